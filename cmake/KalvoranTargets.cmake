@@ -1,0 +1,38 @@
+# Shared settings for every library and test target.
+function(kal_settings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -fno-fast-math)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# One library per folder; every .cpp of the folder belongs to it.
+function(kal_library name folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  add_library(${name} STATIC ${sources})
+  kal_settings(${name})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+endfunction()
+
+# The precompiled header every test program reuses.
+function(kal_test_pch)
+  add_library(kal_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_tests.cpp)
+  kal_settings(kal_test_pch)
+  target_link_libraries(kal_test_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest)
+  target_precompile_headers(kal_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_tests.h)
+endfunction()
+
+# One test program per test source, so that one failing file does not hide the others.
+function(kal_tests folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/test_*.cpp)
+  foreach(src ${sources})
+    get_filename_component(stem ${src} NAME_WE)
+    set(target ${folder}_${stem})
+    add_executable(${target} ${src})
+    kal_settings(${target})
+    target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+    target_precompile_headers(${target} REUSE_FROM kal_test_pch)
+    gtest_discover_tests(${target}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()
