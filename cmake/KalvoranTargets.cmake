@@ -7,6 +7,12 @@ endfunction()
 # One library per folder; every .cpp of the folder belongs to it.
 function(kal_library name folder)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  if(NOT sources MATCHES "\\.cpp")
+    # A folder whose first sources have not arrived yet.
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARGN})
+    return()
+  endif()
   add_library(${name} STATIC ${sources})
   kal_settings(${name})
   target_link_libraries(${name} PUBLIC ${ARGN})

@@ -1,0 +1,273 @@
+#include "core/component.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "core/stream.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+
+// ---- TBauteil ----
+
+void TBauteil::Create() {
+  Selected = false;
+  TimeDriven = false;
+  Editable = false;
+  ShowLineState = false;
+  ShowState = false;
+  LinesChanged = false;
+  StateChanged = false;
+  BlackAndWhite = false;
+  Grid = 20;
+  Platine = nullptr;
+}
+
+TBauteil::~TBauteil() = default;
+
+void TBauteil::Paint(TCanvas&) {}
+
+void TBauteil::SetSelected(bool flag) { Selected = flag; }
+
+bool TBauteil::GetSelected() const { return Selected; }
+
+bool TBauteil::HitTest(TPoint, TCanvas&) { return false; }
+
+TPoint* TBauteil::EndPointAt(TPoint) { return nullptr; }
+
+TSegment* TBauteil::ConnectionAt(TPoint) { return nullptr; }
+
+void TBauteil::MoveBy(TPoint) {}
+
+TRect TBauteil::GetBounds() { return TRect{}; }
+
+void TBauteil::WriteData(TStream&, TWriter& writer) { writer.WriteInteger(DataVersion); }
+
+// The stored version replaces the current one so that the class's reader can branch on it.
+void TBauteil::ReadData(TStream&, TReader& reader, uint8_t) {
+  DataVersion = reader.ReadInteger();
+}
+
+void TBauteil::TimerTick() {}
+
+int32_t TBauteil::EditProperties() { return 0; }
+
+QString TBauteil::GetHint() { return QString(); }
+
+void TBauteil::SaveState(TIniFile&, const QString&) {}
+
+void TBauteil::LoadState(TIniFile&, const QString&, int32_t) {}
+
+QString TBauteil::ClassName() const { return BauteilClassName(*this); }
+
+// ---- TIOBauteil ----
+
+void TIOBauteil::Create() {
+  TBauteil::Create();
+  FrontClassName.clear();
+  SetFrontElement(nullptr);
+  X = 300;
+  Y = 300;
+  Inputs.Recreate(0);
+  Outputs.Recreate(0);
+  Relayout();
+  SetNumber(0);
+  SetMirrored(false);
+  DrawColor = clBlack;
+  HelpContext = 1000;
+  // The user text starts as the caption of the final class.
+  SetUserText(GetTypeCaption());
+}
+
+TIOBauteil::~TIOBauteil() = default;
+
+void TIOBauteil::SetSelected(bool flag) {
+  TBauteil::SetSelected(flag);
+  if (!PinStubSelectedHook) return;
+  for (TBauteilPin& pin : Inputs)
+    if (pin.Segment) PinStubSelectedHook(pin.Segment, flag);
+  for (TBauteilPin& pin : Outputs)
+    if (pin.Segment) PinStubSelectedHook(pin.Segment, flag);
+}
+
+bool TIOBauteil::HitTest(TPoint p, TCanvas& canvas) {
+  return canvas.LPtoDP(GetBounds()).Contains(p);
+}
+
+void TIOBauteil::MoveBy(TPoint delta) {
+  X += delta.X;
+  Y += delta.Y;
+  Relayout();
+}
+
+TRect TIOBauteil::GetBounds() {
+  TRect r{BodyRect.Left - 8, BodyRect.Top - 8, BodyRect.Right + 8, BodyRect.Bottom + 8};
+  int32_t& inputSide = Mirrored ? r.Right : r.Left;
+  const int32_t inputGrow = Mirrored ? 60 : -60;
+  int32_t& outputSide = Mirrored ? r.Left : r.Right;
+  const int32_t outputGrow = Mirrored ? -60 : 60;
+  if (InputCount > 0) inputSide += inputGrow;
+  if (OutputCount > 0) outputSide += outputGrow;
+  if (InputCount == 0 && OutputCount == 0) r.Left -= 60;
+  return r;
+}
+
+void TIOBauteil::WriteData(TStream& stream, TWriter& writer) {
+  TBauteil::WriteData(stream, writer);
+  writer.WriteInteger(X);
+  writer.WriteInteger(Y);
+  writer.WriteInteger(InputCount);
+  writer.WriteInteger(OutputCount);
+  writer.WriteBoolean(Mirrored);
+  for (const TBauteilPin& pin : Inputs) writer.WriteBoolean(pin.Inverted);
+  for (const TBauteilPin& pin : Outputs) writer.WriteBoolean(pin.Inverted);
+  writer.WriteBoolean(RuntimeAdjustable);
+  writer.WriteString(GetUserText());
+}
+
+namespace {
+
+// No component has anywhere near this many pins on one side.
+constexpr int32_t kMaxPinCount = 4096;
+
+// A pin count no record can hold: negative, absurdly large, or (when the record carries one
+// inversion flag per pin) more pins than bytes left in the stream. Refused before any pin is
+// made, so a corrupt file cannot ask for a huge allocation.
+void CheckPinCount(int32_t count, TReader& reader, bool hasFlags) {
+  if (count < 0 || count > kMaxPinCount || (hasFlags && count > reader.Remaining()))
+    throw EReadError();
+}
+
+}  // namespace
+
+void TIOBauteil::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBauteil::ReadData(stream, reader, fileVersion);
+  const bool hasFlags = fileVersion >= 3;
+  X = reader.ReadInteger();
+  Y = reader.ReadInteger();
+  const int32_t inputs = reader.ReadInteger();
+  CheckPinCount(inputs, reader, hasFlags);
+  SetInputCount(inputs);
+  const int32_t outputs = reader.ReadInteger();
+  CheckPinCount(outputs, reader, hasFlags);
+  SetOutputCount(outputs);
+  SetMirrored(reader.ReadBoolean());
+  for (TBauteilPin& pin : Inputs) pin.Inverted = hasFlags && reader.ReadBoolean();
+  for (TBauteilPin& pin : Outputs) pin.Inverted = hasFlags && reader.ReadBoolean();
+  if (fileVersion >= 40) {
+    RuntimeAdjustable = reader.ReadBoolean();
+    const QString text = reader.ReadString();
+    // Palette symbols show their type caption, not the text stored with them.
+    if (!LoadingLibrary) SetUserText(text);
+  } else {
+    RuntimeAdjustable = false;
+    SetUserText(GetTypeCaption());
+  }
+  Relayout();
+}
+
+QString TIOBauteil::GetHint() {
+  QStringList lines;
+  if (!Prefix.isEmpty()) lines << Prefix + QLatin1Char(' ') + QString::number(Number);
+  const QString caption = GetTypeCaption();
+  const QString userText = GetUserText();
+  if (userText != caption) lines << userText;
+  lines << caption;
+  return lines.join(QLatin1Char('\r'));
+}
+
+void TIOBauteil::Step() {}
+
+void TIOBauteil::SimStart() {}
+
+void TIOBauteil::SetInputCount(int32_t n) {
+  if (OnPinsChanging) OnPinsChanging(this);
+  if (n == InputCount) return;
+  InputCount = n;
+  Inputs.Recreate(n);
+  for (int32_t k = 0; k < Inputs.Count(); ++k) Inputs[k].SetName(QStringLiteral("E%1").arg(k));
+  NameInputPins();
+  Relayout();
+  if (OnPinsChanged) OnPinsChanged(this);
+}
+
+void TIOBauteil::SetOutputCount(int32_t n) {
+  if (OnPinsChanging) OnPinsChanging(this);
+  if (n == OutputCount) return;
+  OutputCount = n;
+  Outputs.Recreate(n);
+  for (int32_t k = 0; k < Outputs.Count(); ++k)
+    Outputs[k].SetName(QStringLiteral("A%1").arg(k));
+  NameOutputPins();
+  Relayout();
+  if (OnPinsChanged) OnPinsChanged(this);
+}
+
+void TIOBauteil::NameInputPins() {}
+
+void TIOBauteil::NameOutputPins() {}
+
+// Back to the initial state, as at the start of a run.
+void TIOBauteil::SimStop() { SimStart(); }
+
+void TIOBauteil::PrepareRun() {}
+
+int32_t TIOBauteil::GetBodyWidth() {
+  const int32_t m = std::max(InputCount, OutputCount);
+  if (m <= 4) return 100;
+  if (m <= 8) return 140;
+  return 160;
+}
+
+void TIOBauteil::SetNumber(int32_t n) { Number = n; }
+
+QString TIOBauteil::GetTypeCaption() { return QString(); }
+
+QString TIOBauteil::GetUserText() { return UserText; }
+
+void TIOBauteil::SetUserText(const QString& text) {
+  UserText = text;
+  UserText.replace(QLatin1Char('\r'), QLatin1Char(' '));
+}
+
+void TIOBauteil::SetFrontElement(TFP_Element* element) { FrontElement = element; }
+
+void TIOBauteil::SetMirrored(bool flag) {
+  Mirrored = flag;
+  Relayout();
+}
+
+namespace {
+
+// Places the pins of one side: slot 0 is the top slot; topFirst puts pin 0 there,
+// otherwise the last pin takes the top slot and pin 0 is the lowest.
+void PlacePins(TPinList& pins, int32_t m, int32_t top, int32_t x, int32_t grid, bool topFirst) {
+  const int32_t n = pins.Count();
+  if (n <= 0) return;
+  // The quotient is rounded halves to even: 2.5 gives 2, 3.5 gives 4.
+  const int32_t step =
+      static_cast<int32_t>(std::nearbyint(2.0 * (m + 1) / (n + 1))) * grid;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t slot = topFirst ? k : n - 1 - k;
+    TBauteilPin& pin = pins[k];
+    pin.X = x;
+    pin.Y = top + step + 40 * slot;
+    pin.Length = 40;
+  }
+}
+
+}  // namespace
+
+void TIOBauteil::Relayout() {
+  BodyRect.Left = X;
+  BodyRect.Top = Y;
+  int32_t m = std::max(InputCount, OutputCount);
+  if (InputCount == 0 && OutputCount == 0) m = 1;
+  BodyRect.Right = X + GetBodyWidth();
+  BodyRect.Bottom = Y + 40 * (m + 1);
+  const int32_t leftEnd = BodyRect.Left - 40;
+  const int32_t rightEnd = BodyRect.Right + 40;
+  PlacePins(Inputs, m, Y, Mirrored ? rightEnd : leftEnd, Grid, !Mirrored);
+  PlacePins(Outputs, m, Y, Mirrored ? leftEnd : rightEnd, Grid, Mirrored);
+}

@@ -1,0 +1,144 @@
+#pragma once
+// The objects of a circuit sheet: TBauteil, the root of every object on a sheet, and
+// TIOBauteil, the component with input and output pins.
+//
+// Construction has two phases: the C++ constructor only zeroes the fields; Create() then
+// sets the defaults and may call virtual operations of the final class. Every override of
+// Create() calls the inherited one first. The class registry runs both phases.
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "core/pins.h"
+#include "platform/basic_types.h"
+
+class TCanvas;
+class TFP_Element;
+class TIniFile;
+class TPlatine;
+class TReader;
+class TSegment;
+class TStream;
+class TWriter;
+
+// The sheet's four-entry logical palette (background, paper, grid, marks).
+using TPaletteEntries = std::array<TColor, 4>;
+
+// Asks the main window to repaint a pin stub segment after its selection flag changed.
+// The stub's own selection flag is set by the handler as well: only the sheet knows
+// TSegment. Called for each stub of a component whose selection changes.
+inline std::function<void(TSegment* stub, bool selected)> PinStubSelectedHook;
+
+class TBauteil {
+ public:
+  TBauteil() = default;
+  TBauteil(const TBauteil&) = delete;
+  TBauteil& operator=(const TBauteil&) = delete;
+
+  virtual void Create();
+  virtual ~TBauteil();
+  virtual void Paint(TCanvas& canvas);
+  virtual void SetSelected(bool flag);
+  virtual bool GetSelected() const;
+  // p is a device point.
+  virtual bool HitTest(TPoint p, TCanvas& canvas);
+  virtual TPoint* EndPointAt(TPoint p);
+  virtual TSegment* ConnectionAt(TPoint p);
+  virtual void MoveBy(TPoint delta);
+  virtual TRect GetBounds();
+  virtual void WriteData(TStream& stream, TWriter& writer);
+  // fileVersion: the format version of the file, 255 for a record copied from another object.
+  virtual void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion);
+  virtual void TimerTick();
+  // Returns the dialog's modal result (1 = OK).
+  virtual int32_t EditProperties();
+  virtual QString GetHint();
+  virtual void SaveState(TIniFile& ini, const QString& levelPath);
+  virtual void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag);
+
+  // The name the class was registered under; empty for an unregistered class.
+  QString ClassName() const;
+
+  int32_t X = 0;
+  int32_t Y = 0;
+  TPlatine* Platine = nullptr;
+  bool Selected = false;
+  int32_t DataVersion = 0;
+  int32_t Grid = 0;
+  bool TimeDriven = false;
+  bool Editable = false;
+  const TPaletteEntries* Palette = nullptr;
+  bool ShowLineState = false;
+  bool ShowState = false;
+  bool LinesChanged = false;
+  bool StateChanged = false;
+  bool BlackAndWhite = false;
+  int32_t HelpContext = 0;
+};
+
+class TIOBauteil : public TBauteil {
+ public:
+  using TPinsEvent = std::function<void(TIOBauteil* sender)>;
+
+  void Create() override;
+  ~TIOBauteil() override;
+  void SetSelected(bool flag) override;
+  bool HitTest(TPoint p, TCanvas& canvas) override;
+  void MoveBy(TPoint delta) override;
+  TRect GetBounds() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  QString GetHint() override;
+
+  virtual void Step();
+  virtual void SimStart();
+  virtual void SetInputCount(int32_t n);
+  virtual void SetOutputCount(int32_t n);
+  virtual void NameInputPins();
+  virtual void NameOutputPins();
+  virtual void SimStop();
+  virtual void PrepareRun();
+  virtual int32_t GetBodyWidth();
+  virtual void SetNumber(int32_t n);
+  virtual QString GetTypeCaption();
+  virtual QString GetUserText();
+  virtual void SetUserText(const QString& text);
+  virtual void SetFrontElement(TFP_Element* element);
+
+  void SetMirrored(bool flag);
+  void Relayout();
+
+  // Pin access inside Step; indexes outside the list throw std::out_of_range.
+  bool GetDigitalInput(int32_t i) const { return ReadDigitalPin(Inputs[i]); }
+  Extended GetAnalogInput(int32_t i) const { return ReadAnalogPin(Inputs[i]); }
+  int32_t GetIntInput(int32_t i) const { return ReadIntPin(Inputs[i]); }
+  Extended GetInputLevel(int32_t i) const { return ReadLevelPin(Inputs[i]); }
+  QString GetInputString(int32_t i) const { return ReadStringPin(Inputs[i]); }
+  void SetDigitalOutput(int32_t i, bool level) { WriteDigitalPin(Outputs[i], level); }
+  void SetAnalogOutput(int32_t i, Extended x) { WriteAnalogPin(Outputs[i], x); }
+  void SetOutputLevel(int32_t i, Extended x) { WriteLevelPin(Outputs[i], x); }
+  void SetOutputString(int32_t i, const QString& text) { WriteStringPin(Outputs[i], text); }
+
+  // Body text running upwards, centred in the body and shrunk to fit its height.
+  void DrawBodyText(TCanvas& canvas, const QString& text, TColor color);
+  // angle in degrees, counter-clockwise.
+  void DrawRotatedText(TCanvas& canvas, int32_t x, const QString& text, int32_t angle,
+                       int32_t y);
+
+  TFP_Element* FrontElement = nullptr;
+  QString UserText;
+  int32_t InputCount = 0;
+  int32_t OutputCount = 0;
+  TRect BodyRect;
+  TPinList Inputs;
+  TPinList Outputs;
+  QString FrontClassName;  // at most 20 characters
+  QString Prefix;          // at most 10 characters
+  int32_t Number = 0;
+  TPinsEvent OnPinsChanged;
+  TPinsEvent OnPinsChanging;
+  bool Mirrored = false;
+  TColor DrawColor = 0;
+  bool RuntimeAdjustable = false;
+};

@@ -1,0 +1,174 @@
+#pragma once
+// Component pins and the signal rules every component step relies on. The read and write
+// helpers run for every pin of every component in every cycle: they are inline, allocate
+// nothing and touch no text unless the pin is a text pin.
+#include <QString>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/routines.h"
+#include "platform/basic_types.h"
+
+class TSegment;
+
+class TBauteilPin {
+ public:
+  static constexpr int MaxNameLength = 10;
+
+  // The signal fields come first so that a read or write touches one cache line.
+  Extended Value = 0;                 // current value; for an output, the value of its net
+  Extended DriveValue = 0;            // output only: own contribution to a shared net
+  TBauteilPin* Source = nullptr;      // input only: output that drives the net, none = open
+  std::vector<TBauteilPin*> Joined;   // output only: every output on the net, this one included
+  bool Inverted = false;
+  bool Connected = false;             // more than one wire segment meets at the pin end
+  int32_t X = 0;                      // outer pin end, logical units
+  int32_t Y = 0;
+  int32_t Length = 40;
+  TSegment* Segment = nullptr;        // the pin's stub wire segment, set by the sheet
+  QString Text;                       // text carried by a text output
+
+  const QString& Name() const { return FName; }
+  // Cuts the name to 10 characters and notes whether it makes a text pin.
+  void SetName(const QString& name) {
+    FName = name.left(MaxNameLength);
+    FIsTextPin = FName.startsWith(QLatin1Char('$'));
+  }
+  // The pin's name begins with "$": readers of its net read its text.
+  bool IsTextPin() const { return FIsTextPin; }
+
+  void SetText(const QString& text) {
+    Text = text;
+    Value = TextToValue(text);
+  }
+  const QString& GetText() const { return Text; }
+
+  // The value a reader sees through this pin as a source: text pins are parsed.
+  Extended SourceValue() const { return FIsTextPin ? TextToValue(Text) : Value; }
+
+ private:
+  QString FName;
+  bool FIsTextPin = false;
+};
+
+// The owned pins of one side of a component. The pins of a side are only ever replaced
+// all together, so one array keeps them contiguous and their addresses stable while
+// Source and Joined refer to them.
+class TPinList {
+ public:
+  int32_t Count() const { return FCount; }
+  TBauteilPin& operator[](int32_t i) {
+    if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(FCount)) ThrowIndexError(i);
+    return FPins[i];
+  }
+  const TBauteilPin& operator[](int32_t i) const {
+    if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(FCount)) ThrowIndexError(i);
+    return FPins[i];
+  }
+  TBauteilPin* begin() { return FPins.get(); }
+  TBauteilPin* end() { return FPins.get() + FCount; }
+  const TBauteilPin* begin() const { return FPins.get(); }
+  const TBauteilPin* end() const { return FPins.get() + FCount; }
+
+  // Frees every pin and creates n fresh ones.
+  void Recreate(int32_t n) {
+    FPins.reset();
+    FCount = 0;
+    if (n > 0) {
+      FPins = std::make_unique<TBauteilPin[]>(n);
+      FCount = n;
+    }
+  }
+
+ private:
+  [[noreturn]] static void ThrowIndexError(int32_t i) {
+    throw std::out_of_range("List index out of bounds (" + std::to_string(i) + ")");
+  }
+  std::unique_ptr<TBauteilPin[]> FPins;
+  int32_t FCount = 0;
+};
+
+// Reading an input through the output that drives its net.
+
+inline bool ReadDigitalPin(const TBauteilPin& in) {
+  if (!in.Source) return !in.Inverted;
+  return (in.Source->SourceValue() >= 2.5L) != in.Inverted;
+}
+
+inline Extended ReadAnalogPin(const TBauteilPin& in) {
+  if (!in.Source) return 0;
+  const Extended v = in.Source->SourceValue();
+  return in.Inverted ? -v : v;
+}
+
+// Limited to 0 .. 65535 before rounding (halves to even); NaN reads as 0.
+inline int32_t ReadIntPin(const TBauteilPin& in) {
+  const Extended v = ReadAnalogPin(in);
+  if (!(v > 0)) return 0;
+  if (v > 65535) return 65535;
+  return static_cast<int32_t>(std::nearbyint(v));
+}
+
+inline Extended ReadLevelPin(const TBauteilPin& in) {
+  if (!in.Source) return in.Inverted ? 0.0L : 5.0L;
+  const Extended v = in.Source->SourceValue();
+  if (!in.Inverted) return v;
+  return v > 2.5L ? 0.0L : 5.0L;
+}
+
+// Inversion does not apply to text.
+inline QString ReadStringPin(const TBauteilPin& in) {
+  if (!in.Source) return QString();
+  if (in.Source->IsTextPin()) return in.Source->Text;
+  return ValueToText(in.Source->Value);
+}
+
+// Writing an output. With one driver the value goes straight to the pin; with several
+// outputs on the net each keeps its own drive value and every one of them carries the
+// combination: wired OR for logic writers, the sum for numeric writers.
+
+inline void WriteDigitalPin(TBauteilPin& out, bool level) {
+  const Extended v = level != out.Inverted ? 5.0L : 0.0L;
+  if (out.Joined.size() < 2) {
+    out.Value = v;
+    return;
+  }
+  out.DriveValue = v;
+  Extended net = 0.0L;
+  for (const TBauteilPin* p : out.Joined) {
+    if (p->DriveValue > 2.5L) {
+      net = 5.0L;
+      break;
+    }
+  }
+  for (TBauteilPin* p : out.Joined) p->Value = net;
+}
+
+inline void DriveSummedPin(TBauteilPin& out, Extended v) {
+  if (out.Joined.size() < 2) {
+    out.Value = v;
+    return;
+  }
+  out.DriveValue = v;
+  Extended net = 0.0L;
+  for (const TBauteilPin* p : out.Joined) net += p->DriveValue;
+  for (TBauteilPin* p : out.Joined) p->Value = net;
+}
+
+inline void WriteAnalogPin(TBauteilPin& out, Extended x) {
+  DriveSummedPin(out, out.Inverted ? -x : x);
+}
+
+// An inverted level swaps the two logic levels and negates anything else.
+inline void WriteLevelPin(TBauteilPin& out, Extended x) {
+  Extended v = x;
+  if (out.Inverted) v = x == 5.0L ? 0.0L : x == 0.0L ? 5.0L : -x;
+  DriveSummedPin(out, v);
+}
+
+// Text outputs are not combined on a shared net: only this pin changes.
+inline void WriteStringPin(TBauteilPin& out, const QString& text) { out.SetText(text); }

@@ -1,0 +1,1005 @@
+#include "core/property_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QWhatsThis>
+#include <algorithm>
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/hotkey.h"
+#include "core/language.h"
+#include "core/number_format.h"
+#include "core/routines.h"
+#include "core/transfer_dialogs.h"
+#include "platform/colors.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+constexpr int kRowHeight = 25;
+constexpr int kHeadingHeight = 16;
+constexpr int kNameWidth = 150;
+constexpr int kChangeBtnWidth = 20;
+constexpr int kControlWidth = 64;
+constexpr int kControlHeight = 20;
+constexpr int kPanelHeight = 47;
+constexpr int kMaxDialogHeight = 400;
+constexpr int kMinDialogWidth = 200;
+constexpr int kScrollBarAllowance = 18;
+constexpr double kSecondsPerDay = 86400.0;
+
+// Places a control and marks it shown, so that its own visibility is what later checks see
+// even before the dialog is on screen.
+template <class W>
+W* Place(W* widget, int x, int y, int width, int height) {
+  widget->setGeometry(x, y, width, height);
+  widget->show();
+  return widget;
+}
+
+void FitLabel(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->adjustSize();
+}
+
+QToolButton* MakeToggle(QWidget* parent, const QString& text, bool flat) {
+  auto* button = new QToolButton(parent);
+  button->setText(text);
+  button->setCheckable(true);
+  button->setAutoRaise(flat);
+  return button;
+}
+
+QIcon PinGlyph() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setPen(QPen(Qt::darkGray, 2));
+  for (int y : {3, 8, 13}) painter.drawLine(1, y, 6, y);
+  painter.setPen(Qt::black);
+  painter.setBrush(Qt::lightGray);
+  painter.drawRect(6, 1, 8, 14);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------- rows
+
+TPropPanel::TPropPanel(QWidget* parent) : QFrame(parent) { setFrameShape(QFrame::NoFrame); }
+
+void TPropPanel::mousePressEvent(QMouseEvent* event) {
+  FPressed = event->button() == Qt::LeftButton;
+  event->accept();
+}
+
+void TPropPanel::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click = FPressed && event->button() == Qt::LeftButton &&
+                     rect().contains(event->position().toPoint());
+  FPressed = false;
+  event->accept();
+  if (click && OnClick) OnClick();
+}
+
+TPropEditor::TPropEditor(QWidget* parent, int rowHeight) : QFrame(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setMinimumWidth(MinWidth);
+  resize(parent ? std::max(parent->width(), MinWidth) : MinWidth, rowHeight);
+  NamePanel = new QFrame(this);
+  NamePanel->setFrameShape(QFrame::NoFrame);
+  NamePanel->setAutoFillBackground(true);
+  QPalette namePalette = NamePanel->palette();
+  namePalette.setColor(QPalette::Window, ToQColor(clInfoBk));
+  NamePanel->setPalette(namePalette);
+  NamePanel->resize(kNameWidth, rowHeight);
+  NamePanel->show();
+  NameLabel = Place(new QLabel(NamePanel), 2, 4, 0, 0);
+  PropPanel = new TPropPanel(this);
+  PropPanel->show();
+  ChangeBtn = new QPushButton(QStringLiteral("..."), PropPanel);
+  ChangeBtn->setAutoDefault(false);
+  ChangeBtn->setDefault(false);
+  ChangeBtn->hide();
+  Relayout();
+}
+
+void TPropEditor::SetNameWidth(int width) {
+  NamePanel->resize(width, height());
+  Relayout();
+}
+
+void TPropEditor::Relayout() {
+  const int nameWidth = NamePanel->isHidden() ? 0 : NamePanel->width();
+  NamePanel->setGeometry(0, 0, NamePanel->width(), height());
+  PropPanel->setGeometry(nameWidth, 0, std::max(0, width() - nameWidth), height());
+  ChangeBtn->setGeometry(PropPanel->width() - kChangeBtnWidth, 0, kChangeBtnWidth, height());
+}
+
+void TPropEditor::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  Relayout();
+}
+
+TProp::TProp(const QString& caption, TPropEditor* editor) : Caption(caption), Editor(editor) {}
+
+TProp::~TProp() { delete Editor; }
+
+void TProp::Changed() {
+  if (OnChange) OnChange(this);
+}
+
+void TProp::SetEnabled(bool enabled) { Editor->PropPanel->setEnabled(enabled); }
+
+bool TProp::Visible() const { return !Editor->isHidden(); }
+
+void TProp::SetVisible(bool visible) { Editor->setVisible(visible); }
+
+void TProp::SetFontColor(TColor color) {
+  QPalette palette = Editor->PropPanel->palette();
+  const QColor c = ToQColor(color);
+  for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
+    palette.setColor(role, c);
+  }
+  Editor->PropPanel->setPalette(palette);
+}
+
+void TProp::SetCaption(const QString& caption) {
+  Caption = caption;
+  FitLabel(Editor->NameLabel, caption);
+}
+
+// ---------------------------------------------------------------------------------- colour
+
+TColorPropEditor::TColorPropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {
+  ColorBtn = Place(new QPushButton(PropPanel), 4, 3, 16, 16);
+  ColorBtn->setAutoDefault(false);
+  ColorBtn->setFocusPolicy(Qt::StrongFocus);
+}
+
+void TColorPropEditor::SetColor(TColor color) {
+  FColor = color;
+  ColorBtn->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; }")
+                              .arg(ToQColor(color).name()));
+}
+
+TColorProp::TColorProp(const QString& caption, QWidget* parent, TColor& variable)
+    : TPropOf(caption, new TColorPropEditor(parent)), Variable(&variable) {
+  Ed()->SetColor(variable);
+  QObject::connect(Ed()->ColorBtn, &QPushButton::clicked, Ed(), [this] { Edit(); });
+}
+
+void TColorProp::Edit() {
+  const TColor chosen = PickColor(Ed()->Color());
+  if (chosen == Ed()->Color()) return;
+  Ed()->SetColor(chosen);
+  Changed();
+}
+
+void TColorProp::WriteBack() { *Variable = Ed()->Color(); }
+
+// ---------------------------------------------------------------------------------- fonts
+
+TFontNamePropEditor::TFontNamePropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {
+  FontCombo = Place(new QFontComboBox(PropPanel), 4, 1, kControlWidth, kControlHeight);
+  FontCombo->setMaxVisibleItems(20);
+  SizeCombo = Place(new QComboBox(PropPanel), 4 + kControlWidth + 5, 1, 40, kControlHeight);
+  SizeCombo->setEditable(true);
+  SizeCombo->setInsertPolicy(QComboBox::NoInsert);
+  SizeCombo->setValidator(new QIntValidator(1, 999, SizeCombo));
+}
+
+TFontNameProp::TFontNameProp(const QString& caption, QWidget* parent, TFont& variable)
+    : TPropOf(caption, new TFontNamePropEditor(parent)), Variable(&variable) {}
+
+void TFontNameProp::FillOnShow() {
+  QComboBox* sizes = Ed()->SizeCombo;
+  sizes->clear();
+  for (int size : QFontDatabase::standardSizes()) sizes->addItem(QString::number(size));
+  sizes->setCurrentText(QString::number(Variable->Size()));
+  Ed()->FontCombo->setCurrentFont(QFont(MapFontName(Variable->Name)));
+}
+
+void TFontNameProp::WriteBack() {
+  // The combo shows the installed stand-in of a Windows font name; an untouched choice keeps
+  // the stored name, so files keep "Arial" rather than its stand-in.
+  const QString family = Ed()->FontCombo->currentFont().family();
+  if (family != QFont(MapFontName(Variable->Name)).family()) Variable->Name = family;
+  bool ok = false;
+  const int size = Ed()->SizeCombo->currentText().toInt(&ok);
+  if (ok && size > 0) Variable->SetSize(size);
+}
+
+TFontStylePropEditor::TFontStylePropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {
+  int x = 4;
+  for (auto* slot : {&BoldBtn, &ItalicBtn, &UnderBtn, &StrikeBtn}) {
+    *slot = Place(MakeToggle(PropPanel, QString(), true), x, 2, 47, kControlHeight);
+    x += 48;
+  }
+  BoldBtn->setText(QStringLiteral("BOLD"));
+  ItalicBtn->setText(QStringLiteral("ITALIC"));
+  UnderBtn->setText(QStringLiteral("UNDER"));
+  StrikeBtn->setText(QStringLiteral("STRIKE"));
+}
+
+TFontStyleProp::TFontStyleProp(const QString& caption, QWidget* parent, TFont& variable)
+    : TPropOf(caption, new TFontStylePropEditor(parent)), Variable(&variable) {
+  Ed()->BoldBtn->setChecked(variable.Style & fsBold);
+  Ed()->ItalicBtn->setChecked(variable.Style & fsItalic);
+  Ed()->UnderBtn->setChecked(variable.Style & fsUnderline);
+  Ed()->StrikeBtn->setChecked(variable.Style & fsStrikeOut);
+}
+
+void TFontStyleProp::WriteBack() {
+  TFontStyles style = Variable->Style & ~(fsBold | fsItalic | fsUnderline | fsStrikeOut);
+  if (Ed()->BoldBtn->isChecked()) style |= fsBold;
+  if (Ed()->ItalicBtn->isChecked()) style |= fsItalic;
+  if (Ed()->UnderBtn->isChecked()) style |= fsUnderline;
+  if (Ed()->StrikeBtn->isChecked()) style |= fsStrikeOut;
+  Variable->Style = style;
+}
+
+// ---------------------------------------------------------------------------------- hotkey
+
+THotkeyPropEditor::THotkeyPropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {
+  KeyCombo = Place(new QComboBox(PropPanel), 4, 2, 60, kControlHeight);
+  CtrlBtn = Place(MakeToggle(PropPanel, QStringLiteral("Ctrl"), false), 65, 2, 25, kControlHeight);
+  AltBtn = Place(MakeToggle(PropPanel, QStringLiteral("Alt"), false), 91, 2, 25, kControlHeight);
+  ShiftBtn =
+      Place(MakeToggle(PropPanel, QStringLiteral("Shift"), false), 117, 2, 25, kControlHeight);
+  ActionCombo = Place(new QComboBox(PropPanel), 143, 2, 60, kControlHeight);
+}
+
+THotkeyProp::THotkeyProp(const QString& caption, QWidget* parent, THotkey& variable,
+                         const QStringList* actions)
+    : TPropOf(caption, new THotkeyPropEditor(parent)),
+      Variable(&variable),
+      FHasActions(actions != nullptr),
+      FActions(actions ? *actions : QStringList()) {
+  Ed()->CtrlBtn->setChecked(variable.Umschalt & ssCtrl);
+  Ed()->AltBtn->setChecked(variable.Umschalt & ssAlt);
+  Ed()->ShiftBtn->setChecked(variable.Umschalt & ssShift);
+  Ed()->ActionCombo->setVisible(FHasActions);
+}
+
+void THotkeyProp::FillOnShow() {
+  Ed()->KeyCombo->clear();
+  Ed()->KeyCombo->addItems(THotkeyKeyNames);
+  Ed()->KeyCombo->setCurrentIndex(VKToKeyIndex(Variable->Taste));
+  Ed()->ActionCombo->clear();
+  if (FHasActions) Ed()->ActionCombo->addItems(FActions);
+  Ed()->ActionCombo->setCurrentIndex(Variable->Aktion);
+}
+
+void THotkeyProp::WriteBack() {
+  Variable->Aktion = Ed()->ActionCombo->currentIndex();
+  Variable->Taste = KeyIndexToVK(Ed()->KeyCombo->currentIndex());
+  Variable->Umschalt = (Ed()->CtrlBtn->isChecked() ? ssCtrl : 0) |
+                       (Ed()->AltBtn->isChecked() ? ssAlt : 0) |
+                       (Ed()->ShiftBtn->isChecked() ? ssShift : 0);
+}
+
+// ---------------------------------------------------------------------------------- combos
+
+TComboPropEditor::TComboPropEditor(QWidget* parent, int rowHeight, bool editable)
+    : TPropEditor(parent, rowHeight) {
+  Combo = Place(new QComboBox(PropPanel), 4, 1, kControlWidth, kControlHeight);
+  Combo->setMaxVisibleItems(20);
+  Combo->setEditable(editable);
+  if (editable) Combo->setInsertPolicy(QComboBox::NoInsert);
+}
+
+TComboProp::TComboProp(const QString& caption, QWidget* parent, int32_t& variable, int width,
+                       const QStringList& items)
+    : TComboProp(caption, new TComboPropEditor(parent, kRowHeight, false), variable, width,
+                 items) {}
+
+TComboProp::TComboProp(const QString& caption, TComboPropEditor* editor, int32_t& variable,
+                       int width, const QStringList& items)
+    : TPropOf(caption, editor), Variable(&variable) {
+  QComboBox* combo = Ed()->Combo;
+  combo->addItems(items);
+  combo->setCurrentIndex(variable);
+  combo->resize(width, combo->height());
+  QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [this] { Changed(); });
+}
+
+int32_t TComboProp::ItemIndex() const { return Ed()->Combo->currentIndex(); }
+
+void TComboProp::WriteBack() { *Variable = ItemIndex(); }
+
+namespace {
+
+int ImageHeight(const QList<QPixmap>& images) {
+  return images.isEmpty() ? 0 : images.first().height();
+}
+
+}  // namespace
+
+TImageComboProp::TImageComboProp(const QString& caption, QWidget* parent, int32_t& variable,
+                                 const QList<QPixmap>& images, int width,
+                                 const QStringList& items)
+    : TComboProp(caption, new TComboPropEditor(parent, ImageHeight(images) + 8, false),
+                 variable, width, items) {
+  QComboBox* combo = Ed()->Combo;
+  const int imageHeight = ImageHeight(images);
+  if (!images.isEmpty()) combo->setIconSize(images.first().size());
+  for (int i = 0; i < combo->count() && i < images.size(); ++i) {
+    combo->setItemIcon(i, QIcon(images[i]));
+  }
+  combo->resize(width, std::max(kControlHeight, imageHeight + 6));
+}
+
+TEditComboProp::TEditComboProp(const QString& caption, QWidget* parent, QString& variable,
+                               int width, const QStringList& items)
+    : TPropOf(caption, new TEditComboPropEditor(parent, kRowHeight, true)),
+      Variable(&variable) {
+  QComboBox* combo = Ed()->Combo;
+  combo->addItems(items);
+  combo->setEditText(variable);
+  combo->resize(width, combo->height());
+  QObject::connect(combo, &QComboBox::currentTextChanged, combo, [this] { Changed(); });
+}
+
+QString TEditComboProp::Text() const { return Ed()->Combo->currentText(); }
+
+void TEditComboProp::WriteBack() { *Variable = Text(); }
+
+// ---------------------------------------------------------------------------------- heading
+
+TCaptionPropEditor::TCaptionPropEditor(QWidget* parent) : TPropEditor(parent, kHeadingHeight) {
+  NamePanel->hide();
+  PropPanel->setAutoFillBackground(true);
+  QPalette palette = PropPanel->palette();
+  palette.setColor(QPalette::Window, ToQColor(clBtnShadow));
+  palette.setColor(QPalette::WindowText, Qt::white);
+  PropPanel->setPalette(palette);
+  HeadingLabel = new QLabel(PropPanel);
+  QFont bold = HeadingLabel->font();
+  bold.setBold(true);
+  HeadingLabel->setFont(bold);
+  HeadingLabel->setAlignment(Qt::AlignCenter);
+  auto* layout = new QHBoxLayout(PropPanel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(HeadingLabel);
+  Relayout();
+}
+
+TCaptionProp::TCaptionProp(const QString& caption, QWidget* parent)
+    : TPropOf(caption, new TCaptionPropEditor(parent)) {
+  Ed()->HeadingLabel->setText(caption);
+}
+
+// ---------------------------------------------------------------------------------- texts
+
+TEditPropEditor::TEditPropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {
+  Edit = Place(new QLineEdit(PropPanel), 4, 1, kControlWidth, kControlHeight);
+}
+
+TEditProp::TEditProp(const QString& caption, QWidget* parent, QString& variable, int width,
+                     int maxLength)
+    : TPropOf(caption, new TEditPropEditor(parent)), Variable(&variable) {
+  QLineEdit* edit = Ed()->Edit;
+  if (maxLength > 0) edit->setMaxLength(maxLength);
+  edit->setText(variable);
+  edit->resize(width, kControlHeight);
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { Changed(); });
+}
+
+QString TEditProp::Text() const { return Ed()->Edit->text(); }
+
+void TEditProp::WriteBack() { *Variable = Text(); }
+
+TMemoPropEditor::TMemoPropEditor(QWidget* parent, int memoHeight)
+    : TPropEditor(parent, memoHeight + 5) {
+  Memo = Place(new QPlainTextEdit(PropPanel), 4, 1, kControlWidth, memoHeight);
+  Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+TMemoProp::TMemoProp(const QString& caption, QWidget* parent, QStringList& variable,
+                     int height, int width)
+    : TPropOf(caption, new TMemoPropEditor(parent, height)), Variable(&variable) {
+  Ed()->Memo->setPlainText(variable.join(QLatin1Char('\n')));
+  Ed()->Memo->resize(width, height);
+  QObject::connect(Ed()->Memo, &QPlainTextEdit::textChanged, Ed()->Memo, [this] { Changed(); });
+}
+
+void TMemoProp::WriteBack() {
+  // One entry per line; a final line break does not start another line.
+  QString text = Ed()->Memo->toPlainText();
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  *Variable = text.isEmpty() && Ed()->Memo->blockCount() <= 1
+                  ? QStringList()
+                  : text.split(QLatin1Char('\n'));
+}
+
+TCheckPropEditor::TCheckPropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {
+  Check = Place(new QCheckBox(QStringLiteral(" "), PropPanel), 4, 2, kControlWidth,
+                kControlHeight);
+}
+
+TCheckProp::TCheckProp(const QString& caption, QWidget* parent, bool& variable)
+    : TPropOf(caption, new TCheckPropEditor(parent)), Variable(&variable) {
+  Ed()->Check->setChecked(variable);
+  QObject::connect(Ed()->Check, &QCheckBox::toggled, Ed()->Check, [this] { Changed(); });
+}
+
+bool TCheckProp::Checked() const { return Ed()->Check->isChecked(); }
+
+void TCheckProp::WriteBack() { *Variable = Checked(); }
+
+// ---------------------------------------------------------------------------------- files
+
+TFilePropEditor::TFilePropEditor(QWidget* parent, bool save)
+    : TPropEditor(parent, kRowHeight), FSave(save) {
+  FileBox = Place(new QWidget(PropPanel), 4, 1, kControlWidth, kControlHeight);
+  auto* layout = new QHBoxLayout(FileBox);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  Edit = new QLineEdit(FileBox);
+  BrowseBtn = new QToolButton(FileBox);
+  BrowseBtn->setText(QStringLiteral("..."));
+  BrowseBtn->setFixedWidth(kChangeBtnWidth);
+  layout->addWidget(Edit);
+  layout->addWidget(BrowseBtn);
+  QObject::connect(BrowseBtn, &QToolButton::clicked, BrowseBtn, [this] { Browse(); });
+}
+
+void TFilePropEditor::Browse() {
+  const QString current = Edit->text();
+  const QString dir = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+  const QString chosen =
+      FSave ? SaveFileDialog(QString(), Filter, DefaultExt, dir, current)
+            : OpenFileDialog(QString(), Filter, DefaultExt, dir, current);
+  if (!chosen.isEmpty()) Edit->setText(chosen);
+}
+
+TFileProp::TFileProp(const QString& caption, QWidget* parent, QString& variable,
+                     const QString& defaultExt, const QString& filter, int width,
+                     int maxLength, bool save)
+    : TPropOf(caption, new TFilePropEditor(parent, save)), Variable(&variable) {
+  TFilePropEditor* ed = Ed();
+  ed->DefaultExt = defaultExt;
+  ed->Filter = filter;
+  if (maxLength > 0) ed->Edit->setMaxLength(maxLength);
+  ed->Edit->setText(variable);
+  ed->FileBox->resize(width, kControlHeight);
+  QObject::connect(ed->Edit, &QLineEdit::textChanged, ed->Edit, [this] { Changed(); });
+}
+
+QString TFileProp::Text() const { return Ed()->Edit->text(); }
+
+void TFileProp::WriteBack() { *Variable = Text(); }
+
+TSaveFileProp::TSaveFileProp(const QString& caption, QWidget* parent, QString& variable,
+                             const QString& defaultExt, const QString& filter, int width,
+                             int maxLength)
+    : TFileProp(caption, parent, variable, defaultExt, filter, width, maxLength, true) {}
+
+// ---------------------------------------------------------------------------------- numbers
+
+TSpinPropEditor::TSpinPropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {
+  Spin = Place(new QSpinBox(PropPanel), 4, 1, kControlWidth, kControlHeight);
+}
+
+TSpinProp::TSpinProp(const QString& caption, QWidget* parent, int32_t& variable, int width,
+                     int32_t maximum, int32_t minimum)
+    : TPropOf(caption, new TSpinPropEditor(parent)), Variable(&variable) {
+  QSpinBox* spin = Ed()->Spin;
+  spin->setRange(minimum, maximum);
+  spin->resize(width, kControlHeight);
+  spin->setValue(variable);
+  QObject::connect(spin, &QSpinBox::valueChanged, spin, [this] { Changed(); });
+}
+
+int32_t TSpinProp::Value() const { return Ed()->Spin->value(); }
+
+void TSpinProp::WriteBack() { *Variable = Value(); }
+
+TRangePropEditor::TRangePropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {
+  MinEdit = Place(new QLineEdit(PropPanel), 4, 1, 64, kControlHeight);
+  MaxEdit = Place(new QLineEdit(PropPanel), 80, 1, 64, kControlHeight);
+}
+
+TRangeProp::TRangeProp(const QString& caption, QWidget* parent, QString& minText,
+                       QString& maxText)
+    : TPropOf(caption, new TRangePropEditor(parent)), Variable(&minText), Variable2(&maxText) {
+  Ed()->MinEdit->setText(minText);
+  Ed()->MaxEdit->setText(maxText);
+  for (QLineEdit* edit : {Ed()->MinEdit, Ed()->MaxEdit}) {
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { Changed(); });
+  }
+}
+
+void TRangeProp::WriteBack() {
+  *Variable = Ed()->MinEdit->text();
+  *Variable2 = Ed()->MaxEdit->text();
+}
+
+TDayTimePropEditor::TDayTimePropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {
+  const struct {
+    QSpinBox** slot;
+    int x, maximum;
+    const char* hint;
+  } parts[] = {{&HourSpin, 4, 23, "H"}, {&MinuteSpin, 44, 59, "M"}, {&SecondSpin, 84, 59, "S"}};
+  for (const auto& part : parts) {
+    QSpinBox* spin = Place(new QSpinBox(PropPanel), part.x, 1, 40, kControlHeight);
+    spin->setRange(0, part.maximum);
+    spin->setToolTip(QString::fromLatin1(part.hint));
+    *part.slot = spin;
+  }
+}
+
+TDayTimeProp::TDayTimeProp(const QString& caption, QWidget* parent, double& variable)
+    : TPropOf(caption, new TDayTimePropEditor(parent)), Variable(&variable) {
+  // The time of day to whole milliseconds, as the date-time decoding rounds it.
+  const double fraction = std::fabs(variable - std::trunc(variable));
+  const int64_t ms = static_cast<int64_t>(std::nearbyint(fraction * kSecondsPerDay * 1000.0));
+  const int64_t seconds = ms / 1000;
+  Ed()->HourSpin->setValue(static_cast<int>(seconds / 3600));
+  Ed()->MinuteSpin->setValue(static_cast<int>(seconds / 60 % 60));
+  Ed()->SecondSpin->setValue(static_cast<int>(seconds % 60));
+  for (QSpinBox* spin : {Ed()->HourSpin, Ed()->MinuteSpin, Ed()->SecondSpin}) {
+    QObject::connect(spin, &QSpinBox::valueChanged, spin, [this] { Changed(); });
+  }
+}
+
+void TDayTimeProp::WriteBack() {
+  const int seconds = Ed()->HourSpin->value() * 3600 + Ed()->MinuteSpin->value() * 60 +
+                      Ed()->SecondSpin->value();
+  *Variable = seconds / kSecondsPerDay;
+}
+
+// ---------------------------------------------------------------------------------- sub-dialogs
+
+TLabelPropEditor::TLabelPropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {
+  ValueLabel = Place(new QLabel(PropPanel), 4, 4, 0, 0);
+  ChangeBtn->show();
+}
+
+void TLabelPropEditor::SetText(const QString& text) { FitLabel(ValueLabel, text); }
+
+TFormatProp::TFormatProp(const QString& caption, QWidget* parent, TFormat& variable)
+    : TPropOf(caption, new TFormatPropEditor(parent)), Variable(&variable) {
+  Ed()->SetText(FormatName(variable.Flags));
+}
+
+void TFormatProp::Edit() {
+  if (!EditFormat(*Variable, Caption)) return;
+  Ed()->SetText(FormatName(Variable->Flags));
+  Changed();
+}
+
+TSyncProp::TSyncProp(const QString& caption, QWidget* parent, QString& variable)
+    : TPropOf(caption, new TSyncPropEditor(parent)), Variable(&variable) {
+  Ed()->SetText(variable);
+}
+
+void TSyncProp::Edit() {
+  TSync_Dlg dialog(Editor->window());
+  dialog.setWindowTitle(Caption);
+  dialog.SynchronEdit->setText(*Variable);
+  if (dialog.exec() != 1) return;
+  *Variable = dialog.SynchronEdit->text();
+  Ed()->SetText(*Variable);
+  Changed();
+}
+
+TDialogProp::TDialogProp(const QString& caption, QWidget* parent, int32_t& variable,
+                         QDialog* form)
+    : TPropOf(caption, new TDialogPropEditor(parent)), Variable(&variable), Form(form) {
+  Ed()->SetText(Translate(QStringLiteral("Bearbeiten")) + QStringLiteral("..."));
+}
+
+void TDialogProp::Edit() {
+  Form->setWindowTitle(Caption);
+  *Variable = Form->exec();
+  Changed();
+}
+
+namespace {
+
+QString FrameText(const QString& prefix, const QString& suffix) {
+  return prefix + QStringLiteral(" // ") + suffix;
+}
+
+}  // namespace
+
+TFrameProp::TFrameProp(const QString& caption, QWidget* parent, QString& prefix,
+                       QString& suffix)
+    : TPropOf(caption, new TSyncPropEditor(parent)), Variable(&prefix), Variable2(&suffix) {
+  Ed()->SetText(FrameText(prefix, suffix));
+}
+
+void TFrameProp::Edit() {
+  TFrame_Dlg dialog(Editor->window());
+  dialog.setWindowTitle(Caption);
+  dialog.PrefixEdit->setText(*Variable);
+  dialog.SuffixEdit->setText(*Variable2);
+  if (dialog.exec() != 1) return;
+  *Variable = dialog.PrefixEdit->text();
+  *Variable2 = dialog.SuffixEdit->text();
+  Ed()->SetText(FrameText(*Variable, *Variable2));
+  Changed();
+}
+
+// ---------------------------------------------------------------------------------- scroll box
+
+TPropScrollbox::TPropScrollbox(QWidget* parent) : TScrollBoxEx(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(false);
+  FContent = new QWidget;
+  setWidget(FContent);
+}
+
+// Rows go before the content widget, which would otherwise delete their editors under them.
+TPropScrollbox::~TPropScrollbox() { Props.clear(); }
+
+template <class P>
+P* TPropScrollbox::AddRow(P* prop) {
+  TPropEditor* row = prop->Editor;
+  FitLabel(row->NameLabel, prop->Caption);
+  row->setGeometry(0, NextTop, std::max(width(), TPropEditor::MinWidth), row->height());
+  row->show();
+  if (dynamic_cast<TCaptionProp*>(prop)) {
+    TPropPanel* panel = row->PropPanel;
+    panel->OnClick = [this, panel] { ToggleSection(panel); };
+  } else if (prop->HasEditAction()) {
+    row->PropPanel->OnClick = [prop] { prop->Edit(); };
+    QObject::connect(row->ChangeBtn, &QPushButton::clicked, row, [prop] { prop->Edit(); });
+  }
+  NextTop += row->height();
+  Props.emplace_back(prop);
+  UpdateContentSize();
+  return prop;
+}
+
+TColorProp* TPropScrollbox::AddColorProp(const QString& caption, TColor& color) {
+  return AddRow(new TColorProp(caption, FContent, color));
+}
+
+TFontNameProp* TPropScrollbox::AddFontNameProp(const QString& caption, TFont& font) {
+  return AddRow(new TFontNameProp(caption, FContent, font));
+}
+
+TFontStyleProp* TPropScrollbox::AddFontStyleProp(const QString& caption, TFont& font) {
+  return AddRow(new TFontStyleProp(caption, FContent, font));
+}
+
+THotkeyProp* TPropScrollbox::AddHotkeyProp(const QString& caption, THotkey& hotkey,
+                                           const QStringList* actions) {
+  return AddRow(new THotkeyProp(caption, FContent, hotkey, actions));
+}
+
+TComboProp* TPropScrollbox::AddComboProp(const QString& caption, int32_t& index, int width,
+                                         const QStringList& items) {
+  return AddRow(new TComboProp(caption, FContent, index, width, items));
+}
+
+TImageComboProp* TPropScrollbox::AddImageComboProp(const QString& caption, int32_t& index,
+                                                   const QList<QPixmap>& images, int width,
+                                                   const QStringList& items) {
+  return AddRow(new TImageComboProp(caption, FContent, index, images, width, items));
+}
+
+TEditComboProp* TPropScrollbox::AddEditComboProp(const QString& caption, QString& text,
+                                                 int width, const QStringList& items) {
+  return AddRow(new TEditComboProp(caption, FContent, text, width, items));
+}
+
+TCaptionProp* TPropScrollbox::AddCaptionProp(const QString& caption) {
+  return AddRow(new TCaptionProp(caption, FContent));
+}
+
+TEditProp* TPropScrollbox::AddEditProp(const QString& caption, QString& text, int width,
+                                       int maxLength) {
+  return AddRow(new TEditProp(caption, FContent, text, width, maxLength));
+}
+
+TMemoProp* TPropScrollbox::AddMemoProp(const QString& caption, QStringList& lines, int height,
+                                       int width) {
+  return AddRow(new TMemoProp(caption, FContent, lines, height, width));
+}
+
+TCheckProp* TPropScrollbox::AddCheckProp(const QString& caption, bool& flag) {
+  return AddRow(new TCheckProp(caption, FContent, flag));
+}
+
+TFileProp* TPropScrollbox::AddFileProp(const QString& caption, QString& fileName,
+                                       const QString& defaultExt, const QString& filter,
+                                       int width, int maxLength) {
+  return AddRow(new TFileProp(caption, FContent, fileName, defaultExt, filter, width, maxLength));
+}
+
+TSaveFileProp* TPropScrollbox::AddSaveFileProp(const QString& caption, QString& fileName,
+                                               const QString& defaultExt, const QString& filter,
+                                               int width, int maxLength) {
+  return AddRow(
+      new TSaveFileProp(caption, FContent, fileName, defaultExt, filter, width, maxLength));
+}
+
+TSpinProp* TPropScrollbox::AddSpinProp(const QString& caption, int32_t& value, int width,
+                                       int32_t maximum, int32_t minimum) {
+  return AddRow(new TSpinProp(caption, FContent, value, width, maximum, minimum));
+}
+
+TRangeProp* TPropScrollbox::AddRangeProp(const QString& caption, QString& minText, int32_t,
+                                         QString& maxText) {
+  return AddRow(new TRangeProp(caption, FContent, minText, maxText));
+}
+
+TDayTimeProp* TPropScrollbox::AddDayTimeProp(const QString& caption, double& dateTime) {
+  return AddRow(new TDayTimeProp(caption, FContent, dateTime));
+}
+
+TFormatProp* TPropScrollbox::AddFormatProp(const QString& caption, TFormat& format) {
+  return AddRow(new TFormatProp(caption, FContent, format));
+}
+
+TSyncProp* TPropScrollbox::AddSyncProp(const QString& caption, QString& text) {
+  return AddRow(new TSyncProp(caption, FContent, text));
+}
+
+TDialogProp* TPropScrollbox::AddDialogProp(const QString& caption, int32_t& result,
+                                           QDialog* form) {
+  return AddRow(new TDialogProp(caption, FContent, result, form));
+}
+
+TFrameProp* TPropScrollbox::AddFrameProp(const QString& caption, QString& prefix,
+                                         QString& suffix) {
+  return AddRow(new TFrameProp(caption, FContent, prefix, suffix));
+}
+
+bool TPropScrollbox::AddOptionsSection(QString& userText, bool& runtimeAdjustable) {
+  if (SimRunning || StandAlone) return false;
+  AddCaptionProp(Translate(QStringLiteral("Optionen")));
+  AddEditProp(Translate(QStringLiteral("Name")), userText, 120, 0);
+  AddCheckProp(Translate(QStringLiteral("Zur Laufzeit einstellbar")), runtimeAdjustable);
+  return true;
+}
+
+void TPropScrollbox::ArrangeRows() {
+  NextTop = 0;
+  for (const auto& prop : Props) {
+    prop->Editor->move(0, NextTop);
+    if (prop->Visible()) NextTop += prop->Editor->height();
+  }
+  UpdateContentSize();
+}
+
+void TPropScrollbox::SizeCaptionColumn() {
+  int w = 0;
+  for (const auto& prop : Props) {
+    const QLabel* label = prop->Editor->NameLabel;
+    w = std::max(w, label->fontMetrics().horizontalAdvance(label->text()));
+  }
+  w = w >= 90 ? w + 10 : 100;
+  for (const auto& prop : Props) {
+    TPropEditor* row = prop->Editor;
+    row->SetNameWidth(w);
+    QLabel* label = row->NameLabel;
+    if (label->alignment() & Qt::AlignRight) {
+      label->move(w - label->fontMetrics().horizontalAdvance(label->text()) - 5, label->y());
+    }
+  }
+}
+
+void TPropScrollbox::SizeValueColumn() {
+  int v = 0;
+  for (const auto& prop : Props) {
+    TPropEditor* row = prop->Editor;
+    if (auto* heading = dynamic_cast<TCaptionPropEditor*>(row)) {
+      QLabel* label = heading->HeadingLabel;
+      v = std::max(v, label->fontMetrics().horizontalAdvance(label->text()));
+      continue;
+    }
+    for (QObject* child : row->PropPanel->children()) {
+      auto* control = qobject_cast<QWidget*>(child);
+      if (!control || control == row->ChangeBtn || control->isHidden()) continue;
+      v = std::max(v, control->geometry().right() + 1);
+    }
+  }
+  v = std::max(v + 4, 100);
+  for (const auto& prop : Props) {
+    TPropEditor* row = prop->Editor;
+    if (row->NamePanel->width() + v < TPropEditor::MinWidth) {
+      row->SetNameWidth(TPropEditor::MinWidth - v);
+    }
+    row->resize(row->NamePanel->width() + v, row->height());
+  }
+  UpdateContentSize();
+}
+
+void TPropScrollbox::ToggleSection(TPropPanel* clicked) {
+  size_t i = 0;
+  while (i < Props.size() && Props[i]->Editor->PropPanel != clicked) ++i;
+  if (i == Props.size()) return;
+  auto* heading = dynamic_cast<TCaptionPropEditor*>(Props[i]->Editor);
+  if (!heading) return;
+  heading->Collapsed = !heading->Collapsed;
+  QString text = heading->HeadingLabel->text();
+  if (heading->Collapsed) {
+    text += QStringLiteral("...");
+  } else {
+    text.chop(3);
+  }
+  heading->HeadingLabel->setText(text);
+  size_t j = i + 1;
+  for (; j < Props.size() && !dynamic_cast<TCaptionProp*>(Props[j].get()); ++j) {
+    Props[j]->SetVisible(!Props[j]->Visible());
+  }
+  if (j == Props.size()) verticalScrollBar()->setValue(0);
+  ArrangeRows();
+  if (OnSectionToggled) OnSectionToggled(this);
+}
+
+void TPropScrollbox::Clear() {
+  Props.clear();
+  NextTop = 0;
+  UpdateContentSize();
+}
+
+void TPropScrollbox::UpdateContentSize() {
+  int w = 0;
+  for (const auto& prop : Props) w = std::max(w, prop->Editor->width());
+  FContent->resize(w, NextTop);
+}
+
+// ---------------------------------------------------------------------------------- dialog
+
+TDefault_Dlg::TDefault_Dlg(QWidget* parent) : QDialog(parent) {
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  Props = new TPropScrollbox(this);
+  Props->OnSectionToggled = [this](TPropScrollbox*) { SectionToggled(); };
+  Panel1 = new QFrame(this);
+  Panel1->setFrameShape(QFrame::NoFrame);
+  PinBtn = new QToolButton(Panel1);
+  PinBtn->setGeometry(5, 19, 24, 24);
+  PinBtn->setIcon(PinGlyph());
+  PinBtn->setAutoRaise(true);
+  PinBtn->hide();
+  OKBtn = new QPushButton(Panel1);
+  OKBtn->setDefault(true);
+  Button1 = new QPushButton(Panel1);
+  Button1->setAutoDefault(false);
+  connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+  connect(Button1, &QPushButton::clicked, this, [this] { done(2); });
+  connect(PinBtn, &QToolButton::clicked, this, [this] { PinBtnClick(); });
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(help, &QShortcut::activated, this, [this] { ShowHelp(); });
+  setFixedSize(kMinDialogWidth, 231);
+  TranslateCaptions();
+}
+
+TDefault_Dlg::~TDefault_Dlg() {
+  if (Default_Dlg != this) return;
+  if (ClearPinEditCallbacks) ClearPinEditCallbacks();
+  Default_Dlg = nullptr;
+}
+
+void TDefault_Dlg::TranslateCaptions() {
+  OKBtn->setText(QStringLiteral("&OK"));
+  Button1->setText(Lang3("&Abbrechen", "&Cancel", "&Annuler"));
+  PinBtn->setToolTip(Lang3("Anschlüsse...", "Pins connections...", "Raccordements..."));
+}
+
+void TDefault_Dlg::LayoutChildren() {
+  const int w = width();
+  const int h = height();
+  Props->setGeometry(0, 0, w, std::max(0, h - kPanelHeight));
+  Panel1->setGeometry(0, h - kPanelHeight, w, kPanelHeight);
+  // Both buttons keep their distance from the right edge of the 192-pixel design width.
+  OKBtn->setGeometry(w - 82, 18, 78, 25);
+  Button1->setGeometry(w - 161, 18, 76, 25);
+}
+
+void TDefault_Dlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  LayoutChildren();
+}
+
+void TDefault_Dlg::FitToRows() {
+  Props->ArrangeRows();
+  Props->SizeCaptionColumn();
+  Props->SizeValueColumn();
+  int w = width();
+  if (!Props->Props.empty()) w = Props->Props.front()->Editor->width();
+  w = std::max(w, kMinDialogWidth);
+  const int h = std::min(Props->NextTop + kPanelHeight, kMaxDialogHeight);
+  setFixedSize(w, h);
+  LayoutChildren();
+  if (Props->height() < Props->NextTop) {
+    setFixedSize(w + kScrollBarAllowance, h);
+    LayoutChildren();
+  }
+}
+
+void TDefault_Dlg::FocusFirstEditor() {
+  for (QObject* child : Props->Content()->children()) {
+    auto* row = dynamic_cast<TPropEditor*>(child);
+    if (!row || row->isHidden()) continue;
+    for (QWidget* control : row->PropPanel->findChildren<QWidget*>()) {
+      if (control->focusPolicy() & Qt::TabFocus && control->isEnabled() &&
+          control->isVisibleTo(row)) {
+        control->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+    }
+  }
+}
+
+void TDefault_Dlg::SectionToggled() {
+  FitToRows();
+  FitToRows();
+}
+
+bool TDefault_Dlg::HelpAvailable() const { return HelpContext != 0 && !StandAlone; }
+
+void TDefault_Dlg::ShowHelp() {
+  if (HelpAvailable()) ShowHelpContext(HelpContext);
+}
+
+bool TDefault_Dlg::event(QEvent* event) {
+  if (event->type() == QEvent::EnterWhatsThisMode) {
+    QWhatsThis::leaveWhatsThisMode();
+    ShowHelp();
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+void TDefault_Dlg::FormShow() {
+  QString title = windowTitle();
+  const qsizetype cr = title.indexOf(QLatin1Char('\r'));
+  if (cr >= 0) {
+    title[cr] = QLatin1Char(' ');
+    setWindowTitle(title);
+  }
+  setWindowFlag(Qt::WindowContextHelpButtonHint, HelpAvailable());
+  FitToRows();
+  for (const auto& prop : Props->Props) prop->FillOnShow();
+  FocusFirstEditor();
+}
+
+int TDefault_Dlg::exec() {
+  FormShow();
+  return QDialog::exec();
+}
+
+void TDefault_Dlg::OKBtnClick() {
+  for (const auto& prop : Props->Props) prop->WriteBack();
+  done(1);
+}
+
+void TDefault_Dlg::done(int result) {
+  // Escape and the close box reject with 0; the program's callers expect 2 for Cancel.
+  QDialog::done(result == QDialog::Rejected ? 2 : result);
+  FormClose();
+}
+
+void TDefault_Dlg::FormClose() {
+  Props->Clear();
+  PinBtn->hide();
+}
+
+void TDefault_Dlg::PinBtnClick() {
+  if (ShowPinPortDlg) ShowPinPortDlg(windowTitle());
+}

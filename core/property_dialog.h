@@ -1,0 +1,511 @@
+#pragma once
+// The shared property dialog: every component, element and device edits its properties as a
+// stack of rows, each bound to one of the caller's variables. OK writes every row back; the
+// format, sync, frame and dialog rows write at once from their "..." sub-dialogs.
+//
+// Use:  Default_Dlg->setWindowTitle(GetUserText()); Default_Dlg->HelpContext = HelpContext;
+//       Default_Dlg->Props->AddSpinProp(Translate("Eingänge"), FCount, 50, 16, 1); ...
+//       Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+//       return Default_Dlg->exec();   // 1 = OK, 2 = Cancel
+// Every bound variable must outlive the dialog's run; the rows are freed when it closes.
+#include <QDialog>
+#include <QFrame>
+#include <QList>
+#include <QPixmap>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/scroll_box.h"
+#include "platform/basic_types.h"
+#include "platform/canvas.h"
+
+class QCheckBox;
+class QComboBox;
+class QFontComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+class TFormat;
+class THotkey;
+class TPropScrollbox;
+
+// The value side of a row; reports clicks on its free area (value labels pass theirs on).
+class TPropPanel : public QFrame {
+ public:
+  explicit TPropPanel(QWidget* parent);
+  std::function<void()> OnClick;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  bool FPressed = false;
+};
+
+// One row: caption panel on the left, value panel with the kind's controls on the right.
+class TPropEditor : public QFrame {
+ public:
+  static constexpr int MinWidth = 180;
+  TPropEditor(QWidget* parent, int rowHeight);
+
+  QFrame* NamePanel;
+  QLabel* NameLabel;
+  TPropPanel* PropPanel;
+  QPushButton* ChangeBtn;  // "..." at the right edge of PropPanel
+
+  void SetNameWidth(int width);
+  void Relayout();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+};
+
+// A row's binding. The kinds below add the bound variable(s), their editor and the write-back.
+class TProp {
+ public:
+  TProp(const QString& caption, TPropEditor* editor);
+  virtual ~TProp();
+  TProp(const TProp&) = delete;
+  TProp& operator=(const TProp&) = delete;
+
+  QString Caption;
+  TPropEditor* Editor;
+  // Raised whenever the user changes the row's value while the dialog is open.
+  std::function<void(TProp* sender)> OnChange;
+
+  // The "..." action of the format, sync, dialog, frame and colour kinds.
+  virtual void Edit() {}
+  // OK: copy the editor's value into the bound variable.
+  virtual void WriteBack() {}
+  // Called when the dialog is shown (font and hotkey rows fill their lists then).
+  virtual void FillOnShow() {}
+  // Kinds whose "..." button is shown and whose value area opens Edit.
+  virtual bool HasEditAction() const { return false; }
+
+  // Row access while the dialog is open; FitToRows re-lays the dialog after show/hide.
+  void SetEnabled(bool enabled);
+  bool Visible() const;
+  void SetVisible(bool visible);
+  void SetFontColor(TColor color);
+  void SetCaption(const QString& caption);
+
+ protected:
+  void Changed();
+};
+
+// Typed access to a kind's editor row.
+template <class TEd>
+class TPropOf : public TProp {
+ public:
+  TEd* Ed() const { return static_cast<TEd*>(Editor); }
+
+ protected:
+  TPropOf(const QString& caption, TEd* editor) : TProp(caption, editor) {}
+};
+
+class TColorPropEditor : public TPropEditor {
+ public:
+  explicit TColorPropEditor(QWidget* parent);
+  QPushButton* ColorBtn;
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color);
+
+ private:
+  TColor FColor = 0;
+};
+
+class TColorProp : public TPropOf<TColorPropEditor> {
+ public:
+  TColorProp(const QString& caption, QWidget* parent, TColor& variable);
+  TColor* Variable;
+  void Edit() override;
+  void WriteBack() override;
+  bool HasEditAction() const override { return true; }
+};
+
+class TFontNamePropEditor : public TPropEditor {
+ public:
+  explicit TFontNamePropEditor(QWidget* parent);
+  QFontComboBox* FontCombo;
+  QComboBox* SizeCombo;
+};
+
+class TFontNameProp : public TPropOf<TFontNamePropEditor> {
+ public:
+  TFontNameProp(const QString& caption, QWidget* parent, TFont& variable);
+  TFont* Variable;
+  void FillOnShow() override;
+  void WriteBack() override;
+};
+
+class TFontStylePropEditor : public TPropEditor {
+ public:
+  explicit TFontStylePropEditor(QWidget* parent);
+  QToolButton* BoldBtn;
+  QToolButton* ItalicBtn;
+  QToolButton* UnderBtn;
+  QToolButton* StrikeBtn;
+};
+
+class TFontStyleProp : public TPropOf<TFontStylePropEditor> {
+ public:
+  TFontStyleProp(const QString& caption, QWidget* parent, TFont& variable);
+  TFont* Variable;
+  void WriteBack() override;
+};
+
+class THotkeyPropEditor : public TPropEditor {
+ public:
+  explicit THotkeyPropEditor(QWidget* parent);
+  QComboBox* KeyCombo;
+  QToolButton* CtrlBtn;
+  QToolButton* AltBtn;
+  QToolButton* ShiftBtn;
+  QComboBox* ActionCombo;
+};
+
+class THotkeyProp : public TPropOf<THotkeyPropEditor> {
+ public:
+  // `actions` may be null: the action combo is hidden then.
+  THotkeyProp(const QString& caption, QWidget* parent, THotkey& variable,
+              const QStringList* actions);
+  THotkey* Variable;
+  void FillOnShow() override;
+  void WriteBack() override;
+
+ private:
+  bool FHasActions;
+  QStringList FActions;
+};
+
+class TComboPropEditor : public TPropEditor {
+ public:
+  TComboPropEditor(QWidget* parent, int rowHeight, bool editable);
+  QComboBox* Combo;
+};
+
+class TComboProp : public TPropOf<TComboPropEditor> {
+ public:
+  TComboProp(const QString& caption, QWidget* parent, int32_t& variable, int width,
+             const QStringList& items);
+  int32_t* Variable;
+  int32_t ItemIndex() const;  // the index shown now
+  void WriteBack() override;
+
+ protected:
+  TComboProp(const QString& caption, TComboPropEditor* editor, int32_t& variable, int width,
+             const QStringList& items);
+};
+
+using TImageComboPropEditor = TComboPropEditor;
+
+class TImageComboProp : public TComboProp {
+ public:
+  // The row is the image height + 8 high; item i shows images[i].
+  TImageComboProp(const QString& caption, QWidget* parent, int32_t& variable,
+                  const QList<QPixmap>& images, int width, const QStringList& items);
+};
+
+using TEditComboPropEditor = TComboPropEditor;
+
+class TEditComboProp : public TPropOf<TEditComboPropEditor> {
+ public:
+  TEditComboProp(const QString& caption, QWidget* parent, QString& variable, int width,
+                 const QStringList& items);
+  QString* Variable;
+  QString Text() const;
+  void WriteBack() override;
+};
+
+class TCaptionPropEditor : public TPropEditor {
+ public:
+  explicit TCaptionPropEditor(QWidget* parent);
+  QLabel* HeadingLabel;
+  bool Collapsed = false;
+};
+
+class TCaptionProp : public TPropOf<TCaptionPropEditor> {
+ public:
+  TCaptionProp(const QString& caption, QWidget* parent);
+};
+
+class TEditPropEditor : public TPropEditor {
+ public:
+  explicit TEditPropEditor(QWidget* parent);
+  QLineEdit* Edit;
+};
+
+class TEditProp : public TPropOf<TEditPropEditor> {
+ public:
+  // maxLength 0 = no limit.
+  TEditProp(const QString& caption, QWidget* parent, QString& variable, int width,
+            int maxLength);
+  QString* Variable;
+  QString Text() const;
+  void WriteBack() override;
+};
+
+class TMemoPropEditor : public TPropEditor {
+ public:
+  TMemoPropEditor(QWidget* parent, int memoHeight);
+  QPlainTextEdit* Memo;
+};
+
+class TMemoProp : public TPropOf<TMemoPropEditor> {
+ public:
+  TMemoProp(const QString& caption, QWidget* parent, QStringList& variable, int height,
+            int width);
+  QStringList* Variable;
+  void WriteBack() override;
+};
+
+class TCheckPropEditor : public TPropEditor {
+ public:
+  explicit TCheckPropEditor(QWidget* parent);
+  QCheckBox* Check;
+};
+
+class TCheckProp : public TPropOf<TCheckPropEditor> {
+ public:
+  TCheckProp(const QString& caption, QWidget* parent, bool& variable);
+  bool* Variable;
+  bool Checked() const;
+  void WriteBack() override;
+};
+
+// A file-name edit with a browse button ("...") at its right end.
+class TFilePropEditor : public TPropEditor {
+ public:
+  TFilePropEditor(QWidget* parent, bool save);
+  QWidget* FileBox;  // holds Edit and BrowseBtn; sized by the Add call
+  QLineEdit* Edit;
+  QToolButton* BrowseBtn;
+  QString DefaultExt;
+  QString Filter;
+  void Browse();
+
+ private:
+  bool FSave;
+};
+
+class TFileProp : public TPropOf<TFilePropEditor> {
+ public:
+  TFileProp(const QString& caption, QWidget* parent, QString& variable,
+            const QString& defaultExt, const QString& filter, int width, int maxLength,
+            bool save = false);
+  QString* Variable;
+  QString Text() const;
+  void WriteBack() override;
+};
+
+using TSaveFilePropEditor = TFilePropEditor;
+
+class TSaveFileProp : public TFileProp {
+ public:
+  TSaveFileProp(const QString& caption, QWidget* parent, QString& variable,
+                const QString& defaultExt, const QString& filter, int width, int maxLength);
+};
+
+class TSpinPropEditor : public TPropEditor {
+ public:
+  explicit TSpinPropEditor(QWidget* parent);
+  QSpinBox* Spin;
+};
+
+class TSpinProp : public TPropOf<TSpinPropEditor> {
+ public:
+  TSpinProp(const QString& caption, QWidget* parent, int32_t& variable, int width,
+            int32_t maximum, int32_t minimum);
+  int32_t* Variable;
+  int32_t Value() const;
+  void WriteBack() override;
+};
+
+class TRangePropEditor : public TPropEditor {
+ public:
+  explicit TRangePropEditor(QWidget* parent);
+  QLineEdit* MinEdit;
+  QLineEdit* MaxEdit;
+};
+
+class TRangeProp : public TPropOf<TRangePropEditor> {
+ public:
+  TRangeProp(const QString& caption, QWidget* parent, QString& minText, QString& maxText);
+  QString* Variable;   // minimum text
+  QString* Variable2;  // maximum text
+  void WriteBack() override;
+};
+
+class TDayTimePropEditor : public TPropEditor {
+ public:
+  explicit TDayTimePropEditor(QWidget* parent);
+  QSpinBox* HourSpin;
+  QSpinBox* MinuteSpin;
+  QSpinBox* SecondSpin;
+};
+
+class TDayTimeProp : public TPropOf<TDayTimePropEditor> {
+ public:
+  // `variable` is a date-time (days since 1899-12-30); only its time of day is shown, and OK
+  // stores the time alone (date part 0, milliseconds dropped).
+  TDayTimeProp(const QString& caption, QWidget* parent, double& variable);
+  double* Variable;
+  void WriteBack() override;
+};
+
+// The rows that show a text and edit it in a sub-dialog (format, sync, dialog, frame).
+class TLabelPropEditor : public TPropEditor {
+ public:
+  explicit TLabelPropEditor(QWidget* parent);
+  QLabel* ValueLabel;
+  void SetText(const QString& text);
+};
+
+using TFormatPropEditor = TLabelPropEditor;
+using TSyncPropEditor = TLabelPropEditor;
+using TDialogPropEditor = TLabelPropEditor;
+
+class TFormatProp : public TPropOf<TFormatPropEditor> {
+ public:
+  TFormatProp(const QString& caption, QWidget* parent, TFormat& variable);
+  TFormat* Variable;
+  void Edit() override;
+  bool HasEditAction() const override { return true; }
+};
+
+class TSyncProp : public TPropOf<TSyncPropEditor> {
+ public:
+  TSyncProp(const QString& caption, QWidget* parent, QString& variable);
+  QString* Variable;
+  void Edit() override;
+  bool HasEditAction() const override { return true; }
+};
+
+class TDialogProp : public TPropOf<TDialogPropEditor> {
+ public:
+  TDialogProp(const QString& caption, QWidget* parent, int32_t& variable, QDialog* form);
+  int32_t* Variable;
+  QDialog* Form;
+  void Edit() override;
+  bool HasEditAction() const override { return true; }
+};
+
+class TFrameProp : public TPropOf<TSyncPropEditor> {
+ public:
+  TFrameProp(const QString& caption, QWidget* parent, QString& prefix, QString& suffix);
+  QString* Variable;   // prefix
+  QString* Variable2;  // suffix
+  void Edit() override;
+  bool HasEditAction() const override { return true; }
+};
+
+class TPropScrollbox : public TScrollBoxEx {
+ public:
+  explicit TPropScrollbox(QWidget* parent = nullptr);
+  ~TPropScrollbox() override;
+
+  std::vector<std::unique_ptr<TProp>> Props;  // row order
+  int NextTop = 0;
+  std::function<void(TPropScrollbox* sender)> OnSectionToggled;
+
+  // Each returns the new row, for access while the dialog is open.
+  TColorProp* AddColorProp(const QString& caption, TColor& color);
+  TFontNameProp* AddFontNameProp(const QString& caption, TFont& font);
+  TFontStyleProp* AddFontStyleProp(const QString& caption, TFont& font);
+  THotkeyProp* AddHotkeyProp(const QString& caption, THotkey& hotkey,
+                             const QStringList* actions);
+  TComboProp* AddComboProp(const QString& caption, int32_t& index, int width,
+                           const QStringList& items);
+  TImageComboProp* AddImageComboProp(const QString& caption, int32_t& index,
+                                     const QList<QPixmap>& images, int width,
+                                     const QStringList& items);
+  TEditComboProp* AddEditComboProp(const QString& caption, QString& text, int width,
+                                   const QStringList& items);
+  TCaptionProp* AddCaptionProp(const QString& caption);
+  TEditProp* AddEditProp(const QString& caption, QString& text, int width, int maxLength);
+  TMemoProp* AddMemoProp(const QString& caption, QStringList& lines, int height, int width);
+  TCheckProp* AddCheckProp(const QString& caption, bool& flag);
+  TFileProp* AddFileProp(const QString& caption, QString& fileName, const QString& defaultExt,
+                         const QString& filter, int width, int maxLength);
+  TSaveFileProp* AddSaveFileProp(const QString& caption, QString& fileName,
+                                 const QString& defaultExt, const QString& filter, int width,
+                                 int maxLength);
+  TSpinProp* AddSpinProp(const QString& caption, int32_t& value, int width, int32_t maximum,
+                         int32_t minimum);
+  // `reserved` is not read; callers pass 0.
+  TRangeProp* AddRangeProp(const QString& caption, QString& minText, int32_t reserved,
+                           QString& maxText);
+  TDayTimeProp* AddDayTimeProp(const QString& caption, double& dateTime);
+  TFormatProp* AddFormatProp(const QString& caption, TFormat& format);
+  TSyncProp* AddSyncProp(const QString& caption, QString& text);
+  TDialogProp* AddDialogProp(const QString& caption, int32_t& result, QDialog* form);
+  TFrameProp* AddFrameProp(const QString& caption, QString& prefix, QString& suffix);
+
+  // The design-time rows every component ends with: heading "Optionen", "Name" edit (120
+  // wide, no length limit) and "Zur Laufzeit einstellbar" check. Added only when no run is
+  // active and the program is not the stand-alone application; true when added.
+  bool AddOptionsSection(QString& userText, bool& runtimeAdjustable);
+
+  void ArrangeRows();
+  void SizeCaptionColumn();
+  void SizeValueColumn();
+  void ToggleSection(TPropPanel* clicked);
+  // Frees every row (the dialog does this when it closes).
+  void Clear();
+
+  QWidget* Content() const { return FContent; }
+
+ private:
+  template <class P>
+  P* AddRow(P* prop);
+  void UpdateContentSize();
+
+  QWidget* FContent;
+};
+
+class TDefault_Dlg : public QDialog {
+ public:
+  explicit TDefault_Dlg(QWidget* parent = nullptr);
+  ~TDefault_Dlg() override;
+
+  int32_t HelpContext = 0;
+  TPropScrollbox* Props;
+  QFrame* Panel1;
+  QToolButton* PinBtn;  // hidden unless a device dialog shows it
+  QPushButton* OKBtn;
+  QPushButton* Button1;
+
+  // Prepares the rows and runs the dialog: 1 after OK (rows written back), 2 after Cancel.
+  int exec() override;
+  void done(int result) override;
+
+  void FitToRows();
+  void FocusFirstEditor();
+  void SectionToggled();
+  void TranslateCaptions();
+  void OKBtnClick();
+  void PinBtnClick();
+  // Frees every row and hides PinBtn.
+  void FormClose();
+  // Whether the title-bar help is offered (help context set, not the stand-alone program).
+  bool HelpAvailable() const;
+  void ShowHelp();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void FormShow();
+  void LayoutChildren();
+};
+
+// The program-wide instance; created at start-up once the application object exists.
+inline TDefault_Dlg* Default_Dlg = nullptr;

@@ -1,0 +1,42 @@
+#pragma once
+// Conventions used across the program: tolerant number parsing, number text with a decimal
+// comma, context help, data-file lookup, safe file names and the texts of recorder time axes.
+// None of these depends on the process locale.
+#include <QString>
+#include <cstdint>
+
+#include "platform/basic_types.h"
+
+// The first number in the text: "," or "." as decimal point, blanks (code 32) ignored, a
+// leading "$" for hexadecimal (up to 32 bits, eight F reading -1), a "-" right before the first
+// digit negates. A text without a digit gives 0; never fails.
+Extended ParseNumber(const QString& text);
+// 5.0 when the text contains TRUE in any letter case, else ParseNumber.
+Extended TextToValue(const QString& text);
+// 8 significant digits, decimal comma, scientific ("1,2345679E0008", "5E-0005") when more than
+// 8 digits precede the separator or the magnitude is below 0.0001.
+QString ValueToText(Extended x);
+
+// Opens the help file "Kalvoran40.CHM" of the program folder with the desktop's viewer when it
+// is there. The context cannot be handed to an external viewer; the file opens at its start.
+void ShowHelpContext(int32_t context);
+// Where a data file named by a component is: the file-name part looked up in the program's
+// "Data" folder, else in the project folder (letter case ignored); name itself when it exists
+// and neither folder has it; the "Data" path when nothing exists.
+QString FindDataFile(const QString& name);
+// Each of  " * / : < > ? \ |  replaced by "_".
+QString SafeFileName(const QString& text);
+
+// Time of day of `seconds` as "hh:mm:ss" followed by "," and the milliseconds ("000"; without
+// trailing zeros when stripZeros is set, and no comma when none remain). Empty for negative
+// seconds. baseDate (days since 1899-12-30) carries the whole days; the text shows no date.
+QString TimeText(bool stripZeros, double seconds, double baseDate);
+// The date ("dd.mm.yyyy") of baseDate advanced by the whole days in seconds; empty for negative
+// seconds.
+QString DateText(double seconds, double baseDate);
+// "1d 1h 01:01.500", "45", "-5.500".
+QString DurationText(double seconds);
+
+// Halves to even, as the program's rounding is everywhere. Values beyond the 32-bit range
+// saturate; NaN gives the lowest value, as the processor's conversion does.
+int32_t RoundHalfEven(Extended x);

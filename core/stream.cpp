@@ -1,0 +1,247 @@
+#include "core/stream.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+#include "core/globals.h"
+#include "platform/codec.h"
+
+EReadError::EReadError()
+    : std::runtime_error(
+          Lang3("Fehler beim Lesen des Streams", "Stream read error", "Erreur de lecture du flux")
+              .toStdString()) {}
+
+EFOpenError::EFOpenError(const QString& fileName)
+    : std::runtime_error(Lang3("Datei %1 kann nicht geöffnet werden", "Cannot open file %1",
+                               "Impossible d'ouvrir le fichier %1")
+                             .arg(fileName)
+                             .toStdString()) {}
+
+qint64 TStream::Read(void* buf, qint64 n) {
+  const qint64 count = std::clamp<qint64>(n, 0, FData.size() - FPosition);
+  if (count > 0) std::memcpy(buf, FData.constData() + FPosition, size_t(count));
+  FPosition += count;
+  return count;
+}
+
+void TStream::Write(const void* buf, qint64 n) {
+  if (n <= 0) return;
+  if (FPosition + n > FData.size()) FData.resize(FPosition + n);
+  std::memcpy(FData.data() + FPosition, buf, size_t(n));
+  FPosition += n;
+}
+
+void TStream::SetPosition(qint64 p) { FPosition = std::clamp<qint64>(p, 0, FData.size()); }
+
+void TMemoryStream::SetData(const QByteArray& data) {
+  FData = data;
+  FPosition = 0;
+}
+
+TFileStream::TFileStream(const QString& fileName, TFileMode mode) : FFileName(fileName) {
+  if (mode == fmOpenRead) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) throw EFOpenError(fileName);
+    FData = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw EFOpenError(fileName);
+  } else {
+    FSave = std::make_unique<QSaveFile>(fileName);
+    if (!FSave->open(QIODevice::WriteOnly)) throw EFOpenError(fileName);
+  }
+}
+
+// An uncommitted QSaveFile discards its temporary file, leaving the old file as it was.
+TFileStream::~TFileStream() = default;
+
+void TFileStream::Write(const void* buf, qint64 n) {
+  if (!FSave) throw std::logic_error("write to a file stream that is not being created");
+  TStream::Write(buf, n);
+}
+
+bool TFileStream::Commit() {
+  if (!FSave) return false;
+  const bool ok = FSave->write(FData) == FData.size() && FSave->commit();
+  FSave.reset();
+  return ok;
+}
+
+// ---- TWriter
+
+void TWriter::WriteTag(uint8_t tag) { FStream.Write(&tag, 1); }
+
+void TWriter::Write(const void* buf, qint64 n) { FStream.Write(buf, n); }
+
+void TWriter::WriteInteger(int32_t value) {
+  if (value >= -128 && value <= 127) {
+    WriteTag(vaInt8);
+    const int8_t v = int8_t(value);
+    Write(&v, 1);
+  } else if (value >= -32768 && value <= 32767) {
+    WriteTag(vaInt16);
+    WriteRawInt16(*this, int16_t(value));
+  } else {
+    WriteTag(vaInt32);
+    WriteRawInt32(*this, value);
+  }
+}
+
+void TWriter::WriteBoolean(bool value) { WriteTag(value ? vaTrue : vaFalse); }
+
+void TWriter::WriteFloat(Extended value) {
+  WriteTag(vaExtended);
+  Write(&value, 10);  // x87 layout, already little-endian
+}
+
+void TWriter::WriteString(const QString& value) {
+  const QByteArray ansi = ToAnsi(value);
+  const bool ascii = std::all_of(ansi.begin(), ansi.end(), [](char c) { return uint8_t(c) < 128; });
+  if (!ascii) {
+    const QByteArray utf8 = FromAnsi(ansi).toUtf8();
+    WriteTag(vaUTF8String);
+    WriteRawInt32(*this, int32_t(utf8.size()));
+    Write(utf8.constData(), utf8.size());
+  } else if (ansi.size() <= 255) {
+    WriteTag(vaString);
+    WriteRawUInt8(*this, uint8_t(ansi.size()));
+    Write(ansi.constData(), ansi.size());
+  } else {
+    WriteTag(vaLString);
+    WriteRawInt32(*this, int32_t(ansi.size()));
+    Write(ansi.constData(), ansi.size());
+  }
+}
+
+// ---- TReader
+
+void TReader::Read(void* buf, qint64 n) {
+  if (n < 0 || n > Remaining()) throw EReadError();
+  FStream.Read(buf, n);
+}
+
+uint8_t TReader::ReadTag() {
+  uint8_t tag;
+  Read(&tag, 1);
+  return tag;
+}
+
+uint8_t TReader::NextValue() {
+  const uint8_t tag = ReadTag();
+  FStream.SetPosition(FStream.Position() - 1);
+  return tag;
+}
+
+uint32_t TReader::ReadLength() {
+  const int32_t n = ReadRawInt32(*this);
+  if (n < 0 || n > Remaining()) throw EReadError();
+  return uint32_t(n);
+}
+
+int32_t TReader::ReadInteger() {
+  switch (ReadTag()) {
+    case vaInt8: {
+      int8_t v;
+      Read(&v, 1);
+      return v;
+    }
+    case vaInt16:
+      return ReadRawInt16(*this);
+    case vaInt32:
+      return ReadRawInt32(*this);
+    default:
+      throw EReadError();
+  }
+}
+
+bool TReader::ReadBoolean() { return ReadTag() == vaTrue; }
+
+Extended TReader::ReadFloat() {
+  if (ReadTag() != vaExtended) throw EReadError();
+  Extended value = 0;
+  Read(&value, 10);
+  return value;
+}
+
+QString TReader::ReadString() {
+  switch (ReadTag()) {
+    case vaString: {
+      QByteArray bytes(ReadRawUInt8(*this), Qt::Uninitialized);
+      Read(bytes.data(), bytes.size());
+      return FromAnsi(bytes);
+    }
+    case vaLString: {
+      QByteArray bytes(ReadLength(), Qt::Uninitialized);
+      Read(bytes.data(), bytes.size());
+      return FromAnsi(bytes);
+    }
+    case vaUTF8String: {
+      QByteArray bytes(ReadLength(), Qt::Uninitialized);
+      Read(bytes.data(), bytes.size());
+      return FromAnsi(ToAnsi(QString::fromUtf8(bytes)));
+    }
+    case vaWString: {
+      const int32_t units = ReadRawInt32(*this);
+      if (units < 0 || units > Remaining() / 2) throw EReadError();
+      QString text(units, Qt::Uninitialized);
+      for (QChar& c : text) c = QChar(char16_t(ReadRawInt16(*this)));
+      return FromAnsi(ToAnsi(text));
+    }
+    default:
+      throw EReadError();
+  }
+}
+
+// ---- raw fields
+
+void WriteRawUInt8(TWriter& writer, uint8_t value) { writer.Write(&value, 1); }
+
+uint8_t ReadRawUInt8(TReader& reader) {
+  uint8_t v;
+  reader.Read(&v, 1);
+  return v;
+}
+
+void WriteRawInt16(TWriter& writer, int16_t value) {
+  const int16_t le = qToLittleEndian(value);
+  writer.Write(&le, 2);
+}
+
+int16_t ReadRawInt16(TReader& reader) {
+  int16_t le;
+  reader.Read(&le, 2);
+  return qFromLittleEndian(le);
+}
+
+void WriteRawInt32(TWriter& writer, int32_t value) {
+  const int32_t le = qToLittleEndian(value);
+  writer.Write(&le, 4);
+}
+
+int32_t ReadRawInt32(TReader& reader) {
+  int32_t le;
+  reader.Read(&le, 4);
+  return qFromLittleEndian(le);
+}
+
+void WriteRawDouble(TWriter& writer, double value) { writer.Write(&value, 8); }
+
+double ReadRawDouble(TReader& reader) {
+  double v;
+  reader.Read(&v, 8);
+  return v;
+}
+
+void WriteRawShortString(TWriter& writer, const QString& text, int capacity) {
+  QByteArray bytes = ToAnsi(text).left(capacity);
+  WriteRawUInt8(writer, uint8_t(bytes.size()));
+  bytes.resize(capacity, '\0');
+  writer.Write(bytes.constData(), capacity);
+}
+
+QString ReadRawShortString(TReader& reader, int capacity) {
+  const int length = std::min<int>(ReadRawUInt8(reader), capacity);
+  QByteArray bytes(capacity, Qt::Uninitialized);
+  reader.Read(bytes.data(), capacity);
+  return FromAnsi(bytes.constData(), length);
+}

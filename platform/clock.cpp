@@ -1,0 +1,50 @@
+#include "platform/clock.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+// Read from any thread (device threads time-stamp their data); installed only by tests.
+std::atomic<TManualClock*> Manual{nullptr};
+
+int64_t SteadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+constexpr double kMsPerDay = 86400000.0;
+
+}  // namespace
+
+uint32_t GetTickCount() {
+  if (TManualClock* m = Manual.load(std::memory_order_relaxed)) return m->TickCount;
+  return uint32_t(SteadyNanoseconds() / 1000000);
+}
+
+int64_t QueryPerformanceCounter() {
+  if (TManualClock* m = Manual.load(std::memory_order_relaxed)) return m->Counter;
+  return SteadyNanoseconds();
+}
+
+int64_t QueryPerformanceFrequency() { return 1000000000; }
+
+double Now() {
+  if (TManualClock* m = Manual.load(std::memory_order_relaxed)) return m->DateTime;
+  QDateTime now = QDateTime::currentDateTime();
+  qint64 days = QDate(1899, 12, 30).daysTo(now.date());
+  return double(days) + now.time().msecsSinceStartOfDay() / kMsPerDay;
+}
+
+void TManualClock::Advance(int64_t milliseconds) {
+  TickCount += uint32_t(milliseconds);
+  Counter += milliseconds * 1000000;
+  DateTime += milliseconds / kMsPerDay;
+}
+
+TManualClockGuard::TManualClockGuard(TManualClock& clock) : Previous_(Manual.exchange(&clock)) {}
+
+TManualClockGuard::~TManualClockGuard() { Manual.store(Previous_); }

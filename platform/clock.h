@@ -1,0 +1,35 @@
+#pragma once
+// Time as the program reads it: a millisecond tick count, a nanosecond performance counter and
+// the wall-clock date and time. Tests install a manual clock so that time-driven code runs
+// without sleeping.
+#include <cstdint>
+
+// Milliseconds since an arbitrary start; wraps after 49.7 days like the Windows counter.
+uint32_t GetTickCount();
+// Nanoseconds of a monotonic clock.
+int64_t QueryPerformanceCounter();
+// Counts per second of QueryPerformanceCounter: 1,000,000,000.
+int64_t QueryPerformanceFrequency();
+// Local date and time: days since 1899-12-30, the fraction being the time of day.
+double Now();
+
+// A clock that only moves when told. All four functions above answer from it while a
+// TManualClockGuard has it installed.
+struct TManualClock {
+  uint32_t TickCount = 0;
+  int64_t Counter = 0;  // nanoseconds
+  double DateTime = 0;  // days since 1899-12-30
+  // Moves all three readings forward together.
+  void Advance(int64_t milliseconds);
+};
+
+class TManualClockGuard {
+ public:
+  explicit TManualClockGuard(TManualClock& clock);
+  ~TManualClockGuard();
+  TManualClockGuard(const TManualClockGuard&) = delete;
+  TManualClockGuard& operator=(const TManualClockGuard&) = delete;
+
+ private:
+  TManualClock* Previous_;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// File names as stored projects and settings give them: Windows separators and drive letters,
+// and any letter case for the program's own files.
+#include <QString>
+
+// The part after the last "/", "\" or drive "X:".
+QString ExtractFileName(const QString& path);
+// "\" becomes "/"; a leading drive "X:" is dropped, so "C:\a\b" becomes "/a/b".
+QString MapWindowsPath(const QString& path);
+// The existing path whose components match `relative` (Windows form allowed) in any letter case,
+// below `dir` (or from the root when `relative` is absolute); an exact match is preferred.
+// Empty when nothing matches.
+QString FindFileNoCase(const QString& dir, const QString& relative);
+// A file (not a folder) exists under that name in some letter case.
+bool FileExistsNoCase(const QString& path);
+// The folder of the executable, with a trailing "/".
+QString ProgramDir();

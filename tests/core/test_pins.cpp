@@ -1,0 +1,214 @@
+#include "tests/support/locales.h"
+#include "core/component.h"
+#include "core/pins.h"
+
+#include <QLocale>
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class TWrite { Digital, Analog, Level, String };
+
+// One write by one output on the net under test; the first driver is the inputs' source.
+struct TDrive {
+  const char* name;  // "$" makes a text output
+  bool inverted;
+  TWrite op;
+  Extended x = 0;    // Analog, Level; Digital: level = x != 0
+  const char* text = "";
+};
+
+struct TRow {
+  const char* what;
+  int driverCount;  // outputs on the net, 0 = the input is open
+  std::vector<TDrive> writes;  // in this order; driver index = position mod driverCount
+  bool inputInverted;
+  bool digital;
+  Extended analog;
+  int32_t intValue;
+  Extended level;
+  std::optional<QString> text;  // nullopt: text of this value is not the point of the row
+  std::vector<Extended> netValues;  // Value of each driver afterwards
+};
+
+bool SameValue(Extended a, Extended b) {
+  return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+
+// A component with one input and one output, used as either end of a net.
+class TPinTestComponent : public TIOBauteil {
+ public:
+  QString GetTypeCaption() override { return QStringLiteral("Pin test"); }
+};
+
+void RunRow(const TRow& row) {
+  SCOPED_TRACE(row.what);
+  std::vector<std::unique_ptr<TPinTestComponent>> drivers;
+  for (int k = 0; k < row.driverCount; ++k) {
+    auto c = std::make_unique<TPinTestComponent>();
+    c->Create();
+    c->SetOutputCount(1);
+    drivers.push_back(std::move(c));
+  }
+  for (size_t k = 0; k < drivers.size(); ++k) {
+    TBauteilPin& out = drivers[k]->Outputs[0];
+    const TDrive& first = row.writes[k];
+    out.SetName(QString::fromUtf8(first.name));
+    out.Inverted = first.inverted;
+    if (drivers.size() > 1)
+      for (auto& other : drivers) out.Joined.push_back(&other->Outputs[0]);
+  }
+  TPinTestComponent reader;
+  reader.Create();
+  reader.SetInputCount(1);
+  reader.Inputs[0].Inverted = row.inputInverted;
+  if (!drivers.empty()) reader.Inputs[0].Source = &drivers[0]->Outputs[0];
+
+  for (size_t w = 0; w < row.writes.size(); ++w) {
+    const TDrive& d = row.writes[w];
+    TIOBauteil& c = *drivers[w % drivers.size()];
+    switch (d.op) {
+      case TWrite::Digital: c.SetDigitalOutput(0, d.x != 0); break;
+      case TWrite::Analog: c.SetAnalogOutput(0, d.x); break;
+      case TWrite::Level: c.SetOutputLevel(0, d.x); break;
+      case TWrite::String: c.SetOutputString(0, QString::fromUtf8(d.text)); break;
+    }
+  }
+
+  EXPECT_EQ(reader.GetDigitalInput(0), row.digital);
+  EXPECT_TRUE(SameValue(reader.GetAnalogInput(0), row.analog)) << double(reader.GetAnalogInput(0));
+  EXPECT_EQ(reader.GetIntInput(0), row.intValue);
+  EXPECT_TRUE(SameValue(reader.GetInputLevel(0), row.level)) << double(reader.GetInputLevel(0));
+  if (row.text) {
+    EXPECT_EQ(reader.GetInputString(0), *row.text);
+  }
+  ASSERT_EQ(row.netValues.size(), drivers.size());
+  for (size_t k = 0; k < drivers.size(); ++k)
+    EXPECT_TRUE(SameValue(drivers[k]->Outputs[0].Value, row.netValues[k]))
+        << "driver " << k << ": " << double(drivers[k]->Outputs[0].Value);
+}
+
+const Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
+const Extended Third = 1.0L / 3.0L;
+
+// The whole pin rule set: what open and inverted inputs read, how inverted outputs drive,
+// how outputs on one net combine, and how text crosses between text and number pins.
+const std::vector<TRow> Rows = {
+    // Open inputs.
+    {"open input", 0, {}, false, true, 0, 0, 5, QString(), {}},
+    {"open inverted input", 0, {}, true, false, 0, 0, 0, QString(), {}},
+    // Reading a single numeric source.
+    {"2.5 is high", 1, {{"A0", false, TWrite::Analog, 2.5L}}, false, true, 2.5L, 2, 2.5L,
+     QStringLiteral("2,5"), {2.5L}},
+    {"2.5 on an inverted input", 1, {{"A0", false, TWrite::Analog, 2.5L}}, true, false, -2.5L,
+     0, 5, QStringLiteral("2,5"), {2.5L}},
+    {"6 on an inverted input", 1, {{"A0", false, TWrite::Analog, 6}}, true, false, -6, 0, 0,
+     QStringLiteral("6"), {6}},
+    {"3.5 rounds to even 4", 1, {{"A0", false, TWrite::Analog, 3.5L}}, false, true, 3.5L, 4,
+     3.5L, QStringLiteral("3,5"), {3.5L}},
+    {"70000 is limited", 1, {{"A0", false, TWrite::Analog, 70000}}, false, true, 70000, 65535,
+     70000, QStringLiteral("70000"), {70000}},
+    {"-3 is limited", 1, {{"A0", false, TWrite::Analog, -3}}, false, false, -3, 0, -3,
+     QStringLiteral("-3"), {-3}},
+    {"NaN reads as integer 0", 1, {{"A0", false, TWrite::Analog, NaN}}, false, false, NaN, 0,
+     NaN, std::nullopt, {NaN}},
+    {"a third as text", 1, {{"A0", false, TWrite::Analog, Third}}, false, false, Third, 0, Third,
+     QStringLiteral("0,33333333"), {Third}},
+    // Inverted outputs.
+    {"inverted logic output high", 1, {{"A0", true, TWrite::Digital, 1}}, false, false, 0, 0, 0,
+     QStringLiteral("0"), {0}},
+    {"inverted logic output low", 1, {{"A0", true, TWrite::Digital, 0}}, false, true, 5, 5, 5,
+     QStringLiteral("5"), {5}},
+    {"inverted analog output", 1, {{"A0", true, TWrite::Analog, 2}}, false, false, -2, 0, -2,
+     QStringLiteral("-2"), {-2}},
+    {"inverted level 5 drives 0", 1, {{"A0", true, TWrite::Level, 5}}, false, false, 0, 0, 0,
+     QStringLiteral("0"), {0}},
+    {"inverted level 0 drives 5", 1, {{"A0", true, TWrite::Level, 0}}, false, true, 5, 5, 5,
+     QStringLiteral("5"), {5}},
+    {"inverted level 3 drives -3", 1, {{"A0", true, TWrite::Level, 3}}, false, false, -3, 0, -3,
+     QStringLiteral("-3"), {-3}},
+    // Several outputs on one net.
+    {"wired OR, high written first", 2,
+     {{"A0", false, TWrite::Digital, 1}, {"A0", false, TWrite::Digital, 0}}, false, true, 5, 5, 5,
+     QStringLiteral("5"), {5, 5}},
+    {"wired OR, high written last", 2,
+     {{"A0", false, TWrite::Digital, 0}, {"A0", false, TWrite::Digital, 1}}, false, true, 5, 5, 5,
+     QStringLiteral("5"), {5, 5}},
+    {"wired OR, both low", 2,
+     {{"A0", false, TWrite::Digital, 0}, {"A0", false, TWrite::Digital, 0}}, false, false, 0, 0,
+     0, QStringLiteral("0"), {0, 0}},
+    {"numeric outputs add up", 2,
+     {{"A0", false, TWrite::Analog, 1.5L}, {"A0", false, TWrite::Analog, 2}}, false, true, 3.5L,
+     4, 3.5L, QStringLiteral("3,5"), {3.5L, 3.5L}},
+    {"levels add up, inverted driver negated", 2,
+     {{"A0", false, TWrite::Level, 4}, {"A0", true, TWrite::Level, 1}}, false, true, 3, 3, 3,
+     QStringLiteral("3"), {3, 3}},
+    {"the last writer's rule decides: OR of 3 and 0", 2,
+     {{"A0", false, TWrite::Analog, 3}, {"A0", false, TWrite::Digital, 0}}, false, true, 5, 5, 5,
+     QStringLiteral("5"), {5, 5}},
+    {"the last writer's rule decides: OR of 2 and 0", 2,
+     {{"A0", false, TWrite::Analog, 2}, {"A0", false, TWrite::Digital, 0}}, false, false, 0, 0, 0,
+     QStringLiteral("0"), {0, 0}},
+    // Text nets.
+    {"text read as number", 1, {{"$A0", false, TWrite::String, 0, "12,5 V"}}, false, true, 12.5L,
+     12, 12.5L, QStringLiteral("12,5 V"), {12.5L}},
+    {"text TRUE in any case", 1, {{"$A0", false, TWrite::String, 0, "true"}}, false, true, 5, 5, 5,
+     QStringLiteral("true"), {5}},
+    {"text without digits", 1, {{"$A0", false, TWrite::String, 0, "off"}}, false, false, 0, 0, 0,
+     QStringLiteral("off"), {0}},
+    {"text inverted input: numbers negate, text stays", 1,
+     {{"$A0", false, TWrite::String, 0, "7"}}, true, false, -7, 0, 0, QStringLiteral("7"), {7}},
+    {"number written to a text pin is read from its text", 1,
+     {{"$A0", false, TWrite::String, 0, "4"}, {"$A0", false, TWrite::Analog, 1}}, false, true, 4, 4,
+     4, QStringLiteral("4"), {1}},
+    {"text on a number pin is read as its value", 1, {{"A0", false, TWrite::String, 0, "12.5"}},
+     false, true, 12.5L, 12, 12.5L, QStringLiteral("12,5"), {12.5L}},
+    {"text outputs are not combined", 2,
+     {{"$A0", false, TWrite::String, 0, "1"}, {"$A0", false, TWrite::String, 0, "2"}}, false,
+     false, 1, 1, 1, QStringLiteral("1"), {1, 2}},
+};
+
+}  // namespace
+
+TEST(PinRules, ReadsWritesAndNetsFollowTheSignalRules) {
+  UnderGermanAndC([] {
+    for (const TRow& row : Rows) RunRow(row);
+  });
+}
+
+TEST(PinRules, SingleDriverLeavesItsDriveValueAlone) {
+  TPinTestComponent c;
+  c.Create();
+  c.SetOutputCount(1);
+  c.Outputs[0].DriveValue = 1.25L;
+  c.SetAnalogOutput(0, 4);
+  c.SetDigitalOutput(0, true);
+  EXPECT_EQ(c.Outputs[0].DriveValue, 1.25L);
+  EXPECT_EQ(c.Outputs[0].Value, 5.0L);
+}
+
+TEST(PinRules, PinNamesAreCutAndMarkTextPins) {
+  TBauteilPin pin;
+  EXPECT_EQ(pin.Length, 40);
+  pin.SetName(QStringLiteral("$Textausgang1"));
+  EXPECT_EQ(pin.Name(), QStringLiteral("$Textausga"));
+  EXPECT_TRUE(pin.IsTextPin());
+  pin.SetName(QStringLiteral("/Q"));
+  EXPECT_FALSE(pin.IsTextPin());
+}
+
+TEST(PinRules, IndexOutsideThePinListThrows) {
+  TPinTestComponent c;
+  c.Create();
+  c.SetInputCount(2);
+  c.SetOutputCount(1);
+  EXPECT_THROW(c.GetDigitalInput(2), std::out_of_range);
+  EXPECT_THROW(c.GetAnalogInput(-1), std::out_of_range);
+  EXPECT_THROW(c.SetDigitalOutput(1, true), std::out_of_range);
+}
