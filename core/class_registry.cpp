@@ -3,6 +3,8 @@
 #include <QHash>
 #include <unordered_map>
 
+#include "core/globals.h"
+
 namespace {
 
 // Function-local so that registration never depends on the order of static initialisation.
@@ -36,4 +38,10 @@ std::unique_ptr<TBauteil> CreateBauteil(const QString& name) {
 QString BauteilClassName(const TBauteil& object) {
   const auto it = Names().find(std::type_index(typeid(object)));
   return it == Names().end() ? QString() : it->second;
+}
+
+EClassNotFound::EClassNotFound(const QString& className) : ClassName(className) {
+  FMessage = Lang3("Klasse %1 nicht gefunden", "Class %1 not found", "Classe %1 introuvable")
+                 .arg(className)
+                 .toStdString();
 }

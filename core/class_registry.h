@@ -7,6 +7,19 @@
 #include <typeindex>
 
 #include "core/component.h"
+#include "core/stream.h"
+
+// A stream names a class that nobody registered (a circuit object or a front-panel element).
+// The read stops there, as for any other read error.
+class EClassNotFound : public EReadError {
+ public:
+  explicit EClassNotFound(const QString& className);
+  const char* what() const noexcept override { return FMessage.c_str(); }
+  QString ClassName;
+
+ private:
+  std::string FMessage;
+};
 
 using TBauteilFactory = std::unique_ptr<TBauteil> (*)();
 

@@ -181,7 +181,19 @@ void TIOBauteil::Step() {}
 
 void TIOBauteil::SimStart() {}
 
+namespace {
+
+// While a run is active the pins of a component are never freed: the run and other
+// components' inputs point to them. Pins for a component that has none free nothing (a
+// component being created), and a palette page read during a run builds objects outside it.
+bool PinCountChangeRefused(int32_t current, int32_t n) {
+  return SimRunning && n != current && current > 0 && !LoadingLibrary;
+}
+
+}  // namespace
+
 void TIOBauteil::SetInputCount(int32_t n) {
+  if (PinCountChangeRefused(InputCount, n)) return;
   if (OnPinsChanging) OnPinsChanging(this);
   if (n == InputCount) return;
   InputCount = n;
@@ -193,6 +205,7 @@ void TIOBauteil::SetInputCount(int32_t n) {
 }
 
 void TIOBauteil::SetOutputCount(int32_t n) {
+  if (PinCountChangeRefused(OutputCount, n)) return;
   if (OnPinsChanging) OnPinsChanging(this);
   if (n == OutputCount) return;
   OutputCount = n;

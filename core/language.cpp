@@ -264,6 +264,7 @@ constexpr TRow kRows[] = {
     // Further keys the program passes through Translate.
     {"Nummer", "Number", "Numéro"},
     {"Point of view", "Point of view", "Point de vue"},
+    {"Icon", "Icon", "Icône"},
 };
 
 QList<TTranslation>& Rows() {

@@ -19,13 +19,18 @@ class TBauteilPin {
  public:
   static constexpr int MaxNameLength = 10;
 
-  // The signal fields come first so that a read or write touches one cache line.
+  // Everything a read or write touches comes first and fits in one cache line (48 bytes).
   Extended Value = 0;                 // current value; for an output, the value of its net
-  Extended DriveValue = 0;            // output only: own contribution to a shared net
   TBauteilPin* Source = nullptr;      // input only: output that drives the net, none = open
   std::vector<TBauteilPin*> Joined;   // output only: every output on the net, this one included
   bool Inverted = false;
+
+ private:
+  bool FIsTextPin = false;
+
+ public:
   bool Connected = false;             // more than one wire segment meets at the pin end
+  Extended DriveValue = 0;            // output only: own contribution to a shared net
   int32_t X = 0;                      // outer pin end, logical units
   int32_t Y = 0;
   int32_t Length = 40;
@@ -52,7 +57,6 @@ class TBauteilPin {
 
  private:
   QString FName;
-  bool FIsTextPin = false;
 };
 
 // The owned pins of one side of a component. The pins of a side are only ever replaced

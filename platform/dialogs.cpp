@@ -46,6 +46,7 @@ int ShowMessageBox(const TDialogRequest& r) {
     case TMsgType::Error: box.setIcon(QMessageBox::Critical); break;
     case TMsgType::Information: box.setIcon(QMessageBox::Information); break;
     case TMsgType::Confirmation: box.setIcon(QMessageBox::Question); break;
+    case TMsgType::Custom: box.setIcon(QMessageBox::NoIcon); break;
   }
   switch (r.Buttons) {
     case TMsgButtons::OK: box.setStandardButtons(QMessageBox::Ok); break;

@@ -15,7 +15,8 @@ inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-enum class TMsgType : uint8_t { Warning, Error, Information, Confirmation };
+// Custom: a plain box without an icon.
+enum class TMsgType : uint8_t { Warning, Error, Information, Confirmation, Custom };
 enum class TMsgButtons : uint8_t { OK, OKCancel, YesNo, YesNoCancel };
 enum class TDialogKind : uint8_t { Message, OpenFile, SaveFile, InputQuery, Color };
 

@@ -140,6 +140,28 @@ TEST_F(RealDialogs, MessageBoxResultsAndEscape) {
   EXPECT_TRUE(Question("Weiter?", "T"));
 }
 
+TEST_F(RealDialogs, EachKindShowsItsIcon) {
+  struct Case { TMsgType type; QMessageBox::Icon icon; };
+  for (Case k : {Case{TMsgType::Warning, QMessageBox::Warning},
+                 Case{TMsgType::Error, QMessageBox::Critical},
+                 Case{TMsgType::Information, QMessageBox::Information},
+                 Case{TMsgType::Confirmation, QMessageBox::Question},
+                 Case{TMsgType::Custom, QMessageBox::NoIcon}}) {
+    WhenShown<QMessageBox>([k](QMessageBox* box) {
+      EXPECT_EQ(box->icon(), k.icon) << int(k.type);
+      EXPECT_EQ(box->text(), "Nur leere!");
+      box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(MessageBox("Nur leere!", "T", k.type, TMsgButtons::OK), IDOK) << int(k.type);
+  }
+  // The plain box takes the same hook as every other box.
+  TDialogScript script;
+  script.ExpectMessage("Nur leere", IDOK);
+  EXPECT_EQ(MessageBox("Nur leere!", "T", TMsgType::Custom, TMsgButtons::OK), IDOK);
+  ASSERT_EQ(script.Shown().size(), 1u);
+  EXPECT_EQ(script.Shown()[0].Type, TMsgType::Custom);
+}
+
 TEST_F(RealDialogs, InputFileAndColourBoxes) {
   WhenShown<QInputDialog>([](QInputDialog* d) {
     EXPECT_EQ(d->labelText(), "Name:");

@@ -1,0 +1,193 @@
+#include "components/analog/amplifiers.h"
+
+#include "core/class_registry.h"
+#include "core/language.h"
+#include "core/routines.h"
+#include "core/stream.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+
+namespace {
+
+constexpr TAnalogInfo kLimiterInfo{{"Begrenzer\rLimiter", "Limiter", "Limiteur"},
+                                   {"LIM", "LIM", "LIM"},
+                                   4, {"EN", "IN", "LiH", "LiL"},
+                                   3, {"ClpL", "ClpH", "A"},
+                                   18450, false, false};
+constexpr TAnalogInfo kAmplifierInfo{{"Verstärker", "Amplifier", "Amplificateur"},
+                                     {"AMP", "AMP", "AMP"},
+                                     3, {"In", "A", "Off"},
+                                     1, {"Out"},
+                                     18405, false, false};
+// The caption comes from the translation table.
+constexpr TAnalogInfo kGainInfo{{"", "", ""}, {"GAIN", "GAIN", "GAIN"}, 1, {}, 1, {}, 18406,
+                                true, false};
+constexpr TAnalogInfo kOffsetInfo{{"Offset", "Offset", "Offset"},
+                                  {"BIAS", "BIAS", "BIAS"},
+                                  1, {"x"},
+                                  1, {"y"},
+                                  18407, true, false};
+
+enum : int32_t { kClipLow = 0, kClipHigh = 1, kLimited = 2 };
+
+constexpr Extended kValueLimit = 1e20L;
+constexpr Extended kGainLimit = 1e12L;
+
+Extended Clamp(Extended v, Extended limit) {
+  if (v > limit) return limit;
+  if (v < -limit) return -limit;
+  return v;
+}
+
+// The body's number text: three significant digits.
+constexpr int kBodyDigits = 3;
+
+}  // namespace
+
+// ---- limiter ----
+
+TBTLimiter::TBTLimiter() : TBTAnalog(kLimiterInfo) {}
+
+void TBTLimiter::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  canvas.Pen.Width = 2;
+  canvas.Pen.Color = clBlack;
+  DrawLines(canvas, {{-40, -14}, {40, -14}});
+  DrawLines(canvas, {{0, -54}, {0, 26}});
+  canvas.Pen.Color = clRed;
+  DrawLines(canvas, {{-30, 16}, {-15, 16}, {15, -44}, {30, -44}});
+}
+
+void TBTLimiter::SimStart() {
+  SetAnalogOutput(kLimited, 0);
+  SetDigitalOutput(kClipHigh, false);
+  SetDigitalOutput(kClipLow, false);
+}
+
+void TBTLimiter::Step() {
+  const bool en = GetDigitalInput(0);
+  const Extended x = GetAnalogInput(1);
+  const Extended hi = GetAnalogInput(2);
+  const Extended lo = GetAnalogInput(3);
+  const bool below = en && x < lo;
+  const bool above = en && x > hi;
+  if (below || above) {
+    // With crossed limits both hold, and the lower limit wins.
+    if (above) SetAnalogOutput(kLimited, hi);
+    if (below) SetAnalogOutput(kLimited, lo);
+  } else {
+    SetAnalogOutput(kLimited, x);
+  }
+  SetDigitalOutput(kClipHigh, above);
+  SetDigitalOutput(kClipLow, below);
+}
+
+// ---- amplifier ----
+
+TBTVerstaerker::TBTVerstaerker() : TBTAnalog(kAmplifierInfo) {}
+
+void TBTVerstaerker::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  canvas.Pen.Width = 2;
+  canvas.Pen.Color = LineColor();
+  const int32_t apex = Mirrored ? -30 : 30;
+  DrawLines(canvas, {{-apex, -44}, {apex, -14}, {-apex, 16}, {-apex, -44}});
+}
+
+void TBTVerstaerker::SimStart() { SetAnalogOutput(0, 0); }
+
+void TBTVerstaerker::Step() {
+  const Extended in = Clamp(GetAnalogInput(0), kValueLimit);
+  const Extended gain = Clamp(GetAnalogInput(1), kGainLimit);
+  const Extended offset = Clamp(GetAnalogInput(2), kValueLimit);
+  SetAnalogOutput(0, Clamp(offset + in * gain, kValueLimit));
+}
+
+// ---- gain ----
+
+TBTGain::TBTGain() : TBTAnalog(kGainInfo) {}
+
+QString TBTGain::GetTypeCaption() { return Translate(QStringLiteral("Verstärkung")); }
+
+QString TBTGain::ValueText() const { return GeneralFloatText(Factor, kBodyDigits); }
+
+void TBTGain::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  canvas.Pen.Width = 2;
+  canvas.Pen.Color = LineColor();
+  const int32_t tip = Mirrored ? -12 : 12;
+  DrawLines(canvas, {{-tip, -14}, {tip, -2}, {-tip, 10}, {-tip, -14}});
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("ARIAL");
+  canvas.Font.Height = 25;
+  canvas.Font.Style = 0;
+  canvas.Font.Color = LineColor();
+  const QString text = ValueText();
+  canvas.TextOut(CentreX() - canvas.TextWidth(text) / 2, BodyRect.Top + 1, text);
+}
+
+void TBTGain::SimStart() { SetAnalogOutput(0, 0); }
+
+void TBTGain::Step() { SetAnalogOutput(0, GetAnalogInput(0) * Factor); }
+
+void TBTGain::WriteData(TStream& stream, TWriter& writer) {
+  TBTAnalog::WriteData(stream, writer);
+  writer.WriteFloat(Factor);
+}
+
+void TBTGain::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTAnalog::ReadData(stream, reader, fileVersion);
+  Factor = reader.ReadFloat();
+}
+
+int32_t TBTGain::EditProperties() {
+  return EditValue(Translate(QStringLiteral("Verstärkung")), Factor);
+}
+
+QString TBTGain::GetHint() { return HintWithValue(Factor); }
+
+// ---- offset ----
+
+TBTOffset::TBTOffset() : TBTAnalog(kOffsetInfo) {}
+
+QString TBTOffset::ValueText() const {
+  const QString text = GeneralFloatText(OffsetValue, kBodyDigits);
+  return OffsetValue >= 0 ? QLatin1Char('+') + text : text;
+}
+
+void TBTOffset::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("ARIAL");
+  canvas.Font.Height = 25;
+  canvas.Font.Style = 0;
+  canvas.Font.Color = LineColor();
+  const QString text = ValueText();
+  canvas.TextOut(CentreX() - canvas.TextWidth(text) / 2,
+                 CentreY() - 14 - canvas.TextHeight(text) / 2, text);
+}
+
+void TBTOffset::SimStart() { SetAnalogOutput(0, 0); }
+
+void TBTOffset::Step() { SetAnalogOutput(0, GetAnalogInput(0) + OffsetValue); }
+
+void TBTOffset::WriteData(TStream& stream, TWriter& writer) {
+  TBTAnalog::WriteData(stream, writer);
+  writer.WriteFloat(OffsetValue);
+}
+
+void TBTOffset::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTAnalog::ReadData(stream, reader, fileVersion);
+  OffsetValue = reader.ReadFloat();
+}
+
+int32_t TBTOffset::EditProperties() { return EditValue(QStringLiteral("Offset"), OffsetValue); }
+
+QString TBTOffset::GetHint() { return HintWithValue(OffsetValue); }
+
+void RegisterAmplifierClasses() {
+  RegisterBauteilClass<TBTLimiter>(QStringLiteral("TBTLimiter"));
+  RegisterBauteilClass<TBTVerstaerker>(QStringLiteral("TBTVerstaerker"));
+  RegisterBauteilClass<TBTGain>(QStringLiteral("TBTGain"));
+  RegisterBauteilClass<TBTOffset>(QStringLiteral("TBTOffset"));
+}

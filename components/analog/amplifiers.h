@@ -1,0 +1,57 @@
+#pragma once
+// Value-shaping stages computed on every step: the limiter, the amplifier with gain and offset
+// inputs, and the gain and offset stages whose constant is set in their dialogs.
+#include "components/analog/analog_base.h"
+
+// Clamps "IN" to "LiL" .. "LiH" while "EN" is high and reports clipping on "ClpL" / "ClpH".
+class TBTLimiter : public TBTAnalog {
+ public:
+  TBTLimiter();
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+  void SimStart() override;
+};
+
+// "Out" = "Off" + "In" x "A", each clamped to its range.
+class TBTVerstaerker : public TBTAnalog {
+ public:
+  TBTVerstaerker();
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+  void SimStart() override;
+};
+
+class TBTGain : public TBTAnalog {
+ public:
+  TBTGain();
+  QString GetTypeCaption() override;
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+  void SimStart() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  int32_t EditProperties() override;
+  QString GetHint() override;
+  // The factor as the body shows it.
+  QString ValueText() const;
+
+  Extended Factor = 1;
+};
+
+class TBTOffset : public TBTAnalog {
+ public:
+  TBTOffset();
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+  void SimStart() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  int32_t EditProperties() override;
+  QString GetHint() override;
+  // The offset as the body shows it: "+" before values of 0 and above.
+  QString ValueText() const;
+
+  Extended OffsetValue = 0;
+};
+
+void RegisterAmplifierClasses();

@@ -1,0 +1,168 @@
+#include "components/analog/analog_multiplexers.h"
+
+#include <QStringList>
+
+#include "core/class_registry.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "platform/colors.h"
+
+namespace {
+
+constexpr TAnalogInfo kMuxInfo{
+    {"Multiplexer\ranalog", "Analogue\rMultiplexer", "Multipléxeur\ranalogique"},
+    {"AMUX", "AMUX", "AMUX"}, 12, {}, 1, {}, 18455, true, false};
+constexpr TAnalogInfo kDemuxInfo{
+    {"Demultiplexer\ranalog", "Analogue\rDemultiplexer", "Démultiplexeur\ranalogique"},
+    {"ADMX", "ADMX", "ADMX"}, 5, {}, 8, {}, 18460, true, false};
+
+constexpr int32_t kDefaultIndex = 2;  // 8 channels
+
+// Inputs of the multiplexer per channel index: "EN", the selects and the data inputs.
+constexpr int32_t kMuxInputs[4] = {4, 7, 12, 21};
+
+// The channel index of a multiplexer input count, -1 for none.
+int32_t MuxIndexOf(int32_t inputs) {
+  for (int32_t k = 0; k < 4; ++k)
+    if (inputs == kMuxInputs[k]) return k;
+  return -1;
+}
+
+// The select word on inputs first .. first + bits - 1 ("S0" bit 0).
+inline int32_t SelectWord(const TBauteilPin* in, int32_t first, int32_t bits) {
+  int32_t s = 0;
+  for (int32_t b = 0; b < bits; ++b)
+    if (ReadDigitalPin(in[first + b])) s |= 1 << b;
+  return s;
+}
+
+}  // namespace
+
+// ---- shared ----
+
+void TBTAnalogRouter::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  DrawBodyText(canvas, Prefix, clBlack);
+}
+
+int32_t TBTAnalogRouter::EditProperties() {
+  Default_Dlg->setWindowTitle(Prefix);
+  Default_Dlg->HelpContext = HelpContext;
+  int32_t index = ChannelIndex();
+  Default_Dlg->Props->AddComboProp(
+      Translate(QStringLiteral("Kanäle")), index, 64,
+      {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("16")});
+  const int32_t result = Default_Dlg->exec();
+  SetChannelIndex(index);
+  return result;
+}
+
+// ---- multiplexer ----
+
+TBTAnalogMux::TBTAnalogMux() : TBTAnalogRouter(kMuxInfo) {}
+
+void TBTAnalogMux::Create() {
+  TBTAnalogRouter::Create();
+  SetChannelIndex(kDefaultIndex);
+}
+
+int32_t TBTAnalogMux::ChannelIndex() const {
+  return OutputCount == 1 ? MuxIndexOf(InputCount) : -1;
+}
+
+void TBTAnalogMux::SetChannelIndex(int32_t index) {
+  if (index < 0 || index > 3) return;
+  SetInputCount(kMuxInputs[index]);
+  SetOutputCount(1);
+  NameInputPins();
+  NameOutputPins();
+}
+
+void TBTAnalogMux::NameInputPins() {
+  FSelectBits = MuxIndexOf(Inputs.Count()) + 1;
+  if (Inputs.Count() == 0) return;
+  Inputs[0].SetName(QStringLiteral("EN"));
+  for (int32_t b = 0; b < FSelectBits; ++b) Inputs[1 + b].SetName(QStringLiteral("S%1").arg(b));
+  for (int32_t k = 1 + FSelectBits; k < Inputs.Count(); ++k)
+    Inputs[k].SetName(QStringLiteral("I%1").arg(k - 1 - FSelectBits));
+}
+
+void TBTAnalogMux::NameOutputPins() {
+  if (Outputs.Count() > 0) Outputs[0].SetName(QStringLiteral("A"));
+}
+
+void TBTAnalogMux::SimStart() { SetAnalogOutput(0, 0); }
+
+void TBTAnalogMux::Step() {
+  const TBauteilPin* in = Inputs.begin();
+  const bool enabled = ReadDigitalPin(in[0]);
+  const int32_t s = SelectWord(in, 1, FSelectBits);
+  WriteAnalogPin(*Outputs.begin(), enabled ? ReadAnalogPin(in[1 + FSelectBits + s]) : 0.0L);
+}
+
+// ---- demultiplexer ----
+
+TBTAnalogDemux::TBTAnalogDemux() : TBTAnalogRouter(kDemuxInfo) {}
+
+void TBTAnalogDemux::Create() {
+  TBTAnalogRouter::Create();
+  SetChannelIndex(kDefaultIndex);
+}
+
+int32_t TBTAnalogDemux::ChannelIndex() const {
+  const int32_t index = InputCount - 3;
+  if (index < 0 || index > 3 || OutputCount != 2 << index) return -1;
+  return index;
+}
+
+void TBTAnalogDemux::SetChannelIndex(int32_t index) {
+  if (index < 0 || index > 3) return;
+  SetInputCount(index + 3);
+  SetOutputCount(2 << index);
+  NameInputPins();
+  NameOutputPins();
+}
+
+void TBTAnalogDemux::NameInputPins() {
+  const int32_t n = Inputs.Count();
+  FSelectBits = n >= 3 ? n - 2 : 0;
+  if (n > 0) Inputs[0].SetName(QStringLiteral("EN"));
+  if (n > 1) Inputs[1].SetName(QStringLiteral("IN"));
+  for (int32_t b = 0; b < FSelectBits; ++b) Inputs[2 + b].SetName(QStringLiteral("S%1").arg(b));
+}
+
+void TBTAnalogDemux::NameOutputPins() {
+  const int32_t n = Outputs.Count();
+  for (int32_t j = 0; j < n; ++j) Outputs[j].SetName(QStringLiteral("A%1").arg(n - 1 - j));
+}
+
+void TBTAnalogDemux::SimStart() { WriteSelection(-1, 0); }
+
+// Every output from "A0" (the top one, the last in the list) up: x on the selected one, 0.0 on
+// all others.
+void TBTAnalogDemux::WriteSelection(int32_t sel, Extended x) {
+  TBauteilPin* out = Outputs.begin();
+  const int32_t n = Outputs.Count();
+  for (int32_t k = 0; k < n; ++k) WriteAnalogPin(out[n - 1 - k], k == sel ? x : 0.0L);
+  Selected = sel;
+  LastValue = x;
+}
+
+void TBTAnalogDemux::Step() {
+  const TBauteilPin* in = Inputs.begin();
+  const Extended x = ReadAnalogPin(in[1]);
+  const bool enabled = ReadDigitalPin(in[0]);
+  const int32_t s = SelectWord(in, 2, FSelectBits);
+  const int32_t sel = enabled ? s : -1;
+  if (sel != Selected) {
+    WriteSelection(sel, x);
+  } else if (x != LastValue && sel != -1) {
+    LastValue = x;
+    WriteAnalogPin(Outputs.begin()[Outputs.Count() - 1 - sel], x);
+  }
+}
+
+void RegisterAnalogMultiplexerClasses() {
+  RegisterBauteilClass<TBTAnalogMux>(QStringLiteral("TBTAnalogMux"));
+  RegisterBauteilClass<TBTAnalogDemux>(QStringLiteral("TBTAnalogDemux"));
+}

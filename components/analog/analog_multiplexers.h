@@ -1,0 +1,62 @@
+#pragma once
+// Analog multiplexer (one of 2, 4, 8 or 16 analog inputs to "A") and analog demultiplexer
+// ("IN" to one of 2, 4, 8 or 16 outputs, the others at 0.0). The channel count follows from
+// the pin counts.
+#include <cstdint>
+
+#include "components/analog/analog_base.h"
+
+// The channel setting both share: index 0 .. 3 for 2, 4, 8 and 16 channels.
+class TBTAnalogRouter : public TBTAnalog {
+ public:
+  void Paint(TCanvas& canvas) override;
+  int32_t EditProperties() override;
+
+  // -1 for pin counts of no channel setting.
+  virtual int32_t ChannelIndex() const = 0;
+  // Sets the pin counts of the index and names the pins again.
+  virtual void SetChannelIndex(int32_t index) = 0;
+
+ protected:
+  using TBTAnalog::TBTAnalog;
+  bool PinCountsValid() const override { return ChannelIndex() >= 0; }
+  // The number of select inputs "S0" ..., from the input count.
+  int32_t FSelectBits = 0;
+};
+
+// Inputs "EN", "S0" ..., "I0" ...; output "A".
+class TBTAnalogMux : public TBTAnalogRouter {
+ public:
+  TBTAnalogMux();
+  void Create() override;
+  void Step() override;
+  void SimStart() override;
+  void NameInputPins() override;
+  void NameOutputPins() override;
+  int32_t ChannelIndex() const override;
+  void SetChannelIndex(int32_t index) override;
+};
+
+// Inputs "EN", "IN", "S0" ...; output j is named "A" + (n - 1 - j), so "A0" is the top one.
+// Writes only when the selection or the value changes.
+class TBTAnalogDemux : public TBTAnalogRouter {
+ public:
+  TBTAnalogDemux();
+  void Create() override;
+  void Step() override;
+  void SimStart() override;
+  void NameInputPins() override;
+  void NameOutputPins() override;
+  int32_t ChannelIndex() const override;
+  void SetChannelIndex(int32_t index) override;
+
+  // The output last raised, -1 for none. (Hides the selection flag of TBauteil, which stays
+  // reachable as TBauteil::Selected.)
+  int32_t Selected = -1;
+  Extended LastValue = 0;
+
+ private:
+  void WriteSelection(int32_t sel, Extended x);
+};
+
+void RegisterAnalogMultiplexerClasses();

@@ -1,0 +1,104 @@
+#include "components/analog/arithmetic.h"
+
+#include <QStringList>
+
+#include "core/class_registry.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "platform/canvas.h"
+
+namespace {
+
+constexpr TAnalogInfo kAddInfo{{"Addierer", "Addition", "Addition"}, {"ADD", "ADD", "ADD"}, 2, {},
+    1, {}, 18465, true, false};
+constexpr TAnalogInfo kSubInfo{{"Subtrahierer", "Subtraction", "Soustraction"},
+    {"SUB", "SUB", "SUB"}, 2, {}, 1, {}, 18470, true, false};
+constexpr TAnalogInfo kMulInfo{{"Multiplizierer", "Multiplication", "Multiplication"},
+    {"MUL", "MUL", "MUL"}, 2, {}, 1, {}, 18475, true, false};
+constexpr TAnalogInfo kDivInfo{{"Dividierer", "Division", "Division"}, {"DIV", "DIV", "DIV"}, 2, {},
+    1, {}, 18480, true, false};
+
+constexpr Extended kDivisionByZero = 1e12L;
+
+}  // namespace
+
+void TBTArithmetic::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  DrawText(canvas, 80, -20, -50, QString::fromLatin1(FSymbol), LineColor());
+}
+
+int32_t TBTArithmetic::EditProperties() {
+  Default_Dlg->setWindowTitle(GetTypeCaption());
+  Default_Dlg->HelpContext = HelpContext;
+  QStringList items;
+  for (int32_t n = MinInputs; n <= MaxInputs; ++n) items << QString::number(n);
+  int32_t index = InputCount - MinInputs;
+  Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64, items);
+  const int32_t result = Default_Dlg->exec();
+  // A run keeps its pins: the base refuses a new count then.
+  SetInputCount(index + MinInputs);
+  return result;
+}
+
+void TBTArithmetic::SimStart() { SetAnalogOutput(0, 0); }
+
+void TBTArithmetic::NameInputPins() {
+  for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[i].SetName(QStringLiteral("E%1").arg(i));
+}
+
+void TBTArithmetic::NameOutputPins() {
+  if (Outputs.Count() > 0) Outputs[0].SetName(QStringLiteral("A"));
+}
+
+bool TBTArithmetic::PinCountsValid() const {
+  return InputCount >= MinInputs && InputCount <= MaxInputs && OutputCount == 1;
+}
+
+TBTAdd::TBTAdd() : TBTArithmetic(kAddInfo, "+") {}
+
+void TBTAdd::Step() {
+  Extended s = 0;
+  for (const TBauteilPin& in : Inputs) s += ReadAnalogPin(in);
+  WriteAnalogPin(*Outputs.begin(), s);
+}
+
+TBTSub::TBTSub() : TBTArithmetic(kSubInfo, "-") {}
+
+void TBTSub::Step() {
+  const TBauteilPin* in = Inputs.begin();
+  Extended s = ReadAnalogPin(in[0]);
+  for (int32_t i = 1; i < Inputs.Count(); ++i) s -= ReadAnalogPin(in[i]);
+  WriteAnalogPin(*Outputs.begin(), s);
+}
+
+TBTMul::TBTMul() : TBTArithmetic(kMulInfo, "*") {}
+
+void TBTMul::Step() {
+  const TBauteilPin* in = Inputs.begin();
+  Extended s = ReadAnalogPin(in[0]);
+  for (int32_t i = 1; i < Inputs.Count(); ++i) s *= ReadAnalogPin(in[i]);
+  WriteAnalogPin(*Outputs.begin(), s);
+}
+
+TBTDiv::TBTDiv() : TBTArithmetic(kDivInfo, "/") {}
+
+void TBTDiv::Step() {
+  const TBauteilPin* in = Inputs.begin();
+  Extended s = ReadAnalogPin(in[0]);
+  for (int32_t i = 1; i < Inputs.Count(); ++i) {
+    const Extended d = ReadAnalogPin(in[i]);
+    if (d == 0) {
+      s = kDivisionByZero;
+      break;
+    }
+    s /= d;
+  }
+  WriteAnalogPin(*Outputs.begin(), s);
+}
+
+void RegisterAnalogArithmeticClasses() {
+  RegisterBauteilClass<TBTAdd>(QStringLiteral("TBTAdd"));
+  RegisterBauteilClass<TBTSub>(QStringLiteral("TBTSub"));
+  RegisterBauteilClass<TBTMul>(QStringLiteral("TBTMul"));
+  RegisterBauteilClass<TBTDiv>(QStringLiteral("TBTDiv"));
+}

@@ -1,0 +1,142 @@
+#include "components/analog/control_base.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/property_dialog.h"
+#include "core/stream.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+
+void TBTControl::Create() {
+  TGrundBT::Create();
+  SetInputCount(FInfo.InputCount);
+  SetOutputCount(1);
+  FrontClassName.clear();
+  Prefix = QString::fromLatin1(FInfo.Prefix);
+  Editable = FInfo.Editable;
+  TimeDriven = false;
+  HelpContext = FInfo.HelpContext;
+}
+
+QString TBTControl::GetTypeCaption() {
+  if (Language > 2) return QString();
+  return QString::fromUtf8(FInfo.Caption[Language]);
+}
+
+void TBTControl::NameInputPins() {
+  for (int32_t i = 0; i < Inputs.Count(); ++i)
+    Inputs[i].SetName(i < FInfo.InputCount ? QString::fromLatin1(FInfo.InputNames[size_t(i)])
+                                           : QString());
+}
+
+void TBTControl::NameOutputPins() {
+  for (TBauteilPin& pin : Outputs) pin.SetName(QString::fromLatin1(FInfo.OutputName));
+}
+
+void TBTControl::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TGrundBT::ReadData(stream, reader, fileVersion);
+  if (InputCount != FInfo.InputCount || OutputCount != 1) throw EReadError();
+}
+
+int64_t TBTControl::Counts(Extended seconds) {
+  return int64_t(std::nearbyint(seconds * Extended(PerfFrequency)));
+}
+
+QString TBTControl::StateSection(const QString& levelPath) const {
+  return levelPath + QLatin1Char('.') + Prefix + QString::number(Number);
+}
+
+void TBTControl::Paint(TCanvas& canvas) {
+  TGrundBT::Paint(canvas);
+  const int32_t cx = BodyRect.Left + BodyRect.Width() / 2;
+  const int32_t cy = BodyRect.Top + BodyRect.Height() / 2;
+  if (FInfo.BodyText) {
+    canvas.Brush.Style = bsClear;
+    canvas.Font.Name = QStringLiteral("ARIAL");
+    canvas.Font.Height = FInfo.BodyTextHeight;
+    canvas.Font.Style = 0;
+    canvas.Font.Color = Selected ? clRed : DrawColor;
+    canvas.TextOut(cx + FInfo.BodyTextDx, cy - 50, QString::fromLatin1(FInfo.BodyText));
+  }
+  if (FInfo.Curve != TResponseCurve::None) DrawCurve(canvas);
+}
+
+// A black 80 x 80 screen with the step response in red.
+void TBTControl::DrawCurve(TCanvas& canvas) {
+  const int32_t cx = BodyRect.Left + BodyRect.Width() / 2;
+  const int32_t cy = BodyRect.Top + BodyRect.Height() / 2;
+  const TRect box{cx - 40, cy - 54, cx + 40, cy + 26};
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = clBlack;
+  canvas.Pen.Color = clBlack;
+  canvas.Pen.Width = 1;
+  canvas.Rectangle(box);
+
+  // Curve value 0 .. 1 at time t in 0 .. 1.
+  auto value = [this](double t) {
+    switch (FInfo.Curve) {
+      case TResponseCurve::P: return 0.5;
+      case TResponseCurve::PI: return 0.4 + 0.5 * t;
+      case TResponseCurve::PD: return 0.25 + 0.75 * std::exp(-12 * t);
+      case TResponseCurve::PID: return std::min(1.0, 0.3 + 0.7 * std::exp(-12 * t) + 0.6 * t);
+      case TResponseCurve::PT1: return 0.9 * (1 - std::exp(-5 * t));
+      case TResponseCurve::PT2:
+        return 0.6 * (1 - std::exp(-4 * t) * std::cos(18 * t));
+      case TResponseCurve::DT1: return 0.95 * std::exp(-5 * t);
+      case TResponseCurve::None: break;
+    }
+    return 0.0;
+  };
+  const int32_t left = box.Left + 6;
+  const int32_t width = box.Width() - 12;
+  const int32_t base = box.Bottom - 6;
+  const int32_t height = box.Height() - 12;
+  std::vector<TPoint> points;
+  const bool rises = FInfo.Curve == TResponseCurve::PI || FInfo.Curve == TResponseCurve::PD ||
+                     FInfo.Curve == TResponseCurve::PID;
+  if (rises) points.push_back(TPoint{left, base});  // the jump at the step
+  constexpr int kSamples = 32;
+  for (int i = 0; i <= kSamples; ++i) {
+    const double t = double(i) / kSamples;
+    points.push_back(TPoint{left + int32_t(std::lround(t * width)),
+                            base - int32_t(std::lround(value(t) * height))});
+  }
+  canvas.Pen.Color = clRed;
+  canvas.Pen.Width = 2;
+  canvas.Polyline(points);
+}
+
+// ---- TBTSampled ----
+
+void TBTSampled::WriteData(TStream& stream, TWriter& writer) {
+  TBTControl::WriteData(stream, writer);
+  WriteSampleInterval(writer, Interval, IntervalIndex);
+}
+
+void TBTSampled::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTControl::ReadData(stream, reader, fileVersion);
+  ReadSampleInterval(reader, Interval, IntervalIndex);
+  if (FInfo.ShiftOldIntervalIndex && fileVersion < 3) IntervalIndex = int16_t(IntervalIndex + 7);
+}
+
+int32_t TBTSampled::EditProperties() {
+  Default_Dlg->setWindowTitle(GetUserText());
+  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = *Default_Dlg->Props;
+  int32_t index = IntervalIndex;
+  TControlDialogTexts texts;
+  AddSampleIntervalRow(props, index);
+  AddRows(props, texts);
+  props.AddOptionsSection(UserText, RuntimeAdjustable);
+  const int32_t result = Default_Dlg->exec();
+  ApplyRows(texts);
+  ApplySampleInterval(index, IntervalIndex, Interval);
+  return result;
+}
+
+void TBTSampled::AddRows(TPropScrollbox&, TControlDialogTexts&) {}
+
+void TBTSampled::ApplyRows(const TControlDialogTexts&) {}

@@ -1,0 +1,283 @@
+#include "components/analog/controllers.h"
+
+#include "core/class_registry.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/routines.h"
+#include "core/stream.h"
+#include "platform/clock.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+constexpr TControlInfo kPInfo{{"P-Regler", "P controller", "Contrôleur-P"},
+                              "P-",
+                              {"X+", "X-", "KP"},
+                              3,
+                              "Y",
+                              18844,
+                              false,
+                              TResponseCurve::P,
+                              nullptr,
+                              0,
+                              0,
+                              false};
+constexpr TControlInfo kPIInfo{{"PI-Regler", "PI controller", "Contrôleur-PI"},
+                               "PI-",
+                               {"X+", "X-", "KP", "KI", "/RST"},
+                               5,
+                               "Y",
+                               18847,
+                               true,
+                               TResponseCurve::PI,
+                               nullptr,
+                               0,
+                               0,
+                               false};
+constexpr TControlInfo kPDInfo{{"PD-Regler", "PD controller", "Contrôleur-PD"},
+                               "PD-",
+                               {"X+", "X-", "KP", "KD"},
+                               4,
+                               "Y",
+                               18850,
+                               true,
+                               TResponseCurve::PD,
+                               nullptr,
+                               0,
+                               0,
+                               false};
+constexpr TControlInfo kPIDInfo{{"PID-Regler", "PID controller", "Contrôleur-PID"},
+                                "PID-",
+                                {"X+", "X-", "KP", "KI", "KD", "/RST"},
+                                6,
+                                "Y",
+                                18853,
+                                true,
+                                TResponseCurve::PID,
+                                nullptr,
+                                0,
+                                0,
+                                false};
+
+const QString kValueKey = QStringLiteral("Value");
+
+// The "Integration" heading and the "Init" row of PI and PID.
+void AddInitRows(TPropScrollbox& props, TControlDialogTexts& texts, Extended initValue) {
+  texts.InitText = ValueToText(initValue);
+  props.AddCaptionProp(QStringLiteral("Integration"));
+  props.AddEditProp(QStringLiteral("Init"), texts.InitText, 64, 0);
+}
+
+}  // namespace
+
+// ---- P ----
+
+TBT_P_Regler::TBT_P_Regler() : TBTControl(kPInfo) {}
+
+void TBT_P_Regler::Step() {
+  SetAnalogOutput(0, GetAnalogInput(2) * (GetAnalogInput(0) - GetAnalogInput(1)));
+}
+
+// ---- limits ----
+
+void TBTLimitedController::Create() {
+  TBTSampled::Create();
+  UpperLimit = 1e12L;
+  LowerLimit = -1e12L;
+}
+
+void TBTLimitedController::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
+  texts.MinText = ValueToText(LowerLimit);
+  texts.MaxText = ValueToText(UpperLimit);
+  props.AddCaptionProp(Translate(QStringLiteral("Ausgang")));
+  props.AddRangeProp(Translate(QStringLiteral("Grenze")) + QStringLiteral(" [min/max]"),
+                     texts.MinText, 0, texts.MaxText);
+}
+
+void TBTLimitedController::ApplyRows(const TControlDialogTexts& texts) {
+  LowerLimit = TextToValue(texts.MinText);
+  UpperLimit = TextToValue(texts.MaxText);
+}
+
+// ---- PI ----
+
+TBT_PI_Regler::TBT_PI_Regler() : TBTLimitedController(kPIInfo) {}
+
+void TBT_PI_Regler::SimStart() {
+  TimeRef = QueryPerformanceCounter();
+  Integral = InitValue;
+}
+
+void TBT_PI_Regler::Step() {
+  const int64_t now = QueryPerformanceCounter();
+  if (!GetDigitalInput(4)) {
+    Integral = InitValue;
+    TimeRef = now;
+  }
+  const Extended e = GetAnalogInput(0) - GetAnalogInput(1);
+  const Extended kp = GetAnalogInput(2);
+  const Extended ki = GetAnalogInput(3);
+  const Extended dt = Seconds(TimeRef, now);
+  if (dt < Interval) return;
+  const bool sampled = Interval > 0;
+  // A sampled computation stands for one interval however late it comes, since the grid
+  // advances by one interval per computation; counting from the grid instant would add the
+  // growing lag again on every step.
+  const Extended h = sampled ? Extended(Interval) : dt;
+  Integral = Clamp(Integral + e * ki * h);
+  SetAnalogOutput(0, Clamp(e * kp + Integral));
+  TimeRef = sampled ? TimeRef + Counts(Interval) : now;
+}
+
+void TBT_PI_Regler::WriteData(TStream& stream, TWriter& writer) {
+  TBTLimitedController::WriteData(stream, writer);
+  writer.WriteFloat(LowerLimit);
+  writer.WriteFloat(UpperLimit);
+  writer.WriteFloat(InitValue);
+}
+
+void TBT_PI_Regler::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTLimitedController::ReadData(stream, reader, fileVersion);
+  LowerLimit = reader.ReadFloat();
+  UpperLimit = reader.ReadFloat();
+  InitValue = reader.ReadFloat();
+}
+
+void TBT_PI_Regler::SaveState(TIniFile& ini, const QString& levelPath) {
+  ini.WriteFloat(StateSection(levelPath), kValueKey, double(Integral));
+}
+
+void TBT_PI_Regler::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  Integral = ini.ReadFloat(StateSection(levelPath), kValueKey, 0);
+}
+
+void TBT_PI_Regler::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
+  TBTLimitedController::AddRows(props, texts);
+  AddInitRows(props, texts, InitValue);
+}
+
+void TBT_PI_Regler::ApplyRows(const TControlDialogTexts& texts) {
+  TBTLimitedController::ApplyRows(texts);
+  InitValue = TextToValue(texts.InitText);
+}
+
+// ---- PD ----
+
+TBT_PD_Regler::TBT_PD_Regler() : TBTLimitedController(kPDInfo) {}
+
+void TBT_PD_Regler::SimStart() {
+  TimeRef = QueryPerformanceCounter();
+  LastFiltered = 0;
+  Filter.Reset();
+}
+
+void TBT_PD_Regler::Step() {
+  const int64_t now = QueryPerformanceCounter();
+  const Extended dt = Seconds(TimeRef, now);
+  const Extended e = GetAnalogInput(0) - GetAnalogInput(1);
+  const Extended kp = GetAnalogInput(2);
+  const Extended kd = GetAnalogInput(3);
+  const Extended ef = Filter.Process(e);
+  if (dt < Interval) return;
+  // Two steps within one counter tick give no derivative: the output keeps its value.
+  if (dt <= 0) return;
+  SetAnalogOutput(0, Clamp(kp * e + (ef - LastFiltered) * kd / dt));
+  LastFiltered = ef;
+  TimeRef = now;
+}
+
+void TBT_PD_Regler::WriteData(TStream& stream, TWriter& writer) {
+  TBTLimitedController::WriteData(stream, writer);
+  writer.WriteFloat(LowerLimit);
+  writer.WriteFloat(UpperLimit);
+  Filter.WriteSettings(writer);
+}
+
+void TBT_PD_Regler::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTLimitedController::ReadData(stream, reader, fileVersion);
+  LowerLimit = reader.ReadFloat();
+  UpperLimit = reader.ReadFloat();
+  Filter.ReadSettings(reader);
+}
+
+void TBT_PD_Regler::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
+  TBTLimitedController::AddRows(props, texts);
+  Filter.AddRows(props, texts.FoText);
+}
+
+void TBT_PD_Regler::ApplyRows(const TControlDialogTexts& texts) {
+  Filter.ApplyRows(texts.FoText);
+  TBTLimitedController::ApplyRows(texts);
+}
+
+// ---- PID ----
+
+TBT_PID_Regler::TBT_PID_Regler() : TBTLimitedController(kPIDInfo) {}
+
+void TBT_PID_Regler::SimStart() {
+  Integral = InitValue;
+  TimeRef = QueryPerformanceCounter();
+  LastFiltered = 0;
+  Filter.Reset();
+}
+
+void TBT_PID_Regler::Step() {
+  // The reset holds the integral only; time goes on being measured from the last computation.
+  if (!GetDigitalInput(5)) Integral = InitValue;
+  const int64_t now = QueryPerformanceCounter();
+  const Extended e = GetAnalogInput(0) - GetAnalogInput(1);
+  const Extended kp = GetAnalogInput(2);
+  const Extended ki = GetAnalogInput(3);
+  const Extended kd = GetAnalogInput(4);
+  const Extended ef = Filter.Process(e);
+  const Extended dt = Seconds(TimeRef, now);
+  if (dt < Interval) return;
+  if (dt <= 0) return;  // no derivative within one counter tick: the output keeps its value
+  Integral = Clamp(Integral + ki * e * dt);
+  SetAnalogOutput(0, Clamp(kp * e + Integral + (ef - LastFiltered) * kd / dt));
+  LastFiltered = ef;
+  TimeRef = now;
+}
+
+void TBT_PID_Regler::WriteData(TStream& stream, TWriter& writer) {
+  TBTLimitedController::WriteData(stream, writer);
+  writer.WriteFloat(LowerLimit);
+  writer.WriteFloat(UpperLimit);
+  writer.WriteFloat(InitValue);
+  Filter.WriteSettings(writer);
+}
+
+void TBT_PID_Regler::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTLimitedController::ReadData(stream, reader, fileVersion);
+  LowerLimit = reader.ReadFloat();
+  UpperLimit = reader.ReadFloat();
+  InitValue = reader.ReadFloat();
+  Filter.ReadSettings(reader);
+}
+
+void TBT_PID_Regler::SaveState(TIniFile& ini, const QString& levelPath) {
+  ini.WriteFloat(StateSection(levelPath), kValueKey, double(Integral));
+}
+
+void TBT_PID_Regler::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  Integral = ini.ReadFloat(StateSection(levelPath), kValueKey, 0);
+}
+
+void TBT_PID_Regler::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
+  TBTLimitedController::AddRows(props, texts);
+  AddInitRows(props, texts, InitValue);
+  Filter.AddRows(props, texts.FoText);
+}
+
+void TBT_PID_Regler::ApplyRows(const TControlDialogTexts& texts) {
+  Filter.ApplyRows(texts.FoText);
+  TBTLimitedController::ApplyRows(texts);
+  InitValue = TextToValue(texts.InitText);
+}
+
+void RegisterControllerClasses() {
+  RegisterBauteilClass<TBT_P_Regler>(QStringLiteral("TBT_P_Regler"));
+  RegisterBauteilClass<TBT_PI_Regler>(QStringLiteral("TBT_PI_Regler"));
+  RegisterBauteilClass<TBT_PD_Regler>(QStringLiteral("TBT_PD_Regler"));
+  RegisterBauteilClass<TBT_PID_Regler>(QStringLiteral("TBT_PID_Regler"));
+}

@@ -1,0 +1,89 @@
+#pragma once
+// P, PI, PD and PID controllers: the output from the control error e = X+ - X- and gains that
+// arrive on inputs, so that they can be changed during a run.
+#include "components/analog/control_base.h"
+
+class TBT_P_Regler : public TBTControl {
+ public:
+  TBT_P_Regler();
+  void Step() override;
+};
+
+// The output limits and their dialog rows, shared by PI, PD and PID.
+class TBTLimitedController : public TBTSampled {
+ public:
+  Extended UpperLimit = 0;
+  Extended LowerLimit = 0;
+
+  void Create() override;
+
+ protected:
+  using TBTSampled::TBTSampled;
+  // Upper limit first, then the lower one, which wins when the two are crossed.
+  Extended Clamp(Extended v) const {
+    if (v > UpperLimit) v = UpperLimit;
+    if (v < LowerLimit) v = LowerLimit;
+    return v;
+  }
+  void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override;
+  void ApplyRows(const TControlDialogTexts& texts) override;
+};
+
+class TBT_PI_Regler : public TBTLimitedController {
+ public:
+  TBT_PI_Regler();
+  void Step() override;
+  void SimStart() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+
+  Extended Integral = 0;
+  Extended InitValue = 0;
+
+ protected:
+  void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override;
+  void ApplyRows(const TControlDialogTexts& texts) override;
+};
+
+class TBT_PD_Regler : public TBTLimitedController {
+ public:
+  TBT_PD_Regler();
+  void Step() override;
+  void SimStart() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+
+  Extended LastFiltered = 0;
+  TFilter Filter;
+
+ protected:
+  void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override;
+  void ApplyRows(const TControlDialogTexts& texts) override;
+};
+
+class TBT_PID_Regler : public TBTLimitedController {
+ public:
+  TBT_PID_Regler();
+  void Step() override;
+  // Run start and stop: the integral back to its initial value and the time reference, the
+  // derivative's memory and the filter restarted, so that the first computation of a run
+  // measures its time from the run's start.
+  void SimStart() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+
+  Extended Integral = 0;
+  Extended InitValue = 0;
+  Extended LastFiltered = 0;
+  TFilter Filter;
+
+ protected:
+  void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override;
+  void ApplyRows(const TControlDialogTexts& texts) override;
+};
+
+void RegisterControllerClasses();

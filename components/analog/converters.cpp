@@ -1,0 +1,216 @@
+#include "components/analog/converters.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/routines.h"
+#include "core/stream.h"
+#include "platform/canvas.h"
+
+namespace {
+
+constexpr TAnalogInfo kAdcInfo{{"A/D-Wandler", "ADC", "Convertisseur\rA/N"}, {"ADC", "ADC", "ADC"},
+    1, {"E"}, 8, {}, 18395, true, false};
+constexpr TAnalogInfo kDacInfo{{"D/A-Wandler", "DAC", "Convertisseur\rN/A"}, {"DAC", "DAC", "DAC"},
+    8, {}, 1, {"A"}, 18400, true, false};
+constexpr TAnalogInfo kDelayInfo{{"Analogverzögerung", "Analogue delay", "Délai analogique"},
+    {"ADL", "ADL", "ADL"}, 2, {"IN", "|CLK"}, 1, {"OUT"}, 18427, true, false};
+
+void WriteRaw(TWriter& writer, const Extended& x) { writer.Write(&x, 10); }
+
+Extended ReadRaw(TReader& reader) {
+  Extended x = 0;
+  reader.Read(&x, 10);
+  return x;
+}
+
+// The code of the full range as the hint shows it: at least four upper-case hex digits.
+QString HexCode(uint32_t code) {
+  return QStringLiteral("%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+}  // namespace
+
+// ---- converters ----
+
+void TBTConverter::Create() {
+  TBTAnalog::Create();
+  Max = 5;
+  Min = 0;
+}
+
+void TBTConverter::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("ARIAL");
+  canvas.Font.Height = 50;
+  canvas.Font.Style = 0;
+  canvas.Font.Color = LineColor();
+  // Centred by the German text, so that the French one sits at the same place.
+  const int32_t width = canvas.TextWidth(QString::fromLatin1(FGermanSymbol));
+  const char* symbol = Language == 2 ? FFrenchSymbol : FGermanSymbol;
+  canvas.TextOut(CentreX() - width / 2, CentreY() - 30, QString::fromLatin1(symbol));
+}
+
+int32_t TBTConverter::EditProperties() {
+  Default_Dlg->setWindowTitle(GetUserText());
+  Default_Dlg->HelpContext = HelpContext;
+  int32_t bits = BitCount();
+  if (!SimRunning && !StandAlone)
+    Default_Dlg->Props->AddSpinProp(Translate(QStringLiteral("Auflösung")) + " [bit]", bits, 64,
+                                    MaxBits, MinBits);
+  QString minText = ValueToText(Min);
+  QString maxText = ValueToText(Max);
+  Default_Dlg->Props->AddRangeProp(Translate(QStringLiteral("Bereich")) + " [min/max]", minText, 0,
+                                   maxText);
+  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  const int32_t result = Default_Dlg->exec();
+  Min = TextToValue(minText);
+  Max = TextToValue(maxText);
+  SetBitCount(bits);
+  return result;
+}
+
+void TBTConverter::SimStart() {
+  StepSize = (Max - Min) / static_cast<Extended>((1u << BitCount()) - 1u);
+}
+
+void TBTConverter::WriteData(TStream& stream, TWriter& writer) {
+  TBTAnalog::WriteData(stream, writer);
+  WriteRaw(writer, Min);  // the x87 bytes, no type mark
+  WriteRaw(writer, Max);
+}
+
+void TBTConverter::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTAnalog::ReadData(stream, reader, fileVersion);
+  Min = ReadRaw(reader);
+  Max = ReadRaw(reader);
+}
+
+QString TBTConverter::GetHint() {
+  return TBTAnalog::GetHint() + QLatin1Char('\r') + ValueToText(Min) + QStringLiteral(" ... ") +
+         ValueToText(Max) + QLatin1Char('\r') + HexCode(0) + QStringLiteral("h ... ") +
+         HexCode((1u << BitCount()) - 1u) + QLatin1Char('h');
+}
+
+TBTADC::TBTADC() : TBTConverter(kAdcInfo, "A/D", "A/N") {}
+
+void TBTADC::NameInputPins() {
+  if (Inputs.Count() > 0) Inputs[0].SetName(QStringLiteral("E"));
+}
+
+void TBTADC::NameOutputPins() {
+  const int32_t n = Outputs.Count();
+  for (int32_t k = 0; k < n; ++k) Outputs[k].SetName(QStringLiteral("D%1").arg(n - 1 - k));
+}
+
+bool TBTADC::PinCountsValid() const {
+  return InputCount == 1 && OutputCount >= MinBits && OutputCount <= MaxBits;
+}
+
+void TBTADC::Step() {
+  Extended x = ReadAnalogPin(*Inputs.begin());
+  if (Min > x) x = Min;
+  if (!(x <= Max)) x = Max;
+  // A range of zero width has no steps: it reads code 0.
+  const Extended q = StepSize != 0 ? std::nearbyint((x - Min) / StepSize) : 0.0L;
+  const uint32_t code =
+      std::fabs(q) < 4294967296.0L ? static_cast<uint32_t>(static_cast<int64_t>(q)) & 0xFFFFu : 0;
+  TBauteilPin* out = Outputs.begin();
+  const int32_t n = Outputs.Count();
+  for (int32_t b = 0; b < n; ++b) WriteDigitalPin(out[n - 1 - b], (code >> b) & 1u);
+}
+
+TBTDAC::TBTDAC() : TBTConverter(kDacInfo, "D/A", "N/A") {}
+
+void TBTDAC::NameInputPins() {
+  for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[i].SetName(QStringLiteral("D%1").arg(i));
+}
+
+void TBTDAC::NameOutputPins() {
+  if (Outputs.Count() > 0) Outputs[0].SetName(QStringLiteral("A"));
+}
+
+bool TBTDAC::PinCountsValid() const {
+  return OutputCount == 1 && InputCount >= MinBits && InputCount <= MaxBits;
+}
+
+void TBTDAC::Step() {
+  const TBauteilPin* in = Inputs.begin();
+  uint32_t code = 0;
+  for (int32_t i = 0; i < Inputs.Count(); ++i)
+    if (ReadDigitalPin(in[i])) code |= 1u << i;
+  WriteAnalogPin(*Outputs.begin(), static_cast<Extended>(code & 0xFFFFu) * StepSize + Min);
+}
+
+// ---- analog delay ----
+
+TBT_AnalogDelay::TBT_AnalogDelay() : TBTAnalog(kDelayInfo) {}
+
+void TBT_AnalogDelay::Create() {
+  TBTAnalog::Create();
+  Delay = 100;
+  CreateRing();
+}
+
+void TBT_AnalogDelay::CreateRing() {
+  Ring.assign(static_cast<size_t>(Delay) + 1, 0.0L);
+  WriteIndex = 0;
+}
+
+void TBT_AnalogDelay::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  DrawBodyText(canvas, QStringLiteral("ADL"), DrawColor);
+}
+
+int32_t TBT_AnalogDelay::EditProperties() {
+  Default_Dlg->setWindowTitle(GetUserText());
+  Default_Dlg->HelpContext = HelpContext;
+  Default_Dlg->Props->AddSpinProp(Translate(QStringLiteral("Verzögerung")) + " [x CLK]", Delay, 64,
+                                  MaxDelay, MinDelay);
+  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  const int32_t result = Default_Dlg->exec();
+  CreateRing();
+  return result;
+}
+
+void TBT_AnalogDelay::SimStart() {
+  std::fill(Ring.begin(), Ring.begin() + Delay, 0.0L);
+  WriteIndex = 0;
+}
+
+void TBT_AnalogDelay::Step() {
+  const TBauteilPin* in = Inputs.begin();
+  const bool clock = ReadDigitalPin(in[1]);
+  if (!clock && PreviousClock) {
+    Extended& slot = Ring[static_cast<size_t>(WriteIndex)];
+    WriteAnalogPin(*Outputs.begin(), slot);
+    slot = ReadAnalogPin(in[0]);
+    if (++WriteIndex >= Delay) WriteIndex = 0;
+  }
+  PreviousClock = clock;
+}
+
+void TBT_AnalogDelay::WriteData(TStream& stream, TWriter& writer) {
+  TBTAnalog::WriteData(stream, writer);
+  writer.WriteInteger(Delay);
+}
+
+// A delay outside the dialog's range cannot come from a saved circuit: the record is refused.
+void TBT_AnalogDelay::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTAnalog::ReadData(stream, reader, fileVersion);
+  const int32_t delay = reader.ReadInteger();
+  if (delay < MinDelay || delay > MaxDelay) throw EReadError();
+  Delay = delay;
+  CreateRing();
+}
+
+void RegisterConverterClasses() {
+  RegisterBauteilClass<TBTADC>(QStringLiteral("TBTADC"));
+  RegisterBauteilClass<TBTDAC>(QStringLiteral("TBTDAC"));
+  RegisterBauteilClass<TBT_AnalogDelay>(QStringLiteral("TBT_AnalogDelay"));
+}

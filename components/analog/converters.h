@@ -1,0 +1,94 @@
+#pragma once
+// A/D converter (one analog input to an n-bit code), D/A converter (an n-bit code to one
+// analog value) and the analog delay of N clock periods.
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "components/analog/analog_base.h"
+
+// The range and the bit count shared by both converters; the bit count is the pin count of
+// the code side.
+class TBTConverter : public TBTAnalog {
+ public:
+  static constexpr int32_t MinBits = 2;
+  static constexpr int32_t MaxBits = 16;
+
+  void Create() override;
+  void Paint(TCanvas& canvas) override;
+  int32_t EditProperties() override;
+  void SimStart() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  QString GetHint() override;
+
+  virtual int32_t BitCount() const = 0;
+  virtual void SetBitCount(int32_t n) = 0;
+
+  Extended Max = 0;
+  Extended Min = 0;
+  Extended StepSize = 0;
+
+ protected:
+  TBTConverter(const TAnalogInfo& info, const char* germanSymbol, const char* frenchSymbol)
+      : TBTAnalog(info), FGermanSymbol(germanSymbol), FFrenchSymbol(frenchSymbol) {}
+
+ private:
+  const char* FGermanSymbol;
+  const char* FFrenchSymbol;
+};
+
+// Output "Db" carries bit b of the code; "D0" is the top output.
+class TBTADC : public TBTConverter {
+ public:
+  TBTADC();
+  void Step() override;
+  void NameInputPins() override;
+  void NameOutputPins() override;
+  int32_t BitCount() const override { return OutputCount; }
+  void SetBitCount(int32_t n) override { SetOutputCount(n); }
+
+ protected:
+  bool PinCountsValid() const override;
+};
+
+// Input "Di" carries bit i of the code; "D0" is the top input.
+class TBTDAC : public TBTConverter {
+ public:
+  TBTDAC();
+  void Step() override;
+  void NameInputPins() override;
+  void NameOutputPins() override;
+  int32_t BitCount() const override { return InputCount; }
+  void SetBitCount(int32_t n) override { SetInputCount(n); }
+
+ protected:
+  bool PinCountsValid() const override;
+};
+
+// On each falling edge of "|CLK": "OUT" := the value taken N falling edges before, and "IN" is
+// taken into the ring.
+class TBT_AnalogDelay : public TBTAnalog {
+ public:
+  static constexpr int32_t MinDelay = 1;
+  static constexpr int32_t MaxDelay = 1000;
+
+  TBT_AnalogDelay();
+  void Create() override;
+  void Paint(TCanvas& canvas) override;
+  int32_t EditProperties() override;
+  void SimStart() override;
+  void Step() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+
+  // Rebuilds the ring for Delay: every value 0, write index 0.
+  void CreateRing();
+
+  int32_t Delay = 0;
+  std::vector<Extended> Ring;  // Delay + 1 values, the first Delay used
+  int32_t WriteIndex = 0;
+  bool PreviousClock = false;
+};
+
+void RegisterConverterClasses();

@@ -1,0 +1,141 @@
+#include "components/analog/integrator.h"
+
+#include "core/class_registry.h"
+#include "platform/clock.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+constexpr TControlInfo kIntegratorInfo{{"Integrierer", "Integral", "Intégrale"},
+                                       "INT",
+                                       {"E", "/RST"},
+                                       2,
+                                       "A",
+                                       18485,
+                                       true,
+                                       TResponseCurve::None,
+                                       "d(+)",
+                                       50,
+                                       -34,
+                                       true};
+constexpr TControlInfo kDifferentiatorInfo{{"Differenzierer", "Differential", "Différentiel"},
+                                           "DIF",
+                                           {"X", "/RST"},
+                                           2,
+                                           "Y",
+                                           18490,
+                                           true,
+                                           TResponseCurve::None,
+                                           "dx/dt",
+                                           44,
+                                           -40,
+                                           true};
+
+constexpr uint8_t kFilterRecordVersion = 40;
+// The sample count after which the differentiator moves its reference to the last sample.
+constexpr int32_t kSamplesPerReference = 999;
+
+}  // namespace
+
+// ---- integrator ----
+
+TBTIntegrierer::TBTIntegrierer() : TBTSampled(kIntegratorInfo) {}
+
+void TBTIntegrierer::SimStart() {
+  TimeRef = QueryPerformanceCounter();
+  Sum = 0;
+  SetAnalogOutput(0, 0);
+}
+
+void TBTIntegrierer::Step() {
+  const int64_t now = QueryPerformanceCounter();
+  if (!GetDigitalInput(1)) {
+    Sum = 0;
+    SetAnalogOutput(0, 0);
+    TimeRef = now;
+    return;
+  }
+  if (Interval > 0) {
+    // One interval's worth per computation, on a fixed grid of sample instants.
+    if (Seconds(TimeRef, now) < Interval) return;
+    Sum += Extended(Interval) * GetAnalogInput(0);
+    SetAnalogOutput(0, Sum);
+    TimeRef += Counts(Interval);
+    return;
+  }
+  Sum += GetAnalogInput(0) * Seconds(TimeRef, now);
+  SetAnalogOutput(0, Sum);
+  TimeRef = now;
+}
+
+void TBTIntegrierer::SaveState(TIniFile& ini, const QString& levelPath) {
+  ini.WriteFloat(StateSection(levelPath), QStringLiteral("Value"), double(Sum));
+}
+
+void TBTIntegrierer::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  Sum = ini.ReadFloat(StateSection(levelPath), QStringLiteral("Value"), 0);
+  SetAnalogOutput(0, Sum);
+}
+
+// ---- differentiator ----
+
+TBTDifferenzierer::TBTDifferenzierer() : TBTSampled(kDifferentiatorInfo) {}
+
+void TBTDifferenzierer::SimStart() {
+  TimeRef = QueryPerformanceCounter();
+  SampleNo = 1;
+  LastFiltered = 0;
+  SetAnalogOutput(0, 0);
+  Filter.Reset();
+}
+
+void TBTDifferenzierer::Step() {
+  if (!GetDigitalInput(1)) {
+    SimStart();
+    return;
+  }
+  const Extended x = GetAnalogInput(0);
+  const int64_t now = QueryPerformanceCounter();
+  const Extended dt = Seconds(TimeRef, now);
+  const Extended xf = Filter.Process(x);
+  if (Interval <= 0) {
+    // Two steps within one counter tick give no quotient: the output keeps its value.
+    if (dt <= 0) return;
+    SetAnalogOutput(0, (xf - LastFiltered) / dt);
+    LastFiltered = xf;
+    TimeRef = now;
+    return;
+  }
+  const int32_t n = SampleNo;
+  if (dt < Extended(Interval) * n) return;
+  SetAnalogOutput(0, (xf - LastFiltered) / Extended(Interval));
+  LastFiltered = xf;
+  SampleNo = n + 1;
+  if (SampleNo > kSamplesPerReference) {
+    TimeRef += Counts(Extended(Interval) * kSamplesPerReference);
+    SampleNo = 1;
+  }
+}
+
+void TBTDifferenzierer::WriteData(TStream& stream, TWriter& writer) {
+  TBTSampled::WriteData(stream, writer);
+  Filter.WriteSettings(writer);
+}
+
+void TBTDifferenzierer::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTSampled::ReadData(stream, reader, fileVersion);
+  if (fileVersion >= kFilterRecordVersion) Filter.ReadSettings(reader);
+}
+
+void TBTDifferenzierer::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
+  Filter.AddRows(props, texts.FoText);
+}
+
+void TBTDifferenzierer::ApplyRows(const TControlDialogTexts& texts) {
+  Filter.ApplyRows(texts.FoText);
+}
+
+void RegisterIntegratorClasses() {
+  RegisterBauteilClass<TBTIntegrierer>(QStringLiteral("TBTIntegrierer"));
+  RegisterBauteilClass<TBTDifferenzierer>(QStringLiteral("TBTDifferenzierer"));
+}

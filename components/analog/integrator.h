@@ -1,0 +1,35 @@
+#pragma once
+// Integrator and differentiator of an analog signal over real time.
+#include "components/analog/control_base.h"
+
+class TBTIntegrierer : public TBTSampled {
+ public:
+  TBTIntegrierer();
+  void Step() override;
+  void SimStart() override;
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+
+  Extended Sum = 0;
+};
+
+class TBTDifferenzierer : public TBTSampled {
+ public:
+  TBTDifferenzierer();
+  void Step() override;
+  void SimStart() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  // The filter settings are read from files of version 40 on; older ones keep the defaults.
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+
+  Extended LastFiltered = 0;
+  // The number of the next sample counted from TimeRef, which moves on every 999 samples.
+  int32_t SampleNo = 0;
+  TFilter Filter;
+
+ protected:
+  void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override;
+  void ApplyRows(const TControlDialogTexts& texts) override;
+};
+
+void RegisterIntegratorClasses();

@@ -1,0 +1,335 @@
+#include "components/analog/switching.h"
+
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/stream.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+constexpr TAnalogInfo kTwoPositionInfo{
+    {"2-Punkt-Regler", "Two-position\rcontroller", "Contrôleur\rdeux-positions"},
+    {"2HYS-", "2HYS-", "2HYS-"},
+    3, {"X+", "X-", "HYS"},
+    1, {"ON"},
+    18856, false, false};
+constexpr TAnalogInfo kBacklashInfo{{"Spiel", "Play", "Lecture"},
+                                    {"HYS-", "HYS-", "HYS-"},
+                                    2, {"X", "HYS"},
+                                    1, {"Y"},
+                                    18428, false, false};
+constexpr TAnalogInfo kDeadZoneInfo{{"Totzone", "Dead zone", "Zone morte"},
+                                    {"DZN-", "DZN-", "DZN-"},
+                                    3, {"X", "XL", "XH"},
+                                    1, {"Y"},
+                                    18429, false, false};
+constexpr TAnalogInfo kComparatorInfo{
+    {"Analog-\rVergleicher", "Analogue\rcomparator", "Comparateur\ranalogique"},
+    {"AVG", "ACP", "CPA"},
+    2, {"A", "B"},
+    3, {"A<B", "A=B", "A>B"},
+    18430, false, false};
+constexpr TAnalogInfo kTriggerInfo{{"Trigger", "Trigger", "Trigger"},
+                                   {"TRG", "TRG", "TRG"},
+                                   1, {"E"},
+                                   1, {"A"},
+                                   18415, true, false};
+constexpr TAnalogInfo kSampleInfo{
+    {"Sample & Hold", "Sample & Hold", "Echantilloneur\rbloqueur"},
+    {"S&H", "S&H", "S&H"},
+    2, {"E", "/Hld"},
+    1, {"A"},
+    18425, false, false};
+constexpr TAnalogInfo kRelayInfo{
+    {"Relais\r2 Eingänge", "Relay\r2 Inputs", "Relais\r2 entrées"},
+    {"REL", "REL", "REL"},
+    3, {"E0", "E1", "SEL"},
+    1, {"A"},
+    18420, false, false};
+constexpr TAnalogInfo kRelay2Info{
+    {"Relais\r2 Ausgänge", "Relay\r2 Outputs", "Relais\r2 sorties"},
+    {"REL", "REL", "REL"},
+    2, {"E", "SEL"},
+    2, {"A1", "A0"},
+    18422, false, false};
+
+// Output indexes, output 0 first.
+enum : int32_t { kLess = 0, kEqual = 1, kGreater = 2 };
+enum : int32_t { kA1 = 0, kA0 = 1 };
+
+// The relay contact both relays draw.
+void DrawRelayContact(TCanvas& canvas, int32_t cx, int32_t cy) {
+  canvas.Brush.Style = bsClear;
+  canvas.Pen.Width = 3;
+  canvas.Rectangle(cx - 20, cy - 54, cx + 20, cy + 26);
+  canvas.Pen.Width = 2;
+  canvas.MoveTo(cx - 20, cy + 6);
+  canvas.LineTo(cx + 18, cy - 32);
+  canvas.MoveTo(cx - 20, cy - 14);
+  canvas.LineTo(cx - 30, cy - 14);
+  canvas.MoveTo(cx + 20, cy - 14);
+  canvas.LineTo(cx + 30, cy - 14);
+}
+
+}  // namespace
+
+// ---- two-position controller ----
+
+TBT_2_Punkt_Regler::TBT_2_Punkt_Regler() : TBTAnalog(kTwoPositionInfo) {}
+
+void TBT_2_Punkt_Regler::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  const int32_t cx = CentreX();
+  const int32_t cy = CentreY();
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = clBlack;
+  canvas.Pen.Color = clBlack;
+  canvas.Pen.Width = 1;
+  canvas.Rectangle(cx - 40, cy - 54, cx + 40, cy + 26);
+  canvas.Pen.Color = clRed;
+  canvas.Pen.Width = 2;
+  DrawLines(canvas, {{-39, 6}, {10, 6}, {10, -34}});
+  DrawLines(canvas, {{39, -34}, {-10, -34}, {-10, 6}});
+}
+
+void TBT_2_Punkt_Regler::Step() {
+  const Extended w = GetAnalogInput(0);
+  const Extended x = GetAnalogInput(1);
+  const Extended h = GetAnalogInput(2);
+  if (IsOn) {
+    if (x > w + h / 2) {
+      IsOn = false;
+      SetDigitalOutput(0, false);
+    }
+  } else if (x < w - h / 2) {
+    IsOn = true;
+    SetDigitalOutput(0, true);
+  }
+}
+
+void TBT_2_Punkt_Regler::SaveState(TIniFile& ini, const QString& levelPath) {
+  ini.WriteBool(StateSection(levelPath), QStringLiteral("Status"), IsOn);
+}
+
+void TBT_2_Punkt_Regler::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  IsOn = ini.ReadBool(StateSection(levelPath), QStringLiteral("Status"), false);
+  SetDigitalOutput(0, IsOn);
+}
+
+// ---- backlash ----
+
+TBT_Spiel::TBT_Spiel() : TBTAnalog(kBacklashInfo) {}
+
+void TBT_Spiel::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  canvas.Pen.Color = clBlack;
+  canvas.Pen.Width = 2;
+  DrawLines(canvas, {{-30, 16}, {-10, -24}});
+  DrawLines(canvas, {{10, -4}, {30, -44}});
+  // The strokes of the play between the two flanks, where both span the same heights.
+  for (int32_t y = -24; y <= -4; y += 4) {
+    const int32_t left = -30 + (16 - y) / 2;
+    const int32_t right = 10 + (-4 - y) / 2;
+    DrawLines(canvas, {{left, y}, {right, y}});
+  }
+}
+
+void TBT_Spiel::Step() {
+  const Extended x = GetAnalogInput(0);
+  const Extended h = GetAnalogInput(1);
+  const Extended mid = LowEdge + (HighEdge - LowEdge) / 2;
+  LowEdge = mid - h / 2;
+  HighEdge = mid + h / 2;
+  if (x > HighEdge) {
+    HighEdge = x;
+    LowEdge = HighEdge - h;
+    OutValue = x - h / 2;
+    SetAnalogOutput(0, OutValue);
+  }
+  if (x < LowEdge) {
+    LowEdge = x;
+    HighEdge = LowEdge + h;
+    OutValue = x + h / 2;
+    SetAnalogOutput(0, OutValue);
+  }
+}
+
+void TBT_Spiel::SaveState(TIniFile& ini, const QString& levelPath) {
+  const QString section = StateSection(levelPath);
+  ini.WriteFloat(section, QStringLiteral("Output"), double(OutValue));
+  ini.WriteFloat(section, QStringLiteral("HLimit"), double(HighEdge));
+  ini.WriteFloat(section, QStringLiteral("LLimit"), double(LowEdge));
+}
+
+void TBT_Spiel::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  const QString section = StateSection(levelPath);
+  OutValue = ini.ReadFloat(section, QStringLiteral("Output"), 0);
+  HighEdge = ini.ReadFloat(section, QStringLiteral("HLimit"), 0);
+  LowEdge = ini.ReadFloat(section, QStringLiteral("LLimit"), 0);
+  SetAnalogOutput(0, OutValue);
+}
+
+// ---- dead zone ----
+
+TBT_Totzone::TBT_Totzone() : TBTAnalog(kDeadZoneInfo) {}
+
+void TBT_Totzone::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  canvas.Pen.Width = 2;
+  canvas.Pen.Color = clBlack;
+  DrawLines(canvas, {{-40, -14}, {40, -14}});
+  DrawLines(canvas, {{0, -54}, {0, 26}});
+  canvas.Pen.Color = clRed;
+  DrawLines(canvas, {{-30, 16}, {-15, -14}, {15, -14}, {30, -44}});
+}
+
+void TBT_Totzone::Step() {
+  const Extended x = GetAnalogInput(0);
+  const Extended xl = GetAnalogInput(1);
+  const Extended xh = GetAnalogInput(2);
+  Extended y;
+  if (xl >= xh) {
+    y = x - xl;
+  } else if (x >= xh) {
+    y = x - xh;
+  } else if (x < xl) {
+    y = x - xl;
+  } else {
+    y = 0;
+  }
+  SetAnalogOutput(0, y);
+}
+
+// ---- comparator ----
+
+TBTAnalogVgl::TBTAnalogVgl() : TBTAnalog(kComparatorInfo) {}
+
+void TBTAnalogVgl::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  DrawBodyText(canvas, Lang3("Vergl.", "Comp.", "Comp."), DrawColor);
+}
+
+void TBTAnalogVgl::SimStart() {
+  for (int32_t i = kLess; i <= kGreater; ++i) SetAnalogOutput(i, 0);
+}
+
+void TBTAnalogVgl::Step() {
+  const Extended a = GetAnalogInput(0);
+  const Extended b = GetAnalogInput(1);
+  SetDigitalOutput(kLess, a < b);
+  SetDigitalOutput(kEqual, a == b);
+  SetDigitalOutput(kGreater, a > b);
+}
+
+// ---- threshold trigger ----
+
+TBTTrigger::TBTTrigger() : TBTAnalog(kTriggerInfo) {}
+
+void TBTTrigger::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  const int32_t cx = CentreX();
+  const int32_t cy = CentreY();
+  const TColor color = LineColor();
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = color;
+  canvas.Pen.Color = color;
+  canvas.Pen.Width = 2;
+  canvas.FillRect(TRect{cx - 8, cy - 29, cx + 8, cy + 2});
+  DrawLines(canvas, {{-8, 1}, {-18, 1}});
+  DrawLines(canvas, {{8, -29}, {18, -29}});
+}
+
+void TBTTrigger::SimStart() { SetDigitalOutput(0, false); }
+
+void TBTTrigger::Step() { SetDigitalOutput(0, GetAnalogInput(0) > Threshold); }
+
+void TBTTrigger::WriteData(TStream& stream, TWriter& writer) {
+  TBTAnalog::WriteData(stream, writer);
+  writer.Write(&Threshold, 10);  // the x87 bytes, no type mark
+}
+
+void TBTTrigger::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTAnalog::ReadData(stream, reader, fileVersion);
+  Extended value = 0;
+  reader.Read(&value, 10);
+  Threshold = value;
+}
+
+int32_t TBTTrigger::EditProperties() {
+  return EditValue(Translate(QStringLiteral("Schwelle")), Threshold);
+}
+
+QString TBTTrigger::GetHint() { return HintWithValue(Threshold); }
+
+// ---- sample and hold ----
+
+TBTSample::TBTSample() : TBTAnalog(kSampleInfo) {}
+
+void TBTSample::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  DrawText(canvas, 40, -35, -32, QStringLiteral("S&H"), LineColor());
+}
+
+void TBTSample::SimStart() {
+  SetAnalogOutput(0, 0);
+  HeldValue = 0;
+}
+
+void TBTSample::Step() {
+  if (GetDigitalInput(1)) HeldValue = GetAnalogInput(0);
+  SetAnalogOutput(0, HeldValue);
+}
+
+void TBTSample::SaveState(TIniFile& ini, const QString& levelPath) {
+  ini.WriteFloat(StateSection(levelPath), QStringLiteral("Hold"), double(HeldValue));
+}
+
+void TBTSample::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  HeldValue = ini.ReadFloat(StateSection(levelPath), QStringLiteral("Hold"), 0);
+  SetAnalogOutput(0, HeldValue);
+}
+
+// ---- relays ----
+
+TBTRelais::TBTRelais() : TBTAnalog(kRelayInfo) {}
+
+void TBTRelais::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  canvas.Pen.Color = LineColor();
+  DrawRelayContact(canvas, CentreX(), CentreY());
+}
+
+void TBTRelais::Step() { SetAnalogOutput(0, GetAnalogInput(GetDigitalInput(2) ? 1 : 0)); }
+
+TBTRelais_2::TBTRelais_2() : TBTAnalog(kRelay2Info) {}
+
+void TBTRelais_2::Paint(TCanvas& canvas) {
+  TBTAnalog::Paint(canvas);
+  canvas.Pen.Color = LineColor();
+  DrawRelayContact(canvas, CentreX(), CentreY());
+}
+
+void TBTRelais_2::Step() {
+  const Extended e = GetAnalogInput(0);
+  if (GetDigitalInput(1)) {
+    SetAnalogOutput(kA0, 0);
+    SetAnalogOutput(kA1, e);
+  } else {
+    SetAnalogOutput(kA0, e);
+    SetAnalogOutput(kA1, 0);
+  }
+}
+
+void RegisterSwitchingClasses() {
+  RegisterBauteilClass<TBT_2_Punkt_Regler>(QStringLiteral("TBT_2_Punkt_Regler"));
+  RegisterBauteilClass<TBT_Spiel>(QStringLiteral("TBT_Spiel"));
+  RegisterBauteilClass<TBT_Totzone>(QStringLiteral("TBT_Totzone"));
+  RegisterBauteilClass<TBTAnalogVgl>(QStringLiteral("TBTAnalogVgl"));
+  RegisterBauteilClass<TBTTrigger>(QStringLiteral("TBTTrigger"));
+  RegisterBauteilClass<TBTSample>(QStringLiteral("TBTSample"));
+  RegisterBauteilClass<TBTRelais>(QStringLiteral("TBTRelais"));
+  RegisterBauteilClass<TBTRelais_2>(QStringLiteral("TBTRelais_2"));
+}

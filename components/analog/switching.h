@@ -1,0 +1,91 @@
+#pragma once
+// Small non-linear and switching elements computed on every step: the two-position controller,
+// backlash and dead zone; the comparator, threshold trigger, sample and hold and the relays.
+#include "components/analog/analog_base.h"
+
+// On/off controller with a switching hysteresis: on below w - h/2, off above w + h/2.
+class TBT_2_Punkt_Regler : public TBTAnalog {
+ public:
+  TBT_2_Punkt_Regler();
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+
+  bool IsOn = false;
+};
+
+// Mechanical play: the output is the middle of a band of width h that the input drags along.
+class TBT_Spiel : public TBTAnalog {
+ public:
+  TBT_Spiel();
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+
+  Extended HighEdge = 0;
+  Extended LowEdge = 0;
+  Extended OutValue = 0;
+};
+
+class TBT_Totzone : public TBTAnalog {
+ public:
+  TBT_Totzone();
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+};
+
+class TBTAnalogVgl : public TBTAnalog {
+ public:
+  TBTAnalogVgl();
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+  void SimStart() override;
+};
+
+class TBTTrigger : public TBTAnalog {
+ public:
+  TBTTrigger();
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+  void SimStart() override;
+  // The threshold follows the inherited record as its 10 raw bytes.
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  int32_t EditProperties() override;
+  QString GetHint() override;
+
+  Extended Threshold = 0;
+};
+
+class TBTSample : public TBTAnalog {
+ public:
+  TBTSample();
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+  void SimStart() override;
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+
+  Extended HeldValue = 0;
+};
+
+// Selects "E1" while "SEL" is high, else "E0". No start action: the output keeps its value
+// until the first step.
+class TBTRelais : public TBTAnalog {
+ public:
+  TBTRelais();
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+};
+
+// Routes "E" to "A1" while "SEL" is high, else to "A0"; the other output carries 0.
+class TBTRelais_2 : public TBTAnalog {
+ public:
+  TBTRelais_2();
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+};
+
+void RegisterSwitchingClasses();

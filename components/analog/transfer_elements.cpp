@@ -1,0 +1,204 @@
+#include "components/analog/transfer_elements.h"
+
+#include <cmath>
+
+#include "core/class_registry.h"
+#include "platform/clock.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+constexpr TControlInfo kPT1Info{{"PT1", "PT1", "PT1"},
+                                "PT1-",
+                                {"X", "P", "1/T1", "/RST"},
+                                4,
+                                "Y",
+                                18838,
+                                true,
+                                TResponseCurve::PT1,
+                                nullptr,
+                                0,
+                                0,
+                                true};
+constexpr TControlInfo kPT2Info{{"PT2", "PT2", "PT2"},
+                                "PT2-",
+                                {"X", "P", "1/T", "D", "/RST"},
+                                5,
+                                "Y",
+                                18841,
+                                true,
+                                TResponseCurve::PT2,
+                                nullptr,
+                                0,
+                                0,
+                                true};
+constexpr TControlInfo kDT1Info{{"DT1", "DT1", "DT1"},
+                                "DT1-",
+                                {"X", "KD", "T1"},
+                                3,
+                                "Y",
+                                18842,
+                                true,
+                                TResponseCurve::DT1,
+                                nullptr,
+                                0,
+                                0,
+                                true};
+
+const QString kValueKey = QStringLiteral("Value");
+
+// Above limit or not a number: limit; below -limit: -limit.
+Extended Bound(Extended v, Extended limit) {
+  if (v > limit || std::isnan(v)) return limit;
+  if (v < -limit) return -limit;
+  return v;
+}
+
+}  // namespace
+
+// ---- PT1 ----
+
+TBTPT1::TBTPT1() : TBTSampled(kPT1Info) {}
+
+void TBTPT1::SimStart() {
+  TimeRef = QueryPerformanceCounter();
+  LagState = 0;
+  SetAnalogOutput(0, 0);
+}
+
+void TBTPT1::Step() {
+  const int64_t now = QueryPerformanceCounter();
+  if (!GetDigitalInput(3)) {
+    LagState = 0;
+    SetAnalogOutput(0, 0);
+    TimeRef = now;
+    return;
+  }
+  const Extended x = GetAnalogInput(0);
+  const Extended p = GetAnalogInput(1);
+  const Extended a = GetAnalogInput(2);
+  if (Interval > 0) {
+    if (Seconds(TimeRef, now) < Interval) return;
+    LagState = LagState + Extended(Interval) * (x - LagState) * a;
+    SetAnalogOutput(0, p * LagState);
+    TimeRef += Counts(Interval);
+    return;
+  }
+  const Extended h = Seconds(TimeRef, now);
+  LagState = Bound(LagState + h * (x - LagState) * a, 1e12L);
+  SetAnalogOutput(0, p * LagState);
+  TimeRef = now;
+}
+
+void TBTPT1::SaveState(TIniFile& ini, const QString& levelPath) {
+  ini.WriteFloat(StateSection(levelPath), kValueKey, double(LagState));
+}
+
+void TBTPT1::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  LagState = ini.ReadFloat(StateSection(levelPath), kValueKey, 0);
+  SetAnalogOutput(0, LagState);
+}
+
+// ---- PT2 ----
+
+TBTPT2::TBTPT2() : TBTSampled(kPT2Info) {}
+
+void TBTPT2::SimStart() {
+  TimeRef = QueryPerformanceCounter();
+  RateState = 0;
+  LagState = 0;
+  SetAnalogOutput(0, 0);
+}
+
+void TBTPT2::Step() {
+  const int64_t now = QueryPerformanceCounter();
+  if (!GetDigitalInput(4)) {
+    RateState = 0;
+    LagState = 0;
+    SetAnalogOutput(0, 0);
+    TimeRef = now;
+    return;
+  }
+  const Extended x = GetAnalogInput(0);
+  const Extended p = GetAnalogInput(1);
+  const Extended a = GetAnalogInput(2);
+  const Extended d = GetAnalogInput(3);
+  if (Interval > 0) {
+    if (Seconds(TimeRef, now) < Interval) return;
+    const Extended h = Interval;
+    RateState = Bound(RateState + h * ((p * x - LagState) - 2 * d * RateState) * a, 1e20L);
+    LagState = Bound(LagState + h * RateState * a, 1e20L);
+    SetAnalogOutput(0, LagState);
+    TimeRef += Counts(Interval);
+    return;
+  }
+  const Extended h = Seconds(TimeRef, now);
+  RateState = RateState + h * ((p * x - LagState) - 2 * d * RateState) * a;
+  LagState = LagState + h * RateState * a;
+  SetAnalogOutput(0, LagState);
+  TimeRef = now;
+}
+
+void TBTPT2::SaveState(TIniFile& ini, const QString& levelPath) {
+  const QString section = StateSection(levelPath);
+  ini.WriteFloat(section, QStringLiteral("Value1"), double(RateState));
+  ini.WriteFloat(section, QStringLiteral("Value2"), double(LagState));
+}
+
+void TBTPT2::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  const QString section = StateSection(levelPath);
+  RateState = ini.ReadFloat(section, QStringLiteral("Value1"), 0);
+  LagState = ini.ReadFloat(section, QStringLiteral("Value2"), 0);
+  SetAnalogOutput(0, LagState);
+}
+
+// ---- DT1 ----
+
+TBTDT1::TBTDT1() : TBTSampled(kDT1Info) {}
+
+void TBTDT1::SimStart() {
+  TimeRef = QueryPerformanceCounter();
+  OutState = 0;
+  LastFiltered = 0;
+  Filter.Reset();
+  SetAnalogOutput(0, 0);
+}
+
+void TBTDT1::Step() {
+  const int64_t now = QueryPerformanceCounter();
+  const Extended h = Seconds(TimeRef, now);
+  const Extended x = GetAnalogInput(0);
+  const Extended kd = GetAnalogInput(1);
+  const Extended t1 = GetAnalogInput(2);
+  const Extended xf = Filter.Process(x);
+  if (h < Interval) return;
+  // T1 = -h (T1 = 0 within one counter tick above all) leaves nothing to divide by: the step
+  // computes nothing and the output keeps its value.
+  const Extended denominator = t1 + h;
+  if (denominator == 0) return;
+  OutState = (OutState * t1 + (xf - LastFiltered) * kd) / denominator;
+  SetAnalogOutput(0, OutState);
+  LastFiltered = xf;
+  TimeRef = now;
+}
+
+void TBTDT1::SaveState(TIniFile& ini, const QString& levelPath) {
+  ini.WriteFloat(StateSection(levelPath), kValueKey, double(OutState));
+}
+
+void TBTDT1::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  OutState = ini.ReadFloat(StateSection(levelPath), kValueKey, 0);
+  SetAnalogOutput(0, OutState);
+}
+
+void TBTDT1::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
+  Filter.AddRows(props, texts.FoText);
+}
+
+void TBTDT1::ApplyRows(const TControlDialogTexts& texts) { Filter.ApplyRows(texts.FoText); }
+
+void RegisterTransferElementClasses() {
+  RegisterBauteilClass<TBTPT1>(QStringLiteral("TBTPT1"));
+  RegisterBauteilClass<TBTPT2>(QStringLiteral("TBTPT2"));
+  RegisterBauteilClass<TBTDT1>(QStringLiteral("TBTDT1"));
+}

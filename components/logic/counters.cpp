@@ -1,0 +1,150 @@
+#include "components/logic/counters.h"
+
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+const TCounterKind KindCNT4{4, 15, false, true, "ZBIN",
+                            {"4-bit Zähler", "Counter\r(4 bit)", "Compteur\r4 bits"},
+                            {"Zähler (4)", "Counter (4)", "Compteur (4)"}};
+const TCounterKind KindCNT8{8, 255, false, true, "Z8BIN",
+                            {"8-bit Zähler", "Counter\r(8 bit)", "Compteur\r8 bits"},
+                            {"Zähler (8)", "Counter (8)", "Compteur (8)"}};
+const TCounterKind KindCNT16{16, 65535, false, true, "Z16BIN",
+                             {"16-bit Zähler", "Counter\r(16 bit)", "Compteur\r16 bits"},
+                             {"Zähler (16)", "Counter (16)", "Compteur (16)"}};
+const TCounterKind KindCNT4D{
+    4, 9, false, true, "ZDEK",
+    {"4-bit Zähler\r(dekade)", "Decade counter\r(4 bit)", "Compteur décade\r4 bits"},
+    {"Zähler (Dez)", "D-counter", "Compteur-D"}};
+const TCounterKind KindCNTLD{
+    4, 9, true, true, "ZDEKL",
+    {"4-bit Zähler\r(dekade, ladbar)", "Decade counter\rwith load",
+     "Compteur décade\ravec chargement"},
+    {"Zähler, ladbar (Dez)", "Decade counter", "Compteur décade"}};
+const TCounterKind KindCNTL{
+    4, 15, true, false, "ZBINL",
+    {"4-bit Zähler\r(ladbar)", "Counter\rwith load (4 bit)", "Compteur avec\rchargement 4 bits"},
+    {"Zähler, ladbar (4)", "Counter (4)", "Compteur (4)"}};
+const TCounterKind KindCNTL8{
+    8, 255, true, true, "Z8BINL",
+    {"8-bit Zähler\r(ladbar)", "Counter (8 bit)\rwith load", "Compteur avec\rchargement 8 bits"},
+    {"Zähler, ladbar (8)", "Counter (8)", "Compteur (8)"}};
+const TCounterKind KindCNTL16{
+    16, 65535, true, true, "Z16BINL",
+    {"16-bit Zähler\r(ladbar)", "Counter (16 bit)\rwith load",
+     "Coumpteur 16 bits\ravec chargement"},
+    {"Zähler, ladbar (16)", "Counter (16)", "Compteur (16)"}};
+
+}  // namespace
+
+TBTCNT4::TBTCNT4() : TBTCounter(KindCNT4) {}
+TBTCNT8::TBTCNT8() : TBTCounter(KindCNT8) {}
+TBTCNT16::TBTCNT16() : TBTCounter(KindCNT16) {}
+TBTCNT4D::TBTCNT4D() : TBTCounter(KindCNT4D) {}
+TBTCNTLD::TBTCNTLD() : TBTCounter(KindCNTLD) {}
+TBTCNTL::TBTCNTL() : TBTCounter(KindCNTL) {}
+TBTCNTL8::TBTCNTL8() : TBTCounter(KindCNTL8) {}
+TBTCNTL16::TBTCNTL16() : TBTCounter(KindCNTL16) {}
+
+void TBTCounter::Create() {
+  TGrundBT::Create();
+  SetInputCount(FixedInputCount());
+  SetOutputCount(FixedOutputCount());
+  FrontClassName.clear();
+  Prefix = QString::fromLatin1(Kind.Prefix);
+  Editable = false;
+  HelpContext = 24000;
+}
+
+void TBTCounter::Paint(TCanvas& canvas) {
+  TGrundBT::Paint(canvas);
+  DrawClockInput(canvas, InCK);
+  if (Language <= 2) DrawBodyText(canvas, Kind.BodyText.Current(), DrawColor);
+}
+
+void TBTCounter::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TGrundBT::ReadData(stream, reader, fileVersion);
+  CheckFixedPins(*this, FixedInputCount(), FixedOutputCount());
+}
+
+void TBTCounter::SaveState(TIniFile& ini, const QString& levelPath) {
+  if (!Kind.Retained) return;
+  ini.WriteInteger(StateSection(*this, levelPath), QStringLiteral("Z"), Count);
+}
+
+// The stored count is taken as it is, even outside the counting range: the outputs show its
+// low bits and the next count step wraps it.
+void TBTCounter::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  if (!Kind.Retained) return;
+  Count = ini.ReadInteger(StateSection(*this, levelPath), QStringLiteral("Z"), 0);
+  WriteOutputWord(*this, OutQ, Kind.Width, Count);
+}
+
+void TBTCounter::Step() {
+  const bool ck = GetDigitalInput(InCK);
+  const bool rst = GetDigitalInput(InRST);
+  const bool up = GetDigitalInput(InUD);
+  const bool ent = GetDigitalInput(InENT);
+  const bool enp = GetDigitalInput(InENP);
+
+  int32_t next = Count;
+  if (!rst) {
+    // Reset wins over the clock and over a load.
+    next = 0;
+  } else {
+    if (!ck && LastClock && ent && enp) {
+      // A retained count is taken unchecked and may sit at the 32-bit limit:
+      // the step wraps as a 32-bit word and the range check below takes it back.
+      const uint32_t c = static_cast<uint32_t>(Count);
+      next = static_cast<int32_t>(up ? c + 1u : c - 1u);
+      if (next > Kind.Max) next = 0;
+      if (next < 0) next = Kind.Max;
+    }
+    // A load acts on the level, in every step, and replaces any count.
+    if (Kind.Loadable && !GetDigitalInput(InLD)) next = ReadInputWord(*this, InD0, Kind.Width);
+  }
+
+  if (next != Count) {
+    WriteOutputWord(*this, OutQ, Kind.Width, next);
+    Count = next;
+  }
+  SetDigitalOutput(OutRCO, Carry);
+  Carry = ent && next == (up ? Kind.Max : 0);
+  LastClock = ck;
+}
+
+// The clock level of the previous run stays, so a clock that fell between runs is seen.
+void TBTCounter::SimStart() {
+  for (int32_t k = 0; k < OutputCount; ++k) SetDigitalOutput(k, false);
+  Count = 0;
+  Carry = false;
+}
+
+void TBTCounter::NameInputPins() {
+  static const char* const names[] = {"|CK", "/RST", "U/D", "/ENT", "/ENP", "/LD"};
+  for (int32_t i = 0; i < InputCount && i <= InLD; ++i)
+    Inputs[i].SetName(QString::fromLatin1(names[i]));
+  if (InputCount > InD0) NameInputWord(*this, InD0, InputCount - InD0);
+}
+
+void TBTCounter::NameOutputPins() {
+  if (OutputCount == 0) return;
+  Outputs[OutRCO].SetName(QStringLiteral("/RCO"));
+  NameOutputWord(*this, OutQ, OutputCount - OutQ);
+}
+
+QString TBTCounter::GetTypeCaption() { return Kind.Caption.Current(); }
+
+void RegisterCounterClasses() {
+  RegisterBauteilClass<TBTCNT4>(QStringLiteral("TBTCNT4"));
+  RegisterBauteilClass<TBTCNT8>(QStringLiteral("TBTCNT8"));
+  RegisterBauteilClass<TBTCNT16>(QStringLiteral("TBTCNT16"));
+  RegisterBauteilClass<TBTCNT4D>(QStringLiteral("TBTCNT4D"));
+  RegisterBauteilClass<TBTCNTLD>(QStringLiteral("TBTCNTLD"));
+  RegisterBauteilClass<TBTCNTL>(QStringLiteral("TBTCNTL"));
+  RegisterBauteilClass<TBTCNTL8>(QStringLiteral("TBTCNTL8"));
+  RegisterBauteilClass<TBTCNTL16>(QStringLiteral("TBTCNTL16"));
+}

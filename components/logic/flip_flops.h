@@ -1,0 +1,110 @@
+#pragma once
+// The flip-flops: one stored bit on "Q" (output 1) and "/Q" (output 0), reset at run start and
+// kept from one run to the next as retained state.
+#include <QString>
+#include <cstdint>
+#include <span>
+
+#include "components/logic/gates.h"
+
+class TIniFile;
+
+class TBTFlipFlop : public TBTLogic {
+ public:
+  void Paint(TCanvas& canvas) override;
+  void NameInputPins() override;
+  void NameOutputPins() override;
+
+  bool State = false;
+
+ protected:
+  // inputNames from the top, in static storage; edgeClocked draws the clock wedge at input 2.
+  TBTFlipFlop(const TLogicInfo& info, std::span<const char* const> inputNames, bool edgeClocked)
+      : TBTLogic(info), FInputNames(inputNames), FEdgeClocked(edgeClocked) {}
+
+  // Writes "Q" := q, then "/Q" := not q.
+  void WriteQ(bool q) {
+    WriteDigitalPin(Outputs.begin()[1], q);
+    WriteDigitalPin(Outputs.begin()[0], !q);
+  }
+  bool In(int32_t i) const { return ReadDigitalPin(Inputs.begin()[i]); }
+  // The section of the retained state: level path + "." + prefix + number.
+  QString StateSection(const QString& levelPath) const;
+
+ private:
+  std::span<const char* const> FInputNames;
+  bool FEdgeClocked;
+};
+
+// Plain RS flip-flop: "S", "R"; "R" wins.
+class TBTRSFF : public TBTFlipFlop {
+ public:
+  TBTRSFF();
+  void Step() override;
+  void SimStart() override;
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+};
+
+// RS flip-flop transparent while "C1" is high.
+class TBTRSFFZ : public TBTFlipFlop {
+ public:
+  TBTRSFFZ();
+  void Step() override;
+  void SimStart() override;
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+};
+
+// D latch, transparent while "C1" is high.
+class TBTDFFZ : public TBTFlipFlop {
+ public:
+  TBTDFFZ();
+  void Step() override;
+  void SimStart() override;
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+};
+
+// Master-slave RS flip-flop: the master takes "1S"/"1R" at the rising clock edge, the slave
+// the master at the falling edge.
+class TBTRSFFF : public TBTFlipFlop {
+ public:
+  TBTRSFFF();
+  void Step() override;
+  void SimStart() override;
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+
+  bool StateInternal = false;
+  bool LastClock = false;
+};
+
+// Master-slave JK flip-flop.
+class TBTJKFF : public TBTFlipFlop {
+ public:
+  TBTJKFF();
+  void Step() override;
+  void SimStart() override;
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+
+  bool MasterJ = false;
+  bool MasterK = false;
+  bool LastClock = false;
+};
+
+// Master-slave D flip-flop.
+class TBTDFFF : public TBTFlipFlop {
+ public:
+  TBTDFFF();
+  void Step() override;
+  void SimStart() override;
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+
+  bool StateInternal = false;
+  bool LastClock = false;
+};
+
+void RegisterFlipFlopClasses();

@@ -1,0 +1,170 @@
+#include "components/logic/gates.h"
+
+#include <QStringList>
+
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/stream.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+
+QString LogicText(const std::array<const char*, 3>& texts) {
+  return Lang3(texts[0], texts[1], texts[2]);
+}
+
+// ---- TBTLogic ----
+
+void TBTLogic::Create() {
+  TGrundBT::Create();
+  SetInputCount(FInfo.InputCount);
+  SetOutputCount(FInfo.OutputCount);
+  FrontClassName.clear();
+  Prefix = LogicText(FInfo.Prefix);
+  Editable = FInfo.Editable;
+  HelpContext = FInfo.HelpContext;
+}
+
+void TBTLogic::Paint(TCanvas& canvas) {
+  TGrundBT::Paint(canvas);
+  if (FInfo.BodyText[0]) DrawBodyText(canvas, LogicText(FInfo.BodyText), clBlack);
+}
+
+QString TBTLogic::GetTypeCaption() { return LogicText(FInfo.Caption); }
+
+void TBTLogic::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TGrundBT::ReadData(stream, reader, fileVersion);
+  if (!PinCountsValid()) throw EReadError();
+}
+
+bool TBTLogic::PinCountsValid() const {
+  return InputCount == FInfo.InputCount && OutputCount == FInfo.OutputCount;
+}
+
+TColor TBTLogic::LineColor() const { return Selected ? clRed : DrawColor; }
+
+// ---- TBTGate ----
+
+void TBTGate::Paint(TCanvas& canvas) {
+  TBTLogic::Paint(canvas);
+  const TColor color = LineColor();
+  const int32_t cx = BodyRect.Left + BodyRect.Width() / 2;
+  const int32_t cy = BodyRect.Top + BodyRect.Height() / 2;
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("ARIAL");
+  canvas.Font.Color = color;
+  auto text = [&canvas](int32_t height, int32_t x, int32_t y, const char* s) {
+    canvas.Font.Height = height;
+    canvas.TextOut(x, y, QString::fromLatin1(s));
+  };
+  switch (FSymbol) {
+    case TSymbol::Ampersand:
+      text(60, cx - 20, cy - 30, "&");
+      break;
+    case TSymbol::AtLeastOne:
+      text(60, cx - 5, cy - 30, "1");
+      text(40, cx - 28, cy - 28, ">");
+      text(40, cx - 28, cy - 10, "=");
+      break;
+    case TSymbol::OddParity:
+      text(60, cx - 5, cy - 30, "1");
+      text(40, cx - 28, cy - 20, "=");
+      break;
+    case TSymbol::One:
+      text(48, cx - 10, cy - 34, "1");
+      break;
+  }
+  if (!FNegated) return;
+  canvas.Pen.Color = color;
+  canvas.Pen.Width = 3;
+  if (Mirrored) {
+    canvas.MoveTo(BodyRect.Left - 17, cy);
+    canvas.LineTo(BodyRect.Left, cy - 16);
+  } else {
+    canvas.MoveTo(BodyRect.Right + 16, cy);
+    canvas.LineTo(BodyRect.Right, cy - 16);
+  }
+}
+
+int32_t TBTGate::EditProperties() {
+  if (!Info().Editable) return TGrundBT::EditProperties();
+  QStringList counts;
+  for (int32_t n = 2; n <= 16; ++n) counts << QString::number(n);
+  Default_Dlg->setWindowTitle(GetTypeCaption());
+  Default_Dlg->HelpContext = HelpContext;
+  int32_t index = InputCount - 2;
+  Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64, counts);
+  const int32_t result = Default_Dlg->exec();
+  SetInputCount(index + 2);
+  return result;
+}
+
+// A gate steps any number of inputs; the inverter reads its first.
+bool TBTGate::PinCountsValid() const { return OutputCount == 1 && InputCount >= 1; }
+
+void TBTGate::NameInputPins() {
+  for (TBauteilPin& pin : Inputs) pin.SetName(QString());
+}
+
+void TBTGate::NameOutputPins() {
+  for (TBauteilPin& pin : Outputs) pin.SetName(QString());
+}
+
+// ---- the gates ----
+//
+// Every input is read in every step and the output written in every step, changed or not.
+
+namespace {
+
+constexpr TLogicInfo kInverterInfo{
+    {"Inverter", "Inverter", "Inverseur"}, {"INV", "INV", "INV"}, {}, 18230, 1, 1, false};
+constexpr TLogicInfo kAndInfo{{"AND", "AND", "AND"}, {"AND", "AND", "AND"}, {}, 18235, 2, 1, true};
+constexpr TLogicInfo kNandInfo{
+    {"NAND", "NAND", "NAND"}, {"NAND", "NAND", "NAND"}, {}, 18240, 2, 1, true};
+constexpr TLogicInfo kOrInfo{{"OR", "OR", "OR"}, {"OR", "OR", "OR"}, {}, 18245, 2, 1, true};
+constexpr TLogicInfo kNorInfo{{"NOR", "NOR", "NOR"}, {"NOR", "NOR", "NOR"}, {}, 18250, 2, 1, true};
+constexpr TLogicInfo kExorInfo{
+    {"EXOR", "EXOR", "EXOR"}, {"EXOR", "EXOR", "EXOR"}, {}, 18255, 2, 1, true};
+
+// The number of high inputs.
+inline int32_t CountHigh(const TPinList& inputs) {
+  int32_t n = 0;
+  for (const TBauteilPin& pin : inputs) n += ReadDigitalPin(pin);
+  return n;
+}
+
+}  // namespace
+
+TBTInverter::TBTInverter() : TBTGate(kInverterInfo, TSymbol::One, true) {}
+
+void TBTInverter::Step() { WriteDigitalPin(*Outputs.begin(), !ReadDigitalPin(*Inputs.begin())); }
+
+TBTAnd::TBTAnd() : TBTGate(kAndInfo, TSymbol::Ampersand, false) {}
+
+void TBTAnd::Step() { WriteDigitalPin(*Outputs.begin(), CountHigh(Inputs) == InputCount); }
+
+TBTNand::TBTNand() : TBTGate(kNandInfo, TSymbol::Ampersand, true) {}
+
+void TBTNand::Step() { WriteDigitalPin(*Outputs.begin(), CountHigh(Inputs) != InputCount); }
+
+TBTOr::TBTOr() : TBTGate(kOrInfo, TSymbol::AtLeastOne, false) {}
+
+void TBTOr::Step() { WriteDigitalPin(*Outputs.begin(), CountHigh(Inputs) != 0); }
+
+TBTNor::TBTNor() : TBTGate(kNorInfo, TSymbol::AtLeastOne, true) {}
+
+void TBTNor::Step() { WriteDigitalPin(*Outputs.begin(), CountHigh(Inputs) == 0); }
+
+TBTExor::TBTExor() : TBTGate(kExorInfo, TSymbol::OddParity, false) {}
+
+void TBTExor::Step() { WriteDigitalPin(*Outputs.begin(), CountHigh(Inputs) & 1); }
+
+void RegisterGateClasses() {
+  RegisterBauteilClass<TBTInverter>(QStringLiteral("TBTInverter"));
+  RegisterBauteilClass<TBTAnd>(QStringLiteral("TBTAnd"));
+  RegisterBauteilClass<TBTNand>(QStringLiteral("TBTNand"));
+  RegisterBauteilClass<TBTOr>(QStringLiteral("TBTOr"));
+  RegisterBauteilClass<TBTNor>(QStringLiteral("TBTNor"));
+  RegisterBauteilClass<TBTExor>(QStringLiteral("TBTExor"));
+}

@@ -1,0 +1,125 @@
+#include "components/logic/multiplexers.h"
+
+#include "core/class_registry.h"
+
+namespace {
+
+constexpr TLogicInfo kMux2Info{
+    {"2-Kanal\rMultiplexer", "2-Channel\rMultiplexer", "Multiplexeur\r2 canaux"},
+    {"2MUX", "2MUX", "2MUX"}, {"Mux (2)", "Mux (2)", "Mux (2)"}, 27000, 4, 2, false};
+constexpr TLogicInfo kMux4Info{
+    {"4-Kanal\rMultiplexer", "4-Channel\rMultiplexer", "Multiplexeur\r4 canaux"},
+    {"4MUX", "4MUX", "4MUX"}, {"Mux (4)", "Mux (4)", "Mux (4)"}, 27000, 7, 2, false};
+constexpr TLogicInfo kMux8Info{
+    {"8-Kanal\rMultiplexer", "8-Channel\rMultiplexer", "Multplixeur\r8 canaux"},
+    {"8MUX", "8MUX", "8MUX"}, {"Mux (8)", "Mux (8)", "Mux (8)"}, 27000, 12, 2, false};
+constexpr TLogicInfo kMux16Info{
+    {"16-Kanal\rMultiplexer", "16-Channel\rMultiplexer", "Multiplexeur\r16 canaux"},
+    {"16MUX", "16MUX", "16MUX"}, {"Mux (16)", "Mux (16)", "Mux (16)"}, 27000, 21, 2, false};
+
+constexpr TLogicInfo kDemux2Info{
+    {"2-Kanal\rDemultiplexer", "2-Channel\rDemultiplexer", "Démultiplexeur\r2 canaux"},
+    {"2DMX", "2DMX", "2DMX"}, {"DMux", "DMux", "DMux"}, 27000, 2, 2, false};
+constexpr TLogicInfo kDemux4Info{
+    {"4-Kanal\rDemultiplexer", "4-Channel\rDemultiplexer", "Démultiplexeur\r4 canaux"},
+    {"4DMX", "4DMX", "4DMX"}, {"DMux (4)", "DMux (4)", "DMux (4)"}, 27000, 3, 4, false};
+constexpr TLogicInfo kDemux8Info{
+    {"8-Kanal\rDemultiplexer", "8-Channel\rDemultiplexer", "Démultiplexeur\r8 canaux"},
+    {"8DMX", "8DMX", "8DMX"}, {"DMux (8)", "DMux (8)", "DMux (8)"}, 27000, 4, 8, false};
+constexpr TLogicInfo kDemux16Info{
+    {"16-Kanal\rDemultiplexer", "16-Channel\rDemultiplexer", "Démultiplexeur\r16 canaux"},
+    {"16DMX", "16DMX", "16DMX"}, {"DMux (16)", "DMux (16)", "DMux (16)"}, 27000, 5, 16, false};
+
+// The select word on inputs 1 .. bits ("S0" bit 0).
+inline int32_t SelectWord(const TPinList& inputs, int32_t bits) {
+  const TBauteilPin* pins = inputs.begin();
+  int32_t s = 0;
+  for (int32_t b = 0; b < bits; ++b)
+    if (ReadDigitalPin(pins[1 + b])) s |= 1 << b;
+  return s;
+}
+
+void NameEnableAndSelects(TPinList& inputs, int32_t bits) {
+  inputs[0].SetName(QStringLiteral("EN"));
+  for (int32_t b = 0; b < bits; ++b) inputs[1 + b].SetName(QStringLiteral("S%1").arg(b));
+}
+
+}  // namespace
+
+// ---- multiplexers ----
+
+void TBTMux::Step() {
+  const TBauteilPin* in = Inputs.begin();
+  const bool enabled = ReadDigitalPin(in[0]);
+  const int32_t s = SelectWord(Inputs, FSelectBits);
+  const bool d = enabled && ReadDigitalPin(in[1 + FSelectBits + s]);
+  TBauteilPin* out = Outputs.begin();
+  WriteDigitalPin(out[1], d);
+  WriteDigitalPin(out[0], !d);
+}
+
+void TBTMux::SimStart() {
+  SetDigitalOutput(1, false);
+  SetDigitalOutput(0, true);
+}
+
+void TBTMux::NameInputPins() {
+  NameEnableAndSelects(Inputs, FSelectBits);
+  for (int32_t k = 1 + FSelectBits; k < Inputs.Count(); ++k)
+    Inputs[k].SetName(QStringLiteral("D%1").arg(k - 1 - FSelectBits));
+}
+
+void TBTMux::NameOutputPins() {
+  Outputs[0].SetName(QStringLiteral("/Q"));
+  Outputs[1].SetName(QStringLiteral("Q"));
+}
+
+TBTMUX2::TBTMUX2() : TBTMux(kMux2Info, 1) {}
+TBTMUX4::TBTMUX4() : TBTMux(kMux4Info, 2) {}
+TBTMUX8::TBTMUX8() : TBTMux(kMux8Info, 3) {}
+TBTMUX16::TBTMUX16() : TBTMux(kMux16Info, 4) {}
+
+// ---- demultiplexers ----
+//
+// Outputs are written only when the selection changes, so that another driver on a shared net
+// keeps its say in between.
+
+void TBTDemux::Step() {
+  const bool enabled = ReadDigitalPin(*Inputs.begin());
+  const int32_t s = SelectWord(Inputs, FSelectBits);
+  const int32_t sel = enabled ? s : -1;
+  if (sel != Selected) WriteSelection(sel);
+}
+
+void TBTDemux::SimStart() { WriteSelection(-1); }
+
+// Writes "Q0" (the top output, the last in the list) up to the highest.
+void TBTDemux::WriteSelection(int32_t sel) {
+  TBauteilPin* out = Outputs.begin();
+  const int32_t n = Outputs.Count();
+  for (int32_t k = 0; k < n; ++k) WriteDigitalPin(out[n - 1 - k], k == sel);
+  Selected = sel;
+}
+
+void TBTDemux::NameInputPins() { NameEnableAndSelects(Inputs, FSelectBits); }
+
+void TBTDemux::NameOutputPins() {
+  const int32_t n = Outputs.Count();
+  for (int32_t i = 0; i < n; ++i) Outputs[i].SetName(QStringLiteral("Q%1").arg(n - 1 - i));
+}
+
+TBTDMUX2::TBTDMUX2() : TBTDemux(kDemux2Info, 1) {}
+TBTDMUX4::TBTDMUX4() : TBTDemux(kDemux4Info, 2) {}
+TBTDMUX8::TBTDMUX8() : TBTDemux(kDemux8Info, 3) {}
+TBTDMUX16::TBTDMUX16() : TBTDemux(kDemux16Info, 4) {}
+
+void RegisterMultiplexerClasses() {
+  RegisterBauteilClass<TBTMUX2>(QStringLiteral("TBTMUX2"));
+  RegisterBauteilClass<TBTMUX4>(QStringLiteral("TBTMUX4"));
+  RegisterBauteilClass<TBTMUX8>(QStringLiteral("TBTMUX8"));
+  RegisterBauteilClass<TBTMUX16>(QStringLiteral("TBTMUX16"));
+  RegisterBauteilClass<TBTDMUX2>(QStringLiteral("TBTDMUX2"));
+  RegisterBauteilClass<TBTDMUX4>(QStringLiteral("TBTDMUX4"));
+  RegisterBauteilClass<TBTDMUX8>(QStringLiteral("TBTDMUX8"));
+  RegisterBauteilClass<TBTDMUX16>(QStringLiteral("TBTDMUX16"));
+}

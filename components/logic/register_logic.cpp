@@ -1,0 +1,19 @@
+#include "components/logic/register_logic.h"
+
+#include "components/logic/arithmetic.h"
+#include "components/logic/counters.h"
+#include "components/logic/flip_flops.h"
+#include "components/logic/gates.h"
+#include "components/logic/multiplexers.h"
+#include "components/logic/registers.h"
+#include "components/logic/shift_registers.h"
+
+void RegisterLogicClasses() {
+  RegisterGateClasses();
+  RegisterFlipFlopClasses();
+  RegisterMultiplexerClasses();
+  RegisterArithmeticClasses();
+  RegisterCounterClasses();
+  RegisterRegisterClasses();
+  RegisterShiftRegisterClasses();
+}

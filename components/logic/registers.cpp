@@ -1,0 +1,154 @@
+#include "components/logic/registers.h"
+
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+const TRegisterKind KindREG2{
+    2, "2REG", {"2-bit Register", "Register (2 bit)", "Registre (2 bits)"},
+    {"Regist.(2)", "Regist.(2)", "Regist.(2)"}, true};
+const TRegisterKind KindREG4{
+    4, "4REG", {"4-bit Register", "Register (4 bit)", "Registre (4 bits)"},
+    {"Register (4)", "Register (4)", "Register (4)"}, true};
+const TRegisterKind KindREG8{
+    8, "8REG", {"8-bit Register", "Register (8 bit)", "Registre 8 bits"},
+    {"Register (8)", "Register (8)", "Registre (8)"}, false};
+const TRegisterKind KindREG16{
+    16, "16REG", {"16-bit Register", "Register (16 bit)", "Registre 16 bits"},
+    {"Register (16)", "Register (16)", "Registre (16)"}, false};
+const TRegisterKind KindLAT2{
+    2, "2LAT", {"2-bit Latch", "Latch (2-bit)", "Latch (2 bits)"},
+    {"Latch (2)", "Latch (2)", "Latch (2)"}, true};
+const TRegisterKind KindLAT4{
+    4, "4LAT", {"4-bit Latch", "Latch (4-bit)", "Latch 4 bits"},
+    {"Latch (4)", "Latch (4)", "Latch (4)"}, true};
+const TRegisterKind KindLAT8{
+    8, "8LAT", {"8-bit Latch", "Latch (8-bit)", "Latch 8 bits"},
+    {"Latch (8)", "Latch (8)", "Latch (8)"}, true};
+const TRegisterKind KindLAT16{
+    16, "16LAT", {"16-bit Latch", "Latch (16-bit)", "Latch (16 bits)"},
+    {"Latch (16)", "Latch (16)", "Latch (16)"}, true};
+
+const QString KeyState = QStringLiteral("State");
+const QString KeyStateInternal = QStringLiteral("StateInternal");
+
+}  // namespace
+
+TBTREG2::TBTREG2() : TBTRegister(KindREG2) {}
+TBTREG4::TBTREG4() : TBTRegister(KindREG4) {}
+TBTREG8::TBTREG8() : TBTRegister(KindREG8) {}
+TBTREG16::TBTREG16() : TBTRegister(KindREG16) {}
+TBTREG2_T::TBTREG2_T() : TBTLatch(KindLAT2) {}
+TBTREG4_T::TBTREG4_T() : TBTLatch(KindLAT4) {}
+TBTREG8_T::TBTREG8_T() : TBTLatch(KindLAT8) {}
+TBTREG16_T::TBTREG16_T() : TBTLatch(KindLAT16) {}
+
+// ---- shared part ----
+
+void TBTWordRegister::Create() {
+  TGrundBT::Create();
+  SetInputCount(InD0 + Kind.Width);
+  SetOutputCount(Kind.Width);
+  FrontClassName.clear();
+  Prefix = QString::fromLatin1(Kind.Prefix);
+  Editable = false;
+  HelpContext = 25000;
+}
+
+void TBTWordRegister::Paint(TCanvas& canvas) {
+  TGrundBT::Paint(canvas);
+  if (EdgeTriggered()) DrawClockInput(canvas, InCK);
+  if (Kind.BodyTextInAnyLanguage || Language <= 2)
+    DrawBodyText(canvas, Kind.BodyText.Current(), DrawColor);
+}
+
+void TBTWordRegister::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TGrundBT::ReadData(stream, reader, fileVersion);
+  CheckFixedPins(*this, InD0 + Kind.Width, Kind.Width);
+}
+
+void TBTWordRegister::NameInputPins() {
+  if (InputCount > InRST) Inputs[InRST].SetName(QStringLiteral("/RST"));
+  if (InputCount > InCK)
+    Inputs[InCK].SetName(EdgeTriggered() ? QStringLiteral("|CK") : QStringLiteral("CK"));
+  if (InputCount > InD0) NameInputWord(*this, InD0, InputCount - InD0);
+}
+
+void TBTWordRegister::NameOutputPins() { NameOutputWord(*this, 0, OutputCount); }
+
+QString TBTWordRegister::GetTypeCaption() { return Kind.Caption.Current(); }
+
+// ---- register ----
+
+void TBTRegister::SaveState(TIniFile& ini, const QString& levelPath) {
+  const QString section = StateSection(*this, levelPath);
+  ini.WriteInteger(section, KeyState, State);
+  ini.WriteInteger(section, KeyStateInternal, StateInternal);
+}
+
+void TBTRegister::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  const QString section = StateSection(*this, levelPath);
+  State = ini.ReadInteger(section, KeyState, 0);
+  StateInternal = ini.ReadInteger(section, KeyStateInternal, 0);
+  WriteOutputWord(*this, 0, Kind.Width, State);
+}
+
+void TBTRegister::Step() {
+  const bool rst = GetDigitalInput(InRST);
+  const bool ck = GetDigitalInput(InCK);
+  int32_t next = State;
+  if (!rst) {
+    // The value taken before the reset survives it.
+    next = 0;
+  } else {
+    if (ck && !LastClock) StateInternal = ReadInputWord(*this, InD0, Kind.Width);
+    if (LastClock && !ck) next = StateInternal;
+  }
+  Show(next);
+  LastClock = ck;
+}
+
+// The clock level of the previous run stays, so a clock that rose between runs is seen.
+void TBTRegister::SimStart() {
+  for (int32_t k = 0; k < OutputCount; ++k) SetDigitalOutput(k, false);
+  State = 0;
+  StateInternal = 0;
+}
+
+// ---- latch ----
+
+void TBTLatch::SaveState(TIniFile& ini, const QString& levelPath) {
+  ini.WriteInteger(StateSection(*this, levelPath), KeyState, State);
+}
+
+void TBTLatch::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  State = ini.ReadInteger(StateSection(*this, levelPath), KeyState, 0);
+  WriteOutputWord(*this, 0, Kind.Width, State);
+}
+
+void TBTLatch::Step() {
+  int32_t next = State;
+  if (!GetDigitalInput(InRST))
+    next = 0;
+  else if (GetDigitalInput(InCK))
+    next = ReadInputWord(*this, InD0, Kind.Width);
+  Show(next);
+}
+
+void TBTLatch::SimStart() {
+  for (int32_t k = 0; k < OutputCount; ++k) SetDigitalOutput(k, false);
+  State = 0;
+}
+
+void RegisterRegisterClasses() {
+  RegisterBauteilClass<TBTREG2>(QStringLiteral("TBTREG2"));
+  RegisterBauteilClass<TBTREG4>(QStringLiteral("TBTREG4"));
+  RegisterBauteilClass<TBTREG8>(QStringLiteral("TBTREG8"));
+  RegisterBauteilClass<TBTREG16>(QStringLiteral("TBTREG16"));
+  RegisterBauteilClass<TBTREG2_T>(QStringLiteral("TBTREG2_T"));
+  RegisterBauteilClass<TBTREG4_T>(QStringLiteral("TBTREG4_T"));
+  RegisterBauteilClass<TBTREG8_T>(QStringLiteral("TBTREG8_T"));
+  RegisterBauteilClass<TBTREG16_T>(QStringLiteral("TBTREG16_T"));
+}

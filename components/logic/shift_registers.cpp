@@ -1,0 +1,138 @@
+#include "components/logic/shift_registers.h"
+
+#include "core/class_registry.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+const TShiftRegisterKind KindSREG{
+    4, false, "SR-",
+    {"Schieberegister\r(4 bit)", "Shift register\r(4 bit)", "Reg. à décalage\r(4)"},
+    "Shift (4)"};
+const TShiftRegisterKind KindSREG8{
+    8, false, "SR8-",
+    {"Schieberegister\r(8 bit)", "Shift register\r(8 bit)", "Reg. à décalage\r(8)"},
+    "Shift (8)"};
+const TShiftRegisterKind KindSREG16{
+    16, false, "SR16-",
+    {"Schieberegister\r(16 bit)", "Shift register\r(16 bit)", "Reg. à décalage\r(16)"},
+    "Shift (16)"};
+const TShiftRegisterKind KindSREGL{
+    4, true, "SRL-",
+    {"Schieberegister\r(4 bit, ladbar)", "Shift register\rwith load (4 bit)",
+     "Reg. à décalage\ravec charg. (4)"},
+    "Shift (4)"};
+const TShiftRegisterKind KindSREGL8{
+    8, true, "SRL8-",
+    {"Schieberegister\r(8 bit, ladbar)", "Shift register\rwith load (8 bit)",
+     "Reg. à décalage\ravec charg.(8)"},
+    "Shift (8)"};
+const TShiftRegisterKind KindSREGL16{
+    16, true, "SRL16-",
+    {"Schieberegister\r(16 Bit, ladbar)", "Shift register\rwith load (16 bit)",
+     "Reg. à décalage\ravec charg. (16)"},
+    "Shift (16)"};
+
+const QString KeyState = QStringLiteral("State");
+
+}  // namespace
+
+TBTSREG::TBTSREG() : TBTShiftRegister(KindSREG) {}
+TBTSREG8::TBTSREG8() : TBTShiftRegister(KindSREG8) {}
+TBTSREG16::TBTSREG16() : TBTShiftRegister(KindSREG16) {}
+TBTSREGL::TBTSREGL() : TBTShiftRegister(KindSREGL) {}
+TBTSREGL8::TBTSREGL8() : TBTShiftRegister(KindSREGL8) {}
+TBTSREGL16::TBTSREGL16() : TBTShiftRegister(KindSREGL16) {}
+
+void TBTShiftRegister::Create() {
+  TGrundBT::Create();
+  SetInputCount(FixedInputCount());
+  SetOutputCount(Kind.Width);
+  FrontClassName.clear();
+  Prefix = QString::fromLatin1(Kind.Prefix);
+  Editable = false;
+  HelpContext = 26000;
+}
+
+void TBTShiftRegister::Paint(TCanvas& canvas) {
+  TGrundBT::Paint(canvas);
+  DrawClockInput(canvas, InCK);
+  DrawBodyText(canvas, QString::fromLatin1(Kind.BodyText), DrawColor);
+}
+
+void TBTShiftRegister::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TGrundBT::ReadData(stream, reader, fileVersion);
+  CheckFixedPins(*this, FixedInputCount(), Kind.Width);
+}
+
+void TBTShiftRegister::SaveState(TIniFile& ini, const QString& levelPath) {
+  ini.WriteInteger(StateSection(*this, levelPath), KeyState, State);
+}
+
+void TBTShiftRegister::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  State = ini.ReadInteger(StateSection(*this, levelPath), KeyState, 0);
+  WriteOutputWord(*this, 0, Kind.Width, State);
+}
+
+void TBTShiftRegister::Step() {
+  const bool ck = GetDigitalInput(InCK);
+  const bool rst = GetDigitalInput(InRST);
+  const bool left = GetDigitalInput(InLR);
+  const bool dl = GetDigitalInput(InDL);
+  const bool dr = GetDigitalInput(InDR);
+
+  int32_t next = 0;
+  if (rst) {
+    next = State;
+    if (ck || !LastClock) {
+      // Not a falling edge: sample what the next edge will take.
+      SerialRight = dr;
+      SerialLeft = dl;
+      if (Kind.Loadable) ParallelLatch = ReadInputWord(*this, InD0, Kind.Width);
+    } else {
+      // The word shifts as an unsigned value, also a retained one outside the width.
+      const uint32_t mask = (uint32_t{1} << Kind.Width) - 1u;
+      const uint32_t top = uint32_t{1} << (Kind.Width - 1);
+      const uint32_t s = static_cast<uint32_t>(State);
+      next = static_cast<int32_t>(left ? ((s << 1) & mask) + (SerialLeft ? 1u : 0u)
+                                       : (s >> 1) + (SerialRight ? top : 0u));
+    }
+  }
+  // The load wins over the reset: it shows the word taken before the reset began.
+  if (Kind.Loadable && !GetDigitalInput(InLD)) next = ParallelLatch;
+
+  if (next != State) {
+    WriteOutputWord(*this, 0, Kind.Width, next);
+    State = next;
+  }
+  LastClock = ck;
+}
+
+// The clock level of the previous run stays, so a clock that fell between runs is seen.
+void TBTShiftRegister::SimStart() {
+  for (int32_t k = 0; k < OutputCount; ++k) SetDigitalOutput(k, false);
+  State = 0;
+  SerialLeft = false;
+  SerialRight = false;
+  ParallelLatch = 0;
+}
+
+void TBTShiftRegister::NameInputPins() {
+  static const char* const names[] = {"|CK", "/RST", "L/R", "DL", "DR", "/LD"};
+  for (int32_t i = 0; i < InputCount && i <= InLD; ++i)
+    Inputs[i].SetName(QString::fromLatin1(names[i]));
+  if (InputCount > InD0) NameInputWord(*this, InD0, InputCount - InD0);
+}
+
+void TBTShiftRegister::NameOutputPins() { NameOutputWord(*this, 0, OutputCount); }
+
+QString TBTShiftRegister::GetTypeCaption() { return Kind.Caption.Current(); }
+
+void RegisterShiftRegisterClasses() {
+  RegisterBauteilClass<TBTSREG>(QStringLiteral("TBTSREG"));
+  RegisterBauteilClass<TBTSREG8>(QStringLiteral("TBTSREG8"));
+  RegisterBauteilClass<TBTSREG16>(QStringLiteral("TBTSREG16"));
+  RegisterBauteilClass<TBTSREGL>(QStringLiteral("TBTSREGL"));
+  RegisterBauteilClass<TBTSREGL8>(QStringLiteral("TBTSREGL8"));
+  RegisterBauteilClass<TBTSREGL16>(QStringLiteral("TBTSREGL16"));
+}

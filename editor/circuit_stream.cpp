@@ -1,0 +1,242 @@
+// The circuit stream: a level's objects with their records, the front-panel element data of
+// components, a print trailer in files, and each macro's sub-circuit inside its record.
+#include <cmath>
+#include <typeindex>
+
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "core/stream.h"
+#include "editor/labels.h"
+#include "editor/macro.h"
+#include "editor/segment.h"
+#include "editor/sheet.h"
+#include "editor/sheet_hooks.h"
+
+namespace {
+
+constexpr int32_t MarkerWithPanel = -2;
+constexpr int32_t MarkerWithoutPanel = -1;
+
+// A count of entries that each take at least one byte cannot exceed the bytes left.
+int32_t ReadCount(TReader& reader) {
+  const int32_t n = reader.ReadInteger();
+  if (n < 0 || n > reader.Remaining()) throw EReadError();
+  return n;
+}
+
+}  // namespace
+
+// ---- writing ----
+
+void TPlatine::WriteCircuit(TStream& stream, TWriter& writer, bool selectedOnly) {
+  std::vector<TBauteil*> list;
+  for (auto& o : Objects) {
+    auto* s = dynamic_cast<TSegment*>(o.get());
+    if (s && s->Owner) continue;
+    if (selectedOnly && !o->GetSelected()) continue;
+    list.push_back(o.get());
+  }
+  writer.WriteInteger(int32_t(list.size()));
+  for (TBauteil* o : list) {
+    writer.WriteString(o->ClassName());
+    o->WriteData(stream, writer);
+    auto* io = dynamic_cast<TIOBauteil*>(o);
+    if (!io || LibraryMode) continue;
+    const bool hasElement = io->FrontElement && OnWriteFPDaten;
+    writer.WriteBoolean(hasElement);
+    if (hasElement) OnWriteFPDaten(this, o, writer, stream);
+  }
+  if (stream.IsFileStream()) WritePrintTrailer(writer);
+}
+
+void TPlatine::WritePrintTrailer(TWriter& writer) {
+  writer.WriteInteger(PrintOffsetX);
+  writer.WriteInteger(PrintOffsetY);
+  writer.WriteInteger(PreviewOffsetX);
+  writer.WriteInteger(PreviewOffsetY);
+  writer.WriteInteger(PrintZoom);
+  writer.WriteFloat(PrintScale);
+  writer.WriteString(PrintHeadline);
+  writer.WriteBoolean(PrintMonochrome);
+  writer.WriteBoolean(PrintCentred);
+  writer.WriteBoolean(PrintBackground);
+  writer.WriteInteger(PrinterIndex);
+  writer.WriteInteger(PrintOrientation);
+  writer.WriteInteger(int32_t(PrintComment.size()));
+  for (const QString& line : PrintComment) writer.WriteString(line);
+}
+
+void TPlatine::WriteMacroContents(TMakro* macro, TStream& stream, TWriter& writer) {
+  const TMacroDesignFields f = macro->Design ? macro->Design->GetDesignFields()
+                                             : macro->DesignFields;
+  writer.WriteInteger(MarkerWithPanel);
+  writer.WriteInteger(f.ZOrder);
+  writer.WriteBoolean(f.Transparent);
+  writer.WriteInteger(f.Left);
+  writer.WriteInteger(f.Top);
+  writer.WriteInteger(f.Width);
+  writer.WriteInteger(f.Height);
+  writer.WriteInteger(f.Panel);
+  if (macro->Sheet()) {
+    macro->Sheet()->WriteCircuit(stream, writer, false);
+  } else {
+    TPlatine empty;
+    empty.WriteCircuit(stream, writer, false);
+  }
+  if (macro->Design) {
+    macro->Design->WriteDecorations(stream, writer);
+    return;
+  }
+  const TDecorationFields& d = macro->Decorations;
+  writer.WriteInteger(0);
+  writer.WriteInteger(d.BorderWidth);
+  writer.WriteInteger(d.BevelWidth);
+  writer.WriteInteger(d.InnerBevel);
+  writer.WriteInteger(d.OuterBevel);
+  writer.WriteInteger(d.Background);
+  writer.WriteInteger(d.PanelColor);
+  writer.WriteBoolean(d.ColorFromPanel);
+  writer.WriteBoolean(d.BackgroundFromPanel);
+}
+
+// ---- reading ----
+
+void TPlatine::ReadCircuit(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  const TRunProgress& progress = ReadProgress;
+  const bool topLevel = OwnerMacro == nullptr;
+  const QString text = Lang3("Öffnen... ", "Reading... ", "Lecture... ");
+  if (!topLevel) {
+    if (progress.SetCaption) progress.SetCaption(text + OwnerMacro->Label);
+  } else if (stream.IsFileStream()) {
+    if (progress.Open) progress.Open(text);
+  } else {
+    if (progress.SetBar) progress.SetBar(0);
+    if (progress.SetCaption) progress.SetCaption(text);
+  }
+  // The window closes on the top level however the read ends.
+  struct TCloser {
+    const TRunProgress& Progress;
+    bool Active;
+    ~TCloser() {
+      if (Active && Progress.Close) Progress.Close();
+    }
+  } closer{progress, topLevel};
+  if (stream.Size() <= 1) return;
+  FReadVersion = fileVersion;
+  const int32_t count = ReadCount(reader);
+  for (int32_t i = 1; i <= count; ++i) {
+    if (topLevel && progress.SetBar)
+      progress.SetBar(int32_t(std::nearbyint(double(i) / count * 100)));
+    const QString name = reader.ReadString();
+    std::unique_ptr<TBauteil> object;
+    if (FindHardwareClassHook && CreateHardwareHook && FindHardwareClassHook(name))
+      object = CreateHardwareHook(name);
+    else
+      object = CreateBauteil(name);
+    if (!object) throw EClassNotFound(name);
+    object->Platine = this;
+    object->Palette = Palette;
+    auto* macro = dynamic_cast<TMakro*>(object.get());
+    if (macro) {
+      macro->OnReadContents = [this](TMakro* m, TStream& s, TReader& r) {
+        ReadMacroContents(m, s, r);
+      };
+      macro->OnWriteContents = [this](TMakro* m, TStream& s, TWriter& w) {
+        WriteMacroContents(m, s, w);
+      };
+    }
+    object->ReadData(stream, reader, fileVersion);
+    TBauteil* raw = AddObject(std::move(object));
+    if (auto* io = dynamic_cast<TIOBauteil*>(raw)) {
+      AttachPinWires(io);
+      RenumberClass(std::type_index(typeid(*io)));
+      SetLevelName(LevelName);
+      CreateDdeServerItems();
+      if (OnNeuesBauteil) OnNeuesBauteil(this, raw, fileVersion, reader, stream);
+      else ReadComponentDefault(raw, reader);
+      if (macro && macro->Design)
+        macro->Design->SetBauteilName(QStringLiteral("Makro ") + QString::number(macro->Number) +
+                                      QStringLiteral(": ") + macro->Label);
+    }
+    raw->SetSelected(true);
+  }
+  if (fileVersion > 39 && stream.IsFileStream()) ReadPrintTrailer(reader);
+}
+
+void TPlatine::ReadPrintTrailer(TReader& reader) {
+  PrintOffsetX = reader.ReadInteger();
+  PrintOffsetY = reader.ReadInteger();
+  PreviewOffsetX = reader.ReadInteger();
+  PreviewOffsetY = reader.ReadInteger();
+  PrintZoom = reader.ReadInteger();
+  PrintScale = reader.ReadFloat();
+  PrintHeadline = reader.ReadString();
+  PrintMonochrome = reader.ReadBoolean();
+  PrintCentred = reader.ReadBoolean();
+  PrintBackground = reader.ReadBoolean();
+  PrinterIndex = reader.ReadInteger();
+  PrintOrientation = reader.ReadInteger();
+  const int32_t lines = ReadCount(reader);
+  PrintComment.clear();
+  for (int32_t i = 0; i < lines; ++i) PrintComment << reader.ReadString();
+}
+
+void TPlatine::ReadComponentDefault(TBauteil* component, TReader& reader) {
+  // An element's record can only be read by a front-panel design.
+  if (!LoadingLibrary && reader.ReadBoolean()) throw EReadError();
+  if (dynamic_cast<TBTPin*>(component) && OwnerMacro) {
+    OwnerMacro->SetPinCount(CountMacroPins());
+    for (int32_t k = 1; k <= OwnerMacro->PinTotal; ++k)
+      OwnerMacro->SetPinName(k, GetMacroPinLabel(k));
+  }
+}
+
+void TPlatine::ReadMacroContents(TMakro* macro, TStream& stream, TReader& reader) {
+  if (Depth() + 1 > MaxMacroDepth) throw EReadError();
+  TMacroDesignFields f;
+  const int32_t first = reader.ReadInteger();
+  const bool hasMarker = first == MarkerWithPanel || first == MarkerWithoutPanel;
+  if (hasMarker) {
+    f.ZOrder = reader.ReadInteger();
+    f.Transparent = reader.ReadBoolean();
+    f.Left = reader.ReadInteger();
+  } else {
+    f.Left = first;
+  }
+  f.Top = reader.ReadInteger();
+  f.Width = reader.ReadInteger();
+  f.Height = reader.ReadInteger();
+  const bool withPanel = first == MarkerWithPanel;
+  if (withPanel) f.Panel = reader.ReadInteger();
+  if (!stream.IsFileStream()) f.Panel = 0;
+  if (OnNeuesMakro) OnNeuesMakro(macro, stream, this, reader);
+  else LoadMacroDefault(macro, stream, reader);
+  macro->DesignFields = f;
+  if (macro->Design)
+    macro->Design->ApplyDesignFields(f, hasMarker, withPanel && stream.IsFileStream());
+}
+
+void TPlatine::LoadMacroDefault(TMakro* macro, TStream& stream, TReader& reader) {
+  // The sub-circuit belongs to the same stream and is read with the same version.
+  const uint8_t version = FReadVersion;
+  macro->SetSheet(CreateSubSheet(macro));
+  TPlatine* sheet = macro->Sheet();
+  sheet->ReadCircuit(stream, reader, version);
+  // Decorations are front-panel elements; without a panel only an empty list can be kept.
+  if (reader.ReadInteger() != 0) throw EReadError();
+  TDecorationFields& d = macro->Decorations;
+  d = TDecorationFields{};
+  if (version >= 40) {
+    d.BorderWidth = reader.ReadInteger();
+    d.BevelWidth = reader.ReadInteger();
+    d.InnerBevel = reader.ReadInteger();
+    d.OuterBevel = reader.ReadInteger();
+    d.Background = reader.ReadInteger();
+    d.PanelColor = reader.ReadInteger();
+    d.ColorFromPanel = reader.ReadBoolean();
+    d.BackgroundFromPanel = reader.ReadBoolean();
+  }
+  sheet->RebuildWireLinks();
+  macro->SetPinCount(sheet->CountMacroPins());
+  for (int32_t k = 1; k <= macro->PinTotal; ++k) macro->SetPinName(k, sheet->GetMacroPinLabel(k));
+}

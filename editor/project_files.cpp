@@ -1,0 +1,398 @@
+// Project, macro and library files: their shared layout, the main window's writer and reader,
+// the file commands and the list of recently used projects.
+#include "editor/project_files.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QTabBar>
+#include <QToolButton>
+
+#include "core/globals.h"
+#include "core/scroll_box.h"
+#include "core/stream.h"
+#include "editor/macro.h"
+#include "editor/main_window.h"
+#include "editor/palette.h"
+#include "editor/sheet.h"
+#include "platform/dialogs.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+const QString kHistory = QStringLiteral("History");
+
+// The hourglass for the lifetime of the guard.
+class TBusyCursor {
+ public:
+  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+QString ProjectFilter() {
+  return Lang3("Projektdatei|*.prj|Makro|*.mak", "Project|*.prj|Macro|*.mak",
+               "Projet|*.prj|Macro|*.mak");
+}
+
+QString MacroFilter() { return Lang3("Makro|*.mak", "Macro|*.mak", "Makro|*.mak"); }
+
+QString FolderOf(const QString& fileName) {
+  return QFileInfo(fileName).absolutePath() + u'/';
+}
+
+
+}  // namespace
+
+// ================= shared layout =================
+
+void WriteHeaderBytes(TWriter& writer, const TFileHeader& header, bool randomPrefix) {
+  if (randomPrefix)
+    for (int32_t i = 0; i < RandomPrefixCount; ++i)
+      writer.WriteInteger(int32_t(QRandomGenerator::global()->bounded(RandomPrefixRange)));
+  writer.Write(header.data(), qint64(header.size()));
+}
+
+TFileHeader ReadHeaderBytes(TReader& reader, bool randomPrefix) {
+  if (randomPrefix)
+    for (int32_t i = 0; i < RandomPrefixCount; ++i) reader.ReadInteger();
+  TFileHeader header{};
+  reader.Read(header.data(), qint64(header.size()));
+  return header;
+}
+
+void WriteLibraryPage(const QString& fileName, TPlatine& sheet, const TFileHeader& header) {
+  TFileStream stream(fileName, fmCreate);
+  TWriter writer(stream);
+  WriteHeaderBytes(writer, header, false);
+  const bool libraryMode = sheet.LibraryMode;
+  sheet.LibraryMode = true;
+  try {
+    sheet.WriteCircuit(stream, writer, false);
+  } catch (...) {
+    sheet.LibraryMode = libraryMode;
+    throw;
+  }
+  sheet.LibraryMode = libraryMode;
+  if (!stream.Commit()) throw EFOpenError(fileName);
+}
+
+void ReportCommandError(const std::exception& error) {
+  MessageBox(QString::fromUtf8(error.what()), QStringLiteral("Kalvoran"), TMsgType::Error,
+             TMsgButtons::OK);
+}
+
+// ================= header =================
+
+void TForm1::WriteFileHeader(TStream&, TWriter& writer) {
+  WriteHeaderBytes(writer, FileHeader, RandomPrefix);
+}
+
+bool TForm1::ReadFileHeader(TStream&, TReader& reader) {
+  FileVersion = HeaderFileVersion(ReadHeaderBytes(reader, RandomPrefix));
+  if (Bibo) Bibo->FileVersion = FileVersion;
+  return true;
+}
+
+void TForm1::ReadLibraryHeader(TStream&, TReader& reader) {
+  const uint8_t version = HeaderFileVersion(ReadHeaderBytes(reader, false));
+  if (Bibo) Bibo->FileVersion = version;
+}
+
+// ================= writing =================
+
+void TForm1::SaveToFile(const QString& fileName) {
+  const bool macroFile = QFileInfo(fileName).suffix().toUpper() == QStringLiteral("MAK");
+  {
+    TBusyCursor busy;
+    TDesign* root = FrontPanel->RootDesign();
+    if (!macroFile) FrontPanel->ShowDesign(root);
+    FrontPanel->NumberZOrder(root);
+    TPlatine* sheet = macroFile ? CurrentSheet : TopSheet;
+    TDesign* design = macroFile ? CurrentDesign : root;
+    TFileStream stream(fileName, fmCreate);
+    TWriter writer(stream);
+    WriteFileHeader(stream, writer);
+    sheet->WriteCircuit(stream, writer, false);
+    // A library page ends with its circuit.
+    if (!sheet->LibraryMode) {
+      FrontPanel->WriteDecorations(design, stream, writer);
+      FrontPanel->WriteToStream(stream, writer);
+    }
+    if (!stream.Commit()) throw EFOpenError(fileName);
+    SetProjectName(fileName);
+    FrontPanel->ShowDesign(CurrentDesign);
+  }
+  AddToHistory(fileName);
+  if (macroFile) {
+    MacroDir = FolderOf(fileName);
+    {
+      const QSignalBlocker block(MakroPathEdit);
+      MakroPathEdit->setText(MacroDir);
+    }
+    MakroClick();
+  }
+}
+
+// ================= reading =================
+
+void TForm1::LoadFromFile(const QString& fileName) {
+  QApplication::restoreOverrideCursor();
+  if (!QuerySaveChanges()) return;
+  QWidget* panel = FrontPanel->Window();
+  panel->hide();
+  ScrollBox->hide();
+  const QString previousDir = QDir::currentPath();
+  const QFileInfo info(fileName);  // a name without a folder is relative to the current one
+  const QString file = info.absoluteFilePath();
+  const QString folder = info.absolutePath();
+  QDir::setCurrent(folder);
+  // Whatever happens, the views come back and the project stays as far as it was read.
+  struct TRestore {
+    TForm1* Form;
+    ~TRestore() {
+      Form->Loading = false;
+      Form->ScrollBox->show();
+      Form->PlatineAktTools(Form->CurrentSheet);
+    }
+  } restore{this};
+  TBusyCursor busy;
+  NewProject();
+  Loading = true;
+  if (!LoadingLibrary) ProjectDir = folder + u'/';
+
+  try {
+    TFileStream stream(file, fmOpenRead);
+    TReader reader(stream);
+    ReadFileHeader(stream, reader);
+    SetProjectName(file);
+    CurrentSheet->ReadCircuit(stream, reader, FileVersion);
+    if (!LoadingLibrary) {
+      TDesign* root = FrontPanel->RootDesign();
+      FrontPanel->ReadDecorations(root, stream, reader, FileVersion);
+      FrontPanel->RestoreZOrder(root);
+      FrontPanel->ReadFromStream(stream, reader, FileVersion);
+      KeepPanelOnScreen();
+      if (StandAlone) QGuiApplication::setApplicationDisplayName(panel->windowTitle());
+    }
+  } catch (...) {
+    if (!StandAlone && !LoadingLibrary) panel->show();
+    throw;
+  }
+  TopSheet->RebuildWireLinks();
+  TopSheet->SelectAll(false);
+  TopSheet->ZoomToComponents(false);
+  AddToHistory(file);
+  KeepFormsOnScreen();
+  Loading = false;
+  if (LoadingLibrary) {
+    QDir::setCurrent(previousDir);
+  } else if (!StandAlone) {
+    panel->show();
+    FrontPanel->RefreshLayout(FrontPanel->ShownDesign());
+  }
+}
+
+void TForm1::InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet) {
+  TFileStream stream(fileName, fmOpenRead);
+  TReader reader(stream);
+  ReadFileHeader(stream, reader);
+  LoadMacro(nullptr, stream, fileName, FileVersion, sheet, reader);
+  sheet->SelectAll(false);
+  if (sheet->Objects.empty()) return;
+  sheet->SelectComponent(sheet->Objects.back().get(), true);
+  if (followMouse) {
+    sheet->CopySelection();
+    sheet->DeleteSelection();
+    sheet->PasteFromStream(*sheet->ClipboardStream, CurrentFormatVersion);
+  }
+}
+
+void TForm1::KeepPanelOnScreen() {
+  QWidget* panel = FrontPanel->Window();
+  const QScreen* screen = panel->screen() ? panel->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect s = screen->geometry();
+  QRect g = panel->geometry();
+  if (g.right() > s.right()) g.moveRight(s.right());
+  if (g.bottom() > s.bottom()) g.moveBottom(s.bottom());
+  if (g.left() < 0) g.moveLeft(0);
+  if (g.top() < 0) g.moveTop(0);
+  panel->setGeometry(g);
+}
+
+void TForm1::KeepFormsOnScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect s = screen->geometry();
+  int offset = 50;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->x() <= s.width() && w->y() <= s.height()) continue;
+    // The stand-alone main window lives off the screen on purpose.
+    if (w == this && StandAlone) continue;
+    w->move(offset, offset);
+    offset += 20;
+  }
+}
+
+// ================= new project, caption, save question =================
+
+void TForm1::NewProject() {
+  TBusyCursor busy;
+  TDesign* root = FrontPanel->RootDesign();
+  CurrentDesign = root;
+  FrontPanel->SetVisible(root, false);
+  if (CurrentSheet != TopSheet) ShowSheet(0);
+  CurrentSheet = TopSheet;
+  ShowInCircuitView(TopSheet);
+  TopSheet->SelectAll(true);
+  TopSheet->DeleteSelection();
+  FrontPanel->ResetForNewProject(Lang3("Frontplatte", "Front panel", "Panneau de contrôle"));
+  SetProjectName(QString());
+  SB_Save->setEnabled(TabSet->currentIndex() <= 0);
+  FrontPanel->SetVisible(root, true);
+}
+
+void TForm1::SetProjectName(const QString& name) {
+  ProjectFile = name;
+  QString caption = QStringLiteral("Kalvoran Expert 4.0");
+  if (!name.isEmpty()) caption += QStringLiteral(" - [") + name.toLower() + u']';
+  setWindowTitle(caption);
+  FrontPanel->SetProjectFileName(name);
+}
+
+bool TForm1::QuerySaveChanges() {
+  if (TopSheet->Objects.empty() || StandAlone) return true;
+  const int answer =
+      MessageBox(Lang3("Möchten Sie die aktuelle Schaltung speichern?", "Save changes?",
+                       "Sauvegarder modifications ?"),
+                 QStringLiteral("Kalvoran"), TMsgType::Confirmation, TMsgButtons::YesNoCancel);
+  if (answer == IDCANCEL) return false;
+  if (answer == IDYES) Speichern1Click();
+  return true;
+}
+
+// ================= history =================
+
+void TForm1::LoadHistory() {
+  for (int32_t i = 0; i < 4; ++i)
+    History[size_t(i)] =
+        SettingsIni->ReadString(kHistory, QStringLiteral("D%1").arg(i + 1), QString());
+  ShowHistory();
+}
+
+void TForm1::ShowHistory() {
+  for (int32_t i = 0; i < 4; ++i) {
+    const QString& name = History[size_t(i)];
+    HistoryItems[size_t(i)]->setText(QStringLiteral("&%1 ").arg(i + 1) + name.toLower());
+    if (!StandAlone) SettingsIni->WriteString(kHistory, QStringLiteral("D%1").arg(i + 1), name);
+  }
+  if (!StandAlone) {
+    QDir().mkpath(QFileInfo(SettingsIni->FileName()).absolutePath());
+    SettingsIni->UpdateFile();
+  }
+}
+
+void TForm1::AddToHistory(const QString& name) {
+  if (QFileInfo(name).suffix().toLower() != QStringLiteral("prj") || StandAlone) return;
+  for (const QString& entry : History)
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) return;
+  for (size_t i = History.size() - 1; i > 0; --i) History[i] = History[i - 1];
+  History[0] = name;
+  ShowHistory();
+}
+
+void TForm1::HistoryClick(int32_t index) {
+  if (index < 0 || index >= int32_t(History.size())) return;
+  RunCommand([&] { LoadFromFile(History[size_t(index)]); });
+}
+
+// ================= commands =================
+
+void TForm1::DateiNeuBtnClick() {
+  QApplication::restoreOverrideCursor();
+  // Cancel keeps the circuit.
+  if (QuerySaveChanges()) NewProject();
+}
+
+void TForm1::ffnen2Click() {
+  const QString file =
+      OpenFileDialog(QString(), ProjectFilter(), QStringLiteral("prj"), ProjectDir,
+                     QStringLiteral("*.prj"));
+  if (!file.isEmpty()) RunCommand([&] { LoadFromFile(file); });
+}
+
+void TForm1::Beispiele1Click() {
+  const QString folder = ExeDir + Lang3("Beispiele", "Examples", "Exemples");
+  const QString file = OpenFileDialog(QString(), ProjectFilter(), QStringLiteral("prj"), folder,
+                                      QStringLiteral("*.prj"));
+  if (!file.isEmpty()) RunCommand([&] { LoadFromFile(file); });
+}
+
+void TForm1::Speichern1Click() {
+  if (ProjectFile.isEmpty()) {
+    Speichernals1Click();
+    return;
+  }
+  RunCommand([&] { SaveToFile(ProjectFile); });
+}
+
+void TForm1::Speichernals1Click() {
+  const QString file = SaveFileDialog(
+      Lang3("Projekt speichern", "Save project", "Sauvegarder projet"),
+      Lang3("Projektdatei|*.prj", "Project|*.prj", "Projet|*.prj"), QStringLiteral("prj"),
+      ProjectDir, QStringLiteral("*.prj"));
+  if (file.isEmpty()) return;
+  RunCommand([&] {
+    SaveToFile(file);
+    ProjectDir = FolderOf(file);
+    if (FrontPanel->AutoSave()) FrontPanel->SaveDefaultSettings(file);
+    SaveStateFile(file);
+  });
+}
+
+void TForm1::MakroSpeichern1Click() {
+  const QString caption = Lang3("Als Makro speichern (", "Save as macro (",
+                                "Sauvegarder comme une macro (") +
+                          TabSet->tabText(TabSet->currentIndex()) + u')';
+  if (CurrentSheet->CountMacroPins() == 0) {
+    MessageBox(Lang3("Diese Schaltung hat keine Pins für Makros definiert.\r"
+                     "Wechseln Sie evt. in das Innenleben eines Makros\r"
+                     "um dieses zu ändern und zu speichern.",
+                     "Missing macro pins!\rActivate a macro circuit or add macro pins\r"
+                     "before saving as macro.",
+                     "Aucune broche macro n´est présente !\r"
+                     "Activez un circuit macro ou ajoutez des broches macro\r"
+                     "avant de sauvegarder comme une macro."),
+               caption, TMsgType::Information, TMsgButtons::OK);
+    return;
+  }
+  if (FrontPanel->ShownDesign() == FrontPanel->RootDesign() && FrontPanel->PanelCount() >= 2) {
+    MessageBox(Lang3("Diese Schaltung verwendet mehr als eine Frontplatte.\r"
+                     "Dies ist für Makros nicht erlaubt. Setzen Sie alle Bedienungs-\r"
+                     "elemente des Makros nur auf eine Frontplatte.",
+                     "This circuit contains more than one front panel.\r"
+                     "Move all macro controls to a single front panel\r"
+                     "before saving as macro.",
+                     "Ce circuit dispose de plusieurs panneaux de contrôle.\r"
+                     "Déplacez toutes les commandes de macro sur un seul panneau de contrôle\r"
+                     "avant de sauvegarder comme une macro."),
+               caption, TMsgType::Information, TMsgButtons::OK);
+    return;
+  }
+  const QString file =
+      SaveFileDialog(Lang3("Makro speichern", "Save macro", "Sauvegarder macro"), MacroFilter(),
+                     QStringLiteral("mak"), MacroDir, QStringLiteral("*.mak"));
+  if (!file.isEmpty()) RunCommand([&] { SaveToFile(file); });
+}
+
+void TForm1::Makroimportieren1Click() {
+  const QString file = OpenFileDialog(QString(), MacroFilter(), QStringLiteral("mak"), MacroDir,
+                                      QStringLiteral("*.mak"));
+  if (!file.isEmpty()) RunCommand([&] { InsertMacroFile(file, true, CurrentSheet); });
+}

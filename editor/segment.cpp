@@ -1,0 +1,98 @@
+#include "editor/segment.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "core/stream.h"
+#include "editor/macro.h"
+#include "platform/canvas.h"
+
+void TSegment::Create() {
+  TBauteil::Create();
+  P1 = TPoint{0, 0};
+  P2 = TPoint{10, 10};
+  Dot1 = false;
+  Dot2 = false;
+  DotRadius = 6;
+}
+
+TSegment::~TSegment() = default;
+
+void TSegment::Normalize() {
+  if ((P1.Y == P2.Y && P2.X < P1.X) || (P1.X == P2.X && P2.Y < P1.Y)) std::swap(P1, P2);
+}
+
+bool TSegment::ContainsPoint(TPoint p) const {
+  if (IsVertical()) return p.X == P1.X && P1.Y < p.Y && p.Y < P2.Y;
+  return p.Y == P1.Y && P1.X < p.X && p.X < P2.X;
+}
+
+TBauteilPin* TSegment::Pin() const {
+  if (!Owner) return nullptr;
+  TPinList& pins = IsInput ? Owner->Inputs : Owner->Outputs;
+  if (PinIndex < 0 || PinIndex >= pins.Count()) return nullptr;
+  return &pins[PinIndex];
+}
+
+void TSegment::Paint(TCanvas& canvas) {
+  if (Owner) return;
+  const TColor color = (Selected || (ShowLineState && DrawnHigh)) ? clRed : clBlack;
+  canvas.Pen = TPen{color, 3, psSolid};
+  canvas.MoveTo(P1.X, P1.Y);
+  canvas.LineTo(P2.X, P2.Y);
+  canvas.Pen = TPen{color, 1, psSolid};
+  canvas.Brush = TBrush{color, bsSolid};
+  const int32_t r = DotRadius;
+  if (Dot1) canvas.Ellipse(P1.X - r, P1.Y - r, P1.X + r + 1, P1.Y + r + 1);
+  if (Dot2) canvas.Ellipse(P2.X - r, P2.Y - r, P2.X + r + 1, P2.Y + r + 1);
+}
+
+TRect TSegment::GetBounds() {
+  return TRect{P1.X - BoundsMargin, P1.Y - BoundsMargin, P2.X + BoundsMargin,
+               P2.Y + BoundsMargin};
+}
+
+bool TSegment::HitTest(TPoint p, TCanvas& canvas) {
+  return canvas.LPtoDP(GetBounds()).Contains(p);
+}
+
+void TSegment::MoveBy(TPoint d) {
+  P1.X += d.X;
+  P1.Y += d.Y;
+  P2.X += d.X;
+  P2.Y += d.Y;
+}
+
+TPoint* TSegment::EndPointAt(TPoint p) {
+  if (!Owner) return nullptr;
+  TPoint* end = IsInput ? &P1 : &P2;
+  if (std::abs(end->X - p.X) <= 10 && std::abs(end->Y - p.Y) <= 10) return end;
+  return nullptr;
+}
+
+TSegment* TSegment::ConnectionAt(TPoint p) {
+  if (!Owner || dynamic_cast<TMakro*>(Owner)) return nullptr;
+  const int32_t x = IsInput != Owner->Mirrored ? Owner->BodyRect.Left : Owner->BodyRect.Right;
+  if (std::abs(x - p.X) <= 10 && std::abs(P1.Y - p.Y) <= 10) return this;
+  return nullptr;
+}
+
+void TSegment::WriteData(TStream& stream, TWriter& writer) {
+  TBauteil::WriteData(stream, writer);
+  writer.WriteInteger(P1.X);
+  writer.WriteInteger(P1.Y);
+  writer.WriteInteger(P2.X);
+  writer.WriteInteger(P2.Y);
+  writer.WriteBoolean(Dot1);
+  writer.WriteBoolean(Dot2);
+}
+
+void TSegment::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBauteil::ReadData(stream, reader, fileVersion);
+  P1.X = reader.ReadInteger();
+  P1.Y = reader.ReadInteger();
+  P2.X = reader.ReadInteger();
+  P2.Y = reader.ReadInteger();
+  Dot1 = reader.ReadBoolean();
+  Dot2 = reader.ReadBoolean();
+}

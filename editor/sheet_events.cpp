@@ -1,0 +1,305 @@
+// The main window's answers to the events of every circuit sheet: components get their
+// front-panel elements on the design of their level, macros get their nested designs and
+// sub-circuit sheets, and macro levels open in tabs of the circuit view.
+//
+// Order matters while reading: an element's data follow its component's record in the
+// stream, and a macro's sub-circuit is read while the macro's design is the current design,
+// so that the elements of every level land on the design of that level.
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QToolButton>
+#include <algorithm>
+#include <typeindex>
+
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "core/scroll_box.h"
+#include "core/stream.h"
+#include "editor/macro.h"
+#include "editor/main_window.h"
+#include "editor/sheet.h"
+#include "platform/files.h"
+
+namespace {
+
+QString TabCaption(const TMakro* macro) { return u' ' + macro->Label + u' '; }
+
+// The class-specific hook registered for the component's exact class, or nullptr.
+template <class Map>
+const typename Map::mapped_type* HookFor(const Map& hooks, const TBauteil* component) {
+  const auto it = hooks.find(component->ClassName());
+  return it == hooks.end() || !it->second ? nullptr : &it->second;
+}
+
+bool OwnsPin(TIOBauteil* component, const TBauteilPin* pin) {
+  for (const TBauteilPin& p : component->Inputs)
+    if (&p == pin) return true;
+  for (const TBauteilPin& p : component->Outputs)
+    if (&p == pin) return true;
+  return false;
+}
+
+// The macro's pins follow the macro pins of its sub-circuit.
+void NameMacroPins(TMakro* macro, const TPlatine* sheet, int32_t count) {
+  macro->SetPinCount(count);
+  for (int32_t k = 1; k <= macro->PinTotal; ++k) macro->SetPinName(k, sheet->GetMacroPinLabel(k));
+}
+
+}  // namespace
+
+// ================= sheets =================
+
+std::unique_ptr<TPlatine> TForm1::CreateSheet() {
+  auto sheet = std::make_unique<TPlatine>(ScrollBox->viewport());
+  sheet->hide();
+  sheet->Palette = &ColorPalette;
+  sheet->ClipboardStream = ClipboardStream.get();
+  sheet->OnChange = [this](TPlatine* s) { PlatineChange(s); };
+  sheet->OnPopupRequest = [this](TPlatine* s) { PlatinePopupRequest(s); };
+  sheet->OnModeChange = [this](TPlatine* s) { PlatineModeChange(s); };
+  sheet->OnAktTools = [this](TPlatine* s) { PlatineAktTools(s); };
+  sheet->OnNeuesBauteil = [this](TPlatine* s, TBauteil* c, uint8_t version, TReader& r,
+                                 TStream& stream) {
+    PlatineNeuesBauteil(s, c, version, r, stream);
+  };
+  sheet->OnEntferneBauteil = [this](TPlatine* s, TBauteil* c) { PlatineEntferneBauteil(s, c); };
+  sheet->OnWriteFPDaten = [this](TPlatine* s, TBauteil* c, TWriter& w, TStream& stream) {
+    PlatineWriteFPDaten(s, c, w, stream);
+  };
+  sheet->OnNeuesMakro = [this](TMakro* m, TStream& stream, TPlatine* s, TReader& r) {
+    PlatineNeuesMakro(m, stream, s, r);
+  };
+  sheet->EditMode = 1;
+  sheet->PreviousMode = 1;
+  sheet->ZoomToComponents(false);
+  sheet->move(-ScrollBox->horizontalScrollBar()->value(),
+              -ScrollBox->verticalScrollBar()->value());
+  sheet->TopSheet = TopSheet ? TopSheet : sheet.get();
+  return sheet;
+}
+
+// ================= component events =================
+
+void TForm1::PlatineNeuesBauteil(TPlatine* sheet, TBauteil* component, uint8_t fileVersion,
+                                 TReader& reader, TStream& stream) {
+  auto* io = dynamic_cast<TIOBauteil*>(component);
+  if (!LoadingLibrary && io) {
+    if (!io->FrontClassName.isEmpty()) {
+      TFP_Element* element = FrontPanel->AddElement(CurrentDesign, io->FrontClassName,
+                                                    io->Prefix + QString::number(io->Number));
+      io->SetFrontElement(element);
+      if (const auto* setup = HookFor(MainWindowHooks.ElementSetup, io)) (*setup)(io, element);
+      if (reader.ReadBoolean()) FrontPanel->ReadElement(element, stream, fileVersion, reader);
+      ShowMacroDesigns(CurrentSheet);
+      FrontPanel->CheckPanelNumbers();
+    } else {
+      reader.ReadBoolean();
+    }
+  }
+  if (dynamic_cast<TBTPin*>(component) && sheet->OwnerMacro)
+    NameMacroPins(sheet->OwnerMacro, sheet, sheet->CountMacroPins());
+  if (io)
+    if (const auto* create = HookFor(MainWindowHooks.CreateInstrumentWindow, io))
+      (*create)(io, LoadingLibrary);
+}
+
+void TForm1::PlatineWriteFPDaten(TPlatine*, TBauteil* component, TWriter& writer,
+                                 TStream& stream) {
+  auto* io = dynamic_cast<TIOBauteil*>(component);
+  if (io && io->FrontElement) FrontPanel->WriteElement(io->FrontElement, stream, writer);
+}
+
+void TForm1::PlatineEntferneBauteil(TPlatine* sheet, TBauteil* component) {
+  auto* io = dynamic_cast<TIOBauteil*>(component);
+  if (!io) return;
+  if (PinUnderMouse && OwnsPin(io, PinUnderMouse)) PinUnderMouse = nullptr;
+  if (auto* macro = dynamic_cast<TMakro*>(component)) {
+    if (TPlatine* sub = macro->Sheet()) {
+      if (CurrentSheet == sub) ShowSheet(0);
+      for (int32_t i = OpenSheetIndex(sub); i > 0; i = OpenSheetIndex(sub)) {
+        const QSignalBlocker block(TabSet);
+        OpenSheets.erase(OpenSheets.begin() + i);
+        TabSet->removeTab(i);
+      }
+      SetTabIndex(OpenSheetIndex(CurrentSheet));
+      // Freeing the sub-circuit deletes its objects through this same handler.
+      macro->SetSheet(nullptr);
+      macro->Platine = sheet;
+    }
+    FrontPanel->RemoveMacroDesign(macro);
+  }
+  if (dynamic_cast<TBTPin*>(component) && CurrentSheet->DeletingMacroPin && sheet->OwnerMacro)
+    NameMacroPins(sheet->OwnerMacro, sheet, sheet->CountMacroPins() - 1);
+  if (const auto* free = HookFor(MainWindowHooks.FreeInstrumentWindow, io)) (*free)(io);
+  if (io->FrontElement) {
+    FrontPanel->RemoveElement(io->FrontElement);
+    io->SetFrontElement(nullptr);
+  }
+}
+
+// ================= macro levels =================
+
+void TForm1::PlatineNeuesMakro(TMakro* macro, TStream& stream, TPlatine* sheet,
+                               TReader& reader) {
+  // Streams without a file header (clipboard, palette drops) hold the current format.
+  LoadMacro(macro, stream, QString(), stream.IsFileStream() ? FileVersion : CurrentFormatVersion,
+            sheet, reader);
+}
+
+void TForm1::LoadMacro(TMakro* macro, TStream& stream, const QString& fileName,
+                       uint8_t fileVersion, TPlatine* sheet, TReader& reader) {
+  QScrollBar* hBar = ScrollBox->horizontalScrollBar();
+  QScrollBar* vBar = ScrollBox->verticalScrollBar();
+  sheet->ScrollX = hBar->value();
+  sheet->ScrollY = vBar->value();
+
+  std::unique_ptr<TBauteil> created;
+  if (!macro) {
+    created = CreateBauteil(QStringLiteral("TMakro"));
+    macro = static_cast<TMakro*>(created.get());
+    if (!fileName.isEmpty()) {
+      const QString name = ExtractFileName(fileName);
+      const qsizetype dot = name.lastIndexOf(u'.');
+      macro->Label = (dot < 0 ? name : name.left(dot)).left(TMakro::MaxLabelLength);
+    }
+  }
+
+  TDesign* design = FrontPanel->AddMacroDesign(CurrentDesign, macro);
+  macro->OnReadContents = [sheet](TMakro* m, TStream& s, TReader& r) {
+    sheet->ReadMacroContents(m, s, r);
+  };
+  macro->OnWriteContents = [sheet](TMakro* m, TStream& s, TWriter& w) {
+    sheet->WriteMacroContents(m, s, w);
+  };
+  macro->OnOpen = [this](TMakro* m) { OpenMacroSheet(m); };
+  macro->OnRenamed = [this](TMakro* m) { MacroRenamed(m); };
+
+  std::unique_ptr<TPlatine> owned = CreateSheet();
+  TPlatine* sub = owned.get();
+  sub->ParentSheet = sheet;
+  sub->OwnerMacro = macro;
+  macro->SetSheet(std::move(owned));
+
+  TDesign* const kept = CurrentDesign;
+  CurrentDesign = design;
+  try {
+    sub->ReadCircuit(stream, reader, fileVersion);
+    FrontPanel->ReadDecorations(design, stream, reader, fileVersion);
+  } catch (...) {
+    // The macro goes with the failed read: its level's elements and its design first.
+    CurrentDesign = kept;
+    macro->SetSheet(nullptr);
+    macro->Platine = sheet;
+    FrontPanel->RemoveMacroDesign(macro);
+    throw;
+  }
+  FrontPanel->FitMacroDesign(design);
+  CurrentDesign = kept;
+  sub->Design = design;
+  sub->RebuildWireLinks();
+
+  hBar->setValue(sheet->ScrollX);
+  vBar->setValue(sheet->ScrollY);
+  NameMacroPins(macro, sub, sub->CountMacroPins());
+
+  if (created) {
+    sheet->AddObject(std::move(created));
+    sheet->AttachPinWires(macro);
+    // Its designation, and with it the level names below it.
+    sheet->RenumberClass(std::type_index(typeid(TMakro)));
+    sheet->SetLevelName(sheet->LevelName);
+  }
+  if (FrontPanel->ElementCount(design) == 0) FrontPanel->SetVisible(design, false);
+}
+
+void TForm1::MacroRenamed(TMakro* macro) {
+  CurrentSheet->InvalidateComponent(macro);
+  for (size_t i = 0; i < OpenSheets.size(); ++i)
+    if (OpenSheets[i] == macro->Sheet()) TabSet->setTabText(int(i), TabCaption(macro));
+  if (TDesign* design = FrontPanel->MacroDesign(macro))
+    FrontPanel->SetDesignCaption(design, QStringLiteral("Makro: ") + macro->Label);
+}
+
+void TForm1::ShowMacroDesigns(TPlatine* sheet) {
+  for (; sheet && sheet->OwnerMacro; sheet = sheet->ParentSheet)
+    if (TDesign* design = FrontPanel->MacroDesign(sheet->OwnerMacro))
+      FrontPanel->SetVisible(design, true);
+}
+
+// ================= tabs =================
+
+int32_t TForm1::OpenSheetIndex(const TPlatine* sheet) const {
+  const auto it = std::find(OpenSheets.begin(), OpenSheets.end(), sheet);
+  return it == OpenSheets.end() ? -1 : int32_t(it - OpenSheets.begin());
+}
+
+void TForm1::SetTabIndex(int32_t index) {
+  const QSignalBlocker block(TabSet);
+  TabSet->setCurrentIndex(index);
+}
+
+void TForm1::OpenMacroSheet(TMakro* macro) {
+  TPlatine* sub = macro->Sheet();
+  if (!sub) return;
+  int32_t index = OpenSheetIndex(sub);
+  if (index < 0) {
+    sub->SelectAll(false);
+    sub->ZoomToComponents(false);
+    OpenSheets.push_back(sub);
+    {
+      const QSignalBlocker block(TabSet);
+      TabSet->addTab(TabCaption(macro));
+    }
+    index = int32_t(OpenSheets.size()) - 1;
+  }
+  ShowSheet(index);
+}
+
+void TForm1::ShowSheet(int32_t index) {
+  if (index < 0 || index >= int32_t(OpenSheets.size())) return;
+  if (CurrentSheet && ScrollBox->widget() == CurrentSheet) {
+    CurrentSheet->ScrollX = ScrollBox->horizontalScrollBar()->value();
+    CurrentSheet->ScrollY = ScrollBox->verticalScrollBar()->value();
+  }
+  if (CurrentSheet) CurrentSheet->hide();
+  CurrentSheet = OpenSheets[size_t(index)];
+  ShowInCircuitView(CurrentSheet);
+  SetTabIndex(index);
+  TDesign* macroDesign =
+      CurrentSheet->OwnerMacro ? FrontPanel->MacroDesign(CurrentSheet->OwnerMacro) : nullptr;
+  CurrentDesign = macroDesign ? macroDesign : FrontPanel->RootDesign();
+  FrontPanel->ShowDesign(CurrentDesign);
+  if (SimRunning) FrontPanel->SetEditMode(false, CurrentDesign);
+  PlatineAktTools(CurrentSheet);
+  SB_Save->setEnabled(index == 0);
+}
+
+void TForm1::CloseMacroTab() {
+  const int32_t index = OpenSheetIndex(CurrentSheet);
+  if (index <= 0) return;
+  ShowSheet(index + 1 < int32_t(OpenSheets.size()) ? index + 1 : index - 1);
+  OpenSheets.erase(OpenSheets.begin() + index);
+  {
+    const QSignalBlocker block(TabSet);
+    TabSet->removeTab(index);
+  }
+  SetTabIndex(OpenSheetIndex(CurrentSheet));
+}
+
+void TForm1::TabSetChange(int32_t index) { ShowSheet(index); }
+
+void TForm1::NextTabClick() {
+  if (OpenSheets.empty()) return;
+  ShowSheet((OpenSheetIndex(CurrentSheet) + 1) % int32_t(OpenSheets.size()));
+}
+
+void TForm1::EditMacroClick() {
+  for (const auto& object : CurrentSheet->Objects) {
+    auto* macro = dynamic_cast<TMakro*>(object.get());
+    if (macro && macro->GetSelected()) {
+      OpenMacroSheet(macro);
+      return;
+    }
+  }
+}

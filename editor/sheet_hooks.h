@@ -1,0 +1,84 @@
+#pragma once
+// What the sheet needs of classes that later libraries provide: DDE server and client
+// components, the analyser component, the hardware component and front-panel elements.
+// Those classes derive from the interfaces below (or install the hooks at start-up); the
+// sheet finds them with dynamic_cast and never needs their headers.
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TBauteil;
+class TFP_Element;
+class TPlatine;
+
+// A DDE server component: one item per input pin, named after its circuit path.
+class IDdeServerComponent {
+ public:
+  virtual ~IDdeServerComponent() = default;
+  virtual void SetCircuitPath(const QString& path) = 0;
+  virtual void CreateItems() = 0;
+  virtual void ClearItems() = 0;
+};
+
+// A conversation with another program's DDE service and topic, shared by every client
+// component with that service and topic during one run.
+class TDdeClientConv {
+ public:
+  virtual ~TDdeClientConv() = default;
+  virtual QString Service() const = 0;
+  virtual QString Topic() const = 0;
+  // True when the link could be opened.
+  virtual bool OpenLink(const QString& service, const QString& topic) = 0;
+  std::function<void(TDdeClientConv* sender)> OnClose;
+  // The sheet whose client components bound this conversation first.
+  TPlatine* CreatorSheet = nullptr;
+};
+
+// Creates the platform's DDE client conversation; unset means no DDE is available.
+inline std::function<std::unique_ptr<TDdeClientConv>()> NewDdeClientConvHook;
+
+// The conversations created for the current run; emptied by FreeRunTimeComponents.
+inline std::vector<std::unique_ptr<TDdeClientConv>> RunTimeComponents;
+void FreeRunTimeComponents();
+
+// A DDE client component.
+class IDdeClientComponent {
+ public:
+  virtual ~IDdeClientComponent() = default;
+  virtual QString DdeService() const = 0;
+  virtual QString DdeTopic() const = 0;
+  // Hands the conversation to the component and its item; nullptr between runs.
+  virtual void SetConversation(TDdeClientConv* conv) = 0;
+  virtual TDdeClientConv* Conversation() const = 0;
+  virtual void SetConnected(bool flag) = 0;
+};
+
+// The logic analyser component, whose window caption carries its number.
+class IAnalyserComponent {
+ public:
+  virtual ~IAnalyserComponent() = default;
+  virtual void SetWindowCaption() = 0;
+};
+
+// A component that owns a hardware device.
+class IHardwareComponent {
+ public:
+  virtual ~IHardwareComponent() = default;
+  // Installs (or, with an empty function, clears) the cycle callback of the device and
+  // every sub-port.
+  virtual void SetWaitCallback(std::function<void()> callback) = 0;
+  virtual void LocateDevice() = 0;
+  // Frees the device, so that a copied record creates a new one.
+  virtual void FreeDevice() = 0;
+};
+
+// True when the name is a hardware component name ("TBTHardware" or a legacy name).
+inline std::function<bool(const QString& className)> FindHardwareClassHook;
+// A new hardware component for such a name.
+inline std::function<std::unique_ptr<TBauteil>(const QString& className)> CreateHardwareHook;
+
+// Front-panel element services: naming an element after its component, and selecting it
+// in its design together with the component.
+inline std::function<void(TFP_Element* element, const QString& name)> ElementNameHook;
+inline std::function<void(TFP_Element* element, bool selected)> ElementSelectionHook;

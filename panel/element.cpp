@@ -1,0 +1,425 @@
+#include "panel/element.h"
+
+#include <QFocusEvent>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include "core/globals.h"
+#include "core/routines.h"
+#include "core/stream.h"
+#include "panel/gradient_button.h"
+#include "platform/canvas.h"
+
+namespace {
+
+constexpr int32_t kStartStep = 32;
+constexpr int32_t kStartLimit = 160;
+constexpr int32_t kPanelBias = 10000;  // panel number - 10000 < 0 marks a stored size
+
+void BevelColors(TBevelCut bevel, TColor& top, TColor& bottom) {
+  top = bevel == bvLowered ? clBtnShadow : clBtnHighlight;
+  bottom = bevel == bvLowered ? clBtnHighlight : clBtnShadow;
+}
+
+QHash<QString, TElementFactory>& Factories() {
+  static QHash<QString, TElementFactory> factories;
+  return factories;
+}
+
+std::unordered_map<std::type_index, QString>& Names() {
+  static std::unordered_map<std::type_index, QString> names;
+  return names;
+}
+
+}  // namespace
+
+TBevelCut BevelFromCode(int32_t code) {
+  if (code < bvNone || code > bvRaised) throw EReadError();
+  return TBevelCut(code);
+}
+
+TFP_Element::TFP_Element() = default;
+
+TFP_Element::~TFP_Element() = default;
+
+void TFP_Element::Create() {
+  BevelInner = bvNone;
+  BevelOuter = bvNone;
+  BevelWidth = 1;
+  BorderWidth = 0;
+  FarbeVonFrontplatte = true;
+  HintergrundVonFrontplatte = false;
+  HintergrundFarbe = FrontplattenFarbe;
+  ElementStartPos.X = std::max(ElementStartPos.X, kStartStep);
+  ElementStartPos.Y = std::max(ElementStartPos.Y, kStartStep);
+  // The platform panel's size at creation; element classes set their own.
+  setGeometry(ElementStartPos.X, ElementStartPos.Y, 185, 41);
+  AdvanceStartPos();
+  BauteilName.clear();
+  Hintergrund = QImage();
+  BisteTransparent = false;
+  ZurLaufzeitEinstellbar = false;
+  Design = nullptr;
+  FrontplattenNR = 0;
+  setFocusPolicy(Qt::NoFocus);
+  Hotkeys.clear();
+}
+
+void TFP_Element::WriteToStream(TStream&, TWriter& writer) {
+  writer.WriteInteger(ZOrder);
+  writer.WriteBoolean(GetBisteTransparent());
+  writer.WriteInteger(FrontplattenNR - kPanelBias);
+  WriteRawInt16(writer, int16_t(width()));
+  WriteRawInt16(writer, int16_t(height()));
+  writer.WriteString(Hint);
+  writer.WriteBoolean(ZurLaufzeitEinstellbar);
+  writer.WriteInteger(BorderWidth);
+  writer.WriteInteger(BevelWidth);
+  writer.WriteInteger(BevelInner);
+  writer.WriteInteger(BevelOuter);
+  writer.WriteInteger(int32_t(HintergrundFarbe));
+  writer.WriteInteger(int32_t(Color));
+  writer.WriteBoolean(FarbeVonFrontplatte);
+  writer.WriteBoolean(HintergrundVonFrontplatte);
+  for (const auto& hotkey : Hotkeys) hotkey->WriteToStream(writer.Stream(), writer);
+}
+
+void TFP_Element::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
+  // Everything is read before anything is applied, so a damaged record changes nothing.
+  const int32_t zOrder = reader.ReadInteger();
+  const bool transparent = reader.ReadBoolean();
+  bool hasV3 = version >= 3, hasSize = false, hasV40 = version >= 40;
+  int32_t panel = 0, w = 0, h = 0;
+  QString hint;
+  bool runtime = false;
+  if (hasV3) {
+    const int32_t n = reader.ReadInteger();
+    hasSize = n < 0;
+    panel = hasSize ? n + kPanelBias : n;
+    if (hasSize) {
+      w = ReadRawInt16(reader);
+      h = ReadRawInt16(reader);
+    }
+    hint = reader.ReadString();
+    runtime = reader.ReadBoolean();
+  }
+  int32_t border = 0, bevel = 0;
+  TBevelCut inner = bvNone, outer = bvNone;
+  TColor background = 0, color = 0;
+  bool colorFromPanel = false, backgroundFromPanel = false;
+  std::vector<THotkey> hotkeys;
+  if (hasV40) {
+    border = reader.ReadInteger();
+    bevel = reader.ReadInteger();
+    inner = BevelFromCode(reader.ReadInteger());
+    outer = BevelFromCode(reader.ReadInteger());
+    background = TColor(reader.ReadInteger());
+    color = TColor(reader.ReadInteger());
+    colorFromPanel = reader.ReadBoolean();
+    backgroundFromPanel = reader.ReadBoolean();
+    hotkeys.resize(Hotkeys.size());
+    for (THotkey& hotkey : hotkeys) hotkey.ReadFromStream(stream, reader, version);
+  }
+
+  ZOrder = zOrder;
+  SetBisteTransparent(transparent);
+  if (hasV3) {
+    SetFrontplattenNR(panel);
+    if (hasSize) SetBounds(Left(), Top(), w, h);
+    Hint = hint;
+    ZurLaufzeitEinstellbar = runtime;
+  }
+  if (hasV40) {
+    SetBorderWidth(border);
+    SetBevelWidth(bevel);
+    SetBevelInner(inner);
+    SetBevelOuter(outer);
+    HintergrundFarbe = background;
+    SetColor(color);
+    FarbeVonFrontplatte = colorFromPanel;
+    HintergrundVonFrontplatte = backgroundFromPanel;
+    for (size_t i = 0; i < hotkeys.size(); ++i) {
+      Hotkeys[i]->Taste = hotkeys[i].Taste;
+      Hotkeys[i]->Umschalt = hotkeys[i].Umschalt;
+      Hotkeys[i]->Aktion = hotkeys[i].Aktion;
+    }
+  }
+}
+
+int32_t TFP_Element::EditProperties() { return 0; }
+
+void TFP_Element::SpareHook() {}
+
+void TFP_Element::EditFrame() {
+  if (FrameDialogHook) {
+    TFrameSettings s{GetBisteTransparent(), BevelInner,  BevelOuter,
+                     BorderWidth,           BevelWidth,  HintergrundVonFrontplatte,
+                     HintergrundFarbe,      FarbeVonFrontplatte, Color};
+    if (FrameDialogHook(s, QStringLiteral(" - ") + Hint + u' ' + BauteilName)) {
+      SetBisteTransparent(s.Transparent);
+      SetBevelInner(s.BevelInner);
+      SetBevelOuter(s.BevelOuter);
+      SetBorderWidth(s.BorderWidth);
+      SetBevelWidth(s.BevelWidth);
+      HintergrundVonFrontplatte = s.HintergrundVonFrontplatte;
+      SetHintergrundFarbe(s.HintergrundFarbe);
+      FarbeVonFrontplatte = s.FarbeVonFrontplatte;
+      SetColor(s.Color);
+    }
+  }
+  update();
+}
+
+void TFP_Element::CaptureBackground() {
+  QWidget* top = window();
+  if (top == this) {
+    Hintergrund = QImage(size(), QImage::Format_RGB32);
+    Hintergrund.fill(ToQColor(Color));
+    return;
+  }
+  // What the window shows there while the element is hidden: its parents and siblings.
+  const QRect area(mapTo(top, QPoint(0, 0)), size());
+  Hintergrund = top->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+  Hintergrund.setDevicePixelRatio(1);
+  if (Hintergrund.size() != size()) Hintergrund = Hintergrund.scaled(size());
+}
+
+void TFP_Element::SetBisteTransparent(bool value) {
+  if (BisteTransparent == value) return;
+  BisteTransparent = value;
+  update();
+}
+
+bool TFP_Element::GetBisteTransparent() const { return BisteTransparent; }
+
+void TFP_Element::ResetToDefault() {}
+
+void TFP_Element::ResetRunState() {}
+
+bool TFP_Element::GetBisteHSkalierbar() const { return true; }
+
+bool TFP_Element::GetBisteVSkalierbar() const { return true; }
+
+void TFP_Element::SetFrontplattenNR(int32_t value) { FrontplattenNR = value; }
+
+void TFP_Element::SaveSettings(TIniFile&, const QString&) {}
+
+bool TFP_Element::LoadSettings(TIniFile&, const QString&, bool) { return true; }
+
+bool TFP_Element::OwnsSection(const QString& prefix, const QString& section) const {
+  return prefix + u'.' + BauteilName == section;
+}
+
+Extended TFP_Element::AspectRatio() const { return 0.0L; }
+
+void TFP_Element::SetHintergrundFarbe(TColor value) {
+  if (HintergrundFarbe == value) return;
+  HintergrundFarbe = value;
+  update();
+}
+
+void TFP_Element::HotkeyDown(uint16_t key, uint8_t shift) {
+  for (const auto& hotkey : Hotkeys) hotkey->KeyDown(key, shift);
+}
+
+void TFP_Element::HotkeyUp(uint16_t key, uint8_t) {
+  for (const auto& hotkey : Hotkeys) hotkey->KeyUp(key);
+}
+
+void TFP_Element::SetColor(TColor value) {
+  if (Color == value) return;
+  Color = value;
+  update();
+}
+
+void TFP_Element::SetBevelInner(TBevelCut value) {
+  if (BevelInner == value) return;
+  BevelInner = value;
+  update();
+}
+
+void TFP_Element::SetBevelOuter(TBevelCut value) {
+  if (BevelOuter == value) return;
+  BevelOuter = value;
+  update();
+}
+
+void TFP_Element::SetBevelWidth(int32_t value) {
+  if (BevelWidth == value) return;
+  BevelWidth = value;
+  update();
+}
+
+void TFP_Element::SetBorderWidth(int32_t value) {
+  if (BorderWidth == value) return;
+  BorderWidth = value;
+  update();
+}
+
+void TFP_Element::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+}
+
+int32_t TFP_Element::FrameWidth() const {
+  return BorderWidth + (BevelOuter != bvNone ? BevelWidth : 0) +
+         (BevelInner != bvNone ? BevelWidth : 0);
+}
+
+void TFP_Element::ApplyAspectRatio() {
+  const Extended r = AspectRatio();
+  if (r <= 0) return;
+  const int32_t f = FrameWidth();
+  SetBounds(Left(), Top(), RoundHalfEven(r * Extended(height() - 2 * f)) + 2 * f, height());
+}
+
+void TFP_Element::DrawFocusMark(TCanvas& canvas) const {
+  canvas.Pen.Width = 0;
+  canvas.Pen.Style = psSolid;
+  canvas.Pen.Color = RGB(255, 0, 0);
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = RGB(255, 0, 0);
+  canvas.Polygon({{3, 0}, {5, 5}, {0, 3}});
+}
+
+QString TFP_Element::FloatToDotStr(Extended value) {
+  QString text = ValueToText(value);
+  const qsizetype comma = text.indexOf(u',');
+  if (comma >= 0) text[comma] = u'.';
+  return text;
+}
+
+Extended TFP_Element::DotStrToFloat(const QString& text) {
+  QString t = text;
+  const qsizetype comma = t.indexOf(u',');
+  if (comma >= 0) t[comma] = u'.';
+  std::string s = t.trimmed().toStdString();
+  if (!s.empty() && s[0] == '+') s.erase(0, 1);
+  const size_t first = !s.empty() && s[0] == '-' ? 1 : 0;
+  // Only decimal numbers: no "inf", "nan" or hexadecimal forms.
+  if (first >= s.size() || !(std::isdigit(uint8_t(s[first])) || s[first] == '.')) return 0;
+  Extended value = 0;
+  const auto res = std::from_chars(s.data(), s.data() + s.size(), value,
+                                   std::chars_format::general);
+  return res.ec == std::errc() ? value : 0;
+}
+
+void TFP_Element::AdvanceStartPos() {
+  ElementStartPos.X += kStartStep;
+  if (ElementStartPos.X > kStartLimit) {
+    ElementStartPos.X = kStartStep;
+    ElementStartPos.Y += kStartStep;
+    if (ElementStartPos.Y > kStartLimit) ElementStartPos = {kStartStep, kStartStep};
+  }
+}
+
+void TFP_Element::ElementDblClick() {
+  if (!userEdit && !ZurLaufzeitEinstellbar) return;
+  EditProperties();
+  update();
+}
+
+void TFP_Element::ElementClick() {
+  if (isEnabled() && isVisible()) setFocus(Qt::MouseFocusReason);
+}
+
+void TFP_Element::ElementEnter() { update(); }
+
+void TFP_Element::ElementExit() { update(); }
+
+void TFP_Element::Paint(TCanvas& canvas) {
+  if (GetBisteTransparent()) {
+    canvas.Draw(0, 0, Hintergrund);
+    return;
+  }
+  if (FarbeVonFrontplatte) Color = FrontplattenFarbe;
+  PaintPanel(canvas);
+  const TColor fill = HintergrundVonFrontplatte ? FrontplattenFarbe : HintergrundFarbe;
+  canvas.Pen.Width = 0;
+  canvas.Pen.Style = psSolid;
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = fill;
+  SetHintergrundFarbe(fill);
+  canvas.Pen.Color = fill;
+  const int32_t f = FrameWidth();
+  canvas.Rectangle(f, f, width() - f, height() - f);
+}
+
+void TFP_Element::PaintPanel(TCanvas& canvas) {
+  TRect r{0, 0, width(), height()};
+  TColor top = 0, bottom = 0;
+  if (BevelOuter != bvNone) {
+    BevelColors(BevelOuter, top, bottom);
+    Frame3D(canvas, r, top, bottom, BevelWidth);
+  }
+  Frame3D(canvas, r, Color, Color, BorderWidth);
+  if (BevelInner != bvNone) {
+    BevelColors(BevelInner, top, bottom);
+    Frame3D(canvas, r, top, bottom, BevelWidth);
+  }
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = Color;
+  canvas.FillRect(r);
+}
+
+void TFP_Element::paintEvent(QPaintEvent*) {
+  TCanvas canvas(this);
+  Paint(canvas);
+}
+
+void TFP_Element::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) FLeftDown = true;
+  QWidget::mousePressEvent(event);
+}
+
+void TFP_Element::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click = FLeftDown && event->button() == Qt::LeftButton &&
+                     rect().contains(event->position().toPoint());
+  if (event->button() == Qt::LeftButton) FLeftDown = false;
+  if (click) ElementClick();
+  QWidget::mouseReleaseEvent(event);
+}
+
+void TFP_Element::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    ElementDblClick();
+    return;
+  }
+  QWidget::mouseDoubleClickEvent(event);
+}
+
+void TFP_Element::focusInEvent(QFocusEvent* event) {
+  ElementEnter();
+  QWidget::focusInEvent(event);
+}
+
+void TFP_Element::focusOutEvent(QFocusEvent* event) {
+  ElementExit();
+  QWidget::focusOutEvent(event);
+}
+
+void RegisterElementClass(const QString& name, const std::type_info& type,
+                          TElementFactory factory) {
+  Factories().insert(name, factory);
+  Names().insert_or_assign(std::type_index(type), name);
+}
+
+bool IsElementClassRegistered(const QString& name) { return Factories().contains(name); }
+
+std::unique_ptr<TFP_Element> CreateElement(const QString& name) {
+  const auto it = Factories().constFind(name);
+  if (it == Factories().constEnd()) throw EClassNotFound(name);
+  std::unique_ptr<TFP_Element> element = (*it)();
+  element->Create();
+  return element;
+}
+
+QString ElementClassName(const TFP_Element& element) {
+  const auto it = Names().find(std::type_index(typeid(element)));
+  return it == Names().end() ? QString() : it->second;
+}

@@ -1,0 +1,196 @@
+#pragma once
+// TFP_Element: the base of every front-panel element (operator controls, displays,
+// instruments, decorations and the design surface itself). A bevelled panel with a background
+// colour, an optional transparent mode showing a captured picture of what lies beneath, the
+// front-panel tab it lives on, the designation of its component, a fixed set of keyboard
+// shortcuts and a stream record.
+//
+// Painting pattern of every element: a setter stores the value and asks for a repaint
+// (update()) only when the value changed; all drawing happens in Paint(), which paintEvent
+// calls (an element may compose into a cached image there and show that). Nothing draws on
+// the widget from outside its paint, so a repaint always reproduces the same picture.
+//
+// Construction has two phases, as for circuit objects: the C++ constructor only zeroes the
+// fields; Create() sets the defaults and may call virtual operations of the final class.
+// Every override of Create() calls the inherited one first. CreateElement() runs both.
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "core/class_registry.h"
+#include "core/hotkey.h"
+#include "platform/basic_types.h"
+#include "platform/colors.h"
+
+class TCanvas;
+class TDesign;
+class TIniFile;
+class TReader;
+class TStream;
+class TWriter;
+
+// Bevel of a panel, coded as the element record stores it.
+enum TBevelCut : uint8_t { bvNone = 0, bvLowered = 1, bvRaised = 2 };
+
+// A bevel code as records store it; EReadError for any other value.
+TBevelCut BevelFromCode(int32_t code);
+
+// Where the next new element is placed; advanced by every element constructor.
+inline TPoint ElementStartPos;
+
+// What the frame and background dialog edits, in the order it writes the values back.
+struct TFrameSettings {
+  bool Transparent = false;
+  TBevelCut BevelInner = bvNone;
+  TBevelCut BevelOuter = bvNone;
+  int32_t BorderWidth = 0;
+  int32_t BevelWidth = 1;
+  bool HintergrundVonFrontplatte = false;
+  TColor HintergrundFarbe = 0;
+  bool FarbeVonFrontplatte = false;
+  TColor Color = 0;
+};
+
+// The frame and background dialog, installed by the front-panel window: shows the settings
+// with captionSuffix (" - " + hint + " " + designation) appended to its own caption and returns
+// true when confirmed, with the settings as the user left them.
+inline std::function<bool(TFrameSettings& settings, const QString& captionSuffix)>
+    FrameDialogHook;
+
+class TFP_Element : public QWidget {
+ public:
+  TFP_Element();
+  ~TFP_Element() override;
+  TFP_Element(const TFP_Element&) = delete;
+  TFP_Element& operator=(const TFP_Element&) = delete;
+
+  // Constructor defaults; places the element at ElementStartPos and advances it.
+  virtual void Create();
+
+  // --- virtual operations, in slot order ---
+  virtual void WriteToStream(TStream& stream, TWriter& writer);
+  // version: the stream's data version byte; 255 reads an in-memory copy with every field.
+  // Throws EReadError on a truncated or malformed record.
+  virtual void ReadFromStream(TStream& stream, TReader& reader, uint8_t version);
+  // The property dialog's modal result (1 = confirmed); 0 in the base.
+  virtual int32_t EditProperties();
+  virtual void SpareHook();
+  virtual void EditFrame();
+  // Copies what lies under the element into Hintergrund; the caller hides it first.
+  virtual void CaptureBackground();
+  virtual void SetBisteTransparent(bool value);
+  virtual bool GetBisteTransparent() const;
+  virtual void ResetToDefault();
+  virtual void ResetRunState();
+  virtual bool GetBisteHSkalierbar() const;
+  virtual bool GetBisteVSkalierbar() const;
+  virtual void SetFrontplattenNR(int32_t value);
+  virtual void SaveSettings(TIniFile& ini, const QString& prefix);
+  virtual bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly);
+  // prefix + "." + BauteilName equals the section name exactly.
+  virtual bool OwnsSection(const QString& prefix, const QString& section) const;
+  // Width / height of the inner area that the element keeps; 0 = free.
+  virtual Extended AspectRatio() const;
+  virtual void SetHintergrundFarbe(TColor value);
+  virtual void HotkeyDown(uint16_t key, uint8_t shift);
+  virtual void HotkeyUp(uint16_t key, uint8_t shift);
+
+  // --- element fields ---
+  int32_t FrontplattenNR = 0;     // front-panel tab, from 0
+  TColor HintergrundFarbe = 0;    // colour of the inner area
+  bool ZurLaufzeitEinstellbar = false;
+  bool userEdit = false;          // edited on the design; a double-click opens the properties
+  QString BauteilName;            // designation of the owning component ("LED1")
+  int32_t ZOrder = 0;             // stacking number, renumbered by the design
+  QImage Hintergrund;             // captured background of the transparent mode
+  bool BisteTransparent = false;
+  TDesign* Design = nullptr;      // the design that holds the element; set by the creator
+  bool FarbeVonFrontplatte = false;
+  bool HintergrundVonFrontplatte = false;
+  std::vector<std::unique_ptr<THotkey>> Hotkeys;  // fixed count per class
+  std::unique_ptr<QStringList> HotkeyAktionen;    // entry 0 " ---"; null in the base
+
+  // --- panel properties ---
+  TColor Color = clBtnFace;  // frame and panel colour
+  TBevelCut BevelInner = bvNone;
+  TBevelCut BevelOuter = bvNone;
+  int32_t BevelWidth = 1;
+  int32_t BorderWidth = 0;
+  QString Hint;
+  bool ShowHint = false;
+
+  void SetColor(TColor value);
+  void SetBevelInner(TBevelCut value);
+  void SetBevelOuter(TBevelCut value);
+  void SetBevelWidth(int32_t value);
+  void SetBorderWidth(int32_t value);
+
+  int32_t Left() const { return x(); }
+  int32_t Top() const { return y(); }
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+  TRect BoundsRect() const { return {x(), y(), x() + width(), y() + height()}; }
+
+  // Border width plus the bevel width for each bevel that is not none.
+  int32_t FrameWidth() const;
+  // With AspectRatio() r > 0: width := round(r x (Height - 2f)) + 2f, f = FrameWidth().
+  void ApplyAspectRatio();
+  // Red focus triangle at the top-left corner, drawn by elements that hold the focus.
+  void DrawFocusMark(TCanvas& canvas) const;
+
+  // Eight significant digits with a decimal point ("1.5", "1.2345679E0008").
+  static QString FloatToDotStr(Extended value);
+  // A comma is taken as the decimal point; the longest leading number counts, else 0.
+  static Extended DotStrToFloat(const QString& text);
+  // Cascades ElementStartPos over 32, 64, ... 160 in both directions.
+  static void AdvanceStartPos();
+
+  // Event handlers of the element; subclasses that override the Qt events call the inherited
+  // event so these keep running.
+  void ElementDblClick();
+  void ElementClick();
+  void ElementEnter();
+  void ElementExit();
+
+ protected:
+  // The element's drawing; the base draws the transparent picture or panel, frame and fill.
+  virtual void Paint(TCanvas& canvas);
+  // The bevelled panel of the platform: colour, outer bevel, border, inner bevel.
+  void PaintPanel(TCanvas& canvas);
+
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  bool FLeftDown = false;  // a left press inside the element, for the click
+};
+
+using TElementFactory = std::unique_ptr<TFP_Element> (*)();
+
+// Registers (or replaces) the element class stored under name.
+void RegisterElementClass(const QString& name, const std::type_info& type,
+                          TElementFactory factory);
+
+template <class T>
+void RegisterElementClass(const QString& name) {
+  RegisterElementClass(name, typeid(T),
+                       []() -> std::unique_ptr<TFP_Element> { return std::make_unique<T>(); });
+}
+
+bool IsElementClassRegistered(const QString& name);
+// A new element of the class registered under name, with Create() already run; throws
+// EClassNotFound for a name nobody registered.
+std::unique_ptr<TFP_Element> CreateElement(const QString& name);
+// The registered name of the element's class; empty when its class is not registered.
+QString ElementClassName(const TFP_Element& element);
+
+// Registers the element classes of this folder (the design surface).
+void RegisterPanelClasses();

@@ -1,0 +1,359 @@
+// The main window's start-up, settings, shutdown, captions, keyboard and edit commands,
+// driven through the real window and front panel in a temporary program folder.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <string>
+#include <vector>
+
+#include "core/body_drawing.h"
+#include "core/class_registry.h"
+#include "core/language.h"
+#include "editor/segment.h"
+#include "tests/app/main_window_fixture.h"
+
+namespace {
+
+// A component whose type caption has two lines.
+class TTwoLineGate : public TGrundBT {
+ public:
+  void Create() override {
+    TGrundBT::Create();
+    SetInputCount(1);
+    SetOutputCount(1);
+    Prefix = QStringLiteral("Z");
+  }
+  QString GetTypeCaption() override { return QStringLiteral("Zwei\rZeilen"); }
+};
+
+TIOBauteil* AddGate(TPlatine& sheet, const QString& className, TPoint at) {
+  auto owned = CreateBauteil(className);
+  auto* gate = static_cast<TIOBauteil*>(owned.get());
+  gate->X = at.X;
+  gate->Y = at.Y;
+  sheet.AddObject(std::move(owned));
+  sheet.AttachPinWires(gate);
+  return gate;
+}
+
+// Keys go where the user's keys go: to the focus widget of the active window.
+QWidget* KeyTarget(QWidget* window) {
+  QWidget* focus = QApplication::focusWidget();
+  return focus && focus->window() == window ? focus : window;
+}
+
+int32_t CountOf(TPlatine& sheet, const QString& className) {
+  int32_t n = 0;
+  for (auto& o : sheet.Objects) n += o->ClassName() == className;
+  return n;
+}
+
+}  // namespace
+
+TEST(MainWindowNames, ProgramNameDecidesStandAlone) {
+  const struct {
+    const char* file;
+    bool standAlone;
+  } cases[] = {
+      {"/opt/k/kalvoran40", false}, {"/opt/k/KALVORAN40", false}, {"Kalvoran40", false},
+      {"/opt/k/kalvoran40.exe", true}, {"/opt/k/messplatz", true}, {"/opt/k/kalvoran4", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsStandAloneProgramName(QString::fromUtf8(c.file)), c.standAlone) << c.file;
+}
+
+TEST(MainWindowNames, CommandLineJoinsParametersAndTakesOutTheRunSwitch) {
+  const struct {
+    QStringList params;
+    const char* file;
+    bool run;
+  } cases[] = {
+      {{"/p/a.prj"}, "/p/a.prj", false},
+      {{"/p/a.prj", "/run"}, "/p/a.prj", true},
+      {{"/p/a.prj", "/RUN"}, "/p/a.prj", true},
+      {{"/p/mein", "projekt.prj"}, "/p/mein projekt.prj", false},
+      {{"/p/a.prj", "", "/run"}, "/p/a.prj", false},  // an empty parameter ends the name
+      {{"/RUN"}, "/RUN", false},  // the switch is searched with its leading blank
+      {{"/p/a.prj", "/Run", "x"}, "/p/a.prj x", true},
+  };
+  for (const auto& c : cases) {
+    bool run = !c.run;
+    EXPECT_EQ(TForm1::JoinCommandLine(c.params, run), QString::fromUtf8(c.file))
+        << c.params.join('|').toStdString();
+    EXPECT_EQ(run, c.run) << c.params.join('|').toStdString();
+  }
+}
+
+using MainWindowTest = TMainWindowFixture;
+
+TEST_F(MainWindowTest, StartUpTakesProgramFolderAndStoredSettings) {
+  WriteFile(QStringLiteral("Settings/EXPKAL.INI"),
+            "[OPTIONS]\r\nRASTER=1\r\nFPGridVisible=1\r\nFPGridColor=255\r\nFPGrid=12\r\n"
+            "COMPONENTHINT=0\r\nHINT=0\r\nFPMAX=0\r\nFPX=10\r\nFPY=20\r\nFPW=640\r\n"
+            "FPH=210\r\n[HAUPTFENSTER]\r\nMAX=0\r\nX=5\r\nY=6\r\nW=800\r\nH=600\r\n");
+  WriteFile(QStringLiteral("Settings/SPEED.INI"), "[Speed]\r\nFast=0\r\n");
+  QDir(FDir.path()).mkpath(QStringLiteral("Makros/TTL"));
+  TForm1& form = Start();
+  Show();
+
+  EXPECT_EQ(ExeDir, FDir.path() + u'/');
+  EXPECT_FALSE(StandAlone);
+  EXPECT_EQ(ProjectDir, ExeDir);
+  EXPECT_EQ(form.MacroDir, ExeDir + QStringLiteral("Makros/TTL/"));
+  EXPECT_EQ(form.LibraryDir, ExeDir + QStringLiteral("EXP_BIBO/"));
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Kalvoran Expert 4.0"));
+  EXPECT_TRUE(form.TopSheet->GridVisible);
+  EXPECT_TRUE(form.SB_Raster->isChecked());
+  // A step without a grid button still applies; no button is pressed for it.
+  EXPECT_EQ(FrontPanel->Grid().Step, 12);
+  for (QToolButton* b : {Frontplatte->SB_R4, Frontplatte->SB_R8, Frontplatte->SB_R16,
+                         Frontplatte->SB_R32})
+    EXPECT_FALSE(b->isChecked());
+  EXPECT_TRUE(FrontPanel->Grid().Visible);
+  EXPECT_EQ(FrontPanel->Grid().Color, TColor(255));
+  EXPECT_FALSE(ShowHints);
+  EXPECT_FALSE(form.SB_Hint->isChecked());
+  form.OptionsMenuPopup();
+  EXPECT_FALSE(form.Hinweistexte1->isChecked());
+  EXPECT_TRUE(form.Raster1->isChecked());
+  EXPECT_FALSE(form.isMaximized());
+  EXPECT_EQ(form.size(), QSize(800, 600));
+  EXPECT_EQ(Frontplatte->size(), QSize(640, 210));
+  EXPECT_TRUE(Frontplatte->isVisible());
+  EXPECT_FALSE(form.FastMode);
+  EXPECT_EQ(form.cbSpeed->currentIndex(), 1);
+  EXPECT_TRUE(form.SB_Standard->isChecked());
+  EXPECT_TRUE(form.SB_Stop->isChecked());
+  EXPECT_EQ(form.OpenSheets, std::vector<TPlatine*>{form.TopSheet});
+  EXPECT_EQ(form.CurrentSheet, form.TopSheet);
+}
+
+TEST_F(MainWindowTest, CloseWritesTheSettingsItReadAsDefaults) {
+  TForm1& form = Start();
+  Show();
+  EXPECT_TRUE(ShowHints);  // COMPONENTHINT defaults to on
+  EXPECT_EQ(form.MacroDir, ExeDir);
+  EXPECT_TRUE(form.FastMode);
+  ASSERT_TRUE(Close());
+
+  TIniFile ini(Path(QStringLiteral("Settings/EXPKAL.INI")));
+  const QString o = QStringLiteral("OPTIONS");
+  EXPECT_EQ(ini.ReadString(o, QStringLiteral("FPGrid"), {}), QStringLiteral("16"));
+  EXPECT_EQ(ini.ReadString(o, QStringLiteral("FPGridColor"), {}), QStringLiteral("12632256"));
+  EXPECT_EQ(ini.ReadString(o, QStringLiteral("FPGridVisible"), {}), QStringLiteral("0"));
+  EXPECT_EQ(ini.ReadString(o, QStringLiteral("COMPONENTHINT"), {}), QStringLiteral("1"));
+  EXPECT_EQ(ini.ReadString(o, QStringLiteral("HINT"), {}), QStringLiteral("1"));
+  EXPECT_EQ(ini.ReadString(o, QStringLiteral("RASTER"), {}), QStringLiteral("0"));
+  EXPECT_EQ(ini.ReadString(o, QStringLiteral("TextOnly"), {}), QStringLiteral("0"));
+  EXPECT_EQ(ini.ReadString(o, QStringLiteral("UpdateInfo"), {}), QStringLiteral("0"));
+  for (const char* key : {"FPMAX", "FPX", "FPY", "FPW", "FPH"})
+    EXPECT_TRUE(ini.ValueExists(o, QString::fromLatin1(key))) << key;
+  for (const char* key : {"MAX", "X", "Y", "W", "H"})
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("HAUPTFENSTER"), QString::fromLatin1(key)))
+        << key;
+  EXPECT_EQ(ini.ReadString(QStringLiteral("DIRECTORIES"), QStringLiteral("PROJECTS"), {}),
+            ExeDir);
+  EXPECT_EQ(ini.ReadString(QStringLiteral("DIRECTORIES"), QStringLiteral("MACROS"), {}),
+            ExeDir);
+}
+
+TEST_F(MainWindowTest, ServiceHooksRunAtTheirPlacesInOrder) {
+  std::vector<std::string> calls;
+  auto record = [&calls](const char* name) {
+    return [&calls, name] { calls.emplace_back(name); };
+  };
+  MainWindowHooks.BindSystemLibraries = {record("bind")};
+  MainWindowHooks.StopPortDriver = {record("stop driver")};
+  MainWindowHooks.StartPortDriver = {record("start driver")};
+  MainWindowHooks.CreateCommunication = {record("create pools")};
+  MainWindowHooks.UnbindSystemLibraries = {record("unbind")};
+  MainWindowHooks.QuitHelp = {record("quit help")};
+  MainWindowHooks.FreeCommunication = {record("free pools")};
+  MainWindowHooks.UnloadVendorLibraries = {record("unload"), record("unload 2")};
+  Start();
+  EXPECT_EQ(calls, (std::vector<std::string>{"bind", "stop driver", "start driver",
+                                             "create pools"}));
+  calls.clear();
+  Show();
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"unbind", "stop driver", "quit help", "free pools"}));
+  calls.clear();
+  FForm.reset();
+  EXPECT_EQ(calls, (std::vector<std::string>{"unload", "unload 2"}));
+}
+
+TEST_F(MainWindowTest, CaptionsFollowTheLanguageSetting) {
+  const struct {
+    const char* sprache;
+    const char* fileMenu;
+    const char* open;
+    const char* startHint;
+    const char* cleanUp;
+  } cases[] = {
+      {"0", "&Datei", "Ö&ffnen...", "Start (F9)", "Aufräumen"},
+      {"1", "&File", "&Open...", "Start (F9)", "&Clean up"},
+      {"2", "&Fichier", "&Ouvrir...", "Début (F9)", "&Éclaircir"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sprache);
+    WriteFile(QStringLiteral("SPRACHE.INI"), QByteArray("[Sprache]\r\nSprache=") + c.sprache);
+    TForm1& form = Start();
+    EXPECT_EQ(form.DateiMenu->title(), QString::fromUtf8(c.fileMenu));
+    EXPECT_EQ(form.ffnen2->text(), QString::fromUtf8(c.open));
+    EXPECT_EQ(form.SB_Start->toolTip(), QString::fromUtf8(c.startHint));
+    EXPECT_EQ(form.Aufraeumen1->text(), QString::fromUtf8(c.cleanUp));
+    EXPECT_EQ(form.Anwendung1->text(),
+              u'&' + Translate(QStringLiteral("Anwendung")) + QStringLiteral("..."));
+    EXPECT_EQ(form.SB_ConfigHW->toolTip(), Translate(QStringLiteral("Konfiguration")) +
+                                               QStringLiteral(": ") +
+                                               Translate(QStringLiteral("Hardware")) + "...");
+    FForm.reset();
+    delete Frontplatte;
+    Frontplatte = nullptr;
+  }
+}
+
+TEST_F(MainWindowTest, HeldCtrlCombinationActsOnce) {
+  TForm1& form = Start();
+  Show();
+  TPlatine& sheet = *form.CurrentSheet;
+  TIOBauteil* gate = AddGate(sheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+  sheet.SelectComponent(gate, true);
+
+  QTest::keyPress(KeyTarget(&form), Qt::Key_D, Qt::ControlModifier);
+  ASSERT_EQ(CountOf(sheet, QStringLiteral("TBTAnd")), 2);
+  ASSERT_EQ(sheet.EditMode, 3);  // the copy hangs at the mouse
+  QTest::mouseRelease(&sheet, Qt::LeftButton, {}, QPoint(300, 300));
+  ASSERT_EQ(sheet.EditMode, 1);
+
+  QTest::keyPress(KeyTarget(&form), Qt::Key_D, Qt::ControlModifier);  // still held: no second copy
+  EXPECT_EQ(CountOf(sheet, QStringLiteral("TBTAnd")), 2);
+  QTest::keyRelease(KeyTarget(&form), Qt::Key_D, Qt::ControlModifier);
+  QTest::keyPress(KeyTarget(&form), Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(CountOf(sheet, QStringLiteral("TBTAnd")), 3);
+  QTest::mouseRelease(&sheet, Qt::LeftButton, {}, QPoint(200, 200));
+}
+
+TEST_F(MainWindowTest, DelDeletesOnlyWhileTheMainWindowIsActive) {
+  TForm1& form = Start();
+  Show();
+  TPlatine& sheet = *form.CurrentSheet;
+  TIOBauteil* gate = AddGate(sheet, QStringLiteral("TBTOr"), TPoint{400, 400});
+  sheet.SelectComponent(gate, true);
+
+  Frontplatte->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Frontplatte));
+  QTest::keyClick(KeyTarget(Frontplatte), Qt::Key_Delete);
+  form.DeleteClick();  // the menu command, too, belongs to the active main window
+  EXPECT_EQ(CountOf(sheet, QStringLiteral("TBTOr")), 1);
+
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(KeyTarget(&form), Qt::Key_Delete);
+  EXPECT_EQ(CountOf(sheet, QStringLiteral("TBTOr")), 0);
+}
+
+TEST_F(MainWindowTest, CleanUpSelectsEveryOpenWire) {
+  TForm1& form = Start();
+  Show();
+  TPlatine& sheet = *form.CurrentSheet;
+  // A dangling corner of two wires, and a wire whose both ends touch other wires.
+  TSegment* a = sheet.AddSegment(TPoint{1000, 1000}, TPoint{1200, 1000});
+  TSegment* b = sheet.AddSegment(TPoint{1200, 1000}, TPoint{1200, 1200});
+  TSegment* loop1 = sheet.AddSegment(TPoint{2000, 2000}, TPoint{2200, 2000});
+  TSegment* loop2 = sheet.AddSegment(TPoint{2200, 2000}, TPoint{2200, 2200});
+  TSegment* loop3 = sheet.AddSegment(TPoint{2200, 2200}, TPoint{2000, 2200});
+  TSegment* loop4 = sheet.AddSegment(TPoint{2000, 2200}, TPoint{2000, 2000});
+  sheet.SelectComponent(loop1, true);
+  form.CleanUpClick();
+  EXPECT_TRUE(a->Selected);
+  EXPECT_TRUE(b->Selected);
+  for (TSegment* s : {loop1, loop2, loop3, loop4}) EXPECT_FALSE(s->Selected);
+}
+
+TEST_F(MainWindowTest, MenusAndToolsFollowSelectionAndClipboard) {
+  TForm1& form = Start();
+  Show();
+  TPlatine& sheet = *form.CurrentSheet;
+  form.EditMenuPopup();
+  EXPECT_FALSE(form.Allesauswaehlen1->isEnabled());
+  EXPECT_FALSE(form.Einfuegen1->isEnabled());
+  EXPECT_FALSE(form.SB_Cut->isEnabled());
+  TIOBauteil* gate = AddGate(sheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+  sheet.SelectAll(false);
+  form.EditMenuPopup();
+  EXPECT_TRUE(form.Allesauswaehlen1->isEnabled());
+  EXPECT_FALSE(form.Ausschneiden1->isEnabled());
+  sheet.SelectComponent(gate, true);
+  form.CopyClick();
+  form.EditMenuPopup();
+  form.PlatineAktTools(&sheet);
+  for (QAction* a : {form.Ausschneiden1, form.Kopieren1, form.Duplizieren1, form.Loeschen1,
+                     form.Nachvorne1, form.Nachhinten1, form.Einfuegen1})
+    EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+  for (QToolButton* b : {form.SB_Cut, form.SB_Copy, form.SB_Delete, form.SB_Dupliz,
+                         form.SB_ZoomMarked, form.SB_Paste, form.SB_ZoomObjects})
+    EXPECT_TRUE(b->isEnabled()) << b->toolTip().toStdString();
+  form.FileMenuPopup();
+  EXPECT_TRUE(form.Drucken1->isEnabled());
+  EXPECT_TRUE(form.Speichern1->isEnabled());
+  form.PanelMenuPopup();
+  EXPECT_TRUE(form.FPHinzufuegen1->isEnabled());
+  EXPECT_FALSE(form.FPLoeschen1->isEnabled());  // one panel only
+}
+
+TEST_F(MainWindowTest, ComponentPopupNamesTheSelectedComponentOnOneLine) {
+  RegisterBauteilClass<TTwoLineGate>(QStringLiteral("TTwoLineGate"));
+  TForm1& form = Start();
+  Show();
+  TPlatine& sheet = *form.CurrentSheet;
+  TIOBauteil* first = AddGate(sheet, QStringLiteral("TTwoLineGate"), TPoint{400, 400});
+  TIOBauteil* second = AddGate(sheet, QStringLiteral("TBTAnd"), TPoint{900, 400});
+  sheet.SelectComponent(first, true);
+  form.PlatinePopupRequest(&sheet);
+  EXPECT_TRUE(form.PopHelp->isVisible());
+  EXPECT_EQ(form.PopHelp->text(), QStringLiteral("Hilfe zu ´Zwei Zeilen´"));
+  EXPECT_TRUE(form.PopFlip->isEnabled());
+  EXPECT_FALSE(form.PopEditMacro->isEnabled());
+  EXPECT_FALSE(form.PopMoreInfo->isVisible());  // not a hardware component
+  form.BauteilMenu->hide();
+  sheet.SelectComponent(second, true);
+  form.PlatinePopupRequest(&sheet);
+  EXPECT_FALSE(form.PopHelp->isVisible());
+  EXPECT_FALSE(form.PopFlip->isEnabled());
+  form.BauteilMenu->hide();
+}
+
+TEST_F(MainWindowTest, ModeButtonsSetEveryOpenSheet) {
+  TForm1& form = Start();
+  Show();
+  form.SB_Verbindungen->click();
+  EXPECT_EQ(form.TopSheet->EditMode, 2);
+  EXPECT_EQ(form.TopSheet->PreviousMode, 2);
+  form.SB_Zoom->click();
+  EXPECT_EQ(form.TopSheet->EditMode, 0);
+  EXPECT_EQ(form.TopSheet->CursorNumber, 1);
+  form.TopSheet->EditMode = 1;
+  form.PlatineModeChange(form.TopSheet);
+  EXPECT_TRUE(form.SB_Standard->isChecked());
+}
+
+TEST_F(MainWindowTest, StandAloneWithoutCompModClosesAndKeepsNoProject) {
+  std::vector<int32_t> hardwareLevels;
+  MainWindowHooks.SaveHardwareIni = [&](int32_t level) { hardwareLevels.push_back(level); };
+  WriteFile(QStringLiteral("Settings/HARDWARE.INI"), "[old]\r\n");
+  Start(QStringLiteral("messplatz"));
+  EXPECT_TRUE(StandAlone);
+  FForm->show();
+  QTRY_VERIFY(!FForm->isVisible());
+  EXPECT_FALSE(SimRunning);
+  // The front panel does not remember its settings: the hardware INI is written anew,
+  // "comp.mod" is not.
+  EXPECT_EQ(hardwareLevels, std::vector<int32_t>{1});
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("Settings/HARDWARE.INI"))));
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("comp.mod"))));
+}
