@@ -24,6 +24,7 @@ function(kal_test_pch)
   add_library(kal_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_tests.cpp)
   kal_settings(kal_test_pch)
   target_link_libraries(kal_test_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Test GTest::gtest)
+  target_compile_definitions(kal_test_pch PRIVATE KAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_precompile_headers(kal_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_tests.h)
 endfunction()
 
@@ -37,6 +38,7 @@ function(kal_tests folder)
     add_executable(${target} ${src})
     kal_settings(${target})
     target_link_libraries(${target} PRIVATE ${ARGN} Qt6::Test GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE KAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     target_precompile_headers(${target} REUSE_FROM kal_test_pch)
     gtest_discover_tests(${target}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -464,7 +464,9 @@ TEST_F(CircuitStream, SeedCircuitsRoundTrip) {
     };
     const QByteArray bytes = write(sheet);
     TPlatine copy;
-    if (seed.file) EXPECT_EQ(ReadFile(copy, bytes, 42), 0);
+    if (seed.file) {
+      EXPECT_EQ(ReadFile(copy, bytes, 42), 0);
+    }
     else Read(copy, bytes);
     EXPECT_EQ(write(copy), bytes);
     if (seedDir.isEmpty()) continue;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "tests/support/source_path.h"
 #include "editor/palette.h"
 #include "editor/palette_table.h"
 #include "editor/project_files.h"
@@ -14,8 +15,7 @@
 namespace {
 
 QString ShippedTable() {
-  QFile f(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(
-      QStringLiteral("../../resources/library_pages.tsv")));
+  QFile f(SourcePath(QStringLiteral("resources/library_pages.tsv")));
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   return QString::fromUtf8(f.readAll());
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 
+#include "tests/support/source_path.h"
 #include "components/analog/controllers.h"
 #include "components/analog/integrator.h"
 #include "components/analog/transfer_elements.h"
@@ -30,15 +31,8 @@ inline void RegisterControlClasses() {
 inline const QMap<QString, double>& ReferenceValues() {
   static const QMap<QString, double> values = [] {
     QMap<QString, double> map;
-    // __FILE__ is relative to the build folder, the parent of the programs' folder, unless the
-    // compiler was given an absolute path.
-    const QString here = QStringLiteral(__FILE__);
-    const QString source = QFileInfo(here).isAbsolute()
-                               ? here
-                               : QDir(TestApp().applicationDirPath() + QStringLiteral("/.."))
-                                     .filePath(here);
     const QString script =
-        QFileInfo(source).absolutePath() + QStringLiteral("/reference_control.py");
+        SourcePath(QStringLiteral("tests/components/analog/reference_control.py"));
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {script});
     if (!python.waitForFinished(30000) || python.exitCode() != 0) {

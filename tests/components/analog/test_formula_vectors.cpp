@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "tests/support/source_path.h"
 #include "components/analog/formula/evaluator.h"
 #include "components/analog/formula_component.h"
 #include "core/class_registry.h"
@@ -20,22 +21,7 @@ namespace {
 constexpr int kCases = 4000;
 constexpr int kSeed = 11;
 
-// The generator beside this source; __FILE__ may be relative to the build folder.
-QString GeneratorPath() {
-  const QString rel = QStringLiteral("/../../oracles/gen_formula_vectors.py");
-  const QString here = QFileInfo(QStringLiteral(__FILE__)).path();
-  QStringList candidates{here + rel};
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    exe[n] = 0;
-    const QString buildRoot = QFileInfo(QString::fromLocal8Bit(exe)).path() + "/..";
-    candidates << buildRoot + QLatin1Char('/') + here + rel;
-  }
-  for (const QString& c : candidates)
-    if (QFileInfo::exists(c)) return QFileInfo(c).canonicalFilePath();
-  return QString();
-}
+QString GeneratorPath() { return SourcePath(QStringLiteral("tests/oracles/gen_formula_vectors.py")); }
 
 // The work text as the substitution builds it: each input's number text in place of its name,
 // the highest input first.

@@ -1,3 +1,4 @@
+#include "tests/support/source_path.h"
 #include "components/analog/generators.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +21,9 @@ namespace {
 const QMap<QString, QString>& GeneratorReference() {
   static const QMap<QString, QString> values = [] {
     QMap<QString, QString> map;
-    const QString here = QStringLiteral(__FILE__);
-    const QString source = QFileInfo(here).isAbsolute()
-                               ? here
-                               : QDir(TestApp().applicationDirPath() + QStringLiteral("/.."))
-                                     .filePath(here);
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-                 {QFileInfo(source).absolutePath() + QStringLiteral("/reference_generators.py")});
+                 {SourcePath(QStringLiteral("tests/components/analog/reference_generators.py"))});
     if (!python.waitForFinished(30000) || python.exitCode() != 0) {
       ADD_FAILURE() << "reference script failed: "
                     << python.readAllStandardError().toStdString();
@@ -361,7 +357,9 @@ TEST_F(GeneratorTest, PulseGeneratorMatchesTheReference) {
       ASSERT_EQ(bench.High(0), Ref(QStringLiteral("%1_%2").arg(r.name).arg(k)) == "1")
           << r.name << " step " << k;
     }
-    if (r.tl > 0) EXPECT_EQ(highs, 80);  // 0.2 s of every second
+    if (r.tl > 0) {
+      EXPECT_EQ(highs, 80);  // 0.2 s of every second
+    }
   }
 }
 
@@ -414,7 +412,9 @@ TEST_F(GeneratorTest, RampEdgesAndAbort) {
     TComponentBench::Advance(100);
     open.Step();
     EXPECT_FALSE(open.High(0));
-    if (n > 0) EXPECT_EQ(open.Out(2), 4);
+    if (n > 0) {
+      EXPECT_EQ(open.Out(2), 4);
+    }
   }
   // Low already at run start: nothing until it has gone high and low again.
   TComponentBench low(QStringLiteral("TBTRampenGenerator"));

@@ -8,6 +8,7 @@
 #include <limits>
 #include <numbers>
 
+#include "tests/support/source_path.h"
 #include "platform/ini_file.h"
 #include "tests/components/analog/arithmetic_test_support.h"
 #include "tests/support/locales.h"
@@ -20,14 +21,8 @@ using MathDialogs = AnalogDialogTest;
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
 constexpr Extended kUntouched = 123.25L;
 
-// The reference script beside this file, found from the source path the compiler was given.
 QString ReferenceScript() {
-  const QString here = QStringLiteral(__FILE__);
-  const QString source =
-      QFileInfo(here).isAbsolute()
-          ? here
-          : QDir(TestApp().applicationDirPath() + QStringLiteral("/..")).filePath(here);
-  return QFileInfo(source).absolutePath() + QStringLiteral("/math_functions_reference.py");
+  return SourcePath(QStringLiteral("tests/components/analog/math_functions_reference.py"));
 }
 
 struct MathCase {

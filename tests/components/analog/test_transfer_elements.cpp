@@ -114,7 +114,9 @@ TEST_F(TransferTest, PT2MaxStepResponses) {
       }
     }
     EXPECT_NEAR(double(peak), Reference(QStringLiteral("%1_peak").arg(name)), 1e-9);
-    if (d == 1.0) EXPECT_LE(peak, 1.0L);  // aperiodic: no overshoot
+    if (d == 1.0) {
+      EXPECT_LE(peak, 1.0L);  // aperiodic: no overshoot
+    }
     else EXPECT_NEAR(double(peak), 1.73, 0.005);
   }
 }

@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "tests/support/source_path.h"
 #include "components/logic/arithmetic.h"
 #include "core/class_registry.h"
 #include "tests/components/logic/logic_fixtures.h"
@@ -36,14 +37,7 @@ struct Scenario {
   QJsonObject Data;
 };
 
-// The generator's script, found from this source file (compiled from the build folder).
-QString GeneratorPath() {
-  QString source = QString::fromUtf8(__FILE__);
-  if (QFileInfo(source).isRelative())
-    source = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).filePath(source);
-  return QDir(QFileInfo(source).absolutePath())
-      .absoluteFilePath(QStringLiteral("../../oracles/gen_logic_vectors.py"));
-}
+QString GeneratorPath() { return SourcePath(QStringLiteral("tests/oracles/gen_logic_vectors.py")); }
 
 // Runs the generator once (fixed seed) and groups the scenarios by class.
 const std::map<QString, std::vector<Scenario>>& Vectors() {
