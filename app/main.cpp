@@ -2,10 +2,7 @@
 // the libraries, and the message loop.
 #include <QApplication>
 
-#include "components/analog/controllers.h"
-#include "components/analog/formula_component.h"
-#include "components/analog/integrator.h"
-#include "components/analog/transfer_elements.h"
+#include "components/analog/register_analog.h"
 #include "components/logic/register_logic.h"
 #include "core/property_dialog.h"
 #include "editor/main_window.h"
@@ -18,10 +15,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kalvoran 4.0"));
 
-  MainWindowHooks.RegisterClasses = {
-      RegisterLogicClasses,      RegisterControllerClasses,      RegisterFormulaClasses,
-      RegisterIntegratorClasses, RegisterTransferElementClasses,
-  };
+  MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses};
   RegisterPanelClasses();
   InstallSheetElementHooks();
   TMainWindowLink link;

@@ -9,6 +9,10 @@
 #include "platform/canvas.h"
 #include "platform/colors.h"
 
+int32_t ReadCoordinate(TReader& reader) {
+  return std::clamp(reader.ReadInteger(), -MaxCoordinate, MaxCoordinate);
+}
+
 // ---- TBauteil ----
 
 void TBauteil::Create() {
@@ -144,8 +148,8 @@ void CheckPinCount(int32_t count, TReader& reader, bool hasFlags) {
 void TIOBauteil::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBauteil::ReadData(stream, reader, fileVersion);
   const bool hasFlags = fileVersion >= 3;
-  X = reader.ReadInteger();
-  Y = reader.ReadInteger();
+  X = ReadCoordinate(reader);
+  Y = ReadCoordinate(reader);
   const int32_t inputs = reader.ReadInteger();
   CheckPinCount(inputs, reader, hasFlags);
   SetInputCount(inputs);

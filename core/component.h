@@ -30,6 +30,12 @@ using TPaletteEntries = std::array<TColor, 4>;
 // TSegment. Called for each stub of a component whose selection changes.
 inline std::function<void(TSegment* stub, bool selected)> PinStubSelectedHook;
 
+// Positions read from a stream are kept within a range where the layout arithmetic (body,
+// pins, bounds) cannot overflow; the sheet itself is 20000 units wide, so no real file is
+// affected.
+constexpr int32_t MaxCoordinate = 1000000000;
+int32_t ReadCoordinate(TReader& reader);
+
 class TBauteil {
  public:
   TBauteil() = default;

@@ -1,5 +1,6 @@
 #include "editor/main_window.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -42,6 +43,7 @@
 #include "editor/palette.h"
 #include "editor/segment.h"
 #include "editor/sheet.h"
+#include "editor/sheet_cursors.h"
 #include "editor/sheet_hooks.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -57,7 +59,7 @@ const QString kDirectories = QStringLiteral("DIRECTORIES");
 // Bounds of the main window before any setting exists.
 constexpr int kDesignLeft = 0, kDesignTop = 0, kDesignWidth = 1024, kDesignHeight = 720;
 // The user forum page.
-const char* const kForumUrl = "https://forum.kalvoran.org/";
+const char* const kForumUrl = "https://forum.kalvoran.example/";
 
 void RunAll(const TMainWindowHooks::TActions& actions) {
   for (const auto& action : actions)
@@ -360,13 +362,17 @@ void TForm1::BuildToolBar() {
   cbSpeed->addItems({QStringLiteral("Fast"), QStringLiteral("Slow")});
   row->addWidget(cbSpeed);
   Status = new QLabel(QStringLiteral("---"), ToolPanel);
-  Status->setMinimumWidth(80);
+  // Wide enough for the longest rate text, so the buttons beside it never move.
+  Status->setMinimumWidth(
+      std::max(80, Status->fontMetrics().horizontalAdvance(QStringLiteral("99999,9 kHz")) + 8));
   Status->setAlignment(Qt::AlignCenter);
   row->addWidget(Status);
   SB_Hilo1 = NewButton(ToolPanel, row, true);
   SB_Status = NewButton(ToolPanel, row, true);
   SB_Frontplatte = NewButton(ToolPanel, row);
   SB_Hint = NewButton(ToolPanel, row, true);
+  SB_Standard->setText(QStringLiteral("\u2196"));
+  SB_Verbindungen->setText(QStringLiteral("\u2510"));
   SB_Frontplatte->setText(QStringLiteral("FP"));
   SB_Hilo1->setText(QStringLiteral("H/L"));
   SB_Status->setText(QStringLiteral("0/1"));
@@ -598,6 +604,7 @@ void TForm1::FormCreate() {
   Bibo->resize(BiboScrollBox->viewport()->width(), Bibo->height());
 
   LibraryDir = ExeDir + QStringLiteral("EXP_BIBO/");
+  LoadCursorTable(QStringLiteral(":/cursors"));
   SetProjectName(QString());
   SimRunning = false;
   FIdleTimer->start();
@@ -1015,10 +1022,6 @@ void TForm1::FormKeyDown(uint16_t key, uint8_t shift) {
 }
 
 void TForm1::FormKeyUp(uint16_t, uint8_t) { KeyComboDown = false; }
-
-void TForm1::keyPressEvent(QKeyEvent* event) { QMainWindow::keyPressEvent(event); }
-
-void TForm1::keyReleaseEvent(QKeyEvent* event) { QMainWindow::keyReleaseEvent(event); }
 
 // ================= edit commands =================
 

@@ -89,10 +89,10 @@ void TSegment::WriteData(TStream& stream, TWriter& writer) {
 
 void TSegment::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBauteil::ReadData(stream, reader, fileVersion);
-  P1.X = reader.ReadInteger();
-  P1.Y = reader.ReadInteger();
-  P2.X = reader.ReadInteger();
-  P2.Y = reader.ReadInteger();
+  P1.X = ReadCoordinate(reader);
+  P1.Y = ReadCoordinate(reader);
+  P2.X = ReadCoordinate(reader);
+  P2.Y = ReadCoordinate(reader);
   Dot1 = reader.ReadBoolean();
   Dot2 = reader.ReadBoolean();
 }

@@ -14,6 +14,7 @@
 #include "editor/labels.h"
 #include "editor/macro.h"
 #include "editor/segment.h"
+#include "editor/sheet_cursors.h"
 #include "editor/sheet_hooks.h"
 #include "platform/canvas.h"
 
@@ -33,20 +34,6 @@ namespace {
 void SelectPinStub(TSegment* stub, bool selected) {
   stub->Selected = selected;
   if (stub->Platine) stub->Platine->InvalidateComponent(stub);
-}
-
-Qt::CursorShape CursorShape(int32_t number) {
-  switch (number) {
-    case -1: return Qt::BlankCursor;
-    case 1: return Qt::CrossCursor;         // zoom
-    case 2: return Qt::PointingHandCursor;  // finger
-    case 3: return Qt::CrossCursor;         // soldering
-    case 4: return Qt::ClosedHandCursor;    // block being placed
-    case 14: return Qt::PointingHandCursor; // free pin end
-    case 15: return Qt::IBeamCursor;        // text
-    case 16: return Qt::CrossCursor;        // inversion point
-    default: return Qt::ArrowCursor;
-  }
 }
 
 TMouseButton ToButton(Qt::MouseButton b) {
@@ -526,7 +513,7 @@ void TPlatine::DblClick() {
 
 void TPlatine::SetCursorNumber(int32_t number) {
   CursorNumber = number;
-  setCursor(CursorShape(number));
+  setCursor(TableCursor(number));
 }
 
 void TPlatine::UpdateCursor(TPoint p) {

@@ -57,6 +57,34 @@ QToolButton* Button(QWidget* parent, const QString& text, int32_t tag = 0) {
   return b;
 }
 
+// A tool-bar button with the program's glyph of that name; the text shows only where the
+// picture is missing.
+QToolButton* GlyphButton(QWidget* parent, const char* glyph, const QString& text) {
+  QToolButton* b = Button(parent, text);
+  const QString picture = QStringLiteral(":/glyphs/%1.png").arg(QLatin1String(glyph));
+  if (QFileInfo::exists(picture)) {
+    b->setIcon(QIcon(picture));
+    b->setIconSize(QSize(20, 20));
+  }
+  return b;
+}
+
+// The grid-colour button shows the current grid colour, whoever set it last.
+class TGridColorButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QToolButton::paintEvent(event);
+    QPainter p(this);
+    const QRect swatch = rect().adjusted(5, 5, -5, -5);
+    p.fillRect(swatch, ToQColor(RasterFarbe));
+    p.setPen(palette().color(QPalette::ButtonText));
+    p.drawRect(swatch.adjusted(0, 0, -1, -1));
+  }
+};
+
 // Every design nested in `design`, at any depth.
 void ForNestedDesigns(TDesign* design, const std::function<void(TDesign*)>& f) {
   for (const auto& cell : design->Elements)
@@ -181,16 +209,18 @@ void TFrontplatte::BuildToolRow() {
   auto* bar = new QHBoxLayout(ToolBar1);
   bar->setContentsMargins(0, 0, 0, 0);
   bar->setSpacing(0);
-  OpenBtn = Button(ToolBar1, QStringLiteral("F3"));
-  SaveBtn = Button(ToolBar1, QStringLiteral("F2"));
-  PrintBtn = Button(ToolBar1, QStringLiteral("F5"));
-  CopyBtn = Button(ToolBar1, QStringLiteral("F4"));
-  InternalBtn = Button(ToolBar1, QStringLiteral("A"));
-  HWBtn = Button(ToolBar1, QStringLiteral("F6"));
-  DlgBtn = Button(ToolBar1, QStringLiteral("F7"));
-  HintBtn = Button(ToolBar1, QStringLiteral("F8"));
+  OpenBtn = GlyphButton(ToolBar1, "OPEN", QStringLiteral("F3"));
+  SaveBtn = GlyphButton(ToolBar1, "SAVE", QStringLiteral("F2"));
+  PrintBtn = GlyphButton(ToolBar1, "PRINT", QStringLiteral("F5"));
+  CopyBtn = GlyphButton(ToolBar1, "COPY", QStringLiteral("F4"));
+  InternalBtn = GlyphButton(ToolBar1, "CONFIGURE", QStringLiteral("A"));
+  HWBtn = GlyphButton(ToolBar1, "CONFIGUREHW", QStringLiteral("F6"));
+  DlgBtn = GlyphButton(ToolBar1, "FPL", QStringLiteral("F7"));
+  HintBtn = GlyphButton(ToolBar1, "HINT", QStringLiteral("F8"));
   HintBtn->setCheckable(true);
-  HelpBtn = Button(ToolBar1, QStringLiteral("F1"));
+  HelpBtn = GlyphButton(ToolBar1, "HELP", QStringLiteral("F1"));
+  // The buttons keep their size at the right end, also when the tab row is hidden.
+  bar->addStretch();
   for (QToolButton* b : {OpenBtn, SaveBtn, PrintBtn, CopyBtn, InternalBtn, HWBtn, DlgBtn,
                          HintBtn, HelpBtn})
     bar->addWidget(b);
@@ -233,7 +263,10 @@ void TFrontplatte::BuildStatusbar() {
   ar_Unten_Btn = Button(Statusbar, QStringLiteral("⊥"), alBottomEdge);
   SpeedButton3 = Button(Statusbar, QStringLiteral("↔"), alHorzCentre);
   SpeedButton4 = Button(Statusbar, QStringLiteral("↕"), alVertCentre);
-  GridColorBtn = Button(Statusbar, QStringLiteral("■"));
+  GridColorBtn = new TGridColorButton(Statusbar);
+  GridColorBtn->setAutoRaise(true);
+  GridColorBtn->setFocusPolicy(Qt::NoFocus);
+  GridColorBtn->setFixedSize(22, 22);
   for (QToolButton* b : {SB_R4, SB_R8, SB_R16, SB_R32}) {
     b->setCheckable(true);
     b->setAutoExclusive(true);
@@ -600,9 +633,7 @@ void TFrontplatte::SB_ZeichneRasterClick() {
 
 void TFrontplatte::GridColorBtnClick() {
   RasterFarbe = PickColor(RasterFarbe);
-  QPalette p = GridColorBtn->palette();
-  p.setColor(QPalette::ButtonText, ToQColor(RasterFarbe));
-  GridColorBtn->setPalette(p);
+  GridColorBtn->update();
   ShownDesign->update();
   ShownDesign->RefreshLayout();
 }

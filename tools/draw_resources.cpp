@@ -1,6 +1,8 @@
-// Draws the program's tool-bar and palette glyphs and the start picture into a folder:
+// Draws the program's tool-bar and palette glyphs, its mouse cursors and the start picture
+// into a folder:
 //   draw_resources <folder>
-// writes <folder>/glyphs/<NAME>.png (20 x 20) and <folder>/TITEL.BMP. The pictures in
+// writes <folder>/glyphs/<NAME>.png (20 x 20), <folder>/cursors/<NAME>.png (32 x 32, the hot
+// spot in the text keys "HotX" and "HotY") and <folder>/TITEL.BMP. The pictures in
 // resources/ were made with it; run it again after changing a drawing.
 #include <QDir>
 #include <QFont>
@@ -10,6 +12,7 @@
 #include <QPainterPath>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -237,6 +240,20 @@ const std::pair<const char*, Drawing> kGlyphs[] = {
        p.drawLine(16, 10, 19, 10);
        Letter(p, QStringLiteral("M"), kInk, 9);
      }},
+    {"HINT",
+     [](QPainter& p) {
+       p.setPen(kInk);
+       p.setBrush(QColor(255, 250, 190));
+       p.drawPolygon(QPolygon({{2, 3}, {17, 3}, {17, 13}, {9, 13}, {5, 17}, {6, 13}, {2, 13}}));
+       for (int x = 6; x < 15; x += 3) p.drawPoint(x, 8);
+     }},
+    {"HELP",
+     [](QPainter& p) {
+       p.setPen(kInk);
+       p.setBrush(kBlue);
+       p.drawEllipse(QPoint(10, 10), 8, 8);
+       Letter(p, QStringLiteral("?"), Qt::white, 13);
+     }},
     {"BIBO",
      [](QPainter& p) {
        p.setPen(kInk);
@@ -245,6 +262,137 @@ const std::pair<const char*, Drawing> kGlyphs[] = {
          p.setBrush(spines[i]);
          p.drawRect(2 + i * 4, 3, 3, 14);
        }
+     }},
+};
+
+// ---- mouse cursors ----
+// Black shapes on a white rim, so that they show on the sheet, its grid and dark parts.
+
+void Rimmed(QPainter& p, const QPainterPath& shape, const QBrush& fill, qreal ink = 1.5) {
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(Qt::white, ink + 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPath(shape);
+  p.setBrush(fill);
+  p.setPen(QPen(kInk, ink, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPath(shape);
+}
+
+void RimmedLine(QPainter& p, QPointF a, QPointF b, QColor color, qreal width) {
+  p.setPen(QPen(Qt::white, width + 2.5, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(a, b);
+  p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(a, b);
+}
+
+QPainterPath Rounded(qreal x, qreal y, qreal w, qreal h, qreal r) {
+  QPainterPath path;
+  path.addRoundedRect(x, y, w, h, r, r);
+  return path;
+}
+
+// Palm with fingers of the given tops, and a thumb on the left.
+QPainterPath Hand(std::initializer_list<std::pair<qreal, qreal>> fingers) {
+  QPainterPath hand = Rounded(8, 14, 17, 15, 5);
+  for (const auto& [x, top] : fingers) hand = hand.united(Rounded(x, top, 4.5, 22 - top, 2.2));
+  QPainterPath thumb;
+  thumb.addEllipse(QPointF(7, 19), 3, 5.5);
+  return hand.united(thumb).simplified();
+}
+
+struct CursorDrawing {
+  const char* name;
+  QPoint hotSpot;
+  Drawing draw;
+};
+
+const CursorDrawing kCursors[] = {
+    // Magnifier of the zoom mode: the lens centre points.
+    {"LUPE", {12, 12},
+     [](QPainter& p) {
+       RimmedLine(p, {18, 18}, {28, 28}, kInk, 4.5);
+       QPainterPath lens;
+       lens.addEllipse(QPointF(12, 12), 8.5, 8.5);
+       Rimmed(p, lens, QColor(220, 235, 255, 210), 2);
+       p.setPen(QPen(kInk, 1));
+       p.drawLine(QPointF(9, 12.5), QPointF(16, 12.5));
+       p.drawLine(QPointF(12.5, 9), QPointF(12.5, 16));
+     }},
+    // Pointing finger: its tip points.
+    {"Finger", {11, 1},
+     [](QPainter& p) {
+       QPainterPath hand = Rounded(8, 14, 17, 15, 5).united(Rounded(9, 1.5, 4.5, 20, 2.2));
+       const std::pair<qreal, qreal> knuckles[] = {{13.5, 11.5}, {17.5, 12.5}, {21, 14}};
+       for (const auto& [x, top] : knuckles) hand = hand.united(Rounded(x, top, 4, 8, 2));
+       QPainterPath thumb;
+       thumb.addEllipse(QPointF(7, 22), 3, 4.5);
+       Rimmed(p, hand.united(thumb).simplified(), Qt::white);
+       p.setPen(QPen(kInk, 1));
+       for (qreal x : {13.5, 17.5, 21.0}) p.drawLine(QPointF(x, 16), QPointF(x, 19));
+     }},
+    // Soldering iron: the tip points.
+    {"LOETEN", {1, 30},
+     [](QPainter& p) {
+       RimmedLine(p, {2, 29}, {9, 22}, QColor(120, 120, 120), 2);
+       RimmedLine(p, {9, 22}, {15, 16}, QColor(190, 190, 195), 3.5);
+       RimmedLine(p, {15, 16}, {25, 6}, kRed, 6.5);
+       RimmedLine(p, {25, 6}, {30, 1}, kInk, 1.5);
+     }},
+    // Open hand that carries a block: its middle points.
+    {"HAND", {16, 18},
+     [](QPainter& p) {
+       Rimmed(p, Hand({{10, 5}, {14.5, 3}, {19, 4}, {23, 8}}), Qt::white);
+       p.setPen(QPen(kInk, 1));
+       for (qreal x : {14.5, 19.0, 23.0}) p.drawLine(QPointF(x, 10), QPointF(x, 15));
+     }},
+    // Pin end where a wire can start: the ring points, the plug waits to be joined.
+    {"ANSCHLUSS", {5, 5},
+     [](QPainter& p) {
+       QPainterPath ring;
+       ring.addEllipse(QPointF(5, 5), 3.5, 3.5);
+       Rimmed(p, ring, Qt::NoBrush, 1.5);
+       p.save();
+       p.translate(20, 20);
+       p.rotate(45);
+       RimmedLine(p, {-9, -2.5}, {-4, -2.5}, kInk, 1.5);
+       RimmedLine(p, {-9, 2.5}, {-4, 2.5}, kInk, 1.5);
+       Rimmed(p, Rounded(-5, -5.5, 11, 11, 2), kBlue);
+       RimmedLine(p, {6, 0}, {13, 0}, kInk, 2);
+       p.restore();
+     }},
+    // New text: the corner mark points where the label's top-left corner goes.
+    {"TEXT", {4, 4},
+     [](QPainter& p) {
+       // Half-pixel positions keep the thin lines sharp.
+       RimmedLine(p, {1, 4.5}, {9, 4.5}, kInk, 1);
+       RimmedLine(p, {4.5, 1}, {4.5, 9}, kInk, 1);
+       QFont f(QStringLiteral("Liberation Serif"));
+       f.setPixelSize(22);
+       f.setBold(true);
+       QPainterPath letter;
+       letter.addText(9, 28, f, QStringLiteral("A"));
+       Rimmed(p, letter, kInk, 0.8);
+     }},
+    // Inversion point of a pin: the bubble points, the arrows say it toggles.
+    {"INVERT", {6, 6},
+     [](QPainter& p) {
+       RimmedLine(p, {10.5, 6}, {16, 6}, kInk, 1.5);
+       QPainterPath bubble;
+       bubble.addEllipse(QPointF(6, 6), 4, 4);
+       Rimmed(p, bubble, Qt::white, 1.5);
+       // Two arcs chasing each other round a circle, as one outlined shape.
+       const QRectF round(15, 15, 13, 13);
+       QPainterPath arcs;
+       arcs.arcMoveTo(round, 20);
+       arcs.arcTo(round, 20, 150);
+       arcs.arcMoveTo(round, 200);
+       arcs.arcTo(round, 200, 150);
+       QPainterPathStroker stroker;
+       stroker.setWidth(2);
+       QPainterPath toggle = stroker.createStroke(arcs);
+       QPainterPath heads;
+       heads.addPolygon(QPolygonF({{12, 20}, {18.5, 20}, {15.3, 24.5}, {12, 20}}));
+       heads.addPolygon(QPolygonF({{24.5, 23}, {31, 23}, {27.7, 18.5}, {24.5, 23}}));
+       Rimmed(p, toggle.united(heads).simplified(), kInk, 0.6);
      }},
 };
 
@@ -292,7 +440,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QDir folder(QString::fromLocal8Bit(argv[1]));
-  if (!folder.mkpath(QStringLiteral("glyphs"))) return 1;
+  if (!folder.mkpath(QStringLiteral("glyphs")) || !folder.mkpath(QStringLiteral("cursors")))
+    return 1;
   for (const auto& [name, draw] : kGlyphs) {
     QImage glyph(20, 20, QImage::Format_ARGB32);
     glyph.fill(Qt::transparent);
@@ -300,6 +449,17 @@ int main(int argc, char** argv) {
     draw(p);
     p.end();
     if (!glyph.save(folder.filePath(QStringLiteral("glyphs/%1.png").arg(name)))) return 1;
+  }
+  for (const auto& [name, hotSpot, draw] : kCursors) {
+    QImage cursor(32, 32, QImage::Format_ARGB32);
+    cursor.fill(Qt::transparent);
+    QPainter p(&cursor);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    p.end();
+    cursor.setText(QStringLiteral("HotX"), QString::number(hotSpot.x()));
+    cursor.setText(QStringLiteral("HotY"), QString::number(hotSpot.y()));
+    if (!cursor.save(folder.filePath(QStringLiteral("cursors/%1.png").arg(name)))) return 1;
   }
   // 256 colours keep the picture small.
   const QImage title = Title().convertToFormat(QImage::Format_Indexed8);

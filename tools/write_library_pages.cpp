@@ -8,15 +8,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "components/analog/amplifiers.h"
-#include "components/analog/controllers.h"
-#include "components/analog/correction_table.h"
-#include "components/analog/formula_component.h"
-#include "components/analog/generators.h"
-#include "components/analog/integrator.h"
-#include "components/analog/mean_value.h"
-#include "components/analog/switching.h"
-#include "components/analog/transfer_elements.h"
+#include "components/analog/register_analog.h"
 #include "components/logic/register_logic.h"
 #include "editor/palette_table.h"
 #include "editor/sheet.h"
@@ -27,15 +19,7 @@ namespace {
 void RegisterAllClasses() {
   RegisterEditorClasses();
   RegisterLogicClasses();
-  RegisterAmplifierClasses();
-  RegisterControllerClasses();
-  RegisterCorrectionTableClasses();
-  RegisterFormulaClasses();
-  RegisterGeneratorClasses();
-  RegisterIntegratorClasses();
-  RegisterMeanValueClasses();
-  RegisterSwitchingClasses();
-  RegisterTransferElementClasses();
+  RegisterAnalogClasses();
 }
 
 int Error(const QString& text) {

@@ -9,24 +9,24 @@
 
 namespace {
 
-constexpr TAnalogInfo kLimiterInfo{{"Begrenzer\rLimiter", "Limiter", "Limiteur"},
-                                   {"LIM", "LIM", "LIM"},
-                                   4, {"EN", "IN", "LiH", "LiL"},
-                                   3, {"ClpL", "ClpH", "A"},
-                                   18450, false, false};
-constexpr TAnalogInfo kAmplifierInfo{{"Verstärker", "Amplifier", "Amplificateur"},
-                                     {"AMP", "AMP", "AMP"},
-                                     3, {"In", "A", "Off"},
-                                     1, {"Out"},
-                                     18405, false, false};
+constexpr TLibraryInfo kLimiterInfo{{"Begrenzer\rLimiter", "Limiter", "Limiteur"},
+                                    {"LIM", "LIM", "LIM"},
+                                    4, {"EN", "IN", "LiH", "LiL"},
+                                    3, {"ClpL", "ClpH", "A"},
+                                    18450, false, false};
+constexpr TLibraryInfo kAmplifierInfo{{"Verstärker", "Amplifier", "Amplificateur"},
+                                      {"AMP", "AMP", "AMP"},
+                                      3, {"In", "A", "Off"},
+                                      1, {"Out"},
+                                      18405, false, false};
 // The caption comes from the translation table.
-constexpr TAnalogInfo kGainInfo{{"", "", ""}, {"GAIN", "GAIN", "GAIN"}, 1, {}, 1, {}, 18406,
-                                true, false};
-constexpr TAnalogInfo kOffsetInfo{{"Offset", "Offset", "Offset"},
-                                  {"BIAS", "BIAS", "BIAS"},
-                                  1, {"x"},
-                                  1, {"y"},
-                                  18407, true, false};
+constexpr TLibraryInfo kGainInfo{{"", "", ""}, {"GAIN", "GAIN", "GAIN"}, 1, {}, 1, {}, 18406,
+                                 true, false};
+constexpr TLibraryInfo kOffsetInfo{{"Offset", "Offset", "Offset"},
+                                   {"BIAS", "BIAS", "BIAS"},
+                                   1, {"x"},
+                                   1, {"y"},
+                                   18407, true, false};
 
 enum : int32_t { kClipLow = 0, kClipHigh = 1, kLimited = 2 };
 

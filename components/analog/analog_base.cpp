@@ -6,63 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/globals.h"
 #include "core/property_dialog.h"
 #include "core/routines.h"
-#include "core/stream.h"
 #include "platform/canvas.h"
-#include "platform/colors.h"
-
-namespace {
-
-QString Text3(const std::array<const char*, 3>& texts) {
-  return Lang3(texts[0], texts[1], texts[2]);
-}
-
-QString PinName(const char* name) {
-  return name ? QString::fromUtf8(name) : QString();
-}
-
-}  // namespace
-
-void TBTAnalog::Create() {
-  TGrundBT::Create();
-  SetInputCount(FInfo.InputCount);
-  SetOutputCount(FInfo.OutputCount);
-  FrontClassName.clear();
-  Prefix = Text3(FInfo.Prefix);
-  Editable = FInfo.Editable;
-  TimeDriven = FInfo.TimeDriven;
-  HelpContext = FInfo.HelpContext;
-}
-
-QString TBTAnalog::GetTypeCaption() { return Text3(FInfo.Caption); }
-
-void TBTAnalog::NameInputPins() {
-  for (int32_t i = 0; i < Inputs.Count(); ++i)
-    Inputs[i].SetName(i < FInfo.InputCount ? PinName(FInfo.InputNames[size_t(i)]) : QString());
-}
-
-void TBTAnalog::NameOutputPins() {
-  for (int32_t i = 0; i < Outputs.Count(); ++i)
-    Outputs[i].SetName(i < FInfo.OutputCount ? PinName(FInfo.OutputNames[size_t(i)])
-                                             : QString());
-}
-
-void TBTAnalog::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TGrundBT::ReadData(stream, reader, fileVersion);
-  if (!PinCountsValid()) throw EReadError();
-}
-
-bool TBTAnalog::PinCountsValid() const {
-  return InputCount == FInfo.InputCount && OutputCount == FInfo.OutputCount;
-}
-
-QString TBTAnalog::StateSection(const QString& levelPath) const {
-  return levelPath + QLatin1Char('.') + Prefix + QString::number(Number);
-}
-
-TColor TBTAnalog::LineColor() const { return Selected ? clRed : DrawColor; }
 
 void TBTAnalog::DrawLines(TCanvas& canvas, std::initializer_list<TPoint> points) {
   std::vector<TPoint> moved(points);

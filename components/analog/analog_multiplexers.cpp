@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr TAnalogInfo kMuxInfo{
+constexpr TLibraryInfo kMuxInfo{
     {"Multiplexer\ranalog", "Analogue\rMultiplexer", "Multipléxeur\ranalogique"},
     {"AMUX", "AMUX", "AMUX"}, 12, {}, 1, {}, 18455, true, false};
-constexpr TAnalogInfo kDemuxInfo{
+constexpr TLibraryInfo kDemuxInfo{
     {"Demultiplexer\ranalog", "Analogue\rDemultiplexer", "Démultiplexeur\ranalogique"},
     {"ADMX", "ADMX", "ADMX"}, 5, {}, 8, {}, 18460, true, false};
 

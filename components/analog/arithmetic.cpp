@@ -9,14 +9,14 @@
 
 namespace {
 
-constexpr TAnalogInfo kAddInfo{{"Addierer", "Addition", "Addition"}, {"ADD", "ADD", "ADD"}, 2, {},
-    1, {}, 18465, true, false};
-constexpr TAnalogInfo kSubInfo{{"Subtrahierer", "Subtraction", "Soustraction"},
+constexpr TLibraryInfo kAddInfo{{"Addierer", "Addition", "Addition"},
+    {"ADD", "ADD", "ADD"}, 2, {}, 1, {}, 18465, true, false};
+constexpr TLibraryInfo kSubInfo{{"Subtrahierer", "Subtraction", "Soustraction"},
     {"SUB", "SUB", "SUB"}, 2, {}, 1, {}, 18470, true, false};
-constexpr TAnalogInfo kMulInfo{{"Multiplizierer", "Multiplication", "Multiplication"},
+constexpr TLibraryInfo kMulInfo{{"Multiplizierer", "Multiplication", "Multiplication"},
     {"MUL", "MUL", "MUL"}, 2, {}, 1, {}, 18475, true, false};
-constexpr TAnalogInfo kDivInfo{{"Dividierer", "Division", "Division"}, {"DIV", "DIV", "DIV"}, 2, {},
-    1, {}, 18480, true, false};
+constexpr TLibraryInfo kDivInfo{{"Dividierer", "Division", "Division"},
+    {"DIV", "DIV", "DIV"}, 2, {}, 1, {}, 18480, true, false};
 
 constexpr Extended kDivisionByZero = 1e12L;
 

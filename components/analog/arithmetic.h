@@ -17,7 +17,7 @@ class TBTArithmetic : public TBTAnalog {
   void NameOutputPins() override;
 
  protected:
-  TBTArithmetic(const TAnalogInfo& info, const char* symbol) : TBTAnalog(info), FSymbol(symbol) {}
+  TBTArithmetic(const TLibraryInfo& info, const char* symbol) : TBTAnalog(info), FSymbol(symbol) {}
   bool PinCountsValid() const override;
 
  private:

@@ -6,68 +6,37 @@
 
 #include "core/globals.h"
 #include "core/property_dialog.h"
-#include "core/stream.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
 
-void TBTControl::Create() {
-  TGrundBT::Create();
-  SetInputCount(FInfo.InputCount);
-  SetOutputCount(1);
-  FrontClassName.clear();
-  Prefix = QString::fromLatin1(FInfo.Prefix);
-  Editable = FInfo.Editable;
-  TimeDriven = false;
-  HelpContext = FInfo.HelpContext;
-}
-
 QString TBTControl::GetTypeCaption() {
-  if (Language > 2) return QString();
-  return QString::fromUtf8(FInfo.Caption[Language]);
-}
-
-void TBTControl::NameInputPins() {
-  for (int32_t i = 0; i < Inputs.Count(); ++i)
-    Inputs[i].SetName(i < FInfo.InputCount ? QString::fromLatin1(FInfo.InputNames[size_t(i)])
-                                           : QString());
-}
-
-void TBTControl::NameOutputPins() {
-  for (TBauteilPin& pin : Outputs) pin.SetName(QString::fromLatin1(FInfo.OutputName));
-}
-
-void TBTControl::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TGrundBT::ReadData(stream, reader, fileVersion);
-  if (InputCount != FInfo.InputCount || OutputCount != 1) throw EReadError();
+  return Language > 2 ? QString() : TBTLibrary::GetTypeCaption();
 }
 
 int64_t TBTControl::Counts(Extended seconds) {
   return int64_t(std::nearbyint(seconds * Extended(PerfFrequency)));
 }
 
-QString TBTControl::StateSection(const QString& levelPath) const {
-  return levelPath + QLatin1Char('.') + Prefix + QString::number(Number);
-}
-
 void TBTControl::Paint(TCanvas& canvas) {
-  TGrundBT::Paint(canvas);
-  const int32_t cx = BodyRect.Left + BodyRect.Width() / 2;
-  const int32_t cy = BodyRect.Top + BodyRect.Height() / 2;
-  if (FInfo.BodyText) {
+  TBTLibrary::Paint(canvas);
+  const int32_t cx = CentreX();
+  const int32_t cy = CentreY();
+  if (FControlInfo.BodyText) {
     canvas.Brush.Style = bsClear;
     canvas.Font.Name = QStringLiteral("ARIAL");
-    canvas.Font.Height = FInfo.BodyTextHeight;
+    canvas.Font.Height = FControlInfo.BodyTextHeight;
     canvas.Font.Style = 0;
-    canvas.Font.Color = Selected ? clRed : DrawColor;
-    canvas.TextOut(cx + FInfo.BodyTextDx, cy - 50, QString::fromLatin1(FInfo.BodyText));
+    canvas.Font.Color = LineColor();
+    canvas.TextOut(cx + FControlInfo.BodyTextDx, cy - 50,
+                   QString::fromLatin1(FControlInfo.BodyText));
   }
-  if (FInfo.Curve != TResponseCurve::None) DrawCurve(canvas);
+  if (FControlInfo.Curve != TResponseCurve::None) DrawCurve(canvas);
 }
 
 // A black 80 x 80 screen with the step response in red.
 void TBTControl::DrawCurve(TCanvas& canvas) {
-  const int32_t cx = BodyRect.Left + BodyRect.Width() / 2;
-  const int32_t cy = BodyRect.Top + BodyRect.Height() / 2;
+  const int32_t cx = CentreX();
+  const int32_t cy = CentreY();
   const TRect box{cx - 40, cy - 54, cx + 40, cy + 26};
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = clBlack;
@@ -76,8 +45,9 @@ void TBTControl::DrawCurve(TCanvas& canvas) {
   canvas.Rectangle(box);
 
   // Curve value 0 .. 1 at time t in 0 .. 1.
-  auto value = [this](double t) {
-    switch (FInfo.Curve) {
+  const TResponseCurve curve = FControlInfo.Curve;
+  auto value = [curve](double t) {
+    switch (curve) {
       case TResponseCurve::P: return 0.5;
       case TResponseCurve::PI: return 0.4 + 0.5 * t;
       case TResponseCurve::PD: return 0.25 + 0.75 * std::exp(-12 * t);
@@ -95,8 +65,8 @@ void TBTControl::DrawCurve(TCanvas& canvas) {
   const int32_t base = box.Bottom - 6;
   const int32_t height = box.Height() - 12;
   std::vector<TPoint> points;
-  const bool rises = FInfo.Curve == TResponseCurve::PI || FInfo.Curve == TResponseCurve::PD ||
-                     FInfo.Curve == TResponseCurve::PID;
+  const bool rises =
+      curve == TResponseCurve::PI || curve == TResponseCurve::PD || curve == TResponseCurve::PID;
   if (rises) points.push_back(TPoint{left, base});  // the jump at the step
   constexpr int kSamples = 32;
   for (int i = 0; i <= kSamples; ++i) {
@@ -119,7 +89,8 @@ void TBTSampled::WriteData(TStream& stream, TWriter& writer) {
 void TBTSampled::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTControl::ReadData(stream, reader, fileVersion);
   ReadSampleInterval(reader, Interval, IntervalIndex);
-  if (FInfo.ShiftOldIntervalIndex && fileVersion < 3) IntervalIndex = int16_t(IntervalIndex + 7);
+  if (FControlInfo.ShiftOldIntervalIndex && fileVersion < 3)
+    IntervalIndex = int16_t(IntervalIndex + 7);
 }
 
 int32_t TBTSampled::EditProperties() {

@@ -3,56 +3,43 @@
 // picture or body text, and for the time-based ones the sample interval, its record field pair
 // and the property dialog frame.
 #include <QString>
-#include <array>
 #include <cstdint>
 
 #include "components/analog/sample_intervals.h"
-#include "core/body_drawing.h"
 #include "core/globals.h"
+#include "core/library_component.h"
 
 class TPropScrollbox;
 
 // The little step-response picture drawn on the body.
 enum class TResponseCurve { None, P, PI, PD, PID, PT1, PT2, DT1 };
 
-struct TControlInfo {
-  std::array<const char*, 3> Caption;  // German, English, French
-  const char* Prefix;
-  std::array<const char*, 6> InputNames;  // top down; the count is the input count
-  int32_t InputCount;
-  const char* OutputName;
-  int32_t HelpContext;
-  bool Editable;
-  TResponseCurve Curve;
-  const char* BodyText;  // nullptr for the classes that draw a curve
-  int32_t BodyTextHeight;
-  int32_t BodyTextDx;  // from the body centre
+// A control class: its fixed settings (one output) and what its body shows.
+struct TControlInfo : TLibraryInfo {
+  TResponseCurve Curve = TResponseCurve::None;
   // Old files (version below 3) numbered the interval list from its eighth entry.
-  bool ShiftOldIntervalIndex;
+  bool ShiftOldIntervalIndex = false;
+  const char* BodyText = nullptr;  // nullptr for the classes that draw a curve
+  int32_t BodyTextHeight = 0;
+  int32_t BodyTextDx = 0;  // from the body centre
 };
 
-class TBTControl : public TGrundBT {
+class TBTControl : public TBTLibrary {
  public:
-  void Create() override;
   void Paint(TCanvas& canvas) override;
+  // Empty for a language index outside 0 .. 2.
   QString GetTypeCaption() override;
-  void NameInputPins() override;
-  void NameOutputPins() override;
-  // Refuses (EReadError) a record whose pin counts Step cannot work with.
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
  protected:
-  explicit TBTControl(const TControlInfo& info) : FInfo(info) {}
+  explicit TBTControl(const TControlInfo& info) : TBTLibrary(info), FControlInfo(info) {}
   // Seconds from counter reading `from` to `to`.
   static Extended Seconds(int64_t from, int64_t to) {
     return Extended(to - from) / Extended(PerfFrequency);
   }
   // Counter counts of a time span, rounded halves to even.
   static int64_t Counts(Extended seconds);
-  // The section of the retained-state file: level path + "." + prefix + number.
-  QString StateSection(const QString& levelPath) const;
 
-  const TControlInfo& FInfo;
+  const TControlInfo& FControlInfo;
 
  private:
   void DrawCurve(TCanvas& canvas);

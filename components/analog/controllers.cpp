@@ -10,54 +10,25 @@
 
 namespace {
 
-constexpr TControlInfo kPInfo{{"P-Regler", "P controller", "Contrôleur-P"},
-                              "P-",
-                              {"X+", "X-", "KP"},
-                              3,
-                              "Y",
-                              18844,
-                              false,
-                              TResponseCurve::P,
-                              nullptr,
-                              0,
-                              0,
-                              false};
-constexpr TControlInfo kPIInfo{{"PI-Regler", "PI controller", "Contrôleur-PI"},
-                               "PI-",
-                               {"X+", "X-", "KP", "KI", "/RST"},
-                               5,
-                               "Y",
-                               18847,
-                               true,
-                               TResponseCurve::PI,
-                               nullptr,
-                               0,
-                               0,
-                               false};
-constexpr TControlInfo kPDInfo{{"PD-Regler", "PD controller", "Contrôleur-PD"},
-                               "PD-",
-                               {"X+", "X-", "KP", "KD"},
-                               4,
-                               "Y",
-                               18850,
-                               true,
-                               TResponseCurve::PD,
-                               nullptr,
-                               0,
-                               0,
-                               false};
-constexpr TControlInfo kPIDInfo{{"PID-Regler", "PID controller", "Contrôleur-PID"},
-                                "PID-",
-                                {"X+", "X-", "KP", "KI", "KD", "/RST"},
-                                6,
-                                "Y",
-                                18853,
-                                true,
-                                TResponseCurve::PID,
-                                nullptr,
-                                0,
-                                0,
-                                false};
+constexpr TControlInfo kPInfo{
+    {{"P-Regler", "P controller", "Contrôleur-P"},
+     {"P-", "P-", "P-"}, 3, {"X+", "X-", "KP"}, 1, {"Y"}, 18844, false},
+    TResponseCurve::P};
+constexpr TControlInfo kPIInfo{
+    {{"PI-Regler", "PI controller", "Contrôleur-PI"},
+     {"PI-", "PI-", "PI-"}, 5, {"X+", "X-", "KP", "KI", "/RST"}, 1, {"Y"}, 18847, true},
+    TResponseCurve::PI};
+constexpr TControlInfo kPDInfo{
+    {{"PD-Regler", "PD controller", "Contrôleur-PD"},
+     {"PD-", "PD-", "PD-"}, 4, {"X+", "X-", "KP", "KD"}, 1, {"Y"}, 18850, true},
+    TResponseCurve::PD};
+constexpr TControlInfo kPIDInfo{
+    {{"PID-Regler", "PID controller", "Contrôleur-PID"},
+     {"PID-", "PID-", "PID-"},
+     6, {"X+", "X-", "KP", "KI", "KD", "/RST"},
+     1, {"Y"},
+     18853, true},
+    TResponseCurve::PID};
 
 const QString kValueKey = QStringLiteral("Value");
 

@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr TAnalogInfo kAdcInfo{{"A/D-Wandler", "ADC", "Convertisseur\rA/N"}, {"ADC", "ADC", "ADC"},
+constexpr TLibraryInfo kAdcInfo{{"A/D-Wandler", "ADC", "Convertisseur\rA/N"}, {"ADC", "ADC", "ADC"},
     1, {"E"}, 8, {}, 18395, true, false};
-constexpr TAnalogInfo kDacInfo{{"D/A-Wandler", "DAC", "Convertisseur\rN/A"}, {"DAC", "DAC", "DAC"},
+constexpr TLibraryInfo kDacInfo{{"D/A-Wandler", "DAC", "Convertisseur\rN/A"}, {"DAC", "DAC", "DAC"},
     8, {}, 1, {"A"}, 18400, true, false};
-constexpr TAnalogInfo kDelayInfo{{"Analogverzögerung", "Analogue delay", "Délai analogique"},
+constexpr TLibraryInfo kDelayInfo{{"Analogverzögerung", "Analogue delay", "Délai analogique"},
     {"ADL", "ADL", "ADL"}, 2, {"IN", "|CLK"}, 1, {"OUT"}, 18427, true, false};
 
 void WriteRaw(TWriter& writer, const Extended& x) { writer.Write(&x, 10); }

@@ -30,7 +30,7 @@ class TBTConverter : public TBTAnalog {
   Extended StepSize = 0;
 
  protected:
-  TBTConverter(const TAnalogInfo& info, const char* germanSymbol, const char* frenchSymbol)
+  TBTConverter(const TLibraryInfo& info, const char* germanSymbol, const char* frenchSymbol)
       : TBTAnalog(info), FGermanSymbol(germanSymbol), FFrenchSymbol(frenchSymbol) {}
 
  private:

@@ -137,11 +137,11 @@ void TKorrekturwerte::ReadFromStream(TReader& reader) {
 
 namespace {
 
-constexpr TAnalogInfo kTableInfo{{"Korrekturtabelle", "Correction table", "Table de\rcorrection"},
-                                 {"KT", "CT", "TC"},
-                                 1, {"E"},
-                                 1, {"A"},
-                                 TKorrekturtabelleDlg::HelpContextId, true, false};
+constexpr TLibraryInfo kTableInfo{{"Korrekturtabelle", "Correction table", "Table de\rcorrection"},
+                                  {"KT", "CT", "TC"},
+                                  1, {"E"},
+                                  1, {"A"},
+                                  TKorrekturtabelleDlg::HelpContextId, true, false};
 
 }  // namespace
 

@@ -16,29 +16,29 @@
 
 namespace {
 
-constexpr TAnalogInfo kRandomInfo{{"Random\rZufallswert", "Random", "Aléatoire"},
-                                  {"RND", "RND", "RND"},
-                                  0, {},
-                                  1, {"A"},
-                                  18545, true, false};
-constexpr TAnalogInfo kVccInfo{{"Vcc (+5V)", "Vcc (+5V)", "Vcc (+5V)"}, {"", "", ""}, 0, {}, 1,
-                               {}, 18530, false, false};
-constexpr TAnalogInfo kSignalInfo{
+constexpr TLibraryInfo kRandomInfo{{"Random\rZufallswert", "Random", "Aléatoire"},
+                                   {"RND", "RND", "RND"},
+                                   0, {},
+                                   1, {"A"},
+                                   18545, true, false};
+constexpr TLibraryInfo kVccInfo{{"Vcc (+5V)", "Vcc (+5V)", "Vcc (+5V)"}, {"", "", ""}, 0, {}, 1,
+                                {}, 18530, false, false};
+constexpr TLibraryInfo kSignalInfo{
     {"Signalgenerator", "Signal generator", "Générateur\rde signal"},
     {"SG", "SG", "GS"},
     2, {"f", "A"},
     5, {"DWN", "RUP", "TRI", "REC", "SIN"},
     18445, false, false};
-constexpr TAnalogInfo kPulseInfo{{"Pulsgenerator", "Pulse generator", "Générateur\rde impulsion"},
-                                 {"PG", "PG", "PG"},
-                                 2, {"TH", "TL"},
-                                 1, {"CLK"},
-                                 18296, false, false};
-constexpr TAnalogInfo kRampInfo{{"Rampengenerator", "Ramp generator", "Rampe"},
-                                {"RG", "RG", "RG"},
-                                5, {"Y1", "Y2", "T", "Y0", "|RUN"},
-                                3, {"RUN", "T", "Y"},
-                                18446, false, false};
+constexpr TLibraryInfo kPulseInfo{{"Pulsgenerator", "Pulse generator", "Générateur\rde impulsion"},
+                                  {"PG", "PG", "PG"},
+                                  2, {"TH", "TL"},
+                                  1, {"CLK"},
+                                  18296, false, false};
+constexpr TLibraryInfo kRampInfo{{"Rampengenerator", "Ramp generator", "Rampe"},
+                                 {"RG", "RG", "RG"},
+                                 5, {"Y1", "Y2", "T", "Y0", "|RUN"},
+                                 3, {"RUN", "T", "Y"},
+                                 18446, false, false};
 
 // A new random value on every fifth step.
 constexpr int32_t kStepsPerValue = 5;

@@ -6,30 +6,14 @@
 
 namespace {
 
-constexpr TControlInfo kIntegratorInfo{{"Integrierer", "Integral", "Intégrale"},
-                                       "INT",
-                                       {"E", "/RST"},
-                                       2,
-                                       "A",
-                                       18485,
-                                       true,
-                                       TResponseCurve::None,
-                                       "d(+)",
-                                       50,
-                                       -34,
-                                       true};
-constexpr TControlInfo kDifferentiatorInfo{{"Differenzierer", "Differential", "Différentiel"},
-                                           "DIF",
-                                           {"X", "/RST"},
-                                           2,
-                                           "Y",
-                                           18490,
-                                           true,
-                                           TResponseCurve::None,
-                                           "dx/dt",
-                                           44,
-                                           -40,
-                                           true};
+constexpr TControlInfo kIntegratorInfo{
+    {{"Integrierer", "Integral", "Intégrale"},
+     {"INT", "INT", "INT"}, 2, {"E", "/RST"}, 1, {"A"}, 18485, true},
+    TResponseCurve::None, true, "d(+)", 50, -34};
+constexpr TControlInfo kDifferentiatorInfo{
+    {{"Differenzierer", "Differential", "Différentiel"},
+     {"DIF", "DIF", "DIF"}, 2, {"X", "/RST"}, 1, {"Y"}, 18490, true},
+    TResponseCurve::None, true, "dx/dt", 44, -40};
 
 constexpr uint8_t kFilterRecordVersion = 40;
 // The sample count after which the differentiator moves its reference to the last sample.

@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr TAnalogInfo kMathInfo{{"Math", "Math", "Math"}, {"MATH", "MATH", "MATH"}, 1, {}, 1, {},
+constexpr TLibraryInfo kMathInfo{{"Math", "Math", "Math"}, {"MATH", "MATH", "MATH"}, 1, {}, 1, {},
     18495, true, false};
-constexpr TAnalogInfo kPolynomInfo{{"Polynom", "Polynomial", "Polynomial"},
+constexpr TLibraryInfo kPolynomInfo{{"Polynom", "Polynomial", "Polynomial"},
     {"Poly", "Poly", "Poly"}, 3, {}, 1, {}, 18496, true, false};
-constexpr TAnalogInfo kFestInfo{{"Festwert", "Fixed value", "Valeur fixe"}, {"FW", "FV", "VF"}, 0,
+constexpr TLibraryInfo kFestInfo{{"Festwert", "Fixed value", "Valeur fixe"}, {"FW", "FV", "VF"}, 0,
     {}, 1, {}, 18440, true, false};
-constexpr TAnalogInfo kInkretmentInfo{{"Inkrementation", "Incrementation", "Incrémentation"},
+constexpr TLibraryInfo kInkretmentInfo{{"Inkrementation", "Incrementation", "Incrémentation"},
     {"INC", "INC", "INC"}, 5, {"INC", "U/D", "|CLK", "/RST", "RES"}, 1, {"Z"}, 18426, false, false};
 
 constexpr std::array<const char*, TBTMath::FunctionCount> kFunctionNames{

@@ -36,11 +36,11 @@ double MeanIntervalSeconds(int32_t index) {
 
 namespace {
 
-constexpr TAnalogInfo kMeanInfo{{"Mittelwert", "Mean value", "Valeur moyenne"},
-                                {"MW", "MV", "VM"},
-                                1, {"E"},
-                                1, {"A"},
-                                18435, true, true};
+constexpr TLibraryInfo kMeanInfo{{"Mittelwert", "Mean value", "Valeur moyenne"},
+                                 {"MW", "MV", "VM"},
+                                 1, {"E"},
+                                 1, {"A"},
+                                 18435, true, true};
 
 constexpr double kTicksPerSecond = 20;  // the 50 ms display tick
 

@@ -10,46 +10,46 @@
 
 namespace {
 
-constexpr TAnalogInfo kTwoPositionInfo{
+constexpr TLibraryInfo kTwoPositionInfo{
     {"2-Punkt-Regler", "Two-position\rcontroller", "Contrôleur\rdeux-positions"},
     {"2HYS-", "2HYS-", "2HYS-"},
     3, {"X+", "X-", "HYS"},
     1, {"ON"},
     18856, false, false};
-constexpr TAnalogInfo kBacklashInfo{{"Spiel", "Play", "Lecture"},
-                                    {"HYS-", "HYS-", "HYS-"},
-                                    2, {"X", "HYS"},
-                                    1, {"Y"},
-                                    18428, false, false};
-constexpr TAnalogInfo kDeadZoneInfo{{"Totzone", "Dead zone", "Zone morte"},
-                                    {"DZN-", "DZN-", "DZN-"},
-                                    3, {"X", "XL", "XH"},
-                                    1, {"Y"},
-                                    18429, false, false};
-constexpr TAnalogInfo kComparatorInfo{
+constexpr TLibraryInfo kBacklashInfo{{"Spiel", "Play", "Lecture"},
+                                     {"HYS-", "HYS-", "HYS-"},
+                                     2, {"X", "HYS"},
+                                     1, {"Y"},
+                                     18428, false, false};
+constexpr TLibraryInfo kDeadZoneInfo{{"Totzone", "Dead zone", "Zone morte"},
+                                     {"DZN-", "DZN-", "DZN-"},
+                                     3, {"X", "XL", "XH"},
+                                     1, {"Y"},
+                                     18429, false, false};
+constexpr TLibraryInfo kComparatorInfo{
     {"Analog-\rVergleicher", "Analogue\rcomparator", "Comparateur\ranalogique"},
     {"AVG", "ACP", "CPA"},
     2, {"A", "B"},
     3, {"A<B", "A=B", "A>B"},
     18430, false, false};
-constexpr TAnalogInfo kTriggerInfo{{"Trigger", "Trigger", "Trigger"},
-                                   {"TRG", "TRG", "TRG"},
-                                   1, {"E"},
-                                   1, {"A"},
-                                   18415, true, false};
-constexpr TAnalogInfo kSampleInfo{
+constexpr TLibraryInfo kTriggerInfo{{"Trigger", "Trigger", "Trigger"},
+                                    {"TRG", "TRG", "TRG"},
+                                    1, {"E"},
+                                    1, {"A"},
+                                    18415, true, false};
+constexpr TLibraryInfo kSampleInfo{
     {"Sample & Hold", "Sample & Hold", "Echantilloneur\rbloqueur"},
     {"S&H", "S&H", "S&H"},
     2, {"E", "/Hld"},
     1, {"A"},
     18425, false, false};
-constexpr TAnalogInfo kRelayInfo{
+constexpr TLibraryInfo kRelayInfo{
     {"Relais\r2 Eingänge", "Relay\r2 Inputs", "Relais\r2 entrées"},
     {"REL", "REL", "REL"},
     3, {"E0", "E1", "SEL"},
     1, {"A"},
     18420, false, false};
-constexpr TAnalogInfo kRelay2Info{
+constexpr TLibraryInfo kRelay2Info{
     {"Relais\r2 Ausgänge", "Relay\r2 Outputs", "Relais\r2 sorties"},
     {"REL", "REL", "REL"},
     2, {"E", "SEL"},

@@ -8,42 +8,18 @@
 
 namespace {
 
-constexpr TControlInfo kPT1Info{{"PT1", "PT1", "PT1"},
-                                "PT1-",
-                                {"X", "P", "1/T1", "/RST"},
-                                4,
-                                "Y",
-                                18838,
-                                true,
-                                TResponseCurve::PT1,
-                                nullptr,
-                                0,
-                                0,
-                                true};
-constexpr TControlInfo kPT2Info{{"PT2", "PT2", "PT2"},
-                                "PT2-",
-                                {"X", "P", "1/T", "D", "/RST"},
-                                5,
-                                "Y",
-                                18841,
-                                true,
-                                TResponseCurve::PT2,
-                                nullptr,
-                                0,
-                                0,
-                                true};
-constexpr TControlInfo kDT1Info{{"DT1", "DT1", "DT1"},
-                                "DT1-",
-                                {"X", "KD", "T1"},
-                                3,
-                                "Y",
-                                18842,
-                                true,
-                                TResponseCurve::DT1,
-                                nullptr,
-                                0,
-                                0,
-                                true};
+constexpr TControlInfo kPT1Info{
+    {{"PT1", "PT1", "PT1"},
+     {"PT1-", "PT1-", "PT1-"}, 4, {"X", "P", "1/T1", "/RST"}, 1, {"Y"}, 18838, true},
+    TResponseCurve::PT1, true};
+constexpr TControlInfo kPT2Info{
+    {{"PT2", "PT2", "PT2"},
+     {"PT2-", "PT2-", "PT2-"}, 5, {"X", "P", "1/T", "D", "/RST"}, 1, {"Y"}, 18841, true},
+    TResponseCurve::PT2, true};
+constexpr TControlInfo kDT1Info{
+    {{"DT1", "DT1", "DT1"},
+     {"DT1-", "DT1-", "DT1-"}, 3, {"X", "KD", "T1"}, 1, {"Y"}, 18842, true},
+    TResponseCurve::DT1, true};
 
 const QString kValueKey = QStringLiteral("Value");
 

@@ -11,28 +11,33 @@
 namespace {
 
 constexpr TLogicInfo kBusInfo{
-    {"Bustreiber\rdigital", "Digital bus\rdriver", "Driver\rbus digital"},
-    {"DBus", "DBus", "DBus"}, {"DBus", "DBus", "DBus"}, 18360, 9, 8, true};
+    {{"Bustreiber\rdigital", "Digital bus\rdriver", "Driver\rbus digital"},
+     {"DBus", "DBus", "DBus"}, 9, {}, 8, {}, 18360, true},
+    {"DBus", "DBus", "DBus"}};
 constexpr TLogicInfo kDecoderInfo{
-    {"Adressdekoder", "Address decoder", "Décodeur\rd´adresses"},
-    {"ADEC", "ADEC", "ADEC"}, {"ADEC", "ADEC", "ADEC"}, 18365, 8, 1, true};
+    {{"Adressdekoder", "Address decoder", "Décodeur\rd´adresses"},
+     {"ADEC", "ADEC", "ADEC"}, 8, {}, 1, {}, 18365, true},
+    {"ADEC", "ADEC", "ADEC"}};
 constexpr TLogicInfo kAdd2Info{
-    {"2-bit-Volladdierer", "Full adder (2 bit)", "Additionneur\rcomplet 2 bits"},
-    {"2ADD", "2ADD", "2ADD"}, {"Addierer (2)", "Full Adder", "Additionneur"}, 18375, 5, 3, false};
+    {{"2-bit-Volladdierer", "Full adder (2 bit)", "Additionneur\rcomplet 2 bits"},
+     {"2ADD", "2ADD", "2ADD"}, 5, {}, 3, {}, 18375, false},
+    {"Addierer (2)", "Full Adder", "Additionneur"}};
 constexpr TLogicInfo kAdd4Info{
-    {"4-bit-Volladdierer", "Full adder (4 bit)", "Additionneur\rcomplet 4 bits"},
-    {"4ADD", "4ADD", "4ADD"}, {"Addierer (4)", "Full adder (4)", "Additionneur (4)"}, 18375, 9, 5,
-    false};
+    {{"4-bit-Volladdierer", "Full adder (4 bit)", "Additionneur\rcomplet 4 bits"},
+     {"4ADD", "4ADD", "4ADD"}, 9, {}, 5, {}, 18375, false},
+    {"Addierer (4)", "Full adder (4)", "Additionneur (4)"}};
 constexpr TLogicInfo kAdd8Info{
-    {"8-bit-Volladdierer", "Full adder (8 bit)", "Additionneur\rcomplet 8 bits"},
-    {"8ADD", "8ADD", "8ADD"}, {"Addierer (8)", "Full Adder (8)", "Additionneur (8)"}, 18375, 17,
-    9, false};
+    {{"8-bit-Volladdierer", "Full adder (8 bit)", "Additionneur\rcomplet 8 bits"},
+     {"8ADD", "8ADD", "8ADD"}, 17, {}, 9, {}, 18375, false},
+    {"Addierer (8)", "Full Adder (8)", "Additionneur (8)"}};
 constexpr TLogicInfo kVgl4Info{
-    {"4-bit Vergleicher", "Comparator (4 bit)", "Comparateur\r4 bits"}, {"VGL", "CMP", "CMP"},
-    {"Vergleicher (4)", "Comparator (4)", "Comparateur (4)"}, 18380, 11, 3, false};
+    {{"4-bit Vergleicher", "Comparator (4 bit)", "Comparateur\r4 bits"},
+     {"VGL", "CMP", "CMP"}, 11, {}, 3, {}, 18380, false},
+    {"Vergleicher (4)", "Comparator (4)", "Comparateur (4)"}};
 constexpr TLogicInfo kVgl8Info{
-    {"8-bit Vergleicher", "Comparator (8 bit)", "Comparateur\r8 bits"}, {"VGL", "CMP", "CMP"},
-    {"Vergleicher (8)", "Comparator (8)", "Comparateur (8)"}, 18380, 19, 3, false};
+    {{"8-bit Vergleicher", "Comparator (8 bit)", "Comparateur\r8 bits"},
+     {"VGL", "CMP", "CMP"}, 19, {}, 3, {}, 18380, false},
+    {"Vergleicher (8)", "Comparator (8)", "Comparateur (8)"}};
 
 // The widths of the bus driver and the decoder, by index.
 const QStringList& WidthItems() {

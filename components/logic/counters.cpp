@@ -6,37 +6,51 @@
 
 namespace {
 
-const TCounterKind KindCNT4{4, 15, false, true, "ZBIN",
-                            {"4-bit Zähler", "Counter\r(4 bit)", "Compteur\r4 bits"},
-                            {"Zähler (4)", "Counter (4)", "Compteur (4)"}};
-const TCounterKind KindCNT8{8, 255, false, true, "Z8BIN",
-                            {"8-bit Zähler", "Counter\r(8 bit)", "Compteur\r8 bits"},
-                            {"Zähler (8)", "Counter (8)", "Compteur (8)"}};
-const TCounterKind KindCNT16{16, 65535, false, true, "Z16BIN",
-                             {"16-bit Zähler", "Counter\r(16 bit)", "Compteur\r16 bits"},
-                             {"Zähler (16)", "Counter (16)", "Compteur (16)"}};
-const TCounterKind KindCNT4D{
-    4, 9, false, true, "ZDEK",
-    {"4-bit Zähler\r(dekade)", "Decade counter\r(4 bit)", "Compteur décade\r4 bits"},
-    {"Zähler (Dez)", "D-counter", "Compteur-D"}};
-const TCounterKind KindCNTLD{
-    4, 9, true, true, "ZDEKL",
-    {"4-bit Zähler\r(dekade, ladbar)", "Decade counter\rwith load",
-     "Compteur décade\ravec chargement"},
-    {"Zähler, ladbar (Dez)", "Decade counter", "Compteur décade"}};
-const TCounterKind KindCNTL{
-    4, 15, true, false, "ZBINL",
-    {"4-bit Zähler\r(ladbar)", "Counter\rwith load (4 bit)", "Compteur avec\rchargement 4 bits"},
-    {"Zähler, ladbar (4)", "Counter (4)", "Compteur (4)"}};
-const TCounterKind KindCNTL8{
-    8, 255, true, true, "Z8BINL",
-    {"8-bit Zähler\r(ladbar)", "Counter (8 bit)\rwith load", "Compteur avec\rchargement 8 bits"},
-    {"Zähler, ladbar (8)", "Counter (8)", "Compteur (8)"}};
-const TCounterKind KindCNTL16{
-    16, 65535, true, true, "Z16BINL",
-    {"16-bit Zähler\r(ladbar)", "Counter (16 bit)\rwith load",
-     "Coumpteur 16 bits\ravec chargement"},
-    {"Zähler, ladbar (16)", "Counter (16)", "Compteur (16)"}};
+// The pins follow from the width and the load inputs.
+constexpr TCounterKind Counter(int32_t width, int32_t max, bool loadable, bool retained,
+                               const char* prefix, TText3 caption, TText3 bodyText) {
+  return {{caption, {prefix, prefix, prefix},
+           loadable ? TBTCounter::InD0 + width : TBTCounter::InLD, {},
+           TBTCounter::OutQ + width, {}, 24000},
+          width, max, loadable, retained, bodyText};
+}
+
+constexpr TCounterKind KindCNT4 =
+    Counter(4, 15, false, true, "ZBIN",
+            {"4-bit Zähler", "Counter\r(4 bit)", "Compteur\r4 bits"},
+            {"Zähler (4)", "Counter (4)", "Compteur (4)"});
+constexpr TCounterKind KindCNT8 =
+    Counter(8, 255, false, true, "Z8BIN",
+            {"8-bit Zähler", "Counter\r(8 bit)", "Compteur\r8 bits"},
+            {"Zähler (8)", "Counter (8)", "Compteur (8)"});
+constexpr TCounterKind KindCNT16 =
+    Counter(16, 65535, false, true, "Z16BIN",
+            {"16-bit Zähler", "Counter\r(16 bit)", "Compteur\r16 bits"},
+            {"Zähler (16)", "Counter (16)", "Compteur (16)"});
+constexpr TCounterKind KindCNT4D =
+    Counter(4, 9, false, true, "ZDEK",
+            {"4-bit Zähler\r(dekade)", "Decade counter\r(4 bit)", "Compteur décade\r4 bits"},
+            {"Zähler (Dez)", "D-counter", "Compteur-D"});
+constexpr TCounterKind KindCNTLD =
+    Counter(4, 9, true, true, "ZDEKL",
+            {"4-bit Zähler\r(dekade, ladbar)", "Decade counter\rwith load",
+             "Compteur décade\ravec chargement"},
+            {"Zähler, ladbar (Dez)", "Decade counter", "Compteur décade"});
+constexpr TCounterKind KindCNTL =
+    Counter(4, 15, true, false, "ZBINL",
+            {"4-bit Zähler\r(ladbar)", "Counter\rwith load (4 bit)",
+             "Compteur avec\rchargement 4 bits"},
+            {"Zähler, ladbar (4)", "Counter (4)", "Compteur (4)"});
+constexpr TCounterKind KindCNTL8 =
+    Counter(8, 255, true, true, "Z8BINL",
+            {"8-bit Zähler\r(ladbar)", "Counter (8 bit)\rwith load",
+             "Compteur avec\rchargement 8 bits"},
+            {"Zähler, ladbar (8)", "Counter (8)", "Compteur (8)"});
+constexpr TCounterKind KindCNTL16 =
+    Counter(16, 65535, true, true, "Z16BINL",
+            {"16-bit Zähler\r(ladbar)", "Counter (16 bit)\rwith load",
+             "Coumpteur 16 bits\ravec chargement"},
+            {"Zähler, ladbar (16)", "Counter (16)", "Compteur (16)"});
 
 }  // namespace
 
@@ -49,37 +63,22 @@ TBTCNTL::TBTCNTL() : TBTCounter(KindCNTL) {}
 TBTCNTL8::TBTCNTL8() : TBTCounter(KindCNTL8) {}
 TBTCNTL16::TBTCNTL16() : TBTCounter(KindCNTL16) {}
 
-void TBTCounter::Create() {
-  TGrundBT::Create();
-  SetInputCount(FixedInputCount());
-  SetOutputCount(FixedOutputCount());
-  FrontClassName.clear();
-  Prefix = QString::fromLatin1(Kind.Prefix);
-  Editable = false;
-  HelpContext = 24000;
-}
-
 void TBTCounter::Paint(TCanvas& canvas) {
-  TGrundBT::Paint(canvas);
+  TBTLibrary::Paint(canvas);
   DrawClockInput(canvas, InCK);
-  if (Language <= 2) DrawBodyText(canvas, Kind.BodyText.Current(), DrawColor);
-}
-
-void TBTCounter::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TGrundBT::ReadData(stream, reader, fileVersion);
-  CheckFixedPins(*this, FixedInputCount(), FixedOutputCount());
+  if (Language <= 2) DrawBodyText(canvas, Text3(Kind.BodyText), DrawColor);
 }
 
 void TBTCounter::SaveState(TIniFile& ini, const QString& levelPath) {
   if (!Kind.Retained) return;
-  ini.WriteInteger(StateSection(*this, levelPath), QStringLiteral("Z"), Count);
+  ini.WriteInteger(StateSection(levelPath), QStringLiteral("Z"), Count);
 }
 
 // The stored count is taken as it is, even outside the counting range: the outputs show its
 // low bits and the next count step wraps it.
 void TBTCounter::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
   if (!Kind.Retained) return;
-  Count = ini.ReadInteger(StateSection(*this, levelPath), QStringLiteral("Z"), 0);
+  Count = ini.ReadInteger(StateSection(levelPath), QStringLiteral("Z"), 0);
   WriteOutputWord(*this, OutQ, Kind.Width, Count);
 }
 
@@ -135,8 +134,6 @@ void TBTCounter::NameOutputPins() {
   Outputs[OutRCO].SetName(QStringLiteral("/RCO"));
   NameOutputWord(*this, OutQ, OutputCount - OutQ);
 }
-
-QString TBTCounter::GetTypeCaption() { return Kind.Caption.Current(); }
 
 void RegisterCounterClasses() {
   RegisterBauteilClass<TBTCNT4>(QStringLiteral("TBTCNT4"));

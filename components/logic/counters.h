@@ -5,40 +5,32 @@
 #include <cstdint>
 
 #include "components/logic/registers_common.h"
-#include "core/body_drawing.h"
+#include "core/library_component.h"
 
 // What tells the eight counters apart.
-struct TCounterKind {
-  int32_t Width;    // Q outputs
-  int32_t Max;      // terminal count upwards
-  bool Loadable;    // "/LD" and the D inputs
-  bool Retained;    // keeps its count under "Z"
-  const char* Prefix;
-  TLang3Text Caption;
-  TLang3Text BodyText;
+struct TCounterKind : TLibraryInfo {
+  int32_t Width;  // Q outputs
+  int32_t Max;    // terminal count upwards
+  bool Loadable;  // "/LD" and the D inputs
+  bool Retained;  // keeps its count under "Z"
+  TText3 BodyText;
 };
 
-class TBTCounter : public TGrundBT {
+class TBTCounter : public TBTLibrary {
  public:
   // Inputs in order: clock, reset, direction, the two enables, then load and data.
   enum : int32_t { InCK, InRST, InUD, InENT, InENP, InLD, InD0 };
   enum : int32_t { OutRCO, OutQ };
 
-  explicit TBTCounter(const TCounterKind& kind) : Kind(kind) {}
+  explicit TBTCounter(const TCounterKind& kind) : TBTLibrary(kind), Kind(kind) {}
 
-  void Create() override;
   void Paint(TCanvas& canvas) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   void SaveState(TIniFile& ini, const QString& levelPath) override;
   void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
   void Step() override;
   void SimStart() override;
   void NameInputPins() override;
   void NameOutputPins() override;
-  QString GetTypeCaption() override;
-
-  int32_t FixedInputCount() const { return Kind.Loadable ? InD0 + Kind.Width : InLD; }
-  int32_t FixedOutputCount() const { return OutQ + Kind.Width; }
 
   const TCounterKind& Kind;
   int32_t Count = 0;

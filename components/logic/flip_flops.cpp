@@ -6,22 +6,23 @@
 namespace {
 
 constexpr TLogicInfo kRSFFInfo{
-    {"RS-FlipFlop", "RS-FF", "RS-FF"}, {"RS", "RS", "RS"}, {}, 18300, 2, 2, false};
+    {{"RS-FlipFlop", "RS-FF", "RS-FF"},
+     {"RS", "RS", "RS"}, 2, {}, 2, {}, 18300, false}};
 constexpr TLogicInfo kRSFFZInfo{
-    {"RS-FF\r(zustandsgest.)", "RS-FF\rwith clock", "RS-FF\ravec horloge"},
-    {"RSZ", "RSC", "RSC"}, {}, 18305, 3, 2, false};
+    {{"RS-FF\r(zustandsgest.)", "RS-FF\rwith clock", "RS-FF\ravec horloge"},
+     {"RSZ", "RSC", "RSC"}, 3, {}, 2, {}, 18305, false}};
 constexpr TLogicInfo kRSFFFInfo{
-    {"RS-FF\r(flankengest.)", "RS-FF\r(master-slave)", "RS-FF\r(maître-esclave)"},
-    {"RSF", "RS-MS", "RS-MS"}, {}, 18310, 5, 2, false};
+    {{"RS-FF\r(flankengest.)", "RS-FF\r(master-slave)", "RS-FF\r(maître-esclave)"},
+     {"RSF", "RS-MS", "RS-MS"}, 5, {}, 2, {}, 18310, false}};
 constexpr TLogicInfo kJKFFInfo{
-    {"JK-FlipFlop\r(master-slave)", "JK-FF\r(master-slave)", "JK-FF\r(maître-esclave)"},
-    {"JK", "JK", "JK"}, {}, 18315, 5, 2, false};
+    {{"JK-FlipFlop\r(master-slave)", "JK-FF\r(master-slave)", "JK-FF\r(maître-esclave)"},
+     {"JK", "JK", "JK"}, 5, {}, 2, {}, 18315, false}};
 constexpr TLogicInfo kDFFZInfo{
-    {"D-FF\r(zustandsgest.)", "D-FF\r(transparent latch)", "Latch D-FF\r(transparent)"},
-    {"DZ", "DL", "LT"}, {}, 18320, 2, 2, false};
+    {{"D-FF\r(zustandsgest.)", "D-FF\r(transparent latch)", "Latch D-FF\r(transparent)"},
+     {"DZ", "DL", "LT"}, 2, {}, 2, {}, 18320, false}};
 constexpr TLogicInfo kDFFFInfo{
-    {"D-FF\r(flankengest.)", "D-FF\r(master-slave)", "D-FF\r(maître-esclave)"},
-    {"DF", "D-MS", "D-MS"}, {}, 18325, 4, 2, false};
+    {{"D-FF\r(flankengest.)", "D-FF\r(master-slave)", "D-FF\r(maître-esclave)"},
+     {"DF", "D-MS", "D-MS"}, 4, {}, 2, {}, 18325, false}};
 
 constexpr const char* kRSFFPins[] = {"S", "R"};
 constexpr const char* kRSFFZPins[] = {"1S", "C1", "1R"};
@@ -53,10 +54,6 @@ void TBTFlipFlop::NameOutputPins() {
   if (Outputs.Count() < 2) return;
   Outputs[0].SetName(QStringLiteral("/Q"));
   Outputs[1].SetName(QStringLiteral("Q"));
-}
-
-QString TBTFlipFlop::StateSection(const QString& levelPath) const {
-  return levelPath + QLatin1Char('.') + Prefix + QString::number(Number);
 }
 
 // ---- plain RS ----

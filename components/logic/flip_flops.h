@@ -28,8 +28,6 @@ class TBTFlipFlop : public TBTLogic {
     WriteDigitalPin(Outputs.begin()[0], !q);
   }
   bool In(int32_t i) const { return ReadDigitalPin(Inputs.begin()[i]); }
-  // The section of the retained state: level path + "." + prefix + number.
-  QString StateSection(const QString& levelPath) const;
 
  private:
   std::span<const char* const> FInputNames;

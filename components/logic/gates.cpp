@@ -3,54 +3,25 @@
 #include <QStringList>
 
 #include "core/class_registry.h"
-#include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "core/stream.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
 
-QString LogicText(const std::array<const char*, 3>& texts) {
-  return Lang3(texts[0], texts[1], texts[2]);
-}
-
 // ---- TBTLogic ----
 
-void TBTLogic::Create() {
-  TGrundBT::Create();
-  SetInputCount(FInfo.InputCount);
-  SetOutputCount(FInfo.OutputCount);
-  FrontClassName.clear();
-  Prefix = LogicText(FInfo.Prefix);
-  Editable = FInfo.Editable;
-  HelpContext = FInfo.HelpContext;
-}
-
 void TBTLogic::Paint(TCanvas& canvas) {
-  TGrundBT::Paint(canvas);
-  if (FInfo.BodyText[0]) DrawBodyText(canvas, LogicText(FInfo.BodyText), clBlack);
+  TBTLibrary::Paint(canvas);
+  if (FBodyText[0]) DrawBodyText(canvas, Text3(FBodyText), clBlack);
 }
-
-QString TBTLogic::GetTypeCaption() { return LogicText(FInfo.Caption); }
-
-void TBTLogic::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TGrundBT::ReadData(stream, reader, fileVersion);
-  if (!PinCountsValid()) throw EReadError();
-}
-
-bool TBTLogic::PinCountsValid() const {
-  return InputCount == FInfo.InputCount && OutputCount == FInfo.OutputCount;
-}
-
-TColor TBTLogic::LineColor() const { return Selected ? clRed : DrawColor; }
 
 // ---- TBTGate ----
 
 void TBTGate::Paint(TCanvas& canvas) {
   TBTLogic::Paint(canvas);
   const TColor color = LineColor();
-  const int32_t cx = BodyRect.Left + BodyRect.Width() / 2;
-  const int32_t cy = BodyRect.Top + BodyRect.Height() / 2;
+  const int32_t cx = CentreX();
+  const int32_t cy = CentreY();
   canvas.Brush.Style = bsClear;
   canvas.Font.Name = QStringLiteral("ARIAL");
   canvas.Font.Color = color;
@@ -88,7 +59,7 @@ void TBTGate::Paint(TCanvas& canvas) {
 }
 
 int32_t TBTGate::EditProperties() {
-  if (!Info().Editable) return TGrundBT::EditProperties();
+  if (!Info().Editable) return TBTLogic::EditProperties();
   QStringList counts;
   for (int32_t n = 2; n <= 16; ++n) counts << QString::number(n);
   Default_Dlg->setWindowTitle(GetTypeCaption());
@@ -103,14 +74,6 @@ int32_t TBTGate::EditProperties() {
 // A gate steps any number of inputs; the inverter reads its first.
 bool TBTGate::PinCountsValid() const { return OutputCount == 1 && InputCount >= 1; }
 
-void TBTGate::NameInputPins() {
-  for (TBauteilPin& pin : Inputs) pin.SetName(QString());
-}
-
-void TBTGate::NameOutputPins() {
-  for (TBauteilPin& pin : Outputs) pin.SetName(QString());
-}
-
 // ---- the gates ----
 //
 // Every input is read in every step and the output written in every step, changed or not.
@@ -118,14 +81,21 @@ void TBTGate::NameOutputPins() {
 namespace {
 
 constexpr TLogicInfo kInverterInfo{
-    {"Inverter", "Inverter", "Inverseur"}, {"INV", "INV", "INV"}, {}, 18230, 1, 1, false};
-constexpr TLogicInfo kAndInfo{{"AND", "AND", "AND"}, {"AND", "AND", "AND"}, {}, 18235, 2, 1, true};
+    {{"Inverter", "Inverter", "Inverseur"},
+     {"INV", "INV", "INV"}, 1, {}, 1, {}, 18230, false}};
+constexpr TLogicInfo kAndInfo{
+    {{"AND", "AND", "AND"},
+     {"AND", "AND", "AND"}, 2, {}, 1, {}, 18235, true}};
 constexpr TLogicInfo kNandInfo{
-    {"NAND", "NAND", "NAND"}, {"NAND", "NAND", "NAND"}, {}, 18240, 2, 1, true};
-constexpr TLogicInfo kOrInfo{{"OR", "OR", "OR"}, {"OR", "OR", "OR"}, {}, 18245, 2, 1, true};
-constexpr TLogicInfo kNorInfo{{"NOR", "NOR", "NOR"}, {"NOR", "NOR", "NOR"}, {}, 18250, 2, 1, true};
+    {{"NAND", "NAND", "NAND"},
+     {"NAND", "NAND", "NAND"}, 2, {}, 1, {}, 18240, true}};
+constexpr TLogicInfo kOrInfo{{{"OR", "OR", "OR"}, {"OR", "OR", "OR"}, 2, {}, 1, {}, 18245, true}};
+constexpr TLogicInfo kNorInfo{
+    {{"NOR", "NOR", "NOR"},
+     {"NOR", "NOR", "NOR"}, 2, {}, 1, {}, 18250, true}};
 constexpr TLogicInfo kExorInfo{
-    {"EXOR", "EXOR", "EXOR"}, {"EXOR", "EXOR", "EXOR"}, {}, 18255, 2, 1, true};
+    {{"EXOR", "EXOR", "EXOR"},
+     {"EXOR", "EXOR", "EXOR"}, 2, {}, 1, {}, 18255, true}};
 
 // The number of high inputs.
 inline int32_t CountHigh(const TPinList& inputs) {

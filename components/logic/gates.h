@@ -3,49 +3,26 @@
 // language, a designation prefix chosen at construction, pin counts set by Create(), the
 // standard body with a symbol or body text of its own.
 #include <QString>
-#include <array>
 #include <cstdint>
 
-#include "core/body_drawing.h"
+#include "core/library_component.h"
 
-// What fixes one library class apart from its behaviour. Texts are German, English, French;
-// "\r" breaks a line.
-struct TLogicInfo {
-  std::array<const char*, 3> Caption;
-  // Picked by the language at construction and kept with the object.
-  std::array<const char*, 3> Prefix;
-  // Drawn rotated in the body; all nullptr for classes that draw a symbol instead.
-  std::array<const char*, 3> BodyText;
-  int32_t HelpContext;
-  int32_t InputCount;
-  int32_t OutputCount;
-  bool Editable;
+// A digital library class: its fixed settings and the text drawn rotated in its body (all
+// nullptr for the classes that draw a symbol instead).
+struct TLogicInfo : TLibraryInfo {
+  TText3 BodyText{};
 };
 
-// The text of the current language.
-QString LogicText(const std::array<const char*, 3>& texts);
-
-// Common base of the digital library components: construction, type caption and body text
-// from a TLogicInfo.
-class TBTLogic : public TGrundBT {
+// Common base of the digital library components: the body text from a TLogicInfo.
+class TBTLogic : public TBTLibrary {
  public:
-  void Create() override;
   void Paint(TCanvas& canvas) override;
-  QString GetTypeCaption() override;
-  // Refuses (EReadError) a record whose pin counts this class cannot step.
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
-
-  const TLogicInfo& Info() const { return FInfo; }
 
  protected:
-  explicit TBTLogic(const TLogicInfo& info) : FInfo(info) {}
-  // The pin counts Step can work with; by default exactly those of the info.
-  virtual bool PinCountsValid() const;
-  // Red while selected, else the draw colour.
-  TColor LineColor() const;
+  explicit TBTLogic(const TLogicInfo& info) : TBTLibrary(info), FBodyText(info.BodyText) {}
 
  private:
-  const TLogicInfo& FInfo;
+  const TText3& FBodyText;
 };
 
 // A gate: a logic function of 1 to 16 unnamed inputs on one unnamed output.
@@ -56,8 +33,6 @@ class TBTGate : public TBTLogic {
   void Paint(TCanvas& canvas) override;
   // The input-count dialog ("Eingänge", 2 .. 16) of the five gates; nothing for the inverter.
   int32_t EditProperties() override;
-  void NameInputPins() override;
-  void NameOutputPins() override;
 
  protected:
   bool PinCountsValid() const override;

@@ -5,30 +5,38 @@
 namespace {
 
 constexpr TLogicInfo kMux2Info{
-    {"2-Kanal\rMultiplexer", "2-Channel\rMultiplexer", "Multiplexeur\r2 canaux"},
-    {"2MUX", "2MUX", "2MUX"}, {"Mux (2)", "Mux (2)", "Mux (2)"}, 27000, 4, 2, false};
+    {{"2-Kanal\rMultiplexer", "2-Channel\rMultiplexer", "Multiplexeur\r2 canaux"},
+     {"2MUX", "2MUX", "2MUX"}, 4, {}, 2, {}, 27000, false},
+    {"Mux (2)", "Mux (2)", "Mux (2)"}};
 constexpr TLogicInfo kMux4Info{
-    {"4-Kanal\rMultiplexer", "4-Channel\rMultiplexer", "Multiplexeur\r4 canaux"},
-    {"4MUX", "4MUX", "4MUX"}, {"Mux (4)", "Mux (4)", "Mux (4)"}, 27000, 7, 2, false};
+    {{"4-Kanal\rMultiplexer", "4-Channel\rMultiplexer", "Multiplexeur\r4 canaux"},
+     {"4MUX", "4MUX", "4MUX"}, 7, {}, 2, {}, 27000, false},
+    {"Mux (4)", "Mux (4)", "Mux (4)"}};
 constexpr TLogicInfo kMux8Info{
-    {"8-Kanal\rMultiplexer", "8-Channel\rMultiplexer", "Multplixeur\r8 canaux"},
-    {"8MUX", "8MUX", "8MUX"}, {"Mux (8)", "Mux (8)", "Mux (8)"}, 27000, 12, 2, false};
+    {{"8-Kanal\rMultiplexer", "8-Channel\rMultiplexer", "Multplixeur\r8 canaux"},
+     {"8MUX", "8MUX", "8MUX"}, 12, {}, 2, {}, 27000, false},
+    {"Mux (8)", "Mux (8)", "Mux (8)"}};
 constexpr TLogicInfo kMux16Info{
-    {"16-Kanal\rMultiplexer", "16-Channel\rMultiplexer", "Multiplexeur\r16 canaux"},
-    {"16MUX", "16MUX", "16MUX"}, {"Mux (16)", "Mux (16)", "Mux (16)"}, 27000, 21, 2, false};
+    {{"16-Kanal\rMultiplexer", "16-Channel\rMultiplexer", "Multiplexeur\r16 canaux"},
+     {"16MUX", "16MUX", "16MUX"}, 21, {}, 2, {}, 27000, false},
+    {"Mux (16)", "Mux (16)", "Mux (16)"}};
 
 constexpr TLogicInfo kDemux2Info{
-    {"2-Kanal\rDemultiplexer", "2-Channel\rDemultiplexer", "Démultiplexeur\r2 canaux"},
-    {"2DMX", "2DMX", "2DMX"}, {"DMux", "DMux", "DMux"}, 27000, 2, 2, false};
+    {{"2-Kanal\rDemultiplexer", "2-Channel\rDemultiplexer", "Démultiplexeur\r2 canaux"},
+     {"2DMX", "2DMX", "2DMX"}, 2, {}, 2, {}, 27000, false},
+    {"DMux", "DMux", "DMux"}};
 constexpr TLogicInfo kDemux4Info{
-    {"4-Kanal\rDemultiplexer", "4-Channel\rDemultiplexer", "Démultiplexeur\r4 canaux"},
-    {"4DMX", "4DMX", "4DMX"}, {"DMux (4)", "DMux (4)", "DMux (4)"}, 27000, 3, 4, false};
+    {{"4-Kanal\rDemultiplexer", "4-Channel\rDemultiplexer", "Démultiplexeur\r4 canaux"},
+     {"4DMX", "4DMX", "4DMX"}, 3, {}, 4, {}, 27000, false},
+    {"DMux (4)", "DMux (4)", "DMux (4)"}};
 constexpr TLogicInfo kDemux8Info{
-    {"8-Kanal\rDemultiplexer", "8-Channel\rDemultiplexer", "Démultiplexeur\r8 canaux"},
-    {"8DMX", "8DMX", "8DMX"}, {"DMux (8)", "DMux (8)", "DMux (8)"}, 27000, 4, 8, false};
+    {{"8-Kanal\rDemultiplexer", "8-Channel\rDemultiplexer", "Démultiplexeur\r8 canaux"},
+     {"8DMX", "8DMX", "8DMX"}, 4, {}, 8, {}, 27000, false},
+    {"DMux (8)", "DMux (8)", "DMux (8)"}};
 constexpr TLogicInfo kDemux16Info{
-    {"16-Kanal\rDemultiplexer", "16-Channel\rDemultiplexer", "Démultiplexeur\r16 canaux"},
-    {"16DMX", "16DMX", "16DMX"}, {"DMux (16)", "DMux (16)", "DMux (16)"}, 27000, 5, 16, false};
+    {{"16-Kanal\rDemultiplexer", "16-Channel\rDemultiplexer", "Démultiplexeur\r16 canaux"},
+     {"16DMX", "16DMX", "16DMX"}, 5, {}, 16, {}, 27000, false},
+    {"DMux (16)", "DMux (16)", "DMux (16)"}};
 
 // The select word on inputs 1 .. bits ("S0" bit 0).
 inline int32_t SelectWord(const TPinList& inputs, int32_t bits) {

@@ -6,30 +6,37 @@
 
 namespace {
 
-const TRegisterKind KindREG2{
-    2, "2REG", {"2-bit Register", "Register (2 bit)", "Registre (2 bits)"},
-    {"Regist.(2)", "Regist.(2)", "Regist.(2)"}, true};
-const TRegisterKind KindREG4{
-    4, "4REG", {"4-bit Register", "Register (4 bit)", "Registre (4 bits)"},
-    {"Register (4)", "Register (4)", "Register (4)"}, true};
-const TRegisterKind KindREG8{
-    8, "8REG", {"8-bit Register", "Register (8 bit)", "Registre 8 bits"},
-    {"Register (8)", "Register (8)", "Registre (8)"}, false};
-const TRegisterKind KindREG16{
-    16, "16REG", {"16-bit Register", "Register (16 bit)", "Registre 16 bits"},
-    {"Register (16)", "Register (16)", "Registre (16)"}, false};
-const TRegisterKind KindLAT2{
-    2, "2LAT", {"2-bit Latch", "Latch (2-bit)", "Latch (2 bits)"},
-    {"Latch (2)", "Latch (2)", "Latch (2)"}, true};
-const TRegisterKind KindLAT4{
-    4, "4LAT", {"4-bit Latch", "Latch (4-bit)", "Latch 4 bits"},
-    {"Latch (4)", "Latch (4)", "Latch (4)"}, true};
-const TRegisterKind KindLAT8{
-    8, "8LAT", {"8-bit Latch", "Latch (8-bit)", "Latch 8 bits"},
-    {"Latch (8)", "Latch (8)", "Latch (8)"}, true};
-const TRegisterKind KindLAT16{
-    16, "16LAT", {"16-bit Latch", "Latch (16-bit)", "Latch (16 bits)"},
-    {"Latch (16)", "Latch (16)", "Latch (16)"}, true};
+// The pins follow from the width.
+constexpr TRegisterKind Register(int32_t width, const char* prefix, TText3 caption,
+                                 TText3 bodyText, bool bodyTextInAnyLanguage) {
+  return {{caption, {prefix, prefix, prefix}, TBTWordRegister::InD0 + width, {}, width, {}, 25000},
+          width, bodyText, bodyTextInAnyLanguage};
+}
+
+constexpr TRegisterKind KindREG2 =
+    Register(2, "2REG", {"2-bit Register", "Register (2 bit)", "Registre (2 bits)"},
+             {"Regist.(2)", "Regist.(2)", "Regist.(2)"}, true);
+constexpr TRegisterKind KindREG4 =
+    Register(4, "4REG", {"4-bit Register", "Register (4 bit)", "Registre (4 bits)"},
+             {"Register (4)", "Register (4)", "Register (4)"}, true);
+constexpr TRegisterKind KindREG8 =
+    Register(8, "8REG", {"8-bit Register", "Register (8 bit)", "Registre 8 bits"},
+             {"Register (8)", "Register (8)", "Registre (8)"}, false);
+constexpr TRegisterKind KindREG16 =
+    Register(16, "16REG", {"16-bit Register", "Register (16 bit)", "Registre 16 bits"},
+             {"Register (16)", "Register (16)", "Registre (16)"}, false);
+constexpr TRegisterKind KindLAT2 =
+    Register(2, "2LAT", {"2-bit Latch", "Latch (2-bit)", "Latch (2 bits)"},
+             {"Latch (2)", "Latch (2)", "Latch (2)"}, true);
+constexpr TRegisterKind KindLAT4 =
+    Register(4, "4LAT", {"4-bit Latch", "Latch (4-bit)", "Latch 4 bits"},
+             {"Latch (4)", "Latch (4)", "Latch (4)"}, true);
+constexpr TRegisterKind KindLAT8 =
+    Register(8, "8LAT", {"8-bit Latch", "Latch (8-bit)", "Latch 8 bits"},
+             {"Latch (8)", "Latch (8)", "Latch (8)"}, true);
+constexpr TRegisterKind KindLAT16 =
+    Register(16, "16LAT", {"16-bit Latch", "Latch (16-bit)", "Latch (16 bits)"},
+             {"Latch (16)", "Latch (16)", "Latch (16)"}, true);
 
 const QString KeyState = QStringLiteral("State");
 const QString KeyStateInternal = QStringLiteral("StateInternal");
@@ -47,26 +54,11 @@ TBTREG16_T::TBTREG16_T() : TBTLatch(KindLAT16) {}
 
 // ---- shared part ----
 
-void TBTWordRegister::Create() {
-  TGrundBT::Create();
-  SetInputCount(InD0 + Kind.Width);
-  SetOutputCount(Kind.Width);
-  FrontClassName.clear();
-  Prefix = QString::fromLatin1(Kind.Prefix);
-  Editable = false;
-  HelpContext = 25000;
-}
-
 void TBTWordRegister::Paint(TCanvas& canvas) {
-  TGrundBT::Paint(canvas);
+  TBTLibrary::Paint(canvas);
   if (EdgeTriggered()) DrawClockInput(canvas, InCK);
   if (Kind.BodyTextInAnyLanguage || Language <= 2)
-    DrawBodyText(canvas, Kind.BodyText.Current(), DrawColor);
-}
-
-void TBTWordRegister::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TGrundBT::ReadData(stream, reader, fileVersion);
-  CheckFixedPins(*this, InD0 + Kind.Width, Kind.Width);
+    DrawBodyText(canvas, Text3(Kind.BodyText), DrawColor);
 }
 
 void TBTWordRegister::NameInputPins() {
@@ -78,18 +70,16 @@ void TBTWordRegister::NameInputPins() {
 
 void TBTWordRegister::NameOutputPins() { NameOutputWord(*this, 0, OutputCount); }
 
-QString TBTWordRegister::GetTypeCaption() { return Kind.Caption.Current(); }
-
 // ---- register ----
 
 void TBTRegister::SaveState(TIniFile& ini, const QString& levelPath) {
-  const QString section = StateSection(*this, levelPath);
+  const QString section = StateSection(levelPath);
   ini.WriteInteger(section, KeyState, State);
   ini.WriteInteger(section, KeyStateInternal, StateInternal);
 }
 
 void TBTRegister::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  const QString section = StateSection(*this, levelPath);
+  const QString section = StateSection(levelPath);
   State = ini.ReadInteger(section, KeyState, 0);
   StateInternal = ini.ReadInteger(section, KeyStateInternal, 0);
   WriteOutputWord(*this, 0, Kind.Width, State);
@@ -120,11 +110,11 @@ void TBTRegister::SimStart() {
 // ---- latch ----
 
 void TBTLatch::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteInteger(StateSection(*this, levelPath), KeyState, State);
+  ini.WriteInteger(StateSection(levelPath), KeyState, State);
 }
 
 void TBTLatch::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  State = ini.ReadInteger(StateSection(*this, levelPath), KeyState, 0);
+  State = ini.ReadInteger(StateSection(levelPath), KeyState, 0);
   WriteOutputWord(*this, 0, Kind.Width, State);
 }
 

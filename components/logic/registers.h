@@ -5,30 +5,25 @@
 #include <cstdint>
 
 #include "components/logic/registers_common.h"
-#include "core/body_drawing.h"
+#include "core/library_component.h"
 
 // What tells the members of one family apart.
-struct TRegisterKind {
+struct TRegisterKind : TLibraryInfo {
   int32_t Width;
-  const char* Prefix;
-  TLang3Text Caption;
-  TLang3Text BodyText;
+  TText3 BodyText;
   bool BodyTextInAnyLanguage;  // drawn also for a language index outside 0 .. 2
 };
 
-// The part registers and latches share: pins, captions, drawing and the shown value.
-class TBTWordRegister : public TGrundBT {
+// The part registers and latches share: pins, drawing and the shown value.
+class TBTWordRegister : public TBTLibrary {
  public:
   enum : int32_t { InRST, InCK, InD0 };
 
-  explicit TBTWordRegister(const TRegisterKind& kind) : Kind(kind) {}
+  explicit TBTWordRegister(const TRegisterKind& kind) : TBTLibrary(kind), Kind(kind) {}
 
-  void Create() override;
   void Paint(TCanvas& canvas) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   void NameInputPins() override;
   void NameOutputPins() override;
-  QString GetTypeCaption() override;
 
   const TRegisterKind& Kind;
   int32_t State = 0;  // the value shown at the outputs

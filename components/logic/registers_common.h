@@ -1,13 +1,9 @@
 #pragma once
-// What the counters, registers and shift registers share: parallel words on pins, the
-// retained-state section, and the guard that keeps a record's pin counts to the class's
-// fixed ones.
+// What the counters, registers and shift registers share: parallel words on pins.
 #include <QString>
 #include <cstdint>
 
 #include "core/component.h"
-#include "core/globals.h"
-#include "core/stream.h"
 
 // Inputs first .. first + width - 1 as a binary number, the first input carrying bit 0.
 inline int32_t ReadInputWord(const TIOBauteil& c, int32_t first, int32_t width) {
@@ -35,22 +31,3 @@ inline void NameOutputWord(TIOBauteil& c, int32_t first, int32_t width) {
 inline void NameInputWord(TIOBauteil& c, int32_t first, int32_t width) {
   for (int32_t i = 0; i < width; ++i) c.Inputs[first + i].SetName(QStringLiteral("D%1").arg(i));
 }
-
-// The retained-state section of a component: circuit path, ".", prefix and number.
-inline QString StateSection(const TIOBauteil& c, const QString& levelPath) {
-  return levelPath + QLatin1Char('.') + c.Prefix + QString::number(c.Number);
-}
-
-// These classes have fixed pins; a record that gives other counts is corrupt, and taking it
-// would leave the step reading pins that do not exist.
-inline void CheckFixedPins(const TIOBauteil& c, int32_t inputs, int32_t outputs) {
-  if (c.InputCount != inputs || c.OutputCount != outputs) throw EReadError();
-}
-
-// The three texts of a caption or body text, German, English and French.
-struct TLang3Text {
-  const char* De;
-  const char* En;
-  const char* Fr;
-  QString Current() const { return Lang3(De, En, Fr); }
-};

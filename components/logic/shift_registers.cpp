@@ -5,33 +5,42 @@
 
 namespace {
 
-const TShiftRegisterKind KindSREG{
+// The pins follow from the width and the load inputs.
+constexpr TShiftRegisterKind ShiftRegister(int32_t width, bool loadable, const char* prefix,
+                                           TText3 caption, const char* bodyText) {
+  return {{caption, {prefix, prefix, prefix},
+           loadable ? TBTShiftRegister::InD0 + width : TBTShiftRegister::InLD, {}, width, {},
+           26000},
+          width, loadable, bodyText};
+}
+
+constexpr TShiftRegisterKind KindSREG = ShiftRegister(
     4, false, "SR-",
     {"Schieberegister\r(4 bit)", "Shift register\r(4 bit)", "Reg. à décalage\r(4)"},
-    "Shift (4)"};
-const TShiftRegisterKind KindSREG8{
+    "Shift (4)");
+constexpr TShiftRegisterKind KindSREG8 = ShiftRegister(
     8, false, "SR8-",
     {"Schieberegister\r(8 bit)", "Shift register\r(8 bit)", "Reg. à décalage\r(8)"},
-    "Shift (8)"};
-const TShiftRegisterKind KindSREG16{
+    "Shift (8)");
+constexpr TShiftRegisterKind KindSREG16 = ShiftRegister(
     16, false, "SR16-",
     {"Schieberegister\r(16 bit)", "Shift register\r(16 bit)", "Reg. à décalage\r(16)"},
-    "Shift (16)"};
-const TShiftRegisterKind KindSREGL{
+    "Shift (16)");
+constexpr TShiftRegisterKind KindSREGL = ShiftRegister(
     4, true, "SRL-",
     {"Schieberegister\r(4 bit, ladbar)", "Shift register\rwith load (4 bit)",
      "Reg. à décalage\ravec charg. (4)"},
-    "Shift (4)"};
-const TShiftRegisterKind KindSREGL8{
+    "Shift (4)");
+constexpr TShiftRegisterKind KindSREGL8 = ShiftRegister(
     8, true, "SRL8-",
     {"Schieberegister\r(8 bit, ladbar)", "Shift register\rwith load (8 bit)",
      "Reg. à décalage\ravec charg.(8)"},
-    "Shift (8)"};
-const TShiftRegisterKind KindSREGL16{
+    "Shift (8)");
+constexpr TShiftRegisterKind KindSREGL16 = ShiftRegister(
     16, true, "SRL16-",
     {"Schieberegister\r(16 Bit, ladbar)", "Shift register\rwith load (16 bit)",
      "Reg. à décalage\ravec charg. (16)"},
-    "Shift (16)"};
+    "Shift (16)");
 
 const QString KeyState = QStringLiteral("State");
 
@@ -44,33 +53,18 @@ TBTSREGL::TBTSREGL() : TBTShiftRegister(KindSREGL) {}
 TBTSREGL8::TBTSREGL8() : TBTShiftRegister(KindSREGL8) {}
 TBTSREGL16::TBTSREGL16() : TBTShiftRegister(KindSREGL16) {}
 
-void TBTShiftRegister::Create() {
-  TGrundBT::Create();
-  SetInputCount(FixedInputCount());
-  SetOutputCount(Kind.Width);
-  FrontClassName.clear();
-  Prefix = QString::fromLatin1(Kind.Prefix);
-  Editable = false;
-  HelpContext = 26000;
-}
-
 void TBTShiftRegister::Paint(TCanvas& canvas) {
-  TGrundBT::Paint(canvas);
+  TBTLibrary::Paint(canvas);
   DrawClockInput(canvas, InCK);
   DrawBodyText(canvas, QString::fromLatin1(Kind.BodyText), DrawColor);
 }
 
-void TBTShiftRegister::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TGrundBT::ReadData(stream, reader, fileVersion);
-  CheckFixedPins(*this, FixedInputCount(), Kind.Width);
-}
-
 void TBTShiftRegister::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteInteger(StateSection(*this, levelPath), KeyState, State);
+  ini.WriteInteger(StateSection(levelPath), KeyState, State);
 }
 
 void TBTShiftRegister::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  State = ini.ReadInteger(StateSection(*this, levelPath), KeyState, 0);
+  State = ini.ReadInteger(StateSection(levelPath), KeyState, 0);
   WriteOutputWord(*this, 0, Kind.Width, State);
 }
 
@@ -125,8 +119,6 @@ void TBTShiftRegister::NameInputPins() {
 }
 
 void TBTShiftRegister::NameOutputPins() { NameOutputWord(*this, 0, OutputCount); }
-
-QString TBTShiftRegister::GetTypeCaption() { return Kind.Caption.Current(); }
 
 void RegisterShiftRegisterClasses() {
   RegisterBauteilClass<TBTSREG>(QStringLiteral("TBTSREG"));

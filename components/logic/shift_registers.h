@@ -6,36 +6,29 @@
 #include <cstdint>
 
 #include "components/logic/registers_common.h"
-#include "core/body_drawing.h"
+#include "core/library_component.h"
 
 // What tells the six shift registers apart.
-struct TShiftRegisterKind {
+struct TShiftRegisterKind : TLibraryInfo {
   int32_t Width;
-  bool Loadable;  // "/LD" and the D inputs
-  const char* Prefix;
-  TLang3Text Caption;
+  bool Loadable;         // "/LD" and the D inputs
   const char* BodyText;  // the same in every language
 };
 
-class TBTShiftRegister : public TGrundBT {
+class TBTShiftRegister : public TBTLibrary {
  public:
   // "L/R" high shifts away from Q0 (left), low towards it (right).
   enum : int32_t { InCK, InRST, InLR, InDL, InDR, InLD, InD0 };
 
-  explicit TBTShiftRegister(const TShiftRegisterKind& kind) : Kind(kind) {}
+  explicit TBTShiftRegister(const TShiftRegisterKind& kind) : TBTLibrary(kind), Kind(kind) {}
 
-  void Create() override;
   void Paint(TCanvas& canvas) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   void SaveState(TIniFile& ini, const QString& levelPath) override;
   void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
   void Step() override;
   void SimStart() override;
   void NameInputPins() override;
   void NameOutputPins() override;
-  QString GetTypeCaption() override;
-
-  int32_t FixedInputCount() const { return Kind.Loadable ? InD0 + Kind.Width : InLD; }
 
   const TShiftRegisterKind& Kind;
   int32_t State = 0;         // the value shown at the outputs

@@ -14,14 +14,11 @@
 #include "core/property_dialog.h"
 #include "editor/main_window.h"
 #include "editor/sheet.h"
+#include "panel/element.h"
 #include "panel/front_panel.h"
 #include "panel/main_window_link.h"
 #include "platform/ini_file.h"
 #include "tests/support/qt_app.h"
-
-// From panel/element.h, which cannot share a source with editor/sheet.h while both define
-// their own EClassNotFound.
-void RegisterPanelClasses();
 
 class TMainWindowFixture : public ::testing::Test {
  protected:

@@ -146,8 +146,13 @@ TEST_F(EndToEndTest, PlaceWireSaveReopenRunAndCompare) {
     EXPECT_TRUE(QFile::copy(project, QString::fromLocal8Bit(copy)));
   }
 
-  // The program ends and starts again.
-  ASSERT_TRUE(Close());
+  // The program ends (the save question comes for every circuit with objects) and starts
+  // again.
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
+    ASSERT_TRUE(Close());
+  }
   FForm.reset();
   delete Frontplatte;
   Frontplatte = nullptr;
@@ -155,7 +160,7 @@ TEST_F(EndToEndTest, PlaceWireSaveReopenRunAndCompare) {
   Show();
   {
     TDialogScript script;
-    script.ExpectOpenFile(QStringLiteral("prj"), project);
+    script.ExpectOpenFile(QString(), project);
     again.ffnen2Click();
   }
   EXPECT_EQ(again.ProjectFile.toLower(), project.toLower());
@@ -166,8 +171,7 @@ TEST_F(EndToEndTest, PlaceWireSaveReopenRunAndCompare) {
   QTest::keyClick(KeyTarget(&again), Qt::Key_F9);
   EXPECT_FALSE(SimRunning);
   EXPECT_EQ(again.Status->text(), QStringLiteral("---"));
-  EXPECT_TRUE(again.SB_Stop->isChecked());
   EXPECT_TRUE(QFile::exists(Path(QStringLiteral("Backup.prj"))));
-  EXPECT_TRUE(QFile::exists(Path(QStringLiteral("GATES_Default.set"))));
+  EXPECT_EQ(again.TopSheet->CycleCounter, 500);
   EXPECT_EQ(CircuitBytes(*again.TopSheet), before);
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <string>
@@ -356,4 +357,54 @@ TEST_F(MainWindowTest, StandAloneWithoutCompModClosesAndKeepsNoProject) {
   EXPECT_EQ(hardwareLevels, std::vector<int32_t>{1});
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("Settings/HARDWARE.INI"))));
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("comp.mod"))));
+}
+
+TEST_F(MainWindowTest, StandAloneOpensCompModOffScreenAndRunsAtOnce) {
+  {
+    TForm1& designer = Start();
+    Show();
+    AddGate(*designer.TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+    AddGate(*designer.TopSheet, QStringLiteral("TBTInverter"), TPoint{900, 400});
+    designer.RandomPrefix = true;
+    designer.SaveToFile(Path(QStringLiteral("comp.mod")));
+    designer.RandomPrefix = false;
+    FForm.reset();
+    delete Frontplatte;
+    Frontplatte = nullptr;
+  }
+  TForm1& form = Start(QStringLiteral("messplatz"));
+  form.FastCycleLimit = 50;
+  form.show();
+  QTRY_COMPARE(form.TopSheet->CycleCounter, 50);
+  EXPECT_FALSE(SimRunning);
+  EXPECT_LT(form.frameGeometry().right(), 0);  // off the screen
+  EXPECT_GE(form.TopSheet->Objects.size(), 2u);
+  EXPECT_FALSE(form.RandomPrefix);
+  EXPECT_TRUE(bool(Frontplatte->OnCloseProgram));
+  EXPECT_TRUE(form.History[0].isEmpty());  // the stand-alone application keeps no history
+}
+
+TEST_F(MainWindowTest, ZoomButtonsKeepTheViewCentreAndTheScrollBarsFollow) {
+  TForm1& form = Start();
+  Show();
+  TPlatine& sheet = *form.CurrentSheet;
+  QWidget* view = form.ScrollBox->viewport();
+  auto centre = [&] {
+    const QPoint c = sheet.mapFrom(view, view->rect().center());
+    return sheet.ToLogical(TPoint{c.x(), c.y()});
+  };
+  form.SB_ZoomAll->click();
+  form.SB_ZoomPlus->click();
+  const double zoom = sheet.Zoom();
+  const TPoint before = centre();
+  form.SB_ZoomPlus->click();
+  EXPECT_NEAR(sheet.Zoom(), zoom * 1.4, 1e-9);
+  const TPoint after = centre();
+  EXPECT_NEAR(after.X, before.X, 20);
+  EXPECT_NEAR(after.Y, before.Y, 20);
+  // The sheet keeps the position the scroll bars show.
+  EXPECT_EQ(sheet.ScrollX, form.ScrollBox->horizontalScrollBar()->value());
+  EXPECT_EQ(sheet.ScrollY, form.ScrollBox->verticalScrollBar()->value());
+  form.SB_ZoomMinus->click();
+  EXPECT_NEAR(sheet.Zoom(), zoom, 1e-9);
 }

@@ -161,3 +161,19 @@ TEST(ObjectRecord, DamagedRecordsRaiseTheReadError) {
     EXPECT_TRUE(changes.empty());
   }
 }
+
+TEST(ObjectRecord, ExtremePositionsAreKeptWhereTheLayoutCannotOverflow) {
+  // X = -2147483648, Y = 2147483647, no pins, not mirrored, no flags, not adjustable, "".
+  const QByteArray record =
+      Bytes({0x02, 0x07, 0x04, 0x00, 0x00, 0x00, 0x80, 0x04, 0xFF, 0xFF, 0xFF, 0x7F, 0x02,
+             0x00, 0x02, 0x00, 0x08, 0x08, 0x06, 0x00});
+  auto c = NewObject<TRecordComponent>();
+  TMemoryStream stream(record);
+  TReader reader(stream);
+  c->ReadData(stream, reader, 42);
+  EXPECT_EQ(c->X, -MaxCoordinate);
+  EXPECT_EQ(c->Y, MaxCoordinate);
+  const TRect bounds = c->GetBounds();
+  EXPECT_LT(bounds.Left, c->X);
+  EXPECT_GT(bounds.Bottom, c->Y);
+}

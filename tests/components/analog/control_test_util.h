@@ -1,16 +1,20 @@
 #pragma once
-// Shared by the control component tests: class registration, the reference values computed
-// by reference_control.py, and running a component's property dialog.
+// Shared by the analog and control component tests: class registration and fixture, the fixed
+// settings of a class, the reference values computed by reference_control.py, and running a
+// component's property dialog.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <string>
 
-#include "tests/support/source_path.h"
 #include "components/analog/controllers.h"
 #include "components/analog/integrator.h"
 #include "components/analog/transfer_elements.h"
@@ -19,7 +23,10 @@
 #include "core/property_dialog.h"
 #include "core/stream.h"
 #include "tests/core/property_dialog_modal.h"
+#include "tests/support/component_bench.h"
+#include "tests/support/python_script.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/source_path.h"
 
 inline void RegisterControlClasses() {
   RegisterControllerClasses();
@@ -27,23 +34,63 @@ inline void RegisterControlClasses() {
   RegisterIntegratorClasses();
 }
 
+// The control component tests: the classes registered, German texts.
+class ControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterControlClasses();
+    Language = 0;
+  }
+  // `steps` steps, the clock advanced by ms before each.
+  static void Run(TComponentBench& bench, int steps, int64_t ms) {
+    for (int n = 0; n < steps; ++n) {
+      TComponentBench::Advance(ms);
+      bench.Step();
+    }
+  }
+};
+
+// What one analog library class is fixed to, per language where it differs.
+struct TFixedSettings {
+  const char* cls;
+  std::array<const char*, 3> prefix;
+  QStringList inputs;
+  QStringList outputs;  // output 0 first
+  int help;
+  bool editable;
+  std::array<const char*, 3> caption;
+};
+
+// Each class, made under each language, has the prefix and caption of that language, its pins
+// with their names, its help context and flags; none is time-driven or has a front-panel class.
+inline void ExpectFixedSettings(std::initializer_list<TFixedSettings> cases) {
+  for (const auto& c : cases) {
+    for (uint8_t lang : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(c.cls) + " language " + std::to_string(lang));
+      Language = lang;
+      TComponentBench bench(QString::fromLatin1(c.cls));
+      TIOBauteil& comp = bench.Component();
+      EXPECT_EQ(comp.Prefix, QString::fromUtf8(c.prefix[lang]));
+      EXPECT_EQ(comp.GetTypeCaption(), QString::fromUtf8(c.caption[lang]));
+      ASSERT_EQ(comp.InputCount, c.inputs.size());
+      ASSERT_EQ(comp.OutputCount, c.outputs.size());
+      for (int i = 0; i < c.inputs.size(); ++i) EXPECT_EQ(comp.Inputs[i].Name(), c.inputs[i]);
+      for (int i = 0; i < c.outputs.size(); ++i) EXPECT_EQ(comp.Outputs[i].Name(), c.outputs[i]);
+      EXPECT_EQ(comp.HelpContext, c.help);
+      EXPECT_EQ(comp.Editable, c.editable);
+      EXPECT_FALSE(comp.TimeDriven);
+      EXPECT_TRUE(comp.FrontClassName.isEmpty());
+    }
+  }
+}
+
 // name -> value, from one run of the python reference script beside this file.
 inline const QMap<QString, double>& ReferenceValues() {
   static const QMap<QString, double> values = [] {
     QMap<QString, double> map;
-    const QString script =
-        SourcePath(QStringLiteral("tests/components/analog/reference_control.py"));
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {script});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-      ADD_FAILURE() << "reference script failed: "
-                    << python.readAllStandardError().toStdString();
-      return map;
-    }
-    for (const QString& line : QString::fromLatin1(python.readAllStandardOutput()).split('\n')) {
-      const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
-      if (parts.size() == 2) map.insert(parts[0], parts[1].toDouble());
-    }
+    const QMap<QString, QString> texts = NameValueLines(
+        RunPython({SourcePath(QStringLiteral("tests/components/analog/reference_control.py"))}));
+    for (auto it = texts.begin(); it != texts.end(); ++it) map.insert(it.key(), it->toDouble());
     return map;
   }();
   return values;

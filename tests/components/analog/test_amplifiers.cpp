@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <limits>
 #include <optional>
 
 #include "core/stream.h"
-#include "platform/canvas.h"
 #include "tests/components/analog/control_test_util.h"
 #include "tests/support/component_bench.h"
 #include "tests/support/locales.h"
+#include "tests/support/painted.h"
 
 namespace {
 
@@ -27,39 +26,16 @@ class AmplifierTest : public ::testing::Test {
 };
 
 TEST_F(AmplifierTest, FixedSettingsPerClass) {
-  const struct {
-    const char* cls;
-    const char* prefix;
-    QStringList inputs;
-    QStringList outputs;
-    int help;
-    bool editable;
-    std::array<const char*, 3> caption;
-  } cases[] = {
-      {"TBTLimiter", "LIM", {"EN", "IN", "LiH", "LiL"}, {"ClpL", "ClpH", "A"}, 18450, false,
-       {"Begrenzer\rLimiter", "Limiter", "Limiteur"}},
-      {"TBTVerstaerker", "AMP", {"In", "A", "Off"}, {"Out"}, 18405, false,
+  ExpectFixedSettings({
+      {"TBTLimiter", {"LIM", "LIM", "LIM"}, {"EN", "IN", "LiH", "LiL"}, {"ClpL", "ClpH", "A"},
+       18450, false, {"Begrenzer\rLimiter", "Limiter", "Limiteur"}},
+      {"TBTVerstaerker", {"AMP", "AMP", "AMP"}, {"In", "A", "Off"}, {"Out"}, 18405, false,
        {"Verstärker", "Amplifier", "Amplificateur"}},
-      {"TBTGain", "GAIN", {""}, {""}, 18406, true, {"Verstärkung", "Gain", "Gain"}},
-      {"TBTOffset", "BIAS", {"x"}, {"y"}, 18407, true, {"Offset", "Offset", "Offset"}},
-  };
-  for (const auto& c : cases) {
-    for (uint8_t lang : {0, 1, 2}) {
-      SCOPED_TRACE(std::string(c.cls) + " language " + std::to_string(lang));
-      Language = lang;
-      TComponentBench bench(QString::fromLatin1(c.cls));
-      TIOBauteil& comp = bench.Component();
-      EXPECT_EQ(comp.Prefix, QString::fromLatin1(c.prefix));
-      EXPECT_EQ(comp.GetTypeCaption(), QString::fromUtf8(c.caption[lang]));
-      ASSERT_EQ(comp.InputCount, c.inputs.size());
-      ASSERT_EQ(comp.OutputCount, c.outputs.size());
-      for (int i = 0; i < c.inputs.size(); ++i) EXPECT_EQ(comp.Inputs[i].Name(), c.inputs[i]);
-      for (int i = 0; i < c.outputs.size(); ++i) EXPECT_EQ(comp.Outputs[i].Name(), c.outputs[i]);
-      EXPECT_EQ(comp.HelpContext, c.help);
-      EXPECT_EQ(comp.Editable, c.editable);
-      EXPECT_FALSE(comp.TimeDriven);
-    }
-  }
+      {"TBTGain", {"GAIN", "GAIN", "GAIN"}, {""}, {""}, 18406, true,
+       {"Verstärkung", "Gain", "Gain"}},
+      {"TBTOffset", {"BIAS", "BIAS", "BIAS"}, {"x"}, {"y"}, 18407, true,
+       {"Offset", "Offset", "Offset"}},
+  });
 }
 
 TEST_F(AmplifierTest, LimiterClampsAndReportsClipping) {
@@ -236,14 +212,7 @@ TEST_F(AmplifierTest, BodiesPaint) {
       SCOPED_TRACE(cls);
       TComponentBench bench(QString::fromLatin1(cls));
       bench.Component().SetMirrored(mirrored);
-      QImage image(800, 800, QImage::Format_RGB32);
-      image.fill(Qt::white);
-      const QImage blank = image;
-      {
-        TCanvas canvas(&image);
-        bench.Component().Paint(canvas);
-      }
-      EXPECT_NE(image, blank);
+      EXPECT_NE(PaintedBody(bench.Component()), BlankImage());
     }
   }
 }

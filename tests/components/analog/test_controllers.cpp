@@ -21,13 +21,7 @@ enum : int32_t { PI_KI = 3, PI_RST = 4 };
 enum : int32_t { PD_KD = 3 };
 enum : int32_t { PID_KI = 3, PID_KD = 4, PID_RST = 5 };
 
-class ControllerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterControlClasses();
-    Language = 0;
-  }
-};
+using ControllerTest = ControlTest;
 
 TEST_F(ControllerTest, FixedSettingsPerClass) {
   const struct {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QImage>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -14,11 +13,11 @@
 
 #include "core/language.h"
 #include "core/stream.h"
-#include "platform/canvas.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/support/component_bench.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/locales.h"
+#include "tests/support/painted.h"
 #include "tests/support/qt_app.h"
 
 namespace {
@@ -360,14 +359,7 @@ TEST_F(CorrectionTableTest, DialogCaptionsPerLanguage) {
 
 TEST_F(CorrectionTableTest, BodyPaints) {
   TComponentBench bench(QStringLiteral("TBTKorrekturtabelle"));
-  QImage image(800, 800, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  const QImage blank = image;
-  {
-    TCanvas canvas(&image);
-    bench.Component().Paint(canvas);
-  }
-  EXPECT_NE(image, blank);
+  EXPECT_NE(PaintedBody(bench.Component()), BlankImage());
 }
 
 }  // namespace

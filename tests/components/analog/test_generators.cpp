@@ -4,37 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <QImage>
 #include <QMap>
-#include <QProcess>
 #include <vector>
 
 #include "components/analog/random_source.h"
 #include "core/stream.h"
-#include "platform/canvas.h"
 #include "tests/components/analog/control_test_util.h"
 #include "tests/support/component_bench.h"
+#include "tests/support/painted.h"
+#include "tests/support/python_script.h"
 
 namespace {
 
 // name -> value text, from one run of reference_generators.py beside this file.
 const QMap<QString, QString>& GeneratorReference() {
-  static const QMap<QString, QString> values = [] {
-    QMap<QString, QString> map;
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {SourcePath(QStringLiteral("tests/components/analog/reference_generators.py"))});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-      ADD_FAILURE() << "reference script failed: "
-                    << python.readAllStandardError().toStdString();
-      return map;
-    }
-    for (const QString& line : QString::fromLatin1(python.readAllStandardOutput()).split('\n')) {
-      const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
-      if (parts.size() == 2) map.insert(parts[0], parts[1]);
-    }
-    return map;
-  }();
+  static const QMap<QString, QString> values = NameValueLines(
+      RunPython({SourcePath(QStringLiteral("tests/components/analog/reference_generators.py"))}));
   return values;
 }
 
@@ -68,15 +53,7 @@ class GeneratorTest : public ::testing::Test {
 };
 
 TEST_F(GeneratorTest, FixedSettingsPerClass) {
-  const struct {
-    const char* cls;
-    std::array<const char*, 3> prefix;
-    QStringList inputs;
-    QStringList outputs;
-    int help;
-    bool editable;
-    std::array<const char*, 3> caption;
-  } cases[] = {
+  ExpectFixedSettings({
       {"TBTRandom", {"RND", "RND", "RND"}, {}, {"A"}, 18545, true,
        {"Random\rZufallswert", "Random", "Aléatoire"}},
       {"TBTVcc", {"", "", ""}, {}, {""}, 18530, false, {"Vcc (+5V)", "Vcc (+5V)", "Vcc (+5V)"}},
@@ -86,24 +63,7 @@ TEST_F(GeneratorTest, FixedSettingsPerClass) {
        {"Pulsgenerator", "Pulse generator", "Générateur\rde impulsion"}},
       {"TBTRampenGenerator", {"RG", "RG", "RG"}, {"Y1", "Y2", "T", "Y0", "|RUN"},
        {"RUN", "T", "Y"}, 18446, false, {"Rampengenerator", "Ramp generator", "Rampe"}},
-  };
-  for (const auto& c : cases) {
-    for (uint8_t lang : {0, 1, 2}) {
-      SCOPED_TRACE(std::string(c.cls) + " language " + std::to_string(lang));
-      Language = lang;
-      TComponentBench bench(QString::fromLatin1(c.cls));
-      TIOBauteil& comp = bench.Component();
-      EXPECT_EQ(comp.Prefix, QString::fromUtf8(c.prefix[lang]));
-      EXPECT_EQ(comp.GetTypeCaption(), QString::fromUtf8(c.caption[lang]));
-      ASSERT_EQ(comp.InputCount, c.inputs.size());
-      ASSERT_EQ(comp.OutputCount, c.outputs.size());
-      for (int i = 0; i < c.inputs.size(); ++i) EXPECT_EQ(comp.Inputs[i].Name(), c.inputs[i]);
-      for (int i = 0; i < c.outputs.size(); ++i) EXPECT_EQ(comp.Outputs[i].Name(), c.outputs[i]);
-      EXPECT_EQ(comp.HelpContext, c.help);
-      EXPECT_EQ(comp.Editable, c.editable);
-      EXPECT_FALSE(comp.TimeDriven);
-    }
-  }
+  });
 }
 
 // ---- random value ----
@@ -451,14 +411,7 @@ TEST_F(GeneratorTest, BodiesPaint) {
       SCOPED_TRACE(cls);
       TComponentBench bench(QString::fromLatin1(cls));
       bench.Component().SetMirrored(mirrored);
-      QImage image(800, 800, QImage::Format_RGB32);
-      image.fill(Qt::white);
-      const QImage blank = image;
-      {
-        TCanvas canvas(&image);
-        bench.Component().Paint(canvas);
-      }
-      EXPECT_NE(image, blank);
+      EXPECT_NE(PaintedBody(bench.Component()), BlankImage());
     }
   }
 }

@@ -15,19 +15,7 @@ namespace {
 
 enum : int32_t { IN = 0, RST = 1 };
 
-class IntegratorTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterControlClasses();
-    Language = 0;
-  }
-  static void Run(TComponentBench& bench, int steps, int64_t ms) {
-    for (int n = 0; n < steps; ++n) {
-      TComponentBench::Advance(ms);
-      bench.Step();
-    }
-  }
-};
+using IntegratorTest = ControlTest;
 
 TEST_F(IntegratorTest, FixedSettings) {
   const struct {

@@ -2,16 +2,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSpinBox>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
-#include "tests/support/source_path.h"
 #include "platform/ini_file.h"
 #include "tests/components/analog/arithmetic_test_support.h"
 #include "tests/support/locales.h"
+#include "tests/support/python_script.h"
+#include "tests/support/source_path.h"
 
 namespace {
 
@@ -37,16 +38,10 @@ std::vector<std::vector<double>> ReferenceResults(const std::vector<MathCase>& c
   for (const MathCase& c : cases)
     input += QByteArray::number(c.Function) + ' ' + QByteArray::number(c.X, 'g', 17) + ' ' +
              QByteArray::number(c.Y, 'g', 17) + '\n';
-  QProcess python;
-  python.start(QStringLiteral("/usr/bin/python3"), {ReferenceScript()});
-  python.write(input);
-  python.closeWriteChannel();
   std::vector<std::vector<double>> results;
-  if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-    ADD_FAILURE() << "reference script failed: " << python.readAllStandardError().toStdString();
-    return results;
-  }
-  for (const QByteArray& line : python.readAllStandardOutput().split('\n')) {
+  const std::optional<QByteArray> output = RunPython({ReferenceScript()}, input);
+  if (!output) return results;
+  for (const QByteArray& line : output->split('\n')) {
     if (line.isEmpty()) continue;
     std::vector<double> values;
     if (line != "fault")

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 
 #include "core/real48.h"
 #include "core/stream.h"
-#include "platform/canvas.h"
 #include "tests/components/analog/control_test_util.h"
 #include "tests/support/component_bench.h"
 #include "tests/support/locales.h"
+#include "tests/support/painted.h"
 
 namespace {
 
@@ -200,14 +199,7 @@ TEST_F(MeanValueTest, DialogSetsRateAndCountAndRestarts) {
 TEST_F(MeanValueTest, BodyPaints) {
   TestApp();
   TComponentBench bench(QStringLiteral("TBTMittelwert"));
-  QImage image(800, 800, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  const QImage blank = image;
-  {
-    TCanvas canvas(&image);
-    bench.Component().Paint(canvas);
-  }
-  EXPECT_NE(image, blank);
+  EXPECT_NE(PaintedBody(bench.Component()), BlankImage());
 }
 
 }  // namespace

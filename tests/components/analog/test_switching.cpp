@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <optional>
 
 #include "core/stream.h"
-#include "platform/canvas.h"
 #include "platform/ini_file.h"
 #include "tests/components/analog/control_test_util.h"
 #include "tests/support/component_bench.h"
 #include "tests/support/locales.h"
+#include "tests/support/painted.h"
 
 namespace {
 
@@ -24,15 +23,7 @@ class SwitchingTest : public ::testing::Test {
 };
 
 TEST_F(SwitchingTest, FixedSettingsPerClass) {
-  const struct {
-    const char* cls;
-    std::array<const char*, 3> prefix;
-    QStringList inputs;
-    QStringList outputs;  // output 0 first
-    int help;
-    bool editable;
-    std::array<const char*, 3> caption;
-  } cases[] = {
+  ExpectFixedSettings({
       {"TBT_2_Punkt_Regler", {"2HYS-", "2HYS-", "2HYS-"}, {"X+", "X-", "HYS"}, {"ON"}, 18856,
        false, {"2-Punkt-Regler", "Two-position\rcontroller", "Contrôleur\rdeux-positions"}},
       {"TBT_Spiel", {"HYS-", "HYS-", "HYS-"}, {"X", "HYS"}, {"Y"}, 18428, false,
@@ -49,25 +40,7 @@ TEST_F(SwitchingTest, FixedSettingsPerClass) {
        {"Relais\r2 Eingänge", "Relay\r2 Inputs", "Relais\r2 entrées"}},
       {"TBTRelais_2", {"REL", "REL", "REL"}, {"E", "SEL"}, {"A1", "A0"}, 18422, false,
        {"Relais\r2 Ausgänge", "Relay\r2 Outputs", "Relais\r2 sorties"}},
-  };
-  for (const auto& c : cases) {
-    for (uint8_t lang : {0, 1, 2}) {
-      SCOPED_TRACE(std::string(c.cls) + " language " + std::to_string(lang));
-      Language = lang;
-      TComponentBench bench(QString::fromLatin1(c.cls));
-      TIOBauteil& comp = bench.Component();
-      EXPECT_EQ(comp.Prefix, QString::fromUtf8(c.prefix[lang]));
-      EXPECT_EQ(comp.GetTypeCaption(), QString::fromUtf8(c.caption[lang]));
-      ASSERT_EQ(comp.InputCount, c.inputs.size());
-      ASSERT_EQ(comp.OutputCount, c.outputs.size());
-      for (int i = 0; i < c.inputs.size(); ++i) EXPECT_EQ(comp.Inputs[i].Name(), c.inputs[i]);
-      for (int i = 0; i < c.outputs.size(); ++i) EXPECT_EQ(comp.Outputs[i].Name(), c.outputs[i]);
-      EXPECT_EQ(comp.HelpContext, c.help);
-      EXPECT_EQ(comp.Editable, c.editable);
-      EXPECT_FALSE(comp.TimeDriven);
-      EXPECT_TRUE(comp.FrontClassName.isEmpty());
-    }
-  }
+  });
 }
 
 TEST_F(SwitchingTest, TwoPositionControllerSwitchesOutsideTheHysteresis) {
@@ -353,14 +326,7 @@ TEST_F(SwitchingTest, BodiesPaint) {
                           "TBTTrigger", "TBTSample", "TBTRelais", "TBTRelais_2"}) {
     SCOPED_TRACE(cls);
     TComponentBench bench(QString::fromLatin1(cls));
-    QImage image(800, 800, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const QImage blank = image;
-    {
-      TCanvas canvas(&image);
-      bench.Component().Paint(canvas);
-    }
-    EXPECT_NE(image, blank);
+    EXPECT_NE(PaintedBody(bench.Component()), BlankImage());
   }
 }
 

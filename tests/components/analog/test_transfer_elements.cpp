@@ -17,19 +17,7 @@ enum : int32_t { PT1_P = 1, PT1_A = 2, PT1_RST = 3 };
 enum : int32_t { PT2_P = 1, PT2_A = 2, PT2_D = 3, PT2_RST = 4 };
 enum : int32_t { DT1_KD = 1, DT1_T1 = 2 };
 
-class TransferTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterControlClasses();
-    Language = 0;
-  }
-  static void Run(TComponentBench& bench, int steps, int64_t ms) {
-    for (int n = 0; n < steps; ++n) {
-      TComponentBench::Advance(ms);
-      bench.Step();
-    }
-  }
-};
+using TransferTest = ControlTest;
 
 TEST_F(TransferTest, FixedSettingsPerClass) {
   const struct {

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QProcess>
 #include <QPushButton>
 #include <QString>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 #include "components/logic/register_logic.h"
 #include "core/globals.h"
@@ -18,6 +18,7 @@
 #include "core/property_dialog.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/support/component_bench.h"
+#include "tests/support/python_script.h"
 #include "tests/support/qt_app.h"
 
 class LogicTest : public ::testing::Test {
@@ -80,15 +81,14 @@ inline QByteArray Bytes(std::initializer_list<int> bytes) {
 // the section or key is missing, "<error>" when python could not parse the file.
 inline QString ConfigParserValue(const QString& file, const QString& section,
                                  const QString& key) {
-  QProcess python;
-  python.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral("-c"),
-                QStringLiteral("import configparser,sys\n"
-                               "c=configparser.ConfigParser(interpolation=None)\n"
-                               "c.optionxform=str\n"
-                               "c.read(sys.argv[1],encoding='cp1252')\n"
-                               "print(c.get(sys.argv[2],sys.argv[3],fallback='<none>'))\n"),
-                file, section, key});
-  if (!python.waitForFinished(20000) || python.exitCode() != 0) return QStringLiteral("<error>");
-  return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+  const std::optional<QByteArray> out =
+      RunPython({QStringLiteral("-c"),
+                 QStringLiteral("import configparser,sys\n"
+                                "c=configparser.ConfigParser(interpolation=None)\n"
+                                "c.optionxform=str\n"
+                                "c.read(sys.argv[1],encoding='cp1252')\n"
+                                "print(c.get(sys.argv[2],sys.argv[3],fallback='<none>'))\n"),
+                 file, section, key},
+                {}, 20000);
+  return out ? QString::fromUtf8(*out).trimmed() : QStringLiteral("<error>");
 }

@@ -55,12 +55,6 @@ class Counters : public LogicTest {};
 
 uint32_t Count(const TComponentBench& b, int32_t width) { return Word(b, Q, width); }
 
-// One clock period: a step with the clock high, then one with it low (the falling edge).
-void Pulse(TComponentBench& b) {
-  b.SetDigital(CK, true).Step();
-  b.SetDigital(CK, false).Step();
-}
-
 TEST_F(Counters, MembersHaveTheirPinsCaptionsAndSettings) {
   for (const TMember& m : Members) {
     SCOPED_TRACE(m.ClassName);
@@ -72,30 +66,15 @@ TEST_F(Counters, MembersHaveTheirPinsCaptionsAndSettings) {
     ASSERT_EQ(c->InputCount, inputs);
     ASSERT_EQ(c->OutputCount, m.Width + 1);
     const char* const names[] = {"|CK", "/RST", "U/D", "/ENT", "/ENP", "/LD"};
-    for (int32_t i = 0; i < (m.Loadable ? 6 : 5); ++i)
-      EXPECT_EQ(c->Inputs[i].Name(), QString::fromLatin1(names[i]));
-    for (int32_t i = 6; i < inputs; ++i)
-      EXPECT_EQ(c->Inputs[i].Name(), QStringLiteral("D%1").arg(i - 6));
+    ExpectInputNames(*c, std::span(names, m.Loadable ? 6 : 5));
     EXPECT_EQ(c->Outputs[RCO].Name(), QStringLiteral("/RCO"));
-    for (int32_t k = 1; k <= m.Width; ++k)
-      EXPECT_EQ(c->Outputs[k].Name(), QStringLiteral("Q%1").arg(m.Width - k));
+    ExpectWordOutputNames(*c, Q, m.Width);
 
-    EXPECT_EQ(c->Prefix, QString::fromLatin1(m.Prefix));
-    EXPECT_EQ(c->HelpContext, 24000);
-    EXPECT_FALSE(c->Editable);
-    EXPECT_FALSE(c->TimeDriven);
-    EXPECT_EQ(c->DataVersion, 0);
-    EXPECT_TRUE(c->FrontClassName.isEmpty());
+    ExpectFixedSettings(*c, m.Prefix, 24000);
     EXPECT_EQ(c->Count, 0);
     EXPECT_FALSE(c->Carry);
     EXPECT_FALSE(c->LastClock);
-    // The user text starts as the caption, its line break turned into a blank.
-    EXPECT_EQ(c->GetUserText(), QString::fromUtf8(m.De).replace('\r', ' '));
-    const char* const captions[] = {m.De, m.En, m.Fr};
-    for (uint8_t lang = 0; lang < 3; ++lang) {
-      TLanguageGuard l(lang);
-      EXPECT_EQ(c->GetTypeCaption(), QString::fromUtf8(captions[lang]));
-    }
+    ExpectCaptions(*c, m.De, m.En, m.Fr);
   }
 }
 
@@ -109,13 +88,13 @@ TEST_F(Counters, CountFallingEdgesAndWrapAtBothEnds) {
     b.Step();
     ASSERT_EQ(Count(b, m.Width), 0u);
     for (int32_t n = 1; n <= m.Max + 1; ++n) {
-      Pulse(b);
+      Pulse(b, CK);
       ASSERT_EQ(Count(b, m.Width), uint32_t(n % (m.Max + 1))) << "after " << n << " edges";
     }
     b.SetDigital(UD, false);
-    Pulse(b);
+    Pulse(b, CK);
     EXPECT_EQ(Count(b, m.Width), uint32_t(m.Max));
-    Pulse(b);
+    Pulse(b, CK);
     EXPECT_EQ(Count(b, m.Width), uint32_t(m.Max - 1));
   }
 }
@@ -138,13 +117,13 @@ TEST_F(Counters, ResetHoldsZeroAndTheEdgeOnlyLooksOneStepBack) {
   TComponentBench b("TBTCNT4");
   b.SetDigital(CK, false).SetDigital(RST, true);
   b.Start();
-  for (int k = 0; k < 3; ++k) Pulse(b);
+  for (int k = 0; k < 3; ++k) Pulse(b, CK);
   ASSERT_EQ(Count(b, 4), 3u);
 
   b.SetDigital(RST, false).Step();  // at once, without a clock edge
   EXPECT_EQ(Count(b, 4), 0u);
   for (int k = 0; k < 3; ++k) {
-    Pulse(b);
+    Pulse(b, CK);
     EXPECT_EQ(Count(b, 4), 0u);
   }
   // Released in the step where the clock falls: that step counts.
@@ -157,7 +136,7 @@ TEST_F(Counters, CarryShowsOneStepAfterTheTerminalCount) {
   TComponentBench b("TBTCNT4");
   b.SetDigital(CK, false);
   b.Start();
-  for (int k = 0; k < 14; ++k) Pulse(b);
+  for (int k = 0; k < 14; ++k) Pulse(b, CK);
   ASSERT_EQ(Count(b, 4), 14u);
   EXPECT_FALSE(b.High(RCO));
 
@@ -181,7 +160,7 @@ TEST_F(Counters, CarryShowsOneStepAfterTheTerminalCount) {
   EXPECT_FALSE(b.High(RCO));  // the carry of the step before, counting up at 0
   b.Step();
   EXPECT_TRUE(b.High(RCO));
-  Pulse(b);
+  Pulse(b, CK);
   EXPECT_EQ(Count(b, 4), 15u);
   b.Step();
   EXPECT_FALSE(b.High(RCO));
@@ -203,7 +182,7 @@ TEST_F(Counters, EnablesStopCountingAndOnlyEntGatesTheCarry) {
     TComponentBench b("TBTCNT4");
     b.SetDigital(CK, false);
     b.Start();
-    for (int k = 0; k < 15; ++k) Pulse(b);
+    for (int k = 0; k < 15; ++k) Pulse(b, CK);
     b.Step();
     ASSERT_TRUE(b.High(RCO));
 
@@ -211,7 +190,7 @@ TEST_F(Counters, EnablesStopCountingAndOnlyEntGatesTheCarry) {
     EXPECT_TRUE(b.High(RCO)) << "the enables act on the carry one step late";
     b.Step();
     EXPECT_EQ(b.High(RCO), t.carryAfter);
-    Pulse(b);
+    Pulse(b, CK);
     EXPECT_EQ(Count(b, 4), t.counts ? 0u : 15u);
   }
 }
@@ -223,8 +202,8 @@ TEST_F(Counters, LoadFollowsTheDataInputsAndResetWins) {
     TComponentBench b(QString::fromLatin1(m.ClassName));
     b.SetDigital(CK, false).SetDigital(LD, true).SetBits(D0, m.Width, 0);
     b.Start();
-    Pulse(b);
-    Pulse(b);
+    Pulse(b, CK);
+    Pulse(b, CK);
     ASSERT_EQ(Count(b, m.Width), 2u);
 
     const uint32_t words[] = {5u, uint32_t(m.Max), 6u, 1u};
@@ -234,8 +213,8 @@ TEST_F(Counters, LoadFollowsTheDataInputsAndResetWins) {
       EXPECT_EQ(Count(b, m.Width), w);
     }
     // The clock is ignored while loading.
-    Pulse(b);
-    Pulse(b);
+    Pulse(b, CK);
+    Pulse(b, CK);
     EXPECT_EQ(Count(b, m.Width), 1u);
     // Reset beats load.
     b.SetDigital(RST, false).Step();
@@ -244,7 +223,7 @@ TEST_F(Counters, LoadFollowsTheDataInputsAndResetWins) {
     EXPECT_EQ(Count(b, m.Width), 1u);
     // Released, the counter counts on from the loaded word.
     b.SetDigital(LD, true);
-    Pulse(b);
+    Pulse(b, CK);
     EXPECT_EQ(Count(b, m.Width), 2u);
   }
 }
@@ -260,7 +239,7 @@ TEST_F(Counters, DecadeCounterLoadedAboveNineGoesToZeroEitherWay) {
     b.SetDigital(LD, true).Step();
     b.Step();
     EXPECT_FALSE(b.High(RCO)) << "12 is no terminal count";
-    Pulse(b);
+    Pulse(b, CK);
     EXPECT_EQ(Count(b, 4), 0u);
   }
   // Loaded with 9 counting up, the carry follows a step later.
@@ -279,7 +258,7 @@ TEST_F(Counters, RetainedCountIsBackAfterStopAndStart) {
     TComponentBench b(QString::fromLatin1(m.ClassName));
     b.SetDigital(CK, false);
     b.Start();
-    for (int k = 0; k < 5; ++k) Pulse(b);
+    for (int k = 0; k < 5; ++k) Pulse(b, CK);
     b.Step();
     ASSERT_EQ(Count(b, m.Width), 5u);
     ASSERT_FALSE(b.High(RCO));
@@ -294,7 +273,7 @@ TEST_F(Counters, RetainedCountIsBackAfterStopAndStart) {
     b.Start();
     EXPECT_EQ(Count(b, m.Width), m.Retained ? 5u : 0u) << "shown before the first step";
     EXPECT_FALSE(b.High(RCO));
-    Pulse(b);
+    Pulse(b, CK);
     EXPECT_EQ(Count(b, m.Width), m.Retained ? 6u : 1u);
   }
 }
@@ -305,7 +284,7 @@ TEST_F(Counters, RetainedSectionIsReadableByAnOutsideReader) {
   counter.LevelPath = QStringLiteral("MAIN_M1");
   counter.SetDigital(CK, false);
   counter.Start();
-  for (int k = 0; k < 200; ++k) Pulse(counter);
+  for (int k = 0; k < 200; ++k) Pulse(counter, CK);
   counter.Stop();
   EXPECT_EQ(ConfigParserValue(counter.StateFile(), QStringLiteral("MAIN_M1.Z8BIN3"),
                               QStringLiteral("Z")),
@@ -313,7 +292,7 @@ TEST_F(Counters, RetainedSectionIsReadableByAnOutsideReader) {
 
   TComponentBench plain("TBTCNTL");
   plain.Start();
-  Pulse(plain);
+  Pulse(plain, CK);
   plain.Stop();
   EXPECT_EQ(ConfigParserValue(plain.StateFile(), plain.Section(), QStringLiteral("Z")),
             QStringLiteral("<none>"))
@@ -340,16 +319,12 @@ TEST_F(Counters, RetainedCountOutsideTheRangeIsTakenAsItIs) {
     for (bool up : {true, false}) {
       SCOPED_TRACE(testing::Message() << t.ClassName << (up ? " up" : " down"));
       TComponentBench b(QString::fromLatin1(t.ClassName));
-      {
-        TIniFile ini(b.StateFile());
-        ini.WriteInteger(b.Section(), QStringLiteral("Z"), t.Stored);
-        ASSERT_TRUE(ini.UpdateFile());
-      }
+      Retain(b, QStringLiteral("Z"), t.Stored);
       b.SetDigital(CK, false).SetDigital(UD, up);
       b.Start();
       EXPECT_EQ(b.As<TBTCounter>().Count, t.Stored);
       EXPECT_EQ(Count(b, t.Width), t.Shown);
-      Pulse(b);
+      Pulse(b, CK);
       EXPECT_EQ(Count(b, t.Width), up ? t.NextUp : t.NextDown);
     }
   }
@@ -432,10 +407,7 @@ TEST_F(Counters, RecordWithOtherPinCountsIsRefused) {
   const QByteArray fourOutputs =
       head + Bytes({0x02, 0x05, 0x02, 0x04, 0x08, 8, 8, 8, 8, 8, 8, 8, 8, 8}) + tail;
   for (const QByteArray& record : {threeInputs, fourOutputs}) {
-    auto c = CreateBauteil(QStringLiteral("TBTCNT4"));
-    TMemoryStream stream(record);
-    TReader reader(stream);
-    EXPECT_THROW(c->ReadData(stream, reader, 42), EReadError);
+    ExpectRecordRefused(QStringLiteral("TBTCNT4"), record);
   }
 }
 

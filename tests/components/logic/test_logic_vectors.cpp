@@ -7,16 +7,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <map>
 #include <vector>
 
-#include "tests/support/source_path.h"
 #include "components/logic/arithmetic.h"
 #include "core/class_registry.h"
 #include "tests/components/logic/logic_fixtures.h"
+#include "tests/support/python_script.h"
+#include "tests/support/source_path.h"
 
 namespace {
 
@@ -46,14 +46,7 @@ const std::map<QString, std::vector<Scenario>>& Vectors() {
     TestApp();
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("logic_vectors.jsonl"));
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {GeneratorPath(), out, QStringLiteral("1")});
-    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
-      ADD_FAILURE() << "vector generator failed: " << GeneratorPath().toStdString() << "\n"
-                    << python.readAllStandardError().toStdString();
-      return byClass;
-    }
+    if (!RunPython({GeneratorPath(), out, QStringLiteral("1")}, {}, 120000)) return byClass;
     QFile file(out);
     if (!file.open(QIODevice::ReadOnly)) {
       ADD_FAILURE() << "no vector file";

@@ -66,24 +66,11 @@ TEST_F(Registers, MembersHaveTheirPinsCaptionsAndSettings) {
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->InputCount, m.Width + 2);
     ASSERT_EQ(c->OutputCount, m.Width);
-    EXPECT_EQ(c->Inputs[RST].Name(), QStringLiteral("/RST"));
-    EXPECT_EQ(c->Inputs[CK].Name(), m.Edge ? QStringLiteral("|CK") : QStringLiteral("CK"));
-    for (int32_t i = 0; i < m.Width; ++i)
-      EXPECT_EQ(c->Inputs[D0 + i].Name(), QStringLiteral("D%1").arg(i));
-    for (int32_t k = 0; k < m.Width; ++k)
-      EXPECT_EQ(c->Outputs[k].Name(), QStringLiteral("Q%1").arg(m.Width - 1 - k));
-    EXPECT_EQ(c->Prefix, QString::fromLatin1(m.Prefix));
-    EXPECT_EQ(c->HelpContext, 25000);
-    EXPECT_FALSE(c->Editable);
-    EXPECT_FALSE(c->TimeDriven);
-    EXPECT_EQ(c->DataVersion, 0);
-    EXPECT_TRUE(c->FrontClassName.isEmpty());
-    EXPECT_EQ(c->GetUserText(), QString::fromUtf8(m.De));
-    const char* const captions[] = {m.De, m.En, m.Fr};
-    for (uint8_t lang = 0; lang < 3; ++lang) {
-      TLanguageGuard l(lang);
-      EXPECT_EQ(c->GetTypeCaption(), QString::fromUtf8(captions[lang]));
-    }
+    const char* const names[] = {"/RST", m.Edge ? "|CK" : "CK"};
+    ExpectInputNames(*c, names);
+    ExpectWordOutputNames(*c, 0, m.Width);
+    ExpectFixedSettings(*c, m.Prefix, 25000);
+    ExpectCaptions(*c, m.De, m.En, m.Fr);
   }
 }
 
@@ -234,11 +221,7 @@ TEST_F(Registers, RetainedStateIsBackAfterStopAndStart) {
 
 TEST_F(Registers, RetainedStateOfFiveShowsOnTheOutputsBeforeTheFirstStep) {
   TComponentBench b("TBTREG4");
-  {
-    TIniFile ini(b.StateFile());
-    ini.WriteInteger(b.Section(), QStringLiteral("State"), 5);
-    ASSERT_TRUE(ini.UpdateFile());
-  }
+  Retain(b, QStringLiteral("State"), 5);
   b.Start();
   // Q3, Q2, Q1, Q0 from output 0 upwards.
   EXPECT_FALSE(b.High(0));
@@ -334,10 +317,7 @@ TEST_F(Registers, RecordWithOtherPinCountsIsRefused) {
                                    0x02, 0x02, 0x08, 8, 8, 8, 8, 8, 0x08, 0x06, 0x00});
   for (const char* name : {"TBTREG2", "TBTREG2_T"}) {
     SCOPED_TRACE(name);
-    auto c = CreateBauteil(QString::fromLatin1(name));
-    TMemoryStream stream(record);
-    TReader reader(stream);
-    EXPECT_THROW(c->ReadData(stream, reader, 42), EReadError);
+    ExpectRecordRefused(QString::fromLatin1(name), record);
   }
 }
 

@@ -46,16 +46,9 @@ class ShiftRegisters : public LogicTest {};
 
 uint32_t Value(const TComponentBench& b, int32_t width) { return Word(b, 0, width); }
 
-void Pulse(TComponentBench& b) {
-  b.SetDigital(CK, true).Step();
-  b.SetDigital(CK, false).Step();
-}
-
 // Writes the retained value the next Start() restores.
-void Retain(TComponentBench& b, int32_t state) {
-  TIniFile ini(b.StateFile());
-  ini.WriteInteger(b.Section(), QStringLiteral("State"), state);
-  ASSERT_TRUE(ini.UpdateFile());
+void RetainState(TComponentBench& b, int32_t state) {
+  Retain(b, QStringLiteral("State"), state);
 }
 
 TEST_F(ShiftRegisters, MembersHaveTheirPinsCaptionsAndSettings) {
@@ -69,24 +62,10 @@ TEST_F(ShiftRegisters, MembersHaveTheirPinsCaptionsAndSettings) {
     ASSERT_EQ(c->InputCount, inputs);
     ASSERT_EQ(c->OutputCount, m.Width);
     const char* const names[] = {"|CK", "/RST", "L/R", "DL", "DR", "/LD"};
-    for (int32_t i = 0; i < (m.Loadable ? 6 : 5); ++i)
-      EXPECT_EQ(c->Inputs[i].Name(), QString::fromLatin1(names[i]));
-    for (int32_t i = 6; i < inputs; ++i)
-      EXPECT_EQ(c->Inputs[i].Name(), QStringLiteral("D%1").arg(i - 6));
-    for (int32_t k = 0; k < m.Width; ++k)
-      EXPECT_EQ(c->Outputs[k].Name(), QStringLiteral("Q%1").arg(m.Width - 1 - k));
-    EXPECT_EQ(c->Prefix, QString::fromLatin1(m.Prefix));
-    EXPECT_EQ(c->HelpContext, 26000);
-    EXPECT_FALSE(c->Editable);
-    EXPECT_FALSE(c->TimeDriven);
-    EXPECT_EQ(c->DataVersion, 0);
-    EXPECT_TRUE(c->FrontClassName.isEmpty());
-    EXPECT_EQ(c->GetUserText(), QString::fromUtf8(m.De).replace('\r', ' '));
-    const char* const captions[] = {m.De, m.En, m.Fr};
-    for (uint8_t lang = 0; lang < 3; ++lang) {
-      TLanguageGuard l(lang);
-      EXPECT_EQ(c->GetTypeCaption(), QString::fromUtf8(captions[lang]));
-    }
+    ExpectInputNames(*c, std::span(names, m.Loadable ? 6 : 5));
+    ExpectWordOutputNames(*c, 0, m.Width);
+    ExpectFixedSettings(*c, m.Prefix, 26000);
+    ExpectCaptions(*c, m.De, m.En, m.Fr);
   }
 }
 
@@ -94,13 +73,13 @@ TEST_F(ShiftRegisters, ShiftLeftMovesTheBitAwayFromQ0AndOut) {
   for (const TMember& m : Members) {
     SCOPED_TRACE(m.ClassName);
     TComponentBench b(QString::fromLatin1(m.ClassName));
-    Retain(b, 1);
+    RetainState(b, 1);
     b.SetDigital(CK, false).SetDigital(LR, true).SetDigital(DL, false);
     b.Start();
     ASSERT_EQ(Value(b, m.Width), 1u);
     b.Step();
     for (int32_t n = 1; n <= m.Width; ++n) {
-      Pulse(b);
+      Pulse(b, CK);
       EXPECT_EQ(Value(b, m.Width), n < m.Width ? 1u << n : 0u) << "after " << n << " edges";
     }
   }
@@ -111,14 +90,14 @@ TEST_F(ShiftRegisters, ShiftRightTakesDrIntoTheTopBit) {
     SCOPED_TRACE(m.ClassName);
     TComponentBench b(QString::fromLatin1(m.ClassName));
     const uint32_t top = 1u << (m.Width - 1);
-    Retain(b, int32_t(top | 1u));
+    RetainState(b, int32_t(top | 1u));
     b.SetDigital(CK, false).SetDigital(LR, false).SetDigital(DR, true).SetDigital(DL, false);
     b.Start();
     b.Step();
-    Pulse(b);
+    Pulse(b, CK);
     EXPECT_EQ(Value(b, m.Width), top | (top >> 1)) << "Q0 shifted out, DR in at the top";
     b.SetDigital(DR, false);
-    Pulse(b);
+    Pulse(b, CK);
     EXPECT_EQ(Value(b, m.Width), (top >> 1) | (top >> 2));
   }
 }
@@ -131,7 +110,7 @@ TEST_F(ShiftRegisters, UnconnectedInputsFillWithOnesFromQ0) {
     b.Start();
     b.Step();
     for (int32_t n = 1; n <= m.Width + 1; ++n) {
-      Pulse(b);
+      Pulse(b, CK);
       const int32_t ones = n < m.Width ? n : m.Width;
       EXPECT_EQ(Value(b, m.Width), (1u << ones) - 1u) << "after " << n << " edges";
     }
@@ -153,13 +132,13 @@ TEST_F(ShiftRegisters, SerialBitIsTheOneSampledBeforeTheEdge) {
   // Sampling goes on in every step that is not a falling edge, also while the clock is low.
   b.SetDigital(DL, false).Step();
   b.SetDigital(DL, true).Step();
-  Pulse(b);
+  Pulse(b, CK);
   EXPECT_EQ(Value(b, 4), 5u);
 }
 
 TEST_F(ShiftRegisters, ResetClearsEveryStepAndFreezesTheSerialSample) {
   TComponentBench b("TBTSREG");
-  Retain(b, 6);
+  RetainState(b, 6);
   b.SetDigital(CK, false).SetDigital(LR, true).SetDigital(DL, true);
   b.Start();
   b.Step();  // DL = 1 sampled
@@ -204,7 +183,7 @@ TEST_F(ShiftRegisters, LoadShowsTheParallelWordAndWinsOverReset) {
     // Load released: the word shifts on from there.
     b.SetDigital(LD, true).SetDigital(LR, true).SetDigital(DL, false);
     b.Step();
-    Pulse(b);
+    Pulse(b, CK);
     EXPECT_EQ(Value(b, m.Width), 6u);
   }
 }
@@ -216,8 +195,8 @@ TEST_F(ShiftRegisters, RetainedStateIsBackAfterStopAndStart) {
     b.SetDigital(CK, false);
     b.Start();
     b.Step();
-    Pulse(b);
-    Pulse(b);
+    Pulse(b, CK);
+    Pulse(b, CK);
     ASSERT_EQ(Value(b, m.Width), 3u);
     b.Stop();
     EXPECT_EQ(Value(b, m.Width), 0u) << "the stop resets as a start does";
@@ -229,14 +208,14 @@ TEST_F(ShiftRegisters, RetainedStateIsBackAfterStopAndStart) {
     b.Start();
     EXPECT_EQ(Value(b, m.Width), 3u) << "shown before the first step";
     b.Step();
-    Pulse(b);
+    Pulse(b, CK);
     EXPECT_EQ(Value(b, m.Width), 7u);
   }
 }
 
 TEST_F(ShiftRegisters, RetainedSixShowsOnTheOutputsBeforeTheFirstStep) {
   TComponentBench b("TBTSREG");
-  Retain(b, 6);
+  RetainState(b, 6);
   b.Start();
   // Q3, Q2, Q1, Q0 from output 0 upwards.
   EXPECT_FALSE(b.High(0));
@@ -312,10 +291,7 @@ TEST_F(ShiftRegisters, RecordWithOtherPinCountsIsRefused) {
   // A loadable 4-bit record claiming the 5 inputs of the plain one.
   const QByteArray record = Bytes({0x02, 0x00, 0x03, 0x2C, 0x01, 0x03, 0x2C, 0x01, 0x02, 0x05,
                                    0x02, 0x04, 0x08, 8, 8, 8, 8, 8, 8, 8, 8, 8, 0x08, 0x06, 0x00});
-  auto c = CreateBauteil(QStringLiteral("TBTSREGL"));
-  TMemoryStream stream(record);
-  TReader reader(stream);
-  EXPECT_THROW(c->ReadData(stream, reader, 42), EReadError);
+  ExpectRecordRefused(QStringLiteral("TBTSREGL"), record);
 }
 
 TEST_F(ShiftRegisters, BodyTextInEveryLanguage) {

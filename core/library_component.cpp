@@ -1,0 +1,53 @@
+#include "core/library_component.h"
+
+#include "core/globals.h"
+#include "core/stream.h"
+#include "platform/colors.h"
+
+QString Text3(const TText3& texts) { return Lang3(texts[0], texts[1], texts[2]); }
+
+namespace {
+
+QString PinName(const TPinNames& names, int32_t i) {
+  return size_t(i) < names.size() && names[size_t(i)] ? QString::fromUtf8(names[size_t(i)])
+                                                       : QString();
+}
+
+}  // namespace
+
+void TBTLibrary::Create() {
+  TGrundBT::Create();
+  SetInputCount(FInfo.InputCount);
+  SetOutputCount(FInfo.OutputCount);
+  FrontClassName.clear();
+  Prefix = Text3(FInfo.Prefix);
+  Editable = FInfo.Editable;
+  TimeDriven = FInfo.TimeDriven;
+  HelpContext = FInfo.HelpContext;
+}
+
+QString TBTLibrary::GetTypeCaption() { return Text3(FInfo.Caption); }
+
+void TBTLibrary::NameInputPins() {
+  for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[i].SetName(PinName(FInfo.InputNames, i));
+}
+
+void TBTLibrary::NameOutputPins() {
+  for (int32_t i = 0; i < Outputs.Count(); ++i)
+    Outputs[i].SetName(PinName(FInfo.OutputNames, i));
+}
+
+void TBTLibrary::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TGrundBT::ReadData(stream, reader, fileVersion);
+  if (!PinCountsValid()) throw EReadError();
+}
+
+bool TBTLibrary::PinCountsValid() const {
+  return InputCount == FInfo.InputCount && OutputCount == FInfo.OutputCount;
+}
+
+QString TBTLibrary::StateSection(const QString& levelPath) const {
+  return levelPath + QLatin1Char('.') + Prefix + QString::number(Number);
+}
+
+TColor TBTLibrary::LineColor() const { return Selected ? clRed : DrawColor; }

@@ -1,0 +1,60 @@
+#pragma once
+// The base of the library components: a class is fixed by one constant record of texts, pins
+// and flags, and the operations every library class shares work from that record.
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "core/body_drawing.h"
+#include "platform/basic_types.h"
+
+// German, English, French; "\r" breaks a line.
+using TText3 = std::array<const char*, 3>;
+
+// The text of the current language.
+QString Text3(const TText3& texts);
+
+// Pin names, top down for inputs, output 0 (lowest on the body) first for outputs.
+using TPinNames = std::array<const char*, 6>;
+
+// The fixed settings of one library class. A nullptr pin name, and every pin past the named
+// ones, stays unnamed.
+struct TLibraryInfo {
+  TText3 Caption;
+  TText3 Prefix;  // picked by the language at construction and kept with the object
+  int32_t InputCount;
+  TPinNames InputNames;
+  int32_t OutputCount;
+  TPinNames OutputNames;
+  int32_t HelpContext;
+  bool Editable = false;
+  bool TimeDriven = false;
+};
+
+class TBTLibrary : public TGrundBT {
+ public:
+  // Pin counts, prefix, flags and help context from the info.
+  void Create() override;
+  QString GetTypeCaption() override;
+  void NameInputPins() override;
+  void NameOutputPins() override;
+  // Refuses (EReadError) a record whose pin counts Step cannot work with: taking it would
+  // leave the step reading pins that do not exist.
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+
+  const TLibraryInfo& Info() const { return FInfo; }
+
+ protected:
+  explicit TBTLibrary(const TLibraryInfo& info) : FInfo(info) {}
+  // The pin counts Step can work with; by default exactly those of the info.
+  virtual bool PinCountsValid() const;
+  // The section of the retained-state file: level path + "." + prefix + number.
+  QString StateSection(const QString& levelPath) const;
+  // Red while selected, else the draw colour.
+  TColor LineColor() const;
+  int32_t CentreX() const { return BodyRect.Left + BodyRect.Width() / 2; }
+  int32_t CentreY() const { return BodyRect.Top + BodyRect.Height() / 2; }
+
+ private:
+  const TLibraryInfo& FInfo;
+};
