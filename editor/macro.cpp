@@ -63,13 +63,22 @@ void TMakro::SetPinName(int32_t k, const QString& name) {
   }
 }
 
-int32_t TMakro::EditProperties() {
-  Default_Dlg->setWindowTitle(GetTypeCaption());
-  Default_Dlg->HelpContext = HelpContext;
-  Default_Dlg->Props->AddEditProp(Translate(QStringLiteral("Bezeichnung")), Label, 64,
-                                  MaxLabelLength);
+namespace {
+
+// The label dialog of macros and macro pins: one "Bezeichnung" row, cut to the label's length.
+int32_t EditLabel(TIOBauteil& component, QString& label, int32_t maxLength) {
+  Default_Dlg->setWindowTitle(component.GetTypeCaption());
+  Default_Dlg->HelpContext = component.HelpContext;
+  Default_Dlg->Props->AddEditProp(Translate(QStringLiteral("Bezeichnung")), label, 64, maxLength);
   const int32_t result = Default_Dlg->exec();
-  Label = Label.left(MaxLabelLength);
+  label = label.left(maxLength);
+  return result;
+}
+
+}  // namespace
+
+int32_t TMakro::EditProperties() {
+  const int32_t result = EditLabel(*this, Label, MaxLabelLength);
   if (OnRenamed) OnRenamed(this);
   return result;
 }
@@ -220,12 +229,7 @@ QString TBTPin::GetHint() {
 }
 
 int32_t TBTPin::EditProperties() {
-  Default_Dlg->setWindowTitle(GetTypeCaption());
-  Default_Dlg->HelpContext = HelpContext;
-  Default_Dlg->Props->AddEditProp(Translate(QStringLiteral("Bezeichnung")), Label, 64,
-                                  MaxLabelLength);
-  const int32_t result = Default_Dlg->exec();
-  Label = Label.left(MaxLabelLength);
+  const int32_t result = EditLabel(*this, Label, MaxLabelLength);
   if (OnLabelChanged) OnLabelChanged(this);
   return result;
 }

@@ -249,16 +249,22 @@ void TPlatine::EndDrag(TMouseButton button) {
 
 // ---- stacking order, mirroring, properties ----
 
+namespace {
+
+// Takes the selected objects out of the list, both parts keeping their order.
+using TObjectList = std::vector<std::unique_ptr<TBauteil>>;
+
+TObjectList TakeSelected(TObjectList& objects) {
+  TObjectList taken, kept;
+  for (auto& o : objects) (o->GetSelected() ? taken : kept).push_back(std::move(o));
+  objects = std::move(kept);
+  return taken;
+}
+
+}  // namespace
+
 void TPlatine::BringSelectionToFront() {
-  std::vector<std::unique_ptr<TBauteil>> moved;
-  for (auto it = Objects.begin(); it != Objects.end();) {
-    if ((*it)->GetSelected()) {
-      moved.push_back(std::move(*it));
-      it = Objects.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  TObjectList moved = TakeSelected(Objects);
   for (auto& o : moved) {
     InvalidateComponent(o.get());
     Objects.push_back(std::move(o));
@@ -266,15 +272,7 @@ void TPlatine::BringSelectionToFront() {
 }
 
 void TPlatine::SendSelectionToBack() {
-  std::vector<std::unique_ptr<TBauteil>> moved;
-  for (auto it = Objects.begin(); it != Objects.end();) {
-    if ((*it)->GetSelected()) {
-      moved.push_back(std::move(*it));
-      it = Objects.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  TObjectList moved = TakeSelected(Objects);
   // Each goes in front of the one moved before it.
   for (auto& o : moved) {
     InvalidateComponent(o.get());
