@@ -7,29 +7,23 @@ namespace {
 
 constexpr TLogicInfo kRSFFInfo{
     {{"RS-FlipFlop", "RS-FF", "RS-FF"},
-     {"RS", "RS", "RS"}, 2, {}, 2, {}, 18300, false}};
+     {"RS", "RS", "RS"}, 2, {"S", "R"}, 2, {"/Q", "Q"}, 18300, false}};
 constexpr TLogicInfo kRSFFZInfo{
     {{"RS-FF\r(zustandsgest.)", "RS-FF\rwith clock", "RS-FF\ravec horloge"},
-     {"RSZ", "RSC", "RSC"}, 3, {}, 2, {}, 18305, false}};
+     {"RSZ", "RSC", "RSC"}, 3, {"1S", "C1", "1R"}, 2, {"/Q", "Q"}, 18305, false}};
 constexpr TLogicInfo kRSFFFInfo{
     {{"RS-FF\r(flankengest.)", "RS-FF\r(master-slave)", "RS-FF\r(maître-esclave)"},
-     {"RSF", "RS-MS", "RS-MS"}, 5, {}, 2, {}, 18310, false}};
+     {"RSF", "RS-MS", "RS-MS"}, 5, {"/S", "1S", "|C1", "1R", "/R"}, 2, {"/Q", "Q"}, 18310,
+     false}};
 constexpr TLogicInfo kJKFFInfo{
     {{"JK-FlipFlop\r(master-slave)", "JK-FF\r(master-slave)", "JK-FF\r(maître-esclave)"},
-     {"JK", "JK", "JK"}, 5, {}, 2, {}, 18315, false}};
+     {"JK", "JK", "JK"}, 5, {"/S", "1J", "|C1", "1K", "/R"}, 2, {"/Q", "Q"}, 18315, false}};
 constexpr TLogicInfo kDFFZInfo{
     {{"D-FF\r(zustandsgest.)", "D-FF\r(transparent latch)", "Latch D-FF\r(transparent)"},
-     {"DZ", "DL", "LT"}, 2, {}, 2, {}, 18320, false}};
+     {"DZ", "DL", "LT"}, 2, {"1D", "C1"}, 2, {"/Q", "Q"}, 18320, false}};
 constexpr TLogicInfo kDFFFInfo{
     {{"D-FF\r(flankengest.)", "D-FF\r(master-slave)", "D-FF\r(maître-esclave)"},
-     {"DF", "D-MS", "D-MS"}, 4, {}, 2, {}, 18325, false}};
-
-constexpr const char* kRSFFPins[] = {"S", "R"};
-constexpr const char* kRSFFZPins[] = {"1S", "C1", "1R"};
-constexpr const char* kRSFFFPins[] = {"/S", "1S", "|C1", "1R", "/R"};
-constexpr const char* kJKFFPins[] = {"/S", "1J", "|C1", "1K", "/R"};
-constexpr const char* kDFFZPins[] = {"1D", "C1"};
-constexpr const char* kDFFFPins[] = {"/S", "1D", "|C1", "/R"};
+     {"DF", "D-MS", "D-MS"}, 4, {"/S", "1D", "|C1", "/R"}, 2, {"/Q", "Q"}, 18325, false}};
 
 const QString kQ = QStringLiteral("Q");
 const QString kQinternal = QStringLiteral("Qinternal");
@@ -45,20 +39,17 @@ void TBTFlipFlop::Paint(TCanvas& canvas) {
   if (FEdgeClocked) DrawClockInput(canvas, 2);
 }
 
-void TBTFlipFlop::NameInputPins() {
-  for (int32_t k = 0; k < Inputs.Count() && k < static_cast<int32_t>(FInputNames.size()); ++k)
-    Inputs[k].SetName(QString::fromLatin1(FInputNames[k]));
+void TBTFlipFlop::SaveState(TIniFile& ini, const QString& levelPath) {
+  ini.WriteBool(StateSection(levelPath), kQ, State);
 }
 
-void TBTFlipFlop::NameOutputPins() {
-  if (Outputs.Count() < 2) return;
-  Outputs[0].SetName(QStringLiteral("/Q"));
-  Outputs[1].SetName(QStringLiteral("Q"));
+void TBTFlipFlop::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  State = ini.ReadBool(StateSection(levelPath), kQ, FLoadDefault);
 }
 
 // ---- plain RS ----
 
-TBTRSFF::TBTRSFF() : TBTFlipFlop(kRSFFInfo, kRSFFPins, false) {}
+TBTRSFF::TBTRSFF() : TBTFlipFlop(kRSFFInfo, false, false) {}
 
 void TBTRSFF::Step() {
   if (In(0)) State = true;
@@ -71,17 +62,9 @@ void TBTRSFF::SimStart() {
   WriteQ(false);
 }
 
-void TBTRSFF::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteBool(StateSection(levelPath), kQ, State);
-}
-
-void TBTRSFF::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  State = ini.ReadBool(StateSection(levelPath), kQ, false);
-}
-
 // ---- clocked RS ----
 
-TBTRSFFZ::TBTRSFFZ() : TBTFlipFlop(kRSFFZInfo, kRSFFZPins, false) {}
+TBTRSFFZ::TBTRSFFZ() : TBTFlipFlop(kRSFFZInfo, false, true) {}
 
 void TBTRSFFZ::Step() {
   const bool s = In(0);
@@ -96,17 +79,9 @@ void TBTRSFFZ::SimStart() {
   WriteQ(true);
 }
 
-void TBTRSFFZ::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteBool(StateSection(levelPath), kQ, State);
-}
-
-void TBTRSFFZ::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  State = ini.ReadBool(StateSection(levelPath), kQ, true);
-}
-
 // ---- D latch ----
 
-TBTDFFZ::TBTDFFZ() : TBTFlipFlop(kDFFZInfo, kDFFZPins, false) {}
+TBTDFFZ::TBTDFFZ() : TBTFlipFlop(kDFFZInfo, false, true) {}
 
 void TBTDFFZ::Step() {
   const bool d = In(0);
@@ -119,20 +94,12 @@ void TBTDFFZ::SimStart() {
   WriteQ(true);
 }
 
-void TBTDFFZ::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteBool(StateSection(levelPath), kQ, State);
-}
-
-void TBTDFFZ::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  State = ini.ReadBool(StateSection(levelPath), kQ, true);
-}
-
 // ---- master-slave RS ----
 //
 // The master-slave types write their outputs only when Q changes; "/S" and "/R" act at once
 // and block the clock, which is still tracked.
 
-TBTRSFFF::TBTRSFFF() : TBTFlipFlop(kRSFFFInfo, kRSFFFPins, true) {}
+TBTRSFFF::TBTRSFFF() : TBTFlipFlop(kRSFFFInfo, true, true) {}
 
 void TBTRSFFF::Step() {
   bool q = State;
@@ -163,21 +130,19 @@ void TBTRSFFF::SimStart() {
 }
 
 void TBTRSFFF::SaveState(TIniFile& ini, const QString& levelPath) {
-  const QString section = StateSection(levelPath);
-  ini.WriteBool(section, kQ, State);
-  ini.WriteBool(section, kQinternal, StateInternal);
+  TBTFlipFlop::SaveState(ini, levelPath);
+  ini.WriteBool(StateSection(levelPath), kQinternal, StateInternal);
 }
 
 void TBTRSFFF::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  const QString section = StateSection(levelPath);
-  State = ini.ReadBool(section, kQ, true);
-  StateInternal = ini.ReadBool(section, kQinternal, true);
+  TBTFlipFlop::LoadState(ini, levelPath, 0);
+  StateInternal = ini.ReadBool(StateSection(levelPath), kQinternal, true);
   WriteQ(State);
 }
 
 // ---- master-slave JK ----
 
-TBTJKFF::TBTJKFF() : TBTFlipFlop(kJKFFInfo, kJKFFPins, true) {}
+TBTJKFF::TBTJKFF() : TBTFlipFlop(kJKFFInfo, true, true) {}
 
 void TBTJKFF::Step() {
   bool q = State;
@@ -212,15 +177,15 @@ void TBTJKFF::SimStart() {
 }
 
 void TBTJKFF::SaveState(TIniFile& ini, const QString& levelPath) {
+  TBTFlipFlop::SaveState(ini, levelPath);
   const QString section = StateSection(levelPath);
-  ini.WriteBool(section, kQ, State);
   ini.WriteBool(section, kJ1internal, MasterJ);
   ini.WriteBool(section, kK1internal, MasterK);
 }
 
 void TBTJKFF::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  TBTFlipFlop::LoadState(ini, levelPath, 0);
   const QString section = StateSection(levelPath);
-  State = ini.ReadBool(section, kQ, true);
   MasterJ = ini.ReadBool(section, kJ1internal, false);
   MasterK = ini.ReadBool(section, kK1internal, false);
   WriteQ(State);
@@ -228,7 +193,7 @@ void TBTJKFF::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
 
 // ---- master-slave D ----
 
-TBTDFFF::TBTDFFF() : TBTFlipFlop(kDFFFInfo, kDFFFPins, true) {}
+TBTDFFF::TBTDFFF() : TBTFlipFlop(kDFFFInfo, true, false) {}
 
 void TBTDFFF::Step() {
   bool q = State;
@@ -257,15 +222,13 @@ void TBTDFFF::SimStart() {
 }
 
 void TBTDFFF::SaveState(TIniFile& ini, const QString& levelPath) {
-  const QString section = StateSection(levelPath);
-  ini.WriteBool(section, kQ, State);
-  ini.WriteBool(section, kQinternal, StateInternal);
+  TBTFlipFlop::SaveState(ini, levelPath);
+  ini.WriteBool(StateSection(levelPath), kQinternal, StateInternal);
 }
 
 void TBTDFFF::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  const QString section = StateSection(levelPath);
-  State = ini.ReadBool(section, kQ, false);
-  StateInternal = ini.ReadBool(section, kQinternal, false);
+  TBTFlipFlop::LoadState(ini, levelPath, 0);
+  StateInternal = ini.ReadBool(StateSection(levelPath), kQinternal, false);
   WriteQ(State);
 }
 

@@ -3,7 +3,6 @@
 // kept from one run to the next as retained state.
 #include <QString>
 #include <cstdint>
-#include <span>
 
 #include "components/logic/gates.h"
 
@@ -12,15 +11,16 @@ class TIniFile;
 class TBTFlipFlop : public TBTLogic {
  public:
   void Paint(TCanvas& canvas) override;
-  void NameInputPins() override;
-  void NameOutputPins() override;
+  // The retained bit under the key "Q"; loadDefault when the file has none.
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 
   bool State = false;
 
  protected:
-  // inputNames from the top, in static storage; edgeClocked draws the clock wedge at input 2.
-  TBTFlipFlop(const TLogicInfo& info, std::span<const char* const> inputNames, bool edgeClocked)
-      : TBTLogic(info), FInputNames(inputNames), FEdgeClocked(edgeClocked) {}
+  // edgeClocked draws the clock wedge at input 2.
+  TBTFlipFlop(const TLogicInfo& info, bool edgeClocked, bool loadDefault)
+      : TBTLogic(info), FEdgeClocked(edgeClocked), FLoadDefault(loadDefault) {}
 
   // Writes "Q" := q, then "/Q" := not q.
   void WriteQ(bool q) {
@@ -30,8 +30,8 @@ class TBTFlipFlop : public TBTLogic {
   bool In(int32_t i) const { return ReadDigitalPin(Inputs.begin()[i]); }
 
  private:
-  std::span<const char* const> FInputNames;
   bool FEdgeClocked;
+  bool FLoadDefault;
 };
 
 // Plain RS flip-flop: "S", "R"; "R" wins.
@@ -40,8 +40,6 @@ class TBTRSFF : public TBTFlipFlop {
   TBTRSFF();
   void Step() override;
   void SimStart() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 };
 
 // RS flip-flop transparent while "C1" is high.
@@ -50,8 +48,6 @@ class TBTRSFFZ : public TBTFlipFlop {
   TBTRSFFZ();
   void Step() override;
   void SimStart() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 };
 
 // D latch, transparent while "C1" is high.
@@ -60,8 +56,6 @@ class TBTDFFZ : public TBTFlipFlop {
   TBTDFFZ();
   void Step() override;
   void SimStart() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 };
 
 // Master-slave RS flip-flop: the master takes "1S"/"1R" at the rising clock edge, the slave
