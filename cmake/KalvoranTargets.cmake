@@ -28,20 +28,23 @@ function(kal_test_pch)
   target_precompile_headers(kal_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_tests.h)
 endfunction()
 
-# One test program per test source, so that one failing file does not hide the others.
+# One test program per test folder: linking dominates the build once there are many tests, and a
+# folder links its libraries once. ctest still runs each test on its own (gtest_discover_tests), so
+# a failing test hides no other.
 function(kal_tests folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/test_*.cpp)
-  foreach(src ${sources})
-    get_filename_component(stem ${src} NAME_WE)
-    string(REPLACE "/" "_" prefix ${folder})
-    set(target ${prefix}_${stem})
-    add_executable(${target} ${src})
-    kal_settings(${target})
-    target_link_libraries(${target} PRIVATE ${ARGN} Qt6::Test GTest::gtest GTest::gtest_main)
-    target_compile_definitions(${target} PRIVATE KAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    target_precompile_headers(${target} REUSE_FROM kal_test_pch)
-    gtest_discover_tests(${target}
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      DISCOVERY_TIMEOUT 60)
-  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" prefix ${folder})
+  set(target test_${prefix})
+  add_executable(${target} ${sources})
+  kal_settings(${target})
+  target_link_libraries(${target} PRIVATE ${ARGN} Qt6::Test GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE KAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_precompile_headers(${target} REUSE_FROM kal_test_pch)
+  gtest_discover_tests(${target}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
 endfunction()
+

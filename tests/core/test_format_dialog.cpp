@@ -30,7 +30,7 @@ class QtApp : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "kal_test";
     static char* argv[] = {name, nullptr};
-    App = std::make_unique<QApplication>(argc, argv);
+    if (QCoreApplication::instance() == nullptr) App = std::make_unique<QApplication>(argc, argv);
   }
   void TearDown() override { App.reset(); }
 
