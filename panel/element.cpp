@@ -1,14 +1,11 @@
 #include "panel/element.h"
 
 #include <QFocusEvent>
-#include <QHash>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <algorithm>
 #include <charconv>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 
 #include "core/globals.h"
 #include "core/routines.h"
@@ -25,16 +22,6 @@ constexpr int32_t kPanelBias = 10000;  // panel number - 10000 < 0 marks a store
 void BevelColors(TBevelCut bevel, TColor& top, TColor& bottom) {
   top = bevel == bvLowered ? clBtnShadow : clBtnHighlight;
   bottom = bevel == bvLowered ? clBtnHighlight : clBtnShadow;
-}
-
-QHash<QString, TElementFactory>& Factories() {
-  static QHash<QString, TElementFactory> factories;
-  return factories;
-}
-
-std::unordered_map<std::type_index, QString>& Names() {
-  static std::unordered_map<std::type_index, QString> names;
-  return names;
 }
 
 }  // namespace
@@ -403,23 +390,7 @@ void TFP_Element::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
 }
 
-void RegisterElementClass(const QString& name, const std::type_info& type,
-                          TElementFactory factory) {
-  Factories().insert(name, factory);
-  Names().insert_or_assign(std::type_index(type), name);
-}
-
-bool IsElementClassRegistered(const QString& name) { return Factories().contains(name); }
-
-std::unique_ptr<TFP_Element> CreateElement(const QString& name) {
-  const auto it = Factories().constFind(name);
-  if (it == Factories().constEnd()) throw EClassNotFound(name);
-  std::unique_ptr<TFP_Element> element = (*it)();
-  element->Create();
-  return element;
-}
-
-QString ElementClassName(const TFP_Element& element) {
-  const auto it = Names().find(std::type_index(typeid(element)));
-  return it == Names().end() ? QString() : it->second;
+TClassRegistry<TFP_Element>& ElementClasses() {
+  static TClassRegistry<TFP_Element> registry;
+  return registry;
 }

@@ -173,24 +173,26 @@ class TFP_Element : public QWidget {
   bool FLeftDown = false;  // a left press inside the element, for the click
 };
 
-using TElementFactory = std::unique_ptr<TFP_Element> (*)();
-
-// Registers (or replaces) the element class stored under name.
-void RegisterElementClass(const QString& name, const std::type_info& type,
-                          TElementFactory factory);
+// The front-panel element classes.
+TClassRegistry<TFP_Element>& ElementClasses();
+#define KAL_REGISTER_ELEMENT(T) KAL_REGISTER_CLASS(ElementClasses(), T)
 
 template <class T>
 void RegisterElementClass(const QString& name) {
-  RegisterElementClass(name, typeid(T),
-                       []() -> std::unique_ptr<TFP_Element> { return std::make_unique<T>(); });
+  ElementClasses().Register<T>(name);
 }
-
-bool IsElementClassRegistered(const QString& name);
+inline bool IsElementClassRegistered(const QString& name) {
+  return ElementClasses().Contains(name);
+}
 // A new element of the class registered under name, with Create() already run; throws
 // EClassNotFound for a name nobody registered.
-std::unique_ptr<TFP_Element> CreateElement(const QString& name);
+inline std::unique_ptr<TFP_Element> CreateElement(const QString& name) {
+  return ElementClasses().Create(name);
+}
 // The registered name of the element's class; empty when its class is not registered.
-QString ElementClassName(const TFP_Element& element);
+inline QString ElementClassName(const TFP_Element& element) {
+  return ElementClasses().NameOf(element);
+}
 
 // Registers the element classes of this folder (the design surface).
 void RegisterPanelClasses();

@@ -186,8 +186,8 @@ int32_t TBTOffset::EditProperties() { return EditValue(QStringLiteral("Offset"),
 QString TBTOffset::GetHint() { return HintWithValue(OffsetValue); }
 
 void RegisterAmplifierClasses() {
-  RegisterBauteilClass<TBTLimiter>(QStringLiteral("TBTLimiter"));
-  RegisterBauteilClass<TBTVerstaerker>(QStringLiteral("TBTVerstaerker"));
-  RegisterBauteilClass<TBTGain>(QStringLiteral("TBTGain"));
-  RegisterBauteilClass<TBTOffset>(QStringLiteral("TBTOffset"));
+  KAL_REGISTER_BAUTEIL(TBTLimiter);
+  KAL_REGISTER_BAUTEIL(TBTVerstaerker);
+  KAL_REGISTER_BAUTEIL(TBTGain);
+  KAL_REGISTER_BAUTEIL(TBTOffset);
 }

@@ -163,6 +163,6 @@ void TBTAnalogDemux::Step() {
 }
 
 void RegisterAnalogMultiplexerClasses() {
-  RegisterBauteilClass<TBTAnalogMux>(QStringLiteral("TBTAnalogMux"));
-  RegisterBauteilClass<TBTAnalogDemux>(QStringLiteral("TBTAnalogDemux"));
+  KAL_REGISTER_BAUTEIL(TBTAnalogMux);
+  KAL_REGISTER_BAUTEIL(TBTAnalogDemux);
 }

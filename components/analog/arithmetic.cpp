@@ -97,8 +97,8 @@ void TBTDiv::Step() {
 }
 
 void RegisterAnalogArithmeticClasses() {
-  RegisterBauteilClass<TBTAdd>(QStringLiteral("TBTAdd"));
-  RegisterBauteilClass<TBTSub>(QStringLiteral("TBTSub"));
-  RegisterBauteilClass<TBTMul>(QStringLiteral("TBTMul"));
-  RegisterBauteilClass<TBTDiv>(QStringLiteral("TBTDiv"));
+  KAL_REGISTER_BAUTEIL(TBTAdd);
+  KAL_REGISTER_BAUTEIL(TBTSub);
+  KAL_REGISTER_BAUTEIL(TBTMul);
+  KAL_REGISTER_BAUTEIL(TBTDiv);
 }

@@ -247,8 +247,8 @@ void TBT_PID_Regler::ApplyRows(const TControlDialogTexts& texts) {
 }
 
 void RegisterControllerClasses() {
-  RegisterBauteilClass<TBT_P_Regler>(QStringLiteral("TBT_P_Regler"));
-  RegisterBauteilClass<TBT_PI_Regler>(QStringLiteral("TBT_PI_Regler"));
-  RegisterBauteilClass<TBT_PD_Regler>(QStringLiteral("TBT_PD_Regler"));
-  RegisterBauteilClass<TBT_PID_Regler>(QStringLiteral("TBT_PID_Regler"));
+  KAL_REGISTER_BAUTEIL(TBT_P_Regler);
+  KAL_REGISTER_BAUTEIL(TBT_PI_Regler);
+  KAL_REGISTER_BAUTEIL(TBT_PD_Regler);
+  KAL_REGISTER_BAUTEIL(TBT_PID_Regler);
 }

@@ -210,7 +210,7 @@ void TBT_AnalogDelay::ReadData(TStream& stream, TReader& reader, uint8_t fileVer
 }
 
 void RegisterConverterClasses() {
-  RegisterBauteilClass<TBTADC>(QStringLiteral("TBTADC"));
-  RegisterBauteilClass<TBTDAC>(QStringLiteral("TBTDAC"));
-  RegisterBauteilClass<TBT_AnalogDelay>(QStringLiteral("TBT_AnalogDelay"));
+  KAL_REGISTER_BAUTEIL(TBTADC);
+  KAL_REGISTER_BAUTEIL(TBTDAC);
+  KAL_REGISTER_BAUTEIL(TBT_AnalogDelay);
 }

@@ -376,5 +376,5 @@ bool TKorrekturtabelleDlg::event(QEvent* event) {
 }
 
 void RegisterCorrectionTableClasses() {
-  RegisterBauteilClass<TBTKorrekturtabelle>(QStringLiteral("TBTKorrekturtabelle"));
+  KAL_REGISTER_BAUTEIL(TBTKorrekturtabelle);
 }

@@ -220,4 +220,4 @@ Extended TBTFormel::Evaluate() {
   return DecimalToExtended(RoundTo15(value));
 }
 
-void RegisterFormulaClasses() { RegisterBauteilClass<TBTFormel>(QStringLiteral("TBTFormel")); }
+void RegisterFormulaClasses() { KAL_REGISTER_BAUTEIL(TBTFormel); }

@@ -331,9 +331,9 @@ void TBTRampenGenerator::Step() {
 }
 
 void RegisterGeneratorClasses() {
-  RegisterBauteilClass<TBTRandom>(QStringLiteral("TBTRandom"));
-  RegisterBauteilClass<TBTVcc>(QStringLiteral("TBTVcc"));
-  RegisterBauteilClass<TBTFktGenerator>(QStringLiteral("TBTFktGenerator"));
-  RegisterBauteilClass<TBTPulse>(QStringLiteral("TBTPulse"));
-  RegisterBauteilClass<TBTRampenGenerator>(QStringLiteral("TBTRampenGenerator"));
+  KAL_REGISTER_BAUTEIL(TBTRandom);
+  KAL_REGISTER_BAUTEIL(TBTVcc);
+  KAL_REGISTER_BAUTEIL(TBTFktGenerator);
+  KAL_REGISTER_BAUTEIL(TBTPulse);
+  KAL_REGISTER_BAUTEIL(TBTRampenGenerator);
 }

@@ -120,6 +120,6 @@ void TBTDifferenzierer::ApplyRows(const TControlDialogTexts& texts) {
 }
 
 void RegisterIntegratorClasses() {
-  RegisterBauteilClass<TBTIntegrierer>(QStringLiteral("TBTIntegrierer"));
-  RegisterBauteilClass<TBTDifferenzierer>(QStringLiteral("TBTDifferenzierer"));
+  KAL_REGISTER_BAUTEIL(TBTIntegrierer);
+  KAL_REGISTER_BAUTEIL(TBTDifferenzierer);
 }

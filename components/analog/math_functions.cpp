@@ -466,8 +466,8 @@ void TBT_Inkretment::LoadState(TIniFile& ini, const QString& levelPath, int32_t)
 }
 
 void RegisterMathFunctionClasses() {
-  RegisterBauteilClass<TBTMath>(QStringLiteral("TBTMath"));
-  RegisterBauteilClass<TBTPolynom>(QStringLiteral("TBTPolynom"));
-  RegisterBauteilClass<TBTFest>(QStringLiteral("TBTFest"));
-  RegisterBauteilClass<TBT_Inkretment>(QStringLiteral("TBT_Inkretment"));
+  KAL_REGISTER_BAUTEIL(TBTMath);
+  KAL_REGISTER_BAUTEIL(TBTPolynom);
+  KAL_REGISTER_BAUTEIL(TBTFest);
+  KAL_REGISTER_BAUTEIL(TBT_Inkretment);
 }

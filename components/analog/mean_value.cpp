@@ -129,5 +129,5 @@ int32_t TBTMittelwert::EditProperties() {
 }
 
 void RegisterMeanValueClasses() {
-  RegisterBauteilClass<TBTMittelwert>(QStringLiteral("TBTMittelwert"));
+  KAL_REGISTER_BAUTEIL(TBTMittelwert);
 }

@@ -324,12 +324,12 @@ void TBTRelais_2::Step() {
 }
 
 void RegisterSwitchingClasses() {
-  RegisterBauteilClass<TBT_2_Punkt_Regler>(QStringLiteral("TBT_2_Punkt_Regler"));
-  RegisterBauteilClass<TBT_Spiel>(QStringLiteral("TBT_Spiel"));
-  RegisterBauteilClass<TBT_Totzone>(QStringLiteral("TBT_Totzone"));
-  RegisterBauteilClass<TBTAnalogVgl>(QStringLiteral("TBTAnalogVgl"));
-  RegisterBauteilClass<TBTTrigger>(QStringLiteral("TBTTrigger"));
-  RegisterBauteilClass<TBTSample>(QStringLiteral("TBTSample"));
-  RegisterBauteilClass<TBTRelais>(QStringLiteral("TBTRelais"));
-  RegisterBauteilClass<TBTRelais_2>(QStringLiteral("TBTRelais_2"));
+  KAL_REGISTER_BAUTEIL(TBT_2_Punkt_Regler);
+  KAL_REGISTER_BAUTEIL(TBT_Spiel);
+  KAL_REGISTER_BAUTEIL(TBT_Totzone);
+  KAL_REGISTER_BAUTEIL(TBTAnalogVgl);
+  KAL_REGISTER_BAUTEIL(TBTTrigger);
+  KAL_REGISTER_BAUTEIL(TBTSample);
+  KAL_REGISTER_BAUTEIL(TBTRelais);
+  KAL_REGISTER_BAUTEIL(TBTRelais_2);
 }

@@ -174,7 +174,7 @@ void TBTDT1::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
 void TBTDT1::ApplyRows(const TControlDialogTexts& texts) { Filter.ApplyRows(texts.FoText); }
 
 void RegisterTransferElementClasses() {
-  RegisterBauteilClass<TBTPT1>(QStringLiteral("TBTPT1"));
-  RegisterBauteilClass<TBTPT2>(QStringLiteral("TBTPT2"));
-  RegisterBauteilClass<TBTDT1>(QStringLiteral("TBTDT1"));
+  KAL_REGISTER_BAUTEIL(TBTPT1);
+  KAL_REGISTER_BAUTEIL(TBTPT2);
+  KAL_REGISTER_BAUTEIL(TBTDT1);
 }

@@ -302,11 +302,11 @@ TBTVGL4::TBTVGL4() : TBTComparator(kVgl4Info, 4) {}
 TBTVGL8::TBTVGL8() : TBTComparator(kVgl8Info, 8) {}
 
 void RegisterArithmeticClasses() {
-  RegisterBauteilClass<TBTBustreiber>(QStringLiteral("TBTBustreiber"));
-  RegisterBauteilClass<TBTAdressdekoder>(QStringLiteral("TBTAdressdekoder"));
-  RegisterBauteilClass<TBTADD2>(QStringLiteral("TBTADD2"));
-  RegisterBauteilClass<TBTADD4>(QStringLiteral("TBTADD4"));
-  RegisterBauteilClass<TBTADD8>(QStringLiteral("TBTADD8"));
-  RegisterBauteilClass<TBTVGL4>(QStringLiteral("TBTVGL4"));
-  RegisterBauteilClass<TBTVGL8>(QStringLiteral("TBTVGL8"));
+  KAL_REGISTER_BAUTEIL(TBTBustreiber);
+  KAL_REGISTER_BAUTEIL(TBTAdressdekoder);
+  KAL_REGISTER_BAUTEIL(TBTADD2);
+  KAL_REGISTER_BAUTEIL(TBTADD4);
+  KAL_REGISTER_BAUTEIL(TBTADD8);
+  KAL_REGISTER_BAUTEIL(TBTVGL4);
+  KAL_REGISTER_BAUTEIL(TBTVGL8);
 }

@@ -136,12 +136,12 @@ void TBTCounter::NameOutputPins() {
 }
 
 void RegisterCounterClasses() {
-  RegisterBauteilClass<TBTCNT4>(QStringLiteral("TBTCNT4"));
-  RegisterBauteilClass<TBTCNT8>(QStringLiteral("TBTCNT8"));
-  RegisterBauteilClass<TBTCNT16>(QStringLiteral("TBTCNT16"));
-  RegisterBauteilClass<TBTCNT4D>(QStringLiteral("TBTCNT4D"));
-  RegisterBauteilClass<TBTCNTLD>(QStringLiteral("TBTCNTLD"));
-  RegisterBauteilClass<TBTCNTL>(QStringLiteral("TBTCNTL"));
-  RegisterBauteilClass<TBTCNTL8>(QStringLiteral("TBTCNTL8"));
-  RegisterBauteilClass<TBTCNTL16>(QStringLiteral("TBTCNTL16"));
+  KAL_REGISTER_BAUTEIL(TBTCNT4);
+  KAL_REGISTER_BAUTEIL(TBTCNT8);
+  KAL_REGISTER_BAUTEIL(TBTCNT16);
+  KAL_REGISTER_BAUTEIL(TBTCNT4D);
+  KAL_REGISTER_BAUTEIL(TBTCNTLD);
+  KAL_REGISTER_BAUTEIL(TBTCNTL);
+  KAL_REGISTER_BAUTEIL(TBTCNTL8);
+  KAL_REGISTER_BAUTEIL(TBTCNTL16);
 }

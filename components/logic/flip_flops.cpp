@@ -233,10 +233,10 @@ void TBTDFFF::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
 }
 
 void RegisterFlipFlopClasses() {
-  RegisterBauteilClass<TBTRSFF>(QStringLiteral("TBTRSFF"));
-  RegisterBauteilClass<TBTRSFFZ>(QStringLiteral("TBTRSFFZ"));
-  RegisterBauteilClass<TBTRSFFF>(QStringLiteral("TBTRSFFF"));
-  RegisterBauteilClass<TBTJKFF>(QStringLiteral("TBTJKFF"));
-  RegisterBauteilClass<TBTDFFZ>(QStringLiteral("TBTDFFZ"));
-  RegisterBauteilClass<TBTDFFF>(QStringLiteral("TBTDFFF"));
+  KAL_REGISTER_BAUTEIL(TBTRSFF);
+  KAL_REGISTER_BAUTEIL(TBTRSFFZ);
+  KAL_REGISTER_BAUTEIL(TBTRSFFF);
+  KAL_REGISTER_BAUTEIL(TBTJKFF);
+  KAL_REGISTER_BAUTEIL(TBTDFFZ);
+  KAL_REGISTER_BAUTEIL(TBTDFFF);
 }

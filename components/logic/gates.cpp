@@ -131,10 +131,10 @@ TBTExor::TBTExor() : TBTGate(kExorInfo, TSymbol::OddParity, false) {}
 void TBTExor::Step() { WriteDigitalPin(*Outputs.begin(), CountHigh(Inputs) & 1); }
 
 void RegisterGateClasses() {
-  RegisterBauteilClass<TBTInverter>(QStringLiteral("TBTInverter"));
-  RegisterBauteilClass<TBTAnd>(QStringLiteral("TBTAnd"));
-  RegisterBauteilClass<TBTNand>(QStringLiteral("TBTNand"));
-  RegisterBauteilClass<TBTOr>(QStringLiteral("TBTOr"));
-  RegisterBauteilClass<TBTNor>(QStringLiteral("TBTNor"));
-  RegisterBauteilClass<TBTExor>(QStringLiteral("TBTExor"));
+  KAL_REGISTER_BAUTEIL(TBTInverter);
+  KAL_REGISTER_BAUTEIL(TBTAnd);
+  KAL_REGISTER_BAUTEIL(TBTNand);
+  KAL_REGISTER_BAUTEIL(TBTOr);
+  KAL_REGISTER_BAUTEIL(TBTNor);
+  KAL_REGISTER_BAUTEIL(TBTExor);
 }

@@ -122,12 +122,12 @@ TBTDMUX8::TBTDMUX8() : TBTDemux(kDemux8Info, 3) {}
 TBTDMUX16::TBTDMUX16() : TBTDemux(kDemux16Info, 4) {}
 
 void RegisterMultiplexerClasses() {
-  RegisterBauteilClass<TBTMUX2>(QStringLiteral("TBTMUX2"));
-  RegisterBauteilClass<TBTMUX4>(QStringLiteral("TBTMUX4"));
-  RegisterBauteilClass<TBTMUX8>(QStringLiteral("TBTMUX8"));
-  RegisterBauteilClass<TBTMUX16>(QStringLiteral("TBTMUX16"));
-  RegisterBauteilClass<TBTDMUX2>(QStringLiteral("TBTDMUX2"));
-  RegisterBauteilClass<TBTDMUX4>(QStringLiteral("TBTDMUX4"));
-  RegisterBauteilClass<TBTDMUX8>(QStringLiteral("TBTDMUX8"));
-  RegisterBauteilClass<TBTDMUX16>(QStringLiteral("TBTDMUX16"));
+  KAL_REGISTER_BAUTEIL(TBTMUX2);
+  KAL_REGISTER_BAUTEIL(TBTMUX4);
+  KAL_REGISTER_BAUTEIL(TBTMUX8);
+  KAL_REGISTER_BAUTEIL(TBTMUX16);
+  KAL_REGISTER_BAUTEIL(TBTDMUX2);
+  KAL_REGISTER_BAUTEIL(TBTDMUX4);
+  KAL_REGISTER_BAUTEIL(TBTDMUX8);
+  KAL_REGISTER_BAUTEIL(TBTDMUX16);
 }

@@ -133,12 +133,12 @@ void TBTLatch::SimStart() {
 }
 
 void RegisterRegisterClasses() {
-  RegisterBauteilClass<TBTREG2>(QStringLiteral("TBTREG2"));
-  RegisterBauteilClass<TBTREG4>(QStringLiteral("TBTREG4"));
-  RegisterBauteilClass<TBTREG8>(QStringLiteral("TBTREG8"));
-  RegisterBauteilClass<TBTREG16>(QStringLiteral("TBTREG16"));
-  RegisterBauteilClass<TBTREG2_T>(QStringLiteral("TBTREG2_T"));
-  RegisterBauteilClass<TBTREG4_T>(QStringLiteral("TBTREG4_T"));
-  RegisterBauteilClass<TBTREG8_T>(QStringLiteral("TBTREG8_T"));
-  RegisterBauteilClass<TBTREG16_T>(QStringLiteral("TBTREG16_T"));
+  KAL_REGISTER_BAUTEIL(TBTREG2);
+  KAL_REGISTER_BAUTEIL(TBTREG4);
+  KAL_REGISTER_BAUTEIL(TBTREG8);
+  KAL_REGISTER_BAUTEIL(TBTREG16);
+  KAL_REGISTER_BAUTEIL(TBTREG2_T);
+  KAL_REGISTER_BAUTEIL(TBTREG4_T);
+  KAL_REGISTER_BAUTEIL(TBTREG8_T);
+  KAL_REGISTER_BAUTEIL(TBTREG16_T);
 }

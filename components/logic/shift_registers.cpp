@@ -121,10 +121,10 @@ void TBTShiftRegister::NameInputPins() {
 void TBTShiftRegister::NameOutputPins() { NameOutputWord(*this, 0, OutputCount); }
 
 void RegisterShiftRegisterClasses() {
-  RegisterBauteilClass<TBTSREG>(QStringLiteral("TBTSREG"));
-  RegisterBauteilClass<TBTSREG8>(QStringLiteral("TBTSREG8"));
-  RegisterBauteilClass<TBTSREG16>(QStringLiteral("TBTSREG16"));
-  RegisterBauteilClass<TBTSREGL>(QStringLiteral("TBTSREGL"));
-  RegisterBauteilClass<TBTSREGL8>(QStringLiteral("TBTSREGL8"));
-  RegisterBauteilClass<TBTSREGL16>(QStringLiteral("TBTSREGL16"));
+  KAL_REGISTER_BAUTEIL(TBTSREG);
+  KAL_REGISTER_BAUTEIL(TBTSREG8);
+  KAL_REGISTER_BAUTEIL(TBTSREG16);
+  KAL_REGISTER_BAUTEIL(TBTSREGL);
+  KAL_REGISTER_BAUTEIL(TBTSREGL8);
+  KAL_REGISTER_BAUTEIL(TBTSREGL16);
 }

@@ -45,3 +45,27 @@ TEST(ClassRegistry, UnknownNamesGiveNothing) {
   EXPECT_FALSE(IsBauteilClassRegistered(QStringLiteral("TNichtDa")));
   EXPECT_EQ(NewObject<TUnregistered>()->ClassName(), QString());
 }
+
+TEST(ClassRegistry, StoresTheClassOwnNameAndNamesAnUnknownClassInTheReadError) {
+  TClassRegistry<TBauteil> registry;
+  KAL_REGISTER_CLASS(registry, TRegistryGate);
+  EXPECT_TRUE(registry.Contains(QStringLiteral("TRegistryGate")));
+  std::unique_ptr<TBauteil> gate = registry.Create(QStringLiteral("TRegistryGate"));
+  EXPECT_EQ(registry.NameOf(*gate), QStringLiteral("TRegistryGate"));
+  EXPECT_EQ(static_cast<TIOBauteil*>(gate.get())->InputCount, 2);  // Create() ran
+
+  // Registering again under another name replaces the stored name of that class.
+  registry.Register<TRegistryGate>(QStringLiteral("TAndererName"));
+  EXPECT_EQ(registry.NameOf(*gate), QStringLiteral("TAndererName"));
+
+  try {
+    registry.Create(QStringLiteral("TNichtDa"));
+    FAIL() << "an unknown name must not create an object";
+  } catch (const EReadError& error) {
+    const auto* notFound = dynamic_cast<const EClassNotFound*>(&error);
+    ASSERT_NE(notFound, nullptr);
+    EXPECT_EQ(notFound->ClassName, QStringLiteral("TNichtDa"));
+    EXPECT_NE(QString::fromStdString(error.what()).indexOf(QStringLiteral("TNichtDa")), -1);
+  }
+  EXPECT_EQ(registry.TryCreate(QStringLiteral("TNichtDa")), nullptr);
+}
