@@ -2,8 +2,7 @@
 // the libraries, and the message loop.
 #include <QApplication>
 
-#include "components/analog/register_analog.h"
-#include "components/logic/register_logic.h"
+#include "app/libraries.h"
 #include "core/property_dialog.h"
 #include "editor/main_window.h"
 #include "panel/design.h"
@@ -15,7 +14,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kalvoran 4.0"));
 
-  MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses};
+  MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
   RegisterPanelClasses();
   InstallSheetElementHooks();
   TMainWindowLink link;

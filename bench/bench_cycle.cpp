@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/libraries.h"
 #include "components/logic/counters.h"
-#include "components/logic/register_logic.h"
 #include "components/logic/shift_registers.h"
 #include "core/class_registry.h"
 #include "core/component.h"
@@ -184,7 +184,7 @@ double TimeHand(int64_t cycles, Loop loop) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  RegisterLogicClasses();
+  RegisterAllLibraries();
   std::vector<int32_t> sizes;
   for (int k = 1; k < argc; ++k) sizes.push_back(std::max(3, std::atoi(argv[k])));
   if (sizes.empty()) sizes = {10, 1000, 100000};

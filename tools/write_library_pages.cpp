@@ -8,19 +8,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "components/analog/register_analog.h"
-#include "components/logic/register_logic.h"
+#include "app/libraries.h"
 #include "editor/palette_table.h"
-#include "editor/sheet.h"
 
 namespace {
-
-// Every class library's registration; a library that gains classes adds its call here.
-void RegisterAllClasses() {
-  RegisterEditorClasses();
-  RegisterLogicClasses();
-  RegisterAnalogClasses();
-}
 
 int Error(const QString& text) {
   std::fprintf(stderr, "write_library_pages: %s\n", qPrintable(text));
@@ -41,7 +32,7 @@ int main(int argc, char** argv) {
     const auto pages = ParseLibraryTable(QString::fromUtf8(table.readAll()));
     const QStringList problems = CheckLibraryTable(pages);
     if (!problems.isEmpty()) return Error(args[1] + QStringLiteral(": ") + problems.join(u'\n'));
-    RegisterAllClasses();
+    RegisterAllLibraries();
     const QStringList leftOut = WriteLibraryPages(pages, args[2]);
     for (const QString& message : leftOut)
       std::printf("write_library_pages: %s\n", qPrintable(message));
