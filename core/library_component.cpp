@@ -1,7 +1,11 @@
 #include "core/library_component.h"
 
+#include <vector>
+
 #include "core/globals.h"
+#include "core/property_dialog.h"
 #include "core/stream.h"
+#include "platform/canvas.h"
 #include "platform/colors.h"
 
 QString Text3(const TText3& texts) { return Lang3(texts[0], texts[1], texts[2]); }
@@ -51,3 +55,37 @@ QString TBTLibrary::StateSection(const QString& levelPath) const {
 }
 
 TColor TBTLibrary::LineColor() const { return Selected ? clRed : DrawColor; }
+
+TPropScrollbox& TBTLibrary::OpenDialog(const QString& title) {
+  Default_Dlg->setWindowTitle(title);
+  Default_Dlg->HelpContext = HelpContext;
+  return *Default_Dlg->Props;
+}
+
+int32_t TBTLibrary::RunDialog(bool designRows) {
+  if (designRows) Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  return Default_Dlg->exec();
+}
+
+void TBTLibrary::DrawLines(TCanvas& canvas, std::initializer_list<TPoint> points) {
+  std::vector<TPoint> moved(points);
+  for (TPoint& p : moved) {
+    p.X += CentreX();
+    p.Y += CentreY();
+  }
+  canvas.Polyline(moved);
+}
+
+void TBTLibrary::DrawText(TCanvas& canvas, int32_t height, int32_t dx, int32_t dy,
+                          const QString& text, TColor color) {
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("ARIAL");
+  canvas.Font.Height = height;
+  canvas.Font.Style = 0;
+  canvas.Font.Color = color;
+  canvas.TextOut(CentreX() + dx, CentreY() + dy, text);
+}
+
+void TBTLibrary::DrawInfoBodyText(TCanvas& canvas, TColor color) {
+  if (FInfo.BodyText[0]) DrawBodyText(canvas, Text3(FInfo.BodyText), color);
+}

@@ -4,9 +4,12 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/body_drawing.h"
 #include "platform/basic_types.h"
+
+class TPropScrollbox;
 
 // German, English, French; "\r" breaks a line.
 using TText3 = std::array<const char*, 3>;
@@ -17,18 +20,20 @@ QString Text3(const TText3& texts);
 // Pin names, top down for inputs, output 0 (lowest on the body) first for outputs.
 using TPinNames = std::array<const char*, 6>;
 
-// The fixed settings of one library class. A nullptr pin name, and every pin past the named
-// ones, stays unnamed.
+// The fixed settings of one library class, written with designated fields (.Caption = ...).
+// A nullptr pin name, and every pin past the named ones, stays unnamed.
 struct TLibraryInfo {
-  TText3 Caption;
-  TText3 Prefix;  // picked by the language at construction and kept with the object
-  int32_t InputCount;
-  TPinNames InputNames;
-  int32_t OutputCount;
-  TPinNames OutputNames;
-  int32_t HelpContext;
+  TText3 Caption{};
+  TText3 Prefix{};  // picked by the language at construction and kept with the object
+  int32_t InputCount = 0;
+  TPinNames InputNames{};
+  int32_t OutputCount = 0;
+  TPinNames OutputNames{};
+  int32_t HelpContext = 0;
   bool Editable = false;
   bool TimeDriven = false;
+  // The text the body shows (DrawBodyText); none when the class draws a symbol instead.
+  TText3 BodyText{};
 };
 
 class TBTLibrary : public TGrundBT {
@@ -44,12 +49,25 @@ class TBTLibrary : public TGrundBT {
 
   const TLibraryInfo& Info() const { return FInfo; }
 
+  // Polyline in body-centre coordinates.
+  void DrawLines(TCanvas& canvas, std::initializer_list<TPoint> points);
+  // Text at (dx, dy) from the body centre in ARIAL of the given height, clear brush.
+  void DrawText(TCanvas& canvas, int32_t height, int32_t dx, int32_t dy, const QString& text,
+                TColor color);
+  // The info's body text in the current language, when the class has one.
+  void DrawInfoBodyText(TCanvas& canvas, TColor color);
+
  protected:
   explicit TBTLibrary(const TLibraryInfo& info) : FInfo(info) {}
   // The pin counts Step can work with; by default exactly those of the info.
   virtual bool PinCountsValid() const;
   // The section of the retained-state file: level path + "." + prefix + number.
   QString StateSection(const QString& levelPath) const;
+  // The shared property dialog, titled and with this class's help; the caller adds its rows.
+  TPropScrollbox& OpenDialog(const QString& title);
+  // Adds the design rows (name, adjustable at run time) when designRows, runs the dialog and
+  // returns its modal result.
+  int32_t RunDialog(bool designRows);
   // Red while selected, else the draw colour.
   TColor LineColor() const;
   int32_t CentreX() const { return BodyRect.Left + BodyRect.Width() / 2; }

@@ -405,6 +405,13 @@ QString TEditProp::Text() const { return Ed()->Edit->text(); }
 
 void TEditProp::WriteBack() { *Variable = Text(); }
 
+TValueProp::TValueProp(const QString& caption, QWidget* parent, Extended& value, int width)
+    : TValueText{ValueToText(value)},
+      TEditProp(caption, parent, TValueText::ValueText, width, 0),
+      FValue(&value) {}
+
+TValueProp::~TValueProp() { *FValue = TextToValue(TValueText::ValueText); }
+
 TMemoPropEditor::TMemoPropEditor(QWidget* parent, int memoHeight)
     : TPropEditor(parent, memoHeight + 5) {
   Memo = Place(new QPlainTextEdit(PropPanel), 4, 1, kControlWidth, memoHeight);
@@ -711,6 +718,10 @@ TCaptionProp* TPropScrollbox::AddCaptionProp(const QString& caption) {
 TEditProp* TPropScrollbox::AddEditProp(const QString& caption, QString& text, int width,
                                        int maxLength) {
   return AddRow(new TEditProp(caption, FContent, text, width, maxLength));
+}
+
+TValueProp* TPropScrollbox::AddValueProp(const QString& caption, Extended& value, int width) {
+  return AddRow(new TValueProp(caption, FContent, value, width));
 }
 
 TMemoProp* TPropScrollbox::AddMemoProp(const QString& caption, QStringList& lines, int height,

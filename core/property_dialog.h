@@ -252,6 +252,22 @@ class TEditProp : public TPropOf<TEditPropEditor> {
   void WriteBack() override;
 };
 
+// The text a number row edits, constructed before the edit row that binds it.
+struct TValueText {
+  QString ValueText;
+};
+
+// An edit row for a number: shows ValueToText(value); when the dialog closes, whatever its
+// result, value := TextToValue(row text) (the confirmed text after OK, else the shown one).
+class TValueProp : private TValueText, public TEditProp {
+ public:
+  TValueProp(const QString& caption, QWidget* parent, Extended& value, int width);
+  ~TValueProp() override;
+
+ private:
+  Extended* FValue;
+};
+
 class TMemoPropEditor : public TPropEditor {
  public:
   TMemoPropEditor(QWidget* parent, int memoHeight);
@@ -430,6 +446,7 @@ class TPropScrollbox : public TScrollBoxEx {
                                    const QStringList& items);
   TCaptionProp* AddCaptionProp(const QString& caption);
   TEditProp* AddEditProp(const QString& caption, QString& text, int width, int maxLength);
+  TValueProp* AddValueProp(const QString& caption, Extended& value, int width = 64);
   TMemoProp* AddMemoProp(const QString& caption, QStringList& lines, int height, int width);
   TCheckProp* AddCheckProp(const QString& caption, bool& flag);
   TFileProp* AddFileProp(const QString& caption, QString& fileName, const QString& defaultExt,

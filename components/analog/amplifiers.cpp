@@ -9,24 +9,22 @@
 
 namespace {
 
-constexpr TLibraryInfo kLimiterInfo{{"Begrenzer\rLimiter", "Limiter", "Limiteur"},
-                                    {"LIM", "LIM", "LIM"},
-                                    4, {"EN", "IN", "LiH", "LiL"},
-                                    3, {"ClpL", "ClpH", "A"},
-                                    18450, false, false};
-constexpr TLibraryInfo kAmplifierInfo{{"Verstärker", "Amplifier", "Amplificateur"},
-                                      {"AMP", "AMP", "AMP"},
-                                      3, {"In", "A", "Off"},
-                                      1, {"Out"},
-                                      18405, false, false};
+constexpr TLibraryInfo kLimiterInfo{
+    .Caption = {"Begrenzer\rLimiter", "Limiter", "Limiteur"}, .Prefix = {"LIM", "LIM", "LIM"},
+    .InputCount = 4, .InputNames = {"EN", "IN", "LiH", "LiL"}, .OutputCount = 3,
+    .OutputNames = {"ClpL", "ClpH", "A"}, .HelpContext = 18450};
+constexpr TLibraryInfo kAmplifierInfo{
+    .Caption = {"Verstärker", "Amplifier", "Amplificateur"}, .Prefix = {"AMP", "AMP", "AMP"},
+    .InputCount = 3, .InputNames = {"In", "A", "Off"}, .OutputCount = 1, .OutputNames = {"Out"},
+    .HelpContext = 18405};
 // The caption comes from the translation table.
-constexpr TLibraryInfo kGainInfo{{"", "", ""}, {"GAIN", "GAIN", "GAIN"}, 1, {}, 1, {}, 18406,
-                                 true, false};
-constexpr TLibraryInfo kOffsetInfo{{"Offset", "Offset", "Offset"},
-                                   {"BIAS", "BIAS", "BIAS"},
-                                   1, {"x"},
-                                   1, {"y"},
-                                   18407, true, false};
+constexpr TLibraryInfo kGainInfo{
+    .Caption = {"", "", ""}, .Prefix = {"GAIN", "GAIN", "GAIN"}, .InputCount = 1, .OutputCount = 1,
+    .HelpContext = 18406, .Editable = true};
+constexpr TLibraryInfo kOffsetInfo{
+    .Caption = {"Offset", "Offset", "Offset"}, .Prefix = {"BIAS", "BIAS", "BIAS"}, .InputCount = 1,
+    .InputNames = {"x"}, .OutputCount = 1, .OutputNames = {"y"}, .HelpContext = 18407,
+    .Editable = true};
 
 enum : int32_t { kClipLow = 0, kClipHigh = 1, kLimited = 2 };
 

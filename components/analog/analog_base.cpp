@@ -10,34 +10,9 @@
 #include "core/routines.h"
 #include "platform/canvas.h"
 
-void TBTAnalog::DrawLines(TCanvas& canvas, std::initializer_list<TPoint> points) {
-  std::vector<TPoint> moved(points);
-  for (TPoint& p : moved) {
-    p.X += CentreX();
-    p.Y += CentreY();
-  }
-  canvas.Polyline(moved);
-}
-
-void TBTAnalog::DrawText(TCanvas& canvas, int32_t height, int32_t dx, int32_t dy,
-                         const QString& text, TColor color) {
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("ARIAL");
-  canvas.Font.Height = height;
-  canvas.Font.Style = 0;
-  canvas.Font.Color = color;
-  canvas.TextOut(CentreX() + dx, CentreY() + dy, text);
-}
-
 int32_t TBTAnalog::EditValue(const QString& rowCaption, Extended& value) {
-  Default_Dlg->setWindowTitle(GetUserText());
-  Default_Dlg->HelpContext = HelpContext;
-  QString text = ValueToText(value);
-  Default_Dlg->Props->AddEditProp(rowCaption, text, 64, 0);
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
-  const int32_t result = Default_Dlg->exec();
-  value = TextToValue(text);
-  return result;
+  OpenDialog(GetUserText()).AddValueProp(rowCaption, value);
+  return RunDialog(true);
 }
 
 QString TBTAnalog::HintWithValue(Extended value) {

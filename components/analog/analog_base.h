@@ -3,7 +3,6 @@
 // of one number setting, and the general number text their bodies and dialogs show.
 #include <QString>
 #include <cstdint>
-#include <initializer_list>
 
 #include "core/library_component.h"
 #include "platform/basic_types.h"
@@ -11,11 +10,6 @@
 class TBTAnalog : public TBTLibrary {
  protected:
   explicit TBTAnalog(const TLibraryInfo& info) : TBTLibrary(info) {}
-  // Polyline in body-centre coordinates.
-  void DrawLines(TCanvas& canvas, std::initializer_list<TPoint> points);
-  // Text at (dx, dy) from the body centre in ARIAL of the given height, clear brush.
-  void DrawText(TCanvas& canvas, int32_t height, int32_t dx, int32_t dy, const QString& text,
-                TColor color);
   // The dialog of the classes with one number setting: the user text as caption, an edit row
   // of width 64 holding ValueToText(value), then the design rows. After the dialog, whatever
   // its result, value := TextToValue(row text). Returns the modal result.

@@ -10,11 +10,13 @@
 namespace {
 
 constexpr TLibraryInfo kMuxInfo{
-    {"Multiplexer\ranalog", "Analogue\rMultiplexer", "Multipléxeur\ranalogique"},
-    {"AMUX", "AMUX", "AMUX"}, 12, {}, 1, {}, 18455, true, false};
+    .Caption = {"Multiplexer\ranalog", "Analogue\rMultiplexer", "Multipléxeur\ranalogique"},
+    .Prefix = {"AMUX", "AMUX", "AMUX"}, .InputCount = 12, .OutputCount = 1, .HelpContext = 18455,
+    .Editable = true};
 constexpr TLibraryInfo kDemuxInfo{
-    {"Demultiplexer\ranalog", "Analogue\rDemultiplexer", "Démultiplexeur\ranalogique"},
-    {"ADMX", "ADMX", "ADMX"}, 5, {}, 8, {}, 18460, true, false};
+    .Caption = {"Demultiplexer\ranalog", "Analogue\rDemultiplexer", "Démultiplexeur\ranalogique"},
+    .Prefix = {"ADMX", "ADMX", "ADMX"}, .InputCount = 5, .OutputCount = 8, .HelpContext = 18460,
+    .Editable = true};
 
 constexpr int32_t kDefaultIndex = 2;  // 8 channels
 
@@ -46,13 +48,12 @@ void TBTAnalogRouter::Paint(TCanvas& canvas) {
 }
 
 int32_t TBTAnalogRouter::EditProperties() {
-  Default_Dlg->setWindowTitle(Prefix);
-  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = OpenDialog(Prefix);
   int32_t index = ChannelIndex();
-  Default_Dlg->Props->AddComboProp(
+  props.AddComboProp(
       Translate(QStringLiteral("Kanäle")), index, 64,
       {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("16")});
-  const int32_t result = Default_Dlg->exec();
+  const int32_t result = RunDialog(false);
   SetChannelIndex(index);
   return result;
 }

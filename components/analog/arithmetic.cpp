@@ -9,14 +9,19 @@
 
 namespace {
 
-constexpr TLibraryInfo kAddInfo{{"Addierer", "Addition", "Addition"},
-    {"ADD", "ADD", "ADD"}, 2, {}, 1, {}, 18465, true, false};
-constexpr TLibraryInfo kSubInfo{{"Subtrahierer", "Subtraction", "Soustraction"},
-    {"SUB", "SUB", "SUB"}, 2, {}, 1, {}, 18470, true, false};
-constexpr TLibraryInfo kMulInfo{{"Multiplizierer", "Multiplication", "Multiplication"},
-    {"MUL", "MUL", "MUL"}, 2, {}, 1, {}, 18475, true, false};
-constexpr TLibraryInfo kDivInfo{{"Dividierer", "Division", "Division"},
-    {"DIV", "DIV", "DIV"}, 2, {}, 1, {}, 18480, true, false};
+constexpr TLibraryInfo kAddInfo{
+    .Caption = {"Addierer", "Addition", "Addition"}, .Prefix = {"ADD", "ADD", "ADD"},
+    .InputCount = 2, .OutputCount = 1, .HelpContext = 18465, .Editable = true};
+constexpr TLibraryInfo kSubInfo{
+    .Caption = {"Subtrahierer", "Subtraction", "Soustraction"}, .Prefix = {"SUB", "SUB", "SUB"},
+    .InputCount = 2, .OutputCount = 1, .HelpContext = 18470, .Editable = true};
+constexpr TLibraryInfo kMulInfo{
+    .Caption = {"Multiplizierer", "Multiplication", "Multiplication"},
+    .Prefix = {"MUL", "MUL", "MUL"}, .InputCount = 2, .OutputCount = 1, .HelpContext = 18475,
+    .Editable = true};
+constexpr TLibraryInfo kDivInfo{
+    .Caption = {"Dividierer", "Division", "Division"}, .Prefix = {"DIV", "DIV", "DIV"},
+    .InputCount = 2, .OutputCount = 1, .HelpContext = 18480, .Editable = true};
 
 constexpr Extended kDivisionByZero = 1e12L;
 
@@ -28,13 +33,12 @@ void TBTArithmetic::Paint(TCanvas& canvas) {
 }
 
 int32_t TBTArithmetic::EditProperties() {
-  Default_Dlg->setWindowTitle(GetTypeCaption());
-  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = OpenDialog(GetTypeCaption());
   QStringList items;
   for (int32_t n = MinInputs; n <= MaxInputs; ++n) items << QString::number(n);
   int32_t index = InputCount - MinInputs;
-  Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64, items);
-  const int32_t result = Default_Dlg->exec();
+  props.AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64, items);
+  const int32_t result = RunDialog(false);
   // A run keeps its pins: the base refuses a new count then.
   SetInputCount(index + MinInputs);
   return result;

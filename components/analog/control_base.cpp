@@ -19,17 +19,9 @@ int64_t TBTControl::Counts(Extended seconds) {
 
 void TBTControl::Paint(TCanvas& canvas) {
   TBTLibrary::Paint(canvas);
-  const int32_t cx = CentreX();
-  const int32_t cy = CentreY();
-  if (FControlInfo.BodyText) {
-    canvas.Brush.Style = bsClear;
-    canvas.Font.Name = QStringLiteral("ARIAL");
-    canvas.Font.Height = FControlInfo.BodyTextHeight;
-    canvas.Font.Style = 0;
-    canvas.Font.Color = LineColor();
-    canvas.TextOut(cx + FControlInfo.BodyTextDx, cy - 50,
-                   QString::fromLatin1(FControlInfo.BodyText));
-  }
+  if (Info().BodyText[0])
+    DrawText(canvas, FControlInfo.BodyTextHeight, FControlInfo.BodyTextDx, -50,
+             Text3(Info().BodyText), LineColor());
   if (FControlInfo.Curve != TResponseCurve::None) DrawCurve(canvas);
 }
 
@@ -94,15 +86,12 @@ void TBTSampled::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion)
 }
 
 int32_t TBTSampled::EditProperties() {
-  Default_Dlg->setWindowTitle(GetUserText());
-  Default_Dlg->HelpContext = HelpContext;
-  TPropScrollbox& props = *Default_Dlg->Props;
+  TPropScrollbox& props = OpenDialog(GetUserText());
   int32_t index = IntervalIndex;
   TControlDialogTexts texts;
   AddSampleIntervalRow(props, index);
   AddRows(props, texts);
-  props.AddOptionsSection(UserText, RuntimeAdjustable);
-  const int32_t result = Default_Dlg->exec();
+  const int32_t result = RunDialog(true);
   ApplyRows(texts);
   ApplySampleInterval(index, IntervalIndex, Interval);
   return result;

@@ -15,11 +15,11 @@ class TPropScrollbox;
 enum class TResponseCurve { None, P, PI, PD, PID, PT1, PT2, DT1 };
 
 // A control class: its fixed settings (one output) and what its body shows.
-struct TControlInfo : TLibraryInfo {
+struct TControlInfo {
+  TLibraryInfo Info;  // its body text, where it has one, is drawn as below
   TResponseCurve Curve = TResponseCurve::None;
   // Old files (version below 3) numbered the interval list from its eighth entry.
   bool ShiftOldIntervalIndex = false;
-  const char* BodyText = nullptr;  // nullptr for the classes that draw a curve
   int32_t BodyTextHeight = 0;
   int32_t BodyTextDx = 0;  // from the body centre
 };
@@ -31,7 +31,7 @@ class TBTControl : public TBTLibrary {
   QString GetTypeCaption() override;
 
  protected:
-  explicit TBTControl(const TControlInfo& info) : TBTLibrary(info), FControlInfo(info) {}
+  explicit TBTControl(const TControlInfo& info) : TBTLibrary(info.Info), FControlInfo(info) {}
   // Seconds from counter reading `from` to `to`.
   static Extended Seconds(int64_t from, int64_t to) {
     return Extended(to - from) / Extended(PerfFrequency);

@@ -11,24 +11,28 @@
 namespace {
 
 constexpr TControlInfo kPInfo{
-    {{"P-Regler", "P controller", "Contrôleur-P"},
-     {"P-", "P-", "P-"}, 3, {"X+", "X-", "KP"}, 1, {"Y"}, 18844, false},
-    TResponseCurve::P};
+    .Info = {.Caption = {"P-Regler", "P controller", "Contrôleur-P"}, .Prefix = {"P-", "P-", "P-"},
+             .InputCount = 3, .InputNames = {"X+", "X-", "KP"}, .OutputCount = 1,
+             .OutputNames = {"Y"}, .HelpContext = 18844},
+    .Curve = TResponseCurve::P};
 constexpr TControlInfo kPIInfo{
-    {{"PI-Regler", "PI controller", "Contrôleur-PI"},
-     {"PI-", "PI-", "PI-"}, 5, {"X+", "X-", "KP", "KI", "/RST"}, 1, {"Y"}, 18847, true},
-    TResponseCurve::PI};
+    .Info = {.Caption = {"PI-Regler", "PI controller", "Contrôleur-PI"},
+             .Prefix = {"PI-", "PI-", "PI-"}, .InputCount = 5,
+             .InputNames = {"X+", "X-", "KP", "KI", "/RST"}, .OutputCount = 1, .OutputNames = {"Y"},
+             .HelpContext = 18847, .Editable = true},
+    .Curve = TResponseCurve::PI};
 constexpr TControlInfo kPDInfo{
-    {{"PD-Regler", "PD controller", "Contrôleur-PD"},
-     {"PD-", "PD-", "PD-"}, 4, {"X+", "X-", "KP", "KD"}, 1, {"Y"}, 18850, true},
-    TResponseCurve::PD};
+    .Info = {.Caption = {"PD-Regler", "PD controller", "Contrôleur-PD"},
+             .Prefix = {"PD-", "PD-", "PD-"}, .InputCount = 4,
+             .InputNames = {"X+", "X-", "KP", "KD"}, .OutputCount = 1, .OutputNames = {"Y"},
+             .HelpContext = 18850, .Editable = true},
+    .Curve = TResponseCurve::PD};
 constexpr TControlInfo kPIDInfo{
-    {{"PID-Regler", "PID controller", "Contrôleur-PID"},
-     {"PID-", "PID-", "PID-"},
-     6, {"X+", "X-", "KP", "KI", "KD", "/RST"},
-     1, {"Y"},
-     18853, true},
-    TResponseCurve::PID};
+    .Info = {.Caption = {"PID-Regler", "PID controller", "Contrôleur-PID"},
+             .Prefix = {"PID-", "PID-", "PID-"}, .InputCount = 6,
+             .InputNames = {"X+", "X-", "KP", "KI", "KD", "/RST"}, .OutputCount = 1,
+             .OutputNames = {"Y"}, .HelpContext = 18853, .Editable = true},
+    .Curve = TResponseCurve::PID};
 
 const QString kValueKey = QStringLiteral("Value");
 

@@ -13,12 +13,16 @@
 
 namespace {
 
-constexpr TLibraryInfo kAdcInfo{{"A/D-Wandler", "ADC", "Convertisseur\rA/N"}, {"ADC", "ADC", "ADC"},
-    1, {"E"}, 8, {}, 18395, true, false};
-constexpr TLibraryInfo kDacInfo{{"D/A-Wandler", "DAC", "Convertisseur\rN/A"}, {"DAC", "DAC", "DAC"},
-    8, {}, 1, {"A"}, 18400, true, false};
-constexpr TLibraryInfo kDelayInfo{{"Analogverzögerung", "Analogue delay", "Délai analogique"},
-    {"ADL", "ADL", "ADL"}, 2, {"IN", "|CLK"}, 1, {"OUT"}, 18427, true, false};
+constexpr TLibraryInfo kAdcInfo{
+    .Caption = {"A/D-Wandler", "ADC", "Convertisseur\rA/N"}, .Prefix = {"ADC", "ADC", "ADC"},
+    .InputCount = 1, .InputNames = {"E"}, .OutputCount = 8, .HelpContext = 18395, .Editable = true};
+constexpr TLibraryInfo kDacInfo{
+    .Caption = {"D/A-Wandler", "DAC", "Convertisseur\rN/A"}, .Prefix = {"DAC", "DAC", "DAC"},
+    .InputCount = 8, .OutputCount = 1, .OutputNames = {"A"}, .HelpContext = 18400, .Editable = true};
+constexpr TLibraryInfo kDelayInfo{
+    .Caption = {"Analogverzögerung", "Analogue delay", "Délai analogique"},
+    .Prefix = {"ADL", "ADL", "ADL"}, .InputCount = 2, .InputNames = {"IN", "|CLK"},
+    .OutputCount = 1, .OutputNames = {"OUT"}, .HelpContext = 18427, .Editable = true};
 
 void WriteRaw(TWriter& writer, const Extended& x) { writer.Write(&x, 10); }
 
@@ -57,18 +61,16 @@ void TBTConverter::Paint(TCanvas& canvas) {
 }
 
 int32_t TBTConverter::EditProperties() {
-  Default_Dlg->setWindowTitle(GetUserText());
-  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = OpenDialog(GetUserText());
   int32_t bits = BitCount();
   if (!SimRunning && !StandAlone)
-    Default_Dlg->Props->AddSpinProp(Translate(QStringLiteral("Auflösung")) + " [bit]", bits, 64,
+    props.AddSpinProp(Translate(QStringLiteral("Auflösung")) + " [bit]", bits, 64,
                                     MaxBits, MinBits);
   QString minText = ValueToText(Min);
   QString maxText = ValueToText(Max);
-  Default_Dlg->Props->AddRangeProp(Translate(QStringLiteral("Bereich")) + " [min/max]", minText, 0,
+  props.AddRangeProp(Translate(QStringLiteral("Bereich")) + " [min/max]", minText, 0,
                                    maxText);
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
-  const int32_t result = Default_Dlg->exec();
+  const int32_t result = RunDialog(true);
   Min = TextToValue(minText);
   Max = TextToValue(maxText);
   SetBitCount(bits);
@@ -168,12 +170,10 @@ void TBT_AnalogDelay::Paint(TCanvas& canvas) {
 }
 
 int32_t TBT_AnalogDelay::EditProperties() {
-  Default_Dlg->setWindowTitle(GetUserText());
-  Default_Dlg->HelpContext = HelpContext;
-  Default_Dlg->Props->AddSpinProp(Translate(QStringLiteral("Verzögerung")) + " [x CLK]", Delay, 64,
+  TPropScrollbox& props = OpenDialog(GetUserText());
+  props.AddSpinProp(Translate(QStringLiteral("Verzögerung")) + " [x CLK]", Delay, 64,
                                   MaxDelay, MinDelay);
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
-  const int32_t result = Default_Dlg->exec();
+  const int32_t result = RunDialog(true);
   CreateRing();
   return result;
 }

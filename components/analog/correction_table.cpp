@@ -137,11 +137,10 @@ void TKorrekturwerte::ReadFromStream(TReader& reader) {
 
 namespace {
 
-constexpr TLibraryInfo kTableInfo{{"Korrekturtabelle", "Correction table", "Table de\rcorrection"},
-                                  {"KT", "CT", "TC"},
-                                  1, {"E"},
-                                  1, {"A"},
-                                  TKorrekturtabelleDlg::HelpContextId, true, false};
+constexpr TLibraryInfo kTableInfo{
+    .Caption = {"Korrekturtabelle", "Correction table", "Table de\rcorrection"},
+    .Prefix = {"KT", "CT", "TC"}, .InputCount = 1, .InputNames = {"E"}, .OutputCount = 1,
+    .OutputNames = {"A"}, .HelpContext = TKorrekturtabelleDlg::HelpContextId, .Editable = true};
 
 }  // namespace
 

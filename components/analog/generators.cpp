@@ -16,29 +16,24 @@
 
 namespace {
 
-constexpr TLibraryInfo kRandomInfo{{"Random\rZufallswert", "Random", "Aléatoire"},
-                                   {"RND", "RND", "RND"},
-                                   0, {},
-                                   1, {"A"},
-                                   18545, true, false};
-constexpr TLibraryInfo kVccInfo{{"Vcc (+5V)", "Vcc (+5V)", "Vcc (+5V)"}, {"", "", ""}, 0, {}, 1,
-                                {}, 18530, false, false};
+constexpr TLibraryInfo kRandomInfo{
+    .Caption = {"Random\rZufallswert", "Random", "Aléatoire"}, .Prefix = {"RND", "RND", "RND"},
+    .InputCount = 0, .OutputCount = 1, .OutputNames = {"A"}, .HelpContext = 18545, .Editable = true};
+constexpr TLibraryInfo kVccInfo{
+    .Caption = {"Vcc (+5V)", "Vcc (+5V)", "Vcc (+5V)"}, .Prefix = {"", "", ""}, .InputCount = 0,
+    .OutputCount = 1, .HelpContext = 18530};
 constexpr TLibraryInfo kSignalInfo{
-    {"Signalgenerator", "Signal generator", "Générateur\rde signal"},
-    {"SG", "SG", "GS"},
-    2, {"f", "A"},
-    5, {"DWN", "RUP", "TRI", "REC", "SIN"},
-    18445, false, false};
-constexpr TLibraryInfo kPulseInfo{{"Pulsgenerator", "Pulse generator", "Générateur\rde impulsion"},
-                                  {"PG", "PG", "PG"},
-                                  2, {"TH", "TL"},
-                                  1, {"CLK"},
-                                  18296, false, false};
-constexpr TLibraryInfo kRampInfo{{"Rampengenerator", "Ramp generator", "Rampe"},
-                                 {"RG", "RG", "RG"},
-                                 5, {"Y1", "Y2", "T", "Y0", "|RUN"},
-                                 3, {"RUN", "T", "Y"},
-                                 18446, false, false};
+    .Caption = {"Signalgenerator", "Signal generator", "Générateur\rde signal"},
+    .Prefix = {"SG", "SG", "GS"}, .InputCount = 2, .InputNames = {"f", "A"}, .OutputCount = 5,
+    .OutputNames = {"DWN", "RUP", "TRI", "REC", "SIN"}, .HelpContext = 18445};
+constexpr TLibraryInfo kPulseInfo{
+    .Caption = {"Pulsgenerator", "Pulse generator", "Générateur\rde impulsion"},
+    .Prefix = {"PG", "PG", "PG"}, .InputCount = 2, .InputNames = {"TH", "TL"}, .OutputCount = 1,
+    .OutputNames = {"CLK"}, .HelpContext = 18296};
+constexpr TLibraryInfo kRampInfo{
+    .Caption = {"Rampengenerator", "Ramp generator", "Rampe"}, .Prefix = {"RG", "RG", "RG"},
+    .InputCount = 5, .InputNames = {"Y1", "Y2", "T", "Y0", "|RUN"}, .OutputCount = 3,
+    .OutputNames = {"RUN", "T", "Y"}, .HelpContext = 18446};
 
 // A new random value on every fifth step.
 constexpr int32_t kStepsPerValue = 5;
@@ -123,16 +118,14 @@ void TBTRandom::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) 
 }
 
 int32_t TBTRandom::EditProperties() {
-  Default_Dlg->setWindowTitle(GetTypeCaption());
-  Default_Dlg->HelpContext = HelpContext;
-  TPropScrollbox& props = *Default_Dlg->Props;
+  TPropScrollbox& props = OpenDialog(GetTypeCaption());
   int32_t kind = Digital ? 1 : 0;
   props.AddComboProp(Translate(QStringLiteral("Ausgang")), kind, 90,
                      {Translate(QStringLiteral("Analog")), Translate(QStringLiteral("Digital"))});
   const QString range = Translate(QStringLiteral("Bereich"));
   props.AddSpinProp(range + QStringLiteral(" [min]"), MinValue, 64, 99999, -99999);
   props.AddSpinProp(range + QStringLiteral(" [max]"), MaxValue, 64, 99999, -99999);
-  const int32_t result = Default_Dlg->exec();
+  const int32_t result = RunDialog(false);
   Digital = kind == 1;
   SetOutputCount(Digital ? BitCount(MaxValue) : 1);
   NameOutputPins();

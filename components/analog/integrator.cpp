@@ -7,13 +7,16 @@
 namespace {
 
 constexpr TControlInfo kIntegratorInfo{
-    {{"Integrierer", "Integral", "Intégrale"},
-     {"INT", "INT", "INT"}, 2, {"E", "/RST"}, 1, {"A"}, 18485, true},
-    TResponseCurve::None, true, "d(+)", 50, -34};
+    .Info = {.Caption = {"Integrierer", "Integral", "Intégrale"}, .Prefix = {"INT", "INT", "INT"},
+             .InputCount = 2, .InputNames = {"E", "/RST"}, .OutputCount = 1, .OutputNames = {"A"},
+             .HelpContext = 18485, .Editable = true, .BodyText = {"d(+)", "d(+)", "d(+)"}},
+    .ShiftOldIntervalIndex = true, .BodyTextHeight = 50, .BodyTextDx = -34};
 constexpr TControlInfo kDifferentiatorInfo{
-    {{"Differenzierer", "Differential", "Différentiel"},
-     {"DIF", "DIF", "DIF"}, 2, {"X", "/RST"}, 1, {"Y"}, 18490, true},
-    TResponseCurve::None, true, "dx/dt", 44, -40};
+    .Info = {.Caption = {"Differenzierer", "Differential", "Différentiel"},
+             .Prefix = {"DIF", "DIF", "DIF"}, .InputCount = 2, .InputNames = {"X", "/RST"},
+             .OutputCount = 1, .OutputNames = {"Y"}, .HelpContext = 18490, .Editable = true,
+             .BodyText = {"dx/dt", "dx/dt", "dx/dt"}},
+    .ShiftOldIntervalIndex = true, .BodyTextHeight = 44, .BodyTextDx = -40};
 
 constexpr uint8_t kFilterRecordVersion = 40;
 // The sample count after which the differentiator moves its reference to the last sample.

@@ -17,14 +17,20 @@
 
 namespace {
 
-constexpr TLibraryInfo kMathInfo{{"Math", "Math", "Math"}, {"MATH", "MATH", "MATH"}, 1, {}, 1, {},
-    18495, true, false};
-constexpr TLibraryInfo kPolynomInfo{{"Polynom", "Polynomial", "Polynomial"},
-    {"Poly", "Poly", "Poly"}, 3, {}, 1, {}, 18496, true, false};
-constexpr TLibraryInfo kFestInfo{{"Festwert", "Fixed value", "Valeur fixe"}, {"FW", "FV", "VF"}, 0,
-    {}, 1, {}, 18440, true, false};
-constexpr TLibraryInfo kInkretmentInfo{{"Inkrementation", "Incrementation", "Incrémentation"},
-    {"INC", "INC", "INC"}, 5, {"INC", "U/D", "|CLK", "/RST", "RES"}, 1, {"Z"}, 18426, false, false};
+constexpr TLibraryInfo kMathInfo{
+    .Caption = {"Math", "Math", "Math"}, .Prefix = {"MATH", "MATH", "MATH"}, .InputCount = 1,
+    .OutputCount = 1, .HelpContext = 18495, .Editable = true};
+constexpr TLibraryInfo kPolynomInfo{
+    .Caption = {"Polynom", "Polynomial", "Polynomial"}, .Prefix = {"Poly", "Poly", "Poly"},
+    .InputCount = 3, .OutputCount = 1, .HelpContext = 18496, .Editable = true};
+constexpr TLibraryInfo kFestInfo{
+    .Caption = {"Festwert", "Fixed value", "Valeur fixe"}, .Prefix = {"FW", "FV", "VF"},
+    .InputCount = 0, .OutputCount = 1, .HelpContext = 18440, .Editable = true};
+constexpr TLibraryInfo kInkretmentInfo{
+    .Caption = {"Inkrementation", "Incrementation", "Incrémentation"},
+    .Prefix = {"INC", "INC", "INC"}, .InputCount = 5,
+    .InputNames = {"INC", "U/D", "|CLK", "/RST", "RES"}, .OutputCount = 1, .OutputNames = {"Z"},
+    .HelpContext = 18426};
 
 constexpr std::array<const char*, TBTMath::FunctionCount> kFunctionNames{
     "sin",    "cos",    "tan",    "cotan", "pi",    "2*pi", "pi/2",    "deg",     "rad",
@@ -171,13 +177,12 @@ void TBTMath::Paint(TCanvas& canvas) {
 }
 
 int32_t TBTMath::EditProperties() {
-  Default_Dlg->setWindowTitle(GetTypeCaption());
-  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = OpenDialog(GetTypeCaption());
   QStringList names;
   for (int32_t k = 0; k < FunctionCount; ++k) names << FunctionName(k);
   int32_t index = Function;
-  Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Funktion")), index, 80, names);
-  const int32_t result = Default_Dlg->exec();
+  props.AddComboProp(Translate(QStringLiteral("Funktion")), index, 80, names);
+  const int32_t result = RunDialog(false);
   SetMathFunction(index);
   return result;
 }
@@ -372,11 +377,10 @@ void TBTPolynom::Paint(TCanvas& canvas) {
 }
 
 int32_t TBTPolynom::EditProperties() {
-  Default_Dlg->setWindowTitle(GetTypeCaption());
-  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = OpenDialog(GetTypeCaption());
   int32_t degree = InputCount - 2;
-  Default_Dlg->Props->AddSpinProp(QStringLiteral("n-Polynom"), degree, 80, MaxDegree, 0);
-  const int32_t result = Default_Dlg->exec();
+  props.AddSpinProp(QStringLiteral("n-Polynom"), degree, 80, MaxDegree, 0);
+  const int32_t result = RunDialog(false);
   SetInputCount(degree + 2);
   return result;
 }

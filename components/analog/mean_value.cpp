@@ -36,11 +36,10 @@ double MeanIntervalSeconds(int32_t index) {
 
 namespace {
 
-constexpr TLibraryInfo kMeanInfo{{"Mittelwert", "Mean value", "Valeur moyenne"},
-                                 {"MW", "MV", "VM"},
-                                 1, {"E"},
-                                 1, {"A"},
-                                 18435, true, true};
+constexpr TLibraryInfo kMeanInfo{
+    .Caption = {"Mittelwert", "Mean value", "Valeur moyenne"}, .Prefix = {"MW", "MV", "VM"},
+    .InputCount = 1, .InputNames = {"E"}, .OutputCount = 1, .OutputNames = {"A"},
+    .HelpContext = 18435, .Editable = true, .TimeDriven = true};
 
 constexpr double kTicksPerSecond = 20;  // the 50 ms display tick
 
@@ -109,17 +108,14 @@ void TBTMittelwert::ReadData(TStream& stream, TReader& reader, uint8_t fileVersi
 }
 
 int32_t TBTMittelwert::EditProperties() {
-  Default_Dlg->setWindowTitle(GetUserText());
-  Default_Dlg->HelpContext = HelpContext;
-  TPropScrollbox& props = *Default_Dlg->Props;
+  TPropScrollbox& props = OpenDialog(GetUserText());
   QStringList captions;
   for (const TMeanInterval& entry : MeanIntervals) captions << QString::fromLatin1(entry.Caption);
   int32_t index = IntervalIndex;
   props.AddComboProp(Translate(QStringLiteral("Abtastrate")), index, 64, captions);
   props.AddSpinProp(Translate(QStringLiteral("Anzahl der Messwerte zur Bildung des Mittelwertes")),
                     SampleCount, 64, RingSize, MinSampleCount);
-  props.AddOptionsSection(UserText, RuntimeAdjustable);
-  const int32_t result = Default_Dlg->exec();
+  const int32_t result = RunDialog(true);
   if (index >= 0 && index < MeanIntervalCount) {
     IntervalIndex = int16_t(index);
     SetInterval(MeanIntervalSeconds(index));

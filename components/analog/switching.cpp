@@ -11,50 +11,36 @@
 namespace {
 
 constexpr TLibraryInfo kTwoPositionInfo{
-    {"2-Punkt-Regler", "Two-position\rcontroller", "Contrôleur\rdeux-positions"},
-    {"2HYS-", "2HYS-", "2HYS-"},
-    3, {"X+", "X-", "HYS"},
-    1, {"ON"},
-    18856, false, false};
-constexpr TLibraryInfo kBacklashInfo{{"Spiel", "Play", "Lecture"},
-                                     {"HYS-", "HYS-", "HYS-"},
-                                     2, {"X", "HYS"},
-                                     1, {"Y"},
-                                     18428, false, false};
-constexpr TLibraryInfo kDeadZoneInfo{{"Totzone", "Dead zone", "Zone morte"},
-                                     {"DZN-", "DZN-", "DZN-"},
-                                     3, {"X", "XL", "XH"},
-                                     1, {"Y"},
-                                     18429, false, false};
+    .Caption = {"2-Punkt-Regler", "Two-position\rcontroller", "Contrôleur\rdeux-positions"},
+    .Prefix = {"2HYS-", "2HYS-", "2HYS-"}, .InputCount = 3, .InputNames = {"X+", "X-", "HYS"},
+    .OutputCount = 1, .OutputNames = {"ON"}, .HelpContext = 18856};
+constexpr TLibraryInfo kBacklashInfo{
+    .Caption = {"Spiel", "Play", "Lecture"}, .Prefix = {"HYS-", "HYS-", "HYS-"}, .InputCount = 2,
+    .InputNames = {"X", "HYS"}, .OutputCount = 1, .OutputNames = {"Y"}, .HelpContext = 18428};
+constexpr TLibraryInfo kDeadZoneInfo{
+    .Caption = {"Totzone", "Dead zone", "Zone morte"}, .Prefix = {"DZN-", "DZN-", "DZN-"},
+    .InputCount = 3, .InputNames = {"X", "XL", "XH"}, .OutputCount = 1, .OutputNames = {"Y"},
+    .HelpContext = 18429};
 constexpr TLibraryInfo kComparatorInfo{
-    {"Analog-\rVergleicher", "Analogue\rcomparator", "Comparateur\ranalogique"},
-    {"AVG", "ACP", "CPA"},
-    2, {"A", "B"},
-    3, {"A<B", "A=B", "A>B"},
-    18430, false, false};
-constexpr TLibraryInfo kTriggerInfo{{"Trigger", "Trigger", "Trigger"},
-                                    {"TRG", "TRG", "TRG"},
-                                    1, {"E"},
-                                    1, {"A"},
-                                    18415, true, false};
+    .Caption = {"Analog-\rVergleicher", "Analogue\rcomparator", "Comparateur\ranalogique"},
+    .Prefix = {"AVG", "ACP", "CPA"}, .InputCount = 2, .InputNames = {"A", "B"}, .OutputCount = 3,
+    .OutputNames = {"A<B", "A=B", "A>B"}, .HelpContext = 18430};
+constexpr TLibraryInfo kTriggerInfo{
+    .Caption = {"Trigger", "Trigger", "Trigger"}, .Prefix = {"TRG", "TRG", "TRG"}, .InputCount = 1,
+    .InputNames = {"E"}, .OutputCount = 1, .OutputNames = {"A"}, .HelpContext = 18415,
+    .Editable = true};
 constexpr TLibraryInfo kSampleInfo{
-    {"Sample & Hold", "Sample & Hold", "Echantilloneur\rbloqueur"},
-    {"S&H", "S&H", "S&H"},
-    2, {"E", "/Hld"},
-    1, {"A"},
-    18425, false, false};
+    .Caption = {"Sample & Hold", "Sample & Hold", "Echantilloneur\rbloqueur"},
+    .Prefix = {"S&H", "S&H", "S&H"}, .InputCount = 2, .InputNames = {"E", "/Hld"}, .OutputCount = 1,
+    .OutputNames = {"A"}, .HelpContext = 18425};
 constexpr TLibraryInfo kRelayInfo{
-    {"Relais\r2 Eingänge", "Relay\r2 Inputs", "Relais\r2 entrées"},
-    {"REL", "REL", "REL"},
-    3, {"E0", "E1", "SEL"},
-    1, {"A"},
-    18420, false, false};
+    .Caption = {"Relais\r2 Eingänge", "Relay\r2 Inputs", "Relais\r2 entrées"},
+    .Prefix = {"REL", "REL", "REL"}, .InputCount = 3, .InputNames = {"E0", "E1", "SEL"},
+    .OutputCount = 1, .OutputNames = {"A"}, .HelpContext = 18420};
 constexpr TLibraryInfo kRelay2Info{
-    {"Relais\r2 Ausgänge", "Relay\r2 Outputs", "Relais\r2 sorties"},
-    {"REL", "REL", "REL"},
-    2, {"E", "SEL"},
-    2, {"A1", "A0"},
-    18422, false, false};
+    .Caption = {"Relais\r2 Ausgänge", "Relay\r2 Outputs", "Relais\r2 sorties"},
+    .Prefix = {"REL", "REL", "REL"}, .InputCount = 2, .InputNames = {"E", "SEL"}, .OutputCount = 2,
+    .OutputNames = {"A1", "A0"}, .HelpContext = 18422};
 
 // Output indexes, output 0 first.
 enum : int32_t { kLess = 0, kEqual = 1, kGreater = 2 };

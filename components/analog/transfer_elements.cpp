@@ -9,17 +9,20 @@
 namespace {
 
 constexpr TControlInfo kPT1Info{
-    {{"PT1", "PT1", "PT1"},
-     {"PT1-", "PT1-", "PT1-"}, 4, {"X", "P", "1/T1", "/RST"}, 1, {"Y"}, 18838, true},
-    TResponseCurve::PT1, true};
+    .Info = {.Caption = {"PT1", "PT1", "PT1"}, .Prefix = {"PT1-", "PT1-", "PT1-"}, .InputCount = 4,
+             .InputNames = {"X", "P", "1/T1", "/RST"}, .OutputCount = 1, .OutputNames = {"Y"},
+             .HelpContext = 18838, .Editable = true},
+    .Curve = TResponseCurve::PT1, .ShiftOldIntervalIndex = true};
 constexpr TControlInfo kPT2Info{
-    {{"PT2", "PT2", "PT2"},
-     {"PT2-", "PT2-", "PT2-"}, 5, {"X", "P", "1/T", "D", "/RST"}, 1, {"Y"}, 18841, true},
-    TResponseCurve::PT2, true};
+    .Info = {.Caption = {"PT2", "PT2", "PT2"}, .Prefix = {"PT2-", "PT2-", "PT2-"}, .InputCount = 5,
+             .InputNames = {"X", "P", "1/T", "D", "/RST"}, .OutputCount = 1, .OutputNames = {"Y"},
+             .HelpContext = 18841, .Editable = true},
+    .Curve = TResponseCurve::PT2, .ShiftOldIntervalIndex = true};
 constexpr TControlInfo kDT1Info{
-    {{"DT1", "DT1", "DT1"},
-     {"DT1-", "DT1-", "DT1-"}, 3, {"X", "KD", "T1"}, 1, {"Y"}, 18842, true},
-    TResponseCurve::DT1, true};
+    .Info = {.Caption = {"DT1", "DT1", "DT1"}, .Prefix = {"DT1-", "DT1-", "DT1-"}, .InputCount = 3,
+             .InputNames = {"X", "KD", "T1"}, .OutputCount = 1, .OutputNames = {"Y"},
+             .HelpContext = 18842, .Editable = true},
+    .Curve = TResponseCurve::DT1, .ShiftOldIntervalIndex = true};
 
 const QString kValueKey = QStringLiteral("Value");
 

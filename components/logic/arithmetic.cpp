@@ -10,34 +10,34 @@
 
 namespace {
 
-constexpr TLogicInfo kBusInfo{
-    {{"Bustreiber\rdigital", "Digital bus\rdriver", "Driver\rbus digital"},
-     {"DBus", "DBus", "DBus"}, 9, {}, 8, {}, 18360, true},
-    {"DBus", "DBus", "DBus"}};
-constexpr TLogicInfo kDecoderInfo{
-    {{"Adressdekoder", "Address decoder", "Décodeur\rd´adresses"},
-     {"ADEC", "ADEC", "ADEC"}, 8, {}, 1, {}, 18365, true},
-    {"ADEC", "ADEC", "ADEC"}};
-constexpr TLogicInfo kAdd2Info{
-    {{"2-bit-Volladdierer", "Full adder (2 bit)", "Additionneur\rcomplet 2 bits"},
-     {"2ADD", "2ADD", "2ADD"}, 5, {}, 3, {}, 18375, false},
-    {"Addierer (2)", "Full Adder", "Additionneur"}};
-constexpr TLogicInfo kAdd4Info{
-    {{"4-bit-Volladdierer", "Full adder (4 bit)", "Additionneur\rcomplet 4 bits"},
-     {"4ADD", "4ADD", "4ADD"}, 9, {}, 5, {}, 18375, false},
-    {"Addierer (4)", "Full adder (4)", "Additionneur (4)"}};
-constexpr TLogicInfo kAdd8Info{
-    {{"8-bit-Volladdierer", "Full adder (8 bit)", "Additionneur\rcomplet 8 bits"},
-     {"8ADD", "8ADD", "8ADD"}, 17, {}, 9, {}, 18375, false},
-    {"Addierer (8)", "Full Adder (8)", "Additionneur (8)"}};
-constexpr TLogicInfo kVgl4Info{
-    {{"4-bit Vergleicher", "Comparator (4 bit)", "Comparateur\r4 bits"},
-     {"VGL", "CMP", "CMP"}, 11, {}, 3, {}, 18380, false},
-    {"Vergleicher (4)", "Comparator (4)", "Comparateur (4)"}};
-constexpr TLogicInfo kVgl8Info{
-    {{"8-bit Vergleicher", "Comparator (8 bit)", "Comparateur\r8 bits"},
-     {"VGL", "CMP", "CMP"}, 19, {}, 3, {}, 18380, false},
-    {"Vergleicher (8)", "Comparator (8)", "Comparateur (8)"}};
+constexpr TLibraryInfo kBusInfo{
+    .Caption = {"Bustreiber\rdigital", "Digital bus\rdriver", "Driver\rbus digital"},
+    .Prefix = {"DBus", "DBus", "DBus"}, .InputCount = 9, .OutputCount = 8, .HelpContext = 18360,
+    .Editable = true, .BodyText = {"DBus", "DBus", "DBus"}};
+constexpr TLibraryInfo kDecoderInfo{
+    .Caption = {"Adressdekoder", "Address decoder", "Décodeur\rd´adresses"},
+    .Prefix = {"ADEC", "ADEC", "ADEC"}, .InputCount = 8, .OutputCount = 1, .HelpContext = 18365,
+    .Editable = true, .BodyText = {"ADEC", "ADEC", "ADEC"}};
+constexpr TLibraryInfo kAdd2Info{
+    .Caption = {"2-bit-Volladdierer", "Full adder (2 bit)", "Additionneur\rcomplet 2 bits"},
+    .Prefix = {"2ADD", "2ADD", "2ADD"}, .InputCount = 5, .OutputCount = 3, .HelpContext = 18375,
+    .BodyText = {"Addierer (2)", "Full Adder", "Additionneur"}};
+constexpr TLibraryInfo kAdd4Info{
+    .Caption = {"4-bit-Volladdierer", "Full adder (4 bit)", "Additionneur\rcomplet 4 bits"},
+    .Prefix = {"4ADD", "4ADD", "4ADD"}, .InputCount = 9, .OutputCount = 5, .HelpContext = 18375,
+    .BodyText = {"Addierer (4)", "Full adder (4)", "Additionneur (4)"}};
+constexpr TLibraryInfo kAdd8Info{
+    .Caption = {"8-bit-Volladdierer", "Full adder (8 bit)", "Additionneur\rcomplet 8 bits"},
+    .Prefix = {"8ADD", "8ADD", "8ADD"}, .InputCount = 17, .OutputCount = 9, .HelpContext = 18375,
+    .BodyText = {"Addierer (8)", "Full Adder (8)", "Additionneur (8)"}};
+constexpr TLibraryInfo kVgl4Info{
+    .Caption = {"4-bit Vergleicher", "Comparator (4 bit)", "Comparateur\r4 bits"},
+    .Prefix = {"VGL", "CMP", "CMP"}, .InputCount = 11, .OutputCount = 3, .HelpContext = 18380,
+    .BodyText = {"Vergleicher (4)", "Comparator (4)", "Comparateur (4)"}};
+constexpr TLibraryInfo kVgl8Info{
+    .Caption = {"8-bit Vergleicher", "Comparator (8 bit)", "Comparateur\r8 bits"},
+    .Prefix = {"VGL", "CMP", "CMP"}, .InputCount = 19, .OutputCount = 3, .HelpContext = 18380,
+    .BodyText = {"Vergleicher (8)", "Comparator (8)", "Comparateur (8)"}};
 
 // The widths of the bus driver and the decoder, by index.
 const QStringList& WidthItems() {
@@ -107,11 +107,10 @@ void TBTBustreiber::Release() {
 void TBTBustreiber::SimStart() { Release(); }
 
 int32_t TBTBustreiber::EditProperties() {
-  Default_Dlg->setWindowTitle(GetTypeCaption());
-  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = OpenDialog(GetTypeCaption());
   int32_t index = ChannelIndex();
-  Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Kanäle")), index, 64, WidthItems());
-  const int32_t result = Default_Dlg->exec();
+  props.AddComboProp(Translate(QStringLiteral("Kanäle")), index, 64, WidthItems());
+  const int32_t result = RunDialog(false);
   ApplyChannelIndex(index);
   return result;
 }
@@ -157,20 +156,18 @@ void TBTAdressdekoder::Step() {
 }
 
 int32_t TBTAdressdekoder::EditProperties() {
-  Default_Dlg->setWindowTitle(GetUserText());
-  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = OpenDialog(GetUserText());
   const bool design = !SimRunning && !StandAlone;
   int32_t index = LineIndex();
   if (design)
-    Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64,
+    props.AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64,
                                      WidthItems());
   QString low = Hex4(RangeLow);
   QString high = Hex4(RangeHigh);
-  Default_Dlg->Props->AddRangeProp(Translate(QStringLiteral("Adressbereich")) +
+  props.AddRangeProp(Translate(QStringLiteral("Adressbereich")) +
                                        QStringLiteral(" [hex]"),
                                    low, 0, high);
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
-  const int32_t result = Default_Dlg->exec();
+  const int32_t result = RunDialog(true);
   if (design) ApplyLineIndex(index);
   RangeLow = HexToWord(low);
   RangeHigh = HexToWord(high);

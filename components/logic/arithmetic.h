@@ -64,7 +64,7 @@ class TBTAdder : public TBTLogic {
   void NameOutputPins() override;
 
  protected:
-  TBTAdder(const TLogicInfo& info, int32_t bits) : TBTLogic(info), FBits(bits) {}
+  TBTAdder(const TLibraryInfo& info, int32_t bits) : TBTLogic(info), FBits(bits) {}
 
  private:
   int32_t FBits;
@@ -95,7 +95,7 @@ class TBTComparator : public TBTLogic {
   void NameOutputPins() override;
 
  protected:
-  TBTComparator(const TLogicInfo& info, int32_t bits) : TBTLogic(info), FBits(bits) {}
+  TBTComparator(const TLibraryInfo& info, int32_t bits) : TBTLogic(info), FBits(bits) {}
 
  private:
   int32_t FBits;

@@ -9,10 +9,16 @@ namespace {
 // The pins follow from the width and the load inputs.
 constexpr TCounterKind Counter(int32_t width, int32_t max, bool loadable, bool retained,
                                const char* prefix, TText3 caption, TText3 bodyText) {
-  return {{caption, {prefix, prefix, prefix},
-           loadable ? TBTCounter::InD0 + width : TBTCounter::InLD, {},
-           TBTCounter::OutQ + width, {}, 24000},
-          width, max, loadable, retained, bodyText};
+  return {.Info = {.Caption = caption,
+                   .Prefix = {prefix, prefix, prefix},
+                   .InputCount = loadable ? TBTCounter::InD0 + width : TBTCounter::InLD,
+                   .OutputCount = TBTCounter::OutQ + width,
+                   .HelpContext = 24000,
+                   .BodyText = bodyText},
+          .Width = width,
+          .Max = max,
+          .Loadable = loadable,
+          .Retained = retained};
 }
 
 constexpr TCounterKind KindCNT4 =
@@ -66,7 +72,7 @@ TBTCNTL16::TBTCNTL16() : TBTCounter(KindCNTL16) {}
 void TBTCounter::Paint(TCanvas& canvas) {
   TBTLibrary::Paint(canvas);
   DrawClockInput(canvas, InCK);
-  if (Language <= 2) DrawBodyText(canvas, Text3(Kind.BodyText), DrawColor);
+  if (Language <= 2) DrawInfoBodyText(canvas, DrawColor);
 }
 
 void TBTCounter::SaveState(TIniFile& ini, const QString& levelPath) {

@@ -8,12 +8,12 @@
 #include "core/library_component.h"
 
 // What tells the eight counters apart.
-struct TCounterKind : TLibraryInfo {
-  int32_t Width;  // Q outputs
-  int32_t Max;    // terminal count upwards
-  bool Loadable;  // "/LD" and the D inputs
-  bool Retained;  // keeps its count under "Z"
-  TText3 BodyText;
+struct TCounterKind {
+  TLibraryInfo Info;
+  int32_t Width = 0;      // Q outputs
+  int32_t Max = 0;        // terminal count upwards
+  bool Loadable = false;  // "/LD" and the D inputs
+  bool Retained = false;  // keeps its count under "Z"
 };
 
 class TBTCounter : public TBTLibrary {
@@ -22,7 +22,7 @@ class TBTCounter : public TBTLibrary {
   enum : int32_t { InCK, InRST, InUD, InENT, InENP, InLD, InD0 };
   enum : int32_t { OutRCO, OutQ };
 
-  explicit TBTCounter(const TCounterKind& kind) : TBTLibrary(kind), Kind(kind) {}
+  explicit TBTCounter(const TCounterKind& kind) : TBTLibrary(kind.Info), Kind(kind) {}
 
   void Paint(TCanvas& canvas) override;
   void SaveState(TIniFile& ini, const QString& levelPath) override;

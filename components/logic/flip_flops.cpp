@@ -5,25 +5,30 @@
 
 namespace {
 
-constexpr TLogicInfo kRSFFInfo{
-    {{"RS-FlipFlop", "RS-FF", "RS-FF"},
-     {"RS", "RS", "RS"}, 2, {"S", "R"}, 2, {"/Q", "Q"}, 18300, false}};
-constexpr TLogicInfo kRSFFZInfo{
-    {{"RS-FF\r(zustandsgest.)", "RS-FF\rwith clock", "RS-FF\ravec horloge"},
-     {"RSZ", "RSC", "RSC"}, 3, {"1S", "C1", "1R"}, 2, {"/Q", "Q"}, 18305, false}};
-constexpr TLogicInfo kRSFFFInfo{
-    {{"RS-FF\r(flankengest.)", "RS-FF\r(master-slave)", "RS-FF\r(maître-esclave)"},
-     {"RSF", "RS-MS", "RS-MS"}, 5, {"/S", "1S", "|C1", "1R", "/R"}, 2, {"/Q", "Q"}, 18310,
-     false}};
-constexpr TLogicInfo kJKFFInfo{
-    {{"JK-FlipFlop\r(master-slave)", "JK-FF\r(master-slave)", "JK-FF\r(maître-esclave)"},
-     {"JK", "JK", "JK"}, 5, {"/S", "1J", "|C1", "1K", "/R"}, 2, {"/Q", "Q"}, 18315, false}};
-constexpr TLogicInfo kDFFZInfo{
-    {{"D-FF\r(zustandsgest.)", "D-FF\r(transparent latch)", "Latch D-FF\r(transparent)"},
-     {"DZ", "DL", "LT"}, 2, {"1D", "C1"}, 2, {"/Q", "Q"}, 18320, false}};
-constexpr TLogicInfo kDFFFInfo{
-    {{"D-FF\r(flankengest.)", "D-FF\r(master-slave)", "D-FF\r(maître-esclave)"},
-     {"DF", "D-MS", "D-MS"}, 4, {"/S", "1D", "|C1", "/R"}, 2, {"/Q", "Q"}, 18325, false}};
+constexpr TLibraryInfo kRSFFInfo{
+    .Caption = {"RS-FlipFlop", "RS-FF", "RS-FF"}, .Prefix = {"RS", "RS", "RS"}, .InputCount = 2,
+    .InputNames = {"S", "R"}, .OutputCount = 2, .OutputNames = {"/Q", "Q"}, .HelpContext = 18300};
+constexpr TLibraryInfo kRSFFZInfo{
+    .Caption = {"RS-FF\r(zustandsgest.)", "RS-FF\rwith clock", "RS-FF\ravec horloge"},
+    .Prefix = {"RSZ", "RSC", "RSC"}, .InputCount = 3, .InputNames = {"1S", "C1", "1R"},
+    .OutputCount = 2, .OutputNames = {"/Q", "Q"}, .HelpContext = 18305};
+constexpr TLibraryInfo kRSFFFInfo{
+    .Caption = {"RS-FF\r(flankengest.)", "RS-FF\r(master-slave)", "RS-FF\r(maître-esclave)"},
+    .Prefix = {"RSF", "RS-MS", "RS-MS"}, .InputCount = 5,
+    .InputNames = {"/S", "1S", "|C1", "1R", "/R"}, .OutputCount = 2, .OutputNames = {"/Q", "Q"},
+    .HelpContext = 18310};
+constexpr TLibraryInfo kJKFFInfo{
+    .Caption = {"JK-FlipFlop\r(master-slave)", "JK-FF\r(master-slave)", "JK-FF\r(maître-esclave)"},
+    .Prefix = {"JK", "JK", "JK"}, .InputCount = 5, .InputNames = {"/S", "1J", "|C1", "1K", "/R"},
+    .OutputCount = 2, .OutputNames = {"/Q", "Q"}, .HelpContext = 18315};
+constexpr TLibraryInfo kDFFZInfo{
+    .Caption = {"D-FF\r(zustandsgest.)", "D-FF\r(transparent latch)", "Latch D-FF\r(transparent)"},
+    .Prefix = {"DZ", "DL", "LT"}, .InputCount = 2, .InputNames = {"1D", "C1"}, .OutputCount = 2,
+    .OutputNames = {"/Q", "Q"}, .HelpContext = 18320};
+constexpr TLibraryInfo kDFFFInfo{
+    .Caption = {"D-FF\r(flankengest.)", "D-FF\r(master-slave)", "D-FF\r(maître-esclave)"},
+    .Prefix = {"DF", "D-MS", "D-MS"}, .InputCount = 4, .InputNames = {"/S", "1D", "|C1", "/R"},
+    .OutputCount = 2, .OutputNames = {"/Q", "Q"}, .HelpContext = 18325};
 
 const QString kQ = QStringLiteral("Q");
 const QString kQinternal = QStringLiteral("Qinternal");

@@ -19,7 +19,7 @@ class TBTFlipFlop : public TBTLogic {
 
  protected:
   // edgeClocked draws the clock wedge at input 2.
-  TBTFlipFlop(const TLogicInfo& info, bool edgeClocked, bool loadDefault)
+  TBTFlipFlop(const TLibraryInfo& info, bool edgeClocked, bool loadDefault)
       : TBTLogic(info), FEdgeClocked(edgeClocked), FLoadDefault(loadDefault) {}
 
   // Writes "Q" := q, then "/Q" := not q.

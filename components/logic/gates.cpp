@@ -12,7 +12,7 @@
 
 void TBTLogic::Paint(TCanvas& canvas) {
   TBTLibrary::Paint(canvas);
-  if (FBodyText[0]) DrawBodyText(canvas, Text3(FBodyText), clBlack);
+  DrawInfoBodyText(canvas, clBlack);
 }
 
 // ---- TBTGate ----
@@ -62,11 +62,10 @@ int32_t TBTGate::EditProperties() {
   if (!Info().Editable) return TBTLogic::EditProperties();
   QStringList counts;
   for (int32_t n = 2; n <= 16; ++n) counts << QString::number(n);
-  Default_Dlg->setWindowTitle(GetTypeCaption());
-  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = OpenDialog(GetTypeCaption());
   int32_t index = InputCount - 2;
-  Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64, counts);
-  const int32_t result = Default_Dlg->exec();
+  props.AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64, counts);
+  const int32_t result = RunDialog(false);
   SetInputCount(index + 2);
   return result;
 }
@@ -80,22 +79,24 @@ bool TBTGate::PinCountsValid() const { return OutputCount == 1 && InputCount >= 
 
 namespace {
 
-constexpr TLogicInfo kInverterInfo{
-    {{"Inverter", "Inverter", "Inverseur"},
-     {"INV", "INV", "INV"}, 1, {}, 1, {}, 18230, false}};
-constexpr TLogicInfo kAndInfo{
-    {{"AND", "AND", "AND"},
-     {"AND", "AND", "AND"}, 2, {}, 1, {}, 18235, true}};
-constexpr TLogicInfo kNandInfo{
-    {{"NAND", "NAND", "NAND"},
-     {"NAND", "NAND", "NAND"}, 2, {}, 1, {}, 18240, true}};
-constexpr TLogicInfo kOrInfo{{{"OR", "OR", "OR"}, {"OR", "OR", "OR"}, 2, {}, 1, {}, 18245, true}};
-constexpr TLogicInfo kNorInfo{
-    {{"NOR", "NOR", "NOR"},
-     {"NOR", "NOR", "NOR"}, 2, {}, 1, {}, 18250, true}};
-constexpr TLogicInfo kExorInfo{
-    {{"EXOR", "EXOR", "EXOR"},
-     {"EXOR", "EXOR", "EXOR"}, 2, {}, 1, {}, 18255, true}};
+constexpr TLibraryInfo kInverterInfo{
+    .Caption = {"Inverter", "Inverter", "Inverseur"}, .Prefix = {"INV", "INV", "INV"},
+    .InputCount = 1, .OutputCount = 1, .HelpContext = 18230};
+constexpr TLibraryInfo kAndInfo{
+    .Caption = {"AND", "AND", "AND"}, .Prefix = {"AND", "AND", "AND"}, .InputCount = 2,
+    .OutputCount = 1, .HelpContext = 18235, .Editable = true};
+constexpr TLibraryInfo kNandInfo{
+    .Caption = {"NAND", "NAND", "NAND"}, .Prefix = {"NAND", "NAND", "NAND"}, .InputCount = 2,
+    .OutputCount = 1, .HelpContext = 18240, .Editable = true};
+constexpr TLibraryInfo kOrInfo{
+    .Caption = {"OR", "OR", "OR"}, .Prefix = {"OR", "OR", "OR"}, .InputCount = 2, .OutputCount = 1,
+    .HelpContext = 18245, .Editable = true};
+constexpr TLibraryInfo kNorInfo{
+    .Caption = {"NOR", "NOR", "NOR"}, .Prefix = {"NOR", "NOR", "NOR"}, .InputCount = 2,
+    .OutputCount = 1, .HelpContext = 18250, .Editable = true};
+constexpr TLibraryInfo kExorInfo{
+    .Caption = {"EXOR", "EXOR", "EXOR"}, .Prefix = {"EXOR", "EXOR", "EXOR"}, .InputCount = 2,
+    .OutputCount = 1, .HelpContext = 18255, .Editable = true};
 
 // The number of high inputs.
 inline int32_t CountHigh(const TPinList& inputs) {

@@ -7,22 +7,13 @@
 
 #include "core/library_component.h"
 
-// A digital library class: its fixed settings and the text drawn rotated in its body (all
-// nullptr for the classes that draw a symbol instead).
-struct TLogicInfo : TLibraryInfo {
-  TText3 BodyText{};
-};
-
-// Common base of the digital library components: the body text from a TLogicInfo.
+// Common base of the digital library components: the body text of the info in black.
 class TBTLogic : public TBTLibrary {
  public:
   void Paint(TCanvas& canvas) override;
 
  protected:
-  explicit TBTLogic(const TLogicInfo& info) : TBTLibrary(info), FBodyText(info.BodyText) {}
-
- private:
-  const TText3& FBodyText;
+  explicit TBTLogic(const TLibraryInfo& info) : TBTLibrary(info) {}
 };
 
 // A gate: a logic function of 1 to 16 unnamed inputs on one unnamed output.
@@ -36,7 +27,7 @@ class TBTGate : public TBTLogic {
 
  protected:
   bool PinCountsValid() const override;
-  TBTGate(const TLogicInfo& info, TSymbol symbol, bool negated)
+  TBTGate(const TLibraryInfo& info, TSymbol symbol, bool negated)
       : TBTLogic(info), FSymbol(symbol), FNegated(negated) {}
 
  private:

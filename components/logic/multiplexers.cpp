@@ -4,39 +4,39 @@
 
 namespace {
 
-constexpr TLogicInfo kMux2Info{
-    {{"2-Kanal\rMultiplexer", "2-Channel\rMultiplexer", "Multiplexeur\r2 canaux"},
-     {"2MUX", "2MUX", "2MUX"}, 4, {}, 2, {}, 27000, false},
-    {"Mux (2)", "Mux (2)", "Mux (2)"}};
-constexpr TLogicInfo kMux4Info{
-    {{"4-Kanal\rMultiplexer", "4-Channel\rMultiplexer", "Multiplexeur\r4 canaux"},
-     {"4MUX", "4MUX", "4MUX"}, 7, {}, 2, {}, 27000, false},
-    {"Mux (4)", "Mux (4)", "Mux (4)"}};
-constexpr TLogicInfo kMux8Info{
-    {{"8-Kanal\rMultiplexer", "8-Channel\rMultiplexer", "Multplixeur\r8 canaux"},
-     {"8MUX", "8MUX", "8MUX"}, 12, {}, 2, {}, 27000, false},
-    {"Mux (8)", "Mux (8)", "Mux (8)"}};
-constexpr TLogicInfo kMux16Info{
-    {{"16-Kanal\rMultiplexer", "16-Channel\rMultiplexer", "Multiplexeur\r16 canaux"},
-     {"16MUX", "16MUX", "16MUX"}, 21, {}, 2, {}, 27000, false},
-    {"Mux (16)", "Mux (16)", "Mux (16)"}};
+constexpr TLibraryInfo kMux2Info{
+    .Caption = {"2-Kanal\rMultiplexer", "2-Channel\rMultiplexer", "Multiplexeur\r2 canaux"},
+    .Prefix = {"2MUX", "2MUX", "2MUX"}, .InputCount = 4, .OutputCount = 2, .HelpContext = 27000,
+    .BodyText = {"Mux (2)", "Mux (2)", "Mux (2)"}};
+constexpr TLibraryInfo kMux4Info{
+    .Caption = {"4-Kanal\rMultiplexer", "4-Channel\rMultiplexer", "Multiplexeur\r4 canaux"},
+    .Prefix = {"4MUX", "4MUX", "4MUX"}, .InputCount = 7, .OutputCount = 2, .HelpContext = 27000,
+    .BodyText = {"Mux (4)", "Mux (4)", "Mux (4)"}};
+constexpr TLibraryInfo kMux8Info{
+    .Caption = {"8-Kanal\rMultiplexer", "8-Channel\rMultiplexer", "Multplixeur\r8 canaux"},
+    .Prefix = {"8MUX", "8MUX", "8MUX"}, .InputCount = 12, .OutputCount = 2, .HelpContext = 27000,
+    .BodyText = {"Mux (8)", "Mux (8)", "Mux (8)"}};
+constexpr TLibraryInfo kMux16Info{
+    .Caption = {"16-Kanal\rMultiplexer", "16-Channel\rMultiplexer", "Multiplexeur\r16 canaux"},
+    .Prefix = {"16MUX", "16MUX", "16MUX"}, .InputCount = 21, .OutputCount = 2, .HelpContext = 27000,
+    .BodyText = {"Mux (16)", "Mux (16)", "Mux (16)"}};
 
-constexpr TLogicInfo kDemux2Info{
-    {{"2-Kanal\rDemultiplexer", "2-Channel\rDemultiplexer", "Démultiplexeur\r2 canaux"},
-     {"2DMX", "2DMX", "2DMX"}, 2, {}, 2, {}, 27000, false},
-    {"DMux", "DMux", "DMux"}};
-constexpr TLogicInfo kDemux4Info{
-    {{"4-Kanal\rDemultiplexer", "4-Channel\rDemultiplexer", "Démultiplexeur\r4 canaux"},
-     {"4DMX", "4DMX", "4DMX"}, 3, {}, 4, {}, 27000, false},
-    {"DMux (4)", "DMux (4)", "DMux (4)"}};
-constexpr TLogicInfo kDemux8Info{
-    {{"8-Kanal\rDemultiplexer", "8-Channel\rDemultiplexer", "Démultiplexeur\r8 canaux"},
-     {"8DMX", "8DMX", "8DMX"}, 4, {}, 8, {}, 27000, false},
-    {"DMux (8)", "DMux (8)", "DMux (8)"}};
-constexpr TLogicInfo kDemux16Info{
-    {{"16-Kanal\rDemultiplexer", "16-Channel\rDemultiplexer", "Démultiplexeur\r16 canaux"},
-     {"16DMX", "16DMX", "16DMX"}, 5, {}, 16, {}, 27000, false},
-    {"DMux (16)", "DMux (16)", "DMux (16)"}};
+constexpr TLibraryInfo kDemux2Info{
+    .Caption = {"2-Kanal\rDemultiplexer", "2-Channel\rDemultiplexer", "Démultiplexeur\r2 canaux"},
+    .Prefix = {"2DMX", "2DMX", "2DMX"}, .InputCount = 2, .OutputCount = 2, .HelpContext = 27000,
+    .BodyText = {"DMux", "DMux", "DMux"}};
+constexpr TLibraryInfo kDemux4Info{
+    .Caption = {"4-Kanal\rDemultiplexer", "4-Channel\rDemultiplexer", "Démultiplexeur\r4 canaux"},
+    .Prefix = {"4DMX", "4DMX", "4DMX"}, .InputCount = 3, .OutputCount = 4, .HelpContext = 27000,
+    .BodyText = {"DMux (4)", "DMux (4)", "DMux (4)"}};
+constexpr TLibraryInfo kDemux8Info{
+    .Caption = {"8-Kanal\rDemultiplexer", "8-Channel\rDemultiplexer", "Démultiplexeur\r8 canaux"},
+    .Prefix = {"8DMX", "8DMX", "8DMX"}, .InputCount = 4, .OutputCount = 8, .HelpContext = 27000,
+    .BodyText = {"DMux (8)", "DMux (8)", "DMux (8)"}};
+constexpr TLibraryInfo kDemux16Info{
+    .Caption = {"16-Kanal\rDemultiplexer", "16-Channel\rDemultiplexer", "Démultiplexeur\r16 canaux"},
+    .Prefix = {"16DMX", "16DMX", "16DMX"}, .InputCount = 5, .OutputCount = 16, .HelpContext = 27000,
+    .BodyText = {"DMux (16)", "DMux (16)", "DMux (16)"}};
 
 // The select word on inputs 1 .. bits ("S0" bit 0).
 inline int32_t SelectWord(const TPinList& inputs, int32_t bits) {

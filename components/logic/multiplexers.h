@@ -14,7 +14,7 @@ class TBTMux : public TBTLogic {
   void NameOutputPins() override;
 
  protected:
-  TBTMux(const TLogicInfo& info, int32_t selectBits)
+  TBTMux(const TLibraryInfo& info, int32_t selectBits)
       : TBTLogic(info), FSelectBits(selectBits) {}
 
  private:
@@ -54,7 +54,7 @@ class TBTDemux : public TBTLogic {
   int32_t Selected = 0;
 
  protected:
-  TBTDemux(const TLogicInfo& info, int32_t selectBits)
+  TBTDemux(const TLibraryInfo& info, int32_t selectBits)
       : TBTLogic(info), FSelectBits(selectBits) {}
 
  private:

@@ -9,8 +9,14 @@ namespace {
 // The pins follow from the width.
 constexpr TRegisterKind Register(int32_t width, const char* prefix, TText3 caption,
                                  TText3 bodyText, bool bodyTextInAnyLanguage) {
-  return {{caption, {prefix, prefix, prefix}, TBTWordRegister::InD0 + width, {}, width, {}, 25000},
-          width, bodyText, bodyTextInAnyLanguage};
+  return {.Info = {.Caption = caption,
+                   .Prefix = {prefix, prefix, prefix},
+                   .InputCount = TBTWordRegister::InD0 + width,
+                   .OutputCount = width,
+                   .HelpContext = 25000,
+                   .BodyText = bodyText},
+          .Width = width,
+          .BodyTextInAnyLanguage = bodyTextInAnyLanguage};
 }
 
 constexpr TRegisterKind KindREG2 =
@@ -58,7 +64,7 @@ void TBTWordRegister::Paint(TCanvas& canvas) {
   TBTLibrary::Paint(canvas);
   if (EdgeTriggered()) DrawClockInput(canvas, InCK);
   if (Kind.BodyTextInAnyLanguage || Language <= 2)
-    DrawBodyText(canvas, Text3(Kind.BodyText), DrawColor);
+    DrawInfoBodyText(canvas, DrawColor);
 }
 
 void TBTWordRegister::NameInputPins() {

@@ -8,10 +8,10 @@
 #include "core/library_component.h"
 
 // What tells the members of one family apart.
-struct TRegisterKind : TLibraryInfo {
-  int32_t Width;
-  TText3 BodyText;
-  bool BodyTextInAnyLanguage;  // drawn also for a language index outside 0 .. 2
+struct TRegisterKind {
+  TLibraryInfo Info;
+  int32_t Width = 0;
+  bool BodyTextInAnyLanguage = false;  // drawn also for a language index outside 0 .. 2
 };
 
 // The part registers and latches share: pins, drawing and the shown value.
@@ -19,7 +19,7 @@ class TBTWordRegister : public TBTLibrary {
  public:
   enum : int32_t { InRST, InCK, InD0 };
 
-  explicit TBTWordRegister(const TRegisterKind& kind) : TBTLibrary(kind), Kind(kind) {}
+  explicit TBTWordRegister(const TRegisterKind& kind) : TBTLibrary(kind.Info), Kind(kind) {}
 
   void Paint(TCanvas& canvas) override;
   void NameInputPins() override;

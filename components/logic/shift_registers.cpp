@@ -8,10 +8,15 @@ namespace {
 // The pins follow from the width and the load inputs.
 constexpr TShiftRegisterKind ShiftRegister(int32_t width, bool loadable, const char* prefix,
                                            TText3 caption, const char* bodyText) {
-  return {{caption, {prefix, prefix, prefix},
-           loadable ? TBTShiftRegister::InD0 + width : TBTShiftRegister::InLD, {}, width, {},
-           26000},
-          width, loadable, bodyText};
+  // The body text is the same in every language.
+  return {.Info = {.Caption = caption,
+                   .Prefix = {prefix, prefix, prefix},
+                   .InputCount = loadable ? TBTShiftRegister::InD0 + width : TBTShiftRegister::InLD,
+                   .OutputCount = width,
+                   .HelpContext = 26000,
+                   .BodyText = {bodyText, bodyText, bodyText}},
+          .Width = width,
+          .Loadable = loadable};
 }
 
 constexpr TShiftRegisterKind KindSREG = ShiftRegister(
@@ -56,7 +61,7 @@ TBTSREGL16::TBTSREGL16() : TBTShiftRegister(KindSREGL16) {}
 void TBTShiftRegister::Paint(TCanvas& canvas) {
   TBTLibrary::Paint(canvas);
   DrawClockInput(canvas, InCK);
-  DrawBodyText(canvas, QString::fromLatin1(Kind.BodyText), DrawColor);
+  DrawInfoBodyText(canvas, DrawColor);
 }
 
 void TBTShiftRegister::SaveState(TIniFile& ini, const QString& levelPath) {

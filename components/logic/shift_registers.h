@@ -9,10 +9,10 @@
 #include "core/library_component.h"
 
 // What tells the six shift registers apart.
-struct TShiftRegisterKind : TLibraryInfo {
-  int32_t Width;
-  bool Loadable;         // "/LD" and the D inputs
-  const char* BodyText;  // the same in every language
+struct TShiftRegisterKind {
+  TLibraryInfo Info;
+  int32_t Width = 0;
+  bool Loadable = false;  // "/LD" and the D inputs
 };
 
 class TBTShiftRegister : public TBTLibrary {
@@ -20,7 +20,7 @@ class TBTShiftRegister : public TBTLibrary {
   // "L/R" high shifts away from Q0 (left), low towards it (right).
   enum : int32_t { InCK, InRST, InLR, InDL, InDR, InLD, InD0 };
 
-  explicit TBTShiftRegister(const TShiftRegisterKind& kind) : TBTLibrary(kind), Kind(kind) {}
+  explicit TBTShiftRegister(const TShiftRegisterKind& kind) : TBTLibrary(kind.Info), Kind(kind) {}
 
   void Paint(TCanvas& canvas) override;
   void SaveState(TIniFile& ini, const QString& levelPath) override;
