@@ -1,5 +1,6 @@
 #include "core/body_drawing.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
 
@@ -70,12 +71,11 @@ void TIOBauteil::DrawBodyText(TCanvas& canvas, const QString& text, TColor color
 
 void TIOBauteil::DrawRotatedText(TCanvas& canvas, int32_t x, const QString& text, int32_t angle,
                                  int32_t y) {
-  const TFont previous = canvas.Font;
+  const QScopedValueRollback<TFont> restore(canvas.Font);
   canvas.Font.Name = QStringLiteral("Arial");
   canvas.Font.Style = 0;
   canvas.Font.Orientation = angle * 10;
   canvas.TextOut(x, y, text);
-  canvas.Font = previous;
 }
 
 // ---- TGrundBT ----

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScopedValueRollback>
 #include <cmath>
 
 #include "core/body_drawing.h"
@@ -19,19 +20,6 @@
 #include "platform/colors.h"
 
 namespace {
-
-// Sets a program-wide flag for the lifetime of the guard, whatever way the read ends.
-class TFlagGuard {
- public:
-  explicit TFlagGuard(bool& flag) : FFlag(flag), FSaved(flag) { FFlag = true; }
-  ~TFlagGuard() { FFlag = FSaved; }
-  TFlagGuard(const TFlagGuard&) = delete;
-  TFlagGuard& operator=(const TFlagGuard&) = delete;
-
- private:
-  bool& FFlag;
-  bool FSaved;
-};
 
 constexpr int32_t kHelpBox = 45;
 constexpr int32_t kTextOnlyPitch = 99;
@@ -164,7 +152,7 @@ void TBibo::LoadPage(const QString& fileName) {
   // A page file that does not exist shows an empty palette.
   if (QFile::exists(fileName)) {
     TFileStream stream(fileName, fmOpenRead);
-    TFlagGuard ports(IoPortsLibraryLoading);
+    const QScopedValueRollback ports(IoPortsLibraryLoading, true);
     ReadLibrary(stream);
   }
   ApplyHeight();
@@ -179,7 +167,7 @@ void TBibo::ReadLibrary(TStream& stream) {
     const int32_t count = reader.ReadInteger();
     // Each entry takes at least its class name's bytes.
     if (count < 0 || count > reader.Remaining()) throw EReadError();
-    TFlagGuard library(LoadingLibrary);
+    const QScopedValueRollback library(LoadingLibrary, true);
     for (int32_t i = 0; i < count; ++i) {
       const QString name = reader.ReadString();
       std::unique_ptr<TBauteil> object = CreateStoredObject(name);

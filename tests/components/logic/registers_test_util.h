@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QString>
 #include <cstdint>
 #include <span>
@@ -27,15 +28,8 @@ inline uint32_t Word(const TComponentBench& b, int32_t first, int32_t width) {
 inline bool HavePython() { return QFile::exists(QStringLiteral("/usr/bin/python3")); }
 
 // Sets Language for one test and puts the previous one back.
-class TLanguageGuard {
- public:
-  explicit TLanguageGuard(uint8_t language) : FSaved(Language) { Language = language; }
-  ~TLanguageGuard() { Language = FSaved; }
-  TLanguageGuard(const TLanguageGuard&) = delete;
-  TLanguageGuard& operator=(const TLanguageGuard&) = delete;
-
- private:
-  uint8_t FSaved;
+struct TLanguageGuard : QScopedValueRollback<uint8_t> {
+  explicit TLanguageGuard(uint8_t language) : QScopedValueRollback(Language, language) {}
 };
 
 // One clock period: a step with the clock input high, then one with it low (the falling edge).
