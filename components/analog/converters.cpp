@@ -65,11 +65,11 @@ int32_t TBTConverter::EditProperties() {
   int32_t bits = BitCount();
   if (!SimRunning && !StandAlone)
     props.AddSpinProp(Translate(QStringLiteral("Auflösung")) + " [bit]", bits, 64,
-                                    MaxBits, MinBits);
+                      MaxBits, MinBits);
   QString minText = ValueToText(Min);
   QString maxText = ValueToText(Max);
   props.AddRangeProp(Translate(QStringLiteral("Bereich")) + " [min/max]", minText, 0,
-                                   maxText);
+                     maxText);
   const int32_t result = RunDialog(true);
   Min = TextToValue(minText);
   Max = TextToValue(maxText);
@@ -172,7 +172,7 @@ void TBT_AnalogDelay::Paint(TCanvas& canvas) {
 int32_t TBT_AnalogDelay::EditProperties() {
   TPropScrollbox& props = OpenDialog(GetUserText());
   props.AddSpinProp(Translate(QStringLiteral("Verzögerung")) + " [x CLK]", Delay, 64,
-                                  MaxDelay, MinDelay);
+                    MaxDelay, MinDelay);
   const int32_t result = RunDialog(true);
   CreateRing();
   return result;

@@ -161,7 +161,7 @@ int32_t TBTAdressdekoder::EditProperties() {
   int32_t index = LineIndex();
   if (design)
     props.AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64,
-                                     WidthItems());
+                       WidthItems());
   QString low = Hex4(RangeLow);
   QString high = Hex4(RangeHigh);
   props.AddRangeProp(Translate(QStringLiteral("Adressbereich")) +
