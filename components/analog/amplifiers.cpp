@@ -26,8 +26,6 @@ constexpr TLibraryInfo kOffsetInfo{
     .InputNames = {"x"}, .OutputCount = 1, .OutputNames = {"y"}, .HelpContext = 18407,
     .Editable = true};
 
-enum : int32_t { kClipLow = 0, kClipHigh = 1, kLimited = 2 };
-
 constexpr Extended kValueLimit = 1e20L;
 constexpr Extended kGainLimit = 1e12L;
 
@@ -57,27 +55,27 @@ void TBTLimiter::Paint(TCanvas& canvas) {
 }
 
 void TBTLimiter::SimStart() {
-  SetAnalogOutput(kLimited, 0);
-  SetDigitalOutput(kClipHigh, false);
-  SetDigitalOutput(kClipLow, false);
+  SetAnalogOutput(OutA, 0);
+  SetDigitalOutput(OutClpH, false);
+  SetDigitalOutput(OutClpL, false);
 }
 
 void TBTLimiter::Step() {
-  const bool en = GetDigitalInput(0);
-  const Extended x = GetAnalogInput(1);
-  const Extended hi = GetAnalogInput(2);
-  const Extended lo = GetAnalogInput(3);
+  const bool en = GetDigitalInput(InEN);
+  const Extended x = GetAnalogInput(InIN);
+  const Extended hi = GetAnalogInput(InLiH);
+  const Extended lo = GetAnalogInput(InLiL);
   const bool below = en && x < lo;
   const bool above = en && x > hi;
   if (below || above) {
     // With crossed limits both hold, and the lower limit wins.
-    if (above) SetAnalogOutput(kLimited, hi);
-    if (below) SetAnalogOutput(kLimited, lo);
+    if (above) SetAnalogOutput(OutA, hi);
+    if (below) SetAnalogOutput(OutA, lo);
   } else {
-    SetAnalogOutput(kLimited, x);
+    SetAnalogOutput(OutA, x);
   }
-  SetDigitalOutput(kClipHigh, above);
-  SetDigitalOutput(kClipLow, below);
+  SetDigitalOutput(OutClpH, above);
+  SetDigitalOutput(OutClpL, below);
 }
 
 // ---- amplifier ----
@@ -92,13 +90,13 @@ void TBTVerstaerker::Paint(TCanvas& canvas) {
   DrawLines(canvas, {{-apex, -44}, {apex, -14}, {-apex, 16}, {-apex, -44}});
 }
 
-void TBTVerstaerker::SimStart() { SetAnalogOutput(0, 0); }
+void TBTVerstaerker::SimStart() { SetAnalogOutput(OutOut, 0); }
 
 void TBTVerstaerker::Step() {
-  const Extended in = Clamp(GetAnalogInput(0), kValueLimit);
-  const Extended gain = Clamp(GetAnalogInput(1), kGainLimit);
-  const Extended offset = Clamp(GetAnalogInput(2), kValueLimit);
-  SetAnalogOutput(0, Clamp(offset + in * gain, kValueLimit));
+  const Extended in = Clamp(GetAnalogInput(InIn), kValueLimit);
+  const Extended gain = Clamp(GetAnalogInput(InA), kGainLimit);
+  const Extended offset = Clamp(GetAnalogInput(InOff), kValueLimit);
+  SetAnalogOutput(OutOut, Clamp(offset + in * gain, kValueLimit));
 }
 
 // ---- gain ----

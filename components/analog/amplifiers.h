@@ -6,6 +6,9 @@
 // Clamps "IN" to "LiL" .. "LiH" while "EN" is high and reports clipping on "ClpL" / "ClpH".
 class TBTLimiter : public TBTAnalog {
  public:
+  enum : int32_t { InEN, InIN, InLiH, InLiL };
+  enum : int32_t { OutClpL, OutClpH, OutA };
+
   TBTLimiter();
   void Paint(TCanvas& canvas) override;
   void Step() override;
@@ -15,6 +18,9 @@ class TBTLimiter : public TBTAnalog {
 // "Out" = "Off" + "In" x "A", each clamped to its range.
 class TBTVerstaerker : public TBTAnalog {
  public:
+  enum : int32_t { InIn, InA, InOff };
+  enum : int32_t { OutOut };
+
   TBTVerstaerker();
   void Paint(TCanvas& canvas) override;
   void Step() override;

@@ -42,10 +42,6 @@ constexpr TLibraryInfo kRelay2Info{
     .Prefix = {"REL", "REL", "REL"}, .InputCount = 2, .InputNames = {"E", "SEL"}, .OutputCount = 2,
     .OutputNames = {"A1", "A0"}, .HelpContext = 18422};
 
-// Output indexes, output 0 first.
-enum : int32_t { kLess = 0, kEqual = 1, kGreater = 2 };
-enum : int32_t { kA1 = 0, kA0 = 1 };
-
 // The relay contact both relays draw.
 void DrawRelayContact(TCanvas& canvas, int32_t cx, int32_t cy) {
   canvas.Brush.Style = bsClear;
@@ -82,17 +78,17 @@ void TBT_2_Punkt_Regler::Paint(TCanvas& canvas) {
 }
 
 void TBT_2_Punkt_Regler::Step() {
-  const Extended w = GetAnalogInput(0);
-  const Extended x = GetAnalogInput(1);
-  const Extended h = GetAnalogInput(2);
+  const Extended w = GetAnalogInput(InXPlus);
+  const Extended x = GetAnalogInput(InXMinus);
+  const Extended h = GetAnalogInput(InHYS);
   if (IsOn) {
     if (x > w + h / 2) {
       IsOn = false;
-      SetDigitalOutput(0, false);
+      SetDigitalOutput(OutON, false);
     }
   } else if (x < w - h / 2) {
     IsOn = true;
-    SetDigitalOutput(0, true);
+    SetDigitalOutput(OutON, true);
   }
 }
 
@@ -102,7 +98,7 @@ void TBT_2_Punkt_Regler::SaveState(TIniFile& ini, const QString& levelPath) {
 
 void TBT_2_Punkt_Regler::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
   IsOn = ini.ReadBool(StateSection(levelPath), QStringLiteral("Status"), false);
-  SetDigitalOutput(0, IsOn);
+  SetDigitalOutput(OutON, IsOn);
 }
 
 // ---- backlash ----
@@ -124,8 +120,8 @@ void TBT_Spiel::Paint(TCanvas& canvas) {
 }
 
 void TBT_Spiel::Step() {
-  const Extended x = GetAnalogInput(0);
-  const Extended h = GetAnalogInput(1);
+  const Extended x = GetAnalogInput(InX);
+  const Extended h = GetAnalogInput(InHYS);
   const Extended mid = LowEdge + (HighEdge - LowEdge) / 2;
   LowEdge = mid - h / 2;
   HighEdge = mid + h / 2;
@@ -133,13 +129,13 @@ void TBT_Spiel::Step() {
     HighEdge = x;
     LowEdge = HighEdge - h;
     OutValue = x - h / 2;
-    SetAnalogOutput(0, OutValue);
+    SetAnalogOutput(OutY, OutValue);
   }
   if (x < LowEdge) {
     LowEdge = x;
     HighEdge = LowEdge + h;
     OutValue = x + h / 2;
-    SetAnalogOutput(0, OutValue);
+    SetAnalogOutput(OutY, OutValue);
   }
 }
 
@@ -155,7 +151,7 @@ void TBT_Spiel::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
   OutValue = ini.ReadFloat(section, QStringLiteral("Output"), 0);
   HighEdge = ini.ReadFloat(section, QStringLiteral("HLimit"), 0);
   LowEdge = ini.ReadFloat(section, QStringLiteral("LLimit"), 0);
-  SetAnalogOutput(0, OutValue);
+  SetAnalogOutput(OutY, OutValue);
 }
 
 // ---- dead zone ----
@@ -173,9 +169,9 @@ void TBT_Totzone::Paint(TCanvas& canvas) {
 }
 
 void TBT_Totzone::Step() {
-  const Extended x = GetAnalogInput(0);
-  const Extended xl = GetAnalogInput(1);
-  const Extended xh = GetAnalogInput(2);
+  const Extended x = GetAnalogInput(InX);
+  const Extended xl = GetAnalogInput(InXL);
+  const Extended xh = GetAnalogInput(InXH);
   Extended y;
   if (xl >= xh) {
     y = x - xl;
@@ -186,7 +182,7 @@ void TBT_Totzone::Step() {
   } else {
     y = 0;
   }
-  SetAnalogOutput(0, y);
+  SetAnalogOutput(OutY, y);
 }
 
 // ---- comparator ----
@@ -199,15 +195,15 @@ void TBTAnalogVgl::Paint(TCanvas& canvas) {
 }
 
 void TBTAnalogVgl::SimStart() {
-  for (int32_t i = kLess; i <= kGreater; ++i) SetAnalogOutput(i, 0);
+  for (int32_t i = OutLess; i <= OutGreater; ++i) SetAnalogOutput(i, 0);
 }
 
 void TBTAnalogVgl::Step() {
-  const Extended a = GetAnalogInput(0);
-  const Extended b = GetAnalogInput(1);
-  SetDigitalOutput(kLess, a < b);
-  SetDigitalOutput(kEqual, a == b);
-  SetDigitalOutput(kGreater, a > b);
+  const Extended a = GetAnalogInput(InA);
+  const Extended b = GetAnalogInput(InB);
+  SetDigitalOutput(OutLess, a < b);
+  SetDigitalOutput(OutEqual, a == b);
+  SetDigitalOutput(OutGreater, a > b);
 }
 
 // ---- threshold trigger ----
@@ -260,13 +256,13 @@ void TBTSample::Paint(TCanvas& canvas) {
 }
 
 void TBTSample::SimStart() {
-  SetAnalogOutput(0, 0);
+  SetAnalogOutput(OutA, 0);
   HeldValue = 0;
 }
 
 void TBTSample::Step() {
-  if (GetDigitalInput(1)) HeldValue = GetAnalogInput(0);
-  SetAnalogOutput(0, HeldValue);
+  if (GetDigitalInput(InHld)) HeldValue = GetAnalogInput(InE);
+  SetAnalogOutput(OutA, HeldValue);
 }
 
 void TBTSample::SaveState(TIniFile& ini, const QString& levelPath) {
@@ -275,7 +271,7 @@ void TBTSample::SaveState(TIniFile& ini, const QString& levelPath) {
 
 void TBTSample::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
   HeldValue = ini.ReadFloat(StateSection(levelPath), QStringLiteral("Hold"), 0);
-  SetAnalogOutput(0, HeldValue);
+  SetAnalogOutput(OutA, HeldValue);
 }
 
 // ---- relays ----
@@ -288,7 +284,9 @@ void TBTRelais::Paint(TCanvas& canvas) {
   DrawRelayContact(canvas, CentreX(), CentreY());
 }
 
-void TBTRelais::Step() { SetAnalogOutput(0, GetAnalogInput(GetDigitalInput(2) ? 1 : 0)); }
+void TBTRelais::Step() {
+  SetAnalogOutput(OutA, GetAnalogInput(GetDigitalInput(InSEL) ? InE1 : InE0));
+}
 
 TBTRelais_2::TBTRelais_2() : TBTAnalog(kRelay2Info) {}
 
@@ -299,13 +297,13 @@ void TBTRelais_2::Paint(TCanvas& canvas) {
 }
 
 void TBTRelais_2::Step() {
-  const Extended e = GetAnalogInput(0);
-  if (GetDigitalInput(1)) {
-    SetAnalogOutput(kA0, 0);
-    SetAnalogOutput(kA1, e);
+  const Extended e = GetAnalogInput(InE);
+  if (GetDigitalInput(InSEL)) {
+    SetAnalogOutput(OutA0, 0);
+    SetAnalogOutput(OutA1, e);
   } else {
-    SetAnalogOutput(kA0, e);
-    SetAnalogOutput(kA1, 0);
+    SetAnalogOutput(OutA0, e);
+    SetAnalogOutput(OutA1, 0);
   }
 }
 

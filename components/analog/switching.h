@@ -6,6 +6,9 @@
 // On/off controller with a switching hysteresis: on below w - h/2, off above w + h/2.
 class TBT_2_Punkt_Regler : public TBTAnalog {
  public:
+  enum : int32_t { InXPlus, InXMinus, InHYS };
+  enum : int32_t { OutON };
+
   TBT_2_Punkt_Regler();
   void Paint(TCanvas& canvas) override;
   void Step() override;
@@ -18,6 +21,9 @@ class TBT_2_Punkt_Regler : public TBTAnalog {
 // Mechanical play: the output is the middle of a band of width h that the input drags along.
 class TBT_Spiel : public TBTAnalog {
  public:
+  enum : int32_t { InX, InHYS };
+  enum : int32_t { OutY };
+
   TBT_Spiel();
   void Paint(TCanvas& canvas) override;
   void Step() override;
@@ -31,6 +37,9 @@ class TBT_Spiel : public TBTAnalog {
 
 class TBT_Totzone : public TBTAnalog {
  public:
+  enum : int32_t { InX, InXL, InXH };
+  enum : int32_t { OutY };
+
   TBT_Totzone();
   void Paint(TCanvas& canvas) override;
   void Step() override;
@@ -38,6 +47,9 @@ class TBT_Totzone : public TBTAnalog {
 
 class TBTAnalogVgl : public TBTAnalog {
  public:
+  enum : int32_t { InA, InB };
+  enum : int32_t { OutLess, OutEqual, OutGreater };
+
   TBTAnalogVgl();
   void Paint(TCanvas& canvas) override;
   void Step() override;
@@ -61,6 +73,9 @@ class TBTTrigger : public TBTAnalog {
 
 class TBTSample : public TBTAnalog {
  public:
+  enum : int32_t { InE, InHld };
+  enum : int32_t { OutA };
+
   TBTSample();
   void Paint(TCanvas& canvas) override;
   void Step() override;
@@ -75,6 +90,9 @@ class TBTSample : public TBTAnalog {
 // until the first step.
 class TBTRelais : public TBTAnalog {
  public:
+  enum : int32_t { InE0, InE1, InSEL };
+  enum : int32_t { OutA };
+
   TBTRelais();
   void Paint(TCanvas& canvas) override;
   void Step() override;
@@ -83,6 +101,9 @@ class TBTRelais : public TBTAnalog {
 // Routes "E" to "A1" while "SEL" is high, else to "A0"; the other output carries 0.
 class TBTRelais_2 : public TBTAnalog {
  public:
+  enum : int32_t { InE, InSEL };
+  enum : int32_t { OutA1, OutA0 };
+
   TBTRelais_2();
   void Paint(TCanvas& canvas) override;
   void Step() override;
