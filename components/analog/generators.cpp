@@ -42,9 +42,6 @@ constexpr int32_t kMaxBits = 32;
 // The lowest frequency: a period of at most 1000 s.
 constexpr double kMinFrequency = 0.001;
 
-enum : int32_t { kDown = 0, kRampUp = 1, kTriangle = 2, kSquare = 3, kSine = 4 };
-enum : int32_t { kRun = 0, kTime = 1, kY = 2 };
-
 double Seconds(int64_t from, int64_t to) { return double(to - from) / double(PerfFrequency); }
 
 }  // namespace
@@ -190,7 +187,7 @@ void TBTFktGenerator::Paint(TCanvas& canvas) {
 }
 
 void TBTFktGenerator::SimStart() {
-  SetAnalogOutput(kDown, 0);
+  SetAnalogOutput(OutDWN, 0);
   LastCount = QueryPerformanceCounter();
   PhaseTime = 0;
 }
@@ -198,8 +195,8 @@ void TBTFktGenerator::SimStart() {
 void TBTFktGenerator::Step() {
   const int64_t now = QueryPerformanceCounter();
   PhaseTime += Seconds(LastCount, now);
-  double f = double(GetAnalogInput(0));
-  const Extended a = GetAnalogInput(1);
+  double f = double(GetAnalogInput(InF));
+  const Extended a = GetAnalogInput(InA);
   if (f < kMinFrequency) f = kMinFrequency;
   const double period = 1 / f;
   if (PhaseTime > period) {
@@ -210,16 +207,16 @@ void TBTFktGenerator::Step() {
   const double ph = PhaseTime / period;
   const Extended r = a * ph;
   const Extended s = std::sin(2 * std::numbers::pi_v<Extended> * ph) * a;
-  SetAnalogOutput(kSine, s);
+  SetAnalogOutput(OutSIN, s);
   if (s >= 0) {
-    SetAnalogOutput(kSquare, a);
-    SetAnalogOutput(kTriangle, 4 * r - a);
+    SetAnalogOutput(OutREC, a);
+    SetAnalogOutput(OutTRI, 4 * r - a);
   } else {
-    SetAnalogOutput(kSquare, -a);
-    SetAnalogOutput(kTriangle, 4 * (a - r) - a);
+    SetAnalogOutput(OutREC, -a);
+    SetAnalogOutput(OutTRI, 4 * (a - r) - a);
   }
-  SetAnalogOutput(kRampUp, 2 * r - a);
-  SetAnalogOutput(kDown, a - 2 * r);
+  SetAnalogOutput(OutRUP, 2 * r - a);
+  SetAnalogOutput(OutDWN, a - 2 * r);
   LastCount = now;
 }
 
@@ -243,7 +240,7 @@ void TBTPulse::Paint(TCanvas& canvas) {
 }
 
 void TBTPulse::SimStart() {
-  SetDigitalOutput(0, false);
+  SetDigitalOutput(OutCLK, false);
   LastCount = QueryPerformanceCounter();
   PhaseTime = 0;
   IsHigh = false;
@@ -252,20 +249,20 @@ void TBTPulse::SimStart() {
 void TBTPulse::Step() {
   const int64_t now = QueryPerformanceCounter();
   PhaseTime += Seconds(LastCount, now);
-  double th = double(GetAnalogInput(0));
-  double tl = double(GetAnalogInput(1));
+  double th = double(GetAnalogInput(InTH));
+  double tl = double(GetAnalogInput(InTL));
   if (th < 0) th = 0;
   if (tl < 0) tl = 0;
   if (IsHigh) {
     if (PhaseTime > th) {
       PhaseTime -= th;
       IsHigh = false;
-      SetDigitalOutput(0, false);
+      SetDigitalOutput(OutCLK, false);
     }
   } else if (PhaseTime > tl) {
     PhaseTime -= tl;
     IsHigh = true;
-    SetDigitalOutput(0, true);
+    SetDigitalOutput(OutCLK, true);
   }
   LastCount = now;
 }
@@ -282,7 +279,7 @@ void TBTRampenGenerator::Paint(TCanvas& canvas) {
 }
 
 void TBTRampenGenerator::SimStart() {
-  SetDigitalOutput(kRun, false);
+  SetDigitalOutput(OutRUN, false);
   StartCount = QueryPerformanceCounter();
   ElapsedTime = 0;
   Running = false;
@@ -290,37 +287,37 @@ void TBTRampenGenerator::SimStart() {
 }
 
 void TBTRampenGenerator::Step() {
-  const bool level = GetDigitalInput(4);
+  const bool level = GetDigitalInput(InRUN);
   if (level != LastRunLevel) {
     LastRunLevel = level;
     if (!level) {
       StartCount = QueryPerformanceCounter();
       Running = true;
-      SetDigitalOutput(kRun, true);
-      StartValue = GetAnalogInput(0);
-      EndValue = GetAnalogInput(1);
-      Duration = GetAnalogInput(2);
+      SetDigitalOutput(OutRUN, true);
+      StartValue = GetAnalogInput(InY1);
+      EndValue = GetAnalogInput(InY2);
+      Duration = GetAnalogInput(InT);
     } else {
       Running = false;
-      SetDigitalOutput(kRun, false);
+      SetDigitalOutput(OutRUN, false);
     }
     return;
   }
   if (!Running) {
-    SetAnalogOutput(kY, GetAnalogInput(3));
+    SetAnalogOutput(OutY, GetAnalogInput(InY0));
     return;
   }
   ElapsedTime = Seconds(StartCount, QueryPerformanceCounter());
   if (Duration < ElapsedTime) {
-    SetDigitalOutput(kRun, false);
+    SetDigitalOutput(OutRUN, false);
     Running = false;
-    SetAnalogOutput(kTime, Duration);
+    SetAnalogOutput(OutT, Duration);
     return;
   }
-  SetAnalogOutput(kY, Duration == 0 ? EndValue
+  SetAnalogOutput(OutY, Duration == 0 ? EndValue
                                     : ElapsedTime / Duration * (EndValue - StartValue) +
                                           StartValue);
-  SetAnalogOutput(kTime, ElapsedTime);
+  SetAnalogOutput(OutT, ElapsedTime);
 }
 
 void RegisterGeneratorClasses() {

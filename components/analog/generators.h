@@ -40,6 +40,9 @@ class TBTVcc : public TBTAnalog {
 // Sine, square, triangle and both sawtooth waves of one frequency and amplitude.
 class TBTFktGenerator : public TBTAnalog {
  public:
+  enum : int32_t { InF, InA };
+  enum : int32_t { OutDWN, OutRUP, OutTRI, OutREC, OutSIN };
+
   TBTFktGenerator();
   void Paint(TCanvas& canvas) override;
   void Step() override;
@@ -52,6 +55,9 @@ class TBTFktGenerator : public TBTAnalog {
 // A clock: low for "TL" seconds, then high for "TH", and so on.
 class TBTPulse : public TBTAnalog {
  public:
+  enum : int32_t { InTH, InTL };
+  enum : int32_t { OutCLK };
+
   TBTPulse();
   void Paint(TCanvas& canvas) override;
   void Step() override;
@@ -66,6 +72,9 @@ class TBTPulse : public TBTAnalog {
 // aborted by its rising edge; outside a ramp "Y" follows "Y0".
 class TBTRampenGenerator : public TBTAnalog {
  public:
+  enum : int32_t { InY1, InY2, InT, InY0, InRUN };
+  enum : int32_t { OutRUN, OutT, OutY };
+
   TBTRampenGenerator();
   void Paint(TCanvas& canvas) override;
   void Step() override;

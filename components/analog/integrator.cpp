@@ -31,27 +31,27 @@ TBTIntegrierer::TBTIntegrierer() : TBTSampled(kIntegratorInfo) {}
 void TBTIntegrierer::SimStart() {
   TimeRef = QueryPerformanceCounter();
   Sum = 0;
-  SetAnalogOutput(0, 0);
+  SetAnalogOutput(OutA, 0);
 }
 
 void TBTIntegrierer::Step() {
   const int64_t now = QueryPerformanceCounter();
-  if (!GetDigitalInput(1)) {
+  if (!GetDigitalInput(InRST)) {
     Sum = 0;
-    SetAnalogOutput(0, 0);
+    SetAnalogOutput(OutA, 0);
     TimeRef = now;
     return;
   }
   if (Interval > 0) {
     // One interval's worth per computation, on a fixed grid of sample instants.
     if (Seconds(TimeRef, now) < Interval) return;
-    Sum += Extended(Interval) * GetAnalogInput(0);
-    SetAnalogOutput(0, Sum);
+    Sum += Extended(Interval) * GetAnalogInput(InE);
+    SetAnalogOutput(OutA, Sum);
     TimeRef += Counts(Interval);
     return;
   }
-  Sum += GetAnalogInput(0) * Seconds(TimeRef, now);
-  SetAnalogOutput(0, Sum);
+  Sum += GetAnalogInput(InE) * Seconds(TimeRef, now);
+  SetAnalogOutput(OutA, Sum);
   TimeRef = now;
 }
 
@@ -61,7 +61,7 @@ void TBTIntegrierer::SaveState(TIniFile& ini, const QString& levelPath) {
 
 void TBTIntegrierer::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
   Sum = ini.ReadFloat(StateSection(levelPath), QStringLiteral("Value"), 0);
-  SetAnalogOutput(0, Sum);
+  SetAnalogOutput(OutA, Sum);
 }
 
 // ---- differentiator ----
@@ -72,30 +72,30 @@ void TBTDifferenzierer::SimStart() {
   TimeRef = QueryPerformanceCounter();
   SampleNo = 1;
   LastFiltered = 0;
-  SetAnalogOutput(0, 0);
+  SetAnalogOutput(OutY, 0);
   Filter.Reset();
 }
 
 void TBTDifferenzierer::Step() {
-  if (!GetDigitalInput(1)) {
+  if (!GetDigitalInput(InRST)) {
     SimStart();
     return;
   }
-  const Extended x = GetAnalogInput(0);
+  const Extended x = GetAnalogInput(InX);
   const int64_t now = QueryPerformanceCounter();
   const Extended dt = Seconds(TimeRef, now);
   const Extended xf = Filter.Process(x);
   if (Interval <= 0) {
     // Two steps within one counter tick give no quotient: the output keeps its value.
     if (dt <= 0) return;
-    SetAnalogOutput(0, (xf - LastFiltered) / dt);
+    SetAnalogOutput(OutY, (xf - LastFiltered) / dt);
     LastFiltered = xf;
     TimeRef = now;
     return;
   }
   const int32_t n = SampleNo;
   if (dt < Extended(Interval) * n) return;
-  SetAnalogOutput(0, (xf - LastFiltered) / Extended(Interval));
+  SetAnalogOutput(OutY, (xf - LastFiltered) / Extended(Interval));
   LastFiltered = xf;
   SampleNo = n + 1;
   if (SampleNo > kSamplesPerReference) {

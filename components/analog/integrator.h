@@ -4,6 +4,9 @@
 
 class TBTIntegrierer : public TBTSampled {
  public:
+  enum : int32_t { InE, InRST };
+  enum : int32_t { OutA };
+
   TBTIntegrierer();
   void Step() override;
   void SimStart() override;
@@ -15,6 +18,9 @@ class TBTIntegrierer : public TBTSampled {
 
 class TBTDifferenzierer : public TBTSampled {
  public:
+  enum : int32_t { InX, InRST };
+  enum : int32_t { OutY };
+
   TBTDifferenzierer();
   void Step() override;
   void SimStart() override;

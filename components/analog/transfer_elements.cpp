@@ -42,30 +42,30 @@ TBTPT1::TBTPT1() : TBTSampled(kPT1Info) {}
 void TBTPT1::SimStart() {
   TimeRef = QueryPerformanceCounter();
   LagState = 0;
-  SetAnalogOutput(0, 0);
+  SetAnalogOutput(OutY, 0);
 }
 
 void TBTPT1::Step() {
   const int64_t now = QueryPerformanceCounter();
-  if (!GetDigitalInput(3)) {
+  if (!GetDigitalInput(InRST)) {
     LagState = 0;
-    SetAnalogOutput(0, 0);
+    SetAnalogOutput(OutY, 0);
     TimeRef = now;
     return;
   }
-  const Extended x = GetAnalogInput(0);
-  const Extended p = GetAnalogInput(1);
-  const Extended a = GetAnalogInput(2);
+  const Extended x = GetAnalogInput(InX);
+  const Extended p = GetAnalogInput(InP);
+  const Extended a = GetAnalogInput(InInvT1);
   if (Interval > 0) {
     if (Seconds(TimeRef, now) < Interval) return;
     LagState = LagState + Extended(Interval) * (x - LagState) * a;
-    SetAnalogOutput(0, p * LagState);
+    SetAnalogOutput(OutY, p * LagState);
     TimeRef += Counts(Interval);
     return;
   }
   const Extended h = Seconds(TimeRef, now);
   LagState = Bound(LagState + h * (x - LagState) * a, 1e12L);
-  SetAnalogOutput(0, p * LagState);
+  SetAnalogOutput(OutY, p * LagState);
   TimeRef = now;
 }
 
@@ -75,7 +75,7 @@ void TBTPT1::SaveState(TIniFile& ini, const QString& levelPath) {
 
 void TBTPT1::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
   LagState = ini.ReadFloat(StateSection(levelPath), kValueKey, 0);
-  SetAnalogOutput(0, LagState);
+  SetAnalogOutput(OutY, LagState);
 }
 
 // ---- PT2 ----
@@ -86,35 +86,35 @@ void TBTPT2::SimStart() {
   TimeRef = QueryPerformanceCounter();
   RateState = 0;
   LagState = 0;
-  SetAnalogOutput(0, 0);
+  SetAnalogOutput(OutY, 0);
 }
 
 void TBTPT2::Step() {
   const int64_t now = QueryPerformanceCounter();
-  if (!GetDigitalInput(4)) {
+  if (!GetDigitalInput(InRST)) {
     RateState = 0;
     LagState = 0;
-    SetAnalogOutput(0, 0);
+    SetAnalogOutput(OutY, 0);
     TimeRef = now;
     return;
   }
-  const Extended x = GetAnalogInput(0);
-  const Extended p = GetAnalogInput(1);
-  const Extended a = GetAnalogInput(2);
-  const Extended d = GetAnalogInput(3);
+  const Extended x = GetAnalogInput(InX);
+  const Extended p = GetAnalogInput(InP);
+  const Extended a = GetAnalogInput(InInvT);
+  const Extended d = GetAnalogInput(InD);
   if (Interval > 0) {
     if (Seconds(TimeRef, now) < Interval) return;
     const Extended h = Interval;
     RateState = Bound(RateState + h * ((p * x - LagState) - 2 * d * RateState) * a, 1e20L);
     LagState = Bound(LagState + h * RateState * a, 1e20L);
-    SetAnalogOutput(0, LagState);
+    SetAnalogOutput(OutY, LagState);
     TimeRef += Counts(Interval);
     return;
   }
   const Extended h = Seconds(TimeRef, now);
   RateState = RateState + h * ((p * x - LagState) - 2 * d * RateState) * a;
   LagState = LagState + h * RateState * a;
-  SetAnalogOutput(0, LagState);
+  SetAnalogOutput(OutY, LagState);
   TimeRef = now;
 }
 
@@ -128,7 +128,7 @@ void TBTPT2::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
   const QString section = StateSection(levelPath);
   RateState = ini.ReadFloat(section, QStringLiteral("Value1"), 0);
   LagState = ini.ReadFloat(section, QStringLiteral("Value2"), 0);
-  SetAnalogOutput(0, LagState);
+  SetAnalogOutput(OutY, LagState);
 }
 
 // ---- DT1 ----
@@ -140,15 +140,15 @@ void TBTDT1::SimStart() {
   OutState = 0;
   LastFiltered = 0;
   Filter.Reset();
-  SetAnalogOutput(0, 0);
+  SetAnalogOutput(OutY, 0);
 }
 
 void TBTDT1::Step() {
   const int64_t now = QueryPerformanceCounter();
   const Extended h = Seconds(TimeRef, now);
-  const Extended x = GetAnalogInput(0);
-  const Extended kd = GetAnalogInput(1);
-  const Extended t1 = GetAnalogInput(2);
+  const Extended x = GetAnalogInput(InX);
+  const Extended kd = GetAnalogInput(InKD);
+  const Extended t1 = GetAnalogInput(InT1);
   const Extended xf = Filter.Process(x);
   if (h < Interval) return;
   // T1 = -h (T1 = 0 within one counter tick above all) leaves nothing to divide by: the step
@@ -156,7 +156,7 @@ void TBTDT1::Step() {
   const Extended denominator = t1 + h;
   if (denominator == 0) return;
   OutState = (OutState * t1 + (xf - LastFiltered) * kd) / denominator;
-  SetAnalogOutput(0, OutState);
+  SetAnalogOutput(OutY, OutState);
   LastFiltered = xf;
   TimeRef = now;
 }
@@ -167,7 +167,7 @@ void TBTDT1::SaveState(TIniFile& ini, const QString& levelPath) {
 
 void TBTDT1::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
   OutState = ini.ReadFloat(StateSection(levelPath), kValueKey, 0);
-  SetAnalogOutput(0, OutState);
+  SetAnalogOutput(OutY, OutState);
 }
 
 void TBTDT1::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {

@@ -5,6 +5,9 @@
 
 class TBTPT1 : public TBTSampled {
  public:
+  enum : int32_t { InX, InP, InInvT1, InRST };
+  enum : int32_t { OutY };
+
   TBTPT1();
   void Step() override;
   void SimStart() override;
@@ -16,6 +19,9 @@ class TBTPT1 : public TBTSampled {
 
 class TBTPT2 : public TBTSampled {
  public:
+  enum : int32_t { InX, InP, InInvT, InD, InRST };
+  enum : int32_t { OutY };
+
   TBTPT2();
   void Step() override;
   void SimStart() override;
@@ -28,6 +34,9 @@ class TBTPT2 : public TBTSampled {
 
 class TBTDT1 : public TBTSampled {
  public:
+  enum : int32_t { InX, InKD, InT1 };
+  enum : int32_t { OutY };
+
   TBTDT1();
   void Step() override;
   void SimStart() override;
