@@ -50,7 +50,8 @@ void AddInitRows(TPropScrollbox& props, TControlDialogTexts& texts, Extended ini
 TBT_P_Regler::TBT_P_Regler() : TBTControl(kPInfo) {}
 
 void TBT_P_Regler::Step() {
-  SetAnalogOutput(0, GetAnalogInput(2) * (GetAnalogInput(0) - GetAnalogInput(1)));
+  SetAnalogOutput(OutY,
+                  GetAnalogInput(InKP) * (GetAnalogInput(InXPlus) - GetAnalogInput(InXMinus)));
 }
 
 // ---- limits ----
@@ -85,13 +86,13 @@ void TBT_PI_Regler::SimStart() {
 
 void TBT_PI_Regler::Step() {
   const int64_t now = QueryPerformanceCounter();
-  if (!GetDigitalInput(4)) {
+  if (!GetDigitalInput(InRST)) {
     Integral = InitValue;
     TimeRef = now;
   }
-  const Extended e = GetAnalogInput(0) - GetAnalogInput(1);
-  const Extended kp = GetAnalogInput(2);
-  const Extended ki = GetAnalogInput(3);
+  const Extended e = GetAnalogInput(InXPlus) - GetAnalogInput(InXMinus);
+  const Extended kp = GetAnalogInput(InKP);
+  const Extended ki = GetAnalogInput(InKI);
   const Extended dt = Seconds(TimeRef, now);
   if (dt < Interval) return;
   const bool sampled = Interval > 0;
@@ -100,7 +101,7 @@ void TBT_PI_Regler::Step() {
   // growing lag again on every step.
   const Extended h = sampled ? Extended(Interval) : dt;
   Integral = Clamp(Integral + e * ki * h);
-  SetAnalogOutput(0, Clamp(e * kp + Integral));
+  SetAnalogOutput(OutY, Clamp(e * kp + Integral));
   TimeRef = sampled ? TimeRef + Counts(Interval) : now;
 }
 
@@ -149,14 +150,14 @@ void TBT_PD_Regler::SimStart() {
 void TBT_PD_Regler::Step() {
   const int64_t now = QueryPerformanceCounter();
   const Extended dt = Seconds(TimeRef, now);
-  const Extended e = GetAnalogInput(0) - GetAnalogInput(1);
-  const Extended kp = GetAnalogInput(2);
-  const Extended kd = GetAnalogInput(3);
+  const Extended e = GetAnalogInput(InXPlus) - GetAnalogInput(InXMinus);
+  const Extended kp = GetAnalogInput(InKP);
+  const Extended kd = GetAnalogInput(InKD);
   const Extended ef = Filter.Process(e);
   if (dt < Interval) return;
   // Two steps within one counter tick give no derivative: the output keeps its value.
   if (dt <= 0) return;
-  SetAnalogOutput(0, Clamp(kp * e + (ef - LastFiltered) * kd / dt));
+  SetAnalogOutput(OutY, Clamp(kp * e + (ef - LastFiltered) * kd / dt));
   LastFiltered = ef;
   TimeRef = now;
 }
@@ -198,18 +199,18 @@ void TBT_PID_Regler::SimStart() {
 
 void TBT_PID_Regler::Step() {
   // The reset holds the integral only; time goes on being measured from the last computation.
-  if (!GetDigitalInput(5)) Integral = InitValue;
+  if (!GetDigitalInput(InRST)) Integral = InitValue;
   const int64_t now = QueryPerformanceCounter();
-  const Extended e = GetAnalogInput(0) - GetAnalogInput(1);
-  const Extended kp = GetAnalogInput(2);
-  const Extended ki = GetAnalogInput(3);
-  const Extended kd = GetAnalogInput(4);
+  const Extended e = GetAnalogInput(InXPlus) - GetAnalogInput(InXMinus);
+  const Extended kp = GetAnalogInput(InKP);
+  const Extended ki = GetAnalogInput(InKI);
+  const Extended kd = GetAnalogInput(InKD);
   const Extended ef = Filter.Process(e);
   const Extended dt = Seconds(TimeRef, now);
   if (dt < Interval) return;
   if (dt <= 0) return;  // no derivative within one counter tick: the output keeps its value
   Integral = Clamp(Integral + ki * e * dt);
-  SetAnalogOutput(0, Clamp(kp * e + Integral + (ef - LastFiltered) * kd / dt));
+  SetAnalogOutput(OutY, Clamp(kp * e + Integral + (ef - LastFiltered) * kd / dt));
   LastFiltered = ef;
   TimeRef = now;
 }

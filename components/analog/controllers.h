@@ -5,6 +5,9 @@
 
 class TBT_P_Regler : public TBTControl {
  public:
+  enum : int32_t { InXPlus, InXMinus, InKP };
+  enum : int32_t { OutY };
+
   TBT_P_Regler();
   void Step() override;
 };
@@ -31,6 +34,9 @@ class TBTLimitedController : public TBTSampled {
 
 class TBT_PI_Regler : public TBTLimitedController {
  public:
+  enum : int32_t { InXPlus, InXMinus, InKP, InKI, InRST };
+  enum : int32_t { OutY };
+
   TBT_PI_Regler();
   void Step() override;
   void SimStart() override;
@@ -49,6 +55,9 @@ class TBT_PI_Regler : public TBTLimitedController {
 
 class TBT_PD_Regler : public TBTLimitedController {
  public:
+  enum : int32_t { InXPlus, InXMinus, InKP, InKD };
+  enum : int32_t { OutY };
+
   TBT_PD_Regler();
   void Step() override;
   void SimStart() override;
@@ -65,6 +74,9 @@ class TBT_PD_Regler : public TBTLimitedController {
 
 class TBT_PID_Regler : public TBTLimitedController {
  public:
+  enum : int32_t { InXPlus, InXMinus, InKP, InKI, InKD, InRST };
+  enum : int32_t { OutY };
+
   TBT_PID_Regler();
   void Step() override;
   // Run start and stop: the integral back to its initial value and the time reference, the
