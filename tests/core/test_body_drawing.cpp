@@ -1,5 +1,6 @@
 #include "core/body_drawing.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <cstdlib>
@@ -21,7 +22,8 @@ class TGuiEnvironment : public testing::Environment {
     static int argc = 1;
     static char name[] = "test_body_drawing";
     static char* argv[] = {name, nullptr};
-    App = std::make_unique<QGuiApplication>(argc, argv);
+    // A widget application, which the other tests of this program may need as well.
+    if (QCoreApplication::instance() == nullptr) App = std::make_unique<QApplication>(argc, argv);
   }
   void TearDown() override { App.reset(); }
   std::unique_ptr<QGuiApplication> App;
