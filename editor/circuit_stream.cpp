@@ -2,6 +2,7 @@
 // components, a print trailer in files, and each macro's sub-circuit inside its record.
 #include <cmath>
 #include <typeindex>
+#include <unordered_map>
 
 #include "core/class_registry.h"
 #include "core/globals.h"
@@ -123,44 +124,81 @@ void TPlatine::ReadCircuit(TStream& stream, TReader& reader, uint8_t fileVersion
   } closer{progress, topLevel};
   if (stream.Size() <= 1) return;
   FReadVersion = fileVersion;
-  const int32_t count = ReadCount(reader);
-  for (int32_t i = 1; i <= count; ++i) {
-    if (topLevel && progress.SetBar)
-      progress.SetBar(int32_t(std::nearbyint(double(i) / count * 100)));
-    const QString name = reader.ReadString();
-    std::unique_ptr<TBauteil> object;
-    if (FindHardwareClassHook && CreateHardwareHook && FindHardwareClassHook(name))
-      object = CreateHardwareHook(name);
-    else
-      object = CreateBauteil(name);
-    if (!object) throw EClassNotFound(name);
-    object->Platine = this;
-    object->Palette = Palette;
-    auto* macro = dynamic_cast<TMakro*>(object.get());
-    if (macro) {
-      macro->OnReadContents = [this](TMakro* m, TStream& s, TReader& r) {
-        ReadMacroContents(m, s, r);
-      };
-      macro->OnWriteContents = [this](TMakro* m, TStream& s, TWriter& w) {
-        WriteMacroContents(m, s, w);
-      };
+  // Each component read gets its number at once: its position among the level's objects of
+  // its class. What renumbering, naming the levels and the DDE items would do after every
+  // component is done once when the level is read (or its reading fails): the results are
+  // the same, and the time stays linear in the size of the file.
+  std::unordered_map<std::type_index, int32_t> numbers;
+  for (auto& o : Objects)
+    if (auto* io = dynamic_cast<TIOBauteil*>(o.get())) ++numbers[std::type_index(typeid(*io))];
+  std::unordered_map<std::type_index, const TIOBauteil*> lastRead;
+  auto finish = [&] {
+    if (lastRead.empty()) return;
+    // The later renumberings of a class name the front elements and macro designs of every
+    // component of it but the last one read, which its handler has named.
+    std::unordered_map<std::type_index, int32_t> n;
+    for (auto& o : Objects) {
+      auto* io = dynamic_cast<TIOBauteil*>(o.get());
+      if (!io) continue;
+      const std::type_index cls(typeid(*io));
+      const auto last = lastRead.find(cls);
+      if (last == lastRead.end()) continue;
+      const int32_t number = ++n[cls];
+      if (io != last->second) NumberComponent(io, number);
     }
-    object->ReadData(stream, reader, fileVersion);
-    TBauteil* raw = AddObject(std::move(object));
-    if (auto* io = dynamic_cast<TIOBauteil*>(raw)) {
-      AttachPinWires(io);
-      RenumberClass(std::type_index(typeid(*io)));
-      SetLevelName(LevelName);
-      CreateDdeServerItems();
-      if (OnNeuesBauteil) OnNeuesBauteil(this, raw, fileVersion, reader, stream);
-      else ReadComponentDefault(raw, reader);
-      if (macro && macro->Design)
-        macro->Design->SetBauteilName(QStringLiteral("Makro ") + QString::number(macro->Number) +
-                                      QStringLiteral(": ") + macro->Label);
+    SetLevelName(LevelName);
+    CreateDdeServerItems();
+  };
+  try {
+    const int32_t count = ReadCount(reader);
+    for (int32_t i = 1; i <= count; ++i) {
+      if (topLevel && progress.SetBar)
+        progress.SetBar(int32_t(std::nearbyint(double(i) / count * 100)));
+      ReadObject(stream, reader, fileVersion, numbers, lastRead);
     }
-    raw->SetSelected(true);
+  } catch (...) {
+    finish();
+    throw;
   }
+  finish();
   if (fileVersion > 39 && stream.IsFileStream()) ReadPrintTrailer(reader);
+}
+
+void TPlatine::ReadObject(TStream& stream, TReader& reader, uint8_t fileVersion,
+                          std::unordered_map<std::type_index, int32_t>& numbers,
+                          std::unordered_map<std::type_index, const TIOBauteil*>& lastRead) {
+  const QString name = reader.ReadString();
+  std::unique_ptr<TBauteil> object;
+  if (FindHardwareClassHook && CreateHardwareHook && FindHardwareClassHook(name))
+    object = CreateHardwareHook(name);
+  else
+    object = CreateBauteil(name);
+  if (!object) throw EClassNotFound(name);
+  object->Platine = this;
+  object->Palette = Palette;
+  auto* macro = dynamic_cast<TMakro*>(object.get());
+  if (macro) {
+    macro->OnReadContents = [this](TMakro* m, TStream& s, TReader& r) {
+      ReadMacroContents(m, s, r);
+    };
+    macro->OnWriteContents = [this](TMakro* m, TStream& s, TWriter& w) {
+      WriteMacroContents(m, s, w);
+    };
+  }
+  object->ReadData(stream, reader, fileVersion);
+  TBauteil* raw = AddObject(std::move(object));
+  if (auto* io = dynamic_cast<TIOBauteil*>(raw)) {
+    AttachPinWires(io);
+    const std::type_index cls(typeid(*io));
+    NumberComponent(io, ++numbers[cls]);
+    lastRead[cls] = io;
+    if (OnNeuesBauteil) OnNeuesBauteil(this, raw, fileVersion, reader, stream);
+    else ReadComponentDefault(raw, reader);
+    if (macro && macro->Design)
+      macro->Design->SetBauteilName(QStringLiteral("Makro ") + QString::number(macro->Number) +
+                                    QStringLiteral(": ") + macro->Label);
+  }
+  raw->SetSelected(true);
 }
 
 void TPlatine::ReadPrintTrailer(TReader& reader) {

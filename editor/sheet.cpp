@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "core/class_registry.h"
 #include "core/globals.h"
@@ -224,40 +225,109 @@ void TPlatine::DeleteComponent(TBauteil* object) {
   CreateDdeServerItems();
 }
 
+void TPlatine::DeleteObjects(const std::vector<TBauteil*>& objects) {
+  if (objects.empty()) return;
+  std::unordered_set<const TBauteil*> doomed;
+  doomed.reserve(objects.size() * 2);
+  std::vector<std::type_index> classes;
+  bool components = false;
+  for (TBauteil* o : objects) {
+    if (!doomed.insert(o).second) continue;
+    auto* io = dynamic_cast<TIOBauteil*>(o);
+    if (!io) continue;
+    components = true;
+    if (OnEntferneBauteil) OnEntferneBauteil(this, o);
+    const std::type_index cls(typeid(*o));
+    if (std::find(classes.begin(), classes.end(), cls) == classes.end()) classes.push_back(cls);
+  }
+  // A component's stubs cannot outlive it: they would point at the freed component.
+  if (components)
+    for (auto& o : Objects)
+      if (auto* s = dynamic_cast<TSegment*>(o.get()); s && s->Owner && doomed.count(s->Owner))
+        doomed.insert(s);
+  TRect area;
+  bool any = false;
+  std::vector<std::unique_ptr<TBauteil>> freed;
+  freed.reserve(doomed.size());
+  size_t kept = 0;
+  for (auto& o : Objects) {
+    if (!doomed.count(o.get())) {
+      Objects[kept++] = std::move(o);
+      continue;
+    }
+    if (!Destroying) {
+      const TRect r = o->GetBounds();
+      area = any ? TRect{std::min(area.Left, r.Left), std::min(area.Top, r.Top),
+                         std::max(area.Right, r.Right), std::max(area.Bottom, r.Bottom)}
+                 : r;
+      any = true;
+    }
+    freed.push_back(std::move(o));
+  }
+  Objects.resize(kept);
+  if (LastSegment && doomed.count(LastSegment)) LastSegment = nullptr;
+  auto forget = [&doomed](auto& list) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&doomed](const auto* p) {
+                                return doomed.count(static_cast<const TBauteil*>(p)) > 0;
+                              }),
+               list.end());
+  };
+  forget(RunList);
+  forget(TickList);
+  forget(MacroList);
+  forget(SegmentList);
+  forget(WorkList);
+  forget(NetWorkList);
+  if (JumpList) forget(*JumpList);
+  freed.clear();
+  if (any) InvalidateLogical(area);
+  for (const std::type_index& cls : classes) RenumberClass(cls);
+  SetLevelName(LevelName);
+  CreateDdeServerItems();
+}
+
 void TPlatine::DeleteSelection() {
   const bool wasDestroying = Destroying;
   if (!Destroying) DetachSelection();
   Destroying = true;
+  // Macro pins go one by one: the level's remaining pins are renamed from the list as it is
+  // after each of them.
+  std::vector<TBauteil*> pins;
+  for (auto& o : Objects)
+    if (o->GetSelected() && dynamic_cast<TBTPin*>(o.get())) pins.push_back(o.get());
+  for (TBauteil* pin : pins) {
+    DeletingMacroPin = true;
+    DeleteComponent(pin);
+    DeletingMacroPin = false;
+  }
   std::vector<TBauteil*> selected;
   for (auto& o : Objects)
     if (o->GetSelected()) selected.push_back(o.get());
-  for (TBauteil* o : selected) {
-    if (IndexOf(o) < 0) continue;  // a stub already gone with its component
-    DeletingMacroPin = dynamic_cast<TBTPin*>(o) != nullptr;
-    DeleteComponent(o);
-    DeletingMacroPin = false;
-  }
+  DeleteObjects(selected);
   Destroying = wasDestroying;
   if (!wasDestroying) update();
   if (OnAktTools) OnAktTools(this);
+}
+
+void TPlatine::NumberComponent(TIOBauteil* io, int32_t n) {
+  io->SetNumber(n);
+  InvalidateComponent(io);
+  if (auto* analyser = dynamic_cast<IAnalyserComponent*>(io)) analyser->SetWindowCaption();
+  if (auto* macro = dynamic_cast<TMakro*>(io)) {
+    if (macro->Design)
+      macro->Design->SetBauteilName(macro->GetTypeCaption() + QLatin1Char(' ') +
+                                    QString::number(n) + QStringLiteral(": ") + macro->Label);
+  } else if (io->FrontElement && ElementNameHook) {
+    ElementNameHook(io->FrontElement, io->Prefix + QString::number(n));
+  }
 }
 
 void TPlatine::RenumberClass(std::type_index type) {
   int32_t n = 0;
   for (auto& o : Objects) {
     TBauteil* obj = o.get();
-    if (std::type_index(typeid(*obj)) != type) continue;
-    auto* io = static_cast<TIOBauteil*>(obj);
-    io->SetNumber(++n);
-    InvalidateComponent(io);
-    if (auto* analyser = dynamic_cast<IAnalyserComponent*>(io)) analyser->SetWindowCaption();
-    if (auto* macro = dynamic_cast<TMakro*>(io)) {
-      if (macro->Design)
-        macro->Design->SetBauteilName(macro->GetTypeCaption() + QLatin1Char(' ') +
-                                      QString::number(n) + QStringLiteral(": ") + macro->Label);
-    } else if (io->FrontElement && ElementNameHook) {
-      ElementNameHook(io->FrontElement, io->Prefix + QString::number(n));
-    }
+    if (std::type_index(typeid(*obj)) == type) NumberComponent(static_cast<TIOBauteil*>(obj), ++n);
   }
 }
 

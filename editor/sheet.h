@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "core/component.h"
@@ -213,19 +214,11 @@ class TPlatine : public QWidget {
 
   // ---- run preparation ----
   void PrepareSimulation();
-  void BuildRunLists();
-  void ClearNets();
-  void NumberNets(TSegment* start, int32_t& counter);
-  void FillSegmentWorkList();
-  void FloodNet(int32_t index, int32_t& counter);
-  void AssignNetDrivers();
-  void AssignInputDrivers();
+  // The output that drives a net, nullptr for none.
   TBauteilPin* FindNetDriver(int32_t net);
+  // Every component of the circuit below this level in list order, depth first, without
+  // macros and macro pins.
   void CollectIOComponents(std::vector<TIOBauteil*>& list);
-  void ClearNetOutputLists();
-  void CollectNetOutputs();
-  void LinkDdeClients();
-  void DdeConversationClosed(TDdeClientConv* conv);
   void ResetComponents();
   void EndRun();
 
@@ -271,7 +264,6 @@ class TPlatine : public QWidget {
   std::vector<TMakro*> MacroList;
   std::vector<TSegment*> SegmentList;
   std::vector<TSegment*> WorkList;
-  std::vector<TSegment*> NetWorkList;
   std::vector<std::unique_ptr<TGummibandPoint>> RubberBandPoints;
   std::unique_ptr<std::vector<TBTJump*>> JumpList;
   bool Dragging = false;
@@ -332,11 +324,35 @@ class TPlatine : public QWidget {
 
  private:
   struct TNetTable;
+  void BuildRunLists();
+  void ClearNets();
+  void NumberNets(TSegment* start, int32_t& counter);
+  void FillSegmentWorkList();
+  void FloodNet(int32_t index, int32_t& counter);
+  void AssignNetDrivers();
+  void AssignInputDrivers();
+  void ClearNetOutputLists();
+  void CollectNetOutputs();
+  void LinkDdeClients();
+  void DdeConversationClosed(TDdeClientConv* conv);
   void FloodFrom(TSegment* start, int32_t counter);
+  std::vector<TSegment*> NetWorkList;
   void BuildNetTable(TNetTable& table);
   // The first macro pin (in list order) with that number; nullptr when none.
   TBTPin* MacroPinNumbered(int32_t number) const;
   void StopLevel();
+  // Deletes the objects (and the stubs of components among them) with the bookkeeping of
+  // DeleteComponent done once for all: linear in the size of the level.
+  void DeleteObjects(const std::vector<TBauteil*>& objects);
+  // Gives a component its number and what goes with it (captions, element name).
+  void NumberComponent(TIOBauteil* component, int32_t number);
+  template <class TCount>
+  void UpdateDotsWith(const TCount& count);
+  void CollectTouchingAll(const std::vector<TSegment*>& segments, bool withSelf);
+  // One object of a circuit stream; numbers counts the level's components per class.
+  void ReadObject(TStream& stream, TReader& reader, uint8_t fileVersion,
+                  std::unordered_map<std::type_index, int32_t>& numbers,
+                  std::unordered_map<std::type_index, const TIOBauteil*>& lastRead);
 
   // Both ends of every segment of the level, ordered by point.
   struct TNetEnd {

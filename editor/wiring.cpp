@@ -3,6 +3,9 @@
 // junction dots where three or more ends meet, pins marked where a wire reaches them).
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/class_registry.h"
 #include "editor/macro.h"
@@ -28,11 +31,10 @@ void TPlatine::AttachPinWires(TIOBauteil* component) {
 }
 
 void TPlatine::DeletePinWires(TIOBauteil* component) {
-  for (size_t i = Objects.size(); i-- > 0;) {
-    if (i >= Objects.size()) continue;
-    auto* s = dynamic_cast<TSegment*>(Objects[i].get());
-    if (s && s->Owner == component) DeleteComponent(s);
-  }
+  std::vector<TBauteil*> stubs;
+  for (auto& o : Objects)
+    if (auto* s = dynamic_cast<TSegment*>(o.get()); s && s->Owner == component) stubs.push_back(s);
+  DeleteObjects(stubs);
   for (TBauteilPin& pin : component->Inputs) pin.Segment = nullptr;
   for (TBauteilPin& pin : component->Outputs) pin.Segment = nullptr;
 }
@@ -95,10 +97,7 @@ std::vector<TSegment*> SelectedSegments(std::vector<std::unique_ptr<TBauteil>>& 
 }  // namespace
 
 void TPlatine::RebuildAroundSelection() {
-  for (TSegment* s : SelectedSegments(Objects)) {
-    CollectTouching(s);
-    AddToWorkList(s);
-  }
+  CollectTouchingAll(SelectedSegments(Objects), true);
   JoinSegments();
   SplitSegments();
   UpdateJunctionDots();
@@ -107,8 +106,9 @@ void TPlatine::RebuildAroundSelection() {
 }
 
 void TPlatine::DetachSelection() {
-  for (TSegment* s : SelectedSegments(Objects)) {
-    CollectTouching(s);
+  const std::vector<TSegment*> selected = SelectedSegments(Objects);
+  CollectTouchingAll(selected, false);
+  for (TSegment* s : selected) {
     s->Dot1 = false;
     s->Dot2 = false;
     if (TBauteilPin* pin = s->Pin()) {
@@ -124,10 +124,12 @@ void TPlatine::DetachSelection() {
 }
 
 void TPlatine::DeleteZeroLengthWires() {
-  for (size_t i = Objects.size(); i-- > 0;) {
-    auto* s = dynamic_cast<TSegment*>(Objects[i].get());
-    if (s && !s->Owner && s->P1 == s->P2) DeleteComponent(s);
+  std::vector<TBauteil*> wires;
+  for (auto& o : Objects) {
+    auto* s = dynamic_cast<TSegment*>(o.get());
+    if (s && !s->Owner && s->P1 == s->P2) wires.push_back(s);
   }
+  DeleteObjects(wires);
 }
 
 bool TPlatine::SelectDanglingWire() {
@@ -209,6 +211,110 @@ void TPlatine::WireClick(TMouseButton button, TPoint controlPoint) {
 }
 
 // ---- work-list primitives ----
+//
+// The rebuild works on an index of segment end points instead of comparing every work-list
+// segment with every other, so that reading a circuit of any size stays fast. The results are
+// those of the pairwise passes: merged groups keep their first segment in work-list order,
+// splits cut at every end that lies strictly inside a segment.
+
+namespace {
+
+uint64_t PointKey(TPoint p) { return (uint64_t(uint32_t(p.X)) << 32) | uint32_t(p.Y); }
+
+// How many work-list segments end on each point; a segment with both ends on the point
+// counts once.
+class TEndCounts {
+ public:
+  explicit TEndCounts(const std::vector<TSegment*>& list) {
+    FCounts.reserve(list.size() * 2);
+    for (const TSegment* s : list) Add(s);
+  }
+  void Add(const TSegment* s) { Change(s, 1); }
+  void Remove(const TSegment* s) { Change(s, -1); }
+  int32_t operator()(TPoint p) const {
+    const auto it = FCounts.find(PointKey(p));
+    return it == FCounts.end() ? 0 : it->second;
+  }
+
+ private:
+  void Change(const TSegment* s, int32_t d) {
+    FCounts[PointKey(s->P1)] += d;
+    if (!(s->P1 == s->P2)) FCounts[PointKey(s->P2)] += d;
+  }
+  std::unordered_map<uint64_t, int32_t> FCounts;
+};
+
+template <class TCount>
+bool Mergeable(const TSegment* a, const TSegment* b, const TCount& count) {
+  if (a->IsVertical() != b->IsVertical() || a->Owner || b->Owner) return false;
+  auto free = [&count](TPoint p) { return count(p) < 3; };
+  return (a->P1 == b->P2 && free(a->P1)) || (a->P2 == b->P1 && free(a->P2)) ||
+         (a->P1 == b->P1 && free(a->P1)) || (a->P2 == b->P2 && free(a->P2)) ||
+         (a->ContainsPoint(b->P1) && free(b->P1)) || (a->ContainsPoint(b->P2) && free(b->P2)) ||
+         (b->ContainsPoint(a->P1) && free(a->P1)) || (b->ContainsPoint(a->P2) && free(a->P2));
+}
+
+// The line a segment lies on (vertical ones first, then by coordinate) and its extent on it.
+int32_t LineOf(const TSegment* s) { return s->IsVertical() ? s->P1.X : s->P1.Y; }
+int32_t StartOf(const TSegment* s) { return s->IsVertical() ? s->P1.Y : s->P1.X; }
+int32_t EndOf(const TSegment* s) { return s->IsVertical() ? s->P2.Y : s->P2.X; }
+bool SameLine(const TSegment* a, const TSegment* b) {
+  return a->IsVertical() == b->IsVertical() && LineOf(a) == LineOf(b);
+}
+
+// Segment ends, sorted by (X, Y) for the lookups along vertical segments and by (Y, X) for
+// those along horizontal ones.
+struct TEndEntry {
+  TPoint P;
+  TSegment* S;
+};
+
+std::pair<int32_t, int32_t> AlongKey(TPoint p, bool vertical) {
+  return vertical ? std::pair(p.X, p.Y) : std::pair(p.Y, p.X);
+}
+
+void SortEnds(std::vector<TEndEntry>& byX, std::vector<TEndEntry>& byY) {
+  std::sort(byX.begin(), byX.end(), [](const TEndEntry& a, const TEndEntry& b) {
+    return AlongKey(a.P, true) < AlongKey(b.P, true);
+  });
+  std::sort(byY.begin(), byY.end(), [](const TEndEntry& a, const TEndEntry& b) {
+    return AlongKey(a.P, false) < AlongKey(b.P, false);
+  });
+}
+
+// The ends from a to b (both included) on the line from a to b.
+std::pair<std::vector<TEndEntry>::const_iterator, std::vector<TEndEntry>::const_iterator>
+EndsAlong(const std::vector<TEndEntry>& ends, TPoint a, TPoint b, bool vertical) {
+  const auto from = std::lower_bound(
+      ends.begin(), ends.end(), AlongKey(a, vertical),
+      [vertical](const TEndEntry& e, const std::pair<int32_t, int32_t>& k) {
+        return AlongKey(e.P, vertical) < k;
+      });
+  const auto to = std::upper_bound(
+      from, ends.end(), AlongKey(b, vertical),
+      [vertical](const std::pair<int32_t, int32_t>& k, const TEndEntry& e) {
+        return k < AlongKey(e.P, vertical);
+      });
+  return {from, to};
+}
+
+// a takes b's extent; an end a takes over brings b's dot with it, so no dot of a point a
+// no longer reaches stays behind.
+void Extend(TSegment* a, const TSegment* b) {
+  const TPoint p1 = a->P1;
+  const TPoint p2 = a->P2;
+  if (a->IsVertical()) {
+    a->P1.Y = std::min(a->P1.Y, b->P1.Y);
+    a->P2.Y = std::max(a->P2.Y, b->P2.Y);
+  } else {
+    a->P1.X = std::min(a->P1.X, b->P1.X);
+    a->P2.X = std::max(a->P2.X, b->P2.X);
+  }
+  if (!(a->P1 == p1)) a->Dot1 = b->Dot1;
+  if (!(a->P2 == p2)) a->Dot2 = b->Dot2;
+}
+
+}  // namespace
 
 bool TPlatine::SegmentsTouch(const TSegment* a, const TSegment* b) {
   return a->P1 == b->P1 || a->P1 == b->P2 || a->P2 == b->P1 || a->P2 == b->P2 ||
@@ -234,44 +340,152 @@ void TPlatine::CollectTouching(TSegment* s) {
   }
 }
 
+// For each of the segments in turn, the work list gets every unselected segment touching it
+// in list order and then (withSelf) the segment itself: what CollectTouching and
+// AddToWorkList one by one give, with the touching segments found through an index of the
+// unselected ones instead of a scan of the level per segment.
+void TPlatine::CollectTouchingAll(const std::vector<TSegment*>& segments, bool withSelf) {
+  if (segments.empty()) return;
+  std::unordered_set<const TSegment*> listed(WorkList.begin(), WorkList.end());
+  std::unordered_map<const TSegment*, size_t> order;
+  std::vector<TEndEntry> byX;
+  for (auto& o : Objects) {
+    auto* t = dynamic_cast<TSegment*>(o.get());
+    if (!t || t->Selected) continue;
+    order.emplace(t, order.size());
+    byX.push_back({t->P1, t});
+    if (!(t->P1 == t->P2)) byX.push_back({t->P2, t});
+  }
+  std::vector<TEndEntry> byY = byX;
+  SortEnds(byX, byY);
+  // Each line's unselected wires by start, with the furthest end reached so far, for the
+  // wires whose middle holds a given point.
+  struct TLineEntry {
+    int32_t Start;
+    int32_t End;
+    int32_t Reach;
+    TSegment* S;
+  };
+  std::unordered_map<uint64_t, std::vector<TLineEntry>> lines;
+  auto lineKey = [](bool vertical, int32_t line) {
+    return (uint64_t(vertical) << 32) | uint32_t(line);
+  };
+  for (const auto& [t, index] : order)
+    if (!(t->P1 == t->P2))
+      lines[lineKey(t->IsVertical(), LineOf(t))].push_back(
+          {StartOf(t), EndOf(t), 0, const_cast<TSegment*>(t)});
+  for (auto& [key, list] : lines) {
+    std::sort(list.begin(), list.end(), [](const TLineEntry& a, const TLineEntry& b) {
+      return a.Start < b.Start;
+    });
+    int32_t reach = std::numeric_limits<int32_t>::min();
+    for (TLineEntry& e : list) e.Reach = reach = std::max(reach, e.End);
+  }
+  std::vector<TSegment*> found;
+  auto stab = [&](TPoint p, bool vertical) {
+    const auto it = lines.find(lineKey(vertical, vertical ? p.X : p.Y));
+    if (it == lines.end()) return;
+    const std::vector<TLineEntry>& list = it->second;
+    const int32_t c = vertical ? p.Y : p.X;
+    auto i = std::lower_bound(list.begin(), list.end(), c,
+                              [](const TLineEntry& e, int32_t v) { return e.Start < v; });
+    while (i != list.begin()) {
+      --i;
+      if (i->Reach <= c) break;
+      if (i->End > c) found.push_back(i->S);
+    }
+  };
+  for (TSegment* s : segments) {
+    found.clear();
+    // Ends on s's ends, ends strictly inside s, and segments with s's ends strictly inside.
+    const bool vertical = s->IsVertical();
+    const std::vector<TEndEntry>& ends = vertical ? byX : byY;
+    auto [from, to] = EndsAlong(ends, s->P1, s->P2, vertical);
+    for (auto it = from; it != to; ++it) found.push_back(it->S);
+    for (const TPoint p : {s->P1, s->P2}) {
+      stab(p, true);
+      stab(p, false);
+    }
+    found.erase(std::remove(found.begin(), found.end(), s), found.end());
+    std::sort(found.begin(), found.end(),
+              [&order](const TSegment* a, const TSegment* b) { return order.at(a) < order.at(b); });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (TSegment* t : found)
+      if (listed.insert(t).second) WorkList.push_back(t);
+    if (withSelf && listed.insert(s).second) WorkList.push_back(s);
+  }
+}
+
 // ---- merging ----
 
 bool TPlatine::CanMerge(const TSegment* a, const TSegment* b) const {
-  if (a->IsVertical() != b->IsVertical() || a->Owner || b->Owner) return false;
-  auto free = [this](TPoint p) { return EndCount(p) < 3; };
-  return (a->P1 == b->P2 && free(a->P1)) || (a->P2 == b->P1 && free(a->P2)) ||
-         (a->P1 == b->P1 && free(a->P1)) || (a->P2 == b->P2 && free(a->P2)) ||
-         (a->ContainsPoint(b->P1) && free(b->P1)) || (a->ContainsPoint(b->P2) && free(b->P2)) ||
-         (b->ContainsPoint(a->P1) && free(a->P1)) || (b->ContainsPoint(a->P2) && free(a->P2));
+  return Mergeable(a, b, [this](TPoint p) { return EndCount(p); });
 }
 
 void TPlatine::MergeSegments(TSegment* a, TSegment* b) {
-  if (a->IsVertical()) {
-    a->P1.Y = std::min(a->P1.Y, b->P1.Y);
-    a->P2.Y = std::max(a->P2.Y, b->P2.Y);
-  } else {
-    a->P1.X = std::min(a->P1.X, b->P1.X);
-    a->P2.X = std::max(a->P2.X, b->P2.X);
-  }
+  Extend(a, b);
   InvalidateComponent(a);
   // Deleting b also takes it off the work list.
   DeleteComponent(b);
 }
 
+// Each line's wires in order along it: a wire that touches the run before it on the same line
+// merges into it where the meeting point is free. Merges free points, so the passes repeat
+// until one merges nothing.
 void TPlatine::JoinSegments() {
-  bool found = true;
-  while (found) {
-    found = false;
-    for (size_t i = 0; i < WorkList.size() && !found; ++i) {
-      for (size_t j = i + 1; j < WorkList.size(); ++j) {
-        if (!CanMerge(WorkList[i], WorkList[j])) continue;
-        MergeSegments(WorkList[i], WorkList[j]);
-        UpdateJunctionDots();
-        found = true;
-        break;
-      }
-    }
+  TEndCounts counts(WorkList);
+  std::unordered_map<const TSegment*, size_t> position;
+  position.reserve(WorkList.size());
+  std::vector<TSegment*> wires;
+  for (size_t i = 0; i < WorkList.size(); ++i) {
+    position.emplace(WorkList[i], i);
+    if (!WorkList[i]->Owner) wires.push_back(WorkList[i]);
   }
+  auto lineOrder = [&position](const TSegment* a, const TSegment* b) {
+    if (a->IsVertical() != b->IsVertical()) return a->IsVertical();
+    if (LineOf(a) != LineOf(b)) return LineOf(a) < LineOf(b);
+    if (StartOf(a) != StartOf(b)) return StartOf(a) < StartOf(b);
+    return position.at(a) < position.at(b);
+  };
+  std::unordered_set<const TSegment*> merged;
+  std::vector<TBauteil*> gone;
+  for (bool again = true; again;) {
+    again = false;
+    std::sort(wires.begin(), wires.end(), lineOrder);
+    TSegment* run = nullptr;
+    for (TSegment* s : wires) {
+      if (!run || !SameLine(run, s) || StartOf(s) > EndOf(run)) {
+        run = s;
+        continue;
+      }
+      if (!Mergeable(run, s, counts)) {
+        if (EndOf(s) > EndOf(run)) run = s;
+        continue;
+      }
+      // The dots as the first merge finds them; counts only fall from here on.
+      if (gone.empty()) UpdateDotsWith(counts);
+      TSegment* keep = position.at(run) < position.at(s) ? run : s;
+      TSegment* drop = keep == run ? s : run;
+      counts.Remove(keep);
+      counts.Remove(drop);
+      Extend(keep, drop);
+      counts.Add(keep);
+      InvalidateComponent(keep);
+      merged.insert(drop);
+      gone.push_back(drop);
+      run = keep;
+      again = true;
+    }
+    wires.erase(std::remove_if(wires.begin(), wires.end(),
+                               [&merged](const TSegment* s) { return merged.count(s) > 0; }),
+                wires.end());
+  }
+  if (gone.empty()) return;
+  WorkList.erase(std::remove_if(WorkList.begin(), WorkList.end(),
+                                [&merged](const TSegment* s) { return merged.count(s) > 0; }),
+                 WorkList.end());
+  UpdateDotsWith(counts);
+  DeleteObjects(gone);
 }
 
 // ---- splitting ----
@@ -284,46 +498,55 @@ void TPlatine::SplitSegmentAt(TSegment* s, TPoint p) {
   WorkList.push_back(AddSegment(p, end));
 }
 
+// Every work-list segment is cut at each end of another work-list segment that lies strictly
+// inside it, unless both are selected. The ends are looked up in two sorted lists, one per
+// direction; the pieces' ends are ends already listed, so a second pass normally finds nothing.
 void TPlatine::SplitSegments() {
-  bool found = true;
-  while (found) {
-    found = false;
-    for (size_t i = 0; i + 1 < WorkList.size() && !found; ++i) {
-      for (size_t j = i + 1; j < WorkList.size() && !found; ++j) {
-        TSegment* a = WorkList[i];
-        TSegment* b = WorkList[j];
-        if (a->Selected && b->Selected) continue;
-        if (a->ContainsPoint(b->P1)) {
-          SplitSegmentAt(a, b->P1);
-          found = true;
-        }
-        if (a->ContainsPoint(b->P2)) {
-          SplitSegmentAt(a, b->P2);
-          found = true;
-        }
-        if (b->ContainsPoint(a->P1)) {
-          SplitSegmentAt(b, a->P1);
-          found = true;
-        }
-        if (b->ContainsPoint(a->P2)) {
-          SplitSegmentAt(b, a->P2);
-          found = true;
-        }
-      }
+  std::vector<int32_t> cuts;
+  for (bool again = true; again;) {
+    again = false;
+    std::vector<TEndEntry> byX;
+    byX.reserve(WorkList.size() * 2);
+    for (TSegment* s : WorkList) {
+      byX.push_back({s->P1, s});
+      if (!(s->P1 == s->P2)) byX.push_back({s->P2, s});
+    }
+    std::vector<TEndEntry> byY = byX;
+    SortEnds(byX, byY);
+    const size_t count = WorkList.size();
+    for (size_t i = 0; i < count; ++i) {
+      TSegment* a = WorkList[i];
+      const bool vertical = a->IsVertical();
+      const auto [from, to] = EndsAlong(vertical ? byX : byY, a->P1, a->P2, vertical);
+      cuts.clear();
+      for (auto it = from; it != to; ++it)
+        if (a->ContainsPoint(it->P) && !(a->Selected && it->S->Selected))
+          cuts.push_back(AlongKey(it->P, vertical).second);
+      if (cuts.empty()) continue;
+      cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+      const TPoint end = a->P2;
+      auto at = [&](int32_t c) { return vertical ? TPoint{end.X, c} : TPoint{c, end.Y}; };
+      SplitSegmentAt(a, at(cuts[0]));
+      // The piece beyond the first cut is cut again at the next ones.
+      for (size_t k = 1; k < cuts.size(); ++k) SplitSegmentAt(WorkList.back(), at(cuts[k]));
+      again = true;
     }
   }
 }
 
 // ---- dots and pin marks ----
 
-void TPlatine::UpdateJunctionDots() {
+void TPlatine::UpdateJunctionDots() { UpdateDotsWith(TEndCounts(WorkList)); }
+
+template <class TCount>
+void TPlatine::UpdateDotsWith(const TCount& count) {
   for (TSegment* s : WorkList) {
     const bool old1 = s->Dot1;
     const bool old2 = s->Dot2;
-    const int32_t n1 = EndCount(s->P1);
+    const int32_t n1 = count(s->P1);
     if (n1 > 2) s->Dot1 = true;
     else if (n1 == 2) s->Dot1 = false;
-    const int32_t n2 = EndCount(s->P2);
+    const int32_t n2 = count(s->P2);
     if (n2 > 2) s->Dot2 = true;
     else if (n2 == 2) s->Dot2 = false;
     if (old1 != s->Dot1 || old2 != s->Dot2) InvalidateComponent(s);
@@ -331,18 +554,20 @@ void TPlatine::UpdateJunctionDots() {
 }
 
 void TPlatine::MarkConnectedPins() {
+  const TEndCounts count(WorkList);
   for (TSegment* s : WorkList) {
     TBauteilPin* pin = s->Pin();
-    if (!pin || EndCount(s->P1) <= 1) continue;
+    if (!pin || count(s->P1) <= 1) continue;
     pin->Connected = true;
     InvalidateComponent(s->Owner);
   }
 }
 
 void TPlatine::UnmarkLonePins() {
+  const TEndCounts count(WorkList);
   for (TSegment* s : WorkList) {
     TBauteilPin* pin = s->Pin();
-    if (!pin || EndCount(s->P1) >= 2) continue;
+    if (!pin || count(s->P1) >= 2) continue;
     pin->Connected = false;
     InvalidateComponent(s->Owner);
   }
