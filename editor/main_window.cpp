@@ -163,16 +163,16 @@ struct TCommand {
   QAction* TForm1::*Action = nullptr;  // the shared action, when the window reaches it by name
   TMenuBar Menu = TMenuBar::None;
   bool SeparatorAbove = false;
-  TTexts Text;  // menu text (captions built from translated words are set in TranslateUI)
+  TTexts Text{};  // menu text (captions built from translated words are set in TranslateUI)
   QKeyCombination Key = Qt::Key_unknown;
   // The window's own key handling serves the key once per press; the menu only shows it.
   bool FormKey = false;
   bool Checkable = false;
   QToolButton* TForm1::*Button = nullptr;
   const char* Icon = nullptr;
-  TTexts Hint;  // tool-button hint
+  TTexts Hint{};  // tool-button hint
   QAction* TForm1::*PopItem = nullptr;
-  TTexts PopText;
+  TTexts PopText{};
   void (TForm1::*Handler)() = nullptr;
   // Changes the project: refused while a run is on, whichever way it is asked for.
   bool Edits = false;

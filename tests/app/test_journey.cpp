@@ -84,7 +84,7 @@ class JourneyTest : public TUserJourney {
 
   void Open(const QString& file) {
     TDialogScript script;
-    script.ExpectMessage(kSaveQuestion, IDNO).ExpectOpenFile(QString(), file);
+    script.ExpectOpenFile(QString(), file).ExpectMessage(kSaveQuestion, IDNO);
     Form().ffnen2Click();
   }
 
@@ -250,8 +250,8 @@ TEST_F(JourneyTest, DamagedFileLeavesNoNameSoSaveAsks) {
   }
   {
     TDialogScript script;
-    script.ExpectMessage(kSaveQuestion, IDNO)
-        .ExpectOpenFile(QString(), damaged)
+    script.ExpectOpenFile(QString(), damaged)
+        .ExpectMessage(kSaveQuestion, IDNO)
         .ExpectMessage(QStringLiteral("Damaged.prj"), IDOK);
     form.ffnen2Click();
   }
