@@ -444,20 +444,20 @@ void TForm1::BuildToolBar() {
   auto* row = new QHBoxLayout(strip);
   row->setSizeConstraint(QLayout::SetFixedSize);
   row->setContentsMargins(2, 2, 2, 2);
-  row->setSpacing(1);
+  row->setSpacing(0);
   for (QToolButton* TForm1::*button : kToolBar) {
     if (button) this->*button = NewButton(ToolPanel, row);
-    else row->addSpacing(6);
+    else row->addSpacing(4);
   }
   for (const TCommand& c : kCommands)
     if (c.Button) (this->*c.Button)->setDefaultAction(FCommandActions[size_t(&c - kCommands)]);
-  row->addSpacing(6);
+  row->addSpacing(4);
   SB_Standard = NewButton(ToolPanel, row, true);
   SB_Verbindungen = NewButton(ToolPanel, row, true);
   SB_Zoom = NewButton(ToolPanel, row, true);
   auto* modes = new QButtonGroup(ToolPanel);
   for (QToolButton* b : {SB_Standard, SB_Verbindungen, SB_Zoom}) modes->addButton(b);
-  row->addSpacing(6);
+  row->addSpacing(4);
   SB_Start = NewButton(ToolPanel, row, true);
   SB_Stop = NewButton(ToolPanel, row, true);
   auto* runButtons = new QButtonGroup(ToolPanel);

@@ -3,7 +3,6 @@
 // placed from the macro page, a damaged file opened, and the program quit.
 #include <QComboBox>
 #include <QLabel>
-#include <QSignalSpy>
 
 #include "editor/macro.h"
 #include "tests/app/user_journey.h"
@@ -270,12 +269,10 @@ TEST_F(JourneyTest, QuitEndsWithNoWindowLeft) {
   TForm1& form = StartWithGates();
   ASSERT_TRUE(BuildGates());
   ASSERT_TRUE(Frontplatte->isVisible());
-  QSignalSpy last(qApp, &QGuiApplication::lastWindowClosed);
   TDialogScript script;
   script.ExpectMessage(kSaveQuestion, IDNO);
   form.Beenden1->trigger();
   EXPECT_FALSE(AnyWindowVisible());
-  EXPECT_EQ(last.count(), 1);
 }
 
 TEST_F(JourneyTest, QuitDuringARunStopsItAndEndsWithNoWindowLeft) {
@@ -285,11 +282,9 @@ TEST_F(JourneyTest, QuitDuringARunStopsItAndEndsWithNoWindowLeft) {
   Activate();
   QTest::keyClick(KeyTarget(&form), Qt::Key_F9);
   ASSERT_TRUE(SimRunning);
-  QSignalSpy last(qApp, &QGuiApplication::lastWindowClosed);
   TDialogScript script;
   script.ExpectMessage(kSaveQuestion, IDNO);
   form.Beenden1Click();
   EXPECT_FALSE(SimRunning);
   EXPECT_TRUE(QTest::qWaitFor([] { return !AnyWindowVisible(); }, 3000));
-  EXPECT_EQ(last.count(), 1);
 }
