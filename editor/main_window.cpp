@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -28,9 +29,11 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
+#include <map>
 
 #include "core/body_drawing.h"
 #include "core/class_registry.h"
@@ -64,10 +67,6 @@ const char* const kForumUrl = "https://forum.kalvoran.example/";
 void RunAll(const TMainWindowHooks::TActions& actions) {
   for (const auto& action : actions)
     if (action) action();
-}
-
-void SetTexts(QAction* a, const char* de, const char* en, const char* fr) {
-  a->setText(Lang3(de, en, fr));
 }
 
 void SetHint(QWidget* w, const QString& hint) { w->setToolTip(hint); }
@@ -141,169 +140,292 @@ TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
 }
 
+// ================= the command table =================
+
+namespace {
+
+// Where a command's menu item goes.
+enum class TMenuBar : uint8_t { None, Datei, Bearbeiten, Frontplatte, Konfiguration, Optionen,
+                                Fenster, Hilfe };
+
+// A text in German, English and French; a missing translation is the German text.
+struct TTexts {
+  const char* De = nullptr;
+  const char* En = nullptr;
+  const char* Fr = nullptr;
+  bool Empty() const { return De == nullptr; }
+  QString Get() const { return Lang3(De, En ? En : De, Fr ? Fr : De); }
+};
+
+// One command of the main window. Its menu item and tool button share one action; its pop-up
+// item is an action of its own (the texts differ) that runs the same handler.
+struct TCommand {
+  QAction* TForm1::*Action = nullptr;  // the shared action, when the window reaches it by name
+  TMenuBar Menu = TMenuBar::None;
+  bool SeparatorAbove = false;
+  TTexts Text{};  // menu text (captions built from translated words are set in TranslateUI)
+  QKeyCombination Key = Qt::Key_unknown;
+  // The window's own key handling serves the key once per press; the menu only shows it.
+  bool FormKey = false;
+  bool Checkable = false;
+  QToolButton* TForm1::*Button = nullptr;
+  const char* Icon = nullptr;
+  TTexts Hint{};  // tool-button hint
+  QAction* TForm1::*PopItem = nullptr;
+  TTexts PopText{};
+  void (TForm1::*Handler)() = nullptr;
+  // Changes the project: refused while a run is on, whichever way it is asked for.
+  bool Edits = false;
+};
+
+using M = TMenuBar;
+using F = TForm1;
+
+const TCommand kCommands[] = {
+    {.Action = &F::Neu1, .Menu = M::Datei, .Text = {"&Neu", "&New", "&Nouveau"},
+     .Key = Qt::CTRL | Qt::Key_N, .Button = &F::SB_Neu, .Icon = "NEU",
+     .Hint = {"Neu", "New", "Nouveau"}, .Handler = &F::DateiNeuBtnClick, .Edits = true},
+    {.Action = &F::ffnen2, .Menu = M::Datei, .Text = {"Ö&ffnen...", "&Open...", "&Ouvrir..."},
+     .Key = Qt::CTRL | Qt::Key_L, .Button = &F::SB_Open, .Icon = "OPEN",
+     .Hint = {"Öffnen", "Open", "Ouvrir"}, .Handler = &F::ffnen2Click, .Edits = true},
+    {.Action = &F::Speichern1, .Menu = M::Datei, .Text = {"&Speichern", "&Save", "&Sauvegarder"},
+     .Key = Qt::CTRL | Qt::Key_S, .Button = &F::SB_Save, .Icon = "SAVE",
+     .Hint = {"Speichern", "Save", "Sauvegarder"}, .Handler = &F::Speichern1Click,
+     .Edits = true},
+    {.Action = &F::Speichernals1, .Menu = M::Datei,
+     .Text = {"Speichern &unter..", "Save &as...", "Sauvegarder &comme..."},
+     .Handler = &F::Speichernals1Click, .Edits = true},
+    {.Action = &F::Beispiele1, .Menu = M::Datei, .SeparatorAbove = true,
+     .Text = {"&Beispiele...", "&Examples...", "&Exemples..."}, .Key = Qt::CTRL | Qt::Key_B,
+     .Handler = &F::Beispiele1Click, .Edits = true},
+    {.Action = &F::Makroimportieren1, .Menu = M::Datei, .SeparatorAbove = true,
+     .Text = {"&Makro importieren...", "&Import macro...", "&Importer macro..."},
+     .Key = Qt::CTRL | Qt::Key_J, .Handler = &F::Makroimportieren1Click, .Edits = true},
+    {.Action = &F::MakroSpeichern1, .Menu = M::Datei,
+     .Text = {"Als Makro s&peichern...", "Save as &macro...", "Sauvegarder comme &macro..."},
+     .Key = Qt::CTRL | Qt::Key_M, .Handler = &F::MakroSpeichern1Click, .Edits = true},
+    {.Action = &F::Drucken1, .Menu = M::Datei, .SeparatorAbove = true,
+     .Text = {"&Drucken...", "&Print...", "&Imprimer..."}, .Key = Qt::CTRL | Qt::Key_P,
+     .Button = &F::SB_Print, .Icon = "PRINT", .Hint = {"Drucken", "Print", "Imprimer"},
+     .Handler = &F::Drucken1Click},
+    {.Action = &F::Compilieren1, .Menu = M::Datei, .SeparatorAbove = true,
+     .Text = {"&Compilieren...", "&Compile...", "&Compiler..."}, .Button = &F::SB_Compile,
+     .Icon = "COMPILE", .Hint = {"Compilieren...", "Compile...", "Compiler..."},
+     .Handler = &F::Compilieren1Click},
+    // The history items come above Quit.
+    {.Action = &F::Beenden1, .Menu = M::Datei, .SeparatorAbove = true,
+     .Text = {"&Beenden", "&Quit", "&Quitter"}, .Handler = &F::Beenden1Click},
+
+    {.Action = &F::Ausschneiden1, .Menu = M::Bearbeiten, .Text = {"A&usschneiden", "&Cut", "&Couper"},
+     .Key = Qt::CTRL | Qt::Key_X, .FormKey = true, .Button = &F::SB_Cut, .Icon = "CUT",
+     .Hint = {"Ausschneiden", "Cut", "Couper"}, .PopItem = &F::PopCut,
+     .PopText = {"Ausschneiden", "Cut", "Couper"}, .Handler = &F::CutClick, .Edits = true},
+    {.Action = &F::Kopieren1, .Menu = M::Bearbeiten, .Text = {"Kopieren", "&Copy", "&Copier"},
+     .Key = Qt::CTRL | Qt::Key_C, .FormKey = true, .Button = &F::SB_Copy, .Icon = "COPY",
+     .Hint = {"Kopieren", "Copy", "Copier"}, .PopItem = &F::PopCopy,
+     .PopText = {"Kopieren", "Copy", "Copier"}, .Handler = &F::CopyClick},
+    {.Action = &F::Einfuegen1, .Menu = M::Bearbeiten, .Text = {"&Einfügen", "&Paste", "&Coller"},
+     .Key = Qt::CTRL | Qt::Key_V, .FormKey = true, .Button = &F::SB_Paste, .Icon = "PASTE",
+     .Hint = {"Einfügen", "Paste", "Coller"}, .PopItem = &F::PopPaste,
+     .PopText = {"Einfügen", "Paste", "Coller"}, .Handler = &F::PasteClick, .Edits = true},
+    {.Action = &F::Duplizieren1, .Menu = M::Bearbeiten,
+     .Text = {"&Duplizieren", "&Duplicate", "&Dupliquer"}, .Key = Qt::CTRL | Qt::Key_D,
+     .FormKey = true, .Button = &F::SB_Dupliz, .Icon = "DUPLIZ",
+     .Hint = {"Duplizieren", "Duplicate", "Dupliquer"}, .PopItem = &F::PopDuplicate,
+     .PopText = {"Duplizieren", "Duplicate", "Dupliquer"}, .Handler = &F::DuplicateClick,
+     .Edits = true},
+    {.Action = &F::Allesauswaehlen1, .Menu = M::Bearbeiten, .SeparatorAbove = true,
+     .Text = {"&Alles auswählen", "&Select all", "&Tout sélectionner"},
+     .Key = Qt::CTRL | Qt::Key_A, .FormKey = true, .Handler = &F::SelectAllClick},
+    {.Action = &F::Aufraeumen1, .Menu = M::Bearbeiten, .Text = {"Aufräumen", "&Clean up", "&Éclaircir"},
+     .Key = Qt::CTRL | Qt::Key_Delete, .Handler = &F::CleanUpClick},
+    {.Action = &F::Loeschen1, .Menu = M::Bearbeiten, .Text = {"&Löschen", "&Delete", "&Effacer"},
+     .Key = Qt::Key_Delete, .FormKey = true, .Button = &F::SB_Delete, .Icon = "DELETE",
+     .Hint = {"Löschen", "Delete", "Effacer"}, .PopItem = &F::PopDelete,
+     .PopText = {"Löschen", "Delete", "Effacer"}, .Handler = &F::DeleteClick, .Edits = true},
+    {.Action = &F::Nachvorne1, .Menu = M::Bearbeiten, .SeparatorAbove = true,
+     .Text = {"Nach &vorne setzen", "&To front", "&Vers l´avant"},
+     .Key = Qt::SHIFT | Qt::Key_PageUp, .PopItem = &F::PopToFront,
+     .PopText = {"Nach vorne setzen", "To front", "Vers l´avant"}, .Handler = &F::ToFrontClick,
+     .Edits = true},
+    {.Action = &F::Nachhinten1, .Menu = M::Bearbeiten,
+     .Text = {"Nach &hinten setzen", "To &back", "Vers &l´arrière"},
+     .Key = Qt::SHIFT | Qt::Key_PageDown, .PopItem = &F::PopToBack,
+     .PopText = {"Nach hinten setzen", "To back", "Vers l´arrière"}, .Handler = &F::ToBackClick,
+     .Edits = true},
+
+    {.Action = &F::FPEigenschaften1, .Menu = M::Frontplatte,
+     .Text = {"&Eigenschaften...", "P&roperties...", "&Propriétés..."},
+     .Key = Qt::CTRL | Qt::Key_F, .Button = &F::SB_ConfigFP, .Icon = "FPL",
+     .Handler = &F::FPEigenschaften1Click, .Edits = true},
+    {.Action = &F::FPHinzufuegen1, .Menu = M::Frontplatte,
+     .Text = {"&Hinzufügen", "&Add new front panel", "&Ajouter nouveau panneau de contrôle"},
+     .Key = Qt::CTRL | Qt::Key_O, .Handler = &F::PanelAddClick, .Edits = true},
+    {.Action = &F::FPLoeschen1, .Menu = M::Frontplatte, .Text = {"&Löschen", "&Delete", "&Effacer"},
+     .Handler = &F::FPLoeschen1Click, .Edits = true},
+    {.Action = &F::FPAnzeigen1, .Menu = M::Frontplatte, .SeparatorAbove = true,
+     .Text = {"&Anzeigen", "&Show", "&Montrer"}, .Key = Qt::Key_F12, .FormKey = true,
+     .Handler = &F::ShowPanelClick},
+    {.Action = &F::FPDrucken1, .Menu = M::Frontplatte, .SeparatorAbove = true,
+     .Text = {"&Drucken...", "&Print...", "&Imprimer..."}, .Handler = &F::FPDrucken1Click},
+    {.Action = &F::FPKopieren1, .Menu = M::Frontplatte, .Text = {"&Kopieren", "&Copy", "&Copier"},
+     .Handler = &F::FPKopieren1Click},
+
+    {.Action = &F::Anwendung1, .Menu = M::Konfiguration, .Key = Qt::CTRL | Qt::Key_I,
+     .Button = &F::SB_ConfigApp, .Icon = "CONFIGURE",
+     .Handler = &F::Bauteileinstellungenbersicht1Click, .Edits = true},
+    {.Action = &F::Hardware1, .Menu = M::Konfiguration, .Key = Qt::CTRL | Qt::Key_H,
+     .Button = &F::SB_ConfigHW, .Icon = "CONFIGUREHW", .Handler = &F::ConfigureHardwareAtRuntime},
+
+    {.Action = &F::Raster1, .Menu = M::Optionen, .Text = {"&Raster", "&Grid", "&Grille"},
+     .Key = Qt::CTRL | Qt::Key_G, .Checkable = true, .Button = &F::SB_Raster, .Icon = "RASTER",
+     .Hint = {"Raster", "Grid", "Grille"}, .Handler = &F::SB_RasterClick},
+    {.Action = &F::Hinweistexte1, .Menu = M::Optionen,
+     .Text = {"&Hinweistexte", "&Show hints", "&Montrer commentaires"}, .Checkable = true,
+     .Handler = &F::HintsMenuClick},
+    {.Action = &F::Stueckliste1, .Menu = M::Optionen, .SeparatorAbove = true,
+     .Text = {"&Stückliste erstellen...", "&Components list...", "&Liste de composants..."},
+     .Button = &F::SB_SList, .Icon = "SLIST",
+     .Hint = {"Stückliste", "Components list", "Liste de composants"},
+     .Handler = &F::SB_SListClick},
+
+    {.Action = &F::Naechstes1, .Menu = M::Fenster, .Text = {"&Nächstes", "&Next", "&Suivant"},
+     .Key = Qt::CTRL | Qt::Key_Tab, .FormKey = true, .Handler = &F::NextTabClick},
+    {.Action = &F::Makrofensterschliessen1, .Menu = M::Fenster,
+     .Text = {"Makro&fenster schliessen", "&Close macro", "&Fermer macro"},
+     .Key = Qt::CTRL | Qt::Key_F4, .FormKey = true, .Handler = &F::CloseMacroTab},
+
+    {.Action = &F::Hilfethemen1, .Menu = M::Hilfe, .Text = {"&Hilfethemen...", "&Contents", "&Contenu"},
+     .Key = Qt::CTRL | Qt::Key_F1, .Handler = &F::HelpContentsClick},
+    {.Action = &F::UnterstuetzteHardware1, .Menu = M::Hilfe,
+     .Text = {"Unterstütze Har&dware...", "&Supported hardware...", "&Soutien matériel..."},
+     .Handler = &F::UnterstuetzteHardware1Click},
+    {.Action = &F::InternetUpdate1, .Menu = M::Hilfe, .SeparatorAbove = true,
+     .Text = {"Internet &Update...", "Internet &Update...", "&Mise à jour Internet..."},
+     .Handler = &F::InternetUpdate1Click},
+    {.Action = &F::InternetForum1, .Menu = M::Hilfe, .Text = {"Internet &Forum..."},
+     .Handler = &F::ForumClick},
+    {.Action = &F::Info1, .Menu = M::Hilfe, .SeparatorAbove = true, .Text = {"I&nfo..."},
+     .Handler = &F::Info1Click},
+
+    // Tool bar only.
+    {.Button = &F::SB_Text, .Icon = "TEXT", .Hint = {"Neuer Text", "Label", "Texte"},
+     .Handler = &F::NewTextClick, .Edits = true},
+    {.Button = &F::SB_ZoomPlus, .Icon = "ZOOMPLUS", .Hint = {"Zoom (plus)"},
+     .Handler = &F::RecentreZoomIn},
+    {.Button = &F::SB_ZoomMinus, .Icon = "ZOOMMINUS", .Hint = {"Zoom (minus)"},
+     .Handler = &F::RecentreZoomOut},
+    {.Button = &F::SB_ZoomAll, .Icon = "ZOOMALL",
+     .Hint = {"Zoom (ganzer Arbeitsbereich)", "Zoom (page)", "Zoom (page)"},
+     .Handler = &F::ZoomAllClick},
+    {.Button = &F::SB_ZoomObjects, .Icon = "ZOOMOBJECTS",
+     .Hint = {"Zoom (alle Objekte)", "Zoom (objects)", "Zoom (objets)"},
+     .Handler = &F::ZoomObjectsClick},
+    {.Button = &F::SB_ZoomMarked, .Icon = "ZOOMMARKED",
+     .Hint = {"Zoom (alle markierten Objekte)", "Zoom (marked objects)",
+              "Zoom (Objets sélectionnés)"},
+     .Handler = &F::ZoomMarkedClick},
+
+    // Component pop-up only.
+    {.PopItem = &F::PopFlip, .PopText = {"Drehen", "Flip", "Rotation"}, .Handler = &F::FlipClick,
+     .Edits = true},
+    {.PopItem = &F::PopProperties, .PopText = {"Eigenschaften", "Properties...", "Propriétés..."},
+     .Handler = &F::PropertiesClick, .Edits = true},
+    {.PopItem = &F::PopEditMacro, .PopText = {"Makro bearbeiten", "Edit macro", "Editer macro"},
+     .Handler = &F::EditMacroClick},
+    {.PopItem = &F::PopHelp, .PopText = {"Hilfe...", "Help...", "Aide..."},
+     .Handler = &F::ComponentHelpClick},
+    {.PopItem = &F::PopMoreInfo,
+     .PopText = {"Weitere Informationen...", "More information...", "Plus d´information..."},
+     .Handler = &F::MoreInfoClick},
+};
+
+// The tool bar's command buttons, left to right; nullptr leaves a gap.
+QToolButton* TForm1::* const kToolBar[] = {
+    &F::SB_Neu,      &F::SB_Open,        &F::SB_Save,         &F::SB_Print,     nullptr,
+    &F::SB_Cut,      &F::SB_Copy,        &F::SB_Paste,        &F::SB_Dupliz,    &F::SB_Delete,
+    nullptr,         &F::SB_Text,        &F::SB_Raster,       &F::SB_SList,     nullptr,
+    &F::SB_ZoomPlus, &F::SB_ZoomMinus,   &F::SB_ZoomAll,      &F::SB_ZoomObjects,
+    &F::SB_ZoomMarked, nullptr,          &F::SB_Compile,      &F::SB_ConfigApp, &F::SB_ConfigHW,
+    &F::SB_ConfigFP};
+
+// The component pop-up, top to bottom; nullptr is a separator.
+QAction* TForm1::* const kPopup[] = {
+    &F::PopCut,   &F::PopCopy,       &F::PopPaste,     &F::PopDuplicate, &F::PopDelete, nullptr,
+    &F::PopToFront, &F::PopToBack,   &F::PopFlip,      nullptr,          &F::PopProperties,
+    &F::PopEditMacro, nullptr,       &F::PopHelp,      &F::PopMoreInfo};
+
+const TCommand* CommandOf(void (TForm1::*handler)()) {
+  for (const TCommand& c : kCommands)
+    if (c.Handler == handler) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+bool TForm1::EditingLocked() const { return SimRunning || FStarting; }
+
+void TForm1::Perform(void (TForm1::*handler)()) {
+  const TCommand* command = CommandOf(handler);
+  if (command && command->Edits && EditingLocked()) return;
+  (this->*handler)();
+}
+
 void TForm1::BuildMenus() {
   QMenuBar* bar = menuBar();
-  auto add = [](QMenu* menu, QKeySequence key = {}, bool formKey = false) {
-    QAction* a = menu->addAction(QString());
-    if (!key.isEmpty()) {
-      a->setShortcut(key);
-      // Keys the window's own key handling serves act once per press; the menu only shows them.
-      if (formKey) a->setShortcutContext(Qt::WidgetShortcut);
-    }
-    return a;
-  };
   DateiMenu = bar->addMenu(QString());
-  Neu1 = add(DateiMenu, QKeySequence(Qt::CTRL | Qt::Key_N));
-  ffnen2 = add(DateiMenu, QKeySequence(Qt::CTRL | Qt::Key_L));
-  Speichern1 = add(DateiMenu, QKeySequence(Qt::CTRL | Qt::Key_S));
-  Speichernals1 = add(DateiMenu);
-  DateiMenu->addSeparator();
-  Beispiele1 = add(DateiMenu, QKeySequence(Qt::CTRL | Qt::Key_B));
-  DateiMenu->addSeparator();
-  Makroimportieren1 = add(DateiMenu, QKeySequence(Qt::CTRL | Qt::Key_J));
-  MakroSpeichern1 = add(DateiMenu, QKeySequence(Qt::CTRL | Qt::Key_M));
-  DateiMenu->addSeparator();
-  Drucken1 = add(DateiMenu, QKeySequence(Qt::CTRL | Qt::Key_P));
-  CompileSeparator = DateiMenu->addSeparator();
-  Compilieren1 = add(DateiMenu);
-  HistorySeparator = DateiMenu->addSeparator();
-  for (auto& item : HistoryItems) item = add(DateiMenu);
-  DateiMenu->addSeparator();
-  Beenden1 = add(DateiMenu);
+  BearbeitenMenu = bar->addMenu(QString());
+  FrontplatteMenu = bar->addMenu(QString());
+  KonfigurationMenu = bar->addMenu(QString());
+  OptionenMenu = bar->addMenu(QString());
+  FensterMenu = bar->addMenu(QString());
+  HilfeMenu = bar->addMenu(QStringLiteral("&?"));
+  const std::map<TMenuBar, QMenu*> menus = {
+      {M::Datei, DateiMenu},       {M::Bearbeiten, BearbeitenMenu},
+      {M::Frontplatte, FrontplatteMenu}, {M::Konfiguration, KonfigurationMenu},
+      {M::Optionen, OptionenMenu}, {M::Fenster, FensterMenu},
+      {M::Hilfe, HilfeMenu}};
+  BauteilMenu = new QMenu(this);
+
+  FCommandActions.assign(std::size(kCommands), nullptr);
+  for (const TCommand& c : kCommands) {
+    auto perform = [this, handler = c.Handler] { Perform(handler); };
+    if (c.Action || c.Button) {
+      auto* action = new QAction(this);
+      action->setCheckable(c.Checkable);
+      if (c.Key.key() != Qt::Key_unknown) {
+        action->setShortcut(QKeySequence(c.Key));
+        if (c.FormKey) action->setShortcutContext(Qt::WidgetShortcut);
+      }
+      connect(action, &QAction::triggered, this, perform);
+      if (c.Action) this->*c.Action = action;
+      FCommandActions[size_t(&c - kCommands)] = action;
+      if (c.Menu != M::None) {
+        QMenu* menu = menus.at(c.Menu);
+        if (c.Action == &F::Beenden1) {
+          HistorySeparator = menu->addSeparator();
+          for (int32_t i = 0; i < 4; ++i) {
+            HistoryItems[size_t(i)] = menu->addAction(QString());
+            connect(HistoryItems[size_t(i)], &QAction::triggered, this,
+                    [this, i] { HistoryClick(i); });
+          }
+        }
+        QAction* separator = c.SeparatorAbove ? menu->addSeparator() : nullptr;
+        if (c.Action == &F::Compilieren1) CompileSeparator = separator;
+        menu->addAction(action);
+      }
+    }
+    if (c.PopItem) {
+      this->*c.PopItem = new QAction(BauteilMenu);
+      connect(this->*c.PopItem, &QAction::triggered, this, perform);
+    }
+  }
+  for (QAction* TForm1::*item : kPopup) {
+    if (item) BauteilMenu->addAction(this->*item);
+    else BauteilMenu->addSeparator();
+  }
   CompileSeparator->setVisible(false);
   Compilieren1->setVisible(false);
-
-  BearbeitenMenu = bar->addMenu(QString());
-  Ausschneiden1 = add(BearbeitenMenu, QKeySequence(Qt::CTRL | Qt::Key_X), true);
-  Kopieren1 = add(BearbeitenMenu, QKeySequence(Qt::CTRL | Qt::Key_C), true);
-  Einfuegen1 = add(BearbeitenMenu, QKeySequence(Qt::CTRL | Qt::Key_V), true);
-  Duplizieren1 = add(BearbeitenMenu, QKeySequence(Qt::CTRL | Qt::Key_D), true);
-  BearbeitenMenu->addSeparator();
-  Allesauswaehlen1 = add(BearbeitenMenu, QKeySequence(Qt::CTRL | Qt::Key_A), true);
-  Aufraeumen1 = add(BearbeitenMenu, QKeySequence(Qt::CTRL | Qt::Key_Delete));
-  Loeschen1 = add(BearbeitenMenu, QKeySequence(Qt::Key_Delete), true);
-  BearbeitenMenu->addSeparator();
-  Nachvorne1 = add(BearbeitenMenu, QKeySequence(Qt::SHIFT | Qt::Key_PageUp));
-  Nachhinten1 = add(BearbeitenMenu, QKeySequence(Qt::SHIFT | Qt::Key_PageDown));
-
-  FrontplatteMenu = bar->addMenu(QString());
-  FPEigenschaften1 = add(FrontplatteMenu, QKeySequence(Qt::CTRL | Qt::Key_F));
-  FPHinzufuegen1 = add(FrontplatteMenu, QKeySequence(Qt::CTRL | Qt::Key_O));
-  FPLoeschen1 = add(FrontplatteMenu);
-  FrontplatteMenu->addSeparator();
-  FPAnzeigen1 = add(FrontplatteMenu, QKeySequence(Qt::Key_F12), true);
-  FrontplatteMenu->addSeparator();
-  FPDrucken1 = add(FrontplatteMenu);
-  FPKopieren1 = add(FrontplatteMenu);
-
-  KonfigurationMenu = bar->addMenu(QString());
-  Anwendung1 = add(KonfigurationMenu, QKeySequence(Qt::CTRL | Qt::Key_I));
-  Hardware1 = add(KonfigurationMenu, QKeySequence(Qt::CTRL | Qt::Key_H));
-
-  OptionenMenu = bar->addMenu(QString());
-  Raster1 = add(OptionenMenu, QKeySequence(Qt::CTRL | Qt::Key_G));
-  Hinweistexte1 = add(OptionenMenu);
-  OptionenMenu->addSeparator();
-  Stueckliste1 = add(OptionenMenu);
-  Raster1->setCheckable(true);
-  Hinweistexte1->setCheckable(true);
-
-  FensterMenu = bar->addMenu(QString());
-  Naechstes1 = add(FensterMenu, QKeySequence(Qt::CTRL | Qt::Key_Tab), true);
-  Makrofensterschliessen1 = add(FensterMenu, QKeySequence(Qt::CTRL | Qt::Key_F4), true);
-
-  HilfeMenu = bar->addMenu(QStringLiteral("&?"));
-  Hilfethemen1 = add(HilfeMenu, QKeySequence(Qt::CTRL | Qt::Key_F1));
-  UnterstuetzteHardware1 = add(HilfeMenu);
-  HilfeMenu->addSeparator();
-  InternetUpdate1 = add(HilfeMenu);
-  InternetForum1 = add(HilfeMenu);
-  HilfeMenu->addSeparator();
-  Info1 = add(HilfeMenu);
-
-  BauteilMenu = new QMenu(this);
-  PopCut = BauteilMenu->addAction(QString());
-  PopCopy = BauteilMenu->addAction(QString());
-  PopPaste = BauteilMenu->addAction(QString());
-  PopDuplicate = BauteilMenu->addAction(QString());
-  PopDelete = BauteilMenu->addAction(QString());
-  BauteilMenu->addSeparator();
-  PopToFront = BauteilMenu->addAction(QString());
-  PopToBack = BauteilMenu->addAction(QString());
-  PopFlip = BauteilMenu->addAction(QString());
-  BauteilMenu->addSeparator();
-  PopProperties = BauteilMenu->addAction(QString());
-  PopEditMacro = BauteilMenu->addAction(QString());
-  BauteilMenu->addSeparator();
-  PopHelp = BauteilMenu->addAction(QString());
-  PopMoreInfo = BauteilMenu->addAction(QString());
-
-  auto on = [this](QAction* a, auto handler) {
-    connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-  };
-  on(Neu1, &TForm1::DateiNeuBtnClick);
-  on(ffnen2, &TForm1::ffnen2Click);
-  on(Speichern1, &TForm1::Speichern1Click);
-  on(Speichernals1, &TForm1::Speichernals1Click);
-  on(Beispiele1, &TForm1::Beispiele1Click);
-  on(Makroimportieren1, &TForm1::Makroimportieren1Click);
-  on(MakroSpeichern1, &TForm1::MakroSpeichern1Click);
-  connect(Drucken1, &QAction::triggered, this, [this] {
-    if (MainWindowHooks.PrintCircuit) MainWindowHooks.PrintCircuit(CurrentSheet);
-  });
-  connect(Compilieren1, &QAction::triggered, this, [] {
-    if (MainWindowHooks.ShowCompiler) MainWindowHooks.ShowCompiler();
-  });
-  for (int32_t i = 0; i < 4; ++i)
-    connect(HistoryItems[size_t(i)], &QAction::triggered, this, [this, i] { HistoryClick(i); });
-  connect(Beenden1, &QAction::triggered, this, &QWidget::close);
-  on(Ausschneiden1, &TForm1::CutClick);
-  on(Kopieren1, &TForm1::CopyClick);
-  on(Einfuegen1, &TForm1::PasteClick);
-  on(Duplizieren1, &TForm1::DuplicateClick);
-  on(Allesauswaehlen1, &TForm1::SelectAllClick);
-  on(Aufraeumen1, &TForm1::CleanUpClick);
-  on(Loeschen1, &TForm1::DeleteClick);
-  on(Nachvorne1, &TForm1::ToFrontClick);
-  on(Nachhinten1, &TForm1::ToBackClick);
-  connect(FPEigenschaften1, &QAction::triggered, this, [] { FrontPanel->PropertiesCommand(); });
-  on(FPHinzufuegen1, &TForm1::PanelAddClick);
-  connect(FPLoeschen1, &QAction::triggered, this, [] {
-    if (FrontPanel->PanelCount() > 1) FrontPanel->DeletePanelCommand();
-  });
-  on(FPAnzeigen1, &TForm1::ShowPanelClick);
-  connect(FPDrucken1, &QAction::triggered, this, [] { FrontPanel->PrintCommand(); });
-  connect(FPKopieren1, &QAction::triggered, this, [] { FrontPanel->CopyCommand(); });
-  on(Anwendung1, &TForm1::Bauteileinstellungenbersicht1Click);
-  on(Hardware1, &TForm1::ConfigureHardwareAtRuntime);
-  on(Raster1, &TForm1::SB_RasterClick);
-  on(Hinweistexte1, &TForm1::HintsMenuClick);
-  on(Stueckliste1, &TForm1::SB_SListClick);
-  on(Naechstes1, &TForm1::NextTabClick);
-  on(Makrofensterschliessen1, &TForm1::CloseMacroTab);
-  on(Hilfethemen1, &TForm1::HelpContentsClick);
-  connect(UnterstuetzteHardware1, &QAction::triggered, this, [] {
-    if (MainWindowHooks.ShowSupportedHardware) MainWindowHooks.ShowSupportedHardware();
-  });
-  connect(InternetUpdate1, &QAction::triggered, this, [] {
-    if (MainWindowHooks.InternetUpdate) MainWindowHooks.InternetUpdate();
-  });
-  on(InternetForum1, &TForm1::ForumClick);
-  connect(Info1, &QAction::triggered, this, [] {
-    if (MainWindowHooks.ShowInfoBox) MainWindowHooks.ShowInfoBox();
-  });
-  on(PopCut, &TForm1::CutClick);
-  on(PopCopy, &TForm1::CopyClick);
-  on(PopPaste, &TForm1::PasteClick);
-  on(PopDuplicate, &TForm1::DuplicateClick);
-  on(PopDelete, &TForm1::DeleteClick);
-  on(PopToFront, &TForm1::ToFrontClick);
-  on(PopToBack, &TForm1::ToBackClick);
-  on(PopFlip, &TForm1::FlipClick);
-  on(PopProperties, &TForm1::PropertiesClick);
-  on(PopEditMacro, &TForm1::EditMacroClick);
-  on(PopHelp, &TForm1::ComponentHelpClick);
-  on(PopMoreInfo, &TForm1::MoreInfoClick);
 
   connect(DateiMenu, &QMenu::aboutToShow, this, &TForm1::FileMenuPopup);
   connect(BearbeitenMenu, &QMenu::aboutToShow, this, &TForm1::EditMenuPopup);
@@ -314,43 +436,28 @@ void TForm1::BuildMenus() {
 
 void TForm1::BuildToolBar() {
   ToolPanel = new QWidget(this);
-  // The row may be cut off at the right rather than widen the window.
+  // The row keeps its natural width on a strip of its own: a narrow window cuts it off at the
+  // right rather than widening, and never squeezes its controls (a squeezed layout takes from
+  // the widest first, which is the rate text).
   ToolPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  auto* row = new QHBoxLayout(ToolPanel);
+  auto* strip = new QWidget(ToolPanel);
+  auto* row = new QHBoxLayout(strip);
+  row->setSizeConstraint(QLayout::SetFixedSize);
   row->setContentsMargins(2, 2, 2, 2);
-  row->setSpacing(1);
-  SB_Neu = NewButton(ToolPanel, row);
-  SB_Open = NewButton(ToolPanel, row);
-  SB_Save = NewButton(ToolPanel, row);
-  SB_Print = NewButton(ToolPanel, row);
-  row->addSpacing(6);
-  SB_Cut = NewButton(ToolPanel, row);
-  SB_Copy = NewButton(ToolPanel, row);
-  SB_Paste = NewButton(ToolPanel, row);
-  SB_Dupliz = NewButton(ToolPanel, row);
-  SB_Delete = NewButton(ToolPanel, row);
-  row->addSpacing(6);
-  SB_Text = NewButton(ToolPanel, row);
-  SB_Raster = NewButton(ToolPanel, row, true);
-  SB_SList = NewButton(ToolPanel, row);
-  row->addSpacing(6);
-  SB_ZoomPlus = NewButton(ToolPanel, row);
-  SB_ZoomMinus = NewButton(ToolPanel, row);
-  SB_ZoomAll = NewButton(ToolPanel, row);
-  SB_ZoomObjects = NewButton(ToolPanel, row);
-  SB_ZoomMarked = NewButton(ToolPanel, row);
-  row->addSpacing(6);
-  SB_Compile = NewButton(ToolPanel, row);
-  SB_ConfigApp = NewButton(ToolPanel, row);
-  SB_ConfigHW = NewButton(ToolPanel, row);
-  SB_ConfigFP = NewButton(ToolPanel, row);
-  row->addSpacing(6);
+  row->setSpacing(0);
+  for (QToolButton* TForm1::*button : kToolBar) {
+    if (button) this->*button = NewButton(ToolPanel, row);
+    else row->addSpacing(4);
+  }
+  for (const TCommand& c : kCommands)
+    if (c.Button) (this->*c.Button)->setDefaultAction(FCommandActions[size_t(&c - kCommands)]);
+  row->addSpacing(4);
   SB_Standard = NewButton(ToolPanel, row, true);
   SB_Verbindungen = NewButton(ToolPanel, row, true);
   SB_Zoom = NewButton(ToolPanel, row, true);
   auto* modes = new QButtonGroup(ToolPanel);
   for (QToolButton* b : {SB_Standard, SB_Verbindungen, SB_Zoom}) modes->addButton(b);
-  row->addSpacing(6);
+  row->addSpacing(4);
   SB_Start = NewButton(ToolPanel, row, true);
   SB_Stop = NewButton(ToolPanel, row, true);
   auto* runButtons = new QButtonGroup(ToolPanel);
@@ -377,35 +484,12 @@ void TForm1::BuildToolBar() {
   SB_Hilo1->setText(QStringLiteral("H/L"));
   SB_Status->setText(QStringLiteral("0/1"));
   SB_Hint->setText(QStringLiteral("?"));
-  row->addStretch(1);
   SB_Compile->setVisible(false);
+  ToolPanel->setFixedHeight(strip->sizeHint().height());
 
   auto on = [this](QToolButton* b, auto handler) {
     connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
   };
-  on(SB_Neu, &TForm1::DateiNeuBtnClick);
-  on(SB_Open, &TForm1::ffnen2Click);
-  on(SB_Save, &TForm1::Speichern1Click);
-  connect(SB_Print, &QToolButton::clicked, Drucken1, &QAction::trigger);
-  on(SB_Cut, &TForm1::CutClick);
-  on(SB_Copy, &TForm1::CopyClick);
-  on(SB_Paste, &TForm1::PasteClick);
-  on(SB_Dupliz, &TForm1::DuplicateClick);
-  on(SB_Delete, &TForm1::DeleteClick);
-  on(SB_Text, &TForm1::NewTextClick);
-  on(SB_Raster, &TForm1::SB_RasterClick);
-  on(SB_SList, &TForm1::SB_SListClick);
-  on(SB_ZoomPlus, &TForm1::RecentreZoomIn);
-  on(SB_ZoomMinus, &TForm1::RecentreZoomOut);
-  connect(SB_ZoomAll, &QToolButton::clicked, this, [this] { CurrentSheet->ZoomToBoard(); });
-  connect(SB_ZoomObjects, &QToolButton::clicked, this,
-          [this] { CurrentSheet->ZoomToComponents(false); });
-  connect(SB_ZoomMarked, &QToolButton::clicked, this,
-          [this] { CurrentSheet->ZoomToComponents(true); });
-  connect(SB_Compile, &QToolButton::clicked, Compilieren1, &QAction::trigger);
-  on(SB_ConfigApp, &TForm1::Bauteileinstellungenbersicht1Click);
-  on(SB_ConfigHW, &TForm1::ConfigureHardwareAtRuntime);
-  connect(SB_ConfigFP, &QToolButton::clicked, this, [] { FrontPanel->PropertiesCommand(); });
   connect(SB_Standard, &QToolButton::clicked, this, [this] { SpeedBtnClick(1); });
   connect(SB_Zoom, &QToolButton::clicked, this, [this] { SpeedBtnClick(2); });
   connect(SB_Verbindungen, &QToolButton::clicked, this, [this] { SpeedBtnClick(3); });
@@ -569,7 +653,10 @@ void TForm1::FormCreate() {
   // The language setting lives in the program folder, which the program file names.
   StandAlone = IsStandAloneProgramName(ProgramFile);
   ExeDir = QFileInfo(ProgramFile).absolutePath() + u'/';
-  Language = uint8_t(ReadLanguageSetting());
+  // An unknown language number means German, the language every text has.
+  const int32_t language = ReadLanguageSetting();
+  Language = uint8_t(language >= 0 && language <= 2 ? language : 0);
+  LoadQtTranslations();
   TranslateUI();
   if (StandAlone && QFile::exists(QStringLiteral("ICON.ICO")))
     setWindowIcon(QIcon(QStringLiteral("ICON.ICO")));
@@ -629,6 +716,21 @@ void TForm1::FormCreate() {
   FastMode = speed.ReadBool(QStringLiteral("Speed"), QStringLiteral("Fast"), true);
   const QSignalBlocker block(cbSpeed);
   cbSpeed->setCurrentIndex(FastMode ? 0 : 1);
+}
+
+void TForm1::LoadQtTranslations() {
+  if (FQtTranslator) QCoreApplication::removeTranslator(FQtTranslator.get());
+  FQtTranslator.reset();
+  const char* const names[] = {"qtbase_de", nullptr, "qtbase_fr"};
+  const char* name = names[Language];
+  if (!name) return;
+  auto translator = std::make_unique<QTranslator>();
+  // Without the file Qt's dialogs stay English; everything of our own is translated anyway.
+  if (!translator->load(QString::fromLatin1(name),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return;
+  QCoreApplication::installTranslator(translator.get());
+  FQtTranslator = std::move(translator);
 }
 
 void TForm1::ShowSplash() {
@@ -729,7 +831,7 @@ void TForm1::ReadWindowSettings() {
   TopSheet->GridVisible = ini.ReadBool(kOptions, QStringLiteral("RASTER"), false);
   if (TopSheet->GridVisible) {
     CurrentSheet->update();
-    SB_Raster->setChecked(true);
+    Raster1->setChecked(true);
   }
   TPanelGrid grid;
   grid.Visible = ini.ReadBool(kOptions, QStringLiteral("FPGridVisible"), false);
@@ -746,19 +848,20 @@ void TForm1::ReadWindowSettings() {
   if (ini.ReadBool(kOptions, QStringLiteral("FPMAX"), false)) {
     panel->setWindowState(Qt::WindowMaximized);
   } else {
-    panel->setGeometry(ini.ReadInteger(kOptions, QStringLiteral("FPX"), 185),
-                       ini.ReadInteger(kOptions, QStringLiteral("FPY"), 80),
-                       ini.ReadInteger(kOptions, QStringLiteral("FPW"), 300),
-                       ini.ReadInteger(kOptions, QStringLiteral("FPH"), 200));
+    // Frame position and inside size, as they are written.
+    panel->move(ini.ReadInteger(kOptions, QStringLiteral("FPX"), 185),
+                ini.ReadInteger(kOptions, QStringLiteral("FPY"), 80));
+    panel->resize(ini.ReadInteger(kOptions, QStringLiteral("FPW"), 300),
+                  ini.ReadInteger(kOptions, QStringLiteral("FPH"), 200));
   }
   if (ini.ReadBool(kMainWindow, QStringLiteral("MAX"), true)) {
     setWindowState(Qt::WindowMaximized);
   } else {
     setWindowState(Qt::WindowNoState);
-    setGeometry(ini.ReadInteger(kMainWindow, QStringLiteral("X"), kDesignLeft),
-                ini.ReadInteger(kMainWindow, QStringLiteral("Y"), kDesignTop),
-                ini.ReadInteger(kMainWindow, QStringLiteral("W"), kDesignWidth),
-                ini.ReadInteger(kMainWindow, QStringLiteral("H"), kDesignHeight));
+    move(ini.ReadInteger(kMainWindow, QStringLiteral("X"), kDesignLeft),
+         ini.ReadInteger(kMainWindow, QStringLiteral("Y"), kDesignTop));
+    resize(ini.ReadInteger(kMainWindow, QStringLiteral("W"), kDesignWidth),
+           ini.ReadInteger(kMainWindow, QStringLiteral("H"), kDesignHeight));
   }
 }
 
@@ -805,17 +908,9 @@ TPaletteEntries TForm1::CreateColorPalette() {
 }
 
 void TForm1::LoadToolbarImages() {
-  const std::pair<QToolButton*, const char*> images[] = {
-      {SB_Neu, "NEU"},          {SB_Open, "OPEN"},           {SB_Save, "SAVE"},
-      {SB_Print, "PRINT"},      {SB_Cut, "CUT"},             {SB_Copy, "COPY"},
-      {SB_Paste, "PASTE"},      {SB_Dupliz, "DUPLIZ"},       {SB_Delete, "DELETE"},
-      {SB_Text, "TEXT"},        {SB_Raster, "RASTER"},       {SB_SList, "SLIST"},
-      {SB_ZoomPlus, "ZOOMPLUS"}, {SB_ZoomMinus, "ZOOMMINUS"}, {SB_ZoomAll, "ZOOMALL"},
-      {SB_ZoomObjects, "ZOOMOBJECTS"}, {SB_ZoomMarked, "ZOOMMARKED"},
-      {SB_Compile, "COMPILE"},  {SB_ConfigApp, "CONFIGURE"}, {SB_ConfigHW, "CONFIGUREHW"},
-      {SB_ConfigFP, "FPL"},     {SB_Zoom, "ZOOMPLUS"},
-  };
-  for (const auto& [button, name] : images) button->setIcon(Glyph(QString::fromLatin1(name)));
+  for (const TCommand& c : kCommands)
+    if (c.Icon) FCommandActions[size_t(&c - kCommands)]->setIcon(Glyph(QString::fromLatin1(c.Icon)));
+  SB_Zoom->setIcon(Glyph(QStringLiteral("ZOOMPLUS")));
 }
 
 // ================= closing =================
@@ -872,9 +967,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
   FClosing = true;
   event->accept();
+  // The program ends with its main window: the front panel and every other window go too,
+  // so that the last window closes and the event loop ends.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != this && w->isVisible()) w->hide();
 }
 
 void TForm1::FormDestroy() {
+  if (FQtTranslator) QCoreApplication::removeTranslator(FQtTranslator.get());
+  FQtTranslator.reset();
   RunAll(MainWindowHooks.UnloadVendorLibraries);
   FreeTranslations();
 }
@@ -884,93 +985,26 @@ void TForm1::FormDestroy() {
 void TForm1::TranslateUI() {
   setWindowTitle(QStringLiteral("Kalvoran Expert 4.0"));
   DateiMenu->setTitle(Lang3("&Datei", "&File", "&Fichier"));
-  SetTexts(Neu1, "&Neu", "&New", "&Nouveau");
-  SetTexts(ffnen2, "Ö&ffnen...", "&Open...", "&Ouvrir...");
-  SetTexts(Speichern1, "&Speichern", "&Save", "&Sauvegarder");
-  SetTexts(Speichernals1, "Speichern &unter..", "Save &as...", "Sauvegarder &comme...");
-  SetTexts(Beispiele1, "&Beispiele...", "&Examples...", "&Exemples...");
-  SetTexts(Makroimportieren1, "&Makro importieren...", "&Import macro...",
-           "&Importer macro...");
-  SetTexts(MakroSpeichern1, "Als Makro s&peichern...", "Save as &macro...",
-           "Sauvegarder comme &macro...");
-  SetTexts(Drucken1, "&Drucken...", "&Print...", "&Imprimer...");
-  SetTexts(Compilieren1, "&Compilieren...", "&Compile...", "&Compiler...");
-  SetTexts(Beenden1, "&Beenden", "&Quit", "&Quitter");
   BearbeitenMenu->setTitle(Lang3("&Bearbeiten", "&Edit", "&Editer"));
-  SetTexts(Ausschneiden1, "A&usschneiden", "&Cut", "&Couper");
-  SetTexts(Kopieren1, "Kopieren", "&Copy", "&Copier");
-  SetTexts(Einfuegen1, "&Einfügen", "&Paste", "&Coller");
-  SetTexts(Duplizieren1, "&Duplizieren", "&Duplicate", "&Dupliquer");
-  SetTexts(Allesauswaehlen1, "&Alles auswählen", "&Select all", "&Tout sélectionner");
-  SetTexts(Aufraeumen1, "Aufräumen", "&Clean up", "&Éclaircir");
-  SetTexts(Loeschen1, "&Löschen", "&Delete", "&Effacer");
-  SetTexts(Nachvorne1, "Nach &vorne setzen", "&To front", "&Vers l´avant");
-  SetTexts(Nachhinten1, "Nach &hinten setzen", "To &back", "Vers &l´arrière");
   FrontplatteMenu->setTitle(Lang3("&Frontplatte", "&Front panel", "&Panneau de contrôle"));
-  SetTexts(FPEigenschaften1, "&Eigenschaften...", "P&roperties...", "&Propriétés...");
-  SetTexts(FPHinzufuegen1, "&Hinzufügen", "&Add new front panel",
-           "&Ajouter nouveau panneau de contrôle");
-  SetTexts(FPLoeschen1, "&Löschen", "&Delete", "&Effacer");
-  SetTexts(FPAnzeigen1, "&Anzeigen", "&Show", "&Montrer");
-  SetTexts(FPDrucken1, "&Drucken...", "&Print...", "&Imprimer...");
-  SetTexts(FPKopieren1, "&Kopieren", "&Copy", "&Copier");
   KonfigurationMenu->setTitle(Lang3("Konfiguration", "&Configuration", "&Configuration"));
+  OptionenMenu->setTitle(Lang3("&Optionen", "&Options", "&Options"));
+  FensterMenu->setTitle(Lang3("&Fenster", "&Window", "&Fenêtre"));
+  for (const TCommand& c : kCommands) {
+    if (QAction* action = FCommandActions[size_t(&c - kCommands)]) {
+      if (!c.Text.Empty()) action->setText(c.Text.Get());
+      if (!c.Hint.Empty()) action->setToolTip(c.Hint.Get());
+    }
+    if (c.PopItem) (this->*c.PopItem)->setText(c.PopText.Get());
+  }
+  // Captions and hints built from translated words.
   Anwendung1->setText(u'&' + Translate(QStringLiteral("Anwendung")) + QStringLiteral("..."));
   Hardware1->setText(u'&' + Translate(QStringLiteral("Hardware")) + QStringLiteral("..."));
-  OptionenMenu->setTitle(Lang3("&Optionen", "&Options", "&Options"));
-  SetTexts(Raster1, "&Raster", "&Grid", "&Grille");
-  SetTexts(Hinweistexte1, "&Hinweistexte", "&Show hints", "&Montrer commentaires");
-  SetTexts(Stueckliste1, "&Stückliste erstellen...", "&Components list...",
-           "&Liste de composants...");
-  FensterMenu->setTitle(Lang3("&Fenster", "&Window", "&Fenêtre"));
-  SetTexts(Naechstes1, "&Nächstes", "&Next", "&Suivant");
-  SetTexts(Makrofensterschliessen1, "Makro&fenster schliessen", "&Close macro",
-           "&Fermer macro");
-  SetTexts(Hilfethemen1, "&Hilfethemen...", "&Contents", "&Contenu");
-  SetTexts(UnterstuetzteHardware1, "Unterstütze Har&dware...", "&Supported hardware...",
-           "&Soutien matériel...");
-  SetTexts(InternetUpdate1, "Internet &Update...", "Internet &Update...",
-           "&Mise à jour Internet...");
-  InternetForum1->setText(QStringLiteral("Internet &Forum..."));
-  Info1->setText(QStringLiteral("I&nfo..."));
-
-  SetTexts(PopCut, "Ausschneiden", "Cut", "Couper");
-  SetTexts(PopCopy, "Kopieren", "Copy", "Copier");
-  SetTexts(PopPaste, "Einfügen", "Paste", "Coller");
-  SetTexts(PopDuplicate, "Duplizieren", "Duplicate", "Dupliquer");
-  SetTexts(PopDelete, "Löschen", "Delete", "Effacer");
-  SetTexts(PopToFront, "Nach vorne setzen", "To front", "Vers l´avant");
-  SetTexts(PopToBack, "Nach hinten setzen", "To back", "Vers l´arrière");
-  SetTexts(PopFlip, "Drehen", "Flip", "Rotation");
-  SetTexts(PopProperties, "Eigenschaften", "Properties...", "Propriétés...");
-  SetTexts(PopEditMacro, "Makro bearbeiten", "Edit macro", "Editer macro");
-  SetTexts(PopHelp, "Hilfe...", "Help...", "Aide...");
-  SetTexts(PopMoreInfo, "Weitere Informationen...", "More information...",
-           "Plus d´information...");
-
-  SetHint(SB_Neu, Lang3("Neu", "New", "Nouveau"));
-  SetHint(SB_Open, Lang3("Öffnen", "Open", "Ouvrir"));
-  SetHint(SB_Save, Lang3("Speichern", "Save", "Sauvegarder"));
-  SetHint(SB_Print, Lang3("Drucken", "Print", "Imprimer"));
-  SetHint(SB_Cut, Lang3("Ausschneiden", "Cut", "Couper"));
-  SetHint(SB_Copy, Lang3("Kopieren", "Copy", "Copier"));
-  SetHint(SB_Paste, Lang3("Einfügen", "Paste", "Coller"));
-  SetHint(SB_Dupliz, Lang3("Duplizieren", "Duplicate", "Dupliquer"));
-  SetHint(SB_Delete, Lang3("Löschen", "Delete", "Effacer"));
-  SetHint(SB_Text, Lang3("Neuer Text", "Label", "Texte"));
-  SetHint(SB_Raster, Lang3("Raster", "Grid", "Grille"));
-  SetHint(SB_SList, Lang3("Stückliste", "Components list", "Liste de composants"));
-  SetHint(SB_ZoomPlus, QStringLiteral("Zoom (plus)"));
-  SetHint(SB_ZoomMinus, QStringLiteral("Zoom (minus)"));
-  SetHint(SB_ZoomAll, Lang3("Zoom (ganzer Arbeitsbereich)", "Zoom (page)", "Zoom (page)"));
-  SetHint(SB_ZoomObjects, Lang3("Zoom (alle Objekte)", "Zoom (objects)", "Zoom (objets)"));
-  SetHint(SB_ZoomMarked, Lang3("Zoom (alle markierten Objekte)", "Zoom (marked objects)",
-                               "Zoom (Objets sélectionnés)"));
-  SetHint(SB_Compile, Lang3("Compilieren...", "Compile...", "Compiler..."));
   const QString configure = Translate(QStringLiteral("Konfiguration")) + QStringLiteral(": ");
-  SetHint(SB_ConfigApp, configure + Translate(QStringLiteral("Anwendung")) + "...");
-  SetHint(SB_ConfigHW, configure + Translate(QStringLiteral("Hardware")) + "...");
-  SetHint(SB_ConfigFP, configure + Translate(QStringLiteral("Frontplatte")) + "...");
+  Anwendung1->setToolTip(configure + Translate(QStringLiteral("Anwendung")) + "...");
+  Hardware1->setToolTip(configure + Translate(QStringLiteral("Hardware")) + "...");
+  FPEigenschaften1->setToolTip(configure + Translate(QStringLiteral("Frontplatte")) + "...");
+
   SetHint(SB_Standard, Lang3("Standard", "Edit", "Editer"));
   SetHint(SB_Verbindungen, Lang3("Verbindungen", "Connect", "Connecter"));
   SetHint(SB_Zoom, QStringLiteral("Zoom"));
@@ -1001,22 +1035,22 @@ void TForm1::FormKeyDown(uint16_t key, uint8_t shift) {
   if (!IsActiveMainWindow() || KeyComboDown) return;
   switch (key) {
     case VK_ESCAPE: StopSimulation(); break;
-    case VK_DELETE: DeleteClick(); break;
+    case VK_DELETE: Perform(&TForm1::DeleteClick); break;
     case VK_F1: HelpContentsClick(); break;
     case VK_F9: StartSimulation(); break;
-    case VK_F12: ShowPanelClick(); break;
+    case VK_F12: Perform(&TForm1::ShowPanelClick); break;
     default: break;
   }
   if (!(shift & KeyCtrlBit)) return;
   KeyComboDown = true;
   switch (key) {
-    case VK_TAB: NextTabClick(); break;
-    case 'A': SelectAllClick(); break;
-    case 'C': CopyClick(); break;
-    case 'D': DuplicateClick(); break;
-    case 'V': PasteClick(); break;
-    case 'X': CutClick(); break;
-    case VK_F4: CloseMacroTab(); break;
+    case VK_TAB: Perform(&TForm1::NextTabClick); break;
+    case 'A': Perform(&TForm1::SelectAllClick); break;
+    case 'C': Perform(&TForm1::CopyClick); break;
+    case 'D': Perform(&TForm1::DuplicateClick); break;
+    case 'V': Perform(&TForm1::PasteClick); break;
+    case 'X': Perform(&TForm1::CutClick); break;
+    case VK_F4: Perform(&TForm1::CloseMacroTab); break;
     default: KeyComboDown = false; break;
   }
 }
@@ -1048,6 +1082,12 @@ void TForm1::DeleteClick() {
 }
 
 void TForm1::SelectAllClick() { CurrentSheet->SelectAll(true); }
+
+void TForm1::ZoomAllClick() { CurrentSheet->ZoomToBoard(); }
+
+void TForm1::ZoomObjectsClick() { CurrentSheet->ZoomToComponents(false); }
+
+void TForm1::ZoomMarkedClick() { CurrentSheet->ZoomToComponents(true); }
 
 void TForm1::CleanUpClick() {
   CurrentSheet->SelectAll(false);
@@ -1109,12 +1149,13 @@ void TForm1::WindowMenuPopup() {
 }
 
 void TForm1::PlatineAktTools(TPlatine*) {
-  if (!CurrentSheet) return;
+  // A run keeps every edit command off; the stop brings them back.
+  if (!CurrentSheet || EditingLocked()) return;
   const bool any = CurrentSheet->AnySelected();
   for (QToolButton* b : {SB_Cut, SB_Copy, SB_Delete, SB_Dupliz, SB_ZoomMarked})
-    b->setEnabled(any);
-  SB_Paste->setEnabled(CurrentSheet->HasClipboardData());
-  SB_ZoomObjects->setEnabled(!CurrentSheet->Objects.empty());
+    b->defaultAction()->setEnabled(any);
+  Einfuegen1->setEnabled(CurrentSheet->HasClipboardData());
+  SB_ZoomObjects->defaultAction()->setEnabled(!CurrentSheet->Objects.empty());
 }
 
 void TForm1::PlatinePopupRequest(TPlatine* sender) {
@@ -1172,6 +1213,16 @@ void TForm1::ShowInCircuitView(TPlatine* sheet) {
 
 // ================= front panel and configuration =================
 
+void TForm1::FPEigenschaften1Click() { FrontPanel->PropertiesCommand(); }
+
+void TForm1::FPLoeschen1Click() {
+  if (FrontPanel->PanelCount() > 1) FrontPanel->DeletePanelCommand();
+}
+
+void TForm1::FPDrucken1Click() { FrontPanel->PrintCommand(); }
+
+void TForm1::FPKopieren1Click() { FrontPanel->CopyCommand(); }
+
 void TForm1::PanelAddClick() {
   FrontPanel->AddPanelCommand();
   ShowPanelClick();
@@ -1214,6 +1265,28 @@ void TForm1::ComponentHelpClick() {
 void TForm1::MoreInfoClick() {
   if (CurrentSheet->SingleComponentSelected() && MainWindowHooks.ShowManufacturerInfo)
     MainWindowHooks.ShowManufacturerInfo(CurrentSheet->SingleSelected());
+}
+
+void TForm1::Drucken1Click() {
+  if (MainWindowHooks.PrintCircuit) MainWindowHooks.PrintCircuit(CurrentSheet);
+}
+
+void TForm1::Compilieren1Click() {
+  if (MainWindowHooks.ShowCompiler) MainWindowHooks.ShowCompiler();
+}
+
+void TForm1::Beenden1Click() { close(); }
+
+void TForm1::UnterstuetzteHardware1Click() {
+  if (MainWindowHooks.ShowSupportedHardware) MainWindowHooks.ShowSupportedHardware();
+}
+
+void TForm1::InternetUpdate1Click() {
+  if (MainWindowHooks.InternetUpdate) MainWindowHooks.InternetUpdate();
+}
+
+void TForm1::Info1Click() {
+  if (MainWindowHooks.ShowInfoBox) MainWindowHooks.ShowInfoBox();
 }
 
 void TForm1::ForumClick() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kForumUrl))); }
@@ -1259,7 +1332,7 @@ void TForm1::RecentreZoomOut() {
 
 void TForm1::SB_RasterClick() {
   TopSheet->GridVisible = !TopSheet->GridVisible;
-  SB_Raster->setChecked(TopSheet->GridVisible);
+  Raster1->setChecked(TopSheet->GridVisible);
   CurrentSheet->update();
 }
 

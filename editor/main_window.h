@@ -15,7 +15,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,6 +33,7 @@ class QSplitter;
 class QTabBar;
 class QTimer;
 class QToolButton;
+class QTranslator;
 class TBauteilPin;
 class TBibo;
 class TIniFile;
@@ -86,14 +86,6 @@ struct TMainWindowHooks {
   std::function<void()> ShowInfoBox;
   // The supported-hardware viewer library: loads it, calls its entry point and frees it.
   std::function<void()> ShowSupportedHardware;
-  // Class-specific set-up of a component's new front-panel element, by component class name.
-  std::map<QString, std::function<void(TIOBauteil* component, TFP_Element* element)>>
-      ElementSetup;
-  // Instrument windows (scope, analyser) of components of that class: created when such a
-  // component is read (libraryPage: no element is linked), freed before it is deleted.
-  std::map<QString, std::function<void(TIOBauteil* component, bool libraryPage)>>
-      CreateInstrumentWindow;
-  std::map<QString, std::function<void(TIOBauteil* component)>> FreeInstrumentWindow;
 };
 inline TMainWindowHooks MainWindowHooks;
 
@@ -130,6 +122,8 @@ class TForm1 : public QMainWindow {
   // " /RUN" (any letter case) taken out; runAfterLoad tells whether it was there.
   static QString JoinCommandLine(const QStringList& params, bool& runAfterLoad);
   void RegisterComponentClasses();
+  // Qt's own texts (standard buttons, file dialogs) in the chosen language.
+  void LoadQtTranslations();
   // The program file (its name decides the stand-alone mode, its folder is ExeDir) and the
   // command-line parameters after it; the constructor takes both from the application.
   QString ProgramFile;
@@ -270,6 +264,11 @@ class TForm1 : public QMainWindow {
 
   // ================= commands, keyboard and circuit view =================
   void TranslateUI();
+  // Runs a command's handler, as its menu item, tool button, pop-up item and key do: a
+  // command that changes the project is refused while a run is on.
+  void Perform(void (TForm1::*handler)());
+  // A run is on or starting: nothing may change the project (commands, keys, palette).
+  bool EditingLocked() const;
   // Virtual-key code and modifier bits (platform/keys.h).
   void FormKeyDown(uint16_t key, uint8_t shift);
   void FormKeyUp(uint16_t key, uint8_t shift);
@@ -279,6 +278,9 @@ class TForm1 : public QMainWindow {
   void DuplicateClick();
   void DeleteClick();
   void SelectAllClick();
+  void ZoomAllClick();
+  void ZoomObjectsClick();
+  void ZoomMarkedClick();
   void CleanUpClick();
   void ToFrontClick();
   void ToBackClick();
@@ -295,6 +297,18 @@ class TForm1 : public QMainWindow {
   void PlatineModeChange(TPlatine* sender);
   void PlatineChange(TPlatine* sender);
   void PanelAddClick();
+  // Front-panel menu: properties, delete the current panel, print, copy.
+  void FPEigenschaften1Click();
+  void FPLoeschen1Click();
+  void FPDrucken1Click();
+  void FPKopieren1Click();
+  // File menu: print the circuit, compiler, quit; help menu: hardware viewer, update, info.
+  void Drucken1Click();
+  void Compilieren1Click();
+  void Beenden1Click();
+  void UnterstuetzteHardware1Click();
+  void InternetUpdate1Click();
+  void Info1Click();
   void ShowPanelClick();
   void Bauteileinstellungenbersicht1Click();
   void ConfigureApplicationAtRuntime();
@@ -465,6 +479,9 @@ class TForm1 : public QMainWindow {
   bool IsActiveMainWindow() const;
 
   std::unique_ptr<TPlatine> FTopSheetOwner;
+  // The action of each row of the command table (nullptr for pop-up-only rows).
+  std::vector<QAction*> FCommandActions;
+  std::unique_ptr<QTranslator> FQtTranslator;
   bool FShown = false;
   bool FClosing = false;
   QWidget* FSplash = nullptr;

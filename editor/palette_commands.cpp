@@ -306,13 +306,13 @@ void TForm1::Del1Click() {
 // ================= placing a chosen entry =================
 
 void TForm1::BiboDropComponent(TBibo* sender) {
-  if (!sender->EntryStream) return;
+  if (!sender->EntryStream || EditingLocked()) return;
   CurrentSheet->ConfigureAfterDrop = true;
   RunCommand([&] { CurrentSheet->PasteFromStream(*sender->EntryStream, CurrentFormatVersion); });
 }
 
 void TForm1::BiboOpenMacro(TBibo* sender) {
-  if (sender->ChosenFile.isEmpty()) return;
+  if (sender->ChosenFile.isEmpty() || EditingLocked()) return;
   RunCommand([&] { InsertMacroFile(sender->ChosenFile, true, CurrentSheet); });
 }
 
@@ -371,7 +371,7 @@ void TForm1::SearchResultDblClick() {
 
 void TForm1::SearchAddClick() {
   const QListWidgetItem* chosen = SearchList->currentItem();
-  if (!chosen) return;
+  if (!chosen || EditingLocked()) return;
   const qsizetype index = SearchTexts.indexOf(chosen->text());
   if (index < 0) return;
   const QString classText = SearchClasses[index];

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QToolButton>
+#include <stdexcept>
 
 #include "core/globals.h"
 #include "core/scroll_box.h"
@@ -41,6 +42,16 @@ QString ProjectFilter() {
 }
 
 QString MacroFilter() { return Lang3("Makro|*.mak", "Macro|*.mak", "Makro|*.mak"); }
+
+// A history entry as the File menu shows it: a long name loses its middle, so that the menu
+// stays narrower than the screen; an `&` in a name is shown, not taken as a mnemonic.
+QString HistoryCaption(const QString& name) {
+  constexpr qsizetype kMaxShown = 80;
+  QString shown = name;
+  if (shown.size() > kMaxShown)
+    shown = shown.left(kMaxShown / 2 - 2) + QStringLiteral("...") + shown.right(kMaxShown / 2 - 1);
+  return shown.replace(u'&', QStringLiteral("&&"));
+}
 
 QString FolderOf(const QString& fileName) {
   return QFileInfo(fileName).absolutePath() + u'/';
@@ -180,9 +191,15 @@ void TForm1::LoadFromFile(const QString& fileName) {
       KeepPanelOnScreen();
       if (StandAlone) QGuiApplication::setApplicationDisplayName(panel->windowTitle());
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // What was read stays, but under no name: a Save must not replace the damaged file.
+    SetProjectName(QString());
     if (!StandAlone && !LoadingLibrary) panel->show();
-    throw;
+    throw std::runtime_error(Lang3("Die Datei %1 konnte nicht gelesen werden:\r%2",
+                                   "The file %1 could not be read:\r%2",
+                                   "Le fichier %1 n'a pas pu être lu :\r%2")
+                                 .arg(QDir::toNativeSeparators(file), QString::fromUtf8(e.what()))
+                                 .toStdString());
   }
   TopSheet->RebuildWireLinks();
   TopSheet->SelectAll(false);
@@ -218,12 +235,13 @@ void TForm1::KeepPanelOnScreen() {
   const QScreen* screen = panel->screen() ? panel->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect s = screen->geometry();
-  QRect g = panel->geometry();
+  // Frame position and inside size, as the panel block keeps them.
+  QRect g(panel->pos(), panel->size());
   if (g.right() > s.right()) g.moveRight(s.right());
   if (g.bottom() > s.bottom()) g.moveBottom(s.bottom());
   if (g.left() < 0) g.moveLeft(0);
   if (g.top() < 0) g.moveTop(0);
-  panel->setGeometry(g);
+  if (g.topLeft() != panel->pos()) panel->move(g.topLeft());
 }
 
 void TForm1::KeepFormsOnScreen() {
@@ -244,6 +262,9 @@ void TForm1::KeepFormsOnScreen() {
 
 void TForm1::NewProject() {
   TBusyCursor busy;
+  // A hint of the old circuit's components has nothing left to point at.
+  if (HintBox) HintBox->hide();
+  PinUnderMouse = nullptr;
   TDesign* root = FrontPanel->RootDesign();
   CurrentDesign = root;
   FrontPanel->SetVisible(root, false);
@@ -254,14 +275,15 @@ void TForm1::NewProject() {
   TopSheet->DeleteSelection();
   FrontPanel->ResetForNewProject(Lang3("Frontplatte", "Front panel", "Panneau de contrôle"));
   SetProjectName(QString());
-  SB_Save->setEnabled(TabSet->currentIndex() <= 0);
+  Speichern1->setEnabled(TabSet->currentIndex() <= 0);
   FrontPanel->SetVisible(root, true);
 }
 
 void TForm1::SetProjectName(const QString& name) {
   ProjectFile = name;
   QString caption = QStringLiteral("Kalvoran Expert 4.0");
-  if (!name.isEmpty()) caption += QStringLiteral(" - [") + name.toLower() + u']';
+  // Linux file names keep their letter case.
+  if (!name.isEmpty()) caption += QStringLiteral(" - [") + name + u']';
   setWindowTitle(caption);
   FrontPanel->SetProjectFileName(name);
 }
@@ -289,7 +311,7 @@ void TForm1::LoadHistory() {
 void TForm1::ShowHistory() {
   for (int32_t i = 0; i < 4; ++i) {
     const QString& name = History[size_t(i)];
-    HistoryItems[size_t(i)]->setText(QStringLiteral("&%1 ").arg(i + 1) + name.toLower());
+    HistoryItems[size_t(i)]->setText(QStringLiteral("&%1 ").arg(i + 1) + HistoryCaption(name));
     if (!StandAlone) SettingsIni->WriteString(kHistory, QStringLiteral("D%1").arg(i + 1), name);
   }
   if (!StandAlone) {

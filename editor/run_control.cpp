@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,12 +39,19 @@ void RunAll(const TMainWindowHooks::TActions& actions) {
 }
 
 // Holds a start's guard from its first step: marks the start and, while it lasts, refuses
-// closes of the main window and the front panel and every user input to them. Dialogs that
-// the start itself opens are other windows and keep their input.
+// closes of the main window and the front panel and every user input to them, except a stop:
+// Escape or a click on the stop button is kept as a stop request, which the start carries out
+// once the run is complete. Dialogs that the start itself opens are other windows and keep
+// their input.
 class TStartGuard : public QObject {
  public:
-  TStartGuard(bool& starting, QWidget* form, QWidget* panel)
-      : FStarting(starting), FForm(form), FPanel(panel) {
+  TStartGuard(bool& starting, QWidget* form, QWidget* panel, QWidget* stopButton,
+              bool& stopRequested)
+      : FStarting(starting),
+        FForm(form),
+        FPanel(panel),
+        FStopButton(stopButton),
+        FStopRequested(stopRequested) {
     FStarting = true;
     qApp->installEventFilter(this);
   }
@@ -68,9 +76,13 @@ class TStartGuard : public QObject {
         event->accept();
         return true;
       case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) FStopRequested = true;
+        return true;
+      case QEvent::MouseButtonRelease:
+        if (widget == FStopButton) FStopRequested = true;
+        return true;
       case QEvent::KeyRelease:
       case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::Wheel:
       case QEvent::ContextMenu:
@@ -87,6 +99,8 @@ class TStartGuard : public QObject {
   bool& FStarting;
   QWidget* FForm;
   QWidget* FPanel;
+  QWidget* FStopButton;
+  bool& FStopRequested;
 };
 
 // The hourglass for the time of a long step, restored however the step ends.
@@ -131,8 +145,11 @@ void TForm1::SB_StartMouseMove() {
 void TForm1::RunSimulation() {
   if (FStarting || !TopSheet) return;
   try {
+    // A stop pending for a run under way stays; one left from an earlier run goes.
+    if (!SimRunning) TopSheet->StopRequested = false;
     {
-      TStartGuard guard(FStarting, this, FrontPanel->Window());
+      TStartGuard guard(FStarting, this, FrontPanel->Window(), SB_Stop,
+                        TopSheet->StopRequested);
       if (!StandAlone) {
         const QString kept = ProjectFile;
         SaveToFile(ExeDir + QStringLiteral("Backup.prj"));
@@ -149,7 +166,6 @@ void TForm1::RunSimulation() {
         TWaitCursor wait;
         // A deletion before this start may have taken the pin of the last hint with it.
         PinUnderMouse = nullptr;
-        TopSheet->StopRequested = false;
         try {
           TopSheet->PrepareSimulation();
         } catch (...) {
@@ -391,19 +407,17 @@ void TForm1::CloseTimerTimer() {
 
 void TForm1::LockEditing(bool locked) {
   const bool enabled = !locked;
-  for (QToolButton* b :
-       {SB_Neu, SB_Open, SB_Save, SB_Print, SB_Cut, SB_Copy, SB_Paste, SB_Dupliz, SB_Delete,
-        SB_Text, SB_Raster, SB_SList, SB_ZoomPlus, SB_ZoomMinus, SB_ZoomAll, SB_ZoomObjects,
-        SB_ZoomMarked, SB_Compile, SB_ConfigApp, SB_ConfigHW, SB_ConfigFP, SB_Standard,
-        SB_Verbindungen, SB_Zoom, BiboPageBtn, cb_NurText, SB_Search, BiboNextBtn,
-        BiboPrevBtn})
-    b->setEnabled(enabled);
-  // The menus' own actions too: their shortcuts work without the menu.
+  // The command actions take their menu items and tool buttons with them.
+  for (QAction* a : FCommandActions)
+    if (a) a->setEnabled(enabled);
   for (QAction* top : menuBar()->actions()) {
     top->setEnabled(enabled);
     if (QMenu* menu = top->menu())
       for (QAction* a : menu->actions()) a->setEnabled(enabled);
   }
+  for (QToolButton* b : {SB_Standard, SB_Verbindungen, SB_Zoom, BiboPageBtn, cb_NurText,
+                         SB_Search, BiboNextBtn, BiboPrevBtn})
+    b->setEnabled(enabled);
   for (TPlatine* sheet : OpenSheets) sheet->setEnabled(enabled);
   for (QWidget* w : {BiboPanel, static_cast<QWidget*>(BiboScrollBox),
                      static_cast<QWidget*>(FileListBox), static_cast<QWidget*>(MakroPathEdit)})

@@ -304,7 +304,11 @@ void TPlatine::ConfigureSelection() {
     }
   }
   if (!first) return;
+  const TRect before = first->GetBounds();
   const int32_t result = first->EditProperties();
+  // New values may change the body's size: the old and the new area are drawn again whole.
+  InvalidateLogical(before);
+  InvalidateComponent(first);
   if (result == IDOK && SelectedCount() > 1 &&
       Question(Translate(QStringLiteral("Sämtliche Eigenschaften für gewählte Objekte übernehmen?")),
                Translate(QStringLiteral("Eigenschaften")))) {

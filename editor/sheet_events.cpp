@@ -19,18 +19,12 @@
 #include "editor/macro.h"
 #include "editor/main_window.h"
 #include "editor/sheet.h"
+#include "editor/sheet_hooks.h"
 #include "platform/files.h"
 
 namespace {
 
 QString TabCaption(const TMakro* macro) { return u' ' + macro->Label + u' '; }
-
-// The class-specific hook registered for the component's exact class, or nullptr.
-template <class Map>
-const typename Map::mapped_type* HookFor(const Map& hooks, const TBauteil* component) {
-  const auto it = hooks.find(component->ClassName());
-  return it == hooks.end() || !it->second ? nullptr : &it->second;
-}
 
 bool OwnsPin(TIOBauteil* component, const TBauteilPin* pin) {
   for (const TBauteilPin& p : component->Inputs)
@@ -88,8 +82,8 @@ void TForm1::PlatineNeuesBauteil(TPlatine* sheet, TBauteil* component, uint8_t f
     if (!io->FrontClassName.isEmpty()) {
       TFP_Element* element = FrontPanel->AddElement(CurrentDesign, io->FrontClassName,
                                                     io->Prefix + QString::number(io->Number));
+      // The component's own override does its class's set-up of the element.
       io->SetFrontElement(element);
-      if (const auto* setup = HookFor(MainWindowHooks.ElementSetup, io)) (*setup)(io, element);
       if (reader.ReadBoolean()) FrontPanel->ReadElement(element, stream, fileVersion, reader);
       ShowMacroDesigns(CurrentSheet);
       FrontPanel->CheckPanelNumbers();
@@ -99,9 +93,8 @@ void TForm1::PlatineNeuesBauteil(TPlatine* sheet, TBauteil* component, uint8_t f
   }
   if (dynamic_cast<TBTPin*>(component) && sheet->OwnerMacro)
     NameMacroPins(sheet->OwnerMacro, sheet, sheet->CountMacroPins());
-  if (io)
-    if (const auto* create = HookFor(MainWindowHooks.CreateInstrumentWindow, io))
-      (*create)(io, LoadingLibrary);
+  if (auto* instrument = dynamic_cast<IInstrumentComponent*>(component))
+    instrument->CreateInstrumentWindow(LoadingLibrary);
 }
 
 void TForm1::PlatineWriteFPDaten(TPlatine*, TBauteil* component, TWriter& writer,
@@ -131,7 +124,8 @@ void TForm1::PlatineEntferneBauteil(TPlatine* sheet, TBauteil* component) {
   }
   if (dynamic_cast<TBTPin*>(component) && CurrentSheet->DeletingMacroPin && sheet->OwnerMacro)
     NameMacroPins(sheet->OwnerMacro, sheet, sheet->CountMacroPins() - 1);
-  if (const auto* free = HookFor(MainWindowHooks.FreeInstrumentWindow, io)) (*free)(io);
+  if (auto* instrument = dynamic_cast<IInstrumentComponent*>(component))
+    instrument->FreeInstrumentWindow();
   if (io->FrontElement) {
     FrontPanel->RemoveElement(io->FrontElement);
     io->SetFrontElement(nullptr);
@@ -204,8 +198,9 @@ void TForm1::LoadMacro(TMakro* macro, TStream& stream, const QString& fileName,
   NameMacroPins(macro, sub, sub->CountMacroPins());
 
   if (created) {
-    sheet->AddObject(std::move(created));
+    // Pin wires first, the macro last: callers take the sheet's last object as the new macro.
     sheet->AttachPinWires(macro);
+    sheet->AddObject(std::move(created));
     // Its designation, and with it the level names below it.
     sheet->RenumberClass(std::type_index(typeid(TMakro)));
     sheet->SetLevelName(sheet->LevelName);
@@ -272,7 +267,7 @@ void TForm1::ShowSheet(int32_t index) {
   FrontPanel->ShowDesign(CurrentDesign);
   if (SimRunning) FrontPanel->SetEditMode(false, CurrentDesign);
   PlatineAktTools(CurrentSheet);
-  SB_Save->setEnabled(index == 0);
+  Speichern1->setEnabled(index == 0);
 }
 
 void TForm1::CloseMacroTab() {

@@ -61,6 +61,18 @@ class IAnalyserComponent {
   virtual void SetWindowCaption() = 0;
 };
 
+// A component with an instrument window of its own (scope, analyser). The window is made
+// whenever such a component is read, a library page's entries included, and freed before the
+// component is deleted. Class-specific set-up of a front-panel element belongs in the
+// component's TIOBauteil::SetFrontElement.
+class IInstrumentComponent {
+ public:
+  virtual ~IInstrumentComponent() = default;
+  // libraryPage: read into a palette page, so no element exists to dock the window into.
+  virtual void CreateInstrumentWindow(bool libraryPage) = 0;
+  virtual void FreeInstrumentWindow() = 0;
+};
+
 // A component that owns a hardware device.
 class IHardwareComponent {
  public:

@@ -162,7 +162,7 @@ TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent) {
   }
 
   HintBox = new THintBox(this);
-  SavedRect = geometry();
+  SavedRect = Bounds();
   SetRunMode(false);
   QPalette p = palette();
   p.setColor(QPalette::Window, ToQColor(FrontplattenFarbe));
@@ -411,7 +411,7 @@ void TFrontplatte::ApplyMode() {
       setWindowState(Qt::WindowMaximized);
     } else if (wasFrameless) {
       setWindowState(Qt::WindowNoState);
-      setGeometry(SavedRect);
+      SetBounds(SavedRect);
     }
   }
   NewToolPanel->show();

@@ -121,6 +121,13 @@ class TFrontplatte : public QWidget {
   bool Running = false;
   bool HintsOn = true;  // hints shown
   QRect SavedRect;      // restored when leaving full screen
+  // The window's bounds as files keep them: the frame's top-left corner and the inside size.
+  // Written and applied the same way, so that a round trip moves nothing.
+  QRect Bounds() const { return QRect(pos(), size()); }
+  void SetBounds(const QRect& bounds) {
+    move(bounds.topLeft());
+    resize(bounds.size());
+  }
   TDesign* ShownDesign = nullptr;
   TFrontplattenDruck Druck;
   QImage Image;               // the captured client area for printing

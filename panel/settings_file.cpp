@@ -85,10 +85,11 @@ void TFrontplatte::WriteOptions(TIniFile& ini) {
                    state.testFlag(Qt::WindowMinimized)   ? 1
                    : state.testFlag(Qt::WindowMaximized) ? 2
                                                          : 0);
-  ini.WriteInteger(Kalvoran, "Left", x());
-  ini.WriteInteger(Kalvoran, "Top", y());
-  ini.WriteInteger(Kalvoran, "Width", width());
-  ini.WriteInteger(Kalvoran, "Height", height());
+  const QRect bounds = Bounds();
+  ini.WriteInteger(Kalvoran, "Left", bounds.left());
+  ini.WriteInteger(Kalvoran, "Top", bounds.top());
+  ini.WriteInteger(Kalvoran, "Width", bounds.width());
+  ini.WriteInteger(Kalvoran, "Height", bounds.height());
   setWindowState(Qt::WindowNoState);
 }
 
@@ -127,7 +128,7 @@ void TFrontplatte::ReadOptions(TIniFile& ini) {
       setWindowState(Qt::WindowMaximized);
     else {
       setWindowState(Qt::WindowNoState);
-      setGeometry(SavedRect);
+      SetBounds(SavedRect);
     }
   }
   SetRunMode(Running);
@@ -218,10 +219,11 @@ void TFrontplatte::WriteToStream(TStream&, TWriter& writer) {
   auto raw16 = [&writer](int v) {
     WriteRawInt16(writer, int16_t(std::clamp(v, -32768, 32767)));
   };
-  raw16(x());
-  raw16(y());
-  raw16(width());
-  raw16(height());
+  const QRect bounds = Bounds();
+  raw16(bounds.left());
+  raw16(bounds.top());
+  raw16(bounds.width());
+  raw16(bounds.height());
   WriteRawShortString(writer, Titel, 50);
   writer.WriteInteger(TabControl1->count());
   for (int i = 0; i < TabControl1->count(); ++i) writer.WriteString(TabControl1->tabText(i));
@@ -319,7 +321,7 @@ void TFrontplatte::ReadFromStream(TStream&, TReader& reader, uint8_t version) {
   b.Options.FullScreen = Options.FullScreen;
 
   // Everything was read: apply it.
-  setGeometry(b.Bounds);
+  SetBounds(b.Bounds);
   SavedRect = b.Bounds;
   Titel = b.Titel;
   setWindowTitle(Titel);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -407,4 +408,69 @@ TEST_F(MainWindowTest, ZoomButtonsKeepTheViewCentreAndTheScrollBarsFollow) {
   EXPECT_EQ(sheet.ScrollY, form.ScrollBox->verticalScrollBar()->value());
   form.SB_ZoomMinus->click();
   EXPECT_NEAR(sheet.Zoom(), zoom, 1e-9);
+}
+
+TEST_F(MainWindowTest, UnknownLanguageIsGermanAndQtSpeaksTheChosenLanguage) {
+  const struct {
+    const char* sprache;
+    uint8_t language;
+    const char* cancel;
+  } cases[] = {{"0", 0, "Abbrechen"}, {"1", 1, "Cancel"}, {"2", 2, "Annuler"}, {"7", 0, "Abbrechen"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sprache);
+    WriteFile(QStringLiteral("SPRACHE.INI"), QByteArray("[Sprache]\r\nSprache=") + c.sprache);
+    TForm1& form = Start();
+    EXPECT_EQ(Language, c.language);
+    EXPECT_EQ(form.ffnen2->text(), Lang3("Ö&ffnen...", "&Open...", "&Ouvrir..."));
+    // The texts of Qt's own standard buttons and file dialogs.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel));
+    FForm.reset();
+    delete Frontplatte;
+    Frontplatte = nullptr;
+  }
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"))
+      << "the translation goes with the window";
+}
+
+TEST_F(MainWindowTest, NamesKeepTheirCaseAndALongHistoryEntryIsShortened) {
+  TForm1& form = Start();
+  const QString project = QStringLiteral("/Projekte/Anlage/Kessel_A.prj");
+  form.SetProjectName(project);
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Kalvoran Expert 4.0 - [") + project + u']');
+  form.History[0] = project;
+  form.History[1] = u'/' + QString(5000, u'x') + QStringLiteral("/Ende.prj");
+  form.ShowHistory();
+  EXPECT_EQ(form.HistoryItems[0]->text(), QStringLiteral("&1 ") + project);
+  const QString longItem = form.HistoryItems[1]->text();
+  EXPECT_LT(longItem.size(), 100);
+  EXPECT_TRUE(longItem.startsWith(QStringLiteral("&2 /xxx")));
+  EXPECT_TRUE(longItem.endsWith(QStringLiteral("/Ende.prj")));
+  EXPECT_EQ(form.History[1].size(), 5010) << "only the menu shortens it";
+}
+
+TEST_F(MainWindowTest, RateTextFitsBesideTheButtonsOfTheDefaultWindow) {
+  TForm1& form = Start();
+  Show();
+  form.setWindowState(Qt::WindowNoState);
+  form.resize(1024, 720);
+  QCoreApplication::processEvents();
+  for (int32_t cycles : {9999, 5042600, 99999999}) {
+    form.Status->setText(TForm1::CycleRateText(cycles));
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(form.Status->text().toStdString());
+    EXPECT_GE(form.Status->width(),
+              form.Status->fontMetrics().horizontalAdvance(form.Status->text()));
+    EXPECT_LE(form.Status->geometry().right(), form.SB_Hilo1->geometry().left());
+    EXPECT_LE(form.SB_Hint->geometry().right(), form.ToolPanel->width());
+  }
+}
+
+TEST_F(MainWindowTest, ComponentHintGoesWithTheProject) {
+  TForm1& form = Start();
+  Show();
+  const QString text = QStringLiteral("UND-Gatter");
+  form.WMComponentHint(&text);
+  ASSERT_TRUE(form.HintBox->isVisible());
+  form.NewProject();
+  EXPECT_FALSE(form.HintBox->isVisible());
 }

@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the circuit reader of a fresh top sheet, with the editor's own classes
-// and a small gate component registered. Every input must end in EReadError or a complete read,
+// Feeds arbitrary bytes to the circuit reader of a fresh top sheet, with the editor's own classes,
+// every component library and a small gate component registered, so that every component's
+// record reader is driven. Every input must end in EReadError or a complete read,
 // never in a crash, a sanitizer report, a hang or a huge allocation. A circuit that was read must
 // be written back the same way once it has been read in the current format.
 //
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "components/analog/register_analog.h"
+#include "components/logic/register_logic.h"
 #include "core/body_drawing.h"
 #include "core/class_registry.h"
 #include "core/language.h"
@@ -69,6 +72,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   new QApplication(argc, argv);  // widgets need it for the whole run
   LoadTranslations();
   RegisterEditorClasses();
+  RegisterLogicClasses();
+  RegisterAnalogClasses();
   RegisterBauteilClass<TTestGate>(QStringLiteral("TTestGate"));
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "editor/macro.h"
 #include "editor/main_window.h"
 #include "editor/sheet.h"
+#include "editor/sheet_hooks.h"
 #include "platform/ini_file.h"
 #include "panel/design.h"
 #include "panel/front_panel.h"
@@ -24,10 +25,25 @@
 #include "tests/support/temp_exe_dir.h"
 
 // Counts its cycles; the count is its retained state. Tests hook into its start and step.
-class TTestLamp : public TIOBauteil {
+class TTestLamp : public TIOBauteil, public IInstrumentComponent {
  public:
   static inline std::function<void(TTestLamp*)> OnSimStart;
   static inline std::function<void(TTestLamp*)> OnStep;
+  // The class's own element set-up and instrument window, as a scope component has them.
+  static inline std::function<void(TTestLamp*, TFP_Element*)> OnElementSetup;
+  static inline std::function<void(bool libraryPage)> OnCreateWindow;
+  static inline std::function<void()> OnFreeWindow;
+
+  void SetFrontElement(TFP_Element* element) override {
+    TIOBauteil::SetFrontElement(element);
+    if (element && OnElementSetup) OnElementSetup(this, element);
+  }
+  void CreateInstrumentWindow(bool libraryPage) override {
+    if (OnCreateWindow) OnCreateWindow(libraryPage);
+  }
+  void FreeInstrumentWindow() override {
+    if (OnFreeWindow) OnFreeWindow();
+  }
 
   void Create() override {
     TIOBauteil::Create();
@@ -85,9 +101,9 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override {
     TTestLamp::OnSimStart = nullptr;
     TTestLamp::OnStep = nullptr;
-    MainWindowHooks.ElementSetup.clear();
-    MainWindowHooks.CreateInstrumentWindow.clear();
-    MainWindowHooks.FreeInstrumentWindow.clear();
+    TTestLamp::OnElementSetup = nullptr;
+    TTestLamp::OnCreateWindow = nullptr;
+    TTestLamp::OnFreeWindow = nullptr;
     Form.reset();
     delete Frontplatte;
     Frontplatte = nullptr;

@@ -14,9 +14,7 @@ using SheetEvents = MainWindowTest;
 TEST_F(SheetEvents, ComponentGetsItsElementWithDataReadBackFromTheStream) {
   TDesign* root = Frontplatte->Root;
   std::vector<std::pair<TIOBauteil*, TFP_Element*>> setups;
-  MainWindowHooks.ElementSetup["TTestLamp"] = [&](TIOBauteil* c, TFP_Element* e) {
-    setups.emplace_back(c, e);
-  };
+  TTestLamp::OnElementSetup = [&](TIOBauteil* c, TFP_Element* e) { setups.emplace_back(c, e); };
   // Without stored element data the element takes its defaults.
   ReadLamps(Top, 2);
   ASSERT_EQ(root->ElementCount(), 2);
@@ -52,11 +50,9 @@ TEST_F(SheetEvents, ComponentGetsItsElementWithDataReadBackFromTheStream) {
 
 TEST_F(SheetEvents, LibraryPagesGetNoElementsButInstrumentWindows) {
   std::vector<bool> windows;
-  MainWindowHooks.CreateInstrumentWindow["TTestLamp"] = [&](TIOBauteil*, bool libraryPage) {
-    windows.push_back(libraryPage);
-  };
+  TTestLamp::OnCreateWindow = [&](bool libraryPage) { windows.push_back(libraryPage); };
   int freed = 0;
-  MainWindowHooks.FreeInstrumentWindow["TTestLamp"] = [&](TIOBauteil*) { ++freed; };
+  TTestLamp::OnFreeWindow = [&] { ++freed; };
 
   TPlatine page;
   page.LibraryMode = true;

@@ -1,0 +1,290 @@
+// A new user's journeys through the real main window and front panel: a circuit built from
+// the palette and run while edits are refused, saved and opened again, macros imported and
+// placed from the macro page, a damaged file opened, and the program quit.
+#include <QComboBox>
+#include <QLabel>
+
+#include "editor/macro.h"
+#include "tests/app/user_journey.h"
+#include "tests/support/dialog_script.h"
+
+namespace {
+
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int32_t CountOf(TPlatine& sheet, const QString& className) {
+  int32_t n = 0;
+  for (auto& o : sheet.Objects) n += o->ClassName() == className;
+  return n;
+}
+
+TPoint Centre(TBauteil* object) {
+  const TRect b = object->GetBounds();
+  return TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
+}
+
+bool AnyWindowVisible() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) return true;
+  return false;
+}
+
+const QString kSaveQuestion = QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?");
+
+}  // namespace
+
+class JourneyTest : public TUserJourney {
+ protected:
+  // The program with the gate page of the palette shown.
+  TForm1& StartWithGates() {
+    WriteGatePage();
+    TForm1& form = Start();
+    Show();
+    PageItem(form, 2)->trigger();
+    EXPECT_EQ(form.Bibo->Entries.size(), 2u);
+    return form;
+  }
+
+  // An AND gate and an inverter from the palette, the gate's output wired to the inverter.
+  TIOBauteil* BuildGates() {
+    TIOBauteil* gate = PlaceFromPalette(0, QPoint(120, 120));
+    TIOBauteil* inverter = PlaceFromPalette(1, QPoint(320, 200));
+    EXPECT_TRUE(gate && inverter);
+    if (gate && inverter) Wire(PinEnd(gate->Outputs[0]), PinEnd(inverter->Inputs[0]));
+    return gate;
+  }
+
+  // A gate between two macro pins, written with "Als Makro speichern", then a new project.
+  void SaveMacro(const QString& file) {
+    TForm1& form = Form();
+    TPlatine& sheet = *form.TopSheet;
+    AddComponent(sheet, QStringLiteral("TBTPin"), TPoint{200, 200});
+    AddComponent(sheet, QStringLiteral("TBTAnd"), TPoint{600, 200});
+    AddComponent(sheet, QStringLiteral("TBTPin"), TPoint{1000, 200});
+    {
+      TDialogScript script;
+      script.ExpectSaveFile(QStringLiteral("Makro speichern"), file);
+      form.MakroSpeichern1Click();
+    }
+    ASSERT_TRUE(QFile::exists(file));
+    TDialogScript script;
+    script.ExpectMessage(kSaveQuestion, IDNO);
+    form.DateiNeuBtnClick();
+  }
+
+  void SaveAs(const QString& file) {
+    TDialogScript script;
+    script.ExpectSaveFile(QStringLiteral("Projekt speichern"), file);
+    Form().Speichernals1Click();
+  }
+
+  void Open(const QString& file) {
+    TDialogScript script;
+    script.ExpectOpenFile(QString(), file).ExpectMessage(kSaveQuestion, IDNO);
+    Form().ffnen2Click();
+  }
+
+  void Activate() {
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  }
+};
+
+TEST_F(JourneyTest, RunRefusesEveryEditAndOnePressStops) {
+  TForm1& form = StartWithGates();
+  TIOBauteil* gate = BuildGates();
+  ASSERT_TRUE(gate);
+  TPlatine& sheet = *form.CurrentSheet;
+  form.cbSpeed->setCurrentIndex(1);  // "Slow": the run goes on between the steps below
+  Activate();
+  QTest::keyClick(KeyTarget(&form), Qt::Key_F9);
+  ASSERT_TRUE(SimRunning);
+  const QByteArray circuit = CircuitBytes(sheet);
+
+  sheet.SelectComponent(gate, true);  // a selection change tells the tools
+  for (QToolButton* b : {form.SB_Cut, form.SB_Copy, form.SB_Paste, form.SB_Dupliz,
+                         form.SB_Delete, form.SB_Text, form.SB_Neu, form.SB_Open})
+    EXPECT_FALSE(b->isEnabled()) << b->toolTip().toStdString();
+  Activate();
+  QTest::keyClick(KeyTarget(&form), Qt::Key_Delete);
+  for (Qt::Key key : {Qt::Key_X, Qt::Key_D, Qt::Key_V}) {
+    QTest::keyClick(KeyTarget(&form), key, Qt::ControlModifier);
+    EXPECT_EQ(sheet.EditMode, 1) << "nothing hangs at the mouse";
+  }
+  for (QAction* item : {form.PopDelete, form.PopCut, form.PopDuplicate, form.PopPaste,
+                        form.PopFlip, form.PopToBack})
+    item->trigger();
+  for (QToolButton* b : {form.SB_Delete, form.SB_Cut, form.SB_Dupliz}) b->click();
+  ClickEntry(0);  // the palette
+  EXPECT_EQ(sheet.EditMode, 1);
+  const QPoint on = Device(sheet, Centre(gate));
+  QTest::mousePress(&sheet, Qt::LeftButton, {}, on);
+  QTest::mouseMove(&sheet, on + QPoint(80, 80));
+  QTest::mouseRelease(&sheet, Qt::LeftButton, {}, on + QPoint(80, 80));
+  EXPECT_EQ(CircuitBytes(sheet), circuit) << "the circuit changed during the run";
+  EXPECT_TRUE(SimRunning);
+
+  Activate();
+  QTest::keyClick(KeyTarget(&form), Qt::Key_Escape);
+  EXPECT_FALSE(SimRunning) << "one press of Escape stops";
+
+  // Stopped, the same key edits again.
+  sheet.SelectComponent(gate, true);
+  EXPECT_TRUE(form.SB_Delete->isEnabled());
+  Activate();
+  QTest::keyClick(KeyTarget(&form), Qt::Key_Delete);
+  EXPECT_EQ(CountOf(sheet, QStringLiteral("TBTAnd")), 0);
+}
+
+TEST_F(JourneyTest, OnePressStopsEvenWhileTheRunIsStarting) {
+  TForm1& form = StartWithGates();
+  ASSERT_TRUE(BuildGates());
+  form.cbSpeed->setCurrentIndex(1);
+  // The presses arrive while the start still processes events (its last step runs here).
+  std::function<void()> press;
+  MainWindowHooks.ActivateServers = {[&] { press(); }};
+  const std::pair<const char*, std::function<void()>> presses[] = {
+      {"Escape", [&] { QTest::keyClick(KeyTarget(&form), Qt::Key_Escape); }},
+      {"stop button", [&] { QTest::mouseClick(form.SB_Stop, Qt::LeftButton); }},
+  };
+  for (const auto& [name, how] : presses) {
+    SCOPED_TRACE(name);
+    press = how;
+    Activate();
+    QTest::keyClick(KeyTarget(&form), Qt::Key_F9);
+    EXPECT_FALSE(SimRunning) << "the press during the start was lost";
+    form.SB_StopClick();
+  }
+}
+
+TEST_F(JourneyTest, SaveAndOpenGiveTheSameBytes) {
+  TForm1& form = StartWithGates();
+  ASSERT_TRUE(BuildGates());
+  const QString project = Path(QStringLiteral("Gates.prj"));
+  SaveAs(project);
+  const QByteArray saved = FileBytes(project);
+  ASSERT_FALSE(saved.isEmpty());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Open(project);
+    ASSERT_TRUE(Frontplatte->isVisible());
+    form.Speichern1Click();
+    EXPECT_EQ(FileBytes(project), saved) << "the panel block or the circuit moved";
+  }
+}
+
+TEST_F(JourneyTest, ImportedMacroCanBeClickedSavedAndClosed) {
+  TForm1& form = Start();
+  Show();
+  const QString macroFile = Path(QStringLiteral("Zaehlerbaustein.mak"));
+  SaveMacro(macroFile);
+  // With KAL_WRITE_MACRO set to a file name the macro file is also copied there; that is how
+  // the macro seed of the circuit-reader fuzz target was made.
+  if (const QByteArray copy = qgetenv("KAL_WRITE_MACRO"); !copy.isEmpty()) {
+    QFile::remove(QString::fromLocal8Bit(copy));
+    EXPECT_TRUE(QFile::copy(macroFile, QString::fromLocal8Bit(copy)));
+  }
+  TPlatine& sheet = *form.CurrentSheet;
+  {
+    TDialogScript script;
+    script.ExpectOpenFile(QString(), macroFile);
+    form.Makroimportieren1Click();
+  }
+  auto* macro = LastOf<TMakro>(sheet, QStringLiteral("TMakro"));
+  ASSERT_TRUE(macro);
+  EXPECT_TRUE(macro->GetSelected()) << "the new macro is the selection";
+  EXPECT_EQ(macro->Label, QStringLiteral("Zaehlerbau"));
+  Drop(QPoint(200, 200));
+
+  sheet.SelectAll(false);
+  QTest::mouseClick(&sheet, Qt::LeftButton, {}, Device(sheet, Centre(macro)));
+  EXPECT_TRUE(macro->GetSelected());
+  EXPECT_EQ(macro->PinTotal, 2);
+  for (const TBauteilPin& pin : macro->Inputs) {
+    ASSERT_TRUE(pin.Segment);
+    EXPECT_EQ(pin.Segment->Owner, macro);
+  }
+
+  SaveAs(Path(QStringLiteral("WithMacro.prj")));
+  TDialogScript script;
+  script.ExpectMessage(kSaveQuestion, IDNO);
+  EXPECT_TRUE(Close());
+}
+
+TEST_F(JourneyTest, MacroPagePlacesEitherOfTwoMacros) {
+  TForm1& form = Start();
+  Show();
+  QDir(FDir.path()).mkpath(QStringLiteral("Makros"));
+  SaveMacro(Path(QStringLiteral("Makros/Erster.mak")));
+  SaveMacro(Path(QStringLiteral("Makros/Zweiter.mak")));  // the page is rebuilt with both
+  {
+    TDialogScript noBox;
+    form.MakroItem->trigger();
+  }
+  ASSERT_EQ(form.Bibo->Entries.size(), 2u);
+  EXPECT_TRUE(form.Bibo->EntryFiles[1].endsWith(QStringLiteral("Makros/Zweiter.mak")));
+  ClickEntry(1);
+  Drop(QPoint(300, 300));
+  auto* macro = LastOf<TMakro>(*form.CurrentSheet, QStringLiteral("TMakro"));
+  ASSERT_TRUE(macro);
+  EXPECT_EQ(macro->Label, QStringLiteral("Zweiter"));
+  EXPECT_EQ(macro->PinTotal, 2);
+  EXPECT_EQ(CountOf(*macro->Sheet(), QStringLiteral("TBTAnd")), 1);
+}
+
+TEST_F(JourneyTest, DamagedFileLeavesNoNameSoSaveAsks) {
+  TForm1& form = StartWithGates();
+  ASSERT_TRUE(BuildGates());
+  const QString good = Path(QStringLiteral("Good.prj"));
+  SaveAs(good);
+  const QString damaged = Path(QStringLiteral("Damaged.prj"));
+  const QByteArray damagedBytes = FileBytes(good).left(FileBytes(good).size() * 2 / 3);
+  {
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(damagedBytes);
+  }
+  {
+    TDialogScript script;
+    script.ExpectOpenFile(QString(), damaged)
+        .ExpectMessage(kSaveQuestion, IDNO)
+        .ExpectMessage(QStringLiteral("Damaged.prj"), IDOK);
+    form.ffnen2Click();
+  }
+  EXPECT_TRUE(form.ProjectFile.isEmpty());
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Kalvoran Expert 4.0"));
+  EXPECT_TRUE(Frontplatte->isVisible());
+  {
+    TDialogScript script;
+    script.ExpectSaveFile(QStringLiteral("Projekt speichern"), QString());
+    form.Speichern1Click();
+  }
+  EXPECT_EQ(FileBytes(damaged), damagedBytes);
+}
+
+TEST_F(JourneyTest, QuitEndsWithNoWindowLeft) {
+  TForm1& form = StartWithGates();
+  ASSERT_TRUE(BuildGates());
+  ASSERT_TRUE(Frontplatte->isVisible());
+  TDialogScript script;
+  script.ExpectMessage(kSaveQuestion, IDNO);
+  form.Beenden1->trigger();
+  EXPECT_FALSE(AnyWindowVisible());
+}
+
+TEST_F(JourneyTest, QuitDuringARunStopsItAndEndsWithNoWindowLeft) {
+  TForm1& form = StartWithGates();
+  ASSERT_TRUE(BuildGates());
+  form.cbSpeed->setCurrentIndex(1);
+  Activate();
+  QTest::keyClick(KeyTarget(&form), Qt::Key_F9);
+  ASSERT_TRUE(SimRunning);
+  TDialogScript script;
+  script.ExpectMessage(kSaveQuestion, IDNO);
+  form.Beenden1Click();
+  EXPECT_FALSE(SimRunning);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !AnyWindowVisible(); }, 3000));
+}
