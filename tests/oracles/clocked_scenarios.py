@@ -226,7 +226,8 @@ class MonoFlopDriver(Driver):
 
 
 class OnOffDelayDriver(SlowClockDriver):
-    """"In" held for runs of a few to many ticks."""
+    """"In" held for runs of a few to many ticks; where a delay is lowered during the
+    run, the input first holds the level that the lowered delay times."""
     dt = (5000, 80000)
 
     def __init__(self, rng, pins, model):
@@ -235,6 +236,8 @@ class OnOffDelayDriver(SlowClockDriver):
         self.left = 0
 
     def inputs(self):
+        if self.lower_at and self.k < 100:
+            return [self.pins.level(0, (self.k >= 5) == (self.lower_at[1] == "OnDelay"))]
         if self.left <= 0:
             self.level = not self.level
             self.left = self.rng.choice([1, 2, 3, 5, 8, 13, 20, 30])

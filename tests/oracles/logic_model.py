@@ -1359,9 +1359,13 @@ SDA, SCL, ADR, WR, CLK, NOW = range(6)
 ERR, BSY, RD, NSCL, NSDA = range(5)
 
 
+UNDEFINED_CODES = (0x81, 0x8D, 0x8F, 0x90, 0x9D)   # no character in the code page
+
+
 def to_byte_text(data):
     """Bytes as the characters the program's 8-bit code page gives them."""
-    return bytes(data).decode("cp1252")
+    return "".join(chr(b) if b in UNDEFINED_CODES else bytes([b]).decode("cp1252")
+                   for b in data)
 
 
 def from_byte_text(text):
@@ -1521,6 +1525,8 @@ class TBT_I2C_Master(Component):
             else:
                 self.ShiftByte &= ~(1 << bit) & 0xFF
             if bit == 0:
+                if self.ShiftByte in UNDEFINED_CODES:
+                    self.close_calls += 1       # the text pin's character is open
                 self.Received += to_byte_text([self.ShiftByte])
         del self.Queue[0]
         if not self.Queue:

@@ -1297,6 +1297,147 @@ class Vectors(unittest.TestCase):
             self.assertNotEqual(first, c.read())
 
 
+def replay_clocked(record):
+    """Replays a scenario of the clocked group as the vector file describes it; the
+    outputs after the run start and after every step."""
+    model = lm.create(record["class"], record["config"], record["input_inverted"],
+                      record["output_inverted"])
+    clock = record["clock"]
+    model.set_clock(clock["perf"], clock["ms"], clock["perf_frequency"])
+    model.set_inputs(record["start_in"])
+    model.prepare_run()
+    start = model.sim_start()
+    outputs = []
+    for s in record["steps"]:
+        model.set_clock(s["perf"], s["ms"])
+        model.set_inputs(s["in"])
+        if s.get("restart"):
+            model.sim_stop()
+            model.sim_start()
+        for field, value in s.get("config", {}).items():
+            model.set_running(field, value)
+        for _ in range(s["ticks"]):
+            model.timer_tick()
+        outputs.append(model.step(s["in"]))
+    return start, outputs
+
+
+class LiteralTaktgeber(lm.TBTTaktgeber):
+    """The clock that restarts its count only when it equals Interval."""
+    def timer_tick(self):
+        self.TickCount += 1
+        if self.TickCount == self.Interval:
+            self.State = not self.State
+            self.TickCount = 0
+
+
+class LiteralOnOffDelay(lm.TBTOnOffDelay):
+    """The delay that restarts its count only when it equals the delay."""
+    def timer_tick(self):
+        self.TickCount += 1
+        delay = self.OnDelay if self.Rising else self.OffDelay
+        if self.TickCount == delay or delay == 0:
+            self.TickCount = 0
+            self.State = self.Rising
+            self.dout(0, self.Rising)
+
+
+class ClockedVectors(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.path = os.path.join(cls.tmp.name, "clocked.jsonl")
+        with open(os.devnull, "w") as quiet:
+            saved, sys.stdout = sys.stdout, quiet
+            try:
+                gen_logic_vectors.main(["gen", cls.path, "7", "clocked"])
+            finally:
+                sys.stdout = saved
+        with open(cls.path, encoding="utf-8") as f:
+            cls.records = [json.loads(line) for line in f]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def test_every_class_and_a_valid_shape(self):
+        self.assertEqual({r["class"] for r in self.records}, set(lm.CLOCKED_CLASSES))
+        for r in self.records:
+            n_in, n_out = len(r["input_inverted"]), len(r["output_inverted"])
+            text_out = [r["class"] == "TBT_I2C_Master" and i == lm.RD for i in range(n_out)]
+            levels_only = r["class"] != "TBTVerzoegerung"
+            self.assertEqual(len(r["start_in"]), n_in)
+            last_perf = r["clock"]["perf"]
+            for s in [{"in": r["start_in"], "out": r["start_out"]}] + r["steps"]:
+                self.assertEqual(len(s["in"]), n_in)
+                self.assertEqual(len(s["out"]), n_out)
+                for v, text in zip(s["out"], text_out):
+                    self.assertIsInstance(v, str if text else float)
+                    if levels_only and not text:
+                        self.assertIn(v, (0.0, 5.0))
+            for s in r["steps"]:
+                self.assertGreaterEqual(s["perf"], last_perf)
+                self.assertTrue(0 <= s["ms"] < 1 << 32 and s["ticks"] >= 0)
+                last_perf = s["perf"]
+            for i in range(n_in):
+                kinds = {type(s["in"][i]) for s in r["steps"]} | {type(r["start_in"][i])}
+                self.assertEqual(len(kinds), 1, r["class"])
+
+    def test_replay_gives_the_same_outputs(self):
+        for r in self.records:
+            start, outputs = replay_clocked(r)
+            self.assertEqual(start, r["start_out"], r["class"])
+            self.assertEqual(outputs, [s["out"] for s in r["steps"]], r["class"])
+
+    def test_vectors_tell_the_mended_counts_from_the_literal_ones(self):
+        for name, literal in (("TBTTaktgeber", LiteralTaktgeber),
+                              ("TBTOnOffDelay", LiteralOnOffDelay)):
+            lowered = [r for r in self.records
+                       if r["class"] == name and any("config" in s for s in r["steps"])]
+            self.assertTrue(lowered, name)
+            saved = lm.CLOCKED_CLASSES[name]
+            lm.CLOCKED_CLASSES[name] = literal
+            try:
+                for r in lowered:
+                    _, outputs = replay_clocked(r)
+                    self.assertNotEqual(outputs, [s["out"] for s in r["steps"]], name)
+            finally:
+                lm.CLOCKED_CLASSES[name] = saved
+
+    def test_edge_cases_are_among_the_vectors(self):
+        def scenarios(name, **config):
+            return [r for r in self.records if r["class"] == name
+                    and all(r["config"].get(k) == v for k, v in config.items())]
+        # the fast clock passes its 999th half period
+        self.assertTrue(any(len(r["steps"]) > 2000 for r in scenarios("TBTHiTakt")))
+        # a run stop and start inside a scenario, for every class
+        for name in lm.CLOCKED_CLASSES:
+            self.assertTrue(any(s.get("restart") for r in scenarios(name) for s in r["steps"]),
+                            name)
+        # the I2C master: received text, an acknowledge timeout, the empty program
+        i2c = scenarios("TBT_I2C_Master")
+        received = {s["out"][lm.RD] for r in i2c for s in r["steps"]}
+        self.assertIn("\xff", received)
+        self.assertTrue(any(len(t) >= 2 and t != "\xff\xff" for t in received))
+        self.assertTrue(any(r["output_inverted"][lm.ERR] is False and
+                            any(s["out"][lm.ERR] == 5.0 for s in r["steps"]) for r in i2c))
+        self.assertTrue(scenarios("TBT_I2C_Master", Program=[]))
+        # the power-on reset across the wrap of the tick count
+        self.assertTrue(any(r["clock"]["ms"] > (1 << 32) - 1000
+                            for r in scenarios("TBTPowerOnReset")))
+
+    def test_deterministic_per_seed(self):
+        again = os.path.join(self.tmp.name, "again.jsonl")
+        with open(os.devnull, "w") as quiet:
+            saved, sys.stdout = sys.stdout, quiet
+            try:
+                gen_logic_vectors.main(["gen", again, "7", "clocked"])
+            finally:
+                sys.stdout = saved
+        with open(self.path, "rb") as a, open(again, "rb") as b:
+            self.assertEqual(a.read(), b.read())
+
+
 def main():
     suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])
     runner = unittest.TextTestRunner(verbosity=1)
