@@ -138,7 +138,23 @@ class Driver:
         return None
 
     def observe(self, outputs):
+        """The outputs after an accepted step."""
+
+    def saved(self):
+        """What a redrawn step must restore besides the model and the time line."""
+        return None
+
+    def restore(self, saved):
         pass
+
+
+def made(cls, *args, **attributes):
+    """A driver factory: the class with its arguments, then attributes set on it."""
+    def make(rng, pins, model):
+        driver = cls(rng, pins, model, *args)
+        driver.__dict__.update(attributes)
+        return driver
+    return make
 
 
 class SlowClockDriver(Driver):
@@ -178,17 +194,13 @@ class PeriodInputDriver(SlowClockDriver):
 class FastClockDriver(Driver):
     restart_p = 0.005
 
-    def __init__(self, rng, pins, model, dt):
-        super().__init__(rng, pins, model)
-        self.dt = dt
-
 
 class FrequencyInputDriver(FastClockDriver):
     VALUES = [0.0, -5.0, 5000.0, 250.0, 1000.0, 0.01, 3.7, 50.0, 333.0, 999.5, 0.3, 20.0]
     TEXTS = ["250 Hz", "1e3", "0,5", "abc", "$64"]
 
-    def __init__(self, rng, pins, model, dt):
-        super().__init__(rng, pins, model, dt)
+    def __init__(self, rng, pins, model):
+        super().__init__(rng, pins, model)
         self.value = rng.choice(self.VALUES)
         self.text = rng.choice(self.TEXTS)
 
@@ -391,6 +403,12 @@ class I2CDriver(Driver):
         self.slave.observe(scl, sda)
         self.slave_pull = self.slave.pull
 
+    def saved(self):
+        return copy.deepcopy((self.slave, self.slave_pull))
+
+    def restore(self, saved):
+        self.slave, self.slave_pull = saved
+
     def inputs(self):
         scl, sda = self.lines(self.model.outputs)
         if self.rng.random() < 0.02:
@@ -465,26 +483,23 @@ def cases(rng):
     three = ["plain", "open", "mixed"]
     for interval in (1, 2, 3, 20, rng.randint(4, 9)):
         add("TBTTaktgeber", {"Interval": interval}, ["plain", "mixed"], SlowClockDriver)
-    lowered = type("Lowered", (SlowClockDriver,), {"lower_at": (40, "Interval", 2)})
-    add("TBTTaktgeber", {"Interval": 30}, ["plain"], lowered)
+    add("TBTTaktgeber", {"Interval": 30}, ["plain"],
+        made(SlowClockDriver, lower_at=(40, "Interval", 2)))
     add("TBTTaktgeber_ES", {}, three + ["mixed"] * 5, PeriodInputDriver)
 
     for freq in (1000, 1, 7, 250, 333, rng.randint(2, 999)):
         for dt in ((50, 600), (4000, 6000), (100, 30000)):
-            add("TBTHiTakt", {"Frequency": freq}, ["plain"],
-                lambda r, p, m, dt=dt: FastClockDriver(r, p, m, dt))
+            add("TBTHiTakt", {"Frequency": freq}, ["plain"], made(FastClockDriver, dt=dt))
         add("TBTHiTakt", {"Frequency": freq}, ["mixed"],
-            lambda r, p, m: FastClockDriver(r, p, m, (50, 3000)), 3579545)
-    long_run = type("LongRun", (FastClockDriver,), {"steps": 2600})
+            made(FastClockDriver, dt=(50, 3000)), 3579545)
+    # past the 999th half period, where the time base moves on
     add("TBTHiTakt", {"Frequency": 1000}, ["plain"],
-        lambda r, p, m: long_run(r, p, m, (100, 400)))
+        made(FastClockDriver, dt=(100, 400), steps=2600))
     add("TBTHiTakt", {"Frequency": 777}, ["plain"],
-        lambda r, p, m: long_run(r, p, m, (100, 500)), 3579545)
+        made(FastClockDriver, dt=(100, 500), steps=2600), 3579545)
     for dt in ((50, 800), (1000, 8000), (100, 100000)):
-        add("TBTVCO", {}, three + ["mixed"] * 2,
-            lambda r, p, m, dt=dt: FrequencyInputDriver(r, p, m, dt))
-    add("TBTVCO", {}, ["mixed"] * 2,
-        lambda r, p, m: FrequencyInputDriver(r, p, m, (50, 8000)), 1000)
+        add("TBTVCO", {}, three + ["mixed"] * 2, made(FrequencyInputDriver, dt=dt))
+    add("TBTVCO", {}, ["mixed"] * 2, made(FrequencyInputDriver, dt=(50, 8000)), 1000)
 
     for duration in (1.0, 0.5, 0.25, 0.0, -1.0, 0.3, 2.0):
         for retrigger in (True, False):
@@ -499,8 +514,8 @@ def cases(rng):
             OnOffDelayDriver)
     add("TBTOnOffDelay", {"OnDelay": 5, "OffDelay": 5}, ["open"], OnOffDelayDriver)
     for field in ("OnDelay", "OffDelay"):
-        slow = type("SlowDelay", (OnOffDelayDriver,), {"lower_at": (30, field, 2)})
-        add("TBTOnOffDelay", {"OnDelay": 60, "OffDelay": 60}, ["plain"], slow)
+        add("TBTOnOffDelay", {"OnDelay": 60, "OffDelay": 60}, ["plain"],
+            made(OnOffDelayDriver, lower_at=(30, field, 2)))
 
     for steps in (1, 2, 3, 7, 100):
         add("TBTVerzoegerung", {"Steps": steps}, three, DelayDriver)
@@ -513,12 +528,10 @@ def cases(rng):
         for internal, external in ((True, None), (False, "clock")):
             loops = rng.choice([1, 2, 3]) if LS in program else 1
             config = {"Program": program, "InternalClock": internal, "LoopCount": loops}
-            add("TBT_I2C_Master", config, ["plain", "mixed"],
-                lambda r, p, m, e=external: I2CDriver(r, p, m, e))
-    still = type("NoClock", (I2CDriver,), {"steps": 60})
+            add("TBT_I2C_Master", config, ["plain", "mixed"], made(I2CDriver, external))
+    # external clock left open: nothing after the trigger moves
     add("TBT_I2C_Master", {"Program": I2C_PROGRAMS[0], "InternalClock": False,
-                           "LoopCount": 1}, ["plain"],
-        lambda r, p, m: still(r, p, m, None))
+                           "LoopCount": 1}, ["plain"], made(I2CDriver, None, steps=60))
 
     for count in (17, 20, 25):
         add("TBTRAM", {"InputCount": count}, three + ["mixed"], MemoryDriver)
@@ -559,17 +572,14 @@ def build(name, config, variant, make, perf_frequency, ms_start, rng):
     steps = []
     for _ in range(count):
         for _ in range(RETRIES):
-            saved = copy.deepcopy((model, timeline, driver.__dict__.get("slave"),
-                                   driver.__dict__.get("slave_pull"), lm.I2C_BUS["busy"]))
+            saved = copy.deepcopy((model, timeline)), driver.saved(), lm.I2C_BUS["busy"]
             inputs, dt, restart, fields = driver.next()
             record = play(model, timeline, inputs, dt, restart, fields)
             if model.close_calls == 0:
                 break
-            model, timeline, slave, pull, busy = saved
+            (model, timeline), driver_state, lm.I2C_BUS["busy"] = saved
             driver.model = model
-            if slave is not None:
-                driver.slave, driver.slave_pull = slave, pull
-            lm.I2C_BUS["busy"] = busy
+            driver.restore(driver_state)
         else:
             raise LeftOut(name)
         driver.observe(model.outputs)
