@@ -76,7 +76,9 @@ class Pins:
         """A source that input i reads as the number (negated by an inverted pin)."""
         if self.kinds[i] == "open":
             return None
-        if self.kinds[i] == "text" and text is not None:
+        if self.kinds[i] == "text":
+            if text is None:
+                raise ValueError("input %d needs a text" % i)
             return text
         value = float(value)
         return -value if self.inverted[i] and value != 0 else value
@@ -170,8 +172,8 @@ class SlowClockDriver(Driver):
 
 class PeriodInputDriver(SlowClockDriver):
     """"f" in seconds: plain periods, halves, limits, a drop from 100 to 1."""
-    VALUES = [1.0, 0.25, 0.35, 0.1, 0.2, 0.05, 0.0, -1.0, 5000.0, 1e9, 0.3, 0.45, 0.65,
-              1.05, 100.0, 2.0]
+    VALUES = [1.0, 0.25, 0.75, 1.25, 0.1, 0.2, 0.02, 0.0, -1.0, 5000.0, 1e9, 0.3, 0.375,
+              100.0, 2.0]
     TEXTS = ["0,5", "1 s", "0,25", "abc", "$3", "TRUE"]
 
     def __init__(self, rng, pins, model):
@@ -215,7 +217,7 @@ class MonoFlopDriver(Driver):
     """Falling "|E" edges at irregular times, short "/RST" pulses, "T" for the dynamic one."""
     restart_p = 0.01
     dt = (2000, 150000)
-    T_VALUES = [0.0004, 2.5, 0.5, 0.1235, -1.0, 0.0, 0.25, 1.0, 0.3]
+    T_VALUES = [0.0004, 2.5, 0.5, 0.1234, 0.0625, -1.0, 0.0, 0.25, 1.0, 0.3]
     T_TEXTS = ["0,5", "2,5 s", "abc", "TRUE"]
 
     def __init__(self, rng, pins, model):
@@ -585,7 +587,8 @@ def build(name, config, variant, make, perf_frequency, ms_start, rng):
         driver.observe(model.outputs)
         steps.append(record)
     return {"class": name, "config": config, "input_inverted": in_inv,
-            "output_inverted": out_inv, "clock": start_clock, "start_in": start_in, "start_out": start_out, "steps": steps}
+            "output_inverted": out_inv, "clock": start_clock, "start_in": start_in,
+            "start_out": start_out, "steps": steps}
 
 
 def play(model, timeline, inputs, dt, restart, fields):
