@@ -473,14 +473,42 @@ def random_memory(rng, size):
     return lm.memory_runs(data)
 
 
+def hex_lines(data, end="\r\n"):
+    """A content file as the export writes it: one byte per line."""
+    return "".join("%02X%s" % (b, end) for b in data)
+
+
+def content_file(style):
+    """A maker of (file name, file text or None for a file that cannot be opened)."""
+    def make(rng, size):
+        data = bytes(rng.randint(0, 255) for _ in range(size))
+        if style == "export":
+            return "export.hex", hex_lines(data)
+        if style == "long":
+            return "long.hex", hex_lines(data + data[:40], "\n")
+        if style == "short":
+            return "short.txt", hex_lines(data[:size // 3], "\r")
+        if style == "mixed":
+            return "mixed.txt", ("12 34 56\r\n$FF\r\n0x1F\r\nab cd\r\nABC\r\nA B\r\n"
+                                 "0A1B2 ; Q9\r\n%s\r\n" % data[:20].hex().upper())
+        return "missing.hex", None
+    return make
+
+
+class Case:
+    def __init__(self, name, config, variant, make, perf_frequency, ms_start, files):
+        self.name, self.config, self.variant, self.make = name, config, variant, make
+        self.perf_frequency, self.ms_start, self.files = perf_frequency, ms_start, files
+
+
 def cases(rng):
-    """(class, config, variant, driver factory, perf frequency, tick-count start)."""
+    """Every scenario to build, in order."""
     out = []
     std = lm.PERF_FREQUENCY
 
-    def add(name, config, variants, make, perf_frequency=std, ms_start=None):
+    def add(name, config, variants, make, perf_frequency=std, ms_start=None, files=None):
         for variant in variants:
-            out.append((name, config, variant, make, perf_frequency, ms_start))
+            out.append(Case(name, config, variant, make, perf_frequency, ms_start, files))
 
     three = ["plain", "open", "mixed"]
     for interval in (1, 2, 3, 20, rng.randint(4, 9)):
@@ -539,6 +567,11 @@ def cases(rng):
         add("TBTRAM", {"InputCount": count}, three + ["mixed"], MemoryDriver)
     for count in (8, 10, 16):
         add("TBTROM", {"InputCount": count}, three + ["mixed"], MemoryDriver)
+    # content files read at every run start and stop
+    for style in ("export", "long", "short", "mixed", "missing"):
+        for name, count in (("TBTRAM", 17), ("TBTROM", 8)):
+            add(name, {"InputCount": count, "AutoLoad": True}, ["plain"],
+                made(MemoryDriver, restart_p=0.03), files=content_file(style))
     return out
 
 
@@ -553,16 +586,25 @@ def pins_of(name, rng, model, variant):
     return pins, in_inv, out_inv
 
 
-def build(name, config, variant, make, perf_frequency, ms_start, rng):
+def build(case, rng):
+    name, config, variant = case.name, case.config, case.variant
     model = lm.create(name, config)
+    files = {}
     if name in ("TBTRAM", "TBTROM"):
         config = dict(config, Memory=random_memory(rng, model.size))
+        if case.files:
+            file_name, text = case.files(rng, model.size)
+            config["ContentFile"] = file_name
+            if text is not None:
+                files[file_name] = text
         model = lm.create(name, config)
+        model.files = files
+    perf_frequency = case.perf_frequency
     pins, in_inv, out_inv = pins_of(name, rng, model, variant)
     model.set_input_inverted(in_inv)
     model.set_output_inverted(out_inv)
-    driver = make(rng, pins, model)
-    timeline = Timeline(rng, perf_frequency, ms_start)
+    driver = case.make(rng, pins, model)
+    timeline = Timeline(rng, perf_frequency, case.ms_start)
     count = OPEN_STEPS if variant == "open" else driver.steps
     lm.I2C_BUS["busy"] = False
 
@@ -586,9 +628,12 @@ def build(name, config, variant, make, perf_frequency, ms_start, rng):
             raise LeftOut(name)
         driver.observe(model.outputs)
         steps.append(record)
-    return {"class": name, "config": config, "input_inverted": in_inv,
-            "output_inverted": out_inv, "clock": start_clock, "start_in": start_in,
-            "start_out": start_out, "steps": steps}
+    record = {"class": name, "config": config, "input_inverted": in_inv,
+              "output_inverted": out_inv, "clock": start_clock, "start_in": start_in,
+              "start_out": start_out, "steps": steps}
+    if "ContentFile" in config:
+        record["files"] = files
+    return record
 
 
 def play(model, timeline, inputs, dt, restart, fields):
@@ -613,12 +658,13 @@ def play(model, timeline, inputs, dt, restart, fields):
 
 def generate(seed):
     rng = random.Random(seed)
-    for name, config, variant, make, perf_frequency, ms_start in cases(rng):
+    for case in cases(rng):
         for _ in range(RETRIES):
             try:
-                yield build(name, config, variant, make, perf_frequency, ms_start, rng)
+                yield build(case, rng)
                 break
             except LeftOut:
                 continue
         else:
-            raise RuntimeError("no scenario without close calls for %s %s" % (name, config))
+            raise RuntimeError("no scenario without close calls for %s %s"
+                               % (case.name, case.config))

@@ -1553,9 +1553,30 @@ def memory_runs(data):
     return runs
 
 
+UPPER_HEX = "0123456789ABCDEF"
+
+
+def import_hex(text, size):
+    """The bytes of a content file: pairs of adjacent hexadecimal digits (upper case
+    only), scanned from the left of each line, at most size of them."""
+    data = bytearray()
+    for line in text.splitlines():
+        i = 0
+        while i < len(line) - 1 and len(data) < size:
+            if line[i] in UPPER_HEX and line[i + 1] in UPPER_HEX:
+                data.append(int(line[i:i + 2], 16))
+                i += 2
+            else:
+                i += 1
+    return data
+
+
 class _Memory(_WordOutputs):
-    """A byte memory of 2^a bytes for a = 8 .. 16 address lines."""
-    CONFIG_FIELDS = ("InputCount", "Memory")
+    """A byte memory of 2^a bytes for a = 8 .. 16 address lines.
+
+    With AutoLoad the run start and stop read ContentFile; files holds the texts of
+    the files that can be opened, by name."""
+    CONFIG_FIELDS = ("InputCount", "Memory", "AutoLoad", "ContentFile")
     OUTPUT_COUNT = 8
     WIDTH = 8
     OTHER_INPUTS = 0
@@ -1563,6 +1584,9 @@ class _Memory(_WordOutputs):
     def _init_fields(self):
         self.contents = bytearray(65536)
         self.LastOutput = -1
+        self.AutoLoad = False
+        self.ContentFile = ""
+        self.files = {}
 
     @property
     def InputCount(self):
@@ -1585,6 +1609,16 @@ class _Memory(_WordOutputs):
             _check_int(name, value, 8 + self.OTHER_INPUTS, 16 + self.OTHER_INPUTS)
             self.input_count = value
             return
+        if name == "AutoLoad":
+            if not isinstance(value, bool):
+                raise ValueError("AutoLoad must be a Boolean")
+            self.AutoLoad = value
+            return
+        if name == "ContentFile":
+            if not isinstance(value, str):
+                raise ValueError("ContentFile must be a text")
+            self.ContentFile = value
+            return
         for first, text in value:
             data = bytes.fromhex(text)
             if first < 0 or first + len(data) > self.size:
@@ -1593,6 +1627,10 @@ class _Memory(_WordOutputs):
 
     def _sim_start(self):
         self.LastOutput = -1
+        if self.AutoLoad:
+            # A file that cannot be opened leaves the memory cleared.
+            data = import_hex(self.files.get(self.ContentFile, ""), self.size)
+            self.contents[:self.size] = data + bytearray(self.size - len(data))
 
     def _show(self, out):
         if out != self.LastOutput:

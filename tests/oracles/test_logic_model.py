@@ -1231,6 +1231,37 @@ class Memories(unittest.TestCase):
         self.assertEqual(run(rom, rows), ["10000000", "00000001", "11111111", "00000000"])
         self.assertEqual(run(new("TBTROM"), [[N] * 10]), ["00000000"])
 
+    def test_content_file_pairs(self):
+        cases = [("12 34 56", "123456"), ("$FF", "FF"), ("0x1F", "1F"), ("ab", ""),
+                 ("ABC", "AB"), ("A B", ""), ("0A1B2", "0A1B"), ("A\r\nB", ""),
+                 ("5A\r\nC3\r\n", "5AC3"), ("5A\nC3\rE1", "5AC3E1"), ("", ""),
+                 ("x0Fy", "0F"), ("\u00e9AA", "AA")]
+        for text, data in cases:
+            self.assertEqual(lm.import_hex(text, 256).hex().upper(), data, text)
+        self.assertEqual(len(lm.import_hex("00 " * 300, 256)), 256)
+
+    def test_auto_load_at_every_start_and_stop(self):
+        config = {"InputCount": 17, "Memory": [[0, "EEEE"], [200, "77"]], "AutoLoad": True,
+                  "ContentFile": "a.hex"}
+        ram = lm.create("TBTRAM", config)
+        ram.files = {"a.hex": "01\r\n02\r\n"}
+        ram.sim_start()
+        self.assertEqual(run(ram, [ram_row(1), ram_row(1, 0x99, L), ram_row(1), ram_row(200)]),
+                         ["00000010", "00000010", "10011001", "00000000"])
+        ram.sim_stop()      # the file again: what the run wrote is gone
+        ram.sim_start()
+        self.assertEqual(run(ram, [ram_row(1)]), ["00000010"])
+        # a file that cannot be opened clears the memory
+        rom = lm.create("TBTROM", {"InputCount": 8, "Memory": [[5, "AA"]], "AutoLoad": True,
+                                   "ContentFile": "gone.hex"})
+        rom.sim_start()
+        self.assertEqual(rom.contents[:256], bytearray(256))
+        # without AutoLoad the contents stay
+        rom = lm.create("TBTROM", {"InputCount": 8, "Memory": [[5, "AA"]],
+                                   "ContentFile": "gone.hex"})
+        rom.sim_start()
+        self.assertEqual(rom.contents[5], 0xAA)
+
     def test_memory_runs(self):
         data = bytearray(64)
         data[0:2] = b"\x01\x02"
@@ -1302,6 +1333,8 @@ def replay_clocked(record):
     outputs after the run start and after every step."""
     model = lm.create(record["class"], record["config"], record["input_inverted"],
                       record["output_inverted"])
+    if "files" in record:
+        model.files = record["files"]
     clock = record["clock"]
     model.set_clock(clock["perf"], clock["ms"], clock["perf_frequency"])
     model.set_inputs(record["start_in"])
@@ -1422,6 +1455,12 @@ class ClockedVectors(unittest.TestCase):
         self.assertTrue(any(r["output_inverted"][lm.ERR] is False and
                             any(s["out"][lm.ERR] == 5.0 for s in r["steps"]) for r in i2c))
         self.assertTrue(scenarios("TBT_I2C_Master", Program=[]))
+        # content files: read, too long, too short, odd lines, and one that cannot be opened
+        loaded = [r for r in self.records if r["config"].get("AutoLoad")]
+        self.assertEqual({r["class"] for r in loaded}, {"TBTRAM", "TBTROM"})
+        self.assertTrue(any(r["files"] == {} for r in loaded))
+        self.assertTrue(any(s.get("restart") for r in loaded if r["class"] == "TBTRAM"
+                            for s in r["steps"]))
         # the power-on reset across the wrap of the tick count
         self.assertTrue(any(r["clock"]["ms"] > (1 << 32) - 1000
                             for r in scenarios("TBTPowerOnReset")))
