@@ -60,14 +60,16 @@ void TBTMemory::Step() { Output(Memory[ReadAddress()]); }
 
 void TBTMemory::PrepareRun() { FLoadReported = false; }
 
-// A content file that cannot be read leaves the memory as it was and is reported once per run
-// (the stop reloads as the start does).
+// A content file that cannot be read leaves the memory cleared, as an empty file would, and is
+// reported once per run (the stop reloads as the start does).
 void TBTMemory::SimStart() {
   LastOutput = -1;
   if (!AutoLoad) return;
   const THexImport result =
       ImportHexContent(ContentFile, std::span<uint8_t>(Memory.data(), size_t(Size())));
-  if (result.Ok() || FLoadReported) return;
+  if (result.Ok()) return;
+  std::fill_n(Memory.begin(), Size(), uint8_t(0));
+  if (FLoadReported) return;
   FLoadReported = true;
   MessageBox(Prefix + QString::number(Number) + QStringLiteral(": ") + result.Error,
              QStringLiteral("Kalvoran"), TMsgType::Warning, TMsgButtons::OK);

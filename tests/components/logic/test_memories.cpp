@@ -211,7 +211,7 @@ TEST_F(Memories, AutoLoadReadsTheFileAtStartAndStop) {
   EXPECT_EQ(ram.Memory[0], 0x12);
 }
 
-TEST_F(Memories, MissingContentFileIsReportedOncePerRunAndKeepsTheMemory) {
+TEST_F(Memories, MissingContentFileClearsAndIsReportedOncePerRun) {
   TTempExeDir exe;
   TComponentBench b("TBTROM");
   auto& rom = b.As<TBTROM>();
@@ -228,7 +228,7 @@ TEST_F(Memories, MissingContentFileIsReportedOncePerRunAndKeepsTheMemory) {
     EXPECT_TRUE(script.Shown()[0].Text.startsWith(QStringLiteral("ROM1: ")));
     EXPECT_EQ(script.Shown()[0].Type, TMsgType::Warning);
   }
-  EXPECT_EQ(rom.Memory[0], 0x42);
+  EXPECT_EQ(rom.Memory[0], 0);
   TDialogScript next;
   next.ExpectMessage(QStringLiteral("nowhere.hex"), IDOK);
   b.Start();  // a new run reports again
