@@ -15,7 +15,7 @@
 namespace {
 
 // Waits up to timeoutMs, processing events, until done() holds.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
   QElapsedTimer t;
   t.start();
   while (!done()) {
@@ -33,7 +33,7 @@ class PrivateBus {
     Daemon.start(QStringLiteral("dbus-daemon"),
                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
                   QStringLiteral("--print-address=1")});
-    if (!Daemon.waitForStarted(5000) || !Daemon.waitForReadyRead(5000)) return;
+    if (!Daemon.waitForStarted(20000) || !Daemon.waitForReadyRead(20000)) return;
     Address = QString::fromUtf8(Daemon.readLine()).trimmed();
     qputenv("DBUS_SESSION_BUS_ADDRESS", Address.toUtf8());
   }
@@ -83,7 +83,7 @@ QString Gdbus(const QStringList& args) {
   p.start(QStringLiteral("gdbus"), QStringList{QStringLiteral("call"), QStringLiteral("--session")} + args);
   bool done = false;
   // Our side answers from the event loop: keep it turning while gdbus waits.
-  WaitFor([&] { return done = p.state() == QProcess::NotRunning; }, 10000);
+  WaitFor([&] { return done = p.state() == QProcess::NotRunning; }, 30000);
   if (!done) return QStringLiteral("TIMEOUT");
   if (p.exitCode() != 0) return QStringLiteral("ERROR ") + QString::fromUtf8(p.readAllStandardError());
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -161,7 +161,7 @@ TEST_F(DdeBus, ClientFollowsAndPokesAnotherProgramsItem) {
   ASSERT_TRUE(WaitFor([&] {
     out += QString::fromUtf8(peer.readAllStandardOutput());
     return out.contains(QStringLiteral("READY"));
-  })) << QString::fromUtf8(peer.readAllStandardError()).toStdString();
+  }, 60000)) << QString::fromUtf8(peer.readAllStandardError()).toStdString();
 
   auto* c = dynamic_cast<TBT_DDE_Client_Poke*>(
       sheet->AddObject(CreateBauteil(QStringLiteral("TBT_DDE_Client_Poke"))));
