@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/dde.h"
+
 class TBauteil;
 class TFP_Element;
 class TPlatine;
@@ -19,20 +21,6 @@ class IDdeServerComponent {
   virtual void SetCircuitPath(const QString& path) = 0;
   virtual void CreateItems() = 0;
   virtual void ClearItems() = 0;
-};
-
-// A conversation with another program's DDE service and topic, shared by every client
-// component with that service and topic during one run.
-class TDdeClientConv {
- public:
-  virtual ~TDdeClientConv() = default;
-  virtual QString Service() const = 0;
-  virtual QString Topic() const = 0;
-  // True when the link could be opened.
-  virtual bool OpenLink(const QString& service, const QString& topic) = 0;
-  std::function<void(TDdeClientConv* sender)> OnClose;
-  // The sheet whose client components bound this conversation first.
-  TPlatine* CreatorSheet = nullptr;
 };
 
 // Creates the platform's DDE client conversation; unset means no DDE is available.

@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 """Writes test vectors for the digital library components from the reference model.
 
-Usage: gen_logic_vectors.py OUTFILE [SEED]
+Usage: gen_logic_vectors.py OUTFILE [SEED] [GROUP]
 
 One JSON object per line and scenario; LOGIC_VECTORS.md describes the format.
-The same seed always gives the same file.
+GROUP "basic" (the default) holds the gates, flip-flops, multiplexers, arithmetic,
+counters and registers; "clocked" the clocks, monoflops and delays, power-on reset,
+ground, I2C master, RAM and ROM, whose steps also carry the clock.
+The same seed and group always give the same file.
 """
 
 import json
@@ -285,20 +288,32 @@ def generate(seed):
                 yield scenario(name, config, variant, rng)
 
 
+GROUPS = ("basic", "clocked")
+
+
 def main(argv):
-    if len(argv) not in (2, 3):
-        sys.stderr.write("usage: gen_logic_vectors.py OUTFILE [SEED]\n")
+    if len(argv) not in (2, 3, 4):
+        sys.stderr.write("usage: gen_logic_vectors.py OUTFILE [SEED] [GROUP]\n")
         return 2
     path = argv[1]
     try:
-        seed = int(argv[2]) if len(argv) == 3 else DEFAULT_SEED
+        seed = int(argv[2]) if len(argv) >= 3 else DEFAULT_SEED
     except ValueError:
         sys.stderr.write("SEED must be an integer\n")
         return 2
+    group = argv[3] if len(argv) == 4 else GROUPS[0]
+    if group not in GROUPS:
+        sys.stderr.write("GROUP must be one of %s\n" % ", ".join(GROUPS))
+        return 2
+    if group == "clocked":
+        import clocked_scenarios
+        records = clocked_scenarios.generate(seed)
+    else:
+        records = generate(seed)
     tmp = path + ".tmp"
     count = 0
     with open(tmp, "w", encoding="utf-8", newline="\n") as out:
-        for record in generate(seed):
+        for record in records:
             out.write(json.dumps(record, separators=(",", ":")))
             out.write("\n")
             count += 1

@@ -7,12 +7,24 @@ sim_start() and stepped with step(inputs); both return the output pin values.
 
 Inputs are what the component reads through its pins: a float (the driving value),
 a str (the text of a text source, read as a number) or None (unconnected).
-Outputs are the values the component drives: 5.0 or 0.0.
+Outputs are the values the component drives: 5.0 or 0.0 for logic outputs, any number
+for a level output, a str for a text output.
+
+Timed components read a clock set with set_clock(): the performance counter, its
+frequency and the system tick count in milliseconds; the 50 ms display tick is
+timer_tick().  Time comparisons are made with exact fractions; a comparison or a
+rounding that lands on or within a nanosecond of its boundary is counted in
+close_calls, because a floating-point implementation may decide it either way.
 """
+
+import math
+from fractions import Fraction
 
 HIGH = 5.0
 LOW = 0.0
 THRESHOLD = 2.5
+PERF_FREQUENCY = 10000000
+CLOSE = Fraction(1, 10 ** 9)
 
 
 # --- text sources -------------------------------------------------------------
@@ -74,12 +86,17 @@ class Component:
     """A component with input and output pins under the common pin rules."""
 
     CONFIG_FIELDS = ()      # names of the configuration fields, in the order to apply them
+    RUNNING_FIELDS = ()     # the fields that may change during a run
     INPUT_COUNT = 0
     OUTPUT_COUNT = 0
 
     def __init__(self, config=None, input_inverted=None, output_inverted=None):
         self.input_count = self.INPUT_COUNT
         self.output_count = self.OUTPUT_COUNT
+        self.perf_frequency = PERF_FREQUENCY
+        self.perf = 0
+        self.ms = 0
+        self.close_calls = 0
         self._init_fields()
         self._create_pins()
         for name, value in (config or {}).items():
@@ -106,6 +123,12 @@ class Component:
 
     def config(self):
         return {name: getattr(self, name) for name in self.CONFIG_FIELDS}
+
+    def set_running(self, name, value):
+        """A field written during a run, as the run-time property dialog does."""
+        if name not in self.RUNNING_FIELDS:
+            raise ValueError("%s: %s cannot be set during a run" % (type(self).__name__, name))
+        self._set_field(name, value)
 
     def _create_pins(self):
         """New pins: uninverted, outputs at 0.0 until written."""
@@ -137,6 +160,78 @@ class Component:
         """Drive output i with a logic level."""
         self.outputs[i] = HIGH if bool(level) != self.output_inverted[i] else LOW
 
+    def ain(self, i):
+        """Number read at input i: 0.0 when unconnected, negated on an inverted pin."""
+        source = self._inputs[i]
+        if source is None:
+            return 0.0
+        value = source_value(source)
+        return -value if self.input_inverted[i] else value
+
+    def level_in(self, i):
+        """Level read at input i: the value itself; an inverted pin gives 0.0 above 2.5
+        and 5.0 otherwise; unconnected 5.0 (0.0 when inverted)."""
+        source = self._inputs[i]
+        if source is None:
+            return LOW if self.input_inverted[i] else HIGH
+        value = source_value(source)
+        if self.input_inverted[i]:
+            return LOW if value > THRESHOLD else HIGH
+        return value
+
+    def text_in(self, i):
+        """Text read at input i; empty when unconnected."""
+        source = self._inputs[i]
+        if source is None:
+            return ""
+        if not isinstance(source, str):
+            raise ValueError("a number on a text input is not modelled")
+        return source
+
+    def set_level(self, i, value):
+        """Drive output i with a level: an inverted pin swaps 5.0 and 0.0 and negates
+        any other value."""
+        if self.output_inverted[i]:
+            if value == HIGH:
+                value = LOW
+            elif value == LOW:
+                value = HIGH
+            else:
+                value = -value
+        self.outputs[i] = value
+
+    # clock
+    def set_clock(self, perf, ms, perf_frequency=None):
+        """The performance counter, the tick count in ms and, when given, the counter's
+        frequency that the next sim_start, step or timer_tick read."""
+        self.perf = perf
+        self.ms = ms % (1 << 32)
+        if perf_frequency is not None:
+            self.perf_frequency = perf_frequency
+
+    def elapsed(self, stamp):
+        """Seconds from a counter reading to now, exactly."""
+        return Fraction(self.perf - stamp, self.perf_frequency)
+
+    def reached(self, value, boundary):
+        """value >= boundary; a tie (except 0 against 0) or a near miss is a close call."""
+        diff = Fraction(value) - Fraction(boundary)
+        if (diff == 0 and boundary != 0) or (diff != 0 and abs(diff) < CLOSE):
+            self.close_calls += 1
+        return diff >= 0
+
+    def round_even(self, value, exact_tie):
+        """value rounded to a whole number, halves to even.  exact_tie: a floating-point
+        implementation meets an exact half exactly (one operation on exact operands)."""
+        value = Fraction(value)
+        distance = abs(value - math.floor(value) - Fraction(1, 2))
+        if (distance == 0 and not exact_tie) or (distance != 0 and distance < CLOSE):
+            self.close_calls += 1
+        return round(value)
+
+    def timer_tick(self):
+        """The 50 ms tick of the display timer; only time-driven classes act on it."""
+
     def word(self, first, width):
         """The inputs first .. first+width-1 as a binary number, the first one bit 0."""
         return sum(1 << b for b in range(width) if self.din(first + b))
@@ -152,11 +247,15 @@ class Component:
     def sim_stop(self):
         return self.sim_start()
 
-    def step(self, inputs):
+    def set_inputs(self, inputs):
+        """The driving values, read by the next sim_start or step."""
         if len(inputs) != self.input_count:
             raise ValueError("%s: %d inputs given for %d pins"
                              % (type(self).__name__, len(inputs), self.input_count))
         self._inputs = list(inputs)
+
+    def step(self, inputs):
+        self.set_inputs(inputs)
         self._step()
         return list(self.outputs)
 
@@ -935,6 +1034,641 @@ class TBTSREGL16(_ShiftRegister):
     LOADABLE = True
 
 
+# --- clock generators ----------------------------------------------------------
+
+def _check_int(name, value, low, high):
+    if isinstance(value, bool) or not isinstance(value, int) or not low <= value <= high:
+        raise ValueError("%s must be %d .. %d" % (name, low, high))
+    return value
+
+
+class _SlowClock(Component):
+    """Counts display ticks; the output toggles once the count reaches Interval.
+
+    The count restarts when it reaches or passes Interval, so an Interval lowered
+    during a run ends the half period at the next tick."""
+    OUTPUT_COUNT = 1
+
+    def _init_fields(self):
+        self.State = False      # not reset at run start: a later run goes on from it
+        self.Interval = 1
+        self.TickCount = 0
+
+    def _sim_start(self):
+        self.TickCount = 0
+
+    def timer_tick(self):
+        self.TickCount += 1
+        if self.TickCount >= self.Interval:
+            self.State = not self.State
+            self.TickCount = 0
+
+
+class TBTTaktgeber(_SlowClock):
+    """No inputs; one unnamed output; half period Interval ticks of 50 ms."""
+    CONFIG_FIELDS = ("Interval",)
+    RUNNING_FIELDS = ("Interval",)
+
+    def _set_field(self, name, value):
+        self.Interval = _check_int(name, value, 1, 9999)
+
+    def _step(self):
+        self.dout(0, self.State)
+
+
+class TBTTaktgeber_ES(_SlowClock):
+    """Input "f" (full period in seconds); output "CLK"."""
+    INPUT_COUNT = 1
+
+    def _step(self):
+        self.dout(0, self.State)
+        ticks = self.round_even(Fraction(self.ain(0)) * 10, exact_tie=True)
+        self.Interval = min(max(ticks, 1), 10000)
+
+
+class TBTHiTakt(Component):
+    """No inputs; one unnamed output; Frequency 1 .. 1000 Hz on the counter's grid."""
+    CONFIG_FIELDS = ("Frequency",)
+    OUTPUT_COUNT = 1
+
+    def _init_fields(self):
+        self.Frequency = 1000
+        self.State = False
+        self.HalfPeriods = 1
+        self.StartStamp = 0
+
+    def _set_field(self, name, value):
+        self.Frequency = _check_int(name, value, 1, 1000)
+
+    def _sim_start(self):
+        self.StartStamp = self.perf
+        self.State = False
+        self.dout(0, False)
+        self.HalfPeriods = 1
+
+    def _step(self):
+        due = Fraction(self.HalfPeriods, 2 * self.Frequency)
+        if not self.reached(self.elapsed(self.StartStamp), due):
+            return
+        self.State = not self.State
+        self.dout(0, self.State)
+        self.HalfPeriods += 1
+        if self.HalfPeriods >= 1000:
+            span = Fraction(999, 2 * self.Frequency) * self.perf_frequency
+            self.StartStamp += self.round_even(span, exact_tie=False)
+            self.HalfPeriods = 1
+
+
+class TBTVCO(Component):
+    """Input "f" (Hz, limited to 0.01 .. 1000); output "CLK"."""
+    INPUT_COUNT = 1
+    OUTPUT_COUNT = 1
+
+    def _init_fields(self):
+        self.Frequency = 1000.0
+        self.State = False
+        self.StartStamp = 0
+
+    def _sim_start(self):
+        self.StartStamp = self.perf
+        self.State = False
+        self.dout(0, False)
+
+    def _step(self):
+        self.Frequency = min(max(self.ain(0), 0.01), 1000.0)
+        half = 1 / (2 * Fraction(self.Frequency))
+        if not self.reached(self.elapsed(self.StartStamp), half):
+            return
+        self.State = not self.State
+        self.dout(0, self.State)
+        self.StartStamp += self.round_even(half * self.perf_frequency, exact_tie=False)
+
+
+# --- monoflops, delays, power-on reset, ground ---------------------------------
+# Monoflop outputs: 0 "/Q", 1 "Q".
+
+class _MonoFlop(Component):
+    OUTPUT_COUNT = 2
+    RESET_INPUT = 1
+
+    def _init_fields(self):
+        self.Triggered = False
+        self.Retrigger = True
+        self.LastTrigger = False    # survives run stop and start
+        self.StartStamp = 0
+
+    def _set_field(self, name, value):
+        if name == "Retrigger":
+            if not isinstance(value, bool):
+                raise ValueError("Retrigger must be a Boolean")
+            self.Retrigger = value
+        else:
+            self._set_duration(name, value)
+
+    def _rest(self):
+        self.dout(0, True)
+        self.dout(1, False)
+        self.Triggered = False
+
+    def _sim_start(self):
+        self._rest()
+
+    def _step(self):
+        self._read_duration()
+        t, r = self.din(0), self.din(self.RESET_INPUT)
+        if not r:
+            self._rest()
+        else:
+            if not t and self.LastTrigger and (self.Retrigger or not self.Triggered):
+                self.Triggered = True
+                self.dout(0, False)
+                self.dout(1, True)
+                self.StartStamp = self.perf
+            if self.Triggered and self._over(self.elapsed(self.StartStamp)):
+                self._rest()
+        self.LastTrigger = t
+
+    def save_state(self):
+        return {"Triggered": self.Triggered}
+
+
+class TBTMonoFlop(_MonoFlop):
+    """Inputs "|E", "/RST"; Duration in seconds."""
+    CONFIG_FIELDS = ("Duration", "Retrigger")
+    INPUT_COUNT = 2
+
+    def _init_fields(self):
+        super()._init_fields()
+        self.Duration = 1.0
+
+    def _set_duration(self, name, value):
+        if isinstance(value, bool) or not isinstance(value, (int, float)):
+            raise ValueError("Duration must be a number")
+        self.Duration = float(value)
+
+    def _read_duration(self):
+        pass
+
+    def _over(self, elapsed):
+        return self.reached(elapsed, self.Duration)
+
+
+class TBTMonoFlopDyn(_MonoFlop):
+    """Inputs "|E", "T" (seconds), "/RST"."""
+    CONFIG_FIELDS = ("Retrigger",)
+    INPUT_COUNT = 3
+    RESET_INPUT = 2
+
+    def _init_fields(self):
+        super()._init_fields()
+        self.DurationMs = 1
+
+    def _read_duration(self):
+        self.DurationMs = self.round_even(Fraction(self.ain(1)) * 1000, exact_tie=True)
+
+    def _over(self, elapsed):
+        return self.reached(elapsed * 1000, self.DurationMs)
+
+
+class TBTOnOffDelay(Component):
+    """Input "In", output "Out"; delays in 50 ms ticks.
+
+    The count restarts when it reaches or passes the delay in force, so a delay
+    lowered during a run acts at the next tick."""
+    CONFIG_FIELDS = ("OnDelay", "OffDelay")
+    RUNNING_FIELDS = ("OnDelay", "OffDelay")
+    INPUT_COUNT = 1
+    OUTPUT_COUNT = 1
+
+    def _init_fields(self):
+        self.OnDelay = 0
+        self.OffDelay = 0
+        self.Rising = False
+        self.TickCount = 0
+        self.LastInput = False
+        self.State = False
+
+    def _set_field(self, name, value):
+        setattr(self, name, _check_int(name, value, 0, 9999))
+
+    def _sim_start(self):
+        self.TickCount = 0
+        self.dout(0, self.din(0))
+
+    def _step(self):
+        i = self.din(0)
+        if i and not self.LastInput:
+            self.Rising = True
+            self.TickCount = 0
+            if self.OnDelay == 0:
+                self.dout(0, True)
+        elif not i and self.LastInput:
+            self.Rising = False
+            self.TickCount = 0
+            if self.OffDelay == 0:
+                self.dout(0, False)
+        self.LastInput = i
+
+    def timer_tick(self):
+        self.TickCount += 1
+        delay = self.OnDelay if self.Rising else self.OffDelay
+        if self.TickCount >= delay:
+            self.TickCount = 0
+            self.State = self.Rising
+            self.dout(0, self.Rising)
+
+
+class TBTVerzoegerung(Component):
+    """Input "E", output "A": the input level of Steps steps earlier, as a number."""
+    CONFIG_FIELDS = ("Steps",)
+    INPUT_COUNT = 1
+    OUTPUT_COUNT = 1
+
+    def _init_fields(self):
+        self.Steps = 1
+        self.Position = 1
+        self.Ring = [0.0] * 101     # entries 1 .. 100
+
+    def _set_field(self, name, value):
+        self.Steps = _check_int(name, value, 1, 100)
+
+    def _sim_start(self):
+        self.Position = 1
+        self.Ring = [0.0] * 101
+
+    def _step(self):
+        k = self.Position - self.Steps
+        if k < 1:
+            k += self.Steps
+        self.set_level(0, self.Ring[k])
+        self.Ring[self.Position] = self.level_in(0)
+        self.Position += 1
+        if self.Position > self.Steps:
+            self.Position = 1
+
+
+class TBTPowerOnReset(Component):
+    """One unnamed output: high, low from 10 ms to 100 ms after the first step, high."""
+    OUTPUT_COUNT = 1
+
+    def _init_fields(self):
+        self.Active = False
+        self.Started = False
+        self.StartTick = 0
+
+    def _sim_start(self):
+        self.Active = True
+        self.Started = False
+        self.dout(0, True)
+
+    def _step(self):
+        if not self.Active:
+            return
+        if not self.Started:
+            self.StartTick = self.ms
+            self.Started = True
+        passed = (self.ms - self.StartTick) % (1 << 32)
+        if passed > 10:
+            self.dout(0, False)
+        if passed > 100:
+            self.dout(0, True)
+            self.Active = False
+
+
+class TBTMasse(Component):
+    """One unnamed output, written low at run start only."""
+    OUTPUT_COUNT = 1
+
+    def _sim_start(self):
+        self.dout(0, False)
+
+    def _step(self):
+        pass
+
+
+# --- I2C master ----------------------------------------------------------------
+# Inputs "SDA", "SCL", "ADR", "$WR", "CLK", "|NOW";
+# outputs "ERR", "BSY", "$RD", "/SCL", "/SDA".
+
+I2C_BUS = {"busy": False}   # one flag for every I2C master of a program
+
+I2C_START, I2C_READ_ADDRESS, I2C_WRITE_ADDRESS, I2C_DATA, I2C_RECEIVE, I2C_STOP, \
+    I2C_ACK, I2C_WAIT_ACK, I2C_NO_ACK, I2C_LOOP_START, I2C_LOOP_END = range(11)
+I2C_ACK_TIMEOUT_MS = 1000
+SDA, SCL, ADR, WR, CLK, NOW = range(6)
+ERR, BSY, RD, NSCL, NSDA = range(5)
+
+
+UNDEFINED_CODES = (0x81, 0x8D, 0x8F, 0x90, 0x9D)   # no character in the code page
+
+
+def to_byte_text(data):
+    """Bytes as the characters the program's 8-bit code page gives them."""
+    return "".join(chr(b) if b in UNDEFINED_CODES else bytes([b]).decode("cp1252")
+                   for b in data)
+
+
+def from_byte_text(text):
+    return list(text.encode("cp1252"))
+
+
+class TBT_I2C_Master(Component):
+    CONFIG_FIELDS = ("Program", "InternalClock", "LoopCount")
+    INPUT_COUNT = 6
+    OUTPUT_COUNT = 5
+
+    def _init_fields(self):
+        self.Program = []
+        self.Queue = []
+        self.InternalClock = True
+        self.LoopCount = 1
+        self.LoopCounter = 0
+        self.LastClock = False
+        self.LastNow = False
+        self.ShiftByte = 0
+        self.Received = ""
+        self.WriteData = []
+        self.WriteIndex = 1
+        self.AckStart = 0
+
+    def _create_pins(self):
+        super()._create_pins()
+        self.outputs[RD] = ""
+
+    def _set_field(self, name, value):
+        if name == "Program":
+            if not isinstance(value, list) or any(
+                    isinstance(c, bool) or not isinstance(c, int) or not 0 <= c <= 10
+                    for c in value):
+                raise ValueError("Program holds operation codes 0 .. 10")
+            self.Program = list(value)
+        elif name == "InternalClock":
+            if not isinstance(value, bool):
+                raise ValueError("InternalClock must be a Boolean")
+            self.InternalClock = value
+        else:
+            self.LoopCount = _check_int(name, value, 1, 100000)
+
+    def _sim_start(self):
+        self.LastClock = False
+        self.LastNow = False
+        self.Queue = [1, 3]
+        self.dout(ERR, False)
+        self.dout(BSY, False)
+        self.AckStart = 0
+        I2C_BUS["busy"] = False
+        self.LoopCounter = 0
+
+    def _step(self):
+        self._trigger()
+        self._clock()
+
+    def _trigger(self):
+        n = self.din(NOW)
+        if n == self.LastNow:
+            return
+        self.LastNow = n
+        # An empty program queues nothing: the trigger must not leave the bus busy.
+        if n or I2C_BUS["busy"] or not self.Program:
+            return
+        I2C_BUS["busy"] = True
+        a = self.ain(ADR)
+        if not a >= 0:
+            a = 0.0
+        if a > 127:
+            a = 127.0
+        address = (self.round_even(Fraction(a), exact_tie=True) * 2) & 0xFF
+        self.Received = ""
+        self.WriteData = from_byte_text(self.text_in(WR))
+        self.WriteIndex = 1
+        self.Queue.extend(self.expand(address))
+
+    def expand(self, address):
+        """The line actions of the program, loops unrolled."""
+        actions = []
+
+        def send(byte):
+            for bit in range(7, -1, -1):
+                actions.extend([3 if (byte >> bit) & 1 else 2, 1, 0])
+
+        program = self.Program
+        i = 0
+        while i < len(program):
+            op = program[i]
+            i += 1
+            if op == I2C_START:
+                actions.extend([3, 1, 2, 0])
+                self.WriteIndex = 1
+            elif op == I2C_READ_ADDRESS:
+                send(address + 1)
+            elif op == I2C_WRITE_ADDRESS:
+                send(address)
+            elif op == I2C_DATA:
+                if self.WriteData:
+                    send(self.WriteData[self.WriteIndex - 1])
+                    if self.WriteIndex < len(self.WriteData):
+                        self.WriteIndex += 1
+            elif op == I2C_RECEIVE:
+                actions.append(3)
+                for bit in range(7, -1, -1):
+                    actions.extend([1, 4 + bit, 0])
+            elif op == I2C_STOP:
+                actions.extend([2, 1, 3])
+            elif op == I2C_ACK:
+                actions.extend([2, 1, 0])
+            elif op == I2C_WAIT_ACK:
+                actions.extend([3, 1, 12, 0])
+            elif op == I2C_NO_ACK:
+                actions.extend([3, 1, 0])
+            elif op == I2C_LOOP_START:
+                self.LoopCounter = self.LoopCount
+            elif op == I2C_LOOP_END:
+                if self.LoopCounter > 0:
+                    self.LoopCounter -= 1
+                if self.LoopCounter > 0 and I2C_LOOP_START in program:
+                    i = program.index(I2C_LOOP_START) + 1
+        return actions
+
+    def _clock(self):
+        c = self.din(CLK)
+        if c == self.LastClock and not self.InternalClock:
+            return
+        self.LastClock = c
+        if not self.Queue:
+            self.outputs[RD] = self.Received
+            self.dout(BSY, False)
+            if I2C_BUS["busy"]:
+                self.dout(NSCL, False)
+                self.dout(NSDA, False)
+            return
+        self.dout(BSY, True)
+        action = self.Queue[0]
+        if action == 12:
+            if not self.din(SDA):
+                self.AckStart = 0
+                self.dout(ERR, False)
+            else:
+                if self.AckStart == 0:
+                    if self.ms == 0:
+                        self.close_calls += 1   # the tick count 0 reads as "no wait"
+                    self.AckStart = self.ms
+                if (self.ms - self.AckStart) % (1 << 32) <= I2C_ACK_TIMEOUT_MS:
+                    return
+                self.AckStart = 0
+                self.dout(ERR, True)
+        elif action < 4:
+            self.dout(NSDA if action >= 2 else NSCL, action in (0, 2))
+        else:
+            bit = action - 4
+            if self.din(SDA):
+                self.ShiftByte |= 1 << bit
+            else:
+                self.ShiftByte &= ~(1 << bit) & 0xFF
+            if bit == 0:
+                if self.ShiftByte in UNDEFINED_CODES:
+                    self.close_calls += 1       # the text pin's character is open
+                self.Received += to_byte_text([self.ShiftByte])
+        del self.Queue[0]
+        if not self.Queue:
+            I2C_BUS["busy"] = False
+
+
+# --- RAM and ROM ---------------------------------------------------------------
+# Inputs "A0".. (+ "Di0".."Di7", "|R/W" for the RAM); output k "D" + (7 - k).
+
+def memory_runs(data):
+    """The non-zero stretches of a memory as [first address, hex text] pairs."""
+    runs = []
+    address = 0
+    while address < len(data):
+        if data[address] == 0:
+            address += 1
+            continue
+        end = address
+        while end < len(data) and (data[end] != 0 or
+                                   any(data[end:end + 8])):
+            end += 1
+        runs.append([address, bytes(data[address:end]).hex().upper()])
+        address = end
+    return runs
+
+
+UPPER_HEX = "0123456789ABCDEF"
+
+
+def import_hex(text, size):
+    """The bytes of a content file: pairs of adjacent hexadecimal digits (upper case
+    only), scanned from the left of each line, at most size of them."""
+    data = bytearray()
+    for line in text.splitlines():
+        i = 0
+        while i < len(line) - 1 and len(data) < size:
+            if line[i] in UPPER_HEX and line[i + 1] in UPPER_HEX:
+                data.append(int(line[i:i + 2], 16))
+                i += 2
+            else:
+                i += 1
+    return data
+
+
+class _Memory(_WordOutputs):
+    """A byte memory of 2^a bytes for a = 8 .. 16 address lines.
+
+    With AutoLoad the run start and stop read ContentFile; files holds the texts of
+    the files that can be opened, by name."""
+    CONFIG_FIELDS = ("InputCount", "Memory", "AutoLoad", "ContentFile")
+    OUTPUT_COUNT = 8
+    WIDTH = 8
+    OTHER_INPUTS = 0
+
+    def _init_fields(self):
+        self.contents = bytearray(65536)
+        self.LastOutput = -1
+        self.AutoLoad = False
+        self.ContentFile = ""
+        self.files = {}
+
+    @property
+    def InputCount(self):
+        return self.input_count
+
+    @property
+    def address_lines(self):
+        return self.input_count - self.OTHER_INPUTS
+
+    @property
+    def size(self):
+        return 1 << self.address_lines
+
+    @property
+    def Memory(self):
+        return memory_runs(self.contents[:self.size])
+
+    def _set_field(self, name, value):
+        if name == "InputCount":
+            _check_int(name, value, 8 + self.OTHER_INPUTS, 16 + self.OTHER_INPUTS)
+            self.input_count = value
+            return
+        if name == "AutoLoad":
+            if not isinstance(value, bool):
+                raise ValueError("AutoLoad must be a Boolean")
+            self.AutoLoad = value
+            return
+        if name == "ContentFile":
+            if not isinstance(value, str):
+                raise ValueError("ContentFile must be a text")
+            self.ContentFile = value
+            return
+        for first, text in value:
+            data = bytes.fromhex(text)
+            if first < 0 or first + len(data) > self.size:
+                raise ValueError("memory run outside %d bytes" % self.size)
+            self.contents[first:first + len(data)] = data
+
+    def _sim_start(self):
+        self.LastOutput = -1
+        if self.AutoLoad:
+            # A file that cannot be opened leaves the memory cleared.
+            data = import_hex(self.files.get(self.ContentFile, ""), self.size)
+            self.contents[:self.size] = data + bytearray(self.size - len(data))
+
+    def _show(self, out):
+        if out != self.LastOutput:
+            self.show_word(out)
+            self.LastOutput = out
+
+
+class TBTRAM(_Memory):
+    INPUT_COUNT = 17
+    OTHER_INPUTS = 9
+
+    def _init_fields(self):
+        super()._init_fields()
+        self.LastRW = False
+
+    def _sim_start(self):
+        super()._sim_start()
+        self.LastRW = False
+
+    def _step(self):
+        a = self.address_lines
+        out = self.LastOutput
+        rw = self.din(a + 8)
+        if rw:
+            out = self.contents[self.word(0, a)]
+        elif self.LastRW:
+            self.contents[self.word(0, a)] = self.word(a, 8)
+        self._show(out)
+        self.LastRW = rw
+
+
+class TBTROM(_Memory):
+    INPUT_COUNT = 10
+
+    def _step(self):
+        self._show(self.contents[self.word(0, self.address_lines)])
+
+
 # --- registry ------------------------------------------------------------------
 
 CLASSES = {cls.__name__: cls for cls in (
@@ -947,7 +1681,15 @@ CLASSES = {cls.__name__: cls for cls in (
     TBTSREG, TBTSREG8, TBTSREG16, TBTSREGL, TBTSREGL8, TBTSREGL16,
 )}
 
+# Classes whose vectors set the clock, run-time fields and memory contents.
+CLOCKED_CLASSES = {cls.__name__: cls for cls in (
+    TBTTaktgeber, TBTHiTakt, TBTTaktgeber_ES, TBTVCO,
+    TBTMonoFlop, TBTMonoFlopDyn, TBTOnOffDelay, TBTVerzoegerung, TBTPowerOnReset, TBTMasse,
+    TBT_I2C_Master, TBTRAM, TBTROM,
+)}
+
 
 def create(class_name, config=None, input_inverted=None, output_inverted=None):
     """The model of a component class, configured and with its pin inversion flags."""
-    return CLASSES[class_name](config, input_inverted, output_inverted)
+    cls = CLASSES.get(class_name) or CLOCKED_CLASSES[class_name]
+    return cls(config, input_inverted, output_inverted)

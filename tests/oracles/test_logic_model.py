@@ -682,6 +682,596 @@ class ShiftRegisters(unittest.TestCase):
         self.assertEqual((sr.State, pattern(sr.outputs)), (0, "0000"))
 
 
+# --- timed components ------------------------------------------------------------------
+
+class Clock:
+    """A manual clock for a model: counter at 10 MHz, tick count in ms, display ticks."""
+
+    def __init__(self, model, ms=5000, perf=10 ** 9, frequency=lm.PERF_FREQUENCY):
+        self.model = model
+        self.us = 0
+        self.ms0 = ms
+        self.perf0 = perf
+        self.frequency = frequency
+        self.sync()
+
+    def sync(self):
+        self.model.set_clock(self.perf0 + self.us * self.frequency // 10 ** 6,
+                             self.ms0 + self.us // 1000, self.frequency)
+
+    def at(self, seconds):
+        """Moves the clock to a time after the start, in seconds."""
+        self.us = round(seconds * 10 ** 6)
+        self.sync()
+        return self
+
+    def ticks(self, count):
+        for _ in range(count):
+            self.model.timer_tick()
+
+
+def started(name, config=None, inv_in=None, inv_out=None, inputs=None, **clock):
+    model = lm.create(name, config, inv_in, inv_out)
+    clk = Clock(model, **clock)
+    if inputs is not None:
+        model.set_inputs(inputs)
+    model.sim_start()
+    return model, clk
+
+
+class SlowClocks(unittest.TestCase):
+    def test_fixed_interval_toggles_every_interval_ticks(self):
+        # the output after one tick and a step, tick after tick
+        for interval, expected in ((1, "10101010"), (2, "01100110"), (3, "00111000")):
+            gen, clk = started("TBTTaktgeber", {"Interval": interval})
+            out = []
+            for _ in range(8):
+                clk.ticks(1)
+                out.append(pattern(gen.step([])))
+            self.assertEqual("".join(out), expected, interval)
+        gen, clk = started("TBTTaktgeber", {"Interval": 20})
+        outs = []
+        for _ in range(40):
+            clk.ticks(1)
+            outs.append(pattern(gen.step([])))
+        self.assertEqual(outs.index("1"), 19)      # 20 ticks: 1 s half period, 2 s period
+        self.assertEqual(outs[19:40], ["1"] * 20 + ["0"])
+
+    def test_later_runs_start_at_the_level_the_last_one_ended_with(self):
+        gen, clk = started("TBTTaktgeber", {"Interval": 3})
+        self.assertEqual(run(gen, [[]]), ["0"])         # a new clock starts low
+        clk.ticks(3)
+        self.assertEqual(run(gen, [[]]), ["1"])
+        clk.ticks(2)
+        gen.sim_stop()
+        gen.sim_start()                                # the count restarts, the level stays
+        clk.ticks(2)
+        self.assertEqual(run(gen, [[]]), ["1"])
+        clk.ticks(1)
+        self.assertEqual(run(gen, [[]]), ["0"])
+
+    def test_interval_lowered_below_the_count_ends_the_half_period_at_the_next_tick(self):
+        gen, clk = started("TBTTaktgeber", {"Interval": 30})
+        clk.ticks(20)
+        self.assertEqual(run(gen, [[]]), ["0"])
+        gen.set_running("Interval", 5)
+        clk.ticks(1)
+        self.assertEqual(run(gen, [[]]), ["1"])        # not 2^31 ticks later
+        clk.ticks(4)
+        self.assertEqual(run(gen, [[]]), ["1"])
+        clk.ticks(1)
+        self.assertEqual(run(gen, [[]]), ["0"])
+        with self.assertRaises(ValueError):
+            gen.set_running("Interval", 0)
+
+    def test_adjustable_interval_from_the_period_input(self):
+        cases = [(1.0, 10), (0.0, 1), (-2.0, 1), (None, 1), (5000.0, 10000), (1e9, 10000),
+                 (0.25, 2), (0.75, 8), (0.04, 1), ("0,5 s", 5), (2.0, 20)]
+        for f, interval in cases:
+            gen, _ = started("TBTTaktgeber_ES")
+            gen.step([f])
+            self.assertEqual((gen.Interval, gen.close_calls), (interval, 0), f)
+        # an inverted input negates the number: -1 reads 1 s
+        gen, _ = started("TBTTaktgeber_ES", None, [True], [False])
+        gen.step([-1.0])
+        self.assertEqual(gen.Interval, 10)
+        # 0.35 and 0.45 lie next to a half as doubles: a floating-point product may tie
+        for f in (0.35, 0.45):
+            gen, _ = started("TBTTaktgeber_ES")
+            gen.step([f])
+            self.assertEqual(gen.close_calls, 1, f)
+
+    def test_adjustable_clock_writes_before_it_reads_the_period(self):
+        gen, clk = started("TBTTaktgeber_ES")
+        self.assertEqual(run(gen, [[1.0]]), ["0"])     # Interval 10 from now on
+        clk.ticks(9)
+        self.assertEqual(run(gen, [[1.0]]), ["0"])
+        clk.ticks(1)
+        self.assertEqual(run(gen, [[1.0]]), ["1"])
+
+    def test_period_dropping_in_a_half_period_toggles_at_the_next_tick(self):
+        gen, clk = started("TBTTaktgeber_ES")
+        gen.step([100.0])                              # Interval 1000
+        clk.ticks(40)
+        self.assertEqual(run(gen, [[1.0]]), ["0"])     # Interval 10, 40 ticks counted
+        clk.ticks(1)
+        self.assertEqual(run(gen, [[1.0]]), ["1"])
+
+
+class FastClocks(unittest.TestCase):
+    def toggles(self, model, clk, times, inputs=()):
+        """The output after a step at each time (seconds)."""
+        return "".join(pattern(clk.at(t).model.step(list(inputs))) for t in times)
+
+    def test_fixed_clock_on_the_half_period_grid(self):
+        gen, clk = started("TBTHiTakt", {"Frequency": 1000})
+        self.assertEqual(pattern(gen.outputs), "0")
+        # steps every 0.1 ms: a toggle at every 0.5 ms
+        times = [k * 0.0001 + 0.000001 for k in range(1, 21)]
+        self.assertEqual(self.toggles(gen, clk, times), "00001111100000111110")
+        # steps every 5 ms: toggles in every step, half the step rate
+        gen, clk = started("TBTHiTakt", {"Frequency": 1000})
+        self.assertEqual(self.toggles(gen, clk, [k * 0.005 for k in range(1, 7)]), "101010")
+
+    def test_fixed_clock_keeps_its_grid_past_999_half_periods(self):
+        gen, clk = started("TBTHiTakt", {"Frequency": 1000})
+        out = self.toggles(gen, clk, [n * 0.0005 + 0.000001 for n in range(1, 2101)])
+        self.assertEqual(out, "10" * 1050)             # one toggle per half period
+        self.assertEqual(gen.StartStamp, 10 ** 9 + 2 * 999 * 5000)
+        self.assertEqual(gen.HalfPeriods, 2101 - 2 * 999)
+        self.assertEqual(gen.close_calls, 0)
+        # the advance is the rounded span: 999 / 14 s at 10 MHz is 713571428.57 counts
+        gen, clk = started("TBTHiTakt", {"Frequency": 7})
+        self.toggles(gen, clk, [n / 14 + 0.000001 for n in range(1, 1000)])
+        self.assertEqual(gen.StartStamp, 10 ** 9 + 713571429)
+
+    def test_fixed_clock_tie_is_a_close_call(self):
+        gen, clk = started("TBTHiTakt", {"Frequency": 1000})
+        clk.at(0.0005)
+        self.assertEqual(pattern(gen.step([])), "1")    # "not greater than": toggles
+        self.assertEqual(gen.close_calls, 1)
+
+    def test_voltage_controlled_clock(self):
+        # 250 Hz: a toggle every 2 ms of counter time
+        vco, clk = started("TBTVCO", inputs=[250.0])
+        times = [k * 0.0005 + 0.000001 for k in range(1, 13)]
+        self.assertEqual(self.toggles(vco, clk, times, [250.0]), "000111100001")
+        # 0 Hz and less run at 0.01 Hz (50 s half period); 5000 Hz at 1000 Hz
+        for f, half in ((0.0, 50.0), (-3.0, 50.0), (None, 50.0), (5000.0, 0.0005),
+                        ("$64", 0.005)):
+            vco, clk = started("TBTVCO", inputs=[f])
+            times = [half - 0.00001, half + 0.00001]
+            self.assertEqual(self.toggles(vco, clk, times, [f]), "01", f)
+        # an inverted input negates: -250 reads 250 Hz
+        vco, clk = started("TBTVCO", None, [True], [False])
+        self.assertEqual(self.toggles(vco, clk, [0.00199, 0.00201], [-250.0]), "01")
+
+    def test_new_frequency_acts_from_the_current_half_period(self):
+        vco, clk = started("TBTVCO")
+        self.assertEqual(self.toggles(vco, clk, [0.00101], [500.0]), "1")   # stamp 1 ms
+        # 100 Hz now: the next toggle 5 ms after the last stamp, not 1 ms
+        self.assertEqual(self.toggles(vco, clk, [0.00201, 0.00599, 0.00601], [100.0]), "110")
+
+    def test_fast_clocks_restart_low(self):
+        for name, inputs in (("TBTHiTakt", []), ("TBTVCO", [1000.0])):
+            gen, clk = started(name)
+            clk.at(0.0006)
+            self.assertEqual(pattern(gen.step(inputs)), "1")
+            gen.sim_stop()
+            self.assertEqual(pattern(gen.sim_start()), "0", name)
+
+
+def mono_row(e, rst=H, t=None):
+    return [e, rst] if t is None else [e, t, rst]
+
+
+class MonoFlops(unittest.TestCase):
+    # outputs "/Q", "Q"
+    def run_at(self, model, clk, rows):
+        return [pattern(clk.at(t).model.step(row)) for t, row in rows]
+
+    def test_only_a_falling_edge_of_e_triggers(self):
+        mf, clk = started("TBTMonoFlop")
+        self.assertEqual(pattern(mf.outputs), "10")
+        self.assertEqual(self.run_at(mf, clk, [(0.1, [N, H]), (0.2, [N, H])]),
+                         ["10", "10"])                      # open "|E" reads high
+        mf, clk = started("TBTMonoFlop")
+        self.assertEqual(self.run_at(mf, clk, [(0.1, [L, H]), (0.2, [H, H])]),
+                         ["10", "10"])                      # low at the first step, rising
+        self.assertEqual(self.run_at(mf, clk, [(0.5, [L, H]), (1.49, [L, H]), (1.51, [L, H])]),
+                         ["01", "01", "10"])
+
+    def test_retrigger(self):
+        rows = [(0.0, mono_row(H)), (0.1, mono_row(L)), (0.6, mono_row(H)), (0.7, mono_row(L)),
+                (1.15, mono_row(L)), (1.65, mono_row(L)), (1.75, mono_row(L))]
+        mf, clk = started("TBTMonoFlop", {"Duration": 1.0, "Retrigger": True})
+        self.assertEqual(self.run_at(mf, clk, rows),
+                         ["10", "01", "01", "01", "01", "01", "10"])   # ends 1.7 s
+        mf, clk = started("TBTMonoFlop", {"Duration": 1.0, "Retrigger": False})
+        self.assertEqual(self.run_at(mf, clk, rows),
+                         ["10", "01", "01", "01", "10", "10", "10"])   # ends 1.1 s
+
+    def test_reset_ends_the_pulse_and_swallows_an_edge(self):
+        mf, clk = started("TBTMonoFlop")
+        rows = [(0.0, mono_row(H)), (0.1, mono_row(L)), (0.2, mono_row(H, L)),
+                (0.3, mono_row(L, L)), (0.4, mono_row(L, H)), (0.5, mono_row(H, H))]
+        self.assertEqual(self.run_at(mf, clk, rows), ["10", "01", "10", "10", "10", "10"])
+
+    def test_zero_duration_ends_in_the_starting_step(self):
+        for duration in (0.0, -1.0):
+            mf, clk = started("TBTMonoFlop", {"Duration": duration})
+            self.assertEqual(self.run_at(mf, clk, [(0.0, mono_row(H)), (0.0, mono_row(L))]),
+                             ["10", "10"])
+            self.assertEqual(mf.close_calls, 0)
+
+    def test_dynamic_duration_from_t(self):
+        mf, clk = started("TBTMonoFlopDyn")
+        self.assertEqual(self.run_at(mf, clk, [(0.0, mono_row(H, t=0.0004)),
+                                               (0.0, mono_row(L, t=0.0004))]), ["10", "10"])
+        self.assertEqual(mf.DurationMs, 0)
+        mf, clk = started("TBTMonoFlopDyn")
+        rows = [(0.0, mono_row(H, t=2.5)), (0.1, mono_row(L, t=2.5)),
+                (2.5999, mono_row(L, t=2.5)), (2.6001, mono_row(L, t=2.5))]
+        self.assertEqual(self.run_at(mf, clk, rows), ["10", "01", "01", "10"])
+        self.assertEqual(mf.DurationMs, 2500)
+        # the reset is input 2; "T" follows in every step, also during a pulse
+        mf, clk = started("TBTMonoFlopDyn")
+        rows = [(0.0, mono_row(H, t=1.0)), (0.1, mono_row(L, t=1.0)),
+                (0.3, mono_row(L, t=0.1)), (0.35, mono_row(L, t=0.1, rst=L))]
+        self.assertEqual(self.run_at(mf, clk, rows), ["10", "01", "10", "10"])
+
+    def test_a_tie_with_the_duration_is_a_close_call(self):
+        mf, clk = started("TBTMonoFlop", {"Duration": 0.5})
+        self.run_at(mf, clk, [(0.0, mono_row(H)), (0.1, mono_row(L)), (0.6, mono_row(L))])
+        self.assertEqual((pattern(mf.outputs), mf.close_calls), ("10", 1))
+
+    def test_edge_memory_survives_the_run_stop(self):
+        mf, clk = started("TBTMonoFlop")
+        mf.step(mono_row(H))
+        mf.sim_stop()
+        mf.sim_start()
+        self.assertEqual(self.run_at(mf, clk, [(0.1, mono_row(L))]), ["01"])
+        mf.sim_stop()
+        self.assertEqual(pattern(mf.sim_start()), "10")
+        self.assertEqual(mf.save_state(), {"Triggered": False})
+
+
+class OnOffDelay(unittest.TestCase):
+    def drive(self, model, clk, plan):
+        """plan: (input, ticks before the step) per step; the output after each."""
+        return "".join(pattern([clk.ticks(t)] and model.step([i])) for i, t in plan)
+
+    def test_on_delay_swallows_short_pulses(self):
+        dly, clk = started("TBTOnOffDelay", {"OnDelay": 10, "OffDelay": 0}, inputs=[L])
+        self.assertEqual(pattern(dly.outputs), "0")
+        # 0.3 s high (6 ticks), then low
+        self.assertEqual(self.drive(dly, clk, [(H, 0)] + [(H, 1)] * 6 + [(L, 0)] + [(L, 1)] * 10),
+                         "0" * 18)
+        # 1 s high: the output follows at the tenth tick and falls with the input
+        out = self.drive(dly, clk, [(H, 0)] + [(H, 1)] * 20 + [(L, 0), (L, 1)])
+        self.assertEqual(out, "0" * 10 + "1" * 11 + "00")
+
+    def test_off_delay_and_zero_delays(self):
+        dly, clk = started("TBTOnOffDelay", {"OnDelay": 0, "OffDelay": 3}, inputs=[L])
+        out = self.drive(dly, clk, [(H, 0), (L, 0), (L, 1), (L, 1), (L, 1), (L, 1)])
+        self.assertEqual(out, "111100")
+        dly, clk = started("TBTOnOffDelay", {"OnDelay": 0, "OffDelay": 0}, inputs=[L])
+        self.assertEqual(self.drive(dly, clk, [(H, 0), (L, 0), (H, 2), (N, 0)]), "1011")
+
+    def test_run_start_writes_the_input_level(self):
+        dly, _ = started("TBTOnOffDelay", {"OnDelay": 10, "OffDelay": 10}, inputs=[H])
+        self.assertEqual(pattern(dly.outputs), "1")
+        dly, _ = started("TBTOnOffDelay", {"OnDelay": 10}, [True], [False], inputs=[N])
+        self.assertEqual(pattern(dly.outputs), "0")
+
+    def test_lowered_delay_acts_at_the_next_tick(self):
+        dly, clk = started("TBTOnOffDelay", {"OnDelay": 60, "OffDelay": 60}, inputs=[L])
+        self.assertEqual(self.drive(dly, clk, [(H, 0), (H, 20)]), "00")
+        dly.set_running("OnDelay", 5)
+        self.assertEqual(self.drive(dly, clk, [(H, 1)]), "1")
+        dly.set_running("OffDelay", 2)
+        self.assertEqual(self.drive(dly, clk, [(L, 0), (L, 1), (L, 1)]), "110")
+
+
+class StepDelay(unittest.TestCase):
+    def test_input_reaches_the_output_steps_later(self):
+        for steps in (1, 3, 100):
+            dly, _ = started("TBTVerzoegerung", {"Steps": steps})
+            rows = [[L]] + [[H]] * (steps + 1)
+            out = [dly.step(r)[0] for r in rows]
+            self.assertEqual(out, [L] * (steps + 1) + [H], steps)
+
+    def test_levels_pass_as_numbers(self):
+        dly, _ = started("TBTVerzoegerung", {"Steps": 2})
+        out = [dly.step([v])[0] for v in (3.3, -7.25, "12,5 V", N, 0.0, 0.0, 0.0)]
+        self.assertEqual(out, [L, L, 3.3, -7.25, 12.5, H, L])
+
+    def test_inversion_of_levels(self):
+        # inverted input: 0.0 above 2.5, else 5.0 (2.5 itself is not above)
+        dly, _ = started("TBTVerzoegerung", None, [True], [False])
+        out = [dly.step([v])[0] for v in (3.3, 2.5, N, -1.0, 0.0)]
+        self.assertEqual(out, [L, L, H, L, H])
+        # inverted output: 0.0 and 5.0 swap, other values are negated
+        dly, _ = started("TBTVerzoegerung", None, [False], [True])
+        out = [dly.step([v])[0] for v in (3.3, 5.0, 0.0, 0.0)]
+        self.assertEqual(out, [H, -3.3, L, H])
+
+    def test_the_ring_starts_afresh(self):
+        dly, _ = started("TBTVerzoegerung", {"Steps": 2})
+        run(dly, [[H], [H]])
+        dly.sim_stop()
+        dly.sim_start()
+        self.assertEqual([dly.step([H])[0] for _ in range(3)], [L, L, H])
+
+
+class PowerOnResetAndGround(unittest.TestCase):
+    def test_power_on_sequence(self):
+        por, clk = started("TBTPowerOnReset")
+        self.assertEqual(pattern(por.outputs), "1")
+        times = [0.002, 0.012, 0.0129, 0.013, 0.05, 0.102, 0.103, 0.2, 5.0]
+        out = "".join(pattern(clk.at(t).model.step([])) for t in times)
+        self.assertEqual(out, "111" + "000" + "111")   # first step at 2 ms: more than 10 ms
+        # a run stop starts the sequence again
+        por.sim_stop()
+        por.sim_start()
+        out = "".join(pattern(clk.at(t).model.step([])) for t in (5.0, 5.011, 5.101, 5.2))
+        self.assertEqual(out, "1011")
+
+    def test_power_on_across_the_tick_count_wrap(self):
+        por, clk = started("TBTPowerOnReset", ms=(1 << 32) - 5)
+        out = "".join(pattern(clk.at(t).model.step([])) for t in (0.0, 0.011, 0.05, 0.101))
+        self.assertEqual(out, "1001")
+
+    def test_ground(self):
+        gnd, _ = started("TBTMasse")
+        self.assertEqual(pattern(gnd.outputs), "0")
+        self.assertEqual(run(gnd, [[]] * 3), ["0"] * 3)
+        gnd, _ = started("TBTMasse", None, [], [True])
+        self.assertEqual(run(gnd, [[]]), ["1"])
+
+
+# I2C inputs "SDA", "SCL", "ADR", "$WR", "CLK", "|NOW"; outputs "ERR", "BSY", "$RD",
+# "/SCL", "/SDA".
+
+def i2c(program, **config):
+    config = dict({"Program": program}, **config)
+    model, clk = started("TBT_I2C_Master", config)
+    return model, clk
+
+
+def i2c_row(sda=H, adr=80.0, wr="A", clk=N, now=H):
+    return [sda, N, adr, wr, clk, now]
+
+
+def i2c_run(model, rows):
+    """"ERR", "BSY", "/SCL", "/SDA" after each row, as a text of 0 and 1."""
+    return [pattern(out[:2] + out[3:]) for out in (model.step(row) for row in rows)]
+
+
+def sent_bytes(actions):
+    """The bytes a line-action list sends: data levels taken at each clock release."""
+    data, bits, level = [], [], True
+    for a in actions:
+        if a in (2, 3):
+            level = a == 3
+        elif a == 1 and level is not None:
+            bits.append(1 if level else 0)
+    for k in range(0, len(bits) - len(bits) % 8, 8):
+        data.append(int("".join(map(str, bits[k:k + 8])), 2))
+    return data
+
+
+class I2CMaster(unittest.TestCase):
+    def setUp(self):
+        lm.I2C_BUS["busy"] = False
+
+    def queued(self, program, **row):
+        """The line actions a trigger queues (an external clock keeps them waiting)."""
+        m, _ = i2c(program, InternalClock=False)
+        i2c_run(m, [i2c_row(**row), i2c_row(now=L, **row)])
+        self.assertEqual(m.Queue[0], 3)             # the second run-start release
+        return m.Queue[1:]
+
+    def trigger(self, model, **row):
+        """Idles two steps (the release actions), then a falling "|NOW" edge."""
+        i2c_run(model, [i2c_row(**row), i2c_row(**row)])
+        return model.step(i2c_row(now=L, **row))
+
+    def test_write_program_queue(self):
+        m = lm.create("TBT_I2C_Master", {"Program": [0, 2, 7, 3, 7, 5]})
+        m.WriteData, m.WriteIndex = lm.from_byte_text("A"), 1
+        actions = m.expand(0xA0)
+        self.assertEqual(len(actions), 4 + 24 + 4 + 24 + 4 + 3)
+        self.assertEqual(actions[:4], [3, 1, 2, 0])
+        self.assertEqual(actions[4:28], [3, 1, 0, 2, 1, 0, 3, 1, 0] + [2, 1, 0] * 5)  # 0xA0
+        self.assertEqual(actions[28:32], [3, 1, 12, 0])
+        self.assertEqual(actions[-3:], [2, 1, 3])
+        self.assertEqual(sent_bytes(actions[4:28] + actions[32:56]), [0xA0, 0x41])
+
+    def test_address_limits_and_rounding(self):
+        for adr, write in ((200.0, 0xFE), (-3.0, 0x00), (80.5, 0xA0), (81.5, 0xA4), (N, 0),
+                           ("$50", 0xA0), (127.4, 0xFE)):
+            self.assertEqual(sent_bytes(self.queued([2, 1], adr=adr)), [write, write + 1], adr)
+
+    def test_data_bytes_repeat_the_last_character(self):
+        self.assertEqual(sent_bytes(self.queued([3, 3, 3], wr="xy")),
+                         [ord("x"), ord("y"), ord("y")])
+        # a start restarts the data position; "é" is one byte
+        actions = self.queued([3, 0, 3, 3], wr="éz")
+        self.assertEqual(sent_bytes(actions[:24] + actions[28:]), [0xE9, 0xE9, ord("z")])
+        # an empty text sends nothing
+        self.assertEqual(self.queued([3, 3, 5], wr=""), [2, 1, 3])
+
+    def test_bus_waveform_of_a_start_and_a_byte(self):
+        m, _ = i2c([0, 2, 5])
+        lines = []
+        rows = [i2c_row()] * 2 + [i2c_row(now=L)] + [i2c_row(now=L)] * 40
+        for row in rows:
+            out = m.step(row)
+            lines.append("%d%d" % (out[3] == H, out[4] == H))   # pulls on SCL, SDA
+        # run-start release, START (SDA released, SCL released, SDA low, SCL low), then
+        # 0xA0 MSB first, data set while SCL is low, then STOP; every pull is released
+        expect = ["00", "00",
+                  "00", "00", "01", "11"]
+        for bit in (1, 0, 1, 0, 0, 0, 0, 0):
+            expect += ["10", "00", "10"] if bit else ["11", "01", "11"]
+        expect += ["11", "01", "00"]
+        self.assertEqual(lines[:len(expect)], expect)
+        self.assertEqual(i2c_run(m, [i2c_row()]), ["0000"])  # idle: BSY low, lines free
+
+    def test_receive_with_sda_high_gives_255(self):
+        m, _ = i2c([4])
+        out = self.trigger(m, sda=H)
+        for _ in range(26):
+            out = m.step(i2c_row(sda=H))
+        self.assertEqual(out[2], "\xff")
+        self.assertEqual(out[1], L)
+        self.assertFalse(lm.I2C_BUS["busy"])
+
+    def test_loop_receives_loop_count_bytes(self):
+        m, _ = i2c([9, 4, 6, 10], LoopCount=3, InternalClock=False)
+        i2c_run(m, [i2c_row(), i2c_row(now=L)])
+        self.assertEqual(len(m.Queue), 1 + 3 * (25 + 3))
+        self.assertEqual(sum(1 for a in m.Queue if a == 4), 3)
+
+    def test_acknowledge_timeout(self):
+        m, clk = i2c([7, 7])
+        self.trigger(m, sda=H)                      # action 3 runs in the trigger step
+        clk.at(0.010)
+        i2c_run(m, [i2c_row(sda=H)] * 2)            # 1, then the wait begins at 10 ms
+        self.assertEqual(m.Queue[0], 12)
+        out = clk.at(1.010).model.step(i2c_row(sda=H))
+        self.assertEqual((out[0], m.Queue[0]), (L, 12))       # 1000 ms: not yet more
+        out = clk.at(1.011).model.step(i2c_row(sda=H))
+        self.assertEqual((out[0], m.Queue[0]), (H, 0))        # gave up, ERR high
+        i2c_run(m, [i2c_row(sda=H)] * 3)            # 0, then 3, 1 of the second wait
+        out = clk.at(1.5).model.step(i2c_row(sda=H))
+        self.assertEqual((out[0], m.Queue[0]), (H, 12))       # its own 1000 ms
+        out = clk.at(1.6).model.step(i2c_row(sda=L))
+        self.assertEqual((out[0], m.Queue[0]), (L, 0))        # acknowledged: ERR low
+
+    def test_second_trigger_while_busy_is_lost(self):
+        m, _ = i2c([4])
+        self.trigger(m)
+        queued = len(m.Queue)
+        i2c_run(m, [i2c_row(), i2c_row(now=L)])
+        self.assertEqual(len(m.Queue), queued - 2)
+
+    def test_external_clock(self):
+        m, _ = i2c([0], InternalClock=False)
+        # "CLK" unconnected reads high: one change from the low level of the run start,
+        # then nothing moves
+        self.assertEqual(i2c_run(m, [i2c_row()] + [i2c_row(now=L)] * 5), ["0100"] * 6)
+        self.assertEqual(m.Queue, [3, 3, 1, 2, 0])
+        i2c_run(m, [i2c_row(clk=c) for c in (H, H, L, L, H)])   # rising and falling edges
+        self.assertEqual(m.Queue, [1, 2, 0])
+
+    def test_empty_program_trigger_does_nothing(self):
+        m, _ = i2c([])
+        m.Received = "old"
+        out = self.trigger(m)
+        self.assertFalse(lm.I2C_BUS["busy"])
+        self.assertEqual((out[1], out[2]), (L, "old"))
+        # a master with a program still gets the bus afterwards
+        other, _ = i2c([4])
+        self.trigger(other)
+        self.assertTrue(lm.I2C_BUS["busy"])
+
+
+def ram_row(address, data=0, rw=H, lines=8):
+    return bits_lsb_first(address, lines) + bits_lsb_first(data, 8) + [rw]
+
+
+class Memories(unittest.TestCase):
+    # outputs "D7" .. "D0"
+    def test_sizes(self):
+        for name, count, size in (("TBTRAM", 17, 256), ("TBTRAM", 25, 65536),
+                                  ("TBTROM", 8, 256), ("TBTROM", 10, 1024),
+                                  ("TBTROM", 16, 65536)):
+            self.assertEqual(lm.create(name, {"InputCount": count}).size, size)
+        self.assertEqual(lm.create("TBTRAM").size, 256)
+        self.assertEqual(lm.create("TBTROM").size, 1024)
+        with self.assertRaises(ValueError):
+            lm.create("TBTRAM", {"InputCount": 26})
+        with self.assertRaises(ValueError):
+            lm.create("TBTROM", {"InputCount": 8, "Memory": [[255, "0102"]]})
+
+    def test_write_then_read(self):
+        ram, _ = started("TBTRAM")
+        rows = [ram_row(3, rw=H), ram_row(3, 0x5A, rw=L), ram_row(7, 0x11, rw=L),
+                ram_row(3, rw=H)]
+        self.assertEqual(run(ram, rows), ["00000000"] * 3 + ["01011010"])
+        self.assertEqual(ram.contents[7], 0)
+
+    def test_no_write_without_a_falling_edge(self):
+        ram, _ = started("TBTRAM", None, None, [True] * 8)
+        rows = [ram_row(1, 0xFF, rw=L), ram_row(2, 0xFE, rw=L)]
+        self.assertEqual([ram.step(r) for r in rows], [[L] * 8] * 2)   # not written yet
+        self.assertEqual(ram.contents[1:3], bytearray(2))
+        self.assertEqual(run(ram, [ram_row(1)]), ["11111111"])          # read 0, inverted
+
+    def test_write_takes_address_and_data_of_the_falling_step(self):
+        ram, _ = started("TBTRAM", {"InputCount": 25})
+        big = 0xBEEF
+        rows = [ram_row(big, 0x01, H, 16), ram_row(big, 0x42, L, 16),
+                ram_row(big + 1, 0x43, L, 16), ram_row(big, 0, H, 16)]
+        self.assertEqual(run(ram, rows)[-1], "01000010")
+        self.assertEqual(ram.contents[big + 1], 0)
+
+    def test_contents_survive_the_run_stop(self):
+        ram, _ = started("TBTRAM", {"InputCount": 17, "Memory": [[0, "A5"]]})
+        run(ram, [ram_row(9), ram_row(9, 0x77, L)])
+        ram.sim_stop()
+        ram.sim_start()
+        self.assertEqual(run(ram, [ram_row(9), ram_row(0)]), ["01110111", "10100101"])
+
+    def test_rom_follows_the_address_in_the_same_step(self):
+        rom, _ = started("TBTROM", {"InputCount": 8, "Memory": [[0, "0180"], [255, "FF"]]})
+        rows = [bits_lsb_first(a, 8) for a in (1, 0, 255, 2)]
+        self.assertEqual(run(rom, rows), ["10000000", "00000001", "11111111", "00000000"])
+        self.assertEqual(run(new("TBTROM"), [[N] * 10]), ["00000000"])
+
+    def test_content_file_pairs(self):
+        cases = [("12 34 56", "123456"), ("$FF", "FF"), ("0x1F", "1F"), ("ab", ""),
+                 ("ABC", "AB"), ("A B", ""), ("0A1B2", "0A1B"), ("A\r\nB", ""),
+                 ("5A\r\nC3\r\n", "5AC3"), ("5A\nC3\rE1", "5AC3E1"), ("", ""),
+                 ("x0Fy", "0F"), ("\u00e9AA", "AA")]
+        for text, data in cases:
+            self.assertEqual(lm.import_hex(text, 256).hex().upper(), data, text)
+        self.assertEqual(len(lm.import_hex("00 " * 300, 256)), 256)
+
+    def test_auto_load_at_every_start_and_stop(self):
+        config = {"InputCount": 17, "Memory": [[0, "EEEE"], [200, "77"]], "AutoLoad": True,
+                  "ContentFile": "a.hex"}
+        ram = lm.create("TBTRAM", config)
+        ram.files = {"a.hex": "01\r\n02\r\n"}
+        ram.sim_start()
+        self.assertEqual(run(ram, [ram_row(1), ram_row(1, 0x99, L), ram_row(1), ram_row(200)]),
+                         ["00000010", "00000010", "10011001", "00000000"])
+        ram.sim_stop()      # the file again: what the run wrote is gone
+        ram.sim_start()
+        self.assertEqual(run(ram, [ram_row(1)]), ["00000010"])
+        # a file that cannot be opened clears the memory
+        rom = lm.create("TBTROM", {"InputCount": 8, "Memory": [[5, "AA"]], "AutoLoad": True,
+                                   "ContentFile": "gone.hex"})
+        rom.sim_start()
+        self.assertEqual(rom.contents[:256], bytearray(256))
+        # without AutoLoad the contents stay
+        rom = lm.create("TBTROM", {"InputCount": 8, "Memory": [[5, "AA"]],
+                                   "ContentFile": "gone.hex"})
+        rom.sim_start()
+        self.assertEqual(rom.contents[5], 0xAA)
+
+    def test_memory_runs(self):
+        data = bytearray(64)
+        data[0:2] = b"\x01\x02"
+        data[5] = 3
+        data[40] = 0xFF
+        self.assertEqual(lm.memory_runs(data), [[0, "0102000000" + "03"], [40, "FF"]])
+        rom = lm.create("TBTROM", {"InputCount": 8, "Memory": lm.memory_runs(data)})
+        self.assertEqual(rom.contents[:64], data)
+
+
 class Vectors(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -736,6 +1326,155 @@ class Vectors(unittest.TestCase):
             first = a.read()
             self.assertEqual(first, b.read())
             self.assertNotEqual(first, c.read())
+
+
+def replay_clocked(record):
+    """Replays a scenario of the clocked group as the vector file describes it; the
+    outputs after the run start and after every step."""
+    model = lm.create(record["class"], record["config"], record["input_inverted"],
+                      record["output_inverted"])
+    if "files" in record:
+        model.files = record["files"]
+    clock = record["clock"]
+    model.set_clock(clock["perf"], clock["ms"], clock["perf_frequency"])
+    model.set_inputs(record["start_in"])
+    model.prepare_run()
+    start = model.sim_start()
+    outputs = []
+    for s in record["steps"]:
+        model.set_clock(s["perf"], s["ms"])
+        model.set_inputs(s["in"])
+        if s.get("restart"):
+            model.sim_stop()
+            model.sim_start()
+        for field, value in s.get("config", {}).items():
+            model.set_running(field, value)
+        for _ in range(s["ticks"]):
+            model.timer_tick()
+        outputs.append(model.step(s["in"]))
+    return start, outputs
+
+
+class LiteralTaktgeber(lm.TBTTaktgeber):
+    """The clock that restarts its count only when it equals Interval."""
+    def timer_tick(self):
+        self.TickCount += 1
+        if self.TickCount == self.Interval:
+            self.State = not self.State
+            self.TickCount = 0
+
+
+class LiteralOnOffDelay(lm.TBTOnOffDelay):
+    """The delay that restarts its count only when it equals the delay."""
+    def timer_tick(self):
+        self.TickCount += 1
+        delay = self.OnDelay if self.Rising else self.OffDelay
+        if self.TickCount == delay or delay == 0:
+            self.TickCount = 0
+            self.State = self.Rising
+            self.dout(0, self.Rising)
+
+
+class ClockedVectors(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.path = os.path.join(cls.tmp.name, "clocked.jsonl")
+        with open(os.devnull, "w") as quiet:
+            saved, sys.stdout = sys.stdout, quiet
+            try:
+                gen_logic_vectors.main(["gen", cls.path, "7", "clocked"])
+            finally:
+                sys.stdout = saved
+        with open(cls.path, encoding="utf-8") as f:
+            cls.records = [json.loads(line) for line in f]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def test_every_class_and_a_valid_shape(self):
+        self.assertEqual({r["class"] for r in self.records}, set(lm.CLOCKED_CLASSES))
+        for r in self.records:
+            n_in, n_out = len(r["input_inverted"]), len(r["output_inverted"])
+            text_out = [r["class"] == "TBT_I2C_Master" and i == lm.RD for i in range(n_out)]
+            levels_only = r["class"] != "TBTVerzoegerung"
+            self.assertEqual(len(r["start_in"]), n_in)
+            last_perf = r["clock"]["perf"]
+            for s in [{"in": r["start_in"], "out": r["start_out"]}] + r["steps"]:
+                self.assertEqual(len(s["in"]), n_in)
+                self.assertEqual(len(s["out"]), n_out)
+                for v, text in zip(s["out"], text_out):
+                    self.assertIsInstance(v, str if text else float)
+                    if levels_only and not text:
+                        self.assertIn(v, (0.0, 5.0))
+            for s in r["steps"]:
+                self.assertGreaterEqual(s["perf"], last_perf)
+                self.assertTrue(0 <= s["ms"] < 1 << 32 and s["ticks"] >= 0)
+                last_perf = s["perf"]
+            for i in range(n_in):
+                kinds = {type(s["in"][i]) for s in r["steps"]} | {type(r["start_in"][i])}
+                self.assertEqual(len(kinds), 1, r["class"])
+
+    def test_replay_gives_the_same_outputs(self):
+        for r in self.records:
+            start, outputs = replay_clocked(r)
+            self.assertEqual(start, r["start_out"], r["class"])
+            self.assertEqual(outputs, [s["out"] for s in r["steps"]], r["class"])
+
+    def test_vectors_tell_the_mended_counts_from_the_literal_ones(self):
+        for name, literal in (("TBTTaktgeber", LiteralTaktgeber),
+                              ("TBTOnOffDelay", LiteralOnOffDelay)):
+            lowered = [r for r in self.records
+                       if r["class"] == name and any("config" in s for s in r["steps"])]
+            self.assertTrue(lowered, name)
+            saved = lm.CLOCKED_CLASSES[name]
+            lm.CLOCKED_CLASSES[name] = literal
+            try:
+                for r in lowered:
+                    _, outputs = replay_clocked(r)
+                    self.assertNotEqual(outputs, [s["out"] for s in r["steps"]], name)
+            finally:
+                lm.CLOCKED_CLASSES[name] = saved
+
+    def test_edge_cases_are_among_the_vectors(self):
+        def scenarios(name, **config):
+            return [r for r in self.records if r["class"] == name
+                    and all(r["config"].get(k) == v for k, v in config.items())]
+        # the fast clock passes its 999th half period
+        self.assertTrue(any(len(r["steps"]) > 2000 for r in scenarios("TBTHiTakt")))
+        # a run stop and start inside a scenario, for every class
+        for name in lm.CLOCKED_CLASSES:
+            self.assertTrue(any(s.get("restart") for r in scenarios(name) for s in r["steps"]),
+                            name)
+        # the I2C master: received text, an acknowledge timeout, the empty program
+        i2c = scenarios("TBT_I2C_Master")
+        received = {s["out"][lm.RD] for r in i2c for s in r["steps"]}
+        self.assertIn("\xff", received)
+        self.assertTrue(any(len(t) >= 2 and t != "\xff\xff" for t in received))
+        self.assertTrue(any(r["output_inverted"][lm.ERR] is False and
+                            any(s["out"][lm.ERR] == 5.0 for s in r["steps"]) for r in i2c))
+        self.assertTrue(scenarios("TBT_I2C_Master", Program=[]))
+        # content files: read, too long, too short, odd lines, and one that cannot be opened
+        loaded = [r for r in self.records if r["config"].get("AutoLoad")]
+        self.assertEqual({r["class"] for r in loaded}, {"TBTRAM", "TBTROM"})
+        self.assertTrue(any(r["files"] == {} for r in loaded))
+        self.assertTrue(any(s.get("restart") for r in loaded if r["class"] == "TBTRAM"
+                            for s in r["steps"]))
+        # the power-on reset across the wrap of the tick count
+        self.assertTrue(any(r["clock"]["ms"] > (1 << 32) - 1000
+                            for r in scenarios("TBTPowerOnReset")))
+
+    def test_deterministic_per_seed(self):
+        again = os.path.join(self.tmp.name, "again.jsonl")
+        with open(os.devnull, "w") as quiet:
+            saved, sys.stdout = sys.stdout, quiet
+            try:
+                gen_logic_vectors.main(["gen", again, "7", "clocked"])
+            finally:
+                sys.stdout = saved
+        with open(self.path, "rb") as a, open(again, "rb") as b:
+            self.assertEqual(a.read(), b.read())
 
 
 def main():

@@ -13,7 +13,13 @@
 #include <vector>
 
 #include "components/logic/arithmetic.h"
+#include "components/logic/clocks.h"
+#include "components/logic/i2c_master.h"
+#include "components/logic/memories.h"
+#include "components/logic/timing.h"
 #include "core/class_registry.h"
+#include "platform/codec.h"
+#include "platform/dialogs.h"
 #include "tests/components/logic/logic_fixtures.h"
 #include "tests/support/python_script.h"
 #include "tests/support/source_path.h"
@@ -39,28 +45,38 @@ struct Scenario {
 
 QString GeneratorPath() { return SourcePath(QStringLiteral("tests/oracles/gen_logic_vectors.py")); }
 
-// Runs the generator once (fixed seed) and groups the scenarios by class.
-const std::map<QString, std::vector<Scenario>>& Vectors() {
-  static const std::map<QString, std::vector<Scenario>> vectors = [] {
-    std::map<QString, std::vector<Scenario>> byClass;
-    TestApp();
-    QTemporaryDir dir;
-    const QString out = dir.filePath(QStringLiteral("logic_vectors.jsonl"));
-    if (!RunPython({GeneratorPath(), out, QStringLiteral("1")}, {}, 120000)) return byClass;
-    QFile file(out);
-    if (!file.open(QIODevice::ReadOnly)) {
-      ADD_FAILURE() << "no vector file";
-      return byClass;
-    }
-    int index = 0;
-    while (!file.atEnd()) {
-      const QByteArray line = file.readLine().trimmed();
-      if (line.isEmpty()) continue;
-      const QJsonObject o = QJsonDocument::fromJson(line).object();
-      byClass[o.value(QStringLiteral("class")).toString()].push_back({index++, o});
-    }
+using TVectors = std::map<QString, std::vector<Scenario>>;
+
+// Runs the generator once for a group (fixed seed) and groups the scenarios by class.
+TVectors Generate(const QString& group) {
+  TVectors byClass;
+  TestApp();
+  QTemporaryDir dir;
+  const QString out = dir.filePath(QStringLiteral("logic_vectors.jsonl"));
+  if (!RunPython({GeneratorPath(), out, QStringLiteral("1"), group}, {}, 300000))
     return byClass;
-  }();
+  QFile file(out);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ADD_FAILURE() << "no vector file";
+    return byClass;
+  }
+  int index = 0;
+  while (!file.atEnd()) {
+    const QByteArray line = file.readLine().trimmed();
+    if (line.isEmpty()) continue;
+    const QJsonObject o = QJsonDocument::fromJson(line).object();
+    byClass[o.value(QStringLiteral("class")).toString()].push_back({index++, o});
+  }
+  return byClass;
+}
+
+const TVectors& Vectors() {
+  static const TVectors vectors = Generate(QStringLiteral("basic"));
+  return vectors;
+}
+
+const TVectors& ClockedScenarios() {
+  static const TVectors vectors = Generate(QStringLiteral("clocked"));
   return vectors;
 }
 
@@ -170,6 +186,185 @@ TEST(LogicVectorsCoverage, EveryClassIsReplayed) {
     EXPECT_TRUE(IsBauteilClassRegistered(cls)) << cls.toStdString() << " is not registered";
   }
   EXPECT_EQ(Vectors().size(), std::size(kClasses));
+}
+
+// ---- clocked scenarios: the manual clock, display ticks, run restarts and content files ----
+
+const char* const kClockedClasses[] = {
+    "TBTTaktgeber",   "TBTHiTakt",       "TBTTaktgeber_ES", "TBTVCO",   "TBTMonoFlop",
+    "TBTMonoFlopDyn", "TBTOnOffDelay",   "TBTVerzoegerung", "TBTPowerOnReset",
+    "TBTMasse",       "TBT_I2C_Master",  "TBTRAM",          "TBTROM",
+};
+
+// Writes one config field as a stored record or the run-time dialog would; false when unknown.
+bool ApplyClockedField(TIOBauteil& c, const QString& key, const QJsonValue& v,
+                       const QString& folder) {
+  const int32_t n = v.toInt();
+  if (key == QLatin1String("InputCount")) {
+    c.SetInputCount(n);
+  } else if (auto* t = dynamic_cast<TBTTaktgeber*>(&c); t && key == QLatin1String("Interval")) {
+    t->Interval = n;
+  } else if (auto* h = dynamic_cast<TBTHiTakt*>(&c); h && key == QLatin1String("Frequency")) {
+    h->Frequency = n;
+  } else if (auto* m = dynamic_cast<TBTMonoFlopBase*>(&c);
+             m && key == QLatin1String("Retrigger")) {
+    m->Retrigger = v.toBool();
+  } else if (auto* mf = dynamic_cast<TBTMonoFlop*>(&c); mf && key == QLatin1String("Duration")) {
+    mf->Duration = Extended(v.toDouble());
+  } else if (auto* d = dynamic_cast<TBTOnOffDelay*>(&c); d && key == QLatin1String("OnDelay")) {
+    d->OnDelay = n;
+  } else if (d && key == QLatin1String("OffDelay")) {
+    d->OffDelay = n;
+  } else if (auto* st = dynamic_cast<TBTVerzoegerung*>(&c); st && key == QLatin1String("Steps")) {
+    st->Steps = n;
+  } else if (auto* i2c = dynamic_cast<TBT_I2C_Master*>(&c); i2c && key == QLatin1String("Program")) {
+    i2c->Program.clear();
+    for (const QJsonValue& code : v.toArray()) i2c->Program.push_back(code.toInt());
+  } else if (i2c && key == QLatin1String("InternalClock")) {
+    i2c->InternalClock = v.toBool();
+  } else if (i2c && key == QLatin1String("LoopCount")) {
+    i2c->LoopCount = n;
+  } else if (auto* mem = dynamic_cast<TBTMemory*>(&c); mem && key == QLatin1String("Memory")) {
+    mem->Memory.fill(0);
+    for (const QJsonValue& run : v.toArray()) {
+      const QByteArray bytes = QByteArray::fromHex(run.toArray()[1].toString().toLatin1());
+      const int32_t first = run.toArray()[0].toInt();
+      for (qsizetype k = 0; k < bytes.size(); ++k)
+        mem->Memory[size_t(first + k)] = uint8_t(bytes[k]);
+    }
+  } else if (mem && key == QLatin1String("AutoLoad")) {
+    mem->AutoLoad = v.toBool();
+  } else if (mem && key == QLatin1String("ContentFile")) {
+    mem->ContentFile = QDir(folder).filePath(v.toString());
+  } else {
+    ADD_FAILURE() << "unknown config field " << key.toStdString();
+    return false;
+  }
+  return true;
+}
+
+// Compares every output with the model's; returns false on the first difference.
+bool SameOutputs(const TIOBauteil& c, const QJsonArray& out, const std::string& where) {
+  for (int32_t o = 0; o < c.OutputCount && o < out.size(); ++o) {
+    const TBauteilPin& pin = c.Outputs[o];
+    if (out[o].isString()) {
+      if (pin.Text == out[o].toString()) continue;
+      ADD_FAILURE() << where << ", output " << o << " (\"" << pin.Name().toStdString()
+                    << "\"): text \"" << pin.Text.toStdString() << "\", model \""
+                    << out[o].toString().toStdString() << "\"";
+      return false;
+    }
+    const Extended want = static_cast<Extended>(out[o].toDouble());
+    if (pin.Value == want) continue;
+    ADD_FAILURE() << where << ", output " << o << " (\"" << pin.Name().toStdString()
+                  << "\"): got " << static_cast<double>(pin.Value) << ", model "
+                  << static_cast<double>(want);
+    return false;
+  }
+  return true;
+}
+
+void SetInputs(TComponentBench& b, const QJsonArray& in) {
+  for (int32_t i = 0; i < b.Component().InputCount && i < in.size(); ++i) {
+    if (in[i].isString())
+      b.SetText(i, in[i].toString());
+    else if (in[i].isDouble())
+      b.Set(i, static_cast<Extended>(in[i].toDouble()));
+    else
+      b.Open(i);
+  }
+}
+
+// Replays one clocked scenario; false when it disagrees (the first difference is reported).
+bool ReplayClocked(const QString& cls, const Scenario& s) {
+  const QJsonObject& d = s.Data;
+  QTemporaryDir folder;
+  const QJsonObject files = d.value(QStringLiteral("files")).toObject();
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    QFile f(folder.filePath(it.key()));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(ToAnsi(it.value().toString()));
+  }
+  TComponentBench b(cls);
+  if (!b.Valid()) return false;
+  TIOBauteil& c = b.Component();
+  const QJsonObject config = d.value(QStringLiteral("config")).toObject();
+  for (auto it = config.begin(); it != config.end(); ++it)
+    if (!ApplyClockedField(c, it.key(), it.value(), folder.path())) return false;
+  const QJsonArray inInv = d.value(QStringLiteral("input_inverted")).toArray();
+  const QJsonArray outInv = d.value(QStringLiteral("output_inverted")).toArray();
+  if (inInv.size() != c.InputCount || outInv.size() != c.OutputCount) {
+    ADD_FAILURE() << "scenario " << s.Index << ": pin counts differ";
+    return false;
+  }
+  for (int32_t i = 0; i < c.InputCount; ++i) b.Invert(i, inInv[i].toBool());
+  for (int32_t i = 0; i < c.OutputCount; ++i) b.InvertOutput(i, outInv[i].toBool());
+
+  TManualClock& clock = TComponentBench::Clock();
+  const QJsonObject start = d.value(QStringLiteral("clock")).toObject();
+  PerfFrequency = int64_t(start.value(QStringLiteral("perf_frequency")).toDouble());
+  clock.Counter = int64_t(start.value(QStringLiteral("perf")).toDouble());
+  clock.TickCount = uint32_t(start.value(QStringLiteral("ms")).toDouble());
+  SetInputs(b, d.value(QStringLiteral("start_in")).toArray());
+  c.PrepareRun();
+  c.SimStart();
+  SimRunning = true;
+  struct TRunEnds {
+    ~TRunEnds() { SimRunning = false; }
+  } runEnds;
+  const std::string name = cls.toStdString() + " scenario " + std::to_string(s.Index);
+  if (!SameOutputs(c, d.value(QStringLiteral("start_out")).toArray(), name + ", run start"))
+    return false;
+  const QJsonArray steps = d.value(QStringLiteral("steps")).toArray();
+  for (qsizetype k = 0; k < steps.size(); ++k) {
+    const QJsonObject step = steps[k].toObject();
+    clock.Counter = int64_t(step.value(QStringLiteral("perf")).toDouble());
+    clock.TickCount = uint32_t(step.value(QStringLiteral("ms")).toDouble());
+    SetInputs(b, step.value(QStringLiteral("in")).toArray());
+    if (step.value(QStringLiteral("restart")).toBool()) {
+      c.SimStop();
+      c.SimStart();
+    }
+    const QJsonObject change = step.value(QStringLiteral("config")).toObject();
+    for (auto it = change.begin(); it != change.end(); ++it)
+      if (!ApplyClockedField(c, it.key(), it.value(), folder.path())) return false;
+    for (int t = step.value(QStringLiteral("ticks")).toInt(); t > 0; --t) c.TimerTick();
+    c.Step();
+    if (!SameOutputs(c, step.value(QStringLiteral("out")).toArray(),
+                     name + ", step " + std::to_string(k)))
+      return false;
+  }
+  return true;
+}
+
+class ClockedVectors : public LogicTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClockedVectors, ReplayAgreesWithTheModel) {
+  const QString cls = QString::fromLatin1(GetParam());
+  const auto& vectors = ClockedScenarios();
+  const auto it = vectors.find(cls);
+  ASSERT_NE(it, vectors.end()) << "no scenarios for " << GetParam();
+  // A content file that cannot be read is reported; the model leaves the report out.
+  const TDialogHook previous = SetDialogHook([](const TDialogRequest&) {
+    return TDialogAnswer{IDOK, {}, 0, {}};
+  });
+  int failed = 0;
+  for (const Scenario& s : it->second) failed += !ReplayClocked(cls, s);
+  SetDialogHook(previous);
+  EXPECT_EQ(failed, 0) << failed << " of " << it->second.size() << " scenarios disagree";
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, ClockedVectors, ::testing::ValuesIn(kClockedClasses),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
+
+TEST(ClockedVectorsCoverage, EveryClassIsReplayed) {
+  QSet<QString> listed;
+  for (const char* cls : kClockedClasses) listed.insert(QString::fromLatin1(cls));
+  for (const auto& [cls, scenarios] : ClockedScenarios())
+    EXPECT_TRUE(listed.contains(cls)) << cls.toStdString() << " is in the vectors only";
+  EXPECT_EQ(ClockedScenarios().size(), std::size(kClockedClasses));
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// The clock generators: a square wave on one logic output. The slow clocks count the 50 ms
+// display ticks, the fast ones time their half periods with the performance counter.
+#include <QString>
+#include <cstdint>
+
+#include "components/logic/gates.h"
+
+// Common body of the four clocks: the square-wave symbol.
+class TBTClock : public TBTLogic {
+ public:
+  void Paint(TCanvas& canvas) override;
+
+  bool State = false;
+
+ protected:
+  explicit TBTClock(const TLogicInfo& info) : TBTLogic(info) {}
+  // The spin row of the fixed clocks, then the design rows.
+  int32_t EditSpin(const QString& caption, int32_t& value, int32_t maximum, int32_t minimum);
+};
+
+// Slow clock with a fixed half period of Interval ticks (0.1 s .. 1000 s full period).
+class TBTTaktgeber : public TBTClock {
+ public:
+  TBTTaktgeber();
+  void Step() override;
+  void SimStart() override;
+  void TimerTick() override;
+  int32_t EditProperties() override;
+  QString GetHint() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+
+  int32_t Interval = 1;
+  int32_t TickCount = 0;
+};
+
+// Fast clock of 1 Hz .. 1 kHz.
+class TBTHiTakt : public TBTClock {
+ public:
+  TBTHiTakt();
+  void Step() override;
+  void SimStart() override;
+  int32_t EditProperties() override;
+  QString GetHint() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+
+  int32_t Frequency = 1000;
+  int32_t HalfPeriods = 1;
+  int64_t StartStamp = 0;
+};
+
+// Slow clock whose full period in seconds comes from input "f".
+class TBTTaktgeber_ES : public TBTClock {
+ public:
+  TBTTaktgeber_ES();
+  void Step() override;
+  void SimStart() override;
+  void TimerTick() override;
+
+  int32_t Interval = 1;
+  int32_t TickCount = 0;
+};
+
+// Clock whose frequency in Hz comes from input "f" (0.01 .. 1000).
+class TBTVCO : public TBTClock {
+ public:
+  TBTVCO();
+  void Step() override;
+  void SimStart() override;
+
+  double Frequency = 1000.0;
+  int64_t StartStamp = 0;
+};
+
+void RegisterClockClasses();

@@ -1,0 +1,182 @@
+#include "components/logic/dde_components.h"
+
+#include <QStringList>
+
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/stream.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr TLogicInfo kClientInfo{
+    {{"DDE Client", "DDE client", "Client DDE"},
+     {"DDEC", "DDEC", "DDEC"}, 0, {}, 1, {"$"}, 18862, true, false}};
+constexpr TLogicInfo kPokeInfo{
+    {{"DDE Client", "DDE client", "Client DDE"},
+     {"DDECP", "DDECP", "DDECP"}, 2, {"$", "|CLK"}, 1, {"$"}, 18862, true, false}};
+constexpr TLogicInfo kServerInfo{
+    {{"DDE Server", "DDE server", "Serveur DDE"},
+     {"DDES", "DDES", "DDES"}, 4, {}, 0, {}, 18859, true, false}};
+
+constexpr int32_t kMaxServerInputs = 16;
+
+}  // namespace
+
+void TBTDdeBase::Paint(TCanvas& canvas) {
+  TBTLogic::Paint(canvas);
+  DrawBodyText(canvas, QStringLiteral("DDE"), DrawColor);
+}
+
+// ---- client ----
+
+TBT_DDE_Client::TBT_DDE_Client() : TBT_DDE_Client(kClientInfo) {}
+
+TBT_DDE_Client::TBT_DDE_Client(const TLogicInfo& info) : TBTDdeBase(info) {}
+
+void TBT_DDE_Client::SetConversation(TDdeClientConv* conv) {
+  FConversation = conv;
+  ClientItem.SetConversation(conv);
+}
+
+void TBT_DDE_Client::SimStart() {
+  if (Connected) ClientItem.SetDdeItem(ItemName);
+  LastText += QLatin1Char('x');  // the first text read after a start always goes out
+  LastTry = GetTickCount();
+}
+
+void TBT_DDE_Client::SimStop() {
+  TBTDdeBase::SimStop();
+  Connected = false;
+  ClientItem.SetConversation(nullptr);
+}
+
+// An unconnected client links again every 3 s since its last attempt (the run's link counts as
+// one).
+void TBT_DDE_Client::Step() {
+  if (!Connected) {
+    const uint32_t now = GetTickCount();
+    if (!FConversation || now - LastTry < RetryInterval) return;
+    LastTry = now;
+    DdeLinking = true;
+    Connected = FConversation->OpenLink(Service, Topic);
+    if (Connected) ClientItem.SetDdeItem(ItemName);
+    DdeLinking = false;
+    return;
+  }
+  const QString& text = ClientItem.Text();
+  if (text != LastText) {
+    LastText = text;
+    SetOutputString(0, text);
+  }
+}
+
+int32_t TBT_DDE_Client::EditProperties() {
+  Default_Dlg->setWindowTitle(GetUserText());
+  Default_Dlg->HelpContext = 0;
+  TPropScrollbox& props = *Default_Dlg->Props;
+  props.AddEditProp(Translate(QStringLiteral("Server")), Service, 200, 0);
+  props.AddEditProp(Translate(QStringLiteral("Thema")), Topic, 200, 0);
+  props.AddEditProp(Translate(QStringLiteral("Objekt")), ItemName, 200, 0);
+  props.AddOptionsSection(UserText, RuntimeAdjustable);
+  return Default_Dlg->exec();
+}
+
+void TBT_DDE_Client::WriteData(TStream& stream, TWriter& writer) {
+  TBTDdeBase::WriteData(stream, writer);
+  writer.WriteString(Service);
+  writer.WriteString(Topic);
+  writer.WriteString(ItemName);
+}
+
+void TBT_DDE_Client::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTDdeBase::ReadData(stream, reader, fileVersion);
+  Service = reader.ReadString();
+  Topic = reader.ReadString();
+  ItemName = reader.ReadString();
+}
+
+// ---- poke client ----
+
+TBT_DDE_Client_Poke::TBT_DDE_Client_Poke() : TBT_DDE_Client(kPokeInfo) {}
+
+// Each falling edge of "|CLK" sends the text input, cut to the poke buffer.
+void TBT_DDE_Client_Poke::Step() {
+  TBT_DDE_Client::Step();
+  if (!Connected) return;
+  const bool clock = GetDigitalInput(1);
+  if (clock == LastClock) return;
+  LastClock = clock;
+  if (clock || !Conversation()) return;
+  Conversation()->PokeData(ItemName, GetInputString(0).left(PokeBufferSize));
+}
+
+// ---- server ----
+
+TBT_DDE_Server::TBT_DDE_Server() : TBTDdeBase(kServerInfo) {
+  if (!DdeServerConv) DdeServerConv = new TDdeServerConv(QStringLiteral("DDE"));
+}
+
+void TBT_DDE_Server::NameInputPins() {
+  for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[i].SetName(QStringLiteral("S%1").arg(i));
+}
+
+bool TBT_DDE_Server::PinCountsValid() const {
+  return OutputCount == 0 && InputCount >= 1 && InputCount <= kMaxServerInputs;
+}
+
+void TBT_DDE_Server::CreateItems() {
+  if (Number < 1) return;
+  for (int32_t i = 0; i < InputCount; ++i) {
+    auto item = std::make_unique<TDdeServerItem>(CircuitPath + QLatin1Char('_') + Prefix +
+                                                 QString::number(Number) +
+                                                 QStringLiteral("_S") + QString::number(i));
+    item->SetText(QStringLiteral("0"));
+    item->SetServerConv(DdeServerConv);
+    ServerItems.push_back(std::move(item));
+  }
+}
+
+void TBT_DDE_Server::SimStart() { DdeServerLastUpdate = QueryPerformanceCounter(); }
+
+// At most one item of all servers is updated per millisecond: the lowest changed input of the
+// first server stepped after the millisecond. A server without items touches none.
+void TBT_DDE_Server::Step() {
+  const int64_t now = QueryPerformanceCounter();
+  DdeServerNow = now;
+  if (Extended(now - DdeServerLastUpdate) / Extended(PerfFrequency) < 0.001L) return;
+  DdeServerLastUpdate = now;
+  const int32_t n = std::min<int32_t>(InputCount, int32_t(ServerItems.size()));
+  for (int32_t i = 0; i < n; ++i) {
+    const QString text = GetInputString(i);
+    TDdeServerItem& item = *ServerItems[size_t(i)];
+    if (text != item.Text()) {
+      item.SetText(text);
+      return;
+    }
+  }
+}
+
+int32_t TBT_DDE_Server::EditProperties() {
+  Default_Dlg->setWindowTitle(GetTypeCaption());
+  Default_Dlg->HelpContext = HelpContext;
+  QStringList counts;
+  for (int32_t n = 1; n <= kMaxServerInputs; ++n) counts << QString::number(n);
+  int32_t index = InputCount - 1;
+  Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64, counts);
+  const int32_t result = Default_Dlg->exec();
+  SetInputCount(index + 1);
+  ClearItems();
+  CreateItems();
+  return result;
+}
+
+void RegisterDdeClasses() {
+  RegisterBauteilClass<TBT_DDE_Server>(QStringLiteral("TBT_DDE_Server"));
+  RegisterBauteilClass<TBT_DDE_Client>(QStringLiteral("TBT_DDE_Client"));
+  RegisterBauteilClass<TBT_DDE_Client_Poke>(QStringLiteral("TBT_DDE_Client_Poke"));
+  if (!NewDdeClientConvHook)
+    NewDdeClientConvHook = [] { return std::make_unique<TDdeClientConv>(); };
+}

@@ -1,0 +1,204 @@
+#include "components/logic/memories.h"
+
+#include <QComboBox>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <algorithm>
+#include <span>
+
+#include "components/logic/memory_editor.h"
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "core/stream.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+constexpr TLogicInfo kRAMInfo{
+    {{"RAM", "RAM", "RAM"},
+     {"RAM", "RAM", "RAM"}, 17, {}, 8, {}, 18385, true, false},
+    {"RAM", "RAM", "RAM"}};
+constexpr TLogicInfo kROMInfo{
+    {{"ROM", "ROM", "ROM"},
+     {"ROM", "ROM", "ROM"}, 10, {}, 8, {}, 18390, true, false},
+    {"ROM", "ROM", "ROM"}};
+
+constexpr int32_t kMinLines = 8;
+constexpr int32_t kMaxLines = 16;
+
+}  // namespace
+
+// ---- TBTMemory ----
+
+bool TBTMemory::PinCountsValid() const {
+  const int32_t lines = InputCount - FExtraInputs;
+  return OutputCount == 8 && lines >= kMinLines && lines <= kMaxLines;
+}
+
+void TBTMemory::NameOutputPins() {
+  for (int32_t k = 0; k < Outputs.Count(); ++k)
+    Outputs[k].SetName(QStringLiteral("D%1").arg(7 - k));
+}
+
+uint32_t TBTMemory::ReadAddress() const {
+  const int32_t lines = AddressLines();
+  const TBauteilPin* pins = Inputs.begin();
+  uint32_t a = 0;
+  for (int32_t b = 0; b < lines; ++b)
+    if (ReadDigitalPin(pins[b])) a |= 1u << b;
+  return a;
+}
+
+void TBTMemory::Output(int32_t out) {
+  if (out == LastOutput) return;
+  TBauteilPin* pins = Outputs.begin();
+  for (int32_t i = 0; i < 8; ++i) WriteDigitalPin(pins[7 - i], (out >> i) & 1);
+  LastOutput = out;
+}
+
+void TBTMemory::Step() { Output(Memory[ReadAddress()]); }
+
+void TBTMemory::PrepareRun() { FLoadReported = false; }
+
+// A content file that cannot be read leaves the memory cleared, as an empty file would, and is
+// reported once per run (the stop reloads as the start does).
+void TBTMemory::SimStart() {
+  LastOutput = -1;
+  if (!AutoLoad) return;
+  const THexImport result =
+      ImportHexContent(ContentFile, std::span<uint8_t>(Memory.data(), size_t(Size())));
+  if (result.Ok()) return;
+  std::fill_n(Memory.begin(), Size(), uint8_t(0));
+  if (FLoadReported) return;
+  FLoadReported = true;
+  MessageBox(Prefix + QString::number(Number) + QStringLiteral(": ") + result.Error,
+             QStringLiteral("Kalvoran"), TMsgType::Warning, TMsgButtons::OK);
+}
+
+QString TBTMemory::GetHint() {
+  QString hint = TBTLogic::GetHint() + QLatin1Char('\r') + QString::number(Size()) +
+                 QStringLiteral(" Bytes");
+  const QString name = ContentFile.mid(
+      std::max(ContentFile.lastIndexOf(QLatin1Char('\\')), ContentFile.lastIndexOf(QLatin1Char('/'))) + 1);
+  if (AutoLoad && !name.isEmpty()) hint += QLatin1Char('\r') + name;
+  return hint;
+}
+
+int32_t TBTMemory::EditProperties() {
+  THexEditor editor;
+  const int32_t firstCount = FExtraInputs + kMinLines;
+  editor.cb_Groesse->setCurrentIndex(InputCount - firstCount);
+  editor.Size = Size();
+  editor.CB_AutoLoad->setChecked(AutoLoad);
+  editor.E_Datei->setText(ContentFile);
+  editor.ViewMode = ViewMode;
+  editor.setWindowTitle(GetUserText());
+  editor.HelpId = HelpContext;
+  std::copy_n(Memory.begin(), Size(), editor.Buffer.begin());
+  editor.CheckViewButton();
+  editor.ShowContents();
+  const bool design = !SimRunning && !StandAlone;
+  editor.cb_RuntimeEdit->setChecked(RuntimeAdjustable);
+  editor.cb_RuntimeEdit->setVisible(design);
+  editor.cb_Groesse->setEnabled(design);
+  const int32_t result = editor.exec() == QDialog::Accepted ? 1 : 2;
+  if (result != 1) return result;
+  RuntimeAdjustable = editor.cb_RuntimeEdit->isChecked();
+  SetInputCount(editor.cb_Groesse->currentIndex() + firstCount);
+  AutoLoad = editor.CB_AutoLoad->isChecked();
+  ContentFile = editor.E_Datei->text();
+  std::copy_n(editor.Buffer.begin(), Size(), Memory.begin());
+  ViewMode = editor.ViewMode;
+  return result;
+}
+
+void TBTMemory::WriteSettings(TWriter& writer) const {
+  writer.WriteBoolean(AutoLoad);
+  writer.WriteString(ContentFile);
+}
+
+void TBTMemory::ReadSettings(TReader& reader) {
+  AutoLoad = reader.ReadBoolean();
+  ContentFile = reader.ReadString();
+}
+
+void TBTMemory::WriteContents(TWriter& writer) const { writer.Write(Memory.data(), Size()); }
+
+void TBTMemory::ReadContents(TReader& reader) { reader.Read(Memory.data(), Size()); }
+
+// ---- RAM ----
+
+TBTRAM::TBTRAM() : TBTMemory(kRAMInfo, 9) {}
+
+void TBTRAM::NameInputPins() {
+  const int32_t lines = InputCount - 9;
+  for (int32_t i = 0; i < Inputs.Count(); ++i) {
+    QString name;
+    if (i < lines)
+      name = QStringLiteral("A%1").arg(i);
+    else if (i < lines + 8)
+      name = QStringLiteral("Di%1").arg(i - lines);
+    else
+      name = QStringLiteral("|R/W");
+    Inputs[i].SetName(name);
+  }
+}
+
+void TBTRAM::Step() {
+  const int32_t lines = AddressLines();
+  const TBauteilPin* pins = Inputs.begin();
+  const bool rw = ReadDigitalPin(pins[lines + 8]);
+  if (rw) {
+    Output(Memory[ReadAddress()]);
+  } else if (LastRW) {
+    uint8_t byte = 0;
+    for (int32_t b = 0; b < 8; ++b)
+      if (ReadDigitalPin(pins[lines + b])) byte |= uint8_t(1u << b);
+    Memory[ReadAddress()] = byte;
+  }
+  LastRW = rw;
+}
+
+void TBTRAM::SimStart() {
+  LastRW = false;
+  TBTMemory::SimStart();
+}
+
+void TBTRAM::WriteData(TStream& stream, TWriter& writer) {
+  TBTMemory::WriteData(stream, writer);
+  WriteSettings(writer);
+  WriteContents(writer);
+}
+
+// Files of version 1 and older carry nothing of the RAM's own.
+void TBTRAM::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTMemory::ReadData(stream, reader, fileVersion);
+  if (fileVersion <= 1) return;
+  ReadSettings(reader);
+  ReadContents(reader);
+}
+
+// ---- ROM ----
+
+TBTROM::TBTROM() : TBTMemory(kROMInfo, 0) {}
+
+void TBTROM::NameInputPins() {
+  for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[i].SetName(QStringLiteral("A%1").arg(i));
+}
+
+void TBTROM::WriteData(TStream& stream, TWriter& writer) {
+  TBTMemory::WriteData(stream, writer);
+  WriteContents(writer);
+  WriteSettings(writer);
+}
+
+void TBTROM::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTMemory::ReadData(stream, reader, fileVersion);
+  ReadContents(reader);
+  if (fileVersion > 1) ReadSettings(reader);
+}
+
+void RegisterMemoryClasses() {
+  RegisterBauteilClass<TBTRAM>(QStringLiteral("TBTRAM"));
+  RegisterBauteilClass<TBTROM>(QStringLiteral("TBTROM"));
+}

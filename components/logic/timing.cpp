@@ -1,0 +1,347 @@
+#include "components/logic/timing.h"
+
+#include <cmath>
+
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/routines.h"
+#include "core/stream.h"
+#include "platform/canvas.h"
+#include "platform/clock.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+constexpr TLogicInfo kMonoFlopInfo{
+    {{"MonoFlop", "Mono-flop", "Monoflop"},
+     {"MF", "MF", "MF"}, 2, {"|E", "/RST"}, 2, {"/Q", "Q"}, 18280, true, true}};
+constexpr TLogicInfo kMonoFlopDynInfo{
+    {{"MonoFlop, einstellbar", "Mono-flop", "Monoflop ajustable"},
+     {"MFD", "MFD", "MFD"}, 3, {"|E", "T", "/RST"}, 2, {"/Q", "Q"}, 18281, true, true}};
+constexpr TLogicInfo kOnOffDelayInfo{
+    {{"Schaltverzögerung", "Switch delay", "Interrupteur\rtemporisé"},
+     {"DLY", "DLY", "DLY"}, 1, {"In"}, 1, {"Out"}, 18295, true, true}};
+constexpr TLogicInfo kDelayInfo{
+    {{"Verzögerung", "Delay", "Délais"},
+     {"DLY", "DLY", "DLY"}, 1, {"E"}, 1, {"A"}, 18535, true, false}};
+constexpr TLogicInfo kPowerOnResetInfo{
+    {{"Power-On-Reset", "Power-On-Reset", "Reset à la mise\rsous tension"},
+     {"PON", "PON", "PON"}, 0, {}, 1, {}, 18540, false, false}};
+constexpr TLogicInfo kMasseInfo{
+    {{"Masse", "Ground", "Masse"}, {"", "", ""}, 0, {}, 1, {}, 18525, false, false}};
+
+const QString kTriggered = QStringLiteral("Triggered");
+const QString kRetrigger = QStringLiteral("Retrigger");
+
+// A float with up to 15 significant digits and a decimal comma, exponent as "E-5".
+QString FloatText(Extended x) {
+  QString s = QString::number(double(x), 'g', 15);
+  const qsizetype e = s.indexOf(QLatin1Char('e'));
+  if (e >= 0) {
+    const QString mantissa = s.left(e);
+    const int exponent = s.mid(e + 1).toInt();
+    s = mantissa + QLatin1Char('E') + QString::number(exponent);
+  }
+  return s.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+void SetupDialog(TIOBauteil& c) {
+  Default_Dlg->setWindowTitle(c.GetUserText());
+  Default_Dlg->HelpContext = c.HelpContext;
+}
+
+// The symbol text in the line colour, transparent.
+void SymbolText(TCanvas& canvas, TColor color, int32_t height, int32_t x, int32_t y,
+                const QString& text) {
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("ARIAL");
+  canvas.Font.Height = height;
+  canvas.Font.Color = color;
+  canvas.TextOut(x, y, text);
+}
+
+}  // namespace
+
+// ---- monoflops ----
+
+void TBTMonoFlopBase::Paint(TCanvas& canvas) {
+  TBTLogic::Paint(canvas);
+  const int32_t cx = CentreX();
+  const int32_t top = FFromCentre ? CentreY() + FPulseTop : BodyRect.Top + FPulseTop;
+  const int32_t bottom = top + 16;
+  canvas.Pen.Color = LineColor();
+  canvas.Pen.Width = 2;
+  canvas.Polyline({{cx - 15, bottom}, {cx - 8, bottom}, {cx - 8, top}, {cx + 8, top},
+                   {cx + 8, bottom}, {cx + 15, bottom}});
+  const int32_t y = Inputs[0].Y;
+  const int32_t edge = Mirrored ? BodyRect.Right : BodyRect.Left;
+  canvas.Polyline({{edge, y - 12}, {Mirrored ? edge - 16 : edge + 16, y}, {edge, y + 12}});
+}
+
+void TBTMonoFlopBase::WriteOutputs(bool q) {
+  SetDigitalOutput(0, !q);
+  SetDigitalOutput(1, q);
+}
+
+void TBTMonoFlopBase::SimStart() {
+  WriteOutputs(false);
+  Triggered = false;
+}
+
+void TBTMonoFlopBase::Step() {
+  ReadDuration();
+  const bool t = GetDigitalInput(0);
+  if (!GetDigitalInput(FResetInput)) {
+    SimStart();
+  } else {
+    if (!t && LastTrigger && (Retrigger || !Triggered)) {
+      Triggered = true;
+      WriteOutputs(true);
+      StartStamp = QueryPerformanceCounter();
+    }
+    if (Triggered &&
+        PulseOver(Extended(QueryPerformanceCounter() - StartStamp) / Extended(PerfFrequency)))
+      SimStart();
+  }
+  LastTrigger = t;
+}
+
+void TBTMonoFlopBase::SaveState(TIniFile& ini, const QString& levelPath) {
+  ini.WriteBool(StateSection(levelPath), kTriggered, Triggered);
+}
+
+// A pulse that ran at the last stop runs again for its full duration.
+void TBTMonoFlopBase::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  Triggered = ini.ReadBool(StateSection(levelPath), kTriggered, false);
+  WriteOutputs(Triggered);
+  StartStamp = QueryPerformanceCounter();
+}
+
+TBTMonoFlop::TBTMonoFlop() : TBTMonoFlopBase(kMonoFlopInfo, 1, 24, false) {}
+
+int32_t TBTMonoFlop::EditProperties() {
+  SetupDialog(*this);
+  QString duration = ValueToText(Duration);
+  Default_Dlg->Props->AddEditProp(Translate(QStringLiteral("Dauer")) + QStringLiteral(" [s]"),
+                                  duration, 64, 0);
+  Default_Dlg->Props->AddCheckProp(kRetrigger, Retrigger);
+  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  const int32_t result = Default_Dlg->exec();
+  if (result == 1) Duration = TextToValue(duration);
+  return result;
+}
+
+QString TBTMonoFlop::GetHint() {
+  return TBTMonoFlopBase::GetHint() + QLatin1Char('\r') + FloatText(Duration) +
+         QStringLiteral(" s");
+}
+
+// The leading Integer held the duration in 50 ms units in old files; it is written as 0.
+void TBTMonoFlop::WriteData(TStream& stream, TWriter& writer) {
+  TBTMonoFlopBase::WriteData(stream, writer);
+  writer.WriteInteger(0);
+  writer.WriteBoolean(Retrigger);
+  writer.WriteFloat(Duration);
+}
+
+void TBTMonoFlop::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTMonoFlopBase::ReadData(stream, reader, fileVersion);
+  Duration = Extended(reader.ReadInteger()) * 0.05L;
+  if (fileVersion >= 40) {
+    Retrigger = reader.ReadBoolean();
+    Duration = reader.ReadFloat();
+  }
+}
+
+TBTMonoFlopDyn::TBTMonoFlopDyn() : TBTMonoFlopBase(kMonoFlopDynInfo, 2, -56, true) {}
+
+void TBTMonoFlopDyn::ReadDuration() { DurationMs = RoundHalfEven(GetAnalogInput(1) * 1000); }
+
+int32_t TBTMonoFlopDyn::EditProperties() {
+  SetupDialog(*this);
+  Default_Dlg->Props->AddCheckProp(kRetrigger, Retrigger);
+  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  return Default_Dlg->exec();
+}
+
+void TBTMonoFlopDyn::WriteData(TStream& stream, TWriter& writer) {
+  TBTMonoFlopBase::WriteData(stream, writer);
+  writer.WriteBoolean(Retrigger);
+}
+
+void TBTMonoFlopDyn::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTMonoFlopBase::ReadData(stream, reader, fileVersion);
+  Retrigger = reader.ReadBoolean();
+}
+
+// ---- switch delay ----
+
+TBTOnOffDelay::TBTOnOffDelay() : TBTLogic(kOnOffDelayInfo) {}
+
+void TBTOnOffDelay::Paint(TCanvas& canvas) {
+  TBTLogic::Paint(canvas);
+  const int32_t cx = CentreX();
+  const int32_t t = BodyRect.Top;
+  canvas.Pen.Color = LineColor();
+  canvas.Pen.Width = 2;
+  canvas.Polyline({{cx - 25, t + 40}, {cx - 20, t + 40}, {cx - 20, t + 20}, {cx + 20, t + 20},
+                   {cx + 20, t + 40}, {cx + 25, t + 40}});
+  canvas.Polyline({{cx - 20, t + 40}, {cx - 10, t + 40}, {cx - 10, t + 20}});
+  canvas.Polyline({{cx + 10, t + 20}, {cx + 10, t + 40}, {cx + 20, t + 40}});
+}
+
+void TBTOnOffDelay::SimStart() {
+  TickCount = 0;
+  SetDigitalOutput(0, GetDigitalInput(0));
+}
+
+void TBTOnOffDelay::Step() {
+  const bool i = GetDigitalInput(0);
+  if (i && !LastInput) {
+    Rising = true;
+    TickCount = 0;
+    if (OnDelay == 0) SetDigitalOutput(0, true);
+  } else if (!i && LastInput) {
+    Rising = false;
+    TickCount = 0;
+    if (OffDelay == 0) SetDigitalOutput(0, false);
+  }
+  LastInput = i;
+}
+
+// The count restarts once it reaches the delay or has passed it (a delay lowered during the
+// run), so the output cannot stall.
+void TBTOnOffDelay::TimerTick() {
+  ++TickCount;
+  const int32_t delay = Rising ? OnDelay : OffDelay;
+  if (TickCount >= delay) {
+    TickCount = 0;
+    State = Rising;
+    SetDigitalOutput(0, State);
+  }
+}
+
+int32_t TBTOnOffDelay::EditProperties() {
+  SetupDialog(*this);
+  const QString unit = QStringLiteral(" [x 50ms]");
+  Default_Dlg->Props->AddSpinProp(Translate(QStringLiteral("Einschaltverzögerung")) + unit,
+                                  OnDelay, 64, 9999, 0);
+  Default_Dlg->Props->AddSpinProp(Translate(QStringLiteral("Ausschaltverzögerung")) + unit,
+                                  OffDelay, 64, 9999, 0);
+  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  return Default_Dlg->exec();
+}
+
+void TBTOnOffDelay::WriteData(TStream& stream, TWriter& writer) {
+  TBTLogic::WriteData(stream, writer);
+  writer.WriteInteger(OnDelay);
+  writer.WriteInteger(OffDelay);
+}
+
+void TBTOnOffDelay::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTLogic::ReadData(stream, reader, fileVersion);
+  OnDelay = reader.ReadInteger();
+  OffDelay = reader.ReadInteger();
+}
+
+// ---- delay by steps ----
+
+TBTVerzoegerung::TBTVerzoegerung() : TBTLogic(kDelayInfo) {}
+
+void TBTVerzoegerung::Paint(TCanvas& canvas) {
+  TBTLogic::Paint(canvas);
+  SymbolText(canvas, LineColor(), 60, CentreX() - 22, CentreY() - 54, QStringLiteral("..."));
+}
+
+void TBTVerzoegerung::SimStart() {
+  Position = 1;
+  Ring.fill(0.0L);
+}
+
+void TBTVerzoegerung::Step() {
+  int32_t k = Position - Steps;
+  if (k < 1) k += Steps;
+  SetOutputLevel(0, Ring[size_t(k)]);
+  Ring[size_t(Position)] = GetInputLevel(0);
+  if (++Position > Steps) Position = 1;
+}
+
+int32_t TBTVerzoegerung::EditProperties() {
+  SetupDialog(*this);
+  Default_Dlg->Props->AddSpinProp(Translate(QStringLiteral("Systemtakte")), Steps, 64, MaxSteps,
+                                  1);
+  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  return Default_Dlg->exec();
+}
+
+QString TBTVerzoegerung::GetHint() {
+  return TBTLogic::GetHint() + QStringLiteral("\r= ") + QString::number(Steps);
+}
+
+void TBTVerzoegerung::WriteData(TStream& stream, TWriter& writer) {
+  TBTLogic::WriteData(stream, writer);
+  writer.WriteInteger(Steps);
+}
+
+void TBTVerzoegerung::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTLogic::ReadData(stream, reader, fileVersion);
+  const int32_t steps = reader.ReadInteger();
+  if (steps < 1 || steps > MaxSteps) throw EReadError();
+  Steps = steps;
+}
+
+// ---- power-on reset ----
+
+TBTPowerOnReset::TBTPowerOnReset() : TBTLogic(kPowerOnResetInfo) {}
+
+void TBTPowerOnReset::Paint(TCanvas& canvas) {
+  TBTLogic::Paint(canvas);
+  SymbolText(canvas, LineColor(), 40, CentreX() - 14, CentreY() - 32, QStringLiteral("R"));
+}
+
+void TBTPowerOnReset::SimStart() {
+  Active = true;
+  Started = false;
+  SetDigitalOutput(0, true);
+}
+
+void TBTPowerOnReset::Step() {
+  if (!Active) return;
+  if (!Started) {
+    StartTick = GetTickCount();
+    Started = true;
+  }
+  const uint32_t elapsed = GetTickCount() - StartTick;
+  if (elapsed > 10) SetDigitalOutput(0, false);
+  if (elapsed > 100) {
+    SetDigitalOutput(0, true);
+    Active = false;
+  }
+}
+
+// ---- ground ----
+
+TBTMasse::TBTMasse() : TBTLogic(kMasseInfo) {}
+
+void TBTMasse::Paint(TCanvas& canvas) {
+  TBTLogic::Paint(canvas);
+  const int32_t cx = CentreX();
+  const int32_t cy = CentreY();
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = LineColor();
+  canvas.FillRect(TRect{cx - 3, cy - 24, cx + 3, cy + 6});
+  canvas.FillRect(TRect{cx - 25, cy + 6, cx + 25, cy + 22});
+}
+
+void TBTMasse::SimStart() { SetDigitalOutput(0, false); }
+
+void RegisterTimingClasses() {
+  RegisterBauteilClass<TBTMonoFlop>(QStringLiteral("TBTMonoFlop"));
+  RegisterBauteilClass<TBTMonoFlopDyn>(QStringLiteral("TBTMonoFlopDyn"));
+  RegisterBauteilClass<TBTOnOffDelay>(QStringLiteral("TBTOnOffDelay"));
+  RegisterBauteilClass<TBTVerzoegerung>(QStringLiteral("TBTVerzoegerung"));
+  RegisterBauteilClass<TBTPowerOnReset>(QStringLiteral("TBTPowerOnReset"));
+  RegisterBauteilClass<TBTMasse>(QStringLiteral("TBTMasse"));
+}

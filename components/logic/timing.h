@@ -1,0 +1,138 @@
+#pragma once
+// Components that shape logic signals in time: monoflops (performance counter), the switch
+// delay (50 ms display ticks), the delay by simulation steps, the power-on reset (tick count)
+// and the ground symbol.
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "components/logic/gates.h"
+
+class TIniFile;
+
+// A monoflop: a falling edge of "|E" starts a pulse ("Q" high, "/Q" low); "/RST" low ends it.
+// The running pulse is retained across runs.
+class TBTMonoFlopBase : public TBTLogic {
+ public:
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+  void SimStart() override;
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+
+  bool Triggered = false;
+  bool Retrigger = true;
+  bool LastTrigger = false;
+  int64_t StartStamp = 0;
+
+ protected:
+  // resetInput: the index of "/RST"; pulseTop: the pulse symbol's upper line relative to the
+  // body top, or (when fromCentre) to the body centre.
+  TBTMonoFlopBase(const TLogicInfo& info, int32_t resetInput, int32_t pulseTop, bool fromCentre)
+      : TBTLogic(info), FResetInput(resetInput), FPulseTop(pulseTop), FFromCentre(fromCentre) {}
+  // Read before the trigger in each step.
+  virtual void ReadDuration() {}
+  // True once a pulse that has lasted `seconds` is over.
+  virtual bool PulseOver(Extended seconds) const = 0;
+
+ private:
+  void WriteOutputs(bool q);
+  int32_t FResetInput;
+  int32_t FPulseTop;
+  bool FFromCentre;
+};
+
+// Monoflop with a set duration in seconds.
+class TBTMonoFlop : public TBTMonoFlopBase {
+ public:
+  TBTMonoFlop();
+  int32_t EditProperties() override;
+  QString GetHint() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+
+  Extended Duration = 1.0L;
+
+ protected:
+  bool PulseOver(Extended seconds) const override { return !(Duration > seconds); }
+};
+
+// Monoflop whose duration in seconds comes from input "T".
+class TBTMonoFlopDyn : public TBTMonoFlopBase {
+ public:
+  TBTMonoFlopDyn();
+  int32_t EditProperties() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+
+  int32_t DurationMs = 1;
+
+ protected:
+  void ReadDuration() override;
+  bool PulseOver(Extended seconds) const override {
+    return !(seconds * 1000.0L < Extended(DurationMs));
+  }
+};
+
+// Switch-on and switch-off delay in 50 ms ticks.
+class TBTOnOffDelay : public TBTLogic {
+ public:
+  TBTOnOffDelay();
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+  void SimStart() override;
+  void TimerTick() override;
+  int32_t EditProperties() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+
+  int32_t OnDelay = 0;
+  int32_t OffDelay = 0;
+  bool Rising = false;
+  int32_t TickCount = 0;
+  bool LastInput = false;
+  bool State = false;
+};
+
+// Delay by 1 .. 100 simulation steps; the level passes as a number.
+class TBTVerzoegerung : public TBTLogic {
+ public:
+  static constexpr int32_t MaxSteps = 100;
+
+  TBTVerzoegerung();
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+  void SimStart() override;
+  int32_t EditProperties() override;
+  QString GetHint() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  // Refuses a delay outside 1 .. 100 (the ring has 100 places).
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+
+  int32_t Steps = 1;
+  int32_t Position = 1;
+  std::array<Extended, MaxSteps + 1> Ring{};  // entries 1 .. 100
+};
+
+// High at run start, low from about 10 ms to 100 ms after the first step, then high.
+class TBTPowerOnReset : public TBTLogic {
+ public:
+  TBTPowerOnReset();
+  void Paint(TCanvas& canvas) override;
+  void Step() override;
+  void SimStart() override;
+
+  bool Active = false;
+  bool Started = false;
+  uint32_t StartTick = 0;
+};
+
+// A constant low.
+class TBTMasse : public TBTLogic {
+ public:
+  TBTMasse();
+  void Paint(TCanvas& canvas) override;
+  void SimStart() override;
+};
+
+void RegisterTimingClasses();
