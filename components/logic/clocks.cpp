@@ -13,20 +13,16 @@
 
 namespace {
 
-constexpr TLogicInfo kTaktgeberInfo{
-    {{"Taktgenerator\r0,1s...1000s", "Pulse generator\r0,1s...1000s", "Impulsion\r0,1s...1000s"},
-     {"G", "G", "G"}, 0, {}, 1, {}, 18270, true, true}};
-constexpr TLogicInfo kHiTaktInfo{
-    {{"Taktgenerator\r1Hz...1kHz", "Pulse generator\r1Hz...1kHz", "Impulsion\r1Hz...1kHz"},
-     {"G", "G", "G"}, 0, {}, 1, {}, 18275, true, true}};
-constexpr TLogicInfo kTaktgeberESInfo{
-    {{"Takt, einstellbar\r0,1s...1000s", "Pulse, adjustable\r0,1s...1000s",
+constexpr TLibraryInfo kTaktgeberInfo{{"Taktgenerator\r0,1s...1000s", "Pulse generator\r0,1s...1000s", "Impulsion\r0,1s...1000s"},
+     {"G", "G", "G"}, 0, {}, 1, {}, 18270, true, true};
+constexpr TLibraryInfo kHiTaktInfo{{"Taktgenerator\r1Hz...1kHz", "Pulse generator\r1Hz...1kHz", "Impulsion\r1Hz...1kHz"},
+     {"G", "G", "G"}, 0, {}, 1, {}, 18275, true, true};
+constexpr TLibraryInfo kTaktgeberESInfo{{"Takt, einstellbar\r0,1s...1000s", "Pulse, adjustable\r0,1s...1000s",
       "Impulsion ajustable\r0,1s...1000s"},
-     {"G", "G", "G"}, 1, {"f"}, 1, {"CLK"}, 18285, false, true}};
-constexpr TLogicInfo kVCOInfo{
-    {{"Takt, einstellbar\r0.01Hz...1kHz", "Pulse, adjustable\r0.01Hz...1kHz",
+     {"G", "G", "G"}, 1, {"f"}, 1, {"CLK"}, 18285, false, true};
+constexpr TLibraryInfo kVCOInfo{{"Takt, einstellbar\r0.01Hz...1kHz", "Pulse, adjustable\r0.01Hz...1kHz",
       "Impulsion ajustable\r0.01Hz...1kHz"},
-     {"VCO", "VCO", "VCO"}, 1, {"f"}, 1, {"CLK"}, 18290, false, true}};
+     {"VCO", "VCO", "VCO"}, 1, {"f"}, 1, {"CLK"}, 18290, false, true};
 
 // Seconds of performance-counter time since `from`.
 Extended SecondsSince(int64_t from) {

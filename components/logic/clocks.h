@@ -14,7 +14,7 @@ class TBTClock : public TBTLogic {
   bool State = false;
 
  protected:
-  explicit TBTClock(const TLogicInfo& info) : TBTLogic(info) {}
+  explicit TBTClock(const TLibraryInfo& info) : TBTLogic(info) {}
   // The spin row of the fixed clocks, then the design rows.
   int32_t EditSpin(const QString& caption, int32_t& value, int32_t maximum, int32_t minimum);
 };

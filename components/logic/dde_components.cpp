@@ -11,15 +11,12 @@
 
 namespace {
 
-constexpr TLogicInfo kClientInfo{
-    {{"DDE Client", "DDE client", "Client DDE"},
-     {"DDEC", "DDEC", "DDEC"}, 0, {}, 1, {"$"}, 18862, true, false}};
-constexpr TLogicInfo kPokeInfo{
-    {{"DDE Client", "DDE client", "Client DDE"},
-     {"DDECP", "DDECP", "DDECP"}, 2, {"$", "|CLK"}, 1, {"$"}, 18862, true, false}};
-constexpr TLogicInfo kServerInfo{
-    {{"DDE Server", "DDE server", "Serveur DDE"},
-     {"DDES", "DDES", "DDES"}, 4, {}, 0, {}, 18859, true, false}};
+constexpr TLibraryInfo kClientInfo{{"DDE Client", "DDE client", "Client DDE"},
+     {"DDEC", "DDEC", "DDEC"}, 0, {}, 1, {"$"}, 18862, true, false};
+constexpr TLibraryInfo kPokeInfo{{"DDE Client", "DDE client", "Client DDE"},
+     {"DDECP", "DDECP", "DDECP"}, 2, {"$", "|CLK"}, 1, {"$"}, 18862, true, false};
+constexpr TLibraryInfo kServerInfo{{"DDE Server", "DDE server", "Serveur DDE"},
+     {"DDES", "DDES", "DDES"}, 4, {}, 0, {}, 18859, true, false};
 
 constexpr int32_t kMaxServerInputs = 16;
 
@@ -34,7 +31,7 @@ void TBTDdeBase::Paint(TCanvas& canvas) {
 
 TBT_DDE_Client::TBT_DDE_Client() : TBT_DDE_Client(kClientInfo) {}
 
-TBT_DDE_Client::TBT_DDE_Client(const TLogicInfo& info) : TBTDdeBase(info) {}
+TBT_DDE_Client::TBT_DDE_Client(const TLibraryInfo& info) : TBTDdeBase(info) {}
 
 void TBT_DDE_Client::SetConversation(TDdeClientConv* conv) {
   FConversation = conv;

@@ -53,7 +53,7 @@ class TBT_DDE_Client : public TBTDdeBase, public IDdeClientComponent {
   uint32_t LastTry = 0;  // tick count of the last link attempt
 
  protected:
-  explicit TBT_DDE_Client(const TLogicInfo& info);
+  explicit TBT_DDE_Client(const TLibraryInfo& info);
 
  private:
   TDdeClientConv* FConversation = nullptr;

@@ -20,11 +20,9 @@
 
 namespace {
 
-constexpr TLogicInfo kI2CInfo{
-    {{"I²C Master", "I²C Master", "I²C Master"},
+constexpr TLibraryInfo kI2CInfo{{"I²C Master", "I²C Master", "I²C Master"},
      {"I2CM", "I2CM", "I2CM"}, 6, {"SDA", "SCL", "ADR", "$WR", "CLK", "|NOW"}, 5,
-     {"ERR", "BSY", "$RD", "/SCL", "/SDA"}, 18757, true, false},
-    {"I²C Master", "I²C Master", "I²C Master"}};
+     {"ERR", "BSY", "$RD", "/SCL", "/SDA"}, 18757, true, false, {"I²C Master", "I²C Master", "I²C Master"}};
 
 enum : int32_t { inSDA, inSCL, inADR, inWR, inCLK, inNOW };
 enum : int32_t { outERR, outBSY, outRD, outSCL, outSDA };

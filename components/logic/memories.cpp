@@ -14,14 +14,10 @@
 
 namespace {
 
-constexpr TLogicInfo kRAMInfo{
-    {{"RAM", "RAM", "RAM"},
-     {"RAM", "RAM", "RAM"}, 17, {}, 8, {}, 18385, true, false},
-    {"RAM", "RAM", "RAM"}};
-constexpr TLogicInfo kROMInfo{
-    {{"ROM", "ROM", "ROM"},
-     {"ROM", "ROM", "ROM"}, 10, {}, 8, {}, 18390, true, false},
-    {"ROM", "ROM", "ROM"}};
+constexpr TLibraryInfo kRAMInfo{{"RAM", "RAM", "RAM"},
+     {"RAM", "RAM", "RAM"}, 17, {}, 8, {}, 18385, true, false, {"RAM", "RAM", "RAM"}};
+constexpr TLibraryInfo kROMInfo{{"ROM", "ROM", "ROM"},
+     {"ROM", "ROM", "ROM"}, 10, {}, 8, {}, 18390, true, false, {"ROM", "ROM", "ROM"}};
 
 constexpr int32_t kMinLines = 8;
 constexpr int32_t kMaxLines = 16;

@@ -32,7 +32,7 @@ class TBTMemory : public TBTLogic {
 
  protected:
   // extraInputs: inputs beside the address lines (data and read/write).
-  TBTMemory(const TLogicInfo& info, int32_t extraInputs)
+  TBTMemory(const TLibraryInfo& info, int32_t extraInputs)
       : TBTLogic(info), FExtraInputs(extraInputs) {}
   bool PinCountsValid() const override;
   uint32_t ReadAddress() const;

@@ -14,23 +14,17 @@
 
 namespace {
 
-constexpr TLogicInfo kMonoFlopInfo{
-    {{"MonoFlop", "Mono-flop", "Monoflop"},
-     {"MF", "MF", "MF"}, 2, {"|E", "/RST"}, 2, {"/Q", "Q"}, 18280, true, true}};
-constexpr TLogicInfo kMonoFlopDynInfo{
-    {{"MonoFlop, einstellbar", "Mono-flop", "Monoflop ajustable"},
-     {"MFD", "MFD", "MFD"}, 3, {"|E", "T", "/RST"}, 2, {"/Q", "Q"}, 18281, true, true}};
-constexpr TLogicInfo kOnOffDelayInfo{
-    {{"Schaltverzögerung", "Switch delay", "Interrupteur\rtemporisé"},
-     {"DLY", "DLY", "DLY"}, 1, {"In"}, 1, {"Out"}, 18295, true, true}};
-constexpr TLogicInfo kDelayInfo{
-    {{"Verzögerung", "Delay", "Délais"},
-     {"DLY", "DLY", "DLY"}, 1, {"E"}, 1, {"A"}, 18535, true, false}};
-constexpr TLogicInfo kPowerOnResetInfo{
-    {{"Power-On-Reset", "Power-On-Reset", "Reset à la mise\rsous tension"},
-     {"PON", "PON", "PON"}, 0, {}, 1, {}, 18540, false, false}};
-constexpr TLogicInfo kMasseInfo{
-    {{"Masse", "Ground", "Masse"}, {"", "", ""}, 0, {}, 1, {}, 18525, false, false}};
+constexpr TLibraryInfo kMonoFlopInfo{{"MonoFlop", "Mono-flop", "Monoflop"},
+     {"MF", "MF", "MF"}, 2, {"|E", "/RST"}, 2, {"/Q", "Q"}, 18280, true, true};
+constexpr TLibraryInfo kMonoFlopDynInfo{{"MonoFlop, einstellbar", "Mono-flop", "Monoflop ajustable"},
+     {"MFD", "MFD", "MFD"}, 3, {"|E", "T", "/RST"}, 2, {"/Q", "Q"}, 18281, true, true};
+constexpr TLibraryInfo kOnOffDelayInfo{{"Schaltverzögerung", "Switch delay", "Interrupteur\rtemporisé"},
+     {"DLY", "DLY", "DLY"}, 1, {"In"}, 1, {"Out"}, 18295, true, true};
+constexpr TLibraryInfo kDelayInfo{{"Verzögerung", "Delay", "Délais"},
+     {"DLY", "DLY", "DLY"}, 1, {"E"}, 1, {"A"}, 18535, true, false};
+constexpr TLibraryInfo kPowerOnResetInfo{{"Power-On-Reset", "Power-On-Reset", "Reset à la mise\rsous tension"},
+     {"PON", "PON", "PON"}, 0, {}, 1, {}, 18540, false, false};
+constexpr TLibraryInfo kMasseInfo{{"Masse", "Ground", "Masse"}, {"", "", ""}, 0, {}, 1, {}, 18525, false, false};
 
 const QString kTriggered = QStringLiteral("Triggered");
 const QString kRetrigger = QStringLiteral("Retrigger");

@@ -28,7 +28,7 @@ class TBTMonoFlopBase : public TBTLogic {
  protected:
   // resetInput: the index of "/RST"; pulseTop: the pulse symbol's upper line relative to the
   // body top, or (when fromCentre) to the body centre.
-  TBTMonoFlopBase(const TLogicInfo& info, int32_t resetInput, int32_t pulseTop, bool fromCentre)
+  TBTMonoFlopBase(const TLibraryInfo& info, int32_t resetInput, int32_t pulseTop, bool fromCentre)
       : TBTLogic(info), FResetInput(resetInput), FPulseTop(pulseTop), FFromCentre(fromCentre) {}
   // Read before the trigger in each step.
   virtual void ReadDuration() {}
