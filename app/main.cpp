@@ -6,6 +6,7 @@
 #include "components/logic/register_logic.h"
 #include "core/property_dialog.h"
 #include "editor/main_window.h"
+#include "io/register_io.h"
 #include "panel/design.h"
 #include "panel/frame_dialog.h"
 #include "panel/front_panel.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Kalvoran 4.0"));
 
   MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses};
+  InstallIo();
   RegisterPanelClasses();
   InstallSheetElementHooks();
   TMainWindowLink link;
