@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "editor/palette.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
@@ -224,7 +225,7 @@ void TIOPort::readFromStream(TStream&, TReader& r) {
                                    "Nombre de broches invalide %1 dans « %2 »")
                                  .arg(n)
                                  .arg(name));
-  if (n == PinCount() && LoadingLibrary) {
+  if (n == PinCount() && IoPortsLibraryLoading) {
     for (auto& pin : Pins) pin->ReadRecord(r, false);
   } else {
     ClearPins();

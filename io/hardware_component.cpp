@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "editor/palette.h"
 #include "editor/sheet.h"
 #include "io/pin_editor.h"
 #include "platform/canvas.h"
@@ -289,5 +290,16 @@ void RegisterHardwareClasses() {
   FindHardwareClassHook = [](const QString& name) { return !FindHardwareClass(name).isEmpty(); };
   CreateHardwareHook = [](const QString& name) -> std::unique_ptr<TBauteil> {
     return TBTHardware::CreateFor(name);
+  };
+  NewHardwareComponentHook = [](const QString& deviceClass) -> std::unique_ptr<TBauteil> {
+    std::unique_ptr<TIOInterface> device = NewDevice(deviceClass);
+    if (!device) return nullptr;
+    auto component = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+    component->AttachDevice(std::move(device));
+    return component;
+  };
+  HardwareDeviceClassHook = [](TBauteil* component) {
+    auto* hw = dynamic_cast<TBTHardware*>(component);
+    return hw && hw->Device ? hw->Device->ClassName() : QString();
   };
 }

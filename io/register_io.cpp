@@ -5,6 +5,7 @@
 #include "editor/main_window.h"
 #include "io/hardware_component.h"
 #include "io/pin_editor.h"
+#include "io/serial_device.h"
 #include "platform/ini_file.h"
 #include "platform/port_io.h"
 
@@ -27,6 +28,7 @@ void InstallIo() {
     driver.StartDriver();
     driver.CloseServiceManager();
   });
+  MainWindowHooks.FreeCommunication.push_back(FreeSerialPorts);
   MainWindowHooks.StopPortDriver.push_back([] {
     TNT40& driver = PortAccessDriver();
     driver.OpenServiceManager();

@@ -12,7 +12,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
+#include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "platform/ini_file.h"
 
@@ -224,6 +227,11 @@ void TSimulatedLine::Close() {
   FOpen = false;
   ReleasePath(FPath);
   Calls.push_back(QStringLiteral("close"));
+}
+
+bool TSimulatedLine::WaitReadable(int32_t timeoutMs) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(timeoutMs, 0, 10)));
+  return false;
 }
 
 int32_t TSimulatedLine::Apply(const TLineSettings& settings) {

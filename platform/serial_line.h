@@ -107,7 +107,8 @@ class TSimulatedLine : public TSerialLine {
   int32_t SetRTS(bool on) override;
   int32_t SetBreak(bool on) override;
   uint32_t ModemStatus() const override { return FOpen ? Status : 0; }
-  bool WaitReadable(int32_t) override { return !Incoming.isEmpty(); }
+  // Announces nothing: tests hand the events to the port object themselves.
+  bool WaitReadable(int32_t timeoutMs) override;
   void Interrupt() override {}
 
   // What the peer sends.

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "core/class_registry.h"
+#include "editor/palette.h"
 #include "platform/ini_file.h"
 #include "tests/io/io_fixtures.h"
 
@@ -162,10 +163,10 @@ TEST_F(DeviceModel, LibraryPagesKeepConstructorTextsCircuitsTakeTheFile) {
   stored->Pins[3]->Max = 12;
   const QByteArray record = PortRecord(*stored);
   for (bool library : {true, false}) {
-    LoadingLibrary = library;
+    IoPortsLibraryLoading = library;
     auto port = NewPort<TDOutPort>();
     ReadPort(*port, record);
-    LoadingLibrary = false;
+    IoPortsLibraryLoading = false;
     EXPECT_EQ(port->Pins[3]->Description, library ? "Bit 3" : "Motor");
     EXPECT_EQ(port->Pins[3]->Name, library ? "DO3" : "M");
     EXPECT_EQ(port->Pins[3]->Max, 12.0L);

@@ -4,6 +4,7 @@
 
 #include "core/class_registry.h"
 #include "core/property_dialog.h"
+#include "editor/palette.h"
 #include "io/pin_editor.h"
 #include <QTableWidget>
 #include "platform/port_io.h"
@@ -135,6 +136,12 @@ TEST_F(Hardware, OlderComponentNamesLoadAndSaveBackAsTheGenericComponent) {
   EXPECT_EQ(FindHardwareClass(QStringLiteral("TBTHardware")), "TIOInterface");
   EXPECT_EQ(FindHardwareClass(QStringLiteral("TBT_USB_Opto4_Out")), "TOpto4Out");
   EXPECT_EQ(FindHardwareClass(QStringLiteral("TBTAnd")), QString());
+  // Palette "device" rows and the search place a device in a new generic component.
+  auto placed = NewHardwareComponentHook(QStringLiteral("TTestDevice89"));
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(HardwareDeviceClassHook(placed.get()), "TTestDevice89");
+  EXPECT_EQ(dynamic_cast<TIOBauteil&>(*placed).OutputCount, 9);
+  EXPECT_EQ(NewHardwareComponentHook(QStringLiteral("TNoSuchDevice")), nullptr);
 }
 
 TEST_F(Hardware, UnknownDeviceClassesAreReadErrorsNamingThem) {
