@@ -166,6 +166,9 @@ class TIOInterface : public TIOPort {
   // Before the hardware component names its inputs: a receiving COM-port device presents
   // exactly its one clock input.
   virtual void PrepareInputNames() {}
+  // Inputs of the hardware component beyond the output proxies that the device takes itself
+  // (a receiving COM-port device's clock).
+  virtual int32_t ClockInputs() const { return 0; }
   // Offers the component's run-time flag in the configuration dialog: a check row on the
   // shared property dialog; a device with a form of its own binds its own control.
   virtual void AddRuntimeAdjustable(bool& runtimeAdjustable);

@@ -220,7 +220,7 @@ void TBTHardware::Step() {
   // changed the device's pins since, and then only the pins both sides have are exchanged.
   const int32_t outputs = device->OutputPinCount;
   const int32_t inputs = int32_t(device->Pins.size()) - outputs;
-  const int32_t n = std::min(InputCount, outputs);
+  const int32_t n = std::min(InputCount, outputs + device->ClockInputs());
   for (int32_t i = 0; i < n; ++i) {
     device->SetOutputValue(i, GetInputLevel(i));
     if (Inputs[i].IsTextPin()) device->SetOutputString(i, GetInputString(i));

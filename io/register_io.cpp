@@ -3,13 +3,17 @@
 #include "core/globals.h"
 #include "core/transfer_dialogs.h"
 #include "editor/main_window.h"
+#include "io/com_components.h"
 #include "io/hardware_component.h"
 #include "io/pin_editor.h"
 #include "io/serial_device.h"
 #include "platform/ini_file.h"
 #include "platform/port_io.h"
 
-void RegisterIoClasses() { RegisterHardwareClasses(); }
+void RegisterIoClasses() {
+  RegisterHardwareClasses();
+  RegisterComClasses();
+}
 
 void InstallIo() {
   MainWindowHooks.RegisterClasses.push_back(RegisterIoClasses);
