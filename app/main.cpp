@@ -5,6 +5,7 @@
 #include "app/libraries.h"
 #include "core/property_dialog.h"
 #include "editor/main_window.h"
+#include "io/register_io.h"
 #include "panel/design.h"
 #include "panel/frame_dialog.h"
 #include "panel/front_panel.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Kalvoran 4.0"));
 
   MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
+  InstallIo();
   RegisterPanelClasses();
   InstallSheetElementHooks();
   TMainWindowLink link;

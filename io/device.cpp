@@ -1,0 +1,665 @@
+#include "io/device.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <cmath>
+#include <unordered_map>
+
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "editor/palette.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/ini_file.h"
+#include "platform/port_io.h"
+
+namespace {
+
+// Devices whose stored name is the user's choice of instrument or MIDI device.
+const QStringList kStoredNameClasses = {
+    QStringLiteral("TDMMInterface"),     QStringLiteral("THygrotecInterface"),
+    QStringLiteral("THID_DMM"),          QStringLiteral("TSartoriusInterface"),
+    QStringLiteral("TMIDIInterface"),    QStringLiteral("TMIDIReceiveInterface"),
+    QStringLiteral("TMIDIThruInterface"),
+};
+
+// The smallest pin record: two one-character-length strings, two byte Integers, three floats,
+// a Boolean and two byte Integers.
+constexpr qint64 kMinPinRecord = 2 + 2 + 2 + 2 + 11 + 11 + 1 + 11 + 2 + 2;
+
+QString Hex4(uint16_t v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
+
+QString CaretFree(const QString& text) {
+  QString t = text;
+  t.replace(QLatin1Char('^'), QLatin1Char(' '));
+  return t;
+}
+
+// Splits a stored "text^version" at its first caret; no caret is version 0.
+int32_t SplitVersion(const QString& stored, QString& text) {
+  const qsizetype caret = stored.indexOf(QLatin1Char('^'));
+  if (caret < 0) {
+    text = stored;
+    return 0;
+  }
+  text = stored.left(caret);
+  bool ok = false;
+  const int32_t version = stored.mid(caret + 1).toInt(&ok, 10);
+  if (!ok)
+    throw EDeviceRecordError(Lang3("Ungültige Versionsangabe in \"%1\"",
+                                   "Invalid version mark in \"%1\"",
+                                   "Indication de version invalide dans « %1 »")
+                                 .arg(stored));
+  return version;
+}
+
+QHash<QString, TDeviceFactory>& Factories() {
+  static QHash<QString, TDeviceFactory> factories;
+  return factories;
+}
+
+std::unordered_map<std::type_index, QString>& Names() {
+  static std::unordered_map<std::type_index, QString> names;
+  return names;
+}
+
+}  // namespace
+
+EDeviceRecordError::EDeviceRecordError(const QString& message)
+    : FMessage(message.toStdString()) {}
+
+// --- pins ---
+
+void TPin::CopyFrom(const TPin& o) {
+  Description = o.Description;
+  Name = o.Name;
+  Min = o.Min;
+  Max = o.Max;
+  RangeAdjustable = o.RangeAdjustable;
+  RawMin = o.RawMin;
+  RawMax = o.RawMax;
+  Factor = o.Factor;
+  Offset = o.Offset;
+  Direction = o.Direction;
+  Mode = o.Mode;
+  Option1 = o.Option1;
+  Option2 = o.Option2;
+  Params = o.Params;
+}
+
+void TPin::SetValue(Extended x) {
+  Timestamp = QueryPerformanceCounter();
+  Value = x;
+}
+
+int64_t TPin::RoundValue() const { return int64_t(std::nearbyint(Value)); }
+
+Extended TPin::RawStep() const { return (Max - Min) / (Extended(RawMax) - Extended(RawMin)); }
+
+uint16_t TPin::ValueToRaw() const {
+  const Extended r = (Value - Min) / RawStep() + RawMin;
+  if (r > RawMax) return RawMax;
+  if (!(r >= RawMin)) return RawMin;  // below, or not a number
+  return uint16_t(std::nearbyint(r));
+}
+
+void TPin::SetFromRaw(uint16_t raw) {
+  Timestamp = QueryPerformanceCounter();
+  Value = RawStep() * (Extended(raw) - Extended(RawMin)) + Min;
+}
+
+void TPin::WriteRecord(TWriter& w) {
+  Description = CaretFree(Description);
+  w.WriteString(Description + QLatin1Char('^') + QString::number(RecordVersion));
+  w.WriteString(Name);
+  w.WriteInteger(PortIndex);
+  w.WriteInteger(PinIndex);
+  w.WriteFloat(Min);
+  w.WriteFloat(Max);
+  w.WriteBoolean(RangeAdjustable);
+  w.WriteFloat(Value);
+  w.WriteInteger(RawMin);
+  w.WriteInteger(RawMax);
+  w.WriteFloat(Factor);
+  w.WriteFloat(Offset);
+  for (uint8_t b : {Direction, Mode, Option1, Option2}) w.WriteInteger(b);
+  for (int32_t p : Params) w.WriteInteger(p);
+}
+
+void TPin::ReadRecord(TReader& r, bool takeTexts) {
+  QString description;
+  const int32_t version = SplitVersion(r.ReadString(), description);
+  if (takeTexts) Description = description;
+  const QString name = r.ReadString();
+  if (takeTexts) Name = name;
+  PortIndex = r.ReadInteger();
+  PinIndex = r.ReadInteger();
+  Min = r.ReadFloat();
+  Max = r.ReadFloat();
+  RangeAdjustable = r.ReadBoolean();
+  SetValue(r.ReadFloat());
+  RawMin = uint16_t(r.ReadInteger());
+  RawMax = uint16_t(r.ReadInteger());
+  if (version < 1) {
+    Factor = 1;
+    Offset = 0;
+    Direction = Mode = Option1 = Option2 = 0;
+    Params.fill(0);
+    return;
+  }
+  Factor = r.ReadFloat();
+  Offset = r.ReadFloat();
+  Direction = uint8_t(r.ReadInteger());
+  Mode = uint8_t(r.ReadInteger());
+  Option1 = uint8_t(r.ReadInteger());
+  Option2 = uint8_t(r.ReadInteger());
+  for (int32_t& p : Params) p = r.ReadInteger();
+}
+
+// --- ports ---
+
+TIOPort::~TIOPort() { TIOPort::ClearPins(); }
+
+void TIOPort::Create() {
+  StreamVersion = 1;
+  BaseAddress = 0;
+  Pins.clear();
+  InfoLines.clear();
+  Running = false;
+  NoMessagePump = false;
+  SetInputPort(false);
+}
+
+int32_t TIOPort::PinCount() const { return int32_t(Pins.size()); }
+
+void TIOPort::MachEsJetzt() {}
+
+void TIOPort::SetOutputValue(int32_t index, Extended value) { Pins[size_t(index)]->SetValue(value); }
+
+void TIOPort::SetOutputString(int32_t index, const QString& text) {
+  Pins[size_t(index)]->StringValue = text;
+}
+
+Extended TIOPort::GetOutputValue(int32_t index) { return Pins[size_t(index)]->Value; }
+
+Extended TIOPort::GetInputValue(int32_t index) {
+  return index >= 0 && index < PinCount() ? Pins[size_t(index)]->Value : 0.0L;
+}
+
+QString TIOPort::GetInputString(int32_t index) {
+  return index >= 0 && index < PinCount() ? Pins[size_t(index)]->StringValue : QString();
+}
+
+int64_t TIOPort::GetInputTimestamp(int32_t index) {
+  return index >= 0 && index < PinCount() ? Pins[size_t(index)]->Timestamp : 0;
+}
+
+void TIOPort::ResetOutputs() {
+  for (int32_t i = 0; i < PinCount(); ++i) SetOutputValue(i, 0.0L);
+}
+
+void TIOPort::SetKonfigData() { BuildInfoLines(); }
+void TIOPort::getKonfigData() {}
+
+void TIOPort::writeToStream(TStream&, TWriter& w) {
+  Name = CaretFree(Name);
+  w.WriteString(Name + QLatin1Char('^') + QString::number(StreamVersion));
+  w.WriteInteger(BaseAddress);
+  w.WriteBoolean(IsInputPort);
+  w.WriteInteger(PinCount());
+  for (auto& pin : Pins) pin->WriteRecord(w);
+}
+
+void TIOPort::readFromStream(TStream&, TReader& r) {
+  QString name;
+  LoadedVersion = SplitVersion(r.ReadString(), name);
+  if (kStoredNameClasses.contains(DeviceClassName(*this))) Name = name;
+  BaseAddress = uint16_t(r.ReadInteger());
+  SetInputPort(r.ReadBoolean());
+  const int32_t n = r.ReadInteger();
+  if (n < 0 || n > r.Remaining() / kMinPinRecord)
+    throw EDeviceRecordError(Lang3("Ungültige Pinanzahl %1 in \"%2\"",
+                                   "Invalid pin count %1 in \"%2\"",
+                                   "Nombre de broches invalide %1 dans « %2 »")
+                                 .arg(n)
+                                 .arg(name));
+  if (n == PinCount() && IoPortsLibraryLoading) {
+    for (auto& pin : Pins) pin->ReadRecord(r, false);
+  } else {
+    ClearPins();
+    for (int32_t i = 0; i < n; ++i) {
+      Pins.push_back(std::make_unique<TPin>());
+      Pins.back()->ReadRecord(r, true);
+    }
+  }
+  if (LoadedVersion < 1)
+    for (auto& pin : Pins) pin->Direction = IsInputPort ? 0 : 1;
+}
+
+void TIOPort::ClearPins() { Pins.clear(); }
+
+void TIOPort::SimStart() { Running = true; }
+void TIOPort::SimStop() { Running = false; }
+void TIOPort::LocateDevice() {}
+
+void TIOPort::BuildInfoLines() {
+  InfoLines.clear();
+  if (BaseAddress > 254)
+    InfoLines << Name + QStringLiteral(": ") + Hex4(BaseAddress);
+  else
+    InfoLines << Name + QStringLiteral(": keine");
+}
+
+void TIOPort::Trigger() {}
+int32_t TIOPort::RequestPortAccess() { return 0; }
+
+void TIOPort::SetInputPort(bool flag) {
+  IsInputPort = flag;
+  for (auto& pin : Pins) pin->Direction = flag ? 0 : 1;
+}
+
+TPin& TIOPort::AddPin(const QString& description, const QString& name, Extended min,
+                      Extended max, bool rangeAdjustable) {
+  auto pin = std::make_unique<TPin>();
+  pin->Description = description;
+  pin->Name = name;
+  pin->Min = min;
+  pin->Max = max;
+  pin->RangeAdjustable = rangeAdjustable;
+  pin->SetValue(0);
+  pin->RawMin = 0;
+  pin->RawMax = 255;
+  Pins.push_back(std::move(pin));
+  return *Pins.back();
+}
+
+void TIOPort::SetBits16(uint16_t mask) {
+  const int64_t stamp = QueryPerformanceCounter();
+  for (size_t i = 0; i < Pins.size(); ++i) {
+    Pins[i]->Value = (mask >> (i % 32)) & 1 ? 5.0L : 0.0L;
+    Pins[i]->Timestamp = stamp;
+  }
+}
+
+void TIOPort::SetBits32(uint32_t mask) {
+  const int64_t stamp = QueryPerformanceCounter();
+  for (size_t i = 0; i < Pins.size(); ++i) {
+    Pins[i]->Value = (mask >> (i % 32)) & 1 ? 5.0L : 0.0L;
+    Pins[i]->Timestamp = stamp;
+  }
+}
+
+uint16_t TIOPort::GetBits16() const {
+  uint16_t mask = 0;
+  for (size_t i = 0; i < Pins.size() && i < 16; ++i)
+    if (Pins[i]->IsHigh()) mask |= uint16_t(1u << i);
+  return mask;
+}
+
+uint32_t TIOPort::GetBits32() const {
+  uint32_t mask = 0;
+  for (size_t i = 0; i < Pins.size() && i < 32; ++i)
+    if (Pins[i]->IsHigh()) mask |= 1u << i;
+  return mask;
+}
+
+void TIOPort::WaitMs(double ms) {
+  Waiting = true;
+  // A copy, so that a callback cleared by code the callback runs stays alive until it returns.
+  const std::function<void()> callback = ms > 0 ? OnWait : nullptr;
+  const double limit = std::fabs(ms);
+  const double frequency = double(QueryPerformanceFrequency());
+  const int64_t start = QueryPerformanceCounter();
+  int64_t now = start;
+  while (Running && !(StopRequest && *StopRequest)) {
+    if (double(now - start) / frequency * 1000.0 >= limit) break;
+    if (ms > 0) {
+      if (callback) callback();
+      if (!NoMessagePump) QCoreApplication::processEvents();
+    }
+    now = QueryPerformanceCounter();
+  }
+  Waiting = false;
+}
+
+// --- devices ---
+
+TIOInterface::~TIOInterface() { TIOInterface::FreePorts(); }
+
+void TIOInterface::Create() {
+  TIOPort::Create();
+  Waiting = false;
+  Ports.clear();
+  OutputPinCount = 8;
+  HelpContext = 35500;
+}
+
+int32_t TIOInterface::PinCount() const {
+  int32_t n = 0;
+  for (const auto& port : Ports) n += port->PinCount();
+  return n;
+}
+
+void TIOInterface::MachEsJetzt() {
+  for (auto& port : Ports) {
+    if (IsWaiting()) return;
+    port->MachEsJetzt();
+  }
+}
+
+bool TIOInterface::IsWaiting() const {
+  if (Waiting) return true;
+  for (const auto& port : Ports)
+    if (port->Waiting) return true;
+  return false;
+}
+
+void TIOInterface::SetOutputValue(int32_t index, Extended value) {
+  const TPin& proxy = *Pins[size_t(index)];
+  Ports[size_t(proxy.PortIndex)]->SetOutputValue(proxy.PinIndex, value);
+}
+
+void TIOInterface::SetOutputString(int32_t index, const QString& text) {
+  const TPin& proxy = *Pins[size_t(index)];
+  Ports[size_t(proxy.PortIndex)]->SetOutputString(proxy.PinIndex, text);
+}
+
+Extended TIOInterface::GetOutputValue(int32_t index) {
+  const TPin& proxy = *Pins[size_t(index)];
+  return Ports[size_t(proxy.PortIndex)]->GetOutputValue(proxy.PinIndex);
+}
+
+Extended TIOInterface::GetInputValue(int32_t index) {
+  const TPin& proxy = *Pins[size_t(index + OutputPinCount)];
+  return Ports[size_t(proxy.PortIndex)]->GetInputValue(proxy.PinIndex);
+}
+
+QString TIOInterface::GetInputString(int32_t index) {
+  const TPin& proxy = *Pins[size_t(index + OutputPinCount)];
+  return Ports[size_t(proxy.PortIndex)]->GetInputString(proxy.PinIndex);
+}
+
+int64_t TIOInterface::GetInputTimestamp(int32_t index) {
+  const TPin& proxy = *Pins[size_t(index + OutputPinCount)];
+  return Ports[size_t(proxy.PortIndex)]->GetInputTimestamp(proxy.PinIndex);
+}
+
+void TIOInterface::ResetOutputs() {
+  for (auto& port : Ports) port->ResetOutputs();
+}
+
+void TIOInterface::SetKonfigData() { ConfigSnapshot.reset(); }
+
+void TIOInterface::getKonfigData() {
+  ConfigSnapshot = std::make_unique<TMemoryStream>();
+  TWriter writer(*ConfigSnapshot);
+  writeToStream(*ConfigSnapshot, writer);
+  BaseAddressValue = BaseAddress;
+  BaseAddressText = Hex4(BaseAddress);
+  if (BoardList.isEmpty())
+    for (int i = 0; i < 128; ++i) BoardList << QStringLiteral("Board #%1").arg(i);
+}
+
+void TIOInterface::RestoreKonfigData() {
+  if (ConfigSnapshot) {
+    std::unique_ptr<TMemoryStream> snapshot = std::move(ConfigSnapshot);
+    snapshot->SetPosition(0);
+    TReader reader(*snapshot);
+    readFromStream(*snapshot, reader);
+  }
+  RebuildPinList();
+}
+
+void TIOInterface::writeToStream(TStream& stream, TWriter& w) {
+  TIOPort::writeToStream(stream, w);
+  for (auto& port : Ports) port->writeToStream(stream, w);
+}
+
+void TIOInterface::readFromStream(TStream& stream, TReader& r) {
+  TIOPort::readFromStream(stream, r);
+  for (auto& port : Ports) port->readFromStream(stream, r);
+  RebuildPinList();
+}
+
+void TIOInterface::ClearPins() { Pins.clear(); }
+
+void TIOInterface::SimStart() {
+  TNT40& driver = PortAccessDriver();
+  driver.OpenDevice();
+  RequestPortAccess();
+  driver.ActivatePermissionMap();
+  Running = true;
+  for (auto& port : Ports) port->SimStart();
+}
+
+void TIOInterface::SimStop() {
+  PortAccessDriver().CloseDevice();
+  Running = false;
+  OnWait = nullptr;
+  StopRequest = nullptr;
+  for (auto& port : Ports) {
+    port->SimStop();
+    port->OnWait = nullptr;
+    port->StopRequest = nullptr;
+  }
+}
+
+void TIOInterface::SetWaitCallback(const std::function<void()>& callback,
+                                   const bool* stopRequest) {
+  OnWait = callback;
+  StopRequest = stopRequest;
+  for (auto& port : Ports) {
+    port->OnWait = callback;
+    port->StopRequest = stopRequest;
+  }
+}
+
+void TIOInterface::BuildInfoLines() {
+  InfoLines.clear();
+  for (auto& port : Ports) {
+    port->BuildInfoLines();
+    InfoLines << port->InfoLines;
+  }
+}
+
+void TIOInterface::Trigger() {
+  for (auto& port : Ports) port->Trigger();
+}
+
+QString MissingPinText() { return QStringLiteral("Pin nicht vorhanden!"); }
+
+QString TIOInterface::GetInputPinDescription(int32_t index) {
+  const int64_t i = int64_t(index) + OutputPinCount;
+  return index >= 0 && i < int64_t(Pins.size()) ? Pins[size_t(i)]->Description : MissingPinText();
+}
+
+QString TIOInterface::GetOutputPinDescription(int32_t index) {
+  return index >= 0 && index < int32_t(Pins.size()) ? Pins[size_t(index)]->Description
+                                                     : MissingPinText();
+}
+
+QString TIOInterface::GetInputPinName(int32_t index) {
+  const int64_t i = int64_t(index) + OutputPinCount;
+  return index >= 0 && i < int64_t(Pins.size()) ? Pins[size_t(i)]->Name : MissingPinText();
+}
+
+QString TIOInterface::GetOutputPinName(int32_t index) {
+  return index >= 0 && index < int32_t(Pins.size()) ? Pins[size_t(index)]->Name
+                                                    : MissingPinText();
+}
+
+void TIOInterface::RebuildPinList() {
+  ClearPins();
+  OutputPinCount = 0;
+  for (uint8_t direction : {uint8_t(1), uint8_t(0)}) {
+    for (size_t p = 0; p < Ports.size(); ++p) {
+      const auto& pins = Ports[p]->Pins;
+      for (size_t i = 0; i < pins.size(); ++i) {
+        if (pins[i]->Direction != direction) continue;
+        auto proxy = std::make_unique<TPin>();
+        proxy->CopyFrom(*pins[i]);
+        proxy->PortIndex = int32_t(p);
+        proxy->PinIndex = int32_t(i);
+        Pins.push_back(std::move(proxy));
+        if (direction == 1) ++OutputPinCount;
+      }
+    }
+  }
+}
+
+int32_t TIOInterface::InputPinCount() {
+  RebuildPinList();
+  return int32_t(Pins.size()) - OutputPinCount;
+}
+
+int32_t TIOInterface::ShowConfigDialog() {
+  const int32_t result = ConfigDialog->exec();
+  if (result != 1) RestoreKonfigData();
+  return result;
+}
+
+QDialog* TIOInterface::CreateConfigDialog() {
+  auto* dialog = new TDefault_Dlg();
+  dialog->HelpContext = 0;
+  dialog->setWindowTitle(Name);
+  dialog->PinBtn->setVisible(true);
+  return dialog;
+}
+
+TDefault_Dlg* TIOInterface::PropDialog() const { return dynamic_cast<TDefault_Dlg*>(ConfigDialog); }
+
+void TIOInterface::AddRuntimeAdjustable(bool& runtimeAdjustable) {
+  if (TDefault_Dlg* dialog = PropDialog())
+    dialog->Props->AddCheckProp(Translate(QStringLiteral("Zur Laufzeit einstellbar")),
+                                runtimeAdjustable);
+}
+
+void TIOInterface::PropagateBaseAddress() {
+  for (auto& port : Ports) port->BaseAddress = BaseAddress;
+}
+
+void TIOInterface::FreePorts() {
+  ClearPins();
+  while (!Ports.empty()) Ports.pop_back();
+}
+
+void TIOInterface::SaveToIni(TIniFile& ini, const QString& section) {
+  ini.WriteString(section, QStringLiteral("Name"), Name);
+  ini.WriteString(section, QStringLiteral("Basisadresse"), Hex4(BaseAddress));
+}
+
+void TIOInterface::LoadFromIni(TIniFile& ini, const QString& section) {
+  BaseAddress = HexToWord(ini.ReadString(section, QStringLiteral("Basisadresse"),
+                                         QStringLiteral("0000")));
+  PropagateBaseAddress();
+}
+
+QString TIOInterface::Praefix() { return QStringLiteral("HW"); }
+QString TIOInterface::BiboName() { return QStringLiteral("Hardware"); }
+QString TIOInterface::Beschriftung() { return QStringLiteral("Interface"); }
+
+QString TIOInterface::ClassName() const { return DeviceClassName(*this); }
+
+// --- stock ports ---
+
+namespace {
+void AddBits(TIOPort& port, const char* prefix) {
+  for (int i = 0; i < 8; ++i)
+    port.AddPin(QStringLiteral("Bit %1").arg(i), QLatin1String(prefix) + QString::number(i), 0,
+                5, false);
+}
+}  // namespace
+
+void TDOutPort::Create() {
+  TIOPort::Create();
+  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
+  AddBits(*this, "DO");
+  SetInputPort(false);
+}
+
+void TDInPort::Create() {
+  TIOPort::Create();
+  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
+  AddBits(*this, "DI");
+  SetInputPort(true);
+}
+
+void TAOutPort::Create() {
+  TIOPort::Create();
+  Name = Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
+  SetInputPort(false);
+}
+
+void TAInPort::Create() {
+  TIOPort::Create();
+  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+  SetInputPort(true);
+}
+
+// --- registry and helpers ---
+
+void RegisterDeviceClass(const QString& name, std::type_index type, TDeviceFactory factory) {
+  Factories().insert(name, factory);
+  Names().insert_or_assign(type, name);
+}
+
+bool IsDeviceClassRegistered(const QString& name) { return Factories().contains(name); }
+
+std::unique_ptr<TIOInterface> NewDevice(const QString& name) {
+  const auto it = Factories().constFind(name);
+  if (it == Factories().constEnd()) return nullptr;
+  std::unique_ptr<TIOInterface> device = (*it)();
+  device->Create();
+  return device;
+}
+
+QString DeviceClassName(const TIOPort& object) {
+  const auto it = Names().find(std::type_index(typeid(object)));
+  return it == Names().end() ? QString() : it->second;
+}
+
+uint16_t HexToWord(const QString& text) {
+  const QString t = text.toUpper();
+  uint32_t value = 0;
+  uint32_t weight = 1;
+  for (qsizetype i = t.size() - 1; i >= 0 && weight <= 4096; --i, weight *= 16) {
+    const QChar c = t[i];
+    int digit = 0;
+    if (c >= u'0' && c <= u'9')
+      digit = c.unicode() - u'0';
+    else if (c >= u'A' && c <= u'F')
+      digit = c.unicode() - u'A' + 10;
+    value += uint32_t(digit) * weight;
+  }
+  return uint16_t(value);
+}
+
+Extended RoundSignificant(int32_t n, Extended x) {
+  if (n < 1 || n > 11 || x == 0 || !std::isfinite(x)) return x;
+  int32_t exponent = 0;
+  while (std::fabs(x) >= 10) {
+    x /= 10;
+    ++exponent;
+  }
+  while (std::fabs(x) < 1) {
+    x *= 10;
+    --exponent;
+  }
+  Extended scale = 1;
+  for (int32_t i = 1; i < n; ++i) scale *= 10;
+  x = Extended(int64_t(std::nearbyint(x * scale))) / scale;
+  for (; exponent > 0; --exponent) x *= 10;
+  for (; exponent < 0; ++exponent) x /= 10;
+  return x;
+}
+
+void ShowDriverMissing(const QString& caption) {
+  MessageBox(Lang3("Für dieses Gerät ist der Treiber des Herstellers erforderlich.\r"
+                   "Installieren Sie die Software des Geräteherstellers",
+                   "This device needs a device driver.\r"
+                   "Install the software delivered from the device manufacturer.",
+                   "Installez le logiciel depuis le CD livré avec le module."),
+             caption, TMsgType::Warning, TMsgButtons::OK);
+}

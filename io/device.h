@@ -1,0 +1,248 @@
+#pragma once
+// The device model every hardware and communication driver is written against: a device
+// (TIOInterface) owns ports (TIOPort), each of which owns its pins (TPin). The device's own pin
+// list holds proxies of the port pins, outputs first, which the hardware component maps to its
+// inputs and outputs; values live only in the ports' pins.
+//
+// Construction has two phases, as for circuit objects: the C++ constructor leaves the fields
+// at their zero defaults, Create() sets the defaults and may call virtual operations; every
+// override of Create() calls the inherited one first. NewDevice runs both phases.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <vector>
+
+#include "core/stream.h"
+#include "platform/basic_types.h"
+
+class QDialog;
+class TDefault_Dlg;
+class TIniFile;
+class TMemoryStream;
+
+class TPin {
+ public:
+  int32_t RecordVersion = 1;
+  QString Description;
+  QString Name;
+  QString StringValue;
+  int32_t PortIndex = 0;
+  int32_t PinIndex = 0;
+  Extended Min = 0;
+  Extended Max = 0;
+  bool RangeAdjustable = false;
+  Extended Value = 0;
+  Extended LastValue = 0;
+  bool LastLevel = false;
+  uint16_t RawMin = 0;
+  uint16_t RawMax = 0;
+  Extended Factor = 1;
+  Extended Offset = 0;
+  uint8_t Direction = 0;  // 1 output pin, 0 input pin, others have no proxy
+  uint8_t Mode = 0;
+  uint8_t Option1 = 0;
+  uint8_t Option2 = 0;
+  std::array<int32_t, 11> Params{};
+  int64_t Timestamp = 0;
+
+  // Everything but the values and the time stamp.
+  void CopyFrom(const TPin& other);
+  void SetValue(Extended x);
+  void SetDigital(bool flag) { SetValue(flag ? 5.0L : 0.0L); }
+  bool IsHigh() const { return Value > 2.5L; }
+  int64_t RoundValue() const;
+  Extended RawStep() const;  // needs RawMax != RawMin
+  uint16_t ValueToRaw() const;
+  void SetFromRaw(uint16_t raw);
+
+  void WriteRecord(TWriter& writer);
+  // takeTexts: the stored description and name replace the pin's own.
+  void ReadRecord(TReader& reader, bool takeTexts);
+};
+
+class TIOPort {
+ public:
+  TIOPort() = default;
+  TIOPort(const TIOPort&) = delete;
+  TIOPort& operator=(const TIOPort&) = delete;
+  virtual ~TIOPort();
+
+  virtual void Create();
+  virtual int32_t PinCount() const;
+  virtual void MachEsJetzt();
+  virtual void SetOutputValue(int32_t index, Extended value);
+  virtual void SetOutputString(int32_t index, const QString& text);
+  virtual Extended GetOutputValue(int32_t index);
+  virtual Extended GetInputValue(int32_t index);
+  virtual QString GetInputString(int32_t index);
+  virtual int64_t GetInputTimestamp(int32_t index);
+  virtual void ResetOutputs();
+  virtual void SetKonfigData();
+  virtual void getKonfigData();
+  virtual void writeToStream(TStream& stream, TWriter& writer);
+  virtual void readFromStream(TStream& stream, TReader& reader);
+  virtual void ClearPins();
+  virtual void SimStart();
+  virtual void SimStop();
+  virtual void LocateDevice();
+  virtual void BuildInfoLines();
+  virtual void Trigger();
+  virtual int32_t RequestPortAccess();
+
+  void SetInputPort(bool flag);
+  TPin& AddPin(const QString& description, const QString& name, Extended min, Extended max,
+               bool rangeAdjustable);
+  void SetBits16(uint16_t mask);
+  void SetBits32(uint32_t mask);
+  uint16_t GetBits16() const;
+  uint32_t GetBits32() const;
+  // Waits |ms| milliseconds; with a positive ms the cycle callback runs and window messages
+  // are processed on every pass. Ends early when the port stops running or a stop of the
+  // run is requested.
+  void WaitMs(double ms);
+
+  bool IsInputPort = false;
+  bool StandAloneMode = false;
+  bool RunMode = false;
+  QStringList InfoLines;
+  std::vector<std::unique_ptr<TPin>> Pins;
+  uint16_t BaseAddress = 0;
+  QString Name;
+  QDialog* ConfigDialog = nullptr;
+  bool Running = false;
+  bool Waiting = false;
+  std::function<void()> OnWait;
+  // Set with OnWait: the run's stop request, which ends a wait so that the stop can be
+  // carried out once the outermost cycle has returned.
+  const bool* StopRequest = nullptr;
+  bool NoMessagePump = false;
+  int32_t StreamVersion = 1;
+  int32_t LoadedVersion = 0;
+};
+
+class TIOInterface : public TIOPort {
+ public:
+  ~TIOInterface() override;
+
+  void Create() override;
+  int32_t PinCount() const override;
+  void MachEsJetzt() override;
+  void SetOutputValue(int32_t index, Extended value) override;
+  void SetOutputString(int32_t index, const QString& text) override;
+  Extended GetOutputValue(int32_t index) override;
+  Extended GetInputValue(int32_t index) override;
+  QString GetInputString(int32_t index) override;
+  int64_t GetInputTimestamp(int32_t index) override;
+  void ResetOutputs() override;
+  void SetKonfigData() override;
+  void getKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  void ClearPins() override;
+  void SimStart() override;
+  void SimStop() override;
+  void BuildInfoLines() override;
+  void Trigger() override;
+
+  virtual QString GetInputPinDescription(int32_t index);
+  virtual QString GetOutputPinDescription(int32_t index);
+  virtual QString GetInputPinName(int32_t index);
+  virtual QString GetOutputPinName(int32_t index);
+  virtual void RebuildPinList();
+  virtual int32_t ShowConfigDialog();
+  virtual QDialog* CreateConfigDialog();
+  virtual void RestoreKonfigData();
+  virtual void PropagateBaseAddress();
+  virtual void FreePorts();
+  virtual void SaveToIni(TIniFile& ini, const QString& section);
+  virtual void LoadFromIni(TIniFile& ini, const QString& section);
+  virtual QString Praefix();
+  virtual QString BiboName();
+  virtual QString Beschriftung();
+  // Before the hardware component names its inputs: a receiving COM-port device presents
+  // exactly its one clock input.
+  virtual void PrepareInputNames() {}
+  // Inputs of the hardware component beyond the output proxies that the device takes itself
+  // (a receiving COM-port device's clock).
+  virtual int32_t ClockInputs() const { return 0; }
+  // Offers the component's run-time flag in the configuration dialog: a check row on the
+  // shared property dialog; a device with a form of its own binds its own control.
+  virtual void AddRuntimeAdjustable(bool& runtimeAdjustable);
+
+  int32_t InputPinCount();
+  // The device or one of its ports is inside WaitMs.
+  bool IsWaiting() const;
+  // ConfigDialog when it is the shared property dialog, else nullptr.
+  TDefault_Dlg* PropDialog() const;
+  // The registered class name of this device.
+  QString ClassName() const;
+  // Installs (or clears, with an empty function) the cycle callback and the stop request in
+  // the device and every port.
+  void SetWaitCallback(const std::function<void()>& callback, const bool* stopRequest);
+
+  QString BaseAddressText;
+  int32_t BaseAddressValue = 0;
+  std::vector<std::unique_ptr<TIOPort>> Ports;
+  int32_t OutputPinCount = 0;
+  int32_t HelpContext = 0;
+};
+
+// The stock ports; names in the current language.
+class TDOutPort : public TIOPort {
+ public:
+  void Create() override;
+};
+class TDInPort : public TIOPort {
+ public:
+  void Create() override;
+};
+class TAOutPort : public TIOPort {
+ public:
+  void Create() override;
+};
+class TAInPort : public TIOPort {
+ public:
+  void Create() override;
+};
+
+// The stored device name or the caret tail of a record did not read.
+class EDeviceRecordError : public EReadError {
+ public:
+  explicit EDeviceRecordError(const QString& message);
+  const char* what() const noexcept override { return FMessage.c_str(); }
+
+ private:
+  std::string FMessage;
+};
+
+// The record of the device's configuration taken by getKonfigData; empty while no
+// configuration dialog is open.
+inline std::unique_ptr<TMemoryStream> ConfigSnapshot;
+// "Board #0" .. "Board #127", built by the first getKonfigData.
+inline QStringList BoardList;
+
+// Device classes by name, in one registry; stored names compare exactly.
+using TDeviceFactory = std::unique_ptr<TIOInterface> (*)();
+void RegisterDeviceClass(const QString& name, std::type_index type, TDeviceFactory factory);
+template <class T>
+void RegisterDeviceClass(const QString& name) {
+  RegisterDeviceClass(name, std::type_index(typeid(T)),
+                      []() -> std::unique_ptr<TIOInterface> { return std::make_unique<T>(); });
+}
+bool IsDeviceClassRegistered(const QString& name);
+// A new device of that class with Create() run; nullptr for a name nobody registered.
+std::unique_ptr<TIOInterface> NewDevice(const QString& name);
+QString DeviceClassName(const TIOPort& object);
+
+// 16-bit value of the last four hexadecimal digits of the text; other characters count 0.
+uint16_t HexToWord(const QString& text);
+// x rounded to n significant digits (1 .. 11); other n and x = 0 leave x unchanged.
+Extended RoundSignificant(int32_t n, Extended x);
+// The warning that the maker's driver library is missing.
+void ShowDriverMissing(const QString& caption);
+// "Pin nicht vorhanden!"
+QString MissingPinText();

@@ -1,0 +1,55 @@
+#pragma once
+// The circuit component that hosts one device: the device's output pins are its inputs, the
+// device's input pins its outputs (the device's first input is the topmost output), exchanged
+// with the device once per cycle. It also maps the class names of the older one-class-per-device
+// components, which old files still contain, to the device classes that replaced them.
+#include <QString>
+#include <memory>
+
+#include "core/body_drawing.h"
+#include "editor/sheet_hooks.h"
+#include "io/device.h"
+
+class TBTHardware : public TGrundBT, public IHardwareComponent {
+ public:
+  // For "TBTHardware" (no device yet) or an older component name; the device class of an older
+  // name must be registered (EClassNotFound naming it otherwise).
+  static std::unique_ptr<TBTHardware> CreateFor(const QString& className);
+
+  void Create() override;
+  ~TBTHardware() override;
+  void Paint(TCanvas& canvas) override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  int32_t EditProperties() override;
+  QString GetHint() override;
+  void Step() override;
+  void SimStart() override;
+  void NameInputPins() override;
+  void NameOutputPins() override;
+  void SimStop() override;
+  QString GetTypeCaption() override;
+  QString GetUserText() override;
+  void SetUserText(const QString& text) override;
+  void DrawPinStateLine(TCanvas& canvas, TBauteilPin& pin, bool isInput, bool high) override;
+
+  void SetWaitCallback(std::function<void()> callback) override;
+  void LocateDevice() override;
+  void FreeDevice() override;
+
+  // Takes the device over: prefix, label, pins and help context follow it.
+  void AttachDevice(std::unique_ptr<TIOInterface> device);
+
+  std::unique_ptr<TIOInterface> Device;
+  QString BodyLabel;  // at most 40 characters
+
+ private:
+  void TakeDeviceLook();
+};
+
+// The device class name of a stored component class name, compared in any letter case;
+// "TIOInterface" for "TBTHardware" (a component without a device yet); empty when the name is
+// not a hardware name.
+QString FindHardwareClass(const QString& className);
+
+void RegisterHardwareClasses();

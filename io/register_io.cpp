@@ -1,0 +1,42 @@
+#include "io/register_io.h"
+
+#include "core/globals.h"
+#include "core/transfer_dialogs.h"
+#include "editor/main_window.h"
+#include "io/com_components.h"
+#include "io/hardware_component.h"
+#include "io/pin_editor.h"
+#include "io/serial_device.h"
+#include "platform/ini_file.h"
+#include "platform/port_io.h"
+
+void RegisterIoClasses() {
+  RegisterHardwareClasses();
+  RegisterComClasses();
+}
+
+void InstallIo() {
+  ShowPinPortDlg = [](const QString& caption) {
+    TPinPortDlg& dialog = PinPortDlg();
+    dialog.setWindowTitle(caption);
+    dialog.exec();
+  };
+  MainWindowHooks.StartPortDriver.push_back([] {
+    // Real ports only by the program's own setting, never by a project.
+    const TIniFile settings(ExeDir + QStringLiteral("Settings/Hardware.ini"));
+    RealPortsEnabled = settings.ReadBool(QStringLiteral("PortIO"), QStringLiteral("RealPorts"), false);
+    TNT40& driver = PortAccessDriver();
+    driver.OpenServiceManager();
+    driver.InstallDriver();
+    driver.StartDriver();
+    driver.CloseServiceManager();
+  });
+  MainWindowHooks.FreeCommunication.push_back(FreeSerialPorts);
+  MainWindowHooks.StopPortDriver.push_back([] {
+    TNT40& driver = PortAccessDriver();
+    driver.OpenServiceManager();
+    driver.StopDriver();
+    driver.RemoveDriver();
+    driver.CloseServiceManager();
+  });
+}

@@ -1,0 +1,189 @@
+#include "io/serial_device.h"
+
+#include <QDialog>
+#include <algorithm>
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "io/pin_editor.h"
+#include "platform/ini_file.h"
+
+void FreeSerialPorts() {
+  for (auto& port : SerialPorts) port.reset();
+}
+
+const QStringList& SerialBaudItems() {
+  static const QStringList items{"110",   "300",   "600",   "1200",   "2400",
+                                 "4800",  "9600",  "14400", "19200",  "38400",
+                                 "56000", "57600", "115200", "128000", "256000"};
+  return items;
+}
+const QStringList& SerialParityItems() {
+  static const QStringList items{"None", "Odd", "Even", "Mark", "Space"};
+  return items;
+}
+const QStringList& SerialDataBitsItems() {
+  static const QStringList items{"4", "5", "6", "7", "8"};
+  return items;
+}
+const QStringList& SerialStopBitsItems() {
+  static const QStringList items{"1", "1,5", "2"};
+  return items;
+}
+
+namespace {
+void AddSerialBits(TIOPort& port, const char* prefix) {
+  for (int i = 0; i < 8; ++i)
+    port.AddPin(QStringLiteral("Bit %1").arg(i), QLatin1String(prefix) + QString::number(i), 0,
+                5, false);
+}
+}  // namespace
+
+void TSerialDOutPort::Create() {
+  TSerialPort::Create();
+  Name = Lang3("8-Bit Digital Ausgang", "8 bit digital output", "Sortie digitale 8 bits");
+  AddSerialBits(*this, "DO");
+  SetInputPort(false);
+}
+
+void TSerialDInPort::Create() {
+  TSerialPort::Create();
+  Name = Lang3("8-Bit Digitaleingang", "8 bit digital input", "Entrée digitale 8 bits");
+  AddSerialBits(*this, "DI");
+  SetInputPort(true);
+}
+
+void TSerialInterface::Create() {
+  TIOInterface::Create();
+  Name = Lang3("Serielle Schnittstelle", "Serial interface", "Interface série");
+  ComNumber = 0;
+}
+
+std::shared_ptr<TCate> TSerialInterface::Comm() {
+  std::shared_ptr<TCate>& entry = SerialPorts[size_t(ComNumber)];
+  if (!entry) {
+    entry = std::make_shared<TCate>();
+    InitLineSettings(*entry);
+  }
+  return entry;
+}
+
+void TSerialInterface::InitLineSettings(TCate& comm) {
+  if (comm.IsOpen()) comm.SetPort(NoPort);
+}
+
+void TSerialInterface::SetComNumber(int32_t n) {
+  if (n < 0 || n > 31 || n == ComNumber) return;
+  const int32_t old = ComNumber;
+  std::shared_ptr<TCate>& target = SerialPorts[size_t(n)];
+  if (!target) {
+    target = std::make_shared<TCate>();
+    target->SetReadBufferSize(16000);
+    InitLineSettings(*target);
+  }
+  if (std::shared_ptr<TCate>& previous = SerialPorts[size_t(old)]) {
+    target->SetBaudRate(previous->BaudRate());
+    target->SetParity(previous->Parity());
+    target->SetDatabits(previous->Databits());
+    target->SetStopbits(previous->Stopbits());
+    // Ports of other devices on the old number keep their object until they move too.
+    previous.reset();
+  }
+  ComNumber = int16_t(n);
+  BaseAddress = uint16_t(n);
+}
+
+void TSerialInterface::PropagateBaseAddress() {
+  const std::shared_ptr<TCate> comm = Comm();
+  for (auto& port : Ports)
+    if (auto* serial = dynamic_cast<TSerialPort*>(port.get())) serial->Comm = comm;
+}
+
+void TSerialInterface::SimStart() {
+  const std::shared_ptr<TCate> comm = Comm();
+  if (!comm->IsOpen()) InitLineSettings(*comm);
+  PropagateBaseAddress();
+  if (comm->Port() != ComNumber) {
+    try {
+      comm->SetPort(ComNumber);
+    } catch (const std::exception&) {
+      if (comm->Port() != NoPort) comm->SetPort(NoPort);
+    }
+  }
+  TIOInterface::SimStart();
+}
+
+void TSerialInterface::SimStop() {
+  TIOInterface::SimStop();
+  const std::shared_ptr<TCate> comm = Comm();
+  comm->PurgeBuffers();
+  comm->AbortTransfers();
+  if (comm->Port() != NoPort) comm->SetPort(NoPort);
+}
+
+void TSerialInterface::ResetOutputs() {
+  PropagateBaseAddress();
+  std::shared_ptr<TCate> comm = Comm();
+  const TPort port = comm->Port();
+  if (port != NoPort) comm->SetPort(NoPort);
+  PropagateBaseAddress();
+  if (comm->Port() != port) comm->SetPort(port);
+  PropagateBaseAddress();
+  // Only what waited at the start: a peer that keeps sending must not keep us here.
+  for (int32_t n = comm->InQueCount(); n > 0; --n) {
+    char dropped;
+    if (comm->Read(&dropped, 1) <= 0) break;
+  }
+  TIOInterface::ResetOutputs();
+}
+
+void TSerialInterface::BuildInfoLines() {
+  InfoLines.clear();
+  if (ComNumber <= 0)
+    InfoLines << Name + QStringLiteral(": keine");
+  else
+    InfoLines << Name + QStringLiteral(": Com ") + QString::number(ComNumber);
+}
+
+void TSerialInterface::getKonfigData() {
+  TIOInterface::getKonfigData();
+  const std::shared_ptr<TCate> comm = Comm();
+  SerialBaudChoice = comm->BaudRate();
+  SerialParityChoice = comm->Parity();
+  SerialDataBitsChoice = comm->Databits();
+  SerialStopBitsChoice = comm->Stopbits();
+  ComChoice = ComNumber;
+  if (ComList.isEmpty()) {
+    ComList << Translate(QStringLiteral("Kein"));
+    for (int i = 1; i <= 30; ++i) ComList << QStringLiteral("COM %1").arg(i);
+  }
+  if (ConfigDialog) ConfigDialog->setWindowTitle(BiboName());
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  if (TDefault_Dlg* d = PropDialog())
+    d->Props->AddComboProp(QStringLiteral("COM"), ComChoice, 90, ComList);
+}
+
+void TSerialInterface::SetKonfigData() {
+  TIOInterface::SetKonfigData();
+  SetComNumber(ComChoice);
+  TCate& comm = *Comm();
+  try {
+    comm.SetBaudRate(TBaudRate(std::clamp(SerialBaudChoice, 0, int32_t(_256000))));
+    comm.SetDatabits(TDataBits(std::clamp(SerialDataBitsChoice, 0, int32_t(_8))));
+    comm.SetParity(TParity(std::clamp(SerialParityChoice, 0, int32_t(Space))));
+    comm.SetStopbits(TStopBits(std::clamp(SerialStopBitsChoice, 0, int32_t(_2))));
+  } catch (const ECommError&) {
+    // An open line that refuses the settings keeps them stored for its next opening.
+  }
+  RebuildPinList();
+}
+
+void TSerialInterface::SaveToIni(TIniFile& ini, const QString& section) {
+  ini.WriteString(section, QStringLiteral("Name"), Name);
+  ini.WriteInteger(section, QStringLiteral("COM"), ComNumber);
+}
+
+void TSerialInterface::LoadFromIni(TIniFile& ini, const QString& section) {
+  SetComNumber(ini.ReadInteger(section, QStringLiteral("COM"), 0));
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The base of every device that talks through a COM port. One serial port object per COM
+// number is shared by every device on that number; the devices' ports hold it too. The table
+// and the ports share ownership, so that giving a number up never leaves a port holding a
+// freed object.
+#include <QStringList>
+#include <array>
+#include <memory>
+
+#include "io/device.h"
+#include "io/serial_port.h"
+
+// The port objects by COM number 0 .. 31 (0: no COM port); created on demand.
+inline std::array<std::shared_ptr<TCate>, 32> SerialPorts;
+// At program end.
+void FreeSerialPorts();
+
+// The line-setting rows every serial dialog shares: indexes into the port object's choices.
+inline int32_t SerialBaudChoice = 0;
+inline int32_t SerialParityChoice = 0;
+inline int32_t SerialDataBitsChoice = 0;
+inline int32_t SerialStopBitsChoice = 0;
+const QStringList& SerialBaudItems();
+const QStringList& SerialParityItems();
+const QStringList& SerialDataBitsItems();
+const QStringList& SerialStopBitsItems();
+
+class TSerialPort : public TIOPort {
+ public:
+  std::shared_ptr<TCate> Comm;
+};
+
+class TSerialDOutPort : public TSerialPort {
+ public:
+  void Create() override;
+};
+
+class TSerialDInPort : public TSerialPort {
+ public:
+  void Create() override;
+};
+
+class TSerialInterface : public TIOInterface {
+ public:
+  void Create() override;
+  void ResetOutputs() override;
+  void SetKonfigData() override;
+  void getKonfigData() override;
+  void SimStart() override;
+  void SimStop() override;
+  void BuildInfoLines() override;
+  void PropagateBaseAddress() override;
+  void SaveToIni(TIniFile& ini, const QString& section) override;
+  void LoadFromIni(TIniFile& ini, const QString& section) override;
+  // The device's fixed line settings on comm; the base closes it when it is open.
+  virtual void InitLineSettings(TCate& comm);
+
+  // The port object of ComNumber, created (with this device's line settings) when missing.
+  std::shared_ptr<TCate> Comm();
+  // n outside 0 .. 31 or equal to ComNumber is ignored.
+  void SetComNumber(int32_t n);
+
+  int16_t ComNumber = 0;
+  QStringList ComList;
+  int32_t ComChoice = 0;
+};

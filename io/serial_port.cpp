@@ -1,0 +1,244 @@
+#include "io/serial_port.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <chrono>
+
+#include "core/globals.h"
+
+namespace {
+
+[[noreturn]] void RaiseCommError(const char* message, int32_t code) {
+  throw ECommError(QString::fromLatin1(message), code);
+}
+
+enum TEscape { SetDtr, ClrDtr, SetRts, ClrRts, SetBreak, ClrBreak };
+
+void CommEscape(TCate& port, TEscape function) {
+  TSerialLine* line = port.Line();
+  if (!line) RaiseCommError("Port not open, unable to complete operation", -1);
+  int32_t code = 0;
+  switch (function) {
+    case SetDtr: code = line->SetDTR(true); break;
+    case ClrDtr: code = line->SetDTR(false); break;
+    case SetRts: code = line->SetRTS(true); break;
+    case ClrRts: code = line->SetRTS(false); break;
+    case SetBreak: code = line->SetBreak(true); break;
+    case ClrBreak: code = line->SetBreak(false); break;
+  }
+  if (code != 0) RaiseCommError("EscapeCommFunction failure", code);
+}
+
+}  // namespace
+
+uint32_t BaudRateValue(TBaudRate rate) {
+  static constexpr uint32_t rates[] = {110,   300,   600,   1200,   2400,   4800,   9600,  14400,
+                                       19200, 38400, 56000, 57600, 115200, 128000, 256000};
+  return rates[rate];
+}
+
+ECommError::ECommError(const QString& message, int32_t code)
+    : std::runtime_error((message + QStringLiteral(" (Error: %1) ").arg(code)).toStdString()),
+      ErrorCode(code) {}
+
+TCate::TCate() = default;
+
+TCate::~TCate() { Close(); }
+
+bool TCate::IsOpen() const { return FLine != nullptr; }
+
+void TCate::Open() {
+  if (FLine || FPort == NoPort) return;
+  const QString path = SerialDevicePath(CommPortName(FPort), ExeDir);
+  if (path.isEmpty()) return;
+  std::unique_ptr<TSerialLine> line = NewSerialLine(path);
+  if (line->Open(path) != 0) return;
+  FLine = std::move(line);
+  FSeen = 0;
+  FStopping = false;
+  FReceiver = std::make_unique<QObject>();
+  FThread = std::thread([this] { EventLoop(); });
+  UpdateTimeouts();
+  UpdateDCB();
+}
+
+void TCate::Close() {
+  if (!FLine) return;
+  FStopping = true;
+  FLine->Interrupt();
+  if (FThread.joinable()) FThread.join();
+  FReceiver.reset();  // drops events still queued
+  FLine->Purge();
+  FLine->Close();
+  FLine.reset();
+}
+
+void TCate::EventLoop() {
+  while (!FStopping) {
+    if (!FLine->WaitReadable(100) || FStopping) continue;
+    const int32_t waiting = FLine->InQueue();
+    if (waiting > FSeen.load()) {
+      FSeen = waiting;
+      if (Events & evRxChar)
+        QMetaObject::invokeMethod(
+            FReceiver.get(), [this] { DispatchEvents(evRxChar); }, Qt::QueuedConnection);
+    } else {
+      // Input that was announced and is not read yet: look again a little later.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+}
+
+int32_t TCate::Write(const char* buffer, int32_t count) {
+  if (!FLine) return 0;
+  int32_t done = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WriteTimeout);
+  while (done < count) {
+    const int32_t n = FLine->Write(buffer + done, count - done);
+    if (n < 0) RaiseCommError("Write error", n);
+    done += n;
+    if (done < count) {
+      if (std::chrono::steady_clock::now() >= deadline) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  return done;
+}
+
+int32_t TCate::Read(char* buffer, int32_t count) {
+  if (!FLine || count <= 0) return 0;
+  const int32_t n = FLine->Read(buffer, count);
+  if (n < 0) RaiseCommError("Read error", n);
+  FSeen = std::max(0, FLine->InQueue());
+  return n;
+}
+
+int32_t TCate::InQueCount() const { return FLine ? FLine->InQueue() : -1; }
+int32_t TCate::OutQueCount() const { return FLine ? FLine->OutQueue() : -1; }
+
+void TCate::PurgeBuffers() {
+  if (!FLine) return;
+  FLine->Purge();
+  FSeen = 0;
+}
+
+void TCate::AbortTransfers() {}  // transfers never outlive their call here
+
+void TCate::SetPort(TPort port) {
+  PurgeBuffers();
+  AbortTransfers();
+  Close();
+  FPort = port;
+  if (port != NoPort) Open();
+}
+
+void TCate::SetEvents(uint32_t events) {
+  if (events != Events && IsOpen()) RaiseCommError("Port already assigned (open)", -1);
+  Events = events;
+}
+
+void TCate::SetReadBufferSize(int32_t size) {
+  if (size != FReadBufferSize && IsOpen()) RaiseCommError("Port already assigned (open)", -1);
+  FReadBufferSize = size;
+}
+
+void TCate::SetWriteBufferSize(int32_t size) {
+  if (size != WriteBufferSize && IsOpen()) RaiseCommError("Port already assigned (open)", -1);
+  WriteBufferSize = size;
+}
+
+void TCate::SetBaudRate(TBaudRate rate) {
+  FBaudRate = rate;
+  UpdateDCB();
+}
+void TCate::SetParity(TParity parity) {
+  FParity = parity;
+  UpdateDCB();
+}
+void TCate::SetStopbits(TStopBits bits) {
+  FStopbits = bits;
+  UpdateDCB();
+}
+void TCate::SetDatabits(TDataBits bits) {
+  FDatabits = bits;
+  UpdateDCB();
+}
+void TCate::SetOptions(uint8_t options) {
+  Options = options;
+  UpdateDCB();
+}
+void TCate::SetFlowControl(TFlowControl flow) {
+  FlowControl = flow;
+  UpdateDCB();
+}
+
+void TCate::UpdateDCB() {
+  if (!FLine) return;
+  TLineSettings s;
+  s.BaudRate = BaudRateValue(FBaudRate);
+  s.Parity = TLineParity(FParity);
+  s.DataBits = uint8_t(4 + FDatabits);
+  s.StopBits = TLineStopBits(FStopbits);
+  if (const int32_t code = FLine->Apply(s)) RaiseCommError("Error updating DataControlBlock", code);
+  // The handshake lines some instruments draw their power from; lines without modem control
+  // (pseudo-terminals, some adapters) simply keep theirs.
+  if (BisteGDM) {
+    FLine->SetRTS(true);
+    FLine->SetDTR(false);
+  } else if (Multimeter) {
+    FLine->SetDTR(true);
+    FLine->SetRTS(false);
+  }
+}
+
+void TCate::DispatchEvents(uint32_t mask) {
+  if (!FLine) return;
+  if ((mask & evBreak) && OnBreak) OnBreak(this);
+  if ((mask & evCts) && OnCts) OnCts(this);
+  if ((mask & evDsr) && OnDsr) OnDsr(this);
+  if ((mask & evError) && OnErr) OnErr(this, 0);
+  if ((mask & evRing) && OnRing) OnRing(this);
+  if ((mask & evRlsd) && OnRlsd) OnRlsd(this);
+  if ((mask & evRxChar) && OnRxChar) {
+    const int32_t n = InQueCount();
+    if (n > 0) OnRxChar(this, n);
+  }
+  if (mask & evRxFlag) {
+    if (OnReceive) OnReceive(this);
+    if (OnRxFlag) OnRxFlag(this);
+  }
+  if ((mask & evTxEmpty) && OnTxEmpty) OnTxEmpty(this);
+}
+
+QString CommPortName(TPort port) {
+  if (port == NoPort) return QStringLiteral("NoPort");
+  if (port <= 9) return QStringLiteral("COM%1").arg(port);
+  return QStringLiteral("\\\\.\\COM%1").arg(port);
+}
+
+bool CommModemLine(const TCate& port, int32_t line) {
+  if (!port.Line()) return false;
+  const uint32_t status = port.Line()->ModemStatus();
+  switch (line) {
+    case 1: return status & msCTS;
+    case 2: return status & msDSR;
+    case 3: return status & msRING;
+    case 4: return status & msRLSD;
+    default: return false;
+  }
+}
+
+void CommSetDTR(TCate& port, bool on) {
+  if (port.IsOpen()) CommEscape(port, on ? SetDtr : ClrDtr);
+}
+
+void CommSetRTS(TCate& port, bool on) {
+  if (port.IsOpen()) CommEscape(port, on ? SetRts : ClrRts);
+}
+
+void CommSetBreak(TCate& port, bool on) {
+  if (!port.IsOpen()) return;
+  CommEscape(port, on ? SetBreak : ClrBreak);
+  port.PurgeBuffers();
+  port.AbortTransfers();
+}

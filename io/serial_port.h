@@ -1,0 +1,143 @@
+#pragma once
+// The serial port object: one COM port opened through the serial-line layer, its line
+// settings, transfers with time-outs, modem lines, and an event thread per open port.
+//
+// The event thread never touches circuit objects: it only notices new input and queues the
+// event to the main thread, where DispatchEvents runs the handlers. It is joined when the port
+// closes, and a queued event of a closed port is dropped.
+#include <QObject>
+#include <QString>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/serial_line.h"
+
+// 0 no port, n COM n (1 .. 39).
+using TPort = int32_t;
+inline constexpr TPort NoPort = 0;
+
+enum TBaudRate : uint8_t {
+  ____110, ____300, ____600, ___1200, ___2400, ___4800, ___9600, __14400, __19200, __38400,
+  __56000, __57600, _115200, _128000, _256000
+};
+enum TParity : uint8_t { None, Odd, Even, Mark, Space };
+enum TDataBits : uint8_t { _4, _5, _6, _7, _8 };
+enum TStopBits : uint8_t { _1, _1_5, _2 };
+enum TFlowControl : uint8_t { fcNone, fcCTS, fcDTR, fcSoftware, fcDefault };
+// Options as bits.
+enum : uint8_t {
+  coParityCheck = 1, coDsrSensitivity = 2, coIgnoreXOff = 4, coErrorChar = 8, coNullStrip = 16
+};
+// Communication events as the system's event mask bits.
+enum : uint32_t {
+  evRxChar = 0x01, evRxFlag = 0x02, evTxEmpty = 0x04, evCts = 0x08, evDsr = 0x10,
+  evRlsd = 0x20, evBreak = 0x40, evError = 0x80, evRing = 0x100, evAll = 0x1FF
+};
+
+uint32_t BaudRateValue(TBaudRate rate);
+
+class ECommError : public std::runtime_error {
+ public:
+  ECommError(const QString& message, int32_t code);
+  int32_t ErrorCode;
+};
+
+struct TCommEventChars {
+  char XonChar = 17;
+  char XoffChar = 19;
+  char ErrorChar = 0;
+  char EofChar = 0;
+  char EvtChar = 0;
+};
+
+class TCate {
+ public:
+  using TNotify = std::function<void(TCate* sender)>;
+
+  TCate();
+  ~TCate();
+  TCate(const TCate&) = delete;
+  TCate& operator=(const TCate&) = delete;
+
+  bool IsOpen() const;
+  // Opens Port; a port that cannot be opened leaves the object closed without an error.
+  void Open();
+  void Close();
+  // Bytes moved; 0 when closed; -1 when the time-out passed first.
+  int32_t Write(const char* buffer, int32_t count);
+  // Returns at once with what has arrived, up to count.
+  int32_t Read(char* buffer, int32_t count);
+  int32_t InQueCount() const;
+  int32_t OutQueCount() const;
+  void PurgeBuffers();
+  void AbortTransfers();
+
+  TPort Port() const { return FPort; }
+  void SetPort(TPort port);
+  void SetEvents(uint32_t events);
+  void SetReadBufferSize(int32_t size);
+  void SetWriteBufferSize(int32_t size);
+  void SetBaudRate(TBaudRate rate);
+  void SetParity(TParity parity);
+  void SetStopbits(TStopBits bits);
+  void SetDatabits(TDataBits bits);
+  void SetOptions(uint8_t options);
+  void SetFlowControl(TFlowControl flow);
+  TBaudRate BaudRate() const { return FBaudRate; }
+  TParity Parity() const { return FParity; }
+  TStopBits Stopbits() const { return FStopbits; }
+  TDataBits Databits() const { return FDatabits; }
+  int32_t ReadBufferSize() const { return FReadBufferSize; }
+
+  // Applies the line settings and the handshake lines to the open port.
+  void UpdateDCB();
+  void UpdateTimeouts() {}
+  // On the main thread: the handlers of the events in mask.
+  void DispatchEvents(uint32_t mask);
+
+  // The open line (nullptr when closed), for the modem-line functions.
+  TSerialLine* Line() const { return FLine.get(); }
+
+  int32_t ReadTimeout = 1000;
+  int32_t WriteTimeout = 1000;
+  int32_t WriteBufferSize = 2048;
+  uint32_t Events = evAll;
+  TCommEventChars EventChars;
+  uint8_t Options = 0;
+  TFlowControl FlowControl = fcDefault;
+  bool Multimeter = true;
+  bool BisteGDM = false;
+  TNotify OnBreak, OnCts, OnDsr, OnRing, OnRlsd, OnRxFlag, OnTxEmpty, OnReceive;
+  std::function<void(TCate* sender, uint32_t errors)> OnErr;
+  std::function<void(TCate* sender, int32_t count)> OnRxChar;
+
+ private:
+  void EventLoop();
+  TPort FPort = NoPort;
+  TBaudRate FBaudRate = ___9600;
+  TParity FParity = None;
+  TStopBits FStopbits = _1;
+  TDataBits FDatabits = _8;
+  int32_t FReadBufferSize = 4096;
+  std::unique_ptr<TSerialLine> FLine;
+  std::unique_ptr<QObject> FReceiver;  // queued events die with it
+  std::thread FThread;
+  std::atomic<bool> FStopping{false};
+  std::atomic<int32_t> FSeen{0};  // input bytes already announced
+};
+
+// "NoPort", "COM1" .. "COM9", "\\.\COM10" ...
+QString CommPortName(TPort port);
+// Line 1 CTS, 2 DSR, 3 RING, 4 RLSD; false when closed or unknown.
+bool CommModemLine(const TCate& port, int32_t line);
+// Both raise ECommError when the line refuses (a line without modem control); nothing when
+// the port is closed.
+void CommSetDTR(TCate& port, bool on);
+void CommSetRTS(TCate& port, bool on);
+// Then discards both queues.
+void CommSetBreak(TCate& port, bool on);

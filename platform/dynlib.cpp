@@ -1,0 +1,53 @@
+#include "platform/dynlib.h"
+
+#include <dlfcn.h>
+
+#include <QFileInfo>
+
+#include "platform/files.h"
+
+TDynLib::~TDynLib() { Unload(); }
+
+QStringList TDynLib::CandidateNames(const QString& name) {
+  const QString file = ExtractFileName(name);
+  QString stem = file;
+  if (stem.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive)) stem.chop(4);
+  QStringList names{file};
+  for (const QString& n : {QStringLiteral("lib") + stem + QStringLiteral(".so"),
+                           stem + QStringLiteral(".so")})
+    if (!names.contains(n)) names << n;
+  return names;
+}
+
+bool TDynLib::Load(const QString& name, const QString& programDir) {
+  Unload();
+  FError.clear();
+  if (ExtractFileName(name).isEmpty()) return false;
+  QStringList tries;
+  const QString dir = programDir.isEmpty() ? ProgramDir() : programDir;
+  for (const QString& n : CandidateNames(name)) tries << dir + n;
+  // A bare name (no "/") makes the loader search its own path only.
+  tries << CandidateNames(name);
+  for (const QString& path : tries) {
+    if (path.contains(QLatin1Char('/')) && !QFileInfo::exists(path)) continue;
+    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (handle) {
+      FHandle = handle;
+      FPath = path;
+      return true;
+    }
+    if (const char* e = dlerror()) FError = QString::fromLocal8Bit(e);
+  }
+  if (FError.isEmpty()) FError = name;
+  return false;
+}
+
+void TDynLib::Unload() {
+  if (FHandle) dlclose(FHandle);
+  FHandle = nullptr;
+  FPath.clear();
+}
+
+void* TDynLib::Symbol(const char* name) const {
+  return FHandle ? dlsym(FHandle, name) : nullptr;
+}

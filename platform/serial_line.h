@@ -1,0 +1,128 @@
+#pragma once
+// A serial line: a COM port by its Windows name over a termios device, or a simulated line
+// for what pseudo-terminals lack (modem lines, break).
+//
+// "COMn" resolves through a small table that the program folder's "Settings/SerialPorts.ini"
+// may edit (section "Ports", key "COMn", value a device path); without an entry COMn is
+// /dev/ttyS(n-1). A device path is opened at most once inside the process: the layer refuses a
+// second open itself, since the kernel's exclusive flag does not stop root.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+enum class TLineParity : uint8_t { None, Odd, Even, Mark, Space };
+enum class TLineStopBits : uint8_t { One, OneHalf, Two };
+
+struct TLineSettings {
+  uint32_t BaudRate = 9600;  // any rate
+  TLineParity Parity = TLineParity::None;
+  uint8_t DataBits = 8;  // 5 .. 8; 4 is refused
+  TLineStopBits StopBits = TLineStopBits::One;  // 1.5 is sent as 2
+};
+
+// Modem status bits of ModemStatus.
+enum : uint32_t { msCTS = 1, msDSR = 2, msRING = 4, msRLSD = 8 };
+
+class TSerialLine {
+ public:
+  virtual ~TSerialLine() = default;
+  // 0 or an errno value; a line already open elsewhere in the process gives EBUSY.
+  virtual int32_t Open(const QString& path) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  // Raw mode with these settings; 0 or an errno value (EINVAL for 4 data bits).
+  virtual int32_t Apply(const TLineSettings& settings) = 0;
+  // Bytes moved, 0 when none; -1 on an error. Neither blocks.
+  virtual int32_t Write(const char* data, int32_t count) = 0;
+  virtual int32_t Read(char* data, int32_t count) = 0;
+  // Bytes waiting in the input / output queue; -1 when closed.
+  virtual int32_t InQueue() const = 0;
+  virtual int32_t OutQueue() const = 0;
+  // Discards both queues.
+  virtual void Purge() = 0;
+  // 0 or an errno value; lines without modem control give ENOTTY or EINVAL.
+  virtual int32_t SetDTR(bool on) = 0;
+  virtual int32_t SetRTS(bool on) = 0;
+  virtual int32_t SetBreak(bool on) = 0;
+  // The ms... bits of the lines that are on; 0 when unknown.
+  virtual uint32_t ModemStatus() const = 0;
+  // Waits up to timeoutMs for input (or for Interrupt); true when bytes are waiting.
+  virtual bool WaitReadable(int32_t timeoutMs) = 0;
+  // Ends a WaitReadable running on another thread.
+  virtual void Interrupt() = 0;
+};
+
+// The device path of a COM name ("COM3", "com3", "\\.\COM12"); a path ("/dev/...") as given;
+// empty when the name is neither.
+QString SerialDevicePath(const QString& comName, const QString& programDir);
+
+// Creates the line used for a device path; tests install one that hands out simulated lines.
+inline std::function<std::unique_ptr<TSerialLine>(const QString& path)> SerialLineFactory;
+std::unique_ptr<TSerialLine> NewSerialLine(const QString& path);
+
+class TTermiosLine : public TSerialLine {
+ public:
+  TTermiosLine();
+  ~TTermiosLine() override;
+  int32_t Open(const QString& path) override;
+  void Close() override;
+  bool IsOpen() const override { return FFd >= 0; }
+  int32_t Apply(const TLineSettings& settings) override;
+  int32_t Write(const char* data, int32_t count) override;
+  int32_t Read(char* data, int32_t count) override;
+  int32_t InQueue() const override;
+  int32_t OutQueue() const override;
+  void Purge() override;
+  int32_t SetDTR(bool on) override;
+  int32_t SetRTS(bool on) override;
+  int32_t SetBreak(bool on) override;
+  uint32_t ModemStatus() const override;
+  bool WaitReadable(int32_t timeoutMs) override;
+  void Interrupt() override;
+
+ private:
+  int32_t ModemBit(int bit, bool on);
+  int FFd = -1;
+  int FWake[2] = {-1, -1};  // self-pipe that ends a wait
+  QString FPath;
+};
+
+// A line that exists only in memory: written bytes are collected, received bytes come from
+// Feed, modem status is scripted, and every line call is recorded.
+class TSimulatedLine : public TSerialLine {
+ public:
+  int32_t Open(const QString& path) override;
+  void Close() override;
+  bool IsOpen() const override { return FOpen; }
+  int32_t Apply(const TLineSettings& settings) override;
+  int32_t Write(const char* data, int32_t count) override;
+  int32_t Read(char* data, int32_t count) override;
+  int32_t InQueue() const override { return FOpen ? int32_t(Incoming.size()) : -1; }
+  int32_t OutQueue() const override { return FOpen ? 0 : -1; }
+  void Purge() override;
+  int32_t SetDTR(bool on) override;
+  int32_t SetRTS(bool on) override;
+  int32_t SetBreak(bool on) override;
+  uint32_t ModemStatus() const override { return FOpen ? Status : 0; }
+  // Announces nothing: tests hand the events to the port object themselves.
+  bool WaitReadable(int32_t timeoutMs) override;
+  void Interrupt() override {}
+
+  // What the peer sends.
+  void Feed(const QByteArray& bytes) { Incoming += bytes; }
+
+  QByteArray Incoming;
+  QByteArray Sent;
+  uint32_t Status = 0;
+  bool HasModemControl = true;
+  TLineSettings Settings;
+  bool Dtr = false, Rts = false, Break = false;
+  std::vector<QString> Calls;  // "open", "apply", "dtr 1", "rts 0", "break 1", "purge", "close"
+
+ private:
+  bool FOpen = false;
+  QString FPath;
+};

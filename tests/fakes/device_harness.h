@@ -1,0 +1,82 @@
+#pragma once
+// Runs one device the way a circuit does: a hardware component hosting a device of the given
+// class on a component bench. Inputs are driven through the bench; Start() locates the device
+// and starts the run, Exchange(n) runs n cycles, DeviceInput(i) reads device input i where the
+// circuit sees it (the component's outputs are in reverse order).
+//
+//   TDeviceHarness h("TFakeCard");
+//   h.Bench.SetDigital(0, true);
+//   h.Start(); h.Exchange(); h.Stop();
+//   EXPECT_EQ(h.DeviceInput(0), 5.0L);
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <functional>
+
+#include "core/property_dialog.h"
+#include "io/hardware_component.h"
+#include "platform/ini_file.h"
+#include "tests/core/property_dialog_modal.h"
+#include "tests/support/component_bench.h"
+
+class TDeviceHarness {
+ public:
+  explicit TDeviceHarness(const QString& deviceClass) : Bench(NewHardware(deviceClass)) {}
+
+  TComponentBench Bench;
+  TBTHardware& Hardware() { return Bench.As<TBTHardware>(); }
+  TIOInterface& Device() { return *Hardware().Device; }
+  template <class T>
+  T& DeviceAs() {
+    auto* d = dynamic_cast<T*>(Hardware().Device.get());
+    EXPECT_NE(d, nullptr) << "device of another class";
+    return *d;
+  }
+
+  void Start() {
+    Hardware().LocateDevice();
+    Bench.Start();
+  }
+  void Exchange(int32_t n = 1) { Bench.Step(n); }
+  void Stop() { Bench.Stop(); }
+  Extended DeviceInput(int32_t i) { return Bench.Out(Hardware().OutputCount - 1 - i); }
+
+  // A new hardware component read back from this one's record (the sheet's class name first).
+  std::unique_ptr<TBTHardware> RoundTrip() {
+    const QByteArray record = Bench.Record();
+    auto copy = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+    TMemoryStream stream(record);
+    TReader reader(stream);
+    copy->ReadData(stream, reader, CurrentFormatVersion);
+    EXPECT_EQ(reader.Remaining(), 0) << "record not read to its end";
+    return copy;
+  }
+
+  // The device's selection keys written to an INI file and read into other.
+  void CopyIni(TIOInterface& other) {
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
+    Device().SaveToIni(ini, QStringLiteral("1.HW1"));
+    other.LoadFromIni(ini, QStringLiteral("1.HW1"));
+  }
+
+  // Opens the component's dialog; act works on the open dialog and must close it.
+  int32_t Configure(const std::function<void(TDefault_Dlg*)>& act) {
+    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) { act(d); });
+    const int32_t result = Hardware().EditProperties();
+    EXPECT_TRUE(*shown) << "the dialog never showed";
+    return result;
+  }
+
+ private:
+  static std::unique_ptr<TBauteil> NewHardware(const QString& deviceClass) {
+    auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+    auto device = NewDevice(deviceClass);
+    if (!device) {
+      ADD_FAILURE() << "device class " << deviceClass.toStdString() << " not registered";
+      return nullptr;
+    }
+    hw->AttachDevice(std::move(device));
+    return hw;
+  }
+};

@@ -1,0 +1,275 @@
+// The hardware component: pins mapped from its device, the per-cycle exchange, records with
+// the device inside (and the older component names), the hint and the configuration dialog.
+#include <gtest/gtest.h>
+
+#include "core/class_registry.h"
+#include "core/property_dialog.h"
+#include "editor/palette.h"
+#include "io/pin_editor.h"
+#include <QTableWidget>
+#include "platform/port_io.h"
+#include "tests/fakes/device_harness.h"
+#include "tests/io/io_fixtures.h"
+
+namespace {
+
+class Hardware : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { RegisterTestDevices(); }
+  void SetUp() override {
+    if (!Default_Dlg) Default_Dlg = new TDefault_Dlg;
+    InstallPortBackend(nullptr);
+  }
+  TLanguageGuard FLanguage{1};
+};
+
+std::unique_ptr<TBauteil> ReadStored(const QString& className, const QByteArray& record) {
+  std::unique_ptr<TBauteil> object =
+      FindHardwareClassHook(className) ? CreateHardwareHook(className) : CreateBauteil(className);
+  TMemoryStream stream(record);
+  TReader reader(stream);
+  object->ReadData(stream, reader, CurrentFormatVersion);
+  EXPECT_EQ(reader.Remaining(), 0);
+  return object;
+}
+
+QByteArray RecordOf(TBauteil& object) {
+  TMemoryStream stream;
+  TWriter writer(stream);
+  object.WriteData(stream, writer);
+  return stream.Data();
+}
+
+}  // namespace
+
+TEST_F(Hardware, PinsFollowTheDeviceWithOutputsInReverseOrder) {
+  TDeviceHarness h(QStringLiteral("TTestDevice89"));
+  TBTHardware& hw = h.Hardware();
+  EXPECT_EQ(hw.InputCount, 8);
+  EXPECT_EQ(hw.OutputCount, 9);
+  EXPECT_EQ(hw.Inputs[0].Name(), "DO0");
+  EXPECT_EQ(hw.Outputs[0].Name(), "EXTRA");  // "A0" shows the device's last input
+  EXPECT_EQ(hw.Outputs[8].Name(), "DI0");
+  EXPECT_EQ(hw.Prefix, "TST");
+  EXPECT_EQ(hw.BodyLabel, "TEST 8/9");
+  EXPECT_EQ(hw.HelpContext, 35500);
+  EXPECT_TRUE(hw.Editable);
+  EXPECT_EQ(hw.GetTypeCaption(), "Hardware");
+  EXPECT_EQ(hw.GetUserText(), "Test 8/9");
+  hw.SetUserText(QStringLiteral("Bench rig"));
+  EXPECT_EQ(h.Device().Name, "Bench rig");
+
+  h.Bench.SetBits(0, 8, 0x81);
+  h.Start();
+  h.Exchange();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(h.DeviceInput(i), (0x81 >> i) & 1 ? 5.0L : 0.0L) << i;
+  EXPECT_EQ(h.DeviceInput(8), 7.5L);
+  EXPECT_EQ(h.Bench.Out(0), 7.5L);
+  h.Stop();
+
+  TDeviceHarness inputs(QStringLiteral("TInputOnlyDevice"));
+  EXPECT_EQ(inputs.Hardware().InputCount, 0);
+  EXPECT_EQ(inputs.Hardware().OutputCount, 8);
+}
+
+TEST_F(Hardware, TextPinsPassTheirTextOthersOnlyTheValue) {
+  TDeviceHarness h(QStringLiteral("TTestDevice89"));
+  auto& device = h.DeviceAs<TTestDevice89>();
+  // "$" names make text pins on both sides.
+  device.Ports[0]->Pins[0]->Name = QStringLiteral("$TX");
+  device.Ports[1]->Pins[0]->Name = QStringLiteral("$RX");
+  device.Ports[0]->Pins[1]->Name = QStringLiteral("TX1");
+  device.RebuildPinList();
+  h.Hardware().NameInputPins();
+  h.Hardware().NameOutputPins();
+  h.Bench.SetText(0, QStringLiteral("hello")).SetText(1, QStringLiteral("ignored"));
+  h.Start();
+  h.Exchange();
+  EXPECT_EQ(device.Ports[0]->Pins[0]->StringValue, "hello");
+  EXPECT_EQ(device.Ports[0]->Pins[1]->StringValue, QString());
+  EXPECT_EQ(h.Bench.Text(8), "hello");  // device input 0 is the bottom output
+  h.Stop();
+}
+
+TEST_F(Hardware, RecordCarriesTheDeviceClassAndRecord) {
+  TDeviceHarness h(QStringLiteral("TTestDevice89"));
+  h.Device().Ports[0]->Pins[5]->Description = QStringLiteral("Lamp");
+  h.Device().BaseAddress = 0x2F8;
+  h.Device().RebuildPinList();
+  auto copy = h.RoundTrip();
+  ASSERT_TRUE(copy->Device);
+  EXPECT_EQ(copy->Device->ClassName(), "TTestDevice89");
+  EXPECT_EQ(copy->Device->Ports[0]->Pins[5]->Description, "Lamp");
+  EXPECT_EQ(copy->Device->BaseAddress, 0x2F8);
+  EXPECT_EQ(copy->OutputCount, 9);
+  EXPECT_EQ(copy->Prefix, "TST");
+  EXPECT_EQ(RecordOf(*copy).toHex(' ').toStdString(), h.Bench.Record().toHex(' ').toStdString());
+
+  // The class name follows the component record as a string.
+  const QByteArray record = h.Bench.Record();
+  EXPECT_TRUE(record.contains(Hex("06 0D 'TTestDevice89'")));
+}
+
+TEST_F(Hardware, OlderComponentNamesLoadAndSaveBackAsTheGenericComponent) {
+  // A record of the older "TBTLPT": the device record follows the component record directly.
+  auto modern = TBTHardware::CreateFor(QStringLiteral("TBTLPT"));
+  ASSERT_TRUE(modern->Device);
+  EXPECT_EQ(modern->Device->ClassName(), "TLPTInterface");
+  modern->Device->Ports[1]->Pins[2]->Description = QStringLiteral("Paper out");
+  modern->Device->RebuildPinList();
+  const QByteArray withName = RecordOf(*modern);
+  const QByteArray devicePart = Hex("06 0D 'TLPTInterface'");
+  const qsizetype at = withName.indexOf(devicePart);
+  ASSERT_GT(at, 0);
+  QByteArray legacy = withName;
+  legacy.remove(at, devicePart.size());
+
+  for (const char* name : {"TBTLPT", "tbtlpt", "TbTlPt"}) {
+    auto loaded = ReadStored(QString::fromLatin1(name), legacy);
+    auto* hw = dynamic_cast<TBTHardware*>(loaded.get());
+    ASSERT_TRUE(hw && hw->Device) << name;
+    EXPECT_EQ(hw->Device->ClassName(), "TLPTInterface");
+    EXPECT_EQ(hw->Device->Ports[1]->Pins[2]->Description, "Paper out");
+    EXPECT_EQ(hw->ClassName(), "TBTHardware");  // what the sheet writes in front
+    EXPECT_EQ(RecordOf(*hw), withName);
+  }
+  EXPECT_EQ(FindHardwareClass(QStringLiteral("TBTHardware")), "TIOInterface");
+  EXPECT_EQ(FindHardwareClass(QStringLiteral("TBT_USB_Opto4_Out")), "TOpto4Out");
+  EXPECT_EQ(FindHardwareClass(QStringLiteral("TBTAnd")), QString());
+  // Palette "device" rows and the search place a device in a new generic component.
+  auto placed = NewHardwareComponentHook(QStringLiteral("TTestDevice89"));
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(HardwareDeviceClassHook(placed.get()), "TTestDevice89");
+  EXPECT_EQ(dynamic_cast<TIOBauteil&>(*placed).OutputCount, 9);
+  EXPECT_EQ(NewHardwareComponentHook(QStringLiteral("TNoSuchDevice")), nullptr);
+}
+
+TEST_F(Hardware, UnknownDeviceClassesAreReadErrorsNamingThem) {
+  // An older name whose driver is not in this build.
+  try {
+    TBTHardware::CreateFor(QStringLiteral("TBTSIOS"));
+    ADD_FAILURE() << "created without its device";
+  } catch (const EClassNotFound& e) {
+    EXPECT_EQ(e.ClassName, "TSios");
+  }
+  // A stored device class nobody registered.
+  TDeviceHarness h(QStringLiteral("TTestDevice89"));
+  QByteArray record = h.Bench.Record();
+  record.replace(QByteArray("TTestDevice89"), QByteArray("TTestDeviceXX"));
+  auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+  TMemoryStream stream(record);
+  TReader reader(stream);
+  try {
+    hw->ReadData(stream, reader, CurrentFormatVersion);
+    ADD_FAILURE() << "read an unknown device";
+  } catch (const EClassNotFound& e) {
+    EXPECT_EQ(e.ClassName, "TTestDeviceXX");
+  }
+}
+
+TEST_F(Hardware, HintEndsWithThePortAddress) {
+  TDeviceHarness h(QStringLiteral("TTestDevice89"));
+  EXPECT_TRUE(h.Hardware().GetHint().endsWith(QStringLiteral("\rPort 0378h ( 888 )")))
+      << h.Hardware().GetHint().toStdString();
+}
+
+TEST_F(Hardware, CancelRestoresEditedPinsAndOkTakesTheRows) {
+  TDeviceHarness h(QStringLiteral("TFakeCard"));
+  TIOInterface& device = h.Device();
+  const int32_t cancelled = h.Configure([&](TDefault_Dlg* d) {
+    EXPECT_TRUE(d->PinBtn->isVisibleTo(d));
+    EXPECT_EQ(d->windowTitle(), "Fake card");
+    // The pins button opens the pin editor on the card's ports; a typed description reaches
+    // the live pin.
+    auto pins = WhenModal<TPinPortDlg>([](TPinPortDlg* p) {
+      EXPECT_EQ(p->windowTitle(), "Fake card");
+      p->PinEdit->Grid->item(0, 1)->setText(QStringLiteral("Pump"));
+      p->OKBtn->click();
+    }, d);
+    d->PinBtn->click();
+    EXPECT_TRUE(*pins);
+    EXPECT_EQ(device.Ports[0]->Pins[0]->Description, "Pump");
+    device.Ports[1]->Pins[0]->Direction = 1;
+    device.RebuildPinList();
+    d->reject();
+  });
+  EXPECT_EQ(cancelled, 2);
+  EXPECT_EQ(device.Ports[0]->Pins[0]->Description, "Bit 0");
+  EXPECT_EQ(device.GetOutputPinDescription(0), "Bit 0");
+  EXPECT_EQ(h.Hardware().InputCount, 8);
+  EXPECT_EQ(h.Hardware().OutputCount, 10);
+  EXPECT_FALSE(ConfigSnapshot);
+
+  const int32_t ok = h.Configure([&](TDefault_Dlg* d) {
+    // Rows as data: base address, settling time, then the run-time check.
+    ASSERT_EQ(d->Props->Props.size(), 3u);
+    auto* address = dynamic_cast<TEditProp*>(d->Props->Props[0].get());
+    ASSERT_NE(address, nullptr);
+    address->Ed()->Edit->setText(QStringLiteral("2f8"));
+    auto* runtime = dynamic_cast<TCheckProp*>(d->Props->Props[2].get());
+    ASSERT_NE(runtime, nullptr);
+    runtime->Ed()->Check->setChecked(true);
+    device.Ports[1]->Pins[0]->Direction = 1;  // one input made an output
+    device.RebuildPinList();
+    d->OKBtn->click();
+  });
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(device.BaseAddress, 0x2F8);
+  EXPECT_EQ(device.Ports[2]->BaseAddress, 0x2F8);
+  EXPECT_TRUE(h.Hardware().RuntimeAdjustable);
+  EXPECT_EQ(h.Hardware().InputCount, 9);
+  EXPECT_EQ(h.Hardware().OutputCount, 9);
+  EXPECT_EQ(h.Hardware().Inputs[8].Name(), "DI0");
+  EXPECT_EQ(device.ConfigDialog, nullptr);
+}
+
+TEST_F(Hardware, ReferenceCardExchangesThroughPortMapAndVendorLibrary) {
+  TDeviceHarness h(QStringLiteral("TFakeCard"));
+  auto& card = h.DeviceAs<TFakeCard>();
+  TSimulatedPorts* ports = SimulatedPorts();
+  ports->LogAccesses = true;
+  ports->Registers[0x301] = 0x5A;
+  h.Bench.SetBits(0, 8, 0xC3);
+  TDynLib control;  // the same loaded fake, for its script and log
+  ASSERT_TRUE(control.Load(QStringLiteral("FakeIO.dll"), TFakeCard::LibraryDir));
+  auto reset = reinterpret_cast<void (*)()>(control.Symbol("Fake_Reset"));
+  auto script = reinterpret_cast<void (*)(const char*, long long)>(control.Symbol("Fake_Script"));
+  auto count = reinterpret_cast<int (*)()>(control.Symbol("Fake_CallCount"));
+  auto call = reinterpret_cast<const char* (*)(int)>(control.Symbol("Fake_Call"));
+  reset();
+  script("FakeIO_ReadAnalog", 512);
+  script("FakeIO_ReadAnalog", 1023);
+  h.Start();
+  ASSERT_TRUE(card.LibraryLoaded());
+  h.Exchange();
+  EXPECT_NEAR(double(h.DeviceInput(8)), 512 * 10.0 / 1023, 1e-9);
+  EXPECT_NEAR(double(h.DeviceInput(9)), 10.0, 1e-9);
+  h.Exchange(2);
+  QStringList calls;
+  for (int i = 0; i < count(); ++i) calls << QString::fromLatin1(call(i));
+  EXPECT_EQ(calls.mid(0, 4), (QStringList{"FakeIO_Open(768)", "FakeIO_WriteDigital(195)",
+                                          "FakeIO_ReadAnalog(0)", "FakeIO_ReadAnalog(1)"}));
+  EXPECT_EQ(calls.count(QStringLiteral("FakeIO_WriteDigital(195)")), 1);
+  EXPECT_EQ(ports->Registers[0x300], 0xC3);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(h.DeviceInput(i), (0x5A >> i) & 1 ? 5.0L : 0.0L) << i;
+  // Written once, read every cycle.
+  const auto writes = std::count_if(ports->Log.begin(), ports->Log.end(), [](const auto& a) {
+    return a.Kind == TSimulatedPorts::TAccess::WriteByte;
+  });
+  EXPECT_EQ(writes, 1);
+  EXPECT_TRUE(PortGranted(0x300) && PortGranted(0x301) && !PortGranted(0x302));
+  h.Stop();
+  EXPECT_FALSE(card.LibraryLoaded());
+  EXPECT_EQ(QString::fromLatin1(call(count() - 1)), "FakeIO_Close()");
+  ports->LogAccesses = false;
+
+  // Stream and INI round trips keep the card's own field and selection.
+  card.SettleMs = 7;
+  auto copy = h.RoundTrip();
+  EXPECT_EQ(dynamic_cast<TFakeCard&>(*copy->Device).SettleMs, 7);
+  card.BaseAddress = 0x280;
+  auto other = NewDevice(QStringLiteral("TFakeCard"));
+  h.CopyIni(*other);
+  EXPECT_EQ(other->BaseAddress, 0x280);
+}

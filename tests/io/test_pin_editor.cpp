@@ -1,0 +1,109 @@
+// The pin editor, the pins dialog and the byte-sequence dialog, as the user meets them.
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "core/property_dialog.h"
+#include "io/pin_editor.h"
+#include "tests/core/property_dialog_modal.h"
+#include "tests/io/io_fixtures.h"
+
+namespace {
+
+class PinEditor : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { RegisterTestDevices(); }
+  void SetUp() override {
+    if (!Default_Dlg) Default_Dlg = new TDefault_Dlg;
+    Device = NewDevice(QStringLiteral("TTestDevice89"));
+    Editor.SetPortliste(&Device->Ports);
+  }
+  TLanguageGuard FLanguage{0};
+  std::unique_ptr<TIOInterface> Device;
+  TPinEdit Editor;
+};
+
+}  // namespace
+
+TEST_F(PinEditor, ShowsPortsAndThePinsOfTheChosenPort) {
+  ASSERT_EQ(Editor.PortList->count(), 3);
+  EXPECT_EQ(Editor.PortList->item(1)->text(), "Digitaleingänge");
+  EXPECT_EQ(Editor.Grid->rowCount(), 8);
+  EXPECT_EQ(Editor.Grid->item(3, 0)->text(), "DO3");
+  EXPECT_EQ(Editor.Grid->item(3, 1)->text(), "Bit 3");
+  EXPECT_EQ(Editor.PinGroup->title(), "Bit 0 [DO0]");
+  // A fixed range: empty label and no button.
+  EXPECT_FALSE(Editor.ConfigButton->isEnabled());
+  EXPECT_TRUE(Editor.RangeLabel->text().isEmpty());
+  Editor.PortList->setCurrentRow(2);
+  EXPECT_EQ(Editor.Grid->rowCount(), 1);
+  EXPECT_EQ(Editor.PinGroup->title(), "Extra [EXTRA]");
+  EXPECT_TRUE(Editor.ConfigButton->isEnabled());
+  EXPECT_EQ(Editor.RangeLabel->text(), "0 ... 10 (Eingang)");
+}
+
+TEST_F(PinEditor, TypedDescriptionsReachThePinsWhenAnotherRowOrPortIsChosen) {
+  int changes = 0;
+  Editor.OnPinChange = [&](TPinEdit*) { ++changes; };
+  Editor.Grid->item(0, 1)->setText(QStringLiteral("Pump"));
+  EXPECT_EQ(Device->Ports[0]->Pins[0]->Description, "Bit 0");
+  Editor.Grid->setCurrentCell(4, 1);
+  EXPECT_EQ(Device->Ports[0]->Pins[0]->Description, "Pump");
+  EXPECT_EQ(Editor.CurrentPin(), Device->Ports[0]->Pins[4].get());
+  Editor.Grid->item(4, 1)->setText(QStringLiteral("Valve"));
+  Editor.PortList->setCurrentRow(1);
+  EXPECT_EQ(Device->Ports[0]->Pins[4]->Description, "Valve");
+  EXPECT_GE(changes, 2);
+  // A port without pins shows no pin.
+  Device->Ports[1]->ClearPins();
+  Editor.PortListClick(1);
+  EXPECT_EQ(Editor.CurrentPin(), nullptr);
+  EXPECT_FALSE(Editor.Grid->isEnabled());
+  EXPECT_TRUE(Editor.PinGroup->isHidden());
+}
+
+TEST_F(PinEditor, RangeDialogTakesNumbersAndFallsBackForText) {
+  Editor.PortListClick(2);
+  TPin& pin = *Device->Ports[2]->Pins[0];
+  struct Case {
+    const char *Min, *Max;
+    Extended ExpectedMin, ExpectedMax;
+  };
+  for (const Case& c : {Case{"-2,5", "7.5", -2.5L, 7.5L}, Case{"abc", "3", 0, 5}}) {
+    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
+      EXPECT_EQ(d->windowTitle(), "Extra");
+      EXPECT_FALSE(d->PinBtn->isVisibleTo(d));
+      auto* range = dynamic_cast<TRangeProp*>(d->Props->Props.at(0).get());
+      ASSERT_NE(range, nullptr);
+      range->Ed()->MinEdit->setText(QString::fromLatin1(c.Min));
+      range->Ed()->MaxEdit->setText(QString::fromLatin1(c.Max));
+      d->OKBtn->click();
+    });
+    Editor.ConfigButton->click();
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(pin.Min, c.ExpectedMin) << c.Min;
+    EXPECT_EQ(pin.Max, c.ExpectedMax) << c.Max;
+  }
+  // A device's own range handling replaces the dialog.
+  int configured = 0;
+  Editor.OnConfigure = [&](TPinEdit* e) { configured += e->CurrentPin() == &pin; };
+  Editor.ConfigButton->click();
+  EXPECT_EQ(configured, 1);
+}
+
+TEST_F(PinEditor, ByteSequenceDialogKeepsTextsAndPreviewsTheChosenRow) {
+  TByte_Dlg& d = Byte_Dlg();
+  QStringList texts{QStringLiteral("Bytefolgen")};
+  for (int i = 0; i < 256; ++i) texts << QString();
+  texts[1 + 0x41] = QStringLiteral("\"AT\" $0D 10");
+  d.SetTexts(texts);
+  EXPECT_EQ(d.Texts(), texts);
+  EXPECT_EQ(d.Grid->verticalHeaderItem(0xAB)->text(), " $AB");
+  d.Grid->setCurrentCell(0x41, 0);
+  EXPECT_EQ(d.PreviewMemo->toPlainText(), " 41 54 0D 0A");
+}

@@ -1,0 +1,325 @@
+// The serial port object over socat pty pairs (transfers, events, exclusive use) and over the
+// simulated line (handshake lines, modem status, break); the serial device base sharing one
+// port object per COM number.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include "core/property_dialog.h"
+#include "io/serial_device.h"
+#include "platform/ini_file.h"
+#include "tests/fakes/device_harness.h"
+#include "tests/fakes/pty_pair.h"
+#include "tests/io/io_fixtures.h"
+#include "tests/support/temp_exe_dir.h"
+
+namespace {
+
+// A serial device with one 8-bit output and one 8-bit input port, 19200 baud by default.
+class TSerialTestDevice : public TSerialInterface {
+ public:
+  void Create() override {
+    TSerialInterface::Create();
+    for (auto make : {+[] { return std::unique_ptr<TIOPort>(new TSerialDOutPort); },
+                      +[] { return std::unique_ptr<TIOPort>(new TSerialDInPort); }}) {
+      Ports.push_back(make());
+      Ports.back()->Create();
+    }
+    RebuildPinList();
+  }
+  void InitLineSettings(TCate& comm) override {
+    TSerialInterface::InitLineSettings(comm);
+    comm.SetBaudRate(__19200);
+  }
+};
+
+// Simulated lines for the paths "sim:..."; the last one made stays reachable.
+struct TSimulatedLines {
+  TSimulatedLines() {
+    SerialLineFactory = [this](const QString& path) -> std::unique_ptr<TSerialLine> {
+      if (!path.startsWith(QStringLiteral("sim:"))) return nullptr;
+      auto line = std::make_unique<TSimulatedLine>();
+      Last = line.get();
+      Last->HasModemControl = ModemControl;
+      return line;
+    };
+  }
+  ~TSimulatedLines() { SerialLineFactory = nullptr; }
+  TSimulatedLine* Last = nullptr;
+  bool ModemControl = true;
+};
+
+class SerialPort : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterTestDevices();
+    RegisterDeviceClass<TSerialTestDevice>(QStringLiteral("TSerialTestDevice"));
+  }
+  void SetUp() override {
+    if (!Default_Dlg) Default_Dlg = new TDefault_Dlg;
+    QDir(Exe.Path()).mkdir(QStringLiteral("Settings"));
+    Map(5, QStringLiteral("sim:5"));
+    Map(6, QStringLiteral("sim:6"));
+  }
+  void TearDown() override { FreeSerialPorts(); }
+  void Map(int com, const QString& path) {
+    TIniFile ini(Exe.Path(QStringLiteral("Settings/SerialPorts.ini")));
+    ini.WriteString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(com), path);
+    ASSERT_TRUE(ini.UpdateFile());
+  }
+  TTempExeDir Exe;
+  TLanguageGuard FLanguage{1};
+};
+
+QByteArray PeerRead(TSerialLine& line, int want) {
+  QByteArray got;
+  for (int i = 0; i < 400 && got.size() < want; ++i) {
+    char buf[64];
+    const int32_t n = line.Read(buf, sizeof buf);
+    if (n > 0) got.append(buf, n);
+    else QThread::msleep(5);
+  }
+  return got;
+}
+
+}  // namespace
+
+TEST_F(SerialPort, PortNames) {
+  EXPECT_EQ(CommPortName(NoPort), "NoPort");
+  EXPECT_EQ(CommPortName(9), "COM9");
+  EXPECT_EQ(CommPortName(10), "\\\\.\\COM10");
+}
+
+TEST_F(SerialPort, TransfersAndReceiveEventsOverAPtyPair) {
+  TPtyPair pair;
+  Map(3, pair.Path(0));
+  TTermiosLine peer;
+  ASSERT_EQ(peer.Open(pair.Path(1)), 0);
+  peer.Apply({});
+  TCate port;
+  int32_t announced = 0;
+  int events = 0;
+  port.OnRxChar = [&](TCate*, int32_t count) {
+    ++events;
+    announced = count;
+  };
+  port.SetPort(3);
+  ASSERT_TRUE(port.IsOpen());
+  EXPECT_EQ(port.Write("\x81", 1), 1);
+  EXPECT_EQ(PeerRead(peer, 1), QByteArray("\x81"));
+
+  char buf[10];
+  EXPECT_EQ(port.Read(buf, 10), 0);  // nothing there: at once
+  peer.Write("abc", 3);
+  QElapsedTimer t;
+  t.start();
+  while (events == 0 && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(events, 1);
+  EXPECT_EQ(announced, 3);
+  EXPECT_EQ(port.InQueCount(), 3);
+  EXPECT_EQ(port.Read(buf, 10), 3);
+  EXPECT_EQ(QByteArray(buf, 3), "abc");
+  // Data already announced and not read is not announced again.
+  peer.Write("d", 1);
+  t.restart();
+  while (events < 2 && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(events, 2);
+  t.restart();
+  while (t.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(events, 2);
+
+  // Settings a line cannot take and buffer changes of an open port are refused.
+  EXPECT_NO_THROW(port.SetReadBufferSize(4096));
+  try {
+    port.SetReadBufferSize(100);
+    ADD_FAILURE() << "buffer changed while open";
+  } catch (const ECommError& e) {
+    EXPECT_EQ(e.ErrorCode, -1);
+    EXPECT_STREQ(e.what(), "Port already assigned (open) (Error: -1) ");
+  }
+  EXPECT_THROW(port.SetDatabits(_4), ECommError);
+  EXPECT_NO_THROW(port.SetDatabits(_8));
+
+  // A second object on the same number stays closed: the line is in use.
+  TCate second;
+  second.SetPort(3);
+  EXPECT_FALSE(second.IsOpen());
+  EXPECT_EQ(second.Read(buf, 1), 0);
+  EXPECT_EQ(second.InQueCount(), -1);
+
+  // Closing joins the event thread; a queued event of the closed port is dropped.
+  peer.Write("late", 4);
+  QThread::msleep(50);
+  port.SetPort(NoPort);
+  EXPECT_FALSE(port.IsOpen());
+  const int before = events;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(events, before);
+  second.SetPort(3);
+  EXPECT_TRUE(second.IsOpen());
+}
+
+TEST_F(SerialPort, HandshakeLinesAreSetRightAfterOpening) {
+  TSimulatedLines lines;
+  struct Case {
+    bool Multimeter, Biste;
+    std::vector<QString> Calls;
+  };
+  const std::vector<Case> cases = {
+      {true, false, {"open", "apply", "dtr 1", "rts 0"}},
+      {false, true, {"open", "apply", "rts 1", "dtr 0"}},
+      {true, true, {"open", "apply", "rts 1", "dtr 0"}},
+      {false, false, {"open", "apply"}},
+  };
+  for (const Case& c : cases) {
+    TCate port;
+    port.Multimeter = c.Multimeter;
+    port.BisteGDM = c.Biste;
+    port.SetPort(5);
+    ASSERT_TRUE(port.IsOpen());
+    EXPECT_EQ(lines.Last->Calls, c.Calls);
+    EXPECT_EQ(lines.Last->Settings.BaudRate, 9600u);
+  }
+}
+
+TEST_F(SerialPort, ModemLinesAndBreakOnTheSimulatedLine) {
+  TSimulatedLines lines;
+  TCate port;
+  EXPECT_FALSE(CommModemLine(port, 1));
+  CommSetDTR(port, true);  // closed: nothing
+  port.SetPort(5);
+  TSimulatedLine& line = *lines.Last;
+  line.Status = msCTS | msRING;
+  EXPECT_TRUE(CommModemLine(port, 1));
+  EXPECT_FALSE(CommModemLine(port, 2));
+  EXPECT_TRUE(CommModemLine(port, 3));
+  EXPECT_FALSE(CommModemLine(port, 4));
+  EXPECT_FALSE(CommModemLine(port, 5));
+  line.Calls.clear();
+  line.Feed("xyz");
+  CommSetRTS(port, true);
+  CommSetBreak(port, true);
+  CommSetBreak(port, false);
+  EXPECT_EQ(line.Calls, (std::vector<QString>{"rts 1", "break 1", "purge", "break 0", "purge"}));
+  EXPECT_EQ(port.InQueCount(), 0);
+  port.SetStopbits(_1_5);
+  EXPECT_EQ(line.Settings.StopBits, TLineStopBits::OneHalf);
+
+  lines.ModemControl = false;
+  TCate plain;
+  plain.SetPort(6);
+  try {
+    CommSetDTR(plain, true);
+    ADD_FAILURE() << "no error from a line without modem control";
+  } catch (const ECommError& e) {
+    EXPECT_TRUE(QString::fromLatin1(e.what()).startsWith("EscapeCommFunction failure"));
+  }
+}
+
+TEST_F(SerialPort, DevicesOnOneNumberShareOnePortObjectSafely) {
+  auto a = NewDevice(QStringLiteral("TSerialTestDevice"));
+  auto b = NewDevice(QStringLiteral("TSerialTestDevice"));
+  auto& sa = static_cast<TSerialInterface&>(*a);
+  auto& sb = static_cast<TSerialInterface&>(*b);
+  sa.SetComNumber(3);
+  sb.SetComNumber(3);
+  EXPECT_EQ(sa.Comm(), sb.Comm());
+  EXPECT_EQ(sa.BaseAddress, 3);
+  sa.PropagateBaseAddress();
+  sb.PropagateBaseAddress();
+  auto* bPort = static_cast<TSerialPort*>(sb.Ports[0].get());
+  std::weak_ptr<TCate> old = SerialPorts[3];
+  EXPECT_EQ(SerialPorts[3]->BaudRate(), __19200);
+  SerialPorts[3]->SetBaudRate(__38400);
+
+  sa.SetComNumber(4);  // outside a run
+  EXPECT_EQ(SerialPorts[3], nullptr);
+  EXPECT_EQ(SerialPorts[4]->BaudRate(), __38400);  // the settings moved along
+  // The other device's port still holds a live object until its next start refreshes it.
+  ASSERT_FALSE(old.expired());
+  EXPECT_EQ(bPort->Comm.get(), old.lock().get());
+  EXPECT_EQ(bPort->Comm->InQueCount(), -1);
+  sa.PropagateBaseAddress();
+  sb.PropagateBaseAddress();
+  EXPECT_NE(bPort->Comm.get(), nullptr);
+  EXPECT_TRUE(old.expired());  // freed once no port holds it
+  EXPECT_EQ(SerialPorts[3]->BaudRate(), __19200);  // a new object with its own settings
+
+  for (int32_t ignored : {32, -1, 4}) {
+    sa.SetComNumber(ignored);
+    EXPECT_EQ(sa.ComNumber, 4);
+  }
+  sb.BuildInfoLines();
+  EXPECT_EQ(sb.InfoLines, QStringList{"Serial interface: Com 3"});
+  auto c = NewDevice(QStringLiteral("TSerialTestDevice"));
+  c->BuildInfoLines();
+  EXPECT_EQ(c->InfoLines, QStringList{"Serial interface: keine"});
+
+  QTemporaryDir dir;
+  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
+  sb.SaveToIni(ini, QStringLiteral("1.HW1"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("1.HW1"), QStringLiteral("COM"), QString()), "3");
+  c->LoadFromIni(ini, QStringLiteral("1.HW1"));
+  EXPECT_EQ(static_cast<TSerialInterface&>(*c).ComNumber, 3);
+}
+
+namespace {
+// A peer that sends one more byte for every byte read.
+class TChattyLine : public TSimulatedLine {
+ public:
+  int32_t Read(char* data, int32_t count) override {
+    const int32_t n = TSimulatedLine::Read(data, count);
+    ++Reads;
+    Feed("!");
+    return n;
+  }
+  int Reads = 0;
+};
+}  // namespace
+
+TEST_F(SerialPort, ResetOutputsDrainsOnlyWhatWaitedAtItsStart) {
+  TChattyLine* chatty = nullptr;
+  SerialLineFactory = [&](const QString&) -> std::unique_ptr<TSerialLine> {
+    auto line = std::make_unique<TChattyLine>();
+    chatty = line.get();
+    return line;
+  };
+  auto device = NewDevice(QStringLiteral("TSerialTestDevice"));
+  auto& serial = static_cast<TSerialInterface&>(*device);
+  serial.SetComNumber(5);
+  serial.SimStart();
+  ASSERT_TRUE(serial.Comm()->IsOpen());
+  // Reopening inside ResetOutputs makes a new line: feed it through the factory's pointer.
+  SerialLineFactory = [&](const QString&) -> std::unique_ptr<TSerialLine> {
+    auto line = std::make_unique<TChattyLine>();
+    line->Feed("12345");
+    chatty = line.get();
+    return line;
+  };
+  serial.ResetOutputs();
+  EXPECT_EQ(chatty->Reads, 5);
+  EXPECT_EQ(chatty->InQueue(), 5);  // what the peer sent meanwhile waits for the run
+  serial.SimStop();
+  EXPECT_FALSE(serial.Comm()->IsOpen());
+  SerialLineFactory = nullptr;
+}
+
+TEST_F(SerialPort, DialogOffersComNumbersAndTakesTheChoice) {
+  TDeviceHarness h(QStringLiteral("TSerialTestDevice"));
+  const int32_t result = h.Configure([](TDefault_Dlg* d) {
+    EXPECT_EQ(d->windowTitle(), "Hardware");
+    auto* com = dynamic_cast<TComboProp*>(d->Props->Props.at(0).get());
+    ASSERT_NE(com, nullptr);
+    EXPECT_EQ(com->Ed()->Combo->count(), 31);
+    EXPECT_EQ(com->Ed()->Combo->itemText(0), "None");
+    EXPECT_EQ(com->Ed()->Combo->itemText(30), "COM 30");
+    com->Ed()->Combo->setCurrentIndex(6);
+    d->OKBtn->click();
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(h.DeviceAs<TSerialInterface>().ComNumber, 6);
+  EXPECT_EQ(SerialPorts[6]->BaudRate(), __19200);
+}
