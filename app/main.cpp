@@ -4,6 +4,7 @@
 
 #include "components/analog/register_analog.h"
 #include "components/logic/register_logic.h"
+#include "components/panel_link/register_panel_link.h"
 #include "core/property_dialog.h"
 #include "editor/main_window.h"
 #include "panel/design.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Kalvoran 4.0"));
 
   MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses};
+  MainWindowHooks.RegisterClasses.push_back(RegisterPanelLinkClasses);
   RegisterPanelClasses();
   InstallSheetElementHooks();
   TMainWindowLink link;
