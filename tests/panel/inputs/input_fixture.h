@@ -64,3 +64,12 @@ void ReadElementRecord(E& element, const QByteArray& bytes, uint8_t version) {
   element.ReadFromStream(stream, reader, version);
   EXPECT_EQ(reader.Remaining(), 0) << "record not read to its end";
 }
+
+// The size of the part of the element's record that the element base writes.
+template <class E>
+qsizetype BaseRecordSize(E& element) {
+  TMemoryStream stream;
+  TWriter writer(stream);
+  element.TFP_Element::WriteToStream(stream, writer);
+  return stream.Data().size();
+}

@@ -81,7 +81,10 @@ TEST(Joystick, RecordAndSettings) {
   e.SetBounds(0, 0, 120, 100);
   ReadElementRecord(*t.Element, ElementRecord(e), 40);
   EXPECT_EQ(t.Element->size(), QSize(120, 100));
-  EXPECT_EQ(t.Element->GetPosition(), QPoint(-30, 40));
+  EXPECT_EQ(t.Element->Vorgabe, QPoint(-30, 40));
+  // At the preset, as near as the knob's pixels allow.
+  EXPECT_EQ(t.Element->GetPosition(),
+            t.Element->PixelToValue(t.Element->ValueToPixel(QPoint(-30, 40))));
   EXPECT_FALSE(t.Element->Einrasten);
   EXPECT_EQ(t.Element->Knopf->Farbe, 0x00FF00u);
 

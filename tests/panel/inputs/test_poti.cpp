@@ -159,7 +159,7 @@ TEST(Poti, RecordRoundTripAndVersionTwo) {
   TWriter w(old);
   w.WriteInteger(0);
   w.WriteBoolean(false);
-  const QByteArray own = bytes.mid(ElementRecord(*TShownElement<TFP_Element>().Element).size());
+  const QByteArray own = bytes.mid(BaseRecordSize(e));
   w.Write(own.constData(), 4 + 8 + 8 + 2 + 1 + 8);
   TShownPoti v2;
   ReadElementRecord(*v2.Element, old.Data(), 2);
@@ -168,7 +168,7 @@ TEST(Poti, RecordRoundTripAndVersionTwo) {
   EXPECT_EQ(v2.Element->KnopfStil, 0);
 
   QByteArray bad = bytes;
-  bad[ElementRecord(*TShownElement<TFP_Element>().Element).size() + 4 + 8 + 8 + 2] = 9;
+  bad[BaseRecordSize(e) + 4 + 8 + 8 + 2] = 9;
   TShownPoti u;
   TMemoryStream in(bad);
   TReader r(in);
@@ -217,9 +217,9 @@ TEST(PotiDialog, NumbersWithACommaAreTakenTextsThatAreNoNumbersApplyNothing) {
       if (auto* range = dynamic_cast<TRangeProp*>(prop.get())) {
         range->Ed()->MinEdit->setText(QString::fromLatin1(lo));
         range->Ed()->MaxEdit->setText(QString::fromLatin1(hi));
-      } else if (auto* edit = dynamic_cast<TEditProp*>(prop.get());
-                 edit && prop->Caption == QStringLiteral("Vorgabe")) {
-        edit->Ed()->Edit->setText(QString::fromLatin1(pre));
+      } else if (auto* edit = dynamic_cast<TEditProp*>(prop.get())) {
+        edit->Ed()->Edit->setText(QString::fromLatin1(pre));  // the first edit row: the preset
+        break;
       }
     }
     d->OKBtn->click();

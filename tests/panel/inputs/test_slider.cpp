@@ -180,7 +180,7 @@ TEST(Slider, RecordRoundTripAndVersionTwo) {
   TWriter bw(base);
   bw.WriteInteger(0);
   bw.WriteBoolean(false);
-  const QByteArray own = bytes.mid(ElementRecord(*TShownElement<TFP_Element>().Element).size());
+  const QByteArray own = bytes.mid(BaseRecordSize(e));
   ReadElementRecord(*old.Element, base.Data() + own.left(own.size() - 5 * 2 - 1), 2);
   EXPECT_EQ(old.Element->Charakteristik, 0);
   EXPECT_EQ(old.Element->Teilungen, 20);
@@ -214,6 +214,7 @@ TEST(Slider, SettingsValueKey) {
   ASSERT_TRUE(out);
   EXPECT_EQ(*out, QByteArray("42.0\n"));
   TShownSlider t;
+  t.Element->SetMaxWert(138);  // one value per pixel
   t.Element->BauteilName = QStringLiteral("SR1");
   t.Element->Vorgabe = 3;
   TIniFile ini(file);
@@ -226,16 +227,20 @@ TEST(Slider, SettingsValueKey) {
   EXPECT_EQ(t.Element->GetWert(), 3.0L);
 }
 
-// Edits the text row captioned `caption` of the open property dialog (for a range row its
-// minimum or maximum text).
-void SetRowText(TDefault_Dlg* d, const QString& caption, const QString& text, bool maxEdit) {
+// Edits a text row of the open property dialog: the range row's minimum or maximum text, or
+// the first edit row (the preset).
+void SetRowText(TDefault_Dlg* d, bool range, const QString& text, bool maxEdit = false) {
   for (auto& prop : d->Props->Props) {
-    if (prop->Caption != caption) continue;
-    if (auto* range = dynamic_cast<TRangeProp*>(prop.get()))
-      (maxEdit ? range->Ed()->MaxEdit : range->Ed()->MinEdit)->setText(text);
-    else if (auto* edit = dynamic_cast<TEditProp*>(prop.get()))
+    if (auto* r = dynamic_cast<TRangeProp*>(prop.get()); r && range) {
+      (maxEdit ? r->Ed()->MaxEdit : r->Ed()->MinEdit)->setText(text);
+      return;
+    }
+    if (auto* edit = dynamic_cast<TEditProp*>(prop.get()); edit && !range) {
       edit->Ed()->Edit->setText(text);
+      return;
+    }
   }
+  ADD_FAILURE() << "no such row";
 }
 
 TEST(SliderDialog, AppliesRangeAndClampsThePreset) {
@@ -244,9 +249,9 @@ TEST(SliderDialog, AppliesRangeAndClampsThePreset) {
   TShownSlider s;
   TSlider& e = *s.Element;
   auto done = WhenModal<TDefault_Dlg>([](TDefault_Dlg* d) {
-    SetRowText(d, QStringLiteral("Bereich"), QStringLiteral("10"), false);
-    SetRowText(d, QStringLiteral("Bereich"), QStringLiteral("20"), true);
-    SetRowText(d, QStringLiteral("Vorgabe"), QStringLiteral("99"), false);
+    SetRowText(d, true, QStringLiteral("10"));
+    SetRowText(d, true, QStringLiteral("20"), true);
+    SetRowText(d, false, QStringLiteral("99"));
     d->OKBtn->click();
   });
   EXPECT_EQ(e.EditProperties(), 1);
@@ -265,8 +270,8 @@ TEST(SliderDialog, ATextThatIsNoNumberAppliesNothing) {
   TDialogScript script;
   script.ExpectMessage(QStringLiteral("'ten' is not a valid integer value"), IDOK);
   auto done = WhenModal<TDefault_Dlg>([](TDefault_Dlg* d) {
-    SetRowText(d, QStringLiteral("Range"), QStringLiteral("5"), false);
-    SetRowText(d, QStringLiteral("Default"), QStringLiteral("ten"), false);
+    SetRowText(d, true, QStringLiteral("5"));
+    SetRowText(d, false, QStringLiteral("ten"));
     for (auto& prop : d->Props->Props)
       if (auto* combo = dynamic_cast<TComboProp*>(prop.get()))
         combo->Ed()->Combo->setCurrentIndex(1);
