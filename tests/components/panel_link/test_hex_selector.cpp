@@ -27,6 +27,7 @@ TEST(HexSelectorComponent, BitsAndDigitOnChangeOnly) {
   EXPECT_EQ(c.Outputs[0].Value, 0.0L) << "unchanged: not written again";
 
   // A record with only the four bit outputs still reads.
+  b.Bench.Stop();
   c.SetOutputCount(4);
   auto copy = b.Bench.RoundTrip();
   ASSERT_TRUE(copy);

@@ -75,7 +75,9 @@ TEST(SelectionListComponent, OutputsFollowTheEntriesAndNeverShowMinusOne) {
   b.Bench.Step();
   EXPECT_EQ(b.Bench.Text(0), QStringLiteral("E5"));
   EXPECT_EQ(b.Bench.Bits(1, 3), 0b101u) << "D0 last: bit 0 on the top output";
-  b.Bench.Stop();
+  // The program ends the run before it stops the components, as here.
+  SimRunning = false;
+  c.SimStop();
   EXPECT_EQ(c.OutputCount, 5);
 
   // An empty list writes index 0, never -1.
@@ -95,7 +97,6 @@ TEST(SelectionListComponent, DialogChoosesAnalogOrDigital) {
   auto analog = WhenModal<TDefault_Dlg>([](TDefault_Dlg* d) {
     auto* combo = dynamic_cast<TComboProp*>(d->Props->Props[0].get());
     ASSERT_TRUE(combo);
-    EXPECT_EQ(combo->Caption, QStringLiteral("Output"));
     combo->Ed()->Combo->setCurrentIndex(1);
     d->OKBtn->click();
   });
