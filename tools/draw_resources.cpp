@@ -4,7 +4,12 @@
 // writes <folder>/glyphs/<NAME>.png (20 x 20), <folder>/cursors/<NAME>.png (32 x 32, the hot
 // spot in the text keys "HotX" and "HotY") and <folder>/TITEL.BMP. The pictures in
 // resources/ were made with it; run it again after changing a drawing.
+//   draw_resources <folder> inputs
+// writes the pictures of the front-panel input elements into <folder>/inputs and their
+// resource list <folder>/inputs.qrc; the build runs it.
 #include <QDir>
+#include <QSaveFile>
+#include <cmath>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -430,16 +435,284 @@ QImage Title() {
   return image;
 }
 
+// ---- pictures of the front-panel input elements ----
+// The switch models (numbers 12100 + 100 x colour + 2 x model + 1 when on), the slider knobs
+// "VSLIDER" and "HSLIDER", the knob faces "POTI0" .. "POTI9" and the "RETURN" glyph. The
+// surround of the switch pictures is one flat colour, taken as transparent by the element.
+
+const QColor kKey(255, 0, 255);
+
+// Accent colour of each colour set: black/white, green, yellow, red, blue.
+QColor SetColour(int farbe, bool on) {
+  static const QColor base[] = {QColor(40, 40, 40), QColor(20, 150, 50), QColor(230, 200, 20),
+                                QColor(200, 30, 30), QColor(30, 70, 200)};
+  const QColor c = base[farbe];
+  return on && farbe > 0 ? c.lighter(140) : c;
+}
+
+void Plate(QPainter& p, QRectF r, qreal radius = 3) {
+  QLinearGradient g(r.topLeft(), r.bottomRight());
+  g.setColorAt(0, QColor(235, 235, 235));
+  g.setColorAt(1, QColor(150, 150, 150));
+  p.setPen(QPen(QColor(70, 70, 70), 1));
+  p.setBrush(g);
+  p.drawRoundedRect(r, radius, radius);
+}
+
+void Screw(QPainter& p, QPointF c) {
+  p.setPen(QPen(QColor(60, 60, 60), 1));
+  p.setBrush(QColor(190, 190, 190));
+  p.drawEllipse(c, 2.5, 2.5);
+  p.drawLine(c + QPointF(-1.8, 0), c + QPointF(1.8, 0));
+}
+
+// A toggle lever up (on) or down (off) on a round or hexagonal nut.
+void ToggleSwitch(QPainter& p, int w, int h, QColor accent, bool on, bool roundNut) {
+  const QPointF c(w / 2.0, h / 2.0);
+  p.setPen(QPen(QColor(50, 50, 50), 1));
+  p.setBrush(QColor(200, 200, 200));
+  if (roundNut) {
+    p.drawEllipse(c, 11, 11);
+  } else {
+    QPolygonF hex;
+    for (int k = 0; k < 6; ++k)
+      hex << c + QPointF(12 * std::cos(k * M_PI / 3), 12 * std::sin(k * M_PI / 3));
+    p.drawPolygon(hex);
+  }
+  p.setBrush(QColor(120, 120, 120));
+  p.drawEllipse(c, 6, 6);
+  const QPointF tip = c + QPointF(0, on ? -(h / 2.0 - 6) : (h / 2.0 - 6));
+  p.setPen(QPen(QColor(90, 90, 90), 5, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(c, tip);
+  p.setPen(QPen(QColor(30, 30, 30), 1));
+  p.setBrush(accent);
+  p.drawEllipse(tip, 4.5, 4.5);
+}
+
+// A rocker: the pressed half dark, the other raised, with "I" and "O" marks.
+void Rocker(QPainter& p, int w, int h, QColor accent, bool on, bool marks, bool lit) {
+  Plate(p, QRectF(0.5, 0.5, w - 1, h - 1), 4);
+  const QRectF body(w * 0.15, h * 0.08, w * 0.7, h * 0.84);
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(QColor(30, 30, 30));
+  p.drawRect(body);
+  QRectF top(body.left() + 2, body.top() + 2, body.width() - 4, body.height() / 2 - 2);
+  QRectF bottom(body.left() + 2, body.center().y(), body.width() - 4, body.height() / 2 - 2);
+  QColor face = lit ? (on ? accent.lighter(160) : accent.darker(180)) : accent;
+  if (!lit && accent.lightness() < 60) face = QColor(70, 70, 70);
+  p.setBrush(on ? face.lighter(120) : face.darker(150));
+  p.drawRect(top);
+  p.setBrush(on ? face.darker(150) : face.lighter(120));
+  p.drawRect(bottom);
+  if (marks) {
+    p.setPen(QPen(Qt::white, std::max(1.0, w / 25.0)));
+    p.drawLine(QPointF(top.center().x(), top.top() + top.height() * 0.25),
+               QPointF(top.center().x(), top.bottom() - top.height() * 0.25));
+    const qreal r = bottom.height() * 0.22;
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(bottom.center(), r, r);
+  }
+}
+
+// A rotary switch: a knob with a pointer at 10 (off) or 2 o'clock (on).
+void Rotary(QPainter& p, int size, QColor accent, bool on, bool bar) {
+  Plate(p, QRectF(0.5, 0.5, size - 1, size - 1));
+  const QPointF c(size / 2.0, size / 2.0);
+  p.setPen(QPen(Qt::black, 1));
+  p.setFont(QFont(QStringLiteral("Liberation Sans"), 6, QFont::Bold));
+  p.drawText(QRectF(2, 1, 14, 9), Qt::AlignCenter, QStringLiteral("0"));
+  p.drawText(QRectF(size - 16, 1, 14, 9), Qt::AlignCenter, QStringLiteral("1"));
+  QRadialGradient g(c - QPointF(4, 4), size * 0.4);
+  g.setColorAt(0, accent.lighter(170));
+  g.setColorAt(1, accent.darker(130));
+  p.setBrush(g);
+  p.drawEllipse(c, size * 0.33, size * 0.33);
+  const qreal a = (on ? -45 : -135) * M_PI / 180;
+  const QPointF dir(std::cos(a), std::sin(a));
+  if (bar) {
+    p.setPen(QPen(QColor(20, 20, 20), 6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(c - dir * size * 0.3, c + dir * size * 0.3);
+  }
+  p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(c + dir * size * 0.08, c + dir * size * 0.3);
+}
+
+// A push button, square or round, raised when off and pressed and lit when on.
+void PushButton(QPainter& p, int size, QColor accent, bool on, bool round) {
+  const QRectF outer(1, 1, size - 2, size - 2);
+  p.setPen(QPen(QColor(50, 50, 50), 1));
+  p.setBrush(QColor(170, 170, 170));
+  round ? p.drawEllipse(outer) : p.drawRoundedRect(outer, 3, 3);
+  const qreal inset = on ? 7 : 5;
+  const QRectF cap = outer.adjusted(inset, inset, -inset, -inset);
+  QLinearGradient g(cap.topLeft(), cap.bottomRight());
+  const QColor face = on ? accent.lighter(150) : accent;
+  g.setColorAt(0, on ? face.darker(110) : face.lighter(150));
+  g.setColorAt(1, on ? face.lighter(110) : face.darker(150));
+  p.setBrush(g);
+  round ? p.drawEllipse(cap) : p.drawRoundedRect(cap, 2, 2);
+}
+
+QImage SwitchPicture(int farbe, int typ, bool on) {
+  static const QSize sizes[] = {{32, 48}, {40, 40}, {32, 48}, {48, 48}, {32, 48}, {60, 90},
+                                {60, 90}, {60, 90}, {60, 90}, {48, 48}, {40, 40}};
+  const QSize size = sizes[typ];
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(kKey);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor accent = SetColour(farbe, on);
+  switch (typ) {
+    case 0:
+      ToggleSwitch(p, size.width(), size.height(), accent, on, false);
+      break;
+    case 1:
+      Plate(p, QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+      PushButton(p, size.width(), accent, on, false);
+      break;
+    case 2:
+      Rocker(p, size.width(), size.height(), accent, on, false, false);
+      break;
+    case 3:
+      Rotary(p, size.width(), accent, on, false);
+      break;
+    case 4:
+      ToggleSwitch(p, size.width(), size.height(), accent, on, true);
+      break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+      Rocker(p, size.width(), size.height(), farbe == 0 ? QColor(60, 60, 60) : accent, on,
+             typ != 6, typ >= 7);
+      if (typ == 8) Screw(p, QPointF(size.width() / 2.0, size.height() - 4));
+      break;
+    case 9:
+      Rotary(p, size.width(), accent, on, true);
+      break;
+    default:
+      PushButton(p, size.width(), accent, on, true);
+      break;
+  }
+  return image;
+}
+
+QImage SliderKnob(bool vertical) {
+  const QSize size = vertical ? QSize(30, 14) : QSize(14, 30);
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(QColor(200, 200, 200));
+  QPainter p(&image);
+  QLinearGradient g(0, 0, vertical ? 0 : size.width(), vertical ? size.height() : 0);
+  g.setColorAt(0, QColor(245, 245, 245));
+  g.setColorAt(0.5, QColor(170, 170, 170));
+  g.setColorAt(1, QColor(90, 90, 90));
+  p.fillRect(image.rect(), g);
+  p.setPen(QColor(40, 40, 40));
+  p.drawRect(image.rect().adjusted(0, 0, -1, -1));
+  p.setPen(QPen(QColor(200, 30, 30), 2));
+  if (vertical)
+    p.drawLine(3, size.height() / 2, size.width() - 4, size.height() / 2);
+  else
+    p.drawLine(size.width() / 2, 3, size.width() / 2, size.height() - 4);
+  return image;
+}
+
+// Knob face `style`: ten knobs of different caps and colours, the pointer straight up.
+QImage KnobFace(int style) {
+  const int n = 64;
+  QImage image(n, n, QImage::Format_RGB32);
+  image.fill(QColor(212, 208, 200));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  static const QColor caps[] = {QColor(40, 40, 40),    QColor(160, 160, 160), QColor(30, 60, 160),
+                                QColor(170, 30, 30),   QColor(30, 120, 50),   QColor(200, 170, 40),
+                                QColor(240, 240, 240), QColor(90, 60, 40),    QColor(60, 60, 60),
+                                QColor(120, 120, 140)};
+  const QColor cap = caps[style];
+  const QPointF c(n / 2.0, n / 2.0);
+  if (style % 3 == 1) {  // fluted skirt
+    p.setPen(Qt::NoPen);
+    p.setBrush(cap.darker(140));
+    QPolygonF star;
+    for (int k = 0; k < 36; ++k) {
+      const qreal r = k % 2 ? 28 : 31;
+      star << c + QPointF(r * std::cos(k * M_PI / 18), r * std::sin(k * M_PI / 18));
+    }
+    p.drawPolygon(star);
+  } else {
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(cap.darker(150));
+    p.drawEllipse(c, 30, 30);
+  }
+  QRadialGradient g(c - QPointF(8, 8), 34);
+  g.setColorAt(0, cap.lighter(style == 6 ? 105 : 180));
+  g.setColorAt(1, cap.darker(120));
+  p.setPen(QPen(cap.darker(200), 1));
+  p.setBrush(g);
+  p.drawEllipse(c, style % 3 == 2 ? 20 : 24, style % 3 == 2 ? 20 : 24);
+  const QColor mark = cap.lightness() > 150 ? Qt::black : Qt::white;
+  if (style >= 5) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(mark);
+    p.drawEllipse(QPointF(c.x(), c.y() - 16), 3, 3);
+  } else {
+    p.setPen(QPen(mark, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(c.x(), c.y() - 6), QPointF(c.x(), c.y() - 22));
+  }
+  return image;
+}
+
+QImage ReturnGlyph() {
+  QImage image(11, 11, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setPen(QPen(Qt::black, 1));
+  p.drawLine(8, 1, 8, 6);
+  p.drawLine(8, 6, 2, 6);
+  p.setBrush(Qt::black);
+  p.drawPolygon(QPolygon({QPoint(1, 6), QPoint(4, 3), QPoint(4, 9)}));
+  return image;
+}
+
+// Writes every input picture into <folder>/inputs and the resource list inputs.qrc beside.
+bool DrawInputPictures(const QDir& folder) {
+  if (!folder.mkpath(QStringLiteral("inputs"))) return false;
+  QStringList names;
+  auto save = [&](const QString& name, const QImage& image) {
+    names << name;
+    return image.save(folder.filePath(QStringLiteral("inputs/%1.png").arg(name)));
+  };
+  for (int farbe = 0; farbe < 5; ++farbe)
+    for (int typ = 0; typ < 11; ++typ)
+      for (int on = 0; on < 2; ++on)
+        if (!save(QString::number(12100 + 100 * farbe + 2 * typ + on),
+                  SwitchPicture(farbe, typ, on)))
+          return false;
+  if (!save(QStringLiteral("VSLIDER"), SliderKnob(true)) ||
+      !save(QStringLiteral("HSLIDER"), SliderKnob(false)) ||
+      !save(QStringLiteral("RETURN"), ReturnGlyph()))
+    return false;
+  for (int style = 0; style < 10; ++style)
+    if (!save(QStringLiteral("POTI%1").arg(style), KnobFace(style))) return false;
+  QSaveFile qrc(folder.filePath(QStringLiteral("inputs.qrc")));
+  if (!qrc.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  QByteArray text = "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
+  for (const QString& name : names) text += "  <file>inputs/" + name.toUtf8() + ".png</file>\n";
+  text += "</qresource>\n</RCC>\n";
+  return qrc.write(text) == text.size() && qrc.commit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: draw_resources <folder>\n");
+  if (argc != 2 && !(argc == 3 && QByteArray(argv[2]) == "inputs")) {
+    std::fprintf(stderr, "usage: draw_resources <folder> [inputs]\n");
     return 2;
   }
   const QDir folder(QString::fromLocal8Bit(argv[1]));
+  if (argc == 3) return DrawInputPictures(folder) ? 0 : 1;
   if (!folder.mkpath(QStringLiteral("glyphs")) || !folder.mkpath(QStringLiteral("cursors")))
     return 1;
   for (const auto& [name, draw] : kGlyphs) {

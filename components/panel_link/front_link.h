@@ -1,0 +1,46 @@
+#pragma once
+// TBTFront: the base of every component that owns a front-panel element. The component sits on
+// the sheet, its element on the front-panel design; the main window creates the element from
+// FrontClassName and hands it over with SetFrontElement. The component never frees it.
+//
+// Run-time pattern of every derived class: the element is remembered once, as its own class,
+// when it is linked, so that Step reads or writes it without a cast or a lookup. A component
+// without an element (a palette page, a test bench) steps as if nothing changed.
+#include <QString>
+
+#include "core/library_component.h"
+
+class TFP_Element;
+
+class TBTFront : public TBTLibrary {
+ public:
+  // The library defaults, then the body colours of the front-linked family.
+  void Create() override;
+  // The inherited hint, followed by the element's hint text in double quotes on a new line
+  // when the element has one.
+  QString GetHint() override;
+
+ protected:
+  explicit TBTFront(const TLibraryInfo& info) : TBTLibrary(info) {}
+};
+
+// A front-linked component whose element is of class E: SetFrontElement keeps the element as
+// E (nullptr when it is of another class) and then lets the final class prepare it.
+template <class E>
+class TBTFrontOf : public TBTFront {
+ public:
+  void SetFrontElement(TFP_Element* element) override {
+    TBTFront::SetFrontElement(element);
+    FElement = dynamic_cast<E*>(element);
+    if (FElement) SetUpElement(*FElement);
+  }
+  E* Element() const { return FElement; }
+
+ protected:
+  explicit TBTFrontOf(const TLibraryInfo& info) : TBTFront(info) {}
+  // Class-specific preparation of a newly linked element (push-button mode, digital range,
+  // callbacks bound to the component). Nothing in the base.
+  virtual void SetUpElement(E& element) { (void)element; }
+
+  E* FElement = nullptr;
+};

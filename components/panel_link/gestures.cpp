@@ -1,0 +1,110 @@
+#include "components/panel_link/gestures.h"
+
+#include "core/class_registry.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+
+namespace {
+
+const TLibraryInfo kJoyst{{"Joystick\r(virt.)", "Joystick\r(virt.)", "Joystick\r(virt.)"},
+                          {"JST", "JST", "JST"},
+                          0,
+                          {},
+                          3,
+                          {"MOV", "Y", "X"},
+                          18175};
+const TLibraryInfo kRaendel{{"Einstellrad", "Thumbwheel", "Molette"},
+                            {"RDL", "RDL", "RDL"},
+                            0,
+                            {},
+                            2,
+                            {"|CLK", "U/D"},
+                            18135};
+
+void BodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, TColor color) {
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("ARIAL");
+  canvas.Font.Height = 32;
+  canvas.Font.Style = fsBold;
+  canvas.Font.Color = color;
+  canvas.TextOut(cx - canvas.TextWidth(word) / 2, cy - 16, word);
+  canvas.Font.Style = 0;
+}
+
+}  // namespace
+
+// ---- TBTJoyst ----
+
+TBTJoyst::TBTJoyst() : TBTFrontOf(kJoyst) {}
+
+void TBTJoyst::Create() {
+  TBTFrontOf::Create();
+  FrontClassName = QStringLiteral("TFPJoystick");
+}
+
+void TBTJoyst::Step() {
+  if (!FElement) return;
+  const QPoint p = FElement->GetPosition();
+  SetAnalogOutput(2, p.x());
+  SetAnalogOutput(1, p.y());
+  SetDigitalOutput(0, FElement->IsMoving());
+}
+
+void TBTJoyst::Paint(TCanvas& canvas) {
+  TBTFrontOf::Paint(canvas);
+  BodyWord(canvas, CentreX(), CentreY() - 10, QStringLiteral("JOY"), clGray);
+}
+
+// ---- TBTRaendel ----
+
+TBTRaendel::TBTRaendel() : TBTFrontOf(kRaendel) {}
+
+void TBTRaendel::Create() {
+  TBTFrontOf::Create();
+  FrontClassName = QStringLiteral("TFPRaendel");
+}
+
+void TBTRaendel::SimStart() {
+  FPulseActive = false;
+  FCountdown = 0;
+  if (FElement) FElement->ClearEvents();
+}
+
+void TBTRaendel::Step() {
+  if (FCountdown > 0) {
+    --FCountdown;
+    return;
+  }
+  if (!FElement) return;
+  if (FPulseActive) {
+    FElement->RemoveFirstEvent();
+    SetDigitalOutput(0, false);
+    FPulseActive = false;
+    FCountdown = kPhaseWait;
+  } else if (FElement->EventCount() > 0) {
+    SetDigitalOutput(0, true);
+    SetDigitalOutput(1, FElement->FirstEventUp());
+    FPulseActive = true;
+    FCountdown = kPhaseWait;
+  }
+}
+
+void TBTRaendel::Paint(TCanvas& canvas) {
+  TBTFrontOf::Paint(canvas);
+  // A knurled wheel seen from the side.
+  const int32_t cx = CentreX(), cy = CentreY() - 10;
+  canvas.Pen.Color = LineColor();
+  canvas.Pen.Width = 2;
+  canvas.Brush.Style = bsClear;
+  canvas.Rectangle(cx - 12, cy - 30, cx + 13, cy + 31);
+  canvas.Pen.Width = 1;
+  for (int32_t y = cy - 26; y < cy + 28; y += 6) {
+    canvas.MoveTo(cx - 12, y);
+    canvas.LineTo(cx + 13, y);
+  }
+}
+
+void RegisterGestureClasses() {
+  RegisterBauteilClass<TBTJoyst>(QStringLiteral("TBTJoyst"));
+  RegisterBauteilClass<TBTRaendel>(QStringLiteral("TBTRaendel"));
+}

@@ -1,0 +1,205 @@
+#include "components/panel_link/lists.h"
+
+#include <algorithm>
+
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+
+namespace {
+
+const TLibraryInfo kTastatur{{"ASCII\rEingabe", "ASCII\rInput", "Entrée\rASCII"},
+                             {"KB", "KB", "KB"},
+                             1,
+                             {"/CLR"},
+                             9,
+                             {},
+                             18130};
+const TLibraryInfo kSetliste{{"Setliste", "Set list", "Liste de réglages"},
+                             {"SL", "SL", "SL"},
+                             0,
+                             {},
+                             2,
+                             {"$", "i"},
+                             18140,
+                             false};
+const TLibraryInfo kAuswahlliste{{"Auswahlliste\rhexadezimal", "HEX selection", "Sélection HEX"},
+                                 {"LI", "LI", "LI"},
+                                 0,
+                                 {},
+                                 5,
+                                 {"$"},
+                                 18125,
+                                 true};
+
+void BodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, TColor color,
+              bool bold) {
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("ARIAL");
+  canvas.Font.Height = 32;
+  canvas.Font.Style = bold ? fsBold : 0;
+  canvas.Font.Color = color;
+  canvas.TextOut(cx - canvas.TextWidth(word) / 2, cy - 16, word);
+  canvas.Font.Style = 0;
+}
+
+}  // namespace
+
+// ---- TBTTastatur ----
+
+TBTTastatur::TBTTastatur() : TBTFrontOf(kTastatur) {}
+
+void TBTTastatur::Create() {
+  TBTFrontOf::Create();
+  FrontClassName = QStringLiteral("TTastatur");
+}
+
+void TBTTastatur::NameOutputPins() {
+  // "CLK", then "D7" .. "D0".
+  for (int32_t k = 0; k < Outputs.Count(); ++k)
+    Outputs[k].SetName(k == 0 ? QStringLiteral("CLK") : QStringLiteral("D%1").arg(8 - k));
+}
+
+void TBTTastatur::SimStart() { FClearLevel = true; }
+
+void TBTTastatur::Step() {
+  if (!FElement) return;
+  const uint8_t code = FElement->GetZeichen();
+  for (int32_t bit = 0; bit < 8; ++bit) SetDigitalOutput(8 - bit, (code >> bit) & 1);
+  SetDigitalOutput(0, FElement->IsTasteGedrueckt());
+  const bool level = GetDigitalInput(0);
+  if (!level && FClearLevel) FElement->Clear();
+  FClearLevel = level;
+}
+
+void TBTTastatur::Paint(TCanvas& canvas) {
+  TBTFrontOf::Paint(canvas);
+  BodyWord(canvas, CentreX(), CentreY(), QStringLiteral("ASCII"), clGray, true);
+}
+
+// ---- TBTSetliste ----
+
+TBTSetliste::TBTSetliste() : TBTFrontOf(kSetliste) {}
+
+void TBTSetliste::Create() {
+  TBTFrontOf::Create();
+  FrontClassName = QStringLiteral("TSetliste");
+}
+
+void TBTSetliste::PrepareRun() {
+  TBTFrontOf::PrepareRun();
+  if (FElement) FElement->RefreshFileList();
+}
+
+void TBTSetliste::Step() {
+  if (!FElement) {
+    SetAnalogOutput(1, -1);
+    return;
+  }
+  SetAnalogOutput(1, FElement->GetItemIndex());
+  SetOutputString(0, FElement->GetItemText());
+}
+
+void TBTSetliste::Paint(TCanvas& canvas) {
+  TBTFrontOf::Paint(canvas);
+  BodyWord(canvas, CentreX(), CentreY(), QStringLiteral("SET"), clGray, true);
+}
+
+// ---- TBTAuswahlliste ----
+
+TBTAuswahlliste::TBTAuswahlliste() : TBTFrontOf(kAuswahlliste) {}
+
+void TBTAuswahlliste::Create() {
+  TBTFrontOf::Create();
+  FrontClassName = QStringLiteral("TAuswahlliste");
+}
+
+void TBTAuswahlliste::NameOutputPins() {
+  if (Outputs.Count() == 0) return;
+  Outputs[0].SetName(QStringLiteral("$"));
+  if (Outputs.Count() == 2) {
+    Outputs[1].SetName(QStringLiteral("Z"));
+    return;
+  }
+  const int32_t n = Outputs.Count();
+  for (int32_t k = 1; k < n; ++k) Outputs[k].SetName(QStringLiteral("D%1").arg(n - 1 - k));
+}
+
+void TBTAuswahlliste::SetUpElement(TAuswahlliste& element) {
+  element.OnItemsChanged = [this](TAuswahlliste*) { AdjustOutputCount(); };
+}
+
+void TBTAuswahlliste::AdjustOutputCount() {
+  if (AnalogMode() || !FElement) return;
+  if (SimRunning) {
+    FAdjustPending = true;
+    return;
+  }
+  int32_t n = 3;
+  const int64_t entries = FElement->GetItemCount();
+  while (n < 32 && entries > (int64_t(1) << (n - 1))) ++n;
+  SetOutputCount(n);
+}
+
+void TBTAuswahlliste::SimStart() {
+  TBTFrontOf::SimStart();
+  FWritten = -1;
+  if (!FElement) return;
+  FElement->SetDropDownCount(FElement->GetItemCount());
+  SetOutputString(0, FElement->GetText());
+}
+
+void TBTAuswahlliste::SimStop() {
+  TBTFrontOf::SimStop();
+  if (!FAdjustPending || SimRunning) return;
+  FAdjustPending = false;
+  AdjustOutputCount();
+}
+
+void TBTAuswahlliste::Step() {
+  if (!FElement) return;
+  // An empty list has no index; the outputs then show the first one.
+  const int32_t k = std::max(FElement->GetIndex(), 0);
+  if (k == FWritten) return;
+  SetOutputString(0, FElement->GetText());
+  if (AnalogMode()) {
+    SetAnalogOutput(1, k);
+  } else {
+    const int32_t n = OutputCount;
+    for (int32_t c = 1; c < n; ++c) SetDigitalOutput(n - c, (k >> (c - 1)) & 1);
+  }
+  FWritten = k;
+}
+
+void TBTAuswahlliste::Paint(TCanvas& canvas) {
+  TBTFrontOf::Paint(canvas);
+  BodyWord(canvas, CentreX(), CentreY(), QStringLiteral("HEX"), clGray, false);
+}
+
+int32_t TBTAuswahlliste::EditProperties() {
+  Default_Dlg->setWindowTitle(GetTypeCaption());
+  Default_Dlg->HelpContext = 18125;
+  int32_t mode = AnalogMode() ? 1 : 0;
+  Default_Dlg->Props->AddComboProp(
+      Translate(QStringLiteral("Ausgang")), mode, 120,
+      {Translate(QStringLiteral("Digital")), Translate(QStringLiteral("Analog"))});
+  const int32_t result = Default_Dlg->exec();
+  if (result == 1) {
+    if (mode == 1) {
+      SetOutputCount(2);
+    } else {
+      SetOutputCount(3);
+      AdjustOutputCount();
+    }
+  }
+  return result;
+}
+
+void RegisterListClasses() {
+  RegisterBauteilClass<TBTTastatur>(QStringLiteral("TBTTastatur"));
+  RegisterBauteilClass<TBTSetliste>(QStringLiteral("TBTSetliste"));
+  RegisterBauteilClass<TBTAuswahlliste>(QStringLiteral("TBTAuswahlliste"));
+}

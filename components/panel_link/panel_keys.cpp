@@ -1,0 +1,142 @@
+#include "components/panel_link/panel_keys.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/stream.h"
+#include "panel/front_panel.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+
+namespace {
+
+const TLibraryInfo kReceiver{{"Hotkey empfangen", "Receive Hotkey", "Réception\rtouche raccourci"},
+                             {"HKR", "HKR", "HKR"},
+                             0,
+                             {},
+                             1,
+                             {},
+                             18865,
+                             true};
+const TLibraryInfo kActivate{
+    {"Frontplatte\raktivieren", "Front Panel\rActivate", "Activation\rPanneau de contr."},
+    {"FPA", "FPA", "FPA"},
+    1,
+    {"|CLK"},
+    0,
+    {},
+    18580,
+    true};
+
+void BodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, int32_t height,
+              TColor color) {
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("ARIAL");
+  canvas.Font.Height = height;
+  canvas.Font.Style = 0;
+  canvas.Font.Color = color;
+  canvas.TextOut(cx - canvas.TextWidth(word) / 2, cy - height / 2, word);
+}
+
+}  // namespace
+
+// ---- TBTHotkey_Empfangen ----
+
+TBTHotkey_Empfangen::TBTHotkey_Empfangen()
+    : TBTLibrary(kReceiver), Hotkey(std::make_unique<THotkey>()) {
+  Hotkey->OnDruecken = [this](THotkey*) { KeyPressed(); };
+  Hotkey->OnLoslassen = [this](THotkey*) { KeyReleased(); };
+  HotkeyReceivers.push_back(Hotkey.get());
+}
+
+TBTHotkey_Empfangen::~TBTHotkey_Empfangen() { std::erase(HotkeyReceivers, Hotkey.get()); }
+
+void TBTHotkey_Empfangen::Create() { TBTLibrary::Create(); }
+
+void TBTHotkey_Empfangen::KeyPressed() { SetDigitalOutput(0, true); }
+
+void TBTHotkey_Empfangen::KeyReleased() { SetDigitalOutput(0, false); }
+
+void TBTHotkey_Empfangen::Paint(TCanvas& canvas) {
+  TBTLibrary::Paint(canvas);
+  BodyWord(canvas, CentreX(), CentreY(), QStringLiteral("Key"), 40, LineColor());
+}
+
+int32_t TBTHotkey_Empfangen::EditProperties() {
+  Default_Dlg->setWindowTitle(GetTypeCaption());
+  Default_Dlg->HelpContext = HelpContext;
+  Default_Dlg->Props->AddHotkeyProp(Translate(QStringLiteral("Hotkey")), *Hotkey, nullptr);
+  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  return Default_Dlg->exec();
+}
+
+void TBTHotkey_Empfangen::WriteData(TStream& stream, TWriter& writer) {
+  TBTLibrary::WriteData(stream, writer);
+  Hotkey->WriteToStream(stream, writer);
+}
+
+void TBTHotkey_Empfangen::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTLibrary::ReadData(stream, reader, fileVersion);
+  THotkey read;
+  read.ReadFromStream(stream, reader, fileVersion);
+  Hotkey->Taste = read.Taste;
+  Hotkey->Umschalt = read.Umschalt;
+  Hotkey->Aktion = read.Aktion;
+}
+
+// ---- TBTFPActivate ----
+
+TBTFPActivate::TBTFPActivate() : TBTLibrary(kActivate) {}
+
+void TBTFPActivate::Create() {
+  TBTLibrary::Create();
+  PanelNumber = 1;
+}
+
+void TBTFPActivate::SimStart() { FClockLevel = false; }
+
+void TBTFPActivate::Step() {
+  const bool level = GetDigitalInput(0);
+  // The front panel selects the tab; with no front-panel window the edge goes nowhere.
+  if (FClockLevel && !level && Frontplatte) Frontplatte->SelectPanelTab(PanelNumber - 1);
+  FClockLevel = level;
+}
+
+QString TBTFPActivate::GetHint() {
+  return TBTLibrary::GetHint() + QStringLiteral("\r# ") + QString::number(PanelNumber);
+}
+
+void TBTFPActivate::Paint(TCanvas& canvas) {
+  TBTLibrary::Paint(canvas);
+  BodyWord(canvas, CentreX(), CentreY(), QStringLiteral("FPA"), 35, LineColor());
+}
+
+int32_t TBTFPActivate::EditProperties() {
+  Default_Dlg->setWindowTitle(GetUserText());
+  Default_Dlg->HelpContext = HelpContext;
+  Default_Dlg->Props->AddSpinProp(Translate(QStringLiteral("Frontplatte")) + QStringLiteral(" #"),
+                                  PanelNumber, 64, 50, 1);
+  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  return Default_Dlg->exec();
+}
+
+void TBTFPActivate::WriteData(TStream& stream, TWriter& writer) {
+  TBTLibrary::WriteData(stream, writer);
+  writer.WriteInteger(PanelNumber);
+}
+
+void TBTFPActivate::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTLibrary::ReadData(stream, reader, fileVersion);
+  const int32_t n = reader.ReadInteger();
+  if (n < 1 || n > 50) throw EReadError();
+  PanelNumber = n;
+}
+
+void RegisterPanelKeyClasses() {
+  RegisterBauteilClass<TBTHotkey_Empfangen>(QStringLiteral("TBTHotkey_Empfangen"));
+  RegisterBauteilClass<TBTFPActivate>(QStringLiteral("TBTFPActivate"));
+}

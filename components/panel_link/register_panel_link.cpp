@@ -1,0 +1,19 @@
+#include "components/panel_link/register_panel_link.h"
+
+#include "components/panel_link/adjusters.h"
+#include "components/panel_link/gestures.h"
+#include "components/panel_link/hex_selector.h"
+#include "components/panel_link/lists.h"
+#include "components/panel_link/panel_keys.h"
+#include "components/panel_link/switches.h"
+#include "panel/inputs/register_inputs.h"
+
+void RegisterPanelLinkClasses() {
+  RegisterPanelInputClasses();
+  RegisterSwitchClasses();
+  RegisterAdjusterClasses();
+  RegisterHexSelectorClasses();
+  RegisterGestureClasses();
+  RegisterListClasses();
+  RegisterPanelKeyClasses();
+}

@@ -1,0 +1,158 @@
+#include "components/panel_link/switches.h"
+
+#include "core/class_registry.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+
+namespace {
+
+const TLibraryInfo kTaster{{"Taster\rlogisch ein/aus", "Push button", "Boutton-poussoir"},
+                           {"T", "PB", "BP"},
+                           0,
+                           {},
+                           1,
+                           {},
+                           18105};
+const TLibraryInfo kSchalter{{"Schalter\rlogisch ein/aus", "Switch", "Interrupteur"},
+                             {"S", "SW", "IN"},
+                             0,
+                             {},
+                             1,
+                             {},
+                             18100};
+const TLibraryInfo kAnalogTaster{
+    {"Taster\r2 Eingänge", "Push button\r2 inputs", "Bouton-poussoir\r2 Entrées"},
+    {"TB", "PBB", "BP"},
+    2,
+    {"E0", "E1"},
+    1,
+    {},
+    18165};
+const TLibraryInfo kAnalogSchalter{
+    {"Schalter\r2 Eingänge", "Switch\r2 inputs", "Commutateur\r2 Entrées"},
+    {"SB", "SWB", "CM"},
+    2,
+    {"E0", "E1"},
+    1,
+    {},
+    18165};
+const TLibraryInfo kAnalogTaster2{
+    {"Taster\r2 Ausgänge", "Push button\r2 outputs", "Bouton-poussoir\r2 Sorties"},
+    {"TA", "PBA", "PBA"},
+    1,
+    {},
+    2,
+    {"A1", "A0"},
+    18170};
+const TLibraryInfo kAnalogSchalter2{
+    {"Schalter\r2 Ausgänge", "Switch\r2 outputs", "Interrupteur\r2 Sorties"},
+    {"SA", "SWA", "INA"},
+    1,
+    {},
+    2,
+    {"A1", "A0"},
+    18170};
+
+constexpr int32_t kContact = 6;  // radius of a contact circle
+
+}  // namespace
+
+// ---- TBTSwitchBase ----
+
+void TBTSwitchBase::Create() {
+  TBTFrontOf::Create();
+  FrontClassName = QStringLiteral("TSchalter");
+}
+
+void TBTSwitchBase::SetUpElement(TSchalter& element) {
+  if (FPushButton) element.SetTaster(true);
+}
+
+void TBTSwitchBase::Paint(TCanvas& canvas) {
+  TBTFrontOf::Paint(canvas);
+  const bool on = ElementOn();
+  FDrawnOn = on;
+  const int32_t cx = CentreX();
+  const int32_t cy = CentreY();
+  const int32_t side = Mirrored ? -1 : 1;  // towards the output
+  canvas.Pen.Color = LineColor();
+  canvas.Pen.Width = 2;
+  canvas.Brush.Style = bsClear;
+  auto circle = [&canvas](int32_t x, int32_t y) {
+    canvas.Ellipse(x - kContact, y - kContact, x + kContact, y + kContact);
+  };
+  const int32_t common = cx - side * 20;
+  const int32_t far = cx + side * 20;
+  const int32_t outEdge = Mirrored ? BodyRect.Left : BodyRect.Right;
+  circle(common, cy);
+  int32_t leverY = cy;
+  if (FChangeOver) {
+    // The common contact on the left, the two selectable ones 14 units up and down.
+    circle(far, cy - 14);
+    circle(far, cy + 14);
+    leverY = on ? cy - 14 : cy + 14;
+    canvas.MoveTo(common + side * kContact, cy);
+    canvas.LineTo(far - side * kContact, leverY);
+  } else {
+    circle(far, cy);
+    canvas.MoveTo(far + side * kContact, cy);
+    canvas.LineTo(outEdge, cy);
+    leverY = on ? cy : cy - 18;
+    canvas.MoveTo(common + side * kContact, cy);
+    canvas.LineTo(far, leverY);
+  }
+  if (FPushButton) {
+    canvas.MoveTo(cx, (cy + leverY) / 2);
+    canvas.LineTo(cx, cy - 30);
+    canvas.MoveTo(cx - 8, cy - 30);
+    canvas.LineTo(cx + 9, cy - 30);
+  }
+}
+
+void TBTSwitchBase::DrawStateMarkers(TCanvas& canvas) {
+  if (ElementOn() != FDrawnOn) Paint(canvas);
+  TBTFrontOf::DrawStateMarkers(canvas);
+}
+
+// ---- logic switch and push button ----
+
+void TBTLogicSwitch::SimStart() {
+  FWritten = ElementOn();
+  SetDigitalOutput(0, FWritten);
+}
+
+void TBTLogicSwitch::Step() {
+  const bool on = ElementOn();
+  if (on == FWritten) return;
+  FWritten = on;
+  SetDigitalOutput(0, on);
+}
+
+TBTSchalter::TBTSchalter() : TBTLogicSwitch(kSchalter, false, false) {}
+TBTTaster::TBTTaster() : TBTLogicSwitch(kTaster, true, false) {}
+
+// ---- two-way switches ----
+
+void TBTTwoInputSwitch::Step() { SetAnalogOutput(0, GetAnalogInput(ElementOn() ? 1 : 0)); }
+
+TBTAnalogSchalter::TBTAnalogSchalter() : TBTTwoInputSwitch(kAnalogSchalter, false, true) {}
+TBTAnalogTaster::TBTAnalogTaster() : TBTTwoInputSwitch(kAnalogTaster, true, true) {}
+
+void TBTTwoOutputSwitch::Step() {
+  const Extended x = GetAnalogInput(0);
+  const bool on = ElementOn();
+  SetAnalogOutput(0, on ? x : 0.0L);
+  SetAnalogOutput(1, on ? 0.0L : x);
+}
+
+TBTAnalogSchalter2::TBTAnalogSchalter2() : TBTTwoOutputSwitch(kAnalogSchalter2, false, true) {}
+TBTAnalogTaster2::TBTAnalogTaster2() : TBTTwoOutputSwitch(kAnalogTaster2, true, true) {}
+
+void RegisterSwitchClasses() {
+  RegisterBauteilClass<TBTTaster>(QStringLiteral("TBTTaster"));
+  RegisterBauteilClass<TBTSchalter>(QStringLiteral("TBTSchalter"));
+  RegisterBauteilClass<TBTAnalogTaster>(QStringLiteral("TBTAnalogTaster"));
+  RegisterBauteilClass<TBTAnalogSchalter>(QStringLiteral("TBTAnalogSchalter"));
+  RegisterBauteilClass<TBTAnalogTaster2>(QStringLiteral("TBTAnalogTaster2"));
+  RegisterBauteilClass<TBTAnalogSchalter2>(QStringLiteral("TBTAnalogSchalter2"));
+}

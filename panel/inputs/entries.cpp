@@ -1,0 +1,590 @@
+#include "panel/inputs/entries.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "core/component.h"
+#include "core/globals.h"
+#include "core/hotkey.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "panel/inputs/input_rows.h"
+#include "panel/inputs/pictures.h"
+#include "panel/inputs/record_fields.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+std::unique_ptr<THotkey> NewHotkey(std::function<void(THotkey*)> pressed) {
+  auto hotkey = std::make_unique<THotkey>();
+  hotkey->OnDruecken = std::move(pressed);
+  return hotkey;
+}
+
+QString Section(const QString& prefix, const TFP_Element& e) {
+  return prefix + u'.' + e.BauteilName;
+}
+
+void SetColours(QWidget* w, TColor background, TColor text) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, ToQColor(background));
+  p.setColor(QPalette::Window, ToQColor(background));
+  p.setColor(QPalette::Text, ToQColor(text));
+  w->setPalette(p);
+}
+
+}  // namespace
+
+// ---- TEntryField ----
+
+void TEntryField::Create() {
+  TFP_Element::Create();
+  SetBevelOuter(bvLowered);
+  SetBevelWidth(2);
+  SetBorderWidth(0);
+  HintergrundFarbe = clBlack;
+  ZeichenFarbe = 0xFFFF00;
+  delete Edit;
+  Edit = new QLineEdit(this);
+  Edit->setFrame(false);
+  QFont font(MapFontName(QStringLiteral("Arial")));
+  Edit->setFont(font);
+  Edit->installEventFilter(this);
+  connect(Edit, &QLineEdit::textChanged, this, [this] {
+    // Typing shows the editing look.
+    if (!FSettingText) SetColours(Edit, clWhite, clBlack);
+  });
+  connect(Edit, &QLineEdit::returnPressed, this, [this] { AcceptInput(); });
+  delete Button;
+  Button = new QToolButton(this);
+  Button->setIcon(QPixmap::fromImage(InputPicture(QStringLiteral("RETURN"))));
+  Button->setFocusPolicy(Qt::NoFocus);
+  connect(Button, &QToolButton::clicked, this, [this] { AcceptInput(); });
+  Hotkeys.clear();
+  ShowAccepted();
+}
+
+QString TEntryField::GetText() const { return Edit->text(); }
+
+void TEntryField::SetEditText(const QString& text) {
+  FSettingText = true;
+  Edit->setText(text);
+  FSettingText = false;
+}
+
+void TEntryField::ShowAccepted() { SetColours(Edit, HintergrundFarbe, ZeichenFarbe); }
+
+void TEntryField::SetZeichenFarbe(TColor value) {
+  ZeichenFarbe = value;
+  ShowAccepted();
+}
+
+void TEntryField::SetHintergrundFarbe(TColor value) {
+  TFP_Element::SetHintergrundFarbe(value);
+  if (Edit) ShowAccepted();
+}
+
+void TEntryField::resizeEvent(QResizeEvent* event) {
+  TFP_Element::resizeEvent(event);
+  if (!Edit) return;
+  const int32_t f = FrameWidth();
+  Edit->setGeometry(f, f + 1, std::max(0, width() - 21), std::max(0, height() - 6));
+  QFont font = Edit->font();
+  font.setPixelSize(std::max(1, Edit->height() - 1));
+  Edit->setFont(font);
+  Button->setGeometry(width() - f - 17, f, 17, std::max(0, height() - 2 * f));
+}
+
+bool TEntryField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Edit) {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) EditKey();
+        break;
+      }
+      case QEvent::FocusIn:
+        Edit->deselect();
+        break;
+      case QEvent::FocusOut:
+        AcceptInput();
+        break;
+      case QEvent::MouseButtonDblClick:
+        ElementDblClick();
+        return true;
+      default:
+        break;
+    }
+  }
+  return TFP_Element::eventFilter(watched, event);
+}
+
+// ---- TNumEingabe ----
+
+void TNumEingabe::Create() {
+  TEntryField::Create();
+  Wert = 0;
+  Vorgabe = 0;
+  ErsteTasteLoescht = true;
+  Hint = Lang3("Numerische Eingabe", "Numeric input", "Entrée numérique");
+  for (int i = 0; i < 5; ++i)
+    Hotkeys.push_back(NewHotkey([this](THotkey* h) { HotkeyPressed(h); }));
+  HotkeyAktionen = std::make_unique<QStringList>(
+      QStringList{QStringLiteral(" ---"), QStringLiteral("= NUL"), QStringLiteral("= RST")});
+  SetEditText(u' ' + FloatToDotStr(Wert));
+  SetBounds(Left(), Top(), 96, 21);
+}
+
+void TNumEingabe::EditKey() {
+  if (!ErsteTasteLoescht) return;
+  SetEditText(QString());
+  ErsteTasteLoescht = false;
+}
+
+void TNumEingabe::AcceptInput() {
+  Wert = double(DotStrToFloat(Edit->text()));
+  SetEditText(u' ' + FloatToDotStr(Wert));
+  if (OnSetWert) OnSetWert(this);
+  ShowAccepted();
+  ErsteTasteLoescht = true;
+  update();
+}
+
+void TNumEingabe::SetAndAccept(double value) {
+  Wert = value;
+  SetEditText(u' ' + FloatToDotStr(value));
+  if (OnSetWert) OnSetWert(this);
+  AcceptInput();
+}
+
+void TNumEingabe::HotkeyPressed(THotkey* hotkey) {
+  if (hotkey->Aktion == 1) SetAndAccept(0);
+  if (hotkey->Aktion == 2) SetAndAccept(Vorgabe);
+}
+
+void TNumEingabe::ResetToDefault() { SetAndAccept(Vorgabe); }
+
+void TNumEingabe::SaveSettings(TIniFile& ini, const QString& prefix) {
+  ini.WriteFloat(Section(prefix, *this), QStringLiteral("Value"), Wert);
+}
+
+bool TNumEingabe::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
+  const QString section = Section(prefix, *this);
+  bool result = true;
+  if (checkOnly) {
+    result = ini.ValueExists(section, QStringLiteral("Value"));
+  } else {
+    Wert = ini.ReadFloat(section, QStringLiteral("Value"), 0);
+    SetEditText(u' ' + FloatToDotStr(Wert));
+    if (OnSetWert) OnSetWert(this);
+  }
+  AcceptInput();
+  return result;
+}
+
+void TNumEingabe::WriteToStream(TStream& stream, TWriter& writer) {
+  TFP_Element::WriteToStream(stream, writer);
+  writer.WriteInteger(width());
+  writer.WriteInteger(height());
+  WriteRaw<double>(writer, Vorgabe);
+  WriteRaw<uint32_t>(writer, HintergrundFarbe);
+  WriteRaw<uint32_t>(writer, ZeichenFarbe);
+}
+
+void TNumEingabe::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
+  TFP_Element::ReadFromStream(stream, reader, version);
+  const int32_t w = ReadIntegerIn(reader, 0, MaxCoordinate);
+  const int32_t h = ReadIntegerIn(reader, 0, MaxCoordinate);
+  const double vorgabe = ReadRaw<double>(reader);
+  const TColor background = ReadRaw<uint32_t>(reader);
+  const TColor text = ReadRaw<uint32_t>(reader);
+  if (!std::isfinite(vorgabe)) throw EReadError();
+  SetBounds(Left(), Top(), w, h);
+  Vorgabe = vorgabe;
+  ZeichenFarbe = text;
+  SetHintergrundFarbe(background);
+  ShowAccepted();
+  SetEditText(u' ' + FloatToDotStr(Vorgabe));
+}
+
+int32_t TNumEingabe::EditProperties() {
+  TPropScrollbox& props = *Default_Dlg->Props;
+  Default_Dlg->setWindowTitle(Hint);
+  Default_Dlg->HelpContext = 18160;
+  TColor farbe = ZeichenFarbe;
+  TElementOptions options;
+  options.Background = HintergrundFarbe;
+  QString vorgabeText = FloatToDotStr(Vorgabe);
+  props.AddColorProp(Translate(QStringLiteral("Farbe")), farbe);
+  if (!HintergrundVonFrontplatte && !GetBisteTransparent())
+    props.AddColorProp(Translate(QStringLiteral("Hintergrund")), options.Background);
+  props.AddEditProp(Translate(QStringLiteral("Vorgabe")), vorgabeText, 64, 0);
+  AddHotkeyRows(props, *this);
+  TElementOptions rows;
+  props.AddCaptionProp(Translate(QStringLiteral("Optionen")));
+  rows.Hint = Hint;
+  rows.Runtime = ZurLaufzeitEinstellbar;
+  props.AddEditProp(Translate(QStringLiteral("Hinweistext")), rows.Hint, 190, 0);
+  if (userEdit)
+    props.AddCheckProp(Translate(QStringLiteral("Zur Laufzeit einstellbar")), rows.Runtime);
+  const int32_t result = Default_Dlg->exec();
+  if (result == 1) {
+    ZeichenFarbe = farbe;
+    Hint = rows.Hint;
+    ZurLaufzeitEinstellbar = rows.Runtime;
+    SetHintergrundFarbe(options.Background);
+    ShowAccepted();
+  }
+  Vorgabe = double(DotStrToFloat(vorgabeText));
+  return result;
+}
+
+// ---- TFP_Str_Edit ----
+
+void TFP_Str_Edit::Create() {
+  TEntryField::Create();
+  Wert.clear();
+  Vorgabe.clear();
+  Hint = Lang3("Texteingabe", "Text input", "Entrée texte");
+  for (int i = 0; i < 5; ++i)
+    Hotkeys.push_back(NewHotkey([this](THotkey* h) { HotkeyPressed(h); }));
+  HotkeyAktionen = std::make_unique<QStringList>(
+      QStringList{QStringLiteral(" ---"), QStringLiteral("= CLR"), QStringLiteral("= RST")});
+  SetBounds(Left(), Top(), 160, 21);
+}
+
+void TFP_Str_Edit::AcceptInput() {
+  Wert = Edit->text();
+  if (OnSetWert) OnSetWert(this);
+  ShowAccepted();
+  update();
+}
+
+void TFP_Str_Edit::SetAndAccept(const QString& text) {
+  Wert = text;
+  SetEditText(text);
+  if (OnSetWert) OnSetWert(this);
+  AcceptInput();
+}
+
+void TFP_Str_Edit::HotkeyPressed(THotkey* hotkey) {
+  if (hotkey->Aktion == 1) SetAndAccept(QString());
+  if (hotkey->Aktion == 2) SetAndAccept(Vorgabe);
+}
+
+void TFP_Str_Edit::ResetToDefault() { SetAndAccept(Vorgabe); }
+
+void TFP_Str_Edit::SaveSettings(TIniFile& ini, const QString& prefix) {
+  ini.WriteString(Section(prefix, *this), QStringLiteral("Value"), Wert);
+}
+
+bool TFP_Str_Edit::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
+  const QString section = Section(prefix, *this);
+  bool result = true;
+  if (checkOnly) {
+    result = ini.ValueExists(section, QStringLiteral("Value"));
+  } else {
+    Wert = ini.ReadString(section, QStringLiteral("Value"), QString());
+    SetEditText(Wert);
+    if (OnSetWert) OnSetWert(this);
+  }
+  AcceptInput();
+  return result;
+}
+
+void TFP_Str_Edit::WriteToStream(TStream& stream, TWriter& writer) {
+  TFP_Element::WriteToStream(stream, writer);
+  writer.WriteInteger(width());
+  writer.WriteInteger(height());
+  writer.WriteString(Vorgabe);
+  WriteRaw<uint32_t>(writer, HintergrundFarbe);
+  WriteRaw<uint32_t>(writer, ZeichenFarbe);
+}
+
+void TFP_Str_Edit::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
+  TFP_Element::ReadFromStream(stream, reader, version);
+  const int32_t w = ReadIntegerIn(reader, 0, MaxCoordinate);
+  const int32_t h = ReadIntegerIn(reader, 0, MaxCoordinate);
+  const QString vorgabe = reader.ReadString();
+  const TColor background = ReadRaw<uint32_t>(reader);
+  const TColor text = ReadRaw<uint32_t>(reader);
+  SetBounds(Left(), Top(), w, h);
+  Vorgabe = vorgabe;
+  ZeichenFarbe = text;
+  SetHintergrundFarbe(background);
+  ShowAccepted();
+  SetEditText(Vorgabe);
+}
+
+int32_t TFP_Str_Edit::EditProperties() {
+  TPropScrollbox& props = *Default_Dlg->Props;
+  Default_Dlg->setWindowTitle(Hint);
+  Default_Dlg->HelpContext = 18180;
+  TColor farbe = ZeichenFarbe;
+  TColor background = HintergrundFarbe;
+  props.AddColorProp(Translate(QStringLiteral("Farbe")), farbe);
+  if (!HintergrundVonFrontplatte && !GetBisteTransparent())
+    props.AddColorProp(Translate(QStringLiteral("Hintergrund")), background);
+  props.AddEditProp(Translate(QStringLiteral("Vorgabe")), Vorgabe, 190, 0);
+  AddHotkeyRows(props, *this);
+  TElementOptions rows;
+  rows.Hint = Hint;
+  rows.Runtime = ZurLaufzeitEinstellbar;
+  props.AddCaptionProp(Translate(QStringLiteral("Optionen")));
+  props.AddEditProp(Translate(QStringLiteral("Hinweistext")), rows.Hint, 190, 0);
+  if (userEdit)
+    props.AddCheckProp(Translate(QStringLiteral("Zur Laufzeit einstellbar")), rows.Runtime);
+  const int32_t result = Default_Dlg->exec();
+  if (result == 1) {
+    ZeichenFarbe = farbe;
+    Hint = rows.Hint;
+    ZurLaufzeitEinstellbar = rows.Runtime;
+    SetHintergrundFarbe(background);
+    ShowAccepted();
+  }
+  return result;
+}
+
+// ---- THexInput ----
+
+void THexInput::Create() {
+  TFP_Element::Create();
+  Stand = 0;
+  DigitChar = u'0';
+  ZeichenFarbe = 0x00FF00;
+  HintergrundFarbe = clBlack;
+  Dezimal = false;
+  Vorgabe = 0;
+  SetBevelOuter(bvLowered);
+  SetBevelWidth(1);
+  Hint = Lang3("Einsteller (HEX)", "HEX selector", "Sélecteur HEX");
+  setFocusPolicy(Qt::StrongFocus);
+  for (int i = 0; i < 10; ++i)
+    Hotkeys.push_back(NewHotkey([this](THotkey* h) { HotkeyPressed(h); }));
+  HotkeyAktionen = std::make_unique<QStringList>(
+      QStringList{QStringLiteral(" ---"), QStringLiteral("= MIN"), QStringLiteral("= MAX"),
+                  QStringLiteral("= RST"), QStringLiteral("= INC"), QStringLiteral("= DEC")});
+  delete Minus;
+  delete Plus;
+  Minus = new QToolButton(this);
+  Plus = new QToolButton(this);
+  Minus->setText(QStringLiteral("-"));
+  Plus->setText(QStringLiteral("+"));
+  for (QToolButton* b : {Minus, Plus}) {
+    b->setFocusPolicy(Qt::NoFocus);
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
+  }
+  connect(Minus, &QToolButton::clicked, this, [this] {
+    setFocus();
+    SetStand(Stand - 1);
+  });
+  connect(Plus, &QToolButton::clicked, this, [this] {
+    setFocus();
+    SetStand(Stand + 1);
+  });
+  StyleButtons();
+  SetBounds(Left(), Top(), 27, 41);
+  Relayout();
+}
+
+void THexInput::SetStand(int32_t n) {
+  const int32_t ring = UpperLimit() + 1;
+  n %= ring;
+  if (n < 0) n += ring;
+  Stand = n;
+  DigitChar = QChar(n < 10 ? u'0' + n : u'A' + n - 10);
+  update();
+}
+
+void THexInput::SetZeichenFarbe(TColor value) {
+  ZeichenFarbe = value;
+  StyleButtons();
+  update();
+}
+
+void THexInput::StyleButtons() {
+  const TColor caption = GetBisteTransparent() ? ZeichenFarbe : clBlack;
+  for (QToolButton* b : {Minus, Plus}) {
+    if (!b) continue;
+    QPalette p = b->palette();
+    p.setColor(QPalette::ButtonText, ToQColor(caption));
+    b->setPalette(p);
+    b->setAutoRaise(GetBisteTransparent());
+  }
+}
+
+void THexInput::SetBisteTransparent(bool value) {
+  TFP_Element::SetBisteTransparent(value);
+  StyleButtons();
+}
+
+void THexInput::Relayout() {
+  if (!Minus) return;
+  const int32_t fw = FrameWidth();
+  const int32_t w = std::max(0, (width() - 2 * fw) / 2 - 1);
+  const int32_t h = std::max(0, std::min(w, height() - 2 * fw));
+  Minus->setGeometry(fw + 1, height() - fw - h, w, h);
+  Plus->setGeometry(fw + 1 + w + 1, height() - fw - h, w, h);
+  for (QToolButton* b : {Minus, Plus}) {
+    QFont f = b->font();
+    f.setPixelSize(std::max(1, h));
+    b->setFont(f);
+  }
+}
+
+void THexInput::resizeEvent(QResizeEvent* event) {
+  TFP_Element::resizeEvent(event);
+  Relayout();
+}
+
+void THexInput::Paint(TCanvas& canvas) {
+  TFP_Element::Paint(canvas);
+  const int32_t fw = FrameWidth();
+  const int32_t bh = Minus ? Minus->height() : 0;
+  const TRect area{fw, fw, width() - fw, height() - bh - fw - 1};
+  const bool focused = hasFocus();
+  if (area.Width() > 0 && area.Height() > 0 && (focused || !GetBisteTransparent())) {
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = focused ? clHighlight : HintergrundFarbe;
+    canvas.FillRect(area);
+  }
+  const int32_t fontHeight = height() - 2 * fw - bh;
+  if (fontHeight <= 0) return;
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("Arial");
+  canvas.Font.Style = fsBold;
+  canvas.Font.Height = fontHeight;
+  canvas.Font.Color = focused ? clHighlightText : ZeichenFarbe;
+  const QString digit(DigitChar);
+  canvas.TextOut((width() - canvas.TextWidth(digit)) / 2,
+                 fw + (height() - 2 * fw - bh) / 2 - canvas.TextHeight(digit) / 2, digit);
+}
+
+void THexInput::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_PageUp:
+      SetStand(Stand + 1);
+      break;
+    case Qt::Key_PageDown:
+      SetStand(Stand - 1);
+      break;
+    case Qt::Key_End:
+      SetStand(UpperLimit());
+      break;
+    case Qt::Key_Home:
+      SetStand(0);
+      break;
+    default:
+      TFP_Element::keyPressEvent(event);
+      break;
+  }
+}
+
+void THexInput::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  const int delta = event->angleDelta().y();
+  if (delta == 0) return;
+  setFocus();
+  SetStand(Stand + (delta > 0 ? 1 : -1));
+}
+
+void THexInput::HotkeyPressed(THotkey* hotkey) {
+  switch (hotkey->Aktion) {
+    case 1:
+      SetStand(0);
+      break;
+    case 2:
+      SetStand(UpperLimit());
+      break;
+    case 3:
+      ResetToDefault();
+      break;
+    case 4:
+      SetStand(Stand + 1);
+      break;
+    case 5:
+      SetStand(Stand - 1);
+      break;
+    default:
+      break;
+  }
+}
+
+void THexInput::ResetToDefault() { SetStand(Vorgabe); }
+
+void THexInput::SaveSettings(TIniFile& ini, const QString& prefix) {
+  ini.WriteInteger(Section(prefix, *this), QStringLiteral("Value"), Stand);
+}
+
+bool THexInput::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
+  const QString section = Section(prefix, *this);
+  if (checkOnly) return ini.ValueExists(section, QStringLiteral("Value"));
+  SetStand(ini.ReadInteger(section, QStringLiteral("Value"), Vorgabe));
+  return true;
+}
+
+void THexInput::WriteToStream(TStream& stream, TWriter& writer) {
+  TFP_Element::WriteToStream(stream, writer);
+  WriteRaw<uint32_t>(writer, ZeichenFarbe);
+  WriteRaw<uint32_t>(writer, HintergrundFarbe);
+  writer.WriteInteger(Vorgabe);
+  writer.WriteBoolean(Dezimal);
+}
+
+void THexInput::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
+  TFP_Element::ReadFromStream(stream, reader, version);
+  const TColor zeichen = ReadRaw<uint32_t>(reader);
+  const TColor background = ReadRaw<uint32_t>(reader);
+  const int32_t vorgabe = reader.ReadInteger();
+  const bool dezimal = version > 2 ? reader.ReadBoolean() : false;
+  Dezimal = dezimal;
+  Vorgabe = vorgabe;
+  SetZeichenFarbe(zeichen);
+  SetHintergrundFarbe(background);
+  SetStand(Vorgabe);
+}
+
+int32_t THexInput::EditProperties() {
+  TPropScrollbox& props = *Default_Dlg->Props;
+  Default_Dlg->setWindowTitle(Hint);
+  Default_Dlg->HelpContext = 18120;
+  TColor farbe = ZeichenFarbe;
+  TElementOptions options;
+  options.Background = HintergrundFarbe;
+  int32_t bereich = Dezimal ? 0 : 1;
+  int32_t vorgabe = std::clamp(Vorgabe, 0, 15);
+  props.AddColorProp(Translate(QStringLiteral("Farbe")), farbe);
+  if (!HintergrundVonFrontplatte)
+    props.AddColorProp(Translate(QStringLiteral("Hintergrund")), options.Background);
+  props.AddComboProp(Translate(QStringLiteral("Bereich")), bereich, 64,
+                     {QStringLiteral("0..9"), QStringLiteral("0..15")});
+  props.AddSpinProp(Translate(QStringLiteral("Vorgabe")), vorgabe, 64, 15, 0);
+  AddHotkeyRows(props, *this);
+  TElementOptions rows;
+  rows.Hint = Hint;
+  rows.Runtime = ZurLaufzeitEinstellbar;
+  props.AddCaptionProp(Translate(QStringLiteral("Optionen")));
+  props.AddEditProp(Translate(QStringLiteral("Hinweistext")), rows.Hint, 190, 0);
+  if (userEdit)
+    props.AddCheckProp(Translate(QStringLiteral("Zur Laufzeit einstellbar")), rows.Runtime);
+  const int32_t result = Default_Dlg->exec();
+  if (result == 1) {
+    SetZeichenFarbe(farbe);
+    SetHintergrundFarbe(options.Background);
+    Hint = rows.Hint;
+    ZurLaufzeitEinstellbar = rows.Runtime;
+    Vorgabe = vorgabe;
+  }
+  Dezimal = bereich == 0;
+  SetStand(Stand);  // a digit past 9 comes back into a decimal range
+  return result;
+}

@@ -1,0 +1,69 @@
+#include "panel/inputs/input_rows.h"
+
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "panel/element.h"
+#include "platform/dialogs.h"
+
+void AddHotkeyRows(TPropScrollbox& props, TFP_Element& element) {
+  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
+  for (size_t i = 0; i < element.Hotkeys.size(); ++i)
+    props.AddHotkeyProp(Translate(QStringLiteral("Hotkey")) + u' ' + QString::number(i + 1),
+                        *element.Hotkeys[i], element.HotkeyAktionen.get());
+}
+
+void AddOptionRows(TPropScrollbox& props, TFP_Element& element, TElementOptions& options) {
+  options.Background = element.HintergrundFarbe;
+  options.Hint = element.Hint;
+  options.Runtime = element.ZurLaufzeitEinstellbar;
+  props.AddCaptionProp(Translate(QStringLiteral("Optionen")));
+  if (!element.HintergrundVonFrontplatte && !element.GetBisteTransparent())
+    props.AddColorProp(Translate(QStringLiteral("Hintergrund")), options.Background);
+  props.AddEditProp(Translate(QStringLiteral("Hinweistext")), options.Hint, 190, 0);
+  if (element.userEdit)
+    props.AddCheckProp(Translate(QStringLiteral("Zur Laufzeit einstellbar")), options.Runtime);
+}
+
+void ApplyOptionRows(TFP_Element& element, const TElementOptions& options) {
+  element.SetHintergrundFarbe(options.Background);
+  element.Hint = options.Hint;
+  element.ZurLaufzeitEinstellbar = options.Runtime;
+}
+
+std::optional<int32_t> WholeNumber(const QString& text) {
+  bool ok = false;
+  const int32_t value = text.trimmed().toInt(&ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+void ReportNotAWholeNumber(const QString& text) {
+  MessageBox(Lang3("'%1' ist kein gültiger ganzzahliger Wert", "'%1' is not a valid integer value",
+                   "'%1' n'est pas une valeur entière valide")
+                 .arg(text),
+             QString(), TMsgType::Error, TMsgButtons::OK);
+}
+
+std::optional<double> DecimalNumber(const QString& text) {
+  bool ok = false;
+  const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+void ReportNotANumber(const QString& text) {
+  MessageBox(
+      Lang3("'%1' ist kein gültiger Gleitkommawert", "'%1' is not a valid floating point value",
+            "'%1' n'est pas une valeur à virgule flottante valide")
+          .arg(text),
+      QString(), TMsgType::Error, TMsgButtons::OK);
+}
+
+QStringList CharacteristicItems() {
+  const QString log = Translate(QStringLiteral("Logarithmisch"));
+  return {Translate(QStringLiteral("Linear")), log + u' ' + Translate(QStringLiteral("Auf")),
+          log + u' ' + Translate(QStringLiteral("Ab"))};
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The text- and list-based inputs: TTastatur, a text field reporting the code of the last key
+// typed and whether a key is held; TSetliste, the front-panel settings files of the project
+// folder, loading the one chosen; TAuswahlliste, a drop-down list of the user's entries.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+#include "panel/element.h"
+#include "platform/canvas.h"
+
+class QComboBox;
+class QListWidget;
+class QPlainTextEdit;
+
+class TTastatur : public TFP_Element {
+ public:
+  void Create() override;
+
+  uint8_t GetZeichen() const { return Zeichen; }
+  bool IsTasteGedrueckt() const { return TasteGedrueckt; }
+  void Clear();
+  void SetZeichenFarbe(TColor value);
+  // The text field's font (name, height, style, colour).
+  TFont Font() const;
+  void SetFont(const TFont& font);
+
+  void WriteToStream(TStream& stream, TWriter& writer) override;
+  void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
+  int32_t EditProperties() override;
+  bool GetBisteHSkalierbar() const override { return true; }
+  bool GetBisteVSkalierbar() const override { return true; }
+  void SaveSettings(TIniFile& ini, const QString& prefix) override;
+  bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
+  void SetHintergrundFarbe(TColor value) override;
+
+  uint8_t Zeichen = 0;
+  bool TasteGedrueckt = false;
+  TColor ZeichenFarbe = 0x00FF00;
+  QPlainTextEdit* Memo = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  TFont FFont;
+};
+
+class TSetliste : public TFP_Element {
+ public:
+  void Create() override;
+
+  void RefreshFileList();
+  int32_t GetItemIndex() const { return FIndex; }
+  const QString& GetItemText() const { return FText; }
+  void SetItemIndex(int32_t index);
+  int32_t Count() const;
+  // Loads the settings file of the selected entry into the front panel.
+  void LoadSelected();
+  void SetTextFarbe(TColor value);
+
+  void WriteToStream(TStream& stream, TWriter& writer) override;
+  void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
+  int32_t EditProperties() override;
+  void ResetToDefault() override;
+  bool GetBisteHSkalierbar() const override { return true; }
+  bool GetBisteVSkalierbar() const override { return true; }
+  void SaveSettings(TIniFile& ini, const QString& prefix) override;
+  bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
+  void SetHintergrundFarbe(TColor value) override;
+  void HotkeyPressed(THotkey* hotkey);
+
+  int32_t Vorgabe = 0;
+  TColor TextFarbe = 0x00FF00;
+  QListWidget* FileList = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Follow();  // copies the list's selection into the cached index and text
+
+  int32_t FIndex = -1;
+  QString FText;
+  bool FLoading = false;  // selection changes made by the element itself load nothing
+};
+
+class TAuswahlliste : public TFP_Element {
+ public:
+  void Create() override;
+
+  int32_t GetIndex() const { return Index; }
+  const QString& GetText() const { return FText; }
+  int32_t GetItemCount() const;
+  QStringList Items() const;
+  // Replaces the entries; the index is kept within them.
+  void SetItems(const QStringList& items);
+  void SetDropDownCount(int32_t n);
+  void SetZeichenFarbe(TColor value);
+  // Selects an entry; an index beyond the entries is taken to the last one, below 0 to the
+  // first (none while the list is empty).
+  void SetItemIndex(int32_t index);
+
+  void WriteToStream(TStream& stream, TWriter& writer) override;
+  void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
+  int32_t EditProperties() override;
+  void ResetToDefault() override;
+  bool GetBisteHSkalierbar() const override { return true; }
+  bool GetBisteVSkalierbar() const override { return false; }
+  void SaveSettings(TIniFile& ini, const QString& prefix) override;
+  bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
+  void SetHintergrundFarbe(TColor value) override;
+  void HotkeyPressed(THotkey* hotkey);
+
+  TColor ZeichenFarbe = 0x00FF00;
+  int32_t Vorgabe = 0;
+  int32_t Index = -1;
+  // Fired when the entries may have changed (after the properties dialog and after reading).
+  std::function<void(TAuswahlliste* sender)> OnItemsChanged;
+  QComboBox* ComboBox = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Follow();
+
+  QString FText;
+};

@@ -1,0 +1,88 @@
+#pragma once
+// TPoti: a rotary knob turned in whole steps over an arc of 4.8 radians, with a marker dot and
+// a scale of lines around it; TDPoti: the same knob over 0..255 in 255 steps. The value is
+// worked out when the step changes, so GetWert costs nothing per cycle; a turn repaints only
+// the squares under the old and the new marker.
+#include <QImage>
+#include <QPoint>
+#include <cstdint>
+
+#include "panel/element.h"
+
+class TPoti : public TFP_Element {
+ public:
+  void Create() override;
+
+  Extended GetWert() const { return Wert; }
+  void SetWert(double x);
+  void SetDigital(bool value);
+  void SetAufloesung(int32_t n);
+  void SetMinWert(double x);
+  void SetMaxWert(double x);
+  void SetCharakteristik(uint8_t value);
+  void SetKnopfStil(int32_t style);
+  // Moves the knob to step i (limited to 0..Aufloesung) and follows it with value and marker.
+  void SetIndex(int32_t i);
+  // After every step change: the value, then the marker at its new place.
+  void Changed();
+
+  // The marker's centre and radius for the current step.
+  QPoint MarkerCentre() const;
+  int32_t MarkerRadius() const;
+
+  void WriteToStream(TStream& stream, TWriter& writer) override;
+  void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
+  int32_t EditProperties() override;
+  void ResetToDefault() override;
+  void SaveSettings(TIniFile& ini, const QString& prefix) override;
+  bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
+  Extended AspectRatio() const override { return 1.0L; }
+
+  void HotkeyPressed(THotkey* hotkey);
+
+  int16_t Stellung = 0;
+  int16_t Aufloesung = 200;
+  double MinWert = 0;
+  double MaxWert = 100;
+  double Wert = 0;
+  double Vorgabe = 0;
+  uint8_t Charakteristik = 0;
+  bool Digital = false;
+  int32_t KnopfStil = 0;
+  TColor ZeigerFarbe = 0xC0C0C0;
+  TColor SkalenFarbe = 0x808080;
+  uint8_t SkalenCharakteristik = 1;
+  int16_t Teilungen = 10;
+  int16_t Start = 1;
+  int16_t Abstand = 1;
+  bool Einrasten = false;
+  QImage Knopf;  // the knob picture
+
+ protected:
+  void Paint(TCanvas& canvas) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void ComputeWert();
+  void PaintScale(TCanvas& canvas, QPoint centre, int32_t c);
+  QRect MarkerSquare() const;
+
+  QRect FDrawnMarker;  // the square of the marker last painted
+  bool FDragging = false;
+  QPoint FLast;         // the last mouse point while dragging
+  QPoint FPressScreen;  // where the pointer was at the press
+  int32_t FCatch = 0;
+  bool FSkipPress = false;  // the first press after the dialog starts no drag
+};
+
+class TDPoti : public TPoti {
+ public:
+  void Create() override;
+};
+
+// The ten knob styles for the dialog, in the current language.
+QStringList KnopfStilNames();

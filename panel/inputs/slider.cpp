@@ -1,0 +1,530 @@
+#include "panel/inputs/slider.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/hotkey.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "panel/inputs/input_rows.h"
+#include "panel/inputs/pictures.h"
+#include "panel/inputs/record_fields.h"
+#include "platform/canvas.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+constexpr int32_t kCatchMoves = 10;
+
+QImage KnobPicture(bool vertical) {
+  return InputPicture(vertical ? QStringLiteral("VSLIDER") : QStringLiteral("HSLIDER"));
+}
+
+}  // namespace
+
+// ---- TSliderKnob ----
+
+TSliderKnob::TSliderKnob(TSlider* slider) : QWidget(slider), FSlider(slider) {
+  setCursor(Qt::PointingHandCursor);
+}
+
+void TSliderKnob::SetPicture(const QImage& picture) {
+  FPicture = picture;
+  resize(picture.size());
+  update();
+}
+
+void TSliderKnob::paintEvent(QPaintEvent*) {
+  if (FPicture.isNull()) return;
+  QPainter p(this);
+  p.drawImage(0, 0, FPicture);
+}
+
+void TSliderKnob::mousePressEvent(QMouseEvent* event) {
+  FSlider->KnobPress(event->button() == Qt::LeftButton);
+}
+
+void TSliderKnob::mouseMoveEvent(QMouseEvent* event) {
+  FSlider->KnobMove(mapTo(FSlider, event->position().toPoint()));
+}
+
+void TSliderKnob::mouseReleaseEvent(QMouseEvent* event) {
+  FSlider->KnobRelease(event->button() == Qt::LeftButton);
+}
+
+// ---- TSlider ----
+
+void TSlider::Create() {
+  TFP_Element::Create();
+  MinWert = 0;
+  MaxWert = 255;
+  SkalenFarbe = 0x808080;
+  GanzWert = true;
+  Senkrecht = true;
+  BisteDigital = false;
+  Vorgabe = 0;
+  Charakteristik = 0;
+  SkalenCharakteristik = 1;
+  Teilungen = 20;
+  Start = 1;
+  Abstand = 2;
+  Einrasten = false;
+  SetBevelOuter(bvNone);
+  SetBevelWidth(1);
+  SetBorderWidth(2);
+  HintergrundVonFrontplatte = true;
+  Hint = Lang3("Einsteller", "Adjustor", "Ajusteur");
+  setFocusPolicy(Qt::StrongFocus);
+  delete Knopf;
+  Knopf = new TSliderKnob(this);
+  Knopf->SetPicture(KnobPicture(true));
+  for (int i = 0; i < 10; ++i) {
+    auto hotkey = std::make_unique<THotkey>();
+    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
+    Hotkeys.push_back(std::move(hotkey));
+  }
+  HotkeyAktionen = std::make_unique<QStringList>(
+      QStringList{QStringLiteral(" ---"), QStringLiteral("= MIN"), QStringLiteral("= MAX"),
+                  QStringLiteral("= CTR"), QStringLiteral("= RST"), QStringLiteral("= INC"),
+                  QStringLiteral("= DEC")});
+  SetBounds(Left(), Top(), 32, 160);
+  SetWert(Vorgabe);
+}
+
+// ---- value and position ----
+
+Extended TSlider::PositionToValue(int32_t p) const {
+  const int32_t a = TravelA(), b = TravelB();
+  const Extended d = Extended(MaxWert) - MinWert;
+  if (d == 0) return MinWert;
+  const Extended t = b > a ? Extended(p - a) / (b - a) : 0.0L;
+  Extended v;
+  switch (Charakteristik) {
+    case 1:
+      v = MinWert + d * (std::pow(10.0L, t) - 1) / 9;
+      break;
+    case 2:
+      v = MaxWert - d * (std::pow(10.0L, 1 - t) - 1) / 9;
+      break;
+    default:
+      v = MinWert + d * t;
+      break;
+  }
+  return GanzWert ? std::nearbyint(v) : v;
+}
+
+int32_t TSlider::ValueToPosition(Extended v) const {
+  const int32_t a = TravelA(), b = TravelB();
+  const Extended d = Extended(MaxWert) - MinWert;
+  if (d == 0) return a;
+  if (GanzWert) v = std::nearbyint(v);
+  const Extended linear = (v - MinWert) / d;
+  Extended t;
+  if (!(linear > 0))
+    t = 0;  // below the range (or not a number): the minimum end
+  else if (linear >= 1)
+    t = 1;
+  else if (Charakteristik == 1)
+    t = std::log10(9 * linear + 1);
+  else if (Charakteristik == 2)
+    t = 1 - std::log10(1 + 9 * (1 - linear));
+  else
+    t = linear;
+  return int32_t(std::nearbyint(a + t * (b - a)));
+}
+
+void TSlider::SetWert(Extended value) { SetStellung(ValueToPosition(value)); }
+
+void TSlider::SetStellung(int32_t p) {
+  p = std::max(std::min(p, TravelB()), TravelA());
+  FStellung = p;
+  PlaceKnob();
+  UpdateValue();
+}
+
+void TSlider::UpdateValue() { FWert = PositionToValue(FStellung); }
+
+void TSlider::PlaceKnob() {
+  if (!Knopf) return;
+  const int32_t kw = Knopf->width(), kh = Knopf->height();
+  if (Senkrecht)
+    Knopf->move(int32_t(std::nearbyint(width() / 2.0 - kw / 2.0)), height() - FStellung - kh / 2);
+  else
+    Knopf->move(FStellung - kw / 2, int32_t(std::nearbyint(height() / 2.0 - kh / 2.0)));
+}
+
+void TSlider::Relayout() {
+  const Extended v = FWert;
+  SetWert(v);
+  update();
+}
+
+void TSlider::resizeEvent(QResizeEvent* event) {
+  TFP_Element::resizeEvent(event);
+  if (Knopf) Relayout();
+}
+
+bool TSlider::StepsByValue() const {
+  return GanzWert && TravelB() - TravelA() > std::abs(int32_t(MaxWert) - MinWert);
+}
+
+void TSlider::StepBy(int32_t direction) {
+  if (StepsByValue())
+    SetLinearWert(GetWert() + direction);
+  else
+    SetStellung(FStellung + direction);
+}
+
+void TSlider::SetBisteDigital(bool value) {
+  BisteDigital = value;
+  if (value) {
+    MaxWert = 255;
+    MinWert = 0;
+    GanzWert = true;
+    UpdateValue();
+    update();
+  }
+}
+
+void TSlider::SetMinWert(int16_t value) {
+  MinWert = value;
+  UpdateValue();
+  update();
+}
+
+void TSlider::SetMaxWert(int16_t value) {
+  MaxWert = value;
+  UpdateValue();
+  update();
+}
+
+void TSlider::SetGanzWert(bool value) {
+  GanzWert = value;
+  UpdateValue();
+}
+
+void TSlider::SetCharakteristik(uint8_t value) {
+  Charakteristik = value;
+  UpdateValue();
+}
+
+void TSlider::SetSkalenFarbe(TColor value) {
+  SkalenFarbe = value;
+  update();
+}
+
+void TSlider::SetSenkrecht(bool value) {
+  if (value == Senkrecht) return;
+  const float remembered = float(FWert);
+  Senkrecht = value;
+  Knopf->SetPicture(KnobPicture(value));
+  SetBounds(Left(), Top(), height(), width());
+  Relayout();
+  SetWert(remembered);
+}
+
+// ---- operator input ----
+
+void TSlider::KnobPress(bool left) {
+  if (left) FDragging = true;
+  if (isEnabled() && isVisible()) setFocus(Qt::MouseFocusReason);
+  FCatch = 0;
+}
+
+void TSlider::KnobMove(QPoint point) {
+  if (!FDragging) return;
+  if (FCatch > 0) {
+    --FCatch;
+    return;
+  }
+  int32_t c = Senkrecht ? height() - point.y() : point.x();
+  if (Einrasten) {
+    const int32_t a = TravelA(), b = TravelB();
+    // For an odd travel the middle pixel lies nearer B on a vertical, nearer A on a horizontal
+    // slider.
+    const int32_t m = Senkrecht ? a + (b - a + 1) / 2 : a + (b - a) / 2;
+    if ((FStellung < m && c >= m) || (FStellung > m && c <= m)) {
+      c = m;
+      FCatch = kCatchMoves;
+    }
+  }
+  SetStellung(ValueToPosition(PositionToValue(c)));
+}
+
+void TSlider::KnobRelease(bool left) {
+  if (isEnabled() && isVisible()) setFocus(Qt::MouseFocusReason);
+  if (left) FDragging = false;
+}
+
+void TSlider::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_PageUp:
+      StepBy(1);
+      break;
+    case Qt::Key_PageDown:
+      StepBy(-1);
+      break;
+    case Qt::Key_End:
+      SetStellung(TravelB());
+      break;
+    case Qt::Key_Home:
+      SetStellung(TravelA());
+      break;
+    default:
+      TFP_Element::keyPressEvent(event);
+      break;
+  }
+}
+
+void TSlider::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  const int delta = event->angleDelta().y();
+  if (delta != 0) StepBy(delta > 0 ? 1 : -1);
+}
+
+void TSlider::HotkeyPressed(THotkey* hotkey) {
+  const int32_t a = TravelA(), b = TravelB();
+  switch (hotkey->Aktion) {
+    case 1:
+      SetStellung(a);
+      break;
+    case 2:
+      SetStellung(b);
+      break;
+    case 3:
+      SetStellung(a + (b - a) / 2);
+      break;
+    case 4:
+      ResetToDefault();
+      break;
+    case 5:
+      StepBy(1);
+      break;
+    case 6:
+      StepBy(-1);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- painting ----
+
+TRect TSlider::Groove() const {
+  const int32_t fw = FrameWidth();
+  if (Senkrecht) return {width() / 2 - 2, fw + 3, width() / 2 + 2, height() - fw - 3};
+  return {fw + 3, height() / 2 - 2, width() - fw - 3, height() / 2 + 2};
+}
+
+void TSlider::PaintScale(TCanvas& canvas) {
+  if (SkalenCharakteristik == 0 || Teilungen <= 0) return;
+  const int32_t fw = FrameWidth();
+  const int32_t a = TravelA(), b = TravelB();
+  const int32_t e = (Senkrecht ? width() : height()) - fw - 1;
+  canvas.Pen.Color = SkalenFarbe;
+  canvas.Pen.Width = 1;
+  int32_t sinceLong = -1;  // ticks since the last long one; -1 before the first
+  for (int32_t j = 0; j <= Teilungen; ++j) {
+    const Extended f = Extended(j) / Teilungen;
+    Extended s;
+    switch (SkalenCharakteristik) {
+      case 2:
+        s = std::log10(1 + 9 * f);
+        break;
+      case 3:
+        s = 1 - std::log10(1 + 9 * f);
+        break;
+      default:
+        s = Senkrecht ? f : 1 - f;
+        break;
+    }
+    bool isLong = false;
+    if (Start >= 1) {
+      if (j + 1 == Start) {
+        isLong = true;
+        sinceLong = 0;
+      } else if (sinceLong >= 0 && Abstand > 0 && ++sinceLong == Abstand) {
+        isLong = true;
+        sinceLong = 0;
+      }
+    }
+    const int32_t along = int32_t(std::nearbyint(a + s * (b - a)));
+    const int32_t from = isLong ? fw + 1 : fw + 1 + e / 6;
+    const int32_t to = isLong ? e : e - e / 6;
+    if (Senkrecht) {
+      canvas.MoveTo(from, height() - along);
+      canvas.LineTo(to, height() - along);
+    } else {
+      canvas.MoveTo(along, from);
+      canvas.LineTo(along, to);
+    }
+  }
+}
+
+void TSlider::Paint(TCanvas& canvas) {
+  TFP_Element::Paint(canvas);
+  PaintScale(canvas);
+  const TRect g = Groove();
+  if (g.Width() > 0 && g.Height() > 0) {
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = hasFocus() ? 0x808080 : 0xC0C0C0;
+    canvas.FillRect(g);
+    canvas.Pen.Width = 1;
+    canvas.Pen.Color = clBlack;
+    canvas.MoveTo(g.Left, g.Bottom - 1);
+    canvas.LineTo(g.Left, g.Top);
+    canvas.LineTo(g.Right, g.Top);
+    canvas.Pen.Color = clWhite;
+    canvas.MoveTo(g.Right - 1, g.Top + 1);
+    canvas.LineTo(g.Right - 1, g.Bottom - 1);
+    canvas.LineTo(g.Left, g.Bottom - 1);
+  }
+  if (hasFocus()) DrawFocusMark(canvas);
+}
+
+// ---- element operations ----
+
+void TSlider::ResetToDefault() { SetWert(Vorgabe); }
+
+void TSlider::SaveSettings(TIniFile& ini, const QString& prefix) {
+  ini.WriteFloat(prefix + u'.' + BauteilName, QStringLiteral("Value"), double(GetWert()));
+}
+
+bool TSlider::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
+  const QString section = prefix + u'.' + BauteilName;
+  if (checkOnly) return ini.ValueExists(section, QStringLiteral("Value"));
+  SetWert(ini.ReadFloat(section, QStringLiteral("Value"), Vorgabe));
+  return true;
+}
+
+void TSlider::WriteToStream(TStream& stream, TWriter& writer) {
+  TFP_Element::WriteToStream(stream, writer);
+  WriteRaw<uint32_t>(writer, SkalenFarbe);
+  WriteRaw<uint32_t>(writer, HintergrundFarbe);
+  WriteRaw<uint8_t>(writer, GanzWert ? 1 : 0);
+  WriteRaw<int16_t>(writer, MaxWert);
+  WriteRaw<int16_t>(writer, MinWert);
+  WriteRaw<uint8_t>(writer, Senkrecht ? 1 : 0);
+  WriteRaw<int16_t>(writer, int16_t(height()));
+  WriteRaw<int16_t>(writer, int16_t(width()));
+  writer.WriteInteger(Vorgabe);
+  writer.WriteInteger(Charakteristik);
+  writer.WriteInteger(SkalenCharakteristik);
+  writer.WriteInteger(Teilungen);
+  writer.WriteInteger(Start);
+  writer.WriteInteger(Abstand);
+  writer.WriteBoolean(Einrasten);
+}
+
+void TSlider::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
+  TFP_Element::ReadFromStream(stream, reader, version);
+  // Everything is read before anything is applied, so a damaged record changes nothing.
+  const TColor skalenFarbe = ReadRaw<uint32_t>(reader);
+  const TColor background = ReadRaw<uint32_t>(reader);
+  const bool ganz = ReadRaw<uint8_t>(reader) != 0;
+  const int16_t maxWert = ReadRaw<int16_t>(reader);
+  const int16_t minWert = ReadRaw<int16_t>(reader);
+  const bool senkrecht = ReadRaw<uint8_t>(reader) != 0;
+  const int16_t h = ReadRaw<int16_t>(reader);
+  const int16_t w = ReadRaw<int16_t>(reader);
+  const int32_t vorgabe = ReadIntegerIn(reader, INT16_MIN, INT16_MAX);
+  if (w < 0 || h < 0) throw EReadError();
+  int32_t charakteristik = 0, skala = 1, teilungen = 20, start = 1, abstand = 2;
+  bool einrasten = false;
+  if (version > 2) {
+    charakteristik = ReadIntegerIn(reader, 0, 2);
+    skala = ReadIntegerIn(reader, 0, 3);
+    teilungen = ReadIntegerIn(reader, 0, INT16_MAX);
+    start = ReadIntegerIn(reader, INT16_MIN, INT16_MAX);
+    abstand = ReadIntegerIn(reader, INT16_MIN, INT16_MAX);
+    einrasten = reader.ReadBoolean();
+  }
+
+  GanzWert = ganz;
+  Vorgabe = int16_t(vorgabe);
+  Charakteristik = uint8_t(charakteristik);
+  SkalenCharakteristik = uint8_t(skala);
+  Teilungen = int16_t(teilungen);
+  Start = int16_t(start);
+  Abstand = int16_t(abstand);
+  Einrasten = einrasten;
+  SetSkalenFarbe(skalenFarbe);
+  SetHintergrundFarbe(background);
+  SetMaxWert(maxWert);
+  SetMinWert(minWert);
+  SetSenkrecht(senkrecht);
+  SetBounds(Left(), Top(), w, h);
+  Relayout();
+  ResetToDefault();
+}
+
+int32_t TSlider::EditProperties() {
+  TPropScrollbox& props = *Default_Dlg->Props;
+  Default_Dlg->setWindowTitle(Hint);
+  Default_Dlg->HelpContext = BisteDigital ? 18115 : 18155;
+  QString minText = QString::number(MinWert), maxText = QString::number(MaxWert);
+  QString vorgabeText = QString::number(Vorgabe);
+  bool ganz = GanzWert, senkrecht = Senkrecht, einrasten = Einrasten;
+  int32_t charakteristik = Charakteristik, skala = SkalenCharakteristik;
+  int32_t teilungen = Teilungen, abstand = Abstand, start = Start;
+  TColor farbe = SkalenFarbe;
+  TElementOptions options;
+  if (!BisteDigital) props.AddRangeProp(Translate(QStringLiteral("Bereich")), minText, 0, maxText);
+  props.AddCheckProp(Translate(QStringLiteral("Ganze Werte")), ganz);
+  props.AddEditProp(Translate(QStringLiteral("Vorgabe")), vorgabeText, 64, 0);
+  props.AddComboProp(Translate(QStringLiteral("Charakteristik")), charakteristik, 120,
+                     CharacteristicItems());
+  props.AddCheckProp(Translate(QStringLiteral("Senkrecht")), senkrecht);
+  props.AddCaptionProp(Translate(QStringLiteral("Knopf")));
+  props.AddCheckProp(Translate(QStringLiteral("Mittelstellung einrastend")), einrasten);
+  props.AddCaptionProp(Translate(QStringLiteral("Skale")));
+  props.AddColorProp(Translate(QStringLiteral("Farbe")), farbe);
+  props.AddSpinProp(Translate(QStringLiteral("Teilungen")), teilungen, 64, 100, 1);
+  props.AddSpinProp(Translate(QStringLiteral("Abstand")), abstand, 64, 100, 1);
+  props.AddSpinProp(Translate(QStringLiteral("Start")), start, 64, 100, 1);
+  props.AddComboProp(Translate(QStringLiteral("Charakteristik")), skala, 120,
+                     QStringList{Translate(QStringLiteral("Keine"))} + CharacteristicItems());
+  AddHotkeyRows(props, *this);
+  AddOptionRows(props, *this, options);
+  const int32_t result = Default_Dlg->exec();
+
+  // Every text is checked before anything is applied: a bad one leaves the slider as it was.
+  const auto lo = WholeNumber(minText), hi = WholeNumber(maxText), pre = WholeNumber(vorgabeText);
+  for (const auto& [value, text] :
+       std::initializer_list<std::pair<std::optional<int32_t>, QString>>{
+           {lo, minText}, {hi, maxText}, {pre, vorgabeText}})
+    if (!value || *value < INT16_MIN || *value > INT16_MAX) {
+      ReportNotAWholeNumber(text);
+      return result;
+    }
+  ApplyOptionRows(*this, options);
+  Charakteristik = uint8_t(std::clamp(charakteristik, 0, 2));
+  SkalenCharakteristik = uint8_t(std::clamp(skala, 0, 3));
+  GanzWert = ganz;
+  Einrasten = einrasten;
+  SkalenFarbe = farbe;
+  SetMinWert(int16_t(*lo));
+  SetMaxWert(int16_t(*hi));
+  Vorgabe = int16_t(
+      std::clamp(*pre, int32_t(std::min(MinWert, MaxWert)), int32_t(std::max(MinWert, MaxWert))));
+  if (userEdit) ResetToDefault();
+  Teilungen = int16_t(teilungen);
+  Abstand = int16_t(abstand);
+  Start = int16_t(start);
+  SetSenkrecht(senkrecht);
+  Relayout();
+  update();
+  return result;
+}
+
+// ---- TDSlider ----
+
+void TDSlider::Create() {
+  TSlider::Create();
+  SetBisteDigital(true);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// A shown top-level window holding one input element, for tests that drive it with the mouse,
+// the keys and the wheel in run mode.
+#include <QApplication>
+#include <QWheelEvent>
+#include <QWidget>
+#include <memory>
+
+#include "../../support/qt_app.h"
+#include "../panel_input.h"
+#include "core/stream.h"
+#include "panel/element.h"
+
+template <class E>
+struct TShownElement {
+  TShownElement() {
+    TestApp();
+    Window = std::make_unique<QWidget>();
+    Window->resize(400, 300);
+    Element = new E();
+    Element->setParent(Window.get());
+    Element->Create();
+    Element->move(20, 20);
+    Window->show();
+    Input = std::make_unique<TPanelInput>(Window.get());
+    QApplication::processEvents();
+  }
+
+  QPoint Centre() const { return Element->rect().center(); }
+
+  // One notch of the wheel over the element, up (delta > 0) or down.
+  bool Wheel(int delta) {
+    QWheelEvent event(QPointF(Centre()), QPointF(Element->mapToGlobal(Centre())), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Element, &event);
+    return event.isAccepted();
+  }
+
+  void Focus() {
+    Window->activateWindow();
+    Element->setFocus();
+    QApplication::processEvents();
+  }
+
+  std::unique_ptr<QWidget> Window;
+  E* Element = nullptr;  // owned by the window
+  std::unique_ptr<TPanelInput> Input;
+};
+
+// The element's record as the design writes it (its own part, version byte given to the reader).
+template <class E>
+QByteArray ElementRecord(E& element) {
+  TMemoryStream stream;
+  TWriter writer(stream);
+  element.WriteToStream(stream, writer);
+  return stream.Data();
+}
+
+// Reads a record into `element`; fails the test when bytes are left over.
+template <class E>
+void ReadElementRecord(E& element, const QByteArray& bytes, uint8_t version) {
+  TMemoryStream stream(bytes);
+  TReader reader(stream);
+  element.ReadFromStream(stream, reader, version);
+  EXPECT_EQ(reader.Remaining(), 0) << "record not read to its end";
+}
+
+// The size of the part of the element's record that the element base writes.
+template <class E>
+qsizetype BaseRecordSize(E& element) {
+  TMemoryStream stream;
+  TWriter writer(stream);
+  element.TFP_Element::WriteToStream(stream, writer);
+  return stream.Data().size();
+}
