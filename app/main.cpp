@@ -4,19 +4,23 @@
 
 #include "components/analog/register_analog.h"
 #include "components/logic/register_logic.h"
+#include "components/panel_link/display_components.h"
 #include "core/property_dialog.h"
 #include "editor/main_window.h"
 #include "panel/design.h"
 #include "panel/frame_dialog.h"
 #include "panel/front_panel.h"
 #include "panel/main_window_link.h"
+#include "panel_instruments/register_instruments.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kalvoran 4.0"));
 
-  MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses};
+  MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
+                                     RegisterDisplayComponentClasses};
   RegisterPanelClasses();
+  RegisterPanelInstrumentClasses();
   InstallSheetElementHooks();
   TMainWindowLink link;
   FrontPanel = &link;

@@ -10,6 +10,7 @@
 
 #include "components/analog/register_analog.h"
 #include "components/logic/register_logic.h"
+#include "components/panel_link/display_components.h"
 #include "editor/palette_table.h"
 #include "editor/sheet.h"
 
@@ -20,6 +21,7 @@ void RegisterAllClasses() {
   RegisterEditorClasses();
   RegisterLogicClasses();
   RegisterAnalogClasses();
+  RegisterDisplayComponentClasses();
 }
 
 int Error(const QString& text) {
