@@ -94,7 +94,9 @@ class PanelDisplaysTest : public TMainWindowFixture {
       if (cls == "TBTLed") {
         check(static_cast<TPLED*>(c->FrontElement)->Eingeschaltet == c->GetDigitalInput(0), cls);
       } else if (cls == "TBTDuoLED") {
-        check(static_cast<TPLED*>(c->FrontElement)->DuoLEDStatus ==
+        // Dark after the run start keeps the colour state it had.
+        auto* duo = static_cast<TPLED*>(c->FrontElement);
+        check((duo->Eingeschaltet ? duo->DuoLEDStatus : 0) ==
                   int(c->GetDigitalInput(0)) + 2 * int(c->GetDigitalInput(1)),
               cls);
       } else if (cls == "TBTRGB_LED") {
