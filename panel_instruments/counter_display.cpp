@@ -44,8 +44,26 @@ int32_t TZiffern::X(int32_t i) const {
   return int32_t(std::nearbyint(double(width()) / Digits * i));
 }
 
+const QString& TZiffern::Text() const {
+  if (Stale) {
+    Stale = false;
+    LastText = Padded();
+  }
+  return LastText;
+}
+
+void TZiffern::showEvent(QShowEvent* event) {
+  Text();  // the whole box paints on showing
+  QWidget::showEvent(event);
+}
+
 void TZiffern::Update() {
-  const QString text = QString::number(Count).rightJustified(Digits, u'0');
+  if (!isVisible()) {
+    Stale = true;
+    return;
+  }
+  Text();
+  const QString text = Padded();
   if (LastText.size() < Digits) {
     update();
   } else {
@@ -66,7 +84,7 @@ void TZiffern::paintEvent(QPaintEvent* event) {
   c.Font.Color = DigitColour;
   c.Brush.Color = FOwner.HintergrundFarbe;
   c.Brush.Style = Transparent ? bsClear : bsSolid;
-  const QString text = QString::number(Count).rightJustified(Digits, u'0');
+  const QString text = Padded();
   for (int32_t i = 0; i < Digits; ++i) {
     if (!Transparent) c.FillRect({X(i), 0, X(i + 1), height()});
     c.TextOut(X(i) + 1, 0, QString(text[text.size() - Digits + i]));

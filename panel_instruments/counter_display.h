@@ -16,22 +16,27 @@ class TZiffern : public QWidget {
   explicit TZiffern(TCounter& owner);
 
   // Pads the count to the digit count and invalidates the cells whose digit changed (all of
-  // them when the last text was shorter).
+  // them when the last text was shorter). While hidden it only notes that the text is stale.
   void Update();
+  // The digit text last shown (padded now when it is stale).
+  const QString& Text() const;
   // Left edge of cell i; cell i spans X(i) .. X(i + 1).
   int32_t X(int32_t i) const;
 
   int32_t Digits = 4;
   int32_t Count = 0;
   int32_t Vorgabe = 0;
-  QString LastText;
+  mutable QString LastText;
+  mutable bool Stale = false;
   bool Transparent = false;
   TColor DigitColour = 0xFFFFFF;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  QString Padded() const { return QString::number(Count).rightJustified(Digits, u'0'); }
   TCounter& FOwner;
 };
 
@@ -56,7 +61,7 @@ class TCounter : public TFP_Element {
   void CountDown() { SetCZaehlerstand(GetCZaehlerstand() - 1); }
   int32_t GetVorgabe() const { return Ziffern->Vorgabe; }
   void SetVorgabe(int32_t value) { Ziffern->Vorgabe = value; }
-  QString GetZiffernText() const { return Ziffern->LastText; }
+  QString GetZiffernText() const { return Ziffern->Text(); }
   // 0 nothing, 1 count 0, 2 count := preset, 3 up, 4 down.
   void HotkeyAction(int32_t action);
   void FitWidth();

@@ -216,9 +216,31 @@ void TNumDisplay::MeasureCells() {
   FCellWidth = std::max(c, 1);
 }
 
-void TNumDisplay::Refresh() {
+QString TNumDisplay::GetAnzeigeText() {
+  if (FStale) FormatText();
+  return AnzeigeText;
+}
+
+void TNumDisplay::FormatText() {
+  FStale = false;
   if (AutoRange) AutoRangeValue();
   AnzeigeText = Format.FormatValue(AutoRange ? ScaledValue : NDValue);
+}
+
+void TNumDisplay::showEvent(QShowEvent* event) {
+  // The whole element paints on showing; later values compare with what it shows then.
+  if (FStale) FormatText();
+  FLastText = AnzeigeText;
+  FLastUnit = ShownUnit();
+  TFP_Element::showEvent(event);
+}
+
+void TNumDisplay::Refresh() {
+  if (!isVisible()) {
+    FStale = true;
+    return;
+  }
+  FormatText();
   const int32_t f = FrameWidth(), c = FCellWidth;
   if (AnzeigeText.size() == FLastText.size()) {
     for (qsizetype k = 0; k < AnzeigeText.size(); ++k)
@@ -258,7 +280,7 @@ void TNumDisplay::Paint(TCanvas& canvas) {
   } else {
     const int32_t c = FCellWidth;
     int32_t x = f - c / 2;
-    for (const QChar ch : AnzeigeText) {
+    for (const QChar ch : GetAnzeigeText()) {
       x += c;
       if (ch == u',')
         canvas.TextOut(x + c / 4, y, QStringLiteral(","));
@@ -401,9 +423,9 @@ void TLEDDisplay::SetLEDFarbe(uint8_t r, uint8_t g, uint8_t b) {
   LEDLabel->update();
 }
 
-QString TLEDDisplay::LabelCaption() const {
+QString TLEDDisplay::LabelCaption() {
   QString text = FormatKind(Format.Flags) == ffUnformatted ? Format.FormatText(NDUserText)
-                                                            : AnzeigeText;
+                                                            : GetAnzeigeText();
   text += u' ';
   if (AutoRange) {
     text += PrefixedUnit;

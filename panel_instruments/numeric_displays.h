@@ -58,12 +58,15 @@ class TNumDisplay : public TFP_Element {
   void SetNDEinheit(const QString& unit);
   void SetNDVorKomma(int32_t value);
   void SetNDNachKomma(int32_t value);
-  QString GetAnzeigeText() const { return AnzeigeText; }
+  // The current display text; a value set while the panel was hidden is formatted now.
+  QString GetAnzeigeText();
   // Whether the element shows NDUserText: in text mode, or with the unformatted kind.
   bool ShowsUserText() const;
 
   void AutoRangeValue();
   void MeasureCells();
+  // Formats the value and invalidates the cells that changed. While the element is hidden
+  // this only notes that the text is stale; it is formatted when shown or asked for.
   void Refresh();
   int32_t CellWidth() const { return FCellWidth; }
 
@@ -87,13 +90,17 @@ class TNumDisplay : public TFP_Element {
  protected:
   void Paint(TCanvas& canvas) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   // The unit shown now: the prefixed one with AutoRange.
   QString ShownUnit() const { return AutoRange ? PrefixedUnit : NDEinheit; }
   // The rows of the display section; the LED display adds its own before them.
   void AddDisplayRows(TPropScrollbox& props, TFormat& format, QString& unit, bool& autoRange);
 
  private:
+  void FormatText();
+
   int32_t FCellWidth = 12;
+  bool FStale = false;
   QString FLastText;
   QString FLastUnit;
 };
@@ -115,7 +122,7 @@ class TLEDDisplay : public TNumDisplay {
   void SetLEDFarbe(uint8_t r, uint8_t g, uint8_t b);
   TColor SegmentColor() const { return LEDLabel->ActiveColor; }
   // The caption the label shows for the current text, unit and on state.
-  QString LabelCaption() const;
+  QString LabelCaption();
 
   TLEDLabel* LEDLabel = nullptr;  // owned as a child widget
   uint8_t R = 0, G = 0, B = 0;

@@ -29,8 +29,9 @@ constexpr std::array<std::array<bool, 7>, 10> kPatterns{{
 
 TLcdDisplay::TLcdDisplay(QWidget* parent) : QWidget(parent) {
   resize(168, 36);
-  BuildDigitBitmaps();
+  EnsurePictures();  // the ten digits first, then direct mode
   FBisteSeg7 = true;
+  FStale = true;
 }
 
 void TLcdDisplay::SetSeg(int index, bool value) {
@@ -125,7 +126,9 @@ QImage TLcdDisplay::BuildPicture(const std::array<bool, 7>& lit) const {
   return picture;
 }
 
-void TLcdDisplay::BuildDigitBitmaps() {
+void TLcdDisplay::EnsurePictures() const {
+  if (!FStale) return;
+  FStale = false;
   if (FBisteSeg7) {
     FPictures[0] = BuildPicture(FSeg);
     return;
@@ -140,6 +143,7 @@ QImage TLcdDisplay::Render() const {
   c.Brush = {FBackgroundColor, bsSolid};
   c.FillRect({0, 0, out.width(), out.height()});
   if (FNumDigits < 1) return out;
+  EnsurePictures();
   // Zero-padded to the digit count; a longer number shows its first digits. A character that
   // is not a digit (the minus of a negative value) leaves its cell blank.
   QString text = QString::number(std::abs(int64_t(FValue))).rightJustified(FNumDigits, u'0');

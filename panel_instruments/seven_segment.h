@@ -47,9 +47,14 @@ class TLcdDisplay : public QWidget {
   int32_t NumDigits() const { return FNumDigits; }
   int32_t Value() const { return FValue; }
   bool BisteSeg7() const { return FBisteSeg7; }
-  const QImage& DigitPicture(int digit) const { return FPictures[size_t(digit)]; }
+  const QImage& DigitPicture(int digit) const {
+    EnsurePictures();
+    return FPictures[size_t(digit)];
+  }
 
-  void BuildDigitBitmaps();
+  // Marks the pictures for rebuilding; they are drawn when next shown or asked for, so that a
+  // digit switched in every cycle of a run costs nothing while its panel is hidden.
+  void BuildDigitBitmaps() { FStale = true; }
   // The picture the control shows at its current size.
   QImage Render() const;
 
@@ -58,6 +63,7 @@ class TLcdDisplay : public QWidget {
 
  private:
   QImage BuildPicture(const std::array<bool, 7>& lit) const;
+  void EnsurePictures() const;
 
   int32_t FNumDigits = 6;
   int32_t FValue = 0;
@@ -69,7 +75,8 @@ class TLcdDisplay : public QWidget {
   TColor FLightOffColor = 0x008000;
   std::array<bool, 7> FSeg{};
   bool FBisteSeg7 = false;
-  std::array<QImage, 10> FPictures;
+  mutable std::array<QImage, 10> FPictures;
+  mutable bool FStale = true;
 };
 
 class T7Segment : public TFP_Element {

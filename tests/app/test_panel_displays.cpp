@@ -123,6 +123,8 @@ class PanelDisplaysTest : public TMainWindowFixture {
         check(c->Outputs[0].Value ==
                   static_cast<TCounter*>(c->FrontElement)->GetCZaehlerstand(),
               cls);
+      } else if (cls == "TBTLedBar" || cls == "TBTLeuchtbalken") {
+        check(static_cast<TBarElement*>(c->FrontElement)->Wert == c->GetAnalogInput(0), cls);
       } else if (cls == "TBTLampe") {
         const Extended u = std::fabs(c->GetAnalogInput(0));
         auto* lamp = static_cast<TPLampe*>(c->FrontElement);
@@ -172,6 +174,10 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   d.Wire(rup, ld->Inputs[0]);
   TIOBauteil* co = display("TBTCounter");
   d.Wire(rec, co->Inputs[0]);
+  TIOBauteil* ledBar = display("TBTLedBar");
+  d.Wire(rup, ledBar->Inputs[0]);
+  TIOBauteil* lightBar = display("TBTLeuchtbalken");
+  d.Wire(tri, lightBar->Inputs[0]);
   TIOBauteil* hd = display("TBTHexDisplay");
   auto* td = static_cast<TBTTextDisplay*>(display("TBTTextDisplay"));
   for (int i = 0; i < 4; ++i) {
@@ -186,15 +192,22 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   TMemoryStream paste(d.Bytes());
   form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
   TPlatine& sheet = *form.CurrentSheet;
+  sheet.SelectAll(false);  // the pasted elements leave their selection frames
   const char* const placed[][3] = {
-      {"TBTLed", "20", "20"},         {"TBTDuoLED", "60", "20"},    {"TBTRGB_LED", "100", "20"},
-      {"TBTLampe", "140", "16"},      {"TBT7Segment", "200", "16"}, {"TBTNumDisplay", "20", "110"},
-      {"TBTLEDDisplay", "200", "110"}, {"TBTCounter", "20", "170"},  {"TBTHexDisplay", "160", "170"},
-      {"TBTTextDisplay", "20", "230"}};
+      {"TBTLed", "20", "30"},          {"TBTDuoLED", "46", "30"},     {"TBTRGB_LED", "72", "30"},
+      {"TBTLampe", "100", "22"},       {"TBT7Segment", "144", "8"},   {"TBTLedBar", "190", "8"},
+      {"TBTLeuchtbalken", "216", "8"}, {"TBTNumDisplay", "20", "84"}, {"TBTLEDDisplay", "190", "84"},
+      {"TBTCounter", "20", "124"},     {"TBTHexDisplay", "100", "126"},
+      {"TBTTextDisplay", "190", "124"}};
   for (const auto& p : placed) {
     TIOBauteil* c = Find(sheet, QString::fromLatin1(p[0]));
     ASSERT_TRUE(c && c->FrontElement) << p[0];
     c->FrontElement->move(QString::fromLatin1(p[1]).toInt(), QString::fromLatin1(p[2]).toInt());
+    if (auto* bar = dynamic_cast<TBarElement*>(c->FrontElement)) {
+      bar->SetBounds(bar->Left(), bar->Top(), 16, 65);
+      bar->Von = -5;  // the generator's range
+      bar->Bis = 5;
+    }
   }
   const QString project = Path(QStringLiteral("panel_displays.prj"));
   {
@@ -228,6 +241,13 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   auto* text = Find<TBTTextDisplay>(top, "TBTTextDisplay");
   ASSERT_TRUE(text);
   EXPECT_EQ(text->Texts[5], QString::fromUtf8("fünf"));
+  for (const auto& p : placed) {
+    TIOBauteil* c = Find(top, QString::fromLatin1(p[0]));
+    ASSERT_TRUE(c && c->FrontElement) << p[0];
+    EXPECT_EQ(c->FrontElement->pos(), QPoint(QString::fromLatin1(p[1]).toInt(),
+                                             QString::fromLatin1(p[2]).toInt()))
+        << p[0] << " keeps its place on the panel";
+  }
   int checks = 0;
   QStringList bad;
   QTimer probe;

@@ -34,9 +34,10 @@ TEST(NumDisplay, AutoRangePicksTheEngineeringPrefix) {
   };
   for (const auto& c : cases) {
     nd->SetNDValue(c.v);
+    const QString text = nd->GetAnzeigeText();
     EXPECT_NEAR(nd->ScaledValue, c.scaled, 1e-9 * std::fabs(c.scaled) + 1e-12) << c.v;
     EXPECT_EQ(nd->PrefixedUnit, QString::fromUtf8(c.unit)) << c.v;
-    EXPECT_EQ(nd->GetAnzeigeText(), nd->Format.FormatValue(c.scaled)) << c.v;
+    EXPECT_EQ(text, nd->Format.FormatValue(c.scaled)) << c.v;
   }
 }
 
