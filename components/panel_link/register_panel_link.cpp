@@ -1,6 +1,7 @@
 #include "components/panel_link/register_panel_link.h"
 
 #include "components/panel_link/adjusters.h"
+#include "components/panel_link/display_components.h"
 #include "components/panel_link/gestures.h"
 #include "components/panel_link/hex_selector.h"
 #include "components/panel_link/lists.h"
@@ -16,4 +17,5 @@ void RegisterPanelLinkClasses() {
   RegisterGestureClasses();
   RegisterListClasses();
   RegisterPanelKeyClasses();
+  RegisterDisplayComponentClasses();
 }

@@ -1,0 +1,127 @@
+// Cost of the display components in the cycle: 1,000 display components (LEDs, numeric,
+// hexadecimal and seven-segment displays, counters) fed by a clock that toggles every cycle,
+// so that every element's value changes in every cycle, against a ring of 1,000 inverters.
+// The elements exist but their panel is hidden, as during a run with the panel closed; then
+// the panel is shown and the paint events per element over a batch of cycles are counted.
+//
+//   bench_displays [component count]     default: 1000
+#include <QApplication>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "components/logic/register_logic.h"
+#include "components/panel_link/display_components.h"
+#include "core/class_registry.h"
+#include "core/component.h"
+#include "panel/element.h"
+#include "panel_instruments/register_instruments.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Circuit {
+  std::vector<std::unique_ptr<TBauteil>> Owned;
+  std::vector<TIOBauteil*> RunList;
+
+  TIOBauteil* Add(const char* cls) {
+    std::unique_ptr<TBauteil> object = CreateBauteil(QString::fromLatin1(cls));
+    if (!object) {
+      std::fprintf(stderr, "class %s is not registered\n", cls);
+      std::exit(1);
+    }
+    auto* c = static_cast<TIOBauteil*>(object.get());
+    Owned.push_back(std::move(object));
+    RunList.push_back(c);
+    return c;
+  }
+
+  void Start() {
+    for (TIOBauteil* c : RunList) c->PrepareRun();
+    for (TIOBauteil* c : RunList) c->SimStart();
+  }
+
+  void Run(int64_t cycles) {
+    TIOBauteil* const* list = RunList.data();
+    const size_t n = RunList.size();
+    for (int64_t k = 0; k < cycles; ++k)
+      for (size_t i = 0; i < n; ++i) list[i]->Step();
+  }
+};
+
+double NsPerStep(Circuit& c, int64_t cycles) {
+  c.Start();
+  c.Run(cycles / 10);  // warm-up
+  const auto t0 = Clock::now();
+  c.Run(cycles);
+  const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+  return ns / double(cycles) / double(c.RunList.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  RegisterLogicClasses();
+  RegisterDisplayComponentClasses();
+  RegisterPanelInstrumentClasses();
+  const int32_t n = argc > 1 ? std::atoi(argv[1]) : 1000;
+  const int64_t cycles = 2000;
+
+  Circuit ring;
+  for (int32_t i = 0; i < n; ++i) ring.Add("TBTInverter");
+  for (int32_t i = 0; i < n; ++i)
+    ring.RunList[i]->Inputs[0].Source = &ring.RunList[(i + n - 1) % n]->Outputs[0];
+  const double gate = NsPerStep(ring, cycles);
+
+  // The clock: an inverter on its own output toggles every cycle; it runs first.
+  Circuit displays;
+  TIOBauteil* clock = displays.Add("TBTInverter");
+  clock->Inputs[0].Source = &clock->Outputs[0];
+  QWidget panel;
+  std::vector<std::unique_ptr<TFP_Element>> elements;
+  const char* const kinds[] = {"TBTLed", "TBTNumDisplay", "TBTHexDisplay", "TBT7Segment",
+                               "TBTCounter"};
+  for (int32_t i = 0; i < n; ++i) {
+    TIOBauteil* c = displays.Add(kinds[i % 5]);
+    for (TBauteilPin& pin : c->Inputs) pin.Source = &clock->Outputs[0];
+    elements.push_back(CreateElement(c->FrontClassName));
+    elements.back()->setParent(&panel);
+    elements.back()->move((i % 40) * 30, (i / 40) * 30);
+    c->SetFrontElement(elements.back().get());
+  }
+  const double display = NsPerStep(displays, cycles);
+  std::printf("%d components, %lld cycles, panel hidden\n", n, static_cast<long long>(cycles));
+  std::printf("  inverter ring:       %8.1f ns per component step\n", gate);
+  std::printf("  display components:  %8.1f ns per component step  (%.2f x a gate)\n", display,
+              display / gate);
+
+  // Visible: many cycles between two passes of the event loop fold into one repaint each.
+  panel.resize(1200, 800);
+  panel.show();
+  QApplication::processEvents();
+  int paints = 0;
+  struct Counter : QObject {
+    int* Paints;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++*Paints;
+      return false;
+    }
+  } counter;
+  counter.Paints = &paints;
+  for (auto& e : elements) e->installEventFilter(&counter);
+  const int ticks = 5;
+  for (int t = 0; t < ticks; ++t) {
+    displays.Run(50);
+    QApplication::processEvents();
+  }
+  std::printf("panel shown: %d paint events for %d elements over %d display ticks "
+              "(%.2f per element per tick)\n",
+              paints, n, ticks, double(paints) / n / ticks);
+  return 0;
+}

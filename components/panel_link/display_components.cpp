@@ -1,0 +1,577 @@
+#include "components/panel_link/display_components.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "components/panel_link/decoders.h"
+#include "core/class_registry.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/stream.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+
+namespace {
+
+constexpr TColor kGrey = 0x808080;
+
+const TLibraryInfo kLedInfo{{"LED", "LED", "Led"}, {"LED", "LED", "LED"}, 1, {},
+                            0, {"S", "R", "L"}, 18005, true};
+const TLibraryInfo kDuoInfo{{"Duo-LED", "Duo-LED", "Led double"}, {"DLED", "DLED", "DLED"}, 2,
+                            {"L1", "L2"}, 0, {}, 18010};
+const TLibraryInfo kRgbInfo{{"RGB-LED", "RGB-LED", "Led RGB"}, {"RGB", "RGB", "RGB"}, 3,
+                            {"R", "G", "B"}, 0, {}, 18012};
+const TLibraryInfo kLedBarInfo{{"LED-Bar", "LED bar", "Bar-Graph Led"}, {"LB", "LB", "LB"}, 1,
+                               {}, 0, {}, 18020};
+const TLibraryInfo kLightBarInfo{{"Leuchtbalken", "Luminous row", "Rampe lumineuse"},
+                                 {"LE", "LE", "LE"}, 1, {}, 0, {}, 18025};
+const TLibraryInfo kLampInfo{{"Plastikleuchte", "Plastic lamp", "Lampe plastique"},
+                             {"LA", "LA", "LA"}, 1, {}, 0, {}, 18015};
+const TLibraryInfo kSevenSegInfo{
+    {"7-Segment-\rAnzeige", "7-Segment \rDisplay", "Afficheur \r7 segments"},
+    {"7Seg", "7Seg", "7Seg"}, 7, {}, 0, {}, 18045};
+const TLibraryInfo kNumInfo{
+    {"Numerisches\rDisplay", "Numeric display", "Afficheur\rnumérique"}, {"ND", "ND", "ND"}, 1,
+    {}, 0, {}, 18030};
+const TLibraryInfo kLedDisplayInfo{
+    {"LED-Display", "LED display", "Afficheur\rnumérique LED"}, {"LD", "LD", "LD"}, 5,
+    {"IN", "R", "G", "B", "EN"}, 0, {}, 18044};
+const TLibraryInfo kCounterInfo{{"Zähler", "Counter", "Compteur"}, {"CO", "CO", "CO"}, 3,
+                                {"|UP", "|DN", "/RST"}, 1, {"Z"}, 18050};
+const TLibraryInfo kHexInfo{{"HEX-Display", "HEX display", "Afficheur HEX"},
+                            {"HD", "HD", "HD"}, 4, {"E0", "E1", "E2", "E3"}, 0, {}, 18040};
+const TLibraryInfo kTextInfo{{"Text-Display", "Text display", "Afficheur texte"},
+                             {"TD", "TD", "TD"}, 4, {"E0", "E1", "E2", "E3"}, 0, {}, 18035,
+                             true};
+
+void Text(TCanvas& canvas, int32_t height, TColor colour, int32_t x, int32_t y,
+          const QString& text, TFontStyles style = 0) {
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("ARIAL");
+  canvas.Font.Height = height;
+  canvas.Font.Style = style;
+  canvas.Font.Color = colour;
+  canvas.TextOut(x, y, text);
+  canvas.Brush.Style = bsSolid;
+}
+
+// The value of four logic inputs from `first` on, bit 0 first.
+int32_t Nibble(const TIOBauteil& c, int32_t first) {
+  return int32_t(c.GetDigitalInput(first)) | int32_t(c.GetDigitalInput(first + 1)) << 1 |
+         int32_t(c.GetDigitalInput(first + 2)) << 2 | int32_t(c.GetDigitalInput(first + 3)) << 3;
+}
+
+}  // namespace
+
+uint8_t VoltsToColourByte(Extended volts) {
+  const Extended c = volts / 5 * 255;
+  if (!(c >= 0)) return 0;
+  if (c > 255) return 255;
+  return uint8_t(std::nearbyint(c));
+}
+
+// ---- LED ----
+
+TBTLed::TBTLed() : TBTFrontOf(kLedInfo) {}
+
+void TBTLed::Create() {
+  TBTFront::Create();
+  FrontClassName = QStringLiteral("TPLed");
+}
+
+bool TBTLed::PinCountsValid() const {
+  return InputCount == 1 && (OutputCount == 0 || OutputCount == 3);
+}
+
+// The LED circle of the LED symbols, in the element's colour while states are shown.
+static void PaintLedSymbol(TBTFront& c, TCanvas& canvas, TColor lit) {
+  const TRect& b = c.BodyRect;
+  const int32_t r = std::min(b.Width(), b.Height()) / 3;
+  const int32_t cx = b.Left + b.Width() / 2, cy = b.Top + b.Height() / 2;
+  canvas.Pen = {c.Selected ? clRed : clBlack, 2, psSolid};
+  canvas.Brush = {lit, bsSolid};
+  canvas.Ellipse(cx - r, cy - r, cx + r, cy + r);
+}
+
+void TBTLed::Paint(TCanvas& canvas) {
+  TBTFront::Paint(canvas);
+  PaintLedSymbol(*this, canvas, ShowState && FElement ? FElement->GetLEDFarbe() : kGrey);
+}
+
+void TBTLed::DrawStateMarkers(TCanvas& canvas) {
+  if (FElement && FElement->Eingeschaltet != FDrawn) {
+    FDrawn = FElement->Eingeschaltet;
+    Paint(canvas);
+  }
+  TBTFront::DrawStateMarkers(canvas);
+}
+
+void TBTLed::SimStart() {
+  TBTFront::SimStart();
+  if (FElement) FElement->SetEingeschaltet(false);
+  FPushed = false;
+}
+
+void TBTLed::Step() {
+  if (!FElement) return;
+  const bool v = GetDigitalInput(0);
+  if (v != FPushed) {
+    FElement->SetEingeschaltet(v);
+    FPushed = v;
+  }
+  if (OutputCount == 3) {
+    SetDigitalOutput(0, FElement->MouseInside());
+    SetDigitalOutput(1, FElement->RightButtonDown());
+    SetDigitalOutput(2, FElement->LeftButtonDown());
+  }
+}
+
+int32_t TBTLed::EditProperties() {
+  Default_Dlg->setWindowTitle(GetTypeCaption());
+  Default_Dlg->HelpContext = 18005;
+  bool sensors = OutputCount > 0;
+  Default_Dlg->Props->AddCheckProp(Translate(QStringLiteral("Sensorausgänge")), sensors);
+  const int32_t result = Default_Dlg->exec();
+  SetOutputCount(sensors ? 3 : 0);
+  return result;
+}
+
+// ---- two-colour and RGB LED ----
+
+TBTDuoLED::TBTDuoLED() : TBTFrontOf(kDuoInfo) {}
+
+void TBTDuoLED::Create() {
+  TBTFront::Create();
+  FrontClassName = QStringLiteral("TDuoLED");
+}
+
+void TBTDuoLED::Paint(TCanvas& canvas) {
+  TBTFront::Paint(canvas);
+  PaintLedSymbol(*this, canvas, ShowState && FElement ? FElement->GetLEDFarbe() : kGrey);
+}
+
+void TBTDuoLED::DrawStateMarkers(TCanvas& canvas) {
+  if (FElement && FElement->DuoLEDStatus != FDrawn) {
+    FDrawn = FElement->DuoLEDStatus;
+    Paint(canvas);
+  }
+  TBTFront::DrawStateMarkers(canvas);
+}
+
+void TBTDuoLED::SimStart() {
+  TBTFront::SimStart();
+  if (FElement) FElement->SetEingeschaltet(false);
+  FPushed = 0;
+}
+
+void TBTDuoLED::Step() {
+  if (!FElement) return;
+  const int32_t s = int32_t(GetDigitalInput(0)) + 2 * int32_t(GetDigitalInput(1));
+  if (s == FPushed) return;
+  FElement->SetDuoLEDStatus(s);
+  FPushed = s;
+}
+
+TBTRGB_LED::TBTRGB_LED() : TBTFrontOf(kRgbInfo) {}
+
+void TBTRGB_LED::Create() {
+  TBTFront::Create();
+  FrontClassName = QStringLiteral("TRGBLED");
+}
+
+void TBTRGB_LED::Paint(TCanvas& canvas) {
+  TBTFront::Paint(canvas);
+  PaintLedSymbol(*this, canvas, 0x000080);
+}
+
+void TBTRGB_LED::Step() {
+  if (!FElement) return;
+  FElement->SetRGBFarbe(RGB(VoltsToColourByte(GetAnalogInput(0)),
+                            VoltsToColourByte(GetAnalogInput(1)),
+                            VoltsToColourByte(GetAnalogInput(2))));
+}
+
+// ---- bars ----
+
+void TBTBarDisplay::Paint(TCanvas& canvas) {
+  TBTFront::Paint(canvas);
+  const TRect& b = BodyRect;
+  const int32_t cy = b.Top + b.Height() / 2;
+  canvas.Pen = {Selected ? clRed : clBlack, 1, psSolid};
+  canvas.Brush.Style = bsSolid;
+  if (dynamic_cast<TBTLedBar*>(this)) {
+    const TColor lamps[4] = {0x00FF00, 0x00FF00, 0x00FFFF, 0x0000FF};
+    const int32_t x0 = b.Left + b.Width() / 2 - 40;
+    for (int i = 0; i < 4; ++i) {
+      canvas.Brush.Color = lamps[i];
+      canvas.Ellipse(x0 + 20 * i, cy - 8, x0 + 20 * i + 16, cy + 8);
+    }
+  } else {
+    const int32_t x0 = b.Left + b.Width() / 2 - 30;
+    canvas.Brush.Color = 0x00FF00;
+    canvas.Rectangle(x0, cy - 6, x0 + 40, cy + 6);
+    canvas.Brush.Color = 0x0000FF;
+    canvas.Rectangle(x0 + 40, cy - 6, x0 + 60, cy + 6);
+  }
+}
+
+void TBTBarDisplay::SimStart() {
+  TBTFront::SimStart();
+  FPushed = -1e8L;
+  if (!FElement) return;
+  const int32_t attack = FElement->GetLEDAttack(), decay = FElement->GetLEDDecay();
+  auto* leds = dynamic_cast<TLEDBAR*>(FElement);
+  const bool peak = leds && leds->GetLEDPeakHold();
+  FElement->SetLEDAttack(0);
+  FElement->SetLEDDecay(0);
+  if (leds) leds->SetLEDPeakHold(false);
+  FElement->SetWert(-1e8L);
+  FElement->SetLEDAttack(attack);
+  FElement->SetLEDDecay(decay);
+  if (leds) leds->SetLEDPeakHold(peak);
+}
+
+void TBTBarDisplay::Step() {
+  if (!FElement) return;
+  const Extended x = GetAnalogInput(0);
+  if (x == FPushed || (std::isnan(x) && std::isnan(FPushed))) return;
+  FElement->SetWert(x);
+  FPushed = x;
+}
+
+TBTLedBar::TBTLedBar() : TBTBarDisplay(kLedBarInfo) {}
+
+void TBTLedBar::Create() {
+  TBTFront::Create();
+  FrontClassName = QStringLiteral("TLEDBAR");
+}
+
+TBTLeuchtbalken::TBTLeuchtbalken() : TBTBarDisplay(kLightBarInfo) {}
+
+void TBTLeuchtbalken::Create() {
+  TBTFront::Create();
+  FrontClassName = QStringLiteral("TLeuchtbalken");
+}
+
+// ---- lamp ----
+
+TBTLampe::TBTLampe() : TBTFrontOf(kLampInfo) {}
+
+void TBTLampe::Create() {
+  TBTFront::Create();
+  FrontClassName = QStringLiteral("TPLampe");
+}
+
+void TBTLampe::Paint(TCanvas& canvas) {
+  TBTFront::Paint(canvas);
+  const TRect& b = BodyRect;
+  canvas.Pen = {Selected ? clRed : clBlack, 2, psSolid};
+  canvas.Brush = {ShowState && FElement ? FElement->GetAnzeigeFarbe() : kGrey, bsSolid};
+  canvas.Rectangle(b.Left + b.Width() / 4, b.Top + b.Height() / 4, b.Right - b.Width() / 4,
+                   b.Bottom - b.Height() / 4);
+}
+
+void TBTLampe::DrawStateMarkers(TCanvas& canvas) {
+  if (FElement && FElement->GetAnzeigeFarbe() != FSeen) {
+    FSeen = FElement->GetAnzeigeFarbe();
+    Paint(canvas);
+  }
+  TBTFront::DrawStateMarkers(canvas);
+}
+
+void TBTLampe::Step() {
+  if (FElement) FElement->SetIstSpannung(GetAnalogInput(0));
+}
+
+// ---- seven-segment digit ----
+
+TBT7Segment::TBT7Segment() : TBTFrontOf(kSevenSegInfo) {}
+
+void TBT7Segment::Create() {
+  TBTFront::Create();
+  FrontClassName = QStringLiteral("T7Segment");
+}
+
+void TBT7Segment::NameInputPins() {
+  for (int32_t i = 0; i < Inputs.Count(); ++i)
+    Inputs[i].SetName(i < 7 ? QString(QChar(u'a' + i)) : QString());
+}
+
+void TBT7Segment::Paint(TCanvas& canvas) {
+  TBTFront::Paint(canvas);
+  // The figure: segment ends on a 40 x 80 digit in the body's middle.
+  const int32_t x0 = BodyRect.Left + BodyRect.Width() / 2 - 20;
+  const int32_t y0 = BodyRect.Top + BodyRect.Height() / 2 - 40;
+  const TPoint ends[7][2] = {{{0, 0}, {40, 0}},   {{40, 0}, {40, 40}}, {{40, 40}, {40, 80}},
+                             {{0, 80}, {40, 80}}, {{0, 40}, {0, 80}},  {{0, 0}, {0, 40}},
+                             {{0, 40}, {40, 40}}};
+  const TPoint labels[7] = {{14, -34}, {46, 2}, {46, 42}, {14, 84}, {-20, 42}, {-20, 2}, {14, 6}};
+  for (int s = 0; s < 7; ++s) {
+    const bool lit = ShowState && ((FInputPattern >> s) & 1);
+    canvas.Pen = {lit ? TColor(0x00FF00) : kGrey, 6, psSolid};
+    canvas.MoveTo(x0 + ends[s][0].X, y0 + ends[s][0].Y);
+    canvas.LineTo(x0 + ends[s][1].X, y0 + ends[s][1].Y);
+    Text(canvas, 30, Selected ? clRed : clBlack, x0 + labels[s].X, y0 + labels[s].Y,
+         QString(QChar(u'a' + s)));
+  }
+}
+
+void TBT7Segment::DrawStateMarkers(TCanvas& canvas) {
+  const int32_t pattern = FElement ? FElement->GetSegments() : 0;
+  if (pattern != FElementPattern) {
+    FElementPattern = pattern;
+    Paint(canvas);
+  }
+  TBTFront::DrawStateMarkers(canvas);
+}
+
+void TBT7Segment::SimStart() {
+  TBTFront::SimStart();
+  FInputPattern = 0;
+  if (FElement) FElement->ShowSegments(0);
+}
+
+void TBT7Segment::Step() {
+  uint8_t pattern = 0;
+  for (int32_t i = 0; i < 7; ++i)
+    if (GetDigitalInput(i)) pattern |= uint8_t(1u << i);
+  if (pattern == FInputPattern) return;
+  if (FElement) FElement->ShowSegments(pattern);
+  FInputPattern = pattern;
+}
+
+// ---- numeric and LED displays ----
+
+TBTNumDisplay::TBTNumDisplay() : TBTFrontOf(kNumInfo) {}
+
+void TBTNumDisplay::Create() {
+  TBTFront::Create();
+  FrontClassName = QStringLiteral("TNumDisplay");
+}
+
+void TBTNumDisplay::Paint(TCanvas& canvas) {
+  TBTFront::Paint(canvas);
+  const TRect& b = BodyRect;
+  canvas.Pen = {Selected ? clRed : clBlack, 2, psSolid};
+  canvas.Brush = {clWhite, bsSolid};
+  canvas.Rectangle(b.Left + 10, b.Top + b.Height() / 2 - 18, b.Right - 10,
+                   b.Top + b.Height() / 2 + 18);
+  const QString shown = ShowState && FElement
+                            ? FElement->GetAnzeigeText().trimmed().left(4)
+                            : QStringLiteral("1,23");
+  Text(canvas, 25, clBlack, b.Left + 16, b.Top + b.Height() / 2 - 14, shown);
+}
+
+void TBTNumDisplay::DrawStateMarkers(TCanvas& canvas) {
+  if (FElement && (!FDrawnOnce || FElement->GetAnzeigeText() != FDrawn)) {
+    FDrawn = FElement->GetAnzeigeText();
+    FDrawnOnce = true;
+    Paint(canvas);
+  }
+  TBTFront::DrawStateMarkers(canvas);
+}
+
+void TBTNumDisplay::SimStart() {
+  TBTFront::SimStart();
+  if (FElement) FElement->SetNDValue(0);
+}
+
+void TBTNumDisplay::PushValue(int32_t index) {
+  if (FormatKind(FElement->NDFormat()) == ffUnformatted) {
+    const QString text = GetInputString(index);
+    if (text != FElement->NDUserText) FElement->SetNDUserText(text);
+    return;
+  }
+  // Compared as the element stores it, and a value that is not a number equals itself, so an
+  // unchanged input never repaints.
+  const double x = double(GetAnalogInput(index));
+  const double shown = FElement->GetNDValue();
+  if (x == shown || (std::isnan(x) && std::isnan(shown))) return;
+  FElement->SetNDValue(x);
+}
+
+void TBTNumDisplay::Step() {
+  if (FElement) PushValue(0);
+}
+
+TBTLEDDisplay::TBTLEDDisplay() : TBTNumDisplay(kLedDisplayInfo) {}
+
+void TBTLEDDisplay::Create() {
+  TBTNumDisplay::Create();
+  FrontClassName = QStringLiteral("TLEDDisplay");
+}
+
+void TBTLEDDisplay::SetUpElement(TNumDisplay& element) {
+  FLed = dynamic_cast<TLEDDisplay*>(&element);
+}
+
+void TBTLEDDisplay::Step() {
+  if (!FElement) return;
+  if (FLed)
+    FLed->SetLEDFarbe(VoltsToColourByte(GetInputLevel(1)), VoltsToColourByte(GetInputLevel(2)),
+                      VoltsToColourByte(GetInputLevel(3)));
+  FElement->SetNDEingeschaltet(GetDigitalInput(4));
+  PushValue(0);
+}
+
+// ---- counter ----
+
+TBTEventCounter::TBTEventCounter() : TBTFrontOf(kCounterInfo) {}
+
+void TBTEventCounter::Create() {
+  TBTFront::Create();
+  FrontClassName = QStringLiteral("TCounter");
+}
+
+void TBTEventCounter::SetOutputCount(int32_t) { TBTFront::SetOutputCount(1); }
+
+void TBTEventCounter::Paint(TCanvas& canvas) {
+  TBTFront::Paint(canvas);
+  QString digits = QStringLiteral("0001");
+  if (ShowState && FElement) digits = FElement->GetZiffernText().right(4).rightJustified(4, u'0');
+  const int32_t x = BodyRect.Left + BodyRect.Width() / 2 - 40;
+  const int32_t y = BodyRect.Top + BodyRect.Height() / 2 - 15;
+  for (int i = 0; i < 4; ++i)
+    Text(canvas, 30, Selected ? clRed : clBlack, x + 20 * i, y, QString(digits[i]));
+}
+
+void TBTEventCounter::DrawStateMarkers(TCanvas& canvas) {
+  if (FElement && (!FDrawnOnce || FElement->GetZiffernText() != FDrawn)) {
+    FDrawn = FElement->GetZiffernText();
+    FDrawnOnce = true;
+    Paint(canvas);
+  }
+  TBTFront::DrawStateMarkers(canvas);
+}
+
+void TBTEventCounter::SimStart() {
+  TBTFront::SimStart();
+  FUp = false;
+  FDown = false;
+  FFirst = true;
+  if (FElement) SetAnalogOutput(0, FElement->GetCZaehlerstand());
+}
+
+void TBTEventCounter::Step() {
+  if (!FElement) return;
+  const bool up = GetDigitalInput(0), down = GetDigitalInput(1), run = GetDigitalInput(2);
+  if (FFirst) {
+    SetAnalogOutput(0, FElement->GetCZaehlerstand());
+    FFirst = false;
+  }
+  if (run) {
+    if (FUp && !up) FElement->CountUp();
+    if (FDown && !down) FElement->CountDown();
+  } else {
+    FElement->SetCZaehlerstand(FElement->GetVorgabe());
+  }
+  SetAnalogOutput(0, FElement->GetCZaehlerstand());
+  FUp = up;
+  FDown = down;
+}
+
+// ---- hexadecimal and text displays ----
+
+TBTHexDisplay::TBTHexDisplay() : TBTFrontOf(kHexInfo) {}
+
+void TBTHexDisplay::Create() {
+  TBTFront::Create();
+  FrontClassName = QStringLiteral("THexDisplay");
+}
+
+void TBTHexDisplay::Paint(TCanvas& canvas) {
+  TBTFront::Paint(canvas);
+  const TColor c = Selected ? clRed : clBlack;
+  const int32_t x = BodyRect.Left + BodyRect.Width() / 2;
+  Text(canvas, 32, c, x - 30, BodyRect.Top + 8, QStringLiteral("HEX"));
+  const QChar shown = ShowState && FElement ? FElement->GetZeichen() : QChar(u'F');
+  Text(canvas, 64, c, x - 18, BodyRect.Top + 40, QString(shown));
+}
+
+void TBTHexDisplay::DrawStateMarkers(TCanvas& canvas) {
+  if (FElement && FElement->GetZeichen() != FDrawn) {
+    FDrawn = FElement->GetZeichen();
+    Paint(canvas);
+  }
+  TBTFront::DrawStateMarkers(canvas);
+}
+
+void TBTHexDisplay::SimStart() {
+  TBTFront::SimStart();
+  if (FElement) FElement->SetStand(0);
+}
+
+void TBTHexDisplay::Step() {
+  if (!FElement) return;
+  const int32_t v = Nibble(*this, 0);
+  if (v != FElement->Stand) FElement->SetStand(v);
+}
+
+TBTTextDisplay::TBTTextDisplay() : TBTFrontOf(kTextInfo) {}
+
+void TBTTextDisplay::Create() {
+  TBTFront::Create();
+  FrontClassName = QStringLiteral("TTDisplay");
+  for (QString& t : Texts) t.clear();
+}
+
+void TBTTextDisplay::SetUpElement(TNumDisplay& element) { element.ShowsText = true; }
+
+void TBTTextDisplay::Paint(TCanvas& canvas) {
+  TBTFront::Paint(canvas);
+  Text(canvas, 32, Selected ? clRed : clBlack, BodyRect.Left + BodyRect.Width() / 2 - 28,
+       BodyRect.Top + BodyRect.Height() / 2 - 16, QStringLiteral("TXT"));
+}
+
+void TBTTextDisplay::SimStart() {
+  TBTFront::SimStart();
+  if (FElement) FElement->SetNDUserText(Translate(QStringLiteral("Text")));
+}
+
+void TBTTextDisplay::Step() {
+  if (!FElement) return;
+  const QString& text = Texts[size_t(Nibble(*this, 0))];
+  if (text != FElement->NDUserText) FElement->SetNDUserText(text);
+}
+
+int32_t TBTTextDisplay::EditProperties() {
+  Default_Dlg->setWindowTitle(GetUserText());
+  Default_Dlg->HelpContext = 18035;
+  Default_Dlg->Props->AddCaptionProp(Translate(QStringLiteral("Text")));
+  std::array<QString, kTexts> texts = Texts;
+  for (int i = 0; i < kTexts; ++i)
+    Default_Dlg->Props->AddEditProp(QStringLiteral("E = %1").arg(i), texts[size_t(i)], 180,
+                                    kTextLength);
+  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  const int32_t result = Default_Dlg->exec();
+  for (int i = 0; i < kTexts; ++i) Texts[size_t(i)] = texts[size_t(i)].left(kTextLength);
+  return result;
+}
+
+void TBTTextDisplay::WriteData(TStream& stream, TWriter& writer) {
+  TBTFront::WriteData(stream, writer);
+  for (const QString& t : Texts) WriteRawShortString(writer, t, kTextLength);
+}
+
+void TBTTextDisplay::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTFront::ReadData(stream, reader, fileVersion);
+  std::array<QString, kTexts> texts;
+  for (QString& t : texts) t = ReadRawShortString(reader, kTextLength);
+  Texts = texts;
+}
+
+void RegisterDisplayComponentClasses() {
+  RegisterBauteilClass<TBTLed>(QStringLiteral("TBTLed"));
+  RegisterBauteilClass<TBTDuoLED>(QStringLiteral("TBTDuoLED"));
+  RegisterBauteilClass<TBTRGB_LED>(QStringLiteral("TBTRGB_LED"));
+  RegisterBauteilClass<TBTLampe>(QStringLiteral("TBTLampe"));
+  RegisterBauteilClass<TBTLedBar>(QStringLiteral("TBTLedBar"));
+  RegisterBauteilClass<TBTLeuchtbalken>(QStringLiteral("TBTLeuchtbalken"));
+  RegisterBauteilClass<TBT7Segment>(QStringLiteral("TBT7Segment"));
+  RegisterBauteilClass<TBTNumDisplay>(QStringLiteral("TBTNumDisplay"));
+  RegisterBauteilClass<TBTLEDDisplay>(QStringLiteral("TBTLEDDisplay"));
+  RegisterBauteilClass<TBTEventCounter>(QStringLiteral("TBTCounter"));
+  RegisterBauteilClass<TBTHexDisplay>(QStringLiteral("TBTHexDisplay"));
+  RegisterBauteilClass<TBTTextDisplay>(QStringLiteral("TBTTextDisplay"));
+  RegisterDecoderClasses();
+}

@@ -1,0 +1,41 @@
+#include "panel_instruments/element_dialog.h"
+
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "panel/element.h"
+
+TElementDialog::TElementDialog(TFP_Element& element, int32_t helpContext)
+    : FElement(element),
+      FHint(element.Hint),
+      FRuntime(element.ZurLaufzeitEinstellbar),
+      FBackground(element.HintergrundFarbe) {
+  Default_Dlg->setWindowTitle(element.Hint);
+  Default_Dlg->HelpContext = helpContext;
+}
+
+TPropScrollbox& TElementDialog::Props() const { return *Default_Dlg->Props; }
+
+void TElementDialog::AddBackground(bool evenWhenTransparent) {
+  if (FElement.HintergrundVonFrontplatte) return;
+  if (!evenWhenTransparent && FElement.GetBisteTransparent()) return;
+  Props().AddColorProp(Translate(QStringLiteral("Hintergrund")), FBackground);
+  FHasBackground = true;
+}
+
+void TElementDialog::AddOptions() {
+  Props().AddCaptionProp(Translate(QStringLiteral("Optionen")));
+  Props().AddEditProp(Translate(QStringLiteral("Hinweistext")), FHint, 190, 0);
+  if (FElement.userEdit)
+    Props().AddCheckProp(Translate(QStringLiteral("Zur Laufzeit einstellbar")), FRuntime);
+}
+
+int32_t TElementDialog::Run(const std::function<bool()>& accept) {
+  const int32_t result = Default_Dlg->exec();
+  FAccepted = result == 1 && (!accept || accept());
+  if (FAccepted) {
+    FElement.Hint = FHint;
+    FElement.ZurLaufzeitEinstellbar = FRuntime;
+    if (FHasBackground) FElement.SetHintergrundFarbe(FBackground);
+  }
+  return result;
+}

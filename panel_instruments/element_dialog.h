@@ -1,0 +1,37 @@
+#pragma once
+// The rows every display element's property dialog shares: the caption (the element's hint),
+// the help context, the background colour row and the closing options section. The caller adds
+// its own rows in between and applies its own values after Run().
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "platform/basic_types.h"
+
+class TFP_Element;
+class TPropScrollbox;
+
+class TElementDialog {
+ public:
+  TElementDialog(TFP_Element& element, int32_t helpContext);
+
+  TPropScrollbox& Props() const;
+  // "Hintergrund", offered while the background does not follow the front panel and, unless
+  // evenWhenTransparent, the element is not transparent.
+  void AddBackground(bool evenWhenTransparent = false);
+  // Heading "Optionen", "Hinweistext" and, only while the element is edited on the design,
+  // "Zur Laufzeit einstellbar".
+  void AddOptions();
+  // Runs the dialog; on OK, when `accept` (if given) agrees, hint, run-time flag and
+  // background are written back and Accepted() turns true. 1 = OK.
+  int32_t Run(const std::function<bool()>& accept = {});
+  bool Accepted() const { return FAccepted; }
+
+ private:
+  TFP_Element& FElement;
+  QString FHint;
+  bool FRuntime;
+  TColor FBackground;
+  bool FHasBackground = false;
+  bool FAccepted = false;
+};

@@ -1,0 +1,15 @@
+#include "panel_instruments/register_instruments.h"
+
+#include "panel_instruments/bars.h"
+#include "panel_instruments/counter_display.h"
+#include "panel_instruments/leds.h"
+#include "panel_instruments/numeric_displays.h"
+#include "panel_instruments/seven_segment.h"
+
+void RegisterPanelInstrumentClasses() {
+  RegisterLedClasses();
+  RegisterSevenSegmentClasses();
+  RegisterNumericDisplayClasses();
+  RegisterCounterDisplayClasses();
+  RegisterBarClasses();
+}

@@ -1,0 +1,274 @@
+// A user's panel of displays: a signal generator and a decade counter drive every display
+// kind; the circuit is pasted into the real main window (which creates the elements), laid out
+// on the front panel, saved, opened again and run for 200 cycles, and while it runs every
+// element holds what its component was given.
+//
+// With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
+// how examples/panel_displays.prj was made.
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "components/analog/register_analog.h"
+#include "components/panel_link/display_components.h"
+#include "core/class_registry.h"
+#include "core/pins.h"
+#include "core/stream.h"
+#include "editor/project_files.h"
+#include "panel_instruments/register_instruments.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/support/dialog_script.h"
+
+namespace {
+
+// The circuit, built on a scratch sheet and wired from pin to pin along its own column.
+class TDraft {
+ public:
+  TIOBauteil* Add(const char* cls, int32_t number, TPoint at) {
+    auto object = CreateBauteil(QString::fromLatin1(cls));
+    EXPECT_TRUE(object) << cls;
+    auto* io = static_cast<TIOBauteil*>(object.get());
+    io->SetNumber(number);
+    io->MoveBy({at.X - io->X, at.Y - io->Y});
+    Sheet.AddObject(std::move(object));
+    Sheet.AttachPinWires(io);
+    return io;
+  }
+
+  // Across at the output's height to the column, along it, across to the input.
+  void Wire(const TBauteilPin& out, const TBauteilPin& in) {
+    const int32_t column = NextColumn += 20;
+    const TPoint a{out.X, out.Y}, b{column, out.Y}, c{column, in.Y}, d{in.X, in.Y};
+    Sheet.AddWire(a, b);
+    Sheet.AddWire(b, c);
+    Sheet.AddWire(c, d);
+  }
+
+  QByteArray Bytes() {
+    TMemoryStream stream;
+    TWriter writer(stream);
+    Sheet.WriteCircuit(stream, writer, false);
+    return stream.Data();
+  }
+
+  TPlatine Sheet;
+  int32_t NextColumn = 1500;
+};
+
+template <class T = TIOBauteil>
+T* Find(TPlatine& sheet, const QString& className) {
+  for (auto& o : sheet.Objects)
+    if (o->ClassName() == className) return dynamic_cast<T*>(o.get());
+  return nullptr;
+}
+
+}  // namespace
+
+class PanelDisplaysTest : public TMainWindowFixture {
+ protected:
+  void SetUp() override {
+    TMainWindowFixture::SetUp();
+    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
+                                       RegisterDisplayComponentClasses};
+    RegisterPanelInstrumentClasses();
+    for (auto& r : MainWindowHooks.RegisterClasses) r();
+  }
+
+  // Every display element compared with what its component reads now; returns the
+  // mismatches.
+  static QStringList Mismatches(TPlatine& sheet) {
+    QStringList bad;
+    auto check = [&bad](bool ok, const QString& what) {
+      if (!ok) bad << what;
+    };
+    for (auto& o : sheet.Objects) {
+      auto* c = dynamic_cast<TIOBauteil*>(o.get());
+      if (!c || !c->FrontElement) continue;
+      const QString cls = c->ClassName();
+      auto nibble = [c] {
+        return int32_t(c->GetDigitalInput(0)) | int32_t(c->GetDigitalInput(1)) << 1 |
+               int32_t(c->GetDigitalInput(2)) << 2 | int32_t(c->GetDigitalInput(3)) << 3;
+      };
+      if (cls == "TBTLed") {
+        check(static_cast<TPLED*>(c->FrontElement)->Eingeschaltet == c->GetDigitalInput(0), cls);
+      } else if (cls == "TBTDuoLED") {
+        // Dark after the run start keeps the colour state it had.
+        auto* duo = static_cast<TPLED*>(c->FrontElement);
+        check((duo->Eingeschaltet ? duo->DuoLEDStatus : 0) ==
+                  int(c->GetDigitalInput(0)) + 2 * int(c->GetDigitalInput(1)),
+              cls);
+      } else if (cls == "TBTRGB_LED") {
+        check(static_cast<TPLED*>(c->FrontElement)->RGBFarbe ==
+                  RGB(VoltsToColourByte(c->GetAnalogInput(0)),
+                      VoltsToColourByte(c->GetAnalogInput(1)),
+                      VoltsToColourByte(c->GetAnalogInput(2))),
+              cls);
+      } else if (cls == "TBTNumDisplay" || cls == "TBTLEDDisplay") {
+        check(static_cast<TNumDisplay*>(c->FrontElement)->GetNDValue() ==
+                  double(c->GetAnalogInput(0)),
+              cls);
+      } else if (cls == "TBTHexDisplay") {
+        check(static_cast<THexDisplay*>(c->FrontElement)->Stand == nibble(), cls);
+      } else if (cls == "TBTTextDisplay") {
+        check(static_cast<TNumDisplay*>(c->FrontElement)->NDUserText ==
+                  static_cast<TBTTextDisplay*>(c)->Texts[size_t(nibble())],
+              cls);
+      } else if (cls == "TBT7Segment") {
+        uint8_t mask = 0;
+        for (int i = 0; i < 7; ++i) mask |= uint8_t(c->GetDigitalInput(i)) << i;
+        check(static_cast<T7Segment*>(c->FrontElement)->GetSegments() == mask, cls);
+      } else if (cls == "TBTCounter") {
+        check(c->Outputs[0].Value ==
+                  static_cast<TCounter*>(c->FrontElement)->GetCZaehlerstand(),
+              cls);
+      } else if (cls == "TBTLedBar" || cls == "TBTLeuchtbalken") {
+        check(static_cast<TBarElement*>(c->FrontElement)->Wert == c->GetAnalogInput(0), cls);
+      } else if (cls == "TBTLampe") {
+        const Extended u = std::fabs(c->GetAnalogInput(0));
+        auto* lamp = static_cast<TPLampe*>(c->FrontElement);
+        check(lamp->IstSpannung == std::min(u, 2 * lamp->NennSpannung), cls);
+      }
+    }
+    return bad;
+  }
+};
+
+TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
+  TForm1& form = Start();
+  Show();
+
+  // Drivers on the left, the decoder in the middle, the displays in a column on the right.
+  TDraft d;
+  TIOBauteil* sg = d.Add("TBTFktGenerator", 1, {200, 200});
+  TIOBauteil* cnt = d.Add("TBTCNT4D", 1, {200, 1000});
+  TIOBauteil* dec = d.Add("TBTSeg7Decoder", 1, {1200, 2000});
+  const TBauteilPin &rup = sg->Outputs[1], &tri = sg->Outputs[2], &rec = sg->Outputs[3],
+                    &sin = sg->Outputs[4];
+  auto q = [cnt](int i) -> const TBauteilPin& { return cnt->Outputs[1 + i]; };
+  d.Wire(rec, cnt->Inputs[0]);
+  for (int i = 0; i < 4; ++i) d.Wire(q(i), dec->Inputs[i]);
+  int32_t y = 3000;
+  auto display = [&](const char* cls) {
+    TIOBauteil* c = d.Add(cls, 1, {3000, y});
+    y += 600;
+    return c;
+  };
+  TIOBauteil* led = display("TBTLed");
+  d.Wire(q(0), led->Inputs[0]);
+  TIOBauteil* duo = display("TBTDuoLED");
+  d.Wire(q(0), duo->Inputs[0]);
+  d.Wire(q(1), duo->Inputs[1]);
+  TIOBauteil* rgb = display("TBTRGB_LED");
+  d.Wire(sin, rgb->Inputs[0]);
+  d.Wire(rup, rgb->Inputs[1]);
+  d.Wire(tri, rgb->Inputs[2]);
+  TIOBauteil* lamp = display("TBTLampe");
+  d.Wire(rup, lamp->Inputs[0]);
+  TIOBauteil* seg = display("TBT7Segment");
+  for (int s = 0; s < 7; ++s) d.Wire(dec->Outputs[6 - s], seg->Inputs[s]);
+  TIOBauteil* nd = display("TBTNumDisplay");
+  d.Wire(sin, nd->Inputs[0]);
+  TIOBauteil* ld = display("TBTLEDDisplay");
+  d.Wire(rup, ld->Inputs[0]);
+  TIOBauteil* co = display("TBTCounter");
+  d.Wire(rec, co->Inputs[0]);
+  TIOBauteil* ledBar = display("TBTLedBar");
+  d.Wire(rup, ledBar->Inputs[0]);
+  TIOBauteil* lightBar = display("TBTLeuchtbalken");
+  d.Wire(tri, lightBar->Inputs[0]);
+  TIOBauteil* hd = display("TBTHexDisplay");
+  auto* td = static_cast<TBTTextDisplay*>(display("TBTTextDisplay"));
+  for (int i = 0; i < 4; ++i) {
+    d.Wire(q(i), hd->Inputs[i]);
+    d.Wire(q(i), td->Inputs[i]);
+  }
+  const char* const words[] = {"null", "eins", "zwei", "drei", "vier",
+                               "fünf", "sechs", "sieben", "acht", "neun"};
+  for (int i = 0; i < 10; ++i) td->Texts[size_t(i)] = QString::fromUtf8(words[i]);
+
+  // Pasted into the main window's sheet: each display gets its element.
+  TMemoryStream paste(d.Bytes());
+  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
+  TPlatine& sheet = *form.CurrentSheet;
+  sheet.SelectAll(false);  // the pasted elements leave their selection frames
+  const char* const placed[][3] = {
+      {"TBTLed", "20", "30"},          {"TBTDuoLED", "46", "30"},     {"TBTRGB_LED", "72", "30"},
+      {"TBTLampe", "100", "22"},       {"TBT7Segment", "144", "8"},   {"TBTLedBar", "190", "8"},
+      {"TBTLeuchtbalken", "216", "8"}, {"TBTNumDisplay", "20", "84"}, {"TBTLEDDisplay", "190", "84"},
+      {"TBTCounter", "20", "124"},     {"TBTHexDisplay", "100", "126"},
+      {"TBTTextDisplay", "190", "124"}};
+  for (const auto& p : placed) {
+    TIOBauteil* c = Find(sheet, QString::fromLatin1(p[0]));
+    ASSERT_TRUE(c && c->FrontElement) << p[0];
+    c->FrontElement->move(QString::fromLatin1(p[1]).toInt(), QString::fromLatin1(p[2]).toInt());
+    if (auto* bar = dynamic_cast<TBarElement*>(c->FrontElement)) {
+      bar->SetBounds(bar->Left(), bar->Top(), 16, 65);
+      bar->Von = -5;  // the generator's range
+      bar->Bis = 5;
+    }
+  }
+  const QString project = Path(QStringLiteral("panel_displays.prj"));
+  {
+    TDialogScript script;
+    script.ExpectSaveFile(QStringLiteral("Projekt speichern"), project);
+    form.Speichernals1Click();
+  }
+  ASSERT_TRUE(QFile::exists(project));
+  if (const QByteArray copy = qgetenv("KAL_WRITE_EXAMPLE"); !copy.isEmpty()) {
+    QFile::remove(QString::fromLocal8Bit(copy));
+    EXPECT_TRUE(QFile::copy(project, QString::fromLocal8Bit(copy)));
+  }
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
+    ASSERT_TRUE(Close());
+  }
+  FForm.reset();
+  delete Frontplatte;
+  Frontplatte = nullptr;
+
+  // Opened again and run for 200 cycles; between cycles the elements are checked.
+  TForm1& again = Start();
+  Show();
+  {
+    TDialogScript script;
+    script.ExpectOpenFile(QString(), project);
+    again.ffnen2Click();
+  }
+  TPlatine& top = *again.TopSheet;
+  auto* text = Find<TBTTextDisplay>(top, "TBTTextDisplay");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->Texts[5], QString::fromUtf8("fünf"));
+  for (const auto& p : placed) {
+    TIOBauteil* c = Find(top, QString::fromLatin1(p[0]));
+    ASSERT_TRUE(c && c->FrontElement) << p[0];
+    EXPECT_EQ(c->FrontElement->pos(), QPoint(QString::fromLatin1(p[1]).toInt(),
+                                             QString::fromLatin1(p[2]).toInt()))
+        << p[0] << " keeps its place on the panel";
+  }
+  int checks = 0;
+  QStringList bad;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (!SimRunning || top.CycleCounter == 0) return;
+    ++checks;
+    bad << Mismatches(top);
+  });
+  probe.start(0);
+  again.FastCycleLimit = 200;
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus && focus->window() == &again ? focus : &again, Qt::Key_F9);
+  probe.stop();
+  EXPECT_FALSE(SimRunning);
+  EXPECT_EQ(top.CycleCounter, 200);
+  EXPECT_GT(checks, 0) << "the run never let the probe in";
+  EXPECT_TRUE(bad.isEmpty()) << bad.join(", ").toStdString();
+  // The counter was clocked by the generator: its element counted.
+  auto* counter = Find(top, "TBTCounter");
+  ASSERT_TRUE(counter && counter->FrontElement);
+  EXPECT_EQ(static_cast<TNumDisplay*>(Find(top, "TBTNumDisplay")->FrontElement)->GetNDValue(),
+            0.0)
+      << "stopping resets the numeric display";
+}
