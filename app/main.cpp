@@ -4,6 +4,7 @@
 
 #include "components/analog/register_analog.h"
 #include "components/logic/register_logic.h"
+#include "components/text/register_text.h"
 #include "core/property_dialog.h"
 #include "editor/main_window.h"
 #include "panel/design.h"
@@ -15,7 +16,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kalvoran 4.0"));
 
-  MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses};
+  MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
+                                     RegisterTextClasses};
   RegisterPanelClasses();
   InstallSheetElementHooks();
   TMainWindowLink link;
