@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <iterator>
 #include <new>
@@ -57,15 +58,18 @@ struct Circuit {
 const char* const kLinks[] = {"TBTStrUpper", "TBTStrReplace", "TBTStrTrim", "TBTStrPlus",
                               "TBTStrCopy",  "TBTStrMux",     "TBTStrHold", "TBTStrParts"};
 
-Circuit Chain(int32_t n, TBauteilPin& source, TBauteilPin& number) {
+Circuit Chain(int32_t n, TBauteilPin& source, TBauteilPin& number, TBauteilPin& one) {
   Circuit c;
   TBauteilPin* previous = &source;
   for (int32_t i = 0; i < n; ++i) {
-    TIOBauteil* link = c.Add(kLinks[i % std::size(kLinks)]);
+    const char* cls = kLinks[i % std::size(kLinks)];
+    TIOBauteil* link = c.Add(cls);
     // Counts read 3, logic inputs high; the multiplexer passes its last channel on.
     for (TBauteilPin& in : link->Inputs) in.Source = &number;
     const bool mux = link->InputCount > 5;
     link->Inputs[mux ? link->InputCount - 1 : 0].Source = previous;
+    // The copy keeps the first three characters, so the text neither grows nor dies out.
+    if (std::strcmp(cls, "TBTStrCopy") == 0) link->Inputs[1].Source = &one;
     // The side outputs of the length and compare components hang off the chain.
     if (i % 50 == 0) {
       TIOBauteil* length = c.Add("TBTStrLength");
@@ -96,8 +100,10 @@ int main(int argc, char** argv) {
   source.SetText(QStringLiteral("  Hello;World \xE4 "));
   TBauteilPin number;
   number.Value = 3;
+  TBauteilPin one;
+  one.Value = 1;
 
-  Circuit c = Chain(n, source, number);
+  Circuit c = Chain(n, source, number, one);
   for (TIOBauteil* component : c.RunList) component->SimStart();
   RunCycles(c.RunList, 10);  // settle
 
@@ -114,9 +120,11 @@ int main(int argc, char** argv) {
               double(allocated) / double(cycles));
 
   // One change at the head must still run down the whole chain.
+  const TIOBauteil* tail = c.RunList.back();
+  const TBauteilPin& end = tail->Outputs[tail->OutputCount - 1];
+  std::printf("the chain ends in \"%s\"", qPrintable(end.Text));
   source.SetText(QStringLiteral("  changed;text "));
   RunCycles(c.RunList, 1);
-  std::printf("after a change at the head, the last link reads \"%s\"\n",
-              qPrintable(c.RunList.back()->Outputs[0].Text));
+  std::printf(", after a change at its head in \"%s\"\n", qPrintable(end.Text));
   return 0;
 }

@@ -261,7 +261,7 @@ TEST_F(StringOperations, ConstantWritesItsTextAtStartAndStop) {
   EXPECT_EQ(b.Text(0), QStringLiteral("other")) << "the constant has no step";
   b.Stop();
   EXPECT_EQ(b.Text(0), Ansi("x\xE4;=y"));
-  EXPECT_EQ(fest.GetHint(), QStringLiteral("$CNST1\r$Const\r= \"") + Ansi("x\xE4;=y") +
+  EXPECT_EQ(fest.GetHint(), QStringLiteral("$CNST 1\r$Const\r= \"") + Ansi("x\xE4;=y") +
                                 QLatin1Char('"'));
 }
 
