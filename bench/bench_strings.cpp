@@ -1,0 +1,130 @@
+// Cycle speed of the text components with steady inputs: a chain of 1,000 of them (upper case,
+// trim, replace, copy, join, length, compare...), each fed by the one before it, stepped the
+// way the sheet's cycle walks its run list. Prints the time per cycle and the heap allocations
+// per cycle once the chain has settled; the goal is none.
+//
+//   bench_strings [component count] [cycles]     default: 1000 20000
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <iterator>
+#include <new>
+#include <vector>
+
+#include "components/text/register_text.h"
+#include "core/class_registry.h"
+#include "core/component.h"
+
+namespace {
+
+std::atomic<int64_t> Allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  Allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Circuit {
+  std::vector<std::unique_ptr<TBauteil>> Owned;
+  std::vector<TIOBauteil*> RunList;
+
+  TIOBauteil* Add(const char* cls) {
+    std::unique_ptr<TBauteil> object = CreateBauteil(QString::fromLatin1(cls));
+    if (!object) {
+      std::fprintf(stderr, "class %s is not registered\n", cls);
+      std::exit(1);
+    }
+    auto* c = static_cast<TIOBauteil*>(object.get());
+    Owned.push_back(std::move(object));
+    RunList.push_back(c);
+    return c;
+  }
+};
+
+// Each link turns the text of the link before it; the texts stay short and steady.
+const char* const kLinks[] = {"TBTStrUpper", "TBTStrReplace", "TBTStrTrim", "TBTStrPlus",
+                              "TBTStrCopy",  "TBTStrMux",     "TBTStrHold", "TBTStrParts"};
+
+Circuit Chain(int32_t n, TBauteilPin& source, TBauteilPin& number, TBauteilPin& one) {
+  Circuit c;
+  TBauteilPin* previous = &source;
+  for (int32_t i = 0; i < n; ++i) {
+    const char* cls = kLinks[i % std::size(kLinks)];
+    TIOBauteil* link = c.Add(cls);
+    // Counts read 3, logic inputs high; the multiplexer passes its last channel on.
+    for (TBauteilPin& in : link->Inputs) in.Source = &number;
+    const bool mux = link->InputCount > 5;
+    link->Inputs[mux ? link->InputCount - 1 : 0].Source = previous;
+    // The copy keeps the first three characters, so the text neither grows nor dies out.
+    if (std::strcmp(cls, "TBTStrCopy") == 0) link->Inputs[1].Source = &one;
+    // The side outputs of the length and compare components hang off the chain.
+    if (i % 50 == 0) {
+      TIOBauteil* length = c.Add("TBTStrLength");
+      length->Inputs[0].Source = previous;
+      TIOBauteil* compare = c.Add("TBTStrCompare");
+      compare->Inputs[0].Source = previous;
+      compare->Inputs[1].Source = &source;
+    }
+    previous = &link->Outputs[link->OutputCount - 1];
+  }
+  return c;
+}
+
+void RunCycles(const std::vector<TIOBauteil*>& runList, int64_t cycles) {
+  for (int64_t k = 0; k < cycles; ++k)
+    for (TIOBauteil* c : runList) c->Step();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int32_t n = argc > 1 ? std::atoi(argv[1]) : 1000;
+  const int64_t cycles = argc > 2 ? std::atoll(argv[2]) : 20000;
+  RegisterTextClasses();
+
+  TBauteilPin source;
+  source.SetName(QStringLiteral("$A0"));
+  source.SetText(QStringLiteral("  Hello;World \xE4 "));
+  TBauteilPin number;
+  number.Value = 3;
+  TBauteilPin one;
+  one.Value = 1;
+
+  Circuit c = Chain(n, source, number, one);
+  for (TIOBauteil* component : c.RunList) component->SimStart();
+  RunCycles(c.RunList, 10);  // settle
+
+  const int64_t before = Allocations.load();
+  const auto start = Clock::now();
+  RunCycles(c.RunList, cycles);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const int64_t allocated = Allocations.load() - before;
+
+  std::printf("%zu text components, %lld cycles: %.1f ns per cycle (%.2f ns per component), "
+              "%.3f allocations per cycle\n",
+              c.RunList.size(), static_cast<long long>(cycles), seconds * 1e9 / double(cycles),
+              seconds * 1e9 / double(cycles) / double(c.RunList.size()),
+              double(allocated) / double(cycles));
+
+  // One change at the head must still run down the whole chain.
+  const TIOBauteil* tail = c.RunList.back();
+  const TBauteilPin& end = tail->Outputs[tail->OutputCount - 1];
+  std::printf("the chain ends in \"%s\"", qPrintable(end.Text));
+  source.SetText(QStringLiteral("  changed;text "));
+  RunCycles(c.RunList, 1);
+  std::printf(", after a change at its head in \"%s\"\n", qPrintable(end.Text));
+  return 0;
+}

@@ -1,0 +1,9 @@
+#include "components/text/register_text.h"
+
+#include "components/text/string_operations.h"
+#include "components/text/string_storage.h"
+
+void RegisterTextClasses() {
+  RegisterStringOperationClasses();
+  RegisterStringStorageClasses();
+}

@@ -1,0 +1,271 @@
+#include "components/text/string_operations.h"
+
+#include <QStringList>
+#include <algorithm>
+
+#include "core/class_registry.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/stream.h"
+
+namespace {
+
+// The string family shows one caption in every language.
+constexpr TLibraryInfo TextInfo(const char* caption, const char* prefix, int32_t inputs,
+                                TPinNames inputNames, TPinNames outputNames, bool editable = false,
+                                int32_t outputs = 1) {
+  return TLibraryInfo{.Caption = {caption, caption, caption},
+                      .Prefix = {prefix, prefix, prefix},
+                      .InputCount = inputs,
+                      .InputNames = inputNames,
+                      .OutputCount = outputs,
+                      .OutputNames = outputNames,
+                      .HelpContext = TBTText::TextHelpContext,
+                      .Editable = editable};
+}
+
+constexpr TLibraryInfo kFestInfo = TextInfo("$Const", "$CNST", 0, {}, {"$"}, true);
+constexpr TLibraryInfo kValueInfo = TextInfo("$Value", "$VAL", 1, {"$"}, {"V"});
+constexpr TLibraryInfo kPlusInfo = TextInfo("$Add", "$ADD", 2, {}, {"$"}, true);
+constexpr TLibraryInfo kCopyInfo = TextInfo("$Copy", "$C", 3, {"$", "P", "N"}, {"$"});
+constexpr TLibraryInfo kReplaceInfo =
+    TextInfo("$Replace", "$RPL", 5, {"$", "$Old", "$New", "All", "CS"}, {"$"});
+constexpr TLibraryInfo kCompareInfo =
+    TextInfo("$Compare", "$CMP", 2, {"$A", "$B"}, {"A>B", "A=B", "A<B"}, false, 3);
+constexpr TLibraryInfo kChrInfo = TextInfo("$Character", "$CHR", 1, {"ASC"}, {"$CHR"});
+constexpr TLibraryInfo kASCIIInfo = TextInfo("$ASCII", "$ASC", 1, {"$CHR"}, {"ASC"});
+constexpr TLibraryInfo kInsertInfo = TextInfo("$Insert", "$INS", 3, {"$", "$Ins", "Pos"}, {"$"});
+constexpr TLibraryInfo kLengthInfo = TextInfo("$Length", "$LEN", 1, {"$"}, {"L"});
+constexpr TLibraryInfo kPosInfo = TextInfo("$Position", "$POS", 2, {"$M", "$S"}, {"Pos"});
+constexpr TLibraryInfo kTrimInfo = TextInfo("$Trim", "$TRM", 3, {"$", "L", "R"}, {"$"});
+constexpr TLibraryInfo kUpperInfo = TextInfo("$Upper", "$UPP", 2, {"$", "U/L"}, {"$"});
+constexpr TLibraryInfo kIndexInfo = TextInfo("$Index", "$Idx", 2, {"$", "[i]"}, {"$Chr"});
+constexpr TLibraryInfo kDeleteInfo = TextInfo("$Delete", "$DEL", 3, {"$", "P", "N"}, {"$"});
+
+// A position input: 0 counts as 1.
+qsizetype FirstIndex(int32_t position) { return position > 0 ? position - 1 : 0; }
+
+QByteArray UpperBytes(QByteArray bytes) {
+  for (char& c : bytes) c = char(AnsiUpper(uint8_t(c)));
+  return bytes;
+}
+
+// Byte-wise by code, a proper beginning being the smaller: -1, 0 or 1.
+int CompareBytes(const QByteArray& a, const QByteArray& b) {
+  const auto* pa = reinterpret_cast<const uint8_t*>(a.constData());
+  const auto* pb = reinterpret_cast<const uint8_t*>(b.constData());
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i)
+    if (pa[i] != pb[i]) return pa[i] < pb[i] ? -1 : 1;
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+bool IsBlankOrControl(char c) { return uint8_t(c) <= 32; }
+
+}  // namespace
+
+QByteArray ReplaceBytes(const QByteArray& text, const QByteArray& old,
+                        const QByteArray& replacement, bool all, bool caseSensitive) {
+  if (old.isEmpty()) return text;
+  // Upper case keeps the length, so positions found in the copies hold in text.
+  const QByteArray hay = caseSensitive ? text : UpperBytes(text);
+  const QByteArray needle = caseSensitive ? old : UpperBytes(old);
+  QByteArray out;
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype at = hay.indexOf(needle, from);
+    if (at < 0) break;
+    out += text.mid(from, at - from);
+    out += replacement;
+    from = at + old.size();
+    if (!all) break;
+  }
+  out += text.mid(from);
+  return out;
+}
+
+TBT_Str_Fest::TBT_Str_Fest() : TBTText(kFestInfo, "CNST") {}
+
+void TBT_Str_Fest::SimStart() {
+  TBTText::SimStart();
+  SetOutputString(0, Text);
+}
+
+int32_t TBT_Str_Fest::EditProperties() {
+  Default_Dlg->setWindowTitle(GetUserText());
+  Default_Dlg->HelpContext = HelpContext;
+  Default_Dlg->Props->AddEditProp(Translate(QStringLiteral("String")), Text, 200, 0);
+  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  return Default_Dlg->exec();
+}
+
+void TBT_Str_Fest::WriteData(TStream& stream, TWriter& writer) {
+  TBTText::WriteData(stream, writer);
+  writer.WriteString(Text);
+}
+
+void TBT_Str_Fest::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTText::ReadData(stream, reader, fileVersion);
+  Text = reader.ReadString();
+}
+
+QString TBT_Str_Fest::GetHint() {
+  return TBTText::GetHint() + QStringLiteral("\r= \"") + Text + QLatin1Char('"');
+}
+
+TBT_Str_Value::TBT_Str_Value() : TBTText(kValueInfo, "VAL") {}
+
+void TBT_Str_Value::Compute() { SetAnalogOutput(0, TextToValue(GetInputString(0))); }
+
+TBTStrPlus::TBTStrPlus() : TBTText(kPlusInfo, "ADD") {}
+
+int32_t TBTStrPlus::EditProperties() {
+  Default_Dlg->setWindowTitle(GetTypeCaption());
+  Default_Dlg->HelpContext = HelpContext;
+  QStringList items;
+  for (int32_t n = MinInputs; n <= MaxInputs; ++n) items << QString::number(n);
+  int32_t index = InputCount - MinInputs;
+  Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64, items);
+  const int32_t result = Default_Dlg->exec();
+  SetInputCount(index + MinInputs);
+  return result;
+}
+
+void TBTStrPlus::NameInputPins() {
+  TBTText::NameInputPins();
+  for (int32_t i = 0; i < Inputs.Count(); ++i)
+    Inputs[i].SetName(QLatin1Char('$') + QString::number(i + 1));
+}
+
+bool TBTStrPlus::PinCountsValid() const {
+  return InputCount >= MinInputs && InputCount <= MaxInputs && OutputCount == 1;
+}
+
+void TBTStrPlus::Compute() {
+  QString joined;
+  for (int32_t i = 0; i < Inputs.Count(); ++i) joined += GetInputString(i);
+  SetOutputString(0, joined);
+}
+
+TBTStrCopy::TBTStrCopy() : TBTText(kCopyInfo, "COPY") {}
+
+void TBTStrCopy::Compute() {
+  const QByteArray text = InputBytes(0);
+  const int32_t p = GetIntInput(1);
+  const int32_t n = GetIntInput(2);
+  if (p > text.size() || n == 0) {
+    SetOutputString(0, QString());
+  } else {
+    SetOutputBytes(0, text.mid(FirstIndex(p), n));
+  }
+}
+
+TBTStrReplace::TBTStrReplace() : TBTText(kReplaceInfo, "RPLCE") {}
+
+void TBTStrReplace::Compute() {
+  SetOutputBytes(0, ReplaceBytes(InputBytes(0), InputBytes(1), InputBytes(2), GetDigitalInput(3),
+                                 GetDigitalInput(4)));
+}
+
+TBTStrCompare::TBTStrCompare() : TBTText(kCompareInfo, "CMP") {}
+
+void TBTStrCompare::Compute() {
+  const int order = CompareBytes(InputBytes(0), InputBytes(1));
+  SetDigitalOutput(0, order > 0);
+  SetDigitalOutput(1, order == 0);
+  SetDigitalOutput(2, order < 0);
+}
+
+TBTStrChr::TBTStrChr() : TBTText(kChrInfo, "CHR") {}
+
+void TBTStrChr::Compute() { SetOutputBytes(0, QByteArray(1, char(GetIntInput(0) % 256))); }
+
+TBTStrASCII::TBTStrASCII() : TBTText(kASCIIInfo, "ASC") {}
+
+void TBTStrASCII::Compute() {
+  const QByteArray text = InputBytes(0);
+  SetAnalogOutput(0, text.isEmpty() ? 0 : uint8_t(text[0]));
+}
+
+TBTStrInsert::TBTStrInsert() : TBTText(kInsertInfo, "INS") {}
+
+void TBTStrInsert::Compute() {
+  QByteArray text = InputBytes(0);
+  text.insert(std::min(FirstIndex(GetIntInput(2)), text.size()), InputBytes(1));
+  SetOutputBytes(0, text);
+}
+
+TBTStrLength::TBTStrLength() : TBTText(kLengthInfo, "LEN") {}
+
+void TBTStrLength::Compute() { SetAnalogOutput(0, Extended(InputBytes(0).size())); }
+
+TBTStrPos::TBTStrPos() : TBTText(kPosInfo, "POS") {}
+
+void TBTStrPos::Compute() {
+  const QByteArray sought = InputBytes(1);
+  SetAnalogOutput(0, sought.isEmpty() ? 0 : Extended(InputBytes(0).indexOf(sought) + 1));
+}
+
+TBTStrTrim::TBTStrTrim() : TBTText(kTrimInfo, "TRIM") {}
+
+void TBTStrTrim::Compute() {
+  const QByteArray text = InputBytes(0);
+  qsizetype first = 0;
+  qsizetype end = text.size();
+  if (GetDigitalInput(1))
+    while (first < end && IsBlankOrControl(text[first])) ++first;
+  if (GetDigitalInput(2))
+    while (end > first && IsBlankOrControl(text[end - 1])) --end;
+  SetOutputBytes(0, text.mid(first, end - first));
+}
+
+TBTStrUpper::TBTStrUpper() : TBTText(kUpperInfo, "UPP") {}
+
+void TBTStrUpper::Compute() {
+  QByteArray text = InputBytes(0);
+  const bool upper = GetDigitalInput(1);
+  for (char& c : text) {
+    if (upper && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  SetOutputBytes(0, text);
+}
+
+TBTStrIndex::TBTStrIndex() : TBTText(kIndexInfo, "INDX") {}
+
+void TBTStrIndex::Compute() {
+  const QByteArray text = InputBytes(0);
+  const int32_t i = GetIntInput(1);
+  if (i >= 1 && i <= text.size()) {
+    SetOutputBytes(0, text.mid(i - 1, 1));
+  } else {
+    SetOutputString(0, QString());
+  }
+}
+
+TBTStrDelete::TBTStrDelete() : TBTText(kDeleteInfo, "DEL") {}
+
+void TBTStrDelete::Compute() {
+  QByteArray text = InputBytes(0);
+  const int32_t p = GetIntInput(1);
+  if (p >= 1 && p <= text.size()) text.remove(p - 1, GetIntInput(2));
+  SetOutputBytes(0, text);
+}
+
+void RegisterStringOperationClasses() {
+  RegisterBauteilClass<TBT_Str_Fest>(QStringLiteral("TBT_Str_Fest"));
+  RegisterBauteilClass<TBT_Str_Value>(QStringLiteral("TBT_Str_Value"));
+  RegisterBauteilClass<TBTStrPlus>(QStringLiteral("TBTStrPlus"));
+  RegisterBauteilClass<TBTStrCopy>(QStringLiteral("TBTStrCopy"));
+  RegisterBauteilClass<TBTStrReplace>(QStringLiteral("TBTStrReplace"));
+  RegisterBauteilClass<TBTStrCompare>(QStringLiteral("TBTStrCompare"));
+  RegisterBauteilClass<TBTStrChr>(QStringLiteral("TBTStrChr"));
+  RegisterBauteilClass<TBTStrASCII>(QStringLiteral("TBTStrASCII"));
+  RegisterBauteilClass<TBTStrInsert>(QStringLiteral("TBTStrInsert"));
+  RegisterBauteilClass<TBTStrLength>(QStringLiteral("TBTStrLength"));
+  RegisterBauteilClass<TBTStrPos>(QStringLiteral("TBTStrPos"));
+  RegisterBauteilClass<TBTStrTrim>(QStringLiteral("TBTStrTrim"));
+  RegisterBauteilClass<TBTStrUpper>(QStringLiteral("TBTStrUpper"));
+  RegisterBauteilClass<TBTStrIndex>(QStringLiteral("TBTStrIndex"));
+  RegisterBauteilClass<TBTStrDelete>(QStringLiteral("TBTStrDelete"));
+}

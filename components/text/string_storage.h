@@ -1,0 +1,78 @@
+#pragma once
+// The text components that store or route text: a buffer filled and emptied by clock edges,
+// a multiplexer, a transparent hold and a splitter.
+#include <QString>
+#include <cstdint>
+
+#include "components/text/text_base.h"
+
+class TBTStrBuffer : public TBTText {
+ public:
+  TBTStrBuffer();
+  void Paint(TCanvas& canvas) override;
+  void SimStart() override;
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+
+  QString Buffer;
+  QString Data;  // the text last taken out
+  bool PreviousWrite = false;
+  bool PreviousRead = false;
+
+ protected:
+  void Compute() override;
+
+ private:
+  void Clear();
+};
+
+// 2, 4, 8 or 16 channels: "EN", one select input per address bit, one text input per channel.
+class TBTStrMux : public TBTText {
+ public:
+  TBTStrMux();
+  int32_t EditProperties() override;
+  void SimStart() override;
+  void NameInputPins() override;
+  // index 0 .. 3 for 2, 4, 8, 16 channels.
+  void SetChannels(int32_t index);
+  // The number of select inputs (address bits).
+  int32_t SelectCount() const;
+
+ protected:
+  bool PinCountsValid() const override;
+  void Compute() override;
+};
+
+class TBTStrHold : public TBTText {
+ public:
+  TBTStrHold();
+  void SimStart() override;
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+
+  QString Held;
+
+ protected:
+  void Compute() override;
+};
+
+// Cuts a text into fields at Separator; output "$1" (the top one) takes the first field.
+class TBTStrParts : public TBTText {
+ public:
+  static constexpr int32_t MinOutputs = 2;
+  static constexpr int32_t MaxOutputs = 16;
+
+  TBTStrParts();
+  int32_t EditProperties() override;
+  void NameOutputPins() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+
+  int32_t Separator = ';';
+
+ protected:
+  bool PinCountsValid() const override;
+  void Compute() override;
+};
+
+void RegisterStringStorageClasses();

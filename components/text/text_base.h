@@ -1,0 +1,64 @@
+#pragma once
+// What the text-signal components share: the body text, byte-wise access to text pins, the
+// step that recomputes only when an input changed, and retained texts that survive any byte.
+//
+// Text signals are 8-bit strings in Windows-1252: the components that look at characters
+// (length, position, code, compare, case) work on the bytes of the codec.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "core/library_component.h"
+
+class TIniFile;
+
+class TBTText : public TBTLibrary {
+ public:
+  static constexpr int32_t TextHelpContext = 35010;
+
+  void Paint(TCanvas& canvas) override;
+  // Recomputes only when an input changed since the last step: a steady circuit neither
+  // allocates nor copies text.
+  void Step() override;
+  // Subclasses with state of their own call it first.
+  void SimStart() override;
+  void NameInputPins() override;
+  void NameOutputPins() override;
+
+ protected:
+  TBTText(const TLibraryInfo& info, const char* bodyText) : TBTLibrary(info), FBodyText(bodyText) {}
+  // Reads the inputs and writes the outputs; runs in the first step of a run, after the pins
+  // or the state changed, and whenever an input changed.
+  virtual void Compute() = 0;
+  // The next step recomputes.
+  void Invalidate() { FSeenValid = false; }
+
+  QByteArray InputBytes(int32_t i) const;
+  void SetOutputBytes(int32_t i, const QByteArray& bytes);
+
+ private:
+  // What an input's reads depend on: its source, and the source's text or value.
+  struct TSeen {
+    const TBauteilPin* Source = nullptr;
+    bool Inverted = false;
+    bool FromText = false;
+    Extended Value = 0;
+    QString Text;
+  };
+  bool InputsUnchanged();
+
+  const char* FBodyText;
+  std::vector<TSeen> FSeen;
+  bool FSeenValid = false;
+};
+
+// The byte in upper case by the codec's character rules; unchanged when the upper-case letter
+// has no Windows-1252 code.
+uint8_t AnsiUpper(uint8_t code);
+
+// Retained texts: a value holding CR, LF or NUL (they break the file's lines) is written
+// escaped, with the key key + "Escaped" set beside it; any other value is written as it is.
+void WriteStateText(TIniFile& ini, const QString& section, const QString& key,
+                    const QString& value);
+QString ReadStateText(const TIniFile& ini, const QString& section, const QString& key);
