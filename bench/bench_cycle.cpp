@@ -13,45 +13,13 @@
 #include <vector>
 
 #include "app/libraries.h"
+#include "bench/bench_circuit.h"
 #include "components/logic/counters.h"
 #include "components/logic/shift_registers.h"
 #include "core/class_registry.h"
 #include "core/component.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// A circuit: the objects it owns and its run list.
-struct Circuit {
-  std::vector<std::unique_ptr<TBauteil>> Owned;
-  std::vector<TIOBauteil*> RunList;
-
-  TIOBauteil* Add(const char* cls) {
-    std::unique_ptr<TBauteil> object = CreateBauteil(QString::fromLatin1(cls));
-    if (!object) {
-      std::fprintf(stderr, "class %s is not registered\n", cls);
-      std::exit(1);
-    }
-    auto* c = static_cast<TIOBauteil*>(object.get());
-    Owned.push_back(std::move(object));
-    RunList.push_back(c);
-    return c;
-  }
-
-  void Start() {
-    for (TIOBauteil* c : RunList) c->PrepareRun();
-    for (TIOBauteil* c : RunList) c->SimStart();
-  }
-};
-
-// The sheet's cycle: every component's Step, in list order.
-void RunCycles(const std::vector<TIOBauteil*>& runList, int64_t cycles) {
-  TIOBauteil* const* list = runList.data();
-  const size_t n = runList.size();
-  for (int64_t k = 0; k < cycles; ++k)
-    for (size_t i = 0; i < n; ++i) list[i]->Step();
-}
 
 // A ring of inverters: each reads the one before it, the first reads the last.
 Circuit InverterRing(int32_t n) {
@@ -160,9 +128,9 @@ void Measure(const char* name, int32_t n, Build build, Hand hand) {
   Circuit c = build(n);
   c.Start();
   const int64_t cycles = CyclesFor(n);
-  RunCycles(c.RunList, cycles / 10 + 1);  // warm the caches
+  c.Run(cycles / 10 + 1);  // warm the caches
   auto t0 = Clock::now();
-  RunCycles(c.RunList, cycles);
+  c.Run(cycles);
   const double seconds = Seconds(t0);
   const double handSeconds = hand(n, cycles);
   Report(name, static_cast<int32_t>(c.RunList.size()), cycles, seconds, handSeconds);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_circuit.h"
 #include "components/logic/register_logic.h"
 #include "components/panel_link/display_components.h"
 #include "core/class_registry.h"
@@ -22,44 +23,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Circuit {
-  std::vector<std::unique_ptr<TBauteil>> Owned;
-  std::vector<TIOBauteil*> RunList;
-
-  TIOBauteil* Add(const char* cls) {
-    std::unique_ptr<TBauteil> object = CreateBauteil(QString::fromLatin1(cls));
-    if (!object) {
-      std::fprintf(stderr, "class %s is not registered\n", cls);
-      std::exit(1);
-    }
-    auto* c = static_cast<TIOBauteil*>(object.get());
-    Owned.push_back(std::move(object));
-    RunList.push_back(c);
-    return c;
-  }
-
-  void Start() {
-    for (TIOBauteil* c : RunList) c->PrepareRun();
-    for (TIOBauteil* c : RunList) c->SimStart();
-  }
-
-  void Run(int64_t cycles) {
-    TIOBauteil* const* list = RunList.data();
-    const size_t n = RunList.size();
-    for (int64_t k = 0; k < cycles; ++k)
-      for (size_t i = 0; i < n; ++i) list[i]->Step();
-  }
-};
-
-double NsPerStep(Circuit& c, int64_t cycles) {
+double WarmNsPerStep(Circuit& c, int64_t cycles) {
   c.Start();
   c.Run(cycles / 10);  // warm-up
-  const auto t0 = Clock::now();
-  c.Run(cycles);
-  const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-  return ns / double(cycles) / double(c.RunList.size());
+  return NsPerStep(c, cycles);
 }
 
 }  // namespace
@@ -77,7 +44,7 @@ int main(int argc, char** argv) {
   for (int32_t i = 0; i < n; ++i) ring.Add("TBTInverter");
   for (int32_t i = 0; i < n; ++i)
     ring.RunList[i]->Inputs[0].Source = &ring.RunList[(i + n - 1) % n]->Outputs[0];
-  const double gate = NsPerStep(ring, cycles);
+  const double gate = WarmNsPerStep(ring, cycles);
 
   // The clock: an inverter on its own output toggles every cycle; it runs first.
   Circuit displays;
@@ -95,7 +62,7 @@ int main(int argc, char** argv) {
     elements.back()->move((i % 40) * 30, (i / 40) * 30);
     c->SetFrontElement(elements.back().get());
   }
-  const double display = NsPerStep(displays, cycles);
+  const double display = WarmNsPerStep(displays, cycles);
   std::printf("%d components, %lld cycles, panel hidden\n", n, static_cast<long long>(cycles));
   std::printf("  inverter ring:       %8.1f ns per component step\n", gate);
   std::printf("  display components:  %8.1f ns per component step  (%.2f x a gate)\n", display,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_circuit.h"
 #include "components/logic/register_logic.h"
 #include "components/panel_link/register_panel_link.h"
 #include "core/class_registry.h"
@@ -19,43 +20,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Circuit {
-  std::vector<std::unique_ptr<TBauteil>> Owned;
-  std::vector<std::unique_ptr<TFP_Element>> Elements;
-  std::vector<TIOBauteil*> RunList;
-
-  TIOBauteil* Add(const char* cls) {
-    std::unique_ptr<TBauteil> object = CreateBauteil(QString::fromLatin1(cls));
-    if (!object) {
-      std::fprintf(stderr, "class %s is not registered\n", cls);
-      std::exit(1);
-    }
-    auto* c = static_cast<TIOBauteil*>(object.get());
-    if (!c->FrontClassName.isEmpty()) {
-      Elements.push_back(CreateElement(c->FrontClassName));
-      c->SetFrontElement(Elements.back().get());
-    }
-    Owned.push_back(std::move(object));
-    RunList.push_back(c);
-    return c;
+// Creates the element a panel component names, as the sheet does when the component is placed.
+void AttachElements(const Circuit& c, std::vector<std::unique_ptr<TFP_Element>>& elements) {
+  for (TIOBauteil* component : c.RunList) {
+    if (component->FrontClassName.isEmpty()) continue;
+    elements.push_back(CreateElement(component->FrontClassName));
+    component->SetFrontElement(elements.back().get());
   }
-
-  void Start() {
-    for (TIOBauteil* c : RunList) c->PrepareRun();
-    for (TIOBauteil* c : RunList) c->SimStart();
-  }
-};
-
-double NsPerStep(const Circuit& c, int64_t cycles) {
-  TIOBauteil* const* list = c.RunList.data();
-  const size_t n = c.RunList.size();
-  const auto start = Clock::now();
-  for (int64_t k = 0; k < cycles; ++k)
-    for (size_t i = 0; i < n; ++i) list[i]->Step();
-  const std::chrono::duration<double, std::nano> took = Clock::now() - start;
-  return took.count() / double(cycles) / double(n);
 }
 
 }  // namespace
@@ -73,6 +44,8 @@ int main(int argc, char** argv) {
                                         "TBTAnalogSchalter", "TBTAuswahlliste", "TBTTastatur"};
   Circuit inputs;
   for (int i = 0; i < 1000; ++i) inputs.Add(kInputs[i % std::size(kInputs)]);
+  std::vector<std::unique_ptr<TFP_Element>> elements;
+  AttachElements(inputs, elements);
   Circuit gates;
   for (int i = 0; i < 1000; ++i) gates.Add("TBTAnd");
   for (int i = 0; i < 1000; ++i) {

@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/bench_circuit.h"
 #include "components/text/register_text.h"
 #include "core/class_registry.h"
 #include "core/component.h"
@@ -34,25 +35,6 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct Circuit {
-  std::vector<std::unique_ptr<TBauteil>> Owned;
-  std::vector<TIOBauteil*> RunList;
-
-  TIOBauteil* Add(const char* cls) {
-    std::unique_ptr<TBauteil> object = CreateBauteil(QString::fromLatin1(cls));
-    if (!object) {
-      std::fprintf(stderr, "class %s is not registered\n", cls);
-      std::exit(1);
-    }
-    auto* c = static_cast<TIOBauteil*>(object.get());
-    Owned.push_back(std::move(object));
-    RunList.push_back(c);
-    return c;
-  }
-};
 
 // Each link turns the text of the link before it; the texts stay short and steady.
 const char* const kLinks[] = {"TBTStrUpper", "TBTStrReplace", "TBTStrTrim", "TBTStrPlus",
@@ -83,11 +65,6 @@ Circuit Chain(int32_t n, TBauteilPin& source, TBauteilPin& number, TBauteilPin& 
   return c;
 }
 
-void RunCycles(const std::vector<TIOBauteil*>& runList, int64_t cycles) {
-  for (int64_t k = 0; k < cycles; ++k)
-    for (TIOBauteil* c : runList) c->Step();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,11 +82,11 @@ int main(int argc, char** argv) {
 
   Circuit c = Chain(n, source, number, one);
   for (TIOBauteil* component : c.RunList) component->SimStart();
-  RunCycles(c.RunList, 10);  // settle
+  c.Run(10);  // settle
 
   const int64_t before = Allocations.load();
   const auto start = Clock::now();
-  RunCycles(c.RunList, cycles);
+  c.Run(cycles);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const int64_t allocated = Allocations.load() - before;
 
@@ -124,7 +101,7 @@ int main(int argc, char** argv) {
   const TBauteilPin& end = tail->Outputs[tail->OutputCount - 1];
   std::printf("the chain ends in \"%s\"", qPrintable(end.Text));
   source.SetText(QStringLiteral("  changed;text "));
-  RunCycles(c.RunList, 1);
+  c.Run(1);
   std::printf(", after a change at its head in \"%s\"\n", qPrintable(end.Text));
   return 0;
 }

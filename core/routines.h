@@ -40,3 +40,7 @@ QString DurationText(double seconds);
 // Halves to even, as the program's rounding is everywhere. Values beyond the 32-bit range
 // saturate; NaN gives the lowest value, as the processor's conversion does.
 int32_t RoundHalfEven(Extended x);
+
+// The 16-bit value of a hexadecimal text: its last four characters, upper-cased, weighted 1, 16,
+// 256 and 4096 from the right; characters other than 0-9 and A-F count 0.
+uint16_t HexToWord(const QString& text);

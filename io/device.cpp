@@ -620,22 +620,6 @@ QString DeviceClassName(const TIOPort& object) {
   return it == Names().end() ? QString() : it->second;
 }
 
-uint16_t HexToWord(const QString& text) {
-  const QString t = text.toUpper();
-  uint32_t value = 0;
-  uint32_t weight = 1;
-  for (qsizetype i = t.size() - 1; i >= 0 && weight <= 4096; --i, weight *= 16) {
-    const QChar c = t[i];
-    int digit = 0;
-    if (c >= u'0' && c <= u'9')
-      digit = c.unicode() - u'0';
-    else if (c >= u'A' && c <= u'F')
-      digit = c.unicode() - u'A' + 10;
-    value += uint32_t(digit) * weight;
-  }
-  return uint16_t(value);
-}
-
 Extended RoundSignificant(int32_t n, Extended x) {
   if (n < 1 || n > 11 || x == 0 || !std::isfinite(x)) return x;
   int32_t exponent = 0;

@@ -16,6 +16,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "core/routines.h"
 #include "core/stream.h"
 #include "platform/basic_types.h"
 
@@ -238,8 +239,6 @@ bool IsDeviceClassRegistered(const QString& name);
 std::unique_ptr<TIOInterface> NewDevice(const QString& name);
 QString DeviceClassName(const TIOPort& object);
 
-// 16-bit value of the last four hexadecimal digits of the text; other characters count 0.
-uint16_t HexToWord(const QString& text);
 // x rounded to n significant digits (1 .. 11); other n and x = 0 leave x unchanged.
 Extended RoundSignificant(int32_t n, Extended x);
 // The warning that the maker's driver library is missing.

@@ -1,5 +1,7 @@
 #include "components/logic/arithmetic.h"
 
+#include "core/routines.h"
+
 #include <QStringList>
 
 #include "core/class_registry.h"
@@ -61,23 +63,6 @@ inline uint32_t ReadWord(const TBauteilPin* pins, int32_t first, int32_t bits) {
 }
 
 }  // namespace
-
-int32_t HexToWord(const QString& text) {
-  const QString upper = text.toUpper();
-  int32_t value = 0;
-  int32_t weight = 1;
-  for (qsizetype k = upper.size() - 1; k >= 0 && k >= upper.size() - 4; --k) {
-    const QChar c = upper[k];
-    int32_t digit = 0;
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-      digit = c.unicode() - '0';
-    else if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
-      digit = c.unicode() - 'A' + 10;
-    value += digit * weight;
-    weight *= 16;
-  }
-  return value;
-}
 
 // ---- bus driver ----
 

@@ -51,10 +51,6 @@ class TBTAdressdekoder : public TBTLogic {
   bool PinCountsValid() const override { return OutputCount == 1; }
 };
 
-// The 16-bit value of a hexadecimal text: the last four characters, upper-cased, weighted 1, 16,
-// 256 and 4096 from the right; characters other than 0-9 and A-F count 0.
-int32_t HexToWord(const QString& text);
-
 // Full adder of n bits: inputs "A0" .., "B0" .., "C0"; outputs "C(n)", "S(n-1)" .. "S0".
 class TBTAdder : public TBTLogic {
  public:

@@ -16,7 +16,7 @@
 #include "tests/support/qt_app.h"
 
 // Records its run calls in a shared log under its name.
-class TTestGate : public TIOBauteil {
+class TNetTestGate : public TIOBauteil {
  public:
   void Step() override {
     if (OnStep) OnStep(*this);
@@ -32,13 +32,13 @@ class TTestGate : public TIOBauteil {
     if (Log) Log->append(QStringLiteral("stop ") + UserText);
   }
 
-  std::function<void(TTestGate&)> OnStep;
-  std::function<void(TTestGate&)> OnSimStart;
+  std::function<void(TNetTestGate&)> OnStep;
+  std::function<void(TNetTestGate&)> OnSimStart;
   QStringList* Log = nullptr;
 };
 
 // A component with a device: the wait callback is what a waiting device calls.
-class TTestHardware : public TTestGate, public IHardwareComponent {
+class TTestHardware : public TNetTestGate, public IHardwareComponent {
  public:
   void SetWaitCallback(std::function<void()> callback) override {
     Wait = std::move(callback);
@@ -52,7 +52,7 @@ class TTestHardware : public TTestGate, public IHardwareComponent {
 };
 
 // A component placed at (x, y) with its pin stubs on the sheet.
-template <class T = TTestGate>
+template <class T = TNetTestGate>
 T* AddGate(TPlatine& sheet, const QString& name, int32_t x, int32_t y, int32_t inputs,
            int32_t outputs) {
   auto owned = NewObject<T>();

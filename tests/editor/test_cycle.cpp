@@ -19,17 +19,17 @@ class CycleTest : public ::testing::Test {
   ~CycleTest() override { CycleRate = 0; }
 
   // A component whose output turns over on every step.
-  static TTestGate* AddToggle(TPlatine& sheet, const QString& name, int32_t x, int32_t y) {
-    TTestGate* g = AddGate(sheet, name, x, y, 0, 1);
-    g->OnStep = [](TTestGate& self) { self.SetDigitalOutput(0, self.Outputs[0].Value < 2.5L); };
+  static TNetTestGate* AddToggle(TPlatine& sheet, const QString& name, int32_t x, int32_t y) {
+    TNetTestGate* g = AddGate(sheet, name, x, y, 0, 1);
+    g->OnStep = [](TNetTestGate& self) { self.SetDigitalOutput(0, self.Outputs[0].Value < 2.5L); };
     return g;
   }
 
   // A component that notes what its input reads on every step.
-  static TTestGate* AddProbe(TPlatine& sheet, const QString& name, int32_t x, int32_t y,
+  static TNetTestGate* AddProbe(TPlatine& sheet, const QString& name, int32_t x, int32_t y,
                              std::vector<bool>* seen) {
-    TTestGate* g = AddGate(sheet, name, x, y, 1, 0);
-    g->OnStep = [seen](TTestGate& self) { seen->push_back(self.GetDigitalInput(0)); };
+    TNetTestGate* g = AddGate(sheet, name, x, y, 1, 0);
+    g->OnStep = [seen](TNetTestGate& self) { seen->push_back(self.GetDigitalInput(0)); };
     return g;
   }
 
@@ -43,10 +43,10 @@ class CycleTest : public ::testing::Test {
 TEST_F(CycleTest, ComponentsSeeWhatEarlierComponentsWroteInTheSameCycle) {
   std::vector<bool> before, after, inMacro;
   TMakro* m = AddMacro(top, "M", 3000, 5000, 2);
-  TTestGate* probeBefore = AddProbe(top, "C", 3000, 3000, &before);
-  TTestGate* toggle = AddToggle(top, "A", 1000, 1000);
-  TTestGate* probeAfter = AddProbe(top, "B", 3000, 1000, &after);
-  TTestGate* inner = AddProbe(*m->Sheet(), "X", 2000, 1000, &inMacro);
+  TNetTestGate* probeBefore = AddProbe(top, "C", 3000, 3000, &before);
+  TNetTestGate* toggle = AddToggle(top, "A", 1000, 1000);
+  TNetTestGate* probeAfter = AddProbe(top, "B", 3000, 1000, &after);
+  TNetTestGate* inner = AddProbe(*m->Sheet(), "X", 2000, 1000, &inMacro);
   Connect(top, toggle->Outputs[0], probeAfter->Inputs[0]);
   Connect(top, toggle->Outputs[0], probeBefore->Inputs[0]);
   Connect(top, toggle->Outputs[0], m->Inputs[0]);
@@ -77,8 +77,8 @@ class TPaintSpy : public QObject {
 // measured rate: on every cycle at 100 per second, on every 105th at 6000, never at 60 or
 // with the displays off.
 TEST_F(CycleTest, StateRedrawsAreThrottledByTheCycleRate) {
-  TTestGate* toggle = AddToggle(top, "A", 1000, 1000);
-  TTestGate* probe = AddGate(top, "B", 3000, 1000, 1, 0);
+  TNetTestGate* toggle = AddToggle(top, "A", 1000, 1000);
+  TNetTestGate* probe = AddGate(top, "B", 3000, 1000, 1, 0);
   Connect(top, toggle->Outputs[0], probe->Inputs[0]);
   TSegment* wire = nullptr;
   for (auto& o : top.Objects)
@@ -129,7 +129,7 @@ TEST_F(CycleTest, StateRedrawsAreThrottledByTheCycleRate) {
   // while the hidden top level draws nothing.
   TMakro* m = AddMacro(top, "M", 6000, 6000, 2);
   TPlatine& inner = *m->Sheet();
-  TTestGate* innerToggle = AddToggle(inner, "T", 1000, 3000);
+  TNetTestGate* innerToggle = AddToggle(inner, "T", 1000, 3000);
   const TPoint end = PinEnd(innerToggle->Outputs[0]);
   TSegment* innerWire = inner.AddSegment(end, TPoint{end.X + 1000, end.Y});
   top.ShowWireState = true;
@@ -150,18 +150,18 @@ TEST_F(CycleTest, StateRedrawsAreThrottledByTheCycleRate) {
 // The display tick: time-driven objects of every level tick, changed wires are marked and
 // their areas repainted, components whose pin wires changed are repainted with them.
 TEST_F(CycleTest, DisplayTickRedrawsWhatChanged) {
-  struct TTicker : public TTestGate {
+  struct TTicker : public TNetTestGate {
     void Create() override {
-      TTestGate::Create();
+      TNetTestGate::Create();
       TimeDriven = true;
     }
     void TimerTick() override { ++Ticks; }
     int32_t Ticks = 0;
   };
-  TTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
-  TTestGate* b = AddGate(top, "B", 3000, 1000, 1, 0);
+  TNetTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
+  TNetTestGate* b = AddGate(top, "B", 3000, 1000, 1, 0);
   Connect(top, a->Outputs[0], b->Inputs[0]);
-  TTestGate* lone = AddGate(top, "L", 1000, 4000, 1, 0);
+  TNetTestGate* lone = AddGate(top, "L", 1000, 4000, 1, 0);
   auto* tick = AddGate<TTicker>(top, "T", 5000, 5000, 0, 0);
   TMakro* m = AddMacro(top, "M", 6000, 1000, 2);
   auto* innerTick = AddGate<TTicker>(*m->Sheet(), "T", 2000, 1000, 0, 0);
@@ -211,14 +211,14 @@ TEST_F(CycleTest, DisplayTickRedrawsWhatChanged) {
 TEST_F(CycleTest, WaitingDeviceRunsNestedCycles) {
   auto* device = AddGate<TTestHardware>(top, "H", 1000, 1000, 0, 1);
   std::vector<bool> seen;
-  TTestGate* probe = AddProbe(top, "P", 3000, 1000, &seen);
+  TNetTestGate* probe = AddProbe(top, "P", 3000, 1000, &seen);
   Connect(top, device->Outputs[0], probe->Inputs[0]);
   TMakro* m = AddMacro(top, "M", 1000, 4000, 2);
   int32_t innerSteps = 0;
-  AddGate(*m->Sheet(), "X", 2000, 1000, 0, 0)->OnStep = [&](TTestGate&) { ++innerSteps; };
+  AddGate(*m->Sheet(), "X", 2000, 1000, 0, 0)->OnStep = [&](TNetTestGate&) { ++innerSteps; };
   std::vector<int32_t> depths;
   bool waiting = false;
-  device->OnStep = [&](TTestGate& self) {
+  device->OnStep = [&](TNetTestGate& self) {
     depths.push_back(top.CycleDepth());
     if (waiting) return;
     waiting = true;
@@ -237,14 +237,14 @@ TEST_F(CycleTest, WaitingDeviceRunsNestedCycles) {
   EXPECT_EQ(top.CycleDepth(), 0);
 
   // A component that fails inside a nested cycle leaves no cycle counted as under way.
-  probe->OnStep = [](TTestGate&) { throw std::runtime_error("step failed"); };
+  probe->OnStep = [](TNetTestGate&) { throw std::runtime_error("step failed"); };
   EXPECT_THROW(top.RunCycle(), std::runtime_error);
   EXPECT_EQ(top.CycleDepth(), 0);
   EXPECT_EQ(m->Sheet()->CycleDepth(), 0);
 }
 
 // Retained state: one section per component, named by its level and designation.
-class TStateGate : public TTestGate {
+class TStateGate : public TNetTestGate {
  public:
   void SaveState(TIniFile& ini, const QString& levelPath) override {
     ini.WriteInteger(levelPath + "." + Prefix + QString::number(Number), "Value", Value);

@@ -29,10 +29,10 @@ class NetsTest : public ::testing::Test {
 };
 
 TEST_F(NetsTest, FlatCircuitGetsNetsSourcesAndJoinedLists) {
-  TTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
-  TTestGate* b = AddGate(top, "B", 3000, 1000, 1, 0);
-  TTestGate* c = AddGate(top, "C", 4000, 3000, 1, 1);
-  TTestGate* d = AddGate(top, "D", 5000, 5000, 1, 0);
+  TNetTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
+  TNetTestGate* b = AddGate(top, "B", 3000, 1000, 1, 0);
+  TNetTestGate* c = AddGate(top, "C", 4000, 3000, 1, 1);
+  TNetTestGate* d = AddGate(top, "D", 5000, 5000, 1, 0);
   Connect(top, a->Outputs[0], b->Inputs[0]);
   Connect(top, a->Outputs[0], c->Inputs[0]);
   const TPoint dEnd = PinEnd(d->Inputs[0]);
@@ -68,12 +68,12 @@ TEST_F(NetsTest, FirstOutputInComponentOrderDrivesASharedNet) {
   for (const bool macroFirst : {true, false}) {
     SCOPED_TRACE(macroFirst ? "macro first" : "top component first");
     TPlatine sheet;
-    TTestGate* t = nullptr;
+    TNetTestGate* t = nullptr;
     if (!macroFirst) t = AddGate(sheet, "T", 1000, 3000, 0, 1);
     TMakro* m = AddMacro(sheet, "M", 1000, 1000, 2);
     if (macroFirst) t = AddGate(sheet, "T", 1000, 3000, 0, 1);
-    TTestGate* r = AddGate(sheet, "R", 4000, 1000, 1, 0);
-    TTestGate* x = AddGate(*m->Sheet(), "X", 1000, 3000, 0, 1);
+    TNetTestGate* r = AddGate(sheet, "R", 4000, 1000, 1, 0);
+    TNetTestGate* x = AddGate(*m->Sheet(), "X", 1000, 3000, 0, 1);
     Connect(*m->Sheet(), x->Outputs[0], MacroPin(m, 2)->Inputs[0]);
     Connect(sheet, m->Outputs[0], r->Inputs[0]);
     Connect(sheet, t->Outputs[0], r->Inputs[0]);
@@ -99,8 +99,8 @@ TEST_F(NetsTest, FirstOutputInComponentOrderDrivesASharedNet) {
 }
 
 TEST_F(NetsTest, WireEndingOnTheMiddleOfAnotherJoinsOnlyOnceSplit) {
-  TTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
-  TTestGate* b = AddGate(top, "B", 1600, 2000, 1, 0);
+  TNetTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
+  TNetTestGate* b = AddGate(top, "B", 1600, 2000, 1, 0);
   const TPoint out = PinEnd(a->Outputs[0]);  // (1140, 1040)
   const TPoint in = PinEnd(b->Inputs[0]);    // (1560, 2040)
   top.AddSegment(out, TPoint{out.X + 800, out.Y});
@@ -117,9 +117,9 @@ TEST_F(NetsTest, WireEndingOnTheMiddleOfAnotherJoinsOnlyOnceSplit) {
 }
 
 TEST_F(NetsTest, PassThroughMacroCarriesTheOuterNetInside) {
-  TTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
+  TNetTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
   TMakro* m = AddMacro(top, "M", 3000, 1000, 2);
-  TTestGate* b = AddGate(top, "B", 6000, 1000, 1, 0);
+  TNetTestGate* b = AddGate(top, "B", 6000, 1000, 1, 0);
   Connect(top, a->Outputs[0], m->Inputs[0]);
   Connect(top, m->Outputs[0], b->Inputs[0]);
   top.AddSegment(TPoint{100, 9000}, TPoint{300, 9000});
@@ -142,9 +142,9 @@ TEST_F(NetsTest, PassThroughMacroCarriesTheOuterNetInside) {
 
 // Two inputs of a macro tied together inside connect their outer nets.
 TEST_F(NetsTest, TwoMacroPinsOnOneInnerNetJoinTheirOuterNets) {
-  TTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
+  TNetTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
   TMakro* m = AddMacro(top, "M", 3000, 1000, 4);
-  TTestGate* c = AddGate(top, "C", 1000, 5000, 1, 0);
+  TNetTestGate* c = AddGate(top, "C", 1000, 5000, 1, 0);
   Connect(top, a->Outputs[0], m->Inputs[0]);
   Connect(top, c->Inputs[0], m->Inputs[1]);
   Connect(*m->Sheet(), MacroPin(m, 1)->Inputs[0], MacroPin(m, 2)->Inputs[0]);
@@ -164,12 +164,12 @@ TEST_F(NetsTest, InnerDriverReachesOutsideAndAnUnpairedPinEndsItsNet) {
   ASSERT_EQ(m->Inputs.Count(), 2);
   ASSERT_EQ(m->Outputs.Count(), 2);
   // Straight wires from each output: B level with output 0, C level with output 1.
-  TTestGate* b = AddGate(top, "B", 6000, m->Outputs[0].Y - 40, 1, 0);
-  TTestGate* c = AddGate(top, "C", 8000, m->Outputs[1].Y - 40, 1, 0);
+  TNetTestGate* b = AddGate(top, "B", 6000, m->Outputs[0].Y - 40, 1, 0);
+  TNetTestGate* c = AddGate(top, "C", 8000, m->Outputs[1].Y - 40, 1, 0);
   Connect(top, m->Outputs[0], b->Inputs[0]);
   Connect(top, m->Outputs[1], c->Inputs[0]);
   TPlatine& inner = *m->Sheet();
-  TTestGate* g = AddGate(inner, "G", 2000, 3000, 1, 1);
+  TNetTestGate* g = AddGate(inner, "G", 2000, 3000, 1, 1);
   Connect(inner, g->Outputs[0], MacroPin(m, 3)->Inputs[0]);
   Connect(inner, g->Inputs[0], MacroPin(m, 3)->Inputs[0]);  // fed back to itself
 
@@ -210,16 +210,16 @@ TEST_F(NetsTest, NetNumbersFollowLevelAndListOrder) {
 
 TEST_F(NetsTest, ComponentsArePreparedLevelByLevelAndStartedOnceDriversAreKnown) {
   QStringList log;
-  TTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
+  TNetTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
   auto* h = AddGate<TTestHardware>(top, "H", 1000, 3000, 0, 0);
   TMakro* m = AddMacro(top, "M", 3000, 1000, 2);
-  TTestGate* b = AddGate(top, "B", 1000, 5000, 0, 0);
-  TTestGate* x = AddGate(*m->Sheet(), "X", 2000, 1000, 1, 0);
+  TNetTestGate* b = AddGate(top, "B", 1000, 5000, 0, 0);
+  TNetTestGate* x = AddGate(*m->Sheet(), "X", 2000, 1000, 1, 0);
   Connect(top, a->Outputs[0], m->Inputs[0]);
   Connect(*m->Sheet(), x->Inputs[0], MacroPin(m, 1)->Inputs[0]);
-  for (TTestGate* g : {a, static_cast<TTestGate*>(h), b, x}) g->Log = &log;
+  for (TNetTestGate* g : {a, static_cast<TNetTestGate*>(h), b, x}) g->Log = &log;
   bool sourceKnownAtStart = false;
-  x->OnSimStart = [&](TTestGate& self) {
+  x->OnSimStart = [&](TNetTestGate& self) {
     sourceKnownAtStart = self.Inputs[0].Source == &a->Outputs[0];
   };
 
@@ -231,7 +231,7 @@ TEST_F(NetsTest, ComponentsArePreparedLevelByLevelAndStartedOnceDriversAreKnown)
 
   // The device's callback runs a cycle of the top level.
   int32_t steps = 0;
-  x->OnStep = [&](TTestGate&) { ++steps; };
+  x->OnStep = [&](TNetTestGate&) { ++steps; };
   const int32_t before = top.CycleCounter;
   h->Wait();
   EXPECT_EQ(top.CycleCounter, before + 1);
@@ -363,7 +363,7 @@ void FillRandomLevel(TPlatine& sheet, std::mt19937& rng, int32_t depth) {
   std::vector<TBauteilPin*> pins;
   const int32_t gates = pick(4);
   for (int32_t i = 0; i < gates; ++i) {
-    TTestGate* g = AddGate(sheet, "G", 1000 + 400 * i, 1000 + 300 * pick(3), pick(3), pick(3));
+    TNetTestGate* g = AddGate(sheet, "G", 1000 + 400 * i, 1000 + 300 * pick(3), pick(3), pick(3));
     for (TBauteilPin& p : g->Inputs) pins.push_back(&p);
     for (TBauteilPin& p : g->Outputs) pins.push_back(&p);
   }

@@ -61,5 +61,6 @@ TEST(Files, ProgramDirIsTheExecutablesFolder) {
   QString dir = ProgramDir();
   EXPECT_TRUE(dir.endsWith('/'));
   EXPECT_TRUE(QDir::isAbsolutePath(dir));
-  EXPECT_TRUE(QFile::exists(dir + "platform_test_files")) << dir.toStdString();
+  EXPECT_TRUE(QFile::exists(dir + QFileInfo(QCoreApplication::applicationFilePath()).fileName()))
+      << dir.toStdString();
 }

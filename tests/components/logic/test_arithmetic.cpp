@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "components/logic/arithmetic.h"
+#include "core/routines.h"
 #include "tests/components/logic/logic_fixtures.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/qt_app.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -90,6 +92,7 @@ TEST(SelectionListComponent, OutputsFollowTheEntriesAndNeverShowMinusOne) {
 }
 
 TEST(SelectionListComponent, DialogChoosesAnalogOrDigital) {
+  TestApp();
   Language = 1;
   if (!Default_Dlg) Default_Dlg = new TDefault_Dlg();
   TLinkedBench b("TBTAuswahlliste");

@@ -110,6 +110,7 @@ TEST(SwitchComponents, TwoWaySwitches) {
 
 TEST(SwitchComponents, WithoutAnElementTheOutputStaysOff) {
   TestApp();
+  Language = 1;
   RegisterPanelLinkClasses();
   TComponentBench b(QStringLiteral("TBTSchalter"));
   b.Start();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/qt_app.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -208,6 +210,7 @@ TEST(Poti, SettingsAndAMarkerMoveRepaintsOnlyTheMarker) {
 }
 
 TEST(PotiDialog, NumbersWithACommaAreTakenTextsThatAreNoNumbersApplyNothing) {
+  TestApp();
   Language = 0;
   if (!Default_Dlg) Default_Dlg = new TDefault_Dlg();
   TShownPoti s;

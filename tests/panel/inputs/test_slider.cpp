@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/qt_app.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -244,6 +246,7 @@ void SetRowText(TDefault_Dlg* d, bool range, const QString& text, bool maxEdit =
 }
 
 TEST(SliderDialog, AppliesRangeAndClampsThePreset) {
+  TestApp();
   Language = 0;
   if (!Default_Dlg) Default_Dlg = new TDefault_Dlg();
   TShownSlider s;
@@ -262,6 +265,7 @@ TEST(SliderDialog, AppliesRangeAndClampsThePreset) {
 }
 
 TEST(SliderDialog, ATextThatIsNoNumberAppliesNothing) {
+  TestApp();
   Language = 1;
   if (!Default_Dlg) Default_Dlg = new TDefault_Dlg();
   TShownSlider s;

@@ -1,0 +1,52 @@
+#pragma once
+// The circuits the benchmarks build without a sheet: components created by class name and
+// stepped in list order, as the sheet's cycle steps its run list.
+#include <QString>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "core/class_registry.h"
+#include "core/component.h"
+
+using Clock = std::chrono::steady_clock;
+
+struct Circuit {
+  std::vector<std::unique_ptr<TBauteil>> Owned;
+  std::vector<TIOBauteil*> RunList;
+
+  TIOBauteil* Add(const char* cls) {
+    std::unique_ptr<TBauteil> object = CreateBauteil(QString::fromLatin1(cls));
+    if (!object) {
+      std::fprintf(stderr, "class %s is not registered\n", cls);
+      std::exit(1);
+    }
+    auto* c = static_cast<TIOBauteil*>(object.get());
+    Owned.push_back(std::move(object));
+    RunList.push_back(c);
+    return c;
+  }
+
+  void Start() {
+    for (TIOBauteil* c : RunList) c->PrepareRun();
+    for (TIOBauteil* c : RunList) c->SimStart();
+  }
+
+  // The sheet's cycle: every component's Step, in list order.
+  void Run(int64_t cycles) const {
+    TIOBauteil* const* list = RunList.data();
+    const size_t n = RunList.size();
+    for (int64_t k = 0; k < cycles; ++k)
+      for (size_t i = 0; i < n; ++i) list[i]->Step();
+  }
+};
+
+// Nanoseconds per component step over the given cycles.
+inline double NsPerStep(const Circuit& c, int64_t cycles) {
+  const auto start = Clock::now();
+  c.Run(cycles);
+  const std::chrono::duration<double, std::nano> took = Clock::now() - start;
+  return took.count() / double(cycles) / double(c.RunList.size());
+}
