@@ -1,11 +1,24 @@
 // The COM-port components over socat pty pairs: sending on the falling edge of the send pin,
 // receiving armed by the clock, records, and the control lines on the simulated line.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QThread>
 
+#include "core/format_dialog.h"
 #include "core/property_dialog.h"
+#include "core/transfer_dialogs.h"
 #include "io/com_components.h"
 #include "platform/codec.h"
 #include "platform/ini_file.h"
@@ -30,16 +43,30 @@ class ComComponents : public ::testing::Test {
   }
   void TearDown() override { FreeSerialPorts(); }
 
-  // Everything the peer receives within a short while.
-  QByteArray PeerReceived(int settleMs = 150) {
+  // What the peer receives: waits (at most two seconds) for `expected` bytes, then a little
+  // longer for any byte too many.
+  QByteArray PeerReceived(const QByteArray& expected) {
     QByteArray got;
-    for (int i = 0; i < settleMs / 5; ++i) {
-      char buf[256];
+    QElapsedTimer t;
+    t.start();
+    int quiet = 0;
+    while (t.elapsed() < 2000 && quiet < 10) {
+      char buf[4096];
       const int32_t n = Peer.Read(buf, sizeof buf);
       if (n > 0) got.append(buf, n);
       else QThread::msleep(5);
+      if (got.size() >= expected.size()) ++quiet;
     }
     return got;
+  }
+
+  // Waits (at most two seconds) until the device's line holds n received bytes.
+  static void WaitQueued(TDeviceHarness& h, int32_t n) {
+    QElapsedTimer t;
+    t.start();
+    while (h.DeviceAs<TComInterface>().Comm()->InQueCount() < n && t.elapsed() < 2000)
+      QThread::msleep(2);
+    EXPECT_GE(h.DeviceAs<TComInterface>().Comm()->InQueCount(), n) << "bytes did not arrive";
   }
 
   static void OnCom3(TDeviceHarness& h) {
@@ -67,7 +94,10 @@ TEST_F(ComComponents, SendByteOnTheFallingEdgeOnly) {
   h.Exchange(2);
   h.Bench.SetDigital(8, false);
   h.Exchange(3);  // held low: one byte only
-  EXPECT_EQ(PeerReceived(), QByteArray("\x81"));
+  {
+    const QByteArray expected = QByteArray("\x81");
+    EXPECT_EQ(PeerReceived(expected), expected);
+  }
   h.Stop();
 }
 
@@ -80,7 +110,10 @@ TEST_F(ComComponents, SendValueAndSequenceWithTheirFrames) {
     h.Exchange();
     h.Bench.SetDigital(1, false);
     h.Exchange();
-    EXPECT_EQ(PeerReceived(), ToAnsi(TFormat().FormatValue(3.5)) + "\r\n");
+    {
+      const QByteArray expected = ToAnsi(TFormat().FormatValue(3.5)) + "\r\n";
+      EXPECT_EQ(PeerReceived(expected), expected);
+    }
     h.Stop();
   }
   {
@@ -99,7 +132,10 @@ TEST_F(ComComponents, SendValueAndSequenceWithTheirFrames) {
     h.Exchange();
     h.Bench.SetDigital(8, false);
     h.Exchange();
-    EXPECT_EQ(PeerReceived(), QByteArray("\x02" "AB\x1b\xc8\r\n" "\x02\r\n"));
+    {
+      const QByteArray expected = QByteArray("\x02" "AB\x1b\xc8\r\n" "\x02\r\n");
+      EXPECT_EQ(PeerReceived(expected), expected);
+    }
     h.Stop();
   }
 }
@@ -115,7 +151,7 @@ TEST_F(ComComponents, ReceiveValueArmedByTheClockLeavesLaterBytesQueued) {
   OnCom3(h);
   h.Exchange();
   Peer.Write("12,5\r99\r", 8);
-  QThread::msleep(50);
+  WaitQueued(h, 8);
   h.Exchange(3);  // not triggered yet: nothing taken
   EXPECT_EQ(h.DeviceInput(1), 0.0L);
   h.Bench.SetDigital(0, false);
@@ -142,7 +178,7 @@ TEST_F(ComComponents, ReceiveByteShowsBitsTopDownAndBusyAtTheBottom) {
   h.Bench.SetDigital(0, true);
   OnCom3(h);
   Peer.Write("\xA5", 1);  // before the edge: waits in the queue
-  QThread::msleep(50);
+  WaitQueued(h, 1);
   h.Exchange();
   h.Bench.SetDigital(0, false);
   h.Exchange(2);
@@ -220,4 +256,206 @@ TEST_F(ComComponents, ControlLinesFollowTheInputsAndAMissingLineIsReportedOnce) 
     h.Stop();
   }
   SerialLineFactory = nullptr;
+}
+
+TEST_F(ComComponents, SendStringFramesTheWholeTextAndAnEmptyOne) {
+  TDeviceHarness h(QStringLiteral("TComStringSenden"));
+  ASSERT_EQ(h.Hardware().InputCount, 2);
+  EXPECT_EQ(h.Hardware().Inputs[0].Name(), "$");
+  EXPECT_EQ(h.Hardware().Inputs[1].Name(), "|SND");
+  // Longer than any fixed buffer the sender might have kept.
+  const QString longText = QString(1500, QLatin1Char('x')) + QStringLiteral("Ende");
+  h.Bench.SetText(0, QStringLiteral("Grüße")).SetDigital(1, true);
+  OnCom3(h);
+  h.Exchange();
+  h.Bench.SetDigital(1, false);
+  h.Exchange(2);
+  h.Bench.SetText(0, QString()).SetDigital(1, true);
+  h.Exchange();
+  h.Bench.SetDigital(1, false);
+  h.Exchange();
+  h.Bench.SetText(0, longText).SetDigital(1, true);
+  h.Exchange();
+  h.Bench.SetDigital(1, false);
+  h.Exchange();
+  {
+    const QByteArray expected = QByteArray("Gr\xfc\xdf" "e\r\n" "\r\n") + ToAnsi(longText) + "\r\n";
+    EXPECT_EQ(PeerReceived(expected), expected);
+  }
+  h.Stop();
+}
+
+TEST_F(ComComponents, ReceiveStringTakesTheTextBeforeTheSyncAndStaysBusyWithoutIt) {
+  TDeviceHarness h(QStringLiteral("TComStringEmpfangen"));
+  TBTHardware& hw = h.Hardware();
+  ASSERT_EQ(hw.OutputCount, 2);
+  EXPECT_EQ(hw.Outputs[0].Name(), "BSY");
+  EXPECT_EQ(hw.Outputs[1].Name(), "$");
+  auto& port = static_cast<TComMessageInPort&>(*h.DeviceAs<TComInterface>().Ports[0]);
+  port.SetSyncString(QStringLiteral("13 10"));
+  h.Bench.SetDigital(0, true);
+  OnCom3(h);
+  h.Exchange();
+  h.Bench.SetDigital(0, false);
+  h.Exchange();
+  EXPECT_TRUE(h.Bench.High(0));  // busy until the message is complete
+  Peer.Write("Temp 21\r", 8);  // CR alone does not end it
+  WaitQueued(h, 8);
+  h.Exchange();
+  EXPECT_TRUE(h.Bench.High(0));
+  Peer.Write("\n", 1);
+  WaitQueued(h, 1);
+  h.Exchange();
+  EXPECT_FALSE(h.Bench.High(0));
+  EXPECT_EQ(h.Bench.Text(1), "Temp 21");
+
+  // A sync text that parses to nothing never matches: busy, only the last 250 bytes kept.
+  port.SetSyncString(QString());
+  h.Bench.SetDigital(0, true);
+  h.Exchange();
+  h.Bench.SetDigital(0, false);
+  h.Exchange();
+  const QByteArray flood = QByteArray(300, 'a') + QByteArray(250, 'b');
+  Peer.Write(flood.constData(), int32_t(flood.size()));
+  WaitQueued(h, int32_t(flood.size()));
+  h.Exchange(3);
+  EXPECT_TRUE(h.Bench.High(0));
+  EXPECT_LE(port.ReceiveBuffer.size(), 251);
+  EXPECT_TRUE(port.ReceiveBuffer.endsWith(QByteArray(250, 'b')));
+  EXPECT_EQ(h.Bench.Text(1), "Temp 21");
+  h.Stop();
+}
+
+namespace {
+
+// The nth row of the given kind in an open device dialog.
+template <class T>
+T* RowOf(TDefault_Dlg* d, int nth = 0) {
+  for (auto& row : d->Props->Props)
+    if (auto* r = dynamic_cast<T*>(row.get()); r && nth-- == 0) return r;
+  ADD_FAILURE() << "no such row";
+  return nullptr;
+}
+
+// The rate and the stop-bit flag a tty keeps after the line was closed (a pty keeps its settings
+// while socat holds the other end; it forces 8 data bits without parity, so only these show).
+struct TTtyRate {
+  uint32_t Rate = 0;
+  bool TwoStopBits = false;
+};
+TTtyRate TtyRate(const QString& path) {
+  struct {  // the kernel's termios2, whose header clashes with <termios.h>
+    uint32_t Iflag, Oflag, Cflag, Lflag;
+    uint8_t Line, Cc[19];
+    uint32_t Ispeed, Ospeed;
+  } t{};
+  const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0 || ::ioctl(fd, _IOR('T', 0x2A, decltype(t)), &t) != 0) ADD_FAILURE() << "no termios2";
+  if (fd >= 0) ::close(fd);
+  return {t.Ospeed, (t.Cflag & 0100) != 0};  // CSTOPB
+}
+
+}  // namespace
+
+TEST_F(ComComponents, DialogLineAndSyncRowsReachTheLineAndTheReceiver) {
+  TDeviceHarness h(QStringLiteral("TComZahlEmpfangen"));
+  const int32_t result = h.Configure([&](TDefault_Dlg* d) {
+    // COM, then baud, data, parity and stop bits, then the sync row; no frame row here.
+    RowOf<TComboProp>(d, 0)->Ed()->Combo->setCurrentIndex(3);
+    auto* baud = RowOf<TComboProp>(d, 1)->Ed()->Combo;
+    EXPECT_EQ(baud->itemText(baud->currentIndex()), "9600");
+    baud->setCurrentIndex(baud->findText(QStringLiteral("4800")));
+    RowOf<TComboProp>(d, 2)->Ed()->Combo->setCurrentIndex(3);  // 7 data bits
+    RowOf<TComboProp>(d, 3)->Ed()->Combo->setCurrentIndex(2);  // even
+    RowOf<TComboProp>(d, 4)->Ed()->Combo->setCurrentIndex(2);  // 2 stop bits
+    for (auto& row : d->Props->Props) EXPECT_EQ(dynamic_cast<TFrameProp*>(row.get()), nullptr);
+    TSyncProp* sync = RowOf<TSyncProp>(d);
+    ASSERT_NE(sync, nullptr);
+    EXPECT_EQ(sync->Ed()->ValueLabel->text(), "13");
+    auto shown = WhenModal<TSync_Dlg>([](TSync_Dlg* s) {
+      EXPECT_EQ(s->SynchronEdit->text(), "13");
+      s->SynchronEdit->setText(QStringLiteral("\";\""));
+      s->OKBtn->click();
+    }, d);
+    sync->Edit();
+    EXPECT_TRUE(*shown);
+    d->OKBtn->click();
+  });
+  ASSERT_EQ(result, 1);
+  auto& device = h.DeviceAs<TComInterface>();
+  EXPECT_EQ(device.ComNumber, 3);
+  EXPECT_EQ(device.Comm()->BaudRate(), ___4800);
+  EXPECT_EQ(device.Comm()->Databits(), _7);
+  EXPECT_EQ(device.Comm()->Parity(), Even);
+  EXPECT_EQ(device.Comm()->Stopbits(), _2);
+  EXPECT_EQ(static_cast<TComMessageInPort&>(*device.Ports[0]).SyncBytes, QByteArray(";"));
+
+  h.Bench.SetDigital(0, true);
+  h.Start();
+  h.Exchange();
+  h.Bench.SetDigital(0, false);
+  h.Exchange();
+  Peer.Write("-4.25;7;", 8);
+  WaitQueued(h, 8);
+  h.Exchange();
+  EXPECT_EQ(h.DeviceInput(0), -4.25L);
+  h.Stop();
+  // The settings went to the real line.
+  const TTtyRate line = TtyRate(Pair.Path(0));
+  EXPECT_EQ(line.Rate, 4800u);
+  EXPECT_TRUE(line.TwoStopBits);
+}
+
+TEST_F(ComComponents, DialogFormatAndFrameRowsShapeWhatIsSentAndCancelRestoresThem) {
+  TDeviceHarness h(QStringLiteral("TComZahlSenden"));
+  auto& device = h.DeviceAs<TComInterface>();
+  auto& port = static_cast<TComZahlOutPort&>(*device.Ports[0]);
+  const TFormat before = port.Format;
+  // Cancel after editing both rows through their sub-dialogs keeps the old frame and format.
+  auto editRows = [&](TDefault_Dlg* d, bool ok) {
+    RowOf<TComboProp>(d, 0)->Ed()->Combo->setCurrentIndex(3);
+    TFormatProp* format = RowOf<TFormatProp>(d);
+    TFrameProp* frame = RowOf<TFrameProp>(d);
+    ASSERT_TRUE(format && frame);
+    auto formatShown = WhenModal<TFormatDlg>([](TFormatDlg* f) {
+      f->FixedBtn->click();
+      f->VK->setValue(1);
+      f->NK->setValue(2);
+      f->OKBtn->click();
+    }, d);
+    format->Edit();
+    EXPECT_TRUE(*formatShown);
+    auto frameShown = WhenModal<TFrame_Dlg>([](TFrame_Dlg* f) {
+      EXPECT_EQ(f->SuffixEdit->text(), "13 10");
+      f->PrefixEdit->setText(QStringLiteral("\"T=\""));
+      f->SuffixEdit->setText(QStringLiteral("$0A"));
+      f->OKBtn->click();
+    }, d);
+    frame->Edit();
+    EXPECT_TRUE(*frameShown);
+    if (ok) d->OKBtn->click();
+    else d->reject();
+  };
+  EXPECT_EQ(h.Configure([&](TDefault_Dlg* d) { editRows(d, false); }), 2);
+  EXPECT_EQ(device.ComNumber, 0);
+  EXPECT_EQ(device.PrefixText, "");
+  EXPECT_EQ(device.SuffixBytes, QByteArray("\r\n"));
+  EXPECT_EQ(static_cast<TComZahlOutPort&>(*device.Ports[0]).Format, before);
+
+  EXPECT_EQ(h.Configure([&](TDefault_Dlg* d) { editRows(d, true); }), 1);
+  EXPECT_EQ(device.PrefixBytes, QByteArray("T="));
+  EXPECT_EQ(device.SuffixBytes, QByteArray("\n"));
+  h.Bench.Set(0, 3.14159L).SetDigital(1, true);
+  OnCom3(h);
+  h.Exchange();
+  h.Bench.SetDigital(1, false);
+  h.Exchange();
+  const TFormat& chosen = static_cast<TComZahlOutPort&>(*device.Ports[0]).Format;
+  {
+    const QByteArray expected = "T=" + ToAnsi(chosen.FormatValue(3.14159)) + "\n";
+    EXPECT_EQ(PeerReceived(expected), expected);
+  }
+  EXPECT_TRUE(chosen.FormatValue(3.14159).contains(QStringLiteral("3.14")) ||
+              chosen.FormatValue(3.14159).contains(QStringLiteral("3,14")));
+  h.Stop();
 }

@@ -1,0 +1,501 @@
+#include "io/net/raw_link.h"
+
+#include <QMutexLocker>
+#include <QComboBox>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTime>
+#include <QTimer>
+#include <algorithm>
+
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/transfer_dialogs.h"
+#include "io/pin_editor.h"
+#include "platform/clock.h"
+#include "platform/codec.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+// What a socket keeps unread: enough for the longest line and its delimiter; beyond it the
+// peer is held back by TCP itself.
+constexpr qint64 kSocketBuffer = 2 * RawLineLimit;
+
+QByteArray UpToZero(QByteArray bytes) {
+  const qsizetype zero = bytes.indexOf('\0');
+  if (zero >= 0) bytes.truncate(zero);
+  return bytes;
+}
+
+}  // namespace
+
+// --- receptions ---
+
+void TReception::Complete(const QByteArray& text) {
+  {
+    QMutexLocker lock(&FLock);
+    FText = text;
+  }
+  FGeneration.fetch_add(1);
+  FRequest.store(false);
+}
+
+void TReception::TakeNewText(QString& target) {
+  const uint32_t generation = FGeneration.load();
+  if (generation == FTaken) return;
+  FTaken = generation;
+  QMutexLocker lock(&FLock);
+  target = FromAnsi(FText);
+}
+
+bool TReception::TryRead(QTcpSocket& socket, const TReceiveSettings& settings, QByteArray& text) {
+  const qint64 available = socket.bytesAvailable();
+  if (available < 1) return false;
+  if (settings.Mode == rmFixed) {
+    const qint64 n = std::clamp(settings.Count, 1, RawBlockLimit);
+    if (available < n) return false;
+    text = socket.read(n);
+    return true;
+  }
+  if (settings.Mode == rmAnyBytes) {
+    text = socket.read(std::min<qint64>(available, RawBlockLimit));
+    return true;
+  }
+  const QByteArray& delimiter = settings.Delimiter;
+  if (delimiter.isEmpty()) {
+    text = socket.read(1);
+    return true;
+  }
+  const QByteArray seen = socket.peek(RawLineLimit + delimiter.size());
+  const qsizetype at = seen.indexOf(delimiter);
+  if (at < 0 || at > RawLineLimit) {
+    // No delimiter within the longest line: the line is taken in pieces.
+    if (seen.size() < RawLineLimit + delimiter.size()) return false;
+    text = socket.read(RawLineLimit);
+    return true;
+  }
+  text = socket.read(at);
+  socket.skip(delimiter.size());
+  if (delimiter == "\n" && text.endsWith('\r')) text.chop(1);
+  return true;
+}
+
+// --- server ---
+
+TPureServer::TPureServer(uint16_t port) : FPort(port) {
+  FThread.Post([this] {
+    FServer = new QTcpServer(FThread.Context());
+    QObject::connect(FServer, &QTcpServer::newConnection, FServer, [this] { Accept(); });
+  });
+}
+
+TPureServer::~TPureServer() = default;
+
+void TPureServer::SetActive(bool active) {
+  FThread.Post([this, active] {
+    if (active && !FServer->isListening()) {
+      if (!FServer->listen(ServerListenAddress(), FPort))
+        qWarning("$TCP: port %u: %s", unsigned(FPort), qPrintable(FServer->errorString()));
+    } else if (!active) {
+      FServer->close();
+      for (QTcpSocket* socket : FConnections) socket->abort();
+    }
+    FListening.store(FServer->isListening());
+  });
+}
+
+void TPureServer::Accept() {
+  while (QTcpSocket* socket = FServer->nextPendingConnection()) {
+    if (int32_t(FConnections.size()) >= MaxServerConnections) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    socket->setReadBufferSize(kSocketBuffer);
+    FConnections.push_back(socket);
+    FConnectionCount.store(int32_t(FConnections.size()));
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { Serve(); });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+      FConnections.erase(std::remove(FConnections.begin(), FConnections.end(), socket),
+                         FConnections.end());
+      FConnectionCount.store(int32_t(FConnections.size()));
+      socket->deleteLater();
+    });
+  }
+}
+
+void TPureServer::SetReceiveSettings(const TReceiveSettings& settings) {
+  FThread.Post([this, settings] { FSettings = settings; });
+}
+
+void TPureServer::RequestReception() {
+  FReception.Request();
+  FThread.Post([this] { Serve(); });
+}
+
+void TPureServer::Serve() {
+  if (!FReception.Pending()) return;
+  // The first connection that completes a reception serves the request.
+  QByteArray text;
+  for (QTcpSocket* socket : FConnections)
+    if (TReception::TryRead(*socket, FSettings, text)) {
+      FReception.Complete(text);
+      return;
+    }
+}
+
+void TPureServer::SendToAll(const QByteArray& bytes) {
+  FThread.Post([this, bytes] {
+    for (QTcpSocket* socket : FConnections) socket->write(bytes);
+  });
+}
+
+// --- client ---
+
+TPureClient::TPureClient(uint16_t port, const QString& host) : FPort(port), FHost(host) {
+  StartReader();
+}
+
+TPureClient::~TPureClient() { StopReader(); }
+
+void TPureClient::StartReader() {
+  if (FThread) return;
+  FThread = std::make_unique<TNetThread>();
+  FThread->Post([this] {
+    QObject* context = FThread->Context();
+    FSocket = new QTcpSocket(context);
+    FSocket->setReadBufferSize(kSocketBuffer);
+    FConnectTimer = new QTimer(context);
+    FConnectTimer->setSingleShot(true);
+    FReadTimer = new QTimer(context);
+    FReadTimer->setSingleShot(true);
+    QObject::connect(FConnectTimer, &QTimer::timeout, FSocket, [this] { FSocket->abort(); });
+    // A reception that does not complete in time keeps the previous text.
+    QObject::connect(FReadTimer, &QTimer::timeout, FSocket, [this] { FReception.Abandon(); });
+    QObject::connect(FSocket, &QTcpSocket::connected, FSocket, [this] {
+      FConnectTimer->stop();
+      FSettings = FNextSettings;
+      FConnecting.store(false);
+      FConnected.store(true);
+    });
+    QObject::connect(FSocket, &QTcpSocket::stateChanged, FSocket,
+                     [this](QAbstractSocket::SocketState state) {
+                       if (state != QAbstractSocket::UnconnectedState) return;
+                       FConnectTimer->stop();
+                       FReadTimer->stop();
+                       FReception.Abandon();
+                       FConnected.store(false);
+                       FConnecting.store(false);
+                     });
+    QObject::connect(FSocket, &QTcpSocket::readyRead, FSocket, [this] { Serve(); });
+  });
+}
+
+void TPureClient::StopReader() {
+  FThread.reset();
+  FSocket = nullptr;
+  FConnectTimer = nullptr;
+  FReadTimer = nullptr;
+  FReception.Abandon();
+  FConnected.store(false);
+  FConnecting.store(false);
+}
+
+void TPureClient::Connect(int32_t timeoutMs, const TReceiveSettings& settings) {
+  if (!FThread || FConnected.load() || FConnecting.exchange(true)) return;
+  FThread->Post([this, timeoutMs, settings] {
+    if (FSocket->state() != QAbstractSocket::UnconnectedState) FSocket->abort();
+    FNextSettings = settings;
+    FConnectTimer->start(timeoutMs);
+    FSocket->connectToHost(FHost, FPort);
+  });
+}
+
+void TPureClient::RequestReception(int32_t responseTimeoutMs) {
+  if (!FThread) return;
+  FReception.Request();
+  FThread->Post([this, responseTimeoutMs] {
+    const int32_t limit = FSettings.Mode == rmAnyBytes ? responseTimeoutMs : ReadTimeoutMs;
+    if (limit > 0) FReadTimer->start(limit);
+    Serve();
+  });
+}
+
+void TPureClient::Serve() {
+  QByteArray text;
+  if (!FReception.Pending() || !TReception::TryRead(*FSocket, FSettings, text)) return;
+  FReadTimer->stop();
+  FReception.Complete(text);
+}
+
+void TPureClient::Send(const QByteArray& bytes) {
+  if (!FThread) return;
+  FThread->Post([this, bytes] {
+    if (FSocket->state() == QAbstractSocket::ConnectedState) FSocket->write(bytes);
+  });
+}
+
+// --- pools ---
+
+TPureServer& TPureServers::ServerForPort(uint16_t port) {
+  for (auto& server : Items)
+    if (server->Port() == port) return *server;
+  Items.push_back(std::make_unique<TPureServer>(port));
+  return *Items.back();
+}
+
+void TPureServers::SetActive(bool active) {
+  Active = active;
+  for (auto& server : Items) server->SetActive(active);
+}
+
+TPureClient& TPureClients::ClientFor(uint16_t port, const QString& host) {
+  for (auto& client : Items)
+    if (client->Port() == port && client->Host() == host) {
+      client->StartReader();
+      return *client;
+    }
+  Items.push_back(std::make_unique<TPureClient>(port, host));
+  return *Items.back();
+}
+
+TPureServers& PureServers() {
+  static TPureServers pool;
+  return pool;
+}
+
+TPureClients& PureClients() {
+  static TPureClients pool;
+  return pool;
+}
+
+// --- ports ---
+
+void TPureTCPOutPort::Create() {
+  TIOPort::Create();
+  Name = QStringLiteral("Transmit");
+  AddPin(QStringLiteral("Transmit Data"), QStringLiteral("$TX"), 0, 5, false);
+  AddPin(QStringLiteral("Send clock"), QStringLiteral("|SND"), 0, 5, false);
+  AddPin(QStringLiteral("Receive clock"), QStringLiteral("|REC"), 0, 5, false);
+  SetInputPort(false);
+}
+
+void TPureTCPInPort::Create() {
+  TIOPort::Create();
+  Name = QStringLiteral("Receive");
+  AddPin(QStringLiteral("Receive Data"), QStringLiteral("$RX"), 0, 5, false);
+  AddPin(QStringLiteral("Connected"), QStringLiteral("CN"), 0, 5, false);
+  AddPin(QStringLiteral("Busy"), QStringLiteral("BSY"), 0, 5, false);
+  SetInputPort(true);
+}
+
+// --- device ---
+
+namespace {
+enum { kTX = 0, kSND = 1, kREC = 2 };
+enum { kRX = 0, kCN = 1, kBSY = 2 };
+}  // namespace
+
+void TPureTCP::Create() {
+  TIOInterface::Create();
+  Name = QStringLiteral("$TCP");
+  ReceiveMode = rmDelimiter;
+  DelimiterText = QStringLiteral("13");
+  Count = 1;
+  Mode = 0;
+  Host = QStringLiteral("127.0.0.1");
+  Port = 31000;
+  ResponseTimeout = 1000;
+  Ports.push_back(std::make_unique<TPureTCPOutPort>());
+  Ports.push_back(std::make_unique<TPureTCPInPort>());
+  for (auto& port : Ports) port->Create();
+  BaseAddress = 3389;
+  PropagateBaseAddress();
+  HelpContext = 35990;
+  RebuildPinList();
+}
+
+TReceiveSettings TPureTCP::Settings() const {
+  return {ReceiveMode, UpToZero(DelimiterBytes), std::clamp(Count, 1, 1000)};
+}
+
+bool TPureTCP::FellTo(int32_t pin, bool& last) {
+  const bool level = Transmit().Pins[size_t(pin)]->IsHigh();
+  if (level == last) return false;
+  last = level;
+  return !level;
+}
+
+QByteArray TPureTCP::Framed() const {
+  return PrefixBytes + ToAnsi(Transmit().Pins[kTX]->StringValue) + SuffixBytes;
+}
+
+void TPureTCP::ShowReception(TReception& reception) {
+  if (reception.Pending()) return;
+  reception.TakeNewText(Receive().Pins[kRX]->StringValue);
+  if (Receive().Pins[kBSY]->Value != 0) Receive().Pins[kBSY]->SetValue(0);
+}
+
+void TPureTCP::SimStart() {
+  PrefixBytes = ParseByteList(PrefixText);
+  SuffixBytes = ParseByteList(SuffixText);
+  DelimiterBytes = ParseByteList(DelimiterText);
+  if (Mode == 0) {
+    Client = &PureClients().ClientFor(Port, Host);
+    Client->Connect(StartConnectMs, Settings());
+  } else {
+    Server = &PureServers().ServerForPort(Port);
+    Server->SetReceiveSettings(Settings());
+  }
+  LastSendCheck = 0;
+  TIOInterface::SimStart();
+}
+
+void TPureTCP::SimStop() {
+  if (!Running) return;
+  if (Mode == 0 && Client) Client->StopReader();
+  Client = nullptr;
+  Server = nullptr;  // the pools free their entries after the run
+  TIOInterface::SimStop();
+}
+
+void TPureTCP::MachEsJetzt() {
+  if (Mode == 0) ClientExchange();
+  else ServerExchange();
+}
+
+void TPureTCP::ClientExchange() {
+  if (!Client) return;
+  TPureTCPOutPort& tx = Transmit();
+  if (Client->Connected()) {
+    ShowReception(Client->Reception());
+    if (FellTo(kSND, tx.LastSend)) Client->Send(Framed());
+    if (FellTo(kREC, tx.LastReceive)) {
+      Receive().Pins[kBSY]->SetValue(5);
+      Client->RequestReception(ResponseTimeout);
+    }
+  } else if (QTime::currentTime().second() % 30 == 0) {
+    // A lost link is tried again during seconds 0 and 30 of each minute.
+    Client = &PureClients().ClientFor(Port, Host);
+    Client->Connect(RetryConnectMs, Settings());
+  }
+  Receive().Pins[kCN]->SetDigital(Client->Connected());
+}
+
+void TPureTCP::ServerExchange() {
+  if (!Server) return;
+  ShowReception(Server->Reception());
+  Receive().Pins[kCN]->SetDigital(Server->HasConnections());
+  TPureTCPOutPort& tx = Transmit();
+  if (FellTo(kREC, tx.LastReceive)) {
+    Receive().Pins[kBSY]->SetValue(5);
+    Server->RequestReception();
+  }
+  // The send clock is examined at most once a millisecond, by each device for itself.
+  const int64_t now = QueryPerformanceCounter();
+  if (now - LastSendCheck < QueryPerformanceFrequency() / 1000) return;
+  LastSendCheck = now;
+  if (FellTo(kSND, tx.LastSend)) Server->SendToAll(Framed());
+}
+
+// --- dialog, records, INI ---
+
+void TPureTCP::getKonfigData() {
+  TIOInterface::getKonfigData();
+  FModeChoice = Mode;
+  FSyncChoice = ReceiveMode;
+  FPortText = QString::number(Port);
+  FModeRow = nullptr;
+  FSyncRow = nullptr;
+  FHostRow = nullptr;
+  FDelimiterRow = nullptr;
+  FCountRow = nullptr;
+  if (TDefault_Dlg* d = PropDialog()) {
+    TPropScrollbox& rows = *d->Props;
+    const QString fixed = Translate(QStringLiteral("Fest")) + QStringLiteral(" (n Bytes)");
+    rows.AddCaptionProp(QStringLiteral("TCP"));
+    if (!RunMode && !StandAloneMode) {
+      FModeRow = rows.AddComboProp(Translate(QStringLiteral("Typ")), FModeChoice, 120,
+                                   {QStringLiteral("Client"), QStringLiteral("Server")});
+      FModeRow->OnChange = [this](TProp*) { UpdateRows(); };
+    }
+    FHostRow = rows.AddEditProp(QStringLiteral("Host"), Host, 120, 0);
+    rows.AddEditProp(QStringLiteral("Port [TCP]"), FPortText, 60, 6);
+    rows.AddCaptionProp(QStringLiteral("RX"));
+    FSyncRow = rows.AddComboProp(QStringLiteral("Synchronisation"), FSyncChoice, 120,
+                                 {Translate(QStringLiteral("Trennzeichen")), fixed});
+    FSyncRow->OnChange = [this](TProp*) { UpdateRows(); };
+    FDelimiterRow = rows.AddSyncProp(Translate(QStringLiteral("Trennzeichen")), DelimiterText);
+    FCountRow = rows.AddSpinProp(fixed, Count, 60, 1000, 1);
+    rows.AddCaptionProp(QStringLiteral("TX"));
+    rows.AddFrameProp(Translate(QStringLiteral("Rahmen")), PrefixText, SuffixText);
+    rows.AddCaptionProp(Translate(QStringLiteral("Optionen")));
+  }
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  UpdateRows();
+}
+
+void TPureTCP::UpdateRows() {
+  if (FModeRow) Mode = uint8_t(std::clamp(FModeRow->Ed()->Combo->currentIndex(), 0, 1));
+  const bool delimited = !FSyncRow || FSyncRow->Ed()->Combo->currentIndex() == 0;
+  const std::pair<TProp*, bool> rows[] = {
+      {FHostRow, Mode == 0}, {FDelimiterRow, delimited}, {FCountRow, !delimited}};
+  for (const auto& [row, enabled] : rows) {
+    if (!row) continue;
+    row->SetEnabled(enabled);
+    row->SetFontColor(enabled ? 0x000000 : 0x808080);
+  }
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+}
+
+void TPureTCP::SetKonfigData() {
+  TIOInterface::SetKonfigData();
+  if (FModeRow) Mode = uint8_t(std::clamp(FModeChoice, 0, 1));
+  ParsePortText(FPortText, Port);
+  ReceiveMode = uint8_t(std::clamp(FSyncChoice, 0, 1));
+  Count = std::clamp(Count, 1, 1000);
+  PropagateBaseAddress();
+  FModeRow = nullptr;
+  FSyncRow = nullptr;
+  FHostRow = nullptr;
+  FDelimiterRow = nullptr;
+  FCountRow = nullptr;
+}
+
+void TPureTCP::writeToStream(TStream& stream, TWriter& writer) {
+  TIOInterface::writeToStream(stream, writer);
+  writer.WriteInteger(Mode);
+  writer.WriteString(Host);
+  writer.WriteInteger(Port);
+  writer.WriteInteger(ReceiveMode);
+  writer.WriteInteger(Count);
+  writer.WriteString(DelimiterText);
+  writer.WriteString(PrefixText);
+  writer.WriteString(SuffixText);
+  writer.WriteInteger(ResponseTimeout);
+}
+
+void TPureTCP::readFromStream(TStream& stream, TReader& reader) {
+  TIOInterface::readFromStream(stream, reader);
+  Mode = uint8_t(std::clamp(reader.ReadInteger(), 0, 1));
+  Host = reader.ReadString();
+  Port = uint16_t(std::clamp(reader.ReadInteger(), 0, 65535));
+  ReceiveMode = uint8_t(std::clamp(reader.ReadInteger(), 0, int32_t(rmAnyBytes)));
+  Count = std::clamp(reader.ReadInteger(), 1, 1000);
+  DelimiterText = reader.ReadString();
+  PrefixText = reader.ReadString();
+  SuffixText = reader.ReadString();
+  ResponseTimeout = std::max(reader.ReadInteger(), 0);
+}
+
+void TPureTCP::SaveToIni(TIniFile& ini, const QString& section) {
+  ini.WriteString(section, QStringLiteral("Name"), Name);
+  ini.WriteString(section, QStringLiteral("ADDRESS"), Host);
+}
+
+void TPureTCP::LoadFromIni(TIniFile& ini, const QString& section) {
+  Host = ini.ReadString(section, QStringLiteral("ADDRESS"), QStringLiteral("0"));
+}
+
+void RegisterRawLinkClasses() { RegisterDeviceClass<TPureTCP>(QStringLiteral("TPureTCP")); }

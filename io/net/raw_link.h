@@ -1,0 +1,219 @@
+#pragma once
+// The raw TCP link: a TPureTCP device sends its text, framed by prefix and suffix bytes, on the
+// falling edge of its send clock, and on the falling edge of its receive clock takes one
+// reception (a line up to a delimiter, or a fixed count of bytes), as a client of a remote host
+// or as a server on a local port. Devices share one server per local port and one client
+// connection per (port, host); every socket works on its endpoint's own thread.
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "io/device.h"
+#include "io/net/net_thread.h"
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class TComboProp;
+class TEditProp;
+class TSpinProp;
+class TSyncProp;
+
+// How a reception ends: at the delimiter (none: one byte), after a fixed count, or with
+// whatever has arrived.
+enum : uint8_t { rmDelimiter = 0, rmFixed = 1, rmAnyBytes = 2 };
+inline constexpr int32_t RawLineLimit = 64 * 1024;  // a longer line is taken in pieces
+inline constexpr int32_t RawBlockLimit = 1001;      // fixed-count and any-bytes receptions
+
+struct TReceiveSettings {
+  uint8_t Mode = rmDelimiter;
+  QByteArray Delimiter;
+  int32_t Count = 1;
+};
+
+// One reception at a time, asked for by the cycle and completed by a socket's thread. The
+// text is stored before the request flag is cleared, so a clear flag means the text is whole.
+class TReception {
+ public:
+  bool Pending() const { return FRequest.load(); }
+  void Request() { FRequest.store(true); }
+  // Thread side: the reception ended without a text (time-out, lost link).
+  void Abandon() { FRequest.store(false); }
+  void Complete(const QByteArray& text);
+  // Copies the text into target when a newer one arrived since the last copy.
+  void TakeNewText(QString& target);
+  // Takes one reception from the socket's buffer when it holds a complete one.
+  static bool TryRead(QTcpSocket& socket, const TReceiveSettings& settings, QByteArray& text);
+
+ private:
+  std::atomic<bool> FRequest{false};
+  std::atomic<uint32_t> FGeneration{0};
+  uint32_t FTaken = 0;  // main thread
+  QMutex FLock;
+  QByteArray FText;
+};
+
+class TPureServer {
+ public:
+  explicit TPureServer(uint16_t port);
+  ~TPureServer();
+  uint16_t Port() const { return FPort; }
+  void SetActive(bool active);
+  bool IsListening() const { return FListening.load(); }
+  bool HasConnections() const { return FConnectionCount.load() > 0; }
+  // Settings apply from the next reception on.
+  void SetReceiveSettings(const TReceiveSettings& settings);
+  void RequestReception();
+  void SendToAll(const QByteArray& bytes);
+  TReception& Reception() { return FReception; }
+
+ private:
+  void Accept();
+  void Serve();
+
+  const uint16_t FPort;
+  TReception FReception;
+  std::atomic<int32_t> FConnectionCount{0};
+  std::atomic<bool> FListening{false};
+  // Thread side only.
+  TReceiveSettings FSettings;
+  QTcpServer* FServer = nullptr;
+  std::vector<QTcpSocket*> FConnections;
+  TNetThread FThread;
+};
+
+class TPureClient {
+ public:
+  TPureClient(uint16_t port, const QString& host);
+  ~TPureClient();
+  uint16_t Port() const { return FPort; }
+  const QString& Host() const { return FHost; }
+  bool HasReader() const { return FThread != nullptr; }
+  void StartReader();
+  void StopReader();
+  // Begins one connect limited to timeoutMs; nothing while connected or connecting. The
+  // settings apply when this attempt connects.
+  void Connect(int32_t timeoutMs, const TReceiveSettings& settings);
+  bool Connected() const { return FConnected.load(); }
+  // A reception ends after ReadTimeoutMs at the latest (any-bytes mode: the response time-out,
+  // none with 0) with the previous text.
+  void RequestReception(int32_t responseTimeoutMs = 0);
+  void Send(const QByteArray& bytes);
+  TReception& Reception() { return FReception; }
+
+  static constexpr int32_t ReadTimeoutMs = 1000;
+
+ private:
+  void Serve();
+
+  const uint16_t FPort;
+  const QString FHost;
+  TReception FReception;
+  std::atomic<bool> FConnected{false};
+  std::atomic<bool> FConnecting{false};
+  // Thread side only.
+  TReceiveSettings FSettings;
+  TReceiveSettings FNextSettings;
+  QTcpSocket* FSocket = nullptr;
+  QTimer* FConnectTimer = nullptr;
+  QTimer* FReadTimer = nullptr;
+  std::unique_ptr<TNetThread> FThread;
+};
+
+class TPureServers {
+ public:
+  TPureServer& ServerForPort(uint16_t port);
+  void SetActive(bool active);
+  void Clear() { Items.clear(); }
+  bool Active = false;
+  std::vector<std::unique_ptr<TPureServer>> Items;
+};
+
+class TPureClients {
+ public:
+  TPureClient& ClientFor(uint16_t port, const QString& host);
+  void Clear() { Items.clear(); }
+  std::vector<std::unique_ptr<TPureClient>> Items;
+};
+
+TPureServers& PureServers();
+TPureClients& PureClients();
+
+class TPureTCPPort : public TIOPort {};
+
+class TPureTCPOutPort : public TPureTCPPort {
+ public:
+  void Create() override;
+  bool LastSend = false;
+  bool LastReceive = false;
+};
+
+class TPureTCPInPort : public TPureTCPPort {
+ public:
+  void Create() override;
+};
+
+class TPureTCP : public TIOInterface {
+ public:
+  void Create() override;
+  void SetKonfigData() override;
+  void getKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  void SimStart() override;
+  void SimStop() override;
+  void MachEsJetzt() override;
+  void SaveToIni(TIniFile& ini, const QString& section) override;
+  void LoadFromIni(TIniFile& ini, const QString& section) override;
+  QString Praefix() override { return QStringLiteral("$TCP"); }
+  QString BiboName() override { return Name; }
+  QString Beschriftung() override { return QStringLiteral("$TCP"); }
+
+  void UpdateRows();
+  void ClientExchange();
+  void ServerExchange();
+
+  uint8_t ReceiveMode = rmDelimiter;
+  QString PrefixText;
+  QString SuffixText;
+  QString DelimiterText;
+  QByteArray PrefixBytes;
+  QByteArray SuffixBytes;
+  QByteArray DelimiterBytes;
+  int32_t Count = 1;
+  TPureServer* Server = nullptr;
+  TPureClient* Client = nullptr;
+  uint8_t Mode = 0;  // 0 client, 1 server
+  QString Host;
+  uint16_t Port = 31000;
+  int32_t ResponseTimeout = 1000;
+  // Server mode: when the send clock was last examined (performance counter).
+  int64_t LastSendCheck = 0;
+
+  static constexpr int32_t StartConnectMs = 20000;
+  static constexpr int32_t RetryConnectMs = 10000;
+
+ protected:
+  TPureTCPOutPort& Transmit() const { return static_cast<TPureTCPOutPort&>(*Ports[0]); }
+  TIOPort& Receive() const { return *Ports[1]; }
+  TReceiveSettings Settings() const;
+  // Falling edge of a transmit-port clock pin; remembers the level.
+  bool FellTo(int32_t pin, bool& last);
+  QByteArray Framed() const;
+  void ShowReception(TReception& reception);
+
+ private:
+  int32_t FModeChoice = 0;
+  int32_t FSyncChoice = 0;
+  QString FPortText;
+  TComboProp* FModeRow = nullptr;
+  TComboProp* FSyncRow = nullptr;
+  TEditProp* FHostRow = nullptr;
+  TSyncProp* FDelimiterRow = nullptr;
+  TSpinProp* FCountRow = nullptr;
+};
+
+void RegisterRawLinkClasses();

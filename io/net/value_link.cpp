@@ -1,0 +1,442 @@
+#include "io/net/value_link.h"
+
+#include <QComboBox>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTime>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "io/pin_editor.h"
+
+// --- frames ---
+
+QByteArray MakeValueFrame(uint8_t kind, uint8_t channel, Extended value) {
+  QByteArray frame(ValueFrameSize, '\0');
+  if (kind == vfValue) std::memcpy(frame.data(), &value, 10);
+  frame[10] = char(kind);
+  frame[11] = char(channel);
+  return frame;
+}
+
+double ValueFrameValue(const char* frame) {
+  Extended value = 0;
+  std::memcpy(&value, frame, 10);
+  return double(value);
+}
+
+// --- server ---
+
+TKVServer::TKVServer(uint16_t port) : FPort(port) {
+  for (auto& served : FServed) served.store(false);
+  FThread.Post([this] {
+    FServer = new QTcpServer(FThread.Context());
+    QObject::connect(FServer, &QTcpServer::newConnection, FServer, [this] { Accept(); });
+  });
+}
+
+TKVServer::~TKVServer() = default;
+
+void TKVServer::SetActive(bool active) {
+  FThread.Post([this, active] {
+    if (active && !FServer->isListening()) {
+      if (!FServer->listen(ServerListenAddress(), FPort))
+        qWarning("TCP: port %u: %s", unsigned(FPort), qPrintable(FServer->errorString()));
+    } else if (!active) {
+      FServer->close();
+      for (QTcpSocket* socket : FConnections) socket->abort();
+    }
+    FListening.store(FServer->isListening());
+  });
+}
+
+void TKVServer::Accept() {
+  while (QTcpSocket* socket = FServer->nextPendingConnection()) {
+    if (int32_t(FConnections.size()) >= MaxServerConnections) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    FConnections.push_back(socket);
+    FConnectionCount.store(int32_t(FConnections.size()));
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { ReadFrames(socket); });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+      FConnections.erase(std::remove(FConnections.begin(), FConnections.end(), socket),
+                         FConnections.end());
+      FConnectionCount.store(int32_t(FConnections.size()));
+      socket->deleteLater();
+    });
+  }
+}
+
+void TKVServer::ReadFrames(QTcpSocket* socket) {
+  char frame[ValueFrameSize];
+  // Whole frames only; a half frame waits in the socket for its rest.
+  while (socket->bytesAvailable() >= ValueFrameSize) {
+    socket->read(frame, ValueFrameSize);
+    const uint8_t channel = uint8_t(frame[11]);
+    if (frame[10] == char(vfValue)) {
+      FTable.Set(channel, ValueFrameValue(frame));
+    } else if (frame[10] == char(vfRequest) && FServed[channel].load()) {
+      // A request nobody here can answer would hold back every changed value: dropped.
+      FRequested.store(channel);
+    }
+  }
+}
+
+void TKVServer::AnswerRequest(uint8_t channel) {
+  int32_t expected = channel;
+  FRequested.compare_exchange_strong(expected, -1);
+}
+
+void TKVServer::SendToAll(const QByteArray& frame) {
+  FThread.Post([this, frame] {
+    for (QTcpSocket* socket : FConnections) socket->write(frame);
+  });
+}
+
+// --- client ---
+
+TKVClient::TKVClient(uint16_t port, const QString& host) : FPort(port), FHost(host) {
+  StartReader();
+}
+
+TKVClient::~TKVClient() { StopReader(); }
+
+void TKVClient::StartReader() {
+  if (FThread) return;
+  FThread = std::make_unique<TNetThread>();
+  FThread->Post([this] {
+    FSocket = new QTcpSocket(FThread->Context());
+    FConnectTimer = new QTimer(FThread->Context());
+    FConnectTimer->setSingleShot(true);
+    QObject::connect(FConnectTimer, &QTimer::timeout, FSocket, [this] { FSocket->abort(); });
+    QObject::connect(FSocket, &QTcpSocket::connected, FSocket, [this] {
+      FConnectTimer->stop();
+      FConnecting.store(false);
+      FConnected.store(true);
+    });
+    QObject::connect(FSocket, &QTcpSocket::stateChanged, FSocket,
+                     [this](QAbstractSocket::SocketState state) {
+                       if (state != QAbstractSocket::UnconnectedState) return;
+                       FConnectTimer->stop();
+                       FConnected.store(false);
+                       FConnecting.store(false);
+                     });
+    QObject::connect(FSocket, &QTcpSocket::readyRead, FSocket, [this] { ReadFrames(); });
+  });
+}
+
+void TKVClient::StopReader() {
+  FThread.reset();  // the socket is closed with its thread
+  FSocket = nullptr;
+  FConnectTimer = nullptr;
+  FConnected.store(false);
+  FConnecting.store(false);
+}
+
+void TKVClient::Connect() {
+  if (!FThread || FConnected.load() || FConnecting.exchange(true)) return;
+  FThread->Post([this] {
+    if (FSocket->state() != QAbstractSocket::UnconnectedState) FSocket->abort();
+    FConnectTimer->start(ConnectTimeoutMs);
+    FSocket->connectToHost(FHost, FPort);
+  });
+}
+
+void TKVClient::Write(const QByteArray& frame) {
+  if (!FThread) return;
+  FThread->Post([this, frame] {
+    if (FSocket->state() == QAbstractSocket::ConnectedState) FSocket->write(frame);
+  });
+}
+
+void TKVClient::ReadFrames() {
+  char frame[ValueFrameSize];
+  while (FSocket->bytesAvailable() >= ValueFrameSize) {
+    FSocket->read(frame, ValueFrameSize);
+    // Requests are for servers; other kinds are unknown.
+    if (frame[10] == char(vfValue)) FTable.Set(uint8_t(frame[11]), ValueFrameValue(frame));
+  }
+}
+
+// --- pools ---
+
+TKVServer& TServers::ServerForPort(uint16_t port) {
+  for (auto& server : Items)
+    if (server->Port() == port) return *server;
+  Items.push_back(std::make_unique<TKVServer>(port));
+  return *Items.back();
+}
+
+void TServers::SetActive(bool active) {
+  Active = active;
+  for (auto& server : Items) server->SetActive(active);
+}
+
+void TServers::Clear() { Items.clear(); }
+
+TKVClient& TClients::ClientFor(uint16_t port, const QString& host) {
+  for (auto& client : Items)
+    if (client->Port() == port && client->Host() == host) {
+      client->StartReader();
+      return *client;
+    }
+  Items.push_back(std::make_unique<TKVClient>(port, host));
+  return *Items.back();
+}
+
+void TClients::Clear() { Items.clear(); }
+
+TServers& Servers() {
+  static TServers pool;
+  return pool;
+}
+
+TClients& Clients() {
+  static TClients pool;
+  return pool;
+}
+
+// --- ports ---
+
+void TTCPOutPort::Create() {
+  TIOPort::Create();
+  Name = QStringLiteral("Tranmit");
+}
+
+void TTCPInPort::Create() {
+  TIOPort::Create();
+  Name = QStringLiteral("Receive");
+}
+
+// --- device ---
+
+void TTCP::Create() {
+  TIOInterface::Create();
+  Name = QStringLiteral("Kalvoran TCP");
+  Mode = 0;
+  Host = QStringLiteral("127.0.0.1");
+  Port = 30000;
+  Channel = 0;
+  SignalKind = 0;
+  Ports.push_back(std::make_unique<TTCPOutPort>());
+  Ports.push_back(std::make_unique<TTCPInPort>());
+  for (auto& port : Ports) port->Create();
+  BuildPins();
+  BaseAddress = 3389;
+  PropagateBaseAddress();
+  HelpContext = 35990;
+  RebuildPinList();
+}
+
+void TTCP::BuildPins() {
+  TIOPort& rx = Receive();
+  rx.ClearPins();
+  TIOPort& tx = Transmit();
+  tx.ClearPins();
+  if (SignalKind == 0) {
+    rx.AddPin(QStringLiteral("Receive"), QStringLiteral("RX"), 0, 5, false);
+    tx.AddPin(QStringLiteral("Transmit"), QStringLiteral("TX"), 0, 5, false);
+  } else {
+    for (int i = 0; i < 16; ++i) {
+      rx.AddPin(QStringLiteral("Receive %1").arg(i), QStringLiteral("RX%1").arg(i), 0, 5, false);
+      tx.AddPin(QStringLiteral("Transmit %1").arg(i), QStringLiteral("TX%1").arg(i), 0, 5, false);
+    }
+  }
+  rx.AddPin(QStringLiteral("Connected"), QStringLiteral("CN"), 0, 5, false);
+  rx.SetInputPort(true);
+  tx.AddPin(QStringLiteral("Transmit Enable"), QStringLiteral("EN"), 0, 5, false);
+  tx.SetInputPort(false);
+}
+
+void TTCP::SetSignalKind(uint8_t kind) {
+  if (kind == SignalKind) return;
+  SignalKind = kind;
+  BuildPins();
+  RebuildPinList();
+}
+
+Extended TTCP::TransmitValue() const {
+  const TIOPort& tx = Transmit();
+  if (SignalKind == 0) return tx.Pins[0]->Value;
+  return Extended(tx.GetBits16()) + 0.1L;
+}
+
+void TTCP::ApplyReceived(double value) {
+  TIOPort& rx = Receive();
+  if (SignalKind == 0) {
+    rx.Pins[0]->SetValue(value);
+    return;
+  }
+  // Whatever a peer sends: NaN counts as 0, the rest is held to the 16 bits.
+  const double held = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 65535.0);
+  const bool connected = rx.Pins.back()->IsHigh();
+  rx.SetBits16(uint16_t(std::nearbyint(held)));
+  rx.Pins.back()->SetDigital(connected);
+}
+
+void TTCP::InvertLastSent() {
+  Extended& last = Transmit().LastSent;
+  last = last >= 2.5L ? last - 5 : last + 5;
+}
+
+void TTCP::BeginConnect() {
+  FreshConnection = true;
+  Client = &Clients().ClientFor(Port, Host);
+  Client->Connect();
+}
+
+void TTCP::SimStart() {
+  if (Mode == 0) {
+    InvertLastSent();
+    LastAttemptMinute = int16_t(QTime::currentTime().minute());
+    BeginConnect();
+  } else {
+    Server = &Servers().ServerForPort(Port);
+    Server->Serve(Channel);
+  }
+  TIOInterface::SimStart();
+}
+
+void TTCP::SimStop() {
+  TIOInterface::SimStop();
+  if (Mode == 0 && Client) Clients().StopClient(*Client);
+  Client = nullptr;
+  Server = nullptr;  // the pools free their entries after the run
+}
+
+void TTCP::MachEsJetzt() {
+  if (!Running) return;
+  if (Mode == 0) ClientExchange();
+  else ServerExchange();
+}
+
+void TTCP::WaitAfterSend() {
+  TcpLinkBusy = true;
+  Transmit().WaitMs(0.1);
+  TcpLinkBusy = false;
+}
+
+void TTCP::ServerExchange() {
+  if (TcpLinkBusy || IsWaiting() || !Server) return;
+  ApplyReceived(Server->Table().Get(Channel));
+  Receive().Pins.back()->SetDigital(Server->HasConnections());
+  TTCPOutPort& tx = Transmit();
+  if (!tx.Pins.back()->IsHigh()) return;
+  const Extended v = TransmitValue();
+  const int32_t requested = Server->RequestedChannel();
+  if ((v != tx.LastSent && requested < 0) || requested == Channel) {
+    if (requested == Channel) Server->AnswerRequest(Channel);
+    Server->SendToAll(MakeValueFrame(vfValue, Channel, v));
+    WaitAfterSend();
+  }
+  tx.LastSent = v;
+}
+
+void TTCP::ClientExchange() {
+  if (TcpLinkBusy || IsWaiting() || !Client || !Client->HasReader()) return;
+  TTCPOutPort& tx = Transmit();
+  if (Client->Connected()) {
+    if (tx.Pins.back()->IsHigh()) {
+      const Extended v = TransmitValue();
+      if (v != tx.LastSent || FreshConnection) {
+        Client->Write(MakeValueFrame(vfValue, Channel, v));
+        WaitAfterSend();
+      }
+      if (FreshConnection) {
+        Client->Write(MakeValueFrame(vfRequest, Channel, 0));
+        FreshConnection = false;
+      }
+      tx.LastSent = v;
+    }
+    ApplyReceived(Client->Table().Get(Channel));
+  } else {
+    // A lost link is tried again once per change of the clock's minute.
+    const int16_t minute = int16_t(QTime::currentTime().minute());
+    if (minute != LastAttemptMinute) {
+      InvertLastSent();
+      LastAttemptMinute = minute;
+      BeginConnect();
+    }
+  }
+  Receive().Pins.back()->SetDigital(Client->Connected());
+}
+
+// --- dialog and records ---
+
+void TTCP::getKonfigData() {
+  TIOInterface::getKonfigData();
+  FModeChoice = Mode;
+  FKindChoice = SignalKind;
+  FChannelChoice = Channel;
+  FPortText = QString::number(Port);
+  FModeRow = nullptr;
+  FKindRow = nullptr;
+  FHostRow = nullptr;
+  TDefault_Dlg* d = PropDialog();
+  if (d) {
+    TPropScrollbox& rows = *d->Props;
+    const bool design = !RunMode && !StandAloneMode;
+    if (design) {
+      FModeRow = rows.AddComboProp(Translate(QStringLiteral("Typ")), FModeChoice, 120,
+                                   {QStringLiteral("Client"), QStringLiteral("Server")});
+      FModeRow->OnChange = [this](TProp*) { UpdateRows(); };
+    }
+    rows.AddEditProp(QStringLiteral("Port [TCP]"), FPortText, 60, 6);
+    FHostRow = rows.AddEditProp(QStringLiteral("Host"), Host, 120, 0);
+    rows.AddCaptionProp(Translate(QStringLiteral("Übertragung")));
+    rows.AddSpinProp(Translate(QStringLiteral("Kanal")), FChannelChoice, 60, 255, 0);
+    if (design) {
+      FKindRow = rows.AddComboProp(
+          Translate(QStringLiteral("Signal")), FKindChoice, 120,
+          {Translate(QStringLiteral("Analog")), Translate(QStringLiteral("Digital"))});
+      FKindRow->OnChange = [this](TProp*) { UpdateRows(); };
+    }
+  }
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  UpdateRows();
+}
+
+void TTCP::UpdateRows() {
+  if (FModeRow) Mode = uint8_t(std::clamp(FModeRow->Ed()->Combo->currentIndex(), 0, 1));
+  if (FKindRow) SetSignalKind(uint8_t(std::clamp(FKindRow->Ed()->Combo->currentIndex(), 0, 1)));
+  if (FHostRow) FHostRow->SetEnabled(Mode == 0);
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+}
+
+void TTCP::SetKonfigData() {
+  TIOInterface::SetKonfigData();
+  if (FModeRow) Mode = uint8_t(std::clamp(FModeChoice, 0, 1));
+  Channel = uint8_t(std::clamp(FChannelChoice, 0, 255));
+  ParsePortText(FPortText, Port);
+  if (FKindRow) SetSignalKind(uint8_t(std::clamp(FKindChoice, 0, 1)));
+  PropagateBaseAddress();
+  FModeRow = nullptr;
+  FKindRow = nullptr;
+  FHostRow = nullptr;
+}
+
+void TTCP::writeToStream(TStream& stream, TWriter& writer) {
+  TIOInterface::writeToStream(stream, writer);
+  writer.WriteInteger(Mode);
+  writer.WriteString(Host);
+  writer.WriteInteger(Port);
+  writer.WriteInteger(Channel);
+  writer.WriteInteger(SignalKind);
+}
+
+void TTCP::readFromStream(TStream& stream, TReader& reader) {
+  TIOInterface::readFromStream(stream, reader);  // the ports bring their pins along
+  Mode = uint8_t(std::clamp(reader.ReadInteger(), 0, 1));
+  Host = reader.ReadString();
+  Port = uint16_t(std::clamp(reader.ReadInteger(), 0, 65535));
+  Channel = uint8_t(std::clamp(reader.ReadInteger(), 0, 255));
+  SignalKind = uint8_t(std::clamp(reader.ReadInteger(), 0, 1));
+}
+
+void RegisterValueLinkClasses() { RegisterDeviceClass<TTCP>(QStringLiteral("TTCP")); }

@@ -1,0 +1,194 @@
+#pragma once
+// The TCP value link: running instances exchange one value per channel (0..255) in 16-byte
+// frames. A TTCP device is a client of a remote instance or serves a local port; devices share
+// one server per local port and one client connection per (port, host). The pools own those
+// endpoints for the length of a run; every socket works on its endpoint's own thread.
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "io/device.h"
+#include "io/net/net_thread.h"
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class TComboProp;
+class TEditProp;
+
+// 80-bit value in bytes 0-9, kind in 10, channel in 11, bytes 12-15 reserved (zero).
+inline constexpr int32_t ValueFrameSize = 16;
+enum : uint8_t { vfValue = 0, vfRequest = 1 };
+QByteArray MakeValueFrame(uint8_t kind, uint8_t channel, Extended value);
+// The value of a frame, as the tables keep it.
+double ValueFrameValue(const char* frame);
+
+// Values of the 256 channels and the pending channel request, written by the endpoint's
+// thread and read by the cycle.
+class TChannelTable {
+ public:
+  TChannelTable() { for (auto& v : FValues) v.store(0.0, std::memory_order_relaxed); }
+  double Get(uint8_t channel) const { return FValues[channel].load(std::memory_order_relaxed); }
+  void Set(uint8_t channel, double value) { FValues[channel].store(value, std::memory_order_relaxed); }
+
+ private:
+  std::array<std::atomic<double>, 256> FValues;
+};
+
+class TKVServer {
+ public:
+  explicit TKVServer(uint16_t port);
+  ~TKVServer();
+
+  uint16_t Port() const { return FPort; }
+  // Listening or not; the change happens on the server's thread.
+  void SetActive(bool active);
+  bool IsListening() const { return FListening.load(); }
+  bool HasConnections() const { return FConnectionCount.load() > 0; }
+  int32_t ConnectionCount() const { return FConnectionCount.load(); }
+  // A device of this server uses the channel; requests for other channels are dropped.
+  void Serve(uint8_t channel) { FServed[channel].store(true); }
+  int32_t RequestedChannel() const { return FRequested.load(); }
+  // Clears the request when it is still for this channel.
+  void AnswerRequest(uint8_t channel);
+  // Writes the frame to every connected peer.
+  void SendToAll(const QByteArray& frame);
+  const TChannelTable& Table() const { return FTable; }
+
+ private:
+  void Accept();
+  void ReadFrames(QTcpSocket* socket);
+
+  const uint16_t FPort;
+  TChannelTable FTable;
+  std::array<std::atomic<bool>, 256> FServed{};
+  std::atomic<int32_t> FRequested{-1};
+  std::atomic<int32_t> FConnectionCount{0};
+  std::atomic<bool> FListening{false};
+  // Thread side only.
+  QTcpServer* FServer = nullptr;
+  std::vector<QTcpSocket*> FConnections;
+  TNetThread FThread;  // last: joined first, before the members its work uses
+};
+
+class TKVClient {
+ public:
+  TKVClient(uint16_t port, const QString& host);
+  ~TKVClient();
+
+  uint16_t Port() const { return FPort; }
+  const QString& Host() const { return FHost; }
+  // The reader: the thread that connects, reads and writes for this client.
+  bool HasReader() const { return FThread != nullptr; }
+  void StartReader();
+  // Ends the reader at once: its socket is closed and its thread joined.
+  void StopReader();
+  // Begins one connect (at most ConnectTimeoutMs); nothing while connected or connecting.
+  void Connect();
+  bool Connected() const { return FConnected.load(); }
+  void Write(const QByteArray& frame);
+  const TChannelTable& Table() const { return FTable; }
+
+  static constexpr int32_t ConnectTimeoutMs = 20000;
+
+ private:
+  void ReadFrames();
+
+  const uint16_t FPort;
+  const QString FHost;
+  TChannelTable FTable;
+  std::atomic<bool> FConnected{false};
+  std::atomic<bool> FConnecting{false};
+  // Thread side only.
+  QTcpSocket* FSocket = nullptr;
+  QTimer* FConnectTimer = nullptr;
+  std::unique_ptr<TNetThread> FThread;
+};
+
+class TServers {
+ public:
+  TKVServer& ServerForPort(uint16_t port);
+  void SetActive(bool active);
+  void Clear();
+  bool Active = false;
+  std::vector<std::unique_ptr<TKVServer>> Items;
+};
+
+class TClients {
+ public:
+  // Host compared exactly (case-sensitive); does not connect.
+  TKVClient& ClientFor(uint16_t port, const QString& host);
+  void StopClient(TKVClient& client) { client.StopReader(); }
+  void Clear();
+  std::vector<std::unique_ptr<TKVClient>> Items;
+};
+
+TServers& Servers();
+TClients& Clients();
+// True while a TTCP device waits after a send: no TTCP device exchanges meanwhile.
+inline bool TcpLinkBusy = false;
+
+class TTCPOutPort : public TIOPort {
+ public:
+  void Create() override;
+  Extended LastSent = 0;
+};
+
+class TTCPInPort : public TIOPort {
+ public:
+  void Create() override;
+};
+
+class TTCP : public TIOInterface {
+ public:
+  void Create() override;
+  void SetKonfigData() override;
+  void getKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  void SimStart() override;
+  void SimStop() override;
+  void MachEsJetzt() override;
+  QString Praefix() override { return QStringLiteral("TCP"); }
+  QString BiboName() override { return Name; }
+  QString Beschriftung() override { return QStringLiteral("TCP"); }
+
+  void SetSignalKind(uint8_t kind);
+  void UpdateRows();
+  void ServerExchange();
+  void ClientExchange();
+
+  uint8_t SignalKind = 0;  // 0 analog, 1 digital
+  TKVServer* Server = nullptr;
+  TKVClient* Client = nullptr;
+  uint8_t Mode = 0;  // 0 client, 1 server
+  QString Host;
+  uint16_t Port = 30000;
+  uint8_t Channel = 0;
+  bool FreshConnection = false;
+  int16_t LastAttemptMinute = -1;
+
+ private:
+  TTCPOutPort& Transmit() const { return static_cast<TTCPOutPort&>(*Ports[0]); }
+  TIOPort& Receive() const { return *Ports[1]; }
+  Extended TransmitValue() const;
+  void ApplyReceived(double value);
+  void InvertLastSent();
+  void BeginConnect();
+  void WaitAfterSend();
+  void BuildPins();
+
+  // Dialog rows and their bound values while the dialog is open.
+  int32_t FModeChoice = 0;
+  int32_t FKindChoice = 0;
+  int32_t FChannelChoice = 0;
+  QString FPortText;
+  TComboProp* FModeRow = nullptr;
+  TComboProp* FKindRow = nullptr;
+  TEditProp* FHostRow = nullptr;
+};
+
+void RegisterValueLinkClasses();
