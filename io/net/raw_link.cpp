@@ -99,7 +99,9 @@ void TPureServer::SetActive(bool active) {
         qWarning("$TCP: port %u: %s", unsigned(FPort), qPrintable(FServer->errorString()));
     } else if (!active) {
       FServer->close();
-      for (QTcpSocket* socket : FConnections) socket->abort();
+      // A copy: an aborted socket leaves the list at once.
+      const std::vector<QTcpSocket*> connections = FConnections;
+      for (QTcpSocket* socket : connections) socket->abort();
     }
     FListening.store(FServer->isListening());
   });
@@ -162,8 +164,9 @@ TPureClient::~TPureClient() { StopReader(); }
 void TPureClient::StartReader() {
   if (FThread) return;
   FThread = std::make_unique<TNetThread>();
-  FThread->Post([this] {
-    QObject* context = FThread->Context();
+  // The context, not FThread: a stop may be resetting FThread while this runs.
+  QObject* context = FThread->Context();
+  FThread->Post([this, context] {
     FSocket = new QTcpSocket(context);
     FSocket->setReadBufferSize(kSocketBuffer);
     FConnectTimer = new QTimer(context);

@@ -48,7 +48,9 @@ void TKVServer::SetActive(bool active) {
         qWarning("TCP: port %u: %s", unsigned(FPort), qPrintable(FServer->errorString()));
     } else if (!active) {
       FServer->close();
-      for (QTcpSocket* socket : FConnections) socket->abort();
+      // A copy: an aborted socket leaves the list at once.
+      const std::vector<QTcpSocket*> connections = FConnections;
+      for (QTcpSocket* socket : connections) socket->abort();
     }
     FListening.store(FServer->isListening());
   });
@@ -110,9 +112,11 @@ TKVClient::~TKVClient() { StopReader(); }
 void TKVClient::StartReader() {
   if (FThread) return;
   FThread = std::make_unique<TNetThread>();
-  FThread->Post([this] {
-    FSocket = new QTcpSocket(FThread->Context());
-    FConnectTimer = new QTimer(FThread->Context());
+  // The context, not FThread: a stop may be resetting FThread while this runs.
+  QObject* context = FThread->Context();
+  FThread->Post([this, context] {
+    FSocket = new QTcpSocket(context);
+    FConnectTimer = new QTimer(context);
     FConnectTimer->setSingleShot(true);
     QObject::connect(FConnectTimer, &QTimer::timeout, FSocket, [this] { FSocket->abort(); });
     QObject::connect(FSocket, &QTcpSocket::connected, FSocket, [this] {

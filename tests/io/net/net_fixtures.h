@@ -75,14 +75,17 @@ class TLinkRun {
   bool FRunning = false;
 };
 
-// Everything that arrives on the socket within waitMs.
-inline QByteArray ReadFor(QTcpSocket& s, int waitMs = 200) {
+// What arrives on the socket: waits (at most two seconds) for `expected` bytes, then a little
+// longer for any byte too many.
+inline QByteArray ReadFor(QTcpSocket& s, qsizetype expected) {
   QByteArray got;
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < waitMs) {
+  int quiet = 0;
+  while (t.elapsed() < 2000 && quiet < 5) {
     s.waitForReadyRead(10);
     got += s.readAll();
+    if (got.size() >= expected) ++quiet;
   }
   return got;
 }

@@ -63,7 +63,8 @@ TEST_F(RawLink, ClientSendsFramedTextOnTheFallingEdgeOnly) {
   Send(run, run[0], QString());  // an empty text still goes out framed
   run[0].Bench.SetDigital(kSND, true);  // a rising edge sends nothing
   run.Cycle(3);
-  EXPECT_EQ(ReadFor(*s), QByteArray("\x02" "Gr\xfc\xdf" "e\r\n" "\x02\r\n"));
+  const QByteArray expected("\x02" "Gr\xfc\xdf" "e\r\n" "\x02\r\n");
+  EXPECT_EQ(ReadFor(*s, expected.size()), expected);
 }
 
 TEST_F(RawLink, ClientReceptionsByDelimiterCountAndSingleByte) {
@@ -154,7 +155,7 @@ TEST_F(RawLink, ServerDevicesBothSendAndAPeerServesAReception) {
   run.Until([] { return false; }, 20);
   for (size_t i = 0; i < 2; ++i) run[i].Bench.SetDigital(kSND, false);
   run.Until([] { return false; }, 20);
-  const QByteArray both = ReadFor(peer);
+  const QByteArray both = ReadFor(peer, 5);
   EXPECT_EQ(both.size(), 5) << both.toStdString();
   EXPECT_TRUE(both.contains("d0") && both.contains("d1\n")) << both.toStdString();
 

@@ -47,14 +47,17 @@ TTCP& AddTcp(TLinkRun& run, uint8_t mode, uint16_t port, uint8_t channel, uint8_
 
 using ValueLink = NetTest;
 
-// Reads whole frames from the peer's socket within a short while.
-QList<QByteArray> Frames(QTcpSocket& s, int waitMs = 300) {
+// Reads whole frames from the peer's socket: waits (at most two seconds) for `expected` frames,
+// then a little longer for any frame too many.
+QList<QByteArray> Frames(QTcpSocket& s, int expected) {
   QList<QByteArray> out;
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < waitMs) {
-    s.waitForReadyRead(20);
+  int quiet = 0;
+  while (t.elapsed() < 2000 && quiet < 5) {
+    s.waitForReadyRead(10);
     while (s.bytesAvailable() >= 16) out << s.read(16);
+    if (out.size() >= expected) ++quiet;
   }
   return out;
 }
@@ -82,7 +85,7 @@ TEST_F(ValueLink, ServerTakesValuesAnswersRequestsAndSendsOnlyChanges) {
   ASSERT_TRUE(peer.waitForConnected(3000));
   ASSERT_TRUE(run.Until([&] { return run[0].DeviceInput(1) == 5.0L; }));
   run.Cycle(3);
-  EXPECT_TRUE(Frames(peer, 100).isEmpty()) << "unchanged values are not sent";
+  EXPECT_TRUE(Frames(peer, 0).isEmpty()) << "unchanged values are not sent";
 
   peer.write(Frame(vfValue, 3, 42.5L) + Frame(vfValue, 4, -1.0L) + Frame(9, 3, 99.0L));
   peer.flush();
@@ -94,17 +97,17 @@ TEST_F(ValueLink, ServerTakesValuesAnswersRequestsAndSendsOnlyChanges) {
   peer.write(Frame(vfRequest, 3, 0) + Frame(vfRequest, 200, 0));
   peer.flush();
   QList<QByteArray> got;
-  ASSERT_TRUE(run.Until([&] { got += Frames(peer, 10); return !got.isEmpty(); }));
+  ASSERT_TRUE(run.Until([&] { got += Frames(peer, 0); return !got.isEmpty(); }));
   EXPECT_EQ(got.value(0), Frame(vfValue, 3, 1.5L));
   run[0].Bench.Set(0, 2.5L);
   got.clear();
-  ASSERT_TRUE(run.Until([&] { got += Frames(peer, 10); return !got.isEmpty(); }));
+  ASSERT_TRUE(run.Until([&] { got += Frames(peer, 0); return !got.isEmpty(); }));
   EXPECT_EQ(got.value(0), Frame(vfValue, 3, 2.5L));
   // The disabled device never sent, even asked.
   peer.write(Frame(vfRequest, 4, 0));
   peer.flush();
   run.Cycle(20);
-  EXPECT_TRUE(Frames(peer, 100).isEmpty());
+  EXPECT_TRUE(Frames(peer, 0).isEmpty());
   run.Stop();
 }
 
@@ -124,7 +127,7 @@ TEST_F(ValueLink, ClientSendsFreshFramesPacksDigitalPinsAndHoldsBadValues) {
   ASSERT_TRUE(run.Until([&] { return run[0].DeviceInput(16) == 5.0L; }));
   run.Cycle(3);
   // Right after connecting: the current value (mask 0 as 0.1), then one request.
-  const QList<QByteArray> fresh = Frames(*s);
+  const QList<QByteArray> fresh = Frames(*s, 2);
   ASSERT_EQ(fresh.size(), 2);
   EXPECT_EQ(fresh[0], Frame(vfValue, 9, 0.1L));
   EXPECT_EQ(fresh[1], Frame(vfRequest, 9, 0));
@@ -150,7 +153,7 @@ TEST_F(ValueLink, ClientSendsFreshFramesPacksDigitalPinsAndHoldsBadValues) {
   }
   run[0].Bench.SetBits(0, 16, 0x8001);
   run.Cycle(2);
-  const QList<QByteArray> sent = Frames(*s);
+  const QList<QByteArray> sent = Frames(*s, 1);
   ASSERT_EQ(sent.size(), 1);
   EXPECT_EQ(FrameValue(sent[0]), Extended(0x8001 + 0.1L));
   run.Stop();
@@ -172,7 +175,7 @@ TEST_F(ValueLink, TwoClientsShareOneConnectionAndRouteByChannel) {
     peer.waitForNewConnection(5);
     while (QTcpSocket* s = peer.nextPendingConnection()) frames[s] = 0;
     for (auto& [s, n] : frames) {
-      n += int(Frames(*s, 5).size());
+      n += int(Frames(*s, 0).size());
       if (n == 4) shared = s;
     }
     return shared != nullptr;
@@ -195,19 +198,22 @@ TEST_F(ValueLink, ALostLinkIsRetriedAndSendsItsFreshFramesAgain) {
   ASSERT_TRUE(run.Until([&] { return peer.waitForNewConnection(5) || peer.hasPendingConnections(); }));
   std::unique_ptr<QTcpSocket> first(peer.nextPendingConnection());
   ASSERT_TRUE(run.Until([&] { return run[0].DeviceInput(1) == 5.0L; }));
-  EXPECT_EQ(Frames(*first).size(), 2);
+  EXPECT_EQ(Frames(*first, 2).size(), 2);
   first->close();
   ASSERT_TRUE(run.Until([&] { return run[0].DeviceInput(1) == 0.0L; }));
   // Within the same minute nothing is tried again.
-  device.LastAttemptMinute = int16_t(QTime::currentTime().minute());
+  const int16_t minute = int16_t(QTime::currentTime().minute());
+  device.LastAttemptMinute = minute;
   run.Cycle(20);
-  EXPECT_FALSE(peer.waitForNewConnection(100));
+  const bool retried = peer.waitForNewConnection(100);
+  if (minute == QTime::currentTime().minute()) EXPECT_FALSE(retried);
+  delete peer.nextPendingConnection();
   device.LastAttemptMinute = -1;  // as if the clock's minute changed
   ASSERT_TRUE(run.Until([&] { return peer.waitForNewConnection(5) || peer.hasPendingConnections(); }));
   std::unique_ptr<QTcpSocket> second(peer.nextPendingConnection());
   ASSERT_TRUE(run.Until([&] { return run[0].DeviceInput(1) == 5.0L; }));
   run.Cycle(2);
-  const QList<QByteArray> again = Frames(*second);
+  const QList<QByteArray> again = Frames(*second, 2);
   ASSERT_EQ(again.size(), 2);
   EXPECT_EQ(again[0], Frame(vfValue, 1, 4.0L));
   EXPECT_EQ(again[1], Frame(vfRequest, 1, 0));
