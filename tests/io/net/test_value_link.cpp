@@ -139,16 +139,21 @@ TEST_F(ValueLink, ClientSendsFreshFramesPacksDigitalPinsAndHoldsBadValues) {
   const Case cases[] = {{65535.1, 0xFFFF}, {0.1, 0},           {5.5, 6},
                         {1e12, 0xFFFF},   {-7.0, 0},           {std::numeric_limits<double>::quiet_NaN(), 0},
                         {std::numeric_limits<double>::infinity(), 0xFFFF}};
-  for (const Case& c : cases) {
-    s->write(Frame(vfValue, 8, 1.0L) + Frame(vfValue, 9, Extended(c.Sent)));
-    s->flush();
-    run.Cycle(1);
-    QThread::msleep(30);
-    run.Cycle(2);
-    uint32_t bits = 0;
+  auto bits = [&] {
+    uint32_t b = 0;
     for (int i = 0; i < 16; ++i)
-      if (run[0].DeviceInput(i) == 5.0L) bits |= 1u << i;
-    EXPECT_EQ(bits, c.Bits) << c.Sent;
+      if (run[0].DeviceInput(i) == 5.0L) b |= 1u << i;
+    return b;
+  };
+  // Each case follows a marker value, so that every case shows a change of its own.
+  auto receive = [&](double sent, uint32_t expected) {
+    s->write(Frame(vfValue, 8, 1.0L) + Frame(vfValue, 9, Extended(sent)));
+    s->flush();
+    return run.Until([&] { return bits() == expected; });
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(receive(21845.1, 0x5555));
+    EXPECT_TRUE(receive(c.Sent, c.Bits)) << c.Sent << " gave " << bits();
     EXPECT_EQ(run[0].DeviceInput(16), 5.0L) << "CN stays high";
   }
   run[0].Bench.SetBits(0, 16, 0x8001);
