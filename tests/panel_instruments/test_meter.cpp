@@ -292,7 +292,6 @@ TEST(MeterRecord, RoundTripCutsTheCaptionToTwenty) {
 }
 
 TEST(MeterDialog, ConfirmedRowsApplyAndSettleTheSize) {
-  Language = 1;
   auto m = NewMeter();
   auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* d) {
     for (const auto& prop : d->Props->Props) {

@@ -14,8 +14,8 @@ constexpr double kPi = 3.14159265358979323846;
 TEST(MeterComponent, PushesOnlyChangedValuesAndDropsTheNeedleAtStartAndStop) {
   TLinkedBench b("TBTZeiger");
   EXPECT_EQ(b.Bench.Component().FrontClassName, "TMeter");
-  EXPECT_EQ(b.Bench.Component().Inputs.size(), 1u);
-  EXPECT_TRUE(b.Bench.Component().Outputs.empty());
+  EXPECT_EQ(b.Bench.Component().Inputs.Count(), 1);
+  EXPECT_EQ(b.Bench.Component().Outputs.Count(), 0);
   auto& meter = b.As<TMeter>();
   meter.SetMTraegheit(0);
   meter.SetMWert(70);
