@@ -6,12 +6,15 @@
 #include "components/panel_link/meter_component.h"
 #include "linked_bench.h"
 #include "panel_instruments/meter.h"
+#include "panel_instruments/register_instruments.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
 TEST(MeterComponent, PushesOnlyChangedValuesAndDropsTheNeedleAtStartAndStop) {
+  TestApp();
+  RegisterPanelInstrumentClasses();
   TLinkedBench b("TBTZeiger");
   EXPECT_EQ(b.Bench.Component().FrontClassName, "TMeter");
   EXPECT_EQ(b.Bench.Component().Inputs.Count(), 1);
