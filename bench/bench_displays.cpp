@@ -1,5 +1,5 @@
 // Cost of the display components in the cycle: 1,000 display components (LEDs, numeric,
-// hexadecimal and seven-segment displays, counters) fed by a clock that toggles every cycle,
+// hexadecimal and seven-segment displays, counters, pointer meters) fed by a clock that toggles every cycle,
 // so that every element's value changes in every cycle, against a ring of 1,000 inverters.
 // The elements exist but their panel is hidden, as during a run with the panel closed; then
 // the panel is shown and the paint events per element over a batch of cycles are counted.
@@ -10,12 +10,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "bench/bench_circuit.h"
 #include "components/logic/register_logic.h"
 #include "components/panel_link/display_components.h"
+#include "components/panel_link/meter_component.h"
 #include "core/class_registry.h"
 #include "core/component.h"
 #include "panel/element.h"
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   RegisterLogicClasses();
   RegisterDisplayComponentClasses();
+  RegisterMeterComponentClasses();
   RegisterPanelInstrumentClasses();
   const int32_t n = argc > 1 ? std::atoi(argv[1]) : 1000;
   const int64_t cycles = 2000;
@@ -53,9 +56,9 @@ int main(int argc, char** argv) {
   QWidget panel;
   std::vector<std::unique_ptr<TFP_Element>> elements;
   const char* const kinds[] = {"TBTLed", "TBTNumDisplay", "TBTHexDisplay", "TBT7Segment",
-                               "TBTCounter"};
+                               "TBTCounter", "TBTZeiger"};
   for (int32_t i = 0; i < n; ++i) {
-    TIOBauteil* c = displays.Add(kinds[i % 5]);
+    TIOBauteil* c = displays.Add(kinds[i % std::size(kinds)]);
     for (TBauteilPin& pin : c->Inputs) pin.Source = &clock->Outputs[0];
     elements.push_back(CreateElement(c->FrontClassName));
     elements.back()->setParent(&panel);

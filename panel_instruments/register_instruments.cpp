@@ -3,6 +3,8 @@
 #include "panel_instruments/bars.h"
 #include "panel_instruments/counter_display.h"
 #include "panel_instruments/leds.h"
+#include "panel_instruments/meter.h"
+#include "panel_instruments/decorations.h"
 #include "panel_instruments/numeric_displays.h"
 #include "panel_instruments/seven_segment.h"
 
@@ -12,4 +14,6 @@ void RegisterPanelInstrumentClasses() {
   RegisterNumericDisplayClasses();
   RegisterCounterDisplayClasses();
   RegisterBarClasses();
+  RegisterMeterClasses();
+  RegisterDecorationClasses();
 }

@@ -7,6 +7,9 @@
 //   draw_resources <folder> inputs
 // writes the pictures of the front-panel input elements into <folder>/inputs and their
 // resource list <folder>/inputs.qrc; the build runs it.
+//   draw_resources <folder> meters
+// writes the eight dial layouts of the pointer instrument into <folder>/meters and their
+// resource list <folder>/meters.qrc; the build runs it.
 #include <QDir>
 #include <QSaveFile>
 #include <cmath>
@@ -702,17 +705,103 @@ bool DrawInputPictures(const QDir& folder) {
   return qrc.write(text) == text.size() && qrc.commit();
 }
 
+// A resource list naming every picture of a subfolder.
+bool WriteQrc(const QDir& folder, const QString& sub, const QStringList& names) {
+  QSaveFile qrc(folder.filePath(sub + QStringLiteral(".qrc")));
+  if (!qrc.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  QByteArray text = "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
+  for (const QString& name : names)
+    text += "  <file>" + sub.toUtf8() + "/" + name.toUtf8() + ".png</file>\n";
+  text += "</qresource>\n</RCC>\n";
+  return qrc.write(text) == text.size() && qrc.commit();
+}
+
+// One dial layout as a 48 x 32 picture: the scale arc with a few ticks and the needle, the
+// pivot where the layout puts it (0 below the dial, 1 edgewise horizontal, 2 and 3 edgewise
+// vertical from the left and the right, 4 to 7 the corners lower left, lower right, upper
+// left, upper right).
+QImage MeterPicture(int layout) {
+  const int w = 48, h = 32;
+  QImage image(w, h, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(160, 160, 160), 1));
+  p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+  const QPen ink(kInk, 1.2), needle(kRed, 1.6);
+  auto ticks = [&](QPointF c, qreal r, qreal from, qreal to) {
+    p.setPen(ink);
+    p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), int(from * 16), int((to - from) * 16));
+    for (int i = 0; i <= 4; ++i) {
+      const qreal a = (from + (to - from) * i / 4) * M_PI / 180;
+      const qreal l = i % 2 ? 3 : 5;
+      p.drawLine(QPointF(c.x() + r * std::cos(a), c.y() - r * std::sin(a)),
+                 QPointF(c.x() + (r + l) * std::cos(a), c.y() - (r + l) * std::sin(a)));
+    }
+  };
+  auto hand = [&](QPointF c, qreal r, qreal degrees) {
+    const qreal a = degrees * M_PI / 180;
+    p.setPen(needle);
+    p.drawLine(c, QPointF(c.x() + r * std::cos(a), c.y() - r * std::sin(a)));
+  };
+  switch (layout) {
+    case 0: ticks({24, 44}, 30, 45, 135), hand({24, 44}, 34, 70); break;
+    case 1:
+      p.setPen(ink);
+      p.drawLine(6, 12, 42, 12);
+      for (int i = 0; i <= 6; ++i) p.drawLine(6 + 6 * i, 12, 6 + 6 * i, i % 3 ? 9 : 6);
+      p.setPen(needle);
+      p.drawLine(30, 28, 30, 8);
+      break;
+    case 2:
+    case 3: {
+      const bool fromLeft = layout == 2;
+      const int x = fromLeft ? 32 : 16;
+      p.setPen(ink);
+      p.drawLine(x, 4, x, 28);
+      for (int i = 0; i <= 6; ++i)
+        p.drawLine(x, 4 + 4 * i, x + (fromLeft ? 1 : -1) * (i % 3 ? 3 : 6), 4 + 4 * i);
+      p.setPen(needle);
+      p.drawLine(fromLeft ? 3 : 45, 12, fromLeft ? 36 : 12, 12);
+      break;
+    }
+    default: {
+      const bool right = layout == 5 || layout == 7, upper = layout >= 6;
+      const QPointF c(right ? w - 5 : 5, upper ? 4 : h - 4);
+      const qreal from = right ? (upper ? 180 : 90) : (upper ? 270 : 0);
+      ticks(c, 22, from, from + 90);
+      hand(c, 26, from + 35);
+      break;
+    }
+  }
+  p.setPen(Qt::NoPen);
+  return image;
+}
+
+bool DrawMeterPictures(const QDir& folder) {
+  if (!folder.mkpath(QStringLiteral("meters"))) return false;
+  QStringList names;
+  for (int layout = 0; layout < 8; ++layout) {
+    names << QStringLiteral("METER%1").arg(layout);
+    if (!MeterPicture(layout).save(folder.filePath(QStringLiteral("meters/%1.png").arg(names.last()))))
+      return false;
+  }
+  return WriteQrc(folder, QStringLiteral("meters"), names);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  if (argc != 2 && !(argc == 3 && QByteArray(argv[2]) == "inputs")) {
-    std::fprintf(stderr, "usage: draw_resources <folder> [inputs]\n");
+  const QByteArray kind = argc == 3 ? QByteArray(argv[2]) : QByteArray();
+  if (argc != 2 && !(argc == 3 && (kind == "inputs" || kind == "meters"))) {
+    std::fprintf(stderr, "usage: draw_resources <folder> [inputs|meters]\n");
     return 2;
   }
   const QDir folder(QString::fromLocal8Bit(argv[1]));
-  if (argc == 3) return DrawInputPictures(folder) ? 0 : 1;
+  if (kind == "inputs") return DrawInputPictures(folder) ? 0 : 1;
+  if (kind == "meters") return DrawMeterPictures(folder) ? 0 : 1;
   if (!folder.mkpath(QStringLiteral("glyphs")) || !folder.mkpath(QStringLiteral("cursors")))
     return 1;
   for (const auto& [name, draw] : kGlyphs) {

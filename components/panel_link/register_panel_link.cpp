@@ -5,6 +5,7 @@
 #include "components/panel_link/gestures.h"
 #include "components/panel_link/hex_selector.h"
 #include "components/panel_link/lists.h"
+#include "components/panel_link/meter_component.h"
 #include "components/panel_link/panel_keys.h"
 #include "components/panel_link/switches.h"
 #include "panel/inputs/register_inputs.h"
@@ -18,4 +19,5 @@ void RegisterPanelLinkClasses() {
   RegisterListClasses();
   RegisterPanelKeyClasses();
   RegisterDisplayComponentClasses();
+  RegisterMeterComponentClasses();
 }

@@ -10,20 +10,26 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <map>
 
 #include "components/analog/register_analog.h"
 #include "components/panel_link/display_components.h"
+#include "components/panel_link/meter_component.h"
 #include "core/class_registry.h"
 #include "core/pins.h"
 #include "core/stream.h"
 #include "editor/project_files.h"
+#include "panel/design.h"
+#include "panel/front_panel.h"
+#include "panel_instruments/decorations.h"
 #include "panel_instruments/register_instruments.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/dialog_script.h"
 
 namespace {
 
-// The circuit, built on a scratch sheet and wired from pin to pin along its own column.
+// The circuit, built on a scratch sheet. Every output runs down its own column, which all the
+// wires from that output share.
 class TDraft {
  public:
   TIOBauteil* Add(const char* cls, int32_t number, TPoint at) {
@@ -37,13 +43,17 @@ class TDraft {
     return io;
   }
 
-  // Across at the output's height to the column, along it, across to the input.
+  // Across at the output's height to its column (the next free one, NextColumn, for an
+  // output not wired yet), along it, across to the input.
   void Wire(const TBauteilPin& out, const TBauteilPin& in) {
-    const int32_t column = NextColumn += 20;
-    const TPoint a{out.X, out.Y}, b{column, out.Y}, c{column, in.Y}, d{in.X, in.Y};
-    Sheet.AddWire(a, b);
-    Sheet.AddWire(b, c);
-    Sheet.AddWire(c, d);
+    auto [it, added] = Columns.try_emplace(&out, NextColumn);
+    if (added) {
+      NextColumn += 40;
+      Sheet.AddWire({out.X, out.Y}, {it->second, out.Y});
+    }
+    const int32_t column = it->second;
+    Sheet.AddWire({column, out.Y}, {column, in.Y});
+    Sheet.AddWire({column, in.Y}, {in.X, in.Y});
   }
 
   QByteArray Bytes() {
@@ -54,7 +64,8 @@ class TDraft {
   }
 
   TPlatine Sheet;
-  int32_t NextColumn = 1500;
+  int32_t NextColumn = 700;
+  std::map<const TBauteilPin*, int32_t> Columns;
 };
 
 template <class T = TIOBauteil>
@@ -71,7 +82,8 @@ class PanelDisplaysTest : public TMainWindowFixture {
   void SetUp() override {
     TMainWindowFixture::SetUp();
     MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
-                                       RegisterDisplayComponentClasses};
+                                       RegisterDisplayComponentClasses,
+                                       RegisterMeterComponentClasses};
     RegisterPanelInstrumentClasses();
     for (auto& r : MainWindowHooks.RegisterClasses) r();
   }
@@ -125,6 +137,10 @@ class PanelDisplaysTest : public TMainWindowFixture {
               cls);
       } else if (cls == "TBTLedBar" || cls == "TBTLeuchtbalken") {
         check(static_cast<TBarElement*>(c->FrontElement)->Wert == c->GetAnalogInput(0), cls);
+      } else if (cls == "TBTZeiger") {
+        auto* meter = static_cast<TMeter*>(c->FrontElement);
+        const double x = double(c->GetAnalogInput(0));
+        check(meter->GetMWert() == std::clamp(x, meter->MLinks, meter->MRechts), cls);
       } else if (cls == "TBTLampe") {
         const Extended u = std::fabs(c->GetAnalogInput(0));
         auto* lamp = static_cast<TPLampe*>(c->FrontElement);
@@ -167,7 +183,10 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   TIOBauteil* lamp = display("TBTLampe");
   d.Wire(rup, lamp->Inputs[0]);
   TIOBauteil* seg = display("TBT7Segment");
+  const int32_t leftColumns = d.NextColumn;
+  d.NextColumn = 2000;  // the decoder's outputs run right of it
   for (int s = 0; s < 7; ++s) d.Wire(dec->Outputs[6 - s], seg->Inputs[s]);
+  d.NextColumn = leftColumns;
   TIOBauteil* nd = display("TBTNumDisplay");
   d.Wire(sin, nd->Inputs[0]);
   TIOBauteil* ld = display("TBTLEDDisplay");
@@ -178,6 +197,8 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   d.Wire(rup, ledBar->Inputs[0]);
   TIOBauteil* lightBar = display("TBTLeuchtbalken");
   d.Wire(tri, lightBar->Inputs[0]);
+  TIOBauteil* meter = display("TBTZeiger");
+  d.Wire(sin, meter->Inputs[0]);
   TIOBauteil* hd = display("TBTHexDisplay");
   auto* td = static_cast<TBTTextDisplay*>(display("TBTTextDisplay"));
   for (int i = 0; i < 4; ++i) {
@@ -198,7 +219,7 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
       {"TBTLampe", "100", "22"},       {"TBT7Segment", "144", "8"},   {"TBTLedBar", "190", "8"},
       {"TBTLeuchtbalken", "216", "8"}, {"TBTNumDisplay", "20", "84"}, {"TBTLEDDisplay", "190", "84"},
       {"TBTCounter", "20", "124"},     {"TBTHexDisplay", "100", "126"},
-      {"TBTTextDisplay", "190", "124"}};
+      {"TBTTextDisplay", "190", "124"}, {"TBTZeiger", "250", "8"}};
   for (const auto& p : placed) {
     TIOBauteil* c = Find(sheet, QString::fromLatin1(p[0]));
     ASSERT_TRUE(c && c->FrontElement) << p[0];
@@ -208,7 +229,25 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
       bar->Von = -5;  // the generator's range
       bar->Bis = 5;
     }
+    if (auto* m = dynamic_cast<TMeter*>(c->FrontElement)) {
+      m->SetRange(-5, 5);
+      m->SetMEinheit(QStringLiteral("V"));
+      m->SetCaption(QStringLiteral("Sinus"));
+    }
   }
+  // Decorations: a title, a line between the two rows, a scale beside the light bar.
+  TDesign& design = *Frontplatte->Root;
+  auto* title = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
+  title->SetText(QStringLiteral("Anzeigen"));
+  title->Font.Style = fsBold;
+  title->SetBounds(415, 40, 90, 20);
+  auto* frame = static_cast<TRahmen*>(design.AddElement(QStringLiteral("TRahmen")));
+  frame->Shape = TRahmen::TopLine;
+  frame->SetBounds(14, 77, 230, 4);
+  auto* scale = static_cast<TSkale*>(design.AddElement(QStringLiteral("TSkale")));
+  scale->SetSKOrientierung(rechts);
+  scale->SetSKTeile(10);
+  scale->SetBounds(234, 8, 12, 65);
   const QString project = Path(QStringLiteral("panel_displays.prj"));
   {
     TDialogScript script;

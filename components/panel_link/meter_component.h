@@ -1,0 +1,21 @@
+#pragma once
+// The pointer-meter component: its one analog input drives the needle of its pointer
+// instrument, which is told only when the input changed. Scale, damping and drawing belong to
+// the element.
+#include "components/panel_link/front_link.h"
+#include "panel_instruments/meter.h"
+
+class TBTZeiger : public TBTFrontOf<TMeter> {
+ public:
+  TBTZeiger();
+  void Create() override;
+  void Paint(TCanvas& canvas) override;
+  // Drops the needle to the left end.
+  void SimStart() override;
+  void Step() override;
+
+ private:
+  Extended FPushed = -1e8L;
+};
+
+void RegisterMeterComponentClasses();

@@ -1,0 +1,150 @@
+#pragma once
+// The pointer instrument: a moving-coil style meter whose needle sweeps a quarter circle
+// between a left and a right range value, on a linear or logarithmic characteristic, with a
+// damping that lets the needle swing towards a new value. The element holds one movement
+// painter that fills its client area and draws dial, scale, texts and needle in one of eight
+// layouts.
+//
+// Angles are in radians: 5π/4 at the left end of the arc, 3π/4 at the right end. The damping
+// steps are timed from the program clock (GetTickCount), so a test with the manual clock
+// drives them exactly; the window timer only asks them to catch up.
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+#include "panel/element.h"
+#include "platform/canvas.h"
+
+// Scoped: the switch element has colour names of its own.
+enum class TFarbStil : uint8_t { schwarz, weiss, gelb };
+
+class TMeter;
+
+// One text on the dial: its text, font and where LayoutLabels put it.
+struct TMeterLabel {
+  QString Text;
+  TFont Font;
+  int32_t Left = 0, Top = 0;
+  int32_t Width() const;
+  int32_t Height() const;
+};
+
+class tmesswerk : public QWidget {
+ public:
+  static constexpr int32_t kTickMs = 50;
+  explicit tmesswerk(TMeter& meter);
+
+  int32_t Layout = 0;     // 0..7
+  int32_t ScaleKind = 0;  // 0 linear, 1 logarithmic up, 2 logarithmic down, 3 no scale
+  TColor ScaleColour = 0x000000;
+  TColor NeedleColour = 0x0000FF;
+  TColor MirrorColour = clBtnFace;
+  TColor Background = 0xFFFFFF;
+  bool Transparent = false;
+  int16_t Divisions = 20, MajorStart = 1, MajorStep = 5, Damping = 20;
+  double TargetAngle = 1.25 * 3.14159265358979323846;
+  double CurrentAngle = 1.25 * 3.14159265358979323846;
+  // Unit, left value, right value, caption.
+  std::array<TMeterLabel, 4> Labels;
+
+  TPoint PivotPoint() const;
+  // R0 of the layout: the height, or the width for the two vertical layouts.
+  int32_t BaseRadius() const;
+  TPoint ScalePoint(double radius, double angle) const;
+  TPoint NeedleTip(double angle) const;
+  // The two lines of the needle ending at tip, as (from, to) pairs.
+  std::array<std::pair<TPoint, TPoint>, 2> NeedleLines(TPoint tip) const;
+  // Angle of scale tick k (1 .. divisions + 1).
+  double TickAngle(int32_t k) const;
+  bool IsMajorTick(int32_t k) const;
+  // Moves the drawn needle to tip; repaints only when the tip pixel moved.
+  void DrawNeedle(TPoint tip);
+  // One damping step (every 50 ms).
+  void InertiaTick();
+  // Runs the damping step when its 50 ms have passed on the program clock.
+  void ServiceTimer();
+  void LayoutLabels();
+  // Where the needle is drawn now; valid once it was drawn.
+  TPoint LastTip() const { return FLastTip; }
+  bool NeedleDrawn() const { return FNeedleDrawn; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void DrawScale(TCanvas& canvas);
+  void PaintNeedle(TCanvas& canvas, TPoint tip);
+  TRect NeedleBounds(TPoint tip) const;
+
+  TMeter& FMeter;
+  QTimer FTimer;
+  uint32_t FDue = 0;
+  TPoint FLastTip;
+  bool FNeedleDrawn = false;
+};
+
+class TMeter : public TFP_Element {
+ public:
+  TMeter();
+  ~TMeter() override;
+  void Create() override;
+
+  void WriteToStream(TStream& stream, TWriter& writer) override;
+  void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
+  int32_t EditProperties() override;
+  Extended AspectRatio() const override;
+  void SetBisteTransparent(bool value) override;
+  void SetHintergrundFarbe(TColor value) override;
+
+  // The value to show; a value that is not a number shows the left end.
+  void SetMWert(double value);
+  double GetMWert() const { return MWert; }
+  void SetMLinks(double value);
+  void SetMRechts(double value);
+  // Both ends together; ignored when they differ by less than 1e-16. Setting them one at a
+  // time would refuse a new range that starts where the present one ends (0..100 -> 100..0).
+  void SetRange(double left, double right);
+  void SetMEinheit(const QString& value);
+  void SetCaption(const QString& value);
+  void SetMSkalenteile(int32_t value);
+  void SetMGrossStart(int32_t value);
+  void SetMGrossSchritt(int32_t value);
+  void SetMTraegheit(int32_t value);
+  void SetFarbStil(TFarbStil value);
+  // Characteristic 0 linear, 1 logarithmic up, 2 logarithmic down.
+  void SetCharacteristic(int32_t value);
+  void SetLayout(int32_t value);
+  // The needle angle for a value, as SetMWert computes it (the value clamped to the range).
+  double AngleFor(double value) const;
+  void UpdateLabels();
+
+  double MWert = 0.0;
+  double MLinks = 0.0;
+  double MRechts = 100.0;
+  QString MEinheit;
+  QString Caption;
+  int32_t MSkalenteile = 20;
+  int32_t MGrossStart = 1;
+  int32_t MGrossSchritt = 5;
+  int32_t MTraegheit = 20;
+  TFarbStil FarbStil = TFarbStil::weiss;
+  int32_t Characteristic = 0;
+  tmesswerk* Movement = nullptr;  // owned as a child widget
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void RefreshTransparency();
+  void AlignMovement();
+  // Size from the aspect ratio, labels, value and repaint, as after every dialog.
+  void Settle();
+};
+
+// The eight layout pictures of the property dialog, "METER0" .. "METER7".
+QImage MeterLayoutPicture(int32_t layout);
+
+void RegisterMeterClasses();
