@@ -1,0 +1,416 @@
+#include "components/services/recorder.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTemporaryFile>
+#include <QTime>
+#include <cmath>
+#include <cstring>
+
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/routines.h"
+#include "core/stream.h"
+#include "platform/canvas.h"
+#include "platform/clock.h"
+#include "platform/codec.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr TLibraryInfo kRecorderInfo{
+    .Caption = {"Messwert-\rRekorder", "Data recorder", "Enregistreur\rde données"},
+    .Prefix = {"REC", "REC", "REC"},
+    .InputCount = 3,
+    .InputNames = {},
+    .OutputCount = 0,
+    .OutputNames = {},
+    .HelpContext = 18560,
+    .Editable = true};
+constexpr TLibraryInfo kSamplerInfo{.Caption = {"Sampler", "Sampler", "Sampleur"},
+                                    .Prefix = {"SMP", "SMP", "SMP"},
+                                    .InputCount = 6,
+                                    .InputNames = {},
+                                    .OutputCount = 6,
+                                    .OutputNames = {},
+                                    .HelpContext = 18575,
+                                    .Editable = true};
+
+const TFormat kChannelFormat{ffFixed, 4, 2, {}, {}, false};
+
+// An existing path in any letter case ("Data" and "DATA" are one folder), else the path with
+// its existing folder in any case, else the path as given.
+QString ResolveNoCase(const QString& path) {
+  const QString mapped = MapWindowsPath(path);
+  const QString found = FindFileNoCase(QString(), mapped);
+  if (!found.isEmpty()) return found;
+  const QFileInfo info(mapped);
+  const QString dir = FindFileNoCase(QString(), info.path());
+  return (dir.isEmpty() ? info.path() : dir) + QLatin1Char('/') + info.fileName();
+}
+
+// Replaces the file's content as a whole: a crash never leaves half a file.
+bool WriteWhole(const QString& fileName, const QByteArray& bytes) {
+  QSaveFile file(fileName);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+// Local date and time of the platform clock.
+QDateTime ClockDateTime() {
+  const double now = Now();
+  const double days = std::floor(now);
+  const auto msOfDay = int64_t(std::llround((now - days) * 86'400'000.0));
+  return QDateTime(QDate(1899, 12, 30).addDays(int64_t(days)), QTime(0, 0)).addMSecs(msOfDay);
+}
+
+// The system's long time format without the zone name.
+QString LongTime(const QTime& time) {
+  QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+  format.remove(QLatin1Char('t'));
+  return QLocale::system().toString(time, format.trimmed());
+}
+
+void DrawSymbol(TBTLibrary& c, TCanvas& canvas, const QString& text, TColor color) {
+  c.DrawText(canvas, 36, -38, -32, text, color);
+}
+
+}  // namespace
+
+// ---- data recorder ----
+
+TBTMesswertRecorder::TBTMesswertRecorder() : TBTLibrary(kRecorderInfo) {}
+
+void TBTMesswertRecorder::Create() {
+  TBTLibrary::Create();
+  FilePrefix = Lang3("Datei", "File", "Fichier");
+  Formats.fill(kChannelFormat);
+}
+
+bool TBTMesswertRecorder::PinCountsValid() const {
+  return InputCount >= 3 && InputCount <= MaxChannels + 2 && OutputCount == 0;
+}
+
+void TBTMesswertRecorder::SetChannels(int32_t n) { SetInputCount(std::clamp(n, 1, MaxChannels) + 2); }
+
+void TBTMesswertRecorder::NameInputPins() {
+  TBTLibrary::NameInputPins();
+  const int32_t n = Channels();
+  if (n < 1) return;
+  for (int32_t k = 0; k < n; ++k) Inputs[k].SetName(QLatin1Char('E') + QString::number(k + 1));
+  Inputs[n].SetName(QStringLiteral("|Add"));
+  Inputs[n + 1].SetName(QStringLiteral("/RST"));
+}
+
+void TBTMesswertRecorder::Paint(TCanvas& canvas) {
+  TBTLibrary::Paint(canvas);
+  DrawClockInput(canvas, Channels());
+  DrawSymbol(*this, canvas, Lang3("MWR", "REC", "REC"), LineColor());
+}
+
+QString TBTMesswertRecorder::GetHint() {
+  QString hint = TBTLibrary::GetHint();
+  if (!FilePrefix.isEmpty()) hint += QStringLiteral("\r\"") + FilePrefix + QLatin1Char('"');
+  return hint;
+}
+
+int32_t TBTMesswertRecorder::EditProperties() {
+  Default_Dlg->setWindowTitle(GetUserText());
+  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = *Default_Dlg->Props;
+  const bool design = !SimRunning && !StandAlone;
+  int32_t channels = Channels();
+  if (design) props.AddSpinProp(Translate(QStringLiteral("Kanäle")), channels, 64, MaxChannels, 1);
+  props.AddEditProp(Translate(QStringLiteral("Dateipräfix")), FilePrefix, 120, 0);
+  props.AddCheckProp(Translate(QStringLiteral("Datei überschreiben")), Overwrite);
+  props.AddCheckProp(Translate(QStringLiteral("Zeit aufzeichnen")), RecordTime);
+  props.AddCheckProp(Translate(QStringLiteral("Datum aufzeichnen")), RecordDate);
+  props.AddCaptionProp(Translate(QStringLiteral("Format")));
+  for (int32_t k = 0; k < Channels(); ++k)
+    props.AddFormatProp(Translate(QStringLiteral("Kanal")) + QLatin1Char(' ') + QString::number(k + 1),
+                        Formats[size_t(k)]);
+  props.AddOptionsSection(UserText, RuntimeAdjustable);
+  const int32_t result = Default_Dlg->exec();
+  SetChannels(channels);
+  return result;
+}
+
+void TBTMesswertRecorder::WriteData(TStream& stream, TWriter& writer) {
+  TBTLibrary::WriteData(stream, writer);
+  writer.WriteInteger(Channels());
+  writer.WriteString(FilePrefix);
+  writer.WriteBoolean(RecordDate);
+  writer.WriteBoolean(RecordTime);
+  writer.WriteBoolean(Overwrite);
+  for (int32_t k = 0; k < Channels(); ++k) Formats[size_t(k)].WriteData(writer);
+}
+
+void TBTMesswertRecorder::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTLibrary::ReadData(stream, reader, fileVersion);
+  const int32_t channels = reader.ReadInteger();
+  if (channels < 1 || channels > MaxChannels) throw EReadError();
+  FilePrefix = reader.ReadString();
+  RecordDate = reader.ReadBoolean();
+  RecordTime = reader.ReadBoolean();
+  Overwrite = reader.ReadBoolean();
+  if (fileVersion >= 40)
+    for (int32_t k = 0; k < channels; ++k) Formats[size_t(k)].ReadData(reader);
+  SetChannels(channels);
+}
+
+void TBTMesswertRecorder::ChooseFile() {
+  const QString dataDir = ResolveNoCase(ExeDir + QStringLiteral("Data"));
+  // The prefix comes from the project: it must not lead out of the data folder.
+  const QString prefix = SafeFileName(FilePrefix);
+  const QString base = dataDir + QLatin1Char('/') + prefix;
+  if (Overwrite) {
+    FileName = base + QStringLiteral(".TXT");
+  } else {
+    int32_t k = 1;
+    while (FileExistsNoCase(base + QString::number(k) + QStringLiteral(".TXT"))) ++k;
+    FileName = base + QString::number(k) + QStringLiteral(".TXT");
+  }
+  WriteWhole(FileName, QByteArray());
+}
+
+void TBTMesswertRecorder::SimStart() {
+  TBTLibrary::SimStart();
+  ChooseFile();
+}
+
+QString TBTMesswertRecorder::Line() {
+  QStringList fields;
+  for (int32_t k = 0; k < Channels(); ++k) {
+    const TFormat& f = Formats[size_t(k)];
+    fields << (FormatKind(f.Flags) == ffUnformatted ? GetInputString(k)
+                                                    : f.FormatValue(double(GetAnalogInput(k))));
+  }
+  const QDateTime now = ClockDateTime();
+  if (RecordTime) fields << LongTime(now.time());
+  if (RecordDate) fields << QLocale::system().toString(now.date(), QLocale::ShortFormat);
+  return fields.join(QLatin1Char(';'));
+}
+
+void TBTMesswertRecorder::Step() {
+  const int32_t n = Channels();
+  const bool add = GetDigitalInput(n);
+  const bool reset = GetDigitalInput(n + 1);
+  if (reset && PreviousAdd && !add) {
+    QFile existing(FileName);
+    QByteArray bytes;
+    if (existing.open(QIODevice::ReadOnly)) bytes = existing.readAll();
+    existing.close();
+    // A line that cannot be written is lost; the run goes on.
+    WriteWhole(FileName, bytes + ToAnsi(Line()) + QByteArrayLiteral("\r\n"));
+  } else if (!reset && reset != PreviousReset) {
+    if (Overwrite)
+      WriteWhole(FileName, QByteArray());
+    else
+      ChooseFile();
+  }
+  PreviousAdd = add;
+  PreviousReset = reset;
+}
+
+// ---- sampler ----
+
+TBTSampler::TBTSampler() : TBTLibrary(kSamplerInfo) {}
+
+TBTSampler::~TBTSampler() {
+  FStream.reset();
+  if (!TempFileName.isEmpty()) QFile::remove(TempFileName);
+}
+
+void TBTSampler::Create() {
+  TBTLibrary::Create();
+  QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/SMPXXXXXX"));
+  temp.setAutoRemove(false);
+  if (temp.open()) TempFileName = temp.fileName();
+  SampleFileName = ExeDir + QStringLiteral("DATA/SAMPLE.SMP");
+}
+
+bool TBTSampler::PinCountsValid() const {
+  return InputCount >= 3 && InputCount <= MaxChannels + 2 && OutputCount == InputCount;
+}
+
+void TBTSampler::SetChannels(int32_t n) {
+  n = std::clamp(n, 1, MaxChannels);
+  SetInputCount(n + 2);
+  SetOutputCount(n + 2);
+}
+
+void TBTSampler::NameInputPins() {
+  TBTLibrary::NameInputPins();
+  if (Channels() < 1) return;
+  Inputs[0].SetName(QStringLiteral("RUN"));
+  Inputs[1].SetName(QStringLiteral("P/R"));
+  for (int32_t k = 1; k <= Channels(); ++k) Inputs[k + 1].SetName(QLatin1Char('E') + QString::number(k));
+}
+
+void TBTSampler::NameOutputPins() {
+  TBTLibrary::NameOutputPins();
+  if (OutputCount < 3 || OutputCount != InputCount) return;
+  Outputs[RecOutput()].SetName(QStringLiteral("REC"));
+  Outputs[PlyOutput()].SetName(QStringLiteral("PLY"));
+  for (int32_t k = 1; k <= Channels(); ++k)
+    Outputs[ChannelOutput(k)].SetName(QLatin1Char('A') + QString::number(k));
+}
+
+void TBTSampler::Paint(TCanvas& canvas) {
+  TBTLibrary::Paint(canvas);
+  DrawSymbol(*this, canvas, QStringLiteral("SMP"), LineColor());
+}
+
+QString TBTSampler::GetHint() {
+  QString hint = TBTLibrary::GetHint();
+  const QString file = ExtractFileName(SampleFileName);
+  if (UseFile && !file.isEmpty()) hint += QLatin1Char('\r') + file;
+  return hint + QStringLiteral("\rT = ") + QString::number(Interval) + QStringLiteral(" ms");
+}
+
+int32_t TBTSampler::EditProperties() {
+  Default_Dlg->setWindowTitle(GetUserText());
+  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = *Default_Dlg->Props;
+  int32_t channels = Channels();
+  if (!SimRunning && !StandAlone)
+    props.AddSpinProp(Translate(QStringLiteral("Kanäle")), channels, 64, MaxChannels, 1);
+  props.AddSpinProp(Translate(QStringLiteral("Abtastrate")) + QStringLiteral(" [ms]"), Interval, 64,
+                    1000, 1);
+  props.AddCheckProp(Translate(QStringLiteral("Wiedergabeschleife")), LoopPlayback);
+  props.AddCheckProp(Translate(QStringLiteral("Aufzeichnung in Datei")), UseFile);
+  props.AddSaveFileProp(Translate(QStringLiteral("Datei")) + QStringLiteral(" [*.smp]"),
+                        SampleFileName, QStringLiteral("SMP"), QStringLiteral("Sample (*.smp)|*.smp"),
+                        200, 0);
+  props.AddOptionsSection(UserText, RuntimeAdjustable);
+  const int32_t result = Default_Dlg->exec();
+  Interval = std::clamp(Interval, 1, 1000);
+  SetChannels(channels);
+  return result;
+}
+
+void TBTSampler::WriteData(TStream& stream, TWriter& writer) {
+  TBTLibrary::WriteData(stream, writer);
+  writer.WriteInteger(Channels());
+  writer.WriteInteger(Interval);
+  writer.WriteBoolean(UseFile);
+  writer.WriteBoolean(LoopPlayback);
+  writer.WriteString(SampleFileName);
+}
+
+void TBTSampler::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTLibrary::ReadData(stream, reader, fileVersion);
+  const int32_t channels = reader.ReadInteger();
+  const int32_t interval = reader.ReadInteger();
+  if (channels < 1 || channels > MaxChannels || interval < 1 || interval > 1000)
+    throw EReadError();
+  UseFile = reader.ReadBoolean();
+  LoopPlayback = reader.ReadBoolean();
+  SampleFileName = reader.ReadString();
+  Interval = interval;
+  SetChannels(channels);
+}
+
+void TBTSampler::SetStateOutputs(bool playRecord) {
+  SetDigitalOutput(PlyOutput(), Active && !playRecord);
+  SetDigitalOutput(RecOutput(), Active && playRecord);
+}
+
+void TBTSampler::PassThrough() {
+  for (int32_t k = 1; k <= Channels(); ++k)
+    SetAnalogOutput(ChannelOutput(k), GetAnalogInput(k + 1));
+}
+
+void TBTSampler::FinishRecording() {
+  FStream.reset();
+  if (Recording && UseFile) {
+    QFile temp(TempFileName);
+    if (temp.open(QIODevice::ReadOnly)) WriteWhole(ResolveNoCase(SampleFileName), temp.readAll());
+  }
+  Recording = false;
+}
+
+bool TBTSampler::ReadFrame() {
+  for (int32_t k = 1; k <= Channels(); ++k) {
+    char bytes[4];
+    if (FStream->read(bytes, 4) != 4) return false;
+    float value;
+    std::memcpy(&value, bytes, 4);  // little-endian, as the machine is
+    SetAnalogOutput(ChannelOutput(k), Extended(value));
+  }
+  return true;
+}
+
+void TBTSampler::SimStart() {
+  TBTLibrary::SimStart();
+  PreviousRun = false;
+}
+
+void TBTSampler::SimStop() {
+  // A recording still running is kept, as a falling RUN keeps it.
+  FinishRecording();
+  Active = false;
+  SetStateOutputs(false);
+}
+
+void TBTSampler::Step() {
+  const bool run = GetDigitalInput(0);
+  const bool record = GetDigitalInput(1);
+  if (run != PreviousRun) {
+    PreviousRun = run;
+    Active = run;
+    LastSample = 0;
+    if (!run) {
+      FinishRecording();
+    } else if (record) {
+      FStream = std::make_unique<QFile>(TempFileName);
+      Recording = FStream->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    } else {
+      if (UseFile) {
+        SampleFileName = FindDataFile(SampleFileName);
+        QFile sample(ResolveNoCase(SampleFileName));
+        // A missing sample file leaves the temporary file empty.
+        WriteWhole(TempFileName, sample.open(QIODevice::ReadOnly) ? sample.readAll() : QByteArray());
+      }
+      FStream = std::make_unique<QFile>(TempFileName);
+      if (!FStream->open(QIODevice::ReadOnly)) FStream.reset();
+    }
+    SetStateOutputs(record);
+  }
+  if (!Active || Recording) PassThrough();
+  if (!Active) return;
+  const int64_t now = QueryPerformanceCounter();
+  if (double(Interval) > double(now - LastSample) / double(QueryPerformanceFrequency()) * 1000.0)
+    return;
+  LastSample = now;
+  if (!FStream) return;
+  if (Recording) {
+    for (int32_t k = 1; k <= Channels(); ++k) {
+      const float value = float(GetAnalogInput(k + 1));
+      FStream->write(reinterpret_cast<const char*>(&value), 4);
+    }
+    return;
+  }
+  const qint64 frameStart = FStream->pos();
+  if (ReadFrame()) return;
+  // The end of the file: looping starts over in this same sample, so that N frames repeat every
+  // N intervals; a file without a whole frame keeps the outputs.
+  if (LoopPlayback) {
+    FStream->seek(0);
+    if (frameStart != 0 && !ReadFrame()) FStream->seek(0);
+  } else {
+    Active = false;
+  }
+  SetStateOutputs(record);
+}
+
+void RegisterRecorderClasses() {
+  RegisterBauteilClass<TBTMesswertRecorder>(QStringLiteral("TBTMesswertRecorder"));
+  RegisterBauteilClass<TBTSampler>(QStringLiteral("TBTSampler"));
+}

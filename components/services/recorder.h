@@ -1,0 +1,103 @@
+#pragma once
+// Components that put signal values on disk during a run: the data recorder appends a text line
+// of its channels to a file in the "Data" folder on each falling add edge; the sampler records
+// up to 16 channels at a fixed interval into a file of 4-byte floats and plays it back.
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "core/library_component.h"
+#include "core/number_format.h"
+
+class QFile;
+
+class TBTMesswertRecorder : public TBTLibrary {
+ public:
+  static constexpr int32_t MaxChannels = 16;
+
+  TBTMesswertRecorder();
+  void Create() override;
+  void Paint(TCanvas& canvas) override;
+  QString GetHint() override;
+  void NameInputPins() override;
+  int32_t EditProperties() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  void SimStart() override;
+  void Step() override;
+  // The file is closed after every line: nothing to do at stop.
+  void SimStop() override {}
+
+  int32_t Channels() const { return InputCount - 2; }
+  void SetChannels(int32_t n);
+  // The line the next add event appends, without its CR LF.
+  QString Line();
+
+  QString FilePrefix;
+  QString FileName;  // chosen at run start
+  bool RecordTime = true;
+  bool RecordDate = false;
+  bool Overwrite = true;
+  bool PreviousAdd = false;
+  bool PreviousReset = false;
+  std::array<TFormat, MaxChannels> Formats;
+
+ protected:
+  bool PinCountsValid() const override;
+
+ private:
+  // The file of this run: the prefix's file, or the next free numbered one; created empty.
+  void ChooseFile();
+};
+
+class TBTSampler : public TBTLibrary {
+ public:
+  static constexpr int32_t MaxChannels = 16;
+
+  TBTSampler();
+  ~TBTSampler() override;
+  void Create() override;
+  void Paint(TCanvas& canvas) override;
+  QString GetHint() override;
+  void NameInputPins() override;
+  void NameOutputPins() override;
+  int32_t EditProperties() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  void SimStart() override;
+  void Step() override;
+  void SimStop() override;
+
+  int32_t Channels() const { return InputCount - 2; }
+  void SetChannels(int32_t n);
+  // Output index of channel k (1-based): "A1" is the highest below "PLY".
+  int32_t ChannelOutput(int32_t k) const { return Channels() - k; }
+  int32_t RecOutput() const { return OutputCount - 1; }
+  int32_t PlyOutput() const { return OutputCount - 2; }
+
+  int32_t Interval = 1000;  // ms
+  QString TempFileName;
+  bool PreviousRun = false;
+  bool Active = false;
+  bool Recording = false;
+  int64_t LastSample = 0;
+  bool LoopPlayback = true;
+  bool UseFile = false;
+  QString SampleFileName;
+
+ protected:
+  bool PinCountsValid() const override;
+
+ private:
+  void SetStateOutputs(bool playRecord);
+  // Reads one frame into the outputs; false when the file ended before the frame did.
+  bool ReadFrame();
+  void PassThrough();
+  // Ends a recording: the temporary file goes to the sample file when one is used.
+  void FinishRecording();
+
+  std::unique_ptr<QFile> FStream;
+};
+
+void RegisterRecorderClasses();

@@ -1,0 +1,5 @@
+#include "components/services/register_services.h"
+
+#include "components/services/recorder.h"
+
+void RegisterServiceClasses() { RegisterRecorderClasses(); }

@@ -1,0 +1,129 @@
+#include "components/text/string_panel.h"
+
+#include "core/class_registry.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/stream.h"
+#include "panel/inputs/entries.h"
+#include "panel_instruments/numeric_displays.h"
+#include "platform/canvas.h"
+
+namespace {
+
+constexpr TLibraryInfo kFormatInfo{.Caption = {"$Format", "$Format", "$Format"},
+                                   .Prefix = {"$FMT", "$FMT", "$FMT"},
+                                   .InputCount = 1,
+                                   .InputNames = {"V"},
+                                   .OutputCount = 1,
+                                   .OutputNames = {"$"},
+                                   .HelpContext = TBTText::TextHelpContext,
+                                   .Editable = true};
+constexpr TLibraryInfo kEditInfo{.Caption = {"$Eingabe", "$Edit", "$Entrée"},
+                                 .Prefix = {"$EDT", "$EDT", "$EDT"},
+                                 .InputCount = 0,
+                                 .InputNames = {},
+                                 .OutputCount = 1,
+                                 .OutputNames = {"$"},
+                                 .HelpContext = 18180};
+constexpr TLibraryInfo kDisplayInfo{.Caption = {"$Display", "$Display", "$Afficheur"},
+                                    .Prefix = {"$DSP", "$DSP", "$DSP"},
+                                    .InputCount = 1,
+                                    .InputNames = {"$"},
+                                    .OutputCount = 0,
+                                    .OutputNames = {},
+                                    .HelpContext = 18042};
+
+}  // namespace
+
+// ---- number format ----
+
+TBTStrFormat::TBTStrFormat() : TBTText(kFormatInfo, "FMT") {}
+
+void TBTStrFormat::Compute() { SetOutputString(0, Format.FormatValue(double(GetAnalogInput(0)))); }
+
+int32_t TBTStrFormat::EditProperties() {
+  Default_Dlg->setWindowTitle(GetUserText());
+  Default_Dlg->HelpContext = HelpContext;
+  TFormat format = Format;
+  Default_Dlg->Props->AddFormatProp(Translate(QStringLiteral("Format")), format);
+  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  const int32_t result = Default_Dlg->exec();
+  Format = format;
+  Invalidate();
+  return result;
+}
+
+void TBTStrFormat::WriteData(TStream& stream, TWriter& writer) {
+  TBTText::WriteData(stream, writer);
+  Format.WriteData(writer);
+}
+
+void TBTStrFormat::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTText::ReadData(stream, reader, fileVersion);
+  Format.ReadData(reader);
+}
+
+// ---- text field ----
+
+TBTStrEdit::TBTStrEdit() : TBTFrontOf(kEditInfo) {}
+
+void TBTStrEdit::Create() {
+  TBTFront::Create();
+  FrontClassName = QStringLiteral("TFP_Str_Edit");
+}
+
+void TBTStrEdit::Paint(TCanvas& canvas) {
+  TBTFront::Paint(canvas);
+  DrawText(canvas, 38, -35, -24, QStringLiteral("$EDT"), LineColor());
+}
+
+void TBTStrEdit::SimStart() {
+  TBTFront::SimStart();
+  if (!FElement) return;
+  FElement->OnSetWert = [this](TFP_Element*) { SetOutputString(0, FElement->GetWert()); };
+  FElement->AcceptInput();
+}
+
+// ---- text display ----
+
+TBTStrDisplay::TBTStrDisplay() : TBTFrontOf(kDisplayInfo) {}
+
+void TBTStrDisplay::Create() {
+  TBTFront::Create();
+  FrontClassName = QStringLiteral("TTDisplay");
+}
+
+void TBTStrDisplay::Paint(TCanvas& canvas) {
+  TBTFront::Paint(canvas);
+  const TColor frame = Selected ? clRed : DrawColor;
+  canvas.Pen.Width = 2;
+  canvas.Pen.Style = psSolid;
+  canvas.Pen.Color = frame;
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = Selected ? clRed : TColor(0x808080);
+  canvas.Rectangle(CentreX() - 35, CentreY() - 32, CentreX() + 35, CentreY() + 6);
+  canvas.Pen.Width = 1;
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("ARIAL");
+  canvas.Font.Height = 25;
+  canvas.Font.Style = fsBold;
+  canvas.Font.Color = 0xC0C0C0;
+  canvas.TextOut(CentreX() - 23, CentreY() - 26, QStringLiteral("$STR"));
+}
+
+void TBTStrDisplay::SimStart() {
+  TBTFront::SimStart();
+  if (FElement) FElement->SetNDUserText(QStringLiteral("$String"));
+}
+
+void TBTStrDisplay::Step() {
+  if (!FElement) return;
+  const QString text = GetInputString(0);
+  if (text != FElement->NDUserText) FElement->SetNDUserText(text);
+}
+
+void RegisterStringPanelClasses() {
+  RegisterBauteilClass<TBTStrFormat>(QStringLiteral("TBTStrFormat"));
+  RegisterBauteilClass<TBTStrEdit>(QStringLiteral("TBTStrEdit"));
+  RegisterBauteilClass<TBTStrDisplay>(QStringLiteral("TBTStrDisplay"));
+}
