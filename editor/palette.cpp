@@ -26,61 +26,19 @@ constexpr int32_t kTextOnlyPitch = 99;
 
 }  // namespace
 
+namespace {
+
+// The page lines of resources/library_pages.tsv, by page number (written at build time).
+constexpr TLibraryPageText kPageList[] = {
+#include "library_page_texts.inc"
+};
+static_assert(std::size(kPageList) == LibraryPageTotal,
+              "resources/library_pages.tsv lists another number of pages");
+
+}  // namespace
+
 const std::array<TLibraryPageText, LibraryPageTotal>& LibraryPageTexts() {
-  static const std::array<TLibraryPageText, LibraryPageTotal> pages{{
-      {"Bedienung digital", "Digital controls", "Commandes digitales", "bedien_d.bib", 0},
-      {"Bedienung analog", "Analogue controls", "Commandes analogiques", "bedien_a.bib", 0},
-      {"Gatter", "Gates", "Portes", "gatter.bib", 1},
-      {"Flipflops", "Flip-flops", "Flip-flops", "flipflop.bib", 1},
-      {"Zähler", "Counter", "Compteurs", "zaehler.bib", 1},
-      {"Register", "Register", "Registres", "register.bib", 1},
-      {"Schieberegister", "Shift register", "Reg. à décalage", "schieber.bib", 1},
-      {"Multiplexer", "Multiplexer", "Multiplexeurs", "mux.bib", 1},
-      {"Arithmetik", "Arithmetic", "Arithmétique", "arithm.bib", 1},
-      {"Ram && Rom", "RAM && ROM", "RAM && ROM", "ramrom.bib", 1},
-      {"Zeitgeber", "Timer", "Timers", "timer.bib", 1},
-      {"Diverses", "Miscellaneous", "Divers", "diverses.bib", 3},
-      {"Allgemein, PC", "Miscellaneous", "PC général", "hardware.bib", 4},
-      {"Berechnung", "Calculation", "Calcul", "Math.bib", 2},
-      {"AD/DA-Wandler", "AD/DA", "AN/NA", "wandler.bib", 1},
-      {"Sonstige", "Miscellaneous", "Divers", "analog.bib", 2},
-      {"Anzeigen", "Displays", "Afficheurs", "anzeigen.bib", 0},
-      {"Digitales", "Logic", "Logique", "digital.bib", 1},
-      {"Kolter", "Kolter", "Kolter", "kolter.bib", 4},
-      {"ELV", "ELV", "ELV", "elv.bib", 4},
-      {"ModulBus", "ModulBus", "ModulBus", "modulbus.bib", 4},
-      {"RS-232", "RS-232", "RS-232", "com.bib", 4},
-      {"Uhren", "Clocks", "Horloges", "uhren.bib", 0},
-      {"Dekoder", "Decoder", "Décodeur", "dekoder.bib", 1},
-      {"Multimeter", "Multimeter", "Multimètres", "dmm.bib", 4},
-      {"Relaiskarten", "Relay cards", "Cartes Relais", "relais.bib", 4},
-      {"Portzugriffe", "Port access", "Port d´accès", "ports.bib", 4},
-      {"Digitales", "Logic", "Logique", "digital.bib", 1},
-      {"BMC", "BMC", "BMC", "bmc.bib", 4},
-      {"Meilhaus", "Meilhaus", "Meilhaus", "meilhaus.bib", 4},
-      {"Phidgets", "Phidgets", "Phidgets", "phidgets.bib", 4},
-      {"LabJack", "LabJack", "LabJack", "labjack.bib", 4},
-      {"Hygrosens", "Hygrosens", "Hygrosens", "Hygrosens.bib", 4},
-      {"fischertechnik", "fischertechnik", "fischertechnik", "fischertechnik.bib", 4},
-      {"Regler", "Controllers", "Controlleurs", "Regler.bib", 2},
-      {"Strings", "Strings", "Chaîne", "Strings.bib", 3},
-      {"Schreiber", "Plots", "Plots", "Schreiber.bib", 0},
-      {"Dateizugriff", "File access", "Fichers", "Files.bib", 3},
-      {"DDE", "DDE", "DDE", "DDE.bib", 3},
-      {nullptr, nullptr, nullptr, "Hotkeys.bib", 3},
-      {"Conrad", "Conrad", "Conrad", "Conrad.bib", 4},
-      {"Velleman", "Velleman", "Velleman", "Velleman.bib", 4},
-      {"OPC", "OPC", "OPC", "OPC.bib", 4},
-      {"MIDI", "MIDI", "MIDI", "MIDI.bib", 4},
-      {"Vergleicher", "Comparators", "Comparateurs", "Vergleicher.bib", 2},
-      {"Verstärker", "Amplifiers", "Amplificateurs", "Verstaerker.bib", 2},
-      {"Multiplexer", "Multiplexer", "Multiplexeurs", "AMUX.bib", 2},
-      {"Quellen", "Sources", "Sources", "Quellen.bib", 2},
-      {"Plus,Masse,Test", "Vcc,Ground,Test", "Vcc,Ground,Test", "Masse.bib", 3},
-      {"Andere Hersteller", "Other manufacturers", "Autres fabricants", "HW_Andere.bib", 4},
-      {"Data Translation", "Data Translation", "Data Translation", "DataTranslation.bib", 4},
-      {"Modbus/TCP", "Modbus/TCP", "Modbus/TCP", "ModbusTCP.bib", 4},
-  }};
+  static constexpr std::array<TLibraryPageText, LibraryPageTotal> pages = std::to_array(kPageList);
   return pages;
 }
 

@@ -1,9 +1,7 @@
 #include "io/device.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <cmath>
-#include <unordered_map>
 
 #include "core/class_registry.h"
 #include "core/globals.h"
@@ -53,16 +51,6 @@ int32_t SplitVersion(const QString& stored, QString& text) {
                                    "Indication de version invalide dans « %1 »")
                                  .arg(stored));
   return version;
-}
-
-QHash<QString, TDeviceFactory>& Factories() {
-  static QHash<QString, TDeviceFactory> factories;
-  return factories;
-}
-
-std::unordered_map<std::type_index, QString>& Names() {
-  static std::unordered_map<std::type_index, QString> names;
-  return names;
 }
 
 }  // namespace
@@ -600,24 +588,15 @@ void TAInPort::Create() {
 
 // --- registry and helpers ---
 
-void RegisterDeviceClass(const QString& name, std::type_index type, TDeviceFactory factory) {
-  Factories().insert(name, factory);
-  Names().insert_or_assign(type, name);
+TClassRegistry<TIOInterface>& DeviceClasses() {
+  static TClassRegistry<TIOInterface> registry;
+  return registry;
 }
 
-bool IsDeviceClassRegistered(const QString& name) { return Factories().contains(name); }
-
-std::unique_ptr<TIOInterface> NewDevice(const QString& name) {
-  const auto it = Factories().constFind(name);
-  if (it == Factories().constEnd()) return nullptr;
-  std::unique_ptr<TIOInterface> device = (*it)();
-  device->Create();
-  return device;
-}
-
+// Only devices are registered; a port has no class name of its own.
 QString DeviceClassName(const TIOPort& object) {
-  const auto it = Names().find(std::type_index(typeid(object)));
-  return it == Names().end() ? QString() : it->second;
+  const auto* device = dynamic_cast<const TIOInterface*>(&object);
+  return device ? DeviceClasses().NameOf(*device) : QString();
 }
 
 Extended RoundSignificant(int32_t n, Extended x) {

@@ -16,6 +16,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "core/class_registry.h"
 #include "core/routines.h"
 #include "core/stream.h"
 #include "platform/basic_types.h"
@@ -226,17 +227,28 @@ inline std::unique_ptr<TMemoryStream> ConfigSnapshot;
 // "Board #0" .. "Board #127", built by the first getKonfigData.
 inline QStringList BoardList;
 
-// Device classes by name, in one registry; stored names compare exactly.
-using TDeviceFactory = std::unique_ptr<TIOInterface> (*)();
-void RegisterDeviceClass(const QString& name, std::type_index type, TDeviceFactory factory);
+// Device classes by name; stored names compare exactly. DeviceClasses().Create(name) throws
+// EClassNotFound naming an unregistered class.
+TClassRegistry<TIOInterface>& DeviceClasses();
+#define KAL_REGISTER_DEVICE(T) KAL_REGISTER_CLASS(DeviceClasses(), T)
+
+using TDeviceFactory = TClassRegistry<TIOInterface>::TFactory;
+inline void RegisterDeviceClass(const QString& name, std::type_index type,
+                                TDeviceFactory factory) {
+  DeviceClasses().Register(name, type, factory);
+}
 template <class T>
 void RegisterDeviceClass(const QString& name) {
-  RegisterDeviceClass(name, std::type_index(typeid(T)),
-                      []() -> std::unique_ptr<TIOInterface> { return std::make_unique<T>(); });
+  DeviceClasses().Register<T>(name);
 }
-bool IsDeviceClassRegistered(const QString& name);
+inline bool IsDeviceClassRegistered(const QString& name) {
+  return DeviceClasses().Contains(name);
+}
 // A new device of that class with Create() run; nullptr for a name nobody registered.
-std::unique_ptr<TIOInterface> NewDevice(const QString& name);
+inline std::unique_ptr<TIOInterface> NewDevice(const QString& name) {
+  return DeviceClasses().TryCreate(name);
+}
+// The registered name of a device's class; empty for a port or an unregistered class.
 QString DeviceClassName(const TIOPort& object);
 
 // x rounded to n significant digits (1 .. 11); other n and x = 0 leave x unchanged.

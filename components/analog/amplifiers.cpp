@@ -5,7 +5,6 @@
 #include "core/routines.h"
 #include "core/stream.h"
 #include "platform/canvas.h"
-#include "platform/colors.h"
 
 namespace {
 
@@ -46,12 +45,7 @@ TBTLimiter::TBTLimiter() : TBTAnalog(kLimiterInfo) {}
 
 void TBTLimiter::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
-  canvas.Pen.Width = 2;
-  canvas.Pen.Color = clBlack;
-  DrawLines(canvas, {{-40, -14}, {40, -14}});
-  DrawLines(canvas, {{0, -54}, {0, 26}});
-  canvas.Pen.Color = clRed;
-  DrawLines(canvas, {{-30, 16}, {-15, 16}, {15, -44}, {30, -44}});
+  DrawCharacteristic(canvas, {{-30, 16}, {-15, 16}, {15, -44}, {30, -44}});
 }
 
 void TBTLimiter::SimStart() {
@@ -113,18 +107,12 @@ void TBTGain::Paint(TCanvas& canvas) {
   canvas.Pen.Color = LineColor();
   const int32_t tip = Mirrored ? -12 : 12;
   DrawLines(canvas, {{-tip, -14}, {tip, -2}, {-tip, 10}, {-tip, -14}});
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("ARIAL");
-  canvas.Font.Height = 25;
-  canvas.Font.Style = 0;
-  canvas.Font.Color = LineColor();
-  const QString text = ValueText();
-  canvas.TextOut(CentreX() - canvas.TextWidth(text) / 2, BodyRect.Top + 1, text);
+  DrawCentredText(canvas, 25, BodyRect.Top + 1, ValueText());
 }
 
-void TBTGain::SimStart() { SetAnalogOutput(0, 0); }
+void TBTGain::SimStart() { SetAnalogOutput(OutY, 0); }
 
-void TBTGain::Step() { SetAnalogOutput(0, GetAnalogInput(0) * Factor); }
+void TBTGain::Step() { SetAnalogOutput(OutY, GetAnalogInput(InX) * Factor); }
 
 void TBTGain::WriteData(TStream& stream, TWriter& writer) {
   TBTAnalog::WriteData(stream, writer);
@@ -153,19 +141,15 @@ QString TBTOffset::ValueText() const {
 
 void TBTOffset::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("ARIAL");
-  canvas.Font.Height = 25;
-  canvas.Font.Style = 0;
-  canvas.Font.Color = LineColor();
+  SetBodyFont(canvas, 25);
   const QString text = ValueText();
   canvas.TextOut(CentreX() - canvas.TextWidth(text) / 2,
                  CentreY() - 14 - canvas.TextHeight(text) / 2, text);
 }
 
-void TBTOffset::SimStart() { SetAnalogOutput(0, 0); }
+void TBTOffset::SimStart() { SetAnalogOutput(OutY, 0); }
 
-void TBTOffset::Step() { SetAnalogOutput(0, GetAnalogInput(0) + OffsetValue); }
+void TBTOffset::Step() { SetAnalogOutput(OutY, GetAnalogInput(InX) + OffsetValue); }
 
 void TBTOffset::WriteData(TStream& stream, TWriter& writer) {
   TBTAnalog::WriteData(stream, writer);

@@ -29,6 +29,8 @@ class TBTVerstaerker : public TBTAnalog {
 
 class TBTGain : public TBTAnalog {
  public:
+  enum : int32_t { InX };
+  enum : int32_t { OutY };
   TBTGain();
   QString GetTypeCaption() override;
   void Paint(TCanvas& canvas) override;
@@ -46,6 +48,8 @@ class TBTGain : public TBTAnalog {
 
 class TBTOffset : public TBTAnalog {
  public:
+  enum : int32_t { InX };
+  enum : int32_t { OutY };
   TBTOffset();
   void Paint(TCanvas& canvas) override;
   void Step() override;

@@ -9,6 +9,7 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "platform/canvas.h"
+#include "platform/colors.h"
 
 int32_t TBTAnalog::EditValue(const QString& rowCaption, Extended& value) {
   OpenDialog(GetUserText()).AddValueProp(rowCaption, value);
@@ -17,6 +18,28 @@ int32_t TBTAnalog::EditValue(const QString& rowCaption, Extended& value) {
 
 QString TBTAnalog::HintWithValue(Extended value) {
   return TGrundBT::GetHint() + QStringLiteral("\r= ") + ValueToText(value);
+}
+
+void TBTAnalog::DrawCharacteristic(TCanvas& canvas, std::initializer_list<TPoint> curve) {
+  canvas.Pen.Width = 2;
+  canvas.Pen.Color = clBlack;
+  DrawLines(canvas, {{-40, -14}, {40, -14}});
+  DrawLines(canvas, {{0, -54}, {0, 26}});
+  canvas.Pen.Color = clRed;
+  DrawLines(canvas, curve);
+}
+
+void TBTAnalog::SetBodyFont(TCanvas& canvas, int32_t height) {
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("ARIAL");
+  canvas.Font.Height = height;
+  canvas.Font.Style = 0;
+  canvas.Font.Color = LineColor();
+}
+
+void TBTAnalog::DrawCentredText(TCanvas& canvas, int32_t height, int32_t y, const QString& text) {
+  SetBodyFont(canvas, height);
+  canvas.TextOut(CentreX() - canvas.TextWidth(text) / 2, y, text);
 }
 
 QString GeneralFloatText(Extended x, int precision) {

@@ -3,6 +3,7 @@
 // of one number setting, and the general number text their bodies and dialogs show.
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/library_component.h"
 #include "platform/basic_types.h"
@@ -16,6 +17,12 @@ class TBTAnalog : public TBTLibrary {
   int32_t EditValue(const QString& rowCaption, Extended& value);
   // The inherited hint + CR + "= " + ValueToText(value).
   QString HintWithValue(Extended value);
+  // A characteristic curve (body-centre coordinates) in red over black axes.
+  void DrawCharacteristic(TCanvas& canvas, std::initializer_list<TPoint> curve);
+  // ARIAL of the given height in the line colour, clear brush: the font of the body texts.
+  void SetBodyFont(TCanvas& canvas, int32_t height);
+  // text in the body font, centred across the body, its top at y.
+  void DrawCentredText(TCanvas& canvas, int32_t height, int32_t y, const QString& text);
 };
 
 // x in the general number format with `precision` significant digits (1 .. 18): fixed point

@@ -31,10 +31,10 @@ int32_t MuxIndexOf(int32_t inputs) {
 }
 
 // The select word on inputs first .. first + bits - 1 ("S0" bit 0).
-inline int32_t SelectWord(const TBauteilPin* in, int32_t first, int32_t bits) {
+inline int32_t SelectWord(const TIOBauteil& c, int32_t first, int32_t bits) {
   int32_t s = 0;
   for (int32_t b = 0; b < bits; ++b)
-    if (ReadDigitalPin(in[first + b])) s |= 1 << b;
+    if (c.GetDigitalInput(first + b)) s |= 1 << b;
   return s;
 }
 
@@ -82,23 +82,22 @@ void TBTAnalogMux::SetChannelIndex(int32_t index) {
 void TBTAnalogMux::NameInputPins() {
   FSelectBits = MuxIndexOf(Inputs.Count()) + 1;
   if (Inputs.Count() == 0) return;
-  Inputs[0].SetName(QStringLiteral("EN"));
-  for (int32_t b = 0; b < FSelectBits; ++b) Inputs[1 + b].SetName(QStringLiteral("S%1").arg(b));
-  for (int32_t k = 1 + FSelectBits; k < Inputs.Count(); ++k)
-    Inputs[k].SetName(QStringLiteral("I%1").arg(k - 1 - FSelectBits));
+  Inputs[InEN].SetName(QStringLiteral("EN"));
+  for (int32_t b = 0; b < FSelectBits; ++b) Inputs[InS0 + b].SetName(QStringLiteral("S%1").arg(b));
+  for (int32_t k = InS0 + FSelectBits; k < Inputs.Count(); ++k)
+    Inputs[k].SetName(QStringLiteral("I%1").arg(k - InS0 - FSelectBits));
 }
 
 void TBTAnalogMux::NameOutputPins() {
-  if (Outputs.Count() > 0) Outputs[0].SetName(QStringLiteral("A"));
+  if (Outputs.Count() > OutA) Outputs[OutA].SetName(QStringLiteral("A"));
 }
 
-void TBTAnalogMux::SimStart() { SetAnalogOutput(0, 0); }
+void TBTAnalogMux::SimStart() { SetAnalogOutput(OutA, 0); }
 
 void TBTAnalogMux::Step() {
-  const TBauteilPin* in = Inputs.begin();
-  const bool enabled = ReadDigitalPin(in[0]);
-  const int32_t s = SelectWord(in, 1, FSelectBits);
-  WriteAnalogPin(*Outputs.begin(), enabled ? ReadAnalogPin(in[1 + FSelectBits + s]) : 0.0L);
+  const bool enabled = GetDigitalInput(InEN);
+  const int32_t s = SelectWord(*this, InS0, FSelectBits);
+  SetAnalogOutput(OutA, enabled ? GetAnalogInput(InS0 + FSelectBits + s) : 0.0L);
 }
 
 // ---- demultiplexer ----
@@ -127,9 +126,9 @@ void TBTAnalogDemux::SetChannelIndex(int32_t index) {
 void TBTAnalogDemux::NameInputPins() {
   const int32_t n = Inputs.Count();
   FSelectBits = n >= 3 ? n - 2 : 0;
-  if (n > 0) Inputs[0].SetName(QStringLiteral("EN"));
-  if (n > 1) Inputs[1].SetName(QStringLiteral("IN"));
-  for (int32_t b = 0; b < FSelectBits; ++b) Inputs[2 + b].SetName(QStringLiteral("S%1").arg(b));
+  if (n > InEN) Inputs[InEN].SetName(QStringLiteral("EN"));
+  if (n > InIN) Inputs[InIN].SetName(QStringLiteral("IN"));
+  for (int32_t b = 0; b < FSelectBits; ++b) Inputs[InS0 + b].SetName(QStringLiteral("S%1").arg(b));
 }
 
 void TBTAnalogDemux::NameOutputPins() {
@@ -142,24 +141,22 @@ void TBTAnalogDemux::SimStart() { WriteSelection(-1, 0); }
 // Every output from "A0" (the top one, the last in the list) up: x on the selected one, 0.0 on
 // all others.
 void TBTAnalogDemux::WriteSelection(int32_t sel, Extended x) {
-  TBauteilPin* out = Outputs.begin();
-  const int32_t n = Outputs.Count();
-  for (int32_t k = 0; k < n; ++k) WriteAnalogPin(out[n - 1 - k], k == sel ? x : 0.0L);
+  const int32_t n = OutputCount;
+  for (int32_t k = 0; k < n; ++k) SetAnalogOutput(n - 1 - k, k == sel ? x : 0.0L);
   Selected = sel;
   LastValue = x;
 }
 
 void TBTAnalogDemux::Step() {
-  const TBauteilPin* in = Inputs.begin();
-  const Extended x = ReadAnalogPin(in[1]);
-  const bool enabled = ReadDigitalPin(in[0]);
-  const int32_t s = SelectWord(in, 2, FSelectBits);
+  const Extended x = GetAnalogInput(InIN);
+  const bool enabled = GetDigitalInput(InEN);
+  const int32_t s = SelectWord(*this, InS0, FSelectBits);
   const int32_t sel = enabled ? s : -1;
   if (sel != Selected) {
     WriteSelection(sel, x);
   } else if (x != LastValue && sel != -1) {
     LastValue = x;
-    WriteAnalogPin(Outputs.begin()[Outputs.Count() - 1 - sel], x);
+    SetAnalogOutput(OutputCount - 1 - sel, x);
   }
 }
 

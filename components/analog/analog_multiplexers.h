@@ -27,6 +27,9 @@ class TBTAnalogRouter : public TBTAnalog {
 // Inputs "EN", "S0" ..., "I0" ...; output "A".
 class TBTAnalogMux : public TBTAnalogRouter {
  public:
+  // The data inputs follow the selects.
+  enum : int32_t { InEN, InS0 };
+  enum : int32_t { OutA };
   TBTAnalogMux();
   void Create() override;
   void Step() override;
@@ -41,6 +44,7 @@ class TBTAnalogMux : public TBTAnalogRouter {
 // Writes only when the selection or the value changes.
 class TBTAnalogDemux : public TBTAnalogRouter {
  public:
+  enum : int32_t { InEN, InIN, InS0 };
   TBTAnalogDemux();
   void Create() override;
   void Step() override;

@@ -44,14 +44,14 @@ int32_t TBTArithmetic::EditProperties() {
   return result;
 }
 
-void TBTArithmetic::SimStart() { SetAnalogOutput(0, 0); }
+void TBTArithmetic::SimStart() { SetAnalogOutput(OutA, 0); }
 
 void TBTArithmetic::NameInputPins() {
-  for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[i].SetName(QStringLiteral("E%1").arg(i));
+  for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[InE0 + i].SetName(QStringLiteral("E%1").arg(i));
 }
 
 void TBTArithmetic::NameOutputPins() {
-  if (Outputs.Count() > 0) Outputs[0].SetName(QStringLiteral("A"));
+  if (Outputs.Count() > 0) Outputs[OutA].SetName(QStringLiteral("A"));
 }
 
 bool TBTArithmetic::PinCountsValid() const {
@@ -62,42 +62,39 @@ TBTAdd::TBTAdd() : TBTArithmetic(kAddInfo, "+") {}
 
 void TBTAdd::Step() {
   Extended s = 0;
-  for (const TBauteilPin& in : Inputs) s += ReadAnalogPin(in);
-  WriteAnalogPin(*Outputs.begin(), s);
+  for (int32_t i = InE0; i < InputCount; ++i) s += GetAnalogInput(i);
+  SetAnalogOutput(OutA, s);
 }
 
 TBTSub::TBTSub() : TBTArithmetic(kSubInfo, "-") {}
 
 void TBTSub::Step() {
-  const TBauteilPin* in = Inputs.begin();
-  Extended s = ReadAnalogPin(in[0]);
-  for (int32_t i = 1; i < Inputs.Count(); ++i) s -= ReadAnalogPin(in[i]);
-  WriteAnalogPin(*Outputs.begin(), s);
+  Extended s = GetAnalogInput(InE0);
+  for (int32_t i = InE0 + 1; i < InputCount; ++i) s -= GetAnalogInput(i);
+  SetAnalogOutput(OutA, s);
 }
 
 TBTMul::TBTMul() : TBTArithmetic(kMulInfo, "*") {}
 
 void TBTMul::Step() {
-  const TBauteilPin* in = Inputs.begin();
-  Extended s = ReadAnalogPin(in[0]);
-  for (int32_t i = 1; i < Inputs.Count(); ++i) s *= ReadAnalogPin(in[i]);
-  WriteAnalogPin(*Outputs.begin(), s);
+  Extended s = GetAnalogInput(InE0);
+  for (int32_t i = InE0 + 1; i < InputCount; ++i) s *= GetAnalogInput(i);
+  SetAnalogOutput(OutA, s);
 }
 
 TBTDiv::TBTDiv() : TBTArithmetic(kDivInfo, "/") {}
 
 void TBTDiv::Step() {
-  const TBauteilPin* in = Inputs.begin();
-  Extended s = ReadAnalogPin(in[0]);
-  for (int32_t i = 1; i < Inputs.Count(); ++i) {
-    const Extended d = ReadAnalogPin(in[i]);
+  Extended s = GetAnalogInput(InE0);
+  for (int32_t i = InE0 + 1; i < InputCount; ++i) {
+    const Extended d = GetAnalogInput(i);
     if (d == 0) {
       s = kDivisionByZero;
       break;
     }
     s /= d;
   }
-  WriteAnalogPin(*Outputs.begin(), s);
+  SetAnalogOutput(OutA, s);
 }
 
 void RegisterAnalogArithmeticClasses() {

@@ -7,6 +7,8 @@
 
 class TBTArithmetic : public TBTAnalog {
  public:
+  enum : int32_t { InE0 };
+  enum : int32_t { OutA };
   static constexpr int32_t MinInputs = 2;
   static constexpr int32_t MaxInputs = 16;
 

@@ -36,13 +36,6 @@ constexpr TControlInfo kPIDInfo{
 
 const QString kValueKey = QStringLiteral("Value");
 
-// The "Integration" heading and the "Init" row of PI and PID.
-void AddInitRows(TPropScrollbox& props, TControlDialogTexts& texts, Extended initValue) {
-  texts.InitText = ValueToText(initValue);
-  props.AddCaptionProp(QStringLiteral("Integration"));
-  props.AddEditProp(QStringLiteral("Init"), texts.InitText, 64, 0);
-}
-
 }  // namespace
 
 // ---- P ----
@@ -62,6 +55,18 @@ void TBTLimitedController::Create() {
   LowerLimit = -1e12L;
 }
 
+void TBTLimitedController::WriteData(TStream& stream, TWriter& writer) {
+  TBTSampled::WriteData(stream, writer);
+  writer.WriteFloat(LowerLimit);
+  writer.WriteFloat(UpperLimit);
+}
+
+void TBTLimitedController::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTSampled::ReadData(stream, reader, fileVersion);
+  LowerLimit = reader.ReadFloat();
+  UpperLimit = reader.ReadFloat();
+}
+
 void TBTLimitedController::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
   texts.MinText = ValueToText(LowerLimit);
   texts.MaxText = ValueToText(UpperLimit);
@@ -75,9 +80,42 @@ void TBTLimitedController::ApplyRows(const TControlDialogTexts& texts) {
   UpperLimit = TextToValue(texts.MaxText);
 }
 
+// ---- integral ----
+
+void TBTIntegratingController::WriteData(TStream& stream, TWriter& writer) {
+  TBTLimitedController::WriteData(stream, writer);
+  writer.WriteFloat(InitValue);
+}
+
+void TBTIntegratingController::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTLimitedController::ReadData(stream, reader, fileVersion);
+  InitValue = reader.ReadFloat();
+}
+
+void TBTIntegratingController::SaveState(TIniFile& ini, const QString& levelPath) {
+  ini.WriteFloat(StateSection(levelPath), kValueKey, double(Integral));
+}
+
+void TBTIntegratingController::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  Integral = ini.ReadFloat(StateSection(levelPath), kValueKey, 0);
+}
+
+// The "Integration" heading and the "Init" row after the limits.
+void TBTIntegratingController::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
+  TBTLimitedController::AddRows(props, texts);
+  texts.InitText = ValueToText(InitValue);
+  props.AddCaptionProp(QStringLiteral("Integration"));
+  props.AddEditProp(QStringLiteral("Init"), texts.InitText, 64, 0);
+}
+
+void TBTIntegratingController::ApplyRows(const TControlDialogTexts& texts) {
+  TBTLimitedController::ApplyRows(texts);
+  InitValue = TextToValue(texts.InitText);
+}
+
 // ---- PI ----
 
-TBT_PI_Regler::TBT_PI_Regler() : TBTLimitedController(kPIInfo) {}
+TBT_PI_Regler::TBT_PI_Regler() : TBTIntegratingController(kPIInfo) {}
 
 void TBT_PI_Regler::SimStart() {
   TimeRef = QueryPerformanceCounter();
@@ -103,38 +141,6 @@ void TBT_PI_Regler::Step() {
   Integral = Clamp(Integral + e * ki * h);
   SetAnalogOutput(OutY, Clamp(e * kp + Integral));
   TimeRef = sampled ? TimeRef + Counts(Interval) : now;
-}
-
-void TBT_PI_Regler::WriteData(TStream& stream, TWriter& writer) {
-  TBTLimitedController::WriteData(stream, writer);
-  writer.WriteFloat(LowerLimit);
-  writer.WriteFloat(UpperLimit);
-  writer.WriteFloat(InitValue);
-}
-
-void TBT_PI_Regler::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLimitedController::ReadData(stream, reader, fileVersion);
-  LowerLimit = reader.ReadFloat();
-  UpperLimit = reader.ReadFloat();
-  InitValue = reader.ReadFloat();
-}
-
-void TBT_PI_Regler::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteFloat(StateSection(levelPath), kValueKey, double(Integral));
-}
-
-void TBT_PI_Regler::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  Integral = ini.ReadFloat(StateSection(levelPath), kValueKey, 0);
-}
-
-void TBT_PI_Regler::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
-  TBTLimitedController::AddRows(props, texts);
-  AddInitRows(props, texts, InitValue);
-}
-
-void TBT_PI_Regler::ApplyRows(const TControlDialogTexts& texts) {
-  TBTLimitedController::ApplyRows(texts);
-  InitValue = TextToValue(texts.InitText);
 }
 
 // ---- PD ----
@@ -164,15 +170,11 @@ void TBT_PD_Regler::Step() {
 
 void TBT_PD_Regler::WriteData(TStream& stream, TWriter& writer) {
   TBTLimitedController::WriteData(stream, writer);
-  writer.WriteFloat(LowerLimit);
-  writer.WriteFloat(UpperLimit);
   Filter.WriteSettings(writer);
 }
 
 void TBT_PD_Regler::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTLimitedController::ReadData(stream, reader, fileVersion);
-  LowerLimit = reader.ReadFloat();
-  UpperLimit = reader.ReadFloat();
   Filter.ReadSettings(reader);
 }
 
@@ -188,7 +190,7 @@ void TBT_PD_Regler::ApplyRows(const TControlDialogTexts& texts) {
 
 // ---- PID ----
 
-TBT_PID_Regler::TBT_PID_Regler() : TBTLimitedController(kPIDInfo) {}
+TBT_PID_Regler::TBT_PID_Regler() : TBTIntegratingController(kPIDInfo) {}
 
 void TBT_PID_Regler::SimStart() {
   Integral = InitValue;
@@ -216,39 +218,23 @@ void TBT_PID_Regler::Step() {
 }
 
 void TBT_PID_Regler::WriteData(TStream& stream, TWriter& writer) {
-  TBTLimitedController::WriteData(stream, writer);
-  writer.WriteFloat(LowerLimit);
-  writer.WriteFloat(UpperLimit);
-  writer.WriteFloat(InitValue);
+  TBTIntegratingController::WriteData(stream, writer);
   Filter.WriteSettings(writer);
 }
 
 void TBT_PID_Regler::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLimitedController::ReadData(stream, reader, fileVersion);
-  LowerLimit = reader.ReadFloat();
-  UpperLimit = reader.ReadFloat();
-  InitValue = reader.ReadFloat();
+  TBTIntegratingController::ReadData(stream, reader, fileVersion);
   Filter.ReadSettings(reader);
 }
 
-void TBT_PID_Regler::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteFloat(StateSection(levelPath), kValueKey, double(Integral));
-}
-
-void TBT_PID_Regler::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  Integral = ini.ReadFloat(StateSection(levelPath), kValueKey, 0);
-}
-
 void TBT_PID_Regler::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
-  TBTLimitedController::AddRows(props, texts);
-  AddInitRows(props, texts, InitValue);
+  TBTIntegratingController::AddRows(props, texts);
   Filter.AddRows(props, texts.FoText);
 }
 
 void TBT_PID_Regler::ApplyRows(const TControlDialogTexts& texts) {
   Filter.ApplyRows(texts.FoText);
-  TBTLimitedController::ApplyRows(texts);
-  InitValue = TextToValue(texts.InitText);
+  TBTIntegratingController::ApplyRows(texts);
 }
 
 void RegisterControllerClasses() {

@@ -19,6 +19,9 @@ class TBTLimitedController : public TBTSampled {
   Extended LowerLimit = 0;
 
   void Create() override;
+  // The limits follow the sampled settings: lower, then upper.
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
  protected:
   using TBTSampled::TBTSampled;
@@ -32,14 +35,10 @@ class TBTLimitedController : public TBTSampled {
   void ApplyRows(const TControlDialogTexts& texts) override;
 };
 
-class TBT_PI_Regler : public TBTLimitedController {
+// The integral, its initial value (stored after the limits, with its dialog rows) and its
+// retained state, shared by PI and PID.
+class TBTIntegratingController : public TBTLimitedController {
  public:
-  enum : int32_t { InXPlus, InXMinus, InKP, InKI, InRST };
-  enum : int32_t { OutY };
-
-  TBT_PI_Regler();
-  void Step() override;
-  void SimStart() override;
   void WriteData(TStream& stream, TWriter& writer) override;
   void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   void SaveState(TIniFile& ini, const QString& levelPath) override;
@@ -49,8 +48,19 @@ class TBT_PI_Regler : public TBTLimitedController {
   Extended InitValue = 0;
 
  protected:
+  using TBTLimitedController::TBTLimitedController;
   void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override;
   void ApplyRows(const TControlDialogTexts& texts) override;
+};
+
+class TBT_PI_Regler : public TBTIntegratingController {
+ public:
+  enum : int32_t { InXPlus, InXMinus, InKP, InKI, InRST };
+  enum : int32_t { OutY };
+
+  TBT_PI_Regler();
+  void Step() override;
+  void SimStart() override;
 };
 
 class TBT_PD_Regler : public TBTLimitedController {
@@ -72,7 +82,7 @@ class TBT_PD_Regler : public TBTLimitedController {
   void ApplyRows(const TControlDialogTexts& texts) override;
 };
 
-class TBT_PID_Regler : public TBTLimitedController {
+class TBT_PID_Regler : public TBTIntegratingController {
  public:
   enum : int32_t { InXPlus, InXMinus, InKP, InKI, InKD, InRST };
   enum : int32_t { OutY };
@@ -85,11 +95,7 @@ class TBT_PID_Regler : public TBTLimitedController {
   void SimStart() override;
   void WriteData(TStream& stream, TWriter& writer) override;
   void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 
-  Extended Integral = 0;
-  Extended InitValue = 0;
   Extended LastFiltered = 0;
   TFilter Filter;
 

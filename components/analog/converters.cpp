@@ -49,11 +49,7 @@ void TBTConverter::Create() {
 
 void TBTConverter::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("ARIAL");
-  canvas.Font.Height = 50;
-  canvas.Font.Style = 0;
-  canvas.Font.Color = LineColor();
+  SetBodyFont(canvas, 50);
   // Centred by the German text, so that the French one sits at the same place.
   const int32_t width = canvas.TextWidth(QString::fromLatin1(FGermanSymbol));
   const char* symbol = Language == 2 ? FFrenchSymbol : FGermanSymbol;
@@ -102,12 +98,12 @@ QString TBTConverter::GetHint() {
 TBTADC::TBTADC() : TBTConverter(kAdcInfo, "A/D", "A/N") {}
 
 void TBTADC::NameInputPins() {
-  if (Inputs.Count() > 0) Inputs[0].SetName(QStringLiteral("E"));
+  if (Inputs.Count() > InE) Inputs[InE].SetName(QStringLiteral("E"));
 }
 
 void TBTADC::NameOutputPins() {
   const int32_t n = Outputs.Count();
-  for (int32_t k = 0; k < n; ++k) Outputs[k].SetName(QStringLiteral("D%1").arg(n - 1 - k));
+  for (int32_t k = 0; k < n; ++k) Outputs[OutTopBit + k].SetName(QStringLiteral("D%1").arg(n - 1 - k));
 }
 
 bool TBTADC::PinCountsValid() const {
@@ -115,26 +111,25 @@ bool TBTADC::PinCountsValid() const {
 }
 
 void TBTADC::Step() {
-  Extended x = ReadAnalogPin(*Inputs.begin());
+  Extended x = GetAnalogInput(InE);
   if (Min > x) x = Min;
   if (!(x <= Max)) x = Max;
   // A range of zero width has no steps: it reads code 0.
   const Extended q = StepSize != 0 ? std::nearbyint((x - Min) / StepSize) : 0.0L;
   const uint32_t code =
       std::fabs(q) < 4294967296.0L ? static_cast<uint32_t>(static_cast<int64_t>(q)) & 0xFFFFu : 0;
-  TBauteilPin* out = Outputs.begin();
-  const int32_t n = Outputs.Count();
-  for (int32_t b = 0; b < n; ++b) WriteDigitalPin(out[n - 1 - b], (code >> b) & 1u);
+  const int32_t n = OutputCount;
+  for (int32_t b = 0; b < n; ++b) SetDigitalOutput(OutTopBit + n - 1 - b, (code >> b) & 1u);
 }
 
 TBTDAC::TBTDAC() : TBTConverter(kDacInfo, "D/A", "N/A") {}
 
 void TBTDAC::NameInputPins() {
-  for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[i].SetName(QStringLiteral("D%1").arg(i));
+  for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[InD0 + i].SetName(QStringLiteral("D%1").arg(i));
 }
 
 void TBTDAC::NameOutputPins() {
-  if (Outputs.Count() > 0) Outputs[0].SetName(QStringLiteral("A"));
+  if (Outputs.Count() > OutA) Outputs[OutA].SetName(QStringLiteral("A"));
 }
 
 bool TBTDAC::PinCountsValid() const {
@@ -142,11 +137,10 @@ bool TBTDAC::PinCountsValid() const {
 }
 
 void TBTDAC::Step() {
-  const TBauteilPin* in = Inputs.begin();
   uint32_t code = 0;
-  for (int32_t i = 0; i < Inputs.Count(); ++i)
-    if (ReadDigitalPin(in[i])) code |= 1u << i;
-  WriteAnalogPin(*Outputs.begin(), static_cast<Extended>(code & 0xFFFFu) * StepSize + Min);
+  for (int32_t i = 0; i < InputCount; ++i)
+    if (GetDigitalInput(InD0 + i)) code |= 1u << i;
+  SetAnalogOutput(OutA, static_cast<Extended>(code & 0xFFFFu) * StepSize + Min);
 }
 
 // ---- analog delay ----
@@ -184,12 +178,11 @@ void TBT_AnalogDelay::SimStart() {
 }
 
 void TBT_AnalogDelay::Step() {
-  const TBauteilPin* in = Inputs.begin();
-  const bool clock = ReadDigitalPin(in[1]);
+  const bool clock = GetDigitalInput(InCLK);
   if (!clock && PreviousClock) {
     Extended& slot = Ring[static_cast<size_t>(WriteIndex)];
-    WriteAnalogPin(*Outputs.begin(), slot);
-    slot = ReadAnalogPin(in[0]);
+    SetAnalogOutput(OutOUT, slot);
+    slot = GetAnalogInput(InIN);
     if (++WriteIndex >= Delay) WriteIndex = 0;
   }
   PreviousClock = clock;

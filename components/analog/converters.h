@@ -41,6 +41,9 @@ class TBTConverter : public TBTAnalog {
 // Output "Db" carries bit b of the code; "D0" is the top output.
 class TBTADC : public TBTConverter {
  public:
+  enum : int32_t { InE };
+  // The code from its top bit down.
+  enum : int32_t { OutTopBit };
   TBTADC();
   void Step() override;
   void NameInputPins() override;
@@ -55,6 +58,8 @@ class TBTADC : public TBTConverter {
 // Input "Di" carries bit i of the code; "D0" is the top input.
 class TBTDAC : public TBTConverter {
  public:
+  enum : int32_t { InD0 };
+  enum : int32_t { OutA };
   TBTDAC();
   void Step() override;
   void NameInputPins() override;
@@ -70,6 +75,8 @@ class TBTDAC : public TBTConverter {
 // taken into the ring.
 class TBT_AnalogDelay : public TBTAnalog {
  public:
+  enum : int32_t { InIN, InCLK };
+  enum : int32_t { OutOUT };
   static constexpr int32_t MinDelay = 1;
   static constexpr int32_t MaxDelay = 1000;
 

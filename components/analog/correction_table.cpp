@@ -151,9 +151,9 @@ void TBTKorrekturtabelle::Paint(TCanvas& canvas) {
   DrawText(canvas, 40, -32, -34, Lang3("KT", "CT", "TC"), LineColor());
 }
 
-void TBTKorrekturtabelle::SimStart() { SetAnalogOutput(0, 0); }
+void TBTKorrekturtabelle::SimStart() { SetAnalogOutput(OutA, 0); }
 
-void TBTKorrekturtabelle::Step() { SetAnalogOutput(0, Table.Interpolate(GetAnalogInput(0))); }
+void TBTKorrekturtabelle::Step() { SetAnalogOutput(OutA, Table.Interpolate(GetAnalogInput(InE))); }
 
 void TBTKorrekturtabelle::WriteData(TStream& stream, TWriter& writer) {
   TBTAnalog::WriteData(stream, writer);

@@ -66,6 +66,8 @@ class TKorrekturwerte {
 
 class TBTKorrekturtabelle : public TBTAnalog {
  public:
+  enum : int32_t { InE };
+  enum : int32_t { OutA };
   TBTKorrekturtabelle();
   void Paint(TCanvas& canvas) override;
   void Step() override;

@@ -63,7 +63,7 @@ void TBTFormel::Create() {
 QString TBTFormel::GetTypeCaption() { return Lang3("Formel\runiversell", "Formula", "Formule"); }
 
 void TBTFormel::NameInputPins() {
-  for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[i].SetName(QStringLiteral("E%1").arg(i));
+  for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[InE0 + i].SetName(QStringLiteral("E%1").arg(i));
 }
 
 void TBTFormel::NameOutputPins() {
@@ -119,7 +119,7 @@ int32_t TBTFormel::EditProperties() {
 }
 
 void TBTFormel::SimStart() {
-  SetAnalogOutput(0, 0.0L);
+  SetAnalogOutput(OutA, 0.0L);
   FEvaluated = false;
 }
 
@@ -186,7 +186,7 @@ void TBTFormel::Step() {
   if (FEmpty) return;
   bool changed = !FEvaluated;
   for (const int32_t i : FUsed) {
-    const Extended v = GetAnalogInput(i);
+    const Extended v = GetAnalogInput(InE0 + i);
     if (FEvaluated && v == FRaw[i]) continue;
     FRaw[i] = v;
     const TDecimal15 d = RoundTo15(v);
@@ -197,7 +197,7 @@ void TBTFormel::Step() {
   }
   if (!changed) return;
   FEvaluated = true;
-  SetAnalogOutput(0, Evaluate());
+  SetAnalogOutput(OutA, Evaluate());
 }
 
 Extended TBTFormel::Evaluate() {

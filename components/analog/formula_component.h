@@ -17,6 +17,8 @@
 
 class TBTFormel : public TGrundBT {
  public:
+  enum : int32_t { InE0 };
+  enum : int32_t { OutA };
   static constexpr int32_t MaxInputs = 16;
 
   void Create() override;

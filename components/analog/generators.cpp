@@ -91,10 +91,10 @@ void TBTRandom::Step() {
     const uint64_t r = uint64_t(RandomBelow(range < 0 ? -range : range) + low);
     // Output 0 carries the most significant bit; the pin count is the bit count.
     const int32_t k = OutputCount;
-    for (int32_t j = 0; j < k; ++j) SetDigitalOutput(k - 1 - j, (r >> j) & 1u);
+    for (int32_t j = 0; j < k; ++j) SetDigitalOutput(OutTopBit + k - 1 - j, (r >> j) & 1u);
   } else {
     const int64_t span = high - low;
-    SetAnalogOutput(0, RandomUnit() * double(span < 0 ? -span : span) + double(low));
+    SetAnalogOutput(OutA, RandomUnit() * double(span < 0 ? -span : span) + double(low));
   }
   StepCount = 0;
 }
@@ -145,7 +145,7 @@ void TBTVcc::Paint(TCanvas& canvas) {
   DrawText(canvas, 80, -22, -38, QStringLiteral("+"), LineColor());
 }
 
-void TBTVcc::SimStart() { SetDigitalOutput(0, true); }
+void TBTVcc::SimStart() { SetDigitalOutput(OutVcc, true); }
 
 // ---- signal generator ----
 

@@ -7,6 +7,8 @@
 // on the outputs "B0" (top) .. "B(k-1)" (output 0, the most significant bit).
 class TBTRandom : public TBTAnalog {
  public:
+  // "A" when analog; when digital the bit word from its top bit down.
+  enum : int32_t { OutA = 0, OutTopBit = 0 };
   TBTRandom();
   void Paint(TCanvas& canvas) override;
   void Step() override;
@@ -32,6 +34,7 @@ class TBTRandom : public TBTAnalog {
 // Logic high (5.0) from run start on.
 class TBTVcc : public TBTAnalog {
  public:
+  enum : int32_t { OutVcc };
   TBTVcc();
   void Paint(TCanvas& canvas) override;
   void SimStart() override;

@@ -12,7 +12,6 @@
 #include "core/routines.h"
 #include "core/stream.h"
 #include "platform/canvas.h"
-#include "platform/colors.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -147,13 +146,13 @@ void TBTMath::SetMathFunction(int32_t index) {
 
 void TBTMath::NameInputPins() {
   const bool cart = Function == fnCart;
-  if (Inputs.Count() > 0) Inputs[0].SetName(cart ? QStringLiteral("r") : QStringLiteral("x"));
-  if (Inputs.Count() > 1) Inputs[1].SetName(cart ? QStringLiteral("w") : QStringLiteral("y"));
+  if (Inputs.Count() > InX) Inputs[InX].SetName(cart ? QStringLiteral("r") : QStringLiteral("x"));
+  if (Inputs.Count() > InY) Inputs[InY].SetName(cart ? QStringLiteral("w") : QStringLiteral("y"));
 }
 
 void TBTMath::NameOutputPins() {
   if (Outputs.Count() == 1) {
-    Outputs[0].SetName(QStringLiteral("y"));
+    Outputs[OutY].SetName(QStringLiteral("y"));
     return;
   }
   if (Outputs.Count() != 2) return;
@@ -161,19 +160,13 @@ void TBTMath::NameOutputPins() {
   if (Function == fnPol) names[0] = "w", names[1] = "r";
   if (Function == fnCart) names[0] = "y", names[1] = "x";
   if (Function == fnComp) names[0] = "L", names[1] = "H";
-  Outputs[0].SetName(QString::fromLatin1(names[0]));
-  Outputs[1].SetName(QString::fromLatin1(names[1]));
+  Outputs[OutY].SetName(QString::fromLatin1(names[0]));
+  Outputs[OutY2].SetName(QString::fromLatin1(names[1]));
 }
 
 void TBTMath::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("ARIAL");
-  canvas.Font.Height = 30;
-  canvas.Font.Style = 0;
-  canvas.Font.Color = LineColor();
-  const QString text = FunctionName(Function);
-  canvas.TextOut(CentreX() - canvas.TextWidth(text) / 2, CentreY() - 30, text);
+  DrawCentredText(canvas, 30, CentreY() - 30, FunctionName(Function));
 }
 
 int32_t TBTMath::EditProperties() {
@@ -188,11 +181,8 @@ int32_t TBTMath::EditProperties() {
 }
 
 void TBTMath::Step() {
-  const TBauteilPin* in = Inputs.begin();
-  TBauteilPin* out = Outputs.begin();
-  const int32_t inputs = Inputs.Count();
-  const Extended x = inputs > 0 ? ReadAnalogPin(in[0]) : 0;
-  const Extended y = inputs > 1 ? ReadAnalogPin(in[1]) : 0;
+  const Extended x = InputCount > InX ? GetAnalogInput(InX) : 0;
+  const Extended y = InputCount > InY ? GetAnalogInput(InY) : 0;
   Extended r = 0;
   switch (Function) {
     case 0:
@@ -294,7 +284,7 @@ void TBTMath::Step() {
     case fnPol: {
       const Extended radius = x == 0 && y == 0 ? 0.0L : std::sqrt(x * x + y * y);
       if (!Valid(radius)) return;
-      WriteAnalogPin(out[1], radius);
+      SetAnalogOutput(OutY2, radius);
       if (x == 0) {
         r = y > 0 ? kPi / 2 : y < 0 ? 3 * kPi / 2 : 0.0L;
       } else {
@@ -309,14 +299,14 @@ void TBTMath::Step() {
     case fnCart: {
       const Extended cx = x * std::cos(y);
       if (!Valid(cx)) return;
-      WriteAnalogPin(out[1], cx);
+      SetAnalogOutput(OutY2, cx);
       r = x * std::sin(y);
       break;
     }
     case fnComp: {
       const Extended high = x > y ? x : y;
       if (!Valid(high)) return;
-      WriteAnalogPin(out[1], high);
+      SetAnalogOutput(OutY2, high);
       r = x > y ? y : x;
       break;
     }
@@ -324,7 +314,7 @@ void TBTMath::Step() {
       r = x > 0 ? 1 : x < 0 ? -1 : 0;
       break;
   }
-  if (Valid(r)) WriteAnalogPin(out[0], r);
+  if (Valid(r)) SetAnalogOutput(OutY, r);
 }
 
 void TBTMath::WriteData(TStream& stream, TWriter& writer) {
@@ -354,11 +344,11 @@ TBTPolynom::TBTPolynom() : TBTAnalog(kPolynomInfo) {}
 
 void TBTPolynom::NameInputPins() {
   for (int32_t i = 0; i < Inputs.Count(); ++i)
-    Inputs[i].SetName(i == 0 ? QStringLiteral("X") : QStringLiteral("C%1").arg(i - 1));
+    Inputs[i].SetName(i == InX ? QStringLiteral("X") : QStringLiteral("C%1").arg(i - InC0));
 }
 
 void TBTPolynom::NameOutputPins() {
-  if (Outputs.Count() > 0) Outputs[0].SetName(QStringLiteral("Y"));
+  if (Outputs.Count() > OutY) Outputs[OutY].SetName(QStringLiteral("Y"));
 }
 
 bool TBTPolynom::PinCountsValid() const {
@@ -367,13 +357,7 @@ bool TBTPolynom::PinCountsValid() const {
 
 void TBTPolynom::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("ARIAL");
-  canvas.Font.Height = 30;
-  canvas.Font.Style = 0;
-  canvas.Font.Color = LineColor();
-  const QString text = QStringLiteral("Poly");
-  canvas.TextOut(CentreX() - canvas.TextWidth(text) / 2, CentreY() - 30, text);
+  DrawCentredText(canvas, 30, CentreY() - 30, QStringLiteral("Poly"));
 }
 
 int32_t TBTPolynom::EditProperties() {
@@ -386,16 +370,15 @@ int32_t TBTPolynom::EditProperties() {
 }
 
 void TBTPolynom::Step() {
-  const TBauteilPin* in = Inputs.begin();
-  const Extended x = ReadAnalogPin(in[0]);
+  const Extended x = GetAnalogInput(InX);
   Extended sum = 0;
   bool ok = true;
-  for (int32_t i = 1; i < Inputs.Count() && ok; ++i) {
+  for (int32_t i = InC0; i < InputCount && ok; ++i) {
     Extended power = 0;
-    ok = IntPower(x, i - 1, power);
-    sum += power * ReadAnalogPin(in[i]);
+    ok = IntPower(x, i - InC0, power);
+    sum += power * GetAnalogInput(i);
   }
-  WriteAnalogPin(*Outputs.begin(), ok && Valid(sum) ? sum : kPolynomFault);
+  SetAnalogOutput(OutY, ok && Valid(sum) ? sum : kPolynomFault);
 }
 
 // ---- fixed value ----
@@ -409,18 +392,12 @@ void TBTFest::Create() {
 
 void TBTFest::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("ARIAL");
-  canvas.Font.Height = 30;
-  canvas.Font.Style = 0;
-  canvas.Font.Color = LineColor();
-  const QString text = GeneralFloatText(Value, 3);
-  canvas.TextOut(CentreX() - canvas.TextWidth(text) / 2, CentreY() - 32, text);
+  DrawCentredText(canvas, 30, CentreY() - 32, GeneralFloatText(Value, 3));
 }
 
 int32_t TBTFest::EditProperties() { return EditValue(Translate(QStringLiteral("Wert")), Value); }
 
-void TBTFest::SimStart() { SetAnalogOutput(0, Value); }
+void TBTFest::SimStart() { SetAnalogOutput(OutValue, Value); }
 
 void TBTFest::WriteData(TStream& stream, TWriter& writer) {
   TBTAnalog::WriteData(stream, writer);
@@ -448,16 +425,15 @@ void TBT_Inkretment::Paint(TCanvas& canvas) {
 void TBT_Inkretment::SimStart() { Accumulator = 0; }
 
 void TBT_Inkretment::Step() {
-  const TBauteilPin* in = Inputs.begin();
-  const Extended inc = ReadAnalogPin(in[0]);
-  const bool up = ReadDigitalPin(in[1]);
-  const bool clock = ReadDigitalPin(in[2]);
-  if (!ReadDigitalPin(in[3])) {
-    Accumulator = ReadAnalogPin(in[4]);
+  const Extended inc = GetAnalogInput(InINC);
+  const bool up = GetDigitalInput(InUD);
+  const bool clock = GetDigitalInput(InCLK);
+  if (!GetDigitalInput(InRST)) {
+    Accumulator = GetAnalogInput(InRES);
   } else if (!clock && PreviousClock) {
     Accumulator = up ? Accumulator + inc : Accumulator - inc;
   }
-  WriteAnalogPin(*Outputs.begin(), Accumulator);
+  SetAnalogOutput(OutZ, Accumulator);
   PreviousClock = clock;
 }
 

@@ -8,6 +8,10 @@
 
 class TBTMath : public TBTAnalog {
  public:
+  // The operands ("x", "y"; "r", "w" for cart) and the results, the second one for the
+  // functions with two.
+  enum : int32_t { InX, InY };
+  enum : int32_t { OutY, OutY2 };
   static constexpr int32_t FunctionCount = 36;
   // The name of function index as the dialog, the body and the hint show it; empty past 35.
   static QString FunctionName(int32_t index);
@@ -33,6 +37,8 @@ class TBTMath : public TBTAnalog {
 // Y = C0 + C1 X + C2 X^2 + ...; 1e99 when the sum faults.
 class TBTPolynom : public TBTAnalog {
  public:
+  enum : int32_t { InX, InC0 };
+  enum : int32_t { OutY };
   static constexpr int32_t MaxDegree = 15;
 
   TBTPolynom();
@@ -49,6 +55,7 @@ class TBTPolynom : public TBTAnalog {
 // A constant written at run start.
 class TBTFest : public TBTAnalog {
  public:
+  enum : int32_t { OutValue };
   TBTFest();
   void Create() override;
   void Paint(TCanvas& canvas) override;
@@ -65,6 +72,8 @@ class TBTFest : public TBTAnalog {
 // low loads "RES". The accumulator is retained across runs.
 class TBT_Inkretment : public TBTAnalog {
  public:
+  enum : int32_t { InINC, InUD, InCLK, InRST, InRES };
+  enum : int32_t { OutZ };
   TBT_Inkretment();
   void Paint(TCanvas& canvas) override;
   void SimStart() override;

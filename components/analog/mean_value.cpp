@@ -70,7 +70,7 @@ void TBTMittelwert::SetInterval(double seconds) {
 }
 
 void TBTMittelwert::SimStart() {
-  SetAnalogOutput(0, GetAnalogInput(0));
+  SetAnalogOutput(OutA, GetAnalogInput(InE));
   TickCount = uint16_t(TicksPerSample - 1);
   Filling = true;
   FilledCount = 0;
@@ -81,12 +81,12 @@ void TBTMittelwert::TimerTick() {
   TickCount = uint16_t(TickCount + 1);
   if (TickCount != TicksPerSample) return;
   ++FilledCount;
-  Ring[size_t(FilledCount - 1)] = GetAnalogInput(0);
+  Ring[size_t(FilledCount - 1)] = GetAnalogInput(InE);
   // Summed afresh in ring order: no running sum to drift.
   const int32_t count = Filling ? FilledCount : SampleCount;
   Extended sum = 0;
   for (int32_t k = 0; k < count; ++k) sum += Ring[size_t(k)];
-  SetAnalogOutput(0, sum / count);
+  SetAnalogOutput(OutA, sum / count);
   if (Filling && FilledCount == SampleCount) Filling = false;
   if (FilledCount == SampleCount) FilledCount = 0;
   TickCount = 0;

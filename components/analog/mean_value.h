@@ -20,6 +20,8 @@ double MeanIntervalSeconds(int32_t index);
 
 class TBTMittelwert : public TBTAnalog {
  public:
+  enum : int32_t { InE };
+  enum : int32_t { OutA };
   static constexpr int32_t RingSize = 1000;
   static constexpr int32_t MinSampleCount = 2;
 

@@ -160,12 +160,7 @@ TBT_Totzone::TBT_Totzone() : TBTAnalog(kDeadZoneInfo) {}
 
 void TBT_Totzone::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
-  canvas.Pen.Width = 2;
-  canvas.Pen.Color = clBlack;
-  DrawLines(canvas, {{-40, -14}, {40, -14}});
-  DrawLines(canvas, {{0, -54}, {0, 26}});
-  canvas.Pen.Color = clRed;
-  DrawLines(canvas, {{-30, 16}, {-15, -14}, {15, -14}, {30, -44}});
+  DrawCharacteristic(canvas, {{-30, 16}, {-15, -14}, {15, -14}, {30, -44}});
 }
 
 void TBT_Totzone::Step() {
@@ -224,9 +219,9 @@ void TBTTrigger::Paint(TCanvas& canvas) {
   DrawLines(canvas, {{8, -29}, {18, -29}});
 }
 
-void TBTTrigger::SimStart() { SetDigitalOutput(0, false); }
+void TBTTrigger::SimStart() { SetDigitalOutput(OutA, false); }
 
-void TBTTrigger::Step() { SetDigitalOutput(0, GetAnalogInput(0) > Threshold); }
+void TBTTrigger::Step() { SetDigitalOutput(OutA, GetAnalogInput(InE) > Threshold); }
 
 void TBTTrigger::WriteData(TStream& stream, TWriter& writer) {
   TBTAnalog::WriteData(stream, writer);

@@ -58,6 +58,8 @@ class TBTAnalogVgl : public TBTAnalog {
 
 class TBTTrigger : public TBTAnalog {
  public:
+  enum : int32_t { InE };
+  enum : int32_t { OutA };
   TBTTrigger();
   void Paint(TCanvas& canvas) override;
   void Step() override;

@@ -1,13 +1,13 @@
 #include "components/logic/arithmetic.h"
 
-#include "core/routines.h"
-
 #include <QStringList>
 
+#include "components/logic/registers_common.h"
 #include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "core/routines.h"
 #include "core/stream.h"
 
 namespace {
@@ -48,19 +48,20 @@ const QStringList& WidthItems() {
   return items;
 }
 
+// "A0" .. and "B0" .. for the two words from first on.
+void NameAandBWords(TIOBauteil& c, int32_t first, int32_t bits) {
+  for (int32_t b = 0; b < bits; ++b) {
+    c.Inputs[first + b].SetName(QStringLiteral("A%1").arg(b));
+    c.Inputs[first + bits + b].SetName(QStringLiteral("B%1").arg(b));
+  }
+}
+
 int32_t WidthOfIndex(int32_t index) { return 2 << std::clamp(index, 0, 3); }
 
 QString Hex4(int32_t value) {
   return QStringLiteral("%1").arg(static_cast<uint32_t>(value), 4, 16, QLatin1Char('0')).toUpper();
 }
 
-// The binary number on `bits` inputs starting at `first`, the first being bit 0.
-inline uint32_t ReadWord(const TBauteilPin* pins, int32_t first, int32_t bits) {
-  uint32_t v = 0;
-  for (int32_t b = 0; b < bits; ++b)
-    if (ReadDigitalPin(pins[first + b])) v |= 1u << b;
-  return v;
-}
 
 }  // namespace
 
@@ -69,17 +70,16 @@ inline uint32_t ReadWord(const TBauteilPin* pins, int32_t first, int32_t bits) {
 TBTBustreiber::TBTBustreiber() : TBTLogic(kBusInfo) {}
 
 void TBTBustreiber::Step() {
-  const TBauteilPin* in = Inputs.begin();
-  TBauteilPin* out = Outputs.begin();
   const int32_t data = InputCount - 1;  // "EN" follows the data inputs
-  if (data < 0 || !ReadDigitalPin(in[data])) {
+  if (data < 0 || !GetDigitalInput(InD0 + data)) {
     Release();
     return;
   }
   const int32_t n = OutputCount;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t source = n - 1 - i;  // output i is named "D" + (n - 1 - i)
-    WriteDigitalPin(out[i], source < data ? ReadDigitalPin(in[source]) : out[i].Inverted);
+    SetDigitalOutput(OutTopD + i,
+                     source < data ? GetDigitalInput(InD0 + source) : Outputs[OutTopD + i].Inverted);
   }
 }
 
@@ -102,13 +102,13 @@ int32_t TBTBustreiber::EditProperties() {
 
 void TBTBustreiber::NameInputPins() {
   const int32_t n = InputCount - 1;
-  for (int32_t k = 0; k < n; ++k) Inputs[k].SetName(QStringLiteral("D%1").arg(k));
-  if (n >= 0) Inputs[n].SetName(QStringLiteral("EN"));
+  for (int32_t k = 0; k < n; ++k) Inputs[InD0 + k].SetName(QStringLiteral("D%1").arg(k));
+  if (n >= 0) Inputs[InD0 + n].SetName(QStringLiteral("EN"));
 }
 
 void TBTBustreiber::NameOutputPins() {
   const int32_t n = OutputCount;
-  for (int32_t i = 0; i < n; ++i) Outputs[i].SetName(QStringLiteral("D%1").arg(n - 1 - i));
+  for (int32_t i = 0; i < n; ++i) Outputs[OutTopD + i].SetName(QStringLiteral("D%1").arg(n - 1 - i));
 }
 
 int32_t TBTBustreiber::ChannelIndex() const {
@@ -133,11 +133,10 @@ void TBTBustreiber::ApplyChannelIndex(int32_t index) {
 TBTAdressdekoder::TBTAdressdekoder() : TBTLogic(kDecoderInfo) {}
 
 void TBTAdressdekoder::Step() {
-  const TBauteilPin* in = Inputs.begin();
   // Only a corrupt record gives more than 16 lines; lines past bit 30 then weigh nothing.
   const int32_t lines = std::min(InputCount, 31);
-  const int32_t a = static_cast<int32_t>(ReadWord(in, 0, lines));
-  WriteDigitalPin(*Outputs.begin(), RangeLow <= a && a <= RangeHigh);
+  const int32_t a = ReadInputWord(*this, InA0, lines);
+  SetDigitalOutput(OutCS, RangeLow <= a && a <= RangeHigh);
 }
 
 int32_t TBTAdressdekoder::EditProperties() {
@@ -160,7 +159,7 @@ int32_t TBTAdressdekoder::EditProperties() {
 }
 
 void TBTAdressdekoder::NameInputPins() {
-  for (int32_t k = 0; k < Inputs.Count(); ++k) Inputs[k].SetName(QStringLiteral("A%1").arg(k));
+  for (int32_t k = 0; k < Inputs.Count(); ++k) Inputs[InA0 + k].SetName(QStringLiteral("A%1").arg(k));
 }
 
 void TBTAdressdekoder::NameOutputPins() {
@@ -203,13 +202,14 @@ void TBTAdressdekoder::ApplyLineIndex(int32_t index) {
 // ---- adders ----
 
 void TBTAdder::Step() {
-  const TBauteilPin* in = Inputs.begin();
-  const uint32_t a = ReadWord(in, 0, FBits);
-  const uint32_t b = ReadWord(in, FBits, FBits);
-  const uint32_t sum = a + b + (ReadDigitalPin(in[2 * FBits]) ? 1u : 0u);
-  TBauteilPin* out = Outputs.begin();
-  // "S0" (the last output) first, the carry (output 0) last.
-  for (int32_t k = 0; k <= FBits; ++k) WriteDigitalPin(out[FBits - k], (sum >> k) & 1u);
+  const int32_t inB0 = InA0 + FBits;
+  const int32_t inC0 = inB0 + FBits;
+  const uint32_t sum = static_cast<uint32_t>(ReadInputWord(*this, InA0, FBits)) +
+                       static_cast<uint32_t>(ReadInputWord(*this, inB0, FBits)) +
+                       (GetDigitalInput(inC0) ? 1u : 0u);
+  // "S0" (the last output) first, the carry last.
+  for (int32_t k = 0; k < FBits; ++k) SetDigitalOutput(OutTopS + FBits - 1 - k, (sum >> k) & 1u);
+  SetDigitalOutput(OutC, (sum >> FBits) & 1u);
 }
 
 void TBTAdder::SimStart() {
@@ -217,16 +217,14 @@ void TBTAdder::SimStart() {
 }
 
 void TBTAdder::NameInputPins() {
-  for (int32_t b = 0; b < FBits; ++b) {
-    Inputs[b].SetName(QStringLiteral("A%1").arg(b));
-    Inputs[FBits + b].SetName(QStringLiteral("B%1").arg(b));
-  }
-  Inputs[2 * FBits].SetName(QStringLiteral("C0"));
+  NameAandBWords(*this, InA0, FBits);
+  Inputs[InA0 + 2 * FBits].SetName(QStringLiteral("C0"));
 }
 
 void TBTAdder::NameOutputPins() {
-  Outputs[0].SetName(QStringLiteral("C%1").arg(FBits));
-  for (int32_t i = 1; i <= FBits; ++i) Outputs[i].SetName(QStringLiteral("S%1").arg(FBits - i));
+  Outputs[OutC].SetName(QStringLiteral("C%1").arg(FBits));
+  for (int32_t k = 0; k < FBits; ++k)
+    Outputs[OutTopS + k].SetName(QStringLiteral("S%1").arg(FBits - 1 - k));
 }
 
 TBTADD2::TBTADD2() : TBTAdder(kAdd2Info, 2) {}
@@ -235,17 +233,14 @@ TBTADD8::TBTADD8() : TBTAdder(kAdd8Info, 8) {}
 
 // ---- comparators ----
 
-namespace {
-enum { kEqual = 0, kGreater = 1, kLess = 2 };  // output indexes
-}
-
 void TBTComparator::Step() {
-  const TBauteilPin* in = Inputs.begin();
-  const uint32_t a = ReadWord(in, 0, FBits);
-  const uint32_t b = ReadWord(in, FBits, FBits);
-  const bool cascadeLess = ReadDigitalPin(in[2 * FBits]);
-  const bool cascadeGreater = ReadDigitalPin(in[2 * FBits + 1]);
-  const bool cascadeEqual = ReadDigitalPin(in[2 * FBits + 2]);
+  const int32_t inB0 = InA0 + FBits;
+  const int32_t inLess = inB0 + FBits;  // then "A>B" and "A=B"
+  const int32_t a = ReadInputWord(*this, InA0, FBits);
+  const int32_t b = ReadInputWord(*this, inB0, FBits);
+  const bool cascadeLess = GetDigitalInput(inLess);
+  const bool cascadeGreater = GetDigitalInput(inLess + 1);
+  const bool cascadeEqual = GetDigitalInput(inLess + 2);
   bool equal = false;
   bool greater = a > b;
   bool less = a < b;
@@ -254,10 +249,9 @@ void TBTComparator::Step() {
     less = cascadeLess && !cascadeEqual && !cascadeGreater;
     greater = cascadeGreater && !cascadeEqual;
   }
-  TBauteilPin* out = Outputs.begin();
-  WriteDigitalPin(out[kEqual], equal);
-  WriteDigitalPin(out[kGreater], greater);
-  WriteDigitalPin(out[kLess], less);
+  SetDigitalOutput(OutEqual, equal);
+  SetDigitalOutput(OutGreater, greater);
+  SetDigitalOutput(OutLess, less);
 }
 
 void TBTComparator::SimStart() {
@@ -265,19 +259,16 @@ void TBTComparator::SimStart() {
 }
 
 void TBTComparator::NameInputPins() {
-  for (int32_t b = 0; b < FBits; ++b) {
-    Inputs[b].SetName(QStringLiteral("A%1").arg(b));
-    Inputs[FBits + b].SetName(QStringLiteral("B%1").arg(b));
-  }
-  Inputs[2 * FBits].SetName(QStringLiteral("A<B"));
-  Inputs[2 * FBits + 1].SetName(QStringLiteral("A>B"));
-  Inputs[2 * FBits + 2].SetName(QStringLiteral("A=B"));
+  NameAandBWords(*this, InA0, FBits);
+  Inputs[InA0 + 2 * FBits].SetName(QStringLiteral("A<B"));
+  Inputs[InA0 + 2 * FBits + 1].SetName(QStringLiteral("A>B"));
+  Inputs[InA0 + 2 * FBits + 2].SetName(QStringLiteral("A=B"));
 }
 
 void TBTComparator::NameOutputPins() {
-  Outputs[kEqual].SetName(QStringLiteral("A=B"));
-  Outputs[kGreater].SetName(QStringLiteral("A>B"));
-  Outputs[kLess].SetName(QStringLiteral("A<B"));
+  Outputs[OutEqual].SetName(QStringLiteral("A=B"));
+  Outputs[OutGreater].SetName(QStringLiteral("A>B"));
+  Outputs[OutLess].SetName(QStringLiteral("A<B"));
 }
 
 TBTVGL4::TBTVGL4() : TBTComparator(kVgl4Info, 4) {}

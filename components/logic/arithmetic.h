@@ -10,6 +10,9 @@
 // releases them (0.0 on the pin) otherwise. n = 2, 4, 8 or 16.
 class TBTBustreiber : public TBTLogic {
  public:
+  // "EN" follows the data inputs; the outputs run from the top data line down.
+  enum : int32_t { InD0 };
+  enum : int32_t { OutTopD };
   TBTBustreiber();
   void Step() override;
   void SimStart() override;
@@ -31,6 +34,8 @@ class TBTBustreiber : public TBTLogic {
 // "CS" is high while the address on "A0" .. "A(n-1)" lies in RangeLow .. RangeHigh.
 class TBTAdressdekoder : public TBTLogic {
  public:
+  enum : int32_t { InA0 };
+  enum : int32_t { OutCS };
   TBTAdressdekoder();
   void Step() override;
   int32_t EditProperties() override;
@@ -54,6 +59,9 @@ class TBTAdressdekoder : public TBTLogic {
 // Full adder of n bits: inputs "A0" .., "B0" .., "C0"; outputs "C(n)", "S(n-1)" .. "S0".
 class TBTAdder : public TBTLogic {
  public:
+  // The "B" word and "C0" follow the "A" word; the sum runs from its top bit down.
+  enum : int32_t { InA0 };
+  enum : int32_t { OutC, OutTopS };
   void Step() override;
   void SimStart() override;
   void NameInputPins() override;
@@ -85,6 +93,9 @@ class TBTADD8 : public TBTAdder {
 // "A=B"; outputs "A=B", "A>B", "A<B".
 class TBTComparator : public TBTLogic {
  public:
+  // The "B" word and the cascade inputs follow the "A" word.
+  enum : int32_t { InA0 };
+  enum : int32_t { OutEqual, OutGreater, OutLess };
   void Step() override;
   void SimStart() override;
   void NameInputPins() override;

@@ -13,16 +13,26 @@
 
 namespace {
 
-constexpr TLibraryInfo kTaktgeberInfo{{"Taktgenerator\r0,1s...1000s", "Pulse generator\r0,1s...1000s", "Impulsion\r0,1s...1000s"},
-     {"G", "G", "G"}, 0, {}, 1, {}, 18270, true, true};
-constexpr TLibraryInfo kHiTaktInfo{{"Taktgenerator\r1Hz...1kHz", "Pulse generator\r1Hz...1kHz", "Impulsion\r1Hz...1kHz"},
-     {"G", "G", "G"}, 0, {}, 1, {}, 18275, true, true};
-constexpr TLibraryInfo kTaktgeberESInfo{{"Takt, einstellbar\r0,1s...1000s", "Pulse, adjustable\r0,1s...1000s",
-      "Impulsion ajustable\r0,1s...1000s"},
-     {"G", "G", "G"}, 1, {"f"}, 1, {"CLK"}, 18285, false, true};
-constexpr TLibraryInfo kVCOInfo{{"Takt, einstellbar\r0.01Hz...1kHz", "Pulse, adjustable\r0.01Hz...1kHz",
-      "Impulsion ajustable\r0.01Hz...1kHz"},
-     {"VCO", "VCO", "VCO"}, 1, {"f"}, 1, {"CLK"}, 18290, false, true};
+constexpr TLibraryInfo kTaktgeberInfo{
+    .Caption = {"Taktgenerator\r0,1s...1000s", "Pulse generator\r0,1s...1000s",
+                "Impulsion\r0,1s...1000s"},
+    .Prefix = {"G", "G", "G"}, .InputCount = 0, .OutputCount = 1, .HelpContext = 18270,
+    .Editable = true, .TimeDriven = true};
+constexpr TLibraryInfo kHiTaktInfo{
+    .Caption = {"Taktgenerator\r1Hz...1kHz", "Pulse generator\r1Hz...1kHz",
+                "Impulsion\r1Hz...1kHz"},
+    .Prefix = {"G", "G", "G"}, .InputCount = 0, .OutputCount = 1, .HelpContext = 18275,
+    .Editable = true, .TimeDriven = true};
+constexpr TLibraryInfo kTaktgeberESInfo{
+    .Caption = {"Takt, einstellbar\r0,1s...1000s", "Pulse, adjustable\r0,1s...1000s",
+                "Impulsion ajustable\r0,1s...1000s"},
+    .Prefix = {"G", "G", "G"}, .InputCount = 1, .InputNames = {"f"}, .OutputCount = 1,
+    .OutputNames = {"CLK"}, .HelpContext = 18285, .TimeDriven = true};
+constexpr TLibraryInfo kVCOInfo{
+    .Caption = {"Takt, einstellbar\r0.01Hz...1kHz", "Pulse, adjustable\r0.01Hz...1kHz",
+                "Impulsion ajustable\r0.01Hz...1kHz"},
+    .Prefix = {"VCO", "VCO", "VCO"}, .InputCount = 1, .InputNames = {"f"}, .OutputCount = 1,
+    .OutputNames = {"CLK"}, .HelpContext = 18290, .TimeDriven = true};
 
 // Seconds of performance-counter time since `from`.
 Extended SecondsSince(int64_t from) {
@@ -60,18 +70,15 @@ void TBTClock::Paint(TCanvas& canvas) {
 
 int32_t TBTClock::EditSpin(const QString& caption, int32_t& value, int32_t maximum,
                            int32_t minimum) {
-  Default_Dlg->setWindowTitle(GetUserText());
-  Default_Dlg->HelpContext = HelpContext;
-  Default_Dlg->Props->AddSpinProp(caption, value, 64, maximum, minimum);
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
-  return Default_Dlg->exec();
+  OpenDialog(GetUserText()).AddSpinProp(caption, value, 64, maximum, minimum);
+  return RunDialog(true);
 }
 
 // ---- slow fixed clock ----
 
 TBTTaktgeber::TBTTaktgeber() : TBTClock(kTaktgeberInfo) {}
 
-void TBTTaktgeber::Step() { SetDigitalOutput(0, State); }
+void TBTTaktgeber::Step() { SetDigitalOutput(OutCLK, State); }
 
 // The level is kept: a later run starts where the previous one ended.
 void TBTTaktgeber::SimStart() { TickCount = 0; }
@@ -105,7 +112,7 @@ TBTHiTakt::TBTHiTakt() : TBTClock(kHiTaktInfo) {}
 void TBTHiTakt::SimStart() {
   StartStamp = QueryPerformanceCounter();
   State = false;
-  SetDigitalOutput(0, false);
+  SetDigitalOutput(OutCLK, false);
   HalfPeriods = 1;
 }
 
@@ -115,7 +122,7 @@ void TBTHiTakt::Step() {
   const Extended halfPeriod = 1.0L / (2.0L * Extended(Frequency));
   if (Extended(HalfPeriods) * halfPeriod > SecondsSince(StartStamp)) return;
   State = !State;
-  SetDigitalOutput(0, State);
+  SetDigitalOutput(OutCLK, State);
   if (++HalfPeriods >= 1000) {
     StartStamp += CounterUnits(999.0L * halfPeriod);
     HalfPeriods = 1;
@@ -149,8 +156,8 @@ TBTTaktgeber_ES::TBTTaktgeber_ES() : TBTClock(kTaktgeberESInfo) {}
 void TBTTaktgeber_ES::SimStart() { TickCount = 0; }
 
 void TBTTaktgeber_ES::Step() {
-  SetDigitalOutput(0, State);
-  Interval = std::clamp(RoundHalfEven(GetAnalogInput(0) * 10), 1, 10000);
+  SetDigitalOutput(OutCLK, State);
+  Interval = std::clamp(RoundHalfEven(GetAnalogInput(InF) * 10), 1, 10000);
 }
 
 void TBTTaktgeber_ES::TimerTick() { CountTick(TickCount, Interval, State); }
@@ -162,23 +169,23 @@ TBTVCO::TBTVCO() : TBTClock(kVCOInfo) {}
 void TBTVCO::SimStart() {
   StartStamp = QueryPerformanceCounter();
   State = false;
-  SetDigitalOutput(0, false);
+  SetDigitalOutput(OutCLK, false);
 }
 
 void TBTVCO::Step() {
   const int64_t now = QueryPerformanceCounter();
-  const double f = double(GetAnalogInput(0));
+  const double f = double(GetAnalogInput(InF));
   Frequency = f > 1000.0 ? 1000.0 : (f >= 0.01 ? f : 0.01);  // NaN runs at the lowest rate
   const Extended halfPeriod = 1.0L / (2.0L * Extended(Frequency));
   if (halfPeriod > Extended(now - StartStamp) / Extended(PerfFrequency)) return;
   State = !State;
-  SetDigitalOutput(0, State);
+  SetDigitalOutput(OutCLK, State);
   StartStamp += CounterUnits(halfPeriod);
 }
 
 void RegisterClockClasses() {
-  RegisterBauteilClass<TBTTaktgeber>(QStringLiteral("TBTTaktgeber"));
-  RegisterBauteilClass<TBTHiTakt>(QStringLiteral("TBTHiTakt"));
-  RegisterBauteilClass<TBTTaktgeber_ES>(QStringLiteral("TBTTaktgeber_ES"));
-  RegisterBauteilClass<TBTVCO>(QStringLiteral("TBTVCO"));
+  KAL_REGISTER_BAUTEIL(TBTTaktgeber);
+  KAL_REGISTER_BAUTEIL(TBTHiTakt);
+  KAL_REGISTER_BAUTEIL(TBTTaktgeber_ES);
+  KAL_REGISTER_BAUTEIL(TBTVCO);
 }

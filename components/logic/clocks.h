@@ -9,6 +9,7 @@
 // Common body of the four clocks: the square-wave symbol.
 class TBTClock : public TBTLogic {
  public:
+  enum : int32_t { OutCLK };
   void Paint(TCanvas& canvas) override;
 
   bool State = false;
@@ -54,6 +55,7 @@ class TBTHiTakt : public TBTClock {
 // Slow clock whose full period in seconds comes from input "f".
 class TBTTaktgeber_ES : public TBTClock {
  public:
+  enum : int32_t { InF };
   TBTTaktgeber_ES();
   void Step() override;
   void SimStart() override;
@@ -66,6 +68,7 @@ class TBTTaktgeber_ES : public TBTClock {
 // Clock whose frequency in Hz comes from input "f" (0.01 .. 1000).
 class TBTVCO : public TBTClock {
  public:
+  enum : int32_t { InF };
   TBTVCO();
   void Step() override;
   void SimStart() override;

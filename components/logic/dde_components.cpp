@@ -11,12 +11,17 @@
 
 namespace {
 
-constexpr TLibraryInfo kClientInfo{{"DDE Client", "DDE client", "Client DDE"},
-     {"DDEC", "DDEC", "DDEC"}, 0, {}, 1, {"$"}, 18862, true, false};
-constexpr TLibraryInfo kPokeInfo{{"DDE Client", "DDE client", "Client DDE"},
-     {"DDECP", "DDECP", "DDECP"}, 2, {"$", "|CLK"}, 1, {"$"}, 18862, true, false};
-constexpr TLibraryInfo kServerInfo{{"DDE Server", "DDE server", "Serveur DDE"},
-     {"DDES", "DDES", "DDES"}, 4, {}, 0, {}, 18859, true, false};
+constexpr TLibraryInfo kClientInfo{
+    .Caption = {"DDE Client", "DDE client", "Client DDE"}, .Prefix = {"DDEC", "DDEC", "DDEC"},
+    .InputCount = 0, .OutputCount = 1, .OutputNames = {"$"}, .HelpContext = 18862,
+    .Editable = true};
+constexpr TLibraryInfo kPokeInfo{
+    .Caption = {"DDE Client", "DDE client", "Client DDE"}, .Prefix = {"DDECP", "DDECP", "DDECP"},
+    .InputCount = 2, .InputNames = {"$", "|CLK"}, .OutputCount = 1, .OutputNames = {"$"},
+    .HelpContext = 18862, .Editable = true};
+constexpr TLibraryInfo kServerInfo{
+    .Caption = {"DDE Server", "DDE server", "Serveur DDE"}, .Prefix = {"DDES", "DDES", "DDES"},
+    .InputCount = 4, .OutputCount = 0, .HelpContext = 18859, .Editable = true};
 
 constexpr int32_t kMaxServerInputs = 16;
 
@@ -66,19 +71,17 @@ void TBT_DDE_Client::Step() {
   const QString& text = ClientItem.Text();
   if (text != LastText) {
     LastText = text;
-    SetOutputString(0, text);
+    SetOutputString(OutText, text);
   }
 }
 
 int32_t TBT_DDE_Client::EditProperties() {
-  Default_Dlg->setWindowTitle(GetUserText());
-  Default_Dlg->HelpContext = 0;
-  TPropScrollbox& props = *Default_Dlg->Props;
+  TPropScrollbox& props = OpenDialog(GetUserText());
+  Default_Dlg->HelpContext = 0;  // the client's dialog offers no help page
   props.AddEditProp(Translate(QStringLiteral("Server")), Service, 200, 0);
   props.AddEditProp(Translate(QStringLiteral("Thema")), Topic, 200, 0);
   props.AddEditProp(Translate(QStringLiteral("Objekt")), ItemName, 200, 0);
-  props.AddOptionsSection(UserText, RuntimeAdjustable);
-  return Default_Dlg->exec();
+  return RunDialog(true);
 }
 
 void TBT_DDE_Client::WriteData(TStream& stream, TWriter& writer) {
@@ -103,11 +106,11 @@ TBT_DDE_Client_Poke::TBT_DDE_Client_Poke() : TBT_DDE_Client(kPokeInfo) {}
 void TBT_DDE_Client_Poke::Step() {
   TBT_DDE_Client::Step();
   if (!Connected) return;
-  const bool clock = GetDigitalInput(1);
+  const bool clock = GetDigitalInput(InCLK);
   if (clock == LastClock) return;
   LastClock = clock;
   if (clock || !Conversation()) return;
-  Conversation()->PokeData(ItemName, GetInputString(0).left(PokeBufferSize));
+  Conversation()->PokeData(ItemName, GetInputString(InText).left(PokeBufferSize));
 }
 
 // ---- server ----
@@ -117,7 +120,7 @@ TBT_DDE_Server::TBT_DDE_Server() : TBTDdeBase(kServerInfo) {
 }
 
 void TBT_DDE_Server::NameInputPins() {
-  for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[i].SetName(QStringLiteral("S%1").arg(i));
+  for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[InS0 + i].SetName(QStringLiteral("S%1").arg(i));
 }
 
 bool TBT_DDE_Server::PinCountsValid() const {
@@ -147,7 +150,7 @@ void TBT_DDE_Server::Step() {
   DdeServerLastUpdate = now;
   const int32_t n = std::min<int32_t>(InputCount, int32_t(ServerItems.size()));
   for (int32_t i = 0; i < n; ++i) {
-    const QString text = GetInputString(i);
+    const QString text = GetInputString(InS0 + i);
     TDdeServerItem& item = *ServerItems[size_t(i)];
     if (text != item.Text()) {
       item.SetText(text);
@@ -157,13 +160,12 @@ void TBT_DDE_Server::Step() {
 }
 
 int32_t TBT_DDE_Server::EditProperties() {
-  Default_Dlg->setWindowTitle(GetTypeCaption());
-  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = OpenDialog(GetTypeCaption());
   QStringList counts;
   for (int32_t n = 1; n <= kMaxServerInputs; ++n) counts << QString::number(n);
   int32_t index = InputCount - 1;
-  Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64, counts);
-  const int32_t result = Default_Dlg->exec();
+  props.AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64, counts);
+  const int32_t result = RunDialog(false);
   SetInputCount(index + 1);
   ClearItems();
   CreateItems();
@@ -171,9 +173,9 @@ int32_t TBT_DDE_Server::EditProperties() {
 }
 
 void RegisterDdeClasses() {
-  RegisterBauteilClass<TBT_DDE_Server>(QStringLiteral("TBT_DDE_Server"));
-  RegisterBauteilClass<TBT_DDE_Client>(QStringLiteral("TBT_DDE_Client"));
-  RegisterBauteilClass<TBT_DDE_Client_Poke>(QStringLiteral("TBT_DDE_Client_Poke"));
+  KAL_REGISTER_BAUTEIL(TBT_DDE_Server);
+  KAL_REGISTER_BAUTEIL(TBT_DDE_Client);
+  KAL_REGISTER_BAUTEIL(TBT_DDE_Client_Poke);
   if (!NewDdeClientConvHook)
     NewDdeClientConvHook = [] { return std::make_unique<TDdeClientConv>(); };
 }

@@ -25,6 +25,7 @@ class TBTDdeBase : public TBTLogic {
 
 class TBT_DDE_Client : public TBTDdeBase, public IDdeClientComponent {
  public:
+  enum : int32_t { OutText };
   // The longest text a poke sends.
   static constexpr int32_t PokeBufferSize = 1000;
   // Milliseconds between two attempts to link again.
@@ -61,6 +62,7 @@ class TBT_DDE_Client : public TBTDdeBase, public IDdeClientComponent {
 
 class TBT_DDE_Client_Poke : public TBT_DDE_Client {
  public:
+  enum : int32_t { InText, InCLK };
   TBT_DDE_Client_Poke();
   void Step() override;
 
@@ -69,6 +71,7 @@ class TBT_DDE_Client_Poke : public TBT_DDE_Client {
 
 class TBT_DDE_Server : public TBTDdeBase, public IDdeServerComponent {
  public:
+  enum : int32_t { InS0 };
   TBT_DDE_Server();
   void Step() override;
   void SimStart() override;

@@ -99,12 +99,31 @@ void TBTDFFZ::SimStart() {
   WriteQ(true);
 }
 
+// ---- master-slave, one-bit master ----
+
+void TBTMasterSlaveFF::SimStart() {
+  State = LoadDefault();
+  StateInternal = LoadDefault();
+  WriteQ(LoadDefault());
+}
+
+void TBTMasterSlaveFF::SaveState(TIniFile& ini, const QString& levelPath) {
+  TBTFlipFlop::SaveState(ini, levelPath);
+  ini.WriteBool(StateSection(levelPath), kQinternal, StateInternal);
+}
+
+void TBTMasterSlaveFF::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
+  TBTFlipFlop::LoadState(ini, levelPath, 0);
+  StateInternal = ini.ReadBool(StateSection(levelPath), kQinternal, LoadDefault());
+  WriteQ(State);
+}
+
 // ---- master-slave RS ----
 //
 // The master-slave types write their outputs only when Q changes; "/S" and "/R" act at once
 // and block the clock, which is still tracked.
 
-TBTRSFFF::TBTRSFFF() : TBTFlipFlop(kRSFFFInfo, true, true) {}
+TBTRSFFF::TBTRSFFF() : TBTMasterSlaveFF(kRSFFFInfo, true, true) {}
 
 void TBTRSFFF::Step() {
   bool q = State;
@@ -126,23 +145,6 @@ void TBTRSFFF::Step() {
   if (q != State) WriteQ(q);
   State = q;
   LastClock = c;
-}
-
-void TBTRSFFF::SimStart() {
-  State = true;
-  StateInternal = true;
-  WriteQ(true);
-}
-
-void TBTRSFFF::SaveState(TIniFile& ini, const QString& levelPath) {
-  TBTFlipFlop::SaveState(ini, levelPath);
-  ini.WriteBool(StateSection(levelPath), kQinternal, StateInternal);
-}
-
-void TBTRSFFF::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  TBTFlipFlop::LoadState(ini, levelPath, 0);
-  StateInternal = ini.ReadBool(StateSection(levelPath), kQinternal, true);
-  WriteQ(State);
 }
 
 // ---- master-slave JK ----
@@ -198,7 +200,7 @@ void TBTJKFF::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
 
 // ---- master-slave D ----
 
-TBTDFFF::TBTDFFF() : TBTFlipFlop(kDFFFInfo, true, false) {}
+TBTDFFF::TBTDFFF() : TBTMasterSlaveFF(kDFFFInfo, true, false) {}
 
 void TBTDFFF::Step() {
   bool q = State;
@@ -218,23 +220,6 @@ void TBTDFFF::Step() {
   State = q;
   if (changed) WriteQ(q);
   LastClock = c;
-}
-
-void TBTDFFF::SimStart() {
-  State = false;
-  StateInternal = false;
-  WriteQ(false);
-}
-
-void TBTDFFF::SaveState(TIniFile& ini, const QString& levelPath) {
-  TBTFlipFlop::SaveState(ini, levelPath);
-  ini.WriteBool(StateSection(levelPath), kQinternal, StateInternal);
-}
-
-void TBTDFFF::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  TBTFlipFlop::LoadState(ini, levelPath, 0);
-  StateInternal = ini.ReadBool(StateSection(levelPath), kQinternal, false);
-  WriteQ(State);
 }
 
 void RegisterFlipFlopClasses() {

@@ -28,6 +28,7 @@ class TBTFlipFlop : public TBTLogic {
     WriteDigitalPin(Outputs.begin()[0], !q);
   }
   bool In(int32_t i) const { return ReadDigitalPin(Inputs.begin()[i]); }
+  bool LoadDefault() const { return FLoadDefault; }
 
  private:
   bool FEdgeClocked;
@@ -58,18 +59,27 @@ class TBTDFFZ : public TBTFlipFlop {
   void SimStart() override;
 };
 
-// Master-slave RS flip-flop: the master takes "1S"/"1R" at the rising clock edge, the slave
-// the master at the falling edge.
-class TBTRSFFF : public TBTFlipFlop {
+// A master-slave flip-flop with a one-bit master: a run starts with both stages at the level a
+// file without state loads, and the master is retained under "Qinternal".
+class TBTMasterSlaveFF : public TBTFlipFlop {
  public:
-  TBTRSFFF();
-  void Step() override;
   void SimStart() override;
   void SaveState(TIniFile& ini, const QString& levelPath) override;
   void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 
   bool StateInternal = false;
   bool LastClock = false;
+
+ protected:
+  using TBTFlipFlop::TBTFlipFlop;
+};
+
+// Master-slave RS flip-flop: the master takes "1S"/"1R" at the rising clock edge, the slave
+// the master at the falling edge.
+class TBTRSFFF : public TBTMasterSlaveFF {
+ public:
+  TBTRSFFF();
+  void Step() override;
 };
 
 // Master-slave JK flip-flop.
@@ -87,16 +97,10 @@ class TBTJKFF : public TBTFlipFlop {
 };
 
 // Master-slave D flip-flop.
-class TBTDFFF : public TBTFlipFlop {
+class TBTDFFF : public TBTMasterSlaveFF {
  public:
   TBTDFFF();
   void Step() override;
-  void SimStart() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
-
-  bool StateInternal = false;
-  bool LastClock = false;
 };
 
 void RegisterFlipFlopClasses();

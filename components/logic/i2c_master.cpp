@@ -20,9 +20,11 @@
 
 namespace {
 
-constexpr TLibraryInfo kI2CInfo{{"I²C Master", "I²C Master", "I²C Master"},
-     {"I2CM", "I2CM", "I2CM"}, 6, {"SDA", "SCL", "ADR", "$WR", "CLK", "|NOW"}, 5,
-     {"ERR", "BSY", "$RD", "/SCL", "/SDA"}, 18757, true, false, {"I²C Master", "I²C Master", "I²C Master"}};
+constexpr TLibraryInfo kI2CInfo{
+    .Caption = {"I²C Master", "I²C Master", "I²C Master"}, .Prefix = {"I2CM", "I2CM", "I2CM"},
+    .InputCount = 6, .InputNames = {"SDA", "SCL", "ADR", "$WR", "CLK", "|NOW"}, .OutputCount = 5,
+    .OutputNames = {"ERR", "BSY", "$RD", "/SCL", "/SDA"}, .HelpContext = 18757, .Editable = true,
+    .BodyText = {"I²C Master", "I²C Master", "I²C Master"}};
 
 enum : int32_t { inSDA, inSCL, inADR, inWR, inCLK, inNOW };
 enum : int32_t { outERR, outBSY, outRD, outSCL, outSDA };
@@ -393,5 +395,5 @@ bool TI2C_Dlg::event(QEvent* event) {
 }
 
 void RegisterI2CClasses() {
-  RegisterBauteilClass<TBT_I2C_Master>(QStringLiteral("TBT_I2C_Master"));
+  KAL_REGISTER_BAUTEIL(TBT_I2C_Master);
 }

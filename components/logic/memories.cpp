@@ -7,6 +7,7 @@
 #include <span>
 
 #include "components/logic/memory_editor.h"
+#include "components/logic/registers_common.h"
 #include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/stream.h"
@@ -14,10 +15,12 @@
 
 namespace {
 
-constexpr TLibraryInfo kRAMInfo{{"RAM", "RAM", "RAM"},
-     {"RAM", "RAM", "RAM"}, 17, {}, 8, {}, 18385, true, false, {"RAM", "RAM", "RAM"}};
-constexpr TLibraryInfo kROMInfo{{"ROM", "ROM", "ROM"},
-     {"ROM", "ROM", "ROM"}, 10, {}, 8, {}, 18390, true, false, {"ROM", "ROM", "ROM"}};
+constexpr TLibraryInfo kRAMInfo{
+    .Caption = {"RAM", "RAM", "RAM"}, .Prefix = {"RAM", "RAM", "RAM"}, .InputCount = 17,
+    .OutputCount = 8, .HelpContext = 18385, .Editable = true, .BodyText = {"RAM", "RAM", "RAM"}};
+constexpr TLibraryInfo kROMInfo{
+    .Caption = {"ROM", "ROM", "ROM"}, .Prefix = {"ROM", "ROM", "ROM"}, .InputCount = 10,
+    .OutputCount = 8, .HelpContext = 18390, .Editable = true, .BodyText = {"ROM", "ROM", "ROM"}};
 
 constexpr int32_t kMinLines = 8;
 constexpr int32_t kMaxLines = 16;
@@ -33,22 +36,16 @@ bool TBTMemory::PinCountsValid() const {
 
 void TBTMemory::NameOutputPins() {
   for (int32_t k = 0; k < Outputs.Count(); ++k)
-    Outputs[k].SetName(QStringLiteral("D%1").arg(7 - k));
+    Outputs[OutD7 + k].SetName(QStringLiteral("D%1").arg(7 - k));
 }
 
 uint32_t TBTMemory::ReadAddress() const {
-  const int32_t lines = AddressLines();
-  const TBauteilPin* pins = Inputs.begin();
-  uint32_t a = 0;
-  for (int32_t b = 0; b < lines; ++b)
-    if (ReadDigitalPin(pins[b])) a |= 1u << b;
-  return a;
+  return static_cast<uint32_t>(ReadInputWord(*this, InA0, AddressLines()));
 }
 
 void TBTMemory::Output(int32_t out) {
   if (out == LastOutput) return;
-  TBauteilPin* pins = Outputs.begin();
-  for (int32_t i = 0; i < 8; ++i) WriteDigitalPin(pins[7 - i], (out >> i) & 1);
+  WriteOutputWord(*this, OutD7, 8, out);
   LastOutput = out;
 }
 
@@ -141,16 +138,12 @@ void TBTRAM::NameInputPins() {
 }
 
 void TBTRAM::Step() {
-  const int32_t lines = AddressLines();
-  const TBauteilPin* pins = Inputs.begin();
-  const bool rw = ReadDigitalPin(pins[lines + 8]);
+  const int32_t data = InA0 + AddressLines();  // "Di0" .. "Di7", then "|R/W"
+  const bool rw = GetDigitalInput(data + 8);
   if (rw) {
     Output(Memory[ReadAddress()]);
   } else if (LastRW) {
-    uint8_t byte = 0;
-    for (int32_t b = 0; b < 8; ++b)
-      if (ReadDigitalPin(pins[lines + b])) byte |= uint8_t(1u << b);
-    Memory[ReadAddress()] = byte;
+    Memory[ReadAddress()] = uint8_t(ReadInputWord(*this, data, 8));
   }
   LastRW = rw;
 }
@@ -179,7 +172,7 @@ void TBTRAM::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
 TBTROM::TBTROM() : TBTMemory(kROMInfo, 0) {}
 
 void TBTROM::NameInputPins() {
-  for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[i].SetName(QStringLiteral("A%1").arg(i));
+  for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[InA0 + i].SetName(QStringLiteral("A%1").arg(i));
 }
 
 void TBTROM::WriteData(TStream& stream, TWriter& writer) {
@@ -195,6 +188,6 @@ void TBTROM::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
 }
 
 void RegisterMemoryClasses() {
-  RegisterBauteilClass<TBTRAM>(QStringLiteral("TBTRAM"));
-  RegisterBauteilClass<TBTROM>(QStringLiteral("TBTROM"));
+  KAL_REGISTER_BAUTEIL(TBTRAM);
+  KAL_REGISTER_BAUTEIL(TBTROM);
 }

@@ -10,6 +10,9 @@
 
 class TBTMemory : public TBTLogic {
  public:
+  // The address lines come first; the byte runs from "D7" down.
+  enum : int32_t { InA0 };
+  enum : int32_t { OutD7 };
   static constexpr int32_t MaxSize = 65536;
 
   void NameOutputPins() override;

@@ -1,5 +1,6 @@
 #include "components/logic/multiplexers.h"
 
+#include "components/logic/registers_common.h"
 #include "core/class_registry.h"
 
 namespace {
@@ -38,18 +39,11 @@ constexpr TLibraryInfo kDemux16Info{
     .Prefix = {"16DMX", "16DMX", "16DMX"}, .InputCount = 5, .OutputCount = 16, .HelpContext = 27000,
     .BodyText = {"DMux (16)", "DMux (16)", "DMux (16)"}};
 
-// The select word on inputs 1 .. bits ("S0" bit 0).
-inline int32_t SelectWord(const TPinList& inputs, int32_t bits) {
-  const TBauteilPin* pins = inputs.begin();
-  int32_t s = 0;
-  for (int32_t b = 0; b < bits; ++b)
-    if (ReadDigitalPin(pins[1 + b])) s |= 1 << b;
-  return s;
-}
-
+// "EN" on the first input, then "S0" ...; multiplexer and demultiplexer alike.
 void NameEnableAndSelects(TPinList& inputs, int32_t bits) {
-  inputs[0].SetName(QStringLiteral("EN"));
-  for (int32_t b = 0; b < bits; ++b) inputs[1 + b].SetName(QStringLiteral("S%1").arg(b));
+  inputs[TBTMux::InEN].SetName(QStringLiteral("EN"));
+  for (int32_t b = 0; b < bits; ++b)
+    inputs[TBTMux::InS0 + b].SetName(QStringLiteral("S%1").arg(b));
 }
 
 }  // namespace
@@ -57,29 +51,26 @@ void NameEnableAndSelects(TPinList& inputs, int32_t bits) {
 // ---- multiplexers ----
 
 void TBTMux::Step() {
-  const TBauteilPin* in = Inputs.begin();
-  const bool enabled = ReadDigitalPin(in[0]);
-  const int32_t s = SelectWord(Inputs, FSelectBits);
-  const bool d = enabled && ReadDigitalPin(in[1 + FSelectBits + s]);
-  TBauteilPin* out = Outputs.begin();
-  WriteDigitalPin(out[1], d);
-  WriteDigitalPin(out[0], !d);
+  const bool enabled = GetDigitalInput(InEN);
+  const int32_t s = ReadInputWord(*this, InS0, FSelectBits);
+  const bool d = enabled && GetDigitalInput(InS0 + FSelectBits + s);
+  SetDigitalOutput(OutQ, d);
+  SetDigitalOutput(OutNQ, !d);
 }
 
 void TBTMux::SimStart() {
-  SetDigitalOutput(1, false);
-  SetDigitalOutput(0, true);
+  SetDigitalOutput(OutQ, false);
+  SetDigitalOutput(OutNQ, true);
 }
 
 void TBTMux::NameInputPins() {
   NameEnableAndSelects(Inputs, FSelectBits);
-  for (int32_t k = 1 + FSelectBits; k < Inputs.Count(); ++k)
-    Inputs[k].SetName(QStringLiteral("D%1").arg(k - 1 - FSelectBits));
+  NameInputWord(*this, InS0 + FSelectBits, Inputs.Count() - InS0 - FSelectBits);
 }
 
 void TBTMux::NameOutputPins() {
-  Outputs[0].SetName(QStringLiteral("/Q"));
-  Outputs[1].SetName(QStringLiteral("Q"));
+  Outputs[OutNQ].SetName(QStringLiteral("/Q"));
+  Outputs[OutQ].SetName(QStringLiteral("Q"));
 }
 
 TBTMUX2::TBTMUX2() : TBTMux(kMux2Info, 1) {}
@@ -93,8 +84,8 @@ TBTMUX16::TBTMUX16() : TBTMux(kMux16Info, 4) {}
 // keeps its say in between.
 
 void TBTDemux::Step() {
-  const bool enabled = ReadDigitalPin(*Inputs.begin());
-  const int32_t s = SelectWord(Inputs, FSelectBits);
+  const bool enabled = GetDigitalInput(InEN);
+  const int32_t s = ReadInputWord(*this, InS0, FSelectBits);
   const int32_t sel = enabled ? s : -1;
   if (sel != Selected) WriteSelection(sel);
 }
@@ -103,9 +94,8 @@ void TBTDemux::SimStart() { WriteSelection(-1); }
 
 // Writes "Q0" (the top output, the last in the list) up to the highest.
 void TBTDemux::WriteSelection(int32_t sel) {
-  TBauteilPin* out = Outputs.begin();
-  const int32_t n = Outputs.Count();
-  for (int32_t k = 0; k < n; ++k) WriteDigitalPin(out[n - 1 - k], k == sel);
+  const int32_t n = OutputCount;
+  for (int32_t k = 0; k < n; ++k) SetDigitalOutput(n - 1 - k, k == sel);
   Selected = sel;
 }
 

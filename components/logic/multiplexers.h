@@ -8,6 +8,9 @@
 // Inputs "EN", "S0" ..., "D0" ...; outputs "/Q" (0) and "Q" (1).
 class TBTMux : public TBTLogic {
  public:
+  // The data inputs follow the selects.
+  enum : int32_t { InEN, InS0 };
+  enum : int32_t { OutNQ, OutQ };
   void Step() override;
   void SimStart() override;
   void NameInputPins() override;
@@ -44,6 +47,7 @@ class TBTMUX16 : public TBTMux {
 // Inputs "EN", "S0" ...; output k is named "Q" + (count - 1 - k), so "Q0" is the top one.
 class TBTDemux : public TBTLogic {
  public:
+  enum : int32_t { InEN, InS0 };
   void Step() override;
   void SimStart() override;
   void NameInputPins() override;

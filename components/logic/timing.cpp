@@ -14,17 +14,29 @@
 
 namespace {
 
-constexpr TLibraryInfo kMonoFlopInfo{{"MonoFlop", "Mono-flop", "Monoflop"},
-     {"MF", "MF", "MF"}, 2, {"|E", "/RST"}, 2, {"/Q", "Q"}, 18280, true, true};
-constexpr TLibraryInfo kMonoFlopDynInfo{{"MonoFlop, einstellbar", "Mono-flop", "Monoflop ajustable"},
-     {"MFD", "MFD", "MFD"}, 3, {"|E", "T", "/RST"}, 2, {"/Q", "Q"}, 18281, true, true};
-constexpr TLibraryInfo kOnOffDelayInfo{{"Schaltverzögerung", "Switch delay", "Interrupteur\rtemporisé"},
-     {"DLY", "DLY", "DLY"}, 1, {"In"}, 1, {"Out"}, 18295, true, true};
-constexpr TLibraryInfo kDelayInfo{{"Verzögerung", "Delay", "Délais"},
-     {"DLY", "DLY", "DLY"}, 1, {"E"}, 1, {"A"}, 18535, true, false};
-constexpr TLibraryInfo kPowerOnResetInfo{{"Power-On-Reset", "Power-On-Reset", "Reset à la mise\rsous tension"},
-     {"PON", "PON", "PON"}, 0, {}, 1, {}, 18540, false, false};
-constexpr TLibraryInfo kMasseInfo{{"Masse", "Ground", "Masse"}, {"", "", ""}, 0, {}, 1, {}, 18525, false, false};
+constexpr TLibraryInfo kMonoFlopInfo{
+    .Caption = {"MonoFlop", "Mono-flop", "Monoflop"}, .Prefix = {"MF", "MF", "MF"},
+    .InputCount = 2, .InputNames = {"|E", "/RST"}, .OutputCount = 2, .OutputNames = {"/Q", "Q"},
+    .HelpContext = 18280, .Editable = true, .TimeDriven = true};
+constexpr TLibraryInfo kMonoFlopDynInfo{
+    .Caption = {"MonoFlop, einstellbar", "Mono-flop", "Monoflop ajustable"},
+    .Prefix = {"MFD", "MFD", "MFD"}, .InputCount = 3, .InputNames = {"|E", "T", "/RST"},
+    .OutputCount = 2, .OutputNames = {"/Q", "Q"}, .HelpContext = 18281, .Editable = true,
+    .TimeDriven = true};
+constexpr TLibraryInfo kOnOffDelayInfo{
+    .Caption = {"Schaltverzögerung", "Switch delay", "Interrupteur\rtemporisé"},
+    .Prefix = {"DLY", "DLY", "DLY"}, .InputCount = 1, .InputNames = {"In"}, .OutputCount = 1,
+    .OutputNames = {"Out"}, .HelpContext = 18295, .Editable = true, .TimeDriven = true};
+constexpr TLibraryInfo kDelayInfo{
+    .Caption = {"Verzögerung", "Delay", "Délais"}, .Prefix = {"DLY", "DLY", "DLY"},
+    .InputCount = 1, .InputNames = {"E"}, .OutputCount = 1, .OutputNames = {"A"},
+    .HelpContext = 18535, .Editable = true};
+constexpr TLibraryInfo kPowerOnResetInfo{
+    .Caption = {"Power-On-Reset", "Power-On-Reset", "Reset à la mise\rsous tension"},
+    .Prefix = {"PON", "PON", "PON"}, .InputCount = 0, .OutputCount = 1, .HelpContext = 18540};
+constexpr TLibraryInfo kMasseInfo{
+    .Caption = {"Masse", "Ground", "Masse"}, .Prefix = {"", "", ""}, .InputCount = 0,
+    .OutputCount = 1, .HelpContext = 18525};
 
 const QString kTriggered = QStringLiteral("Triggered");
 const QString kRetrigger = QStringLiteral("Retrigger");
@@ -41,21 +53,6 @@ QString FloatText(Extended x) {
   return s.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-void SetupDialog(TIOBauteil& c) {
-  Default_Dlg->setWindowTitle(c.GetUserText());
-  Default_Dlg->HelpContext = c.HelpContext;
-}
-
-// The symbol text in the line colour, transparent.
-void SymbolText(TCanvas& canvas, TColor color, int32_t height, int32_t x, int32_t y,
-                const QString& text) {
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("ARIAL");
-  canvas.Font.Height = height;
-  canvas.Font.Color = color;
-  canvas.TextOut(x, y, text);
-}
-
 }  // namespace
 
 // ---- monoflops ----
@@ -69,14 +66,14 @@ void TBTMonoFlopBase::Paint(TCanvas& canvas) {
   canvas.Pen.Width = 2;
   canvas.Polyline({{cx - 15, bottom}, {cx - 8, bottom}, {cx - 8, top}, {cx + 8, top},
                    {cx + 8, bottom}, {cx + 15, bottom}});
-  const int32_t y = Inputs[0].Y;
+  const int32_t y = Inputs[InE].Y;
   const int32_t edge = Mirrored ? BodyRect.Right : BodyRect.Left;
   canvas.Polyline({{edge, y - 12}, {Mirrored ? edge - 16 : edge + 16, y}, {edge, y + 12}});
 }
 
 void TBTMonoFlopBase::WriteOutputs(bool q) {
-  SetDigitalOutput(0, !q);
-  SetDigitalOutput(1, q);
+  SetDigitalOutput(OutNQ, !q);
+  SetDigitalOutput(OutQ, q);
 }
 
 void TBTMonoFlopBase::SimStart() {
@@ -86,7 +83,7 @@ void TBTMonoFlopBase::SimStart() {
 
 void TBTMonoFlopBase::Step() {
   ReadDuration();
-  const bool t = GetDigitalInput(0);
+  const bool t = GetDigitalInput(InE);
   if (!GetDigitalInput(FResetInput)) {
     SimStart();
   } else {
@@ -113,16 +110,15 @@ void TBTMonoFlopBase::LoadState(TIniFile& ini, const QString& levelPath, int32_t
   StartStamp = QueryPerformanceCounter();
 }
 
-TBTMonoFlop::TBTMonoFlop() : TBTMonoFlopBase(kMonoFlopInfo, 1, 24, false) {}
+TBTMonoFlop::TBTMonoFlop() : TBTMonoFlopBase(kMonoFlopInfo, InRST, 24, false) {}
 
 int32_t TBTMonoFlop::EditProperties() {
-  SetupDialog(*this);
+  TPropScrollbox& props = OpenDialog(GetUserText());
+  // The duration is taken only when the dialog is confirmed.
   QString duration = ValueToText(Duration);
-  Default_Dlg->Props->AddEditProp(Translate(QStringLiteral("Dauer")) + QStringLiteral(" [s]"),
-                                  duration, 64, 0);
-  Default_Dlg->Props->AddCheckProp(kRetrigger, Retrigger);
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
-  const int32_t result = Default_Dlg->exec();
+  props.AddEditProp(Translate(QStringLiteral("Dauer")) + QStringLiteral(" [s]"), duration, 64, 0);
+  props.AddCheckProp(kRetrigger, Retrigger);
+  const int32_t result = RunDialog(true);
   if (result == 1) Duration = TextToValue(duration);
   return result;
 }
@@ -149,15 +145,13 @@ void TBTMonoFlop::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion
   }
 }
 
-TBTMonoFlopDyn::TBTMonoFlopDyn() : TBTMonoFlopBase(kMonoFlopDynInfo, 2, -56, true) {}
+TBTMonoFlopDyn::TBTMonoFlopDyn() : TBTMonoFlopBase(kMonoFlopDynInfo, InRST, -56, true) {}
 
-void TBTMonoFlopDyn::ReadDuration() { DurationMs = RoundHalfEven(GetAnalogInput(1) * 1000); }
+void TBTMonoFlopDyn::ReadDuration() { DurationMs = RoundHalfEven(GetAnalogInput(InT) * 1000); }
 
 int32_t TBTMonoFlopDyn::EditProperties() {
-  SetupDialog(*this);
-  Default_Dlg->Props->AddCheckProp(kRetrigger, Retrigger);
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
-  return Default_Dlg->exec();
+  OpenDialog(GetUserText()).AddCheckProp(kRetrigger, Retrigger);
+  return RunDialog(true);
 }
 
 void TBTMonoFlopDyn::WriteData(TStream& stream, TWriter& writer) {
@@ -188,19 +182,19 @@ void TBTOnOffDelay::Paint(TCanvas& canvas) {
 
 void TBTOnOffDelay::SimStart() {
   TickCount = 0;
-  SetDigitalOutput(0, GetDigitalInput(0));
+  SetDigitalOutput(OutOut, GetDigitalInput(InIn));
 }
 
 void TBTOnOffDelay::Step() {
-  const bool i = GetDigitalInput(0);
+  const bool i = GetDigitalInput(InIn);
   if (i && !LastInput) {
     Rising = true;
     TickCount = 0;
-    if (OnDelay == 0) SetDigitalOutput(0, true);
+    if (OnDelay == 0) SetDigitalOutput(OutOut, true);
   } else if (!i && LastInput) {
     Rising = false;
     TickCount = 0;
-    if (OffDelay == 0) SetDigitalOutput(0, false);
+    if (OffDelay == 0) SetDigitalOutput(OutOut, false);
   }
   LastInput = i;
 }
@@ -213,19 +207,17 @@ void TBTOnOffDelay::TimerTick() {
   if (TickCount >= delay) {
     TickCount = 0;
     State = Rising;
-    SetDigitalOutput(0, State);
+    SetDigitalOutput(OutOut, State);
   }
 }
 
 int32_t TBTOnOffDelay::EditProperties() {
-  SetupDialog(*this);
+  TPropScrollbox& props = OpenDialog(GetUserText());
   const QString unit = QStringLiteral(" [x 50ms]");
-  Default_Dlg->Props->AddSpinProp(Translate(QStringLiteral("Einschaltverzögerung")) + unit,
-                                  OnDelay, 64, 9999, 0);
-  Default_Dlg->Props->AddSpinProp(Translate(QStringLiteral("Ausschaltverzögerung")) + unit,
-                                  OffDelay, 64, 9999, 0);
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
-  return Default_Dlg->exec();
+  props.AddSpinProp(Translate(QStringLiteral("Einschaltverzögerung")) + unit, OnDelay, 64, 9999, 0);
+  props.AddSpinProp(Translate(QStringLiteral("Ausschaltverzögerung")) + unit, OffDelay, 64, 9999,
+                    0);
+  return RunDialog(true);
 }
 
 void TBTOnOffDelay::WriteData(TStream& stream, TWriter& writer) {
@@ -246,7 +238,7 @@ TBTVerzoegerung::TBTVerzoegerung() : TBTLogic(kDelayInfo) {}
 
 void TBTVerzoegerung::Paint(TCanvas& canvas) {
   TBTLogic::Paint(canvas);
-  SymbolText(canvas, LineColor(), 60, CentreX() - 22, CentreY() - 54, QStringLiteral("..."));
+  DrawText(canvas, 60, -22, -54, QStringLiteral("..."), LineColor());
 }
 
 void TBTVerzoegerung::SimStart() {
@@ -257,17 +249,15 @@ void TBTVerzoegerung::SimStart() {
 void TBTVerzoegerung::Step() {
   int32_t k = Position - Steps;
   if (k < 1) k += Steps;
-  SetOutputLevel(0, Ring[size_t(k)]);
-  Ring[size_t(Position)] = GetInputLevel(0);
+  SetOutputLevel(OutA, Ring[size_t(k)]);
+  Ring[size_t(Position)] = GetInputLevel(InE);
   if (++Position > Steps) Position = 1;
 }
 
 int32_t TBTVerzoegerung::EditProperties() {
-  SetupDialog(*this);
-  Default_Dlg->Props->AddSpinProp(Translate(QStringLiteral("Systemtakte")), Steps, 64, MaxSteps,
-                                  1);
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
-  return Default_Dlg->exec();
+  OpenDialog(GetUserText()).AddSpinProp(Translate(QStringLiteral("Systemtakte")), Steps, 64,
+                                        MaxSteps, 1);
+  return RunDialog(true);
 }
 
 QString TBTVerzoegerung::GetHint() {
@@ -292,13 +282,13 @@ TBTPowerOnReset::TBTPowerOnReset() : TBTLogic(kPowerOnResetInfo) {}
 
 void TBTPowerOnReset::Paint(TCanvas& canvas) {
   TBTLogic::Paint(canvas);
-  SymbolText(canvas, LineColor(), 40, CentreX() - 14, CentreY() - 32, QStringLiteral("R"));
+  DrawText(canvas, 40, -14, -32, QStringLiteral("R"), LineColor());
 }
 
 void TBTPowerOnReset::SimStart() {
   Active = true;
   Started = false;
-  SetDigitalOutput(0, true);
+  SetDigitalOutput(OutReset, true);
 }
 
 void TBTPowerOnReset::Step() {
@@ -308,9 +298,9 @@ void TBTPowerOnReset::Step() {
     Started = true;
   }
   const uint32_t elapsed = GetTickCount() - StartTick;
-  if (elapsed > 10) SetDigitalOutput(0, false);
+  if (elapsed > 10) SetDigitalOutput(OutReset, false);
   if (elapsed > 100) {
-    SetDigitalOutput(0, true);
+    SetDigitalOutput(OutReset, true);
     Active = false;
   }
 }
@@ -329,13 +319,13 @@ void TBTMasse::Paint(TCanvas& canvas) {
   canvas.FillRect(TRect{cx - 25, cy + 6, cx + 25, cy + 22});
 }
 
-void TBTMasse::SimStart() { SetDigitalOutput(0, false); }
+void TBTMasse::SimStart() { SetDigitalOutput(OutGround, false); }
 
 void RegisterTimingClasses() {
-  RegisterBauteilClass<TBTMonoFlop>(QStringLiteral("TBTMonoFlop"));
-  RegisterBauteilClass<TBTMonoFlopDyn>(QStringLiteral("TBTMonoFlopDyn"));
-  RegisterBauteilClass<TBTOnOffDelay>(QStringLiteral("TBTOnOffDelay"));
-  RegisterBauteilClass<TBTVerzoegerung>(QStringLiteral("TBTVerzoegerung"));
-  RegisterBauteilClass<TBTPowerOnReset>(QStringLiteral("TBTPowerOnReset"));
-  RegisterBauteilClass<TBTMasse>(QStringLiteral("TBTMasse"));
+  KAL_REGISTER_BAUTEIL(TBTMonoFlop);
+  KAL_REGISTER_BAUTEIL(TBTMonoFlopDyn);
+  KAL_REGISTER_BAUTEIL(TBTOnOffDelay);
+  KAL_REGISTER_BAUTEIL(TBTVerzoegerung);
+  KAL_REGISTER_BAUTEIL(TBTPowerOnReset);
+  KAL_REGISTER_BAUTEIL(TBTMasse);
 }

@@ -14,6 +14,9 @@ class TIniFile;
 // The running pulse is retained across runs.
 class TBTMonoFlopBase : public TBTLogic {
  public:
+  // The reset input follows the class's own inputs.
+  enum : int32_t { InE };
+  enum : int32_t { OutNQ, OutQ };
   void Paint(TCanvas& canvas) override;
   void Step() override;
   void SimStart() override;
@@ -45,6 +48,7 @@ class TBTMonoFlopBase : public TBTLogic {
 // Monoflop with a set duration in seconds.
 class TBTMonoFlop : public TBTMonoFlopBase {
  public:
+  enum : int32_t { InRST = InE + 1 };
   TBTMonoFlop();
   int32_t EditProperties() override;
   QString GetHint() override;
@@ -60,6 +64,7 @@ class TBTMonoFlop : public TBTMonoFlopBase {
 // Monoflop whose duration in seconds comes from input "T".
 class TBTMonoFlopDyn : public TBTMonoFlopBase {
  public:
+  enum : int32_t { InT = InE + 1, InRST };
   TBTMonoFlopDyn();
   int32_t EditProperties() override;
   void WriteData(TStream& stream, TWriter& writer) override;
@@ -77,6 +82,8 @@ class TBTMonoFlopDyn : public TBTMonoFlopBase {
 // Switch-on and switch-off delay in 50 ms ticks.
 class TBTOnOffDelay : public TBTLogic {
  public:
+  enum : int32_t { InIn };
+  enum : int32_t { OutOut };
   TBTOnOffDelay();
   void Paint(TCanvas& canvas) override;
   void Step() override;
@@ -97,6 +104,8 @@ class TBTOnOffDelay : public TBTLogic {
 // Delay by 1 .. 100 simulation steps; the level passes as a number.
 class TBTVerzoegerung : public TBTLogic {
  public:
+  enum : int32_t { InE };
+  enum : int32_t { OutA };
   static constexpr int32_t MaxSteps = 100;
 
   TBTVerzoegerung();
@@ -117,6 +126,7 @@ class TBTVerzoegerung : public TBTLogic {
 // High at run start, low from about 10 ms to 100 ms after the first step, then high.
 class TBTPowerOnReset : public TBTLogic {
  public:
+  enum : int32_t { OutReset };
   TBTPowerOnReset();
   void Paint(TCanvas& canvas) override;
   void Step() override;
@@ -130,6 +140,7 @@ class TBTPowerOnReset : public TBTLogic {
 // A constant low.
 class TBTMasse : public TBTLogic {
  public:
+  enum : int32_t { OutGround };
   TBTMasse();
   void Paint(TCanvas& canvas) override;
   void SimStart() override;
