@@ -5,6 +5,7 @@
 #include "panel_instruments/leds.h"
 #include "panel_instruments/numeric_displays.h"
 #include "panel_instruments/seven_segment.h"
+#include "panel_instruments/ascii_display.h"
 
 void RegisterPanelInstrumentClasses() {
   RegisterLedClasses();
@@ -12,4 +13,5 @@ void RegisterPanelInstrumentClasses() {
   RegisterNumericDisplayClasses();
   RegisterCounterDisplayClasses();
   RegisterBarClasses();
+  RegisterAsciiDisplayClasses();
 }

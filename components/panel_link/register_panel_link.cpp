@@ -7,6 +7,8 @@
 #include "components/panel_link/lists.h"
 #include "components/panel_link/panel_keys.h"
 #include "components/panel_link/switches.h"
+#include "components/panel_link/ascii_display.h"
+#include "components/panel_link/numeric_input.h"
 #include "panel/inputs/register_inputs.h"
 
 void RegisterPanelLinkClasses() {
@@ -18,4 +20,6 @@ void RegisterPanelLinkClasses() {
   RegisterListClasses();
   RegisterPanelKeyClasses();
   RegisterDisplayComponentClasses();
+  RegisterAsciiDisplayComponentClasses();
+  RegisterNumericInputClasses();
 }
