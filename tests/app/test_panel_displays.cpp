@@ -18,44 +18,11 @@
 #include "core/stream.h"
 #include "editor/project_files.h"
 #include "panel_instruments/register_instruments.h"
+#include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/dialog_script.h"
 
 namespace {
-
-// The circuit, built on a scratch sheet and wired from pin to pin along its own column.
-class TDraft {
- public:
-  TIOBauteil* Add(const char* cls, int32_t number, TPoint at) {
-    auto object = CreateBauteil(QString::fromLatin1(cls));
-    EXPECT_TRUE(object) << cls;
-    auto* io = static_cast<TIOBauteil*>(object.get());
-    io->SetNumber(number);
-    io->MoveBy({at.X - io->X, at.Y - io->Y});
-    Sheet.AddObject(std::move(object));
-    Sheet.AttachPinWires(io);
-    return io;
-  }
-
-  // Across at the output's height to the column, along it, across to the input.
-  void Wire(const TBauteilPin& out, const TBauteilPin& in) {
-    const int32_t column = NextColumn += 20;
-    const TPoint a{out.X, out.Y}, b{column, out.Y}, c{column, in.Y}, d{in.X, in.Y};
-    Sheet.AddWire(a, b);
-    Sheet.AddWire(b, c);
-    Sheet.AddWire(c, d);
-  }
-
-  QByteArray Bytes() {
-    TMemoryStream stream;
-    TWriter writer(stream);
-    Sheet.WriteCircuit(stream, writer, false);
-    return stream.Data();
-  }
-
-  TPlatine Sheet;
-  int32_t NextColumn = 1500;
-};
 
 template <class T = TIOBauteil>
 T* Find(TPlatine& sheet, const QString& className) {
@@ -141,9 +108,9 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
 
   // Drivers on the left, the decoder in the middle, the displays in a column on the right.
   TDraft d;
-  TIOBauteil* sg = d.Add("TBTFktGenerator", 1, {200, 200});
-  TIOBauteil* cnt = d.Add("TBTCNT4D", 1, {200, 1000});
-  TIOBauteil* dec = d.Add("TBTSeg7Decoder", 1, {1200, 2000});
+  TIOBauteil* sg = d.Add("TBTFktGenerator", {200, 200});
+  TIOBauteil* cnt = d.Add("TBTCNT4D", {200, 1000});
+  TIOBauteil* dec = d.Add("TBTSeg7Decoder", {1200, 2000});
   const TBauteilPin &rup = sg->Outputs[1], &tri = sg->Outputs[2], &rec = sg->Outputs[3],
                     &sin = sg->Outputs[4];
   auto q = [cnt](int i) -> const TBauteilPin& { return cnt->Outputs[1 + i]; };
@@ -151,7 +118,7 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   for (int i = 0; i < 4; ++i) d.Wire(q(i), dec->Inputs[i]);
   int32_t y = 3000;
   auto display = [&](const char* cls) {
-    TIOBauteil* c = d.Add(cls, 1, {3000, y});
+    TIOBauteil* c = d.Add(cls, {3000, y});
     y += 600;
     return c;
   };
