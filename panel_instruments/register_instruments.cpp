@@ -7,6 +7,7 @@
 #include "panel_instruments/decorations.h"
 #include "panel_instruments/numeric_displays.h"
 #include "panel_instruments/seven_segment.h"
+#include "panel_instruments/ascii_display.h"
 
 void RegisterPanelInstrumentClasses() {
   RegisterLedClasses();
@@ -16,4 +17,5 @@ void RegisterPanelInstrumentClasses() {
   RegisterBarClasses();
   RegisterMeterClasses();
   RegisterDecorationClasses();
+  RegisterAsciiDisplayClasses();
 }

@@ -22,6 +22,14 @@ const TLibraryInfo kReceiver{{"Hotkey empfangen", "Receive Hotkey", "Réception\
                              {},
                              18865,
                              true};
+const TLibraryInfo kSender{{"Hotkey senden", "Send Hotkey", "Envoi\rtouche raccourci"},
+                           {"HKS", "HKS", "HKS"},
+                           1,
+                           {"|SND"},
+                           0,
+                           {},
+                           18868,
+                           true};
 const TLibraryInfo kActivate{
     {"Frontplatte\raktivieren", "Front Panel\rActivate", "Activation\rPanneau de contr."},
     {"FPA", "FPA", "FPA"},
@@ -44,10 +52,35 @@ void BodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, int3
 
 }  // namespace
 
+// ---- components with a hotkey ----
+
+TBTHotkeyComponent::TBTHotkeyComponent(const TLibraryInfo& info)
+    : TBTLibrary(info), Hotkey(std::make_unique<THotkey>()) {}
+
+void TBTHotkeyComponent::Paint(TCanvas& canvas) {
+  TBTLibrary::Paint(canvas);
+  BodyWord(canvas, CentreX(), CentreY(), QStringLiteral("Key"), 40, LineColor());
+}
+
+int32_t TBTHotkeyComponent::EditProperties() {
+  OpenDialog(GetTypeCaption()).AddHotkeyProp(Translate(QStringLiteral("Hotkey")), *Hotkey, nullptr);
+  return RunDialog(true);
+}
+
+void TBTHotkeyComponent::WriteData(TStream& stream, TWriter& writer) {
+  TBTLibrary::WriteData(stream, writer);
+  Hotkey->WriteToStream(stream, writer);
+}
+
+void TBTHotkeyComponent::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTLibrary::ReadData(stream, reader, fileVersion);
+  // The record is read whole before the key changes, and the callbacks stay bound.
+  Hotkey->ReadFromStream(stream, reader, fileVersion);
+}
+
 // ---- TBTHotkey_Empfangen ----
 
-TBTHotkey_Empfangen::TBTHotkey_Empfangen()
-    : TBTLibrary(kReceiver), Hotkey(std::make_unique<THotkey>()) {
+TBTHotkey_Empfangen::TBTHotkey_Empfangen() : TBTHotkeyComponent(kReceiver) {
   Hotkey->OnDruecken = [this](THotkey*) { KeyPressed(); };
   Hotkey->OnLoslassen = [this](THotkey*) { KeyReleased(); };
   HotkeyReceivers.push_back(Hotkey.get());
@@ -55,37 +88,24 @@ TBTHotkey_Empfangen::TBTHotkey_Empfangen()
 
 TBTHotkey_Empfangen::~TBTHotkey_Empfangen() { std::erase(HotkeyReceivers, Hotkey.get()); }
 
-void TBTHotkey_Empfangen::Create() { TBTLibrary::Create(); }
-
 void TBTHotkey_Empfangen::KeyPressed() { SetDigitalOutput(0, true); }
 
 void TBTHotkey_Empfangen::KeyReleased() { SetDigitalOutput(0, false); }
 
-void TBTHotkey_Empfangen::Paint(TCanvas& canvas) {
-  TBTLibrary::Paint(canvas);
-  BodyWord(canvas, CentreX(), CentreY(), QStringLiteral("Key"), 40, LineColor());
-}
+// ---- TBTHotkey_Senden ----
 
-int32_t TBTHotkey_Empfangen::EditProperties() {
-  Default_Dlg->setWindowTitle(GetTypeCaption());
-  Default_Dlg->HelpContext = HelpContext;
-  Default_Dlg->Props->AddHotkeyProp(Translate(QStringLiteral("Hotkey")), *Hotkey, nullptr);
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
-  return Default_Dlg->exec();
-}
+TBTHotkey_Senden::TBTHotkey_Senden() : TBTHotkeyComponent(kSender) {}
 
-void TBTHotkey_Empfangen::WriteData(TStream& stream, TWriter& writer) {
-  TBTLibrary::WriteData(stream, writer);
-  Hotkey->WriteToStream(stream, writer);
-}
-
-void TBTHotkey_Empfangen::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLibrary::ReadData(stream, reader, fileVersion);
-  THotkey read;
-  read.ReadFromStream(stream, reader, fileVersion);
-  Hotkey->Taste = read.Taste;
-  Hotkey->Umschalt = read.Umschalt;
-  Hotkey->Aktion = read.Aktion;
+void TBTHotkey_Senden::Step() {
+  const bool level = GetDigitalInput(0);
+  if (level == FLevel) return;
+  FLevel = level;
+  // With no front-panel window the key goes nowhere and the run goes on.
+  if (!Frontplatte) return;
+  if (level)
+    Frontplatte->FormKeyUp(Hotkey->Taste, Hotkey->Umschalt);
+  else
+    Frontplatte->FormKeyDown(Hotkey->Taste, Hotkey->Umschalt);
 }
 
 // ---- TBTFPActivate ----
@@ -138,5 +158,6 @@ void TBTFPActivate::ReadData(TStream& stream, TReader& reader, uint8_t fileVersi
 
 void RegisterPanelKeyClasses() {
   RegisterBauteilClass<TBTHotkey_Empfangen>(QStringLiteral("TBTHotkey_Empfangen"));
+  RegisterBauteilClass<TBTHotkey_Senden>(QStringLiteral("TBTHotkey_Senden"));
   RegisterBauteilClass<TBTFPActivate>(QStringLiteral("TBTFPActivate"));
 }

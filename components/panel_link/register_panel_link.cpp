@@ -8,6 +8,8 @@
 #include "components/panel_link/meter_component.h"
 #include "components/panel_link/panel_keys.h"
 #include "components/panel_link/switches.h"
+#include "components/panel_link/ascii_display.h"
+#include "components/panel_link/numeric_input.h"
 #include "panel/inputs/register_inputs.h"
 
 void RegisterPanelLinkClasses() {
@@ -20,4 +22,6 @@ void RegisterPanelLinkClasses() {
   RegisterPanelKeyClasses();
   RegisterDisplayComponentClasses();
   RegisterMeterComponentClasses();
+  RegisterAsciiDisplayComponentClasses();
+  RegisterNumericInputClasses();
 }

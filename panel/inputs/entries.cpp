@@ -16,6 +16,7 @@
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
+#include "panel_instruments/element_dialog.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
 #include "platform/ini_file.h"
@@ -126,6 +127,69 @@ bool TEntryField::eventFilter(QObject* watched, QEvent* event) {
   return TFP_Element::eventFilter(watched, event);
 }
 
+void TEntryField::ShowAndAccept(const QString& text) {
+  SetEditText(text);
+  if (OnSetWert) OnSetWert(this);
+  AcceptInput();
+}
+
+void TEntryField::HotkeyPressed(THotkey* hotkey) {
+  if (hotkey->Aktion == 1) ClearValue();
+  if (hotkey->Aktion == 2) ResetToDefault();
+}
+
+bool TEntryField::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
+  const QString section = prefix + u'.' + BauteilName;
+  if (checkOnly) {
+    const bool exists = ini.ValueExists(section, QStringLiteral("Value"));
+    AcceptInput();
+    return exists;
+  }
+  LoadValue(ini, section);
+  return true;
+}
+
+void TEntryField::WriteToStream(TStream& stream, TWriter& writer) {
+  TFP_Element::WriteToStream(stream, writer);
+  writer.WriteInteger(width());
+  writer.WriteInteger(height());
+  WritePreset(writer);
+  WriteRaw<uint32_t>(writer, HintergrundFarbe);
+  WriteRaw<uint32_t>(writer, ZeichenFarbe);
+}
+
+void TEntryField::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
+  TFP_Element::ReadFromStream(stream, reader, version);
+  // Everything is read before anything is applied, so a damaged record changes nothing.
+  const int32_t w = ReadIntegerIn(reader, 0, MaxCoordinate);
+  const int32_t h = ReadIntegerIn(reader, 0, MaxCoordinate);
+  ReadPreset(reader);
+  const TColor background = ReadRaw<uint32_t>(reader);
+  const TColor text = ReadRaw<uint32_t>(reader);
+  SetBounds(Left(), Top(), w, h);
+  ZeichenFarbe = text;
+  SetHintergrundFarbe(background);
+  ShowAccepted();
+  ApplyReadPreset();
+}
+
+int32_t TEntryField::EditProperties() {
+  TElementDialog dialog(*this, FieldHelpContext());
+  TColor farbe = ZeichenFarbe;
+  dialog.Props().AddColorProp(Translate(QStringLiteral("Farbe")), farbe);
+  dialog.AddBackground();
+  AddPresetRow(dialog.Props());
+  AddHotkeyRows(dialog.Props(), *this);
+  dialog.AddOptions();
+  const int32_t result = dialog.Run();
+  if (dialog.Accepted()) {
+    ZeichenFarbe = farbe;
+    ShowAccepted();
+  }
+  TakePresetRow();
+  return result;
+}
+
 // ---- TNumEingabe ----
 
 void TNumEingabe::Create() {
@@ -159,92 +223,37 @@ void TNumEingabe::AcceptInput() {
 
 void TNumEingabe::SetAndAccept(double value) {
   Wert = value;
-  SetEditText(u' ' + FloatToDotStr(value));
-  if (OnSetWert) OnSetWert(this);
-  AcceptInput();
-}
-
-void TNumEingabe::HotkeyPressed(THotkey* hotkey) {
-  if (hotkey->Aktion == 1) SetAndAccept(0);
-  if (hotkey->Aktion == 2) SetAndAccept(Vorgabe);
+  ShowAndAccept(u' ' + FloatToDotStr(value));
 }
 
 void TNumEingabe::ResetToDefault() { SetAndAccept(Vorgabe); }
 
 void TNumEingabe::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteFloat(Section(prefix, *this), QStringLiteral("Value"), Wert);
+  ini.WriteFloat(prefix + u'.' + BauteilName, QStringLiteral("Value"), Wert);
 }
 
-bool TNumEingabe::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = Section(prefix, *this);
-  bool result = true;
-  if (checkOnly) {
-    result = ini.ValueExists(section, QStringLiteral("Value"));
-  } else {
-    Wert = ini.ReadFloat(section, QStringLiteral("Value"), 0);
-    SetEditText(u' ' + FloatToDotStr(Wert));
-    if (OnSetWert) OnSetWert(this);
-  }
-  AcceptInput();
-  return result;
+void TNumEingabe::LoadValue(TIniFile& ini, const QString& section) {
+  SetAndAccept(ini.ReadFloat(section, QStringLiteral("Value"), 0));
 }
 
-void TNumEingabe::WriteToStream(TStream& stream, TWriter& writer) {
-  TFP_Element::WriteToStream(stream, writer);
-  writer.WriteInteger(width());
-  writer.WriteInteger(height());
-  WriteRaw<double>(writer, Vorgabe);
-  WriteRaw<uint32_t>(writer, HintergrundFarbe);
-  WriteRaw<uint32_t>(writer, ZeichenFarbe);
+void TNumEingabe::WritePreset(TWriter& writer) const { WriteRaw<double>(writer, Vorgabe); }
+
+void TNumEingabe::ReadPreset(TReader& reader) {
+  FReadPreset = ReadRaw<double>(reader);
+  if (!std::isfinite(FReadPreset)) throw EReadError();
 }
 
-void TNumEingabe::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
-  TFP_Element::ReadFromStream(stream, reader, version);
-  const int32_t w = ReadIntegerIn(reader, 0, MaxCoordinate);
-  const int32_t h = ReadIntegerIn(reader, 0, MaxCoordinate);
-  const double vorgabe = ReadRaw<double>(reader);
-  const TColor background = ReadRaw<uint32_t>(reader);
-  const TColor text = ReadRaw<uint32_t>(reader);
-  if (!std::isfinite(vorgabe)) throw EReadError();
-  SetBounds(Left(), Top(), w, h);
-  Vorgabe = vorgabe;
-  ZeichenFarbe = text;
-  SetHintergrundFarbe(background);
-  ShowAccepted();
+void TNumEingabe::ApplyReadPreset() {
+  Vorgabe = FReadPreset;
   SetEditText(u' ' + FloatToDotStr(Vorgabe));
 }
 
-int32_t TNumEingabe::EditProperties() {
-  TPropScrollbox& props = *Default_Dlg->Props;
-  Default_Dlg->setWindowTitle(Hint);
-  Default_Dlg->HelpContext = 18160;
-  TColor farbe = ZeichenFarbe;
-  TElementOptions options;
-  options.Background = HintergrundFarbe;
-  QString vorgabeText = FloatToDotStr(Vorgabe);
-  props.AddColorProp(Translate(QStringLiteral("Farbe")), farbe);
-  if (!HintergrundVonFrontplatte && !GetBisteTransparent())
-    props.AddColorProp(Translate(QStringLiteral("Hintergrund")), options.Background);
-  props.AddEditProp(Translate(QStringLiteral("Vorgabe")), vorgabeText, 64, 0);
-  AddHotkeyRows(props, *this);
-  TElementOptions rows;
-  props.AddCaptionProp(Translate(QStringLiteral("Optionen")));
-  rows.Hint = Hint;
-  rows.Runtime = ZurLaufzeitEinstellbar;
-  props.AddEditProp(Translate(QStringLiteral("Hinweistext")), rows.Hint, 190, 0);
-  if (userEdit)
-    props.AddCheckProp(Translate(QStringLiteral("Zur Laufzeit einstellbar")), rows.Runtime);
-  const int32_t result = Default_Dlg->exec();
-  if (result == 1) {
-    ZeichenFarbe = farbe;
-    Hint = rows.Hint;
-    ZurLaufzeitEinstellbar = rows.Runtime;
-    SetHintergrundFarbe(options.Background);
-    ShowAccepted();
-  }
-  Vorgabe = double(DotStrToFloat(vorgabeText));
-  return result;
+void TNumEingabe::AddPresetRow(TPropScrollbox& props) {
+  FPresetText = FloatToDotStr(Vorgabe);
+  props.AddEditProp(Translate(QStringLiteral("Vorgabe")), FPresetText, 64, 0);
 }
+
+void TNumEingabe::TakePresetRow() { Vorgabe = double(DotStrToFloat(FPresetText)); }
 
 // ---- TFP_Str_Edit ----
 
@@ -269,87 +278,30 @@ void TFP_Str_Edit::AcceptInput() {
 
 void TFP_Str_Edit::SetAndAccept(const QString& text) {
   Wert = text;
-  SetEditText(text);
-  if (OnSetWert) OnSetWert(this);
-  AcceptInput();
-}
-
-void TFP_Str_Edit::HotkeyPressed(THotkey* hotkey) {
-  if (hotkey->Aktion == 1) SetAndAccept(QString());
-  if (hotkey->Aktion == 2) SetAndAccept(Vorgabe);
+  ShowAndAccept(text);
 }
 
 void TFP_Str_Edit::ResetToDefault() { SetAndAccept(Vorgabe); }
 
 void TFP_Str_Edit::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteString(Section(prefix, *this), QStringLiteral("Value"), Wert);
+  ini.WriteString(prefix + u'.' + BauteilName, QStringLiteral("Value"), Wert);
 }
 
-bool TFP_Str_Edit::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = Section(prefix, *this);
-  bool result = true;
-  if (checkOnly) {
-    result = ini.ValueExists(section, QStringLiteral("Value"));
-  } else {
-    Wert = ini.ReadString(section, QStringLiteral("Value"), QString());
-    SetEditText(Wert);
-    if (OnSetWert) OnSetWert(this);
-  }
-  AcceptInput();
-  return result;
+void TFP_Str_Edit::LoadValue(TIniFile& ini, const QString& section) {
+  SetAndAccept(ini.ReadString(section, QStringLiteral("Value"), QString()));
 }
 
-void TFP_Str_Edit::WriteToStream(TStream& stream, TWriter& writer) {
-  TFP_Element::WriteToStream(stream, writer);
-  writer.WriteInteger(width());
-  writer.WriteInteger(height());
-  writer.WriteString(Vorgabe);
-  WriteRaw<uint32_t>(writer, HintergrundFarbe);
-  WriteRaw<uint32_t>(writer, ZeichenFarbe);
-}
+void TFP_Str_Edit::WritePreset(TWriter& writer) const { writer.WriteString(Vorgabe); }
 
-void TFP_Str_Edit::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
-  TFP_Element::ReadFromStream(stream, reader, version);
-  const int32_t w = ReadIntegerIn(reader, 0, MaxCoordinate);
-  const int32_t h = ReadIntegerIn(reader, 0, MaxCoordinate);
-  const QString vorgabe = reader.ReadString();
-  const TColor background = ReadRaw<uint32_t>(reader);
-  const TColor text = ReadRaw<uint32_t>(reader);
-  SetBounds(Left(), Top(), w, h);
-  Vorgabe = vorgabe;
-  ZeichenFarbe = text;
-  SetHintergrundFarbe(background);
-  ShowAccepted();
+void TFP_Str_Edit::ReadPreset(TReader& reader) { FReadPreset = reader.ReadString(); }
+
+void TFP_Str_Edit::ApplyReadPreset() {
+  Vorgabe = FReadPreset;
   SetEditText(Vorgabe);
 }
 
-int32_t TFP_Str_Edit::EditProperties() {
-  TPropScrollbox& props = *Default_Dlg->Props;
-  Default_Dlg->setWindowTitle(Hint);
-  Default_Dlg->HelpContext = 18180;
-  TColor farbe = ZeichenFarbe;
-  TColor background = HintergrundFarbe;
-  props.AddColorProp(Translate(QStringLiteral("Farbe")), farbe);
-  if (!HintergrundVonFrontplatte && !GetBisteTransparent())
-    props.AddColorProp(Translate(QStringLiteral("Hintergrund")), background);
+void TFP_Str_Edit::AddPresetRow(TPropScrollbox& props) {
   props.AddEditProp(Translate(QStringLiteral("Vorgabe")), Vorgabe, 190, 0);
-  AddHotkeyRows(props, *this);
-  TElementOptions rows;
-  rows.Hint = Hint;
-  rows.Runtime = ZurLaufzeitEinstellbar;
-  props.AddCaptionProp(Translate(QStringLiteral("Optionen")));
-  props.AddEditProp(Translate(QStringLiteral("Hinweistext")), rows.Hint, 190, 0);
-  if (userEdit)
-    props.AddCheckProp(Translate(QStringLiteral("Zur Laufzeit einstellbar")), rows.Runtime);
-  const int32_t result = Default_Dlg->exec();
-  if (result == 1) {
-    ZeichenFarbe = farbe;
-    Hint = rows.Hint;
-    ZurLaufzeitEinstellbar = rows.Runtime;
-    SetHintergrundFarbe(background);
-    ShowAccepted();
-  }
-  return result;
 }
 
 // ---- THexInput ----

@@ -9,6 +9,7 @@
 
 class QLineEdit;
 class QToolButton;
+class TPropScrollbox;
 
 // The shared layout of the two fields: an edit field and a confirm button with the "RETURN"
 // glyph; typing shows the editing colours, accepting restores the element's.
@@ -21,6 +22,15 @@ class TEntryField : public TFP_Element {
   virtual void AcceptInput() = 0;
   QString GetText() const;
   void SetZeichenFarbe(TColor value);
+
+  // Record after the base record: width, height, the preset, background and text colour.
+  void WriteToStream(TStream& stream, TWriter& writer) override;
+  void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
+  // "Farbe", "Hintergrund", "Vorgabe", the hotkeys and the options.
+  int32_t EditProperties() override;
+  // Every load, also a check-only one, ends with AcceptInput.
+  bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
+  void HotkeyPressed(THotkey* hotkey);
 
   std::function<void(TFP_Element* sender)> OnSetWert;
   TColor ZeichenFarbe = 0xFFFF00;
@@ -35,6 +45,24 @@ class TEntryField : public TFP_Element {
   // A key pressed in the edit field, before the field handles it.
   virtual void EditKey() {}
   void SetEditText(const QString& text);
+  // Shows `text`, fires OnSetWert and accepts it (firing once more), as hotkeys, the reset
+  // and a settings load do; the value itself is set by the caller first.
+  void ShowAndAccept(const QString& text);
+
+  // What differs between the number and the text field.
+  virtual int32_t FieldHelpContext() const = 0;
+  // Hotkey action 1: the value "= NUL" or "= CLR" set.
+  virtual void ClearValue() = 0;
+  // The preset's place in the record; ReadPreset only reads, ApplyReadPreset takes it over
+  // once the whole record has been read.
+  virtual void WritePreset(TWriter& writer) const = 0;
+  virtual void ReadPreset(TReader& reader) = 0;
+  virtual void ApplyReadPreset() = 0;
+  // The "Vorgabe" row; TakePresetRow runs after the dialog, whichever button closed it.
+  virtual void AddPresetRow(TPropScrollbox& props) = 0;
+  virtual void TakePresetRow() {}
+  // Reads the value of the settings section and shows it (ShowAndAccept).
+  virtual void LoadValue(TIniFile& ini, const QString& section) = 0;
 
  private:
   bool FSettingText = false;  // the text is set by the element, not typed
@@ -45,14 +73,8 @@ class TNumEingabe : public TEntryField {
   void Create() override;
   void AcceptInput() override;
   double GetWert() const { return Wert; }
-
-  void WriteToStream(TStream& stream, TWriter& writer) override;
-  void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
-  int32_t EditProperties() override;
   void ResetToDefault() override;
   void SaveSettings(TIniFile& ini, const QString& prefix) override;
-  bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
-  void HotkeyPressed(THotkey* hotkey);
 
   double Wert = 0;
   double Vorgabe = 0;
@@ -60,11 +82,20 @@ class TNumEingabe : public TEntryField {
 
  protected:
   void EditKey() override;
+  int32_t FieldHelpContext() const override { return 18160; }
+  void ClearValue() override { SetAndAccept(0); }
+  void WritePreset(TWriter& writer) const override;
+  void ReadPreset(TReader& reader) override;
+  void ApplyReadPreset() override;
+  void AddPresetRow(TPropScrollbox& props) override;
+  void TakePresetRow() override;
+  void LoadValue(TIniFile& ini, const QString& section) override;
 
  private:
-  // Shows the value, fires OnSetWert and accepts it (firing once more), as hotkeys and the
-  // reset do.
   void SetAndAccept(double value);
+
+  double FReadPreset = 0;
+  QString FPresetText;  // the "Vorgabe" row's text while the dialog is open
 };
 
 class TFP_Str_Edit : public TEntryField {
@@ -72,20 +103,25 @@ class TFP_Str_Edit : public TEntryField {
   void Create() override;
   void AcceptInput() override;
   QString GetWert() const { return Wert; }
-
-  void WriteToStream(TStream& stream, TWriter& writer) override;
-  void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
-  int32_t EditProperties() override;
   void ResetToDefault() override;
   void SaveSettings(TIniFile& ini, const QString& prefix) override;
-  bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
-  void HotkeyPressed(THotkey* hotkey);
 
   QString Wert;
   QString Vorgabe;
 
+ protected:
+  int32_t FieldHelpContext() const override { return 18180; }
+  void ClearValue() override { SetAndAccept(QString()); }
+  void WritePreset(TWriter& writer) const override;
+  void ReadPreset(TReader& reader) override;
+  void ApplyReadPreset() override;
+  void AddPresetRow(TPropScrollbox& props) override;
+  void LoadValue(TIniFile& ini, const QString& section) override;
+
  private:
   void SetAndAccept(const QString& text);
+
+  QString FReadPreset;
 };
 
 class THexInput : public TFP_Element {

@@ -1,6 +1,8 @@
 #include "panel/inputs/input_rows.h"
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -66,4 +68,47 @@ QStringList CharacteristicItems() {
   const QString log = Translate(QStringLiteral("Logarithmisch"));
   return {Translate(QStringLiteral("Linear")), log + u' ' + Translate(QStringLiteral("Auf")),
           log + u' ' + Translate(QStringLiteral("Ab"))};
+}
+
+std::optional<TRangeRows> ReadRangeRows(const QString& min, const QString& max,
+                                        const QString& preset, bool whole) {
+  TRangeRows rows;
+  for (auto [text, value] : {std::pair{&min, &rows.Min}, std::pair{&max, &rows.Max},
+                             std::pair{&preset, &rows.Preset}}) {
+    if (whole) {
+      const auto number = WholeNumber(*text);
+      if (!number || *number < INT16_MIN || *number > INT16_MAX) {
+        ReportNotAWholeNumber(*text);
+        return std::nullopt;
+      }
+      *value = *number;
+    } else {
+      const auto number = DecimalNumber(*text);
+      if (!number) {
+        ReportNotANumber(*text);
+        return std::nullopt;
+      }
+      *value = *number;
+    }
+  }
+  return rows;
+}
+
+void AddScaleRows(TPropScrollbox& props, TScaleRows& rows) {
+  props.AddCaptionProp(Translate(QStringLiteral("Skale")));
+  props.AddColorProp(Translate(QStringLiteral("Farbe")), rows.Farbe);
+  props.AddSpinProp(Translate(QStringLiteral("Teilungen")), rows.Teilungen, 64, 100, 1);
+  props.AddSpinProp(Translate(QStringLiteral("Abstand")), rows.Abstand, 64, 100, 1);
+  props.AddSpinProp(Translate(QStringLiteral("Start")), rows.Start, 64, 100, 1);
+  props.AddComboProp(Translate(QStringLiteral("Charakteristik")), rows.Charakteristik, 120,
+                     QStringList{Translate(QStringLiteral("Keine"))} + CharacteristicItems());
+}
+
+bool TLongTicks::IsLong(int32_t j) {
+  if (FStart < 1) return false;
+  if (j + 1 == FStart || (FSinceLong >= 0 && FDistance > 0 && ++FSinceLong == FDistance)) {
+    FSinceLong = 0;
+    return true;
+  }
+  return false;
 }

@@ -15,15 +15,12 @@
 #include "core/property_dialog.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/record_fields.h"
+#include "panel_instruments/element_dialog.h"
 #include "platform/codec.h"
 #include "platform/colors.h"
 #include "platform/ini_file.h"
 
 namespace {
-
-QString Section(const QString& prefix, const TFP_Element& e) {
-  return prefix + u'.' + e.BauteilName;
-}
 
 void Colour(QWidget* w, TColor background, TColor text) {
   QPalette p = w->palette();
@@ -68,14 +65,56 @@ int32_t ListAction(int32_t action, int32_t index, int32_t count, int32_t preset)
   }
 }
 
-void AddOptions(TPropScrollbox& props, TFP_Element& e, QString& hint, bool& runtime) {
-  props.AddCaptionProp(Translate(QStringLiteral("Optionen")));
-  props.AddEditProp(Translate(QStringLiteral("Hinweistext")), hint, 190, 0);
-  if (e.userEdit)
-    props.AddCheckProp(Translate(QStringLiteral("Zur Laufzeit einstellbar")), runtime);
+}  // namespace
+
+// ---- TControlElement ----
+
+void TControlElement::Host(QWidget* control, QWidget* clickSource) {
+  FControl = control;
+  FClickSource = clickSource;
+  clickSource->installEventFilter(this);
 }
 
-}  // namespace
+void TControlElement::ColourControl() {
+  if (FControl) Colour(FControl, HintergrundFarbe, TextColour());
+}
+
+void TControlElement::SetHintergrundFarbe(TColor value) {
+  TFP_Element::SetHintergrundFarbe(value);
+  ColourControl();
+}
+
+void TControlElement::resizeEvent(QResizeEvent* event) {
+  TFP_Element::resizeEvent(event);
+  if (!FControl) return;
+  const int32_t f = FrameWidth();
+  const int32_t inner = ControlHeight(std::max(0, height() - 2 * f));
+  FControl->setGeometry(f, f, std::max(0, width() - 2 * f), inner);
+  // The element's height follows the control's; the next resize finds them in step.
+  if (height() != inner + 2 * f) SetBounds(Left(), Top(), width(), inner + 2 * f);
+}
+
+bool TControlElement::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FClickSource && event->type() == QEvent::MouseButtonDblClick) {
+    ElementDblClick();
+    return true;
+  }
+  return TFP_Element::eventFilter(watched, event);
+}
+
+bool TControlElement::LoadIntegerSetting(TIniFile& ini, const QString& prefix,
+                                         const QString& key, int32_t fallback, bool checkOnly,
+                                         const std::function<void(int32_t)>& apply) {
+  const QString section = prefix + u'.' + BauteilName;
+  if (checkOnly) return ini.ValueExists(section, key);
+  apply(ini.ReadInteger(section, key, fallback));
+  return true;
+}
+
+void TControlElement::SaveIntegerSetting(TIniFile& ini, const QString& prefix,
+                                         const QString& key, int32_t value) {
+  ini.WriteInteger(prefix + u'.' + BauteilName, key, value);
+}
 
 // ---- TTastatur ----
 
@@ -93,7 +132,7 @@ void TTastatur::Create() {
   Memo = new QPlainTextEdit(this);
   Memo->setFrameShape(QFrame::NoFrame);
   Memo->installEventFilter(this);
-  Memo->viewport()->installEventFilter(this);
+  Host(Memo, Memo->viewport());
   FFont = TFont();
   FFont.Color = clBlack;
   SetFont(FFont);
@@ -116,18 +155,7 @@ TFont TTastatur::Font() const { return FFont; }
 void TTastatur::SetFont(const TFont& font) {
   FFont = font;
   Memo->setFont(ToQFont(font));
-  Colour(Memo, HintergrundFarbe, font.Color);
-}
-
-void TTastatur::SetHintergrundFarbe(TColor value) {
-  TFP_Element::SetHintergrundFarbe(value);
-  if (Memo) Colour(Memo, value, FFont.Color);
-}
-
-void TTastatur::resizeEvent(QResizeEvent* event) {
-  TFP_Element::resizeEvent(event);
-  const int32_t f = FrameWidth();
-  if (Memo) Memo->setGeometry(f, f, std::max(0, width() - 2 * f), std::max(0, height() - 2 * f));
+  ColourControl();
 }
 
 bool TTastatur::eventFilter(QObject* watched, QEvent* event) {
@@ -140,22 +168,17 @@ bool TTastatur::eventFilter(QObject* watched, QEvent* event) {
                !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
       TasteGedrueckt = false;
     }
-  } else if (watched == Memo->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-    ElementDblClick();
-    return true;
   }
-  return TFP_Element::eventFilter(watched, event);
+  return TControlElement::eventFilter(watched, event);
 }
 
 void TTastatur::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteInteger(Section(prefix, *this), QStringLiteral("Value"), Zeichen);
+  SaveIntegerSetting(ini, prefix, QStringLiteral("Value"), Zeichen);
 }
 
 bool TTastatur::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = Section(prefix, *this);
-  if (checkOnly) return ini.ValueExists(section, QStringLiteral("Value"));
-  Zeichen = uint8_t(ini.ReadInteger(section, QStringLiteral("Value"), 0));
-  return true;
+  return LoadIntegerSetting(ini, prefix, QStringLiteral("Value"), 0, checkOnly,
+                            [this](int32_t v) { Zeichen = uint8_t(v); });
 }
 
 void TTastatur::WriteToStream(TStream& stream, TWriter& writer) {
@@ -187,29 +210,19 @@ void TTastatur::ReadFromStream(TStream& stream, TReader& reader, uint8_t version
 }
 
 int32_t TTastatur::EditProperties() {
-  TPropScrollbox& props = *Default_Dlg->Props;
-  Default_Dlg->setWindowTitle(Hint);
-  Default_Dlg->HelpContext = 0;
+  TElementDialog dialog(*this, 0);
+  TPropScrollbox& props = dialog.Props();
   TFont font = FFont;
-  TColor background = HintergrundFarbe;
-  QString hint = Hint;
-  bool runtime = ZurLaufzeitEinstellbar;
   props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
   props.AddColorProp(Translate(QStringLiteral("Text")), font.Color);
-  if (!HintergrundVonFrontplatte && !GetBisteTransparent())
-    props.AddColorProp(Translate(QStringLiteral("Hintergrund")), background);
+  dialog.AddBackground();
   props.AddCaptionProp(Translate(QStringLiteral("Schriftart")));
   props.AddFontNameProp(Translate(QStringLiteral("Schriftart")), font);
   props.AddFontStyleProp(Translate(QStringLiteral("Stil")), font);
   AddHotkeyRows(props, *this);
-  AddOptions(props, *this, hint, runtime);
-  const int32_t result = Default_Dlg->exec();
-  if (result == 1) {
-    Hint = hint;
-    ZurLaufzeitEinstellbar = runtime;
-    SetHintergrundFarbe(background);
-    SetFont(font);
-  }
+  dialog.AddOptions();
+  const int32_t result = dialog.Run();
+  if (dialog.Accepted()) SetFont(font);
   return result;
 }
 
@@ -227,7 +240,7 @@ void TSetliste::Create() {
   FileList->setSelectionMode(QAbstractItemView::SingleSelection);
   FileList->setFont(QFont(MapFontName(QStringLiteral("Arial"))));
   FileList->installEventFilter(this);
-  FileList->viewport()->installEventFilter(this);
+  Host(FileList, FileList->viewport());
   connect(FileList, &QListWidget::currentRowChanged, this, [this] { Follow(); });
   connect(FileList, &QListWidget::itemClicked, this, [this] { LoadSelected(); });
   AddHotkeys(*this, 10, kListActions, [this](THotkey* h) { HotkeyPressed(h); });
@@ -286,44 +299,26 @@ void TSetliste::HotkeyPressed(THotkey* hotkey) {
 
 void TSetliste::SetTextFarbe(TColor value) {
   TextFarbe = value;
-  Colour(FileList, HintergrundFarbe, TextFarbe);
+  ColourControl();
   update();
-}
-
-void TSetliste::SetHintergrundFarbe(TColor value) {
-  TFP_Element::SetHintergrundFarbe(value);
-  if (FileList) Colour(FileList, value, TextFarbe);
 }
 
 void TSetliste::ResetToDefault() { SetItemIndex(Vorgabe); }
 
-void TSetliste::resizeEvent(QResizeEvent* event) {
-  TFP_Element::resizeEvent(event);
-  const int32_t f = FrameWidth();
-  if (FileList)
-    FileList->setGeometry(f, f, std::max(0, width() - 2 * f), std::max(0, height() - 2 * f));
-}
-
 bool TSetliste::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FileList && event->type() == QEvent::FocusOut) {
-    SetItemIndex(-1);
-  } else if (watched == FileList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-    ElementDblClick();
-    return true;
-  }
-  return TFP_Element::eventFilter(watched, event);
+  if (watched == FileList && event->type() == QEvent::FocusOut) SetItemIndex(-1);
+  return TControlElement::eventFilter(watched, event);
 }
 
 void TSetliste::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteInteger(Section(prefix, *this), QStringLiteral("Index"), FIndex);
+  SaveIntegerSetting(ini, prefix, QStringLiteral("Index"), FIndex);
 }
 
 bool TSetliste::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = Section(prefix, *this);
-  if (checkOnly) return ini.ValueExists(section, QStringLiteral("Index"));
-  const int32_t index = ini.ReadInteger(section, QStringLiteral("Index"), Vorgabe);
-  if (index < Count()) SetItemIndex(index);
-  return true;
+  return LoadIntegerSetting(ini, prefix, QStringLiteral("Index"), Vorgabe, checkOnly,
+                            [this](int32_t index) {
+                              if (index < Count()) SetItemIndex(index);
+                            });
 }
 
 void TSetliste::WriteToStream(TStream& stream, TWriter& writer) {
@@ -342,24 +337,14 @@ void TSetliste::ReadFromStream(TStream& stream, TReader& reader, uint8_t version
 }
 
 int32_t TSetliste::EditProperties() {
-  TPropScrollbox& props = *Default_Dlg->Props;
-  Default_Dlg->setWindowTitle(Hint);
-  Default_Dlg->HelpContext = 18140;
-  TColor text = TextFarbe, background = HintergrundFarbe;
-  QString hint = Hint;
-  bool runtime = ZurLaufzeitEinstellbar;
-  props.AddColorProp(Translate(QStringLiteral("Text")), text);
-  if (!HintergrundVonFrontplatte && !GetBisteTransparent())
-    props.AddColorProp(Translate(QStringLiteral("Hintergrund")), background);
-  AddHotkeyRows(props, *this);
-  AddOptions(props, *this, hint, runtime);
-  const int32_t result = Default_Dlg->exec();
-  if (result == 1) {
-    Hint = hint;
-    ZurLaufzeitEinstellbar = runtime;
-    SetHintergrundFarbe(background);
-    SetTextFarbe(text);
-  }
+  TElementDialog dialog(*this, 18140);
+  TColor text = TextFarbe;
+  dialog.Props().AddColorProp(Translate(QStringLiteral("Text")), text);
+  dialog.AddBackground();
+  AddHotkeyRows(dialog.Props(), *this);
+  dialog.AddOptions();
+  const int32_t result = dialog.Run();
+  if (dialog.Accepted()) SetTextFarbe(text);
   update();
   return result;
 }
@@ -377,8 +362,10 @@ void TAuswahlliste::Create() {
   ComboBox = new QComboBox(this);
   ComboBox->setEditable(false);
   ComboBox->setMaxVisibleItems(16);
-  ComboBox->setFont(QFont(MapFontName(QStringLiteral("Arial"))));
-  ComboBox->installEventFilter(this);
+  TFont font;
+  font.Name = QStringLiteral("Arial");
+  ComboBox->setFont(ToQFont(font));
+  Host(ComboBox, ComboBox);
   connect(ComboBox, &QComboBox::currentIndexChanged, this, [this] { Follow(); });
   AddHotkeys(*this, 10, kListActions, [this](THotkey* h) { HotkeyPressed(h); });
   SetHintergrundFarbe(clBlack);
@@ -417,13 +404,8 @@ void TAuswahlliste::SetDropDownCount(int32_t n) { ComboBox->setMaxVisibleItems(s
 
 void TAuswahlliste::SetZeichenFarbe(TColor value) {
   ZeichenFarbe = value;
-  Colour(ComboBox, HintergrundFarbe, value);
+  ColourControl();
   update();
-}
-
-void TAuswahlliste::SetHintergrundFarbe(TColor value) {
-  TFP_Element::SetHintergrundFarbe(value);
-  if (ComboBox) Colour(ComboBox, value, ZeichenFarbe);
 }
 
 void TAuswahlliste::HotkeyPressed(THotkey* hotkey) {
@@ -433,30 +415,18 @@ void TAuswahlliste::HotkeyPressed(THotkey* hotkey) {
 
 void TAuswahlliste::ResetToDefault() { SetItemIndex(Vorgabe); }
 
-void TAuswahlliste::resizeEvent(QResizeEvent* event) {
-  TFP_Element::resizeEvent(event);
-  const int32_t f = FrameWidth();
-  if (ComboBox)
-    ComboBox->setGeometry(f, f, std::max(0, width() - 2 * f), std::max(0, height() - 2 * f));
-}
-
-bool TAuswahlliste::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ComboBox && event->type() == QEvent::MouseButtonDblClick) {
-    ElementDblClick();
-    return true;
-  }
-  return TFP_Element::eventFilter(watched, event);
+// A drop-down list is as high as its font's line and its frame, whatever the element's height.
+int32_t TAuswahlliste::ControlHeight(int32_t) const {
+  return ComboBox->fontMetrics().height() + 9;
 }
 
 void TAuswahlliste::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteInteger(Section(prefix, *this), QStringLiteral("Value"), Index);
+  SaveIntegerSetting(ini, prefix, QStringLiteral("Value"), Index);
 }
 
 bool TAuswahlliste::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = Section(prefix, *this);
-  if (checkOnly) return ini.ValueExists(section, QStringLiteral("Value"));
-  SetItemIndex(ini.ReadInteger(section, QStringLiteral("Value"), Vorgabe));
-  return true;
+  return LoadIntegerSetting(ini, prefix, QStringLiteral("Value"), Vorgabe, checkOnly,
+                            [this](int32_t index) { SetItemIndex(index); });
 }
 
 void TAuswahlliste::WriteToStream(TStream& stream, TWriter& writer) {
@@ -488,28 +458,21 @@ void TAuswahlliste::ReadFromStream(TStream& stream, TReader& reader, uint8_t ver
 }
 
 int32_t TAuswahlliste::EditProperties() {
-  TPropScrollbox& props = *Default_Dlg->Props;
-  Default_Dlg->setWindowTitle(Hint);
-  Default_Dlg->HelpContext = 18125;
-  TColor farbe = ZeichenFarbe, background = HintergrundFarbe;
+  TElementDialog dialog(*this, 18125);
+  TPropScrollbox& props = dialog.Props();
+  TColor farbe = ZeichenFarbe;
   int32_t vorgabe = std::clamp(Vorgabe, 0, 15);
   QStringList lines = Items();
-  QString hint = Hint;
-  bool runtime = ZurLaufzeitEinstellbar;
   props.AddColorProp(Translate(QStringLiteral("Farbe")), farbe);
-  if (!HintergrundVonFrontplatte && !GetBisteTransparent())
-    props.AddColorProp(Translate(QStringLiteral("Hintergrund")), background);
+  dialog.AddBackground();
   props.AddSpinProp(Translate(QStringLiteral("Vorgabe")), vorgabe, 64, 15, 0);
   props.AddCaptionProp(Translate(QStringLiteral("Text")));
   props.AddMemoProp(Translate(QStringLiteral("Text")), lines, 150, 250);
   AddHotkeyRows(props, *this);
-  AddOptions(props, *this, hint, runtime);
-  const int32_t result = Default_Dlg->exec();
-  if (result == 1) {
-    Hint = hint;
-    ZurLaufzeitEinstellbar = runtime;
+  dialog.AddOptions();
+  const int32_t result = dialog.Run();
+  if (dialog.Accepted()) {
     Vorgabe = vorgabe;
-    SetHintergrundFarbe(background);
     ZeichenFarbe = farbe;
     SetItems(lines);
   }

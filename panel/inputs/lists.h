@@ -14,7 +14,41 @@ class QComboBox;
 class QListWidget;
 class QPlainTextEdit;
 
-class TTastatur : public TFP_Element {
+// An element wrapping one platform control that fills its inner area: the control shows the
+// element's background and a text colour, passes double-clicks on to the element, and sets the
+// element's height where it has a height of its own (ControlHeight).
+class TControlElement : public TFP_Element {
+ public:
+  void SetHintergrundFarbe(TColor value) override;
+
+ protected:
+  // Takes `control` as the hosted control; double-clicks on `clickSource` open the element's
+  // properties.
+  void Host(QWidget* control, QWidget* clickSource);
+  // The colour of the control's text.
+  virtual TColor TextColour() const = 0;
+  // Gives the control the element's background and TextColour().
+  void ColourControl();
+  // The height the control takes in an inner area `inner` high; the element keeps its height
+  // at that plus twice the frame width. The whole inner area in the base.
+  virtual int32_t ControlHeight(int32_t inner) const { return inner; }
+  // An Integer key of the element's settings section: with checkOnly whether it exists,
+  // otherwise its value (`fallback` when missing) handed to `apply`.
+  bool LoadIntegerSetting(TIniFile& ini, const QString& prefix, const QString& key,
+                          int32_t fallback, bool checkOnly,
+                          const std::function<void(int32_t)>& apply);
+  void SaveIntegerSetting(TIniFile& ini, const QString& prefix, const QString& key,
+                          int32_t value);
+
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* FControl = nullptr;
+  QWidget* FClickSource = nullptr;
+};
+
+class TTastatur : public TControlElement {
  public:
   void Create() override;
 
@@ -33,7 +67,6 @@ class TTastatur : public TFP_Element {
   bool GetBisteVSkalierbar() const override { return true; }
   void SaveSettings(TIniFile& ini, const QString& prefix) override;
   bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
-  void SetHintergrundFarbe(TColor value) override;
 
   uint8_t Zeichen = 0;
   bool TasteGedrueckt = false;
@@ -41,14 +74,14 @@ class TTastatur : public TFP_Element {
   QPlainTextEdit* Memo = nullptr;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  TColor TextColour() const override { return FFont.Color; }
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   TFont FFont;
 };
 
-class TSetliste : public TFP_Element {
+class TSetliste : public TControlElement {
  public:
   void Create() override;
 
@@ -69,7 +102,6 @@ class TSetliste : public TFP_Element {
   bool GetBisteVSkalierbar() const override { return true; }
   void SaveSettings(TIniFile& ini, const QString& prefix) override;
   bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
-  void SetHintergrundFarbe(TColor value) override;
   void HotkeyPressed(THotkey* hotkey);
 
   int32_t Vorgabe = 0;
@@ -77,7 +109,7 @@ class TSetliste : public TFP_Element {
   QListWidget* FileList = nullptr;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  TColor TextColour() const override { return TextFarbe; }
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -88,7 +120,7 @@ class TSetliste : public TFP_Element {
   bool FLoading = false;  // selection changes made by the element itself load nothing
 };
 
-class TAuswahlliste : public TFP_Element {
+class TAuswahlliste : public TControlElement {
  public:
   void Create() override;
 
@@ -112,7 +144,6 @@ class TAuswahlliste : public TFP_Element {
   bool GetBisteVSkalierbar() const override { return false; }
   void SaveSettings(TIniFile& ini, const QString& prefix) override;
   bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
-  void SetHintergrundFarbe(TColor value) override;
   void HotkeyPressed(THotkey* hotkey);
 
   TColor ZeichenFarbe = 0x00FF00;
@@ -123,8 +154,9 @@ class TAuswahlliste : public TFP_Element {
   QComboBox* ComboBox = nullptr;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  TColor TextColour() const override { return ZeichenFarbe; }
+  // The drop-down list's own height.
+  int32_t ControlHeight(int32_t inner) const override;
 
  private:
   void Follow();

@@ -212,7 +212,7 @@ void TPoti::PaintScale(TCanvas& canvas, QPoint centre, int32_t c) {
   };
   line(M_PI + kHalfArc, Start == 1);
   if (Teilungen <= 0) return;
-  int32_t sinceLong = -1;
+  TLongTicks ticks(Start, Abstand);
   for (int32_t j = 0; j <= Teilungen; ++j) {
     const double f = double(j) / Teilungen;
     double phi;
@@ -227,17 +227,7 @@ void TPoti::PaintScale(TCanvas& canvas, QPoint centre, int32_t c) {
         phi = M_PI + kHalfArc - 2 * kHalfArc * f;
         break;
     }
-    bool isLong = false;
-    if (Start >= 1) {
-      if (j + 1 == Start) {
-        isLong = true;
-        sinceLong = 0;
-      } else if (sinceLong >= 0 && Abstand > 0 && ++sinceLong == Abstand) {
-        isLong = true;
-        sinceLong = 0;
-      }
-    }
-    line(phi, isLong);
+    line(phi, ticks.IsLong(j));
   }
 }
 
@@ -294,7 +284,16 @@ void TPoti::mousePressEvent(QMouseEvent* event) {
   FDragging = true;
   FLast = event->position().toPoint();
   FPressScreen = QCursor::pos();
+  // No hint box pops up over the knob while it turns.
+  FSavedHints = ShowHints;
+  ShowHints = false;
   FCatch = 0;
+}
+
+void TPoti::EndDrag() {
+  if (!FDragging) return;
+  FDragging = false;
+  ShowHints = FSavedHints;
 }
 
 void TPoti::mouseMoveEvent(QMouseEvent* event) {
@@ -322,7 +321,7 @@ void TPoti::mouseMoveEvent(QMouseEvent* event) {
 void TPoti::mouseReleaseEvent(QMouseEvent* event) {
   TFP_Element::mouseReleaseEvent(event);
   if (event->button() != Qt::LeftButton || !FDragging) return;
-  FDragging = false;
+  EndDrag();
   QCursor::setPos(FPressScreen);
 }
 
@@ -463,8 +462,8 @@ int32_t TPoti::EditProperties() {
   QString minText = FloatToDotStr(MinWert), maxText = FloatToDotStr(MaxWert);
   QString vorgabeText = FloatToDotStr(Vorgabe);
   int32_t aufloesung = Aufloesung, charakteristik = Charakteristik, stil = KnopfStil;
-  int32_t skala = SkalenCharakteristik, teilungen = Teilungen, abstand = Abstand, start = Start;
-  TColor zeiger = ZeigerFarbe, farbe = SkalenFarbe;
+  TScaleRows scale{SkalenFarbe, Teilungen, Abstand, Start, SkalenCharakteristik};
+  TColor zeiger = ZeigerFarbe;
   bool einrasten = Einrasten;
   TElementOptions options;
   if (!Digital) props.AddRangeProp(Translate(QStringLiteral("Bereich")), minText, 0, maxText);
@@ -479,45 +478,31 @@ int32_t TPoti::EditProperties() {
   props.AddComboProp(Translate(QStringLiteral("Knopf")), stil, 120, KnopfStilNames());
   props.AddColorProp(Translate(QStringLiteral("Zeiger")), zeiger);
   props.AddCheckProp(Translate(QStringLiteral("Mittelstellung einrastend")), einrasten);
-  props.AddCaptionProp(Translate(QStringLiteral("Skale")));
-  props.AddColorProp(Translate(QStringLiteral("Farbe")), farbe);
-  props.AddSpinProp(Translate(QStringLiteral("Teilungen")), teilungen, 64, 100, 1);
-  props.AddSpinProp(Translate(QStringLiteral("Abstand")), abstand, 64, 100, 1);
-  props.AddSpinProp(Translate(QStringLiteral("Start")), start, 64, 100, 1);
-  props.AddComboProp(Translate(QStringLiteral("Charakteristik")), skala, 120,
-                     QStringList{Translate(QStringLiteral("Keine"))} + CharacteristicItems());
+  AddScaleRows(props, scale);
   AddHotkeyRows(props, *this);
   AddOptionRows(props, *this, options);
   const int32_t result = Default_Dlg->exec();
 
   // Every text is checked before anything is applied: a bad one leaves the knob as it was.
-  double lo = 0, hi = 0, pre = 0;
-  for (auto [text, value] : std::initializer_list<std::pair<QString*, double*>>{
-           {&minText, &lo}, {&maxText, &hi}, {&vorgabeText, &pre}}) {
-    const auto number = DecimalNumber(*text);
-    if (!number) {
-      ReportNotANumber(*text);
-      return result;
-    }
-    *value = *number;
-  }
+  const auto range = ReadRangeRows(minText, maxText, vorgabeText, false);
+  if (!range) return result;
   ApplyOptionRows(*this, options);
   ZeigerFarbe = zeiger;
-  SkalenFarbe = farbe;
+  SkalenFarbe = scale.Farbe;
   Einrasten = einrasten;
-  MinWert = lo;
-  MaxWert = hi;
-  Vorgabe = pre;
+  MinWert = range->Min;
+  MaxWert = range->Max;
+  Vorgabe = range->Preset;
   SetAufloesung(aufloesung);
   SetCharakteristik(uint8_t(std::clamp(charakteristik, 0, 2)));
-  SkalenCharakteristik = uint8_t(std::clamp(skala, 0, 3));
-  Teilungen = int16_t(teilungen);
-  Abstand = int16_t(abstand);
-  Start = int16_t(start);
+  SkalenCharakteristik = uint8_t(std::clamp(scale.Charakteristik, 0, 3));
+  Teilungen = int16_t(scale.Teilungen);
+  Abstand = int16_t(scale.Abstand);
+  Start = int16_t(scale.Start);
   SetKnopfStil(stil);
   if (userEdit) ResetToDefault();
   update();
-  FDragging = false;
+  EndDrag();
   FSkipPress = true;
   Changed();
   return result;

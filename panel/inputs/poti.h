@@ -70,11 +70,14 @@ class TPoti : public TFP_Element {
   void ComputeWert();
   void PaintScale(TCanvas& canvas, QPoint centre, int32_t c);
   QRect MarkerSquare() const;
+  // Ends a drag and gives the hints back.
+  void EndDrag();
 
   QRect FDrawnMarker;  // the square of the marker last painted
   bool FDragging = false;
   QPoint FLast;         // the last mouse point while dragging
   QPoint FPressScreen;  // where the pointer was at the press
+  bool FSavedHints = false;  // the hint setting before the drag switched hints off
   int32_t FCatch = 0;
   bool FSkipPress = false;  // the first press after the dialog starts no drag
 };

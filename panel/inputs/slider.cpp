@@ -328,7 +328,7 @@ void TSlider::PaintScale(TCanvas& canvas) {
   const int32_t e = (Senkrecht ? width() : height()) - fw - 1;
   canvas.Pen.Color = SkalenFarbe;
   canvas.Pen.Width = 1;
-  int32_t sinceLong = -1;  // ticks since the last long one; -1 before the first
+  TLongTicks ticks(Start, Abstand);
   for (int32_t j = 0; j <= Teilungen; ++j) {
     const Extended f = Extended(j) / Teilungen;
     Extended s;
@@ -343,16 +343,7 @@ void TSlider::PaintScale(TCanvas& canvas) {
         s = Senkrecht ? f : 1 - f;
         break;
     }
-    bool isLong = false;
-    if (Start >= 1) {
-      if (j + 1 == Start) {
-        isLong = true;
-        sinceLong = 0;
-      } else if (sinceLong >= 0 && Abstand > 0 && ++sinceLong == Abstand) {
-        isLong = true;
-        sinceLong = 0;
-      }
-    }
+    const bool isLong = ticks.IsLong(j);
     const int32_t along = int32_t(std::nearbyint(a + s * (b - a)));
     const int32_t from = isLong ? fw + 1 : fw + 1 + e / 6;
     const int32_t to = isLong ? e : e - e / 6;
@@ -470,9 +461,8 @@ int32_t TSlider::EditProperties() {
   QString minText = QString::number(MinWert), maxText = QString::number(MaxWert);
   QString vorgabeText = QString::number(Vorgabe);
   bool ganz = GanzWert, senkrecht = Senkrecht, einrasten = Einrasten;
-  int32_t charakteristik = Charakteristik, skala = SkalenCharakteristik;
-  int32_t teilungen = Teilungen, abstand = Abstand, start = Start;
-  TColor farbe = SkalenFarbe;
+  int32_t charakteristik = Charakteristik;
+  TScaleRows scale{SkalenFarbe, Teilungen, Abstand, Start, SkalenCharakteristik};
   TElementOptions options;
   if (!BisteDigital) props.AddRangeProp(Translate(QStringLiteral("Bereich")), minText, 0, maxText);
   props.AddCheckProp(Translate(QStringLiteral("Ganze Werte")), ganz);
@@ -482,40 +472,28 @@ int32_t TSlider::EditProperties() {
   props.AddCheckProp(Translate(QStringLiteral("Senkrecht")), senkrecht);
   props.AddCaptionProp(Translate(QStringLiteral("Knopf")));
   props.AddCheckProp(Translate(QStringLiteral("Mittelstellung einrastend")), einrasten);
-  props.AddCaptionProp(Translate(QStringLiteral("Skale")));
-  props.AddColorProp(Translate(QStringLiteral("Farbe")), farbe);
-  props.AddSpinProp(Translate(QStringLiteral("Teilungen")), teilungen, 64, 100, 1);
-  props.AddSpinProp(Translate(QStringLiteral("Abstand")), abstand, 64, 100, 1);
-  props.AddSpinProp(Translate(QStringLiteral("Start")), start, 64, 100, 1);
-  props.AddComboProp(Translate(QStringLiteral("Charakteristik")), skala, 120,
-                     QStringList{Translate(QStringLiteral("Keine"))} + CharacteristicItems());
+  AddScaleRows(props, scale);
   AddHotkeyRows(props, *this);
   AddOptionRows(props, *this, options);
   const int32_t result = Default_Dlg->exec();
 
   // Every text is checked before anything is applied: a bad one leaves the slider as it was.
-  const auto lo = WholeNumber(minText), hi = WholeNumber(maxText), pre = WholeNumber(vorgabeText);
-  for (const auto& [value, text] :
-       std::initializer_list<std::pair<std::optional<int32_t>, QString>>{
-           {lo, minText}, {hi, maxText}, {pre, vorgabeText}})
-    if (!value || *value < INT16_MIN || *value > INT16_MAX) {
-      ReportNotAWholeNumber(text);
-      return result;
-    }
+  const auto range = ReadRangeRows(minText, maxText, vorgabeText, true);
+  if (!range) return result;
   ApplyOptionRows(*this, options);
   Charakteristik = uint8_t(std::clamp(charakteristik, 0, 2));
-  SkalenCharakteristik = uint8_t(std::clamp(skala, 0, 3));
+  SkalenCharakteristik = uint8_t(std::clamp(scale.Charakteristik, 0, 3));
   GanzWert = ganz;
   Einrasten = einrasten;
-  SkalenFarbe = farbe;
-  SetMinWert(int16_t(*lo));
-  SetMaxWert(int16_t(*hi));
-  Vorgabe = int16_t(
-      std::clamp(*pre, int32_t(std::min(MinWert, MaxWert)), int32_t(std::max(MinWert, MaxWert))));
+  SkalenFarbe = scale.Farbe;
+  SetMinWert(int16_t(range->Min));
+  SetMaxWert(int16_t(range->Max));
+  Vorgabe = int16_t(std::clamp(int32_t(range->Preset), int32_t(std::min(MinWert, MaxWert)),
+                               int32_t(std::max(MinWert, MaxWert))));
   if (userEdit) ResetToDefault();
-  Teilungen = int16_t(teilungen);
-  Abstand = int16_t(abstand);
-  Start = int16_t(start);
+  Teilungen = int16_t(scale.Teilungen);
+  Abstand = int16_t(scale.Abstand);
+  Start = int16_t(scale.Start);
   SetSenkrecht(senkrecht);
   Relayout();
   update();

@@ -249,6 +249,11 @@ void TSchalter::OperatorRelease() {
   if (Taster) SetEingeschaltet(false);
 }
 
+QWidget* TSchalter::CaptureWidget() {
+  return Schaltflaeche && !Schaltflaeche->isHidden() ? static_cast<QWidget*>(Schaltflaeche)
+                                                       : this;
+}
+
 void TSchalter::mousePressEvent(QMouseEvent* event) {
   TFP_Element::mousePressEvent(event);
   if (isEnabled() && isVisible()) setFocus(Qt::MouseFocusReason);
@@ -278,7 +283,10 @@ void TSchalter::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (Taster) {
-    if (!event->isAutoRepeat()) SetEingeschaltet(true);
+    if (event->isAutoRepeat()) return;
+    // The mouse is captured while the key holds the button, as a held mouse button would.
+    if (CaptureWidget()->isVisible()) CaptureWidget()->grabMouse();
+    SetEingeschaltet(true);
   } else if (key == Qt::Key_Space) {
     SetEingeschaltet(!Eingeschaltet);
   } else {
@@ -290,7 +298,10 @@ void TSchalter::keyReleaseEvent(QKeyEvent* event) {
   const int key = event->key();
   const bool operating = key == Qt::Key_Space || key == Qt::Key_PageUp || key == Qt::Key_PageDown ||
                          key == Qt::Key_End || key == Qt::Key_Home;
-  if (operating && Taster && !event->isAutoRepeat()) SetEingeschaltet(false);
+  if (operating && Taster && !event->isAutoRepeat()) {
+    SetEingeschaltet(false);
+    if (QWidget::mouseGrabber() == CaptureWidget()) CaptureWidget()->releaseMouse();
+  }
   if (!operating) TFP_Element::keyReleaseEvent(event);
 }
 

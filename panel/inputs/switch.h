@@ -104,6 +104,8 @@ class TSchalter : public TFP_Element {
   // Transparency of the pictures as painted: kind 0 by the model, kind 2 by `transparent`.
   void ApplyTransparency(bool transparent);
   void FitChildren();
+  // The window that captures the mouse for a push button: the gradient face when it shows.
+  QWidget* CaptureWidget();
 
   QImage FShownEin;
   QImage FShownAus;

@@ -23,50 +23,11 @@
 #include "panel/front_panel.h"
 #include "panel_instruments/decorations.h"
 #include "panel_instruments/register_instruments.h"
+#include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/dialog_script.h"
 
 namespace {
-
-// The circuit, built on a scratch sheet. Every output runs down its own column, which all the
-// wires from that output share.
-class TDraft {
- public:
-  TIOBauteil* Add(const char* cls, int32_t number, TPoint at) {
-    auto object = CreateBauteil(QString::fromLatin1(cls));
-    EXPECT_TRUE(object) << cls;
-    auto* io = static_cast<TIOBauteil*>(object.get());
-    io->SetNumber(number);
-    io->MoveBy({at.X - io->X, at.Y - io->Y});
-    Sheet.AddObject(std::move(object));
-    Sheet.AttachPinWires(io);
-    return io;
-  }
-
-  // Across at the output's height to its column (the next free one, NextColumn, for an
-  // output not wired yet), along it, across to the input.
-  void Wire(const TBauteilPin& out, const TBauteilPin& in) {
-    auto [it, added] = Columns.try_emplace(&out, NextColumn);
-    if (added) {
-      NextColumn += 40;
-      Sheet.AddWire({out.X, out.Y}, {it->second, out.Y});
-    }
-    const int32_t column = it->second;
-    Sheet.AddWire({column, out.Y}, {column, in.Y});
-    Sheet.AddWire({column, in.Y}, {in.X, in.Y});
-  }
-
-  QByteArray Bytes() {
-    TMemoryStream stream;
-    TWriter writer(stream);
-    Sheet.WriteCircuit(stream, writer, false);
-    return stream.Data();
-  }
-
-  TPlatine Sheet;
-  int32_t NextColumn = 700;
-  std::map<const TBauteilPin*, int32_t> Columns;
-};
 
 template <class T = TIOBauteil>
 T* Find(TPlatine& sheet, const QString& className) {
@@ -156,10 +117,10 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   Show();
 
   // Drivers on the left, the decoder in the middle, the displays in a column on the right.
-  TDraft d;
-  TIOBauteil* sg = d.Add("TBTFktGenerator", 1, {200, 200});
-  TIOBauteil* cnt = d.Add("TBTCNT4D", 1, {200, 1000});
-  TIOBauteil* dec = d.Add("TBTSeg7Decoder", 1, {1200, 2000});
+  TDraft d(700, 40);
+  TIOBauteil* sg = d.Add("TBTFktGenerator", {200, 200});
+  TIOBauteil* cnt = d.Add("TBTCNT4D", {200, 1000});
+  TIOBauteil* dec = d.Add("TBTSeg7Decoder", {1200, 2000});
   const TBauteilPin &rup = sg->Outputs[1], &tri = sg->Outputs[2], &rec = sg->Outputs[3],
                     &sin = sg->Outputs[4];
   auto q = [cnt](int i) -> const TBauteilPin& { return cnt->Outputs[1 + i]; };
@@ -167,7 +128,7 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   for (int i = 0; i < 4; ++i) d.Wire(q(i), dec->Inputs[i]);
   int32_t y = 3000;
   auto display = [&](const char* cls) {
-    TIOBauteil* c = d.Add(cls, 1, {3000, y});
+    TIOBauteil* c = d.Add(cls, {3000, y});
     y += 600;
     return c;
   };

@@ -122,6 +122,16 @@ TEST(SelectionList, IndexIsAlwaysWithinTheEntries) {
   TAuswahlliste& e = *s.Element;
   EXPECT_EQ(e.size(), QSize(96, 21));
   EXPECT_FALSE(e.GetBisteVSkalierbar());
+  // The element keeps the drop-down list's height, also with a wider frame.
+  e.SetBounds(e.Left(), e.Top(), 150, 60);
+  EXPECT_EQ(e.size(), QSize(150, 21));
+  EXPECT_EQ(e.ComboBox->geometry(), QRect(0, 0, 150, 21));
+  e.SetBorderWidth(3);
+  e.SetBounds(e.Left(), e.Top(), 150, 60);
+  EXPECT_EQ(e.height(), 27);
+  EXPECT_EQ(e.ComboBox->geometry(), QRect(3, 3, 144, 21));
+  e.SetBorderWidth(0);
+  e.SetBounds(e.Left(), e.Top(), 96, 21);
   e.SetItems({QStringLiteral("rot"), QStringLiteral("grün"), QStringLiteral("blau")});
   e.Vorgabe = 9;  // beyond the entries
   e.ResetToDefault();

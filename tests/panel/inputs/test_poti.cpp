@@ -12,6 +12,7 @@
 #include "../../core/property_dialog_modal.h"
 #include "../../support/dialog_script.h"
 #include "core/globals.h"
+#include "core/globals.h"
 #include "core/property_dialog.h"
 #include "input_fixture.h"
 #include "panel/inputs/poti.h"
@@ -85,7 +86,9 @@ TEST(Poti, DragKeysWheelAndHotkeys) {
   e.Einrasten = true;
   e.SetIndex(95);
   const QPoint origin = e.mapTo(s.Window.get(), QPoint(40, 40));
+  ShowHints = true;
   s.Input->Press(s.Window.get(), origin);
+  EXPECT_FALSE(ShowHints) << "no hints while the knob turns";
   s.Input->Move(s.Window.get(), origin + QPoint(10, 0));  // crosses 100
   EXPECT_EQ(e.Stellung, 100);
   for (int i = 1; i <= 15; ++i) {
@@ -95,6 +98,11 @@ TEST(Poti, DragKeysWheelAndHotkeys) {
   s.Input->Move(s.Window.get(), origin + QPoint(45, 0));
   EXPECT_EQ(e.Stellung, 105);
   s.Input->Release(s.Window.get(), origin + QPoint(45, 0));
+  EXPECT_TRUE(ShowHints) << "the hints come back with the release";
+  ShowHints = false;
+  s.Input->Drag(&e, QPoint(40, 40), QPoint(40, 38));
+  EXPECT_FALSE(ShowHints) << "hints that were off stay off";
+  e.SetIndex(105);
 
   s.Focus();
   struct Key {

@@ -131,13 +131,25 @@ TEST(SwitchElement, KeysAndWheel) {
   e.SetTaster(true);
   EXPECT_TRUE(s.Wheel(120)) << "the wheel counts as handled";
   EXPECT_FALSE(e.GetEingeschaltet()) << "a push button ignores the wheel";
-  // Key down switches a push button on, key up off.
-  qt_handleKeyEvent(s.Window->windowHandle(), QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier,
-                    QString(), false, 1);
-  EXPECT_TRUE(e.GetEingeschaltet());
-  qt_handleKeyEvent(s.Window->windowHandle(), QEvent::KeyRelease, Qt::Key_Home, Qt::NoModifier,
-                    QString(), false, 1);
-  EXPECT_FALSE(e.GetEingeschaltet());
+  // Key down switches a push button on and captures the mouse, key up switches it off and
+  // lets the mouse go; the gradient face captures it while it is the face shown.
+  for (bool face : {false, true}) {
+    e.Schaltflaeche->setVisible(face);
+    QWidget* expected = face ? static_cast<QWidget*>(e.Schaltflaeche) : &e;
+    qt_handleKeyEvent(s.Window->windowHandle(), QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier,
+                      QString(), false, 1);
+    EXPECT_TRUE(e.GetEingeschaltet());
+    EXPECT_EQ(QWidget::mouseGrabber(), expected) << "face " << face;
+    qt_handleKeyEvent(s.Window->windowHandle(), QEvent::KeyRelease, Qt::Key_Home,
+                      Qt::NoModifier, QString(), false, 1);
+    EXPECT_FALSE(e.GetEingeschaltet());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  }
+  e.Schaltflaeche->hide();
+  // A switch takes no capture.
+  e.SetTaster(false);
+  s.Input->Key(Qt::Key_Space);
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 TEST(SwitchElement, HotkeyActions) {

@@ -1,0 +1,82 @@
+#include "components/panel_link/ascii_display.h"
+
+#include "core/class_registry.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+
+namespace {
+
+enum : int32_t { kClock = 8, kClear = 9 };
+
+const TLibraryInfo kAsciiDisplay{
+    {"ASCII-Display", "ASCII display", "Afficheur ASCII"},
+    {"ASCII", "ASCII", "ASCII"},
+    10,
+    {},
+    0,
+    {},
+    18090};
+
+}  // namespace
+
+TBTASCII_Display::TBTASCII_Display() : TBTFrontOf(kAsciiDisplay) {}
+
+void TBTASCII_Display::Create() {
+  TBTFrontOf::Create();
+  FrontClassName = QStringLiteral("TASCII_Display");
+}
+
+void TBTASCII_Display::NameInputPins() {
+  static const char* const kNames[] = {"D0", "D1", "D2", "D3", "D4",
+                                       "D5", "D6", "D7", "CLK", "/CLR"};
+  for (int32_t i = 0; i < Inputs.Count(); ++i)
+    Inputs[i].SetName(i < 10 ? QString::fromLatin1(kNames[i]) : QString());
+}
+
+void TBTASCII_Display::Paint(TCanvas& canvas) {
+  TBTFrontOf::Paint(canvas);
+  const int32_t cx = CentreX(), cy = CentreY();
+  canvas.Pen.Color = LineColor();
+  canvas.Pen.Width = 2;
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = clGray;
+  canvas.Rectangle(cx - 50, cy - 30, cx + 51, cy + 31);
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("ARIAL");
+  canvas.Font.Height = 32;
+  canvas.Font.Style = fsBold;
+  canvas.Font.Color = clSilver;
+  const QString text = QStringLiteral("TXT");
+  canvas.TextOut(cx - canvas.TextWidth(text) / 2, cy - 16, text);
+  canvas.Font.Style = 0;
+}
+
+void TBTASCII_Display::SimStart() {
+  TBTFrontOf::SimStart();
+  if (FElement) FElement->ClearText();
+  FLatched = 0;
+  FClock = false;
+}
+
+void TBTASCII_Display::Step() {
+  const bool clock = GetDigitalInput(kClock);
+  if (!GetDigitalInput(kClear)) {
+    if (FElement) FElement->ClearText();
+    FLatched = 0;
+    FClock = clock;
+    return;
+  }
+  if (clock == FClock) return;
+  FClock = clock;
+  if (clock) {
+    uint8_t byte = 0;
+    for (int32_t bit = 0; bit < 8; ++bit) byte |= uint8_t(GetDigitalInput(bit)) << bit;
+    FLatched = byte;
+  } else if (FLatched != 0 && FElement) {
+    FElement->AddChar(FLatched);
+  }
+}
+
+void RegisterAsciiDisplayComponentClasses() {
+  RegisterBauteilClass<TBTASCII_Display>(QStringLiteral("TBTASCII_Display"));
+}

@@ -1,0 +1,67 @@
+#include "components/panel_link/numeric_input.h"
+
+#include "core/class_registry.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+
+namespace {
+
+const TLibraryInfo kNumInput{
+    {"Numerisches\rEingabefeld", "Numeric\rinput", "Entrée\rnumérique"},
+    {"NE", "NI", "EN"},
+    0,
+    {},
+    1,
+    {"A"},
+    18160};
+
+}  // namespace
+
+TBTNumEingabe::TBTNumEingabe() : TBTFrontOf(kNumInput) {}
+
+void TBTNumEingabe::Create() {
+  TBTFrontOf::Create();
+  FrontClassName = QStringLiteral("TNumEingabe");
+}
+
+void TBTNumEingabe::SimStart() {
+  TBTFrontOf::SimStart();
+  if (!FElement) return;
+  FElement->OnSetWert = [this](TFP_Element*) { ValueAccepted(); };
+  FElement->AcceptInput();
+}
+
+void TBTNumEingabe::ValueAccepted() {
+  if (FElement) SetAnalogOutput(0, FElement->GetWert());
+}
+
+QString TBTNumEingabe::ShownText() const {
+  return ShowState && FElement ? FElement->GetText().left(5) : QStringLiteral("1.234");
+}
+
+void TBTNumEingabe::Paint(TCanvas& canvas) {
+  TBTFrontOf::Paint(canvas);
+  FDrawn = FElement ? FElement->GetText() : QString();
+  const int32_t cx = CentreX(), cy = CentreY();
+  canvas.Pen.Color = LineColor();
+  canvas.Pen.Width = 1;
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = clBlack;
+  canvas.Rectangle(cx - 45, cy - 20, cx + 46, cy + 21);
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("ARIAL");
+  canvas.Font.Height = 30;
+  canvas.Font.Style = 0;
+  canvas.Font.Color = ShowState && FElement ? clLime : clSilver;
+  const QString text = ShownText();
+  canvas.TextOut(cx - canvas.TextWidth(text) / 2, cy - 15, text);
+}
+
+void TBTNumEingabe::DrawStateMarkers(TCanvas& canvas) {
+  if (FElement && FElement->GetText() != FDrawn) Paint(canvas);
+  TBTFrontOf::DrawStateMarkers(canvas);
+}
+
+void RegisterNumericInputClasses() {
+  RegisterBauteilClass<TBTNumEingabe>(QStringLiteral("TBTNumEingabe"));
+}

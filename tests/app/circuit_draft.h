@@ -1,0 +1,61 @@
+#pragma once
+// A circuit put together on a scratch sheet, component by component, and wired from pin to pin;
+// its bytes are what the clipboard would hold, ready to be pasted into the real main window.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <map>
+
+#include "core/class_registry.h"
+#include "core/component.h"
+#include "core/pins.h"
+#include "core/stream.h"
+#include "editor/sheet.h"
+
+class TDraft {
+ public:
+  // Columns for the wires are taken from firstColumn on to the right, step apart.
+  explicit TDraft(int32_t firstColumn = 1500, int32_t step = 20)
+      : NextColumn(firstColumn), Step(step) {}
+
+  TIOBauteil* Add(const char* cls, TPoint at, int32_t number = 1) {
+    auto object = CreateBauteil(QString::fromLatin1(cls));
+    EXPECT_TRUE(object) << cls;
+    auto* io = static_cast<TIOBauteil*>(object.get());
+    io->SetNumber(number);
+    io->MoveBy({at.X - io->X, at.Y - io->Y});
+    Sheet.AddObject(std::move(object));
+    Sheet.AttachPinWires(io);
+    return io;
+  }
+
+  // Across at the output's height to a column, along it, across to the input. Unless a column
+  // is given, every wire from one output shares that output's column (the next free one when
+  // the output is wired first).
+  void Wire(const TBauteilPin& out, const TBauteilPin& in, int32_t column = 0) {
+    if (column == 0) {
+      auto [it, added] = Columns.try_emplace(&out, NextColumn);
+      if (added) {
+        NextColumn += Step;
+        Sheet.AddWire({out.X, out.Y}, {it->second, out.Y});
+      }
+      column = it->second;
+    } else {
+      Sheet.AddWire({out.X, out.Y}, {column, out.Y});
+    }
+    Sheet.AddWire({column, out.Y}, {column, in.Y});
+    Sheet.AddWire({column, in.Y}, {in.X, in.Y});
+  }
+
+  QByteArray Bytes() {
+    TMemoryStream stream;
+    TWriter writer(stream);
+    Sheet.WriteCircuit(stream, writer, false);
+    return stream.Data();
+  }
+
+  TPlatine Sheet;
+  int32_t NextColumn;
+  int32_t Step;
+  std::map<const TBauteilPin*, int32_t> Columns;
+};
