@@ -4,6 +4,7 @@
 #include "panel_instruments/counter_display.h"
 #include "panel_instruments/leds.h"
 #include "panel_instruments/numeric_displays.h"
+#include "panel_instruments/recorder.h"
 #include "panel_instruments/seven_segment.h"
 
 void RegisterPanelInstrumentClasses() {
@@ -12,4 +13,5 @@ void RegisterPanelInstrumentClasses() {
   RegisterNumericDisplayClasses();
   RegisterCounterDisplayClasses();
   RegisterBarClasses();
+  RegisterRecorderClasses();
 }
