@@ -60,6 +60,9 @@ TFPGraf::TFPGraf() {
   QObject::connect(toggle, &QToolButton::clicked, Graf,
                    [this] { SetBedienteilSichtbar(!FBedienteilSichtbar); });
   ToggleButton = toggle;
+  QObject::connect(&SampleTimer, &QTimer::timeout, Graf, [this] {
+    if (OnSampleTimer) OnSampleTimer();
+  });
   SampleTimer.setTimerType(Qt::PreciseTimer);
   SampleTimer.setInterval(10);
 }

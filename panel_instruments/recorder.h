@@ -62,6 +62,21 @@ class TFPGraf : public TFP_Element {
   int64_t LastRepaint = 0;
 
   std::function<void(TFPGraf&)> OnZeitbasis, OnAufnahme, OnWiedergabe, OnStop;
+  // The sample timer's handler; none until the component starts a run.
+  std::function<void()> OnSampleTimer;
+  // Saved with the file: the print headline and comment lines, the comment labels.
+  QString Headline;
+  QStringList CommentLines;
+  struct TCommentRecord {
+    QString Text;
+    double LabelX = 0, LabelY = 0, PointX = 0, PointY = 0;
+  };
+  std::vector<TCommentRecord> Comments;
+
+  // Writes the recording as a GRF file (whole or not at all); throws EGrfError.
+  void SaveGrf(const QString& fileName);
+  // Reads a GRF file; on any error the recording held before stays and EGrfError is thrown.
+  void LoadGrf(const QString& fileName);
 
   void AddPoint(int32_t channel, double time, double value);
   void UpdateView(int32_t n);

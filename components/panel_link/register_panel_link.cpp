@@ -7,6 +7,7 @@
 #include "components/panel_link/lists.h"
 #include "components/panel_link/panel_keys.h"
 #include "components/panel_link/switches.h"
+#include "components/panel_link/yt_recorder.h"
 #include "panel/inputs/register_inputs.h"
 
 void RegisterPanelLinkClasses() {
@@ -18,4 +19,5 @@ void RegisterPanelLinkClasses() {
   RegisterListClasses();
   RegisterPanelKeyClasses();
   RegisterDisplayComponentClasses();
+  RegisterYtRecorderClasses();
 }
