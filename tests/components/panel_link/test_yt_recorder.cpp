@@ -40,7 +40,7 @@ struct Recorder : TLinkedBench {
 
 QStringList PinNames(const TPinList& pins) {
   QStringList names;
-  for (int i = 0; i < pins.Count(); ++i) names << pins[i].Name;
+  for (int i = 0; i < pins.Count(); ++i) names << pins[i].Name();
   return names;
 }
 
