@@ -6,6 +6,7 @@
 #include "panel_instruments/meter.h"
 #include "panel_instruments/decorations.h"
 #include "panel_instruments/numeric_displays.h"
+#include "panel_instruments/recorder.h"
 #include "panel_instruments/seven_segment.h"
 #include "panel_instruments/ascii_display.h"
 
@@ -18,4 +19,5 @@ void RegisterPanelInstrumentClasses() {
   RegisterMeterClasses();
   RegisterDecorationClasses();
   RegisterAsciiDisplayClasses();
+  RegisterRecorderClasses();
 }

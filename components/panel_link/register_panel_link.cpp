@@ -10,6 +10,7 @@
 #include "components/panel_link/switches.h"
 #include "components/panel_link/ascii_display.h"
 #include "components/panel_link/numeric_input.h"
+#include "components/panel_link/yt_recorder.h"
 #include "panel/inputs/register_inputs.h"
 
 void RegisterPanelLinkClasses() {
@@ -24,4 +25,5 @@ void RegisterPanelLinkClasses() {
   RegisterMeterComponentClasses();
   RegisterAsciiDisplayComponentClasses();
   RegisterNumericInputClasses();
+  RegisterYtRecorderClasses();
 }

@@ -1,0 +1,247 @@
+#pragma once
+// TGraf: the recorder chart. A value axis on the left, a plot area with grid and zero lines, one
+// trace per channel drawn over the plot area, a time axis below it, two captions and a playback
+// cursor. The chart owns the visible range: SetRange is the one way to change it and keeps the
+// plot area, both axes and every trace in step. SetRange never repaints; callers repaint what
+// they changed, once.
+//
+// The plot area draws into a backing image. A full repaint renders grid and traces into it; a
+// soft scroll moves its pixels left and draws only the new strip and the newest trace segments,
+// so following new data costs a strip, not a picture.
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/basic_types.h"
+#include "platform/colors.h"
+
+class QLabel;
+class QRubberBand;
+class TCanvas;
+class TGraf;
+
+enum TTimeMode : uint8_t { tmNone = 0, tmZeit = 1, tmUhrzeit = 2 };
+
+// One recorded point: time (or x), then value (or y).
+struct TGrafPoint {
+  double X = 0;
+  double Y = 0;
+};
+static_assert(sizeof(TGrafPoint) == 16);
+
+// Returned instead of a pixel when a mapped value does not fit the pixel range.
+inline constexpr int32_t kXPixelOutside = 2147482646;
+inline constexpr int32_t kYPixelOutside = 2147482647;
+
+// The value to be rounded, rounded half to even, or the sentinel when it lies 2147482647 or
+// further from 0 (or is not a number).
+int32_t ChartPixel(Extended value, int32_t outside);
+
+// Four significant digits, general format, decimal comma ("12,35", "1,235E5").
+QString ChartNumberText(Extended value);
+// The label of time or x value t: a plain number (tmNone, and tmZeit while lo and hi both lie
+// strictly within -60..60), DurationText (tmZeit), or the trimmed time of day of start + t
+// seconds (tmUhrzeit).
+QString ChartTimeText(TTimeMode mode, Extended t, Extended lo, Extended hi, double startZeit);
+
+// Spacing search along x. range = |XMax - XMin|; pixels(s) the pixel distance from XMin to
+// XMin + s under the drawing control's mapping. forGrid halves the time-regime step once more
+// when it is still wider than 40 pixels, so grid lines fall between labelled ticks.
+Extended ChooseXSpacing(TTimeMode mode, Extended range,
+                        const std::function<int32_t(Extended)>& pixels, bool forGrid);
+// Spacing search along y; pixels(s) is the absolute pixel distance from YMin to YMin + s.
+Extended ChooseYSpacing(Extended range, const std::function<int32_t(Extended)>& pixels);
+// The first tick at or above lo for the spacing step.
+Extended FirstTick(Extended lo, Extended step);
+
+// One trace: a view onto points that others own.
+class TKurve {
+ public:
+  std::vector<const TGrafPoint*> Points;  // not owned
+  QString Name = QStringLiteral("Kurve");
+  QString Unit;
+  TColor Color = clRed;
+  int32_t PenWidth = 0;
+  double XMin = -1.2, XMax = 11.2, YMin = -1.5, YMax = 11.2;
+
+  void SetRange(double xMin, double xMax, double yMin, double yMax);
+  int32_t XToPixel(double x, int32_t w) const;
+  int32_t YToPixel(double y, int32_t h) const;
+  // The polyline through every point; nothing with fewer than 2.
+  void Draw(TCanvas& canvas, int32_t w, int32_t h);
+  // The polyline through the last n + 1 points; nothing with fewer.
+  void DrawLast(TCanvas& canvas, int32_t n, int32_t w, int32_t h);
+
+ private:
+  void DrawFrom(TCanvas& canvas, size_t first, int32_t w, int32_t h);
+  std::vector<TPoint> FPixels;  // reused between paints, grows only
+};
+
+// The plot area: the visible range, the grid, the mouse zoom and the cursor read-out.
+class TRaster : public QWidget {
+ public:
+  TRaster(TGraf* graf, QWidget* parent);
+
+  Extended XMin = -1.2L, XMax = 11.2L, YMin = -1.5L, YMax = 11.2L;
+  Extended XStep = 2, YStep = 5;
+  TColor GridColor = clSilver;
+  TColor AxisColor = clBlack;
+  TColor BackColor = clWhite;  // the parent's colour the area is filled with
+  TTimeMode TimeMode = tmZeit;
+  double StartZeit = 0;
+  bool Locked = false;
+  bool ZoomRectDisabled = false;
+  QString XText, YText;
+  std::function<void()> OnCursor;
+  std::function<void()> OnChange;
+
+  int32_t XToPixel(Extended x) const;
+  int32_t YToPixel(Extended y) const;
+  Extended PixelToX(int32_t col) const;
+  Extended PixelToY(int32_t row) const;
+  void SetRange(Extended x1, Extended x2, Extended y1, Extended y2);
+  void ChooseGrid();
+
+  // Asks for a full repaint of grid and traces.
+  void Invalidate();
+  // Moves the picture n pixels left and draws the strip and the newest trace segments.
+  void Scroll(int32_t n);
+  // The picture as it stands (rendered first if a full repaint is pending).
+  const QImage& Picture();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void Render();
+  void PaintGrid(TCanvas& canvas);
+  void PaintStrip(TCanvas& canvas, int32_t n);
+  TGraf* FGraf;
+  QImage FImage;
+  bool FDirty = true;
+  std::unique_ptr<QRubberBand> FBand;
+  QPoint FBandOrigin;
+};
+
+// The time or x axis below the plot area.
+class TXScale : public QWidget {
+ public:
+  TXScale(TGraf* graf, QWidget* parent);
+  double XMin = -1.2, XMax = 11.2;
+  double Step = 10;
+  TTimeMode Mode = tmZeit;
+  double StartZeit = 0;
+  TColor TextColor = clBlack;
+
+  int32_t ValueToPixel(double x) const;
+  void SetRange(double xMin, double xMax);
+  void ChooseStep();
+  void Paint(TCanvas& canvas);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  TGraf* FGraf;
+};
+
+// The value axis left of the plot area.
+class TYScale : public QWidget {
+ public:
+  TYScale(TGraf* graf, QWidget* parent);
+  double YMin = -1.5, YMax = 11.2;
+  double Step = 5;
+  TColor TextColor = clBlack;
+  TColor BackColor = clBtnFace;
+
+  int32_t ValueToPixel(double y) const;
+  void SetRange(double yMin, double yMax);
+  void ChooseStep();
+  void Paint(TCanvas& canvas);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  TGraf* FGraf;
+};
+
+class TGraf : public QWidget {
+ public:
+  explicit TGraf(QWidget* parent = nullptr);
+  ~TGraf() override;
+
+  TTimeMode TimeMode() const { return FTimeMode; }
+  void SetTimeMode(TTimeMode mode);
+  double StartZeit() const { return FStartZeit; }
+  void SetStartZeit(double value);
+
+  std::function<void()> OnZoomChanged;
+  std::vector<std::unique_ptr<TKurve>> Traces;
+  double XLimitLow = -1e33, XLimitHigh = 1e33;
+  double YLimitLow = -1e20, YLimitHigh = 1e20;
+  bool RunLock = false;
+  bool SoftScrolling = true;
+  bool AutoZoom = false;
+  // Width of border and bevels around the parts: a border of 4 between a raised and a lowered
+  // bevel of 1 each; 0 for a chart without frame.
+  int32_t Inset = 6;
+  TColor Color = clBtnFace;  // the chart's colour
+
+  QWidget* PlotPanel = nullptr;
+  TRaster* Raster = nullptr;
+  TYScale* YScale = nullptr;
+  QWidget* AxisStrip = nullptr;
+  TXScale* XScale = nullptr;
+  QLabel* XLabel = nullptr;
+  QLabel* UnitLabel = nullptr;
+  QWidget* PlayCursor = nullptr;
+
+  void SetRange(double xMin, double xMax, double yMin, double yMax);
+  TKurve* AddTrace();
+  void ZoomYIn();
+  void ZoomYOut();
+  void RasterZoomed();
+  void SoftScroll(int32_t n);
+  // Sets the colour behind plot area and value axis.
+  void SetBackColor(TColor color);
+
+  // Repaint requests of the parts.
+  void RepaintPlot();
+  void RepaintXAxis();
+  void RepaintYAxis();
+
+  // Axis drags, fed by the axes' mouse events.
+  void YAxisMouseDown(Qt::MouseButton button, int32_t y);
+  void YAxisMouseMove(Qt::KeyboardModifiers shift, int32_t y);
+  void YAxisMouseUp();
+  void XAxisMouseDown(Qt::MouseButton button, int32_t x);
+  void XAxisMouseMove(Qt::KeyboardModifiers shift, int32_t x);
+  void XAxisMouseUp();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void LayoutParts();
+  TTimeMode FTimeMode = tmZeit;
+  double FStartZeit = 0;
+  bool FYDragging = false, FXDragging = false;
+  int32_t FLastY = 0, FLastX = 0;
+};
