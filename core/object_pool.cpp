@@ -6,6 +6,12 @@
 #include <new>
 #include <vector>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
+
 namespace ObjectPool {
 namespace {
 
@@ -35,7 +41,8 @@ std::size_t Rounded(std::size_t size) { return (size + Granule - 1) / Granule * 
 
 }  // namespace
 
-// Under AddressSanitizer every block comes from the heap, so a use after free is still caught.
+// Under AddressSanitizer or valgrind every block comes from the heap, so a use after free is
+// still caught.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool Pooling = false;
 #elif defined(__has_feature)
@@ -48,9 +55,14 @@ constexpr bool Pooling = true;
 constexpr bool Pooling = true;
 #endif
 
+static bool UsePool() {
+  static const bool use = Pooling && !RUNNING_ON_VALGRIND;
+  return use;
+}
+
 void* Allocate(std::size_t size) {
   const std::size_t rounded = Rounded(size == 0 ? 1 : size);
-  if (!Pooling || rounded > LargestPooled)
+  if (!UsePool() || rounded > LargestPooled)
     return ::operator new(rounded, std::align_val_t{Granule});
   TPool& pool = Pool();
   std::lock_guard<std::mutex> guard(pool.Lock);
@@ -74,7 +86,7 @@ void* Allocate(std::size_t size) {
 void Free(void* block, std::size_t size) {
   if (!block) return;
   const std::size_t rounded = Rounded(size == 0 ? 1 : size);
-  if (!Pooling || rounded > LargestPooled) {
+  if (!UsePool() || rounded > LargestPooled) {
     ::operator delete(block, std::align_val_t{Granule});
     return;
   }
