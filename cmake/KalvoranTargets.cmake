@@ -17,6 +17,11 @@ function(kal_library name folder)
   kal_settings(${name})
   target_link_libraries(${name} PUBLIC ${ARGN})
   target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  if(KAL_FUZZ_ONLY)
+    # The fuzz tree instruments every library, so the fuzzer sees coverage in all the readers.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link,${KAL_FUZZ_SANITIZERS}
+                                           -fno-sanitize-recover=all)
+  endif()
 endfunction()
 
 # The precompiled header every test program reuses.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/class_registry.h"
 #include "core/globals.h"
+#include "core/object_pool.h"
 #include "core/stream.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
@@ -65,7 +67,27 @@ void TBauteil::LoadState(TIniFile&, const QString&, int32_t) {}
 
 QString TBauteil::ClassName() const { return BauteilClassName(*this); }
 
+// ---- TPinList ----
+
+void TPinList::Recreate(int32_t n) {
+  if (FPins) {
+    std::destroy_n(FPins, FCount);
+    ObjectPool::Free(FPins, sizeof(TBauteilPin) * size_t(FCount));
+    FPins = nullptr;
+    FCount = 0;
+  }
+  if (n <= 0) return;
+  auto* pins = static_cast<TBauteilPin*>(ObjectPool::Allocate(sizeof(TBauteilPin) * size_t(n)));
+  std::uninitialized_value_construct_n(pins, n);
+  FPins = pins;
+  FCount = n;
+}
+
 // ---- TIOBauteil ----
+
+void* TIOBauteil::operator new(std::size_t size) { return ObjectPool::Allocate(size); }
+
+void TIOBauteil::operator delete(void* block, std::size_t size) { ObjectPool::Free(block, size); }
 
 void TIOBauteil::Create() {
   TBauteil::Create();

@@ -7,6 +7,7 @@
 // Create() calls the inherited one first. The class registry runs both phases.
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -86,6 +87,10 @@ class TBauteil {
 class TIOBauteil : public TBauteil {
  public:
   using TPinsEvent = std::function<void(TIOBauteil* sender)>;
+
+  // From the object pool, so a component and its pins lie together in creation order.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
 
   void Create() override;
   ~TIOBauteil() override;

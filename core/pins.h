@@ -61,9 +61,15 @@ class TBauteilPin {
 
 // The owned pins of one side of a component. The pins of a side are only ever replaced
 // all together, so one array keeps them contiguous and their addresses stable while
-// Source and Joined refer to them.
+// Source and Joined refer to them. The array comes from the object pool, next to its
+// component.
 class TPinList {
  public:
+  TPinList() = default;
+  TPinList(const TPinList&) = delete;
+  TPinList& operator=(const TPinList&) = delete;
+  ~TPinList() { Recreate(0); }
+
   int32_t Count() const { return FCount; }
   TBauteilPin& operator[](int32_t i) {
     if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(FCount)) ThrowIndexError(i);
@@ -73,26 +79,19 @@ class TPinList {
     if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(FCount)) ThrowIndexError(i);
     return FPins[i];
   }
-  TBauteilPin* begin() { return FPins.get(); }
-  TBauteilPin* end() { return FPins.get() + FCount; }
-  const TBauteilPin* begin() const { return FPins.get(); }
-  const TBauteilPin* end() const { return FPins.get() + FCount; }
+  TBauteilPin* begin() { return FPins; }
+  TBauteilPin* end() { return FPins + FCount; }
+  const TBauteilPin* begin() const { return FPins; }
+  const TBauteilPin* end() const { return FPins + FCount; }
 
   // Frees every pin and creates n fresh ones.
-  void Recreate(int32_t n) {
-    FPins.reset();
-    FCount = 0;
-    if (n > 0) {
-      FPins = std::make_unique<TBauteilPin[]>(n);
-      FCount = n;
-    }
-  }
+  void Recreate(int32_t n);
 
  private:
   [[noreturn]] static void ThrowIndexError(int32_t i) {
     throw std::out_of_range("List index out of bounds (" + std::to_string(i) + ")");
   }
-  std::unique_ptr<TBauteilPin[]> FPins;
+  TBauteilPin* FPins = nullptr;
   int32_t FCount = 0;
 };
 

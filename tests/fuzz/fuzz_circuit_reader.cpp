@@ -12,8 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "components/analog/register_analog.h"
-#include "components/logic/register_logic.h"
+#include "app/libraries.h"
 #include "core/body_drawing.h"
 #include "core/class_registry.h"
 #include "core/language.h"
@@ -71,9 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // widgets need it for the whole run
   LoadTranslations();
-  RegisterEditorClasses();
-  RegisterLogicClasses();
-  RegisterAnalogClasses();
+  RegisterAllLibraries();
   RegisterBauteilClass<TTestGate>(QStringLiteral("TTestGate"));
   return 0;
 }

@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Closing the main window ends the real program, with exit code 0 and no window left: once
+while it is idle, once during a run. Runs the built program in a fresh program folder on the
+X display it is given (ctest starts it under xvfb-run) and closes the main window the way a
+window manager's close box does, with a WM_DELETE_WINDOW message.
+
+    quit_process.py <folder of the built program>
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, XK, display, protocol
+from Xlib.ext import xtest
+
+MAIN_TITLE = "Kalvoran Expert 4.0"
+
+
+def program_windows(d, pid):
+    """The viewable top-level windows of the program, as (window, title)."""
+    found = []
+    pid_atom = d.intern_atom("_NET_WM_PID")
+    for w in d.screen().root.query_tree().children:
+        try:
+            if w.get_attributes().map_state != X.IsViewable:
+                continue
+            prop = w.get_full_property(pid_atom, X.AnyPropertyType)
+            if not prop or prop.value[0] != pid:
+                continue
+            name = w.get_full_property(d.intern_atom("_NET_WM_NAME"), X.AnyPropertyType)
+            title = name.value.decode("utf-8", "replace") if name else (w.get_wm_name() or "")
+            found.append((w, title))
+        except Exception:  # the window went away meanwhile
+            continue
+    return found
+
+
+def wait_for(what, timeout):
+    end = time.time() + timeout
+    while time.time() < end:
+        result = what()
+        if result:
+            return result
+        time.sleep(0.2)
+    return None
+
+
+def press(d, keysym_name):
+    code = d.keysym_to_keycode(XK.string_to_keysym(keysym_name))
+    xtest.fake_input(d, X.KeyPress, code)
+    xtest.fake_input(d, X.KeyRelease, code)
+    d.sync()
+
+
+def close_window(d, w):
+    message = protocol.event.ClientMessage(
+        window=w, client_type=d.intern_atom("WM_PROTOCOLS"),
+        data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+    w.send_event(message)
+    d.sync()
+
+
+def run_once(built, example, during_run):
+    folder = tempfile.mkdtemp(prefix="kal_quit_")
+    try:
+        shutil.copy2(os.path.join(built, "kalvoran40"), folder)
+        library = os.path.join(built, "EXP_BIBO")
+        if os.path.isdir(library):
+            shutil.copytree(library, os.path.join(folder, "EXP_BIBO"))
+        project = os.path.join(folder, "example.prj")
+        shutil.copy2(example, project)
+        env = dict(os.environ)
+        env.pop("QT_QPA_PLATFORM", None)  # a real X client
+        proc = subprocess.Popen([os.path.join(folder, "kalvoran40"), project], cwd=folder,
+                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        d = display.Display()
+        try:
+            main = wait_for(lambda: [w for w, t in program_windows(d, proc.pid)
+                                     if t.startswith(MAIN_TITLE)], 60)
+            if not main:
+                return "the main window did not appear"
+            time.sleep(1.5)  # the splash closes and the panel appears
+            if during_run:
+                main[0].set_input_focus(X.RevertToParent, X.CurrentTime)
+                d.sync()
+                press(d, "F9")
+                time.sleep(1.0)
+                if proc.poll() is not None:
+                    return "the program ended on F9"
+            close_window(d, main[0])
+            try:
+                code = proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                left = [t for _, t in program_windows(d, proc.pid)]
+                proc.kill()
+                proc.wait()
+                return "the program still ran 30 s after its main window was closed; " \
+                       "windows left: %r" % left
+            if code != 0:
+                return "exit code %d" % code
+            return None
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            d.close()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    built = sys.argv[1]
+    example = sys.argv[2]
+    failures = []
+    for during_run in (False, True):
+        problem = run_once(built, example, during_run)
+        label = "during a run" if during_run else "idle"
+        print("%s: %s" % (label, problem or "ended with exit code 0"))
+        if problem:
+            failures.append(label)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
