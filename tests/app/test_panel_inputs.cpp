@@ -83,30 +83,6 @@ constexpr uint16_t kHotkey = 'H';
 const char* const kEntries[] = {"null", "eins", "zwei", "drei", "vier",
                                 "fünf", "sechs", "sieben", "acht", "neun"};
 
-template <class T = TIOBauteil>
-std::vector<T*> All(TPlatine& sheet, const char* className) {
-  std::vector<T*> found;
-  for (auto& o : sheet.Objects)
-    if (o->ClassName() == QLatin1String(className)) found.push_back(dynamic_cast<T*>(o.get()));
-  return found;
-}
-
-// The display component whose input is driven by `out`, through the nets of a run.
-TIOBauteil* Driven(TPlatine& sheet, const TBauteilPin& out) {
-  for (auto& o : sheet.Objects)
-    if (auto* c = dynamic_cast<TIOBauteil*>(o.get()))
-      for (TBauteilPin& in : c->Inputs)
-        if (in.Source == &out) return c;
-  return nullptr;
-}
-
-template <class E>
-E& ElementOf(TIOBauteil* c) {
-  auto* e = c ? dynamic_cast<E*>(c->FrontElement) : nullptr;
-  if (!e) throw std::runtime_error("no element of the expected class");
-  return *e;
-}
-
 class PanelInputsTest : public TMainWindowFixture {
  protected:
   void SetUp() override {
@@ -115,40 +91,6 @@ class PanelInputsTest : public TMainWindowFixture {
                                        RegisterPanelLinkClasses};
     RegisterPanelInstrumentClasses();
     for (auto& r : MainWindowHooks.RegisterClasses) r();
-  }
-
-  void SaveAs(TForm1& form, const QString& path) {
-    TDialogScript script;
-    script.ExpectSaveFile(QStringLiteral("Projekt speichern"), path);
-    form.Speichernals1Click();
-  }
-
-  // Opens a project; with a circuit loaded the program then asks whether to save that one.
-  void Open(TForm1& form, const QString& path) {
-    TDialogScript script;
-    script.ExpectOpenFile(QString(), path);
-    if (!form.TopSheet->Objects.empty())
-      script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
-    form.ffnen2Click();
-  }
-
-  // Starts a slow run (a cycle per timer tick, events in between) and lets a few cycles pass.
-  void StartRun(TForm1& form) {
-    form.cbSpeed->setCurrentIndex(1);
-    form.StartSimulation();
-    ASSERT_TRUE(SimRunning);
-    Cycles(form, 3);
-  }
-
-  // Lets `n` more cycles run.
-  static void Cycles(TForm1& form, int64_t n) {
-    const int64_t until = form.TopSheet->CycleCounter + n;
-    QTRY_VERIFY_WITH_TIMEOUT(form.TopSheet->CycleCounter >= until || !SimRunning, 10000);
-  }
-
-  static void StopRun(TForm1& form) {
-    form.SB_StopClick();
-    QTRY_VERIFY(!SimRunning);
   }
 
   // A key typed on the running front panel, where the panel takes it.
