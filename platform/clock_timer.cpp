@@ -39,6 +39,7 @@ void TClockTimer::SetEnabled(bool enabled) {
 }
 
 void TClockTimer::SetInterval(uint32_t milliseconds) {
+  if (milliseconds == FInterval) return;
   FInterval = milliseconds;
   if (FEnabled) SetEnabled(true);
 }

@@ -18,7 +18,7 @@ class TClockTimer {
   // Enabling (again) starts a new period from now.
   void SetEnabled(bool enabled);
   bool Enabled() const { return FEnabled; }
-  // Restarts the period when enabled.
+  // A new interval restarts the period when enabled.
   void SetInterval(uint32_t milliseconds);
   uint32_t Interval() const { return FInterval; }
 

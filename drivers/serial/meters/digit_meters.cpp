@@ -18,10 +18,7 @@ void TMetexMS1280::Create() {
   TSerialMultimeter::Create();
   Comm->SetBaudRate(___9600);
   SetKanalAnz(3);
-  if (LongNames.size() == 3) {
-    LongNames[2] = QStringLiteral("Overrange");
-    ShortNames[2] = QStringLiteral("OL");
-  }
+  NameOverrange(3);
   Comm->SetDatabits(_8);
   Comm->SetStopbits(_1);
   ReadTimer.SetInterval(200);

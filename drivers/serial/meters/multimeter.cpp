@@ -32,6 +32,12 @@ void TMultimeter::SetValue(int32_t n, double value) {
   if (n >= 1 && n <= int32_t(FValues.size())) FValues[size_t(n - 1)] = value;
 }
 
+void TMultimeter::NameOverrange(int32_t n) {
+  if (n < 1 || n > LongNames.size()) return;
+  LongNames[n - 1] = QStringLiteral("Overrange");
+  ShortNames[n - 1] = QStringLiteral("OL");
+}
+
 Extended TMultimeter::PrefixFactor(const QString& unit) {
   if (unit.isEmpty() || unit == QStringLiteral("psi")) return 1;
   switch (unit[0].unicode()) {

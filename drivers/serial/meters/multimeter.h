@@ -29,6 +29,8 @@ class TMultimeter {
   void ZeroValues();
   int32_t KanalAnz() const { return FKanalAnz; }
   void SetValue(int32_t n, double value);  // channel n counted from 1; others ignored
+  // Channel n (from 1) becomes "Overrange" / "OL" in every language.
+  void NameOverrange(int32_t n);
 
   // Factor of a unit text by its first character ("m" milli, "M" mega; "psi" is no prefix).
   static Extended PrefixFactor(const QString& unit);
@@ -38,6 +40,8 @@ class TMultimeter {
 
   QString DisplayText;
   bool DataValid = false;
+  // The meter type code the object was made for, set before Create().
+  uint8_t TypeCode = 0;
   QStringList LongNames, ShortNames;
 
  protected:
