@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "drivers/ports_hid/register_ports_hid.h"
+#include "drivers/serial/meters/register_meters.h"
 #include "io/register_io.h"
 #include "tests/support/qt_app.h"
 
@@ -16,6 +17,7 @@ inline void RegisterDriverTestClasses() {
     InstallIo();
     RegisterIoClasses();
     RegisterPortsHidClasses();
+    RegisterMeterClasses();
     return true;
   }();
   (void)once;

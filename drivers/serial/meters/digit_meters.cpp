@@ -33,12 +33,12 @@ void TMetexMS1280::DataReceived() {
 void TMetexMS1280::ParseFrame() {
   if (Frame.size() > 9) {
     Comm->PurgeBuffers();
-    DisplayText = QStringLiteral("----");
+    SetDisplayText(QStringLiteral("----"));
     DataValid = false;
   } else if (const TMS1280Reading r = DecodeMS1280(Frame); r.Valid) {
     SetValue(3, r.Overrange ? 5.0 : 0.0);
     if (!r.Overrange) SetValue(1, r.Main);
-    DisplayText = r.Display;
+    SetDisplayText(r.Display);
     if (r.SubValid) SetValue(2, r.Sub);
   }
   Frame.clear();

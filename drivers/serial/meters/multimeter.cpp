@@ -32,6 +32,11 @@ void TMultimeter::SetValue(int32_t n, double value) {
   if (n >= 1 && n <= int32_t(FValues.size())) FValues[size_t(n - 1)] = value;
 }
 
+void TMultimeter::SetDisplayText(const QString& text) {
+  DisplayText = text;
+  DisplayOverload = text.contains(QStringLiteral("O.L"));
+}
+
 void TMultimeter::NameOverrange(int32_t n) {
   if (n < 1 || n > LongNames.size()) return;
   LongNames[n - 1] = QStringLiteral("Overrange");

@@ -38,7 +38,11 @@ class TMultimeter {
   // The first run of "+-.0123456789E".
   static QString ExtractNumber(const QString& text);
 
+  // Read only: decoders set it with SetDisplayText, which also notes whether it shows an
+  // overload ("O.L"), so that the circuit's per-cycle read does no text work.
   QString DisplayText;
+  bool DisplayOverload = false;
+  void SetDisplayText(const QString& text);
   bool DataValid = false;
   // The meter type code the object was made for, set before Create().
   uint8_t TypeCode = 0;

@@ -13,7 +13,7 @@ constexpr qsizetype kPendingCap = 4 * 40;
 void TakeReading(TMultimeter& meter, const TMeterReading& reading) {
   if (!reading.Valid) return;
   meter.SetValue(1, reading.Value);
-  meter.DisplayText = reading.Display;
+  meter.SetDisplayText(reading.Display);
 }
 
 void TVC8x0::Create() {

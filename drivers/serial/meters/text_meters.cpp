@@ -70,7 +70,7 @@ void TMetex::ParseFrame() {
     if (c > 0) display[c - 1] = QChar(0xB0);
   }
   while (display.contains(QStringLiteral("DB"))) display[display.indexOf(QLatin1Char('D'))] = u'd';
-  DisplayText = display;
+  SetDisplayText(display);
   SetValue(KanalAnz(), ShowsOverload(display) ? 5.0 : 0.0);
   if (GetKanalWert(KanalAnz()) >= 2.5L) return;  // an overload freezes every value
   for (int32_t i = 0; i < values; ++i) {
@@ -100,7 +100,7 @@ void TVC6x0::ParseFrame() {
     const qsizetype hz = display.indexOf(QStringLiteral("Hz"));
     if (hz > 0) display[hz - 1] = u'k';
   }
-  DisplayText = display;
+  SetDisplayText(display);
   if (!unit.isEmpty()) SetValue(1, MeterNumber(number) * double(PrefixFactor(unit)));
 }
 
@@ -158,7 +158,7 @@ void TPR506::ParseFrame() {
   QString display = number + QLatin1Char(' ') + unit;
   display.replace(u'^', QChar(0xB0));
   display.replace(QStringLiteral("ohm"), QStringLiteral("Ohm"));
-  DisplayText = display;
+  SetDisplayText(display);
   if (ShowsOverload(display)) {
     SetValue(2, 5.0);
   } else {
@@ -194,7 +194,7 @@ void TVC350::ParseFrame() {
   }
   SetValue(2, 0.0);
   if (frame.size() <= 11 || (frame[10] != u' ' && frame[10] != u'z')) return;
-  DisplayText = MeterSigns(frame.left(11));
+  SetDisplayText(MeterSigns(frame.left(11)));
   const QString unit = TrimBlanks(frame.mid(8, 3));
   const QString number = TrimBlanks(frame.left(8));
   for (QChar c : number)
@@ -232,7 +232,7 @@ void TVC6x5::ParseFrame() {
   const qsizetype n = Frame.indexOf('\r');  // the characters before the CR; -1 without one
   if (n == 0 || n > 14) return;
   const QByteArray line = n < 0 ? QByteArray() : Frame.left(n);
-  DisplayText = MeterSigns(Latin1(line));
+  SetDisplayText(MeterSigns(Latin1(line)));
   qsizetype k = line.size();  // position of the last digit, counted from 1
   while (k > 0 && !(line[k - 1] >= '0' && line[k - 1] <= '9')) --k;
   const QString unit = TrimBlanks(Latin1(line.mid(k)));
