@@ -33,7 +33,8 @@ TEST(MeterText, HelpersFollowTheMetersConventions) {
   };
   for (const Number& c : std::vector<Number>{{"123.4", 123.4}, {"  -1.5E3", -1500}, {" O.L", 0},
                                              {"+0.25", 0.25}, {"12.5mV", 12.5}, {"", 0},
-                                             {"-", 0}, {"1,5", 1}})
+                                             {"-", 0}, {"1,5", 1}, {"inf", 0},
+                                             {"-nan", 0}, {"1e999", 0}, {".5", 0.5}})
     EXPECT_EQ(MeterNumber(QByteArray(c.In)), c.Value) << c.In;
 }
 

@@ -1,6 +1,7 @@
 #include "drivers/serial/meters/multimeter.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "core/globals.h"
 
@@ -79,10 +80,13 @@ double MeterNumber(const QByteArray& text) {
   const char* end = p + text.size();
   while (p < end && *p == ' ') ++p;
   if (p < end && *p == '+') ++p;
+  // Digits or a point must follow the sign: "inf" and "nan" are no readings.
+  const char* q = p < end && *p == '-' ? p + 1 : p;
+  if (q == end || !((*q >= '0' && *q <= '9') || *q == '.')) return 0;
   double value = 0;
   // from_chars reads the longest number at p in the C form, whatever the locale.
   const auto result = std::from_chars(p, end, value, std::chars_format::general);
-  return result.ec == std::errc() ? value : 0.0;
+  return result.ec == std::errc() && std::isfinite(value) ? value : 0.0;
 }
 
 // ---- serial meters ----
