@@ -167,8 +167,10 @@ TEST_F(Lpt, AStoredStrobePinIsDroppedAndADamagedRecordStaysHarmless) {
   loaded->Ports[0]->Pins.resize(3);
   loaded->Ports[1]->Pins.resize(1);
   loaded->Ports[0]->Pins[0]->SetValue(5);
+  loaded->SimStart();  // grants the ports
   loaded->Ports[0]->MachEsJetzt();
   loaded->Ports[1]->MachEsJetzt();
+  loaded->SimStop();
   EXPECT_EQ(model.Data, 0x01);
   EXPECT_EQ(model.Control, 0x0A);
   EXPECT_EQ(loaded->Ports[1]->Pins[0]->Value, 5.0L);
