@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include "platform/clock_timer.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <atomic>
@@ -39,10 +41,30 @@ double Now() {
   return double(days) + now.time().msecsSinceStartOfDay() / kMsPerDay;
 }
 
+namespace {
+
+void Step(TManualClock& clock, int64_t milliseconds) {
+  clock.TickCount += uint32_t(milliseconds);
+  clock.Counter += milliseconds * 1000000;
+  clock.DateTime += milliseconds / kMsPerDay;
+}
+
+}  // namespace
+
+bool ManualClockInstalled() { return Manual.load(std::memory_order_relaxed) != nullptr; }
+
 void TManualClock::Advance(int64_t milliseconds) {
-  TickCount += uint32_t(milliseconds);
-  Counter += milliseconds * 1000000;
-  DateTime += milliseconds / kMsPerDay;
+  // Timers fire on the way, each with the clock at its due time.
+  if (Manual.load(std::memory_order_relaxed) == this && milliseconds > 0) {
+    const uint32_t target = TickCount + uint32_t(milliseconds);
+    uint32_t due = 0;
+    while (NextClockTimerDue(target, due)) {
+      Step(*this, int32_t(due - TickCount));
+      FireNextClockTimer(due);
+    }
+    milliseconds = int32_t(target - TickCount);
+  }
+  Step(*this, milliseconds);
 }
 
 TManualClockGuard::TManualClockGuard(TManualClock& clock) : Previous_(Manual.exchange(&clock)) {}

@@ -1,0 +1,19 @@
+#pragma once
+// Drivers address a port's pins by position, but the pin list comes from the project record,
+// which may be damaged or stem from another version. Every driver goes through these two: a pin
+// that is not there reads 0 and is never written.
+#include "io/device.h"
+
+inline Extended PinValue(const TIOPort& port, size_t index) {
+  return index < port.Pins.size() ? port.Pins[index]->Value : 0.0L;
+}
+inline bool PinHigh(const TIOPort& port, size_t index) { return PinValue(port, index) > 2.5L; }
+inline TPin* PinAt(TIOPort& port, size_t index) {
+  return index < port.Pins.size() ? port.Pins[index].get() : nullptr;
+}
+inline void SetPinValue(TIOPort& port, size_t index, Extended value) {
+  if (TPin* pin = PinAt(port, index)) pin->SetValue(value);
+}
+inline void SetPinDigital(TIOPort& port, size_t index, bool high) {
+  SetPinValue(port, index, high ? 5.0L : 0.0L);
+}

@@ -1,0 +1,116 @@
+#include "drivers/ports_hid/lpt.h"
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "drivers/pin_access.h"
+#include "io/pin_editor.h"
+#include "platform/port_io.h"
+
+namespace {
+
+constexpr uint16_t kFirstPort = 255;  // lower base addresses touch no register
+constexpr size_t kAutofeed = 8, kInit = 9, kSelectIn = 10;
+
+}  // namespace
+
+void TLPTInterface::Create() {
+  TIOInterface::Create();
+  Name = Lang3("LPT-Port", "LPT port", "Port LPT");
+  for (TIOPort* port : {static_cast<TIOPort*>(new TLPTInterfaceDOutPort),
+                        static_cast<TIOPort*>(new TLPTInterfaceDInPort)}) {
+    Ports.emplace_back(port);
+    port->Create();
+  }
+  RebuildPinList();
+  OutputPinCount = 11;
+  BaseAddress = 0;
+  PropagateBaseAddress();
+  HelpContext = 18750;
+}
+
+void TLPTInterface::SetKonfigData() {
+  TIOInterface::SetKonfigData();
+  BaseAddress = HexToWord(BaseAddressText);
+  PropagateBaseAddress();
+}
+
+void TLPTInterface::getKonfigData() {
+  TIOInterface::getKonfigData();
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  if (TDefault_Dlg* d = PropDialog()) {
+    d->Props->AddCaptionProp(QStringLiteral("LPT1=0378 LPT2=0278 LPT3=03BC"));
+    d->Props->AddEditProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" [LPT]"),
+                          BaseAddressText, 50, 4);
+  }
+}
+
+int32_t TLPTInterface::RequestPortAccess() {
+  return PortAccessDriver().SetPortRangeAccess(BaseAddress, uint16_t(BaseAddress + 3), true);
+}
+
+void TLPTInterface::BuildInfoLines() {
+  InfoLines.clear();
+  const QString head = Name + QStringLiteral(": ");
+  if (BaseAddress < kFirstPort)
+    InfoLines << head + QStringLiteral("keine");
+  else if (BaseAddress == 0x378)
+    InfoLines << head + QStringLiteral("LPT 1");
+  else if (BaseAddress == 0x278)
+    InfoLines << head + QStringLiteral("LPT 2");
+}
+
+QString TLPTInterface::Praefix() { return QStringLiteral("LPT"); }
+QString TLPTInterface::BiboName() { return Lang3("LPT-Port", "LPT port", "Port LPT"); }
+QString TLPTInterface::Beschriftung() { return BiboName(); }
+
+void TLPTInterfaceDOutPort::Create() {
+  TDOutPort::Create();
+  ClearPins();
+  for (int i = 0; i < 8; ++i)
+    AddPin(QStringLiteral("Pin %1  - DATA %2").arg(i + 2).arg(i), QStringLiteral("D%1").arg(i),
+           0, 5, false);
+  AddPin(QStringLiteral("Pin 14 - AUTOFEED"), QStringLiteral("AF"), 0, 5, false);
+  AddPin(QStringLiteral("Pin 16 - INIT"), QStringLiteral("IT"), 0, 5, false);
+  AddPin(QStringLiteral("Pin 17 - SELECT IN"), QStringLiteral("SLI"), 0, 5, false);
+  SetInputPort(false);
+}
+
+void TLPTInterfaceDOutPort::MachEsJetzt() {
+  if (BaseAddress < kFirstPort) return;
+  uint8_t data = 0;
+  for (size_t i = 0; i < 8; ++i)
+    if (PinHigh(*this, i)) data |= uint8_t(1u << i);
+  PortWriteByte(BaseAddress, data);
+  // The port inverts autofeed and select-in, not init: the connector follows each pin.
+  const uint16_t control = uint16_t(BaseAddress + 2);
+  uint8_t bits = PortReadByte(control) & 0xF0;
+  if (!PinHigh(*this, kAutofeed)) bits |= 0x02;
+  if (PinHigh(*this, kInit)) bits |= 0x04;
+  if (!PinHigh(*this, kSelectIn)) bits |= 0x08;
+  PortWriteByte(control, bits);
+}
+
+void TLPTInterfaceDOutPort::readFromStream(TStream& stream, TReader& reader) {
+  TDOutPort::readFromStream(stream, reader);
+  // Older records carried a strobe output, which the port no longer offers.
+  for (size_t i = Pins.size(); i-- > 0;)
+    if (Pins[i]->Name == QStringLiteral("STR")) Pins.erase(Pins.begin() + ptrdiff_t(i));
+}
+
+void TLPTInterfaceDInPort::Create() {
+  TDInPort::Create();
+  ClearPins();
+  AddPin(QStringLiteral("Pin 15 - ERROR"), QStringLiteral("ERR"), 0, 5, false);
+  AddPin(QStringLiteral("Pin 13 - SELECT"), QStringLiteral("SLT"), 0, 5, false);
+  AddPin(QStringLiteral("Pin 12 - PE"), QStringLiteral("PE"), 0, 5, false);
+  AddPin(QStringLiteral("Pin 10 - ACK"), QStringLiteral("ACK"), 0, 5, false);
+  AddPin(QStringLiteral("Pin 11 - BUSY"), QStringLiteral("BSY"), 0, 5, false);
+}
+
+void TLPTInterfaceDInPort::MachEsJetzt() {
+  if (BaseAddress < kFirstPort) return;
+  const uint8_t status = PortReadByte(uint16_t(BaseAddress + 1));
+  for (size_t i = 0; i < 4; ++i) SetPinDigital(*this, i, status & (0x08u << i));
+  SetPinDigital(*this, 4, !(status & 0x80u));  // busy is inverted by the port
+}

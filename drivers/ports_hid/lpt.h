@@ -1,0 +1,32 @@
+#pragma once
+// A PC parallel port as digital I/O: the eight data lines and three control lines are outputs,
+// five status lines inputs, reached by direct port I/O at the base address (data register),
+// base + 1 (status) and base + 2 (control). Below address 255 no register is touched.
+#include "io/device.h"
+
+class TLPTInterface : public TIOInterface {
+ public:
+  void Create() override;
+  void SetKonfigData() override;
+  void getKonfigData() override;
+  int32_t RequestPortAccess() override;
+  void BuildInfoLines() override;
+  QString Praefix() override;
+  QString BiboName() override;
+  QString Beschriftung() override;
+};
+
+// Data lines D0..D7, then autofeed, init and select-in.
+class TLPTInterfaceDOutPort : public TDOutPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+};
+
+// Error, select, paper end, acknowledge and busy.
+class TLPTInterfaceDInPort : public TDInPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the device classes of the port-I/O, USB and HID drivers.
+void RegisterPortsHidClasses();

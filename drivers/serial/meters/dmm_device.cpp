@@ -1,0 +1,196 @@
+#include "drivers/serial/meters/dmm_device.h"
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "drivers/serial/meters/digit_meters.h"
+#include "drivers/serial/meters/segment_meters.h"
+#include "drivers/serial/meters/text_meters.h"
+#include "io/pin_editor.h"
+#include "platform/clock.h"
+
+namespace {
+
+const std::vector<TMeterModel> kDmmModels = {
+    {"M 3610 D", 0},     {"M 3640 D", 0},    {"M 3650 D", 0},     {"M 3830", 0},
+    {"M 3850", 0},       {"M 4650 CR", 0},   {"MS 9150", 0},      {"MS 9160", 0},
+    {"Protek 506", 2},   {"M 3860 M", 1},    {"M 4660", 1},       {"GDM 703", 3},
+    {"GDM 705", 3},      {"ME-22", 4},       {"ME-32", 5},        {"VC 350 (alt)", 6},
+    {"VC 630", 7},       {"VC 650", 7},      {"VC 670", 7},       {"VC 350 (neu)", 8},
+    {"MXD 4660A", 1},    {"M 3850 M", 1},    {"ME-42", 11},       {"VC 635", 13},
+    {"VC 655", 13},      {"VC 675", 13},     {"GDM 704", 3},      {"VC 820", 14},
+    {"VC 840", 14},      {"VC 608", 15},     {"DMM 750", 19},     {"DT 4000 ZC", 20},
+    {"MAS-345", 11},     {"DVM 345 DI", 11}, {"UT60E", 14},       {"VC 920", 21},
+    {"VC 960", 21},      {"LX 1108", 22},    {"MS-1280", 23},     {"VC 940", 21},
+    {"VA18B", 24},
+};
+
+template <class T>
+std::unique_ptr<TSerialMultimeter> Make() {
+  return std::make_unique<T>();
+}
+
+}  // namespace
+
+// ---- the input port ----
+
+void TDMMInPort::Create() {
+  TSerialPort::Create();
+  Name = Lang3("DMM-Kanäle", "DMM channels", "Canaux DMM");
+  SetInputPort(true);
+  AddPin(Lang3("DMM-Kanal", "DMM channel", "Canal DMM"), QStringLiteral("Kx"), 0, 5, true);
+}
+
+Extended TDMMInPort::GetInputValue(int32_t index) {
+  if (!Meter) return 0;
+  if (index == Meter->KanalAnz())
+    return !Meter->DataValid || Meter->DisplayOverload ? 5.0L : 0.0L;
+  return Meter->GetKanalWert(index + 1);
+}
+
+int64_t TDMMInPort::GetInputTimestamp(int32_t) { return QueryPerformanceCounter(); }
+
+void TDMMInPort::RebuildPins() {
+  ClearPins();
+  if (Meter)
+    for (int32_t i = 0; i < Meter->KanalAnz(); ++i)
+      AddPin(Meter->LongNames.value(i), Meter->ShortNames.value(i), 0, 5, true);
+  AddPin(QStringLiteral("Error"), QStringLiteral("ERR"), 0, 5, true);
+}
+
+// ---- the device ----
+
+TDMMInterface::~TDMMInterface() {
+  if (FMeter) FMeter->SetComPort(0);
+}
+
+void TDMMInterface::Create() {
+  TSerialInterface::Create();
+  FillDeviceList(DeviceList);
+  auto port = std::make_unique<TDMMInPort>();
+  port->Create();
+  FMeter = CreateMultimeter(0);
+  port->Meter = FMeter.get();
+  Name = DefaultModel();
+  port->RebuildPins();
+  Ports.push_back(std::move(port));
+  OutputPinCount = 0;
+  RebuildPinList();
+  PropagateBaseAddress();
+  HelpContext = 36000;
+}
+
+QString TDMMInterface::BiboName() {
+  return Language == 2 ? QStringLiteral("Multimètre\r(COM)") : QStringLiteral("Multimeter\r(COM)");
+}
+
+std::vector<TMeterModel> TDMMInterface::Models() const { return kDmmModels; }
+
+void TDMMInterface::FillDeviceList(QStringList& list) const {
+  list.clear();
+  for (const TMeterModel& m : Models()) list << QString::fromUtf8(m.Name);
+}
+
+uint8_t TDMMInterface::TypeCodeOf(const QString& name) const {
+  for (const TMeterModel& m : Models())
+    if (name == QString::fromUtf8(m.Name)) return m.Code;
+  return 0;
+}
+
+std::unique_ptr<TSerialMultimeter> TDMMInterface::CreateMultimeter(uint8_t code) const {
+  std::unique_ptr<TSerialMultimeter> meter;
+  switch (code) {
+    case 0:
+    case 1: meter = Make<TMetex>(); break;
+    case 2: meter = Make<TPR506>(); break;
+    case 4:
+    case 5:
+    case 11: meter = Make<TME32>(); break;
+    case 6:
+    case 8: meter = Make<TVC350>(); break;
+    case 7: meter = Make<TVC6x0>(); break;
+    case 13: meter = Make<TVC6x5>(); break;
+    case 14: meter = Make<TVC8x0>(); break;
+    case 15: meter = Make<THC608>(); break;
+    case 20: meter = Make<TDT_4000ZC>(); break;
+    case 21: meter = Make<TVC9x0>(); break;
+    case 23: meter = Make<TMetexMS1280>(); break;
+    case 24: meter = Make<TVA18B>(); break;
+    default: meter = Make<TSerialMultimeter>(); break;
+  }
+  meter->TypeCode = code;
+  meter->Create();
+  return meter;
+}
+
+void TDMMInterface::ReplaceMeter() {
+  if (FMeter) FMeter->SetComPort(0);
+  FMeter = CreateMultimeter(MeterType);
+  InPort().Meter = FMeter.get();
+  InPort().RebuildPins();
+}
+
+void TDMMInterface::SetMeterType(uint8_t code) {
+  MeterType = code;
+  ReplaceMeter();
+}
+
+void TDMMInterface::PropagateBaseAddress() {
+  if (FMeter) FMeter->SetComPort(uint8_t(ComNumber));
+}
+
+void TDMMInterface::SimStart() {
+  FMeter->WatchdogTimer.SetEnabled(true);
+  TSerialInterface::SimStart();
+}
+
+void TDMMInterface::SimStop() {
+  TSerialInterface::SimStop();
+  FMeter->WatchdogTimer.SetEnabled(false);
+  FMeter->ReadTimer.SetEnabled(false);
+  FMeter->SetComPort(0);
+}
+
+void TDMMInterface::SortDeviceList() {
+  if (!SortedDeviceList.isEmpty()) return;
+  SortedDeviceList = DeviceList;
+  SortedDeviceList.sort(Qt::CaseInsensitive);
+}
+
+void TDMMInterface::getKonfigData() {
+  SortDeviceList();
+  if (TDefault_Dlg* d = PropDialog()) d->PinBtn->setVisible(false);
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  if (const qsizetype at = SortedDeviceList.indexOf(Name); at >= 0) DeviceIndex = int32_t(at);
+  if (TDefault_Dlg* d = PropDialog(); d && !RunMode && !StandAloneMode)
+    d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), DeviceIndex, 120, SortedDeviceList);
+  // Snapshot, caption "(COM)" and the COM row.
+  TSerialInterface::getKonfigData();
+}
+
+void TDMMInterface::SetKonfigData() {
+  TSerialInterface::SetKonfigData();
+  SortDeviceList();
+  if (!RunMode && !StandAloneMode) {
+    const QString name = SortedDeviceList.value(DeviceIndex, Name);
+    MeterType = TypeCodeOf(name);
+    Name = name;
+  }
+  ReplaceMeter();
+  RebuildPinList();
+}
+
+void TDMMInterface::writeToStream(TStream& stream, TWriter& writer) {
+  TSerialInterface::writeToStream(stream, writer);
+  writer.WriteInteger(MeterType);
+  writer.WriteInteger(ComNumber);
+}
+
+void TDMMInterface::readFromStream(TStream& stream, TReader& reader) {
+  TSerialInterface::readFromStream(stream, reader);
+  // The stored code may be stale: the model name decides.
+  (void)reader.ReadInteger();
+  SetMeterType(TypeCodeOf(Name));
+  RebuildPinList();
+  SetComNumber(reader.ReadInteger());
+}

@@ -1,0 +1,70 @@
+#pragma once
+// A multimeter on a COM port: the user picks the model, the model's type code chooses the
+// protocol object, and the device's one input port shows the meter's channels and an "Error"
+// pin. The meter talks through its protocol object's own serial port; the shared port object of
+// the COM number stays closed while the meter holds the line.
+#include <memory>
+
+#include "drivers/serial/meters/multimeter.h"
+#include "io/serial_device.h"
+
+class TDMMInPort : public TSerialPort {
+ public:
+  void Create() override;
+  Extended GetInputValue(int32_t index) override;
+  int64_t GetInputTimestamp(int32_t index) override;
+  // Channels of the meter, then "Error".
+  void RebuildPins();
+
+  TSerialMultimeter* Meter = nullptr;  // owned by the device
+};
+
+// One model name and its meter type code.
+struct TMeterModel {
+  const char* Name;
+  uint8_t Code;
+};
+
+class TDMMInterface : public TSerialInterface {
+ public:
+  ~TDMMInterface() override;
+  void Create() override;
+  void ResetOutputs() override {}
+  void SetKonfigData() override;
+  void getKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  void SimStart() override;
+  void SimStop() override;
+  void PropagateBaseAddress() override;
+  QString Praefix() override { return QStringLiteral("DMM"); }
+  QString BiboName() override;
+  QString Beschriftung() override { return QStringLiteral("DMM"); }
+
+  // The model list of this device class, in its fixed order.
+  virtual std::vector<TMeterModel> Models() const;
+  // The code of the model of that exact name; 0 for a name not in the list.
+  virtual uint8_t TypeCodeOf(const QString& name) const;
+  // A new protocol object for the code, Create() run.
+  virtual std::unique_ptr<TSerialMultimeter> CreateMultimeter(uint8_t code) const;
+  virtual void FillDeviceList(QStringList& list) const;
+  void SetMeterType(uint8_t code);
+
+  TDMMInPort& InPort() { return static_cast<TDMMInPort&>(*Ports[0]); }
+  TSerialMultimeter& Meter() { return *FMeter; }
+
+  uint8_t MeterType = 0;
+  QStringList DeviceList;
+  QStringList SortedDeviceList;
+  int32_t DeviceIndex = 0;
+
+ protected:
+  // A new protocol object for MeterType in place of the old one (whose port is closed first).
+  void ReplaceMeter();
+  void SortDeviceList();
+  // The device name after construction.
+  virtual QString DefaultModel() const { return QStringLiteral("M 3610 D"); }
+
+ private:
+  std::unique_ptr<TSerialMultimeter> FMeter;
+};

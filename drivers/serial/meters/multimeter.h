@@ -1,0 +1,90 @@
+#pragma once
+// The protocol object of a measuring instrument: its channels (values and names), the reading as
+// the meter shows it and whether the meter delivers data; TSerialMultimeter adds the meter's own
+// serial port, frame collection in a window after the first bytes of a reading, the request and
+// a watchdog for silence. Everything runs on the main thread: the port's receive events are
+// handed to it, and both timers are main-thread timers.
+//
+// Construction has two phases: the registry or the device makes the object, then Create() runs,
+// in which the final class's overrides are in force.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "io/serial_port.h"
+#include "platform/basic_types.h"
+#include "platform/clock_timer.h"
+
+class TMultimeter {
+ public:
+  virtual ~TMultimeter() = default;
+  virtual void Create() {}
+  virtual void SetKanalAnz(int32_t n);
+  // Channel n counted from 1; 0 outside 1 .. KanalAnz.
+  virtual Extended GetKanalWert(int32_t n) const;
+
+  void ClearChannels();
+  void ZeroValues();
+  int32_t KanalAnz() const { return FKanalAnz; }
+  void SetValue(int32_t n, double value);  // channel n counted from 1; others ignored
+  // Channel n (from 1) becomes "Overrange" / "OL" in every language.
+  void NameOverrange(int32_t n);
+
+  // Factor of a unit text by its first character ("m" milli, "M" mega; "psi" is no prefix).
+  static Extended PrefixFactor(const QString& unit);
+  static QString TrimBlanks(const QString& text);
+  // The first run of "+-.0123456789E".
+  static QString ExtractNumber(const QString& text);
+
+  // Read only: decoders set it with SetDisplayText, which also notes whether it shows an
+  // overload ("O.L"), so that the circuit's per-cycle read does no text work.
+  QString DisplayText;
+  bool DisplayOverload = false;
+  void SetDisplayText(const QString& text);
+  bool DataValid = false;
+  // The meter type code the object was made for, set before Create().
+  uint8_t TypeCode = 0;
+  QStringList LongNames, ShortNames;
+
+ protected:
+  std::vector<double> FValues;
+  int32_t FKanalAnz = 0;
+};
+
+// A number as the meters send it: "." as decimal point whatever the locale, leading blanks,
+// optional sign and exponent; the longest leading part that is a number counts, a text that
+// does not begin like a number gives 0.
+double MeterNumber(const QByteArray& text);
+inline double MeterNumber(const QString& text) { return MeterNumber(text.toLatin1()); }
+
+class TSerialMultimeter : public TMultimeter {
+ public:
+  ~TSerialMultimeter() override;
+  void Create() override;
+
+  virtual void SetComPort(uint8_t n);
+  virtual void ParseFrame();
+  virtual void SendRequest();
+  virtual void WatchdogTick();
+  virtual void DataReceived();
+  void ReadTimerTick();
+
+  // Reads up to limit waiting bytes and appends them to buffer; the number read.
+  int32_t ReadWaiting(QByteArray& buffer, int32_t limit = 99);
+
+  std::unique_ptr<TCate> Comm;
+  uint8_t ComPort = 0;
+  int32_t Misses = 0;
+  TClockTimer WatchdogTimer;
+  TClockTimer ReadTimer;
+  QByteArray Frame;
+  bool FrameSeen = false;
+};
+
+// A buffer waiting for a terminator keeps at most cap bytes, the newest: noise or a wrong baud
+// rate must not make it grow without end.
+inline void CapBuffer(QByteArray& buffer, qsizetype cap) {
+  if (buffer.size() > cap) buffer.remove(0, buffer.size() - cap);
+}

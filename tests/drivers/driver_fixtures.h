@@ -1,0 +1,33 @@
+#pragma once
+// What every driver test program needs once: the application, translations, the I/O core and
+// the driver libraries' classes.
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "drivers/ports_hid/register_ports_hid.h"
+#include "drivers/serial/meters/register_meters.h"
+#include "io/register_io.h"
+#include "tests/support/qt_app.h"
+
+inline void RegisterDriverTestClasses() {
+  static const bool once = [] {
+    TestApp();
+    LoadTranslations();
+    InstallIo();
+    RegisterIoClasses();
+    RegisterPortsHidClasses();
+    RegisterSerialMeterClasses();
+    return true;
+  }();
+  (void)once;
+}
+
+class TLanguageScope {
+ public:
+  explicit TLanguageScope(uint8_t language) : FSaved(Language) { Language = language; }
+  ~TLanguageScope() { Language = FSaved; }
+
+ private:
+  uint8_t FSaved;
+};
