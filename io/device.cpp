@@ -359,19 +359,27 @@ Extended TIOInterface::GetOutputValue(int32_t index) {
   return Ports[size_t(proxy.PortIndex)]->GetOutputValue(proxy.PinIndex);
 }
 
+// The proxy of input index, none outside the device's inputs (a damaged record or a dialog
+// that changed the pins may leave a caller with an index beyond them).
+const TPin* TIOInterface::InputProxy(int32_t index) const {
+  const int64_t at = int64_t(index) + OutputPinCount;
+  if (index < 0 || at >= int64_t(Pins.size())) return nullptr;
+  return Pins[size_t(at)].get();
+}
+
 Extended TIOInterface::GetInputValue(int32_t index) {
-  const TPin& proxy = *Pins[size_t(index + OutputPinCount)];
-  return Ports[size_t(proxy.PortIndex)]->GetInputValue(proxy.PinIndex);
+  const TPin* proxy = InputProxy(index);
+  return proxy ? Ports[size_t(proxy->PortIndex)]->GetInputValue(proxy->PinIndex) : 0.0L;
 }
 
 QString TIOInterface::GetInputString(int32_t index) {
-  const TPin& proxy = *Pins[size_t(index + OutputPinCount)];
-  return Ports[size_t(proxy.PortIndex)]->GetInputString(proxy.PinIndex);
+  const TPin* proxy = InputProxy(index);
+  return proxy ? Ports[size_t(proxy->PortIndex)]->GetInputString(proxy->PinIndex) : QString();
 }
 
 int64_t TIOInterface::GetInputTimestamp(int32_t index) {
-  const TPin& proxy = *Pins[size_t(index + OutputPinCount)];
-  return Ports[size_t(proxy.PortIndex)]->GetInputTimestamp(proxy.PinIndex);
+  const TPin* proxy = InputProxy(index);
+  return proxy ? Ports[size_t(proxy->PortIndex)]->GetInputTimestamp(proxy->PinIndex) : 0;
 }
 
 void TIOInterface::ResetOutputs() {

@@ -191,6 +191,9 @@ class TIOInterface : public TIOPort {
   std::vector<std::unique_ptr<TIOPort>> Ports;
   int32_t OutputPinCount = 0;
   int32_t HelpContext = 0;
+
+ private:
+  const TPin* InputProxy(int32_t index) const;
 };
 
 // The stock ports; names in the current language.

@@ -49,27 +49,32 @@ TEST_F(StringsExampleTest, ExampleIsMadeInTheMainWindow) {
   TForm1& form = Start();
   Show();
 
-  TDraft d(1400);
+  TDraft d;
+  // Each wire turns down halfway between its ends; wires leaving one output side by side.
+  int32_t turn = 0;
+  auto wire = [&](const TBauteilPin& out, const TBauteilPin& in) {
+    d.Wire(out, in, (out.X + in.X) / 2 + 20 * (turn++ % 3));
+  };
   auto* greeting = static_cast<TBT_Str_Fest*>(d.Add("TBT_Str_Fest", {200, 200}));
   greeting->Text = QStringLiteral("Hallo ");
   TIOBauteil* field = d.Add("TBTStrEdit", {200, 600});
   TIOBauteil* plus = d.Add("TBTStrPlus", {800, 300});
-  d.Wire(greeting->Outputs[0], plus->Inputs[0]);
-  d.Wire(field->Outputs[0], plus->Inputs[1]);
+  wire(greeting->Outputs[0], plus->Inputs[0]);
+  wire(field->Outputs[0], plus->Inputs[1]);
   TIOBauteil* upper = d.Add("TBTStrUpper", {2200, 200});
-  d.Wire(plus->Outputs[0], upper->Inputs[0]);
-  d.Wire(upper->Outputs[0], d.Add("TBTStrDisplay", {3000, 200})->Inputs[0]);
+  wire(plus->Outputs[0], upper->Inputs[0]);
+  wire(upper->Outputs[0], d.Add("TBTStrDisplay", {3000, 200})->Inputs[0]);
   TIOBauteil* length = d.Add("TBTStrLength", {2200, 700});
-  d.Wire(plus->Outputs[0], length->Inputs[0]);
-  d.Wire(length->Outputs[0], d.Add("TBTNumDisplay", {3000, 700})->Inputs[0]);
+  wire(plus->Outputs[0], length->Inputs[0]);
+  wire(length->Outputs[0], d.Add("TBTNumDisplay", {3000, 700})->Inputs[0]);
 
   TIOBauteil* generator = d.Add("TBTFktGenerator", {200, 1200});
   TIOBauteil* format = d.Add("TBTStrFormat", {2200, 1200});
-  d.Wire(generator->Outputs[0], format->Inputs[0]);
-  d.Wire(format->Outputs[0], d.Add("TBTStrDisplay", {3000, 1200})->Inputs[0]);
+  wire(generator->Outputs[0], format->Inputs[0]);
+  wire(format->Outputs[0], d.Add("TBTStrDisplay", {3000, 1200})->Inputs[0]);
   auto* info = static_cast<TBTStrInfo*>(d.Add("TBTStrInfo", {2200, 1700}));
   info->Item = TBTStrInfo::KVSimFreq;
-  d.Wire(info->Outputs[0], d.Add("TBTStrDisplay", {3000, 1700})->Inputs[0]);
+  wire(info->Outputs[1], d.Add("TBTStrDisplay", {3000, 1700})->Inputs[0]);  // the value
 
   TMemoryStream paste(d.Bytes());
   form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
@@ -116,20 +121,25 @@ TEST_F(StringsExampleTest, OperatorTypesIntoTheExample) {
 
   auto& field = ElementOf<TFP_Str_Edit>(All(top, "TBTStrEdit").at(0));
   field.Edit->setFocus();
-  QTest::keyClicks(field.Edit, QString::fromUtf8("Jürgen"));
+  // QTest types only ASCII characters itself; the umlaut goes as a key with its text.
+  QTest::keyClicks(field.Edit, QStringLiteral("J"));
+  QTest::sendKeyEvent(QTest::Click, field.Edit, Qt::Key_Udiaeresis, QString::fromUtf8("ü"),
+                      Qt::NoModifier);
+  QTest::keyClicks(field.Edit, QStringLiteral("rgen"));
   Cycles(form, 3);
   EXPECT_EQ(ShownBy(top, upper->Outputs[0]).NDUserText, QStringLiteral("HALLO "))
       << "nothing passes before the operator confirms";
   QTest::keyClick(field.Edit, Qt::Key_Return);
   Cycles(form, 3);
-  EXPECT_EQ(ShownBy(top, upper->Outputs[0]).NDUserText, QString::fromUtf8("HALLO JÜRGEN"));
+  // Only a to z change case.
+  EXPECT_EQ(ShownBy(top, upper->Outputs[0]).NDUserText, QString::fromUtf8("HALLO JüRGEN"));
   EXPECT_EQ(ElementOf<TNumDisplay>(Driven(top, length->Outputs[0])).GetNDValue(), 12.0);
 
   // The formatted sine is a number text, the cycle rate a whole number.
   bool isNumber = false;
   ShownBy(top, format->Outputs[0]).NDUserText.trimmed().replace(u',', u'.').toDouble(&isNumber);
   EXPECT_TRUE(isNumber) << ShownBy(top, format->Outputs[0]).NDUserText.toStdString();
-  ShownBy(top, info->Outputs[0]).NDUserText.toInt(&isNumber);
-  EXPECT_TRUE(isNumber) << ShownBy(top, info->Outputs[0]).NDUserText.toStdString();
+  ShownBy(top, info->Outputs[1]).NDUserText.toInt(&isNumber);
+  EXPECT_TRUE(isNumber) << ShownBy(top, info->Outputs[1]).NDUserText.toStdString();
   StopRun(form);
 }

@@ -216,6 +216,12 @@ TEST_F(DeviceModel, ProxyListHoldsOutputsFirstAndRoutesTheValues) {
   device->Ports[2]->Pins[0]->SetValue(3.25L);
   EXPECT_EQ(device->GetInputValue(8), 3.25L);
   EXPECT_NE(device->GetInputTimestamp(8), 0);
+  // Past the device's inputs (or before them) there is no proxy to follow: empty readings.
+  for (int32_t bad : {9, 100, -1, -9}) {
+    EXPECT_EQ(device->GetInputValue(bad), 0.0L) << bad;
+    EXPECT_EQ(device->GetInputString(bad), QString()) << bad;
+    EXPECT_EQ(device->GetInputTimestamp(bad), 0) << bad;
+  }
   device->ResetOutputs();
   EXPECT_EQ(device->GetOutputValue(2), 0.0L);
   // A pin with another direction has no proxy.
