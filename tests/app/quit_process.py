@@ -91,6 +91,15 @@ def run_once(built, example, during_run):
                 if proc.poll() is not None:
                     return "the program ended on F9"
             close_window(d, main[0])
+            # The program asks whether to save the circuit (a box titled "Kalvoran"); its
+            # default answer is taken.
+            question = wait_for(lambda: [w for w, t in program_windows(d, proc.pid)
+                                         if t == "Kalvoran"], 10)
+            if question:
+                question[0].set_input_focus(X.RevertToParent, X.CurrentTime)
+                d.sync()
+                time.sleep(0.3)
+                press(d, "Return")
             try:
                 code = proc.wait(timeout=30)
             except subprocess.TimeoutExpired:
