@@ -66,7 +66,7 @@ int32_t TMeterLabel::Height() const {
 
 // ---- tmesswerk ----
 
-tmesswerk::tmesswerk(TMeter& meter) : QWidget(&meter), FMeter(meter) {
+tmesswerk::tmesswerk(TMeter& meter) : QWidget(&meter) {
   // Mouse input reaches the element, so its double-click opens the properties.
   setAttribute(Qt::WA_TransparentForMouseEvents);
   for (TMeterLabel& label : Labels) {

@@ -79,7 +79,6 @@ class tmesswerk : public QWidget {
   void PaintNeedle(TCanvas& canvas, TPoint tip);
   TRect NeedleBounds(TPoint tip) const;
 
-  TMeter& FMeter;
   QTimer FTimer;
   uint32_t FDue = 0;
   TPoint FLastTip;

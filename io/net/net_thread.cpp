@@ -1,5 +1,9 @@
 #include "io/net/net_thread.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <algorithm>
+
 #include "core/globals.h"
 #include "platform/ini_file.h"
 
@@ -33,4 +37,53 @@ bool ParsePortText(const QString& text, uint16_t& port) {
   if (!ok || value > 65535) return false;
   port = uint16_t(value);
   return true;
+}
+
+void TNetServer::Start(TNetThread& thread) {
+  FThread = &thread;
+  FThread->Post([this] {
+    FServer = new QTcpServer(FThread->Context());
+    QObject::connect(FServer, &QTcpServer::newConnection, FServer, [this] { Accept(); });
+  });
+}
+
+void TNetServer::SetActive(bool active) {
+  FThread->Post([this, active] {
+    if (active && !FServer->isListening()) {
+      if (!FServer->listen(ServerListenAddress(), FPort))
+        qWarning("%s: port %u: %s", FLinkName, unsigned(FPort),
+                 qPrintable(FServer->errorString()));
+    } else if (!active) {
+      FServer->close();
+      // A copy: an aborted socket leaves the list at once.
+      const std::vector<QTcpSocket*> connections = FConnections;
+      for (QTcpSocket* socket : connections) socket->abort();
+    }
+    FListening.store(FServer->isListening());
+  });
+}
+
+void TNetServer::SendToAll(const QByteArray& bytes) {
+  FThread->Post([this, bytes] {
+    for (QTcpSocket* socket : FConnections) socket->write(bytes);
+  });
+}
+
+void TNetServer::Accept() {
+  while (QTcpSocket* socket = FServer->nextPendingConnection()) {
+    if (int32_t(FConnections.size()) >= MaxServerConnections) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    FConnections.push_back(socket);
+    FConnectionCount.store(int32_t(FConnections.size()));
+    Accepted(socket);
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+      FConnections.erase(std::remove(FConnections.begin(), FConnections.end(), socket),
+                         FConnections.end());
+      FConnectionCount.store(int32_t(FConnections.size()));
+      socket->deleteLater();
+    });
+  }
 }

@@ -6,7 +6,13 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QThread>
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
 
 class TNetThread {
  public:
@@ -35,3 +41,44 @@ inline constexpr int32_t MaxServerConnections = 64;
 
 // The port of a dialog's port text; false (port unchanged) when it is not a port number.
 bool ParsePortText(const QString& text, uint16_t& port);
+
+// The listening side of a link: a TCP server on the link's thread that takes up to
+// MaxServerConnections peers and hands each to the link. The listening state and the peer count
+// are read from any thread. The link owns the thread (its last member, so that it is joined
+// before anything its work uses goes) and calls Start once the thread exists.
+class TNetServer {
+ public:
+  virtual ~TNetServer() = default;
+  TNetServer(const TNetServer&) = delete;
+  TNetServer& operator=(const TNetServer&) = delete;
+
+  uint16_t Port() const { return FPort; }
+  // Listening or not; the change happens on the server's thread.
+  void SetActive(bool active);
+  bool IsListening() const { return FListening.load(); }
+  bool HasConnections() const { return FConnectionCount.load() > 0; }
+  int32_t ConnectionCount() const { return FConnectionCount.load(); }
+  // Writes the bytes to every connected peer.
+  void SendToAll(const QByteArray& bytes);
+
+ protected:
+  // linkName starts the warning when the port cannot be listened on.
+  TNetServer(uint16_t port, const char* linkName) : FPort(port), FLinkName(linkName) {}
+  void Start(TNetThread& thread);
+  // Thread side: a peer was accepted; the link connects its reader.
+  virtual void Accepted(QTcpSocket* socket) = 0;
+  // Thread side only.
+  const std::vector<QTcpSocket*>& Connections() const { return FConnections; }
+
+ private:
+  void Accept();
+
+  const uint16_t FPort;
+  const char* const FLinkName;
+  std::atomic<int32_t> FConnectionCount{0};
+  std::atomic<bool> FListening{false};
+  TNetThread* FThread = nullptr;
+  // Thread side only.
+  QTcpServer* FServer = nullptr;
+  std::vector<QTcpSocket*> FConnections;
+};

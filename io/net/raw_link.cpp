@@ -83,48 +83,11 @@ bool TReception::TryRead(QTcpSocket& socket, const TReceiveSettings& settings, Q
 
 // --- server ---
 
-TPureServer::TPureServer(uint16_t port) : FPort(port) {
-  FThread.Post([this] {
-    FServer = new QTcpServer(FThread.Context());
-    QObject::connect(FServer, &QTcpServer::newConnection, FServer, [this] { Accept(); });
-  });
-}
+TPureServer::TPureServer(uint16_t port) : TNetServer(port, "$TCP") { Start(FThread); }
 
-TPureServer::~TPureServer() = default;
-
-void TPureServer::SetActive(bool active) {
-  FThread.Post([this, active] {
-    if (active && !FServer->isListening()) {
-      if (!FServer->listen(ServerListenAddress(), FPort))
-        qWarning("$TCP: port %u: %s", unsigned(FPort), qPrintable(FServer->errorString()));
-    } else if (!active) {
-      FServer->close();
-      // A copy: an aborted socket leaves the list at once.
-      const std::vector<QTcpSocket*> connections = FConnections;
-      for (QTcpSocket* socket : connections) socket->abort();
-    }
-    FListening.store(FServer->isListening());
-  });
-}
-
-void TPureServer::Accept() {
-  while (QTcpSocket* socket = FServer->nextPendingConnection()) {
-    if (int32_t(FConnections.size()) >= MaxServerConnections) {
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
-    socket->setReadBufferSize(kSocketBuffer);
-    FConnections.push_back(socket);
-    FConnectionCount.store(int32_t(FConnections.size()));
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { Serve(); });
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-      FConnections.erase(std::remove(FConnections.begin(), FConnections.end(), socket),
-                         FConnections.end());
-      FConnectionCount.store(int32_t(FConnections.size()));
-      socket->deleteLater();
-    });
-  }
+void TPureServer::Accepted(QTcpSocket* socket) {
+  socket->setReadBufferSize(kSocketBuffer);
+  QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { Serve(); });
 }
 
 void TPureServer::SetReceiveSettings(const TReceiveSettings& settings) {
@@ -140,17 +103,11 @@ void TPureServer::Serve() {
   if (!FReception.Pending()) return;
   // The first connection that completes a reception serves the request.
   QByteArray text;
-  for (QTcpSocket* socket : FConnections)
+  for (QTcpSocket* socket : Connections())
     if (TReception::TryRead(*socket, FSettings, text)) {
       FReception.Complete(text);
       return;
     }
-}
-
-void TPureServer::SendToAll(const QByteArray& bytes) {
-  FThread.Post([this, bytes] {
-    for (QTcpSocket* socket : FConnections) socket->write(bytes);
-  });
 }
 
 // --- client ---

@@ -56,33 +56,22 @@ class TReception {
   QByteArray FText;
 };
 
-class TPureServer {
+class TPureServer : public TNetServer {
  public:
   explicit TPureServer(uint16_t port);
-  ~TPureServer();
-  uint16_t Port() const { return FPort; }
-  void SetActive(bool active);
-  bool IsListening() const { return FListening.load(); }
-  bool HasConnections() const { return FConnectionCount.load() > 0; }
   // Settings apply from the next reception on.
   void SetReceiveSettings(const TReceiveSettings& settings);
   void RequestReception();
-  void SendToAll(const QByteArray& bytes);
   TReception& Reception() { return FReception; }
 
  private:
-  void Accept();
+  void Accepted(QTcpSocket* socket) override;
   void Serve();
 
-  const uint16_t FPort;
   TReception FReception;
-  std::atomic<int32_t> FConnectionCount{0};
-  std::atomic<bool> FListening{false};
   // Thread side only.
   TReceiveSettings FSettings;
-  QTcpServer* FServer = nullptr;
-  std::vector<QTcpSocket*> FConnections;
-  TNetThread FThread;
+  TNetThread FThread;  // last: joined first, before the members its work uses
 };
 
 class TPureClient {

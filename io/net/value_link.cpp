@@ -31,48 +31,13 @@ double ValueFrameValue(const char* frame) {
 
 // --- server ---
 
-TKVServer::TKVServer(uint16_t port) : FPort(port) {
+TKVServer::TKVServer(uint16_t port) : TNetServer(port, "TCP") {
   for (auto& served : FServed) served.store(false);
-  FThread.Post([this] {
-    FServer = new QTcpServer(FThread.Context());
-    QObject::connect(FServer, &QTcpServer::newConnection, FServer, [this] { Accept(); });
-  });
+  Start(FThread);
 }
 
-TKVServer::~TKVServer() = default;
-
-void TKVServer::SetActive(bool active) {
-  FThread.Post([this, active] {
-    if (active && !FServer->isListening()) {
-      if (!FServer->listen(ServerListenAddress(), FPort))
-        qWarning("TCP: port %u: %s", unsigned(FPort), qPrintable(FServer->errorString()));
-    } else if (!active) {
-      FServer->close();
-      // A copy: an aborted socket leaves the list at once.
-      const std::vector<QTcpSocket*> connections = FConnections;
-      for (QTcpSocket* socket : connections) socket->abort();
-    }
-    FListening.store(FServer->isListening());
-  });
-}
-
-void TKVServer::Accept() {
-  while (QTcpSocket* socket = FServer->nextPendingConnection()) {
-    if (int32_t(FConnections.size()) >= MaxServerConnections) {
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
-    FConnections.push_back(socket);
-    FConnectionCount.store(int32_t(FConnections.size()));
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { ReadFrames(socket); });
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-      FConnections.erase(std::remove(FConnections.begin(), FConnections.end(), socket),
-                         FConnections.end());
-      FConnectionCount.store(int32_t(FConnections.size()));
-      socket->deleteLater();
-    });
-  }
+void TKVServer::Accepted(QTcpSocket* socket) {
+  QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { ReadFrames(socket); });
 }
 
 void TKVServer::ReadFrames(QTcpSocket* socket) {
@@ -93,12 +58,6 @@ void TKVServer::ReadFrames(QTcpSocket* socket) {
 void TKVServer::AnswerRequest(uint8_t channel) {
   int32_t expected = channel;
   FRequested.compare_exchange_strong(expected, -1);
-}
-
-void TKVServer::SendToAll(const QByteArray& frame) {
-  FThread.Post([this, frame] {
-    for (QTcpSocket* socket : FConnections) socket->write(frame);
-  });
 }
 
 // --- client ---

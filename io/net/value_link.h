@@ -38,39 +38,24 @@ class TChannelTable {
   std::array<std::atomic<double>, 256> FValues;
 };
 
-class TKVServer {
+class TKVServer : public TNetServer {
  public:
   explicit TKVServer(uint16_t port);
-  ~TKVServer();
 
-  uint16_t Port() const { return FPort; }
-  // Listening or not; the change happens on the server's thread.
-  void SetActive(bool active);
-  bool IsListening() const { return FListening.load(); }
-  bool HasConnections() const { return FConnectionCount.load() > 0; }
-  int32_t ConnectionCount() const { return FConnectionCount.load(); }
   // A device of this server uses the channel; requests for other channels are dropped.
   void Serve(uint8_t channel) { FServed[channel].store(true); }
   int32_t RequestedChannel() const { return FRequested.load(); }
   // Clears the request when it is still for this channel.
   void AnswerRequest(uint8_t channel);
-  // Writes the frame to every connected peer.
-  void SendToAll(const QByteArray& frame);
   const TChannelTable& Table() const { return FTable; }
 
  private:
-  void Accept();
+  void Accepted(QTcpSocket* socket) override;
   void ReadFrames(QTcpSocket* socket);
 
-  const uint16_t FPort;
   TChannelTable FTable;
   std::array<std::atomic<bool>, 256> FServed{};
   std::atomic<int32_t> FRequested{-1};
-  std::atomic<int32_t> FConnectionCount{0};
-  std::atomic<bool> FListening{false};
-  // Thread side only.
-  QTcpServer* FServer = nullptr;
-  std::vector<QTcpSocket*> FConnections;
   TNetThread FThread;  // last: joined first, before the members its work uses
 };
 

@@ -32,7 +32,9 @@ void Check(TSerialMultimeter& meter, const std::vector<TFrameCase>& cases) {
     SCOPED_TRACE(c.Frame.toStdString());
     for (size_t i = 0; i < c.Channels.size(); ++i)
       EXPECT_NEAR(double(meter.GetKanalWert(int32_t(i + 1))), c.Channels[i], 1e-12) << "channel " << i + 1;
-    if (c.Display) EXPECT_EQ(meter.DisplayText, QString::fromLatin1(c.Display));
+    if (c.Display) {
+      EXPECT_EQ(meter.DisplayText, QString::fromLatin1(c.Display));
+    }
   }
 }
 

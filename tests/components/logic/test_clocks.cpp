@@ -50,7 +50,9 @@ TEST_F(Clocks, ClassesHaveTheirPinsAndSettings) {
     auto* io = dynamic_cast<TIOBauteil*>(c.get());
     ASSERT_NE(io, nullptr);
     EXPECT_EQ(io->InputCount, r.Inputs);
-    if (r.Inputs) EXPECT_EQ(io->Inputs[0].Name(), QStringLiteral("f"));
+    if (r.Inputs) {
+      EXPECT_EQ(io->Inputs[0].Name(), QStringLiteral("f"));
+    }
     ASSERT_EQ(io->OutputCount, 1);
     EXPECT_EQ(io->Outputs[0].Name(), QString::fromLatin1(r.Output));
     EXPECT_EQ(io->Prefix, QString::fromLatin1(r.Prefix));

@@ -85,8 +85,12 @@ TEST_F(StringPanel, ConstructionFollowsTheTable) {
     EXPECT_EQ(c.FrontClassName, QString::fromLatin1(row.Element));
     ASSERT_EQ(c.InputCount, row.Input ? 1 : 0);
     ASSERT_EQ(c.OutputCount, row.Output ? 1 : 0);
-    if (row.Input) EXPECT_EQ(c.Inputs[0].Name(), QString::fromLatin1(row.Input));
-    if (row.Output) EXPECT_EQ(c.Outputs[0].Name(), QString::fromLatin1(row.Output));
+    if (row.Input) {
+      EXPECT_EQ(c.Inputs[0].Name(), QString::fromLatin1(row.Input));
+    }
+    if (row.Output) {
+      EXPECT_EQ(c.Outputs[0].Name(), QString::fromLatin1(row.Output));
+    }
   }
 }
 

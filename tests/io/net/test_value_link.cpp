@@ -211,7 +211,9 @@ TEST_F(ValueLink, ALostLinkIsRetriedAndSendsItsFreshFramesAgain) {
   device.LastAttemptMinute = minute;
   run.Cycle(20);
   const bool retried = peer.waitForNewConnection(100);
-  if (minute == QTime::currentTime().minute()) EXPECT_FALSE(retried);
+  if (minute == QTime::currentTime().minute()) {
+    EXPECT_FALSE(retried);
+  }
   delete peer.nextPendingConnection();
   device.LastAttemptMinute = -1;  // as if the clock's minute changed
   ASSERT_TRUE(run.Until([&] { return peer.waitForNewConnection(5) || peer.hasPendingConnections(); }));
