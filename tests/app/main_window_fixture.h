@@ -40,6 +40,15 @@ inline TIOBauteil* Driven(TPlatine& sheet, const TBauteilPin& out) {
   return nullptr;
 }
 
+// With KAL_WRITE_EXAMPLE set to a file name, a saved project is also copied there; that is how
+// the example projects are made.
+inline void CopyToExampleWhenAsked(const QString& project) {
+  if (const QByteArray copy = qgetenv("KAL_WRITE_EXAMPLE"); !copy.isEmpty()) {
+    QFile::remove(QString::fromLocal8Bit(copy));
+    EXPECT_TRUE(QFile::copy(project, QString::fromLocal8Bit(copy)));
+  }
+}
+
 template <class E>
 E& ElementOf(TIOBauteil* c) {
   auto* e = c ? dynamic_cast<E*>(c->FrontElement) : nullptr;

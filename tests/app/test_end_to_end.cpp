@@ -46,10 +46,7 @@ TEST_F(EndToEndTest, PlaceWireSaveReopenRunAndCompare) {
   EXPECT_EQ(saved.read(5), QByteArray("\x02\x00\x00\x2A\x00", 5));
   saved.close();
   const QByteArray before = CircuitBytes(*form.TopSheet);
-  if (const QByteArray copy = qgetenv("KAL_WRITE_EXAMPLE"); !copy.isEmpty()) {
-    QFile::remove(QString::fromLocal8Bit(copy));
-    EXPECT_TRUE(QFile::copy(project, QString::fromLocal8Bit(copy)));
-  }
+  CopyToExampleWhenAsked(project);
 
   // The program ends (the save question comes for every circuit with objects) and starts
   // again.

@@ -216,10 +216,7 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
     form.Speichernals1Click();
   }
   ASSERT_TRUE(QFile::exists(project));
-  if (const QByteArray copy = qgetenv("KAL_WRITE_EXAMPLE"); !copy.isEmpty()) {
-    QFile::remove(QString::fromLocal8Bit(copy));
-    EXPECT_TRUE(QFile::copy(project, QString::fromLocal8Bit(copy)));
-  }
+  CopyToExampleWhenAsked(project);
   {
     TDialogScript script;
     script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);

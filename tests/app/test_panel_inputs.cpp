@@ -175,10 +175,7 @@ TEST_F(PanelInputsTest, ExampleIsMadeInTheMainWindow) {
   const QString project = Path(QStringLiteral("panel_inputs.prj"));
   SaveAs(form, project);
   ASSERT_TRUE(QFile::exists(project));
-  if (const QByteArray copy = qgetenv("KAL_WRITE_EXAMPLE"); !copy.isEmpty()) {
-    QFile::remove(QString::fromLocal8Bit(copy));
-    EXPECT_TRUE(QFile::copy(project, QString::fromLocal8Bit(copy)));
-  }
+  CopyToExampleWhenAsked(project);
 }
 
 TEST_F(PanelInputsTest, OperatorWorksTheExampleInARun) {

@@ -94,10 +94,7 @@ TEST_F(StringsExampleTest, ExampleIsMadeInTheMainWindow) {
   const QString project = Path(QStringLiteral("strings.prj"));
   SaveAs(form, project);
   ASSERT_TRUE(QFile::exists(project));
-  if (const QByteArray copy = qgetenv("KAL_WRITE_EXAMPLE"); !copy.isEmpty()) {
-    QFile::remove(QString::fromLocal8Bit(copy));
-    EXPECT_TRUE(QFile::copy(project, QString::fromLocal8Bit(copy)));
-  }
+  CopyToExampleWhenAsked(project);
 }
 
 TEST_F(StringsExampleTest, OperatorTypesIntoTheExample) {
