@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QTcpServer;
@@ -81,4 +82,43 @@ class TNetServer {
   // Thread side only.
   QTcpServer* FServer = nullptr;
   std::vector<QTcpSocket*> FConnections;
+};
+
+// The servers of one link kind, one per port, made when a device first asks for its port.
+template <class TServer>
+class TServerPool {
+ public:
+  TServer& ServerForPort(uint16_t port) {
+    for (auto& server : Items)
+      if (server->Port() == port) return *server;
+    Items.push_back(std::make_unique<TServer>(port));
+    return *Items.back();
+  }
+  void SetActive(bool active) {
+    Active = active;
+    for (auto& server : Items) server->SetActive(active);
+  }
+  void Clear() { Items.clear(); }
+
+  bool Active = false;
+  std::vector<std::unique_ptr<TServer>> Items;
+};
+
+// The clients of one link kind, one per port and host (compared exactly, case-sensitive); a
+// client asked for again gets its reader back. Nothing connects here.
+template <class TClient>
+class TClientPool {
+ public:
+  TClient& ClientFor(uint16_t port, const QString& host) {
+    for (auto& client : Items)
+      if (client->Port() == port && client->Host() == host) {
+        client->StartReader();
+        return *client;
+      }
+    Items.push_back(std::make_unique<TClient>(port, host));
+    return *Items.back();
+  }
+  void Clear() { Items.clear(); }
+
+  std::vector<std::unique_ptr<TClient>> Items;
 };

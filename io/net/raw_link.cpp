@@ -198,28 +198,6 @@ void TPureClient::Send(const QByteArray& bytes) {
 
 // --- pools ---
 
-TPureServer& TPureServers::ServerForPort(uint16_t port) {
-  for (auto& server : Items)
-    if (server->Port() == port) return *server;
-  Items.push_back(std::make_unique<TPureServer>(port));
-  return *Items.back();
-}
-
-void TPureServers::SetActive(bool active) {
-  Active = active;
-  for (auto& server : Items) server->SetActive(active);
-}
-
-TPureClient& TPureClients::ClientFor(uint16_t port, const QString& host) {
-  for (auto& client : Items)
-    if (client->Port() == port && client->Host() == host) {
-      client->StartReader();
-      return *client;
-    }
-  Items.push_back(std::make_unique<TPureClient>(port, host));
-  return *Items.back();
-}
-
 TPureServers& PureServers() {
   static TPureServers pool;
   return pool;

@@ -112,21 +112,8 @@ class TPureClient {
   std::unique_ptr<TNetThread> FThread;
 };
 
-class TPureServers {
- public:
-  TPureServer& ServerForPort(uint16_t port);
-  void SetActive(bool active);
-  void Clear() { Items.clear(); }
-  bool Active = false;
-  std::vector<std::unique_ptr<TPureServer>> Items;
-};
-
-class TPureClients {
- public:
-  TPureClient& ClientFor(uint16_t port, const QString& host);
-  void Clear() { Items.clear(); }
-  std::vector<std::unique_ptr<TPureClient>> Items;
-};
+using TPureServers = TServerPool<TPureServer>;
+using TPureClients = TClientPool<TPureClient>;
 
 TPureServers& PureServers();
 TPureClients& PureClients();

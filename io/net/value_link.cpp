@@ -129,32 +129,6 @@ void TKVClient::ReadFrames() {
 
 // --- pools ---
 
-TKVServer& TServers::ServerForPort(uint16_t port) {
-  for (auto& server : Items)
-    if (server->Port() == port) return *server;
-  Items.push_back(std::make_unique<TKVServer>(port));
-  return *Items.back();
-}
-
-void TServers::SetActive(bool active) {
-  Active = active;
-  for (auto& server : Items) server->SetActive(active);
-}
-
-void TServers::Clear() { Items.clear(); }
-
-TKVClient& TClients::ClientFor(uint16_t port, const QString& host) {
-  for (auto& client : Items)
-    if (client->Port() == port && client->Host() == host) {
-      client->StartReader();
-      return *client;
-    }
-  Items.push_back(std::make_unique<TKVClient>(port, host));
-  return *Items.back();
-}
-
-void TClients::Clear() { Items.clear(); }
-
 TServers& Servers() {
   static TServers pool;
   return pool;
@@ -268,7 +242,7 @@ void TTCP::SimStart() {
 
 void TTCP::SimStop() {
   TIOInterface::SimStop();
-  if (Mode == 0 && Client) Clients().StopClient(*Client);
+  if (Mode == 0 && Client) Client->StopReader();
   Client = nullptr;
   Server = nullptr;  // the pools free their entries after the run
 }

@@ -93,23 +93,8 @@ class TKVClient {
   std::unique_ptr<TNetThread> FThread;
 };
 
-class TServers {
- public:
-  TKVServer& ServerForPort(uint16_t port);
-  void SetActive(bool active);
-  void Clear();
-  bool Active = false;
-  std::vector<std::unique_ptr<TKVServer>> Items;
-};
-
-class TClients {
- public:
-  // Host compared exactly (case-sensitive); does not connect.
-  TKVClient& ClientFor(uint16_t port, const QString& host);
-  void StopClient(TKVClient& client) { client.StopReader(); }
-  void Clear();
-  std::vector<std::unique_ptr<TKVClient>> Items;
-};
+using TServers = TServerPool<TKVServer>;
+using TClients = TClientPool<TKVClient>;
 
 TServers& Servers();
 TClients& Clients();
