@@ -202,12 +202,11 @@ void TBTMesswertRecorder::Step() {
   const bool add = GetDigitalInput(n);
   const bool reset = GetDigitalInput(n + 1);
   if (reset && PreviousAdd && !add) {
-    QFile existing(FileName);
-    QByteArray bytes;
-    if (existing.open(QIODevice::ReadOnly)) bytes = existing.readAll();
-    existing.close();
-    // A line that cannot be written is lost; the run goes on.
-    WriteWhole(FileName, bytes + ToAnsi(Line()) + QByteArrayLiteral("\r\n"));
+    // Appended in one write, so a line costs the same however long the file has grown and the
+    // lines before it are never rewritten. A line that cannot be written is lost; the run goes on.
+    QFile file(FileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+      file.write(ToAnsi(Line()) + QByteArrayLiteral("\r\n"));
   } else if (!reset && reset != PreviousReset) {
     if (Overwrite)
       WriteWhole(FileName, QByteArray());
