@@ -77,8 +77,16 @@ void TPin::CopyFrom(const TPin& o) {
   Params = o.Params;
 }
 
+namespace {
+thread_local int64_t HeldStamp = 0;  // 0: none held, read the counter
+int64_t StampNow() { return HeldStamp ? HeldStamp : QueryPerformanceCounter(); }
+}  // namespace
+
+TStampScope::TStampScope() : Outer(HeldStamp) { HeldStamp = QueryPerformanceCounter(); }
+TStampScope::~TStampScope() { HeldStamp = Outer; }
+
 void TPin::SetValue(Extended x) {
-  Timestamp = QueryPerformanceCounter();
+  Timestamp = StampNow();
   Value = x;
 }
 
@@ -94,7 +102,7 @@ uint16_t TPin::ValueToRaw() const {
 }
 
 void TPin::SetFromRaw(uint16_t raw) {
-  Timestamp = QueryPerformanceCounter();
+  Timestamp = StampNow();
   Value = RawStep() * (Extended(raw) - Extended(RawMin)) + Min;
 }
 

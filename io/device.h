@@ -26,6 +26,20 @@ class TDefault_Dlg;
 class TIniFile;
 class TMemoryStream;
 
+// Values set while a scope is open carry the one counter reading taken when it opened: a
+// hardware exchange sets many pins at once, and reading the clock per pin costs more than the
+// exchange itself.
+class TStampScope {
+ public:
+  TStampScope();
+  ~TStampScope();
+  TStampScope(const TStampScope&) = delete;
+  TStampScope& operator=(const TStampScope&) = delete;
+
+ private:
+  int64_t Outer;
+};
+
 class TPin {
  public:
   int32_t RecordVersion = 1;

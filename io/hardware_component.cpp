@@ -221,9 +221,12 @@ void TBTHardware::Step() {
   const int32_t outputs = device->OutputPinCount;
   const int32_t inputs = int32_t(device->Pins.size()) - outputs;
   const int32_t n = std::min(InputCount, outputs + device->ClockInputs());
-  for (int32_t i = 0; i < n; ++i) {
-    device->SetOutputValue(i, GetInputLevel(i));
-    if (Inputs[i].IsTextPin()) device->SetOutputString(i, GetInputString(i));
+  {
+    const TStampScope stamp;
+    for (int32_t i = 0; i < n; ++i) {
+      device->SetOutputValue(i, GetInputLevel(i));
+      if (Inputs[i].IsTextPin()) device->SetOutputString(i, GetInputString(i));
+    }
   }
   device->MachEsJetzt();
   const int32_t m = OutputCount;

@@ -7,6 +7,8 @@
 #include "editor/palette.h"
 #include "io/pin_editor.h"
 #include <QTableWidget>
+#include "platform/clock.h"
+#include "tests/support/component_bench.h"
 #include "platform/port_io.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/io/io_fixtures.h"
@@ -88,6 +90,29 @@ TEST_F(Hardware, TextPinsPassTheirTextOthersOnlyTheValue) {
   EXPECT_EQ(device.Ports[0]->Pins[0]->StringValue, "hello");
   EXPECT_EQ(device.Ports[0]->Pins[1]->StringValue, QString());
   EXPECT_EQ(h.Bench.Text(8), "hello");  // device input 0 is the bottom output
+  h.Stop();
+}
+
+TEST_F(Hardware, OneExchangeStampsItsValuesWithOneCounterReading) {
+  TDeviceHarness h(QStringLiteral("TTestDevice89"));
+  TManualClock& clock = TComponentBench::Clock();
+  auto& device = h.DeviceAs<TTestDevice89>();
+  h.Start();
+  const int64_t start = clock.Counter;
+  h.Exchange();
+  for (auto& pin : device.Ports[0]->Pins) EXPECT_EQ(pin->Timestamp, start);
+  // After the exchange nothing is held: a value set later carries the later reading.
+  clock.Counter = start + 2500;
+  device.Ports[0]->Pins[0]->SetValue(1.0L);
+  EXPECT_EQ(device.Ports[0]->Pins[0]->Timestamp, start + 2500);
+  {
+    const TStampScope outer;
+    clock.Counter = start + 3000;
+    { const TStampScope inner; }
+    device.Ports[0]->Pins[1]->SetValue(1.0L);
+    EXPECT_EQ(device.Ports[0]->Pins[1]->Timestamp, start + 2500)
+        << "the inner scope restores the outer";
+  }
   h.Stop();
 }
 
