@@ -41,7 +41,7 @@ const QString kK1internal = QStringLiteral("K1internal");
 
 void TBTFlipFlop::Paint(TCanvas& canvas) {
   TBTLogic::Paint(canvas);
-  if (FEdgeClocked) DrawClockInput(canvas, 2);
+  if (FEdgeClocked) DrawClockInput(canvas, InEdgeClock);
 }
 
 void TBTFlipFlop::SaveState(TIniFile& ini, const QString& levelPath) {
@@ -57,8 +57,8 @@ void TBTFlipFlop::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
 TBTRSFF::TBTRSFF() : TBTFlipFlop(kRSFFInfo, false, false) {}
 
 void TBTRSFF::Step() {
-  if (In(0)) State = true;
-  if (In(1)) State = false;
+  if (In(InS)) State = true;
+  if (In(InR)) State = false;
   WriteQ(State);
 }
 
@@ -72,9 +72,9 @@ void TBTRSFF::SimStart() {
 TBTRSFFZ::TBTRSFFZ() : TBTFlipFlop(kRSFFZInfo, false, true) {}
 
 void TBTRSFFZ::Step() {
-  const bool s = In(0);
-  const bool c = In(1);
-  const bool r = In(2);
+  const bool s = In(InS);
+  const bool c = In(InC);
+  const bool r = In(InR);
   if (c && s != r) State = s;
   WriteQ(State);
 }
@@ -89,8 +89,8 @@ void TBTRSFFZ::SimStart() {
 TBTDFFZ::TBTDFFZ() : TBTFlipFlop(kDFFZInfo, false, true) {}
 
 void TBTDFFZ::Step() {
-  const bool d = In(0);
-  if (In(1)) State = d;
+  const bool d = In(InD);
+  if (In(InC)) State = d;
   WriteQ(State);
 }
 
@@ -127,11 +127,11 @@ TBTRSFFF::TBTRSFFF() : TBTMasterSlaveFF(kRSFFFInfo, true, true) {}
 
 void TBTRSFFF::Step() {
   bool q = State;
-  const bool s = In(0);
-  const bool s1 = In(1);
-  const bool c = In(2);
-  const bool r1 = In(3);
-  const bool r = In(4);
+  const bool s = In(InNotS);
+  const bool s1 = In(InS);
+  const bool c = In(InC);
+  const bool r1 = In(InR);
+  const bool r = In(InNotR);
   if (!s) q = StateInternal = true;
   if (!r) q = StateInternal = false;
   if (s && r) {
@@ -153,11 +153,11 @@ TBTJKFF::TBTJKFF() : TBTFlipFlop(kJKFFInfo, true, true) {}
 
 void TBTJKFF::Step() {
   bool q = State;
-  const bool s = In(0);
-  const bool j = In(1);
-  const bool c = In(2);
-  const bool k = In(3);
-  const bool r = In(4);
+  const bool s = In(InNotS);
+  const bool j = In(InJ);
+  const bool c = In(InC);
+  const bool k = In(InK);
+  const bool r = In(InNotR);
   if (!s) q = true;
   if (!r) q = false;
   if (s && r) {
@@ -204,10 +204,10 @@ TBTDFFF::TBTDFFF() : TBTMasterSlaveFF(kDFFFInfo, true, false) {}
 
 void TBTDFFF::Step() {
   bool q = State;
-  const bool s = In(0);
-  const bool d = In(1);
-  const bool c = In(2);
-  const bool r = In(3);
+  const bool s = In(InNotS);
+  const bool d = In(InD);
+  const bool c = In(InC);
+  const bool r = In(InNotR);
   if (!s) q = true;
   if (!r) q = false;
   if (s && r) {

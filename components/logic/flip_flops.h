@@ -10,6 +10,8 @@ class TIniFile;
 
 class TBTFlipFlop : public TBTLogic {
  public:
+  enum : int32_t { OutNotQ, OutQ };
+  enum : int32_t { InEdgeClock = 2 };  // where the edge-clocked types have their clock
   void Paint(TCanvas& canvas) override;
   // The retained bit under the key "Q"; loadDefault when the file has none.
   void SaveState(TIniFile& ini, const QString& levelPath) override;
@@ -18,14 +20,14 @@ class TBTFlipFlop : public TBTLogic {
   bool State = false;
 
  protected:
-  // edgeClocked draws the clock wedge at input 2.
+  // edgeClocked draws the clock wedge at InEdgeClock.
   TBTFlipFlop(const TLibraryInfo& info, bool edgeClocked, bool loadDefault)
       : TBTLogic(info), FEdgeClocked(edgeClocked), FLoadDefault(loadDefault) {}
 
   // Writes "Q" := q, then "/Q" := not q.
   void WriteQ(bool q) {
-    WriteDigitalPin(Outputs.begin()[1], q);
-    WriteDigitalPin(Outputs.begin()[0], !q);
+    WriteDigitalPin(Outputs.begin()[OutQ], q);
+    WriteDigitalPin(Outputs.begin()[OutNotQ], !q);
   }
   bool In(int32_t i) const { return ReadDigitalPin(Inputs.begin()[i]); }
   bool LoadDefault() const { return FLoadDefault; }
@@ -38,6 +40,7 @@ class TBTFlipFlop : public TBTLogic {
 // Plain RS flip-flop: "S", "R"; "R" wins.
 class TBTRSFF : public TBTFlipFlop {
  public:
+  enum : int32_t { InS, InR };
   TBTRSFF();
   void Step() override;
   void SimStart() override;
@@ -46,6 +49,7 @@ class TBTRSFF : public TBTFlipFlop {
 // RS flip-flop transparent while "C1" is high.
 class TBTRSFFZ : public TBTFlipFlop {
  public:
+  enum : int32_t { InS, InC, InR };
   TBTRSFFZ();
   void Step() override;
   void SimStart() override;
@@ -54,6 +58,7 @@ class TBTRSFFZ : public TBTFlipFlop {
 // D latch, transparent while "C1" is high.
 class TBTDFFZ : public TBTFlipFlop {
  public:
+  enum : int32_t { InD, InC };
   TBTDFFZ();
   void Step() override;
   void SimStart() override;
@@ -78,6 +83,7 @@ class TBTMasterSlaveFF : public TBTFlipFlop {
 // the master at the falling edge.
 class TBTRSFFF : public TBTMasterSlaveFF {
  public:
+  enum : int32_t { InNotS, InS, InC, InR, InNotR };
   TBTRSFFF();
   void Step() override;
 };
@@ -85,6 +91,7 @@ class TBTRSFFF : public TBTMasterSlaveFF {
 // Master-slave JK flip-flop.
 class TBTJKFF : public TBTFlipFlop {
  public:
+  enum : int32_t { InNotS, InJ, InC, InK, InNotR };
   TBTJKFF();
   void Step() override;
   void SimStart() override;
@@ -99,6 +106,7 @@ class TBTJKFF : public TBTFlipFlop {
 // Master-slave D flip-flop.
 class TBTDFFF : public TBTMasterSlaveFF {
  public:
+  enum : int32_t { InNotS, InD, InC, InNotR };
   TBTDFFF();
   void Step() override;
 };
