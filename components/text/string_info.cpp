@@ -58,8 +58,9 @@ QString TBTStrInfo::ItemValue(int32_t index) {
 }
 
 void TBTStrInfo::Compute() {
-  SetIfChanged(Outputs[1], ItemValue(Item));
-  SetIfChanged(Outputs[0], ItemNames.value(Item));
+  enum : int32_t { OutName, OutInfo };
+  SetIfChanged(Outputs[OutInfo], ItemValue(Item));
+  SetIfChanged(Outputs[OutName], ItemNames.value(Item));
 }
 
 int32_t TBTStrInfo::EditProperties() {

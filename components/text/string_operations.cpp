@@ -88,7 +88,7 @@ TBT_Str_Fest::TBT_Str_Fest() : TBTText(kFestInfo, "CNST") {}
 
 void TBT_Str_Fest::SimStart() {
   TBTText::SimStart();
-  SetOutputString(0, Text);
+  SetOutputString(OutResult, Text);
 }
 
 int32_t TBT_Str_Fest::EditProperties() {
@@ -115,7 +115,7 @@ QString TBT_Str_Fest::GetHint() {
 
 TBT_Str_Value::TBT_Str_Value() : TBTText(kValueInfo, "VAL") {}
 
-void TBT_Str_Value::Compute() { SetAnalogOutput(0, TextToValue(GetInputString(0))); }
+void TBT_Str_Value::Compute() { SetAnalogOutput(OutResult, TextToValue(GetInputString(InText))); }
 
 TBTStrPlus::TBTStrPlus() : TBTText(kPlusInfo, "ADD") {}
 
@@ -144,112 +144,126 @@ bool TBTStrPlus::PinCountsValid() const {
 void TBTStrPlus::Compute() {
   QString joined;
   for (int32_t i = 0; i < Inputs.Count(); ++i) joined += GetInputString(i);
-  SetOutputString(0, joined);
+  SetOutputString(OutResult, joined);
 }
 
 TBTStrCopy::TBTStrCopy() : TBTText(kCopyInfo, "COPY") {}
 
 void TBTStrCopy::Compute() {
-  const QByteArray text = InputBytes(0);
-  const int32_t p = GetIntInput(1);
-  const int32_t n = GetIntInput(2);
+  enum : int32_t { InPos = 1, InCount };
+  const QByteArray text = InputBytes(InText);
+  const int32_t p = GetIntInput(InPos);
+  const int32_t n = GetIntInput(InCount);
   if (p > text.size() || n == 0) {
-    SetOutputString(0, QString());
+    SetOutputString(OutResult, QString());
   } else {
-    SetOutputBytes(0, text.mid(FirstIndex(p), n));
+    SetOutputBytes(OutResult, text.mid(FirstIndex(p), n));
   }
 }
 
 TBTStrReplace::TBTStrReplace() : TBTText(kReplaceInfo, "RPLCE") {}
 
 void TBTStrReplace::Compute() {
-  SetOutputBytes(0, ReplaceBytes(InputBytes(0), InputBytes(1), InputBytes(2), GetDigitalInput(3),
-                                 GetDigitalInput(4)));
+  enum : int32_t { InOld = 1, InNew, InAll, InCaseSensitive };
+  SetOutputBytes(OutResult, ReplaceBytes(InputBytes(InText), InputBytes(InOld), InputBytes(InNew),
+                                         GetDigitalInput(InAll), GetDigitalInput(InCaseSensitive)));
 }
 
 TBTStrCompare::TBTStrCompare() : TBTText(kCompareInfo, "CMP") {}
 
 void TBTStrCompare::Compute() {
-  const int order = CompareBytes(InputBytes(0), InputBytes(1));
-  SetDigitalOutput(0, order > 0);
-  SetDigitalOutput(1, order == 0);
-  SetDigitalOutput(2, order < 0);
+  enum : int32_t { InA, InB };
+  enum : int32_t { OutGreater, OutEqual, OutLess };
+  const int order = CompareBytes(InputBytes(InA), InputBytes(InB));
+  SetDigitalOutput(OutGreater, order > 0);
+  SetDigitalOutput(OutEqual, order == 0);
+  SetDigitalOutput(OutLess, order < 0);
 }
 
 TBTStrChr::TBTStrChr() : TBTText(kChrInfo, "CHR") {}
 
-void TBTStrChr::Compute() { SetOutputBytes(0, QByteArray(1, char(GetIntInput(0) % 256))); }
+void TBTStrChr::Compute() {
+  enum : int32_t { InCode };
+  SetOutputBytes(OutResult, QByteArray(1, char(GetIntInput(InCode) % 256)));
+}
 
 TBTStrASCII::TBTStrASCII() : TBTText(kASCIIInfo, "ASC") {}
 
 void TBTStrASCII::Compute() {
-  const QByteArray text = InputBytes(0);
-  SetAnalogOutput(0, text.isEmpty() ? 0 : uint8_t(text[0]));
+  const QByteArray text = InputBytes(InText);
+  SetAnalogOutput(OutResult, text.isEmpty() ? 0 : uint8_t(text[0]));
 }
 
 TBTStrInsert::TBTStrInsert() : TBTText(kInsertInfo, "INS") {}
 
 void TBTStrInsert::Compute() {
-  QByteArray text = InputBytes(0);
-  text.insert(std::min(FirstIndex(GetIntInput(2)), text.size()), InputBytes(1));
-  SetOutputBytes(0, text);
+  enum : int32_t { InInserted = 1, InPos };
+  QByteArray text = InputBytes(InText);
+  text.insert(std::min(FirstIndex(GetIntInput(InPos)), text.size()), InputBytes(InInserted));
+  SetOutputBytes(OutResult, text);
 }
 
 TBTStrLength::TBTStrLength() : TBTText(kLengthInfo, "LEN") {}
 
-void TBTStrLength::Compute() { SetAnalogOutput(0, Extended(InputBytes(0).size())); }
+void TBTStrLength::Compute() { SetAnalogOutput(OutResult, Extended(InputBytes(InText).size())); }
 
 TBTStrPos::TBTStrPos() : TBTText(kPosInfo, "POS") {}
 
 void TBTStrPos::Compute() {
-  const QByteArray sought = InputBytes(1);
-  SetAnalogOutput(0, sought.isEmpty() ? 0 : Extended(InputBytes(0).indexOf(sought) + 1));
+  enum : int32_t { InSought = 1 };
+  const QByteArray sought = InputBytes(InSought);
+  const Extended at = sought.isEmpty() ? 0 : Extended(InputBytes(InText).indexOf(sought) + 1);
+  SetAnalogOutput(OutResult, at);
 }
 
 TBTStrTrim::TBTStrTrim() : TBTText(kTrimInfo, "TRIM") {}
 
 void TBTStrTrim::Compute() {
-  const QByteArray text = InputBytes(0);
+  enum : int32_t { InLeft = 1, InRight };
+  const QByteArray text = InputBytes(InText);
   qsizetype first = 0;
   qsizetype end = text.size();
-  if (GetDigitalInput(1))
+  if (GetDigitalInput(InLeft))
     while (first < end && IsBlankOrControl(text[first])) ++first;
-  if (GetDigitalInput(2))
+  if (GetDigitalInput(InRight))
     while (end > first && IsBlankOrControl(text[end - 1])) --end;
-  SetOutputBytes(0, text.mid(first, end - first));
+  SetOutputBytes(OutResult, text.mid(first, end - first));
 }
 
 TBTStrUpper::TBTStrUpper() : TBTText(kUpperInfo, "UPP") {}
 
 void TBTStrUpper::Compute() {
-  QByteArray text = InputBytes(0);
-  const bool upper = GetDigitalInput(1);
+  enum : int32_t { InUpper = 1 };
+  QByteArray text = InputBytes(InText);
+  const bool upper = GetDigitalInput(InUpper);
   for (char& c : text) {
     if (upper && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     if (!upper && c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   }
-  SetOutputBytes(0, text);
+  SetOutputBytes(OutResult, text);
 }
 
 TBTStrIndex::TBTStrIndex() : TBTText(kIndexInfo, "INDX") {}
 
 void TBTStrIndex::Compute() {
-  const QByteArray text = InputBytes(0);
-  const int32_t i = GetIntInput(1);
+  enum : int32_t { InIndex = 1 };
+  const QByteArray text = InputBytes(InText);
+  const int32_t i = GetIntInput(InIndex);
   if (i >= 1 && i <= text.size()) {
-    SetOutputBytes(0, text.mid(i - 1, 1));
+    SetOutputBytes(OutResult, text.mid(i - 1, 1));
   } else {
-    SetOutputString(0, QString());
+    SetOutputString(OutResult, QString());
   }
 }
 
 TBTStrDelete::TBTStrDelete() : TBTText(kDeleteInfo, "DEL") {}
 
 void TBTStrDelete::Compute() {
-  QByteArray text = InputBytes(0);
-  const int32_t p = GetIntInput(1);
-  if (p >= 1 && p <= text.size()) text.remove(p - 1, GetIntInput(2));
-  SetOutputBytes(0, text);
+  enum : int32_t { InPos = 1, InCount };
+  QByteArray text = InputBytes(InText);
+  const int32_t p = GetIntInput(InPos);
+  if (p >= 1 && p <= text.size()) text.remove(p - 1, GetIntInput(InCount));
+  SetOutputBytes(OutResult, text);
 }
 
 void RegisterStringOperationClasses() {

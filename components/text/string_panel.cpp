@@ -39,7 +39,10 @@ constexpr TLibraryInfo kDisplayInfo{.Caption = {"$Display", "$Display", "$Affich
 
 TBTStrFormat::TBTStrFormat() : TBTText(kFormatInfo, "FMT") {}
 
-void TBTStrFormat::Compute() { SetOutputString(0, Format.FormatValue(double(GetAnalogInput(0)))); }
+void TBTStrFormat::Compute() {
+  enum : int32_t { InValue };
+  SetOutputString(OutResult, Format.FormatValue(double(GetAnalogInput(InValue))));
+}
 
 int32_t TBTStrFormat::EditProperties() {
   Default_Dlg->setWindowTitle(GetUserText());
@@ -80,7 +83,8 @@ void TBTStrEdit::Paint(TCanvas& canvas) {
 void TBTStrEdit::SimStart() {
   TBTFront::SimStart();
   if (!FElement) return;
-  FElement->OnSetWert = [this](TFP_Element*) { SetOutputString(0, FElement->GetWert()); };
+  enum : int32_t { OutText };
+  FElement->OnSetWert = [this](TFP_Element*) { SetOutputString(OutText, FElement->GetWert()); };
   FElement->AcceptInput();
 }
 
@@ -117,8 +121,9 @@ void TBTStrDisplay::SimStart() {
 }
 
 void TBTStrDisplay::Step() {
+  enum : int32_t { InText };
   if (!FElement) return;
-  const QString text = GetInputString(0);
+  const QString text = GetInputString(InText);
   if (text != FElement->NDUserText) FElement->SetNDUserText(text);
 }
 

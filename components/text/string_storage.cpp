@@ -63,8 +63,8 @@ void TBTStrBuffer::Clear() {
   Data.clear();
   PreviousWrite = false;
   PreviousRead = false;
-  SetOutputString(0, QString());
-  SetOutputString(1, QString());
+  SetOutputString(OutBuffer, QString());
+  SetOutputString(OutData, QString());
 }
 
 void TBTStrBuffer::SimStart() {
@@ -82,32 +82,32 @@ void TBTStrBuffer::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
   const QString section = StateSection(levelPath);
   Buffer = ReadStateText(ini, section, QStringLiteral("Buffer"));
   Data = ReadStateText(ini, section, QStringLiteral("Data"));
-  SetOutputString(0, Buffer);
-  SetOutputString(1, Data);
+  SetOutputString(OutBuffer, Buffer);
+  SetOutputString(OutData, Data);
   Invalidate();
 }
 
 void TBTStrBuffer::Compute() {
-  const bool w = GetDigitalInput(1);
-  const bool r = GetDigitalInput(2);
-  const int32_t n = GetIntInput(4);
-  if (!GetDigitalInput(3)) {
+  const bool w = GetDigitalInput(InWrite);
+  const bool r = GetDigitalInput(InRead);
+  const int32_t n = GetIntInput(InCount);
+  if (!GetDigitalInput(InNotClear)) {
     Clear();
     return;
   }
   if (w != PreviousWrite) {
     PreviousWrite = w;
-    if (!w) Buffer += GetInputString(0);
+    if (!w) Buffer += GetInputString(InText);
   }
   if (r != PreviousRead) {
     PreviousRead = r;
     if (!r) {
       Data = Buffer.left(n);
       Buffer.remove(0, n);
-      SetOutputString(1, Data);
+      SetOutputString(OutData, Data);
     }
   }
-  SetOutputString(0, Buffer);
+  SetOutputString(OutBuffer, Buffer);
 }
 
 // ---- multiplexer ----
@@ -131,10 +131,10 @@ void TBTStrMux::NameInputPins() {
   TBTText::NameInputPins();
   const int32_t k = SelectCount();
   if (k == 0) return;
-  Inputs[0].SetName(QStringLiteral("EN"));
-  for (int32_t j = 0; j < k; ++j) Inputs[1 + j].SetName(QLatin1Char('S') + QString::number(j));
+  Inputs[InEnable].SetName(QStringLiteral("EN"));
+  for (int32_t j = 0; j < k; ++j) Inputs[InFirstSelect + j].SetName(QLatin1Char('S') + QString::number(j));
   for (int32_t c = 0; c < (1 << k); ++c)
-    Inputs[1 + k + c].SetName(QLatin1Char('$') + QString::number(c));
+    Inputs[InFirstSelect + k + c].SetName(QLatin1Char('$') + QString::number(c));
 }
 
 int32_t TBTStrMux::EditProperties() {
@@ -151,19 +151,19 @@ int32_t TBTStrMux::EditProperties() {
 
 void TBTStrMux::SimStart() {
   TBTText::SimStart();
-  SetOutputString(0, QString());
+  SetOutputString(OutResult, QString());
 }
 
 void TBTStrMux::Compute() {
-  if (!GetDigitalInput(0)) {
-    SetOutputString(0, QString());
+  if (!GetDigitalInput(InEnable)) {
+    SetOutputString(OutResult, QString());
     return;
   }
   const int32_t k = SelectCount();
   int32_t address = 0;
   for (int32_t j = 0; j < k; ++j)
-    if (GetDigitalInput(1 + j)) address |= 1 << j;
-  SetOutputString(0, GetInputString(1 + k + address));
+    if (GetDigitalInput(InFirstSelect + j)) address |= 1 << j;
+  SetOutputString(OutResult, GetInputString(InFirstSelect + k + address));
 }
 
 // ---- hold ----
@@ -173,7 +173,7 @@ TBTStrHold::TBTStrHold() : TBTText(kHoldInfo, "HOLD") {}
 void TBTStrHold::SimStart() {
   TBTText::SimStart();
   Held.clear();
-  SetOutputString(0, QString());
+  SetOutputString(OutResult, QString());
 }
 
 void TBTStrHold::SaveState(TIniFile& ini, const QString& levelPath) {
@@ -182,13 +182,13 @@ void TBTStrHold::SaveState(TIniFile& ini, const QString& levelPath) {
 
 void TBTStrHold::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
   Held = ReadStateText(ini, StateSection(levelPath), QStringLiteral("Hold"));
-  SetOutputString(0, Held);
+  SetOutputString(OutResult, Held);
   Invalidate();
 }
 
 void TBTStrHold::Compute() {
-  if (GetDigitalInput(1)) Held = GetInputString(0);
-  SetOutputString(0, Held);
+  if (GetDigitalInput(InTake)) Held = GetInputString(InText);
+  SetOutputString(OutResult, Held);
 }
 
 // ---- splitter ----
@@ -244,7 +244,7 @@ void TBTStrParts::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion
 }
 
 void TBTStrParts::Compute() {
-  const QString text = GetInputString(0);
+  const QString text = GetInputString(InText);
   const QChar separator = AnsiChar(uint8_t(Separator));
   const int32_t n = Outputs.Count();
   qsizetype from = 0;

@@ -8,6 +8,8 @@
 
 class TBTStrBuffer : public TBTText {
  public:
+  enum : int32_t { InText, InWrite, InRead, InNotClear, InCount };
+  enum : int32_t { OutBuffer, OutData };
   TBTStrBuffer();
   void Paint(TCanvas& canvas) override;
   void SimStart() override;
@@ -29,6 +31,7 @@ class TBTStrBuffer : public TBTText {
 // 2, 4, 8 or 16 channels: "EN", one select input per address bit, one text input per channel.
 class TBTStrMux : public TBTText {
  public:
+  enum : int32_t { InEnable, InFirstSelect };  // then the selects, then the texts
   TBTStrMux();
   int32_t EditProperties() override;
   void SimStart() override;
@@ -45,6 +48,7 @@ class TBTStrMux : public TBTText {
 
 class TBTStrHold : public TBTText {
  public:
+  enum : int32_t { InText, InTake };
   TBTStrHold();
   void SimStart() override;
   void SaveState(TIniFile& ini, const QString& levelPath) override;

@@ -27,6 +27,10 @@ class TBTText : public TBTLibrary {
   void NameOutputPins() override;
 
  protected:
+  // Most text components take their text at the first input and give one result.
+  enum : int32_t { InText = 0 };
+  enum : int32_t { OutResult = 0 };
+
   TBTText(const TLibraryInfo& info, const char* bodyText) : TBTLibrary(info), FBodyText(bodyText) {}
   // Reads the inputs and writes the outputs; runs in the first step of a run, after the pins
   // or the state changed, and whenever an input changed.
