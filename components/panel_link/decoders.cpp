@@ -5,11 +5,19 @@
 
 namespace {
 
-const TLibraryInfo kBcdInfo{{"BCD-Dekoder", "BCD Decoder", "Décodeur BCD"},
-                            {"BCD", "BCD", "BCD"}, 4, {"B0", "B1", "B2", "B3"}, 10, {}, 18350};
+const TLibraryInfo kBcdInfo{.Caption = {"BCD-Dekoder", "BCD Decoder", "Décodeur BCD"},
+                            .Prefix = {"BCD", "BCD", "BCD"},
+                            .InputCount = 4,
+                            .InputNames = {"B0", "B1", "B2", "B3"},
+                            .OutputCount = 10,
+                            .HelpContext = 18350};
 const TLibraryInfo kSeg7Info{
-    {"7-Segment-\rDekoder", "7-Segment\rDecoder", "Décodeur\r7 segments"},
-    {"7SDEC", "7SDEC", "7SDEC"}, 4, {"S0", "S1", "S2", "S3"}, 7, {}, 18355};
+    .Caption = {"7-Segment-\rDekoder", "7-Segment\rDecoder", "Décodeur\r7 segments"},
+    .Prefix = {"7SDEC", "7SDEC", "7SDEC"},
+    .InputCount = 4,
+    .InputNames = {"S0", "S1", "S2", "S3"},
+    .OutputCount = 7,
+    .HelpContext = 18355};
 const TText3 kBcdBody{"BCD-Dekoder", "BCD Decoder", "Décodeur BCD"};
 const TText3 kSeg7Body{"Seg7-Dekoder", "Seg7-Decoder", "Décodeur 7 seg."};
 const char* const kBcdNames[] = {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9"};

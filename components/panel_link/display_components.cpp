@@ -15,34 +15,68 @@ namespace {
 
 constexpr TColor kGrey = 0x808080;
 
-const TLibraryInfo kLedInfo{{"LED", "LED", "Led"}, {"LED", "LED", "LED"}, 1, {},
-                            0, {"S", "R", "L"}, 18005, true};
-const TLibraryInfo kDuoInfo{{"Duo-LED", "Duo-LED", "Led double"}, {"DLED", "DLED", "DLED"}, 2,
-                            {"L1", "L2"}, 0, {}, 18010};
-const TLibraryInfo kRgbInfo{{"RGB-LED", "RGB-LED", "Led RGB"}, {"RGB", "RGB", "RGB"}, 3,
-                            {"R", "G", "B"}, 0, {}, 18012};
-const TLibraryInfo kLedBarInfo{{"LED-Bar", "LED bar", "Bar-Graph Led"}, {"LB", "LB", "LB"}, 1,
-                               {}, 0, {}, 18020};
-const TLibraryInfo kLightBarInfo{{"Leuchtbalken", "Luminous row", "Rampe lumineuse"},
-                                 {"LE", "LE", "LE"}, 1, {}, 0, {}, 18025};
-const TLibraryInfo kLampInfo{{"Plastikleuchte", "Plastic lamp", "Lampe plastique"},
-                             {"LA", "LA", "LA"}, 1, {}, 0, {}, 18015};
+const TLibraryInfo kLedInfo{.Caption = {"LED", "LED", "Led"},
+                            .Prefix = {"LED", "LED", "LED"},
+                            .InputCount = 1,
+                            .OutputNames = {"S", "R", "L"},
+                            .HelpContext = 18005,
+                            .Editable = true};
+const TLibraryInfo kDuoInfo{.Caption = {"Duo-LED", "Duo-LED", "Led double"},
+                            .Prefix = {"DLED", "DLED", "DLED"},
+                            .InputCount = 2,
+                            .InputNames = {"L1", "L2"},
+                            .HelpContext = 18010};
+const TLibraryInfo kRgbInfo{.Caption = {"RGB-LED", "RGB-LED", "Led RGB"},
+                            .Prefix = {"RGB", "RGB", "RGB"},
+                            .InputCount = 3,
+                            .InputNames = {"R", "G", "B"},
+                            .HelpContext = 18012};
+const TLibraryInfo kLedBarInfo{.Caption = {"LED-Bar", "LED bar", "Bar-Graph Led"},
+                               .Prefix = {"LB", "LB", "LB"},
+                               .InputCount = 1,
+                               .HelpContext = 18020};
+const TLibraryInfo kLightBarInfo{.Caption = {"Leuchtbalken", "Luminous row", "Rampe lumineuse"},
+                                 .Prefix = {"LE", "LE", "LE"},
+                                 .InputCount = 1,
+                                 .HelpContext = 18025};
+const TLibraryInfo kLampInfo{.Caption = {"Plastikleuchte", "Plastic lamp", "Lampe plastique"},
+                             .Prefix = {"LA", "LA", "LA"},
+                             .InputCount = 1,
+                             .HelpContext = 18015};
 const TLibraryInfo kSevenSegInfo{
-    {"7-Segment-\rAnzeige", "7-Segment \rDisplay", "Afficheur \r7 segments"},
-    {"7Seg", "7Seg", "7Seg"}, 7, {}, 0, {}, 18045};
+    .Caption = {"7-Segment-\rAnzeige", "7-Segment \rDisplay", "Afficheur \r7 segments"},
+    .Prefix = {"7Seg", "7Seg", "7Seg"},
+    .InputCount = 7,
+    .HelpContext = 18045};
 const TLibraryInfo kNumInfo{
-    {"Numerisches\rDisplay", "Numeric display", "Afficheur\rnumérique"}, {"ND", "ND", "ND"}, 1,
-    {}, 0, {}, 18030};
+    .Caption = {"Numerisches\rDisplay", "Numeric display", "Afficheur\rnumérique"},
+    .Prefix = {"ND", "ND", "ND"},
+    .InputCount = 1,
+    .HelpContext = 18030};
 const TLibraryInfo kLedDisplayInfo{
-    {"LED-Display", "LED display", "Afficheur\rnumérique LED"}, {"LD", "LD", "LD"}, 5,
-    {"IN", "R", "G", "B", "EN"}, 0, {}, 18044};
-const TLibraryInfo kCounterInfo{{"Zähler", "Counter", "Compteur"}, {"CO", "CO", "CO"}, 3,
-                                {"|UP", "|DN", "/RST"}, 1, {"Z"}, 18050};
-const TLibraryInfo kHexInfo{{"HEX-Display", "HEX display", "Afficheur HEX"},
-                            {"HD", "HD", "HD"}, 4, {"E0", "E1", "E2", "E3"}, 0, {}, 18040};
-const TLibraryInfo kTextInfo{{"Text-Display", "Text display", "Afficheur texte"},
-                             {"TD", "TD", "TD"}, 4, {"E0", "E1", "E2", "E3"}, 0, {}, 18035,
-                             true};
+    .Caption = {"LED-Display", "LED display", "Afficheur\rnumérique LED"},
+    .Prefix = {"LD", "LD", "LD"},
+    .InputCount = 5,
+    .InputNames = {"IN", "R", "G", "B", "EN"},
+    .HelpContext = 18044};
+const TLibraryInfo kCounterInfo{.Caption = {"Zähler", "Counter", "Compteur"},
+                                .Prefix = {"CO", "CO", "CO"},
+                                .InputCount = 3,
+                                .InputNames = {"|UP", "|DN", "/RST"},
+                                .OutputCount = 1,
+                                .OutputNames = {"Z"},
+                                .HelpContext = 18050};
+const TLibraryInfo kHexInfo{.Caption = {"HEX-Display", "HEX display", "Afficheur HEX"},
+                            .Prefix = {"HD", "HD", "HD"},
+                            .InputCount = 4,
+                            .InputNames = {"E0", "E1", "E2", "E3"},
+                            .HelpContext = 18040};
+const TLibraryInfo kTextInfo{.Caption = {"Text-Display", "Text display", "Afficheur texte"},
+                             .Prefix = {"TD", "TD", "TD"},
+                             .InputCount = 4,
+                             .InputNames = {"E0", "E1", "E2", "E3"},
+                             .HelpContext = 18035,
+                             .Editable = true};
 
 void Text(TCanvas& canvas, int32_t height, TColor colour, int32_t x, int32_t y,
           const QString& text, TFontStyles style = 0) {

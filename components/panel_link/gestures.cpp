@@ -6,20 +6,17 @@
 
 namespace {
 
-const TLibraryInfo kJoyst{{"Joystick\r(virt.)", "Joystick\r(virt.)", "Joystick\r(virt.)"},
-                          {"JST", "JST", "JST"},
-                          0,
-                          {},
-                          3,
-                          {"MOV", "Y", "X"},
-                          18175};
-const TLibraryInfo kRaendel{{"Einstellrad", "Thumbwheel", "Molette"},
-                            {"RDL", "RDL", "RDL"},
-                            0,
-                            {},
-                            2,
-                            {"|CLK", "U/D"},
-                            18135};
+const TLibraryInfo kJoyst{
+    .Caption = {"Joystick\r(virt.)", "Joystick\r(virt.)", "Joystick\r(virt.)"},
+    .Prefix = {"JST", "JST", "JST"},
+    .OutputCount = 3,
+    .OutputNames = {"MOV", "Y", "X"},
+    .HelpContext = 18175};
+const TLibraryInfo kRaendel{.Caption = {"Einstellrad", "Thumbwheel", "Molette"},
+                            .Prefix = {"RDL", "RDL", "RDL"},
+                            .OutputCount = 2,
+                            .OutputNames = {"|CLK", "U/D"},
+                            .HelpContext = 18135};
 
 void BodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, TColor color) {
   canvas.Brush.Style = bsClear;

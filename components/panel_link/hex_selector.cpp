@@ -6,13 +6,12 @@
 
 namespace {
 
-const TLibraryInfo kHexInput{{"Einsteller\rhexadezimal", "HEX selector", "Sélecteur HEX"},
-                             {"HI", "HI", "HI"},
-                             0,
-                             {},
-                             5,
-                             {"D3", "D2", "D1", "D0", "$"},
-                             18120};
+const TLibraryInfo kHexInput{
+    .Caption = {"Einsteller\rhexadezimal", "HEX selector", "Sélecteur HEX"},
+    .Prefix = {"HI", "HI", "HI"},
+    .OutputCount = 5,
+    .OutputNames = {"D3", "D2", "D1", "D0", "$"},
+    .HelpContext = 18120};
 
 // One hexadecimal digit as text, without building a string per cycle.
 const QString& HexDigitText(int32_t v) {

@@ -11,29 +11,25 @@
 
 namespace {
 
-const TLibraryInfo kTastatur{{"ASCII\rEingabe", "ASCII\rInput", "Entrée\rASCII"},
-                             {"KB", "KB", "KB"},
-                             1,
-                             {"/CLR"},
-                             9,
-                             {},
-                             18130};
-const TLibraryInfo kSetliste{{"Setliste", "Set list", "Liste de réglages"},
-                             {"SL", "SL", "SL"},
-                             0,
-                             {},
-                             2,
-                             {"$", "i"},
-                             18140,
-                             false};
-const TLibraryInfo kAuswahlliste{{"Auswahlliste\rhexadezimal", "HEX selection", "Sélection HEX"},
-                                 {"LI", "LI", "LI"},
-                                 0,
-                                 {},
-                                 5,
-                                 {"$"},
-                                 18125,
-                                 true};
+const TLibraryInfo kTastatur{.Caption = {"ASCII\rEingabe", "ASCII\rInput", "Entrée\rASCII"},
+                             .Prefix = {"KB", "KB", "KB"},
+                             .InputCount = 1,
+                             .InputNames = {"/CLR"},
+                             .OutputCount = 9,
+                             .HelpContext = 18130};
+const TLibraryInfo kSetliste{.Caption = {"Setliste", "Set list", "Liste de réglages"},
+                             .Prefix = {"SL", "SL", "SL"},
+                             .OutputCount = 2,
+                             .OutputNames = {"$", "i"},
+                             .HelpContext = 18140,
+                             .Editable = false};
+const TLibraryInfo kAuswahlliste{
+    .Caption = {"Auswahlliste\rhexadezimal", "HEX selection", "Sélection HEX"},
+    .Prefix = {"LI", "LI", "LI"},
+    .OutputCount = 5,
+    .OutputNames = {"$"},
+    .HelpContext = 18125,
+    .Editable = true};
 
 void BodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, TColor color,
               bool bold) {

@@ -7,8 +7,10 @@
 
 namespace {
 
-const TLibraryInfo kMeterInfo{{"Zeigerinstrument", "Meter", "Afficheur\ranalogique"},
-                              {"M", "M", "M"}, 1, {}, 0, {}, 18055};
+const TLibraryInfo kMeterInfo{.Caption = {"Zeigerinstrument", "Meter", "Afficheur\ranalogique"},
+                              .Prefix = {"M", "M", "M"},
+                              .InputCount = 1,
+                              .HelpContext = 18055};
 
 constexpr Extended kLowest = -1e8L;
 

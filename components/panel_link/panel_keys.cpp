@@ -14,31 +14,25 @@
 
 namespace {
 
-const TLibraryInfo kReceiver{{"Hotkey empfangen", "Receive Hotkey", "Réception\rtouche raccourci"},
-                             {"HKR", "HKR", "HKR"},
-                             0,
-                             {},
-                             1,
-                             {},
-                             18865,
-                             true};
-const TLibraryInfo kSender{{"Hotkey senden", "Send Hotkey", "Envoi\rtouche raccourci"},
-                           {"HKS", "HKS", "HKS"},
-                           1,
-                           {"|SND"},
-                           0,
-                           {},
-                           18868,
-                           true};
-const TLibraryInfo kActivate{
-    {"Frontplatte\raktivieren", "Front Panel\rActivate", "Activation\rPanneau de contr."},
-    {"FPA", "FPA", "FPA"},
-    1,
-    {"|CLK"},
-    0,
-    {},
-    18580,
-    true};
+const TLibraryInfo kReceiver{
+    .Caption = {"Hotkey empfangen", "Receive Hotkey", "Réception\rtouche raccourci"},
+    .Prefix = {"HKR", "HKR", "HKR"},
+    .OutputCount = 1,
+    .HelpContext = 18865,
+    .Editable = true};
+const TLibraryInfo kSender{.Caption = {"Hotkey senden", "Send Hotkey", "Envoi\rtouche raccourci"},
+                           .Prefix = {"HKS", "HKS", "HKS"},
+                           .InputCount = 1,
+                           .InputNames = {"|SND"},
+                           .HelpContext = 18868,
+                           .Editable = true};
+const TLibraryInfo kActivate{.Caption = {"Frontplatte\raktivieren", "Front Panel\rActivate",
+                                         "Activation\rPanneau de contr."},
+                             .Prefix = {"FPA", "FPA", "FPA"},
+                             .InputCount = 1,
+                             .InputNames = {"|CLK"},
+                             .HelpContext = 18580,
+                             .Editable = true};
 
 void BodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, int32_t height,
               TColor color) {

@@ -6,52 +6,43 @@
 
 namespace {
 
-const TLibraryInfo kTaster{{"Taster\rlogisch ein/aus", "Push button", "Boutton-poussoir"},
-                           {"T", "PB", "BP"},
-                           0,
-                           {},
-                           1,
-                           {},
-                           18105};
-const TLibraryInfo kSchalter{{"Schalter\rlogisch ein/aus", "Switch", "Interrupteur"},
-                             {"S", "SW", "IN"},
-                             0,
-                             {},
-                             1,
-                             {},
-                             18100};
+const TLibraryInfo kTaster{
+    .Caption = {"Taster\rlogisch ein/aus", "Push button", "Boutton-poussoir"},
+    .Prefix = {"T", "PB", "BP"},
+    .OutputCount = 1,
+    .HelpContext = 18105};
+const TLibraryInfo kSchalter{.Caption = {"Schalter\rlogisch ein/aus", "Switch", "Interrupteur"},
+                             .Prefix = {"S", "SW", "IN"},
+                             .OutputCount = 1,
+                             .HelpContext = 18100};
 const TLibraryInfo kAnalogTaster{
-    {"Taster\r2 Eingänge", "Push button\r2 inputs", "Bouton-poussoir\r2 Entrées"},
-    {"TB", "PBB", "BP"},
-    2,
-    {"E0", "E1"},
-    1,
-    {},
-    18165};
+    .Caption = {"Taster\r2 Eingänge", "Push button\r2 inputs", "Bouton-poussoir\r2 Entrées"},
+    .Prefix = {"TB", "PBB", "BP"},
+    .InputCount = 2,
+    .InputNames = {"E0", "E1"},
+    .OutputCount = 1,
+    .HelpContext = 18165};
 const TLibraryInfo kAnalogSchalter{
-    {"Schalter\r2 Eingänge", "Switch\r2 inputs", "Commutateur\r2 Entrées"},
-    {"SB", "SWB", "CM"},
-    2,
-    {"E0", "E1"},
-    1,
-    {},
-    18165};
+    .Caption = {"Schalter\r2 Eingänge", "Switch\r2 inputs", "Commutateur\r2 Entrées"},
+    .Prefix = {"SB", "SWB", "CM"},
+    .InputCount = 2,
+    .InputNames = {"E0", "E1"},
+    .OutputCount = 1,
+    .HelpContext = 18165};
 const TLibraryInfo kAnalogTaster2{
-    {"Taster\r2 Ausgänge", "Push button\r2 outputs", "Bouton-poussoir\r2 Sorties"},
-    {"TA", "PBA", "PBA"},
-    1,
-    {},
-    2,
-    {"A1", "A0"},
-    18170};
+    .Caption = {"Taster\r2 Ausgänge", "Push button\r2 outputs", "Bouton-poussoir\r2 Sorties"},
+    .Prefix = {"TA", "PBA", "PBA"},
+    .InputCount = 1,
+    .OutputCount = 2,
+    .OutputNames = {"A1", "A0"},
+    .HelpContext = 18170};
 const TLibraryInfo kAnalogSchalter2{
-    {"Schalter\r2 Ausgänge", "Switch\r2 outputs", "Interrupteur\r2 Sorties"},
-    {"SA", "SWA", "INA"},
-    1,
-    {},
-    2,
-    {"A1", "A0"},
-    18170};
+    .Caption = {"Schalter\r2 Ausgänge", "Switch\r2 outputs", "Interrupteur\r2 Sorties"},
+    .Prefix = {"SA", "SWA", "INA"},
+    .InputCount = 1,
+    .OutputCount = 2,
+    .OutputNames = {"A1", "A0"},
+    .HelpContext = 18170};
 
 constexpr int32_t kContact = 6;  // radius of a contact circle
 
