@@ -110,7 +110,7 @@ void TBTSlider::Step() {
   const Extended v = FElement->GetWert();
   if (v == FWritten) return;
   FWritten = v;
-  SetAnalogOutput(0, v);
+  SetAnalogOutput(OutValue, v);
 }
 
 void TBTSlider::PaintSymbol(TCanvas& canvas) {
@@ -156,7 +156,7 @@ void TBTPoti::Step() {
   const double v = FElement->Wert;
   if (v == FWritten) return;
   FWritten = v;
-  SetAnalogOutput(0, v);
+  SetAnalogOutput(OutValue, v);
 }
 
 void TBTPoti::PaintSymbol(TCanvas& canvas) {

@@ -45,8 +45,9 @@ void TBTDecoder::SimStart() {
 }
 
 int32_t TBTDecoder::InputValue() const {
-  return int32_t(GetDigitalInput(0)) | int32_t(GetDigitalInput(1)) << 1 |
-         int32_t(GetDigitalInput(2)) << 2 | int32_t(GetDigitalInput(3)) << 3;
+  enum : int32_t { In0, In1, In2, In3 };
+  return int32_t(GetDigitalInput(In0)) | int32_t(GetDigitalInput(In1)) << 1 |
+         int32_t(GetDigitalInput(In2)) << 2 | int32_t(GetDigitalInput(In3)) << 3;
 }
 
 TBTBCDDekoder::TBTBCDDekoder() : TBTDecoder(kBcdInfo, kBcdBody, kBcdNames) {}

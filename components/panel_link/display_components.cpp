@@ -89,10 +89,11 @@ void Text(TCanvas& canvas, int32_t height, TColor colour, int32_t x, int32_t y,
   canvas.Brush.Style = bsSolid;
 }
 
-// The value of four logic inputs from `first` on, bit 0 first.
-int32_t Nibble(const TIOBauteil& c, int32_t first) {
-  return int32_t(c.GetDigitalInput(first)) | int32_t(c.GetDigitalInput(first + 1)) << 1 |
-         int32_t(c.GetDigitalInput(first + 2)) << 2 | int32_t(c.GetDigitalInput(first + 3)) << 3;
+// The value of the four logic inputs "E0".."E3", bit 0 first.
+int32_t Nibble(const TIOBauteil& c) {
+  enum : int32_t { InE0, InE1, InE2, InE3 };
+  return int32_t(c.GetDigitalInput(InE0)) | int32_t(c.GetDigitalInput(InE1)) << 1 |
+         int32_t(c.GetDigitalInput(InE2)) << 2 | int32_t(c.GetDigitalInput(InE3)) << 3;
 }
 
 }  // namespace
@@ -148,15 +149,15 @@ void TBTLed::SimStart() {
 
 void TBTLed::Step() {
   if (!FElement) return;
-  const bool v = GetDigitalInput(0);
+  const bool v = GetDigitalInput(InOn);
   if (v != FPushed) {
     FElement->SetEingeschaltet(v);
     FPushed = v;
   }
   if (OutputCount == 3) {
-    SetDigitalOutput(0, FElement->MouseInside());
-    SetDigitalOutput(1, FElement->RightButtonDown());
-    SetDigitalOutput(2, FElement->LeftButtonDown());
+    SetDigitalOutput(OutInside, FElement->MouseInside());
+    SetDigitalOutput(OutRight, FElement->RightButtonDown());
+    SetDigitalOutput(OutLeft, FElement->LeftButtonDown());
   }
 }
 
@@ -200,7 +201,7 @@ void TBTDuoLED::SimStart() {
 
 void TBTDuoLED::Step() {
   if (!FElement) return;
-  const int32_t s = int32_t(GetDigitalInput(0)) + 2 * int32_t(GetDigitalInput(1));
+  const int32_t s = int32_t(GetDigitalInput(InL1)) + 2 * int32_t(GetDigitalInput(InL2));
   if (s == FPushed) return;
   FElement->SetDuoLEDStatus(s);
   FPushed = s;
@@ -220,9 +221,9 @@ void TBTRGB_LED::Paint(TCanvas& canvas) {
 
 void TBTRGB_LED::Step() {
   if (!FElement) return;
-  FElement->SetRGBFarbe(RGB(VoltsToColourByte(GetAnalogInput(0)),
-                            VoltsToColourByte(GetAnalogInput(1)),
-                            VoltsToColourByte(GetAnalogInput(2))));
+  FElement->SetRGBFarbe(RGB(VoltsToColourByte(GetAnalogInput(InRed)),
+                            VoltsToColourByte(GetAnalogInput(InGreen)),
+                            VoltsToColourByte(GetAnalogInput(InBlue))));
 }
 
 // ---- bars ----
@@ -267,7 +268,7 @@ void TBTBarDisplay::SimStart() {
 
 void TBTBarDisplay::Step() {
   if (!FElement) return;
-  const Extended x = GetAnalogInput(0);
+  const Extended x = GetAnalogInput(InValue);
   if (x == FPushed || (std::isnan(x) && std::isnan(FPushed))) return;
   FElement->SetWert(x);
   FPushed = x;
@@ -314,7 +315,7 @@ void TBTLampe::DrawStateMarkers(TCanvas& canvas) {
 }
 
 void TBTLampe::Step() {
-  if (FElement) FElement->SetIstSpannung(GetAnalogInput(0));
+  if (FElement) FElement->SetIstSpannung(GetAnalogInput(InVoltage));
 }
 
 // ---- seven-segment digit ----
@@ -410,22 +411,22 @@ void TBTNumDisplay::SimStart() {
   if (FElement) FElement->SetNDValue(0);
 }
 
-void TBTNumDisplay::PushValue(int32_t index) {
+void TBTNumDisplay::PushValue() {
   if (FormatKind(FElement->NDFormat()) == ffUnformatted) {
-    const QString text = GetInputString(index);
+    const QString text = GetInputString(InValue);
     if (text != FElement->NDUserText) FElement->SetNDUserText(text);
     return;
   }
   // Compared as the element stores it, and a value that is not a number equals itself, so an
   // unchanged input never repaints.
-  const double x = double(GetAnalogInput(index));
+  const double x = double(GetAnalogInput(InValue));
   const double shown = FElement->GetNDValue();
   if (x == shown || (std::isnan(x) && std::isnan(shown))) return;
   FElement->SetNDValue(x);
 }
 
 void TBTNumDisplay::Step() {
-  if (FElement) PushValue(0);
+  if (FElement) PushValue();
 }
 
 TBTLEDDisplay::TBTLEDDisplay() : TBTNumDisplay(kLedDisplayInfo) {}
@@ -442,10 +443,11 @@ void TBTLEDDisplay::SetUpElement(TNumDisplay& element) {
 void TBTLEDDisplay::Step() {
   if (!FElement) return;
   if (FLed)
-    FLed->SetLEDFarbe(VoltsToColourByte(GetInputLevel(1)), VoltsToColourByte(GetInputLevel(2)),
-                      VoltsToColourByte(GetInputLevel(3)));
-  FElement->SetNDEingeschaltet(GetDigitalInput(4));
-  PushValue(0);
+    FLed->SetLEDFarbe(VoltsToColourByte(GetInputLevel(InRed)),
+                      VoltsToColourByte(GetInputLevel(InGreen)),
+                      VoltsToColourByte(GetInputLevel(InBlue)));
+  FElement->SetNDEingeschaltet(GetDigitalInput(InEnable));
+  PushValue();
 }
 
 // ---- counter ----
@@ -483,14 +485,16 @@ void TBTEventCounter::SimStart() {
   FUp = false;
   FDown = false;
   FFirst = true;
-  if (FElement) SetAnalogOutput(0, FElement->GetCZaehlerstand());
+  if (FElement) SetAnalogOutput(OutCount, FElement->GetCZaehlerstand());
 }
 
 void TBTEventCounter::Step() {
   if (!FElement) return;
-  const bool up = GetDigitalInput(0), down = GetDigitalInput(1), run = GetDigitalInput(2);
+  const bool up = GetDigitalInput(InUp);
+  const bool down = GetDigitalInput(InDown);
+  const bool run = GetDigitalInput(InRun);
   if (FFirst) {
-    SetAnalogOutput(0, FElement->GetCZaehlerstand());
+    SetAnalogOutput(OutCount, FElement->GetCZaehlerstand());
     FFirst = false;
   }
   if (run) {
@@ -499,7 +503,7 @@ void TBTEventCounter::Step() {
   } else {
     FElement->SetCZaehlerstand(FElement->GetVorgabe());
   }
-  SetAnalogOutput(0, FElement->GetCZaehlerstand());
+  SetAnalogOutput(OutCount, FElement->GetCZaehlerstand());
   FUp = up;
   FDown = down;
 }
@@ -537,7 +541,7 @@ void TBTHexDisplay::SimStart() {
 
 void TBTHexDisplay::Step() {
   if (!FElement) return;
-  const int32_t v = Nibble(*this, 0);
+  const int32_t v = Nibble(*this);
   if (v != FElement->Stand) FElement->SetStand(v);
 }
 
@@ -564,7 +568,7 @@ void TBTTextDisplay::SimStart() {
 
 void TBTTextDisplay::Step() {
   if (!FElement) return;
-  const QString& text = Texts[size_t(Nibble(*this, 0))];
+  const QString& text = Texts[size_t(Nibble(*this))];
   if (text != FElement->NDUserText) FElement->SetNDUserText(text);
 }
 

@@ -21,6 +21,8 @@ uint8_t VoltsToColourByte(Extended volts);
 
 class TBTLed : public TBTFrontOf<TPLED> {
  public:
+  enum : int32_t { InOn };
+  enum : int32_t { OutInside, OutRight, OutLeft };  // the sensor outputs
   TBTLed();
   void Create() override;
   void Paint(TCanvas& canvas) override;
@@ -39,6 +41,7 @@ class TBTLed : public TBTFrontOf<TPLED> {
 
 class TBTDuoLED : public TBTFrontOf<TPLED> {
  public:
+  enum : int32_t { InL1, InL2 };
   TBTDuoLED();
   void Create() override;
   void Paint(TCanvas& canvas) override;
@@ -53,6 +56,7 @@ class TBTDuoLED : public TBTFrontOf<TPLED> {
 
 class TBTRGB_LED : public TBTFrontOf<TPLED> {
  public:
+  enum : int32_t { InRed, InGreen, InBlue };
   TBTRGB_LED();
   void Create() override;
   void Paint(TCanvas& canvas) override;
@@ -89,6 +93,7 @@ class TBTLeuchtbalken : public TBTBarDisplay {
 
 class TBTLampe : public TBTFrontOf<TPLampe> {
  public:
+  enum : int32_t { InVoltage };
   TBTLampe();
   void Create() override;
   void Paint(TCanvas& canvas) override;
@@ -125,9 +130,9 @@ class TBTNumDisplay : public TBTFrontOf<TNumDisplay> {
 
  protected:
   explicit TBTNumDisplay(const TLibraryInfo& info) : TBTFrontOf(info) {}
-  // Pushes input `index` into the element: as text for the unformatted kind, else as a
+  // Pushes the value input into the element: as text for the unformatted kind, else as a
   // number compared with the value the element shows.
-  void PushValue(int32_t index);
+  void PushValue();
 
  private:
   QString FDrawn;
@@ -136,6 +141,7 @@ class TBTNumDisplay : public TBTFrontOf<TNumDisplay> {
 
 class TBTLEDDisplay : public TBTNumDisplay {
  public:
+  enum : int32_t { InRed = InValue + 1, InGreen, InBlue, InEnable };
   TBTLEDDisplay();
   void Create() override;
   void Step() override;
@@ -151,6 +157,8 @@ class TBTLEDDisplay : public TBTNumDisplay {
 // counters already have a base class of that name.
 class TBTEventCounter : public TBTFrontOf<TCounter> {
  public:
+  enum : int32_t { InUp, InDown, InRun };
+  enum : int32_t { OutCount };
   TBTEventCounter();
   void Create() override;
   // Always exactly one output, the count.

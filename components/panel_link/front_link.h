@@ -21,6 +21,10 @@ class TBTFront : public TBTLibrary {
   QString GetHint() override;
 
  protected:
+  // The one value most front-linked components take or give.
+  enum : int32_t { InValue = 0 };
+  enum : int32_t { OutValue = 0 };
+
   explicit TBTFront(const TLibraryInfo& info) : TBTLibrary(info) {}
 };
 

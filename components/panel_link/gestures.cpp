@@ -42,9 +42,10 @@ void TBTJoyst::Create() {
 void TBTJoyst::Step() {
   if (!FElement) return;
   const QPoint p = FElement->GetPosition();
-  SetAnalogOutput(2, p.x());
-  SetAnalogOutput(1, p.y());
-  SetDigitalOutput(0, FElement->IsMoving());
+  enum : int32_t { OutMoving, OutY, OutX };
+  SetAnalogOutput(OutX, p.x());
+  SetAnalogOutput(OutY, p.y());
+  SetDigitalOutput(OutMoving, FElement->IsMoving());
 }
 
 void TBTJoyst::Paint(TCanvas& canvas) {
@@ -75,12 +76,12 @@ void TBTRaendel::Step() {
   if (!FElement) return;
   if (FPulseActive) {
     FElement->RemoveFirstEvent();
-    SetDigitalOutput(0, false);
+    SetDigitalOutput(OutClock, false);
     FPulseActive = false;
     FCountdown = kPhaseWait;
   } else if (FElement->EventCount() > 0) {
-    SetDigitalOutput(0, true);
-    SetDigitalOutput(1, FElement->FirstEventUp());
+    SetDigitalOutput(OutClock, true);
+    SetDigitalOutput(OutUpDown, FElement->FirstEventUp());
     FPulseActive = true;
     FCountdown = kPhaseWait;
   }

@@ -14,6 +14,7 @@ class TBTJoyst : public TBTFrontOf<TFPJoystick> {
 
 class TBTRaendel : public TBTFrontOf<TFPRaendel> {
  public:
+  enum : int32_t { OutClock, OutUpDown };
   // Cycles between the phases of a pulse: high for 6 cycles, then low for at least 6.
   static constexpr int32_t kPhaseWait = 5;
 

@@ -36,8 +36,8 @@ void TBTHexInput::Step() {
   if (!FElement) return;
   const int32_t v = FElement->GetStand();
   if (v == FWritten) return;
-  if (OutputCount > 4) SetOutputString(4, HexDigitText(v));
-  for (int32_t k = 0; k < 4; ++k) SetDigitalOutput(k, (v >> (3 - k)) & 1);
+  if (OutputCount > OutText) SetOutputString(OutText, HexDigitText(v));
+  for (int32_t k = OutD3; k <= OutD0; ++k) SetDigitalOutput(k, (v >> (OutD0 - k)) & 1);
   FWritten = v;
 }
 

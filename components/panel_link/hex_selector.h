@@ -9,6 +9,7 @@
 
 class TBTHexInput : public TBTFrontOf<THexInput> {
  public:
+  enum : int32_t { OutD3, OutD2, OutD1, OutD0, OutText };
   TBTHexInput();
   void Create() override;
   void Step() override;

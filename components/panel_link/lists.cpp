@@ -64,9 +64,11 @@ void TBTTastatur::SimStart() { FClearLevel = true; }
 void TBTTastatur::Step() {
   if (!FElement) return;
   const uint8_t code = FElement->GetZeichen();
-  for (int32_t bit = 0; bit < 8; ++bit) SetDigitalOutput(8 - bit, (code >> bit) & 1);
-  SetDigitalOutput(0, FElement->IsTasteGedrueckt());
-  const bool level = GetDigitalInput(0);
+  enum : int32_t { InNotClear };
+  enum : int32_t { OutClock, OutD7 };  // then D6 .. D0
+  for (int32_t bit = 0; bit < 8; ++bit) SetDigitalOutput(OutD7 + 7 - bit, (code >> bit) & 1);
+  SetDigitalOutput(OutClock, FElement->IsTasteGedrueckt());
+  const bool level = GetDigitalInput(InNotClear);
   if (!level && FClearLevel) FElement->Clear();
   FClearLevel = level;
 }
@@ -92,11 +94,11 @@ void TBTSetliste::PrepareRun() {
 
 void TBTSetliste::Step() {
   if (!FElement) {
-    SetAnalogOutput(1, -1);
+    SetAnalogOutput(OutIndex, -1);
     return;
   }
-  SetAnalogOutput(1, FElement->GetItemIndex());
-  SetOutputString(0, FElement->GetItemText());
+  SetAnalogOutput(OutIndex, FElement->GetItemIndex());
+  SetOutputString(OutText, FElement->GetItemText());
 }
 
 void TBTSetliste::Paint(TCanvas& canvas) {
@@ -115,9 +117,9 @@ void TBTAuswahlliste::Create() {
 
 void TBTAuswahlliste::NameOutputPins() {
   if (Outputs.Count() == 0) return;
-  Outputs[0].SetName(QStringLiteral("$"));
+  Outputs[OutText].SetName(QStringLiteral("$"));
   if (Outputs.Count() == 2) {
-    Outputs[1].SetName(QStringLiteral("Z"));
+    Outputs[OutIndex].SetName(QStringLiteral("Z"));
     return;
   }
   const int32_t n = Outputs.Count();
@@ -145,7 +147,7 @@ void TBTAuswahlliste::SimStart() {
   FWritten = -1;
   if (!FElement) return;
   FElement->SetDropDownCount(FElement->GetItemCount());
-  SetOutputString(0, FElement->GetText());
+  SetOutputString(OutText, FElement->GetText());
 }
 
 void TBTAuswahlliste::SimStop() {
@@ -160,9 +162,9 @@ void TBTAuswahlliste::Step() {
   // An empty list has no index; the outputs then show the first one.
   const int32_t k = std::max(FElement->GetIndex(), 0);
   if (k == FWritten) return;
-  SetOutputString(0, FElement->GetText());
+  SetOutputString(OutText, FElement->GetText());
   if (AnalogMode()) {
-    SetAnalogOutput(1, k);
+    SetAnalogOutput(OutIndex, k);
   } else {
     const int32_t n = OutputCount;
     for (int32_t c = 1; c < n; ++c) SetDigitalOutput(n - c, (k >> (c - 1)) & 1);

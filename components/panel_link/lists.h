@@ -21,6 +21,7 @@ class TBTTastatur : public TBTFrontOf<TTastatur> {
 
 class TBTSetliste : public TBTFrontOf<TSetliste> {
  public:
+  enum : int32_t { OutText, OutIndex };
   TBTSetliste();
   void Create() override;
   void PrepareRun() override;
@@ -30,6 +31,7 @@ class TBTSetliste : public TBTFrontOf<TSetliste> {
 
 class TBTAuswahlliste : public TBTFrontOf<TAuswahlliste> {
  public:
+  enum : int32_t { OutText, OutIndex };  // the index, or its bits from D(n-2) down
   TBTAuswahlliste();
   void Create() override;
   void NameOutputPins() override;

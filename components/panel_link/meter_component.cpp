@@ -59,7 +59,7 @@ void TBTZeiger::SimStart() {
 
 void TBTZeiger::Step() {
   if (!FElement) return;
-  const Extended x = GetAnalogInput(0);
+  const Extended x = GetAnalogInput(InValue);
   if (x == FPushed || (std::isnan(x) && std::isnan(FPushed))) return;
   FElement->SetMWert(double(x));
   FPushed = x;

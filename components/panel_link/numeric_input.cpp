@@ -32,7 +32,7 @@ void TBTNumEingabe::SimStart() {
 }
 
 void TBTNumEingabe::ValueAccepted() {
-  if (FElement) SetAnalogOutput(0, FElement->GetWert());
+  if (FElement) SetAnalogOutput(OutValue, FElement->GetWert());
 }
 
 QString TBTNumEingabe::ShownText() const {

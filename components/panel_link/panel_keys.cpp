@@ -82,16 +82,17 @@ TBTHotkey_Empfangen::TBTHotkey_Empfangen() : TBTHotkeyComponent(kReceiver) {
 
 TBTHotkey_Empfangen::~TBTHotkey_Empfangen() { std::erase(HotkeyReceivers, Hotkey.get()); }
 
-void TBTHotkey_Empfangen::KeyPressed() { SetDigitalOutput(0, true); }
+void TBTHotkey_Empfangen::KeyPressed() { SetDigitalOutput(OutKey, true); }
 
-void TBTHotkey_Empfangen::KeyReleased() { SetDigitalOutput(0, false); }
+void TBTHotkey_Empfangen::KeyReleased() { SetDigitalOutput(OutKey, false); }
 
 // ---- TBTHotkey_Senden ----
 
 TBTHotkey_Senden::TBTHotkey_Senden() : TBTHotkeyComponent(kSender) {}
 
 void TBTHotkey_Senden::Step() {
-  const bool level = GetDigitalInput(0);
+  enum : int32_t { InSend };
+  const bool level = GetDigitalInput(InSend);
   if (level == FLevel) return;
   FLevel = level;
   // With no front-panel window the key goes nowhere and the run goes on.
@@ -114,7 +115,8 @@ void TBTFPActivate::Create() {
 void TBTFPActivate::SimStart() { FClockLevel = false; }
 
 void TBTFPActivate::Step() {
-  const bool level = GetDigitalInput(0);
+  enum : int32_t { InClock };
+  const bool level = GetDigitalInput(InClock);
   // The front panel selects the tab; with no front-panel window the edge goes nowhere.
   if (FClockLevel && !level && Frontplatte) Frontplatte->SelectPanelTab(PanelNumber - 1);
   FClockLevel = level;

@@ -25,6 +25,7 @@ class TBTHotkeyComponent : public TBTLibrary {
 
 class TBTHotkey_Empfangen : public TBTHotkeyComponent {
  public:
+  enum : int32_t { OutKey };
   TBTHotkey_Empfangen();
   ~TBTHotkey_Empfangen() override;
 

@@ -109,14 +109,14 @@ void TBTSwitchBase::DrawStateMarkers(TCanvas& canvas) {
 
 void TBTLogicSwitch::SimStart() {
   FWritten = ElementOn();
-  SetDigitalOutput(0, FWritten);
+  SetDigitalOutput(OutValue, FWritten);
 }
 
 void TBTLogicSwitch::Step() {
   const bool on = ElementOn();
   if (on == FWritten) return;
   FWritten = on;
-  SetDigitalOutput(0, on);
+  SetDigitalOutput(OutValue, on);
 }
 
 TBTSchalter::TBTSchalter() : TBTLogicSwitch(kSchalter, false, false) {}
@@ -124,16 +124,20 @@ TBTTaster::TBTTaster() : TBTLogicSwitch(kTaster, true, false) {}
 
 // ---- two-way switches ----
 
-void TBTTwoInputSwitch::Step() { SetAnalogOutput(0, GetAnalogInput(ElementOn() ? 1 : 0)); }
+void TBTTwoInputSwitch::Step() {
+  enum : int32_t { InE0, InE1 };
+  SetAnalogOutput(OutValue, GetAnalogInput(ElementOn() ? InE1 : InE0));
+}
 
 TBTAnalogSchalter::TBTAnalogSchalter() : TBTTwoInputSwitch(kAnalogSchalter, false, true) {}
 TBTAnalogTaster::TBTAnalogTaster() : TBTTwoInputSwitch(kAnalogTaster, true, true) {}
 
 void TBTTwoOutputSwitch::Step() {
-  const Extended x = GetAnalogInput(0);
+  enum : int32_t { OutA1, OutA0 };
+  const Extended x = GetAnalogInput(InValue);
   const bool on = ElementOn();
-  SetAnalogOutput(0, on ? x : 0.0L);
-  SetAnalogOutput(1, on ? 0.0L : x);
+  SetAnalogOutput(OutA1, on ? x : 0.0L);
+  SetAnalogOutput(OutA0, on ? 0.0L : x);
 }
 
 TBTAnalogSchalter2::TBTAnalogSchalter2() : TBTTwoOutputSwitch(kAnalogSchalter2, false, true) {}

@@ -247,9 +247,10 @@ void TBTSampler::SetChannels(int32_t n) {
 void TBTSampler::NameInputPins() {
   TBTLibrary::NameInputPins();
   if (Channels() < 1) return;
-  Inputs[0].SetName(QStringLiteral("RUN"));
-  Inputs[1].SetName(QStringLiteral("P/R"));
-  for (int32_t k = 1; k <= Channels(); ++k) Inputs[k + 1].SetName(QLatin1Char('E') + QString::number(k));
+  Inputs[InRun].SetName(QStringLiteral("RUN"));
+  Inputs[InPauseResume].SetName(QStringLiteral("P/R"));
+  for (int32_t k = 1; k <= Channels(); ++k)
+    Inputs[InPauseResume + k].SetName(QLatin1Char('E') + QString::number(k));
 }
 
 void TBTSampler::NameOutputPins() {
@@ -323,7 +324,7 @@ void TBTSampler::SetStateOutputs(bool playRecord) {
 
 void TBTSampler::PassThrough() {
   for (int32_t k = 1; k <= Channels(); ++k)
-    SetAnalogOutput(ChannelOutput(k), GetAnalogInput(k + 1));
+    SetAnalogOutput(ChannelOutput(k), GetAnalogInput(InPauseResume + k));
 }
 
 void TBTSampler::FinishRecording() {
@@ -359,8 +360,8 @@ void TBTSampler::SimStop() {
 }
 
 void TBTSampler::Step() {
-  const bool run = GetDigitalInput(0);
-  const bool record = GetDigitalInput(1);
+  const bool run = GetDigitalInput(InRun);
+  const bool record = GetDigitalInput(InPauseResume);
   if (run != PreviousRun) {
     PreviousRun = run;
     Active = run;
@@ -391,7 +392,7 @@ void TBTSampler::Step() {
   if (!FStream) return;
   if (Recording) {
     for (int32_t k = 1; k <= Channels(); ++k) {
-      const float value = float(GetAnalogInput(k + 1));
+      const float value = float(GetAnalogInput(InPauseResume + k));
       FStream->write(reinterpret_cast<const char*>(&value), 4);
     }
     return;

@@ -53,6 +53,7 @@ class TBTMesswertRecorder : public TBTLibrary {
 
 class TBTSampler : public TBTLibrary {
  public:
+  enum : int32_t { InRun, InPauseResume };  // then channel k at InPauseResume + k
   static constexpr int32_t MaxChannels = 16;
 
   TBTSampler();
