@@ -147,9 +147,9 @@ void TBTDLL::Create() {
 void TBTDLL::LoadDll(const QString& fileName) {
   FDll.Load(fileName);
   DllName = fileName;
-  SetInputCount(FDll.InputCount());
-  SetOutputCount(FDll.OutputCount());
-  // Unchanged counts keep the old pins: their names still come from the new library.
+  // Unchanged counts keep the pins and their wires; the names still come from the new library.
+  if (InputCount != FDll.InputCount()) SetInputCount(FDll.InputCount());
+  if (OutputCount != FDll.OutputCount()) SetOutputCount(FDll.OutputCount());
   NameInputPins();
   NameOutputPins();
 }
