@@ -219,8 +219,22 @@ TEST_F(SendMessage, NoWindowNoDeliveryAndTheIndexIsTwoRawBytes) {
   EXPECT_TRUE(b.Record().endsWith(QByteArray("\x35\x01", 2)));
   auto copy = b.RoundTrip();
   EXPECT_EQ(dynamic_cast<TBtSendMessage&>(*copy).CommandIndex, 0x0135);
-  EXPECT_EQ(TBtSendMessage::CommandText(8), QStringLiteral("Freq. Links=Rechts"));
-  EXPECT_EQ(TBtSendMessage::CommandText(33), QStringLiteral("Power On/Off"));
+}
+
+TEST_F(ProgramStartDialog, SendMessageOffersTheCommands) {
+  TComponentBench b("TBtSendMessage");
+  auto& send = b.As<TBtSendMessage>();
+  RunDialog(send, [](TDefault_Dlg* d) {
+    QComboBox* combo = Row<TComboProp>(d, 0)->Ed()->Combo;
+    EXPECT_EQ(combo->count(), TBtSendMessage::CommandCount);
+    EXPECT_EQ(combo->currentIndex(), 33);
+    EXPECT_EQ(combo->itemText(8), QStringLiteral("8 - Freq. Links=Rechts"));
+    EXPECT_EQ(combo->itemText(33), QStringLiteral("33 - Power On/Off"));
+    EXPECT_EQ(combo->itemText(53), QStringLiteral("53 - Wave Rechts"));
+    combo->setCurrentIndex(12);
+    Ok(d);
+  });
+  EXPECT_EQ(send.CommandIndex, 12);
 }
 
 TEST_F(ProgramStart, StopClosesThePanelWindowOnAFallingEdge) {
