@@ -38,6 +38,7 @@
 #include "panel/print_preview.h"
 #include "panel/selection_frame.h"
 #include "platform/canvas.h"
+#include "platform/window_messages.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -116,6 +117,10 @@ bool IsHelpDocument(const QString& path) {
 
 TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TFrontplatte"));
+  // Components address the panel by its window class, as they would address a foreign window.
+  RegisterWindowClass(QStringLiteral("TFrontplatte"), this, [this](uint32_t message, uintptr_t, intptr_t) {
+    if (message == WM_CLOSE) close();
+  });
   resize(600, 400);
   setAutoFillBackground(true);
 

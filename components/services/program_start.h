@@ -1,0 +1,64 @@
+#pragma once
+// Components that act outside the signal flow: starting a program or opening a document, a
+// command to the signal generator's window, and ending the run.
+#include <QString>
+#include <cstdint>
+
+#include "core/library_component.h"
+
+class TBTEXE : public TBTLibrary {
+ public:
+  TBTEXE();
+  void Create() override;
+  void Paint(TCanvas& canvas) override;
+  QString GetHint() override;
+  int32_t EditProperties() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  void SimStart() override;
+  void Step() override;
+
+  bool PreviousLevel = false;
+  QString FileName;
+  QString Parameters;
+  QString Verb;
+  uint8_t WindowState = 0;  // 0 normal, 1 minimised, 2 maximised
+};
+
+// Starts the file for the verb ("OPEN" or empty, "PRINT", "EXPLORE", in any letter case) the
+// way the desktop does, never through a shell: a program gets the parameters as its argument
+// list; a document or folder opens with its desktop application. False when nothing started.
+bool ShellStart(const QString& verb, const QString& fileName, const QString& parameters);
+
+class TBtSendMessage : public TBTLibrary {
+ public:
+  static constexpr int32_t CommandCount = 54;
+
+  TBtSendMessage();
+  void Create() override;
+  void Paint(TCanvas& canvas) override;
+  QString GetHint() override;
+  int32_t EditProperties() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  void SimStart() override;
+  void Step() override;
+
+  // The dialog's text of command index, without its number.
+  static QString CommandText(int32_t index);
+
+  Extended LastValue = 0;
+  uint16_t CommandIndex = 33;
+};
+
+class TBTStop : public TBTLibrary {
+ public:
+  TBTStop();
+  void Paint(TCanvas& canvas) override;
+  void SimStart() override;
+  void Step() override;
+
+  bool PreviousLevel = false;
+};
+
+void RegisterProgramStartClasses();
