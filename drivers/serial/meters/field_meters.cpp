@@ -47,13 +47,17 @@ void TGDM70x::WatchdogTick() {
     ++IdleCount;
   else
     DataValid = false;
+  QByteArray chunk;
   if (Comm->InQueCount() > 0) {
     IdleCount = 0;
-    QByteArray chunk;
     ReadWaiting(chunk, 2000);
-    const qsizetype zero = chunk.indexOf('\0');
-    Pending += zero < 0 ? chunk : chunk.left(zero);
   }
+  TakeBytes(chunk);
+}
+
+void TGDM70x::TakeBytes(const QByteArray& chunk) {
+  const qsizetype zero = chunk.indexOf('\0');
+  Pending += zero < 0 ? chunk : chunk.left(zero);
   // Only the newest complete frame counts; older ones in the same batch are skipped.
   const qsizetype last = Pending.lastIndexOf(kStx);
   const qsizetype prev = last > 0 ? Pending.lastIndexOf(kStx, last - 1) : -1;

@@ -11,6 +11,8 @@ class TGDM70x : public TSerialMultimeter {
   void SendRequest() override {}
   // The 10 ms poll: reads what waits and decodes the newest complete STX-to-STX frame.
   void WatchdogTick() override;
+  // Received bytes (a zero byte ends them) joined to the waiting text, then framed.
+  void TakeBytes(const QByteArray& chunk);
   void ParseFrame() override;
 
   uint8_t MeterVariant = 0;
