@@ -2,7 +2,8 @@
 // on COM 1 through its dialog, its two displays and its "Error" pin wired to panel displays.
 // COM 1 is a simulated GDM on a pty: while the run goes, its readings reach the displays, a
 // new reading follows, and when the meter falls silent the error LED lights while the values
-// stay. Saved and opened again, the device keeps its model and port.
+// stay. Saved and opened again, the device keeps its model and port; without the meter on the
+// port the error LED is lit from the start.
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
 // how examples/serial_meter.prj was made. Without the meter the example shows the error LED lit.
@@ -61,7 +62,7 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
     auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
     hw->AttachDevice(NewDevice(QStringLiteral("TDMMInterface")));
     hw->SetNumber(1);
-    hw->MoveBy({200 - hw->X, 400 - hw->Y});
+    hw->MoveBy({600 - hw->X, 2000 - hw->Y});  // below the front panel's window
     TBTHardware* raw = hw.get();
     d.Sheet.AddObject(std::move(hw));
     d.Sheet.AttachPinWires(raw);
@@ -148,4 +149,15 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   EXPECT_EQ(reopened.Name, "GDM 704");
   EXPECT_EQ(reopened.MeterType, 3);
   EXPECT_EQ(reopened.ComNumber, 1);
+
+  // Without the meter, as a new user opens the example: the error LED lights, values read 0.
+  gdm.MapCom(Path(QString()), 1, QStringLiteral("/nonexistent/ttyGDM"));
+  StartRun(form);
+  TNumDisplay& reading = ElementOf<TNumDisplay>(Driven(*form.TopSheet, DeviceInput(*again, 0)));
+  TPLED& lit = ElementOf<TPLED>(Driven(*form.TopSheet, DeviceInput(*again, 2)));
+  Cycles(form, 20);
+  EXPECT_TRUE(lit.Eingeschaltet);
+  EXPECT_EQ(reading.GetNDValue(), 0.0);
+  EXPECT_FALSE(reopened.Meter().Comm->IsOpen());
+  StopRun(form);
 }

@@ -46,11 +46,12 @@ class TSerialSim {
   TSerialSim& operator=(const TSerialSim&) = delete;
 
   QString Path() const { return FPath; }
-  // Makes COM n of the program in folder the simulator's line.
-  void MapCom(const QString& folder, int n) const {
+  // Makes COM n of the program in folder the simulator's line (or another device path).
+  void MapCom(const QString& folder, int n, const QString& path = QString()) const {
     QDir(folder).mkpath(QStringLiteral("Settings"));
     TIniFile ini(QDir(folder).filePath(QStringLiteral("Settings/SerialPorts.ini")));
-    ini.WriteString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n), FPath);
+    ini.WriteString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n),
+                    path.isEmpty() ? FPath : path);
     EXPECT_TRUE(ini.UpdateFile());
   }
   // "values 1 2", "silent", "talk", "raw 0241".
