@@ -4,6 +4,7 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "drivers/serial/meters/digit_meters.h"
+#include "drivers/serial/meters/field_meters.h"
 #include "drivers/serial/meters/segment_meters.h"
 #include "drivers/serial/meters/text_meters.h"
 #include "io/pin_editor.h"
@@ -23,6 +24,14 @@ const std::vector<TMeterModel> kDmmModels = {
     {"MAS-345", 11},     {"DVM 345 DI", 11}, {"UT60E", 14},       {"VC 920", 21},
     {"VC 960", 21},      {"LX 1108", 22},    {"MS-1280", 23},     {"VC 940", 21},
     {"VA18B", 24},
+};
+
+const std::vector<TMeterModel> kSartoriusModels = {{"Sartorius-Waage", 12}};
+
+const std::vector<TMeterModel> kHygrosensModels = {
+    {"Hygrometer 8711", 10},  {"Anemometer 8903", 9},   {"Thermometer 8851", 16},
+    {"Manometer 82...", 17},  {"Anemometer 89...", 9},  {"Hygrometer 87...", 10},
+    {"Schallpegel 89...", 17}, {"pH/mV-Meter 86...", 17}, {"Thermometer 8856", 18},
 };
 
 template <class T>
@@ -69,7 +78,8 @@ void TDMMInterface::Create() {
   FillDeviceList(DeviceList);
   auto port = std::make_unique<TDMMInPort>();
   port->Create();
-  FMeter = CreateMultimeter(0);
+  MeterType = DefaultCode();
+  FMeter = CreateMultimeter(MeterType);
   port->Meter = FMeter.get();
   Name = DefaultModel();
   port->RebuildPins();
@@ -94,7 +104,7 @@ void TDMMInterface::FillDeviceList(QStringList& list) const {
 uint8_t TDMMInterface::TypeCodeOf(const QString& name) const {
   for (const TMeterModel& m : Models())
     if (name == QString::fromUtf8(m.Name)) return m.Code;
-  return 0;
+  return UnknownModelCode();
 }
 
 std::unique_ptr<TSerialMultimeter> TDMMInterface::CreateMultimeter(uint8_t code) const {
@@ -103,17 +113,26 @@ std::unique_ptr<TSerialMultimeter> TDMMInterface::CreateMultimeter(uint8_t code)
     case 0:
     case 1: meter = Make<TMetex>(); break;
     case 2: meter = Make<TPR506>(); break;
+    case 3:
+    case 19: meter = Make<TGDM70x>(); break;
     case 4:
     case 5:
     case 11: meter = Make<TME32>(); break;
     case 6:
     case 8: meter = Make<TVC350>(); break;
     case 7: meter = Make<TVC6x0>(); break;
+    case 9: meter = Make<TAnemometer8903>(); break;
+    case 10: meter = Make<THygrometer8711>(); break;
+    case 12: meter = Make<TSartoriusWaage>(); break;
     case 13: meter = Make<TVC6x5>(); break;
     case 14: meter = Make<TVC8x0>(); break;
     case 15: meter = Make<THC608>(); break;
+    case 16:
+    case 18: meter = Make<TThermometer8851>(); break;
+    case 17: meter = Make<TManometer82xxx>(); break;
     case 20: meter = Make<TDT_4000ZC>(); break;
     case 21: meter = Make<TVC9x0>(); break;
+    case 22: meter = Make<TLX1108>(); break;
     case 23: meter = Make<TMetexMS1280>(); break;
     case 24: meter = Make<TVA18B>(); break;
     default: meter = Make<TSerialMultimeter>(); break;
@@ -164,8 +183,9 @@ void TDMMInterface::getKonfigData() {
   if (const qsizetype at = SortedDeviceList.indexOf(Name); at >= 0) DeviceIndex = int32_t(at);
   if (TDefault_Dlg* d = PropDialog(); d && !RunMode && !StandAloneMode)
     d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), DeviceIndex, 120, SortedDeviceList);
-  // Snapshot, caption "(COM)" and the COM row.
+  // Snapshot and the COM row.
   TSerialInterface::getKonfigData();
+  if (ConfigDialog) ConfigDialog->setWindowTitle(DialogCaption());
 }
 
 void TDMMInterface::SetKonfigData() {
@@ -194,3 +214,32 @@ void TDMMInterface::readFromStream(TStream& stream, TReader& reader) {
   RebuildPinList();
   SetComNumber(reader.ReadInteger());
 }
+
+// ---- the same device for other instruments ----
+
+void TSartoriusInterface::Create() {
+  TDMMInterface::Create();
+  InPort().Name = Lang3("Sartorius-Waage", "Sartorius scales", "Balances Sartorius");
+  HelpContext = 18765;
+}
+
+QString TSartoriusInterface::BiboName() {
+  return Lang3("Sartorius-Waage", "Sartorius-Scales", "Balances Sartorius");
+}
+
+std::vector<TMeterModel> TSartoriusInterface::Models() const { return kSartoriusModels; }
+
+QString TSartoriusInterface::DefaultModel() const {
+  return Lang3("Sartorius-Waage", "Sartorius scale", "Balance Sartorius");
+}
+
+void THygrotecInterface::Create() {
+  TDMMInterface::Create();
+  InPort().Name = Lang3("Kanäle", "channels", "canaux");
+}
+
+QString THygrotecInterface::BiboName() {
+  return Lang3("HYGROSENS\rMessgeräte", "HYGROSENS\rmeter", "HYGROSENS\rvumètre");
+}
+
+std::vector<TMeterModel> THygrotecInterface::Models() const { return kHygrosensModels; }

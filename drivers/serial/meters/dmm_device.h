@@ -43,8 +43,8 @@ class TDMMInterface : public TSerialInterface {
 
   // The model list of this device class, in its fixed order.
   virtual std::vector<TMeterModel> Models() const;
-  // The code of the model of that exact name; 0 for a name not in the list.
-  virtual uint8_t TypeCodeOf(const QString& name) const;
+  // The code of the model of that exact name; UnknownModelCode() for a name not in the list.
+  uint8_t TypeCodeOf(const QString& name) const;
   // A new protocol object for the code, Create() run.
   virtual std::unique_ptr<TSerialMultimeter> CreateMultimeter(uint8_t code) const;
   virtual void FillDeviceList(QStringList& list) const;
@@ -64,7 +64,43 @@ class TDMMInterface : public TSerialInterface {
   void SortDeviceList();
   // The device name after construction.
   virtual QString DefaultModel() const { return QStringLiteral("M 3610 D"); }
+  // The meter type after construction and the one of a model name not in the list.
+  virtual uint8_t DefaultCode() const { return 0; }
+  virtual uint8_t UnknownModelCode() const { return 0; }
+  virtual QString DialogCaption() { return BiboName(); }
 
  private:
   std::unique_ptr<TSerialMultimeter> FMeter;
+};
+
+// A Sartorius scale: the meter device with one model.
+class TSartoriusInterface : public TDMMInterface {
+ public:
+  void Create() override;
+  QString Praefix() override { return QStringLiteral("SAR"); }
+  QString BiboName() override;
+  QString Beschriftung() override { return QStringLiteral("SAR"); }
+  std::vector<TMeterModel> Models() const override;
+
+ protected:
+  QString DefaultModel() const override;
+  uint8_t DefaultCode() const override { return 12; }
+  uint8_t UnknownModelCode() const override { return 12; }
+  QString DialogCaption() override { return QStringLiteral("Sartorius"); }
+};
+
+// The HYGROSENS hand-held meters: nine models served by four protocols.
+class THygrotecInterface : public TDMMInterface {
+ public:
+  void Create() override;
+  QString Praefix() override { return QStringLiteral("HYG"); }
+  QString BiboName() override;
+  QString Beschriftung() override { return QStringLiteral("HYG"); }
+  std::vector<TMeterModel> Models() const override;
+
+ protected:
+  QString DefaultModel() const override { return QStringLiteral("Hygrometer 8711"); }
+  uint8_t DefaultCode() const override { return 10; }
+  uint8_t UnknownModelCode() const override { return 10; }
+  QString DialogCaption() override { return QStringLiteral("Hygrosens"); }
 };

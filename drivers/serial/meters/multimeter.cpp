@@ -38,10 +38,10 @@ void TMultimeter::SetDisplayText(const QString& text) {
   DisplayOverload = text.contains(QStringLiteral("O.L"));
 }
 
-void TMultimeter::NameOverrange(int32_t n) {
+void TMultimeter::NameChannel(int32_t n, const QString& longName, const QString& shortName) {
   if (n < 1 || n > LongNames.size()) return;
-  LongNames[n - 1] = QStringLiteral("Overrange");
-  ShortNames[n - 1] = QStringLiteral("OL");
+  LongNames[n - 1] = longName;
+  ShortNames[n - 1] = shortName;
 }
 
 Extended TMultimeter::PrefixFactor(const QString& unit) {
@@ -128,11 +128,18 @@ void TSerialMultimeter::ParseFrame() { SetValue(1, 0); }
 
 void TSerialMultimeter::SendRequest() { Comm->Write("D", 1); }
 
+void TSerialMultimeter::SetLine(TBaudRate rate, TDataBits bits, TParity parity, TStopBits stop) {
+  Comm->SetBaudRate(rate);
+  Comm->SetDatabits(bits);
+  Comm->SetParity(parity);
+  Comm->SetStopbits(stop);
+}
+
 int32_t TSerialMultimeter::ReadWaiting(QByteArray& buffer, int32_t limit) {
   const int32_t waiting = Comm->InQueCount();
   const int32_t n = std::min(waiting, limit);
   if (n <= 0) return 0;
-  char chunk[1000];
+  char chunk[2048];
   const int32_t got = Comm->Read(chunk, std::min<int32_t>(n, sizeof chunk));
   if (got > 0) buffer.append(chunk, got);
   return std::max(got, 0);

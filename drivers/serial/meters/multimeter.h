@@ -29,8 +29,10 @@ class TMultimeter {
   void ZeroValues();
   int32_t KanalAnz() const { return FKanalAnz; }
   void SetValue(int32_t n, double value);  // channel n counted from 1; others ignored
-  // Channel n (from 1) becomes "Overrange" / "OL" in every language.
-  void NameOverrange(int32_t n);
+  // Gives channel n (from 1) other names; a channel without names keeps none.
+  void NameChannel(int32_t n, const QString& longName, const QString& shortName);
+  // Channel n becomes "Overrange" / "OL" in every language.
+  void NameOverrange(int32_t n) { NameChannel(n, QStringLiteral("Overrange"), QStringLiteral("OL")); }
 
   // Factor of a unit text by its first character ("m" milli, "M" mega; "psi" is no prefix).
   static Extended PrefixFactor(const QString& unit);
@@ -71,6 +73,8 @@ class TSerialMultimeter : public TMultimeter {
   virtual void DataReceived();
   void ReadTimerTick();
 
+  // Line settings of the meter's own port.
+  void SetLine(TBaudRate rate, TDataBits bits, TParity parity, TStopBits stop);
   // Reads up to limit waiting bytes and appends them to buffer; the number read.
   int32_t ReadWaiting(QByteArray& buffer, int32_t limit = 99);
 
@@ -82,6 +86,13 @@ class TSerialMultimeter : public TMultimeter {
   QByteArray Frame;
   bool FrameSeen = false;
 };
+
+// Characters first .. last (counted from 1) of a frame, as far as it reaches.
+inline QByteArray Chars(const QByteArray& frame, qsizetype first, qsizetype last) {
+  if (first < 1) first = 1;
+  if (last < first || first > frame.size()) return {};
+  return frame.mid(first - 1, last - first + 1);
+}
 
 // A buffer waiting for a terminator keeps at most cap bytes, the newest: noise or a wrong baud
 // rate must not make it grow without end.

@@ -2,4 +2,8 @@
 
 #include "drivers/serial/meters/dmm_device.h"
 
-void RegisterSerialMeterClasses() { RegisterDeviceClass<TDMMInterface>(QStringLiteral("TDMMInterface")); }
+void RegisterSerialMeterClasses() {
+  RegisterDeviceClass<TDMMInterface>(QStringLiteral("TDMMInterface"));
+  RegisterDeviceClass<TSartoriusInterface>(QStringLiteral("TSartoriusInterface"));
+  RegisterDeviceClass<THygrotecInterface>(QStringLiteral("THygrotecInterface"));
+}

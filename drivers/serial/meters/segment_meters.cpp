@@ -18,10 +18,7 @@ void TakeReading(TMultimeter& meter, const TMeterReading& reading) {
 
 void TVC8x0::Create() {
   TSerialMultimeter::Create();
-  Comm->SetBaudRate(___2400);
-  Comm->SetDatabits(_8);
-  Comm->SetStopbits(_1);
-  Comm->SetParity(None);
+  SetLine(___2400, _8, None, _1);
 }
 
 void TVC8x0::ParseFrame() { TakeReading(*this, DecodeVC8x0(Frame)); }
@@ -39,10 +36,7 @@ void TVA18B::Create() {
   TSyncedSegmentMeter::Create();
   Comm->OnRxChar = nullptr;
   WatchdogTimer.SetInterval(300);
-  Comm->SetBaudRate(___2400);
-  Comm->SetDatabits(_8);
-  Comm->SetStopbits(_1);
-  Comm->SetParity(None);
+  SetLine(___2400, _8, None, _1);
 }
 
 void TVA18B::WatchdogTick() {

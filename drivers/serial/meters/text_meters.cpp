@@ -12,13 +12,6 @@ bool ShowsOverload(const QString& text) {
   return text.contains(QStringLiteral("OL")) || text.contains(QStringLiteral("O.L"));
 }
 
-// Characters first .. last (counted from 1) of a frame, as far as it reaches.
-QByteArray Chars(const QByteArray& frame, qsizetype first, qsizetype last) {
-  if (first < 1) first = 1;
-  if (last < first || first > frame.size()) return {};
-  return frame.mid(first - 1, last - first + 1);
-}
-
 // The meter's Ohm sign (EAh) and everything after it become "Ohm", its degree sign (F8h) "°".
 QString MeterSigns(QString text) {
   const qsizetype ohm = text.indexOf(QChar(0xEA));
@@ -26,13 +19,6 @@ QString MeterSigns(QString text) {
   const qsizetype degree = text.indexOf(QChar(0xF8));
   if (degree >= 0) text[degree] = QChar(0xB0);
   return text;
-}
-
-void LineSettings(TCate& comm, TBaudRate rate, TDataBits bits, TStopBits stop) {
-  comm.SetBaudRate(rate);
-  comm.SetDatabits(bits);
-  comm.SetStopbits(stop);
-  comm.SetParity(None);
 }
 
 }  // namespace
@@ -85,7 +71,7 @@ void TMetex::ParseFrame() {
 void TVC6x0::Create() {
   TypeCode = 7;
   TMetex::Create();
-  LineSettings(*Comm, ___4800, _7, _2);
+  SetLine(___4800, _7, None, _2);
   SetKanalAnz(1);
 }
 
@@ -131,7 +117,7 @@ void TME32::RequestTick() {
 
 void TPR506::Create() {
   TSerialMultimeter::Create();
-  LineSettings(*Comm, ___1200, _7, _2);
+  SetLine(___1200, _7, None, _2);
   Comm->SetPort(NoPort);
   SetKanalAnz(2);
   NameOverrange(2);

@@ -1,0 +1,163 @@
+// A user's bench meter: a multimeter device placed in the real main window, set to the GDM 704
+// on COM 1 through its dialog, its two displays and its "Error" pin wired to panel displays.
+// COM 1 is a simulated GDM on a pty: while the run goes, its readings reach the displays, a
+// new reading follows, and when the meter falls silent the error LED lights while the values
+// stay. Saved and opened again, the device keeps its model and port; without the meter on the
+// port the error LED is lit from the start.
+//
+// With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
+// how examples/serial_meter.prj was made. Without the meter the example shows the error LED lit.
+#include <QComboBox>
+#include <QFile>
+#include <QTest>
+
+#include "app/libraries.h"
+#include "components/panel_link/display_components.h"
+#include "core/property_dialog.h"
+#include "drivers/serial/meters/dmm_device.h"
+#include "io/hardware_component.h"
+#include "io/register_io.h"
+#include "io/serial_port.h"
+#include "panel/design.h"
+#include "panel_instruments/decorations.h"
+#include "panel_instruments/leds.h"
+#include "panel_instruments/numeric_displays.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/core/property_dialog_modal.h"
+#include "tests/fakes/serial_sim.h"
+
+class SerialMeterJourney : public TMainWindowFixture {
+ protected:
+  void SetUp() override {
+    TMainWindowFixture::SetUp();
+    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
+    InstallIo();
+    RegisterAllLibraries();
+  }
+  void TearDown() override {
+    TMainWindowFixture::TearDown();
+    FreeSerialPorts();
+  }
+
+  static TBTHardware* Meter(TPlatine& sheet) {
+    auto found = All<TBTHardware>(sheet, "TBTHardware");
+    return found.size() == 1 ? found[0] : nullptr;
+  }
+  // The hardware component's output that carries device input i.
+  static TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
+    return hw.Outputs[hw.Outputs.Count() - 1 - i];
+  }
+};
+
+TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
+  TSerialSim gdm(QStringLiteral("gdm"), {12.345, 50});
+  gdm.MapCom(Path(QString()), 1);
+  TForm1& form = Start();
+  Show();
+
+  // The meter on the left, its two displays and the error LED on the right.
+  TDraft d(1500, 40);
+  {
+    auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+    hw->AttachDevice(NewDevice(QStringLiteral("TDMMInterface")));
+    hw->SetNumber(1);
+    hw->MoveBy({600 - hw->X, 2000 - hw->Y});  // below the front panel's window
+    TBTHardware* raw = hw.get();
+    d.Sheet.AddObject(std::move(hw));
+    d.Sheet.AttachPinWires(raw);
+    ASSERT_EQ(raw->Outputs.Count(), 3);
+    TIOBauteil* volts = d.Add("TBTNumDisplay", {3000, 200}, 1);
+    TIOBauteil* hertz = d.Add("TBTNumDisplay", {3000, 900}, 2);
+    TIOBauteil* error = d.Add("TBTLed", {3000, 1600}, 1);
+    d.Wire(DeviceInput(*raw, 0), volts->Inputs[0]);
+    d.Wire(DeviceInput(*raw, 1), hertz->Inputs[0]);
+    d.Wire(DeviceInput(*raw, 2), error->Inputs[0]);
+  }
+  TMemoryStream paste(d.Bytes());
+  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
+  TPlatine& sheet = *form.CurrentSheet;
+  sheet.SelectAll(false);
+  TBTHardware* hw = Meter(sheet);
+  ASSERT_TRUE(hw);
+
+  // The user picks the model and the port in the device's dialog.
+  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+    auto* model = dynamic_cast<TComboProp*>(dialog->Props->Props[0].get());
+    auto* com = dynamic_cast<TComboProp*>(dialog->Props->Props[1].get());
+    ASSERT_TRUE(model && com);
+    model->Ed()->Combo->setCurrentIndex(model->Ed()->Combo->findText(QStringLiteral("GDM 704")));
+    com->Ed()->Combo->setCurrentIndex(com->Ed()->Combo->findText(QStringLiteral("COM 1")));
+    dialog->OKBtn->click();
+  });
+  ASSERT_EQ(hw->EditProperties(), 1);
+  ASSERT_TRUE(*shown);
+  auto& dmm = dynamic_cast<TDMMInterface&>(*hw->Device);
+  EXPECT_EQ(dmm.Name, "GDM 704");
+  EXPECT_EQ(dmm.ComNumber, 1);
+  ASSERT_EQ(hw->Outputs.Count(), 3);
+
+  auto numeric = [&](int number) -> TNumDisplay& {
+    for (TIOBauteil* c : All(sheet, "TBTNumDisplay"))
+      if (c->Number == number) return ElementOf<TNumDisplay>(c);
+    throw std::runtime_error("no such display");
+  };
+  TNumDisplay& volts = numeric(1);
+  TNumDisplay& hertz = numeric(2);
+  TPLED& error = ElementOf<TPLED>(All(sheet, "TBTLed").at(0));
+  volts.move(20, 40);
+  volts.SetNDEinheit(QStringLiteral("V"));
+  hertz.move(20, 110);
+  hertz.SetNDEinheit(QStringLiteral("Hz"));
+  error.move(200, 60);
+  TDesign& design = *Frontplatte->Root;
+  auto label = [&](const QString& text, int x, int y) {
+    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
+    l->SetText(text);
+    l->SetBounds(x, y, 150, 18);
+    return l;
+  };
+  label(QStringLiteral("GDM 704 an COM 1"), 20, 8)->Font.Style = fsBold;
+  label(QStringLiteral("Fehler / kein Messgerät"), 230, 62);
+
+  const QString project = Path(QStringLiteral("serial_meter.prj"));
+  SaveAs(form, project);
+  ASSERT_TRUE(QFile::exists(project));
+  CopyToExampleWhenAsked(project);
+
+  // The run: the simulated meter sends 12.345 V and 50 Hz ten times a second.
+  StartRun(form);
+  QTRY_COMPARE_WITH_TIMEOUT(volts.GetNDValue(), 12.345, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(hertz.GetNDValue(), 50.0, 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(!error.Eingeschaltet, 5000);
+  gdm.Command(QStringLiteral("values -3.5 60"));
+  QTRY_COMPARE_WITH_TIMEOUT(volts.GetNDValue(), -3.5, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(hertz.GetNDValue(), 60.0, 5000);
+  EXPECT_FALSE(error.Eingeschaltet);
+  // Silence: after about a second without bytes the error LED lights; the readings stay.
+  gdm.Command(QStringLiteral("silent"));
+  QTRY_VERIFY_WITH_TIMEOUT(error.Eingeschaltet, 5000);
+  EXPECT_EQ(volts.GetNDValue(), -3.5);
+  StopRun(form);
+  EXPECT_FALSE(dmm.Meter().Comm->IsOpen()) << "the port is given back at the stop";
+
+  // Opened again, the meter keeps its model and port.
+  Open(form, project);
+  TBTHardware* again = Meter(*form.TopSheet);
+  ASSERT_TRUE(again);
+  auto& reopened = dynamic_cast<TDMMInterface&>(*again->Device);
+  EXPECT_EQ(reopened.Name, "GDM 704");
+  EXPECT_EQ(reopened.MeterType, 3);
+  EXPECT_EQ(reopened.ComNumber, 1);
+
+  // Without the meter, as a new user opens the example: the error LED lights, values read 0.
+  gdm.MapCom(Path(QString()), 1, QStringLiteral("/nonexistent/ttyGDM"));
+  StartRun(form);
+  TNumDisplay& reading = ElementOf<TNumDisplay>(Driven(*form.TopSheet, DeviceInput(*again, 0)));
+  TPLED& lit = ElementOf<TPLED>(Driven(*form.TopSheet, DeviceInput(*again, 2)));
+  Cycles(form, 20);
+  EXPECT_TRUE(lit.Eingeschaltet);
+  EXPECT_EQ(reading.GetNDValue(), 0.0);
+  EXPECT_FALSE(reopened.Meter().Comm->IsOpen());
+  StopRun(form);
+}
