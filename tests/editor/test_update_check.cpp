@@ -77,7 +77,8 @@ class UpdateCheck : public ::testing::Test {
     Listing({kListed});
     FServer.start("/usr/bin/python3", {SourcePath("tests/editor/update_server.py"), FHome.path(),
                                        "kal", "geheim"});
-    ASSERT_TRUE(FServer.waitForReadyRead(20000)) << FServer.readAllStandardError().toStdString();
+    while (!FServer.canReadLine())
+      ASSERT_TRUE(FServer.waitForReadyRead(20000)) << FServer.readAllStandardError().toStdString();
     const QList<QByteArray> words = FServer.readLine().trimmed().split(' ');
     ASSERT_EQ(words.value(0), "port");
     Server.Url = QStringLiteral("ftp://127.0.0.1:%1/").arg(QString::fromLatin1(words.value(1)));
