@@ -4,13 +4,17 @@
 // editor never includes panel headers. Designs and elements travel as opaque pointers: the
 // editor only hands them back to this interface.
 #include <QRect>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
 #include "platform/basic_types.h"
 
+class QPrinter;
 class QWidget;
+class TCanvas;
 class TDesign;
 class TFP_Element;
 class TMakro;
@@ -24,6 +28,21 @@ struct TPanelGrid {
   TColor Color = 0xC0C0C0;
   int32_t Step = 16;
 };
+
+// What the shared print preview edits for a printout the caller draws.
+struct TPrintPreviewSettings {
+  QString Headline;
+  QStringList Comment;
+  bool Centred = true;
+  bool Monochrome = true;
+  int32_t Zoom = 100;       // size slider, 0..200
+  TPoint PreviewOffset{};   // image position in the preview box
+  int32_t PrinterIndex = -1;
+  int32_t Orientation = 0;  // 1 landscape
+};
+// Draws the printout into the preview box (box size given); the image position may change.
+using TPreviewPaint =
+    std::function<void(TCanvas& canvas, QSize box, TPoint& offset, bool centred, bool monochrome)>;
 
 class TFrontPanelLink {
  public:
@@ -94,6 +113,18 @@ class TFrontPanelLink {
   // Removes and frees an element from its own design.
   virtual void RemoveElement(TFP_Element* element) = 0;
   virtual TDesign* DesignOf(TFP_Element* element) = 0;
+  // What the configuration tree shows of an element and how it opens it.
+  virtual bool ElementAdjustableAtRunTime(TFP_Element* element) = 0;
+  // "<panel tab name>-><hint>".
+  virtual QString ElementPlace(TFP_Element* element) = 0;
+  virtual int32_t EditElement(TFP_Element* element) = 0;
+
+  // ---- the shared print preview ----
+  // Shows it modally without its background and text options; zoomChange follows the slider.
+  // Returns 1 (OK), 2 (cancel) or 6 (print); unless cancelled the settings take the dialog's.
+  virtual int32_t ShowPrintPreview(QPrinter& printer, TPrintPreviewSettings& settings,
+                                   const TPreviewPaint& paint,
+                                   const std::function<void(int32_t zoom)>& zoomChange) = 0;
 
   // ---- macro designs ----
   // The nested design of a macro, on top of `parent`, on the root design's active panel;

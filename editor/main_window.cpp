@@ -42,6 +42,8 @@
 #include "core/routines.h"
 #include "core/scroll_box.h"
 #include "core/stream.h"
+#include "editor/configuration_tree.h"
+#include "editor/update_check.h"
 #include "editor/macro.h"
 #include "editor/palette.h"
 #include "editor/segment.h"
@@ -663,6 +665,8 @@ void TForm1::FormCreate() {
   if (!StandAlone) ShowSplash();
 
   SettingsIni = std::make_unique<TIniFile>(ExeDir + QStringLiteral("Settings/EXPKAL.INI"));
+  // The update check needs a server from the settings, and the stand-alone program has none.
+  InternetUpdate1->setVisible(!StandAlone && TUpdateServer::FromSettings(*SettingsIni).Offered());
   FileHeader[0] = uint8_t(Edition);
   FileHeader[3] = CurrentFormatVersion;
   ColorPalette = CreateColorPalette();
@@ -731,25 +735,6 @@ void TForm1::LoadQtTranslations() {
     return;
   QCoreApplication::installTranslator(translator.get());
   FQtTranslator = std::move(translator);
-}
-
-void TForm1::ShowSplash() {
-  auto* splash = new QLabel(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
-  const QString file = FindFileNoCase(ExeDir, QStringLiteral("TITEL.BMP"));
-  QPixmap picture;
-  // Without the picture the splash shows empty rather than cutting the start short.
-  if (!file.isEmpty()) picture.load(file);
-  if (!picture.isNull()) splash->setPixmap(picture);
-  else splash->resize(400, 250);
-  splash->setAttribute(Qt::WA_DeleteOnClose);
-  splash->show();
-  splash->repaint();
-  FSplash = splash;
-  QElapsedTimer wait;
-  wait.start();
-  while (wait.elapsed() < SplashWaitMs) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-  }
 }
 
 void TForm1::FormShow() {
@@ -822,7 +807,7 @@ void TForm1::FormShow() {
   FrontPanel->Window()->show();
   FrontPanel->RefreshLayout(CurrentDesign);
   ScrollBox->setFocus();
-  if (UpdateInfo && MainWindowHooks.AutoUpdateCheck) MainWindowHooks.AutoUpdateCheck();
+  if (UpdateInfo) AutoUpdateCheck();
   if (RunAfterLoad) QTimer::singleShot(0, this, [this] { StartSimulation(); });
 }
 
@@ -1235,19 +1220,16 @@ void TForm1::ShowPanelClick() {
   panel->activateWindow();
 }
 
-void TForm1::Bauteileinstellungenbersicht1Click() {
-  if (MainWindowHooks.ShowConfigurationTree) MainWindowHooks.ShowConfigurationTree(CurrentSheet);
-}
+void TForm1::Bauteileinstellungenbersicht1Click() { ShowConfigurationTree(CurrentSheet); }
 
 void TForm1::ConfigureApplicationAtRuntime() {
-  TopSheet->EndRun();
-  Bauteileinstellungenbersicht1Click();
-  TopSheet->ResetComponents();
+  ReconfigureRun([this] { ShowConfigurationTree(TopSheet); });
 }
 
 void TForm1::ConfigureHardwareAtRuntime() {
-  if (MainWindowHooks.ShowHardwareDialog) MainWindowHooks.ShowHardwareDialog();
+  ReconfigureRun([this] { Hardwareverbindungen1Click(); });
 }
+
 
 // ================= help =================
 
@@ -1267,26 +1249,10 @@ void TForm1::MoreInfoClick() {
     MainWindowHooks.ShowManufacturerInfo(CurrentSheet->SingleSelected());
 }
 
-void TForm1::Drucken1Click() {
-  if (MainWindowHooks.PrintCircuit) MainWindowHooks.PrintCircuit(CurrentSheet);
-}
-
-void TForm1::Compilieren1Click() {
-  if (MainWindowHooks.ShowCompiler) MainWindowHooks.ShowCompiler();
-}
-
 void TForm1::Beenden1Click() { close(); }
 
 void TForm1::UnterstuetzteHardware1Click() {
   if (MainWindowHooks.ShowSupportedHardware) MainWindowHooks.ShowSupportedHardware();
-}
-
-void TForm1::InternetUpdate1Click() {
-  if (MainWindowHooks.InternetUpdate) MainWindowHooks.InternetUpdate();
-}
-
-void TForm1::Info1Click() {
-  if (MainWindowHooks.ShowInfoBox) MainWindowHooks.ShowInfoBox();
 }
 
 void TForm1::ForumClick() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kForumUrl))); }
@@ -1339,10 +1305,6 @@ void TForm1::SB_RasterClick() {
 void TForm1::HintsMenuClick() { FToolTips = !FToolTips; }
 
 void TForm1::SB_HintClick() { ShowHints = SB_Hint->isChecked(); }
-
-void TForm1::SB_SListClick() {
-  if (MainWindowHooks.ShowComponentsList) MainWindowHooks.ShowComponentsList(CurrentSheet);
-}
 
 void TForm1::StoreScrollPosition() {
   if (!CurrentSheet || ScrollBox->widget() != CurrentSheet) return;

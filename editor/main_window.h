@@ -36,12 +36,16 @@ class QToolButton;
 class QTranslator;
 class TBauteilPin;
 class TBibo;
+class TCanvas;
 class TIniFile;
 class TMakro;
 class TMemoryStream;
 class TPlatine;
 class TReader;
 class TScrollBoxEx;
+class TSList;
+class QPrinter;
+class TCompiler;
 class TStream;
 class TWriter;
 
@@ -76,14 +80,8 @@ struct TMainWindowHooks {
   std::function<void(int32_t level)> LoadHardwareIni;
   std::function<void(int32_t level)> SaveHardwareIni;
   // Dialogs and windows of later subsystems.
-  std::function<void(TPlatine* sheet)> ShowConfigurationTree;
-  std::function<void()> ShowHardwareDialog;
-  std::function<void()> ShowCompiler;
-  std::function<void(TPlatine* sheet)> ShowComponentsList;
-  std::function<void(TPlatine* sheet)> PrintCircuit;
-  std::function<void()> AutoUpdateCheck;
-  std::function<void()> InternetUpdate;
-  std::function<void()> ShowInfoBox;
+  // The hardware connections dialog on a hardware INI file; true when confirmed.
+  std::function<bool(const QString& iniFile)> ShowHardwareDialog;
   // The supported-hardware viewer library: loads it, calls its entry point and frees it.
   std::function<void()> ShowSupportedHardware;
 };
@@ -304,15 +302,39 @@ class TForm1 : public QMainWindow {
   void FPKopieren1Click();
   // File menu: print the circuit, compiler, quit; help menu: hardware viewer, update, info.
   void Drucken1Click();
+  // ---- circuit printing ----
+  // Draws the current sheet into the area: on the printer at the stored origin, or into the
+  // preview box at the preview's image position (centred when asked), which is stored.
+  void PrintCircuit(TCanvas& canvas, QSize area, TPoint* previewOffset, bool centred,
+                    bool blackWhite);
+  void PrintCircuitOn(QPrinter& printer);
+  void PreviewZoomChange(int32_t position);
   void Compilieren1Click();
+  // ---- stand-alone compiler ----
+  void CompileProject(bool start);
+  // False when the user declines an existing folder or it cannot be made.
+  bool PrepareTargetFolder(const QString& folder);
+  void BuildStandalone(const QString& exeFile);
+  void CopyProjectFiles(TPlatine* sheet, const QString& folder);
+  // Copies one file, logging it in the status list; a failure is counted in CompileErrors.
+  bool CopyLogged(const QString& source, const QString& destination);
+  TCompiler* CompilerDlg = nullptr;
+  int32_t CompileErrors = 0;
   void Beenden1Click();
   void UnterstuetzteHardware1Click();
   void InternetUpdate1Click();
+  // At start with automatic notification: the updater shows only for a newer update.
+  void AutoUpdateCheck();
   void Info1Click();
   void ShowPanelClick();
   void Bauteileinstellungenbersicht1Click();
   void ConfigureApplicationAtRuntime();
   void ConfigureHardwareAtRuntime();
+  // The devices' selections through a private temporary hardware INI and the dialog.
+  void Hardwareverbindungen1Click();
+  // Runs a change of settings; during a run the components stop before it and the run is
+  // prepared anew after it, at the outermost loop.
+  void ReconfigureRun(const std::function<void()>& change);
   void HelpContentsClick();
   void ComponentHelpClick();
   void MoreInfoClick();
@@ -325,6 +347,10 @@ class TForm1 : public QMainWindow {
   void HintsMenuClick();
   void SB_HintClick();
   void SB_SListClick();
+  // Adds the lines of the sheet's components, counted by palette entry, to the list window;
+  // every line starts with `indent` blanks.
+  void BuildPartsList(TPlatine* sheet, int32_t indent);
+  TSList* SList = nullptr;
   void StoreScrollPosition();
   void ScrollboxMouseDown(Qt::MouseButton button, QPoint viewPoint);
   void ScrollboxMouseUp(Qt::MouseButton button, QPoint viewPoint);

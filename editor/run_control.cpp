@@ -381,6 +381,34 @@ void TForm1::StopRun() {
   PlatineAktTools(CurrentSheet);
 }
 
+void TForm1::ReconfigureRun(const std::function<void()>& change) {
+  if (!SimRunning) {
+    change();
+    return;
+  }
+  // Inside a cycle the run lists are in use: try again once control is back in the loop.
+  if (FStarting || TopSheet->CycleDepth() > 0) {
+    QTimer::singleShot(0, this, [this, change] { ReconfigureRun(change); });
+    return;
+  }
+  // The components stop, the settings change, and the run is prepared anew, so that the
+  // devices' cycle callbacks, the DDE links and the nets follow the new settings.
+  const bool slow = SimTimer->isActive();
+  SimTimer->stop();
+  TopSheet->EndRun();
+  change();
+  try {
+    TopSheet->PrepareSimulation();
+  } catch (const std::exception& e) {
+    RunFailed(ErrorText(e));
+    return;
+  } catch (...) {
+    RunFailed(UnknownErrorText());
+    return;
+  }
+  if (slow && SimRunning) SimTimer->start();
+}
+
 void TForm1::CarryOutStopRequest() {
   if (!TopSheet || !TopSheet->StopRequested) return;
   if (FStarting || TopSheet->CycleDepth() > 0) return;

@@ -1,6 +1,12 @@
 #include "panel/main_window_link.h"
 
 #include <QSignalBlocker>
+#include <QApplication>
+#include <QCheckBox>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -10,6 +16,7 @@
 #include "panel/design.h"
 #include "panel/front_panel.h"
 #include "panel/hint_box.h"
+#include "panel/print_preview.h"
 #include "platform/colors.h"
 
 // A macro's nested design as the macro's record sees it.
@@ -243,6 +250,54 @@ void TMainWindowLink::RemoveElement(TFP_Element* element) {
 }
 
 TDesign* TMainWindowLink::DesignOf(TFP_Element* element) { return element->Design; }
+
+bool TMainWindowLink::ElementAdjustableAtRunTime(TFP_Element* element) {
+  return element->ZurLaufzeitEinstellbar;
+}
+
+QString TMainWindowLink::ElementPlace(TFP_Element* element) {
+  const QTabBar* tabs = Frontplatte ? Frontplatte->TabControl1 : nullptr;
+  const QString panel = tabs ? tabs->tabText(element->FrontplattenNR) : QString();
+  return panel + QStringLiteral("->") + element->Hint;
+}
+
+int32_t TMainWindowLink::EditElement(TFP_Element* element) { return element->EditProperties(); }
+
+int32_t TMainWindowLink::ShowPrintPreview(QPrinter& printer, TPrintPreviewSettings& settings,
+                                          const TPreviewPaint& paint,
+                                          const std::function<void(int32_t zoom)>& zoomChange) {
+  TPreviewDlg dlg(QApplication::activeWindow(), &printer);
+  dlg.TextDlg->SetText(settings.Headline, settings.Comment);
+  dlg.CB_Mitte->setChecked(settings.Centred);
+  dlg.CB_SW->setChecked(settings.Monochrome);
+  {
+    const QSignalBlocker block(dlg.ZoomScroller);
+    dlg.ZoomScroller->setValue(settings.Zoom);
+  }
+  dlg.ImagePos = settings.PreviewOffset;
+  dlg.cb_Hintergrund->hide();
+  dlg.TextBtn->hide();
+  dlg.OnPaint = [&](TPreviewDlg* sender, TCanvas& canvas) {
+    paint(canvas, sender->pvPaintBox->size(), sender->ImagePos, sender->CB_Mitte->isChecked(),
+          sender->CB_SW->isChecked());
+  };
+  dlg.OnZoomChange = [&](TPreviewDlg* sender) { zoomChange(sender->ZoomScroller->value()); };
+  const int result = dlg.exec();
+  if (result != 2) {
+    settings.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+    settings.PrinterIndex =
+        int32_t(QPrinterInfo::availablePrinterNames().indexOf(printer.printerName()));
+    settings.Centred = dlg.CB_Mitte->isChecked();
+    settings.Monochrome = dlg.CB_SW->isChecked();
+    settings.Zoom = dlg.ZoomScroller->value();
+    settings.Headline = dlg.TextDlg->Headline();
+    settings.Comment = dlg.TextDlg->Lines();
+    settings.PreviewOffset = dlg.ImagePos;
+  }
+  dlg.OnPaint = nullptr;
+  dlg.OnZoomChange = nullptr;
+  return result;
+}
 
 TDesign* TMainWindowLink::AddMacroDesign(TDesign* parent, TMakro* macro) {
   auto* design = static_cast<TDesign*>(parent->AddElement(QStringLiteral("TDesign")));

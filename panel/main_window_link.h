@@ -60,6 +60,13 @@ class TMainWindowLink : public TFrontPanelLink {
   void WriteElement(TFP_Element* element, TStream& stream, TWriter& writer) override;
   void RemoveElement(TFP_Element* element) override;
   TDesign* DesignOf(TFP_Element* element) override;
+  bool ElementAdjustableAtRunTime(TFP_Element* element) override;
+  QString ElementPlace(TFP_Element* element) override;
+  int32_t EditElement(TFP_Element* element) override;
+
+  int32_t ShowPrintPreview(QPrinter& printer, TPrintPreviewSettings& settings,
+                           const TPreviewPaint& paint,
+                           const std::function<void(int32_t zoom)>& zoomChange) override;
 
   TDesign* AddMacroDesign(TDesign* parent, TMakro* macro) override;
   void FitMacroDesign(TDesign* design) override;

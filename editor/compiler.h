@@ -1,0 +1,83 @@
+#pragma once
+// The stand-alone compiler: a folder holding a copy of the running program under the project's
+// name (which makes it start as a stand-alone application), the project as "comp.mod", the
+// settings and language files, the files the circuit names and the hardware INI. The hardware
+// INI also carries the device selections between the program and the hardware dialog.
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class TBauteil;
+class TIniFile;
+class TPlatine;
+
+// What the compiler and the hardware INI need of libraries below the editor; unset means the
+// build has no such classes.
+struct TCompilerHooks {
+  // Writes (save) or reads a hardware component's device settings in an INI section; false for
+  // an object that is no hardware component.
+  std::function<bool(TBauteil* component, TIniFile& ini, const QString& section, bool save)>
+      HardwareIni;
+  // The picture and data files the front panel's elements name (every design, nested too).
+  std::function<QStringList()> PanelFiles;
+  // The front panel's help and icon files, as its options name them.
+  std::function<QStringList()> PanelHelpAndIcon;
+};
+inline TCompilerHooks CompilerHooks;
+
+// The program file the compiler copies: the running program (tests point it at the built one).
+inline QString RunningProgramFile = QStringLiteral("/proc/self/exe");
+
+// The files a component of that class names (sound, data, memory image, ...), registered by the
+// library that owns the class.
+using TNamedFiles = std::function<QStringList(TBauteil& component)>;
+std::map<QString, TNamedFiles>& NamedFileClasses();
+
+// The vendor files a device class needs, by their Windows names; empty for other classes.
+QStringList VendorFiles(const QString& deviceClass);
+// The file in the program folder that stands for a Windows library or driver name (the first of
+// platform/dynlib's candidates present, in any letter case); empty when none is there.
+QString FindVendorFile(const QString& windowsName);
+
+// Sections "<level>.<prefix><number>": the sheet's hardware first, then each macro, depth
+// first, raising the shared counter by one before its sub-circuit.
+void SaveHardwareIni(TPlatine* sheet, TIniFile& ini, int32_t& counter);
+void LoadHardwareIni(TPlatine* sheet, TIniFile& ini, int32_t& counter);
+// Writes the whole file anew in one step (no half-written file).
+void WriteHardwareIniFile(TPlatine* sheet, const QString& fileName);
+void ReadHardwareIniFile(TPlatine* sheet, const QString& fileName);
+
+class TCompiler : public QDialog {
+ public:
+  explicit TCompiler(QWidget* parent = nullptr);
+
+  void BrowseClick();
+  void AddStatus(const QString& line);
+  // Appends to the last status line.
+  void AppendStatus(const QString& text);
+  QStringList StatusTexts() const;
+
+  QLabel* Label1;
+  QLabel* Label2;
+  QLineEdit* CompilePath;
+  QPushButton* BrowseBtn;
+  QLabel* Label3;
+  QLineEdit* FileEdit;
+  QListWidget* StatusLines;
+  QPushButton* CompileBtn;
+  QPushButton* CompileRunBtn;
+  QPushButton* CloseBtn;
+  // "Compilation_" + the project's base name, the folder the browse button appends.
+  QString Suffix;
+  std::function<void()> OnCompile;
+  std::function<void()> OnCompileAndStart;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+};
