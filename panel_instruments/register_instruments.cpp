@@ -9,6 +9,8 @@
 #include "panel_instruments/recorder.h"
 #include "panel_instruments/seven_segment.h"
 #include "panel_instruments/ascii_display.h"
+#include "panel_instruments/clocks.h"
+#include "panel_instruments/time_switches.h"
 
 void RegisterPanelInstrumentClasses() {
   RegisterLedClasses();
@@ -20,4 +22,6 @@ void RegisterPanelInstrumentClasses() {
   RegisterDecorationClasses();
   RegisterAsciiDisplayClasses();
   RegisterRecorderClasses();
+  RegisterTimeSwitchClasses();
+  RegisterClockClasses();
 }

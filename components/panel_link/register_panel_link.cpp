@@ -11,6 +11,7 @@
 #include "components/panel_link/ascii_display.h"
 #include "components/panel_link/numeric_input.h"
 #include "components/panel_link/yt_recorder.h"
+#include "components/panel_link/time_components.h"
 #include "panel/inputs/register_inputs.h"
 
 void RegisterPanelLinkClasses() {
@@ -26,4 +27,5 @@ void RegisterPanelLinkClasses() {
   RegisterAsciiDisplayComponentClasses();
   RegisterNumericInputClasses();
   RegisterYtRecorderClasses();
+  RegisterTimeComponentClasses();
 }
