@@ -326,7 +326,7 @@ int32_t TStopUhr::EditProperties() {
   return result;
 }
 
-void RegisterClockClasses() {
+void RegisterClockFaceClasses() {
   RegisterElementClass<TSchaltUhr>(QStringLiteral("TSchaltUhr"));
   RegisterElementClass<TStopUhr>(QStringLiteral("TStopUhr"));
 }

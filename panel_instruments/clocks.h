@@ -72,4 +72,4 @@ class TStopUhr : public TFP_Element {
   void Act(int32_t action);
 };
 
-void RegisterClockClasses();
+void RegisterClockFaceClasses();

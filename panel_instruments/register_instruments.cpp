@@ -10,6 +10,8 @@
 #include "panel_instruments/seven_segment.h"
 #include "panel_instruments/ascii_display.h"
 #include "panel_instruments/clocks.h"
+#include "panel_instruments/media_player.h"
+#include "panel_instruments/projector.h"
 #include "panel_instruments/time_switches.h"
 
 void RegisterPanelInstrumentClasses() {
@@ -23,5 +25,7 @@ void RegisterPanelInstrumentClasses() {
   RegisterAsciiDisplayClasses();
   RegisterRecorderClasses();
   RegisterTimeSwitchClasses();
-  RegisterClockClasses();
+  RegisterClockFaceClasses();
+  RegisterMediaPlayerClasses();
+  RegisterProjectorClasses();
 }

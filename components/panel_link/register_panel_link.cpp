@@ -12,6 +12,7 @@
 #include "components/panel_link/numeric_input.h"
 #include "components/panel_link/yt_recorder.h"
 #include "components/panel_link/time_components.h"
+#include "components/panel_link/media_components.h"
 #include "panel/inputs/register_inputs.h"
 
 void RegisterPanelLinkClasses() {
@@ -28,4 +29,5 @@ void RegisterPanelLinkClasses() {
   RegisterNumericInputClasses();
   RegisterYtRecorderClasses();
   RegisterTimeComponentClasses();
+  RegisterMediaComponentClasses();
 }
