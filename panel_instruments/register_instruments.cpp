@@ -9,6 +9,10 @@
 #include "panel_instruments/recorder.h"
 #include "panel_instruments/seven_segment.h"
 #include "panel_instruments/ascii_display.h"
+#include "panel_instruments/clocks.h"
+#include "panel_instruments/media_player.h"
+#include "panel_instruments/projector.h"
+#include "panel_instruments/time_switches.h"
 
 void RegisterPanelInstrumentClasses() {
   RegisterLedClasses();
@@ -20,4 +24,8 @@ void RegisterPanelInstrumentClasses() {
   RegisterDecorationClasses();
   RegisterAsciiDisplayClasses();
   RegisterRecorderClasses();
+  RegisterTimeSwitchClasses();
+  RegisterClockFaceClasses();
+  RegisterMediaPlayerClasses();
+  RegisterProjectorClasses();
 }

@@ -11,6 +11,8 @@
 #include "components/panel_link/ascii_display.h"
 #include "components/panel_link/numeric_input.h"
 #include "components/panel_link/yt_recorder.h"
+#include "components/panel_link/time_components.h"
+#include "components/panel_link/media_components.h"
 #include "panel/inputs/register_inputs.h"
 
 void RegisterPanelLinkClasses() {
@@ -26,4 +28,6 @@ void RegisterPanelLinkClasses() {
   RegisterAsciiDisplayComponentClasses();
   RegisterNumericInputClasses();
   RegisterYtRecorderClasses();
+  RegisterTimeComponentClasses();
+  RegisterMediaComponentClasses();
 }

@@ -10,4 +10,9 @@ void RegisterServiceClasses() {
   RegisterUserLibraryClasses();
   RegisterProgramStartClasses();
   RegisterCircuitUtilityClasses();
+#include "components/services/sound.h"
+
+void RegisterServiceClasses() {
+  RegisterRecorderClasses();
+  RegisterSoundClasses();
 }

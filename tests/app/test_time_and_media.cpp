@@ -1,0 +1,142 @@
+// Time on the front panel: a weekly time switch lights a lamp on working days from 07:30 to
+// 17:00, a stopwatch is worked from its own menu, and the system time is shown on a text
+// display. The wall clock is a manual clock set by the test; the run and its timers are real.
+//
+// ExampleIsMadeInTheMainWindow puts the circuit together, fills the switch's list, lays out the
+// panel and saves the project; with KAL_WRITE_EXAMPLE set that is examples/time_and_media.prj.
+// OperatorUsesTheExample opens it and runs it.
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include "components/panel_link/register_panel_link.h"
+#include "components/panel_link/time_components.h"
+#include "components/text/register_text.h"
+#include "core/stream.h"
+#include "panel_instruments/leds.h"
+#include "panel_instruments/numeric_displays.h"
+#include "panel_instruments/register_instruments.h"
+#include "panel_instruments/wall_clock.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/support/clock_at.h"
+#include "tests/support/source_path.h"
+
+namespace {
+
+class TimeExampleTest : public TMainWindowFixture {
+ protected:
+  void SetUp() override {
+    TMainWindowFixture::SetUp();
+    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterPanelLinkClasses,
+                                       RegisterTextClasses};
+    RegisterPanelInstrumentClasses();
+    for (auto& r : MainWindowHooks.RegisterClasses) r();
+  }
+  // Wall clock only: the counter and tick count keep their real pace.
+  void At(int weekday, const QTime& time) {
+    Clock.TickCount = GetTickCount();
+    Clock.Counter = QueryPerformanceCounter();
+    SetClock(Clock, WeekDate(weekday), time);
+  }
+  TManualClock Clock;
+};
+
+std::unique_ptr<TSchaltZeit> Entry(int day, int h, int m, bool on) {
+  auto e = std::make_unique<TSchaltZeit>();
+  e->Day = uint16_t(day);
+  e->Hour = uint16_t(h);
+  e->Minute = uint16_t(m);
+  e->Action = on;
+  return e;
+}
+
+void Trigger(TStopUhr& watch, const char* item) {
+  for (QAction* a : watch.PopupMenu->actions())
+    if (a->text() == QLatin1String(item)) a->trigger();
+}
+
+}  // namespace
+
+TEST_F(TimeExampleTest, ExampleIsMadeInTheMainWindow) {
+  TForm1& form = Start();
+  Show();
+
+  TDraft d(700, 40);
+  TIOBauteil* week = d.Add("TBTWochenSchaltuhr", {200, 200});
+  d.Wire(week->Outputs[0], d.Add("TBTLampe", {1200, 200})->Inputs[0]);
+  d.Add("TBTStopUhr", {200, 800});
+  TIOBauteil* time = d.Add("TBTSysTime", {200, 1400});
+  d.Wire(time->Outputs[4], d.Add("TBTStrDisplay", {1200, 1600})->Inputs[0]);
+  TMemoryStream paste(d.Bytes());
+  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
+  TPlatine& sheet = *form.CurrentSheet;
+  sheet.SelectAll(false);
+
+  auto& timer = ElementOf<TWochenSchaltuhr>(All(sheet, "TBTWochenSchaltuhr").at(0));
+  for (int day = 2; day <= 6; ++day) {  // Monday .. Friday
+    timer.Zeiten.push_back(Entry(day, 7, 30, true));
+    timer.Zeiten.push_back(Entry(day, 17, 0, false));
+  }
+  SortSwitchList(timer.Zeiten);
+  timer.Hint = QStringLiteral("Werktags 07:30 - 17:00");
+
+  // The switch and its lamp side by side, the stopwatch and the time display below.
+  auto place = [&](const char* cls, int x, int y) {
+    All(sheet, cls).at(0)->FrontElement->move(x, y);
+  };
+  place("TBTWochenSchaltuhr", 12, 12);
+  place("TBTLampe", 160, 12);
+  place("TBTStopUhr", 12, 76);
+  place("TBTStrDisplay", 12, 124);
+  Frontplatte->resize(360, 240);
+
+  const QString project = Path(QStringLiteral("time_and_media.prj"));
+  SaveAs(form, project);
+  ASSERT_TRUE(QFile::exists(project));
+  CopyToExampleWhenAsked(project);
+}
+
+TEST_F(TimeExampleTest, OperatorUsesTheExample) {
+  const QString project = Path(QStringLiteral("time_and_media.prj"));
+  ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("examples/time_and_media.prj")), project));
+  QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
+  TForm1& form = Start();
+  Show();
+  Open(form, project);
+  Frontplatte->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  TPlatine& top = *form.TopSheet;
+  auto& timer = ElementOf<TWochenSchaltuhr>(All(top, "TBTWochenSchaltuhr").at(0));
+  ASSERT_EQ(timer.Zeiten.size(), 10u);
+  auto& lamp = ElementOf<TPLampe>(All(top, "TBTLampe").at(0));
+  auto& watch = ElementOf<TStopUhr>(All(top, "TBTStopUhr").at(0));
+  TIOBauteil* time = All(top, "TBTSysTime").at(0);
+
+  TManualClockGuard guard(Clock);
+  At(2, QTime(9, 15, 0));  // Monday morning
+  StartRun(form);
+  auto& shown = ElementOf<TNumDisplay>(Driven(top, time->Outputs[4]));
+  EXPECT_EQ(lamp.IstSpannung, 5.0L) << "on since 07:30";
+  EXPECT_EQ(shown.NDUserText, LongTimeText(QTime(9, 15, 0)));
+
+  At(2, QTime(17, 0, 2));
+  // The switch evaluates once a second, on every 20th display tick.
+  QTRY_COMPARE_WITH_TIMEOUT(lamp.IstSpannung, 0.0L, 5000);
+  EXPECT_EQ(shown.NDUserText, LongTimeText(QTime(17, 0, 2)));
+  At(7, QTime(8, 0, 0));  // Saturday: no entry switches on
+  Cycles(form, 3);
+  QTest::qWait(1200);
+  EXPECT_EQ(lamp.IstSpannung, 0.0L);
+
+  Trigger(watch, "Start");
+  Clock.Counter += int64_t(2'500) * 1'000'000;  // 2.5 s
+  Cycles(form, 2);
+  Trigger(watch, "Stop");
+  EXPECT_FALSE(watch.Running);
+  EXPECT_EQ(watch.Text.left(8), QStringLiteral("00:00:02"));
+  TIOBauteil* stopwatch = All(top, "TBTStopUhr").at(0);
+  EXPECT_GE(stopwatch->Outputs[0].Value, 2.5L);
+  EXPECT_LT(stopwatch->Outputs[0].Value, 3.0L);
+  StopRun(form);
+}
