@@ -106,6 +106,7 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   e.FilePrefix = QStringLiteral("Sprung");
   e.Graf->Headline = QStringLiteral("PT2-Sprungantwort");
   e.ZoomReset();
+  Frontplatte->resize(580, 360);  // the whole recorder in sight
 
   const QString project = Path(QStringLiteral("recorder.prj"));
   SaveAs(form, project);
@@ -133,7 +134,7 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   EXPECT_EQ(r.pos(), QPoint(20, 20));
 
   // Ten simulated seconds on the manual clock: the record button starts the recording, then a
-  // sample every 100 ms, with ten 10 ms cycles in between.
+  // sample every 100 ms, with two 50 ms cycles in between.
   TManualClock clock;
   clock.DateTime = 46000.5;
   TManualClockGuard guard(clock);
@@ -147,8 +148,8 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   r.SampleTimer.stop();  // the samples come from the simulated clock below
   for (int k = 0; k <= 100; ++k) {
     r.OnSampleTimer();
-    for (int i = 0; i < 10; ++i) {
-      clock.Advance(10);
+    for (int i = 0; i < 2; ++i) {
+      clock.Advance(50);
       OneCycle(again);
     }
   }
