@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/routines.h"
+#include "panel_instruments/chart_comments.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 
@@ -43,6 +44,15 @@ void ForTicks(Extended lo, Extended hi, Extended step, bool inclusive, F&& f) {
   for (int i = 0; i < kMaxLines && (inclusive ? t <= hi : t < hi); ++i, t += step) f(t);
 }
 
+// Chart pixel to printout pixel: the part's origin (ox, oy) added, then scaled by s.
+struct TScaled {
+  int32_t OX, OY;
+  Extended S;
+  int32_t X(Extended x) const { return RoundHalfEven((x + OX) * S); }
+  int32_t Y(Extended y) const { return RoundHalfEven((y + OY) * S); }
+  int32_t Len(Extended n) const { return RoundHalfEven(n * S); }
+};
+
 // The seconds into the day of a date-time and its whole days.
 double SecondsOfDay(double dateTime) { return (dateTime - std::floor(dateTime)) * 86400.0; }
 
@@ -75,6 +85,13 @@ QString ChartTimeText(TTimeMode mode, Extended t, Extended lo, Extended hi, doub
       return TimeText(true, SecondsOfDay(startZeit) + double(t), std::floor(startZeit));
   }
   return {};
+}
+
+QString CommentText(TTimeMode mode, Extended x, Extended y, Extended lo, Extended hi,
+                    double startZeit) {
+  const bool plain = mode == tmNone || (mode == tmZeit && lo > -60 && lo < 60 && hi > -60 && hi < 60);
+  return (plain ? QStringLiteral("x=") : QString()) + ChartTimeText(mode, x, lo, hi, startZeit) +
+         QStringLiteral(" ; y=") + ChartNumberText(y);
 }
 
 Extended FirstTick(Extended lo, Extended step) {
@@ -191,6 +208,25 @@ void TKurve::DrawFrom(TCanvas& canvas, size_t first, int32_t w, int32_t h) {
   flush();
 }
 
+void TKurve::PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, Extended s,
+                     int32_t w, int32_t h) const {
+  if (Points.size() < 2) return;
+  const TScaled p{ox, oy, s};
+  canvas.SetClipRect({p.X(0), p.Y(0), p.X(w), p.Y(h)});
+  canvas.Pen = TPen{blackWhite ? clBlack : Color, p.Len(PenWidth + 1), psSolid};
+  for (size_t i = 1; i < Points.size(); ++i) {
+    const int32_t x0 = XToPixel(Points[i - 1]->X, w), y0 = YToPixel(Points[i - 1]->Y, h);
+    const int32_t x1 = XToPixel(Points[i]->X, w), y1 = YToPixel(Points[i]->Y, h);
+    if (x0 == kXPixelOutside || x1 == kXPixelOutside || y0 == kYPixelOutside ||
+        y1 == kYPixelOutside)
+      continue;
+    canvas.MoveTo(p.X(x0), p.Y(y0));
+    canvas.LineTo(p.X(x1), p.Y(y1));
+  }
+  canvas.Pen.Width = 1;
+  canvas.ResetClip();
+}
+
 // ---------------------------------------------------------------------------------------------
 // TRaster
 
@@ -198,7 +234,11 @@ TRaster::TRaster(TGraf* graf, QWidget* parent) : QWidget(parent), FGraf(graf) {
   setCursor(Qt::CrossCursor);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  DeleteTimer.setInterval(50);
+  QObject::connect(&DeleteTimer, &QTimer::timeout, this, [this] { FreeDeletedComment(); });
 }
+
+TRaster::~TRaster() = default;
 
 int32_t TRaster::XToPixel(Extended x) const {
   const int32_t p = ChartPixel((width() - 1) / (XMax - XMin) * (x - XMin) + 1, kXPixelOutside);
@@ -228,6 +268,7 @@ void TRaster::SetRange(Extended x1, Extended x2, Extended y1, Extended y2) {
   YMin = yMin;
   YMax = std::max(yMax, yMin + std::fabs(yMin) / 1000);
   ChooseGrid();
+  PlaceComments();
 }
 
 void TRaster::ChooseGrid() {
@@ -256,6 +297,7 @@ void TRaster::Render() {
   if (FImage.size() != size()) FImage = QImage(size(), QImage::Format_RGB32);
   TCanvas canvas(&FImage);
   PaintGrid(canvas);
+  PaintLeaders(canvas);
   for (auto& trace : FGraf->Traces) trace->Draw(canvas, width(), height());
 }
 
@@ -387,6 +429,62 @@ void TRaster::mouseReleaseEvent(QMouseEvent*) {
   if (OnChange) OnChange();
 }
 
+void TRaster::PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, bool background,
+                      Extended s) const {
+  const TScaled p{ox, oy, s};
+  const int32_t w = width(), h = height();
+  const TRect area{p.X(0), p.Y(0), p.X(w), p.Y(h)};
+  canvas.SetClipRect(area);
+  if (background && !blackWhite) {
+    canvas.Brush = TBrush{BackColor, bsSolid};
+    canvas.FillRect(area);
+  }
+  const TColor grid = blackWhite ? clBlack : GridColor;
+  canvas.Pen = TPen{grid, 0, psSolid};
+  const int32_t left = XToPixel(XMin), right = XToPixel(XMax);
+  ForTicks(XMin, XMax, XStep, false, [&](Extended t) {
+    const int32_t c = XToPixel(t);
+    if (c == kXPixelOutside || c <= 0) return;
+    canvas.MoveTo(p.X(c), p.Y(0));
+    canvas.LineTo(p.X(c), p.Y(h));
+  });
+  ForTicks(YMin, YMax, YStep, false, [&](Extended t) {
+    const int32_t r = YToPixel(t);
+    if (r == kYPixelOutside) return;
+    canvas.MoveTo(p.X(left), p.Y(r));
+    canvas.LineTo(p.X(right), p.Y(r));
+  });
+  canvas.Pen.Color = blackWhite ? clBlack : AxisColor;
+  if (XMin < 0 && XMax > 0) {
+    canvas.MoveTo(p.X(XToPixel(0)), p.Y(YToPixel(YMax)));
+    canvas.LineTo(p.X(XToPixel(0)), p.Y(YToPixel(YMin)));
+  }
+  if (YMin < 0 && YMax > 0) {
+    canvas.MoveTo(p.X(left), p.Y(YToPixel(0)));
+    canvas.LineTo(p.X(right), p.Y(YToPixel(0)));
+  }
+  for (const auto& c : Comments) {
+    if (!(c->PointX > XMin && c->PointX < XMax && c->PointY > YMin && c->PointY < YMax)) continue;
+    const QRect label = c->geometry().translated(-pos());
+    canvas.Pen = TPen{blackWhite ? clBlack : AxisColor, 0, psSolid};
+    canvas.MoveTo(p.X(XToPixel(c->PointX)), p.Y(YToPixel(c->PointY)));
+    canvas.LineTo(p.X(label.center().x()), p.Y(label.center().y()));
+    TFont font = c->LabelFont();
+    font.Height = p.Len(font.Height);
+    if (blackWhite) font.Color = clBlack;
+    canvas.Font = font;
+    canvas.Brush = TBrush{clWhite, bsSolid};
+    canvas.FillRect({p.X(label.left()), p.Y(label.top()), p.X(label.left() + label.width()),
+                     p.Y(label.top() + label.height())});
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut(p.X(label.left()), p.Y(label.top()), c->text());
+  }
+  canvas.ResetClip();
+  canvas.Brush.Style = bsClear;
+  canvas.Pen = TPen{grid, 0, psSolid};
+  canvas.Rectangle(area);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TXScale
 
@@ -430,6 +528,36 @@ void TXScale::Paint(TCanvas& canvas) {
       const int32_t dateLeft = c - canvas.TextWidth(date) / 2;
       if (dateLeft >= 0) canvas.TextOut(dateLeft, 12, date);
     }
+  });
+}
+
+void TXScale::PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, bool background,
+                      Extended s) const {
+  const TScaled p{ox, oy, s};
+  const int32_t w = width();
+  if (background && !blackWhite) {
+    canvas.Brush = TBrush{FGraf->Raster->BackColor, bsSolid};
+    canvas.FillRect({p.X(0), p.Y(0), p.X(w), p.Y(height())});
+  }
+  const TColor color = blackWhite ? clBlack : TextColor;
+  TFont font = AxisFont(color);
+  font.Height = p.Len(11);
+  canvas.Font = font;
+  canvas.Pen = TPen{color, 1, psSolid};
+  canvas.Brush.Style = bsClear;
+  const int32_t first = p.X(0), last = p.X(0) + p.Len(w);
+  auto label = [&](int32_t centre, int32_t top, const QString& text) {
+    const int32_t left = centre - canvas.TextWidth(text) / 2;
+    if (left >= first && left + canvas.TextWidth(text) <= last) canvas.TextOut(left, top, text);
+  };
+  ForTicks(XMin, XMax, Step, true, [&](Extended t) {
+    const int32_t c = ValueToPixel(double(t));
+    if (c == kXPixelOutside) return;
+    canvas.MoveTo(p.X(c), p.Y(0));
+    canvas.LineTo(p.X(c), p.Y(2));
+    label(p.X(c), p.Y(2), ChartTimeText(Mode, t, XMin, XMax, StartZeit));
+    if (Mode == tmUhrzeit && t > 0)
+      label(p.X(c), p.Y(15), DateText(SecondsOfDay(StartZeit) + double(t), std::floor(StartZeit)));
   });
 }
 
@@ -485,6 +613,27 @@ void TYScale::Paint(TCanvas& canvas) {
     const QString text = ChartNumberText(std::fabs(t) < zero ? 0 : t);
     const int32_t top = row - 10;
     if (top > 8) canvas.TextOut(width() - 1 - canvas.TextWidth(text), top, text);
+  });
+}
+
+void TYScale::PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, bool background,
+                      Extended s) const {
+  const TScaled p{ox, oy, s};
+  if (background && !blackWhite) {
+    canvas.Brush = TBrush{BackColor, bsSolid};
+    canvas.FillRect({p.X(0), p.Y(0), p.X(width()), p.Y(height())});
+  }
+  TFont font = AxisFont(blackWhite ? clBlack : TextColor);
+  font.Height = p.Len(10);
+  canvas.Font = font;
+  canvas.Brush.Style = bsClear;
+  const int32_t right = p.X(0) + p.Len(width()) - p.Len(1);
+  const Extended zero = (Extended(YMax) - YMin) / 100000;
+  ForTicks(YMin, YMax, Step, true, [&](Extended t) {
+    const int32_t row = ValueToPixel(double(t));
+    if (row == kYPixelOutside || row - 10 <= 8) return;
+    const QString text = ChartNumberText(std::fabs(t) < zero ? 0 : t);
+    canvas.TextOut(right - canvas.TextWidth(text), p.Y(row) - p.Len(4), text);
   });
 }
 
@@ -579,6 +728,19 @@ void TGraf::SetRange(double xMin, double xMax, double yMin, double yMax) {
   YScale->SetRange(yMin, yMax);
   for (auto& trace : Traces) trace->SetRange(xMin, xMax, yMin, yMax);
   if (OnZoomChanged) OnZoomChanged();
+}
+
+void TGraf::SetTextColor(TColor color) {
+  CaptionColor = color;
+  for (QLabel* label : {XLabel, UnitLabel}) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(color));
+    label->setPalette(palette);
+  }
+  XScale->TextColor = color;
+  YScale->TextColor = color;
+  RepaintXAxis();
+  RepaintYAxis();
 }
 
 TKurve* TGraf::AddTrace() {

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -21,9 +23,12 @@
 #include "platform/colors.h"
 
 class QLabel;
+class QPrinter;
 class QRubberBand;
 class TCanvas;
 class TGraf;
+class TKommentar;
+class TPreviewDlg;
 
 enum TTimeMode : uint8_t { tmNone = 0, tmZeit = 1, tmUhrzeit = 2 };
 
@@ -48,6 +53,10 @@ QString ChartNumberText(Extended value);
 // strictly within -60..60), DurationText (tmZeit), or the trimmed time of day of start + t
 // seconds (tmUhrzeit).
 QString ChartTimeText(TTimeMode mode, Extended t, Extended lo, Extended hi, double startZeit);
+// The text of a new comment label: "x=" + number where the axis shows plain numbers, else the
+// axis' time text, then " ; y=" + number.
+QString CommentText(TTimeMode mode, Extended x, Extended y, Extended lo, Extended hi,
+                    double startZeit);
 
 // Spacing search along x. range = |XMax - XMin|; pixels(s) the pixel distance from XMin to
 // XMin + s under the drawing control's mapping. forGrid halves the time-regime step once more
@@ -76,6 +85,10 @@ class TKurve {
   void Draw(TCanvas& canvas, int32_t w, int32_t h);
   // The polyline through the last n + 1 points; nothing with fewer.
   void DrawLast(TCanvas& canvas, int32_t n, int32_t w, int32_t h);
+  // The trace scaled by s onto a printout whose plot area (w x h chart pixels) has its origin
+  // at chart pixel (ox, oy).
+  void PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, Extended s, int32_t w,
+               int32_t h) const;
 
  private:
   void DrawFrom(TCanvas& canvas, size_t first, int32_t w, int32_t h);
@@ -86,6 +99,7 @@ class TKurve {
 class TRaster : public QWidget {
  public:
   TRaster(TGraf* graf, QWidget* parent);
+  ~TRaster() override;
 
   Extended XMin = -1.2L, XMax = 11.2L, YMin = -1.5L, YMax = 11.2L;
   Extended XStep = 2, YStep = 5;
@@ -114,16 +128,34 @@ class TRaster : public QWidget {
   // The picture as it stands (rendered first if a full repaint is pending).
   const QImage& Picture();
 
+  // Comment labels in creation order, children of the plot panel.
+  std::vector<std::unique_ptr<TKommentar>> Comments;
+  QTimer DeleteTimer;  // frees deleted labels outside their own events
+  // A label for the point under pixel (px, py) of the plot area.
+  TKommentar* AddComment(int32_t px, int32_t py);
+  void CommentMoved(TKommentar* label);
+  void CommentDeleted();
+  // The timer's tick: frees the first deleted label; stops once none is left.
+  void FreeDeletedComment();
+  void ClearComments();
+  // Moves every label to its anchor under the current range.
+  void PlaceComments();
+  // Grid, zero lines, comments and frame scaled by s with the origin at chart pixel (ox, oy).
+  void PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, bool background,
+               Extended s) const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void Render();
   void PaintGrid(TCanvas& canvas);
+  void PaintLeaders(TCanvas& canvas);
   void PaintStrip(TCanvas& canvas, int32_t n);
   TGraf* FGraf;
   QImage FImage;
@@ -146,6 +178,8 @@ class TXScale : public QWidget {
   void SetRange(double xMin, double xMax);
   void ChooseStep();
   void Paint(TCanvas& canvas);
+  void PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, bool background,
+               Extended s) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -170,6 +204,8 @@ class TYScale : public QWidget {
   void SetRange(double yMin, double yMax);
   void ChooseStep();
   void Paint(TCanvas& canvas);
+  void PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, bool background,
+               Extended s) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -181,7 +217,25 @@ class TYScale : public QWidget {
   TGraf* FGraf;
 };
 
-class TGraf : public QWidget {
+// What a printout of the chart looks like; the preview edits it, the element record keeps it.
+struct TGrafPrintSettings {
+  double PrintScale = 1.0;  // from the zoom position
+  int32_t PrintZoom = 100;  // 0..200
+  bool PrintBlackWhite = false;
+  bool PrintCentered = true;
+  bool PrintBackground = false;
+  int32_t PrinterIndex = -1;      // in the printer list; -1 the default printer
+  int32_t PrintOrientation = 0;   // 0 portrait, 1 landscape
+  int32_t PrintOffsetX = 0, PrintOffsetY = 0;      // chart pixels on the page
+  int32_t PreviewOffsetX = 0, PreviewOffsetY = 0;  // preview pixels
+  QString Headline;          // above the plot
+  QStringList CommentLines;  // below the plot
+};
+
+// Where TGraf::DrawTo draws.
+enum class TPrintTarget : uint8_t { Printer, Bitmap, Preview };
+
+class TGraf : public QWidget, public TGrafPrintSettings {
  public:
   explicit TGraf(QWidget* parent = nullptr);
   ~TGraf() override;
@@ -198,6 +252,7 @@ class TGraf : public QWidget {
   bool RunLock = false;
   bool SoftScrolling = true;
   bool AutoZoom = false;
+  TColor CaptionColor = clGray;  // unit caption; with SetTextColor also x caption and axes
   // Width of border and bevels around the parts: a border of 4 between a raised and a lowered
   // bevel of 1 each; 0 for a chart without frame.
   int32_t Inset = 6;
@@ -220,6 +275,27 @@ class TGraf : public QWidget {
   void SoftScroll(int32_t n);
   // Sets the colour behind plot area and value axis.
   void SetBackColor(TColor color);
+  // The colour of both captions and of the axis texts.
+  void SetTextColor(TColor color);
+
+  // --- printing and clipboard ---
+  void PrintPreview();
+  // Prints on the chosen printer; with no printer installed it says so and prints nothing.
+  void PrintNow();
+  // One document "Plot" on the printer; false (reported) when the printer cannot start.
+  bool PrintOn(QPrinter& printer);
+  void CopyToClipboard();
+  // The chart at its own size, in colour, with filled backgrounds (what the clipboard gets).
+  QImage ChartPicture();
+  // Zoom position 0..200 to PrintScale 10..0.1.
+  void ApplyPrintZoom(int32_t position);
+  void PreviewPaint(TPreviewDlg* sender, TCanvas& canvas);
+  void PreviewTextChanged(TPreviewDlg* sender);
+  // The printout on a page of pageWidth x pageHeight device pixels.
+  void DrawTo(TCanvas& canvas, bool blackWhite, bool background, TPrintTarget target,
+              int32_t pageWidth, int32_t pageHeight, TPreviewDlg* preview = nullptr);
+  // The stored printer (when it still exists) and orientation.
+  void SelectPrinter(QPrinter& printer) const;
 
   // Repaint requests of the parts.
   void RepaintPlot();

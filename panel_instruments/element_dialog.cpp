@@ -22,8 +22,9 @@ void TElementDialog::AddBackground(bool evenWhenTransparent) {
   FHasBackground = true;
 }
 
-void TElementDialog::AddOptions() {
+void TElementDialog::AddOptions(const std::function<void()>& ownRows) {
   Props().AddCaptionProp(Translate(QStringLiteral("Optionen")));
+  if (ownRows) ownRows();
   Props().AddEditProp(Translate(QStringLiteral("Hinweistext")), FHint, 190, 0);
   if (FElement.userEdit)
     Props().AddCheckProp(Translate(QStringLiteral("Zur Laufzeit einstellbar")), FRuntime);

@@ -19,9 +19,9 @@ class TElementDialog {
   // "Hintergrund", offered while the background does not follow the front panel and, unless
   // evenWhenTransparent, the element is not transparent.
   void AddBackground(bool evenWhenTransparent = false);
-  // Heading "Optionen", "Hinweistext" and, only while the element is edited on the design,
-  // "Zur Laufzeit einstellbar".
-  void AddOptions();
+  // Heading "Optionen", the element's own option rows (if given), "Hinweistext" and, only
+  // while the element is edited on the design, "Zur Laufzeit einstellbar".
+  void AddOptions(const std::function<void()>& ownRows = {});
   // Runs the dialog; on OK, when `accept` (if given) agrees, hint, run-time flag and
   // background are written back and Accepted() turns true. 1 = OK.
   int32_t Run(const std::function<bool()>& accept = {});

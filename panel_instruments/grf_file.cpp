@@ -11,6 +11,7 @@
 
 #include "core/globals.h"
 #include "core/routines.h"
+#include "panel_instruments/chart_comments.h"
 #include "panel_instruments/recorder.h"
 #include "platform/codec.h"
 
@@ -107,11 +108,11 @@ void TFPGraf::SaveGrf(const QString& fileName) {
   line(Graf->UnitLabel->text());
   for (Extended v : {r.XMin, r.XMax, r.YMin, r.YMax}) real(double(v));
   for (double v : {Graf->XLimitLow, Graf->XLimitHigh, Graf->YLimitLow, Graf->YLimitHigh}) real(v);
-  line(Headline + kVersionMarker + QString::number(kFileVersion));
+  line(Graf->Headline + kVersionMarker + QString::number(kFileVersion));
   integer(Graf->TimeMode());
   real(Graf->StartZeit());
-  integer(CommentLines.size());
-  for (const QString& s : CommentLines) line(s);
+  integer(Graf->CommentLines.size());
+  for (const QString& s : Graf->CommentLines) line(s);
   integer(kChannelCount);
   for (size_t i = 0; i < Channels.size(); ++i) {
     const TKurve& trace = *Graf->Traces[i];
@@ -124,10 +125,10 @@ void TFPGraf::SaveGrf(const QString& fileName) {
       real(p.Y);
     }
   }
-  integer(int64_t(Comments.size()));
-  for (const TCommentRecord& c : Comments) {
-    line(c.Text);
-    for (double v : {c.LabelX, c.LabelY, c.PointX, c.PointY}) real(v);
+  integer(int64_t(r.Comments.size()));
+  for (const auto& c : r.Comments) {
+    line(c->text());
+    for (Extended v : {c->LabelX, c->LabelY, c->PointX, c->PointY}) real(double(v));
   }
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly) || file.write(ToAnsi(text)) < 0 || !file.commit()) {
@@ -188,6 +189,10 @@ void TFPGraf::LoadGrf(const QString& fileName) {
       if (c.Points.size() < size_t(kChannelCapacity)) c.Points.push_back({t, v});
     }
   }
+  struct TCommentRecord {
+    QString Text;
+    double LabelX = 0, LabelY = 0, PointX = 0, PointY = 0;
+  };
   std::vector<TCommentRecord> comments;
   for (int64_t k = in.Integer(0, INT32_MAX); k > 0; --k) {
     TCommentRecord c;
@@ -211,11 +216,11 @@ void TFPGraf::LoadGrf(const QString& fileName) {
   Graf->XLimitHigh = limits[1];
   Graf->YLimitLow = limits[2];
   Graf->YLimitHigh = limits[3];
-  Headline = headline;
+  Graf->Headline = headline;
   Graf->SetTimeMode(timeMode);
   Graf->SetStartZeit(startZeit);
   Graf->SetRange(view[0], view[1], view[2], view[3]);
-  CommentLines = commentLines;
+  Graf->CommentLines = commentLines;
   for (size_t i = 0; i < channels.size(); ++i) {
     TKurve& trace = *Graf->Traces[i];
     trace.Points.clear();
@@ -225,6 +230,14 @@ void TFPGraf::LoadGrf(const QString& fileName) {
     Channels[i].swap(channels[i].Points);
     if (Channels[i].size() >= size_t(kChannelCapacity) && OnStop) OnStop(*this);
   }
-  Comments = std::move(comments);
+  for (const TCommentRecord& c : comments) {
+    TKommentar* k = Graf->Raster->AddComment(0, 0);
+    k->setText(c.Text);
+    k->adjustSize();
+    k->LabelX = c.LabelX;
+    k->LabelY = c.LabelY;
+    k->PointX = c.PointX;
+    k->PointY = c.PointY;
+  }
   Graf->RasterZoomed();
 }

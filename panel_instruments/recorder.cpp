@@ -1,16 +1,27 @@
 #include "panel_instruments/recorder.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 #include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
 #include "core/real48.h"
 #include "core/routines.h"
+#include "core/stream.h"
+#include "panel_instruments/element_dialog.h"
+#include "panel_instruments/grf_file.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/ini_file.h"
 
 namespace {
 
@@ -29,7 +40,11 @@ constexpr TTimebase kTimebases[20] = {
 double AsReal48(double value) { return Real48ToDouble(DoubleToReal48(value).data()); }
 
 constexpr TColor kTraceColors[kChannelCount] = {clRed, clBlue, clGreen, clFuchsia};
-constexpr int32_t kBarHeight = 45;
+constexpr int32_t kBarHeight = TYT_Control::kHeight;
+
+constexpr const char* kHotkeyActions[] = {" ---",   "= REC", "= STP", "= PLY", "= CPY",
+                                          "= PRT",  "= ZM+", "= ZM-", "= ZMA", "= ZMR",
+                                          "= SC+",  "= SC-", "= TB+", "= TB-"};
 constexpr int32_t kBarWidth = 317;
 
 }  // namespace
@@ -44,22 +59,17 @@ QString TimebaseCaption(int32_t index) {
 
 TFPGraf::TFPGraf() {
   Graf = new TGraf(this);
-  ControlFrame = new QWidget(this);
-  ControlFrame->setAutoFillBackground(true);
-  TB_Combo = new QComboBox(ControlFrame);
-  for (int32_t i = 0; i < 20; ++i) TB_Combo->addItem(TimebaseCaption(i));
-  QObject::connect(TB_Combo, &QComboBox::activated, ControlFrame, [this](int index) {
-    TimebaseIndex = int16_t(index);
-  });
-  StatusLabel = new QLabel(ControlFrame);
-  xPosLabel = new QLabel(ControlFrame);
-  yPosLabel = new QLabel(ControlFrame);
+  ControlFrame = new TYT_Control(this);
+  for (int32_t i = 0; i < 20; ++i) ControlFrame->TB_Combo->addItem(TimebaseCaption(i));
+  QObject::connect(ControlFrame->TB_Combo, &QComboBox::activated, ControlFrame,
+                   [this](int) { TimebaseChanged(); });
+  ControlFrame->OnClick = [this](int32_t tag) { ControlClick(tag); };
   auto* toggle = new QToolButton(Graf);
   toggle->setAutoRaise(true);
   toggle->setFixedSize(15, 15);
-  QObject::connect(toggle, &QToolButton::clicked, Graf,
-                   [this] { SetBedienteilSichtbar(!FBedienteilSichtbar); });
+  QObject::connect(toggle, &QToolButton::clicked, Graf, [this] { ToggleControls(); });
   ToggleButton = toggle;
+  BuildPopupMenu();
   QObject::connect(&SampleTimer, &QTimer::timeout, Graf, [this] {
     if (OnSampleTimer) OnSampleTimer();
   });
@@ -78,6 +88,17 @@ void TFPGraf::Create() {
   Hint = Lang3("Y(t)-Schreiber", "Y(t)-Plotter", "Plotteur-Y(t)");
   SampleTime = AsReal48(0.1);
   setMinimumSize(kBarWidth, 2 * kBarHeight);
+  Graf->PrintScale = 0.5;
+  Graf->PrintZoom = 120;
+  Hotkeys.clear();
+  for (int i = 0; i < 10; ++i) {
+    auto hotkey = std::make_unique<THotkey>();
+    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
+    hotkey->OnLoslassen = [this](THotkey* h) { HotkeyReleased(h); };
+    Hotkeys.push_back(std::move(hotkey));
+  }
+  HotkeyAktionen = std::make_unique<QStringList>();
+  for (const char* name : kHotkeyActions) HotkeyAktionen->append(QString::fromLatin1(name));
 
   Graf->Inset = 0;
   Graf->Color = HintergrundFarbe;
@@ -91,7 +112,7 @@ void TFPGraf::Create() {
   TRaster& r = *Graf->Raster;
   r.SetRange(r.XMin, r.XMax, YRangeLow, YRangeHigh);
   SetYUnit(YUnit);
-  TB_Combo->setCurrentIndex(TimebaseIndex);
+  ControlFrame->TB_Combo->setCurrentIndex(TimebaseIndex);
   LayoutParts();
   UpdateView(1);
 }
@@ -111,8 +132,12 @@ void TFPGraf::SetYUnit(const QString& unit) {
 void TFPGraf::SetBedienteilSichtbar(bool visible) {
   FBedienteilSichtbar = visible;
   ControlFrame->setVisible(visible);
+  ToggleButton->setText(visible ? QStringLiteral("\u25BC") : QStringLiteral("\u25B2"));
   LayoutParts();
+  ControlFrame->raise();
 }
+
+void TFPGraf::ToggleControls() { SetBedienteilSichtbar(!FBedienteilSichtbar); }
 
 void TFPGraf::LayoutParts() {
   const int32_t f = FrameWidth();
@@ -122,10 +147,6 @@ void TFPGraf::LayoutParts() {
   Graf->setGeometry(f, f, w, std::max(0, h - bar));
   ToggleButton->move(1, Graf->height() - 16);
   ToggleButton->raise();
-  TB_Combo->setGeometry(4, 4, 80, 20);
-  StatusLabel->setGeometry(90, 4, 60, 20);
-  xPosLabel->setGeometry(4, 24, 150, 18);
-  yPosLabel->setGeometry(160, 24, 150, 18);
 }
 
 void TFPGraf::resizeEvent(QResizeEvent* event) {
@@ -262,6 +283,7 @@ void TFPGraf::ClearRecording() {
     Graf->Traces[i]->Points.clear();
     Channels[i].clear();
   }
+  Graf->Raster->ClearComments();
   const TRaster& r = *Graf->Raster;
   if (TimeWindow > 0) {
     Graf->SetRange(0, TimeWindow, YRangeLow, YRangeHigh);
@@ -286,7 +308,7 @@ void TFPGraf::SetSampleTime(double seconds) {
 void TFPGraf::ApplyTimebase() {
   const bool known = TimebaseIndex >= 0 && TimebaseIndex < 20;
   if (known) SetSampleTime(TimebaseSeconds(TimebaseIndex));
-  TB_Combo->setCurrentIndex(known ? TimebaseIndex : -1);
+  ControlFrame->TB_Combo->setCurrentIndex(known ? TimebaseIndex : -1);
 }
 
 void TFPGraf::SetRunning(bool running) {
@@ -294,16 +316,450 @@ void TFPGraf::SetRunning(bool running) {
   Graf->RunLock = running;
   Graf->Raster->Locked = running;
   Graf->XLabel->setVisible(!running);
-  xPosLabel->clear();
-  yPosLabel->clear();
-  TB_Combo->setEnabled(!running);
+  ControlFrame->xPosLabel->clear();
+  ControlFrame->yPosLabel->clear();
+  ControlFrame->TB_Combo->setEnabled(!running);
   if (!running) PlaybackMode = false;
   Graf->PlayCursor->setVisible(PlaybackMode);
 }
 
 void TFPGraf::CursorMoved() {
-  xPosLabel->setText(Graf->Raster->XText);
-  yPosLabel->setText(Graf->Raster->YText + u' ' + YUnit);
+  ControlFrame->xPosLabel->setText(Graf->Raster->XText);
+  ControlFrame->yPosLabel->setText(Graf->Raster->YText + u' ' + YUnit);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+void TFPGraf::ControlClick(int32_t tag) {
+  switch (tag) {
+    case raRecord:
+      ClearRecording();
+      Fire(OnAufnahme);
+      break;
+    case raStop:
+      Fire(OnStop);
+      Graf->RepaintPlot();
+      break;
+    case raZoomAll: ZoomAll(); break;
+    case raPrint: Graf->PrintPreview(); break;
+    case raSave: SaveWithDialog(); break;
+    case raLoad: LoadWithDialog(); break;
+    case raProperties: EditProperties(); break;
+    case raClipboard: Graf->CopyToClipboard(); break;
+    case raZoomYIn: Graf->ZoomYIn(); break;
+    case raZoomYOut: Graf->ZoomYOut(); break;
+    case raPlay: Fire(OnWiedergabe); break;
+    case raZoomReset: ZoomReset(); break;
+    case raPageBack: PageBack(); break;
+    case raPageForward: PageForward(); break;
+    default: break;
+  }
+}
+
+void TFPGraf::HotkeyPressed(THotkey* hotkey) {
+  // Hotkey actions 0 to 11 are strip actions; "= PRT" (5) acts on release.
+  static constexpr int32_t kPressTags[] = {raNone,      raRecord,  raStop,     raPlay,
+                                           raClipboard, raNone,    raZoomYIn,  raZoomYOut,
+                                           raZoomAll,   raZoomReset, raPageForward, raPageBack};
+  const int32_t action = hotkey->Aktion;
+  if (action >= 0 && action < int32_t(std::size(kPressTags))) {
+    ControlClick(kPressTags[action]);
+    return;
+  }
+  QComboBox* list = ControlFrame->TB_Combo;
+  if (!list->isEnabled()) return;
+  const int index = list->currentIndex();
+  if (action == 12 && index < 19) {
+    list->setCurrentIndex(index + 1);
+    TimebaseChanged();
+  } else if (action == 13 && index > 0) {
+    list->setCurrentIndex(index - 1);
+    TimebaseChanged();
+  }
+}
+
+void TFPGraf::HotkeyReleased(THotkey* hotkey) {
+  if (hotkey->Aktion == 5) Graf->PrintNow();
+}
+
+void TFPGraf::TimebaseChanged() { TimebaseIndex = int16_t(ControlFrame->TB_Combo->currentIndex()); }
+
+void TFPGraf::SetPlaybackAllowed(bool allowed) {
+  ControlFrame->SB_Play->setVisible(allowed);
+  FMenuItems[1]->setVisible(allowed);
+}
+
+QAction* TFPGraf::MakeMenuItem(const QString& caption, int32_t tag) {
+  if (caption == QStringLiteral("-")) return PopupMenu->addSeparator();
+  QAction* item = PopupMenu->addAction(caption);
+  QObject::connect(item, &QAction::triggered, PopupMenu, [this, tag] { ControlClick(tag); });
+  return item;
+}
+
+void TFPGraf::BuildPopupMenu() {
+  struct TItem {
+    const char *De, *En, *Fr;
+    int32_t Tag;
+  };
+  static constexpr TItem kItems[] = {
+      {"Aufnahme", "Record", "Record", raRecord},
+      {"Wiedergabe", "Play", "Play", raPlay},
+      {"Stop", "Stop", "Stop", raStop},
+      {"-", "-", "-", raNone},
+      {"Einstellungen...", "Settings...", "Setup...", raProperties},
+      {"-", "-", "-", raNone},
+      {"Zoom alles", "Zoom all", "Zoomer tout", raZoomAll},
+      {"Zoom reset", "Zoom reset", "Zoom reset", raZoomReset},
+      {"-", "-", "-", raNone},
+      {"Laden...", "Load...", "Charger...", raLoad},
+      {"Speichern...", "Save...", "Sauver...", raSave},
+      {"Drucken...", "Print...", "Imprimer...", raPrint},
+      {"Zwischenablage", "Clipboard", "Presse-papiers", raClipboard},
+  };
+  PopupMenu = new QMenu(this);
+  FMenuItems.clear();
+  for (const TItem& item : kItems)
+    FMenuItems.push_back(MakeMenuItem(Lang3(item.De, item.En, item.Fr), item.Tag));
+}
+
+void TFPGraf::PopupOpened() {
+  FMenuItems[7]->setEnabled(!Running);
+  FMenuItems[9]->setEnabled(!Running);
+}
+
+void TFPGraf::contextMenuEvent(QContextMenuEvent* event) {
+  PopupOpened();
+  PopupMenu->popup(event->globalPos());
+}
+
+namespace {
+const QString kGrfFilter = QStringLiteral("Graph (*.GRF)|*.GRF");
+}  // namespace
+
+void TFPGraf::SaveWithDialog() {
+  const QString name = SaveFileDialog(Lang3("Speichern", "Save", "Sauver"), kGrfFilter,
+                                      QStringLiteral("GRF"), QString());
+  if (name.isEmpty()) return;
+  try {
+    SaveGrf(name);
+  } catch (const EGrfError& e) {
+    MessageBox(e.Message(), Hint, TMsgType::Error, TMsgButtons::OK);
+  }
+}
+
+void TFPGraf::LoadWithDialog() {
+  const QString name = OpenFileDialog(Lang3("Laden", "Load", "Charger"), kGrfFilter,
+                                      QStringLiteral("GRF"), QString());
+  if (name.isEmpty()) return;
+  try {
+    LoadGrf(name);
+  } catch (const EGrfError& e) {
+    MessageBox(e.Message(), Hint, TMsgType::Error, TMsgButtons::OK);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Property dialog, record and settings
+
+namespace {
+
+// The largest magnitude a six-byte real holds.
+double Real48Limit() {
+  static const double limit = Real48ToDouble(DoubleToReal48(1e300).data());
+  return limit;
+}
+
+bool FitsReal48(Extended value) { return std::isfinite(double(value)) && std::fabs(value) <= Real48Limit(); }
+
+void ReportOverflow() {
+  MessageBox(Lang3("Gleitkommaüberlauf", "Floating point overflow",
+                   "Débordement de virgule flottante"),
+             QString(), TMsgType::Error, TMsgButtons::OK);
+}
+
+QString Numbered(const char* german, int32_t i) {
+  return Translate(QString::fromUtf8(german)) + u' ' + QString::number(i);
+}
+
+}  // namespace
+
+int32_t TFPGraf::EditProperties() {
+  TElementDialog dialog(*this, 0);
+  TPropScrollbox& props = dialog.Props();
+  QString low = FloatToDotStr(YRangeLow), high = FloatToDotStr(YRangeHigh);
+  QString unit = YUnit, window = FloatToDotStr(TimeWindow);
+  int32_t timebase = TimebaseIndex, mode = int32_t(Graf->TimeMode()) - 1;
+  std::array<TColor, kChannelCount> colors{};
+  std::array<int32_t, kChannelCount> pens{};
+  for (size_t i = 0; i < colors.size(); ++i) {
+    colors[i] = Graf->Traces[i]->Color;
+    pens[i] = Graf->Traces[i]->PenWidth;
+  }
+  TColor grid = Graf->Raster->GridColor, axis = Graf->Raster->AxisColor,
+         text = Graf->CaptionColor;
+  QString prefix = FilePrefix, import = ImportFile;
+  bool overwrite = OverwriteFile, soft = Graf->SoftScrolling, autoZoom = Graf->AutoZoom;
+  QStringList timebases;
+  for (int32_t i = 0; i < 20; ++i) timebases << TimebaseCaption(i);
+
+  props.AddCaptionProp(Translate(QStringLiteral("Bereich")));
+  props.AddRangeProp(Translate(QStringLiteral("Bereich")), low, 0, high);
+  props.AddEditProp(Translate(QStringLiteral("Einheit")), unit, 64, 10);
+  props.AddCaptionProp(Translate(QStringLiteral("Zeitbasis")));
+  props.AddComboProp(Translate(QStringLiteral("Abtastrate")), timebase, 120, timebases);
+  props.AddComboProp(Translate(QStringLiteral("Anzeige")), mode, 120,
+                     {Translate(QStringLiteral("Relativ")), Translate(QStringLiteral("Absolut"))});
+  props.AddEditProp(Translate(QStringLiteral("Zeitfenster")) + QStringLiteral(" [s]"), window, 64,
+                    10);
+  props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
+  for (int32_t i = 0; i < kChannelCount; ++i)
+    props.AddColorProp(Numbered("Kanal", i + 1), colors[size_t(i)]);
+  props.AddCaptionProp(Translate(QStringLiteral("Stiftbreite")));
+  for (int32_t i = 0; i < kChannelCount; ++i)
+    props.AddSpinProp(Numbered("Kanal", i + 1), pens[size_t(i)], 64, 10, 0);
+  props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
+  dialog.AddBackground();
+  props.AddColorProp(Translate(QStringLiteral("Raster")), grid);
+  props.AddColorProp(Translate(QStringLiteral("Nulllinien")), axis);
+  props.AddColorProp(Translate(QStringLiteral("Text")), text);
+  props.AddCaptionProp(Translate(QStringLiteral("Export")));
+  props.AddEditProp(Translate(QStringLiteral("Dateipräfix")), prefix, 120, 0);
+  props.AddCheckProp(Translate(QStringLiteral("Datei überschreiben")), overwrite);
+  props.AddCaptionProp(Translate(QStringLiteral("Import")));
+  props.AddFileProp(Translate(QStringLiteral("Datei")), import, QStringLiteral("GRF"), kGrfFilter,
+                    200, 0);
+  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
+  for (size_t i = 0; i < Hotkeys.size(); ++i)
+    props.AddHotkeyProp(Numbered("Hotkey", int32_t(i) + 1), *Hotkeys[i], HotkeyAktionen.get());
+  dialog.AddOptions([&] {
+    props.AddCheckProp(QStringLiteral("Soft-Scrolling"), soft);
+    props.AddCheckProp(QStringLiteral("Auto-Zoom"), autoZoom);
+  });
+
+  // Every number is checked before anything is applied.
+  Extended lowValue = 0, highValue = 0, windowValue = 0;
+  const int32_t result = dialog.Run([&] {
+    lowValue = DotStrToFloat(low);
+    highValue = DotStrToFloat(high);
+    windowValue = DotStrToFloat(window);
+    if (FitsReal48(lowValue) && FitsReal48(highValue) && FitsReal48(windowValue)) return true;
+    ReportOverflow();
+    return false;
+  });
+  if (!dialog.Accepted()) return result;
+  if (mode == 0 || mode == 1) Graf->SetTimeMode(TTimeMode(mode + 1));
+  if (timebase != TimebaseIndex) {
+    TimebaseIndex = int16_t(timebase);
+    ApplyTimebase();
+  }
+  SetYUnit(unit);
+  YRangeLow = double(lowValue);
+  YRangeHigh = double(highValue);
+  TimeWindow = double(windowValue);
+  for (size_t i = 0; i < colors.size(); ++i) {
+    Graf->Traces[i]->Color = colors[i];
+    Graf->Traces[i]->PenWidth = pens[i];
+  }
+  Graf->Raster->GridColor = grid;
+  Graf->Raster->AxisColor = axis;
+  Graf->SetTextColor(text);
+  FilePrefix = prefix;
+  OverwriteFile = overwrite;
+  ImportFile = import;
+  Graf->SoftScrolling = soft;
+  Graf->AutoZoom = autoZoom;
+  const TRaster& r = *Graf->Raster;
+  if (TimeWindow > 0) {
+    Graf->SetRange(0, TimeWindow, YRangeLow, YRangeHigh);
+  } else {
+    Graf->SetRange(double(r.XMin), double(r.XMax), YRangeLow, YRangeHigh);
+  }
+  RepaintAll();
+  return result;
+}
+
+void TFPGraf::WriteToStream(TStream& stream, TWriter& writer) {
+  TFP_Element::WriteToStream(stream, writer);
+  WriteRawInt16(writer, int16_t(width()));
+  WriteRawInt16(writer, int16_t(height()));
+  WriteRawReal48(writer, SampleTime);
+  WriteRawReal48(writer, YRangeLow);
+  WriteRawReal48(writer, YRangeHigh);
+  WriteRawShortString(writer, YUnit, 10);
+  WriteRawUInt8(writer, Graf->SoftScrolling ? 1 : 0);
+  WriteRawInt16(writer, TimebaseIndex);
+  writer.WriteBoolean(Graf->AutoZoom);
+  for (const auto& trace : Graf->Traces) writer.WriteInteger(int32_t(trace->Color));
+  writer.WriteInteger(int32_t(Graf->Raster->GridColor));
+  writer.WriteInteger(int32_t(Graf->Raster->AxisColor));
+  writer.WriteInteger(int32_t(Graf->CaptionColor));
+  for (const auto& trace : Graf->Traces) writer.WriteInteger(trace->PenWidth);
+  writer.WriteString(FilePrefix);
+  writer.WriteString(ImportFile);
+  writer.WriteBoolean(OverwriteFile);
+  writer.WriteBoolean(FBedienteilSichtbar);
+  writer.WriteInteger(int32_t(Graf->TimeMode()));
+  const TGraf& g = *Graf;
+  for (int32_t v : {g.PrintOffsetX, g.PrintOffsetY, g.PreviewOffsetX, g.PreviewOffsetY})
+    writer.WriteInteger(v);
+  writer.WriteInteger(g.PrintZoom);
+  writer.WriteFloat(g.PrintScale);
+  writer.WriteString(g.Headline);
+  writer.WriteBoolean(g.PrintBlackWhite);
+  writer.WriteBoolean(g.PrintCentered);
+  writer.WriteBoolean(g.PrintBackground);
+  writer.WriteInteger(g.PrinterIndex);
+  writer.WriteInteger(g.PrintOrientation);
+  writer.WriteInteger(int32_t(g.CommentLines.size()));
+  for (const QString& line : g.CommentLines) writer.WriteString(line);
+  writer.WriteFloat(TimeWindow);
+}
+
+void TFPGraf::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
+  TFP_Element::ReadFromStream(stream, reader, version);
+  // Everything is read before anything is applied, so a damaged record changes nothing.
+  const int16_t w = ReadRawInt16(reader), h = ReadRawInt16(reader);
+  const double sampleTime = ReadRawReal48(reader);
+  const double low = ReadRawReal48(reader), high = ReadRawReal48(reader);
+  const QString unit = ReadRawShortString(reader, 10);
+  const bool soft = ReadRawUInt8(reader) != 0;
+  int16_t timebase = ReadRawInt16(reader);
+  if (version < 3) timebase = int16_t(timebase + 6);  // older records counted from 100 ms
+  if (w < 0 || h < 0) throw EReadError();
+  struct TLater {
+    bool AutoZoom = false;
+    std::array<TColor, kChannelCount> Colors{};
+    TColor Grid = 0, Axis = 0, Text = 0;
+    std::array<int32_t, kChannelCount> Pens{};
+    QString Prefix, Import;
+    bool Overwrite = false, Controls = true;
+    int32_t Mode = 0;
+    int32_t Offsets[4] = {};
+    int32_t Zoom = 0;
+    Extended Scale = 0;
+    QString Headline;
+    bool BlackWhite = false, Centered = false, Background = false;
+    int32_t Printer = -1, Orientation = 0;
+    QStringList Lines;
+  };
+  std::optional<TLater> later;
+  if (version > 39) {
+    TLater& l = later.emplace();
+    l.AutoZoom = reader.ReadBoolean();
+    for (TColor& c : l.Colors) c = TColor(reader.ReadInteger());
+    l.Grid = TColor(reader.ReadInteger());
+    l.Axis = TColor(reader.ReadInteger());
+    l.Text = TColor(reader.ReadInteger());
+    for (int32_t& p : l.Pens) p = reader.ReadInteger();
+    l.Prefix = reader.ReadString();
+    l.Import = reader.ReadString();
+    l.Overwrite = reader.ReadBoolean();
+    l.Controls = reader.ReadBoolean();
+    l.Mode = reader.ReadInteger();
+    if (l.Mode < tmNone || l.Mode > tmUhrzeit) throw EReadError();
+    for (int32_t& o : l.Offsets) o = reader.ReadInteger();
+    l.Zoom = reader.ReadInteger();
+    l.Scale = reader.ReadFloat();
+    l.Headline = reader.ReadString();
+    l.BlackWhite = reader.ReadBoolean();
+    l.Centered = reader.ReadBoolean();
+    l.Background = reader.ReadBoolean();
+    l.Printer = reader.ReadInteger();
+    l.Orientation = reader.ReadInteger();
+    const int32_t count = reader.ReadInteger();
+    if (count < 0) throw EReadError();
+    for (int32_t i = 0; i < count; ++i) l.Lines << reader.ReadString();
+  }
+  std::optional<Extended> window;
+  if (version > 40) window = reader.ReadFloat();
+
+  SampleTime = sampleTime;
+  YRangeLow = low;
+  YRangeHigh = high;
+  SetYUnit(unit);
+  Graf->SoftScrolling = soft;
+  TimebaseIndex = timebase;
+  ApplyTimebase();
+  SetBounds(Left(), Top(), w, h);
+  if (later) {
+    const TLater& l = *later;
+    TGraf& g = *Graf;
+    g.AutoZoom = l.AutoZoom;
+    for (size_t i = 0; i < l.Colors.size(); ++i) {
+      g.Traces[i]->Color = l.Colors[i];
+      g.Traces[i]->PenWidth = l.Pens[i];
+    }
+    g.Raster->GridColor = l.Grid;
+    g.Raster->AxisColor = l.Axis;
+    g.SetTextColor(l.Text);
+    FilePrefix = l.Prefix;
+    ImportFile = l.Import.isEmpty() ? l.Import : FindDataFile(l.Import);
+    OverwriteFile = l.Overwrite;
+    SetBedienteilSichtbar(l.Controls);
+    g.SetTimeMode(TTimeMode(l.Mode));
+    g.PrintOffsetX = l.Offsets[0];
+    g.PrintOffsetY = l.Offsets[1];
+    g.PreviewOffsetX = l.Offsets[2];
+    g.PreviewOffsetY = l.Offsets[3];
+    g.PrintZoom = l.Zoom;
+    g.PrintScale = double(l.Scale);
+    g.Headline = l.Headline;
+    g.PrintBlackWhite = l.BlackWhite;
+    g.PrintCentered = l.Centered;
+    g.PrintBackground = l.Background;
+    g.PrinterIndex = l.Printer;
+    g.PrintOrientation = l.Orientation;
+    g.CommentLines = l.Lines;
+  }
+  if (window) TimeWindow = double(*window);
+  ZoomReset();
+}
+
+namespace {
+const QString kLow = QStringLiteral("yRangeLow"), kHigh = QStringLiteral("yRangeHigh"),
+              kUnit = QStringLiteral("yRangeUnit"), kTimebase = QStringLiteral("TimebaseIndex"),
+              kSoft = QStringLiteral("Softscroll"), kAuto = QStringLiteral("Autozoom"),
+              kControls = QStringLiteral("Controls");
+}  // namespace
+
+void TFPGraf::SaveSettings(TIniFile& ini, const QString& prefix) {
+  const QString section = prefix + u'.' + BauteilName;
+  ini.WriteFloat(section, kLow, YRangeLow);
+  ini.WriteFloat(section, kHigh, YRangeHigh);
+  ini.WriteString(section, kUnit, YUnit);
+  ini.WriteInteger(section, kTimebase, TimebaseIndex);
+  ini.WriteBool(section, kSoft, Graf->SoftScrolling);
+  ini.WriteBool(section, kAuto, Graf->AutoZoom);
+  ini.WriteBool(section, kControls, FBedienteilSichtbar);
+}
+
+bool TFPGraf::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
+  const QString section = prefix + u'.' + BauteilName;
+  if (checkOnly) {
+    for (const QString& key : {kLow, kHigh, kUnit, kTimebase, kSoft, kAuto, kControls})
+      if (!ini.ValueExists(section, key)) return false;
+    return true;
+  }
+  if (LoadedAtStart) {
+    // The recording imported at the start keeps its own view.
+    LoadedAtStart = false;
+    return true;
+  }
+  YRangeLow = ini.ReadFloat(section, kLow, YRangeLow);
+  YRangeHigh = ini.ReadFloat(section, kHigh, YRangeHigh);
+  const QString unit = ini.ReadString(section, kUnit, YUnit);
+  const int32_t timebase = ini.ReadInteger(section, kTimebase, TimebaseIndex);
+  TimebaseIndex = timebase >= INT16_MIN && timebase <= INT16_MAX ? int16_t(timebase) : int16_t(-1);
+  Graf->SoftScrolling = ini.ReadBool(section, kSoft, Graf->SoftScrolling);
+  Graf->AutoZoom = ini.ReadBool(section, kAuto, Graf->AutoZoom);
+  SetBedienteilSichtbar(ini.ReadBool(section, kControls, FBedienteilSichtbar));
+  ApplyTimebase();
+  SetYUnit(unit);
+  const TRaster& r = *Graf->Raster;
+  Graf->SetRange(double(r.XMin), double(r.XMax), YRangeLow, YRangeHigh);
+  RepaintAll();
+  return true;
 }
 
 void RegisterRecorderClasses() { RegisterElementClass<TFPGraf>(QStringLiteral("TFPGraf")); }

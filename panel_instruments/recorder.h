@@ -17,9 +17,10 @@
 
 #include "panel/element.h"
 #include "panel_instruments/chart.h"
+#include "panel_instruments/recorder_controls.h"
 
-class QComboBox;
-class QLabel;
+class QAction;
+class QMenu;
 class QToolButton;
 
 // Points a channel holds at most.
@@ -37,13 +38,10 @@ class TFPGraf : public TFP_Element {
   void Create() override;
   void SetHintergrundFarbe(TColor value) override;
 
-  TGraf* Graf = nullptr;            // owned as a child widget
-  QWidget* ControlFrame = nullptr;  // owned as a child widget
-  QComboBox* TB_Combo = nullptr;
-  QLabel* StatusLabel = nullptr;
-  QLabel* xPosLabel = nullptr;
-  QLabel* yPosLabel = nullptr;
+  TGraf* Graf = nullptr;                 // owned as a child widget
+  TYT_Control* ControlFrame = nullptr;   // owned as a child widget
   QToolButton* ToggleButton = nullptr;  // shows or hides the control strip
+  QMenu* PopupMenu = nullptr;            // owned as a child widget
 
   using TChannel = std::vector<TGrafPoint>;
   std::array<TChannel, kChannelCount> Channels;
@@ -64,15 +62,6 @@ class TFPGraf : public TFP_Element {
   std::function<void(TFPGraf&)> OnZeitbasis, OnAufnahme, OnWiedergabe, OnStop;
   // The sample timer's handler; none until the component starts a run.
   std::function<void()> OnSampleTimer;
-  // Saved with the file: the print headline and comment lines, the comment labels.
-  QString Headline;
-  QStringList CommentLines;
-  struct TCommentRecord {
-    QString Text;
-    double LabelX = 0, LabelY = 0, PointX = 0, PointY = 0;
-  };
-  std::vector<TCommentRecord> Comments;
-
   // Writes the recording as a GRF file (whole or not at all); throws EGrfError.
   void SaveGrf(const QString& fileName);
   // Reads a GRF file; on any error the recording held before stays and EGrfError is thrown.
@@ -96,15 +85,41 @@ class TFPGraf : public TFP_Element {
   // Shows or hides the control strip.
   void SetBedienteilSichtbar(bool visible);
   bool BedienteilSichtbar() const { return FBedienteilSichtbar; }
+  void ToggleControls();
+
+  // --- controls: the strip's buttons, the pop-up menu and the hotkeys share the actions ---
+  void ControlClick(int32_t tag);
+  void HotkeyPressed(THotkey* hotkey);
+  void HotkeyReleased(THotkey* hotkey);
+  // The time-base list's change: takes effect at the next start.
+  void TimebaseChanged();
+  // Shows or hides the playback button and menu item.
+  void SetPlaybackAllowed(bool allowed);
+  void BuildPopupMenu();
+  QAction* MakeMenuItem(const QString& caption, int32_t tag);
+  // Before the menu shows: zoom reset and load are off while running.
+  void PopupOpened();
+  // The save and open dialogs for GRF files; errors are shown, never thrown.
+  void SaveWithDialog();
+  void LoadWithDialog();
+
+  // --- persistence ---
+  void WriteToStream(TStream& stream, TWriter& writer) override;
+  void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
+  int32_t EditProperties() override;
+  void SaveSettings(TIniFile& ini, const QString& prefix) override;
+  bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void RepaintAll();
   void Fire(const std::function<void(TFPGraf&)>& callback);
   void LayoutParts();
   bool FBedienteilSichtbar = true;
+  std::vector<QAction*> FMenuItems;  // the pop-up menu's items, separators included
 };
 
 void RegisterRecorderClasses();

@@ -36,10 +36,10 @@ constexpr int32_t kRecOut = 0, kPlyOut = 1;
 int32_t ChannelOutput(int32_t channel) { return 5 - channel; }
 
 void SetStatus(TFPGraf& e, const char* text, TColor color) {
-  e.StatusLabel->setText(QString::fromLatin1(text));
-  QPalette palette = e.StatusLabel->palette();
+  e.ControlFrame->StatusLabel->setText(QString::fromLatin1(text));
+  QPalette palette = e.ControlFrame->StatusLabel->palette();
   palette.setColor(QPalette::WindowText, ToQColor(color));
-  e.StatusLabel->setPalette(palette);
+  e.ControlFrame->StatusLabel->setPalette(palette);
 }
 
 }  // namespace
@@ -66,6 +66,7 @@ void TBTGraf::SetAllowPlayback(bool value) {
   }
   NameInputPins();
   NameOutputPins();
+  if (FElement) FElement->SetPlaybackAllowed(value);
 }
 
 void TBTGraf::NameInputPins() {
@@ -91,6 +92,7 @@ void TBTGraf::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   AllowPlayback = allow;
   NameInputPins();
   NameOutputPins();
+  if (FElement) FElement->SetPlaybackAllowed(allow);
 }
 
 int32_t TBTGraf::EditProperties() {
@@ -121,6 +123,7 @@ void TBTGraf::SetUpElement(TFPGraf& e) {
   e.OnAufnahme = [this](TFPGraf&) { StartRecording(); };
   e.OnWiedergabe = [this](TFPGraf&) { StartPlayback(); };
   e.OnStop = [this](TFPGraf&) { StopRecording(); };
+  e.SetPlaybackAllowed(AllowPlayback);
 }
 
 void TBTGraf::TimebaseChanged() {

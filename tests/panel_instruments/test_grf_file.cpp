@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "panel_instruments/chart_comments.h"
 #include "panel_instruments/grf_file.h"
 #include "panel_instruments/recorder.h"
 #include "tests/panel_instruments/instrument_fixtures.h"
@@ -90,10 +91,10 @@ TEST(GrfFile, HandMadeFileLoadsEveryItem) {
   EXPECT_EQ(r->Graf->YScale->YMin, -5);
   EXPECT_EQ(r->Graf->XLimitLow, -1e6);
   EXPECT_EQ(r->Graf->YLimitHigh, 1000);
-  EXPECT_EQ(r->Headline, "Versuch 1");
+  EXPECT_EQ(r->Graf->Headline, "Versuch 1");
   EXPECT_EQ(r->Graf->TimeMode(), tmUhrzeit);
   EXPECT_EQ(r->Graf->StartZeit(), 45000.25);
-  EXPECT_EQ(r->CommentLines, QStringList({"erste Zeile", ""}));
+  EXPECT_EQ(r->Graf->CommentLines, QStringList({"erste Zeile", ""}));
   ASSERT_EQ(r->Channels[0].size(), 3u);
   EXPECT_EQ(r->Channels[0][1].X, 10);
   EXPECT_EQ(r->Channels[0][1].Y, -2.25);
@@ -103,9 +104,9 @@ TEST(GrfFile, HandMadeFileLoadsEveryItem) {
   EXPECT_EQ(r->Graf->Traces[0]->Name, "Ofen");
   EXPECT_EQ(r->Graf->Traces[0]->Unit, "V");
   EXPECT_EQ(r->Graf->Traces[1]->Color, 0xFF0000u);
-  ASSERT_EQ(r->Comments.size(), 1u);
-  EXPECT_EQ(r->Comments[0].Text, "Spitze");
-  EXPECT_EQ(r->Comments[0].PointY, 4);
+  ASSERT_EQ(r->Graf->Raster->Comments.size(), 1u);
+  EXPECT_EQ(r->Graf->Raster->Comments[0]->text(), "Spitze");
+  EXPECT_EQ(r->Graf->Raster->Comments[0]->PointY, 4);
   // The trace was rebuilt from the loaded points.
   EXPECT_FALSE(r->Graf->Traces[0]->Points.empty());
 }
@@ -132,8 +133,8 @@ TEST(GrfFile, OlderGenerationsAreRead) {
     SCOPED_TRACE(k.expectedCaption.toStdString() + " " + std::to_string(k.version));
     EXPECT_EQ(r->TimebaseIndex, k.expectedIndex);
     EXPECT_EQ(r->Graf->XLabel->text(), k.expectedCaption);
-    EXPECT_EQ(r->Headline, "Versuch 1");
-    EXPECT_EQ(r->CommentLines.size(), 2);
+    EXPECT_EQ(r->Graf->Headline, "Versuch 1");
+    EXPECT_EQ(r->Graf->CommentLines.size(), 2);
     EXPECT_EQ(r->Channels[0].size(), 3u);
     // Version 0 files carry no time mode: the element keeps its own.
     EXPECT_EQ(r->Graf->TimeMode(), k.version >= 40 ? tmUhrzeit : tmZeit);
@@ -153,10 +154,17 @@ TEST(GrfFile, SavedFileIsReadByTheIndependentReaderAndLoadsBackTheSame) {
   r->Graf->SetRange(-2, 30, -3, 4);
   r->Graf->XLabel->setText("Zeit");
   r->SetYUnit("bar");
-  r->Headline = "Kopf";
-  r->CommentLines = {"a", "ö"};
+  r->Graf->Headline = "Kopf";
+  r->Graf->CommentLines = {"a", "ö"};
   r->Graf->Traces[3]->Name = "Druck";
-  r->Comments.push_back({"Notiz", 1, 2, 3, 4});
+  {
+    TKommentar* k = r->Graf->Raster->AddComment(0, 0);
+    k->setText("Notiz");
+    k->LabelX = 1;
+    k->LabelY = 2;
+    k->PointX = 3;
+    k->PointY = 4;
+  }
   r->SaveGrf(path);
 
   const auto out = RunPython({Oracle(), "read", path});
@@ -192,8 +200,10 @@ TEST(GrfFile, SavedFileIsReadByTheIndependentReaderAndLoadsBackTheSame) {
   EXPECT_EQ(back->Graf->XScale->XMin, -2);
   EXPECT_EQ(back->Graf->YScale->YMax, 4);
   EXPECT_EQ(back->SampleTime, 1);
-  EXPECT_EQ(back->CommentLines, r->CommentLines);
-  EXPECT_EQ(back->Comments[0].PointX, 3);
+  EXPECT_EQ(back->Graf->CommentLines, r->Graf->CommentLines);
+  ASSERT_EQ(back->Graf->Raster->Comments.size(), 1u);
+  EXPECT_EQ(back->Graf->Raster->Comments[0]->PointX, 3);
+  EXPECT_EQ(back->Graf->Raster->Comments[0]->LabelY, 2);
 }
 
 TEST(GrfFile, CorruptFilesFailWithTheRecordingKept) {

@@ -31,8 +31,8 @@ TEST(Recorder, DefaultsAndTimebaseTable) {
   EXPECT_EQ(r->Graf->Traces[1]->Color, clBlue);
   EXPECT_EQ(r->Graf->UnitLabel->text(), "mV");
   EXPECT_EQ(r->SampleTime, Real48ToDouble(DoubleToReal48(0.1).data()));
-  EXPECT_EQ(r->TB_Combo->count(), 20);
-  EXPECT_EQ(r->TB_Combo->itemText(14), "1 min");
+  EXPECT_EQ(r->ControlFrame->TB_Combo->count(), 20);
+  EXPECT_EQ(r->ControlFrame->TB_Combo->itemText(14), "1 min");
   struct Case {
     int16_t index;
     double seconds;
@@ -42,7 +42,7 @@ TEST(Recorder, DefaultsAndTimebaseTable) {
     r->TimebaseIndex = k.index;
     r->ApplyTimebase();
     EXPECT_NEAR(r->SampleTime, k.seconds, 1e-12) << k.index;
-    EXPECT_EQ(r->TB_Combo->currentIndex(), k.combo) << k.index;
+    EXPECT_EQ(r->ControlFrame->TB_Combo->currentIndex(), k.combo) << k.index;
   }
 }
 
@@ -160,7 +160,7 @@ TEST(Recorder, TimebaseChangeWhileRunningRestartsTheSameAction) {
   r->PlaybackMode = true;
   r->SetRunning(true);
   EXPECT_TRUE(r->Graf->PlayCursor->isVisibleTo(r.get()));
-  EXPECT_FALSE(r->TB_Combo->isEnabled());
+  EXPECT_FALSE(r->ControlFrame->TB_Combo->isEnabled());
   r->SetSampleTime(0.5);
   EXPECT_EQ(calls, QStringList({"zeitbasis", "stop", "wiedergabe"}));
   EXPECT_EQ(r->Channels[0].size(), 2u);  // a playback keeps the recording
@@ -193,8 +193,8 @@ TEST(Recorder, ViewCommandsUseThePresetRange) {
   r->Graf->Raster->XText = "t = 1";
   r->Graf->Raster->YText = "y = 2";
   r->CursorMoved();
-  EXPECT_EQ(r->yPosLabel->text(), "y = 2 mV");
+  EXPECT_EQ(r->ControlFrame->yPosLabel->text(), "y = 2 mV");
   r->SetRunning(true);
-  EXPECT_TRUE(r->yPosLabel->text().isEmpty());
+  EXPECT_TRUE(r->ControlFrame->yPosLabel->text().isEmpty());
   EXPECT_TRUE(r->Graf->RunLock && r->Graf->Raster->Locked);
 }

@@ -98,7 +98,7 @@ TEST(YtRecorder, RecordsWiredChannelsOnTimerTicksBetweenTheEdges) {
   r.E().TimebaseIndex = 6;
   r.Pulse(kRec);
   ASSERT_TRUE(r.C().Active());
-  EXPECT_EQ(r.E().StatusLabel->text(), "REC");
+  EXPECT_EQ(r.E().ControlFrame->StatusLabel->text(), "REC");
   r.Bench.Step();
   EXPECT_TRUE(r.Bench.High(0));  // REC
   EXPECT_FALSE(r.Bench.High(1));
@@ -117,7 +117,7 @@ TEST(YtRecorder, RecordsWiredChannelsOnTimerTicksBetweenTheEdges) {
   EXPECT_EQ(r.E().Channels[0].size(), 3u);
   r.Pulse(kStp);
   EXPECT_FALSE(r.C().Active());
-  EXPECT_EQ(r.E().StatusLabel->text(), "STOP");
+  EXPECT_EQ(r.E().ControlFrame->StatusLabel->text(), "STOP");
   EXPECT_FALSE(r.E().Running);
 
   // Playback replays from the left edge of the view and stops after the data.

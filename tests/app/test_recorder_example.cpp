@@ -1,0 +1,178 @@
+// A user records a step response: a function generator's square wave drives a PT2 plant, and a
+// Y-t recorder on the front panel records both. The circuit is pasted into the real main
+// window, the recorder is set up on the panel (time base, range, export prefix), the project is
+// saved and opened again, and a run on the manual clock records ten simulated seconds, started
+// with the recorder's own record button. Stopping the run saves the recording into the program's
+// "Data" folder.
+//
+// With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is how
+// examples/recorder.prj was made.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+
+#include "components/analog/math_functions.h"
+#include "components/analog/register_analog.h"
+#include "components/panel_link/register_panel_link.h"
+#include "components/panel_link/yt_recorder.h"
+#include "core/pins.h"
+#include "core/stream.h"
+#include "editor/project_files.h"
+#include "panel/front_panel.h"
+#include "panel_instruments/recorder.h"
+#include "panel_instruments/register_instruments.h"
+#include "platform/clock.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/support/dialog_script.h"
+
+namespace {
+
+// The plant's answer to a unit step at t = 0 with gain 1, time constant 1 s, damping 1.
+double StepResponse(double t) { return t <= 0 ? 0 : 1 - (1 + t) * std::exp(-t); }
+
+// Waits for at least one more cycle of the slow run. The counter starts again from 0 once a
+// second for the rate display, so any change of it counts.
+void OneCycle(TForm1& form) {
+  const int64_t before = form.TopSheet->CycleCounter;
+  QElapsedTimer waited;
+  waited.start();
+  while (form.TopSheet->CycleCounter == before && SimRunning && waited.elapsed() < 5000)
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_NE(form.TopSheet->CycleCounter, before);
+}
+
+}  // namespace
+
+class RecorderExampleTest : public TMainWindowFixture {
+ protected:
+  void SetUp() override {
+    TMainWindowFixture::SetUp();
+    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
+                                       RegisterPanelLinkClasses};
+    RegisterPanelInstrumentClasses();
+    for (auto& r : MainWindowHooks.RegisterClasses) r();
+    QDir(FDir.path()).mkpath(QStringLiteral("Data"));
+  }
+};
+
+TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
+  TForm1& form = Start();
+  Show();
+
+  // Left to right: the constants, the generator, the plant, the recorder; each wire turns in a
+  // column of the gap it crosses.
+  TDraft d;
+  auto fixed = [&](TPoint at, double value) {
+    auto* c = static_cast<TBTFest*>(d.Add("TBTFest", at));
+    c->Value = value;
+    return c;
+  };
+  TBTFest* frequency = fixed({200, 200}, 0.04);  // high for the first 12.5 seconds
+  TBTFest* one = fixed({200, 1000}, 1);
+  TIOBauteil* vcc = d.Add("TBTVcc", {200, 1800});
+  TIOBauteil* sg = d.Add("TBTFktGenerator", {1200, 200});
+  TIOBauteil* pt2 = d.Add("TBTPT2", {2400, 1000});
+  TIOBauteil* yt = d.Add("TBTGraf", {3600, 200});
+  d.Wire(frequency->Outputs[0], sg->Inputs[0], 700);
+  d.Wire(one->Outputs[0], sg->Inputs[1], 760);
+  const TBauteilPin& square = sg->Outputs[3];
+  d.Wire(square, pt2->Inputs[0], 1900);
+  for (int i = 1; i <= 3; ++i) d.Wire(one->Outputs[0], pt2->Inputs[i], 760);  // P, 1/T, D
+  d.Wire(vcc->Outputs[0], pt2->Inputs[4], 2000);
+  d.Wire(square, yt->Inputs[2], 1900);
+  d.Wire(pt2->Outputs[0], yt->Inputs[3], 3100);
+
+  TMemoryStream paste(d.Bytes());
+  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
+  form.CurrentSheet->SelectAll(false);
+  auto* recorder = All<TBTGraf>(*form.TopSheet, "TBTGraf").at(0);
+  TFPGraf& e = ElementOf<TFPGraf>(recorder);
+
+  // The operator sets the recorder up on the panel: 100 ms time base from its list, the range
+  // 0..1.2, a ten-second window and an export prefix.
+  e.SetBounds(20, 20, 520, 300);
+  e.ControlFrame->TB_Combo->setCurrentIndex(6);
+  e.TimebaseChanged();
+  e.YRangeLow = -0.2;
+  e.YRangeHigh = 1.2;
+  e.TimeWindow = 10;
+  e.SetYUnit(QStringLiteral("V"));
+  e.FilePrefix = QStringLiteral("Sprung");
+  e.Graf->Headline = QStringLiteral("PT2-Sprungantwort");
+  e.ZoomReset();
+  Frontplatte->resize(580, 360);  // the whole recorder in sight
+
+  const QString project = Path(QStringLiteral("recorder.prj"));
+  SaveAs(form, project);
+  ASSERT_TRUE(QFile::exists(project));
+  CopyToExampleWhenAsked(project);
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
+    ASSERT_TRUE(Close());
+  }
+  FForm.reset();
+  delete Frontplatte;
+  Frontplatte = nullptr;
+
+  // Opened again: the recorder keeps what the operator set.
+  TForm1& again = Start();
+  Show();
+  Open(again, project);
+  TFPGraf& r = ElementOf<TFPGraf>(All<TBTGraf>(*again.TopSheet, "TBTGraf").at(0));
+  EXPECT_EQ(r.TimebaseIndex, 6);
+  EXPECT_EQ(r.FilePrefix, "Sprung");
+  EXPECT_EQ(r.TimeWindow, 10);
+  EXPECT_EQ(r.YUnit, "V");
+  EXPECT_EQ(r.Graf->Headline, "PT2-Sprungantwort");
+  EXPECT_EQ(r.pos(), QPoint(20, 20));
+
+  // Ten simulated seconds on the manual clock: the record button starts the recording, then a
+  // sample every 100 ms, with two 50 ms cycles in between.
+  TManualClock clock;
+  clock.DateTime = 46000.5;
+  TManualClockGuard guard(clock);
+  again.cbSpeed->setCurrentIndex(1);
+  again.StartSimulation();
+  ASSERT_TRUE(SimRunning);
+  OneCycle(again);
+  r.ControlFrame->SB_Start->click();
+  ASSERT_TRUE(r.Running);
+  EXPECT_EQ(r.ControlFrame->StatusLabel->text(), "REC");
+  r.SampleTimer.stop();  // the samples come from the simulated clock below
+  for (int k = 0; k <= 100; ++k) {
+    r.OnSampleTimer();
+    for (int i = 0; i < 2; ++i) {
+      clock.Advance(50);
+      OneCycle(again);
+    }
+  }
+  ASSERT_EQ(r.Channels[0].size(), 101u);
+  ASSERT_EQ(r.Channels[1].size(), 101u);
+  // The plant's output within one sample time of its step response, the square wave at 1.
+  const double ts = r.SampleTime;
+  for (size_t k = 0; k < r.Channels[1].size(); ++k) {
+    const TGrafPoint& p = r.Channels[1][k];
+    EXPECT_NEAR(p.X, double(k) * ts, 1e-9);
+    EXPECT_GE(p.Y, StepResponse(p.X - ts) - 0.01) << p.X;
+    EXPECT_LE(p.Y, StepResponse(p.X + ts) + 0.01) << p.X;
+    EXPECT_EQ(r.Channels[0][k].Y, 1) << p.X;
+  }
+  EXPECT_GT(r.Channels[1].back().Y, 0.99);
+
+  // Stopping the run ends the recording and saves it into the data folder.
+  StopRun(again);
+  EXPECT_EQ(r.ControlFrame->StatusLabel->text(), "STOP");
+  const QStringList saved =
+      QDir(Path(QStringLiteral("Data"))).entryList({QStringLiteral("Sprung*.GRF")}, QDir::Files);
+  ASSERT_EQ(saved.size(), 1);
+  r.LoadGrf(Path(QStringLiteral("Data/")) + saved[0]);
+  EXPECT_EQ(r.Channels[1].size(), 101u);
+  EXPECT_NEAR(r.Channels[1][50].Y, StepResponse(5), 0.03);
+}
