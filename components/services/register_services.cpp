@@ -1,5 +1,9 @@
 #include "components/services/register_services.h"
 
+#include "components/services/file_components.h"
 #include "components/services/recorder.h"
 
-void RegisterServiceClasses() { RegisterRecorderClasses(); }
+void RegisterServiceClasses() {
+  RegisterRecorderClasses();
+  RegisterFileClasses();
+}
