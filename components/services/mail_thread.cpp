@@ -137,12 +137,14 @@ bool TMailThread::Send(const TMailJob& job) {
 
 TMailThread& MailThread() {
   static TMailThread thread;
-  static const bool hooked = [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (auto* app = QCoreApplication::instance())
+  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  static bool hooked = false;
+  (void)initialised;
+  if (!hooked) {
+    if (auto* app = QCoreApplication::instance()) {
       QObject::connect(app, &QCoreApplication::aboutToQuit, [] { MailThread().Shutdown(); });
-    return true;
-  }();
-  (void)hooked;
+      hooked = true;
+    }
+  }
   return thread;
 }
