@@ -106,21 +106,33 @@ struct TCertificates {
   QTemporaryDir Dir;
 };
 
+// The user's configuration folder (where the password file goes) is a fresh one per test.
+class TUserConfig {
+ public:
+  TUserConfig() : FSaved(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", FDir.path().toUtf8());
+  }
+  ~TUserConfig() {
+    if (FSaved.isNull())
+      qunsetenv("XDG_CONFIG_HOME");
+    else
+      qputenv("XDG_CONFIG_HOME", FSaved);
+  }
+
+ private:
+  QTemporaryDir FDir;
+  QByteArray FSaved;
+};
+
 class Email : public ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    FSavedConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
     MailThread().SetCaFile({});
   }
   void TearDown() override {
     MailThread().Shutdown();
     MailThread().SetCaFile({});
-    if (FSavedConfig.isNull())
-      qunsetenv("XDG_CONFIG_HOME");
-    else
-      qputenv("XDG_CONFIG_HOME", FSavedConfig);
     ServicesTest::TearDown();
   }
 
@@ -146,8 +158,7 @@ class Email : public ServicesTest {
   }
   static void WaitSent() { EXPECT_TRUE(MailThread().WaitIdle(30000)) << "the mail thread did not finish"; }
 
-  QTemporaryDir FConfig;
-  QByteArray FSavedConfig;
+  TUserConfig FConfig;
 };
 
 TEST_F(Email, PinsAndParameterCount) {
@@ -330,8 +341,6 @@ TEST_F(Email, SilentServerLeavesTheRunGoingAndIsAbortedAtTheEnd) {
   EXPECT_EQ(MailThread().Sent(), sent);
 }
 
-// A record as the sheet writes it for the given password and recipients, with file version 42
-// and later or before.
 TEST_F(Email, RecordKeepsThePasswordOutOfTheProject) {
   TComponentBench b("TBTEmailSenden");
   auto& m = b.As<TBTEmailSenden>();
@@ -386,11 +395,7 @@ TEST_F(Email, RecordKeepsThePasswordOutOfTheProject) {
 
 class EmailDialog : public ServicesDialogTest {
  protected:
-  void SetUp() override {
-    ServicesDialogTest::SetUp();
-    qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
-  }
-  QTemporaryDir FConfig;
+  TUserConfig FConfig;
 };
 
 TEST_F(EmailDialog, PortTextThatIsNoNumberAppliesNothing) {
