@@ -126,7 +126,7 @@ TEST_F(FilesExampleTest, ExampleIsMadeInTheMainWindow) {
   auto label = [&](const char* text, int x, int y) {
     auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
     l->SetText(QString::fromUtf8(text));
-    l->SetBounds(x, y, 150, 20);
+    l->SetBounds(x, y, 120, 20);
   };
   label("Geschrieben", 12, 24);
   label("Gelesen", 12, 84);
@@ -140,7 +140,7 @@ TEST_F(FilesExampleTest, ExampleIsMadeInTheMainWindow) {
   All(sheet, "TBTLed").at(0)->FrontElement->move(160, 140);
   All(sheet, "TBTSchalter").at(0)->FrontElement->move(160, 184);
   All(sheet, "TBTTaster").at(0)->FrontElement->move(160, 244);
-  Frontplatte->resize(300, 320);
+  Frontplatte->resize(320, 400);
 
   const QString project = Path(QStringLiteral("files.prj"));
   SaveAs(form, project);
