@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "components/services/data_paths.h"
 #include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/language.h"
@@ -44,17 +45,6 @@ constexpr TLibraryInfo kSamplerInfo{.Caption = {"Sampler", "Sampler", "Sampleur"
                                     .Editable = true};
 
 const TFormat kChannelFormat{ffFixed, 4, 2, {}, {}, false};
-
-// An existing path in any letter case ("Data" and "DATA" are one folder), else the path with
-// its existing folder in any case, else the path as given.
-QString ResolveNoCase(const QString& path) {
-  const QString mapped = MapWindowsPath(path);
-  const QString found = FindFileNoCase(QString(), mapped);
-  if (!found.isEmpty()) return found;
-  const QFileInfo info(mapped);
-  const QString dir = FindFileNoCase(QString(), info.path());
-  return (dir.isEmpty() ? info.path() : dir) + QLatin1Char('/') + info.fileName();
-}
 
 // Replaces the file's content as a whole: a crash never leaves half a file.
 bool WriteWhole(const QString& fileName, const QByteArray& bytes) {

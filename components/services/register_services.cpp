@@ -2,6 +2,8 @@
 
 #include "components/services/circuit_utilities.h"
 #include "components/services/program_start.h"
+#include "components/services/email.h"
+#include "components/services/file_components.h"
 #include "components/services/recorder.h"
 #include "components/services/sound.h"
 #include "components/services/user_library.h"
@@ -12,4 +14,6 @@ void RegisterServiceClasses() {
   RegisterProgramStartClasses();
   RegisterCircuitUtilityClasses();
   RegisterSoundClasses();
+  RegisterFileClasses();
+  RegisterEmailClasses();
 }
