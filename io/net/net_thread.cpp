@@ -23,6 +23,10 @@ void TNetThread::Post(std::function<void()> work) {
   QMetaObject::invokeMethod(FContext, std::move(work), Qt::QueuedConnection);
 }
 
+void TNetThread::Run(std::function<void()> work) {
+  QMetaObject::invokeMethod(FContext, std::move(work), Qt::BlockingQueuedConnection);
+}
+
 QHostAddress ServerListenAddress() {
   const TIniFile settings(ExeDir + QStringLiteral("Settings/Network.ini"));
   const QHostAddress address(

@@ -1,12 +1,16 @@
 #include "io/net/register_net.h"
 
 #include "editor/main_window.h"
+#include "io/net/modbus_link.h"
 #include "io/net/raw_link.h"
+#include "io/net/remote_panel.h"
 #include "io/net/value_link.h"
 
 void RegisterNetClasses() {
   RegisterValueLinkClasses();
   RegisterRawLinkClasses();
+  RegisterModbusClasses();
+  RegisterRemotePanelClasses();
   static bool hooked = false;
   if (hooked) return;
   hooked = true;
