@@ -56,7 +56,7 @@ class TNetServer {
   TNetServer& operator=(const TNetServer&) = delete;
 
   uint16_t Port() const { return FPort; }
-  // Listening or not; the change happens on the server's thread.
+  // Listening or not; the change happens on the server's thread and is done on return.
   void SetActive(bool active);
   bool IsListening() const { return FListening.load(); }
   bool HasConnections() const { return FConnectionCount.load() > 0; }
