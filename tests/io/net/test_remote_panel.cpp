@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QSpinBox>
 
 #include "core/property_dialog.h"
@@ -153,4 +154,27 @@ TEST_F(RemotePanel, RecordAndDialog) {
   auto& back = dynamic_cast<TtlTCP&>(*copy->Device);
   EXPECT_EQ(std::tuple(back.Host, back.Port, back.Number, back.ControlType),
             std::tuple(QStringLiteral("10.1.2.3"), uint16_t(31500), 1000, uint8_t(kTypeTrackBar)));
+}
+
+TEST_F(RemotePanel, StartsAndStopsLeaveNoThreads) {
+  const auto threads = [] {
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+  };
+  QTcpServer panel, modbus;
+  ASSERT_TRUE(panel.listen(QHostAddress::LocalHost, 0) && modbus.listen(QHostAddress::LocalHost, 0));
+  const auto before = threads();
+  for (int k = 0; k < 100; ++k) {
+    TLinkRun run;
+    AddPanel(run, panel.serverPort(), kTypeButton, 1);
+    AddPanel(run, FreePort(), kTypeButton, 2);  // nobody listens
+    run.Add<TIOInterface>(QStringLiteral("TModbus_ReadRegs"), [&](TIOInterface& d) {
+      static_cast<TPureTCP&>(d).Port = modbus.serverPort();
+    });
+    run.Start();
+    run.Cycle(k % 3);
+    run.Stop();
+    for (QTcpServer* server : {&panel, &modbus})
+      while (QTcpSocket* s = server->nextPendingConnection()) delete s;
+  }
+  EXPECT_LE(threads(), before + 2);  // Qt may keep helper threads of its own
 }
