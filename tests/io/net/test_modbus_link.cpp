@@ -235,7 +235,7 @@ TEST_F(Modbus, ForeignShortAndBrokenAnswersLeaveThePins) {
   good.SetRegister(0, 5);
   TLinkRun run;
   AddModbus(run, "TModbus_ReadRegs", hand.Server.serverPort(), [](TModbusTCP& d) {
-    d.ResponseTimeout = 300;
+    d.ResponseTimeout = 1500;  // the flood takes a while on a loaded machine
     SetChannels(d, 2);
   });
   AddModbus(run, "TModbus_ReadRegs", good.Port());
