@@ -23,6 +23,10 @@ void TNetThread::Post(std::function<void()> work) {
   QMetaObject::invokeMethod(FContext, std::move(work), Qt::QueuedConnection);
 }
 
+void TNetThread::Run(std::function<void()> work) {
+  QMetaObject::invokeMethod(FContext, std::move(work), Qt::BlockingQueuedConnection);
+}
+
 QHostAddress ServerListenAddress() {
   const TIniFile settings(ExeDir + QStringLiteral("Settings/Network.ini"));
   const QHostAddress address(
@@ -48,7 +52,8 @@ void TNetServer::Start(TNetThread& thread) {
 }
 
 void TNetServer::SetActive(bool active) {
-  FThread->Post([this, active] {
+  // Returns listening (or closed), so that a client started after it finds the server.
+  FThread->Run([this, active] {
     if (active && !FServer->isListening()) {
       if (!FServer->listen(ServerListenAddress(), FPort))
         qWarning("%s: port %u: %s", FLinkName, unsigned(FPort),

@@ -25,6 +25,8 @@ class TNetThread {
 
   // Runs work on the link's thread, after what was posted before.
   void Post(std::function<void()> work);
+  // Runs work on the link's thread and returns once it is done; never from that thread.
+  void Run(std::function<void()> work);
   // The parent of the thread's sockets and timers; lives in the thread.
   QObject* Context() const { return FContext; }
   bool IsCurrent() const { return QThread::currentThread() == &FThread; }
@@ -54,7 +56,7 @@ class TNetServer {
   TNetServer& operator=(const TNetServer&) = delete;
 
   uint16_t Port() const { return FPort; }
-  // Listening or not; the change happens on the server's thread.
+  // Listening or not; the change happens on the server's thread and is done on return.
   void SetActive(bool active);
   bool IsListening() const { return FListening.load(); }
   bool HasConnections() const { return FConnectionCount.load() > 0; }

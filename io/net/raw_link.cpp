@@ -41,12 +41,18 @@ void TReception::Complete(const QByteArray& text) {
   FRequest.store(false);
 }
 
-void TReception::TakeNewText(QString& target) {
+bool TReception::TakeNewBytes(QByteArray& target) {
   const uint32_t generation = FGeneration.load();
-  if (generation == FTaken) return;
+  if (generation == FTaken) return false;
   FTaken = generation;
   QMutexLocker lock(&FLock);
-  target = FromAnsi(FText);
+  target = FText;
+  return true;
+}
+
+void TReception::TakeNewText(QString& target) {
+  QByteArray bytes;
+  if (TakeNewBytes(bytes)) target = FromAnsi(bytes);
 }
 
 bool TReception::TryRead(QTcpSocket& socket, const TReceiveSettings& settings, QByteArray& text) {
@@ -58,8 +64,18 @@ bool TReception::TryRead(QTcpSocket& socket, const TReceiveSettings& settings, Q
     text = socket.read(n);
     return true;
   }
-  if (settings.Mode == rmAnyBytes) {
-    text = socket.read(std::min<qint64>(available, RawBlockLimit));
+  if (settings.Mode == rmModbus) {
+    // Transaction id, protocol id 0, then the length of what follows (unit and PDU).
+    if (available < 7) return false;
+    const QByteArray header = socket.peek(6);
+    const int32_t length = uint8_t(header[4]) << 8 | uint8_t(header[5]);
+    if (header[2] != 0 || header[3] != 0 || length < 2 || length > ModbusLengthLimit) {
+      // Out of step with the frames: what is there cannot be told apart, so it goes.
+      socket.skip(available);
+      return false;
+    }
+    if (available < 6 + length) return false;
+    text = socket.read(6 + length);
     return true;
   }
   const QByteArray& delimiter = settings.Delimiter;
@@ -172,11 +188,12 @@ void TPureClient::Connect(int32_t timeoutMs, const TReceiveSettings& settings) {
   });
 }
 
-void TPureClient::RequestReception(int32_t responseTimeoutMs) {
+void TPureClient::RequestReception(int32_t responseTimeoutMs, TAccept accept) {
   if (!FThread) return;
   FReception.Request();
-  FThread->Post([this, responseTimeoutMs] {
-    const int32_t limit = FSettings.Mode == rmAnyBytes ? responseTimeoutMs : ReadTimeoutMs;
+  FThread->Post([this, responseTimeoutMs, accept = std::move(accept)]() mutable {
+    FAccept = std::move(accept);
+    const int32_t limit = FSettings.Mode == rmModbus ? responseTimeoutMs : ReadTimeoutMs;
     if (limit > 0) FReadTimer->start(limit);
     Serve();
   });
@@ -184,15 +201,32 @@ void TPureClient::RequestReception(int32_t responseTimeoutMs) {
 
 void TPureClient::Serve() {
   QByteArray text;
-  if (!FReception.Pending() || !TReception::TryRead(*FSocket, FSettings, text)) return;
-  FReadTimer->stop();
-  FReception.Complete(text);
+  while (FReception.Pending() && TReception::TryRead(*FSocket, FSettings, text)) {
+    if (FAccept && !FAccept(text)) continue;  // late or foreign
+    FReadTimer->stop();
+    FReception.Complete(text);
+  }
 }
 
-void TPureClient::Send(const QByteArray& bytes) {
+void TPureClient::Send(const QByteArray& bytes, std::shared_ptr<std::atomic<bool>> failed) {
+  if (!FThread) {
+    if (failed) failed->store(true);
+    return;
+  }
+  FThread->Post([this, bytes, failed = std::move(failed)] {
+    const bool written = FSocket->state() == QAbstractSocket::ConnectedState &&
+                         FSocket->write(bytes) == bytes.size();
+    if (!written && failed) failed->store(true);
+  });
+}
+
+void TPureClient::Close(const QByteArray& lastWords) {
   if (!FThread) return;
-  FThread->Post([this, bytes] {
-    if (FSocket->state() == QAbstractSocket::ConnectedState) FSocket->write(bytes);
+  FThread->Run([this, &lastWords] {
+    if (FSocket->state() != QAbstractSocket::ConnectedState) return;
+    FSocket->write(lastWords);
+    FSocket->flush();
+    FSocket->disconnectFromHost();
   });
 }
 
@@ -419,7 +453,7 @@ void TPureTCP::readFromStream(TStream& stream, TReader& reader) {
   Mode = uint8_t(std::clamp(reader.ReadInteger(), 0, 1));
   Host = reader.ReadString();
   Port = uint16_t(std::clamp(reader.ReadInteger(), 0, 65535));
-  ReceiveMode = uint8_t(std::clamp(reader.ReadInteger(), 0, int32_t(rmAnyBytes)));
+  ReceiveMode = uint8_t(std::clamp(reader.ReadInteger(), 0, int32_t(rmFixed)));
   Count = std::clamp(reader.ReadInteger(), 1, 1000);
   DelimiterText = reader.ReadString();
   PrefixText = reader.ReadString();

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,11 +23,13 @@ class TEditProp;
 class TSpinProp;
 class TSyncProp;
 
-// How a reception ends: at the delimiter (none: one byte), after a fixed count, or with
-// whatever has arrived.
-enum : uint8_t { rmDelimiter = 0, rmFixed = 1, rmAnyBytes = 2 };
+// How a reception ends: at the delimiter (none: one byte), after a fixed count, or with one
+// Modbus response framed by the length in its header.
+enum : uint8_t { rmDelimiter = 0, rmFixed = 1, rmModbus = 2 };
 inline constexpr int32_t RawLineLimit = 64 * 1024;  // a longer line is taken in pieces
-inline constexpr int32_t RawBlockLimit = 1001;      // fixed-count and any-bytes receptions
+inline constexpr int32_t RawBlockLimit = 1001;      // fixed-count receptions
+// The longest length field of a Modbus response header: the unit byte and a 253-byte PDU.
+inline constexpr int32_t ModbusLengthLimit = 254;
 
 struct TReceiveSettings {
   uint8_t Mode = rmDelimiter;
@@ -43,7 +46,8 @@ class TReception {
   // Thread side: the reception ended without a text (time-out, lost link).
   void Abandon() { FRequest.store(false); }
   void Complete(const QByteArray& text);
-  // Copies the text into target when a newer one arrived since the last copy.
+  // Copies the bytes into target when a newer reception completed since the last copy.
+  bool TakeNewBytes(QByteArray& target);
   void TakeNewText(QString& target);
   // Takes one reception from the socket's buffer when it holds a complete one.
   static bool TryRead(QTcpSocket& socket, const TReceiveSettings& settings, QByteArray& text);
@@ -87,10 +91,15 @@ class TPureClient {
   // settings apply when this attempt connects.
   void Connect(int32_t timeoutMs, const TReceiveSettings& settings);
   bool Connected() const { return FConnected.load(); }
-  // A reception ends after ReadTimeoutMs at the latest (any-bytes mode: the response time-out,
+  // Whether a received frame answers the request; others are dropped and the reception waits on.
+  using TAccept = std::function<bool(const QByteArray&)>;
+  // A reception ends after ReadTimeoutMs at the latest (Modbus mode: the response time-out,
   // none with 0) with the previous text.
-  void RequestReception(int32_t responseTimeoutMs = 0);
-  void Send(const QByteArray& bytes);
+  void RequestReception(int32_t responseTimeoutMs = 0, TAccept accept = {});
+  // failed, when given, is set when the bytes could not be handed to a connected socket.
+  void Send(const QByteArray& bytes, std::shared_ptr<std::atomic<bool>> failed = {});
+  // Writes lastWords when connected, then closes the connection; returns once done.
+  void Close(const QByteArray& lastWords);
   TReception& Reception() { return FReception; }
 
   static constexpr int32_t ReadTimeoutMs = 1000;
@@ -106,6 +115,7 @@ class TPureClient {
   // Thread side only.
   TReceiveSettings FSettings;
   TReceiveSettings FNextSettings;
+  TAccept FAccept;
   QTcpSocket* FSocket = nullptr;
   QTimer* FConnectTimer = nullptr;
   QTimer* FReadTimer = nullptr;
@@ -181,10 +191,11 @@ class TPureTCP : public TIOInterface {
   QByteArray Framed() const;
   void ShowReception(TReception& reception);
 
+  QString FPortText;  // dialog
+
  private:
   int32_t FModeChoice = 0;
   int32_t FSyncChoice = 0;
-  QString FPortText;
   TComboProp* FModeRow = nullptr;
   TComboProp* FSyncRow = nullptr;
   TEditProp* FHostRow = nullptr;

@@ -230,9 +230,10 @@ void TTCP::BeginConnect() {
 
 void TTCP::SimStart() {
   if (Mode == 0) {
-    InvertLastSent();
-    LastAttemptMinute = int16_t(QTime::currentTime().minute());
-    BeginConnect();
+    // The first connect begins in the first exchange, once the servers of this program
+    // listen: a link to a server of the same program connects at once.
+    Client = &Clients().ClientFor(Port, Host);
+    LastAttemptMinute = -1;
   } else {
     Server = &Servers().ServerForPort(Port);
     Server->Serve(Channel);

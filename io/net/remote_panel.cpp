@@ -1,0 +1,175 @@
+#include "io/net/remote_panel.h"
+
+#include <QTime>
+#include <algorithm>
+
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/transfer_dialogs.h"
+#include "io/pin_editor.h"
+#include "platform/clock.h"
+#include "platform/codec.h"
+
+const QStringList& RemotePanelTypes() {
+  static const QStringList types{
+      QStringLiteral("tlButton"),        QStringLiteral("tlCheckBox"),
+      QStringLiteral("tlComboBox"),      QStringLiteral("tlLabel"),
+      QStringLiteral("tlNumericUpDown"), QStringLiteral("tlPanel"),
+      QStringLiteral("tlPictureBox"),    QStringLiteral("tlTextBox"),
+      QStringLiteral("tlTrackBar")};
+  return types;
+}
+
+void TtlTCPInPort::Create() {
+  TIOPort::Create();
+  Name = QStringLiteral("Receive");
+  AddPin(QStringLiteral("Receive Data"), QStringLiteral("$RX"), 0, 5, false);
+  SetInputPort(true);
+}
+
+void TtlTCPOutPort::Create() {
+  TIOPort::Create();
+  Name = QStringLiteral("Transmit");
+  AddPin(QStringLiteral("Transmit Data"), QStringLiteral("$TX"), 0, 5, false);
+  SetInputPort(false);
+}
+
+void TtlTCP::Create() {
+  TIOInterface::Create();
+  Name = QStringLiteral("tlTCP");
+  HelpContext = 35990;
+  Host = QStringLiteral("127.0.0.1");
+  Port = 31000;
+  Ports.push_back(std::make_unique<TtlTCPInPort>());
+  Ports.push_back(std::make_unique<TtlTCPOutPort>());
+  for (auto& port : Ports) port->Create();
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+QString TtlTCP::Key() const {
+  return RemotePanelTypes().value(ControlType) + QString::number(Number);
+}
+
+void TtlTCP::SimStart() {
+  ReceivedLine.clear();
+  Connect();
+  RemotePanelDevices.push_back(this);
+  TIOInterface::SimStart();
+}
+
+void TtlTCP::SimStop() {
+  RemotePanelDevices.clear();  // the first device stopped ends the run's list
+  if (!Running) return;
+  if (Client) {
+    Client->Close("Disconnect\r\n");
+    Client->StopReader();
+  }
+  Client = nullptr;
+  TIOInterface::SimStop();
+}
+
+void TtlTCP::MachEsJetzt() {
+  if (IsWaiting()) return;
+  Receive();
+}
+
+void TtlTCP::Connect() {
+  Quiet = true;
+  ConnectTick = GetTickCount();
+  Client = &PureClients().ClientFor(Port, Host);
+  if (Client->Connected()) return;
+  Client->Connect(ConnectMs, TReceiveSettings{rmDelimiter, QByteArray("\r"), 1});
+}
+
+void TtlTCP::TryReconnect() {
+  // Every cycle of seconds 0, 10, .., 50 while the link is down; one attempt at a time.
+  if (QTime::currentTime().second() % 10 == 0) Connect();
+}
+
+void TtlTCP::Receive() {
+  if (!Client) return;
+  if (!Client->Connected()) {
+    TryReconnect();
+    return;
+  }
+  TReception& reception = Client->Reception();
+  if (!reception.Pending()) {
+    QByteArray line;
+    if (reception.TakeNewBytes(line)) {
+      // A peer ending its lines with CR LF leaves the LF at the start of the next one.
+      if (line.startsWith('\n')) line.remove(0, 1);
+      const QString text = FromAnsi(line);
+      for (TtlTCP* device : RemotePanelDevices) {
+        device->ReceivedLine = text;
+        device->TakeLine();
+      }
+    }
+    Client->RequestReception();
+  }
+  Transmit();
+}
+
+void TtlTCP::TakeLine() {
+  // The key with its ";": a line for tlButton12 is not one for tlButton1.
+  const QString key = Key() + QLatin1Char(';');
+  if (ReceivedLine.startsWith(key))
+    ReceivePort().Pins[0]->StringValue = ReceivedLine.mid(key.size(), RemotePanelTextLimit);
+}
+
+void TtlTCP::Transmit() {
+  if (Quiet) {
+    if (GetTickCount() - ConnectTick > QuietMs) Quiet = false;
+    return;
+  }
+  if (FWriteFailed->exchange(false)) FUnsent = true;
+  const QString& text = TransmitPort().Pins[0]->StringValue;
+  if (!FUnsent && text == LastSent) return;
+  LastSent = text;
+  FUnsent = false;
+  Client->Send(ToAnsi(Key() + QLatin1Char(';') + text) + "\r\n", FWriteFailed);
+  TransmitPort().WaitMs(0.1);
+}
+
+void TtlTCP::getKonfigData() {
+  TIOInterface::getKonfigData();
+  FPortText = QString::number(Port);
+  FTypeChoice = ControlType;
+  if (TDefault_Dlg* d = PropDialog()) {
+    TPropScrollbox& rows = *d->Props;
+    rows.AddCaptionProp(QStringLiteral("TCP"));
+    rows.AddEditProp(QStringLiteral("Port [TCP]"), FPortText, 60, 6);
+    rows.AddEditProp(QStringLiteral("Host"), Host, 120, 0);
+    rows.AddCaptionProp(QStringLiteral("tlControl"));
+    rows.AddComboProp(Translate(QStringLiteral("Typ")), FTypeChoice, 120, RemotePanelTypes());
+    rows.AddSpinProp(Translate(QStringLiteral("Nummer")), Number, 60, 1000, 1);
+    rows.AddCaptionProp(Translate(QStringLiteral("Optionen")));
+  }
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+}
+
+void TtlTCP::SetKonfigData() {
+  TIOInterface::SetKonfigData();
+  ParsePortText(FPortText, Port);
+  ControlType = uint8_t(std::clamp(FTypeChoice, 0, int32_t(RemotePanelTypes().size()) - 1));
+  PropagateBaseAddress();
+}
+
+void TtlTCP::writeToStream(TStream& stream, TWriter& writer) {
+  TIOInterface::writeToStream(stream, writer);
+  writer.WriteString(Host);
+  writer.WriteInteger(Port);
+  writer.WriteInteger(Number);
+  writer.WriteInteger(ControlType);
+}
+
+void TtlTCP::readFromStream(TStream& stream, TReader& reader) {
+  TIOInterface::readFromStream(stream, reader);
+  Host = reader.ReadString();
+  Port = uint16_t(std::clamp(reader.ReadInteger(), 0, 65535));
+  Number = reader.ReadInteger();
+  ControlType =
+      uint8_t(std::clamp(reader.ReadInteger(), 0, int32_t(RemotePanelTypes().size()) - 1));
+}
+
+void RegisterRemotePanelClasses() { RegisterDeviceClass<TtlTCP>(QStringLiteral("TtlTCP")); }

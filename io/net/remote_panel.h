@@ -1,0 +1,81 @@
+#pragma once
+// The remote-panel link: each TtlTCP device stands for one control of the remote-panel
+// application (a control type and a number), sends its transmit text to that control whenever
+// the text changes, and takes the lines the remote panel sends for it. The remote panel is the
+// server; the devices use the raw link's client connections, one line per CR.
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "io/device.h"
+#include "io/net/raw_link.h"
+
+// "tlButton" .. "tlTrackBar", in index order.
+const QStringList& RemotePanelTypes();
+// The longest text a received line gives "$RX".
+inline constexpr int32_t RemotePanelTextLimit = 1000;
+
+class TtlTCPPort : public TIOPort {};
+
+class TtlTCPInPort : public TtlTCPPort {
+ public:
+  void Create() override;
+};
+
+class TtlTCPOutPort : public TtlTCPPort {
+ public:
+  void Create() override;
+};
+
+class TtlTCP : public TIOInterface {
+ public:
+  void Create() override;
+  void SetKonfigData() override;
+  void getKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  void SimStart() override;
+  void SimStop() override;
+  void MachEsJetzt() override;
+  QString Praefix() override { return QStringLiteral("tlTCP"); }
+  QString BiboName() override { return Name; }
+  QString Beschriftung() override { return QStringLiteral("tlTCP"); }
+
+  // The control's type name followed by its number: "tlTrackBar2".
+  QString Key() const;
+  void Connect();
+  void TryReconnect();
+  void Receive();
+  void TakeLine();
+  void Transmit();
+
+  QString LastSent;  // kept across reconnects and runs
+  uint32_t ConnectTick = 0;
+  bool Quiet = false;
+  TPureClient* Client = nullptr;
+  QString Host;
+  uint16_t Port = 31000;
+  uint8_t ControlType = 0;
+  int32_t Number = 0;
+  QString ReceivedLine;
+
+  static constexpr int32_t ConnectMs = 20000;
+  static constexpr uint32_t QuietMs = 2000;
+
+ private:
+  TIOPort& ReceivePort() const { return *Ports[0]; }
+  TIOPort& TransmitPort() const { return *Ports[1]; }
+
+  QString FPortText;     // dialog
+  int32_t FTypeChoice = 0;  // dialog
+  // Set by the connection's thread when a write found no connection: the text goes again.
+  std::shared_ptr<std::atomic<bool>> FWriteFailed = std::make_shared<std::atomic<bool>>(false);
+  bool FUnsent = false;
+};
+
+// The devices started in the current run; every one of them sees every received line.
+inline std::vector<TtlTCP*> RemotePanelDevices;
+
+void RegisterRemotePanelClasses();
