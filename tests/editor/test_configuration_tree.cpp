@@ -8,6 +8,7 @@
 #include "editor/configuration_tree.h"
 #include "editor/macro.h"
 #include "tests/editor/sheet_fixtures.h"
+#include "tests/support/qt_app.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ class ConfigurationTree : public ::testing::Test {
     AddMacro(Top, "Nichts", 10);
   }
 
+  QApplication& FApp = TestApp();  // before the sheet, which is a widget
   TPlatine Top;
 };
 
