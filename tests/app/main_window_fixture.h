@@ -22,6 +22,7 @@
 #include "platform/ini_file.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/source_path.h"
 
 template <class T = TIOBauteil>
 std::vector<T*> All(TPlatine& sheet, const char* className) {
@@ -131,6 +132,28 @@ class TMainWindowFixture : public ::testing::Test {
     if (!form.TopSheet->Objects.empty())
       script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
     form.ffnen2Click();
+  }
+
+  // Saves the project as `name` in the test folder; with KAL_WRITE_EXAMPLE set it is also copied
+  // there.
+  void SaveExample(TForm1& form, const QString& name) {
+    const QString project = Path(name);
+    SaveAs(form, project);
+    ASSERT_TRUE(QFile::exists(project));
+    CopyToExampleWhenAsked(project);
+  }
+
+  // Opens examples/`name` (copied into the test folder) in the real main window with its front
+  // panel shown, as a user opening the example would; Form() is the main window.
+  void OpenExample(const QString& name) {
+    const QString project = Path(name);
+    ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("examples/") + name), project));
+    QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
+    Start();
+    Show();
+    Open(Form(), project);
+    Frontplatte->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
   }
 
   // Starts a slow run (a cycle per timer tick, events in between) and lets a few cycles pass.

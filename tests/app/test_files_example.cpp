@@ -142,16 +142,10 @@ TEST_F(FilesExampleTest, ExampleIsMadeInTheMainWindow) {
   All(sheet, "TBTTaster").at(0)->FrontElement->move(160, 244);
   Frontplatte->resize(320, 400);
 
-  const QString project = Path(QStringLiteral("files.prj"));
-  SaveAs(form, project);
-  ASSERT_TRUE(QFile::exists(project));
-  CopyToExampleWhenAsked(project);
+  SaveExample(form, QStringLiteral("files.prj"));
 }
 
 TEST_F(FilesExampleTest, OperatorRunsTheExample) {
-  const QString project = Path(QStringLiteral("files.prj"));
-  ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("examples/files.prj")), project));
-  QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
   // A file of an earlier run; the program's data folder is the one written, whatever the
   // working folder is.
   const QString data = Path(QStringLiteral("Data/ZAEHLER.BIN"));
@@ -160,11 +154,8 @@ TEST_F(FilesExampleTest, OperatorRunsTheExample) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("\xAA", 1);
   }
-  TForm1& form = Start();
-  Show();
-  Open(form, project);
-  Frontplatte->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  OpenExample(QStringLiteral("files.prj"));
+  TForm1& form = Form();
   TPlatine& top = *form.TopSheet;
   const auto hexes = All(top, "TBTHexDisplay");
   ASSERT_EQ(hexes.size(), 4u);

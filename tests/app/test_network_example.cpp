@@ -106,21 +106,12 @@ TEST_F(NetworkExampleTest, ExampleIsMadeInTheMainWindow) {
   }
   Frontplatte->resize(360, std::max(top, 240) + 60);
 
-  const QString project = Path(QStringLiteral("network.prj"));
-  SaveAs(form, project);
-  ASSERT_TRUE(QFile::exists(project));
-  CopyToExampleWhenAsked(project);
+  SaveExample(form, QStringLiteral("network.prj"));
 }
 
 TEST_F(NetworkExampleTest, OperatorsValueCrossesTheLink) {
-  const QString project = Path(QStringLiteral("network.prj"));
-  ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("examples/network.prj")), project));
-  QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
-  TForm1& form = Start();
-  Show();
-  Open(form, project);
-  Frontplatte->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  OpenExample(QStringLiteral("network.prj"));
+  TForm1& form = Form();
   TPlatine& top = *form.TopSheet;
   std::vector<TIOBauteil*> links = All(top, "TBTHardware");
   ASSERT_EQ(links.size(), 2u);

@@ -172,21 +172,12 @@ TEST_F(PanelInputsTest, ExampleIsMadeInTheMainWindow) {
   // The panel remembers the operator's last settings from one run to the next.
   Frontplatte->Options.AutoSave = true;
 
-  const QString project = Path(QStringLiteral("panel_inputs.prj"));
-  SaveAs(form, project);
-  ASSERT_TRUE(QFile::exists(project));
-  CopyToExampleWhenAsked(project);
+  SaveExample(form, QStringLiteral("panel_inputs.prj"));
 }
 
 TEST_F(PanelInputsTest, OperatorWorksTheExampleInARun) {
-  const QString project = Path(QStringLiteral("panel_inputs.prj"));
-  ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("examples/panel_inputs.prj")), project));
-  QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
-  TForm1& form = Start();
-  Show();
-  Open(form, project);
-  Frontplatte->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  OpenExample(QStringLiteral("panel_inputs.prj"));
+  TForm1& form = Form();
   TPlatine& top = *form.TopSheet;
 
   // Every input component has its element, and its first wire reaches a display (the nets are
@@ -311,7 +302,7 @@ TEST_F(PanelInputsTest, OperatorWorksTheExampleInARun) {
     TDialogScript script;
     form.Speichern1Click();
   }
-  Open(form, project);
+  Open(form, Path(QStringLiteral("panel_inputs.prj")));
   TPlatine& again = *form.TopSheet;
   EXPECT_EQ(ElementOf<TAuswahlliste>(All(again, "TBTAuswahlliste").at(0)).Items().size(), 10);
   EXPECT_EQ(All<TBTHotkey_Senden>(again, "TBTHotkey_Senden").at(0)->Hotkey->Taste, kHotkey);

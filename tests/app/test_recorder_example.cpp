@@ -108,10 +108,7 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   e.ZoomReset();
   Frontplatte->resize(580, 360);  // the whole recorder in sight
 
-  const QString project = Path(QStringLiteral("recorder.prj"));
-  SaveAs(form, project);
-  ASSERT_TRUE(QFile::exists(project));
-  CopyToExampleWhenAsked(project);
+  SaveExample(form, QStringLiteral("recorder.prj"));
   {
     TDialogScript script;
     script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
@@ -124,7 +121,7 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   // Opened again: the recorder keeps what the operator set.
   TForm1& again = Start();
   Show();
-  Open(again, project);
+  Open(again, Path(QStringLiteral("recorder.prj")));
   TFPGraf& r = ElementOf<TFPGraf>(All<TBTGraf>(*again.TopSheet, "TBTGraf").at(0));
   EXPECT_EQ(r.TimebaseIndex, 6);
   EXPECT_EQ(r.FilePrefix, "Sprung");

@@ -120,10 +120,7 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   label(QStringLiteral("GDM 704 an COM 1"), 20, 8)->Font.Style = fsBold;
   label(QStringLiteral("Fehler / kein Messgerät"), 230, 62);
 
-  const QString project = Path(QStringLiteral("serial_meter.prj"));
-  SaveAs(form, project);
-  ASSERT_TRUE(QFile::exists(project));
-  CopyToExampleWhenAsked(project);
+  SaveExample(form, QStringLiteral("serial_meter.prj"));
 
   // The run: the simulated meter sends 12.345 V and 50 Hz ten times a second.
   StartRun(form);
@@ -142,7 +139,7 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   EXPECT_FALSE(dmm.Meter().Comm->IsOpen()) << "the port is given back at the stop";
 
   // Opened again, the meter keeps its model and port.
-  Open(form, project);
+  Open(form, Path(QStringLiteral("serial_meter.prj")));
   TBTHardware* again = Meter(*form.TopSheet);
   ASSERT_TRUE(again);
   auto& reopened = dynamic_cast<TDMMInterface&>(*again->Device);

@@ -91,21 +91,12 @@ TEST_F(StringsExampleTest, ExampleIsMadeInTheMainWindow) {
   }
   Frontplatte->resize(360, top + 60);
 
-  const QString project = Path(QStringLiteral("strings.prj"));
-  SaveAs(form, project);
-  ASSERT_TRUE(QFile::exists(project));
-  CopyToExampleWhenAsked(project);
+  SaveExample(form, QStringLiteral("strings.prj"));
 }
 
 TEST_F(StringsExampleTest, OperatorTypesIntoTheExample) {
-  const QString project = Path(QStringLiteral("strings.prj"));
-  ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("examples/strings.prj")), project));
-  QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
-  TForm1& form = Start();
-  Show();
-  Open(form, project);
-  Frontplatte->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  OpenExample(QStringLiteral("strings.prj"));
+  TForm1& form = Form();
   TPlatine& top = *form.TopSheet;
 
   StartRun(form);

@@ -91,21 +91,12 @@ TEST_F(TimeExampleTest, ExampleIsMadeInTheMainWindow) {
   place("TBTStrDisplay", 12, 124);
   Frontplatte->resize(360, 240);
 
-  const QString project = Path(QStringLiteral("time_and_media.prj"));
-  SaveAs(form, project);
-  ASSERT_TRUE(QFile::exists(project));
-  CopyToExampleWhenAsked(project);
+  SaveExample(form, QStringLiteral("time_and_media.prj"));
 }
 
 TEST_F(TimeExampleTest, OperatorUsesTheExample) {
-  const QString project = Path(QStringLiteral("time_and_media.prj"));
-  ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("examples/time_and_media.prj")), project));
-  QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
-  TForm1& form = Start();
-  Show();
-  Open(form, project);
-  Frontplatte->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  OpenExample(QStringLiteral("time_and_media.prj"));
+  TForm1& form = Form();
   TPlatine& top = *form.TopSheet;
   auto& timer = ElementOf<TWochenSchaltuhr>(All(top, "TBTWochenSchaltuhr").at(0));
   ASSERT_EQ(timer.Zeiten.size(), 10u);

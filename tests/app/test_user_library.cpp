@@ -164,24 +164,15 @@ TEST_F(UserLibraryTest, ExampleIsMadeInTheMainWindow) {
   }
   Frontplatte->resize(360, top + 60);
 
-  const QString project = Path(QStringLiteral("user_library.prj"));
-  SaveAs(form, project);
-  ASSERT_TRUE(QFile::exists(project));
-  CopyToExampleWhenAsked(project);
+  SaveExample(form, QStringLiteral("user_library.prj"));
   Frontplatte->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
   Operate(form);
 }
 
 TEST_F(UserLibraryTest, OperatorUsesTheExample) {
-  const QString project = Path(QStringLiteral("user_library.prj"));
-  ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("examples/user_library.prj")), project));
-  QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
-  TForm1& form = Start();
-  Show();
-  Open(form, project);
-  Frontplatte->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  OpenExample(QStringLiteral("user_library.prj"));
+  TForm1& form = Form();
   TIOBauteil* dll = All(*form.TopSheet, "TBTDLL").at(0);
   ASSERT_EQ(dll->OutputCount, 3) << "the library was found in the program folder";
   Operate(form);
