@@ -164,15 +164,25 @@ class TMainWindowFixture : public ::testing::Test {
     Cycles(form, 3);
   }
 
-  // Lets `n` more cycles run.
+  // Lets `n` more cycles run (or the run end). The sheet's counter restarts once a second, so
+  // the cycles are summed as they pass. QTRY_ macros would not fail a GoogleTest test.
   static void Cycles(TForm1& form, int64_t n) {
-    const int64_t until = form.TopSheet->CycleCounter + n;
-    QTRY_VERIFY_WITH_TIMEOUT(form.TopSheet->CycleCounter >= until || !SimRunning, 10000);
+    int64_t seen = 0;
+    int32_t last = form.TopSheet->CycleCounter;
+    const bool done = QTest::qWaitFor(
+        [&] {
+          const int32_t now = form.TopSheet->CycleCounter;
+          seen += now >= last ? now - last : now;
+          last = now;
+          return seen >= n || !SimRunning;
+        },
+        10000);
+    EXPECT_TRUE(done) << n << " cycles did not pass within 10 s";
   }
 
   static void StopRun(TForm1& form) {
     form.SB_StopClick();
-    QTRY_VERIFY(!SimRunning);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !SimRunning; }, 5000)) << "the run did not stop";
   }
 
   QTemporaryDir FDir;
