@@ -435,28 +435,28 @@ void TFPGraf::contextMenuEvent(QContextMenuEvent* event) {
 
 namespace {
 const QString kGrfFilter = QStringLiteral("Graph (*.GRF)|*.GRF");
+
+// A GRF file error is shown to the operator, not thrown into the event loop.
+template <class Action>
+void ShowingGrfErrors(const QString& caption, Action action) {
+  try {
+    action();
+  } catch (const EGrfError& e) {
+    MessageBox(e.Message(), caption, TMsgType::Error, TMsgButtons::OK);
+  }
+}
 }  // namespace
 
 void TFPGraf::SaveWithDialog() {
   const QString name = SaveFileDialog(Lang3("Speichern", "Save", "Sauver"), kGrfFilter,
                                       QStringLiteral("GRF"), QString());
-  if (name.isEmpty()) return;
-  try {
-    SaveGrf(name);
-  } catch (const EGrfError& e) {
-    MessageBox(e.Message(), Hint, TMsgType::Error, TMsgButtons::OK);
-  }
+  if (!name.isEmpty()) ShowingGrfErrors(Hint, [&] { SaveGrf(name); });
 }
 
 void TFPGraf::LoadWithDialog() {
   const QString name = OpenFileDialog(Lang3("Laden", "Load", "Charger"), kGrfFilter,
                                       QStringLiteral("GRF"), QString());
-  if (name.isEmpty()) return;
-  try {
-    LoadGrf(name);
-  } catch (const EGrfError& e) {
-    MessageBox(e.Message(), Hint, TMsgType::Error, TMsgButtons::OK);
-  }
+  if (!name.isEmpty()) ShowingGrfErrors(Hint, [&] { LoadGrf(name); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel_instruments/wall_clock.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
@@ -50,21 +51,6 @@ const TFormat kChannelFormat{ffFixed, 4, 2, {}, {}, false};
 bool WriteWhole(const QString& fileName, const QByteArray& bytes) {
   QSaveFile file(fileName);
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
-// Local date and time of the platform clock.
-QDateTime ClockDateTime() {
-  const double now = Now();
-  const double days = std::floor(now);
-  const auto msOfDay = int64_t(std::llround((now - days) * 86'400'000.0));
-  return QDateTime(QDate(1899, 12, 30).addDays(int64_t(days)), QTime(0, 0)).addMSecs(msOfDay);
-}
-
-// The system's long time format without the zone name.
-QString LongTime(const QTime& time) {
-  QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-  format.remove(QLatin1Char('t'));
-  return QLocale::system().toString(time, format.trimmed());
 }
 
 void DrawSymbol(TBTLibrary& c, TCanvas& canvas, const QString& text, TColor color) {
@@ -181,9 +167,9 @@ QString TBTMesswertRecorder::Line() {
     fields << (FormatKind(f.Flags) == ffUnformatted ? GetInputString(k)
                                                     : f.FormatValue(double(GetAnalogInput(k))));
   }
-  const QDateTime now = ClockDateTime();
-  if (RecordTime) fields << LongTime(now.time());
-  if (RecordDate) fields << QLocale::system().toString(now.date(), QLocale::ShortFormat);
+  const TWallTime now = ReadWallTime();
+  if (RecordTime) fields << LongTimeText(now.Time);
+  if (RecordDate) fields << ShortDateText(now.Date);
   return fields.join(QLatin1Char(';'));
 }
 
@@ -400,7 +386,7 @@ void TBTSampler::Step() {
   SetStateOutputs(record);
 }
 
-void RegisterRecorderClasses() {
+void RegisterDataRecorderClasses() {
   RegisterBauteilClass<TBTMesswertRecorder>(QStringLiteral("TBTMesswertRecorder"));
   RegisterBauteilClass<TBTSampler>(QStringLiteral("TBTSampler"));
 }

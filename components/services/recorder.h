@@ -101,4 +101,4 @@ class TBTSampler : public TBTLibrary {
   std::unique_ptr<QFile> FStream;
 };
 
-void RegisterRecorderClasses();
+void RegisterDataRecorderClasses();

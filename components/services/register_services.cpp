@@ -9,7 +9,7 @@
 #include "components/services/user_library.h"
 
 void RegisterServiceClasses() {
-  RegisterRecorderClasses();
+  RegisterDataRecorderClasses();
   RegisterUserLibraryClasses();
   RegisterProgramStartClasses();
   RegisterCircuitUtilityClasses();
