@@ -1,0 +1,167 @@
+// A parallel port as digital I/O: a clock steps an 8-bit counter whose bits drive the data
+// lines of LPT 1, set to 0378 in the device's dialog; the five status lines light LEDs on the
+// front panel. Without real port access the port is the simulated register map, so the data
+// register follows the counter and the status register can be set from outside, as a printer
+// would. Saved and opened again, the device keeps its address.
+//
+// With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
+// how examples/parallel_port.prj was made.
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/libraries.h"
+#include "components/logic/clocks.h"
+#include "core/property_dialog.h"
+#include "drivers/ports_hid/lpt.h"
+#include "io/hardware_component.h"
+#include "io/register_io.h"
+#include "panel/design.h"
+#include "panel_instruments/decorations.h"
+#include "panel_instruments/leds.h"
+#include "panel_instruments/numeric_displays.h"
+#include "platform/port_io.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/core/property_dialog_modal.h"
+
+namespace {
+
+class ParallelPortJourney : public TMainWindowFixture {
+ protected:
+  void SetUp() override {
+    TMainWindowFixture::SetUp();
+    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
+    InstallIo();
+    RegisterAllLibraries();
+    RealPortsEnabled = false;
+    InstallPortBackend(nullptr);
+  }
+  void TearDown() override {
+    TMainWindowFixture::TearDown();
+    InstallPortBackend(nullptr);
+  }
+
+  static TBTHardware* Port(TPlatine& sheet) {
+    auto found = All<TBTHardware>(sheet, "TBTHardware");
+    return found.size() == 1 ? found[0] : nullptr;
+  }
+  // The hardware component's output that carries device input i.
+  static TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
+    return hw.Outputs[hw.Outputs.Count() - 1 - i];
+  }
+  static uint8_t Register(uint16_t port) { return SimulatedPorts()->Registers[port]; }
+  static int Shown(TIOBauteil* high, TIOBauteil* low) {
+    return ElementOf<THexDisplay>(high).Stand * 16 + ElementOf<THexDisplay>(low).Stand;
+  }
+};
+
+const char* const kStatusLines[] = {"ERR", "SLT", "PE", "ACK", "BSY"};
+
+}  // namespace
+
+TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLinesLightLeds) {
+  TForm1& form = Start();
+  Show();
+
+  TDraft d(1400, 30);
+  auto* clock = static_cast<TBTTaktgeber*>(d.Add("TBTTaktgeber", {200, 200}));
+  clock->Interval = 2;  // 0.4 s a step
+  TIOBauteil* counter = d.Add("TBTCNT8", {200, 700});
+  d.Wire(clock->Outputs[0], counter->Inputs[0]);
+  // The counter's outputs run from its most significant bit down.
+  auto countBit = [counter](int32_t k) -> const TBauteilPin& { return counter->Outputs[8 - k]; };
+  TBTHardware* raw = nullptr;
+  {
+    auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+    hw->AttachDevice(NewDevice(QStringLiteral("TLPTInterface")));
+    hw->SetNumber(1);
+    hw->MoveBy({2000 - hw->X, 400 - hw->Y});
+    raw = hw.get();
+    d.Sheet.AddObject(std::move(hw));
+    d.Sheet.AttachPinWires(raw);
+  }
+  ASSERT_EQ(raw->Inputs.Count(), 11);
+  ASSERT_EQ(raw->Outputs.Count(), 5);
+  for (int32_t k = 0; k < 8; ++k) d.Wire(countBit(k), raw->Inputs[k]);
+  // The value written, two hex digits; the status lines, one LED each.
+  int32_t y = 200;
+  for (int32_t digit = 1; digit >= 0; --digit) {
+    TIOBauteil* hex = d.Add("TBTHexDisplay", {3600, y}, 2 - digit);
+    y += 500;
+    for (int32_t k = 0; k < 4; ++k) d.Wire(countBit(4 * digit + k), hex->Inputs[k]);
+  }
+  d.NextColumn = 3000;  // the status wires run right of the port
+  for (int32_t i = 0; i < 5; ++i) {
+    TIOBauteil* led = d.Add("TBTLed", {3600, y}, i + 1);
+    y += 400;
+    d.Wire(DeviceInput(*raw, i), led->Inputs[0]);
+  }
+  TMemoryStream paste(d.Bytes());
+  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
+  TPlatine& sheet = *form.CurrentSheet;
+  sheet.SelectAll(false);
+  TBTHardware* hw = Port(sheet);
+  ASSERT_TRUE(hw);
+
+  // The user sets the address in the device's dialog.
+  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+    TEditProp* address = nullptr;
+    for (auto& prop : dialog->Props->Props)
+      if (auto* edit = dynamic_cast<TEditProp*>(prop.get())) address = edit;
+    ASSERT_TRUE(address);
+    address->Ed()->Edit->setText(QStringLiteral("0378"));
+    dialog->OKBtn->click();
+  });
+  ASSERT_EQ(hw->EditProperties(), 1);
+  ASSERT_TRUE(*shown);
+  ASSERT_EQ(hw->Device->BaseAddress, 0x378);
+
+  // The panel: the value written beside its label, the status lines in a row with theirs.
+  TDesign& design = *Frontplatte->Root;
+  auto label = [&](const QString& text, int x, int y, int w = 150) {
+    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
+    l->SetText(text);
+    l->SetBounds(x, y, w, 18);
+    return l;
+  };
+  label(QStringLiteral("LPT 1 (0378h)"), 12, 8)->Font.Style = fsBold;
+  label(QStringLiteral("Datenregister"), 12, 44);
+  const auto hexes = All(sheet, "TBTHexDisplay");
+  ASSERT_EQ(hexes.size(), 2u);
+  for (size_t k = 0; k < 2; ++k) hexes[k]->FrontElement->move(170 + int(k) * 50, 32);
+  label(QStringLiteral("Statusleitungen"), 12, 110);
+  std::vector<TPLED*> status(5);
+  for (TIOBauteil* c : All(sheet, "TBTLed")) status.at(c->Number - 1) = &ElementOf<TPLED>(c);
+  for (int32_t i = 0; i < 5; ++i) {
+    TPLED& led = *status[i];
+    led.move(20 + i * 50, 136);
+    label(QString::fromLatin1(kStatusLines[i]), 20 + i * 50, 164, 40);
+  }
+  Frontplatte->resize(300, 240);
+  SaveExample(form, QStringLiteral("parallel_port.prj"));
+
+  // The run: the data register follows the counter, whose value the displays show. A quiet
+  // status register reads low on every line but busy, which is inverted on the wire.
+  StartRun(form);
+  QTRY_VERIFY_WITH_TIMEOUT(Shown(hexes[0], hexes[1]) >= 2, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(int(Register(0x378)), Shown(hexes[0], hexes[1]), 2000);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(status[i]->Eingeschaltet, i == 4) << kStatusLines[i];
+  // The device on the other end answers: all five lines high.
+  SimulatedPorts()->Registers[0x379] = 0x78;
+  Cycles(form, 5);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(status[i]->Eingeschaltet) << kStatusLines[i];
+  StopRun(form);
+
+  // Opened again, the port keeps its address and its wiring.
+  Open(form, Path(QStringLiteral("parallel_port.prj")));
+  TBTHardware* again = Port(*form.TopSheet);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(dynamic_cast<TLPTInterface*>(again->Device.get()));
+  EXPECT_EQ(again->Device->BaseAddress, 0x378);
+  SimulatedPorts()->Registers[0x378] = 0;
+  StartRun(form);
+  const auto shownAgain = All(*form.TopSheet, "TBTHexDisplay");
+  QTRY_VERIFY_WITH_TIMEOUT(Shown(shownAgain[0], shownAgain[1]) >= 1, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(int(Register(0x378)), Shown(shownAgain[0], shownAgain[1]), 2000);
+  StopRun(form);
+}
