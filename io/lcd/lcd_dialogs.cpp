@@ -226,7 +226,8 @@ void TLCDDlg::Refresh() {
 
 void TLCDDlg::ShowInsert(TInsert& insert) {
   FShowing = true;
-  TextEdit->setText(insert.Text);
+  // Setting the same text again would move the cursor of a user typing in it.
+  if (TextEdit->text() != insert.Text) TextEdit->setText(insert.Text);
   seZeile->setValue(insert.Line);
   seSpalte->setValue(insert.Column);
   cbKanal->setVisible(HasInput(insert.Kind));

@@ -39,7 +39,10 @@ QString Format(TInsert insert, Extended v) {
   return insert.FormatValue();
 }
 
-TEST(LcdFormat, ValueKindsInOneTable) {
+TEST(LcdFormat, EveryKindInOneTable) {
+  TManualClock clock;
+  SetClock(clock, QDate(2024, 3, 9), QTime(14, 5, 7));
+  TManualClockGuard guard(clock);
   struct Case {
     TInsert insert;
     Extended value;
@@ -86,6 +89,12 @@ TEST(LcdFormat, ValueKindsInOneTable) {
       {Make(ikBar, 10), -0.1, ">>>>>>>>>>"},
       {Make(ikBar, 10, true, false), 25, Blocks(2)},  // 2.5 rounds to even
       {Make(ikBar, 10), 0, "          "},
+      // kinds without a value
+      {Make(ikText, 5), 1, "ABC"},
+      {Make(ikString, 3), 1, "$AB"},  // the sample text "$ABB", cut to three
+      {Make(ikTime, 5), 1, LongTimeText(QTime(14, 5, 7))},
+      {Make(ikDate, 5), 1, ShortDateText(QDate(2024, 3, 9))},
+      {Make(255, 5), 1, ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Format(c.insert, c.value), c.text)
