@@ -13,7 +13,6 @@
 #include "editor/main_window.h"
 #include "io/connections_dialog.h"
 #include "io/hardware_component.h"
-#include "io/register_io.h"
 #include "panel/design.h"
 #include "panel/front_panel.h"
 #include "panel_instruments/decorations.h"
@@ -50,8 +49,7 @@ void CollectPanelFiles(TDesign* design, QStringList& files) {
   }
 }
 
-}  // namespace
-
+// The files each component class names, one row per class.
 void RegisterNamedFileClasses() {
   Names<TBTSound>("TBTSound", [](TBTSound& c) { return QStringList{c.FileName}; });
   Names<TBTMediaPlayer>("TBTMediaPlayer",
@@ -94,6 +92,8 @@ void InstallCompilerHooks(TForm1& form) {
     ReadHardwareIniFile(form.TopSheet, ExeDir + hardwareIni);
   };
 }
+
+}  // namespace
 
 void InstallLibraryHooks(TForm1& form) {
   InstallCompilerHooks(form);

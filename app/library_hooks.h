@@ -5,8 +5,4 @@
 // install the same ones.
 class TForm1;
 
-// The files each component class names, one row per class.
-void RegisterNamedFileClasses();
-void InstallCompilerHooks(TForm1& form);
-// Everything above plus the hardware connections dialog and the maker information.
 void InstallLibraryHooks(TForm1& form);
