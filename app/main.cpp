@@ -8,63 +8,15 @@
 #include <unistd.h>
 
 #include "app/libraries.h"
+#include "app/library_hooks.h"
 #include "core/property_dialog.h"
-#include "components/logic/memories.h"
-#include "core/globals.h"
-#include "editor/compiler.h"
 #include "editor/main_window.h"
-#include "io/hardware_component.h"
-#include "panel_instruments/decorations.h"
-#include "platform/ini_file.h"
 #include "io/register_io.h"
-#include "panel/design.h"
 #include "panel/frame_dialog.h"
 #include "panel/front_panel.h"
 #include "panel/main_window_link.h"
 
 namespace {
-
-// What the compiler and the hardware INI reach below the editor: devices, the files components
-// and elements name, the front panel's options.
-void InstallCompilerHooks(TForm1& form) {
-  CompilerHooks.HardwareIni = [](TBauteil* component, TIniFile& ini, const QString& section,
-                                 bool save) {
-    auto* hardware = dynamic_cast<TBTHardware*>(component);
-    if (!hardware || !hardware->Device) return false;
-    if (save) hardware->Device->SaveToIni(ini, section);
-    else hardware->Device->LoadFromIni(ini, section);
-    return true;
-  };
-  const TNamedFiles memoryImage = [](TBauteil& component) {
-    const auto& memory = static_cast<TBTMemory&>(component);
-    return memory.AutoLoad ? QStringList{memory.ContentFile} : QStringList();
-  };
-  NamedFileClasses()[QStringLiteral("TBTROM")] = memoryImage;
-  NamedFileClasses()[QStringLiteral("TBTRAM")] = memoryImage;
-  CompilerHooks.PanelFiles = [] {
-    QStringList files;
-    std::function<void(TDesign*)> walk = [&](TDesign* design) {
-      for (int32_t i = 0; i < design->ElementCount(); ++i) {
-        TFP_Element* element = design->Element(i);
-        if (auto* logo = dynamic_cast<TLogo*>(element)) files << logo->Dateiname;
-        if (auto* nested = dynamic_cast<TDesign*>(element)) walk(nested);
-      }
-    };
-    if (Frontplatte) walk(Frontplatte->Root);
-    files.removeAll(QString());
-    return files;
-  };
-  CompilerHooks.PanelHelpAndIcon = [] {
-    return Frontplatte ? QStringList{Frontplatte->HelpFile, Frontplatte->IconFile} : QStringList();
-  };
-  const QString hardwareIni = QStringLiteral("Settings/HARDWARE.INI");
-  MainWindowHooks.SaveHardwareIni = [&form, hardwareIni](int32_t) {
-    WriteHardwareIniFile(form.TopSheet, ExeDir + hardwareIni);
-  };
-  MainWindowHooks.LoadHardwareIni = [&form, hardwareIni](int32_t) {
-    ReadHardwareIniFile(form.TopSheet, ExeDir + hardwareIni);
-  };
-}
 
 // SIGTERM closes the main window as its close box would (a run stops first, the stand-alone
 // program writes its files), and the program ends once it has closed.
@@ -111,7 +63,7 @@ int main(int argc, char** argv) {
   FrontPanel = &link;
 
   TForm1 form;
-  InstallCompilerHooks(form);
+  InstallLibraryHooks(form);
   form.FormCreate();
   Frontplatte = new TFrontplatte();
   PanelDlg();

@@ -27,8 +27,6 @@ const QStringList kStoredNameClasses = {
 // a Boolean and two byte Integers.
 constexpr qint64 kMinPinRecord = 2 + 2 + 2 + 2 + 11 + 11 + 1 + 11 + 2 + 2;
 
-QString Hex4(uint16_t v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
-
 QString CaretFree(const QString& text) {
   QString t = text;
   t.replace(QLatin1Char('^'), QLatin1Char(' '));
@@ -54,6 +52,8 @@ int32_t SplitVersion(const QString& stored, QString& text) {
 }
 
 }  // namespace
+
+QString Hex4(uint16_t v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
 
 EDeviceRecordError::EDeviceRecordError(const QString& message)
     : FMessage(message.toStdString()) {}

@@ -267,6 +267,8 @@ inline std::unique_ptr<TIOInterface> NewDevice(const QString& name) {
 }
 // The registered name of a device's class; empty for a port or an unregistered class.
 QString DeviceClassName(const TIOPort& object);
+// Four upper-case hexadecimal digits, the form in which addresses are stored ("0378").
+QString Hex4(uint16_t v);
 
 // x rounded to n significant digits (1 .. 11); other n and x = 0 leave x unchanged.
 Extended RoundSignificant(int32_t n, Extended x);

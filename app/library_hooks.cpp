@@ -1,0 +1,101 @@
+#include "app/library_hooks.h"
+
+#include <functional>
+
+#include "components/logic/memories.h"
+#include "components/panel_link/media_components.h"
+#include "components/services/file_components.h"
+#include "components/services/recorder.h"
+#include "components/services/sound.h"
+#include "components/services/user_library.h"
+#include "core/globals.h"
+#include "editor/compiler.h"
+#include "editor/main_window.h"
+#include "io/connections_dialog.h"
+#include "io/hardware_component.h"
+#include "panel/design.h"
+#include "panel/front_panel.h"
+#include "panel_instruments/decorations.h"
+#include "panel_instruments/recorder.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+template <class T>
+void Names(const char* className, std::function<QStringList(T&)> files) {
+  NamedFileClasses()[QLatin1String(className)] = [files](TBauteil& component) {
+    return files(static_cast<T&>(component));
+  };
+}
+
+QStringList MemoryImage(TBTMemory& memory) {
+  return memory.AutoLoad ? QStringList{memory.ContentFile} : QStringList();
+}
+
+QStringList ReadFile(TBTFileComponent& component) { return {component.FileName}; }
+
+QStringList ProjectorPictures(TBTProjektor& projector) {
+  return projector.Element() ? projector.Element()->Pictures : QStringList();
+}
+
+// The picture of every logo and the GRF file every Y-t recorder loads at the start, over the
+// root design and every nested one.
+void CollectPanelFiles(TDesign* design, QStringList& files) {
+  for (int32_t i = 0; i < design->ElementCount(); ++i) {
+    TFP_Element* element = design->Element(i);
+    if (auto* logo = dynamic_cast<TLogo*>(element)) files << logo->Dateiname;
+    if (auto* recorder = dynamic_cast<TFPGraf*>(element)) files << recorder->ImportFile;
+    if (auto* nested = dynamic_cast<TDesign*>(element)) CollectPanelFiles(nested, files);
+  }
+}
+
+// The files each component class names, one row per class.
+void RegisterNamedFileClasses() {
+  Names<TBTSound>("TBTSound", [](TBTSound& c) { return QStringList{c.FileName}; });
+  Names<TBTMediaPlayer>("TBTMediaPlayer",
+                        [](TBTMediaPlayer& c) { return QStringList{c.GetMediaFileName()}; });
+  Names<TBTDLL>("TBTDLL", [](TBTDLL& c) { return QStringList{c.DllName}; });
+  Names<TBTFileComponent>("TBTFileRead", ReadFile);
+  Names<TBTFileComponent>("TBTFileReadLine", ReadFile);
+  Names<TBTMemory>("TBTROM", MemoryImage);
+  Names<TBTMemory>("TBTRAM", MemoryImage);
+  Names<TBTSampler>("TBTSampler", [](TBTSampler& c) {
+    return c.UseFile ? QStringList{c.SampleFileName} : QStringList();
+  });
+  Names<TBTProjektor>("TBTProjektor", ProjectorPictures);
+}
+
+void InstallCompilerHooks(TForm1& form) {
+  CompilerHooks.HardwareIni = [](TBauteil* component, TIniFile& ini, const QString& section,
+                                 bool save) {
+    auto* hardware = dynamic_cast<TBTHardware*>(component);
+    if (!hardware || !hardware->Device) return false;
+    if (save) hardware->Device->SaveToIni(ini, section);
+    else hardware->Device->LoadFromIni(ini, section);
+    return true;
+  };
+  RegisterNamedFileClasses();
+  CompilerHooks.PanelFiles = [] {
+    QStringList files;
+    if (Frontplatte) CollectPanelFiles(Frontplatte->Root, files);
+    files.removeAll(QString());
+    return files;
+  };
+  CompilerHooks.PanelHelpAndIcon = [] {
+    return Frontplatte ? QStringList{Frontplatte->HelpFile, Frontplatte->IconFile} : QStringList();
+  };
+  const QString hardwareIni = QStringLiteral("Settings/HARDWARE.INI");
+  MainWindowHooks.SaveHardwareIni = [&form, hardwareIni](int32_t) {
+    WriteHardwareIniFile(form.TopSheet, ExeDir + hardwareIni);
+  };
+  MainWindowHooks.LoadHardwareIni = [&form, hardwareIni](int32_t) {
+    ReadHardwareIniFile(form.TopSheet, ExeDir + hardwareIni);
+  };
+}
+
+}  // namespace
+
+void InstallLibraryHooks(TForm1& form) {
+  InstallCompilerHooks(form);
+  InstallConnectionsDialog();
+}

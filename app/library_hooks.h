@@ -1,0 +1,8 @@
+#pragma once
+// The hooks between the libraries that only the program knows all of: what the compiler and the
+// hardware INI reach below the editor (devices, the files components and elements name, the
+// front panel's options) and the hardware dialogs. The program installs them at start-up; tests
+// install the same ones.
+class TForm1;
+
+void InstallLibraryHooks(TForm1& form);

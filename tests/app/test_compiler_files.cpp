@@ -1,0 +1,140 @@
+// The stand-alone compiler with the program's own hooks: a project holding every component class
+// that names a file, one inside a macro, and front-panel elements that name files, compiled into
+// a new folder through the compiler dialog of the real main window.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/library_hooks.h"
+#include "components/logic/memories.h"
+#include "components/panel_link/media_components.h"
+#include "components/panel_link/register_panel_link.h"
+#include "components/services/file_components.h"
+#include "components/services/recorder.h"
+#include "components/services/register_services.h"
+#include "components/services/sound.h"
+#include "components/services/user_library.h"
+#include "editor/compiler.h"
+#include "editor/macro.h"
+#include "panel/design.h"
+#include "panel_instruments/decorations.h"
+#include "panel_instruments/recorder.h"
+#include "panel_instruments/register_instruments.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/user_journey.h"
+#include "tests/fakes/fake_media.h"
+
+namespace {
+
+class CompilerFiles : public TUserJourney {
+ protected:
+  void SetUp() override {
+    TUserJourney::SetUp();
+    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterServiceClasses,
+                                       RegisterPanelLinkClasses};
+    RegisterPanelInstrumentClasses();
+    for (auto& r : MainWindowHooks.RegisterClasses) r();
+    QDir(FDir.path()).mkpath(QStringLiteral("quellen"));
+  }
+  void TearDown() override {
+    CompilerHooks = TCompilerHooks{};
+    NamedFileClasses().clear();
+    RunningProgramFile = QStringLiteral("/proc/self/exe");
+    TUserJourney::TearDown();
+  }
+
+  // No sound or video device is touched: the media player's element opens nothing here.
+  TFakeMediaGuard FMedia;
+
+  // A file of the test's source folder holding its own name; written unless `missing`.
+  QString Source(const char* name, bool missing = false) {
+    const QString path = Path(QStringLiteral("quellen/") + QLatin1String(name));
+    if (!missing) WriteFile(QStringLiteral("quellen/") + QLatin1String(name), name);
+    return path;
+  }
+
+  template <class T>
+  static T& Only(TPlatine& sheet, const char* className) {
+    auto found = All<T>(sheet, className);
+    if (found.size() != 1 || !found[0]) throw std::runtime_error(className);
+    return *found[0];
+  }
+
+  // Compiles into `target` with the dialog's compile button; the status lines it showed.
+  static QStringList Compile(TForm1& form, const QString& target) {
+    QStringList status;
+    QTimer::singleShot(0, [&] {
+      form.CompilerDlg->CompilePath->setText(target);
+      form.CompilerDlg->FileEdit->setText(QStringLiteral("anlage"));
+      form.CompilerDlg->CompileBtn->click();
+      status = form.CompilerDlg->StatusTexts();
+      form.CompilerDlg->close();
+    });
+    form.Compilieren1Click();
+    return status;
+  }
+};
+
+TEST_F(CompilerFiles, EveryFileThatComponentsAndElementsNameIsCopied) {
+  TForm1& form = Start();
+  Show();
+  InstallLibraryHooks(form);
+  RunningProgramFile = Source("programm");
+
+  TDraft d;
+  for (const auto& [cls, y] : {std::pair{"TBTSound", 200}, {"TBTMediaPlayer", 700}, {"TBTDLL", 1200},
+                               {"TBTFileRead", 1700}, {"TBTROM", 2200}, {"TBTRAM", 3200},
+                               {"TBTSampler", 4200}, {"TBTProjektor", 4700}, {"TBTGraf", 5200}})
+    d.Add(cls, {300, y});
+  TMemoryStream paste(d.Bytes());
+  TPlatine& sheet = *form.TopSheet;
+  sheet.PasteFromStream(paste, CurrentFormatVersion);
+  sheet.SelectAll(false);
+
+  Only<TBTSound>(sheet, "TBTSound").FileName = Source("klang.wav");
+  ElementOf<TMediPlayer>(&Only<TBTMediaPlayer>(sheet, "TBTMediaPlayer")).FileName = Source("film.mp4");
+  Only<TBTDLL>(sheet, "TBTDLL").DllName = Source("libnutzer.so");
+  Only<TBTFileRead>(sheet, "TBTFileRead").FileName = Source("bytes.bin");
+  auto& rom = Only<TBTMemory>(sheet, "TBTROM");
+  rom.AutoLoad = true;
+  rom.ContentFile = Source("rom.hex");
+  auto& ram = Only<TBTMemory>(sheet, "TBTRAM");
+  ram.AutoLoad = false;  // a content file not read at the start is not needed
+  ram.ContentFile = Source("ram.hex");
+  auto& sampler = Only<TBTSampler>(sheet, "TBTSampler");
+  sampler.UseFile = true;
+  sampler.SampleFileName = Source("fehlt.dat", true);
+  ElementOf<TProjektor>(&Only<TBTProjektor>(sheet, "TBTProjektor")).Pictures =
+      QStringList{Source("bild1.png"), Source("bild2.jpg")};
+  ElementOf<TFPGraf>(&Only<TIOBauteil>(sheet, "TBTGraf")).ImportFile = Source("kurve.grf");
+  // A logo of the panel, and a component inside a macro.
+  auto* logo = dynamic_cast<TLogo*>(Frontplatte->Root->AddElement(QStringLiteral("TLogo")));
+  ASSERT_NE(logo, nullptr);
+  logo->Dateiname = Source("logo.bmp");
+  auto macro = NewObject<TMakro>();
+  macro->SetSheet(std::make_unique<TPlatine>());
+  TPlatine& inner = *macro->Sheet();
+  sheet.AddObject(std::move(macro));
+  static_cast<TBTFileReadLine*>(AddComponent(inner, "TBTFileReadLine", {200, 200}))->FileName =
+      Source("zeilen.txt");
+
+  const QString target = Path(QStringLiteral("ziel/"));
+  const QStringList status = Compile(form, target);
+  ASSERT_FALSE(status.isEmpty());
+  for (const char* file : {"klang.wav", "film.mp4", "libnutzer.so", "bytes.bin", "rom.hex",
+                           "bild1.png", "bild2.jpg", "kurve.grf", "logo.bmp", "zeilen.txt"}) {
+    EXPECT_TRUE(status.contains(QLatin1String(file) + " ... OK")) << file;
+    QFile copy(target + QLatin1String(file));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << file;
+    EXPECT_EQ(copy.readAll(), QByteArray(file));
+  }
+  EXPECT_FALSE(QFile::exists(target + "ram.hex"));
+  // The missing sample file is reported, and so is the port driver file this machine lacks.
+  EXPECT_TRUE(status.contains("fehlt.dat ... *** FEHLER ***"));
+  EXPECT_EQ(status.last(), "Fertig. 2 Fehler");
+}
+
+}  // namespace
