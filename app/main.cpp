@@ -15,6 +15,8 @@
 #include "editor/main_window.h"
 #include "io/hardware_component.h"
 #include "panel_instruments/decorations.h"
+#include "platform/dynlib.h"
+#include "platform/hid_library.h"
 #include "platform/ini_file.h"
 #include "io/register_io.h"
 #include "panel/design.h"
@@ -104,6 +106,11 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Kalvoran 4.0"));
 
   MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
+  // The HID system library lives as long as the main window; the vendor libraries whose
+  // drivers registered an unloader are freed when it goes.
+  MainWindowHooks.BindSystemLibraries.push_back(BindHidLibrary);
+  MainWindowHooks.UnbindSystemLibraries.push_back(UnbindHidLibrary);
+  MainWindowHooks.UnloadVendorLibraries.push_back(RunLibraryUnloaders);
   InstallIo();
   RegisterPanelClasses();
   InstallSheetElementHooks();
