@@ -76,7 +76,6 @@ class TVendorLibrary {
   bool Loaded() const { return FLoaded; }
   // Releases the library and empties every entry.
   void Unload();
-  const QString& FileName() const { return FFileName; }
 
   // The folder that counts as the program folder (with a trailing "/"); the executable's when
   // empty. Tests point it at their fakes.
