@@ -15,14 +15,14 @@
 #include "editor/main_window.h"
 #include "io/hardware_component.h"
 #include "panel_instruments/decorations.h"
-#include "platform/dynlib.h"
-#include "platform/hid_library.h"
 #include "platform/ini_file.h"
 #include "io/register_io.h"
 #include "panel/design.h"
 #include "panel/frame_dialog.h"
 #include "panel/front_panel.h"
 #include "panel/main_window_link.h"
+#include "platform/dynlib.h"
+#include "platform/hid_library.h"
 
 namespace {
 
