@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "platform/files.h"
 
@@ -19,7 +20,7 @@ QStringList TDynLib::CandidateNames(const QString& name) {
   return names;
 }
 
-bool TDynLib::Load(const QString& name, const QString& programDir) {
+bool TDynLib::Load(const QString& name, const QString& programDir, bool searchPath) {
   Unload();
   FError.clear();
   if (ExtractFileName(name).isEmpty()) return false;
@@ -27,7 +28,7 @@ bool TDynLib::Load(const QString& name, const QString& programDir) {
   const QString dir = programDir.isEmpty() ? ProgramDir() : programDir;
   for (const QString& n : CandidateNames(name)) tries << dir + n;
   // A bare name (no "/") makes the loader search its own path only.
-  tries << CandidateNames(name);
+  if (searchPath) tries << CandidateNames(name);
   for (const QString& path : tries) {
     if (path.contains(QLatin1Char('/')) && !QFileInfo::exists(path)) continue;
     void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -50,4 +51,49 @@ void TDynLib::Unload() {
 
 void* TDynLib::Symbol(const char* name) const {
   return FHandle ? dlsym(FHandle, name) : nullptr;
+}
+
+TVendorLibrary::TVendorLibrary(QString fileName, std::initializer_list<TVendorEntry> entries,
+                               TPlace place)
+    : FFileName(std::move(fileName)), FPlace(place), FEntries(entries) {}
+
+bool TVendorLibrary::Load() {
+  if (FLoaded) return true;
+  if (!FLib.Load(FFileName, ProgramFolder, FPlace == TPlace::PlainName)) return false;
+  for (const TVendorEntry& entry : FEntries) {
+    void* symbol = nullptr;
+    for (const char* name : entry.Names)
+      if ((symbol = FLib.Symbol(name))) break;
+    if (!symbol) {
+      Unload();
+      return false;
+    }
+    entry.Assign(entry.Target, symbol);
+  }
+  FLoaded = true;
+  return true;
+}
+
+void TVendorLibrary::Unload() {
+  for (const TVendorEntry& entry : FEntries) entry.Assign(entry.Target, nullptr);
+  FLib.Unload();
+  FLoaded = false;
+}
+
+namespace {
+std::vector<void (*)()>& Unloaders() {
+  static std::vector<void (*)()> unloaders;
+  return unloaders;
+}
+}  // namespace
+
+void RegisterLibraryUnloader(void (*unload)()) {
+  auto& list = Unloaders();
+  if (std::find(list.begin(), list.end(), unload) == list.end()) list.push_back(unload);
+}
+
+void RunLibraryUnloaders() {
+  const std::vector<void (*)()> list = std::move(Unloaders());
+  Unloaders().clear();
+  for (auto unload : list) unload();
 }

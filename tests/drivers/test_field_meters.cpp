@@ -114,15 +114,18 @@ TEST(FieldMeters, GdmPollsDecodesTheNewestFrameAndRaisesErrorAfterAHundredSilent
   gdm->SetComPort(3);
   EXPECT_EQ(line.Received(), "") << "never asked";
 
-  line.Send("\x02" "DC 1.000V       1.00Hz  \x02" "DC 2.000V       2.00Hz  \x02" "DC 3.0");
-  TMeterLine::Settle();
+  // The pty hands bytes over late on a loaded machine: each poll waits until they are there.
+  const auto deliver = [&](const QByteArray& bytes) {
+    line.Send(bytes);
+    ASSERT_TRUE(TMeterLine::Pump([&] { return gdm->Comm->InQueCount() >= bytes.size(); }));
+  };
+  deliver("\x02" "DC 1.000V       1.00Hz  \x02" "DC 2.000V       2.00Hz  \x02" "DC 3.0");
   line.Advance(10);
   EXPECT_EQ(gdm->GetKanalWert(1), 2.0L) << "only the frame between the last two STX";
   EXPECT_EQ(gdm->GetKanalWert(2), 2.0L);
   EXPECT_EQ(gdm->Pending, "\x02" "DC 3.0");
   EXPECT_TRUE(gdm->DataValid);
-  line.Send("00V       3.00Hz  \x02");
-  TMeterLine::Settle();
+  deliver("00V       3.00Hz  \x02");
   line.Advance(10);
   EXPECT_EQ(gdm->GetKanalWert(1), 3.0L);
   EXPECT_EQ(gdm->DisplayText, "3.000 V");

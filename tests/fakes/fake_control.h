@@ -1,0 +1,39 @@
+#pragma once
+// A test's hold on a fake library's control exports (fake_library.h): the file is opened by
+// its exact path with a handle of the test's own, so the fake's log and script are the ones the
+// code under test sees, and they survive that code unloading the library.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "platform/dynlib.h"
+
+class TFakeControl {
+ public:
+  // `folder` with a trailing "/", `file` as the binding names it.
+  TFakeControl(const QString& folder, const QString& file) {
+    EXPECT_TRUE(FLib.Load(file, folder, false)) << FLib.LastError().toStdString();
+    Reset();
+  }
+
+  QStringList Calls() const {
+    QStringList calls;
+    auto count = reinterpret_cast<int (*)()>(FLib.Symbol("Fake_CallCount"));
+    auto call = reinterpret_cast<const char* (*)(int)>(FLib.Symbol("Fake_Call"));
+    if (count && call)
+      for (int i = 0; i < count(); ++i) calls << QString::fromLatin1(call(i));
+    return calls;
+  }
+
+  void Script(const char* name, long long value) {
+    if (auto script = reinterpret_cast<void (*)(const char*, long long)>(FLib.Symbol("Fake_Script")))
+      script(name, value);
+  }
+
+  void Reset() {
+    if (auto reset = reinterpret_cast<void (*)()>(FLib.Symbol("Fake_Reset"))) reset();
+  }
+
+ private:
+  TDynLib FLib;
+};
