@@ -17,6 +17,8 @@
 #include "panel/front_panel.h"
 #include "panel_instruments/decorations.h"
 #include "panel_instruments/recorder.h"
+#include "platform/dynlib.h"
+#include "platform/hid_library.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -98,4 +100,10 @@ void InstallCompilerHooks(TForm1& form) {
 void InstallLibraryHooks(TForm1& form) {
   InstallCompilerHooks(form);
   InstallConnectionsDialog();
+}
+
+void InstallDriverLibraryHooks() {
+  MainWindowHooks.BindSystemLibraries.push_back(BindHidLibrary);
+  MainWindowHooks.UnbindSystemLibraries.push_back(UnbindHidLibrary);
+  MainWindowHooks.UnloadVendorLibraries.push_back(RunLibraryUnloaders);
 }

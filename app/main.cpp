@@ -15,8 +15,6 @@
 #include "panel/frame_dialog.h"
 #include "panel/front_panel.h"
 #include "panel/main_window_link.h"
-#include "platform/dynlib.h"
-#include "platform/hid_library.h"
 
 namespace {
 
@@ -58,11 +56,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Kalvoran 4.0"));
 
   MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
-  // The HID system library lives as long as the main window; the vendor libraries whose
-  // drivers registered an unloader are freed when it goes.
-  MainWindowHooks.BindSystemLibraries.push_back(BindHidLibrary);
-  MainWindowHooks.UnbindSystemLibraries.push_back(UnbindHidLibrary);
-  MainWindowHooks.UnloadVendorLibraries.push_back(RunLibraryUnloaders);
+  InstallDriverLibraryHooks();
   InstallIo();
   RegisterPanelClasses();
   InstallSheetElementHooks();

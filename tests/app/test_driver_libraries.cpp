@@ -4,6 +4,7 @@
 // when the window goes. Both are fakes under the real file names in the program folder.
 #include <QFile>
 
+#include "app/library_hooks.h"
 #include "platform/dynlib.h"
 #include "platform/hid_library.h"
 #include "tests/app/main_window_fixture.h"
@@ -24,10 +25,7 @@ class DriverLibrariesJourney : public TMainWindowFixture {
  protected:
   void SetUp() override {
     TMainWindowFixture::SetUp();
-    // The program entry's hooks for these libraries.
-    MainWindowHooks.BindSystemLibraries.push_back(BindHidLibrary);
-    MainWindowHooks.UnbindSystemLibraries.push_back(UnbindHidLibrary);
-    MainWindowHooks.UnloadVendorLibraries.push_back(RunLibraryUnloaders);
+    InstallDriverLibraryHooks();
     const QString fakes = QStringLiteral(KAL_FAKES_DIR);
     for (const auto& [from, to] : {std::pair{QStringLiteral("hid_full/libhidapi-hidraw.so.0"),
                                              QStringLiteral("libhidapi-hidraw.so.0")},
