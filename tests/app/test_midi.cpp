@@ -90,8 +90,9 @@ TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
   TForm1& form = Start();
   Show();
 
-  // Slider, channel 0 and controller 7 into MIDI OUT; MIDI IN's value and clock to the panel.
-  TDraft d(1600, 40);
+  // Right of the front panel's window: slider, channel 0 and controller 7 into MIDI OUT; MIDI IN
+  // above it, its value and clock to the panel.
+  TDraft d;
   auto place = [&](const char* cls, TPoint at, const std::function<void(TMIDIInterface&)>& set) {
     auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
     auto device = NewDevice(QString::fromLatin1(cls));
@@ -104,10 +105,10 @@ TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
     d.Sheet.AttachPinWires(raw);
     return raw;
   };
-  TBTHardware* out = place("TMIDIInterface", {900, 300}, [](TMIDIInterface& m) {
+  TBTHardware* out = place("TMIDIInterface", {2750, 1300}, [](TMIDIInterface& m) {
     m.SetMessageType(2);  // Control Change
   });
-  TBTHardware* in = place("TMIDIReceiveInterface", {900, 1400}, [](TMIDIInterface& m) {
+  TBTHardware* in = place("TMIDIReceiveInterface", {2750, 300}, [](TMIDIInterface& m) {
     m.SetMessageType(2);
     m.Port()->SetChannelFilter(false);
     m.Port()->SetDataFilter(false);
@@ -115,17 +116,17 @@ TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
   });
   ASSERT_EQ(out->InputCount, 4);   // CHN CTL VAL |CLK
   ASSERT_EQ(in->OutputCount, 4);   // CHN CTL VAL |CLK, the last first
-  TIOBauteil* slider = d.Add("TBTSlider", {200, 200});
-  TIOBauteil* channel = d.Add("TBTMasse", {200, 700});
-  auto* control = static_cast<TBTFest*>(d.Add("TBTFest", {200, 900}));
+  TIOBauteil* channel = d.Add("TBTMasse", {1950, 1500});
+  auto* control = static_cast<TBTFest*>(d.Add("TBTFest", {1950, 1700}));
+  TIOBauteil* slider = d.Add("TBTSlider", {1950, 1900});
   control->Value = 7;
-  d.Wire(channel->Outputs[0], out->Inputs[0]);
-  d.Wire(control->Outputs[0], out->Inputs[1]);
-  d.Wire(slider->Outputs[0], out->Inputs[2]);
-  TIOBauteil* value = d.Add("TBTNumDisplay", {2600, 1400});
-  TIOBauteil* clock = d.Add("TBTLed", {2600, 1900});
-  d.Wire(DeviceInput(*in, 2), value->Inputs[0]);
-  d.Wire(DeviceInput(*in, 3), clock->Inputs[0]);
+  d.Wire(channel->Outputs[0], out->Inputs[0], 2300);
+  d.Wire(control->Outputs[0], out->Inputs[1], 2340);
+  d.Wire(slider->Outputs[0], out->Inputs[2], 2380);
+  TIOBauteil* value = d.Add("TBTNumDisplay", {3400, 300});
+  TIOBauteil* clock = d.Add("TBTLed", {3400, 700});
+  d.Wire(DeviceInput(*in, 2), value->Inputs[0], 3150);
+  d.Wire(DeviceInput(*in, 3), clock->Inputs[0], 3190);
   TMemoryStream paste(d.Bytes());
   form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
   TPlatine& sheet = *form.CurrentSheet;
@@ -146,6 +147,7 @@ TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
   auto& led = ElementOf<TPLED>(All(sheet, "TBTLed").at(0));
   knob.move(20, 60);
   shown.move(160, 80);
+  shown.SetNDEinheit(QString());
   led.move(330, 90);
   TDesign& design = *Frontplatte->Root;
   auto label = [&](const QString& text, int x, int y, int w) {
@@ -158,11 +160,11 @@ TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
   label(QStringLiteral("MIDI OUT"), 20, 36, 100);
   label(QStringLiteral("MIDI IN: Wert"), 160, 56, 150);
   label(QStringLiteral("Takt"), 330, 66, 60);
-  label(QStringLiteral("Ohne MIDI-Anschluss wird nichts gesendet oder empfangen."), 20, 240, 420);
-  label(QStringLiteral("Anschlüsse wählen: Doppelklick auf MIDI OUT / MIDI IN in der Schaltung."),
-        20, 260, 420);
-  label(QStringLiteral("Linux: \"Midi Through\" verbindet Ausgang und Eingang."), 20, 280, 420);
-  Frontplatte->resize(460, 340);
+  label(QStringLiteral("Ohne MIDI-Anschluss wird nichts gesendet oder empfangen."), 20, 240, 440);
+  label(QStringLiteral("Anschlüsse wählen: Doppelklick auf MIDI OUT / MIDI IN."), 20, 260, 440);
+  label(QStringLiteral("Unter Linux verbindet \"Midi Through\" Ausgang und Eingang."), 20, 280,
+        440);
+  Frontplatte->resize(480, 380);
 
   SaveExample(form, QStringLiteral("midi.prj"));
 
@@ -174,9 +176,11 @@ TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
   ASSERT_GT(moved, 5.0L);
   const uint32_t expected = MidiShortMessage(0xB0, 7, MidiDataByte(moved));
   QTRY_VERIFY_WITH_TIMEOUT(shown.GetNDValue() == double(MidiDataByte(moved)), 5000);
-  bool sent = false;
-  for (const auto& s : Backend().Sent()) sent |= s.Output == 0 && s.Message == expected;
-  EXPECT_TRUE(sent);
+  QStringList sent;
+  for (const auto& s : Backend().Sent())
+    sent << QStringLiteral("%1:%2").arg(s.Output).arg(s.Message, 6, 16, QLatin1Char('0'));
+  EXPECT_TRUE(sent.contains(QStringLiteral("0:%1").arg(expected, 6, 16, QLatin1Char('0'))))
+      << sent.join(", ").toStdString();
   StopRun(form);
   EXPECT_EQ(Backend().OpenInputs(), 0);
   EXPECT_EQ(Backend().OpenOutputs(), 0);
