@@ -105,10 +105,10 @@ TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
     d.Sheet.AttachPinWires(raw);
     return raw;
   };
-  TBTHardware* out = place("TMIDIInterface", {2750, 1300}, [](TMIDIInterface& m) {
+  TBTHardware* out = place("TMIDIInterface", {3150, 1100}, [](TMIDIInterface& m) {
     m.SetMessageType(2);  // Control Change
   });
-  TBTHardware* in = place("TMIDIReceiveInterface", {2750, 300}, [](TMIDIInterface& m) {
+  TBTHardware* in = place("TMIDIReceiveInterface", {3150, 300}, [](TMIDIInterface& m) {
     m.SetMessageType(2);
     m.Port()->SetChannelFilter(false);
     m.Port()->SetDataFilter(false);
@@ -120,13 +120,13 @@ TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
   auto* control = static_cast<TBTFest*>(d.Add("TBTFest", {1950, 1700}));
   TIOBauteil* slider = d.Add("TBTSlider", {1950, 1900});
   control->Value = 7;
-  d.Wire(channel->Outputs[0], out->Inputs[0], 2300);
-  d.Wire(control->Outputs[0], out->Inputs[1], 2340);
-  d.Wire(slider->Outputs[0], out->Inputs[2], 2380);
-  TIOBauteil* value = d.Add("TBTNumDisplay", {3400, 300});
-  TIOBauteil* clock = d.Add("TBTLed", {3400, 700});
-  d.Wire(DeviceInput(*in, 2), value->Inputs[0], 3150);
-  d.Wire(DeviceInput(*in, 3), clock->Inputs[0], 3190);
+  d.Wire(channel->Outputs[0], out->Inputs[0], 2500);
+  d.Wire(control->Outputs[0], out->Inputs[1], 2540);
+  d.Wire(slider->Outputs[0], out->Inputs[2], 2580);
+  TIOBauteil* value = d.Add("TBTNumDisplay", {3700, 300});
+  TIOBauteil* clock = d.Add("TBTLed", {3700, 700});
+  d.Wire(DeviceInput(*in, 2), value->Inputs[0], 3470);
+  d.Wire(DeviceInput(*in, 3), clock->Inputs[0], 3510);
   TMemoryStream paste(d.Bytes());
   form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
   TPlatine& sheet = *form.CurrentSheet;
