@@ -5,6 +5,7 @@
 #include "editor/main_window.h"
 #include "io/com_components.h"
 #include "io/hardware_component.h"
+#include "io/midi/midi_devices.h"
 #include "io/pin_editor.h"
 #include "io/serial_device.h"
 #include "platform/ini_file.h"
@@ -13,6 +14,7 @@
 void RegisterIoClasses() {
   RegisterHardwareClasses();
   RegisterComClasses();
+  RegisterMidiClasses();
 }
 
 void InstallIo() {
@@ -31,7 +33,9 @@ void InstallIo() {
     driver.StartDriver();
     driver.CloseServiceManager();
   });
+  MainWindowHooks.CreateCommunication.push_back(CreateMidiAdministrator);
   MainWindowHooks.FreeCommunication.push_back(FreeSerialPorts);
+  MainWindowHooks.FreeCommunication.push_back(FreeMidiAdministrator);
   MainWindowHooks.StopPortDriver.push_back([] {
     TNT40& driver = PortAccessDriver();
     driver.OpenServiceManager();
