@@ -4,6 +4,7 @@
 #include "core/transfer_dialogs.h"
 #include "editor/main_window.h"
 #include "io/com_components.h"
+#include "io/connections_dialog.h"
 #include "io/hardware_component.h"
 #include "io/midi/midi_devices.h"
 #include "io/pin_editor.h"
@@ -34,6 +35,15 @@ void InstallIo() {
     driver.CloseServiceManager();
   });
   MainWindowHooks.CreateCommunication.push_back(CreateMidiAdministrator);
+  // The connections dialog offers the MIDI devices present now, by the index the devices store.
+  HardwareListHooks.MidiInputs = [] {
+    ListMidiDevices();
+    return MidiInDevices;
+  };
+  HardwareListHooks.MidiOutputs = [] {
+    ListMidiDevices();
+    return MidiOutDevices;
+  };
   MainWindowHooks.FreeCommunication.push_back(FreeSerialPorts);
   MainWindowHooks.FreeCommunication.push_back(FreeMidiAdministrator);
   MainWindowHooks.StopPortDriver.push_back([] {

@@ -15,8 +15,10 @@
 
 #include "core/property_dialog.h"
 #include "io/connections_dialog.h"
+#include "io/register_io.h"
 #include "platform/ini_file.h"
 #include "tests/core/property_dialog_modal.h"
+#include "tests/fakes/fake_midi.h"
 #include "tests/io/io_fixtures.h"
 
 namespace {
@@ -43,6 +45,7 @@ class ConnectionsDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterTestDevices();
+    HardwareListHooks = THardwareListHooks{};  // other tests install the program's lists
     if (!Default_Dlg) Default_Dlg = new TDefault_Dlg;
     ASSERT_TRUE(FDir.isValid());
   }
@@ -244,6 +247,18 @@ TEST_F(ConnectionsDialog, MidiRowsShowDeviceNamesAndEachSaveTouchesOnlyItsKey) {
   EXPECT_EQ(ini.ReadString("1.MIDI1", "MIDIIN", ""), "1");
   EXPECT_EQ(ini.ReadString("1.MIDI2", "MIDIIN", ""), "7");
   EXPECT_FALSE(ini.ValueExists("1.MIDI2", "MIDIOUT"));
+}
+
+// The program's own lists: the MIDI ports present now, after "Kein", by the index a device stores.
+TEST_F(ConnectionsDialog, MidiRowsNameThePortsOfTheMidiSystem) {
+  TFakeMidi midi;
+  InstallIo();
+  const QString file = WriteIni("[1.MIDI1]\r\nName=Keyboard\r\nMIDIIN=2\r\nMIDIOUT=1\r\n");
+  THardware_Dlg d;
+  d.LoadHardwareList(file);
+  const std::vector<QStringList> shown{{"1.MIDI1", "Keyboard", "MIDI IN", "Fake MIDI In 2"},
+                                       {"1.MIDI1", "Keyboard", "MIDI OUT", "Fake MIDI Out 1"}};
+  EXPECT_EQ(Items(d), shown);
 }
 
 TEST_F(ConnectionsDialog, AValueNotOfferedLeavesTheDropDownUnselectedAndTheValueUnchanged) {
