@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr TColor kLampOn = RGB(255, 0, 0), kLampOff = RGB(192, 192, 192);
+constexpr TColor kProgress = RGB(255, 0, 0);
 constexpr int32_t kSysDividers[] = {0, 1, 3, 9, 19, 39, 99, 199, 399, 999};
 constexpr const char* kSysTexts[] = {"Max",  "1/2 ",  "1/4",   "1/10",  "1/20",
                                      "1/40", "1/100", "1/200", "1/400", "1/1000"};
@@ -56,7 +56,7 @@ class TProgressBox : public QWidget {
     canvas.Brush = TBrush{clBtnFace, bsSolid};
     canvas.FillRect({0, 0, width(), height()});
     if (FOwner->Progress <= 0) return;
-    canvas.Brush = TBrush{kLampOn, bsSolid};
+    canvas.Brush = TBrush{kProgress, bsSolid};
     canvas.FillRect({0, 3, FOwner->Progress, height() - 1});
   }
 
@@ -189,8 +189,7 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : QWidget(parent) {
   cb_Fill = new QCheckBox(QStringLiteral("Flächen &füllen"), Panel2);
   cb_Fill->setVisible(false);
   TriggerGroup = new QGroupBox(QStringLiteral("Trigger"), Panel2);
-  P_Color = new QWidget(TriggerGroup);
-  P_Color->setFixedSize(14, 14);
+  P_Color = new TRecordLamp(TriggerGroup);
   TriggerBtn = FlatButton(TriggerGroup, QString(), QString());
   P_Fortschritt = new QWidget(TriggerGroup);
   PaintBox1 = new TProgressBox(this, P_Fortschritt);
@@ -314,8 +313,7 @@ void TMyAnalyser::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 void TMyAnalyser::SetAufnahme(bool value) {
   Aufnahme = value;
-  P_Color->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;")
-                             .arg(ToQColor(value ? kLampOn : kLampOff).name()));
+  P_Color->SetOn(value);
   if (!value) {
     Progress = 0;
     PaintBox1->update();

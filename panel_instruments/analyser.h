@@ -19,6 +19,7 @@ class QGroupBox;
 class QRadioButton;
 class QToolButton;
 class TMyAnalyser;
+class TRecordLamp;
 
 class TKanalDisplay : public QWidget {
  public:
@@ -79,7 +80,7 @@ class TMyAnalyser : public QWidget, public TInstrumentPrint {
   QToolButton* SB_Start;
   QCheckBox* cb_Fill;
   QGroupBox* TriggerGroup;
-  QWidget* P_Color;
+  TRecordLamp* P_Color;
   QToolButton* TriggerBtn;
   QWidget* P_Fortschritt;
   QWidget* PaintBox1;

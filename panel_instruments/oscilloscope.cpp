@@ -44,11 +44,6 @@ constexpr const char* kHotkeyActions[] = {" ---",  "= A+",  "= A-",  "= B+",  "=
                                           "= T-",  "= TGS", "= TGD", "= TRG", "= PRT"};
 constexpr int32_t kToolsWidth = 112, kToolsHiddenWidth = 27;
 
-void SetLamp(QWidget* lamp, bool on) {
-  lamp->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;")
-                          .arg(ToQColor(on ? kLampOn : kLampOff).name()));
-}
-
 QToolButton* FlatButton(QWidget* parent, const QString& text, const QString& hint) {
   auto* b = new QToolButton(parent);
   b->setAutoRaise(true);
@@ -60,7 +55,22 @@ QToolButton* FlatButton(QWidget* parent, const QString& text, const QString& hin
 
 }  // namespace
 
-// ================= screen =================
+// ================= lamp and screen =================
+
+TRecordLamp::TRecordLamp(QWidget* parent) : QWidget(parent) { setFixedSize(14, 14); }
+
+void TRecordLamp::SetOn(bool on) {
+  if (on == FOn) return;
+  FOn = on;
+  update();
+}
+
+void TRecordLamp::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), ToQColor(FOn ? kLampOn : kLampOff));
+  painter.setPen(Qt::gray);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
 
 TScopeDisplay::TScopeDisplay(TOscillograph* owner) : QWidget(owner->P_Display), FOwner(owner) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -87,8 +97,7 @@ TOscillograph::TOscillograph(QWidget* parent) : QWidget(parent) {
   PrintBtn = FlatButton(Panel2, QStringLiteral("P"), QString());
   SB_Start = FlatButton(Panel2, QStringLiteral("\u25B6"), QStringLiteral("Trigger"));
   TriggerGroup = new QGroupBox(QStringLiteral("Trigger"), Panel2);
-  P_Color = new QWidget(TriggerGroup);
-  P_Color->setFixedSize(14, 14);
+  P_Color = new TRecordLamp(TriggerGroup);
   SchwelleBtn = FlatButton(TriggerGroup, QStringLiteral("V"), QStringLiteral("Trigger Volt"));
   TriggerBtn = FlatButton(TriggerGroup, QString(), QStringLiteral("Trigger pos./neg."));
   TriggerCombo = new QComboBox(TriggerGroup);
@@ -169,7 +178,7 @@ void TOscillograph::resizeEvent(QResizeEvent*) {
 
 void TOscillograph::SetAufnahme(bool value) {
   Aufnahme = value;
-  SetLamp(P_Color, value);
+  P_Color->SetOn(value);
 }
 
 double TOscillograph::ChannelRange(int32_t channel) const {

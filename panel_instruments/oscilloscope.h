@@ -21,6 +21,21 @@ class QGroupBox;
 class QToolButton;
 class TOscillograph;
 
+// The recording lamp of the instrument windows: red while recording, else silver. Switching
+// it repaints it and nothing more, as it happens at every capture.
+class TRecordLamp : public QWidget {
+ public:
+  explicit TRecordLamp(QWidget* parent);
+  void SetOn(bool on);
+  bool On() const { return FOn; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool FOn = false;
+};
+
 // The screen: shows the window's picture and passes double clicks on.
 class TScopeDisplay : public QWidget {
  public:
@@ -47,7 +62,7 @@ class TOscillograph : public QWidget, public TInstrumentPrint {
   QToolButton* PrintBtn;
   QToolButton* SB_Start;
   QGroupBox* TriggerGroup;
-  QWidget* P_Color;
+  TRecordLamp* P_Color;
   QToolButton* SchwelleBtn;
   QToolButton* TriggerBtn;
   QComboBox* TriggerCombo;
