@@ -13,6 +13,8 @@
 #include "panel_instruments/media_player.h"
 #include "panel_instruments/projector.h"
 #include "panel_instruments/time_switches.h"
+#include "panel_instruments/oscilloscope.h"
+#include "panel_instruments/analyser.h"
 
 void RegisterPanelInstrumentClasses() {
   RegisterLedClasses();
@@ -28,4 +30,6 @@ void RegisterPanelInstrumentClasses() {
   RegisterClockFaceClasses();
   RegisterMediaPlayerClasses();
   RegisterProjectorClasses();
+  RegisterOscilloscopeClasses();
+  RegisterAnalyserClasses();
 }

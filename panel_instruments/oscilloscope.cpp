@@ -1,0 +1,606 @@
+#include "panel_instruments/oscilloscope.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <cmath>
+
+#include "core/class_registry.h"
+#include "core/globals.h"
+#include "core/hotkey.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/routines.h"
+#include "core/stream.h"
+#include "panel_instruments/element_dialog.h"
+#include "platform/canvas.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+struct TColourStyle {
+  TColor Screen, Trace, Paper;
+};
+constexpr TColourStyle kStyles[3] = {
+    {RGB(0, 0, 128), RGB(0, 255, 255), RGB(0, 0, 255)},
+    {RGB(0, 100, 100), RGB(0, 255, 0), RGB(0, 128, 0)},
+    {RGB(98, 98, 0), RGB(255, 255, 0), RGB(128, 128, 0)},
+};
+constexpr TColor kGrid = RGB(128, 128, 128), kCentreLine = RGB(192, 192, 192);
+constexpr TColor kLampOn = RGB(255, 0, 0), kLampOff = RGB(192, 192, 192);
+
+const TColourStyle& Style(int32_t farbStil) {
+  return kStyles[farbStil >= 0 && farbStil < 3 ? farbStil : 0];
+}
+
+constexpr int32_t kTimebaseMs[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
+constexpr const char* kTimebaseTexts[] = {"1 ms",   "2 ms",   "5 ms", "10 ms", "20 ms",
+                                          "50 ms",  "100 ms", "200 ms", "500 ms", "1 s",
+                                          "2 s",    "5 s",    "10 s"};
+constexpr const char* kTriggerSources[] = {"OFF", "MAN", "A", "B", "TRG"};
+constexpr const char* kHotkeyActions[] = {" ---",  "= A+",  "= A-",  "= B+",  "= B-", "= T+",
+                                          "= T-",  "= TGS", "= TGD", "= TRG", "= PRT"};
+constexpr int32_t kToolsWidth = 112, kToolsHiddenWidth = 27;
+
+QToolButton* FlatButton(QWidget* parent, const QString& text, const QString& hint) {
+  auto* b = new QToolButton(parent);
+  b->setAutoRaise(true);
+  b->setText(text);
+  b->setToolTip(hint);
+  b->setFixedSize(23, 22);
+  return b;
+}
+
+}  // namespace
+
+// ================= lamp and screen =================
+
+TRecordLamp::TRecordLamp(QWidget* parent) : QWidget(parent) { setFixedSize(14, 14); }
+
+void TRecordLamp::SetOn(bool on) {
+  if (on == FOn) return;
+  FOn = on;
+  update();
+}
+
+void TRecordLamp::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), ToQColor(FOn ? kLampOn : kLampOff));
+  painter.setPen(Qt::gray);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+TScopeDisplay::TScopeDisplay(TOscillograph* owner) : QWidget(owner->P_Display), FOwner(owner) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TScopeDisplay::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(0, 0, FOwner->Screen());
+}
+
+void TScopeDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (OnDblClick) {
+    OnDblClick();
+    return;
+  }
+  QWidget::mouseDoubleClickEvent(event);
+}
+
+// ================= window =================
+
+TOscillograph::TOscillograph(QWidget* parent) : QWidget(parent) {
+  Panel2 = new QWidget(this);
+  ToolBtn = FlatButton(Panel2, QString(), QString());
+  PrintBtn = FlatButton(Panel2, QStringLiteral("P"), QString());
+  SB_Start = FlatButton(Panel2, QStringLiteral("\u25B6"), QStringLiteral("Trigger"));
+  TriggerGroup = new QGroupBox(QStringLiteral("Trigger"), Panel2);
+  P_Color = new TRecordLamp(TriggerGroup);
+  SchwelleBtn = FlatButton(TriggerGroup, QStringLiteral("V"), QStringLiteral("Trigger Volt"));
+  TriggerBtn = FlatButton(TriggerGroup, QString(), QStringLiteral("Trigger pos./neg."));
+  TriggerCombo = new QComboBox(TriggerGroup);
+  TriggerCombo->setStyleSheet(QStringLiteral("QComboBox { background: black; color: aqua; }"));
+  for (const char* s : kTriggerSources) TriggerCombo->addItem(QString::fromLatin1(s));
+  TimebaseGroup = new QGroupBox(QStringLiteral("Time/Div"), Panel2);
+  CB_TimeBase = new QComboBox(TimebaseGroup);
+  for (const char* s : kTimebaseTexts) CB_TimeBase->addItem(QString::fromLatin1(s));
+  RangeGroup = new QGroupBox(QStringLiteral("V/Div"), Panel2);
+  RangeACombo = new QComboBox(RangeGroup);
+  RangeACombo->setToolTip(QStringLiteral("Channel A"));
+  RangeBCombo = new QComboBox(RangeGroup);
+  RangeBCombo->setToolTip(QStringLiteral("Channel B"));
+  for (int32_t i = 0; i < kRangeCount; ++i) {
+    RangeACombo->addItem(RangeText(i));
+    RangeBCombo->addItem(RangeText(i));
+  }
+  P_Display = new QWidget(this);
+  P_Display->setAutoFillBackground(true);
+  PB_Display = new TScopeDisplay(this);
+  PB_Display->setFont(QFont(QStringLiteral("Arial")));
+
+  connect(SB_Start, &QToolButton::clicked, this, [this] { SB_StartClick(); });
+  connect(TriggerBtn, &QToolButton::clicked, this, [this] { TriggerBtnClick(); });
+  connect(SchwelleBtn, &QToolButton::clicked, this, [this] { SchwelleBtnClick(); });
+  connect(ToolBtn, &QToolButton::clicked, this, [this] { ToolBtnClick(); });
+  connect(PrintBtn, &QToolButton::clicked, this, [this] { PrintBtnClick(); });
+  connect(TriggerCombo, &QComboBox::activated, this, [this](int) { TriggerComboChange(); });
+  connect(CB_TimeBase, &QComboBox::activated, this, [this](int) { CB_TimeBaseChange(); });
+  connect(RangeACombo, &QComboBox::activated, this, [this](int) { RangeAComboChange(); });
+  connect(RangeBCombo, &QComboBox::activated, this, [this](int) { RangeBComboChange(); });
+
+  // FormCreate
+  SetCaption();
+  setMinimumSize(300, 165);
+  resize(470, 310);
+  PrintSettings.Zoom = 1.0;
+  PrintSettings.ZoomPosition = 100;
+  CB_TimeBase->setCurrentIndex(0);
+  SetTriggerIndex(0);
+  SetTriggerPositiv(true);
+  SetAufnahme(false);
+  SetFarbStil(0);
+  SetToolsVisible(true);
+}
+
+void TOscillograph::SetCaption() {
+  setWindowTitle(Lang3("Oszillogramm", "Oscillograph", "Oscillogramme"));
+}
+
+void TOscillograph::LayoutTools() {
+  const int32_t w = width(), h = height();
+  const int32_t panelWidth = ToolsVisible ? kToolsWidth : kToolsHiddenWidth;
+  Panel2->setGeometry(w - panelWidth, 0, panelWidth, h);
+  P_Display->setGeometry(0, 0, std::max(0, w - panelWidth), h);
+  PB_Display->setGeometry(0, 0, P_Display->width(), P_Display->height());
+  const int32_t bx = panelWidth - 24;
+  ToolBtn->move(bx, 2);
+  PrintBtn->move(bx, 26);
+  SB_Start->move(bx, 50);
+  const int32_t gw = kToolsWidth - 28;
+  TriggerGroup->setGeometry(2, 0, gw, 76);
+  P_Color->move(6, 20);
+  SchwelleBtn->move(24, 16);
+  TriggerBtn->move(50, 16);
+  TriggerCombo->setGeometry(4, 46, gw - 8, 22);
+  TimebaseGroup->setGeometry(2, 78, gw, 50);
+  CB_TimeBase->setGeometry(4, 20, gw - 8, 22);
+  RangeGroup->setGeometry(2, 130, gw, 76);
+  RangeACombo->setGeometry(4, 20, gw - 8, 22);
+  RangeBCombo->setGeometry(4, 46, gw - 8, 22);
+}
+
+void TOscillograph::resizeEvent(QResizeEvent*) {
+  LayoutTools();
+  FScreenValid = false;
+}
+
+void TOscillograph::SetAufnahme(bool value) {
+  Aufnahme = value;
+  P_Color->SetOn(value);
+}
+
+double TOscillograph::ChannelRange(int32_t channel) const {
+  return channel == 0 ? RangeA : channel == 1 ? RangeB : 0;
+}
+
+int32_t TOscillograph::ClampY(double y, int32_t h) {
+  if (!(y >= 0)) return -1;
+  if (y > h) return h + 1;
+  return RoundHalfEven(y);
+}
+
+void TOscillograph::DrawGridSegment(TCanvas& canvas, int32_t x1, int32_t x2, int32_t w,
+                                    int32_t h) const {
+  canvas.Pen.Style = psSolid;
+  canvas.Pen.Width = 0;
+  for (int32_t i = 1; i <= 9; ++i) {
+    canvas.Pen.Color = i == 5 ? kCentreLine : kGrid;
+    const int32_t y = RoundHalfEven(i * h / 10.0);
+    canvas.MoveTo(x1 - 1, y);
+    canvas.LineTo(x2 + 1, y);
+    const int32_t x = RoundHalfEven(i * w / 10.0);
+    if (x1 < x && x <= x2) {
+      canvas.MoveTo(x, 0);
+      canvas.LineTo(x, h);
+    }
+  }
+}
+
+void TOscillograph::DrawTraces(TCanvas& canvas, const TRect& rect, bool withGrid) const {
+  const int32_t w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
+  const TColourStyle& style = Style(FarbStil);
+  canvas.SetClipRect(rect);
+  canvas.Pen = TPen{};
+  canvas.Pen.Color = style.Screen;
+  canvas.Brush = TBrush{style.Screen, bsSolid};
+  canvas.FillRect(rect);
+  if (withGrid) DrawGridSegment(canvas, 0, w, w, h);
+  const double d = h / 10.0, step = w / 100.0;
+  const int32_t centre = h / 2;
+  canvas.Pen = TPen{};
+  canvas.Pen.Color = style.Trace;
+  canvas.Pen.Width = 0;
+  for (int32_t c = 0; c < 2; ++c) {
+    if (!(c == 0 ? ChannelAVisible : ChannelBVisible)) continue;
+    const double scale = d / ChannelRange(c);
+    const auto& s = Samples[size_t(c)];
+    canvas.MoveTo(rect.Left, ClampY(centre - s[0] * scale, h) + rect.Top);
+    for (int32_t j = 1; j <= 100; ++j) {
+      const int32_t x = RoundHalfEven(j * step) + rect.Left;
+      const int32_t y = ClampY(centre - s[size_t(j)] * scale, h) + rect.Top;
+      if (j == LastIndex + 1)
+        canvas.MoveTo(x, y);
+      else
+        canvas.LineTo(x, y);
+    }
+  }
+  canvas.ResetClip();
+}
+
+const QImage& TOscillograph::Screen() {
+  const QSize size = PB_Display->size().expandedTo(QSize(1, 1));
+  if (!FScreenValid || FScreen.size() != size) {
+    if (FScreen.size() != size) FScreen = QImage(size, QImage::Format_RGB32);
+    TCanvas canvas(&FScreen);
+    DrawTraces(canvas, {0, 0, size.width(), size.height()}, true);
+    FScreenValid = true;
+  }
+  return FScreen;
+}
+
+void TOscillograph::RepaintDisplay() {
+  FScreenValid = false;
+  PB_Display->update();
+}
+
+void TOscillograph::SetSample(int32_t index, int32_t channel, bool draw, Extended value) {
+  if (index < 0 || index >= kSampleCount) return;
+  const bool known = channel == 0 || channel == 1;
+  if (!draw || !FScreenValid || !PB_Display->isVisible()) {
+    // Nothing on the screen to update in place: store, and draw later as a whole.
+    if (known) Samples[size_t(channel)][size_t(index)] = float(value);
+    if (draw) RepaintDisplay();
+    LastIndex = index;
+    return;
+  }
+  const int32_t w = FScreen.width(), h = FScreen.height();
+  const double scale = known ? (h / 10.0) / ChannelRange(channel) : 0;
+  const double step = w / 100.0;
+  const int32_t centre = h / 2;
+  auto row = [&](int32_t i) {
+    return ClampY(centre - (known ? Samples[size_t(channel)][size_t(i)] : 0.0f) * scale, h);
+  };
+  const int32_t x1 = RoundHalfEven(index * step), x2 = RoundHalfEven((index + 1) * step);
+  {
+    TCanvas canvas(&FScreen);
+    const TColourStyle& style = Style(FarbStil);
+    DrawGridSegment(canvas, x1, x2, w, h);
+    canvas.Pen = TPen{};
+    canvas.Pen.Width = 0;
+    if (index < 100) {
+      canvas.Pen.Color = style.Screen;
+      canvas.MoveTo(x1, row(index));
+      canvas.LineTo(x2, row(index + 1));
+      if (known) Samples[size_t(channel)][size_t(index)] = float(value);
+      if (index > 0) {
+        canvas.Pen.Color = style.Trace;
+        canvas.MoveTo(RoundHalfEven((index - 1) * step), row(index - 1));
+        canvas.LineTo(x1, row(index));
+      }
+    } else if (known) {
+      Samples[size_t(channel)][size_t(index)] = float(value);
+    }
+  }
+  LastIndex = index;
+  PB_Display->update(std::max(0, x1 - RoundHalfEven(step) - 2), 0,
+                     x2 - x1 + 2 * RoundHalfEven(step) + 4, h + 1);
+}
+
+int32_t TOscillograph::TimebaseMs() const {
+  const int32_t i = CB_TimeBase->currentIndex();
+  return i >= 0 && i < int32_t(std::size(kTimebaseMs)) ? kTimebaseMs[i] : 1;
+}
+
+void TOscillograph::SetTriggerIndex(int32_t value) {
+  TriggerCombo->setCurrentIndex(value);
+  SB_Start->setVisible(value == 1);
+}
+
+int32_t TOscillograph::GetTriggerIndex() const { return TriggerCombo->currentIndex(); }
+
+void TOscillograph::SetTriggerPositiv(bool value) {
+  TriggerPositiv = value;
+  TriggerBtn->setText(value ? QStringLiteral("\u2197") : QStringLiteral("\u2198"));
+}
+
+void TOscillograph::SetRangeA(double value) {
+  RangeA = value;
+  RepaintDisplay();
+}
+
+void TOscillograph::SetRangeB(double value) {
+  RangeB = value;
+  RepaintDisplay();
+}
+
+Extended TOscillograph::RangeValue(int32_t index) {
+  if (index < 0) return 5.0L;
+  static constexpr int32_t kMantissa[] = {1, 2, 5};
+  return kMantissa[index % 3] * std::pow(10.0L, Extended(index / 3 - 6));
+}
+
+QString TOscillograph::RangeText(int32_t index) {
+  static constexpr int32_t kMantissa[] = {1, 2, 5};
+  static const char* const kUnits[] = {"\u00B5V", "mV", "V", "kV"};
+  const int32_t decade = index / 3;
+  const int32_t number = kMantissa[index % 3] * int32_t(std::pow(10, decade % 3));
+  return QString::number(number) + u' ' + QString::fromUtf8(kUnits[std::min(decade / 3, 3)]);
+}
+
+void TOscillograph::SetFarbStil(int32_t value) {
+  FarbStil = value;
+  if (value < 0 || value > 2) return;
+  QPalette palette = P_Display->palette();
+  palette.setColor(QPalette::Window, ToQColor(kStyles[value].Screen));
+  P_Display->setPalette(palette);
+  RepaintDisplay();
+}
+
+void TOscillograph::SetToolsVisible(bool value) {
+  ToolsVisible = value;
+  TriggerGroup->setVisible(value);
+  TimebaseGroup->setVisible(value);
+  RangeGroup->setVisible(value);
+  ToolBtn->setText(value ? QStringLiteral("\u00BB") : QStringLiteral("\u00AB"));
+  LayoutTools();
+  RepaintDisplay();
+}
+
+void TOscillograph::SetChannelsVisible(bool a, bool b) {
+  ChannelAVisible = a;
+  ChannelBVisible = b;
+}
+
+void TOscillograph::TriggerComboChange() { SetTriggerIndex(TriggerCombo->currentIndex()); }
+
+void TOscillograph::CB_TimeBaseChange() {
+  SetAufnahme(false);
+  RepaintDisplay();
+}
+
+void TOscillograph::RangeAComboChange() { SetRangeA(double(RangeValue(RangeACombo->currentIndex()))); }
+
+void TOscillograph::RangeBComboChange() { SetRangeB(double(RangeValue(RangeBCombo->currentIndex()))); }
+
+void TOscillograph::SchwelleBtnClick() {
+  Default_Dlg->setWindowTitle(QStringLiteral("Trigger"));
+  Default_Dlg->HelpContext = 18075;
+  Extended level = TriggerVoltage;
+  Default_Dlg->Props->AddValueProp(Translate(QStringLiteral("Schwelle")), level, 64);
+  Default_Dlg->exec();
+  TriggerVoltage = double(level);
+}
+
+QString TOscillograph::SettingsLine() const {
+  const QString gap = QStringLiteral("/div    ");
+  return QStringLiteral("T: ") + CB_TimeBase->currentText() + gap + QStringLiteral("A: ") +
+         RangeACombo->currentText() + gap + QStringLiteral("B: ") + RangeBCombo->currentText() +
+         gap;
+}
+
+TPoint TOscillograph::DrawingSize() const { return {PB_Display->width(), PB_Display->height()}; }
+
+void TOscillograph::DrawPrintDisplay(TCanvas& canvas, bool blackWhite, bool background) const {
+  const int32_t w = PB_Display->width(), h = PB_Display->height();
+  const TColourStyle& style = Style(FarbStil);
+  if (background) {
+    canvas.Pen.Style = psClear;
+    canvas.FillRect({0, 0, w, h});
+  }
+  canvas.Pen = TPen{};
+  for (int32_t i = 1; i <= 9; ++i) {
+    canvas.Pen.Color = blackWhite ? clBlack : i == 5 ? kGrid : kCentreLine;
+    const int32_t y = RoundHalfEven(i * h / 10.0), x = RoundHalfEven(i * w / 10.0);
+    canvas.MoveTo(0, y);
+    canvas.LineTo(w, y);
+    canvas.MoveTo(x, 0);
+    canvas.LineTo(x, h);
+  }
+  canvas.Pen.Color = blackWhite ? clBlack : background ? style.Trace : style.Paper;
+  const double d = h / 10.0, step = w / 100.0;
+  const int32_t centre = h / 2;
+  for (int32_t c = 0; c < 2; ++c) {
+    if (!(c == 0 ? ChannelAVisible : ChannelBVisible)) continue;
+    const double scale = d / ChannelRange(c);
+    const auto& s = Samples[size_t(c)];
+    canvas.MoveTo(0, ClampY(centre - s[0] * scale, h));
+    for (int32_t j = 1; j <= 99; ++j) {
+      const int32_t x = RoundHalfEven(j * step), y = ClampY(centre - s[size_t(j)] * scale, h);
+      if (j == LastIndex + 1)
+        canvas.MoveTo(x, y);
+      else
+        canvas.LineTo(x, y);
+    }
+  }
+}
+
+void TOscillograph::PaintPage(TCanvas& canvas, bool blackWhite, bool background) {
+  const QString settings = SettingsLine();
+  const int32_t left = PB_Display->mapTo(this, QPoint(0, 0)).x();
+  const int32_t w = PB_Display->width(), h = PB_Display->height();
+  canvas.Pen = TPen{};
+  canvas.Pen.Width = 1;
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("Arial");
+  canvas.Font.Color = clBlack;
+  canvas.Font.Style = fsBold;
+  canvas.Font.Height = 12;
+  const QString& headline = PrintSettings.Headline;
+  canvas.TextOut(left + (w - canvas.TextWidth(headline)) / 2,
+                 -RoundHalfEven(1.5 * canvas.Font.Height), headline);
+  canvas.Font.Style = 0;
+  canvas.Font.Height = 10;
+  canvas.TextOut(left, canvas.Font.Height + h, settings);
+  for (qsizetype i = 0; i < PrintSettings.Comments.size(); ++i)
+    canvas.TextOut(left, canvas.Font.Height * int32_t(i + 3) + h, PrintSettings.Comments[i]);
+  canvas.Brush = TBrush{blackWhite ? RGB(192, 192, 192) : Style(FarbStil).Screen, bsSolid};
+  DrawPrintDisplay(canvas, blackWhite, background);
+  canvas.Pen = TPen{};
+  canvas.Pen.Color = clBlack;
+  canvas.Brush.Style = bsClear;
+  canvas.Rectangle(0, 0, w, h);
+}
+
+// ================= element =================
+
+QRect DockRect(const TFP_Element& element) {
+  const int32_t b = element.BevelOuter != bvNone ? element.BevelWidth : 0;
+  return element.rect().adjusted(b, b, -b, -b);
+}
+
+void TFP_Scope::Create() {
+  TFP_Element::Create();
+  SetBevelOuter(bvLowered);
+  SetBevelWidth(1);
+  SetBounds(Left(), Top(), 320, 192);
+  Hint = Lang3("2-Kanal-Scope", "2-Channel-Scope", "Oscilloscope\r2 canaux");
+  Hotkeys.clear();
+  for (int i = 0; i < 10; ++i) {
+    auto hotkey = std::make_unique<THotkey>();
+    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
+    hotkey->OnLoslassen = [this](THotkey* h) { HotkeyReleased(h); };
+    Hotkeys.push_back(std::move(hotkey));
+  }
+  HotkeyAktionen = std::make_unique<QStringList>();
+  for (const char* name : kHotkeyActions) HotkeyAktionen->append(QString::fromLatin1(name));
+}
+
+TFP_Scope::~TFP_Scope() {
+  // The window belongs to the component: leave it alive when the element goes first.
+  if (Oszillograph) Oszillograph->setParent(nullptr);
+}
+
+void TFP_Scope::Dock(TOscillograph* window) {
+  if (Oszillograph && Oszillograph != window) Oszillograph->setParent(nullptr);
+  Oszillograph = window;
+  if (!window) return;
+  window->setParent(this);
+  window->setGeometry(DockRect(*this));
+  window->show();
+}
+
+void TFP_Scope::resizeEvent(QResizeEvent* event) {
+  TFP_Element::resizeEvent(event);
+  if (Oszillograph) Oszillograph->setGeometry(DockRect(*this));
+}
+
+void TFP_Scope::HotkeyPressed(THotkey* hotkey) {
+  TOscillograph* o = Oszillograph;
+  if (!o) return;
+  auto stepList = [](QComboBox* list, int delta) {
+    const int next = list->currentIndex() + delta;
+    if (next >= 0 && next < list->count()) list->setCurrentIndex(next);
+  };
+  switch (hotkey->Aktion) {
+    case 1: stepList(o->RangeACombo, -1); o->RangeAComboChange(); break;
+    case 2: stepList(o->RangeACombo, +1); o->RangeAComboChange(); break;
+    case 3: stepList(o->RangeBCombo, -1); o->RangeBComboChange(); break;
+    case 4: stepList(o->RangeBCombo, +1); o->RangeBComboChange(); break;
+    case 5: stepList(o->CB_TimeBase, -1); o->CB_TimeBaseChange(); break;
+    case 6: stepList(o->CB_TimeBase, +1); o->CB_TimeBaseChange(); break;
+    case 7:
+      o->TriggerCombo->setCurrentIndex((o->TriggerCombo->currentIndex() + 1) %
+                                       o->TriggerCombo->count());
+      o->TriggerComboChange();
+      break;
+    case 8: o->TriggerBtnClick(); break;
+    case 9: o->SB_StartClick(); break;
+    default: break;
+  }
+}
+
+void TFP_Scope::HotkeyReleased(THotkey* hotkey) {
+  if (hotkey->Aktion == 10 && Oszillograph) Oszillograph->PrintNow();
+}
+
+void TFP_Scope::WriteToStream(TStream& stream, TWriter& writer) {
+  TFP_Element::WriteToStream(stream, writer);
+  WriteRawInt16(writer, int16_t(width()));
+  WriteRawInt16(writer, int16_t(height()));
+}
+
+void TFP_Scope::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
+  TFP_Element::ReadFromStream(stream, reader, version);
+  const int16_t w = ReadRawInt16(reader);
+  const int16_t h = ReadRawInt16(reader);
+  SetBounds(Left(), Top(), w, h);
+}
+
+int32_t TFP_Scope::EditProperties() {
+  TElementDialog dialog(*this, 0);
+  TPropScrollbox& props = dialog.Props();
+  int32_t style = Oszillograph ? Oszillograph->FarbStil : 0;
+  props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
+  props.AddComboProp(Translate(QStringLiteral("Anzeige")), style, 80,
+                     {Translate(QStringLiteral("Blau")), Translate(QStringLiteral("Grün")),
+                      Translate(QStringLiteral("Gelb"))});
+  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
+  for (size_t i = 0; i < Hotkeys.size(); ++i)
+    props.AddHotkeyProp(Translate(QStringLiteral("Hotkey")) + u' ' + QString::number(i + 1),
+                        *Hotkeys[i], HotkeyAktionen.get());
+  dialog.AddOptions();
+  const int32_t result = dialog.Run();
+  if (Oszillograph) Oszillograph->SetFarbStil(style);
+  return result;
+}
+
+namespace {
+const QString kTimebaseIndex = QStringLiteral("TimebaseIndex"),
+              kTriggerSignal = QStringLiteral("TriggerSignal"),
+              kTriggerPositiv = QStringLiteral("TriggerPositiv"),
+              kRangeAIndex = QStringLiteral("RangeAIndex"),
+              kRangeBIndex = QStringLiteral("RangeBIndex"),
+              kToolsVisible = QStringLiteral("ToolsVisible"),
+              kTriggervoltage = QStringLiteral("Triggervoltage");
+}  // namespace
+
+void TFP_Scope::SaveSettings(TIniFile& ini, const QString& prefix) {
+  if (!Oszillograph) return;
+  const TOscillograph& o = *Oszillograph;
+  const QString section = prefix + u'.' + BauteilName;
+  ini.WriteInteger(section, kTimebaseIndex, o.CB_TimeBase->currentIndex());
+  ini.WriteInteger(section, kTriggerSignal, o.GetTriggerIndex());
+  ini.WriteBool(section, kTriggerPositiv, o.TriggerPositiv);
+  ini.WriteInteger(section, kRangeAIndex, o.RangeACombo->currentIndex());
+  ini.WriteInteger(section, kRangeBIndex, o.RangeBCombo->currentIndex());
+  ini.WriteBool(section, kToolsVisible, o.ToolsVisible);
+  ini.WriteFloat(section, kTriggervoltage, o.TriggerVoltage);
+}
+
+bool TFP_Scope::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
+  const QString section = prefix + u'.' + BauteilName;
+  if (checkOnly) {
+    for (const QString& key : {kTimebaseIndex, kTriggerSignal, kTriggerPositiv, kRangeAIndex,
+                               kRangeBIndex, kToolsVisible, kTriggervoltage})
+      if (!ini.ValueExists(section, key)) return false;
+    return true;
+  }
+  if (!Oszillograph) return true;
+  TOscillograph& o = *Oszillograph;
+  o.CB_TimeBase->setCurrentIndex(ini.ReadInteger(section, kTimebaseIndex, o.CB_TimeBase->currentIndex()));
+  o.SetTriggerIndex(ini.ReadInteger(section, kTriggerSignal, o.GetTriggerIndex()));
+  o.SetTriggerPositiv(ini.ReadBool(section, kTriggerPositiv, o.TriggerPositiv));
+  o.RangeACombo->setCurrentIndex(ini.ReadInteger(section, kRangeAIndex, o.RangeACombo->currentIndex()));
+  o.RangeBCombo->setCurrentIndex(ini.ReadInteger(section, kRangeBIndex, o.RangeBCombo->currentIndex()));
+  o.SetToolsVisible(ini.ReadBool(section, kToolsVisible, o.ToolsVisible));
+  o.TriggerVoltage = ini.ReadFloat(section, kTriggervoltage, o.TriggerVoltage);
+  o.SetRangeA(double(TOscillograph::RangeValue(o.RangeACombo->currentIndex())));
+  o.SetRangeB(double(TOscillograph::RangeValue(o.RangeBCombo->currentIndex())));
+  return true;
+}
+
+void RegisterOscilloscopeClasses() {
+  RegisterElementClass<TFP_Scope>(QStringLiteral("TFP_Scope"));
+}
