@@ -13,6 +13,9 @@
 #include "panel_instruments/media_player.h"
 #include "panel_instruments/projector.h"
 #include "panel_instruments/time_switches.h"
+#include "panel_instruments/xy_recorder.h"
+#include "panel_instruments/value_table.h"
+#include "panel_instruments/pen_plotter.h"
 
 void RegisterPanelInstrumentClasses() {
   RegisterLedClasses();
@@ -28,4 +31,7 @@ void RegisterPanelInstrumentClasses() {
   RegisterClockFaceClasses();
   RegisterMediaPlayerClasses();
   RegisterProjectorClasses();
+  RegisterXyRecorderClasses();
+  RegisterValueTableClasses();
+  RegisterPenPlotterClasses();
 }

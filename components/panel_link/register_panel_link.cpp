@@ -13,6 +13,7 @@
 #include "components/panel_link/yt_recorder.h"
 #include "components/panel_link/time_components.h"
 #include "components/panel_link/media_components.h"
+#include "components/panel_link/plotter_components.h"
 #include "panel/inputs/register_inputs.h"
 
 void RegisterPanelLinkClasses() {
@@ -30,4 +31,5 @@ void RegisterPanelLinkClasses() {
   RegisterYtRecorderClasses();
   RegisterTimeComponentClasses();
   RegisterMediaComponentClasses();
+  RegisterPlotterComponentClasses();
 }
