@@ -1,0 +1,176 @@
+#include "panel_instruments/print_layout.h"
+
+#include <QCheckBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/routines.h"
+#include "panel/print_preview.h"
+#include "platform/canvas.h"
+#include "platform/dialogs.h"
+
+double TPrintSettings::ZoomOf(int32_t position) {
+  return std::pow(10.0, (100 - position) / 100.0);
+}
+
+void TPrintSettings::SetZoomPosition(int32_t position) {
+  ZoomPosition = position;
+  Zoom = ZoomOf(position);
+}
+
+namespace {
+
+// Maps the canvas so that one logical unit is r device pixels and origin lies at the top left.
+void MapCanvas(TCanvas& canvas, double r, TPoint origin) {
+  canvas.ResetMapping();
+  canvas.SetViewportOrg(0, 0);
+  canvas.SetWindowOrg(-origin.X, -origin.Y);
+  canvas.SetWindowExt(100, 100);
+  const int32_t extent = std::max(1, RoundHalfEven(r * 100));
+  canvas.SetViewportExt(extent, extent);
+}
+
+}  // namespace
+
+void TInstrumentPrint::SelectPrinter(QPrinter& printer) const {
+  const QStringList names = QPrinterInfo::availablePrinterNames();
+  if (PrintSettings.PrinterIndex >= 0 && PrintSettings.PrinterIndex < names.size())
+    printer.setPrinterName(names[PrintSettings.PrinterIndex]);
+  else if (!names.isEmpty())
+    printer.setPrinterName(QPrinterInfo::defaultPrinterName());
+  printer.setPageOrientation(PrintSettings.Orientation == 1 ? QPageLayout::Landscape
+                                                            : QPageLayout::Portrait);
+}
+
+double TInstrumentPrint::MapPrinterPage(TCanvas& canvas, int32_t pageWidth,
+                                        int32_t pageHeight) const {
+  const TPoint ref = ReferenceSize();
+  const double rw = std::max(1, ref.X), rh = std::max(1, ref.Y);
+  const double pw = std::max(1, pageWidth), ph = std::max(1, pageHeight);
+  const double n = double(PrintSettings.Comments.size());
+  double r = pw / rw >= ph / rh ? ph / (rh + 10 * n) : pw / rw;
+  r *= PrintSettings.Zoom;
+  MapCanvas(canvas, r, PrintSettings.PageOrigin);
+  return r;
+}
+
+double TInstrumentPrint::MapPreviewPage(TCanvas& canvas, int32_t previewWidth,
+                                        int32_t previewHeight, bool centred) {
+  const TPoint ref = ReferenceSize(), drawing = DrawingSize();
+  const double rw = std::max(1, ref.X), rh = std::max(1, ref.Y);
+  const double pw = std::max(1, previewWidth), ph = std::max(1, previewHeight);
+  const double n = double(PrintSettings.Comments.size());
+  const double r = (ph / rh > pw / rw ? pw / rw : ph / (rh + 10 * n + 12)) * PrintSettings.Zoom;
+  TPoint origin{RoundHalfEven(PrintSettings.PaperOffset.X / r),
+                RoundHalfEven(PrintSettings.PaperOffset.Y / r)};
+  canvas.ResetMapping();
+  canvas.Brush = TBrush{clWhite, bsSolid};
+  canvas.FillRect({0, 0, previewWidth, previewHeight});
+  if (centred) {
+    origin = {RoundHalfEven(pw / 2 / r - drawing.X / 2.0),
+              RoundHalfEven(ph / 2 / r - drawing.Y / 2.0)};
+    PrintSettings.PaperOffset = {RoundHalfEven(origin.X * r), RoundHalfEven(origin.Y * r)};
+  }
+  PrintSettings.PageOrigin = origin;
+  MapCanvas(canvas, r, origin);
+  return r;
+}
+
+void TInstrumentPrint::PreviewPaint(TPreviewDlg* sender, TCanvas& canvas) {
+  // The dialog's paper offset is the live one: dragging the image moves it.
+  PrintSettings.PaperOffset = sender->ImagePos;
+  MapPreviewPage(canvas, sender->pvPaintBox->width(), sender->pvPaintBox->height(),
+                 sender->CB_Mitte->isChecked());
+  sender->ImagePos = PrintSettings.PaperOffset;
+  PaintPage(canvas, sender->CB_SW->isChecked(), sender->cb_Hintergrund->isChecked());
+  canvas.ResetMapping();
+}
+
+void TInstrumentPrint::PreviewTextChanged(TPreviewDlg* sender) {
+  PrintSettings.Headline = sender->TextDlg->Headline();
+  PrintSettings.Comments = sender->TextDlg->Lines();
+}
+
+void TInstrumentPrint::PreviewZoomChanged(TPreviewDlg* sender) {
+  PrintSettings.SetZoomPosition(sender->ZoomScroller->value());
+}
+
+void TInstrumentPrint::PrintPreview() {
+  QPrinter printer(QPrinter::HighResolution);
+  SelectPrinter(printer);
+  // A cancelled preview leaves every setting as it was, whatever the preview changed on the way.
+  const TPrintSettings before = PrintSettings;
+  TPreviewDlg dlg(PrintOwner(), &printer);
+  dlg.TextDlg->SetText(PrintSettings.Headline, PrintSettings.Comments);
+  dlg.OnPaint = [this](TPreviewDlg* sender, TCanvas& canvas) { PreviewPaint(sender, canvas); };
+  dlg.OnBeschriftungChange = [this](TPreviewDlg* sender) { PreviewTextChanged(sender); };
+  dlg.OnZoomChange = [this](TPreviewDlg* sender) { PreviewZoomChanged(sender); };
+  dlg.CB_Mitte->setChecked(PrintSettings.Centred);
+  dlg.CB_SW->setChecked(PrintSettings.BlackWhite);
+  dlg.cb_Hintergrund->setChecked(PrintSettings.Background);
+  dlg.CB_SW->setEnabled(PageOptionsEnabled());
+  dlg.cb_Hintergrund->setEnabled(PageOptionsEnabled());
+  {
+    const QSignalBlocker block(dlg.ZoomScroller);
+    dlg.ZoomScroller->setValue(PrintSettings.ZoomPosition);
+  }
+  dlg.ImagePos = PrintSettings.PaperOffset;
+  PrintSettings.SetZoomPosition(PrintSettings.ZoomPosition);
+  const int result = dlg.exec();
+  dlg.OnPaint = nullptr;
+  dlg.OnBeschriftungChange = nullptr;
+  dlg.OnZoomChange = nullptr;
+  if (result != 1 && result != PreviewResultPrint) {
+    PrintSettings = before;
+    return;
+  }
+  const QStringList names = QPrinterInfo::availablePrinterNames();
+  PrintSettings.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape;
+  PrintSettings.PrinterIndex = int32_t(names.indexOf(printer.printerName()));
+  PrintSettings.Centred = dlg.CB_Mitte->isChecked();
+  PrintSettings.BlackWhite = dlg.CB_SW->isChecked();
+  PrintSettings.Background = dlg.cb_Hintergrund->isChecked();
+  PrintSettings.SetZoomPosition(dlg.ZoomScroller->value());
+  PrintSettings.Headline = dlg.TextDlg->Headline();
+  PrintSettings.Comments = dlg.TextDlg->Lines();
+  PrintSettings.PaperOffset = dlg.ImagePos;
+  if (result == PreviewResultPrint) PrintNow();
+}
+
+void TInstrumentPrint::PrintNow() {
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+    MessageBox(Lang3("Es ist kein Drucker installiert.", "No printer is installed.",
+                     "Aucune imprimante n'est installée."),
+               QString(), TMsgType::Error, TMsgButtons::OK);
+    return;
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  SelectPrinter(printer);
+  PrintOn(printer);
+}
+
+bool TInstrumentPrint::PrintOn(QPrinter& printer) {
+  printer.setDocName(DocumentTitle());
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    MessageBox(Lang3("Der Drucker kann nicht drucken.", "The printer cannot print.",
+                     "L'imprimante ne peut pas imprimer."),
+               QString(), TMsgType::Error, TMsgButtons::OK);
+    return false;
+  }
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  {
+    TCanvas canvas(&painter);
+    MapPrinterPage(canvas, page.width(), page.height());
+    PaintPage(canvas, PrintSettings.BlackWhite, PrintSettings.Background);
+  }
+  painter.end();
+  return true;
+}
