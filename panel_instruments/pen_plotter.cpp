@@ -104,6 +104,7 @@ TStiftplotter::TStiftplotter() {
   add(Translate(QStringLiteral("Kopieren")), tagCopy);
   add(QStringLiteral("Reset"), tagReset);
   add(Lang3("Speichern als...", "Save as...", "Sauvegarder..."), tagSave);
+  add(Translate(QStringLiteral("Drucken")) + QStringLiteral("..."), tagPrint);
 }
 
 TStiftplotter::~TStiftplotter() = default;
@@ -129,6 +130,9 @@ void TStiftplotter::Create() {
   QPalette palette = Marker->palette();
   palette.setColor(QPalette::Window, QColor(255, 255, 0));
   Marker->setPalette(palette);
+  PrintSettings.SetZoomPosition(120);
+  PrintSettings.Centred = true;
+  PrintSettings.PrinterIndex = -1;
   SetBounds(Left(), Top(), 192, 192);
   LayoutPaper();
 }
@@ -151,8 +155,6 @@ void TStiftplotter::resizeEvent(QResizeEvent* event) {
 void TStiftplotter::contextMenuEvent(QContextMenuEvent* event) {
   PopupMenu->popup(event->globalPos());
 }
-
-void TStiftplotter::Paint(TCanvas& canvas) { TFP_Element::Paint(canvas); }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
@@ -380,6 +382,7 @@ void TStiftplotter::MenuClick(int32_t tag) {
     case tagCopy: CopyToClipboard(); break;
     case tagReset: ClearPaper(); break;
     case tagSave: SaveWithDialog(); break;
+    case tagPrint: PrintPreview(); break;
     default: break;
   }
 }
@@ -393,7 +396,33 @@ void TStiftplotter::HotkeyPressed(THotkey* hotkey) {
   }
 }
 
-void TStiftplotter::HotkeyReleased(THotkey* hotkey) { (void)hotkey; }
+void TStiftplotter::HotkeyReleased(THotkey* hotkey) {
+  if (hotkey->Aktion == 3) PrintNow();
+}
+
+void TStiftplotter::PaintPage(TCanvas& canvas, bool, bool) {
+  const int32_t w = width(), h = height();
+  canvas.Brush = TBrush{clWhite, bsClear};
+  canvas.Font.Name = QStringLiteral("Arial");
+  canvas.Font.Color = clBlack;
+  canvas.Font.Style = fsBold;
+  canvas.Font.Height = 12;
+  const int32_t headHeight = canvas.TextHeight(PrintSettings.Headline);
+  canvas.TextOut((w - canvas.TextWidth(PrintSettings.Headline)) / 2,
+                 -RoundHalfEven(1.5L * headHeight), PrintSettings.Headline);
+  canvas.Font.Style = 0;
+  canvas.Font.Height = 10;
+  for (int32_t i = 0; i < PrintSettings.Comments.size(); ++i) {
+    const QString& line = PrintSettings.Comments[i];
+    canvas.TextOut(0, canvas.TextHeight(line) * i + h, line);
+  }
+  DrawPageImage(canvas);
+}
+
+void TStiftplotter::DrawPageImage(TCanvas& canvas) {
+  const QImage picture = Snapshot();
+  canvas.StretchDraw({0, 0, picture.width(), picture.height()}, picture);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Record and property dialog
@@ -414,6 +443,19 @@ void TStiftplotter::WriteToStream(TStream& stream, TWriter& writer) {
   writer.WriteInteger(GridKind);
   writer.WriteInteger(ExportFormat);
   for (bool b : {ShowTop, ShowBottom, ShowRight, ShowLeft}) writer.WriteBoolean(b);
+  const TPrintSettings& p = PrintSettings;
+  for (int32_t v : {p.PageOrigin.X, p.PageOrigin.Y, p.PaperOffset.X, p.PaperOffset.Y})
+    writer.WriteInteger(v);
+  writer.WriteInteger(p.ZoomPosition);
+  writer.WriteFloat(p.Zoom);
+  writer.WriteString(p.Headline);
+  writer.WriteBoolean(p.BlackWhite);
+  writer.WriteBoolean(p.Centred);
+  writer.WriteBoolean(p.Background);
+  writer.WriteInteger(p.PrinterIndex);
+  writer.WriteInteger(p.Orientation);
+  writer.WriteInteger(int32_t(p.Comments.size()));
+  for (const QString& line : p.Comments) writer.WriteString(line);
 }
 
 void TStiftplotter::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
@@ -432,6 +474,22 @@ void TStiftplotter::ReadFromStream(TStream& stream, TReader& reader, uint8_t ver
   const int32_t format = reader.ReadInteger();
   const bool top = reader.ReadBoolean(), bottom = reader.ReadBoolean();
   const bool right = reader.ReadBoolean(), left = reader.ReadBoolean();
+  TPrintSettings print;
+  print.PageOrigin.X = reader.ReadInteger();
+  print.PageOrigin.Y = reader.ReadInteger();
+  print.PaperOffset.X = reader.ReadInteger();
+  print.PaperOffset.Y = reader.ReadInteger();
+  print.ZoomPosition = reader.ReadInteger();
+  print.Zoom = double(reader.ReadFloat());
+  print.Headline = reader.ReadString();
+  print.BlackWhite = reader.ReadBoolean();
+  print.Centred = reader.ReadBoolean();
+  print.Background = reader.ReadBoolean();
+  print.PrinterIndex = reader.ReadInteger();
+  print.Orientation = reader.ReadInteger();
+  const int32_t lines = reader.ReadInteger();
+  if (lines < 0) throw EReadError();
+  for (int32_t i = 0; i < lines; ++i) print.Comments << reader.ReadString();
   if (w < 0 || h < 0 || kind < 0 || kind > 2 || format < 0 || format > 1) throw EReadError();
 
   GridInFront = inFront;
@@ -449,6 +507,7 @@ void TStiftplotter::ReadFromStream(TStream& stream, TReader& reader, uint8_t ver
   ShowBottom = bottom;
   ShowRight = right;
   ShowLeft = left;
+  PrintSettings = print;
   SetBounds(Left(), Top(), w, h);
   LayoutPaper();
   ClearPaper();

@@ -13,11 +13,12 @@
 #include <cstdint>
 
 #include "panel/element.h"
+#include "panel_instruments/print_layout.h"
 #include "platform/colors.h"
 
 class QMenu;
 
-class TStiftplotter : public TFP_Element {
+class TStiftplotter : public TFP_Element, public TInstrumentPrint {
  public:
   TStiftplotter();
   ~TStiftplotter() override;
@@ -70,6 +71,10 @@ class TStiftplotter : public TFP_Element {
   // The save dialog by ExportFormat, then ExportTo.
   void SaveWithDialog();
 
+  // The page: headline, comment lines below the element's height, the paper picture.
+  void PaintPage(TCanvas& canvas, bool blackWhite, bool background) override;
+  void DrawPageImage(TCanvas& canvas);
+
   // Pop-up menu tags: 1 copy, 2 reset, 3 save as, 4 print.
   void MenuClick(int32_t tag);
   void HotkeyPressed(THotkey* hotkey);
@@ -80,7 +85,11 @@ class TStiftplotter : public TFP_Element {
   int32_t EditProperties() override;
 
  protected:
-  void Paint(TCanvas& canvas) override;
+  QWidget* PrintOwner() override { return this; }
+  QString DocumentTitle() const override { return QStringLiteral("Plot"); }
+  TPoint ReferenceSize() const override { return {width(), height()}; }
+  TPoint DrawingSize() const override { return {width(), height()}; }
+  bool PageOptionsEnabled() const override { return false; }
   void resizeEvent(QResizeEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 

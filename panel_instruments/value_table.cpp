@@ -377,7 +377,7 @@ void TTabelle::ReadFromStream(TStream& stream, TReader& reader, uint8_t version)
   }
 
   SetBounds(Left(), Top(), width(), h);
-  if (fontColor >= 0) GridFont.Color = TColor(fontColor);
+  if (fontColor >= 0) font.Color = TColor(fontColor);
   if (gridColor >= 0) GridColor = TColor(gridColor);
   SetKanal(kanal);
   for (int32_t c = 0; c < headers.size(); ++c) Grid.SetCell(c, 0, headers[c]);

@@ -95,7 +95,6 @@ void TBTXY::SetUpElement(TFPXY& element) {
 
 void TBTXY::SimStart() {
   TBTFront::SimStart();
-  if (FElement) SetUpElement(*FElement);
   FLastAdd = false;
   FLastRst = false;
 }
@@ -247,7 +246,6 @@ void TBTTabelle::SimStart() {
   if (!FElement) return;
   FElement->ClearTable();
   FElement->Grid.Reserve();
-  SetUpElement(*FElement);
 }
 
 void TBTTabelle::Step() {
