@@ -183,10 +183,15 @@ void TTabelle::ApplyLook() {
   View->setFont(font);
   View->horizontalHeader()->setFont(font);
   View->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
-  View->setStyleSheet(QStringLiteral("QTableView { background: %1; color: %2; }"
-                                     "QHeaderView::section { background: %3; color: %2; }")
-                          .arg(ToQColor(GridColor).name(), ToQColor(GridFont.Color).name(),
-                               ToQColor(TitleColor).name()));
+  QPalette cells = View->palette();
+  cells.setColor(QPalette::Base, ToQColor(GridColor));
+  cells.setColor(QPalette::Text, ToQColor(GridFont.Color));
+  View->setPalette(cells);
+  QPalette title = View->horizontalHeader()->palette();
+  title.setColor(QPalette::Button, ToQColor(TitleColor));
+  title.setColor(QPalette::Window, ToQColor(TitleColor));
+  title.setColor(QPalette::ButtonText, ToQColor(GridFont.Color));
+  View->horizontalHeader()->setPalette(title);
 }
 
 void TTabelle::SetHintergrundFarbe(TColor value) {

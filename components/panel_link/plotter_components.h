@@ -40,6 +40,8 @@ class TBTStiftplotter : public TBTFrontOf<TStiftplotter> {
   void TimerTick() override;
   void Step() override;
   void SimStart() override;
+  // The drawing stays on the paper after a run (the base would clear it as at a start).
+  void SimStop() override {}
   void NameInputPins() override;
 
  private:
@@ -54,6 +56,8 @@ class TBTTabelle : public TBTFrontOf<TTabelle> {
   int32_t EditProperties() override;
   void Step() override;
   void SimStart() override;
+  // The logged rows stay after a run, to be exported (the base would clear them as at a start).
+  void SimStop() override {}
   void NameInputPins() override;
   // Appends one row of the channel inputs with time and date; nothing once the table is full.
   void AddRow();

@@ -203,6 +203,8 @@ TEST(TableComponent, RowsHoldFormattedChannelsTimeAndDate) {
   EXPECT_EQ(g.Cell(0, 2), b.Elem().Formats[0].FormatValue(-2));
   EXPECT_EQ(g.Cell(2, 2), LongTimeText(QTime(5, 6, 7)));
   EXPECT_EQ(g.Cell(3, 2), ShortDateText(QDate(2026, 3, 4)));
+  b.Bench.Stop();  // the rows stay for an export after the run
+  EXPECT_EQ(g.RowCount(), 3);
 }
 
 TEST(TableComponent, AResetHeldLowKeepsTheTableEmpty) {
