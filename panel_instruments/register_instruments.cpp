@@ -15,6 +15,9 @@
 #include "panel_instruments/time_switches.h"
 #include "panel_instruments/oscilloscope.h"
 #include "panel_instruments/analyser.h"
+#include "panel_instruments/xy_recorder.h"
+#include "panel_instruments/value_table.h"
+#include "panel_instruments/pen_plotter.h"
 
 void RegisterPanelInstrumentClasses() {
   RegisterLedClasses();
@@ -32,4 +35,7 @@ void RegisterPanelInstrumentClasses() {
   RegisterProjectorClasses();
   RegisterOscilloscopeClasses();
   RegisterAnalyserClasses();
+  RegisterXyRecorderClasses();
+  RegisterValueTableClasses();
+  RegisterPenPlotterClasses();
 }

@@ -14,6 +14,7 @@
 #include "components/panel_link/time_components.h"
 #include "components/panel_link/media_components.h"
 #include "components/panel_link/instrument_components.h"
+#include "components/panel_link/plotter_components.h"
 #include "panel/inputs/register_inputs.h"
 
 void RegisterPanelLinkClasses() {
@@ -32,4 +33,5 @@ void RegisterPanelLinkClasses() {
   RegisterTimeComponentClasses();
   RegisterMediaComponentClasses();
   RegisterInstrumentComponentClasses();
+  RegisterPlotterComponentClasses();
 }

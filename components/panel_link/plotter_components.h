@@ -1,0 +1,77 @@
+#pragma once
+// The components that record onto plotting elements: the X-Y recorder (a point on each falling
+// edge of "|Add"), the pen plotter (steers the pen every cycle) and the value table (a row of
+// formatted channel values on each falling edge of "|Add"). The elements draw, scale, export
+// and print; the components only read their inputs and call them.
+#include <cstdint>
+
+#include "components/panel_link/front_link.h"
+#include "panel_instruments/pen_plotter.h"
+#include "panel_instruments/value_table.h"
+#include "panel_instruments/xy_recorder.h"
+
+class TBTXY : public TBTFrontOf<TFPXY> {
+ public:
+  TBTXY();
+  void Create() override;
+  void Paint(TCanvas& canvas) override;
+  // A record with three inputs gets the reset input it lacked.
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  void TimerTick() override;
+  void Step() override;
+  void SimStart() override;
+  void NameInputPins() override;
+  // The element's point at the current inputs; also the element's "= ADD" hotkey.
+  void AddPoint();
+
+ protected:
+  bool PinCountsValid() const override;
+  void SetUpElement(TFPXY& element) override;
+
+ private:
+  bool FLastAdd = false, FLastRst = false;
+};
+
+class TBTStiftplotter : public TBTFrontOf<TStiftplotter> {
+ public:
+  TBTStiftplotter();
+  void Create() override;
+  void Paint(TCanvas& canvas) override;
+  void TimerTick() override;
+  void Step() override;
+  void SimStart() override;
+  // The drawing stays on the paper after a run (the base would clear it as at a start).
+  void SimStop() override {}
+  void NameInputPins() override;
+
+ private:
+  bool FLastRst = true;
+};
+
+class TBTTabelle : public TBTFrontOf<TTabelle> {
+ public:
+  TBTTabelle();
+  void Create() override;
+  void Paint(TCanvas& canvas) override;
+  int32_t EditProperties() override;
+  void Step() override;
+  void SimStart() override;
+  // The logged rows stay after a run, to be exported (the base would clear them as at a start).
+  void SimStop() override {}
+  void NameInputPins() override;
+  // Appends one row of the channel inputs with time and date; nothing once the table is full.
+  void AddRow();
+
+ protected:
+  bool PinCountsValid() const override;
+  void SetUpElement(TTabelle& element) override;
+
+ private:
+  int32_t Channels() const { return InputCount - 2; }
+  bool FLastAdd = false;
+  // The time and date texts of the last row, kept so that rows within one second share them.
+  int64_t FTextSecond = -1;
+  QString FTimeText, FDateText;
+};
+
+void RegisterPlotterComponentClasses();

@@ -1,0 +1,455 @@
+#include "panel_instruments/value_table.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTableView>
+#include <QUrl>
+#include <algorithm>
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/routines.h"
+#include "core/stream.h"
+#include "panel_instruments/element_dialog.h"
+#include "platform/dialogs.h"
+
+// ---------------------------------------------------------------------------------------------
+// The grid
+
+void TTableGrid::SetColCount(int32_t n) {
+  n = std::max(0, n);
+  beginResetModel();
+  FHeader.resize(size_t(n));
+  FColumns.resize(size_t(n));
+  for (auto& column : FColumns) column.resize(size_t(FRows));
+  endResetModel();
+}
+
+void TTableGrid::SetRowCount(int32_t n) {
+  const int32_t rows = std::max(0, n - 1);
+  if (rows == FRows) return;
+  beginResetModel();
+  FRows = rows;
+  for (auto& column : FColumns) column.resize(size_t(rows));
+  endResetModel();
+}
+
+void TTableGrid::AppendRow() {
+  beginInsertRows({}, FRows, FRows);
+  for (auto& column : FColumns) column.emplace_back();
+  ++FRows;
+  endInsertRows();
+}
+
+void TTableGrid::Reserve() {
+  for (auto& column : FColumns) column.reserve(size_t(kTableMaxRows));
+}
+
+QString TTableGrid::Cell(int32_t col, int32_t row) const {
+  if (col < 0 || col >= ColCount() || row < 0 || row > FRows) return {};
+  return row == 0 ? FHeader[size_t(col)] : FColumns[size_t(col)][size_t(row - 1)];
+}
+
+void TTableGrid::SetCell(int32_t col, int32_t row, const QString& text) {
+  if (col < 0 || col >= ColCount() || row < 0 || row > FRows) return;
+  QString& cell = row == 0 ? FHeader[size_t(col)] : FColumns[size_t(col)][size_t(row - 1)];
+  if (cell == text) return;  // a cleared table cleared again costs a comparison
+  cell = text;
+  if (row == 0) {
+    emit headerDataChanged(Qt::Horizontal, col, col);
+    return;
+  }
+  const QModelIndex i = index(row - 1, col);
+  emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+int TTableGrid::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FRows; }
+
+int TTableGrid::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ColCount();
+}
+
+QVariant TTableGrid::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  return Cell(index.column(), index.row() + 1);
+}
+
+QVariant TTableGrid::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+  return Cell(section, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The element
+
+namespace {
+
+constexpr const char* kHotkeyActions[] = {" ---",  "= ADD", "= RST", "= CPY",
+                                          "= XLS", "= DOC", "= TXT"};
+enum : int32_t { tagExport = 1, tagCopy = 2, tagExcel = 3, tagWord = 4, tagNotepad = 5 };
+
+QString TimeHeader() { return Lang3("Zeit", "Time", "Heure"); }
+QString DateHeader() { return Lang3("Datum", "Date", "Date"); }
+
+// A double-click on the grid acts as one on the element.
+class TTableView : public QTableView {
+ public:
+  TTableView(TTabelle* owner) : QTableView(owner), FOwner(owner) {}
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent*) override { FOwner->ElementDblClick(); }
+
+ private:
+  TTabelle* FOwner;
+};
+
+}  // namespace
+
+std::function<bool(const QString&)> TTabelle::OpenDocument = [](const QString& fileName) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
+};
+
+TTabelle::TTabelle() {
+  View = new TTableView(this);
+  View->setModel(&Grid);
+  View->verticalHeader()->hide();
+  View->setSelectionBehavior(QAbstractItemView::SelectRows);
+  View->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  View->setFrameShape(QFrame::NoFrame);
+  View->setContextMenuPolicy(Qt::NoContextMenu);  // the element's menu shows instead
+  View->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  View->horizontalHeader()->setDefaultSectionSize(64);
+  View->horizontalHeader()->setHighlightSections(false);
+  PopupMenu = new QMenu(this);
+  auto add = [this](QMenu* menu, const QString& caption, int32_t tag) {
+    QObject::connect(menu->addAction(caption), &QAction::triggered, menu,
+                     [this, tag] { MenuClick(tag); });
+  };
+  add(PopupMenu, Lang3("Exportieren", "Export", "Exporter"), tagExport);
+  add(PopupMenu, Lang3("Kopieren", "Copy", "Copier"), tagCopy);
+  QMenu* create = PopupMenu->addMenu(Translate(QStringLiteral("Erzeugen")) + "...");
+  add(create, QStringLiteral("Excel"), tagExcel);
+  add(create, QStringLiteral("Word"), tagWord);
+  add(create, QStringLiteral("Notepad"), tagNotepad);
+}
+
+TTabelle::~TTabelle() = default;
+
+void TTabelle::Create() {
+  TFP_Element::Create();
+  SetBevelOuter(bvLowered);
+  SetBevelWidth(2);
+  SetBounds(Left(), Top(), 192, 160);
+  HintergrundFarbe = clWhite;
+  Hint = Lang3("Tabelle", "Table", "Table");
+  GridFont.Name = QStringLiteral("ARIAL");
+  GridFont.SetSize(8);
+  GridFont.Color = clBlack;
+  for (TFormat& f : Formats) {
+    f.Flags = ffFixed;
+    f.Digits = 4;
+    f.Decimals = 2;
+  }
+  Hotkeys.clear();
+  for (int i = 0; i < 10; ++i) {
+    auto hotkey = std::make_unique<THotkey>();
+    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
+    hotkey->OnLoslassen = [this](THotkey* h) { HotkeyReleased(h); };
+    Hotkeys.push_back(std::move(hotkey));
+  }
+  HotkeyAktionen = std::make_unique<QStringList>();
+  for (const char* name : kHotkeyActions) HotkeyAktionen->append(QString::fromLatin1(name));
+  Grid.SetColCount(Kanal + 2);
+  Grid.SetRowCount(2);
+  SetKanal(1);
+  ApplyLook();
+}
+
+void TTabelle::ApplyLook() {
+  const QFont font = ToQFont(GridFont);
+  View->setFont(font);
+  View->horizontalHeader()->setFont(font);
+  View->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
+  QPalette cells = View->palette();
+  cells.setColor(QPalette::Base, ToQColor(GridColor));
+  cells.setColor(QPalette::Text, ToQColor(GridFont.Color));
+  View->setPalette(cells);
+  QPalette title = View->horizontalHeader()->palette();
+  title.setColor(QPalette::Button, ToQColor(TitleColor));
+  title.setColor(QPalette::Window, ToQColor(TitleColor));
+  title.setColor(QPalette::ButtonText, ToQColor(GridFont.Color));
+  View->horizontalHeader()->setPalette(title);
+}
+
+void TTabelle::SetHintergrundFarbe(TColor value) {
+  TFP_Element::SetHintergrundFarbe(value);
+  GridColor = value;
+  ApplyLook();
+}
+
+void TTabelle::resizeEvent(QResizeEvent* event) {
+  View->setGeometry(1, 16, std::max(0, width() - 3), std::max(0, height() - 17));
+  TFP_Element::resizeEvent(event);
+}
+
+void TTabelle::contextMenuEvent(QContextMenuEvent* event) { PopupMenu->popup(event->globalPos()); }
+
+void TTabelle::SetKanal(int16_t value) {
+  value = std::clamp<int16_t>(value, 1, kTableMaxChannels);
+  // The old time and date headers go; they would otherwise name channel columns.
+  Grid.SetCell(Kanal, 0, QString());
+  Grid.SetCell(Kanal + 1, 0, QString());
+  Kanal = value;
+  Grid.SetColCount(value + 2);
+  Grid.SetCell(value, 0, TimeHeader());
+  Grid.SetCell(value + 1, 0, DateHeader());
+}
+
+void TTabelle::ClearTable() {
+  Grid.SetRowCount(2);
+  for (int32_t c = 0; c < Kanal + 2; ++c) Grid.SetCell(c, 1, QString());
+}
+
+void TTabelle::ShowLastRow() { View->scrollToBottom(); }
+
+// ---------------------------------------------------------------------------------------------
+// Exports
+
+QStringList TTabelle::TableLines(QChar separator) const {
+  QStringList lines;
+  QString line;
+  for (int32_t c = 0; c < Kanal; ++c) line += Grid.Cell(c, 0) + separator;
+  lines << line + TimeHeader() + separator + DateHeader();
+  const QString point = QLocale().decimalPoint();
+  for (int32_t r = 1; r < Grid.RowCount(); ++r) {
+    line.clear();
+    for (int32_t c = 0; c <= Kanal; ++c) line += Grid.Cell(c, r) + separator;
+    if (point != QStringLiteral(".")) line.replace(u'.', point);
+    lines << line + Grid.Cell(Kanal + 1, r);
+  }
+  return lines;
+}
+
+void TTabelle::ReportExportError(const QString& text) const {
+  MessageBox(text, Hint, TMsgType::Error, TMsgButtons::OK);
+}
+
+bool TTabelle::WriteTextFile(const QString& fileName) {
+  QSaveFile file(fileName);
+  bool ok = file.open(QIODevice::WriteOnly);
+  if (ok) {
+    const QString text = TableLines(u';').join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    ok = file.write(text.toLocal8Bit()) >= 0 && file.commit();
+  }
+  if (!ok)
+    ReportExportError(Lang3("Die Datei \"%1\" kann nicht geschrieben werden.",
+                            "The file \"%1\" cannot be written.",
+                            "Impossible d'écrire le fichier « %1 ».")
+                          .arg(QDir::toNativeSeparators(fileName)));
+  return ok;
+}
+
+bool TTabelle::ExportText() {
+  const QString name = SaveFileDialog(
+      Lang3("Exportieren", "Export", "Exporter"),
+      Lang3("Textdateien (*.txt)|*.TXT", "Text files (*.txt)|*.TXT", "Fichier texte (*.txt)|*.TXT"),
+      QStringLiteral("TXT"), QString());
+  return !name.isEmpty() && WriteTextFile(name);
+}
+
+void TTabelle::CopyToClipboard() {
+  QApplication::clipboard()->setText(TableLines(u'\t').join(QStringLiteral("\r\n")) +
+                                     QStringLiteral("\r\n"));
+}
+
+QString TTabelle::DesktopExportFile(const QString& extension) const {
+  QString base = SafeFileName(Hint + u' ' + BauteilName).trimmed();
+  base.replace(QStringLiteral(".."), QStringLiteral("_"));
+  if (base.isEmpty()) base = QStringLiteral("Tabelle");
+  return ExeDir + QStringLiteral("Data/") + base + u'.' + extension;
+}
+
+bool TTabelle::ExportToDesktop(const QString& extension) {
+  const QString file = DesktopExportFile(extension);
+  if (!WriteTextFile(file)) return false;
+  if (OpenDocument(file)) return true;
+  ReportExportError(Lang3("Für \"%1\" ist kein Programm zum Öffnen eingerichtet.",
+                          "No application is set up to open \"%1\".",
+                          "Aucune application n'est configurée pour ouvrir « %1 ».")
+                        .arg(QDir::toNativeSeparators(file)));
+  return false;
+}
+
+void TTabelle::MenuClick(int32_t tag) {
+  switch (tag) {
+    case tagExport: ExportText(); break;
+    case tagCopy: CopyToClipboard(); break;
+    case tagExcel:
+      CopyToClipboard();
+      ExportExcel();
+      break;
+    case tagWord:
+      CopyToClipboard();
+      ExportWord();
+      break;
+    case tagNotepad:
+      CopyToClipboard();
+      ExportNotepad();
+      break;
+    default: break;
+  }
+}
+
+void TTabelle::HotkeyPressed(THotkey* hotkey) {
+  switch (hotkey->Aktion) {
+    case 1:
+      if (OnAdd) OnAdd(*this);
+      break;
+    case 2: ClearTable(); break;
+    case 3: CopyToClipboard(); break;
+    default: break;
+  }
+}
+
+void TTabelle::HotkeyReleased(THotkey* hotkey) {
+  // "= XLS", "= DOC", "= TXT" act as the menu's Excel, Word and Notepad entries.
+  const int32_t action = hotkey->Aktion;
+  if (action >= 4 && action <= 6) MenuClick(tagExcel + action - 4);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record and property dialog
+
+void TTabelle::WriteToStream(TStream& stream, TWriter& writer) {
+  TFP_Element::WriteToStream(stream, writer);
+  WriteRawInt16(writer, int16_t(height()));
+  WriteRawInt32(writer, int32_t(GridFont.Color));
+  WriteRawInt32(writer, int32_t(GridColor));
+  WriteRawInt16(writer, Kanal);
+  for (int32_t c = 0; c < Kanal; ++c) writer.WriteString(Grid.Cell(c, 0));
+  for (int32_t c = 0; c < Kanal; ++c) Formats[size_t(c)].WriteData(writer);
+  for (int32_t c = 0; c < Kanal + 2; ++c) writer.WriteInteger(View->columnWidth(c));
+  writer.WriteString(GridFont.Name);
+  writer.WriteInteger(GridFont.Height);
+  writer.WriteInteger(int32_t(TitleColor));
+  writer.WriteString(WordTemplate);
+  writer.WriteString(ExcelTemplate);
+}
+
+void TTabelle::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
+  TFP_Element::ReadFromStream(stream, reader, version);
+  // Everything is read before anything is applied, so a damaged record changes nothing.
+  const int16_t h = ReadRawInt16(reader);
+  const int32_t fontColor = ReadRawInt32(reader);
+  const int32_t gridColor = ReadRawInt32(reader);
+  const int16_t kanal = ReadRawInt16(reader);
+  if (h < 0 || kanal < 1 || kanal > kTableMaxChannels) throw EReadError();
+  QStringList headers;
+  if (version >= 40) {
+    for (int32_t c = 0; c < kanal; ++c) headers << reader.ReadString();
+  } else {
+    const int32_t stored = version >= 2 ? kanal : 4;
+    for (int32_t c = 0; c < stored; ++c) headers << ReadRawShortString(reader, 4);
+    headers = headers.mid(0, kanal);
+  }
+  std::vector<TFormat> formats;
+  std::vector<int32_t> widths;
+  TFont font = GridFont;
+  TColor title = TitleColor;
+  QString word = WordTemplate, excel = ExcelTemplate;
+  if (version >= 40) {
+    formats.resize(size_t(kanal));
+    for (TFormat& f : formats) f.ReadData(reader);
+    for (int32_t c = 0; c < kanal + 2; ++c) widths.push_back(reader.ReadInteger());
+    font.Name = reader.ReadString();
+    font.Height = reader.ReadInteger();
+    title = TColor(reader.ReadInteger());
+    word = reader.ReadString();
+    excel = reader.ReadString();
+  }
+
+  SetBounds(Left(), Top(), width(), h);
+  if (fontColor >= 0) font.Color = TColor(fontColor);
+  if (gridColor >= 0) GridColor = TColor(gridColor);
+  SetKanal(kanal);
+  for (int32_t c = 0; c < headers.size(); ++c) Grid.SetCell(c, 0, headers[c]);
+  for (size_t c = 0; c < formats.size(); ++c) Formats[c] = formats[c];
+  for (size_t c = 0; c < widths.size(); ++c) View->setColumnWidth(int(c), widths[c]);
+  GridFont = font;
+  TitleColor = title;
+  WordTemplate = word;
+  ExcelTemplate = excel;
+  ApplyLook();
+}
+
+int32_t TTabelle::EditProperties() {
+  TElementDialog dialog(*this, 18060);
+  TPropScrollbox& props = dialog.Props();
+  TColor text = GridFont.Color, title = TitleColor;
+  std::vector<QString> headers(static_cast<size_t>(Kanal));
+  std::vector<int32_t> widths(static_cast<size_t>(Kanal));
+  std::array<TFormat, kTableMaxChannels + 1> formats = Formats;
+  TFont font = GridFont;
+  QString word = WordTemplate, excel = ExcelTemplate;
+  for (int32_t c = 0; c < Kanal; ++c) {
+    headers[size_t(c)] = Grid.Cell(c, 0);
+    widths[size_t(c)] = View->columnWidth(c);
+  }
+  auto column = [](int32_t c) {
+    return Translate(QStringLiteral("Spalte")) + u' ' + QString::number(c + 1);
+  };
+  props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
+  props.AddColorProp(Translate(QStringLiteral("Text")), text);
+  dialog.AddBackground();
+  props.AddColorProp(Translate(QStringLiteral("Titel")), title);
+  props.AddCaptionProp(Translate(QStringLiteral("Überschrift")));
+  for (int32_t c = 0; c < Kanal; ++c) props.AddEditProp(column(c), headers[size_t(c)], 140, 0);
+  props.AddCaptionProp(Translate(QStringLiteral("Breite")));
+  for (int32_t c = 0; c < Kanal; ++c) props.AddSpinProp(column(c), widths[size_t(c)], 64, 400, 10);
+  props.AddCaptionProp(Translate(QStringLiteral("Format")));
+  for (int32_t c = 0; c < Kanal; ++c) props.AddFormatProp(column(c), formats[size_t(c)]);
+  props.AddCaptionProp(Translate(QStringLiteral("Schriftart")));
+  props.AddFontNameProp(Translate(QStringLiteral("Schriftart")), font);
+  props.AddCaptionProp(Translate(QStringLiteral("Vorlagen")));
+  props.AddFileProp(QStringLiteral("MS-Word"), word, QStringLiteral("DOT"),
+                    QStringLiteral("*.DOT"), 180, 0);
+  props.AddFileProp(QStringLiteral("MS-Excel"), excel, QStringLiteral("XLT"),
+                    QStringLiteral("*.XLT"), 180, 0);
+  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
+  for (size_t i = 0; i < Hotkeys.size(); ++i)
+    props.AddHotkeyProp(Translate(QStringLiteral("Hotkey")) + u' ' + QString::number(i + 1),
+                        *Hotkeys[i], HotkeyAktionen.get());
+  dialog.AddOptions();
+  const int32_t result = dialog.Run();
+  if (dialog.Accepted()) {
+    GridFont = font;
+    GridFont.Color = text;
+    TitleColor = title;
+    Formats = formats;
+    WordTemplate = word;
+    ExcelTemplate = excel;
+    for (int32_t c = 0; c < Kanal; ++c) {
+      Grid.SetCell(c, 0, headers[size_t(c)]);
+      View->setColumnWidth(c, widths[size_t(c)]);
+    }
+  }
+  ApplyLook();
+  return result;
+}
+
+void RegisterValueTableClasses() {
+  RegisterElementClass<TTabelle>(QStringLiteral("TTabelle"));
+}

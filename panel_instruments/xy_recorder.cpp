@@ -1,0 +1,444 @@
+#include "panel_instruments/xy_recorder.h"
+
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QResizeEvent>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/real48.h"
+#include "core/routines.h"
+#include "core/stream.h"
+#include "panel_instruments/element_dialog.h"
+#include "platform/clock.h"
+#include "platform/colors.h"
+#include "platform/dialogs.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+constexpr int32_t kMarkerSize = 8;
+constexpr TColor kMarkerColor = 0x00FFFF;
+constexpr const char* kHotkeyActions[] = {" ---", "= RST", "= ADD", "= CPY", "= PRT"};
+enum : int32_t { tagNone = 0, tagReset = 1, tagPrint = 2, tagClipboard = 3, tagProperties = 4 };
+
+double AsReal48(double value) { return Real48ToDouble(DoubleToReal48(value).data()); }
+
+// The largest magnitude a six-byte real holds.
+double Real48Limit() {
+  static const double limit = Real48ToDouble(DoubleToReal48(1e300).data());
+  return limit;
+}
+
+bool FitsReal48(Extended value) {
+  return std::isfinite(double(value)) && std::fabs(double(value)) <= Real48Limit();
+}
+
+QString Numbered(const char* german, int32_t i) {
+  return Translate(QString::fromUtf8(german)) + u' ' + QString::number(i);
+}
+
+const QString kYLow = QStringLiteral("yRangeLow"), kYHigh = QStringLiteral("yRangeHigh"),
+              kYUnit = QStringLiteral("yRangeUnit"), kXLow = QStringLiteral("xRangeLow"),
+              kXHigh = QStringLiteral("xRangeHigh"), kXUnit = QStringLiteral("xRangeUnit");
+
+}  // namespace
+
+void WidenEmptyRange(double& low, double& high) {
+  if (low != high) return;
+  high = AsReal48(low + std::fabs(low) / 10000);
+  if (!(high - low >= 1e-15)) high = AsReal48(low + 1);
+}
+
+TFPXY::TFPXY() {
+  Graf = new TGraf(this);
+  PenMarker = new QWidget(Graf->Raster);
+  PenMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
+  PenMarker->resize(kMarkerSize, kMarkerSize);
+  PenMarker->setMask(QRegion(0, 0, kMarkerSize, kMarkerSize, QRegion::Ellipse));
+  PenMarker->setAutoFillBackground(true);
+  QPalette palette = PenMarker->palette();
+  palette.setColor(QPalette::Window, ToQColor(kMarkerColor));
+  PenMarker->setPalette(palette);
+  PopupMenu = new QMenu(this);
+  struct TItem {
+    const char *De, *En, *Fr;
+    int32_t Tag;
+  };
+  const TItem items[] = {
+      {"Reset", "Reset", "Reset", tagReset},
+      {"-", "-", "-", tagNone},
+      {nullptr, nullptr, nullptr, tagProperties},
+      {"-", "-", "-", tagNone},
+      {"Drucken...", "Print...", "Imprimer...", tagPrint},
+      {"Zwischenablage", "Clipboard", "Presse-papiers", tagClipboard},
+  };
+  for (const TItem& item : items) {
+    if (item.Tag == tagNone) {
+      PopupMenu->addSeparator();
+      continue;
+    }
+    const QString caption = item.De ? Lang3(item.De, item.En, item.Fr)
+                                    : Translate(QStringLiteral("Eigenschaften")) + "...";
+    QAction* action = PopupMenu->addAction(caption);
+    QObject::connect(action, &QAction::triggered, PopupMenu,
+                     [this, tag = item.Tag] { MenuClick(tag); });
+  }
+}
+
+TFPXY::~TFPXY() = default;
+
+void TFPXY::Create() {
+  TFP_Element::Create();
+  SetBevelOuter(bvLowered);
+  SetBevelWidth(1);
+  SetBounds(Left(), Top(), 320, 192);
+  setMinimumSize(115, 92);
+  HintergrundFarbe = clWhite;
+  Hint = Lang3("XY-Schreiber", "XY-Plotter", "Plotteur-XY");
+  Hotkeys.clear();
+  for (int i = 0; i < 10; ++i) {
+    auto hotkey = std::make_unique<THotkey>();
+    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
+    hotkey->OnLoslassen = [this](THotkey* h) { HotkeyReleased(h); };
+    Hotkeys.push_back(std::move(hotkey));
+  }
+  HotkeyAktionen = std::make_unique<QStringList>();
+  for (const char* name : kHotkeyActions) HotkeyAktionen->append(QString::fromLatin1(name));
+
+  TGraf& g = *Graf;
+  g.OnZoomChanged = [] {};
+  g.SetTimeMode(tmNone);
+  g.Raster->ZoomRectDisabled = true;
+  g.AddTrace()->Color = clRed;
+  g.Inset = 0;
+  g.Color = clSilver;
+  g.SetBackColor(HintergrundFarbe);
+  g.SetStartZeit(Now());
+  g.PrintScale = 0.5;
+  g.PrintZoom = 120;
+  g.PrintCentered = true;
+  g.PrinterIndex = -1;
+  LayoutParts();
+  ApplyRanges();
+}
+
+void TFPXY::SetHintergrundFarbe(TColor value) {
+  TFP_Element::SetHintergrundFarbe(value);
+  Graf->SetBackColor(HintergrundFarbe);
+  Graf->RepaintPlot();
+  Graf->RepaintYAxis();
+}
+
+void TFPXY::LayoutParts() {
+  const int32_t f = FrameWidth();
+  Graf->setGeometry(f, f, std::max(0, width() - 2 * f), std::max(0, height() - 2 * f));
+}
+
+void TFPXY::resizeEvent(QResizeEvent* event) {
+  LayoutParts();
+  TFP_Element::resizeEvent(event);
+}
+
+void TFPXY::contextMenuEvent(QContextMenuEvent* event) { PopupMenu->popup(event->globalPos()); }
+
+void TFPXY::ApplyRanges() {
+  Graf->UnitLabel->setText(YUnit);
+  Graf->UnitLabel->adjustSize();
+  Graf->XLabel->setText(XUnit);
+  Graf->XLabel->adjustSize();
+  Graf->SetRange(XRangeLow, XRangeHigh, YRangeLow, YRangeHigh);
+  Graf->RepaintPlot();
+  Graf->RepaintXAxis();
+  Graf->RepaintYAxis();
+}
+
+int32_t TFPXY::SlotCount() const { return Graf->PlotPanel->width(); }
+
+double TFPXY::SlotX(int32_t i) const {
+  return XRangeLow + (XRangeHigh - XRangeLow) / SlotCount() * i;
+}
+
+int32_t TFPXY::SlotIndex(double x) const {
+  const int32_t n = SlotCount();
+  // NaN compares false everywhere and is refused with the values outside the range.
+  if (n <= 0 || !(x >= XRangeLow && x <= XRangeHigh) || !(XRangeHigh > XRangeLow)) return -1;
+  return RoundHalfEven((x - XRangeLow) / ((XRangeHigh - XRangeLow) / n));
+}
+
+void TFPXY::RebuildTrace() {
+  TKurve& trace = *Graf->Traces[0];
+  trace.Points.clear();
+  for (size_t i = 0; i < Slots.size(); ++i)
+    if (SlotSet[i]) trace.Points.push_back(&Slots[i]);
+}
+
+void TFPXY::ClearPlot() {
+  const int32_t n = SlotCount();
+  Graf->Traces[0]->Points.clear();  // it pointed into the old slots
+  Slots.assign(size_t(std::max(0, n)), TGrafPoint{});
+  SlotSet.assign(Slots.size(), false);
+  for (int32_t i = 0; i < n; ++i) Slots[size_t(i)].X = SlotX(i);
+  Graf->Raster->ClearComments();
+  RebuildTrace();
+  ApplyRanges();
+}
+
+void TFPXY::SetPoint(double x, double y) {
+  if (Slots.size() != size_t(std::max(0, SlotCount()))) ClearPlot();
+  const int32_t i = SlotIndex(x);
+  if (i < 0 || i >= SlotCount()) return;
+  const size_t s = size_t(i);
+  if (SlotSet[s] && Slots[s].Y == y) return;
+  Slots[s] = {x, y};
+  SlotSet[s] = true;
+  RebuildTrace();
+  Graf->RepaintPlot();
+}
+
+void TFPXY::MovePenMarker(double x, double y) {
+  const int32_t px = Graf->Raster->XToPixel(x), py = Graf->Raster->YToPixel(y);
+  if (px == kXPixelOutside || py == kYPixelOutside) {
+    PenMarker->hide();
+    return;
+  }
+  const int32_t w = PenMarker->width(), h = PenMarker->height();
+  PenMarker->move(px - w / 2 + 2, py - h / 2 + 2);
+  PenMarker->show();
+  PenMarker->raise();
+}
+
+void TFPXY::ResetRunState() { ClearPlot(); }
+
+void TFPXY::MenuClick(int32_t tag) {
+  switch (tag) {
+    case tagReset: ClearPlot(); break;
+    case tagPrint: Graf->PrintPreview(); break;
+    case tagClipboard: Graf->CopyToClipboard(); break;
+    case tagProperties: EditProperties(); break;
+    default: break;
+  }
+}
+
+void TFPXY::HotkeyPressed(THotkey* hotkey) {
+  switch (hotkey->Aktion) {
+    case 1: ClearPlot(); break;
+    case 2:
+      if (OnAdd) OnAdd(*this, hotkey->Umschalt);
+      break;
+    case 3: Graf->CopyToClipboard(); break;
+    default: break;
+  }
+}
+
+void TFPXY::HotkeyReleased(THotkey* hotkey) {
+  if (hotkey->Aktion == 4) Graf->PrintNow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Property dialog, record and settings
+
+int32_t TFPXY::EditProperties() {
+  TElementDialog dialog(*this, 0);
+  TPropScrollbox& props = dialog.Props();
+  std::array<QString, 4> texts = {FloatToDotStr(XRangeLow), FloatToDotStr(XRangeHigh),
+                                  FloatToDotStr(YRangeLow), FloatToDotStr(YRangeHigh)};
+  QString xUnit = XUnit, yUnit = YUnit;
+  TColor grid = Graf->Raster->GridColor, axis = Graf->Raster->AxisColor,
+         text = Graf->CaptionColor;
+  const QString range = Translate(QStringLiteral("Bereich"));
+  props.AddCaptionProp(range + QStringLiteral(" X"));
+  props.AddRangeProp(range, texts[0], 0, texts[1]);
+  props.AddEditProp(Translate(QStringLiteral("Einheit")), xUnit, 64, 10);
+  props.AddCaptionProp(range + QStringLiteral(" Y"));
+  props.AddRangeProp(range, texts[2], 0, texts[3]);
+  props.AddEditProp(Translate(QStringLiteral("Einheit")), yUnit, 64, 10);
+  props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
+  dialog.AddBackground();
+  props.AddColorProp(Translate(QStringLiteral("Raster")), grid);
+  props.AddColorProp(Translate(QStringLiteral("Nulllinien")), axis);
+  props.AddColorProp(Translate(QStringLiteral("Text")), text);
+  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
+  for (size_t i = 0; i < Hotkeys.size(); ++i)
+    props.AddHotkeyProp(Numbered("Hotkey", int32_t(i) + 1), *Hotkeys[i], HotkeyAktionen.get());
+  dialog.AddOptions();
+
+  // All four texts are checked before anything is applied.
+  std::array<double, 4> values{};
+  const int32_t result = dialog.Run([&] {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const Extended v = DotStrToFloat(texts[i]);
+      if (!FitsReal48(v)) {
+        MessageBox(Lang3("Gleitkommaüberlauf", "Floating point overflow",
+                         "Débordement de virgule flottante"),
+                   Hint, TMsgType::Error, TMsgButtons::OK);
+        return false;
+      }
+      values[i] = AsReal48(double(v));
+    }
+    if (values[0] == values[1] || values[2] == values[3]) {
+      MessageBox(Lang3("Der Bereich ist leer: Anfang und Ende müssen verschieden sein.",
+                       "The range is empty: its low and high ends must differ.",
+                       "La plage est vide : ses deux bornes doivent être différentes."),
+                 Hint, TMsgType::Error, TMsgButtons::OK);
+      return false;
+    }
+    return true;
+  });
+  if (!dialog.Accepted()) return result;
+  XUnit = xUnit.left(10);
+  YUnit = yUnit.left(10);
+  XRangeLow = values[0];
+  XRangeHigh = values[1];
+  YRangeLow = values[2];
+  YRangeHigh = values[3];
+  Graf->Raster->GridColor = grid;
+  Graf->Raster->AxisColor = axis;
+  Graf->SetTextColor(text);
+  ClearPlot();
+  return result;
+}
+
+void TFPXY::WriteToStream(TStream& stream, TWriter& writer) {
+  TFP_Element::WriteToStream(stream, writer);
+  WriteRawInt16(writer, int16_t(width()));
+  WriteRawInt16(writer, int16_t(height()));
+  WriteRawReal48(writer, YRangeLow);
+  WriteRawReal48(writer, YRangeHigh);
+  WriteRawShortString(writer, YUnit, 10);
+  WriteRawReal48(writer, XRangeLow);
+  WriteRawReal48(writer, XRangeHigh);
+  WriteRawShortString(writer, XUnit, 10);
+  const TGraf& g = *Graf;
+  writer.WriteInteger(int32_t(g.Raster->GridColor));
+  writer.WriteInteger(int32_t(g.Raster->AxisColor));
+  writer.WriteInteger(int32_t(g.CaptionColor));
+  for (int32_t v : {g.PrintOffsetX, g.PrintOffsetY, g.PreviewOffsetX, g.PreviewOffsetY})
+    writer.WriteInteger(v);
+  writer.WriteInteger(g.PrintZoom);
+  writer.WriteFloat(g.PrintScale);
+  writer.WriteString(g.Headline);
+  writer.WriteBoolean(g.PrintBlackWhite);
+  writer.WriteBoolean(g.PrintCentered);
+  writer.WriteBoolean(g.PrintBackground);
+  writer.WriteInteger(g.PrinterIndex);
+  writer.WriteInteger(g.PrintOrientation);
+  writer.WriteInteger(int32_t(g.CommentLines.size()));
+  for (const QString& line : g.CommentLines) writer.WriteString(line);
+}
+
+void TFPXY::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
+  TFP_Element::ReadFromStream(stream, reader, version);
+  // Everything is read before anything is applied, so a damaged record changes nothing.
+  const int16_t w = ReadRawInt16(reader), h = ReadRawInt16(reader);
+  double yLow = ReadRawReal48(reader), yHigh = ReadRawReal48(reader);
+  const QString yUnit = ReadRawShortString(reader, 10);
+  double xLow = ReadRawReal48(reader), xHigh = ReadRawReal48(reader);
+  const QString xUnit = ReadRawShortString(reader, 10);
+  if (w < 0 || h < 0) throw EReadError();
+  struct TLater {
+    TColor Grid = 0, Axis = 0, Text = 0;
+    std::array<int32_t, 4> Offsets{};
+    int32_t Zoom = 0;
+    Extended Scale = 0;
+    QString Headline;
+    bool BlackWhite = false, Centered = false, Background = false;
+    int32_t Printer = -1, Orientation = 0;
+    QStringList Lines;
+  };
+  std::optional<TLater> later;
+  if (version > 39) {
+    TLater& l = later.emplace();
+    l.Grid = TColor(reader.ReadInteger());
+    l.Axis = TColor(reader.ReadInteger());
+    l.Text = TColor(reader.ReadInteger());
+    for (int32_t& o : l.Offsets) o = reader.ReadInteger();
+    l.Zoom = reader.ReadInteger();
+    l.Scale = reader.ReadFloat();
+    l.Headline = reader.ReadString();
+    l.BlackWhite = reader.ReadBoolean();
+    l.Centered = reader.ReadBoolean();
+    l.Background = reader.ReadBoolean();
+    l.Printer = reader.ReadInteger();
+    l.Orientation = reader.ReadInteger();
+    const int32_t count = reader.ReadInteger();
+    if (count < 0) throw EReadError();
+    for (int32_t i = 0; i < count; ++i) l.Lines << reader.ReadString();
+  }
+
+  WidenEmptyRange(xLow, xHigh);
+  WidenEmptyRange(yLow, yHigh);
+  XRangeLow = xLow;
+  XRangeHigh = xHigh;
+  YRangeLow = yLow;
+  YRangeHigh = yHigh;
+  XUnit = xUnit;
+  YUnit = yUnit;
+  SetBounds(Left(), Top(), w, h);
+  if (later) {
+    const TLater& l = *later;
+    TGraf& g = *Graf;
+    g.Raster->GridColor = l.Grid;
+    g.Raster->AxisColor = l.Axis;
+    g.SetTextColor(l.Text);
+    g.PrintOffsetX = l.Offsets[0];
+    g.PrintOffsetY = l.Offsets[1];
+    g.PreviewOffsetX = l.Offsets[2];
+    g.PreviewOffsetY = l.Offsets[3];
+    g.PrintZoom = l.Zoom;
+    g.PrintScale = double(l.Scale);
+    g.Headline = l.Headline;
+    g.PrintBlackWhite = l.BlackWhite;
+    g.PrintCentered = l.Centered;
+    g.PrintBackground = l.Background;
+    g.PrinterIndex = l.Printer;
+    g.PrintOrientation = l.Orientation;
+    g.CommentLines = l.Lines;
+  }
+  ApplyRanges();
+}
+
+void TFPXY::SaveSettings(TIniFile& ini, const QString& prefix) {
+  const QString section = prefix + u'.' + BauteilName;
+  ini.WriteFloat(section, kYLow, YRangeLow);
+  ini.WriteFloat(section, kYHigh, YRangeHigh);
+  ini.WriteString(section, kYUnit, YUnit);
+  ini.WriteFloat(section, kXLow, XRangeLow);
+  ini.WriteFloat(section, kXHigh, XRangeHigh);
+  ini.WriteString(section, kXUnit, XUnit);
+}
+
+bool TFPXY::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
+  const QString section = prefix + u'.' + BauteilName;
+  if (checkOnly) {
+    for (const QString& key : {kYLow, kYHigh, kYUnit, kXLow, kXHigh, kXUnit})
+      if (!ini.ValueExists(section, key)) return false;
+    return true;
+  }
+  // A settings file is read like a record: values a six-byte real cannot hold keep the old
+  // value, and an empty range is widened.
+  auto read = [&](const QString& key, double current) {
+    const double v = double(ini.ReadFloat(section, key, current));
+    return FitsReal48(v) ? AsReal48(v) : current;
+  };
+  double yLow = read(kYLow, YRangeLow), yHigh = read(kYHigh, YRangeHigh);
+  double xLow = read(kXLow, XRangeLow), xHigh = read(kXHigh, XRangeHigh);
+  WidenEmptyRange(xLow, xHigh);
+  WidenEmptyRange(yLow, yHigh);
+  XRangeLow = xLow;
+  XRangeHigh = xHigh;
+  YRangeLow = yLow;
+  YRangeHigh = yHigh;
+  YUnit = ini.ReadString(section, kYUnit, YUnit).left(10);
+  XUnit = ini.ReadString(section, kXUnit, XUnit).left(10);
+  ApplyRanges();
+  return true;
+}
+
+void RegisterXyRecorderClasses() { RegisterElementClass<TFPXY>(QStringLiteral("TFPXY")); }

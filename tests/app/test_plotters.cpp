@@ -1,0 +1,161 @@
+// A user plots a circle three ways. A ramp generator sweeps an angle from -pi to pi; a
+// polar-to-cartesian function turns it into a cosine (x) and a sine (y) of radius 8. On the front
+// panel an X-Y recorder adds a point on each falling edge of a 10 Hz square wave, a pen plotter
+// follows the pen with a fading red trace, and a value table logs both values on the same edges.
+// The circuit is put together in the real main window, the project is saved and opened again,
+// and a run shows the circle on both plotters and the rows in the table.
+//
+// With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is how
+// examples/plotters.prj was made.
+#include <QDir>
+#include <QTest>
+#include <cmath>
+#include <numbers>
+
+#include "components/analog/generators.h"
+#include "components/analog/math_functions.h"
+#include "components/analog/register_analog.h"
+#include "components/panel_link/plotter_components.h"
+#include "components/panel_link/register_panel_link.h"
+#include "core/stream.h"
+#include "panel/front_panel.h"
+#include "panel_instruments/register_instruments.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/main_window_fixture.h"
+
+namespace {
+
+class PlottersTest : public TMainWindowFixture {
+ protected:
+  void SetUp() override {
+    TMainWindowFixture::SetUp();
+    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
+                                       RegisterPanelLinkClasses};
+    RegisterPanelInstrumentClasses();
+    for (auto& r : MainWindowHooks.RegisterClasses) r();
+    QDir(FDir.path()).mkpath(QStringLiteral("Data"));
+  }
+};
+
+}  // namespace
+
+TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
+  TForm1& form = Start();
+  Show();
+
+  TDraft d;
+  auto fixed = [&](TPoint at, double value, int number) {
+    auto* c = static_cast<TBTFest*>(d.Add("TBTFest", at, number));
+    c->Value = value;
+    return c;
+  };
+  TBTFest* sweep = fixed({200, 200}, 0.25, 1);  // a circle every four seconds
+  TBTFest* pi = fixed({200, 700}, std::numbers::pi, 2);
+  TBTFest* radius = fixed({200, 1200}, 8, 3);
+  TBTFest* rate = fixed({200, 1700}, 10, 4);  // ten points a second
+  TBTFest* five = fixed({200, 2200}, 5, 5);
+  TBTFest* width = fixed({200, 2700}, 2, 6);
+  TBTFest* fade = fixed({200, 3200}, 0.1, 7);
+  TIOBauteil* angle = d.Add("TBTFktGenerator", {1200, 200}, 1);
+  TIOBauteil* clock = d.Add("TBTFktGenerator", {1200, 1700}, 2);
+  auto* cart = static_cast<TBTMath*>(d.Add("TBTMath", {2400, 700}));
+  cart->SetMathFunction(33);  // "cart": r, w -> r sin w, r cos w
+  TIOBauteil* vcc = d.Add("TBTVcc", {1200, 3200});
+  TIOBauteil* xy = d.Add("TBTXY", {3600, 200});
+  TIOBauteil* plotter = d.Add("TBTStiftplotter", {3600, 1200});
+  TIOBauteil* table = d.Add("TBTTabelle", {3600, 3000});
+  table->SetInputCount(4);
+  table->NameInputPins();
+
+  d.Wire(sweep->Outputs[0], angle->Inputs[TBTFktGenerator::InF], 700);
+  d.Wire(pi->Outputs[0], angle->Inputs[TBTFktGenerator::InA], 760);
+  d.Wire(angle->Outputs[TBTFktGenerator::OutRUP], cart->Inputs[TBTMath::InY], 1900);
+  d.Wire(radius->Outputs[0], cart->Inputs[TBTMath::InX], 820);
+  d.Wire(rate->Outputs[0], clock->Inputs[TBTFktGenerator::InF], 880);
+  d.Wire(five->Outputs[0], clock->Inputs[TBTFktGenerator::InA], 940);
+  const TBauteilPin& sine = cart->Outputs[TBTMath::OutY];
+  const TBauteilPin& cosine = cart->Outputs[TBTMath::OutY2];
+  const TBauteilPin& tick = clock->Outputs[TBTFktGenerator::OutREC];
+  d.Wire(cosine, xy->Inputs[0], 3000);
+  d.Wire(sine, xy->Inputs[1], 3060);
+  d.Wire(tick, xy->Inputs[2], 1960);
+  d.Wire(cosine, plotter->Inputs[0], 3000);
+  d.Wire(sine, plotter->Inputs[1], 3060);
+  d.Wire(vcc->Outputs[0], plotter->Inputs[6], 2020);   // pen down
+  d.Wire(width->Outputs[0], plotter->Inputs[7], 1000);
+  d.Wire(five->Outputs[0], plotter->Inputs[8], 940);    // red
+  d.Wire(fade->Outputs[0], plotter->Inputs[11], 1060);  // a slow afterglow
+  d.Wire(vcc->Outputs[0], plotter->Inputs[12], 2020);   // marker
+  d.Wire(cosine, table->Inputs[0], 3000);
+  d.Wire(sine, table->Inputs[1], 3060);
+  d.Wire(tick, table->Inputs[2], 1960);
+  d.Wire(vcc->Outputs[0], table->Inputs[3], 2020);
+
+  TMemoryStream paste(d.Bytes());
+  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
+  form.CurrentSheet->SelectAll(false);
+  TPlatine& sheet = *form.TopSheet;
+
+  // The panel: the X-Y recorder and the pen plotter side by side, the table below.
+  TFPXY& xyElement = ElementOf<TFPXY>(All(sheet, "TBTXY").at(0));
+  xyElement.SetBounds(10, 10, 300, 260);
+  xyElement.XUnit = QStringLiteral("cos");
+  xyElement.YUnit = QStringLiteral("sin");
+  xyElement.ClearPlot();
+  TStiftplotter& pen = ElementOf<TStiftplotter>(All(sheet, "TBTStiftplotter").at(0));
+  pen.SetBounds(320, 10, 260, 260);
+  pen.UnitX = pen.UnitY = QString();
+  TTabelle& log = ElementOf<TTabelle>(All(sheet, "TBTTabelle").at(0));
+  log.SetKanal(2);
+  log.Grid.SetCell(0, 0, QStringLiteral("cos"));
+  log.Grid.SetCell(1, 0, QStringLiteral("sin"));
+  log.Formats[0].Decimals = log.Formats[1].Decimals = 3;
+  log.SetBounds(10, 280, 570, 170);
+  Frontplatte->resize(600, 480);
+
+  SaveExample(form, QStringLiteral("plotters.prj"));
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
+    ASSERT_TRUE(Close());
+  }
+  FForm.reset();
+  delete Frontplatte;
+  Frontplatte = nullptr;
+
+  // Opened again: the elements keep their set-up.
+  TForm1& again = Start();
+  Show();
+  Open(again, Path(QStringLiteral("plotters.prj")));
+  Frontplatte->show();
+  TPlatine& top = *again.TopSheet;
+  TFPXY& xyBack = ElementOf<TFPXY>(All(top, "TBTXY").at(0));
+  TStiftplotter& penBack = ElementOf<TStiftplotter>(All(top, "TBTStiftplotter").at(0));
+  TTabelle& logBack = ElementOf<TTabelle>(All(top, "TBTTabelle").at(0));
+  EXPECT_EQ(xyBack.XUnit, "cos");
+  EXPECT_EQ(xyBack.geometry(), QRect(10, 10, 300, 260));
+  EXPECT_EQ(penBack.size(), QSize(260, 260));
+  EXPECT_EQ(logBack.Kanal, 2);
+  EXPECT_EQ(logBack.Grid.Cell(1, 0), "sin");
+  EXPECT_EQ(All(top, "TBTTabelle").at(0)->InputCount, 4);
+
+  // A run: points, a trace and rows arrive, all on the circle of radius 8.
+  StartRun(again);
+  const bool logged = QTest::qWaitFor([&] { return logBack.Grid.RowCount() > 12; }, 20000);
+  StopRun(again);
+  ASSERT_TRUE(logged) << "the table got " << logBack.Grid.RowCount() << " rows";
+  for (int32_t r = 1; r < logBack.Grid.RowCount(); ++r) {
+    const double x = logBack.Grid.Cell(0, r).replace(u',', u'.').toDouble();
+    const double y = logBack.Grid.Cell(1, r).replace(u',', u'.').toDouble();
+    EXPECT_NEAR(std::hypot(x, y), 8, 0.002) << r;
+  }
+  const auto& points = xyBack.Graf->Traces[0]->Points;
+  EXPECT_GT(points.size(), 10u);
+  for (const TGrafPoint* p : points) EXPECT_NEAR(std::hypot(p->X, p->Y), 8, 1e-9);
+  int inked = 0;
+  for (int y = 0; y < penBack.Bitmap.height(); ++y)
+    for (int x = 0; x < penBack.Bitmap.width(); ++x)
+      if (qRed(penBack.Bitmap.pixel(x, y)) > 200 && qGreen(penBack.Bitmap.pixel(x, y)) < 100)
+        ++inked;
+  EXPECT_GT(inked, 50);
+}

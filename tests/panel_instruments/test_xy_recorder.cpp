@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "core/real48.h"
+#include "core/stream.h"
+#include "panel_instruments/xy_recorder.h"
+#include "platform/ini_file.h"
+#include "tests/core/property_dialog_modal.h"
+#include "tests/panel_instruments/instrument_fixtures.h"
+#include "tests/support/dialog_script.h"
+
+namespace {
+
+// An X-Y recorder whose plot panel is `plotWidth` pixels wide (frame 1, value axis 30).
+std::unique_ptr<TFPXY> Xy(int plotWidth = 200) {
+  auto e = NewInstrument<TFPXY>("TFPXY");
+  e->resize(plotWidth + 32, 192);
+  e->show();
+  QApplication::processEvents();
+  return e;
+}
+
+std::vector<TGrafPoint> TracePoints(const TFPXY& e) {
+  std::vector<TGrafPoint> points;
+  for (const TGrafPoint* p : e.Graf->Traces[0]->Points) points.push_back(*p);
+  return points;
+}
+
+QByteArray Real48Bytes(double v) {
+  const TReal48Bytes b = DoubleToReal48(v);
+  return QByteArray(reinterpret_cast<const char*>(b.data()), 6);
+}
+
+QByteArray ShortString(const char* text, int capacity) {
+  QByteArray b(1 + capacity, '\0');
+  b[0] = char(qstrlen(text));
+  for (int i = 0; text[i]; ++i) b[1 + i] = text[i];
+  return b;
+}
+
+// A version-39 record: base record, size, y range and unit, x range and unit.
+QByteArray RecordV39(double yLow, double yHigh, double xLow, double xHigh) {
+  return BaseRecordV3() + Raw<int16_t>(260) + Raw<int16_t>(150) + Real48Bytes(yLow) +
+         Real48Bytes(yHigh) + ShortString("bar", 10) + Real48Bytes(xLow) + Real48Bytes(xHigh) +
+         ShortString("s", 10);
+}
+
+TRangeProp* RangeRow(TDefault_Dlg* d, int n) {
+  for (const auto& p : d->Props->Props)
+    if (auto* r = dynamic_cast<TRangeProp*>(p.get()); r && n-- == 0) return r;
+  return nullptr;
+}
+
+// Fills both range rows and confirms.
+void ConfirmRanges(const QString& xLow, const QString& xHigh, const QString& yLow,
+                   const QString& yHigh) {
+  WhenModal<TDefault_Dlg>([=](TDefault_Dlg* d) {
+    RangeRow(d, 0)->Ed()->MinEdit->setText(xLow);
+    RangeRow(d, 0)->Ed()->MaxEdit->setText(xHigh);
+    RangeRow(d, 1)->Ed()->MinEdit->setText(yLow);
+    RangeRow(d, 1)->Ed()->MaxEdit->setText(yHigh);
+    d->OKBtnClick();
+  });
+}
+
+}  // namespace
+
+TEST(XyRecorder, SlotsFollowThePlotWidthAndRangeEnds) {
+  auto e = Xy(200);
+  EXPECT_EQ(e->SlotCount(), 200);
+  const struct {
+    double x;
+    int slot;
+  } cases[] = {{-10, 0}, {0, 100}, {-9.96, 0}, {-9.75, 2}, {9.9, 199}, {10, 200}, {10.5, -1},
+               {-10.01, -1}};
+  for (const auto& c : cases) EXPECT_EQ(e->SlotIndex(c.x), c.slot) << c.x;
+
+  e->SetPoint(10, 1);    // the upper end has no slot
+  e->SetPoint(10.5, 1);  // outside
+  EXPECT_TRUE(TracePoints(*e).empty());
+  e->SetPoint(-10, 2);
+  e->SetPoint(0, 3);
+  const auto points = TracePoints(*e);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].X, -10);
+  EXPECT_EQ(points[1].X, 0);
+  EXPECT_EQ(e->Slots.size(), 200u);
+  EXPECT_TRUE(e->SlotSet[100]);
+}
+
+TEST(XyRecorder, ALaterPointReplacesItsColumnAndTheTraceRunsLeftToRight) {
+  auto e = Xy(200);
+  for (double x : {5.0, 3.0, -2.0, 7.0}) e->SetPoint(x, x * 2);
+  e->SetPoint(3.04, 9);  // slot 130 again: replaces (3, 6) with the exact x
+  const auto points = TracePoints(*e);
+  ASSERT_EQ(points.size(), 4u);
+  const double xs[] = {-2, 3.04, 5, 7};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(points[i].X, xs[i]);
+  EXPECT_EQ(points[1].Y, 9);
+
+  // NaN is neither stored nor joined.
+  e->SetPoint(std::nan(""), 1);
+  EXPECT_EQ(TracePoints(*e).size(), 4u);
+}
+
+TEST(XyRecorder, AResizeClearsThePlotAtTheNextPoint) {
+  auto e = Xy(200);
+  e->SetPoint(1, 1);
+  e->resize(100 + 32, 192);
+  QApplication::processEvents();
+  e->SetPoint(-10, 4);
+  EXPECT_EQ(e->Slots.size(), 100u);
+  const auto points = TracePoints(*e);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].Y, 4);
+}
+
+TEST(XyRecorder, HotkeysAndMenuReachTheirActions) {
+  auto e = Xy();
+  int adds = 0;
+  e->OnAdd = [&](TFPXY& sender, uint8_t) {
+    EXPECT_EQ(&sender, e.get());
+    ++adds;
+  };
+  ASSERT_EQ(e->HotkeyAktionen->size(), 5);
+  EXPECT_EQ(e->Hotkeys.size(), 10u);
+  e->SetPoint(1, 1);
+  THotkey& h = *e->Hotkeys[0];
+  h.Aktion = 2;
+  e->HotkeyPressed(&h);
+  EXPECT_EQ(adds, 1);
+  h.Aktion = 1;
+  e->HotkeyPressed(&h);
+  EXPECT_TRUE(TracePoints(*e).empty());
+  e->SetPoint(1, 1);
+  e->MenuClick(1);
+  EXPECT_TRUE(TracePoints(*e).empty());
+  e->SetPoint(1, 1);
+  e->ResetRunState();
+  EXPECT_TRUE(TracePoints(*e).empty());
+}
+
+TEST(XyRecorder, PenMarkerSitsOnTheMappedPixel) {
+  auto e = Xy(200);
+  e->MovePenMarker(0, 0);
+  const TRaster& r = *e->Graf->Raster;
+  EXPECT_EQ(e->PenMarker->geometry(), QRect(r.XToPixel(0) - 2, r.YToPixel(0) - 2, 8, 8));
+  EXPECT_FALSE(e->PenMarker->isHidden());
+}
+
+TEST(XyRecorder, DialogRefusesAnEmptyOrOverflowingRangeAndAppliesNothing) {
+  const struct {
+    const char *xl, *xh, *yl, *yh, *message;
+  } refused[] = {
+      {"2", "2", "-1", "1", "Bereich ist leer"},
+      {"-1", "1", "0", "0,0", "Bereich ist leer"},
+      {"-1", "1", "0", "1e39", "Gleitkommaüberlauf"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.message);
+    auto e = Xy();
+    e->SetPoint(1, 1);
+    TDialogScript script;
+    script.ExpectMessage(QString::fromUtf8(c.message), IDOK);
+    ConfirmRanges(c.xl, c.xh, c.yl, c.yh);
+    e->EditProperties();
+    EXPECT_EQ(e->XRangeLow, -10);
+    EXPECT_EQ(e->XRangeHigh, 10);
+    EXPECT_EQ(e->YRangeLow, -10);
+    EXPECT_EQ(e->YRangeHigh, 10);
+    EXPECT_EQ(TracePoints(*e).size(), 1u);  // not cleared either
+  }
+
+  auto e = Xy();
+  e->SetPoint(1, 1);
+  ConfirmRanges("0", "5", "-2,5", "2.5");
+  EXPECT_EQ(e->EditProperties(), 1);
+  EXPECT_EQ(e->XRangeHigh, 5);
+  EXPECT_EQ(e->YRangeLow, -2.5);
+  EXPECT_TRUE(TracePoints(*e).empty());
+  EXPECT_EQ(e->Graf->Raster->XMax, 5);
+  EXPECT_EQ(e->SlotIndex(5), e->SlotCount());
+}
+
+TEST(XyRecorder, RecordsReadOldAndNewVersionsAndWidenAnEmptyRange) {
+  auto e = Xy();
+  ReadRecord(*e, RecordV39(0, 0, 5, 5), 39);
+  EXPECT_EQ(e->width(), 260);
+  EXPECT_EQ(e->YUnit, "bar");
+  EXPECT_EQ(e->XUnit, "s");
+  EXPECT_EQ(e->Graf->UnitLabel->text(), "bar");
+  EXPECT_EQ(e->Graf->XLabel->text(), "s");
+  EXPECT_EQ(e->XRangeLow, 5);
+  EXPECT_NEAR(e->XRangeHigh, 5.0005, 1e-9);
+  EXPECT_EQ(e->YRangeLow, 0);
+  EXPECT_EQ(e->YRangeHigh, 1);
+  e->SetPoint(5.0002, 3);  // a slot like any other, no division by zero
+  ASSERT_EQ(TracePoints(*e).size(), 1u);
+  EXPECT_EQ(e->Graf->Raster->XMin, 5);
+
+  // Version 40 adds colours, print settings and comment lines.
+  auto a = Xy();
+  a->Graf->Raster->GridColor = 0x123456;
+  a->Graf->SetTextColor(0x00AA00);
+  a->Graf->Headline = "Kennlinie";
+  a->Graf->CommentLines = {"eins", "zwei"};
+  a->Graf->PrintZoom = 77;
+  a->XRangeLow = -1;
+  auto b = Xy();
+  RoundTrip(*a, *b);
+  EXPECT_EQ(b->Graf->Raster->GridColor, TColor(0x123456));
+  EXPECT_EQ(b->Graf->CaptionColor, TColor(0x00AA00));
+  EXPECT_EQ(b->Graf->CommentLines, QStringList({"eins", "zwei"}));
+  EXPECT_EQ(b->XRangeLow, -1);
+
+  // A truncated record changes nothing.
+  auto c = Xy();
+  const QByteArray bytes = Record(*a);
+  TMemoryStream in(bytes.left(bytes.size() - 3));
+  TReader reader(in);
+  EXPECT_THROW(c->ReadFromStream(in, reader, 40), EReadError);
+  EXPECT_EQ(c->XRangeLow, -10);
+  EXPECT_TRUE(c->Graf->CommentLines.isEmpty());
+}
+
+TEST(XyRecorder, SettingsStoreSixKeysAndWidenAnEmptyRange) {
+  QTemporaryDir dir;
+  TIniFile ini(dir.filePath("panel.est"));
+  auto a = Xy();
+  a->BauteilName = "XY1";
+  a->XRangeLow = -2;
+  a->YUnit = "kPa";
+  a->SaveSettings(ini, "MAIN");
+  EXPECT_EQ(ini.ReadSection("MAIN.XY1").size(), 6);
+
+  auto b = Xy();
+  b->BauteilName = "XY1";
+  EXPECT_TRUE(b->LoadSettings(ini, "MAIN", true));
+  EXPECT_TRUE(b->LoadSettings(ini, "MAIN", false));
+  EXPECT_EQ(b->XRangeLow, -2);
+  EXPECT_EQ(b->YUnit, "kPa");
+  EXPECT_EQ(b->Graf->UnitLabel->text(), "kPa");
+  EXPECT_EQ(b->Graf->Raster->XMin, -2);
+
+  ini.WriteString("MAIN.XY1", "yRangeLow", "3");
+  ini.WriteString("MAIN.XY1", "yRangeHigh", "3");
+  ini.WriteString("MAIN.XY1", "xRangeUnit", "abcdefghijklmn");
+  EXPECT_TRUE(b->LoadSettings(ini, "MAIN", false));
+  EXPECT_EQ(b->YRangeLow, 3);
+  EXPECT_GT(b->YRangeHigh, 3);
+  EXPECT_EQ(b->XUnit, "abcdefghij");
+
+  ini.DeleteKey("MAIN.XY1", "xRangeHigh");
+  EXPECT_FALSE(b->LoadSettings(ini, "MAIN", true));
+}
