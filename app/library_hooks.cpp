@@ -17,6 +17,7 @@
 #include "panel/front_panel.h"
 #include "panel_instruments/decorations.h"
 #include "panel_instruments/recorder.h"
+#include "panel_instruments/value_table.h"
 #include "platform/dynlib.h"
 #include "platform/hid_library.h"
 #include "platform/ini_file.h"
@@ -40,13 +41,15 @@ QStringList ProjectorPictures(TBTProjektor& projector) {
   return projector.Element() ? projector.Element()->Pictures : QStringList();
 }
 
-// The picture of every logo and the GRF file every Y-t recorder loads at the start, over the
-// root design and every nested one.
+// The picture of every logo, the GRF file every Y-t recorder loads at the start and the two
+// templates of every value table, over the root design and every nested one.
 void CollectPanelFiles(TDesign* design, QStringList& files) {
   for (int32_t i = 0; i < design->ElementCount(); ++i) {
     TFP_Element* element = design->Element(i);
     if (auto* logo = dynamic_cast<TLogo*>(element)) files << logo->Dateiname;
     if (auto* recorder = dynamic_cast<TFPGraf*>(element)) files << recorder->ImportFile;
+    if (auto* table = dynamic_cast<TTabelle*>(element))
+      files << table->WordTemplate << table->ExcelTemplate;
     if (auto* nested = dynamic_cast<TDesign*>(element)) CollectPanelFiles(nested, files);
   }
 }

@@ -23,6 +23,7 @@
 #include "panel_instruments/decorations.h"
 #include "panel_instruments/recorder.h"
 #include "panel_instruments/register_instruments.h"
+#include "panel_instruments/value_table.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/user_journey.h"
 #include "tests/fakes/fake_media.h"
@@ -87,7 +88,8 @@ TEST_F(CompilerFiles, EveryFileThatComponentsAndElementsNameIsCopied) {
   TDraft d;
   for (const auto& [cls, y] : {std::pair{"TBTSound", 200}, {"TBTMediaPlayer", 700}, {"TBTDLL", 1200},
                                {"TBTFileRead", 1700}, {"TBTROM", 2200}, {"TBTRAM", 3200},
-                               {"TBTSampler", 4200}, {"TBTProjektor", 4700}, {"TBTGraf", 5200}})
+                               {"TBTSampler", 4200}, {"TBTProjektor", 4700}, {"TBTGraf", 5200},
+                               {"TBTTabelle", 5700}})
     d.Add(cls, {300, y});
   TMemoryStream paste(d.Bytes());
   TPlatine& sheet = *form.TopSheet;
@@ -110,6 +112,9 @@ TEST_F(CompilerFiles, EveryFileThatComponentsAndElementsNameIsCopied) {
   ElementOf<TProjektor>(&Only<TBTProjektor>(sheet, "TBTProjektor")).Pictures =
       QStringList{Source("bild1.png"), Source("bild2.jpg")};
   ElementOf<TFPGraf>(&Only<TIOBauteil>(sheet, "TBTGraf")).ImportFile = Source("kurve.grf");
+  auto& table = ElementOf<TTabelle>(&Only<TIOBauteil>(sheet, "TBTTabelle"));
+  table.WordTemplate = Source("bericht.dot");
+  table.ExcelTemplate = Source("liste.xlt");
   // A logo of the panel, and a component inside a macro.
   auto* logo = dynamic_cast<TLogo*>(Frontplatte->Root->AddElement(QStringLiteral("TLogo")));
   ASSERT_NE(logo, nullptr);
@@ -125,7 +130,8 @@ TEST_F(CompilerFiles, EveryFileThatComponentsAndElementsNameIsCopied) {
   const QStringList status = Compile(form, target);
   ASSERT_FALSE(status.isEmpty());
   for (const char* file : {"klang.wav", "film.mp4", "libnutzer.so", "bytes.bin", "rom.hex",
-                           "bild1.png", "bild2.jpg", "kurve.grf", "logo.bmp", "zeilen.txt"}) {
+                           "bild1.png", "bild2.jpg", "kurve.grf", "bericht.dot", "liste.xlt", "logo.bmp",
+                           "zeilen.txt"}) {
     EXPECT_TRUE(status.contains(QLatin1String(file) + " ... OK")) << file;
     QFile copy(target + QLatin1String(file));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << file;
