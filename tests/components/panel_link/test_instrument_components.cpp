@@ -17,8 +17,9 @@ namespace {
 constexpr int kA = 0, kB = 1, kTrg = 2;
 constexpr int kAnTrg = 8, kAnExt = 9;
 
+// The class name, once the components and their elements are registered.
 const char* Instruments(const char* className) {
-  TestApp();
+  TLinkedBench::Registered(className);
   RegisterPanelInstrumentClasses();
   return className;
 }
@@ -212,7 +213,7 @@ TEST(ScopeComponent, RecordFixturesBeforeAndWithPrintSettings) {
   for (const int version : {39, 40}) {
     const QByteArray bytes = Fixture("scope", version);
     ASSERT_FALSE(bytes.isEmpty());
-    auto read = TComponentBench::ReadRecord("TBT_Scope", bytes, uint8_t(version));
+    auto read = TComponentBench::ReadRecord(Instruments("TBT_Scope"), bytes, uint8_t(version));
     auto* scope = dynamic_cast<TBT_Scope*>(read.get());
     ASSERT_NE(scope, nullptr);
     const TBT_Scope::TSettings& s = scope->Settings;
@@ -240,7 +241,7 @@ TEST(ScopeComponent, RecordFixturesBeforeAndWithPrintSettings) {
 
 TEST(ScopeComponent, WindowTakesTheStoredSettingsAndTheRecordTakesTheWindows) {
   const QByteArray bytes = Fixture("scope", 40);
-  auto read = TComponentBench::ReadRecord("TBT_Scope", bytes, 40);
+  auto read = TComponentBench::ReadRecord(Instruments("TBT_Scope"), bytes, 40);
   auto& scope = dynamic_cast<TBT_Scope&>(*read);
   scope.CreateInstrumentWindow(true);
   TOscillograph& w = *scope.Window();
@@ -289,7 +290,7 @@ TEST(ScopeComponent, WithoutWindowTheRecordHoldsTheDefaults) {
 TEST(ScopeComponent, TruncatedRecordChangesNothing) {
   QByteArray bytes = Fixture("scope", 40);
   bytes.chop(3);
-  auto c = CreateBauteil(QStringLiteral("TBT_Scope"));
+  auto c = CreateBauteil(QString::fromLatin1(Instruments("TBT_Scope")));
   auto& scope = dynamic_cast<TBT_Scope&>(*c);
   TMemoryStream stream(bytes);
   TReader reader(stream);
@@ -414,7 +415,8 @@ TEST(AnalyserComponent, RecordFixturesOfThreeVersions) {
   for (const int version : {2, 3, 40}) {
     const QByteArray bytes = Fixture("analyser", version);
     ASSERT_FALSE(bytes.isEmpty());
-    auto read = TComponentBench::ReadRecord("TBT_Analyser", bytes, uint8_t(version));
+    auto read =
+        TComponentBench::ReadRecord(Instruments("TBT_Analyser"), bytes, uint8_t(version));
     auto* an = dynamic_cast<TBT_Analyser*>(read.get());
     ASSERT_NE(an, nullptr);
     const TBT_Analyser::TSettings& s = an->Settings;
@@ -450,7 +452,8 @@ TEST(AnalyserComponent, RecordFixturesOfThreeVersions) {
 }
 
 TEST(AnalyserComponent, WindowTakesTheStoredSettingsAndDefaultsWithoutWindow) {
-  auto read = TComponentBench::ReadRecord("TBT_Analyser", Fixture("analyser", 40), 40);
+  auto read =
+      TComponentBench::ReadRecord(Instruments("TBT_Analyser"), Fixture("analyser", 40), 40);
   auto& an = dynamic_cast<TBT_Analyser&>(*read);
   an.CreateInstrumentWindow(true);
   TMyAnalyser& w = *an.Window();
