@@ -36,10 +36,7 @@ struct Circuit {
 
   // The sheet's cycle: every component's Step, in list order.
   void Run(int64_t cycles) const {
-    TIOBauteil* const* list = RunList.data();
-    const size_t n = RunList.size();
-    for (int64_t k = 0; k < cycles; ++k)
-      for (size_t i = 0; i < n; ++i) list[i]->Step();
+    for (int64_t k = 0; k < cycles; ++k) StepInOrder(RunList);
   }
 };
 

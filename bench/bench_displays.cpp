@@ -4,7 +4,7 @@
 // The elements exist but their panel is hidden, as during a run with the panel closed; then
 // the panel is shown and the paint events per element over a batch of cycles are counted.
 //
-//   bench_displays [component count]     default: 1000
+//   bench_displays [component count [cycles]]     default: 1000 2000
 #include <QApplication>
 #include <QWidget>
 #include <chrono>
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   RegisterMeterComponentClasses();
   RegisterPanelInstrumentClasses();
   const int32_t n = argc > 1 ? std::atoi(argv[1]) : 1000;
-  const int64_t cycles = 2000;
+  const int64_t cycles = argc > 2 ? std::atoll(argv[2]) : 2000;
 
   Circuit ring;
   for (int32_t i = 0; i < n; ++i) ring.Add("TBTInverter");

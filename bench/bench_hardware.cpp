@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   for (int64_t n = 0; n < cycles; ++n) {
     if (n % 64 == 0)
       for (auto& d : drivers) d->Value = 5.0L - d->Value;
-    for (TIOBauteil* c : runList) c->Step();
+    StepInOrder(runList);
   }
   const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
   for (TIOBauteil* c : runList) c->SimStop();

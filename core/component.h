@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/pins.h"
 #include "platform/basic_types.h"
@@ -137,13 +138,14 @@ class TIOBauteil : public TBauteil {
   void DrawRotatedText(TCanvas& canvas, int32_t x, const QString& text, int32_t angle,
                        int32_t y);
 
+  // First, so that with the class pointer they lie in the component's first two cache lines.
+  TPinList Inputs;
+  TPinList Outputs;
   TFP_Element* FrontElement = nullptr;
   QString UserText;
   int32_t InputCount = 0;
   int32_t OutputCount = 0;
   TRect BodyRect;
-  TPinList Inputs;
-  TPinList Outputs;
   QString FrontClassName;  // at most 20 characters
   QString Prefix;          // at most 10 characters
   int32_t Number = 0;
@@ -153,3 +155,24 @@ class TIOBauteil : public TBauteil {
   TColor DrawColor = 0;
   bool RuntimeAdjustable = false;
 };
+
+// Steps the components in list order. A large circuit does not fit in the cache, so the lines
+// a step reads are asked for some steps ahead: first the component (its class and pin
+// lists), and once those have arrived, its first input and output pin. Indexes, not
+// iterators: a waiting device runs nested cycles over the same list.
+inline void StepInOrder(const std::vector<TIOBauteil*>& list) {
+  constexpr size_t PinsAhead = 8, ComponentAhead = 16;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i + ComponentAhead < list.size()) {
+      const auto* next = reinterpret_cast<const char*>(list[i + ComponentAhead]);
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
+    }
+    if (i + PinsAhead < list.size()) {
+      TIOBauteil* soon = list[i + PinsAhead];
+      __builtin_prefetch(soon->Inputs.begin());
+      __builtin_prefetch(soon->Outputs.begin());
+    }
+    list[i]->Step();
+  }
+}

@@ -1,10 +1,8 @@
 #include "core/object_pool.h"
 
 #include <array>
-#include <memory>
 #include <mutex>
 #include <new>
-#include <vector>
 
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
@@ -15,7 +13,9 @@
 namespace ObjectPool {
 namespace {
 
-constexpr std::size_t Granule = 16;            // alignment of every block (long double pins)
+// Every block starts on a cache line, so a component's first fields and each pin's hot line
+// are one line each.
+constexpr std::size_t Granule = 64;
 constexpr std::size_t LargestPooled = 4096;    // bigger blocks come from the heap
 constexpr std::size_t ChunkSize = 1 << 20;
 
@@ -25,7 +25,6 @@ struct TFreeBlock {
 
 struct TPool {
   std::mutex Lock;
-  std::vector<std::unique_ptr<std::byte[]>> Chunks;
   std::byte* Next = nullptr;
   std::byte* End = nullptr;
   std::array<TFreeBlock*, LargestPooled / Granule + 1> FreeLists{};
@@ -73,9 +72,8 @@ void* Allocate(std::size_t size) {
     return block;
   }
   if (std::size_t(pool.End - pool.Next) < rounded) {
-    // operator new[] of std::byte is aligned for any fundamental type, so 16 here.
-    pool.Chunks.emplace_back(new std::byte[ChunkSize]);
-    pool.Next = pool.Chunks.back().get();
+    // Chunks live as long as the program, like the pool.
+    pool.Next = static_cast<std::byte*>(::operator new(ChunkSize, std::align_val_t{Granule}));
     pool.End = pool.Next + ChunkSize;
   }
   void* block = pool.Next;

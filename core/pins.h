@@ -19,7 +19,9 @@ class TBauteilPin {
  public:
   static constexpr int MaxNameLength = 10;
 
-  // Everything a read or write touches comes first and fits in one cache line (48 bytes).
+  // The pin is two cache lines; pin arrays start on a line, so everything a cycle's read or
+  // write touches (value, source, joined list, inversion, text flag) sits in the first line
+  // of the pin, and the layout data, drive value and texts in the second.
   Extended Value = 0;                 // current value; for an output, the value of its net
   TBauteilPin* Source = nullptr;      // input only: output that drives the net, none = open
   std::vector<TBauteilPin*> Joined;   // output only: every output on the net, this one included
@@ -30,19 +32,16 @@ class TBauteilPin {
 
  public:
   bool Connected = false;             // more than one wire segment meets at the pin end
-  Extended DriveValue = 0;            // output only: own contribution to a shared net
   int32_t X = 0;                      // outer pin end, logical units
   int32_t Y = 0;
   int32_t Length = 40;
+  Extended DriveValue = 0;            // output only: own contribution to a shared net
   TSegment* Segment = nullptr;        // the pin's stub wire segment, set by the sheet
   QString Text;                       // text carried by a text output
 
-  const QString& Name() const { return FName; }
+  const QString& Name() const { return *FName; }
   // Cuts the name to 10 characters and notes whether it makes a text pin.
-  void SetName(const QString& name) {
-    FName = name.left(MaxNameLength);
-    FIsTextPin = FName.startsWith(QLatin1Char('$'));
-  }
+  void SetName(const QString& name);
   // The pin's name begins with "$": readers of its net read its text.
   bool IsTextPin() const { return FIsTextPin; }
 
@@ -56,8 +55,13 @@ class TBauteilPin {
   Extended SourceValue() const { return FIsTextPin ? TextToValue(Text) : Value; }
 
  private:
-  QString FName;
+  // Pin names are few and shared by most pins ("E1", "A"): each distinct name is kept once,
+  // for the life of the program, and a pin refers to it, which keeps the pin small.
+  static const QString EmptyName;
+  const QString* FName = &EmptyName;
 };
+
+static_assert(sizeof(TBauteilPin) == 128, "a pin is two cache lines: the hot one and the rest");
 
 // The owned pins of one side of a component. The pins of a side are only ever replaced
 // all together, so one array keeps them contiguous and their addresses stable while

@@ -35,8 +35,7 @@ void TPlatine::RunCycle() {
     explicit TDepth(int32_t& depth) : Depth(depth) { ++Depth; }
     ~TDepth() { --Depth; }
   } depth(FCycleDepth);
-  // Indexes, not iterators: a waiting device runs nested cycles over the same lists.
-  for (size_t i = 0; i < RunList.size(); ++i) RunList[i]->Step();
+  StepInOrder(RunList);
   for (size_t i = 0; i < MacroList.size(); ++i)
     if (TPlatine* sheet = MacroList[i]->Sheet()) sheet->RunCycle();
   // About 57 redraws a second of the measured rate; a macro level's own counter stays 0.

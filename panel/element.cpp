@@ -354,6 +354,15 @@ void TFP_Element::PaintPanel(TCanvas& canvas) {
   canvas.FillRect(r);
 }
 
+bool TFP_Element::event(QEvent* event) {
+  // Spontaneous ones come from the window system (a minimised window) and leave isVisible().
+  if (!event->spontaneous()) {
+    if (event->type() == QEvent::Show) FShown = true;
+    if (event->type() == QEvent::Hide) FShown = false;
+  }
+  return QWidget::event(event);
+}
+
 void TFP_Element::paintEvent(QPaintEvent*) {
   TCanvas canvas(this);
   Paint(canvas);

@@ -149,6 +149,22 @@ class TFP_Element : public QWidget {
   // Cascades ElementStartPos over 32, 64, ... 160 in both directions.
   static void AdvanceStartPos();
 
+  // Repaint requests. Showing an element paints it whole, so while it is hidden (the panel
+  // closed during a run) a request ends here, in the element's own fields: Qt would first
+  // read its widget data, which on a large panel costs a memory fetch per changed value.
+  void update() {
+    if (FShown) QWidget::update();
+  }
+  void update(int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (FShown) QWidget::update(x, y, w, h);
+  }
+  void update(const QRect& r) {
+    if (FShown) QWidget::update(r);
+  }
+  void update(const QRegion& r) {
+    if (FShown) QWidget::update(r);
+  }
+
   // Event handlers of the element; subclasses that override the Qt events call the inherited
   // event so these keep running.
   void ElementDblClick();
@@ -162,6 +178,8 @@ class TFP_Element : public QWidget {
   // The bevelled panel of the platform: colour, outer bevel, border, inner bevel.
   void PaintPanel(TCanvas& canvas);
 
+  // Keeps FShown; subclasses that override it call the inherited one.
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -171,6 +189,9 @@ class TFP_Element : public QWidget {
 
  private:
   bool FLeftDown = false;  // a left press inside the element, for the click
+  // Visible, as the show and hide that Qt sends on a change of isVisible() say; a window
+  // minimised and restored keeps it.
+  bool FShown = false;
 };
 
 // The front-panel element classes.

@@ -21,7 +21,8 @@ class TPoolComponent : public TIOBauteil {
   }
 };
 
-bool Aligned16(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 16 == 0; }
+// Every block starts on a cache line.
+bool LineAligned(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 64 == 0; }
 
 }  // namespace
 
@@ -30,7 +31,7 @@ TEST(ObjectPool, BlocksAreAlignedDistinctAndReusedBySize) {
   std::vector<std::pair<void*, std::size_t>> blocks;
   for (std::size_t size : {1u, 15u, 16u, 17u, 160u, 480u, 4096u, 5000u, 100000u}) {
     void* p = ObjectPool::Allocate(size);
-    EXPECT_TRUE(Aligned16(p)) << size;
+    EXPECT_TRUE(LineAligned(p)) << size;
     EXPECT_TRUE(live.insert(p).second) << "block handed out twice, size " << size;
     std::memset(p, 0xA5, size);  // the whole block is usable
     blocks.emplace_back(p, size);
@@ -58,7 +59,7 @@ TEST(ObjectPool, PinListsAreRecreatedFreshAndFreedWithTheirComponent) {
     for (auto& pin : c.Inputs) {
       EXPECT_EQ(pin.Source, nullptr);
       EXPECT_TRUE(pin.Text.isEmpty());
-      EXPECT_TRUE(Aligned16(&pin));
+      EXPECT_TRUE(LineAligned(&pin));
       pin.SetText(QStringLiteral("12,5 and a long enough text to own heap storage"));
     }
   }

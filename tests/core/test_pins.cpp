@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -201,6 +202,41 @@ TEST(PinRules, PinNamesAreCutAndMarkTextPins) {
   EXPECT_TRUE(pin.IsTextPin());
   pin.SetName(QStringLiteral("/Q"));
   EXPECT_FALSE(pin.IsTextPin());
+
+  // Pins of one name share its text: renaming one leaves the others, a copy keeps its own.
+  TBauteilPin other;
+  EXPECT_TRUE(other.Name().isEmpty());
+  other.SetName(QStringLiteral("/Q"));
+  const TBauteilPin copy = other;
+  pin.SetName(QStringLiteral("$T"));
+  EXPECT_EQ(other.Name(), QStringLiteral("/Q"));
+  EXPECT_EQ(copy.Name(), QStringLiteral("/Q"));
+  EXPECT_FALSE(other.IsTextPin());
+  EXPECT_TRUE(pin.IsTextPin());
+}
+
+// A step reads a pin's value, source, joined list and flags: they must stay in the first cache
+// line of every pin, and the pin lists in the component's first two lines, or a large circuit
+// fetches twice the memory per step.
+TEST(PinRules, WhatAStepReadsLiesInTheFirstCacheLineOfEachPin) {
+  TPinTestComponent c;
+  c.Create();
+  c.SetInputCount(3);
+  c.SetOutputCount(2);
+  const auto at = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  const auto within = [&](const void* base, const void* field, size_t size, size_t limit) {
+    return at(field) >= at(base) && at(field) + size <= at(base) + limit;
+  };
+  for (TPinList* list : {&c.Inputs, &c.Outputs}) {
+    for (TBauteilPin& pin : *list) {
+      EXPECT_EQ(at(&pin) % 64, 0u);
+      EXPECT_TRUE(within(&pin, &pin.Value, 10, 64));
+      EXPECT_TRUE(within(&pin, &pin.Source, sizeof pin.Source, 64));
+      EXPECT_TRUE(within(&pin, &pin.Joined, sizeof pin.Joined, 64));
+      EXPECT_TRUE(within(&pin, &pin.Inverted, 1, 64));
+    }
+    EXPECT_TRUE(within(&c, list, sizeof *list, 128));
+  }
 }
 
 TEST(PinRules, IndexOutsideThePinListThrows) {

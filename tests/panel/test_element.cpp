@@ -351,3 +351,63 @@ TEST(ElementRegistry, CreatesByNameAndRejectsUnknownNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A display as later ones look: its setter stores the value and asks for a repaint.
+class TValueElement : public TFP_Element {
+ public:
+  void SetValue(int v) {
+    Value = v;
+    update();
+  }
+  int Value = 0;
+  int Painted = -1;  // the value the last paint drew
+  int Paints = 0;
+
+ protected:
+  void Paint(TCanvas& canvas) override {
+    TFP_Element::Paint(canvas);
+    Painted = Value;
+    ++Paints;
+  }
+};
+
+}  // namespace
+
+TEST(ElementBase, ValuesSetWhileThePanelIsHiddenShowWhenItIsShown) {
+  TestApp();
+  QWidget panel;
+  auto* e = new TValueElement;
+  e->Create();
+  e->setParent(&panel);
+  e->SetBounds(0, 0, 20, 12);
+  e->show();  // shown within its panel, as the design does; the panel itself is closed
+  e->SetValue(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(e->Paints, 0);
+
+  panel.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(e->Painted, 1);
+
+  e->SetValue(2);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(e->Painted, 2);
+
+  panel.hide();
+  const int paints = e->Paints;
+  e->SetValue(3);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(e->Paints, paints);
+  panel.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(e->Painted, 3);
+
+  // Hidden on its own within a shown panel, then shown again.
+  e->hide();
+  e->SetValue(4);
+  e->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(e->Painted, 4);
+}

@@ -1,0 +1,18 @@
+#include "core/pins.h"
+
+#include <mutex>
+#include <unordered_set>
+
+const QString TBauteilPin::EmptyName;
+
+void TBauteilPin::SetName(const QString& name) {
+  // Never destroyed: pins of static lists may be renamed or read after it would have been.
+  static auto* names = new std::unordered_set<QString>;
+  static std::mutex lock;
+  const QString cut = name.left(MaxNameLength);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    FName = &*names->insert(cut).first;
+  }
+  FIsTextPin = FName->startsWith(QLatin1Char('$'));
+}
