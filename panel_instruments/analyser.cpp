@@ -18,6 +18,7 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel/element_hotkeys.h"
 #include "panel_instruments/element_dialog.h"
 #include "panel_instruments/oscilloscope.h"
 #include "platform/canvas.h"
@@ -494,15 +495,7 @@ void TFP_Analyser::Create() {
   HintergrundFarbe = clBlack;
   Hint.clear();
   SetBounds(Left(), Top(), 320, 192);
-  Hotkeys.clear();
-  for (int i = 0; i < 10; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
-    hotkey->OnLoslassen = [this](THotkey* h) { HotkeyReleased(h); };
-    Hotkeys.push_back(std::move(hotkey));
-  }
-  HotkeyAktionen = std::make_unique<QStringList>();
-  for (const char* name : kHotkeyActions) HotkeyAktionen->append(QString::fromLatin1(name));
+  MakeTenHotkeys(*this, kHotkeyActions);
 }
 
 TFP_Analyser::~TFP_Analyser() {

@@ -29,6 +29,8 @@ class TCanvas;
 class TGraf;
 class TKommentar;
 class TPreviewDlg;
+class TReader;
+class TWriter;
 
 enum TTimeMode : uint8_t { tmNone = 0, tmZeit = 1, tmUhrzeit = 2 };
 
@@ -231,6 +233,12 @@ struct TGrafPrintSettings {
   QString Headline;          // above the plot
   QStringList CommentLines;  // below the plot
 };
+
+// The print settings as the chart elements' records hold them (offsets, zoom, scale, headline,
+// options, printer, orientation, comment lines). Reading throws EReadError on a negative line
+// count.
+void WriteGrafPrintSettings(TWriter& writer, const TGrafPrintSettings& settings);
+TGrafPrintSettings ReadGrafPrintSettings(TReader& reader);
 
 // Where TGraf::DrawTo draws.
 enum class TPrintTarget : uint8_t { Printer, Bitmap, Preview };

@@ -12,6 +12,7 @@
 
 #include "core/globals.h"
 #include "core/routines.h"
+#include "core/stream.h"
 #include "panel/print_preview.h"
 #include "panel_instruments/chart.h"
 #include "platform/canvas.h"
@@ -215,4 +216,37 @@ void TGraf::DrawTo(TCanvas& canvas, bool blackWhite, bool background, TPrintTarg
                   baseY + RoundHalfEven(Raster->height() * s) - th - RoundHalfEven(5 * s)};
   });
   canvas.Pen.Style = psSolid;
+}
+
+void WriteGrafPrintSettings(TWriter& writer, const TGrafPrintSettings& s) {
+  for (int32_t v : {s.PrintOffsetX, s.PrintOffsetY, s.PreviewOffsetX, s.PreviewOffsetY})
+    writer.WriteInteger(v);
+  writer.WriteInteger(s.PrintZoom);
+  writer.WriteFloat(s.PrintScale);
+  writer.WriteString(s.Headline);
+  writer.WriteBoolean(s.PrintBlackWhite);
+  writer.WriteBoolean(s.PrintCentered);
+  writer.WriteBoolean(s.PrintBackground);
+  writer.WriteInteger(s.PrinterIndex);
+  writer.WriteInteger(s.PrintOrientation);
+  writer.WriteInteger(int32_t(s.CommentLines.size()));
+  for (const QString& line : s.CommentLines) writer.WriteString(line);
+}
+
+TGrafPrintSettings ReadGrafPrintSettings(TReader& reader) {
+  TGrafPrintSettings s;
+  for (int32_t* v : {&s.PrintOffsetX, &s.PrintOffsetY, &s.PreviewOffsetX, &s.PreviewOffsetY})
+    *v = reader.ReadInteger();
+  s.PrintZoom = reader.ReadInteger();
+  s.PrintScale = double(reader.ReadFloat());
+  s.Headline = reader.ReadString();
+  s.PrintBlackWhite = reader.ReadBoolean();
+  s.PrintCentered = reader.ReadBoolean();
+  s.PrintBackground = reader.ReadBoolean();
+  s.PrinterIndex = reader.ReadInteger();
+  s.PrintOrientation = reader.ReadInteger();
+  const int32_t count = reader.ReadInteger();
+  if (count < 0) throw EReadError();
+  for (int32_t i = 0; i < count; ++i) s.CommentLines << reader.ReadString();
+  return s;
 }

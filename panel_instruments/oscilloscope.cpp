@@ -14,6 +14,7 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel/element_hotkeys.h"
 #include "panel_instruments/element_dialog.h"
 #include "platform/canvas.h"
 #include "platform/ini_file.h"
@@ -466,15 +467,7 @@ void TFP_Scope::Create() {
   SetBevelWidth(1);
   SetBounds(Left(), Top(), 320, 192);
   Hint = Lang3("2-Kanal-Scope", "2-Channel-Scope", "Oscilloscope\r2 canaux");
-  Hotkeys.clear();
-  for (int i = 0; i < 10; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
-    hotkey->OnLoslassen = [this](THotkey* h) { HotkeyReleased(h); };
-    Hotkeys.push_back(std::move(hotkey));
-  }
-  HotkeyAktionen = std::make_unique<QStringList>();
-  for (const char* name : kHotkeyActions) HotkeyAktionen->append(QString::fromLatin1(name));
+  MakeTenHotkeys(*this, kHotkeyActions);
 }
 
 TFP_Scope::~TFP_Scope() {

@@ -23,6 +23,7 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel/element_hotkeys.h"
 #include "panel_instruments/element_dialog.h"
 #include "panel_instruments/wall_clock.h"
 #include "platform/canvas.h"
@@ -118,15 +119,7 @@ void TStiftplotter::Create() {
   HintergrundFarbe = clWhite;
   setFocusPolicy(Qt::NoFocus);
   Hint = Lang3("Stiftplotter", "Pen plotter", "Plotteur");
-  Hotkeys.clear();
-  for (int i = 0; i < 10; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
-    hotkey->OnLoslassen = [this](THotkey* h) { HotkeyReleased(h); };
-    Hotkeys.push_back(std::move(hotkey));
-  }
-  HotkeyAktionen = std::make_unique<QStringList>();
-  for (const char* name : kHotkeyActions) HotkeyAktionen->append(QString::fromLatin1(name));
+  MakeTenHotkeys(*this, kHotkeyActions);
   QPalette palette = Marker->palette();
   palette.setColor(QPalette::Window, QColor(255, 255, 0));
   Marker->setPalette(palette);

@@ -17,6 +17,7 @@
 #include "core/real48.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel/element_hotkeys.h"
 #include "panel_instruments/element_dialog.h"
 #include "panel_instruments/grf_file.h"
 #include "platform/clock.h"
@@ -90,15 +91,7 @@ void TFPGraf::Create() {
   setMinimumSize(kBarWidth, 2 * kBarHeight);
   Graf->PrintScale = 0.5;
   Graf->PrintZoom = 120;
-  Hotkeys.clear();
-  for (int i = 0; i < 10; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
-    hotkey->OnLoslassen = [this](THotkey* h) { HotkeyReleased(h); };
-    Hotkeys.push_back(std::move(hotkey));
-  }
-  HotkeyAktionen = std::make_unique<QStringList>();
-  for (const char* name : kHotkeyActions) HotkeyAktionen->append(QString::fromLatin1(name));
+  MakeTenHotkeys(*this, kHotkeyActions);
 
   Graf->Inset = 0;
   Graf->Color = HintergrundFarbe;
@@ -601,18 +594,7 @@ void TFPGraf::WriteToStream(TStream& stream, TWriter& writer) {
   writer.WriteBoolean(FBedienteilSichtbar);
   writer.WriteInteger(int32_t(Graf->TimeMode()));
   const TGraf& g = *Graf;
-  for (int32_t v : {g.PrintOffsetX, g.PrintOffsetY, g.PreviewOffsetX, g.PreviewOffsetY})
-    writer.WriteInteger(v);
-  writer.WriteInteger(g.PrintZoom);
-  writer.WriteFloat(g.PrintScale);
-  writer.WriteString(g.Headline);
-  writer.WriteBoolean(g.PrintBlackWhite);
-  writer.WriteBoolean(g.PrintCentered);
-  writer.WriteBoolean(g.PrintBackground);
-  writer.WriteInteger(g.PrinterIndex);
-  writer.WriteInteger(g.PrintOrientation);
-  writer.WriteInteger(int32_t(g.CommentLines.size()));
-  for (const QString& line : g.CommentLines) writer.WriteString(line);
+  WriteGrafPrintSettings(writer, g);
   writer.WriteFloat(TimeWindow);
 }
 
@@ -635,13 +617,7 @@ void TFPGraf::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
     QString Prefix, Import;
     bool Overwrite = false, Controls = true;
     int32_t Mode = 0;
-    int32_t Offsets[4] = {};
-    int32_t Zoom = 0;
-    Extended Scale = 0;
-    QString Headline;
-    bool BlackWhite = false, Centered = false, Background = false;
-    int32_t Printer = -1, Orientation = 0;
-    QStringList Lines;
+    TGrafPrintSettings Print;
   };
   std::optional<TLater> later;
   if (version > 39) {
@@ -658,18 +634,7 @@ void TFPGraf::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
     l.Controls = reader.ReadBoolean();
     l.Mode = reader.ReadInteger();
     if (l.Mode < tmNone || l.Mode > tmUhrzeit) throw EReadError();
-    for (int32_t& o : l.Offsets) o = reader.ReadInteger();
-    l.Zoom = reader.ReadInteger();
-    l.Scale = reader.ReadFloat();
-    l.Headline = reader.ReadString();
-    l.BlackWhite = reader.ReadBoolean();
-    l.Centered = reader.ReadBoolean();
-    l.Background = reader.ReadBoolean();
-    l.Printer = reader.ReadInteger();
-    l.Orientation = reader.ReadInteger();
-    const int32_t count = reader.ReadInteger();
-    if (count < 0) throw EReadError();
-    for (int32_t i = 0; i < count; ++i) l.Lines << reader.ReadString();
+    l.Print = ReadGrafPrintSettings(reader);
   }
   std::optional<Extended> window;
   if (version > 40) window = reader.ReadFloat();
@@ -698,19 +663,7 @@ void TFPGraf::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
     OverwriteFile = l.Overwrite;
     SetBedienteilSichtbar(l.Controls);
     g.SetTimeMode(TTimeMode(l.Mode));
-    g.PrintOffsetX = l.Offsets[0];
-    g.PrintOffsetY = l.Offsets[1];
-    g.PreviewOffsetX = l.Offsets[2];
-    g.PreviewOffsetY = l.Offsets[3];
-    g.PrintZoom = l.Zoom;
-    g.PrintScale = double(l.Scale);
-    g.Headline = l.Headline;
-    g.PrintBlackWhite = l.BlackWhite;
-    g.PrintCentered = l.Centered;
-    g.PrintBackground = l.Background;
-    g.PrinterIndex = l.Printer;
-    g.PrintOrientation = l.Orientation;
-    g.CommentLines = l.Lines;
+    static_cast<TGrafPrintSettings&>(g) = l.Print;
   }
   if (window) TimeWindow = double(*window);
   ZoomReset();

@@ -22,6 +22,7 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel/element_hotkeys.h"
 #include "panel_instruments/element_dialog.h"
 #include "platform/dialogs.h"
 
@@ -163,15 +164,7 @@ void TTabelle::Create() {
     f.Digits = 4;
     f.Decimals = 2;
   }
-  Hotkeys.clear();
-  for (int i = 0; i < 10; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
-    hotkey->OnLoslassen = [this](THotkey* h) { HotkeyReleased(h); };
-    Hotkeys.push_back(std::move(hotkey));
-  }
-  HotkeyAktionen = std::make_unique<QStringList>();
-  for (const char* name : kHotkeyActions) HotkeyAktionen->append(QString::fromLatin1(name));
+  MakeTenHotkeys(*this, kHotkeyActions);
   Grid.SetColCount(Kanal + 2);
   Grid.SetRowCount(2);
   SetKanal(1);

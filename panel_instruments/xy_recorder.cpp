@@ -15,6 +15,7 @@
 #include "core/real48.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel/element_hotkeys.h"
 #include "panel_instruments/element_dialog.h"
 #include "platform/clock.h"
 #include "platform/colors.h"
@@ -102,15 +103,7 @@ void TFPXY::Create() {
   setMinimumSize(115, 92);
   HintergrundFarbe = clWhite;
   Hint = Lang3("XY-Schreiber", "XY-Plotter", "Plotteur-XY");
-  Hotkeys.clear();
-  for (int i = 0; i < 10; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
-    hotkey->OnLoslassen = [this](THotkey* h) { HotkeyReleased(h); };
-    Hotkeys.push_back(std::move(hotkey));
-  }
-  HotkeyAktionen = std::make_unique<QStringList>();
-  for (const char* name : kHotkeyActions) HotkeyAktionen->append(QString::fromLatin1(name));
+  MakeTenHotkeys(*this, kHotkeyActions);
 
   TGraf& g = *Graf;
   g.OnZoomChanged = [] {};
@@ -319,18 +312,7 @@ void TFPXY::WriteToStream(TStream& stream, TWriter& writer) {
   writer.WriteInteger(int32_t(g.Raster->GridColor));
   writer.WriteInteger(int32_t(g.Raster->AxisColor));
   writer.WriteInteger(int32_t(g.CaptionColor));
-  for (int32_t v : {g.PrintOffsetX, g.PrintOffsetY, g.PreviewOffsetX, g.PreviewOffsetY})
-    writer.WriteInteger(v);
-  writer.WriteInteger(g.PrintZoom);
-  writer.WriteFloat(g.PrintScale);
-  writer.WriteString(g.Headline);
-  writer.WriteBoolean(g.PrintBlackWhite);
-  writer.WriteBoolean(g.PrintCentered);
-  writer.WriteBoolean(g.PrintBackground);
-  writer.WriteInteger(g.PrinterIndex);
-  writer.WriteInteger(g.PrintOrientation);
-  writer.WriteInteger(int32_t(g.CommentLines.size()));
-  for (const QString& line : g.CommentLines) writer.WriteString(line);
+  WriteGrafPrintSettings(writer, g);
 }
 
 void TFPXY::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
@@ -344,13 +326,7 @@ void TFPXY::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   if (w < 0 || h < 0) throw EReadError();
   struct TLater {
     TColor Grid = 0, Axis = 0, Text = 0;
-    std::array<int32_t, 4> Offsets{};
-    int32_t Zoom = 0;
-    Extended Scale = 0;
-    QString Headline;
-    bool BlackWhite = false, Centered = false, Background = false;
-    int32_t Printer = -1, Orientation = 0;
-    QStringList Lines;
+    TGrafPrintSettings Print;
   };
   std::optional<TLater> later;
   if (version > 39) {
@@ -358,18 +334,7 @@ void TFPXY::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
     l.Grid = TColor(reader.ReadInteger());
     l.Axis = TColor(reader.ReadInteger());
     l.Text = TColor(reader.ReadInteger());
-    for (int32_t& o : l.Offsets) o = reader.ReadInteger();
-    l.Zoom = reader.ReadInteger();
-    l.Scale = reader.ReadFloat();
-    l.Headline = reader.ReadString();
-    l.BlackWhite = reader.ReadBoolean();
-    l.Centered = reader.ReadBoolean();
-    l.Background = reader.ReadBoolean();
-    l.Printer = reader.ReadInteger();
-    l.Orientation = reader.ReadInteger();
-    const int32_t count = reader.ReadInteger();
-    if (count < 0) throw EReadError();
-    for (int32_t i = 0; i < count; ++i) l.Lines << reader.ReadString();
+    l.Print = ReadGrafPrintSettings(reader);
   }
 
   WidenEmptyRange(xLow, xHigh);
@@ -387,19 +352,7 @@ void TFPXY::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
     g.Raster->GridColor = l.Grid;
     g.Raster->AxisColor = l.Axis;
     g.SetTextColor(l.Text);
-    g.PrintOffsetX = l.Offsets[0];
-    g.PrintOffsetY = l.Offsets[1];
-    g.PreviewOffsetX = l.Offsets[2];
-    g.PreviewOffsetY = l.Offsets[3];
-    g.PrintZoom = l.Zoom;
-    g.PrintScale = double(l.Scale);
-    g.Headline = l.Headline;
-    g.PrintBlackWhite = l.BlackWhite;
-    g.PrintCentered = l.Centered;
-    g.PrintBackground = l.Background;
-    g.PrinterIndex = l.Printer;
-    g.PrintOrientation = l.Orientation;
-    g.CommentLines = l.Lines;
+    static_cast<TGrafPrintSettings&>(g) = l.Print;
   }
   ApplyRanges();
 }

@@ -15,6 +15,7 @@
 #include "core/hotkey.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "panel/element_hotkeys.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/record_fields.h"
 #include "platform/canvas.h"
@@ -106,12 +107,7 @@ void TFPJoystick::Create() {
   Knopf = new TKnopf(this, false);
   Knopf->resize(kKnobSize, kKnobSize);
   Knopf->installEventFilter(this);
-  for (int i = 0; i < 10; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
-    hotkey->OnLoslassen = [this](THotkey* h) { HotkeyReleased(h); };
-    Hotkeys.push_back(std::move(hotkey));
-  }
+  MakeTenHotkeys(*this);
   HotkeyAktionen = std::make_unique<QStringList>(
       QStringList{QStringLiteral(" ---"), QStringLiteral("= NUL"), QStringLiteral("= RST"),
                   QStringLiteral("= N"), QStringLiteral("= NW"), QStringLiteral("= W"),

@@ -10,6 +10,7 @@
 #include "core/hotkey.h"
 #include "core/stream.h"
 #include "panel/bitmap_rotation.h"
+#include "panel/element_hotkeys.h"
 #include "panel/gradient_button.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
@@ -78,12 +79,7 @@ void TSchalter::Create() {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   Hint = Lang3("Schalter", "Switch", "Interrupteur");
-  for (int i = 0; i < 10; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
-    hotkey->OnLoslassen = [this](THotkey* h) { HotkeyReleased(h); };
-    Hotkeys.push_back(std::move(hotkey));
-  }
+  MakeTenHotkeys(*this);
 
   delete Schaltflaeche;
   Schaltflaeche = new TGradBtn(this);

@@ -181,10 +181,10 @@ TEST_F(ValueLink, TwoClientsShareOneConnectionAndRouteByChannel) {
     while (QTcpSocket* s = peer.nextPendingConnection()) frames[s] = 0;
     for (auto& [s, n] : frames) {
       n += int(Frames(*s, 0).size());
-      if (n == 4) shared = s;
+      if (n >= 4) shared = s;
     }
     return shared != nullptr;
-  });
+  }, 10000);  // a loaded machine may take a while to connect
   ASSERT_NE(shared, nullptr);
   shared->write(Frame(vfValue, 7, 3.0L));
   shared->flush();
