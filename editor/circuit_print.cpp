@@ -10,6 +10,7 @@
 #include "editor/main_window.h"
 #include "editor/sheet.h"
 #include "platform/canvas.h"
+#include "platform/printers.h"
 
 Extended PrintScaleFor(int32_t sliderPosition) {
   return std::pow(10.0L, Extended(100 - sliderPosition) / 100.0L);
@@ -20,11 +21,7 @@ void TForm1::Drucken1Click() {
   sheet.SelectAll(false);
   QPrinter printer(QPrinter::HighResolution);
   auto selectPrinter = [&] {
-    const QStringList names = QPrinterInfo::availablePrinterNames();
-    if (sheet.PrinterIndex >= 0 && sheet.PrinterIndex < names.size())
-      printer.setPrinterName(names[sheet.PrinterIndex]);
-    printer.setPageOrientation(sheet.PrintOrientation == 1 ? QPageLayout::Landscape
-                                                           : QPageLayout::Portrait);
+    SelectListedPrinter(printer, sheet.PrinterIndex, sheet.PrintOrientation);
   };
   selectPrinter();
   TPrintPreviewSettings settings{sheet.PrintHeadline, sheet.PrintComment, sheet.PrintCentred,

@@ -38,6 +38,7 @@
 #include "panel/print_preview.h"
 #include "panel/selection_frame.h"
 #include "platform/canvas.h"
+#include "platform/printers.h"
 #include "platform/window_messages.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -940,11 +941,7 @@ void TFrontplatte::closeEvent(QCloseEvent* event) {
 // --- printing ---
 
 void TFrontplatte::SelectPrinter(QPrinter& printer) const {
-  const QStringList names = QPrinterInfo::availablePrinterNames();
-  if (Druck.PrinterIndex >= 0 && Druck.PrinterIndex < names.size())
-    printer.setPrinterName(names[Druck.PrinterIndex]);
-  printer.setPageOrientation(Druck.Orientation == 1 ? QPageLayout::Landscape
-                                                    : QPageLayout::Portrait);
+  SelectListedPrinter(printer, Druck.PrinterIndex, Druck.Orientation);
 }
 
 void TFrontplatte::PrintPreview() {

@@ -15,14 +15,13 @@
 #include "core/stream.h"
 #include "panel/print_preview.h"
 #include "panel_instruments/chart.h"
+#include "panel_instruments/print_layout.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
+#include "platform/printers.h"
 
 void TGraf::SelectPrinter(QPrinter& printer) const {
-  const QStringList names = QPrinterInfo::availablePrinterNames();
-  if (PrinterIndex >= 0 && PrinterIndex < names.size()) printer.setPrinterName(names[PrinterIndex]);
-  printer.setPageOrientation(PrintOrientation == 1 ? QPageLayout::Landscape
-                                                   : QPageLayout::Portrait);
+  SelectListedPrinter(printer, PrinterIndex, PrintOrientation);
 }
 
 void TGraf::ApplyPrintZoom(int32_t position) {
@@ -85,12 +84,7 @@ void TGraf::PreviewTextChanged(TPreviewDlg* sender) {
 }
 
 void TGraf::PrintNow() {
-  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-    MessageBox(Lang3("Es ist kein Drucker installiert.", "No printer is installed.",
-                     "Aucune imprimante n'est installée."),
-               QString(), TMsgType::Error, TMsgButtons::OK);
-    return;
-  }
+  if (!PrinterInstalled()) return;
   QPrinter printer(QPrinter::HighResolution);
   SelectPrinter(printer);
   PrintOn(printer);

@@ -15,6 +15,7 @@
 #include "panel/print_preview.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
+#include "platform/printers.h"
 
 double TPrintSettings::ZoomOf(int32_t position) {
   return std::pow(10.0, (100 - position) / 100.0);
@@ -40,13 +41,7 @@ void MapCanvas(TCanvas& canvas, double r, TPoint origin) {
 }  // namespace
 
 void TInstrumentPrint::SelectPrinter(QPrinter& printer) const {
-  const QStringList names = QPrinterInfo::availablePrinterNames();
-  if (PrintSettings.PrinterIndex >= 0 && PrintSettings.PrinterIndex < names.size())
-    printer.setPrinterName(names[PrintSettings.PrinterIndex]);
-  else if (!names.isEmpty())
-    printer.setPrinterName(QPrinterInfo::defaultPrinterName());
-  printer.setPageOrientation(PrintSettings.Orientation == 1 ? QPageLayout::Landscape
-                                                            : QPageLayout::Portrait);
+  SelectListedPrinter(printer, PrintSettings.PrinterIndex, PrintSettings.Orientation);
 }
 
 double TInstrumentPrint::MapPrinterPage(TCanvas& canvas, int32_t pageWidth,
@@ -144,13 +139,16 @@ void TInstrumentPrint::PrintPreview() {
   if (result == PreviewResultPrint) PrintNow();
 }
 
+bool PrinterInstalled() {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) return true;
+  MessageBox(Lang3("Es ist kein Drucker installiert.", "No printer is installed.",
+                   "Aucune imprimante n'est installée."),
+             QString(), TMsgType::Error, TMsgButtons::OK);
+  return false;
+}
+
 void TInstrumentPrint::PrintNow() {
-  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-    MessageBox(Lang3("Es ist kein Drucker installiert.", "No printer is installed.",
-                     "Aucune imprimante n'est installée."),
-               QString(), TMsgType::Error, TMsgButtons::OK);
-    return;
-  }
+  if (!PrinterInstalled()) return;
   QPrinter printer(QPrinter::HighResolution);
   SelectPrinter(printer);
   PrintOn(printer);

@@ -16,6 +16,9 @@ class QWidget;
 class TCanvas;
 class TPreviewDlg;
 
+// True when a printer is installed; otherwise the user is told so.
+bool PrinterInstalled();
+
 struct TPrintSettings {
   QString Headline;
   QStringList Comments;

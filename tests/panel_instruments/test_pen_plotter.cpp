@@ -109,7 +109,9 @@ TEST(PenPlotter, FadeBlendsTowardsTheBackgroundTickByTick) {
       ++ticks;
     }
     EXPECT_EQ(ticks, c.ticks);
-    if (c.fade == 0) EXPECT_TRUE(Inked(*p, 50, 62));  // no afterglow, no change
+    if (c.fade == 0) {
+      EXPECT_TRUE(Inked(*p, 50, 62));  // no afterglow, no change
+    }
   }
   // After one tick at 254 the trace is almost gone.
   auto p = Plotter();
