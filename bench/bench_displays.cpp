@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   for (int32_t i = 0; i < n; ++i) {
     TIOBauteil* c = displays.Add(kinds[i % std::size(kinds)]);
     for (TBauteilPin& pin : c->Inputs) pin.Source = &clock->Outputs[0];
-    elements.push_back(CreateElement(c->FrontClassName));
+    elements.push_back(CreateElement(c->FrontClassName()));
     elements.back()->setParent(&panel);
     elements.back()->move((i % 40) * 30, (i / 40) * 30);
     c->SetFrontElement(elements.back().get());

@@ -23,8 +23,8 @@ namespace {
 // Creates the element a panel component names, as the sheet does when the component is placed.
 void AttachElements(const Circuit& c, std::vector<std::unique_ptr<TFP_Element>>& elements) {
   for (TIOBauteil* component : c.RunList) {
-    if (component->FrontClassName.isEmpty()) continue;
-    elements.push_back(CreateElement(component->FrontClassName));
+    if (component->FrontClassName().isEmpty()) continue;
+    elements.push_back(CreateElement(component->FrontClassName()));
     component->SetFrontElement(elements.back().get());
   }
 }

@@ -27,7 +27,7 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-TPoint End(const TBauteilPin& pin) { return TPoint{pin.X, pin.Y}; }
+TPoint End(const TBauteilPin& pin) { return TPoint{pin.X(), pin.Y()}; }
 
 template <class T>
 T* Place(TPlatine& sheet, std::unique_ptr<T> owned, int32_t x, int32_t y) {

@@ -40,7 +40,7 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-TPoint End(const TBauteilPin& pin) { return TPoint{pin.X, pin.Y}; }
+TPoint End(const TBauteilPin& pin) { return TPoint{pin.X(), pin.Y()}; }
 
 TIOBauteil* Place(TPlatine& sheet, const char* cls, int32_t x, int32_t y) {
   std::unique_ptr<TBauteil> owned = CreateBauteil(QString::fromLatin1(cls));

@@ -99,9 +99,9 @@ int main(int argc, char** argv) {
   // One change at the head must still run down the whole chain.
   const TIOBauteil* tail = c.RunList.back();
   const TBauteilPin& end = tail->Outputs[tail->OutputCount - 1];
-  std::printf("the chain ends in \"%s\"", qPrintable(end.Text));
+  std::printf("the chain ends in \"%s\"", qPrintable(end.Text()));
   source.SetText(QStringLiteral("  changed;text "));
   c.Run(1);
-  std::printf(", after a change at its head in \"%s\"\n", qPrintable(end.Text));
+  std::printf(", after a change at its head in \"%s\"\n", qPrintable(end.Text()));
   return 0;
 }

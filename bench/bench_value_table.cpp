@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     TIOBauteil* value = c.Add("TBTFest");
     auto* table = static_cast<TBTTabelle*>(c.Add("TBTTabelle"));
     table->SetInputCount(kChannels + 2);
-    std::unique_ptr<TFP_Element> element = CreateElement(table->FrontClassName);
+    std::unique_ptr<TFP_Element> element = CreateElement(table->FrontClassName());
     auto& e = static_cast<TTabelle&>(*element);
     e.SetKanal(kChannels);
     e.resize(480, 320);

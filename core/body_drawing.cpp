@@ -125,20 +125,20 @@ void TGrundBT::Paint(TCanvas& canvas) {
 void TGrundBT::DrawPin(TCanvas& canvas, TBauteilPin& pin, bool isInput) {
   canvas.Pen.Color = Selected ? clRed : clBlack;
   canvas.Pen.Width = 3;
-  canvas.Font.Color = Selected ? clRed : pin.Connected ? PinNameConnectedColor : clSilver;
+  canvas.Font.Color = Selected ? clRed : pin.Connected() ? PinNameConnectedColor : clSilver;
   // An open pin stays silver even on a selected component.
-  if (!pin.Connected) canvas.Pen.Color = clSilver;
+  if (!pin.Connected()) canvas.Pen.Color = clSilver;
   if (BlackAndWhite) {
     canvas.Pen.Color = clBlack;
     canvas.Brush.Color = clBlack;
     canvas.Font.Color = clBlack;
   }
   const bool onLeft = isInput != Mirrored;
-  canvas.MoveTo(pin.X, pin.Y);
-  canvas.LineTo(onLeft ? pin.X + pin.Length : pin.X - pin.Length, pin.Y);
+  canvas.MoveTo(pin.X(), pin.Y());
+  canvas.LineTo(onLeft ? pin.X() + pin.Length() : pin.X() - pin.Length(), pin.Y());
   canvas.Brush.Style = bsClear;
   const int32_t x = onLeft ? BodyRect.Left - canvas.TextWidth(pin.Name()) - 6 : BodyRect.Right + 6;
-  DrawPinName(canvas, x, pin.Name(), pin.Y - 26);
+  DrawPinName(canvas, x, pin.Name(), pin.Y() - 26);
 }
 
 void TGrundBT::DrawPinName(TCanvas& canvas, int32_t x, const QString& name, int32_t y) {
@@ -189,7 +189,7 @@ void TGrundBT::DrawInversionCircle(TCanvas& canvas, int32_t index, bool isInput)
   canvas.Pen.Color = clRed;
   canvas.Brush.Color = clWhite;
   canvas.Brush.Style = bsSolid;
-  canvas.Ellipse(centre - 10, pin.Y - 10, centre + 10, pin.Y + 10);
+  canvas.Ellipse(centre - 10, pin.Y() - 10, centre + 10, pin.Y() + 10);
 }
 
 bool TGrundBT::InputShowsHigh(const TBauteilPin& pin) const {
@@ -207,8 +207,8 @@ void TGrundBT::DrawPinStateLine(TCanvas& canvas, TBauteilPin& pin, bool isInput,
   canvas.Pen.Width = 3;
   canvas.Pen.Color = high ? clRed : clBlack;
   const bool onLeft = isInput != Mirrored;
-  canvas.MoveTo(pin.X, pin.Y);
-  canvas.LineTo(onLeft ? pin.X + 40 : pin.X - 40, pin.Y);
+  canvas.MoveTo(pin.X(), pin.Y());
+  canvas.LineTo(onLeft ? pin.X() + 40 : pin.X() - 40, pin.Y());
 }
 
 void TGrundBT::DrawStateMarkers(TCanvas& canvas) {
@@ -225,14 +225,14 @@ void TGrundBT::DrawStateMarker(TCanvas& canvas, TBauteilPin& pin, bool isInput, 
   canvas.Brush.Style = bsSolid;
   const int32_t e = isInput != Mirrored ? BodyRect.Left : BodyRect.Right;
   const int32_t d = Mirrored ? -7 : 7;
-  const int32_t y = pin.Y;
+  const int32_t y = pin.Y();
   canvas.Polygon({TPoint{e - d, y - d}, TPoint{e + d, y}, TPoint{e - d, y + d}});
 }
 
 void TGrundBT::DrawClockInput(TCanvas& canvas, int32_t index) {
   canvas.Pen.Color = Selected ? clRed : clBlack;
   canvas.Pen.Width = 3;
-  const int32_t y = Inputs[index].Y;
+  const int32_t y = Inputs[index].Y();
   const int32_t e = Mirrored ? BodyRect.Right : BodyRect.Left;
   const int32_t tip = Mirrored ? e - 20 : e + 20;
   canvas.MoveTo(e, y - 10);

@@ -71,15 +71,20 @@ QString TBauteil::ClassName() const { return BauteilClassName(*this); }
 
 void TPinList::Recreate(int32_t n) {
   if (FPins) {
+    // The cold parts are one array, the first pin's its start.
+    TPinColdPart* cold = FPins->FCold;
     std::destroy_n(FPins, FCount);
     ObjectPool::Free(FPins, sizeof(TBauteilPin) * size_t(FCount));
+    delete[] cold;
     FPins = nullptr;
     FCount = 0;
   }
   if (n <= 0) return;
+  auto cold = std::make_unique<TPinColdPart[]>(size_t(n));
   auto* pins = static_cast<TBauteilPin*>(ObjectPool::Allocate(sizeof(TBauteilPin) * size_t(n)));
-  std::uninitialized_value_construct_n(pins, n);
+  for (int32_t k = 0; k < n; ++k) new (pins + k) TBauteilPin(&cold[k]);
   FPins = pins;
+  cold.release();
   FCount = n;
 }
 
@@ -91,7 +96,7 @@ void TIOBauteil::operator delete(void* block, std::size_t size) { ObjectPool::Fr
 
 void TIOBauteil::Create() {
   TBauteil::Create();
-  FrontClassName.clear();
+  FCold->FrontClassName.clear();
   SetFrontElement(nullptr);
   X = 300;
   Y = 300;
@@ -112,9 +117,9 @@ void TIOBauteil::SetSelected(bool flag) {
   TBauteil::SetSelected(flag);
   if (!PinStubSelectedHook) return;
   for (TBauteilPin& pin : Inputs)
-    if (pin.Segment) PinStubSelectedHook(pin.Segment, flag);
+    if (pin.Segment()) PinStubSelectedHook(pin.Segment(), flag);
   for (TBauteilPin& pin : Outputs)
-    if (pin.Segment) PinStubSelectedHook(pin.Segment, flag);
+    if (pin.Segment()) PinStubSelectedHook(pin.Segment(), flag);
 }
 
 bool TIOBauteil::HitTest(TPoint p, TCanvas& canvas) {
@@ -220,19 +225,19 @@ bool PinCountChangeRefused(int32_t current, int32_t n) {
 
 void TIOBauteil::SetInputCount(int32_t n) {
   if (PinCountChangeRefused(InputCount, n)) return;
-  if (OnPinsChanging) OnPinsChanging(this);
+  if (FCold->OnPinsChanging) FCold->OnPinsChanging(this);
   if (n == InputCount) return;
   InputCount = n;
   Inputs.Recreate(n);
   for (int32_t k = 0; k < Inputs.Count(); ++k) Inputs[k].SetName(QStringLiteral("E%1").arg(k));
   NameInputPins();
   Relayout();
-  if (OnPinsChanged) OnPinsChanged(this);
+  if (FCold->OnPinsChanged) FCold->OnPinsChanged(this);
 }
 
 void TIOBauteil::SetOutputCount(int32_t n) {
   if (PinCountChangeRefused(OutputCount, n)) return;
-  if (OnPinsChanging) OnPinsChanging(this);
+  if (FCold->OnPinsChanging) FCold->OnPinsChanging(this);
   if (n == OutputCount) return;
   OutputCount = n;
   Outputs.Recreate(n);
@@ -240,7 +245,7 @@ void TIOBauteil::SetOutputCount(int32_t n) {
     Outputs[k].SetName(QStringLiteral("A%1").arg(k));
   NameOutputPins();
   Relayout();
-  if (OnPinsChanged) OnPinsChanged(this);
+  if (FCold->OnPinsChanged) FCold->OnPinsChanged(this);
 }
 
 void TIOBauteil::NameInputPins() {}
@@ -263,11 +268,11 @@ void TIOBauteil::SetNumber(int32_t n) { Number = n; }
 
 QString TIOBauteil::GetTypeCaption() { return QString(); }
 
-QString TIOBauteil::GetUserText() { return UserText; }
+QString TIOBauteil::GetUserText() { return FCold->UserText; }
 
 void TIOBauteil::SetUserText(const QString& text) {
-  UserText = text;
-  UserText.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  FCold->UserText = text;
+  FCold->UserText.replace(QLatin1Char('\r'), QLatin1Char(' '));
 }
 
 void TIOBauteil::SetFrontElement(TFP_Element* element) { FrontElement = element; }
@@ -290,9 +295,9 @@ void PlacePins(TPinList& pins, int32_t m, int32_t top, int32_t x, int32_t grid, 
   for (int32_t k = 0; k < n; ++k) {
     const int32_t slot = topFirst ? k : n - 1 - k;
     TBauteilPin& pin = pins[k];
-    pin.X = x;
-    pin.Y = top + step + 40 * slot;
-    pin.Length = 40;
+    pin.X() = x;
+    pin.Y() = top + step + 40 * slot;
+    pin.Length() = 40;
   }
 }
 

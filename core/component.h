@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/pins.h"
@@ -68,21 +69,22 @@ class TBauteil {
   // The name the class was registered under; empty for an unregistered class.
   QString ClassName() const;
 
+  // Packed: a large circuit streams every component through the cache each cycle.
   int32_t X = 0;
   int32_t Y = 0;
   TPlatine* Platine = nullptr;
-  bool Selected = false;
+  const TPaletteEntries* Palette = nullptr;
   int32_t DataVersion = 0;
   int32_t Grid = 0;
+  int32_t HelpContext = 0;
+  bool Selected = false;
   bool TimeDriven = false;
   bool Editable = false;
-  const TPaletteEntries* Palette = nullptr;
   bool ShowLineState = false;
   bool ShowState = false;
   bool LinesChanged = false;
   bool StateChanged = false;
   bool BlackAndWhite = false;
-  int32_t HelpContext = 0;
 };
 
 class TIOBauteil : public TBauteil {
@@ -138,22 +140,35 @@ class TIOBauteil : public TBauteil {
   void DrawRotatedText(TCanvas& canvas, int32_t x, const QString& text, int32_t angle,
                        int32_t y);
 
-  // First, so that with the class pointer they lie in the component's first two cache lines.
+  // What the editor and the front panel read: a step never does, so it is kept apart, in
+  // the ordinary heap, and the component stays small.
+  QString& UserText() { return FCold->UserText; }
+  QString& FrontClassName() { return FCold->FrontClassName; }  // at most 20 characters
+  const QString& FrontClassName() const { return FCold->FrontClassName; }
+  TPinsEvent& OnPinsChanged() { return FCold->OnPinsChanged; }
+  TPinsEvent& OnPinsChanging() { return FCold->OnPinsChanging; }
+
+  // First, so that with the class pointer they lie in the component's first cache lines.
   TPinList Inputs;
   TPinList Outputs;
   TFP_Element* FrontElement = nullptr;
-  QString UserText;
+  QString Prefix;  // at most 10 characters
+  TRect BodyRect;
   int32_t InputCount = 0;
   int32_t OutputCount = 0;
-  TRect BodyRect;
-  QString FrontClassName;  // at most 20 characters
-  QString Prefix;          // at most 10 characters
   int32_t Number = 0;
-  TPinsEvent OnPinsChanged;
-  TPinsEvent OnPinsChanging;
-  bool Mirrored = false;
   TColor DrawColor = 0;
+  bool Mirrored = false;
   bool RuntimeAdjustable = false;
+
+ private:
+  struct TColdPart {
+    QString UserText;
+    QString FrontClassName;
+    TPinsEvent OnPinsChanged;
+    TPinsEvent OnPinsChanging;
+  };
+  std::unique_ptr<TColdPart> FCold = std::make_unique<TColdPart>();
 };
 
 // Steps the components in list order. A large circuit does not fit in the cache, so the lines

@@ -23,7 +23,7 @@ void TBTLibrary::Create() {
   TGrundBT::Create();
   SetInputCount(FInfo.InputCount);
   SetOutputCount(FInfo.OutputCount);
-  FrontClassName.clear();
+  FrontClassName().clear();
   Prefix = Text3(FInfo.Prefix);
   Editable = FInfo.Editable;
   TimeDriven = FInfo.TimeDriven;
@@ -63,7 +63,7 @@ TPropScrollbox& TBTLibrary::OpenDialog(const QString& title) {
 }
 
 int32_t TBTLibrary::RunDialog(bool designRows) {
-  if (designRows) Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  if (designRows) Default_Dlg->Props->AddOptionsSection(UserText(), RuntimeAdjustable);
   return Default_Dlg->exec();
 }
 

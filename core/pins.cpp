@@ -12,7 +12,7 @@ void TBauteilPin::SetName(const QString& name) {
   const QString cut = name.left(MaxNameLength);
   {
     std::lock_guard<std::mutex> guard(lock);
-    FName = &*names->insert(cut).first;
+    FCold->Name = &*names->insert(cut).first;
   }
-  FIsTextPin = FName->startsWith(QLatin1Char('$'));
+  FIsTextPin = FCold->Name->startsWith(QLatin1Char('$'));
 }

@@ -15,58 +15,99 @@
 
 class TSegment;
 
+// What a pin holds besides its signal: layout, wiring, drive value on a shared net, text and
+// name. A cycle's step reads none of it (except on a shared net or a text pin), so it lives
+// apart from the pins, in the ordinary heap, and a large circuit's stream of components and
+// pins carries only what a step touches.
+struct TPinColdPart {
+  int32_t X = 0;               // outer pin end, logical units
+  int32_t Y = 0;
+  int32_t Length = 40;
+  bool Connected = false;      // more than one wire segment meets at the pin end
+  Extended DriveValue = 0;     // output only: own contribution to a shared net
+  TSegment* Segment = nullptr; // the pin's stub wire segment, set by the sheet
+  QString Text;                // text carried by a text output
+  const QString* Name = nullptr;
+};
+
 class TBauteilPin {
  public:
   static constexpr int MaxNameLength = 10;
 
-  // The pin is two cache lines; pin arrays start on a line, so everything a cycle's read or
-  // write touches (value, source, joined list, inversion, text flag) sits in the first line
-  // of the pin, and the layout data, drive value and texts in the second.
+  // A pin on its own carries its own cold part; the pins of a TPinList share one array.
+  TBauteilPin() : FOwnsCold(true), FCold(new TPinColdPart) {}
+  TBauteilPin(const TBauteilPin& other)
+      : Value(other.Value), Source(other.Source), Joined(other.Joined),
+        Inverted(other.Inverted), FIsTextPin(other.FIsTextPin),
+        FOwnsCold(true), FCold(new TPinColdPart(*other.FCold)) {}
+  TBauteilPin& operator=(const TBauteilPin& other) {
+    Value = other.Value;
+    Source = other.Source;
+    Joined = other.Joined;
+    Inverted = other.Inverted;
+    FIsTextPin = other.FIsTextPin;
+    *FCold = *other.FCold;
+    return *this;
+  }
+  ~TBauteilPin() {
+    if (FOwnsCold) delete FCold;
+  }
+
+  // The pin is one cache line, and pin arrays start on a line: everything a cycle's read or
+  // write touches is in it.
   Extended Value = 0;                 // current value; for an output, the value of its net
   TBauteilPin* Source = nullptr;      // input only: output that drives the net, none = open
   std::vector<TBauteilPin*> Joined;   // output only: every output on the net, this one included
   bool Inverted = false;
 
- private:
-  bool FIsTextPin = false;
+  int32_t& X() { return FCold->X; }
+  int32_t X() const { return FCold->X; }
+  int32_t& Y() { return FCold->Y; }
+  int32_t Y() const { return FCold->Y; }
+  int32_t& Length() { return FCold->Length; }
+  int32_t Length() const { return FCold->Length; }
+  bool& Connected() { return FCold->Connected; }
+  bool Connected() const { return FCold->Connected; }
+  Extended& DriveValue() { return FCold->DriveValue; }
+  Extended DriveValue() const { return FCold->DriveValue; }
+  TSegment*& Segment() { return FCold->Segment; }
+  TSegment* Segment() const { return FCold->Segment; }
+  QString& Text() { return FCold->Text; }
+  const QString& Text() const { return FCold->Text; }
 
- public:
-  bool Connected = false;             // more than one wire segment meets at the pin end
-  int32_t X = 0;                      // outer pin end, logical units
-  int32_t Y = 0;
-  int32_t Length = 40;
-  Extended DriveValue = 0;            // output only: own contribution to a shared net
-  TSegment* Segment = nullptr;        // the pin's stub wire segment, set by the sheet
-  QString Text;                       // text carried by a text output
-
-  const QString& Name() const { return *FName; }
+  const QString& Name() const { return FCold->Name ? *FCold->Name : EmptyName; }
   // Cuts the name to 10 characters and notes whether it makes a text pin.
   void SetName(const QString& name);
   // The pin's name begins with "$": readers of its net read its text.
   bool IsTextPin() const { return FIsTextPin; }
 
   void SetText(const QString& text) {
-    Text = text;
+    FCold->Text = text;
     Value = TextToValue(text);
   }
-  const QString& GetText() const { return Text; }
+  const QString& GetText() const { return FCold->Text; }
 
   // The value a reader sees through this pin as a source: text pins are parsed.
-  Extended SourceValue() const { return FIsTextPin ? TextToValue(Text) : Value; }
+  Extended SourceValue() const { return FIsTextPin ? TextToValue(FCold->Text) : Value; }
 
  private:
+  friend class TPinList;
+  explicit TBauteilPin(TPinColdPart* cold) : FCold(cold) {}
+
   // Pin names are few and shared by most pins ("E1", "A"): each distinct name is kept once,
-  // for the life of the program, and a pin refers to it, which keeps the pin small.
+  // for the life of the program, and a pin refers to it.
   static const QString EmptyName;
-  const QString* FName = &EmptyName;
+  bool FIsTextPin = false;
+  bool FOwnsCold = false;
+  TPinColdPart* FCold;
 };
 
-static_assert(sizeof(TBauteilPin) == 128, "a pin is two cache lines: the hot one and the rest");
+static_assert(sizeof(TBauteilPin) == 64, "a pin is one cache line: what a step reads");
 
 // The owned pins of one side of a component. The pins of a side are only ever replaced
 // all together, so one array keeps them contiguous and their addresses stable while
 // Source and Joined refer to them. The array comes from the object pool, next to its
-// component.
+// component; the pins' cold parts are one array from the ordinary heap.
 class TPinList {
  public:
   TPinList() = default;
@@ -130,7 +171,7 @@ inline Extended ReadLevelPin(const TBauteilPin& in) {
 // Inversion does not apply to text.
 inline QString ReadStringPin(const TBauteilPin& in) {
   if (!in.Source) return QString();
-  if (in.Source->IsTextPin()) return in.Source->Text;
+  if (in.Source->IsTextPin()) return in.Source->Text();
   return ValueToText(in.Source->Value);
 }
 
@@ -144,10 +185,10 @@ inline void WriteDigitalPin(TBauteilPin& out, bool level) {
     out.Value = v;
     return;
   }
-  out.DriveValue = v;
+  out.DriveValue() = v;
   Extended net = 0.0L;
   for (const TBauteilPin* p : out.Joined) {
-    if (p->DriveValue > 2.5L) {
+    if (p->DriveValue() > 2.5L) {
       net = 5.0L;
       break;
     }
@@ -160,9 +201,9 @@ inline void DriveSummedPin(TBauteilPin& out, Extended v) {
     out.Value = v;
     return;
   }
-  out.DriveValue = v;
+  out.DriveValue() = v;
   Extended net = 0.0L;
-  for (const TBauteilPin* p : out.Joined) net += p->DriveValue;
+  for (const TBauteilPin* p : out.Joined) net += p->DriveValue();
   for (TBauteilPin* p : out.Joined) p->Value = net;
 }
 

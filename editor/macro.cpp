@@ -103,19 +103,19 @@ void TMakro::Paint(TCanvas& canvas) {
   const TRect& b = BodyRect;
   // A pin drawn to the right lies left of the body.
   auto drawPin = [&](TBauteilPin& pin, bool toRight) {
-    TColor color = pin.Connected ? clBlack : clSilver;
+    TColor color = pin.Connected() ? clBlack : clSilver;
     if (Selected) color = clRed;
     if (BlackAndWhite) color = clBlack;
     canvas.Pen = TPen{color, 3, psSolid};
-    canvas.MoveTo(pin.X, pin.Y);
-    canvas.LineTo(pin.X + (toRight ? 40 : -40), pin.Y);
-    TColor textColor = pin.Connected ? clMaroon : clSilver;
+    canvas.MoveTo(pin.X(), pin.Y());
+    canvas.LineTo(pin.X() + (toRight ? 40 : -40), pin.Y());
+    TColor textColor = pin.Connected() ? clMaroon : clSilver;
     if (Selected) textColor = clRed;
     if (BlackAndWhite) textColor = clBlack;
     canvas.Font.Color = textColor;
     canvas.Brush.Style = bsClear;
     const int32_t w = canvas.TextWidth(pin.Name());
-    canvas.TextOut(toRight ? b.Left - 6 - w : b.Right + 6, pin.Y - 26, pin.Name());
+    canvas.TextOut(toRight ? b.Left - 6 - w : b.Right + 6, pin.Y() - 26, pin.Name());
   };
   for (TBauteilPin& pin : Inputs) drawPin(pin, !Mirrored);
   for (int32_t j = Outputs.Count(); j-- > 0;) drawPin(Outputs[j], Mirrored);
@@ -178,15 +178,15 @@ void TMakro::DrawStateMarker(TCanvas& canvas, TBauteilPin& pin, bool isInput, bo
   canvas.Brush = TBrush{lit ? clLime : clSilver, bsSolid};
   const int32_t x = isInput == Mirrored ? BodyRect.Right : BodyRect.Left;
   const int32_t d = Mirrored ? -7 : 7;
-  canvas.Polygon({TPoint{x - d, pin.Y - d}, TPoint{x + d, pin.Y}, TPoint{x - d, pin.Y + d}});
+  canvas.Polygon({TPoint{x - d, pin.Y() - d}, TPoint{x + d, pin.Y()}, TPoint{x - d, pin.Y() + d}});
 }
 
 void TMakro::DrawPinLines(TCanvas& canvas) {
   auto line = [&](TBauteilPin& pin, TBauteilPin* driver, bool toRight) {
     const bool high = !driver || driver->Value >= 2.5L;
     canvas.Pen = TPen{high ? clRed : clBlack, 3, psSolid};
-    canvas.MoveTo(pin.X, pin.Y);
-    canvas.LineTo(pin.X + (toRight ? 40 : -40), pin.Y);
+    canvas.MoveTo(pin.X(), pin.Y());
+    canvas.LineTo(pin.X() + (toRight ? 40 : -40), pin.Y());
   };
   for (int32_t i = 0; i < Inputs.Count(); ++i)
     line(Inputs[i], DriverAt(InputDrivers, i), !Mirrored);

@@ -52,7 +52,7 @@ void ProcessPendingEvents() {
 
 bool PointLess(TPoint a, TPoint b) { return a.X != b.X ? a.X < b.X : a.Y < b.Y; }
 
-int32_t NetOf(const TBauteilPin& pin) { return pin.Segment ? pin.Segment->Net : 0; }
+int32_t NetOf(const TBauteilPin& pin) { return pin.Segment() ? pin.Segment()->Net : 0; }
 
 void ShowProgressCaption(const QString& caption) {
   if (TPlatine::RunProgress.SetCaption) TPlatine::RunProgress.SetCaption(caption);
@@ -226,7 +226,7 @@ void TPlatine::FloodFrom(TSegment* start, int32_t counter) {
       const int32_t number =
           s->IsInput ? s->PinIndex + 1 : macro->Inputs.Count() + 1 + s->PinIndex;
       TBTPin* pin = inner->MacroPinNumbered(number);
-      if (pin && pin->Inputs.Count() > 0) visit(inner, pin->Inputs[0].Segment);
+      if (pin && pin->Inputs.Count() > 0) visit(inner, pin->Inputs[0].Segment());
       continue;
     }
     TMakro* const macro = sheet->OwnerMacro;
@@ -239,7 +239,7 @@ void TPlatine::FloodFrom(TSegment* start, int32_t counter) {
       outer = &macro->Inputs[n - 1];
     else if (n - inputs - 1 < macro->Outputs.Count())
       outer = &macro->Outputs[n - inputs - 1];
-    if (outer) visit(sheet->ParentSheet, outer->Segment);
+    if (outer) visit(sheet->ParentSheet, outer->Segment());
   }
 }
 

@@ -172,8 +172,8 @@ void TBibo::LayoutEntry(TIOBauteil* entry) {
     EntryBottoms.push_back(CurrentY);
     CurrentY += 45;
   }
-  for (TBauteilPin& pin : entry->Inputs) pin.Connected = true;
-  for (TBauteilPin& pin : entry->Outputs) pin.Connected = true;
+  for (TBauteilPin& pin : entry->Inputs) pin.Connected() = true;
+  for (TBauteilPin& pin : entry->Outputs) pin.Connected() = true;
 }
 
 // ---- hit tests ----

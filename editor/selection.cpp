@@ -287,8 +287,8 @@ void TPlatine::ToggleMirror() {
     io->SetMirrored(!io->Mirrored);
     DeletePinWires(io);
     AttachPinWires(io);
-    for (TBauteilPin& pin : io->Inputs) pin.Connected = false;
-    for (TBauteilPin& pin : io->Outputs) pin.Connected = false;
+    for (TBauteilPin& pin : io->Inputs) pin.Connected() = false;
+    for (TBauteilPin& pin : io->Outputs) pin.Connected() = false;
     RebuildAroundSelection();
     update();
     return;

@@ -147,8 +147,8 @@ void TPlatine::BindObject(TBauteil* object) {
   object->Platine = this;
   object->Palette = Palette;
   if (auto* io = dynamic_cast<TIOBauteil*>(object)) {
-    io->OnPinsChanged = [this](TIOBauteil* c) { PinsChanged(c); };
-    io->OnPinsChanging = [this](TIOBauteil* c) { PinsChanging(c); };
+    io->OnPinsChanged() = [this](TIOBauteil* c) { PinsChanged(c); };
+    io->OnPinsChanging() = [this](TIOBauteil* c) { PinsChanging(c); };
   }
   if (auto* pin = dynamic_cast<TBTPin*>(object))
     pin->OnLabelChanged = [this](TBTPin* p) { PinLabelChanged(p); };

@@ -79,8 +79,8 @@ void TForm1::PlatineNeuesBauteil(TPlatine* sheet, TBauteil* component, uint8_t f
                                  TReader& reader, TStream& stream) {
   auto* io = dynamic_cast<TIOBauteil*>(component);
   if (!LoadingLibrary && io) {
-    if (!io->FrontClassName.isEmpty()) {
-      TFP_Element* element = FrontPanel->AddElement(CurrentDesign, io->FrontClassName,
+    if (!io->FrontClassName().isEmpty()) {
+      TFP_Element* element = FrontPanel->AddElement(CurrentDesign, io->FrontClassName(),
                                                     io->Prefix + QString::number(io->Number));
       // The component's own override does its class's set-up of the element.
       io->SetFrontElement(element);

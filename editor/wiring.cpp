@@ -18,12 +18,12 @@ void TPlatine::AttachPinWires(TIOBauteil* component) {
   auto attach = [&](TPinList& pins, bool isInput) {
     for (int32_t i = 0; i < pins.Count(); ++i) {
       TBauteilPin& pin = pins[i];
-      TSegment* stub = AddSegment(TPoint{pin.X, pin.Y}, TPoint{pin.X, pin.Y});
+      TSegment* stub = AddSegment(TPoint{pin.X(), pin.Y()}, TPoint{pin.X(), pin.Y()});
       stub->Owner = component;
       stub->IsInput = isInput;
       stub->Selected = true;
       stub->PinIndex = i;
-      pin.Segment = stub;
+      pin.Segment() = stub;
     }
   };
   attach(component->Inputs, true);
@@ -35,8 +35,8 @@ void TPlatine::DeletePinWires(TIOBauteil* component) {
   for (auto& o : Objects)
     if (auto* s = dynamic_cast<TSegment*>(o.get()); s && s->Owner == component) stubs.push_back(s);
   DeleteObjects(stubs);
-  for (TBauteilPin& pin : component->Inputs) pin.Segment = nullptr;
-  for (TBauteilPin& pin : component->Outputs) pin.Segment = nullptr;
+  for (TBauteilPin& pin : component->Inputs) pin.Segment() = nullptr;
+  for (TBauteilPin& pin : component->Outputs) pin.Segment() = nullptr;
 }
 
 void TPlatine::PinsChanging(TIOBauteil*) { DetachSelection(); }
@@ -112,7 +112,7 @@ void TPlatine::DetachSelection() {
     s->Dot1 = false;
     s->Dot2 = false;
     if (TBauteilPin* pin = s->Pin()) {
-      pin->Connected = false;
+      pin->Connected() = false;
       InvalidateComponent(s->Owner);
     }
   }
@@ -558,7 +558,7 @@ void TPlatine::MarkConnectedPins() {
   for (TSegment* s : WorkList) {
     TBauteilPin* pin = s->Pin();
     if (!pin || count(s->P1) <= 1) continue;
-    pin->Connected = true;
+    pin->Connected() = true;
     InvalidateComponent(s->Owner);
   }
 }
@@ -568,7 +568,7 @@ void TPlatine::UnmarkLonePins() {
   for (TSegment* s : WorkList) {
     TBauteilPin* pin = s->Pin();
     if (!pin || count(s->P1) >= 2) continue;
-    pin->Connected = false;
+    pin->Connected() = false;
     InvalidateComponent(s->Owner);
   }
 }

@@ -128,7 +128,7 @@ std::unique_ptr<TBTHardware> TBTHardware::CreateFor(const QString& className) {
 void TBTHardware::Create() {
   TGrundBT::Create();
   HelpContext = 35500;
-  FrontClassName.clear();
+  FrontClassName().clear();
   Editable = true;
   BodyColor = 0x909090;
   BodyColor2 = 0xD0D0D0;
@@ -268,7 +268,7 @@ QString TBTHardware::GetUserText() { return Device ? Device->Name : QStringLiter
 
 void TBTHardware::SetUserText(const QString& text) {
   if (Device) Device->Name = text;
-  UserText = text;
+  UserText() = text;
 }
 
 void TBTHardware::SetWaitCallback(std::function<void()> callback) {

@@ -53,7 +53,7 @@ void TBTFormel::Create() {
   TGrundBT::Create();
   SetInputCount(1);
   SetOutputCount(1);
-  FrontClassName.clear();
+  FrontClassName().clear();
   Prefix = QStringLiteral("FRM");
   Editable = true;
   HelpContext = kHelpContext;

@@ -66,7 +66,7 @@ void TBTMonoFlopBase::Paint(TCanvas& canvas) {
   canvas.Pen.Width = 2;
   canvas.Polyline({{cx - 15, bottom}, {cx - 8, bottom}, {cx - 8, top}, {cx + 8, top},
                    {cx + 8, bottom}, {cx + 15, bottom}});
-  const int32_t y = Inputs[InE].Y;
+  const int32_t y = Inputs[InE].Y();
   const int32_t edge = Mirrored ? BodyRect.Right : BodyRect.Left;
   canvas.Polyline({{edge, y - 12}, {Mirrored ? edge - 16 : edge + 16, y}, {edge, y + 12}});
 }

@@ -100,7 +100,7 @@ TBTSlider::TBTSlider() : TBTAdjuster(kSlider) {}
 
 void TBTSlider::Create() {
   TBTAdjuster::Create();
-  FrontClassName = QStringLiteral("TSlider");
+  FrontClassName() = QStringLiteral("TSlider");
 }
 
 void TBTSlider::SimStart() { FWritten = kNoValue; }
@@ -123,7 +123,7 @@ TBTDSlider::TBTDSlider() : TBTAdjuster(kDSlider) { FDigitalLabel = true; }
 
 void TBTDSlider::Create() {
   TBTAdjuster::Create();
-  FrontClassName = QStringLiteral("TDSlider");
+  FrontClassName() = QStringLiteral("TDSlider");
 }
 
 void TBTDSlider::SimStart() { FWritten = -1; }
@@ -146,7 +146,7 @@ TBTPoti::TBTPoti() : TBTAdjuster(kPoti) {}
 
 void TBTPoti::Create() {
   TBTAdjuster::Create();
-  FrontClassName = QStringLiteral("TPoti");
+  FrontClassName() = QStringLiteral("TPoti");
 }
 
 void TBTPoti::SimStart() { FWritten = double(kNoValue); }
@@ -169,7 +169,7 @@ TBTDPoti::TBTDPoti() : TBTAdjuster(kDPoti) { FDigitalLabel = true; }
 
 void TBTDPoti::Create() {
   TBTAdjuster::Create();
-  FrontClassName = QStringLiteral("TDPoti");
+  FrontClassName() = QStringLiteral("TDPoti");
 }
 
 void TBTDPoti::Step() {

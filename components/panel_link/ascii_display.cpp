@@ -23,7 +23,7 @@ TBTASCII_Display::TBTASCII_Display() : TBTFrontOf(kAsciiDisplay) {}
 
 void TBTASCII_Display::Create() {
   TBTFrontOf::Create();
-  FrontClassName = QStringLiteral("TASCII_Display");
+  FrontClassName() = QStringLiteral("TASCII_Display");
 }
 
 void TBTASCII_Display::NameInputPins() {

@@ -111,7 +111,7 @@ TBTLed::TBTLed() : TBTFrontOf(kLedInfo) {}
 
 void TBTLed::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TPLed");
+  FrontClassName() = QStringLiteral("TPLed");
 }
 
 bool TBTLed::PinCountsValid() const {
@@ -177,7 +177,7 @@ TBTDuoLED::TBTDuoLED() : TBTFrontOf(kDuoInfo) {}
 
 void TBTDuoLED::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TDuoLED");
+  FrontClassName() = QStringLiteral("TDuoLED");
 }
 
 void TBTDuoLED::Paint(TCanvas& canvas) {
@@ -211,7 +211,7 @@ TBTRGB_LED::TBTRGB_LED() : TBTFrontOf(kRgbInfo) {}
 
 void TBTRGB_LED::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TRGBLED");
+  FrontClassName() = QStringLiteral("TRGBLED");
 }
 
 void TBTRGB_LED::Paint(TCanvas& canvas) {
@@ -278,14 +278,14 @@ TBTLedBar::TBTLedBar() : TBTBarDisplay(kLedBarInfo) {}
 
 void TBTLedBar::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TLEDBAR");
+  FrontClassName() = QStringLiteral("TLEDBAR");
 }
 
 TBTLeuchtbalken::TBTLeuchtbalken() : TBTBarDisplay(kLightBarInfo) {}
 
 void TBTLeuchtbalken::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TLeuchtbalken");
+  FrontClassName() = QStringLiteral("TLeuchtbalken");
 }
 
 // ---- lamp ----
@@ -294,7 +294,7 @@ TBTLampe::TBTLampe() : TBTFrontOf(kLampInfo) {}
 
 void TBTLampe::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TPLampe");
+  FrontClassName() = QStringLiteral("TPLampe");
 }
 
 void TBTLampe::Paint(TCanvas& canvas) {
@@ -324,7 +324,7 @@ TBT7Segment::TBT7Segment() : TBTFrontOf(kSevenSegInfo) {}
 
 void TBT7Segment::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("T7Segment");
+  FrontClassName() = QStringLiteral("T7Segment");
 }
 
 void TBT7Segment::NameInputPins() {
@@ -381,7 +381,7 @@ TBTNumDisplay::TBTNumDisplay() : TBTFrontOf(kNumInfo) {}
 
 void TBTNumDisplay::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TNumDisplay");
+  FrontClassName() = QStringLiteral("TNumDisplay");
 }
 
 void TBTNumDisplay::Paint(TCanvas& canvas) {
@@ -433,7 +433,7 @@ TBTLEDDisplay::TBTLEDDisplay() : TBTNumDisplay(kLedDisplayInfo) {}
 
 void TBTLEDDisplay::Create() {
   TBTNumDisplay::Create();
-  FrontClassName = QStringLiteral("TLEDDisplay");
+  FrontClassName() = QStringLiteral("TLEDDisplay");
 }
 
 void TBTLEDDisplay::SetUpElement(TNumDisplay& element) {
@@ -456,7 +456,7 @@ TBTEventCounter::TBTEventCounter() : TBTFrontOf(kCounterInfo) {}
 
 void TBTEventCounter::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TCounter");
+  FrontClassName() = QStringLiteral("TCounter");
 }
 
 void TBTEventCounter::SetOutputCount(int32_t) { TBTFront::SetOutputCount(1); }
@@ -514,7 +514,7 @@ TBTHexDisplay::TBTHexDisplay() : TBTFrontOf(kHexInfo) {}
 
 void TBTHexDisplay::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("THexDisplay");
+  FrontClassName() = QStringLiteral("THexDisplay");
 }
 
 void TBTHexDisplay::Paint(TCanvas& canvas) {
@@ -549,7 +549,7 @@ TBTTextDisplay::TBTTextDisplay() : TBTFrontOf(kTextInfo) {}
 
 void TBTTextDisplay::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TTDisplay");
+  FrontClassName() = QStringLiteral("TTDisplay");
   for (QString& t : Texts) t.clear();
 }
 
@@ -580,7 +580,7 @@ int32_t TBTTextDisplay::EditProperties() {
   for (int i = 0; i < kTexts; ++i)
     Default_Dlg->Props->AddEditProp(QStringLiteral("E = %1").arg(i), texts[size_t(i)], 180,
                                     kTextLength);
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  Default_Dlg->Props->AddOptionsSection(UserText(), RuntimeAdjustable);
   const int32_t result = Default_Dlg->exec();
   for (int i = 0; i < kTexts; ++i) Texts[size_t(i)] = texts[size_t(i)].left(kTextLength);
   return result;

@@ -36,7 +36,7 @@ TBTJoyst::TBTJoyst() : TBTFrontOf(kJoyst) {}
 
 void TBTJoyst::Create() {
   TBTFrontOf::Create();
-  FrontClassName = QStringLiteral("TFPJoystick");
+  FrontClassName() = QStringLiteral("TFPJoystick");
 }
 
 void TBTJoyst::Step() {
@@ -59,7 +59,7 @@ TBTRaendel::TBTRaendel() : TBTFrontOf(kRaendel) {}
 
 void TBTRaendel::Create() {
   TBTFrontOf::Create();
-  FrontClassName = QStringLiteral("TFPRaendel");
+  FrontClassName() = QStringLiteral("TFPRaendel");
 }
 
 void TBTRaendel::SimStart() {

@@ -29,7 +29,7 @@ TBTHexInput::TBTHexInput() : TBTFrontOf(kHexInput) {}
 
 void TBTHexInput::Create() {
   TBTFrontOf::Create();
-  FrontClassName = QStringLiteral("THexInput");
+  FrontClassName() = QStringLiteral("THexInput");
 }
 
 void TBTHexInput::Step() {

@@ -104,7 +104,7 @@ TBT_Scope::~TBT_Scope() = default;
 
 void TBT_Scope::Create() {
   TBTFrontOf::Create();
-  FrontClassName = QStringLiteral("TFP_Scope");
+  FrontClassName() = QStringLiteral("TFP_Scope");
 }
 
 void TBT_Scope::SetUpElement(TFP_Scope& element) {
@@ -297,7 +297,7 @@ TBT_Analyser::~TBT_Analyser() = default;
 
 void TBT_Analyser::Create() {
   TBTFrontOf::Create();
-  FrontClassName = QStringLiteral("TFP_Analyser");
+  FrontClassName() = QStringLiteral("TFP_Analyser");
 }
 
 void TBT_Analyser::SetUpElement(TFP_Analyser& element) {

@@ -50,7 +50,7 @@ TBTTastatur::TBTTastatur() : TBTFrontOf(kTastatur) {}
 
 void TBTTastatur::Create() {
   TBTFrontOf::Create();
-  FrontClassName = QStringLiteral("TTastatur");
+  FrontClassName() = QStringLiteral("TTastatur");
 }
 
 void TBTTastatur::NameOutputPins() {
@@ -84,7 +84,7 @@ TBTSetliste::TBTSetliste() : TBTFrontOf(kSetliste) {}
 
 void TBTSetliste::Create() {
   TBTFrontOf::Create();
-  FrontClassName = QStringLiteral("TSetliste");
+  FrontClassName() = QStringLiteral("TSetliste");
 }
 
 void TBTSetliste::PrepareRun() {
@@ -112,7 +112,7 @@ TBTAuswahlliste::TBTAuswahlliste() : TBTFrontOf(kAuswahlliste) {}
 
 void TBTAuswahlliste::Create() {
   TBTFrontOf::Create();
-  FrontClassName = QStringLiteral("TAuswahlliste");
+  FrontClassName() = QStringLiteral("TAuswahlliste");
 }
 
 void TBTAuswahlliste::NameOutputPins() {

@@ -34,7 +34,7 @@ TBTMediaPlayer::TBTMediaPlayer() : TBTFrontOf(kMediaPlayer) {}
 
 void TBTMediaPlayer::Create() {
   TBTFrontOf::Create();
-  FrontClassName = QStringLiteral("TMediPlayer");
+  FrontClassName() = QStringLiteral("TMediPlayer");
 }
 
 void TBTMediaPlayer::Paint(TCanvas& canvas) {
@@ -99,7 +99,7 @@ TBTProjektor::TBTProjektor() : TBTFrontOf(kProjektor) {}
 
 void TBTProjektor::Create() {
   TBTFrontOf::Create();
-  FrontClassName = QStringLiteral("TProjektor");
+  FrontClassName() = QStringLiteral("TProjektor");
 }
 
 void TBTProjektor::Paint(TCanvas& canvas) {

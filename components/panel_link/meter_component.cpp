@@ -20,7 +20,7 @@ TBTZeiger::TBTZeiger() : TBTFrontOf(kMeterInfo) {}
 
 void TBTZeiger::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TMeter");
+  FrontClassName() = QStringLiteral("TMeter");
 }
 
 void TBTZeiger::Paint(TCanvas& canvas) {

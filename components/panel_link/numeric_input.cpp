@@ -21,7 +21,7 @@ TBTNumEingabe::TBTNumEingabe() : TBTFrontOf(kNumInput) {}
 
 void TBTNumEingabe::Create() {
   TBTFrontOf::Create();
-  FrontClassName = QStringLiteral("TNumEingabe");
+  FrontClassName() = QStringLiteral("TNumEingabe");
 }
 
 void TBTNumEingabe::SimStart() {

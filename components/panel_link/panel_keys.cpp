@@ -136,7 +136,7 @@ int32_t TBTFPActivate::EditProperties() {
   Default_Dlg->HelpContext = HelpContext;
   Default_Dlg->Props->AddSpinProp(Translate(QStringLiteral("Frontplatte")) + QStringLiteral(" #"),
                                   PanelNumber, 64, 50, 1);
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  Default_Dlg->Props->AddOptionsSection(UserText(), RuntimeAdjustable);
   return Default_Dlg->exec();
 }
 

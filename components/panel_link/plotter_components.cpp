@@ -66,7 +66,7 @@ TBTXY::TBTXY() : TBTFrontOf(kXyInfo) {}
 
 void TBTXY::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TFPXY");
+  FrontClassName() = QStringLiteral("TFPXY");
 }
 
 bool TBTXY::PinCountsValid() const {
@@ -129,7 +129,7 @@ TBTStiftplotter::TBTStiftplotter() : TBTFrontOf(kPlotterInfo) {}
 
 void TBTStiftplotter::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TStiftplotter");
+  FrontClassName() = QStringLiteral("TStiftplotter");
 }
 
 void TBTStiftplotter::NameInputPins() {
@@ -192,7 +192,7 @@ TBTTabelle::TBTTabelle() : TBTFrontOf(kTableInfo) {}
 
 void TBTTabelle::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TTabelle");
+  FrontClassName() = QStringLiteral("TTabelle");
 }
 
 bool TBTTabelle::PinCountsValid() const {

@@ -52,7 +52,7 @@ constexpr int32_t kContact = 6;  // radius of a contact circle
 
 void TBTSwitchBase::Create() {
   TBTFrontOf::Create();
-  FrontClassName = QStringLiteral("TSchalter");
+  FrontClassName() = QStringLiteral("TSchalter");
 }
 
 void TBTSwitchBase::SetUpElement(TSchalter& element) {

@@ -191,7 +191,7 @@ TBTStopUhr::TBTStopUhr() : TBTFrontOf(kStopUhr) {}
 
 void TBTStopUhr::Create() {
   TBTFrontOf::Create();
-  FrontClassName = QStringLiteral("TStopUhr");
+  FrontClassName() = QStringLiteral("TStopUhr");
 }
 
 bool TBTStopUhr::PinCountsValid() const {
@@ -290,7 +290,7 @@ TBTSchaltUhr::TBTSchaltUhr() : TBTFrontOf(kSchaltUhr) {}
 
 void TBTSchaltUhr::Create() {
   TBTFrontOf::Create();
-  FrontClassName = QStringLiteral("TSchaltUhr");
+  FrontClassName() = QStringLiteral("TSchaltUhr");
 }
 
 void TBTSchaltUhr::Paint(TCanvas& canvas) {
@@ -379,14 +379,14 @@ TBTWochenSchaltuhr::TBTWochenSchaltuhr() : TBTTimeSwitch(kWochenSchaltuhr) {}
 
 void TBTWochenSchaltuhr::Create() {
   TBTTimeSwitch::Create();
-  FrontClassName = QStringLiteral("TWochenSchaltuhr");
+  FrontClassName() = QStringLiteral("TWochenSchaltuhr");
 }
 
 TBTTagesSchaltuhr::TBTTagesSchaltuhr() : TBTTimeSwitch(kTagesSchaltuhr) {}
 
 void TBTTagesSchaltuhr::Create() {
   TBTTimeSwitch::Create();
-  FrontClassName = QStringLiteral("TTagesSchaltuhr");
+  FrontClassName() = QStringLiteral("TTagesSchaltuhr");
 }
 
 void RegisterTimeComponentClasses() {

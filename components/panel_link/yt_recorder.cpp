@@ -48,7 +48,7 @@ TBTGraf::TBTGraf() : TBTFrontOf(kGrafInfo) {}
 
 void TBTGraf::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TFPGraf");
+  FrontClassName() = QStringLiteral("TFPGraf");
 }
 
 bool TBTGraf::PinCountsValid() const {
@@ -98,7 +98,7 @@ void TBTGraf::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
 int32_t TBTGraf::EditProperties() {
   TPropScrollbox& props = OpenDialog(GetUserText());
   props.AddCaptionProp(Translate(QStringLiteral("Optionen")));
-  props.AddEditProp(Translate(QStringLiteral("Name")), UserText, 120, 0);
+  props.AddEditProp(Translate(QStringLiteral("Name")), UserText(), 120, 0);
   bool allow = AllowPlayback;
   props.AddCheckProp(Translate(QStringLiteral("Wiedergabe")), allow);
   const int32_t result = RunDialog(false);
@@ -291,7 +291,7 @@ void TBTGraf::SimStart() {
   FSampleCounter = 0;
   FMinuteCounter = 0;
   FUpdateCounter = 0;
-  for (int32_t c = 0; c < 4; ++c) FChannelEnabled[size_t(c)] = Inputs[kFirstChannel + c].Connected;
+  for (int32_t c = 0; c < 4; ++c) FChannelEnabled[size_t(c)] = Inputs[kFirstChannel + c].Connected();
   FLastRec = FLastStp = FLastPly = false;
 }
 

@@ -119,7 +119,7 @@ int32_t TBTEmailSenden::EditProperties() {
   QString server = Server, login = Login, password = Password, address = SenderAddress;
   QString portText = QString::number(Port);
   QStringList recipients = Recipients, text = Text, attachments = Attachments;
-  QString userText = UserText;
+  QString userText = UserText();
   bool adjustable = RuntimeAdjustable;
   props.AddSpinProp(Translate(QStringLiteral("Eingänge")), parameters, 64, MaxParameters, 1);
   props.AddCaptionProp(QStringLiteral("SMTP"));
@@ -155,7 +155,7 @@ int32_t TBTEmailSenden::EditProperties() {
   Recipients = recipients;
   Text = text;
   Attachments = attachments;
-  UserText = userText;
+  UserText() = userText;
   RuntimeAdjustable = adjustable;
   return result;
 }

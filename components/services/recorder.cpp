@@ -111,7 +111,7 @@ int32_t TBTMesswertRecorder::EditProperties() {
   for (int32_t k = 0; k < Channels(); ++k)
     props.AddFormatProp(Translate(QStringLiteral("Kanal")) + QLatin1Char(' ') + QString::number(k + 1),
                         Formats[size_t(k)]);
-  props.AddOptionsSection(UserText, RuntimeAdjustable);
+  props.AddOptionsSection(UserText(), RuntimeAdjustable);
   const int32_t result = Default_Dlg->exec();
   SetChannels(channels);
   return result;
@@ -264,7 +264,7 @@ int32_t TBTSampler::EditProperties() {
   props.AddSaveFileProp(Translate(QStringLiteral("Datei")) + QStringLiteral(" [*.smp]"),
                         SampleFileName, QStringLiteral("SMP"), QStringLiteral("Sample (*.smp)|*.smp"),
                         200, 0);
-  props.AddOptionsSection(UserText, RuntimeAdjustable);
+  props.AddOptionsSection(UserText(), RuntimeAdjustable);
   const int32_t result = Default_Dlg->exec();
   Interval = std::clamp(Interval, 1, 1000);
   SetChannels(channels);

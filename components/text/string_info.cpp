@@ -21,7 +21,7 @@ constexpr TLibraryInfo kInfoInfo{.Caption = {"$Info", "$Info", "$Info"},
 
 // Writes only a changed text, so that a steady fact costs no parsing of the pin's value.
 void SetIfChanged(TBauteilPin& pin, const QString& text) {
-  if (pin.Text != text) pin.SetText(text);
+  if (pin.Text() != text) pin.SetText(text);
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ int32_t TBTStrInfo::EditProperties() {
   Default_Dlg->HelpContext = HelpContext;
   int32_t item = Item;
   Default_Dlg->Props->AddComboProp(QStringLiteral("Info"), item, 200, ItemNames);
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  Default_Dlg->Props->AddOptionsSection(UserText(), RuntimeAdjustable);
   const int32_t result = Default_Dlg->exec();
   if (item >= 0 && item < ItemCount) Item = item;
   return result;

@@ -95,7 +95,7 @@ int32_t TBT_Str_Fest::EditProperties() {
   Default_Dlg->setWindowTitle(GetUserText());
   Default_Dlg->HelpContext = HelpContext;
   Default_Dlg->Props->AddEditProp(Translate(QStringLiteral("String")), Text, 200, 0);
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  Default_Dlg->Props->AddOptionsSection(UserText(), RuntimeAdjustable);
   return Default_Dlg->exec();
 }
 

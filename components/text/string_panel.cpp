@@ -49,7 +49,7 @@ int32_t TBTStrFormat::EditProperties() {
   Default_Dlg->HelpContext = HelpContext;
   TFormat format = Format;
   Default_Dlg->Props->AddFormatProp(Translate(QStringLiteral("Format")), format);
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  Default_Dlg->Props->AddOptionsSection(UserText(), RuntimeAdjustable);
   const int32_t result = Default_Dlg->exec();
   Format = format;
   Invalidate();
@@ -72,7 +72,7 @@ TBTStrEdit::TBTStrEdit() : TBTFrontOf(kEditInfo) {}
 
 void TBTStrEdit::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TFP_Str_Edit");
+  FrontClassName() = QStringLiteral("TFP_Str_Edit");
 }
 
 void TBTStrEdit::Paint(TCanvas& canvas) {
@@ -94,7 +94,7 @@ TBTStrDisplay::TBTStrDisplay() : TBTFrontOf(kDisplayInfo) {}
 
 void TBTStrDisplay::Create() {
   TBTFront::Create();
-  FrontClassName = QStringLiteral("TTDisplay");
+  FrontClassName() = QStringLiteral("TTDisplay");
 }
 
 void TBTStrDisplay::Paint(TCanvas& canvas) {

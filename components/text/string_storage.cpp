@@ -222,7 +222,7 @@ int32_t TBTStrParts::EditProperties() {
     for (int32_t n = MinOutputs; n <= MaxOutputs; ++n) counts << QString::number(n);
     Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Ausgänge")), outputs, 64, counts);
   }
-  Default_Dlg->Props->AddOptionsSection(UserText, RuntimeAdjustable);
+  Default_Dlg->Props->AddOptionsSection(UserText(), RuntimeAdjustable);
   const int32_t result = Default_Dlg->exec();
   SetOutputCount(outputs + MinOutputs);
   if (separator >= 0 && separator <= 255) Separator = separator;

@@ -50,7 +50,7 @@ bool TBTText::InputsUnchanged() {
     const TBauteilPin* src = in.Source;
     const bool text = src && src->IsTextPin();
     if (same && src == seen.Source && in.Inverted == seen.Inverted && text == seen.FromText &&
-        (!src || (text ? src->Text == seen.Text : src->Value == seen.Value)))
+        (!src || (text ? src->Text() == seen.Text : src->Value == seen.Value)))
       continue;
     same = false;
     seen.Source = src;
@@ -58,7 +58,7 @@ bool TBTText::InputsUnchanged() {
     seen.FromText = text;
     seen.Value = src && !text ? src->Value : 0;
     // Shares the source's text: no copy is made.
-    seen.Text = text ? src->Text : QString();
+    seen.Text = text ? src->Text() : QString();
   }
   FSeenValid = true;
   return same;

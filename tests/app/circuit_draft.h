@@ -37,14 +37,14 @@ class TDraft {
       auto [it, added] = Columns.try_emplace(&out, NextColumn);
       if (added) {
         NextColumn += Step;
-        Sheet.AddWire({out.X, out.Y}, {it->second, out.Y});
+        Sheet.AddWire({out.X(), out.Y()}, {it->second, out.Y()});
       }
       column = it->second;
     } else {
-      Sheet.AddWire({out.X, out.Y}, {column, out.Y});
+      Sheet.AddWire({out.X(), out.Y()}, {column, out.Y()});
     }
-    Sheet.AddWire({column, out.Y}, {column, in.Y});
-    Sheet.AddWire({column, in.Y}, {in.X, in.Y});
+    Sheet.AddWire({column, out.Y()}, {column, in.Y()});
+    Sheet.AddWire({column, in.Y()}, {in.X(), in.Y()});
   }
 
   QByteArray Bytes() {

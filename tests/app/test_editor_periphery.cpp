@@ -207,8 +207,8 @@ TEST_F(EditorPeriphery, HardwareDialogWorksOnAPrivateTemporaryIniDuringARun) {
   CompilerHooks.HardwareIni = [](TBauteil* c, TIniFile& ini, const QString& section, bool save) {
     auto* io = dynamic_cast<TIOBauteil*>(c);
     if (!io || io->ClassName() != QLatin1String("TBTAnd")) return false;
-    if (save) ini.WriteString(section, "Device", io->UserText);
-    else io->UserText = ini.ReadString(section, "Device", "?");
+    if (save) ini.WriteString(section, "Device", io->UserText());
+    else io->UserText() = ini.ReadString(section, "Device", "?");
     return true;
   };
   QString seen;
@@ -226,10 +226,10 @@ TEST_F(EditorPeriphery, HardwareDialogWorksOnAPrivateTemporaryIniDuringARun) {
   Show();
   TIOBauteil* gate = AddComponent(*form.TopSheet, "TBTAnd", {400, 400});
   gate->SetNumber(1);
-  gate->UserText = "alt";
+  gate->UserText() = "alt";
   StartRun(form);
   form.ConfigureHardwareAtRuntime();
-  EXPECT_EQ(gate->UserText, "neu");
+  EXPECT_EQ(gate->UserText(), "neu");
   EXPECT_FALSE(seen.isEmpty());
   EXPECT_FALSE(seen.endsWith("TEMP.INI", Qt::CaseInsensitive));
   EXPECT_FALSE(QFile::exists(seen));

@@ -62,7 +62,7 @@ TEST_F(InstrumentsExampleTest, ExampleIsMadeInTheMainWindow) {
   d.Wire(sg->Outputs[3], scope->Inputs[1]);  // REC on B, and the counter's clock
   d.Wire(sg->Outputs[3], counter->Inputs[0]);
   for (int i = 0; i < 8; ++i)
-    for (int j = 0; j < 10; ++j) ASSERT_NE(counter->Outputs[1 + i].Y, analyser->Inputs[j].Y);
+    for (int j = 0; j < 10; ++j) ASSERT_NE(counter->Outputs[1 + i].Y(), analyser->Inputs[j].Y());
   // The counter's outputs list the most significant bit first; D0 takes the lowest.
   for (int i = 0; i < 8; ++i) d.Wire(counter->Outputs[8 - i], analyser->Inputs[i], 2300 - 20 * i);
   TMemoryStream paste(d.Bytes());

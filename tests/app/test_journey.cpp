@@ -204,8 +204,8 @@ TEST_F(JourneyTest, ImportedMacroCanBeClickedSavedAndClosed) {
   EXPECT_TRUE(macro->GetSelected());
   EXPECT_EQ(macro->PinTotal, 2);
   for (const TBauteilPin& pin : macro->Inputs) {
-    ASSERT_TRUE(pin.Segment);
-    EXPECT_EQ(pin.Segment->Owner, macro);
+    ASSERT_TRUE(pin.Segment());
+    EXPECT_EQ(pin.Segment()->Owner, macro);
   }
 
   SaveAs(Path(QStringLiteral("WithMacro.prj")));

@@ -141,7 +141,7 @@ TEST_F(PanelInputsTest, ExampleIsMadeInTheMainWindow) {
   size_t displayIndex = 0;
   for (const TPair& p : ExamplePairs()) {
     TIOBauteil* input = All(sheet, p.Input).at(0);
-    ASSERT_TRUE(input->FrontClassName.isEmpty() || input->FrontElement) << p.Input;
+    ASSERT_TRUE(input->FrontClassName().isEmpty() || input->FrontElement) << p.Input;
     TFP_Element* in = input->FrontElement;
     TFP_Element* out = displays.at(displayIndex++)->FrontElement;
     if (auto* bar = dynamic_cast<TBarElement*>(out)) bar->SetBounds(0, 0, 16, 96);
@@ -186,7 +186,7 @@ TEST_F(PanelInputsTest, OperatorWorksTheExampleInARun) {
   for (const TPair& p : ExamplePairs()) {
     const auto found = All(top, p.Input);
     ASSERT_EQ(found.size(), 1u) << p.Input;
-    EXPECT_TRUE(found[0]->FrontClassName.isEmpty() || found[0]->FrontElement) << p.Input;
+    EXPECT_TRUE(found[0]->FrontClassName().isEmpty() || found[0]->FrontElement) << p.Input;
     TIOBauteil* display = Driven(top, found[0]->Outputs[p.Links[0].Out]);
     ASSERT_TRUE(display) << p.Input;
     EXPECT_EQ(display->ClassName(), QString::fromLatin1(p.Display)) << p.Input;

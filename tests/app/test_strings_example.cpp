@@ -53,7 +53,7 @@ TEST_F(StringsExampleTest, ExampleIsMadeInTheMainWindow) {
   // Each wire turns down halfway between its ends; wires leaving one output side by side.
   int32_t turn = 0;
   auto wire = [&](const TBauteilPin& out, const TBauteilPin& in) {
-    d.Wire(out, in, (out.X + in.X) / 2 + 20 * (turn++ % 3));
+    d.Wire(out, in, (out.X() + in.X()) / 2 + 20 * (turn++ % 3));
   };
   auto* greeting = static_cast<TBT_Str_Fest*>(d.Add("TBT_Str_Fest", {200, 200}));
   greeting->Text = QStringLiteral("Hallo ");

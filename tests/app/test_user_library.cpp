@@ -120,7 +120,7 @@ TEST_F(UserLibraryTest, ExampleIsMadeInTheMainWindow) {
   TDraft d;
   int32_t turn = 0;
   auto wire = [&](const TBauteilPin& out, const TBauteilPin& in) {
-    d.Wire(out, in, (out.X + in.X) / 2 + 20 * (turn++ % 3));
+    d.Wire(out, in, (out.X() + in.X()) / 2 + 20 * (turn++ % 3));
   };
   // Below the place where the panel opens, so that the sheet shows the whole circuit.
   TIOBauteil* number = d.Add("TBTNumEingabe", {200, 1020});

@@ -28,7 +28,7 @@ inline QPoint Device(TPlatine& sheet, TPoint logical) {
 }
 
 // The free end of a pin: where its stub lies.
-inline TPoint PinEnd(const TBauteilPin& pin) { return pin.Segment->P1; }
+inline TPoint PinEnd(const TBauteilPin& pin) { return pin.Segment()->P1; }
 
 inline QByteArray CircuitBytes(TPlatine& sheet) {
   TMemoryStream stream;

@@ -76,8 +76,8 @@ class BodyDrawing : public testing::Test {
     SimRunning = false;
     UseGradients = true;
     Part = NewObject<TDrawTest>();
-    Part->Inputs[0].Connected = true;
-    Part->Outputs[0].Connected = true;
+    Part->Inputs[0].Connected() = true;
+    Part->Outputs[0].Connected() = true;
   }
   void TearDown() override {
     SimRunning = false;

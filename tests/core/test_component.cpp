@@ -108,13 +108,13 @@ TEST(Component, RelayoutPlacesPinsBySlots) {
     auto c = MakeComponent(t.inputs, t.outputs, t.mirrored);
     EXPECT_EQ(c->BodyRect, t.body);
     for (int32_t i = 0; i < t.inputs; ++i) {
-      EXPECT_EQ(c->Inputs[i].X, t.inputX);
-      EXPECT_EQ(c->Inputs[i].Y, t.inputY[i]) << "E" << i;
-      EXPECT_EQ(c->Inputs[i].Length, 40);
+      EXPECT_EQ(c->Inputs[i].X(), t.inputX);
+      EXPECT_EQ(c->Inputs[i].Y(), t.inputY[i]) << "E" << i;
+      EXPECT_EQ(c->Inputs[i].Length(), 40);
     }
     for (int32_t i = 0; i < t.outputs; ++i) {
-      EXPECT_EQ(c->Outputs[i].X, t.outputX);
-      EXPECT_EQ(c->Outputs[i].Y, t.outputY[i]) << "A" << i;
+      EXPECT_EQ(c->Outputs[i].X(), t.outputX);
+      EXPECT_EQ(c->Outputs[i].Y(), t.outputY[i]) << "A" << i;
     }
   }
 }
@@ -123,9 +123,9 @@ TEST(Component, MoveByShiftsBodyAndPins) {
   auto c = MakeComponent(1, 2);
   c->MoveBy(TPoint{-100, 40});
   EXPECT_EQ(c->BodyRect, (TRect{200, 340, 300, 460}));
-  EXPECT_EQ(c->Inputs[0].X, 160);
-  EXPECT_EQ(c->Inputs[0].Y, 400);
-  EXPECT_EQ(c->Outputs[0].X, 340);
+  EXPECT_EQ(c->Inputs[0].X(), 160);
+  EXPECT_EQ(c->Inputs[0].Y(), 400);
+  EXPECT_EQ(c->Outputs[0].X(), 340);
 }
 
 TEST(Component, BoundsReachOverThePinSides) {
@@ -167,21 +167,21 @@ TEST(Component, HitTestUsesTheCanvasMapping) {
 TEST(Component, SameInputCountKeepsPinsAndFiresOnlyPinsChanging) {
   auto c = MakeComponent(3, 1);
   c->Inputs[1].Inverted = true;
-  c->Inputs[2].Connected = true;
+  c->Inputs[2].Connected() = true;
   const TBauteilPin* before = &c->Inputs[0];
   std::vector<std::string> events;
-  c->OnPinsChanging = [&](TIOBauteil* sender) {
+  c->OnPinsChanging() = [&](TIOBauteil* sender) {
     EXPECT_EQ(sender, c.get());
     events.push_back("changing");
   };
-  c->OnPinsChanged = [&](TIOBauteil*) { events.push_back("changed"); };
+  c->OnPinsChanged() = [&](TIOBauteil*) { events.push_back("changed"); };
   c->NamedCounts.clear();
 
   c->SetInputCount(3);
   EXPECT_EQ(events, (std::vector<std::string>{"changing"}));
   EXPECT_EQ(&c->Inputs[0], before);
   EXPECT_TRUE(c->Inputs[1].Inverted);
-  EXPECT_TRUE(c->Inputs[2].Connected);
+  EXPECT_TRUE(c->Inputs[2].Connected());
   EXPECT_TRUE(c->NamedCounts.empty());
 
   events.clear();
@@ -192,7 +192,7 @@ TEST(Component, SameInputCountKeepsPinsAndFiresOnlyPinsChanging) {
   // The class renames its pins after the default names are given.
   EXPECT_EQ(c->Inputs[1].Name(), QStringLiteral("$Text"));
   EXPECT_TRUE(c->Inputs[1].IsTextPin());
-  EXPECT_FALSE(c->Inputs[1].Inverted || c->Inputs[1].Connected);
+  EXPECT_FALSE(c->Inputs[1].Inverted || c->Inputs[1].Connected());
   // Relayout ran: the body shrank to m = 2.
   EXPECT_EQ(c->BodyRect.Bottom, 420);
 }
@@ -201,7 +201,7 @@ TEST(Component, NewOutputsStartWithoutNet) {
   auto c = MakeComponent(0, 2);
   TBauteilPin other;
   c->Outputs[0].Joined = {&c->Outputs[0], &other};
-  c->Outputs[0].DriveValue = 5;
+  c->Outputs[0].DriveValue() = 5;
   c->Outputs[0].Value = 5;
   c->SetOutputCount(3);
   ASSERT_EQ(c->Outputs.Count(), 3);
@@ -209,7 +209,7 @@ TEST(Component, NewOutputsStartWithoutNet) {
     const TBauteilPin& pin = c->Outputs[i];
     EXPECT_EQ(pin.Name(), QStringLiteral("A%1").arg(i));
     EXPECT_TRUE(pin.Joined.empty());
-    EXPECT_EQ(pin.DriveValue, 0.0L);
+    EXPECT_EQ(pin.DriveValue(), 0.0L);
     EXPECT_EQ(pin.Value, 0.0L);
     EXPECT_FALSE(pin.Inverted);
   }
@@ -251,8 +251,8 @@ TEST(Component, HintLines) {
 TEST(Component, SelectionReachesEveryPinStubInputsFirst) {
   auto c = MakeComponent(2, 1);
   TSegment e0{1}, a0{3};
-  c->Inputs[0].Segment = &e0;  // E1 has no stub
-  c->Outputs[0].Segment = &a0;
+  c->Inputs[0].Segment() = &e0;  // E1 has no stub
+  c->Outputs[0].Segment() = &a0;
   std::vector<std::pair<int, bool>> calls;
   PinStubSelectedHook = [&](TSegment* stub, bool selected) {
     calls.emplace_back(stub->Id, selected);

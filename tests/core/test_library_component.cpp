@@ -41,7 +41,7 @@ TEST_F(LibraryComponent, CreateAppliesTheInfo) {
   EXPECT_EQ(c->HelpContext, 4711);
   EXPECT_TRUE(c->Editable);
   EXPECT_TRUE(c->TimeDriven);
-  EXPECT_TRUE(c->FrontClassName.isEmpty());
+  EXPECT_TRUE(c->FrontClassName().isEmpty());
   EXPECT_EQ(c->GetUserText(), QStringLiteral("Sample"));
 
   // The prefix stays that of the language at construction; the caption follows the language.

@@ -58,7 +58,7 @@ TEST(ObjectPool, PinListsAreRecreatedFreshAndFreedWithTheirComponent) {
     ASSERT_EQ(c.Inputs.Count(), n);
     for (auto& pin : c.Inputs) {
       EXPECT_EQ(pin.Source, nullptr);
-      EXPECT_TRUE(pin.Text.isEmpty());
+      EXPECT_TRUE(pin.Text().isEmpty());
       EXPECT_TRUE(LineAligned(&pin));
       pin.SetText(QStringLiteral("12,5 and a long enough text to own heap storage"));
     }

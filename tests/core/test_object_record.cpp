@@ -82,7 +82,7 @@ TEST(ObjectRecord, ReadsEveryFileVersion) {
     EXPECT_EQ(c->GetUserText(), t.userText);
     // Laid out at the stored position, mirrored: the inputs on the right.
     EXPECT_EQ(c->BodyRect, (TRect{300, 320, 400, 440}));
-    EXPECT_EQ(c->Inputs[0].X, 440);
+    EXPECT_EQ(c->Inputs[0].X(), 440);
     // The record ends exactly where the class's own fields begin.
     EXPECT_EQ(reader.ReadInteger(), 85);
   }
@@ -153,7 +153,7 @@ TEST(ObjectRecord, DamagedRecordsRaiseTheReadError) {
   for (const auto& k : cases) {
     auto c = NewObject<TRecordComponent>();
     std::vector<int> changes;
-    c->OnPinsChanged = [&](TIOBauteil*) { changes.push_back(1); };
+    c->OnPinsChanged() = [&](TIOBauteil*) { changes.push_back(1); };
     TMemoryStream stream(k.record);
     TReader reader(stream);
     EXPECT_THROW(c->ReadData(stream, reader, k.version), EReadError);

@@ -187,16 +187,16 @@ TEST(PinRules, SingleDriverLeavesItsDriveValueAlone) {
   TPinTestComponent c;
   c.Create();
   c.SetOutputCount(1);
-  c.Outputs[0].DriveValue = 1.25L;
+  c.Outputs[0].DriveValue() = 1.25L;
   c.SetAnalogOutput(0, 4);
   c.SetDigitalOutput(0, true);
-  EXPECT_EQ(c.Outputs[0].DriveValue, 1.25L);
+  EXPECT_EQ(c.Outputs[0].DriveValue(), 1.25L);
   EXPECT_EQ(c.Outputs[0].Value, 5.0L);
 }
 
 TEST(PinRules, PinNamesAreCutAndMarkTextPins) {
   TBauteilPin pin;
-  EXPECT_EQ(pin.Length, 40);
+  EXPECT_EQ(pin.Length(), 40);
   pin.SetName(QStringLiteral("$Textausgang1"));
   EXPECT_EQ(pin.Name(), QStringLiteral("$Textausga"));
   EXPECT_TRUE(pin.IsTextPin());
@@ -213,12 +213,23 @@ TEST(PinRules, PinNamesAreCutAndMarkTextPins) {
   EXPECT_EQ(copy.Name(), QStringLiteral("/Q"));
   EXPECT_FALSE(other.IsTextPin());
   EXPECT_TRUE(pin.IsTextPin());
+
+  // A copy has layout and text of its own; assigning copies them.
+  TBauteilPin copied = other;
+  copied.X() = 5;
+  copied.Text() = QStringLiteral("t");
+  EXPECT_EQ(other.X(), 0);
+  EXPECT_TRUE(other.Text().isEmpty());
+  other = copied;
+  copied.X() = 6;
+  EXPECT_EQ(other.X(), 5);
+  EXPECT_EQ(other.Text(), QStringLiteral("t"));
 }
 
-// A step reads a pin's value, source, joined list and flags: they must stay in the first cache
-// line of every pin, and the pin lists in the component's first two lines, or a large circuit
-// fetches twice the memory per step.
-TEST(PinRules, WhatAStepReadsLiesInTheFirstCacheLineOfEachPin) {
+// A step reads a pin's value, source, joined list and flags: a pin is that one cache line, and
+// the pin lists lie in the component's first two lines. The layout, name, text and drive value
+// live outside the pin array, or a large circuit streams them through the cache every cycle.
+TEST(PinRules, APinIsOneCacheLineAndItsColdPartLiesElsewhere) {
   TPinTestComponent c;
   c.Create();
   c.SetInputCount(3);
@@ -228,15 +239,30 @@ TEST(PinRules, WhatAStepReadsLiesInTheFirstCacheLineOfEachPin) {
     return at(field) >= at(base) && at(field) + size <= at(base) + limit;
   };
   for (TPinList* list : {&c.Inputs, &c.Outputs}) {
+    const void* block = list->begin();
+    const size_t blockSize = sizeof(TBauteilPin) * size_t(list->Count());
+    EXPECT_EQ(at(list->end()) - at(list->begin()), 64u * size_t(list->Count()));
     for (TBauteilPin& pin : *list) {
       EXPECT_EQ(at(&pin) % 64, 0u);
       EXPECT_TRUE(within(&pin, &pin.Value, 10, 64));
       EXPECT_TRUE(within(&pin, &pin.Source, sizeof pin.Source, 64));
       EXPECT_TRUE(within(&pin, &pin.Joined, sizeof pin.Joined, 64));
       EXPECT_TRUE(within(&pin, &pin.Inverted, 1, 64));
+      const std::initializer_list<const void*> cold = {
+          &pin.X(), &pin.Y(), &pin.Length(), &pin.Connected(), &pin.DriveValue(), &pin.Segment(),
+          &pin.Text()};
+      for (const void* field : cold)
+        EXPECT_FALSE(within(block, field, 1, blockSize));
     }
     EXPECT_TRUE(within(&c, list, sizeof *list, 128));
   }
+  // Each pin of a list has a cold part of its own.
+  const int32_t x = c.Inputs[1].X();
+  c.Inputs[0].X() = x + 7;
+  c.Inputs[1].Text() = QStringLiteral("b");
+  EXPECT_EQ(c.Inputs[1].X(), x);
+  EXPECT_EQ(c.Inputs[2].X(), x);
+  EXPECT_TRUE(c.Inputs[0].Text().isEmpty());
 }
 
 TEST(PinRules, IndexOutsideThePinListThrows) {

@@ -22,14 +22,14 @@ class TNetTestGate : public TIOBauteil {
     if (OnStep) OnStep(*this);
   }
   void PrepareRun() override {
-    if (Log) Log->append(QStringLiteral("prepare ") + UserText);
+    if (Log) Log->append(QStringLiteral("prepare ") + UserText());
   }
   void SimStart() override {
-    if (Log) Log->append(QStringLiteral("start ") + UserText);
+    if (Log) Log->append(QStringLiteral("start ") + UserText());
     if (OnSimStart) OnSimStart(*this);
   }
   void SimStop() override {
-    if (Log) Log->append(QStringLiteral("stop ") + UserText);
+    if (Log) Log->append(QStringLiteral("stop ") + UserText());
   }
 
   std::function<void(TNetTestGate&)> OnStep;
@@ -42,10 +42,10 @@ class TTestHardware : public TNetTestGate, public IHardwareComponent {
  public:
   void SetWaitCallback(std::function<void()> callback) override {
     Wait = std::move(callback);
-    if (Log) Log->append(QStringLiteral("callback ") + (Wait ? "set " : "cleared ") + UserText);
+    if (Log) Log->append(QStringLiteral("callback ") + (Wait ? "set " : "cleared ") + UserText());
   }
   void LocateDevice() override {
-    if (Log) Log->append(QStringLiteral("locate ") + UserText);
+    if (Log) Log->append(QStringLiteral("locate ") + UserText());
   }
   void FreeDevice() override {}
   std::function<void()> Wait;
@@ -61,13 +61,13 @@ T* AddGate(TPlatine& sheet, const QString& name, int32_t x, int32_t y, int32_t i
   gate->Y = y;
   gate->SetInputCount(inputs);
   gate->SetOutputCount(outputs);
-  gate->UserText = name;
+  gate->UserText() = name;
   sheet.AddObject(std::move(owned));
   sheet.AttachPinWires(gate);
   return gate;
 }
 
-inline TPoint PinEnd(const TBauteilPin& pin) { return TPoint{pin.X, pin.Y}; }
+inline TPoint PinEnd(const TBauteilPin& pin) { return TPoint{pin.X(), pin.Y()}; }
 
 // A wire from one pin end to another: one segment when they share a line, else a
 // horizontal and a vertical segment meeting at a corner.
@@ -118,4 +118,4 @@ inline TBTPin* MacroPin(TMakro* macro, int32_t number) {
 }
 
 // The stub's net of a pin.
-inline int32_t NetOf(const TBauteilPin& pin) { return pin.Segment ? pin.Segment->Net : -1; }
+inline int32_t NetOf(const TBauteilPin& pin) { return pin.Segment() ? pin.Segment()->Net : -1; }

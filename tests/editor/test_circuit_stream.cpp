@@ -400,8 +400,8 @@ TEST_F(CircuitStream, SeedCircuitsRoundTrip) {
          b->MoveBy({400, 0});
          s.AttachPinWires(b);
          b->Inputs[1].Inverted = true;
-         const TPoint out{a->Outputs[0].X, a->Outputs[0].Y};
-         const TPoint in{b->Inputs[0].X, b->Inputs[0].Y};
+         const TPoint out{a->Outputs[0].X(), a->Outputs[0].Y()};
+         const TPoint in{b->Inputs[0].X(), b->Inputs[0].Y()};
          s.AddWire(out, {out.X + 100, out.Y});
          s.AddWire({out.X + 100, out.Y}, {out.X + 100, in.Y});
          s.AddWire({out.X + 100, in.Y}, in);

@@ -22,8 +22,8 @@ class HardwareIni : public ::testing::Test {
     CompilerHooks.HardwareIni = [](TBauteil* c, TIniFile& ini, const QString& section, bool save) {
       auto* io = dynamic_cast<TIOBauteil*>(c);
       if (!io || io->Prefix != QLatin1String("HW")) return false;
-      if (save) ini.WriteString(section, QStringLiteral("Device"), io->UserText);
-      else io->UserText = ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("?"));
+      if (save) ini.WriteString(section, QStringLiteral("Device"), io->UserText());
+      else io->UserText() = ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("?"));
       return true;
     };
   }
@@ -33,7 +33,7 @@ class HardwareIni : public ::testing::Test {
     auto gate = NewObject<TTestGate>();
     gate->Prefix = QString::fromLatin1(prefix);
     gate->SetNumber(number);
-    gate->UserText = QString::fromLatin1(text);
+    gate->UserText() = QString::fromLatin1(text);
     return static_cast<TIOBauteil*>(sheet.AddObject(std::move(gate)));
   }
 
@@ -89,8 +89,8 @@ for s in ini.sections():
   ASSERT_NE(macro, nullptr);
   const auto* inner = dynamic_cast<TMakro*>(macro->Sheet()->Objects[1].get());
   ASSERT_NE(inner, nullptr);
-  EXPECT_EQ(static_cast<TIOBauteil*>(inner->Sheet()->Objects[0].get())->UserText, "changed");
-  EXPECT_EQ(static_cast<TIOBauteil*>(top.Objects[0].get())->UserText, "top-1");
+  EXPECT_EQ(static_cast<TIOBauteil*>(inner->Sheet()->Objects[0].get())->UserText(), "changed");
+  EXPECT_EQ(static_cast<TIOBauteil*>(top.Objects[0].get())->UserText(), "top-1");
 }
 
 TEST_F(HardwareIni, VendorFilesAreFoundUnderThePlatformsLibraryNames) {

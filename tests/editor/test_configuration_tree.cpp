@@ -20,7 +20,7 @@ class ConfigurationTree : public ::testing::Test {
   static TTestGate* AddGate(TPlatine& sheet, const char* text, int32_t number,
                             bool runtime = false) {
     auto gate = NewObject<TTestGate>();
-    gate->UserText = QString::fromUtf8(text);
+    gate->UserText() = QString::fromUtf8(text);
     gate->SetNumber(number);
     gate->RuntimeAdjustable = runtime;
     return static_cast<TTestGate*>(sheet.AddObject(std::move(gate)));
@@ -113,7 +113,7 @@ TEST_F(ConfigurationTree, DoubleClickOpensComponentsButNotMacros) {
   };
   auto owned = NewObject<TCountingGate>();
   TCountingGate* gate = owned.get();
-  gate->UserText = QStringLiteral("Motor");
+  gate->UserText() = QStringLiteral("Motor");
   Top.AddObject(std::move(owned));
   TPlatine& inner = AddMacro(Top, "Block", 2);
   AddGate(inner, "x", 3);

@@ -178,10 +178,10 @@ TEST_F(CycleTest, DisplayTickRedrawsWhatChanged) {
   EXPECT_EQ(innerTick->Ticks, 1);
   // The driverless net shows high at once; its owner's lines are redrawn, its markers wait
   // for the component state redraw.
-  EXPECT_TRUE(lone->Inputs[0].Segment->DrawnHigh);
+  EXPECT_TRUE(lone->Inputs[0].Segment()->DrawnHigh);
   EXPECT_FALSE(lone->LinesChanged);
   EXPECT_TRUE(lone->StateChanged);
-  EXPECT_FALSE(b->Inputs[0].Segment->DrawnHigh);
+  EXPECT_FALSE(b->Inputs[0].Segment()->DrawnHigh);
   app.processEvents();
   const TRect area = top.ToDevice(lone->GetBounds());
   EXPECT_TRUE(spy.Painted.contains(QRect(area.Left, area.Top, area.Width(), area.Height())));

@@ -85,9 +85,9 @@ TEST_F(Macro, StateMarkersOfAnUnconnectedInputShowHighDuringARun) {
   SimRunning = false;
   const TBauteilPin& in = macro->Inputs[0];
   // The input marker sits on the body's left edge, filled lime.
-  EXPECT_EQ(image.pixel(macro->BodyRect.Left - 200, in.Y - 200), qRgb(0, 255, 0));
+  EXPECT_EQ(image.pixel(macro->BodyRect.Left - 200, in.Y() - 200), qRgb(0, 255, 0));
   const TBauteilPin& out = macro->Outputs[0];
-  EXPECT_EQ(image.pixel(macro->BodyRect.Right - 200, out.Y - 200), qRgb(192, 192, 192));
+  EXPECT_EQ(image.pixel(macro->BodyRect.Right - 200, out.Y() - 200), qRgb(192, 192, 192));
 }
 
 }  // namespace

@@ -45,9 +45,9 @@ TEST_F(NetsTest, FlatCircuitGetsNetsSourcesAndJoinedLists) {
   EXPECT_EQ(b->Inputs[0].Source, &a->Outputs[0]);
   EXPECT_EQ(c->Inputs[0].Source, &a->Outputs[0]);
   EXPECT_EQ(d->Inputs[0].Source, nullptr);
-  EXPECT_EQ(b->Inputs[0].Segment->Driver, &a->Outputs[0]);
-  EXPECT_EQ(c->Outputs[0].Segment->Driver, &c->Outputs[0]);
-  EXPECT_EQ(d->Inputs[0].Segment->Driver, nullptr);
+  EXPECT_EQ(b->Inputs[0].Segment()->Driver, &a->Outputs[0]);
+  EXPECT_EQ(c->Outputs[0].Segment()->Driver, &c->Outputs[0]);
+  EXPECT_EQ(d->Inputs[0].Segment()->Driver, nullptr);
   EXPECT_EQ(a->Outputs[0].Joined, std::vector<TBauteilPin*>{&a->Outputs[0]});
   EXPECT_EQ(c->Outputs[0].Joined, std::vector<TBauteilPin*>{&c->Outputs[0]});
   // The preparation leaves every object unselected.
@@ -136,7 +136,7 @@ TEST_F(NetsTest, PassThroughMacroCarriesTheOuterNetInside) {
   EXPECT_EQ(b->Inputs[0].Source, &a->Outputs[0]);
   EXPECT_EQ(m->InputDrivers, std::vector<TBauteilPin*>{&a->Outputs[0]});
   EXPECT_EQ(m->OutputDrivers, std::vector<TBauteilPin*>{&a->Outputs[0]});
-  EXPECT_EQ(MacroPin(m, 1)->Inputs[0].Segment->Driver, &a->Outputs[0]);
+  EXPECT_EQ(MacroPin(m, 1)->Inputs[0].Segment()->Driver, &a->Outputs[0]);
   EXPECT_EQ(a->Outputs[0].Joined, std::vector<TBauteilPin*>{&a->Outputs[0]});
 }
 
@@ -164,8 +164,8 @@ TEST_F(NetsTest, InnerDriverReachesOutsideAndAnUnpairedPinEndsItsNet) {
   ASSERT_EQ(m->Inputs.Count(), 2);
   ASSERT_EQ(m->Outputs.Count(), 2);
   // Straight wires from each output: B level with output 0, C level with output 1.
-  TNetTestGate* b = AddGate(top, "B", 6000, m->Outputs[0].Y - 40, 1, 0);
-  TNetTestGate* c = AddGate(top, "C", 8000, m->Outputs[1].Y - 40, 1, 0);
+  TNetTestGate* b = AddGate(top, "B", 6000, m->Outputs[0].Y() - 40, 1, 0);
+  TNetTestGate* c = AddGate(top, "C", 8000, m->Outputs[1].Y() - 40, 1, 0);
   Connect(top, m->Outputs[0], b->Inputs[0]);
   Connect(top, m->Outputs[1], c->Inputs[0]);
   TPlatine& inner = *m->Sheet();
@@ -300,7 +300,7 @@ class TReferenceNets {
     top->CollectIOComponents(list);
     for (TIOBauteil* c : list)
       for (TBauteilPin& q : c->Outputs)
-        if (q.Segment->Net == net) return &q;
+        if (q.Segment()->Net == net) return &q;
     return nullptr;
   }
 
@@ -330,10 +330,10 @@ class TReferenceNets {
       for (int32_t k = 1; k <= m->Inputs.Count() + m->Outputs.Count(); ++k) {
         const bool in = k <= m->Inputs.Count();
         TBauteilPin& outer = in ? m->Inputs[k - 1] : m->Outputs[k - m->Inputs.Count() - 1];
-        if (outer.Segment != s) continue;
+        if (outer.Segment() != s) continue;
         TBTPin* pin = TPlatine::FindMacroPin(m->Sheet(), k);
-        if (pin && pin->Inputs[0].Segment->Net == 0)
-          NumberNets(m->Sheet(), pin->Inputs[0].Segment, counter);
+        if (pin && pin->Inputs[0].Segment()->Net == 0)
+          NumberNets(m->Sheet(), pin->Inputs[0].Segment(), counter);
       }
     }
     TMakro* owner = sheet->OwnerMacro;
@@ -345,8 +345,8 @@ class TReferenceNets {
       const int32_t inputs = owner->Inputs.Count();
       if (n < 1 || n - inputs - 1 >= owner->Outputs.Count()) continue;
       TSegment* outer = (n <= inputs ? owner->Inputs[n - 1] : owner->Outputs[n - inputs - 1])
-                            .Segment;
-      TSegment* own = pin->Inputs[0].Segment;
+                            .Segment();
+      TSegment* own = pin->Inputs[0].Segment();
       if (s != own && own->Net == counter && outer->Net == 0)
         NumberNets(sheet->ParentSheet, outer, counter);
     }
@@ -431,12 +431,12 @@ TEST_F(NetsTest, MatchesTheNetByNetSearchOnRandomCircuits) {
     sheet.CollectIOComponents(components);
     for (TIOBauteil* c : components) {
       for (TBauteilPin& in : c->Inputs)
-        ASSERT_EQ(in.Source, TReferenceNets::Driver(&sheet, in.Segment->Net));
+        ASSERT_EQ(in.Source, TReferenceNets::Driver(&sheet, in.Segment()->Net));
       for (TBauteilPin& q : c->Outputs) {
         std::vector<TBauteilPin*> joined;
         for (TIOBauteil* r : components)
           for (TBauteilPin& t : r->Outputs)
-            if (t.Segment->Net == q.Segment->Net) joined.push_back(&t);
+            if (t.Segment()->Net == q.Segment()->Net) joined.push_back(&t);
         ASSERT_EQ(q.Joined, joined);
       }
     }

@@ -68,9 +68,9 @@ TEST_F(Palette, ReadsEntriesInFileOrderWithTheHeaderVersionAndLaysThemOut) {
   EXPECT_EQ(bibo.Entries[1]->InputCount, 3);
   for (auto& e : bibo.Entries) {
     // A palette component keeps its default user text, and is drawn as wired.
-    EXPECT_NE(e->UserText, QStringLiteral("stored"));
-    for (const TBauteilPin& pin : e->Inputs) EXPECT_TRUE(pin.Connected);
-    for (const TBauteilPin& pin : e->Outputs) EXPECT_TRUE(pin.Connected);
+    EXPECT_NE(e->UserText(), QStringLiteral("stored"));
+    for (const TBauteilPin& pin : e->Inputs) EXPECT_TRUE(pin.Connected());
+    for (const TBauteilPin& pin : e->Outputs) EXPECT_TRUE(pin.Connected());
   }
   EXPECT_FALSE(LoadingLibrary);
   EXPECT_FALSE(IoPortsLibraryLoading);

@@ -83,8 +83,8 @@ void ExpectStubsAtPins(TPlatine& sheet, TIOBauteil* c) {
   EXPECT_EQ(stubs, c->InputCount + c->OutputCount);
   for (TPinList* pins : {&c->Inputs, &c->Outputs})
     for (TBauteilPin& pin : *pins) {
-      ASSERT_NE(pin.Segment, nullptr);
-      EXPECT_EQ(pin.Segment->P1, (TPoint{pin.X, pin.Y}));
+      ASSERT_NE(pin.Segment(), nullptr);
+      EXPECT_EQ(pin.Segment()->P1, (TPoint{pin.X(), pin.Y()}));
     }
 }
 
@@ -155,7 +155,7 @@ TEST_F(Selection, DragSnapsToTheGridHalvesToEven) {
     MouseMove(&s, start + QPoint(mouse, 0), Qt::LeftButton);
     MouseRelease(&s, Qt::LeftButton, start + QPoint(mouse, 0));
     EXPECT_EQ(g->X, 400 + moved);
-    EXPECT_EQ(g->Inputs[0].Segment->P1.X, g->Inputs[0].X);  // stubs move along
+    EXPECT_EQ(g->Inputs[0].Segment()->P1.X, g->Inputs[0].X());  // stubs move along
     s.SelectAll(true);
     s.DeleteSelection();
   }
@@ -163,14 +163,14 @@ TEST_F(Selection, DragSnapsToTheGridHalvesToEven) {
 
 TEST_F(Selection, MovingAwayFromWiresUnmarksPinsAndRejoinsWires) {
   TTestGate* g = Place(400, 400);
-  const TPoint out{g->Outputs[0].X, g->Outputs[0].Y};
+  const TPoint out{g->Outputs[0].X(), g->Outputs[0].Y()};
   s.AddWire({out.X, out.Y - 200}, out);
   s.AddWire(out, {out.X, out.Y + 200});
-  ASSERT_TRUE(g->Outputs[0].Connected);
+  ASSERT_TRUE(g->Outputs[0].Connected());
   MousePress(&s, Qt::LeftButton, Centre(g));
   MouseMove(&s, Centre(g) + QPoint(-200, 0), Qt::LeftButton);
   MouseRelease(&s, Qt::LeftButton, Centre(g) + QPoint(-200, 0));
-  EXPECT_FALSE(g->Outputs[0].Connected);
+  EXPECT_FALSE(g->Outputs[0].Connected());
   int wires = 0;
   for (auto& o : s.Objects)
     if (auto* w = dynamic_cast<TSegment*>(o.get()); w && !w->Owner) {
@@ -414,10 +414,10 @@ TEST_F(Selection, PlacingFromThePaletteDropsWhereTheMouseIsAndConfiguresDevices)
 TEST_F(Selection, ClickOnAPinJointTogglesItsInversion) {
   TTestGate* g = Place(400, 400);
   const TBauteilPin& in = g->Inputs[1];
-  MouseClick(&s, Qt::LeftButton, QPoint(g->BodyRect.Left + 4, in.Y - 3));
+  MouseClick(&s, Qt::LeftButton, QPoint(g->BodyRect.Left + 4, in.Y() - 3));
   EXPECT_TRUE(g->Inputs[1].Inverted);
   EXPECT_FALSE(g->Selected);
-  MouseClick(&s, Qt::LeftButton, QPoint(g->BodyRect.Left - 5, in.Y + 5));
+  MouseClick(&s, Qt::LeftButton, QPoint(g->BodyRect.Left - 5, in.Y() + 5));
   EXPECT_FALSE(g->Inputs[1].Inverted);
   EXPECT_FALSE(g->Inputs[0].Inverted);
 }
@@ -425,20 +425,20 @@ TEST_F(Selection, ClickOnAPinJointTogglesItsInversion) {
 TEST_F(Selection, MirroringTurnsTheFirstSelectedComponentAndReconnectsItsStubs) {
   TTestGate* g = Place(400, 400);
   TTestGate* other = Place(1000, 400);
-  const TPoint out{g->Outputs[0].X, g->Outputs[0].Y};
+  const TPoint out{g->Outputs[0].X(), g->Outputs[0].Y()};
   s.AddWire(out, {out.X + 200, out.Y});
-  ASSERT_TRUE(g->Outputs[0].Connected);
+  ASSERT_TRUE(g->Outputs[0].Connected());
   s.SelectComponent(g, true);
   s.SelectComponent(other, true);
   s.ToggleMirror();
   EXPECT_TRUE(g->Mirrored);
   EXPECT_FALSE(other->Mirrored);
-  EXPECT_LT(g->Outputs[0].X, g->BodyRect.Left);  // outputs on the left now
-  EXPECT_FALSE(g->Outputs[0].Connected);
+  EXPECT_LT(g->Outputs[0].X(), g->BodyRect.Left);  // outputs on the left now
+  EXPECT_FALSE(g->Outputs[0].Connected());
   ExpectStubsAtPins(s, g);
   s.ToggleMirror();
   EXPECT_FALSE(g->Mirrored);
-  EXPECT_TRUE(g->Outputs[0].Connected);  // back on its wire
+  EXPECT_TRUE(g->Outputs[0].Connected());  // back on its wire
   ExpectStubsAtPins(s, g);
 }
 

@@ -31,7 +31,7 @@ TEST_F(SheetCursors, SheetShowsTheTablesCursorOverAFreePinEnd) {
   TPlatine& s = *host.Sheet;
   auto* gate = static_cast<TTestGate*>(s.AddObject(CreateBauteil("TTestGate")));
   s.AttachPinWires(gate);
-  TSegment* stub = gate->Inputs[0].Segment;
+  TSegment* stub = gate->Inputs[0].Segment();
   ASSERT_NE(stub, nullptr);
 
   MouseMove(&s, QPoint(stub->P1.X, stub->P1.Y));

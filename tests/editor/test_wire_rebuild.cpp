@@ -227,12 +227,12 @@ TEST_F(WireRebuild, DeletedComponentLeavesNoJunctionDot) {
   sheet.SelectComponent(gate, true);
   // The drop: the selection moves so that the output's end lies on the wire.
   const TBauteilPin& out = gate->Outputs[0];
-  const TPoint delta{200 - out.X, 100 - out.Y};
+  const TPoint delta{200 - out.X(), 100 - out.Y()};
   sheet.DetachSelection();
   for (auto& o : sheet.Objects)
     if (o->GetSelected()) o->MoveBy(delta);
   sheet.RebuildAroundSelection();
-  ASSERT_TRUE(out.Connected);
+  ASSERT_TRUE(out.Connected());
   const std::vector<Seg> split = {{{0, 100}, {200, 100}, false, true},
                                   {{200, 100}, {400, 100}, true, false},
                                   {{400, 100}, {400, 400}, false, false}};
@@ -381,8 +381,8 @@ TEST_F(WireRebuild, DeletingASelectionKeepsTheRestInOrderAndRenumbers) {
   std::vector<TTestGate*> gates;
   for (int32_t i = 0; i < 300; ++i) gates.push_back(PlaceGate(sheet, 200 + (i % 30) * 400, 200 + (i / 30) * 400));
   for (int32_t i = 0; i + 1 < 300; ++i)
-    sheet.AddSegment({gates[size_t(i)]->Outputs[0].X, gates[size_t(i)]->Outputs[0].Y},
-                     {gates[size_t(i)]->Outputs[0].X + 20, gates[size_t(i)]->Outputs[0].Y});
+    sheet.AddSegment({gates[size_t(i)]->Outputs[0].X(), gates[size_t(i)]->Outputs[0].Y()},
+                     {gates[size_t(i)]->Outputs[0].X() + 20, gates[size_t(i)]->Outputs[0].Y()});
   sheet.SelectAll(false);
   for (int32_t i = 0; i < 300; i += 3) sheet.SelectComponent(gates[size_t(i)], true);
   sheet.DeleteSelection();

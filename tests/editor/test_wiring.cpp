@@ -93,22 +93,22 @@ TEST_F(Wiring, PinStubsMarkConnectionsAndKeepCollinearWiresApart) {
   sheet.AttachPinWires(gate);
   EXPECT_EQ(Count<TSegment>(sheet), 3);
   TBauteilPin& out = gate->Outputs[0];
-  const TPoint end{out.X, out.Y};
+  const TPoint end{out.X(), out.Y()};
   sheet.SelectAll(false);
   sheet.AddWire({end.X, end.Y - 100}, end);
-  EXPECT_TRUE(out.Connected);
+  EXPECT_TRUE(out.Connected());
   sheet.AddWire(end, {end.X, end.Y + 100});
   const auto wires = Wires(sheet);
   ASSERT_EQ(wires.size(), 2u);
   EXPECT_TRUE(wires[0].dot2);
   EXPECT_TRUE(wires[1].dot1);
-  EXPECT_FALSE(gate->Inputs[0].Connected);
+  EXPECT_FALSE(gate->Inputs[0].Connected());
 }
 
 TEST_F(Wiring, StubsAreNeverPaintedNorWritten) {
   auto* gate = static_cast<TTestGate*>(sheet.AddObject(CreateBauteil("TTestGate")));
   sheet.AttachPinWires(gate);
-  TSegment* stub = gate->Inputs[0].Segment;
+  TSegment* stub = gate->Inputs[0].Segment();
   ASSERT_NE(stub, nullptr);
   QImage image(50, 50, QImage::Format_RGB32);
   image.fill(Qt::white);
@@ -133,8 +133,8 @@ TEST_F(Wiring, TidyUpSelectsDeadEndsOneAfterAnother) {
   auto* gate = static_cast<TTestGate*>(sheet.AddObject(CreateBauteil("TTestGate")));
   sheet.AttachPinWires(gate);
   sheet.SelectAll(false);
-  const TPoint out{gate->Outputs[0].X, gate->Outputs[0].Y};
-  const TPoint in{gate->Inputs[0].X, gate->Inputs[0].Y};
+  const TPoint out{gate->Outputs[0].X(), gate->Outputs[0].Y()};
+  const TPoint in{gate->Inputs[0].X(), gate->Inputs[0].Y()};
   // A loop from the output back to the first input stays; a branch to nowhere does not.
   sheet.AddWire(out, {out.X, out.Y + 200});
   sheet.AddWire({out.X, out.Y + 200}, {in.X, out.Y + 200});
@@ -183,11 +183,11 @@ TEST_F(MouseWiring, ClickOnAFreePinEndStartsAWire) {
   int modeChanges = 0;
   s.OnModeChange = [&](TPlatine*) { ++modeChanges; };
   const TBauteilPin& out = gate->Outputs[0];
-  MouseClick(&s, Qt::LeftButton, QPoint(out.X + 3, out.Y - 2));
+  MouseClick(&s, Qt::LeftButton, QPoint(out.X() + 3, out.Y() - 2));
   EXPECT_EQ(s.EditMode, 2);
   EXPECT_EQ(modeChanges, 1);
-  MouseClick(&s, Qt::LeftButton, QPoint(out.X + 200, out.Y));
-  EXPECT_TRUE(gate->Outputs[0].Connected);
+  MouseClick(&s, Qt::LeftButton, QPoint(out.X() + 200, out.Y()));
+  EXPECT_TRUE(gate->Outputs[0].Connected());
 }
 
 }  // namespace

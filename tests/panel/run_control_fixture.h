@@ -50,7 +50,7 @@ class TTestLamp : public TIOBauteil, public IInstrumentComponent {
     SetInputCount(1);
     SetOutputCount(1);
     Prefix = QStringLiteral("TL");
-    FrontClassName = QStringLiteral("TTestSchalter");
+    FrontClassName() = QStringLiteral("TTestSchalter");
   }
   QString GetTypeCaption() override { return QStringLiteral("Test lamp"); }
   void SimStart() override {

@@ -83,7 +83,7 @@ class TComponentBench {
     w.Kind = Wire::Numeric;
     w.Driver->SetName(QStringLiteral("A0"));
     w.Driver->Value = value;
-    w.Driver->Text.clear();
+    w.Driver->Text().clear();
     Rewire();
     return *this;
   }
@@ -158,7 +158,7 @@ class TComponentBench {
     const std::vector<TBauteilPin*> net(outputs);
     for (TBauteilPin* p : net) {
       p->Joined = net;
-      p->DriveValue = 0;
+      p->DriveValue() = 0;
     }
   }
 

@@ -79,7 +79,7 @@ inline void ExpectFixedSettings(std::initializer_list<TFixedSettings> cases) {
       EXPECT_EQ(comp.HelpContext, c.help);
       EXPECT_EQ(comp.Editable, c.editable);
       EXPECT_FALSE(comp.TimeDriven);
-      EXPECT_TRUE(comp.FrontClassName.isEmpty());
+      EXPECT_TRUE(comp.FrontClassName().isEmpty());
     }
   }
 }

@@ -41,7 +41,7 @@ TEST_F(AnalogArithmetic, ConstructionFollowsTheTable) {
     EXPECT_EQ(c.HelpContext, row.Help);
     EXPECT_TRUE(c.Editable);
     EXPECT_FALSE(c.TimeDriven);
-    EXPECT_TRUE(c.FrontClassName.isEmpty());
+    EXPECT_TRUE(c.FrontClassName().isEmpty());
     ASSERT_EQ(c.InputCount, 2);
     ASSERT_EQ(c.OutputCount, 1);
     EXPECT_EQ(c.Inputs[0].Name(), QStringLiteral("E0"));

@@ -55,7 +55,7 @@ TEST_F(ControllerTest, FixedSettingsPerClass) {
     EXPECT_EQ(comp.HelpContext, c.help);
     EXPECT_EQ(comp.Editable, c.editable);
     EXPECT_FALSE(comp.TimeDriven);
-    EXPECT_TRUE(comp.FrontClassName.isEmpty());
+    EXPECT_TRUE(comp.FrontClassName().isEmpty());
     EXPECT_EQ(comp.GetTypeCaption(), QString::fromUtf8(c.de));
     Language = 1;
     EXPECT_EQ(comp.GetTypeCaption(), QString::fromUtf8(c.en));

@@ -50,7 +50,7 @@ TEST_F(FormulaComponent, IdentityAndPins) {
   EXPECT_EQ(c->HelpContext, 18500);
   EXPECT_TRUE(c->Editable);
   EXPECT_FALSE(c->TimeDriven);
-  EXPECT_TRUE(c->FrontClassName.isEmpty());
+  EXPECT_TRUE(c->FrontClassName().isEmpty());
   EXPECT_TRUE(c->Formula.isEmpty());
   EXPECT_EQ(c->GetUserText(), "Formel universell");
   c->SetInputCount(12);

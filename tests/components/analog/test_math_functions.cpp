@@ -282,7 +282,7 @@ TEST_F(MathFunctions, ConstructionOfTheFamily) {
     EXPECT_EQ(c.OutputCount, row.Outputs);
     EXPECT_EQ(c.Editable, row.Editable);
     EXPECT_FALSE(c.TimeDriven);
-    EXPECT_TRUE(c.FrontClassName.isEmpty());
+    EXPECT_TRUE(c.FrontClassName().isEmpty());
     QStringList pins;
     for (const TBauteilPin& p : c.Inputs) pins << p.Name();
     for (const TBauteilPin& p : c.Outputs)

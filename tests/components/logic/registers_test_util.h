@@ -67,7 +67,7 @@ inline void ExpectFixedSettings(const TIOBauteil& c, const char* prefix, int32_t
   EXPECT_FALSE(c.Editable);
   EXPECT_FALSE(c.TimeDriven);
   EXPECT_EQ(c.DataVersion, 0);
-  EXPECT_TRUE(c.FrontClassName.isEmpty());
+  EXPECT_TRUE(c.FrontClassName().isEmpty());
 }
 
 // The caption in each language, and the user text a new object made under German starts with:

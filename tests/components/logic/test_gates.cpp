@@ -58,7 +58,7 @@ TEST_F(Gates, ConstructionFollowsTheTable) {
     EXPECT_EQ(c.Editable, row.Editable);
     EXPECT_FALSE(c.TimeDriven);
     EXPECT_EQ(c.DataVersion, 0);
-    EXPECT_TRUE(c.FrontClassName.isEmpty());
+    EXPECT_TRUE(c.FrontClassName().isEmpty());
     EXPECT_EQ(c.X, 300);
     for (const TBauteilPin& pin : c.Inputs) EXPECT_TRUE(pin.Name().isEmpty());
     EXPECT_TRUE(c.Outputs[0].Name().isEmpty());
@@ -312,3 +312,10 @@ TEST_F(GateDialog, NegationStrokeAtTheOutput) {
 }
 
 }  // namespace
+
+// A cycle over a large circuit streams every component and its pins through the cache: an
+// inverter (rounded to the pool's cache lines) and its two pins take at most five lines.
+TEST(GateLayout, AnInverterAndItsPinsTakeAtMostFiveCacheLines) {
+  const size_t lines = (sizeof(TBTInverter) + 63) / 64 + 2 * ((sizeof(TBauteilPin) + 63) / 64);
+  EXPECT_LE(lines, 5u) << "inverter " << sizeof(TBTInverter) << " bytes";
+}

@@ -248,9 +248,9 @@ bool SameOutputs(const TIOBauteil& c, const QJsonArray& out, const std::string& 
   for (int32_t o = 0; o < c.OutputCount && o < out.size(); ++o) {
     const TBauteilPin& pin = c.Outputs[o];
     if (out[o].isString()) {
-      if (pin.Text == out[o].toString()) continue;
+      if (pin.Text() == out[o].toString()) continue;
       ADD_FAILURE() << where << ", output " << o << " (\"" << pin.Name().toStdString()
-                    << "\"): text \"" << pin.Text.toStdString() << "\", model \""
+                    << "\"): text \"" << pin.Text().toStdString() << "\", model \""
                     << out[o].toString().toStdString() << "\"";
       return false;
     }

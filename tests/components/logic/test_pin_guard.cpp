@@ -13,8 +13,8 @@ TEST_F(PinGuard, RunningComponentKeepsItsPins) {
   gate.Connect(0, driver.Component().Outputs[0]);
   TIOBauteil& c = gate.Component();
   int events = 0;
-  c.OnPinsChanging = [&](TIOBauteil*) { ++events; };
-  c.OnPinsChanged = [&](TIOBauteil*) { ++events; };
+  c.OnPinsChanging() = [&](TIOBauteil*) { ++events; };
+  c.OnPinsChanged() = [&](TIOBauteil*) { ++events; };
   TBauteilPin* const input = &c.Inputs[0];
   TBauteilPin* const output = &c.Outputs[0];
 

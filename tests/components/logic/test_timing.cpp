@@ -354,7 +354,7 @@ TEST_F(Timing, GroundIsLowAndAddsNothingToAWiredOr) {
   high.Start();
   ground.Step();
   EXPECT_TRUE(ground.High(0));  // the net carries the other driver's high
-  EXPECT_EQ(ground.Component().Outputs[0].DriveValue, 0.0L);
+  EXPECT_EQ(ground.Component().Outputs[0].DriveValue(), 0.0L);
 }
 
 TEST_F(TimingDialog, DialogsEditTheirSettings) {

@@ -10,7 +10,7 @@
 
 struct TLinkedBench {
   explicit TLinkedBench(const char* className) : Bench(Registered(className)) {
-    Element = CreateElement(Bench.Component().FrontClassName);
+    Element = CreateElement(Bench.Component().FrontClassName());
     Bench.Component().SetFrontElement(Element.get());
   }
   static QString Registered(const char* className) {

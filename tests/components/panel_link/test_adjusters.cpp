@@ -10,7 +10,7 @@ TEST(SliderComponents, AnalogSliderWritesOnChangeAndAgainAfterARestart) {
   Language = 1;
   TLinkedBench b("TBTSlider");
   TIOBauteil& c = b.Bench.Component();
-  EXPECT_EQ(c.FrontClassName, QStringLiteral("TSlider"));
+  EXPECT_EQ(c.FrontClassName(), QStringLiteral("TSlider"));
   EXPECT_EQ(c.Prefix, QStringLiteral("SR"));
   EXPECT_EQ(c.HelpContext, 18155);
   EXPECT_EQ(c.GetTypeCaption(), QStringLiteral("Adjustor analogue\r(Slider)"));
@@ -60,7 +60,7 @@ namespace {
 
 TEST(KnobComponents, AnalogKnobAndDigitalKnob) {
   TLinkedBench a("TBTPoti");
-  EXPECT_EQ(a.Bench.Component().FrontClassName, QStringLiteral("TPoti"));
+  EXPECT_EQ(a.Bench.Component().FrontClassName(), QStringLiteral("TPoti"));
   EXPECT_EQ(a.Bench.Component().HelpContext, 18150);
   TPoti& knob = a.As<TPoti>();
   knob.SetWert(50);

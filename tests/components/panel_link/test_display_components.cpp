@@ -29,7 +29,7 @@ void Ready() {
 // A bench whose component is linked to a new element of the class it asks for.
 struct Linked {
   explicit Linked(const char* cls) : Bench((Ready(), QString::fromLatin1(cls))) {
-    Element = CreateElement(Bench.Component().FrontClassName);
+    Element = CreateElement(Bench.Component().FrontClassName());
     Bench.Component().SetFrontElement(Element.get());
   }
   template <class E>

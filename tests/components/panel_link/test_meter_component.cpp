@@ -16,7 +16,7 @@ TEST(MeterComponent, PushesOnlyChangedValuesAndDropsTheNeedleAtStartAndStop) {
   TestApp();
   RegisterPanelInstrumentClasses();
   TLinkedBench b("TBTZeiger");
-  EXPECT_EQ(b.Bench.Component().FrontClassName, "TMeter");
+  EXPECT_EQ(b.Bench.Component().FrontClassName(), "TMeter");
   EXPECT_EQ(b.Bench.Component().Inputs.Count(), 1);
   EXPECT_EQ(b.Bench.Component().Outputs.Count(), 0);
   auto& meter = b.As<TMeter>();

@@ -58,7 +58,7 @@ constexpr int kXin = 0, kYin = 1, kAdd = 2, kRst = 3;
 
 TEST(XyComponent, PinsAndAPointOnEachFallingAddEdge) {
   XyBench b("TBTXY");
-  EXPECT_EQ(b.Comp().FrontClassName, "TFPXY");
+  EXPECT_EQ(b.Comp().FrontClassName(), "TFPXY");
   EXPECT_EQ(PinNames(b.Comp().Inputs), QStringList({"Xin", "Yin", "|Add", "|RST"}));
   EXPECT_TRUE(b.Comp().TimeDriven);
   b.Elem().resize(232, 192);

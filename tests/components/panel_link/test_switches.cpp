@@ -26,7 +26,7 @@ TEST(SwitchComponents, ClassTable) {
     TLinkedBench b(r.Class);
     TIOBauteil& c = b.Bench.Component();
     SCOPED_TRACE(r.Class);
-    EXPECT_EQ(c.FrontClassName, QStringLiteral("TSchalter"));
+    EXPECT_EQ(c.FrontClassName(), QStringLiteral("TSchalter"));
     EXPECT_EQ(c.InputCount, r.Inputs);
     EXPECT_EQ(c.OutputCount, r.Outputs);
     EXPECT_EQ(c.Prefix, QString::fromLatin1(r.Prefix));

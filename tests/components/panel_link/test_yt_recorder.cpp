@@ -25,7 +25,7 @@ struct Recorder : TLinkedBench {
   // Wires input i as a sheet would (the pin end then counts as connected).
   void Wire(int i, Extended v) {
     Bench.Set(i, v);
-    Bench.Component().Inputs[i].Connected = true;
+    Bench.Component().Inputs[i].Connected() = true;
   }
   void Pulse(int input) {
     Bench.SetDigital(input, true);
@@ -49,7 +49,7 @@ QStringList PinNames(const TPinList& pins) {
 TEST(YtRecorder, PlaybackOptionSetsThePinsAndTravelsInTheRecord) {
   Recorder r;
   TBTGraf& c = r.C();
-  EXPECT_EQ(c.FrontClassName, "TFPGraf");
+  EXPECT_EQ(c.FrontClassName(), "TFPGraf");
   EXPECT_EQ(PinNames(c.Inputs), QStringList({"|REC", "|STP", "E1", "E2", "E3", "E4"}));
   EXPECT_EQ(c.OutputCount, 0);
   c.SetAllowPlayback(true);

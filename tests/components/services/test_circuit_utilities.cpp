@@ -79,19 +79,19 @@ TEST_F(CircuitUtilities, JumpTargetReceivesItsSourcesText) {
     t->SimStart();
     t->Step();
   }
-  EXPECT_EQ(target->Outputs[0].Text, QStringLiteral("second")) << "the last match wins";
+  EXPECT_EQ(target->Outputs[0].Text(), QStringLiteral("second")) << "the last match wins";
   EXPECT_EQ(unnamed->Source, nullptr);
-  EXPECT_EQ(unnamed->Outputs[0].Text, QString());
-  EXPECT_EQ(nowhere->Outputs[0].Text, QString());
+  EXPECT_EQ(unnamed->Outputs[0].Text(), QString());
+  EXPECT_EQ(nowhere->Outputs[0].Text(), QString());
 
   // A renamed source stays bound until the next run start.
   second->SetUserText(QStringLiteral("Z"));
   second->JumpText = QStringLiteral("later");
   target->Step();
-  EXPECT_EQ(target->Outputs[0].Text, QStringLiteral("later"));
+  EXPECT_EQ(target->Outputs[0].Text(), QStringLiteral("later"));
   target->SimStart();
   target->Step();
-  EXPECT_EQ(target->Outputs[0].Text, QStringLiteral("first"));
+  EXPECT_EQ(target->Outputs[0].Text(), QStringLiteral("first"));
 }
 
 TEST_F(JumpTargetDialog, OffersTheSheetsJumpNames) {

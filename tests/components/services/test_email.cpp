@@ -211,7 +211,7 @@ TEST_F(Email, SendsAtFallingEdgesToTrimmedRecipients) {
   m.Recipients = {QStringLiteral("  a@example.org "), QString(), QStringLiteral("b@example.org")};
   m.Text = {QStringLiteral("Ofen $P1 hat $P10 °C"), QStringLiteral("Ende")};
   m.Attachments = {QStringLiteral("DATA\\werte.csv"), QStringLiteral("fehlt.txt"), QString()};
-  m.UserText = QStringLiteral("Anlage, Halle 2");
+  m.UserText() = QStringLiteral("Anlage, Halle 2");
   b->SetText(TBTEmailSenden::inFirstParameter, QStringLiteral("3"));
   b->SetText(TBTEmailSenden::inFirstParameter + 9, QStringLiteral("250"));
 
@@ -263,8 +263,8 @@ TEST_F(Email, LineBreakInAHeaderTextSendsNothing) {
   refused([&] { subject("Alarm\nBcc: x@evil.example"); }, [&] { subject("ok"); });
   refused([&] { b->SetText(TBTEmailSenden::inTo, QStringLiteral("c@example.org\r\nBcc: x@evil.example")); },
           [&] { b->SetText(TBTEmailSenden::inTo, QString()); });
-  refused([&] { m.UserText = QStringLiteral("Name\r\nBcc: x@evil.example"); },
-          [&] { m.UserText = QStringLiteral("Name"); });
+  refused([&] { m.UserText() = QStringLiteral("Name\r\nBcc: x@evil.example"); },
+          [&] { m.UserText() = QStringLiteral("Name"); });
   m.Recipients.clear();
   Send(*b);  // no recipient at all: nothing to send
   m.Recipients = {QStringLiteral("a@example.org")};

@@ -126,15 +126,15 @@ TEST_F(UserLibrary, TextsGoThroughTheTextTable) {
   dll.Bench.Start();
   dll.Bench.Step();
   // Output 0 from the top is Outputs[1]: text first, then the number.
-  EXPECT_EQ(c.Outputs[1].Text, QStringLiteral("écba"));
+  EXPECT_EQ(c.Outputs[1].Text(), QStringLiteral("écba"));
   EXPECT_EQ(c.Outputs[1].Value, 4);
   // The library filled the whole buffer: the text ends within it.
-  EXPECT_EQ(c.Outputs[0].Text, QString(1000, u'T'));
+  EXPECT_EQ(c.Outputs[0].Text(), QString(1000, u'T'));
   EXPECT_EQ(c.Outputs[0].Value, 7);
   // An input text longer than a buffer is cut to 1000 characters.
   dll.Bench.SetText(0, QString(600, u'x') + QString(900, u'y'));
   dll.Bench.Step();
-  EXPECT_EQ(c.Outputs[1].Text, QString(400, u'y') + QString(600, u'x'));
+  EXPECT_EQ(c.Outputs[1].Text(), QString(400, u'y') + QString(600, u'x'));
   EXPECT_EQ(c.Outputs[1].Value, 1000);
 }
 

@@ -21,7 +21,7 @@ using StringPanelDialog = TextDialogTest;
 // A component linked to a new element of the class it names, as the main window links them.
 struct Linked {
   explicit Linked(const char* className) : Bench(Registered(className)) {
-    Element = CreateElement(Bench.Component().FrontClassName);
+    Element = CreateElement(Bench.Component().FrontClassName());
     Bench.Component().SetFrontElement(Element.get());
   }
   static QString Registered(const char* className) {
@@ -82,7 +82,7 @@ TEST_F(StringPanel, ConstructionFollowsTheTable) {
     EXPECT_EQ(c.Prefix, QString::fromLatin1(row.Prefix));
     EXPECT_EQ(c.HelpContext, row.Help);
     EXPECT_EQ(c.Editable, row.Editable);
-    EXPECT_EQ(c.FrontClassName, QString::fromLatin1(row.Element));
+    EXPECT_EQ(c.FrontClassName(), QString::fromLatin1(row.Element));
     ASSERT_EQ(c.InputCount, row.Input ? 1 : 0);
     ASSERT_EQ(c.OutputCount, row.Output ? 1 : 0);
     if (row.Input) {
@@ -187,7 +187,7 @@ TEST_F(StringPanel, ComponentsWithoutElementStepQuietly) {
 
 TEST_F(StringPanelDialog, FormatDialogEditsACopy) {
   TComponentBench b("TBTStrFormat");
-  b.Component().UserText = QStringLiteral("Messwert");
+  b.Component().UserText() = QStringLiteral("Messwert");
   const int32_t result = RunDialog(b.Component(), [](TDefault_Dlg* d) {
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Messwert"));
     EXPECT_EQ(d->HelpContext, 35010);
