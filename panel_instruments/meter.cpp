@@ -66,7 +66,7 @@ int32_t TMeterLabel::Height() const {
 
 // ---- tmesswerk ----
 
-tmesswerk::tmesswerk(TMeter& meter) : QWidget(&meter) {
+tmesswerk::tmesswerk(TMeter& meter) : QWidget(&meter), FMeter(meter) {
   // Mouse input reaches the element, so its double-click opens the properties.
   setAttribute(Qt::WA_TransparentForMouseEvents);
   for (TMeterLabel& label : Labels) {
@@ -177,12 +177,13 @@ TRect tmesswerk::NeedleBounds(TPoint tip) const {
 void tmesswerk::DrawNeedle(TPoint tip) {
   if (FNeedleDrawn && tip == FLastTip) return;
   // Only the band of the old and the new needle is painted again.
-  if (FNeedleDrawn) {
+  if (FNeedleDrawn && FMeter.Shown()) {
     const TRect old = NeedleBounds(FLastTip);
     update(old.Left, old.Top, old.Width(), old.Height());
   }
   FLastTip = tip;
   FNeedleDrawn = true;
+  if (!FMeter.Shown()) return;
   const TRect now = NeedleBounds(tip);
   update(now.Left, now.Top, now.Width(), now.Height());
 }
@@ -307,7 +308,8 @@ void tmesswerk::paintEvent(QPaintEvent* event) {
   const QRect clip = event->rect();
   canvas.SetClipRect({clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1});
   const TRect all{0, 0, width(), height()};
-  if (!Transparent) {
+  // The dial lets the panel show through like the element does.
+  if (!FMeter.GetBisteTransparent() && !FMeter.HintergrundVonFrontplatte) {
     const TColor bg = ColorToRGB(Background);
     GradientRect(canvas, all, bg, true, true, ScaleColor(bg, 1.08));
   }
@@ -363,19 +365,9 @@ void TMeter::resizeEvent(QResizeEvent* event) {
   TFP_Element::resizeEvent(event);
 }
 
-void TMeter::RefreshTransparency() {
-  if (Movement) Movement->Transparent = GetBisteTransparent() || HintergrundVonFrontplatte;
-}
-
-void TMeter::SetBisteTransparent(bool value) {
-  TFP_Element::SetBisteTransparent(value);
-  RefreshTransparency();
-}
-
 void TMeter::SetHintergrundFarbe(TColor value) {
   TFP_Element::SetHintergrundFarbe(value);
   if (!Movement) return;
-  RefreshTransparency();
   if (Movement->Background != value) {
     Movement->Background = value;
     Movement->update();
@@ -409,7 +401,6 @@ double TMeter::AngleFor(double x) const {
 }
 
 void TMeter::SetMWert(double value) {
-  RefreshTransparency();
   MWert = value != value ? MLinks : value;
   if (std::fabs(MRechts - MLinks) < 1e-6) return;
   MWert = MLinks < MRechts ? std::clamp(MWert, MLinks, MRechts) : std::clamp(MWert, MRechts, MLinks);

@@ -40,7 +40,7 @@ void TLcdDisplay::SetSeg(int index, bool value) {
   BuildDigitBitmaps();
 }
 
-void TLcdDisplay::SetSegments(uint8_t mask) {
+bool TLcdDisplay::SetSegments(uint8_t mask) {
   bool changed = false;
   for (size_t i = 0; i < 7; ++i) {
     const bool on = (mask >> i) & 1;
@@ -48,6 +48,7 @@ void TLcdDisplay::SetSegments(uint8_t mask) {
     FSeg[i] = on;
   }
   if (changed) BuildDigitBitmaps();
+  return changed;
 }
 
 void TLcdDisplay::SetDigitHeight(int32_t value) {
@@ -196,8 +197,7 @@ void T7Segment::FitDisplay() {
 }
 
 void T7Segment::ShowSegments(uint8_t mask) {
-  Display->SetSegments(mask);
-  Display->update();
+  if (Display->SetSegments(mask) && Shown()) Display->update();
 }
 
 uint8_t T7Segment::GetSegments() const {

@@ -25,8 +25,8 @@ class TLcdDisplay : public QWidget {
   void SetSeg6(bool v) { SetSeg(5, v); }
   void SetSeg7(bool v) { SetSeg(6, v); }
   bool Seg(int index) const { return FSeg[size_t(index)]; }
-  // All seven at once (bit 0 = a), rebuilding once when any changed.
-  void SetSegments(uint8_t mask);
+  // All seven at once (bit 0 = a), rebuilding once when any changed; whether any did.
+  bool SetSegments(uint8_t mask);
 
   void SetDigitHeight(int32_t value);
   void SetDigitWidth(int32_t value);
@@ -88,7 +88,8 @@ class T7Segment : public TFP_Element {
   int32_t EditProperties() override;
   void SetHintergrundFarbe(TColor value) override;
 
-  // Bit 0 = segment a .. bit 6 = g; one rebuild and one (queued) repaint.
+  // Bit 0 = segment a .. bit 6 = g; on a change one rebuild and, while shown, one queued
+  // repaint.
   void ShowSegments(uint8_t mask);
   uint8_t GetSegments() const;
 
