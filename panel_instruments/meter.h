@@ -120,9 +120,12 @@ class TMeter : public TFP_Element {
   double AngleFor(double value) const;
   void UpdateLabels();
 
+  // What SetMWert reads first, side by side.
   double MWert = 0.0;
   double MLinks = 0.0;
   double MRechts = 100.0;
+  int32_t Characteristic = 0;
+  tmesswerk* Movement = nullptr;  // owned as a child widget
   QString MEinheit;
   QString Caption;
   int32_t MSkalenteile = 20;
@@ -130,8 +133,6 @@ class TMeter : public TFP_Element {
   int32_t MGrossSchritt = 5;
   int32_t MTraegheit = 20;
   TFarbStil FarbStil = TFarbStil::weiss;
-  int32_t Characteristic = 0;
-  tmesswerk* Movement = nullptr;  // owned as a child widget
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

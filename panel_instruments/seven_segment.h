@@ -73,10 +73,12 @@ class TLcdDisplay : public QWidget {
   TColor FBackgroundColor = 0x008080;
   TColor FLightOnColor = 0x00FF00;
   TColor FLightOffColor = 0x008000;
+  // The segments and the stale mark share a cache line: a digit switched in every cycle
+  // touches no more of the control.
   std::array<bool, 7> FSeg{};
+  mutable bool FStale = true;
   bool FBisteSeg7 = false;
   mutable std::array<QImage, 10> FPictures;
-  mutable bool FStale = true;
 };
 
 class T7Segment : public TFP_Element {
