@@ -10,6 +10,7 @@
 // A kind (a class name such as TBTLampe) times that kind alone, for a profile.
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,10 @@ double WarmNsPerStep(Circuit& c, int64_t cycles) {
   c.Run(cycles / 10);  // warm-up
   return NsPerStep(c, cycles);
 }
+
+// The machine may be shared: the gate and the displays are timed in turns, and the best round
+// of each counts, so that both see the same load.
+constexpr int kRounds = 5;
 
 // A clock (an inverter on its own output, run first) and n display components of the given
 // kinds in turn, their elements on panel.
@@ -77,13 +82,18 @@ int main(int argc, char** argv) {
   for (int32_t i = 0; i < n; ++i) ring.Add("TBTInverter");
   for (int32_t i = 0; i < n; ++i)
     ring.RunList[i]->Inputs[0].Source = &ring.RunList[(i + n - 1) % n]->Outputs[0];
-  const double gate = WarmNsPerStep(ring, cycles);
+  double gate = WarmNsPerStep(ring, cycles);
 
   const std::vector<const char*> mix = {"TBTLed",     "TBTNumDisplay", "TBTHexDisplay",
                                         "TBT7Segment", "TBTCounter",   "TBTZeiger"};
   Displays displays(n, mix);
-  const double display = WarmNsPerStep(displays.Run, cycles);
-  std::printf("%d components, %lld cycles, panel hidden\n", n, static_cast<long long>(cycles));
+  double display = WarmNsPerStep(displays.Run, cycles);
+  for (int r = 1; r < kRounds; ++r) {
+    gate = std::min(gate, NsPerStep(ring, cycles));
+    display = std::min(display, NsPerStep(displays.Run, cycles));
+  }
+  std::printf("%d components, %lld cycles, best of %d rounds, panel hidden\n", n,
+              static_cast<long long>(cycles), kRounds);
   std::printf("  inverter ring:       %8.1f ns per component step\n", gate);
   std::printf("  display components:  %8.1f ns per component step  (%.2f x a gate)\n", display,
               display / gate);
@@ -95,7 +105,8 @@ int main(int argc, char** argv) {
   if (argc > 3) kinds = {argv[3]};
   for (const char* kind : kinds) {
     Displays one(n, {kind});
-    const double ns = WarmNsPerStep(one.Run, cycles);
+    double ns = WarmNsPerStep(one.Run, cycles);
+    for (int r = 1; r < kRounds; ++r) ns = std::min(ns, NsPerStep(one.Run, cycles));
     std::printf("    %-16s %8.1f ns  (%.2f x a gate)\n", kind, ns, ns / gate);
   }
 

@@ -381,11 +381,17 @@ Extended TMeter::AspectRatio() const {
   return 1.0L;
 }
 
+double TMeter::InRange(double x) const {
+  if (x != x) return MLinks;  // a value that is not a number shows the left end
+  // min and max rather than std::clamp: its reference result costs a trip through memory.
+  return MLinks < MRechts ? std::max(MLinks, std::min(x, MRechts))
+                          : std::max(MRechts, std::min(x, MLinks));
+}
+
 double TMeter::AngleFor(double x) const {
-  if (x != x) x = MLinks;  // a value that is not a number shows the left end
+  x = InRange(x);
   double angle = kLeftEnd;
   if (MLinks < MRechts) {
-    x = std::clamp(x, MLinks, MRechts);
     const double s = MRechts - MLinks;
     switch (Characteristic) {
       case 1: angle = kLeftEnd - std::log10((x - MLinks) * 9 / s + 1) * kSweep; break;
@@ -393,7 +399,6 @@ double TMeter::AngleFor(double x) const {
       default: angle = kLeftEnd - (x - MLinks) * kSweep / s; break;
     }
   } else {
-    x = std::clamp(x, MRechts, MLinks);
     angle = kRightEnd + (x - MRechts) / (MLinks - MRechts) * kSweep;
   }
   // A range with an infinite end gives no angle; the needle then rests at the left end.
@@ -401,9 +406,11 @@ double TMeter::AngleFor(double x) const {
 }
 
 void TMeter::SetMWert(double value) {
-  MWert = value != value ? MLinks : value;
-  if (std::fabs(MRechts - MLinks) < 1e-6) return;
-  MWert = MLinks < MRechts ? std::clamp(MWert, MLinks, MRechts) : std::clamp(MWert, MRechts, MLinks);
+  if (std::fabs(MRechts - MLinks) < 1e-6) {
+    MWert = value != value ? MLinks : value;
+    return;
+  }
+  MWert = InRange(value);
   Movement->TargetAngle = AngleFor(MWert);
   if (Movement->Damping == 0) Movement->DrawNeedle(Movement->NeedleTip(Movement->TargetAngle));
 }

@@ -138,6 +138,8 @@ class TMeter : public TFP_Element {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The value limited to the range, which may fall; not a number gives the left value.
+  double InRange(double x) const;
   void AlignMovement();
   // Size from the aspect ratio, labels, value and repaint, as after every dialog.
   void Settle();
