@@ -24,7 +24,8 @@ class TLcdDisplay : public QWidget {
   void SetSeg5(bool v) { SetSeg(4, v); }
   void SetSeg6(bool v) { SetSeg(5, v); }
   void SetSeg7(bool v) { SetSeg(6, v); }
-  bool Seg(int index) const { return FSeg[size_t(index)]; }
+  bool Seg(int index) const { return (FSegments >> index) & 1; }
+  uint8_t Segments() const { return FSegments; }
   // All seven at once (bit 0 = a), rebuilding once when any changed; whether any did.
   bool SetSegments(uint8_t mask);
 
@@ -75,7 +76,7 @@ class TLcdDisplay : public QWidget {
   TColor FLightOffColor = 0x008000;
   // The segments and the stale mark share a cache line: a digit switched in every cycle
   // touches no more of the control.
-  std::array<bool, 7> FSeg{};
+  uint8_t FSegments = 0;  // bit 0 = a
   mutable bool FStale = true;
   bool FBisteSeg7 = false;
   mutable std::array<QImage, 10> FPictures;
