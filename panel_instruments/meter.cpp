@@ -177,15 +177,16 @@ TRect tmesswerk::NeedleBounds(TPoint tip) const {
 void tmesswerk::DrawNeedle(TPoint tip) {
   if (FNeedleDrawn && tip == FLastTip) return;
   // Only the band of the old and the new needle is painted again.
-  if (FNeedleDrawn && FMeter.Shown()) {
-    const TRect old = NeedleBounds(FLastTip);
-    update(old.Left, old.Top, old.Width(), old.Height());
+  if (FMeter.Shown()) {
+    if (FNeedleDrawn) {
+      const TRect old = NeedleBounds(FLastTip);
+      update(old.Left, old.Top, old.Width(), old.Height());
+    }
+    const TRect now = NeedleBounds(tip);
+    update(now.Left, now.Top, now.Width(), now.Height());
   }
   FLastTip = tip;
   FNeedleDrawn = true;
-  if (!FMeter.Shown()) return;
-  const TRect now = NeedleBounds(tip);
-  update(now.Left, now.Top, now.Width(), now.Height());
 }
 
 void tmesswerk::InertiaTick() {
