@@ -21,7 +21,8 @@ constexpr TColor kOutline = 0xC0C0C0;
 uint8_t Channel(Extended v) {
   if (!(v >= 0)) return 0;
   if (v >= 255) return 255;
-  return uint8_t(std::rint(v));  // halves to even, as nearbyint but without its cost
+  // lrint rounds as nearbyint does (halves to even) at a fraction of its cost.
+  return uint8_t(std::lrint(v));
 }
 
 }  // namespace
