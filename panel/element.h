@@ -164,6 +164,9 @@ class TFP_Element : public QWidget {
   void update(const QRegion& r) {
     if (FShown) QWidget::update(r);
   }
+  // On screen now. The child widgets of an element (painters, digit cells) ask this instead
+  // of Qt before a repaint request, for the same reason; showing the element paints them too.
+  bool Shown() const { return FShown; }
 
   // Event handlers of the element; subclasses that override the Qt events call the inherited
   // event so these keep running.

@@ -45,35 +45,32 @@ int32_t TZiffern::X(int32_t i) const {
 }
 
 const QString& TZiffern::Text() const {
-  if (Stale) {
-    Stale = false;
-    LastText = Padded();
+  const int32_t count = FOwner.GetCZaehlerstand();
+  if (count != FTextCount || Digits != FTextDigits) {
+    FText = QString::number(count).rightJustified(Digits, u'0');
+    FTextCount = count;
+    FTextDigits = Digits;
   }
-  return LastText;
+  return FText;
 }
 
 void TZiffern::showEvent(QShowEvent* event) {
-  Text();  // the whole box paints on showing
+  FShownText = Text();  // the whole box paints on showing
   QWidget::showEvent(event);
 }
 
 void TZiffern::Update() {
-  if (!isVisible()) {
-    Stale = true;
-    return;
-  }
-  Text();
-  const QString text = Padded();
-  if (LastText.size() < Digits) {
+  const QString& text = Text();
+  if (FShownText.size() < Digits) {
     update();
   } else {
     // Digits are aligned to the right: compare from the right end.
     for (int32_t i = 0; i < Digits; ++i) {
-      const qsizetype k = text.size() - Digits + i, last = LastText.size() - Digits + i;
-      if (text[k] != LastText[last]) update(X(i), 0, X(i + 1) - X(i), height());
+      const qsizetype k = text.size() - Digits + i, last = FShownText.size() - Digits + i;
+      if (text[k] != FShownText[last]) update(X(i), 0, X(i + 1) - X(i), height());
     }
   }
-  LastText = text;
+  FShownText = text;
 }
 
 void TZiffern::paintEvent(QPaintEvent* event) {
@@ -84,7 +81,7 @@ void TZiffern::paintEvent(QPaintEvent* event) {
   c.Font.Color = DigitColour;
   c.Brush.Color = FOwner.HintergrundFarbe;
   c.Brush.Style = Transparent ? bsClear : bsSolid;
-  const QString text = Padded();
+  const QString& text = Text();
   for (int32_t i = 0; i < Digits; ++i) {
     if (!Transparent) c.FillRect({X(i), 0, X(i + 1), height()});
     c.TextOut(X(i) + 1, 0, QString(text[text.size() - Digits + i]));
@@ -116,7 +113,6 @@ void TCounter::Create() {
   }
   SetBounds(Left(), Top(), width(), 32);
   FitWidth();
-  Ziffern->Update();
 }
 
 void TCounter::resizeEvent(QResizeEvent* event) {
@@ -136,17 +132,17 @@ void TCounter::FitWidth() {
 }
 
 void TCounter::SetCZaehlerstand(int32_t value) {
-  if (value == Ziffern->Count) return;
-  const int32_t max = MaxCount(Ziffern->Digits);
-  if (value > max) value = 0;
-  if (value < 0) value = max;
-  Ziffern->Count = value;
-  Ziffern->Update();
+  if (value == FCount) return;
+  if (value > FMaxCount) value = 0;
+  if (value < 0) value = FMaxCount;
+  FCount = value;
+  if (Shown()) Ziffern->Update();
 }
 
 void TCounter::SetCStellen(int32_t value) {
   Ziffern->Digits = std::clamp(value, 1, kMaxDigits);
-  SetCZaehlerstand(Ziffern->Count);
+  FMaxCount = MaxCount(Ziffern->Digits);
+  SetCZaehlerstand(FCount);
   FitWidth();
 }
 
@@ -186,7 +182,7 @@ bool TCounter::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly
 void TCounter::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
   WriteRawInt16(writer, int16_t(Ziffern->Digits));
-  WriteRawInt32(writer, Ziffern->Vorgabe);
+  WriteRawInt32(writer, FVorgabe);
   WriteRawInt16(writer, int16_t(height()));
   WriteRawInt16(writer, int16_t(width()));
   writer.WriteInteger(int32_t(Ziffern->DigitColour));
@@ -200,7 +196,7 @@ void TCounter::ReadFromStream(TStream& stream, TReader& reader, uint8_t version)
   const int32_t w = ReadRawInt16(reader);
   const TColor colour = version >= 40 ? TColor(reader.ReadInteger()) : TColor(0xFFFFFF);
   SetCStellen(digits);
-  Ziffern->Vorgabe = preset;
+  FVorgabe = preset;
   SetCZaehlerstand(preset);
   Ziffern->DigitColour = colour;
   SetBounds(Left(), Top(), w, h);
@@ -213,7 +209,7 @@ int32_t TCounter::EditProperties() {
   TPropScrollbox& p = dlg.Props();
   int32_t digits = Ziffern->Digits;
   p.AddSpinProp(Translate(QStringLiteral("Stellen")), digits, 64, 8, 1);
-  QString preset = QString::number(Ziffern->Vorgabe);
+  QString preset = QString::number(FVorgabe);
   p.AddEditProp(Translate(QStringLiteral("Vorgabe")), preset, 64, 8);
   TColor colour = Ziffern->DigitColour;
   p.AddColorProp(Translate(QStringLiteral("Farbe")), colour);
@@ -247,7 +243,7 @@ int32_t TCounter::EditProperties() {
     Hotkeys[i]->Aktion = keys[i].Aktion;
   }
   Ziffern->DigitColour = colour;
-  Ziffern->Vorgabe = value;
+  FVorgabe = value;
   SetCStellen(digits);
   if (userEdit) SetCZaehlerstand(value);
   // Up and down again: repaints the digits and brings a count beyond a smaller range to the

@@ -15,19 +15,16 @@ class TZiffern : public QWidget {
  public:
   explicit TZiffern(TCounter& owner);
 
-  // Pads the count to the digit count and invalidates the cells whose digit changed (all of
-  // them when the last text was shorter). While hidden it only notes that the text is stale.
+  // Invalidates the cells whose digit differs from what was last shown (all of them when the
+  // last text was shorter). The counter calls it only while it is on screen: showing paints
+  // the whole box.
   void Update();
-  // The digit text last shown (padded now when it is stale).
+  // The digit text of the present count, padded to the digit count.
   const QString& Text() const;
   // Left edge of cell i; cell i spans X(i) .. X(i + 1).
   int32_t X(int32_t i) const;
 
   int32_t Digits = 4;
-  int32_t Count = 0;
-  int32_t Vorgabe = 0;
-  mutable QString LastText;
-  mutable bool Stale = false;
   bool Transparent = false;
   TColor DigitColour = 0xFFFFFF;
 
@@ -36,8 +33,12 @@ class TZiffern : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  QString Padded() const { return QString::number(Count).rightJustified(Digits, u'0'); }
   TCounter& FOwner;
+  // Text() for the count and digit count it was made for.
+  mutable QString FText;
+  mutable int32_t FTextCount = -1;
+  mutable int32_t FTextDigits = 0;
+  QString FShownText;  // what the cells show now
 };
 
 class TCounter : public TFP_Element {
@@ -54,13 +55,13 @@ class TCounter : public TFP_Element {
 
   // Above 10^digits - 1 becomes 0, below 0 the maximum.
   void SetCZaehlerstand(int32_t value);
-  int32_t GetCZaehlerstand() const { return Ziffern->Count; }
+  int32_t GetCZaehlerstand() const { return FCount; }
   void SetCStellen(int32_t value);  // 1..8
   int32_t CStellen() const { return Ziffern->Digits; }
   void CountUp() { SetCZaehlerstand(GetCZaehlerstand() + 1); }
   void CountDown() { SetCZaehlerstand(GetCZaehlerstand() - 1); }
-  int32_t GetVorgabe() const { return Ziffern->Vorgabe; }
-  void SetVorgabe(int32_t value) { Ziffern->Vorgabe = value; }
+  int32_t GetVorgabe() const { return FVorgabe; }
+  void SetVorgabe(int32_t value) { FVorgabe = value; }
   QString GetZiffernText() const { return Ziffern->Text(); }
   // 0 nothing, 1 count 0, 2 count := preset, 3 up, 4 down.
   void HotkeyAction(int32_t action);
@@ -70,6 +71,13 @@ class TCounter : public TFP_Element {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // Kept here rather than in the digit box, so that counting in a cycle touches only the
+  // element while its panel is hidden.
+  int32_t FCount = 0;
+  int32_t FVorgabe = 0;
+  int32_t FMaxCount = 9999;  // 10^digits - 1
 };
 
 void RegisterCounterDisplayClasses();

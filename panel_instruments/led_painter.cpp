@@ -79,11 +79,8 @@ QImage DarkenBitmap(const QImage& picture) { return ShiftBitmap(picture, -64); }
 
 TIAgaloLED::TIAgaloLED(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  FLitPicture = QImage(FWidth, FHeight, QImage::Format_RGB32);
-  FUnlitPicture = FLitPicture;
   // The size follows the default body at once, so the pictures match the control.
   FitWindowSize();
-  RenderStates();
 }
 
 TIAgaloLED::~TIAgaloLED() { delete FHalo.data(); }
@@ -92,13 +89,13 @@ TIAgaloLED::~TIAgaloLED() { delete FHalo.data(); }
 
 void TIAgaloLED::ShapeChanged() {
   FitWindowSize();
-  RenderStates();
+  FStatesStale = true;
   update();
   SyncHalo();
 }
 
 void TIAgaloLED::ColourChanged() {
-  RenderStates();
+  FStatesStale = true;
   update();
 }
 
@@ -415,7 +412,9 @@ bool TIAgaloLED::EdgeIsShaded(int32_t phi) {
   return (s > 0 && c <= -limit) || (s <= 0 && c <= limit);
 }
 
-void TIAgaloLED::RenderStates() {
+void TIAgaloLED::RenderStates() const {
+  if (!FStatesStale) return;
+  FStatesStale = false;
   FUnlitPicture = RenderPicture(false);
   FLitPicture = RenderPicture(true);
 }
@@ -527,7 +526,7 @@ void TIAgaloLED::Cover(QImage& picture, const QRegion& region, TColor colour,
 
 void TIAgaloLED::paintEvent(QPaintEvent*) {
   TCanvas canvas(this);
-  canvas.Draw(0, 0, FLedOn ? FLitPicture : FUnlitPicture);
+  canvas.Draw(0, 0, FLedOn ? LitPicture() : UnlitPicture());
   if (parentWidget() && parentWidget()->hasFocus()) {
     canvas.Pen = TPen{clRed, 1, psSolid};
     canvas.Brush = TBrush{clRed, bsSolid};

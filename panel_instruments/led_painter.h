@@ -99,9 +99,15 @@ class TIAgaloLED : public QWidget {
   const QImage& BorderSubstance() const { return FBorderSubstance; }
   const QImage& LedPlasticSubstance() const { return FLedPlasticSubstance; }
 
-  // The finished pictures, the size of the control.
-  const QImage& LitPicture() const { return FLitPicture; }
-  const QImage& UnlitPicture() const { return FUnlitPicture; }
+  // The finished pictures, the size of the control; drawn now when a change left them stale.
+  const QImage& LitPicture() const {
+    RenderStates();
+    return FLitPicture;
+  }
+  const QImage& UnlitPicture() const {
+    RenderStates();
+    return FUnlitPicture;
+  }
   // The outer outline in control pixels (the control's mask).
   const QPolygon& OuterOutline() const { return FOutlines[3]; }
   // The glow around the control while it is lit; null while there is none.
@@ -115,7 +121,8 @@ class TIAgaloLED : public QWidget {
   int32_t FrameThickness() const;
   void BuildOutlines();
   void FitWindowSize();
-  void RenderStates();
+  // Draws both pictures when a change since the last drawing left them stale.
+  void RenderStates() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -171,8 +178,11 @@ class TIAgaloLED : public QWidget {
   QImage FBorderDark;
   QImage FLedPlasticSubstance;
   QImage FBackground;
-  QImage FLitPicture;
-  QImage FUnlitPicture;
+  // Drawn when first needed after a change, so that a colour set in every cycle while the
+  // panel is hidden costs no drawing.
+  mutable QImage FLitPicture;
+  mutable QImage FUnlitPicture;
+  mutable bool FStatesStale = true;
   // Body, gap, inner-border and outer outline, rotated; and rounded to pixels.
   TOutline FRealOutlines[4];
   QPolygon FOutlines[4];

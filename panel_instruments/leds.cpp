@@ -21,7 +21,8 @@ constexpr TColor kOutline = 0xC0C0C0;
 uint8_t Channel(Extended v) {
   if (!(v >= 0)) return 0;
   if (v >= 255) return 255;
-  return uint8_t(std::nearbyint(v));
+  // lrint rounds as nearbyint does (halves to even) at a fraction of its cost.
+  return uint8_t(std::lrint(v));
 }
 
 }  // namespace
@@ -294,8 +295,8 @@ void TPLampe::SetIstSpannung(Extended value) {
     rgb[1] = Channel(g + d);
     rgb[2] = Channel(b + d);
   }
+  // Repaints only when the colour changed.
   Painter->SetLedPlasticColor(RGB(rgb[0], rgb[1], rgb[2]));
-  Painter->update();
 }
 
 void TPLampe::SetNennSpannung(Extended value) {

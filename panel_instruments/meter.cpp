@@ -66,7 +66,7 @@ int32_t TMeterLabel::Height() const {
 
 // ---- tmesswerk ----
 
-tmesswerk::tmesswerk(TMeter& meter) : QWidget(&meter) {
+tmesswerk::tmesswerk(TMeter& meter) : QWidget(&meter), FMeter(meter) {
   // Mouse input reaches the element, so its double-click opens the properties.
   setAttribute(Qt::WA_TransparentForMouseEvents);
   for (TMeterLabel& label : Labels) {
@@ -177,14 +177,16 @@ TRect tmesswerk::NeedleBounds(TPoint tip) const {
 void tmesswerk::DrawNeedle(TPoint tip) {
   if (FNeedleDrawn && tip == FLastTip) return;
   // Only the band of the old and the new needle is painted again.
-  if (FNeedleDrawn) {
-    const TRect old = NeedleBounds(FLastTip);
-    update(old.Left, old.Top, old.Width(), old.Height());
+  if (FMeter.Shown()) {
+    if (FNeedleDrawn) {
+      const TRect old = NeedleBounds(FLastTip);
+      update(old.Left, old.Top, old.Width(), old.Height());
+    }
+    const TRect now = NeedleBounds(tip);
+    update(now.Left, now.Top, now.Width(), now.Height());
   }
   FLastTip = tip;
   FNeedleDrawn = true;
-  const TRect now = NeedleBounds(tip);
-  update(now.Left, now.Top, now.Width(), now.Height());
 }
 
 void tmesswerk::InertiaTick() {
@@ -307,7 +309,8 @@ void tmesswerk::paintEvent(QPaintEvent* event) {
   const QRect clip = event->rect();
   canvas.SetClipRect({clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1});
   const TRect all{0, 0, width(), height()};
-  if (!Transparent) {
+  // The dial lets the panel show through like the element does.
+  if (!FMeter.GetBisteTransparent() && !FMeter.HintergrundVonFrontplatte) {
     const TColor bg = ColorToRGB(Background);
     GradientRect(canvas, all, bg, true, true, ScaleColor(bg, 1.08));
   }
@@ -363,19 +366,9 @@ void TMeter::resizeEvent(QResizeEvent* event) {
   TFP_Element::resizeEvent(event);
 }
 
-void TMeter::RefreshTransparency() {
-  if (Movement) Movement->Transparent = GetBisteTransparent() || HintergrundVonFrontplatte;
-}
-
-void TMeter::SetBisteTransparent(bool value) {
-  TFP_Element::SetBisteTransparent(value);
-  RefreshTransparency();
-}
-
 void TMeter::SetHintergrundFarbe(TColor value) {
   TFP_Element::SetHintergrundFarbe(value);
   if (!Movement) return;
-  RefreshTransparency();
   if (Movement->Background != value) {
     Movement->Background = value;
     Movement->update();
@@ -389,11 +382,17 @@ Extended TMeter::AspectRatio() const {
   return 1.0L;
 }
 
+double TMeter::InRange(double x) const {
+  if (x != x) return MLinks;  // a value that is not a number shows the left end
+  // min and max rather than std::clamp: its reference result costs a trip through memory.
+  return MLinks < MRechts ? std::max(MLinks, std::min(x, MRechts))
+                          : std::max(MRechts, std::min(x, MLinks));
+}
+
 double TMeter::AngleFor(double x) const {
-  if (x != x) x = MLinks;  // a value that is not a number shows the left end
+  x = InRange(x);
   double angle = kLeftEnd;
   if (MLinks < MRechts) {
-    x = std::clamp(x, MLinks, MRechts);
     const double s = MRechts - MLinks;
     switch (Characteristic) {
       case 1: angle = kLeftEnd - std::log10((x - MLinks) * 9 / s + 1) * kSweep; break;
@@ -401,7 +400,6 @@ double TMeter::AngleFor(double x) const {
       default: angle = kLeftEnd - (x - MLinks) * kSweep / s; break;
     }
   } else {
-    x = std::clamp(x, MRechts, MLinks);
     angle = kRightEnd + (x - MRechts) / (MLinks - MRechts) * kSweep;
   }
   // A range with an infinite end gives no angle; the needle then rests at the left end.
@@ -409,10 +407,11 @@ double TMeter::AngleFor(double x) const {
 }
 
 void TMeter::SetMWert(double value) {
-  RefreshTransparency();
-  MWert = value != value ? MLinks : value;
-  if (std::fabs(MRechts - MLinks) < 1e-6) return;
-  MWert = MLinks < MRechts ? std::clamp(MWert, MLinks, MRechts) : std::clamp(MWert, MRechts, MLinks);
+  if (std::fabs(MRechts - MLinks) < 1e-6) {
+    MWert = value != value ? MLinks : value;
+    return;
+  }
+  MWert = InRange(value);
   Movement->TargetAngle = AngleFor(MWert);
   if (Movement->Damping == 0) Movement->DrawNeedle(Movement->NeedleTip(Movement->TargetAngle));
 }

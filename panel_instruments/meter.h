@@ -42,7 +42,6 @@ class tmesswerk : public QWidget {
   TColor NeedleColour = 0x0000FF;
   TColor MirrorColour = clBtnFace;
   TColor Background = 0xFFFFFF;
-  bool Transparent = false;
   int16_t Divisions = 20, MajorStart = 1, MajorStep = 5, Damping = 20;
   double TargetAngle = 1.25 * 3.14159265358979323846;
   double CurrentAngle = 1.25 * 3.14159265358979323846;
@@ -59,7 +58,8 @@ class tmesswerk : public QWidget {
   // Angle of scale tick k (1 .. divisions + 1).
   double TickAngle(int32_t k) const;
   bool IsMajorTick(int32_t k) const;
-  // Moves the drawn needle to tip; repaints only when the tip pixel moved.
+  // Moves the drawn needle to tip; repaints only when the tip pixel moved and the meter is on
+  // screen (showing it paints it whole).
   void DrawNeedle(TPoint tip);
   // One damping step (every 50 ms).
   void InertiaTick();
@@ -79,6 +79,7 @@ class tmesswerk : public QWidget {
   void PaintNeedle(TCanvas& canvas, TPoint tip);
   TRect NeedleBounds(TPoint tip) const;
 
+  TMeter& FMeter;
   QTimer FTimer;
   uint32_t FDue = 0;
   TPoint FLastTip;
@@ -95,7 +96,6 @@ class TMeter : public TFP_Element {
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
   int32_t EditProperties() override;
   Extended AspectRatio() const override;
-  void SetBisteTransparent(bool value) override;
   void SetHintergrundFarbe(TColor value) override;
 
   // The value to show; a value that is not a number shows the left end.
@@ -120,9 +120,12 @@ class TMeter : public TFP_Element {
   double AngleFor(double value) const;
   void UpdateLabels();
 
+  // What SetMWert reads first, side by side.
   double MWert = 0.0;
   double MLinks = 0.0;
   double MRechts = 100.0;
+  int32_t Characteristic = 0;
+  tmesswerk* Movement = nullptr;  // owned as a child widget
   QString MEinheit;
   QString Caption;
   int32_t MSkalenteile = 20;
@@ -130,14 +133,13 @@ class TMeter : public TFP_Element {
   int32_t MGrossSchritt = 5;
   int32_t MTraegheit = 20;
   TFarbStil FarbStil = TFarbStil::weiss;
-  int32_t Characteristic = 0;
-  tmesswerk* Movement = nullptr;  // owned as a child widget
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void RefreshTransparency();
+  // The value limited to the range, which may fall; not a number gives the left value.
+  double InRange(double x) const;
   void AlignMovement();
   // Size from the aspect ratio, labels, value and repaint, as after every dialog.
   void Settle();

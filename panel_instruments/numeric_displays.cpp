@@ -236,7 +236,7 @@ void TNumDisplay::showEvent(QShowEvent* event) {
 }
 
 void TNumDisplay::Refresh() {
-  if (!isVisible()) {
+  if (!Shown()) {
     FStale = true;
     return;
   }
@@ -420,7 +420,7 @@ void TLEDDisplay::SetLEDFarbe(uint8_t r, uint8_t g, uint8_t b) {
   const TColor colour = RGB(r, g, b);
   if (colour == LEDLabel->ActiveColor) return;
   LEDLabel->ActiveColor = colour;
-  LEDLabel->update();
+  if (Shown()) LEDLabel->update();
 }
 
 QString TLEDDisplay::LabelCaption() {

@@ -35,19 +35,17 @@ TLcdDisplay::TLcdDisplay(QWidget* parent) : QWidget(parent) {
 }
 
 void TLcdDisplay::SetSeg(int index, bool value) {
-  if (index < 0 || index > 6 || FSeg[size_t(index)] == value) return;
-  FSeg[size_t(index)] = value;
+  if (index < 0 || index > 6 || Seg(index) == value) return;
+  FSegments ^= uint8_t(1u << index);
   BuildDigitBitmaps();
 }
 
-void TLcdDisplay::SetSegments(uint8_t mask) {
-  bool changed = false;
-  for (size_t i = 0; i < 7; ++i) {
-    const bool on = (mask >> i) & 1;
-    changed |= FSeg[i] != on;
-    FSeg[i] = on;
-  }
-  if (changed) BuildDigitBitmaps();
+bool TLcdDisplay::SetSegments(uint8_t mask) {
+  mask &= 0x7F;
+  if (mask == FSegments) return false;
+  FSegments = mask;
+  BuildDigitBitmaps();
+  return true;
 }
 
 void TLcdDisplay::SetDigitHeight(int32_t value) {
@@ -130,7 +128,9 @@ void TLcdDisplay::EnsurePictures() const {
   if (!FStale) return;
   FStale = false;
   if (FBisteSeg7) {
-    FPictures[0] = BuildPicture(FSeg);
+    std::array<bool, 7> lit;
+    for (size_t i = 0; i < 7; ++i) lit[i] = (FSegments >> i) & 1;
+    FPictures[0] = BuildPicture(lit);
     return;
   }
   for (size_t d = 0; d < 10; ++d) FPictures[d] = BuildPicture(kPatterns[d]);
@@ -196,16 +196,10 @@ void T7Segment::FitDisplay() {
 }
 
 void T7Segment::ShowSegments(uint8_t mask) {
-  Display->SetSegments(mask);
-  Display->update();
+  if (Display->SetSegments(mask) && Shown()) Display->update();
 }
 
-uint8_t T7Segment::GetSegments() const {
-  uint8_t mask = 0;
-  for (int i = 0; i < 7; ++i)
-    if (Display->Seg(i)) mask |= uint8_t(1u << i);
-  return mask;
-}
+uint8_t T7Segment::GetSegments() const { return Display->Segments(); }
 
 void T7Segment::SetHintergrundFarbe(TColor value) {
   if (Display && value != Display->BackgroundColor()) {

@@ -24,9 +24,10 @@ class TLcdDisplay : public QWidget {
   void SetSeg5(bool v) { SetSeg(4, v); }
   void SetSeg6(bool v) { SetSeg(5, v); }
   void SetSeg7(bool v) { SetSeg(6, v); }
-  bool Seg(int index) const { return FSeg[size_t(index)]; }
-  // All seven at once (bit 0 = a), rebuilding once when any changed.
-  void SetSegments(uint8_t mask);
+  bool Seg(int index) const { return (FSegments >> index) & 1; }
+  uint8_t Segments() const { return FSegments; }
+  // All seven at once (bit 0 = a), rebuilding once when any changed; whether any did.
+  bool SetSegments(uint8_t mask);
 
   void SetDigitHeight(int32_t value);
   void SetDigitWidth(int32_t value);
@@ -73,10 +74,12 @@ class TLcdDisplay : public QWidget {
   TColor FBackgroundColor = 0x008080;
   TColor FLightOnColor = 0x00FF00;
   TColor FLightOffColor = 0x008000;
-  std::array<bool, 7> FSeg{};
+  // The segments and the stale mark share a cache line: a digit switched in every cycle
+  // touches no more of the control.
+  uint8_t FSegments = 0;  // bit 0 = a
+  mutable bool FStale = true;
   bool FBisteSeg7 = false;
   mutable std::array<QImage, 10> FPictures;
-  mutable bool FStale = true;
 };
 
 class T7Segment : public TFP_Element {
@@ -88,7 +91,8 @@ class T7Segment : public TFP_Element {
   int32_t EditProperties() override;
   void SetHintergrundFarbe(TColor value) override;
 
-  // Bit 0 = segment a .. bit 6 = g; one rebuild and one (queued) repaint.
+  // Bit 0 = segment a .. bit 6 = g; on a change one rebuild and, while shown, one queued
+  // repaint.
   void ShowSegments(uint8_t mask);
   uint8_t GetSegments() const;
 

@@ -89,12 +89,18 @@ void Text(TCanvas& canvas, int32_t height, TColor colour, int32_t x, int32_t y,
   canvas.Brush.Style = bsSolid;
 }
 
-// The value of the four logic inputs "E0".."E3", bit 0 first.
-int32_t Nibble(const TIOBauteil& c) {
-  enum : int32_t { InE0, InE1, InE2, InE3 };
-  return int32_t(c.GetDigitalInput(InE0)) | int32_t(c.GetDigitalInput(InE1)) << 1 |
-         int32_t(c.GetDigitalInput(InE2)) << 2 | int32_t(c.GetDigitalInput(InE3)) << 3;
+// The first n logic inputs as bits, input 0 in bit 0: one pass over the pin array.
+int32_t InputBits(const TIOBauteil& c, int32_t n) {
+  const TBauteilPin* pin = c.Inputs.begin();
+  n = std::min(n, c.Inputs.Count());
+  int32_t bits = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (ReadDigitalPin(pin[i])) bits |= 1 << i;
+  return bits;
 }
+
+// The value of the four logic inputs "E0".."E3", bit 0 first.
+int32_t Nibble(const TIOBauteil& c) { return InputBits(c, 4); }
 
 }  // namespace
 
@@ -102,7 +108,8 @@ uint8_t VoltsToColourByte(Extended volts) {
   const Extended c = volts / 5 * 255;
   if (!(c >= 0)) return 0;
   if (c > 255) return 255;
-  return uint8_t(std::nearbyint(c));
+  // lrint rounds as nearbyint does (halves to even) at a fraction of its cost.
+  return uint8_t(std::lrint(c));
 }
 
 // ---- LED ----
@@ -367,9 +374,7 @@ void TBT7Segment::SimStart() {
 }
 
 void TBT7Segment::Step() {
-  uint8_t pattern = 0;
-  for (int32_t i = 0; i < 7; ++i)
-    if (GetDigitalInput(i)) pattern |= uint8_t(1u << i);
+  const auto pattern = uint8_t(InputBits(*this, 7));
   if (pattern == FInputPattern) return;
   if (FElement) FElement->ShowSegments(pattern);
   FInputPattern = pattern;

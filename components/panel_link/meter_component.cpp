@@ -12,7 +12,7 @@ const TLibraryInfo kMeterInfo{.Caption = {"Zeigerinstrument", "Meter", "Afficheu
                               .InputCount = 1,
                               .HelpContext = 18055};
 
-constexpr Extended kLowest = -1e8L;
+constexpr double kLowest = -1e8;
 
 }  // namespace
 
@@ -54,14 +54,14 @@ void TBTZeiger::Paint(TCanvas& canvas) {
 void TBTZeiger::SimStart() {
   TBTFront::SimStart();
   FPushed = kLowest;
-  if (FElement) FElement->SetMWert(double(kLowest));
+  if (FElement) FElement->SetMWert(kLowest);
 }
 
 void TBTZeiger::Step() {
   if (!FElement) return;
-  const Extended x = GetAnalogInput(InValue);
+  const double x = double(GetAnalogInput(InValue));
   if (x == FPushed || (std::isnan(x) && std::isnan(FPushed))) return;
-  FElement->SetMWert(double(x));
+  FElement->SetMWert(x);
   FPushed = x;
 }
 

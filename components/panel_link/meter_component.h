@@ -15,7 +15,7 @@ class TBTZeiger : public TBTFrontOf<TMeter> {
   void Step() override;
 
  private:
-  Extended FPushed = -1e8L;
+  double FPushed = -1e8;  // as the element takes it: inputs that differ beyond it look alike
 };
 
 void RegisterMeterComponentClasses();
