@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 #include "core/class_registry.h"
@@ -293,9 +294,12 @@ void TIOPort::SetBits16(uint16_t mask) { SetBits32(mask); }
 
 // Pin i takes bit i mod 32, so a 16-bit mask leaves pins 16 to 31 low.
 void TIOPort::SetBits32(uint32_t mask) {
+  // The levels are copied as stored: an 80-bit store through the x87 unit costs several times
+  // more, and ports of digital lines do little else.
+  static const Extended levels[2] = {0.0L, 5.0L};
   const int64_t stamp = TStampScope::Now();
   for (size_t i = 0; i < Pins.size(); ++i) {
-    Pins[i]->Value = (mask >> (i % 32)) & 1 ? 5.0L : 0.0L;
+    std::memcpy(&Pins[i]->Value, &levels[(mask >> (i % 32)) & 1], sizeof(Extended));
     Pins[i]->Timestamp = stamp;
   }
 }

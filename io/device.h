@@ -47,6 +47,13 @@ class TStampScope {
 
 class TPin {
  public:
+  // What every exchange reads or writes comes first, in one cache line; the record's fields
+  // follow.
+  Extended Value = 0;
+  Extended LastValue = 0;
+  int64_t Timestamp = 0;
+  bool LastLevel = false;
+
   int32_t RecordVersion = 1;
   QString Description;
   QString Name;
@@ -56,9 +63,6 @@ class TPin {
   Extended Min = 0;
   Extended Max = 0;
   bool RangeAdjustable = false;
-  Extended Value = 0;
-  Extended LastValue = 0;
-  bool LastLevel = false;
   uint16_t RawMin = 0;
   uint16_t RawMax = 0;
   Extended Factor = 1;
@@ -68,7 +72,6 @@ class TPin {
   uint8_t Option1 = 0;
   uint8_t Option2 = 0;
   std::array<int32_t, 11> Params{};
-  int64_t Timestamp = 0;
 
   // Everything but the values and the time stamp.
   void CopyFrom(const TPin& other);

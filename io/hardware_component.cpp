@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 
 #include "core/class_registry.h"
 #include "core/globals.h"
@@ -213,6 +214,33 @@ QString TBTHardware::GetHint() {
          QStringLiteral("h ( ") + QString::number(address) + QStringLiteral(" )");
 }
 
+namespace {
+
+TPin* RoutedPin(TIOPort& port, int32_t index) {
+  return size_t(index) < port.Pins.size() ? port.Pins[size_t(index)].get() : nullptr;
+}
+
+// Where the level rules pass a value on unchanged (a plain source or output), it is copied as
+// it is stored: a load and store of an 80-bit float through the x87 unit costs several times
+// the copy of its bytes, and the exchange is little more than such copies.
+void CopyExtended(Extended& to, const Extended& from) { std::memcpy(&to, &from, sizeof(Extended)); }
+
+void TakeInputLevel(const TBauteilPin& in, Extended& to) {
+  if (in.Source && !in.Inverted && !in.Source->IsTextPin())
+    CopyExtended(to, in.Source->Value);
+  else
+    to = ReadLevelPin(in);
+}
+
+void PutOutputLevel(TBauteilPin& out, const Extended& value) {
+  if (!out.Inverted && out.Joined.size() < 2)
+    CopyExtended(out.Value, value);
+  else
+    WriteLevelPin(out, value);
+}
+
+}  // namespace
+
 TBTHardware::TPinRoute TBTHardware::RouteOf(int32_t proxy, int32_t deviceIndex) const {
   const TIOInterface& device = *Device;
   if (!HasStockValueHooks(device) || proxy < 0 || size_t(proxy) >= device.Pins.size())
@@ -243,11 +271,6 @@ void TBTHardware::RouteExchange() {
   }
 }
 
-namespace {
-TPin* RoutedPin(TIOPort& port, int32_t index) {
-  return size_t(index) < port.Pins.size() ? port.Pins[size_t(index)].get() : nullptr;
-}
-}  // namespace
 
 // The routes are checked before the inputs and again before the outputs, since the device's
 // exchange may have changed its pins or, waiting, run cycles that did.
@@ -259,24 +282,23 @@ void TBTHardware::Step() {
         InputCount != FRoutedInputCount || OutputCount != FRoutedOutputCount)
       RouteExchange();
   };
+  routed();
   const TStampScope stampScope;
   const int64_t stamp = TStampScope::Now();
-  routed();
   for (int32_t i = 0; i < FRoutedInputs; ++i) {
     const TPinRoute& route = FRoutes[size_t(i)];
     const TBauteilPin& in = Inputs[i];
-    const Extended level = ReadLevelPin(in);
     if (route.Direct) {
       if (TPin* pin = RoutedPin(*route.Port, route.Index)) {
         pin->Timestamp = stamp;
-        pin->Value = level;
+        TakeInputLevel(in, pin->Value);
         if (in.IsTextPin()) pin->StringValue = ReadStringPin(in);
       }
     } else if (route.Port) {
-      route.Port->SetOutputValue(route.Index, level);
+      route.Port->SetOutputValue(route.Index, ReadLevelPin(in));
       if (in.IsTextPin()) route.Port->SetOutputString(route.Index, ReadStringPin(in));
     } else {
-      device->SetOutputValue(route.Index, level);
+      device->SetOutputValue(route.Index, ReadLevelPin(in));
       if (in.IsTextPin()) device->SetOutputString(route.Index, ReadStringPin(in));
     }
   }
@@ -289,7 +311,10 @@ void TBTHardware::Step() {
     TBauteilPin& out = Outputs[i];
     if (route.Direct) {
       const TPin* pin = RoutedPin(*route.Port, route.Index);
-      WriteLevelPin(out, pin ? pin->Value : 0.0L);
+      if (pin)
+        PutOutputLevel(out, pin->Value);
+      else
+        WriteLevelPin(out, 0.0L);
       if (out.IsTextPin()) WriteStringPin(out, pin ? pin->StringValue : QString());
     } else if (route.Port) {
       WriteLevelPin(out, route.Port->GetInputValue(route.Index));
