@@ -15,33 +15,6 @@
 
 namespace {
 
-class Hardware : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { RegisterTestDevices(); }
-  void SetUp() override {
-    if (!Default_Dlg) Default_Dlg = new TDefault_Dlg;
-    InstallPortBackend(nullptr);
-  }
-  TLanguageGuard FLanguage{1};
-};
-
-std::unique_ptr<TBauteil> ReadStored(const QString& className, const QByteArray& record) {
-  std::unique_ptr<TBauteil> object =
-      FindHardwareClassHook(className) ? CreateHardwareHook(className) : CreateBauteil(className);
-  TMemoryStream stream(record);
-  TReader reader(stream);
-  object->ReadData(stream, reader, CurrentFormatVersion);
-  EXPECT_EQ(reader.Remaining(), 0);
-  return object;
-}
-
-QByteArray RecordOf(TBauteil& object) {
-  TMemoryStream stream;
-  TWriter writer(stream);
-  object.WriteData(stream, writer);
-  return stream.Data();
-}
-
 // Drivers that override the value hooks, at port and at device level: each logs what it was
 // given and answers reads with a value of its own, 100 + index or 200 + index.
 class TLoggingOutPort : public TDOutPort {
@@ -80,8 +53,8 @@ static_assert(KeepsStockValueHooks<TDOutPort>() && KeepsStockValueHooks<TTestDev
 static_assert(!KeepsStockValueHooks<TLoggingOutPort>() &&
               !KeepsStockValueHooks<TAnsweringInPort>() && !KeepsStockValueHooks<THookedDevice>());
 
-// Sets one input pin and waits 3 ms (the cycle callback moves the manual clock), then sets
-// another.
+// Sets its digital inputs, waits 3 ms (the cycle callback moves the manual clock), then sets
+// "EXTRA".
 class TWaitingDevice : public TTestDevice89 {
  public:
   void MachEsJetzt() override {
@@ -90,6 +63,38 @@ class TWaitingDevice : public TTestDevice89 {
     Ports[2]->Pins[0]->SetValue(1.0L);
   }
 };
+
+class Hardware : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterTestDevices();
+    RegisterDeviceClass<TWaitingDevice>(QStringLiteral("TWaitingDevice"));
+    RegisterDeviceClass<THookedPortsDevice>(QStringLiteral("THookedPortsDevice"));
+    RegisterDeviceClass<THookedDevice>(QStringLiteral("THookedDevice"));
+  }
+  void SetUp() override {
+    if (!Default_Dlg) Default_Dlg = new TDefault_Dlg;
+    InstallPortBackend(nullptr);
+  }
+  TLanguageGuard FLanguage{1};
+};
+
+std::unique_ptr<TBauteil> ReadStored(const QString& className, const QByteArray& record) {
+  std::unique_ptr<TBauteil> object =
+      FindHardwareClassHook(className) ? CreateHardwareHook(className) : CreateBauteil(className);
+  TMemoryStream stream(record);
+  TReader reader(stream);
+  object->ReadData(stream, reader, CurrentFormatVersion);
+  EXPECT_EQ(reader.Remaining(), 0);
+  return object;
+}
+
+QByteArray RecordOf(TBauteil& object) {
+  TMemoryStream stream;
+  TWriter writer(stream);
+  object.WriteData(stream, writer);
+  return stream.Data();
+}
 
 }  // namespace
 
@@ -166,7 +171,6 @@ TEST_F(Hardware, OneExchangeStampsItsValuesWithOneCounterReading) {
 }
 
 TEST_F(Hardware, ValuesSetInTheExchangeCarryItsReadingOrTheOneAfterAWait) {
-  RegisterDeviceClass<TWaitingDevice>(QStringLiteral("TWaitingDevice"));
   TDeviceHarness h(QStringLiteral("TWaitingDevice"));
   TManualClock& clock = TComponentBench::Clock();
   auto& device = h.Device();
@@ -181,8 +185,6 @@ TEST_F(Hardware, ValuesSetInTheExchangeCarryItsReadingOrTheOneAfterAWait) {
 }
 
 TEST_F(Hardware, DriversThatOverrideTheValueHooksHaveThemCalledForEveryPin) {
-  RegisterDeviceClass<THookedPortsDevice>(QStringLiteral("THookedPortsDevice"));
-  RegisterDeviceClass<THookedDevice>(QStringLiteral("THookedDevice"));
   struct TCase {
     const char* DeviceClass;
     int32_t OutputCount;
@@ -238,7 +240,9 @@ TEST_F(Hardware, TheExchangeFollowsPinsChangedDuringARun) {
   EXPECT_EQ(h.Bench.Out(8), 0.0L);  // DI0
 
   // Another device put into the running component.
-  h.Hardware().AttachDevice(NewDevice(QStringLiteral("THookedDevice")));
+  auto other = NewDevice(QStringLiteral("THookedDevice"));
+  ASSERT_NE(other, nullptr);
+  h.Hardware().AttachDevice(std::move(other));
   h.Hardware().SimStart();
   h.Exchange();
   EXPECT_EQ(h.Bench.Out(0), 208);
