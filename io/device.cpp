@@ -53,14 +53,12 @@ int32_t SplitVersion(const QString& stored, QString& text) {
   return version;
 }
 
-}  // namespace
-
-namespace {
 std::unordered_set<std::type_index>& StockValueHookClasses() {
   static std::unordered_set<std::type_index> classes = {
       typeid(TIOPort), typeid(TDOutPort), typeid(TDInPort), typeid(TAOutPort), typeid(TAInPort)};
   return classes;
 }
+
 }  // namespace
 
 void NoteStockValueHooks(std::type_index type) { StockValueHookClasses().insert(type); }

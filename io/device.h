@@ -29,9 +29,8 @@ class TMemoryStream;
 
 // Values set while a scope is open carry the one counter reading taken when it opened: a
 // hardware exchange sets many pins at once, and reading the clock per pin costs more than the
-// exchange itself.
-// A wait inside the scope (TIOPort::WaitMs) takes a new reading when it ends, so values set
-// after a wait carry the time after it.
+// exchange itself. A wait inside the scope (TIOPort::WaitMs) takes a new reading when it ends,
+// so values set after a wait carry the time after it.
 class TStampScope {
  public:
   TStampScope();
@@ -264,10 +263,11 @@ TClassRegistry<TIOInterface>& DeviceClasses();
 #define KAL_REGISTER_DEVICE(T) RegisterDeviceClass<T>(QStringLiteral(#T))
 
 // Classes that override none of the value hooks (SetOutputValue, SetOutputString,
-// GetInputValue, GetInputString, PinCount): the hardware component moves the pin values of
-// such a device's such ports itself instead of calling the hooks pin by pin. The check is made
-// at compile time by DeclareStockValueHooks; registering a device class declares it, and the
-// stock ports are declared already. Every other class has its hooks called as before.
+// GetInputValue, GetInputString, PinCount). Where a device and the port a pin belongs to are
+// both such classes, the hardware component moves that pin's value itself instead of calling
+// the hooks. DeclareStockValueHooks makes the check at compile time; registering a device class
+// declares it, and the stock ports are declared already. Every other class has its hooks called
+// as before.
 template <class T, class B>
 concept KeepsStockValueHooksOf = requires {
   requires std::is_same_v<decltype(&T::SetOutputValue), decltype(&B::SetOutputValue)>;

@@ -271,7 +271,6 @@ void TBTHardware::RouteExchange() {
   }
 }
 
-
 // The routes are checked before the inputs and again before the outputs, since the device's
 // exchange may have changed its pins or, waiting, run cycles that did.
 void TBTHardware::Step() {
