@@ -256,6 +256,7 @@ void TBTHardware::RouteExchange() {
   TIOInterface& device = *Device;
   FRoutedDevice = &device;
   FRoutedVersion = device.PinListVersion();
+  FRoutedDeviceOutputs = device.OutputPinCount;
   FRoutedInputCount = InputCount;
   FRoutedOutputCount = OutputCount;
   // The counts follow the device at every configuration; a dialog open during a run may have
@@ -278,7 +279,8 @@ void TBTHardware::Step() {
   if (!device) return;
   auto routed = [&] {
     if (device != FRoutedDevice || device->PinListVersion() != FRoutedVersion ||
-        InputCount != FRoutedInputCount || OutputCount != FRoutedOutputCount)
+        device->OutputPinCount != FRoutedDeviceOutputs || InputCount != FRoutedInputCount ||
+        OutputCount != FRoutedOutputCount)
       RouteExchange();
   };
   routed();

@@ -54,7 +54,7 @@ class TBTHardware : public TGrundBT, public IHardwareComponent {
     bool Direct = false;
   };
   void TakeDeviceLook();
-  // Works the routes out again when the device's pin list or the pin counts have changed since.
+  // Works the routes out again when the device's pin list or a pin count has changed since.
   void RouteExchange();
   TPinRoute RouteOf(int32_t proxy, int32_t deviceIndex) const;
 
@@ -62,6 +62,7 @@ class TBTHardware : public TGrundBT, public IHardwareComponent {
   int32_t FRoutedInputs = 0;       // how many of the routes are the inputs'
   const TIOInterface* FRoutedDevice = nullptr;
   uint64_t FRoutedVersion = 0;
+  int32_t FRoutedDeviceOutputs = -1;
   int32_t FRoutedInputCount = -1;
   int32_t FRoutedOutputCount = -1;
 };
