@@ -1,10 +1,11 @@
 // Cycle cost of hardware components: 1,000 components, each hosting a simulated 16-pin device
 // (8 digital outputs written to a port of the simulated port map, 8 digital inputs read back
 // from it), stepped the way the sheet's cycle walks its run list. Prints nanoseconds per
-// component step and per pin.
+// component step and per pin: the median of five rounds and the spread.
 //
-//   bench_hardware [component count] [cycles]     default: 1000 20000
+//   bench_hardware [component count] [cycles per round]     default: 1000 20000
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,17 +71,26 @@ int main(int argc, char** argv) {
   for (TIOBauteil* c : runList) c->PrepareRun();
   for (TIOBauteil* c : runList) c->SimStart();
 
+  // The machine may be shared: the rounds' median and spread say more than one figure.
   using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
-  for (int64_t n = 0; n < cycles; ++n) {
-    if (n % 64 == 0)
-      for (auto& d : drivers) d->Value = 5.0L - d->Value;
-    StepInOrder(runList);
+  constexpr int kRounds = 5;
+  std::vector<double> perPin;
+  for (int round = 0; round < kRounds; ++round) {
+    const auto start = Clock::now();
+    for (int64_t n = 0; n < cycles; ++n) {
+      if (n % 64 == 0)
+        for (auto& d : drivers) d->Value = 5.0L - d->Value;
+      StepInOrder(runList);
+    }
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    perPin.push_back(ns / double(cycles) / count / 16);
   }
-  const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
   for (TIOBauteil* c : runList) c->SimStop();
-  const double perStep = ns / double(cycles) / count;
-  std::printf("%d hardware components, 16 pins each, %lld cycles: %.1f ns per step, %.2f ns per pin\n",
-              count, static_cast<long long>(cycles), perStep, perStep / 16);
+  std::sort(perPin.begin(), perPin.end());
+  std::printf(
+      "%d hardware components, 16 pins each, %d rounds of %lld cycles: %.1f ns per step, "
+      "%.2f ns per pin (median; %.2f to %.2f)\n",
+      count, kRounds, static_cast<long long>(cycles), perPin[kRounds / 2] * 16,
+      perPin[kRounds / 2], perPin.front(), perPin.back());
   return 0;
 }

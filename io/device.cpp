@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <cmath>
+#include <cstring>
+#include <unordered_set>
 
 #include "core/class_registry.h"
 #include "core/globals.h"
@@ -51,7 +53,22 @@ int32_t SplitVersion(const QString& stored, QString& text) {
   return version;
 }
 
+std::unordered_set<std::type_index>& StockValueHookClasses() {
+  static std::unordered_set<std::type_index> classes = {
+      typeid(TIOPort), typeid(TDOutPort), typeid(TDInPort), typeid(TAOutPort), typeid(TAInPort)};
+  return classes;
+}
+
 }  // namespace
+
+void NoteStockValueHooks(std::type_index type) { StockValueHookClasses().insert(type); }
+
+static_assert(KeepsStockValueHooks<TDOutPort>() && KeepsStockValueHooks<TDInPort>() &&
+              KeepsStockValueHooks<TAOutPort>() && KeepsStockValueHooks<TAInPort>());
+
+bool HasStockValueHooks(const TIOPort& object) {
+  return StockValueHookClasses().contains(std::type_index(typeid(object)));
+}
 
 QString Hex4(uint16_t v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
 
@@ -79,14 +96,14 @@ void TPin::CopyFrom(const TPin& o) {
 
 namespace {
 thread_local int64_t HeldStamp = 0;  // 0: none held, read the counter
-int64_t StampNow() { return HeldStamp ? HeldStamp : QueryPerformanceCounter(); }
 }  // namespace
 
 TStampScope::TStampScope() : Outer(HeldStamp) { HeldStamp = QueryPerformanceCounter(); }
 TStampScope::~TStampScope() { HeldStamp = Outer; }
+int64_t TStampScope::Now() { return HeldStamp ? HeldStamp : QueryPerformanceCounter(); }
 
 void TPin::SetValue(Extended x) {
-  Timestamp = StampNow();
+  Timestamp = TStampScope::Now();
   Value = x;
 }
 
@@ -102,7 +119,7 @@ uint16_t TPin::ValueToRaw() const {
 }
 
 void TPin::SetFromRaw(uint16_t raw) {
-  Timestamp = StampNow();
+  Timestamp = TStampScope::Now();
   Value = RawStep() * (Extended(raw) - Extended(RawMin)) + Min;
 }
 
@@ -271,18 +288,16 @@ TPin& TIOPort::AddPin(const QString& description, const QString& name, Extended 
   return *Pins.back();
 }
 
-void TIOPort::SetBits16(uint16_t mask) {
-  const int64_t stamp = QueryPerformanceCounter();
-  for (size_t i = 0; i < Pins.size(); ++i) {
-    Pins[i]->Value = (mask >> (i % 32)) & 1 ? 5.0L : 0.0L;
-    Pins[i]->Timestamp = stamp;
-  }
-}
+void TIOPort::SetBits16(uint16_t mask) { SetBits32(mask); }
 
+// Pin i takes bit i mod 32, so a 16-bit mask leaves pins 16 to 31 low.
 void TIOPort::SetBits32(uint32_t mask) {
-  const int64_t stamp = QueryPerformanceCounter();
+  // The levels are copied as stored: an 80-bit store through the x87 unit costs several times
+  // more, and ports of digital lines do little else.
+  static const Extended levels[2] = {0.0L, 5.0L};
+  const int64_t stamp = TStampScope::Now();
   for (size_t i = 0; i < Pins.size(); ++i) {
-    Pins[i]->Value = (mask >> (i % 32)) & 1 ? 5.0L : 0.0L;
+    std::memcpy(&Pins[i]->Value, &levels[(mask >> (i % 32)) & 1], sizeof(Extended));
     Pins[i]->Timestamp = stamp;
   }
 }
@@ -317,6 +332,7 @@ void TIOPort::WaitMs(double ms) {
     }
     now = QueryPerformanceCounter();
   }
+  if (HeldStamp) HeldStamp = QueryPerformanceCounter();
   Waiting = false;
 }
 
@@ -427,7 +443,15 @@ void TIOInterface::readFromStream(TStream& stream, TReader& r) {
   RebuildPinList();
 }
 
-void TIOInterface::ClearPins() { Pins.clear(); }
+void TIOInterface::ClearPins() {
+  Pins.clear();
+  PinListChanged();
+}
+
+uint64_t TIOInterface::NextPinListVersion() {
+  static uint64_t counter = 0;
+  return ++counter;
+}
 
 void TIOInterface::SimStart() {
   TNT40& driver = PortAccessDriver();
@@ -511,6 +535,7 @@ void TIOInterface::RebuildPinList() {
       }
     }
   }
+  PinListChanged();
 }
 
 int32_t TIOInterface::InputPinCount() {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -28,13 +29,16 @@ class TMemoryStream;
 
 // Values set while a scope is open carry the one counter reading taken when it opened: a
 // hardware exchange sets many pins at once, and reading the clock per pin costs more than the
-// exchange itself.
+// exchange itself. A wait inside the scope (TIOPort::WaitMs) takes a new reading when it ends,
+// so values set after a wait carry the time after it.
 class TStampScope {
  public:
   TStampScope();
   ~TStampScope();
   TStampScope(const TStampScope&) = delete;
   TStampScope& operator=(const TStampScope&) = delete;
+  // The reading values set now carry.
+  static int64_t Now();
 
  private:
   int64_t Outer;
@@ -42,6 +46,13 @@ class TStampScope {
 
 class TPin {
  public:
+  // What every exchange reads or writes comes first, in one cache line; the record's fields
+  // follow.
+  Extended Value = 0;
+  Extended LastValue = 0;
+  int64_t Timestamp = 0;
+  bool LastLevel = false;
+
   int32_t RecordVersion = 1;
   QString Description;
   QString Name;
@@ -51,9 +62,6 @@ class TPin {
   Extended Min = 0;
   Extended Max = 0;
   bool RangeAdjustable = false;
-  Extended Value = 0;
-  Extended LastValue = 0;
-  bool LastLevel = false;
   uint16_t RawMin = 0;
   uint16_t RawMax = 0;
   Extended Factor = 1;
@@ -63,7 +71,6 @@ class TPin {
   uint8_t Option1 = 0;
   uint8_t Option2 = 0;
   std::array<int32_t, 11> Params{};
-  int64_t Timestamp = 0;
 
   // Everything but the values and the time stamp.
   void CopyFrom(const TPin& other);
@@ -190,6 +197,9 @@ class TIOInterface : public TIOPort {
   virtual void AddRuntimeAdjustable(bool& runtimeAdjustable);
 
   int32_t InputPinCount();
+  // Moves on whenever the proxy list is rebuilt or cleared, to a number no device had before:
+  // whoever keeps a map from the device's pins to its ports renews it when this moves.
+  uint64_t PinListVersion() const { return FPinListVersion; }
   // The device or one of its ports is inside WaitMs.
   bool IsWaiting() const;
   // ConfigDialog when it is the shared property dialog, else nullptr.
@@ -208,6 +218,9 @@ class TIOInterface : public TIOPort {
 
  private:
   const TPin* InputProxy(int32_t index) const;
+  static uint64_t NextPinListVersion();
+  void PinListChanged() { FPinListVersion = NextPinListVersion(); }
+  uint64_t FPinListVersion = NextPinListVersion();
 };
 
 // The stock ports; names in the current language.
@@ -247,7 +260,36 @@ inline QStringList BoardList;
 // Device classes by name; stored names compare exactly. DeviceClasses().Create(name) throws
 // EClassNotFound naming an unregistered class.
 TClassRegistry<TIOInterface>& DeviceClasses();
-#define KAL_REGISTER_DEVICE(T) KAL_REGISTER_CLASS(DeviceClasses(), T)
+#define KAL_REGISTER_DEVICE(T) RegisterDeviceClass<T>(QStringLiteral(#T))
+
+// Classes that override none of the value hooks (SetOutputValue, SetOutputString,
+// GetInputValue, GetInputString, PinCount). Where a device and the port a pin belongs to are
+// both such classes, the hardware component moves that pin's value itself instead of calling
+// the hooks. DeclareStockValueHooks makes the check at compile time; registering a device class
+// declares it, and the stock ports are declared already. Every other class has its hooks called
+// as before.
+template <class T, class B>
+concept KeepsStockValueHooksOf = requires {
+  requires std::is_same_v<decltype(&T::SetOutputValue), decltype(&B::SetOutputValue)>;
+  requires std::is_same_v<decltype(&T::SetOutputString), decltype(&B::SetOutputString)>;
+  requires std::is_same_v<decltype(&T::GetInputValue), decltype(&B::GetInputValue)>;
+  requires std::is_same_v<decltype(&T::GetInputString), decltype(&B::GetInputString)>;
+  requires std::is_same_v<decltype(&T::PinCount), decltype(&B::PinCount)>;
+};
+template <class T>
+constexpr bool KeepsStockValueHooks() {
+  if constexpr (std::is_base_of_v<TIOInterface, T>)
+    return KeepsStockValueHooksOf<T, TIOInterface>;
+  else
+    return KeepsStockValueHooksOf<T, TIOPort>;
+}
+void NoteStockValueHooks(std::type_index type);
+template <class T>
+void DeclareStockValueHooks() {
+  if constexpr (KeepsStockValueHooks<T>()) NoteStockValueHooks(std::type_index(typeid(T)));
+}
+// The object's own class keeps the stock value hooks.
+bool HasStockValueHooks(const TIOPort& object);
 
 using TDeviceFactory = TClassRegistry<TIOInterface>::TFactory;
 inline void RegisterDeviceClass(const QString& name, std::type_index type,
@@ -257,6 +299,7 @@ inline void RegisterDeviceClass(const QString& name, std::type_index type,
 template <class T>
 void RegisterDeviceClass(const QString& name) {
   DeviceClasses().Register<T>(name);
+  DeclareStockValueHooks<T>();
 }
 inline bool IsDeviceClassRegistered(const QString& name) {
   return DeviceClasses().Contains(name);

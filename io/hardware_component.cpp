@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 
 #include "core/class_registry.h"
 #include "core/globals.h"
@@ -213,33 +214,123 @@ QString TBTHardware::GetHint() {
          QStringLiteral("h ( ") + QString::number(address) + QStringLiteral(" )");
 }
 
+namespace {
+
+TPin* RoutedPin(TIOPort& port, int32_t index) {
+  return size_t(index) < port.Pins.size() ? port.Pins[size_t(index)].get() : nullptr;
+}
+
+// Where the level rules pass a value on unchanged (a plain source or output), it is copied as
+// it is stored: a load and store of an 80-bit float through the x87 unit costs several times
+// the copy of its bytes, and the exchange is little more than such copies.
+void CopyExtended(Extended& to, const Extended& from) { std::memcpy(&to, &from, sizeof(Extended)); }
+
+void TakeInputLevel(const TBauteilPin& in, Extended& to) {
+  if (in.Source && !in.Inverted && !in.Source->IsTextPin())
+    CopyExtended(to, in.Source->Value);
+  else
+    to = ReadLevelPin(in);
+}
+
+void PutOutputLevel(TBauteilPin& out, const Extended& value) {
+  if (!out.Inverted && out.Joined.size() < 2)
+    CopyExtended(out.Value, value);
+  else
+    WriteLevelPin(out, value);
+}
+
+}  // namespace
+
+TBTHardware::TPinRoute TBTHardware::RouteOf(int32_t proxy, int32_t deviceIndex) const {
+  const TIOInterface& device = *Device;
+  if (!HasStockValueHooks(device) || proxy < 0 || size_t(proxy) >= device.Pins.size())
+    return {nullptr, deviceIndex, false};
+  const TPin& p = *device.Pins[size_t(proxy)];
+  if (p.PortIndex < 0 || size_t(p.PortIndex) >= device.Ports.size())
+    return {nullptr, deviceIndex, false};
+  TIOPort* port = device.Ports[size_t(p.PortIndex)].get();
+  return {port, p.PinIndex, HasStockValueHooks(*port)};
+}
+
+void TBTHardware::RouteExchange() {
+  TIOInterface& device = *Device;
+  FRoutedDevice = &device;
+  FRoutedVersion = device.PinListVersion();
+  FRoutedDeviceOutputs = device.OutputPinCount;
+  FRoutedInputCount = InputCount;
+  FRoutedOutputCount = OutputCount;
+  // The counts follow the device at every configuration; a dialog open during a run may have
+  // changed the device's pins since, and then only the pins both sides have are exchanged.
+  const int32_t outputs = device.OutputPinCount;
+  const int32_t inputs = int32_t(device.Pins.size()) - outputs;
+  FRoutedInputs = std::max(0, std::min(InputCount, outputs + device.ClockInputs()));
+  FRoutes.clear();
+  for (int32_t i = 0; i < FRoutedInputs; ++i) FRoutes.push_back(RouteOf(i, i));
+  for (int32_t i = 0; i < OutputCount; ++i) {
+    const int32_t index = OutputCount - 1 - i;
+    FRoutes.push_back(index < inputs ? RouteOf(index + outputs, index) : TPinRoute{});
+  }
+}
+
+// The routes are checked before the inputs and again before the outputs, since the device's
+// exchange may have changed its pins or, waiting, run cycles that did.
 void TBTHardware::Step() {
   TIOInterface* device = Device.get();
   if (!device) return;
-  // The counts follow the device at every configuration; a dialog open during a run may have
-  // changed the device's pins since, and then only the pins both sides have are exchanged.
-  const int32_t outputs = device->OutputPinCount;
-  const int32_t inputs = int32_t(device->Pins.size()) - outputs;
-  const int32_t n = std::min(InputCount, outputs + device->ClockInputs());
-  {
-    const TStampScope stamp;
-    for (int32_t i = 0; i < n; ++i) {
-      device->SetOutputValue(i, GetInputLevel(i));
-      if (Inputs[i].IsTextPin()) device->SetOutputString(i, GetInputString(i));
+  auto routed = [&] {
+    if (device != FRoutedDevice || device->PinListVersion() != FRoutedVersion ||
+        device->OutputPinCount != FRoutedDeviceOutputs || InputCount != FRoutedInputCount ||
+        OutputCount != FRoutedOutputCount)
+      RouteExchange();
+  };
+  routed();
+  const TStampScope stampScope;
+  const int64_t stamp = TStampScope::Now();
+  for (int32_t i = 0; i < FRoutedInputs; ++i) {
+    const TPinRoute& route = FRoutes[size_t(i)];
+    const TBauteilPin& in = Inputs[i];
+    if (route.Direct) {
+      if (TPin* pin = RoutedPin(*route.Port, route.Index)) {
+        pin->Timestamp = stamp;
+        TakeInputLevel(in, pin->Value);
+        if (in.IsTextPin()) pin->StringValue = ReadStringPin(in);
+      }
+    } else if (route.Port) {
+      route.Port->SetOutputValue(route.Index, ReadLevelPin(in));
+      if (in.IsTextPin()) route.Port->SetOutputString(route.Index, ReadStringPin(in));
+    } else {
+      device->SetOutputValue(route.Index, ReadLevelPin(in));
+      if (in.IsTextPin()) device->SetOutputString(route.Index, ReadStringPin(in));
     }
   }
   device->MachEsJetzt();
-  const int32_t m = OutputCount;
-  for (int32_t i = 0; i < m; ++i) {
-    const int32_t index = m - 1 - i;
-    if (index >= inputs) continue;
-    SetOutputLevel(i, device->GetInputValue(index));
-    if (Outputs[i].IsTextPin()) SetOutputString(i, device->GetInputString(index));
+  device = Device.get();
+  if (!device) return;
+  routed();
+  for (int32_t i = 0; i < OutputCount; ++i) {
+    const TPinRoute& route = FRoutes[size_t(FRoutedInputs + i)];
+    TBauteilPin& out = Outputs[i];
+    if (route.Direct) {
+      const TPin* pin = RoutedPin(*route.Port, route.Index);
+      if (pin)
+        PutOutputLevel(out, pin->Value);
+      else
+        WriteLevelPin(out, 0.0L);
+      if (out.IsTextPin()) WriteStringPin(out, pin ? pin->StringValue : QString());
+    } else if (route.Port) {
+      WriteLevelPin(out, route.Port->GetInputValue(route.Index));
+      if (out.IsTextPin()) WriteStringPin(out, route.Port->GetInputString(route.Index));
+    } else if (route.Index >= 0) {
+      WriteLevelPin(out, device->GetInputValue(route.Index));
+      if (out.IsTextPin()) WriteStringPin(out, device->GetInputString(route.Index));
+    }
   }
 }
 
 void TBTHardware::SimStart() {
-  if (Device) Device->SimStart();
+  if (!Device) return;
+  Device->SimStart();
+  RouteExchange();
 }
 
 void TBTHardware::SimStop() {

@@ -5,6 +5,7 @@
 // components, which old files still contain, to the device classes that replaced them.
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "core/body_drawing.h"
 #include "editor/sheet_hooks.h"
@@ -44,7 +45,26 @@ class TBTHardware : public TGrundBT, public IHardwareComponent {
   QString BodyLabel;  // at most 40 characters
 
  private:
+  // Where the exchange takes or puts one component pin's value: pin Index of Port, moved
+  // directly (Direct) or through the port's value hooks; without a port, device index Index
+  // through the device's hooks; nothing for an output with Index -1.
+  struct TPinRoute {
+    TIOPort* Port = nullptr;
+    int32_t Index = -1;
+    bool Direct = false;
+  };
   void TakeDeviceLook();
+  // Works the routes out again when the device's pin list or a pin count has changed since.
+  void RouteExchange();
+  TPinRoute RouteOf(int32_t proxy, int32_t deviceIndex) const;
+
+  std::vector<TPinRoute> FRoutes;  // the inputs' first, then the outputs'
+  int32_t FRoutedInputs = 0;       // how many of the routes are the inputs'
+  const TIOInterface* FRoutedDevice = nullptr;
+  uint64_t FRoutedVersion = 0;
+  int32_t FRoutedDeviceOutputs = -1;
+  int32_t FRoutedInputCount = -1;
+  int32_t FRoutedOutputCount = -1;
 };
 
 // The device class name of a stored component class name, compared in any letter case;

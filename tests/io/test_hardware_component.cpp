@@ -15,9 +15,63 @@
 
 namespace {
 
+// Drivers that override the value hooks, at port and at device level: each logs what it was
+// given and answers reads with a value of its own, 100 + index or 200 + index.
+class TLoggingOutPort : public TDOutPort {
+ public:
+  void SetOutputValue(int32_t index, Extended value) override {
+    Log.push_back({index, value});
+    TDOutPort::SetOutputValue(index, value);
+  }
+  std::vector<std::pair<int32_t, Extended>> Log;
+};
+class TAnsweringInPort : public TDInPort {
+ public:
+  Extended GetInputValue(int32_t index) override { return 100 + index; }
+};
+class THookedPortsDevice : public TTestDevice89 {
+ public:
+  void Create() override {
+    TIOInterface::Create();
+    AddPort<TLoggingOutPort>();
+    AddPort<TAnsweringInPort>();
+    RebuildPinList();
+  }
+  void MachEsJetzt() override {}
+};
+class THookedDevice : public TTestDevice89 {
+ public:
+  void SetOutputValue(int32_t index, Extended value) override {
+    Log.push_back({index, value});
+    TTestDevice89::SetOutputValue(index, value);
+  }
+  Extended GetInputValue(int32_t index) override { return 200 + index; }
+  std::vector<std::pair<int32_t, Extended>> Log;
+};
+
+static_assert(KeepsStockValueHooks<TDOutPort>() && KeepsStockValueHooks<TTestDevice89>());
+static_assert(!KeepsStockValueHooks<TLoggingOutPort>() &&
+              !KeepsStockValueHooks<TAnsweringInPort>() && !KeepsStockValueHooks<THookedDevice>());
+
+// Sets its digital inputs, waits 3 ms (the cycle callback moves the manual clock), then sets
+// "EXTRA".
+class TWaitingDevice : public TTestDevice89 {
+ public:
+  void MachEsJetzt() override {
+    Ports[1]->SetBits16(0x0F);
+    Ports[2]->WaitMs(3);
+    Ports[2]->Pins[0]->SetValue(1.0L);
+  }
+};
+
 class Hardware : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { RegisterTestDevices(); }
+  static void SetUpTestSuite() {
+    RegisterTestDevices();
+    RegisterDeviceClass<TWaitingDevice>(QStringLiteral("TWaitingDevice"));
+    RegisterDeviceClass<THookedPortsDevice>(QStringLiteral("THookedPortsDevice"));
+    RegisterDeviceClass<THookedDevice>(QStringLiteral("THookedDevice"));
+  }
   void SetUp() override {
     if (!Default_Dlg) Default_Dlg = new TDefault_Dlg;
     InstallPortBackend(nullptr);
@@ -113,6 +167,86 @@ TEST_F(Hardware, OneExchangeStampsItsValuesWithOneCounterReading) {
     EXPECT_EQ(device.Ports[0]->Pins[1]->Timestamp, start + 2500)
         << "the inner scope restores the outer";
   }
+  h.Stop();
+}
+
+TEST_F(Hardware, ValuesSetInTheExchangeCarryItsReadingOrTheOneAfterAWait) {
+  TDeviceHarness h(QStringLiteral("TWaitingDevice"));
+  TManualClock& clock = TComponentBench::Clock();
+  auto& device = h.Device();
+  h.Start();
+  device.SetWaitCallback([&] { clock.Advance(1); }, nullptr);
+  const int64_t start = clock.Counter;
+  h.Exchange();
+  for (auto& pin : device.Ports[1]->Pins) EXPECT_EQ(pin->Timestamp, start);
+  EXPECT_EQ(device.Ports[2]->Pins[0]->Timestamp, start + 3'000'000);
+  EXPECT_EQ(h.Bench.Out(8), 5.0L);  // DI0, set before the wait, reaches the circuit
+  h.Stop();
+}
+
+TEST_F(Hardware, DriversThatOverrideTheValueHooksHaveThemCalledForEveryPin) {
+  struct TCase {
+    const char* DeviceClass;
+    int32_t OutputCount;
+    Extended FirstRead;  // what output "A0" shows: the hook's answer for the last device input
+  };
+  for (const TCase& c : {TCase{"THookedPortsDevice", 8, 107}, TCase{"THookedDevice", 9, 208}}) {
+    SCOPED_TRACE(c.DeviceClass);
+    TDeviceHarness h(QString::fromLatin1(c.DeviceClass));
+    ASSERT_EQ(h.Hardware().OutputCount, c.OutputCount);
+    h.Bench.SetBits(0, 8, 0xA5);
+    h.Start();
+    h.Exchange(2);
+    for (int32_t i = 0; i < c.OutputCount; ++i)
+      EXPECT_EQ(h.Bench.Out(i), c.FirstRead - i) << "output " << i;
+    const auto& log = c.OutputCount == 8 ? static_cast<TLoggingOutPort&>(*h.Device().Ports[0]).Log
+                                         : h.DeviceAs<THookedDevice>().Log;
+    ASSERT_EQ(log.size(), 16u);
+    for (size_t k = 0; k < log.size(); ++k) {
+      EXPECT_EQ(log[k].first, int32_t(k % 8));
+      EXPECT_EQ(log[k].second, (0xA5 >> (k % 8)) & 1 ? 5.0L : 0.0L) << k;
+    }
+    h.Stop();
+  }
+}
+
+TEST_F(Hardware, TheExchangeFollowsPinsChangedDuringARun) {
+  TDeviceHarness h(QStringLiteral("TTestDevice89"));
+  auto& device = h.DeviceAs<TTestDevice89>();
+  h.Bench.SetBits(0, 8, 0x01);
+  h.Start();
+  h.Exchange();
+  EXPECT_EQ(h.DeviceInput(0), 5.0L);
+
+  // A cancelled dialog reads the device back from its snapshot: every pin is a new object.
+  device.getKonfigData();
+  const TPin* before = device.Ports[0]->Pins[1].get();
+  device.RestoreKonfigData();
+  ASSERT_NE(device.Ports[0]->Pins[1].get(), before);
+  h.Bench.SetBits(0, 8, 0x02);
+  h.Exchange();
+  EXPECT_EQ(device.Ports[0]->Pins[1]->Value, 5.0L);
+  EXPECT_EQ(h.DeviceInput(1), 5.0L);
+  EXPECT_EQ(h.DeviceInput(0), 0.0L);
+
+  // "EXTRA" becomes a device output: the device has one input fewer than the component has
+  // outputs, and only the pins both sides have are exchanged.
+  device.Ports[2]->SetInputPort(false);
+  device.RebuildPinList();
+  h.Bench.SetBits(0, 8, 0x80);
+  h.Exchange();
+  EXPECT_EQ(device.Ports[0]->Pins[7]->Value, 5.0L);
+  EXPECT_EQ(h.Bench.Out(1), 5.0L);  // DI7, now the device's last input
+  EXPECT_EQ(h.Bench.Out(8), 0.0L);  // DI0
+
+  // Another device put into the running component.
+  auto other = NewDevice(QStringLiteral("THookedDevice"));
+  ASSERT_NE(other, nullptr);
+  h.Hardware().AttachDevice(std::move(other));
+  h.Hardware().SimStart();
+  h.Exchange();
+  EXPECT_EQ(h.Bench.Out(0), 208);
+  EXPECT_EQ(h.DeviceAs<THookedDevice>().Log.size(), 8u);
   h.Stop();
 }
 
