@@ -42,7 +42,7 @@ bool GradientRect(TCanvas& canvas, const TRect& rect, TColor a, bool gradients, 
 TColor ScaleColor(TColor color, double factor) {
   const TColor rgb = ColorToRGB(color);
   auto scale = [factor](uint8_t channel) -> uint8_t {
-    const double v = std::nearbyint(channel * factor);
+    const double v = std::rint(channel * factor);
     return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
   };
   return RGB(scale(GetRValue(rgb)), scale(GetGValue(rgb)), scale(GetBValue(rgb)));

@@ -291,7 +291,7 @@ void PlacePins(TPinList& pins, int32_t m, int32_t top, int32_t x, int32_t grid, 
   if (n <= 0) return;
   // The quotient is rounded halves to even: 2.5 gives 2, 3.5 gives 4.
   const int32_t step =
-      static_cast<int32_t>(std::nearbyint(2.0 * (m + 1) / (n + 1))) * grid;
+      static_cast<int32_t>(std::rint(2.0 * (m + 1) / (n + 1))) * grid;
   for (int32_t k = 0; k < n; ++k) {
     const int32_t slot = topFirst ? k : n - 1 - k;
     TBauteilPin& pin = pins[k];
@@ -314,4 +314,21 @@ void TIOBauteil::Relayout() {
   const int32_t rightEnd = BodyRect.Right + 40;
   PlacePins(Inputs, m, Y, Mirrored ? rightEnd : leftEnd, Grid, !Mirrored);
   PlacePins(Outputs, m, Y, Mirrored ? leftEnd : rightEnd, Grid, Mirrored);
+}
+
+void StepInOrder(const std::vector<TIOBauteil*>& list) {
+  constexpr size_t PinsAhead = 8, ComponentAhead = 16;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i + ComponentAhead < list.size()) {
+      const auto* next = reinterpret_cast<const char*>(list[i + ComponentAhead]);
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
+    }
+    if (i + PinsAhead < list.size()) {
+      TIOBauteil* soon = list[i + PinsAhead];
+      __builtin_prefetch(soon->Inputs.begin());
+      __builtin_prefetch(soon->Outputs.begin());
+    }
+    list[i]->Step();
+  }
 }

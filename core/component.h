@@ -175,19 +175,4 @@ class TIOBauteil : public TBauteil {
 // a step reads are asked for some steps ahead: first the component (its class and pin
 // lists), and once those have arrived, its first input and output pin. Indexes, not
 // iterators: a waiting device runs nested cycles over the same list.
-inline void StepInOrder(const std::vector<TIOBauteil*>& list) {
-  constexpr size_t PinsAhead = 8, ComponentAhead = 16;
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (i + ComponentAhead < list.size()) {
-      const auto* next = reinterpret_cast<const char*>(list[i + ComponentAhead]);
-      __builtin_prefetch(next);
-      __builtin_prefetch(next + 64);
-    }
-    if (i + PinsAhead < list.size()) {
-      TIOBauteil* soon = list[i + PinsAhead];
-      __builtin_prefetch(soon->Inputs.begin());
-      __builtin_prefetch(soon->Outputs.begin());
-    }
-    list[i]->Step();
-  }
-}
+void StepInOrder(const std::vector<TIOBauteil*>& list);

@@ -158,7 +158,7 @@ inline int32_t ReadIntPin(const TBauteilPin& in) {
   const Extended v = ReadAnalogPin(in);
   if (!(v > 0)) return 0;
   if (v > 65535) return 65535;
-  return static_cast<int32_t>(std::nearbyint(v));
+  return static_cast<int32_t>(std::rint(v));
 }
 
 inline Extended ReadLevelPin(const TBauteilPin& in) {

@@ -558,7 +558,7 @@ TDayTimeProp::TDayTimeProp(const QString& caption, QWidget* parent, double& vari
     : TPropOf(caption, new TDayTimePropEditor(parent)), Variable(&variable) {
   // The time of day to whole milliseconds, as the date-time decoding rounds it.
   const double fraction = std::fabs(variable - std::trunc(variable));
-  const int64_t ms = static_cast<int64_t>(std::nearbyint(fraction * kSecondsPerDay * 1000.0));
+  const int64_t ms = static_cast<int64_t>(std::rint(fraction * kSecondsPerDay * 1000.0));
   const int64_t seconds = ms / 1000;
   Ed()->HourSpin->setValue(static_cast<int>(seconds / 3600));
   Ed()->MinuteSpin->setValue(static_cast<int>(seconds / 60 % 60));

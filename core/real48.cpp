@@ -37,8 +37,8 @@ TReal48Bytes DoubleToReal48(double value) {
   int exp2 = 0;
   // |value| = m * 2^exp2 with m in [0.5, 1).
   const double m = std::frexp(std::fabs(value), &exp2);
-  // 40 significant bits, the leading one included; nearbyint rounds ties to even.
-  double scaled = std::nearbyint(std::ldexp(m, int(kFractionBits) + 1));
+  // 40 significant bits, the leading one included; rint rounds ties to even.
+  double scaled = std::rint(std::ldexp(m, int(kFractionBits) + 1));
   int exponent = exp2 - 1 + kBias;
   if (scaled >= std::ldexp(1.0, int(kFractionBits) + 1)) {  // rounded up to the next power
     scaled = std::ldexp(scaled, -1);

@@ -162,7 +162,7 @@ QString TimeText(bool stripZeros, double seconds, double /*baseDate: the text sh
   int hour = int(std::fmod(std::floor(whole / 3600), 24));
   int minute = int(std::floor(std::fmod(whole, 3600) / 60));
   int second = int(std::fmod(whole, 60));
-  int ms = int(std::nearbyint((seconds - whole) * 1000));
+  int ms = int(std::rint((seconds - whole) * 1000));
   if (ms == 1000) {
     ms = 0;
     if (++second == 60) {
@@ -221,7 +221,9 @@ QString DurationText(double seconds) {
 }
 
 int32_t RoundHalfEven(Extended x) {
-  const Extended r = std::nearbyint(x);
+  // rint, not nearbyint: the same result in the default rounding mode, while the library's
+  // nearbyint saves and restores the floating-point state at a hundred times the cost.
+  const Extended r = std::rint(x);
   if (!(r >= std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
   if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   return int32_t(r);

@@ -153,7 +153,7 @@ void TPlatine::ReadCircuit(TStream& stream, TReader& reader, uint8_t fileVersion
     const int32_t count = ReadCount(reader);
     for (int32_t i = 1; i <= count; ++i) {
       if (topLevel && progress.SetBar)
-        progress.SetBar(int32_t(std::nearbyint(double(i) / count * 100)));
+        progress.SetBar(int32_t(std::rint(double(i) / count * 100)));
       ReadObject(stream, reader, fileVersion, numbers, lastRead);
     }
   } catch (...) {

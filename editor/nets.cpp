@@ -296,7 +296,7 @@ void TPlatine::AssignNetDrivers() {
   const size_t count = SegmentList.size();
   int32_t shown = -1;
   for (size_t i = 0; i < count; ++i) {
-    const int32_t bar = int32_t(std::nearbyint(double(i) / double(count) * 100));
+    const int32_t bar = int32_t(std::rint(double(i) / double(count) * 100));
     if (bar != shown && RunProgress.SetBar) RunProgress.SetBar(bar);
     shown = bar;
     ProcessPendingEvents();

@@ -79,7 +79,7 @@ void TBibo::FreeEntries() {
 
 // ---- mapping ----
 
-int32_t TBibo::ViewportExtent() const { return int32_t(std::nearbyint(Zoom * 16)); }
+int32_t TBibo::ViewportExtent() const { return int32_t(std::rint(Zoom * 16)); }
 
 void TBibo::SetupCanvasMapping(TCanvas& canvas) const {
   canvas.SetWindowOrg(0, 0);
@@ -90,14 +90,14 @@ void TBibo::SetupCanvasMapping(TCanvas& canvas) const {
 
 TPoint TBibo::ToDevice(TPoint logical) const {
   const double v = ViewportExtent();
-  return TPoint{int32_t(std::nearbyint(logical.X * v / LogicalExtent)),
-                int32_t(std::nearbyint(logical.Y * v / LogicalExtent))};
+  return TPoint{int32_t(std::rint(logical.X * v / LogicalExtent)),
+                int32_t(std::rint(logical.Y * v / LogicalExtent))};
 }
 
 TPoint TBibo::ToLogical(TPoint device) const {
   const double v = ViewportExtent();
-  return TPoint{int32_t(std::nearbyint(device.X * LogicalExtent / v)),
-                int32_t(std::nearbyint(device.Y * LogicalExtent / v))};
+  return TPoint{int32_t(std::rint(device.X * LogicalExtent / v)),
+                int32_t(std::rint(device.Y * LogicalExtent / v))};
 }
 
 // ---- loading ----

@@ -218,7 +218,7 @@ void TForm1::MakroClick() {
       macro->OnReadContents = nullptr;
       macro->OnWriteContents = nullptr;
     }
-    ProgressBar->setValue(int(std::nearbyint(double(i + 1) / double(files.size()) * 100)));
+    ProgressBar->setValue(int(std::rint(double(i + 1) / double(files.size()) * 100)));
   }
 
   for (auto& o : scratch->Objects)

@@ -184,7 +184,7 @@ void TPlatine::MoveSelection(TPoint p) {
   const TPoint now = ToLogical(p);
   const TPoint origin = ToLogical(DragOrigin);
   auto snap = [this](int32_t d) {
-    return int32_t(std::nearbyint(double(d) / GridPitch)) * GridPitch;
+    return int32_t(std::rint(double(d) / GridPitch)) * GridPitch;
   };
   const TPoint delta{snap(now.X - origin.X), snap(now.Y - origin.Y)};
   TRect r;

@@ -87,7 +87,7 @@ void TPlatine::SetZoom(double zoom) {
   ResizeToZoom();
 }
 
-int32_t TPlatine::ViewportExtent() const { return int32_t(std::nearbyint(FZoom * 16)); }
+int32_t TPlatine::ViewportExtent() const { return int32_t(std::rint(FZoom * 16)); }
 
 void TPlatine::ResizeToZoom() {
   const int64_t v = ViewportExtent();
@@ -113,7 +113,7 @@ TCanvas& TPlatine::MappingCanvas() {
 TPoint TPlatine::ToLogical(TPoint controlPoint) const {
   const int64_t v = ViewportExtent();
   auto map = [v](int32_t d) {
-    return int32_t(std::nearbyint(double(d) * LogicalExtent / double(v)));
+    return int32_t(std::rint(double(d) * LogicalExtent / double(v)));
   };
   return TPoint{map(controlPoint.X), map(controlPoint.Y)};
 }
@@ -128,13 +128,13 @@ TRect TPlatine::ToDevice(const TRect& logical) const {
 
 TPoint TPlatine::ToDeviceDelta(TPoint d) const {
   const int64_t v = ViewportExtent();
-  auto map = [v](int32_t l) { return int32_t(std::nearbyint(double(l) * double(v) / LogicalExtent)); };
+  auto map = [v](int32_t l) { return int32_t(std::rint(double(l) * double(v) / LogicalExtent)); };
   return TPoint{map(d.X), map(d.Y)};
 }
 
 TPoint TPlatine::SnapToGrid(TPoint p) const {
   auto snap = [this](int32_t c) {
-    return int32_t(std::nearbyint(double(c) / GridPitch)) * GridPitch;
+    return int32_t(std::rint(double(c) / GridPitch)) * GridPitch;
   };
   return TPoint{snap(p.X), snap(p.Y)};
 }
@@ -624,7 +624,7 @@ void TPlatine::DetectScrollEdge(QPoint globalPos) {
 
 void TPlatine::AutoScrollTick() {
   if (!AutoScroll || ScrollEdge == 0) return;
-  const int32_t step = int32_t(std::nearbyint(FZoom * 2));
+  const int32_t step = int32_t(std::rint(FZoom * 2));
   switch (ScrollEdge) {
     case 1: ScrollY -= step; break;
     case 2: ScrollY += step; break;

@@ -214,7 +214,7 @@ void TIUpdater::B_SucheUpdatesClick() {
   const bool found = FindUpdate();
   if (found) {
     L_UpdateDatum->setText(ShortDate(UpdateDate));
-    L_UpdateSize->setText(QString::number(qint64(std::nearbyint(double(UpdateSize) / 1024.0))) +
+    L_UpdateSize->setText(QString::number(qint64(std::rint(double(UpdateSize) / 1024.0))) +
                           QStringLiteral(" kB"));
   } else {
     L_UpdateDatum->setText(QStringLiteral("???"));

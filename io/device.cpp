@@ -107,7 +107,7 @@ void TPin::SetValue(Extended x) {
   Value = x;
 }
 
-int64_t TPin::RoundValue() const { return int64_t(std::nearbyint(Value)); }
+int64_t TPin::RoundValue() const { return int64_t(std::rint(Value)); }
 
 Extended TPin::RawStep() const { return (Max - Min) / (Extended(RawMax) - Extended(RawMin)); }
 
@@ -115,7 +115,7 @@ uint16_t TPin::ValueToRaw() const {
   const Extended r = (Value - Min) / RawStep() + RawMin;
   if (r > RawMax) return RawMax;
   if (!(r >= RawMin)) return RawMin;  // below, or not a number
-  return uint16_t(std::nearbyint(r));
+  return uint16_t(std::rint(r));
 }
 
 void TPin::SetFromRaw(uint16_t raw) {
@@ -653,7 +653,7 @@ Extended RoundSignificant(int32_t n, Extended x) {
   }
   Extended scale = 1;
   for (int32_t i = 1; i < n; ++i) scale *= 10;
-  x = Extended(int64_t(std::nearbyint(x * scale))) / scale;
+  x = Extended(int64_t(std::rint(x * scale))) / scale;
   for (; exponent > 0; --exponent) x *= 10;
   for (; exponent < 0; ++exponent) x /= 10;
   return x;

@@ -63,7 +63,6 @@ void TBarElement::SetWert(Extended value) {
   const Extended span = std::fabs(Extended(Bis) - Extended(Von));
   const Extended share = (value - Extended(Von)) / span * 100;
   int32_t p = 0;
-  // lrint rounds as nearbyint does (halves to even) at a fraction of its cost.
   if (span > 0 && share == share) p = int32_t(std::lrint(std::clamp<Extended>(share, 0, 100)));
   SetLEDProzent(p);
 }

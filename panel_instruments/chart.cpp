@@ -95,7 +95,7 @@ QString CommentText(TTimeMode mode, Extended x, Extended y, Extended lo, Extende
 }
 
 Extended FirstTick(Extended lo, Extended step) {
-  Extended t = std::nearbyint(lo / step) * step;
+  Extended t = std::rint(lo / step) * step;
   if (t < lo) t += step;
   return t;
 }

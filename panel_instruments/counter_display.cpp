@@ -41,7 +41,7 @@ TZiffern::TZiffern(TCounter& owner) : QWidget(&owner), FOwner(owner) {
 }
 
 int32_t TZiffern::X(int32_t i) const {
-  return int32_t(std::nearbyint(double(width()) / Digits * i));
+  return int32_t(std::rint(double(width()) / Digits * i));
 }
 
 const QString& TZiffern::Text() const {

@@ -144,7 +144,7 @@ void TFPGraf::LoadGrf(const QString& fileName) {
   // Oldest files begin with the x caption; a first line reading 0 must say exactly "0".
   const QString first = in.Text();
   const Extended parsed = ParseNumber(first);
-  const Extended rounded = std::nearbyint(parsed);
+  const Extended rounded = std::rint(parsed);
   const bool isIndex = rounded >= -32768 && rounded <= 32767 &&
                        !(rounded == 0 && first != QStringLiteral("0"));
   const int16_t index = isIndex ? int16_t(rounded) : int16_t(6);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-int32_t RoundInt(double v) { return int32_t(std::nearbyint(v)); }
+int32_t RoundInt(double v) { return int32_t(std::rint(v)); }
 
 uint8_t Clamp255(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
 

@@ -21,7 +21,6 @@ constexpr TColor kOutline = 0xC0C0C0;
 uint8_t Channel(Extended v) {
   if (!(v >= 0)) return 0;
   if (v >= 255) return 255;
-  // lrint rounds as nearbyint does (halves to even) at a fraction of its cost.
   return uint8_t(std::lrint(v));
 }
 

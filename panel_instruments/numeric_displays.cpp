@@ -16,7 +16,7 @@ namespace {
 // Resets the last unit so that the unit area repaints.
 const QString kNoUnit = QStringLiteral("§§§§§§§");
 
-int32_t Round(double v) { return int32_t(std::nearbyint(v)); }
+int32_t Round(double v) { return int32_t(std::rint(v)); }
 
 // Text width in the font, measured off-screen.
 int32_t TextWidthIn(const TFont& font, const QString& text) {

@@ -185,7 +185,7 @@ void TFPGraf::RebuildTraces() {
     trace.Points.push_back(&points[size_t(s > 0 ? s - 1 : s)]);
     int64_t index = s;
     for (int64_t k = 1;; ++k) {
-      index = s + int64_t(std::nearbyint(k * perPixel));
+      index = s + int64_t(std::rint(k * perPixel));
       if (index > e) break;
       trace.Points.push_back(&points[size_t(index)]);
     }

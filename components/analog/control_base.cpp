@@ -14,7 +14,7 @@ QString TBTControl::GetTypeCaption() {
 }
 
 int64_t TBTControl::Counts(Extended seconds) {
-  return int64_t(std::nearbyint(seconds * Extended(PerfFrequency)));
+  return int64_t(std::rint(seconds * Extended(PerfFrequency)));
 }
 
 void TBTControl::Paint(TCanvas& canvas) {

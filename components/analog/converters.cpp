@@ -115,7 +115,7 @@ void TBTADC::Step() {
   if (Min > x) x = Min;
   if (!(x <= Max)) x = Max;
   // A range of zero width has no steps: it reads code 0.
-  const Extended q = StepSize != 0 ? std::nearbyint((x - Min) / StepSize) : 0.0L;
+  const Extended q = StepSize != 0 ? std::rint((x - Min) / StepSize) : 0.0L;
   const uint32_t code =
       std::fabs(q) < 4294967296.0L ? static_cast<uint32_t>(static_cast<int64_t>(q)) & 0xFFFFu : 0;
   const int32_t n = OutputCount;

@@ -64,7 +64,7 @@ void TBTMittelwert::Paint(TCanvas& canvas) {
 void TBTMittelwert::SetInterval(double seconds) {
   Interval = seconds;
   // A tick count that 16 bits cannot hold (only from a damaged record) is limited to them.
-  const double ticks = std::nearbyint(seconds * kTicksPerSecond);
+  const double ticks = std::rint(seconds * kTicksPerSecond);
   TicksPerSample = std::isnan(ticks) ? uint16_t(1) : uint16_t(std::clamp(ticks, 1.0, 65535.0));
   TickCount = uint16_t(TicksPerSample - 1);
 }

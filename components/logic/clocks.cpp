@@ -41,7 +41,7 @@ Extended SecondsSince(int64_t from) {
 
 // Counter units of `seconds`, halves to even.
 int64_t CounterUnits(Extended seconds) {
-  return int64_t(std::nearbyint(seconds * Extended(PerfFrequency)));
+  return int64_t(std::rint(seconds * Extended(PerfFrequency)));
 }
 
 // One tick of a slow clock. The count restarts once it reaches the interval or has passed it

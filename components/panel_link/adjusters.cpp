@@ -130,7 +130,7 @@ void TBTDSlider::SimStart() { FWritten = -1; }
 
 void TBTDSlider::Step() {
   if (!FElement) return;
-  const auto v = int32_t(std::nearbyint(FElement->GetWert()));
+  const auto v = int32_t(std::rint(FElement->GetWert()));
   if (v == FWritten) return;
   FWritten = v;
   WriteByteOutputs(*this, v);
@@ -174,7 +174,7 @@ void TBTDPoti::Create() {
 
 void TBTDPoti::Step() {
   if (!FElement) return;
-  const auto v = int32_t(std::nearbyint(FElement->Wert));
+  const auto v = int32_t(std::rint(FElement->Wert));
   if (v == FWritten) return;
   FWritten = v;
   WriteByteOutputs(*this, v);

@@ -108,7 +108,6 @@ uint8_t VoltsToColourByte(Extended volts) {
   const Extended c = volts / 5 * 255;
   if (!(c >= 0)) return 0;
   if (c > 255) return 255;
-  // lrint rounds as nearbyint does (halves to even) at a fraction of its cost.
   return uint8_t(std::lrint(c));
 }
 

@@ -48,7 +48,7 @@ void TBTMediaPlayer::SeekPercent(Extended percent) {
   TMediaPlayback& player = FElement->GetPlayer();
   const int64_t length = player.Length();
   if (length <= 0) return;
-  player.Seek(int64_t(std::nearbyintl(Extended(length) / 100 * percent)));
+  player.Seek(int64_t(std::rint(Extended(length) / 100 * percent)));
 }
 
 void TBTMediaPlayer::GoToInputPosition() {

@@ -54,7 +54,7 @@ void DrawXyText(TBTLibrary& c, TCanvas& canvas, TColor color) {
 uint8_t ScaledByte(Extended value, int32_t high) {
   const Extended c = value / 5 * 255;
   if (!(c >= 0)) return 0;
-  return uint8_t(std::nearbyint(std::min<Extended>(c, high)));
+  return uint8_t(std::rint(std::min<Extended>(c, high)));
 }
 
 }  // namespace
@@ -168,7 +168,7 @@ void TBTStiftplotter::Step() {
     if (rx == 0) rx = 1;
     if (ry == 0) ry = 1;
     const Extended width = GetAnalogInput(pWidth);
-    const uint8_t pen = width >= 0 ? uint8_t(std::nearbyint(std::min<Extended>(width, 50))) : 0;
+    const uint8_t pen = width >= 0 ? uint8_t(std::rint(std::min<Extended>(width, 50))) : 0;
     FElement->SetPenState(GetAnalogInput(pX), GetAnalogInput(pY), -10 * rx - ox, 10 * rx - ox,
                           -10 * ry - oy, 10 * ry - oy, GetDigitalInput(pDown),
                           ScaledByte(GetAnalogInput(pRed), 255),

@@ -178,7 +178,7 @@ void TBTFreqCount::Step() {
   }
   PreviousClock = clock;
   // One second, counted in 10 µs units.
-  if (std::nearbyintl(Seconds(now - WindowStart) * 100000.0L) >= 100000.0L) {
+  if (std::rint(Seconds(now - WindowStart) * 100000.0L) >= 100000.0L) {
     SetAnalogOutput(0, Estimate > 100 ? Extended(EdgeCount) : Estimate);
     EdgeCount = 0;
     WindowStart = now;
@@ -212,7 +212,7 @@ void TBTStopUhr::Paint(TCanvas& canvas) {
 void TBTStopUhr::PutTime(bool roundToMs) {
   if (!FElement) return;
   Extended t = Seconds(FElement->CurrentCount - FElement->StartCount);
-  if (roundToMs) t = std::nearbyintl(t * 1000.0L) / 1000.0L;
+  if (roundToMs) t = std::rint(t * 1000.0L) / 1000.0L;
   SetAnalogOutput(kOutT, t);
   if (OutputCount > 1) SetOutputString(kOutText, FElement->Text);
 }

@@ -130,7 +130,7 @@ void TBTGraf::TimebaseChanged() {
   if (!FElement) return;
   FSampleTime = FElement->SampleTime;
   const Extended ratio = FSampleTime > 0 ? 0.1L / FSampleTime : 0;
-  const Extended divider = std::nearbyint(std::min<Extended>(ratio, 255));
+  const Extended divider = std::rint(std::min<Extended>(ratio, 255));
   FUpdateDivider = divider >= 1 ? uint8_t(divider) : 1;
   FUpdateCounter = uint16_t(FUpdateDivider - 1);
 }

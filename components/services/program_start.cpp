@@ -226,7 +226,7 @@ void TBtSendMessage::Step() {
   const Extended x = GetAnalogInput(0);
   if (x == LastValue) return;
   if (x > -65535 && x < 65535)
-    SendWindowMessage(kSonarisClass, WM_USER, CommandIndex, intptr_t(std::nearbyint(x)));
+    SendWindowMessage(kSonarisClass, WM_USER, CommandIndex, intptr_t(std::rint(x)));
   LastValue = x;
 }
 

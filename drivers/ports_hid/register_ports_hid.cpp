@@ -2,4 +2,9 @@
 
 #include "drivers/ports_hid/lpt.h"
 
-void RegisterPortsHidClasses() { RegisterDeviceClass<TLPTInterface>(QStringLiteral("TLPTInterface")); }
+void RegisterPortsHidClasses() {
+  RegisterDeviceClass<TLPTInterface>(QStringLiteral("TLPTInterface"));
+  // Its ports keep the stock value hooks, so the hardware component moves their values itself.
+  DeclareStockValueHooks<TLPTInterfaceDOutPort>();
+  DeclareStockValueHooks<TLPTInterfaceDInPort>();
+}

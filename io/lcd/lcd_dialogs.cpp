@@ -185,7 +185,7 @@ void TLCDDlg::SetPortText(const QString& text, bool editable) {
 }
 
 int32_t TLCDDlg::CompactWidth() const {
-  return int32_t(std::nearbyint(2.5 * gbDisplay->x())) + gbDisplay->width();
+  return int32_t(std::rint(2.5 * gbDisplay->x())) + gbDisplay->width();
 }
 
 int32_t TLCDDlg::WideWidth() const {

@@ -26,7 +26,7 @@ QString Nines(int32_t n) { return QString(Width(n), QLatin1Char('9')); }
 
 // The value rounded half to even, or false when it is no integer of 63 bits.
 bool RoundedInteger(Extended v, int64_t& n) {
-  const Extended r = std::nearbyint(v);
+  const Extended r = std::rint(v);
   if (!(std::fabs(r) < 9.2e18L)) return false;
   n = int64_t(r);
   return true;
@@ -161,7 +161,7 @@ QString TInsert::FormatValue() {
       if (HighText.isEmpty()) HighText = QStringLiteral("=");
       const Extended v = SourceValue();
       if (!(v >= 0) || v > 100) return Overflow(d);
-      const QString t(int32_t(std::nearbyint(d / 100.0L * v)), QChar(LcdFullBlock));
+      const QString t(int32_t(std::rint(d / 100.0L * v)), QChar(LcdFullBlock));
       return RightAligned ? PadLeft(t, d) : t;
     }
     case ikTime: return LongTimeText(ReadWallTime().Time);

@@ -14,7 +14,7 @@ uint8_t Data2(uint32_t message) { return message >> 16 & 0x7F; }
 // v held to 0..limit (NaN 0) and rounded halves to even.
 int32_t Held(Extended v, Extended limit) {
   if (!(v > 0)) return 0;
-  return int32_t(std::nearbyint(v > limit ? limit : v));
+  return int32_t(std::rint(v > limit ? limit : v));
 }
 
 QString OthersName(int32_t type) {

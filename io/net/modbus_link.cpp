@@ -53,7 +53,7 @@ QString ModbusFunctionCaption(int32_t code) {
 
 uint16_t ModbusRegister(Extended value) {
   if (std::isnan(value)) return 0;
-  return uint16_t(std::clamp<Extended>(std::nearbyint(value), 0, 65535));
+  return uint16_t(std::clamp<Extended>(std::rint(value), 0, 65535));
 }
 
 QByteArray ModbusRequestFrame(uint16_t transaction, uint8_t unit, uint8_t code,

@@ -213,7 +213,7 @@ void TTCP::ApplyReceived(double value) {
   // Whatever a peer sends: NaN counts as 0, the rest is held to the 16 bits.
   const double held = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 65535.0);
   const bool connected = rx.Pins.back()->IsHigh();
-  rx.SetBits16(uint16_t(std::nearbyint(held)));
+  rx.SetBits16(uint16_t(std::rint(held)));
   rx.Pins.back()->SetDigital(connected);
 }
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-int32_t Round(double x) { return int32_t(std::nearbyint(x)); }
+int32_t Round(double x) { return int32_t(std::rint(x)); }
 
 constexpr int32_t kKnobSize = 15;
 constexpr int32_t kCatchDistance = 5;

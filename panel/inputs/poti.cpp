@@ -184,8 +184,8 @@ QPoint TPoti::MarkerCentre() const {
   const double half = Aufloesung / 2.0;
   const double theta = (Stellung - half) / half * kHalfArc - 1.6;
   const int32_t fw = FrameWidth();
-  return {int(std::nearbyint(std::cos(theta) * (width() - fw) / 5 + width() / 2.0)),
-          int(std::nearbyint(std::sin(theta) * (height() - fw) / 5 + height() / 2.0))};
+  return {int(std::rint(std::cos(theta) * (width() - fw) / 5 + width() / 2.0)),
+          int(std::rint(std::sin(theta) * (height() - fw) / 5 + height() / 2.0))};
 }
 
 int32_t TPoti::MarkerRadius() const { return (width() - 2 * FrameWidth()) / 30 + 2; }
@@ -201,14 +201,14 @@ QRect TPoti::MarkerSquare() const {
 void TPoti::PaintScale(TCanvas& canvas, QPoint centre, int32_t c) {
   if (SkalenCharakteristik == 0) return;
   const int32_t fw = FrameWidth();
-  const int32_t r0 = int32_t(std::nearbyint((height() - 2 * fw) / 2.0 - c));
+  const int32_t r0 = int32_t(std::rint((height() - 2 * fw) / 2.0 - c));
   canvas.Pen.Color = SkalenFarbe;
   canvas.Pen.Width = 1;
   auto line = [&](double phi, bool isLong) {
     const int32_t radius = isLong ? r0 + c : r0 + c / 2;
     canvas.MoveTo(centre.x(), centre.y());
-    canvas.LineTo(centre.x() + int32_t(std::nearbyint(std::sin(phi) * radius)),
-                  centre.y() + int32_t(std::nearbyint(std::cos(phi) * radius)));
+    canvas.LineTo(centre.x() + int32_t(std::rint(std::sin(phi) * radius)),
+                  centre.y() + int32_t(std::rint(std::cos(phi) * radius)));
   };
   line(M_PI + kHalfArc, Start == 1);
   if (Teilungen <= 0) return;
@@ -260,8 +260,8 @@ void TPoti::Paint(TCanvas& canvas) {
     std::vector<TPoint> points;
     for (int k = 0; k <= 8; ++k) {
       const double a = from + M_PI * k / 8;
-      points.push_back({m.x() + int32_t(std::nearbyint(std::cos(a) * r)),
-                        m.y() - int32_t(std::nearbyint(std::sin(a) * r))});
+      points.push_back({m.x() + int32_t(std::rint(std::cos(a) * r)),
+                        m.y() - int32_t(std::rint(std::sin(a) * r))});
     }
     canvas.Pen.Color = color;
     canvas.Polyline(points);

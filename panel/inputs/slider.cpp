@@ -115,14 +115,14 @@ Extended TSlider::PositionToValue(int32_t p) const {
       v = MinWert + d * t;
       break;
   }
-  return GanzWert ? std::nearbyint(v) : v;
+  return GanzWert ? std::rint(v) : v;
 }
 
 int32_t TSlider::ValueToPosition(Extended v) const {
   const int32_t a = TravelA(), b = TravelB();
   const Extended d = Extended(MaxWert) - MinWert;
   if (d == 0) return a;
-  if (GanzWert) v = std::nearbyint(v);
+  if (GanzWert) v = std::rint(v);
   const Extended linear = (v - MinWert) / d;
   Extended t;
   if (!(linear > 0))
@@ -135,7 +135,7 @@ int32_t TSlider::ValueToPosition(Extended v) const {
     t = 1 - std::log10(1 + 9 * (1 - linear));
   else
     t = linear;
-  return int32_t(std::nearbyint(a + t * (b - a)));
+  return int32_t(std::rint(a + t * (b - a)));
 }
 
 void TSlider::SetWert(Extended value) { SetStellung(ValueToPosition(value)); }
@@ -153,9 +153,9 @@ void TSlider::PlaceKnob() {
   if (!Knopf) return;
   const int32_t kw = Knopf->width(), kh = Knopf->height();
   if (Senkrecht)
-    Knopf->move(int32_t(std::nearbyint(width() / 2.0 - kw / 2.0)), height() - FStellung - kh / 2);
+    Knopf->move(int32_t(std::rint(width() / 2.0 - kw / 2.0)), height() - FStellung - kh / 2);
   else
-    Knopf->move(FStellung - kw / 2, int32_t(std::nearbyint(height() / 2.0 - kh / 2.0)));
+    Knopf->move(FStellung - kw / 2, int32_t(std::rint(height() / 2.0 - kh / 2.0)));
 }
 
 void TSlider::Relayout() {
@@ -344,7 +344,7 @@ void TSlider::PaintScale(TCanvas& canvas) {
         break;
     }
     const bool isLong = ticks.IsLong(j);
-    const int32_t along = int32_t(std::nearbyint(a + s * (b - a)));
+    const int32_t along = int32_t(std::rint(a + s * (b - a)));
     const int32_t from = isLong ? fw + 1 : fw + 1 + e / 6;
     const int32_t to = isLong ? e : e - e / 6;
     if (Senkrecht) {

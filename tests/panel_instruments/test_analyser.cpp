@@ -130,7 +130,7 @@ TEST(MyAnalyser, ChannelsStandOneAndAHalfRowsApart) {
   a.window->LayoutChannels();
   const int h = a.window->PB_Display->height(), c = (h - 12) / 12;
   EXPECT_EQ(a.window->Channels[0]->geometry(), QRect(60, 12, a.window->PB_Display->width() - 60, c));
-  EXPECT_EQ(a.window->Channels[2]->y(), 2 * int(std::nearbyint(c * 1.5)) + 12);
+  EXPECT_EQ(a.window->Channels[2]->y(), 2 * int(std::rint(c * 1.5)) + 12);
   EXPECT_EQ(a.window->Labels[2]->y(), a.window->Channels[2]->y() + c / 2 - 4);
 }
 

@@ -196,7 +196,7 @@ TEST(ScopeComponent, SlowTimeBasesDrawEachSampleFastOnesRepaintAtTheEnd) {
     const QImage during = s.W().Screen();
     // The trace of 2 V at 1 V/div lies two divisions above the centre line.
     const int h = during.height();
-    const int y = int(std::nearbyint(h / 2 - 2 * h / 10.0));
+    const int y = int(std::rint(h / 2 - 2 * h / 10.0));
     const QRgb trace = qRgb(0, 255, 255);
     bool drawn = false;
     for (int x = 0; x < during.width() / 10; ++x) drawn |= during.pixel(x, y) == trace;

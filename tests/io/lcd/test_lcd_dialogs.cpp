@@ -189,7 +189,7 @@ TEST_F(LcdDialog, AnInsertOutsideTheDisplayIsShownButNotChangedOrDrawn) {
 
 TEST_F(LcdDialog, OptionsButtonSwitchesBetweenTheCompactAndTheWideForm) {
   const int left = Dlg->gbDisplay->x();
-  const int compact = int(std::nearbyint(2.5 * left)) + Dlg->gbDisplay->width();
+  const int compact = int(std::rint(2.5 * left)) + Dlg->gbDisplay->width();
   EXPECT_EQ(Dlg->width(), compact);
   EXPECT_TRUE(Dlg->Panel1->isHidden());
   Dlg->OptionsBtn->click();
