@@ -146,14 +146,14 @@ void Run(TForm1& form, const QString& folder, int32_t inverters) {
     std::exit(1);
   }
   // The cycle alone, without the loop around it.
-  const int32_t plainCycles = inverters >= 100000 ? 100 : inverters >= 10000 ? 1000 : 10000;
+  const int32_t plainCycles = inverters >= 100000 ? 500 : inverters >= 10000 ? 2000 : 10000;
   t = Clock::now();
   for (int32_t i = 0; i < plainCycles; ++i) opened.RunCycle();
   const double plain = Seconds(t) / plainCycles;
   opened.EndRun();
   form.ScrollBox->hide();
 
-  const int64_t cycles = inverters >= 100000 ? 200 : inverters >= 10000 ? 2000 : 20000;
+  const int64_t cycles = inverters >= 100000 ? 1000 : inverters >= 10000 ? 4000 : 20000;
   const double shortRun = RunCycles(form, 10);
   const double longRun = RunCycles(form, 10 + cycles);
   const double perCycle = (longRun - shortRun) / double(cycles);

@@ -317,7 +317,9 @@ void TIOBauteil::Relayout() {
 }
 
 void StepInOrder(const std::vector<TIOBauteil*>& list) {
-  constexpr size_t PinsAhead = 8, ComponentAhead = 16;
+  // A step of a small component takes a few nanoseconds and a line from memory some hundred,
+  // so the requests go out dozens of steps ahead.
+  constexpr size_t PinsAhead = 32, ComponentAhead = 64;
   for (size_t i = 0; i < list.size(); ++i) {
     if (i + ComponentAhead < list.size()) {
       const auto* next = reinterpret_cast<const char*>(list[i + ComponentAhead]);
