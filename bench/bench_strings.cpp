@@ -5,34 +5,19 @@
 //
 //   bench_strings [component count] [cycles]     default: 1000 20000
 #include <QString>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <iterator>
-#include <new>
 #include <vector>
 
+#include "bench/allocation_count.h"
 #include "bench/bench_circuit.h"
 #include "components/text/register_text.h"
 #include "core/class_registry.h"
 #include "core/component.h"
-
-namespace {
-
-std::atomic<int64_t> Allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -8,29 +8,16 @@
 //
 //   bench_value_table [runs]     default: 3
 #include <QApplication>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
-#include "bench_circuit.h"
+#include "bench/allocation_count.h"
+#include "bench/bench_circuit.h"
 #include "components/analog/register_analog.h"
 #include "components/logic/register_logic.h"
 #include "components/panel_link/plotter_components.h"
 #include "components/panel_link/register_panel_link.h"
 #include "panel_instruments/register_instruments.h"
-
-namespace {
-std::atomic<int64_t> Allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

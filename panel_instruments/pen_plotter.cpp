@@ -436,19 +436,7 @@ void TStiftplotter::WriteToStream(TStream& stream, TWriter& writer) {
   writer.WriteInteger(GridKind);
   writer.WriteInteger(ExportFormat);
   for (bool b : {ShowTop, ShowBottom, ShowRight, ShowLeft}) writer.WriteBoolean(b);
-  const TPrintSettings& p = PrintSettings;
-  for (int32_t v : {p.PageOrigin.X, p.PageOrigin.Y, p.PaperOffset.X, p.PaperOffset.Y})
-    writer.WriteInteger(v);
-  writer.WriteInteger(p.ZoomPosition);
-  writer.WriteFloat(p.Zoom);
-  writer.WriteString(p.Headline);
-  writer.WriteBoolean(p.BlackWhite);
-  writer.WriteBoolean(p.Centred);
-  writer.WriteBoolean(p.Background);
-  writer.WriteInteger(p.PrinterIndex);
-  writer.WriteInteger(p.Orientation);
-  writer.WriteInteger(int32_t(p.Comments.size()));
-  for (const QString& line : p.Comments) writer.WriteString(line);
+  WritePrintSettings(writer, PrintSettings);
 }
 
 void TStiftplotter::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
@@ -467,22 +455,7 @@ void TStiftplotter::ReadFromStream(TStream& stream, TReader& reader, uint8_t ver
   const int32_t format = reader.ReadInteger();
   const bool top = reader.ReadBoolean(), bottom = reader.ReadBoolean();
   const bool right = reader.ReadBoolean(), left = reader.ReadBoolean();
-  TPrintSettings print;
-  print.PageOrigin.X = reader.ReadInteger();
-  print.PageOrigin.Y = reader.ReadInteger();
-  print.PaperOffset.X = reader.ReadInteger();
-  print.PaperOffset.Y = reader.ReadInteger();
-  print.ZoomPosition = reader.ReadInteger();
-  print.Zoom = double(reader.ReadFloat());
-  print.Headline = reader.ReadString();
-  print.BlackWhite = reader.ReadBoolean();
-  print.Centred = reader.ReadBoolean();
-  print.Background = reader.ReadBoolean();
-  print.PrinterIndex = reader.ReadInteger();
-  print.Orientation = reader.ReadInteger();
-  const int32_t lines = reader.ReadInteger();
-  if (lines < 0) throw EReadError();
-  for (int32_t i = 0; i < lines; ++i) print.Comments << reader.ReadString();
+  const TPrintSettings print = ReadPrintSettings(reader);
   if (w < 0 || h < 0 || kind < 0 || kind > 2 || format < 0 || format > 1) throw EReadError();
 
   GridInFront = inFront;

@@ -15,6 +15,8 @@ class QPrinter;
 class QWidget;
 class TCanvas;
 class TPreviewDlg;
+class TReader;
+class TWriter;
 
 // True when a printer is installed; otherwise the user is told so.
 bool PrinterInstalled();
@@ -36,6 +38,10 @@ struct TPrintSettings {
   void SetZoomPosition(int32_t position);
   friend bool operator==(const TPrintSettings&, const TPrintSettings&) = default;
 };
+
+// The print settings as the instrument records store them.
+void WritePrintSettings(TWriter& writer, const TPrintSettings& s);
+TPrintSettings ReadPrintSettings(TReader& reader);
 
 // An instrument that prints through the shared layout. The instrument draws its page in its
 // own screen pixels; the layout scales and places it.

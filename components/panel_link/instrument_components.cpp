@@ -48,44 +48,6 @@ TPrintSettings StoredPrintDefaults() {
   return s;
 }
 
-void WritePrintSettings(TWriter& writer, const TPrintSettings& s) {
-  writer.WriteInteger(s.PageOrigin.X);
-  writer.WriteInteger(s.PageOrigin.Y);
-  writer.WriteInteger(s.PaperOffset.X);
-  writer.WriteInteger(s.PaperOffset.Y);
-  writer.WriteInteger(s.ZoomPosition);
-  writer.WriteFloat(s.Zoom);
-  writer.WriteString(s.Headline);
-  writer.WriteBoolean(s.BlackWhite);
-  writer.WriteBoolean(s.Centred);
-  writer.WriteBoolean(s.Background);
-  writer.WriteInteger(s.PrinterIndex);
-  writer.WriteInteger(s.Orientation);
-  writer.WriteInteger(int32_t(s.Comments.size()));
-  for (const QString& line : s.Comments) writer.WriteString(line);
-}
-
-TPrintSettings ReadPrintSettings(TReader& reader) {
-  TPrintSettings s;
-  s.PageOrigin.X = reader.ReadInteger();
-  s.PageOrigin.Y = reader.ReadInteger();
-  s.PaperOffset.X = reader.ReadInteger();
-  s.PaperOffset.Y = reader.ReadInteger();
-  s.ZoomPosition = reader.ReadInteger();
-  s.Zoom = double(reader.ReadFloat());
-  s.Headline = reader.ReadString();
-  s.BlackWhite = reader.ReadBoolean();
-  s.Centred = reader.ReadBoolean();
-  s.Background = reader.ReadBoolean();
-  s.PrinterIndex = reader.ReadInteger();
-  s.Orientation = reader.ReadInteger();
-  const int32_t count = reader.ReadInteger();
-  // Each line takes at least two bytes: a count beyond the record is damage, not a size.
-  if (count < 0 || count > reader.Remaining() / 2) throw EReadError();
-  for (int32_t i = 0; i < count; ++i) s.Comments << reader.ReadString();
-  return s;
-}
-
 namespace {
 
 // A window's print settings as the record keeps them; the zoom follows the scroll position.

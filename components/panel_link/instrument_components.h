@@ -17,10 +17,8 @@
 #include "panel_instruments/oscilloscope.h"
 #include "panel_instruments/print_layout.h"
 
-// The print settings as both components store them, and their stored defaults.
+// The print settings both components store when no window exists.
 TPrintSettings StoredPrintDefaults();
-void WritePrintSettings(TWriter& writer, const TPrintSettings& s);
-TPrintSettings ReadPrintSettings(TReader& reader);
 
 class TBT_Scope : public TBTFrontOf<TFP_Scope>, public IInstrumentComponent {
  public:

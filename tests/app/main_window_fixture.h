@@ -117,6 +117,19 @@ class TMainWindowFixture : public ::testing::Test {
     return !FForm->isVisible();
   }
 
+  // Ends the program as the user would, answering No to saving the circuit; the front panel
+  // goes with it, so a following Start() is a fresh program.
+  void QuitWithoutSaving() {
+    {
+      TDialogScript script;
+      script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
+      ASSERT_TRUE(Close());
+    }
+    FForm.reset();
+    delete Frontplatte;
+    Frontplatte = nullptr;
+  }
+
   TForm1& Form() { return *FForm; }
 
   void SaveAs(TForm1& form, const QString& path) {

@@ -50,14 +50,7 @@ TEST_F(EndToEndTest, PlaceWireSaveReopenRunAndCompare) {
 
   // The program ends (the save question comes for every circuit with objects) and starts
   // again.
-  {
-    TDialogScript script;
-    script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
-    ASSERT_TRUE(Close());
-  }
-  FForm.reset();
-  delete Frontplatte;
-  Frontplatte = nullptr;
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
   TForm1& again = Start();
   Show();
   {

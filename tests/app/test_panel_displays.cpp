@@ -217,14 +217,7 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   }
   ASSERT_TRUE(QFile::exists(project));
   CopyToExampleWhenAsked(project);
-  {
-    TDialogScript script;
-    script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
-    ASSERT_TRUE(Close());
-  }
-  FForm.reset();
-  delete Frontplatte;
-  Frontplatte = nullptr;
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
 
   // Opened again and run for 200 cycles; between cycles the elements are checked.
   TForm1& again = Start();

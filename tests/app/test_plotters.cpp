@@ -114,14 +114,7 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
   Frontplatte->resize(600, 480);
 
   SaveExample(form, QStringLiteral("plotters.prj"));
-  {
-    TDialogScript script;
-    script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
-    ASSERT_TRUE(Close());
-  }
-  FForm.reset();
-  delete Frontplatte;
-  Frontplatte = nullptr;
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
 
   // Opened again: the elements keep their set-up.
   TForm1& again = Start();

@@ -109,14 +109,7 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   Frontplatte->resize(580, 360);  // the whole recorder in sight
 
   SaveExample(form, QStringLiteral("recorder.prj"));
-  {
-    TDialogScript script;
-    script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
-    ASSERT_TRUE(Close());
-  }
-  FForm.reset();
-  delete Frontplatte;
-  Frontplatte = nullptr;
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
 
   // Opened again: the recorder keeps what the operator set.
   TForm1& again = Start();
