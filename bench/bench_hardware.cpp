@@ -55,15 +55,19 @@ int main(int argc, char** argv) {
 
   std::vector<std::unique_ptr<TBTHardware>> owned;
   std::vector<TIOBauteil*> runList;
-  std::vector<std::unique_ptr<TBauteilPin>> drivers;
+  // Each component's inputs are driven by the output side of a component of their own, which
+  // lies in memory as any component's outputs do.
+  std::vector<std::unique_ptr<TPinList>> drivers;
   for (int i = 0; i < count; ++i) {
     auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
     hw->AttachDevice(NewDevice(QStringLiteral("TLoopDevice")));
     hw->Device->BaseAddress = uint16_t(0x300 + (i % 256));
+    drivers.push_back(std::make_unique<TPinList>());
+    drivers.back()->Recreate(hw->InputCount);
     for (int k = 0; k < hw->InputCount; ++k) {
-      drivers.push_back(std::make_unique<TBauteilPin>());
-      drivers.back()->Value = (i + k) % 2 ? 5.0L : 0.0L;
-      hw->Inputs[k].Source = drivers.back().get();
+      TBauteilPin& driver = (*drivers.back())[k];
+      driver.Value = (i + k) % 2 ? 5.0L : 0.0L;
+      hw->Inputs[k].Source = &driver;
     }
     runList.push_back(hw.get());
     owned.push_back(std::move(hw));
@@ -79,7 +83,8 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     for (int64_t n = 0; n < cycles; ++n) {
       if (n % 64 == 0)
-        for (auto& d : drivers) d->Value = 5.0L - d->Value;
+        for (auto& side : drivers)
+          for (TBauteilPin& d : *side) d.Value = 5.0L - d.Value;
       StepInOrder(runList);
     }
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();

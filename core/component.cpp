@@ -9,6 +9,7 @@
 #include "core/object_pool.h"
 #include "core/stream.h"
 #include "platform/canvas.h"
+#include "platform/clock.h"
 #include "platform/colors.h"
 
 int32_t ReadCoordinate(TReader& reader) {
@@ -320,6 +321,8 @@ void StepInOrder(const std::vector<TIOBauteil*>& list) {
   // A step of a small component takes a few nanoseconds and a line from memory some hundred,
   // so the requests go out dozens of steps ahead.
   constexpr size_t PinsAhead = 32, ComponentAhead = 64;
+  // Values the devices set during the pass carry one counter reading.
+  const TStampScope stamps;
   for (size_t i = 0; i < list.size(); ++i) {
     if (i + ComponentAhead < list.size()) {
       const auto* next = reinterpret_cast<const char*>(list[i + ComponentAhead]);

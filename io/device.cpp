@@ -94,14 +94,6 @@ void TPin::CopyFrom(const TPin& o) {
   Params = o.Params;
 }
 
-namespace {
-thread_local int64_t HeldStamp = 0;  // 0: none held, read the counter
-}  // namespace
-
-TStampScope::TStampScope() : Outer(HeldStamp) { HeldStamp = QueryPerformanceCounter(); }
-TStampScope::~TStampScope() { HeldStamp = Outer; }
-int64_t TStampScope::Now() { return HeldStamp ? HeldStamp : QueryPerformanceCounter(); }
-
 void TPin::SetValue(Extended x) {
   Timestamp = TStampScope::Now();
   Value = x;
@@ -292,12 +284,11 @@ void TIOPort::SetBits16(uint16_t mask) { SetBits32(mask); }
 
 // Pin i takes bit i mod 32, so a 16-bit mask leaves pins 16 to 31 low.
 void TIOPort::SetBits32(uint32_t mask) {
-  // The levels are copied as stored: an 80-bit store through the x87 unit costs several times
-  // more, and ports of digital lines do little else.
+  // Ports of digital lines do little else: the levels are copied as stored.
   static const Extended levels[2] = {0.0L, 5.0L};
   const int64_t stamp = TStampScope::Now();
   for (size_t i = 0; i < Pins.size(); ++i) {
-    std::memcpy(&Pins[i]->Value, &levels[(mask >> (i % 32)) & 1], sizeof(Extended));
+    CopyExtended(Pins[i]->Value, levels[(mask >> (i % 32)) & 1]);
     Pins[i]->Timestamp = stamp;
   }
 }
@@ -332,7 +323,7 @@ void TIOPort::WaitMs(double ms) {
     }
     now = QueryPerformanceCounter();
   }
-  if (HeldStamp) HeldStamp = QueryPerformanceCounter();
+  TStampScope::ReadAgain();
   Waiting = false;
 }
 

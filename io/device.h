@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -27,25 +29,17 @@ class TDefault_Dlg;
 class TIniFile;
 class TMemoryStream;
 
-// Values set while a scope is open carry the one counter reading taken when it opened: a
-// hardware exchange sets many pins at once, and reading the clock per pin costs more than the
-// exchange itself. A wait inside the scope (TIOPort::WaitMs) takes a new reading when it ends,
-// so values set after a wait carry the time after it.
-class TStampScope {
- public:
-  TStampScope();
-  ~TStampScope();
-  TStampScope(const TStampScope&) = delete;
-  TStampScope& operator=(const TStampScope&) = delete;
-  // The reading values set now carry.
-  static int64_t Now();
-
- private:
-  int64_t Outer;
-};
-
 class TPin {
  public:
+  TPin() = default;
+  TPin(const TPin&) = default;
+  TPin& operator=(const TPin&) = default;
+  ~TPin() { FGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+  // Moves on whenever a pin is destroyed: a pointer to a pin kept since an earlier reading may
+  // be stale, one kept at the current reading is not.
+  static uint64_t Generation() { return FGeneration.load(std::memory_order_relaxed); }
+
   // What every exchange reads or writes comes first, in one cache line; the record's fields
   // follow.
   Extended Value = 0;
@@ -76,7 +70,18 @@ class TPin {
   void CopyFrom(const TPin& other);
   void SetValue(Extended x);
   void SetDigital(bool flag) { SetValue(flag ? 5.0L : 0.0L); }
-  bool IsHigh() const { return Value > 2.5L; }
+  // Value > 2.5, decided on the stored bits: an 80-bit compare goes through the x87 unit, and
+  // ports of digital lines test every pin in every cycle. Above 2.5 means positive, normalised
+  // (integer bit set) and beyond 1.25 * 2^1; infinity is above, a NaN is not.
+  bool IsHigh() const {
+    uint64_t mantissa;
+    uint16_t signExponent;
+    std::memcpy(&mantissa, &Value, sizeof mantissa);
+    std::memcpy(&signExponent, reinterpret_cast<const char*>(&Value) + 8, sizeof signExponent);
+    if (signExponent >= 0x7FFF) return signExponent == 0x7FFF && mantissa == 0x8000000000000000u;
+    return int64_t(mantissa) < 0 &&
+           (signExponent > 0x4000 || (signExponent == 0x4000 && mantissa > 0xA000000000000000u));
+  }
   int64_t RoundValue() const;
   Extended RawStep() const;  // needs RawMax != RawMin
   uint16_t ValueToRaw() const;
@@ -85,6 +90,9 @@ class TPin {
   void WriteRecord(TWriter& writer);
   // takeTexts: the stored description and name replace the pin's own.
   void ReadRecord(TReader& reader, bool takeTexts);
+
+ private:
+  static inline std::atomic<uint64_t> FGeneration{0};
 };
 
 class TIOPort {

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <cstring>
 
 #include "core/class_registry.h"
 #include "core/globals.h"
@@ -11,6 +10,7 @@
 #include "editor/palette.h"
 #include "editor/sheet.h"
 #include "io/pin_editor.h"
+#include "platform/clock.h"
 #include "platform/canvas.h"
 
 namespace {
@@ -216,46 +216,49 @@ QString TBTHardware::GetHint() {
 
 namespace {
 
-TPin* RoutedPin(TIOPort& port, int32_t index) {
-  return size_t(index) < port.Pins.size() ? port.Pins[size_t(index)].get() : nullptr;
-}
-
 // Where the level rules pass a value on unchanged (a plain source or output), it is copied as
-// it is stored: a load and store of an 80-bit float through the x87 unit costs several times
-// the copy of its bytes, and the exchange is little more than such copies.
-void CopyExtended(Extended& to, const Extended& from) { std::memcpy(&to, &from, sizeof(Extended)); }
+// it is stored: the exchange is little more than such copies. The other cases are kept out of
+// line and take the value by reference, so that the plain copy never loads it as a float
+// (GCC would pass the value itself unless told not to).
+#if defined(__clang__)
+#define KAL_OUT_OF_LINE [[gnu::noinline]]
+#else
+#define KAL_OUT_OF_LINE [[gnu::noipa]]
+#endif
 
-void TakeInputLevel(const TBauteilPin& in, Extended& to) {
-  if (in.Source && !in.Inverted && !in.Source->IsTextPin())
-    CopyExtended(to, in.Source->Value);
-  else
-    to = ReadLevelPin(in);
+KAL_OUT_OF_LINE void TakeInput(const TBauteilPin& in, TPin& pin) {
+  pin.Value = ReadLevelPin(in);
+  if (in.IsTextPin()) pin.StringValue = ReadStringPin(in);
 }
 
-void PutOutputLevel(TBauteilPin& out, const Extended& value) {
-  if (!out.Inverted && out.Joined.size() < 2)
-    CopyExtended(out.Value, value);
-  else
-    WriteLevelPin(out, value);
+KAL_OUT_OF_LINE void PutOutput(TBauteilPin& out, const TPin& pin) {
+  WriteLevelPin(out, pin.Value);
+  if (out.IsTextPin()) WriteStringPin(out, pin.StringValue);
 }
 
 }  // namespace
 
-TBTHardware::TPinRoute TBTHardware::RouteOf(int32_t proxy, int32_t deviceIndex) const {
+TBTHardware::TPinRoute TBTHardware::RouteOf(int32_t proxy, int32_t deviceIndex,
+                                            bool isInput) const {
   const TIOInterface& device = *Device;
   if (!HasStockValueHooks(device) || proxy < 0 || size_t(proxy) >= device.Pins.size())
-    return {nullptr, deviceIndex, false};
+    return {nullptr, nullptr, deviceIndex};
   const TPin& p = *device.Pins[size_t(proxy)];
   if (p.PortIndex < 0 || size_t(p.PortIndex) >= device.Ports.size())
-    return {nullptr, deviceIndex, false};
+    return {nullptr, nullptr, deviceIndex};
   TIOPort* port = device.Ports[size_t(p.PortIndex)].get();
-  return {port, p.PinIndex, HasStockValueHooks(*port)};
+  if (!HasStockValueHooks(*port)) return {nullptr, port, p.PinIndex};
+  if (size_t(p.PinIndex) < port->Pins.size()) return {port->Pins[size_t(p.PinIndex)].get()};
+  // A proxy beyond its port's pins: the input goes nowhere, the output reads what the
+  // port's own hook gives outside its pins.
+  return isInput ? TPinRoute{} : TPinRoute{nullptr, port, p.PinIndex};
 }
 
 void TBTHardware::RouteExchange() {
   TIOInterface& device = *Device;
   FRoutedDevice = &device;
   FRoutedVersion = device.PinListVersion();
+  FRoutedGeneration = TPin::Generation();
   FRoutedDeviceOutputs = device.OutputPinCount;
   FRoutedInputCount = InputCount;
   FRoutedOutputCount = OutputCount;
@@ -265,10 +268,10 @@ void TBTHardware::RouteExchange() {
   const int32_t inputs = int32_t(device.Pins.size()) - outputs;
   FRoutedInputs = std::max(0, std::min(InputCount, outputs + device.ClockInputs()));
   FRoutes.clear();
-  for (int32_t i = 0; i < FRoutedInputs; ++i) FRoutes.push_back(RouteOf(i, i));
+  for (int32_t i = 0; i < FRoutedInputs; ++i) FRoutes.push_back(RouteOf(i, i, true));
   for (int32_t i = 0; i < OutputCount; ++i) {
     const int32_t index = OutputCount - 1 - i;
-    FRoutes.push_back(index < inputs ? RouteOf(index + outputs, index) : TPinRoute{});
+    FRoutes.push_back(index < inputs ? RouteOf(index + outputs, index, false) : TPinRoute{});
   }
 }
 
@@ -277,52 +280,44 @@ void TBTHardware::RouteExchange() {
 void TBTHardware::Step() {
   TIOInterface* device = Device.get();
   if (!device) return;
-  auto routed = [&] {
-    if (device != FRoutedDevice || device->PinListVersion() != FRoutedVersion ||
-        device->OutputPinCount != FRoutedDeviceOutputs || InputCount != FRoutedInputCount ||
-        OutputCount != FRoutedOutputCount)
-      RouteExchange();
-  };
-  routed();
-  const TStampScope stampScope;
+  if (!Routed(*device)) RouteExchange();
   const int64_t stamp = TStampScope::Now();
-  for (int32_t i = 0; i < FRoutedInputs; ++i) {
-    const TPinRoute& route = FRoutes[size_t(i)];
-    const TBauteilPin& in = Inputs[i];
-    if (route.Direct) {
-      if (TPin* pin = RoutedPin(*route.Port, route.Index)) {
-        pin->Timestamp = stamp;
-        TakeInputLevel(in, pin->Value);
-        if (in.IsTextPin()) pin->StringValue = ReadStringPin(in);
-      }
-    } else if (route.Port) {
-      route.Port->SetOutputValue(route.Index, ReadLevelPin(in));
-      if (in.IsTextPin()) route.Port->SetOutputString(route.Index, ReadStringPin(in));
-    } else {
-      device->SetOutputValue(route.Index, ReadLevelPin(in));
-      if (in.IsTextPin()) device->SetOutputString(route.Index, ReadStringPin(in));
+  const TPinRoute* route = FRoutes.data();
+  const TBauteilPin* in = Inputs.begin();
+  for (int32_t i = 0; i < FRoutedInputs; ++i, ++route, ++in) {
+    if (TPin* pin = route->Pin) {
+      pin->Timestamp = stamp;
+      const TBauteilPin* source = in->Source;
+      if (source && !in->Inverted && !source->IsTextPin() && !in->IsTextPin())
+        CopyExtended(pin->Value, source->Value);
+      else
+        TakeInput(*in, *pin);
+    } else if (route->Port) {
+      route->Port->SetOutputValue(route->Index, ReadLevelPin(*in));
+      if (in->IsTextPin()) route->Port->SetOutputString(route->Index, ReadStringPin(*in));
+    } else if (route->Index >= 0) {
+      device->SetOutputValue(route->Index, ReadLevelPin(*in));
+      if (in->IsTextPin()) device->SetOutputString(route->Index, ReadStringPin(*in));
     }
   }
   device->MachEsJetzt();
   device = Device.get();
   if (!device) return;
-  routed();
-  for (int32_t i = 0; i < OutputCount; ++i) {
-    const TPinRoute& route = FRoutes[size_t(FRoutedInputs + i)];
-    TBauteilPin& out = Outputs[i];
-    if (route.Direct) {
-      const TPin* pin = RoutedPin(*route.Port, route.Index);
-      if (pin)
-        PutOutputLevel(out, pin->Value);
+  if (!Routed(*device)) RouteExchange();
+  route = FRoutes.data() + FRoutedInputs;
+  TBauteilPin* out = Outputs.begin();
+  for (int32_t i = 0; i < OutputCount; ++i, ++route, ++out) {
+    if (const TPin* pin = route->Pin) {
+      if (!out->Inverted && out->Joined.size() < 2 && !out->IsTextPin())
+        CopyExtended(out->Value, pin->Value);
       else
-        WriteLevelPin(out, 0.0L);
-      if (out.IsTextPin()) WriteStringPin(out, pin ? pin->StringValue : QString());
-    } else if (route.Port) {
-      WriteLevelPin(out, route.Port->GetInputValue(route.Index));
-      if (out.IsTextPin()) WriteStringPin(out, route.Port->GetInputString(route.Index));
-    } else if (route.Index >= 0) {
-      WriteLevelPin(out, device->GetInputValue(route.Index));
-      if (out.IsTextPin()) WriteStringPin(out, device->GetInputString(route.Index));
+        PutOutput(*out, *pin);
+    } else if (route->Port) {
+      WriteLevelPin(*out, route->Port->GetInputValue(route->Index));
+      if (out->IsTextPin()) WriteStringPin(*out, route->Port->GetInputString(route->Index));
+    } else if (route->Index >= 0) {
+      WriteLevelPin(*out, device->GetInputValue(route->Index));
+      if (out->IsTextPin()) WriteStringPin(*out, device->GetInputString(route->Index));
     }
   }
 }

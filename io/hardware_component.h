@@ -45,23 +45,31 @@ class TBTHardware : public TGrundBT, public IHardwareComponent {
   QString BodyLabel;  // at most 40 characters
 
  private:
-  // Where the exchange takes or puts one component pin's value: pin Index of Port, moved
-  // directly (Direct) or through the port's value hooks; without a port, device index Index
-  // through the device's hooks; nothing for an output with Index -1.
+  // Where the exchange takes or puts one component pin's value: a port pin whose value it moves
+  // itself (Pin), pin Index of Port through the port's value hooks, device index Index through
+  // the device's hooks (neither), or nowhere (Index -1).
   struct TPinRoute {
+    TPin* Pin = nullptr;
     TIOPort* Port = nullptr;
     int32_t Index = -1;
-    bool Direct = false;
   };
   void TakeDeviceLook();
-  // Works the routes out again when the device's pin list or a pin count has changed since.
+  // The routes still hold: the same device with the same pin list and pin counts, and no pin
+  // destroyed since they were worked out.
+  bool Routed(const TIOInterface& device) const {
+    return &device == FRoutedDevice && device.PinListVersion() == FRoutedVersion &&
+           TPin::Generation() == FRoutedGeneration &&
+           device.OutputPinCount == FRoutedDeviceOutputs && InputCount == FRoutedInputCount &&
+           OutputCount == FRoutedOutputCount;
+  }
   void RouteExchange();
-  TPinRoute RouteOf(int32_t proxy, int32_t deviceIndex) const;
+  TPinRoute RouteOf(int32_t proxy, int32_t deviceIndex, bool isInput) const;
 
   std::vector<TPinRoute> FRoutes;  // the inputs' first, then the outputs'
   int32_t FRoutedInputs = 0;       // how many of the routes are the inputs'
   const TIOInterface* FRoutedDevice = nullptr;
   uint64_t FRoutedVersion = 0;
+  uint64_t FRoutedGeneration = 0;
   int32_t FRoutedDeviceOutputs = -1;
   int32_t FRoutedInputCount = -1;
   int32_t FRoutedOutputCount = -1;

@@ -3,10 +3,22 @@
 // rectangles in the conventions the stored files and the drawing code assume.
 #include <cfloat>
 #include <cstdint>
+#include <emmintrin.h>
 
 using Extended = long double;
 static_assert(sizeof(long double) >= 10 && LDBL_MANT_DIG == 64,
               "Extended must be the x87 80-bit format: files store it byte for byte");
+
+// Copies a value as its stored bytes. A plain assignment goes through the x87 unit, an 80-bit
+// load and store that cost several times a copy and stall when the value was just stored by
+// a wider or narrower write.
+// A byte copy (memcpy) is not enough: the compiler turns it back into the 80-bit load and
+// store, so the copy moves the 16 bytes as one vector.
+inline void CopyExtended(Extended& to, const Extended& from) {
+  static_assert(sizeof(Extended) == sizeof(__m128i));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&to),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(&from)));
+}
 
 // 0x00BBGGRR; 0xFF in the high byte names a system colour (see platform/colors.h).
 using TColor = uint32_t;

@@ -34,6 +34,21 @@ int64_t QueryPerformanceCounter() {
 
 int64_t QueryPerformanceFrequency() { return 1000000000; }
 
+namespace {
+thread_local TStampScope::THeld Held;
+}  // namespace
+
+TStampScope::TStampScope() : FOuter(Held) { Held = {true, false, 0}; }
+TStampScope::~TStampScope() { Held = FOuter; }
+
+int64_t TStampScope::Now() {
+  if (!Held.Open) return QueryPerformanceCounter();
+  if (!Held.Read) Held = {true, true, QueryPerformanceCounter()};
+  return Held.Stamp;
+}
+
+void TStampScope::ReadAgain() { Held.Read = false; }
+
 double Now() {
   if (TManualClock* m = Manual.load(std::memory_order_relaxed)) return m->DateTime;
   QDateTime now = QDateTime::currentDateTime();

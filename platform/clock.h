@@ -13,6 +13,30 @@ int64_t QueryPerformanceFrequency();
 // Local date and time: days since 1899-12-30, the fraction being the time of day.
 double Now();
 
+// Values stamped while a scope is open carry one counter reading, taken when the first of them
+// is stamped: a cycle sets many device pins, and a reading per pin would cost more than the
+// pins themselves. ReadAgain, called when a wait ends, makes the next value stamped take a new
+// reading. Scopes nest; closing one brings the enclosing one's reading back.
+class TStampScope {
+ public:
+  TStampScope();
+  ~TStampScope();
+  TStampScope(const TStampScope&) = delete;
+  TStampScope& operator=(const TStampScope&) = delete;
+  // The reading a value set now carries: a fresh one outside every scope.
+  static int64_t Now();
+  static void ReadAgain();
+
+  struct THeld {
+    bool Open = false;
+    bool Read = false;
+    int64_t Stamp = 0;
+  };
+
+ private:
+  THeld FOuter;
+};
+
 // A clock that only moves when told. All four functions above answer from it while a
 // TManualClockGuard has it installed.
 struct TManualClock {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include <QTemporaryDir>
 
@@ -261,6 +263,36 @@ TEST_F(DeviceModel, BitMasksCoverEveryPinOfThePort) {
   EXPECT_EQ(port->GetBits16(), 0x0001);
   port->Pins[1]->Value = 2.5L;  // high means strictly above 2.5
   EXPECT_EQ(port->GetBits16() & 2, 0);
+}
+
+// The level test reads the value's bits; it must agree with the float compare everywhere,
+// including the encodings the x87 unit treats as invalid (which compare as not above).
+TEST_F(DeviceModel, HighMeansAboveTwoAndAHalfForEveryEncoding) {
+  const Extended inf = std::numeric_limits<Extended>::infinity();
+  const std::vector<Extended> values = {
+      0, -0.0L, 2.5L, std::nextafter(2.5L, 5.0L), std::nextafter(2.5L, 0.0L), 2.75L, 3, 4,
+      5, 1e300L, -5, -2.75L, inf, -inf, std::numeric_limits<Extended>::quiet_NaN(),
+      std::numeric_limits<Extended>::denorm_min(), std::numeric_limits<Extended>::max(),
+      std::numeric_limits<Extended>::lowest()};
+  TPin pin;
+  for (Extended v : values) {
+    pin.Value = v;
+    EXPECT_EQ(pin.IsHigh(), v > 2.5L) << double(v);
+  }
+  // Encodings without the integer bit (an unnormal of about 3, a pseudo-infinity) and a
+  // pseudo-NaN: never high.
+  struct TBits {
+    uint64_t Mantissa;
+    uint16_t SignExponent;
+  };
+  for (TBits bits : {TBits{0x4000000000000000u, 0x4000}, TBits{0, 0x7FFF},
+                     TBits{0x4000000000000000u, 0x7FFF}}) {
+    pin.Value = 0;
+    std::memcpy(&pin.Value, &bits.Mantissa, 8);
+    std::memcpy(reinterpret_cast<char*>(&pin.Value) + 8, &bits.SignExponent, 2);
+    EXPECT_FALSE(pin.IsHigh()) << std::hex << bits.SignExponent << " " << bits.Mantissa;
+    EXPECT_FALSE(pin.Value > 2.5L);
+  }
 }
 
 TEST_F(DeviceModel, HexToWordTable) {

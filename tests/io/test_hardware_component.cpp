@@ -64,11 +64,22 @@ class TWaitingDevice : public TTestDevice89 {
   }
 };
 
+// Sets its digital inputs, lets the clock move on without waiting, then sets "EXTRA".
+class TClockMovingDevice : public TTestDevice89 {
+ public:
+  void MachEsJetzt() override {
+    Ports[1]->SetBits16(0x0F);
+    TComponentBench::Clock().Counter += 2'000'000;
+    Ports[2]->Pins[0]->SetValue(1.0L);
+  }
+};
+
 class Hardware : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     RegisterTestDevices();
     RegisterDeviceClass<TWaitingDevice>(QStringLiteral("TWaitingDevice"));
+    RegisterDeviceClass<TClockMovingDevice>(QStringLiteral("TClockMovingDevice"));
     RegisterDeviceClass<THookedPortsDevice>(QStringLiteral("THookedPortsDevice"));
     RegisterDeviceClass<THookedDevice>(QStringLiteral("THookedDevice"));
   }
@@ -147,30 +158,38 @@ TEST_F(Hardware, TextPinsPassTheirTextOthersOnlyTheValue) {
   h.Stop();
 }
 
-TEST_F(Hardware, OneExchangeStampsItsValuesWithOneCounterReading) {
-  TDeviceHarness h(QStringLiteral("TTestDevice89"));
+TEST_F(Hardware, ACycleStampsItsValuesWithOneCounterReading) {
+  TDeviceHarness h(QStringLiteral("TClockMovingDevice"));
   TManualClock& clock = TComponentBench::Clock();
-  auto& device = h.DeviceAs<TTestDevice89>();
+  auto& device = h.Device();
   h.Start();
   const int64_t start = clock.Counter;
   h.Exchange();
-  for (auto& pin : device.Ports[0]->Pins) EXPECT_EQ(pin->Timestamp, start);
-  // After the exchange nothing is held: a value set later carries the later reading.
-  clock.Counter = start + 2500;
-  device.Ports[0]->Pins[0]->SetValue(1.0L);
-  EXPECT_EQ(device.Ports[0]->Pins[0]->Timestamp, start + 2500);
+  for (auto& port : device.Ports)
+    for (auto& pin : port->Pins) EXPECT_EQ(pin->Timestamp, start);
+  // After the cycle nothing is held: a value set later carries the later reading.
+  TPin& pin = *device.Ports[0]->Pins[0];
+  clock.Counter = start + 2'500'000;
+  pin.SetValue(1.0L);
+  EXPECT_EQ(pin.Timestamp, start + 2'500'000);
   {
     const TStampScope outer;
-    clock.Counter = start + 3000;
-    { const TStampScope inner; }
-    device.Ports[0]->Pins[1]->SetValue(1.0L);
-    EXPECT_EQ(device.Ports[0]->Pins[1]->Timestamp, start + 2500)
-        << "the inner scope restores the outer";
+    clock.Counter = start + 3'000'000;
+    pin.SetValue(2.0L);
+    EXPECT_EQ(pin.Timestamp, start + 3'000'000) << "read when the first value is stamped";
+    {
+      const TStampScope inner;
+      clock.Counter = start + 3'500'000;
+      pin.SetValue(3.0L);
+      EXPECT_EQ(pin.Timestamp, start + 3'500'000);
+    }
+    pin.SetValue(4.0L);
+    EXPECT_EQ(pin.Timestamp, start + 3'000'000) << "the inner scope restores the outer";
   }
   h.Stop();
 }
 
-TEST_F(Hardware, ValuesSetInTheExchangeCarryItsReadingOrTheOneAfterAWait) {
+TEST_F(Hardware, ValuesSetInTheExchangeCarryTheCyclesReadingOrTheOneAfterAWait) {
   TDeviceHarness h(QStringLiteral("TWaitingDevice"));
   TManualClock& clock = TComponentBench::Clock();
   auto& device = h.Device();
@@ -228,6 +247,17 @@ TEST_F(Hardware, TheExchangeFollowsPinsChangedDuringARun) {
   EXPECT_EQ(device.Ports[0]->Pins[1]->Value, 5.0L);
   EXPECT_EQ(h.DeviceInput(1), 5.0L);
   EXPECT_EQ(h.DeviceInput(0), 0.0L);
+
+  // A port that makes its pins anew by itself; the device's pin list stays as it was.
+  TIOPort& port = *device.Ports[0];
+  port.ClearPins();
+  for (int32_t k = 0; k < 8; ++k)
+    port.AddPin(QStringLiteral("DO"), QStringLiteral("DO%1").arg(k), 0.0L, 5.0L, false);
+  port.SetInputPort(false);
+  h.Bench.SetBits(0, 8, 0x04);
+  h.Exchange();
+  EXPECT_EQ(device.Ports[0]->Pins[2]->Value, 5.0L);
+  EXPECT_EQ(device.Ports[0]->Pins[1]->Value, 0.0L);
 
   // "EXTRA" becomes a device output: the device has one input fewer than the component has
   // outputs, and only the pins both sides have are exchanged.

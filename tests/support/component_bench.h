@@ -175,7 +175,8 @@ class TComponentBench {
   }
 
   void Step(int32_t n = 1) {
-    for (int32_t k = 0; k < n; ++k) FComponent->Step();
+    const std::vector<TIOBauteil*> runList{FComponent.get()};
+    for (int32_t k = 0; k < n; ++k) StepInOrder(runList);
   }
 
   // SaveState into the retained-state file (written to disk), then SimStop.
