@@ -6,7 +6,10 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "drivers/ports_hid/register_ports_hid.h"
+#include "drivers/serial/clocked/register_clocked.h"
 #include "drivers/serial/meters/register_meters.h"
+#include "drivers/serial/register_serial.h"
+#include "drivers/usb_daq/register_usb_daq.h"
 #include "io/register_io.h"
 #include "tests/support/qt_app.h"
 
@@ -16,8 +19,11 @@ inline void RegisterDriverTestClasses() {
     LoadTranslations();
     InstallIo();
     RegisterIoClasses();
+    RegisterUsbDaqClasses();
     RegisterPortsHidClasses();
     RegisterSerialMeterClasses();
+    RegisterSerialClasses();
+    RegisterClockedClasses();
     return true;
   }();
   (void)once;

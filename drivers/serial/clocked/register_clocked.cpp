@@ -1,0 +1,3 @@
+#include "drivers/serial/clocked/register_clocked.h"
+
+void RegisterClockedClasses() {}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the device classes of the modules clocked bit by bit on a serial port's lines.
+void RegisterClockedClasses();

@@ -1,0 +1,3 @@
+#include "drivers/serial/register_serial.h"
+
+void RegisterSerialClasses() {}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the device classes of the serial instruments and modules.
+void RegisterSerialClasses();

@@ -1,0 +1,3 @@
+#include "drivers/usb_daq/register_usb_daq.h"
+
+void RegisterUsbDaqClasses() {}
