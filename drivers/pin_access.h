@@ -7,7 +7,10 @@
 inline Extended PinValue(const TIOPort& port, size_t index) {
   return index < port.Pins.size() ? port.Pins[index]->Value : 0.0L;
 }
-inline bool PinHigh(const TIOPort& port, size_t index) { return PinValue(port, index) > 2.5L; }
+// The pin's own level test on the stored bits, never an 80-bit compare.
+inline bool PinHigh(const TIOPort& port, size_t index) {
+  return index < port.Pins.size() && port.Pins[index]->IsHigh();
+}
 inline TPin* PinAt(TIOPort& port, size_t index) {
   return index < port.Pins.size() ? port.Pins[index].get() : nullptr;
 }

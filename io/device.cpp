@@ -320,6 +320,8 @@ void TIOPort::WaitMs(double ms) {
     if (ms > 0) {
       if (callback) callback();
       if (!NoMessagePump) QCoreApplication::processEvents();
+    } else if (HoldManualClock(std::llround(limit * 1e6))) {
+      break;  // a test's clock: the busy wait moves it by its length at once
     }
     now = QueryPerformanceCounter();
   }

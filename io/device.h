@@ -133,7 +133,8 @@ class TIOPort {
   uint32_t GetBits32() const;
   // Waits |ms| milliseconds; with a positive ms the cycle callback runs and window messages
   // are processed on every pass. Ends early when the port stops running or a stop of the
-  // run is requested.
+  // run is requested. A zero or negative ms is a busy wait that runs nothing; under a test's
+  // manual clock it moves that clock instead (HoldManualClock).
   void WaitMs(double ms);
 
   bool IsInputPort = false;

@@ -4,8 +4,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -58,30 +60,63 @@ double Now() {
 
 namespace {
 
-void Step(TManualClock& clock, int64_t milliseconds) {
+constexpr int64_t kNsPerMs = 1000000;
+
+// The millisecond boundary at or below a counter reading.
+int64_t FloorMs(int64_t ns) { return ns >= 0 ? ns / kNsPerMs : -((kNsPerMs - 1 - ns) / kNsPerMs); }
+
+void Step(TManualClock& clock, int64_t nanoseconds) {
+  const int64_t milliseconds = FloorMs(clock.Counter + nanoseconds) - FloorMs(clock.Counter);
+  clock.Counter += nanoseconds;
   clock.TickCount += uint32_t(milliseconds);
-  clock.Counter += milliseconds * 1000000;
   clock.DateTime += milliseconds / kMsPerDay;
 }
+
+// The thread that installed the manual clock: only it may move the clock while holding itself.
+std::atomic<std::thread::id> ManualThread{};
 
 }  // namespace
 
 bool ManualClockInstalled() { return Manual.load(std::memory_order_relaxed) != nullptr; }
 
-void TManualClock::Advance(int64_t milliseconds) {
-  // Timers fire on the way, each with the clock at its due time.
-  if (Manual.load(std::memory_order_relaxed) == this && milliseconds > 0) {
-    const uint32_t target = TickCount + uint32_t(milliseconds);
+void TManualClock::Advance(int64_t milliseconds) { AdvanceNanoseconds(milliseconds * kNsPerMs); }
+
+void TManualClock::AdvanceNanoseconds(int64_t nanoseconds) {
+  if (Manual.load(std::memory_order_relaxed) == this && nanoseconds >= 0) {
+    const int64_t end = Counter + nanoseconds;
+    const uint32_t target = TickCount + uint32_t(FloorMs(end) - FloorMs(Counter));
     uint32_t due = 0;
     while (NextClockTimerDue(target, due)) {
-      Step(*this, int32_t(due - TickCount));
+      // A timer that fell due while the clock was held fires where the clock stands.
+      if (const int32_t ahead = int32_t(due - TickCount); ahead > 0)
+        Step(*this, (FloorMs(Counter) + ahead) * kNsPerMs - Counter);
       FireNextClockTimer(due);
     }
-    milliseconds = int32_t(target - TickCount);
+    // A handler that moved the clock itself may have passed the end.
+    nanoseconds = std::max<int64_t>(end - Counter, 0);
   }
-  Step(*this, milliseconds);
+  Step(*this, nanoseconds);
 }
 
-TManualClockGuard::TManualClockGuard(TManualClock& clock) : Previous_(Manual.exchange(&clock)) {}
+bool HoldManualClock(int64_t nanoseconds) {
+  TManualClock* m = Manual.load(std::memory_order_relaxed);
+  if (!m || ManualThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
+    return false;
+  Step(*m, nanoseconds);
+  return true;
+}
 
-TManualClockGuard::~TManualClockGuard() { Manual.store(Previous_); }
+void Sleep(uint32_t ms) {
+  if (!HoldManualClock(int64_t(ms) * kNsPerMs))
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  TStampScope::ReadAgain();
+}
+
+TManualClockGuard::TManualClockGuard(TManualClock& clock)
+    : Previous_(Manual.exchange(&clock)),
+      PreviousThread_(ManualThread.exchange(std::this_thread::get_id())) {}
+
+TManualClockGuard::~TManualClockGuard() {
+  ManualThread.store(PreviousThread_);
+  Manual.store(Previous_);
+}

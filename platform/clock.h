@@ -3,6 +3,7 @@
 // the wall-clock date and time. Tests install a manual clock so that time-driven code runs
 // without sleeping.
 #include <cstdint>
+#include <thread>
 
 // Milliseconds since an arbitrary start; wraps after 49.7 days like the Windows counter.
 uint32_t GetTickCount();
@@ -37,15 +38,31 @@ class TStampScope {
   THeld FOuter;
 };
 
+// Holds the calling thread for ms milliseconds. Under a manual clock installed by this thread it
+// moves that clock by ms at once instead (see HoldManualClock).
+void Sleep(uint32_t ms);
+
 // A clock that only moves when told. All four functions above answer from it while a
 // TManualClockGuard has it installed.
 struct TManualClock {
   uint32_t TickCount = 0;
   int64_t Counter = 0;  // nanoseconds
   double DateTime = 0;  // days since 1899-12-30
-  // Moves all three readings forward together.
+  // Moves all three readings forward together. While installed, the clock timers that fall due
+  // on the way fire, each with the clock at its due time; one that fell due while the clock was
+  // held fires first, once, at the current time (the clock never goes back).
   void Advance(int64_t milliseconds);
+  // Moves the counter; the tick and the date move by the millisecond boundaries of the counter
+  // it crosses, so that many moves shorter than a millisecond keep all three in step. Timers as
+  // with Advance.
+  void AdvanceNanoseconds(int64_t nanoseconds);
 };
+
+// Code that holds its thread (Sleep, a busy wait) runs no timer and no message meanwhile. Under
+// a manual clock installed by the calling thread, this moves that clock by the held time as
+// AdvanceNanoseconds does but fires no timer (those fall due and fire at the next advance), and
+// returns true; otherwise it returns false and the caller really waits.
+bool HoldManualClock(int64_t nanoseconds);
 
 class TManualClockGuard {
  public:
@@ -56,4 +73,5 @@ class TManualClockGuard {
 
  private:
   TManualClock* Previous_;
+  std::thread::id PreviousThread_;
 };

@@ -64,7 +64,10 @@ bool NextClockTimerDue(uint32_t upTo, uint32_t& due) {
 void FireNextClockTimer(uint32_t due) {
   for (TClockTimer* t : ManualTimers())
     if (t->FDue == due) {
-      t->FDue += std::max<uint32_t>(t->FInterval, 1);
+      // Periods missed while the clock was held are skipped, as a real timer skips them.
+      const uint32_t period = std::max<uint32_t>(t->FInterval, 1);
+      t->FDue += period;
+      if (int32_t(t->FDue - GetTickCount()) <= 0) t->FDue = GetTickCount() + period;
       t->Fire();
       return;
     }

@@ -38,6 +38,6 @@ class TClockTimer {
 // Defined with the clock: true while a manual clock is installed.
 bool ManualClockInstalled();
 // Used by the manual clock as it moves: the earliest due time up to a tick, and firing the
-// timer due then (the clock standing at that time).
+// timer due then (the clock standing at that time, or later where it was held).
 bool NextClockTimerDue(uint32_t upTo, uint32_t& due);
 void FireNextClockTimer(uint32_t due);

@@ -33,9 +33,12 @@ class TDeviceHarness {
     return *d;
   }
 
+  // The run's wait callback, unless the test set one, moves the bench's clock 1 ms per pass, as
+  // a nested cycle would take time: a positive WaitMs ends. A test may replace it.
   void Start() {
     Hardware().LocateDevice();
     Bench.Start();
+    if (!Device().OnWait) Hardware().SetWaitCallback([] { TComponentBench::Advance(1); });
   }
   void Exchange(int32_t n = 1) { Bench.Step(n); }
   void Stop() { Bench.Stop(); }

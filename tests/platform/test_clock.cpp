@@ -1,9 +1,12 @@
 #include "platform/clock.h"
 
+#include "platform/clock_timer.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <thread>
+#include <vector>
 
 TEST(Clock, RealClockIsMonotonicAndCurrent) {
   int64_t c1 = QueryPerformanceCounter();
@@ -42,4 +45,21 @@ TEST(Clock, ManualClockReplacesEveryReadingWhileInstalled) {
     EXPECT_EQ(QueryPerformanceCounter(), 5 + 1500 * int64_t(1000000));  // outer one back
   }
   EXPECT_GT(Now(), 45000.0 + 365);  // the real clock again
+}
+
+TEST(Clock, ShortMovesOfTheManualClockKeepTickAndDateInStepAndFireTimersOnTheirMillisecond) {
+  TManualClock manual;
+  manual.TickCount = 100;
+  manual.DateTime = 45000.5;
+  TManualClockGuard guard(manual);
+  TClockTimer timer;
+  timer.SetInterval(2);
+  std::vector<int64_t> fired;  // the counter at each event
+  timer.OnTimer = [&] { fired.push_back(QueryPerformanceCounter()); };
+  timer.SetEnabled(true);
+  for (int k = 0; k < 7; ++k) manual.AdvanceNanoseconds(400'000);
+  EXPECT_EQ(manual.Counter, 2'800'000);
+  EXPECT_EQ(manual.TickCount, 102u);  // 2.8 ms: two millisecond boundaries crossed
+  EXPECT_NEAR(manual.DateTime, 45000.5 + 2.0 / 86'400'000, 1e-10);
+  EXPECT_EQ(fired, std::vector<int64_t>{2'000'000});  // at the boundary, not at 2.4 ms
 }

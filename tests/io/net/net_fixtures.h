@@ -38,10 +38,7 @@ class TLinkRun {
   }
   TDeviceHarness& operator[](size_t i) { return *FHarness[i]; }
   void Start() {
-    for (auto& h : FHarness) {
-      h->Start();
-      h->Device().SetWaitCallback([] { TComponentBench::Advance(1); }, nullptr);
-    }
+    for (auto& h : FHarness) h->Start();
     for (auto& hook : MainWindowHooks.ActivateServers) hook();
     FRunning = true;
   }

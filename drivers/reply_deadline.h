@@ -1,0 +1,25 @@
+#pragma once
+// One rule for request/answer protocols: a request armed and not answered within two seconds has
+// expired, so that one byte lost on the line costs the run a retry, never a stall. Measured on
+// the tick count with an unsigned difference, so the counter's wrap changes nothing.
+#include <cstdint>
+
+#include "platform/clock.h"
+
+class TReplyDeadline {
+ public:
+  static constexpr uint32_t TimeoutMs = 2000;
+
+  // Arming again restarts the time.
+  void Arm() {
+    FArmed = true;
+    FStart = GetTickCount();
+  }
+  void Disarm() { FArmed = false; }
+  bool Armed() const { return FArmed; }
+  bool Expired() const { return FArmed && GetTickCount() - FStart >= TimeoutMs; }
+
+ private:
+  bool FArmed = false;
+  uint32_t FStart = 0;
+};
