@@ -492,12 +492,12 @@ KAL_COM_CLASS(TComStringEmpfangen, 7)
 #undef KAL_COM_CLASS
 
 void RegisterComClasses() {
-  RegisterDeviceClass<TComByteSenden>(QStringLiteral("TComByteSenden"));
-  RegisterDeviceClass<TComBytefolgeSenden>(QStringLiteral("TComBytefolgeSenden"));
-  RegisterDeviceClass<TComZahlSenden>(QStringLiteral("TComZahlSenden"));
-  RegisterDeviceClass<TComByteEmpfangen>(QStringLiteral("TComByteEmpfangen"));
-  RegisterDeviceClass<TComZahlEmpfangen>(QStringLiteral("TComZahlEmpfangen"));
-  RegisterDeviceClass<TComControl>(QStringLiteral("TComControl"));
-  RegisterDeviceClass<TComStringSenden>(QStringLiteral("TComStringSenden"));
-  RegisterDeviceClass<TComStringEmpfangen>(QStringLiteral("TComStringEmpfangen"));
+  KAL_REGISTER_DEVICE(TComByteSenden);
+  KAL_REGISTER_DEVICE(TComBytefolgeSenden);
+  KAL_REGISTER_DEVICE(TComZahlSenden);
+  KAL_REGISTER_DEVICE(TComByteEmpfangen);
+  KAL_REGISTER_DEVICE(TComZahlEmpfangen);
+  KAL_REGISTER_DEVICE(TComControl);
+  KAL_REGISTER_DEVICE(TComStringSenden);
+  KAL_REGISTER_DEVICE(TComStringEmpfangen);
 }

@@ -3,7 +3,7 @@
 #include "drivers/ports_hid/lpt.h"
 
 void RegisterPortsHidClasses() {
-  RegisterDeviceClass<TLPTInterface>(QStringLiteral("TLPTInterface"));
+  KAL_REGISTER_DEVICE(TLPTInterface);
   // Its ports keep the stock value hooks, so the hardware component moves their values itself.
   DeclareStockValueHooks<TLPTInterfaceDOutPort>();
   DeclareStockValueHooks<TLPTInterfaceDInPort>();

@@ -383,7 +383,7 @@ void TMIDIThruInterface::Create() {
 }
 
 void RegisterMidiClasses() {
-  RegisterDeviceClass<TMIDIInterface>(QStringLiteral("TMIDIInterface"));
-  RegisterDeviceClass<TMIDIReceiveInterface>(QStringLiteral("TMIDIReceiveInterface"));
-  RegisterDeviceClass<TMIDIThruInterface>(QStringLiteral("TMIDIThruInterface"));
+  KAL_REGISTER_DEVICE(TMIDIInterface);
+  KAL_REGISTER_DEVICE(TMIDIReceiveInterface);
+  KAL_REGISTER_DEVICE(TMIDIThruInterface);
 }

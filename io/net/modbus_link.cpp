@@ -276,13 +276,13 @@ void TModbusTCP::TakeResponse() {
 }
 
 void RegisterModbusClasses() {
-  RegisterDeviceClass<TModbusTCP>(QStringLiteral("TModbusTCP"));
-  RegisterDeviceClass<TModbus_ReadCoils>(QStringLiteral("TModbus_ReadCoils"));
-  RegisterDeviceClass<TModbus_ReadDiscreteInputs>(QStringLiteral("TModbus_ReadDiscreteInputs"));
-  RegisterDeviceClass<TModbus_ReadRegs>(QStringLiteral("TModbus_ReadRegs"));
-  RegisterDeviceClass<TModbus_ReadInputRegs>(QStringLiteral("TModbus_ReadInputRegs"));
-  RegisterDeviceClass<TModbus_WriteSingleCoil>(QStringLiteral("TModbus_WriteSingleCoil"));
-  RegisterDeviceClass<TModbus_WriteSingleReg>(QStringLiteral("TModbus_WriteSingleReg"));
-  RegisterDeviceClass<TModbus_WriteCoils>(QStringLiteral("TModbus_WriteCoils"));
-  RegisterDeviceClass<TModbus_WriteRegs>(QStringLiteral("TModbus_WriteRegs"));
+  KAL_REGISTER_DEVICE(TModbusTCP);
+  KAL_REGISTER_DEVICE(TModbus_ReadCoils);
+  KAL_REGISTER_DEVICE(TModbus_ReadDiscreteInputs);
+  KAL_REGISTER_DEVICE(TModbus_ReadRegs);
+  KAL_REGISTER_DEVICE(TModbus_ReadInputRegs);
+  KAL_REGISTER_DEVICE(TModbus_WriteSingleCoil);
+  KAL_REGISTER_DEVICE(TModbus_WriteSingleReg);
+  KAL_REGISTER_DEVICE(TModbus_WriteCoils);
+  KAL_REGISTER_DEVICE(TModbus_WriteRegs);
 }

@@ -470,4 +470,4 @@ void TPureTCP::LoadFromIni(TIniFile& ini, const QString& section) {
   Host = ini.ReadString(section, QStringLiteral("ADDRESS"), QStringLiteral("0"));
 }
 
-void RegisterRawLinkClasses() { RegisterDeviceClass<TPureTCP>(QStringLiteral("TPureTCP")); }
+void RegisterRawLinkClasses() { KAL_REGISTER_DEVICE(TPureTCP); }

@@ -172,4 +172,4 @@ void TtlTCP::readFromStream(TStream& stream, TReader& reader) {
       uint8_t(std::clamp(reader.ReadInteger(), 0, int32_t(RemotePanelTypes().size()) - 1));
 }
 
-void RegisterRemotePanelClasses() { RegisterDeviceClass<TtlTCP>(QStringLiteral("TtlTCP")); }
+void RegisterRemotePanelClasses() { KAL_REGISTER_DEVICE(TtlTCP); }

@@ -377,4 +377,4 @@ void TTCP::readFromStream(TStream& stream, TReader& reader) {
   SignalKind = uint8_t(std::clamp(reader.ReadInteger(), 0, 1));
 }
 
-void RegisterValueLinkClasses() { RegisterDeviceClass<TTCP>(QStringLiteral("TTCP")); }
+void RegisterValueLinkClasses() { KAL_REGISTER_DEVICE(TTCP); }

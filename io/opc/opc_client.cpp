@@ -407,6 +407,6 @@ bool TOPCclientDlg::event(QEvent* event) {
 }
 
 void RegisterOpcClasses() {
-  RegisterDeviceClass<TOPC_DA2_ReadClient>(QStringLiteral("TOPC_DA2_ReadClient"));
-  RegisterDeviceClass<TOPC_DA2_WriteClient>(QStringLiteral("TOPC_DA2_WriteClient"));
+  KAL_REGISTER_DEVICE(TOPC_DA2_ReadClient);
+  KAL_REGISTER_DEVICE(TOPC_DA2_WriteClient);
 }

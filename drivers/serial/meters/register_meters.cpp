@@ -3,7 +3,7 @@
 #include "drivers/serial/meters/dmm_device.h"
 
 void RegisterSerialMeterClasses() {
-  RegisterDeviceClass<TDMMInterface>(QStringLiteral("TDMMInterface"));
-  RegisterDeviceClass<TSartoriusInterface>(QStringLiteral("TSartoriusInterface"));
-  RegisterDeviceClass<THygrotecInterface>(QStringLiteral("THygrotecInterface"));
+  KAL_REGISTER_DEVICE(TDMMInterface);
+  KAL_REGISTER_DEVICE(TSartoriusInterface);
+  KAL_REGISTER_DEVICE(THygrotecInterface);
 }
