@@ -25,9 +25,12 @@ class TFakeControl {
     return calls;
   }
 
-  void Script(const char* name, long long value) {
-    if (auto script = reinterpret_cast<void (*)(const char*, long long)>(FLib.Symbol("Fake_Script")))
-      script(name, value);
+  void Script(const char* name, long long value) { Call<long long>("Fake_Script", name, value); }
+  void ScriptDouble(const char* name, double value) {
+    Call<double>("Fake_ScriptDouble", name, value);
+  }
+  void ScriptText(const char* name, const char* text) {
+    Call<const char*>("Fake_ScriptText", name, text);
   }
 
   void Reset() {
@@ -35,5 +38,13 @@ class TFakeControl {
   }
 
  private:
+  // One of the script exports; a fake without it fails the test.
+  template <class T>
+  void Call(const char* exportName, const char* name, T value) {
+    auto script = reinterpret_cast<void (*)(const char*, T)>(FLib.Symbol(exportName));
+    if (script) script(name, value);
+    else ADD_FAILURE() << "the fake lacks " << exportName;
+  }
+
   TDynLib FLib;
 };

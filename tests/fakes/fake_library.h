@@ -5,16 +5,23 @@
 //
 //   int         Fake_CallCount(void);            calls logged since the last reset
 //   const char* Fake_Call(int i);                call i as "Name(arg,arg)"
-//   void        Fake_Script(const char* name, long long value);  the next answers of name,
-//                                                 in order; the last one repeats
-//   void        Fake_Reset(void);                empties log and script
+//   void        Fake_Script(const char* name, long long value);     the next answers of name,
+//   void        Fake_ScriptDouble(const char* name, double value);  in order, each kind in a
+//   void        Fake_ScriptText(const char* name, const char* text); script of its own; the
+//                                                                    last one repeats
+//   void        Fake_Reset(void);                empties log and scripts
 //
-// A fake's source includes this header once, defines its exports with FAKE_LOG and
-// FakeAnswer, and gets the control exports from KAL_FAKE_CONTROL_EXPORTS.
-#include <cstdio>
+// A fake's source includes this header once, defines its exports with FAKE_LOG and the answers
+// (FakeAnswer, FakeAnswerDouble, FakeAnswerText, FakeOut), and gets the control exports from
+// KAL_FAKE_CONTROL_EXPORTS.
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace fake {
@@ -24,34 +31,88 @@ inline std::vector<std::string>& Log() {
   return log;
 }
 
-inline std::map<std::string, std::deque<long long>>& Script() {
-  static std::map<std::string, std::deque<long long>> script;
+template <class T>
+std::map<std::string, std::deque<T>>& Script() {
+  static std::map<std::string, std::deque<T>> script;
   return script;
 }
 
-// The scripted answer of name (fallback when none was scripted).
-inline long long FakeAnswer(const std::string& name, long long fallback) {
-  auto it = Script().find(name);
-  if (it == Script().end() || it->second.empty()) return fallback;
-  const long long v = it->second.front();
+// The next scripted answer of name of its kind (fallback when none was scripted).
+template <class T>
+T Next(const std::string& name, T fallback) {
+  auto it = Script<T>().find(name);
+  if (it == Script<T>().end() || it->second.empty()) return fallback;
+  T v = it->second.front();
   if (it->second.size() > 1) it->second.pop_front();
   return v;
 }
+inline long long FakeAnswer(const std::string& name, long long fallback) {
+  return Next<long long>(name, fallback);
+}
+inline double FakeAnswerDouble(const std::string& name, double fallback) {
+  return Next<double>(name, fallback);
+}
+inline std::string FakeAnswerText(const std::string& name, const std::string& fallback = {}) {
+  return Next<std::string>(name, fallback);
+}
 
-inline void LogCall(const std::string& name, std::initializer_list<long long> args) {
-  std::string line = name + "(";
-  bool first = true;
-  for (long long a : args) {
-    if (!first) line += ",";
-    line += std::to_string(a);
-    first = false;
+// Fills an out-parameter from name's script: an integer from the integer answers, a float or a
+// double from the double ones; left as it is when nothing was scripted.
+template <class T>
+void FakeOut(const std::string& name, T* out) {
+  static_assert(std::is_arithmetic_v<T>);
+  if (!out) return;
+  if constexpr (std::is_floating_point_v<T>)
+    *out = T(FakeAnswerDouble(name, double(*out)));
+  else
+    *out = T(FakeAnswer(name, static_cast<long long>(*out)));
+}
+// A text answer into the caller's buffer of size bytes: cut to fit with its terminating zero,
+// nothing written past the buffer; left as it is when nothing was scripted.
+inline void FakeOut(const std::string& name, char* buffer, size_t size) {
+  auto it = Script<std::string>().find(name);
+  if (!buffer || size == 0 || it == Script<std::string>().end() || it->second.empty()) return;
+  const std::string text = Next<std::string>(name, {});
+  const size_t n = std::min(text.size(), size - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+}
+
+// A logged text argument shows at most this many characters: a driver's buffer that lacks its
+// terminating zero must not run the log away.
+constexpr size_t LoggedTextLimit = 64;
+
+// Numbers as the shortest text that reads back exactly, so a float shows as the float it is;
+// texts quoted, "null" for a null pointer, "..." after a cut.
+template <class T>
+std::string LogText(const T& value) {
+  using TDecayed = std::decay_t<T>;
+  if constexpr (std::is_same_v<TDecayed, const char*> || std::is_same_v<TDecayed, char*>) {
+    if (!value) return "null";
+    const size_t n = strnlen(value, LoggedTextLimit + 1);
+    if (n > LoggedTextLimit) return "\"" + std::string(value, LoggedTextLimit) + "\"...";
+    return "\"" + std::string(value, n) + "\"";
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return value ? "1" : "0";
+  } else {
+    static_assert(std::is_arithmetic_v<T>, "the log takes numbers and texts");
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
   }
+}
+
+template <class... TArgs>
+void LogCall(const std::string& name, const TArgs&... args) {
+  std::string line = name + "(";
+  [[maybe_unused]] const char* separator = "";
+  ((line += separator + LogText(args), separator = ","), ...);
   Log().push_back(line + ")");
 }
 
 }  // namespace fake
 
-#define FAKE_LOG(name, ...) fake::LogCall(name, {__VA_ARGS__})
+#define FAKE_LOG(name, ...) fake::LogCall(name __VA_OPT__(, ) __VA_ARGS__)
 
 #define KAL_FAKE_CONTROL_EXPORTS                                                    \
   extern "C" int Fake_CallCount() { return int(fake::Log().size()); }              \
@@ -60,9 +121,17 @@ inline void LogCall(const std::string& name, std::initializer_list<long long> ar
                                                      : "";                          \
   }                                                                                \
   extern "C" void Fake_Script(const char* name, long long value) {                \
-    fake::Script()[name].push_back(value);                                         \
+    fake::Script<long long>()[name].push_back(value);                              \
+  }                                                                                \
+  extern "C" void Fake_ScriptDouble(const char* name, double value) {             \
+    fake::Script<double>()[name].push_back(value);                                 \
+  }                                                                                \
+  extern "C" void Fake_ScriptText(const char* name, const char* text) {           \
+    fake::Script<std::string>()[name].push_back(text ? text : "");                 \
   }                                                                                \
   extern "C" void Fake_Reset() {                                                  \
     fake::Log().clear();                                                           \
-    fake::Script().clear();                                                        \
+    fake::Script<long long>().clear();                                             \
+    fake::Script<double>().clear();                                                \
+    fake::Script<std::string>().clear();                                           \
   }

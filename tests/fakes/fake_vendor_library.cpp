@@ -2,6 +2,7 @@
 //   current (libFakeVendor.so): exports the device count under its new and its old name;
 //   VENDOR_OLD (libFakeVendorOld.so): only the old name;
 //   VENDOR_PARTIAL (libFakeVendorPartial.so): lacks "Vendor_Read".
+// Every release also has one call per kind of value beyond integers.
 #include "tests/fakes/fake_library.h"
 
 extern "C" int Vendor_Init() {
@@ -27,5 +28,29 @@ extern "C" int Vendor_Read(int channel) {
   return int(fake::FakeAnswer("Vendor_Read", 0));
 }
 #endif
+
+extern "C" int Vendor_Configure(float gain, double offset, const char* label) {
+  FAKE_LOG("Vendor_Configure", gain, offset, label);
+  return 0;
+}
+
+extern "C" int Vendor_ReadVolts(int channel, double* volts) {
+  FAKE_LOG("Vendor_ReadVolts", channel);
+  fake::FakeOut("Vendor_ReadVolts", volts);
+  return 0;
+}
+
+extern "C" const char* Vendor_ErrorText(int code) {
+  FAKE_LOG("Vendor_ErrorText", code);
+  static std::string text;
+  text = fake::FakeAnswerText("Vendor_ErrorText", "no error");
+  return text.c_str();
+}
+
+extern "C" int Vendor_SerialNumber(char* buffer, int size) {
+  FAKE_LOG("Vendor_SerialNumber", size);
+  fake::FakeOut("Vendor_SerialNumber", buffer, size > 0 ? size_t(size) : 0);
+  return 0;
+}
 
 KAL_FAKE_CONTROL_EXPORTS

@@ -1,12 +1,13 @@
 #pragma once
-// A measuring instrument simulated on a pseudo-terminal by tests/fakes/serial_sim/meter_sim.py:
-// Path() is the end the program opens (map a COM number to it with MapCom), the simulator
-// answers and sends as the instrument does, Log() is every byte the program sent it.
+// A device simulated on a pseudo-terminal by tests/fakes/serial_sim/serial_sim.py: Path() is the
+// end the program opens (map a COM number to it with MapCom), the simulator answers and sends as
+// the device does, Log() is every byte the program sent it. The model is "table:model" from a
+// model table beside the script, or a bare meter name (meters.py).
 //
 //   TSerialSim scale("sartorius", {12.5});
 //   scale.MapCom(programFolder, 3);
 //   ... the program opens COM3 ...
-//   EXPECT_TRUE(scale.LogEndsWith("\x1bP\r\n"));
+//   EXPECT_TRUE(scale.Log().endsWith("\x1bP\r\n"));
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -20,10 +21,11 @@
 class TSerialSim {
  public:
   TSerialSim(const QString& model, std::initializer_list<double> values) {
-    QStringList args{QStringLiteral(KAL_SOURCE_DIR "/tests/fakes/serial_sim/meter_sim.py"), model,
+    QStringList args{QStringLiteral(KAL_SOURCE_DIR "/tests/fakes/serial_sim/serial_sim.py"), model,
                      QStringLiteral("--log"), LogPath(), QStringLiteral("--values")};
     for (double v : values) args << QString::number(v);
-    FProcess.start(QStringLiteral("python3"), args);
+    // Debian's own interpreter, whatever python3 comes first on PATH.
+    FProcess.start(QStringLiteral("/usr/bin/python3"), args);
     if (!FProcess.waitForStarted(5000)) {
       ADD_FAILURE() << "the simulator did not start";
       return;
@@ -54,7 +56,7 @@ class TSerialSim {
                     path.isEmpty() ? FPath : path);
     EXPECT_TRUE(ini.UpdateFile());
   }
-  // "values 1 2", "silent", "talk", "raw 0241".
+  // "values 1 2", "set KEY VALUE", "silent", "talk", "raw 0241".
   void Command(const QString& line) {
     FProcess.write((line + QLatin1Char('\n')).toUtf8());
     FProcess.waitForBytesWritten(1000);

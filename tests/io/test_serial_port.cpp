@@ -13,6 +13,7 @@
 #include "platform/ini_file.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/pty_pair.h"
+#include "tests/fakes/simulated_lines.h"
 #include "tests/io/io_fixtures.h"
 #include "tests/support/temp_exe_dir.h"
 
@@ -34,22 +35,6 @@ class TSerialTestDevice : public TSerialInterface {
     TSerialInterface::InitLineSettings(comm);
     comm.SetBaudRate(__19200);
   }
-};
-
-// Simulated lines for the paths "sim:..."; the last one made stays reachable.
-struct TSimulatedLines {
-  TSimulatedLines() {
-    SerialLineFactory = [this](const QString& path) -> std::unique_ptr<TSerialLine> {
-      if (!path.startsWith(QStringLiteral("sim:"))) return nullptr;
-      auto line = std::make_unique<TSimulatedLine>();
-      Last = line.get();
-      Last->HasModemControl = ModemControl;
-      return line;
-    };
-  }
-  ~TSimulatedLines() { SerialLineFactory = nullptr; }
-  TSimulatedLine* Last = nullptr;
-  bool ModemControl = true;
 };
 
 class SerialPort : public ::testing::Test {
@@ -217,6 +202,30 @@ TEST_F(SerialPort, ModemLinesAndBreakOnTheSimulatedLine) {
   } catch (const ECommError& e) {
     EXPECT_TRUE(QString::fromLatin1(e.what()).startsWith("EscapeCommFunction failure"));
   }
+}
+
+namespace {
+// A module that loops DTR back to CTS, as a clocked module answers on its status line.
+class TDtrToCtsLine : public TSimulatedLine {
+ public:
+  uint32_t ModemStatus() const override {
+    return TSimulatedLine::ModemStatus() | (IsOpen() && Dtr ? uint32_t(msCTS) : 0u);
+  }
+};
+}  // namespace
+
+TEST_F(SerialPort, AnInstalledLineModelAnswersTheModemStatusFromTheLinesSet) {
+  TSimulatedLines<TDtrToCtsLine> lines;
+  TCate port;
+  port.SetPort(5);
+  ASSERT_TRUE(port.IsOpen());
+  for (bool dtr : {true, false, true}) {
+    CommSetDTR(port, dtr);
+    EXPECT_EQ(CommModemLine(port, 1), dtr);
+    EXPECT_FALSE(CommModemLine(port, 2));
+  }
+  port.SetPort(NoPort);
+  EXPECT_FALSE(CommModemLine(port, 1));
 }
 
 TEST_F(SerialPort, DevicesOnOneNumberShareOnePortObjectSafely) {

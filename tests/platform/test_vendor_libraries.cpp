@@ -7,6 +7,12 @@
 #include <QTemporaryDir>
 #include <dlfcn.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "platform/dynlib.h"
 #include "platform/hid_library.h"
 #include "tests/fakes/fake_control.h"
@@ -129,6 +135,103 @@ TEST_F(VendorLibrary, SeveralBindingsOfOneFileShareTheLibraryAndUnloadApart) {
   EXPECT_EQ(read, nullptr);
   EXPECT_EQ(count(), 2);  // still mapped for the other binding
   EXPECT_EQ(fake.Calls(), (QStringList{"Vendor_Init()", "Vendor_DeviceCountNew()"}));
+}
+
+// ---- the fake pattern beyond integers ----
+
+namespace {
+
+// The calls of "FakeVendor.dll" that take and give floats, doubles and texts.
+struct TKindEntries {
+  int (*Configure)(float, double, const char*) = nullptr;
+  int (*ReadVolts)(int, double*) = nullptr;
+  const char* (*ErrorText)(int) = nullptr;
+  int (*SerialNumber)(char*, int) = nullptr;
+};
+
+TVendorLibrary KindBinding(TKindEntries& e) {
+  return TVendorLibrary(QStringLiteral("FakeVendor.dll"),
+                        {{"Vendor_Configure", &e.Configure},
+                         {"Vendor_ReadVolts", &e.ReadVolts},
+                         {"Vendor_ErrorText", &e.ErrorText},
+                         {"Vendor_SerialNumber", &e.SerialNumber}});
+}
+
+}  // namespace
+
+TEST_F(VendorLibrary, FakesLogFloatsAndDoublesExactlyAndTextsQuotedAndBounded) {
+  TFakeControl fake(FakesDir, QStringLiteral("FakeVendor.dll"));
+  TKindEntries e;
+  TVendorLibrary lib = KindBinding(e);
+  ASSERT_TRUE(lib.Load());
+  const std::string long70(70, 'x');
+  struct Case {
+    float Gain;
+    double Offset;
+    const char* Label;
+    QString Logged;
+  };
+  // A float shows as the float it is, not as the double it widens to (0.1f is not 0.1).
+  const Case cases[] = {
+      {0.1f, 0.1, "ch A", R"(Vendor_Configure(0.1,0.1,"ch A"))"},
+      {1e-7f, -2.5e21, "", R"(Vendor_Configure(1e-07,-2.5e+21,""))"},
+      {16777217.0f, 0.30000000000000004, "x", R"(Vendor_Configure(16777216,0.30000000000000004,"x"))"},
+      {std::numeric_limits<float>::infinity(), std::nan(""), nullptr,
+       "Vendor_Configure(inf,nan,null)"},
+      {-0.0f, 5e-324, long70.c_str(),
+       "Vendor_Configure(-0,5e-324,\"" + QString(64, QLatin1Char('x')) + "\"...)"},
+  };
+  for (const Case& c : cases) e.Configure(c.Gain, c.Offset, c.Label);
+  QStringList expected;
+  for (const Case& c : cases) expected << c.Logged;
+  EXPECT_EQ(fake.Calls(), expected);
+}
+
+TEST_F(VendorLibrary, FakesAnswerScriptedDoublesAndTextsAndFillOutTextsWithinTheirBuffer) {
+  TFakeControl fake(FakesDir, QStringLiteral("FakeVendor.dll"));
+  TKindEntries e;
+  TVendorLibrary lib = KindBinding(e);
+  ASSERT_TRUE(lib.Load());
+
+  // Nothing scripted: the out-parameter keeps its value, the text its fallback.
+  double volts = 7.0;
+  e.ReadVolts(0, &volts);
+  EXPECT_EQ(volts, 7.0);
+  EXPECT_STREQ(e.ErrorText(0), "no error");
+
+  fake.ScriptDouble("Vendor_ReadVolts", 1.25);
+  fake.ScriptDouble("Vendor_ReadVolts", -3.5);
+  fake.ScriptText("Vendor_ErrorText", "timeout");
+  fake.ScriptText("Vendor_ErrorText", "overrun");
+  std::vector<double> read;
+  QStringList texts;
+  for (int k = 0; k < 3; ++k) {
+    e.ReadVolts(k, &volts);
+    read.push_back(volts);
+    texts << QString::fromLatin1(e.ErrorText(k));
+  }
+  EXPECT_EQ(read, (std::vector<double>{1.25, -3.5, -3.5}));  // in order, the last repeating
+  EXPECT_EQ(texts, (QStringList{"timeout", "overrun", "overrun"}));
+
+  // A text longer than the buffer is cut to it, terminating zero included; the bytes after the
+  // buffer stay as they were.
+  struct Case {
+    const char* Text;
+    int Size;
+    std::string Buffer;  // all 12 bytes afterwards
+  };
+  for (const Case& c : {Case{"SN-0123456789", 8, std::string("SN-0123\0####", 12)},
+                        Case{"AB", 8, std::string("AB\0#########", 12)},
+                        Case{"AB", 1, std::string("\0###########", 12)},
+                        Case{"AB", 0, std::string(12, '#')}}) {
+    SCOPED_TRACE(c.Text + std::string(" into ") + std::to_string(c.Size));
+    fake.Reset();
+    fake.ScriptText("Vendor_SerialNumber", c.Text);
+    char buffer[12];
+    std::memset(buffer, '#', sizeof buffer);
+    e.SerialNumber(buffer, c.Size);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), c.Buffer);
+  }
 }
 
 namespace {
