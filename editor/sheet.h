@@ -128,7 +128,8 @@ class TPlatine : public QWidget {
   void JoinSegments();
   bool CanMerge(const TSegment* a, const TSegment* b) const;
   void MergeSegments(TSegment* a, TSegment* b);
-  void SplitSegments();
+  // Selected segments move together: two of them do not cut each other unless selectedToo.
+  void SplitSegments(bool selectedToo = false);
   void SplitSegmentAt(TSegment* s, TPoint p);
   void UpdateJunctionDots();
   void MarkConnectedPins();
