@@ -5,7 +5,14 @@
 // the project opened with Open, and a run of a fixed number of cycles goes through the
 // Fast-mode loop. Each phase is printed.
 //
-//   bench_project [inverter counts...]     default: 1000 10000 100000
+// Two more shapes time the opening alone, each at two sizes with the ratio of the two: macros
+// of eight macro pins each (1,000 and 10,000, each one's first output wired to the next one's
+// first input along its row), and front-panel elements with their components (200 and 2,000:
+// switches, each wired to a LED). Opening is linear when the larger takes about ten times as
+// long as the smaller.
+//
+//   bench_project [chain] [inverter counts...] [macros] [panel]
+//       default: the chains of 1000 10000 100000 inverters, the macros and the panel
 //
 // The cycle time is the difference of two runs of different lengths, so the start (backup
 // save, preparation, panel) drops out; the preparation is timed on its own.
@@ -17,19 +24,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <typeindex>
 #include <vector>
 
 #include "components/analog/register_analog.h"
 #include "components/logic/register_logic.h"
+#include "components/panel_link/register_panel_link.h"
 #include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/property_dialog.h"
+#include "editor/macro.h"
 #include "editor/main_window.h"
 #include "editor/segment.h"
 #include "editor/sheet.h"
 #include "panel/element.h"
 #include "panel/front_panel.h"
 #include "panel/main_window_link.h"
+#include "panel_instruments/register_instruments.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -170,20 +181,131 @@ void Run(TForm1& form, const QString& folder, int32_t inverters) {
   opened.DeleteSelection();
 }
 
+// ---- the opening shapes ----
+
+// Saves the top sheet, clears it, and opens the file again; the seconds the opening took.
+double SaveClearOpen(TForm1& form, const QString& file) {
+  TPlatine& top = *form.TopSheet;
+  top.SelectAll(false);
+  const size_t objects = top.Objects.size();
+  form.SaveToFile(file);
+  top.SelectAll(true);
+  top.DeleteSelection();
+  const Clock::time_point t = Clock::now();
+  form.LoadFromFile(file);
+  const double open = Seconds(t);
+  if (form.TopSheet->Objects.size() != objects) {
+    std::fprintf(stderr, "opened %zu objects, saved %zu\n", form.TopSheet->Objects.size(),
+                 objects);
+    std::exit(1);
+  }
+  return open;
+}
+
+void ClearAll(TForm1& form) {
+  form.TopSheet->SelectAll(true);
+  form.TopSheet->DeleteSelection();
+}
+
+constexpr int32_t kMacroPins = 8;
+
+// n macros in rows of 100, each holding eight macro pins; along a row each macro's first
+// output is wired to the next one's first input.
+void BuildMacros(TPlatine& top, int32_t n) {
+  const TBauteilPin* previous = nullptr;
+  for (int32_t i = 0; i < n; ++i) {
+    std::unique_ptr<TBauteil> owned = CreateBauteil(QStringLiteral("TMakro"));
+    auto* macro = static_cast<TMakro*>(owned.get());
+    macro->Label = QStringLiteral("M%1").arg(i + 1);
+    macro->SetSheet(top.CreateSubSheet(macro));
+    TPlatine& sub = *macro->Sheet();
+    for (int32_t k = 0; k < kMacroPins; ++k) {
+      auto* pin = static_cast<TBTPin*>(Place(sub, "TBTPin", 100 + k / 4 * 600, 100 + k % 4 * 200));
+      pin->Label = QStringLiteral("P%1").arg(k + 1);
+    }
+    sub.RenumberClass(std::type_index(typeid(TBTPin)));
+    macro->SetPinCount(sub.CountMacroPins());
+    for (int32_t k = 1; k <= macro->PinTotal; ++k) macro->SetPinName(k, sub.GetMacroPinLabel(k));
+    macro->X = 600 + (i % 100) * 500;
+    macro->Y = 100 + (i / 100) * 500;
+    macro->Relayout();
+    top.AddObject(std::move(owned));
+    top.AttachPinWires(macro);
+    if (i % 100 != 0) Link(top, *previous, macro->Inputs[0]);
+    previous = &macro->Outputs[0];
+  }
+  top.RenumberClass(std::type_index(typeid(TMakro)));
+  top.SetLevelName(top.LevelName);
+  top.RebuildWireLinks();
+}
+
+// n elements: n / 2 switches in rows of 50, each wired to a LED to its right, and each
+// component's element on the front panel in the same order.
+void BuildPanel(TForm1& form, int32_t n) {
+  TPlatine& top = *form.TopSheet;
+  TDesign* root = FrontPanel->RootDesign();
+  auto withElement = [&](const char* cls, int32_t i, int32_t x, int32_t y) {
+    TIOBauteil* c = Place(top, cls, x, y);
+    c->SetNumber(i + 1);
+    TFP_Element* e =
+        FrontPanel->AddElement(root, c->FrontClassName(), c->Prefix + QString::number(i + 1));
+    c->SetFrontElement(e);
+    e->SetBounds(10 + (i % 25) * 48, 10 + (i / 25) * 48, 40, 40);
+    return c;
+  };
+  for (int32_t i = 0; i < n / 2; ++i) {
+    const int32_t x = 600 + (i % 50) * 800;
+    const int32_t y = 100 + (i / 50) * 400;
+    TIOBauteil* button = withElement("TBTSchalter", 2 * i, x, y);
+    TIOBauteil* led = withElement("TBTLed", 2 * i + 1, x + 400, y);
+    Link(top, button->Outputs[0], led->Inputs[0]);
+  }
+  top.RebuildWireLinks();
+}
+
+// Opens both sizes of a shape and prints their times and ratio.
+template <class TBuild>
+void OpenPair(TForm1& form, const QString& folder, const char* what, int32_t small,
+              int32_t large, TBuild build) {
+  double open[2];
+  size_t objects[2];
+  const int32_t sizes[2] = {small, large};
+  for (int k = 0; k < 2; ++k) {
+    form.ScrollBox->hide();
+    build(sizes[k]);
+    objects[k] = form.TopSheet->Objects.size();
+    open[k] = SaveClearOpen(form, folder + QStringLiteral("/shape.prj"));
+    ClearAll(form);
+  }
+  std::printf("%-15s open %6d: %8.1f ms (%zu objects), %6d: %8.1f ms (%zu objects), ratio %5.2f\n",
+              what, small, open[0] * 1e3, objects[0], large, open[1] * 1e3, objects[1],
+              open[1] / open[0]);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  std::vector<int32_t> counts{1000, 10000, 100000};
-  if (argc > 1) counts.clear();
-  for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  std::vector<int32_t> counts;
+  bool chain = argc == 1, macros = argc == 1, panel = argc == 1;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray arg(argv[i]);
+    if (arg == "chain") chain = true;
+    else if (arg == "macros") macros = true;
+    else if (arg == "panel") panel = true;
+    else counts.push_back(std::atoi(argv[i]));
+  }
+  if (!counts.empty()) chain = true;
+  if (chain && counts.empty()) counts = {1000, 10000, 100000};
 
   QTemporaryDir dir;
   QDir(dir.path()).mkpath(QStringLiteral("Settings"));
   TForm1::SplashWaitMs = 0;
   MainWindowHooks = TMainWindowHooks{};
-  MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses};
+  MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
+                                     RegisterPanelInstrumentClasses, RegisterPanelLinkClasses};
   RegisterPanelClasses();
   InstallSheetElementHooks();
   TMainWindowLink link;
@@ -204,6 +326,12 @@ int main(int argc, char** argv) {
   form->show();
   QApplication::processEvents();
   for (const int32_t n : counts) Run(*form, dir.path(), n);
+  if (macros)
+    OpenPair(*form, dir.path(), "macros", 1000, 10000,
+             [&](int32_t n) { BuildMacros(*form->TopSheet, n); });
+  if (panel)
+    OpenPair(*form, dir.path(), "panel elements", 200, 2000,
+             [&](int32_t n) { BuildPanel(*form, n); });
   std::fflush(stdout);
   std::_Exit(0);
 }

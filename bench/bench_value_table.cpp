@@ -2,9 +2,10 @@
 // element, its "|Add" input toggled by a one-inverter clock, so that every second cycle appends
 // a row, until the table is full (30,000 rows with the header). Events are processed every
 // 1,000 cycles, as a running program would paint. Reported: nanoseconds per appended row (its
-// two cycles included) and the allocations a row makes (its cell texts); then the allocations
-// of cycles that append nothing, with the clock held and with the reset input held low, which
-// must be none.
+// two cycles and the display's work included), the allocations in the cycle that adds a row
+// (none: the cycle keeps the values in reserved room) and those the row costs outside the
+// cycle (its cell texts and the view); then the allocations of cycles that append nothing, with
+// the table full, with the clock held and with the reset input held low, which must be none.
 //
 //   bench_value_table [runs]     default: 3
 #include <QApplication>
@@ -63,14 +64,15 @@ int main(int argc, char** argv) {
     const int64_t allocationsBefore = Allocations.load();
     const auto start = Clock::now();
     int64_t cycles = 0;
+    int64_t inCycles = 0;
     while (e.Grid.RowCount() < kTableMaxRows) {
-      c.Run(1000);
+      inCycles += AllocationsOf(c, 1000);
       cycles += 1000;
       QApplication::processEvents();
     }
     const std::chrono::duration<double, std::nano> took = Clock::now() - start;
     const int64_t rows = e.Grid.RowCount() - 1;
-    const double perRowAllocations = double(Allocations.load() - allocationsBefore) / double(rows);
+    const int64_t outside = Allocations.load() - allocationsBefore - inCycles;
 
     // Full: further edges append nothing. Then no edges at all, then the reset held low.
     const int64_t full = AllocationsOf(c, 100000);
@@ -82,9 +84,12 @@ int main(int argc, char** argv) {
     c.Run(2);
     const int64_t reset = AllocationsOf(c, 100000);
 
-    std::printf("run %d: %lld rows in %lld cycles, %.0f ns per row, %.1f allocations per row\n",
-                run + 1, static_cast<long long>(rows), static_cast<long long>(cycles),
-                took.count() / double(rows), perRowAllocations);
+    std::printf(
+        "run %d: %lld rows in %lld cycles, %.0f ns per row, %.1f allocations per row-adding "
+        "cycle, %.1f per row outside the cycle\n",
+        run + 1, static_cast<long long>(rows), static_cast<long long>(cycles),
+        took.count() / double(rows), double(inCycles) / double(rows),
+        double(outside) / double(rows));
     std::printf("       allocations in 100,000 cycles: full %lld, no edge %lld, reset low %lld\n",
                 static_cast<long long>(full), static_cast<long long>(steady),
                 static_cast<long long>(reset));

@@ -1,5 +1,6 @@
 // The circuit stream: a level's objects with their records, the front-panel element data of
 // components, a print trailer in files, and each macro's sub-circuit inside its record.
+#include <algorithm>
 #include <cmath>
 #include <typeindex>
 #include <unordered_map>
@@ -132,6 +133,7 @@ void TPlatine::ReadCircuit(TStream& stream, TReader& reader, uint8_t fileVersion
   for (auto& o : Objects)
     if (auto* io = dynamic_cast<TIOBauteil*>(o.get())) ++numbers[std::type_index(typeid(*io))];
   std::unordered_map<std::type_index, const TIOBauteil*> lastRead;
+  const size_t firstRead = Objects.size();
   auto finish = [&] {
     if (lastRead.empty()) return;
     // The later renumberings of a class name the front elements and macro designs of every
@@ -148,6 +150,17 @@ void TPlatine::ReadCircuit(TStream& stream, TReader& reader, uint8_t fileVersion
     }
     SetLevelName(LevelName);
     CreateDdeServerItems();
+    // Also once for the level: the macro's pins follow its macro pins, and the front panel
+    // learns of the elements read.
+    if (OwnerMacro && lastRead.count(std::type_index(typeid(TBTPin))))
+      OwnerMacro->TakePinsOf(*this, CountMacroPins());
+    const auto withElement = [](const std::unique_ptr<TBauteil>& o) {
+      const auto* io = dynamic_cast<const TIOBauteil*>(o.get());
+      return io && io->FrontElement;
+    };
+    if (OnElementsRead && firstRead <= Objects.size() &&
+        std::any_of(Objects.begin() + std::ptrdiff_t(firstRead), Objects.end(), withElement))
+      OnElementsRead(this);
   };
   try {
     const int32_t count = ReadCount(reader);
@@ -219,14 +232,9 @@ void TPlatine::ReadPrintTrailer(TReader& reader) {
   for (int32_t i = 0; i < lines; ++i) PrintComment << reader.ReadString();
 }
 
-void TPlatine::ReadComponentDefault(TBauteil* component, TReader& reader) {
+void TPlatine::ReadComponentDefault(TBauteil*, TReader& reader) {
   // An element's record can only be read by a front-panel design.
   if (!LoadingLibrary && reader.ReadBoolean()) throw EReadError();
-  if (dynamic_cast<TBTPin*>(component) && OwnerMacro) {
-    OwnerMacro->SetPinCount(CountMacroPins());
-    for (int32_t k = 1; k <= OwnerMacro->PinTotal; ++k)
-      OwnerMacro->SetPinName(k, GetMacroPinLabel(k));
-  }
 }
 
 void TPlatine::ReadMacroContents(TMakro* macro, TStream& stream, TReader& reader) {
@@ -275,6 +283,5 @@ void TPlatine::LoadMacroDefault(TMakro* macro, TStream& stream, TReader& reader)
     d.BackgroundFromPanel = reader.ReadBoolean();
   }
   sheet->RebuildWireLinks();
-  macro->SetPinCount(sheet->CountMacroPins());
-  for (int32_t k = 1; k <= macro->PinTotal; ++k) macro->SetPinName(k, sheet->GetMacroPinLabel(k));
+  macro->TakePinsOf(*sheet, sheet->CountMacroPins());
 }

@@ -1,6 +1,7 @@
 #include "editor/macro.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -61,6 +62,19 @@ void TMakro::SetPinName(int32_t k, const QString& name) {
   } else if (k - InputCount - 1 < Outputs.Count()) {
     Outputs[k - InputCount - 1].SetName(name);
   }
+}
+
+void TMakro::TakePinsOf(const TPlatine& level, int32_t count) {
+  SetPinCount(count);
+  // One pass over the level, however many pins it holds.
+  std::vector<const TBTPin*> byNumber(size_t(PinTotal) + 1, nullptr);
+  for (auto& o : level.Objects) {
+    const auto* pin = dynamic_cast<const TBTPin*>(o.get());
+    if (pin && pin->Number >= 1 && pin->Number <= PinTotal && !byNumber[size_t(pin->Number)])
+      byNumber[size_t(pin->Number)] = pin;
+  }
+  for (int32_t k = 1; k <= PinTotal; ++k)
+    SetPinName(k, byNumber[size_t(k)] ? byNumber[size_t(k)]->Label : QString());
 }
 
 namespace {
@@ -304,6 +318,7 @@ std::unique_ptr<TPlatine> TPlatine::CreateSubSheet(TMakro* macro) {
   sheet->OnEntferneBauteil = OnEntferneBauteil;
   sheet->OnWriteFPDaten = OnWriteFPDaten;
   sheet->OnNeuesMakro = OnNeuesMakro;
+  sheet->OnElementsRead = OnElementsRead;
   sheet->OnAktTools = OnAktTools;
   sheet->OnHint = OnHint;
   return sheet;

@@ -71,6 +71,9 @@ class TMakro : public TIOBauteil {
 
   void SetPinCount(int32_t n);
   void SetPinName(int32_t k, const QString& name);
+  // The pins of a level's macro pins: `count` of them (rounded up to even), pin k named after
+  // the level's first macro pin numbered k (unnamed when there is none).
+  void TakePinsOf(const TPlatine& level, int32_t count);
   void DrawPinStates(TCanvas& canvas);
   void DrawStateMarker(TCanvas& canvas, TBauteilPin& pin, bool isInput, bool high);
   void DrawPinLines(TCanvas& canvas);

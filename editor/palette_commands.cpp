@@ -244,8 +244,7 @@ void TForm1::MakroClick() {
     macro->Label = QFileInfo(file).completeBaseName().left(TMakro::MaxLabelLength);
     Bibo->EntryFiles[qsizetype(i)] = MacroDir + file;
     if (!sheet) continue;
-    macro->SetPinCount(sheet->CountMacroPins());
-    for (int32_t k = 1; k <= macro->PinTotal; ++k) macro->SetPinName(k, sheet->GetMacroPinLabel(k));
+    macro->TakePinsOf(*sheet, sheet->CountMacroPins());
   }
   Bibo->LayoutEntries();
 

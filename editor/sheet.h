@@ -128,7 +128,8 @@ class TPlatine : public QWidget {
   void JoinSegments();
   bool CanMerge(const TSegment* a, const TSegment* b) const;
   void MergeSegments(TSegment* a, TSegment* b);
-  void SplitSegments();
+  // Selected segments move together: two of them do not cut each other unless selectedToo.
+  void SplitSegments(bool selectedToo = false);
   void SplitSegmentAt(TSegment* s, TPoint p);
   void UpdateJunctionDots();
   void MarkConnectedPins();
@@ -150,8 +151,8 @@ class TPlatine : public QWidget {
   void ReadMacroContents(TMakro* macro, TStream& stream, TReader& reader);
   void WritePrintTrailer(TWriter& writer);
   void ReadPrintTrailer(TReader& reader);
-  // What the main window's handlers do when none is bound: the element flag is consumed
-  // (an element itself needs a front panel) and macro pins are counted into the macro.
+  // What the main window's handler does when none is bound: the element flag is consumed
+  // (an element itself needs a front panel).
   void ReadComponentDefault(TBauteil* component, TReader& reader);
   // Builds the sub-circuit sheet of a macro and reads it, without a front-panel design.
   void LoadMacroDefault(TMakro* macro, TStream& stream, TReader& reader);
@@ -238,6 +239,9 @@ class TPlatine : public QWidget {
   TEntferneBauteilEvent OnEntferneBauteil;
   TWriteFPDatenEvent OnWriteFPDaten;
   TNeuesMakroEvent OnNeuesMakro;
+  // Fired once when a level read gave components their front-panel elements (also when the
+  // read stopped on an error).
+  TNotifyEvent OnElementsRead;
   TNotifyEvent OnAktTools;
   THintEvent OnHint;
 

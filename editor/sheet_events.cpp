@@ -34,12 +34,6 @@ bool OwnsPin(TIOBauteil* component, const TBauteilPin* pin) {
   return false;
 }
 
-// The macro's pins follow the macro pins of its sub-circuit.
-void NameMacroPins(TMakro* macro, const TPlatine* sheet, int32_t count) {
-  macro->SetPinCount(count);
-  for (int32_t k = 1; k <= macro->PinTotal; ++k) macro->SetPinName(k, sheet->GetMacroPinLabel(k));
-}
-
 }  // namespace
 
 // ================= sheets =================
@@ -64,6 +58,8 @@ std::unique_ptr<TPlatine> TForm1::CreateSheet() {
   sheet->OnNeuesMakro = [this](TMakro* m, TStream& stream, TPlatine* s, TReader& r) {
     PlatineNeuesMakro(m, stream, s, r);
   };
+  // Tabs for every panel number in use, once a level's elements are read.
+  sheet->OnElementsRead = [](TPlatine*) { FrontPanel->CheckPanelNumbers(); };
   sheet->EditMode = 1;
   sheet->PreviousMode = 1;
   sheet->ZoomToComponents(false);
@@ -75,7 +71,7 @@ std::unique_ptr<TPlatine> TForm1::CreateSheet() {
 
 // ================= component events =================
 
-void TForm1::PlatineNeuesBauteil(TPlatine* sheet, TBauteil* component, uint8_t fileVersion,
+void TForm1::PlatineNeuesBauteil(TPlatine*, TBauteil* component, uint8_t fileVersion,
                                  TReader& reader, TStream& stream) {
   auto* io = dynamic_cast<TIOBauteil*>(component);
   if (!LoadingLibrary && io) {
@@ -86,13 +82,10 @@ void TForm1::PlatineNeuesBauteil(TPlatine* sheet, TBauteil* component, uint8_t f
       io->SetFrontElement(element);
       if (reader.ReadBoolean()) FrontPanel->ReadElement(element, stream, fileVersion, reader);
       ShowMacroDesigns(CurrentSheet);
-      FrontPanel->CheckPanelNumbers();
     } else {
       reader.ReadBoolean();
     }
   }
-  if (dynamic_cast<TBTPin*>(component) && sheet->OwnerMacro)
-    NameMacroPins(sheet->OwnerMacro, sheet, sheet->CountMacroPins());
   if (auto* instrument = dynamic_cast<IInstrumentComponent*>(component))
     instrument->CreateInstrumentWindow(LoadingLibrary);
 }
@@ -123,7 +116,7 @@ void TForm1::PlatineEntferneBauteil(TPlatine* sheet, TBauteil* component) {
     FrontPanel->RemoveMacroDesign(macro);
   }
   if (dynamic_cast<TBTPin*>(component) && CurrentSheet->DeletingMacroPin && sheet->OwnerMacro)
-    NameMacroPins(sheet->OwnerMacro, sheet, sheet->CountMacroPins() - 1);
+    sheet->OwnerMacro->TakePinsOf(*sheet, sheet->CountMacroPins() - 1);
   if (auto* instrument = dynamic_cast<IInstrumentComponent*>(component))
     instrument->FreeInstrumentWindow();
   if (io->FrontElement) {
@@ -195,7 +188,7 @@ void TForm1::LoadMacro(TMakro* macro, TStream& stream, const QString& fileName,
 
   hBar->setValue(sheet->ScrollX);
   vBar->setValue(sheet->ScrollY);
-  NameMacroPins(macro, sub, sub->CountMacroPins());
+  macro->TakePinsOf(*sub, sub->CountMacroPins());
 
   if (created) {
     // Pin wires first, the macro last: callers take the sheet's last object as the new macro.

@@ -74,13 +74,15 @@ void TPlatine::AddWire(TPoint a, TPoint b) {
   ClearWorkList();
 }
 
+// Everything a read leaves is selected, but it is no moving selection: a wire that ends inside
+// another cuts it, as placing it would have.
 void TPlatine::RebuildWireLinks() {
   WorkList.clear();
   for (auto& o : Objects)
     if (auto* s = dynamic_cast<TSegment*>(o.get())) WorkList.push_back(s);
   JoinSegments();
+  SplitSegments(true);
   UpdateJunctionDots();
-  SplitSegments();
   MarkConnectedPins();
   ClearWorkList();
 }
@@ -499,9 +501,10 @@ void TPlatine::SplitSegmentAt(TSegment* s, TPoint p) {
 }
 
 // Every work-list segment is cut at each end of another work-list segment that lies strictly
-// inside it, unless both are selected. The ends are looked up in two sorted lists, one per
-// direction; the pieces' ends are ends already listed, so a second pass normally finds nothing.
-void TPlatine::SplitSegments() {
+// inside it, unless both are selected (and not selectedToo). The ends are looked up in two
+// sorted lists, one per direction; the pieces' ends are ends already listed, so a second pass
+// normally finds nothing.
+void TPlatine::SplitSegments(bool selectedToo) {
   std::vector<int32_t> cuts;
   for (bool again = true; again;) {
     again = false;
@@ -520,7 +523,7 @@ void TPlatine::SplitSegments() {
       const auto [from, to] = EndsAlong(vertical ? byX : byY, a->P1, a->P2, vertical);
       cuts.clear();
       for (auto it = from; it != to; ++it)
-        if (a->ContainsPoint(it->P) && !(a->Selected && it->S->Selected))
+        if (a->ContainsPoint(it->P) && (selectedToo || !(a->Selected && it->S->Selected)))
           cuts.push_back(AlongKey(it->P, vertical).second);
       if (cuts.empty()) continue;
       cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());

@@ -24,12 +24,19 @@
 #include "core/stream.h"
 #include "panel/element_hotkeys.h"
 #include "panel_instruments/element_dialog.h"
+#include "panel_instruments/wall_clock.h"
 #include "platform/dialogs.h"
 
 // ---------------------------------------------------------------------------------------------
 // The grid
 
+int32_t TTableGrid::RowCount() {
+  ShowLoggedRows();
+  return FRows + 1;
+}
+
 void TTableGrid::SetColCount(int32_t n) {
+  ShowLoggedRows();
   n = std::max(0, n);
   beginResetModel();
   FHeader.resize(size_t(n));
@@ -39,6 +46,7 @@ void TTableGrid::SetColCount(int32_t n) {
 }
 
 void TTableGrid::SetRowCount(int32_t n) {
+  ShowLoggedRows();
   const int32_t rows = std::max(0, n - 1);
   if (rows == FRows) return;
   beginResetModel();
@@ -47,7 +55,20 @@ void TTableGrid::SetRowCount(int32_t n) {
   endResetModel();
 }
 
+void TTableGrid::Clear() {
+  // Whatever was logged would be cleared away with the rows: it is dropped unshown.
+  FLogged.clear();
+  FLoggedTexts.clear();
+  SetRowCount(2);
+  for (int32_t c = 0; c < ColCount(); ++c) SetCell(c, 1, QString());
+}
+
 void TTableGrid::AppendRow() {
+  ShowLoggedRows();
+  AppendStoredRow();
+}
+
+void TTableGrid::AppendStoredRow() {
   beginInsertRows({}, FRows, FRows);
   for (auto& column : FColumns) column.emplace_back();
   ++FRows;
@@ -56,24 +77,87 @@ void TTableGrid::AppendRow() {
 
 void TTableGrid::Reserve() {
   for (auto& column : FColumns) column.reserve(size_t(kTableMaxRows));
+  FLogged.reserve(size_t(kTableMaxRows));
+  size_t textColumns = 0;
+  for (int32_t c = 0; c < ColCount() - 2; ++c)
+    if (FFormats[size_t(c)].Flags & ffUnformatted) ++textColumns;
+  FLoggedTexts.reserve(size_t(kTableMaxRows) * textColumns);
 }
 
-QString TTableGrid::Cell(int32_t col, int32_t row) const {
-  if (col < 0 || col >= ColCount() || row < 0 || row > FRows) return {};
-  return row == 0 ? FHeader[size_t(col)] : FColumns[size_t(col)][size_t(row - 1)];
+const QString* TTableGrid::Stored(int32_t col, int32_t row) const {
+  if (col < 0 || col >= ColCount() || row < 0 || row > FRows) return nullptr;
+  return row == 0 ? &FHeader[size_t(col)] : &FColumns[size_t(col)][size_t(row - 1)];
+}
+
+QString TTableGrid::Cell(int32_t col, int32_t row) {
+  ShowLoggedRows();
+  const QString* cell = Stored(col, row);
+  return cell ? *cell : QString();
 }
 
 void TTableGrid::SetCell(int32_t col, int32_t row, const QString& text) {
-  if (col < 0 || col >= ColCount() || row < 0 || row > FRows) return;
-  QString& cell = row == 0 ? FHeader[size_t(col)] : FColumns[size_t(col)][size_t(row - 1)];
-  if (cell == text) return;  // a cleared table cleared again costs a comparison
-  cell = text;
+  ShowLoggedRows();
+  StoreCell(col, row, text);
+}
+
+void TTableGrid::StoreCell(int32_t col, int32_t row, const QString& text) {
+  QString* cell = const_cast<QString*>(Stored(col, row));
+  if (!cell || *cell == text) return;  // a cleared table cleared again costs a comparison
+  *cell = text;
   if (row == 0) {
     emit headerDataChanged(Qt::Horizontal, col, col);
     return;
   }
   const QModelIndex i = index(row - 1, col);
   emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+TLoggedRow* TTableGrid::LogRow(int32_t count, double time) {
+  // The reserved room used up (nothing showed the rows for a whole table's worth): they are
+  // shown now rather than the storage grown in the cycle.
+  if (FLogged.size() == FLogged.capacity()) ShowLoggedRows();
+  if (FLogged.empty() && FRows + 1 >= kTableMaxRows) return nullptr;
+  TLoggedRow& row = FLogged.emplace_back();
+  row.Time = time;
+  row.Count = count;
+  return &row;
+}
+
+void TTableGrid::LogText(TLoggedRow& row, int32_t col, QString text) {
+  row.TextColumns |= 1u << col;
+  FLoggedTexts.push_back(std::move(text));
+}
+
+void TTableGrid::ShowLoggedRows() {
+  if (FLogged.empty()) return;
+  size_t text = 0;
+  bool shown = false;
+  for (const TLoggedRow& logged : FLogged) {
+    if (FRows + 1 >= kTableMaxRows) break;  // full
+    shown = true;
+    const QString* first = Stored(0, 1);
+    if (first && !first->isEmpty()) AppendStoredRow();
+    const int32_t row = FRows;
+    for (int32_t c = 0; c < logged.Count; ++c) {
+      const TFormat& format = FFormats[size_t(c)];
+      StoreCell(c, row,
+                logged.TextColumns & (1u << c)
+                    ? format.FormatText(FLoggedTexts[text++])
+                    : format.FormatValue(logged.Numbers[size_t(c)]));
+    }
+    const TWallTime now = WallTimeOf(logged.Time);
+    const int64_t second = int64_t(now.Date.toJulianDay()) * 86400 + now.SecondOfDay();
+    if (second != FTextSecond) {
+      FTextSecond = second;
+      FTimeText = LongTimeText(now.Time);
+      FDateText = ShortDateText(now.Date);
+    }
+    StoreCell(ColCount() - 2, row, FTimeText);
+    StoreCell(ColCount() - 1, row, FDateText);
+  }
+  FLogged.clear();
+  FLoggedTexts.clear();
+  if (shown && OnRowsShown) OnRowsShown();
 }
 
 int TTableGrid::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FRows; }
@@ -84,12 +168,14 @@ int TTableGrid::columnCount(const QModelIndex& parent) const {
 
 QVariant TTableGrid::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
-  return Cell(index.column(), index.row() + 1);
+  const QString* cell = Stored(index.column(), index.row() + 1);
+  return cell ? *cell : QString();
 }
 
 QVariant TTableGrid::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-  return Cell(section, 0);
+  const QString* cell = Stored(section, 0);
+  return cell ? *cell : QString();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -145,6 +231,7 @@ TTabelle::TTabelle() {
   add(create, QStringLiteral("Excel"), tagExcel);
   add(create, QStringLiteral("Word"), tagWord);
   add(create, QStringLiteral("Notepad"), tagNotepad);
+  Grid.OnRowsShown = [this] { ShowLastRow(); };
 }
 
 TTabelle::~TTabelle() = default;
@@ -211,17 +298,14 @@ void TTabelle::SetKanal(int16_t value) {
   Grid.SetCell(value + 1, 0, DateHeader());
 }
 
-void TTabelle::ClearTable() {
-  Grid.SetRowCount(2);
-  for (int32_t c = 0; c < Kanal + 2; ++c) Grid.SetCell(c, 1, QString());
-}
+void TTabelle::ClearTable() { Grid.Clear(); }
 
 void TTabelle::ShowLastRow() { View->scrollToBottom(); }
 
 // ---------------------------------------------------------------------------------------------
 // Exports
 
-QStringList TTabelle::TableLines(QChar separator) const {
+QStringList TTabelle::TableLines(QChar separator) {
   QStringList lines;
   QString line;
   for (int32_t c = 0; c < Kanal; ++c) line += Grid.Cell(c, 0) + separator;
@@ -309,7 +393,9 @@ void TTabelle::MenuClick(int32_t tag) {
 void TTabelle::HotkeyPressed(THotkey* hotkey) {
   switch (hotkey->Aktion) {
     case 1:
-      if (OnAdd) OnAdd(*this);
+      if (!OnAdd) break;
+      OnAdd(*this);
+      Grid.ShowLoggedRows();  // no display tick shows it outside a run
       break;
     case 2: ClearTable(); break;
     case 3: CopyToClipboard(); break;

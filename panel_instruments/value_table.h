@@ -5,6 +5,9 @@
 // The rows live in a table model over column arrays of texts (TTableGrid), shown by one table
 // view; a full table of 30,000 rows x 18 columns is 18 reserved arrays, not half a million
 // widgets or items. Texts that repeat from row to row (time and date) share their storage.
+// The run cycle only logs a row's values into room reserved at the run's start; they become
+// texts when the grid is next read or shown (the display tick), so adding a row allocates
+// nothing in the cycle.
 //
 // The exports write the table text (";" between the cells in a file, TAB on the clipboard).
 // The office-program and editor exports write the text into a file of the program's "Data"
@@ -28,22 +31,50 @@ class QTableView;
 inline constexpr int32_t kTableMaxRows = 30000;
 inline constexpr int32_t kTableMaxChannels = 16;
 
+// A row as the cycle logs it: the channel values as read, and the time (Now()).
+struct TLoggedRow {
+  double Time = 0;
+  int32_t Count = 0;         // channel values, columns 0 .. Count - 1
+  uint32_t TextColumns = 0;  // bit c: column c was read as text (its text is kept aside)
+  std::array<double, kTableMaxChannels> Numbers{};
+};
+
 // The grid: row 0 is the header row, rows 1.. hold the logged samples; RowCount() counts
-// both, as the element's operations count them.
+// both, as the element's operations count them. Every operation first turns the logged rows
+// into texts, so that it sees them in the order they came.
 class TTableGrid : public QAbstractTableModel {
  public:
+  using TFormats = std::array<TFormat, kTableMaxChannels + 1>;
+  // The formats of the channel columns, which make the logged values texts.
+  explicit TTableGrid(const TFormats& formats) : FFormats(formats) {}
+
   int32_t ColCount() const { return int32_t(FColumns.size()); }
-  int32_t RowCount() const { return FRows + 1; }
+  int32_t RowCount();
   // Columns beyond the new count are dropped, new ones are empty.
   void SetColCount(int32_t n);
   // Keeps the header row and rows 1 .. n - 1.
   void SetRowCount(int32_t n);
+  // The header row and one empty row; rows logged and not yet shown are dropped.
+  void Clear();
   // One empty row at the end.
   void AppendRow();
-  QString Cell(int32_t col, int32_t row) const;
+  QString Cell(int32_t col, int32_t row);
   void SetCell(int32_t col, int32_t row, const QString& text);
-  // Room for every row a full table holds, so appending never moves the columns.
+  // Room for every row a full table holds, so that neither logging nor showing a row moves
+  // the storage.
   void Reserve();
+
+  // Logs a row of `count` channel values in the cycle; nullptr when the table is full. The
+  // caller fills the numbers, LogText the texts of unformatted columns. Nothing allocates
+  // while the reserved room lasts.
+  TLoggedRow* LogRow(int32_t count, double time);
+  void LogText(TLoggedRow& row, int32_t col, QString text);
+  // The logged rows become rows of texts, each as the table has always added a row: a new
+  // last row unless row 1 is still empty, the channels in their column formats, the time
+  // and the date; nothing beyond the 30,000 rows of a full table.
+  void ShowLoggedRows();
+  // Called when logged rows were shown (the element scrolls to the last row).
+  std::function<void()> OnRowsShown;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -51,9 +82,21 @@ class TTableGrid : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
+  // The cell as stored, without showing logged rows first (nothing for a cell outside).
+  const QString* Stored(int32_t col, int32_t row) const;
+  void AppendStoredRow();
+  void StoreCell(int32_t col, int32_t row, const QString& text);
+
+  const TFormats& FFormats;
   std::vector<QString> FHeader;
   std::vector<std::vector<QString>> FColumns;  // data rows 1.. at index row - 1
   int32_t FRows = 0;
+  std::vector<TLoggedRow> FLogged;
+  std::vector<QString> FLoggedTexts;  // the texts of the logged rows, in row and column order
+  // The time and date texts of the last row shown, kept so that rows within one second
+  // share them.
+  int64_t FTextSecond = -1;
+  QString FTimeText, FDateText;
 };
 
 class TTabelle : public TFP_Element {
@@ -63,10 +106,10 @@ class TTabelle : public TFP_Element {
   void Create() override;
 
   int16_t Kanal = 1;
-  TTableGrid Grid;
+  TTableGrid::TFormats Formats;
+  TTableGrid Grid{Formats};
   QTableView* View = nullptr;  // owned as a child widget
   QMenu* PopupMenu = nullptr;
-  std::array<TFormat, kTableMaxChannels + 1> Formats;
   std::function<void(TTabelle&)> OnAdd;
   QString WordTemplate;
   QString ExcelTemplate;
@@ -82,7 +125,7 @@ class TTabelle : public TFP_Element {
   void ShowLastRow();
 
   // The table's lines with the separator between cells (Algorithms: "Table text").
-  QStringList TableLines(QChar separator) const;
+  QStringList TableLines(QChar separator);
   // Save dialog, then the file; false when cancelled or not written (reported).
   bool ExportText();
   // Writes the lines, each ended by CR LF, whole or not at all; false (reported) on failure.

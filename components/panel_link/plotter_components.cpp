@@ -8,8 +8,8 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/stream.h"
-#include "panel_instruments/wall_clock.h"
 #include "platform/canvas.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ const TLibraryInfo kTableInfo{{"Tabelle", "Table", "Table"},
                               {},
                               18060,
                               true,
-                              false};
+                              true};  // the display tick shows the logged rows
 
 enum : int32_t { kXin = 0, kYin = 1, kAdd = 2, kRst = 3 };
 
@@ -242,10 +242,17 @@ void TBTTabelle::SetUpElement(TTabelle& element) { element.OnAdd = [this](TTabel
 void TBTTabelle::SimStart() {
   TBTFront::SimStart();
   FLastAdd = false;
-  FTextSecond = -1;
   if (!FElement) return;
   FElement->ClearTable();
   FElement->Grid.Reserve();
+}
+
+void TBTTabelle::SimStop() {
+  if (FElement) FElement->Grid.ShowLoggedRows();
+}
+
+void TBTTabelle::TimerTick() {
+  if (FElement) FElement->Grid.ShowLoggedRows();
 }
 
 void TBTTabelle::Step() {
@@ -262,28 +269,13 @@ void TBTTabelle::Step() {
 void TBTTabelle::AddRow() {
   if (!FElement) return;
   TTabelle& e = *FElement;
-  TTableGrid& grid = e.Grid;
-  if (grid.RowCount() >= kTableMaxRows) return;
-  if (!grid.Cell(0, 1).isEmpty()) grid.AppendRow();
-  const int32_t row = grid.RowCount() - 1;
   const int32_t k = std::min<int32_t>(e.Kanal, Channels());
+  TLoggedRow* row = e.Grid.LogRow(k, Now());
+  if (!row) return;
   for (int32_t c = 0; c < k; ++c) {
-    const TFormat& format = e.Formats[size_t(c)];
-    grid.SetCell(c, row,
-                 format.Flags & ffUnformatted ? format.FormatText(GetInputString(c))
-                                              : format.FormatValue(double(GetAnalogInput(c))));
+    if (e.Formats[size_t(c)].Flags & ffUnformatted) e.Grid.LogText(*row, c, GetInputString(c));
+    else row->Numbers[size_t(c)] = double(GetAnalogInput(c));
   }
-  // Rows logged within one second share their time and date texts.
-  const TWallTime now = ReadWallTime();
-  const int64_t second = int64_t(now.Date.toJulianDay()) * 86400 + now.SecondOfDay();
-  if (second != FTextSecond) {
-    FTextSecond = second;
-    FTimeText = LongTimeText(now.Time);
-    FDateText = ShortDateText(now.Date);
-  }
-  grid.SetCell(e.Kanal, row, FTimeText);
-  grid.SetCell(e.Kanal + 1, row, FDateText);
-  e.ShowLastRow();
 }
 
 void RegisterPlotterComponentClasses() {

@@ -56,10 +56,14 @@ class TBTTabelle : public TBTFrontOf<TTabelle> {
   int32_t EditProperties() override;
   void Step() override;
   void SimStart() override;
-  // The logged rows stay after a run, to be exported (the base would clear them as at a start).
-  void SimStop() override {}
+  // The logged rows stay after a run, to be exported (the base would clear them as at a
+  // start); those of the last cycles are shown.
+  void SimStop() override;
+  // The display tick shows the rows logged since the last one.
+  void TimerTick() override;
   void NameInputPins() override;
-  // Appends one row of the channel inputs with time and date; nothing once the table is full.
+  // Logs one row of the channel inputs with the time; nothing once the table is full. The
+  // element's grid turns it into texts outside the cycle.
   void AddRow();
 
  protected:
@@ -69,9 +73,6 @@ class TBTTabelle : public TBTFrontOf<TTabelle> {
  private:
   int32_t Channels() const { return InputCount - 2; }
   bool FLastAdd = false;
-  // The time and date texts of the last row, kept so that rows within one second share them.
-  int64_t FTextSecond = -1;
-  QString FTimeText, FDateText;
 };
 
 void RegisterPlotterComponentClasses();

@@ -22,6 +22,7 @@
 #include "editor/configuration_tree.h"
 #include "editor/macro.h"
 #include "editor/project_files.h"
+#include "editor/segment.h"
 #include "platform/canvas.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/user_journey.h"
@@ -295,6 +296,43 @@ TEST_F(EditorPeriphery, CompiledGatesExampleStartsAsAStandAloneProgram) {
   EXPECT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().toStdString();
   // The stand-alone close writes the hardware INI anew.
   EXPECT_TRUE(QFile::exists(target + "Settings/HARDWARE.INI"));
+}
+
+// A wire that ends on the middle of another, as a file made by hand or by another program may
+// hold it: opened, the other wire is cut there with a junction dot, and a run carries the
+// ground's level across the junction to the inverter.
+TEST_F(EditorPeriphery, AWireEndingOnAnotherIsJoinedWhenTheProjectIsOpened) {
+  TForm1& form = Start();
+  Show();
+  TPlatine& sheet = *form.TopSheet;
+  TIOBauteil* ground = AddComponent(sheet, "TBTMasse", {400, 400});
+  TIOBauteil* inverter = AddComponent(sheet, "TBTInverter", {1400, 1000});
+  const TPoint out{ground->Outputs[0].X(), ground->Outputs[0].Y()};
+  const TPoint in{inverter->Inputs[0].X(), inverter->Inputs[0].Y()};
+  const TPoint junction{out.X + 200, out.Y};
+  sheet.AddSegment(out, {out.X + 400, out.Y});
+  sheet.AddSegment(junction, {junction.X, in.Y});
+  sheet.AddSegment({junction.X, in.Y}, in);
+  sheet.SelectAll(false);
+  const QString project = Path(QStringLiteral("t.prj"));
+  form.SaveToFile(project);
+  Open(form, project);
+
+  TPlatine& top = *form.TopSheet;
+  int32_t wires = 0, dots = 0;
+  for (auto& o : top.Objects) {
+    auto* s = dynamic_cast<TSegment*>(o.get());
+    if (!s || s->Owner) continue;
+    ++wires;
+    dots += (s->P1 == junction && s->Dot1) + (s->P2 == junction && s->Dot2);
+  }
+  EXPECT_EQ(wires, 4);
+  EXPECT_EQ(dots, 3);
+  StartRun(form);
+  const auto inverters = All(top, "TBTInverter");
+  ASSERT_EQ(inverters.size(), 1u);
+  EXPECT_EQ(inverters[0]->Outputs[0].Value, 5.0L);  // its input is low
+  StopRun(form);
 }
 
 }  // namespace

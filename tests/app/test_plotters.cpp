@@ -7,7 +7,9 @@
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is how
 // examples/plotters.prj was made.
+#include <QAbstractItemModel>
 #include <QDir>
+#include <QTableView>
 #include <QTest>
 #include <cmath>
 #include <numbers>
@@ -132,9 +134,11 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
   EXPECT_EQ(logBack.Grid.Cell(1, 0), "sin");
   EXPECT_EQ(All(top, "TBTTabelle").at(0)->InputCount, 4);
 
-  // A run: points, a trace and rows arrive, all on the circle of radius 8.
+  // A run: points, a trace and rows arrive, all on the circle of radius 8; the rows show in
+  // the table as they come, through the display tick.
   StartRun(again);
-  const bool logged = QTest::qWaitFor([&] { return logBack.Grid.RowCount() > 12; }, 20000);
+  const bool logged =
+      QTest::qWaitFor([&] { return logBack.View->model()->rowCount() > 12; }, 20000);
   StopRun(again);
   ASSERT_TRUE(logged) << "the table got " << logBack.Grid.RowCount() << " rows";
   for (int32_t r = 1; r < logBack.Grid.RowCount(); ++r) {

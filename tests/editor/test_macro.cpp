@@ -49,6 +49,27 @@ TEST_F(Macro, PinsComeFromTheMacroPinsAndFollowRenaming) {
   EXPECT_EQ(TPlatine::FindMacroPin(macro->Sheet(), 9), nullptr);
 }
 
+// Macro pins pasted into a macro's level: the macro's pins follow once the paste is read.
+TEST_F(Macro, PinsPastedIntoTheLevelAreCountedAndNamed) {
+  TPlatine top;
+  TMemoryStream stream(ThreePinMacro());
+  TReader reader(stream);
+  top.ReadCircuit(stream, reader, CurrentFormatVersion);
+  auto* macro = Find<TMakro>(top);
+  ASSERT_NE(macro, nullptr);
+  TBytes b;
+  b.Int(2);
+  for (const char* label : {"d", "e"})
+    b.Str("TBTPin").IORecord(100, 100, 1, 0, "Pin (Makros)").Str(label).Bool(false);
+  TMemoryStream paste(b.B);
+  TReader pasteReader(paste);
+  macro->Sheet()->ReadCircuit(paste, pasteReader, CurrentFormatVersion);
+  EXPECT_EQ(macro->PinTotal, 6);
+  EXPECT_EQ(macro->Outputs[0].Name(), "d");
+  EXPECT_EQ(macro->Outputs[2].Name(), "");
+  EXPECT_EQ(macro->Inputs[2].Name(), "c");
+}
+
 TEST_F(Macro, CaptionsAndHintsByLanguage) {
   auto macro = NewObject<TMakro>();
   auto pin = NewObject<TBTPin>();

@@ -42,13 +42,11 @@ std::vector<Seg> Wires(const TPlatine& sheet, bool withDots) {
 class PairwiseWires {
  public:
   std::vector<Seg> W;
-  // Every wire selected, as a circuit just read is: no pair is split.
-  bool AllSelected = false;
 
   void Rebuild() {
     Join();
-    Dots();
     Split();
+    Dots();
   }
   void AddWire(TPoint a, TPoint b) {
     Seg s{a, b};
@@ -131,7 +129,7 @@ class PairwiseWires {
     W.push_back(Seg{p, end});
   }
   void Split() {
-    for (bool found = !AllSelected; found;) {
+    for (bool found = true; found;) {
       found = false;
       for (size_t i = 0; i + 1 < W.size() && !found; ++i) {
         for (size_t j = i + 1; j < W.size() && !found; ++j) {
@@ -267,8 +265,8 @@ TMakro* PlaceMacro(TPlatine& sheet, int32_t x, int32_t y, const char* label) {
 }
 
 // Collinear pieces in a row, meeting at points no third wire reaches, and a wire ending on the
-// middle of one of them: reading merges the pieces (what it has read is selected, so the T is
-// not cut).
+// middle of one of them: reading merges the pieces and cuts the result where the wire ends,
+// although what it has read is selected.
 void AddPieces(TPlatine& sheet, int32_t y) {
   sheet.AddSegment({100, y}, {200, y});
   sheet.AddSegment({200, y}, {300, y});
@@ -276,10 +274,9 @@ void AddPieces(TPlatine& sheet, int32_t y) {
   sheet.AddSegment({400, y - 100}, {400, y});
 }
 
-// The wires of a level as reading it leaves them: the objects read are selected.
+// The wires of a level as reading it leaves them.
 std::vector<Seg> PairwiseOf(const TPlatine& sheet) {
   PairwiseWires reference;
-  reference.AllSelected = true;
   for (auto& o : sheet.Objects)
     if (auto* s = dynamic_cast<TSegment*>(o.get()); s && !s->Owner)
       reference.W.push_back({s->P1, s->P2, s->Dot1, s->Dot2});
@@ -368,9 +365,10 @@ TEST_F(WireRebuild, ReadingANestedProjectNumbersNamesAndWiresAsComponentByCompon
   const std::vector<std::pair<QString, int32_t>> third = {{"TTestGate", 1}, {"TTestGate", 2}};
   EXPECT_EQ(levels[2].Numbers, third);
   EXPECT_EQ(levels[3].Name, "MAIN_" + outer->Prefix + "2");
-  // The collinear pieces became one wire.
-  const std::vector<Seg> pieces = {{{100, 5000}, {500, 5000}, false, false},
-                                   {{400, 4900}, {400, 5000}, false, false}};
+  // The collinear pieces became one wire, cut where the third one ends on it, with the dots.
+  const std::vector<Seg> pieces = {{{100, 5000}, {400, 5000}, false, true},
+                                   {{400, 4900}, {400, 5000}, false, true},
+                                   {{400, 5000}, {500, 5000}, true, false}};
   EXPECT_EQ(levels[0].Wires, pieces);
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDir>
+#include <QTableView>
 #include <cmath>
 
 #include "components/panel_link/plotter_components.h"
@@ -232,6 +234,64 @@ TEST(TableComponent, AFullTableKeepsThirtyThousandRows) {
   b.Comp().AddRow();
   EXPECT_EQ(g.RowCount(), 30000);
   EXPECT_EQ(g.Cell(0, 29999), b.Elem().Formats[0].FormatValue(1));
+}
+
+// What the table's view shows: its rows as the model gives them to it.
+QStringList ViewRow(TTabelle& e, int row) {
+  const QAbstractItemModel& m = *e.View->model();
+  QStringList cells;
+  for (int c = 0; c < m.columnCount(); ++c) cells << m.index(row, c).data().toString();
+  return cells;
+}
+
+TEST(TableComponent, TheViewShowsTheLoggedRowsWithTheTimeTheyWereLoggedAt) {
+  TableBench b("TBTTabelle");
+  TTabelle& e = b.Elem();
+  TManualClock& clock = TComponentBench::Clock();
+  SetClock(clock, QDate(2026, 3, 4), QTime(5, 6, 7));
+  b.Bench.Set(0, 1.5).SetDigital(1, false).SetDigital(2, true);
+  b.Bench.Start();
+  b.Pulse(1);
+  SetClock(clock, QDate(2026, 3, 4), QTime(5, 6, 9));
+  b.Bench.Set(0, 2.5);
+  b.Pulse(1);
+  // The display tick during a run, seconds later: both rows, each with its own time.
+  SetClock(clock, QDate(2026, 3, 5), QTime(8, 0, 0));
+  b.Comp().TimerTick();
+  ASSERT_EQ(e.View->model()->rowCount(), 2);
+  const QString date = ShortDateText(QDate(2026, 3, 4));
+  EXPECT_EQ(ViewRow(e, 0), QStringList({e.Formats[0].FormatValue(1.5),
+                                        LongTimeText(QTime(5, 6, 7)), date}));
+  EXPECT_EQ(ViewRow(e, 1), QStringList({e.Formats[0].FormatValue(2.5),
+                                        LongTimeText(QTime(5, 6, 9)), date}));
+  // The last cycles' rows show when the run stops; the "= ADD" hotkey's row at once.
+  b.Bench.Set(0, 3.5);
+  b.Pulse(1);
+  b.Bench.Stop();
+  ASSERT_EQ(e.View->model()->rowCount(), 3);
+  EXPECT_EQ(ViewRow(e, 2).at(0), e.Formats[0].FormatValue(3.5));
+  THotkey& h = *e.Hotkeys[0];
+  h.Aktion = 1;
+  e.HotkeyPressed(&h);
+  EXPECT_EQ(e.View->model()->rowCount(), 4);
+}
+
+TEST(TableComponent, AClearInTheCycleDropsTheRowsLoggedBeforeIt) {
+  TableBench b("TBTTabelle");
+  TTabelle& e = b.Elem();
+  b.Bench.Set(0, 1).SetDigital(1, false).SetDigital(2, true);
+  b.Bench.Start();
+  b.Pulse(1);
+  b.Pulse(1);
+  b.Bench.SetDigital(2, false);
+  b.Bench.Step();
+  b.Bench.SetDigital(2, true).Set(0, 7);
+  b.Pulse(1);
+  b.Bench.Set(0, 8);
+  b.Pulse(1);
+  ASSERT_EQ(e.Grid.RowCount(), 3);
+  EXPECT_EQ(e.Grid.Cell(0, 1), e.Formats[0].FormatValue(7));
+  EXPECT_EQ(e.Grid.Cell(0, 2), e.Formats[0].FormatValue(8));
 }
 
 TEST(TableComponent, TheExportedCsvReadsBackWithItsRowsAndNumbers) {
