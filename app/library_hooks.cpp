@@ -59,7 +59,11 @@ void RegisterNamedFileClasses() {
   Names<TBTSound>("TBTSound", [](TBTSound& c) { return QStringList{c.FileName}; });
   Names<TBTMediaPlayer>("TBTMediaPlayer",
                         [](TBTMediaPlayer& c) { return QStringList{c.GetMediaFileName()}; });
-  Names<TBTDLL>("TBTDLL", [](TBTDLL& c) { return QStringList{c.DllName}; });
+  // The library the loader found ("x.dll" may be "libx.so"), else the name as stored.
+  Names<TBTDLL>("TBTDLL", [](TBTDLL& c) {
+    const QString loaded = c.Dll().LoadedFile();
+    return QStringList{loaded.isEmpty() ? c.DllName : loaded};
+  });
   Names<TBTFileComponent>("TBTFileRead", ReadFile);
   Names<TBTFileComponent>("TBTFileReadLine", ReadFile);
   Names<TBTMemory>("TBTROM", MemoryImage);
@@ -89,12 +93,11 @@ void InstallCompilerHooks(TForm1& form) {
   CompilerHooks.PanelHelpAndIcon = [] {
     return Frontplatte ? QStringList{Frontplatte->HelpFile, Frontplatte->IconFile} : QStringList();
   };
-  const QString hardwareIni = QStringLiteral("Settings/HARDWARE.INI");
-  MainWindowHooks.SaveHardwareIni = [&form, hardwareIni](int32_t) {
-    WriteHardwareIniFile(form.TopSheet, ExeDir + hardwareIni);
+  MainWindowHooks.SaveHardwareIni = [&form](int32_t) {
+    WriteHardwareIniFile(form.TopSheet, HardwareIniFile(ExeDir));
   };
-  MainWindowHooks.LoadHardwareIni = [&form, hardwareIni](int32_t) {
-    ReadHardwareIniFile(form.TopSheet, ExeDir + hardwareIni);
+  MainWindowHooks.LoadHardwareIni = [&form](int32_t) {
+    ReadHardwareIniFile(form.TopSheet, HardwareIniFile(ExeDir));
   };
 }
 

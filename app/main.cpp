@@ -1,7 +1,9 @@
 // The program entry: the windows in their order, every library's classes, the hooks between
 // the libraries, and the message loop.
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <sys/socket.h>
@@ -18,35 +20,51 @@
 
 namespace {
 
-// SIGTERM closes the main window as its close box would (a run stops first, the stand-alone
-// program writes its files), and the program ends once it has closed.
-int TermPipe[2] = {-1, -1};
+// SIGTERM and SIGINT (a logout, `kill`, `timeout`, Ctrl+C) end the program without a question,
+// which nobody would be there to answer. Boxes, dialogs and menus still open are cancelled
+// first, so that the main window closes from the outermost event loop with nothing of the
+// circuit in use further down; the close stops a run first, and the program ends once the
+// main window has closed.
+int SignalPipe[2] = {-1, -1};
 
-void OnTerm(int) {
+void OnSignal(int) {
   const char byte = 1;
-  [[maybe_unused]] const ssize_t written = ::write(TermPipe[0], &byte, 1);
+  [[maybe_unused]] const ssize_t written = ::write(SignalPipe[0], &byte, 1);
 }
 
-void CloseOnTerm(QApplication& app, TForm1& form) {
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, TermPipe) != 0) return;
-  auto* notifier = new QSocketNotifier(TermPipe[1], QSocketNotifier::Read, &app);
+void EndStep(QApplication& app, TForm1& form) {
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    popup->close();
+  } else if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    else modal->hide();
+  } else if (QThread::currentThread()->loopLevel() > 1) {
+    // A nested loop of a cancelled box has yet to return.
+  } else if (form.isVisible()) {
+    form.CloseWithoutQuestion();
+  } else {
+    app.quit();
+  }
+}
+
+void EndOnSignal(QApplication& app, TForm1& form) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(SignalPipe[1], QSocketNotifier::Read, &app);
   QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, &form, notifier] {
     char byte;
-    [[maybe_unused]] const ssize_t got = ::read(TermPipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t got = ::read(SignalPipe[1], &byte, 1);
     notifier->setEnabled(false);
-    auto* retry = new QTimer(&app);
-    QObject::connect(retry, &QTimer::timeout, &app, [&app, &form] {
-      if (form.isVisible()) form.close();
-      else app.quit();
-    });
-    retry->start(100);
-    form.close();
+    // Repeated: a close refused during a run's start or stop is asked again.
+    auto* step = new QTimer(&app);
+    QObject::connect(step, &QTimer::timeout, &app, [&app, &form] { EndStep(app, form); });
+    step->start(100);
+    EndStep(app, form);
   });
   struct sigaction action{};
-  action.sa_handler = OnTerm;
+  action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, nullptr);
+  for (int number : {SIGTERM, SIGINT}) ::sigaction(number, &action, nullptr);
 }
 
 }  // namespace
@@ -71,7 +89,7 @@ int main(int argc, char** argv) {
   InstallFrameDialog();
   Default_Dlg = new TDefault_Dlg();
 
-  CloseOnTerm(app, form);
+  EndOnSignal(app, form);
   form.show();
   const int result = app.exec();
   delete Default_Dlg;

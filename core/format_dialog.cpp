@@ -288,15 +288,6 @@ constexpr TColor kEmptyCustomColor = 0xFFFFFF;  // how the colour dialog shows a
 
 QString CustomColorName(int i) { return QStringLiteral("Color") + QChar(u'A' + i); }
 
-// "Settings/Colors.dat" in the program folder, in whatever letter case exists.
-QString ColorsFileName() {
-  const QString existing = FindFileNoCase(ExeDir, QStringLiteral("Settings/Colors.dat"));
-  if (!existing.isEmpty()) return existing;
-  QString folder = FindFileNoCase(ExeDir, QStringLiteral("Settings"));
-  if (folder.isEmpty()) folder = ExeDir + QStringLiteral("Settings");
-  return folder + QStringLiteral("/Colors.dat");
-}
-
 // name=value lines; names in any letter case, the first of a name wins. Slots without a
 // readable value stay empty.
 TCustomColors LoadCustomColors(const QString& fileName) {
@@ -336,7 +327,7 @@ bool SaveCustomColors(const QString& fileName, const TCustomColors& colors) {
 }  // namespace
 
 TColor PickColor(TColor color) {
-  const QString fileName = ColorsFileName();
+  const QString fileName = SettingsFile(ExeDir, QStringLiteral("Colors.dat"));
   TCustomColors custom = LoadCustomColors(fileName);
   TColor chosen = color;
   if (!ColorDialog(chosen, custom)) return color;

@@ -13,7 +13,9 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QTemporaryFile>
 #include <QWhatsThis>
 
@@ -57,6 +59,13 @@ void WalkHardwareIni(TPlatine* sheet, TIniFile& ini, int32_t& counter, bool save
   });
 }
 
+// A file a project names: Windows separators mapped, a relative name taken in the project's
+// folder (the working folder is wherever the program happened to start).
+QString ProjectFilePath(const QString& name) {
+  const QString path = MapWindowsPath(name);
+  return QDir::isRelativePath(path) ? QDir(ProjectDir).filePath(path) : path;
+}
+
 // Copies in chunks through a temporary file, so that the destination is either the old file or
 // the whole new one.
 bool CopyWhole(const QString& source, const QString& destination) {
@@ -90,7 +99,8 @@ QStringList VendorFiles(const QString& deviceClass) {
       {"THT_USB_8841", {"USB8IOADD.DLL", kMemoryManager}},
       {"TWarrior", {"IOWKIT.DLL"}},
       {"THT_USB_REL", {"USB8IO.DLL", kMemoryManager}},
-      {"TK8000", {"K8D.DLL", "DLPORTIO.SYS", "DLPORTIO.DLL", "K8E.exe"}},
+      // The maker's port driver (a .sys file) has no meaning here: port access is our own.
+      {"TK8000", {"K8D.DLL", "DLPORTIO.DLL", "K8E.exe"}},
   };
   const auto it = table.find(deviceClass);
   return it == table.end() ? QStringList() : it->second;
@@ -110,9 +120,16 @@ void LoadHardwareIni(TPlatine* sheet, TIniFile& ini, int32_t& counter) {
   WalkHardwareIni(sheet, ini, counter, false);
 }
 
+QString HardwareIniFile(const QString& programDir) {
+  return SettingsFile(programDir, QStringLiteral("HARDWARE.INI"));
+}
+
 void WriteHardwareIniFile(TPlatine* sheet, const QString& fileName) {
   TIniFile ini(fileName);
-  for (const QString& section : ini.ReadSections()) ini.EraseSection(section);
+  // A device's section is named by a level counter, a point and the designation.
+  static const QRegularExpression deviceSection(QStringLiteral("^\\d+\\."));
+  for (const QString& section : ini.ReadSections())
+    if (deviceSection.match(section).hasMatch()) ini.EraseSection(section);
   int32_t counter = 1;
   SaveHardwareIni(sheet, ini, counter);
   if (!ini.UpdateFile()) throw EFOpenError(fileName);
@@ -307,6 +324,11 @@ bool TForm1::CopyLogged(const QString& source, const QString& destination) {
   return copied;
 }
 
+void TForm1::CopyNamedFile(const QString& name, const QString& folder) {
+  const QString source = ProjectFilePath(name);
+  CopyLogged(source, folder + ExtractFileName(source));
+}
+
 void TForm1::BuildStandalone(const QString& exeFile) {
   repaint();
   CompilerDlg->show();
@@ -325,18 +347,9 @@ void TForm1::BuildStandalone(const QString& exeFile) {
   copyFromExeDir(QStringLiteral("Settings/Speed.ini"), false);
 
   try {
-    const QString kept = ProjectFile;
-    RandomPrefix = true;
-    struct TRestore {
-      TForm1* Form;
-      QString Kept;
-      ~TRestore() {
-        Form->RandomPrefix = false;
-        Form->SetProjectName(Kept);
-      }
-    } restore{this, kept};
+    const QScopedValueRollback prefix(RandomPrefix, true);
     CompilerDlg->AddStatus(QStringLiteral("comp.mod ... "));
-    SaveToFile(folder + QStringLiteral("comp.mod"));
+    WriteSideFile(folder + QStringLiteral("comp.mod"));
     CompilerDlg->AppendStatus(QStringLiteral("OK"));
   } catch (const std::exception&) {
     ++CompileErrors;
@@ -345,20 +358,15 @@ void TForm1::BuildStandalone(const QString& exeFile) {
 
   CopyProjectFiles(TopSheet, folder);
   if (CompilerHooks.PanelFiles)
-    for (const QString& file : CompilerHooks.PanelFiles())
-      CopyLogged(MapWindowsPath(file), folder + ExtractFileName(file));
-  // The port-access driver's file, under the name this platform's loader would use.
-  const QString driver = FindVendorFile(QStringLiteral("gwiopm.sys"));
-  CopyLogged(driver, folder + (driver.isEmpty() ? QStringLiteral("gwiopm.sys")
-                                                : QFileInfo(driver).fileName()));
+    for (const QString& file : CompilerHooks.PanelFiles()) CopyNamedFile(file, folder);
+  // No port-access driver file: port access is this program's own.
   if (CompilerHooks.PanelHelpAndIcon)
     for (const QString& file : CompilerHooks.PanelHelpAndIcon())
-      if (QFile::exists(MapWindowsPath(file)))
-        CopyLogged(MapWindowsPath(file), folder + ExtractFileName(file));
+      if (QFile::exists(ProjectFilePath(file))) CopyNamedFile(file, folder);
 
   CompilerDlg->AddStatus(QStringLiteral("HARDWARE.INI ... "));
   try {
-    WriteHardwareIniFile(TopSheet, folder + QStringLiteral("Settings/HARDWARE.INI"));
+    WriteHardwareIniFile(TopSheet, HardwareIniFile(folder));
     CompilerDlg->AppendStatus(QStringLiteral("OK"));
   } catch (const std::exception&) {
     ++CompileErrors;
@@ -386,7 +394,7 @@ void TForm1::CopyProjectFiles(TPlatine* sheet, const QString& folder) {
     const auto named = NamedFileClasses().find(component.ClassName());
     if (named != NamedFileClasses().end())
       for (const QString& file : named->second(component))
-        if (!file.isEmpty()) CopyLogged(MapWindowsPath(file), folder + ExtractFileName(file));
+        if (!file.isEmpty()) CopyNamedFile(file, folder);
     if (HardwareDeviceClassHook)
       for (const QString& name : VendorFiles(HardwareDeviceClassHook(&component))) {
         const QString found = FindVendorFile(name);

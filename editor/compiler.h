@@ -48,7 +48,10 @@ QString FindVendorFile(const QString& windowsName);
 // first, raising the shared counter by one before its sub-circuit.
 void SaveHardwareIni(TPlatine* sheet, TIniFile& ini, int32_t& counter);
 void LoadHardwareIni(TPlatine* sheet, TIniFile& ini, int32_t& counter);
-// Writes the whole file anew in one step (no half-written file).
+// The hardware INI of a program folder: its "Settings/HARDWARE.INI" in any letter case.
+QString HardwareIniFile(const QString& programDir);
+// Writes the device sections anew, in one step (no half-written file); sections that name no
+// device (the program's own settings) stay.
 void WriteHardwareIniFile(TPlatine* sheet, const QString& fileName);
 void ReadHardwareIniFile(TPlatine* sheet, const QString& fileName);
 

@@ -664,7 +664,7 @@ void TForm1::FormCreate() {
     setWindowIcon(QIcon(QStringLiteral("ICON.ICO")));
   if (!StandAlone) ShowSplash();
 
-  SettingsIni = std::make_unique<TIniFile>(ExeDir + QStringLiteral("Settings/EXPKAL.INI"));
+  SettingsIni = std::make_unique<TIniFile>(SettingsFile(ExeDir, QStringLiteral("EXPKAL.INI")));
   // The update check needs a server from the settings, and the stand-alone program has none.
   InternetUpdate1->setVisible(!StandAlone && TUpdateServer::FromSettings(*SettingsIni).Offered());
   FileHeader[0] = uint8_t(Edition);
@@ -716,7 +716,7 @@ void TForm1::FormCreate() {
   PerfFrequency = QueryPerformanceFrequency();
   HintBox = FrontPanel->NewHintBox(this);
   RunAll(MainWindowHooks.CreateCommunication);
-  TIniFile speed(ExeDir + QStringLiteral("Settings/SPEED.INI"));
+  TIniFile speed(SettingsFile(ExeDir, QStringLiteral("SPEED.INI")));
   FastMode = speed.ReadBool(QStringLiteral("Speed"), QStringLiteral("Fast"), true);
   const QSignalBlocker block(cbSpeed);
   cbSpeed->setCurrentIndex(FastMode ? 0 : 1);
@@ -913,13 +913,10 @@ bool TForm1::FormCloseQuery() {
   RandomPrefix = true;
   if (StandAlone && FrontPanel->AutoSave()) {
     StandAlone = false;
-    SaveToFile(ExeDir + QStringLiteral("comp.mod"));
+    WriteSideFile(ExeDir + QStringLiteral("comp.mod"));
     StandAlone = true;
   }
-  if (StandAlone) {
-    QFile::remove(ExeDir + QStringLiteral("Settings/HARDWARE.INI"));
-    if (MainWindowHooks.SaveHardwareIni) MainWindowHooks.SaveHardwareIni(1);
-  }
+  if (StandAlone && MainWindowHooks.SaveHardwareIni) MainWindowHooks.SaveHardwareIni(1);
   RandomPrefix = false;
   RunAll(MainWindowHooks.UnbindSystemLibraries);
   StopPortDriver();
@@ -932,6 +929,19 @@ bool TForm1::FormCloseQuery() {
   FIdleTimer->stop();
   RunAll(MainWindowHooks.FreeCommunication);
   return true;
+}
+
+void TForm1::CloseWithoutQuestion() {
+  // During a run editing is locked: the backup of its start holds every change.
+  if (!FNoSaveQuestion && !EditingLocked() && HasUnsavedChanges()) {
+    try {
+      WriteBackup();
+    } catch (const std::exception& e) {
+      qWarning("%s", e.what());
+    }
+  }
+  FNoSaveQuestion = true;
+  close();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -151,8 +151,14 @@ class TForm1 : public QMainWindow {
   bool ReadFileHeader(TStream& stream, TReader& reader);
   void ReadLibraryHeader(TStream& stream, TReader& reader);
   void SaveToFile(const QString& fileName);
+  // Writes the file as Save does, but it neither becomes the project file nor enters the
+  // recent-files list: for side files such as the run-start backup and the stand-alone project.
+  void WriteSideFile(const QString& fileName);
+  // The project stays as it was when the file cannot be read whole.
   void LoadFromFile(const QString& fileName);
   void InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet);
+  // What the save question asks about: a circuit with objects, in design mode.
+  bool HasUnsavedChanges() const;
   bool QuerySaveChanges();
   void NewProject();
   void SetProjectName(const QString& name);
@@ -210,6 +216,8 @@ class TForm1 : public QMainWindow {
   int64_t FastCycleLimit = 0;
 
   void RunSimulation();
+  // The project as it is, in "Backup.prj" of the program folder (each run start keeps one).
+  void WriteBackup();
   void StartSimulation();
   void StopSimulation();
   void SB_StartClick();
@@ -220,6 +228,9 @@ class TForm1 : public QMainWindow {
   void LMDHiTimer1Timer();
   void cbSpeedChange();
   void CloseTimerTimer();
+  // Ends the program as a logout or a kill asks, without a question nobody would answer: the
+  // changes the save question would ask about are kept in the backup project first.
+  void CloseWithoutQuestion();
   void LockEditing(bool locked);
   void SaveStateFile(const QString& projectFile);
   void LoadStateFile(const QString& projectFile);
@@ -316,6 +327,8 @@ class TForm1 : public QMainWindow {
   bool PrepareTargetFolder(const QString& folder);
   void BuildStandalone(const QString& exeFile);
   void CopyProjectFiles(TPlatine* sheet, const QString& folder);
+  // Copies a file the project names into the folder, keeping its name.
+  void CopyNamedFile(const QString& name, const QString& folder);
   // Copies one file, logging it in the status list; a failure is counted in CompileErrors.
   bool CopyLogged(const QString& source, const QString& destination);
   TCompiler* CompilerDlg = nullptr;
@@ -510,11 +523,17 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<QTranslator> FQtTranslator;
   bool FShown = false;
   bool FClosing = false;
+  // Set by CloseWithoutQuestion.
+  bool FNoSaveQuestion = false;
   QWidget* FSplash = nullptr;
   QTimer* FIdleTimer = nullptr;
   bool FToolTips = true;
 
   // Palette and files internals
+  // The file layout after any prefix: header, circuit, and unless a macro file is asked for
+  // or a library page is read, the design and the front-panel window block.
+  void WriteProject(TStream& stream, bool macroFile);
+  void ReadProject(TStream& stream);
   // End of palette and files internals
 
   // Run control internals

@@ -8,11 +8,13 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTabBar>
 #include <QToolButton>
 #include <stdexcept>
 
+#include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/scroll_box.h"
 #include "core/stream.h"
@@ -57,6 +59,30 @@ QString FolderOf(const QString& fileName) {
   return QFileInfo(fileName).absolutePath() + u'/';
 }
 
+bool IsMacroFile(const QString& fileName) {
+  return QFileInfo(fileName).suffix().toUpper() == QStringLiteral("MAK");
+}
+
+// A project's bytes in memory, read as a file's are: print trailers and panel numbers belong
+// to them.
+class TProjectImage : public TMemoryStream {
+ public:
+  bool IsFileStream() const override { return true; }
+};
+
+// Why a file did not open as a project: one that cannot be opened says so; whatever the reader
+// refused means the file is no project or a damaged one. A component class this program lacks
+// is named, since such a file may well be whole.
+QString OpenErrorText(const QString& file, const std::exception& error) {
+  if (dynamic_cast<const EFOpenError*>(&error)) return QString::fromUtf8(error.what());
+  QString text = Lang3("Die Datei %1 ist keine Projektdatei oder sie ist beschädigt.",
+                       "The file %1 is not a project file or it is damaged.",
+                       "Le fichier %1 n'est pas un fichier projet ou il est endommagé.")
+                     .arg(QDir::toNativeSeparators(file));
+  if (dynamic_cast<const EClassNotFound*>(&error))
+    text += QStringLiteral("\r") + QString::fromUtf8(error.what());
+  return text;
+}
 
 }  // namespace
 
@@ -117,30 +143,35 @@ void TForm1::ReadLibraryHeader(TStream&, TReader& reader) {
 
 // ================= writing =================
 
-void TForm1::SaveToFile(const QString& fileName) {
-  const bool macroFile = QFileInfo(fileName).suffix().toUpper() == QStringLiteral("MAK");
-  {
-    TBusyCursor busy;
-    TDesign* root = FrontPanel->RootDesign();
-    if (!macroFile) FrontPanel->ShowDesign(root);
-    FrontPanel->NumberZOrder(root);
-    TPlatine* sheet = macroFile ? CurrentSheet : TopSheet;
-    TDesign* design = macroFile ? CurrentDesign : root;
-    TFileStream stream(fileName, fmCreate);
-    TWriter writer(stream);
-    WriteFileHeader(stream, writer);
-    sheet->WriteCircuit(stream, writer, false);
-    // A library page ends with its circuit.
-    if (!sheet->LibraryMode) {
-      FrontPanel->WriteDecorations(design, stream, writer);
-      FrontPanel->WriteToStream(stream, writer);
-    }
-    if (!stream.Commit()) throw EFOpenError(fileName);
-    SetProjectName(fileName);
-    FrontPanel->ShowDesign(CurrentDesign);
+void TForm1::WriteProject(TStream& stream, bool macroFile) {
+  TBusyCursor busy;
+  TDesign* root = FrontPanel->RootDesign();
+  if (!macroFile) FrontPanel->ShowDesign(root);
+  FrontPanel->NumberZOrder(root);
+  TPlatine* sheet = macroFile ? CurrentSheet : TopSheet;
+  TDesign* design = macroFile ? CurrentDesign : root;
+  TWriter writer(stream);
+  WriteFileHeader(stream, writer);
+  sheet->WriteCircuit(stream, writer, false);
+  // A library page ends with its circuit.
+  if (!sheet->LibraryMode) {
+    FrontPanel->WriteDecorations(design, stream, writer);
+    FrontPanel->WriteToStream(stream, writer);
   }
+  FrontPanel->ShowDesign(CurrentDesign);
+}
+
+void TForm1::WriteSideFile(const QString& fileName) {
+  TFileStream stream(fileName, fmCreate);
+  WriteProject(stream, IsMacroFile(fileName));
+  if (!stream.Commit()) throw EFOpenError(fileName);
+}
+
+void TForm1::SaveToFile(const QString& fileName) {
+  WriteSideFile(fileName);
+  SetProjectName(fileName);
   AddToHistory(fileName);
-  if (macroFile) {
+  if (IsMacroFile(fileName)) {
     MacroDir = FolderOf(fileName);
     {
       const QSignalBlocker block(MakroPathEdit);
@@ -152,9 +183,30 @@ void TForm1::SaveToFile(const QString& fileName) {
 
 // ================= reading =================
 
+void TForm1::ReadProject(TStream& stream) {
+  TReader reader(stream);
+  ReadFileHeader(stream, reader);
+  CurrentSheet->ReadCircuit(stream, reader, FileVersion);
+  if (LoadingLibrary) return;
+  TDesign* root = FrontPanel->RootDesign();
+  FrontPanel->ReadDecorations(root, stream, reader, FileVersion);
+  FrontPanel->RestoreZOrder(root);
+  FrontPanel->ReadFromStream(stream, reader, FileVersion);
+  KeepPanelOnScreen();
+  if (StandAlone) QGuiApplication::setApplicationDisplayName(FrontPanel->Window()->windowTitle());
+}
+
 void TForm1::LoadFromFile(const QString& fileName) {
   QApplication::restoreOverrideCursor();
   if (!QuerySaveChanges()) return;
+  // The project as it is, to come back when the file cannot be read whole.
+  TProjectImage kept;
+  {
+    const QScopedValueRollback plain(RandomPrefix, false);
+    WriteProject(kept, false);
+  }
+  const QString keptName = ProjectFile;
+  const QString keptDir = ProjectDir;
   QWidget* panel = FrontPanel->Window();
   panel->hide();
   ScrollBox->hide();
@@ -163,7 +215,7 @@ void TForm1::LoadFromFile(const QString& fileName) {
   const QString file = info.absoluteFilePath();
   const QString folder = info.absolutePath();
   QDir::setCurrent(folder);
-  // Whatever happens, the views come back and the project stays as far as it was read.
+  // Whatever happens, the views come back.
   struct TRestore {
     TForm1* Form;
     ~TRestore() {
@@ -177,34 +229,25 @@ void TForm1::LoadFromFile(const QString& fileName) {
   Loading = true;
   if (!LoadingLibrary) ProjectDir = folder + u'/';
 
+  QString failure;
   try {
     TFileStream stream(file, fmOpenRead);
-    TReader reader(stream);
-    ReadFileHeader(stream, reader);
     SetProjectName(file);
-    CurrentSheet->ReadCircuit(stream, reader, FileVersion);
-    if (!LoadingLibrary) {
-      TDesign* root = FrontPanel->RootDesign();
-      FrontPanel->ReadDecorations(root, stream, reader, FileVersion);
-      FrontPanel->RestoreZOrder(root);
-      FrontPanel->ReadFromStream(stream, reader, FileVersion);
-      KeepPanelOnScreen();
-      if (StandAlone) QGuiApplication::setApplicationDisplayName(panel->windowTitle());
-    }
+    ReadProject(stream);
   } catch (const std::exception& e) {
-    // What was read stays, but under no name: a Save must not replace the damaged file.
-    SetProjectName(QString());
-    if (!StandAlone && !LoadingLibrary) panel->show();
-    throw std::runtime_error(Lang3("Die Datei %1 konnte nicht gelesen werden:\r%2",
-                                   "The file %1 could not be read:\r%2",
-                                   "Le fichier %1 n'a pas pu être lu :\r%2")
-                                 .arg(QDir::toNativeSeparators(file), QString::fromUtf8(e.what()))
-                                 .toStdString());
+    failure = OpenErrorText(file, e);
+    NewProject();
+    kept.SetPosition(0);
+    const QScopedValueRollback plain(RandomPrefix, false);
+    ReadProject(kept);
+    SetProjectName(keptName);
+    ProjectDir = keptDir;
+    QDir::setCurrent(previousDir);
   }
   TopSheet->RebuildWireLinks();
   TopSheet->SelectAll(false);
   TopSheet->ZoomToComponents(false);
-  AddToHistory(file);
+  if (failure.isEmpty()) AddToHistory(file);
   KeepFormsOnScreen();
   Loading = false;
   if (LoadingLibrary) {
@@ -213,6 +256,7 @@ void TForm1::LoadFromFile(const QString& fileName) {
     panel->show();
     FrontPanel->RefreshLayout(FrontPanel->ShownDesign());
   }
+  if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
 }
 
 void TForm1::InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet) {
@@ -288,8 +332,10 @@ void TForm1::SetProjectName(const QString& name) {
   FrontPanel->SetProjectFileName(name);
 }
 
+bool TForm1::HasUnsavedChanges() const { return !StandAlone && !TopSheet->Objects.empty(); }
+
 bool TForm1::QuerySaveChanges() {
-  if (TopSheet->Objects.empty() || StandAlone) return true;
+  if (FNoSaveQuestion || !HasUnsavedChanges()) return true;
   const int answer =
       MessageBox(Lang3("Möchten Sie die aktuelle Schaltung speichern?", "Save changes?",
                        "Sauvegarder modifications ?"),

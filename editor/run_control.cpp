@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,6 +137,8 @@ void TForm1::StartSimulation() {
   RunSimulation();
 }
 
+void TForm1::WriteBackup() { WriteSideFile(ExeDir + QStringLiteral("Backup.prj")); }
+
 void TForm1::SB_StartClick() { StartArmed = true; }
 
 void TForm1::SB_StartMouseMove() {
@@ -151,9 +154,7 @@ void TForm1::RunSimulation() {
       TStartGuard guard(FStarting, this, FrontPanel->Window(), SB_Stop,
                         TopSheet->StopRequested);
       if (!StandAlone) {
-        const QString kept = ProjectFile;
-        SaveToFile(ExeDir + QStringLiteral("Backup.prj"));
-        SetProjectName(kept);
+        WriteBackup();
       } else if (MainWindowHooks.LoadHardwareIni) {
         MainWindowHooks.LoadHardwareIni(1);
       }
@@ -272,8 +273,8 @@ void TForm1::SimTimerTimer() {
 
 void TForm1::cbSpeedChange() {
   FastMode = cbSpeed->currentIndex() == 0;
-  QDir().mkpath(ExeDir + QStringLiteral("Settings"));
-  TIniFile speed(ExeDir + QStringLiteral("Settings/SPEED.INI"));
+  TIniFile speed(SettingsFile(ExeDir, QStringLiteral("SPEED.INI")));
+  QDir().mkpath(QFileInfo(speed.FileName()).absolutePath());
   speed.WriteBool(QStringLiteral("Speed"), QStringLiteral("Fast"), FastMode);
   if (!speed.UpdateFile()) ReportWriteFailure(speed.FileName());
   if (FastMode) {

@@ -25,6 +25,7 @@
 #include "editor/main_window.h"
 #include "io/device.h"
 #include "io/hardware_component.h"
+#include "platform/files.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -299,7 +300,7 @@ void THerstellerDlg::showEvent(QShowEvent* event) {
     }
 }
 
-QString HardwareLinksFile() { return ExeDir + QStringLiteral("Settings/HardwareLinks.ini"); }
+QString HardwareLinksFile() { return SettingsFile(ExeDir, QStringLiteral("HardwareLinks.ini")); }
 
 void ShowHerstellerInfo(TIOInterface& device) {
   THerstellerDlg dialog(QApplication::activeWindow());

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/transfer_dialogs.h"
+#include "editor/compiler.h"
 #include "editor/main_window.h"
 #include "io/com_components.h"
 #include "io/connections_dialog.h"
@@ -26,7 +27,7 @@ void InstallIo() {
   };
   MainWindowHooks.StartPortDriver.push_back([] {
     // Real ports only by the program's own setting, never by a project.
-    const TIniFile settings(ExeDir + QStringLiteral("Settings/Hardware.ini"));
+    const TIniFile settings(HardwareIniFile(ExeDir));
     RealPortsEnabled = settings.ReadBool(QStringLiteral("PortIO"), QStringLiteral("RealPorts"), false);
     TNT40& driver = PortAccessDriver();
     driver.OpenServiceManager();

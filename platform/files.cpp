@@ -44,6 +44,15 @@ QString FindFileNoCase(const QString& dir, const QString& relative) {
   return parts.isEmpty() ? QString() : current;
 }
 
+QString SettingsFile(const QString& programDir, const QString& name) {
+  const QString folderName = QStringLiteral("Settings");
+  if (const QString found = FindFileNoCase(programDir, folderName + u'/' + name); !found.isEmpty())
+    return found;
+  QString folder = FindFileNoCase(programDir, folderName);
+  if (folder.isEmpty()) folder = programDir + folderName;
+  return folder + u'/' + name;
+}
+
 bool FileExistsNoCase(const QString& path) {
   QString found = FindFileNoCase(QString(), path);
   return !found.isEmpty() && QFileInfo(found).isFile();

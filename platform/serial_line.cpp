@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -55,7 +56,7 @@ QString SerialDevicePath(const QString& comName, const QString& programDir) {
   const int n = m.captured(1).toInt();
   if (n < 1) return QString();
   const QString key = QStringLiteral("COM%1").arg(n);
-  TIniFile ini(programDir + QStringLiteral("Settings/SerialPorts.ini"));
+  TIniFile ini(SettingsFile(programDir, QStringLiteral("SerialPorts.ini")));
   const QString mapped = ini.ReadString(QStringLiteral("Ports"), key, QString()).trimmed();
   if (!mapped.isEmpty()) return mapped;
   return QStringLiteral("/dev/ttyS%1").arg(n - 1);

@@ -61,6 +61,8 @@ class TUserDll : public TUserDllEntries {
   bool Load(const QString& fileName);
   void Unload();
   bool Loaded() const { return FModule.Loaded(); }
+  // The file the loader took; empty when none loaded.
+  QString LoadedFile() const { return FModule.LoadedPath(); }
 
   // 0 when absent; at most Values, the size of the arrays.
   int32_t InputCount() const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/globals.h"
+#include "platform/files.h"
 #include "platform/ini_file.h"
 
 TNetThread::TNetThread() : FContext(new QObject) {
@@ -28,7 +29,7 @@ void TNetThread::Run(std::function<void()> work) {
 }
 
 QHostAddress ServerListenAddress() {
-  const TIniFile settings(ExeDir + QStringLiteral("Settings/Network.ini"));
+  const TIniFile settings(SettingsFile(ExeDir, QStringLiteral("Network.ini")));
   const QHostAddress address(
       settings.ReadString(QStringLiteral("Server"), QStringLiteral("Address"),
                           QStringLiteral("127.0.0.1")));

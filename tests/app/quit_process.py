@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Closing the main window ends the real program, with exit code 0 and no window left: once
-while it is idle, once during a run. Runs the built program in a fresh program folder on the
-X display it is given (ctest starts it under xvfb-run) and closes the main window the way a
-window manager's close box does, with a WM_DELETE_WINDOW message.
+"""The real program ends with exit code 0 and no window left however it is told to: its main
+window closed the way a window manager's close box does (a WM_DELETE_WINDOW message), idle and
+during a run; and a SIGTERM or SIGINT, as a logout, `kill`, `timeout` or Ctrl+C send them, idle,
+during a run and while a box is open. A signal gets no question (nobody would answer it); the
+circuit the question would have asked about is kept in Backup.prj. Runs the built program in a
+fresh program folder on the X display it is given (ctest starts it under xvfb-run).
 
-    quit_process.py <folder of the built program>
+    quit_process.py <folder of the built program> <project to close> <project to signal>
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -63,7 +66,13 @@ def close_window(d, w):
     d.sync()
 
 
-def run_once(built, example, during_run):
+PROJECT_HEADER = b"\x02\x00\x00\x2a\x00"
+
+
+def run_once(built, example, during_run, end_signal=None, damaged=False):
+    """Starts the program with the example and ends it by its close box or, when end_signal is
+    given, by that signal; damaged cuts the example short, so that a box says so. Returns what
+    went wrong, or None."""
     folder = tempfile.mkdtemp(prefix="kal_quit_")
     try:
         shutil.copy2(os.path.join(built, "kalvoran40"), folder)
@@ -72,44 +81,68 @@ def run_once(built, example, during_run):
             shutil.copytree(library, os.path.join(folder, "EXP_BIBO"))
         project = os.path.join(folder, "example.prj")
         shutil.copy2(example, project)
+        if damaged:
+            with open(project, "r+b") as f:
+                f.truncate(os.path.getsize(project) * 2 // 3)
+        backup = os.path.join(folder, "Backup.prj")
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)  # a real X client
         proc = subprocess.Popen([os.path.join(folder, "kalvoran40"), project], cwd=folder,
                                 env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         d = display.Display()
         try:
-            main = wait_for(lambda: [w for w, t in program_windows(d, proc.pid)
-                                     if t.startswith(MAIN_TITLE)], 60)
-            if not main:
-                return "the main window did not appear"
-            time.sleep(1.5)  # the splash closes and the panel appears
+            if damaged:
+                if not wait_for(lambda: [w for w, t in program_windows(d, proc.pid)
+                                         if t == "Kalvoran"], 60):
+                    return "no box said that the project is damaged"
+            else:
+                # The caption names the project once it has been read.
+                main = wait_for(lambda: [w for w, t in program_windows(d, proc.pid)
+                                         if t.startswith(MAIN_TITLE) and "example.prj" in t], 60)
+                if not main:
+                    return "the main window did not appear with the project"
+                time.sleep(1.5)  # the splash closes and the panel appears
             if during_run:
                 main[0].set_input_focus(X.RevertToParent, X.CurrentTime)
                 d.sync()
                 press(d, "F9")
+                if not wait_for(lambda: os.path.exists(backup), 10):
+                    return "F9 started no run"
                 time.sleep(1.0)
                 if proc.poll() is not None:
                     return "the program ended on F9"
-            close_window(d, main[0])
-            # The program asks whether to save the circuit (a box titled "Kalvoran"); its
-            # default answer is taken.
-            question = wait_for(lambda: [w for w, t in program_windows(d, proc.pid)
-                                         if t == "Kalvoran"], 10)
-            if question:
-                question[0].set_input_focus(X.RevertToParent, X.CurrentTime)
-                d.sync()
-                time.sleep(0.3)
-                press(d, "Return")
+            elif os.path.exists(backup):
+                return "Backup.prj was there before the end"
+            if end_signal:
+                sent = time.time()
+                proc.send_signal(end_signal)
+            else:
+                close_window(d, main[0])
+                # The program asks whether to save the circuit (a box titled "Kalvoran"); its
+                # default answer is taken.
+                question = wait_for(lambda: [w for w, t in program_windows(d, proc.pid)
+                                             if t == "Kalvoran"], 10)
+                if question:
+                    question[0].set_input_focus(X.RevertToParent, X.CurrentTime)
+                    d.sync()
+                    time.sleep(0.3)
+                    press(d, "Return")
             try:
                 code = proc.wait(timeout=30)
             except subprocess.TimeoutExpired:
                 left = [t for _, t in program_windows(d, proc.pid)]
                 proc.kill()
                 proc.wait()
-                return "the program still ran 30 s after its main window was closed; " \
+                return "the program still ran 30 s after it was told to end; " \
                        "windows left: %r" % left
             if code != 0:
                 return "exit code %d" % code
+            if end_signal:
+                print("  ended %.1f s after the signal" % (time.time() - sent))
+                if not damaged:
+                    with open(backup, "rb") as f:
+                        if f.read(len(PROJECT_HEADER)) != PROJECT_HEADER:
+                            return "Backup.prj does not hold the project"
             return None
         finally:
             if proc.poll() is None:
@@ -121,12 +154,20 @@ def run_once(built, example, during_run):
 
 
 def main():
-    built = sys.argv[1]
-    example = sys.argv[2]
+    built, to_close, to_signal = sys.argv[1:4]
+    runs = [("close box, idle", dict(example=to_close, during_run=False)),
+            ("close box, during a run", dict(example=to_close, during_run=True)),
+            ("SIGTERM, idle", dict(example=to_signal, during_run=False,
+                                   end_signal=signal.SIGTERM)),
+            ("SIGINT, idle", dict(example=to_signal, during_run=False,
+                                  end_signal=signal.SIGINT)),
+            ("SIGTERM, during a run", dict(example=to_signal, during_run=True,
+                                           end_signal=signal.SIGTERM)),
+            ("SIGTERM, a box open", dict(example=to_signal, during_run=False,
+                                         end_signal=signal.SIGTERM, damaged=True))]
     failures = []
-    for during_run in (False, True):
-        problem = run_once(built, example, during_run)
-        label = "during a run" if during_run else "idle"
+    for label, how in runs:
+        problem = run_once(built, **how)
         print("%s: %s" % (label, problem or "ended with exit code 0"))
         if problem:
             failures.append(label)

@@ -3,6 +3,7 @@
 // a new folder through the compiler dialog of the real main window.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -64,6 +65,21 @@ class CompilerFiles : public TUserJourney {
     return *found[0];
   }
 
+  // The components, one below the other on the top sheet, none selected.
+  static TPlatine& Place(TForm1& form, std::initializer_list<const char*> classes) {
+    TDraft d;
+    int32_t y = 200;
+    for (const char* cls : classes) {
+      d.Add(cls, {300, y});
+      y += 1000;
+    }
+    TMemoryStream paste(d.Bytes());
+    TPlatine& sheet = *form.TopSheet;
+    sheet.PasteFromStream(paste, CurrentFormatVersion);
+    sheet.SelectAll(false);
+    return sheet;
+  }
+
   // Compiles into `target` with the dialog's compile button; the status lines it showed.
   static QStringList Compile(TForm1& form, const QString& target) {
     QStringList status;
@@ -85,16 +101,8 @@ TEST_F(CompilerFiles, EveryFileThatComponentsAndElementsNameIsCopied) {
   InstallLibraryHooks(form);
   RunningProgramFile = Source("programm");
 
-  TDraft d;
-  for (const auto& [cls, y] : {std::pair{"TBTSound", 200}, {"TBTMediaPlayer", 700}, {"TBTDLL", 1200},
-                               {"TBTFileRead", 1700}, {"TBTROM", 2200}, {"TBTRAM", 3200},
-                               {"TBTSampler", 4200}, {"TBTProjektor", 4700}, {"TBTGraf", 5200},
-                               {"TBTTabelle", 5700}})
-    d.Add(cls, {300, y});
-  TMemoryStream paste(d.Bytes());
-  TPlatine& sheet = *form.TopSheet;
-  sheet.PasteFromStream(paste, CurrentFormatVersion);
-  sheet.SelectAll(false);
+  TPlatine& sheet = Place(form, {"TBTSound", "TBTMediaPlayer", "TBTDLL", "TBTFileRead", "TBTROM",
+                                 "TBTRAM", "TBTSampler", "TBTProjektor", "TBTGraf", "TBTTabelle"});
 
   Only<TBTSound>(sheet, "TBTSound").FileName = Source("klang.wav");
   ElementOf<TMediPlayer>(&Only<TBTMediaPlayer>(sheet, "TBTMediaPlayer")).FileName = Source("film.mp4");
@@ -138,9 +146,56 @@ TEST_F(CompilerFiles, EveryFileThatComponentsAndElementsNameIsCopied) {
     EXPECT_EQ(copy.readAll(), QByteArray(file));
   }
   EXPECT_FALSE(QFile::exists(target + "ram.hex"));
-  // The missing sample file is reported, and so is the port driver file this machine lacks.
+  // The missing sample file is reported.
   EXPECT_TRUE(status.contains("fehlt.dat ... *** FEHLER ***"));
-  EXPECT_EQ(status.last(), "Fertig. 2 Fehler");
+  EXPECT_EQ(status.last(), "Fertig. 1 Fehler");
+}
+
+TEST_F(CompilerFiles, FilesAreTakenWhereTheProjectFindsThem) {
+  TForm1& form = Start();
+  Show();
+  InstallLibraryHooks(form);
+  RunningProgramFile = Source("programm");
+  const QString project = Path(QStringLiteral("projekt/"));
+  const QString elsewhere = Path(QStringLiteral("anderswo/"));
+  for (const QString& folder : {project, elsewhere}) QDir().mkpath(folder + "daten");
+  // The example library under the names the loader tries for a stored "x.dll".
+  const QString library = QCoreApplication::applicationDirPath() + "/libuser_example.so";
+  ASSERT_TRUE(QFile::copy(library, project + "librechner.so"));
+  ASSERT_TRUE(QFile::copy(library, project + "messen.so"));
+  WriteFile(QStringLiteral("projekt/klang.wav"), "im Projekt");
+  WriteFile(QStringLiteral("projekt/daten/werte.txt"), "im Projekt");
+  // The working folder holds other files of the same names.
+  WriteFile(QStringLiteral("anderswo/klang.wav"), "woanders");
+  WriteFile(QStringLiteral("anderswo/daten/werte.txt"), "woanders");
+
+  TPlatine& sheet = Place(form, {"TBTDLL", "TBTDLL", "TBTSound", "TBTFileRead"});
+  const auto dlls = All<TBTDLL>(sheet, "TBTDLL");
+  ASSERT_EQ(dlls.size(), 2u);
+  dlls[0]->LoadDll(project + "rechner.dll");
+  dlls[1]->LoadDll(project + "messen.DLL");
+  for (TBTDLL* dll : dlls) ASSERT_TRUE(dll->Dll().Loaded()) << dll->DllName.toStdString();
+  Only<TBTSound>(sheet, "TBTSound").FileName = QStringLiteral("klang.wav");
+  Only<TBTFileRead>(sheet, "TBTFileRead").FileName = QStringLiteral("daten\\werte.txt");
+  SaveAs(form, project + "anlage.prj");
+
+  const QString workingFolder = QDir::currentPath();
+  QDir::setCurrent(elsewhere);
+  const QString target = Path(QStringLiteral("ziel/"));
+  const QStringList status = Compile(form, target);
+  QDir::setCurrent(workingFolder);
+
+  for (const auto& [copied, source] :
+       {std::pair{"librechner.so", "librechner.so"}, {"messen.so", "messen.so"},
+        {"klang.wav", "klang.wav"}, {"werte.txt", "daten/werte.txt"}}) {
+    EXPECT_TRUE(status.contains(QLatin1String(copied) + " ... OK")) << copied;
+    QFile copy(target + QLatin1String(copied)), original(project + QLatin1String(source));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << copied;
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly)) << source;
+    EXPECT_EQ(copy.readAll(), original.readAll()) << copied;
+  }
+  // Nothing is listed that this system does not have, such as a port driver of another one.
+  EXPECT_EQ(status.last(), "Fertig.");
 }
 
 }  // namespace

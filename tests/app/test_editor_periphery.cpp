@@ -270,9 +270,8 @@ TEST_F(EditorPeriphery, CompiledGatesExampleStartsAsAStandAloneProgram) {
   EXPECT_TRUE(status.contains("gates ... OK"));
   EXPECT_TRUE(status.contains("comp.mod ... OK"));
   EXPECT_TRUE(status.contains("HARDWARE.INI ... OK"));
-  // No port driver file exists on this machine: the copy fails and the end says so.
-  EXPECT_TRUE(status.contains("gwiopm.sys ... *** FEHLER ***"));
-  EXPECT_EQ(status.last(), "Fertig. 1 Fehler");
+  // Every file the project needs is there: the compile reports no error.
+  EXPECT_EQ(status.last(), "Fertig.");
   for (const char* file : {"gates", "comp.mod", "Settings/HARDWARE.INI"})
     EXPECT_TRUE(QFile::exists(target + file)) << file;
   EXPECT_TRUE(QFileInfo(target + "Data").isDir());

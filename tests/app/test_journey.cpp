@@ -235,34 +235,83 @@ TEST_F(JourneyTest, MacroPagePlacesEitherOfTwoMacros) {
   EXPECT_EQ(CountOf(*macro->Sheet(), QStringLiteral("TBTAnd")), 1);
 }
 
-TEST_F(JourneyTest, DamagedFileLeavesNoNameSoSaveAsks) {
+TEST_F(JourneyTest, ABadFileLeavesTheProjectAsItWasAndSaysWhatIsWrong) {
   TForm1& form = StartWithGates();
   ASSERT_TRUE(BuildGates());
   const QString good = Path(QStringLiteral("Good.prj"));
   SaveAs(good);
-  const QString damaged = Path(QStringLiteral("Damaged.prj"));
-  const QByteArray damagedBytes = FileBytes(good).left(FileBytes(good).size() * 2 / 3);
-  {
-    QFile f(damaged);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(damagedBytes);
+  const QByteArray bytes = FileBytes(good);
+  QByteArray flipped = bytes;
+  flipped[5] = char(flipped[5] ^ 0x80);  // the first value after the header loses its type
+  const QByteArray circuit = CircuitBytes(*form.TopSheet);
+  const QString title = form.windowTitle();
+  const struct {
+    const char* file;
+    QByteArray content;
+    uint8_t language;
+    const char* question;
+    const char* message;
+  } cases[] = {
+      {"Truncated.prj", bytes.left(bytes.size() * 2 / 3), 0, "Möchten Sie die aktuelle Schaltung",
+       "Die Datei %1 ist keine Projektdatei oder sie ist beschädigt."},
+      {"Flipped.prj", flipped, 1, "Save changes?",
+       "The file %1 is not a project file or it is damaged."},
+      {"Garbage.prj", "<html>no project</html>\n", 2, "Sauvegarder modifications",
+       "Le fichier %1 n'est pas un fichier projet ou il est endommagé."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString bad = Path(QString::fromLatin1(c.file));
+    {
+      QFile f(bad);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.content);
+    }
+    Language = c.language;
+    {
+      TDialogScript script;
+      script.ExpectOpenFile(QString(), bad)
+          .ExpectMessage(QString::fromUtf8(c.question), IDNO)
+          .ExpectMessage(QString(), IDOK);
+      form.ffnen2Click();
+      ASSERT_EQ(script.Shown().size(), 3u);
+      EXPECT_EQ(script.Shown()[2].Text, QString::fromUtf8(c.message).arg(bad));
+    }
+    Language = 0;
+    // The project is the one before, whole, under its name, with nothing selected.
+    EXPECT_EQ(form.ProjectFile, good);
+    EXPECT_EQ(form.windowTitle(), title);
+    EXPECT_EQ(CircuitBytes(*form.TopSheet), circuit);
+    for (auto& o : form.TopSheet->Objects) EXPECT_FALSE(o->GetSelected());
+    EXPECT_TRUE(Frontplatte->isVisible());
+    EXPECT_EQ(form.History[0], good);
+    EXPECT_EQ(FileBytes(bad), c.content);
   }
-  {
-    TDialogScript script;
-    script.ExpectOpenFile(QString(), damaged)
-        .ExpectMessage(kSaveQuestion, IDNO)
-        .ExpectMessage(QStringLiteral("Damaged.prj"), IDOK);
-    form.ffnen2Click();
-  }
-  EXPECT_TRUE(form.ProjectFile.isEmpty());
-  EXPECT_EQ(form.windowTitle(), QStringLiteral("Kalvoran Expert 4.0"));
-  EXPECT_TRUE(Frontplatte->isVisible());
-  {
-    TDialogScript script;
-    script.ExpectSaveFile(QStringLiteral("Projekt speichern"), QString());
-    form.Speichern1Click();
-  }
-  EXPECT_EQ(FileBytes(damaged), damagedBytes);
+  // Save writes the project to its own file.
+  form.Speichern1Click();
+  EXPECT_EQ(FileBytes(good), bytes);
+}
+
+TEST_F(JourneyTest, RunStartBackupStaysOutOfTheRecentFiles) {
+  TForm1& form = StartWithGates();
+  ASSERT_TRUE(BuildGates());
+  const QString project = Path(QStringLiteral("Gates.prj"));
+  SaveAs(project);
+  form.cbSpeed->setCurrentIndex(1);
+  Activate();
+  QTest::keyClick(KeyTarget(&form), Qt::Key_F9);
+  ASSERT_TRUE(SimRunning);
+  EXPECT_TRUE(QFile::exists(Path(QStringLiteral("Backup.prj"))));
+  QTest::keyClick(KeyTarget(&form), Qt::Key_Escape);
+  EXPECT_FALSE(SimRunning);
+
+  EXPECT_EQ(form.History[0], project);
+  EXPECT_TRUE(form.History[1].isEmpty());
+  EXPECT_EQ(form.HistoryItems[0]->text(), QStringLiteral("&1 ") + project);
+  const TIniFile settings(Path(QStringLiteral("Settings/EXPKAL.INI")));
+  EXPECT_EQ(settings.ReadString(QStringLiteral("History"), QStringLiteral("D1"), QString()), project);
+  EXPECT_EQ(settings.ReadString(QStringLiteral("History"), QStringLiteral("D2"), QString()),
+            QString());
 }
 
 TEST_F(JourneyTest, QuitEndsWithNoWindowLeft) {

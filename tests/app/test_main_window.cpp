@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -11,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "app/library_hooks.h"
 #include "core/body_drawing.h"
 #include "core/class_registry.h"
 #include "core/language.h"
+#include "editor/compiler.h"
 #include "editor/segment.h"
+#include "io/register_io.h"
+#include "platform/port_io.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace {
@@ -347,7 +352,6 @@ TEST_F(MainWindowTest, ModeButtonsSetEveryOpenSheet) {
 TEST_F(MainWindowTest, StandAloneWithoutCompModClosesAndKeepsNoProject) {
   std::vector<int32_t> hardwareLevels;
   MainWindowHooks.SaveHardwareIni = [&](int32_t level) { hardwareLevels.push_back(level); };
-  WriteFile(QStringLiteral("Settings/HARDWARE.INI"), "[old]\r\n");
   Start(QStringLiteral("messplatz"));
   EXPECT_TRUE(StandAlone);
   FForm->show();
@@ -356,8 +360,69 @@ TEST_F(MainWindowTest, StandAloneWithoutCompModClosesAndKeepsNoProject) {
   // The front panel does not remember its settings: the hardware INI is written anew,
   // "comp.mod" is not.
   EXPECT_EQ(hardwareLevels, std::vector<int32_t>{1});
-  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("Settings/HARDWARE.INI"))));
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("comp.mod"))));
+}
+
+TEST_F(MainWindowTest, StandAloneProgramKeepsOneHardwareIniInAnyLetterCase) {
+  // The program's own switch for real ports lives in the file with the device sections.
+  const QByteArray used = "[PortIO]\r\nRealPorts=1\r\n[9.HW9]\r\nDevice=stale\r\n";
+  const QByteArray other = "[PortIO]\r\nRealPorts=0\r\n";
+  const struct {
+    const char* name;
+    std::vector<const char*> present;  // in the settings folder before the start
+    const char* used;                  // the one read and written
+  } cases[] = {
+      {"neither", {}, "Settings/HARDWARE.INI"},
+      {"old spelling", {"Settings/Hardware.ini"}, "Settings/Hardware.ini"},
+      {"compiler's spelling", {"Settings/HARDWARE.INI"}, "Settings/HARDWARE.INI"},
+      {"both", {"Settings/Hardware.ini", "Settings/HARDWARE.INI"}, "Settings/HARDWARE.INI"},
+      {"lower-case folder", {"settings/hardware.ini"}, "settings/hardware.ini"},
+  };
+  // The files below the settings folder, whatever its spelling.
+  auto settingsFiles = [this] {
+    QStringList files;
+    for (const QString& folder : QDir(Path(QString())).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+      if (folder.compare(QLatin1String("settings"), Qt::CaseInsensitive) == 0)
+        for (const QString& file : QDir(Path(folder)).entryList(QDir::Files))
+          if (file.compare(QLatin1String("hardware.ini"), Qt::CaseInsensitive) == 0)
+            files << folder + u'/' + file;
+    files.sort();
+    return files;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* folder : {"Settings", "settings"}) QDir(Path(folder)).removeRecursively();
+    // The compiler makes the settings folder.
+    if (c.present.empty()) QDir().mkpath(Path(QStringLiteral("Settings")));
+    QStringList expected{QString::fromLatin1(c.used)};
+    for (const char* file : c.present) {
+      QDir().mkpath(QFileInfo(Path(file)).absolutePath());
+      WriteFile(file, qstrcmp(file, c.used) == 0 ? used : other);
+      if (!expected.contains(file)) expected << file;
+    }
+    expected.sort();
+    MainWindowHooks = TMainWindowHooks{};
+    MainWindowHooks.RegisterClasses = {RegisterLogicClasses};
+    InstallIo();
+    RealPortsEnabled = false;
+    TForm1& form = Start(QStringLiteral("messplatz"));
+    InstallLibraryHooks(form);
+    EXPECT_EQ(RealPortsEnabled, !c.present.empty());
+    // Without "comp.mod" the program closes at once, writing its hardware INI.
+    form.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
+    EXPECT_EQ(settingsFiles(), expected);
+    const TIniFile written(Path(c.used));
+    EXPECT_EQ(written.ReadBool(QStringLiteral("PortIO"), QStringLiteral("RealPorts"), false),
+              !c.present.empty());
+    EXPECT_FALSE(written.SectionExists(QStringLiteral("9.HW9")));
+    FForm.reset();
+    delete Frontplatte;
+    Frontplatte = nullptr;
+  }
+  RealPortsEnabled = false;
+  CompilerHooks = TCompilerHooks{};
+  NamedFileClasses().clear();
 }
 
 TEST_F(MainWindowTest, StandAloneOpensCompModOffScreenAndRunsAtOnce) {

@@ -95,8 +95,9 @@ for s in ini.sections():
 
 TEST_F(HardwareIni, VendorFilesAreFoundUnderThePlatformsLibraryNames) {
   EXPECT_EQ(VendorFiles(QStringLiteral("TK8061")), (QStringList{"K8061.DLL", "MPUSBAPI.DLL"}));
+  // The maker's port driver is no file of this system.
   EXPECT_EQ(VendorFiles(QStringLiteral("TK8000")),
-            (QStringList{"K8D.DLL", "DLPORTIO.SYS", "DLPORTIO.DLL", "K8E.exe"}));
+            (QStringList{"K8D.DLL", "DLPORTIO.DLL", "K8E.exe"}));
   EXPECT_TRUE(VendorFiles(QStringLiteral("TModbusTCP")).isEmpty());
   EXPECT_EQ(VendorFiles(QStringLiteral("THT_USB_REL")).value(1),
             VendorFiles(QStringLiteral("THT_USB_8841")).value(1));
