@@ -265,6 +265,10 @@ constexpr TRow kRows[] = {
     {"Nummer", "Number", "Numéro"},
     {"Point of view", "Point of view", "Point de vue"},
     {"Icon", "Icon", "Icône"},
+    {"FETT", "BOLD", "GRAS"},
+    {"KURSIV", "ITALIC", "ITALIQUE"},
+    {"UNTERSTR.", "UNDER", "SOULIGNÉ"},
+    {"DURCHSTR.", "STRIKE", "BARRÉ"},
 };
 
 QList<TTranslation>& Rows() {

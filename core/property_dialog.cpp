@@ -38,6 +38,8 @@ constexpr int kNameWidth = 150;
 constexpr int kChangeBtnWidth = 20;
 constexpr int kControlWidth = 64;
 constexpr int kControlHeight = 20;
+// Wide enough for the installed family names ("Liberation Sans Narrow"), not just their ends.
+constexpr int kFontComboWidth = 170;
 constexpr int kPanelHeight = 47;
 constexpr int kMaxDialogHeight = 400;
 constexpr int kMinDialogWidth = 200;
@@ -196,9 +198,9 @@ void TColorProp::WriteBack() { *Variable = Ed()->Color(); }
 // ---------------------------------------------------------------------------------- fonts
 
 TFontNamePropEditor::TFontNamePropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {
-  FontCombo = Place(new QFontComboBox(PropPanel), 4, 1, kControlWidth, kControlHeight);
+  FontCombo = Place(new QFontComboBox(PropPanel), 4, 1, kFontComboWidth, kControlHeight);
   FontCombo->setMaxVisibleItems(20);
-  SizeCombo = Place(new QComboBox(PropPanel), 4 + kControlWidth + 5, 1, 40, kControlHeight);
+  SizeCombo = Place(new QComboBox(PropPanel), 4 + kFontComboWidth + 5, 1, 40, kControlHeight);
   SizeCombo->setEditable(true);
   SizeCombo->setInsertPolicy(QComboBox::NoInsert);
   SizeCombo->setValidator(new QIntValidator(1, 999, SizeCombo));
@@ -215,26 +217,38 @@ void TFontNameProp::FillOnShow() {
   Ed()->FontCombo->setCurrentFont(QFont(MapFontName(Variable->Name)));
 }
 
+QString TFontNameProp::Refusal() const {
+  const QString text = Ed()->SizeCombo->currentText().trimmed();
+  bool ok = false;
+  const int size = text.toInt(&ok);
+  // The size a record brought passes while it is left as it is.
+  if (ok && ((size >= MinSize && size <= MaxSize) || size == Variable->Size())) return {};
+  return NumberRefusal(Caption, text, MinSize, MaxSize);
+}
+
 void TFontNameProp::WriteBack() {
   // The combo shows the installed stand-in of a Windows font name; an untouched choice keeps
   // the stored name, so files keep "Arial" rather than its stand-in.
   const QString family = Ed()->FontCombo->currentFont().family();
   if (family != QFont(MapFontName(Variable->Name)).family()) Variable->Name = family;
-  bool ok = false;
-  const int size = Ed()->SizeCombo->currentText().toInt(&ok);
-  if (ok && size > 0) Variable->SetSize(size);
+  const int size = Ed()->SizeCombo->currentText().toInt();
+  if (size > 0) Variable->SetSize(size);
 }
 
 TFontStylePropEditor::TFontStylePropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {
+  const struct {
+    QToolButton** slot;
+    const char* key;
+  } buttons[] = {{&BoldBtn, "FETT"}, {&ItalicBtn, "KURSIV"}, {&UnderBtn, "UNTERSTR."},
+                 {&StrikeBtn, "DURCHSTR."}};
   int x = 4;
-  for (auto* slot : {&BoldBtn, &ItalicBtn, &UnderBtn, &StrikeBtn}) {
-    *slot = Place(MakeToggle(PropPanel, QString(), true), x, 2, 47, kControlHeight);
-    x += 48;
+  for (const auto& b : buttons) {
+    QToolButton* button = MakeToggle(PropPanel, Translate(QString::fromUtf8(b.key)), true);
+    // At least 47 wide; a longer word in the user's language widens its button.
+    const int width = std::max(47, button->fontMetrics().horizontalAdvance(button->text()) + 10);
+    *b.slot = Place(button, x, 2, width, kControlHeight);
+    x += width + 1;
   }
-  BoldBtn->setText(QStringLiteral("BOLD"));
-  ItalicBtn->setText(QStringLiteral("ITALIC"));
-  UnderBtn->setText(QStringLiteral("UNDER"));
-  StrikeBtn->setText(QStringLiteral("STRIKE"));
 }
 
 TFontStyleProp::TFontStyleProp(const QString& caption, QWidget* parent, TFont& variable)
@@ -405,12 +419,61 @@ QString TEditProp::Text() const { return Ed()->Edit->text(); }
 
 void TEditProp::WriteBack() { *Variable = Text(); }
 
-TValueProp::TValueProp(const QString& caption, QWidget* parent, Extended& value, int width)
-    : TValueText{ValueToText(value)},
+QString NumberRefusal(const QString& field, const QString& text, Extended minimum,
+                      Extended maximum) {
+  if (std::isinf(minimum) && std::isinf(maximum)) {
+    return Lang3("\"%1\": \"%2\" ist keine Zahl.\n"
+                 "Bitte eine Zahl eingeben, zum Beispiel 1,5 oder -2E3.",
+                 "\"%1\": \"%2\" is not a number.\n"
+                 "Please enter a number, for example 1.5 or -2E3.",
+                 "\"%1\" : \"%2\" n'est pas un nombre.\n"
+                 "Veuillez saisir un nombre, par exemple 1,5 ou -2E3.")
+        .arg(field, text);
+  }
+  return Lang3("\"%1\": \"%2\" ist nicht erlaubt.\nBitte eine Zahl von %3 bis %4 eingeben.",
+               "\"%1\": \"%2\" is not allowed.\nPlease enter a number from %3 to %4.",
+               "\"%1\" : \"%2\" n'est pas permis.\nVeuillez saisir un nombre de %3 à %4.")
+      .arg(field, text, ValueToText(minimum), ValueToText(maximum));
+}
+
+TNumberProp::TNumberProp(const QString& caption, QWidget* parent, const QString& text,
+                         int width, Extended minimum, Extended maximum, bool whole)
+    : TValueText{text},
       TEditProp(caption, parent, TValueText::ValueText, width, 0),
+      FShown(text),
+      FMinimum(minimum),
+      FMaximum(maximum),
+      FWhole(whole) {}
+
+QString TNumberProp::Refusal() const {
+  const QString text = Text();
+  if (text == FShown) return {};
+  const std::optional<Extended> value = TypedNumber(text);
+  if (value && *value >= FMinimum && *value <= FMaximum &&
+      (!FWhole || *value == std::trunc(*value))) {
+    return {};
+  }
+  return NumberRefusal(Caption, text.trimmed(), FMinimum, FMaximum);
+}
+
+TValueProp::TValueProp(const QString& caption, QWidget* parent, Extended& value, int width,
+                       Extended minimum, Extended maximum)
+    : TNumberProp(caption, parent, ValueToText(value), width, minimum, maximum, false),
       FValue(&value) {}
 
 TValueProp::~TValueProp() { *FValue = TextToValue(TValueText::ValueText); }
+
+TIntegerProp::TIntegerProp(const QString& caption, QWidget* parent, int32_t& value, int width,
+                           int32_t minimum, int32_t maximum)
+    : TNumberProp(caption, parent, QString::number(value), width, minimum, maximum, true),
+      FValue(&value) {}
+
+void TIntegerProp::WriteBack() {
+  TNumberProp::WriteBack();
+  if (const std::optional<Extended> value = TypedNumber(TValueText::ValueText)) {
+    *FValue = int32_t(*value);
+  }
+}
 
 TMemoPropEditor::TMemoPropEditor(QWidget* parent, int memoHeight)
     : TPropEditor(parent, memoHeight + 5) {
@@ -720,8 +783,14 @@ TEditProp* TPropScrollbox::AddEditProp(const QString& caption, QString& text, in
   return AddRow(new TEditProp(caption, FContent, text, width, maxLength));
 }
 
-TValueProp* TPropScrollbox::AddValueProp(const QString& caption, Extended& value, int width) {
-  return AddRow(new TValueProp(caption, FContent, value, width));
+TValueProp* TPropScrollbox::AddValueProp(const QString& caption, Extended& value, int width,
+                                         Extended minimum, Extended maximum) {
+  return AddRow(new TValueProp(caption, FContent, value, width, minimum, maximum));
+}
+
+TIntegerProp* TPropScrollbox::AddIntegerProp(const QString& caption, int32_t& value, int width,
+                                             int32_t minimum, int32_t maximum) {
+  return AddRow(new TIntegerProp(caption, FContent, value, width, minimum, maximum));
 }
 
 TMemoProp* TPropScrollbox::AddMemoProp(const QString& caption, QStringList& lines, int height,
@@ -943,17 +1012,21 @@ void TDefault_Dlg::FitToRows() {
   }
 }
 
+bool TDefault_Dlg::FocusEditorIn(TPropEditor* row) {
+  for (QWidget* control : row->PropPanel->findChildren<QWidget*>()) {
+    if (control->focusPolicy() & Qt::TabFocus && control->isEnabled() &&
+        control->isVisibleTo(row)) {
+      control->setFocus(Qt::OtherFocusReason);
+      return true;
+    }
+  }
+  return false;
+}
+
 void TDefault_Dlg::FocusFirstEditor() {
   for (QObject* child : Props->Content()->children()) {
     auto* row = dynamic_cast<TPropEditor*>(child);
-    if (!row || row->isHidden()) continue;
-    for (QWidget* control : row->PropPanel->findChildren<QWidget*>()) {
-      if (control->focusPolicy() & Qt::TabFocus && control->isEnabled() &&
-          control->isVisibleTo(row)) {
-        control->setFocus(Qt::OtherFocusReason);
-        return;
-      }
-    }
+    if (row && !row->isHidden() && FocusEditorIn(row)) return;
   }
 }
 
@@ -996,6 +1069,14 @@ int TDefault_Dlg::exec() {
 }
 
 void TDefault_Dlg::OKBtnClick() {
+  // A row that cannot take its text keeps the dialog open and every variable as it was.
+  for (const auto& prop : Props->Props) {
+    const QString refusal = prop->Refusal();
+    if (refusal.isEmpty()) continue;
+    MessageBox(refusal, windowTitle(), TMsgType::Error, TMsgButtons::OK);
+    FocusEditorIn(prop->Editor);
+    return;
+  }
   for (const auto& prop : Props->Props) prop->WriteBack();
   done(1);
 }

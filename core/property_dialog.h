@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,8 @@ class TProp {
   virtual void WriteBack() {}
   // Called when the dialog is shown (font and hotkey rows fill their lists then).
   virtual void FillOnShow() {}
+  // Why OK cannot take the row's value now, or empty when it can.
+  virtual QString Refusal() const { return {}; }
   // Kinds whose "..." button is shown and whose value area opens Edit.
   virtual bool HasEditAction() const { return false; }
 
@@ -139,9 +142,12 @@ class TFontNamePropEditor : public TPropEditor {
 
 class TFontNameProp : public TPropOf<TFontNamePropEditor> {
  public:
+  // Sizes beyond the largest of the size list do not fit any element's text box.
+  static constexpr int MinSize = 1, MaxSize = 72;
   TFontNameProp(const QString& caption, QWidget* parent, TFont& variable);
   TFont* Variable;
   void FillOnShow() override;
+  QString Refusal() const override;
   void WriteBack() override;
 };
 
@@ -257,16 +263,49 @@ struct TValueText {
   QString ValueText;
 };
 
-// An edit row for a number: shows ValueToText(value); when the dialog closes, whatever its
-// result, value := TextToValue(row text) (the confirmed text after OK, else the shown one).
-class TValueProp : private TValueText, public TEditProp {
+// An edit row for a number the user types. OK refuses a text that is no number, is not whole
+// where a whole number is asked for, or lies outside the row's range; the text the row showed
+// at the start always passes, so an untouched row never stops the dialog.
+class TNumberProp : protected TValueText, public TEditProp {
  public:
-  TValueProp(const QString& caption, QWidget* parent, Extended& value, int width);
+  TNumberProp(const QString& caption, QWidget* parent, const QString& text, int width,
+              Extended minimum, Extended maximum, bool whole);
+  QString Refusal() const override;
+
+ private:
+  QString FShown;
+  Extended FMinimum, FMaximum;
+  bool FWhole;
+};
+
+// A number row bound to a value: shows ValueToText(value); when the dialog closes, whatever
+// its result, value := TextToValue(row text) (the confirmed text after OK, else the shown one).
+class TValueProp : public TNumberProp {
+ public:
+  TValueProp(const QString& caption, QWidget* parent, Extended& value, int width,
+             Extended minimum, Extended maximum);
   ~TValueProp() override;
 
  private:
   Extended* FValue;
 };
+
+// A whole-number row bound to an Integer, written back on OK.
+class TIntegerProp : public TNumberProp {
+ public:
+  TIntegerProp(const QString& caption, QWidget* parent, int32_t& value, int width,
+               int32_t minimum, int32_t maximum);
+  void WriteBack() override;
+
+ private:
+  int32_t* FValue;
+};
+
+// The message that refuses `text` typed into the field `field`: no number, or outside
+// minimum .. maximum (a range of infinite ends names no limits).
+QString NumberRefusal(const QString& field, const QString& text,
+                      Extended minimum = -std::numeric_limits<Extended>::infinity(),
+                      Extended maximum = std::numeric_limits<Extended>::infinity());
 
 class TMemoPropEditor : public TPropEditor {
  public:
@@ -446,7 +485,11 @@ class TPropScrollbox : public TScrollBoxEx {
                                    const QStringList& items);
   TCaptionProp* AddCaptionProp(const QString& caption);
   TEditProp* AddEditProp(const QString& caption, QString& text, int width, int maxLength);
-  TValueProp* AddValueProp(const QString& caption, Extended& value, int width = 64);
+  TValueProp* AddValueProp(const QString& caption, Extended& value, int width = 64,
+                           Extended minimum = -std::numeric_limits<Extended>::infinity(),
+                           Extended maximum = std::numeric_limits<Extended>::infinity());
+  TIntegerProp* AddIntegerProp(const QString& caption, int32_t& value, int width,
+                               int32_t minimum, int32_t maximum);
   TMemoProp* AddMemoProp(const QString& caption, QStringList& lines, int height, int width);
   TCheckProp* AddCheckProp(const QString& caption, bool& flag);
   TFileProp* AddFileProp(const QString& caption, QString& fileName, const QString& defaultExt,
@@ -505,6 +548,8 @@ class TDefault_Dlg : public QDialog {
 
   void FitToRows();
   void FocusFirstEditor();
+  // Focuses the first control of the row that takes the focus; false when none does.
+  bool FocusEditorIn(TPropEditor* row);
   void SectionToggled();
   void TranslateCaptions();
   void OKBtnClick();

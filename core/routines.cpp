@@ -74,6 +74,31 @@ Extended ParseNumber(const QString& text) {
   return value;
 }
 
+std::optional<Extended> TypedNumber(const QString& text) {
+  QString t = text.trimmed();
+  t.replace(u',', u'.');
+  qsizetype i = 0;
+  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+  qsizetype digits = 0, points = 0;
+  for (; i < t.size() && (IsDigit(t[i]) || t[i] == u'.'); ++i) {
+    if (t[i] == u'.') ++points;
+    else ++digits;
+  }
+  if (digits == 0 || points > 1) return std::nullopt;
+  if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+    const qsizetype start = i;
+    while (i < t.size() && IsDigit(t[i])) ++i;
+    if (i == start) return std::nullopt;
+  }
+  if (i != t.size()) return std::nullopt;
+  const QByteArray latin = t.toLatin1();
+  const Extended value = strtold_l(latin.constData(), nullptr, CLocale());
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
 Extended TextToValue(const QString& text) {
   if (text.contains(QLatin1String("TRUE"), Qt::CaseInsensitive)) return 5.0L;
   return ParseNumber(text);

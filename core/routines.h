@@ -4,6 +4,7 @@
 // None of these depends on the process locale.
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "platform/basic_types.h"
 
@@ -11,6 +12,10 @@
 // leading "$" for hexadecimal (up to 32 bits, eight F reading -1), a "-" right before the first
 // digit negates. A text without a digit gives 0; never fails.
 Extended ParseNumber(const QString& text);
+// The number a user typed, when the whole text is one: blanks around it, an optional sign,
+// digits with at most one "," or "." and an optional exponent ("1,5", "-2.5E3", ".5").
+// Anything else ("abc", "0x10", "1,5.3", "5 V") and values beyond the number range give none.
+std::optional<Extended> TypedNumber(const QString& text);
 // 5.0 when the text contains TRUE in any letter case, else ParseNumber.
 Extended TextToValue(const QString& text);
 // 8 significant digits, decimal comma, scientific ("1,2345679E0008", "5E-0005") when more than

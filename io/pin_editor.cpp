@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -46,8 +47,10 @@ TPinEdit::TPinEdit(QWidget* parent) : QFrame(parent) {
        Lang3("Beschreibung", "Comment", "Commentaire")});
   Grid->verticalHeader()->setVisible(false);
   Grid->verticalHeader()->setDefaultSectionSize(16);
-  Grid->setColumnWidth(0, 60);
-  Grid->setColumnWidth(1, 150);
+  // The pin column is at least as wide as its header in the user's language; the comment
+  // column takes the rest.
+  Grid->setColumnWidth(0, std::max(60, Grid->horizontalHeader()->sectionSizeHint(0)));
+  Grid->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(Grid, 1);
   PinGroup = new QGroupBox(this);
   PinGroup->setFixedHeight(65);

@@ -184,6 +184,14 @@ void TAnalyserDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
 
 TMyAnalyser::TMyAnalyser(QWidget* parent) : QWidget(parent) {
   Panel2 = new QWidget(this);
+  // The tool panel has a face of its own: the element's background (black by default) would
+  // otherwise show through behind its black words.
+  Panel2->setAutoFillBackground(true);
+  QPalette face = Panel2->palette();
+  face.setColor(QPalette::Window, ToQColor(clBtnFace));
+  face.setColor(QPalette::WindowText, ToQColor(clBtnText));
+  face.setColor(QPalette::ButtonText, ToQColor(clBtnText));
+  Panel2->setPalette(face);
   ToolBtn = FlatButton(Panel2, QString(), QString());
   PrintBtn = FlatButton(Panel2, QStringLiteral("P"), QString());
   SB_Start = FlatButton(Panel2, QStringLiteral("\u25B6"), QStringLiteral("Trigger"));

@@ -273,9 +273,12 @@ void TNumDisplay::Paint(TCanvas& canvas) {
     const QString text =
         FormatKind(Format.Flags) == ffUnformatted ? Format.FormatText(NDUserText) : NDUserText;
     const int32_t tw = canvas.TextWidth(text), iw = canvas.TextWidth(QStringLiteral("I"));
-    const int32_t x = Alignment == taLeftJustify    ? f + iw
-                      : Alignment == taRightJustify ? width() - f - tw - iw
-                                                    : width() / 2 - tw / 2;
+    // A text wider than the room starts at the left whatever the alignment, so that its
+    // beginning stays readable and only its end is cut.
+    const bool fits = tw <= width() - 2 * (f + iw);
+    const int32_t x = Alignment == taLeftJustify || !fits ? f + iw
+                      : Alignment == taRightJustify       ? width() - f - tw - iw
+                                                          : width() / 2 - tw / 2;
     canvas.TextOut(x, y, text);
   } else {
     const int32_t c = FCellWidth;

@@ -39,6 +39,10 @@ class TMessageBox : public QMessageBox {
 
 int ShowMessageBox(const TDialogRequest& r) {
   TMessageBox box(QApplication::activeWindow());
+  // A box has a title and a close button only: the window manager adds minimise and maximise
+  // buttons unless the window says which buttons it has.
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowCloseButtonHint);
   box.setWindowTitle(r.Caption);
   box.setText(r.Text);
   switch (r.Type) {

@@ -159,13 +159,13 @@ QString TModbusTCP::BiboName() {
 
 void TModbusTCP::getKonfigData() {
   TIOInterface::getKonfigData();
-  FPortText = QString::number(Port);
+  FPortChoice = Port;
   ChannelCount = Data().PinCount();
   if (TDefault_Dlg* d = PropDialog()) {
     TPropScrollbox& rows = *d->Props;
     rows.AddCaptionProp(QStringLiteral("TCP"));
     rows.AddEditProp(QStringLiteral("Host [IP]"), Host, 120, 0);
-    rows.AddEditProp(QStringLiteral("Port [TCP]"), FPortText, 60, 6);
+    rows.AddIntegerProp(QStringLiteral("Port [TCP]"), FPortChoice, 60, 1, 65535);
     rows.AddCaptionProp(Translate(QStringLiteral("Funktion")) + QLatin1Char(' ') +
                         FunctionCaption());
     rows.AddSpinProp(QStringLiteral("Start address"), StartAddress, 60, 65536, 1);

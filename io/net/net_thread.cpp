@@ -36,14 +36,6 @@ QHostAddress ServerListenAddress() {
   return address.isNull() ? QHostAddress(QHostAddress::LocalHost) : address;
 }
 
-bool ParsePortText(const QString& text, uint16_t& port) {
-  bool ok = false;
-  const uint32_t value = text.trimmed().toUInt(&ok);
-  if (!ok || value > 65535) return false;
-  port = uint16_t(value);
-  return true;
-}
-
 void TNetServer::Start(TNetThread& thread) {
   FThread = &thread;
   FThread->Post([this] {

@@ -42,9 +42,6 @@ QHostAddress ServerListenAddress();
 // Connections a server accepts at most; further peers are closed at once.
 inline constexpr int32_t MaxServerConnections = 64;
 
-// The port of a dialog's port text; false (port unchanged) when it is not a port number.
-bool ParsePortText(const QString& text, uint16_t& port);
-
 // The listening side of a link: a TCP server on the link's thread that takes up to
 // MaxServerConnections peers and hands each to the link. The listening state and the peer count
 // are read from any thread. The link owns the thread (its last member, so that it is joined

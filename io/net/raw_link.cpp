@@ -377,7 +377,7 @@ void TPureTCP::getKonfigData() {
   TIOInterface::getKonfigData();
   FModeChoice = Mode;
   FSyncChoice = ReceiveMode;
-  FPortText = QString::number(Port);
+  FPortChoice = Port;
   FModeRow = nullptr;
   FSyncRow = nullptr;
   FHostRow = nullptr;
@@ -393,7 +393,7 @@ void TPureTCP::getKonfigData() {
       FModeRow->OnChange = [this](TProp*) { UpdateRows(); };
     }
     FHostRow = rows.AddEditProp(QStringLiteral("Host"), Host, 120, 0);
-    rows.AddEditProp(QStringLiteral("Port [TCP]"), FPortText, 60, 6);
+    rows.AddIntegerProp(QStringLiteral("Port [TCP]"), FPortChoice, 60, 1, 65535);
     rows.AddCaptionProp(QStringLiteral("RX"));
     FSyncRow = rows.AddComboProp(QStringLiteral("Synchronisation"), FSyncChoice, 120,
                                  {Translate(QStringLiteral("Trennzeichen")), fixed});
@@ -424,7 +424,7 @@ void TPureTCP::UpdateRows() {
 void TPureTCP::SetKonfigData() {
   TIOInterface::SetKonfigData();
   if (FModeRow) Mode = uint8_t(std::clamp(FModeChoice, 0, 1));
-  ParsePortText(FPortText, Port);
+  Port = uint16_t(FPortChoice);
   ReceiveMode = uint8_t(std::clamp(FSyncChoice, 0, 1));
   Count = std::clamp(Count, 1, 1000);
   PropagateBaseAddress();

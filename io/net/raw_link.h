@@ -191,7 +191,7 @@ class TPureTCP : public TIOInterface {
   QByteArray Framed() const;
   void ShowReception(TReception& reception);
 
-  QString FPortText;  // dialog
+  int32_t FPortChoice = 0;  // dialog
 
  private:
   int32_t FModeChoice = 0;

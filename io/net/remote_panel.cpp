@@ -133,12 +133,12 @@ void TtlTCP::Transmit() {
 
 void TtlTCP::getKonfigData() {
   TIOInterface::getKonfigData();
-  FPortText = QString::number(Port);
+  FPortChoice = Port;
   FTypeChoice = ControlType;
   if (TDefault_Dlg* d = PropDialog()) {
     TPropScrollbox& rows = *d->Props;
     rows.AddCaptionProp(QStringLiteral("TCP"));
-    rows.AddEditProp(QStringLiteral("Port [TCP]"), FPortText, 60, 6);
+    rows.AddIntegerProp(QStringLiteral("Port [TCP]"), FPortChoice, 60, 1, 65535);
     rows.AddEditProp(QStringLiteral("Host"), Host, 120, 0);
     rows.AddCaptionProp(QStringLiteral("tlControl"));
     rows.AddComboProp(Translate(QStringLiteral("Typ")), FTypeChoice, 120, RemotePanelTypes());
@@ -150,7 +150,7 @@ void TtlTCP::getKonfigData() {
 
 void TtlTCP::SetKonfigData() {
   TIOInterface::SetKonfigData();
-  ParsePortText(FPortText, Port);
+  Port = uint16_t(FPortChoice);
   ControlType = uint8_t(std::clamp(FTypeChoice, 0, int32_t(RemotePanelTypes().size()) - 1));
   PropagateBaseAddress();
 }

@@ -68,7 +68,7 @@ class TtlTCP : public TIOInterface {
   TIOPort& ReceivePort() const { return *Ports[0]; }
   TIOPort& TransmitPort() const { return *Ports[1]; }
 
-  QString FPortText;     // dialog
+  int32_t FPortChoice = 0;  // dialog
   int32_t FTypeChoice = 0;  // dialog
   // Set by the connection's thread when a write found no connection: the text goes again.
   std::shared_ptr<std::atomic<bool>> FWriteFailed = std::make_shared<std::atomic<bool>>(false);

@@ -312,7 +312,7 @@ void TTCP::getKonfigData() {
   FModeChoice = Mode;
   FKindChoice = SignalKind;
   FChannelChoice = Channel;
-  FPortText = QString::number(Port);
+  FPortChoice = Port;
   FModeRow = nullptr;
   FKindRow = nullptr;
   FHostRow = nullptr;
@@ -325,7 +325,7 @@ void TTCP::getKonfigData() {
                                    {QStringLiteral("Client"), QStringLiteral("Server")});
       FModeRow->OnChange = [this](TProp*) { UpdateRows(); };
     }
-    rows.AddEditProp(QStringLiteral("Port [TCP]"), FPortText, 60, 6);
+    rows.AddIntegerProp(QStringLiteral("Port [TCP]"), FPortChoice, 60, 1, 65535);
     FHostRow = rows.AddEditProp(QStringLiteral("Host"), Host, 120, 0);
     rows.AddCaptionProp(Translate(QStringLiteral("Übertragung")));
     rows.AddSpinProp(Translate(QStringLiteral("Kanal")), FChannelChoice, 60, 255, 0);
@@ -351,7 +351,7 @@ void TTCP::SetKonfigData() {
   TIOInterface::SetKonfigData();
   if (FModeRow) Mode = uint8_t(std::clamp(FModeChoice, 0, 1));
   Channel = uint8_t(std::clamp(FChannelChoice, 0, 255));
-  ParsePortText(FPortText, Port);
+  Port = uint16_t(FPortChoice);
   if (FKindRow) SetSignalKind(uint8_t(std::clamp(FKindChoice, 0, 1)));
   PropagateBaseAddress();
   FModeRow = nullptr;

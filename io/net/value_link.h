@@ -155,7 +155,7 @@ class TTCP : public TIOInterface {
   int32_t FModeChoice = 0;
   int32_t FKindChoice = 0;
   int32_t FChannelChoice = 0;
-  QString FPortText;
+  int32_t FPortChoice = 0;
   TComboProp* FModeRow = nullptr;
   TComboProp* FKindRow = nullptr;
   TEditProp* FHostRow = nullptr;

@@ -7,18 +7,21 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/component.h"
 #include "core/globals.h"
 #include "core/hotkey.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "core/routines.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
 #include "panel_instruments/element_dialog.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
+#include "platform/dialogs.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -213,7 +216,19 @@ void TNumEingabe::EditKey() {
 }
 
 void TNumEingabe::AcceptInput() {
-  Wert = double(DotStrToFloat(Edit->text()));
+  const QString typed = Edit->text();
+  const std::optional<Extended> number = TypedNumber(typed);
+  if (!number) {
+    // The accepted value stays; the field shows it again before the box takes the focus, so
+    // that leaving the field for the box finds nothing more to refuse.
+    SetEditText(u' ' + FloatToDotStr(Wert));
+    ShowAccepted();
+    ErsteTasteLoescht = true;
+    const QString field = Hint.isEmpty() ? BauteilName : Hint;
+    MessageBox(NumberRefusal(field, typed.trimmed()), field, TMsgType::Error, TMsgButtons::OK);
+    return;
+  }
+  Wert = double(*number);
   SetEditText(u' ' + FloatToDotStr(Wert));
   if (OnSetWert) OnSetWert(this);
   ShowAccepted();

@@ -375,7 +375,7 @@ TEST_F(PropertyDialog, RowsAndControlsHaveTheirFixedGeometry) {
   } controls[] = {
       {hk->Ed()->KeyCombo, {4, 2, 60, 20}},     {hk->Ed()->CtrlBtn, {65, 2, 25, 20}},
       {hk->Ed()->AltBtn, {91, 2, 25, 20}},      {hk->Ed()->ShiftBtn, {117, 2, 25, 20}},
-      {style->Ed()->BoldBtn, {4, 2, 47, 20}},   {style->Ed()->StrikeBtn, {148, 2, 47, 20}},
+      {style->Ed()->BoldBtn, {4, 2, 47, 20}},
       {range->Ed()->MinEdit, {4, 1, 64, 20}},   {range->Ed()->MaxEdit, {80, 1, 64, 20}},
       {day->Ed()->HourSpin, {4, 1, 40, 20}},    {day->Ed()->SecondSpin, {84, 1, 40, 20}},
       {memo->Ed()->Memo, {4, 1, 100, 70}},
@@ -383,6 +383,107 @@ TEST_F(PropertyDialog, RowsAndControlsHaveTheirFixedGeometry) {
   for (const auto& c : controls) EXPECT_EQ(c.Control->geometry(), c.Rect);
   EXPECT_TRUE(hk->Ed()->ActionCombo->isHidden());  // no action list
   EXPECT_EQ(day->Ed()->MinuteSpin->toolTip(), QStringLiteral("M"));
+}
+
+// The style buttons speak the user's language; each is at least 47 wide, wide enough for its
+// word and 1 right of the one before.
+TEST_F(PropertyDialog, FontStyleButtonsAreTranslatedAndFitTheirWords) {
+  const struct {
+    uint8_t Language;
+    const char* Words[4];
+  } cases[] = {{0, {"FETT", "KURSIV", "UNTERSTR.", "DURCHSTR."}},
+               {1, {"BOLD", "ITALIC", "UNDER", "STRIKE"}},
+               {2, {"GRAS", "ITALIQUE", "SOULIGNÉ", "BARRÉ"}}};
+  for (const auto& c : cases) {
+    Language = c.Language;
+    TFont font;
+    auto* style = dlg.Props->AddFontStyleProp(QStringLiteral("Stil"), font);
+    const QToolButton* buttons[] = {style->Ed()->BoldBtn, style->Ed()->ItalicBtn,
+                                    style->Ed()->UnderBtn, style->Ed()->StrikeBtn};
+    int x = 4;
+    for (int i = 0; i < 4; ++i) {
+      const QToolButton* b = buttons[i];
+      EXPECT_EQ(b->text(), QString::fromUtf8(c.Words[i]));
+      EXPECT_EQ(b->x(), x) << c.Words[i];
+      EXPECT_GE(b->width(), 47);
+      EXPECT_GT(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << c.Words[i];
+      x = b->geometry().right() + 2;
+    }
+    dlg.Props->Clear();
+  }
+  Language = 0;
+}
+
+// Number rows and the font size refuse a text that is no number, is not whole where a whole
+// number is asked for or lies outside the range: OK shows a message naming the row and its
+// range in the user's language and leaves the dialog open, and the variable keeps its value.
+TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
+  enum Row { Value, Port, Size };
+  const struct {
+    Row Kind;
+    const char* Text;
+    uint8_t Language;
+    const char* Refusal;  // the message, or null when OK takes the text
+    double Result;
+  } cases[] = {
+      {Value, "abc", 0,
+       "\"Festwert\": \"abc\" ist keine Zahl.\n"
+       "Bitte eine Zahl eingeben, zum Beispiel 1,5 oder -2E3.",
+       2.5},
+      {Value, "0x10", 1,
+       "\"Festwert\": \"0x10\" is not a number.\n"
+       "Please enter a number, for example 1.5 or -2E3.",
+       2.5},
+      {Value, "1,5.3", 2,
+       "\"Festwert\" : \"1,5.3\" n'est pas un nombre.\n"
+       "Veuillez saisir un nombre, par exemple 1,5 ou -2E3.",
+       2.5},
+      {Value, "", 0, "\"Festwert\": \"\" ist keine Zahl.", 2.5},
+      {Value, "1,5", 0, nullptr, 1.5},
+      {Value, " -2.5E3 ", 0, nullptr, -2500},
+      {Port, "-99999", 0,
+       "\"Port [TCP]\": \"-99999\" ist nicht erlaubt.\nBitte eine Zahl von 1 bis 65535 eingeben.",
+       30000},
+      {Port, "99999", 1,
+       "\"Port [TCP]\": \"99999\" is not allowed.\nPlease enter a number from 1 to 65535.",
+       30000},
+      {Port, "80,5", 2,
+       "\"Port [TCP]\" : \"80,5\" n'est pas permis.\nVeuillez saisir un nombre de 1 à 65535.",
+       30000},
+      {Port, "502", 0, nullptr, 502},
+      {Size, "99", 0, "\"Schriftart\": \"99\" ist nicht erlaubt.\nBitte eine Zahl von 1 bis 72",
+       10},
+      {Size, "12", 0, nullptr, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Text) + " in language " + std::to_string(c.Language));
+    Language = c.Language;
+    Extended value = 2.5;
+    int32_t port = 30000;
+    TFont font;
+    font.Name = QStringLiteral("Arial");
+    font.SetSize(10);
+    TValueProp* valueRow = dlg.Props->AddValueProp(QStringLiteral("Festwert"), value);
+    TIntegerProp* portRow = dlg.Props->AddIntegerProp(QStringLiteral("Port [TCP]"), port, 60, 1,
+                                                      65535);
+    TFontNameProp* fontRow = dlg.Props->AddFontNameProp(QStringLiteral("Schriftart"), font);
+    const int result = Run([&] {
+      const QString text = QString::fromUtf8(c.Text);
+      if (c.Kind == Value) valueRow->Ed()->Edit->setText(text);
+      if (c.Kind == Port) portRow->Ed()->Edit->setText(text);
+      if (c.Kind == Size) fontRow->Ed()->SizeCombo->setEditText(text);
+      TDialogScript script;
+      if (c.Refusal) script.ExpectMessage(QString::fromUtf8(c.Refusal), IDOK);
+      dlg.OKBtn->click();
+      if (!c.Refusal) return;
+      EXPECT_TRUE(dlg.isVisible()) << "the dialog stays open";
+      dlg.Button1->click();
+    });
+    EXPECT_EQ(result, c.Refusal ? 2 : 1);
+    const double kept[] = {double(value), double(port), double(font.Size())};
+    EXPECT_EQ(kept[c.Kind], c.Result);
+  }
+  Language = 0;
 }
 
 TEST_F(PropertyDialog, CaptionColumnFitsTheWidestCaptionOrIs100) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -45,6 +46,17 @@ TEST_F(PinEditor, ShowsPortsAndThePinsOfTheChosenPort) {
   EXPECT_EQ(Editor.PinGroup->title(), "Extra [EXTRA]");
   EXPECT_TRUE(Editor.ConfigButton->isEnabled());
   EXPECT_EQ(Editor.RangeLabel->text(), "0 ... 10 (Eingang)");
+}
+
+// The pin column shows its whole header in every language.
+TEST_F(PinEditor, ShowsTheWholePinHeaderInEveryLanguage) {
+  for (int language : {0, 1, 2}) {
+    TLanguageGuard guard(uint8_t(language));
+    TPinEdit editor;
+    QHeaderView* header = editor.Grid->horizontalHeader();
+    EXPECT_GE(editor.Grid->columnWidth(0), header->sectionSizeHint(0))
+        << editor.Grid->horizontalHeaderItem(0)->text().toStdString();
+  }
 }
 
 TEST_F(PinEditor, TypedDescriptionsReachThePinsWhenAnotherRowOrPortIsChosen) {

@@ -3,10 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <cstdlib>
 
 #include "core/hotkey.h"
 #include "panel_instruments/analyser.h"
@@ -132,6 +134,35 @@ TEST(MyAnalyser, ChannelsStandOneAndAHalfRowsApart) {
   EXPECT_EQ(a.window->Channels[0]->geometry(), QRect(60, 12, a.window->PB_Display->width() - 60, c));
   EXPECT_EQ(a.window->Channels[2]->y(), 2 * int(std::rint(c * 1.5)) + 12);
   EXPECT_EQ(a.window->Labels[2]->y(), a.window->Channels[2]->y() + c / 2 - 4);
+}
+
+// The tool panel's words stand out from what is drawn behind them, enabled or not, whatever the
+// element's background.
+TEST(MyAnalyser, ToolPanelWordsStandOutFromTheirBackground) {
+  DockedAnalyser a;
+  a.element->SetBounds(0, 0, 470, 310);
+  TMyAnalyser& w = *a.window;
+  const QWidget* words[] = {w.TriggerGroup, w.TimebaseGroup, w.RB_System, w.RB_Time,
+                            w.RB_Ext,       w.ToolBtn,       w.PrintBtn};
+  for (TColor background : {TColor(clBlack), TColor(0x00C0C0C0)}) {
+    for (bool enabled : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "background " << background << " enabled " << enabled);
+      a.element->SetHintergrundFarbe(background);
+      a.element->setEnabled(enabled);
+      const QImage shot = Shot(*a.element);
+      // A free spot of the tool panel below its groups.
+      const QPoint free = w.Panel2->mapTo(a.element.get(), QPoint(4, w.Panel2->height() - 4));
+      const QColor behind = QColor::fromRgb(shot.pixel(free));
+      for (const QWidget* word : words) {
+        const QColor text = word->palette().color(word->isEnabled() ? QPalette::Active
+                                                                    : QPalette::Disabled,
+                                                  word->foregroundRole());
+        EXPECT_GT(std::abs(text.lightness() - behind.lightness()), 100)
+            << word->metaObject()->className() << " " << text.name().toStdString() << " on "
+            << behind.name().toStdString();
+      }
+    }
+  }
 }
 
 TEST(MyAnalyser, SettingsFileKeepsTwentyFourKeys) {

@@ -103,6 +103,25 @@ TEST(NumDisplay, PaintsTextInFontColourUnlessSwitchedOff) {
   EXPECT_EQ(right.R, right.B);
 }
 
+// A text too long for the element shows its beginning in every alignment; a short one keeps
+// its alignment.
+TEST(TextDisplay, LongTextStartsAtTheLeftInEveryAlignment) {
+  auto td = NewInstrument<TTDisplay>("TTDisplay");
+  td->Font.Color = 0x0000FF;
+  auto shotIn = [&td](TTextAlignment alignment, const QString& text) {
+    td->Alignment = alignment;
+    td->SetNDUserText(text);
+    return Shot(*td);
+  };
+  const QString longText = QStringLiteral("Messwert außerhalb des Bereichs");
+  const QImage left = shotIn(taLeftJustify, longText);
+  for (TTextAlignment alignment : {taCenter, taRightJustify}) {
+    EXPECT_EQ(shotIn(alignment, longText), left) << int(alignment);
+  }
+  const QString shortText = QStringLiteral("kurz");
+  EXPECT_NE(shotIn(taCenter, shortText), shotIn(taLeftJustify, shortText));
+}
+
 TEST(LEDDisplay, CaptionUsesPointsAndPadsAnUnprefixedUnit) {
   auto ld = NewInstrument<TLEDDisplay>("TLEDDisplay");
   ld->Format = TFormat{ffFixed, 1, 1, {}, {}, false};

@@ -140,6 +140,22 @@ TEST_F(RealDialogs, MessageBoxResultsAndEscape) {
   EXPECT_TRUE(Question("Weiter?", "T"));
 }
 
+TEST_F(RealDialogs, MessageBoxesOfferNoMinimiseOrMaximise) {
+  for (TMsgButtons buttons : {TMsgButtons::OK, TMsgButtons::YesNo}) {
+    Qt::WindowFlags flags;
+    WhenShown<QMessageBox>([&flags](QMessageBox* box) {
+      flags = box->windowFlags();
+      box->buttons().first()->click();
+    });
+    MessageBox("Text", "T", TMsgType::Information, buttons);
+    // Without the customise flag the window manager decorates the box as a main window.
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << int(buttons);
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint)) << int(buttons);
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint)) << int(buttons);
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << int(buttons);
+  }
+}
+
 TEST_F(RealDialogs, EachKindShowsItsIcon) {
   struct Case { TMsgType type; QMessageBox::Icon icon; };
   for (Case k : {Case{TMsgType::Warning, QMessageBox::Warning},

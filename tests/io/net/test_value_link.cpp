@@ -19,6 +19,7 @@
 
 #include "io/net/value_link.h"
 #include "tests/io/net/net_fixtures.h"
+#include "tests/support/dialog_script.h"
 
 namespace {
 
@@ -326,10 +327,16 @@ TEST_F(ValueLink, RecordAndDialogKeepModePortChannelAndKind) {
   EXPECT_EQ(back.SignalKind, 1);
   EXPECT_EQ(back.Ports[1]->Pins[16]->Name, "CN");
 
-  // A port text that is no port number keeps the port.
+  // A port text that is no port number is refused with a message naming the field and its
+  // range; the port stays.
   h.Configure([&](TDefault_Dlg* d) {
     dynamic_cast<TEditProp*>(d->Props->Props.at(1).get())->Ed()->Edit->setText(QStringLiteral("9x"));
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("\"Port [TCP]\": \"9x\" ist nicht erlaubt.\n"
+                                        "Bitte eine Zahl von 1 bis 65535 eingeben."),
+                         IDOK);
     d->OKBtn->click();
+    d->Button1->click();
   });
   EXPECT_EQ(device.Port, 30123);
 }

@@ -12,6 +12,7 @@
 #include "input_fixture.h"
 #include "panel/inputs/entries.h"
 #include "platform/ini_file.h"
+#include "tests/support/dialog_script.h"
 
 namespace {
 
@@ -40,10 +41,32 @@ TEST(NumericInput, EnterAcceptsAndTheFirstKeyReplaces) {
   EXPECT_EQ(e.GetText(), QStringLiteral("7")) << "after an acceptance the number is replaced";
   e.Button->click();
   EXPECT_EQ(e.GetWert(), 7.0);
-  // A text that is no number is taken as what the number reader makes of it.
-  Type(s, QStringLiteral("abc"));
+}
+
+// A text that is no number is refused with a message naming the field; the accepted value
+// stays and the field shows it again.
+TEST(NumericInput, TextThatIsNoNumberIsRefusedAndTheValueStays) {
+  TShownElement<TNumEingabe> s;
+  TNumEingabe& e = *s.Element;
+  int fired = 0;
+  e.OnSetWert = [&](TFP_Element*) { ++fired; };
+  e.Edit->setFocus();
+  Type(s, QStringLiteral("7"));
   s.Input->Key(Qt::Key_Return);
-  EXPECT_EQ(e.GetWert(), 0.0);
+  ASSERT_EQ(e.GetWert(), 7.0);
+  fired = 0;
+  for (const char* typed : {"abc", "1,5.3", "0x10"}) {
+    SCOPED_TRACE(typed);
+    Type(s, QString::fromLatin1(typed));
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("\"Numerische Eingabe\": \"%1\" ist keine Zahl")
+                             .arg(QString::fromLatin1(typed)),
+                         IDOK);
+    s.Input->Key(Qt::Key_Return);
+    EXPECT_EQ(e.GetWert(), 7.0);
+    EXPECT_EQ(e.GetText(), QStringLiteral(" 7"));
+    EXPECT_EQ(fired, 0);
+  }
 }
 
 TEST(NumericInput, LeavingTheFieldAcceptsHotkeysAndRecord) {
