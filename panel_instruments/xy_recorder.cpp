@@ -51,7 +51,8 @@ const QString kYLow = QStringLiteral("yRangeLow"), kYHigh = QStringLiteral("yRan
 
 }  // namespace
 
-void WidenEmptyRange(double& low, double& high) {
+void OrderRange(double& low, double& high) {
+  if (low > high) std::swap(low, high);
   if (low != high) return;
   high = AsReal48(low + std::fabs(low) / 10000);
   if (!(high - low >= 1e-15)) high = AsReal48(low + 1);
@@ -140,6 +141,15 @@ void TFPXY::resizeEvent(QResizeEvent* event) {
 }
 
 void TFPXY::contextMenuEvent(QContextMenuEvent* event) { PopupMenu->popup(event->globalPos()); }
+
+void TFPXY::SetRanges(double xLow, double xHigh, double yLow, double yHigh) {
+  OrderRange(xLow, xHigh);
+  OrderRange(yLow, yHigh);
+  XRangeLow = xLow;
+  XRangeHigh = xHigh;
+  YRangeLow = yLow;
+  YRangeHigh = yHigh;
+}
 
 void TFPXY::ApplyRanges() {
   Graf->UnitLabel->setText(YUnit);
@@ -287,10 +297,7 @@ int32_t TFPXY::EditProperties() {
   if (!dialog.Accepted()) return result;
   XUnit = xUnit.left(10);
   YUnit = yUnit.left(10);
-  XRangeLow = values[0];
-  XRangeHigh = values[1];
-  YRangeLow = values[2];
-  YRangeHigh = values[3];
+  SetRanges(values[0], values[1], values[2], values[3]);
   Graf->Raster->GridColor = grid;
   Graf->Raster->AxisColor = axis;
   Graf->SetTextColor(text);
@@ -319,9 +326,9 @@ void TFPXY::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   TFP_Element::ReadFromStream(stream, reader, version);
   // Everything is read before anything is applied, so a damaged record changes nothing.
   const int16_t w = ReadRawInt16(reader), h = ReadRawInt16(reader);
-  double yLow = ReadRawReal48(reader), yHigh = ReadRawReal48(reader);
+  const double yLow = ReadRawReal48(reader), yHigh = ReadRawReal48(reader);
   const QString yUnit = ReadRawShortString(reader, 10);
-  double xLow = ReadRawReal48(reader), xHigh = ReadRawReal48(reader);
+  const double xLow = ReadRawReal48(reader), xHigh = ReadRawReal48(reader);
   const QString xUnit = ReadRawShortString(reader, 10);
   if (w < 0 || h < 0) throw EReadError();
   struct TLater {
@@ -337,12 +344,7 @@ void TFPXY::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
     l.Print = ReadGrafPrintSettings(reader);
   }
 
-  WidenEmptyRange(xLow, xHigh);
-  WidenEmptyRange(yLow, yHigh);
-  XRangeLow = xLow;
-  XRangeHigh = xHigh;
-  YRangeLow = yLow;
-  YRangeHigh = yHigh;
+  SetRanges(xLow, xHigh, yLow, yHigh);
   XUnit = xUnit;
   YUnit = yUnit;
   SetBounds(Left(), Top(), w, h);
@@ -375,19 +377,14 @@ bool TFPXY::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
     return true;
   }
   // A settings file is read like a record: values a six-byte real cannot hold keep the old
-  // value, and an empty range is widened.
+  // value, and the ranges are put in order.
   auto read = [&](const QString& key, double current) {
     const double v = double(ini.ReadFloat(section, key, current));
     return FitsReal48(v) ? AsReal48(v) : current;
   };
-  double yLow = read(kYLow, YRangeLow), yHigh = read(kYHigh, YRangeHigh);
-  double xLow = read(kXLow, XRangeLow), xHigh = read(kXHigh, XRangeHigh);
-  WidenEmptyRange(xLow, xHigh);
-  WidenEmptyRange(yLow, yHigh);
-  XRangeLow = xLow;
-  XRangeHigh = xHigh;
-  YRangeLow = yLow;
-  YRangeHigh = yHigh;
+  const double yLow = read(kYLow, YRangeLow), yHigh = read(kYHigh, YRangeHigh);
+  const double xLow = read(kXLow, XRangeLow), xHigh = read(kXHigh, XRangeHigh);
+  SetRanges(xLow, xHigh, yLow, yHigh);
   YUnit = ini.ReadString(section, kYUnit, YUnit).left(10);
   XUnit = ini.ReadString(section, kXUnit, XUnit).left(10);
   ApplyRanges();

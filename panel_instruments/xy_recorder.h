@@ -67,11 +67,15 @@ class TFPXY : public TFP_Element {
  private:
   // Shows the units, hands the ranges to the chart and repaints its parts.
   void ApplyRanges();
+  // Takes the ranges from the dialog, a record or settings, each put in order (OrderRange).
+  void SetRanges(double xLow, double xHigh, double yLow, double yHigh);
   void LayoutParts();
 };
 
-// A range read from a file or settings with low = high is widened as the chart widens a narrow
-// range (by a ten-thousandth of low), or by 1 around 0, so that no slot width is 0.
-void WidenEmptyRange(double& low, double& high);
+// A range given high end first is turned round, as the chart shows it, so that points still
+// find their slots. One with low = high (only a file or settings can hold it; the dialog refuses
+// it) is widened as the chart widens a narrow range (by a ten-thousandth of low), or by 1 around
+// 0, so that no slot width is 0.
+void OrderRange(double& low, double& high);
 
 void RegisterXyRecorderClasses();

@@ -2,6 +2,24 @@
 
 #include "panel/element.h"
 
+TBTFront::~TBTFront() { Unbind(); }
+
+void TBTFront::Unbind() {
+  for (const TBinding& b : FBindings) b.Clear();
+  FBindings.clear();
+  QObject::disconnect(FElementEnd);
+}
+
+void TBTFront::SetFrontElement(TFP_Element* element) {
+  Unbind();
+  TBTLibrary::SetFrontElement(element);
+  if (!element) return;
+  FElementEnd = QObject::connect(element, &QObject::destroyed, [this] {
+    FBindings.clear();  // they lived in the element
+    SetFrontElement(nullptr);
+  });
+}
+
 void TBTFront::Create() {
   TBTLibrary::Create();
   BodyColor = 0xEAEAEA;

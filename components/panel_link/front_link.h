@@ -6,7 +6,15 @@
 // Run-time pattern of every derived class: the element is remembered once, as its own class,
 // when it is linked, so that Step reads or writes it without a cast or a lookup. A component
 // without an element (a palette page, a test bench) steps as if nothing changed.
+//
+// Either side may go first (a deletion, an undo, a project closed in another order): the
+// element's end unlinks the component, and the component's end clears every callback it bound
+// on the element, so neither calls into the other after it is gone.
+#include <QMetaObject>
 #include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/library_component.h"
 
@@ -14,8 +22,11 @@ class TFP_Element;
 
 class TBTFront : public TBTLibrary {
  public:
+  ~TBTFront() override;
   // The library defaults, then the body colours of the front-linked family.
   void Create() override;
+  // Unbinds the previous element, then watches the new one's end.
+  void SetFrontElement(TFP_Element* element) override;
   // The inherited hint, followed by the element's hint text in double quotes on a new line
   // when the element has one.
   QString GetHint() override;
@@ -26,6 +37,27 @@ class TBTFront : public TBTLibrary {
   enum : int32_t { OutValue = 0 };
 
   explicit TBTFront(const TLibraryInfo& info) : TBTLibrary(info) {}
+
+  // Sets one of the linked element's callbacks to a handler that calls this component; it is
+  // cleared again when the component goes or links another element.
+  template <class F, class H>
+  void BindElementEvent(F& event, H&& handler) {
+    event = std::forward<H>(handler);
+    for (const TBinding& b : FBindings)
+      if (b.Event == &event) return;
+    FBindings.push_back({&event, [&event] { event = nullptr; }});
+  }
+
+ private:
+  struct TBinding {
+    const void* Event;
+    std::function<void()> Clear;
+  };
+  // Clears the bound callbacks of a living element and stops watching it.
+  void Unbind();
+
+  std::vector<TBinding> FBindings;
+  QMetaObject::Connection FElementEnd;
 };
 
 // A front-linked component whose element is of class E: SetFrontElement keeps the element as

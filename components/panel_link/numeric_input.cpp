@@ -27,7 +27,7 @@ void TBTNumEingabe::Create() {
 void TBTNumEingabe::SimStart() {
   TBTFrontOf::SimStart();
   if (!FElement) return;
-  FElement->OnSetWert = [this](TFP_Element*) { ValueAccepted(); };
+  BindElementEvent(FElement->OnSetWert, [this](TFP_Element*) { ValueAccepted(); });
   FElement->AcceptInput();
 }
 

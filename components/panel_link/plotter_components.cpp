@@ -90,7 +90,7 @@ void TBTXY::Paint(TCanvas& canvas) {
 }
 
 void TBTXY::SetUpElement(TFPXY& element) {
-  element.OnAdd = [this](TFPXY&, uint8_t) { AddPoint(); };
+  BindElementEvent(element.OnAdd, [this](TFPXY&, uint8_t) { AddPoint(); });
 }
 
 void TBTXY::SimStart() {
@@ -237,7 +237,9 @@ int32_t TBTTabelle::EditProperties() {
   return result;
 }
 
-void TBTTabelle::SetUpElement(TTabelle& element) { element.OnAdd = [this](TTabelle&) { AddRow(); }; }
+void TBTTabelle::SetUpElement(TTabelle& element) {
+  BindElementEvent(element.OnAdd, [this](TTabelle&) { AddRow(); });
+}
 
 void TBTTabelle::SimStart() {
   TBTFront::SimStart();

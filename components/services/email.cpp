@@ -21,8 +21,8 @@ constexpr TLibraryInfo kEmailInfo{.Caption = {"@mail", "@mail", "@mail"},
                                   .Prefix = {"@mail", "@mail", "@mail"},
                                   .InputCount = 4,
                                   .InputNames = {"|SND", "$TO", "$SUB"},
-                                  .OutputCount = 0,
-                                  .OutputNames = {},
+                                  .OutputCount = 1,
+                                  .OutputNames = {"ERR"},
                                   .HelpContext = 18567,
                                   .Editable = true};
 
@@ -89,8 +89,9 @@ QByteArray EncodeHeaderText(const QString& text) {
 TBTEmailSenden::TBTEmailSenden() : TBTLibrary(kEmailInfo) {}
 
 bool TBTEmailSenden::PinCountsValid() const {
+  // Records made before "ERR" existed have no output.
   return InputCount > inFirstParameter && InputCount <= inFirstParameter + MaxParameters &&
-         OutputCount == 0;
+         (OutputCount == 0 || OutputCount == 1);
 }
 
 void TBTEmailSenden::SetParameters(int32_t n) {
@@ -186,6 +187,10 @@ void TBTEmailSenden::ReadData(TStream& stream, TReader& reader, uint8_t fileVers
   Attachments = ReadLines(reader);
   Recipients = fileVersion >= 42 ? ReadLines(reader) : QStringList();
   if (Password.isEmpty()) Password = LoadMailPassword(Server, Login);
+  if (OutputCount == 0) {
+    SetOutputCount(1);
+    NameOutputPins();
+  }
 }
 
 QString TBTEmailSenden::Substitute(const QString& line) const {
@@ -226,6 +231,8 @@ std::optional<TMailJob> TBTEmailSenden::MakeMessage() {
   job.Port = Port;
   job.Login = Utf8(Login);
   job.Password = Utf8(Password);
+  job.PlainLoginAllowed = !Login.isEmpty() && PlainLoginAllowed(Server);
+  job.Result = FLastError;
   job.SenderAddress = Utf8(SenderAddress);
   for (const QString& r : recipients) job.Recipients.push_back(Utf8(r));
   job.Headers = {
@@ -245,11 +252,15 @@ std::optional<TMailJob> TBTEmailSenden::MakeMessage() {
 }
 
 void TBTEmailSenden::Step() {
+  SetAnalogOutput(outError, FLastError->load(std::memory_order_relaxed));
   const bool send = GetDigitalInput(inSend);
   if (send == PreviousSend) return;
   PreviousSend = send;
   if (send) return;
-  if (std::optional<TMailJob> job = MakeMessage()) MailThread().Submit(std::move(*job));
+  if (std::optional<TMailJob> job = MakeMessage())
+    MailThread().Submit(std::move(*job));
+  else
+    FLastError->store(meNotMade);
 }
 
 void RegisterEmailClasses() {

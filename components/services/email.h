@@ -1,9 +1,12 @@
 #pragma once
 // The e-mail component: on each falling send edge it makes a message from its settings and its
 // text inputs and hands it to the mail thread, so the circuit runs on while the message goes out.
+// "ERR" shows what became of the last message: 0 when it went out, else why not (TMailError).
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "components/services/mail_thread.h"
@@ -13,6 +16,7 @@ class TBTEmailSenden : public TBTLibrary {
  public:
   static constexpr int32_t MaxParameters = 20;
   enum : int32_t { inSend, inTo, inSubject, inFirstParameter };
+  enum : int32_t { outError };
 
   TBTEmailSenden();
   void Paint(TCanvas& canvas) override;
@@ -43,6 +47,10 @@ class TBTEmailSenden : public TBTLibrary {
   QStringList Recipients;
 
  protected:
+  // The mail thread writes what became of each message here; it outlives the component while a
+  // message is on its way.
+  std::shared_ptr<std::atomic<int32_t>> FLastError = std::make_shared<std::atomic<int32_t>>(meNone);
+
   bool PinCountsValid() const override;
 };
 

@@ -18,9 +18,14 @@ QJsonArray ReadEntries() {
   return QJsonDocument::fromJson(file.readAll()).array();
 }
 
+bool IsServer(const QJsonObject& entry, const QString& server) {
+  return entry.value(QLatin1String("server")).toString().compare(server, Qt::CaseInsensitive) == 0;
+}
+
+// A password entry of the server and login.
 bool Matches(const QJsonValue& entry, const QString& server, const QString& login) {
   const QJsonObject o = entry.toObject();
-  return o.value(QLatin1String("server")).toString().compare(server, Qt::CaseInsensitive) == 0 &&
+  return IsServer(o, server) && o.contains(QLatin1String("password")) &&
          o.value(QLatin1String("login")).toString() == login;
 }
 
@@ -36,6 +41,14 @@ QString LoadMailPassword(const QString& server, const QString& login) {
     if (Matches(entry, server, login))
       return entry.toObject().value(QLatin1String("password")).toString();
   return {};
+}
+
+bool PlainLoginAllowed(const QString& server) {
+  for (const QJsonValue entry : ReadEntries()) {
+    const QJsonObject o = entry.toObject();
+    if (IsServer(o, server) && o.value(QLatin1String("plainLogin")).toBool()) return true;
+  }
+  return false;
 }
 
 bool StoreMailPassword(const QString& server, const QString& login, const QString& password) {

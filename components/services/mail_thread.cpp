@@ -3,7 +3,10 @@
 #include <curl/curl.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -14,7 +17,47 @@ struct TCurlList {
   void Add(const std::string& line) { List = curl_slist_append(List, line.c_str()); }
 };
 
+TMailError MailError(CURLcode code) {
+  switch (code) {
+    case CURLE_OK: return meNone;
+    case CURLE_USE_SSL_FAILED: return meNoEncryption;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT: return meNoConnection;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR: return meNotTrusted;
+    case CURLE_LOGIN_DENIED: return meLoginRefused;
+    default: return meRefused;
+  }
+}
+
+// A character a MIME parameter value may carry as it is (RFC 2045 token, RFC 2231
+// attribute-char).
+bool IsAttributeChar(unsigned char c) {
+  return std::isalnum(c) || std::strchr("!#$&+-.^_`{|}~", c) != nullptr;
+}
+
 }  // namespace
+
+std::string AttachmentDisposition(const std::string& fileName) {
+  const std::string head = "Content-Disposition: attachment; filename";
+  if (std::all_of(fileName.begin(), fileName.end(), [](unsigned char c) {
+        return c >= 32 && c < 127 && c != '"' && c != '\\';
+      }))
+    return head + "=\"" + fileName + '"';
+  std::string encoded = "*=UTF-8''";
+  static const char kHex[] = "0123456789ABCDEF";
+  for (const unsigned char c : fileName) {
+    if (IsAttributeChar(c)) {
+      encoded += char(c);
+    } else {
+      encoded += '%';
+      encoded += kHex[c >> 4];
+      encoded += kHex[c & 15];
+    }
+  }
+  return head + encoded;
+}
 
 TMailThread::~TMailThread() { Shutdown(); }
 
@@ -70,9 +113,10 @@ void TMailThread::Run() {
     FQueue.pop_front();
     FBusy = true;
     lock.unlock();
-    const bool sent = Send(job);
+    const TMailError error = Send(job);
+    if (job.Result) job.Result->store(error);
     lock.lock();
-    (sent ? FSent : FFailed) += 1;
+    (error == meNone ? FSent : FFailed) += 1;
     FBusy = false;
     FWake.notify_all();
   }
@@ -84,19 +128,22 @@ int TMailThread::Progress(void* self, long long, long long, long long, long long
   return thread->FAbort ? 1 : 0;
 }
 
-bool TMailThread::Send(const TMailJob& job) {
+TMailError TMailThread::Send(const TMailJob& job) {
   std::string caFile;
   {
     std::lock_guard lock(FLock);
     caFile = FCaFile;
   }
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) return false;
+  if (!curl) return meRefused;
   CURL* c = curl.get();
-  const std::string url = "smtp://" + job.Host + ":" + std::to_string(job.Port);
+  const std::string scheme = job.Port == SmtpsPort ? "smtps" : "smtp";
+  const std::string url = scheme + "://" + job.Host + ":" + std::to_string(job.Port);
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
-  curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));  // STARTTLS whenever offered
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, scheme.c_str());
+  // STARTTLS whenever offered; required when a login would otherwise go out in clear text.
+  const bool plainWouldLeak = !job.Login.empty() && !job.PlainLoginAllowed;
+  curl_easy_setopt(c, CURLOPT_USE_SSL, long(plainWouldLeak ? CURLUSESSL_ALL : CURLUSESSL_TRY));
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
@@ -127,12 +174,14 @@ bool TMailThread::Send(const TMailJob& job) {
   curl_mime_encoder(text, "quoted-printable");
   for (const std::string& file : job.Attachments) {
     curl_mimepart* part = curl_mime_addpart(mime.get());
-    if (curl_mime_filedata(part, file.c_str()) != CURLE_OK) return false;
+    if (curl_mime_filedata(part, file.c_str()) != CURLE_OK) return meNotMade;
     curl_mime_type(part, "application/octet-stream");
     curl_mime_encoder(part, "base64");
+    const std::string disposition = AttachmentDisposition(file.substr(file.find_last_of('/') + 1));
+    curl_mime_headers(part, curl_slist_append(nullptr, disposition.c_str()), 1);  // the part owns it
   }
   curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
-  return curl_easy_perform(c) == CURLE_OK;
+  return MailError(curl_easy_perform(c));
 }
 
 TMailThread& MailThread() {

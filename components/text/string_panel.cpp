@@ -84,7 +84,8 @@ void TBTStrEdit::SimStart() {
   TBTFront::SimStart();
   if (!FElement) return;
   enum : int32_t { OutText };
-  FElement->OnSetWert = [this](TFP_Element*) { SetOutputString(OutText, FElement->GetWert()); };
+  BindElementEvent(FElement->OnSetWert,
+                   [this](TFP_Element*) { SetOutputString(OutText, FElement->GetWert()); });
   FElement->AcceptInput();
 }
 

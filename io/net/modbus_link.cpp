@@ -235,7 +235,7 @@ void TModbusTCP::MachEsJetzt() {
 }
 
 void TModbusTCP::Reconnect() {
-  Client = &PureClients().ClientFor(Port, Host);
+  Client = &PureClients(ClientKind()).ClientFor(Port, Host);
   Client->Connect(RetryConnectMs, Settings());
 }
 
@@ -247,9 +247,8 @@ void TModbusTCP::SendRequest() {
     values.resize(Data().Pins.size());
   FRequest = ModbusRequestFrame(ModbusTransaction++, uint8_t(UnitId), FunctionCode, StartAddress,
                                 values);
-  Client->Send(FRequest);
   Status().Pins[kBSY]->SetValue(5);
-  Client->RequestReception(ResponseTimeout, [request = FRequest](const QByteArray& response) {
+  Client->Ask(FRequest, ResponseTimeout, [request = FRequest](const QByteArray& response) {
     return ModbusAnswers(response, request);
   });
   ModbusRequestOwner = this;

@@ -44,6 +44,7 @@ class TModbusTCP : public TPureTCP {
   QString Praefix() override { return QStringLiteral("MBTCP-"); }
   QString BiboName() override;
   QString Beschriftung() override;
+  TRawKind ClientKind() const override { return TRawKind::Modbus; }
 
   QString FunctionCaption() const { return ModbusFunctionCaption(FunctionCode); }
   void SendRequest();

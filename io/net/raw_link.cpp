@@ -7,6 +7,7 @@
 #include <QTime>
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
 
 #include "core/language.h"
 #include "core/property_dialog.h"
@@ -148,7 +149,7 @@ void TPureClient::StartReader() {
     FReadTimer->setSingleShot(true);
     QObject::connect(FConnectTimer, &QTimer::timeout, FSocket, [this] { FSocket->abort(); });
     // A reception that does not complete in time keeps the previous text.
-    QObject::connect(FReadTimer, &QTimer::timeout, FSocket, [this] { FReception.Abandon(); });
+    QObject::connect(FReadTimer, &QTimer::timeout, FSocket, [this] { Finish(nullptr); });
     QObject::connect(FSocket, &QTcpSocket::connected, FSocket, [this] {
       FConnectTimer->stop();
       FSettings = FNextSettings;
@@ -159,8 +160,7 @@ void TPureClient::StartReader() {
                      [this](QAbstractSocket::SocketState state) {
                        if (state != QAbstractSocket::UnconnectedState) return;
                        FConnectTimer->stop();
-                       FReadTimer->stop();
-                       FReception.Abandon();
+                       Finish(nullptr);
                        FConnected.store(false);
                        FConnecting.store(false);
                      });
@@ -173,6 +173,7 @@ void TPureClient::StopReader() {
   FSocket = nullptr;
   FConnectTimer = nullptr;
   FReadTimer = nullptr;
+  FAwaiting = false;
   FReception.Abandon();
   FConnected.store(false);
   FConnecting.store(false);
@@ -192,20 +193,43 @@ void TPureClient::RequestReception(int32_t responseTimeoutMs, TAccept accept) {
   if (!FThread) return;
   FReception.Request();
   FThread->Post([this, responseTimeoutMs, accept = std::move(accept)]() mutable {
-    FAccept = std::move(accept);
-    const int32_t limit = FSettings.Mode == rmModbus ? responseTimeoutMs : ReadTimeoutMs;
-    if (limit > 0) FReadTimer->start(limit);
-    Serve();
+    Await(responseTimeoutMs, std::move(accept));
   });
+}
+
+void TPureClient::Ask(const QByteArray& request, int32_t responseTimeoutMs, TAccept accept) {
+  if (!FThread) return;
+  FReception.Request();
+  FThread->Post([this, request, responseTimeoutMs, accept = std::move(accept)]() mutable {
+    FSocket->skip(FSocket->bytesAvailable());
+    if (FSocket->state() == QAbstractSocket::ConnectedState) FSocket->write(request);
+    Await(responseTimeoutMs, std::move(accept));
+  });
+}
+
+void TPureClient::Await(int32_t responseTimeoutMs, TAccept accept) {
+  FAccept = std::move(accept);
+  const int32_t limit = FSettings.Mode == rmModbus ? responseTimeoutMs : ReadTimeoutMs;
+  if (limit > 0) FReadTimer->start(limit);
+  FAwaiting = true;
+  Serve();
 }
 
 void TPureClient::Serve() {
   QByteArray text;
-  while (FReception.Pending() && TReception::TryRead(*FSocket, FSettings, text)) {
+  while (FAwaiting && FReception.Pending() && TReception::TryRead(*FSocket, FSettings, text)) {
     if (FAccept && !FAccept(text)) continue;  // late or foreign
-    FReadTimer->stop();
-    FReception.Complete(text);
+    Finish(&text);
   }
+}
+
+void TPureClient::Finish(const QByteArray* text) {
+  FAwaiting = false;
+  FReadTimer->stop();
+  if (text)
+    FReception.Complete(*text);
+  else
+    FReception.Abandon();
 }
 
 void TPureClient::Send(const QByteArray& bytes, std::shared_ptr<std::atomic<bool>> failed) {
@@ -237,9 +261,9 @@ TPureServers& PureServers() {
   return pool;
 }
 
-TPureClients& PureClients() {
-  static TPureClients pool;
-  return pool;
+TPureClients& PureClients(TRawKind kind) {
+  static TPureClients pools[std::size(RawKinds)];
+  return pools[size_t(kind)];
 }
 
 // --- ports ---
@@ -314,7 +338,7 @@ void TPureTCP::SimStart() {
   SuffixBytes = ParseByteList(SuffixText);
   DelimiterBytes = ParseByteList(DelimiterText);
   if (Mode == 0) {
-    Client = &PureClients().ClientFor(Port, Host);
+    Client = &PureClients(ClientKind()).ClientFor(Port, Host);
     Client->Connect(StartConnectMs, Settings());
   } else {
     Server = &PureServers().ServerForPort(Port);
@@ -349,7 +373,7 @@ void TPureTCP::ClientExchange() {
     }
   } else if (QTime::currentTime().second() % 30 == 0) {
     // A lost link is tried again during seconds 0 and 30 of each minute.
-    Client = &PureClients().ClientFor(Port, Host);
+    Client = &PureClients(ClientKind()).ClientFor(Port, Host);
     Client->Connect(RetryConnectMs, Settings());
   }
   Receive().Pins[kCN]->SetDigital(Client->Connected());

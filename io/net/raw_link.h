@@ -3,7 +3,7 @@
 // falling edge of its send clock, and on the falling edge of its receive clock takes one
 // reception (a line up to a delimiter, or a fixed count of bytes), as a client of a remote host
 // or as a server on a local port. Devices share one server per local port and one client
-// connection per (port, host); every socket works on its endpoint's own thread.
+// connection per (port, host) and link kind; every socket works on its endpoint's own thread.
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
@@ -98,6 +98,10 @@ class TPureClient {
   void RequestReception(int32_t responseTimeoutMs = 0, TAccept accept = {});
   // failed, when given, is set when the bytes could not be handed to a connected socket.
   void Send(const QByteArray& bytes, std::shared_ptr<std::atomic<bool>> failed = {});
+  // A request whose answer `accept` recognises: what is waiting on the connection answers no
+  // request of ours and is dropped first, then the request goes out and the reception begins
+  // (see RequestReception).
+  void Ask(const QByteArray& request, int32_t responseTimeoutMs, TAccept accept);
   // Writes lastWords when connected, then closes the connection; returns once done.
   void Close(const QByteArray& lastWords);
   TReception& Reception() { return FReception; }
@@ -105,7 +109,11 @@ class TPureClient {
   static constexpr int32_t ReadTimeoutMs = 1000;
 
  private:
+  // Thread side: begins the reception asked for last.
+  void Await(int32_t responseTimeoutMs, TAccept accept);
   void Serve();
+  // Thread side: the reception ends, with a text or without.
+  void Finish(const QByteArray* text);
 
   const uint16_t FPort;
   const QString FHost;
@@ -116,6 +124,8 @@ class TPureClient {
   TReceiveSettings FSettings;
   TReceiveSettings FNextSettings;
   TAccept FAccept;
+  // A reception has begun on this thread: bytes that came before it are not its answer.
+  bool FAwaiting = false;
   QTcpSocket* FSocket = nullptr;
   QTimer* FConnectTimer = nullptr;
   QTimer* FReadTimer = nullptr;
@@ -125,8 +135,13 @@ class TPureClient {
 using TPureServers = TServerPool<TPureServer>;
 using TPureClients = TClientPool<TPureClient>;
 
+// The links that talk through raw clients. A connection is shared only by links of one kind:
+// each kind reads its answers in its own way.
+enum class TRawKind : uint8_t { Raw, Modbus, RemotePanel };
+inline constexpr TRawKind RawKinds[] = {TRawKind::Raw, TRawKind::Modbus, TRawKind::RemotePanel};
+
 TPureServers& PureServers();
-TPureClients& PureClients();
+TPureClients& PureClients(TRawKind kind);
 
 class TPureTCPPort : public TIOPort {};
 
@@ -159,6 +174,8 @@ class TPureTCP : public TIOInterface {
   QString Beschriftung() override { return QStringLiteral("$TCP"); }
 
   void UpdateRows();
+  // The pool whose connections this device shares.
+  virtual TRawKind ClientKind() const { return TRawKind::Raw; }
   void ClientExchange();
   void ServerExchange();
 

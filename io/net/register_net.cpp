@@ -18,7 +18,7 @@ void ActivateNetServers() {
 // Nothing outlives the main window, not even after a run that was never stopped.
 void FreeNetCommunication() {
   PureServers().Clear();
-  PureClients().Clear();
+  for (TRawKind kind : RawKinds) PureClients(kind).Clear();
   Servers().Clear();
   Clients().Clear();
 }

@@ -77,7 +77,7 @@ void TtlTCP::MachEsJetzt() {
 void TtlTCP::Connect() {
   Quiet = true;
   ConnectTick = GetTickCount();
-  Client = &PureClients().ClientFor(Port, Host);
+  Client = &PureClients(TRawKind::RemotePanel).ClientFor(Port, Host);
   if (Client->Connected()) return;
   Client->Connect(ConnectMs, TReceiveSettings{rmDelimiter, QByteArray("\r"), 1});
 }

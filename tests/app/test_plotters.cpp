@@ -134,25 +134,32 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
   EXPECT_EQ(logBack.Grid.Cell(1, 0), "sin");
   EXPECT_EQ(All(top, "TBTTabelle").at(0)->InputCount, 4);
 
-  // A run: points, a trace and rows arrive, all on the circle of radius 8; the rows show in
-  // the table as they come, through the display tick.
+  // A run: points, a trace and rows arrive, all on the circle of radius 8. The generators follow
+  // the clock on the wall while rows, points and ink come with the cycles, and a size change of
+  // the panel clears the plot and the paper: so the three are waited for each, not taken to
+  // have come together with the rows. The rows show in the table through the display tick.
+  const auto& points = xyBack.Graf->Traces[0]->Points;
+  const auto inked = [&] {
+    int n = 0;
+    for (int y = 0; y < penBack.Bitmap.height(); ++y)
+      for (int x = 0; x < penBack.Bitmap.width(); ++x)
+        if (qRed(penBack.Bitmap.pixel(x, y)) > 200 && qGreen(penBack.Bitmap.pixel(x, y)) < 100)
+          ++n;
+    return n;
+  };
   StartRun(again);
-  const bool logged =
-      QTest::qWaitFor([&] { return logBack.View->model()->rowCount() > 12; }, 20000);
+  const bool drawn = QTest::qWaitFor(
+      [&] {
+        return logBack.View->model()->rowCount() > 12 && points.size() > 10 && inked() > 50;
+      },
+      20000);
   StopRun(again);
-  ASSERT_TRUE(logged) << "the table got " << logBack.Grid.RowCount() << " rows";
+  ASSERT_TRUE(drawn) << "the table got " << logBack.Grid.RowCount() << " rows, the plot "
+                     << points.size() << " points, the paper " << inked() << " inked pixels";
   for (int32_t r = 1; r < logBack.Grid.RowCount(); ++r) {
     const double x = logBack.Grid.Cell(0, r).replace(u',', u'.').toDouble();
     const double y = logBack.Grid.Cell(1, r).replace(u',', u'.').toDouble();
     EXPECT_NEAR(std::hypot(x, y), 8, 0.002) << r;
   }
-  const auto& points = xyBack.Graf->Traces[0]->Points;
-  EXPECT_GT(points.size(), 10u);
   for (const TGrafPoint* p : points) EXPECT_NEAR(std::hypot(p->X, p->Y), 8, 1e-9);
-  int inked = 0;
-  for (int y = 0; y < penBack.Bitmap.height(); ++y)
-    for (int x = 0; x < penBack.Bitmap.width(); ++x)
-      if (qRed(penBack.Bitmap.pixel(x, y)) > 200 && qGreen(penBack.Bitmap.pixel(x, y)) < 100)
-        ++inked;
-  EXPECT_GT(inked, 50);
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -227,6 +228,41 @@ TEST(XyRecorder, RecordsReadOldAndNewVersionsAndWidenAnEmptyRange) {
   EXPECT_THROW(c->ReadFromStream(in, reader, 40), EReadError);
   EXPECT_EQ(c->XRangeLow, -10);
   EXPECT_TRUE(c->Graf->CommentLines.isEmpty());
+}
+
+TEST(XyRecorder, ARangeGivenHighEndFirstIsTurnedRoundWhereverItComesFrom) {
+  QTemporaryDir dir;
+  const struct {
+    const char* Source;
+    std::function<void(TFPXY&)> Apply;
+  } sources[] = {
+      {"dialog",
+       [](TFPXY& e) {
+         ConfirmRanges("5", "-5", "2", "-2");
+         EXPECT_EQ(e.EditProperties(), 1);
+       }},
+      {"record", [](TFPXY& e) { ReadRecord(e, RecordV39(2, -2, 5, -5), 39); }},
+      {"settings",
+       [&](TFPXY& e) {
+         TIniFile ini(dir.filePath("panel.est"));
+         for (const auto& [key, value] : {std::pair{"xRangeLow", "5"}, {"xRangeHigh", "-5"},
+                                          {"yRangeLow", "2"}, {"yRangeHigh", "-2"}})
+           ini.WriteString("MAIN.XY1", key, value);
+         e.BauteilName = "XY1";
+         EXPECT_TRUE(e.LoadSettings(ini, "MAIN", false));
+       }},
+  };
+  for (const auto& s : sources) {
+    SCOPED_TRACE(s.Source);
+    auto e = Xy();
+    s.Apply(*e);
+    EXPECT_EQ(e->XRangeLow, -5);
+    EXPECT_EQ(e->XRangeHigh, 5);
+    EXPECT_EQ(e->YRangeLow, -2);
+    EXPECT_EQ(e->YRangeHigh, 2);
+    e->SetPoint(1, 1);
+    EXPECT_EQ(TracePoints(*e).size(), 1u) << "no point found its slot";
+  }
 }
 
 TEST(XyRecorder, SettingsStoreSixKeysAndWidenAnEmptyRange) {

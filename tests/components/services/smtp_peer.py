@@ -3,8 +3,8 @@
 smtp_peer.py OUT_DIR [--tls CERT KEY] [--login USER PASSWORD] [--silent]
 
 Prints "port N" once it listens on 127.0.0.1. Each message it accepts becomes OUT_DIR/<n>.json
-with the envelope, the parsed headers, body and attachments, whether the session was on TLS and
-how the client authenticated. --silent accepts connections and never says a word.
+with the envelope, the parsed headers, body and attachments, whether the message is 7-bit,
+whether the session was on TLS and how the client authenticated. --silent accepts connections and never says a word.
 """
 import argparse
 import asyncio
@@ -70,6 +70,7 @@ def main():
                 "tls": session.ssl is not None,
                 "auth": getattr(session, "auth_log", []),
                 "raw_headers": envelope.original_content.split(b"\r\n\r\n")[0].decode("ascii"),
+                "seven_bit": all(b < 128 for b in envelope.original_content),
             }
             count[0] += 1
             path = os.path.join(a.out, "%d.json" % count[0])

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,55 +19,11 @@
 #include "core/property_dialog.h"
 #include "platform/codec.h"
 #include "tests/components/services/services_fixtures.h"
+#include "tests/components/services/smtp_peer.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/source_path.h"
 
 namespace {
-
-// A loopback SMTP server (aiosmtpd under Debian's python3) writing what it receives as JSON.
-class TSmtpPeer {
- public:
-  explicit TSmtpPeer(const QStringList& options = {}) {
-    FProcess.setProcessChannelMode(QProcess::SeparateChannels);
-    FProcess.start(QStringLiteral("/usr/bin/python3"),
-                   QStringList{SourcePath(QStringLiteral("tests/components/services/smtp_peer.py")),
-                               FDir.path()} +
-                       options);
-    QElapsedTimer timer;
-    timer.start();
-    QByteArray output;
-    while (Port == 0 && timer.elapsed() < 20000 && FProcess.state() != QProcess::NotRunning) {
-      FProcess.waitForReadyRead(200);
-      output += FProcess.readAllStandardOutput();
-      const qsizetype at = output.indexOf("port ");
-      const qsizetype end = output.indexOf('\n', at);
-      if (at >= 0 && end > at) Port = output.mid(at + 5, end - at - 5).trimmed().toInt();
-    }
-    EXPECT_NE(Port, 0) << "the SMTP peer did not start: " << output.toStdString()
-                       << FProcess.readAllStandardError().toStdString();
-  }
-  ~TSmtpPeer() {
-    FProcess.kill();
-    FProcess.waitForFinished(5000);
-  }
-
-  // The messages received so far, in order.
-  std::vector<QJsonObject> Messages() const {
-    std::vector<QJsonObject> out;
-    for (int n = 1;; ++n) {
-      QFile f(FDir.filePath(QString::number(n) + QStringLiteral(".json")));
-      if (!f.open(QIODevice::ReadOnly)) break;
-      out.push_back(QJsonDocument::fromJson(f.readAll()).object());
-    }
-    return out;
-  }
-
-  int Port = 0;
-
- private:
-  QTemporaryDir FDir;
-  QProcess FProcess;
-};
 
 QStringList Strings(const QJsonValue& v) {
   QStringList out;
@@ -106,24 +63,6 @@ struct TCertificates {
   QTemporaryDir Dir;
 };
 
-// The user's configuration folder (where the password file goes) is a fresh one per test.
-class TUserConfig {
- public:
-  TUserConfig() : FSaved(qgetenv("XDG_CONFIG_HOME")) {
-    qputenv("XDG_CONFIG_HOME", FDir.path().toUtf8());
-  }
-  ~TUserConfig() {
-    if (FSaved.isNull())
-      qunsetenv("XDG_CONFIG_HOME");
-    else
-      qputenv("XDG_CONFIG_HOME", FSaved);
-  }
-
- private:
-  QTemporaryDir FDir;
-  QByteArray FSaved;
-};
-
 class Email : public ServicesTest {
  protected:
   void SetUp() override {
@@ -151,12 +90,27 @@ class Email : public ServicesTest {
     b->Step();
     return b;
   }
+  // A mail component for the peer that logs in as "anlage" with "geheim" and writes to one
+  // recipient.
+  static std::unique_ptr<TComponentBench> LoginMailer(int port) {
+    auto b = Mailer(port);
+    auto& m = b->As<TBTEmailSenden>();
+    m.Recipients = {QStringLiteral("a@example.org")};
+    m.Login = QStringLiteral("anlage");
+    m.Password = QStringLiteral("geheim");
+    return b;
+  }
   // One falling edge of "|SND", then the send input back high.
   static void Send(TComponentBench& b) {
     b.SetDigital(TBTEmailSenden::inSend, false).Step();
     b.SetDigital(TBTEmailSenden::inSend, true).Step();
   }
   static void WaitSent() { EXPECT_TRUE(MailThread().WaitIdle(30000)) << "the mail thread did not finish"; }
+  // "ERR" as the circuit reads it after the next step.
+  static Extended Error(TComponentBench& b) {
+    b.Step();
+    return b.Read(TBTEmailSenden::outError);
+  }
 
   TUserConfig FConfig;
 };
@@ -169,7 +123,8 @@ TEST_F(Email, PinsAndParameterCount) {
   EXPECT_EQ(c.HelpContext, 18567);
   EXPECT_EQ(b.As<TBTEmailSenden>().Port, 25);
   ASSERT_EQ(c.InputCount, 4);
-  EXPECT_EQ(c.OutputCount, 0);
+  ASSERT_EQ(c.OutputCount, 1);
+  EXPECT_EQ(c.Outputs[0].Name(), QStringLiteral("ERR"));
   const char* names[] = {"|SND", "$TO", "$SUB", "$P1"};
   for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(c.Inputs[i].Name(), QString::fromLatin1(names[i]));
   for (const auto& [asked, inputs] : {std::pair{0, 4}, {12, 15}, {21, 23}}) {
@@ -296,22 +251,19 @@ TEST_F(Email, StartTlsFirstWhenOfferedWithTheCertificateChecked) {
   TSmtpPeer peer({QStringLiteral("--tls"), certs.Path("server.pem"), certs.Path("server.key"),
                   QStringLiteral("--login"), QStringLiteral("anlage"), QStringLiteral("geheim")});
   ASSERT_NE(peer.Port, 0);
-  auto b = Mailer(peer.Port);
-  auto& m = b->As<TBTEmailSenden>();
-  m.Recipients = {QStringLiteral("a@example.org")};
-  m.Login = QStringLiteral("anlage");
-  m.Password = QStringLiteral("geheim");
-
+  auto b = LoginMailer(peer.Port);
   const int32_t failed = MailThread().Failed();
   // The system's authorities do not know the test CA: nothing may be sent, not even the login.
   Send(*b);
   WaitSent();
   EXPECT_TRUE(peer.Messages().empty());
   EXPECT_EQ(MailThread().Failed(), failed + 1);
+  EXPECT_EQ(Error(*b), meNotTrusted);
 
   MailThread().SetCaFile(certs.Path("ca.pem").toStdString());
   Send(*b);
   WaitSent();
+  EXPECT_EQ(Error(*b), meNone);
   const auto messages = peer.Messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(messages[0]["tls"].toBool());
@@ -320,6 +272,62 @@ TEST_F(Email, StartTlsFirstWhenOfferedWithTheCertificateChecked) {
   EXPECT_EQ(auth[0]["mechanism"].toString(), QStringLiteral("LOGIN"));
   EXPECT_TRUE(auth[0]["tls"].toBool()) << "AUTH before TLS";
   EXPECT_TRUE(auth[0]["ok"].toBool());
+}
+
+TEST_F(Email, WithoutEncryptionTheLoginGoesOnlyWhereTheUserAllowsIt) {
+  TSmtpPeer peer({QStringLiteral("--login"), QStringLiteral("anlage"), QStringLiteral("geheim")});
+  ASSERT_NE(peer.Port, 0);
+  auto b = LoginMailer(peer.Port);
+  Send(*b);
+  WaitSent();
+  EXPECT_TRUE(peer.Messages().empty()) << "the login went out in clear text";
+  EXPECT_EQ(Error(*b), meNoEncryption);
+
+  // The user's own file allows plain login for this server.
+  QDir().mkpath(QFileInfo(MailPasswordFile()).path());
+  QFile file(MailPasswordFile());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"([{"server": "127.0.0.1", "plainLogin": true}])");
+  file.close();
+  Send(*b);
+  WaitSent();
+  EXPECT_EQ(Error(*b), meNone);
+  const auto messages = peer.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  const QJsonArray auth = messages[0]["auth"].toArray();
+  ASSERT_EQ(auth.size(), 1);
+  EXPECT_FALSE(auth[0]["tls"].toBool());
+  EXPECT_TRUE(auth[0]["ok"].toBool());
+
+  // A message that cannot be made says so too.
+  b->As<TBTEmailSenden>().Recipients.clear();
+  Send(*b);
+  EXPECT_EQ(Error(*b), meNotMade);
+}
+
+TEST_F(Email, AttachmentNamesOutsideAsciiAreEncodedAsRfc2231Asks) {
+  TSmtpPeer peer;
+  ASSERT_NE(peer.Port, 0);
+  const QString name = QStringLiteral("Meßwerte ä \"1\".csv");
+  QDir().mkpath(Exe.Path("Data"));
+  QFile attachment(Exe.Path("Data/") + name);
+  ASSERT_TRUE(attachment.open(QIODevice::WriteOnly));
+  attachment.write("1;2\r\n");
+  attachment.close();
+  auto b = Mailer(peer.Port);
+  auto& m = b->As<TBTEmailSenden>();
+  m.Recipients = {QStringLiteral("a@example.org")};
+  m.Attachments = {QStringLiteral("DATA\\") + name};
+  Send(*b);
+  WaitSent();
+  const auto messages = peer.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0]["seven_bit"].toBool()) << "raw 8-bit text in a header";
+  const QJsonArray files = messages[0]["attachments"].toArray();
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_EQ(Strings(files[0]), QStringList({name, QStringLiteral("313b320d0a")}));
+  EXPECT_EQ(AttachmentDisposition("Ma\xc3\x9f 1.csv"),
+            "Content-Disposition: attachment; filename*=UTF-8''Ma%C3%9F%201.csv");
 }
 
 TEST_F(Email, SilentServerLeavesTheRunGoingAndIsAbortedAtTheEnd) {
@@ -391,6 +399,13 @@ TEST_F(Email, RecordKeepsThePasswordOutOfTheProject) {
             QStringLiteral("Alt-99"));
 
   EXPECT_THROW(TComponentBench::ReadRecord(QStringLiteral("TBTEmailSenden"), record.chopped(4)), EReadError);
+
+  // A record made before "ERR" existed has no output; it gains it.
+  TComponentBench withoutErr("TBTEmailSenden");
+  withoutErr.Component().SetOutputCount(0);
+  TComponentBench gained(TComponentBench::ReadRecord(QStringLiteral("TBTEmailSenden"), withoutErr.Record()));
+  ASSERT_EQ(gained.Component().OutputCount, 1);
+  EXPECT_EQ(gained.Component().Outputs[0].Name(), QStringLiteral("ERR"));
 }
 
 class EmailDialog : public ServicesDialogTest {

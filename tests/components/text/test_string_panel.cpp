@@ -2,6 +2,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 #include "components/panel_link/register_panel_link.h"
@@ -10,6 +11,8 @@
 #include "core/property_dialog.h"
 #include "panel/inputs/entries.h"
 #include "panel_instruments/numeric_displays.h"
+#include "panel_instruments/value_table.h"
+#include "panel_instruments/xy_recorder.h"
 #include "panel_instruments/register_instruments.h"
 #include "tests/components/text/text_fixtures.h"
 
@@ -152,6 +155,49 @@ TEST_F(StringPanel, EditPassesOnlyConfirmedText) {
   field.Button->click();
   EXPECT_EQ(changes, 2);
   EXPECT_EQ(l.Bench.Text(0), QStringLiteral("Ölstand"));
+}
+
+// The text field, and every other component that binds a callback on its element: whichever
+// of the two goes first, the other is left with no call or pointer into it.
+TEST_F(StringPanel, EitherSidesEndDetachesTheOther) {
+  const struct {
+    const char* Class;
+    std::function<bool(TFP_Element&)> Bound;
+  } rows[] = {
+      {"TBTStrEdit", [](TFP_Element& e) { return bool(dynamic_cast<TEntryField&>(e).OnSetWert); }},
+      {"TBTNumEingabe",
+       [](TFP_Element& e) { return bool(dynamic_cast<TEntryField&>(e).OnSetWert); }},
+      {"TBTXY", [](TFP_Element& e) { return bool(dynamic_cast<TFPXY&>(e).OnAdd); }},
+      {"TBTTabelle", [](TFP_Element& e) { return bool(dynamic_cast<TTabelle&>(e).OnAdd); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Class);
+    {
+      // The component goes first.
+      auto bench = std::make_unique<TComponentBench>(Linked::Registered(row.Class));
+      const std::unique_ptr<TFP_Element> element =
+          CreateElement(bench->Component().FrontClassName());
+      bench->Component().SetFrontElement(element.get());
+      bench->Start();
+      ASSERT_TRUE(row.Bound(*element));
+      bench.reset();
+      ASSERT_FALSE(row.Bound(*element)) << "the element would call the freed component";
+      if (auto* field = dynamic_cast<TEntryField*>(element.get())) {
+        Type(field->Edit, QStringLiteral("7"));
+        PressReturn(field->Edit);
+      }
+    }
+    {
+      // The element goes first.
+      Linked l(row.Class);
+      l.Bench.Start();
+      l.Element.reset();
+      ASSERT_EQ(l.Bench.Component().FrontElement, nullptr);
+      l.Bench.Step();
+      l.Bench.Stop();
+      l.Bench.Start();
+    }
+  }
 }
 
 TEST_F(StringPanel, DisplayWritesOnlyChangedTextAndShowsStringAfterTheRun) {

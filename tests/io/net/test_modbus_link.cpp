@@ -66,6 +66,15 @@ struct THandPeer {
   }
 };
 
+// The answer to `request` carrying `pdu`, framed by the request's header.
+QByteArray Answer(const QByteArray& request, const QByteArray& pdu) {
+  QByteArray frame = request.left(4);
+  frame += char(0);
+  frame += char(pdu.size() + 1);
+  frame += request[6];
+  return frame + pdu;
+}
+
 }  // namespace
 
 TEST(ModbusFrames, RequestsCarryThePartsBytes) {
@@ -246,13 +255,6 @@ TEST_F(Modbus, ForeignShortAndBrokenAnswersLeaveThePins) {
   TDeviceHarness& h = run[0];
 
   // A flood of well-framed answers to other requests, then the right one.
-  auto answer = [&](const QByteArray& request, const QByteArray& pdu) {
-    QByteArray frame = request.left(4);
-    frame += char(0);
-    frame += char(pdu.size() + 1);
-    frame += request[6];
-    return frame + pdu;
-  };
   h.Bench.SetDigital(kCLK, true);
   run.Cycle();
   h.Bench.SetDigital(kCLK, false);
@@ -261,7 +263,7 @@ TEST_F(Modbus, ForeignShortAndBrokenAnswersLeaveThePins) {
   ASSERT_EQ(request.size(), 12);
   QByteArray flood;
   for (int i = 0; i < 10000; ++i) {
-    QByteArray wrong = answer(request, Bytes("0304ffffffff"));
+    QByteArray wrong = Answer(request, Bytes("0304ffffffff"));
     switch (i % 3) {
       case 0: wrong[1] = char(wrong[1] + 1); break;  // another transaction
       case 1: wrong[6] = char(wrong[6] + 1); break;  // another unit
@@ -269,7 +271,7 @@ TEST_F(Modbus, ForeignShortAndBrokenAnswersLeaveThePins) {
     }
     flood += wrong;
   }
-  hand.Write(flood + answer(request, Bytes("030400010002")));
+  hand.Write(flood + Answer(request, Bytes("030400010002")));
   ASSERT_TRUE(run.Until([&] { return h.DeviceInput(kBSY) == 0.0L; }));
   EXPECT_EQ(h.DeviceInput(kERR), 0.0L);
   EXPECT_EQ(h.DeviceInput(kData), 1.0L);
@@ -280,9 +282,9 @@ TEST_F(Modbus, ForeignShortAndBrokenAnswersLeaveThePins) {
     std::function<QByteArray(const QByteArray&)> Reply;
   };
   const Case cases[] = {
-      {"too short for two registers", [&](const QByteArray& r) { return answer(r, Bytes("030200ff")); }},
+      {"too short for two registers", [&](const QByteArray& r) { return Answer(r, Bytes("030200ff")); }},
       {"header out of step", [&](const QByteArray& r) { return Bytes("00000007000000") + r; }},
-      {"half a frame", [&](const QByteArray& r) { return answer(r, Bytes("030400ff00ff")).left(9); }},
+      {"half a frame", [&](const QByteArray& r) { return Answer(r, Bytes("030400ff00ff")).left(9); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -304,13 +306,38 @@ TEST_F(Modbus, ForeignShortAndBrokenAnswersLeaveThePins) {
   h.Bench.SetDigital(kCLK, false);
   run.Cycle(2);
   request = hand.Take(run);
-  hand.Write(answer(request, Bytes("0304ffff")).left(10));
+  hand.Write(Answer(request, Bytes("0304ffff")).left(10));
   hand.Socket->abort();
   ASSERT_TRUE(run.Until([&] { return h.DeviceInput(kCN) == 0.0L; }));
   EXPECT_EQ(h.DeviceInput(kERR), Extended(ModbusNotConnected));
   EXPECT_EQ(h.DeviceInput(kData), 1.0L);
   ASSERT_TRUE(Request(run, run[1]));
   EXPECT_EQ(run[1].DeviceInput(kData), 5.0L);
+}
+
+TEST_F(Modbus, BytesWaitingBeforeARequestAnswerNoRequest) {
+  THandPeer hand;
+  TLinkRun run;
+  AddModbus(run, "TModbus_ReadRegs", hand.Server.serverPort());
+  run.Start();
+  hand.Socket.reset(AcceptDuring(run, hand.Server));
+  ASSERT_TRUE(hand.Socket);
+  ASSERT_TRUE(Connected(run, 0));
+  TDeviceHarness& h = run[0];
+  // The server sends four bytes more after every answer.
+  for (int k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k);
+    h.Bench.SetDigital(kCLK, true);
+    run.Cycle();
+    h.Bench.SetDigital(kCLK, false);
+    run.Cycle(2);
+    const QByteArray request = hand.Take(run);
+    ASSERT_EQ(request.size(), 12);
+    hand.Write(Answer(request, Bytes("030200") + char(k)) + Bytes("deadbeef"));
+    ASSERT_TRUE(run.Until([&] { return h.DeviceInput(kBSY) == 0.0L; }));
+    EXPECT_EQ(h.DeviceInput(kERR), 0.0L);
+    EXPECT_EQ(h.DeviceInput(kData), Extended(k));
+  }
 }
 
 TEST_F(Modbus, ClassesPinsRecordAndDialog) {

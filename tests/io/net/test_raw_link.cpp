@@ -4,7 +4,10 @@
 
 #include <tuple>
 
+#include "io/net/modbus_link.h"
 #include "io/net/raw_link.h"
+#include "io/net/remote_panel.h"
+#include "io/net/value_link.h"
 #include "tests/io/net/net_fixtures.h"
 
 namespace {
@@ -164,6 +167,44 @@ TEST_F(RawLink, ServerDevicesBothSendAndAPeerServesAReception) {
   peer.flush();
   ASSERT_TRUE(run.Until([&] { return run[0].DeviceInput(kBSY) == 0.0L; }));
   EXPECT_EQ(Received(run[0]), "hello");
+}
+
+TEST_F(RawLink, LinksOfDifferentKindsToOnePortConnectEachOnItsOwn) {
+  // Each adds a client of its kind for the port.
+  using TAdd = std::function<void(TLinkRun&, uint16_t)>;
+  const TAdd value = [](TLinkRun& run, uint16_t port) {
+    run.Add<TTCP>(QStringLiteral("TTCP"), [&](TTCP& d) { d.Port = port; });
+  };
+  const TAdd raw = [](TLinkRun& run, uint16_t port) { AddRaw(run, 0, port); };
+  const TAdd modbus = [](TLinkRun& run, uint16_t port) {
+    run.Add<TModbusTCP>(QStringLiteral("TModbus_ReadRegs"), [&](TModbusTCP& d) { d.Port = port; });
+  };
+  const TAdd panel = [](TLinkRun& run, uint16_t port) {
+    run.Add<TtlTCP>(QStringLiteral("TtlTCP"), [&](TtlTCP& d) { d.Port = port; });
+  };
+  const struct {
+    const char* Name;
+    TAdd First, Second;
+  } pairs[] = {{"value link and raw link", value, raw},
+               {"raw link and Modbus", raw, modbus},
+               {"raw link and remote panel", raw, panel},
+               {"Modbus and remote panel", modbus, panel}};
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(pair.Name);
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    TLinkRun run;
+    pair.First(run, peer.serverPort());
+    pair.Second(run, peer.serverPort());
+    run.Start();
+    std::vector<std::unique_ptr<QTcpSocket>> accepted;
+    run.Until([&] {
+      peer.waitForNewConnection(1);
+      while (QTcpSocket* s = peer.nextPendingConnection()) accepted.emplace_back(s);
+      return accepted.size() >= 2;
+    });
+    EXPECT_EQ(accepted.size(), 2u) << "one connection shared by two kinds of link";
+  }
 }
 
 TEST_F(RawLink, ARecordKeepsTheSettingsAndTheIniTheHost) {

@@ -26,8 +26,13 @@ TtlTCP& AddPanel(TLinkRun& run, uint16_t port, uint8_t type, int32_t number) {
 
 QString Received(TDeviceHarness& h) { return h.Bench.Text(h.Hardware().OutputCount - 1); }
 
-// Past the quiet time after a connect (the run's clock moves 1 ms a cycle).
-void PastQuiet(TLinkRun& run) { run.Cycle(int(TtlTCP::QuietMs) + 2); }
+// Past the quiet time after the device's connect (the run's clock moves 1 ms a cycle). The
+// panel may accept before the device's thread has seen the connection: a device that is not
+// yet connected sends nothing however many cycles pass, so its connection is waited for.
+void PastQuiet(TLinkRun& run, TtlTCP& device) {
+  ASSERT_TRUE(run.Until([&] { return device.Client && device.Client->Connected(); }));
+  run.Cycle(int(TtlTCP::QuietMs) + 2);
+}
 
 }  // namespace
 
@@ -35,14 +40,14 @@ TEST_F(RemotePanel, SendsEachChangeOnceAndDisconnectAtTheEnd) {
   QTcpServer panel;
   ASSERT_TRUE(panel.listen(QHostAddress::LocalHost, 0));
   TLinkRun run;
-  AddPanel(run, panel.serverPort(), kTypeTrackBar, 2);
+  TtlTCP& device = AddPanel(run, panel.serverPort(), kTypeTrackBar, 2);
   run[0].Bench.SetText(0, QStringLiteral("10"));
   run.Start();
   std::unique_ptr<QTcpSocket> s(AcceptDuring(run, panel));
   ASSERT_TRUE(s);
   run.Cycle(5);
   EXPECT_EQ(s->bytesAvailable(), 0) << "quiet after the connect";
-  PastQuiet(run);
+  ASSERT_NO_FATAL_FAILURE(PastQuiet(run, device));
   EXPECT_EQ(ReadFor(*s, 16), QByteArray("tlTrackBar2;10\r\n"));
   run[0].Bench.SetText(0, QStringLiteral("11"));
   run.Cycle(3);
@@ -57,7 +62,7 @@ TEST_F(RemotePanel, SendsEachChangeOnceAndDisconnectAtTheEnd) {
   run.Start();
   s.reset(AcceptDuring(run, panel));
   ASSERT_TRUE(s);
-  PastQuiet(run);
+  ASSERT_NO_FATAL_FAILURE(PastQuiet(run, device));
   run.Cycle(3);
   run[0].Bench.SetText(0, QStringLiteral("12"));
   run.Cycle(3);
@@ -120,8 +125,7 @@ TEST_F(RemotePanel, ATextNotDeliveredGoesOutAfterTheReconnect) {
       12000);
   std::unique_ptr<QTcpSocket> s(accepted);
   ASSERT_TRUE(s);
-  ASSERT_TRUE(run.Until([&] { return d.Client->Connected(); }));
-  PastQuiet(run);
+  ASSERT_NO_FATAL_FAILURE(PastQuiet(run, d));
   EXPECT_EQ(ReadFor(*s, 16), QByteArray("tlLabel7;first\r\n"));
 }
 
