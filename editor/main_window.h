@@ -201,7 +201,6 @@ class TForm1 : public QMainWindow {
 
   // ================= run control and retained states =================
   bool FastMode = true;
-  bool StartArmed = false;
   bool InSlowTick = false;
   int32_t TickCount = 0;
   TBauteilPin* PinUnderMouse = nullptr;
@@ -212,8 +211,6 @@ class TForm1 : public QMainWindow {
   void RunSimulation();
   void StartSimulation();
   void StopSimulation();
-  void SB_StartClick();
-  void SB_StartMouseMove();
   void SB_StopClick();
   void FastLoop();
   void SimTimerTimer();
@@ -286,6 +283,8 @@ class TForm1 : public QMainWindow {
   void FlipClick();
   void NewTextClick();
   void FileMenuPopup();
+  // Save and Save As follow the tab shown and the editing lock.
+  void EnableSaveCommands();
   void EditMenuPopup();
   void OptionsMenuPopup();
   void PanelMenuPopup();
@@ -327,6 +326,7 @@ class TForm1 : public QMainWindow {
   void AutoUpdateCheck();
   void Info1Click();
   void ShowPanelClick();
+  void ShowPanelInFront();
   void Bauteileinstellungenbersicht1Click();
   void ConfigureApplicationAtRuntime();
   void ConfigureHardwareAtRuntime();
@@ -358,6 +358,8 @@ class TForm1 : public QMainWindow {
   void WMRedrawComponent(TBauteil* component);
   // nullptr or an empty text hides the hint box.
   void WMComponentHint(const QString* text);
+  // The mouse left the circuit view or the window lost the keyboard: no hint, no pin value.
+  void HideCircuitHint();
   void AppIdle();
 
   // ================= widgets =================
