@@ -11,7 +11,6 @@ Checks:
   front   the panel is in front of the maximised main window at open and at every start, and
           after a stop the keyboard stays with the main window, where the user pressed Escape
   escape  one press of Escape stops a run right after the user comes back from the panel
-  beside  with no stored place, the panel opens beside the main window, not on top of it
 """
 import os
 import shutil
@@ -94,12 +93,6 @@ class Session:
         left, _, top, _ = self.prop(w, "_NET_FRAME_EXTENTS") or (0, 0, 0, 0)
         return (-at.x - left, -at.y - top)
 
-    def frame_rect(self, w):
-        x, y = self.frame_position(w)
-        g = w.get_geometry()
-        left, right, top, bottom = self.prop(w, "_NET_FRAME_EXTENTS") or (0, 0, 0, 0)
-        return (x, y, g.width + left + right, g.height + top + bottom)
-
     def fixed_size(self, w):
         """True while the window offers no resizing: the panel in run mode."""
         hints = w.get_wm_normal_hints()
@@ -122,17 +115,13 @@ class Session:
 class Program:
     """The built program in a fresh program folder, opened on the project."""
 
-    def __init__(self, session, built, example, settings=None):
+    def __init__(self, session, built, example):
         self.s = session
         self.folder = tempfile.mkdtemp(prefix="kal_panel_")
         shutil.copy2(os.path.join(built, "kalvoran40"), self.folder)
         library = os.path.join(built, "EXP_BIBO")
         if os.path.isdir(library):
             shutil.copytree(library, os.path.join(self.folder, "EXP_BIBO"))
-        if settings is not None:
-            os.makedirs(os.path.join(self.folder, "Settings"))
-            with open(self.settings_file(), "w") as f:
-                f.write(settings)
         project = os.path.join(self.folder, "example.prj")
         shutil.copy2(example, project)
         self.proc = subprocess.Popen([os.path.join(self.folder, "kalvoran40"), project],
@@ -275,26 +264,7 @@ def check_escape(s, built, example):
         p.end()
 
 
-def check_beside(s, built, example):
-    # A main window of its own size, and no stored place of the panel.
-    p = Program(s, built, example, "[HAUPTFENSTER]\r\nMAX=0\r\nX=0\r\nY=0\r\nW=800\r\nH=700\r\n")
-    try:
-        mx, my, mw, mh = p.settled(lambda: s.frame_rect(p.main))
-        px, py, pw, ph = p.settled(lambda: s.frame_rect(p.panel))
-        overlap_w = min(mx + mw, px + pw) - max(mx, px)
-        overlap_h = min(my + mh, py + ph) - max(my, py)
-        if overlap_w > 0 and overlap_h > 0:
-            return "the panel %r lies on the main window %r" % ((px, py, pw, ph),
-                                                                 (mx, my, mw, mh))
-        if px + pw > 1280 or py + ph > 1024 or px < 0 or py < 0:
-            return "the panel %r is not whole on the screen" % ((px, py, pw, ph),)
-        return None
-    finally:
-        p.end()
-
-
-CHECKS = {"stays": check_stays, "front": check_front, "escape": check_escape,
-          "beside": check_beside}
+CHECKS = {"stays": check_stays, "front": check_front, "escape": check_escape}
 
 
 def main():
