@@ -495,10 +495,8 @@ void TForm1::BuildToolBar() {
   connect(SB_Standard, &QToolButton::clicked, this, [this] { SpeedBtnClick(1); });
   connect(SB_Zoom, &QToolButton::clicked, this, [this] { SpeedBtnClick(2); });
   connect(SB_Verbindungen, &QToolButton::clicked, this, [this] { SpeedBtnClick(3); });
-  on(SB_Start, &TForm1::SB_StartClick);
+  on(SB_Start, &TForm1::RunSimulation);
   on(SB_Stop, &TForm1::SB_StopClick);
-  SB_Start->installEventFilter(this);
-  SB_Start->setMouseTracking(true);
   connect(cbSpeed, &QComboBox::currentIndexChanged, this, [this] { cbSpeedChange(); });
   on(SB_Hilo1, &TForm1::SB_Hilo1Click);
   on(SB_Status, &TForm1::SB_StatusClick);
@@ -708,7 +706,6 @@ void TForm1::FormCreate() {
   SB_Stop->setChecked(true);
   ProjectDir = ExeDir;
   LoadingLibrary = false;
-  StartArmed = false;
   RunAll(MainWindowHooks.BindSystemLibraries);
   StopPortDriver();  // a service left from an earlier run
   StartPortDriver();
@@ -806,6 +803,8 @@ void TForm1::FormShow() {
   }
   FrontPanel->Window()->show();
   FrontPanel->RefreshLayout(CurrentDesign);
+  // Once the main window is on the screen, which happens after this first showing.
+  QTimer::singleShot(0, this, [this] { ShowPanelInFront(); });
   ScrollBox->setFocus();
   if (UpdateInfo) AutoUpdateCheck();
   if (RunAfterLoad) QTimer::singleShot(0, this, [this] { StartSimulation(); });
@@ -901,7 +900,8 @@ void TForm1::LoadToolbarImages() {
 // ================= closing =================
 
 bool TForm1::FormCloseQuery() {
-  if (!CloseTimer->isActive() && !SimRunning && !QuerySaveChanges()) return false;
+  // Asked before a run is stopped, so that Cancel leaves the run as it was.
+  if (!CloseTimer->isActive() && !QuerySaveChanges()) return false;
   CurrentDesign = FrontPanel->RootDesign();
   if (SimRunning) {
     SB_StopClick();
@@ -1111,9 +1111,14 @@ void TForm1::FileMenuPopup() {
   for (size_t i = 0; i < HistoryItems.size(); ++i)
     HistoryItems[i]->setVisible(History[i].length() > 1);
   HistorySeparator->setVisible(HistoryItems[0]->isVisible());
-  const bool topTab = CurrentSheet == TopSheet;
-  Speichern1->setEnabled(topTab);
-  Speichernals1->setEnabled(topTab);
+  EnableSaveCommands();
+}
+
+void TForm1::EnableSaveCommands() {
+  // A project is saved from its top level only, and never during a run.
+  const bool enabled = CurrentSheet == TopSheet && !EditingLocked();
+  Speichern1->setEnabled(enabled);
+  Speichernals1->setEnabled(enabled);
 }
 
 void TForm1::EditMenuPopup() {
@@ -1223,11 +1228,16 @@ void TForm1::PanelAddClick() {
   ShowPanelClick();
 }
 
-void TForm1::ShowPanelClick() {
+void TForm1::ShowPanelInFront() {
+  // In front, but the keyboard stays with the window the user works in.
   QWidget* panel = FrontPanel->Window();
   panel->show();
   panel->raise();
-  panel->activateWindow();
+}
+
+void TForm1::ShowPanelClick() {
+  ShowPanelInFront();
+  FrontPanel->Window()->activateWindow();
 }
 
 void TForm1::Bauteileinstellungenbersicht1Click() { ShowConfigurationTree(CurrentSheet); }
@@ -1359,6 +1369,11 @@ void TForm1::WMRedrawComponent(TBauteil* component) {
   CurrentSheet->InvalidateComponent(component);
 }
 
+void TForm1::HideCircuitHint() {
+  PinUnderMouse = nullptr;
+  if (HintBox) HintBox->hide();
+}
+
 void TForm1::WMComponentHint(const QString* text) {
   if (!HintBox) return;
   if (!text || text->isEmpty()) {
@@ -1422,6 +1437,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       else if (!key->isAutoRepeat()) FormKeyUp(vk, shift);
       break;
     }
+    case QEvent::WindowDeactivate:
+      // The key-up of a held combination may go to the window that took over, and a hint
+      // would stay over the dialog or window that did.
+      if (watched == this) {
+        KeyComboDown = false;
+        HideCircuitHint();
+      }
+      break;
+    case QEvent::Leave:
+      if (watched == ScrollBox->viewport()) HideCircuitHint();
+      break;
     case QEvent::ToolTip:
       if (!FToolTips) {
         auto* w = qobject_cast<QWidget*>(watched);
@@ -1429,8 +1455,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     case QEvent::MouseMove:
-      if (watched == SB_Start) SB_StartMouseMove();
-      else if (CurrentSheet && (watched == CurrentSheet || watched == ScrollBox->viewport()))
+      if (CurrentSheet && (watched == CurrentSheet || watched == ScrollBox->viewport()))
         ScrollboxMouseMove(static_cast<QMouseEvent*>(event)->modifiers(),
                            ScrollBox->viewport()->mapFromGlobal(
                                static_cast<QMouseEvent*>(event)->globalPosition().toPoint()));

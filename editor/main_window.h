@@ -207,7 +207,6 @@ class TForm1 : public QMainWindow {
 
   // ================= run control and retained states =================
   bool FastMode = true;
-  bool StartArmed = false;
   bool InSlowTick = false;
   int32_t TickCount = 0;
   TBauteilPin* PinUnderMouse = nullptr;
@@ -220,8 +219,6 @@ class TForm1 : public QMainWindow {
   void WriteBackup();
   void StartSimulation();
   void StopSimulation();
-  void SB_StartClick();
-  void SB_StartMouseMove();
   void SB_StopClick();
   void FastLoop();
   void SimTimerTimer();
@@ -297,6 +294,8 @@ class TForm1 : public QMainWindow {
   void FlipClick();
   void NewTextClick();
   void FileMenuPopup();
+  // Save and Save As follow the tab shown and the editing lock.
+  void EnableSaveCommands();
   void EditMenuPopup();
   void OptionsMenuPopup();
   void PanelMenuPopup();
@@ -340,6 +339,7 @@ class TForm1 : public QMainWindow {
   void AutoUpdateCheck();
   void Info1Click();
   void ShowPanelClick();
+  void ShowPanelInFront();
   void Bauteileinstellungenbersicht1Click();
   void ConfigureApplicationAtRuntime();
   void ConfigureHardwareAtRuntime();
@@ -371,6 +371,8 @@ class TForm1 : public QMainWindow {
   void WMRedrawComponent(TBauteil* component);
   // nullptr or an empty text hides the hint box.
   void WMComponentHint(const QString* text);
+  // The mouse left the circuit view or the window lost the keyboard: no hint, no pin value.
+  void HideCircuitHint();
   void AppIdle();
 
   // ================= widgets =================

@@ -348,7 +348,11 @@ void TForm1::BuildSearchList() {
   SearchList->addItems(SearchTexts);
 }
 
-void TForm1::SearchBtnClick() { SearchPanel->setVisible(SB_Search->isChecked()); }
+void TForm1::SearchBtnClick() {
+  SearchPanel->setVisible(SB_Search->isChecked());
+  // The user opened the search to type.
+  if (SearchPanel->isVisible()) SearchEdit->setFocus(Qt::OtherFocusReason);
+}
 
 void TForm1::SearchEditChange() {
   const QStringList words =

@@ -319,7 +319,7 @@ void TForm1::NewProject() {
   TopSheet->DeleteSelection();
   FrontPanel->ResetForNewProject(Lang3("Frontplatte", "Front panel", "Panneau de contrôle"));
   SetProjectName(QString());
-  Speichern1->setEnabled(TabSet->currentIndex() <= 0);
+  EnableSaveCommands();
   FrontPanel->SetVisible(root, true);
 }
 
@@ -414,7 +414,7 @@ void TForm1::Speichernals1Click() {
   const QString file = SaveFileDialog(
       Lang3("Projekt speichern", "Save project", "Sauvegarder projet"),
       Lang3("Projektdatei|*.prj", "Project|*.prj", "Projet|*.prj"), QStringLiteral("prj"),
-      ProjectDir, QStringLiteral("*.prj"));
+      ProjectDir, QFileInfo(ProjectFile).fileName());
   if (file.isEmpty()) return;
   RunCommand([&] {
     SaveToFile(file);

@@ -139,12 +139,6 @@ void TForm1::StartSimulation() {
 
 void TForm1::WriteBackup() { WriteSideFile(ExeDir + QStringLiteral("Backup.prj")); }
 
-void TForm1::SB_StartClick() { StartArmed = true; }
-
-void TForm1::SB_StartMouseMove() {
-  if (StartArmed) RunSimulation();
-}
-
 void TForm1::RunSimulation() {
   if (FStarting || !TopSheet) return;
   try {
@@ -158,7 +152,6 @@ void TForm1::RunSimulation() {
       } else if (MainWindowHooks.LoadHardwareIni) {
         MainWindowHooks.LoadHardwareIni(1);
       }
-      StartArmed = false;
       if (SimRunning) return;
 
       Status->setText(QStringLiteral("Start..."));
@@ -183,7 +176,7 @@ void TForm1::RunSimulation() {
       FrontPanel->SetRunMode(true);
       LockEditing(true);
       CurrentSheet->SetCursorNumber(1);
-      FrontPanel->Window()->show();
+      ShowPanelInFront();
 
       TopSheet->CycleCounter = 0;
       TickCount = 0;
@@ -196,7 +189,7 @@ void TForm1::RunSimulation() {
 
       TopSheet->Running = true;
       CurrentSheet->update();
-      FrontPanel->Window()->show();
+      ShowPanelInFront();
 
       if (FrontPanel->AutoSave()) FrontPanel->LoadDefaultSettings(ProjectFile);
       else FrontPanel->ResetToDefault(FrontPanel->RootDesign());
@@ -331,9 +324,7 @@ void TForm1::LMDHiTimer1Timer() {
 // ================= stopping =================
 
 void TForm1::StopSimulation() {
-  if (!SimRunning) return;
-  SB_StopClick();
-  SB_Stop->setChecked(true);
+  if (SimRunning) SB_StopClick();
 }
 
 void TForm1::SB_StopClick() {
@@ -368,6 +359,8 @@ void TForm1::StopRun() {
   const uint8_t mode = CurrentSheet->EditMode;
   CurrentSheet->SetCursorNumber(mode == 0 ? 1 : mode == 2 ? -1 : 0);
   Status->setText(QStringLiteral("---"));
+  // However the run ended (key, button, panel, close, error), the buttons show it.
+  SB_Stop->setChecked(true);
   PlatineModeChange(CurrentSheet);
 
   if (TopSheet->ShowWireState) TopSheet->SetWireStateDisplay(false);
@@ -428,8 +421,9 @@ void TForm1::RunFailed(const QString& what) {
 }
 
 void TForm1::CloseTimerTimer() {
-  CloseTimer->stop();
+  // Still on while the close is retried: the save question was answered before the stop.
   close();
+  CloseTimer->stop();
 }
 
 // ================= editing lock and display options =================
@@ -452,6 +446,7 @@ void TForm1::LockEditing(bool locked) {
                      static_cast<QWidget*>(FileListBox), static_cast<QWidget*>(MakroPathEdit)})
     w->setEnabled(enabled);
   if (Bibo) Bibo->setEnabled(enabled);
+  EnableSaveCommands();
 }
 
 void TForm1::SB_Hilo1Click() {

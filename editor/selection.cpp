@@ -500,7 +500,8 @@ void TPlatine::ZoomAtCursor(bool zoomIn, TPoint controlPoint) {
 
 void TPlatine::ShowHintAt(TPoint controlPoint) {
   if (!OnHint) return;
-  if (ShowHints) {
+  // Only selecting shows hints: wiring, zooming or placing would have one follow the mouse.
+  if (ShowHints && EditMode == 1) {
     TCanvas& canvas = MappingCanvas();
     for (auto& o : Objects) {
       if (!o->HitTest(controlPoint, canvas)) continue;

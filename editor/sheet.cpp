@@ -540,7 +540,6 @@ void TPlatine::MouseMove(Qt::KeyboardModifiers shift, TPoint p) {
   switch (EditMode) {
     case 1:
       if (Dragging) MoveSelection(p);
-      ShowHintAt(p);
       break;
     case 2:
       if (Dragging && Templine) {
@@ -560,6 +559,7 @@ void TPlatine::MouseMove(Qt::KeyboardModifiers shift, TPoint p) {
     default:
       break;
   }
+  ShowHintAt(p);
   DetectScrollEdge(mapToGlobal(QPoint(p.X, p.Y)));
 }
 

@@ -260,7 +260,7 @@ void TForm1::ShowSheet(int32_t index) {
   FrontPanel->ShowDesign(CurrentDesign);
   if (SimRunning) FrontPanel->SetEditMode(false, CurrentDesign);
   PlatineAktTools(CurrentSheet);
-  Speichern1->setEnabled(index == 0);
+  EnableSaveCommands();
 }
 
 void TForm1::CloseMacroTab() {

@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -402,9 +403,17 @@ void TFrontplatte::ApplyMode() {
       flags |= Qt::WindowMinMaxButtonsHint;
     const bool wasFrameless = windowFlags().testFlag(Qt::FramelessWindowHint);
     if (flags != windowFlags()) {
-      const bool visible = isVisible();
-      setWindowFlags(flags);
-      if (visible) show();
+      if ((flags & Qt::WindowType_Mask) == windowType() && windowHandle()) {
+        // Only the title bar's buttons change: the window system is told in place. A new
+        // native window would be placed anew by the window manager (it crept by its frame on
+        // every switch) and would take the keyboard from the window the user works in.
+        overrideWindowFlags(flags);
+        windowHandle()->setFlags(flags);
+      } else {
+        const bool visible = isVisible();
+        setWindowFlags(flags);
+        if (visible) show();
+      }
     }
     const bool fixed = border == TFormBorder::Single || border == TFormBorder::ToolWindow;
     if (fixed) {

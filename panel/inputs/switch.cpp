@@ -282,6 +282,7 @@ void TSchalter::keyPressEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
     // The mouse is captured while the key holds the button, as a held mouse button would.
     if (CaptureWidget()->isVisible()) CaptureWidget()->grabMouse();
+    FKeyHeld = true;
     SetEingeschaltet(true);
   } else if (key == Qt::Key_Space) {
     SetEingeschaltet(!Eingeschaltet);
@@ -294,11 +295,28 @@ void TSchalter::keyReleaseEvent(QKeyEvent* event) {
   const int key = event->key();
   const bool operating = key == Qt::Key_Space || key == Qt::Key_PageUp || key == Qt::Key_PageDown ||
                          key == Qt::Key_End || key == Qt::Key_Home;
-  if (operating && Taster && !event->isAutoRepeat()) {
-    SetEingeschaltet(false);
-    if (QWidget::mouseGrabber() == CaptureWidget()) CaptureWidget()->releaseMouse();
-  }
+  // The key that held the button may be released where this element never hears it; any
+  // release it does hear ends the hold.
+  if (!event->isAutoRepeat()) EndKeyHold();
   if (!operating) TFP_Element::keyReleaseEvent(event);
+}
+
+void TSchalter::focusOutEvent(QFocusEvent* event) {
+  EndKeyHold();
+  TFP_Element::focusOutEvent(event);
+}
+
+void TSchalter::hideEvent(QHideEvent* event) {
+  EndKeyHold();
+  TFP_Element::hideEvent(event);
+}
+
+void TSchalter::EndKeyHold() {
+  if (!FKeyHeld) return;
+  FKeyHeld = false;
+  SetEingeschaltet(false);
+  QWidget* grabber = QWidget::mouseGrabber();
+  if (grabber && (grabber == this || grabber == Schaltflaeche)) grabber->releaseMouse();
 }
 
 void TSchalter::HotkeyPressed(THotkey* hotkey) {

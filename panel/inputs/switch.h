@@ -95,6 +95,8 @@ class TSchalter : public TFP_Element {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -106,7 +108,10 @@ class TSchalter : public TFP_Element {
   void FitChildren();
   // The window that captures the mouse for a push button: the gradient face when it shows.
   QWidget* CaptureWidget();
+  // Ends a push button's hold by a key: off, and the mouse let go.
+  void EndKeyHold();
 
+  bool FKeyHeld = false;
   QImage FShownEin;
   QImage FShownAus;
 };

@@ -2,6 +2,9 @@
 // the palette and run while edits are refused, saved and opened again, macros imported and
 // placed from the macro page, a damaged file opened, and the program quit.
 #include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <functional>
 #include <QLabel>
 
 #include "editor/macro.h"
@@ -336,4 +339,161 @@ TEST_F(JourneyTest, QuitDuringARunStopsItAndEndsWithNoWindowLeft) {
   form.Beenden1Click();
   EXPECT_FALSE(SimRunning);
   EXPECT_TRUE(QTest::qWaitFor([] { return !AnyWindowVisible(); }, 3000));
+}
+
+// Save and Save As belong to the top level: coming back from a run on a macro's tab does not
+// offer them.
+TEST_F(JourneyTest, SaveStaysOffOnAMacroTabAfterARun) {
+  TForm1& form = Start();
+  Show();
+  const QString macroFile = Path(QStringLiteral("Zaehler.mak"));
+  SaveMacro(macroFile);
+  {
+    TDialogScript script;
+    script.ExpectOpenFile(QString(), macroFile);
+    form.Makroimportieren1Click();
+  }
+  Drop(QPoint(200, 200));
+  auto* macro = LastOf<TMakro>(*form.TopSheet, QStringLiteral("TMakro"));
+  ASSERT_TRUE(macro);
+  form.OpenMacroSheet(macro);
+  ASSERT_NE(form.CurrentSheet, form.TopSheet);
+  ASSERT_FALSE(form.Speichern1->isEnabled());
+  form.cbSpeed->setCurrentIndex(1);
+  Activate();
+  QTest::keyClick(KeyTarget(&form), Qt::Key_F9);
+  ASSERT_TRUE(SimRunning);
+  Activate();
+  QTest::keyClick(KeyTarget(&form), Qt::Key_Escape);
+  ASSERT_FALSE(SimRunning);
+  EXPECT_FALSE(form.Speichern1->isEnabled());
+  EXPECT_FALSE(form.SB_Save->isEnabled());
+  EXPECT_FALSE(form.Speichernals1->isEnabled());
+  TDialogScript noBox;  // Ctrl+S asks for no file
+  QTest::keyClick(KeyTarget(&form), Qt::Key_S, Qt::ControlModifier);
+  form.ShowSheet(0);
+  EXPECT_TRUE(form.Speichern1->isEnabled());
+}
+
+// One click on the start button starts the run, with no mouse move after it; one Escape
+// stops it even when the key-up of a combination held before went to the front panel.
+TEST_F(JourneyTest, OneClickStartsAndOneEscapeStops) {
+  TForm1& form = StartWithGates();
+  ASSERT_TRUE(BuildGates());
+  form.cbSpeed->setCurrentIndex(1);
+  Activate();
+  QTest::mouseClick(form.SB_Start, Qt::LeftButton);
+  ASSERT_TRUE(SimRunning) << "the click alone starts the run";
+
+  QTest::keyPress(KeyTarget(&form), Qt::Key_C, Qt::ControlModifier);
+  Frontplatte->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Frontplatte));
+  QTest::keyRelease(KeyTarget(Frontplatte), Qt::Key_C, Qt::ControlModifier);
+  Activate();
+  QTest::keyClick(KeyTarget(&form), Qt::Key_Escape);
+  EXPECT_FALSE(SimRunning) << "one press of Escape stops";
+  EXPECT_TRUE(form.SB_Stop->isChecked());
+}
+
+// Closing during a run asks first; Cancel leaves the run going with its rate shown, and the
+// question is not asked again when the close goes on.
+TEST_F(JourneyTest, CancelAtCloseDuringARunLeavesTheRunAsItWas) {
+  TForm1& form = StartWithGates();
+  ASSERT_TRUE(BuildGates());
+  StartRun(form);
+  {
+    TDialogScript script;
+    script.ExpectMessage(kSaveQuestion, IDCANCEL);
+    EXPECT_FALSE(Close());
+  }
+  EXPECT_TRUE(SimRunning);
+  EXPECT_TRUE(form.SB_Start->isChecked());
+  Cycles(form, 30);
+  ASSERT_TRUE(SimRunning);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.Status->text().endsWith(QStringLiteral("Hz")); },
+                              3000))
+      << form.Status->text().toStdString();
+
+  TDialogScript script;
+  script.ExpectMessage(kSaveQuestion, IDNO);
+  form.close();
+  EXPECT_FALSE(SimRunning);
+  EXPECT_TRUE(form.SB_Stop->isChecked());
+  EXPECT_TRUE(QTest::qWaitFor([] { return !AnyWindowVisible(); }, 3000));
+}
+
+// The component hint goes when the mouse leaves the circuit view, when a dialog takes over and
+// when wiring starts.
+TEST_F(JourneyTest, ComponentHintGoesWhenTheMouseLeavesADialogOpensOrWiringStarts) {
+  TForm1& form = StartWithGates();
+  TIOBauteil* gate = PlaceFromPalette(0, QPoint(150, 150));
+  ASSERT_TRUE(gate);
+  TPlatine& sheet = *form.CurrentSheet;
+  QDialog dialog(&form);
+  const std::pair<const char*, std::function<void()>> endings[] = {
+      {"mouse left the view", [&] { QTest::mouseMove(form.Bibo, QPoint(20, 20)); }},
+      {"dialog opened",
+       [&] {
+         dialog.open();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+       }},
+      {"wiring",
+       [&] {
+         form.SB_Verbindungen->click();
+         QTest::mouseMove(&sheet, Device(sheet, Centre(gate)) + QPoint(2, 2));
+       }},
+  };
+  for (const auto& [name, end] : endings) {
+    SCOPED_TRACE(name);
+    dialog.close();
+    form.SB_Standard->click();
+    Activate();
+    QTest::mouseMove(&sheet, Device(sheet, Centre(gate)));
+    ASSERT_TRUE(form.HintBox->isVisible());
+    end();
+    EXPECT_FALSE(form.HintBox->isVisible());
+  }
+}
+
+// Save As offers the project's own name (nothing for a new one), never a pattern.
+TEST_F(JourneyTest, SaveAsOffersTheProjectsName) {
+  TForm1& form = StartWithGates();
+  ASSERT_TRUE(BuildGates());
+  const QString project = Path(QStringLiteral("Gates.prj"));
+  for (const QString& offered : {QString(), QStringLiteral("Gates.prj")}) {
+    TDialogScript script;
+    script.ExpectSaveFile(QStringLiteral("Projekt speichern"), project);
+    form.Speichernals1Click();
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].Value, offered);
+  }
+}
+
+TEST_F(JourneyTest, SearchButtonPutsTheCursorInTheSearchField) {
+  TForm1& form = StartWithGates();
+  Activate();
+  QTest::mouseClick(form.SB_Search, Qt::LeftButton);
+  ASSERT_TRUE(form.SearchPanel->isVisible());
+  EXPECT_TRUE(form.SearchEdit->hasFocus());
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("and"));
+  EXPECT_EQ(form.SearchEdit->text(), QStringLiteral("and"));
+}
+
+// A drag that starts on the free end of a pin draws a wire; the component stays.
+TEST_F(JourneyTest, ADragFromAPinEndStartsAWire) {
+  TForm1& form = StartWithGates();
+  TIOBauteil* gate = PlaceFromPalette(0, QPoint(150, 150));
+  ASSERT_TRUE(gate);
+  TPlatine& sheet = *form.CurrentSheet;
+  sheet.SelectAll(false);
+  const TPoint before{gate->X, gate->Y};
+  const QPoint end = Device(sheet, PinEnd(gate->Outputs[0]));
+  QTest::mouseMove(&sheet, end);
+  QTest::mousePress(&sheet, Qt::LeftButton, {}, end);
+  QTest::mouseMove(&sheet, end + QPoint(60, 0));
+  QTest::mouseRelease(&sheet, Qt::LeftButton, {}, end + QPoint(60, 0));
+  EXPECT_EQ(gate->X, before.X);
+  EXPECT_EQ(gate->Y, before.Y);
+  EXPECT_EQ(sheet.EditMode, 2) << "a wire hangs at the mouse";
+  QTest::mouseClick(&sheet, Qt::RightButton, {}, end + QPoint(60, 0));
 }

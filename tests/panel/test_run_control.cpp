@@ -276,8 +276,10 @@ TEST_F(RunControl, FastLoopProcessesEventsEvery17thTurnWhateverNestedCyclesCount
   EXPECT_EQ(outerTurns, 17);
 }
 
-TEST_F(RunControl, CloseDuringAFastRunStopsAndClosesASecondLater) {
+TEST_F(RunControl, CloseDuringAFastRunAsksStopsAndClosesASecondLater) {
   ReadLamps(Top, 1);
+  TDialogScript script;  // asked once, before the run stops
+  script.ExpectMessage("speichern", IDNO);
   TTestLamp::OnStep = [&](TTestLamp* l) {
     if (l->Count == 20) {
       EXPECT_FALSE(Form->close());
@@ -288,8 +290,7 @@ TEST_F(RunControl, CloseDuringAFastRunStopsAndClosesASecondLater) {
   EXPECT_EQ(Last<TTestLamp>(Top)->Count, 20);
   EXPECT_TRUE(Form->CloseTimer->isActive());
   EXPECT_TRUE(Form->isVisible());
-  TDialogScript script;
-  script.ExpectMessage("speichern", IDNO);
+  EXPECT_TRUE(script.Done());
   QTRY_VERIFY_WITH_TIMEOUT(!Form->isVisible(), 3000);
   EXPECT_FALSE(Form->CloseTimer->isActive());
 }

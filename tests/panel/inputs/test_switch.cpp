@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <functional>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -150,6 +153,46 @@ TEST(SwitchElement, KeysAndWheel) {
   e.SetTaster(false);
   s.Input->Key(Qt::Key_Space);
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+// The key-up of the key that holds a push button may reach another window; whatever ends the
+// hold here lets the mouse go and switches the button off.
+TEST(SwitchElement, APushButtonHeldByAKeyLetsGoWhenTheKeyUpIsLost) {
+  TShownSwitch s;
+  TSchalter& e = *s.Element;
+  e.SetTaster(true);
+  QWidget other;
+  auto activate = [](QWidget& w) {
+    w.show();
+    w.activateWindow();
+    for (QDeadlineTimer t(5000); !w.isActiveWindow() && !t.hasExpired();)
+      QApplication::processEvents();
+    return w.isActiveWindow();
+  };
+  const std::pair<const char*, std::function<void()>> endings[] = {
+      {"focus to another window", [&] { ASSERT_TRUE(activate(other)); }},
+      {"element hidden", [&] { e.hide(); }},
+      {"another key released",
+       [&] {
+         qt_handleKeyEvent(s.Window->windowHandle(), QEvent::KeyRelease, Qt::Key_A,
+                           Qt::NoModifier, QString(), false, 1);
+       }},
+  };
+  for (const auto& [name, end] : endings) {
+    SCOPED_TRACE(name);
+    e.show();
+    other.hide();
+    ASSERT_TRUE(activate(*s.Window));
+    e.setFocus();
+    ASSERT_TRUE(e.hasFocus());
+    qt_handleKeyEvent(s.Window->windowHandle(), QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
+                      QString(), false, 1);
+    ASSERT_TRUE(e.GetEingeschaltet());
+    ASSERT_EQ(QWidget::mouseGrabber(), &e);
+    end();
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_FALSE(e.GetEingeschaltet());
+  }
 }
 
 TEST(SwitchElement, HotkeyActions) {

@@ -1,0 +1,282 @@
+#!/usr/bin/env python3
+"""The main window and the front panel of the real program under a real window manager:
+starts its own X display (Xvfb) with openbox on it, runs the built program in a fresh program
+folder on an example project and drives it with real key presses and mouse clicks.
+
+    panel_windows.py <folder of the built program> <example project> <check>
+
+Checks:
+  stays   twenty switches between editing and running leave the panel where it was, to the
+          pixel, and the settings keep that place
+  front   the panel is in front of the maximised main window at open and at every start, and
+          after a stop the keyboard stays with the main window, where the user pressed Escape
+  escape  one press of Escape stops a run right after the user comes back from the panel
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, display
+from Xlib.ext import xtest
+
+from quit_process import MAIN_TITLE, close_window, press, wait_for
+
+
+class Session:
+    """An X display of its own with openbox as window manager."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.name = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.env.pop("QT_QPA_PLATFORM", None)  # a real X client
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.d = display.Display(self.name)
+        self.root = self.d.screen().root
+        if not wait_for(lambda: self.prop(self.root, "_NET_SUPPORTING_WM_CHECK"), 30):
+            raise RuntimeError("openbox did not start")
+
+    def close(self):
+        self.d.close()
+        for p in (self.wm, self.xvfb):
+            p.terminate()
+            p.wait()
+
+    def atom(self, name):
+        return self.d.intern_atom(name)
+
+    def prop(self, w, name):
+        try:
+            p = w.get_full_property(self.atom(name), X.AnyPropertyType)
+        except Exception:  # the window went away meanwhile
+            return None
+        return p.value if p else None
+
+    def title(self, w):
+        name = self.prop(w, "_NET_WM_NAME")
+        return name.decode("utf-8", "replace") if name is not None else ""
+
+    def clients(self, pid):
+        """The managed top-level windows of the process, bottom to top."""
+        ids = self.prop(self.root, "_NET_CLIENT_LIST_STACKING") or []
+        found = []
+        for i in ids:
+            w = self.d.create_resource_object("window", i)
+            owner = self.prop(w, "_NET_WM_PID")
+            if owner is not None and owner[0] == pid:
+                found.append(w)
+        return found
+
+    def active(self):
+        value = self.prop(self.root, "_NET_ACTIVE_WINDOW")
+        return value[0] if value else 0
+
+    def frame_position(self, w):
+        """Where the window's frame lies on the screen."""
+        at = w.translate_coords(self.root, 0, 0)
+        left, _, top, _ = self.prop(w, "_NET_FRAME_EXTENTS") or (0, 0, 0, 0)
+        return (-at.x - left, -at.y - top)
+
+    def fixed_size(self, w):
+        """True while the window offers no resizing: the panel in run mode."""
+        hints = w.get_wm_normal_hints()
+        return bool(hints and hints.flags & 16 and hints.flags & 32 and
+                    hints.min_width == hints.max_width and hints.min_height == hints.max_height)
+
+    def click(self, x, y):
+        xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
+        xtest.fake_input(self.d, X.ButtonPress, 1)
+        xtest.fake_input(self.d, X.ButtonRelease, 1)
+        self.d.sync()
+
+    def click_title(self, w):
+        """Clicks the title bar of the window's frame, as a user bringing it back does."""
+        x, y = self.frame_position(w)
+        top = (self.prop(w, "_NET_FRAME_EXTENTS") or (0, 0, 0, 0))[2]
+        self.click(x + 60, y + max(top // 2, 1))
+
+
+class Program:
+    """The built program in a fresh program folder, opened on the project."""
+
+    def __init__(self, session, built, example):
+        self.s = session
+        self.folder = tempfile.mkdtemp(prefix="kal_panel_")
+        shutil.copy2(os.path.join(built, "kalvoran40"), self.folder)
+        library = os.path.join(built, "EXP_BIBO")
+        if os.path.isdir(library):
+            shutil.copytree(library, os.path.join(self.folder, "EXP_BIBO"))
+        project = os.path.join(self.folder, "example.prj")
+        shutil.copy2(example, project)
+        self.proc = subprocess.Popen([os.path.join(self.folder, "kalvoran40"), project],
+                                     cwd=self.folder, env=session.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        both = wait_for(self.main_and_panel, 60)
+        if not both:
+            raise RuntimeError("the main window and the front panel did not both appear")
+        self.main, self.panel = both
+
+    def settings_file(self):
+        return os.path.join(self.folder, "Settings", "EXPKAL.INI")
+
+    def main_and_panel(self):
+        windows = [w for w in self.s.clients(self.proc.pid)
+                   if w.get_attributes().map_state == X.IsViewable]
+        main = [w for w in windows if self.s.title(w).startswith(MAIN_TITLE)]
+        others = [w for w in windows if not self.s.title(w).startswith(MAIN_TITLE)]
+        return (main[0], others[0]) if len(main) == 1 and len(others) == 1 else None
+
+    def running(self):
+        return self.s.fixed_size(self.panel)
+
+    def key_to_main(self, key):
+        """Brings the main window back as a user does (its title bar) and presses the key."""
+        self.s.click_title(self.main)
+        if not wait_for(lambda: self.s.active() == self.main.id, 10):
+            raise RuntimeError("the main window did not take the keyboard")
+        press(self.s.d, key)
+
+    def switch(self, key, run):
+        """One switch between editing and running; false when it did not happen in time."""
+        self.key_to_main(key)
+        return bool(wait_for(lambda: self.running() == run, 10))
+
+    def panel_in_front(self):
+        order = [w.id for w in self.s.clients(self.proc.pid)]
+        return self.panel.id in order and order.index(self.panel.id) > order.index(self.main.id)
+
+    def settled(self, what, seconds=1.0):
+        """Waits until `what` gives the same answer for a while: the window manager is done."""
+        last, since = what(), time.time()
+        end = time.time() + 15
+        while time.time() < end:
+            time.sleep(0.1)
+            now = what()
+            if now != last:
+                last, since = now, time.time()
+            elif time.time() - since >= seconds:
+                break
+        return last
+
+    def quit(self):
+        """Closes the main window as its close box does; a save question gets its default."""
+        close_window(self.s.d, self.main)
+        question = wait_for(lambda: [w for w in self.s.clients(self.proc.pid)
+                                     if self.s.title(w) == "Kalvoran"], 5)
+        if question:
+            wait_for(lambda: self.s.active() == question[0].id, 5)
+            press(self.s.d, "Return")
+        self.proc.wait(timeout=30)
+
+    def settings(self):
+        values = {}
+        with open(self.settings_file(), encoding="latin-1") as f:
+            for line in f:
+                key, _, value = line.strip().partition("=")
+                values[key.upper()] = value
+        return values
+
+    def end(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def check_stays(s, built, example):
+    p = Program(s, built, example)
+    try:
+        start = p.settled(lambda: s.frame_position(p.panel))
+        for i in range(20):
+            run = i % 2 == 0
+            if not p.switch("F9" if run else "Escape", run):
+                return "switch %d to %s did not happen" % (i + 1, "run" if run else "edit")
+            now = p.settled(lambda: s.frame_position(p.panel))
+            if now != start:
+                return "after switch %d the panel lies at %r, not at %r" % (i + 1, now, start)
+        p.quit()
+        kept = p.settings()
+        if (int(kept["FPX"]), int(kept["FPY"])) != start:
+            return "the settings keep the panel at %s,%s, not at %r" % (
+                kept["FPX"], kept["FPY"], start)
+        return None
+    finally:
+        p.end()
+
+
+def check_front(s, built, example):
+    p = Program(s, built, example)
+    try:
+        if not p.settled(p.panel_in_front):
+            return "the panel opened behind the main window"
+        for round in range(3):
+            if not p.switch("F9", True):
+                return "round %d: F9 in the main window started no run" % (round + 1)
+            if not p.settled(p.panel_in_front):
+                return "round %d: the panel stayed behind at the start" % (round + 1)
+            if not p.switch("Escape", False):
+                return "round %d: Escape stopped no run" % (round + 1)
+            if p.settled(s.active) != p.main.id:
+                return "round %d: after the stop the keyboard went to another window" % (
+                    round + 1)
+            # The next key goes where the user works, with no click in between.
+            press(s.d, "F9")
+            if not wait_for(p.running, 10):
+                return "round %d: the key after the stop was lost" % (round + 1)
+            press(s.d, "Escape")
+            if not wait_for(lambda: not p.running(), 10):
+                return "round %d: the second Escape stopped no run" % (round + 1)
+        return None
+    finally:
+        p.end()
+
+
+def check_escape(s, built, example):
+    p = Program(s, built, example)
+    try:
+        for round in range(8):
+            if not p.switch("F9", True):
+                return "round %d: F9 started no run" % (round + 1)
+            s.click_title(p.panel)
+            if not wait_for(lambda: s.active() == p.panel.id, 10):
+                return "round %d: the panel did not take the keyboard" % (round + 1)
+            p.key_to_main("Escape")
+            if not wait_for(lambda: not p.running(), 5):
+                return "round %d: one press of Escape did not stop the run" % (round + 1)
+        return None
+    finally:
+        p.end()
+
+
+CHECKS = {"stays": check_stays, "front": check_front, "escape": check_escape}
+
+
+def main():
+    built, example, check = sys.argv[1], sys.argv[2], sys.argv[3]
+    s = Session()
+    try:
+        problem = CHECKS[check](s, built, example)
+    finally:
+        s.close()
+    print("%s: %s" % (check, problem or "as it should be"))
+    return 1 if problem else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
