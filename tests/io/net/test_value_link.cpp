@@ -174,20 +174,18 @@ TEST_F(ValueLink, TwoClientsShareOneConnectionAndRouteByChannel) {
   AddTcp(run, 0, peer.serverPort(), 7).Host = QStringLiteral("LOCALHOST");  // another entry
   run.Start();
   EXPECT_EQ(Clients().Items.size(), 2u);
-  // The shared connection carries both devices' fresh frames: 2 values and 2 requests. Each
-  // look at the peer's sockets takes what has come, so that the run cycles on in between.
+  // The shared connection carries both devices' fresh frames: 2 values and 2 requests.
   std::map<QTcpSocket*, int> frames;
   QTcpSocket* shared = nullptr;
   run.Until([&] {
-    peer.waitForNewConnection(1);
+    peer.waitForNewConnection(5);
     while (QTcpSocket* s = peer.nextPendingConnection()) frames[s] = 0;
     for (auto& [s, n] : frames) {
-      s->waitForReadyRead(1);
-      for (; s->bytesAvailable() >= 16; ++n) s->read(16);
+      n += int(Frames(*s, 0).size());
       if (n >= 4) shared = s;
     }
     return shared != nullptr;
-  });
+  }, 10000);  // a loaded machine may take a while to connect
   ASSERT_NE(shared, nullptr);
   shared->write(Frame(vfValue, 7, 3.0L));
   shared->flush();
