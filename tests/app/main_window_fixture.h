@@ -19,6 +19,7 @@
 #include "panel/element.h"
 #include "panel/front_panel.h"
 #include "panel/main_window_link.h"
+#include "panel_instruments/register_instruments.h"
 #include "platform/ini_file.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/qt_app.h"
@@ -83,6 +84,14 @@ class TMainWindowFixture : public ::testing::Test {
     StandAlone = false;
     Language = 0;
     ExeDir = FSavedExeDir;
+  }
+
+  // The class libraries a journey's circuits use, with the display elements, registered now and
+  // again by the main window wherever it registers its classes.
+  void UseClasses(TMainWindowHooks::TActions classes) {
+    MainWindowHooks.RegisterClasses = std::move(classes);
+    RegisterPanelInstrumentClasses();
+    for (auto& r : MainWindowHooks.RegisterClasses) r();
   }
 
   QString Path(const QString& relative) const { return FDir.filePath(relative); }

@@ -23,7 +23,6 @@
 #include "panel/design.h"
 #include "panel_instruments/decorations.h"
 #include "panel_instruments/recorder.h"
-#include "panel_instruments/register_instruments.h"
 #include "panel_instruments/value_table.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/user_journey.h"
@@ -35,10 +34,7 @@ class CompilerFiles : public TUserJourney {
  protected:
   void SetUp() override {
     TUserJourney::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterServiceClasses,
-                                       RegisterPanelLinkClasses};
-    RegisterPanelInstrumentClasses();
-    for (auto& r : MainWindowHooks.RegisterClasses) r();
+    UseClasses({RegisterLogicClasses, RegisterServiceClasses, RegisterPanelLinkClasses});
     QDir(FDir.path()).mkpath(QStringLiteral("quellen"));
   }
   void TearDown() override {

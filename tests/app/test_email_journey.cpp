@@ -18,7 +18,6 @@
 #include "core/stream.h"
 #include "panel/inputs/switch.h"
 #include "panel_instruments/numeric_displays.h"
-#include "panel_instruments/register_instruments.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/components/services/smtp_peer.h"
@@ -29,10 +28,7 @@ class EmailJourneyTest : public TMainWindowFixture {
  protected:
   void SetUp() override {
     TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterPanelLinkClasses,
-                                       RegisterServiceClasses};
-    RegisterPanelInstrumentClasses();
-    for (auto& r : MainWindowHooks.RegisterClasses) r();
+    UseClasses({RegisterLogicClasses, RegisterPanelLinkClasses, RegisterServiceClasses});
   }
   void TearDown() override {
     MailThread().Shutdown();

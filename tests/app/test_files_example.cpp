@@ -24,7 +24,6 @@
 #include "panel_instruments/decorations.h"
 #include "panel_instruments/leds.h"
 #include "panel_instruments/numeric_displays.h"
-#include "panel_instruments/register_instruments.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/python_script.h"
@@ -36,10 +35,7 @@ class FilesExampleTest : public TMainWindowFixture {
  protected:
   void SetUp() override {
     TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterPanelLinkClasses,
-                                       RegisterServiceClasses};
-    RegisterPanelInstrumentClasses();
-    for (auto& r : MainWindowHooks.RegisterClasses) r();
+    UseClasses({RegisterLogicClasses, RegisterPanelLinkClasses, RegisterServiceClasses});
     QDir(FDir.path()).mkpath(QStringLiteral("Data"));
   }
 };

@@ -20,7 +20,6 @@
 #include "components/panel_link/instrument_components.h"
 #include "components/panel_link/register_panel_link.h"
 #include "core/stream.h"
-#include "panel_instruments/register_instruments.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
 
@@ -30,10 +29,7 @@ class InstrumentsExampleTest : public TMainWindowFixture {
  protected:
   void SetUp() override {
     TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
-                                       RegisterPanelLinkClasses};
-    RegisterPanelInstrumentClasses();
-    for (auto& r : MainWindowHooks.RegisterClasses) r();
+    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
   }
 };
 

@@ -23,7 +23,6 @@
 #include "panel/inputs/slider.h"
 #include "panel_instruments/leds.h"
 #include "panel_instruments/numeric_displays.h"
-#include "panel_instruments/register_instruments.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/source_path.h"
@@ -36,11 +35,8 @@ class NetworkExampleTest : public TMainWindowFixture {
  protected:
   void SetUp() override {
     TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
-                                       RegisterPanelLinkClasses, RegisterIoClasses,
-                                       RegisterNetClasses};
-    RegisterPanelInstrumentClasses();
-    for (auto& r : MainWindowHooks.RegisterClasses) r();
+    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses,
+                RegisterIoClasses, RegisterNetClasses});
   }
 };
 

@@ -22,7 +22,6 @@
 #include "panel/design.h"
 #include "panel/front_panel.h"
 #include "panel_instruments/decorations.h"
-#include "panel_instruments/register_instruments.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/dialog_script.h"
@@ -42,11 +41,8 @@ class PanelDisplaysTest : public TMainWindowFixture {
  protected:
   void SetUp() override {
     TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
-                                       RegisterDisplayComponentClasses,
-                                       RegisterMeterComponentClasses};
-    RegisterPanelInstrumentClasses();
-    for (auto& r : MainWindowHooks.RegisterClasses) r();
+    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterDisplayComponentClasses,
+                RegisterMeterComponentClasses});
   }
 
   // Every display element compared with what its component reads now; returns the

@@ -33,7 +33,6 @@
 #include "panel_instruments/counter_display.h"
 #include "panel_instruments/leds.h"
 #include "panel_instruments/numeric_displays.h"
-#include "panel_instruments/register_instruments.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/dialog_script.h"
@@ -87,10 +86,7 @@ class PanelInputsTest : public TMainWindowFixture {
  protected:
   void SetUp() override {
     TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
-                                       RegisterPanelLinkClasses};
-    RegisterPanelInstrumentClasses();
-    for (auto& r : MainWindowHooks.RegisterClasses) r();
+    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
   }
 
   // A key typed on the running front panel, where the panel takes it.

@@ -21,7 +21,6 @@
 #include "components/panel_link/register_panel_link.h"
 #include "core/stream.h"
 #include "panel/front_panel.h"
-#include "panel_instruments/register_instruments.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
 
@@ -31,10 +30,7 @@ class PlottersTest : public TMainWindowFixture {
  protected:
   void SetUp() override {
     TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
-                                       RegisterPanelLinkClasses};
-    RegisterPanelInstrumentClasses();
-    for (auto& r : MainWindowHooks.RegisterClasses) r();
+    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
     QDir(FDir.path()).mkpath(QStringLiteral("Data"));
   }
 };

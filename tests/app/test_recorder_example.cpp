@@ -25,7 +25,6 @@
 #include "editor/project_files.h"
 #include "panel/front_panel.h"
 #include "panel_instruments/recorder.h"
-#include "panel_instruments/register_instruments.h"
 #include "platform/clock.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
@@ -53,10 +52,7 @@ class RecorderExampleTest : public TMainWindowFixture {
  protected:
   void SetUp() override {
     TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
-                                       RegisterPanelLinkClasses};
-    RegisterPanelInstrumentClasses();
-    for (auto& r : MainWindowHooks.RegisterClasses) r();
+    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
     QDir(FDir.path()).mkpath(QStringLiteral("Data"));
   }
 };

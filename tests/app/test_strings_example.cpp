@@ -20,7 +20,6 @@
 #include "core/stream.h"
 #include "panel/inputs/entries.h"
 #include "panel_instruments/numeric_displays.h"
-#include "panel_instruments/register_instruments.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/source_path.h"
@@ -31,10 +30,8 @@ class StringsExampleTest : public TMainWindowFixture {
  protected:
   void SetUp() override {
     TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
-                                       RegisterPanelLinkClasses, RegisterTextClasses};
-    RegisterPanelInstrumentClasses();
-    for (auto& r : MainWindowHooks.RegisterClasses) r();
+    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses,
+                RegisterTextClasses});
   }
 };
 

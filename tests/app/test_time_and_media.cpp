@@ -15,7 +15,6 @@
 #include "core/stream.h"
 #include "panel_instruments/leds.h"
 #include "panel_instruments/numeric_displays.h"
-#include "panel_instruments/register_instruments.h"
 #include "panel_instruments/wall_clock.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
@@ -28,10 +27,7 @@ class TimeExampleTest : public TMainWindowFixture {
  protected:
   void SetUp() override {
     TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterPanelLinkClasses,
-                                       RegisterTextClasses};
-    RegisterPanelInstrumentClasses();
-    for (auto& r : MainWindowHooks.RegisterClasses) r();
+    UseClasses({RegisterLogicClasses, RegisterPanelLinkClasses, RegisterTextClasses});
   }
   // Wall clock only: the counter and tick count keep their real pace.
   void At(int weekday, const QTime& time) {

@@ -28,7 +28,6 @@
 #include "panel/inputs/entries.h"
 #include "panel/inputs/switch.h"
 #include "panel_instruments/numeric_displays.h"
-#include "panel_instruments/register_instruments.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/core/property_dialog_modal.h"
@@ -43,10 +42,7 @@ class UserLibraryTest : public TMainWindowFixture {
  protected:
   void SetUp() override {
     TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterPanelLinkClasses,
-                                       RegisterServiceClasses};
-    RegisterPanelInstrumentClasses();
-    for (auto& r : MainWindowHooks.RegisterClasses) r();
+    UseClasses({RegisterLogicClasses, RegisterPanelLinkClasses, RegisterServiceClasses});
     // The program folder as the build leaves it: the example library beside the program.
     ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kLibrary,
                             Path(kLibrary)));
