@@ -24,7 +24,6 @@
 #include "core/stream.h"
 #include "panel/element_hotkeys.h"
 #include "panel_instruments/element_dialog.h"
-#include "panel_instruments/wall_clock.h"
 #include "platform/dialogs.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -255,6 +254,7 @@ void TTabelle::Create() {
   Grid.SetColCount(Kanal + 2);
   Grid.SetRowCount(2);
   SetKanal(1);
+  ApplyLook();
 }
 
 void TTabelle::ApplyLook() {
@@ -271,14 +271,6 @@ void TTabelle::ApplyLook() {
   title.setColor(QPalette::Window, ToQColor(TitleColor));
   title.setColor(QPalette::ButtonText, ToQColor(GridFont.Color));
   View->horizontalHeader()->setPalette(title);
-  // The time and date columns are at least as wide as the widest time and date they show in
-  // this font, whatever width a record brought along.
-  const QFontMetrics metrics(font);
-  const QString widest[] = {LongTimeText(QTime(23, 58, 58)), ShortDateText(QDate(2000, 12, 28))};
-  for (int32_t c = 0; c < 2; ++c) {
-    const int needed = metrics.horizontalAdvance(widest[c]) + 2 * metrics.averageCharWidth();
-    if (View->columnWidth(Kanal + c) < needed) View->setColumnWidth(Kanal + c, needed);
-  }
 }
 
 void TTabelle::SetHintergrundFarbe(TColor value) {
@@ -303,7 +295,6 @@ void TTabelle::SetKanal(int16_t value) {
   Grid.SetColCount(value + 2);
   Grid.SetCell(value, 0, TimeHeader());
   Grid.SetCell(value + 1, 0, DateHeader());
-  ApplyLook();
 }
 
 void TTabelle::ClearTable() { Grid.Clear(); }

@@ -9,7 +9,6 @@
 
 #include "core/stream.h"
 #include "panel_instruments/value_table.h"
-#include "panel_instruments/wall_clock.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/panel_instruments/instrument_fixtures.h"
 #include "tests/support/dialog_script.h"
@@ -67,29 +66,6 @@ TEST(ValueTable, ChannelCountMovesTimeAndDateHeaders) {
   EXPECT_EQ(t->Grid.Cell(5, 0), "Datum");
   EXPECT_EQ(t->View->model()->columnCount(), 6);
   EXPECT_EQ(t->View->model()->headerData(4, Qt::Horizontal).toString(), "Zeit");
-}
-
-// The time and date columns show whole texts in a new table, after a change of the channel
-// count and after a record that brought a larger font and a narrow date column.
-TEST(ValueTable, TimeAndDateColumnsShowWholeTexts) {
-  auto showsWholeTexts = [](TTabelle& t, const char* when) {
-    FillRow(t, 1, {});
-    t.Grid.SetCell(t.Kanal, 1, LongTimeText(QTime(23, 58, 58)));
-    t.Grid.SetCell(t.Kanal + 1, 1, ShortDateText(QDate(2026, 12, 28)));
-    const QAbstractItemView* view = t.View;
-    for (int32_t c : {int32_t(t.Kanal), t.Kanal + 1}) {
-      EXPECT_GE(t.View->columnWidth(c), view->sizeHintForColumn(c)) << when << " column " << c;
-    }
-  };
-  auto a = Table(1);
-  showsWholeTexts(*a, "new");
-  a->SetKanal(3);
-  showsWholeTexts(*a, "three channels");
-  a->GridFont.SetSize(14);
-  a->View->setColumnWidth(4, 40);
-  auto b = Table(1);
-  RoundTrip(*a, *b);
-  showsWholeTexts(*b, "read");
 }
 
 TEST(ValueTable, ClearLeavesTheHeaderRowAndOneEmptyRow) {
