@@ -1,21 +1,21 @@
-// Cost of the display components in the cycle: 1,000 display components (LEDs, numeric,
-// hexadecimal and seven-segment displays, counters, pointer meters) fed by a clock that toggles
-// every cycle, so that every element's value changes in every cycle (the counter's, which counts
-// falling edges, in every other one), against a ring of 1,000 inverters. The elements exist but
-// their panel is hidden, as during a run with the panel closed; each kind is then timed alone,
-// the kinds outside the mix too; last the panel is shown and the paint events per element over
-// a batch of cycles are counted.
+// Cost of the display components in the cycle: 1,000 display components of one kind (LEDs,
+// lamp, bars, numeric, LED, hexadecimal, text and seven-segment displays, counters, pointer
+// meters) fed by a clock that toggles every cycle, so that every element's value changes in
+// every cycle (the counter's, which counts falling edges, in every other one), against a ring
+// of 1,000 two-input AND gates. The elements exist but their panel is hidden, as during a run
+// with the panel closed. Every kind and a mix of six are timed in turns with the gate ring,
+// five rounds, and each prints its median and the median of its per-round ratio to the gates,
+// so that all see the same load; last the panel of the mix is shown and the paint events per
+// element over a batch of cycles are counted.
 //
 //   bench_displays [component count [cycles [kind]]]     default: 1000 2000, every kind
 // A kind (a class name such as TBTLampe) times that kind alone, for a profile.
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -30,24 +30,24 @@
 
 namespace {
 
-double WarmNsPerStep(Circuit& c, int64_t cycles) {
-  c.Start();
-  c.Run(cycles / 10);  // warm-up
-  return NsPerStep(c, cycles);
-}
-
-// The machine may be shared: the gate and the displays are timed in turns, and the best round
-// of each counts, so that both see the same load.
+// The machine may be shared: the gates are timed just before each kind, five rounds.
 constexpr int kRounds = 5;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 // A clock (an inverter on its own output, run first) and n display components of the given
 // kinds in turn, their elements on panel.
 struct Displays {
+  const char* Name;
   Circuit Run;
   QWidget Panel;
   std::vector<std::unique_ptr<TFP_Element>> Elements;
+  std::vector<double> Ns, Ratio;
 
-  Displays(int32_t n, const std::vector<const char*>& kinds) {
+  Displays(const char* name, int32_t n, const std::vector<const char*>& kinds) : Name(name) {
     TIOBauteil* clock = Run.Add("TBTInverter");
     clock->Inputs[0].Source = &clock->Outputs[0];
     for (int32_t i = 0; i < n; ++i) {
@@ -63,6 +63,7 @@ struct Displays {
       Elements.back()->move((i % 40) * 30, (i / 40) * 30);
       c->SetFrontElement(Elements.back().get());
     }
+    Run.Start();
   }
 };
 
@@ -78,39 +79,46 @@ int main(int argc, char** argv) {
   const int32_t n = argc > 1 ? std::atoi(argv[1]) : 1000;
   const int64_t cycles = argc > 2 ? std::atoll(argv[2]) : 2000;
 
-  Circuit ring;
-  for (int32_t i = 0; i < n; ++i) ring.Add("TBTInverter");
-  for (int32_t i = 0; i < n; ++i)
-    ring.RunList[i]->Inputs[0].Source = &ring.RunList[(i + n - 1) % n]->Outputs[0];
-  double gate = WarmNsPerStep(ring, cycles);
-
-  const std::vector<const char*> mix = {"TBTLed",     "TBTNumDisplay", "TBTHexDisplay",
-                                        "TBT7Segment", "TBTCounter",   "TBTZeiger"};
-  Displays displays(n, mix);
-  double display = WarmNsPerStep(displays.Run, cycles);
-  for (int r = 1; r < kRounds; ++r) {
-    gate = std::min(gate, NsPerStep(ring, cycles));
-    display = std::min(display, NsPerStep(displays.Run, cycles));
+  Circuit gates;
+  for (int32_t i = 0; i < n; ++i) gates.Add("TBTAnd");
+  for (int32_t i = 0; i < n; ++i) {
+    gates.RunList[i]->Inputs[0].Source = &gates.RunList[(i + n - 1) % n]->Outputs[0];
+    gates.RunList[i]->Inputs[1].Source = &gates.RunList[(i + n - 2) % n]->Outputs[0];
   }
-  std::printf("%d components, %lld cycles, best of %d rounds, panel hidden\n", n,
+  gates.Start();
+
+  std::vector<std::unique_ptr<Displays>> sets;
+  if (argc > 3) {
+    sets.push_back(std::make_unique<Displays>(argv[3], n, std::vector<const char*>{argv[3]}));
+  } else {
+    const std::vector<const char*> mix = {"TBTLed",      "TBTNumDisplay", "TBTHexDisplay",
+                                          "TBT7Segment", "TBTCounter",    "TBTZeiger"};
+    sets.push_back(std::make_unique<Displays>("mix of six", n, mix));
+    for (const char* kind : {"TBTLed", "TBTDuoLED", "TBTRGB_LED", "TBTLampe", "TBTLedBar",
+                             "TBTLeuchtbalken", "TBT7Segment", "TBTNumDisplay",
+                             "TBTLEDDisplay", "TBTTextDisplay", "TBTHexDisplay", "TBTCounter",
+                             "TBTZeiger"})
+      sets.push_back(std::make_unique<Displays>(kind, n, std::vector<const char*>{kind}));
+  }
+
+  std::vector<double> gateNs;
+  gates.Run(cycles / 10);  // warm-up
+  for (auto& s : sets) s->Run.Run(cycles / 10);
+  for (int r = 0; r < kRounds; ++r)
+    for (auto& s : sets) {
+      gateNs.push_back(NsPerStep(gates, cycles));
+      s->Ns.push_back(NsPerStep(s->Run, cycles));
+      s->Ratio.push_back(s->Ns.back() / gateNs.back());
+    }
+  std::printf("%d components, %lld cycles, median of %d rounds, panel hidden\n", n,
               static_cast<long long>(cycles), kRounds);
-  std::printf("  inverter ring:       %8.1f ns per component step\n", gate);
-  std::printf("  display components:  %8.1f ns per component step  (%.2f x a gate)\n", display,
-              display / gate);
-
-  std::vector<const char*> kinds = mix;
-  for (const char* other : {"TBTDuoLED", "TBTRGB_LED", "TBTLampe", "TBTLedBar",
-                            "TBTLeuchtbalken", "TBTLEDDisplay", "TBTTextDisplay"})
-    kinds.push_back(other);
-  if (argc > 3) kinds = {argv[3]};
-  for (const char* kind : kinds) {
-    Displays one(n, {kind});
-    double ns = WarmNsPerStep(one.Run, cycles);
-    for (int r = 1; r < kRounds; ++r) ns = std::min(ns, NsPerStep(one.Run, cycles));
-    std::printf("    %-16s %8.1f ns  (%.2f x a gate)\n", kind, ns, ns / gate);
-  }
+  std::printf("  %-16s %8.2f ns per component step\n", "AND gate ring", Median(gateNs));
+  for (auto& s : sets)
+    std::printf("  %-16s %8.2f ns  (%.2f x an AND gate)\n", s->Name, Median(s->Ns),
+                Median(s->Ratio));
 
   // Visible: many cycles between two passes of the event loop fold into one repaint each.
+  Displays& displays = *sets.front();
   displays.Panel.resize(1200, 800);
   displays.Panel.show();
   QApplication::processEvents();

@@ -1,8 +1,11 @@
 #include "panel/element.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <charconv>
 #include <string>
@@ -12,6 +15,7 @@
 #include "core/stream.h"
 #include "panel/gradient_button.h"
 #include "platform/canvas.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -31,9 +35,65 @@ TBevelCut BevelFromCode(int32_t code) {
   return TBevelCut(code);
 }
 
+// ---- the display tick ----
+
+namespace {
+
+// The elements on screen that take display ticks, and the timer that runs while there are any.
+std::vector<TFP_Element*>& Ticked() {
+  static std::vector<TFP_Element*> elements;
+  return elements;
+}
+
+QTimer& TickTimer() {
+  static QPointer<QTimer> timer;
+  if (!timer) {
+    timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(TFP_Element::kDisplayTickMs);
+    QObject::connect(timer, &QTimer::timeout, [] { TFP_Element::RunDisplayTick(); });
+  }
+  return *timer;
+}
+
+void StartTicks(TFP_Element* e) {
+  Ticked().push_back(e);
+  if (Ticked().size() == 1) TickTimer().start();
+}
+
+void StopTicks(TFP_Element* e) {
+  auto& list = Ticked();
+  const auto at = std::find(list.begin(), list.end(), e);
+  if (at == list.end()) return;
+  *at = list.back();
+  list.pop_back();
+  if (list.empty()) TickTimer().stop();
+}
+
+}  // namespace
+
+void TFP_Element::RunDisplayTick() {
+  // By index: a tick may show or hide elements.
+  for (size_t i = 0; i < Ticked().size(); ++i) Ticked()[i]->DisplayTick();
+}
+
+uint32_t TFP_Element::IntervalsEnded(uint32_t& due, uint32_t ms) {
+  const uint32_t late = GetTickCount() - due;
+  if (int32_t(late) < 0) return 0;
+  const uint32_t ended = late / ms + 1;
+  due += ended * ms;
+  return ended;
+}
+
+void TFP_Element::TakeDisplayTicks() {
+  FTicks = true;
+  if (FShown) StartTicks(this);
+}
+
 TFP_Element::TFP_Element() = default;
 
-TFP_Element::~TFP_Element() = default;
+TFP_Element::~TFP_Element() {
+  if (FTicks && FShown) StopTicks(this);
+}
 
 void TFP_Element::Create() {
   BevelInner = bvNone;
@@ -357,8 +417,14 @@ void TFP_Element::PaintPanel(TCanvas& canvas) {
 bool TFP_Element::event(QEvent* event) {
   // Spontaneous ones come from the window system (a minimised window) and leave isVisible().
   if (!event->spontaneous()) {
-    if (event->type() == QEvent::Show) FShown = true;
-    if (event->type() == QEvent::Hide) FShown = false;
+    if (event->type() == QEvent::Show && !FShown) {
+      FShown = true;
+      if (FTicks) StartTicks(this);
+    }
+    if (event->type() == QEvent::Hide && FShown) {
+      FShown = false;
+      if (FTicks) StopTicks(this);
+    }
   }
   return QWidget::event(event);
 }

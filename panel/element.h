@@ -168,6 +168,16 @@ class TFP_Element : public QWidget {
   // of Qt before a repaint request, for the same reason; showing the element paints them too.
   bool Shown() const { return FShown; }
 
+  // The front panel's display tick: one timer, every kDisplayTickMs, calls DisplayTick() of
+  // every element on screen that moves towards its value over time (a damped needle, a bar's
+  // attack and decay). It runs only while such an element is shown, so a hidden panel costs
+  // it nothing; an element catches up on its next tick with the time it was hidden.
+  static constexpr int32_t kDisplayTickMs = 10;
+  static void RunDisplayTick();
+  // For the catching up: how many intervals of ms (> 0) ended on the program clock since due;
+  // due moves on to the end of the next one.
+  static uint32_t IntervalsEnded(uint32_t& due, uint32_t ms);
+
   // Event handlers of the element; subclasses that override the Qt events call the inherited
   // event so these keep running.
   void ElementDblClick();
@@ -181,7 +191,12 @@ class TFP_Element : public QWidget {
   // The bevelled panel of the platform: colour, outer bevel, border, inner bevel.
   void PaintPanel(TCanvas& canvas);
 
-  // Keeps FShown; subclasses that override it call the inherited one.
+  // Called by the classes that override DisplayTick, in Create().
+  void TakeDisplayTicks();
+  virtual void DisplayTick() {}
+
+  // Keeps FShown and the display tick's list; subclasses that override it call the inherited
+  // one.
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -195,6 +210,7 @@ class TFP_Element : public QWidget {
   // Visible, as the show and hide that Qt sends on a change of isVisible() say; a window
   // minimised and restored keeps it.
   bool FShown = false;
+  bool FTicks = false;  // takes display ticks while shown
 };
 
 // The front-panel element classes.

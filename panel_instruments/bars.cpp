@@ -17,14 +17,6 @@ namespace {
 
 constexpr TColor kGrey = 0x808080;
 constexpr TColor kLines = 0xC0C0C0;
-// A timer of interval 0 does not fire.
-void Arm(QTimer& timer, int32_t ms) {
-  timer.setInterval(ms);
-  if (ms > 0)
-    timer.start();
-  else
-    timer.stop();
-}
 
 int32_t ReadLimit(TReader& reader) { return std::clamp<int32_t>(ReadRawInt16(reader), 0, 100); }
 
@@ -43,10 +35,7 @@ void TBarElement::Create() {
   TFP_Element::Create();
   SetBounds(Left(), Top(), 16, 160);
   FarbeVonFrontplatte = true;
-  for (QTimer* timer : {&FAttackTimer, &FDecayTimer}) {
-    timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, this, [this] { ServiceTimers(); });
-  }
+  TakeDisplayTicks();
   SetLEDAttack(LEDAttack);
   SetLEDDecay(LEDDecay);
 }
@@ -78,13 +67,11 @@ void TBarElement::SetLEDProzent(int32_t value) {
 void TBarElement::SetLEDAttack(int32_t ms) {
   LEDAttack = std::max(ms, 0);
   FAttackDue = GetTickCount() + uint32_t(LEDAttack);
-  Arm(FAttackTimer, LEDAttack);
 }
 
 void TBarElement::SetLEDDecay(int32_t ms) {
   LEDDecay = std::max(ms, 0);
   FDecayDue = GetTickCount() + uint32_t(LEDDecay);
-  Arm(FDecayTimer, LEDDecay);
 }
 
 void TBarElement::SetLEDModus(TModus value) {
@@ -94,19 +81,16 @@ void TBarElement::SetLEDModus(TModus value) {
 }
 
 void TBarElement::ServiceTimers() {
-  const uint32_t now = GetTickCount();
-  if (LEDAttack > 0 && int32_t(now - FAttackDue) >= 0) {
-    FAttackDue = now + uint32_t(LEDAttack);
-    Approach(true);
-  }
-  if (LEDDecay > 0 && int32_t(now - FDecayDue) >= 0) {
-    FDecayDue = now + uint32_t(LEDDecay);
-    Approach(false);
-  }
+  CatchUp(LEDAttack, FAttackDue, true);
+  CatchUp(LEDDecay, FDecayDue, false);
 }
 
-void TBarElement::Approach(bool rising) {
-  if (Target != Drawn && Rises(Drawn, Target) == rising) {
+void TBarElement::CatchUp(int32_t ms, uint32_t& due, bool rising) {
+  if (ms <= 0) return;  // an interval of 0 never ends
+  const uint32_t ended = IntervalsEnded(due, uint32_t(ms));
+  if (ended == 0) return;
+  // A step never passes the target, so a level that arrived moves no more.
+  for (uint32_t k = 0; k < ended && Target != Drawn && Rises(Drawn, Target) == rising; ++k) {
     const int32_t step = std::max(std::abs(Target - Drawn) / 10, 1);
     Drawn += Target > Drawn ? step : -step;
   }

@@ -5,8 +5,8 @@
 // value or a single mark at it, and grow in one of four directions.
 //
 // The attack and decay steps are timed from the program clock (GetTickCount), so that a test
-// with the manual clock drives them exactly; the two window timers only ask them to catch up.
-#include <QTimer>
+// with the manual clock drives them exactly; the front panel's display tick only asks them to
+// catch up.
 #include <array>
 #include <cstdint>
 
@@ -50,6 +50,7 @@ class TBarElement : public TFP_Element {
   virtual bool Rises(int32_t from, int32_t to) const = 0;
   // Shows the drawn level.
   virtual void DrawLevel(bool force) = 0;
+  void DisplayTick() override { ServiceTimers(); }
   // The zone colour of a percentage.
   TColor ZoneColour(int32_t percent) const;
   bool Vertical() const { return LEDOrientation == LBoben || LEDOrientation == LBunten; }
@@ -57,9 +58,9 @@ class TBarElement : public TFP_Element {
   void ApplyRange(const QString& from, const QString& to);
 
  private:
-  void Approach(bool rising);
-  QTimer FAttackTimer;
-  QTimer FDecayTimer;
+  // Steps towards the target for every interval of ms that ended by now while the level moves
+  // that way; due is when the next one ends.
+  void CatchUp(int32_t ms, uint32_t& due, bool rising);
   uint32_t FAttackDue = 0;
   uint32_t FDecayDue = 0;
 };

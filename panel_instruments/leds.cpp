@@ -275,8 +275,18 @@ void TPLampe::SetIstSpannung(Extended value) {
   if (u == FLastVoltage) return;
   FLastVoltage = u;
   IstSpannung = u;
-  Eingeschaltet = true;
-  Painter->SetLedOn(true);
+  if (!Eingeschaltet) {
+    Eingeschaltet = true;
+    Painter->SetLedOn(true);
+  }
+  // A voltage that changes in every cycle of a run with the panel closed costs no colour.
+  FColourStale = true;
+  if (Shown()) ApplyColour();
+}
+
+void TPLampe::ApplyColour() const {
+  FColourStale = false;
+  const Extended u = FLastVoltage;
   const TColor base = ColorToRGB(LampenFarbe);
   const Extended r = GetRValue(base), g = GetGValue(base), b = GetBValue(base);
   uint8_t rgb[3];
@@ -298,7 +308,13 @@ void TPLampe::SetIstSpannung(Extended value) {
   Painter->SetLedPlasticColor(RGB(rgb[0], rgb[1], rgb[2]));
 }
 
+void TPLampe::showEvent(QShowEvent* event) {
+  if (FColourStale) ApplyColour();
+  TFP_Element::showEvent(event);
+}
+
 void TPLampe::SetNennSpannung(Extended value) {
+  if (FColourStale) ApplyColour();  // the colour of the last voltage was for the old nominal
   NennSpannung = value;
   SetIstSpannung(value);
   Painter->update();
@@ -311,7 +327,10 @@ void TPLampe::SetEingeschaltet(bool value) {
   Painter->update();
 }
 
-TColor TPLampe::GetAnzeigeFarbe() const { return Painter->LedPlasticColor(); }
+TColor TPLampe::GetAnzeigeFarbe() const {
+  if (FColourStale) ApplyColour();
+  return Painter->LedPlasticColor();
+}
 
 void TPLampe::Paint(TCanvas& canvas) {
   TFP_Element::Paint(canvas);
@@ -351,6 +370,7 @@ void TPLampe::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
   Painter->SetOuterBorderDepth(depth);
   Painter->SetOuterBorderStyle(TIABorderLedStyle(style));
   Painter->SetLedPlasticColor(colour);
+  FColourStale = false;
   FAligned = true;
   AlignPainter();
   if (hasNominal) SetNennSpannung(nominal);

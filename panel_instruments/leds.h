@@ -80,7 +80,9 @@ class TPLampe : public TFP_Element {
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
   int32_t EditProperties() override;
 
-  // Called every cycle with the input voltage; returns at once when nothing changed.
+  // Called every cycle with the input voltage; returns at once when nothing changed. While
+  // the lamp is hidden only the voltage is kept: its colour is worked out when it is shown or
+  // asked for.
   void SetIstSpannung(Extended value);
   void SetNennSpannung(Extended value);
   void SetEingeschaltet(bool value);
@@ -95,12 +97,16 @@ class TPLampe : public TFP_Element {
  protected:
   void Paint(TCanvas& canvas) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void AlignPainter();
+  // Gives the painter the colour of the last voltage.
+  void ApplyColour() const;
 
   Extended FLastVoltage = 0.0L;
   bool FAligned = true;
+  mutable bool FColourStale = false;
 };
 
 void RegisterLedClasses();

@@ -73,10 +73,7 @@ tmesswerk::tmesswerk(TMeter& meter) : QWidget(&meter), FMeter(meter) {
     label.Font.Name = QStringLiteral("Arial");
     label.Font.Style = fsBold;
   }
-  FTimer.setInterval(kTickMs);
-  QObject::connect(&FTimer, &QTimer::timeout, this, [this] { ServiceTimer(); });
   FDue = GetTickCount() + kTickMs;
-  FTimer.start();
 }
 
 int32_t tmesswerk::BaseRadius() const { return Layout == 2 || Layout == 3 ? width() : height(); }
@@ -189,27 +186,30 @@ void tmesswerk::DrawNeedle(TPoint tip) {
   FNeedleDrawn = true;
 }
 
-void tmesswerk::InertiaTick() {
+void tmesswerk::InertiaTicks(uint32_t ticks) {
   const double D = Damping;
   if (D <= 0) return;
-  const double d = TargetAngle - CurrentAngle;
-  for (int i = 0; i < 5; ++i) {
-    if (std::fabs(d) < 0.6) {
-      CurrentAngle += d / (D / 2) / 6;
-      CurrentAngle = std::clamp(CurrentAngle, kRightEnd, kLeftEnd);
-    } else {
-      CurrentAngle = std::clamp(CurrentAngle, kRightEnd, kLeftEnd);
-      CurrentAngle += d / D / 6;
+  for (uint32_t t = 0; t < ticks; ++t) {
+    const double d = TargetAngle - CurrentAngle;
+    for (int i = 0; i < 5; ++i) {
+      if (std::fabs(d) < 0.6) {
+        CurrentAngle += d / (D / 2) / 6;
+        CurrentAngle = std::clamp(CurrentAngle, kRightEnd, kLeftEnd);
+      } else {
+        CurrentAngle = std::clamp(CurrentAngle, kRightEnd, kLeftEnd);
+        CurrentAngle += d / D / 6;
+      }
     }
-    DrawNeedle(NeedleTip(CurrentAngle));
   }
+  // The picture shows the last position only, so the steps between need no drawing.
+  DrawNeedle(NeedleTip(CurrentAngle));
 }
 
 void tmesswerk::ServiceTimer() {
-  const uint32_t now = GetTickCount();
-  if (int32_t(now - FDue) < 0) return;
-  FDue = now + kTickMs;
-  InertiaTick();
+  // After 100 s off screen the slowest needle has long come to rest.
+  constexpr uint32_t kMostTicks = 2000;
+  if (const uint32_t ended = TFP_Element::IntervalsEnded(FDue, kTickMs))
+    InertiaTicks(std::min(ended, kMostTicks));
 }
 
 void tmesswerk::LayoutLabels() {
@@ -342,6 +342,7 @@ void TMeter::Create() {
   TFP_Element::Create();
   MEinheit = QStringLiteral("mA");
   Movement = new tmesswerk(*this);
+  TakeDisplayTicks();
   SetBevelInner(bvLowered);
   SetBevelOuter(bvRaised);
   SetBevelWidth(1);

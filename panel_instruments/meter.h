@@ -7,9 +7,8 @@
 //
 // Angles are in radians: 5π/4 at the left end of the arc, 3π/4 at the right end. The damping
 // steps are timed from the program clock (GetTickCount), so a test with the manual clock
-// drives them exactly; the window timer only asks them to catch up.
+// drives them exactly; the front panel's display tick only asks them to catch up.
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -61,9 +60,9 @@ class tmesswerk : public QWidget {
   // Moves the drawn needle to tip; repaints only when the tip pixel moved and the meter is on
   // screen (showing it paints it whole).
   void DrawNeedle(TPoint tip);
-  // One damping step (every 50 ms).
-  void InertiaTick();
-  // Runs the damping step when its 50 ms have passed on the program clock.
+  // Damping steps for `ticks` ended 50 ms intervals, then the needle drawn where they left it.
+  void InertiaTicks(uint32_t ticks);
+  // Runs a damping step for every 50 ms that ended on the program clock since the last one.
   void ServiceTimer();
   void LayoutLabels();
   // Where the needle is drawn now; valid once it was drawn.
@@ -80,7 +79,6 @@ class tmesswerk : public QWidget {
   TRect NeedleBounds(TPoint tip) const;
 
   TMeter& FMeter;
-  QTimer FTimer;
   uint32_t FDue = 0;
   TPoint FLastTip;
   bool FNeedleDrawn = false;
@@ -136,6 +134,7 @@ class TMeter : public TFP_Element {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void DisplayTick() override { Movement->ServiceTimer(); }
 
  private:
   // The value limited to the range, which may fall; not a number gives the left value.

@@ -418,9 +418,18 @@ void TLEDDisplay::SetLEDFarbe(uint8_t r, uint8_t g, uint8_t b) {
   G = g;
   B = b;
   const TColor colour = RGB(r, g, b);
-  if (colour == LEDLabel->ActiveColor) return;
+  if (colour == FSegmentColour) return;
+  FSegmentColour = colour;
+  // The label is an object of its own: a colour that changes in every cycle of a run with the
+  // panel closed stays in the display's fields.
+  if (!Shown()) return;
   LEDLabel->ActiveColor = colour;
-  if (Shown()) LEDLabel->update();
+  LEDLabel->update();
+}
+
+void TLEDDisplay::showEvent(QShowEvent* event) {
+  LEDLabel->ActiveColor = FSegmentColour;
+  TNumDisplay::showEvent(event);
 }
 
 QString TLEDDisplay::LabelCaption() {

@@ -118,9 +118,10 @@ class TLEDDisplay : public TNumDisplay {
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
   int32_t EditProperties() override;
 
-  // Stores the bytes; the segment colour changes only when R + 256 G + 65536 B differs.
+  // Stores the bytes; the segment colour changes only when R + 256 G + 65536 B differs. The
+  // label of a hidden display takes the colour when it is shown.
   void SetLEDFarbe(uint8_t r, uint8_t g, uint8_t b);
-  TColor SegmentColor() const { return LEDLabel->ActiveColor; }
+  TColor SegmentColor() const { return FSegmentColour; }
   // The caption the label shows for the current text, unit and on state.
   QString LabelCaption();
 
@@ -130,6 +131,10 @@ class TLEDDisplay : public TNumDisplay {
  protected:
   void Paint(TCanvas& canvas) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  TColor FSegmentColour = 0xFFFFFF;  // as the label's colour starts
 };
 
 class THexDisplay : public TFP_Element {

@@ -8,17 +8,20 @@
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 
 #include "instrument_fixtures.h"
+#include "panel_instruments/bars.h"
 #include "panel_instruments/counter_display.h"
 #include "panel_instruments/led_painter.h"
 #include "panel_instruments/leds.h"
 #include "panel_instruments/meter.h"
 #include "panel_instruments/numeric_displays.h"
 #include "panel_instruments/seven_segment.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -133,6 +136,77 @@ TEST(HiddenDisplays, ValuesSetWhileHiddenShowWhenThePanelIsShown) {
     QCoreApplication::processEvents();
     EXPECT_LE(MaxDifference(OnScreen(hidden, *e), OnScreen(reference, *shown)), c.Grain);
   }
+}
+
+// The display tick drives what moves over time: a shown meter's needle takes the damping steps
+// of the program clock, as ServiceTimer gives them; a hidden one rests and paints nothing, and
+// once shown its next tick catches up with the time it was hidden.
+TEST(DisplayTick, ShownMeterSwingsHiddenRestsAndCatchesUpWhenShown) {
+  constexpr double kPi = 3.14159265358979323846;
+  InstrumentsReady();
+  TManualClock clock;
+  TManualClockGuard guard(clock);
+  QWidget panel, closed;
+  auto shown = NewInstrument<TMeter>("TMeter");
+  auto hidden = NewInstrument<TMeter>("TMeter");
+  for (auto [meter, parent] : {std::pair{shown.get(), &panel}, {hidden.get(), &closed}}) {
+    meter->setParent(parent);
+    meter->show();
+    meter->SetMWert(100);  // a jump across the whole arc, damping 20
+  }
+  panel.show();
+  PaintCounter counter;
+  hidden->Movement->installEventFilter(&counter);
+  tmesswerk& mv = *shown->Movement;
+  double expected = 1.25 * kPi;
+  for (int tick = 0; tick < 3; ++tick) {
+    clock.Advance(50);
+    const double before = mv.CurrentAngle;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mv.CurrentAngle != before; }));
+    expected += 5 * (0.75 * kPi - expected) / 120;  // far away: 5/120 of the distance
+    EXPECT_NEAR(mv.CurrentAngle, expected, 1e-12);
+    EXPECT_EQ(mv.LastTip(), mv.NeedleTip(mv.CurrentAngle));
+  }
+  EXPECT_EQ(hidden->Movement->CurrentAngle, 1.25 * kPi);
+  EXPECT_EQ(counter.Paints, 0);
+
+  // Shown after a minute: the next tick brings the needle to rest at the value.
+  clock.Advance(60000);
+  closed.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hidden->Movement->CurrentAngle != 1.25 * kPi; }));
+  EXPECT_EQ(hidden->Movement->LastTip(), hidden->Movement->NeedleTip(0.75 * kPi));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter.Paints > 0; }));
+}
+
+// Bars: a shown bar's decay runs on the tick; a hidden bar's waits, and catches up when shown.
+TEST(DisplayTick, BarsDecayOnlyWhileShown) {
+  InstrumentsReady();
+  TManualClock clock;
+  TManualClockGuard guard(clock);
+  QWidget panel, closed;
+  auto shown = NewInstrument<TLeuchtbalken>("TLeuchtbalken");
+  auto hidden = NewInstrument<TLeuchtbalken>("TLeuchtbalken");
+  for (auto [bar, parent] : {std::pair{shown.get(), &panel}, {hidden.get(), &closed}}) {
+    bar->setParent(parent);
+    bar->SetBounds(0, 0, 16, 161);  // positions 1 (100 %) .. 160 (0 %)
+    bar->show();
+    bar->SetLEDDecay(50);
+    bar->SetWert(100);  // a rise is drawn at once
+    bar->SetWert(0);
+  }
+  panel.show();
+  PaintCounter counter;
+  hidden->installEventFilter(&counter);
+  for (int expected : {16, 30, 43}) {
+    clock.Advance(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->Drawn == expected; })) << shown->Drawn;
+  }
+  EXPECT_EQ(hidden->Drawn, 1);
+  EXPECT_EQ(counter.Paints, 0);
+  clock.Advance(60000);
+  closed.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hidden->Drawn == 160; })) << hidden->Drawn;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter.Paints > 0; }));
 }
 
 }  // namespace

@@ -268,12 +268,17 @@ TEST(Lamp, ColourFollowsVoltageAgainstNominal) {
 
 TEST(Lamp, SameVoltageTwiceDoesNoWork) {
   auto lamp = NewInstrument<TPLampe>("TPLampe");
+  // Hidden, the lamp works out its colour when asked for it.
+  auto picture = [&lamp] {
+    lamp->GetAnzeigeFarbe();
+    return lamp->Painter->LitPicture().cacheKey();
+  };
   lamp->SetIstSpannung(3.0L);
-  const qint64 key = lamp->Painter->LitPicture().cacheKey();
+  const qint64 key = picture();
   lamp->SetIstSpannung(-3.0L);
-  EXPECT_EQ(lamp->Painter->LitPicture().cacheKey(), key);
+  EXPECT_EQ(picture(), key);
   lamp->SetIstSpannung(3.5L);
-  EXPECT_NE(lamp->Painter->LitPicture().cacheKey(), key);
+  EXPECT_NE(picture(), key);
 }
 
 TEST(Lamp, DegenerateNominalVoltagesGiveDefinedColours) {
