@@ -24,6 +24,7 @@
 #include "core/stream.h"
 #include "panel/element_hotkeys.h"
 #include "panel_instruments/element_dialog.h"
+#include "panel_instruments/wall_clock.h"
 #include "platform/dialogs.h"
 
 // ---------------------------------------------------------------------------------------------
