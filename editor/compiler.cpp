@@ -362,7 +362,7 @@ void TForm1::BuildStandalone(const QString& exeFile) {
   // No port-access driver file: port access is this program's own.
   if (CompilerHooks.PanelHelpAndIcon)
     for (const QString& file : CompilerHooks.PanelHelpAndIcon())
-      if (QFile::exists(ProjectFilePath(file))) CopyNamedFile(file, folder);
+      if (QFileInfo(ProjectFilePath(file)).isFile()) CopyNamedFile(file, folder);
 
   CompilerDlg->AddStatus(QStringLiteral("HARDWARE.INI ... "));
   try {

@@ -144,7 +144,7 @@ TEST_F(CompilerFiles, EveryFileThatComponentsAndElementsNameIsCopied) {
   EXPECT_FALSE(QFile::exists(target + "ram.hex"));
   // The missing sample file is reported.
   EXPECT_TRUE(status.contains("fehlt.dat ... *** FEHLER ***"));
-  EXPECT_EQ(status.last(), "Fertig. 1 Fehler");
+  EXPECT_EQ(status.last(), "Fertig. 1 Fehler") << status.join('\n').toStdString();
 }
 
 TEST_F(CompilerFiles, FilesAreTakenWhereTheProjectFindsThem) {
@@ -191,7 +191,7 @@ TEST_F(CompilerFiles, FilesAreTakenWhereTheProjectFindsThem) {
     EXPECT_EQ(copy.readAll(), original.readAll()) << copied;
   }
   // Nothing is listed that this system does not have, such as a port driver of another one.
-  EXPECT_EQ(status.last(), "Fertig.");
+  EXPECT_EQ(status.last(), "Fertig.") << status.join('\n').toStdString();
 }
 
 }  // namespace

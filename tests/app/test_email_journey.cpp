@@ -56,8 +56,9 @@ TEST_F(EmailJourneyTest, ALoginIsNotSentUnencryptedAndThePanelShowsWhy) {
   mail->Recipients = {QStringLiteral("wartung@example.org")};
   mail->Text = {QStringLiteral("Störung")};
   TIOBauteil* display = d.Add("TBTNumDisplay", {2400, 200});
-  d.Wire(button->Outputs[0], mail->Inputs[TBTEmailSenden::inSend]);
-  d.Wire(mail->Outputs[TBTEmailSenden::outError], display->Inputs[0]);
+  // Each wire runs down between the two components it joins.
+  d.Wire(button->Outputs[0], mail->Inputs[TBTEmailSenden::inSend], 700);
+  d.Wire(mail->Outputs[TBTEmailSenden::outError], display->Inputs[0], 1900);
   TMemoryStream paste(d.Bytes());
   form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
   form.CurrentSheet->SelectAll(false);

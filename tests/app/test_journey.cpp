@@ -448,6 +448,8 @@ TEST_F(JourneyTest, ComponentHintGoesWhenTheMouseLeavesADialogOpensOrWiringStart
     dialog.close();
     form.SB_Standard->click();
     Activate();
+    // From elsewhere: a move to where the mouse already is moves nothing.
+    QTest::mouseMove(&sheet, QPoint(5, 5));
     QTest::mouseMove(&sheet, Device(sheet, Centre(gate)));
     ASSERT_TRUE(form.HintBox->isVisible());
     end();

@@ -47,8 +47,7 @@ inline T* LastOf(TPlatine& sheet, const QString& className) {
 inline TIOBauteil* AddComponent(TPlatine& sheet, const QString& className, TPoint at) {
   auto owned = CreateBauteil(className);
   auto* component = static_cast<TIOBauteil*>(owned.get());
-  component->X = at.X;
-  component->Y = at.Y;
+  component->MoveBy({at.X - component->X, at.Y - component->Y});  // pins and all
   sheet.AddObject(std::move(owned));
   sheet.AttachPinWires(component);
   return component;

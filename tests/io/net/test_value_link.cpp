@@ -332,8 +332,8 @@ TEST_F(ValueLink, RecordAndDialogKeepModePortChannelAndKind) {
   h.Configure([&](TDefault_Dlg* d) {
     dynamic_cast<TEditProp*>(d->Props->Props.at(1).get())->Ed()->Edit->setText(QStringLiteral("9x"));
     TDialogScript script;
-    script.ExpectMessage(QStringLiteral("\"Port [TCP]\": \"9x\" ist nicht erlaubt.\n"
-                                        "Bitte eine Zahl von 1 bis 65535 eingeben."),
+    script.ExpectMessage(QStringLiteral("\"Port [TCP]\": \"9x\" is not allowed.\n"
+                                        "Please enter a number from 1 to 65535."),
                          IDOK);
     d->OKBtn->click();
     d->Button1->click();
