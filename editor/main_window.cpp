@@ -1024,29 +1024,30 @@ void TForm1::TranslateUI() {
 
 // ================= keyboard =================
 
-bool TForm1::IsActiveMainWindow() const { return QApplication::activeWindow() == this; }
-
-void TForm1::FormKeyDown(uint16_t key, uint8_t shift) {
-  if (!IsActiveMainWindow() || KeyComboDown) return;
+// Keys reach here only when they went to this window. True when the key did something here: it
+// goes no further, so a key whose command ran a whole run or a dialog inside it is not handed
+// on (and back) once that ends.
+bool TForm1::FormKeyDown(uint16_t key, uint8_t shift) {
+  if (KeyComboDown) return false;
   switch (key) {
-    case VK_ESCAPE: StopSimulation(); break;
-    case VK_DELETE: Perform(&TForm1::DeleteClick); break;
-    case VK_F1: HelpContentsClick(); break;
-    case VK_F9: StartSimulation(); break;
-    case VK_F12: Perform(&TForm1::ShowPanelClick); break;
+    case VK_ESCAPE: StopSimulation(); return true;
+    case VK_DELETE: Perform(&TForm1::DeleteClick); return true;
+    case VK_F1: HelpContentsClick(); return true;
+    case VK_F9: StartSimulation(); return true;
+    case VK_F12: Perform(&TForm1::ShowPanelClick); return true;
     default: break;
   }
-  if (!(shift & KeyCtrlBit)) return;
+  if (!(shift & KeyCtrlBit)) return false;
   KeyComboDown = true;
   switch (key) {
-    case VK_TAB: Perform(&TForm1::NextTabClick); break;
-    case 'A': Perform(&TForm1::SelectAllClick); break;
-    case 'C': Perform(&TForm1::CopyClick); break;
-    case 'D': Perform(&TForm1::DuplicateClick); break;
-    case 'V': Perform(&TForm1::PasteClick); break;
-    case 'X': Perform(&TForm1::CutClick); break;
-    case VK_F4: Perform(&TForm1::CloseMacroTab); break;
-    default: KeyComboDown = false; break;
+    case VK_TAB: Perform(&TForm1::NextTabClick); return true;
+    case 'A': Perform(&TForm1::SelectAllClick); return true;
+    case 'C': Perform(&TForm1::CopyClick); return true;
+    case 'D': Perform(&TForm1::DuplicateClick); return true;
+    case 'V': Perform(&TForm1::PasteClick); return true;
+    case 'X': Perform(&TForm1::CutClick); return true;
+    case VK_F4: Perform(&TForm1::CloseMacroTab); return true;
+    default: KeyComboDown = false; return false;
   }
 }
 
@@ -1073,7 +1074,7 @@ void TForm1::DuplicateClick() {
 
 void TForm1::DeleteClick() {
   // Del in the front-panel window belongs to the panel's elements.
-  if (IsActiveMainWindow()) CurrentSheet->DeleteSelection();
+  if (QApplication::activeWindow() != FrontPanel->Window()) CurrentSheet->DeleteSelection();
 }
 
 void TForm1::SelectAllClick() { CurrentSheet->SelectAll(true); }
@@ -1425,16 +1426,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-      // The window sees every key first, once: at its first receiver (the focus widget). Text
-      // fields keep their keys, so that Del in the search field deletes no circuit objects.
+      // The window sees every key first, once: at its first receiver (its own focus widget;
+      // the application's may still be in the window the user just left, as the activation
+      // can come after the key). Text fields keep their keys, so that Del in the search field
+      // deletes no circuit objects.
       auto* w = qobject_cast<QWidget*>(watched);
-      QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+      QWidget* first = focusWidget() ? focusWidget() : this;
       if (!w || w != first || w->window() != this || qobject_cast<QLineEdit*>(w)) break;
       auto* key = static_cast<QKeyEvent*>(event);
       const uint16_t vk = KeyEventToVK(*key);
       const uint8_t shift = ShiftStateFromQt(key->modifiers());
-      if (event->type() == QEvent::KeyPress) FormKeyDown(vk, shift);
-      else if (!key->isAutoRepeat()) FormKeyUp(vk, shift);
+      if (event->type() == QEvent::KeyPress) return FormKeyDown(vk, shift);
+      if (!key->isAutoRepeat()) FormKeyUp(vk, shift);
       break;
     }
     case QEvent::WindowDeactivate:

@@ -276,7 +276,7 @@ class TForm1 : public QMainWindow {
   // A run is on or starting: nothing may change the project (commands, keys, palette).
   bool EditingLocked() const;
   // Virtual-key code and modifier bits (platform/keys.h).
-  void FormKeyDown(uint16_t key, uint8_t shift);
+  bool FormKeyDown(uint16_t key, uint8_t shift);
   void FormKeyUp(uint16_t key, uint8_t shift);
   void CutClick();
   void CopyClick();
@@ -517,7 +517,6 @@ class TForm1 : public QMainWindow {
   void ReadWindowSettings();
   void WriteWindowSettings();
   void ShowSplash();
-  bool IsActiveMainWindow() const;
 
   std::unique_ptr<TPlatine> FTopSheetOwner;
   // The action of each row of the command table (nullptr for pop-up-only rows).

@@ -824,9 +824,9 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->window() != this) return false;
-  // Only the first delivery: a key a child ignores travels on to its parents.
-  QWidget* focus = QApplication::focusWidget();
-  if (w != (focus && focus->window() == this ? focus : this)) return false;
+  // Only the first delivery: a key a child ignores travels on to its parents. The window's own
+  // focus widget, as the application's may still be in the window the user just left.
+  if (w != (focusWidget() ? focusWidget() : this)) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   const uint16_t vk = KeyEventToVK(*key);
   if (vk == 0) return false;

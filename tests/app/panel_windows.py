@@ -146,8 +146,11 @@ class Program:
         return self.s.fixed_size(self.panel)
 
     def key_to_main(self, key):
-        """Brings the main window back as a user does (its title bar) and presses the key."""
-        self.s.click_title(self.main)
+        """Brings the main window back as a user does (its title bar) and presses the key. A
+        user clicks only when another window has the keyboard: two clicks in a row on the title
+        are a double click, which the window manager takes to restore the maximised window."""
+        if self.s.active() != self.main.id:
+            self.s.click_title(self.main)
         if not wait_for(lambda: self.s.active() == self.main.id, 10):
             raise RuntimeError("the main window did not take the keyboard")
         press(self.s.d, key)
