@@ -16,21 +16,11 @@ function(kal_library name folder)
   add_library(${name} STATIC ${sources})
   kal_settings(${name})
   target_link_libraries(${name} PUBLIC ${ARGN})
-  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
   if(KAL_FUZZ_ONLY)
     # The fuzz tree instruments every library, so the fuzzer sees coverage in all the readers.
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link,${KAL_FUZZ_SANITIZERS}
                                            -fno-sanitize-recover=all)
   endif()
-endfunction()
-
-# The precompiled header every test program reuses.
-function(kal_test_pch)
-  add_library(kal_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_tests.cpp)
-  kal_settings(kal_test_pch)
-  target_link_libraries(kal_test_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Test GTest::gtest)
-  target_compile_definitions(kal_test_pch PRIVATE KAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  target_precompile_headers(kal_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_tests.h)
 endfunction()
 
 # One test program per test folder: linking dominates the build once there are many tests, and a
@@ -47,7 +37,6 @@ function(kal_tests folder)
   kal_settings(${target})
   target_link_libraries(${target} PRIVATE ${ARGN} Qt6::Test GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE KAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  target_precompile_headers(${target} REUSE_FROM kal_test_pch)
   gtest_discover_tests(${target}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)

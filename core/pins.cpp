@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <unordered_set>
+#include <QHashFunctions>
 
 const QString TBauteilPin::EmptyName;
 

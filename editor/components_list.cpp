@@ -1,5 +1,6 @@
 #include "editor/components_list.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <algorithm>
 #include <QFile>

@@ -2,12 +2,12 @@
 // TPanelDlg: the frame and background dialog every element opens for its border, bevels,
 // colours and transparency, with a live preview of the frame.
 #include <QDialog>
+#include <QFrame>
 
 #include "panel/element.h"
 
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;

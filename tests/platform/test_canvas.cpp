@@ -4,6 +4,7 @@
 
 #include <QFontInfo>
 #include <QImage>
+#include <QPaintEvent>
 #include <QWidget>
 
 #include "tests/support/qt_app.h"
