@@ -35,6 +35,8 @@ function(kal_tests folder)
   set(target test_${prefix})
   add_executable(${target} ${sources})
   kal_settings(${target})
+  # Line tables are enough for a failing test's backtrace and cost less to compile.
+  target_compile_options(${target} PRIVATE -g1)
   target_link_libraries(${target} PRIVATE ${ARGN} Qt6::Test GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE KAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target}
