@@ -1,5 +1,6 @@
 #include "io/device.h"
 
+#include <QToolButton>
 #include <QCoreApplication>
 #include <cmath>
 #include <cstring>

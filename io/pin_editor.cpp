@@ -1,5 +1,6 @@
 #include "io/pin_editor.h"
 
+#include <QToolButton>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,4 +1,6 @@
 #include "panel_instruments/time_switches.h"
+#include <QCheckBox>
+#include <QLineEdit>
 
 #include "core/body_drawing.h"
 #include "core/globals.h"

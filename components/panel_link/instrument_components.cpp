@@ -1,4 +1,7 @@
 #include "components/panel_link/instrument_components.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 
 #include "core/class_registry.h"
 #include "core/globals.h"

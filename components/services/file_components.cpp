@@ -1,5 +1,6 @@
 #include "components/services/file_components.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 

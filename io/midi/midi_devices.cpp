@@ -1,4 +1,5 @@
 #include "io/midi/midi_devices.h"
+#include <QToolButton>
 
 #include <algorithm>
 #include <atomic>

@@ -2,6 +2,7 @@
 // contents, and what a run leaves in the list.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "core/globals.h"

@@ -6,6 +6,10 @@
 #include "core/property_dialog.h"
 #include "editor/palette.h"
 #include "io/pin_editor.h"
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTableWidget>
 #include "platform/clock.h"
 #include "tests/support/component_bench.h"

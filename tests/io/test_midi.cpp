@@ -4,6 +4,7 @@
 // record, the INI keys and the dialog.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>

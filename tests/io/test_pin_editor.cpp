@@ -1,6 +1,8 @@
 // The pin editor, the pins dialog and the byte-sequence dialog, as the user meets them.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QToolButton>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>

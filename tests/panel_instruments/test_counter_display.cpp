@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QCoreApplication>
 #include <QPaintEvent>
 #include <QTemporaryDir>

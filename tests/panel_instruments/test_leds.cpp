@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <cmath>

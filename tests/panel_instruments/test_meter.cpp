@@ -1,3 +1,4 @@
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QComboBox>
 #include <QFile>
 #include <QPrinter>

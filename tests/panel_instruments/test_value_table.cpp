@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSpinBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>

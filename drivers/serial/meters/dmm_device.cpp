@@ -1,4 +1,5 @@
 #include "drivers/serial/meters/dmm_device.h"
+#include <QToolButton>
 
 #include "core/globals.h"
 #include "core/language.h"

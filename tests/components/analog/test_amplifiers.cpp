@@ -1,4 +1,6 @@
 #include "components/analog/amplifiers.h"
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTableWidget>

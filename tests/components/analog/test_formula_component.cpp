@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QFileInfo>
 #include <QMap>
 #include <vector>

@@ -1,4 +1,7 @@
 #include "components/analog/mean_value.h"
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 

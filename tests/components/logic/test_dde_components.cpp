@@ -1,5 +1,6 @@
 #include "components/logic/dde_components.h"
 
+#include <QLineEdit>
 #include <QComboBox>
 #include <map>
 

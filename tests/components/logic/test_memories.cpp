@@ -1,5 +1,6 @@
 #include "components/logic/memories.h"
 
+#include <QRadioButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>

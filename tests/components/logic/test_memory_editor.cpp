@@ -1,5 +1,7 @@
 #include "components/logic/memory_editor.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QFile>

@@ -2,6 +2,7 @@
 // and against hand-written peers where a server must misbehave.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QSpinBox>
 
 #include "core/property_dialog.h"
