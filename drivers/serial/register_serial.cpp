@@ -1,3 +1,8 @@
 #include "drivers/serial/register_serial.h"
 
-void RegisterSerialClasses() {}
+#include "drivers/serial/relay_cards.h"
+
+void RegisterSerialClasses() {
+  KAL_REGISTER_DEVICE(TSerRelais);
+  KAL_REGISTER_DEVICE(TK8056);
+}
