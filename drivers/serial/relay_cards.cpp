@@ -14,6 +14,16 @@ QString RelayText() { return Lang3("Relais ", "Relay ", "Relais "); }
 
 }  // namespace
 
+void TCardSettingDevice::writeToStream(TStream& stream, TWriter& writer) {
+  writer.WriteInteger(CardSetting());
+  TComIntegerDevice::writeToStream(stream, writer);
+}
+
+void TCardSettingDevice::readFromStream(TStream& stream, TReader& reader) {
+  SetCardSetting(reader.ReadInteger());
+  TComIntegerDevice::readFromStream(stream, reader);
+}
+
 // ---- Conrad ----
 
 void TSerRelaisOutPort::Create() {
@@ -42,7 +52,7 @@ void TSerRelaisOutPort::MachEsJetzt() {
 }
 
 void TSerRelais::Create() {
-  TComIntegerDevice::Create();
+  TCardSettingDevice::Create();
   Name = Lang3("serielle Relaiskarten", "Relay cards (COM)", "Carte relais (COM)");
   SetKartenAnz(1);
   OutputPinCount = 8;
@@ -74,18 +84,18 @@ QString TSerRelais::Beschriftung() {
 }
 
 void TSerRelais::InitLineSettings(TCate& comm) {
-  TComIntegerDevice::InitLineSettings(comm);
+  TCardSettingDevice::InitLineSettings(comm);
   SetModuleLine(comm, __19200, None, _1);
   comm.BisteGDM = false;
 }
 
 void TSerRelais::SimStart() {
-  TComIntegerDevice::SimStart();
+  TCardSettingDevice::SimStart();
   CommSend(*Comm(), {0x01, 0x01, 0x00, 0x00});
 }
 
 void TSerRelais::getKonfigData() {
-  TComIntegerDevice::getKonfigData();
+  TCardSettingDevice::getKonfigData();
   TDefault_Dlg* d = PropDialog();
   if (!d || StandAloneMode || RunMode) return;
   TSpinProp* cards = d->Props->AddSpinProp(Translate(QStringLiteral("Karten")), KartenAnz, 90, 60, 1);
@@ -97,19 +107,8 @@ void TSerRelais::getKonfigData() {
 }
 
 void TSerRelais::SetKonfigData() {
-  TComIntegerDevice::SetKonfigData();
+  TCardSettingDevice::SetKonfigData();
   PropagateBaseAddress();
-}
-
-void TSerRelais::writeToStream(TStream& stream, TWriter& writer) {
-  writer.WriteInteger(KartenAnz);
-  TComIntegerDevice::writeToStream(stream, writer);
-}
-
-void TSerRelais::readFromStream(TStream& stream, TReader& reader) {
-  // The card ports must exist before their records are read.
-  SetKartenAnz(reader.ReadInteger());
-  TComIntegerDevice::readFromStream(stream, reader);
 }
 
 // ---- Velleman K8056 ----
@@ -141,7 +140,7 @@ void TK8056OutPort::MachEsJetzt() {
 }
 
 void TK8056::Create() {
-  TComIntegerDevice::Create();
+  TCardSettingDevice::Create();
   Name = QStringLiteral("Velleman K8056");
   AddPort<TK8056OutPort>(*this).Name = Lang3("Relais", "Relays", "Relais");
   SetKartenAdresse(1);
@@ -163,18 +162,18 @@ QString TK8056::BiboName() {
 }
 
 void TK8056::InitLineSettings(TCate& comm) {
-  TComIntegerDevice::InitLineSettings(comm);
+  TCardSettingDevice::InitLineSettings(comm);
   SetModuleLine(comm, ___2400, None, _1);
   comm.BisteGDM = false;
 }
 
 void TK8056::SimStart() {
   SetKartenAdresse(KartenAdresse);
-  TComIntegerDevice::SimStart();
+  TCardSettingDevice::SimStart();
 }
 
 void TK8056::getKonfigData() {
-  TComIntegerDevice::getKonfigData();
+  TCardSettingDevice::getKonfigData();
   AddressChoice = KartenAdresse;
   if (TDefault_Dlg* d = PropDialog())
     d->Props->AddSpinProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" (") +
@@ -183,17 +182,7 @@ void TK8056::getKonfigData() {
 }
 
 void TK8056::SetKonfigData() {
-  TComIntegerDevice::SetKonfigData();
+  TCardSettingDevice::SetKonfigData();
   SetKartenAdresse(AddressChoice);
   PropagateBaseAddress();
-}
-
-void TK8056::writeToStream(TStream& stream, TWriter& writer) {
-  writer.WriteInteger(KartenAdresse);
-  TComIntegerDevice::writeToStream(stream, writer);
-}
-
-void TK8056::readFromStream(TStream& stream, TReader& reader) {
-  SetKartenAdresse(reader.ReadInteger());
-  TComIntegerDevice::readFromStream(stream, reader);
 }

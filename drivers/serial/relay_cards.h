@@ -5,6 +5,18 @@
 // since the last frame it got; that pattern survives stop and start.
 #include "drivers/serial_module.h"
 
+// A card whose count or address decides its ports: the setting is stored before the device
+// record, so that reading rebuilds the ports before their records are read.
+class TCardSettingDevice : public TComIntegerDevice {
+ public:
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+
+ protected:
+  virtual int32_t CardSetting() const = 0;
+  virtual void SetCardSetting(int32_t value) = 0;
+};
+
 // One Conrad card of the chain: relays 1..8 on pins nK1 .. nK8.
 class TSerRelaisOutPort : public TSerialPort {
  public:
@@ -16,13 +28,11 @@ class TSerRelaisOutPort : public TSerialPort {
   uint8_t LastData = 0;
 };
 
-class TSerRelais : public TComIntegerDevice {
+class TSerRelais : public TCardSettingDevice {
  public:
   void Create() override;
   void SetKonfigData() override;
   void getKonfigData() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
   void SimStart() override;
   QString Praefix() override { return QStringLiteral("SREL"); }
   QString BiboName() override;
@@ -32,6 +42,10 @@ class TSerRelais : public TComIntegerDevice {
   // 1 .. 60; the card ports are built anew.
   void SetKartenAnz(int32_t count);
   int32_t KartenAnz = 0;
+
+ protected:
+  int32_t CardSetting() const override { return KartenAnz; }
+  void SetCardSetting(int32_t value) override { SetKartenAnz(value); }
 };
 
 class TK8056OutPort : public TSerialPort {
@@ -44,13 +58,11 @@ class TK8056OutPort : public TSerialPort {
   uint8_t LastStatus = 0;
 };
 
-class TK8056 : public TComIntegerDevice {
+class TK8056 : public TCardSettingDevice {
  public:
   void Create() override;
   void SetKonfigData() override;
   void getKonfigData() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
   void SimStart() override;
   QString Praefix() override { return QStringLiteral("VREL"); }
   QString BiboName() override;
@@ -61,5 +73,9 @@ class TK8056 : public TComIntegerDevice {
   void SetKartenAdresse(int32_t address);
   int32_t KartenAdresse = 1;
   int32_t AddressChoice = 1;
+
+ protected:
+  int32_t CardSetting() const override { return KartenAdresse; }
+  void SetCardSetting(int32_t value) override { SetKartenAdresse(value); }
 };
 

@@ -18,6 +18,15 @@
 
 inline QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
 
+// The line settings a module's device chose (8 data bits, always).
+inline void ExpectLine(TSimulatedLine& line, uint32_t baud, TLineParity parity,
+                       TLineStopBits stop) {
+  EXPECT_EQ(line.Settings.BaudRate, baud);
+  EXPECT_EQ(line.Settings.DataBits, 8);
+  EXPECT_EQ(line.Settings.Parity, parity);
+  EXPECT_EQ(line.Settings.StopBits, stop);
+}
+
 // A simulated line that also appends what it sent to a log that outlives it.
 template <class TLine>
 class TLoggingLine : public TLine {

@@ -18,12 +18,6 @@
 
 namespace {
 
-void ExpectLine(TSimulatedLine& line, uint32_t baud, TLineParity parity, TLineStopBits stop) {
-  EXPECT_EQ(line.Settings.BaudRate, baud);
-  EXPECT_EQ(line.Settings.DataBits, 8);
-  EXPECT_EQ(line.Settings.Parity, parity);
-  EXPECT_EQ(line.Settings.StopBits, stop);
-}
 
 // A line that refuses every write, as a USB converter pulled out does.
 class TBrokenLine : public TSimulatedLine {

@@ -7,17 +7,6 @@
 #include "drivers/serial/relay_cards.h"
 #include "tests/drivers/module_line.h"
 
-namespace {
-
-void ExpectLine(TSimulatedLine& line, uint32_t baud, TLineParity parity, TLineStopBits stop) {
-  EXPECT_EQ(line.Settings.BaudRate, baud);
-  EXPECT_EQ(line.Settings.DataBits, 8);
-  EXPECT_EQ(line.Settings.Parity, parity);
-  EXPECT_EQ(line.Settings.StopBits, stop);
-}
-
-}  // namespace
-
 TEST(RelayCards, ConradCardsSendChangedPatternsOnlyAndSleepWithoutCycles) {
   TModuleBench<> b(QStringLiteral("TSerRelais"),
                    [](TIOInterface& d) { dynamic_cast<TSerRelais&>(d).SetKartenAnz(2); });
