@@ -57,7 +57,8 @@ class TM232Request {
   bool Collect(TCate& comm);
   // Gives an unanswered request up after the deadline.
   void Expire();
-  // Character n (1-based) of the answer, empty when it did not arrive.
+  // count characters of the answer from character first (1-based) on; those that did not
+  // arrive are left out.
   QString Chars(int first, int count) const;
 
   bool Awaiting = false;

@@ -1,6 +1,7 @@
 #include "drivers/serial/fischertechnik.h"
 
 #include "core/globals.h"
+#include "drivers/pin_access.h"
 #include "platform/clock.h"
 
 namespace {
@@ -63,7 +64,7 @@ void TFT_IntelligentAInPort::Create() {
 void TFT_IntelligentAInPort::MachEsJetzt() {
   // The answer belongs to an earlier command: EY follows 0xC9 (base) and 0xCA (extension).
   const bool ey = Command == 0xC5 || Command == 0xCA;
-  if (TPin* pin = Pins[ey ? 1 : 0].get()) pin->SetFromRaw(Value);
+  if (TPin* pin = PinAt(*this, ey ? 1 : 0)) pin->SetFromRaw(Value);
 }
 
 void TFT_IntelligentExtensionDInPort::Create() {

@@ -75,7 +75,7 @@ TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
     auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
     hw->AttachDevice(std::move(device));
     hw->SetNumber(1);
-    hw->MoveBy({2400 - hw->X, 300 - hw->Y});
+    hw->MoveBy({2400 - hw->X, 2000 - hw->Y});  // below the front panel's window
     raw = hw.get();
     d.Sheet.AddObject(std::move(hw));
     d.Sheet.AttachPinWires(raw);
@@ -83,12 +83,12 @@ TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
   ASSERT_EQ(raw->Inputs.Count(), 8);
   ASSERT_EQ(raw->Outputs.Count(), 16);
   for (int32_t k = 0; k < 8; ++k) {
-    TIOBauteil* sw = d.Add("TBTSchalter", {300, 200 + 300 * k}, k + 1);
+    TIOBauteil* sw = d.Add("TBTSchalter", {300, 2000 + 160 * k}, k + 1);
     d.Wire(sw->Outputs[0], raw->Inputs[k]);
   }
   d.NextColumn = 3800;
   for (int32_t k = 0; k < 8; ++k) {
-    TIOBauteil* led = d.Add("TBTLed", {4400, 200 + 300 * k}, k + 1);
+    TIOBauteil* led = d.Add("TBTLed", {4400, 2000 + 160 * k}, k + 1);
     d.Wire(DeviceInput(*raw, k), led->Inputs[0]);
   }
   TMemoryStream paste(d.Bytes());
