@@ -10,41 +10,19 @@
 #include <QComboBox>
 #include <QTest>
 
-#include "app/libraries.h"
 #include "core/property_dialog.h"
 #include "drivers/serial/usb_io24.h"
-#include "io/hardware_component.h"
-#include "io/register_io.h"
-#include "io/serial_port.h"
 #include "panel/design.h"
 #include "panel/inputs/switch.h"
 #include "panel_instruments/decorations.h"
 #include "panel_instruments/leds.h"
 #include "tests/app/circuit_draft.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/app/serial_journey.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/fakes/serial_sim.h"
 
-class SerialIoJourney : public TMainWindowFixture {
+class SerialIoJourney : public TSerialJourneyFixture {
  protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
-    InstallIo();
-    RegisterAllLibraries();
-  }
-  void TearDown() override {
-    TMainWindowFixture::TearDown();
-    FreeSerialPorts();
-  }
-
-  static TBTHardware* Module(TPlatine& sheet) {
-    auto found = All<TBTHardware>(sheet, "TBTHardware");
-    return found.size() == 1 ? found[0] : nullptr;
-  }
-  static TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
-    return hw.Outputs[hw.Outputs.Count() - 1 - i];
-  }
   // The LEDs of port B by bit: LED n shows bit n - 1.
   static std::vector<TPLED*> Leds(TPlatine& sheet) {
     std::vector<TPLED*> leds(8);
@@ -95,7 +73,7 @@ TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
   form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
   TPlatine& sheet = *form.CurrentSheet;
   sheet.SelectAll(false);
-  TBTHardware* hw = Module(sheet);
+  TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);
 
   // The user picks the COM port; the directions show as chosen.
@@ -150,7 +128,7 @@ TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
 
   // Opened again, the module keeps its port and directions.
   Open(form, Path(QStringLiteral("serial_io.prj")));
-  TBTHardware* again = Module(*form.TopSheet);
+  TBTHardware* again = Device(*form.TopSheet);
   ASSERT_TRUE(again);
   auto& reopened = dynamic_cast<TRavar_USB_IO24&>(*again->Device);
   EXPECT_EQ(reopened.ComNumber, 1);
