@@ -101,7 +101,23 @@ TEST(RelayCards, K8056FramesCarryTheAddressAndATwosComplementAndWaitWithCycles) 
     EXPECT_EQ(b.Passes, 400) << "the 400 ms wait runs the circuit";
   }
 
+  // The address row, offered during a run too, takes effect on OK.
+  TLanguageScope german(0);
   TModuleBench<> b(QStringLiteral("TK8056"));
+  auto& k8056 = b.Device<TK8056>();
+  k8056.RunMode = true;
+  b.Harness.Configure([](TDefault_Dlg* d) {
+    TSpinProp* row = nullptr;
+    for (auto& prop : d->Props->Props)
+      if (auto* spin = dynamic_cast<TSpinProp*>(prop.get())) row = spin;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Caption, "Adresse (Karte)");
+    row->Ed()->Spin->setValue(9);
+    d->OKBtn->click();
+  });
+  k8056.RunMode = false;
+  EXPECT_EQ(k8056.KartenAdresse, 9);
+  k8056.SetKartenAdresse(1);
   b.Start();
   b.Outputs(0, 8, 0x01);
   b.Exchange();
