@@ -105,7 +105,10 @@ int64_t TPin::RoundValue() const { return int64_t(std::rint(Value)); }
 Extended TPin::RawStep() const { return (Max - Min) / (Extended(RawMax) - Extended(RawMin)); }
 
 uint16_t TPin::ValueToRaw() const {
-  const Extended r = (Value - Min) / RawStep() + RawMin;
+  // Scaled in one step, not through RawStep: a value halfway between two codes (2.5 of 0 .. 5
+  // over 0 .. 255) must land on the half, which the rounded step misses.
+  const Extended r =
+      (Value - Min) * (Extended(RawMax) - Extended(RawMin)) / (Max - Min) + RawMin;
   if (r > RawMax) return RawMax;
   if (!(r >= RawMin)) return RawMin;  // below, or not a number
   return uint16_t(std::rint(r));

@@ -333,6 +333,12 @@ TEST_F(DeviceModel, RawConversionsClampAndRoundHalfEven) {
   }
   pin.Value = 0.0025L;  // 0.25 -> 0; 0.0015 -> 0.15 -> 0
   EXPECT_EQ(pin.ValueToRaw(), 0);
+  // Halfway between two codes of an 8-bit range: the half rounds to even.
+  TPin byte;
+  byte.Max = 5;
+  byte.RawMax = 255;
+  byte.Value = 2.5L;
+  EXPECT_EQ(byte.ValueToRaw(), 128);
   pin.SetFromRaw(250);
   EXPECT_EQ(pin.Value, 2.5L);
   pin.Value = 2.5L;

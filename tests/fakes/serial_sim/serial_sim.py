@@ -148,29 +148,35 @@ def main():
     print("READY", os.ttyname(slave), flush=True)
     log = open(args.log, "ab", buffering=0)
     talking = True
+    commands = b""
     next_send = time.monotonic()
     while True:
         period = model.period
         timeout = max(0.0, next_send - time.monotonic()) if period else 0.5
         ready, _, _ = select.select([master, sys.stdin], [], [], timeout)
         if sys.stdin in ready:
-            line = sys.stdin.readline()
-            if not line:
+            # Read what is there and take every whole line: several commands may arrive at once,
+            # and a buffered readline would leave the later ones unseen until the next.
+            chunk = os.read(sys.stdin.fileno(), 4096)
+            if not chunk:
                 return
-            word, _, rest = line.strip().partition(" ")
-            if word == "quit":
-                return
-            if word == "values":
-                model.values = padded(float(x) for x in rest.split())
-            elif word == "set":
-                key, _, text = rest.partition(" ")
-                model.set(key, text.strip())
-            elif word == "silent":
-                talking = False
-            elif word == "talk":
-                talking = True
-            elif word == "raw":
-                os.write(master, bytes.fromhex(rest))
+            commands += chunk
+            while b"\n" in commands:
+                line, commands = commands.split(b"\n", 1)
+                word, _, rest = line.decode().strip().partition(" ")
+                if word == "quit":
+                    return
+                if word == "values":
+                    model.values = padded(float(x) for x in rest.split())
+                elif word == "set":
+                    key, _, text = rest.partition(" ")
+                    model.set(key, text.strip())
+                elif word == "silent":
+                    talking = False
+                elif word == "talk":
+                    talking = True
+                elif word == "raw":
+                    os.write(master, bytes.fromhex(rest))
         if master in ready:
             try:
                 got = os.read(master, 4096)

@@ -1,0 +1,56 @@
+#include "drivers/ports_hid/usb_relay.h"
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "drivers/pin_access.h"
+
+void TTezmelRelaisOutPort::Create() {
+  TSerialPort::Create();
+  Name = Translate(QStringLiteral("Relais"));
+  for (int n = 1; n <= 8; ++n)
+    AddPin(Lang3("Relais ", "Relay ", "Relais ") + QString::number(n),
+           QStringLiteral("RL%1").arg(n), 0, 5, false);
+  SetInputPort(false);
+}
+
+void TTezmelRelaisOutPort::MachEsJetzt() {
+  if (!CommOpen(*this)) return;
+  if (NextRelay == 0) NextRelay = 1;
+  const uint8_t k = NextRelay;
+  if (TPin* pin = PinAt(*this, k - 1u)) {
+    // The level last sent lives in the pin and survives stop and start.
+    const bool level = pin->IsHigh();
+    if (level != pin->LastLevel) {
+      CommSend(*Comm, {uint8_t(level ? k + 128 : k)});
+      pin->LastLevel = level;
+    }
+  }
+  NextRelay = k >= 8 ? 1 : uint8_t(k + 1);
+  WaitMs(10);
+}
+
+void TTezmelRelais::Create() {
+  TComIntegerDevice::Create();
+  Name = Lang3("Tezmel USB-Relaiskarte", "Tezmel USB relay card", "Carte relais USB Tezmel");
+  FreePorts();
+  AddPort<TTezmelRelaisOutPort>(*this);
+  OutputPinCount = 8;
+  RebuildPinList();
+  BaseAddress = 0;
+  PropagateBaseAddress();
+  HelpContext = 37000;
+}
+
+QString TTezmelRelais::BiboName() {
+  return Lang3("Tezmel\rUSB-Relaiskarte", "Tezmel\rUSB relay card", "Tezmel\rCarte relais USB");
+}
+
+QString TTezmelRelais::Beschriftung() {
+  return Lang3("USB-Relaiskarte", "USB relay card", "Carte relais USB");
+}
+
+void TTezmelRelais::InitLineSettings(TCate& comm) {
+  TComIntegerDevice::InitLineSettings(comm);
+  SetModuleLine(comm, ___9600, None, _1);
+  comm.BisteGDM = false;
+}

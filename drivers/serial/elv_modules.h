@@ -1,0 +1,217 @@
+#pragma once
+// ELV I/O modules on a COM port:
+// - IO88: eight outputs and eight inputs in STX/ETX frames, the turns alternating between the
+//   output and the input port, each turn followed by a 10 ms wait.
+// - M232: eight lines chosen as inputs or outputs and six analog inputs; requests led by SOH
+//   and ended by CR, answered by hexadecimal digits and ACK, one byte read per cycle.
+// - CSI 7002 (8 relays, 8 inputs) and PC-IO 16 (16 outputs, 16 inputs): SOH/EOT frames with
+//   DLE escapes and a check byte; every frame is acknowledged by EOT.
+// A request that is not answered within two seconds gives its turn up.
+#include <array>
+
+#include "drivers/reply_deadline.h"
+#include "drivers/serial_module.h"
+
+class TProp;
+class TComboProp;
+
+// ---- IO88 ----
+
+class TIO88DOutPort : public TSerialDOutPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+
+  int32_t LastPattern = -1;
+};
+
+class TIO88DInPort : public TSerialDInPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+
+  QByteArray Received;  // up to its ETX
+};
+
+class TIO88 : public TComByteDevice {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+  QString Praefix() override { return QStringLiteral("IO88-"); }
+  QString BiboName() override { return QStringLiteral("ELV - IO88"); }
+  QString Beschriftung() override { return QStringLiteral("ELV - IO88"); }
+  void InitLineSettings(TCate& comm) override;
+
+  bool OutputTurn = false;
+};
+
+// ---- M232 ----
+
+// What the M232's three ports share: a request awaiting its ACK, and the answer so far.
+class TM232Request {
+ public:
+  void Send(TCate& comm, const QByteArray& frame);
+  // The next waiting byte, collected (10 characters at most); true when it was the ACK.
+  bool Collect(TCate& comm);
+  // Gives an unanswered request up after the deadline.
+  void Expire();
+  // count characters of the answer from character first (1-based) on; those that did not
+  // arrive are left out.
+  QString Chars(int first, int count) const;
+
+  bool Awaiting = false;
+  QByteArray Answer;
+  TReplyDeadline Deadline;
+};
+
+class TM232DOutPort : public TSerialDOutPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+
+  std::array<bool, 8> Inputs{};  // the lines' directions at the start (true: input)
+  TM232Request Request;
+};
+
+class TM232DInPort : public TSerialDInPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+
+  std::array<bool, 8> Inputs{};
+  TM232Request Request;
+};
+
+class TM232AInPort : public TSerialPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+
+  int32_t Channel = 0;
+  TM232Request Request;
+};
+
+class TM232 : public TComByteDevice {
+ public:
+  void Create() override;
+  void SetKonfigData() override;
+  void getKonfigData() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+  void ResetOutputs() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  QString Praefix() override { return QStringLiteral("M232-"); }
+  QString BiboName() override { return QStringLiteral("ELV - M232"); }
+  QString Beschriftung() override { return QStringLiteral("ELV - M232"); }
+  void InitLineSettings(TCate& comm) override;
+  // The direction rows' change handler: the digital pins follow the rows at once.
+  void DirectionChanged(TProp* sender);
+
+  TM232DOutPort& OutPort() { return static_cast<TM232DOutPort&>(*Ports[0]); }
+  TM232DInPort& InPort() { return static_cast<TM232DInPort&>(*Ports[1]); }
+  TM232AInPort& AnalogPort() { return static_cast<TM232AInPort&>(*Ports[2]); }
+
+  std::array<bool, 8> Inputs{};  // true: the line is an input
+  int32_t State = 1;             // 0 outputs, 1 inputs, 2 analog inputs
+  std::array<int32_t, 8> DirectionChoice{};
+  QStringList DirectionList;
+  std::array<TComboProp*, 8> DirectionRows{};
+
+ private:
+  // The digital pins of the two ports for these directions.
+  void BuildDigitalPins(const std::array<bool, 8>& inputs);
+};
+
+// ---- CSI 7002 and PC-IO 16 ----
+
+// The frame scheme both share; the modules differ in escapes, commands and pattern width.
+class TElvFrameOutPort : public TSerialDOutPort {
+ public:
+  void MachEsJetzt() override;
+  virtual QByteArray SetFrame(uint16_t pattern) const = 0;
+
+  int32_t LastPattern = -1;
+  bool Awaiting = false;
+  TReplyDeadline Deadline;
+};
+
+class TElvFrameInPort : public TSerialDInPort {
+ public:
+  void MachEsJetzt() override;
+  virtual QByteArray ReadFrame() const = 0;
+  // The inputs in an answer (SOH .. EOT).
+  virtual uint16_t Decode() const = 0;
+  // Byte n (1-based) of the answer; 0 for one that did not arrive.
+  uint8_t Char(int n) const { return n <= Received.size() ? uint8_t(Received[n - 1]) : 0; }
+
+  bool Awaiting = false;
+  QByteArray Received;
+  TReplyDeadline Deadline;
+};
+
+class TElvFrameDevice : public TComByteDevice {
+ public:
+  void MachEsJetzt() override;
+  void InitLineSettings(TCate& comm) override;
+
+  TElvFrameOutPort& OutPort() { return static_cast<TElvFrameOutPort&>(*Ports[0]); }
+  TElvFrameInPort& InPort() { return static_cast<TElvFrameInPort&>(*Ports[1]); }
+
+  int32_t State = 0;  // 0 the output port's turn, 1 the input port's
+
+ protected:
+  // The output and the input port, the pin list and the port object.
+  template <class TOut, class TIn>
+  void AddPorts();
+};
+
+class TCSI7002DOutPort : public TElvFrameOutPort {
+ public:
+  void Create() override;
+  QByteArray SetFrame(uint16_t pattern) const override;
+};
+
+class TCSI7002DInPort : public TElvFrameInPort {
+ public:
+  void Create() override;
+  QByteArray ReadFrame() const override;
+  uint16_t Decode() const override;
+};
+
+class TCSI7002 : public TElvFrameDevice {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void ResetOutputs() override;
+  QString Praefix() override { return QStringLiteral("CSI"); }
+  QString BiboName() override { return QStringLiteral("ELV-CSI-7002"); }
+  QString Beschriftung() override { return QStringLiteral("ELV-CSI-7002"); }
+};
+
+class TELVInterfaceDOutPort : public TElvFrameOutPort {
+ public:
+  void Create() override;
+  void SimStart() override;
+  QByteArray SetFrame(uint16_t pattern) const override;
+};
+
+class TELVInterfaceDInPort : public TElvFrameInPort {
+ public:
+  void Create() override;
+  QByteArray ReadFrame() const override;
+  uint16_t Decode() const override;
+};
+
+class TELVInterface : public TElvFrameDevice {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void ResetOutputs() override {}
+  QString Praefix() override { return QStringLiteral("PC-IO-"); }
+  QString BiboName() override { return QStringLiteral("ELV PC-IO 16"); }
+  QString Beschriftung() override { return QStringLiteral("ELV PC-IO 16"); }
+};

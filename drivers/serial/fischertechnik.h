@@ -1,0 +1,91 @@
+#pragma once
+// The fischertechnik Intelligent Interface 30402 on a COM port, and the same interface with its
+// extension 16554. Every exchange, at most one per 21 ms of tick count, sends the motor bytes
+// under a command byte that alternates between two values; the interface answers with its
+// input bytes and one analog value, EX or EY by the command the answer belongs to. There is
+// no resynchronisation: a lost or extra byte shifts the answers that follow.
+#include "drivers/serial_module.h"
+
+class TFT_IntelligentDOutPort : public TSerialDOutPort {
+ public:
+  void Create() override;
+  // Toggles the command byte and sends the base command.
+  void MachEsJetzt() override;
+  uint8_t MotorByte() const { return uint8_t(GetBits16()); }
+
+  uint8_t Command = 0xC5;
+};
+
+class TFT_IntelligentDInPort : public TSerialDInPort {
+ public:
+  void Create() override;
+  void SetInputs(uint8_t bits) { SetBits16(bits); }
+};
+
+class TFT_IntelligentAInPort : public TSerialPort {
+ public:
+  void Create() override;
+  // Stores Value in EY after the commands 0xC5 and 0xCA, else in EX.
+  void MachEsJetzt() override;
+
+  uint8_t Command = 0;
+  uint16_t Value = 0;
+};
+
+class TFT_IntelligentExtensionDInPort : public TFT_IntelligentDInPort {
+ public:
+  void Create() override;
+};
+
+class TFT_IntelligentExtensionDOutPort : public TFT_IntelligentDOutPort {
+ public:
+  void Create() override;
+  // Toggles the command byte and sends the extension command.
+  void MachEsJetzt() override;
+
+  uint8_t BaseMotorByte = 0;
+};
+
+class TFT_Intelligent : public TComByteDevice {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+  QString Praefix() override { return QStringLiteral("FTI"); }
+  QString BiboName() override { return QStringLiteral("fischertechnik\rInterface 30402"); }
+  QString Beschriftung() override { return QStringLiteral("fischertechnik 30402"); }
+  void InitLineSettings(TCate& comm) override;
+
+  TFT_IntelligentDOutPort& MotorPort() { return static_cast<TFT_IntelligentDOutPort&>(*Ports[0]); }
+  TFT_IntelligentDInPort& InputPort() { return static_cast<TFT_IntelligentDInPort&>(*Ports[1]); }
+  TFT_IntelligentAInPort& AnalogPort() {
+    return static_cast<TFT_IntelligentAInPort&>(*Ports.back());
+  }
+
+  uint32_t LastExchange = 0;
+
+ protected:
+  // The ports between the digital inputs and the analog port.
+  virtual void AddExtensionPorts() {}
+  // The exchange is due (21 ms since the last) and the line is open.
+  bool Due();
+};
+
+class TFT_IntelligentExtension : public TFT_Intelligent {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  QString Praefix() override { return QStringLiteral("FTIE"); }
+  QString BiboName() override { return QStringLiteral("fischertechnik\r30402 + 16554"); }
+  QString Beschriftung() override { return QStringLiteral("fischertechnik 30402 + 16554"); }
+
+  TFT_IntelligentExtensionDInPort& ExtensionInputPort() {
+    return static_cast<TFT_IntelligentExtensionDInPort&>(*Ports[2]);
+  }
+  TFT_IntelligentExtensionDOutPort& ExtensionMotorPort() {
+    return static_cast<TFT_IntelligentExtensionDOutPort&>(*Ports[3]);
+  }
+
+ protected:
+  void AddExtensionPorts() override;
+};

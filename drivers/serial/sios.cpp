@@ -1,0 +1,176 @@
+#include "drivers/serial/sios.h"
+
+#include "core/globals.h"
+#include "drivers/pin_access.h"
+
+namespace {
+
+QString AnalogInputsName() {
+  return Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+}
+
+void AddAnalogPin(TIOPort& port, const QString& description, const QString& name, Extended max) {
+  TPin& pin = port.AddPin(description, name, 0, max, true);
+  pin.RawMax = 255;
+}
+
+uint8_t RawOf(TIOPort& port, size_t i) {
+  const TPin* pin = PinAt(port, i);
+  return pin ? uint8_t(pin->ValueToRaw()) : 0;
+}
+
+}  // namespace
+
+// ---- SIOS ports ----
+
+void TSiosDOutPort::Create() {
+  TSerialDOutPort::Create();
+  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
+}
+
+void TSiosDOutPort::MachEsJetzt() { CommSend(*Comm, {0x10, uint8_t(GetBits16())}); }
+
+void TSiosDOutPort::ResetOutputs() { CommSend(*Comm, {0x10, 0x00}); }
+
+void TSiosAOutPort::Create() {
+  TSerialPort::Create();
+  Name = Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
+  AddAnalogPin(*this, Lang3("Analog Ausgang A", "Analogue output A", "Sortie analogique A"),
+               QStringLiteral("AOA"), 5);
+  AddAnalogPin(*this, Lang3("Analog Ausgang B", "Analogue output B", "Sortie analogique B"),
+               QStringLiteral("AOB"), 5);
+  SetInputPort(false);
+}
+
+void TSiosAOutPort::MachEsJetzt() {
+  // The first exchange writes AOB.
+  if (ChannelA)
+    CommSend(*Comm, {0x40, RawOf(*this, 0)});
+  else
+    CommSend(*Comm, {0x41, RawOf(*this, 1)});
+  ChannelA = !ChannelA;
+}
+
+void TSiosAOutPort::ResetOutputs() {
+  CommSend(*Comm, {0x40, 0x00});
+  CommSend(*Comm, {0x41, 0x00});
+}
+
+void TSiosDInPort::Create() {
+  TRequestPort::Create();
+  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
+}
+
+void TSiosAInPort::Create() {
+  TRequestPort::Create();
+  Name = AnalogInputsName();
+  int k = 0;
+  for (const char letter : {'A', 'B', 'C', 'D'})
+    AddAnalogPin(*this,
+                 Lang3("Analogeingang ", "Analogue input ", "Entrée analogique ") +
+                     QLatin1Char(letter),
+                 QStringLiteral("AI") + QLatin1Char(letter), k++ < 2 ? 5.0L : 2.5L);
+  SetInputPort(true);
+}
+
+void TSiosAInPort::Answer(uint8_t b) {
+  if (TPin* pin = PinAt(*this, size_t(Channel))) pin->SetFromRaw(b);
+  Channel = (Channel + 1) % 4;
+}
+
+// ---- CompuLAB ports ----
+
+void TCompuLabDOutPort::Create() {
+  TSerialDOutPort::Create();
+  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
+}
+
+void TCompuLabDOutPort::MachEsJetzt() { CommSend(*Comm, {0x48, uint8_t(GetBits16())}); }
+
+void TCompuLabDInPort::Create() {
+  TRequestPort::Create();
+  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
+}
+
+void TCompuLabAInPort::Create() {
+  TRequestPort::Create();
+  Name = AnalogInputsName();
+  AddAnalogPin(*this, Lang3("Analog A", "Analogue A", "Analogique A"), QStringLiteral("AIA"), 5);
+  AddAnalogPin(*this, Lang3("Analog B", "Analogue B", "Analogique B"), QStringLiteral("AIB"), 5);
+  SetInputPort(true);
+}
+
+void TCompuLabAInPort::Answer(uint8_t b) {
+  // ":" asks for B, "<" for A.
+  if (TPin* pin = PinAt(*this, ChannelA ? 0 : 1)) pin->SetFromRaw(b);
+  ChannelA = !ChannelA;
+}
+
+// ---- the devices ----
+
+void TRequestInterface::InitLineSettings(TCate& comm) { SetModuleLine(comm, __19200, None, _2); }
+
+void TRequestInterface::MachEsJetzt() {
+  if (!CommOpen(DigitalInputs())) return;
+  TCate& comm = *DigitalInputs().Comm;
+  auto& inputs = AnalogPhase ? static_cast<TIOPort&>(AnalogInputs()) : DigitalInputs();
+  const bool outstanding =
+      AnalogPhase ? AnalogInputs().Outstanding : DigitalInputs().Outstanding;
+  if (comm.OutQueCount() == 0) {
+    // The output ports take turns with each new request, so that each is refreshed however
+    // many exchanges an answer takes.
+    if (!outstanding) {
+      OutputPort(OutputToggle).MachEsJetzt();
+      OutputToggle = !OutputToggle;
+    }
+    inputs.MachEsJetzt();
+  }
+  if (comm.InQueCount() >= 1) {
+    if (AnalogPhase)
+      AnalogInputs().ReceiveAnswer();
+    else
+      DigitalInputs().ReceiveAnswer();
+    AnalogPhase = !AnalogPhase;
+  } else if (AnalogPhase ? AnalogInputs().Deadline.Expired()
+                         : DigitalInputs().Deadline.Expired()) {
+    // A lost request or answer: ask again.
+    AnalogInputs().Clear();
+    DigitalInputs().Clear();
+  }
+}
+
+void TRequestInterface::ResetOutputs() {
+  AnalogPhase = false;
+  OutputToggle = false;
+  DigitalInputs().Clear();
+  AnalogInputs().Clear();
+  TComByteDevice::ResetOutputs();
+}
+
+void TRequestInterface::SimStart() {
+  ResetOutputs();
+  TComByteDevice::SimStart();
+}
+
+void TSios::Create() {
+  TRequestInterface::Create();
+  Name = QStringLiteral("SIOS-Interface");
+  AddPort<TSiosDOutPort>(*this);
+  AddPort<TSiosAOutPort>(*this);
+  AddPort<TSiosDInPort>(*this);
+  AddPort<TSiosAInPort>(*this);
+  OutputPinCount = 10;
+  RebuildPinList();
+  PropagateBaseAddress();
+}
+
+void TCompuLab::Create() {
+  TRequestInterface::Create();
+  Name = QStringLiteral("CompuLAB-Interface");
+  AddPort<TCompuLabDOutPort>(*this);
+  AddPort<TCompuLabDInPort>(*this);
+  AddPort<TCompuLabAInPort>(*this);
+  OutputPinCount = 8;
+  RebuildPinList();
+  PropagateBaseAddress();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The Ravar/Elexol USB I/O 24 on a virtual COM port: three 8-bit ports A, B and C, each an
+// input or an output port. Outputs are written when they change; input ports are polled one
+// at a time, a one-byte request answered by one byte read in a later cycle.
+#include "drivers/reply_deadline.h"
+#include "drivers/serial_module.h"
+
+class TRavar_USB_IO24_Port : public TSerialPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void ResetOutputs() override;
+  void SimStart() override;
+  void SetPortLetter(char letter);
+  void RequestInput();
+  void ReceiveInput();
+
+  char Letter = 'A';
+  uint16_t LastSent = 0xFFFF;  // no 8-bit value equals it
+  bool Awaiting = false;
+  TReplyDeadline Deadline;
+};
+
+class TRavar_USB_IO24 : public TComByteDevice {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SetKonfigData() override;
+  void getKonfigData() override;
+  void SimStart() override;
+  QString Praefix() override { return QStringLiteral("USB-IO"); }
+  QString BiboName() override { return QStringLiteral("Ravar/Elexol\rUSB I/O 24 II"); }
+  QString Beschriftung() override { return QStringLiteral("USB I/O 24 II"); }
+  void InitLineSettings(TCate& comm) override;
+
+  int32_t CountOutputPins() const;
+  TRavar_USB_IO24_Port& Port(size_t i) { return static_cast<TRavar_USB_IO24_Port&>(*Ports[i]); }
+
+  uint8_t PollIndex = 0;
+  int32_t DirectionChoice[3] = {0, 0, 0};  // 0 input, 1 output
+  QStringList DirectionList;
+};

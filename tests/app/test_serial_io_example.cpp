@@ -1,0 +1,149 @@
+// A USB I/O 24 module on COM 1: eight panel switches drive its port A, its port B lights eight
+// LEDs. The device is placed in the real main window and set to COM 1 in its dialog; COM 1 is a
+// simulated module on a pty whose ports read back what port A was last set to, as with a cable
+// from port A to port B. While the run goes, switching lights the matching LEDs through the
+// module. Saved and opened again, the device keeps its port and directions; without the module
+// on the port the run goes on and the LEDs stay dark.
+//
+// With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
+// how examples/serial_io.prj was made. Without the module the example runs with dark LEDs.
+#include <QComboBox>
+#include <QTest>
+
+#include "core/property_dialog.h"
+#include "drivers/serial/usb_io24.h"
+#include "panel/design.h"
+#include "panel/inputs/switch.h"
+#include "panel_instruments/decorations.h"
+#include "panel_instruments/leds.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/serial_journey.h"
+#include "tests/core/property_dialog_modal.h"
+#include "tests/fakes/serial_sim.h"
+
+class SerialIoJourney : public TSerialJourneyFixture {
+ protected:
+  // The LEDs of port B by bit: LED n shows bit n - 1.
+  static std::vector<TPLED*> Leds(TPlatine& sheet) {
+    std::vector<TPLED*> leds(8);
+    for (TIOBauteil* c : All(sheet, "TBTLed")) leds.at(size_t(c->Number - 1)) = &ElementOf<TPLED>(c);
+    return leds;
+  }
+  static uint32_t Lit(const std::vector<TPLED*>& leds) {
+    uint32_t bits = 0;
+    for (size_t i = 0; i < leds.size(); ++i)
+      if (leds[i]->Eingeschaltet) bits |= 1u << i;
+    return bits;
+  }
+};
+
+TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
+  TSerialSim module(QStringLiteral("io_modules:usb_io24"), {});
+  module.MapCom(Path(QString()), 1);
+  TForm1& form = Start();
+  Show();
+
+  TDraft d(1800, 30);
+  TBTHardware* raw = nullptr;
+  {
+    auto device = NewDevice(QStringLiteral("TRavar_USB_IO24"));
+    auto& io = dynamic_cast<TRavar_USB_IO24&>(*device);
+    io.Port(0).SetInputPort(false);  // port A drives the module
+    io.RebuildPinList();
+    auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+    hw->AttachDevice(std::move(device));
+    hw->SetNumber(1);
+    hw->MoveBy({2400 - hw->X, 2000 - hw->Y});  // below the front panel's window
+    raw = hw.get();
+    d.Sheet.AddObject(std::move(hw));
+    d.Sheet.AttachPinWires(raw);
+  }
+  ASSERT_EQ(raw->Inputs.Count(), 8);
+  ASSERT_EQ(raw->Outputs.Count(), 16);
+  for (int32_t k = 0; k < 8; ++k) {
+    TIOBauteil* sw = d.Add("TBTSchalter", {300, 2000 + 160 * k}, k + 1);
+    d.Wire(sw->Outputs[0], raw->Inputs[k]);
+  }
+  d.NextColumn = 3800;
+  for (int32_t k = 0; k < 8; ++k) {
+    TIOBauteil* led = d.Add("TBTLed", {4400, 2000 + 160 * k}, k + 1);
+    d.Wire(DeviceInput(*raw, k), led->Inputs[0]);
+  }
+  TMemoryStream paste(d.Bytes());
+  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
+  TPlatine& sheet = *form.CurrentSheet;
+  sheet.SelectAll(false);
+  TBTHardware* hw = Device(sheet);
+  ASSERT_TRUE(hw);
+
+  // The user picks the COM port; the directions show as chosen.
+  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+    std::vector<TComboProp*> combos;
+    for (auto& prop : dialog->Props->Props)
+      if (auto* c = dynamic_cast<TComboProp*>(prop.get())) combos.push_back(c);
+    ASSERT_EQ(combos.size(), 4u) << "COM and ports A, B, C";
+    QComboBox* com = combos[0]->Ed()->Combo;
+    com->setCurrentIndex(com->findText(QStringLiteral("COM 1")));
+    EXPECT_EQ(combos[1]->Caption, "Port A");
+    EXPECT_EQ(combos[1]->Ed()->Combo->currentIndex(), 1) << "output";
+    EXPECT_EQ(combos[2]->Ed()->Combo->currentIndex(), 0) << "input";
+    dialog->OKBtn->click();
+  });
+  ASSERT_EQ(hw->EditProperties(), 1);
+  ASSERT_TRUE(*shown);
+  auto& io = dynamic_cast<TRavar_USB_IO24&>(*hw->Device);
+  EXPECT_EQ(io.ComNumber, 1);
+  ASSERT_EQ(hw->Inputs.Count(), 8);
+
+  // The panel: the switches in a row, the LEDs below them.
+  std::vector<TSchalter*> switches(8);
+  for (TIOBauteil* c : All(sheet, "TBTSchalter")) switches.at(c->Number - 1) = &ElementOf<TSchalter>(c);
+  const std::vector<TPLED*> leds = Leds(sheet);
+  TDesign& design = *Frontplatte->Root;
+  auto label = [&](const QString& text, int x, int y, int w = 220) {
+    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
+    l->SetText(text);
+    l->SetBounds(x, y, w, 18);
+    return l;
+  };
+  label(QStringLiteral("USB I/O 24 an COM 1"), 12, 8)->Font.Style = fsBold;
+  label(QStringLiteral("Port A (Ausgänge)"), 12, 34);
+  label(QStringLiteral("Port B (Eingänge)"), 12, 124);
+  for (int32_t k = 0; k < 8; ++k) {
+    switches[size_t(k)]->move(12 + k * 44, 56);
+    leds[size_t(k)]->move(16 + k * 44, 146);
+  }
+  Frontplatte->resize(380, 220);
+  SaveExample(form, QStringLiteral("serial_io.prj"));
+
+  // The run: switches 1 and 3 go to port A, the module reads them back on port B.
+  StartRun(form);
+  for (int k : {0, 2}) QTest::mouseClick(switches[size_t(k)], Qt::LeftButton, {}, switches[size_t(k)]->rect().center());
+  QTRY_COMPARE_WITH_TIMEOUT(Lit(leds), 0x05u, 5000);
+  EXPECT_TRUE(module.Log().contains(QByteArray("A\x05", 2)));
+  QTest::mouseClick(switches[0], Qt::LeftButton, {}, switches[0]->rect().center());
+  QTRY_COMPARE_WITH_TIMEOUT(Lit(leds), 0x04u, 5000);
+  StopRun(form);
+  EXPECT_FALSE(io.Comm()->IsOpen()) << "the port is given back at the stop";
+
+  // Opened again, the module keeps its port and directions.
+  Open(form, Path(QStringLiteral("serial_io.prj")));
+  TBTHardware* again = Device(*form.TopSheet);
+  ASSERT_TRUE(again);
+  auto& reopened = dynamic_cast<TRavar_USB_IO24&>(*again->Device);
+  EXPECT_EQ(reopened.ComNumber, 1);
+  EXPECT_FALSE(reopened.Port(0).IsInputPort);
+  EXPECT_TRUE(reopened.Port(1).IsInputPort);
+  EXPECT_EQ(again->Inputs.Count(), 8);
+
+  // Without the module, as a new user opens the example: the run goes on with dark LEDs.
+  module.MapCom(Path(QString()), 1, QStringLiteral("/nonexistent/ttyUSB"));
+  StartRun(form);
+  Cycles(form, 20);
+  const std::vector<TPLED*> dark = Leds(*form.TopSheet);
+  EXPECT_EQ(Driven(*form.TopSheet, DeviceInput(*again, 2)), All(*form.TopSheet, "TBTLed").at(2))
+      << "bit 2 lights LED 3";
+  EXPECT_EQ(Lit(dark), 0u);
+  EXPECT_FALSE(reopened.Comm()->IsOpen());
+  StopRun(form);
+}

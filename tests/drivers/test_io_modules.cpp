@@ -1,0 +1,530 @@
+// The request/answer I/O modules on a COM port: USB I/O 24, ELV IO88, M232, CSI 7002 and
+// PC-IO 16, the fischertechnik Intelligent Interface, SIOS and CompuLAB. Frames and line
+// settings on a simulated line; answers fed as the module sends them, short, long, stray or
+// missing.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+
+#include "core/property_dialog.h"
+#include "drivers/serial/elv_modules.h"
+#include "drivers/serial/fischertechnik.h"
+#include "drivers/serial/relay_cards.h"
+#include "drivers/serial/sios.h"
+#include "drivers/serial/usb_io24.h"
+#include "tests/drivers/module_line.h"
+
+namespace {
+
+
+// A line that refuses every write, as a USB converter pulled out does.
+class TBrokenLine : public TSimulatedLine {
+ public:
+  int32_t Write(const char*, int32_t) override { return -1; }
+};
+
+}  // namespace
+
+TEST(UsbIo24, DirectionsOutputsAndOnePolledInputAtATime) {
+  TModuleBench<> b(QStringLiteral("TRavar_USB_IO24"), [](TIOInterface& d) {
+    dynamic_cast<TRavar_USB_IO24&>(d).Port(1).SetInputPort(false);  // B output
+    dynamic_cast<TRavar_USB_IO24&>(d).RebuildPinList();
+  });
+  ASSERT_EQ(b.Harness.Hardware().InputCount, 8);
+  b.Start();
+  ExpectLine(b.Line(), 9600, TLineParity::None, TLineStopBits::One);
+  EXPECT_EQ(b.Sent(), Hex("2141FF") + Hex("214200") + Hex("2143FF"));
+
+  b.Outputs(0, 8, 0x81);  // B0 and B7
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), Hex("4281") + "a") << "port B written, port A asked";
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), QByteArray()) << "B unchanged, A's answer not there";
+  b.Feed(Hex("05"));
+  b.Exchange();
+  EXPECT_EQ(b.InBits(0, 8), 0x05u) << "A0 and A2";
+  EXPECT_EQ(b.Sent(), QByteArray());
+  b.Exchange();  // B is passed over
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), "c");
+  b.Feed(Hex("0102"));
+  b.Exchange();
+  EXPECT_EQ(b.InBits(8, 8), 0x02u) << "of two bytes waiting the last counts";
+  EXPECT_EQ(b.Line().InQueue(), 0);
+
+  // After a restart every output is sent again, 0xFF too.
+  b.Outputs(0, 8, 0xFF);
+  b.Stop();
+  b.Start();
+  b.Sent();
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), Hex("42FF") + "a");
+}
+
+TEST(UsbIo24, OutputPinsFollowTheOutputPortsAndASilentModuleGivesItsTurnUp) {
+  RegisterDriverTestClasses();
+  auto device = NewDevice(QStringLiteral("TRavar_USB_IO24"));
+  auto& io = dynamic_cast<TRavar_USB_IO24&>(*device);
+  for (int outputs = 0; outputs <= 3; ++outputs) {
+    for (size_t i = 0; i < 3; ++i) io.DirectionChoice[i] = int32_t(i) < outputs ? 1 : 0;
+    io.SetKonfigData();
+    EXPECT_EQ(io.OutputPinCount, 8 * outputs);
+  }
+
+  TModuleBench<> b(QStringLiteral("TRavar_USB_IO24"));
+  b.Start();
+  b.Sent();
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), "a");
+  b.Advance(1999);
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), QByteArray());
+  b.Advance(1);
+  b.Exchange(2);  // the deadline passes A on; B is asked next
+  EXPECT_EQ(b.Sent(), "b");
+  b.Feed(Hex("FF"));
+  b.Exchange();
+  EXPECT_EQ(b.InBits(8, 8), 0xFFu);
+  EXPECT_EQ(b.InBits(0, 8), 0u);
+}
+
+TEST(Io88, EscapedOutputFramesAndRepliesInAlternateTurnsWithoutMessages) {
+  TModuleBench<> b(QStringLiteral("TIO88"));
+  b.Start();
+  ExpectLine(b.Line(), 9600, TLineParity::Even, TLineStopBits::One);
+  EXPECT_NE(std::find(b.Line().Calls.begin(), b.Line().Calls.end(), "dtr 1"), b.Line().Calls.end());
+  struct Case {
+    uint32_t Outputs;
+    const char* Frame;
+  };
+  for (const Case& c : {Case{0x02, "026F051203"}, Case{0x06, "026F0603"}, Case{0x05, "026F051503"},
+                        Case{0x03, "026F051303"}}) {
+    b.Outputs(0, 8, c.Outputs);
+    b.Exchange();  // input turn
+    EXPECT_EQ(b.Sent(), Hex("024903"));
+    bool message = false;
+    QTimer::singleShot(0, [&message] { message = true; });
+    b.Passes = 0;
+    b.Exchange();  // output turn
+    EXPECT_EQ(b.Sent(), Hex(c.Frame));
+    EXPECT_EQ(b.Passes, 10) << "cycles run during the 10 ms wait";
+    EXPECT_FALSE(message) << "but no window message";
+    QCoreApplication::processEvents();
+  }
+  b.Exchange(2);
+  EXPECT_EQ(b.Sent(), Hex("024903")) << "an unchanged pattern is not sent";
+
+  struct Reply {
+    const char* Bytes;
+    uint32_t Inputs;
+  };
+  const Reply replies[] = {
+      {"0249051503", 0x05},            // escaped 5: DI0 and DI2
+      {"024A0703", 0x05},              // not "I": discarded, inputs stay
+      {"0249810302490203", 0x02},      // two replies, each at its ETX
+      {"FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF03024910", 0x02},  // garbage, then half a reply
+      {"03", 0x10},                    // its ETX
+  };
+  for (const Reply& r : replies) {
+    SCOPED_TRACE(r.Bytes);
+    b.Feed(Hex(r.Bytes));
+    b.Exchange(2);
+    EXPECT_EQ(b.InBits(0, 8), r.Inputs);
+    EXPECT_EQ(b.Line().InQueue(), 0);
+  }
+}
+
+TEST(M232, PortsTakeTurnsUntilAcknowledgedAndMissingDigitsCountZero) {
+  // Lines 0 .. 3 outputs, 4 .. 7 inputs.
+  TModuleBench<> b(QStringLiteral("TM232"), [](TIOInterface& d) {
+    auto& m = dynamic_cast<TM232&>(d);
+    for (size_t n = 0; n < 8; ++n) m.DirectionChoice[n] = n < 4 ? 1 : 0;
+    m.SetKonfigData();
+  });
+  ASSERT_EQ(b.Harness.Hardware().InputCount, 4);
+  ASSERT_EQ(b.Harness.Hardware().OutputCount, 4 + 6);
+  b.Start();
+  ExpectLine(b.Line(), 2400, TLineParity::None, TLineStopBits::One);
+  EXPECT_EQ(b.Sent(), Hex("014D300D")) << "the start frame";
+
+  b.Outputs(0, 4, 0xF);
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), "\x01WFF\r");
+  b.Feed("x");  // not the ACK
+  b.Exchange(2);
+  EXPECT_EQ(b.Sent(), QByteArray()) << "the output port keeps its turn";
+  b.Feed("\x06");
+  b.Exchange();  // acknowledged: the input port's turn follows
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), "\x01w\r");
+  for (char c : QByteArray("A5\x06")) {
+    b.Feed(QByteArray(1, c));
+    b.Exchange();
+  }
+  EXPECT_EQ(b.InBits(0, 4), 0xAu) << "lines 4 .. 7 of 0xA5";
+
+  struct Answer {
+    const char* Bytes;
+    double Volts;
+  };
+  const Answer answers[] = {
+      {"3FF\x06", 1023 * 5.0 / 1024}, {"1A2\x06", 418 * 5.0 / 1024},
+      {"1\x06", 256 * 5.0 / 1024},     {"0123456789ABC\x06", 0x12 * 5.0 / 1024},
+  };
+  for (int channel = 0; channel < 4; ++channel) {
+    const Answer& a = answers[channel];
+    SCOPED_TRACE(a.Bytes);
+    b.Exchange();
+    EXPECT_EQ(b.Sent(), QByteArray("\x01" "a") + char('0' + channel) + "\r");
+    for (char c : QByteArray(a.Bytes)) {
+      b.Feed(QByteArray(1, c));
+      b.Exchange();
+    }
+    EXPECT_DOUBLE_EQ(double(b.In(4 + channel)), a.Volts);
+    // Outputs low now: F0 keeps the input lines at 1.
+    b.Outputs(0, 4, 0x0);
+    b.Exchange();
+    EXPECT_EQ(b.Sent(), "\x01WF0\r");
+    b.Feed("\x06");
+    b.Exchange(2);
+    EXPECT_EQ(b.Sent(), "\x01w\r");
+    b.Feed("00\x06");
+    b.Exchange(3);
+  }
+
+  // A request never acknowledged gives its turn up after two seconds.
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), "\x01" "a4\r");
+  b.Advance(2000);
+  b.Exchange();
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), "\x01WF0\r");
+  // A stop while a port awaits its ACK: the next run starts with the output port.
+  b.Stop();
+  b.Start();
+  b.Sent();
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), "\x01WF0\r");
+}
+
+TEST(M232, DirectionRowsMovePinsAtOnceAndCancelRestoresThem) {
+  RegisterDriverTestClasses();
+  TLanguageScope english(1);
+  TDeviceHarness h(QStringLiteral("TM232"));
+  auto& m = h.DeviceAs<TM232>();
+  auto rows = [](TDefault_Dlg* d) {
+    std::vector<TComboProp*> combos;
+    for (auto& prop : d->Props->Props)
+      if (auto* c = dynamic_cast<TComboProp*>(prop.get())) combos.push_back(c);
+    return combos;  // COM, then lines 0 .. 7
+  };
+  for (bool ok : {false, true}) {
+    const int32_t result = h.Configure([&](TDefault_Dlg* d) {
+      const auto combos = rows(d);
+      ASSERT_EQ(combos.size(), 9u);
+      EXPECT_EQ(combos[4]->Caption, "Digital 3");
+      combos[4]->Ed()->Combo->setCurrentIndex(1);  // line 3 an output
+      EXPECT_EQ(m.OutPort().Pins.size(), 1u) << "the pins follow the row at once";
+      EXPECT_EQ(m.OutPort().Pins[0]->Name, "I03");
+      EXPECT_EQ(m.InPort().Pins.size(), 7u);
+      (ok ? d->OKBtn : d->Button1)->click();
+    });
+    EXPECT_EQ(result == 1, ok);
+    EXPECT_EQ(m.Inputs[3], !ok);
+    EXPECT_EQ(h.Hardware().InputCount, ok ? 1 : 0);
+    EXPECT_EQ(m.InPort().Pins.size(), ok ? 7u : 8u);
+  }
+  // During a run the directions are not offered.
+  m.RunMode = true;
+  m.ConfigDialog = m.CreateConfigDialog();
+  m.getKonfigData();
+  EXPECT_EQ(rows(m.PropDialog()).size(), 1u);
+  m.SetKonfigData();
+  delete m.ConfigDialog;
+  m.ConfigDialog = nullptr;
+  m.RunMode = false;
+  EXPECT_FALSE(m.Inputs[3]);
+}
+
+TEST(ElvFrames, PcIo16AndCsi7002FramesEscapesAndChecks) {
+  struct Case {
+    const char* Device;
+    uint32_t Outputs;
+    const char* Frame;
+  };
+  const Case cases[] = {
+      {"TELVInterface", 0x1234, "0143341264" "04"}, {"TELVInterface", 0x0001, "014310810043" "04"},
+      {"TELVInterface", 0x0000, "0143000042" "04"}, {"TELVInterface", 0x0442, "01434210841084" "04"},
+      {"TCSI7002", 0x01, "014110114104"},            {"TCSI7002", 0x44, "0141441014" "04"},
+      {"TCSI7002", 0x10, "0141102050" "04"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Frame);
+    const bool pcio = QByteArray(c.Device) == "TELVInterface";
+    TModuleBench<> b(QString::fromLatin1(c.Device));
+    b.Outputs(0, pcio ? 16 : 8, 0);
+    b.Start();
+    ExpectLine(b.Line(), 38400, TLineParity::Odd, TLineStopBits::Two);
+    EXPECT_EQ(b.Sent(), pcio ? Hex("01535204") : QByteArray());
+    if (pcio) {
+      b.Feed(Hex("04"));
+      b.Exchange();  // the start frame's acknowledge
+      b.Exchange();  // the input turn
+      EXPECT_EQ(b.Sent(), Hex("01464704"));
+      b.Feed(Hex("01000004"));
+      b.Exchange(4);
+    }
+    b.Sent();
+    b.Outputs(0, pcio ? 16 : 8, c.Outputs);
+    b.Exchange();
+    EXPECT_EQ(b.Sent(), Hex(c.Frame));
+  }
+}
+
+TEST(ElvFrames, RepliesTurnsAndStalls) {
+  TModuleBench<> b(QStringLiteral("TCSI7002"));
+  b.Outputs(0, 8, 0x00);
+  b.Start();
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), Hex("0141004004")) << "the first output turn of a run sends";
+  b.Feed(Hex("04"));
+  b.Exchange(2);
+  EXPECT_EQ(b.Sent(), Hex("01444504"));
+  for (char c : Hex("01101404")) {
+    b.Feed(QByteArray(1, c));
+    b.Exchange();
+  }
+  EXPECT_EQ(b.InBits(0, 8), 0x04u) << "IN3";
+
+  // An unchanged pattern passes the turn on at once; an answer too short: the characters that
+  // did not arrive count 0.
+  b.Exchange(2);
+  EXPECT_EQ(b.Sent(), Hex("01444504"));
+  b.Feed(Hex("04"));
+  b.Exchange();
+  EXPECT_EQ(b.InBits(0, 8), 0u);
+
+  // A relay frame never acknowledged: after two seconds the inputs are served, and the frame is
+  // sent again in the next output turn.
+  b.Outputs(0, 8, 0x02);
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), Hex("0141024204"));
+  b.Advance(2000);
+  b.Exchange(2);
+  EXPECT_EQ(b.Sent(), Hex("01444504"));
+  b.Feed(Hex("01FF04"));
+  b.Exchange(3);
+  EXPECT_EQ(b.InBits(0, 8), 0xFFu);
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), Hex("0141024204"));
+
+  b.Stop();
+
+  // The PC-IO 16 with a short answer: a missing high byte counts 0.
+  TModuleBench<> pcio(QStringLiteral("TELVInterface"));
+  pcio.Outputs(0, 16, 0x0000);
+  pcio.Start();
+  pcio.Feed(Hex("04"));
+  pcio.Exchange(2);
+  EXPECT_EQ(pcio.Sent(), Hex("01535204") + Hex("01464704"));
+  pcio.Feed(Hex("011004"));  // an escape cut short
+  pcio.Exchange(3);
+  EXPECT_EQ(pcio.InBits(0, 16), 0x0010u);
+
+  // A closed port: neither module sends or waits.
+  for (const char* cls : {"TCSI7002", "TELVInterface"}) {
+    TModuleBench<> closed(QString::fromLatin1(cls), nullptr, 0);
+    closed.Outputs(0, 8, 0xFF);
+    closed.Start();
+    closed.Exchange(3);
+    EXPECT_EQ(closed.Last, nullptr);
+  }
+}
+
+TEST(Fischertechnik, CommandsAlternateEvery21MsAndAnswersFillInputsAndTheAnalogChannel) {
+  TModuleBench<> b(QStringLiteral("TFT_Intelligent"));
+  b.Start();
+  ExpectLine(b.Line(), 9600, TLineParity::None, TLineStopBits::One);
+  b.Outputs(0, 8, 0x81);  // M1L and M4R
+  b.Advance(21);
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), Hex("C981"));
+  b.Advance(20);
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), QByteArray()) << "20 ms after the last";
+  b.Advance(1);
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), Hex("C581"));
+
+  // Read while the command byte is 0xC5: the answer belongs to 0xC9, EY.
+  b.Feed(Hex("030200"));
+  b.Advance(21);
+  b.Exchange();  // sends C9, reads with C9 current: EX
+  b.Feed(Hex("0003FF"));
+  b.Advance(21);
+  b.Exchange();  // sends C5, reads with C5: EY
+  EXPECT_EQ(b.Sent(), Hex("C981") + Hex("C581"));
+  EXPECT_EQ(b.InBits(0, 8), 0u);
+  EXPECT_EQ(b.In(8), 50.0L) << "EX = 512 * 100 / 1024";
+  EXPECT_EQ(b.In(9), 99.90234375L) << "EY = 1023 * 100 / 1024";
+  b.Feed(Hex("03"));
+  b.Advance(21);
+  b.Exchange();
+  EXPECT_EQ(b.InBits(0, 8), 0u) << "an answer is read only when all three bytes are there";
+}
+
+TEST(Fischertechnik, TheExtensionWaitsForMoreThanOneAnswerAndKeepsItsPinOrder) {
+  TModuleBench<> b(QStringLiteral("TFT_IntelligentExtension"));
+  TIOInterface& d = b.Harness.Device();
+  QStringList names;
+  for (auto& pin : d.Pins) names << pin->Name;
+  EXPECT_EQ(names.join(' '),
+            "M1L M1R M2L M2R M3L M3R M4L M4R M5L M5R M6L M6R M7L M7R M8L M8R "
+            "E1 E2 E3 E4 E5 E6 E7 E8 E9 E10 E11 E12 E13 E14 E15 E16 EX EY");
+  b.Start();
+  b.Outputs(0, 16, 0x0201);
+  b.Advance(21);
+  b.Feed(Hex("01800100"));
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), Hex("CA0102"));
+  EXPECT_EQ(b.InBits(0, 16), 0u) << "exactly 4 bytes waiting are left";
+  b.Feed(Hex("FFFFFFFF"));
+  b.Advance(21);
+  b.Exchange();
+  EXPECT_EQ(b.InBits(0, 16), 0x8001u);
+  EXPECT_EQ(b.In(16), 25.0L) << "EX after 0xC6";
+  EXPECT_EQ(b.Line().InQueue(), 4);
+}
+
+TEST(Sios, OutputsBeforeEachRequestAndAnswersByPhase) {
+  TModuleBench<> b(QStringLiteral("TSios"));
+  b.Start();
+  ExpectLine(b.Line(), 19200, TLineParity::None, TLineStopBits::Two);
+  b.Outputs(0, 8, 0x05);
+  b.Harness.Bench.Set(8, 2.5L);  // AOA
+  b.Harness.Bench.Set(9, 5.0L);  // AOB
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), Hex("1005") + Hex("20"));
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), QByteArray()) << "nothing while the request is outstanding";
+  b.Feed(Hex("81"));
+  b.Exchange();
+  EXPECT_EQ(b.InBits(0, 8), 0x81u);
+
+  const uint8_t answers[] = {0x80, 0xFF, 0x00, 0x40};
+  const Extended values[] = {128 * 5.0L / 255, 5.0L, 0.0L, 64 * 2.5L / 255};
+  QByteArray sent;
+  for (int k = 0; k < 4; ++k) {
+    b.Exchange();  // analog request
+    b.Feed(QByteArray(1, char(answers[k])));
+    b.Exchange();
+    b.Exchange();  // digital request
+    b.Feed(Hex("00"));
+    b.Exchange();
+    sent += b.Sent();
+  }
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(b.In(8 + k), values[k]) << k;
+  // Outputs take turns with the requests: analog B (5.0 = 255), digital, analog A (2.5 = 128).
+  EXPECT_EQ(sent.left(12), Hex("41FF30") + Hex("100520") + Hex("408031") + Hex("100520"));
+  // The channel returns to A.
+  b.Exchange();
+  EXPECT_EQ(b.Sent().right(1), "0");
+  b.Feed(Hex("33"));
+  b.Exchange();
+  EXPECT_EQ(b.In(8), 0x33 * 5.0L / 255);
+
+  // A lost answer: after two seconds the request goes out again.
+  b.Exchange();
+  EXPECT_EQ(b.Sent().right(1), Hex("20"));
+  b.Advance(1999);
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), QByteArray());
+  b.Advance(1);
+  b.Exchange(2);
+  EXPECT_EQ(b.Sent(), Hex("4080") + Hex("20")) << "the analog outputs' turn";
+}
+
+TEST(Sios, CompuLabAsksColonThenLessThanForItsTwoAnalogInputs) {
+  TModuleBench<> b(QStringLiteral("TCompuLab"));
+  b.Start();
+  ExpectLine(b.Line(), 19200, TLineParity::None, TLineStopBits::Two);
+  b.Outputs(0, 8, 0x03);
+  QByteArray sent;
+  for (uint8_t answer : {0x11, 0x33, 0x22, 0xFF}) {  // digital, AIB, digital, AIA
+    b.Exchange();
+    b.Feed(QByteArray(1, char(answer)));
+    b.Exchange();
+    sent += b.Sent();
+  }
+  EXPECT_EQ(sent, Hex("480340") + Hex("48033A") + Hex("480340") + Hex("48033C"));
+  EXPECT_EQ(b.InBits(0, 8), 0x22u);
+  EXPECT_EQ(b.In(8), 5.0L);
+  EXPECT_EQ(b.In(9), 0x33 * 5.0L / 255);
+}
+
+TEST(SerialModules, AWriteErrorStopsTheRunWithItsMessage) {
+  TModuleBench<TBrokenLine> b(QStringLiteral("TRavar_USB_IO24"));
+  try {
+    b.Start();
+    ADD_FAILURE() << "the direction commands went through";
+  } catch (const ECommError& e) {
+    EXPECT_TRUE(QString::fromLatin1(e.what()).startsWith("Write error")) << e.what();
+  }
+}
+
+TEST(SerialModules, RecordsPutTheSettingsAndTheComNumberWhereStoredProjectsHaveThem) {
+  RegisterDriverTestClasses();
+  struct Case {
+    const char* Device;
+    const char* Head;  // before the device record
+    const char* Tail;  // after it
+  };
+  const Case cases[] = {
+      {"TSerRelais", "0203", "0207"},  // Integer card count; Integer COM
+      {"TK8056", "0264", "0207"},      // Integer address 100
+      {"TTezmelRelais", "", "0207"},
+      {"TRavar_USB_IO24", "", "07"},  // one raw byte
+      {"TIO88", "", "07"},
+      {"TCSI7002", "", "07"},
+      {"TELVInterface", "", "07"},
+      {"TFT_Intelligent", "", "07"},
+      {"TFT_IntelligentExtension", "", "07"},
+      {"TSios", "", "07"},
+      {"TCompuLab", "", "07"},
+      {"TM232", "", "07" "0909080909090909"},  // then the eight direction flags
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Device);
+    auto device = NewDevice(QString::fromLatin1(c.Device));
+    ASSERT_TRUE(device);
+    if (auto* conrad = dynamic_cast<TSerRelais*>(device.get())) conrad->SetKartenAnz(3);
+    if (auto* k8056 = dynamic_cast<TK8056*>(device.get())) k8056->SetKartenAdresse(100);
+    if (auto* m232 = dynamic_cast<TM232*>(device.get())) {
+      m232->DirectionChoice.fill(0);
+      m232->DirectionChoice[2] = 1;
+      m232->SetKonfigData();
+    }
+    auto& serial = dynamic_cast<TSerialInterface&>(*device);
+    serial.SetComNumber(7);
+    TMemoryStream stream;
+    TWriter writer(stream);
+    device->writeToStream(stream, writer);
+    const QByteArray bytes = stream.Data();
+    TMemoryStream inherited;
+    TWriter inheritedWriter(inherited);
+    serial.TSerialInterface::writeToStream(inherited, inheritedWriter);
+    EXPECT_EQ(bytes.toHex(), (Hex(c.Head) + inherited.Data() + Hex(c.Tail)).toHex());
+
+    auto copy = NewDevice(QString::fromLatin1(c.Device));
+    TMemoryStream in(bytes);
+    TReader reader(in);
+    copy->readFromStream(in, reader);
+    EXPECT_EQ(reader.Remaining(), 0);
+    EXPECT_EQ(dynamic_cast<TSerialInterface&>(*copy).ComNumber, 7);
+    EXPECT_EQ(copy->Pins.size(), device->Pins.size());
+    EXPECT_EQ(copy->OutputPinCount, device->OutputPinCount);
+    EXPECT_EQ(copy->Ports.size(), device->Ports.size()) << "the card ports before their records";
+  }
+}

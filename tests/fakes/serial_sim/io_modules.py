@@ -1,0 +1,155 @@
+"""The I/O modules and relay cards of the serial module tests, as a model table of serial_sim.py.
+
+Each model answers as its module does; `set KEY VALUE` changes the inputs it shows:
+
+usb_io24   "!" letter dir sets a port's direction, letter value writes a port, a lower-case
+           letter asks for a port's input byte (keys a, b, c). With loop 1 (the default) a port
+           reads back what was last written to port A, as with a cable from A to the others.
+io88       STX "I" ETX answers STX "I" data ETX (key inputs; 2, 3 and 5 escaped), STX "o" ... ETX
+           is taken silently.
+m232       SOH "W" hh CR answers ACK, SOH "w" CR the lines (key lines) in two hex digits and ACK,
+           SOH "a" c CR channel c (keys an0 .. an5) in three hex digits and ACK.
+csi7002    SOH "A" .. EOT answers EOT, SOH "DE" EOT answers SOH, the inputs (key inputs, DLE
+           escaped), EOT.
+pcio16     like csi7002 with "C", "FG" and "SR", 16-bit inputs, its own escapes.
+sios       0x10 d and 0x40/0x41 v are taken silently, 0x20 answers the inputs (key inputs), "0" ..
+           "3" the analog channel (keys ai0 .. ai3).
+compulab   0x48 d taken, 0x40 answers inputs, ":" answers aib, "<" answers aia.
+ft         two or three command bytes answer the inputs and an analog value (keys e, e2, ex, ey:
+           ex after 0xC5/0xC6, ey after 0xC9/0xCA, as the interface alternates).
+relays     a card that is only written (Conrad, K8056, USB relay card): nothing is answered.
+"""
+import re
+
+from serial_sim import Model, TableModel
+
+STX, ETX, ESC = 0x02, 0x03, 0x05
+SOH, EOT, DLE, ACK, CR = 0x01, 0x04, 0x10, 0x06, 0x0D
+
+
+class UsbIo24(TableModel):
+    STATE = {"a": 0, "b": 0, "c": 0, "loop": 1, "out": 0}
+    REQUESTS = (
+        (re.compile(rb"!([ABC])(.)", re.S), lambda m, _: b""),
+        (re.compile(rb"([ABC])(.)", re.S), lambda m, g: m.write(g)),
+        (re.compile(rb"([abc])"), lambda m, g: m.read(g)),
+    )
+
+    def write(self, match):
+        if match[1] == b"A":
+            self.state["out"] = match[2][0]
+        return b""
+
+    def read(self, match):
+        if self.state["loop"]:
+            return bytes([self.state["out"]])
+        return bytes([self.state[match[1].decode()] & 0xFF])
+
+
+def io88_escaped(value):
+    return bytes([ESC, 0x10 + value]) if value in (STX, ETX, ESC) else bytes([value])
+
+
+class Io88(TableModel):
+    STATE = {"inputs": 0}
+    REQUESTS = (
+        (bytes([STX]) + b"I" + bytes([ETX]),
+         lambda m, _: bytes([STX]) + b"I" + io88_escaped(m.state["inputs"] & 0xFF) + bytes([ETX])),
+        (re.compile(rb"\x02o(\x05.|[^\x05])\x03", re.S), lambda m, _: b""),
+    )
+
+
+class M232(TableModel):
+    STATE = {"lines": 0, "an0": 0, "an1": 0, "an2": 0, "an3": 0, "an4": 0, "an5": 0}
+    REQUESTS = (
+        (re.compile(rb"\x01W[0-9A-F]{2}\r"), lambda m, _: bytes([ACK])),
+        (b"\x01w\r", lambda m, _: f"{m.state['lines'] & 0xFF:02X}".encode() + bytes([ACK])),
+        (re.compile(rb"\x01a([0-5])\r"),
+         lambda m, g: f"{m.state['an' + g[1].decode()] & 0x3FF:03X}".encode() + bytes([ACK])),
+        (b"\x01M0\r", lambda m, _: b""),
+    )
+
+
+def elv_escaped(values, substitutes):
+    out = b""
+    for v in values:
+        out += bytes([DLE, substitutes[v]]) if v in substitutes else bytes([v])
+    return out
+
+
+class Csi7002(TableModel):
+    STATE = {"inputs": 0}
+    SUBSTITUTES = {0x01: 0x11, 0x04: 0x14, 0x10: 0x20}
+    SET = re.compile(rb"\x01A(\x10.|[^\x10])(\x10.|[^\x10])\x04", re.S)
+    READ = b"\x01DE\x04"
+
+    def inputs(self):
+        return [self.state["inputs"] & 0xFF]
+
+    @property
+    def REQUESTS(self):
+        return (
+            (self.SET, lambda m, _: bytes([EOT])),
+            (self.READ, lambda m, _: bytes([SOH]) + elv_escaped(m.inputs(), m.SUBSTITUTES)
+             + bytes([EOT])),
+        )
+
+
+class PcIo16(Csi7002):
+    SUBSTITUTES = {0x01: 0x81, 0x04: 0x84, 0x10: 0x90}
+    SET = re.compile(rb"\x01C(\x10.|[^\x10])(\x10.|[^\x10])(\x10.|[^\x10])\x04|\x01SR\x04", re.S)
+    READ = b"\x01FG\x04"
+
+    def inputs(self):
+        return [self.state["inputs"] & 0xFF, (self.state["inputs"] >> 8) & 0xFF]
+
+
+class Sios(TableModel):
+    STATE = {"inputs": 0, "ai0": 0, "ai1": 0, "ai2": 0, "ai3": 0}
+    REQUESTS = (
+        (re.compile(rb"[\x10\x40\x41].", re.S), lambda m, _: b""),
+        (b"\x20", lambda m, _: bytes([m.state["inputs"] & 0xFF])),
+        (re.compile(rb"([0-3])"), lambda m, g: bytes([m.state["ai" + g[1].decode()] & 0xFF])),
+    )
+
+
+class CompuLab(TableModel):
+    STATE = {"inputs": 0, "aia": 0, "aib": 0}
+    REQUESTS = (
+        (re.compile(rb"\x48.", re.S), lambda m, _: b""),
+        (b"\x40", lambda m, _: bytes([m.state["inputs"] & 0xFF])),
+        (b":", lambda m, _: bytes([m.state["aib"] & 0xFF])),
+        (b"<", lambda m, _: bytes([m.state["aia"] & 0xFF])),
+    )
+
+
+class Fischertechnik(TableModel):
+    STATE = {"e": 0, "e2": 0, "ex": 0, "ey": 0}
+    REQUESTS = (
+        (re.compile(rb"([\xc6\xca])(.)(.)", re.S), lambda m, g: m.answer(g[1][0], True)),
+        (re.compile(rb"([\xc5\xc9])(.)", re.S), lambda m, g: m.answer(g[1][0], False)),
+    )
+
+    def answer(self, command, extension):
+        value = self.state["ey" if command in (0xC9, 0xCA) else "ex"] & 0x3FF
+        head = bytes([self.state["e"] & 0xFF])
+        if extension:
+            head += bytes([self.state["e2"] & 0xFF])
+        return head + bytes([value >> 8, value & 0xFF])
+
+
+class Relays(Model):
+    pass
+
+
+MODELS = {
+    "usb_io24": UsbIo24,
+    "io88": Io88,
+    "m232": M232,
+    "csi7002": Csi7002,
+    "pcio16": PcIo16,
+    "sios": Sios,
+    "compulab": CompuLab,
+    "ft": Fischertechnik,
+    "relays": Relays,
+}
