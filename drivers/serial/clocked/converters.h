@@ -44,12 +44,46 @@ class TUartConverter : public TIOInterface {
   void FinishPorts();
 };
 
-class TADS12 : public TUartConverter {
+// --- the texts both forms of a converter share ---
+
+template <class Base>
+class TAds12Texts : public Base {
  public:
-  void Create() override;
   QString Praefix() override { return QStringLiteral("ADS"); }
   QString BiboName() override { return QStringLiteral("ELV - ADS12"); }
   QString Beschriftung() override { return QStringLiteral("ELV - ADS12"); }
+};
+template <class Base>
+class TConrad8Texts : public Base {
+ public:
+  QString Praefix() override { return QStringLiteral("C8K"); }
+  QString Beschriftung() override { return QStringLiteral("Conrad-8"); }
+};
+template <class Base>
+class TSerai812Texts : public Base {
+ public:
+  QString Praefix() override { return QStringLiteral("S812-"); }
+  QString BiboName() override { return QStringLiteral("SERAI 8-12"); }
+  QString Beschriftung() override { return QStringLiteral("SERAI 8-12"); }
+};
+template <class Base>
+class TSerai610Texts : public Base {
+ public:
+  QString Praefix() override { return QStringLiteral("S610-"); }
+  QString BiboName() override { return QStringLiteral("SERAI 6-10"); }
+  QString Beschriftung() override { return QStringLiteral("SERAI 6-10"); }
+};
+template <class Base>
+class TSerai18Texts : public Base {
+ public:
+  QString Praefix() override { return QStringLiteral("SE-"); }
+  QString BiboName() override { return QStringLiteral("SERAI 1-8"); }
+  QString Beschriftung() override { return QString(); }
+};
+
+class TADS12 : public TAds12Texts<TUartConverter> {
+ public:
+  void Create() override;
 
  protected:
   uint16_t AccessRange() const override { return 8; }
@@ -61,12 +95,10 @@ class TADS12AInPort : public TAInPort {
   uint8_t Channel = 0;
 };
 
-class T8KanalInterface : public TUartConverter {
+class T8KanalInterface : public TConrad8Texts<TUartConverter> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("C8K"); }
   QString BiboName() override;
-  QString Beschriftung() override { return QStringLiteral("Conrad-8"); }
 };
 class T8KanalInterfaceAInPort : public TAInPort {
  public:
@@ -76,12 +108,9 @@ class T8KanalInterfaceAInPort : public TAInPort {
   uint32_t LastExchange = 0;
 };
 
-class TSerai812 : public TUartConverter {
+class TSerai812 : public TSerai812Texts<TUartConverter> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("S812-"); }
-  QString BiboName() override { return QStringLiteral("SERAI 8-12"); }
-  QString Beschriftung() override { return QStringLiteral("SERAI 8-12"); }
 };
 class TSerai812AInPort : public TAInPort {
  public:
@@ -91,12 +120,9 @@ class TSerai812AInPort : public TAInPort {
   uint8_t Channel = 0;
 };
 
-class TSerai610 : public TUartConverter {
+class TSerai610 : public TSerai610Texts<TUartConverter> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("S610-"); }
-  QString BiboName() override { return QStringLiteral("SERAI 6-10"); }
-  QString Beschriftung() override { return QStringLiteral("SERAI 6-10"); }
 };
 class TSerai610AInPort : public TAInPort {
  public:
@@ -107,12 +133,9 @@ class TSerai610AInPort : public TAInPort {
   uint32_t LastExchange = 0;
 };
 
-class TSerai18 : public TUartConverter {
+class TSerai18 : public TSerai18Texts<TUartConverter> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("SE-"); }
-  QString BiboName() override { return QStringLiteral("SERAI 1-8"); }
-  QString Beschriftung() override { return QString(); }
 };
 class TSerai18AInPort : public TAInPort {
  public:
@@ -137,12 +160,9 @@ class TLineConverterPort : public TSerialPort {
   bool LineOpen() const { return Comm && Comm->IsOpen(); }
 };
 
-class TADS12_API : public TLineConverter {
+class TADS12_API : public TAds12Texts<TLineConverter> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("ADS"); }
-  QString BiboName() override { return QStringLiteral("ELV - ADS12"); }
-  QString Beschriftung() override { return QStringLiteral("ELV - ADS12"); }
 };
 class TADS12_APIAInPort : public TLineConverterPort {
  public:
@@ -151,12 +171,10 @@ class TADS12_APIAInPort : public TLineConverterPort {
   uint8_t Channel = 0;
 };
 
-class T8KanalInterface_API : public TLineConverter {
+class T8KanalInterface_API : public TConrad8Texts<TLineConverter> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("C8K"); }
   QString BiboName() override;
-  QString Beschriftung() override { return QStringLiteral("Conrad-8"); }
 };
 class T8KanalInterface_APIAInPort : public TLineConverterPort {
  public:
@@ -166,12 +184,9 @@ class T8KanalInterface_APIAInPort : public TLineConverterPort {
   uint32_t LastExchange = 0;
 };
 
-class TSerai812_API : public TLineConverter {
+class TSerai812_API : public TSerai812Texts<TLineConverter> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("S812-"); }
-  QString BiboName() override { return QStringLiteral("SERAI 8-12"); }
-  QString Beschriftung() override { return QStringLiteral("SERAI 8-12"); }
 };
 class TSerai812_APIAInPort : public TLineConverterPort {
  public:
@@ -181,12 +196,9 @@ class TSerai812_APIAInPort : public TLineConverterPort {
   uint8_t Channel = 0;
 };
 
-class TSerai610_API : public TLineConverter {
+class TSerai610_API : public TSerai610Texts<TLineConverter> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("S610-"); }
-  QString BiboName() override { return QStringLiteral("SERAI 6-10"); }
-  QString Beschriftung() override { return QStringLiteral("SERAI 6-10"); }
 };
 class TSerai610_APIAInPort : public TLineConverterPort {
  public:
@@ -197,12 +209,9 @@ class TSerai610_APIAInPort : public TLineConverterPort {
   uint32_t LastExchange = 0;
 };
 
-class TSerai18_API : public TLineConverter {
+class TSerai18_API : public TSerai18Texts<TLineConverter> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("SE-"); }
-  QString BiboName() override { return QStringLiteral("SERAI 1-8"); }
-  QString Beschriftung() override { return QString(); }
 };
 class TSerai18_APIAInPort : public TLineConverterPort {
  public:
