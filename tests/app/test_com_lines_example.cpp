@@ -129,7 +129,7 @@ TEST_F(ComLinesJourney, SwitchesDriveTheOutputLinesAndTheStatusLinesLightLeds) {
     leds[i]->move(20 + i * 70, 124);
     label(QString::fromLatin1(kInputs[i]), 20 + i * 70, 152);
   }
-  Frontplatte->resize(320, 200);
+  Frontplatte->resize(320, 250);
   SaveExample(form, QStringLiteral("com_lines.prj"));
 
   // The run: each switch sets its line; the peer's status lines light their LEDs.
