@@ -157,14 +157,14 @@ TEST_F(UartConverters, RegisterFormsSendTheirBitsAndReadTheirResults) {
     EXPECT_EQ(run.Model.Lcr, 0x40);
     SimulatedPorts()->LogAccesses = true;
     CheckSerai812(run.Model, run.H);
-    // The modem control register is written whole, never read; two dummy reads per edge.
+    // The modem control register is written whole, never read; two dummy reads per write.
     int32_t mcrReads = 0, dummies = 0;
     for (const TAccess& a : SimulatedPorts()->Log) {
       mcrReads += a.Kind == TAccess::ReadByte && a.Port == 0x3FC;
       dummies += a.Kind == TAccess::ReadByte && a.Port == 0x3F8;
     }
     EXPECT_EQ(mcrReads, 0);
-    EXPECT_EQ(dummies, 8 * (8 * 6 + 16 * 4));
+    EXPECT_EQ(dummies, 8 * 3 * 8 * 6);  // eight conversions of three bytes
     run.H.Stop();
   }
   {

@@ -172,17 +172,19 @@ uint8_t Serai812ControlByte(uint8_t channel) {
   return uint8_t(0x8E + (k[channel & 7] << 4));
 }
 
-void Serai812SendControl(TClockLines& lines, uint8_t channel) {
-  const uint8_t control = Serai812ControlByte(channel);
-  for (int bit = 7; bit >= 0; --bit) {
-    lines.Rts(control & (1u << bit));
+uint8_t Serai812Transfer(TClockLines& lines, uint8_t out) {
+  uint8_t in = 0;
+  for (unsigned mask = 0x80; mask; mask >>= 1) {
+    lines.Rts(out & mask);
     lines.Settle();
     lines.Dtr(true);
     lines.Settle();
     lines.Dtr(false);
     lines.Settle();
+    if (lines.Cts()) in = uint8_t(in | mask);
   }
   lines.Rts(false);
+  return in;
 }
 
 uint16_t Serai812ReadResult(TClockLines& lines) {
@@ -328,8 +330,10 @@ void TSerai812AInPort::SimStart() {
 void TSerai812AInPort::MachEsJetzt() {
   TUartLines lines(BaseAddress, kSeraiWholeMcrUart);
   if (!lines.IsOpen()) return;
-  Serai812SendControl(lines, Channel);
-  StoreCurrent(*this, Channel, 8, Serai812ReadResult(lines));
+  Serai812Transfer(lines, Serai812ControlByte(Channel));
+  const uint8_t high = Serai812Transfer(lines, 0);
+  const uint8_t low = Serai812Transfer(lines, 0);
+  StoreCurrent(*this, Channel, 8, uint16_t(high * 16 + (low >> 4)));
 }
 
 void TSerai610::Create() {
@@ -465,7 +469,7 @@ void TSerai812_APIAInPort::SimStart() {
 void TSerai812_APIAInPort::MachEsJetzt() {
   if (!LineOpen() || Waiting) return;
   TCommLines lines(*Comm, this, 0.01);
-  Serai812SendControl(lines, Channel);
+  Serai812Transfer(lines, Serai812ControlByte(Channel));
   WaitMs(0.01);
   const uint16_t raw = Serai812ReadResult(lines);
   if (TPin* pin = PinAt(*this, Channel)) pin->SetFromRaw(raw);

@@ -17,9 +17,10 @@ void Ads12Scan(TIOPort& port, TClockLines& lines, uint8_t& channel);
 uint16_t Conrad8Convert(TClockLines& lines, uint8_t channel);
 // Control byte of the SERAI 8-12 for channel 0 .. 7: FE, BE, EE, AE, DE, 9E, CE, 8E.
 uint8_t Serai812ControlByte(uint8_t channel);
-// The control byte, bit 7 first on RTS, clocked on DTR; RTS ends off.
-void Serai812SendControl(TClockLines& lines, uint8_t channel);
-// Sixteen clocks; the first twelve bits on CTS are the result, most significant first.
+// One byte out on RTS and one in on CTS, bit 7 first, clocked on DTR; RTS ends off.
+uint8_t Serai812Transfer(TClockLines& lines, uint8_t out);
+// Sixteen clocks with RTS left off; the first twelve bits on CTS are the result, most
+// significant first.
 uint16_t Serai812ReadResult(TClockLines& lines);
 // Ten clocks: the channel's four address bits and six zeros out, the ten bits of the previous
 // conversion in, both most significant first.
