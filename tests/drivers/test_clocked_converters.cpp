@@ -301,6 +301,48 @@ TEST_F(UartConverters, AClosedPortEndsTheAds12LoopAndLineFormsKeepTheirComByte) 
   }
 }
 
+TEST(ClockedModules, AStuckDataLineGivesTheEndsOfTheRangesAndNeverHangs) {
+  struct Case {
+    const char* Device;
+    bool Cts;
+    int32_t Input;
+    double Value;
+  };
+  const Case cases[] = {
+      {"TOpto4In", true, 3, 5.0},
+      {"TMini_Counter", true, 0, 4294967295.0},
+      {"TVModulAD", true, 0, 10.0},
+      {"TVModulADUSB", true, 0, -10.0},  // inverted on the USB form
+      {"TADS12_API", false, 0, 10.0},  // inverted: all ones, so the trailing bits read 10000
+      {"T8KanalInterface_API", false, 7, 4095 * 5.0 / 4096},
+      {"TSerai812_API", true, 0, 4.095},
+      {"TSerai610_API", true, 5, 5.0},
+      {"TSerai18_API", true, 0, 5.0},
+      {"TLTC2400", true, 0, 0.0},  // converting for ever: nothing is read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Device);
+    TClockedLine<TStuckModule> line;
+    TDeviceHarness h(QString::fromLatin1(c.Device));
+    if (auto* serial = dynamic_cast<TSerialInterface*>(&h.Device())) {
+      serial->SetComNumber(5);
+    } else {
+      h.Device().BaseAddress = 5;
+      h.Device().PropagateBaseAddress();
+    }
+    h.Start();
+    auto& m = line.Module();
+    m.Cts = c.Cts;
+    m.Dsr = true;
+    for (int k = 0; k < 4; ++k) {
+      h.Exchange();
+      TComponentBench::Advance(20);
+    }
+    EXPECT_NEAR(double(h.DeviceInput(c.Input)), c.Value, 1e-9);
+    h.Stop();
+  }
+}
+
 // --- LTC 2400 ---
 
 TEST(Ltc2400, ReadingsAreSignedTwentyEightBitsScaledToThePinMaximum) {

@@ -111,6 +111,12 @@ class TModuleUart : public TPortModel, public M {
   std::vector<TWrite> Writes;
 };
 
+// A module whose data line is stuck: CTS and DSR hold whatever the test sets.
+class TStuckModule : public TLineModule {
+ protected:
+  void Edge(TEdge) override {}
+};
+
 // --- Kolter modules ---
 
 // The shift registers of the Kolter modules: while RTS is on, each clock takes DTR as the next
