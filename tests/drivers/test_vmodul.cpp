@@ -165,7 +165,7 @@ TEST(VModulIO, OutputsGoOutOnChangeAndTheFirstCycleSendsWhateverItFinds) {
   }
 }
 
-TEST(VModulIO, InputsAreSampledBeforeEachClockAndSpacedEleven_SixteenMs) {
+TEST(VModulIO, InputsAreSampledBeforeEachClockAndSpacedBySixteenOrElevenMs) {
   struct Case {
     const char* Device;
     bool Usb;
