@@ -1,0 +1,68 @@
+#include "drivers/serial/clocked/clocked_device.h"
+
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "io/pin_editor.h"
+#include "platform/ini_file.h"
+
+void TClockedSerialInterface::writeToStream(TStream& stream, TWriter& writer) {
+  TSerialInterface::writeToStream(stream, writer);
+  WriteRawUInt8(writer, uint8_t(ComNumber));
+}
+
+void TClockedSerialInterface::readFromStream(TStream& stream, TReader& reader) {
+  TSerialInterface::readFromStream(stream, reader);
+  SetComNumber(ReadRawUInt8(reader));
+}
+
+void TOwnLineInterface::SimStart() {
+  TIOInterface::SimStart();
+  Line.Open(BaseAddress);
+}
+
+void TOwnLineInterface::SimStop() {
+  TIOInterface::SimStop();
+  Line.Close();
+}
+
+void TOwnLineInterface::getKonfigData() {
+  TIOInterface::getKonfigData();
+  if (FComList.isEmpty()) {
+    FComList << Translate(QStringLiteral("Kein"));
+    for (int i = 1; i <= 19; ++i) FComList << QStringLiteral("COM %1").arg(i);
+  }
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  if (TDefault_Dlg* d = PropDialog())
+    d->Props->AddComboProp(QStringLiteral("COM"), BaseAddressValue, 130, FComList);
+}
+
+void TOwnLineInterface::SetKonfigData() {
+  BaseAddress = uint16_t(BaseAddressValue);
+  TIOInterface::SetKonfigData();
+  PropagateBaseAddress();
+}
+
+void TOwnLineInterface::SaveToIni(TIniFile& ini, const QString& section) {
+  ini.WriteString(section, QStringLiteral("Name"), Name);
+  ini.WriteInteger(section, QStringLiteral("COM"), BaseAddress);
+}
+
+void TOwnLineInterface::LoadFromIni(TIniFile& ini, const QString& section) {
+  BaseAddress = uint16_t(ini.ReadInteger(section, QStringLiteral("COM"), 0));
+  PropagateBaseAddress();
+}
+
+void TOwnLineInterface::RestartWithOutputsOff() {
+  const bool wasRunning = Running;
+  if (wasRunning) SimStop();
+  SimStart();
+  TIOInterface::ResetOutputs();
+  if (!wasRunning) SimStop();
+}
+
+void AddNumberedPins(TIOPort& port, int32_t count, int32_t first, const QString& prefix,
+                     const QString& description, Extended min, Extended max, bool adjustable) {
+  for (int32_t n = first; n < first + count; ++n)
+    port.AddPin(description + QString::number(n), prefix + QString::number(n), min, max,
+                adjustable);
+}

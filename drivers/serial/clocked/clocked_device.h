@@ -1,0 +1,53 @@
+#pragma once
+// The two device bases of the clocked modules: one on the shared serial port object of its COM
+// number, one that opens its COM port itself.
+#include <QStringList>
+
+#include "drivers/serial/clocked/clock_lines.h"
+#include "io/device.h"
+#include "io/serial_device.h"
+
+// A device on the shared serial port object whose record ends in its COM number as one byte.
+class TClockedSerialInterface : public TSerialInterface {
+ public:
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+};
+
+// A device that opens "COMn" (n = its base address, 0 none) for itself at start and closes it at
+// stop; its ports reach the line through Line. Dialog: one "COM" row (none, COM 1 .. 19); INI
+// keys "Name" and "COM".
+class TOwnLineInterface : public TIOInterface {
+ public:
+  void SimStart() override;
+  void SimStop() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void SaveToIni(TIniFile& ini, const QString& section) override;
+  void LoadFromIni(TIniFile& ini, const QString& section) override;
+
+  TOwnComLine Line;
+
+ protected:
+  // Stops and starts the device, so that the port is opened again and the outputs are sent
+  // anew, with every output pin at 0; a device that was not running is left stopped.
+  void RestartWithOutputsOff();
+
+ private:
+  QStringList FComList;
+};
+
+// Appends a new port of class T, made in the current language.
+template <class T>
+T& AddPort(TIOInterface& device) {
+  auto port = std::make_unique<T>();
+  T& made = *port;
+  device.Ports.push_back(std::move(port));
+  made.Create();
+  return made;
+}
+
+// count pins named prefix + n and described description + n, n from first on, 0 .. 5 V.
+void AddNumberedPins(TIOPort& port, int32_t count, int32_t first, const QString& prefix,
+                     const QString& description, Extended min = 0, Extended max = 5,
+                     bool adjustable = false);

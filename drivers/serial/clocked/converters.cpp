@@ -1,0 +1,527 @@
+#include "drivers/serial/clocked/converters.h"
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "drivers/pin_access.h"
+#include "io/pin_editor.h"
+#include "platform/clock.h"
+#include "platform/port_io.h"
+
+namespace {
+
+// The register access of each module.
+constexpr TUartOptions kAds12Uart{false, 1, 0, 0xB0};  // a break's end also clears bits 0 .. 3
+constexpr TUartOptions kConrad8Uart{false, 10, 0, 0xBF};
+constexpr TUartOptions kSeraiUart{false, 1, 0, 0xBF};
+constexpr TUartOptions kSeraiWholeMcrUart{true, 1, 2, 0xBF};
+
+// A reading for the channel just converted.
+void StoreCurrent(TIOPort& port, uint8_t& channel, uint8_t count, uint16_t raw) {
+  if (TPin* pin = PinAt(port, channel)) pin->SetFromRaw(raw);
+  channel = uint8_t(channel + 1 >= count ? 0 : channel + 1);
+}
+
+// A reading that belongs to the channel addressed one exchange earlier.
+void StorePrevious(TIOPort& port, uint8_t& channel, uint8_t count, uint16_t raw) {
+  if (TPin* pin = PinAt(port, channel == 0 ? count - 1 : channel - 1u)) pin->SetFromRaw(raw);
+  channel = uint8_t(channel + 1 >= count ? 0 : channel + 1);
+}
+
+// At most one conversion every gapMs.
+void Conrad8Step(TIOPort& port, TClockLines& lines, uint8_t& channel, uint32_t& last,
+                 uint32_t gapMs) {
+  if (!TickPassed(last, gapMs)) return;
+  last = GetTickCount();
+  if (!lines.IsOpen()) return;
+  StorePrevious(port, channel, 8, Conrad8Convert(lines, channel));
+}
+
+// At most one conversion every 3 ms, and none while the module is not ready (DSR off); the
+// spacing restarts either way.
+void Serai610Step(TIOPort& port, TClockLines& lines, uint8_t& channel, uint32_t& last) {
+  if (!lines.IsOpen() || !TickPassed(last, 3)) return;
+  last = GetTickCount();
+  if (!lines.Dsr()) return;
+  StorePrevious(port, channel, 6, Serai610Convert(lines, channel));
+}
+
+void Serai610Idle(TClockLines& lines) {
+  lines.Rts(false);
+  lines.Dtr(false);
+  lines.Break(true);
+}
+
+QString AnalogueInputsName() {
+  return Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+}
+
+void AddAds12Pins(TIOPort& port) {
+  AddNumberedPins(port, 8, 0, QStringLiteral("IN"), Lang3("Kanal ", "Channel ", "Canal "), 0,
+                  4.095);
+  for (auto& pin : port.Pins) pin->RawMax = 4095;
+  port.SetInputPort(true);
+}
+
+void AddConrad8Pins(TIOPort& port) {
+  AddNumberedPins(port, 8, 0, QStringLiteral("K"), Lang3("Kanal ", "Channel ", "Canal "), 0, 5,
+                  true);
+  for (auto& pin : port.Pins) pin->RawMax = 4096;
+  port.SetInputPort(true);
+}
+
+void AddSerai812Pins(TIOPort& port, const QString& prefix) {
+  AddNumberedPins(port, 8, 1, prefix, Lang3("Kanal ", "Channel ", "Canal "), 0, 4.095, true);
+  for (auto& pin : port.Pins) pin->RawMax = 4095;
+  port.SetInputPort(true);
+}
+
+void AddSerai610Pins(TIOPort& port) {
+  static constexpr Extended kRanges[6][2] = {{-5, 5}, {0, 10}, {-10, 10},
+                                             {-10, 10}, {0, 10}, {-5, 5}};
+  const QString description = Lang3("Klemme ", "Connector ", "Connecteur ");
+  for (int i = 0; i < 6; ++i) {
+    TPin& pin = port.AddPin(description + QString::number(i + 2),
+                            QStringLiteral("K%1").arg(i + 2), kRanges[i][0], kRanges[i][1], true);
+    pin.RawMax = 1023;
+  }
+  port.SetInputPort(true);
+}
+
+void AddSerai18Pins(TIOPort& port) {
+  port.AddPin(Lang3("Eingang E1", "Input E1", "Entrée E1"), QStringLiteral("E1"), 0, 5, true);
+  port.SetInputPort(true);
+}
+
+}  // namespace
+
+// --- bit protocols ---
+
+uint8_t Ads12ControlByte(uint8_t channel) {
+  return uint8_t(0x8E | ((channel & 1) << 6) | ((channel & 6) << 3));
+}
+
+namespace {
+
+void Ads12Request(TClockLines& lines, uint8_t channel) {
+  lines.Break(true);
+  lines.Rts(false);
+  lines.Dtr(false);
+  lines.Break(false);
+  lines.Break(false);
+  const uint8_t control = Ads12ControlByte(channel);
+  for (int bit = 7; bit >= 0; --bit) {
+    lines.Dtr(control & (1u << bit));
+    lines.Rts(true);
+    lines.Rts(false);
+  }
+  lines.Dtr(false);
+  lines.Break(true);
+}
+
+// Twelve bits, most significant first, then four that must be 0: a 1 among them reads 10000.
+uint16_t Ads12Result(TIOPort& port, TClockLines& lines) {
+  lines.Dtr(false);
+  lines.Break(false);
+  uint16_t result = 0;
+  for (int n = 15; n >= 0; --n) {
+    lines.Rts(true);
+    port.WaitMs(-0.001);
+    lines.Rts(false);
+    port.WaitMs(-0.001);
+    if (lines.Cts()) continue;
+    if (n >= 4)
+      result |= uint16_t(1u << (n - 4));
+    else
+      result = 10000;
+  }
+  lines.Break(true);
+  lines.Dtr(false);
+  return result;
+}
+
+}  // namespace
+
+void Ads12Scan(TIOPort& port, TClockLines& lines, uint8_t& channel) {
+  for (int i = 0; i < 8; ++i) {
+    if (!lines.IsOpen()) return;
+    Ads12Request(lines, channel);
+    port.WaitMs(2);
+    if (!lines.IsOpen()) return;
+    StoreCurrent(port, channel, 8, Ads12Result(port, lines));
+  }
+}
+
+uint16_t Conrad8Convert(TClockLines& lines, uint8_t channel) {
+  const bool c0 = channel & 1, c1 = channel & 2, c2 = channel & 4;
+  const bool command[12] = {true, c0, c2, c1, true, true, true, false, true, true, true, true};
+  uint16_t result = 0;
+  for (int i = 1; i <= 12; ++i) {
+    lines.Dtr(false);
+    lines.Rts(command[i - 1]);
+    lines.Dtr(true);
+    if (!lines.Cts()) result |= uint16_t(1u << (12 - i));
+  }
+  lines.Rts(false);
+  lines.Rts(true);
+  return result;
+}
+
+uint8_t Serai812ControlByte(uint8_t channel) {
+  static constexpr uint8_t k[8] = {7, 3, 6, 2, 5, 1, 4, 0};
+  return uint8_t(0x8E + (k[channel & 7] << 4));
+}
+
+uint8_t Serai812Transfer(TClockLines& lines, uint8_t out) {
+  uint8_t in = 0;
+  for (unsigned mask = 0x80; mask; mask >>= 1) {
+    lines.Rts(out & mask);
+    lines.Settle();
+    lines.Dtr(true);
+    lines.Settle();
+    lines.Dtr(false);
+    lines.Settle();
+    if (lines.Cts()) in = uint8_t(in | mask);
+  }
+  lines.Rts(false);
+  return in;
+}
+
+uint16_t Serai812ReadResult(TClockLines& lines) {
+  uint16_t raw = 0;
+  for (int i = 0; i < 16; ++i) {
+    lines.Dtr(true);
+    lines.Settle();
+    lines.Dtr(false);
+    lines.Settle();
+    if (i < 12 && lines.Cts()) raw |= uint16_t(2048u >> i);
+  }
+  return raw;
+}
+
+uint16_t Serai610Convert(TClockLines& lines, uint8_t channel) {
+  lines.Dtr(false);
+  uint32_t v = uint32_t(channel) << 4;
+  uint16_t result = 0;
+  for (int i = 0; i < 10; ++i) {
+    lines.Rts(v & 0x80);
+    result = uint16_t(result * 2);
+    lines.Dtr(true);
+    if (lines.Cts()) ++result;
+    lines.Dtr(false);
+    v *= 2;
+  }
+  return result;
+}
+
+uint8_t Serai18Convert(TClockLines& lines) {
+  lines.Rts(true);
+  lines.Settle();
+  lines.Rts(false);
+  lines.Settle();
+  uint8_t result = 0;
+  for (unsigned mask = 0x80; mask; mask >>= 1) {
+    if (lines.Cts()) result = uint8_t(result | mask);
+    lines.Dtr(true);
+    lines.Settle();
+    lines.Dtr(false);
+    lines.Settle();
+  }
+  return result;
+}
+
+// --- register form ---
+
+void TUartConverter::Create() {
+  TIOInterface::Create();
+  BaseAddress = 0x3F8;
+}
+
+void TUartConverter::FinishPorts() {
+  Ports.back()->Name = AnalogueInputsName();
+  RebuildPinList();
+  OutputPinCount = 0;
+  PropagateBaseAddress();
+}
+
+int32_t TUartConverter::RequestPortAccess() {
+  return PortAccessDriver().SetPortRangeAccess(BaseAddress, uint16_t(BaseAddress + AccessRange()),
+                                               true);
+}
+
+void TUartConverter::getKonfigData() {
+  TIOInterface::getKonfigData();
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  if (TDefault_Dlg* d = PropDialog()) {
+    d->Props->AddCaptionProp(QStringLiteral("COM1=03F8 COM2=02F8 COM3=03E8 COM4=02E8"));
+    d->Props->AddEditProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" [COM]"),
+                          BaseAddressText, 50, 4);
+  }
+}
+
+void TUartConverter::SetKonfigData() {
+  TIOInterface::SetKonfigData();
+  BaseAddress = HexToWord(BaseAddressText);
+  PropagateBaseAddress();
+}
+
+void TUartConverter::PropagateBaseAddress() {
+  if (!Ports.empty()) Ports[0]->BaseAddress = BaseAddress;
+}
+
+void TADS12::Create() {
+  TUartConverter::Create();
+  Name = Lang3("ADS 12 AD-Wandler", "ADS 12 AD-Converter", "Convertisseur A/N ADS12");
+  AddPort<TADS12AInPort>(*this);
+  FinishPorts();
+}
+
+void TADS12AInPort::Create() {
+  TAInPort::Create();
+  AddAds12Pins(*this);
+}
+
+void TADS12AInPort::MachEsJetzt() {
+  TUartLines lines(BaseAddress, kAds12Uart);
+  Ads12Scan(*this, lines, Channel);
+}
+
+QString T8KanalInterface::BiboName() {
+  return Lang3("CONRAD\r8-Kanal", "CONRAD\r8-Channel", "CONRAD\r8 Canaux");
+}
+
+void T8KanalInterface::Create() {
+  TUartConverter::Create();
+  Name = Lang3("Conrad 8-Kanal-Interface", "Conrad 8-Channel-Interface",
+               "Interface Conrad 8 Canaux");
+  AddPort<T8KanalInterfaceAInPort>(*this);
+  FinishPorts();
+}
+
+void T8KanalInterfaceAInPort::Create() {
+  TAInPort::Create();
+  AddConrad8Pins(*this);
+}
+
+void T8KanalInterfaceAInPort::MachEsJetzt() {
+  TUartLines lines(BaseAddress, kConrad8Uart);
+  Conrad8Step(*this, lines, Channel, LastExchange, 3);
+}
+
+void TSerai812::Create() {
+  TUartConverter::Create();
+  Name = QStringLiteral("SERAI 8-12");
+  AddPort<TSerai812AInPort>(*this);
+  FinishPorts();
+}
+
+void TSerai812AInPort::Create() {
+  TAInPort::Create();
+  AddSerai812Pins(*this, QStringLiteral("CH"));
+}
+
+void TSerai812AInPort::SimStart() {
+  TAInPort::SimStart();
+  TUartLines lines(BaseAddress, kSeraiWholeMcrUart);
+  lines.Write(TUartLines::kMcr, 0);
+  lines.Write(TUartLines::kLcr, 0x40);
+}
+
+void TSerai812AInPort::MachEsJetzt() {
+  TUartLines lines(BaseAddress, kSeraiWholeMcrUart);
+  if (!lines.IsOpen()) return;
+  Serai812Transfer(lines, Serai812ControlByte(Channel));
+  const uint8_t high = Serai812Transfer(lines, 0);
+  const uint8_t low = Serai812Transfer(lines, 0);
+  StoreCurrent(*this, Channel, 8, uint16_t(high * 16 + (low >> 4)));
+}
+
+void TSerai610::Create() {
+  TUartConverter::Create();
+  Name = QStringLiteral("SERAI 6-10");
+  AddPort<TSerai610AInPort>(*this);
+  FinishPorts();
+}
+
+void TSerai610AInPort::Create() {
+  TAInPort::Create();
+  AddSerai610Pins(*this);
+}
+
+void TSerai610AInPort::SimStart() {
+  TAInPort::SimStart();
+  TUartLines lines(BaseAddress, kSeraiUart);
+  if (!lines.IsOpen()) return;
+  // 8 data bits, 1 stop bit, no parity at divisor 12; interrupts off.
+  lines.Write(TUartLines::kLcr, 0x80);
+  lines.Write(0, 12);
+  lines.Write(1, 0);
+  lines.Write(TUartLines::kLcr, 0x03);
+  lines.Write(1, 0);
+  lines.Write(TUartLines::kMcr, 0);
+  for (int i = 0; i < 3; ++i) lines.Read(0);
+  Serai610Idle(lines);
+}
+
+void TSerai610AInPort::MachEsJetzt() {
+  TUartLines lines(BaseAddress, kSeraiUart);
+  Serai610Step(*this, lines, Channel, LastExchange);
+}
+
+void TSerai18::Create() {
+  TUartConverter::Create();
+  Name = QStringLiteral("SERAI 1-8");
+  AddPort<TSerai18AInPort>(*this);
+  FinishPorts();
+  Ports[0]->Name = Lang3("Analog-Eingänge", "Analogue inputs", "Entrées analogiques");
+}
+
+void TSerai18AInPort::Create() {
+  TAInPort::Create();
+  AddSerai18Pins(*this);
+}
+
+void TSerai18AInPort::SimStart() {
+  TAInPort::SimStart();
+  TUartLines(BaseAddress, kSeraiWholeMcrUart).Write(TUartLines::kLcr, 0x40);
+}
+
+void TSerai18AInPort::MachEsJetzt() {
+  TUartLines lines(BaseAddress, kSeraiWholeMcrUart);
+  if (!lines.IsOpen()) return;
+  if (TPin* pin = PinAt(*this, 0)) pin->SetFromRaw(Serai18Convert(lines));
+}
+
+// --- line form ---
+
+void TLineConverter::FinishPorts() {
+  RebuildPinList();
+  OutputPinCount = 0;
+  PropagateBaseAddress();
+}
+
+void TLineConverterPort::Create() {
+  TSerialPort::Create();
+  Name = AnalogueInputsName();
+}
+
+void TADS12_API::Create() {
+  TLineConverter::Create();
+  Name = Lang3("ADS 12 AD-Wandler", "ADS 12 AD-Converter", "Convertisseur A/N ADS12");
+  AddPort<TADS12_APIAInPort>(*this);
+  FinishPorts();
+}
+
+void TADS12_APIAInPort::Create() {
+  TLineConverterPort::Create();
+  AddAds12Pins(*this);
+}
+
+void TADS12_APIAInPort::MachEsJetzt() {
+  if (!LineOpen()) return;
+  TCommLines lines(*Comm);
+  Ads12Scan(*this, lines, Channel);
+}
+
+QString T8KanalInterface_API::BiboName() {
+  return Lang3("CONRAD\r8-Kanal", "CONRAD\r8-Channel", "8 Canaux\rCONRAD");
+}
+
+void T8KanalInterface_API::Create() {
+  TLineConverter::Create();
+  Name = Lang3("Conrad 8-Kanal", "Conrad 8 Channel", "8 canaux Conrad");
+  AddPort<T8KanalInterface_APIAInPort>(*this).Name =
+      Lang3("Analog-Eingänge", "Analogue inputs", "Entrées analogiques");
+  FinishPorts();
+}
+
+void T8KanalInterface_APIAInPort::Create() {
+  TLineConverterPort::Create();
+  AddConrad8Pins(*this);
+}
+
+void T8KanalInterface_APIAInPort::MachEsJetzt() {
+  if (!Comm) return;
+  TCommLines lines(*Comm);
+  Conrad8Step(*this, lines, Channel, LastExchange, 2);
+}
+
+void TSerai812_API::Create() {
+  TLineConverter::Create();
+  Name = QStringLiteral("SERAI 8-12");
+  AddPort<TSerai812_APIAInPort>(*this);
+  FinishPorts();
+}
+
+void TSerai812_APIAInPort::Create() {
+  TLineConverterPort::Create();
+  AddSerai812Pins(*this, Lang3("K", "CH", "C"));
+}
+
+void TSerai812_APIAInPort::SimStart() {
+  TLineConverterPort::SimStart();
+  if (!LineOpen()) return;
+  CommSetBreak(*Comm, true);
+  CommSetDTR(*Comm, false);
+  CommSetRTS(*Comm, false);
+}
+
+void TSerai812_APIAInPort::MachEsJetzt() {
+  if (!LineOpen() || Waiting) return;
+  TCommLines lines(*Comm, this, 0.01);
+  Serai812Transfer(lines, Serai812ControlByte(Channel));
+  WaitMs(0.01);
+  const uint16_t raw = Serai812ReadResult(lines);
+  if (TPin* pin = PinAt(*this, Channel)) pin->SetFromRaw(raw);
+  WaitMs(1);
+  Channel = uint8_t(Channel >= 7 ? 0 : Channel + 1);
+}
+
+void TSerai610_API::Create() {
+  TLineConverter::Create();
+  Name = QStringLiteral("SERAI 6-10");
+  AddPort<TSerai610_APIAInPort>(*this);
+  FinishPorts();
+}
+
+void TSerai610_APIAInPort::Create() {
+  TLineConverterPort::Create();
+  AddSerai610Pins(*this);
+}
+
+void TSerai610_APIAInPort::SimStart() {
+  TLineConverterPort::SimStart();
+  if (!LineOpen()) return;
+  TCommLines lines(*Comm);
+  Serai610Idle(lines);
+}
+
+void TSerai610_APIAInPort::MachEsJetzt() {
+  if (!Comm) return;
+  TCommLines lines(*Comm);
+  Serai610Step(*this, lines, Channel, LastExchange);
+}
+
+void TSerai18_API::Create() {
+  TLineConverter::Create();
+  Name = QStringLiteral("SERAI 1-8");
+  AddPort<TSerai18_APIAInPort>(*this);
+  FinishPorts();
+}
+
+void TSerai18_APIAInPort::Create() {
+  TLineConverterPort::Create();
+  AddSerai18Pins(*this);
+}
+
+void TSerai18_APIAInPort::SimStart() {
+  TLineConverterPort::SimStart();
+  if (LineOpen()) CommSetBreak(*Comm, true);
+}
+
+void TSerai18_APIAInPort::MachEsJetzt() {
+  if (!LineOpen()) return;
+  TCommLines lines(*Comm);
+  if (TPin* pin = PinAt(*this, 0)) pin->SetFromRaw(Serai18Convert(lines));
+  WaitMs(5);
+}

@@ -1,0 +1,222 @@
+#pragma once
+// A/D converter modules on a COM port whose lines are the converter's clock, data and select
+// lines: the ELV ADS12, the Conrad 8-channel interface and the SERAI 8-12, 6-10 and 1-8. Each
+// comes in two forms with one bit protocol: driving the UART's registers by port I/O, or the
+// shared serial port object's line functions (the "_API" classes).
+#include "drivers/serial/clocked/clocked_device.h"
+
+// --- the bit protocols ---
+
+// Control byte of the ADS12 for channel 0 .. 7: 8E, CE, 9E, DE, AE, EE, BE, FE.
+uint8_t Ads12ControlByte(uint8_t channel);
+// Reads all eight channels, one after the other, each by a request, a positive 2 ms wait on
+// port and the result; ends when the lines close. channel is where it goes on.
+void Ads12Scan(TIOPort& port, TClockLines& lines, uint8_t& channel);
+// Converts channel, sending the command bits 1, c0, c2, c1, 1110 1111 on RTS, and returns the
+// result of the previous command, read on inverted CTS most significant first.
+uint16_t Conrad8Convert(TClockLines& lines, uint8_t channel);
+// Control byte of the SERAI 8-12 for channel 0 .. 7: FE, BE, EE, AE, DE, 9E, CE, 8E.
+uint8_t Serai812ControlByte(uint8_t channel);
+// One byte out on RTS and one in on CTS, bit 7 first, clocked on DTR; RTS ends off.
+uint8_t Serai812Transfer(TClockLines& lines, uint8_t out);
+// Sixteen clocks with RTS left off; the first twelve bits on CTS are the result, most
+// significant first.
+uint16_t Serai812ReadResult(TClockLines& lines);
+// Ten clocks: the channel's four address bits and six zeros out, the ten bits of the previous
+// conversion in, both most significant first.
+uint16_t Serai610Convert(TClockLines& lines, uint8_t channel);
+// A start pulse on RTS, then eight bits on CTS, most significant first, each before its clock.
+uint8_t Serai18Convert(TClockLines& lines);
+
+// --- register form ---
+
+// The UART's I/O base address (default 03F8h, COM 1) in the dialog as hex digits; access to
+// base .. base + AccessRange() is requested at every start.
+class TUartConverter : public TIOInterface {
+ public:
+  void Create() override;
+  int32_t RequestPortAccess() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void PropagateBaseAddress() override;
+
+ protected:
+  virtual uint16_t AccessRange() const { return 6; }
+  void FinishPorts();
+};
+
+// --- the texts both forms of a converter share ---
+
+template <class Base>
+class TAds12Texts : public Base {
+ public:
+  QString Praefix() override { return QStringLiteral("ADS"); }
+  QString BiboName() override { return QStringLiteral("ELV - ADS12"); }
+  QString Beschriftung() override { return QStringLiteral("ELV - ADS12"); }
+};
+template <class Base>
+class TConrad8Texts : public Base {
+ public:
+  QString Praefix() override { return QStringLiteral("C8K"); }
+  QString Beschriftung() override { return QStringLiteral("Conrad-8"); }
+};
+template <class Base>
+class TSerai812Texts : public Base {
+ public:
+  QString Praefix() override { return QStringLiteral("S812-"); }
+  QString BiboName() override { return QStringLiteral("SERAI 8-12"); }
+  QString Beschriftung() override { return QStringLiteral("SERAI 8-12"); }
+};
+template <class Base>
+class TSerai610Texts : public Base {
+ public:
+  QString Praefix() override { return QStringLiteral("S610-"); }
+  QString BiboName() override { return QStringLiteral("SERAI 6-10"); }
+  QString Beschriftung() override { return QStringLiteral("SERAI 6-10"); }
+};
+template <class Base>
+class TSerai18Texts : public Base {
+ public:
+  QString Praefix() override { return QStringLiteral("SE-"); }
+  QString BiboName() override { return QStringLiteral("SERAI 1-8"); }
+  QString Beschriftung() override { return QString(); }
+};
+
+class TADS12 : public TAds12Texts<TUartConverter> {
+ public:
+  void Create() override;
+
+ protected:
+  uint16_t AccessRange() const override { return 8; }
+};
+class TADS12AInPort : public TAInPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  uint8_t Channel = 0;
+};
+
+class T8KanalInterface : public TConrad8Texts<TUartConverter> {
+ public:
+  void Create() override;
+  QString BiboName() override;
+};
+class T8KanalInterfaceAInPort : public TAInPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  uint8_t Channel = 0;
+  uint32_t LastExchange = 0;
+};
+
+class TSerai812 : public TSerai812Texts<TUartConverter> {
+ public:
+  void Create() override;
+};
+class TSerai812AInPort : public TAInPort {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void MachEsJetzt() override;
+  uint8_t Channel = 0;
+};
+
+class TSerai610 : public TSerai610Texts<TUartConverter> {
+ public:
+  void Create() override;
+};
+class TSerai610AInPort : public TAInPort {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void MachEsJetzt() override;
+  uint8_t Channel = 0;
+  uint32_t LastExchange = 0;
+};
+
+class TSerai18 : public TSerai18Texts<TUartConverter> {
+ public:
+  void Create() override;
+};
+class TSerai18AInPort : public TAInPort {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void MachEsJetzt() override;
+};
+
+// --- line form ---
+
+class TLineConverter : public TClockedSerialInterface {
+ protected:
+  void FinishPorts();
+};
+
+// The input port of the line form: the port object's lines.
+class TLineConverterPort : public TSerialPort {
+ public:
+  void Create() override;
+
+ protected:
+  bool LineOpen() const { return Comm && Comm->IsOpen(); }
+};
+
+class TADS12_API : public TAds12Texts<TLineConverter> {
+ public:
+  void Create() override;
+};
+class TADS12_APIAInPort : public TLineConverterPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  uint8_t Channel = 0;
+};
+
+class T8KanalInterface_API : public TConrad8Texts<TLineConverter> {
+ public:
+  void Create() override;
+  QString BiboName() override;
+};
+class T8KanalInterface_APIAInPort : public TLineConverterPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  uint8_t Channel = 0;
+  uint32_t LastExchange = 0;
+};
+
+class TSerai812_API : public TSerai812Texts<TLineConverter> {
+ public:
+  void Create() override;
+};
+class TSerai812_APIAInPort : public TLineConverterPort {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void MachEsJetzt() override;
+  uint8_t Channel = 0;
+};
+
+class TSerai610_API : public TSerai610Texts<TLineConverter> {
+ public:
+  void Create() override;
+};
+class TSerai610_APIAInPort : public TLineConverterPort {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void MachEsJetzt() override;
+  uint8_t Channel = 0;
+  uint32_t LastExchange = 0;
+};
+
+class TSerai18_API : public TSerai18Texts<TLineConverter> {
+ public:
+  void Create() override;
+};
+class TSerai18_APIAInPort : public TLineConverterPort {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void MachEsJetzt() override;
+};

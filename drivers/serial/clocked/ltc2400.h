@@ -1,0 +1,24 @@
+#pragma once
+// ELV's 24-bit A/D module around the LTC 2400 on a COM port: DTR clocks the converter's serial
+// output, CTS carries it (and is on while a conversion runs), an RTS pulse precedes each
+// reading, and TXD stays in the break state while the device runs.
+#include "drivers/serial/clocked/clocked_device.h"
+
+class TLTC2400 : public TClockedSerialInterface {
+ public:
+  void Create() override;
+  QString Praefix() override { return QStringLiteral("LTC-"); }
+  QString BiboName() override { return QStringLiteral("ELV-24Bit-AD\r(LTC 2400)"); }
+  QString Beschriftung() override { return QString(); }
+};
+
+// One pin "E1" whose maximum is the full-scale value.
+class TLTC2400AInPort : public TSerialPort {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void MachEsJetzt() override;
+  // The 32-bit output word as a signed reading: 2^28 - 1 is full scale, negative below 0,
+  // up to twice full scale in the extended range.
+  int32_t ReadWord();
+};

@@ -1,0 +1,167 @@
+#pragma once
+// The Kolter VModul A/D and I/O modules on a COM port they open themselves, clocked bit by bit
+// on its modem lines: RTS frames a request or an output transfer, DTR carries the bits to the
+// module and the load pulse of a reading, CTS the bits from it. The clock is the break state of
+// TXD on the RS232 forms and one written character on the USB forms, whose CTS is inverted on
+// the A/D module.
+#include "drivers/serial/clocked/clocked_device.h"
+
+// --- A/D ---
+
+class TVModulAD : public TOwnLineInterface {
+ public:
+  void Create() override;
+  void SetKonfigData() override;
+  void getKonfigData() override;
+  void SimStart() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  QString Praefix() override { return QStringLiteral("VM-AD"); }
+  QString BiboName() override { return QStringLiteral("Kolter\rVModul-A/D"); }
+  QString Beschriftung() override { return QStringLiteral("Kolter VModul A/D (RS232)"); }
+
+  uint8_t RangeCode = 0;  // the module's jumper, 0 .. 5
+
+ protected:
+  void ApplyRange();
+  // Hands the device's line to the port; the pin list and base address as after construction.
+  void FinishPorts();
+
+ private:
+  QStringList FRangeList;
+  int32_t FRangeChoice = 0;
+};
+
+// One conversion takes two half steps at least 9 ms apart: a channel request, then its result.
+class TVModulADAInPort : public TAInPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  virtual void SetRange(uint8_t code);
+  virtual void KanalAnfordern();
+  virtual void Receive();
+
+  bool Pending = false;
+  uint8_t Channel = 0;
+  TOwnComLine* Line = nullptr;
+  uint32_t LastHalfStep = 0;
+
+ protected:
+  // strobeMs: the wait after the strobe rises.
+  void Request(double strobeMs);
+  // invertedCts: the module's data line is on for a 0.
+  void Read(bool invertedCts);
+  void DataBit(bool one);
+  virtual void Clock();
+};
+
+class TVModulADUSB : public TVModulAD {
+ public:
+  void Create() override;
+  void SimStart() override;
+  QString BiboName() override { return QStringLiteral("Kolter\rVModul-A/D-USB"); }
+  QString Beschriftung() override { return QStringLiteral("Kolter VModul A/D-USB"); }
+};
+
+class TVModulADUSBAInPort : public TVModulADAInPort {
+ public:
+  void KanalAnfordern() override;
+  void Receive() override;
+
+ protected:
+  void Clock() override;
+};
+
+class TMini_AD : public TVModulADUSB {
+ public:
+  void Create() override;
+  QString Praefix() override { return QStringLiteral("VAD"); }
+  QString BiboName() override { return QStringLiteral("Kolter mini\rVModul-A/D-USB"); }
+  QString Beschriftung() override { return QStringLiteral("A/D"); }
+};
+
+class TMini_ADAInPort : public TVModulADUSBAInPort {
+ public:
+  void Create() override;
+};
+
+// --- I/O ---
+
+class TVModul : public TOwnLineInterface {
+ public:
+  void Create() override;
+  void ResetOutputs() override;
+  void SetKonfigData() override;
+  QString Praefix() override { return QStringLiteral("VModul"); }
+  QString BiboName() override { return QStringLiteral("Kolter\rVModul-I/O"); }
+  QString Beschriftung() override { return QStringLiteral("Kolter VModul-I/O (RS232)"); }
+
+ protected:
+  void FinishPorts();
+};
+
+// Relays sent when their pattern changes, and at the first exchange of a run.
+class TVModulOutPort : public TDOutPort {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void MachEsJetzt() override;
+  virtual void set_relais(uint16_t pattern);
+
+  TOwnComLine* Line = nullptr;
+  int32_t LastPattern = -1;
+};
+
+// Opto inputs read at most every 11 ms.
+class TVModulInPort : public TDInPort {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void MachEsJetzt() override;
+
+  TOwnComLine* Line = nullptr;
+  uint32_t LastReading = 0;
+
+ protected:
+  // Reads the 16 inputs unless fewer than gapMs have passed since the last reading ended.
+  void ReadInputs(uint32_t gapMs);
+  virtual void Load();
+  virtual void Clock();
+};
+
+class TVModulUSB : public TVModul {
+ public:
+  void Create() override;
+  void SimStart() override;
+  QString Praefix() override { return QStringLiteral("VM"); }
+  QString BiboName() override { return QStringLiteral("Kolter\rVModul-I/O-USB"); }
+  QString Beschriftung() override { return QStringLiteral("Kolter VModul-I/O-USB"); }
+};
+
+class TVModulUSBOutPort : public TVModulOutPort {
+ public:
+  void set_relais(uint16_t pattern) override;
+};
+
+// Read at most every 16 ms.
+class TVModulUSBInPort : public TVModulInPort {
+ public:
+  void MachEsJetzt() override;
+
+ protected:
+  void Load() override;
+  void Clock() override;
+};
+
+class TxcomUSB : public TVModulUSB {
+ public:
+  void Create() override;
+  QString Praefix() override { return QStringLiteral("Proto"); }
+  QString BiboName() override { return QStringLiteral("Kolter\rUSB-PROTO"); }
+  QString Beschriftung() override { return QStringLiteral("Kolter USB-Proto"); }
+};
+
+class TxcomUSBOutPort : public TVModulUSBOutPort {
+ public:
+  void Create() override;
+};

@@ -1,0 +1,173 @@
+// A COM port's modem lines as digital I/O, made in the real main window: the device on COM 1,
+// set in its dialog; three panel switches drive DTR, RTS and TXD, and CTS, DSR, RI and DCD
+// light four LEDs. COM 1 is a simulated line, so the test sees the output lines and sets the
+// status lines as a peer would. Saved, opened again with its port, and the program quits.
+//
+// With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
+// how examples/com_lines.prj was made.
+#include <QDir>
+#include <QTest>
+
+#include "app/libraries.h"
+#include "core/property_dialog.h"
+#include "drivers/serial/clocked/com_lines.h"
+#include "io/hardware_component.h"
+#include "io/register_io.h"
+#include "io/serial_device.h"
+#include "panel/design.h"
+#include "panel/inputs/switch.h"
+#include "panel_instruments/decorations.h"
+#include "panel_instruments/leds.h"
+#include "platform/ini_file.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/core/property_dialog_modal.h"
+#include "tests/fakes/simulated_lines.h"
+
+namespace {
+
+class ComLinesJourney : public TMainWindowFixture {
+ protected:
+  void SetUp() override {
+    TMainWindowFixture::SetUp();
+    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
+    InstallIo();
+    RegisterAllLibraries();
+  }
+  void TearDown() override {
+    TMainWindowFixture::TearDown();
+    FreeSerialPorts();
+  }
+  void MapComOne() {
+    QDir(Path(QString())).mkdir(QStringLiteral("Settings"));
+    TIniFile ini(Path(QStringLiteral("Settings/SerialPorts.ini")));
+    ini.WriteString(QStringLiteral("Ports"), QStringLiteral("COM1"), QStringLiteral("sim:1"));
+    ASSERT_TRUE(ini.UpdateFile());
+  }
+  static TBTHardware* Port(TPlatine& sheet) {
+    auto found = All<TBTHardware>(sheet, "TBTHardware");
+    return found.size() == 1 ? found[0] : nullptr;
+  }
+  static TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
+    return hw.Outputs[hw.Outputs.Count() - 1 - i];
+  }
+
+  TSimulatedLines<> Lines;
+};
+
+const char* const kOutputs[] = {"DTR", "RTS", "TXD"};
+const char* const kInputs[] = {"CTS", "DSR", "RI", "DCD"};
+const uint32_t kStatusBits[] = {msCTS, msDSR, msRING, msRLSD};
+
+}  // namespace
+
+TEST_F(ComLinesJourney, SwitchesDriveTheOutputLinesAndTheStatusLinesLightLeds) {
+  MapComOne();
+  TForm1& form = Start();
+  Show();
+
+  TDraft d(1400, 30);
+  TBTHardware* raw = nullptr;
+  {
+    auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+    hw->AttachDevice(NewDevice(QStringLiteral("TCOM_D")));
+    hw->SetNumber(1);
+    hw->MoveBy({2000 - hw->X, 400 - hw->Y});
+    raw = hw.get();
+    d.Sheet.AddObject(std::move(hw));
+    d.Sheet.AttachPinWires(raw);
+  }
+  ASSERT_EQ(raw->Inputs.Count(), 3);
+  ASSERT_EQ(raw->Outputs.Count(), 4);
+  for (int32_t i = 0; i < 3; ++i) {
+    TIOBauteil* sw = d.Add("TBTSchalter", {200, 200 + 500 * i}, i + 1);
+    d.Wire(sw->Outputs[0], raw->Inputs[i]);
+  }
+  d.NextColumn = 3000;
+  for (int32_t i = 0; i < 4; ++i) {
+    TIOBauteil* led = d.Add("TBTLed", {3600, 200 + 400 * i}, i + 1);
+    d.Wire(DeviceInput(*raw, i), led->Inputs[0]);
+  }
+  TMemoryStream paste(d.Bytes());
+  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
+  TPlatine& sheet = *form.CurrentSheet;
+  sheet.SelectAll(false);
+  TBTHardware* hw = Port(sheet);
+  ASSERT_TRUE(hw);
+
+  // The user picks COM 1 in the device's dialog.
+  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+    TComboProp* com = nullptr;
+    for (auto& prop : dialog->Props->Props)
+      if (auto* combo = dynamic_cast<TComboProp*>(prop.get()); combo && !com) com = combo;
+    ASSERT_TRUE(com);
+    com->Ed()->Combo->setCurrentIndex(com->Ed()->Combo->findText(QStringLiteral("COM 1")));
+    dialog->OKBtn->click();
+  });
+  ASSERT_EQ(hw->EditProperties(), 1);
+  ASSERT_TRUE(*shown);
+  ASSERT_EQ(hw->Device->BaseAddress, 1);
+
+  // The panel: the switches in a row with their line names, the LEDs below with theirs.
+  TDesign& design = *Frontplatte->Root;
+  auto label = [&](const QString& text, int x, int y, int w = 60) {
+    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
+    l->SetText(text);
+    l->SetBounds(x, y, w, 18);
+    return l;
+  };
+  label(QStringLiteral("COM 1: Leitungen"), 12, 8, 200)->Font.Style = fsBold;
+  std::vector<TSchalter*> switches(3);
+  for (TIOBauteil* c : All(sheet, "TBTSchalter")) switches.at(c->Number - 1) = &ElementOf<TSchalter>(c);
+  for (int32_t i = 0; i < 3; ++i) {
+    switches[i]->move(20 + i * 70, 36);
+    label(QString::fromLatin1(kOutputs[i]), 20 + i * 70, 90);
+  }
+  std::vector<TPLED*> leds(4);
+  for (TIOBauteil* c : All(sheet, "TBTLed")) leds.at(c->Number - 1) = &ElementOf<TPLED>(c);
+  for (int32_t i = 0; i < 4; ++i) {
+    leds[i]->move(20 + i * 70, 124);
+    label(QString::fromLatin1(kInputs[i]), 20 + i * 70, 152);
+  }
+  Frontplatte->resize(320, 250);
+  SaveExample(form, QStringLiteral("com_lines.prj"));
+
+  // The run: each switch sets its line; the peer's status lines light their LEDs.
+  StartRun(form);
+  ASSERT_NE(Lines.Last, nullptr);
+  TSimulatedLine& line = *Lines.Last;
+  ASSERT_TRUE(line.IsOpen());
+  auto levels = [&] { return std::vector<bool>{line.Dtr, line.Rts, line.Break}; };
+  EXPECT_EQ(levels(), (std::vector<bool>{false, false, false}));
+  for (int32_t i = 0; i < 3; ++i) {
+    QTest::mouseClick(switches[i], Qt::LeftButton, {}, switches[i]->rect().center());
+    Cycles(form, 3);
+    std::vector<bool> expected(3, false);
+    expected[i] = true;
+    EXPECT_EQ(levels(), expected) << kOutputs[i];
+    QTest::mouseClick(switches[i], Qt::LeftButton, {}, switches[i]->rect().center());
+    Cycles(form, 3);
+  }
+  for (int32_t i = 0; i < 4; ++i) {
+    line.Status = kStatusBits[i];
+    Cycles(form, 3);
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(leds[k]->Eingeschaltet, k == i) << kInputs[k];
+  }
+  StopRun(form);
+
+  // Opened again, the device keeps its port; the program then quits.
+  Open(form, Path(QStringLiteral("com_lines.prj")));
+  TBTHardware* again = Port(*form.TopSheet);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(dynamic_cast<TCOM_D*>(again->Device.get()));
+  EXPECT_EQ(again->Device->BaseAddress, 1);
+  EXPECT_EQ(again->Inputs.Count(), 3);
+  EXPECT_EQ(again->Outputs.Count(), 4);
+  StartRun(form);
+  ASSERT_NE(Lines.Last, nullptr);
+  Lines.Last->Status = msRLSD;
+  Cycles(form, 3);
+  EXPECT_TRUE(ElementOf<TPLED>(Driven(*form.TopSheet, DeviceInput(*again, 3))).Eingeschaltet);
+  StopRun(form);
+  QuitWithoutSaving();
+}
