@@ -3,6 +3,7 @@
 // program entry does, for tests that drive them as a user would.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

@@ -9,6 +9,7 @@
 // OperatorWorksTheExampleInARun opens that example, starts a run and works the real elements
 // with the mouse and the keyboard; the displays follow. The run stops, the project is saved and
 // opened again, and the next run starts with the operator's values and the elements' settings.
+#include <QComboBox>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>

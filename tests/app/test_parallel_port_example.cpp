@@ -6,6 +6,7 @@
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
 // how examples/parallel_port.prj was made.
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 

@@ -7,6 +7,7 @@
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is how
 // examples/recorder.prj was made.
+#include <QLabel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>

@@ -7,6 +7,7 @@
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
 // how examples/serial_meter.prj was made. Without the meter the example shows the error LED lit.
+#include <QPushButton>
 #include <QComboBox>
 #include <QFile>
 #include <QTest>

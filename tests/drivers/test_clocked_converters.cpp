@@ -4,6 +4,7 @@
 // on the right pins, the spacing and ready rules, and the start states.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QLineEdit>
 
 #include "core/property_dialog.h"

@@ -2,6 +2,9 @@
 // dialog, records and INI, and a VC 820 in a circuit over a pty with the manual clock.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 #include "core/property_dialog.h"

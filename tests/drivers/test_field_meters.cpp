@@ -1,6 +1,8 @@
 // The text-field instruments: each class's fields as a table of frames, the GDM poll over a pty,
 // and the Sartorius and HYGROSENS devices with their model lists, talking to simulated
 // instruments.
+#include <QComboBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "drivers/serial/meters/dmm_device.h"

@@ -4,6 +4,8 @@
 // missing.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>

@@ -2,6 +2,8 @@
 // and with which bytes, the status bits on the input pins, the address rules and the records.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "core/property_dialog.h"

@@ -1,5 +1,7 @@
 // The write-only relay cards on a COM port: the Conrad chain, the Velleman K8056 and the USB
 // relay card; their frames, line settings, pacing and stored records.
+#include <QPushButton>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 #include "core/property_dialog.h"

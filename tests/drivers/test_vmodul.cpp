@@ -2,6 +2,8 @@
 // their shift-register link: request and result half steps, the scan of the channels, the
 // range codes, the USB forms' written-character clock and inverted CTS, outputs on change and
 // the spacing of input readings.
+#include <QComboBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "core/property_dialog.h"

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QCoreApplication>
 #include <cmath>
 #include <limits>

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
