@@ -1,10 +1,17 @@
 #include "drivers/ports_hid/register_ports_hid.h"
 
+#include "drivers/ports_hid/dlp_io8.h"
+#include "drivers/ports_hid/freq_counter_module.h"
 #include "drivers/ports_hid/lpt.h"
+#include "drivers/ports_hid/rf_receivers.h"
 
 void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TLPTInterface);
   // Its ports keep the stock value hooks, so the hardware component moves their values itself.
   DeclareStockValueHooks<TLPTInterfaceDOutPort>();
   DeclareStockValueHooks<TLPTInterfaceDInPort>();
+  KAL_REGISTER_DEVICE(TTezmelFreq);
+  KAL_REGISTER_DEVICE(TDLP_IO8);
+  KAL_REGISTER_DEVICE(TELV_SLA1);
+  KAL_REGISTER_DEVICE(TIR365RF);
 }
