@@ -218,6 +218,7 @@ void TWettersensor::ApplyDialogSelection() {
   const uint8_t base = Kinds()[size_t(kind)].BaseCode;
   InPort().SetSensorCode(base);
   if (base != kRemote && FAddressRow) InPort().SetSensorCode(uint8_t(base + FAddressRow->Value()));
+  RebuildPinList();
   PinPortDlg().PinEdit->SetPortliste(&Ports);
   if (FAddressRow) FAddressRow->SetEnabled(base != kRemote);
 }
