@@ -11,11 +11,28 @@
 #include "drivers/serial/power_supplies.h"
 #include "drivers/serial/weather_receiver.h"
 #include "tests/drivers/com_instrument_fixture.h"
+#include "tests/fakes/serial_sim.h"
 #include "tests/support/locales.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace {
 
 using SerialInstruments = ComInstrument;
+
+// Runs cycles until done() or three seconds have passed: the pty hands bytes over when the
+// simulator has written them.
+bool CycleUntil(TDeviceHarness& h, const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > 3000) return false;
+    h.Exchange();
+    QThread::msleep(5);
+  }
+  return true;
+}
 
 QStringList PinNames(TIOPort& port) {
   QStringList names;
@@ -73,6 +90,19 @@ TEST_F(SerialInstruments, HygrosensWeatherDecodesOneLinePerCycle) {
   EXPECT_EQ(h.DeviceInput(4), 4660.0L) << "the line after the noise";
   EXPECT_EQ(line.Sent, "") << "the transmitter is never asked";
   h.Stop();
+}
+
+TEST_F(SerialInstruments, HygrosensWeatherTransmitterOverAPty) {
+  TSerialSim sim(QStringLiteral("instruments:hygrosens_weather"), {21.5, -3.25});
+  sim.MapCom(Exe.Path(), 6);
+  TDeviceHarness h(QStringLiteral("THT_Wetter"));
+  h.DeviceAs<THT_Wetter>().SetComNumber(6);
+  h.Start();
+  ASSERT_TRUE(h.DeviceAs<THT_Wetter>().Comm()->IsOpen());
+  EXPECT_TRUE(CycleUntil(h, [&] { return h.DeviceInput(0) == 21.5L && h.DeviceInput(1) != 0; }));
+  EXPECT_EQ(h.DeviceInput(1), -3.25L) << "signed, in half-hundredths";
+  h.Stop();
+  EXPECT_EQ(sim.Log(), "") << "never asked";
 }
 
 TEST_F(SerialInstruments, HygrosensBusLabelsSensorsOnceAndFollowsTheCountRow) {
@@ -583,6 +613,20 @@ TEST_F(SerialInstruments, LcrAsksAgainAfterTwoSilentSeconds) {
   h.Exchange();
   EXPECT_EQ(Sent(line), "N\r\n");
   EXPECT_TRUE(h.DeviceAs<TLCR4080>().Ports[0]->Pins.size() == 27);
+  h.Stop();
+}
+
+TEST_F(SerialInstruments, LcrMeterOverAPty) {
+  TSerialSim sim(QStringLiteral("instruments:lcr4080"), {12.345});
+  sim.MapCom(Exe.Path(), 6);
+  TDeviceHarness h(QStringLiteral("TLCR4080"));
+  h.DeviceAs<TLCR4080>().SetComNumber(6);
+  h.Hardware().SetWaitCallback([] { TComponentBench::Advance(1); });
+  h.Start();
+  EXPECT_TRUE(CycleUntil(h, [&] { return h.DeviceInput(0) != 0; }));
+  EXPECT_NEAR(double(h.DeviceInput(0)), 12.345e-9, 1e-20);
+  EXPECT_EQ(h.DeviceInput(3), 5.0L) << "C mode";
+  EXPECT_TRUE(sim.Log().startsWith("N\r\n"));
   h.Stop();
 }
 
