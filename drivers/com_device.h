@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <algorithm>
 
+#include "core/globals.h"
 #include "core/stream.h"
 #include "io/serial_device.h"
 
@@ -44,6 +45,21 @@ TPort& AddPortAndRebuild(TIOInterface& device) {
   device.RebuildPinList();
   device.PropagateBaseAddress();
   return added;
+}
+
+// A pin as a table row: name, description in German, English and French (one text for all
+// three where English and French are nullptr), range; the range is not adjustable.
+struct TPinRow {
+  const char* Name;
+  const char* De;
+  const char* En;
+  const char* Fr;
+  Extended Min, Max;
+};
+inline void AddPinRows(TIOPort& port, std::initializer_list<TPinRow> rows) {
+  for (const TPinRow& r : rows)
+    port.AddPin(r.En ? Lang3(r.De, r.En, r.Fr) : QString::fromUtf8(r.De),
+                QString::fromUtf8(r.Name), r.Min, r.Max, false);
 }
 
 inline void SetLine(TCate& comm, TBaudRate rate, TDataBits bits, TParity parity, TStopBits stop,

@@ -38,20 +38,17 @@ void THTLinePort::MachEsJetzt() {
 void THT_WetterAInPort::Create() {
   THTLinePort::Create();
   Name = Translate(QStringLiteral("Kanäle"));
-  struct Row {
-    const char* Name;
-    const char* Description;
-    Extended Min, Max;
-  };
-  static const Row rows[] = {
-      {"TA", "Air temperature [°C]", -300, 300}, {"RH", "Rel. humidity [%]", 0, 100},
-      {"TD", "Dew point [°C]", -300, 300},       {"AH", "Abs. humidity [g/m3]", 0, 100},
-      {"L1", "Light1/AUX1 [Lx]", 0, 65535},      {"L2", "Light2/AUX2 [Lx]", 0, 65535},
-      {"L3", "Light3/AUX3 [Lx]", 0, 65535},      {"L4", "Light4/AUX4 [Lx]", 0, 65535},
-      {"PA", "Air pressure [Pa]", 0, 1000000},
-  };
-  for (const Row& r : rows)
-    AddPin(QString::fromUtf8(r.Description), QString::fromLatin1(r.Name), r.Min, r.Max, false);
+  AddPinRows(*this, {
+                     {"TA", "Air temperature [°C]", nullptr, nullptr, -300, 300},
+                     {"RH", "Rel. humidity [%]", nullptr, nullptr, 0, 100},
+                     {"TD", "Dew point [°C]", nullptr, nullptr, -300, 300},
+                     {"AH", "Abs. humidity [g/m3]", nullptr, nullptr, 0, 100},
+                     {"L1", "Light1/AUX1 [Lx]", nullptr, nullptr, 0, 65535},
+                     {"L2", "Light2/AUX2 [Lx]", nullptr, nullptr, 0, 65535},
+                     {"L3", "Light3/AUX3 [Lx]", nullptr, nullptr, 0, 65535},
+                     {"L4", "Light4/AUX4 [Lx]", nullptr, nullptr, 0, 65535},
+                     {"PA", "Air pressure [Pa]", nullptr, nullptr, 0, 1000000},
+                 });
   SetInputPort(true);
 }
 

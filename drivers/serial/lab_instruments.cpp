@@ -19,11 +19,11 @@ constexpr qsizetype kLineCap = 256;
 void TVoltcraft_MXG9810AStatusPort::Create() {
   TSerialPort::Create();
   Name = QStringLiteral("Status");
-  AddPin(Lang3("Frequenz", "Frequency", "Fréquence"), QStringLiteral("FRQ"), 0, 0, false);
-  AddPin(Lang3("Torzeit", "Gate time", "Gate time"), QStringLiteral("GT"), 0, 10, false);
-  AddPin(Lang3("Kanal A/B", "Channel A/B", "Canal A/B"), QStringLiteral("A/B"), 0, 5, false);
-  AddPin(Lang3("Halten", "Hold", "Hold"), QStringLiteral("HLD"), 0, 5, false);
-  AddPin(Lang3("Abschwächer", "Attenuator", "Atténuateur"), QStringLiteral("ATT"), 0, 5, false);
+  AddPinRows(*this, {{"FRQ", "Frequenz", "Frequency", "Fréquence", 0, 0},
+                     {"GT", "Torzeit", "Gate time", "Gate time", 0, 10},
+                     {"A/B", "Kanal A/B", "Channel A/B", "Canal A/B", 0, 5},
+                     {"HLD", "Halten", "Hold", "Hold", 0, 5},
+                     {"ATT", "Abschwächer", "Attenuator", "Atténuateur", 0, 5}});
   SetInputPort(true);
 }
 
@@ -164,10 +164,10 @@ void TP500::SimStop() {
 void TAN80Port::Create() {
   TSerialPort::Create();
   Name = QStringLiteral("Data");
-  AddPin(QStringLiteral("Speed"), QStringLiteral("V"), 0, 10000, false);
-  AddPin(QStringLiteral("Temp."), QStringLiteral("T"), 0, 10000, false);
-  AddPin(QStringLiteral("Unit"), QStringLiteral("U"), 0, 10000, false);
-  AddPin(QStringLiteral("°C/F"), QStringLiteral("°C/F"), 0, 10000, false);
+  AddPinRows(*this, {{"V", "Speed", nullptr, nullptr, 0, 10000},
+                     {"T", "Temp.", nullptr, nullptr, 0, 10000},
+                     {"U", "Unit", nullptr, nullptr, 0, 10000},
+                     {"°C/F", "°C/F", nullptr, nullptr, 0, 10000}});
   SetInputPort(true);
 }
 

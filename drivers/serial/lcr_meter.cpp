@@ -32,24 +32,35 @@ bool FieldValue(const QByteArray& field, int32_t p, int32_t last, int32_t expone
 void TLCR4080DataPort::Create() {
   TSerialPort::Create();
   Name = QStringLiteral("Data");
-  struct Row {
-    const char* Name;
-    const char* Description;
-    Extended Max;
-  };
-  static const Row rows[] = {
-      {"MV", "Main value", 10000}, {"MOL", "Main value OL", 5}, {"L", "L  mode", 5},
-      {"C", "C  mode", 5},         {"R", "R  mode", 5},         {"SV", "Sub value", 1000},
-      {"SOL", "Sub value OL", 5},  {"Q", "Q  mode", 5},         {"D", "D  mode", 5},
-      {"R", "R  mode", 5},         {"QV", "Q value", 1000},     {"QOL", "Q value OL", 5},
-      {"DV", "D value", 1000},     {"DOL", "D value OL", 5},    {"A/B", "A(1kHz)/B(120Hz)", 5},
-      {"P/S", "PAL/SER", 5},       {"A/M", "AUTO/MENU", 5},     {"SET", "SET", 5},
-      {"FUSE", "FUSE", 5},         {"HOLD", "HOLD", 5},         {"VT", "VALUE TYPE", 5},
-      {"REL", "REL", 5},           {"LIM", "LIMITS", 5},        {"TOL", "TOL", 5},
-      {"BKL", "BACKLIGHT", 5},     {"AI", "ADAPTER INSERT", 5}, {"BAT", "LOW BAT", 5},
-  };
-  for (const Row& r : rows)
-    AddPin(QString::fromLatin1(r.Description), QString::fromLatin1(r.Name), 0, r.Max, false);
+  AddPinRows(*this, {
+                     {"MV", "Main value", nullptr, nullptr, 0, 10000},
+                     {"MOL", "Main value OL", nullptr, nullptr, 0, 5},
+                     {"L", "L  mode", nullptr, nullptr, 0, 5},
+                     {"C", "C  mode", nullptr, nullptr, 0, 5},
+                     {"R", "R  mode", nullptr, nullptr, 0, 5},
+                     {"SV", "Sub value", nullptr, nullptr, 0, 1000},
+                     {"SOL", "Sub value OL", nullptr, nullptr, 0, 5},
+                     {"Q", "Q  mode", nullptr, nullptr, 0, 5},
+                     {"D", "D  mode", nullptr, nullptr, 0, 5},
+                     {"R", "R  mode", nullptr, nullptr, 0, 5},
+                     {"QV", "Q value", nullptr, nullptr, 0, 1000},
+                     {"QOL", "Q value OL", nullptr, nullptr, 0, 5},
+                     {"DV", "D value", nullptr, nullptr, 0, 1000},
+                     {"DOL", "D value OL", nullptr, nullptr, 0, 5},
+                     {"A/B", "A(1kHz)/B(120Hz)", nullptr, nullptr, 0, 5},
+                     {"P/S", "PAL/SER", nullptr, nullptr, 0, 5},
+                     {"A/M", "AUTO/MENU", nullptr, nullptr, 0, 5},
+                     {"SET", "SET", nullptr, nullptr, 0, 5},
+                     {"FUSE", "FUSE", nullptr, nullptr, 0, 5},
+                     {"HOLD", "HOLD", nullptr, nullptr, 0, 5},
+                     {"VT", "VALUE TYPE", nullptr, nullptr, 0, 5},
+                     {"REL", "REL", nullptr, nullptr, 0, 5},
+                     {"LIM", "LIMITS", nullptr, nullptr, 0, 5},
+                     {"TOL", "TOL", nullptr, nullptr, 0, 5},
+                     {"BKL", "BACKLIGHT", nullptr, nullptr, 0, 5},
+                     {"AI", "ADAPTER INSERT", nullptr, nullptr, 0, 5},
+                     {"BAT", "LOW BAT", nullptr, nullptr, 0, 5},
+                 });
   SetInputPort(true);
 }
 

@@ -10,18 +10,14 @@ namespace {
 // A value no pin takes: marks a setting as not sent yet.
 constexpr int32_t kUnsent = 2147483647;
 
-struct TPinRow {
-  const char* Name;
-  const char* De;
-  const char* En;
-  const char* Fr;
-  Extended Min, Max;
-};
-
-void AddRows(TIOPort& port, std::initializer_list<TPinRow> rows) {
-  for (const TPinRow& r : rows)
-    port.AddPin(Lang3(r.De, r.En, r.Fr), QString::fromLatin1(r.Name), r.Min, r.Max, false);
+// The rows both LPS-300 ports have; the voltage range depends on the language of the texts.
+TPinRow LpsVoltage(int channel) {
+  const Extended max = Language == 0 ? 30 : 32;
+  return channel == 1 ? TPinRow{"V1+", "Spannung V1(+)", "Voltage V1(+)", "Tension V1(+)", 0, max}
+                      : TPinRow{"V2-", "Spannung V2(-)", "Voltage V2(-)", "Tension V2(-)", 0, max};
 }
+const TPinRow kTracking1{"TR1", "Tracking K1", "Tracking CH1", "Tracking CH1", 0, 5};
+const TPinRow kTracking2{"TR2", "Tracking K2", "Tracking CH2", "Tracking CH2", 0, 5};
 
 int32_t State(const TIOPort& port, size_t pin) { return PinHigh(port, pin) ? 1 : 0; }
 
@@ -39,14 +35,13 @@ enum : size_t { dU, dI, dEN };
 void TMotech_LPS305ControlPort::Create() {
   TSerialPort::Create();
   Name = Lang3("Steuerregister", "Control register", "Registre contôle");
-  const Extended vMax = Language == 0 ? 30 : 32;
-  AddRows(*this, {{"V1+", "Spannung V1(+)", "Voltage V1(+)", "Tension V1(+)", 0, vMax},
-                  {"V2-", "Spannung V2(-)", "Voltage V2(-)", "Tension V2(-)", 0, vMax},
+  AddPinRows(*this, {LpsVoltage(1),
+                  LpsVoltage(2),
                   {"OE", "Ausgänge ein/aus", "Output Enable", "Sortie activée", 0, 5},
                   {"I1+", "Strom I1", "Current I1", "Courant I1", 0, 2.5},
                   {"I2-", "Strom I2", "Current I2", "Courant I2", 0, 2.5},
-                  {"TR1", "Tracking K1", "Tracking CH1", "Tracking CH1", 0, 5},
-                  {"TR2", "Tracking K2", "Tracking CH2", "Tracking CH2", 0, 5},
+                  kTracking1,
+                  kTracking2,
                   {"VD3", "Digitalausgang 3.3 V", "Digital voltage 3.3 V",
                    "Tension digitale 3.3 V", 0, 5},
                   {"VD5", "Digitalausgang 5 V", "Digital voltage 5 V", "Tension digitale 5 V", 0,
@@ -113,13 +108,12 @@ void TMotech_LPS305ControlPort::SimStart() {
 void TMotech_LPS305StatusPort::Create() {
   TSerialPort::Create();
   Name = Lang3("Statusregister", "Status register", "Registre état");
-  const Extended vMax = Language == 0 ? 30 : 32;
-  AddRows(*this, {{"V1+", "Spannung V1(+)", "Voltage V1(+)", "Tension V1(+)", 0, vMax},
-                  {"V2-", "Spannung V2(-)", "Voltage V2(-)", "Tension V2(-)", 0, vMax},
+  AddPinRows(*this, {LpsVoltage(1),
+                  LpsVoltage(2),
                   {"CC1", "CC/CV Modus K1", "CC/CV Mode CH1", "CC/CV Mode CH1", 0, 5},
                   {"CC2", "CC/CV Modus K2", "CC/CV Mode CH2", "CC/CV Mode CH2", 0, 5},
-                  {"TR1", "Tracking K1", "Tracking CH1", "Tracking CH1", 0, 5},
-                  {"TR2", "Tracking K2", "Tracking CH2", "Tracking CH2", 0, 5},
+                  kTracking1,
+                  kTracking2,
                   {"VDE", "Digitalausgang ein/aus", "Digital output enabled",
                    "Sortie digital activée", 0, 5},
                   {"VD3", "Digitalausgang 3.3 V/5 V", "Digital voltage 3.3 V/5 V",
@@ -207,7 +201,7 @@ QString TMotech_LPS305::BiboName() {
 void TVoltcraft_Digi35CPUStatusPort::Create() {
   TSerialPort::Create();
   Name = Lang3("Steuerport", "Control port", "Contrôle port");
-  AddRows(*this, {{"U", "Ausgangsspannung", "Output voltage", "Tension sortie", 0, 35},
+  AddPinRows(*this, {{"U", "Ausgangsspannung", "Output voltage", "Tension sortie", 0, 35},
                   {"I", "Strombegrenzung", "Current control", "Contrôle ampérage", 0, 2.5},
                   {"EN", "Tastaturentriegelung", "Keyboard enable", "Clavier actif", 0, 5}});
   SetInputPort(false);

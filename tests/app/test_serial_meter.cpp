@@ -11,44 +11,21 @@
 #include <QFile>
 #include <QTest>
 
-#include "app/libraries.h"
 #include "components/panel_link/display_components.h"
 #include "core/property_dialog.h"
 #include "drivers/serial/meters/dmm_device.h"
 #include "io/hardware_component.h"
-#include "io/register_io.h"
 #include "io/serial_port.h"
 #include "panel/design.h"
 #include "panel_instruments/decorations.h"
 #include "panel_instruments/leds.h"
 #include "panel_instruments/numeric_displays.h"
 #include "tests/app/circuit_draft.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/app/serial_journey.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/fakes/serial_sim.h"
 
-class SerialMeterJourney : public TMainWindowFixture {
- protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
-    InstallIo();
-    RegisterAllLibraries();
-  }
-  void TearDown() override {
-    TMainWindowFixture::TearDown();
-    FreeSerialPorts();
-  }
-
-  static TBTHardware* Meter(TPlatine& sheet) {
-    auto found = All<TBTHardware>(sheet, "TBTHardware");
-    return found.size() == 1 ? found[0] : nullptr;
-  }
-  // The hardware component's output that carries device input i.
-  static TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
-    return hw.Outputs[hw.Outputs.Count() - 1 - i];
-  }
-};
+using SerialMeterJourney = TSerialJourney;
 
 TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   TSerialSim gdm(QStringLiteral("gdm"), {12.345, 50});
@@ -78,7 +55,7 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
   TPlatine& sheet = *form.CurrentSheet;
   sheet.SelectAll(false);
-  TBTHardware* hw = Meter(sheet);
+  TBTHardware* hw = Hardware(sheet);
   ASSERT_TRUE(hw);
 
   // The user picks the model and the port in the device's dialog.
@@ -140,7 +117,7 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
 
   // Opened again, the meter keeps its model and port.
   Open(form, Path(QStringLiteral("serial_meter.prj")));
-  TBTHardware* again = Meter(*form.TopSheet);
+  TBTHardware* again = Hardware(*form.TopSheet);
   ASSERT_TRUE(again);
   auto& reopened = dynamic_cast<TDMMInterface&>(*again->Device);
   EXPECT_EQ(reopened.Name, "GDM 704");
