@@ -1,16 +1,22 @@
 #pragma once
-// What the modules on a COM port share: their ports talk through the device's shared port
-// object, which may be closed (no COM number chosen, or the line would not open); the device
-// record ends with the COM number, stored either as one raw byte or as an Integer.
+// What the modules and instruments on a COM port share: their ports talk through the device's
+// shared port object, which may be closed (no COM number chosen, or the line would not open);
+// the device record ends with the COM number, stored either as one raw byte or as an Integer;
+// fixed line settings; reading the waiting bytes into a buffer that waits for a terminator.
 //
 // A write that the line refuses raises "Write error" (ECommError) and is not caught here: the
 // run loop stops the run and shows it.
 #include <QByteArray>
+#include <algorithm>
 #include <initializer_list>
 
+#include "core/globals.h"
+#include "core/stream.h"
 #include "io/serial_device.h"
 
 inline bool CommOpen(const TSerialPort& port) { return port.Comm && port.Comm->IsOpen(); }
+// The port object is there and has a COM port set.
+inline bool ComSet(const TSerialPort& port) { return port.Comm && port.Comm->Port() != NoPort; }
 
 inline int32_t CommSend(TCate& comm, const QByteArray& bytes) {
   return comm.Write(bytes.constData(), int32_t(bytes.size()));
@@ -24,13 +30,18 @@ inline int32_t CommReadByte(TCate& comm) {
   char c;
   return comm.Read(&c, 1) == 1 ? uint8_t(c) : -1;
 }
-// 8 data bits and the handshake lines of a plain module (DTR and RTS left as they are).
-inline void SetModuleLine(TCate& comm, TBaudRate baud, TParity parity, TStopBits stop) {
-  comm.SetBaudRate(baud);
-  comm.SetDatabits(_8);
-  comm.Multimeter = false;
+
+inline void SetLine(TCate& comm, TBaudRate rate, TDataBits bits, TParity parity, TStopBits stop,
+                    bool multimeter) {
+  comm.SetBaudRate(rate);
+  comm.SetDatabits(bits);
+  comm.Multimeter = multimeter;
   comm.SetParity(parity);
   comm.SetStopbits(stop);
+}
+// 8 data bits and the handshake lines of a plain module (DTR and RTS left as they are).
+inline void SetModuleLine(TCate& comm, TBaudRate baud, TParity parity, TStopBits stop) {
+  SetLine(comm, baud, _8, parity, stop, false);
 }
 
 // Appends a new port of that class, Create() run.
@@ -43,30 +54,95 @@ TPort& AddPort(TIOInterface& device) {
   return added;
 }
 
-// The device record, then the COM number as one raw byte.
-class TComByteDevice : public TSerialInterface {
- public:
-  void writeToStream(TStream& stream, TWriter& writer) override {
-    TSerialInterface::writeToStream(stream, writer);
-    WriteRawUInt8(writer, uint8_t(ComNumber));
-  }
-  void readFromStream(TStream& stream, TReader& reader) override {
-    TSerialInterface::readFromStream(stream, reader);
-    SetComNumber(ReadRawUInt8(reader));
-    PropagateBaseAddress();
-  }
-};
+// The same for a device with no output count of its own: the pin list is rebuilt and the port
+// object handed on; the port, for further settings.
+template <class TPort>
+TPort& AddPortAndRebuild(TIOInterface& device) {
+  TPort& added = AddPort<TPort>(device);
+  device.OutputPinCount = 0;
+  device.RebuildPinList();
+  device.PropagateBaseAddress();
+  return added;
+}
 
-// The device record, then the COM number as an Integer.
-class TComIntegerDevice : public TSerialInterface {
+// A pin as a table row: name, description in German, English and French (one text for all
+// three where English and French are nullptr), range; the range is not adjustable.
+struct TPinRow {
+  const char* Name;
+  const char* De;
+  const char* En;
+  const char* Fr;
+  Extended Min, Max;
+};
+inline void AddPinRows(TIOPort& port, std::initializer_list<TPinRow> rows) {
+  for (const TPinRow& r : rows)
+    port.AddPin(r.En ? Lang3(r.De, r.En, r.Fr) : QString::fromUtf8(r.De),
+                QString::fromUtf8(r.Name), r.Min, r.Max, false);
+}
+
+// A serial device whose record is the inherited device record followed by its COM number:
+// one raw byte without a type tag, or an Integer.
+template <bool ComAsInteger>
+class TComRecordDevice : public TSerialInterface {
  public:
   void writeToStream(TStream& stream, TWriter& writer) override {
     TSerialInterface::writeToStream(stream, writer);
-    writer.WriteInteger(ComNumber);
+    if constexpr (ComAsInteger)
+      writer.WriteInteger(ComNumber);
+    else
+      WriteRawUInt8(writer, uint8_t(ComNumber));
   }
   void readFromStream(TStream& stream, TReader& reader) override {
     TSerialInterface::readFromStream(stream, reader);
-    SetComNumber(reader.ReadInteger());
+    if constexpr (ComAsInteger)
+      SetComNumber(reader.ReadInteger());
+    else
+      SetComNumber(ReadRawUInt8(reader));
     PropagateBaseAddress();
   }
 };
+using TComByteDevice = TComRecordDevice<false>;
+using TComIntegerDevice = TComRecordDevice<true>;
+
+// Reads up to limit waiting bytes and appends them to buffer; the number read.
+inline int32_t ReadWaiting(TCate& comm, QByteArray& buffer, int32_t limit) {
+  char chunk[1024];
+  const int32_t n = std::min({comm.InQueCount(), limit, int32_t(sizeof chunk)});
+  if (n <= 0) return 0;
+  const int32_t got = comm.Read(chunk, n);
+  if (got > 0) buffer.append(chunk, got);
+  return std::max(got, 0);
+}
+
+// The same, the bytes taken as a text: a zero byte ends what is appended. The buffer keeps at
+// most cap bytes, the newest, so that a line whose end never comes cannot grow without bound.
+inline void ReadWaitingText(TCate& comm, QByteArray& buffer, int32_t limit, qsizetype cap) {
+  QByteArray chunk;
+  ReadWaiting(comm, chunk, limit);
+  const qsizetype zero = chunk.indexOf('\0');
+  buffer.append(zero < 0 ? chunk : chunk.left(zero));
+  if (buffer.size() > cap) buffer.remove(0, buffer.size() - cap);
+}
+
+// Takes the text before the first CR out of buffer, with the CR and `skip` characters after it,
+// into line (at most 50 characters); false when the buffer holds no CR.
+inline bool TakeLine(QByteArray& buffer, QByteArray& line, qsizetype skip = 0) {
+  const qsizetype cr = buffer.indexOf('\r');
+  if (cr < 0) return false;
+  line = buffer.left(std::min<qsizetype>(cr, 50));
+  buffer.remove(0, std::min(buffer.size(), cr + 1 + skip));
+  return true;
+}
+
+// A decimal number in a field as instruments send it: blanks around it, an optional sign, digits
+// and a point. Anything else (letters, an exponent, an empty field) is no number: false.
+inline bool ReadDecimal(const QByteArray& field, double& value) {
+  const QByteArray text = field.trimmed();
+  if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-';
+      }))
+    return false;
+  bool ok = false;
+  value = text.toDouble(&ok);
+  return ok;
+}

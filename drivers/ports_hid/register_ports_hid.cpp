@@ -1,6 +1,9 @@
 #include "drivers/ports_hid/register_ports_hid.h"
 
+#include "drivers/ports_hid/dlp_io8.h"
+#include "drivers/ports_hid/freq_counter_module.h"
 #include "drivers/ports_hid/lpt.h"
+#include "drivers/ports_hid/rf_receivers.h"
 #include "drivers/ports_hid/usb_relay.h"
 
 void RegisterPortsHidClasses() {
@@ -9,4 +12,8 @@ void RegisterPortsHidClasses() {
   // Its ports keep the stock value hooks, so the hardware component moves their values itself.
   DeclareStockValueHooks<TLPTInterfaceDOutPort>();
   DeclareStockValueHooks<TLPTInterfaceDInPort>();
+  KAL_REGISTER_DEVICE(TTezmelFreq);
+  KAL_REGISTER_DEVICE(TDLP_IO8);
+  KAL_REGISTER_DEVICE(TELV_SLA1);
+  KAL_REGISTER_DEVICE(TIR365RF);
 }

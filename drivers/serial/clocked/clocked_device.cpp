@@ -5,16 +5,6 @@
 #include "io/pin_editor.h"
 #include "platform/ini_file.h"
 
-void TClockedSerialInterface::writeToStream(TStream& stream, TWriter& writer) {
-  TSerialInterface::writeToStream(stream, writer);
-  WriteRawUInt8(writer, uint8_t(ComNumber));
-}
-
-void TClockedSerialInterface::readFromStream(TStream& stream, TReader& reader) {
-  TSerialInterface::readFromStream(stream, reader);
-  SetComNumber(ReadRawUInt8(reader));
-}
-
 void TOwnLineInterface::SimStart() {
   TIOInterface::SimStart();
   Line.Open(BaseAddress);

@@ -4,15 +4,12 @@
 #include <QStringList>
 
 #include "drivers/serial/clocked/clock_lines.h"
+#include "drivers/serial_module.h"
 #include "io/device.h"
 #include "io/serial_device.h"
 
 // A device on the shared serial port object whose record ends in its COM number as one byte.
-class TClockedSerialInterface : public TSerialInterface {
- public:
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
-};
+using TClockedSerialInterface = TComByteDevice;
 
 // A device that opens "COMn" (n = its base address, 0 none) for itself at start and closes it at
 // stop; its ports reach the line through Line. Dialog: one "COM" row (none, COM 1 .. 19); INI
@@ -36,16 +33,6 @@ class TOwnLineInterface : public TIOInterface {
  private:
   QStringList FComList;
 };
-
-// Appends a new port of class T, made in the current language.
-template <class T>
-T& AddPort(TIOInterface& device) {
-  auto port = std::make_unique<T>();
-  T& made = *port;
-  device.Ports.push_back(std::move(port));
-  made.Create();
-  return made;
-}
 
 // count pins named prefix + n and described description + n, n from first on, 0 .. 5 V.
 void AddNumberedPins(TIOPort& port, int32_t count, int32_t first, const QString& prefix,

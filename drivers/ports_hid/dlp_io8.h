@@ -1,0 +1,46 @@
+#pragma once
+// The DLP-IO8 module on a virtual COM port: eight channels, each an analog input, a digital
+// input or output, or a DS1820-family temperature input, driven by one-character commands.
+// One channel is served per exchange, in turn; an input channel keeps its turn until its reply
+// is read (or two seconds have passed).
+#include "drivers/serial_module.h"
+#include "drivers/reply_deadline.h"
+
+class TPin;
+class TPinEdit;
+
+class TDLP_IO8Port : public TSerialPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+
+  uint8_t Channel = 0;
+  bool AwaitingReply = false;
+  TReplyDeadline Deadline;
+
+ private:
+  void Advance() { Channel = Channel >= 7 ? 0 : Channel + 1; }
+  void Query(const TPin& pin);
+  void Reply(TPin& pin);
+};
+
+class TDLP_IO8 : public TComIntegerDevice {
+ public:
+  void Create() override;
+  void InitLineSettings(TCate& comm) override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  QString Praefix() override { return QStringLiteral("DLPIO8-"); }
+  QString BiboName() override { return QStringLiteral("DLP-IO8"); }
+  QString Beschriftung() override { return QStringLiteral("DLP-IO8"); }
+  // The channel dialog of one pin; true when confirmed.
+  bool EditChannel(TPin& pin);
+
+ private:
+  void InstallPinHook();
+};
+
+// The pin fields that hold a channel's settings.
+enum TDlpMode : uint8_t { dlpAnalog, dlpDigital, dlpTemperature };
+inline constexpr size_t kDlpSensor = 1, kDlpUnit = 2, kDlpDisabled = 3;  // in TPin::Params

@@ -1,0 +1,74 @@
+#include "drivers/serial/htronic_adc.h"
+
+#include "core/globals.h"
+
+namespace {
+constexpr qsizetype kPacketSize = 17;
+}
+
+void THTronic_USB_ModulAInPort::Create() {
+  TSerialPort::Create();
+  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+  const QString channel = Lang3("Kanal ", "Channel ", "Canal ");
+  for (int i = 0; i < 8; ++i) {
+    TPin& pin = AddPin(channel + QString::number(i), QStringLiteral("IN%1").arg(i), 0, 2.047L, false);
+    pin.RawMin = 0;
+    pin.RawMax = 1023;
+  }
+  SetInputPort(true);
+}
+
+void THTronic_USB_ModulAInPort::SendRequest() {
+  CommSend(*Comm, "s9");
+  Awaiting = true;
+  Deadline.Arm();
+}
+
+void THTronic_USB_ModulAInPort::ReceivePacket() {
+  const int32_t n = std::min<int32_t>(Comm->InQueCount(), kPacketSize);
+  if (n < 1) return;
+  QByteArray got;
+  ReadWaiting(*Comm, got, n);
+  // Bytes beyond the packet's end are dropped.
+  Packet.append(got.left(kPacketSize - Packet.size()));
+  if (Packet.size() < kPacketSize) return;
+  for (size_t i = 0; i < 8 && i < Pins.size(); ++i) {
+    const auto hi = uint8_t(Packet[qsizetype(2 * i)]), lo = uint8_t(Packet[qsizetype(2 * i + 1)]);
+    Pins[i]->SetFromRaw(uint16_t((hi & 3) * 256 + lo));
+  }
+  Packet.clear();
+  Awaiting = false;
+  Deadline.Disarm();
+}
+
+void THTronic_USB_ModulAInPort::MachEsJetzt() {
+  if (!Comm || !Comm->IsOpen()) return;
+  // A short answer would hold the module for the rest of the run: drop it and ask again.
+  if (Deadline.Expired()) {
+    Packet.clear();
+    Awaiting = false;
+  }
+  if (Awaiting)
+    ReceivePacket();
+  else
+    SendRequest();
+}
+
+void THTronic_USB_ModulAInPort::SimStart() {
+  Packet.clear();
+  TSerialPort::SimStart();
+  if (Comm && Comm->IsOpen()) Comm->PurgeBuffers();
+  Awaiting = false;
+  Deadline.Disarm();
+}
+
+void THTronic_USB_Modul::Create() {
+  TComByteDevice::Create();
+  Name = QStringLiteral("H-TRONIC");
+  AddPortAndRebuild<THTronic_USB_ModulAInPort>(*this);
+}
+
+void THTronic_USB_Modul::InitLineSettings(TCate& comm) {
+  TComByteDevice::InitLineSettings(comm);
+  SetLine(comm, _115200, _8, None, _1, false);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Three read-only instruments on a COM port: the Voltcraft MXG-9810A frequency counter (asked
+// with "D", answering 23-character lines), the Dostmann thermometer (asked with "A" once a
+// second, answering a text line) and the Voltcraft AN-80 anemometer (16-character records sent
+// unasked).
+#include "drivers/serial_module.h"
+#include "drivers/reply_deadline.h"
+#include "platform/clock_timer.h"
+
+class TVoltcraft_MXG9810AStatusPort : public TSerialPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+  void SendRequest();
+  void ParseLine(const QByteArray& line);
+
+  bool Awaiting = false;
+  uint32_t LastRead = 0;
+  QByteArray Buffer;
+  TReplyDeadline Deadline;
+};
+
+class TVoltcraft_MXG9810A : public TComByteDevice {
+ public:
+  void Create() override;
+  void InitLineSettings(TCate& comm) override;
+  QString Praefix() override { return QStringLiteral("MXG"); }
+  QString BiboName() override { return QStringLiteral("Voltcraft\rMXG-9810A"); }
+  QString Beschriftung() override { return QStringLiteral("MXG-9810A"); }
+};
+
+class TP500InPort : public TSerialPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void TimerTick();
+  void ReceiveByte();
+
+  TClockTimer Timer;
+  QByteArray Buffer;
+};
+
+class TP500 : public TComByteDevice {
+ public:
+  void Create() override;
+  void InitLineSettings(TCate& comm) override;
+  void SimStart() override;
+  void SimStop() override;
+  QString Praefix() override { return QStringLiteral("TMP-"); }
+  QString BiboName() override;
+  QString Beschriftung() override { return QStringLiteral("TMP"); }
+
+  TP500InPort& InPort() { return static_cast<TP500InPort&>(*Ports[0]); }
+};
+
+class TAN80Port : public TSerialPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+  void ParseRecord(const QByteArray& record);
+
+  QByteArray Buffer;
+};
+
+class TAN80 : public TComByteDevice {
+ public:
+  void Create() override;
+  void InitLineSettings(TCate& comm) override;
+  QString Praefix() override { return QStringLiteral("AN80-"); }
+  QString BiboName() override { return QStringLiteral("Voltcraft AN-80\rAnemometer"); }
+  QString Beschriftung() override { return QStringLiteral("Voltcraft AN-80"); }
+};

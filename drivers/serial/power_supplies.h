@@ -1,0 +1,71 @@
+#pragma once
+// Two laboratory power supplies set over a COM port with ASCII commands. A setting goes out
+// only when its pin changed; every start marks all settings unsent, so the whole set goes out
+// once. Each command is followed by a wait in which the circuit keeps running.
+#include "drivers/serial_module.h"
+
+class TMotech_LPS305ControlPort : public TSerialPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+  void WriteChanges();
+  // The shortest decimal form with a point; empty where only an exponent form would do.
+  static QByteArray FormatValue(Extended value);
+
+  Extended LastV1 = 0, LastV2 = 0, LastI1 = 0, LastI2 = 0;
+  int32_t LastOutput = 0, LastTracking = 0, LastDigital = 0, LastBeeper = 0, LastLow = 0;
+};
+
+class TMotech_LPS305StatusPort : public TSerialPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SendQuery();
+  void ParseAnswer(const QByteArray& line);
+
+  int32_t QueryState = 0;  // 0 VOUT1, 1 VOUT2, 2 STATUS
+  bool Awaiting = false;
+  QByteArray Buffer;
+};
+
+class TMotech_LPS305 : public TComByteDevice {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void InitLineSettings(TCate& comm) override;
+  QString Praefix() override { return QStringLiteral("LPS"); }
+  QString BiboName() override;
+  QString Beschriftung() override { return Name; }
+
+  TMotech_LPS305ControlPort& ControlPort() {
+    return static_cast<TMotech_LPS305ControlPort&>(*Ports[0]);
+  }
+  TMotech_LPS305StatusPort& StatusPort() {
+    return static_cast<TMotech_LPS305StatusPort&>(*Ports[1]);
+  }
+  int32_t NextPort = 0;  // control and status in turn
+};
+
+class TVoltcraft_Digi35CPUStatusPort : public TSerialPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+  void SimStop() override;
+  void WriteChanges();
+  // Tenths as an integer of at least three digits: 12.5 gives "125".
+  static QByteArray FormatTenths(Extended x);
+
+  Extended LastVoltage = 0, LastCurrent = 0;
+  int32_t LastKeyboard = 0;
+};
+
+class TVoltcraft_Digi35CPU : public TComByteDevice {
+ public:
+  void Create() override;
+  void InitLineSettings(TCate& comm) override;
+  QString Praefix() override { return QStringLiteral("PS"); }
+  QString BiboName() override { return QStringLiteral("Voltcraft\rDIGI 35 CPU"); }
+  QString Beschriftung() override { return QStringLiteral("DIGI 35"); }
+};

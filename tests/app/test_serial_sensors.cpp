@@ -1,0 +1,109 @@
+// A user's weather station: a HYGROSENS weather transmitter placed in the real main window, set
+// to COM 1 through its dialog, its air temperature and humidity wired to panel displays. COM 1
+// is a simulated transmitter on a pty that sends its lines unasked: while the run goes, its
+// readings reach the displays and a change follows. Saved and opened again, the device keeps
+// its port.
+//
+// With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
+// how examples/serial_sensors.prj was made. Without the transmitter the displays show 0.
+#include <QComboBox>
+#include <QTest>
+
+#include "core/property_dialog.h"
+#include "drivers/serial/hygrosens_sensors.h"
+#include "io/hardware_component.h"
+#include "panel/design.h"
+#include "panel_instruments/decorations.h"
+#include "panel_instruments/numeric_displays.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/serial_journey.h"
+#include "tests/core/property_dialog_modal.h"
+#include "tests/fakes/serial_sim.h"
+
+using SerialSensorsJourney = TSerialJourneyFixture;
+
+TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHumidity) {
+  TSerialSim sim(QStringLiteral("instruments:hygrosens_weather"), {21.5, 48});
+  sim.MapCom(Path(QString()), 1);
+  TForm1& form = Start();
+  Show();
+
+  TDraft d(1500, 40);
+  {
+    auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+    hw->AttachDevice(NewDevice(QStringLiteral("THT_Wetter")));
+    hw->SetNumber(1);
+    hw->MoveBy({600 - hw->X, 2000 - hw->Y});  // below the front panel's window
+    TBTHardware* raw = hw.get();
+    d.Sheet.AddObject(std::move(hw));
+    d.Sheet.AttachPinWires(raw);
+    ASSERT_EQ(raw->Outputs.Count(), 9);
+    TIOBauteil* temperature = d.Add("TBTNumDisplay", {3000, 200}, 1);
+    TIOBauteil* humidity = d.Add("TBTNumDisplay", {3000, 900}, 2);
+    d.Wire(DeviceInput(*raw, 0), temperature->Inputs[0]);
+    d.Wire(DeviceInput(*raw, 1), humidity->Inputs[0]);
+  }
+  TMemoryStream paste(d.Bytes());
+  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
+  TPlatine& sheet = *form.CurrentSheet;
+  sheet.SelectAll(false);
+  TBTHardware* hw = Device(sheet);
+  ASSERT_TRUE(hw);
+  EXPECT_EQ(hw->Prefix, "HSW");
+
+  // The user picks the port in the device's dialog.
+  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+    TComboProp* com = nullptr;
+    for (auto& row : dialog->Props->Props)
+      if (row->Caption == QStringLiteral("COM")) com = dynamic_cast<TComboProp*>(row.get());
+    if (com) com->Ed()->Combo->setCurrentIndex(com->Ed()->Combo->findText(QStringLiteral("COM 1")));
+    EXPECT_TRUE(com) << "no COM row";
+    dialog->OKBtn->click();
+  });
+  ASSERT_EQ(hw->EditProperties(), 1);
+  ASSERT_TRUE(*shown);
+  auto& weather = dynamic_cast<THT_Wetter&>(*hw->Device);
+  EXPECT_EQ(weather.ComNumber, 1);
+
+  auto numeric = [&](int number) -> TNumDisplay& {
+    for (TIOBauteil* c : All(sheet, "TBTNumDisplay"))
+      if (c->Number == number) return ElementOf<TNumDisplay>(c);
+    throw std::runtime_error("no such display");
+  };
+  TNumDisplay& temperature = numeric(1);
+  TNumDisplay& humidity = numeric(2);
+  temperature.move(20, 40);
+  temperature.SetNDEinheit(QStringLiteral("°C"));
+  humidity.move(20, 110);
+  humidity.SetNDEinheit(QStringLiteral("%"));
+  TDesign& design = *Frontplatte->Root;
+  auto* title = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
+  title->SetText(QStringLiteral("HYGROSENS Wetter an COM 1"));
+  title->SetBounds(20, 8, 200, 18);
+  title->Font.Style = fsBold;
+
+  SaveExample(form, QStringLiteral("serial_sensors.prj"));
+
+  // The run: the transmitter sends both lines five times a second.
+  StartRun(form);
+  QTRY_COMPARE_WITH_TIMEOUT(temperature.GetNDValue(), 21.5, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(humidity.GetNDValue(), 48.0, 5000);
+  sim.Command(QStringLiteral("values -2 55.5"));
+  QTRY_COMPARE_WITH_TIMEOUT(temperature.GetNDValue(), -2.0, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(humidity.GetNDValue(), 55.5, 5000);
+  StopRun(form);
+  EXPECT_FALSE(weather.Comm()->IsOpen()) << "the port is given back at the stop";
+  EXPECT_EQ(sim.Log(), "") << "the transmitter is never asked";
+
+  // Opened again, the transmitter keeps its port.
+  Open(form, Path(QStringLiteral("serial_sensors.prj")));
+  TBTHardware* again = Device(*form.TopSheet);
+  ASSERT_TRUE(again);
+  auto& reopened = dynamic_cast<THT_Wetter&>(*again->Device);
+  EXPECT_EQ(reopened.ComNumber, 1);
+  EXPECT_EQ(again->Outputs.Count(), 9);
+  StartRun(form);
+  TNumDisplay& reading = ElementOf<TNumDisplay>(Driven(*form.TopSheet, DeviceInput(*again, 0)));
+  QTRY_COMPARE_WITH_TIMEOUT(reading.GetNDValue(), -2.0, 5000);
+  StopRun(form);
+}

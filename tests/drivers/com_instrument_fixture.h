@@ -1,0 +1,84 @@
+#pragma once
+// A COM-port instrument on a simulated line: COM 5 of the program is "sim:5", where the test
+// feeds what the instrument sends and reads what the program sent. Waits inside the device's
+// exchange move the bench's clock 1 ms per pass, as nested cycles would take time.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "io/serial_device.h"
+#include "platform/ini_file.h"
+#include "tests/drivers/driver_fixtures.h"
+#include "tests/fakes/device_harness.h"
+#include "tests/fakes/simulated_lines.h"
+#include "tests/support/temp_exe_dir.h"
+
+// A simulated line that keeps what was last sent on it when the program closes it.
+struct TKeptLine : TSimulatedLine {
+  void Close() override {
+    LastSent = Sent;
+    TSimulatedLine::Close();
+  }
+  static inline QByteArray LastSent;
+};
+
+class ComInstrument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterDriverTestClasses();
+    QDir(Exe.Path()).mkdir(QStringLiteral("Settings"));
+    TIniFile ini(Exe.Path(QStringLiteral("Settings/SerialPorts.ini")));
+    ini.WriteString(QStringLiteral("Ports"), QStringLiteral("COM5"), QStringLiteral("sim:5"));
+    ASSERT_TRUE(ini.UpdateFile());
+  }
+  void TearDown() override { FreeSerialPorts(); }
+
+  // Starts the harness's device on COM 5 with every input low (an open input reads high); the
+  // simulated line it opened.
+  TSimulatedLine& Open(TDeviceHarness& h) {
+    for (int32_t i = 0; i < h.Hardware().InputCount; ++i) h.Bench.Set(i, 0);
+    dynamic_cast<TSerialInterface&>(h.Device()).SetComNumber(5);
+    h.Hardware().SetWaitCallback([] { TComponentBench::Advance(1); });
+    h.Start();
+    EXPECT_NE(Lines.Last, nullptr) << "the device did not open its line";
+    return *Lines.Last;
+  }
+  // What the program sent since the last call.
+  static QByteArray Sent(TSimulatedLine& line) {
+    const QByteArray sent = line.Sent;
+    line.Sent.clear();
+    return sent;
+  }
+  static QByteArray Bytes(std::initializer_list<uint8_t> bytes) {
+    QByteArray b;
+    for (uint8_t x : bytes) b.append(char(x));
+    return b;
+  }
+  // The device's record written and read into a new device of its class; the record.
+  static QByteArray RoundTrip(TIOInterface& device, std::unique_ptr<TIOInterface>& copy) {
+    TMemoryStream stream;
+    TWriter writer(stream);
+    device.writeToStream(stream, writer);
+    const QByteArray record = stream.Data();
+    copy = NewDevice(device.ClassName());
+    TMemoryStream in(record);
+    TReader reader(in);
+    copy->readFromStream(in, reader);
+    EXPECT_EQ(reader.Remaining(), 0) << "record not read to its end";
+    return record;
+  }
+
+  // The dialog row of that caption, of that kind; nullptr when there is none.
+  template <class T>
+  static T* Row(TDefault_Dlg* d, const QString& caption) {
+    for (auto& row : d->Props->Props)
+      if (row->Caption == caption) return dynamic_cast<T*>(row.get());
+    return nullptr;
+  }
+  static bool RowEnabled(const TProp* row) { return row->Editor->PropPanel->isEnabled(); }
+
+  TTempExeDir Exe;
+  TSimulatedLines<TKeptLine> Lines;
+};
