@@ -268,18 +268,19 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   const QList<TFP_Element*> elements = Frontplatte->Root->findChildren<TFP_Element*>();
   for (TFP_Element* a : elements)
     for (TFP_Element* b : elements)
-      if (a != b && a->parentWidget() == b->parentWidget())
+      if (a != b && a->parentWidget() == b->parentWidget()) {
         EXPECT_FALSE(a->geometry().intersects(b->geometry()))
             << a->metaObject()->className() << " and " << b->metaObject()->className();
+      }
 
   // A run as a user watches it: the generator's sine moves the numeric display and the
   // pointer, and the counter it clocks moves the text display on from "null".
   StartRun(again);
   auto& number = ElementOf<TNumDisplay>(Find(top, "TBTNumDisplay"));
   auto& pointer = ElementOf<TMeter>(Find(top, "TBTZeiger"));
-  auto& words = ElementOf<TNumDisplay>(Find(top, "TBTTextDisplay"));
+  auto& shownText = ElementOf<TNumDisplay>(text);
   ExpectMoving([&] { return QString::number(number.GetNDValue()); }, "the numeric display");
   ExpectMoving([&] { return QString::number(pointer.GetMWert()); }, "the pointer");
-  ExpectMoving([&] { return words.NDUserText; }, "the text display");
+  ExpectMoving([&] { return shownText.NDUserText; }, "the text display");
   StopRun(again);
 }

@@ -67,8 +67,10 @@ TEST_F(ShowcaseTest, ExampleIsMadeInTheMainWindow) {
   d.Wire(sine, scope->Inputs[0]);
   d.Wire(square, scope->Inputs[1]);
   TIOBauteil* recorder = d.Add("TBTGraf", {3000, 3400});
-  TIOBauteil* powerOn = d.Add("TBTPowerOnReset", {1200, 3800});
-  d.Wire(powerOn->Outputs[0], recorder->Inputs[0]);  // its falling edge 10 ms in: record
+  // The square wave's first falling edge, half a second in, starts the recording; a later one
+  // finds it recording. (A power-on reset's 10 ms pulse is missed when the first cycles of a
+  // slow run lie more than 100 ms apart.)
+  d.Wire(square, recorder->Inputs[0]);
   d.Wire(sine, recorder->Inputs[2]);
   d.Wire(triangle, recorder->Inputs[3]);
   TMemoryStream paste(d.Bytes());
@@ -165,8 +167,15 @@ TEST_F(ShowcaseTest, EverythingMovesOnceTheRunStarts) {
   ExpectMoving([&] { return QString::number(number.GetNDValue()); }, "the numeric display");
   ExpectMoving([&] { return QString::number(double(bar.Wert)); }, "the light bar");
   ExpectMoving([&] { return QString::number(led.Eingeschaltet); }, "the LED");
-  EXPECT_TRUE(recorder.Running) << "the run started the recording";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.Running; }, 10000))
+      << "the run started the recording";
   ExpectMoving([&] { return QString::number(recorder.Channels[0].size()); }, "the recorder");
-  ExpectMoving([&] { return QString::number(scope.Samples[0][100]); }, "the scope");
+  ExpectMoving(
+      [&] {
+        double sum = 0;
+        for (float v : scope.Samples[0]) sum += std::abs(v);
+        return QString::number(sum);
+      },
+      "the scope");
   StopRun(form);
 }
