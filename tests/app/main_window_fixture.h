@@ -140,12 +140,13 @@ class TMainWindowFixture : public ::testing::Test {
     return !FForm->isVisible();
   }
 
-  // Ends the program as the user would, answering No to saving the circuit; the front panel
-  // goes with it, so a following Start() is a fresh program.
+  // Ends the program as the user would, answering No when asked to save the changes; the
+  // front panel goes with it, so a following Start() is a fresh program.
   void QuitWithoutSaving() {
     {
       TDialogScript script;
-      script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
+      if (FForm->HasUnsavedChanges())
+        script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
       ASSERT_TRUE(Close());
     }
     FForm.reset();
@@ -161,11 +162,11 @@ class TMainWindowFixture : public ::testing::Test {
     form.Speichernals1Click();
   }
 
-  // Opens a project; with a circuit loaded the program then asks whether to save that one.
+  // Opens a project; with changes unsaved the program then asks whether to save them.
   void Open(TForm1& form, const QString& path) {
     TDialogScript script;
     script.ExpectOpenFile(QString(), path);
-    if (!form.TopSheet->Objects.empty())
+    if (form.HasUnsavedChanges())
       script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
     form.ffnen2Click();
   }
