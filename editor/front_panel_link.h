@@ -73,6 +73,8 @@ class TFrontPanelLink {
   virtual bool AutoSave() = 0;
   virtual void SaveDefaultSettings(const QString& projectFile) = 0;
   virtual void LoadDefaultSettings(const QString& projectFile) = 0;
+  // The window block; it begins with the window's place and size in WindowPlaceBytes bytes.
+  static constexpr qint64 WindowPlaceBytes = 8;
   virtual void WriteToStream(TStream& stream, TWriter& writer) = 0;
   virtual void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) = 0;
   virtual void SetProjectFileName(const QString& name) = 0;

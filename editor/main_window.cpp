@@ -791,6 +791,7 @@ void TForm1::FormShow() {
   CompileSeparator->setVisible(true);
   SB_Compile->setVisible(true);
   ReadWindowSettings();
+  MarkSaved();
 
   if (!CommandLine.isEmpty()) {
     const QString file = JoinCommandLine(CommandLine, RunAfterLoad);

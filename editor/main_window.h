@@ -157,8 +157,9 @@ class TForm1 : public QMainWindow {
   // The project stays as it was when the file cannot be read whole.
   void LoadFromFile(const QString& fileName);
   void InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet);
-  // What the save question asks about: a circuit with objects, in design mode.
-  bool HasUnsavedChanges() const;
+  // What the save question asks about, in design mode: the project differs from the one last
+  // opened, saved or started new.
+  bool HasUnsavedChanges();
   bool QuerySaveChanges();
   void NewProject();
   void SetProjectName(const QString& name);
@@ -535,6 +536,15 @@ class TForm1 : public QMainWindow {
   // or a library page is read, the design and the front-panel window block.
   void WriteProject(TStream& stream, bool macroFile);
   void ReadProject(TStream& stream);
+  // The project as Save would write it now, without the random prefix.
+  QByteArray ProjectImage();
+  // The project as last opened, saved or started new: every change a user makes that a save
+  // would keep shows as a difference from it. The front-panel window's place and size are left
+  // out: the window manager and the panel's own minimum size move them too.
+  QByteArray FSavedImage;
+  qint64 FWindowBlockAt = -1;  // where WriteProject began the window block
+  QByteArray ComparedImage();
+  void MarkSaved() { FSavedImage = ComparedImage(); }
   // End of palette and files internals
 
   // Run control internals

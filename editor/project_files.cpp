@@ -67,6 +67,7 @@ bool IsMacroFile(const QString& fileName) {
 // to them.
 class TProjectImage : public TMemoryStream {
  public:
+  using TMemoryStream::TMemoryStream;
   bool IsFileStream() const override { return true; }
 };
 
@@ -156,9 +157,24 @@ void TForm1::WriteProject(TStream& stream, bool macroFile) {
   // A library page ends with its circuit.
   if (!sheet->LibraryMode) {
     FrontPanel->WriteDecorations(design, stream, writer);
+    FWindowBlockAt = stream.Position();
     FrontPanel->WriteToStream(stream, writer);
   }
   FrontPanel->ShowDesign(CurrentDesign);
+}
+
+QByteArray TForm1::ProjectImage() {
+  TProjectImage image;
+  const QScopedValueRollback plain(RandomPrefix, false);
+  WriteProject(image, false);
+  return image.Data();
+}
+
+QByteArray TForm1::ComparedImage() {
+  FWindowBlockAt = -1;
+  QByteArray image = ProjectImage();
+  if (FWindowBlockAt >= 0) image.remove(FWindowBlockAt, TFrontPanelLink::WindowPlaceBytes);
+  return image;
 }
 
 void TForm1::WriteSideFile(const QString& fileName) {
@@ -171,14 +187,17 @@ void TForm1::SaveToFile(const QString& fileName) {
   WriteSideFile(fileName);
   SetProjectName(fileName);
   AddToHistory(fileName);
-  if (IsMacroFile(fileName)) {
-    MacroDir = FolderOf(fileName);
-    {
-      const QSignalBlocker block(MakroPathEdit);
-      MakroPathEdit->setText(MacroDir);
-    }
-    MakroClick();
+  // A macro file holds one sheet, not the project.
+  if (!IsMacroFile(fileName)) {
+    MarkSaved();
+    return;
   }
+  MacroDir = FolderOf(fileName);
+  {
+    const QSignalBlocker block(MakroPathEdit);
+    MakroPathEdit->setText(MacroDir);
+  }
+  MakroClick();
 }
 
 // ================= reading =================
@@ -200,11 +219,7 @@ void TForm1::LoadFromFile(const QString& fileName) {
   QApplication::restoreOverrideCursor();
   if (!QuerySaveChanges()) return;
   // The project as it is, to come back when the file cannot be read whole.
-  TProjectImage kept;
-  {
-    const QScopedValueRollback plain(RandomPrefix, false);
-    WriteProject(kept, false);
-  }
+  TProjectImage kept(ProjectImage());
   const QString keptName = ProjectFile;
   const QString keptDir = ProjectDir;
   QWidget* panel = FrontPanel->Window();
@@ -257,6 +272,7 @@ void TForm1::LoadFromFile(const QString& fileName) {
     FrontPanel->RefreshLayout(FrontPanel->ShownDesign());
   }
   if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
+  MarkSaved();
 }
 
 void TForm1::InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet) {
@@ -332,7 +348,7 @@ void TForm1::SetProjectName(const QString& name) {
   FrontPanel->SetProjectFileName(name);
 }
 
-bool TForm1::HasUnsavedChanges() const { return !StandAlone && !TopSheet->Objects.empty(); }
+bool TForm1::HasUnsavedChanges() { return !StandAlone && ComparedImage() != FSavedImage; }
 
 bool TForm1::QuerySaveChanges() {
   if (FNoSaveQuestion || !HasUnsavedChanges()) return true;
@@ -385,7 +401,9 @@ void TForm1::HistoryClick(int32_t index) {
 void TForm1::DateiNeuBtnClick() {
   QApplication::restoreOverrideCursor();
   // Cancel keeps the circuit.
-  if (QuerySaveChanges()) NewProject();
+  if (!QuerySaveChanges()) return;
+  NewProject();
+  MarkSaved();
 }
 
 void TForm1::ffnen2Click() {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <map>
 
+#include "components/analog/math_functions.h"
 #include "core/class_registry.h"
 #include "core/component.h"
 #include "core/pins.h"
@@ -45,6 +46,19 @@ class TDraft {
     }
     Sheet.AddWire({column, out.Y()}, {column, in.Y()});
     Sheet.AddWire({column, in.Y()}, {in.X(), in.Y()});
+  }
+
+  // A signal generator that runs from the first cycle: two fixed values 1000 to its left feed
+  // its frequency (Hz) and amplitude (V) inputs, which left open hold every output at 0.
+  TIOBauteil* AddRunningGenerator(TPoint at, Extended frequency, Extended amplitude) {
+    TIOBauteil* generator = Add("TBTFktGenerator", at);
+    const Extended values[] = {frequency, amplitude};
+    for (int i = 0; i < 2; ++i) {
+      auto* fixed = static_cast<TBTFest*>(Add("TBTFest", {at.X - 1000, at.Y + 800 * i}));
+      fixed->Value = values[i];
+      Wire(fixed->Outputs[TBTFest::OutValue], generator->Inputs[i], at.X - 500 + 60 * i);
+    }
+    return generator;
   }
 
   QByteArray Bytes() {

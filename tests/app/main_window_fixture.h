@@ -6,17 +6,21 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "components/logic/register_logic.h"
 #include "core/globals.h"
+#include "core/scroll_box.h"
 #include "core/property_dialog.h"
 #include "editor/main_window.h"
 #include "editor/sheet.h"
+#include "panel/design.h"
 #include "panel/element.h"
 #include "panel/front_panel.h"
 #include "panel/main_window_link.h"
@@ -49,6 +53,16 @@ inline void CopyToExampleWhenAsked(const QString& project) {
   if (const QByteArray copy = qgetenv("KAL_WRITE_EXAMPLE"); !copy.isEmpty()) {
     QFile::remove(QString::fromLocal8Bit(copy));
     EXPECT_TRUE(QFile::copy(project, QString::fromLocal8Bit(copy)));
+  }
+}
+
+// A picture an example shows goes beside the example project, under its own name.
+inline void CopyBesideExampleWhenAsked(const QString& file) {
+  if (const QByteArray copy = qgetenv("KAL_WRITE_EXAMPLE"); !copy.isEmpty()) {
+    const QString target = QFileInfo(QString::fromLocal8Bit(copy)).dir().filePath(
+        QFileInfo(file).fileName());
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(file, target));
   }
 }
 
@@ -127,12 +141,13 @@ class TMainWindowFixture : public ::testing::Test {
     return !FForm->isVisible();
   }
 
-  // Ends the program as the user would, answering No to saving the circuit; the front panel
-  // goes with it, so a following Start() is a fresh program.
+  // Ends the program as the user would, answering No when asked to save the changes; the
+  // front panel goes with it, so a following Start() is a fresh program.
   void QuitWithoutSaving() {
     {
       TDialogScript script;
-      script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
+      if (FForm->HasUnsavedChanges())
+        script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
       ASSERT_TRUE(Close());
     }
     FForm.reset();
@@ -148,11 +163,11 @@ class TMainWindowFixture : public ::testing::Test {
     form.Speichernals1Click();
   }
 
-  // Opens a project; with a circuit loaded the program then asks whether to save that one.
+  // Opens a project; with changes unsaved the program then asks whether to save them.
   void Open(TForm1& form, const QString& path) {
     TDialogScript script;
     script.ExpectOpenFile(QString(), path);
-    if (!form.TopSheet->Objects.empty())
+    if (form.HasUnsavedChanges())
       script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
     form.ffnen2Click();
   }
@@ -172,6 +187,10 @@ class TMainWindowFixture : public ::testing::Test {
     const QString project = Path(name);
     ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("examples/") + name), project));
     QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
+    // The pictures examples show lie beside them.
+    const QDir examples(SourcePath(QStringLiteral("examples")));
+    for (const QString& picture : examples.entryList({QStringLiteral("*.png")}, QDir::Files))
+      QFile::copy(examples.filePath(picture), Path(picture));
     Start();
     Show();
     Open(Form(), project);
@@ -201,6 +220,28 @@ class TMainWindowFixture : public ::testing::Test {
         },
         10000);
     EXPECT_TRUE(done) << n << " cycles did not pass within 10 s";
+  }
+
+  // Every element of the shown panel lies wholly in the panel's view, as the user sees it now
+  // (in edit mode the alignment bar takes the bottom of the window).
+  static void ExpectEveryElementInSight() {
+    QWidget* view = Frontplatte->ScrollBox->viewport();
+    const auto elements = Frontplatte->Root->findChildren<TFP_Element*>(Qt::FindDirectChildrenOnly);
+    for (TFP_Element* e : elements) {
+      const QRect seen(e->mapTo(view, QPoint(0, 0)), e->size());
+      EXPECT_TRUE(view->rect().contains(seen))
+          << e->metaObject()->className() << " at " << seen.x() << "," << seen.y() << " "
+          << seen.width() << "x" << seen.height() << " outside the view of " << view->width()
+          << "x" << view->height();
+    }
+  }
+
+  // Lets the run go on until `shown` (what an element shows) changes: a family working shows
+  // moving values, not a constant.
+  static void ExpectMoving(const std::function<QString()>& shown, const char* what) {
+    const QString first = shown();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() != first; }, 10000))
+        << what << " stays at \"" << first.toStdString() << "\"";
   }
 
   static void StopRun(TForm1& form) {

@@ -95,7 +95,8 @@ TEST_F(InstrumentsExampleTest, ExampleIsMadeInTheMainWindow) {
   an.CB_TimeBase->setCurrentIndex(0);
   an.SetTriggerIndex(1);
   analyserElement.SetBounds(12, 274, 420, 250);
-  Frontplatte->resize(900, 540);
+  // The analyser's last row clear of the alignment bar that edit mode shows at the bottom.
+  Frontplatte->resize(900, 600);
 
   SaveExample(form, QStringLiteral("instruments.prj"));
 }
@@ -120,6 +121,7 @@ TEST_F(InstrumentsExampleTest, OperatorRunsTheExample) {
   EXPECT_EQ(an.GetTriggerIndex(), 1);
   EXPECT_EQ(ElementOf<TFP_Scope>(s).Oszillograph, &w);
   EXPECT_TRUE(w.isVisible()) << "docked in its element on the shown panel";
+  ExpectEveryElementInSight();
 
   // A fast run, as an operator watching instruments would choose; it returns when stopped.
   // A poll between cycles takes the scope's first whole sweep and the analyser's first 30

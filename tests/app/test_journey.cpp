@@ -84,11 +84,7 @@ class JourneyTest : public TUserJourney {
     Form().Speichernals1Click();
   }
 
-  void Open(const QString& file) {
-    TDialogScript script;
-    script.ExpectOpenFile(QString(), file).ExpectMessage(kSaveQuestion, IDNO);
-    Form().ffnen2Click();
-  }
+  void Open(const QString& file) { TMainWindowFixture::Open(Form(), file); }
 
   void Activate() {
     Form().activateWindow();
@@ -212,8 +208,7 @@ TEST_F(JourneyTest, ImportedMacroCanBeClickedSavedAndClosed) {
   }
 
   SaveAs(Path(QStringLiteral("WithMacro.prj")));
-  TDialogScript script;
-  script.ExpectMessage(kSaveQuestion, IDNO);
+  TDialogScript noQuestion;  // just saved
   EXPECT_TRUE(Close());
 }
 
@@ -246,6 +241,8 @@ TEST_F(JourneyTest, ABadFileLeavesTheProjectAsItWasAndSaysWhatIsWrong) {
   const QByteArray bytes = FileBytes(good);
   QByteArray flipped = bytes;
   flipped[5] = char(flipped[5] ^ 0x80);  // the first value after the header loses its type
+  // A change after the save, which the open asks about and a failed open keeps.
+  AddComponent(*form.TopSheet, QStringLiteral("TBTAnd"), TPoint{2000, 2000});
   const QByteArray circuit = CircuitBytes(*form.TopSheet);
   const QString title = form.windowTitle();
   const struct {
@@ -290,9 +287,10 @@ TEST_F(JourneyTest, ABadFileLeavesTheProjectAsItWasAndSaysWhatIsWrong) {
     EXPECT_EQ(form.History[0], good);
     EXPECT_EQ(FileBytes(bad), c.content);
   }
-  // Save writes the project to its own file.
+  // Save writes the project, with the change, to its own file.
   form.Speichern1Click();
-  EXPECT_EQ(FileBytes(good), bytes);
+  Open(good);
+  EXPECT_EQ(CircuitBytes(*form.TopSheet), circuit);
 }
 
 TEST_F(JourneyTest, RunStartBackupStaysOutOfTheRecentFiles) {
@@ -498,4 +496,43 @@ TEST_F(JourneyTest, ADragFromAPinEndStartsAWire) {
   EXPECT_EQ(gate->Y, before.Y);
   EXPECT_EQ(sheet.EditMode, 2) << "a wire hangs at the mouse";
   QTest::mouseClick(&sheet, Qt::RightButton, {}, end + QPoint(60, 0));
+}
+
+// "Save changes?" follows a change the user made and nothing else: not an open, a save, a new
+// project or a run.
+TEST_F(JourneyTest, SaveQuestionComesOnlyAfterAChange) {
+  TForm1& form = StartWithGates();
+  ASSERT_TRUE(BuildGates());
+  const QString project = Path(QStringLiteral("Gates.prj"));
+  SaveAs(project);
+  TPlatine& sheet = *form.TopSheet;
+  auto deleteAll = [&] {
+    sheet.SelectAll(true);
+    form.DeleteClick();
+  };
+  const struct {
+    const char* name;
+    std::function<void()> step;
+    bool asked;
+  } steps[] = {
+      {"saved", [] {}, false},
+      {"deleted", deleteAll, true},
+      {"opened", [] {}, false},
+      {"ran", [&] { StartRun(form); StopRun(form); }, false},
+      {"deleted and saved", [&] { deleteAll(); form.Speichern1Click(); }, false},
+      {"new project", [&] { form.DateiNeuBtnClick(); }, false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.step();
+    ASSERT_FALSE(SimRunning);
+    // Opening the project again asks about the changes first.
+    TDialogScript script;
+    script.ExpectOpenFile(QString(), project);
+    if (s.asked) script.ExpectMessage(kSaveQuestion, IDNO);
+    form.ffnen2Click();
+  }
+  TDialogScript none;
+  form.Beenden1->trigger();
+  EXPECT_FALSE(AnyWindowVisible());
 }

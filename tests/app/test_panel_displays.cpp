@@ -112,11 +112,12 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   TForm1& form = Start();
   Show();
 
-  // Drivers on the left, the decoder in the middle, the displays in a column on the right.
-  TDraft d(700, 40);
-  TIOBauteil* sg = d.Add("TBTFktGenerator", {200, 200});
-  TIOBauteil* cnt = d.Add("TBTCNT4D", {200, 1000});
-  TIOBauteil* dec = d.Add("TBTSeg7Decoder", {1200, 2000});
+  // Drivers on the left (the generator fed 1 Hz and 5 V by two fixed values), the decoder in
+  // the middle, the displays in a column on the right.
+  TDraft d(1700, 40);
+  TIOBauteil* sg = d.AddRunningGenerator({1200, 200}, 1, 5);
+  TIOBauteil* cnt = d.Add("TBTCNT4D", {1200, 1400});
+  TIOBauteil* dec = d.Add("TBTSeg7Decoder", {2600, 2400});
   const TBauteilPin &rup = sg->Outputs[1], &tri = sg->Outputs[2], &rec = sg->Outputs[3],
                     &sin = sg->Outputs[4];
   auto q = [cnt](int i) -> const TBauteilPin& { return cnt->Outputs[1 + i]; };
@@ -124,7 +125,7 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   for (int i = 0; i < 4; ++i) d.Wire(q(i), dec->Inputs[i]);
   int32_t y = 3000;
   auto display = [&](const char* cls) {
-    TIOBauteil* c = d.Add(cls, {3000, y});
+    TIOBauteil* c = d.Add(cls, {4200, y});
     y += 600;
     return c;
   };
@@ -141,7 +142,7 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   d.Wire(rup, lamp->Inputs[0]);
   TIOBauteil* seg = display("TBT7Segment");
   const int32_t leftColumns = d.NextColumn;
-  d.NextColumn = 2000;  // the decoder's outputs run right of it
+  d.NextColumn = 3400;  // the decoder's outputs run right of it
   for (int s = 0; s < 7; ++s) d.Wire(dec->Outputs[6 - s], seg->Inputs[s]);
   d.NextColumn = leftColumns;
   TIOBauteil* nd = display("TBTNumDisplay");
@@ -171,12 +172,16 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
   TPlatine& sheet = *form.CurrentSheet;
   sheet.SelectAll(false);  // the pasted elements leave their selection frames
+  // Three rows: lamps, digits, bars and the pointer instrument; the two number displays; the
+  // counter, hex and text displays. Nothing covers another.
   const char* const placed[][3] = {
-      {"TBTLed", "20", "30"},          {"TBTDuoLED", "46", "30"},     {"TBTRGB_LED", "72", "30"},
-      {"TBTLampe", "100", "22"},       {"TBT7Segment", "144", "8"},   {"TBTLedBar", "190", "8"},
-      {"TBTLeuchtbalken", "216", "8"}, {"TBTNumDisplay", "20", "84"}, {"TBTLEDDisplay", "190", "84"},
-      {"TBTCounter", "20", "124"},     {"TBTHexDisplay", "100", "126"},
-      {"TBTTextDisplay", "190", "124"}, {"TBTZeiger", "250", "8"}};
+      {"TBTLed", "20", "30"},           {"TBTDuoLED", "46", "30"},
+      {"TBTRGB_LED", "72", "30"},       {"TBTLampe", "100", "22"},
+      {"TBT7Segment", "144", "8"},      {"TBTLedBar", "190", "8"},
+      {"TBTLeuchtbalken", "216", "8"},  {"TBTZeiger", "262", "8"},
+      {"TBTNumDisplay", "20", "124"},   {"TBTLEDDisplay", "190", "124"},
+      {"TBTCounter", "20", "164"},      {"TBTHexDisplay", "100", "166"},
+      {"TBTTextDisplay", "190", "164"}};
   for (const auto& p : placed) {
     TIOBauteil* c = Find(sheet, QString::fromLatin1(p[0]));
     ASSERT_TRUE(c && c->FrontElement) << p[0];
@@ -197,14 +202,15 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   auto* title = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
   title->SetText(QStringLiteral("Anzeigen"));
   title->Font.Style = fsBold;
-  title->SetBounds(415, 40, 90, 20);
+  title->SetBounds(366, 132, 90, 20);
   auto* frame = static_cast<TRahmen*>(design.AddElement(QStringLiteral("TRahmen")));
   frame->Shape = TRahmen::TopLine;
-  frame->SetBounds(14, 77, 230, 4);
+  frame->SetBounds(14, 112, 408, 4);
   auto* scale = static_cast<TSkale*>(design.AddElement(QStringLiteral("TSkale")));
   scale->SetSKOrientierung(rechts);
   scale->SetSKTeile(10);
   scale->SetBounds(234, 8, 12, 65);
+  Frontplatte->resize(460, 260);
   const QString project = Path(QStringLiteral("panel_displays.prj"));
   {
     TDialogScript script;
@@ -257,4 +263,24 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   EXPECT_EQ(static_cast<TNumDisplay*>(Find(top, "TBTNumDisplay")->FrontElement)->GetNDValue(),
             0.0)
       << "stopping resets the numeric display";
+
+  // No element covers another.
+  const QList<TFP_Element*> elements = Frontplatte->Root->findChildren<TFP_Element*>();
+  for (TFP_Element* a : elements)
+    for (TFP_Element* b : elements)
+      if (a != b && a->parentWidget() == b->parentWidget()) {
+        EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+            << a->metaObject()->className() << " and " << b->metaObject()->className();
+      }
+
+  // A run as a user watches it: the generator's sine moves the numeric display and the
+  // pointer, and the counter it clocks moves the text display on from "null".
+  StartRun(again);
+  auto& number = ElementOf<TNumDisplay>(Find(top, "TBTNumDisplay"));
+  auto& pointer = ElementOf<TMeter>(Find(top, "TBTZeiger"));
+  auto& shownText = ElementOf<TNumDisplay>(text);
+  ExpectMoving([&] { return QString::number(number.GetNDValue()); }, "the numeric display");
+  ExpectMoving([&] { return QString::number(pointer.GetMWert()); }, "the pointer");
+  ExpectMoving([&] { return shownText.NDUserText; }, "the text display");
+  StopRun(again);
 }

@@ -1,9 +1,10 @@
 // A user records a step response: a function generator's square wave drives a PT2 plant, and a
 // Y-t recorder on the front panel records both. The circuit is pasted into the real main
 // window, the recorder is set up on the panel (time base, range, export prefix), the project is
-// saved and opened again, and a run on the manual clock records ten simulated seconds, started
-// with the recorder's own record button. Stopping the run saves the recording into the program's
-// "Data" folder.
+// saved and opened again, and a run on the manual clock records ten simulated seconds: a
+// power-on reset on the recorder's record input starts the recording with the run, so a user
+// who starts the example sees the curves at once. Stopping the run saves the recording into the
+// program's "Data" folder.
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is how
 // examples/recorder.prj was made.
@@ -73,6 +74,7 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   TBTFest* frequency = fixed({200, 200}, 0.04);  // high for the first 12.5 seconds
   TBTFest* one = fixed({200, 1000}, 1);
   TIOBauteil* vcc = d.Add("TBTVcc", {200, 1800});
+  TIOBauteil* powerOn = d.Add("TBTPowerOnReset", {2400, 2200});
   TIOBauteil* sg = d.Add("TBTFktGenerator", {1200, 200});
   TIOBauteil* pt2 = d.Add("TBTPT2", {2400, 1000});
   TIOBauteil* yt = d.Add("TBTGraf", {3600, 200});
@@ -84,6 +86,7 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   d.Wire(vcc->Outputs[0], pt2->Inputs[4], 2000);
   d.Wire(square, yt->Inputs[2], 1900);
   d.Wire(pt2->Outputs[0], yt->Inputs[3], 3100);
+  d.Wire(powerOn->Outputs[0], yt->Inputs[0], 3200);  // its falling edge 10 ms in: record
 
   TMemoryStream paste(d.Bytes());
   form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
@@ -120,8 +123,8 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   EXPECT_EQ(r.Graf->Headline, "PT2-Sprungantwort");
   EXPECT_EQ(r.pos(), QPoint(20, 20));
 
-  // Ten simulated seconds on the manual clock: the record button starts the recording, then a
-  // sample every 100 ms, with two 50 ms cycles in between.
+  // Ten simulated seconds on the manual clock: the power-on reset starts the recording within
+  // the first cycles, then a sample every 100 ms, with two 50 ms cycles in between.
   TManualClock clock;
   clock.DateTime = 46000.5;
   TManualClockGuard guard(clock);
@@ -129,8 +132,11 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   again.StartSimulation();
   ASSERT_TRUE(SimRunning);
   OneCycle(again);
-  r.ControlFrame->SB_Start->click();
-  ASSERT_TRUE(r.Running);
+  for (int i = 0; i < 3 && !r.Running; ++i) {
+    clock.Advance(50);
+    OneCycle(again);
+  }
+  ASSERT_TRUE(r.Running) << "the run starts the recording";
   EXPECT_EQ(r.ControlFrame->StatusLabel->text(), "REC");
   r.SampleTimer.stop();  // the samples come from the simulated clock below
   for (int k = 0; k <= 100; ++k) {

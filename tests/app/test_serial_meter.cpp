@@ -87,6 +87,7 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   hertz.move(20, 110);
   hertz.SetNDEinheit(QStringLiteral("Hz"));
   error.move(200, 60);
+  error.Farbe1 = clRed;  // an error lights red, not in the LED's green
   TDesign& design = *Frontplatte->Root;
   auto label = [&](const QString& text, int x, int y) {
     auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
@@ -131,6 +132,7 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   TPLED& lit = ElementOf<TPLED>(Driven(*form.TopSheet, DeviceInput(*again, 2)));
   Cycles(form, 20);
   EXPECT_TRUE(lit.Eingeschaltet);
+  EXPECT_EQ(lit.GetLEDFarbe(), TColor(clRed)) << "the error lamp lights red";
   EXPECT_EQ(reading.GetNDValue(), 0.0);
   EXPECT_FALSE(reopened.Meter().Comm->IsOpen());
   StopRun(form);

@@ -65,7 +65,7 @@ TEST_F(StringsExampleTest, ExampleIsMadeInTheMainWindow) {
   wire(plus->Outputs[0], length->Inputs[0]);
   wire(length->Outputs[0], d.Add("TBTNumDisplay", {3000, 700})->Inputs[0]);
 
-  TIOBauteil* generator = d.Add("TBTFktGenerator", {200, 1200});
+  TIOBauteil* generator = d.AddRunningGenerator({1200, 1200}, 1, 5);
   TIOBauteil* format = d.Add("TBTStrFormat", {2200, 1200});
   wire(generator->Outputs[0], format->Inputs[0]);
   wire(format->Outputs[0], d.Add("TBTStrDisplay", {3000, 1200})->Inputs[0]);
@@ -95,6 +95,7 @@ TEST_F(StringsExampleTest, OperatorTypesIntoTheExample) {
   OpenExample(QStringLiteral("strings.prj"));
   TForm1& form = Form();
   TPlatine& top = *form.TopSheet;
+  ExpectEveryElementInSight();
 
   StartRun(form);
   TIOBauteil* upper = All(top, "TBTStrUpper").at(0);
@@ -120,7 +121,8 @@ TEST_F(StringsExampleTest, OperatorTypesIntoTheExample) {
   EXPECT_EQ(ShownBy(top, upper->Outputs[0]).NDUserText, QString::fromUtf8("HALLO JüRGEN"));
   EXPECT_EQ(ElementOf<TNumDisplay>(Driven(top, length->Outputs[0])).GetNDValue(), 12.0);
 
-  // The formatted sine is a number text, the cycle rate a whole number.
+  // The formatted sawtooth is a number text that moves, the cycle rate a whole number.
+  ExpectMoving([&] { return ShownBy(top, format->Outputs[0]).NDUserText; }, "the formatted value");
   bool isNumber = false;
   ShownBy(top, format->Outputs[0]).NDUserText.trimmed().replace(u',', u'.').toDouble(&isNumber);
   EXPECT_TRUE(isNumber) << ShownBy(top, format->Outputs[0]).NDUserText.toStdString();

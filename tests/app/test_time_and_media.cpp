@@ -1,12 +1,14 @@
 // Time on the front panel: a weekly time switch lights a lamp on working days from 07:30 to
-// 17:00, a stopwatch is worked from its own menu, and the system time is shown on a text
-// display. The wall clock is a manual clock set by the test; the run and its timers are real.
+// 17:00, a stopwatch is worked from its own menu, the system time is shown on a text display
+// and its seconds step a slide projector through four clock pictures that lie beside the
+// project. The wall clock is a manual clock set by the test; the run and its timers are real.
 //
 // ExampleIsMadeInTheMainWindow puts the circuit together, fills the switch's list, lays out the
 // panel and saves the project; with KAL_WRITE_EXAMPLE set that is examples/time_and_media.prj.
 // OperatorUsesTheExample opens it and runs it.
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 
 #include "components/panel_link/register_panel_link.h"
@@ -15,6 +17,7 @@
 #include "core/stream.h"
 #include "panel_instruments/leds.h"
 #include "panel_instruments/numeric_displays.h"
+#include "panel_instruments/projector.h"
 #include "panel_instruments/wall_clock.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
@@ -47,6 +50,23 @@ std::unique_ptr<TSchaltZeit> Entry(int day, int h, int m, bool on) {
   return e;
 }
 
+// Four clock faces with the hand at 0, 15, 30 and 45 seconds.
+QString SlideName(int i) { return QStringLiteral("slide%1.png").arg(i); }
+
+QImage Slide(int i) {
+  QImage image(96, 96, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::darkBlue, 4));
+  p.drawEllipse(QPoint(48, 48), 40, 40);
+  p.translate(48, 48);
+  p.rotate(90.0 * i);
+  p.setPen(QPen(Qt::red, 6, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(0, 0, 0, -32);
+  return image;
+}
+
 void Trigger(TStopUhr& watch, const char* item) {
   for (QAction* a : watch.PopupMenu->actions())
     if (a->text() == QLatin1String(item)) a->trigger();
@@ -64,6 +84,7 @@ TEST_F(TimeExampleTest, ExampleIsMadeInTheMainWindow) {
   d.Add("TBTStopUhr", {200, 800});
   TIOBauteil* time = d.Add("TBTSysTime", {200, 1400});
   d.Wire(time->Outputs[4], d.Add("TBTStrDisplay", {1200, 1600})->Inputs[0]);
+  d.Wire(time->Outputs[1], d.Add("TBTProjektor", {1200, 2200})->Inputs[0]);  // the seconds
   TMemoryStream paste(d.Bytes());
   form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
   TPlatine& sheet = *form.CurrentSheet;
@@ -85,9 +106,17 @@ TEST_F(TimeExampleTest, ExampleIsMadeInTheMainWindow) {
   place("TBTLampe", 160, 12);
   place("TBTStopUhr", 12, 76);
   place("TBTStrDisplay", 12, 124);
+  // Second s shows slide s (second 0 none): the four pictures in turn, a new one each second.
+  auto& projector = ElementOf<TProjektor>(All(sheet, "TBTProjektor").at(0));
+  for (int second = 1; second < 60; ++second) projector.Pictures << SlideName(second % 4);
+  projector.SetBounds(240, 12, 96, 96);
   Frontplatte->resize(360, 240);
 
   SaveExample(form, QStringLiteral("time_and_media.prj"));
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(Slide(i).save(Path(SlideName(i))));
+    CopyBesideExampleWhenAsked(Path(SlideName(i)));
+  }
 }
 
 TEST_F(TimeExampleTest, OperatorUsesTheExample) {
@@ -99,6 +128,8 @@ TEST_F(TimeExampleTest, OperatorUsesTheExample) {
   auto& lamp = ElementOf<TPLampe>(All(top, "TBTLampe").at(0));
   auto& watch = ElementOf<TStopUhr>(All(top, "TBTStopUhr").at(0));
   TIOBauteil* time = All(top, "TBTSysTime").at(0);
+  auto& projector = ElementOf<TProjektor>(All(top, "TBTProjektor").at(0));
+  ExpectEveryElementInSight();
 
   TManualClockGuard guard(Clock);
   At(2, QTime(9, 15, 0));  // Monday morning
@@ -106,6 +137,15 @@ TEST_F(TimeExampleTest, OperatorUsesTheExample) {
   auto& shown = ElementOf<TNumDisplay>(Driven(top, time->Outputs[4]));
   EXPECT_EQ(lamp.IstSpannung, 5.0L) << "on since 07:30";
   EXPECT_EQ(shown.NDUserText, LongTimeText(QTime(9, 15, 0)));
+  EXPECT_TRUE(projector.Image().isNull()) << "second 0 shows no slide";
+  // Each second the next slide, read from beside the project.
+  auto shows = [&projector](int slide) {
+    return projector.Image().convertToFormat(QImage::Format_RGB32) == Slide(slide);
+  };
+  for (int second : {1, 2}) {
+    At(2, QTime(9, 15, second));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(second); }, 5000)) << "second " << second;
+  }
 
   At(2, QTime(17, 0, 2));
   // The switch evaluates once a second, on every 20th display tick.
