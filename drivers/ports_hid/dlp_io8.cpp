@@ -1,4 +1,6 @@
 #include "drivers/ports_hid/dlp_io8.h"
+#include <QComboBox>
+#include <QToolButton>
 
 #include "core/language.h"
 #include "core/property_dialog.h"

@@ -3,6 +3,7 @@
 // tree during a run; and compiling the gates example into a stand-alone program that runs.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>

@@ -1,5 +1,8 @@
 // The modules and receivers on a (virtual) COM port: the USB frequency counter module, the
 // DLP-IO8 and the SLA1 and IR-365 radio receivers, fed on a simulated line.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "core/property_dialog.h"
@@ -212,8 +215,9 @@ TEST_F(ComModules, DlpServesOneChannelPerTurn) {
       line.Feed(t.Reply);
       h.Exchange();
     }
-    if (t.Channel >= 0)
+    if (t.Channel >= 0) {
       EXPECT_NEAR(double(port.Pins[size_t(t.Channel)]->Value), t.Value, 5e-5) << t.Query;
+    }
   }
   EXPECT_TRUE(line.Incoming.isEmpty()) << "bytes beyond the reply are dropped with it";
 

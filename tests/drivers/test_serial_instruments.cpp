@@ -14,6 +14,9 @@
 #include "tests/fakes/serial_sim.h"
 #include "tests/support/locales.h"
 
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QElapsedTimer>
 #include <QThread>
 

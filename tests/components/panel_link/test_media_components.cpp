@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryFile>
 #include <QImage>
 #include <QTemporaryDir>
 
