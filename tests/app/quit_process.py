@@ -139,10 +139,14 @@ def run_once(built, example, during_run, end_signal=None, damaged=False):
                 return "exit code %d" % code
             if end_signal:
                 print("  ended %.1f s after the signal" % (time.time() - sent))
-                if not damaged:
+                # The project was only opened: a run's start kept it in the backup, and
+                # without a run there was nothing unsaved to keep.
+                if during_run:
                     with open(backup, "rb") as f:
                         if f.read(len(PROJECT_HEADER)) != PROJECT_HEADER:
                             return "Backup.prj does not hold the project"
+                elif os.path.exists(backup):
+                    return "Backup.prj was written for a project without changes"
             return None
         finally:
             if proc.poll() is None:

@@ -68,7 +68,8 @@ TEST(KolterUsb, OutputsShiftOutLeastSignificantFirstOnePulsePerBitAndOnlyOnChang
       // The D/A code is the complement: -10 V 65535, beyond the ends clamped.
       {"TMini_DAC", {-10}, {65535, 16}},
       {"TMini_DAC", {-12.5}, {65535, 16}},
-      {"TMini_DAC", {0}, {32768, 16}},
+      // 0 V is 32767.5 codes up, rounded half to even: 32768, whose complement is 32767.
+      {"TMini_DAC", {0}, {32767, 16}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Device);
@@ -106,7 +107,7 @@ TEST(KolterUsb, TheDacSendsItsCodeOnChangeAndKeepsItsLastWordAcrossRuns) {
     run.H.Exchange();
   }
   // +10 V gives 0, and 12 V, clamped, the same 0, which is not sent again.
-  EXPECT_EQ(m.Transfers(), (std::vector<TFrame>{{65535, 16}, {0, 16}, {32768, 16}}));
+  EXPECT_EQ(m.Transfers(), (std::vector<TFrame>{{65535, 16}, {0, 16}, {32767, 16}}));
   run.H.Stop();
 }
 
@@ -127,7 +128,7 @@ TEST(KolterUsb, FirstExchangeOfARunSendsEvenAllOffButTheDacKeepsItsLastWord) {
       EXPECT_EQ(first, 1u);  // pattern 0 is sent in every run
       EXPECT_EQ(second, 1u);
     } else {
-      EXPECT_EQ(first, 1u);  // 0 V: word 32768, not the 0 the port was made with
+      EXPECT_EQ(first, 1u);  // 0 V: word 32767, not the 0 the port was made with
       EXPECT_EQ(second, 0u);  // the same word is not sent again after a restart
     }
   }
