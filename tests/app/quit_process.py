@@ -69,10 +69,10 @@ def close_window(d, w):
 PROJECT_HEADER = b"\x02\x00\x00\x2a\x00"
 
 
-def run_once(built, example, during_run, end_signal=None, damaged=False):
+def run_once(built, example, during_run, end_signal=None, damaged=False, changed=False):
     """Starts the program with the example and ends it by its close box or, when end_signal is
-    given, by that signal; damaged cuts the example short, so that a box says so. Returns what
-    went wrong, or None."""
+    given, by that signal; damaged cuts the example short, so that a box says so; changed
+    deletes the whole circuit first (Ctrl+A, Del). Returns what went wrong, or None."""
     folder = tempfile.mkdtemp(prefix="kal_quit_")
     try:
         shutil.copy2(os.path.join(built, "kalvoran40"), folder)
@@ -102,6 +102,15 @@ def run_once(built, example, during_run, end_signal=None, damaged=False):
                 if not main:
                     return "the main window did not appear with the project"
                 time.sleep(1.5)  # the splash closes and the panel appears
+            if changed:
+                main[0].set_input_focus(X.RevertToParent, X.CurrentTime)
+                d.sync()
+                control = d.keysym_to_keycode(XK.string_to_keysym("Control_L"))
+                xtest.fake_input(d, X.KeyPress, control)
+                press(d, "a")
+                xtest.fake_input(d, X.KeyRelease, control)
+                press(d, "Delete")
+                time.sleep(1.0)
             if during_run:
                 main[0].set_input_focus(X.RevertToParent, X.CurrentTime)
                 d.sync()
@@ -139,9 +148,9 @@ def run_once(built, example, during_run, end_signal=None, damaged=False):
                 return "exit code %d" % code
             if end_signal:
                 print("  ended %.1f s after the signal" % (time.time() - sent))
-                # The project was only opened: a run's start kept it in the backup, and
-                # without a run there was nothing unsaved to keep.
-                if during_run:
+                # A run's start or the end keeps an unsaved change in the backup; a project
+                # only opened has nothing unsaved to keep.
+                if during_run or changed:
                     with open(backup, "rb") as f:
                         if f.read(len(PROJECT_HEADER)) != PROJECT_HEADER:
                             return "Backup.prj does not hold the project"
@@ -165,6 +174,8 @@ def main():
                                    end_signal=signal.SIGTERM)),
             ("SIGINT, idle", dict(example=to_signal, during_run=False,
                                   end_signal=signal.SIGINT)),
+            ("SIGTERM, a change unsaved", dict(example=to_signal, during_run=False,
+                                               end_signal=signal.SIGTERM, changed=True)),
             ("SIGTERM, during a run", dict(example=to_signal, during_run=True,
                                            end_signal=signal.SIGTERM)),
             ("SIGTERM, a box open", dict(example=to_signal, during_run=False,
