@@ -12,6 +12,8 @@
 #include "core/pins.h"
 #include "core/stream.h"
 #include "editor/sheet.h"
+#include "io/device.h"
+#include "io/hardware_component.h"
 
 class TDraft {
  public:
@@ -28,6 +30,18 @@ class TDraft {
     Sheet.AddObject(std::move(object));
     Sheet.AttachPinWires(io);
     return io;
+  }
+
+  // A hardware component hosting the device, its top left corner at `at`.
+  TBTHardware* AddHardware(std::unique_ptr<TIOInterface> device, TPoint at, int32_t number = 1) {
+    auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+    hw->AttachDevice(std::move(device));
+    hw->SetNumber(number);
+    hw->MoveBy({at.X - hw->X, at.Y - hw->Y});
+    TBTHardware* placed = hw.get();
+    Sheet.AddObject(std::move(hw));
+    Sheet.AttachPinWires(placed);
+    return placed;
   }
 
   // Across at the output's height to a column, along it, across to the input. Unless a column

@@ -23,37 +23,20 @@
 #include "platform/ini_file.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/app/serial_journey.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/fakes/simulated_lines.h"
 
 namespace {
 
-class ComLinesJourney : public TMainWindowFixture {
+class ComLinesJourney : public TSerialJourneyFixture {
  protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
-    InstallIo();
-    RegisterAllLibraries();
-  }
-  void TearDown() override {
-    TMainWindowFixture::TearDown();
-    FreeSerialPorts();
-  }
   void MapComOne() {
     QDir(Path(QString())).mkdir(QStringLiteral("Settings"));
     TIniFile ini(Path(QStringLiteral("Settings/SerialPorts.ini")));
     ini.WriteString(QStringLiteral("Ports"), QStringLiteral("COM1"), QStringLiteral("sim:1"));
     ASSERT_TRUE(ini.UpdateFile());
   }
-  static TBTHardware* Port(TPlatine& sheet) {
-    auto found = All<TBTHardware>(sheet, "TBTHardware");
-    return found.size() == 1 ? found[0] : nullptr;
-  }
-  static TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
-    return hw.Outputs[hw.Outputs.Count() - 1 - i];
-  }
-
   TSimulatedLines<> Lines;
 };
 
@@ -69,16 +52,7 @@ TEST_F(ComLinesJourney, SwitchesDriveTheOutputLinesAndTheStatusLinesLightLeds) {
   Show();
 
   TDraft d(1400, 30);
-  TBTHardware* raw = nullptr;
-  {
-    auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
-    hw->AttachDevice(NewDevice(QStringLiteral("TCOM_D")));
-    hw->SetNumber(1);
-    hw->MoveBy({2000 - hw->X, 400 - hw->Y});
-    raw = hw.get();
-    d.Sheet.AddObject(std::move(hw));
-    d.Sheet.AttachPinWires(raw);
-  }
+  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TCOM_D")), {2000, 400});
   ASSERT_EQ(raw->Inputs.Count(), 3);
   ASSERT_EQ(raw->Outputs.Count(), 4);
   for (int32_t i = 0; i < 3; ++i) {
@@ -94,7 +68,7 @@ TEST_F(ComLinesJourney, SwitchesDriveTheOutputLinesAndTheStatusLinesLightLeds) {
   form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
   TPlatine& sheet = *form.CurrentSheet;
   sheet.SelectAll(false);
-  TBTHardware* hw = Port(sheet);
+  TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);
 
   // The user picks COM 1 in the device's dialog.
@@ -159,7 +133,7 @@ TEST_F(ComLinesJourney, SwitchesDriveTheOutputLinesAndTheStatusLinesLightLeds) {
 
   // Opened again, the device keeps its port; the program then quits.
   Open(form, Path(QStringLiteral("com_lines.prj")));
-  TBTHardware* again = Port(*form.TopSheet);
+  TBTHardware* again = Device(*form.TopSheet);
   ASSERT_TRUE(again);
   EXPECT_TRUE(dynamic_cast<TCOM_D*>(again->Device.get()));
   EXPECT_EQ(again->Device->BaseAddress, 1);

@@ -95,16 +95,9 @@ TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
   // above it, its value and clock to the panel.
   TDraft d;
   auto place = [&](const char* cls, TPoint at, const std::function<void(TMIDIInterface&)>& set) {
-    auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
     auto device = NewDevice(QString::fromLatin1(cls));
     set(static_cast<TMIDIInterface&>(*device));
-    hw->AttachDevice(std::move(device));
-    hw->SetNumber(1);
-    hw->MoveBy({at.X - hw->X, at.Y - hw->Y});
-    TBTHardware* raw = hw.get();
-    d.Sheet.AddObject(std::move(hw));
-    d.Sheet.AttachPinWires(raw);
-    return raw;
+    return d.AddHardware(std::move(device), at);
   };
   TBTHardware* out = place("TMIDIInterface", {3150, 1100}, [](TMIDIInterface& m) {
     m.SetMessageType(2);  // Control Change

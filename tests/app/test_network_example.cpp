@@ -47,14 +47,7 @@ TBTHardware* AddLink(TDraft& d, uint8_t mode, TPoint at, int32_t number) {
   link.Mode = mode;
   link.Host = QStringLiteral("127.0.0.1");
   link.Port = kExamplePort;
-  auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
-  hw->AttachDevice(std::move(device));
-  hw->SetNumber(number);
-  hw->MoveBy({at.X - hw->X, at.Y - hw->Y});
-  TBTHardware* placed = hw.get();
-  d.Sheet.AddObject(std::move(hw));
-  d.Sheet.AttachPinWires(placed);
-  return placed;
+  return d.AddHardware(std::move(device), at, number);
 }
 
 // The component output of device input i (the device's first input is the last output).

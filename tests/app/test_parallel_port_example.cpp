@@ -71,16 +71,7 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
   d.Wire(clock->Outputs[0], counter->Inputs[0]);
   // The counter's outputs run from its most significant bit down.
   auto countBit = [counter](int32_t k) -> const TBauteilPin& { return counter->Outputs[8 - k]; };
-  TBTHardware* raw = nullptr;
-  {
-    auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
-    hw->AttachDevice(NewDevice(QStringLiteral("TLPTInterface")));
-    hw->SetNumber(1);
-    hw->MoveBy({2000 - hw->X, 400 - hw->Y});
-    raw = hw.get();
-    d.Sheet.AddObject(std::move(hw));
-    d.Sheet.AttachPinWires(raw);
-  }
+  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TLPTInterface")), {2000, 400});
   ASSERT_EQ(raw->Inputs.Count(), 11);
   ASSERT_EQ(raw->Outputs.Count(), 5);
   for (int32_t k = 0; k < 8; ++k) d.Wire(countBit(k), raw->Inputs[k]);

@@ -51,13 +51,7 @@ TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
     auto& io = dynamic_cast<TRavar_USB_IO24&>(*device);
     io.Port(0).SetInputPort(false);  // port A drives the module
     io.RebuildPinList();
-    auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
-    hw->AttachDevice(std::move(device));
-    hw->SetNumber(1);
-    hw->MoveBy({2400 - hw->X, 2000 - hw->Y});  // below the front panel's window
-    raw = hw.get();
-    d.Sheet.AddObject(std::move(hw));
-    d.Sheet.AttachPinWires(raw);
+    raw = d.AddHardware(std::move(device), {2400, 2000});  // below the front panel's window
   }
   ASSERT_EQ(raw->Inputs.Count(), 8);
   ASSERT_EQ(raw->Outputs.Count(), 16);

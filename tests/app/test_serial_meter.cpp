@@ -36,13 +36,8 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   // The meter on the left, its two displays and the error LED on the right.
   TDraft d(1500, 40);
   {
-    auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
-    hw->AttachDevice(NewDevice(QStringLiteral("TDMMInterface")));
-    hw->SetNumber(1);
-    hw->MoveBy({600 - hw->X, 2000 - hw->Y});  // below the front panel's window
-    TBTHardware* raw = hw.get();
-    d.Sheet.AddObject(std::move(hw));
-    d.Sheet.AttachPinWires(raw);
+    // Below the front panel's window.
+    TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TDMMInterface")), {600, 2000});
     ASSERT_EQ(raw->Outputs.Count(), 3);
     TIOBauteil* volts = d.Add("TBTNumDisplay", {3000, 200}, 1);
     TIOBauteil* hertz = d.Add("TBTNumDisplay", {3000, 900}, 2);

@@ -31,13 +31,8 @@ TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHum
 
   TDraft d(1500, 40);
   {
-    auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
-    hw->AttachDevice(NewDevice(QStringLiteral("THT_Wetter")));
-    hw->SetNumber(1);
-    hw->MoveBy({600 - hw->X, 2000 - hw->Y});  // below the front panel's window
-    TBTHardware* raw = hw.get();
-    d.Sheet.AddObject(std::move(hw));
-    d.Sheet.AttachPinWires(raw);
+    // Below the front panel's window.
+    TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("THT_Wetter")), {600, 2000});
     ASSERT_EQ(raw->Outputs.Count(), 9);
     TIOBauteil* temperature = d.Add("TBTNumDisplay", {3000, 200}, 1);
     TIOBauteil* humidity = d.Add("TBTNumDisplay", {3000, 900}, 2);
