@@ -129,6 +129,9 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   clock.DateTime = 46000.5;
   TManualClockGuard guard(clock);
   again.cbSpeed->setCurrentIndex(1);
+  // The samples come from the simulated clock below: the real sample timer, which the start of
+  // the recording starts, must add none while the cycles process events.
+  r.SampleTimer.blockSignals(true);
   again.StartSimulation();
   ASSERT_TRUE(SimRunning);
   OneCycle(again);
@@ -138,7 +141,6 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   }
   ASSERT_TRUE(r.Running) << "the run starts the recording";
   EXPECT_EQ(r.ControlFrame->StatusLabel->text(), "REC");
-  r.SampleTimer.stop();  // the samples come from the simulated clock below
   for (int k = 0; k <= 100; ++k) {
     r.OnSampleTimer();
     for (int i = 0; i < 2; ++i) {
