@@ -315,8 +315,11 @@ int main(int argc, char** argv) {
   auto* form = new TForm1();
   form->ProgramFile = dir.filePath(QStringLiteral("kalvoran40"));
   form->CommandLine.clear();
-  // A benchmark answers no question: any box is a failure.
+  // The circuit cleared before an open is not kept: the save question is answered No. Any
+  // other box is a failure.
   SetDialogHook([](const TDialogRequest& request) -> TDialogAnswer {
+    if (request.Kind == TDialogKind::Message && request.Buttons == TMsgButtons::YesNoCancel)
+      return {.Result = IDNO};
     std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(request.Text));
     std::_Exit(1);
   });

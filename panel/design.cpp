@@ -429,17 +429,21 @@ void TDesign::NumberZOrder() {
 }
 
 void TDesign::RestoreZOrder() {
-  const size_t n = Elements.size();
-  for (int32_t z = 1; z <= int32_t(n); ++z) {
-    for (size_t j = 0; j < n; ++j) {
-      ElementZelle* cell = Elements[j].get();
-      if (cell->Element->ZOrder != z) continue;
-      if (TSizer* frame = FrameOf(cell)) {
-        frame->raise();
-      } else {
-        cell->Element->raise();
-      }
-      MoveEntry(Elements, j, n - 1);
+  // Elements with a stacking number of 1 .. n go behind the others' end in the order of their
+  // numbers (a stable sort keeps equal numbers as listed); the rest keep their places in front.
+  const int32_t n = int32_t(Elements.size());
+  auto key = [n](const std::unique_ptr<ElementZelle>& cell) {
+    const int32_t z = cell->Element->ZOrder;
+    return z >= 1 && z <= n ? z : 0;
+  };
+  std::stable_sort(Elements.begin(), Elements.end(),
+                   [&key](const auto& a, const auto& b) { return key(a) < key(b); });
+  for (const auto& cell : Elements) {
+    if (key(cell) == 0) continue;
+    if (TSizer* frame = FrameOf(cell.get())) {
+      frame->raise();
+    } else {
+      cell->Element->raise();
     }
   }
   if (FBandOverlay) FBandOverlay->raise();
