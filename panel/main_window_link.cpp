@@ -25,8 +25,9 @@ class TMainWindowLink::TMacroDesign : public TMacroDesignLink {
   explicit TMacroDesign(TDesign* design) : Design(design) {}
 
   TMacroDesignFields GetDesignFields() override {
-    if (const ElementZelle* cell = Design->Design ? CellOf() : nullptr)
-      Design->Design->DeselectElement(cell);
+    // Only a selected design is deselected; with nothing selected the search is spared.
+    if (TDesign* parent = Design->Design; parent && !parent->Selection.empty())
+      if (const ElementZelle* cell = CellOf()) parent->DeselectElement(cell);
     Design->NumberZOrder();
     return {Design->ZOrder, Design->GetBisteTransparent(), Design->x(), Design->y(),
             Design->width(), Design->height(), Design->FrontplattenNR};
@@ -49,7 +50,8 @@ class TMainWindowLink::TMacroDesign : public TMacroDesignLink {
 
   void SetSelected(bool flag) override {
     TDesign* parent = Design->Design;
-    if (!parent) return;
+    // Nothing to deselect spares the search: a read deselects every macro of a level.
+    if (!parent || (!flag && parent->Selection.empty())) return;
     const int32_t index = parent->IndexOfElement(Design);
     if (index < 0) return;
     if (flag) parent->SelectElement(index);
