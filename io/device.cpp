@@ -1,7 +1,7 @@
 #include "io/device.h"
 
-#include <QToolButton>
 #include <QCoreApplication>
+#include <QToolButton>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>

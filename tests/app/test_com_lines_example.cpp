@@ -6,8 +6,8 @@
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
 // how examples/com_lines.prj was made.
 #include <QComboBox>
-#include <QPushButton>
 #include <QDir>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/libraries.h"

@@ -3,7 +3,6 @@
 // tree during a run; and compiling the gates example into a stand-alone program that runs.
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <csignal>
 
 #include "components/analog/register_analog.h"

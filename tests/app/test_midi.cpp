@@ -5,8 +5,8 @@
 // The project is saved and opened again; with KAL_WRITE_EXAMPLE set it is examples/midi.prj.
 // Without any MIDI port the same project runs quietly: nothing is sent, nothing arrives, no
 // error box, and the panel's text says what to do.
-#include <QPushButton>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/libraries.h"

@@ -9,8 +9,8 @@
 // OperatorWorksTheExampleInARun opens that example, starts a run and works the real elements
 // with the mouse and the keyboard; the displays follow. The run stops, the project is saved and
 // opened again, and the next run starts with the operator's values and the elements' settings.
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>

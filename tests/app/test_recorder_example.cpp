@@ -8,12 +8,12 @@
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is how
 // examples/recorder.prj was made.
-#include <QLabel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>

@@ -7,8 +7,8 @@
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
 // how examples/serial_io.prj was made. Without the module the example runs with dark LEDs.
-#include <QPushButton>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "core/property_dialog.h"

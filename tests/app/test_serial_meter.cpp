@@ -7,9 +7,9 @@
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
 // how examples/serial_meter.prj was made. Without the meter the example shows the error LED lit.
-#include <QPushButton>
 #include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 #include "components/panel_link/display_components.h"

@@ -6,8 +6,8 @@
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
 // how examples/serial_sensors.prj was made. Without the transmitter the displays show 0.
-#include <QPushButton>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "core/property_dialog.h"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QRadioButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -11,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 // on the right pins, the spacing and ready rules, and the start states.
 #include <gtest/gtest.h>
 
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "core/property_dialog.h"
 #include "drivers/serial/clocked/converters.h"

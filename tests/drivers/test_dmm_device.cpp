@@ -4,8 +4,8 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "core/property_dialog.h"
 #include "drivers/serial/meters/digit_meters.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QPushButton>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 

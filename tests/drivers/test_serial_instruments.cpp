@@ -15,9 +15,9 @@
 #include "tests/support/locales.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QElapsedTimer>
 #include <QThread>
 
 namespace {

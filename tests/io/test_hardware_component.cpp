@@ -9,8 +9,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include "platform/clock.h"
 #include "tests/support/component_bench.h"
 #include "platform/port_io.h"

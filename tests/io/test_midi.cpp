@@ -4,10 +4,10 @@
 // record, the INI keys and the dialog.
 #include <gtest/gtest.h>
 
-#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cmath>

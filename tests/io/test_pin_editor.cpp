@@ -1,15 +1,15 @@
 // The pin editor, the pins dialog and the byte-sequence dialog, as the user meets them.
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
-#include <QToolButton>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "core/property_dialog.h"
 #include "io/pin_editor.h"

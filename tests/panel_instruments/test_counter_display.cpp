@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
-#include <QSpinBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPaintEvent>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include "instrument_fixtures.h"

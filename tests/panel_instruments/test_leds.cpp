@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QGroupBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QToolButton>

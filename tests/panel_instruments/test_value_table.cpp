@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QSpinBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTableView>
 #include <memory>
 

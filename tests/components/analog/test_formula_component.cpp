@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <cmath>

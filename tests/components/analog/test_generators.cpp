@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QFileInfo>
 #include <QMap>
+#include <QPushButton>
+#include <QSpinBox>
 #include <vector>
 
 #include "components/analog/random_source.h"

@@ -1,7 +1,7 @@
 #include "components/logic/dde_components.h"
 
-#include <QLineEdit>
 #include <QComboBox>
+#include <QLineEdit>
 #include <map>
 
 #include "core/stream.h"

@@ -1,11 +1,11 @@
 #include "components/logic/memories.h"
 
-#include <QRadioButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include "components/logic/memory_editor.h"
 #include "core/stream.h"

@@ -1,10 +1,10 @@
 #include "components/logic/memory_editor.h"
 
-#include <QCheckBox>
-#include <QLabel>
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QCoreApplication>
 #include <cmath>
 #include <limits>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include "components/panel_link/media_components.h"
 #include "linked_bench.h"

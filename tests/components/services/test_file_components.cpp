@@ -1,6 +1,6 @@
-#include <QLineEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 
 #include "components/services/file_components.h"
 #include "core/property_dialog.h"

@@ -2,10 +2,10 @@
 // on a change of "$TX", lines taken by key, "Disconnect" at the end of a run, reconnects.
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
-#include <QPushButton>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include "core/property_dialog.h"
