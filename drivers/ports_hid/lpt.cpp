@@ -2,14 +2,12 @@
 
 #include "core/globals.h"
 #include "core/language.h"
-#include "core/property_dialog.h"
 #include "drivers/pin_access.h"
+#include "drivers/port_card.h"
 #include "io/pin_editor.h"
-#include "platform/port_io.h"
 
 namespace {
 
-constexpr uint16_t kFirstPort = 255;  // lower base addresses touch no register
 constexpr size_t kAutofeed = 8, kInit = 9, kSelectIn = 10;
 
 }  // namespace
@@ -40,19 +38,18 @@ void TLPTInterface::getKonfigData() {
   PinPortDlg().PinEdit->SetPortliste(&Ports);
   if (TDefault_Dlg* d = PropDialog()) {
     d->Props->AddCaptionProp(QStringLiteral("LPT1=0378 LPT2=0278 LPT3=03BC"));
-    d->Props->AddEditProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" [LPT]"),
-                          BaseAddressText, 50, 4);
+    AddBaseAddressRow(*d->Props, BaseAddressText, QStringLiteral(" [LPT]"));
   }
 }
 
 int32_t TLPTInterface::RequestPortAccess() {
-  return PortAccessDriver().SetPortRangeAccess(BaseAddress, uint16_t(BaseAddress + 3), true);
+  return GrantCardPorts(BaseAddress, 4);
 }
 
 void TLPTInterface::BuildInfoLines() {
   InfoLines.clear();
   const QString head = Name + QStringLiteral(": ");
-  if (BaseAddress < kFirstPort)
+  if (!CardAddressed(BaseAddress))
     InfoLines << head + QStringLiteral("keine");
   else if (BaseAddress == 0x378)
     InfoLines << head + QStringLiteral("LPT 1");
@@ -77,7 +74,7 @@ void TLPTInterfaceDOutPort::Create() {
 }
 
 void TLPTInterfaceDOutPort::MachEsJetzt() {
-  if (BaseAddress < kFirstPort) return;
+  if (!CardAddressed(BaseAddress)) return;
   uint8_t data = 0;
   for (size_t i = 0; i < 8; ++i)
     if (PinHigh(*this, i)) data |= uint8_t(1u << i);
@@ -109,7 +106,7 @@ void TLPTInterfaceDInPort::Create() {
 }
 
 void TLPTInterfaceDInPort::MachEsJetzt() {
-  if (BaseAddress < kFirstPort) return;
+  if (!CardAddressed(BaseAddress)) return;
   const uint8_t status = PortReadByte(uint16_t(BaseAddress + 1));
   for (size_t i = 0; i < 4; ++i) SetPinDigital(*this, i, status & (0x08u << i));
   SetPinDigital(*this, 4, !(status & 0x80u));  // busy is inverted by the port
