@@ -210,9 +210,19 @@ void TCanvas::Polyline(std::span<const TPoint> points) {
   }
   // Thin lines are stepped here: Qt leaves out whichever end lies further right or down,
   // whereas every segment must leave out its own end point whatever its direction.
+  const bool solid = pen.style() == Qt::SolidLine;
   QPolygon pixels;
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     TPoint a = LPtoDP(points[i]), b = LPtoDP(points[i + 1]);
+    // A solid straight run is one rectangle: grids and scales are made of them, and filling
+    // costs a fraction of setting their pixels one by one.
+    if (solid && (a.X == b.X) != (a.Y == b.Y)) {
+      const int32_t left = a.X <= b.X ? a.X : b.X + 1, top = a.Y <= b.Y ? a.Y : b.Y + 1;
+      Painter_->fillRect(QRect(left, top, std::max(1, std::abs(b.X - a.X)),
+                               std::max(1, std::abs(b.Y - a.Y))),
+                         pen.color());
+      continue;
+    }
     int dx = std::abs(b.X - a.X), dy = -std::abs(b.Y - a.Y);
     int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
     int err = dx + dy;
@@ -229,8 +239,8 @@ void TCanvas::Polyline(std::span<const TPoint> points) {
       }
     }
   }
-  if (pen.style() == Qt::SolidLine) {
-    Painter_->drawPoints(pixels);
+  if (solid) {
+    if (!pixels.isEmpty()) Painter_->drawPoints(pixels);
     return;
   }
   // Broken styles: the pattern runs along the stepped pixels, as a Windows cosmetic pen's does.
