@@ -9,8 +9,10 @@
 // examples/plotters.prj was made.
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <numbers>
 
@@ -134,6 +136,8 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
   // the clock on the wall while rows, points and ink come with the cycles, and a size change of
   // the panel clears the plot and the paper: so the three are waited for each, not taken to
   // have come together with the rows. The rows show in the table through the display tick.
+  // The run is a fast one: its cycles outpace the 10 Hz clock many times over however loaded
+  // the machine is, whereas a slow run's rate can fall near the clock's and alias its edges away.
   const auto& points = xyBack.Graf->Traces[0]->Points;
   const auto inked = [&] {
     int n = 0;
@@ -143,13 +147,20 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
           ++n;
     return n;
   };
-  StartRun(again);
-  const bool drawn = QTest::qWaitFor(
-      [&] {
-        return logBack.View->model()->rowCount() > 12 && points.size() > 10 && inked() > 50;
-      },
-      20000);
-  StopRun(again);
+  bool drawn = false;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QTimer poll;
+  poll.setInterval(50);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    drawn = logBack.View->model()->rowCount() > 12 && points.size() > 10 && inked() > 50;
+    if (drawn || elapsed.elapsed() > 20000) again.SB_StopClick();
+  });
+  poll.start();
+  again.cbSpeed->setCurrentIndex(0);
+  again.StartSimulation();
+  poll.stop();
+  ASSERT_FALSE(SimRunning);
   ASSERT_TRUE(drawn) << "the table got " << logBack.Grid.RowCount() << " rows, the plot "
                      << points.size() << " points, the paper " << inked() << " inked pixels";
   for (int32_t r = 1; r < logBack.Grid.RowCount(); ++r) {
