@@ -234,6 +234,9 @@ void TTCP::SimStart() {
     // listen: a link to a server of the same program connects at once.
     Client = &Clients().ClientFor(Port, Host);
     LastAttemptMinute = -1;
+    // A device sharing a connection that another device brought up still sends its value and
+    // asks for the peer's.
+    FreshConnection = true;
   } else {
     Server = &Servers().ServerForPort(Port);
     Server->Serve(Channel);

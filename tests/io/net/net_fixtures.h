@@ -42,22 +42,14 @@ class TLinkRun {
     for (auto& hook : MainWindowHooks.ActivateServers) hook();
     FRunning = true;
   }
-  void Cycle(int n = 1) {
-    for (int k = 0; k < n; ++k) {
-      TComponentBench::Advance(1);
-      for (auto& h : FHarness) h->Exchange();
-    }
-  }
+  void Cycle(int n = 1) { CycleOf(n, nullptr); }
   // Runs cycles until cond holds (at most about three seconds).
   bool Until(const std::function<bool()>& cond, int limitMs = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < limitMs) {
-      Cycle();
-      if (cond()) return true;
-      QThread::msleep(2);
-    }
-    return false;
+    return UntilOf(cond, limitMs, nullptr);
+  }
+  // The same with only the i-th device exchanging, as if the others came later in the cycle.
+  bool UntilAlone(size_t i, const std::function<bool()>& cond) {
+    return UntilOf(cond, 3000, FHarness[i].get());
   }
   void Stop() {
     if (!FRunning) return;
@@ -68,6 +60,24 @@ class TLinkRun {
   ~TLinkRun() { Stop(); }
 
  private:
+  void CycleOf(int n, TDeviceHarness* only) {
+    for (int k = 0; k < n; ++k) {
+      TComponentBench::Advance(1);
+      for (auto& h : FHarness)
+        if (!only || h.get() == only) h->Exchange();
+    }
+  }
+  bool UntilOf(const std::function<bool()>& cond, int limitMs, TDeviceHarness* only) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < limitMs) {
+      CycleOf(1, only);
+      if (cond()) return true;
+      QThread::msleep(2);
+    }
+    return false;
+  }
+
   std::vector<std::unique_ptr<TDeviceHarness>> FHarness;
   bool FRunning = false;
 };

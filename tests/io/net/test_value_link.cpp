@@ -174,6 +174,9 @@ TEST_F(ValueLink, TwoClientsShareOneConnectionAndRouteByChannel) {
   AddTcp(run, 0, peer.serverPort(), 7).Host = QStringLiteral("LOCALHOST");  // another entry
   run.Start();
   EXPECT_EQ(Clients().Items.size(), 2u);
+  // The first device brings the shared connection up before the second exchanges at all (under
+  // load the connect can win that race): the second still sends its value and its request.
+  ASSERT_TRUE(run.UntilAlone(0, [&] { return run[0].DeviceInput(1) == 5.0L; }));
   // The shared connection carries both devices' fresh frames: 2 values and 2 requests.
   std::map<QTcpSocket*, int> frames;
   QTcpSocket* shared = nullptr;
@@ -185,7 +188,7 @@ TEST_F(ValueLink, TwoClientsShareOneConnectionAndRouteByChannel) {
       if (n >= 4) shared = s;
     }
     return shared != nullptr;
-  }, 10000);  // a loaded machine may take a while to connect
+  });
   ASSERT_NE(shared, nullptr);
   shared->write(Frame(vfValue, 7, 3.0L));
   shared->flush();
