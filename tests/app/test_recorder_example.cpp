@@ -1,9 +1,11 @@
 // A user records a step response: a function generator's square wave drives a PT2 plant, and a
 // Y-t recorder on the front panel records both. The circuit is pasted into the real main
 // window, the recorder is set up on the panel (time base, range, export prefix), the project is
-// saved and opened again, and a run on the manual clock records ten simulated seconds: a
-// power-on reset on the recorder's record input starts the recording with the run, so a user
-// who starts the example sees the curves at once. Stopping the run saves the recording into the
+// saved and opened again, and a run on the manual clock records ten simulated seconds: a clock
+// held low for its first half second, inverted, gives the recorder's record input one falling
+// edge, so a user who starts the example sees the curves at once. (A power-on reset's 10 ms pulse
+// is missed when the first cycles of a slow run lie more than 100 ms apart; the clock's level is
+// held, and the inverter and the recorder come after it in the cycle.) Stopping the run saves the recording into the
 // program's "Data" folder.
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is how
@@ -74,7 +76,10 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   TBTFest* frequency = fixed({200, 200}, 0.04);  // high for the first 12.5 seconds
   TBTFest* one = fixed({200, 1000}, 1);
   TIOBauteil* vcc = d.Add("TBTVcc", {200, 1800});
-  TIOBauteil* powerOn = d.Add("TBTPowerOnReset", {2400, 2200});
+  TBTFest* lowFirst = fixed({200, 2600}, 0.5);
+  TBTFest* highEver = fixed({200, 3000}, 1e6);
+  TIOBauteil* pulse = d.Add("TBTPulse", {1200, 2200});
+  TIOBauteil* inverter = d.Add("TBTInverter", {2400, 2200});
   TIOBauteil* sg = d.Add("TBTFktGenerator", {1200, 200});
   TIOBauteil* pt2 = d.Add("TBTPT2", {2400, 1000});
   TIOBauteil* yt = d.Add("TBTGraf", {3600, 200});
@@ -86,7 +91,10 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   d.Wire(vcc->Outputs[0], pt2->Inputs[4], 2000);
   d.Wire(square, yt->Inputs[2], 1900);
   d.Wire(pt2->Outputs[0], yt->Inputs[3], 3100);
-  d.Wire(powerOn->Outputs[0], yt->Inputs[0], 3200);  // its falling edge 10 ms in: record
+  d.Wire(highEver->Outputs[0], pulse->Inputs[0], 820);
+  d.Wire(lowFirst->Outputs[0], pulse->Inputs[1], 880);
+  d.Wire(pulse->Outputs[0], inverter->Inputs[0], 2060);
+  d.Wire(inverter->Outputs[0], yt->Inputs[0], 3200);  // its falling edge half a second in: record
 
   TMemoryStream paste(d.Bytes());
   form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
@@ -123,8 +131,8 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   EXPECT_EQ(r.Graf->Headline, "PT2-Sprungantwort");
   EXPECT_EQ(r.pos(), QPoint(20, 20));
 
-  // Ten simulated seconds on the manual clock: the power-on reset starts the recording within
-  // the first cycles, then a sample every 100 ms, with two 50 ms cycles in between.
+  // Ten simulated seconds on the manual clock: the inverted clock starts the recording half a
+  // second in, then a sample every 100 ms, with two 50 ms cycles in between.
   TManualClock clock;
   clock.DateTime = 46000.5;
   TManualClockGuard guard(clock);
@@ -135,8 +143,10 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   again.StartSimulation();
   ASSERT_TRUE(SimRunning);
   OneCycle(again);
-  for (int i = 0; i < 3 && !r.Running; ++i) {
+  double started = 0;  // simulated seconds from the run's start to the recording's
+  for (int i = 0; i < 12 && !r.Running; ++i) {
     clock.Advance(50);
+    started += 0.05;
     OneCycle(again);
   }
   ASSERT_TRUE(r.Running) << "the run starts the recording";
@@ -151,12 +161,13 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   ASSERT_EQ(r.Channels[0].size(), 101u);
   ASSERT_EQ(r.Channels[1].size(), 101u);
   // The plant's output within one sample time of its step response, the square wave at 1.
+  EXPECT_NEAR(started, 0.5, 0.06);
   const double ts = r.SampleTime;
   for (size_t k = 0; k < r.Channels[1].size(); ++k) {
     const TGrafPoint& p = r.Channels[1][k];
     EXPECT_NEAR(p.X, double(k) * ts, 1e-9);
-    EXPECT_GE(p.Y, StepResponse(p.X - ts) - 0.01) << p.X;
-    EXPECT_LE(p.Y, StepResponse(p.X + ts) + 0.01) << p.X;
+    EXPECT_GE(p.Y, StepResponse(started + p.X - ts) - 0.01) << p.X;
+    EXPECT_LE(p.Y, StepResponse(started + p.X + ts) + 0.01) << p.X;
     EXPECT_EQ(r.Channels[0][k].Y, 1) << p.X;
   }
   EXPECT_GT(r.Channels[1].back().Y, 0.99);
@@ -169,5 +180,5 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   ASSERT_EQ(saved.size(), 1);
   r.LoadGrf(Path(QStringLiteral("Data/")) + saved[0]);
   EXPECT_EQ(r.Channels[1].size(), 101u);
-  EXPECT_NEAR(r.Channels[1][50].Y, StepResponse(5), 0.03);
+  EXPECT_NEAR(r.Channels[1][50].Y, StepResponse(started + 5), 0.03);
 }
