@@ -7,6 +7,7 @@
 #include "drivers/ports_hid/usb_relay.h"
 #include "drivers/ports_hid/elv_ada.h"
 #include "drivers/ports_hid/elv_pio32.h"
+#include "drivers/ports_hid/kolter_ad12lc.h"
 #include "drivers/ports_hid/kolter_adgvt.h"
 #include "drivers/ports_hid/kolter_analog.h"
 #include "drivers/ports_hid/kolter_counter.h"
@@ -22,6 +23,7 @@ void RegisterPortCardClasses() {
   using elv_ada16_2::TADA162;
   using elv_ada8::TADA8;
   using elv_pio32::TPIO32;
+  using kolter_ad12lc::TAD12LC;
   using kolter_adgvt::TADGVT;
   using kolter_analog::TPCIAnalogkarte;
   using kolter_counter::TCounter1;
@@ -35,6 +37,7 @@ void RegisterPortCardClasses() {
   KAL_REGISTER_DEVICE(TDAC416);
   KAL_REGISTER_DEVICE(TDAC4);
   KAL_REGISTER_DEVICE(TADGVT);
+  KAL_REGISTER_DEVICE(TAD12LC);
   KAL_REGISTER_DEVICE(TOpto3);
   KAL_REGISTER_DEVICE(TADA162);
   KAL_REGISTER_DEVICE(TADA8);
@@ -55,6 +58,8 @@ void RegisterPortCardClasses() {
   DeclareStockValueHooks<kolter_dac::TDigitalOutPort>();
   DeclareStockValueHooks<kolter_dac::TDAC4AOutPort>();
   DeclareStockValueHooks<kolter_adgvt::TADGVTAInPort>();
+  DeclareStockValueHooks<kolter_ad12lc::TAD12AInPort>();
+  DeclareStockValueHooks<kolter_ad12lc::TAD12DigitalPort>();
   DeclareStockValueHooks<kolter_opto3::TOpto3DOutPort>();
   DeclareStockValueHooks<kolter_opto3::TOpto3DInPort>();
   DeclareStockValueHooks<elv_ada16_2::TADA162AOutPort>();

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "drivers/ports_hid/kolter_ad12lc.h"
 #include "drivers/ports_hid/kolter_adgvt.h"
 #include "drivers/ports_hid/kolter_analog.h"
 #include "drivers/ports_hid/kolter_counter.h"
@@ -491,4 +492,57 @@ TEST_F(KolterCards, Opto3WritesAZeroBeforeEveryAccessAndReadsInvertedInputs) {
   EXPECT_EQ(device->Ports[0]->Pins[8]->Description, "Pin 34");
   EXPECT_EQ(device->Ports[1]->Pins[15]->Description, "Pin 10");
   EXPECT_EQ(PinNames(*device->Ports[1]).last(), "OI15");
+}
+
+TEST_F(KolterCards, Ad12lcProgramsThe8255AndConvertsTwelveBits) {
+  TAd12lcModel model(0x0300);
+  model.Converter.ReadyAfter = 1;
+  model.Results[1] = 0x080F;  // bytes 80h and F0h
+  model.Lines = 0xA5;
+  TCardRun run("TAD12LC", 0x0300);
+  // Never configured: unipolar 0..5 V, the lines are inputs, control word 98h.
+  EXPECT_EQ(run.Start(), (std::vector<TAccess>{W(0x0303, 0x98)}));
+  EXPECT_EQ(run.Cycle(), (std::vector<TAccess>{R(0x0302, 0x00), W(0x0301, 1), R(0x0300, 0xA5)}));
+  EXPECT_EQ(run.Cycle(), (std::vector<TAccess>{R(0x0302, 0x00), R(0x0304, 0xFF), R(0x0300, 0xA5)}));
+  EXPECT_EQ(run.Cycle(), (std::vector<TAccess>{R(0x0302, 0x80), R(0x0300, 0xA5)}));
+  EXPECT_EQ(run.Cycle(), (std::vector<TAccess>{R(0x0302, 0x00), R(0x0306, 0x80), R(0x0307, 0xFF),
+                                               R(0x0300, 0xA5)}));
+  EXPECT_DOUBLE_EQ(double(run.In(1)), 5.0 * 2063 / 4095);
+  for (int32_t k = 0; k < 8; ++k) EXPECT_EQ(double(run.In(16 + k)), (0xA5 >> k & 1) ? 5.0 : 0.0);
+
+  // Lines as outputs while running: the control word goes out at once, then P1..P8 each cycle.
+  ASSERT_EQ(run.Choose(1, 1), 1);
+  EXPECT_EQ(model.ControlWord, 0x88);
+  EXPECT_EQ(run.H.Hardware().InputCount, 8);
+  run.H.Bench.SetBits(0, 8, 0x81);
+  const auto log = run.Cycle();
+  EXPECT_EQ(log.back(), W(0x0300, 0x81));
+  EXPECT_EQ(model.LinesOut, 0x81);
+  // A converter that never gets ready holds its channel.
+  model.Converter.ReadyAfter = -1;
+  run.Cycle(3);
+  const uint8_t channel = model.Channel;
+  run.Cycle(30);
+  EXPECT_EQ(model.Channel, channel);
+  run.Stop();
+  EXPECT_EQ(run.Start().front(), W(0x0303, 0x88));
+  run.Stop();
+
+  // Bipolar: offset binary over ±2.5 V; the control word and the mode travel with the record.
+  ASSERT_EQ(run.Choose(0, 1), 1);
+  auto copy = run.H.RoundTrip();
+  auto& again = dynamic_cast<kolter_ad12lc::TAD12LC&>(*copy->Device);
+  EXPECT_EQ(again.ControlWord, 0x88);
+  const auto& analog = dynamic_cast<kolter_ad12lc::TAD12AInPort&>(*again.Ports[0]);
+  EXPECT_FALSE(analog.Unipolar);
+  TPin pin = *analog.Pins[0];
+  pin.SetFromRaw(0);
+  EXPECT_EQ(double(pin.Value), -2.5);
+  pin.SetFromRaw(4095);
+  EXPECT_DOUBLE_EQ(double(pin.Value), 2.5);
+  QStringList names;
+  for (auto& p : again.Ports[1]->Pins) names << p->Name;
+  EXPECT_EQ(names, (QStringList{"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"}));
+  EXPECT_EQ(again.Ports[1]->Name, "IO-Port");
+  EXPECT_EQ(again.Ports[1]->Pins[7]->Description, "Port A - Bit 7");
 }

@@ -214,6 +214,32 @@ class TAdgvtModel : public TCardModel {
   int Bit = 15;
 };
 
+// AD12LC: the 8255's port A at +0 (Lines as the card's inputs, LinesOut as written), the channel
+// at +1 (port B), ready as a clear bit 7 of +2 (port C), the control word at +3; a read of +4
+// starts a conversion whose 12-bit result +6 (bits 11..4) and +7 (bits 3..0 high) give.
+class TAd12lcModel : public TCardModel {
+ public:
+  explicit TAd12lcModel(uint16_t base) : TCardModel(base, 8) {}
+  uint8_t ReadAt(uint16_t offset) override {
+    switch (offset) {
+      case 0: return Lines;
+      case 2: return Converter.Ready() ? 0x00 : 0x80;
+      case 4: Converter.Start(); return 0xFF;
+      case 6: return uint8_t(Results[Channel] >> 4);
+      case 7: return uint8_t(Results[Channel] << 4 | 0x0F);
+      default: return 0xFF;
+    }
+  }
+  void WriteAt(uint16_t offset, uint8_t value) override {
+    if (offset == 0) LinesOut = value;
+    if (offset == 1) Channel = value & 15;
+    if (offset == 3) ControlWord = value;
+  }
+  TModelConverter Converter;
+  std::array<uint16_t, 16> Results{};
+  uint8_t Channel = 0, ControlWord = 0, Lines = 0, LinesOut = 0;
+};
+
 // Opto-3: outputs as a word at +2, inverted inputs at +0 and +1; every output write and every
 // input read must follow a 0 written to +4.
 class TOpto3Model : public TCardModel {
