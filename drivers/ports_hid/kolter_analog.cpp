@@ -109,10 +109,8 @@ void TPCIAnalogkarte::Create() {
                "Carte analogique PCI Kolter");
   CardType = PciADDA;
   InputRange = 0;
-  BuildPorts(CardType);
   BaseAddress = 0;
-  PropagateBaseAddress();
-  RebuildPinList();
+  BuildPorts(CardType);
 }
 
 void TPCIAnalogkarte::BuildPorts(uint8_t type) {
@@ -129,8 +127,7 @@ void TPCIAnalogkarte::BuildPorts(uint8_t type) {
 }
 
 TADInPort* TPCIAnalogkarte::InputPort() const {
-  return CardType == PciDA || Ports.empty() ? nullptr
-                                            : dynamic_cast<TADInPort*>(Ports.front().get());
+  return Ports.empty() ? nullptr : dynamic_cast<TADInPort*>(Ports.front().get());
 }
 
 void TPCIAnalogkarte::ApplyRange() {

@@ -86,7 +86,6 @@ void TPCIDigitalkarte::Create() {
   BuildPorts(CardType);
   BaseAddress = 0;
   PropagateBaseAddress();
-  RebuildPinList();
 }
 
 void TPCIDigitalkarte::BuildPorts(uint8_t type) {

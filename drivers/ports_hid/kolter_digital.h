@@ -56,7 +56,8 @@ class TPCIDigitalkarte : public TPortCard {
   QString BiboName() override;
   QString Beschriftung() override;
 
-  // Frees the ports and builds those of the type; a type above 4 leaves the card without.
+  // Frees the ports and builds those of the type, pin list included; a type above 4 leaves the
+  // card without.
   void BuildPorts(uint8_t type);
   void TypeChanged(int32_t item);
 
