@@ -4,6 +4,7 @@
 // driven row by row.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +31,14 @@ class PortCardTest : public ::testing::Test {
   }
   void TearDown() override { InstallPortBackend(nullptr); }
 };
+
+// The device record as the hardware component writes it, after its own fields and class name.
+inline QByteArray DeviceRecord(TIOInterface& device) {
+  TMemoryStream stream;
+  TWriter writer(stream);
+  device.writeToStream(stream, writer);
+  return stream.Data();
+}
 
 class TCardRun {
  public:

@@ -30,14 +30,6 @@ QStringList PinNames(const TIOPort& port) {
   return names;
 }
 
-// The device record as the hardware component writes it, after its own fields and class name.
-QByteArray DeviceRecord(TIOInterface& device) {
-  TMemoryStream stream;
-  TWriter writer(stream);
-  device.writeToStream(stream, writer);
-  return stream.Data();
-}
-
 std::unique_ptr<TIOInterface> ReadDevice(const char* cls, const QByteArray& bytes) {
   auto device = NewDevice(QString::fromLatin1(cls));
   TMemoryStream stream(bytes);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "drivers/ports_hid/elv_ada.h"
 #include "io/hardware_component.h"
 #include "tests/drivers/card_run.h"
 #include "tests/fakes/kolter_models.h"
@@ -98,5 +99,27 @@ TEST_F(PortCards, RandomRegistersGiveBoundedInputsAndNeverHoldTheCycle) {
     for (auto& port : device.Ports) port->Pins.resize(1);
     for (int k = 0; k < 40; ++k) device.MachEsJetzt();
     device.SimStop();
+  }
+}
+
+TEST_F(PortCards, SettingsThatFollowTheRecordEndIt) {
+  // Integers in their shortest form: 02 for one signed byte, 03 for two.
+  struct Case {
+    const char* Class;
+    QByteArray Tail;
+  };
+  const std::vector<Case> cases = {
+      {"TCounter1", QByteArray::fromHex("0202")},  // 20 MHz clock, after the device record
+      {"TAD12LC", QByteArray::fromHex("039800")},  // control word 98h
+      {"TADGVT", QByteArray::fromHex("0202")},     // the inputs' range, after their port
+      {"TADA162", QByteArray::fromHex("0205")},    // 11 bits, after the input port
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Class);
+    auto device = NewDevice(QString::fromLatin1(c.Class));
+    if (auto* inputs = dynamic_cast<elv_ada16_2::TADA162AInPort*>(device->Ports.back().get()))
+      inputs->SetResolution(5);
+    EXPECT_TRUE(DeviceRecord(*device).endsWith(c.Tail))
+        << DeviceRecord(*device).right(8).toHex(' ').toStdString();
   }
 }
