@@ -70,9 +70,7 @@ void TADA162AInPort::SimStart() {
   TAInPort::SimStart();
 }
 
-void TADA162AInPort::Command() {
-  PortWriteByte(BaseAddress, uint8_t(Resolution * 16 + InChannel));
-}
+void TADA162AInPort::Command() { PortWriteByte(BaseAddress, uint8_t(Resolution * 16 + InChannel)); }
 
 void TADA162AInPort::MachEsJetzt() {
   if (!CardAddressed(BaseAddress)) return;
@@ -129,8 +127,7 @@ void TADA162::AddRows(TPropScrollbox& props) {
       ResolutionItems << QStringLiteral("%1 Bit").arg(bits, bits >= 10 ? 2 : 3);
   AddHexAddressRow(props);
   ResolutionIndex = Inputs().Resolution;
-  props.AddComboProp(Translate(QStringLiteral("Auflösung")), ResolutionIndex, 90,
-                     ResolutionItems);
+  props.AddComboProp(Translate(QStringLiteral("Auflösung")), ResolutionIndex, 90, ResolutionItems);
 }
 
 void TADA162::SetKonfigData() {

@@ -16,8 +16,8 @@ void AddConnectorPins(TIOPort& port, char kind, std::initializer_list<TConnector
   for (const TConnectorRow& row : rows)
     for (int pin = row.FirstPin; pin < row.FirstPin + row.Count; ++pin)
       port.AddPin(QStringLiteral("Bu %1 - Pin %2").arg(row.Connector).arg(pin),
-                  QStringLiteral("%1%2%3").arg(row.Connector).arg(QLatin1Char(kind)).arg(pin), 0,
-                  5, false);
+                  QStringLiteral("%1%2%3").arg(row.Connector).arg(QLatin1Char(kind)).arg(pin), 0, 5,
+                  false);
 }
 
 }  // namespace
@@ -46,7 +46,8 @@ void TPIO32DInPort::Create() {
 void TPIO32DInPort::MachEsJetzt() {
   if (!CardAddressed(BaseAddress)) return;
   uint32_t mask = 0;
-  for (uint16_t j = 0; j < 4; ++j) mask |= uint32_t(PortReadByte(uint16_t(BaseAddress + j))) << 8 * j;
+  for (uint16_t j = 0; j < 4; ++j)
+    mask |= uint32_t(PortReadByte(uint16_t(BaseAddress + j))) << 8 * j;
   SetBits32(mask);
 }
 
@@ -68,7 +69,8 @@ void TPIO32::BuildInfoLines() {
     InfoLines << head + QStringLiteral("keine");
     return;
   }
-  for (uint16_t k = 0; k < 4; ++k) InfoLines << head + QLatin1Char('$') + Hex4(uint16_t(BaseAddress + k));
+  for (uint16_t k = 0; k < 4; ++k)
+    InfoLines << head + QLatin1Char('$') + Hex4(uint16_t(BaseAddress + k));
 }
 
 int32_t TPIO32::RequestPortAccess() { return GrantCardPorts(BaseAddress, 5); }

@@ -124,8 +124,7 @@ void TAD12LC::AddRows(TPropScrollbox& props) {
   AnalogMode = Analog().Unipolar ? 0 : 1;
   props.AddComboProp(Translate(QStringLiteral("Analog")), AnalogMode, 100, ModeItems);
   DigitalDirection = ControlWord & kPortAInput ? 0 : 1;
-  props.AddComboProp(Translate(QStringLiteral("Digital")), DigitalDirection, 100,
-                     DirectionItems);
+  props.AddComboProp(Translate(QStringLiteral("Digital")), DigitalDirection, 100, DirectionItems);
 }
 
 void TAD12LC::SetKonfigData() {

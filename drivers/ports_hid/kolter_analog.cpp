@@ -105,8 +105,8 @@ void TDigitalInPort::MachEsJetzt() {
 
 void TPCIAnalogkarte::Create() {
   TPortCard::Create();
-  Name = Lang3("Analoge Kolter PCI-Karte", "Analogue Kolter PCI card",
-               "Carte analogique PCI Kolter");
+  Name =
+      Lang3("Analoge Kolter PCI-Karte", "Analogue Kolter PCI card", "Carte analogique PCI Kolter");
   CardType = PciADDA;
   InputRange = 0;
   BaseAddress = 0;
@@ -170,9 +170,8 @@ void TPCIAnalogkarte::AddRows(TPropScrollbox& props) {
   }
   AddHexAddressRow(props);
   RangeIndex = InputRange;
-  FRangeRow = props.AddComboProp(
-      Translate(QStringLiteral("Bereich")) + QStringLiteral(" [Jumper]"), RangeIndex, 130,
-      RangeItems);
+  FRangeRow = props.AddComboProp(Translate(QStringLiteral("Bereich")) + QStringLiteral(" [Jumper]"),
+                                 RangeIndex, 130, RangeItems);
   FRangeRow->OnChange = [this](TProp*) { RangeChanged(); };
   TypeChanged();
   RangeChanged();

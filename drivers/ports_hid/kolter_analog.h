@@ -65,7 +65,6 @@ class TPCIAnalogkarte : public TPortCard {
   QStringList TypeItems;
   QStringList RangeItems;
 
-
  protected:
   void AddRows(TPropScrollbox& props) override;
 

@@ -80,8 +80,7 @@ void TOpto16InPort::MachEsJetzt() { ReadInputBytes(*this, true); }
 
 void TPCIDigitalkarte::Create() {
   TPortCard::Create();
-  Name = Lang3("Digitale Kolter PCI-Karte", "Digital Kolter PCI card",
-               "Carte digitale PCI Kolter");
+  Name = Lang3("Digitale Kolter PCI-Karte", "Digital Kolter PCI card", "Carte digitale PCI Kolter");
   CardType = 4;
   BuildPorts(CardType);
   BaseAddress = 0;

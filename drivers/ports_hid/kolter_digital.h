@@ -7,7 +7,6 @@
 
 #include "drivers/ports_hid/port_cards.h"
 
-
 namespace kolter_digital {
 
 class TRel8Port : public TDOutPort {

@@ -42,8 +42,8 @@ void TOpto3DInPort::Create() {
 void TOpto3DInPort::MachEsJetzt() {
   if (!CardAddressed(BaseAddress)) return;
   PortWriteByte(uint16_t(BaseAddress + 4), 0);
-  const uint16_t word = uint16_t(PortReadByte(BaseAddress) |
-                                 PortReadByte(uint16_t(BaseAddress + 1)) << 8);
+  const uint16_t word =
+      uint16_t(PortReadByte(BaseAddress) | PortReadByte(uint16_t(BaseAddress + 1)) << 8);
   SetBits16(uint16_t(~word));
 }
 

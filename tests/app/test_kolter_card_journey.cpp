@@ -30,8 +30,7 @@ TEST_F(KolterCardJourney, SwitchesDriveRelaysAndOptoInputsLightLeds) {
   Show();
 
   TDraft d(1400, 30);
-  TBTHardware* raw =
-      d.AddHardware(NewDevice(QStringLiteral("TPCIDigitalkarte")), {2000, 200});
+  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TPCIDigitalkarte")), {2000, 200});
   ASSERT_EQ(raw->Inputs.Count(), 16);
   ASSERT_EQ(raw->Outputs.Count(), 16);
   for (int32_t i = 0; i < 4; ++i) {
@@ -80,7 +79,8 @@ TEST_F(KolterCardJourney, SwitchesDriveRelaysAndOptoInputsLightLeds) {
   };
   label(QStringLiteral("Kolter PCI (E000h)"), 12, 8, 200)->Font.Style = fsBold;
   std::vector<TSchalter*> switches(4);
-  for (TIOBauteil* c : All(sheet, "TBTSchalter")) switches.at(c->Number - 1) = &ElementOf<TSchalter>(c);
+  for (TIOBauteil* c : All(sheet, "TBTSchalter"))
+    switches.at(c->Number - 1) = &ElementOf<TSchalter>(c);
   std::vector<TPLED*> leds(4);
   for (TIOBauteil* c : All(sheet, "TBTLed")) leds.at(c->Number - 1) = &ElementOf<TPLED>(c);
   for (int32_t i = 0; i < 4; ++i) {

@@ -180,9 +180,8 @@ TEST_F(ElvCards, Pio32WritesTwoWordsReadsFourBytesAndNamesConnectorPins) {
   TCardRun run("TPIO32", 0x0300);
   for (int32_t i = 0; i < 32; ++i) run.H.Bench.SetDigital(i, i == 0 || i == 31);
   run.Start();
-  EXPECT_EQ(run.Cycle(), (std::vector<TAccess>{WW(0x0300, 0x0001), WW(0x0302, 0x8000),
-                                               R(0x0300, 0), R(0x0301, 0), R(0x0302, 0x81),
-                                               R(0x0303, 0)}));
+  EXPECT_EQ(run.Cycle(), (std::vector<TAccess>{WW(0x0300, 0x0001), WW(0x0302, 0x8000), R(0x0300, 0),
+                                               R(0x0301, 0), R(0x0302, 0x81), R(0x0303, 0)}));
   EXPECT_EQ(model.Outputs, 0x80000001u);
   auto& device = run.H.Device();
   for (int32_t i = 16; i < 24; ++i)
@@ -204,9 +203,8 @@ TEST_F(ElvCards, Pio32WritesTwoWordsReadsFourBytesAndNamesConnectorPins) {
   EXPECT_EQ(device.GetInputPinDescription(31), "Bu 3 - Pin 22");
 
   device.BuildInfoLines();
-  EXPECT_EQ(device.InfoLines,
-            (QStringList{"ELV-PIO32-Karte: $0300", "ELV-PIO32-Karte: $0301",
-                         "ELV-PIO32-Karte: $0302", "ELV-PIO32-Karte: $0303"}));
+  EXPECT_EQ(device.InfoLines, (QStringList{"ELV-PIO32-Karte: $0300", "ELV-PIO32-Karte: $0301",
+                                           "ELV-PIO32-Karte: $0302", "ELV-PIO32-Karte: $0303"}));
   run.SetBase(0x00FE);
   device.BuildInfoLines();
   EXPECT_EQ(device.InfoLines, QStringList{"ELV-PIO32-Karte: keine"});

@@ -325,7 +325,8 @@ TEST_F(KolterCards, PciDacWritesFourCodesThenUpdatesAndTheRangeFollowsTheRows) {
     TCardRun run("TDAC416", 0xD000);
     ASSERT_EQ(run.Choose(0, c.Range), 1);
     ASSERT_EQ(run.Choose(1, c.Mode), 1);
-    run.H.Bench.Set(0, 0).Set(1, c.Value).Set(2, 0).Set(3, 0).SetDigital(4, false).SetDigital(5, true);
+    run.H.Bench.Set(0, 0).Set(1, c.Value).Set(2, 0).Set(3, 0);
+    run.H.Bench.SetDigital(4, false).SetDigital(5, true);
     run.Start();
     const uint16_t zero = c.Mode == 0 ? 0 : 32768;
     EXPECT_EQ(run.Cycle(), (std::vector<TAccess>{WW(0xD000, zero), WW(0xD004, c.Code),

@@ -28,8 +28,8 @@ struct TCard {
   int32_t Inputs, Outputs;  // of the hardware component
   const char* Prefix;
   const char* Label;
-  uint16_t Span;    // ports granted from the base on
-  Extended Bound;   // no input reads beyond ± this
+  uint16_t Span;   // ports granted from the base on
+  Extended Bound;  // no input reads beyond ± this
 };
 
 const TCard kCards[] = {

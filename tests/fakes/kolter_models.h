@@ -61,8 +61,8 @@ class TKolterDigitalModel : public TCardModel {
     return offset == 4 || offset == 5 ? Inputs[offset - 4] : 0xFF;
   }
   void WriteAt(uint16_t offset, uint8_t value) override {
-    if (offset < 2) Outputs = uint16_t(offset ? (Outputs & 0xFF) | value << 8
-                                              : (Outputs & 0xFF00) | value);
+    if (offset < 2)
+      Outputs = uint16_t(offset ? (Outputs & 0xFF) | value << 8 : (Outputs & 0xFF00) | value);
   }
   uint16_t Outputs = 0;
   std::array<uint8_t, 2> Inputs{};
