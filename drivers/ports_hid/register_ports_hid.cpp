@@ -5,6 +5,72 @@
 #include "drivers/ports_hid/lpt.h"
 #include "drivers/ports_hid/rf_receivers.h"
 #include "drivers/ports_hid/usb_relay.h"
+#include "drivers/ports_hid/elv_ada.h"
+#include "drivers/ports_hid/elv_pio32.h"
+#include "drivers/ports_hid/kolter_ad12lc.h"
+#include "drivers/ports_hid/kolter_adgvt.h"
+#include "drivers/ports_hid/kolter_analog.h"
+#include "drivers/ports_hid/kolter_counter.h"
+#include "drivers/ports_hid/kolter_dac.h"
+#include "drivers/ports_hid/kolter_digital.h"
+#include "drivers/ports_hid/kolter_opto3.h"
+
+namespace {
+
+// The Kolter and ELV cards at an I/O base address; each of their ports keeps the stock value
+// hooks. Two of the modules have port classes of the same names.
+void RegisterPortCardClasses() {
+  using elv_ada16_2::TADA162;
+  using elv_ada8::TADA8;
+  using elv_pio32::TPIO32;
+  using kolter_ad12lc::TAD12LC;
+  using kolter_adgvt::TADGVT;
+  using kolter_analog::TPCIAnalogkarte;
+  using kolter_counter::TCounter1;
+  using kolter_dac::TDAC4;
+  using kolter_dac::TDAC416;
+  using kolter_digital::TPCIDigitalkarte;
+  using kolter_opto3::TOpto3;
+  KAL_REGISTER_DEVICE(TPCIDigitalkarte);
+  KAL_REGISTER_DEVICE(TPCIAnalogkarte);
+  KAL_REGISTER_DEVICE(TCounter1);
+  KAL_REGISTER_DEVICE(TDAC416);
+  KAL_REGISTER_DEVICE(TDAC4);
+  KAL_REGISTER_DEVICE(TADGVT);
+  KAL_REGISTER_DEVICE(TAD12LC);
+  KAL_REGISTER_DEVICE(TOpto3);
+  KAL_REGISTER_DEVICE(TADA162);
+  KAL_REGISTER_DEVICE(TADA8);
+  KAL_REGISTER_DEVICE(TPIO32);
+  DeclareStockValueHooks<kolter_digital::TRel8Port>();
+  DeclareStockValueHooks<kolter_digital::TRel16Port>();
+  DeclareStockValueHooks<kolter_digital::TTTL16OutPort>();
+  DeclareStockValueHooks<kolter_digital::TOpto16OutPort>();
+  DeclareStockValueHooks<kolter_digital::TTTL16InPort>();
+  DeclareStockValueHooks<kolter_digital::TOpto16InPort>();
+  DeclareStockValueHooks<kolter_analog::TADInPort>();
+  DeclareStockValueHooks<kolter_analog::TDAOutPort>();
+  DeclareStockValueHooks<kolter_analog::TDigitalOutPort>();
+  DeclareStockValueHooks<kolter_analog::TDigitalInPort>();
+  DeclareStockValueHooks<kolter_counter::TCounter1CounterPort>();
+  DeclareStockValueHooks<kolter_counter::TCounter1DigitalPort>();
+  DeclareStockValueHooks<kolter_dac::TDAOutPort>();
+  DeclareStockValueHooks<kolter_dac::TDigitalOutPort>();
+  DeclareStockValueHooks<kolter_dac::TDAC4AOutPort>();
+  DeclareStockValueHooks<kolter_adgvt::TADGVTAInPort>();
+  DeclareStockValueHooks<kolter_ad12lc::TAD12AInPort>();
+  DeclareStockValueHooks<kolter_ad12lc::TAD12DigitalPort>();
+  DeclareStockValueHooks<kolter_opto3::TOpto3DOutPort>();
+  DeclareStockValueHooks<kolter_opto3::TOpto3DInPort>();
+  DeclareStockValueHooks<elv_ada16_2::TADA162AOutPort>();
+  DeclareStockValueHooks<elv_ada16_2::TADA162AInPort>();
+  DeclareStockValueHooks<elv_ada8::TADA8AOutPort>();
+  DeclareStockValueHooks<elv_ada8::TADA8AInPort>();
+  DeclareStockValueHooks<elv_pio32::TPIO32DOutPort>();
+  DeclareStockValueHooks<elv_pio32::TPIO32DInPort>();
+}
+
+}  // namespace
 
 void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TLPTInterface);
@@ -16,4 +82,5 @@ void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TDLP_IO8);
   KAL_REGISTER_DEVICE(TELV_SLA1);
   KAL_REGISTER_DEVICE(TIR365RF);
+  RegisterPortCardClasses();
 }

@@ -1,0 +1,156 @@
+#include "drivers/ports_hid/kolter_ad12lc.h"
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "drivers/serial_module.h"
+
+namespace kolter_ad12lc {
+
+namespace {
+
+constexpr uint8_t kPortAInput = 0x10;  // bit 4 of the 8255 control word
+
+}  // namespace
+
+void TAD12AInPort::Create() {
+  TAInPort::Create();
+  AddNumberedPins(*this, "A", 0, 16, Lang3("Analog ", "Analogue ", "Analogique "));
+  SetInputPort(true);
+  SetUnipolar(true);
+}
+
+void TAD12AInPort::SetUnipolar(bool unipolar) {
+  Unipolar = unipolar;
+  for (auto& pin : Pins) {
+    pin->RawMin = 0;
+    pin->RawMax = 4095;
+    pin->Min = unipolar ? 0 : -2.5L;
+    pin->Max = unipolar ? 5 : 2.5L;
+  }
+}
+
+void TAD12AInPort::MachEsJetzt() {
+  if (!CardAddressed(BaseAddress)) return;
+  const uint16_t base = BaseAddress;
+  const bool ready = !(PortReadByte(uint16_t(base + 2)) & 0x80);
+  Steps.Step(
+      ready,
+      [&](uint8_t channel) {
+        const uint8_t high = PortReadByte(uint16_t(base + 6));
+        const uint8_t low = PortReadByte(uint16_t(base + 7));
+        if (TPin* pin = PinAt(*this, channel)) pin->SetFromRaw(uint16_t(high * 16 + low / 16));
+      },
+      [&](uint8_t channel) { PortWriteByte(uint16_t(base + 1), channel); },
+      [&] { PortReadByte(uint16_t(base + 4)); });
+}
+
+void TAD12AInPort::writeToStream(TStream& stream, TWriter& writer) {
+  TAInPort::writeToStream(stream, writer);
+  writer.WriteBoolean(Unipolar);
+}
+
+void TAD12AInPort::readFromStream(TStream& stream, TReader& reader) {
+  TAInPort::readFromStream(stream, reader);
+  Unipolar = reader.ReadBoolean();
+}
+
+void TAD12DigitalPort::Create() {
+  TIOPort::Create();
+  for (int k = 0; k < 8; ++k)
+    AddPin(QStringLiteral("Port A - Bit %1").arg(k), QStringLiteral("A%1").arg(k), 0, 5, false);
+  SetOutput();
+}
+
+void TAD12DigitalPort::NamePins() {
+  Name = QStringLiteral("IO-Port");
+  for (size_t k = 0; k < Pins.size(); ++k) Pins[k]->Name = QStringLiteral("P%1").arg(k + 1);
+}
+
+void TAD12DigitalPort::SetInput() {
+  NamePins();
+  SetInputPort(true);
+}
+
+void TAD12DigitalPort::SetOutput() {
+  NamePins();
+  SetInputPort(false);
+}
+
+void TAD12DigitalPort::MachEsJetzt() {
+  if (!CardAddressed(BaseAddress)) return;
+  if (IsInputPort)
+    SetBits16(PortReadByte(BaseAddress));
+  else
+    PortWriteByte(BaseAddress, uint8_t(GetBits16()));
+}
+
+void TAD12LC::Create() {
+  TPortCard::Create();
+  Name = QStringLiteral("Kolter AD12LC");
+  AddPort<TAD12AInPort>(*this);
+  AddPort<TAD12DigitalPort>(*this).SetInput();
+  OutputPinCount = 0;
+  BaseAddress = 0;
+  ControlWord = 0x98;
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+TAD12AInPort& TAD12LC::Analog() const { return static_cast<TAD12AInPort&>(*Ports[0]); }
+TAD12DigitalPort& TAD12LC::Digital() const { return static_cast<TAD12DigitalPort&>(*Ports[1]); }
+
+void TAD12LC::SimStart() {
+  TPortCard::SimStart();
+  ResetOutputs();
+}
+
+// Reprograms the 8255 only during a run, so that a direction changed in the dialog of a running
+// card takes effect at once.
+void TAD12LC::ResetOutputs() {
+  if (Running && CardAddressed(BaseAddress)) {
+    Analog().Steps.Restart();
+    PortWriteByte(uint16_t(BaseAddress + 3), ControlWord);
+  }
+  TPortCard::ResetOutputs();
+}
+
+void TAD12LC::AddRows(TPropScrollbox& props) {
+  if (DirectionItems.isEmpty())
+    DirectionItems = {Translate(QStringLiteral("Eingang")), Translate(QStringLiteral("Ausgang"))};
+  if (ModeItems.isEmpty())
+    ModeItems = {Translate(QStringLiteral("Unipolar")), Translate(QStringLiteral("Bipolar"))};
+  AddHexAddressRow(props);
+  AnalogMode = Analog().Unipolar ? 0 : 1;
+  props.AddComboProp(Translate(QStringLiteral("Analog")), AnalogMode, 100, ModeItems);
+  DigitalDirection = ControlWord & kPortAInput ? 0 : 1;
+  props.AddComboProp(Translate(QStringLiteral("Digital")), DigitalDirection, 100, DirectionItems);
+}
+
+void TAD12LC::SetKonfigData() {
+  ControlWord = 0x88;
+  Analog().SetUnipolar(AnalogMode == 0);
+  if (DigitalDirection == 0) {
+    ControlWord += kPortAInput;
+    Digital().SetInput();
+  } else {
+    Digital().SetOutput();
+  }
+  RebuildPinList();
+  TPortCard::SetKonfigData();
+  ResetOutputs();
+}
+
+void TAD12LC::writeToStream(TStream& stream, TWriter& writer) {
+  TPortCard::writeToStream(stream, writer);
+  writer.WriteInteger(ControlWord);
+}
+
+void TAD12LC::readFromStream(TStream& stream, TReader& reader) {
+  TPortCard::readFromStream(stream, reader);
+  ControlWord = uint8_t(reader.ReadInteger());
+}
+
+int32_t TAD12LC::RequestPortAccess() { return GrantCardPorts(BaseAddress, 8); }
+
+}  // namespace kolter_ad12lc

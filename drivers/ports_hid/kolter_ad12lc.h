@@ -1,0 +1,64 @@
+#pragma once
+// The Kolter AD12LC ISA card: 16 analog inputs on a 12-bit converter (0..5 V or ±2.5 V) and
+// eight digital lines, which are port A of an 8255 on the card. The converter advances one step
+// per cycle; the 8255's control word, written at every start, sets the lines' direction.
+#include <QStringList>
+
+#include "drivers/ports_hid/port_cards.h"
+
+namespace kolter_ad12lc {
+
+class TAD12AInPort : public TAInPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  // 0..5 V, or offset binary over -2.5..2.5 V.
+  void SetUnipolar(bool unipolar);
+
+  bool Unipolar = true;
+  TConverterSteps Steps;
+};
+
+// Port A of the card's 8255: the byte at the base address, read or written every cycle.
+class TAD12DigitalPort : public TIOPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SetInput();
+  void SetOutput();
+
+ private:
+  void NamePins();
+};
+
+class TAD12LC : public TPortCard {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void ResetOutputs() override;
+  void SetKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  int32_t RequestPortAccess() override;
+  QString Praefix() override { return QStringLiteral("AD12-"); }
+  QString BiboName() override { return QStringLiteral("Kolter\rAD12LC"); }
+  QString Beschriftung() override { return QStringLiteral("Kolter - AD12LC"); }
+
+  // The 8255 mode word: 98h with the lines as inputs, 88h as outputs.
+  uint8_t ControlWord = 0x98;
+  int32_t AnalogMode = 0;        // 0 unipolar, 1 bipolar
+  int32_t DigitalDirection = 0;  // 0 input, 1 output
+  QStringList DirectionItems;
+  QStringList ModeItems;
+
+ protected:
+  void AddRows(TPropScrollbox& props) override;
+
+ private:
+  TAD12AInPort& Analog() const;
+  TAD12DigitalPort& Digital() const;
+};
+
+}  // namespace kolter_ad12lc

@@ -1,0 +1,45 @@
+#pragma once
+// The Kolter ADGVT ISA card: 16 analog inputs whose converter hands its 16-bit result out bit
+// by bit. One converter step per cycle; every register write goes out six times in a row, which
+// stretches the pulses for the card's slow interface.
+#include <QStringList>
+
+#include "drivers/ports_hid/port_cards.h"
+
+namespace kolter_adgvt {
+
+class TADGVTAInPort : public TAInPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  // ±10/3 V (0), ±5 V (1), ±10 V (2 and any other).
+  void SetRange(uint8_t range);
+
+  uint8_t InputRange = 2;
+  TConverterSteps Steps;
+};
+
+class TADGVT : public TPortCard {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void ResetOutputs() override;
+  void SetKonfigData() override;
+  int32_t RequestPortAccess() override;
+  QString Praefix() override { return QStringLiteral("ADGVT-"); }
+  QString BiboName() override { return QStringLiteral("Kolter\rADGVT 12/16 (ISA)"); }
+  QString Beschriftung() override { return QStringLiteral("Kolter - ADGVT 12/16 Bit"); }
+
+  int32_t RangeIndex = 0;
+  QStringList RangeItems;
+
+ protected:
+  void AddRows(TPropScrollbox& props) override;
+
+ private:
+  TADGVTAInPort& Inputs() const;
+};
+
+}  // namespace kolter_adgvt

@@ -1,0 +1,80 @@
+#pragma once
+// The Kolter PCI analog cards PCI-AD, PCI-AD/DA, PCI-DA and PCI-ADGVT. The type decides the
+// ports, the input range (set by jumpers on the card) the inputs' scale. The inputs are
+// converted one channel at a time, one converter step per cycle; the four 12-bit outputs are
+// written as byte pairs and updated together by a read.
+#include <QStringList>
+
+#include "drivers/ports_hid/port_cards.h"
+
+class TComboProp;
+
+namespace kolter_analog {
+
+enum TAnalogCardType : uint8_t { PciAD, PciADDA, PciDA, PciADGVT };
+
+class TADInPort : public TAInPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  // Every input's scale; any index above 5 is ±10 V.
+  void SetRange(uint8_t range);
+
+  double SettleTime = 0.05;  // ms
+  TConverterSteps Steps;
+};
+
+class TDAOutPort : public TAOutPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+
+class TDigitalOutPort : public TDOutPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+
+class TDigitalInPort : public TDInPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+
+class TPCIAnalogkarte : public TPortCard {
+ public:
+  void Create() override;
+  void SetKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  int32_t RequestPortAccess() override;
+  QString Praefix() override;
+  QString BiboName() override;
+  QString Beschriftung() override;
+
+  // Frees the ports and builds those of the type; a type above 3 leaves the card without.
+  void BuildPorts(uint8_t type);
+  void TypeChanged();
+  void RangeChanged();
+
+  uint8_t CardType = PciADDA;
+  uint8_t InputRange = 0;
+  int32_t TypeIndex = 0;
+  int32_t RangeIndex = 0;
+  QStringList TypeItems;
+  QStringList RangeItems;
+
+ protected:
+  void AddRows(TPropScrollbox& props) override;
+
+ private:
+  // The input port, first of every type but PCI-DA.
+  TADInPort* InputPort() const;
+  void ApplyRange();
+  // The dialog's rows, valid while it is open.
+  TComboProp* FTypeRow = nullptr;
+  TComboProp* FRangeRow = nullptr;
+};
+
+}  // namespace kolter_analog

@@ -1,0 +1,104 @@
+#include "drivers/ports_hid/kolter_counter.h"
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "drivers/serial_module.h"
+
+namespace kolter_counter {
+
+namespace {
+
+constexpr uint16_t kClockSource = 0xF8, kOutputs = 0xFC;
+constexpr uint16_t Block(int k) { return uint16_t(32 * k); }
+
+}  // namespace
+
+void TCounter1CounterPort::Create() {
+  TDInPort::Create();
+  ClearPins();
+  Name = Lang3("Zählereingänge", "Counter inputs", "Entrées compteur");
+  AddNumberedPins(*this, "Z", 1, 3, Lang3("Zähler ", "Counter ", "Compteur "));
+  SetInputPort(true);
+}
+
+void TCounter1CounterPort::MachEsJetzt() {
+  if (!CardAddressed(BaseAddress)) return;
+  for (int k = 0; k < 3; ++k) {
+    const uint16_t block = uint16_t(BaseAddress + Block(k));
+    PortReadByte(block);  // read before the count, not used
+    const int32_t count = PortReadByte(uint16_t(block + 4)) |
+                          PortReadByte(uint16_t(block + 8)) << 8 |
+                          PortReadByte(uint16_t(block + 12)) << 16;
+    SetPinValue(*this, size_t(k), count);
+    if (PortReadByte(uint16_t(block + 16)) != 0) SetPinValue(*this, size_t(k), -count);
+  }
+}
+
+void TCounter1DigitalPort::Create() {
+  TDOutPort::Create();
+  ClearPins();
+  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
+  AddNumberedPins(*this, "DIO", 1, 3, QStringLiteral("Out "));
+  SetInputPort(false);
+}
+
+void TCounter1DigitalPort::MachEsJetzt() {
+  if (CardAddressed(BaseAddress))
+    PortWriteByte(uint16_t(BaseAddress + kOutputs), uint8_t(GetBits16() & 7));
+}
+
+void TCounter1::Create() {
+  TPortCard::Create();
+  Name = QStringLiteral("Kolter PCI-COUNTER");
+  AddPort<TCounter1CounterPort>(*this);
+  AddPort<TCounter1DigitalPort>(*this);
+  OutputPinCount = 0;
+  BaseAddress = 0xC000;
+  Oscillator = 2;
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+void TCounter1::SimStart() {
+  TPortCard::SimStart();
+  ResetOutputs();
+}
+
+void TCounter1::ResetOutputs() {
+  if (CardAddressed(BaseAddress)) {
+    PortWriteByte(uint16_t(BaseAddress + kClockSource), uint8_t(Oscillator + 1));
+    for (int k = 0; k < 3; ++k) PortWriteByte(uint16_t(BaseAddress + Block(k)), 0);
+  }
+  TPortCard::ResetOutputs();
+}
+
+void TCounter1::AddRows(TPropScrollbox& props) {
+  if (OscillatorItems.isEmpty())
+    OscillatorItems = {QStringLiteral("Ext. via [21]"), QStringLiteral("4 MHz (Option)"),
+                       QStringLiteral("20MHz")};
+  AddHexAddressRow(props);
+  OscillatorIndex = Oscillator;
+  props.AddComboProp(Translate(QStringLiteral("Oszillator")), OscillatorIndex, 100,
+                     OscillatorItems);
+}
+
+// The new clock reaches the card at the next start.
+void TCounter1::SetKonfigData() {
+  Oscillator = uint8_t(OscillatorIndex);
+  TPortCard::SetKonfigData();
+}
+
+void TCounter1::writeToStream(TStream& stream, TWriter& writer) {
+  TPortCard::writeToStream(stream, writer);
+  writer.WriteInteger(Oscillator);
+}
+
+void TCounter1::readFromStream(TStream& stream, TReader& reader) {
+  TPortCard::readFromStream(stream, reader);
+  Oscillator = uint8_t(reader.ReadInteger());
+}
+
+int32_t TCounter1::RequestPortAccess() { return GrantCardPorts(BaseAddress, 256); }
+
+}  // namespace kolter_counter

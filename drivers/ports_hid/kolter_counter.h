@@ -1,0 +1,45 @@
+#pragma once
+// The Kolter PCI-COUNTER card: three 24-bit counters with a sign flag, three digital outputs and
+// a choice of counting clock. Every start programs the clock and clears the counters; every
+// cycle reads the three counts and writes the outputs.
+#include <QStringList>
+
+#include "drivers/ports_hid/port_cards.h"
+
+namespace kolter_counter {
+
+// The pins carry signed counts, whatever their nominal range.
+class TCounter1CounterPort : public TDInPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+
+class TCounter1DigitalPort : public TDOutPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+
+class TCounter1 : public TPortCard {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void ResetOutputs() override;
+  void SetKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  int32_t RequestPortAccess() override;
+  QString Praefix() override { return QStringLiteral("CNT"); }
+  QString BiboName() override { return QStringLiteral("Kolter\rPCI-Counter"); }
+  QString Beschriftung() override { return QStringLiteral("CNT"); }
+
+  uint8_t Oscillator = 2;  // 0 external, 1 4 MHz, 2 20 MHz
+  int32_t OscillatorIndex = 0;
+  QStringList OscillatorItems;
+
+ protected:
+  void AddRows(TPropScrollbox& props) override;
+};
+
+}  // namespace kolter_counter

@@ -1,0 +1,76 @@
+#pragma once
+// The Kolter D/A cards: the PCI-DAC 416/412 (four 16-bit outputs of a chosen range and two
+// digital outputs) and the ISA card DAC-4 (four 12-bit outputs of -10..+10 V at 300h, no
+// settings: its configuration shows what it is). Both write every output's code in every cycle
+// and then update the outputs together.
+#include <QStringList>
+
+#include "drivers/ports_hid/port_cards.h"
+
+class TComboProp;
+
+namespace kolter_dac {
+
+class TDAOutPort : public TAOutPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  // 2.5, 5 or 10 V (any other index 10 V), from 0 when unipolar, else from -max.
+  void SetRange(uint8_t range);
+
+  uint8_t OutputRange = 0;
+  bool Unipolar = false;
+};
+
+class TDigitalOutPort : public TDOutPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+
+class TDAC416 : public TPortCard {
+ public:
+  void Create() override;
+  void SetKonfigData() override;
+  int32_t RequestPortAccess() override;
+  QString Praefix() override { return QStringLiteral("DA"); }
+  QString BiboName() override { return QStringLiteral("Kolter\rPCI-DAC 416/412"); }
+  QString Beschriftung() override { return QStringLiteral("PCI-DAC 416/412"); }
+  void RangeChanged();
+
+  int32_t RangeIndex = 0;
+  int32_t ModeIndex = 0;
+  QStringList RangeItems;
+  QStringList ModeItems;
+
+ protected:
+  void AddRows(TPropScrollbox& props) override;
+
+ private:
+  TDAOutPort& Outputs() const;
+  TComboProp* FRangeRow = nullptr;
+  TComboProp* FModeRow = nullptr;
+};
+
+class TDAC4AOutPort : public TAOutPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+
+class TDAC4 : public TPortCard {
+ public:
+  void Create() override;
+  // Shows what the card is instead of a dialog and answers OK.
+  int32_t ShowConfigDialog() override;
+  void SetKonfigData() override;
+  void SimStart() override;
+  int32_t RequestPortAccess() override;
+  QString Praefix() override { return QStringLiteral("DAC4-"); }
+  QString BiboName() override { return QStringLiteral("Kolter\rDAC-4"); }
+  QString Beschriftung() override { return QStringLiteral("DAC-4"); }
+};
+
+}  // namespace kolter_dac

@@ -1,0 +1,159 @@
+#include "drivers/ports_hid/kolter_digital.h"
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "drivers/serial_module.h"
+
+namespace kolter_digital {
+
+namespace {
+
+void ReadInputBytes(TIOPort& port, bool inverted) {
+  if (!CardAddressed(port.BaseAddress)) return;
+  const uint16_t word = uint16_t(PortReadByte(uint16_t(port.BaseAddress + 4)) |
+                                 PortReadByte(uint16_t(port.BaseAddress + 5)) << 8);
+  port.SetBits16(inverted ? uint16_t(~word) : word);
+}
+
+}  // namespace
+
+void TRel8Port::Create() {
+  TDOutPort::Create();
+  ClearPins();
+  Name = Lang3("8 Relaisausgänge", "8 Relay outputs", "8 sorties relais");
+  AddNumberedPins(*this, "Re", 1, 8, Lang3("Relais ", "Relay ", "Relais "));
+  SetInputPort(false);
+}
+
+void TRel8Port::MachEsJetzt() {
+  if (CardAddressed(BaseAddress)) PortWriteWord(BaseAddress, GetBits16() & 0xFF);
+}
+
+void TRel16Port::Create() {
+  TDOutPort::Create();
+  ClearPins();
+  Name = Lang3("16 Relaisausgänge", "16 Relay outputs", "16 sorties relais");
+  AddNumberedPins(*this, "R", 1, 16, Lang3("Relais ", "Relay ", "Relais "));
+  SetInputPort(false);
+}
+
+void TRel16Port::MachEsJetzt() {
+  if (CardAddressed(BaseAddress)) PortWriteWord(BaseAddress, GetBits16());
+}
+
+void TTTL16OutPort::Create() {
+  TRel16Port::Create();
+  ClearPins();
+  Name = Lang3("16 TTL-Ausgänge", "16 TTL outputs", "16 sorties TTL");
+  AddNumberedPins(*this, "DO", 0, 16, QStringLiteral("DATA-OUT "));
+  SetInputPort(false);
+}
+
+void TOpto16OutPort::Create() {
+  TRel16Port::Create();
+  ClearPins();
+  Name = Lang3("16 Optoausgänge", "16 Digital outputs", "16 sorties digitales");
+  AddNumberedPins(*this, "OA", 0, 16, Lang3("Optokanal ", "Output ", "Sortie "));
+  SetInputPort(false);
+}
+
+void TTTL16InPort::Create() {
+  TDInPort::Create();
+  ClearPins();
+  Name = Lang3("16 TTL-Eingänge", "16 TTL inputs", "16 entrées TTL");
+  AddNumberedPins(*this, "DI", 0, 16, QStringLiteral("DATA-IN "));
+  SetInputPort(true);
+}
+
+void TTTL16InPort::MachEsJetzt() { ReadInputBytes(*this, false); }
+
+void TOpto16InPort::Create() {
+  TDInPort::Create();
+  ClearPins();
+  Name = Lang3("16 Optoeingänge", "16 Digital inputs", "16 entrées digitales");
+  AddNumberedPins(*this, "OI", 0, 16, Lang3("Optokanal ", "Input ", "Entrée "));
+  SetInputPort(true);
+}
+
+void TOpto16InPort::MachEsJetzt() { ReadInputBytes(*this, true); }
+
+void TPCIDigitalkarte::Create() {
+  TPortCard::Create();
+  Name = Lang3("Digitale Kolter PCI-Karte", "Digital Kolter PCI card", "Carte digitale PCI Kolter");
+  CardType = 4;
+  BuildPorts(CardType);
+  BaseAddress = 0;
+  PropagateBaseAddress();
+}
+
+void TPCIDigitalkarte::BuildPorts(uint8_t type) {
+  FreePorts();
+  switch (type) {
+    case 0: AddPort<TRel8Port>(*this); break;
+    case 1: AddPort<TRel16Port>(*this); break;
+    case 2:
+      AddPort<TRel16Port>(*this);
+      AddPort<TOpto16InPort>(*this);
+      break;
+    case 3:
+      AddPort<TTTL16InPort>(*this);
+      AddPort<TTTL16OutPort>(*this);
+      break;
+    case 4:
+      AddPort<TOpto16InPort>(*this);
+      AddPort<TOpto16OutPort>(*this);
+      break;
+    default: break;
+  }
+  RebuildPinList();
+}
+
+void TPCIDigitalkarte::TypeChanged(int32_t item) {
+  if (!StandAloneMode && !RunMode) {
+    CardType = uint8_t(item);
+    BuildPorts(CardType);
+  }
+  ListPorts();
+}
+
+void TPCIDigitalkarte::AddRows(TPropScrollbox& props) {
+  if (TypeItems.isEmpty())
+    TypeItems = {QStringLiteral("8 REL"), QStringLiteral("16 REL"),
+                 QStringLiteral("16 REL / 16 OPTO-IN"), QStringLiteral("16 IN  / 16 OUT (TTL)"),
+                 QStringLiteral("16 IN  / 16 OUT (OPTO)")};
+  TypeIndex = CardType;
+  if (!StandAloneMode && !RunMode)
+    props.AddComboProp(Translate(QStringLiteral("Typ")), TypeIndex, 160, TypeItems)->OnChange =
+        [this](TProp* sender) { TypeChanged(static_cast<TComboProp*>(sender)->ItemIndex()); };
+  AddHexAddressRow(props);
+}
+
+void TPCIDigitalkarte::SetKonfigData() {
+  CardType = uint8_t(TypeIndex);
+  // Rebuilt even for the same type, so that the pins return to their own names.
+  BuildPorts(CardType);
+  TPortCard::SetKonfigData();
+}
+
+void TPCIDigitalkarte::writeToStream(TStream& stream, TWriter& writer) {
+  writer.WriteInteger(CardType);
+  TPortCard::writeToStream(stream, writer);
+}
+
+void TPCIDigitalkarte::readFromStream(TStream& stream, TReader& reader) {
+  CardType = uint8_t(reader.ReadInteger());
+  BuildPorts(CardType);
+  TPortCard::readFromStream(stream, reader);
+}
+
+int32_t TPCIDigitalkarte::RequestPortAccess() { return GrantCardPorts(BaseAddress, 6); }
+
+QString TPCIDigitalkarte::Praefix() { return QStringLiteral("PCI-D-"); }
+QString TPCIDigitalkarte::BiboName() {
+  return Lang3("Kolter\rPCI-Digitalkarte", "Kolter\rPCI-digital card",
+               "Carte digitale PCI\rKolter");
+}
+QString TPCIDigitalkarte::Beschriftung() { return QStringLiteral("Kolter PCI-Digital"); }
+
+}  // namespace kolter_digital

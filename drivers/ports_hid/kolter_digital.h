@@ -1,0 +1,71 @@
+#pragma once
+// The Kolter PCI digital cards: relay cards with 8 or 16 relays, 16 relays with 16 opto inputs,
+// and 16 inputs with 16 outputs in TTL or opto form. The user picks the type, which decides the
+// ports; outputs go out as one word at the base address, inputs come in as the bytes at base + 4
+// and base + 5.
+#include <QStringList>
+
+#include "drivers/ports_hid/port_cards.h"
+
+namespace kolter_digital {
+
+class TRel8Port : public TDOutPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+
+class TRel16Port : public TDOutPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+
+class TTTL16OutPort : public TRel16Port {
+ public:
+  void Create() override;
+};
+
+class TOpto16OutPort : public TRel16Port {
+ public:
+  void Create() override;
+};
+
+class TTTL16InPort : public TDInPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+
+// An energised opto input reads 0 at the card.
+class TOpto16InPort : public TDInPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+
+class TPCIDigitalkarte : public TPortCard {
+ public:
+  void Create() override;
+  void SetKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  int32_t RequestPortAccess() override;
+  QString Praefix() override;
+  QString BiboName() override;
+  QString Beschriftung() override;
+
+  // Frees the ports and builds those of the type, pin list included; a type above 4 leaves the
+  // card without.
+  void BuildPorts(uint8_t type);
+  void TypeChanged(int32_t item);
+
+  uint8_t CardType = 4;
+  int32_t TypeIndex = 0;
+  QStringList TypeItems;
+
+ protected:
+  void AddRows(TPropScrollbox& props) override;
+};
+
+}  // namespace kolter_digital

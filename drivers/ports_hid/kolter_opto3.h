@@ -1,0 +1,31 @@
+#pragma once
+// The Kolter Opto-3 card: 16 opto outputs and 16 opto inputs on a 37-pin connector; every pin
+// is described by its connector pin, so that the pins dialog doubles as a wiring table. A zero
+// written to base + 4 comes before every output write and every input read.
+#include "drivers/ports_hid/port_cards.h"
+
+namespace kolter_opto3 {
+
+class TOpto3DOutPort : public TDOutPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+
+// The card reads an active input as a clear bit.
+class TOpto3DInPort : public TDInPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+
+class TOpto3 : public TPortCard {
+ public:
+  void Create() override;
+  int32_t RequestPortAccess() override;
+  QString Praefix() override { return QStringLiteral("Opto3-"); }
+  QString BiboName() override { return QStringLiteral("Kolter\rOpto3"); }
+  QString Beschriftung() override { return QStringLiteral("Kolter - Opto3"); }
+};
+
+}  // namespace kolter_opto3

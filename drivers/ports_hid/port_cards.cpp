@@ -1,0 +1,34 @@
+#include "drivers/ports_hid/port_cards.h"
+
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/routines.h"
+#include "io/pin_editor.h"
+
+void TPortCard::getKonfigData() {
+  TIOInterface::getKonfigData();
+  ListPorts();
+  if (TDefault_Dlg* d = PropDialog()) AddRows(*d->Props);
+}
+
+void TPortCard::SetKonfigData() {
+  BaseAddress = HexToWord(BaseAddressText);
+  PropagateBaseAddress();
+  TIOInterface::SetKonfigData();
+}
+
+void TPortCard::AddRows(TPropScrollbox& props) { AddHexAddressRow(props); }
+
+void TPortCard::AddHexAddressRow(TPropScrollbox& props) {
+  props.AddEditProp(Translate(QStringLiteral("Basisadresse")) + QStringLiteral(" [hex]"),
+                    BaseAddressText, 50, 4);
+}
+
+void TPortCard::ListPorts() { PinPortDlg().PinEdit->SetPortliste(&Ports); }
+
+void AddNumberedPins(TIOPort& port, const char* name, int first, int count,
+                     const QString& description, Extended min, Extended max) {
+  for (int n = first; n < first + count; ++n)
+    port.AddPin(description + QString::number(n), QLatin1String(name) + QString::number(n), min,
+                max, false);
+}

@@ -1,0 +1,131 @@
+// A Kolter PCI digital card placed in the real main window: the user makes it a relay card with
+// opto inputs at E000h in its dialog; four panel switches drive relays R1..R4 and the first four
+// opto inputs light LEDs. The card is a model on the simulated register map, so the test sees
+// the relay word the card receives and sets the opto inputs as the wiring would. Saved, opened
+// again with its type and address, and the program quits.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/property_dialog.h"
+#include "drivers/ports_hid/kolter_digital.h"
+#include "panel/design.h"
+#include "panel/inputs/switch.h"
+#include "panel_instruments/decorations.h"
+#include "panel_instruments/leds.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/port_io_journey.h"
+#include "tests/core/property_dialog_modal.h"
+#include "tests/fakes/kolter_models.h"
+
+namespace {
+
+class KolterCardJourney : public TPortIoJourneyFixture {};
+
+}  // namespace
+
+TEST_F(KolterCardJourney, SwitchesDriveRelaysAndOptoInputsLightLeds) {
+  TForm1& form = Start();
+  Show();
+
+  TDraft d(1400, 30);
+  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TPCIDigitalkarte")), {2000, 200});
+  ASSERT_EQ(raw->Inputs.Count(), 16);
+  ASSERT_EQ(raw->Outputs.Count(), 16);
+  for (int32_t i = 0; i < 4; ++i) {
+    TIOBauteil* sw = d.Add("TBTSchalter", {200, 200 + 500 * i}, i + 1);
+    d.Wire(sw->Outputs[0], raw->Inputs[i]);
+  }
+  d.NextColumn = 3400;
+  for (int32_t i = 0; i < 4; ++i) {
+    TIOBauteil* led = d.Add("TBTLed", {4000, 200 + 400 * i}, i + 1);
+    d.Wire(DeviceInput(*raw, i), led->Inputs[0]);
+  }
+  TMemoryStream paste(d.Bytes());
+  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
+  TPlatine& sheet = *form.CurrentSheet;
+  sheet.SelectAll(false);
+  TBTHardware* hw = Device(sheet);
+  ASSERT_TRUE(hw);
+
+  // The user picks the relay card with opto inputs and types its address.
+  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+    for (auto& prop : dialog->Props->Props) {
+      if (auto* type = dynamic_cast<TComboProp*>(prop.get()))
+        type->Ed()->Combo->setCurrentIndex(
+            type->Ed()->Combo->findText(QStringLiteral("16 REL / 16 OPTO-IN")));
+      if (auto* address = dynamic_cast<TEditProp*>(prop.get()))
+        address->Ed()->Edit->setText(QStringLiteral("E000"));
+    }
+    dialog->OKBtn->click();
+  });
+  ASSERT_EQ(hw->EditProperties(), 1);
+  ASSERT_TRUE(*shown);
+  auto* card = dynamic_cast<kolter_digital::TPCIDigitalkarte*>(hw->Device.get());
+  ASSERT_TRUE(card);
+  ASSERT_EQ(card->CardType, 2);
+  ASSERT_EQ(card->BaseAddress, 0xE000);
+  EXPECT_EQ(hw->Device->GetOutputPinName(0), "R1");
+  EXPECT_EQ(hw->Outputs.Count(), 16);
+
+  // The panel: the switches in a row, the LEDs below.
+  TDesign& design = *Frontplatte->Root;
+  auto label = [&](const QString& text, int x, int y, int w = 60) {
+    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
+    l->SetText(text);
+    l->SetBounds(x, y, w, 18);
+    return l;
+  };
+  label(QStringLiteral("Kolter PCI (E000h)"), 12, 8, 200)->Font.Style = fsBold;
+  std::vector<TSchalter*> switches(4);
+  for (TIOBauteil* c : All(sheet, "TBTSchalter"))
+    switches.at(c->Number - 1) = &ElementOf<TSchalter>(c);
+  std::vector<TPLED*> leds(4);
+  for (TIOBauteil* c : All(sheet, "TBTLed")) leds.at(c->Number - 1) = &ElementOf<TPLED>(c);
+  for (int32_t i = 0; i < 4; ++i) {
+    switches[i]->move(20 + i * 70, 36);
+    label(QStringLiteral("R%1").arg(i + 1), 20 + i * 70, 90);
+    leds[i]->move(20 + i * 70, 124);
+    label(QStringLiteral("OI%1").arg(i), 20 + i * 70, 152);
+  }
+  Frontplatte->resize(320, 250);
+  SaveAs(form, Path(QStringLiteral("kolter_card.prj")));
+
+  // The run: each switch closes its relay; an energised opto input (a clear bit) lights its LED.
+  TKolterDigitalModel model(0xE000);
+  model.Inputs = {0xFF, 0xFF};
+  StartRun(form);
+  EXPECT_EQ(model.Outputs & 0x000F, 0);
+  for (int32_t i = 0; i < 4; ++i) {
+    QTest::mouseClick(switches[i], Qt::LeftButton, {}, switches[i]->rect().center());
+    Cycles(form, 3);
+    EXPECT_EQ(model.Outputs & 0x000F, 1 << i) << "R" << i + 1;
+    QTest::mouseClick(switches[i], Qt::LeftButton, {}, switches[i]->rect().center());
+    Cycles(form, 3);
+  }
+  for (int32_t i = 0; i < 4; ++i) {
+    model.Inputs[0] = uint8_t(~(1u << i));
+    Cycles(form, 3);
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(leds[k]->Eingeschaltet, k == i) << "OI" << k;
+  }
+  StopRun(form);
+
+  // Opened again, the card keeps its type, address and wiring; the program then quits.
+  Open(form, Path(QStringLiteral("kolter_card.prj")));
+  TBTHardware* again = Device(*form.TopSheet);
+  ASSERT_TRUE(again);
+  auto* reopened = dynamic_cast<kolter_digital::TPCIDigitalkarte*>(again->Device.get());
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->CardType, 2);
+  EXPECT_EQ(reopened->BaseAddress, 0xE000);
+  model.Inputs = {0xF7, 0xFF};
+  StartRun(form);
+  Cycles(form, 3);
+  const auto reLeds = All(*form.TopSheet, "TBTLed");
+  ASSERT_EQ(reLeds.size(), 4u);
+  for (TIOBauteil* c : reLeds)
+    EXPECT_EQ(ElementOf<TPLED>(c).Eingeschaltet, c->Number == 4) << "LED " << c->Number;
+  StopRun(form);
+  QuitWithoutSaving();
+}
