@@ -144,6 +144,9 @@ TEST_F(ShowcaseTest, ExampleIsMadeInTheMainWindow) {
   scopeElement.SetBounds(12, rowBottom + 16, 420, 260);
   r.SetBounds(444, rowBottom + 16, 520, 260);
   Frontplatte->resize(std::max(x, 976), rowBottom + 16 + 260 + 60);
+  // Below the main window that scripts/run gives a new program folder (the top 440 pixels of the
+  // screen), so that the two lie side by side on a 1280 x 1024 screen.
+  Frontplatte->move(0, 470);
 
   SaveExample(form, QStringLiteral("showcase.prj"));
 }
