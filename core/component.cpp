@@ -41,7 +41,7 @@ bool TBauteil::GetSelected() const { return Selected; }
 
 bool TBauteil::HitTest(TPoint, TCanvas&) { return false; }
 
-TPoint* TBauteil::EndPointAt(TPoint) { return nullptr; }
+TPoint* TBauteil::EndPointAt(TPoint, int32_t) { return nullptr; }
 
 TSegment* TBauteil::ConnectionAt(TPoint) { return nullptr; }
 

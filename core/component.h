@@ -52,7 +52,8 @@ class TBauteil {
   virtual bool GetSelected() const;
   // p is a device point.
   virtual bool HitTest(TPoint p, TCanvas& canvas);
-  virtual TPoint* EndPointAt(TPoint p);
+  // A pin stub's outer end within `reach` logical units of p on both axes.
+  virtual TPoint* EndPointAt(TPoint p, int32_t reach);
   virtual TSegment* ConnectionAt(TPoint p);
   virtual void MoveBy(TPoint delta);
   virtual TRect GetBounds();

@@ -102,7 +102,7 @@ void TText::Paint(TCanvas& canvas) {
 
 bool TText::HitTest(TPoint p, TCanvas& canvas) { return canvas.LPtoDP(GetBounds()).Contains(p); }
 
-TPoint* TText::EndPointAt(TPoint) { return nullptr; }
+TPoint* TText::EndPointAt(TPoint, int32_t) { return nullptr; }
 
 void TText::MoveBy(TPoint d) {
   X += d.X;

@@ -29,7 +29,7 @@ class TText : public TBauteil {
   ~TText() override;
   void Paint(TCanvas& canvas) override;
   bool HitTest(TPoint p, TCanvas& canvas) override;
-  TPoint* EndPointAt(TPoint p) override;
+  TPoint* EndPointAt(TPoint p, int32_t reach) override;
   void MoveBy(TPoint delta) override;
   TRect GetBounds() override;
   void WriteData(TStream& stream, TWriter& writer) override;

@@ -63,10 +63,10 @@ void TSegment::MoveBy(TPoint d) {
   P2.Y += d.Y;
 }
 
-TPoint* TSegment::EndPointAt(TPoint p) {
+TPoint* TSegment::EndPointAt(TPoint p, int32_t reach) {
   if (!Owner) return nullptr;
   TPoint* end = IsInput ? &P1 : &P2;
-  if (std::abs(end->X - p.X) <= 10 && std::abs(end->Y - p.Y) <= 10) return end;
+  if (std::abs(end->X - p.X) <= reach && std::abs(end->Y - p.Y) <= reach) return end;
   return nullptr;
 }
 

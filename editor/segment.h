@@ -15,7 +15,7 @@ class TSegment : public TBauteil {
   ~TSegment() override;
   void Paint(TCanvas& canvas) override;
   bool HitTest(TPoint p, TCanvas& canvas) override;
-  TPoint* EndPointAt(TPoint p) override;
+  TPoint* EndPointAt(TPoint p, int32_t reach) override;
   TSegment* ConnectionAt(TPoint p) override;
   void MoveBy(TPoint delta) override;
   TRect GetBounds() override;

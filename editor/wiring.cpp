@@ -161,10 +161,22 @@ TPoint TPlatine::OrthogonalPoint(TPoint start, TPoint p) {
   return TPoint{p.X, start.Y};
 }
 
+// Ten units are three pixels at the usual zoom and less than one zoomed out: a pin's end is
+// found within four pixels at any zoom, the nearest where several are.
 TSegment* TPlatine::PinEndAt(TPoint logical) {
-  for (auto& o : Objects)
-    if (auto* s = dynamic_cast<TSegment*>(o.get()); s && s->EndPointAt(logical)) return s;
-  return nullptr;
+  const int32_t reach = std::max<int32_t>(10, (4 * 254 + ViewportExtent() - 1) / ViewportExtent());
+  TSegment* nearest = nullptr;
+  int32_t best = std::numeric_limits<int32_t>::max();
+  for (auto& o : Objects) {
+    const TPoint* end = o->EndPointAt(logical, reach);
+    if (!end) continue;
+    const int32_t distance = std::abs(end->X - logical.X) + std::abs(end->Y - logical.Y);
+    if (distance < best) {
+      best = distance;
+      nearest = static_cast<TSegment*>(o.get());
+    }
+  }
+  return nearest;
 }
 
 void TPlatine::WireClick(TMouseButton button, TPoint controlPoint) {

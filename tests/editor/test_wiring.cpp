@@ -190,4 +190,23 @@ TEST_F(MouseWiring, ClickOnAFreePinEndStartsAWire) {
   EXPECT_TRUE(gate->Outputs[0].Connected());
 }
 
+// Ten units are under a pixel when zoomed out: a press a few pixels off the pin's end still
+// starts a wire there instead of taking the component along.
+TEST_F(MouseWiring, APressNearAPinEndStartsAWireAtAnyZoom) {
+  TPlatine& s = *sheetWidget;
+  s.SetZoom(1.0);
+  auto* gate = static_cast<TTestGate*>(s.AddObject(CreateBauteil("TTestGate")));
+  gate->MoveBy(TPoint{2000, 2000});
+  s.AttachPinWires(gate);
+  const TPoint before{gate->X, gate->Y};
+  const TPoint end = s.ToDevice(TPoint{gate->Outputs[0].X(), gate->Outputs[0].Y()});
+  const QPoint press(end.X - 3, end.Y + 1);  // on the pin, towards the body
+  MousePress(&s, Qt::LeftButton, press);
+  MouseMove(&s, press + QPoint(60, 0));
+  MouseRelease(&s, Qt::LeftButton, press + QPoint(60, 0));
+  EXPECT_EQ(s.EditMode, 2);
+  EXPECT_TRUE(s.Dragging);
+  EXPECT_EQ((TPoint{gate->X, gate->Y}), before);
+}
+
 }  // namespace
