@@ -38,6 +38,7 @@ void TBMC_AD25A_Digital1bis4::Create() {
   Name = QStringLiteral("DOUT");
   for (int n = 1; n <= 4; ++n)
     AddPin(QStringLiteral("DOUT %1").arg(n), QStringLiteral("D%1").arg(n), 0, 5, false);
+  SetInputPort(false);
 }
 
 bool TBMC_AD25A_Digital1bis4::Exchange(size_t k, TPin& pin) {

@@ -46,6 +46,7 @@ void TBMC_PC20Port::Make(TKind kind, int32_t firstLine) {
       for (int n = 1; n <= 2; ++n)
         AddPin(Lang3("Analog Out", "Analogue Out", "Analogique Out") + QString::number(n),
                QStringLiteral("AO%1").arg(n), 0, 10, false);
+      SetInputPort(false);
       break;
     case Digital:
       Name = Lang3("Digital %1..%2", "Digital %1..%2", "Digitale %1..%2")

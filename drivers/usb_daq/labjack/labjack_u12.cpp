@@ -42,7 +42,7 @@ void TLabJack_U12::Create() {
     TIOPort& p = *Ports.back();
     p.Create();
     p.Name = name;
-    p.SetInputPort(input);
+    p.IsInputPort = input;
     return p;
   };
   const auto lines = [](TIOPort& p, const QString& name, const QString& description, int n) {
@@ -78,6 +78,7 @@ void TLabJack_U12::Create() {
   control.AddPin(QStringLiteral("LED"), QStringLiteral("LED"), 0, 5, false);
   port(Lang3("Zähler", "Counter", "Compteur"), true)
       .AddPin(Lang3("Zählerstand", "Count", "Compteur"), QStringLiteral("CNT"), 0, 0, false);
+  for (auto& p : Ports) p->SetInputPort(p->IsInputPort);  // the pins take their port's direction
   BaseAddress = 0;
   PropagateBaseAddress();
   RebuildPinList();
