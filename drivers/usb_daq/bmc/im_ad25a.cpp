@@ -12,9 +12,10 @@ void TBMC_AD25APort::MachEsJetzt() {
     return;
   }
   Countdown = kLibadxSkippedCycles;
-  // A failing call ends this exchange; the pins not reached keep their values.
+  // A failing call ends this exchange; the pins not reached keep their values. So does a stop
+  // requested during a pause.
   AutomationCall([&] {
-    for (size_t k = 0; k < Pins.size() && Running; ++k)
+    for (size_t k = 0; k < Pins.size() && Running && !(StopRequest && *StopRequest); ++k)
       if (Exchange(k, *Pins[k])) WaitMs(kAd25aPauseMs);
   });
 }
