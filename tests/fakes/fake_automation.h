@@ -43,6 +43,8 @@ class TFakeAutomation {
   }
 
   // The member's next reads answer these in order; the last one stays. Unscripted reads give 0.
+  // A key with the call's arguments ("AnalogIn(i32 2)") answers that call only, before the
+  // member's own script.
   void Answer(const QString& member, std::initializer_list<double> values) {
     FAnswers[member].assign(values.begin(), values.end());
   }
@@ -62,7 +64,8 @@ class TFakeAutomation {
 
   // For the fakes: logs "dispId member(args)" and raises when the call was chosen to fail.
   void Call(int32_t dispId, const QString& member, const QStringList& args) {
-    Log << QStringLiteral("%1 %2(%3)").arg(dispId).arg(member, args.join(QStringLiteral(", ")));
+    FLastCall = QStringLiteral("%1(%2)").arg(member, args.join(QStringLiteral(", ")));
+    Log << QString::number(dispId) + QLatin1Char(' ') + FLastCall;
     auto it = FFailures.find(member);
     if (it == FFailures.end()) return;
     if (--it->second.first > 0) return;
@@ -70,7 +73,8 @@ class TFakeAutomation {
     throw EAutomationError(QStringLiteral("%1 failed").arg(member));
   }
   double Next(const QString& member) {
-    auto it = FAnswers.find(member);
+    auto it = FAnswers.find(FLastCall);
+    if (it == FAnswers.end()) it = FAnswers.find(member);
     if (it == FAnswers.end() || it->second.empty()) return 0;
     const double v = it->second.front();
     if (it->second.size() > 1) it->second.pop_front();
@@ -79,6 +83,7 @@ class TFakeAutomation {
 
  private:
   std::set<QUuid> FClasses;
+  QString FLastCall;
   std::map<QString, std::deque<double>> FAnswers;
   std::map<QString, std::pair<int32_t, bool>> FFailures;
 };

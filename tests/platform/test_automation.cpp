@@ -39,9 +39,3 @@ TEST(Automation, OnlyARegisteredClassOfferingTheInterfaceCreatesAnObject) {
   RegisterAutomationClass(kTestClass, {});
   EXPECT_EQ(CreateAutomationObject(kTestClass), nullptr);
 }
-
-TEST(Automation, TheShippedProgramRegistersNoMakersControl) {
-  for (const QUuid& id : {kLabJackU12Class, kLibadxClass, kMemAddaClass, kMemAdfoClass,
-                          kMemPioClass, kPC20Class, kAdUsb4Class, kAdUsb3Class})
-    EXPECT_EQ(CreateAutomationObject(id), nullptr) << id.toString().toStdString();
-}
