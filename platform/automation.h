@@ -15,8 +15,7 @@
 
 class EAutomationError : public std::runtime_error {
  public:
-  explicit EAutomationError(const QString& message)
-      : std::runtime_error(message.toStdString()) {}
+  explicit EAutomationError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 // The root of every control interface.

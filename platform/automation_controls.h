@@ -33,15 +33,15 @@ class ILabJackU12 : public IAutomationObject {
 inline const QUuid kLibadxClass{QStringLiteral("{85D570E9-3167-46DC-B6DE-116150A92B8D}")};
 class ILibadx : public IAutomationObject {
  public:
-  virtual bool Open(const QString& device) = 0;                        // 1: wide string
-  virtual void Close() = 0;                                            // 2
-  virtual float AnalogIn(int32_t index, int32_t range) = 0;            // 15: read [i32, i32]
-  virtual void AnalogOut(int32_t index, int32_t range, float v) = 0;   // 16: write [i32, i32] single
-  virtual int32_t DigitalIn(int32_t index) = 0;                        // 17: read [i32]
-  virtual void DigitalOut(int32_t index, int32_t v) = 0;               // 18: write [i32] i32
-  virtual bool DigitalInLine(int32_t index, int32_t line) = 0;         // 19: read [i32, i32]
+  virtual bool Open(const QString& device) = 0;                       // 1: wide string
+  virtual void Close() = 0;                                           // 2
+  virtual float AnalogIn(int32_t index, int32_t range) = 0;           // 15: read [i32, i32]
+  virtual void AnalogOut(int32_t index, int32_t range, float v) = 0;  // 16: write [i32, i32] single
+  virtual int32_t DigitalIn(int32_t index) = 0;                       // 17: read [i32]
+  virtual void DigitalOut(int32_t index, int32_t v) = 0;              // 18: write [i32] i32
+  virtual bool DigitalInLine(int32_t index, int32_t line) = 0;        // 19: read [i32, i32]
   virtual void DigitalOutLine(int32_t index, int32_t line, bool v) = 0;  // 20: write bool16
-  virtual void DigitalDirection(int32_t index, int32_t v) = 0;         // 21: write [i32] i32
+  virtual void DigitalDirection(int32_t index, int32_t v) = 0;           // 21: write [i32] i32
 };
 
 // BMC meMADDA and meMADfo controls: the same members under two classes.
@@ -49,20 +49,20 @@ inline const QUuid kMemAddaClass{QStringLiteral("{5653F80C-009B-11D4-831F-00105A
 inline const QUuid kMemAdfoClass{QStringLiteral("{119E24F6-A019-11D4-83B3-00105A3831C1}")};
 class IMemAdda : public IAutomationObject {
  public:
-  virtual void SetCardId(int32_t card) = 0;                        // 1: i32 property write
-  virtual void SetDisableErrors(bool disable) = 0;                 // 5: bool16 property write
-  virtual void Service() = 0;                                      // 8: no arguments
-  virtual float AnalogIn(int32_t channel) = 0;                     // 9: read [i32]
-  virtual void AnalogOut(int32_t channel, float v) = 0;            // 10: write [i32] single
-  virtual void DigitalOut(int16_t port, int32_t mask) = 0;         // 14: write [i16] i32
-  virtual int32_t DigitalIn(int16_t port) = 0;                     // 16: read [i16]
+  virtual void SetCardId(int32_t card) = 0;                 // 1: i32 property write
+  virtual void SetDisableErrors(bool disable) = 0;          // 5: bool16 property write
+  virtual void Service() = 0;                               // 8: no arguments
+  virtual float AnalogIn(int32_t channel) = 0;              // 9: read [i32]
+  virtual void AnalogOut(int32_t channel, float v) = 0;     // 10: write [i32] single
+  virtual void DigitalOut(int16_t port, int32_t mask) = 0;  // 14: write [i16] i32
+  virtual int32_t DigitalIn(int16_t port) = 0;              // 16: read [i16]
 };
 
 // BMC meMPIO control.
 inline const QUuid kMemPioClass{QStringLiteral("{EF954698-F5A8-11D3-8314-00105A3831C1}")};
 class IMemPio : public IAutomationObject {
  public:
-  virtual void SetCardId(int32_t card) = 0;                 // 3: i32 property write
+  virtual void SetCardId(int32_t card) = 0;  // 3: i32 property write
   // 5 .. 8: DirPort1, DirPort2, DirPort3L, DirPort3H (group 0 .. 3), enumeration 0 in, 1 out.
   virtual void SetDirPort(int32_t group, int32_t direction) = 0;
   virtual void SetDisableErrors(bool disable) = 0;          // 9: bool16 property write
@@ -78,11 +78,11 @@ class IPC20 : public IAutomationObject {
   virtual void SetCardId(int32_t card) = 0;  // 2: i32 property write
   // 6 .. 9: Dir_Pin01to08 .. Dir_Pin25to32 (group 0 .. 3), enumeration 0 in, 1 out.
   virtual void SetDirPins(int32_t group, int32_t direction) = 0;
-  virtual void SetAnalogInRange(int32_t range) = 0;               // 10: enumeration write
-  virtual double AnalogIn(int16_t channel) = 0;                   // 3: read [i16]
-  virtual void AnalogOut(int16_t channel, double v) = 0;          // 4: write [i16] double
-  virtual int32_t DigitalIn(int16_t line) = 0;                    // 5: read [i16]
-  virtual void DigitalOut(int16_t line, int32_t v) = 0;           // 5: write [i16] i32
+  virtual void SetAnalogInRange(int32_t range) = 0;       // 10: enumeration write
+  virtual double AnalogIn(int16_t channel) = 0;           // 3: read [i16]
+  virtual void AnalogOut(int16_t channel, double v) = 0;  // 4: write [i16] double
+  virtual int32_t DigitalIn(int16_t line) = 0;            // 5: read [i16]
+  virtual void DigitalOut(int16_t line, int32_t v) = 0;   // 5: write [i16] i32
 };
 
 // Voltcraft AD-USB 4 and AD-USB 3 controls: one shape, other dispatch identifiers
@@ -91,10 +91,10 @@ inline const QUuid kAdUsb4Class{QStringLiteral("{A65DC4E4-C4EE-11D3-B92D-F8F51A1
 inline const QUuid kAdUsb3Class{QStringLiteral("{3FA65AAD-3DF5-4D30-8FA7-799205B01C91}")};
 class IAdUsb : public IAutomationObject {
  public:
-  virtual bool Open(int16_t module) = 0;                             // 1 / 1: i16
-  virtual double Analog(int16_t module, int16_t channel) = 0;        // 10 / 13: read [i16, i16]
+  virtual bool Open(int16_t module) = 0;                       // 1 / 1: i16
+  virtual double Analog(int16_t module, int16_t channel) = 0;  // 10 / 13: read [i16, i16]
   virtual void SetAnalog(int16_t module, int16_t channel, double v) = 0;  // 10 / 13: write double
-  virtual int16_t Digital(int16_t module) = 0;                       // 8 / 14: read [i16]
-  virtual void SetDigital(int16_t module, int16_t v) = 0;            // 8 / 14: write [i16] i16
-  virtual void Close() = 0;                                          // - / 12 (AD-USB 3 only)
+  virtual int16_t Digital(int16_t module) = 0;                            // 8 / 14: read [i16]
+  virtual void SetDigital(int16_t module, int16_t v) = 0;                 // 8 / 14: write [i16] i16
+  virtual void Close() = 0;                                               // - / 12 (AD-USB 3 only)
 };

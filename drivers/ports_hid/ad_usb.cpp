@@ -12,8 +12,8 @@ void TVoltcraft_AD_USB4Port::Make(TKind kind) {
   const auto pins = [this](const QString& description, const char* name, int n, Extended min,
                            Extended max) {
     for (int i = 0; i < n; ++i)
-      AddPin(description + QString::number(i), QString::fromLatin1(name) + QString::number(i),
-             min, max, false);
+      AddPin(description + QString::number(i), QString::fromLatin1(name) + QString::number(i), min,
+             max, false);
   };
   switch (kind) {
     case AIn:
@@ -140,5 +140,6 @@ void TVoltcraft_AD_USB4::SaveToIni(TIniFile& ini, const QString& section) {
 }
 
 void TVoltcraft_AD_USB4::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress = HexToWord(ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("0000")));
+  BaseAddress =
+      HexToWord(ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("0000")));
 }

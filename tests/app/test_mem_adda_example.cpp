@@ -115,7 +115,8 @@ TEST_F(MemAddaJourney, AKnobSetsTheOutputAndThePanelShowsTheInputs) {
     label(QStringLiteral("AI%1").arg(c->Number), 160, 46 + 36 * (c->Number - 1), 50);
     displays.push_back(&display);
   }
-  std::sort(displays.begin(), displays.end(), [&](TNumDisplay* a, TNumDisplay* b) { return a->y() < b->y(); });
+  std::sort(displays.begin(), displays.end(),
+            [&](TNumDisplay* a, TNumDisplay* b) { return a->y() < b->y(); });
   std::vector<TPLED*> leds(4);
   for (TIOBauteil* c : All(sheet, "TBTLed")) {
     TPLED& led = ElementOf<TPLED>(c);
@@ -123,9 +124,10 @@ TEST_F(MemAddaJourney, AKnobSetsTheOutputAndThePanelShowsTheInputs) {
     label(QStringLiteral("DI%1").arg(c->Number), 160 + 50 * (c->Number - 1), 228, 40);
     leds.at(size_t(c->Number - 1)) = &led;
   }
-  label(QStringLiteral("Ohne das ActiveX-Steuerelement des Herstellers (unter Linux nicht"), 12, 260,
+  label(QStringLiteral("Ohne das ActiveX-Steuerelement des Herstellers (unter Linux nicht"), 12,
+        260, 420);
+  label(QStringLiteral("vorhanden) bleibt das Modul untätig: die Anzeigen zeigen 0."), 12, 278,
         420);
-  label(QStringLiteral("vorhanden) bleibt das Modul untätig: die Anzeigen zeigen 0."), 12, 278, 420);
   Frontplatte->resize(440, 320);
   SaveExample(form, QStringLiteral("mem_adda.prj"));
 
@@ -172,7 +174,8 @@ TEST_F(MemAddaJourney, TheExampleRunsIdleWithoutTheControl) {
   }
   for (TIOBauteil* c : All(*form.TopSheet, "TBTNumDisplay"))
     EXPECT_EQ(ElementOf<TNumDisplay>(c).GetNDValue(), 0.0);
-  for (TIOBauteil* c : All(*form.TopSheet, "TBTLed")) EXPECT_FALSE(ElementOf<TPLED>(c).Eingeschaltet);
+  for (TIOBauteil* c : All(*form.TopSheet, "TBTLed"))
+    EXPECT_FALSE(ElementOf<TPLED>(c).Eingeschaltet);
   TDialogScript script;
   script.ExpectMessage(QStringLiteral("Treiber des Herstellers"), IDOK);
   EXPECT_EQ(hw->EditProperties(), 0);

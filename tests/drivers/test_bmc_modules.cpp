@@ -62,8 +62,7 @@ TEST_F(MemAdda, TheAnalogOutputIsLimitedAndWrittenWhenTheLimitedValueChanges) {
   auto h = Module();
   h->Start();
   h->Exchange();
-  for (double v : {7.3, 6.0, 5.0, -4.25, -12.0, std::nan(""), -5.0, 0.5})
-    h->SetPin(1, 0, v).Step();
+  for (double v : {7.3, 6.0, 5.0, -4.25, -12.0, std::nan(""), -5.0, 0.5}) h->SetPin(1, 0, v).Step();
   h->Stop();
   EXPECT_EQ(Lines(Ax.Calls(QStringLiteral("AnalogOut"))),
             Lines({"10 AnalogOut(i32 1, single 0)", "10 AnalogOut(i32 1, single 5)",
@@ -184,12 +183,16 @@ class MemPio : public AutomationDevice {
           ->Edit->setText(QString::fromLatin1(card));
       int g = 0;
       for (const char* caption : {"Port A", "Port B", "Port CL", "Port CH"})
-        Row<TComboProp>(d, QString::fromLatin1(caption))->Ed()->Combo->setCurrentIndex(directions[size_t(g++)]);
+        Row<TComboProp>(d, QString::fromLatin1(caption))
+            ->Ed()
+            ->Combo->setCurrentIndex(directions[size_t(g++)]);
       d->OKBtn->click();
     });
     for (int32_t i = 0; i < h.Device().OutputPinCount; ++i) h.Bench.Set(i, 0);
   }
-  static TMEMPIOPort& Group(TDeviceHarness& h, size_t g) { return h.DeviceAs<TBMCMEMPIO>().Group(g); }
+  static TMEMPIOPort& Group(TDeviceHarness& h, size_t g) {
+    return h.DeviceAs<TBMCMEMPIO>().Group(g);
+  }
 };
 
 }  // namespace
@@ -292,12 +295,14 @@ class PC20 : public AutomationDevice {
                                               std::array<int, 4> directions = {0, 0, 0, 0}) {
     auto h = std::make_unique<TDeviceHarness>(QStringLiteral("TBMC_PC20"));
     h->Configure([&](TDefault_Dlg* d) {
-      Row<TEditProp>(d, Translate(QStringLiteral("Gerät")))->Ed()->Edit->setText(QString::fromLatin1(number));
+      Row<TEditProp>(d, Translate(QStringLiteral("Gerät")))
+          ->Ed()
+          ->Edit->setText(QString::fromLatin1(number));
       for (int g = 0; g < 4; ++g)
-        Row<TComboProp>(d, Translate(QStringLiteral("Digital")) +
-                               QStringLiteral(" [%1..%2]")
-                                   .arg(8 * g + 1, 2, 10, QLatin1Char('0'))
-                                   .arg(8 * g + 8, 2, 10, QLatin1Char('0')))
+        Row<TComboProp>(
+            d, Translate(QStringLiteral("Digital")) + QStringLiteral(" [%1..%2]")
+                                                          .arg(8 * g + 1, 2, 10, QLatin1Char('0'))
+                                                          .arg(8 * g + 8, 2, 10, QLatin1Char('0')))
             ->Ed()
             ->Combo->setCurrentIndex(directions[size_t(g)]);
       d->OKBtn->click();
@@ -356,7 +361,8 @@ TEST_F(PC20, TheRecordKeepsRangeAndDirections) {
   EXPECT_EQ(read.RangeIndex, 2);
   EXPECT_EQ(read.BaseAddress, 3);
   const bool inputs[4] = {false, true, true, false};
-  for (size_t g = 0; g < 4; ++g) EXPECT_EQ(read.Ports[TBMC_PC20::kFirstGroup + g]->IsInputPort, inputs[g]);
+  for (size_t g = 0; g < 4; ++g)
+    EXPECT_EQ(read.Ports[TBMC_PC20::kFirstGroup + g]->IsInputPort, inputs[g]);
   EXPECT_EQ(copy->InputCount, 2 + 16);
 }
 

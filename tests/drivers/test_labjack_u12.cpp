@@ -55,8 +55,9 @@ TEST_F(LabJackU12, StartBuildsTheCodesAndOneExchangeUpdatesThenSamplesThrice) {
   h.SetPin(U12::ControlPort, 1, 5.0);  // LED on
   h.SetPin(U12::AOut, 0, 1.25);
   h.Start();
-  EXPECT_EQ(Lines(Ax.Log), Lines(QStringList{"create U12"} << kChannelCodes.split('\n')
-                                                        << "2 BuildCode(i32 1, i32 3, i32 1, i32 1)"));
+  EXPECT_EQ(Lines(Ax.Log),
+            Lines(QStringList{"create U12"} << kChannelCodes.split('\n')
+                                            << "2 BuildCode(i32 1, i32 3, i32 1, i32 1)"));
   Ax.Log.clear();
   Ax.Answer("StateD", {0x8001});
   Ax.Answer("StateIO", {0x5});
@@ -103,16 +104,20 @@ TEST_F(LabJackU12, DirectionResetLedAndOutputRules) {
     const char* Update;  // the AOUpdate arguments after the local ID and the 0
   };
   const Case cases[] = {
-      {"all low: every line an output, /RES low resets", {},
+      {"all low: every line an output, /RES low resets",
+       {},
        "i32 65535, i32 15, i32 0&, i32 0&, i32 1, i32 1, double 0&, single 0, single 0"},
       {"a high direction pin makes its line an input; 2.5 is not high",
        {{U12::DDir, 0, 5}, {U12::DDir, 15, 2.6}, {U12::DDir, 3, 2.5}, {U12::IODir, 2, 5}},
        "i32 32766, i32 11, i32 0&, i32 0&, i32 1, i32 1, double 0&, single 0, single 0"},
-      {"states of the high output pins", {{U12::DOut, 1, 5}, {U12::DOut, 8, 3}, {U12::IOOut, 3, 5}},
+      {"states of the high output pins",
+       {{U12::DOut, 1, 5}, {U12::DOut, 8, 3}, {U12::IOOut, 3, 5}},
        "i32 65535, i32 15, i32 258&, i32 8&, i32 1, i32 1, double 0&, single 0, single 0"},
-      {"/RES at 2.5 is not below it: no reset", {{U12::ControlPort, 0, 2.5}},
+      {"/RES at 2.5 is not below it: no reset",
+       {{U12::ControlPort, 0, 2.5}},
        "i32 65535, i32 15, i32 0&, i32 0&, i32 1, i32 0, double 0&, single 0, single 0"},
-      {"outputs clamped to 0 .. 5", {{U12::AOut, 0, 7.5}, {U12::AOut, 1, -1}},
+      {"outputs clamped to 0 .. 5",
+       {{U12::AOut, 0, 7.5}, {U12::AOut, 1, -1}},
        "i32 65535, i32 15, i32 0&, i32 0&, i32 1, i32 1, double 0&, single 5, single 0"},
   };
   for (const Case& c : cases) {
@@ -137,7 +142,8 @@ TEST_F(LabJackU12, ResetStaysLowAtEveryUpdateAndTheLedGoesIntoTheSamples) {
   h.Exchange();
   const QStringList updates = Ax.Calls(QStringLiteral("AOUpdate"));
   ASSERT_EQ(updates.size(), 2);
-  for (const QString& u : updates) EXPECT_TRUE(u.contains("i32 1, i32 1, double")) << u.toStdString();
+  for (const QString& u : updates)
+    EXPECT_TRUE(u.contains("i32 1, i32 1, double")) << u.toStdString();
   EXPECT_EQ(Ax.Calls(QStringLiteral("AISample")).first(), Sample(0, 0x3210, 0));
   h.Stop();
 }
@@ -220,7 +226,9 @@ TEST_F(LabJackU12, ThePinDialogSetsModeAndRangeAndStaysInstalled) {
   for (int round = 0; round < 2; ++round) {
     auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
       Row<TComboProp>(d, Translate(QStringLiteral("Modus")))->Ed()->Combo->setCurrentIndex(1);
-      Row<TComboProp>(d, Translate(QStringLiteral("Bereich")))->Ed()->Combo->setCurrentIndex(4 + round);
+      Row<TComboProp>(d, Translate(QStringLiteral("Bereich")))
+          ->Ed()
+          ->Combo->setCurrentIndex(4 + round);
       d->OKBtn->click();
     });
     ASSERT_TRUE(editor.OnConfigure) << "round " << round;

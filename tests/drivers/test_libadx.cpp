@@ -80,9 +80,12 @@ TEST_F(Libadx, EachFunctionCallsItsMember) {
     Extended Pin;      // afterwards; inputs read 1 from the control
   };
   const Case cases[] = {
-      {0, "15 AnalogIn(i32 3, i32 2)", 1},       {1, "16 AnalogOut(i32 3, i32 2, single 2.5)", 2.5},
-      {2, "17 DigitalIn(i32 3)", 1},             {3, "18 DigitalOut(i32 3, i32 2)", 2.5},
-      {4, "19 DigitalInLine(i32 3, i32 2)", 5},  {5, "20 DigitalOutLine(i32 3, i32 2, bool16 0)", 2.5},
+      {0, "15 AnalogIn(i32 3, i32 2)", 1},
+      {1, "16 AnalogOut(i32 3, i32 2, single 2.5)", 2.5},
+      {2, "17 DigitalIn(i32 3)", 1},
+      {3, "18 DigitalOut(i32 3, i32 2)", 2.5},
+      {4, "19 DigitalInLine(i32 3, i32 2)", 5},
+      {5, "20 DigitalOutLine(i32 3, i32 2, bool16 0)", 2.5},
       {6, "21 DigitalDirection(i32 3, i32 2)", 2.5},
   };
   for (const Case& c : cases) {
@@ -181,7 +184,9 @@ TEST_F(Libadx, NumbersThatAreNoneChangeNothing) {
     script.ExpectMessage(QStringLiteral("ganze Zahl"), IDOK);
     h->Configure([&](TDefault_Dlg* d) {
       Row<TComboProp>(d, QStringLiteral("Function"))->Ed()->Combo->setCurrentIndex(0);
-      Row<TEditProp>(d, QStringLiteral("Range/Line"))->Ed()->Edit->setText(QString::fromLatin1(bad));
+      Row<TEditProp>(d, QStringLiteral("Range/Line"))
+          ->Ed()
+          ->Edit->setText(QString::fromLatin1(bad));
       d->OKBtn->click();
     });
     EXPECT_EQ(Port(*h).FunctionIndex, 5) << bad;
@@ -258,7 +263,8 @@ TEST_F(IMAD25a, RangeIsPassedAndEveryReadIsFollowedBy25Ms) {
     h->Exchange();
     EXPECT_EQ(TComponentBench::Clock().TickCount - before, 16 * 25u);
     QStringList expected;
-    for (int k = 1; k <= 16; ++k) expected << QStringLiteral("15 AnalogIn(i32 %1, i32 %2)").arg(k).arg(range);
+    for (int k = 1; k <= 16; ++k)
+      expected << QStringLiteral("15 AnalogIn(i32 %1, i32 %2)").arg(k).arg(range);
     EXPECT_EQ(Lines(Ax.Log), Lines(expected));
     for (size_t k = 0; k < 16; ++k) {
       EXPECT_EQ(h->PortPin(0, k), Extended(k + 1));

@@ -124,9 +124,8 @@ class TFakeLabJackU12 : public ILabJackU12, TFakeObject {
                    float& v4) override {
     Ax.Call(1, QStringLiteral("AISample"),
             {ByRef(I32(localID)), I32(demo), ByRef(I32(stateIO)), I32(updateIO), I32(ledOn),
-             I32(numChannels), I32(channels), I32(gains), I32(disableCal),
-             ByRef(I32(overVoltage)), ByRef(Single(v1)), ByRef(Single(v2)), ByRef(Single(v3)),
-             ByRef(Single(v4))});
+             I32(numChannels), I32(channels), I32(gains), I32(disableCal), ByRef(I32(overVoltage)),
+             ByRef(Single(v1)), ByRef(Single(v2)), ByRef(Single(v3)), ByRef(Single(v4))});
     for (float* v : {&v1, &v2, &v3, &v4}) *v = float(Ax.Next(QStringLiteral("AISample")));
     return 0;
   }

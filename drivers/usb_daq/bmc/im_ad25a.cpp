@@ -79,8 +79,8 @@ void TBMC_AD25A::getKonfigData() {
   TIOInterface::getKonfigData();
   PinPortDlg().PinEdit->SetPortliste(&Ports);
   if (TDefault_Dlg* d = PropDialog()) {
-    d->Props->AddEditProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" (IP)"),
-                          IPAddress, 120, 15);
+    d->Props->AddEditProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" (IP)"), IPAddress,
+                          120, 15);
     d->Props->AddCaptionProp(Translate(QStringLiteral("Spannung")));
     d->Props->AddComboProp(Translate(QStringLiteral("Bereich")), Analog().RangeIndex, 130,
                            {QStringLiteral("+/-  5.12 V"), QStringLiteral("+/- 10.24 V")});

@@ -12,8 +12,8 @@ void TBMCMemPort::Make(TKind kind) {
   const auto pins = [this](const QString& description, const char* name, int n, Extended min,
                            Extended max) {
     for (int i = 1; i <= n; ++i)
-      AddPin(description + QString::number(i), QString::fromLatin1(name) + QString::number(i),
-             min, max, false);
+      AddPin(description + QString::number(i), QString::fromLatin1(name) + QString::number(i), min,
+             max, false);
   };
   switch (kind) {
     case AIn:
@@ -22,8 +22,8 @@ void TBMCMemPort::Make(TKind kind) {
       break;
     case AOut:
       Name = Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
-      AddPin(Lang3("Analog OUT1", "Analogue OUT1", "Analogique OUT1"), QStringLiteral("AO1"), -5,
-             5, false);
+      AddPin(Lang3("Analog OUT1", "Analogue OUT1", "Analogique OUT1"), QStringLiteral("AO1"), -5, 5,
+             false);
       break;
     case DIn:
       Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
@@ -109,12 +109,7 @@ void TBMCMemModule::SimStart() {
 
 void TBMCMemModule::MachEsJetzt() {
   if (!FControl) return;
-  const uint32_t now = GetTickCount();
-  if (now < LastServiceTick) LastServiceTick = now;
-  if (now - LastServiceTick > kMemServiceMs) {
-    AutomationCall([&] { FControl->Service(); });
-    LastServiceTick = now;
-  }
+  if (ServiceDue(LastServiceTick)) AutomationCall([&] { FControl->Service(); });
   // A failing call ends only its port's exchange: inputs keep their values, an output that
   // was not written is tried again next cycle.
   for (auto& port : Ports) {

@@ -9,6 +9,7 @@
 
 #include "io/device.h"
 #include "platform/automation_controls.h"
+#include "platform/clock.h"
 
 class TBMCMemPort : public TIOPort {
  public:
@@ -34,7 +35,9 @@ class TBMCMemModule : public TIOInterface {
   void getKonfigData() override;
   void SetKonfigData() override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString Beschriftung() override { return BiboName().replace(QLatin1Char('\r'), QLatin1Char(' ')); }
+  QString Beschriftung() override {
+    return BiboName().replace(QLatin1Char('\r'), QLatin1Char(' '));
+  }
 
   IMemAdda* Control() const { return FControl.get(); }
   uint32_t LastServiceTick = 0;
@@ -82,3 +85,13 @@ class TBMCMEMADFO : public TBMCMemModule {
 
 // The least time between two calls of the service member, in ms.
 inline constexpr uint32_t kMemServiceMs = 50;
+
+// Whether the service member is due now, counted from lastTick (32-bit tick arithmetic; a
+// tick count that went back restarts the count); when it is, lastTick moves to now.
+inline bool ServiceDue(uint32_t& lastTick) {
+  const uint32_t now = GetTickCount();
+  if (now < lastTick) lastTick = now;
+  if (now - lastTick <= kMemServiceMs) return false;
+  lastTick = now;
+  return true;
+}

@@ -126,12 +126,7 @@ void TBMCMEMPIO::SimStart() {
 
 void TBMCMEMPIO::MachEsJetzt() {
   if (!FControl) return;
-  const uint32_t now = GetTickCount();
-  if (now < LastServiceTick) LastServiceTick = now;
-  if (now - LastServiceTick > kMemServiceMs) {
-    AutomationCall([&] { FControl->Service(); });
-    LastServiceTick = now;
-  }
+  if (ServiceDue(LastServiceTick)) AutomationCall([&] { FControl->Service(); });
   // A failing call ends only its group's exchange: inputs keep their values, an output not
   // written is tried again next cycle.
   for (size_t g = 0; g < Ports.size(); ++g) {
@@ -167,8 +162,8 @@ void TBMCMEMPIO::getKonfigData() {
   static const char* const captions[4] = {"Port A", "Port B", "Port CL", "Port CH"};
   for (size_t g = 0; g < 4; ++g) {
     FDirectionIndex[g] = ControlWord & kPioInputBits[g] ? 0 : 1;
-    FDirectionRows[g] = rows.AddComboProp(QString::fromLatin1(captions[g]), FDirectionIndex[g],
-                                          100, directions);
+    FDirectionRows[g] =
+        rows.AddComboProp(QString::fromLatin1(captions[g]), FDirectionIndex[g], 100, directions);
     FDirectionRows[g]->OnChange = [this](TProp*) { DirectionChanged(); };
   }
   DirectionChanged();

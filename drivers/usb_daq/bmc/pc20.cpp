@@ -67,7 +67,8 @@ void TBMC_PC20Port::Exchange(IPC20& card) {
       for (size_t c = 0; c < Pins.size(); ++c) Pins[c]->SetValue(card.AnalogIn(int16_t(c + 1)));
       break;
     case AOut:
-      for (size_t c = 0; c < Pins.size(); ++c) card.AnalogOut(int16_t(c + 1), double(Pins[c]->Value));
+      for (size_t c = 0; c < Pins.size(); ++c)
+        card.AnalogOut(int16_t(c + 1), double(Pins[c]->Value));
       break;
     case Digital:
       for (size_t i = 0; i < Pins.size(); ++i) {
@@ -148,11 +149,11 @@ void TBMC_PC20::getKonfigData() {
   const QStringList directions = {Translate(QStringLiteral("Eingang")),
                                   Translate(QStringLiteral("Ausgang"))};
   for (size_t g = 0; g < 4; ++g)
-    rows.AddComboProp(Translate(QStringLiteral("Digital")) +
-                          QStringLiteral(" [%1..%2]")
-                              .arg(8 * g + 1, 2, 10, QLatin1Char('0'))
-                              .arg(8 * g + 8, 2, 10, QLatin1Char('0')),
-                      FDirectionIndex[g], 130, directions);
+    rows.AddComboProp(
+        Translate(QStringLiteral("Digital")) + QStringLiteral(" [%1..%2]")
+                                                   .arg(8 * g + 1, 2, 10, QLatin1Char('0'))
+                                                   .arg(8 * g + 8, 2, 10, QLatin1Char('0')),
+        FDirectionIndex[g], 130, directions);
 }
 
 void TBMC_PC20::SetKonfigData() {

@@ -14,7 +14,7 @@
 
 namespace {
 
-// Bits of the pins of a port above 2.5 (or, with invert, not above it) starting from `start`.
+// `start` with the bit of every pin above 2.5 set, or with clearHigh cleared.
 int32_t LevelMask(const TIOPort& port, int32_t start, bool clearHigh) {
   int32_t mask = start;
   for (size_t i = 0; i < port.Pins.size(); ++i)
@@ -91,7 +91,9 @@ void TLabJack_U12::SimStart() {
   TIOInterface::SimStart();
   if (!FControl) return;
   const TIOPort& ain = *Ports[AIn];
-  const auto range = [&](size_t i) { return i < ain.Pins.size() ? ain.Pins[i]->Params[kLabJackRangeParam] : 0; };
+  const auto range = [&](size_t i) {
+    return i < ain.Pins.size() ? ain.Pins[i]->Params[kLabJackRangeParam] : 0;
+  };
   AutomationCall([&] {
     for (int32_t k = 0; k < 3; ++k)
       FChannelCodes[k] = FControl->BuildCode(4 * k, 4 * k + 1, 4 * k + 2, 4 * k + 3);
@@ -204,11 +206,11 @@ bool TLabJack_U12::EditPinSettings(TPin& pin) {
     dialog.PinBtn->setVisible(false);
     dialog.Props->AddComboProp(Translate(QStringLiteral("Modus")), mode, 150,
                                {QStringLiteral("Single ended"), QStringLiteral("Differential")});
-    dialog.Props->AddComboProp(Translate(QStringLiteral("Bereich")), range, 150,
-                               {QStringLiteral("+/- 20 V"), QStringLiteral("+/- 10 V"),
-                                QStringLiteral("+/- 5 V"), QStringLiteral("+/- 4 V"),
-                                QStringLiteral("+/- 2,5 V"), QStringLiteral("+/- 2 V"),
-                                QStringLiteral("+/- 1,25 V"), QStringLiteral("+/- 1 V")});
+    dialog.Props->AddComboProp(
+        Translate(QStringLiteral("Bereich")), range, 150,
+        {QStringLiteral("+/- 20 V"), QStringLiteral("+/- 10 V"), QStringLiteral("+/- 5 V"),
+         QStringLiteral("+/- 4 V"), QStringLiteral("+/- 2,5 V"), QStringLiteral("+/- 2 V"),
+         QStringLiteral("+/- 1,25 V"), QStringLiteral("+/- 1 V")});
     confirmed = dialog.exec() == 1;
   }
   if (confirmed) {
@@ -228,6 +230,7 @@ void TLabJack_U12::SaveToIni(TIniFile& ini, const QString& section) {
 }
 
 void TLabJack_U12::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress = HexToWord(ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("0000")));
+  BaseAddress =
+      HexToWord(ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("0000")));
   PropagateBaseAddress();
 }
