@@ -2,6 +2,7 @@
 // calls of the first exchanges, change detection, the service member's timing, the directions
 // and the dialogs, and what a missing or failing control does.
 #include <QComboBox>
+#include <cmath>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -127,6 +128,18 @@ TEST_F(MemAdda, AFailingCallEndsOnlyItsPortsExchange) {
   h->Exchange();  // the mask that failed is written again
   EXPECT_EQ(Ax.Calls(QStringLiteral("DigitalOut")).size(), 3);
   h->Stop();
+}
+
+TEST_F(MemAdda, ImpossibleAnswersAreTakenAsTheyCome) {
+  Ax.Answer("AnalogIn", {std::nan(""), 1e300, -1e300, 0});
+  Ax.Answer("DigitalIn", {-1});
+  auto h = Module();
+  h->Start();
+  h->Exchange();
+  h->Stop();
+  EXPECT_TRUE(std::isnan(double(h->PortPin(0, 0))));
+  EXPECT_TRUE(std::isinf(double(h->PortPin(0, 1))));
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(h->PortPin(2, i), 5.0) << i;
 }
 
 TEST_F(MemAdda, IdentityOfTheThreeModules) {

@@ -212,15 +212,22 @@ TEST_F(Libadx, TheRecordAndTheIniKeepStringFunctionIndexAndRange) {
   EXPECT_EQ(other.DeviceString, "ini:7");
 }
 
-TEST(LibadxWithoutControl, ShowsTheDialogSilentlyAndStaysIdle) {
+TEST(LibadxWithoutControl, BothDevicesShowTheirDialogSilentlyAndStayIdle) {
   RegisterDriverTestClasses();
   TFakeAutomation ax;
-  TDeviceHarness h(QStringLiteral("TBMC_LIBADX"));
-  EXPECT_EQ(h.Configure([](TDefault_Dlg* d) { d->OKBtn->click(); }), 1);
-  h.SetPin(0, 0, 5);
-  h.Start();
-  h.Exchange(202);
-  h.Stop();
+  for (const char* cls : {"TBMC_LIBADX", "TBMC_AD25A"}) {
+    TDeviceHarness h(QString::fromLatin1(cls));
+    EXPECT_EQ(h.Configure([](TDefault_Dlg* d) { d->OKBtn->click(); }), 1) << cls;
+    h.Start();
+    h.Exchange(202);
+    h.Stop();
+  }
+  TDeviceHarness converter(QStringLiteral("TBMC_AD25A"));
+  converter.Device().Ports[0]->Pins[3]->SetValue(1.5);
+  converter.Start();
+  converter.Exchange(202);
+  converter.Stop();
+  EXPECT_EQ(converter.PortPin(0, 3), 1.5);  // inputs keep their values
   EXPECT_TRUE(ax.Log.isEmpty());
 }
 

@@ -48,10 +48,8 @@ class TFakeAutomation {
   void Answer(const QString& member, std::initializer_list<double> values) {
     FAnswers[member].assign(values.begin(), values.end());
   }
-  // The nth call of the member from now on raises; every one from then on when always is set.
-  void Fail(const QString& member, int32_t nth = 1, bool always = false) {
-    FFailures[member] = {nth, always};
-  }
+  // The nth call of the member from now on raises.
+  void Fail(const QString& member, int32_t nth = 1) { FFailures[member] = nth; }
   // The log lines of one member ("AnalogIn"), without the dispatch identifier's prefix.
   QStringList Calls(const QString& member) const {
     QStringList lines;
@@ -67,9 +65,8 @@ class TFakeAutomation {
     FLastCall = QStringLiteral("%1(%2)").arg(member, args.join(QStringLiteral(", ")));
     Log << QString::number(dispId) + QLatin1Char(' ') + FLastCall;
     auto it = FFailures.find(member);
-    if (it == FFailures.end()) return;
-    if (--it->second.first > 0) return;
-    if (!it->second.second) FFailures.erase(it);
+    if (it == FFailures.end() || --it->second > 0) return;
+    FFailures.erase(it);
     throw EAutomationError(QStringLiteral("%1 failed").arg(member));
   }
   double Next(const QString& member) {
@@ -85,7 +82,7 @@ class TFakeAutomation {
   std::set<QUuid> FClasses;
   QString FLastCall;
   std::map<QString, std::deque<double>> FAnswers;
-  std::map<QString, std::pair<int32_t, bool>> FFailures;
+  std::map<QString, int32_t> FFailures;
 };
 
 // Argument texts of the log.
