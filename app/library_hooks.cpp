@@ -9,6 +9,7 @@
 #include "components/services/sound.h"
 #include "components/services/user_library.h"
 #include "core/globals.h"
+#include "drivers/usb_daq/bmc/pc20.h"
 #include "editor/compiler.h"
 #include "editor/main_window.h"
 #include "io/connections_dialog.h"
@@ -112,4 +113,7 @@ void InstallDriverLibraryHooks() {
   MainWindowHooks.BindSystemLibraries.push_back(BindHidLibrary);
   MainWindowHooks.UnbindSystemLibraries.push_back(UnbindHidLibrary);
   MainWindowHooks.UnloadVendorLibraries.push_back(RunLibraryUnloaders);
+  // The PC20 controls belong to the main window.
+  MainWindowHooks.CreateCommunication.push_back(CreatePC20Owner);
+  MainWindowHooks.FreeCommunication.push_back(FreePC20Owner);
 }

@@ -8,5 +8,6 @@ class TForm1;
 void InstallLibraryHooks(TForm1& form);
 
 // The HID system library lives as long as the main window; the vendor libraries whose drivers
-// registered an unloader are freed when it goes. Installed before the main window is made.
+// registered an unloader are freed when it goes, and so are the PC20 controls it owns.
+// Installed before the main window is made.
 void InstallDriverLibraryHooks();

@@ -5,6 +5,7 @@
 #include "drivers/ports_hid/lpt.h"
 #include "drivers/ports_hid/rf_receivers.h"
 #include "drivers/ports_hid/usb_relay.h"
+#include "drivers/ports_hid/ad_usb.h"
 #include "drivers/ports_hid/elv_ada.h"
 #include "drivers/ports_hid/elv_pio32.h"
 #include "drivers/ports_hid/kolter_ad12lc.h"
@@ -83,4 +84,6 @@ void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TELV_SLA1);
   KAL_REGISTER_DEVICE(TIR365RF);
   RegisterPortCardClasses();
+  KAL_REGISTER_DEVICE(TVoltcraft_AD_USB4);
+  KAL_REGISTER_DEVICE(TVoltcraft_AD_USB3);
 }

@@ -43,6 +43,18 @@ class TDeviceHarness {
   void Exchange(int32_t n = 1) { Bench.Step(n); }
   void Stop() { Bench.Stop(); }
   Extended DeviceInput(int32_t i) { return Bench.Out(Hardware().OutputCount - 1 - i); }
+  // Drives the component input that feeds output pin `pin` of port `port`.
+  TComponentBench& SetPin(size_t port, size_t pin, Extended value) {
+    const auto& proxies = Device().Pins;
+    for (int32_t i = 0; i < Device().OutputPinCount; ++i)
+      if (proxies[size_t(i)]->PortIndex == int32_t(port) &&
+          proxies[size_t(i)]->PinIndex == int32_t(pin))
+        return Bench.Set(i, value);
+    ADD_FAILURE() << "no output pin " << pin << " in port " << port;
+    return Bench;
+  }
+  // The value of a port's pin as the device holds it.
+  Extended PortPin(size_t port, size_t pin) { return Device().Ports[port]->Pins[pin]->Value; }
 
   // A new hardware component read back from this one's record (the sheet's class name first).
   std::unique_ptr<TBTHardware> RoundTrip() {

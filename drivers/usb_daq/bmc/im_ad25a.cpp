@@ -1,0 +1,117 @@
+#include "drivers/usb_daq/bmc/im_ad25a.h"
+
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "io/pin_editor.h"
+#include "platform/ini_file.h"
+
+void TBMC_AD25APort::MachEsJetzt() {
+  if (!Control) return;
+  if (Countdown > 0) {
+    --Countdown;
+    return;
+  }
+  Countdown = kLibadxSkippedCycles;
+  // A failing call ends this exchange; the pins not reached keep their values. So does a stop
+  // requested during a pause.
+  AutomationCall([&] {
+    for (size_t k = 0; k < Pins.size() && Running && !(StopRequest && *StopRequest); ++k)
+      if (Exchange(k, *Pins[k])) WaitMs(kAd25aPauseMs);
+  });
+}
+
+void TBMC_AD25A_AInPort::Create() {
+  TBMC_AD25APort::Create();
+  Name = QStringLiteral("AIN");
+  for (int n = 1; n <= 16; ++n)
+    AddPin(QStringLiteral("Anal. In%1").arg(n), QStringLiteral("An%1").arg(n), 0, 10, false);
+  SetInputPort(true);
+  RangeIndex = 1;
+}
+
+bool TBMC_AD25A_AInPort::Exchange(size_t k, TPin& pin) {
+  pin.SetValue(Control->AnalogIn(int32_t(k) + 1, RangeIndex));
+  return true;
+}
+
+void TBMC_AD25A_Digital1bis4::Create() {
+  TBMC_AD25APort::Create();
+  Name = QStringLiteral("DOUT");
+  for (int n = 1; n <= 4; ++n)
+    AddPin(QStringLiteral("DOUT %1").arg(n), QStringLiteral("D%1").arg(n), 0, 5, false);
+  SetInputPort(false);
+}
+
+bool TBMC_AD25A_Digital1bis4::Exchange(size_t k, TPin& pin) {
+  const bool high = pin.IsHigh();
+  if (high == pin.LastLevel) return false;
+  Control->DigitalOutLine(1, int32_t(k), high);
+  pin.LastLevel = high;
+  return true;
+}
+
+void TBMC_AD25A::Create() {
+  IPAddress = QStringLiteral("0.0.0.0");
+  TIOInterface::Create();
+  Name = QStringLiteral("BMC iM-AD25a");
+  Ports.push_back(std::make_unique<TBMC_AD25A_AInPort>());
+  Ports.push_back(std::make_unique<TBMC_AD25A_Digital1bis4>());
+  for (auto& port : Ports) port->Create();
+  BaseAddress = 0;
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+void TBMC_AD25A::SimStart() {
+  Control = FHold.Acquire(DeviceString());
+  for (auto& port : Ports) static_cast<TBMC_AD25APort&>(*port).Control = Control;
+  TIOInterface::SimStart();
+}
+
+void TBMC_AD25A::SimStop() {
+  TIOInterface::SimStop();
+  for (auto& port : Ports) static_cast<TBMC_AD25APort&>(*port).Control = nullptr;
+  Control = nullptr;
+  FHold.Release();
+}
+
+void TBMC_AD25A::getKonfigData() {
+  TIOInterface::getKonfigData();
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  if (TDefault_Dlg* d = PropDialog()) {
+    d->Props->AddEditProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" (IP)"), IPAddress,
+                          120, 15);
+    d->Props->AddCaptionProp(Translate(QStringLiteral("Spannung")));
+    d->Props->AddComboProp(Translate(QStringLiteral("Bereich")), Analog().RangeIndex, 130,
+                           {QStringLiteral("+/-  5.12 V"), QStringLiteral("+/- 10.24 V")});
+  }
+}
+
+void TBMC_AD25A::SetKonfigData() {
+  TIOInterface::SetKonfigData();
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+void TBMC_AD25A::writeToStream(TStream& stream, TWriter& writer) {
+  TIOInterface::writeToStream(stream, writer);
+  writer.WriteString(IPAddress);
+  writer.WriteInteger(Analog().RangeIndex);
+}
+
+void TBMC_AD25A::readFromStream(TStream& stream, TReader& reader) {
+  TIOInterface::readFromStream(stream, reader);
+  IPAddress = reader.ReadString();
+  Analog().RangeIndex = reader.ReadInteger();
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+void TBMC_AD25A::SaveToIni(TIniFile& ini, const QString& section) {
+  ini.WriteString(section, QStringLiteral("Name"), Name);
+  ini.WriteString(section, QStringLiteral("ADDRESS"), IPAddress);
+}
+
+void TBMC_AD25A::LoadFromIni(TIniFile& ini, const QString& section) {
+  IPAddress = ini.ReadString(section, QStringLiteral("ADDRESS"), QStringLiteral("0.0.0.0"));
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The BMC iM-AD25a network converter: sixteen analog inputs and four digital output lines,
+// reached through the shared LIBADX control of the device string "im:" + IP address.
+#include <memory>
+
+#include "drivers/usb_daq/bmc/libadx.h"
+
+class TBMC_AD25APort : public TIOPort {
+ public:
+  void MachEsJetzt() override;
+
+  std::shared_ptr<ILibadx> Control;  // while the device runs
+  uint32_t Countdown = 0;
+
+ protected:
+  // One pin's exchange; false when the pin cost nothing.
+  virtual bool Exchange(size_t k, TPin& pin) = 0;
+};
+
+class TBMC_AD25A_AInPort : public TBMC_AD25APort {
+ public:
+  void Create() override;
+  int32_t RangeIndex = 1;  // 0 +/- 5.12 V, 1 +/- 10.24 V
+
+ protected:
+  bool Exchange(size_t k, TPin& pin) override;
+};
+
+class TBMC_AD25A_Digital1bis4 : public TBMC_AD25APort {
+ public:
+  void Create() override;
+
+ protected:
+  bool Exchange(size_t k, TPin& pin) override;
+};
+
+class TBMC_AD25A : public TIOInterface {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void SimStop() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  void SaveToIni(TIniFile& ini, const QString& section) override;
+  void LoadFromIni(TIniFile& ini, const QString& section) override;
+  QString Praefix() override { return QStringLiteral("iM-"); }
+  QString BiboName() override { return QStringLiteral("BMC\riM-AD25a"); }
+  QString Beschriftung() override { return Name; }
+
+  TBMC_AD25A_AInPort& Analog() { return static_cast<TBMC_AD25A_AInPort&>(*Ports[0]); }
+  QString DeviceString() const { return QStringLiteral("im:") + IPAddress; }
+
+  QString IPAddress;
+  std::shared_ptr<ILibadx> Control;
+
+ private:
+  TLibadxHold FHold;
+};
+
+inline constexpr double kAd25aPauseMs = 25;

@@ -1,0 +1,223 @@
+#include "drivers/usb_daq/bmc/libadx.h"
+
+#include <cmath>
+
+#include "core/property_dialog.h"
+#include "drivers/usb_daq/decimal_text.h"
+#include "io/pin_editor.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+struct TLibadxFunction {
+  const char* Caption;
+  const char* PinName;
+  uint8_t Direction;
+  uint8_t Option2;
+};
+constexpr TLibadxFunction kFunctions[] = {
+    {"AnalogIn [index, range]", "AIN", 0, 0},
+    {"AnalogOut [index, range]", "AOUT", 1, 0},
+    {"DigitalIn [index]", "DIN", 0, 1},
+    {"DigitalOut [index]", "DOUT", 1, 1},
+    {"DigitalInLine [index, line]", "DIN", 0, 1},
+    {"DigitalOutLine [index, line]", "DOUT", 1, 1},
+    {"DigitalDirection [index]", "DIR", 1, 1},
+};
+constexpr uint8_t kFunctionCount = std::size(kFunctions);
+
+const QStringList& LibadxFunctionList() {
+  static const QStringList list = [] {
+    QStringList l;
+    for (const TLibadxFunction& f : kFunctions) l << QString::fromLatin1(f.Caption);
+    return l;
+  }();
+  return list;
+}
+
+}  // namespace
+
+TLibadxManager& LibadxManager() {
+  static TLibadxManager manager;
+  return manager;
+}
+
+std::shared_ptr<ILibadx> TLibadxManager::Acquire(const QString& deviceString) {
+  for (TEntry& entry : FDevices)
+    if (entry.DeviceString == deviceString) {
+      ++entry.UserCount;
+      return entry.Control;
+    }
+  FDevices.push_back({deviceString, nullptr, 1});
+  std::shared_ptr<ILibadx> control = CreateAutomationObject<ILibadx>(kLibadxClass);
+  // Whether the device opened is not known here; its later calls tell.
+  if (control) AutomationCall([&] { control->Open(deviceString); });
+  FDevices.back().Control = control;
+  return control;
+}
+
+void TLibadxManager::Release(const QString& deviceString) {
+  for (auto it = FDevices.begin(); it != FDevices.end(); ++it) {
+    if (it->DeviceString != deviceString) continue;
+    if (--it->UserCount > 0) return;
+    if (it->Control) AutomationCall([&] { it->Control->Close(); });
+    FDevices.erase(it);
+    return;
+  }
+}
+
+std::shared_ptr<ILibadx> TLibadxHold::Acquire(const QString& deviceString) {
+  Release();
+  std::shared_ptr<ILibadx> control = LibadxManager().Acquire(deviceString);
+  // An entry without a control is never given back: it marks the string as failed.
+  FHeld = control != nullptr;
+  FKey = deviceString;
+  return control;
+}
+
+void TLibadxHold::Release() {
+  if (FHeld) LibadxManager().Release(FKey);
+  FHeld = false;
+}
+
+void TBMC_LIBADXPort::Create() {
+  TIOPort::Create();
+  Name = QStringLiteral("LibadX");
+  SetFunction(3);
+}
+
+void TBMC_LIBADXPort::SetFunction(uint8_t f) {
+  FunctionIndex = f;
+  ClearPins();
+  TPin& pin = AddPin(QString(), QString(), 0, 5.0, false);
+  if (f < kFunctionCount) {
+    pin.Name = QString::fromLatin1(kFunctions[f].PinName);
+    pin.Direction = kFunctions[f].Direction;
+    pin.Option2 = kFunctions[f].Option2;
+  } else {
+    pin.Direction = 0;
+    pin.Option2 = 0;
+  }
+}
+
+void TBMC_LIBADXPort::Exchange(TPin& pin) {
+  const int32_t i = ChannelIndex, r = RangeOrLine;
+  ILibadx& c = *Control;
+  switch (FunctionIndex) {
+    case 0: pin.SetValue(c.AnalogIn(i, r)); break;
+    case 1:
+      if (pin.Value != pin.LastValue) c.AnalogOut(i, r, float(pin.Value));
+      break;
+    case 2: pin.SetValue(c.DigitalIn(i)); break;
+    case 3:
+      if (pin.Value != pin.LastValue) c.DigitalOut(i, int32_t(pin.RoundValue()));
+      break;
+    case 4: pin.SetDigital(c.DigitalInLine(i, r)); break;
+    case 5:
+      if (pin.IsHigh() != pin.LastLevel) c.DigitalOutLine(i, r, pin.IsHigh());
+      break;
+    case 6:
+      if (pin.Value != pin.LastValue) c.DigitalDirection(i, int32_t(pin.RoundValue()));
+      break;
+    default: break;
+  }
+}
+
+void TBMC_LIBADXPort::MachEsJetzt() {
+  if (!Control || Pins.empty()) return;
+  if (Countdown > 0) {
+    --Countdown;
+    return;
+  }
+  Countdown = kLibadxSkippedCycles;
+  TPin& pin = *Pins[0];
+  if (!AutomationCall([&] { Exchange(pin); })) pin.SetValue(0.0);
+  pin.LastValue = pin.Value;
+  pin.LastLevel = pin.IsHigh();
+  WaitMs(kLibadxPauseMs);
+}
+
+void TBMC_LIBADX::Create() {
+  TIOInterface::Create();
+  Name = QStringLiteral("BMC-LIBADX V4");
+  auto port = std::make_unique<TBMC_LIBADXPort>();
+  port->Create();
+  Ports.push_back(std::move(port));
+  BaseAddress = 0;
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+void TBMC_LIBADX::SimStart() {
+  Control = FHold.Acquire(DeviceString);
+  Port().Control = Control;
+  if (TPin* pin = Port().Pins.empty() ? nullptr : Port().Pins[0].get()) {
+    // The first exchange writes an output whatever it holds.
+    pin->LastValue = pin->Value - 1;
+    pin->LastLevel = !pin->IsHigh();
+  }
+  PropagateBaseAddress();
+  TIOInterface::SimStart();
+}
+
+void TBMC_LIBADX::SimStop() {
+  TIOInterface::SimStop();
+  Port().Control = nullptr;
+  Control = nullptr;
+  FHold.Release();
+}
+
+void TBMC_LIBADX::getKonfigData() {
+  TIOInterface::getKonfigData();
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  FFunction = Port().FunctionIndex;
+  FIndexText = QString::number(Port().ChannelIndex);
+  FRangeText = QString::number(Port().RangeOrLine);
+  if (TDefault_Dlg* d = PropDialog()) {
+    d->Props->AddEditProp(QStringLiteral("Open"), DeviceString, 120, 255);
+    d->Props->AddComboProp(QStringLiteral("Function"), FFunction, 200, LibadxFunctionList());
+    d->Props->AddEditProp(QStringLiteral("Index"), FIndexText, 120, 15);
+    d->Props->AddEditProp(QStringLiteral("Range/Line"), FRangeText, 120, 15);
+  }
+}
+
+void TBMC_LIBADX::SetKonfigData() {
+  TIOInterface::SetKonfigData();
+  // Both numbers or neither: a text that is none leaves the port as it was.
+  const auto index = DecimalFromDialog(FIndexText);
+  const auto range = index ? DecimalFromDialog(FRangeText) : std::nullopt;
+  if (index && range) {
+    Port().SetFunction(uint8_t(FFunction));
+    Port().ChannelIndex = *index;
+    Port().RangeOrLine = *range;
+  }
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+void TBMC_LIBADX::writeToStream(TStream& stream, TWriter& writer) {
+  TIOInterface::writeToStream(stream, writer);
+  writer.WriteString(DeviceString);
+  writer.WriteInteger(Port().FunctionIndex);
+  writer.WriteInteger(Port().ChannelIndex);
+  writer.WriteInteger(Port().RangeOrLine);
+}
+
+void TBMC_LIBADX::readFromStream(TStream& stream, TReader& reader) {
+  TIOInterface::readFromStream(stream, reader);
+  DeviceString = reader.ReadString();
+  Port().SetFunction(uint8_t(reader.ReadInteger()));
+  Port().ChannelIndex = reader.ReadInteger();
+  Port().RangeOrLine = reader.ReadInteger();
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+void TBMC_LIBADX::SaveToIni(TIniFile& ini, const QString& section) {
+  ini.WriteString(section, QStringLiteral("Name"), Name);
+  ini.WriteString(section, QStringLiteral("ADDRESS"), DeviceString);
+}
+
+void TBMC_LIBADX::LoadFromIni(TIniFile& ini, const QString& section) {
+  DeviceString = ini.ReadString(section, QStringLiteral("ADDRESS"), QString());
+}

@@ -1,0 +1,93 @@
+#pragma once
+// BMC's LibadX library reached through its LIBADX control. One control per device string is
+// shared by every device that names it (TLibadxManager); the generic LibadX device offers one
+// signal of any LibadX device by function, index and range or line.
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "io/device.h"
+#include "platform/automation_controls.h"
+
+// One LIBADX control per device string, counted by its users. The string is compared
+// case-sensitively and whole. A string whose control could not be created keeps its entry with
+// no control for the program's life: it is not tried again.
+class TLibadxManager {
+ public:
+  // The string's control, opened on it when new; nullptr when none could be made.
+  std::shared_ptr<ILibadx> Acquire(const QString& deviceString);
+  // Gives back one acquisition of exactly that string; the last one closes the control. Its
+  // users hold it by shared ownership, so it is freed once the last of them lets go.
+  void Release(const QString& deviceString);
+
+  struct TEntry {
+    QString DeviceString;
+    std::shared_ptr<ILibadx> Control;
+    int32_t UserCount = 0;
+  };
+  const std::vector<TEntry>& Devices() const { return FDevices; }
+
+ private:
+  std::vector<TEntry> FDevices;
+};
+// The program-wide manager.
+TLibadxManager& LibadxManager();
+
+// A device's hold on the manager from start to stop: it releases exactly the string it
+// acquired, whatever the device's settings became meanwhile.
+class TLibadxHold {
+ public:
+  std::shared_ptr<ILibadx> Acquire(const QString& deviceString);
+  void Release();
+
+ private:
+  QString FKey;
+  bool FHeld = false;
+};
+
+class TBMC_LIBADXPort : public TIOPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SetFunction(uint8_t f);
+
+  uint8_t FunctionIndex = 3;
+  int32_t ChannelIndex = 0;
+  int32_t RangeOrLine = 0;
+  std::shared_ptr<ILibadx> Control;  // while the device runs
+  uint32_t Countdown = 0;
+
+ private:
+  void Exchange(TPin& pin);
+};
+
+class TBMC_LIBADX : public TIOInterface {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void SimStop() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  void SaveToIni(TIniFile& ini, const QString& section) override;
+  void LoadFromIni(TIniFile& ini, const QString& section) override;
+  QString Praefix() override { return QStringLiteral("LibadX-"); }
+  QString BiboName() override { return QStringLiteral("BMC\rLibadX"); }
+  QString Beschriftung() override { return Name; }
+
+  TBMC_LIBADXPort& Port() { return static_cast<TBMC_LIBADXPort&>(*Ports[0]); }
+
+  QString DeviceString;
+  std::shared_ptr<ILibadx> Control;
+
+ private:
+  TLibadxHold FHold;
+  // Dialog copies.
+  int32_t FFunction = 0;
+  QString FIndexText, FRangeText;
+};
+
+// The LibadX exchange's pause and the cycles it skips between two exchanges.
+inline constexpr double kLibadxPauseMs = 5;
+inline constexpr uint32_t kLibadxSkippedCycles = 100;

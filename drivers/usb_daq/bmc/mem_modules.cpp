@@ -1,0 +1,147 @@
+#include "drivers/usb_daq/bmc/mem_modules.h"
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "io/pin_editor.h"
+#include "platform/clock.h"
+
+void TBMCMemPort::Make(TKind kind) {
+  Create();
+  Kind = kind;
+  const auto pins = [this](const QString& description, const char* name, int n, Extended min,
+                           Extended max) {
+    for (int i = 1; i <= n; ++i)
+      AddPin(description + QString::number(i), QString::fromLatin1(name) + QString::number(i), min,
+             max, false);
+  };
+  switch (kind) {
+    case AIn:
+      Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+      pins(Lang3("Analog IN", "Analogue IN", "Analogue IN"), "AI", 16, -5, 5);
+      break;
+    case AOut:
+      Name = Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
+      AddPin(Lang3("Analog OUT1", "Analogue OUT1", "Analogique OUT1"), QStringLiteral("AO1"), -5, 5,
+             false);
+      break;
+    case DIn:
+      Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
+      pins(QStringLiteral("DIn "), "DI", 4, 0, 5);
+      break;
+    case DOut:
+      Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
+      pins(QStringLiteral("DOut "), "DO", 4, 0, 5);
+      break;
+    case Relais:
+      Name = Lang3("Relais", "Relays", "Relais");
+      pins(Lang3("Relais ", "Relay ", "Relais "), "R", 8, 0, 5);
+      break;
+    case Opto:
+      Name = Lang3("Optoeingänge", "Opto inputs", "Entrées opto");
+      pins(QStringLiteral("Opto IN"), "D", 8, 0, 5);
+      break;
+  }
+  SetInputPort(kind == AIn || kind == DIn || kind == Opto);
+}
+
+void TBMCMemPort::SimStart() {
+  TIOPort::SimStart();
+  // So that the first exchange writes.
+  LastAnalog = -99.0;
+  LastMask = 65535;
+}
+
+void TBMCMemPort::Exchange(IMemAdda& control) {
+  switch (Kind) {
+    case AIn:
+      for (size_t c = 0; c < Pins.size(); ++c) Pins[c]->SetValue(control.AnalogIn(int32_t(c) + 1));
+      break;
+    case AOut: {
+      if (Pins.empty()) break;
+      const Extended x = Pins[0]->Value;
+      const Extended v = x > 5.0L ? 5.0L : x >= -5.0L ? x : -5.0L;
+      if (v != LastAnalog) {
+        control.AnalogOut(1, float(v));
+        LastAnalog = v;
+      }
+      break;
+    }
+    case DIn: SetBits16(uint16_t(control.DigitalIn(1) & 0xFF)); break;
+    case Opto: SetBits16(uint16_t(control.DigitalIn(1))); break;
+    case DOut:
+    case Relais: {
+      const uint16_t mask = GetBits16();
+      if (mask != LastMask) {
+        control.DigitalOut(2, mask);
+        LastMask = mask;
+      }
+      break;
+    }
+  }
+}
+
+TBMCMemModule::~TBMCMemModule() = default;
+
+void TBMCMemModule::Create() {
+  TIOInterface::Create();
+  FControl = CreateAutomationObject<IMemAdda>(ControlClass());
+  if (FControl && !AutomationCall([&] { FControl->SetDisableErrors(true); })) FControl.reset();
+  Name = DeviceName();
+  for (TBMCMemPort::TKind kind : PortKinds()) {
+    auto port = std::make_unique<TBMCMemPort>();
+    port->Make(kind);
+    Ports.push_back(std::move(port));
+  }
+  BaseAddress = 0;
+  if (FControl) AutomationCall([&] { FControl->SetCardId(0); });
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+void TBMCMemModule::SimStart() {
+  TIOInterface::SimStart();
+  if (FControl) AutomationCall([&] { FControl->SetCardId(BaseAddress); });
+  PropagateBaseAddress();
+  ResetOutputs();
+  LastServiceTick = GetTickCount();
+}
+
+void TBMCMemModule::MachEsJetzt() {
+  if (!FControl) return;
+  if (ServiceDue(LastServiceTick)) AutomationCall([&] { FControl->Service(); });
+  // A failing call ends only its port's exchange: inputs keep their values, an output that
+  // was not written is tried again next cycle.
+  for (auto& port : Ports) {
+    if (IsWaiting()) return;
+    AutomationCall([&] { static_cast<TBMCMemPort&>(*port).Exchange(*FControl); });
+  }
+}
+
+int32_t TBMCMemModule::ShowConfigDialog() {
+  if (!FControl) {
+    ShowDriverMissing(Name);
+    return 0;
+  }
+  return TIOInterface::ShowConfigDialog();
+}
+
+void TBMCMemModule::getKonfigData() {
+  TIOInterface::getKonfigData();
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  if (TDefault_Dlg* d = PropDialog())
+    d->Props->AddEditProp(Translate(QStringLiteral("Gerät")) + QStringLiteral(" [hex]"),
+                          BaseAddressText, 50, 4);
+}
+
+void TBMCMemModule::SetKonfigData() {
+  TIOInterface::SetKonfigData();
+  BaseAddress = HexToWord(BaseAddressText);
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+void TBMCMemModule::readFromStream(TStream& stream, TReader& reader) {
+  TIOInterface::readFromStream(stream, reader);
+  PropagateBaseAddress();
+}

@@ -1,0 +1,205 @@
+#include "drivers/usb_daq/bmc/mem_pio.h"
+
+#include <QComboBox>
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "drivers/usb_daq/bmc/mem_modules.h"
+#include "io/pin_editor.h"
+#include "platform/clock.h"
+
+namespace {
+
+struct TGroupTexts {
+  const char* PinPrefix;
+  int32_t FirstBit;
+  int32_t Bits;
+  const char* Suffix;  // after the port name's direction words
+};
+constexpr TGroupTexts kGroups[4] = {
+    {"A", 0, 8, ""}, {"B", 0, 8, ""}, {"C", 0, 4, " (Bit 0..3)"}, {"C", 4, 4, " (Bit 4..7)"}};
+
+}  // namespace
+
+void TMEMPIOPort::Make(TGroup group, IMemPio* control) {
+  Create();
+  Group = group;
+  Control = control;
+  const TGroupTexts& t = kGroups[group];
+  for (int32_t b = t.FirstBit; b < t.FirstBit + t.Bits; ++b)
+    AddPin(QStringLiteral("Port %1 - Bit %2").arg(QLatin1String(t.PinPrefix)).arg(b),
+           QStringLiteral("%1%2").arg(QLatin1String(t.PinPrefix)).arg(b), 0, 5, false);
+}
+
+void TMEMPIOPort::SetDirection(bool input) {
+  SetInputPort(input);
+  if (Control && BaseAddress != 0)
+    AutomationCall([&] { Control->SetDirPort(Group, input ? 0 : 1); });
+  const TGroupTexts& t = kGroups[Group];
+  const QString letter = QLatin1String(t.PinPrefix);
+  Name = (input ? Lang3("Port %1 als Eingang", "Port %1 as input", "Port %1 en entrée")
+                : Lang3("Port %1 als Ausgang", "Port %1 as output", "Port %1 en sortie"))
+             .arg(letter) +
+         QLatin1String(t.Suffix);
+  for (size_t i = 0; i < Pins.size(); ++i)
+    Pins[i]->Name = letter + QString::number(t.FirstBit + int32_t(i));
+}
+
+void TMEMPIOPort::WriteIfChanged(int16_t port, uint16_t mask) {
+  if (mask == LastWritten) return;
+  Control->DigitalOut(port, mask);
+  LastWritten = mask;
+}
+
+void TMEMPIOPort::Exchange(uint16_t& lowNibble) {
+  switch (Group) {
+    case A:
+    case B: {
+      const auto port = int16_t(Group + 1);
+      if (IsInputPort)
+        SetBits16(uint16_t(Control->DigitalIn(port)));
+      else
+        WriteIfChanged(port, GetBits16());
+      break;
+    }
+    case CL:
+      if (IsInputPort)
+        SetBits16(uint16_t(Control->DigitalIn(3)));
+      else
+        lowNibble = GetBits16();
+      break;
+    case CH: {
+      uint16_t bits = 0;
+      if (IsInputPort)
+        SetBits16(uint16_t(uint32_t(Control->DigitalIn(3)) >> 4));
+      else
+        bits = uint16_t(GetBits16() << 4);
+      WriteIfChanged(3, bits | lowNibble);
+      break;
+    }
+  }
+}
+
+TBMCMEMPIO::~TBMCMEMPIO() = default;
+
+void TBMCMEMPIO::Create() {
+  TIOInterface::Create();
+  FControl = CreateAutomationObject<IMemPio>(kMemPioClass);
+  if (FControl && !AutomationCall([&] { FControl->SetDisableErrors(true); })) FControl.reset();
+  Name = DeviceName();
+  for (auto group : {TMEMPIOPort::A, TMEMPIOPort::B, TMEMPIOPort::CL, TMEMPIOPort::CH}) {
+    auto port = std::make_unique<TMEMPIOPort>();
+    port->Make(group, FControl.get());
+    if (group == TMEMPIOPort::A || group == TMEMPIOPort::CL)
+      port->SetOutput();
+    else
+      port->SetInput();
+    Ports.push_back(std::move(port));
+  }
+  BaseAddress = 0;
+  if (FControl) AutomationCall([&] { FControl->SetCardId(0); });
+  ControlWord = 0x8A;
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+void TBMCMEMPIO::PropagateBaseAddress() {
+  for (size_t g = 0; g < Ports.size(); ++g) {
+    TMEMPIOPort& port = Group(g);
+    port.BaseAddress = BaseAddress;
+    if (ControlWord & kPioInputBits[g])
+      port.SetInput();
+    else
+      port.SetOutput();
+  }
+}
+
+void TBMCMEMPIO::SimStart() {
+  TIOInterface::SimStart();
+  if (FControl) AutomationCall([&] { FControl->SetCardId(BaseAddress); });
+  PropagateBaseAddress();
+  ResetOutputs();
+  for (size_t g = 0; g < Ports.size(); ++g) Group(g).LastWritten = uint16_t(~Group(g).LastWritten);
+  LastServiceTick = GetTickCount();
+}
+
+void TBMCMEMPIO::MachEsJetzt() {
+  if (!FControl) return;
+  if (ServiceDue(LastServiceTick)) AutomationCall([&] { FControl->Service(); });
+  // A failing call ends only its group's exchange: inputs keep their values, an output not
+  // written is tried again next cycle.
+  for (size_t g = 0; g < Ports.size(); ++g) {
+    if (IsWaiting()) return;
+    AutomationCall([&] { Group(g).Exchange(FLowNibble); });
+  }
+}
+
+int32_t TBMCMEMPIO::ShowConfigDialog() {
+  if (!FControl) {
+    ShowDriverMissing(Name);
+    return 0;
+  }
+  const int32_t result = TIOInterface::ShowConfigDialog();
+  // The rows go with the dialog.
+  FDirectionRows.fill(nullptr);
+  return result;
+}
+
+void TBMCMEMPIO::getKonfigData() {
+  TIOInterface::getKonfigData();
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  FDirectionRows.fill(nullptr);
+  TDefault_Dlg* d = PropDialog();
+  if (!d) return;
+  TPropScrollbox& rows = *d->Props;
+  rows.AddEditProp(Translate(QStringLiteral("Gerät")) + QStringLiteral(" [hex]"), BaseAddressText,
+                   50, 4);
+  if (StandAloneMode || RunMode) return;
+  rows.AddCaptionProp(Translate(QStringLiteral("Richtung")));
+  const QStringList directions = {Translate(QStringLiteral("Eingang")),
+                                  Translate(QStringLiteral("Ausgang"))};
+  static const char* const captions[4] = {"Port A", "Port B", "Port CL", "Port CH"};
+  for (size_t g = 0; g < 4; ++g) {
+    FDirectionIndex[g] = ControlWord & kPioInputBits[g] ? 0 : 1;
+    FDirectionRows[g] =
+        rows.AddComboProp(QString::fromLatin1(captions[g]), FDirectionIndex[g], 100, directions);
+    FDirectionRows[g]->OnChange = [this](TProp*) { DirectionChanged(); };
+  }
+  DirectionChanged();
+}
+
+void TBMCMEMPIO::DirectionChanged() {
+  if (StandAloneMode || RunMode) return;
+  for (size_t g = 0; g < 4; ++g) {
+    if (!FDirectionRows[g]) return;
+    if (FDirectionRows[g]->ItemIndex() != 0)
+      Group(g).SetOutput();
+    else
+      Group(g).SetInput();
+  }
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+}
+
+void TBMCMEMPIO::SetKonfigData() {
+  TIOInterface::SetKonfigData();
+  BaseAddress = HexToWord(BaseAddressText);
+  if (!StandAloneMode && !RunMode) {
+    ControlWord = 0x80;
+    for (size_t g = 0; g < 4; ++g)
+      if (FDirectionIndex[g] == 0) ControlWord |= kPioInputBits[g];
+  }
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+void TBMCMEMPIO::writeToStream(TStream& stream, TWriter& writer) {
+  TIOInterface::writeToStream(stream, writer);
+  writer.WriteInteger(ControlWord);
+}
+
+void TBMCMEMPIO::readFromStream(TStream& stream, TReader& reader) {
+  TIOInterface::readFromStream(stream, reader);
+  ControlWord = reader.ReadInteger();
+  PropagateBaseAddress();
+}
