@@ -485,17 +485,23 @@ TEST_F(JourneyTest, ADragFromAPinEndStartsAWire) {
   TIOBauteil* gate = PlaceFromPalette(0, QPoint(150, 150));
   ASSERT_TRUE(gate);
   TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
-  const TPoint before{gate->X, gate->Y};
-  const QPoint end = Device(sheet, PinEnd(gate->Outputs[0]));
-  QTest::mouseMove(&sheet, end);
-  QTest::mousePress(&sheet, Qt::LeftButton, {}, end);
-  QTest::mouseMove(&sheet, end + QPoint(60, 0));
-  QTest::mouseRelease(&sheet, Qt::LeftButton, {}, end + QPoint(60, 0));
-  EXPECT_EQ(gate->X, before.X);
-  EXPECT_EQ(gate->Y, before.Y);
-  EXPECT_EQ(sheet.EditMode, 2) << "a wire hangs at the mouse";
-  QTest::mouseClick(&sheet, Qt::RightButton, {}, end + QPoint(60, 0));
+  // At the usual zoom and zoomed out with the zoom button, where ten units are under a pixel;
+  // the press lies on the pin a few pixels from its end.
+  for (int zoomOuts : {0, 4}) {
+    for (int i = 0; i < zoomOuts; ++i) form.SB_ZoomMinus->click();
+    sheet.SelectAll(false);
+    const TPoint before{gate->X, gate->Y};
+    const QPoint end = Device(sheet, PinEnd(gate->Outputs[0])) - QPoint(3, 0);
+    QTest::mouseMove(&sheet, end);
+    QTest::mousePress(&sheet, Qt::LeftButton, {}, end);
+    QTest::mouseMove(&sheet, end + QPoint(60, 0));
+    QTest::mouseRelease(&sheet, Qt::LeftButton, {}, end + QPoint(60, 0));
+    EXPECT_EQ(gate->X, before.X) << zoomOuts;
+    EXPECT_EQ(gate->Y, before.Y) << zoomOuts;
+    EXPECT_EQ(sheet.EditMode, 2) << "a wire hangs at the mouse; zoomed out " << zoomOuts;
+    QTest::mouseClick(&sheet, Qt::RightButton, {}, end + QPoint(60, 0));
+    QTest::mouseClick(&sheet, Qt::RightButton, {}, end + QPoint(60, 0));
+  }
 }
 
 // "Save changes?" follows a change the user made and nothing else: not an open, a save, a new
