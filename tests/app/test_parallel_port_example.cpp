@@ -10,46 +10,23 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/libraries.h"
 #include "components/logic/clocks.h"
 #include "core/property_dialog.h"
 #include "drivers/ports_hid/lpt.h"
 #include "io/hardware_component.h"
-#include "io/register_io.h"
 #include "panel/design.h"
 #include "panel_instruments/decorations.h"
 #include "panel_instruments/leds.h"
 #include "panel_instruments/numeric_displays.h"
 #include "platform/port_io.h"
 #include "tests/app/circuit_draft.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/app/port_io_journey.h"
 #include "tests/core/property_dialog_modal.h"
 
 namespace {
 
-class ParallelPortJourney : public TMainWindowFixture {
+class ParallelPortJourney : public TPortIoJourney {
  protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
-    InstallIo();
-    RegisterAllLibraries();
-    RealPortsEnabled = false;
-    InstallPortBackend(nullptr);
-  }
-  void TearDown() override {
-    TMainWindowFixture::TearDown();
-    InstallPortBackend(nullptr);
-  }
-
-  static TBTHardware* Port(TPlatine& sheet) {
-    auto found = All<TBTHardware>(sheet, "TBTHardware");
-    return found.size() == 1 ? found[0] : nullptr;
-  }
-  // The hardware component's output that carries device input i.
-  static TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
-    return hw.Outputs[hw.Outputs.Count() - 1 - i];
-  }
   static uint8_t Register(uint16_t port) { return SimulatedPorts()->Registers[port]; }
   static int Shown(TIOBauteil* high, TIOBauteil* low) {
     return ElementOf<THexDisplay>(high).Stand * 16 + ElementOf<THexDisplay>(low).Stand;
@@ -92,7 +69,7 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
   form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
   TPlatine& sheet = *form.CurrentSheet;
   sheet.SelectAll(false);
-  TBTHardware* hw = Port(sheet);
+  TBTHardware* hw = Hardware(sheet);
   ASSERT_TRUE(hw);
 
   // The user sets the address in the device's dialog.
@@ -146,7 +123,7 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
 
   // Opened again, the port keeps its address and its wiring.
   Open(form, Path(QStringLiteral("parallel_port.prj")));
-  TBTHardware* again = Port(*form.TopSheet);
+  TBTHardware* again = Hardware(*form.TopSheet);
   ASSERT_TRUE(again);
   EXPECT_TRUE(dynamic_cast<TLPTInterface*>(again->Device.get()));
   EXPECT_EQ(again->Device->BaseAddress, 0x378);

@@ -24,6 +24,7 @@ class T8255Model : public TPortModel {
       const uint8_t in = uint8_t((Control & 0x01 ? 0x0F : 0) | (Control & 0x08 ? 0xF0 : 0));
       return uint8_t((Pins[2] & in) | (Latch[2] & ~in));
     }
+    if (k == 1 && CableAToB && InputPort(1)) return Latch[0];
     return InputPort(k) ? Pins[k] : Latch[k];
   }
   void Write(uint16_t port, uint8_t value) override {
@@ -46,6 +47,7 @@ class T8255Model : public TPortModel {
   uint8_t Control = 0x9B;  // all inputs after a reset
   std::array<uint8_t, 3> Latch{};
   std::array<uint8_t, 3> Pins{};  // levels at the connector of the input ports
+  bool CableAToB = false;         // port A's lines wired to port B's
 };
 
 // An HD44780 character display on a parallel port: data at base, at base + 2 the strobe line as
