@@ -81,11 +81,11 @@ TEST_F(Ppi8255Journey, SwitchesOnPortALightLedsOnPortBThroughTheCard) {
   label(QStringLiteral("Port B"), 12, 130, 80);
   for (int32_t i = 0; i < 8; ++i) {
     switches[i]->move(20 + i * 50, 56);
-    label(QStringLiteral("A%1").arg(i), 24 + i * 50, 106);
+    label(QStringLiteral("A%1").arg(i), 30 + i * 50, 106);
     leds[i]->move(24 + i * 50, 152);
     label(QStringLiteral("B%1").arg(i), 24 + i * 50, 180);
   }
-  Frontplatte->resize(430, 220);
+  Frontplatte->resize(430, 240);
   SaveExample(form, QStringLiteral("ppi_8255.prj"));
 
   // The run: the start programs the chip; each switch drives its line of port A, which the
