@@ -175,7 +175,13 @@ void T8255Interface::writeToStream(TStream& stream, TWriter& writer) {
 
 void T8255Interface::readFromStream(TStream& stream, TReader& reader) {
   TIOInterface::readFromStream(stream, reader);
-  ControlWord = uint8_t(reader.ReadInteger());
+  const int32_t word = reader.ReadInteger();
+  // Only a mode-0 word programs the chip; any other byte would change a line of port C.
+  if ((word & ~int32_t(kInputBit[0] | kInputBit[1] | kInputBit[2] | kInputBit[3])) != kModeZero)
+    throw EDeviceRecordError(Lang3("Ungültiges 8255-Steuerwort %1", "Invalid 8255 control word %1",
+                                   "Mot de commande 8255 invalide %1")
+                                 .arg(word));
+  ControlWord = uint8_t(word);
 }
 
 QString T8255Interface::Praefix() { return QStringLiteral("8255-"); }

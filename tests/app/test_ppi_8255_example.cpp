@@ -5,19 +5,13 @@
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
 // how examples/ppi_8255.prj was made.
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 
-#include "core/property_dialog.h"
 #include "drivers/ports_hid/ppi_8255.h"
-#include "panel/design.h"
 #include "panel/inputs/switch.h"
-#include "panel_instruments/decorations.h"
 #include "panel_instruments/leds.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/port_io_journey.h"
-#include "tests/core/property_dialog_modal.h"
 #include "tests/fakes/port_card_models.h"
 
 namespace {
@@ -52,26 +46,11 @@ TEST_F(Ppi8255Journey, SwitchesOnPortALightLedsOnPortBThroughTheCard) {
   ASSERT_TRUE(hw);
 
   // The user types the card's address; the directions stay A output, B input.
-  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
-    TEditProp* address = nullptr;
-    for (auto& prop : dialog->Props->Props)
-      if (auto* edit = dynamic_cast<TEditProp*>(prop.get()); edit && !address) address = edit;
-    ASSERT_TRUE(address);
-    address->Ed()->Edit->setText(QStringLiteral("0300"));
-    dialog->OKBtn->click();
-  });
-  ASSERT_EQ(hw->EditProperties(), 1);
-  ASSERT_TRUE(*shown);
+  TypeAddress(*hw, QStringLiteral("0300"));
   ASSERT_EQ(hw->Device->BaseAddress, 0x300);
 
   // The panel: the switches of port A in a row, the LEDs of port B below, each named.
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const QString& text, int x, int y, int w = 40) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, w, 18);
-    return l;
-  };
+  auto label = [](const QString& text, int x, int y, int w = 40) { return Label(text, x, y, w); };
   label(QStringLiteral("8255 an 0300h"), 12, 8, 200)->Font.Style = fsBold;
   std::vector<TSchalter*> switches(8);
   for (TIOBauteil* c : All(sheet, "TBTSchalter")) switches.at(c->Number - 1) = &ElementOf<TSchalter>(c);

@@ -497,6 +497,18 @@ TEST_F(PortCards, RecordsPutTheirOwnFieldsAfterTheDeviceRecord) {
   read->readFromStream(in, reader);
   EXPECT_EQ(reader.Remaining(), 0);
   EXPECT_EQ(static_cast<ppi8255::T8255Interface&>(*read).ControlWord, 0x9B);
+  // A word that is no mode-0 word is refused rather than written to the chip at the start.
+  for (const QByteArray& tail : {QByteArray("\x02\x0A", 2), QByteArray("\x03\x2C\x01", 3),
+                                 QByteArray("\x03\xAA\x00", 3)}) {
+    QByteArray damaged = bytes;
+    damaged.chop(3);
+    damaged.append(tail);
+    TMemoryStream bad(damaged);
+    TReader badReader(bad);
+    EXPECT_THROW(NewDevice(QStringLiteral("T8255Interface"))->readFromStream(bad, badReader),
+                 EDeviceRecordError)
+        << tail.toHex().toStdString();
+  }
 
   // The other devices write the device record only: the last port's last pin ends it.
   for (const char* name : {"TRelaiskarte", "TWatchdogRel", "TrPort", "TCSI7001"}) {
