@@ -26,3 +26,9 @@ inline void AddBaseAddressRow(TPropScrollbox& props, QString& baseAddressText,
                               const QString& suffix = QString()) {
   props.AddEditProp(Translate(QStringLiteral("Adresse")) + suffix, baseAddressText, 50, 4);
 }
+
+// A card on a parallel port: the usual port addresses as a heading, then the address row.
+inline void AddParallelPortRows(TPropScrollbox& props, QString& baseAddressText) {
+  props.AddCaptionProp(QStringLiteral("LPT1=0378 LPT2=0278 LPT3=03BC"));
+  AddBaseAddressRow(props, baseAddressText, QStringLiteral(" [LPT]"));
+}

@@ -56,10 +56,8 @@ void TAD12AInPort::readFromStream(TStream& stream, TReader& reader) {
 }
 
 void TAD12DigitalPort::Create() {
-  TIOPort::Create();
-  for (int k = 0; k < 8; ++k)
-    AddPin(QStringLiteral("Port A - Bit %1").arg(k), QStringLiteral("A%1").arg(k), 0, 5, false);
-  SetOutput();
+  T8255PortA::Create();
+  NamePins();
 }
 
 void TAD12DigitalPort::NamePins() {
@@ -68,21 +66,13 @@ void TAD12DigitalPort::NamePins() {
 }
 
 void TAD12DigitalPort::SetInput() {
+  T8255PortA::SetInput();
   NamePins();
-  SetInputPort(true);
 }
 
 void TAD12DigitalPort::SetOutput() {
+  T8255PortA::SetOutput();
   NamePins();
-  SetInputPort(false);
-}
-
-void TAD12DigitalPort::MachEsJetzt() {
-  if (!CardAddressed(BaseAddress)) return;
-  if (IsInputPort)
-    SetBits16(PortReadByte(BaseAddress));
-  else
-    PortWriteByte(BaseAddress, uint8_t(GetBits16()));
 }
 
 void TAD12LC::Create() {

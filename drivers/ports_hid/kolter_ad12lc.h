@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "drivers/ports_hid/port_cards.h"
+#include "drivers/ports_hid/ppi_8255.h"
 
 namespace kolter_ad12lc {
 
@@ -22,12 +23,12 @@ class TAD12AInPort : public TAInPort {
 };
 
 // Port A of the card's 8255: the byte at the base address, read or written every cycle.
-class TAD12DigitalPort : public TIOPort {
+// The card's 8255 port A under the card's own port and pin names.
+class TAD12DigitalPort : public ppi8255::T8255PortA {
  public:
   void Create() override;
-  void MachEsJetzt() override;
-  void SetInput();
-  void SetOutput();
+  void SetInput() override;
+  void SetOutput() override;
 
  private:
   void NamePins();

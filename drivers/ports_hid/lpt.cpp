@@ -36,10 +36,7 @@ void TLPTInterface::SetKonfigData() {
 void TLPTInterface::getKonfigData() {
   TIOInterface::getKonfigData();
   PinPortDlg().PinEdit->SetPortliste(&Ports);
-  if (TDefault_Dlg* d = PropDialog()) {
-    d->Props->AddCaptionProp(QStringLiteral("LPT1=0378 LPT2=0278 LPT3=03BC"));
-    AddBaseAddressRow(*d->Props, BaseAddressText, QStringLiteral(" [LPT]"));
-  }
+  if (TDefault_Dlg* d = PropDialog()) AddParallelPortRows(*d->Props, BaseAddressText);
 }
 
 int32_t TLPTInterface::RequestPortAccess() {
@@ -88,11 +85,15 @@ void TLPTInterfaceDOutPort::MachEsJetzt() {
   PortWriteByte(control, bits);
 }
 
+void DropStrobePins(TIOPort& port) {
+  auto& pins = port.Pins;
+  for (size_t i = pins.size(); i-- > 0;)
+    if (pins[i]->Name == QStringLiteral("STR")) pins.erase(pins.begin() + ptrdiff_t(i));
+}
+
 void TLPTInterfaceDOutPort::readFromStream(TStream& stream, TReader& reader) {
   TDOutPort::readFromStream(stream, reader);
-  // Older records carried a strobe output, which the port no longer offers.
-  for (size_t i = Pins.size(); i-- > 0;)
-    if (Pins[i]->Name == QStringLiteral("STR")) Pins.erase(Pins.begin() + ptrdiff_t(i));
+  DropStrobePins(*this);
 }
 
 void TLPTInterfaceDInPort::Create() {

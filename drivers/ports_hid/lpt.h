@@ -16,6 +16,10 @@ class TLPTInterface : public TIOInterface {
   QString Beschriftung() override;
 };
 
+// Older records of parallel-port outputs carried a strobe output named "STR", which no port
+// offers any more: it is dropped after reading.
+void DropStrobePins(TIOPort& port);
+
 // Data lines D0..D7, then autofeed, init and select-in.
 class TLPTInterfaceDOutPort : public TDOutPort {
  public:

@@ -1,13 +1,12 @@
 #include "drivers/ports_hid/register_ports_hid.h"
 
-#include "drivers/ports_hid/dlp_io8.h"
-#include "drivers/ports_hid/freq_counter_module.h"
-#include "drivers/ports_hid/lpt.h"
-#include "drivers/ports_hid/rf_receivers.h"
-#include "drivers/ports_hid/usb_relay.h"
 #include "drivers/ports_hid/ad_usb.h"
+#include "drivers/ports_hid/clocked_port.h"
+#include "drivers/ports_hid/dlp_io8.h"
 #include "drivers/ports_hid/elv_ada.h"
+#include "drivers/ports_hid/elv_lpt.h"
 #include "drivers/ports_hid/elv_pio32.h"
+#include "drivers/ports_hid/freq_counter_module.h"
 #include "drivers/ports_hid/kolter_ad12lc.h"
 #include "drivers/ports_hid/kolter_adgvt.h"
 #include "drivers/ports_hid/kolter_analog.h"
@@ -15,6 +14,11 @@
 #include "drivers/ports_hid/kolter_dac.h"
 #include "drivers/ports_hid/kolter_digital.h"
 #include "drivers/ports_hid/kolter_opto3.h"
+#include "drivers/ports_hid/lpt.h"
+#include "drivers/ports_hid/ppi_8255.h"
+#include "drivers/ports_hid/printer_relay.h"
+#include "drivers/ports_hid/rf_receivers.h"
+#include "drivers/ports_hid/usb_relay.h"
 
 namespace {
 
@@ -86,4 +90,28 @@ void RegisterPortsHidClasses() {
   RegisterPortCardClasses();
   KAL_REGISTER_DEVICE(TVoltcraft_AD_USB4);
   KAL_REGISTER_DEVICE(TVoltcraft_AD_USB3);
+  {
+    using namespace ppi8255;
+    using namespace clocked_port;
+    using namespace printer_relay;
+    using namespace elv_lpt;
+    KAL_REGISTER_DEVICE(T8255Interface);
+    KAL_REGISTER_DEVICE(TrPort);
+    KAL_REGISTER_DEVICE(TwPort);
+    KAL_REGISTER_DEVICE(TrPort16);
+    KAL_REGISTER_DEVICE(TwPort16);
+    KAL_REGISTER_DEVICE(TRelaiskarte);
+    KAL_REGISTER_DEVICE(TCSI7001);
+    KAL_REGISTER_DEVICE(TELVAnalyser);
+    DeclareStockValueHooks<TClockedPortData>();
+    DeclareStockValueHooks<TRelaiskarteOutPort>();
+    DeclareStockValueHooks<TCSI7001DOutPort>();
+    DeclareStockValueHooks<TCSI7001DInPort>();
+    DeclareStockValueHooks<TELVAnalyserDOutPort>();
+    DeclareStockValueHooks<TELVAnalyserDInPort>();
+    DeclareStockValueHooks<T8255PortA>();
+    DeclareStockValueHooks<T8255PortB>();
+    DeclareStockValueHooks<T8255PortCL>();
+    DeclareStockValueHooks<T8255PortCH>();
+  }
 }

@@ -6,6 +6,8 @@
 #include "drivers/usb_daq/bmc/mem_pio.h"
 #include "drivers/usb_daq/bmc/pc20.h"
 #include "drivers/usb_daq/labjack/labjack_u12.h"
+#include "drivers/usb_daq/lcd.h"
+#include "drivers/usb_daq/watchdog_relay.h"
 
 void RegisterUsbDaqClasses() {
   KAL_REGISTER_DEVICE(TLabJack_U12);
@@ -17,4 +19,16 @@ void RegisterUsbDaqClasses() {
   KAL_REGISTER_DEVICE(TBMCMEMPIO);
   KAL_REGISTER_DEVICE(TBMCUSBPIO);
   KAL_REGISTER_DEVICE(TBMC_PC20);
+  {
+    using namespace char_lcd;
+    using namespace watchdog_relay;
+    KAL_REGISTER_DEVICE(TLCD);
+    KAL_REGISTER_DEVICE(TWatchdogRel);
+    // Their ports keep the stock value hooks, so the hardware component moves their values.
+    DeclareStockValueHooks<TLCDControlPort>();
+    DeclareStockValueHooks<TLCDSelectScreenPort>();
+    DeclareStockValueHooks<TLCDAnalogPort>();
+    DeclareStockValueHooks<TWatchdogRelOutPort>();
+    DeclareStockValueHooks<TWatchdogRelInPort>();
+  }
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-class KolterCardJourney : public TPortIoJourneyFixture {};
+class KolterCardJourney : public TPortIoJourney {};
 
 }  // namespace
 
@@ -46,7 +46,7 @@ TEST_F(KolterCardJourney, SwitchesDriveRelaysAndOptoInputsLightLeds) {
   form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
   TPlatine& sheet = *form.CurrentSheet;
   sheet.SelectAll(false);
-  TBTHardware* hw = Device(sheet);
+  TBTHardware* hw = Hardware(sheet);
   ASSERT_TRUE(hw);
 
   // The user picks the relay card with opto inputs and types its address.
@@ -113,7 +113,7 @@ TEST_F(KolterCardJourney, SwitchesDriveRelaysAndOptoInputsLightLeds) {
 
   // Opened again, the card keeps its type, address and wiring; the program then quits.
   Open(form, Path(QStringLiteral("kolter_card.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Hardware(*form.TopSheet);
   ASSERT_TRUE(again);
   auto* reopened = dynamic_cast<kolter_digital::TPCIDigitalkarte*>(again->Device.get());
   ASSERT_TRUE(reopened);

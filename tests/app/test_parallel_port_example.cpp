@@ -6,26 +6,20 @@
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
 // how examples/parallel_port.prj was made.
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 
 #include "components/logic/clocks.h"
-#include "core/property_dialog.h"
 #include "drivers/ports_hid/lpt.h"
 #include "io/hardware_component.h"
-#include "panel/design.h"
-#include "panel_instruments/decorations.h"
 #include "panel_instruments/leds.h"
 #include "panel_instruments/numeric_displays.h"
 #include "platform/port_io.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/port_io_journey.h"
-#include "tests/core/property_dialog_modal.h"
 
 namespace {
 
-class ParallelPortJourney : public TPortIoJourneyFixture {
+class ParallelPortJourney : public TPortIoJourney {
  protected:
   static uint8_t Register(uint16_t port) { return SimulatedPorts()->Registers[port]; }
   static int Shown(TIOBauteil* high, TIOBauteil* low) {
@@ -69,30 +63,15 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
   form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
   TPlatine& sheet = *form.CurrentSheet;
   sheet.SelectAll(false);
-  TBTHardware* hw = Device(sheet);
+  TBTHardware* hw = Hardware(sheet);
   ASSERT_TRUE(hw);
 
   // The user sets the address in the device's dialog.
-  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
-    TEditProp* address = nullptr;
-    for (auto& prop : dialog->Props->Props)
-      if (auto* edit = dynamic_cast<TEditProp*>(prop.get())) address = edit;
-    ASSERT_TRUE(address);
-    address->Ed()->Edit->setText(QStringLiteral("0378"));
-    dialog->OKBtn->click();
-  });
-  ASSERT_EQ(hw->EditProperties(), 1);
-  ASSERT_TRUE(*shown);
+  TypeAddress(*hw, QStringLiteral("0378"));
   ASSERT_EQ(hw->Device->BaseAddress, 0x378);
 
   // The panel: the value written beside its label, the status lines in a row with theirs.
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const QString& text, int x, int y, int w = 150) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, w, 18);
-    return l;
-  };
+  auto label = [](const QString& text, int x, int y, int w = 150) { return Label(text, x, y, w); };
   label(QStringLiteral("LPT 1 (0378h)"), 12, 8)->Font.Style = fsBold;
   label(QStringLiteral("Datenregister"), 12, 44);
   const auto hexes = All(sheet, "TBTHexDisplay");
@@ -123,7 +102,7 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
 
   // Opened again, the port keeps its address and its wiring.
   Open(form, Path(QStringLiteral("parallel_port.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Hardware(*form.TopSheet);
   ASSERT_TRUE(again);
   EXPECT_TRUE(dynamic_cast<TLPTInterface*>(again->Device.get()));
   EXPECT_EQ(again->Device->BaseAddress, 0x378);

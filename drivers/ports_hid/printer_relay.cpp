@@ -1,0 +1,114 @@
+#include "drivers/ports_hid/printer_relay.h"
+
+#include <QCoreApplication>
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "io/pin_editor.h"
+#include "platform/ini_file.h"
+#include "platform/printer_port.h"
+
+namespace printer_relay {
+
+// BaseAddress holds the printer port number: 0 none, 1 .. 3 for "LPT1" .. "LPT3".
+constexpr uint16_t kLastPrinterPort = 3;
+
+void TRelaiskarteOutPort::Create() {
+  TDOutPort::Create();
+  Name = Lang3("Relais der Relaiskarte", "Relay outputs", "Sorties relais");
+  ClearPins();
+  const QString description = Lang3("Relais an D", "Relay at D", "Relais en D");
+  for (int32_t k = 0; k < 8; ++k)
+    AddPin(description + QString::number(k), QStringLiteral("RL%1").arg(k + 1), 0, 5, false);
+  SetInputPort(false);
+  LastByte = -1;
+}
+
+void TRelaiskarteOutPort::SimStart() {
+  TDOutPort::SimStart();
+  FDevicePath = BaseAddress >= 1 && BaseAddress <= kLastPrinterPort
+                    ? PrinterDevicePath(BaseAddress, ExeDir)
+                    : QString();
+}
+
+void TRelaiskarteOutPort::MachEsJetzt() {
+  if (BaseAddress == 0) return;
+  const int32_t byte = GetBits16() & 0xFF;
+  if (byte == LastByte) return;
+  LastByte = byte;
+  if (FDevicePath.isEmpty()) return;
+  // A failed write is not retried: the byte counts as written, as with a printer switched off.
+  WritePrinterByte(FDevicePath, uint8_t(byte));
+  QCoreApplication::processEvents();
+}
+
+void TRelaiskarteOutPort::ResetOutputs() {
+  LastByte = -1;
+  TDOutPort::ResetOutputs();
+}
+
+void TRelaiskarte::Create() {
+  TIOInterface::Create();
+  Name = Lang3("LPT-Relaiskarte", "Relay card (LPT)", "Carte relais (LPT)");
+  auto* port = new TRelaiskarteOutPort;
+  Ports.emplace_back(port);
+  port->Create();
+  RebuildPinList();
+  OutputPinCount = 8;
+  BaseAddress = 0;
+  PropagateBaseAddress();
+  HelpContext = 37000;
+}
+
+void TRelaiskarte::getKonfigData() {
+  TIOInterface::getKonfigData();
+  if (LptItems.isEmpty())
+    LptItems << Translate(QStringLiteral("Kein")) << QStringLiteral("LPT 1")
+             << QStringLiteral("LPT 2") << QStringLiteral("LPT 3");
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  if (TDefault_Dlg* d = PropDialog())
+    d->Props->AddComboProp(QStringLiteral("LPT"), BaseAddressValue, 130, LptItems);
+}
+
+void TRelaiskarte::SetKonfigData() {
+  BaseAddress = uint16_t(BaseAddressValue);
+  TIOInterface::SetKonfigData();
+  PropagateBaseAddress();
+}
+
+void TRelaiskarte::BuildInfoLines() {
+  InfoLines.clear();
+  if (BaseAddress == 0)
+    InfoLines << Name + QStringLiteral(": keine");
+  else if (BaseAddress <= kLastPrinterPort)
+    InfoLines << Name + QStringLiteral(": LPT %1").arg(BaseAddress);
+}
+
+void TRelaiskarte::ResetOutputs() {
+  const bool wasRunning = Running;
+  if (wasRunning) SimStop();
+  SimStart();
+  TIOInterface::ResetOutputs();
+  if (!wasRunning) SimStop();
+}
+
+void TRelaiskarte::SaveToIni(TIniFile& ini, const QString& section) {
+  ini.WriteString(section, QStringLiteral("Name"), Name);
+  ini.WriteInteger(section, QStringLiteral("LPT"), BaseAddress);
+}
+
+void TRelaiskarte::LoadFromIni(TIniFile& ini, const QString& section) {
+  BaseAddress = uint16_t(ini.ReadInteger(section, QStringLiteral("LPT"), 0));
+  PropagateBaseAddress();
+}
+
+QString TRelaiskarte::Praefix() { return QStringLiteral("PREL"); }
+QString TRelaiskarte::BiboName() {
+  return Lang3("Relaiskarte\ran LPT", "Relay card\r(parallel)", "Carte relais\r(parallèle)");
+}
+QString TRelaiskarte::Beschriftung() {
+  return Lang3("Relaiskarte an LPT", "Relay card (LPT)", "Carte relais (LPT)");
+}
+
+}  // namespace printer_relay

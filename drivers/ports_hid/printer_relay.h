@@ -1,0 +1,40 @@
+#pragma once
+// An eight-relay card on a printer port that latches the printer data byte. It touches no port
+// register: the relay byte goes to the printer device "LPT1" .. "LPT3" as one byte of printer
+// data, and only when it changed.
+#include <QStringList>
+
+#include "io/device.h"
+
+namespace printer_relay {
+
+class TRelaiskarteOutPort : public TDOutPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void ResetOutputs() override;
+  void SimStart() override;
+
+  int32_t LastByte = -1;  // -1: none yet, the next cycle writes
+
+ private:
+  QString FDevicePath;  // resolved at start; empty for no printer port
+};
+
+class TRelaiskarte : public TIOInterface {
+ public:
+  void Create() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void BuildInfoLines() override;
+  void ResetOutputs() override;
+  void SaveToIni(TIniFile& ini, const QString& section) override;
+  void LoadFromIni(TIniFile& ini, const QString& section) override;
+  QString Praefix() override;
+  QString BiboName() override;
+  QString Beschriftung() override;
+
+  QStringList LptItems;
+};
+
+}  // namespace printer_relay
