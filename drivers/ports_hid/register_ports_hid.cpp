@@ -5,6 +5,8 @@
 #include "drivers/ports_hid/lpt.h"
 #include "drivers/ports_hid/rf_receivers.h"
 #include "drivers/ports_hid/usb_relay.h"
+#include "drivers/ports_hid/k8061.h"
+#include "drivers/ports_hid/usb_drav.h"
 
 void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TLPTInterface);
@@ -16,4 +18,6 @@ void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TDLP_IO8);
   KAL_REGISTER_DEVICE(TELV_SLA1);
   KAL_REGISTER_DEVICE(TIR365RF);
+  KAL_REGISTER_DEVICE(TUSBDRAV);
+  KAL_REGISTER_DEVICE(TK8061);
 }

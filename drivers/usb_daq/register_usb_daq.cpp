@@ -1,3 +1,15 @@
 #include "drivers/usb_daq/register_usb_daq.h"
 
-void RegisterUsbDaqClasses() {}
+#include "drivers/usb_daq/io_warrior.h"
+#include "drivers/usb_daq/k8000.h"
+#include "drivers/usb_daq/k8055.h"
+#include "drivers/usb_daq/quancom.h"
+#include "platform/dynlib.h"
+
+void RegisterUsbDaqClasses() {
+  KAL_REGISTER_DEVICE(TK8055);
+  KAL_REGISTER_DEVICE(TK8000);
+  KAL_REGISTER_DEVICE(TWarrior);
+  RegisterLibraryUnloader(UnloadIowKit);
+  KAL_REGISTER_DEVICE(TQuancom_USBREL8);
+}
