@@ -7,6 +7,7 @@
 #include "drivers/ports_hid/usb_relay.h"
 #include "drivers/ports_hid/k8061.h"
 #include "drivers/ports_hid/usb_drav.h"
+#include "drivers/ports_hid/ch341a.h"
 
 void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TLPTInterface);
@@ -19,5 +20,6 @@ void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TELV_SLA1);
   KAL_REGISTER_DEVICE(TIR365RF);
   KAL_REGISTER_DEVICE(TUSBDRAV);
+  KAL_REGISTER_DEVICE(TCH341A);
   KAL_REGISTER_DEVICE(TK8061);
 }
