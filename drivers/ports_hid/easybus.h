@@ -40,6 +40,11 @@ class TEasyBus : public TDeviceKeyInterface {
   QString BiboName() override { return QStringLiteral("EasyBus"); }
   QString Beschriftung() override { return QStringLiteral("EasyBus"); }
 
+  // A transmission's call has returned and its results wait for the next exchange.
+  bool TransmissionReturned() const {
+    return FTransmission && FTransmission->State.load() == TTransmission::Done;
+  }
+
   int32_t Converter = 8;
   int32_t ComNumber = 0;
   int32_t FunctionCode = 0;

@@ -8,6 +8,7 @@
 #include "drivers/ports_hid/k8061.h"
 #include "drivers/ports_hid/usb_drav.h"
 #include "drivers/ports_hid/ch341a.h"
+#include "drivers/ports_hid/easybus.h"
 
 void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TLPTInterface);
@@ -21,5 +22,6 @@ void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TIR365RF);
   KAL_REGISTER_DEVICE(TUSBDRAV);
   KAL_REGISTER_DEVICE(TCH341A);
+  KAL_REGISTER_DEVICE(TEasyBus);
   KAL_REGISTER_DEVICE(TK8061);
 }

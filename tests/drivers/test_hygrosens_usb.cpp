@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include "drivers/usb_daq/hygrosens_usb.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPushButton>
 #include <cstring>
 
 #include "drivers/usb_daq/robo_interface.h"

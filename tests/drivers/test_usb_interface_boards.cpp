@@ -182,6 +182,7 @@ TEST_F(Ch341, OperationsPassTheirArgumentsAndShowTheirResults) {
   ASSERT_EQ(h.Hardware().OutputCount, 6);
   h.Bench.SetBits(0, 6, 0);
   h.Device().BaseAddress = 1;
+  h.Device().PropagateBaseAddress();
   EXPECT_EQ(CallsDuring(fake, [&] { h.Start(); }), "CH341OpenDevice(1)");
   // A rising edge runs nothing; the falling one runs once, also when held low.
   h.Bench.Set(kClk, 5);
@@ -240,6 +241,7 @@ TEST_F(Ch341, CountsOutsideTheBufferRunNothingAndReadsAreBinarySafe) {
   fake.Script("CH341EppReadData", 70000);
   EXPECT_EQ(Operate(fake, h, 6, {1001, 0, 0}), "CH341EppReadData(0,1001)");
   EXPECT_EQ(ReadText(h).size(), 1001);
+  fake.Reset();
   fake.Script("CH341EppReadData", -5);
   Operate(fake, h, 6, {4, 0, 0});
   EXPECT_EQ(ReadText(h), QString());
