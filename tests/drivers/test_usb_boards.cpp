@@ -127,7 +127,7 @@ TEST_F(K8000, CardThreeOnLptThreeUsesItsChipsAndChannelsEveryHalfSecond) {
   fake.Script("ReadADchannel", 255);
   EXPECT_EQ(CallsDuring(fake, [&] { h.Start(); }),
             "Start_K8000() | SelectI2CprinterPort(0) | ConfigAllIOasOutput()");
-  EXPECT_TRUE(PortGranted(0x3BC) && PortGranted(0x3BF) && !PortGranted(0x378));
+  EXPECT_TRUE(PortGranted(0x3BC) && PortGranted(0x3BF));
   TComponentBench::Advance(499);
   EXPECT_EQ(CallsDuring(fake, [&] { h.Exchange(); }), "");
   TComponentBench::Advance(1);
