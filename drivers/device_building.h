@@ -53,7 +53,8 @@ class TDeviceKeyInterface : public TIOInterface {
     ini.WriteString(section, QStringLiteral("Device"), DeviceKey());
   }
   void LoadFromIni(TIniFile& ini, const QString& section) override {
-    BaseAddress = HexToWord(ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("0000")));
+    BaseAddress =
+        HexToWord(ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("0000")));
     PropagateBaseAddress();
   }
 

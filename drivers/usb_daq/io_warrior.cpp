@@ -8,6 +8,8 @@
 namespace {
 
 constexpr uint16_t kFourPorts = 0x1500, kTwoPorts = 0x1501;
+// The dialog lists no more modules than this, whatever count the library reports.
+constexpr int32_t kMaxModules = 255;
 
 struct {
   int32_t (*OpenDevice)() = nullptr;
@@ -85,7 +87,7 @@ void TWarrior::getKonfigData() {
   if (FDeviceList.isEmpty()) {
     FDeviceList << Translate(QStringLiteral("Kein"));
     if (EnsureLibrary())
-      for (int32_t n = 1, count = Iow.GetNumDevs(); n <= count && n < 65536; ++n)
+      for (int32_t n = 1, count = Iow.GetNumDevs(); n <= count && n <= kMaxModules; ++n)
         FDeviceList << QStringLiteral("IO-Warrior #%1").arg(n);
   }
   if (BaseAddressValue >= FDeviceList.size()) BaseAddressValue = 0;
@@ -112,7 +114,7 @@ void TWarrior::SimStart() {
 }
 
 void TWarrior::MachEsJetzt() {
-  if (Waiting || !Running || !Library().Loaded()) return;
+  if (Waiting || !Running || !Library().Loaded() || Ports.size() < 8) return;
   const int ports = ProductId == kFourPorts ? 4 : ProductId == kTwoPorts ? 2 : 0;
   if (ports > 0) {
     uint8_t report[5] = {0, 0, 0, 0, 0};

@@ -201,7 +201,9 @@ void TPhidgets::Create() {
   PropagateBaseAddress();
 }
 
-QString TPhidgets::Praefix() { return QString::fromLatin1(kKinds[std::min<uint8_t>(Kind, 5)].Praefix); }
+QString TPhidgets::Praefix() {
+  return QString::fromLatin1(kKinds[std::min<uint8_t>(Kind, 5)].Praefix);
+}
 QString TPhidgets::BiboName() { return QStringLiteral("Phidgets\r") + Name; }
 QString TPhidgets::Beschriftung() {
   return QString::fromLatin1(kKinds[std::min<uint8_t>(Kind, 5)].Beschriftung);

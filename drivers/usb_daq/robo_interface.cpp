@@ -10,6 +10,8 @@
 
 namespace {
 
+// The dialog lists no more interfaces than this, whatever count the library reports.
+constexpr int32_t kMaxInterfaces = 255;
 constexpr size_t kRfOffset = 0x0E, kAnalogOffset = 0x10, kTimerOffset = 0x30, kPwmOffset = 0x50;
 
 struct {
@@ -175,7 +177,7 @@ void TRoboInterface::getKonfigData() {
   if (FDeviceList.isEmpty()) {
     FDeviceList << Translate(QStringLiteral("Kein"));
     if (loaded)
-      for (int32_t k = 1, count = Ft.DeviceCount(); k <= count && k < 256; ++k) {
+      for (int32_t k = 1, count = Ft.DeviceCount(); k <= count && k <= kMaxInterfaces; ++k) {
         const char* name = Ft.GetFtLongNameStrg(Ft.GetFtUsbDeviceHandle(k - 1));
         FDeviceList << QStringLiteral("Interface #%1-").arg(k) +
                            (name ? QString::fromLocal8Bit(name) : QString());

@@ -16,7 +16,10 @@ class TRoboInterfacePort : public TIOPort {
   void SetByte(size_t offset, uint8_t value) {
     if (Area) Area[offset] = value;
   }
-  uint16_t GetWord(size_t offset) const { return uint16_t(GetByte(offset) + 256 * GetByte(offset + 1)); }
+  // Low byte first.
+  uint16_t GetWord(size_t offset) const {
+    return uint16_t(GetByte(offset) + 256 * GetByte(offset + 1));
+  }
 
   uint8_t* Area = nullptr;
   uint8_t Offset = 0;

@@ -108,7 +108,8 @@ TEST_F(K8055Journey, SwitchesAndAKnobDriveTheBoardAndItsInputsShowOnThePanel) {
   label(QStringLiteral("Velleman K8055"), 12, 8, 200)->Font.Style = fsBold;
   label(QStringLiteral("Digitalausgänge"), 12, 34, 200);
   std::vector<TSchalter*> switches(8);
-  for (TIOBauteil* c : All(sheet, "TBTSchalter")) switches.at(c->Number - 1) = &ElementOf<TSchalter>(c);
+  for (TIOBauteil* c : All(sheet, "TBTSchalter"))
+    switches.at(c->Number - 1) = &ElementOf<TSchalter>(c);
   for (int32_t i = 0; i < 8; ++i) {
     switches[i]->move(12 + i * 48, 56);
     label(QStringLiteral("DO%1").arg(i + 1), 16 + i * 48, 108, 40);
@@ -120,7 +121,8 @@ TEST_F(K8055Journey, SwitchesAndAKnobDriveTheBoardAndItsInputsShowOnThePanel) {
   label(QStringLiteral("AO1"), 440, 124, 40);
   label(QStringLiteral("Eingänge"), 12, 148, 200);
   std::vector<TNumDisplay*> analog(2);
-  for (TIOBauteil* c : All(sheet, "TBTNumDisplay")) analog.at(c->Number - 1) = &ElementOf<TNumDisplay>(c);
+  for (TIOBauteil* c : All(sheet, "TBTNumDisplay"))
+    analog.at(c->Number - 1) = &ElementOf<TNumDisplay>(c);
   for (int32_t i = 0; i < 2; ++i) {
     label(QStringLiteral("AI%1").arg(i + 1), 12, 176 + i * 36, 40);
     analog[i]->move(56, 170 + i * 36);

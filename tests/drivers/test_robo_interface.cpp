@@ -94,7 +94,8 @@ TEST_F(RoboInterface, TheDialogListsTheInterfacesByTheirLongNames) {
     const auto rows = RowsOf<TComboProp>(d);
     ASSERT_EQ(rows.size(), 1u);
     QStringList items;
-    for (int i = 0; i < rows[0]->Ed()->Combo->count(); ++i) items << rows[0]->Ed()->Combo->itemText(i);
+    const QComboBox& combo = *rows[0]->Ed()->Combo;
+    for (int i = 0; i < combo.count(); ++i) items << combo.itemText(i);
     EXPECT_EQ(Joined(items), "Kein | Interface #1-ROBO Interface 1 | Interface #2-");
     rows[0]->Ed()->Combo->setCurrentIndex(2);
     d->OKBtn->click();

@@ -39,7 +39,8 @@ TEST_F(K8055, FirstExchangeWritesEverythingAndAnIdleOneCostsThreePauses) {
   EXPECT_EQ(CallsDuring(fake, [&] { h.Start(); }), "OpenDevice(2)");
   int64_t waited = 0;
   EXPECT_EQ(CallsDuring(fake, [&] { waited = WaitedMs(h, [&] { h.Exchange(); }); }),
-            "ReadAllAnalog() | ReadAllDigital() | OutputAllAnalog(128,0) | WriteAllDigital(1) | ReadCounter(1) | ReadCounter(2)");
+            "ReadAllAnalog() | ReadAllDigital() | OutputAllAnalog(128,0) | WriteAllDigital(1) | "
+            "ReadCounter(1) | ReadCounter(2)");
   EXPECT_EQ(waited, 50);
   const std::vector<Extended> inputs{5.0L, 51 * 5.0L / 255, 5, 0, 5, 0, 5, 7, -3};
   for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(h.DeviceInput(i), inputs[size_t(i)]) << i;
@@ -132,7 +133,9 @@ TEST_F(K8000, CardThreeOnLptThreeUsesItsChipsAndChannelsEveryHalfSecond) {
   EXPECT_EQ(CallsDuring(fake, [&] { h.Exchange(); }), "");
   TComponentBench::Advance(1);
   EXPECT_EQ(CallsDuring(fake, [&] { h.Exchange(); }),
-            "IOoutput(6,255) | IOoutput(7,1) | ReadIOchip(6) | ReadIOchip(7) | ReadADchannel(13) | ReadADchannel(14) | ReadADchannel(15) | ReadADchannel(16) | OutputDACchannel(26,63) | OutputDAchannel(4,128)");
+            "IOoutput(6,255) | IOoutput(7,1) | ReadIOchip(6) | ReadIOchip(7) | "
+            "ReadADchannel(13) | ReadADchannel(14) | ReadADchannel(15) | ReadADchannel(16) | "
+            "OutputDACchannel(26,63) | OutputDAchannel(4,128)");
   EXPECT_EQ(h.DeviceInput(4), 5.0L);   // IO5 of the low chip
   EXPECT_EQ(h.DeviceInput(9), 5.0L);   // IO10 of the high chip
   EXPECT_EQ(h.DeviceInput(16), 5.0L);  // AD1
