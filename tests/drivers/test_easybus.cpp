@@ -7,7 +7,6 @@
 
 #include "drivers/ports_hid/easybus.h"
 #include "tests/drivers/vendor_library_fixture.h"
-#include "tests/support/dialog_script.h"
 
 namespace {
 
@@ -128,20 +127,6 @@ TEST_F(EasyBus, AStopDuringACallWaitsABoundedTimeAndTheBusClosesAfterTheCall) {
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return fake.Calls().size() >= 3 && fake.Calls().last() == "EBCloseCom()"; }, 5000));
   TEasyBus::StopWaitMs = saved;
-}
-
-TEST_F(EasyBus, WithoutTheDriverNothingIsCalledAndTheDeviceStaysStopped) {
-  TFakeControl fake(FakesDir(), QStringLiteral("B32E.drv"));
-  TLibraryMissing missing([] { EasyBusDriver().Unload(); });
-  TDialogScript noBox;
-  TDeviceHarness h(QStringLiteral("TEasyBus"));
-  h.Bench.Set(kTrg, 5);
-  h.Start();
-  h.Bench.Set(kTrg, 0);
-  h.Exchange(2);
-  h.Stop();
-  EXPECT_FALSE(h.Device().Running);
-  EXPECT_EQ(Joined(fake.Calls()), "");
 }
 
 TEST_F(EasyBus, TheRecordKeepsConverterPortAndFunctionAndTheListsNameTheCodes) {

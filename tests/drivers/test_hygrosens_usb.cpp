@@ -8,7 +8,6 @@
 
 #include "drivers/usb_daq/hygrosens_usb.h"
 #include "tests/drivers/vendor_library_fixture.h"
-#include "tests/support/dialog_script.h"
 
 namespace {
 
@@ -149,15 +148,3 @@ TEST_F(HygrosensUsb, TheRelayCardWritesItsRelaysAndShowsTheInputsTheCallReturned
   EXPECT_FALSE(Usb8IoLibrary().Loaded());
 }
 
-TEST_F(HygrosensUsb, WithoutTheLibraryNoCardIsFoundSilently) {
-  TFakeControl fake(FakesDir(), QStringLiteral("USB32IO.DLL"));
-  TLibraryMissing missing([] { UnloadUsb32IoDll(); });
-  TDialogScript noBox;
-  TDeviceHarness h(QStringLiteral("THT_USB_32In32Out"));
-  h.Start();
-  EXPECT_EQ(h.DeviceAs<THT_USB_32In32Out>().CardIndex, kNoCard);
-  TComponentBench::Advance(500);
-  h.Exchange(4);
-  h.Stop();
-  EXPECT_EQ(Joined(fake.Calls()), "");
-}

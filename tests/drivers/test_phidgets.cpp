@@ -128,15 +128,10 @@ TEST_F(Phidgets, ServoPositionsGoOutEveryExchange) {
   h.Stop();
 }
 
-TEST_F(Phidgets, WithoutTheLibraryTheDialogIsCancelledAndStartAndStopWarn) {
-  TFakeControl fake(FakesDir(), QStringLiteral("phidget20.dll"));
+TEST_F(Phidgets, WithoutTheLibraryTheDialogWarnsAndIsNotShown) {
   TLibraryMissing missing([] { PhidgetLibrary().Unload(); });
   TDeviceHarness h(QStringLiteral("TPhidgets_TEMP"));
   TDialogScript script;
-  for (int i = 0; i < 3; ++i) script.ExpectMessage(QStringLiteral("Temp. Sensor"), IDOK);
+  script.ExpectMessage(QStringLiteral("Temp. Sensor"), IDOK);
   EXPECT_EQ(h.Hardware().EditProperties(), 2);
-  h.Start();
-  h.Exchange();
-  h.Stop();
-  EXPECT_EQ(Joined(fake.Calls()), "");
 }

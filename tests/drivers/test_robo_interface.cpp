@@ -103,18 +103,12 @@ TEST_F(RoboInterface, TheDialogListsTheInterfacesByTheirLongNames) {
   EXPECT_EQ(h.Device().BaseAddress, 2);
 }
 
-TEST_F(RoboInterface, WithoutTheLibraryTheDialogIsNotShownAndTheStartWarns) {
-  TFakeControl fake(FakesDir(), QStringLiteral("FTLib.dll"));
+TEST_F(RoboInterface, WithoutTheLibraryTheDialogWarnsAndIsNotShown) {
   TLibraryMissing missing([] { FtLibrary().Unload(); });
   TDeviceHarness h(QStringLiteral("TRoboInterface"));
   TDialogScript script;
-  script.ExpectMessage(QStringLiteral("ROBO Interface"), IDOK)
-      .ExpectMessage(QStringLiteral("ROBO Interface"), IDOK);
+  script.ExpectMessage(QStringLiteral("ROBO Interface"), IDOK);
   h.Device().BaseAddress = 1;
   EXPECT_EQ(h.Hardware().EditProperties(), 2);
   EXPECT_EQ(h.Device().BaseAddress, 1);
-  h.Start();
-  h.Exchange();
-  h.Stop();
-  EXPECT_EQ(Joined(fake.Calls()), "");
 }

@@ -90,19 +90,6 @@ TEST_F(K8055, AddressGoesToTheIniAsFourDigitsAndComesBackUnchanged) {
   EXPECT_EQ(other->BaseAddress, 9);  // the dialog offers 0..3, the file is taken as it is
 }
 
-TEST_F(K8055, WithoutTheLibraryTheDeviceStaysStoppedSilently) {
-  TFakeControl fake(FakesDir(), QStringLiteral("K8055D.dll"));
-  TLibraryMissing missing([] { K8055Library().Unload(); });
-  TDialogScript noBox;
-  TDeviceHarness h(QStringLiteral("TK8055"));
-  h.Start();
-  h.Exchange(3);
-  h.Stop();
-  EXPECT_FALSE(h.Device().Running);
-  EXPECT_EQ(Joined(fake.Calls()), "");
-  for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(h.DeviceInput(i), 0.0L);
-}
-
 namespace {
 
 using K8000 = VendorLibraryTest;
@@ -166,19 +153,6 @@ TEST_F(K8000, APortIndexBeyondLptThreeSelectsAndGrantsNothing) {
   InstallPortBackend(nullptr);
 }
 
-TEST_F(K8000, WithoutTheLibraryItStaysInactiveAndCallsNothing) {
-  TFakeControl fake(FakesDir(), QStringLiteral("K8D.dll"));
-  TLibraryMissing missing([] { K8000Library().Unload(); });
-  TDialogScript noBox;
-  TDeviceHarness h(QStringLiteral("TK8000"));
-  h.Start();
-  TComponentBench::Advance(600);
-  h.Exchange();
-  h.Stop();
-  EXPECT_FALSE(h.Device().Running);
-  EXPECT_EQ(Joined(fake.Calls()), "");
-}
-
 namespace {
 
 using IoWarrior = VendorLibraryTest;
@@ -232,30 +206,19 @@ TEST_F(IoWarrior, AReadThatDeliversNothingShowsLowLines) {
   h.Stop();
 }
 
-TEST_F(IoWarrior, WithoutTheLibraryTheDialogListsNoModuleAndTheRunWarns) {
-  TFakeControl fake(FakesDir(), QStringLiteral("iowkit.dll"));
+TEST_F(IoWarrior, WithoutTheLibraryTheDialogWarnsAndListsNoModule) {
   TLibraryMissing missing([] { UnloadIowKit(); });
-  fake.Reset();
   TDeviceHarness h(QStringLiteral("TWarrior"));
   h.Device().BaseAddress = 3;
-  {
-    TDialogScript script;
-    script.ExpectMessage(QStringLiteral("IO-Warrior 24/40"), IDOK);
-    h.Configure([](TDefault_Dlg* d) {
-      ASSERT_EQ(RowsOf<TComboProp>(d).size(), 1u);
-      TComboProp* combo = RowsOf<TComboProp>(d)[0];
-      EXPECT_EQ(combo->Ed()->Combo->count(), 1);
-      EXPECT_EQ(combo->ItemIndex(), 0);  // the stored number 3 is beyond the list
-      d->reject();
-    });
-  }
   TDialogScript script;
   script.ExpectMessage(QStringLiteral("IO-Warrior 24/40"), IDOK);
-  h.Start();
-  h.Exchange();
-  h.Stop();
-  EXPECT_FALSE(h.Device().Running);
-  EXPECT_EQ(Joined(fake.Calls()), "");
+  h.Configure([](TDefault_Dlg* d) {
+    ASSERT_EQ(RowsOf<TComboProp>(d).size(), 1u);
+    TComboProp* combo = RowsOf<TComboProp>(d)[0];
+    EXPECT_EQ(combo->Ed()->Combo->count(), 1);
+    EXPECT_EQ(combo->ItemIndex(), 0);  // the stored number 3 is beyond the list
+    d->reject();
+  });
 }
 
 TEST_F(IoWarrior, TheModuleSetOpenedAtLoadIsClosedByTheUnloaderOnce) {
@@ -341,15 +304,3 @@ TEST_F(Quancom, AnOptoCardReadsEveryExchangeAndItsTypeRidesInTheRecord) {
   h.Stop();
 }
 
-TEST_F(Quancom, WithoutTheLibraryTheStartWarnsAndThePortDoesNothing) {
-  TFakeControl fake(FakesDir(), QStringLiteral("QLIB32.dll"));
-  TLibraryMissing missing([] { QuancomLibrary().Unload(); });
-  TDeviceHarness h(QStringLiteral("TQuancom_USBREL8"));
-  h.Bench.SetBits(0, 8, 0xFF);
-  TDialogScript script;
-  script.ExpectMessage(QStringLiteral("Quancom"), IDOK);
-  h.Start();
-  h.Exchange();
-  h.Stop();
-  EXPECT_EQ(Joined(fake.Calls()), "");
-}

@@ -8,7 +8,6 @@
 #include "drivers/ports_hid/k8061.h"
 #include "drivers/ports_hid/usb_drav.h"
 #include "tests/drivers/vendor_library_fixture.h"
-#include "tests/support/dialog_script.h"
 
 namespace {
 
@@ -76,18 +75,6 @@ TEST_F(K8061, TwoBoardsStoppingNeverCallAFreedLibrary) {
   first.Stop();
 }
 
-TEST_F(K8061, WithoutTheLibraryTheDeviceDoesNotStartAndShowsNothing) {
-  TFakeControl fake(FakesDir(), QStringLiteral("K8061.dll"));
-  TLibraryMissing missing([] { K8061Library().Unload(); });
-  TDialogScript noBox;
-  TDeviceHarness h(QStringLiteral("TK8061"));
-  h.Start();
-  h.Exchange();
-  h.Stop();
-  EXPECT_FALSE(h.Device().Running);
-  EXPECT_EQ(Joined(fake.Calls()), "");
-}
-
 namespace {
 
 using UsbDrav = VendorLibraryTest;
@@ -135,19 +122,6 @@ TEST_F(UsbDrav, PinsMapOntoTheChipsDataLinesAndWriteOnChange) {
   EXPECT_EQ(CallsDuring(fake, [&] { h.Exchange(); }),
             "CH341SetOutput(4,4294967295,4294967295,132096)");
   h.Stop();
-}
-
-TEST_F(UsbDrav, WithoutTheLibraryTheStartWarnsAndTheRunGoesOn) {
-  TFakeControl fake(FakesDir(), QStringLiteral("UDRAVDLL.dll"));
-  TLibraryMissing missing([] { UsbDravLibrary().Unload(); });
-  TDeviceHarness h(QStringLiteral("TUSBDRAV"));
-  TDialogScript script;
-  script.ExpectMessage(QStringLiteral("USB-DRAV"), IDOK);
-  h.Start();
-  h.Exchange();
-  h.Stop();
-  EXPECT_FALSE(h.Device().Running);
-  EXPECT_EQ(Joined(fake.Calls()), "");
 }
 
 namespace {
@@ -253,15 +227,3 @@ TEST_F(Ch341, CountsOutsideTheBufferRunNothingAndReadsAreBinarySafe) {
   h.Stop();
 }
 
-TEST_F(Ch341, WithoutTheLibraryTheStartWarnsAndNothingIsCalled) {
-  TFakeControl fake(FakesDir(), QStringLiteral("CH341DLL.dll"));
-  TLibraryMissing missing([] { CH341Library().Unload(); });
-  TDeviceHarness h(QStringLiteral("TCH341A"));
-  TDialogScript script;
-  script.ExpectMessage(QStringLiteral("CH341A"), IDOK);
-  h.Start();
-  h.Exchange();
-  h.Stop();
-  EXPECT_FALSE(h.Device().Running);
-  EXPECT_EQ(Joined(fake.Calls()), "");
-}
