@@ -12,6 +12,7 @@
 
 #include "core/globals.h"
 #include "core/stream.h"
+#include "drivers/device_building.h"
 #include "io/serial_device.h"
 
 inline bool CommOpen(const TSerialPort& port) { return port.Comm && port.Comm->IsOpen(); }
@@ -44,16 +45,6 @@ inline void SetModuleLine(TCate& comm, TBaudRate baud, TParity parity, TStopBits
   SetLine(comm, baud, _8, parity, stop, false);
 }
 
-// Appends a new port of that class, Create() run.
-template <class TPort>
-TPort& AddPort(TIOInterface& device) {
-  auto port = std::make_unique<TPort>();
-  port->Create();
-  TPort& added = *port;
-  device.Ports.push_back(std::move(port));
-  return added;
-}
-
 // The same for a device with no output count of its own: the pin list is rebuilt and the port
 // object handed on; the port, for further settings.
 template <class TPort>
@@ -63,21 +54,6 @@ TPort& AddPortAndRebuild(TIOInterface& device) {
   device.RebuildPinList();
   device.PropagateBaseAddress();
   return added;
-}
-
-// A pin as a table row: name, description in German, English and French (one text for all
-// three where English and French are nullptr), range; the range is not adjustable.
-struct TPinRow {
-  const char* Name;
-  const char* De;
-  const char* En;
-  const char* Fr;
-  Extended Min, Max;
-};
-inline void AddPinRows(TIOPort& port, std::initializer_list<TPinRow> rows) {
-  for (const TPinRow& r : rows)
-    port.AddPin(r.En ? Lang3(r.De, r.En, r.Fr) : QString::fromUtf8(r.De),
-                QString::fromUtf8(r.Name), r.Min, r.Max, false);
 }
 
 // A serial device whose record is the inherited device record followed by its COM number:

@@ -1,12 +1,15 @@
 #include "drivers/ports_hid/register_ports_hid.h"
 
 #include "drivers/ports_hid/ad_usb.h"
+#include "drivers/ports_hid/ch341a.h"
 #include "drivers/ports_hid/clocked_port.h"
 #include "drivers/ports_hid/dlp_io8.h"
+#include "drivers/ports_hid/easybus.h"
 #include "drivers/ports_hid/elv_ada.h"
 #include "drivers/ports_hid/elv_lpt.h"
 #include "drivers/ports_hid/elv_pio32.h"
 #include "drivers/ports_hid/freq_counter_module.h"
+#include "drivers/ports_hid/k8061.h"
 #include "drivers/ports_hid/kolter_ad12lc.h"
 #include "drivers/ports_hid/kolter_adgvt.h"
 #include "drivers/ports_hid/kolter_analog.h"
@@ -18,6 +21,7 @@
 #include "drivers/ports_hid/ppi_8255.h"
 #include "drivers/ports_hid/printer_relay.h"
 #include "drivers/ports_hid/rf_receivers.h"
+#include "drivers/ports_hid/usb_drav.h"
 #include "drivers/ports_hid/usb_relay.h"
 
 namespace {
@@ -114,4 +118,8 @@ void RegisterPortsHidClasses() {
     DeclareStockValueHooks<T8255PortCL>();
     DeclareStockValueHooks<T8255PortCH>();
   }
+  KAL_REGISTER_DEVICE(TUSBDRAV);
+  KAL_REGISTER_DEVICE(TCH341A);
+  KAL_REGISTER_DEVICE(TEasyBus);
+  KAL_REGISTER_DEVICE(TK8061);
 }

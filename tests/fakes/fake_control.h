@@ -33,6 +33,12 @@ class TFakeControl {
     Call<const char*>("Fake_ScriptText", name, text);
   }
 
+  // One of the fake's own exports without arguments (a latch, a counter); -1 when it lacks it.
+  int Poke(const char* exportName) {
+    auto call = reinterpret_cast<int (*)()>(FLib.Symbol(exportName));
+    return call ? call() : -1;
+  }
+
   void Reset() {
     if (auto reset = reinterpret_cast<void (*)()>(FLib.Symbol("Fake_Reset"))) reset();
   }

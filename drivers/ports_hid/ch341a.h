@@ -1,0 +1,53 @@
+#pragma once
+// A USB interface on the CH341A chip through the chip maker's "CH341DLL.dll": one library
+// operation, chosen in the dialog, runs on each falling edge of "|CLK" with its arguments from
+// the pins "wa", "wb", "wc" and "$w"; results go to "ra".."rd", "$r" and "ERR". Transfers go
+// through a 1001-byte buffer: a count outside it runs nothing and sets "ERR".
+#include <QStringList>
+#include <array>
+
+#include "drivers/device_building.h"
+
+class TVendorLibrary;
+
+class TCH341APort : public TIOPort {
+ public:
+  void Create() override;
+};
+
+class TCH341A : public TIOInterface {
+ public:
+  static constexpr size_t kBufferSize = 1001;
+
+  void Create() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  int32_t ShowConfigDialog() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  void SimStart() override;
+  void SimStop() override;
+  void MachEsJetzt() override;
+  QString Praefix() override { return QStringLiteral("CH341A-"); }
+  QString BiboName() override { return QStringLiteral("CH341A"); }
+  QString Beschriftung() override { return QStringLiteral("CH341A"); }
+  bool CheckLibrary();
+
+  TCH341APort* ParamPort = nullptr;
+  int32_t FunctionIndex = 0;
+
+ private:
+  // The operation of FunctionIndex; the library's success flag, or false when nothing ran.
+  bool Run();
+  void SetReadText(int64_t count);
+  void SetStatusWord(uint32_t word);
+  // "$w" in the zero-filled send buffer; its terminating zero always lies inside.
+  const char* Text();
+
+  std::array<uint8_t, kBufferSize> FBuffer{};
+  std::array<char, kBufferSize> FSend{};
+};
+
+// The operations in the order of the dialog's list.
+const QStringList& CH341FunctionList();
+TVendorLibrary& CH341Library();

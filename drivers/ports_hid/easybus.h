@@ -1,0 +1,71 @@
+#pragma once
+// One sensor transaction on an EASYBUS sensor bus through the bus maker's "B32E.drv" in the
+// program folder: a falling edge on "|TRG" requests a transmission, which runs on a thread of
+// its own so that the slow bus never holds the cycle; its results reach the "Receive" pins at
+// the device's next exchange. The devices of a run take turns: one transmission at a time.
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "drivers/device_building.h"
+
+class TVendorLibrary;
+
+// One transmission, shared by the device and its thread: the main thread writes the fields
+// before the thread starts and reads them only once State says the call has returned.
+struct TTransmission {
+  enum : int { Running, Done, Abandoned };
+  int32_t Address = 0;
+  int32_t FunctionCode = 0;
+  int32_t Priority = 0;
+  double Value = 0;
+  int32_t IntValue = 0;
+  std::atomic<int> State{Running};
+};
+
+class TEasyBus : public TDeviceKeyInterface {
+ public:
+  ~TEasyBus() override;
+  void Create() override;
+  void LocateDevice() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  void SimStart() override;
+  void SimStop() override;
+  void MachEsJetzt() override;
+  QString Praefix() override { return QStringLiteral("EsyB-"); }
+  QString BiboName() override { return QStringLiteral("EasyBus"); }
+  QString Beschriftung() override { return QStringLiteral("EasyBus"); }
+
+  // A transmission's call has returned and its results wait for the next exchange.
+  bool TransmissionReturned() const {
+    return FTransmission && FTransmission->State.load() == TTransmission::Done;
+  }
+
+  int32_t Converter = 8;
+  int32_t ComNumber = 0;
+  int32_t FunctionCode = 0;
+  TIOPort* SendPort = nullptr;
+  TIOPort* ReceivePort = nullptr;
+  bool TransmitRequest = false;
+  // How long a stop waits for a transmission under way before leaving it to end by itself.
+  static inline int32_t StopWaitMs = 2000;
+
+ private:
+  void PassTurn();
+  // Waits a bounded time for the thread of a transmission under way; false when it is still in
+  // its call and has been left to close the bus itself.
+  bool EndTransmission();
+
+  std::shared_ptr<TTransmission> FTransmission;
+  std::thread FThread;
+  bool FOpened = false;
+};
+
+const QStringList& EasyBusComList();
+const QStringList& EasyBusConverterList();
+const QStringList& EasyBusFunctionList();
+TVendorLibrary& EasyBusDriver();

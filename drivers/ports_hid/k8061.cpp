@@ -1,0 +1,192 @@
+#include "drivers/ports_hid/k8061.h"
+
+#include <array>
+
+#include "core/language.h"
+#include "drivers/pin_access.h"
+#include "io/pin_editor.h"
+#include "platform/dynlib.h"
+
+namespace {
+
+constexpr double K8061Pause = 2;
+
+struct {
+  int32_t (*OpenDevice)() = nullptr;
+  int32_t (*CloseDevices)() = nullptr;
+  void (*ReadAllAnalog)(int32_t address, int32_t* values) = nullptr;
+  int32_t (*ReadAllDigital)(int32_t address) = nullptr;
+  void (*OutputAllAnalog)(int32_t address, const int32_t* values) = nullptr;
+  void (*OutputAllDigital)(int32_t address, int32_t mask) = nullptr;
+  void (*OutputPWM)(int32_t address, int32_t raw) = nullptr;
+} K8061;
+
+bool Loaded() { return K8061Library().Loaded(); }
+
+// Outputs start with a raw value no pin gives, so the first exchange writes them.
+void ForgetWritten(TIOPort& port) {
+  for (auto& pin : port.Pins) pin->LastValue = -1;
+}
+
+}  // namespace
+
+TVendorLibrary& K8061Library() {
+  static TVendorLibrary library(QStringLiteral("K8061.dll"),
+                                {{"OpenDevice", &K8061.OpenDevice},
+                                 {"CloseDevices", &K8061.CloseDevices},
+                                 {"ReadAllAnalog", &K8061.ReadAllAnalog},
+                                 {"ReadAllDigital", &K8061.ReadAllDigital},
+                                 {"OutputAllAnalog", &K8061.OutputAllAnalog},
+                                 {"OutputAllDigital", &K8061.OutputAllDigital},
+                                 {"OutputPWM", &K8061.OutputPWM}});
+  return library;
+}
+
+void TK8061::Create() {
+  TDeviceKeyInterface::Create();
+  Name = QStringLiteral("Velleman K8061");
+  AddPort<TK8061_AInPort>(*this);
+  AddPort<TK8061_DInPort>(*this);
+  AddPort<TK8061_AOutPort>(*this);
+  AddPort<TK8061_DOutPort>(*this);
+  AddPort<TK8061_PWMPort>(*this);
+  BaseAddress = 0;
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+void TK8061::getKonfigData() {
+  TDeviceKeyInterface::getKonfigData();
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  if (TDefault_Dlg* d = PropDialog())
+    d->Props->AddSpinProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" [0..7]"),
+                          BaseAddressValue, 50, 7, 0);
+}
+
+void TK8061::SetKonfigData() {
+  TDeviceKeyInterface::SetKonfigData();
+  BaseAddress = uint16_t(BaseAddressValue);
+}
+
+void TK8061::SimStart() {
+  if (!K8061Library().Load()) return;
+  for (int i = 0; i < 8; ++i) K8061.OpenDevice();
+  PropagateBaseAddress();
+  TDeviceKeyInterface::SimStart();
+}
+
+// The library goes with the first device that stops; a second device stopping after it finds
+// it unloaded and calls nothing.
+void TK8061::SimStop() {
+  TDeviceKeyInterface::SimStop();
+  if (!Loaded()) return;
+  K8061.CloseDevices();
+  K8061Library().Unload();
+}
+
+void TK8061_AInPort::Create() {
+  TIOPort::Create();
+  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+  AddNumberedPins(*this, Lang3("Analogeingang ", "Analogue input ", "Entrée analogique "),
+                  QStringLiteral("AI"), 1, 8, 0, 10, true);
+  for (auto& pin : Pins) pin->RawMax = 1023;
+  SetInputPort(true);
+}
+
+void TK8061_AInPort::MachEsJetzt() {
+  if (!Loaded()) return;
+  std::array<int32_t, 8> values{};
+  K8061.ReadAllAnalog(BaseAddress, values.data());
+  for (size_t i = 0; i < 8; ++i)
+    if (TPin* pin = PinAt(*this, i)) pin->SetFromRaw(uint16_t(values[i]));
+  WaitMs(K8061Pause);
+}
+
+void TK8061_DInPort::Create() {
+  TIOPort::Create();
+  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
+  AddNumberedPins(*this, Lang3("Digitaleingang ", "Digital input ", "Entrée digitale "),
+                  QStringLiteral("DI"), 1, 8, 0, 5, false);
+  SetInputPort(true);
+}
+
+void TK8061_DInPort::MachEsJetzt() {
+  if (!Loaded()) return;
+  SetBits16(uint16_t(K8061.ReadAllDigital(BaseAddress)));
+  WaitMs(K8061Pause);
+}
+
+void TK8061_AOutPort::Create() {
+  TIOPort::Create();
+  Name = Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
+  AddNumberedPins(*this, Lang3("Analogausgang ", "Analogue output ", "Sortie analogique "),
+                  QStringLiteral("AO"), 1, 8, 0, 10, true);
+  SetInputPort(false);
+}
+
+void TK8061_AOutPort::SimStart() {
+  TIOPort::SimStart();
+  ForgetWritten(*this);
+}
+
+void TK8061_AOutPort::MachEsJetzt() {
+  if (!Loaded()) return;
+  std::array<int32_t, 8> values{};
+  bool changed = false;
+  for (size_t i = 0; i < 8; ++i) {
+    TPin* pin = PinAt(*this, i);
+    if (!pin) continue;
+    values[i] = pin->ValueToRaw();
+    if (Extended(values[i]) != pin->LastValue) {
+      pin->LastValue = values[i];
+      changed = true;
+    }
+  }
+  if (changed) K8061.OutputAllAnalog(BaseAddress, values.data());
+  WaitMs(K8061Pause);
+}
+
+void TK8061_DOutPort::Create() {
+  TIOPort::Create();
+  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
+  AddNumberedPins(*this, Lang3("Digitalausgang ", "Digital output ", "Sortie digitale "),
+                  QStringLiteral("DO"), 1, 8, 0, 5, false);
+  SetInputPort(false);
+}
+
+void TK8061_DOutPort::SimStart() {
+  TIOPort::SimStart();
+  LastWritten = 65535;
+}
+
+void TK8061_DOutPort::MachEsJetzt() {
+  if (!Loaded()) return;
+  const uint16_t mask = GetBits16();
+  if (mask == LastWritten) return;
+  K8061.OutputAllDigital(BaseAddress, mask);
+  LastWritten = mask;
+  WaitMs(K8061Pause);
+}
+
+void TK8061_PWMPort::Create() {
+  TIOPort::Create();
+  Name = QStringLiteral("PWM");
+  AddPin(QStringLiteral("Pulse width [%]"), QStringLiteral("PWM"), 0, 100, false).RawMax = 1023;
+  SetInputPort(false);
+}
+
+void TK8061_PWMPort::SimStart() {
+  TIOPort::SimStart();
+  ForgetWritten(*this);
+}
+
+void TK8061_PWMPort::MachEsJetzt() {
+  if (!Loaded()) return;
+  TPin* pin = PinAt(*this, 0);
+  if (!pin) return;
+  const uint16_t raw = pin->ValueToRaw();
+  if (Extended(raw) == pin->LastValue) return;
+  pin->LastValue = raw;
+  K8061.OutputPWM(BaseAddress, raw);
+  WaitMs(K8061Pause);
+}

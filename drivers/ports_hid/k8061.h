@@ -1,0 +1,53 @@
+#pragma once
+// The Velleman K8061 USB experiment board through the maker's "K8061.dll": eight analog and
+// eight digital inputs, eight analog and eight digital outputs and a pulse-width output, boards
+// told apart by the address 0..7. The library is loaded at every start and freed at every stop;
+// every call is followed by a 2 ms pause; outputs are written when they change.
+#include "drivers/device_building.h"
+
+class TVendorLibrary;
+
+class TK8061 : public TDeviceKeyInterface {
+ public:
+  void Create() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void SimStart() override;
+  void SimStop() override;
+  QString Praefix() override { return QStringLiteral("K8061-"); }
+  QString BiboName() override { return QStringLiteral("Velleman K8061\rUSB-Interface"); }
+  QString Beschriftung() override { return QStringLiteral("Velleman K8061"); }
+};
+
+class TK8061_AInPort : public TIOPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+class TK8061_DInPort : public TIOPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+// The raw value last written per pin lives in the pin's LastValue.
+class TK8061_AOutPort : public TIOPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+};
+class TK8061_DOutPort : public TIOPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+  uint16_t LastWritten = 0;
+};
+class TK8061_PWMPort : public TIOPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+};
+
+TVendorLibrary& K8061Library();

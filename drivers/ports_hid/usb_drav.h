@@ -1,0 +1,32 @@
+#pragma once
+// The nine-output USB module on a CH341 chip, through the maker's "UDRAVDLL.dll": the nine
+// pins are mapped onto CH341 data lines and written in one call when the pattern changes.
+#include "drivers/device_building.h"
+
+class TVendorLibrary;
+
+class TUSBDRAVPort : public TIOPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  uint32_t LastMask = 0;
+};
+
+class TUSBDRAV : public TDeviceKeyInterface {
+ public:
+  void Create() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void SimStart() override;
+  void SimStop() override;
+  QString Praefix() override { return QStringLiteral("USBDRAV-"); }
+  QString BiboName() override { return QStringLiteral("Tezmel\rUSB-DRAV"); }
+  QString Beschriftung() override { return QStringLiteral("USB-DRAV"); }
+  bool CheckLibrary();
+  TUSBDRAVPort* OutPort = nullptr;
+};
+
+// The CH341 data word of a 9-bit pin mask.
+uint32_t UsbDravDataWord(uint32_t mask);
+
+TVendorLibrary& UsbDravLibrary();

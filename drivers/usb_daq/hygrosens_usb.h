@@ -1,0 +1,139 @@
+#pragma once
+// HYGROSENS USB I/O cards, each through the maker's library in the program folder:
+// OUT8-IN8-AD4-DA ("USB8IOADD.DLL"), IN32-OUT32 ("USB32IO.DLL") and REL8HC-IN8-USB
+// ("USB8IO.DLL"). The user gives the number the card reports; run preparation searches the
+// library's device indices 0..31 for it. Each gated port calls the library at most every 100 ms.
+#include <QStringList>
+#include <array>
+
+#include "drivers/device_building.h"
+
+class TVendorLibrary;
+struct THtCalls;
+
+constexpr uint8_t kNoCard = 255;
+
+// A port of a card: its copy of the card index and of the library's calls, and the 100 ms gate.
+class THtUsbPort : public TIOPort {
+ public:
+  // The gate: true at most once per 100 ms of the tick count.
+  bool Due();
+
+  uint8_t CardIndex = kNoCard;
+  const THtCalls* Calls = nullptr;
+  uint32_t LastTime = 0;
+};
+
+// The eight outputs go out and the eight inputs come back in one call; the input port shows
+// the byte the call returned.
+class THT_USB_8841DOutPort : public THtUsbPort {
+ public:
+  void MachEsJetzt() override;
+  uint8_t InputByte = 0;
+};
+class THT_USB_8841DInPort : public THtUsbPort {
+ public:
+  void MachEsJetzt() override;
+  const uint8_t* InputByte = nullptr;
+};
+class THT_USB_8841AInPort : public THtUsbPort {
+ public:
+  void MachEsJetzt() override;
+  void SetInputMode(uint8_t mode);
+  uint8_t InputMode = 0;
+  uint8_t ControlByte = 0x44;
+};
+class THT_USB_8841AOutPort : public THtUsbPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  const uint8_t* ControlByte = nullptr;
+};
+class THT_USB_32In32OutDOutPort : public THtUsbPort {
+ public:
+  void MachEsJetzt() override;
+};
+class THT_USB_32In32OutDInPort : public THtUsbPort {
+ public:
+  void MachEsJetzt() override;
+};
+
+// What the three cards share: the search at run preparation, the open at the start.
+class THtUsbCard : public TDeviceKeyInterface {
+ public:
+  void LocateDevice() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void SimStart() override;
+  void SimStop() override;
+
+  uint8_t CardIndex = kNoCard;
+
+ protected:
+  virtual TVendorLibrary& Library() const = 0;
+  virtual const THtCalls& Calls() const = 0;
+  virtual uint16_t Marker() const = 0;
+  virtual bool ClosesAtStop() const { return true; }
+};
+
+class THT_USB_8841 : public THtUsbCard {
+ public:
+  void Create() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void SimStart() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  QString Praefix() override { return QStringLiteral("HSADDA-"); }
+  QString BiboName() override { return QStringLiteral("HYGROSENS\rOUT8-IN8-AD4-DA"); }
+  QString Beschriftung() override { return QStringLiteral("HYGROSENS OUT8-IN8-AD4-DA"); }
+  void ModeChanged(int32_t mode);
+
+  int32_t ModeIndex = 0;
+
+ protected:
+  TVendorLibrary& Library() const override;
+  const THtCalls& Calls() const override;
+  uint16_t Marker() const override { return 0x400; }
+  bool ClosesAtStop() const override { return false; }
+
+ private:
+  THT_USB_8841AInPort& AnalogIn() const;
+};
+
+class THT_USB_32In32Out : public THtUsbCard {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void MachEsJetzt() override;
+  QString Praefix() override { return QStringLiteral("USB32-"); }
+  QString BiboName() override { return QStringLiteral("HYGROSENS\rIN32-OUT32"); }
+  QString Beschriftung() override { return QStringLiteral("HYGROSENS USB IN32-OUT32"); }
+
+  size_t NextPort = 0;
+
+ protected:
+  TVendorLibrary& Library() const override;
+  const THtCalls& Calls() const override;
+  uint16_t Marker() const override { return 0x200; }
+};
+
+class THT_USB_REL : public THtUsbCard {
+ public:
+  void Create() override;
+  QString Praefix() override { return QStringLiteral("USBREL-"); }
+  QString BiboName() override { return QStringLiteral("HYGROSENS\rREL8HC-IN8-USB"); }
+  QString Beschriftung() override { return QStringLiteral("REL8HC-IN8-USB"); }
+
+ protected:
+  TVendorLibrary& Library() const override;
+  const THtCalls& Calls() const override;
+  uint16_t Marker() const override { return 0x100; }
+};
+
+TVendorLibrary& Usb8IoAddLibrary();
+TVendorLibrary& Usb32IoLibrary();
+TVendorLibrary& Usb8IoLibrary();
+// The main window frees these two at program end; "USB8IOADD.DLL" stays until the process ends.
+void UnloadUsb32IoDll();
+void UnloadUsb8IoDll();

@@ -1,0 +1,40 @@
+#pragma once
+// The IO-Warrior 24 and 40 USB modules through the maker's "iowkit.dll": four write and four
+// read ports of eight lines. One output report when an output changed and one immediate read
+// per exchange, then a 10 ms pause. BaseAddress is the module number (0 = none).
+#include <QStringList>
+
+#include "drivers/device_building.h"
+
+class TVendorLibrary;
+
+class TWarriorDIOPort : public TIOPort {
+ public:
+  void BuildPins(int digit);
+};
+
+class TWarrior : public TDeviceKeyInterface {
+ public:
+  void Create() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void SimStart() override;
+  void MachEsJetzt() override;
+  QString Praefix() override { return QStringLiteral("IOW-"); }
+  QString BiboName() override { return QStringLiteral("IO-Warrior 24/40"); }
+  QString Beschriftung() override { return QStringLiteral("IO-Warrior"); }
+  // Loads the library; without it shows the driver warning. True when loaded.
+  bool EnsureLibrary();
+
+  int32_t DeviceHandle = 0;
+  uint16_t ProductId = 0;
+  uint64_t LastOutput = 0;
+
+ private:
+  QStringList FDeviceList;
+};
+
+// The module-wide binding of "iowkit.dll" and the module set it opened when it loaded.
+bool LoadIowKit();
+// Closes the module set and frees the library; the main window calls it at program end.
+void UnloadIowKit();

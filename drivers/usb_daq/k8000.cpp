@@ -1,0 +1,191 @@
+#include "drivers/usb_daq/k8000.h"
+
+#include <cstdlib>
+
+#include "core/language.h"
+#include "drivers/pin_access.h"
+#include "drivers/port_card.h"
+#include "io/pin_editor.h"
+#include "platform/clock.h"
+#include "platform/dynlib.h"
+
+namespace {
+
+constexpr uint32_t kIntervalMs = 500;
+constexpr uint16_t kPrinterPorts[] = {0x378, 0x278, 0x3BC};
+// What "SelectI2CprinterPort" takes for LPT1, LPT2, LPT3.
+constexpr int32_t kPortSelection[] = {1, 2, 0};
+
+struct {
+  int32_t (*ReadADchannel)(int32_t channel) = nullptr;
+  void (*OutputDACchannel)(int32_t channel, int32_t raw) = nullptr;
+  void (*OutputDAchannel)(int32_t channel, int32_t raw) = nullptr;
+  int32_t (*ReadIOchip)(int32_t chip) = nullptr;
+  void (*IOoutput)(int32_t chip, int32_t byte) = nullptr;
+  void (*ConfigAllIOasOutput)() = nullptr;
+  void (*Start_K8000)() = nullptr;
+  void (*Stop_K8000)() = nullptr;
+  void (*SelectI2CprinterPort)(int32_t port) = nullptr;
+} K8D;
+
+bool Loaded() { return K8000Library().Loaded(); }
+
+}  // namespace
+
+TVendorLibrary& K8000Library() {
+  static TVendorLibrary library(QStringLiteral("K8D.dll"),
+                                {{"ReadADchannel", &K8D.ReadADchannel},
+                                 {"OutputDACchannel", &K8D.OutputDACchannel},
+                                 {"OutputDAchannel", &K8D.OutputDAchannel},
+                                 {"ReadIOchip", &K8D.ReadIOchip},
+                                 {"IOoutput", &K8D.IOoutput},
+                                 {"ConfigAllIOasOutput", &K8D.ConfigAllIOasOutput},
+                                 {"Start_K8000", &K8D.Start_K8000},
+                                 {"Stop_K8000", &K8D.Stop_K8000},
+                                 {"SelectI2CprinterPort", &K8D.SelectI2CprinterPort}});
+  return library;
+}
+
+void TK8000::Create() {
+  TDeviceKeyInterface::Create();
+  Name = QStringLiteral("Velleman K8000");
+  AddPort<TK8000_DOutPort>(*this);
+  AddPort<TK8000_DInPort>(*this);
+  AddPort<TK8000_AInPort>(*this);
+  AddPort<TK8000_AOutPort>(*this);
+  BaseAddress = 0;
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+void TK8000::getKonfigData() {
+  TDeviceKeyInterface::getKonfigData();
+  if (FPortList.isEmpty()) {
+    FPortList << QStringLiteral("LPT 1 ($378)") << QStringLiteral("LPT 2 ($278)")
+              << QStringLiteral("LPT 3 ($3BC)");
+    for (int n = 0; n < 4; ++n)
+      FCardList << Translate(QStringLiteral("Karte")) + QStringLiteral(" #") + QString::number(n);
+  }
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  BaseAddressValue = BaseAddress & 15;
+  CardSetting = (BaseAddress >> 4) & 15;
+  if (TDefault_Dlg* d = PropDialog()) {
+    d->Props->AddComboProp(QStringLiteral("Port [LPT]"), BaseAddressValue, 140, FPortList);
+    d->Props->AddComboProp(Translate(QStringLiteral("Karte")), CardSetting, 140, FCardList);
+  }
+}
+
+void TK8000::SetKonfigData() {
+  TDeviceKeyInterface::SetKonfigData();
+  BaseAddress = uint16_t(CardSetting * 16 + (BaseAddressValue & 15));
+}
+
+QString TK8000::DeviceKey() const {
+  return QStringLiteral("%1").arg(BaseAddress & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+int32_t TK8000::RequestPortAccess() {
+  const unsigned index = BaseAddress & 15;
+  return index < 3 ? GrantCardPorts(kPrinterPorts[index], 4) : 0;
+}
+
+void TK8000::SimStart() {
+  // Without the library the device stays inactive for this run.
+  if (!K8000Library().Load()) return;
+  PropagateBaseAddress();
+  K8D.Start_K8000();
+  const unsigned index = BaseAddress & 15;
+  if (index < 3) K8D.SelectI2CprinterPort(kPortSelection[index]);
+  K8D.ConfigAllIOasOutput();
+  LastExchange = GetTickCount();
+  TDeviceKeyInterface::SimStart();
+}
+
+void TK8000::SimStop() {
+  const bool started = Running;
+  TDeviceKeyInterface::SimStop();
+  if (started && Loaded()) K8D.Stop_K8000();
+}
+
+void TK8000::MachEsJetzt() {
+  if (!Running || !Loaded()) return;
+  const uint32_t now = GetTickCount();
+  if (std::abs(int64_t(now) - int64_t(LastExchange)) < kIntervalMs) return;
+  LastExchange = now;
+  TDeviceKeyInterface::MachEsJetzt();
+}
+
+void TK8000_DOutPort::Create() {
+  TIOPort::Create();
+  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
+  AddNumberedPins(*this, Lang3("Digitalausgang ", "Digital output ", "Sortie digitale "),
+                  QStringLiteral("IO"), 1, 16, 0, 5, false);
+  SetInputPort(false);
+}
+
+void TK8000_DOutPort::SimStart() {
+  TK8000Port::SimStart();
+  Written = false;
+}
+
+void TK8000_DOutPort::MachEsJetzt() {
+  const uint16_t mask = GetBits16();
+  const int32_t chip = 2 * Card();
+  if (!Written || ((mask ^ LastMask) & 0x00FF)) K8D.IOoutput(chip, mask & 0xFF);
+  if (!Written || ((mask ^ LastMask) & 0xFF00)) K8D.IOoutput(chip + 1, mask >> 8);
+  LastMask = mask;
+  Written = true;
+}
+
+void TK8000_DInPort::Create() {
+  TIOPort::Create();
+  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
+  AddNumberedPins(*this, Lang3("Digitaleingang ", "Digital input ", "Entrée digitale "),
+                  QStringLiteral("IO"), 1, 16, 0, 5, false);
+  SetInputPort(true);
+}
+
+void TK8000_DInPort::MachEsJetzt() {
+  const int32_t chip = 2 * Card();
+  const int32_t low = K8D.ReadIOchip(chip) & 255;
+  const int32_t high = K8D.ReadIOchip(chip + 1) & 255;
+  SetBits16(uint16_t(high * 256 + low));
+}
+
+void TK8000_AInPort::Create() {
+  TIOPort::Create();
+  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+  AddNumberedPins(*this, QStringLiteral("AD "), QStringLiteral("AD"), 1, 4, 0, 5, true);
+  SetInputPort(true);
+}
+
+void TK8000_AInPort::MachEsJetzt() {
+  for (size_t i = 0; i < 4; ++i) {
+    const int32_t raw = K8D.ReadADchannel(4 * Card() + int32_t(i) + 1);
+    if (TPin* pin = PinAt(*this, i)) pin->SetFromRaw(uint16_t(raw));
+  }
+}
+
+void TK8000_AOutPort::Create() {
+  TIOPort::Create();
+  Name = Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
+  for (int n = 1; n <= 8; ++n)
+    AddPin(QStringLiteral("DAC %1").arg(n), QStringLiteral("DAC%1").arg(n), 0, 10, true).RawMax =
+        63;
+  AddPin(QStringLiteral("DA1"), QStringLiteral("DA1"), 0, 2.55, true);
+  SetInputPort(false);
+}
+
+void TK8000_AOutPort::MachEsJetzt() {
+  const int32_t card = Card();
+  for (size_t i = 0; i < Pins.size() && i < 9; ++i) {
+    TPin& pin = *Pins[i];
+    const uint16_t raw = pin.ValueToRaw();
+    if (Extended(raw) == pin.LastValue) continue;
+    pin.LastValue = raw;
+    if (i < 8)
+      K8D.OutputDACchannel(8 * card + int32_t(i) + 1, raw);
+    else
+      K8D.OutputDAchannel(card + 1, raw);
+  }
+}

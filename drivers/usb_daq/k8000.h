@@ -1,0 +1,66 @@
+#pragma once
+// One card of the Velleman K8000 system on a printer port, reached through the maker's
+// "K8D.dll", which does the port I/O itself: 16 I/O lines, 4 analog inputs, 8 six-bit and one
+// eight-bit analog output. The device exchanges at most every 500 ms. BaseAddress holds the
+// printer port index in bits 0..3 and the card number in bits 4..7.
+#include <QStringList>
+
+#include "drivers/device_building.h"
+
+class TVendorLibrary;
+
+class TK8000 : public TDeviceKeyInterface {
+ public:
+  void Create() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  int32_t RequestPortAccess() override;
+  void SimStart() override;
+  void SimStop() override;
+  void MachEsJetzt() override;
+  QString Praefix() override { return QStringLiteral("K8000-"); }
+  QString BiboName() override { return QStringLiteral("Velleman K8000\rInterface"); }
+  QString Beschriftung() override { return QStringLiteral("Velleman K8000"); }
+
+  int32_t CardSetting = 0;
+  uint32_t LastExchange = 0;
+
+ protected:
+  QString DeviceKey() const override;
+
+ private:
+  QStringList FPortList, FCardList;
+};
+
+// The card's ports take its number from bits 4..7 of their copy of the selection.
+class TK8000Port : public TIOPort {
+ protected:
+  int32_t Card() const { return (BaseAddress >> 4) & 15; }
+};
+class TK8000_DOutPort : public TK8000Port {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+  uint16_t LastMask = 0;
+  bool Written = false;  // nothing written since the start: both bytes go out
+};
+class TK8000_DInPort : public TK8000Port {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+class TK8000_AInPort : public TK8000Port {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+// The raw value last written per pin lives in the pin's LastValue (0 when the pin is made).
+class TK8000_AOutPort : public TK8000Port {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+
+// The module-wide binding of "K8D.dll"; never freed by the program.
+TVendorLibrary& K8000Library();

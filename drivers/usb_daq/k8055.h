@@ -1,0 +1,62 @@
+#pragma once
+// The Velleman K8055 USB experiment board, reached through the maker's "K8055D.dll": two analog
+// and five digital inputs, two counters, two analog and eight digital outputs, two counter
+// resets. Every library call is followed by a 10 ms pause; outputs are written when they change.
+#include <array>
+
+#include "drivers/device_building.h"
+
+class TVendorLibrary;
+
+class TK8055 : public TDeviceKeyInterface {
+ public:
+  void Create() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void SimStart() override;
+  void SimStop() override;
+  QString Praefix() override { return QStringLiteral("UIO"); }
+  QString BiboName() override { return QStringLiteral("Velleman K8055\rUSB-Interface"); }
+  QString Beschriftung() override { return QStringLiteral("Velleman K8055"); }
+};
+
+class TK8055_AInPort : public TIOPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+class TK8055_DInPort : public TIOPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+class TK8055_AOutPort : public TIOPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+  std::array<uint16_t, 2> LastRaw{};
+};
+class TK8055_DOutPort : public TIOPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+  uint16_t LastMask = 0;
+};
+class TK8055_CInPort : public TIOPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+};
+// Active low: a reset line below 2.5 resets its counter once, when it becomes active.
+class TK8055_CCPort : public TIOPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+  std::array<bool, 2> WasActive{};
+};
+
+// The module-wide binding of "K8055D.dll"; never freed by the program.
+TVendorLibrary& K8055Library();

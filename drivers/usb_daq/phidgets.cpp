@@ -1,0 +1,285 @@
+#include "drivers/usb_daq/phidgets.h"
+
+#include <algorithm>
+
+#include "core/language.h"
+#include "drivers/pin_access.h"
+#include "io/pin_editor.h"
+#include "platform/dynlib.h"
+
+namespace {
+
+enum : uint8_t { kKit, kAccel, kTemp, kRfid, kServo, kEncoder };
+
+constexpr struct {
+  const char* Name;
+  const char* Praefix;
+  const char* Beschriftung;
+} kKinds[] = {{"Interface Kit", "IFK-", "IFK"}, {"Accelerometer", "ACC-", "ACC"},
+              {"Temp. Sensor", "TMP-", "TEMP"}, {"RFID", "RFID-", "RFID"},
+              {"Servo", "SRV-", "SERVO"},       {"Encoder", "ENC-", "ENC"}};
+
+using TOpen = int32_t (*)(int32_t* handle, int32_t remote, int32_t serial);
+using TRead = int32_t (*)(int32_t handle);
+using TCount = int32_t (*)(int32_t handle, int32_t* count);
+using TIntAt = int32_t (*)(int32_t handle, int32_t index, int32_t* value);
+using TDoubleAt = int32_t (*)(int32_t handle, int32_t index, double* value);
+
+struct {
+  TRead KitRead = nullptr;
+  TOpen KitOpen = nullptr;
+  TRead KitClose = nullptr;
+  TIntAt GetInputState = nullptr;
+  int32_t (*SetOutputState)(int32_t handle, int32_t index, int32_t state) = nullptr;
+  TCount GetNumOutputs = nullptr, GetNumInputs = nullptr, GetNumSensors = nullptr;
+  TIntAt GetSensorRawValue = nullptr;
+  TOpen TempOpen = nullptr;
+  TRead TempRead = nullptr;
+  TDoubleAt GetTemperature = nullptr;
+  TOpen AccelOpen = nullptr;
+  TRead AccelRead = nullptr;
+  TDoubleAt GetAcceleration = nullptr;
+  TOpen RfidOpen = nullptr;
+  TRead RfidRead = nullptr;
+  TOpen EncoderOpen = nullptr;
+  TIntAt GetEncoderPosition = nullptr;
+  TOpen ServoOpen = nullptr;
+  TDoubleAt GetMotorPosition = nullptr;
+  int32_t (*SetMotorPosition)(int32_t handle, int32_t index, double position) = nullptr;
+} Ph;
+
+bool Loaded() { return PhidgetLibrary().Loaded(); }
+
+TOpen OpenOf(uint8_t kind) {
+  const TOpen opens[] = {Ph.KitOpen,  Ph.AccelOpen, Ph.TempOpen,
+                         Ph.RfidOpen, Ph.ServoOpen, Ph.EncoderOpen};
+  return kind < std::size(opens) ? opens[kind] : nullptr;
+}
+
+// A count the library reports, 0 when the call fails, never more than a port takes.
+int32_t CountOf(TCount call, int32_t handle) {
+  int32_t count = 0;
+  if (call(handle, &count) != 0) return 0;
+  return std::clamp(count, 0, TPhidgets::kMaxPins);
+}
+
+}  // namespace
+
+TVendorLibrary& PhidgetLibrary() {
+  static TVendorLibrary library(
+      QStringLiteral("phidget20.dll"),
+      {{"CPhidgetInterfaceKit_read", &Ph.KitRead},
+       {"CPhidgetInterfaceKit_open", &Ph.KitOpen},
+       {"CPhidgetInterfaceKit_close", &Ph.KitClose},
+       {"CPhidgetInterfaceKit_getInputState", &Ph.GetInputState},
+       {"CPhidgetInterfaceKit_setOutputState", &Ph.SetOutputState},
+       {"CPhidgetInterfaceKit_getNumOutputs", &Ph.GetNumOutputs},
+       {"CPhidgetInterfaceKit_getNumInputs", &Ph.GetNumInputs},
+       {"CPhidgetInterfaceKit_getNumSensors", &Ph.GetNumSensors},
+       {"CPhidgetInterfaceKit_getSensorRawValue", &Ph.GetSensorRawValue},
+       {"CPhidgetTemperatureSensor_open", &Ph.TempOpen},
+       {"CPhidgetTemperatureSensor_read", &Ph.TempRead},
+       {"CPhidgetTemperatureSensor_getTemperature", &Ph.GetTemperature},
+       {"CPhidgetAccelerometer_open", &Ph.AccelOpen},
+       {"CPhidgetAccelerometer_read", &Ph.AccelRead},
+       {"CPhidgetAccelerometer_getAcceleration", &Ph.GetAcceleration},
+       {"CPhidgetRFID_open", &Ph.RfidOpen},
+       {"CPhidgetRFID_read", &Ph.RfidRead},
+       {"CPhidgetEncoder_open", &Ph.EncoderOpen},
+       {"CPhidgetEncoder_getEncoderPosition", &Ph.GetEncoderPosition},
+       {"CPhidgetServo_open", &Ph.ServoOpen},
+       {"CPhidgetServo_getMotorPosition", &Ph.GetMotorPosition},
+       {"CPhidgetServo_setMotorPosition", &Ph.SetMotorPosition}});
+  return library;
+}
+
+void TPhidgets_Port::ReadDevice() {
+  const TRead reads[] = {Ph.KitRead, Ph.AccelRead, Ph.TempRead, Ph.RfidRead};
+  if (!Pins.empty() && Kind < std::size(reads)) reads[Kind](Handle);
+  WaitMs(Kind == kAccel ? 10 : Kind == kTemp ? 200 : 50);
+}
+
+void TPhidgets_DOutPort::BuildPins(int32_t count) {
+  ClearPins();
+  if (Kind == kServo) {
+    Name = Lang3("Motoren", "Motors", "Moteurs");
+    AddNumberedPins(*this, QStringLiteral("Mot "), QStringLiteral("M"), 0, count - 1, -23, 232,
+                    false);
+  } else {
+    Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
+    AddNumberedPins(*this, QStringLiteral("DOut"), QStringLiteral("DO"), 0, count - 1, 0, 5,
+                    false);
+  }
+  SetInputPort(false);
+}
+
+// The pins get the circuit's values only at the first exchange, so that exchange writes every
+// output, whatever the pins held at the start.
+void TPhidgets_DOutPort::SimStart() {
+  TPhidgets_Port::SimStart();
+  WriteAll = true;
+}
+
+void TPhidgets_DOutPort::MachEsJetzt() {
+  if (!Loaded()) return;
+  for (size_t i = 0; i < Pins.size(); ++i) {
+    TPin& pin = *Pins[i];
+    if (Kind == kServo) {
+      Ph.SetMotorPosition(Handle, int32_t(i), double(pin.Value));
+    } else if (WriteAll || pin.IsHigh() != pin.LastLevel) {
+      pin.LastLevel = pin.IsHigh();
+      Ph.SetOutputState(Handle, int32_t(i), pin.LastLevel ? 1 : 0);
+    }
+  }
+  WriteAll = false;
+}
+
+void TPhidgets_DInPort::BuildPins(int32_t count) {
+  ClearPins();
+  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
+  AddNumberedPins(*this, QStringLiteral("DIn"), QStringLiteral("DI"), 0, count - 1, 0, 5, false);
+  SetInputPort(true);
+}
+
+void TPhidgets_DInPort::MachEsJetzt() {
+  if (!Loaded()) return;
+  ReadDevice();
+  uint16_t mask = 0;
+  for (size_t i = 0; i < Pins.size() && i < 16; ++i) {
+    int32_t state = 0;
+    Ph.GetInputState(Handle, int32_t(i), &state);
+    if (state > 0.5) mask |= uint16_t(1u << i);
+  }
+  SetBits16(mask);
+}
+
+void TPhidgets_Sensors::BuildPins(int32_t count) {
+  ClearPins();
+  if (Kind == kServo) {
+    Name = QStringLiteral("Position");
+    AddNumberedPins(*this, QStringLiteral("Position "), QStringLiteral("P"), 0, count - 1, -23,
+                    232, false);
+  } else {
+    Name = Lang3("Sensoreingänge", "Sensor inputs", "Entrées sondes");
+    AddNumberedPins(*this, Lang3("Sensor ", "Sensor ", "Sondes "), QStringLiteral("S"), 0,
+                    count - 1, 0, 5, false);
+  }
+  SetInputPort(true);
+}
+
+void TPhidgets_Sensors::MachEsJetzt() {
+  if (!Loaded()) return;
+  ReadDevice();
+  for (size_t i = 0; i < Pins.size(); ++i) {
+    const auto index = int32_t(i);
+    int32_t whole = 0;
+    double real = 0;
+    switch (Kind) {
+      case kKit: Ph.GetSensorRawValue(Handle, index, &whole); Pins[i]->SetValue(whole); break;
+      case kAccel: Ph.GetAcceleration(Handle, index, &real); Pins[i]->SetValue(real); break;
+      case kTemp: Ph.GetTemperature(Handle, index, &real); Pins[i]->SetValue(real); break;
+      case kServo: Ph.GetMotorPosition(Handle, index, &real); Pins[i]->SetValue(real); break;
+      case kEncoder: Ph.GetEncoderPosition(Handle, index, &whole); Pins[i]->SetValue(whole); break;
+      default: break;  // the RFID reader's tag sets no pin
+    }
+  }
+}
+
+void TPhidgets::Create() {
+  TDeviceKeyInterface::Create();
+  PhidgetLibrary().Load();
+  Name = QString::fromLatin1(kKinds[std::min<uint8_t>(Kind, 5)].Name);
+  if (Kind == kKit || Kind == kServo) DOutPort = &AddPort<TPhidgets_DOutPort>(*this);
+  if (Kind == kKit) DInPort = &AddPort<TPhidgets_DInPort>(*this);
+  SensorPort = &AddPort<TPhidgets_Sensors>(*this);
+  for (auto& port : Ports) static_cast<TPhidgets_Port&>(*port).Kind = Kind;
+  if (DOutPort) DOutPort->BuildPins(8);
+  if (DInPort) DInPort->BuildPins(8);
+  SensorPort->BuildPins(8);
+  RebuildPinList();
+  BaseAddress = 0;
+  PropagateBaseAddress();
+}
+
+QString TPhidgets::Praefix() {
+  return QString::fromLatin1(kKinds[std::min<uint8_t>(Kind, 5)].Praefix);
+}
+QString TPhidgets::BiboName() { return QStringLiteral("Phidgets\r") + Name; }
+QString TPhidgets::Beschriftung() {
+  return QString::fromLatin1(kKinds[std::min<uint8_t>(Kind, 5)].Beschriftung);
+}
+
+bool TPhidgets::EnsureLibrary() {
+  if (PhidgetLibrary().Load()) return true;
+  ShowDriverMissing(Name);
+  return false;
+}
+
+void TPhidgets::ReadPortSizes() {
+  if (!Loaded()) return;
+  int32_t handle = 0;
+  OpenOf(Kind)(&handle, 0, BaseAddress);
+  int32_t outputs = CountOf(Ph.GetNumOutputs, handle);
+  int32_t inputs = CountOf(Ph.GetNumInputs, handle);
+  int32_t sensors = 0;
+  switch (Kind) {
+    case kKit: sensors = CountOf(Ph.GetNumSensors, handle); break;
+    case kAccel: case kTemp: sensors = 2; break;
+    case kRfid: sensors = 1, outputs = 4; break;
+    case kServo: outputs = 4, sensors = 4; break;
+    default: inputs = 0, sensors = 1; break;
+  }
+  Ph.KitClose(handle);
+  if (DOutPort) DOutPort->BuildPins(outputs);
+  if (DInPort) DInPort->BuildPins(inputs);
+  SensorPort->BuildPins(sensors);
+  RebuildPinList();
+}
+
+void TPhidgets::getKonfigData() {
+  TDeviceKeyInterface::getKonfigData();
+  EnsureLibrary();
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  BaseAddressText = QString::number(BaseAddress);
+  if (TDefault_Dlg* d = PropDialog())
+    d->Props->AddEditProp(Translate(QStringLiteral("Seriennummer")), BaseAddressText, 100, 0);
+}
+
+int32_t TPhidgets::ShowConfigDialog() {
+  return Loaded() ? TDeviceKeyInterface::ShowConfigDialog() : 2;
+}
+
+void TPhidgets::SetKonfigData() {
+  // A text that is no decimal number keeps the serial number; a larger one keeps its low 16 bits.
+  bool ok = false;
+  const qlonglong serial = BaseAddressText.trimmed().toLongLong(&ok);
+  if (ok) BaseAddress = uint16_t(serial);
+  TDeviceKeyInterface::SetKonfigData();
+  ReadPortSizes();
+  RebuildPinList();
+  PropagateBaseAddress();
+}
+
+void TPhidgets::readFromStream(TStream& stream, TReader& reader) {
+  TDeviceKeyInterface::readFromStream(stream, reader);
+  ReadPortSizes();
+}
+
+void TPhidgets::LoadFromIni(TIniFile& ini, const QString& section) {
+  TDeviceKeyInterface::LoadFromIni(ini, section);
+  ReadPortSizes();
+}
+
+void TPhidgets::SimStart() {
+  if (!EnsureLibrary()) return;
+  OpenOf(Kind)(&Handle, 0, BaseAddress == 0 ? -1 : BaseAddress);
+  for (auto& port : Ports) static_cast<TPhidgets_Port&>(*port).Handle = Handle;
+  TDeviceKeyInterface::SimStart();
+  PropagateBaseAddress();
+}
+
+void TPhidgets::SimStop() {
+  if (!EnsureLibrary()) return;
+  TDeviceKeyInterface::SimStop();
+  Ph.KitClose(Handle);
+}

@@ -1,0 +1,154 @@
+#include "drivers/usb_daq/quancom.h"
+
+#include "core/language.h"
+#include "drivers/pin_access.h"
+#include "io/pin_editor.h"
+#include "platform/dynlib.h"
+
+namespace {
+
+constexpr const char* kTypeNames[] = {"USBREL8", "USBREL8LC", "USBOPTO8", "USBOPTO8LC"};
+constexpr int32_t kTypeIds[] = {0x40, 0x43, 0x41, 0x44};
+
+struct {
+  int32_t (*OpenCard)(int32_t cardId, int32_t cardNumber) = nullptr;
+  int32_t (*CloseCard)(int32_t handle) = nullptr;
+  void (*WriteDO8)(int32_t handle, int32_t channel, int32_t mask, int32_t mode) = nullptr;
+  int32_t (*ReadDI8)(int32_t handle, int32_t channel, int32_t mode) = nullptr;
+} Q;
+
+}  // namespace
+
+TVendorLibrary& QuancomLibrary() {
+  static TVendorLibrary library(QStringLiteral("QLIB32.dll"),
+                                {{"QAPIExtOpenCard", &Q.OpenCard},
+                                 {"QAPIExtCloseCard", &Q.CloseCard},
+                                 {"QAPIExtWriteDO8", &Q.WriteDO8},
+                                 {"QAPIExtReadDI8", &Q.ReadDI8}});
+  return library;
+}
+
+namespace {
+
+bool IsRelayCard(uint8_t type) { return type < 2; }
+
+}  // namespace
+
+void TQuancom_USBREL8_DOutPort::Configure(uint8_t cardType) {
+  if (cardType > 3) return;
+  CardType = cardType;
+  ClearPins();
+  if (IsRelayCard(cardType)) {
+    Name = Translate(QStringLiteral("Relais"));
+    AddNumberedPins(*this, Name, QStringLiteral("R"), 1, 8, 0, 5, false);
+    SetInputPort(false);
+  } else {
+    Name = QStringLiteral("Opto IN");
+    AddNumberedPins(*this, Name, QStringLiteral("IN"), 1, 8, 0, 5, false);
+    SetInputPort(true);
+  }
+}
+
+void TQuancom_USBREL8_DOutPort::MachEsJetzt() {
+  if (CardHandle == 0 || !QuancomLibrary().Loaded()) return;
+  if (IsRelayCard(CardType)) {
+    const uint16_t mask = GetBits16();
+    if (mask == LastMask) return;
+    LastMask = mask;
+    Q.WriteDO8(CardHandle, 0, mask, 0);
+  } else {
+    SetBits16(uint16_t(Q.ReadDI8(CardHandle, 0, 0)));
+  }
+  WaitMs(10);
+}
+
+void TQuancom_USBREL8_DOutPort::ResetOutputs() {
+  if (CardHandle == 0) return;
+  TDOutPort::ResetOutputs();
+  MachEsJetzt();
+}
+
+void TQuancom_USBREL8::Create() {
+  TDeviceKeyInterface::Create();
+  QuancomLibrary().Load();
+  Name = QStringLiteral("Quancom");
+  AddPort<TQuancom_USBREL8_DOutPort>(*this);
+  SetCardType(0);
+  BaseAddress = 0;
+  PropagateBaseAddress();
+  RebuildPinList();
+  HelpContext = 37000;
+}
+
+TQuancom_USBREL8_DOutPort& TQuancom_USBREL8::Port() const {
+  return static_cast<TQuancom_USBREL8_DOutPort&>(*Ports.front());
+}
+
+void TQuancom_USBREL8::SetCardType(uint8_t type) {
+  CardType = type;
+  Port().Configure(type);
+  RebuildPinList();
+}
+
+int32_t TQuancom_USBREL8::CardTypeId(uint8_t type) { return type < 4 ? kTypeIds[type] : 0; }
+
+bool TQuancom_USBREL8::EnsureLibrary() {
+  if (QuancomLibrary().Load()) return true;
+  ShowDriverMissing(QStringLiteral("Quancom"));
+  return false;
+}
+
+void TQuancom_USBREL8::getKonfigData() {
+  TDeviceKeyInterface::getKonfigData();
+  if (FCardList.isEmpty()) {
+    for (int n = 0; n < 4; ++n)
+      FCardList << Translate(QStringLiteral("Karte")) + QStringLiteral(" #") + QString::number(n);
+    for (const char* type : kTypeNames) FTypeList << QString::fromLatin1(type);
+  }
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  CardTypeSetting = CardType;
+  if (TDefault_Dlg* d = PropDialog()) {
+    d->Props->AddComboProp(Translate(QStringLiteral("Karte")), BaseAddressValue, 120, FCardList);
+    d->Props->AddComboProp(Translate(QStringLiteral("Typ")), CardTypeSetting, 120, FTypeList);
+  }
+}
+
+int32_t TQuancom_USBREL8::ShowConfigDialog() {
+  EnsureLibrary();
+  return TDeviceKeyInterface::ShowConfigDialog();
+}
+
+void TQuancom_USBREL8::SetKonfigData() {
+  TDeviceKeyInterface::SetKonfigData();
+  BaseAddress = uint16_t(BaseAddressValue);
+  SetCardType(uint8_t(CardTypeSetting));
+}
+
+// The card type rides in the high byte of the stored base address, read before the pins.
+void TQuancom_USBREL8::writeToStream(TStream& stream, TWriter& writer) {
+  const uint16_t card = BaseAddress & 0xFF;
+  BaseAddress = uint16_t(CardType * 256 + card);
+  TDeviceKeyInterface::writeToStream(stream, writer);
+  BaseAddress = card;
+}
+
+void TQuancom_USBREL8::readFromStream(TStream& stream, TReader& reader) {
+  TDeviceKeyInterface::readFromStream(stream, reader);
+  SetCardType(uint8_t(BaseAddress >> 8));
+  BaseAddress &= 0xFF;
+}
+
+void TQuancom_USBREL8::SimStart() {
+  CardHandle = 0;
+  if (EnsureLibrary()) CardHandle = Q.OpenCard(CardTypeId(CardType), BaseAddress);
+  Port().CardHandle = CardHandle;
+  TDeviceKeyInterface::SimStart();
+}
+
+void TQuancom_USBREL8::SimStop() {
+  ResetOutputs();  // relays of an open card go off while the device still runs
+  TDeviceKeyInterface::SimStop();
+  if (QuancomLibrary().Loaded() && CardHandle != 0) Q.CloseCard(CardHandle);
+  CardHandle = 0;
+  Port().CardHandle = 0;
+}

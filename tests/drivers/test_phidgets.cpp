@@ -1,0 +1,137 @@
+// The Phidgets devices through the fake "phidget20.dll": the port sizes asked of the device,
+// the open by serial number, the exchanges of the kinds and their pauses, bad counts and texts,
+// the missing library.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "drivers/usb_daq/phidgets.h"
+#include "tests/drivers/vendor_library_fixture.h"
+#include "tests/support/dialog_script.h"
+
+namespace {
+
+using Phidgets = VendorLibraryTest;
+
+// Types the serial number into the device's dialog and confirms it.
+void EnterSerial(TDeviceHarness& h, const QString& text) {
+  ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
+    ASSERT_EQ(RowsOf<TEditProp>(d).size(), 1u);
+    RowsOf<TEditProp>(d)[0]->Ed()->Edit->setText(text);
+    d->OKBtn->click();
+  }), 1);
+}
+
+}  // namespace
+
+TEST_F(Phidgets, AnInterfaceKitTakesItsSizesFromTheDeviceAndWritesEveryOutputOnce) {
+  TFakeControl fake(FakesDir(), QStringLiteral("phidget20.dll"));
+  TDeviceHarness h(QStringLiteral("TPhidgets_IFK"));
+  fake.Script("CPhidgetInterfaceKit_getNumOutputs", 2);
+  fake.Script("CPhidgetInterfaceKit_getNumInputs", 3);
+  fake.Script("CPhidgetInterfaceKit_getNumSensors", 1);
+  EXPECT_EQ(CallsDuring(fake, [&] { EnterSerial(h, QStringLiteral("0")); }),
+            "CPhidgetInterfaceKit_open(0,0) | CPhidgetInterfaceKit_getNumOutputs(7) | "
+            "CPhidgetInterfaceKit_getNumInputs(7) | CPhidgetInterfaceKit_getNumSensors(7) | "
+            "CPhidgetInterfaceKit_close(7)");
+  ASSERT_EQ(h.Hardware().InputCount, 2);
+  ASSERT_EQ(h.Hardware().OutputCount, 4);
+  h.Bench.Set(0, 0).Set(1, 5);
+  fake.Script("CPhidgetInterfaceKit_getInputState", 1);
+  fake.Script("CPhidgetInterfaceKit_getInputState", 0);
+  fake.Script("CPhidgetInterfaceKit_getInputState", 1);
+  fake.Script("CPhidgetInterfaceKit_getSensorRawValue", 987);
+  EXPECT_EQ(CallsDuring(fake, [&] { h.Start(); }), "CPhidgetInterfaceKit_open(0,-1)");
+  int64_t waited = 0;
+  EXPECT_EQ(CallsDuring(fake, [&] { waited = WaitedMs(h, [&] { h.Exchange(); }); }),
+            "CPhidgetInterfaceKit_setOutputState(7,0,0) | "
+            "CPhidgetInterfaceKit_setOutputState(7,1,1) | CPhidgetInterfaceKit_read(7) | "
+            "CPhidgetInterfaceKit_getInputState(7,0) | CPhidgetInterfaceKit_getInputState(7,1) | "
+            "CPhidgetInterfaceKit_getInputState(7,2) | CPhidgetInterfaceKit_read(7) | "
+            "CPhidgetInterfaceKit_getSensorRawValue(7,0)");
+  EXPECT_EQ(waited, 100);
+  const std::vector<Extended> inputs{5, 0, 5, 987};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(h.DeviceInput(i), inputs[size_t(i)]) << i;
+  h.Bench.Set(0, 5);
+  const std::string second = CallsDuring(fake, [&] { h.Exchange(); });
+  EXPECT_EQ(second.substr(0, second.find(" | ")), "CPhidgetInterfaceKit_setOutputState(7,0,1)");
+  EXPECT_EQ(CallsDuring(fake, [&] { h.Stop(); }), "CPhidgetInterfaceKit_close(7)");
+}
+
+TEST_F(Phidgets, GarbageCountsAndSerialTextsLeaveSanePorts) {
+  TFakeControl fake(FakesDir(), QStringLiteral("phidget20.dll"));
+  TDeviceHarness h(QStringLiteral("TPhidgets_IFK"));
+  fake.Script("CPhidgetInterfaceKit_getNumOutputs", -5);
+  fake.Script("CPhidgetInterfaceKit_getNumInputs", 100000);
+  fake.Script("CPhidgetInterfaceKit_getNumSensors", 3);
+  fake.Script("CPhidgetInterfaceKit_getNumSensors.result", 1);  // a failing query
+  EnterSerial(h, QStringLiteral("70000"));
+  EXPECT_EQ(h.Device().BaseAddress, uint16_t(70000));  // the low 16 bits
+  EXPECT_EQ(h.Hardware().InputCount, 0);
+  EXPECT_EQ(h.Hardware().OutputCount, TPhidgets::kMaxPins);
+  EnterSerial(h, QStringLiteral("12ab"));
+  EXPECT_EQ(h.Device().BaseAddress, uint16_t(70000));
+}
+
+TEST_F(Phidgets, KindsReadTheirValuesWithTheirPauses) {
+  struct Case {
+    const char* Class;
+    const char* Read;       // the read call, or nothing
+    const char* Value;      // the call per sensor pin
+    bool Real;              // a double value
+    int64_t Waited;         // per exchange
+  };
+  const std::vector<Case> cases = {
+      {"TPhidgets_ACCEL", "CPhidgetAccelerometer_read(7) | ",
+       "CPhidgetAccelerometer_getAcceleration", true, 10},
+      {"TPhidgets_TEMP", "CPhidgetTemperatureSensor_read(7) | ",
+       "CPhidgetTemperatureSensor_getTemperature", true, 200},
+      {"TPhidgets_Encoder", "", "CPhidgetEncoder_getEncoderPosition", false, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Class);
+    TFakeControl fake(FakesDir(), QStringLiteral("phidget20.dll"));
+    TDeviceHarness h(QString::fromLatin1(c.Class));
+    EnterSerial(h, QStringLiteral("5"));
+    if (c.Real)
+      fake.ScriptDouble(c.Value, -1.25);
+    else
+      fake.Script(c.Value, -42);
+    h.Start();
+    int64_t waited = 0;
+    std::string expected = c.Read;
+    const int32_t pins = h.Hardware().OutputCount;
+    for (int32_t i = 0; i < pins; ++i)
+      expected += std::string(i ? " | " : "") + c.Value + "(7," + std::to_string(i) + ")";
+    EXPECT_EQ(CallsDuring(fake, [&] { waited = WaitedMs(h, [&] { h.Exchange(); }); }), expected);
+    EXPECT_EQ(waited, c.Waited);
+    EXPECT_EQ(h.DeviceInput(0), c.Real ? -1.25L : -42.0L);
+    h.Stop();
+  }
+}
+
+TEST_F(Phidgets, ServoPositionsGoOutEveryExchange) {
+  TFakeControl fake(FakesDir(), QStringLiteral("phidget20.dll"));
+  TDeviceHarness h(QStringLiteral("TPhidgets_Servo"));
+  EnterSerial(h, QStringLiteral("9"));
+  ASSERT_EQ(h.Hardware().InputCount, 4);
+  h.Bench.SetBits(0, 4, 0).Set(2, 90.5);
+  h.Start();
+  for (int k = 0; k < 2; ++k) {
+    const std::string calls = CallsDuring(fake, [&] { h.Exchange(); });
+    EXPECT_EQ(calls.substr(0, calls.find("CPhidgetServo_getMotorPosition")),
+              "CPhidgetServo_setMotorPosition(7,0,0) | CPhidgetServo_setMotorPosition(7,1,0) | "
+              "CPhidgetServo_setMotorPosition(7,2,90.5) | "
+              "CPhidgetServo_setMotorPosition(7,3,0) | ");
+  }
+  h.Stop();
+}
+
+TEST_F(Phidgets, WithoutTheLibraryTheDialogWarnsAndIsNotShown) {
+  TLibraryMissing missing([] { PhidgetLibrary().Unload(); });
+  TDeviceHarness h(QStringLiteral("TPhidgets_TEMP"));
+  TDialogScript script;
+  script.ExpectMessage(QStringLiteral("Temp. Sensor"), IDOK);
+  EXPECT_EQ(h.Hardware().EditProperties(), 2);
+}

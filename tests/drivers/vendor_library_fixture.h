@@ -1,0 +1,73 @@
+#pragma once
+// The drivers of boards behind their makers' libraries, run against the fakes in tests/fakes:
+// the program folder is the fakes' folder, each test reads the fake's call log (TFakeControl),
+// and a library can be made missing for one test.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/property_dialog.h"
+#include "platform/dynlib.h"
+#include "tests/drivers/driver_fixtures.h"
+#include "tests/fakes/device_harness.h"
+#include "tests/fakes/fake_control.h"
+
+class VendorLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterDriverTestClasses();
+    TVendorLibrary::ProgramFolder = FakesDir();
+  }
+  void TearDown() override { TVendorLibrary::ProgramFolder.clear(); }
+
+  static QString FakesDir() { return QStringLiteral(KAL_FAKES_DIR); }
+};
+
+// While it lives, the program folder holds no library and the given binding is released, so
+// the next load fails; afterwards the fakes are found again.
+class TLibraryMissing {
+ public:
+  explicit TLibraryMissing(const std::function<void()>& release) {
+    TVendorLibrary::ProgramFolder = FEmpty.path() + QLatin1Char('/');
+    release();
+  }
+  ~TLibraryMissing() { TVendorLibrary::ProgramFolder = QStringLiteral(KAL_FAKES_DIR); }
+
+ private:
+  QTemporaryDir FEmpty;
+};
+
+// The milliseconds the device waited while act ran: each pass of a wait moves the clock 1 ms.
+inline int64_t WaitedMs(TDeviceHarness& h, const std::function<void()>& act) {
+  int64_t waited = 0;
+  h.Hardware().SetWaitCallback([&waited] {
+    ++waited;
+    TComponentBench::Advance(1);
+  });
+  act();
+  h.Hardware().SetWaitCallback([] { TComponentBench::Advance(1); });
+  return waited;
+}
+
+// A call log as one line, "Name(arg,arg) | Name()", which a failing comparison shows as it is.
+inline std::string Joined(const QStringList& calls) {
+  return calls.join(QStringLiteral(" | ")).toStdString();
+}
+// The calls the fake logged while act ran.
+inline std::string CallsDuring(TFakeControl& fake, const std::function<void()>& act) {
+  const qsizetype before = fake.Calls().size();
+  act();
+  return Joined(fake.Calls().mid(before));
+}
+
+// The dialog's rows of one kind, in order.
+template <class TRow>
+std::vector<TRow*> RowsOf(TDefault_Dlg* dialog) {
+  std::vector<TRow*> rows;
+  for (auto& prop : dialog->Props->Props)
+    if (auto* row = dynamic_cast<TRow*>(prop.get())) rows.push_back(row);
+  return rows;
+}

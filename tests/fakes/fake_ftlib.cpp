@@ -1,0 +1,71 @@
+// "FTLib.dll" of the fischertechnik ROBO Interface, from its call table: the device count and
+// the distance-sensor mode under their newer names, and a transfer area of its own that the
+// interface would fill (a test pokes it through the address the driver was handed). Scripting
+// "GetFtTransferAreaAddress" or "GetFtLongNameStrg" with 0 makes the call answer null.
+#include <cstdint>
+#include <string>
+
+#include "tests/fakes/fake_library.h"
+
+namespace {
+uint8_t Area[0x100];
+}
+
+extern "C" int32_t InitFtLib() {
+  FAKE_LOG("InitFtLib");
+  return 0;
+}
+extern "C" int32_t CloseFtLib() {
+  FAKE_LOG("CloseFtLib");
+  return 0;
+}
+extern "C" int32_t InitFtUsbDeviceList() {
+  FAKE_LOG("InitFtUsbDeviceList");
+  return 0;
+}
+extern "C" int32_t GetAnzFtUsbDevice() {
+  FAKE_LOG("GetAnzFtUsbDevice");
+  return int32_t(fake::FakeAnswer("GetAnzFtUsbDevice", 1));
+}
+extern "C" int32_t GetFtUsbDeviceHandle(int32_t index) {
+  FAKE_LOG("GetFtUsbDeviceHandle", index);
+  return 1000 + index;
+}
+extern "C" int32_t OpenFtUsbDevice(int32_t handle) {
+  FAKE_LOG("OpenFtUsbDevice", handle);
+  return int32_t(fake::FakeAnswer("OpenFtUsbDevice", handle >= 1000 ? 0 : -1));
+}
+extern "C" int32_t CloseFtDevice(int32_t handle) {
+  FAKE_LOG("CloseFtDevice", handle);
+  return 0;
+}
+extern "C" int32_t StartFtTransferArea(int32_t handle, int32_t notify) {
+  FAKE_LOG("StartFtTransferArea", handle, notify);
+  return 0;
+}
+extern "C" int32_t StopFtTransferArea(int32_t handle) {
+  FAKE_LOG("StopFtTransferArea", handle);
+  return 0;
+}
+extern "C" uint8_t* GetFtTransferAreaAddress(int32_t handle) {
+  FAKE_LOG("GetFtTransferAreaAddress", handle);
+  return fake::FakeAnswer("GetFtTransferAreaAddress", 1) ? Area : nullptr;
+}
+extern "C" int32_t SetDistanceSensorMode(int32_t handle, int32_t mode, int32_t t1, int32_t t2,
+                                         int32_t s1, int32_t s2, int32_t r1, int32_t r2) {
+  FAKE_LOG("SetDistanceSensorMode", handle, mode, t1, t2, s1, s2, r1, r2);
+  return 0;
+}
+extern "C" const char* GetFtShortNameStrg(int32_t handle) {
+  FAKE_LOG("GetFtShortNameStrg", handle);
+  return "ROBO";
+}
+extern "C" const char* GetFtLongNameStrg(int32_t handle) {
+  FAKE_LOG("GetFtLongNameStrg", handle);
+  static std::string name;
+  if (!fake::FakeAnswer("GetFtLongNameStrg", 1)) return nullptr;
+  name = fake::FakeAnswerText("GetFtLongNameStrg", "ROBO Interface");
+  return name.c_str();
+}
+
+KAL_FAKE_CONTROL_EXPORTS

@@ -1,0 +1,84 @@
+// "phidget20.dll" of the Phidgets devices, from its call table. Opens hand out handle 7 (or the
+// open's script); counts answer from their scripts and succeed unless "<name>.result" says
+// otherwise; values come from the integer or double script of their call.
+#include <cstdint>
+#include <string>
+
+#include "tests/fakes/fake_library.h"
+
+namespace {
+
+int32_t Open(const char* name, int32_t* handle, int32_t remote, int32_t serial) {
+  FAKE_LOG(name, remote, serial);
+  if (handle) *handle = int32_t(fake::FakeAnswer(name, 7));
+  return 0;
+}
+int32_t Plain(const char* name, int32_t handle) {
+  FAKE_LOG(name, handle);
+  return 0;
+}
+int32_t Count(const char* name, int32_t handle, int32_t* count) {
+  FAKE_LOG(name, handle);
+  fake::FakeOut(name, count);
+  return int32_t(fake::FakeAnswer(std::string(name) + ".result", 0));
+}
+template <class T>
+int32_t ValueAt(const char* name, int32_t handle, int32_t index, T* value) {
+  FAKE_LOG(name, handle, index);
+  fake::FakeOut(name, value);
+  return 0;
+}
+
+}  // namespace
+
+#define PHIDGET_OPEN(name)                                                  \
+  extern "C" int32_t name(int32_t* handle, int32_t remote, int32_t serial) { \
+    return Open(#name, handle, remote, serial);                              \
+  }
+#define PHIDGET_PLAIN(name) \
+  extern "C" int32_t name(int32_t handle) { return Plain(#name, handle); }
+#define PHIDGET_COUNT(name) \
+  extern "C" int32_t name(int32_t handle, int32_t* count) { return Count(#name, handle, count); }
+#define PHIDGET_AT(name, T)                                          \
+  extern "C" int32_t name(int32_t handle, int32_t index, T* value) { \
+    return ValueAt(#name, handle, index, value);                     \
+  }
+
+PHIDGET_OPEN(CPhidgetInterfaceKit_open)
+PHIDGET_OPEN(CPhidgetAccelerometer_open)
+PHIDGET_OPEN(CPhidgetTemperatureSensor_open)
+PHIDGET_OPEN(CPhidgetRFID_open)
+PHIDGET_OPEN(CPhidgetServo_open)
+PHIDGET_OPEN(CPhidgetEncoder_open)
+PHIDGET_PLAIN(CPhidgetInterfaceKit_close)
+PHIDGET_PLAIN(CPhidgetInterfaceKit_read)
+PHIDGET_PLAIN(CPhidgetAccelerometer_read)
+PHIDGET_PLAIN(CPhidgetTemperatureSensor_read)
+PHIDGET_PLAIN(CPhidgetRFID_read)
+PHIDGET_PLAIN(CPhidgetEncoder_read)
+PHIDGET_COUNT(CPhidgetInterfaceKit_getNumOutputs)
+PHIDGET_COUNT(CPhidgetInterfaceKit_getNumInputs)
+PHIDGET_COUNT(CPhidgetInterfaceKit_getNumSensors)
+PHIDGET_COUNT(CPhidgetTemperatureSensor_getNumTemperatureInputs)
+PHIDGET_COUNT(CPhidgetAccelerometer_getNumAxis)
+PHIDGET_AT(CPhidgetInterfaceKit_getInputState, int32_t)
+PHIDGET_AT(CPhidgetInterfaceKit_getOutputState, int32_t)
+PHIDGET_AT(CPhidgetInterfaceKit_getSensorValue, int32_t)
+PHIDGET_AT(CPhidgetInterfaceKit_getSensorRawValue, int32_t)
+PHIDGET_AT(CPhidgetTemperatureSensor_getTemperature, double)
+PHIDGET_AT(CPhidgetAccelerometer_getAcceleration, double)
+PHIDGET_AT(CPhidgetServo_getMotorPosition, double)
+PHIDGET_AT(CPhidgetEncoder_getEncoderPosition, int32_t)
+
+extern "C" int32_t CPhidgetInterfaceKit_setOutputState(int32_t handle, int32_t index,
+                                                       int32_t state) {
+  FAKE_LOG("CPhidgetInterfaceKit_setOutputState", handle, index, state);
+  return 0;
+}
+extern "C" int32_t CPhidgetServo_setMotorPosition(int32_t handle, int32_t index,
+                                                  double position) {
+  FAKE_LOG("CPhidgetServo_setMotorPosition", handle, index, position);
+  return 0;
+}
+
+KAL_FAKE_CONTROL_EXPORTS

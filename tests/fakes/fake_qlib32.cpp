@@ -1,0 +1,22 @@
+// "QLIB32.dll" of the Quancom cards, from its call table.
+#include <cstdint>
+
+#include "tests/fakes/fake_library.h"
+
+extern "C" int32_t QAPIExtOpenCard(int32_t cardId, int32_t cardNumber) {
+  FAKE_LOG("QAPIExtOpenCard", cardId, cardNumber);
+  return int32_t(fake::FakeAnswer("QAPIExtOpenCard", 5));
+}
+extern "C" int32_t QAPIExtCloseCard(int32_t handle) {
+  FAKE_LOG("QAPIExtCloseCard", handle);
+  return 0;
+}
+extern "C" void QAPIExtWriteDO8(int32_t handle, int32_t channel, int32_t mask, int32_t mode) {
+  FAKE_LOG("QAPIExtWriteDO8", handle, channel, mask, mode);
+}
+extern "C" int32_t QAPIExtReadDI8(int32_t handle, int32_t channel, int32_t mode) {
+  FAKE_LOG("QAPIExtReadDI8", handle, channel, mode);
+  return int32_t(fake::FakeAnswer("QAPIExtReadDI8", 0));
+}
+
+KAL_FAKE_CONTROL_EXPORTS
