@@ -5,6 +5,9 @@
 #include "drivers/ports_hid/lpt.h"
 #include "drivers/ports_hid/rf_receivers.h"
 #include "drivers/ports_hid/usb_relay.h"
+#include "drivers/ports_hid/pmd_31xx.h"
+#include "drivers/usb_daq/pmd/universal_library.h"
+#include "platform/dynlib.h"
 
 void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TLPTInterface);
@@ -16,4 +19,6 @@ void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TDLP_IO8);
   KAL_REGISTER_DEVICE(TELV_SLA1);
   KAL_REGISTER_DEVICE(TIR365RF);
+  KAL_REGISTER_DEVICE(TPMD_31xx);
+  RegisterLibraryUnloader(ul::Unload);
 }

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <ostream>
 
 #include "core/property_dialog.h"
 #include "drivers/usb_daq/pmd/universal_library.h"
@@ -14,8 +13,6 @@
 #include "tests/drivers/driver_fixtures.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/fake_control.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class PmdTest : public ::testing::Test {
  protected:
@@ -35,6 +32,11 @@ class PmdTest : public ::testing::Test {
     const QStringList calls = Fake.Calls();
     Fake.Reset();
     return calls;
+  }
+
+  // Every device output driven low (an open component input reads high).
+  static void AllLow(TDeviceHarness& h) {
+    for (int32_t i = 0; i < h.Hardware().InputCount; ++i) h.Bench.Set(i, 0.0);
   }
 
   // The drop-down row of the open dialog with that caption.

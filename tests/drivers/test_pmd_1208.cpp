@@ -218,41 +218,45 @@ TEST_F(Pmd1208, ThePinDialogSetsTheRangeOfADifferentialInput) {
 }
 
 TEST_F(Pmd1208, TheRecordStartsWithTheModeAndReadsBackItsPins) {
-  TDeviceHarness h(QStringLiteral("TPMD1408FS"));
-  auto& device = h.DeviceAs<TPMD1408FS>();
-  device.SetDifferential(true);
-  device.Ports[0]->Pins[2]->Params[1] = 6;
-  device.Ports[0]->Pins[2]->Description = QStringLiteral("Probe");
-  device.BaseAddress = 3;
-  device.PropagateBaseAddress();
-  TMemoryStream stream;
-  TWriter writer(stream);
-  device.writeToStream(stream, writer);
-  {
+  // The PMD-1008 keeps its mode in the same place.
+  for (const char* name : {"TPMD1408FS", "TPMD1008"}) {
+    SCOPED_TRACE(name);
+    const QString className = QString::fromLatin1(name);
+    auto device = NewDevice(className);
+    auto& modes = dynamic_cast<TPMDModeDevice&>(*device);
+    modes.SetDifferential(true);
+    device->Ports[0]->Pins[2]->Params[1] = 6;
+    device->Ports[0]->Pins[2]->Description = QStringLiteral("Probe");
+    device->BaseAddress = 3;
+    device->PropagateBaseAddress();
+    TMemoryStream stream;
+    TWriter writer(stream);
+    device->writeToStream(stream, writer);
+    {
+      TMemoryStream bytes(stream.Data());
+      TReader reader(bytes);
+      EXPECT_TRUE(reader.ReadBoolean()) << "Differential comes first";
+      EXPECT_TRUE(reader.ReadString().startsWith(device->Name + QLatin1Char('^')));
+    }
+    auto copy = NewDevice(className);
     TMemoryStream bytes(stream.Data());
     TReader reader(bytes);
-    EXPECT_TRUE(reader.ReadBoolean()) << "Differential comes first";
-    EXPECT_TRUE(reader.ReadString().startsWith(QStringLiteral("PMD-1408FS^")));
-  }
-  auto copy = NewDevice(QStringLiteral("TPMD1408FS"));
-  TMemoryStream bytes(stream.Data());
-  TReader reader(bytes);
-  copy->readFromStream(bytes, reader);
-  EXPECT_EQ(reader.Remaining(), 0);
-  auto& again = static_cast<TPMD1408FS&>(*copy);
-  EXPECT_TRUE(again.Differential);
-  ASSERT_EQ(again.Ports[0]->Pins.size(), 4u);
-  EXPECT_EQ(again.Ports[0]->Pins[2]->Params[1], 6);
-  EXPECT_EQ(again.Ports[0]->Pins[2]->Description, QStringLiteral("Probe"));
-  EXPECT_EQ(again.Ports[5]->BaseAddress, 3);
+    copy->readFromStream(bytes, reader);
+    EXPECT_EQ(reader.Remaining(), 0);
+    EXPECT_TRUE(dynamic_cast<TPMDModeDevice&>(*copy).Differential);
+    ASSERT_EQ(copy->Ports[0]->Pins.size(), 4u);
+    EXPECT_EQ(copy->Ports[0]->Pins[2]->Params[1], 6);
+    EXPECT_EQ(copy->Ports[0]->Pins[2]->Description, QStringLiteral("Probe"));
+    EXPECT_EQ(copy->Ports.back()->BaseAddress, 3);
 
-  QTemporaryDir dir;
-  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
-  device.BaseAddress = 0x2A;
-  device.SaveToIni(ini, QStringLiteral("1.HW1"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("1.HW1"), QStringLiteral("Device"), {}), "002A");
-  copy->LoadFromIni(ini, QStringLiteral("1.HW1"));
-  EXPECT_EQ(copy->Ports[2]->BaseAddress, 0x2A);
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
+    device->BaseAddress = 0x2A;
+    device->SaveToIni(ini, QStringLiteral("1.HW1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("1.HW1"), QStringLiteral("Device"), {}), "002A");
+    copy->LoadFromIni(ini, QStringLiteral("1.HW1"));
+    EXPECT_EQ(copy->Ports[2]->BaseAddress, 0x2A);
+  }
 }
 
 TEST_F(Pmd1208, BadAnswersOfTheLibraryStayWithinThePins) {

@@ -25,13 +25,28 @@ bool RunPinDialog(const TPin& pin, const std::function<void(TPropScrollbox&)>& r
   return dialog.exec() == 1;
 }
 
-void AddDirectionRow(TPropScrollbox& rows, int32_t& direction, int width) {
-  rows.AddComboProp(Translate(QStringLiteral("Richtung")), direction, width, DirectionItems());
+bool EditInputRange(TPin& pin, const TPMDRangeTable& table) {
+  int32_t index = pin.Params[kPMDRangeIndex];
+  if (!RunPinDialog(pin, [&](TPropScrollbox& rows) {
+        rows.AddComboProp(Translate(QStringLiteral("Bereich")), index, 100, table.Texts());
+      }))
+    return false;
+  const TPMDRange& range = table.At(index);
+  pin.Params[kPMDRangeIndex] = int32_t(&range - table.Ranges.data());
+  pin.Min = -range.Max;
+  pin.Max = range.Max;
+  return true;
 }
 
-void AddRangeRow(TPropScrollbox& rows, const QString& caption, int32_t& index, int width,
-                 const TPMDRangeTable& table) {
-  rows.AddComboProp(caption, index, width, table.Texts());
+bool EditLineDirection(TPin& pin, int width) {
+  int32_t direction = pin.Direction;
+  if (!RunPinDialog(pin, [&](TPropScrollbox& rows) {
+        rows.AddComboProp(Translate(QStringLiteral("Richtung")), direction, width,
+                          DirectionItems());
+      }))
+    return false;
+  pin.Direction = direction == 1 ? 1 : 0;
+  return true;
 }
 
 void TPMDDevice::Create() {
@@ -184,15 +199,4 @@ void TPMDModeDevice::readFromStream(TStream& stream, TReader& reader) {
   TPMDDevice::readFromStream(stream, reader);
 }
 
-bool TPMDModeDevice::ConfigurePin(TPin& pin) {
-  int32_t index = pin.Params[kPMDRangeIndex];
-  if (!RunPinDialog(pin, [&](TPropScrollbox& rows) {
-        AddRangeRow(rows, Translate(QStringLiteral("Bereich")), index, 100, kPMDInputRanges);
-      }))
-    return false;
-  const TPMDRange& range = kPMDInputRanges.At(index);
-  pin.Params[kPMDRangeIndex] = index;
-  pin.Min = -range.Max;
-  pin.Max = range.Max;
-  return true;
-}
+bool TPMDModeDevice::ConfigurePin(TPin& pin) { return EditInputRange(pin, kPMDInputRanges); }

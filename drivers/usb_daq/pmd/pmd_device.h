@@ -84,8 +84,7 @@ class TPMDModeDevice : public TPMDDevice {
 // A pin dialog: titled with the pin's description, no help, no pins button; `rows` adds the
 // rows; true on OK.
 bool RunPinDialog(const TPin& pin, const std::function<void(TPropScrollbox&)>& rows);
-// The direction row of a digital line: "Richtung" with "Eingang", "Ausgang".
-void AddDirectionRow(TPropScrollbox& rows, int32_t& direction, int width);
-// The range row of a table, bound to index.
-void AddRangeRow(TPropScrollbox& rows, const QString& caption, int32_t& index, int width,
-                 const TPMDRangeTable& table);
+// The range dialog of an analog input ("Bereich"): on OK the index and the pin's limits.
+bool EditInputRange(TPin& pin, const TPMDRangeTable& table);
+// The direction dialog of a digital line ("Richtung"): on OK the pin's direction.
+bool EditLineDirection(TPin& pin, int width);
