@@ -190,10 +190,11 @@ void TPMDAOutPort::Create() {
   TPMDPort::Create();
   Name = Lang3("Analog OUT", "Analogue OUT", "Analogique OUT");
   AddNumbered(*this, 2, Name, QStringLiteral("DA"), 0, 5, false);
-  for (auto& pin : Pins) {
-    pin->RawMin = 0;
-    pin->RawMax = 1023;
-  }
+  if (!FEngUnits)
+    for (auto& pin : Pins) {
+      pin->RawMin = 0;
+      pin->RawMax = 1023;
+    }
   SetInputPort(false);
 }
 

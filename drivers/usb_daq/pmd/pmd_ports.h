@@ -107,7 +107,6 @@ class TPMDAInPort : public TPMDPort {
   void SetDiffInputs(bool flag);
   // The library's range code pin i is read with.
   int RangeCode(const TPin& pin) const;
-  const TPMDInputKind& Kind() const { return FKind; }
 
  private:
   void MakePins(int32_t count, bool differential);
