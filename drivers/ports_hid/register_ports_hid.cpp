@@ -18,6 +18,7 @@
 #include "drivers/ports_hid/kolter_digital.h"
 #include "drivers/ports_hid/kolter_opto3.h"
 #include "drivers/ports_hid/lpt.h"
+#include "drivers/ports_hid/pmd_31xx.h"
 #include "drivers/ports_hid/ppi_8255.h"
 #include "drivers/ports_hid/printer_relay.h"
 #include "drivers/ports_hid/rf_receivers.h"
@@ -122,4 +123,5 @@ void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TCH341A);
   KAL_REGISTER_DEVICE(TEasyBus);
   KAL_REGISTER_DEVICE(TK8061);
+  KAL_REGISTER_DEVICE(TPMD_31xx);  // the Universal Library's unloader comes with usb_daq
 }

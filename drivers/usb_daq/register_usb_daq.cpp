@@ -12,6 +12,12 @@
 #include "drivers/usb_daq/labjack/labjack_u12.h"
 #include "drivers/usb_daq/lcd.h"
 #include "drivers/usb_daq/phidgets.h"
+#include "drivers/usb_daq/pmd/pmd_1008.h"
+#include "drivers/usb_daq/pmd/pmd_1024.h"
+#include "drivers/usb_daq/pmd/pmd_1208.h"
+#include "drivers/usb_daq/pmd/pmd_1608.h"
+#include "drivers/usb_daq/pmd/redlab_temp.h"
+#include "drivers/usb_daq/pmd/universal_library.h"
 #include "drivers/usb_daq/quancom.h"
 #include "drivers/usb_daq/robo_interface.h"
 #include "drivers/usb_daq/watchdog_relay.h"
@@ -56,4 +62,14 @@ void RegisterUsbDaqClasses() {
   KAL_REGISTER_DEVICE(THT_USB_REL);
   RegisterLibraryUnloader(UnloadUsb32IoDll);
   RegisterLibraryUnloader(UnloadUsb8IoDll);
+  KAL_REGISTER_DEVICE(TPMD1208LS);
+  KAL_REGISTER_DEVICE(TPMD1208FS);
+  KAL_REGISTER_DEVICE(TPMD1408FS);
+  KAL_REGISTER_DEVICE(TPMD1008);
+  KAL_REGISTER_DEVICE(TPMD1608);
+  KAL_REGISTER_DEVICE(TPMD1024);
+  KAL_REGISTER_DEVICE(TPMD_Temp);
+  KAL_REGISTER_DEVICE(TPMD_RL5201);
+  KAL_REGISTER_DEVICE(TPMD_RL5203);
+  RegisterLibraryUnloader(ul::Unload);
 }

@@ -1,0 +1,31 @@
+#pragma once
+// The RedLab PMD 31xx analog output module: sixteen outputs, each in a range of its own and
+// written only when its value changed, eight digital lines with a direction each, a counter
+// and its reset, through the Universal Library.
+#include "drivers/usb_daq/pmd/pmd_device.h"
+
+class TPMD_31xx : public TPMDDevice {
+ public:
+  void Create() override;
+  QString Praefix() override { return QStringLiteral("PMD31xx-"); }
+  QString Beschriftung() override { return QStringLiteral("RedLab PMD 31xx"); }
+
+  static const TPMDRangeTable Ranges;
+
+ protected:
+  std::span<const uint8_t> ExchangeOrder() const override;
+  bool ConfigurePin(TPin& pin) override;
+  bool HasPinDialog() const override { return true; }
+};
+
+// The analog outputs. A value equal to the one last written (0.0 for a new channel, kept
+// across runs) is not written again.
+class TPMDVoltageOutputs : public TPMDPort {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SetChannelCount(int32_t n);
+};
+
+// The range index of an output channel, in TPin::Params.
+inline constexpr size_t kOutputRange = 2;

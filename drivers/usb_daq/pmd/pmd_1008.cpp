@@ -1,0 +1,112 @@
+#include "drivers/usb_daq/pmd/pmd_1008.h"
+
+#include "core/globals.h"
+#include "drivers/usb_daq/pmd/universal_library.h"
+#include "platform/clock.h"
+
+namespace {
+
+const TPMDInputKind kInputs{&kPMDInputRanges, 4095, true, false};
+// Control, directions, ports A, B, C, DO, analog outputs, counter, analog inputs, DI.
+constexpr uint8_t kOrder[] = {8, 4, 5, 6, 7, 3, 1, 9, 0, 2};
+constexpr uint8_t kDirectionPorts[] = {5, 6, 7};
+constexpr double kSettleMs = 2;
+
+void AddFour(TIOPort& port, const QString& description, const QString& name) {
+  for (int n = 0; n < 4; ++n)
+    port.AddPin(description + QString::number(n), name + QString::number(n), 0, 5, false);
+}
+
+// Clears the busy flag on every way out of an exchange.
+struct TBusyScope {
+  explicit TBusyScope(bool& flag) : Flag(flag) { Flag = true; }
+  ~TBusyScope() { Flag = false; }
+  bool& Flag;
+};
+
+}  // namespace
+
+void TPMD1008Directions::Create() {
+  TPMDPort::Create();
+  Name = Lang3("Richtung DR0..DR3 (Low=Ausgang)", "Direction DR0..DR3 (Low=Output)",
+               "Direction DR0..DR3 (Bas=Sortie)");
+  AddFour(*this, Lang3("Richtung DR", "Direction DR", "Direction DR"), QStringLiteral("DR"));
+  SetInputPort(false);
+}
+
+void TPMD1008Directions::MachEsJetzt() {
+  const int32_t mask = int32_t(GetBits16() & 0x0F);
+  if (mask == LastMask) return;
+  LastMask = mask;
+  for (int i = 0; i < 4; ++i) {
+    const bool high = (mask >> i) & 1;
+    if (high != BitIsInput[size_t(i)]) {
+      ul::cbDConfigBit(Board(), ul::kBitPort, i, high ? ul::kDigitalIn : ul::kDigitalOut);
+      WaitMs(kSettleMs);
+    }
+    BitIsInput[size_t(i)] = high;
+  }
+}
+
+void TPMD1008Inputs::Create() {
+  TPMDPort::Create();
+  Name = QStringLiteral("Digital IN DI0..DI3");
+  AddFour(*this, QStringLiteral("Digital IN"), QStringLiteral("DI"));
+  SetInputPort(true);
+}
+
+void TPMD1008Inputs::MachEsJetzt() {
+  const int64_t stamp = QueryPerformanceCounter();
+  for (size_t i = 0; i < Pins.size(); ++i) {
+    uint16_t v = 0;
+    ul::cbDBitIn(Board(), ul::kBitPort, int(i), &v);
+    TPin& pin = *Pins[i];
+    pin.SetDigital(v == 1);
+    pin.Timestamp = stamp;
+    WaitMs(kSettleMs);
+  }
+}
+
+void TPMD1008Outputs::Create() {
+  TPMDPort::Create();
+  Name = QStringLiteral("Digital OUT DO0..DO3");
+  AddFour(*this, QStringLiteral("Digital OUT"), QStringLiteral("DO"));
+  SetInputPort(false);
+}
+
+void TPMD1008Outputs::MachEsJetzt() {
+  for (size_t i = 0; i < Pins.size(); ++i) {
+    ul::cbDBitOut(Board(), ul::kBitPort, int(i), Pins[i]->IsHigh() ? 1 : 0);
+    WaitMs(kSettleMs);
+  }
+}
+
+void TPMD1008::Create() {
+  TPMDModeDevice::Create();
+  AddPort<TPMDAInPort>(kInputs);
+  AddPort<TPMDAOutPort>(101, false);
+  AddPort<TPMD1008Inputs>();
+  AddPort<TPMD1008Outputs>();
+  AddPort<TPMD1008Directions>();
+  AddPort<TPMDBytePort>(QLatin1Char('A'), ul::kPortA);
+  AddPort<TPMDBytePort>(QLatin1Char('B'), ul::kPortB);
+  AddPort<TPMDSplitPort>();
+  AddPort<TPMDCounterControl>();
+  AddPort<TPMDCounter>();
+  SetDifferential(false);
+  FinishCreate();
+  HelpContext = 18832;
+}
+
+QString TPMD1008::Praefix() {
+  return Language == 0 ? QStringLiteral("PMD") : QStringLiteral("mLb");
+}
+
+void TPMD1008::MachEsJetzt() {
+  if (ExchangeBusy) return;
+  const TBusyScope busy(ExchangeBusy);
+  TPMDModeDevice::MachEsJetzt();
+}
+
+std::span<const uint8_t> TPMD1008::ExchangeOrder() const { return kOrder; }
+std::span<const uint8_t> TPMD1008::DirectionPorts() const { return kDirectionPorts; }

@@ -1,0 +1,24 @@
+#include "drivers/usb_daq/pmd/pmd_1024.h"
+
+#include "drivers/usb_daq/pmd/universal_library.h"
+
+namespace {
+
+// Control, ports A, B, C, counter.
+constexpr uint8_t kOrder[] = {3, 0, 1, 2, 4};
+constexpr uint8_t kDirectionPorts[] = {0, 1, 2};
+
+}  // namespace
+
+void TPMD1024::Create() {
+  TPMDDevice::Create();
+  AddPort<TPMDBytePort>(QLatin1Char('A'), ul::kPortA);
+  AddPort<TPMDBytePort>(QLatin1Char('B'), ul::kPortB);
+  AddPort<TPMDSplitPort>();
+  AddPort<TPMDCounterControl>();
+  AddPort<TPMDCounter>();
+  FinishCreate();
+}
+
+std::span<const uint8_t> TPMD1024::ExchangeOrder() const { return kOrder; }
+std::span<const uint8_t> TPMD1024::DirectionPorts() const { return kDirectionPorts; }

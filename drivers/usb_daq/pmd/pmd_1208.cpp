@@ -1,0 +1,27 @@
+#include "drivers/usb_daq/pmd/pmd_1208.h"
+
+#include "drivers/usb_daq/pmd/universal_library.h"
+
+namespace {
+
+const TPMDInputKind kInputs{&kPMDInputRanges, 4095, true, true};
+// Control, port A, port B, analog outputs, counter, analog inputs.
+constexpr uint8_t kOrder[] = {4, 2, 3, 1, 5, 0};
+constexpr uint8_t kDirectionPorts[] = {2, 3};
+
+}  // namespace
+
+void TPMD1208LS::Create() {
+  TPMDModeDevice::Create();
+  AddPort<TPMDAInPort>(kInputs);
+  AddPort<TPMDAOutPort>(OutputCode(), true);
+  AddPort<TPMDBytePort>(QLatin1Char('A'), ul::kPortA);
+  AddPort<TPMDBytePort>(QLatin1Char('B'), ul::kPortB);
+  AddPort<TPMDCounterControl>();
+  AddPort<TPMDCounter>();
+  SetDifferential(false);
+  FinishCreate();
+}
+
+std::span<const uint8_t> TPMD1208LS::ExchangeOrder() const { return kOrder; }
+std::span<const uint8_t> TPMD1208LS::DirectionPorts() const { return kDirectionPorts; }

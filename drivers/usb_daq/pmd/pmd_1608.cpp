@@ -1,0 +1,35 @@
+#include "drivers/usb_daq/pmd/pmd_1608.h"
+
+#include "drivers/usb_daq/pmd/universal_library.h"
+
+namespace {
+
+constexpr TPMDRange kRanges[] = {{"+/- 10 V", 1, -10.0, 10.0},
+                                 {"+/- 5 V", 0, -5.0, 5.0},
+                                 {"+/- 2 V", 14, -2.0, 2.0},
+                                 {"+/- 1 V", 4, -1.0, 1.0}};
+const TPMDInputKind kInputs{&TPMD1608::Ranges, 65535, false, false};
+// Control, digital lines, counter, analog inputs.
+constexpr uint8_t kOrder[] = {1, 3, 2, 0};
+
+}  // namespace
+
+const TPMDRangeTable TPMD1608::Ranges{kRanges, 0};
+
+void TPMD1608::Create() {
+  TPMDDevice::Create();
+  AddPort<TPMDAInPort>(kInputs);
+  AddPort<TPMDCounterControl>();
+  AddPort<TPMDCounter>();
+  AddPort<TPMDLinePort>(TPMDLineKind{QStringLiteral("Digital I/O"), QStringLiteral("DIO"),
+                                     QStringLiteral("DIO "), true});
+  FinishCreate();
+}
+
+void TPMD1608::ConfigureBoard() { ul::cbSetConfig(2, BaseAddress, 0, 7, 8); }
+
+bool TPMD1608::ConfigurePin(TPin& pin) {
+  return pin.Option2 == kPMDDigitalPin ? EditLineDirection(pin, 150) : EditInputRange(pin, Ranges);
+}
+
+std::span<const uint8_t> TPMD1608::ExchangeOrder() const { return kOrder; }

@@ -1,0 +1,202 @@
+#include "drivers/usb_daq/pmd/pmd_device.h"
+
+#include <QToolButton>
+
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "drivers/usb_daq/pmd/universal_library.h"
+#include "io/pin_editor.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+QStringList DirectionItems() {
+  return {Translate(QStringLiteral("Eingang")), Translate(QStringLiteral("Ausgang"))};
+}
+
+}  // namespace
+
+bool RunPinDialog(const TPin& pin, const std::function<void(TPropScrollbox&)>& rows) {
+  TDefault_Dlg dialog;
+  dialog.setWindowTitle(pin.Description);
+  dialog.HelpContext = 0;
+  dialog.PinBtn->setVisible(false);
+  rows(*dialog.Props);
+  return dialog.exec() == 1;
+}
+
+bool EditInputRange(TPin& pin, const TPMDRangeTable& table) {
+  int32_t index = pin.Params[kPMDRangeIndex];
+  if (!RunPinDialog(pin, [&](TPropScrollbox& rows) {
+        rows.AddComboProp(Translate(QStringLiteral("Bereich")), index, 100, table.Texts());
+      }))
+    return false;
+  const TPMDRange& range = table.At(index);
+  pin.Params[kPMDRangeIndex] = int32_t(&range - table.Ranges.data());
+  pin.Min = -range.Max;
+  pin.Max = range.Max;
+  return true;
+}
+
+bool EditLineDirection(TPin& pin, int width) {
+  int32_t direction = pin.Direction;
+  if (!RunPinDialog(pin, [&](TPropScrollbox& rows) {
+        rows.AddComboProp(Translate(QStringLiteral("Richtung")), direction, width,
+                          DirectionItems());
+      }))
+    return false;
+  pin.Direction = direction == 1 ? 1 : 0;
+  return true;
+}
+
+void TPMDDevice::Create() {
+  TIOInterface::Create();
+  ul::Load();
+  Name = Beschriftung();
+}
+
+void TPMDDevice::FinishCreate() {
+  BaseAddress = 0;
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+bool TPMDDevice::EnsureLibrary() {
+  if (ul::Load()) return true;
+  ShowDriverMissing(Name);
+  return false;
+}
+
+void TPMDDevice::ApplyConfiguration() {
+  PropagateBaseAddress();
+  if (ul::Loaded()) {
+    ConfigureBoard();
+    for (auto& port : Ports)
+      if (auto* pmd = dynamic_cast<TPMDPort*>(port.get())) pmd->Configure();
+  }
+  RebuildPinList();
+}
+
+void TPMDDevice::MachEsJetzt() {
+  if (!ul::Loaded() || IsWaiting()) return;
+  for (uint8_t p : ExchangeOrder())
+    if (p < Ports.size()) Ports[p]->MachEsJetzt();
+}
+
+void TPMDDevice::SimStart() {
+  PropagateBaseAddress();
+  ApplyConfiguration();
+  TIOInterface::SimStart();
+  EnsureLibrary();
+}
+
+int32_t TPMDDevice::ShowConfigDialog() {
+  if (!EnsureLibrary()) return 2;
+  return TIOInterface::ShowConfigDialog();
+}
+
+TPropScrollbox* TPMDDevice::Rows() const {
+  TDefault_Dlg* dialog = PropDialog();
+  return dialog ? dialog->Props : nullptr;
+}
+
+void TPMDDevice::InstallPinHook() {
+  PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* sender) {
+    TPin* pin = sender->CurrentPin();
+    if (!pin) return;
+    ConfigurePin(*pin);
+    sender->ShowPin(pin);
+    // Freeing the pin dialog cleared the pin editor's hooks.
+    InstallPinHook();
+  };
+}
+
+void TPMDDevice::getKonfigData() {
+  TIOInterface::getKonfigData();
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  if (HasPinDialog()) InstallPinHook();
+  TPropScrollbox* rows = Rows();
+  if (!rows) return;
+  rows->AddComboProp(Translate(QStringLiteral("Gerät")) + QStringLiteral(" (InstaCal Bd#)"),
+                     BaseAddressValue, 100, BoardList);
+  const auto ports = DirectionPorts();
+  if (ports.empty()) return;
+  rows->AddCaptionProp(Translate(QStringLiteral("Digital")));
+  for (size_t k = 0; k < ports.size(); ++k) {
+    PortIndex[k] = Ports[ports[k]]->IsInputPort ? 0 : 1;
+    rows->AddComboProp(QStringLiteral("Port ") + QChar(char16_t(u'A' + k)), PortIndex[k], 120,
+                       DirectionItems());
+  }
+}
+
+void TPMDDevice::SetKonfigData() {
+  TIOInterface::SetKonfigData();
+  BaseAddress = uint16_t(BaseAddressValue);
+  const auto ports = DirectionPorts();
+  for (size_t k = 0; k < ports.size(); ++k) Ports[ports[k]]->SetInputPort(PortIndex[k] == 0);
+  ApplyConfiguration();
+}
+
+void TPMDDevice::readFromStream(TStream& stream, TReader& reader) {
+  TIOInterface::readFromStream(stream, reader);
+  PropagateBaseAddress();
+  RebuildPinList();
+}
+
+void TPMDDevice::SaveToIni(TIniFile& ini, const QString& section) {
+  ini.WriteString(section, QStringLiteral("Name"), Name);
+  ini.WriteString(section, QStringLiteral("Device"), Hex4(BaseAddress));
+}
+
+void TPMDDevice::LoadFromIni(TIniFile& ini, const QString& section) {
+  BaseAddress =
+      HexToWord(ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("0000")));
+  PropagateBaseAddress();
+}
+
+void TPMDModeDevice::SetDifferential(bool flag) {
+  Differential = flag;
+  ApplyConfiguration();
+}
+
+void TPMDModeDevice::ApplyConfiguration() {
+  Inputs().SetDiffInputs(Differential);
+  TPMDDevice::ApplyConfiguration();
+}
+
+void TPMDModeDevice::ConfigureBoard() {
+  ul::cbSetConfig(2, BaseAddress, 0, 7, Differential ? 4 : 8);
+}
+
+void TPMDModeDevice::getKonfigData() {
+  TPMDDevice::getKonfigData();
+  TPropScrollbox* rows = Rows();
+  if (!rows) return;
+  rows->AddCaptionProp(Translate(QStringLiteral("Analog")));
+  ModeIndex = Differential ? 1 : 0;
+  TComboProp* mode = rows->AddComboProp(Translate(QStringLiteral("Modus")), ModeIndex, 120,
+                                        {QStringLiteral("Single-ended"),
+                                         QStringLiteral("Differential")});
+  // The pins dialog shows four or eight inputs at once.
+  mode->OnChange = [this, mode](TProp*) {
+    SetDifferential(mode->ItemIndex() != 0);
+    PinPortDlg().PinEdit->SetPortliste(&Ports);
+  };
+}
+
+void TPMDModeDevice::SetKonfigData() {
+  Differential = ModeIndex != 0;
+  TPMDDevice::SetKonfigData();
+}
+
+void TPMDModeDevice::writeToStream(TStream& stream, TWriter& writer) {
+  writer.WriteBoolean(Differential);
+  TPMDDevice::writeToStream(stream, writer);
+}
+
+void TPMDModeDevice::readFromStream(TStream& stream, TReader& reader) {
+  SetDifferential(reader.ReadBoolean());
+  TPMDDevice::readFromStream(stream, reader);
+}
+
+bool TPMDModeDevice::ConfigurePin(TPin& pin) { return EditInputRange(pin, kPMDInputRanges); }

@@ -1,0 +1,90 @@
+#pragma once
+// What the PMD and RedLab modules share: the Universal Library check, the board number
+// (BaseAddress, InstaCal's 0..127) and its dialog row, the direction rows of whole digital
+// ports, the pin dialog hook, the exchange in a fixed port order, and the INI keys.
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "drivers/usb_daq/pmd/pmd_ports.h"
+#include "io/device.h"
+
+class TPinEdit;
+class TPropScrollbox;
+
+class TPMDDevice : public TIOInterface {
+ public:
+  void Create() override;
+  void MachEsJetzt() override;
+  void SimStart() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  int32_t ShowConfigDialog() override;
+  void SaveToIni(TIniFile& ini, const QString& section) override;
+  void LoadFromIni(TIniFile& ini, const QString& section) override;
+  QString BiboName() override { return QStringLiteral("Meilhaus\r") + Beschriftung(); }
+
+  // Loads the library; when missing, warns and answers false.
+  bool EnsureLibrary();
+  // Board number to the ports, the board set up (library loaded), the pin list rebuilt.
+  virtual void ApplyConfiguration();
+
+  // The dialog copies of the direction rows (0 input, 1 output).
+  std::array<int32_t, 3> PortIndex{};
+
+ protected:
+  // The ports' exchange order.
+  virtual std::span<const uint8_t> ExchangeOrder() const = 0;
+  // The byte ports with a direction row ("Port A", "Port B", "Port C" in this order).
+  virtual std::span<const uint8_t> DirectionPorts() const { return {}; }
+  // The library's board setup before the ports are configured.
+  virtual void ConfigureBoard() {}
+  // The pin dialog of the pins dialog's configure button; none when false.
+  virtual bool ConfigurePin(TPin&) { return false; }
+  virtual bool HasPinDialog() const { return false; }
+  TPropScrollbox* Rows() const;
+  // Makes port T, appends it and answers it.
+  template <class T, class... TArgs>
+  T& AddPort(TArgs&&... args) {
+    auto port = std::make_unique<T>(std::forward<TArgs>(args)...);
+    port->Create();
+    T& added = *port;
+    Ports.push_back(std::move(port));
+    return added;
+  }
+  // The end of Create: board 0 to every port, the pin list built.
+  void FinishCreate();
+
+ private:
+  void InstallPinHook();
+};
+
+// The modules with single-ended or differential analog inputs on port 0 (PMD-1208 family and
+// PMD-1008): the mode is saved before the inherited record and chosen live in the dialog.
+class TPMDModeDevice : public TPMDDevice {
+ public:
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  void ApplyConfiguration() override;
+
+  void SetDifferential(bool flag);
+  bool Differential = false;
+  int32_t ModeIndex = 0;
+
+ protected:
+  void ConfigureBoard() override;
+  bool ConfigurePin(TPin& pin) override;
+  bool HasPinDialog() const override { return true; }
+  TPMDAInPort& Inputs() const { return static_cast<TPMDAInPort&>(*Ports[0]); }
+};
+
+// A pin dialog: titled with the pin's description, no help, no pins button; `rows` adds the
+// rows; true on OK.
+bool RunPinDialog(const TPin& pin, const std::function<void(TPropScrollbox&)>& rows);
+// The range dialog of an analog input ("Bereich"): on OK the index and the pin's limits.
+bool EditInputRange(TPin& pin, const TPMDRangeTable& table);
+// The direction dialog of a digital line ("Richtung"): on OK the pin's direction.
+bool EditLineDirection(TPin& pin, int width);

@@ -1,0 +1,243 @@
+#include "drivers/usb_daq/pmd/pmd_ports.h"
+
+#include "core/globals.h"
+#include "drivers/pin_access.h"
+#include "drivers/usb_daq/pmd/universal_library.h"
+
+namespace {
+
+constexpr TPMDRange kInputRanges[] = {
+    {"+/- 20.0 V", 15, -20.0, 20.0}, {"+/- 10.0 V", 1, -10.0, 10.0},
+    {"+/- 5.00 V", 0, -5.0, 5.0},    {"+/- 4.00 V", 16, -4.0, 4.0},
+    {"+/- 2.50 V", 2, -2.5, 2.5},    {"+/- 2.00 V", 14, -2.0, 2.0},
+    {"+/- 1.25 V", 3, -1.25, 1.25},  {"+/- 1.00 V", 4, -1.0, 1.0},
+};
+
+// The range code of every single-ended read.
+constexpr int kSingleEndedCode = 1;
+constexpr double kSettleMs = 2;
+
+void AddNumbered(TIOPort& port, int32_t count, const QString& description, const QString& name,
+                 Extended min, Extended max, bool adjustable) {
+  for (int32_t n = 0; n < count; ++n)
+    port.AddPin(description + QString::number(n), name + QString::number(n), min, max, adjustable);
+}
+
+int Direction(bool input) { return input ? ul::kDigitalIn : ul::kDigitalOut; }
+
+}  // namespace
+
+const TPMDRangeTable kPMDInputRanges{kInputRanges, 1};
+
+QStringList TPMDRangeTable::Texts() const {
+  QStringList texts;
+  for (const TPMDRange& range : Ranges) texts << QString::fromLatin1(range.Text);
+  return texts;
+}
+
+void TPMDBytePort::Create() {
+  TPMDPort::Create();
+  Name = QStringLiteral("Digital Port ") + FLetter;
+  AddNumbered(*this, 8, QStringLiteral("Digital ") + FLetter, QString(FLetter), 0, 5, false);
+  SetInputPort(true);
+}
+
+void TPMDBytePort::Configure() { ul::cbDConfigPort(Board(), FLibraryPort, Direction(IsInputPort)); }
+
+void TPMDBytePort::SimStart() {
+  LastWritten = uint16_t(~LastWritten);
+  TPMDPort::SimStart();
+}
+
+void TPMDBytePort::MachEsJetzt() {
+  if (IsInputPort) {
+    uint16_t v = 0;
+    ul::cbDIn(Board(), FLibraryPort, &v);
+    SetBits16(v);
+    return;
+  }
+  const uint16_t v = GetBits16();
+  if (v == LastWritten) return;
+  LastWritten = v;
+  ul::cbDOut(Board(), FLibraryPort, v);
+  WaitMs(kSettleMs);
+}
+
+void TPMDSplitPort::Create() {
+  TPMDPort::Create();
+  Name = QStringLiteral("Digital Port C");
+  AddNumbered(*this, 8, QStringLiteral("Digital C"), QStringLiteral("C"), 0, 5, false);
+  SetInputPort(true);
+}
+
+void TPMDSplitPort::Configure() {
+  ul::cbDConfigPort(Board(), ul::kPortCLow, Direction(IsInputPort));
+  ul::cbDConfigPort(Board(), ul::kPortCHigh, Direction(IsInputPort));
+}
+
+void TPMDSplitPort::SimStart() {
+  LastHigh = uint16_t(~LastHigh);
+  LastLow = uint16_t(~LastLow);
+  TPMDPort::SimStart();
+}
+
+void TPMDSplitPort::MachEsJetzt() {
+  if (IsInputPort) {
+    uint16_t hi = 0, lo = 0;
+    ul::cbDIn(Board(), ul::kPortCHigh, &hi);
+    ul::cbDIn(Board(), ul::kPortCLow, &lo);
+    SetBits16(uint16_t(((hi << 4) & 0xF0) | (lo & 0x0F)));
+    return;
+  }
+  const uint16_t m = GetBits16();
+  const uint16_t hi = (m >> 4) & 0x0F, lo = m & 0x0F;
+  if (hi != LastHigh) {
+    LastHigh = hi;
+    ul::cbDOut(Board(), ul::kPortCHigh, hi);
+    WaitMs(kSettleMs);
+  }
+  if (lo != LastLow) {
+    LastLow = lo;
+    ul::cbDOut(Board(), ul::kPortCLow, lo);
+    WaitMs(kSettleMs);
+  }
+}
+
+void TPMDCounterControl::Create() {
+  TPMDPort::Create();
+  Name = Lang3("Steuerung", "Control", "Commande");
+  AddPin(QStringLiteral("Reset counter"), QStringLiteral("/RES"), 0, 5, false);
+  SetInputPort(false);
+}
+
+void TPMDCounterControl::SimStart() {
+  TPMDPort::SimStart();
+  LowSeen = true;
+}
+
+void TPMDCounterControl::MachEsJetzt() {
+  const bool low = PinValue(*this, 0) < 2.5L;
+  if (low == LowSeen) return;
+  LowSeen = low;
+  if (!low) return;
+  ul::cbCLoad32(Board(), ul::kCounter, 0);
+  WaitMs(kSettleMs);
+}
+
+void TPMDCounter::Create() {
+  TPMDPort::Create();
+  Name = Lang3("Zähler", "Counter", "Compteur");
+  AddPin(Lang3("Zählerstand", "Count", "Compteur"), QStringLiteral("CNT"), 0, 0, false);
+  SetInputPort(true);
+}
+
+void TPMDCounter::MachEsJetzt() {
+  uint32_t count = 0;
+  ul::cbCIn32(Board(), ul::kCounter, &count);
+  SetPinValue(*this, 0, Extended(count));
+  WaitMs(kSettleMs);
+}
+
+void TPMDAInPort::Create() {
+  TPMDPort::Create();
+  Name = Lang3("Analog IN", "Analogue IN", "Analogique IN");
+  SetInputPort(true);
+  if (!FKind.HasModes) MakePins(8, false);
+}
+
+void TPMDAInPort::MakePins(int32_t count, bool differential) {
+  ClearPins();
+  AddNumbered(*this, count, Name, QStringLiteral("CH"), -10, 10, !FKind.HasModes || differential);
+  for (auto& pin : Pins) {
+    pin->RawMin = 0;
+    pin->RawMax = FKind.RawMax;
+    pin->Mode = differential ? 1 : 0;
+    pin->Option2 = kPMDAnalogPin;
+    pin->Params[kPMDRangeIndex] = FKind.Ranges->NewIndex;
+  }
+  SetInputPort(true);
+}
+
+void TPMDAInPort::SetDiffInputs(bool flag) {
+  const size_t wanted = flag ? 4 : 8;
+  if (Pins.size() == wanted) return;
+  MakePins(int32_t(wanted), flag);
+}
+
+int TPMDAInPort::RangeCode(const TPin& pin) const {
+  if (FKind.HasModes && pin.Mode != 1) return kSingleEndedCode;
+  return FKind.Ranges->At(pin.Params[kPMDRangeIndex]).Code;
+}
+
+void TPMDAInPort::MachEsJetzt() {
+  for (size_t i = 0; i < Pins.size(); ++i) {
+    TPin& pin = *Pins[i];
+    const int code = RangeCode(pin);
+    uint16_t raw = 0;
+    ul::cbAIn(Board(), int(i), code, &raw);
+    if (FKind.EngUnits) {
+      float volts = 0;
+      ul::cbToEngUnits(Board(), code, raw, &volts);
+      pin.SetValue(volts);
+    } else if (pin.RawMax != pin.RawMin) {
+      pin.SetFromRaw(raw);
+    }
+    WaitMs(kSettleMs);
+  }
+}
+
+void TPMDAOutPort::Create() {
+  TPMDPort::Create();
+  Name = Lang3("Analog OUT", "Analogue OUT", "Analogique OUT");
+  AddNumbered(*this, 2, Name, QStringLiteral("DA"), 0, 5, false);
+  if (!FEngUnits)
+    for (auto& pin : Pins) {
+      pin->RawMin = 0;
+      pin->RawMax = 1023;
+    }
+  SetInputPort(false);
+}
+
+void TPMDAOutPort::MachEsJetzt() {
+  for (size_t i = 0; i < Pins.size(); ++i) {
+    const TPin& pin = *Pins[i];
+    uint16_t raw = 0;
+    if (FEngUnits)
+      ul::cbFromEngUnits(Board(), FCode, float(pin.Value), &raw);
+    else
+      raw = pin.ValueToRaw();
+    ul::cbAOut(Board(), int(i), FCode, raw);
+    WaitMs(kSettleMs);
+  }
+}
+
+void TPMDLinePort::Create() {
+  TPMDPort::Create();
+  Name = FKind.PortName;
+  AddNumbered(*this, 8, FKind.DescriptionPrefix, FKind.PinPrefix, 0, 5, true);
+  for (auto& pin : Pins) pin->Option2 = kPMDDigitalPin;
+  SetInputPort(true);
+}
+
+void TPMDLinePort::Configure() {
+  for (size_t i = 0; i < Pins.size(); ++i)
+    ul::cbDConfigBit(Board(), ul::kBitPort, int(i), Direction(Pins[i]->Direction == 0));
+}
+
+void TPMDLinePort::MachEsJetzt() {
+  for (size_t i = 0; i < Pins.size(); ++i) {
+    TPin& pin = *Pins[i];
+    if (pin.Direction == 0) {
+      uint16_t v = 0;
+      ul::cbDBitIn(Board(), ul::kBitPort, int(i), &v);
+      pin.SetDigital(v != 0);
+    } else if (FKind.WriteEveryCycle) {
+      ul::cbDBitOut(Board(), ul::kBitPort, int(i), pin.IsHigh() ? 1 : 0);
+    } else if (pin.IsHigh() != pin.LastLevel) {
+      pin.LastLevel = pin.IsHigh();
+      ul::cbDBitOut(Board(), ul::kBitPort, int(i), pin.LastLevel ? 1 : 0);
+    }
+    if (FKind.WriteEveryCycle) WaitMs(kSettleMs);
+  }
+  if (!FKind.WriteEveryCycle) WaitMs(kSettleMs);
+}
