@@ -12,7 +12,7 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/stream.h"
-#include "panel_instruments/element_dialog.h"
+#include "panel/element_dialog.h"
 #include "platform/codec.h"
 #include "platform/colors.h"
 

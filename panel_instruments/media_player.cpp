@@ -8,7 +8,7 @@
 #include "core/routines.h"
 #include "core/stream.h"
 #include "panel/design.h"
-#include "panel_instruments/element_dialog.h"
+#include "panel/element_dialog.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
 

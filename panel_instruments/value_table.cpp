@@ -22,8 +22,8 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
-#include "panel_instruments/element_dialog.h"
 #include "panel_instruments/wall_clock.h"
 #include "platform/dialogs.h"
 

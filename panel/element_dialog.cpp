@@ -1,4 +1,4 @@
-#include "panel_instruments/element_dialog.h"
+#include "panel/element_dialog.h"
 
 #include "core/language.h"
 #include "core/property_dialog.h"
