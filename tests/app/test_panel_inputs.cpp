@@ -122,10 +122,7 @@ TEST_F(PanelInputsTest, ExampleIsMadeInTheMainWindow) {
   sender->Hotkey->Taste = kHotkey;
   d.Wire(firstSwitch->Outputs[0], sender->Inputs[0]);
 
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   // The elements in pairs, in rows as wide as the panel; the displays come in the order they
   // were added, one per pair.

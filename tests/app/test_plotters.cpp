@@ -89,9 +89,7 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
   d.Wire(tick, table->Inputs[2], 1960);
   d.Wire(vcc->Outputs[0], table->Inputs[3], 2020);
 
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  form.CurrentSheet->SelectAll(false);
+  d.PasteInto(*form.CurrentSheet);
   TPlatine& sheet = *form.TopSheet;
 
   // The panel: the X-Y recorder and the pen plotter side by side, the table below.

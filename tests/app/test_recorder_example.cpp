@@ -88,9 +88,7 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   d.Wire(pt2->Outputs[0], yt->Inputs[3], 3100);
   d.Wire(powerOn->Outputs[0], yt->Inputs[0], 3200);  // its falling edge 10 ms in: record
 
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  form.CurrentSheet->SelectAll(false);
+  d.PasteInto(*form.CurrentSheet);
   auto* recorder = All<TBTGraf>(*form.TopSheet, "TBTGraf").at(0);
   TFPGraf& e = ElementOf<TFPGraf>(recorder);
 

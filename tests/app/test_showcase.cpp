@@ -73,10 +73,7 @@ TEST_F(ShowcaseTest, ExampleIsMadeInTheMainWindow) {
   d.Wire(square, recorder->Inputs[0]);
   d.Wire(sine, recorder->Inputs[2]);
   d.Wire(triangle, recorder->Inputs[3]);
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   // The inputs start at 1 Hz and 4 V, the values the panel's presets restore at every start.
   auto& f = ElementOf<TSlider>(All(sheet, "TBTSlider").at(0));
