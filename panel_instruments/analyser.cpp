@@ -496,9 +496,7 @@ int32_t TFP_Analyser::EditProperties() {
   for (int32_t i = 0; i < TMyAnalyser::kChannelCount; ++i)
     props.AddColorProp(numbered("Kanal", i), colours[size_t(i)]);
   dialog.AddBackground();
-  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
-  for (size_t i = 0; i < Hotkeys.size(); ++i)
-    props.AddHotkeyProp(numbered("Hotkey", int32_t(i) + 1), *Hotkeys[i], HotkeyAktionen.get());
+  AddHotkeyRows(props, *this);
   dialog.AddOptions();
   const int32_t result = dialog.Run();
   if (dialog.Accepted() && Analyser) {

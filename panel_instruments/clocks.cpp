@@ -33,13 +33,6 @@ void AddHotkeys(TFP_Element& e, int count, QStringList actions,
   e.HotkeyAktionen = std::make_unique<QStringList>(std::move(actions));
 }
 
-void AddHotkeyRows(TPropScrollbox& props, TFP_Element& e) {
-  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
-  for (size_t i = 0; i < e.Hotkeys.size(); ++i)
-    props.AddHotkeyProp(Translate(QStringLiteral("Hotkey")) + u' ' + QString::number(i + 1),
-                        *e.Hotkeys[i], e.HotkeyAktionen.get());
-}
-
 // The shared look of both faces: lowered outer bevel of 2, silver background.
 void FaceDefaults(TFP_Element& e) {
   e.HintergrundFarbe = kSilver;

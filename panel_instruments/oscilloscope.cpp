@@ -420,10 +420,7 @@ int32_t TFP_Scope::EditProperties() {
   props.AddComboProp(Translate(QStringLiteral("Anzeige")), style, 80,
                      {Translate(QStringLiteral("Blau")), Translate(QStringLiteral("Grün")),
                       Translate(QStringLiteral("Gelb"))});
-  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
-  for (size_t i = 0; i < Hotkeys.size(); ++i)
-    props.AddHotkeyProp(Translate(QStringLiteral("Hotkey")) + u' ' + QString::number(i + 1),
-                        *Hotkeys[i], HotkeyAktionen.get());
+  AddHotkeyRows(props, *this);
   dialog.AddOptions();
   const int32_t result = dialog.Run();
   if (Oszillograph) Oszillograph->SetFarbStil(style);

@@ -522,9 +522,7 @@ int32_t TFPGraf::EditProperties() {
   props.AddCaptionProp(Translate(QStringLiteral("Import")));
   props.AddFileProp(Translate(QStringLiteral("Datei")), import, QStringLiteral("GRF"), kGrfFilter,
                     200, 0);
-  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
-  for (size_t i = 0; i < Hotkeys.size(); ++i)
-    props.AddHotkeyProp(Numbered("Hotkey", int32_t(i) + 1), *Hotkeys[i], HotkeyAktionen.get());
+  AddHotkeyRows(props, *this);
   dialog.AddOptions([&] {
     props.AddCheckProp(QStringLiteral("Soft-Scrolling"), soft);
     props.AddCheckProp(QStringLiteral("Auto-Zoom"), autoZoom);

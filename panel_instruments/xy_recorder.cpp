@@ -41,10 +41,6 @@ bool FitsReal48(Extended value) {
   return std::isfinite(double(value)) && std::fabs(double(value)) <= Real48Limit();
 }
 
-QString Numbered(const char* german, int32_t i) {
-  return Translate(QString::fromUtf8(german)) + u' ' + QString::number(i);
-}
-
 const QString kYLow = QStringLiteral("yRangeLow"), kYHigh = QStringLiteral("yRangeHigh"),
               kYUnit = QStringLiteral("yRangeUnit"), kXLow = QStringLiteral("xRangeLow"),
               kXHigh = QStringLiteral("xRangeHigh"), kXUnit = QStringLiteral("xRangeUnit");
@@ -267,9 +263,7 @@ int32_t TFPXY::EditProperties() {
   props.AddColorProp(Translate(QStringLiteral("Raster")), grid);
   props.AddColorProp(Translate(QStringLiteral("Nulllinien")), axis);
   props.AddColorProp(Translate(QStringLiteral("Text")), text);
-  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
-  for (size_t i = 0; i < Hotkeys.size(); ++i)
-    props.AddHotkeyProp(Numbered("Hotkey", int32_t(i) + 1), *Hotkeys[i], HotkeyAktionen.get());
+  AddHotkeyRows(props, *this);
   dialog.AddOptions();
 
   // All four texts are checked before anything is applied.

@@ -213,12 +213,7 @@ int32_t TTastatur::EditProperties() {
   TElementDialog dialog(*this, 0);
   TPropScrollbox& props = dialog.Props();
   TFont font = FFont;
-  props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
-  props.AddColorProp(Translate(QStringLiteral("Text")), font.Color);
-  dialog.AddBackground();
-  props.AddCaptionProp(Translate(QStringLiteral("Schriftart")));
-  props.AddFontNameProp(Translate(QStringLiteral("Schriftart")), font);
-  props.AddFontStyleProp(Translate(QStringLiteral("Stil")), font);
+  dialog.AddTextRows(font);
   AddHotkeyRows(props, *this);
   dialog.AddOptions();
   const int32_t result = dialog.Run();
