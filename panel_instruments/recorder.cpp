@@ -247,13 +247,17 @@ void TFPGraf::ZoomAll() {
   RepaintAll();
 }
 
-void TFPGraf::ZoomReset() {
+void TFPGraf::ShowStartRange() {
   const TRaster& r = *Graf->Raster;
   if (TimeWindow > 0) {
     Graf->SetRange(0, TimeWindow, YRangeLow, YRangeHigh);
   } else {
     Graf->SetRange(double(r.XMin), double(r.XMax), YRangeLow, YRangeHigh);
   }
+}
+
+void TFPGraf::ZoomReset() {
+  ShowStartRange();
   RepaintAll();
 }
 
@@ -277,12 +281,7 @@ void TFPGraf::ClearRecording() {
     Channels[i].clear();
   }
   Graf->Raster->ClearComments();
-  const TRaster& r = *Graf->Raster;
-  if (TimeWindow > 0) {
-    Graf->SetRange(0, TimeWindow, YRangeLow, YRangeHigh);
-  } else {
-    Graf->SetRange(double(r.XMin), double(r.XMax), YRangeLow, YRangeHigh);
-  }
+  ShowStartRange();
   UpdateView(1);
   RepaintAll();
 }
@@ -560,13 +559,7 @@ int32_t TFPGraf::EditProperties() {
   ImportFile = import;
   Graf->SoftScrolling = soft;
   Graf->AutoZoom = autoZoom;
-  const TRaster& r = *Graf->Raster;
-  if (TimeWindow > 0) {
-    Graf->SetRange(0, TimeWindow, YRangeLow, YRangeHigh);
-  } else {
-    Graf->SetRange(double(r.XMin), double(r.XMax), YRangeLow, YRangeHigh);
-  }
-  RepaintAll();
+  ZoomReset();
   return result;
 }
 
