@@ -72,7 +72,7 @@ void TScopeDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
 TOscillograph::TOscillograph(QWidget* parent)
     : TInstrumentWindow(parent, kToolsWidth, kManualTrigger, QStringLiteral("Time/Div")) {
   SchwelleBtn = FlatButton(TriggerGroup, QStringLiteral("V"), QStringLiteral("Trigger Volt"));
-  // The threshold button comes before the slope button, as it stands.
+  // In the tab order the threshold button comes before the slope button, as on the screen.
   setTabOrder(SB_Start, SchwelleBtn);
   TriggerBtn->setToolTip(QStringLiteral("Trigger pos./neg."));
   TriggerCombo->setStyleSheet(QStringLiteral("QComboBox { background: black; color: aqua; }"));
