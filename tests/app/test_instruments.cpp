@@ -16,22 +16,14 @@
 #include <vector>
 
 #include "components/analog/math_functions.h"
-#include "components/analog/register_analog.h"
 #include "components/panel_link/instrument_components.h"
-#include "components/panel_link/register_panel_link.h"
 #include "core/stream.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace {
 
-class InstrumentsExampleTest : public TMainWindowFixture {
- protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
-  }
-};
+using InstrumentsExampleTest = TPanelJourneyFixture;
 
 }  // namespace
 

@@ -16,9 +16,7 @@
 
 #include "components/analog/generators.h"
 #include "components/analog/math_functions.h"
-#include "components/analog/register_analog.h"
 #include "components/panel_link/plotter_components.h"
-#include "components/panel_link/register_panel_link.h"
 #include "core/stream.h"
 #include "panel/front_panel.h"
 #include "tests/app/circuit_draft.h"
@@ -26,11 +24,10 @@
 
 namespace {
 
-class PlottersTest : public TMainWindowFixture {
+class PlottersTest : public TPanelJourneyFixture {
  protected:
   void SetUp() override {
-    TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
+    TPanelJourneyFixture::SetUp();
     QDir(FDir.path()).mkpath(QStringLiteral("Data"));
   }
 };

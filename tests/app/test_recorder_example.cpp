@@ -19,8 +19,6 @@
 #include <cmath>
 
 #include "components/analog/math_functions.h"
-#include "components/analog/register_analog.h"
-#include "components/panel_link/register_panel_link.h"
 #include "components/panel_link/yt_recorder.h"
 #include "core/pins.h"
 #include "core/stream.h"
@@ -50,11 +48,10 @@ void OneCycle(TForm1& form) {
 
 }  // namespace
 
-class RecorderExampleTest : public TMainWindowFixture {
+class RecorderExampleTest : public TPanelJourneyFixture {
  protected:
   void SetUp() override {
-    TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
+    TPanelJourneyFixture::SetUp();
     QDir(FDir.path()).mkpath(QStringLiteral("Data"));
   }
 };

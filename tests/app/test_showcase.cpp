@@ -9,9 +9,7 @@
 #include <QComboBox>
 #include <QTest>
 
-#include "components/analog/register_analog.h"
 #include "components/panel_link/instrument_components.h"
-#include "components/panel_link/register_panel_link.h"
 #include "components/panel_link/yt_recorder.h"
 #include "core/stream.h"
 #include "panel/design.h"
@@ -32,13 +30,7 @@
 
 namespace {
 
-class ShowcaseTest : public TMainWindowFixture {
- protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
-  }
-};
+using ShowcaseTest = TPanelJourneyFixture;
 
 }  // namespace
 
