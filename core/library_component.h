@@ -34,6 +34,8 @@ struct TLibraryInfo {
   bool TimeDriven = false;
   // The text the body shows (DrawBodyText); none when the class draws a symbol instead.
   TText3 BodyText{};
+  // The class of the front-panel element a front-linked component has created for it.
+  const char* FrontClass = nullptr;
 };
 
 class TBTLibrary : public TGrundBT {

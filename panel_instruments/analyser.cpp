@@ -18,9 +18,8 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
-#include "panel_instruments/element_dialog.h"
-#include "panel_instruments/oscilloscope.h"
 #include "platform/canvas.h"
 #include "platform/ini_file.h"
 
@@ -34,16 +33,9 @@ constexpr int32_t kTimeTicks[] = {1, 2, 4, 10, 20, 40, 100};
 constexpr const char* kTimeTexts[] = {"0.05 s", "0.1 s", "0.2 s", "0.5 s", "1 s", "2 s", "5 s"};
 constexpr const char* kHotkeyActions[] = {" ---",  "= T+",  "= T-",  "= SYS", "= TME",
                                           "= EXT", "= TGD", "= TGS", "= TRG", "= PRT"};
-constexpr int32_t kToolsWidth = 122, kToolsHiddenWidth = 27;
-
-QToolButton* FlatButton(QWidget* parent, const QString& text, const QString& hint) {
-  auto* b = new QToolButton(parent);
-  b->setAutoRaise(true);
-  b->setText(text);
-  b->setToolTip(hint);
-  b->setFixedSize(23, 22);
-  return b;
-}
+constexpr int32_t kToolsWidth = 122;
+// "Manuell" in the trigger list.
+constexpr int32_t kManualTrigger = 0;
 
 // The red part of the progress bar.
 class TProgressBox : public QWidget {
@@ -182,8 +174,8 @@ void TAnalyserDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ================= window =================
 
-TMyAnalyser::TMyAnalyser(QWidget* parent) : QWidget(parent) {
-  Panel2 = new QWidget(this);
+TMyAnalyser::TMyAnalyser(QWidget* parent)
+    : TInstrumentWindow(parent, kToolsWidth, kManualTrigger, QStringLiteral("Timebase")) {
   // The tool panel has a face of its own: the element's background (black by default) would
   // otherwise show through behind its black words.
   Panel2->setAutoFillBackground(true);
@@ -192,19 +184,11 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : QWidget(parent) {
   face.setColor(QPalette::WindowText, ToQColor(clBtnText));
   face.setColor(QPalette::ButtonText, ToQColor(clBtnText));
   Panel2->setPalette(face);
-  ToolBtn = FlatButton(Panel2, QString(), QString());
-  PrintBtn = FlatButton(Panel2, QStringLiteral("P"), QString());
-  SB_Start = FlatButton(Panel2, QStringLiteral("\u25B6"), QStringLiteral("Trigger"));
   cb_Fill = new QCheckBox(QStringLiteral("Flächen &füllen"), Panel2);
   cb_Fill->setVisible(false);
-  TriggerGroup = new QGroupBox(QStringLiteral("Trigger"), Panel2);
-  P_Color = new TRecordLamp(TriggerGroup);
-  TriggerBtn = FlatButton(TriggerGroup, QString(), QString());
   P_Fortschritt = new QWidget(TriggerGroup);
   PaintBox1 = new TProgressBox(this, P_Fortschritt);
-  TriggerCombo = new QComboBox(TriggerGroup);
   TriggerCombo->setStyleSheet(QStringLiteral("QComboBox { background: black; color: white; }"));
-  TimebaseGroup = new QGroupBox(QStringLiteral("Timebase"), Panel2);
   RB_System = new QRadioButton(QStringLiteral("Sys"), TimebaseGroup);
   CB_Systemtakt = new QComboBox(TimebaseGroup);
   for (const char* s : kSysTexts) CB_Systemtakt->addItem(QString::fromLatin1(s));
@@ -212,18 +196,11 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : QWidget(parent) {
   CB_TimeBase = new QComboBox(TimebaseGroup);
   for (const char* s : kTimeTexts) CB_TimeBase->addItem(QString::fromLatin1(s));
   RB_Ext = new QRadioButton(QStringLiteral("Ext"), TimebaseGroup);
-  P_Display = new QWidget(this);
-  P_Display->setAutoFillBackground(true);
   QPalette black = P_Display->palette();
   black.setColor(QPalette::Window, Qt::black);
   P_Display->setPalette(black);
   PB_Display = new TAnalyserDisplay(this, P_Display);
 
-  connect(ToolBtn, &QToolButton::clicked, this, [this] { ToolBtnClick(); });
-  connect(PrintBtn, &QToolButton::clicked, this, [this] { PrintBtnClick(); });
-  connect(SB_Start, &QToolButton::clicked, this, [this] { SB_StartClick(); });
-  connect(TriggerBtn, &QToolButton::clicked, this, [this] { TriggerBtnClick(); });
-  connect(TriggerCombo, &QComboBox::activated, this, [this](int) { TriggerComboChange(); });
   connect(cb_Fill, &QCheckBox::clicked, this, [this] { cb_FillClick(); });
   connect(RB_System, &QRadioButton::clicked, this, [this] { RB_SystemClick(); });
   connect(RB_Time, &QRadioButton::clicked, this, [this] { RB_TimeClick(); });
@@ -231,8 +208,6 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : QWidget(parent) {
 
   // FormCreate
   SetCaption();
-  setMinimumSize(300, 165);
-  resize(470, 310);
   for (int32_t i = 0; i < kChannelCount; ++i) {
     auto* trace = new TKanalDisplay(P_Display);
     trace->setGeometry(60, (20 + 16) * i + 12, 200, 20);
@@ -284,20 +259,10 @@ bool TMyAnalyser::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMyAnalyser::LayoutTools() {
-  const int32_t w = width(), h = height();
-  const int32_t panelWidth = ToolsVisible ? kToolsWidth : kToolsHiddenWidth;
-  Panel2->setGeometry(w - panelWidth, 0, panelWidth, h);
-  P_Display->setGeometry(0, 0, std::max(0, w - panelWidth), h);
+  const int32_t gw = LayoutFrame();
   PB_Display->setGeometry(0, 0, P_Display->width(), P_Display->height());
   CursorLayer->setGeometry(PB_Display->geometry());
   CursorLayer->raise();
-  const int32_t bx = panelWidth - 24;
-  ToolBtn->move(bx, 2);
-  PrintBtn->move(bx, 26);
-  SB_Start->move(bx, 50);
-  const int32_t gw = kToolsWidth - 28;
-  TriggerGroup->setGeometry(2, 0, gw, 76);
-  P_Color->move(6, 20);
   TriggerBtn->move(24, 16);
   P_Fortschritt->setGeometry(6, 38, 60, 7);
   PaintBox1->setGeometry(0, 0, 60, 7);
@@ -321,8 +286,7 @@ void TMyAnalyser::showEvent(QShowEvent*) { LayoutChannels(); }
 void TMyAnalyser::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 void TMyAnalyser::SetAufnahme(bool value) {
-  Aufnahme = value;
-  P_Color->SetOn(value);
+  TInstrumentWindow::SetAufnahme(value);
   if (!value) {
     Progress = 0;
     PaintBox1->update();
@@ -380,24 +344,8 @@ void TMyAnalyser::FillTriggerList() {
   TriggerCombo->setCurrentIndex(index);
 }
 
-void TMyAnalyser::SetTriggerIndex(int32_t value) {
-  TriggerCombo->setCurrentIndex(value);
-  SB_Start->setVisible(value == 0);
-}
-
-int32_t TMyAnalyser::GetTriggerIndex() const { return TriggerCombo->currentIndex(); }
-
-void TMyAnalyser::SetTriggerPositiv(bool value) {
-  TriggerPositiv = value;
-  TriggerBtn->setText(value ? QStringLiteral("\u2197") : QStringLiteral("\u2198"));
-}
-
 void TMyAnalyser::SetToolsVisible(bool value) {
-  ToolsVisible = value;
-  TriggerGroup->setVisible(value);
-  TimebaseGroup->setVisible(value);
-  ToolBtn->setText(value ? QStringLiteral("\u00BB") : QStringLiteral("\u00AB"));
-  LayoutTools();
+  TInstrumentWindow::SetToolsVisible(value);
   if (isVisible()) LayoutChannels();
 }
 
@@ -448,27 +396,12 @@ void TMyAnalyser::RB_ExtClick() {
   SetAufnahme(false);
 }
 
-void TMyAnalyser::TriggerComboChange() { SetTriggerIndex(TriggerCombo->currentIndex()); }
-
 void TMyAnalyser::cb_FillClick() { SetFill(cb_Fill->isChecked()); }
 
 void TMyAnalyser::PaintPage(TCanvas& canvas, bool blackWhite, bool background) {
   const int32_t w = PB_Display->width(), h = PB_Display->height();
   const int32_t left = PB_Display->mapTo(this, QPoint(0, 0)).x();
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("Arial");
-  canvas.Font.Color = clBlack;
-  canvas.Font.Style = fsBold;
-  canvas.Font.Height = 12;
-  const QString& headline = PrintSettings.Headline;
-  if (!headline.isEmpty()) {
-    const int32_t tw = canvas.TextWidth(headline);
-    if (tw > w) canvas.Font.Height = std::max(1, canvas.Font.Height * w / tw);
-    canvas.TextOut(left + (w - canvas.TextWidth(headline)) / 2,
-                   -RoundHalfEven(1.5 * canvas.Font.Height), headline);
-  }
-  canvas.Font.Style = 0;
-  canvas.Font.Height = 10;
+  PrintHeadline(canvas, left, w, true);
   for (const QString& line : PrintSettings.Comments) {
     const int32_t tw = canvas.TextWidth(line);
     if (tw > w) canvas.Font.Height = std::max(1, canvas.Font.Height * w / tw);
@@ -497,32 +430,10 @@ void TMyAnalyser::PaintPage(TCanvas& canvas, bool blackWhite, bool background) {
 // ================= element =================
 
 void TFP_Analyser::Create() {
-  TFP_Element::Create();
-  SetBevelOuter(bvLowered);
-  SetBevelWidth(1);
+  TDockingElement::Create();
   HintergrundFarbe = clBlack;
   Hint.clear();
-  SetBounds(Left(), Top(), 320, 192);
   MakeTenHotkeys(*this, kHotkeyActions);
-}
-
-TFP_Analyser::~TFP_Analyser() {
-  // The window belongs to the component: leave it alive when the element goes first.
-  if (Analyser) Analyser->setParent(nullptr);
-}
-
-void TFP_Analyser::Dock(TMyAnalyser* window) {
-  if (Analyser && Analyser != window) Analyser->setParent(nullptr);
-  Analyser = window;
-  if (!window) return;
-  window->setParent(this);
-  window->setGeometry(DockRect(*this));
-  window->show();
-}
-
-void TFP_Analyser::resizeEvent(QResizeEvent* event) {
-  TFP_Element::resizeEvent(event);
-  if (Analyser) Analyser->setGeometry(DockRect(*this));
 }
 
 void TFP_Analyser::SetHintergrundFarbe(TColor value) {
@@ -565,22 +476,6 @@ void TFP_Analyser::HotkeyReleased(THotkey* hotkey) {
   if (hotkey->Aktion == 9 && Analyser) Analyser->PrintNow();
 }
 
-void TFP_Analyser::WriteToStream(TStream& stream, TWriter& writer) {
-  TFP_Element::WriteToStream(stream, writer);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
-}
-
-void TFP_Analyser::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
-  TFP_Element::ReadFromStream(stream, reader, version);
-  int16_t w = 400, h = 300;
-  if (version >= 3) {
-    w = ReadRawInt16(reader);
-    h = ReadRawInt16(reader);
-  }
-  SetBounds(Left(), Top(), w, h);
-}
-
 int32_t TFP_Analyser::EditProperties() {
   TElementDialog dialog(*this, 0);
   TPropScrollbox& props = dialog.Props();
@@ -601,9 +496,7 @@ int32_t TFP_Analyser::EditProperties() {
   for (int32_t i = 0; i < TMyAnalyser::kChannelCount; ++i)
     props.AddColorProp(numbered("Kanal", i), colours[size_t(i)]);
   dialog.AddBackground();
-  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
-  for (size_t i = 0; i < Hotkeys.size(); ++i)
-    props.AddHotkeyProp(numbered("Hotkey", int32_t(i) + 1), *Hotkeys[i], HotkeyAktionen.get());
+  AddHotkeyRows(props, *this);
   dialog.AddOptions();
   const int32_t result = dialog.Run();
   if (dialog.Accepted() && Analyser) {

@@ -9,17 +9,13 @@
 #include <cstdint>
 #include <functional>
 
-#include "panel/element.h"
-#include "panel_instruments/print_layout.h"
+#include "panel_instruments/instrument_window.h"
 #include "platform/colors.h"
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QRadioButton;
-class QToolButton;
 class TMyAnalyser;
-class TRecordLamp;
 
 class TKanalDisplay : public QWidget {
  public:
@@ -67,31 +63,21 @@ class TAnalyserDisplay : public QWidget {
   TMyAnalyser* FOwner;
 };
 
-class TMyAnalyser : public QWidget, public TInstrumentPrint {
+class TMyAnalyser : public TInstrumentWindow {
  public:
   explicit TMyAnalyser(QWidget* parent = nullptr);
   ~TMyAnalyser() override;
 
   static constexpr int32_t kChannelCount = 8;
 
-  QWidget* Panel2;
-  QToolButton* ToolBtn;
-  QToolButton* PrintBtn;
-  QToolButton* SB_Start;
   QCheckBox* cb_Fill;
-  QGroupBox* TriggerGroup;
-  TRecordLamp* P_Color;
-  QToolButton* TriggerBtn;
   QWidget* P_Fortschritt;
   QWidget* PaintBox1;
-  QComboBox* TriggerCombo;
-  QGroupBox* TimebaseGroup;
   QRadioButton* RB_System;
   QComboBox* CB_Systemtakt;
   QRadioButton* RB_Time;
   QComboBox* CB_TimeBase;
   QRadioButton* RB_Ext;
-  QWidget* P_Display;
   TAnalyserDisplay* PB_Display;
   QWidget* CursorLayer;
 
@@ -100,15 +86,11 @@ class TMyAnalyser : public QWidget, public TInstrumentPrint {
   int32_t RowHeight = 20, TraceWidth = 200;
   int32_t CursorX = 0;
   bool CursorShown = false;
-  bool ManualTrigger = false;
-  bool Aufnahme = false;
-  bool TriggerPositiv = true;
-  bool ToolsVisible = true;
   // Width of the progress bar's red part, 0 when cleared.
   int32_t Progress = 0;
 
   void SetCaption();
-  void SetAufnahme(bool value);
+  void SetAufnahme(bool value) override;
   void SetSample(int32_t position, int32_t bits);
   void RefreshChannels();
   int32_t SysClockDivider() const;
@@ -116,13 +98,8 @@ class TMyAnalyser : public QWidget, public TInstrumentPrint {
   int32_t ClockMode() const;
   void LayoutChannels();
   void FillTriggerList();
-  void SetTriggerIndex(int32_t value);
-  int32_t GetTriggerIndex() const;
-  void SetTriggerPositiv(bool value);
-  void SetToolsVisible(bool value);
+  void SetToolsVisible(bool value) override;
   void SetFill(bool value);
-  bool ManualTriggerPending() const { return ManualTrigger; }
-  void ClearManualTrigger() { ManualTrigger = false; }
   void DrawCursor(int32_t x);
 
   // Event handlers.
@@ -132,39 +109,32 @@ class TMyAnalyser : public QWidget, public TInstrumentPrint {
   void RB_SystemClick();
   void RB_TimeClick();
   void RB_ExtClick();
-  void SB_StartClick() { ManualTrigger = true; }
-  void TriggerBtnClick() { SetTriggerPositiv(!TriggerPositiv); }
-  void TriggerComboChange();
   void cb_FillClick();
-  void ToolBtnClick() { SetToolsVisible(!ToolsVisible); }
-  void PrintBtnClick() { PrintPreview(); }
 
  protected:
-  QWidget* PrintOwner() override { return this; }
   QString DocumentTitle() const override { return QStringLiteral("Plot"); }
-  TPoint ReferenceSize() const override { return {width(), height()}; }
   TPoint DrawingSize() const override { return {PB_Display->width(), PB_Display->height()}; }
   void PaintPage(TCanvas& canvas, bool blackWhite, bool background) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void LayoutTools();
+  void LayoutTools() override;
 };
 
-class TFP_Analyser : public TFP_Element {
+class TFP_Analyser : public TDockingElement {
  public:
+  // Records before version 3 carry no size.
+  TFP_Analyser() : TDockingElement(3) {}
   void Create() override;
-  ~TFP_Analyser() override;
 
   // The docked window; created and freed by its component, not owned.
   TMyAnalyser* Analyser = nullptr;
-  void Dock(TMyAnalyser* window);
+  void Dock(TMyAnalyser* window) {
+    Analyser = window;
+    DockWindow(window);
+  }
 
-  void WriteToStream(TStream& stream, TWriter& writer) override;
-  void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
   int32_t EditProperties() override;
   void SaveSettings(TIniFile& ini, const QString& prefix) override;
   bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
@@ -172,9 +142,6 @@ class TFP_Analyser : public TFP_Element {
 
   void HotkeyPressed(THotkey* hotkey);
   void HotkeyReleased(THotkey* hotkey);
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
 };
 
 void RegisterAnalyserClasses();

@@ -12,7 +12,7 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/stream.h"
-#include "panel_instruments/element_dialog.h"
+#include "panel/element_dialog.h"
 #include "platform/codec.h"
 #include "platform/colors.h"
 
@@ -166,16 +166,8 @@ int32_t TASCII_Display::EditProperties() {
   TElementDialog dialog(*this, 0);
   TPropScrollbox& props = dialog.Props();
   TFont font = FFont;
-  props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
-  props.AddColorProp(Translate(QStringLiteral("Text")), font.Color);
-  dialog.AddBackground();
-  props.AddCaptionProp(Translate(QStringLiteral("Schriftart")));
-  props.AddFontNameProp(Translate(QStringLiteral("Schriftart")), font);
-  props.AddFontStyleProp(Translate(QStringLiteral("Stil")), font);
-  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
-  for (size_t i = 0; i < Hotkeys.size(); ++i)
-    props.AddHotkeyProp(Translate(QStringLiteral("Hotkey")) + u' ' + QString::number(i + 1),
-                        *Hotkeys[i], HotkeyAktionen.get());
+  dialog.AddTextRows(font);
+  AddHotkeyRows(props, *this);
   dialog.AddOptions();
   const int32_t result = dialog.Run();
   if (dialog.Accepted()) SetMemoFont(font);

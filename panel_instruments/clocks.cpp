@@ -10,7 +10,7 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "core/stream.h"
-#include "panel_instruments/element_dialog.h"
+#include "panel/element_dialog.h"
 #include "panel_instruments/wall_clock.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -31,13 +31,6 @@ void AddHotkeys(TFP_Element& e, int count, QStringList actions,
     e.Hotkeys.push_back(std::move(hotkey));
   }
   e.HotkeyAktionen = std::make_unique<QStringList>(std::move(actions));
-}
-
-void AddHotkeyRows(TPropScrollbox& props, TFP_Element& e) {
-  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
-  for (size_t i = 0; i < e.Hotkeys.size(); ++i)
-    props.AddHotkeyProp(Translate(QStringLiteral("Hotkey")) + u' ' + QString::number(i + 1),
-                        *e.Hotkeys[i], e.HotkeyAktionen.get());
 }
 
 // The shared look of both faces: lowered outer bevel of 2, silver background.

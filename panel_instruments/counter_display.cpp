@@ -8,7 +8,7 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/stream.h"
-#include "panel_instruments/element_dialog.h"
+#include "panel/element_dialog.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"

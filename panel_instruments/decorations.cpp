@@ -9,7 +9,7 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "core/stream.h"
-#include "panel_instruments/element_dialog.h"
+#include "panel/element_dialog.h"
 
 namespace {
 

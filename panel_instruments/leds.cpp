@@ -8,8 +8,8 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/stream.h"
-#include "panel_instruments/element_dialog.h"
-#include "panel_instruments/led_painter.h"
+#include "panel/element_dialog.h"
+#include "panel/led_painter.h"
 
 namespace {
 

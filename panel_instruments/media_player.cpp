@@ -8,7 +8,7 @@
 #include "core/routines.h"
 #include "core/stream.h"
 #include "panel/design.h"
-#include "panel_instruments/element_dialog.h"
+#include "panel/element_dialog.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
 
@@ -93,10 +93,7 @@ int32_t TMediPlayer::EditProperties() {
   props.AddCaptionProp(QStringLiteral("Media"));
   props.AddFileProp(Translate(QStringLiteral("Datei")) + QStringLiteral(" [*.*]"), file, QString(),
                     QStringLiteral("Media (*.*)|*.*"), 300, 255);
-  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
-  for (size_t i = 0; i < Hotkeys.size(); ++i)
-    props.AddHotkeyProp(Translate(QStringLiteral("Hotkey")) + u' ' + QString::number(i + 1),
-                        *Hotkeys[i], HotkeyAktionen.get());
+  AddHotkeyRows(props, *this);
   dialog.AddBackground();
   dialog.AddOptions();
   const int32_t result = dialog.Run();

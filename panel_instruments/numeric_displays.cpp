@@ -9,7 +9,7 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/stream.h"
-#include "panel_instruments/element_dialog.h"
+#include "panel/element_dialog.h"
 
 namespace {
 
@@ -362,13 +362,8 @@ void TNumDisplay::AddDisplayRows(TPropScrollbox& p, TFormat& format, QString& un
 int32_t TNumDisplay::EditProperties() {
   TElementDialog dlg(*this, ShowsText ? 18042 : 18030);
   TPropScrollbox& p = dlg.Props();
-  p.AddCaptionProp(Translate(QStringLiteral("Farbe")));
   TFont font = Font;
-  p.AddColorProp(Translate(QStringLiteral("Text")), font.Color);
-  dlg.AddBackground();
-  p.AddCaptionProp(Translate(QStringLiteral("Schriftart")));
-  p.AddFontNameProp(Translate(QStringLiteral("Schriftart")), font);
-  p.AddFontStyleProp(Translate(QStringLiteral("Stil")), font);
+  dlg.AddTextRows(font);
   // The drop-down lists left, centre, right; the alignment codes are left, right, centre.
   static constexpr int32_t kCodes[3] = {taLeftJustify, taCenter, taRightJustify};
   int32_t align = Alignment == taLeftJustify ? 0 : Alignment == taCenter ? 1 : 2;

@@ -14,8 +14,8 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
-#include "panel_instruments/element_dialog.h"
 #include "platform/canvas.h"
 #include "platform/ini_file.h"
 
@@ -30,7 +30,6 @@ constexpr TColourStyle kStyles[3] = {
     {RGB(98, 98, 0), RGB(255, 255, 0), RGB(128, 128, 0)},
 };
 constexpr TColor kGrid = RGB(128, 128, 128), kCentreLine = RGB(192, 192, 192);
-constexpr TColor kLampOn = RGB(255, 0, 0), kLampOff = RGB(192, 192, 192);
 
 const TColourStyle& Style(int32_t farbStil) {
   return kStyles[farbStil >= 0 && farbStil < 3 ? farbStil : 0];
@@ -43,35 +42,13 @@ constexpr const char* kTimebaseTexts[] = {"1 ms",   "2 ms",   "5 ms", "10 ms", "
 constexpr const char* kTriggerSources[] = {"OFF", "MAN", "A", "B", "TRG"};
 constexpr const char* kHotkeyActions[] = {" ---",  "= A+",  "= A-",  "= B+",  "= B-", "= T+",
                                           "= T-",  "= TGS", "= TGD", "= TRG", "= PRT"};
-constexpr int32_t kToolsWidth = 112, kToolsHiddenWidth = 27;
-
-QToolButton* FlatButton(QWidget* parent, const QString& text, const QString& hint) {
-  auto* b = new QToolButton(parent);
-  b->setAutoRaise(true);
-  b->setText(text);
-  b->setToolTip(hint);
-  b->setFixedSize(23, 22);
-  return b;
-}
+constexpr int32_t kToolsWidth = 112;
+// "MAN" in the trigger list.
+constexpr int32_t kManualTrigger = 1;
 
 }  // namespace
 
-// ================= lamp and screen =================
-
-TRecordLamp::TRecordLamp(QWidget* parent) : QWidget(parent) { setFixedSize(14, 14); }
-
-void TRecordLamp::SetOn(bool on) {
-  if (on == FOn) return;
-  FOn = on;
-  update();
-}
-
-void TRecordLamp::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), ToQColor(FOn ? kLampOn : kLampOff));
-  painter.setPen(Qt::gray);
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
-}
+// ================= screen =================
 
 TScopeDisplay::TScopeDisplay(TOscillograph* owner) : QWidget(owner->P_Display), FOwner(owner) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -92,19 +69,14 @@ void TScopeDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ================= window =================
 
-TOscillograph::TOscillograph(QWidget* parent) : QWidget(parent) {
-  Panel2 = new QWidget(this);
-  ToolBtn = FlatButton(Panel2, QString(), QString());
-  PrintBtn = FlatButton(Panel2, QStringLiteral("P"), QString());
-  SB_Start = FlatButton(Panel2, QStringLiteral("\u25B6"), QStringLiteral("Trigger"));
-  TriggerGroup = new QGroupBox(QStringLiteral("Trigger"), Panel2);
-  P_Color = new TRecordLamp(TriggerGroup);
+TOscillograph::TOscillograph(QWidget* parent)
+    : TInstrumentWindow(parent, kToolsWidth, kManualTrigger, QStringLiteral("Time/Div")) {
   SchwelleBtn = FlatButton(TriggerGroup, QStringLiteral("V"), QStringLiteral("Trigger Volt"));
-  TriggerBtn = FlatButton(TriggerGroup, QString(), QStringLiteral("Trigger pos./neg."));
-  TriggerCombo = new QComboBox(TriggerGroup);
+  // In the tab order the threshold button comes before the slope button, as on the screen.
+  setTabOrder(SB_Start, SchwelleBtn);
+  TriggerBtn->setToolTip(QStringLiteral("Trigger pos./neg."));
   TriggerCombo->setStyleSheet(QStringLiteral("QComboBox { background: black; color: aqua; }"));
   for (const char* s : kTriggerSources) TriggerCombo->addItem(QString::fromLatin1(s));
-  TimebaseGroup = new QGroupBox(QStringLiteral("Time/Div"), Panel2);
   CB_TimeBase = new QComboBox(TimebaseGroup);
   for (const char* s : kTimebaseTexts) CB_TimeBase->addItem(QString::fromLatin1(s));
   RangeGroup = new QGroupBox(QStringLiteral("V/Div"), Panel2);
@@ -116,25 +88,16 @@ TOscillograph::TOscillograph(QWidget* parent) : QWidget(parent) {
     RangeACombo->addItem(RangeText(i));
     RangeBCombo->addItem(RangeText(i));
   }
-  P_Display = new QWidget(this);
-  P_Display->setAutoFillBackground(true);
   PB_Display = new TScopeDisplay(this);
   PB_Display->setFont(QFont(QStringLiteral("Arial")));
 
-  connect(SB_Start, &QToolButton::clicked, this, [this] { SB_StartClick(); });
-  connect(TriggerBtn, &QToolButton::clicked, this, [this] { TriggerBtnClick(); });
   connect(SchwelleBtn, &QToolButton::clicked, this, [this] { SchwelleBtnClick(); });
-  connect(ToolBtn, &QToolButton::clicked, this, [this] { ToolBtnClick(); });
-  connect(PrintBtn, &QToolButton::clicked, this, [this] { PrintBtnClick(); });
-  connect(TriggerCombo, &QComboBox::activated, this, [this](int) { TriggerComboChange(); });
   connect(CB_TimeBase, &QComboBox::activated, this, [this](int) { CB_TimeBaseChange(); });
   connect(RangeACombo, &QComboBox::activated, this, [this](int) { RangeAComboChange(); });
   connect(RangeBCombo, &QComboBox::activated, this, [this](int) { RangeBComboChange(); });
 
   // FormCreate
   SetCaption();
-  setMinimumSize(300, 165);
-  resize(470, 310);
   PrintSettings.Zoom = 1.0;
   PrintSettings.ZoomPosition = 100;
   CB_TimeBase->setCurrentIndex(0);
@@ -150,18 +113,8 @@ void TOscillograph::SetCaption() {
 }
 
 void TOscillograph::LayoutTools() {
-  const int32_t w = width(), h = height();
-  const int32_t panelWidth = ToolsVisible ? kToolsWidth : kToolsHiddenWidth;
-  Panel2->setGeometry(w - panelWidth, 0, panelWidth, h);
-  P_Display->setGeometry(0, 0, std::max(0, w - panelWidth), h);
+  const int32_t gw = LayoutFrame();
   PB_Display->setGeometry(0, 0, P_Display->width(), P_Display->height());
-  const int32_t bx = panelWidth - 24;
-  ToolBtn->move(bx, 2);
-  PrintBtn->move(bx, 26);
-  SB_Start->move(bx, 50);
-  const int32_t gw = kToolsWidth - 28;
-  TriggerGroup->setGeometry(2, 0, gw, 76);
-  P_Color->move(6, 20);
   SchwelleBtn->move(24, 16);
   TriggerBtn->move(50, 16);
   TriggerCombo->setGeometry(4, 46, gw - 8, 22);
@@ -175,11 +128,6 @@ void TOscillograph::LayoutTools() {
 void TOscillograph::resizeEvent(QResizeEvent*) {
   LayoutTools();
   FScreenValid = false;
-}
-
-void TOscillograph::SetAufnahme(bool value) {
-  Aufnahme = value;
-  P_Color->SetOn(value);
 }
 
 double TOscillograph::ChannelRange(int32_t channel) const {
@@ -304,18 +252,6 @@ int32_t TOscillograph::TimebaseMs() const {
   return i >= 0 && i < int32_t(std::size(kTimebaseMs)) ? kTimebaseMs[i] : 1;
 }
 
-void TOscillograph::SetTriggerIndex(int32_t value) {
-  TriggerCombo->setCurrentIndex(value);
-  SB_Start->setVisible(value == 1);
-}
-
-int32_t TOscillograph::GetTriggerIndex() const { return TriggerCombo->currentIndex(); }
-
-void TOscillograph::SetTriggerPositiv(bool value) {
-  TriggerPositiv = value;
-  TriggerBtn->setText(value ? QStringLiteral("\u2197") : QStringLiteral("\u2198"));
-}
-
 void TOscillograph::SetRangeA(double value) {
   RangeA = value;
   RepaintDisplay();
@@ -350,12 +286,8 @@ void TOscillograph::SetFarbStil(int32_t value) {
 }
 
 void TOscillograph::SetToolsVisible(bool value) {
-  ToolsVisible = value;
-  TriggerGroup->setVisible(value);
-  TimebaseGroup->setVisible(value);
   RangeGroup->setVisible(value);
-  ToolBtn->setText(value ? QStringLiteral("\u00BB") : QStringLiteral("\u00AB"));
-  LayoutTools();
+  TInstrumentWindow::SetToolsVisible(value);
   RepaintDisplay();
 }
 
@@ -363,8 +295,6 @@ void TOscillograph::SetChannelsVisible(bool a, bool b) {
   ChannelAVisible = a;
   ChannelBVisible = b;
 }
-
-void TOscillograph::TriggerComboChange() { SetTriggerIndex(TriggerCombo->currentIndex()); }
 
 void TOscillograph::CB_TimeBaseChange() {
   SetAufnahme(false);
@@ -433,16 +363,7 @@ void TOscillograph::PaintPage(TCanvas& canvas, bool blackWhite, bool background)
   const int32_t w = PB_Display->width(), h = PB_Display->height();
   canvas.Pen = TPen{};
   canvas.Pen.Width = 1;
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("Arial");
-  canvas.Font.Color = clBlack;
-  canvas.Font.Style = fsBold;
-  canvas.Font.Height = 12;
-  const QString& headline = PrintSettings.Headline;
-  canvas.TextOut(left + (w - canvas.TextWidth(headline)) / 2,
-                 -RoundHalfEven(1.5 * canvas.Font.Height), headline);
-  canvas.Font.Style = 0;
-  canvas.Font.Height = 10;
+  PrintHeadline(canvas, left, w, false);
   canvas.TextOut(left, canvas.Font.Height + h, settings);
   for (qsizetype i = 0; i < PrintSettings.Comments.size(); ++i)
     canvas.TextOut(left, canvas.Font.Height * int32_t(i + 3) + h, PrintSettings.Comments[i]);
@@ -456,37 +377,10 @@ void TOscillograph::PaintPage(TCanvas& canvas, bool blackWhite, bool background)
 
 // ================= element =================
 
-QRect DockRect(const TFP_Element& element) {
-  const int32_t b = element.BevelOuter != bvNone ? element.BevelWidth : 0;
-  return element.rect().adjusted(b, b, -b, -b);
-}
-
 void TFP_Scope::Create() {
-  TFP_Element::Create();
-  SetBevelOuter(bvLowered);
-  SetBevelWidth(1);
-  SetBounds(Left(), Top(), 320, 192);
+  TDockingElement::Create();
   Hint = Lang3("2-Kanal-Scope", "2-Channel-Scope", "Oscilloscope\r2 canaux");
   MakeTenHotkeys(*this, kHotkeyActions);
-}
-
-TFP_Scope::~TFP_Scope() {
-  // The window belongs to the component: leave it alive when the element goes first.
-  if (Oszillograph) Oszillograph->setParent(nullptr);
-}
-
-void TFP_Scope::Dock(TOscillograph* window) {
-  if (Oszillograph && Oszillograph != window) Oszillograph->setParent(nullptr);
-  Oszillograph = window;
-  if (!window) return;
-  window->setParent(this);
-  window->setGeometry(DockRect(*this));
-  window->show();
-}
-
-void TFP_Scope::resizeEvent(QResizeEvent* event) {
-  TFP_Element::resizeEvent(event);
-  if (Oszillograph) Oszillograph->setGeometry(DockRect(*this));
 }
 
 void TFP_Scope::HotkeyPressed(THotkey* hotkey) {
@@ -518,19 +412,6 @@ void TFP_Scope::HotkeyReleased(THotkey* hotkey) {
   if (hotkey->Aktion == 10 && Oszillograph) Oszillograph->PrintNow();
 }
 
-void TFP_Scope::WriteToStream(TStream& stream, TWriter& writer) {
-  TFP_Element::WriteToStream(stream, writer);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
-}
-
-void TFP_Scope::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
-  TFP_Element::ReadFromStream(stream, reader, version);
-  const int16_t w = ReadRawInt16(reader);
-  const int16_t h = ReadRawInt16(reader);
-  SetBounds(Left(), Top(), w, h);
-}
-
 int32_t TFP_Scope::EditProperties() {
   TElementDialog dialog(*this, 0);
   TPropScrollbox& props = dialog.Props();
@@ -539,10 +420,7 @@ int32_t TFP_Scope::EditProperties() {
   props.AddComboProp(Translate(QStringLiteral("Anzeige")), style, 80,
                      {Translate(QStringLiteral("Blau")), Translate(QStringLiteral("Grün")),
                       Translate(QStringLiteral("Gelb"))});
-  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
-  for (size_t i = 0; i < Hotkeys.size(); ++i)
-    props.AddHotkeyProp(Translate(QStringLiteral("Hotkey")) + u' ' + QString::number(i + 1),
-                        *Hotkeys[i], HotkeyAktionen.get());
+  AddHotkeyRows(props, *this);
   dialog.AddOptions();
   const int32_t result = dialog.Run();
   if (Oszillograph) Oszillograph->SetFarbStil(style);

@@ -23,8 +23,8 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
-#include "panel_instruments/element_dialog.h"
 #include "panel_instruments/wall_clock.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
@@ -510,10 +510,7 @@ int32_t TStiftplotter::EditProperties() {
   props.AddCaptionProp(Translate(QStringLiteral("Export")));
   props.AddComboProp(QStringLiteral("Format"), format, 120,
                      {QStringLiteral("JPEG (*.JPG)"), QStringLiteral("BITMAP (*.BMP)")});
-  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
-  for (size_t i = 0; i < Hotkeys.size(); ++i)
-    props.AddHotkeyProp(Translate(QStringLiteral("Hotkey")) + u' ' + QString::number(i + 1),
-                        *Hotkeys[i], HotkeyAktionen.get());
+  AddHotkeyRows(props, *this);
   dialog.AddOptions();
   const int32_t result = dialog.Run();
   if (dialog.Accepted()) {

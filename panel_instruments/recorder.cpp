@@ -17,8 +17,8 @@
 #include "core/real48.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
-#include "panel_instruments/element_dialog.h"
 #include "panel_instruments/grf_file.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -247,13 +247,17 @@ void TFPGraf::ZoomAll() {
   RepaintAll();
 }
 
-void TFPGraf::ZoomReset() {
+void TFPGraf::ShowStartRange() {
   const TRaster& r = *Graf->Raster;
   if (TimeWindow > 0) {
     Graf->SetRange(0, TimeWindow, YRangeLow, YRangeHigh);
   } else {
     Graf->SetRange(double(r.XMin), double(r.XMax), YRangeLow, YRangeHigh);
   }
+}
+
+void TFPGraf::ZoomReset() {
+  ShowStartRange();
   RepaintAll();
 }
 
@@ -277,12 +281,7 @@ void TFPGraf::ClearRecording() {
     Channels[i].clear();
   }
   Graf->Raster->ClearComments();
-  const TRaster& r = *Graf->Raster;
-  if (TimeWindow > 0) {
-    Graf->SetRange(0, TimeWindow, YRangeLow, YRangeHigh);
-  } else {
-    Graf->SetRange(double(r.XMin), double(r.XMax), YRangeLow, YRangeHigh);
-  }
+  ShowStartRange();
   UpdateView(1);
   RepaintAll();
 }
@@ -522,9 +521,7 @@ int32_t TFPGraf::EditProperties() {
   props.AddCaptionProp(Translate(QStringLiteral("Import")));
   props.AddFileProp(Translate(QStringLiteral("Datei")), import, QStringLiteral("GRF"), kGrfFilter,
                     200, 0);
-  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
-  for (size_t i = 0; i < Hotkeys.size(); ++i)
-    props.AddHotkeyProp(Numbered("Hotkey", int32_t(i) + 1), *Hotkeys[i], HotkeyAktionen.get());
+  AddHotkeyRows(props, *this);
   dialog.AddOptions([&] {
     props.AddCheckProp(QStringLiteral("Soft-Scrolling"), soft);
     props.AddCheckProp(QStringLiteral("Auto-Zoom"), autoZoom);
@@ -562,13 +559,7 @@ int32_t TFPGraf::EditProperties() {
   ImportFile = import;
   Graf->SoftScrolling = soft;
   Graf->AutoZoom = autoZoom;
-  const TRaster& r = *Graf->Raster;
-  if (TimeWindow > 0) {
-    Graf->SetRange(0, TimeWindow, YRangeLow, YRangeHigh);
-  } else {
-    Graf->SetRange(double(r.XMin), double(r.XMax), YRangeLow, YRangeHigh);
-  }
-  RepaintAll();
+  ZoomReset();
   return result;
 }
 

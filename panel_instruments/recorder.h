@@ -116,6 +116,9 @@ class TFPGraf : public TFP_Element {
 
  private:
   void RepaintAll();
+  // The range a fresh view shows: the time window from 0, or the raster's whole time without
+  // one, between the stored y limits.
+  void ShowStartRange();
   void Fire(const std::function<void(TFPGraf&)>& callback);
   void LayoutParts();
   bool FBedienteilSichtbar = true;

@@ -6,7 +6,7 @@
 #include "core/globals.h"
 #include "core/property_dialog.h"
 #include "core/stream.h"
-#include "panel_instruments/element_dialog.h"
+#include "panel/element_dialog.h"
 #include "platform/canvas.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
-#include "panel_instruments/element_dialog.h"
 #include "panel_instruments/wall_clock.h"
 #include "platform/dialogs.h"
 
@@ -507,10 +507,7 @@ int32_t TTabelle::EditProperties() {
                     QStringLiteral("*.DOT"), 180, 0);
   props.AddFileProp(QStringLiteral("MS-Excel"), excel, QStringLiteral("XLT"),
                     QStringLiteral("*.XLT"), 180, 0);
-  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
-  for (size_t i = 0; i < Hotkeys.size(); ++i)
-    props.AddHotkeyProp(Translate(QStringLiteral("Hotkey")) + u' ' + QString::number(i + 1),
-                        *Hotkeys[i], HotkeyAktionen.get());
+  AddHotkeyRows(props, *this);
   dialog.AddOptions();
   const int32_t result = dialog.Run();
   if (dialog.Accepted()) {

@@ -15,8 +15,8 @@
 #include "core/real48.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
-#include "panel_instruments/element_dialog.h"
 #include "platform/clock.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
@@ -39,10 +39,6 @@ double Real48Limit() {
 
 bool FitsReal48(Extended value) {
   return std::isfinite(double(value)) && std::fabs(double(value)) <= Real48Limit();
-}
-
-QString Numbered(const char* german, int32_t i) {
-  return Translate(QString::fromUtf8(german)) + u' ' + QString::number(i);
 }
 
 const QString kYLow = QStringLiteral("yRangeLow"), kYHigh = QStringLiteral("yRangeHigh"),
@@ -267,9 +263,7 @@ int32_t TFPXY::EditProperties() {
   props.AddColorProp(Translate(QStringLiteral("Raster")), grid);
   props.AddColorProp(Translate(QStringLiteral("Nulllinien")), axis);
   props.AddColorProp(Translate(QStringLiteral("Text")), text);
-  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
-  for (size_t i = 0; i < Hotkeys.size(); ++i)
-    props.AddHotkeyProp(Numbered("Hotkey", int32_t(i) + 1), *Hotkeys[i], HotkeyAktionen.get());
+  AddHotkeyRows(props, *this);
   dialog.AddOptions();
 
   // All four texts are checked before anything is applied.

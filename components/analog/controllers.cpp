@@ -145,12 +145,11 @@ void TBT_PI_Regler::Step() {
 
 // ---- PD ----
 
-TBT_PD_Regler::TBT_PD_Regler() : TBTLimitedController(kPDInfo) {}
+TBT_PD_Regler::TBT_PD_Regler() : TBTDerivativeController(kPDInfo) {}
 
 void TBT_PD_Regler::SimStart() {
   TimeRef = QueryPerformanceCounter();
-  LastFiltered = 0;
-  Filter.Reset();
+  RestartDerivative();
 }
 
 void TBT_PD_Regler::Step() {
@@ -168,35 +167,14 @@ void TBT_PD_Regler::Step() {
   TimeRef = now;
 }
 
-void TBT_PD_Regler::WriteData(TStream& stream, TWriter& writer) {
-  TBTLimitedController::WriteData(stream, writer);
-  Filter.WriteSettings(writer);
-}
-
-void TBT_PD_Regler::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLimitedController::ReadData(stream, reader, fileVersion);
-  Filter.ReadSettings(reader);
-}
-
-void TBT_PD_Regler::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
-  TBTLimitedController::AddRows(props, texts);
-  Filter.AddRows(props, texts.FoText);
-}
-
-void TBT_PD_Regler::ApplyRows(const TControlDialogTexts& texts) {
-  Filter.ApplyRows(texts.FoText);
-  TBTLimitedController::ApplyRows(texts);
-}
-
 // ---- PID ----
 
-TBT_PID_Regler::TBT_PID_Regler() : TBTIntegratingController(kPIDInfo) {}
+TBT_PID_Regler::TBT_PID_Regler() : TBTDerivativeController(kPIDInfo) {}
 
 void TBT_PID_Regler::SimStart() {
   Integral = InitValue;
   TimeRef = QueryPerformanceCounter();
-  LastFiltered = 0;
-  Filter.Reset();
+  RestartDerivative();
 }
 
 void TBT_PID_Regler::Step() {
@@ -215,26 +193,6 @@ void TBT_PID_Regler::Step() {
   SetAnalogOutput(OutY, Clamp(kp * e + Integral + (ef - LastFiltered) * kd / dt));
   LastFiltered = ef;
   TimeRef = now;
-}
-
-void TBT_PID_Regler::WriteData(TStream& stream, TWriter& writer) {
-  TBTIntegratingController::WriteData(stream, writer);
-  Filter.WriteSettings(writer);
-}
-
-void TBT_PID_Regler::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTIntegratingController::ReadData(stream, reader, fileVersion);
-  Filter.ReadSettings(reader);
-}
-
-void TBT_PID_Regler::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
-  TBTIntegratingController::AddRows(props, texts);
-  Filter.AddRows(props, texts.FoText);
-}
-
-void TBT_PID_Regler::ApplyRows(const TControlDialogTexts& texts) {
-  Filter.ApplyRows(texts.FoText);
-  TBTIntegratingController::ApplyRows(texts);
 }
 
 void RegisterControllerClasses() {

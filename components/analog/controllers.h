@@ -63,7 +63,41 @@ class TBT_PI_Regler : public TBTIntegratingController {
   void SimStart() override;
 };
 
-class TBT_PD_Regler : public TBTLimitedController {
+// The derivative of the filtered control error: the filter (stored after the base's settings,
+// with its dialog rows) and the last filtered error, shared by PD and PID.
+template <class TBase>
+class TBTDerivativeController : public TBase {
+ public:
+  void WriteData(TStream& stream, TWriter& writer) override {
+    TBase::WriteData(stream, writer);
+    Filter.WriteSettings(writer);
+  }
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override {
+    TBase::ReadData(stream, reader, fileVersion);
+    Filter.ReadSettings(reader);
+  }
+
+  Extended LastFiltered = 0;
+  TFilter Filter;
+
+ protected:
+  using TBase::TBase;
+  void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override {
+    TBase::AddRows(props, texts);
+    Filter.AddRows(props, texts.FoText);
+  }
+  void ApplyRows(const TControlDialogTexts& texts) override {
+    Filter.ApplyRows(texts.FoText);
+    TBase::ApplyRows(texts);
+  }
+  // A run starts with no derivative memory and a restarted filter.
+  void RestartDerivative() {
+    LastFiltered = 0;
+    Filter.Reset();
+  }
+};
+
+class TBT_PD_Regler : public TBTDerivativeController<TBTLimitedController> {
  public:
   enum : int32_t { InXPlus, InXMinus, InKP, InKD };
   enum : int32_t { OutY };
@@ -71,18 +105,9 @@ class TBT_PD_Regler : public TBTLimitedController {
   TBT_PD_Regler();
   void Step() override;
   void SimStart() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
-
-  Extended LastFiltered = 0;
-  TFilter Filter;
-
- protected:
-  void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override;
-  void ApplyRows(const TControlDialogTexts& texts) override;
 };
 
-class TBT_PID_Regler : public TBTIntegratingController {
+class TBT_PID_Regler : public TBTDerivativeController<TBTIntegratingController> {
  public:
   enum : int32_t { InXPlus, InXMinus, InKP, InKI, InKD, InRST };
   enum : int32_t { OutY };
@@ -93,15 +118,6 @@ class TBT_PID_Regler : public TBTIntegratingController {
   // derivative's memory and the filter restarted, so that the first computation of a run
   // measures its time from the run's start.
   void SimStart() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
-
-  Extended LastFiltered = 0;
-  TFilter Filter;
-
- protected:
-  void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override;
-  void ApplyRows(const TControlDialogTexts& texts) override;
 };
 
 void RegisterControllerClasses();

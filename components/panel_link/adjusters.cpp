@@ -9,40 +9,33 @@
 namespace {
 
 const TLibraryInfo kSlider{
-    {"Einsteller analog\r(Schieber)", "Adjustor analogue\r(Slider)", "Ajusteur analog.\r(Curseur)"},
-    {"SR", "SR", "SR"},
-    0,
-    {},
-    1,
-    {},
-    18155};
+    .Caption = {"Einsteller analog\r(Schieber)", "Adjustor analogue\r(Slider)",
+                "Ajusteur analog.\r(Curseur)"},
+    .Prefix = {"SR", "SR", "SR"},
+    .OutputCount = 1,
+    .HelpContext = 18155,
+    .FrontClass = "TSlider"};
 const TLibraryInfo kDSlider{
-    {"Einsteller digital\r(Schieber)", "Slider (digital)", "Curseur (digital)"},
-    {"DSR", "DSR", "DSR"},
-    0,
-    {},
-    8,
-    {},
-    18115};
+    .Caption = {"Einsteller digital\r(Schieber)", "Slider (digital)", "Curseur (digital)"},
+    .Prefix = {"DSR", "DSR", "DSR"},
+    .OutputCount = 8,
+    .HelpContext = 18115,
+    .FrontClass = "TDSlider"};
 
 const TLibraryInfo kPoti{
-    {"Einsteller analog\r(Potentiometer)", "Adjustor analogue\r(Potentiometer)",
-     "Ajusteur analog.\r(Potentiomètre)"},
-    {"PT", "PT", "PT"},
-    0,
-    {},
-    1,
-    {},
-    18150};
+    .Caption = {"Einsteller analog\r(Potentiometer)", "Adjustor analogue\r(Potentiometer)",
+                "Ajusteur analog.\r(Potentiomètre)"},
+    .Prefix = {"PT", "PT", "PT"},
+    .OutputCount = 1,
+    .HelpContext = 18150,
+    .FrontClass = "TPoti"};
 const TLibraryInfo kDPoti{
-    {"Einsteller digital\r(Potentiometer)", "Adjustor digital\r(Potentiometer)",
+    .Caption = {"Einsteller digital\r(Potentiometer)", "Adjustor digital\r(Potentiometer)",
      "Ajusteur digital\r(Potentiomètre)"},
-    {"DPT", "DPT", "DPT"},
-    0,
-    {},
-    8,
-    {},
-    18110};
+    .Prefix = {"DPT", "DPT", "DPT"},
+    .OutputCount = 8,
+    .HelpContext = 18110,
+    .FrontClass = "TDPoti"};
 
 // The run-start memory of the analog adjusters: a value no element produces.
 constexpr Extended kNoValue = 1e-8L;
@@ -98,11 +91,6 @@ void TBTAdjuster<E>::Paint(TCanvas& canvas) {
 
 TBTSlider::TBTSlider() : TBTAdjuster(kSlider) {}
 
-void TBTSlider::Create() {
-  TBTAdjuster::Create();
-  FrontClassName() = QStringLiteral("TSlider");
-}
-
 void TBTSlider::SimStart() { FWritten = kNoValue; }
 
 void TBTSlider::Step() {
@@ -120,11 +108,6 @@ void TBTSlider::PaintSymbol(TCanvas& canvas) {
 // ---- TBTDSlider ----
 
 TBTDSlider::TBTDSlider() : TBTAdjuster(kDSlider) { FDigitalLabel = true; }
-
-void TBTDSlider::Create() {
-  TBTAdjuster::Create();
-  FrontClassName() = QStringLiteral("TDSlider");
-}
 
 void TBTDSlider::SimStart() { FWritten = -1; }
 
@@ -144,11 +127,6 @@ void TBTDSlider::PaintSymbol(TCanvas& canvas) {
 
 TBTPoti::TBTPoti() : TBTAdjuster(kPoti) {}
 
-void TBTPoti::Create() {
-  TBTAdjuster::Create();
-  FrontClassName() = QStringLiteral("TPoti");
-}
-
 void TBTPoti::SimStart() { FWritten = double(kNoValue); }
 
 void TBTPoti::Step() {
@@ -166,11 +144,6 @@ void TBTPoti::PaintSymbol(TCanvas& canvas) {
 // ---- TBTDPoti ----
 
 TBTDPoti::TBTDPoti() : TBTAdjuster(kDPoti) { FDigitalLabel = true; }
-
-void TBTDPoti::Create() {
-  TBTAdjuster::Create();
-  FrontClassName() = QStringLiteral("TDPoti");
-}
 
 void TBTDPoti::Step() {
   if (!FElement) return;

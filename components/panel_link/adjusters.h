@@ -26,7 +26,6 @@ class TBTAdjuster : public TBTFrontOf<E> {
 class TBTSlider : public TBTAdjuster<TSlider> {
  public:
   TBTSlider();
-  void Create() override;
   void SimStart() override;
   void Step() override;
 
@@ -40,7 +39,6 @@ class TBTSlider : public TBTAdjuster<TSlider> {
 class TBTDSlider : public TBTAdjuster<TSlider> {
  public:
   TBTDSlider();
-  void Create() override;
   void NameOutputPins() override { NameByteOutputs(*this); }
   void SimStart() override;
   void Step() override;
@@ -56,7 +54,6 @@ class TBTDSlider : public TBTAdjuster<TSlider> {
 class TBTPoti : public TBTAdjuster<TPoti> {
  public:
   TBTPoti();
-  void Create() override;
   void SimStart() override;
   void Step() override;
 
@@ -72,7 +69,6 @@ class TBTPoti : public TBTAdjuster<TPoti> {
 class TBTDPoti : public TBTAdjuster<TPoti> {
  public:
   TBTDPoti();
-  void Create() override;
   void NameOutputPins() override { NameByteOutputs(*this); }
   void Step() override;
 

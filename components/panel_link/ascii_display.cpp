@@ -9,22 +9,15 @@ namespace {
 enum : int32_t { kClock = 8, kClear = 9 };
 
 const TLibraryInfo kAsciiDisplay{
-    {"ASCII-Display", "ASCII display", "Afficheur ASCII"},
-    {"ASCII", "ASCII", "ASCII"},
-    10,
-    {},
-    0,
-    {},
-    18090};
+    .Caption = {"ASCII-Display", "ASCII display", "Afficheur ASCII"},
+    .Prefix = {"ASCII", "ASCII", "ASCII"},
+    .InputCount = 10,
+    .HelpContext = 18090,
+    .FrontClass = "TASCII_Display"};
 
 }  // namespace
 
 TBTASCII_Display::TBTASCII_Display() : TBTFrontOf(kAsciiDisplay) {}
-
-void TBTASCII_Display::Create() {
-  TBTFrontOf::Create();
-  FrontClassName() = QStringLiteral("TASCII_Display");
-}
 
 void TBTASCII_Display::NameInputPins() {
   static const char* const kNames[] = {"D0", "D1", "D2", "D3", "D4",

@@ -10,7 +10,6 @@
 class TBTASCII_Display : public TBTFrontOf<TASCII_Display> {
  public:
   TBTASCII_Display();
-  void Create() override;
   void NameInputPins() override;
   void Paint(TCanvas& canvas) override;
   void SimStart() override;

@@ -20,63 +20,75 @@ const TLibraryInfo kLedInfo{.Caption = {"LED", "LED", "Led"},
                             .InputCount = 1,
                             .OutputNames = {"S", "R", "L"},
                             .HelpContext = 18005,
-                            .Editable = true};
+                            .Editable = true,
+                            .FrontClass = "TPLed"};
 const TLibraryInfo kDuoInfo{.Caption = {"Duo-LED", "Duo-LED", "Led double"},
                             .Prefix = {"DLED", "DLED", "DLED"},
                             .InputCount = 2,
                             .InputNames = {"L1", "L2"},
-                            .HelpContext = 18010};
+                            .HelpContext = 18010,
+                            .FrontClass = "TDuoLED"};
 const TLibraryInfo kRgbInfo{.Caption = {"RGB-LED", "RGB-LED", "Led RGB"},
                             .Prefix = {"RGB", "RGB", "RGB"},
                             .InputCount = 3,
                             .InputNames = {"R", "G", "B"},
-                            .HelpContext = 18012};
+                            .HelpContext = 18012,
+                            .FrontClass = "TRGBLED"};
 const TLibraryInfo kLedBarInfo{.Caption = {"LED-Bar", "LED bar", "Bar-Graph Led"},
                                .Prefix = {"LB", "LB", "LB"},
                                .InputCount = 1,
-                               .HelpContext = 18020};
+                               .HelpContext = 18020,
+                               .FrontClass = "TLEDBAR"};
 const TLibraryInfo kLightBarInfo{.Caption = {"Leuchtbalken", "Luminous row", "Rampe lumineuse"},
                                  .Prefix = {"LE", "LE", "LE"},
                                  .InputCount = 1,
-                                 .HelpContext = 18025};
+                                 .HelpContext = 18025,
+                                 .FrontClass = "TLeuchtbalken"};
 const TLibraryInfo kLampInfo{.Caption = {"Plastikleuchte", "Plastic lamp", "Lampe plastique"},
                              .Prefix = {"LA", "LA", "LA"},
                              .InputCount = 1,
-                             .HelpContext = 18015};
+                             .HelpContext = 18015,
+                             .FrontClass = "TPLampe"};
 const TLibraryInfo kSevenSegInfo{
     .Caption = {"7-Segment-\rAnzeige", "7-Segment \rDisplay", "Afficheur \r7 segments"},
     .Prefix = {"7Seg", "7Seg", "7Seg"},
     .InputCount = 7,
-    .HelpContext = 18045};
+    .HelpContext = 18045,
+    .FrontClass = "T7Segment"};
 const TLibraryInfo kNumInfo{
     .Caption = {"Numerisches\rDisplay", "Numeric display", "Afficheur\rnumérique"},
     .Prefix = {"ND", "ND", "ND"},
     .InputCount = 1,
-    .HelpContext = 18030};
+    .HelpContext = 18030,
+    .FrontClass = "TNumDisplay"};
 const TLibraryInfo kLedDisplayInfo{
     .Caption = {"LED-Display", "LED display", "Afficheur\rnumérique LED"},
     .Prefix = {"LD", "LD", "LD"},
     .InputCount = 5,
     .InputNames = {"IN", "R", "G", "B", "EN"},
-    .HelpContext = 18044};
+    .HelpContext = 18044,
+    .FrontClass = "TLEDDisplay"};
 const TLibraryInfo kCounterInfo{.Caption = {"Zähler", "Counter", "Compteur"},
                                 .Prefix = {"CO", "CO", "CO"},
                                 .InputCount = 3,
                                 .InputNames = {"|UP", "|DN", "/RST"},
                                 .OutputCount = 1,
                                 .OutputNames = {"Z"},
-                                .HelpContext = 18050};
+                                .HelpContext = 18050,
+                                .FrontClass = "TCounter"};
 const TLibraryInfo kHexInfo{.Caption = {"HEX-Display", "HEX display", "Afficheur HEX"},
                             .Prefix = {"HD", "HD", "HD"},
                             .InputCount = 4,
                             .InputNames = {"E0", "E1", "E2", "E3"},
-                            .HelpContext = 18040};
+                            .HelpContext = 18040,
+                            .FrontClass = "THexDisplay"};
 const TLibraryInfo kTextInfo{.Caption = {"Text-Display", "Text display", "Afficheur texte"},
                              .Prefix = {"TD", "TD", "TD"},
                              .InputCount = 4,
                              .InputNames = {"E0", "E1", "E2", "E3"},
                              .HelpContext = 18035,
-                             .Editable = true};
+                             .Editable = true,
+                             .FrontClass = "TTDisplay"};
 
 void Text(TCanvas& canvas, int32_t height, TColor colour, int32_t x, int32_t y,
           const QString& text, TFontStyles style = 0) {
@@ -114,11 +126,6 @@ uint8_t VoltsToColourByte(Extended volts) {
 // ---- LED ----
 
 TBTLed::TBTLed() : TBTFrontOf(kLedInfo) {}
-
-void TBTLed::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("TPLed");
-}
 
 bool TBTLed::PinCountsValid() const {
   return InputCount == 1 && (OutputCount == 0 || OutputCount == 3);
@@ -181,11 +188,6 @@ int32_t TBTLed::EditProperties() {
 
 TBTDuoLED::TBTDuoLED() : TBTFrontOf(kDuoInfo) {}
 
-void TBTDuoLED::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("TDuoLED");
-}
-
 void TBTDuoLED::Paint(TCanvas& canvas) {
   TBTFront::Paint(canvas);
   PaintLedSymbol(*this, canvas, ShowState && FElement ? FElement->GetLEDFarbe() : kGrey);
@@ -214,11 +216,6 @@ void TBTDuoLED::Step() {
 }
 
 TBTRGB_LED::TBTRGB_LED() : TBTFrontOf(kRgbInfo) {}
-
-void TBTRGB_LED::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("TRGBLED");
-}
 
 void TBTRGB_LED::Paint(TCanvas& canvas) {
   TBTFront::Paint(canvas);
@@ -282,26 +279,11 @@ void TBTBarDisplay::Step() {
 
 TBTLedBar::TBTLedBar() : TBTBarDisplay(kLedBarInfo) {}
 
-void TBTLedBar::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("TLEDBAR");
-}
-
 TBTLeuchtbalken::TBTLeuchtbalken() : TBTBarDisplay(kLightBarInfo) {}
-
-void TBTLeuchtbalken::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("TLeuchtbalken");
-}
 
 // ---- lamp ----
 
 TBTLampe::TBTLampe() : TBTFrontOf(kLampInfo) {}
-
-void TBTLampe::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("TPLampe");
-}
 
 void TBTLampe::Paint(TCanvas& canvas) {
   TBTFront::Paint(canvas);
@@ -327,11 +309,6 @@ void TBTLampe::Step() {
 // ---- seven-segment digit ----
 
 TBT7Segment::TBT7Segment() : TBTFrontOf(kSevenSegInfo) {}
-
-void TBT7Segment::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("T7Segment");
-}
 
 void TBT7Segment::NameInputPins() {
   for (int32_t i = 0; i < Inputs.Count(); ++i)
@@ -383,11 +360,6 @@ void TBT7Segment::Step() {
 
 TBTNumDisplay::TBTNumDisplay() : TBTFrontOf(kNumInfo) {}
 
-void TBTNumDisplay::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("TNumDisplay");
-}
-
 void TBTNumDisplay::Paint(TCanvas& canvas) {
   TBTFront::Paint(canvas);
   const TRect& b = BodyRect;
@@ -435,11 +407,6 @@ void TBTNumDisplay::Step() {
 
 TBTLEDDisplay::TBTLEDDisplay() : TBTNumDisplay(kLedDisplayInfo) {}
 
-void TBTLEDDisplay::Create() {
-  TBTNumDisplay::Create();
-  FrontClassName() = QStringLiteral("TLEDDisplay");
-}
-
 void TBTLEDDisplay::SetUpElement(TNumDisplay& element) {
   FLed = dynamic_cast<TLEDDisplay*>(&element);
 }
@@ -457,11 +424,6 @@ void TBTLEDDisplay::Step() {
 // ---- counter ----
 
 TBTEventCounter::TBTEventCounter() : TBTFrontOf(kCounterInfo) {}
-
-void TBTEventCounter::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("TCounter");
-}
 
 void TBTEventCounter::SetOutputCount(int32_t) { TBTFront::SetOutputCount(1); }
 
@@ -516,11 +478,6 @@ void TBTEventCounter::Step() {
 
 TBTHexDisplay::TBTHexDisplay() : TBTFrontOf(kHexInfo) {}
 
-void TBTHexDisplay::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("THexDisplay");
-}
-
 void TBTHexDisplay::Paint(TCanvas& canvas) {
   TBTFront::Paint(canvas);
   const TColor c = Selected ? clRed : clBlack;
@@ -553,7 +510,6 @@ TBTTextDisplay::TBTTextDisplay() : TBTFrontOf(kTextInfo) {}
 
 void TBTTextDisplay::Create() {
   TBTFront::Create();
-  FrontClassName() = QStringLiteral("TTDisplay");
   for (QString& t : Texts) t.clear();
 }
 

@@ -24,7 +24,6 @@ class TBTLed : public TBTFrontOf<TPLED> {
   enum : int32_t { InOn };
   enum : int32_t { OutInside, OutRight, OutLeft };  // the sensor outputs
   TBTLed();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void DrawStateMarkers(TCanvas& canvas) override;
   void SimStart() override;
@@ -43,7 +42,6 @@ class TBTDuoLED : public TBTFrontOf<TPLED> {
  public:
   enum : int32_t { InL1, InL2 };
   TBTDuoLED();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void DrawStateMarkers(TCanvas& canvas) override;
   void SimStart() override;
@@ -58,7 +56,6 @@ class TBTRGB_LED : public TBTFrontOf<TPLED> {
  public:
   enum : int32_t { InRed, InGreen, InBlue };
   TBTRGB_LED();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void Step() override;
 };
@@ -82,20 +79,17 @@ class TBTBarDisplay : public TBTFrontOf<TBarElement> {
 class TBTLedBar : public TBTBarDisplay {
  public:
   TBTLedBar();
-  void Create() override;
 };
 
 class TBTLeuchtbalken : public TBTBarDisplay {
  public:
   TBTLeuchtbalken();
-  void Create() override;
 };
 
 class TBTLampe : public TBTFrontOf<TPLampe> {
  public:
   enum : int32_t { InVoltage };
   TBTLampe();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void DrawStateMarkers(TCanvas& canvas) override;
   void Step() override;
@@ -107,7 +101,6 @@ class TBTLampe : public TBTFrontOf<TPLampe> {
 class TBT7Segment : public TBTFrontOf<T7Segment> {
  public:
   TBT7Segment();
-  void Create() override;
   void NameInputPins() override;
   void Paint(TCanvas& canvas) override;
   void DrawStateMarkers(TCanvas& canvas) override;
@@ -122,7 +115,6 @@ class TBT7Segment : public TBTFrontOf<T7Segment> {
 class TBTNumDisplay : public TBTFrontOf<TNumDisplay> {
  public:
   TBTNumDisplay();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void DrawStateMarkers(TCanvas& canvas) override;
   void SimStart() override;
@@ -143,7 +135,6 @@ class TBTLEDDisplay : public TBTNumDisplay {
  public:
   enum : int32_t { InRed = InValue + 1, InGreen, InBlue, InEnable };
   TBTLEDDisplay();
-  void Create() override;
   void Step() override;
 
  protected:
@@ -160,7 +151,6 @@ class TBTEventCounter : public TBTFrontOf<TCounter> {
   enum : int32_t { InUp, InDown, InRun };
   enum : int32_t { OutCount };
   TBTEventCounter();
-  void Create() override;
   // Always exactly one output, the count.
   void SetOutputCount(int32_t n) override;
   void Paint(TCanvas& canvas) override;
@@ -179,7 +169,6 @@ class TBTEventCounter : public TBTFrontOf<TCounter> {
 class TBTHexDisplay : public TBTFrontOf<THexDisplay> {
  public:
   TBTHexDisplay();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void DrawStateMarkers(TCanvas& canvas) override;
   void SimStart() override;

@@ -24,6 +24,7 @@ void TBTFront::Create() {
   TBTLibrary::Create();
   BodyColor = 0xEAEAEA;
   BodyColor2 = 0xCAA0A0;
+  if (Info().FrontClass) FrontClassName() = QString::fromLatin1(Info().FrontClass);
 }
 
 QString TBTFront::GetHint() {

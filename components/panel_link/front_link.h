@@ -23,7 +23,8 @@ class TFP_Element;
 class TBTFront : public TBTLibrary {
  public:
   ~TBTFront() override;
-  // The library defaults, then the body colours of the front-linked family.
+  // The library defaults, then the body colours of the front-linked family and the element
+  // class its info names.
   void Create() override;
   // Unbinds the previous element, then watches the new one's end.
   void SetFrontElement(TFP_Element* element) override;

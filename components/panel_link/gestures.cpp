@@ -11,12 +11,14 @@ const TLibraryInfo kJoyst{
     .Prefix = {"JST", "JST", "JST"},
     .OutputCount = 3,
     .OutputNames = {"MOV", "Y", "X"},
-    .HelpContext = 18175};
+    .HelpContext = 18175,
+    .FrontClass = "TFPJoystick"};
 const TLibraryInfo kRaendel{.Caption = {"Einstellrad", "Thumbwheel", "Molette"},
                             .Prefix = {"RDL", "RDL", "RDL"},
                             .OutputCount = 2,
                             .OutputNames = {"|CLK", "U/D"},
-                            .HelpContext = 18135};
+                            .HelpContext = 18135,
+                            .FrontClass = "TFPRaendel"};
 
 void BodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, TColor color) {
   canvas.Brush.Style = bsClear;
@@ -33,11 +35,6 @@ void BodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, TCol
 // ---- TBTJoyst ----
 
 TBTJoyst::TBTJoyst() : TBTFrontOf(kJoyst) {}
-
-void TBTJoyst::Create() {
-  TBTFrontOf::Create();
-  FrontClassName() = QStringLiteral("TFPJoystick");
-}
 
 void TBTJoyst::Step() {
   if (!FElement) return;
@@ -56,11 +53,6 @@ void TBTJoyst::Paint(TCanvas& canvas) {
 // ---- TBTRaendel ----
 
 TBTRaendel::TBTRaendel() : TBTFrontOf(kRaendel) {}
-
-void TBTRaendel::Create() {
-  TBTFrontOf::Create();
-  FrontClassName() = QStringLiteral("TFPRaendel");
-}
 
 void TBTRaendel::SimStart() {
   FPulseActive = false;

@@ -7,7 +7,6 @@
 class TBTJoyst : public TBTFrontOf<TFPJoystick> {
  public:
   TBTJoyst();
-  void Create() override;
   void Step() override;
   void Paint(TCanvas& canvas) override;
 };
@@ -19,7 +18,6 @@ class TBTRaendel : public TBTFrontOf<TFPRaendel> {
   static constexpr int32_t kPhaseWait = 5;
 
   TBTRaendel();
-  void Create() override;
   void SimStart() override;
   void Step() override;
   void Paint(TCanvas& canvas) override;

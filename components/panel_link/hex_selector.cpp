@@ -11,7 +11,8 @@ const TLibraryInfo kHexInput{
     .Prefix = {"HI", "HI", "HI"},
     .OutputCount = 5,
     .OutputNames = {"D3", "D2", "D1", "D0", "$"},
-    .HelpContext = 18120};
+    .HelpContext = 18120,
+    .FrontClass = "THexInput"};
 
 // One hexadecimal digit as text, without building a string per cycle.
 const QString& HexDigitText(int32_t v) {
@@ -26,11 +27,6 @@ const QString& HexDigitText(int32_t v) {
 }  // namespace
 
 TBTHexInput::TBTHexInput() : TBTFrontOf(kHexInput) {}
-
-void TBTHexInput::Create() {
-  TBTFrontOf::Create();
-  FrontClassName() = QStringLiteral("THexInput");
-}
 
 void TBTHexInput::Step() {
   if (!FElement) return;

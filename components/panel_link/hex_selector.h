@@ -11,7 +11,6 @@ class TBTHexInput : public TBTFrontOf<THexInput> {
  public:
   enum : int32_t { OutD3, OutD2, OutD1, OutD0, OutText };
   TBTHexInput();
-  void Create() override;
   void Step() override;
   void Paint(TCanvas& canvas) override;
   // Repaints the body when the element's digit differs from the one last drawn.

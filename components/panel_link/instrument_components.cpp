@@ -12,27 +12,22 @@
 
 namespace {
 
-const TLibraryInfo kScopeInfo{{"2-Kanal-Scope", "2-Channel-Scope", "Oscilloscope\r2 canaux"},
-                              {"SCP", "SCP", "SCP"},
-                              3,
-                              {"A", "B", "Trg"},
-                              0,
-                              {},
-                              18075,
-                              false,
-                              false};
+const TLibraryInfo kScopeInfo{
+    .Caption = {"2-Kanal-Scope", "2-Channel-Scope", "Oscilloscope\r2 canaux"},
+    .Prefix = {"SCP", "SCP", "SCP"},
+    .InputCount = 3,
+    .InputNames = {"A", "B", "Trg"},
+    .HelpContext = 18075,
+    .FrontClass = "TFP_Scope"};
 
 const TLibraryInfo kAnalyserInfo{
-    {"8-Kanal-Analyser", "Logic analyser", "Analyseur\rlogique"},
-    {"AN", "AN", "AN"},
-    10,
-    {},
-    0,
-    {},
-    18080,
-    false,
-    true,
-    {"Logik-Analyser", "Logic analyser", "Analyseur logique"}};
+    .Caption = {"8-Kanal-Analyser", "Logic analyser", "Analyseur\rlogique"},
+    .Prefix = {"AN", "AN", "AN"},
+    .InputCount = 10,
+    .HelpContext = 18080,
+    .TimeDriven = true,
+    .BodyText = {"Logik-Analyser", "Logic analyser", "Analyseur logique"},
+    .FrontClass = "TFP_Analyser"};
 
 constexpr int32_t kInA = 0, kInB = 1, kInTrg = 2;
 constexpr int32_t kInAnalyserTrg = 8, kInExt = 9;
@@ -66,11 +61,6 @@ void ApplyPrint(TInstrumentPrint& window, const TPrintSettings& stored) {
 TBT_Scope::TBT_Scope() : TBTFrontOf(kScopeInfo) {}
 
 TBT_Scope::~TBT_Scope() = default;
-
-void TBT_Scope::Create() {
-  TBTFrontOf::Create();
-  FrontClassName() = QStringLiteral("TFP_Scope");
-}
 
 void TBT_Scope::SetUpElement(TFP_Scope& element) {
   if (FWindow && !LoadingLibrary) element.Dock(FWindow.get());
@@ -259,11 +249,6 @@ TBT_Analyser::TSettings::TSettings() {
 TBT_Analyser::TBT_Analyser() : TBTFrontOf(kAnalyserInfo) {}
 
 TBT_Analyser::~TBT_Analyser() = default;
-
-void TBT_Analyser::Create() {
-  TBTFrontOf::Create();
-  FrontClassName() = QStringLiteral("TFP_Analyser");
-}
 
 void TBT_Analyser::SetUpElement(TFP_Analyser& element) {
   if (FWindow && !LoadingLibrary) element.Dock(FWindow.get());

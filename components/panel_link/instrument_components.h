@@ -24,7 +24,6 @@ class TBT_Scope : public TBTFrontOf<TFP_Scope>, public IInstrumentComponent {
  public:
   TBT_Scope();
   ~TBT_Scope() override;
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void DrawStateMarkers(TCanvas& canvas) override;
   void WriteData(TStream& stream, TWriter& writer) override;
@@ -72,7 +71,6 @@ class TBT_Analyser : public TBTFrontOf<TFP_Analyser>,
  public:
   TBT_Analyser();
   ~TBT_Analyser() override;
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void WriteData(TStream& stream, TWriter& writer) override;
   void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;

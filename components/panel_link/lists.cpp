@@ -16,20 +16,23 @@ const TLibraryInfo kTastatur{.Caption = {"ASCII\rEingabe", "ASCII\rInput", "Entr
                              .InputCount = 1,
                              .InputNames = {"/CLR"},
                              .OutputCount = 9,
-                             .HelpContext = 18130};
+                             .HelpContext = 18130,
+                             .FrontClass = "TTastatur"};
 const TLibraryInfo kSetliste{.Caption = {"Setliste", "Set list", "Liste de réglages"},
                              .Prefix = {"SL", "SL", "SL"},
                              .OutputCount = 2,
                              .OutputNames = {"$", "i"},
                              .HelpContext = 18140,
-                             .Editable = false};
+                             .Editable = false,
+                             .FrontClass = "TSetliste"};
 const TLibraryInfo kAuswahlliste{
     .Caption = {"Auswahlliste\rhexadezimal", "HEX selection", "Sélection HEX"},
     .Prefix = {"LI", "LI", "LI"},
     .OutputCount = 5,
     .OutputNames = {"$"},
     .HelpContext = 18125,
-    .Editable = true};
+    .Editable = true,
+    .FrontClass = "TAuswahlliste"};
 
 void BodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, TColor color,
               bool bold) {
@@ -47,11 +50,6 @@ void BodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, TCol
 // ---- TBTTastatur ----
 
 TBTTastatur::TBTTastatur() : TBTFrontOf(kTastatur) {}
-
-void TBTTastatur::Create() {
-  TBTFrontOf::Create();
-  FrontClassName() = QStringLiteral("TTastatur");
-}
 
 void TBTTastatur::NameOutputPins() {
   // "CLK", then "D7" .. "D0".
@@ -82,11 +80,6 @@ void TBTTastatur::Paint(TCanvas& canvas) {
 
 TBTSetliste::TBTSetliste() : TBTFrontOf(kSetliste) {}
 
-void TBTSetliste::Create() {
-  TBTFrontOf::Create();
-  FrontClassName() = QStringLiteral("TSetliste");
-}
-
 void TBTSetliste::PrepareRun() {
   TBTFrontOf::PrepareRun();
   if (FElement) FElement->RefreshFileList();
@@ -109,11 +102,6 @@ void TBTSetliste::Paint(TCanvas& canvas) {
 // ---- TBTAuswahlliste ----
 
 TBTAuswahlliste::TBTAuswahlliste() : TBTFrontOf(kAuswahlliste) {}
-
-void TBTAuswahlliste::Create() {
-  TBTFrontOf::Create();
-  FrontClassName() = QStringLiteral("TAuswahlliste");
-}
 
 void TBTAuswahlliste::NameOutputPins() {
   if (Outputs.Count() == 0) return;

@@ -9,7 +9,6 @@
 class TBTTastatur : public TBTFrontOf<TTastatur> {
  public:
   TBTTastatur();
-  void Create() override;
   void NameOutputPins() override;
   void SimStart() override;
   void Step() override;
@@ -23,7 +22,6 @@ class TBTSetliste : public TBTFrontOf<TSetliste> {
  public:
   enum : int32_t { OutText, OutIndex };
   TBTSetliste();
-  void Create() override;
   void PrepareRun() override;
   void Step() override;
   void Paint(TCanvas& canvas) override;
@@ -33,7 +31,6 @@ class TBTAuswahlliste : public TBTFrontOf<TAuswahlliste> {
  public:
   enum : int32_t { OutText, OutIndex };  // the index, or its bits from D(n-2) down
   TBTAuswahlliste();
-  void Create() override;
   void NameOutputPins() override;
   void SimStart() override;
   void SimStop() override;

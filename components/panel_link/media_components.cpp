@@ -16,13 +16,14 @@ const TLibraryInfo kMediaPlayer{.Caption = {"Medienwiedergabe", "Media player", 
                                 .OutputCount = 1,
                                 .OutputNames = {"POS"},
                                 .HelpContext = 18087,
-                                .BodyText = {"Media", "Media", "Media"}};
+                                .BodyText = {"Media", "Media", "Media"},
+                                .FrontClass = "TMediPlayer"};
 const TLibraryInfo kProjektor{
     .Caption = {"Diaprojektor", "Slide projector", "Projecteur\rSlide-Show"},
     .Prefix = {"PJ", "PJ", "PJ"},
     .InputCount = 1,
-    .OutputCount = 0,
-    .HelpContext = 18085};
+    .HelpContext = 18085,
+    .FrontClass = "TProjektor"};
 
 enum : int32_t { kRun = 0, kStop = 1, kReset = 2, kPosition = 3 };
 
@@ -31,11 +32,6 @@ enum : int32_t { kRun = 0, kStop = 1, kReset = 2, kPosition = 3 };
 // ---- media player ----
 
 TBTMediaPlayer::TBTMediaPlayer() : TBTFrontOf(kMediaPlayer) {}
-
-void TBTMediaPlayer::Create() {
-  TBTFrontOf::Create();
-  FrontClassName() = QStringLiteral("TMediPlayer");
-}
 
 void TBTMediaPlayer::Paint(TCanvas& canvas) {
   TBTFrontOf::Paint(canvas);
@@ -96,11 +92,6 @@ void TBTMediaPlayer::Step() {
 // ---- slide projector ----
 
 TBTProjektor::TBTProjektor() : TBTFrontOf(kProjektor) {}
-
-void TBTProjektor::Create() {
-  TBTFrontOf::Create();
-  FrontClassName() = QStringLiteral("TProjektor");
-}
 
 void TBTProjektor::Paint(TCanvas& canvas) {
   TBTFrontOf::Paint(canvas);

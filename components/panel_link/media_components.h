@@ -10,7 +10,6 @@
 class TBTMediaPlayer : public TBTFrontOf<TMediPlayer> {
  public:
   TBTMediaPlayer();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void SimStart() override;
   void Step() override;
@@ -30,7 +29,6 @@ class TBTMediaPlayer : public TBTFrontOf<TMediPlayer> {
 class TBTProjektor : public TBTFrontOf<TProjektor> {
  public:
   TBTProjektor();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void SimStart() override;
   void Step() override;

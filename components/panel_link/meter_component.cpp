@@ -10,18 +10,14 @@ namespace {
 const TLibraryInfo kMeterInfo{.Caption = {"Zeigerinstrument", "Meter", "Afficheur\ranalogique"},
                               .Prefix = {"M", "M", "M"},
                               .InputCount = 1,
-                              .HelpContext = 18055};
+                              .HelpContext = 18055,
+                              .FrontClass = "TMeter"};
 
 constexpr double kLowest = -1e8;
 
 }  // namespace
 
 TBTZeiger::TBTZeiger() : TBTFrontOf(kMeterInfo) {}
-
-void TBTZeiger::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("TMeter");
-}
 
 void TBTZeiger::Paint(TCanvas& canvas) {
   TBTFront::Paint(canvas);

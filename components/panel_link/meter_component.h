@@ -8,7 +8,6 @@
 class TBTZeiger : public TBTFrontOf<TMeter> {
  public:
   TBTZeiger();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   // Drops the needle to the left end.
   void SimStart() override;

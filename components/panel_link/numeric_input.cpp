@@ -7,22 +7,16 @@
 namespace {
 
 const TLibraryInfo kNumInput{
-    {"Numerisches\rEingabefeld", "Numeric\rinput", "Entrée\rnumérique"},
-    {"NE", "NI", "EN"},
-    0,
-    {},
-    1,
-    {"A"},
-    18160};
+    .Caption = {"Numerisches\rEingabefeld", "Numeric\rinput", "Entrée\rnumérique"},
+    .Prefix = {"NE", "NI", "EN"},
+    .OutputCount = 1,
+    .OutputNames = {"A"},
+    .HelpContext = 18160,
+    .FrontClass = "TNumEingabe"};
 
 }  // namespace
 
 TBTNumEingabe::TBTNumEingabe() : TBTFrontOf(kNumInput) {}
-
-void TBTNumEingabe::Create() {
-  TBTFrontOf::Create();
-  FrontClassName() = QStringLiteral("TNumEingabe");
-}
 
 void TBTNumEingabe::SimStart() {
   TBTFrontOf::SimStart();

@@ -10,7 +10,6 @@
 class TBTNumEingabe : public TBTFrontOf<TNumEingabe> {
  public:
   TBTNumEingabe();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   // Repaints the body when the element's edit text differs from the text last drawn.
   void DrawStateMarkers(TCanvas& canvas) override;

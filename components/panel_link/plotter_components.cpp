@@ -13,35 +13,32 @@
 
 namespace {
 
-const TLibraryInfo kXyInfo{{"X/Y-Schreiber", "X/Y plotter", "Plotteur X/Y"},
-                           {"XY", "XY", "XY"},
-                           4,
-                           {"Xin", "Yin", "|Add", "|RST"},
-                           0,
-                           {},
-                           18070,
-                           false,
-                           true};
+const TLibraryInfo kXyInfo{
+    .Caption = {"X/Y-Schreiber", "X/Y plotter", "Plotteur X/Y"},
+    .Prefix = {"XY", "XY", "XY"},
+    .InputCount = 4,
+    .InputNames = {"Xin", "Yin", "|Add", "|RST"},
+    .HelpContext = 18070,
+    .TimeDriven = true,
+    .FrontClass = "TFPXY"};
 
-const TLibraryInfo kPlotterInfo{{"Stiftplotter", "Pen plotter", "Plotteur"},
-                                {"PLOT", "PLOT", "PLOT"},
-                                14,
-                                {},
-                                0,
-                                {},
-                                18081,
-                                false,
-                                true};
+const TLibraryInfo kPlotterInfo{
+    .Caption = {"Stiftplotter", "Pen plotter", "Plotteur"},
+    .Prefix = {"PLOT", "PLOT", "PLOT"},
+    .InputCount = 14,
+    .HelpContext = 18081,
+    .TimeDriven = true,
+    .FrontClass = "TStiftplotter"};
 
-const TLibraryInfo kTableInfo{{"Tabelle", "Table", "Table"},
-                              {"TAB", "TAB", "TAB"},
-                              3,
-                              {"E1", "|Add", "/RST"},
-                              0,
-                              {},
-                              18060,
-                              true,
-                              true};  // the display tick shows the logged rows
+const TLibraryInfo kTableInfo{
+    .Caption = {"Tabelle", "Table", "Table"},
+    .Prefix = {"TAB", "TAB", "TAB"},
+    .InputCount = 3,
+    .InputNames = {"E1", "|Add", "/RST"},
+    .HelpContext = 18060,
+    .Editable = true,
+    .TimeDriven = true,
+    .FrontClass = "TTabelle"};  // the display tick shows the logged rows
 
 enum : int32_t { kXin = 0, kYin = 1, kAdd = 2, kRst = 3 };
 
@@ -63,11 +60,6 @@ uint8_t ScaledByte(Extended value, int32_t high) {
 // X-Y recorder
 
 TBTXY::TBTXY() : TBTFrontOf(kXyInfo) {}
-
-void TBTXY::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("TFPXY");
-}
 
 bool TBTXY::PinCountsValid() const {
   return (InputCount == 3 || InputCount == 4) && OutputCount == 0;
@@ -127,11 +119,6 @@ enum : int32_t {
 
 TBTStiftplotter::TBTStiftplotter() : TBTFrontOf(kPlotterInfo) {}
 
-void TBTStiftplotter::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("TStiftplotter");
-}
-
 void TBTStiftplotter::NameInputPins() {
   static constexpr const char* kNames[] = {"X",  "Y", "OX", "OY", "RX",  "RY",  "D/U",
                                            "PW", "R", "G",  "B",  "FAD", "CRS", "|RST"};
@@ -189,11 +176,6 @@ void TBTStiftplotter::TimerTick() {
 // Value table
 
 TBTTabelle::TBTTabelle() : TBTFrontOf(kTableInfo) {}
-
-void TBTTabelle::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("TTabelle");
-}
 
 bool TBTTabelle::PinCountsValid() const {
   return InputCount >= 3 && InputCount <= kTableMaxChannels + 2 && OutputCount == 0;

@@ -13,7 +13,6 @@
 class TBTXY : public TBTFrontOf<TFPXY> {
  public:
   TBTXY();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   // A record with three inputs gets the reset input it lacked.
   void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
@@ -35,7 +34,6 @@ class TBTXY : public TBTFrontOf<TFPXY> {
 class TBTStiftplotter : public TBTFrontOf<TStiftplotter> {
  public:
   TBTStiftplotter();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void TimerTick() override;
   void Step() override;
@@ -51,7 +49,6 @@ class TBTStiftplotter : public TBTFrontOf<TStiftplotter> {
 class TBTTabelle : public TBTFrontOf<TTabelle> {
  public:
   TBTTabelle();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   int32_t EditProperties() override;
   void Step() override;

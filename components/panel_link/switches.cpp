@@ -10,50 +10,51 @@ const TLibraryInfo kTaster{
     .Caption = {"Taster\rlogisch ein/aus", "Push button", "Boutton-poussoir"},
     .Prefix = {"T", "PB", "BP"},
     .OutputCount = 1,
-    .HelpContext = 18105};
+    .HelpContext = 18105,
+    .FrontClass = "TSchalter"};
 const TLibraryInfo kSchalter{.Caption = {"Schalter\rlogisch ein/aus", "Switch", "Interrupteur"},
                              .Prefix = {"S", "SW", "IN"},
                              .OutputCount = 1,
-                             .HelpContext = 18100};
+                             .HelpContext = 18100,
+                             .FrontClass = "TSchalter"};
 const TLibraryInfo kAnalogTaster{
     .Caption = {"Taster\r2 Eingänge", "Push button\r2 inputs", "Bouton-poussoir\r2 Entrées"},
     .Prefix = {"TB", "PBB", "BP"},
     .InputCount = 2,
     .InputNames = {"E0", "E1"},
     .OutputCount = 1,
-    .HelpContext = 18165};
+    .HelpContext = 18165,
+    .FrontClass = "TSchalter"};
 const TLibraryInfo kAnalogSchalter{
     .Caption = {"Schalter\r2 Eingänge", "Switch\r2 inputs", "Commutateur\r2 Entrées"},
     .Prefix = {"SB", "SWB", "CM"},
     .InputCount = 2,
     .InputNames = {"E0", "E1"},
     .OutputCount = 1,
-    .HelpContext = 18165};
+    .HelpContext = 18165,
+    .FrontClass = "TSchalter"};
 const TLibraryInfo kAnalogTaster2{
     .Caption = {"Taster\r2 Ausgänge", "Push button\r2 outputs", "Bouton-poussoir\r2 Sorties"},
     .Prefix = {"TA", "PBA", "PBA"},
     .InputCount = 1,
     .OutputCount = 2,
     .OutputNames = {"A1", "A0"},
-    .HelpContext = 18170};
+    .HelpContext = 18170,
+    .FrontClass = "TSchalter"};
 const TLibraryInfo kAnalogSchalter2{
     .Caption = {"Schalter\r2 Ausgänge", "Switch\r2 outputs", "Interrupteur\r2 Sorties"},
     .Prefix = {"SA", "SWA", "INA"},
     .InputCount = 1,
     .OutputCount = 2,
     .OutputNames = {"A1", "A0"},
-    .HelpContext = 18170};
+    .HelpContext = 18170,
+    .FrontClass = "TSchalter"};
 
 constexpr int32_t kContact = 6;  // radius of a contact circle
 
 }  // namespace
 
 // ---- TBTSwitchBase ----
-
-void TBTSwitchBase::Create() {
-  TBTFrontOf::Create();
-  FrontClassName() = QStringLiteral("TSchalter");
-}
 
 void TBTSwitchBase::SetUpElement(TSchalter& element) {
   if (FPushButton) element.SetTaster(true);

@@ -7,7 +7,6 @@
 
 class TBTSwitchBase : public TBTFrontOf<TSchalter> {
  public:
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   // Repaints the body when the element's position differs from the one last drawn.
   void DrawStateMarkers(TCanvas& canvas) override;

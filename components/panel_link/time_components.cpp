@@ -36,7 +36,8 @@ const TLibraryInfo kStopUhr{.Caption = {"Stoppuhr", "Stop watch", "Chronomètre"
                             .InputNames = {"|RUN", "|STP", "|RST"},
                             .OutputCount = 2,
                             .OutputNames = {"T", "$T"},
-                            .HelpContext = 18200};
+                            .HelpContext = 18200,
+                            .FrontClass = "TStopUhr"};
 const TLibraryInfo kSchaltUhr{.Caption = {"Wecker", "Alarm clock", "Alarme horloge"},
                               .Prefix = {"Ti", "Ti", "Ti"},
                               .InputCount = 1,
@@ -44,20 +45,23 @@ const TLibraryInfo kSchaltUhr{.Caption = {"Wecker", "Alarm clock", "Alarme horlo
                               .OutputCount = 1,
                               .OutputNames = {"Q"},
                               .HelpContext = 18205,
-                              .TimeDriven = true};
+                              .TimeDriven = true,
+                              .FrontClass = "TSchaltUhr"};
 const TLibraryInfo kWochenSchaltuhr{.Caption = {"Wochenschaltuhr", "Week timer", "Timer semaine"},
                                     .Prefix = {"WTi", "WTi", "WTi"},
                                     .OutputCount = 1,
                                     .OutputNames = {"Q"},
                                     .HelpContext = 18215,
-                                    .TimeDriven = true};
+                                    .TimeDriven = true,
+                                    .FrontClass = "TWochenSchaltuhr"};
 const TLibraryInfo kTagesSchaltuhr{
     .Caption = {"Tagesschaltuhr", "Day timer", "Timer journalier"},
     .Prefix = {"DTi", "DTi", "DTi"},
     .OutputCount = 1,
     .OutputNames = {"Q"},
     .HelpContext = 18210,
-    .TimeDriven = true};
+    .TimeDriven = true,
+    .FrontClass = "TTagesSchaltuhr"};
 
 // Display ticks (50 ms) per evaluation of the timers: once a second.
 constexpr int32_t kTicksPerSecond = 20;
@@ -189,11 +193,6 @@ void TBTFreqCount::Step() {
 
 TBTStopUhr::TBTStopUhr() : TBTFrontOf(kStopUhr) {}
 
-void TBTStopUhr::Create() {
-  TBTFrontOf::Create();
-  FrontClassName() = QStringLiteral("TStopUhr");
-}
-
 bool TBTStopUhr::PinCountsValid() const {
   return InputCount == 3 && (OutputCount == 1 || OutputCount == 2);
 }
@@ -288,11 +287,6 @@ void TBTStopUhr::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
 
 TBTSchaltUhr::TBTSchaltUhr() : TBTFrontOf(kSchaltUhr) {}
 
-void TBTSchaltUhr::Create() {
-  TBTFrontOf::Create();
-  FrontClassName() = QStringLiteral("TSchaltUhr");
-}
-
 void TBTSchaltUhr::Paint(TCanvas& canvas) {
   TBTFrontOf::Paint(canvas);
   DrawClockFace(*this, canvas, LineColor(), false);
@@ -377,17 +371,7 @@ void TBTTimeSwitch<E>::TimerTick() {
 
 TBTWochenSchaltuhr::TBTWochenSchaltuhr() : TBTTimeSwitch(kWochenSchaltuhr) {}
 
-void TBTWochenSchaltuhr::Create() {
-  TBTTimeSwitch::Create();
-  FrontClassName() = QStringLiteral("TWochenSchaltuhr");
-}
-
 TBTTagesSchaltuhr::TBTTagesSchaltuhr() : TBTTimeSwitch(kTagesSchaltuhr) {}
-
-void TBTTagesSchaltuhr::Create() {
-  TBTTimeSwitch::Create();
-  FrontClassName() = QStringLiteral("TTagesSchaltuhr");
-}
 
 void RegisterTimeComponentClasses() {
   RegisterBauteilClass<TBTSysTime>(QStringLiteral("TBTSysTime"));

@@ -60,7 +60,6 @@ class TBTFreqCount : public TBTLibrary {
 class TBTStopUhr : public TBTFrontOf<TStopUhr> {
  public:
   TBTStopUhr();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void SimStart() override;
   void Step() override;
@@ -84,7 +83,6 @@ class TBTStopUhr : public TBTFrontOf<TStopUhr> {
 class TBTSchaltUhr : public TBTFrontOf<TSchaltUhr> {
  public:
   TBTSchaltUhr();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void SimStart() override;
   void Step() override;
@@ -120,13 +118,11 @@ class TBTTimeSwitch : public TBTFrontOf<E> {
 class TBTWochenSchaltuhr : public TBTTimeSwitch<TWochenSchaltuhr> {
  public:
   TBTWochenSchaltuhr();
-  void Create() override;
 };
 
 class TBTTagesSchaltuhr : public TBTTimeSwitch<TTagesSchaltuhr> {
  public:
   TBTTagesSchaltuhr();
-  void Create() override;
 };
 
 void RegisterTimeComponentClasses();

@@ -21,14 +21,14 @@
 
 namespace {
 
-const TLibraryInfo kGrafInfo{{"Y(t)-Schreiber", "Y(t)-plotter", "Plotteur Y(t)"},
-                             {"YT", "YT", "YT"},
-                             6,
-                             {"|REC", "|STP", "E1", "E2", "E3", "E4"},
-                             0,
-                             {},
-                             18065,
-                             true};
+const TLibraryInfo kGrafInfo{
+    .Caption = {"Y(t)-Schreiber", "Y(t)-plotter", "Plotteur Y(t)"},
+    .Prefix = {"YT", "YT", "YT"},
+    .InputCount = 6,
+    .InputNames = {"|REC", "|STP", "E1", "E2", "E3", "E4"},
+    .HelpContext = 18065,
+    .Editable = true,
+    .FrontClass = "TFPGraf"};
 
 constexpr int32_t kRec = 0, kStp = 1, kFirstChannel = 2, kPly = 6;
 constexpr int32_t kRecOut = 0, kPlyOut = 1;
@@ -45,11 +45,6 @@ void SetStatus(TFPGraf& e, const char* text, TColor color) {
 }  // namespace
 
 TBTGraf::TBTGraf() : TBTFrontOf(kGrafInfo) {}
-
-void TBTGraf::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("TFPGraf");
-}
 
 bool TBTGraf::PinCountsValid() const {
   return (InputCount == 6 && OutputCount == 0) || (InputCount == 7 && OutputCount == 6);

@@ -14,7 +14,6 @@
 class TBTGraf : public TBTFrontOf<TFPGraf> {
  public:
   TBTGraf();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void WriteData(TStream& stream, TWriter& writer) override;
   void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;

@@ -24,14 +24,16 @@ constexpr TLibraryInfo kEditInfo{.Caption = {"$Eingabe", "$Edit", "$Entrée"},
                                  .InputNames = {},
                                  .OutputCount = 1,
                                  .OutputNames = {"$"},
-                                 .HelpContext = 18180};
+                                 .HelpContext = 18180,
+                                 .FrontClass = "TFP_Str_Edit"};
 constexpr TLibraryInfo kDisplayInfo{.Caption = {"$Display", "$Display", "$Afficheur"},
                                     .Prefix = {"$DSP", "$DSP", "$DSP"},
                                     .InputCount = 1,
                                     .InputNames = {"$"},
                                     .OutputCount = 0,
                                     .OutputNames = {},
-                                    .HelpContext = 18042};
+                                    .HelpContext = 18042,
+                                    .FrontClass = "TTDisplay"};
 
 }  // namespace
 
@@ -70,11 +72,6 @@ void TBTStrFormat::ReadData(TStream& stream, TReader& reader, uint8_t fileVersio
 
 TBTStrEdit::TBTStrEdit() : TBTFrontOf(kEditInfo) {}
 
-void TBTStrEdit::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("TFP_Str_Edit");
-}
-
 void TBTStrEdit::Paint(TCanvas& canvas) {
   TBTFront::Paint(canvas);
   DrawText(canvas, 38, -35, -24, QStringLiteral("$EDT"), LineColor());
@@ -92,11 +89,6 @@ void TBTStrEdit::SimStart() {
 // ---- text display ----
 
 TBTStrDisplay::TBTStrDisplay() : TBTFrontOf(kDisplayInfo) {}
-
-void TBTStrDisplay::Create() {
-  TBTFront::Create();
-  FrontClassName() = QStringLiteral("TTDisplay");
-}
 
 void TBTStrDisplay::Paint(TCanvas& canvas) {
   TBTFront::Paint(canvas);

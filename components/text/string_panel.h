@@ -28,7 +28,6 @@ class TBTStrFormat : public TBTText {
 class TBTStrEdit : public TBTFrontOf<TFP_Str_Edit> {
  public:
   TBTStrEdit();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void SimStart() override;
   void Step() override {}
@@ -38,7 +37,6 @@ class TBTStrEdit : public TBTFrontOf<TFP_Str_Edit> {
 class TBTStrDisplay : public TBTFrontOf<TNumDisplay> {
  public:
   TBTStrDisplay();
-  void Create() override;
   void Paint(TCanvas& canvas) override;
   void SimStart() override;
   void Step() override;

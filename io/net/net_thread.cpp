@@ -2,6 +2,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/globals.h"
@@ -84,4 +85,65 @@ void TNetServer::Accept() {
       socket->deleteLater();
     });
   }
+}
+
+TNetClientSocket::TNetClientSocket(uint16_t port, const QString& host, THandlers handlers)
+    : FPort(port), FHost(host), FHandlers(std::move(handlers)) {
+  StartReader();
+}
+
+void TNetClientSocket::StartReader() {
+  if (FThread) return;
+  FThread = std::make_unique<TNetThread>();
+  // The context, not FThread: a stop may be resetting FThread while this runs.
+  QObject* context = FThread->Context();
+  FThread->Post([this, context] {
+    FSocket = new QTcpSocket(context);
+    FConnectTimer = new QTimer(context);
+    FConnectTimer->setSingleShot(true);
+    if (FHandlers.Started) FHandlers.Started(*FSocket, context);
+    QObject::connect(FConnectTimer, &QTimer::timeout, FSocket, [this] { FSocket->abort(); });
+    QObject::connect(FSocket, &QTcpSocket::connected, FSocket, [this] {
+      FConnectTimer->stop();
+      if (FHandlers.Connected) FHandlers.Connected();
+      FConnecting.store(false);
+      FConnected.store(true);
+    });
+    QObject::connect(FSocket, &QTcpSocket::stateChanged, FSocket,
+                     [this](QAbstractSocket::SocketState state) {
+                       if (state != QAbstractSocket::UnconnectedState) return;
+                       FConnectTimer->stop();
+                       if (FHandlers.Lost) FHandlers.Lost();
+                       FConnected.store(false);
+                       FConnecting.store(false);
+                     });
+    if (FHandlers.ReadyRead)
+      QObject::connect(FSocket, &QTcpSocket::readyRead, FSocket, FHandlers.ReadyRead);
+  });
+}
+
+void TNetClientSocket::StopReader() {
+  FThread.reset();  // the socket is closed with its thread
+  FSocket = nullptr;
+  FConnectTimer = nullptr;
+  FConnected.store(false);
+  FConnecting.store(false);
+}
+
+void TNetClientSocket::Connect(int32_t timeoutMs, std::function<void()> prepare) {
+  if (!FThread || FConnected.load() || FConnecting.exchange(true)) return;
+  FThread->Post([this, timeoutMs, prepare = std::move(prepare)] {
+    if (FSocket->state() != QAbstractSocket::UnconnectedState) FSocket->abort();
+    if (prepare) prepare();
+    FConnectTimer->start(timeoutMs);
+    FSocket->connectToHost(FHost, FPort);
+  });
+}
+
+void TNetClientSocket::Post(std::function<void()> work) {
+  if (FThread) FThread->Post(std::move(work));
+}
+
+void TNetClientSocket::Run(std::function<void()> work) {
+  if (FThread) FThread->Run(std::move(work));
 }

@@ -5,6 +5,7 @@
 // thread found through atomics or a mutex of the link; a thread never touches circuit objects.
 #include <QHostAddress>
 #include <QObject>
+#include <QString>
 #include <QThread>
 #include <atomic>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 class TNetThread {
  public:
@@ -81,6 +83,55 @@ class TNetServer {
   // Thread side only.
   QTcpServer* FServer = nullptr;
   std::vector<QTcpSocket*> FConnections;
+};
+
+// The connecting side of a link: one socket on a thread of its own (the reader) that connects
+// on demand within a time-out; the connection state is read from any thread. The link's
+// handlers run on the reader's thread. A link keeps its client socket as its last member, so
+// that the reader is joined before anything its handlers use goes.
+class TNetClientSocket {
+ public:
+  struct THandlers {
+    // More set-up of a new reader: timers of the link, the socket's buffer.
+    std::function<void(QTcpSocket& socket, QObject* context)> Started;
+    std::function<void()> Connected;
+    // The socket is unconnected again: a connect failed or timed out, or the peer went.
+    std::function<void()> Lost;
+    std::function<void()> ReadyRead;
+  };
+
+  // Starts the reader.
+  TNetClientSocket(uint16_t port, const QString& host, THandlers handlers);
+  ~TNetClientSocket() { StopReader(); }
+  TNetClientSocket(const TNetClientSocket&) = delete;
+  TNetClientSocket& operator=(const TNetClientSocket&) = delete;
+
+  uint16_t Port() const { return FPort; }
+  const QString& Host() const { return FHost; }
+  bool HasReader() const { return FThread != nullptr; }
+  void StartReader();
+  // Ends the reader at once: its socket is closed and its thread joined.
+  void StopReader();
+  // Begins one connect limited to timeoutMs; nothing while connected or connecting. prepare,
+  // when given, runs on the reader's thread just before.
+  void Connect(int32_t timeoutMs, std::function<void()> prepare = {});
+  bool Connected() const { return FConnected.load(); }
+  // Work on the reader's thread (see TNetThread); Post does nothing without a reader.
+  void Post(std::function<void()> work);
+  void Run(std::function<void()> work);
+  // Reader side only.
+  QTcpSocket& Socket() const { return *FSocket; }
+
+ private:
+  const uint16_t FPort;
+  const QString FHost;
+  const THandlers FHandlers;
+  std::atomic<bool> FConnected{false};
+  std::atomic<bool> FConnecting{false};
+  // Reader side only.
+  QTcpSocket* FSocket = nullptr;
+  QTimer* FConnectTimer = nullptr;
+  std::unique_ptr<TNetThread> FThread;
 };
 
 // The servers of one link kind, one per port, made when a device first asks for its port.

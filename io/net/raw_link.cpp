@@ -129,80 +129,47 @@ void TPureServer::Serve() {
 
 // --- client ---
 
-TPureClient::TPureClient(uint16_t port, const QString& host) : FPort(port), FHost(host) {
-  StartReader();
-}
-
-TPureClient::~TPureClient() { StopReader(); }
-
-void TPureClient::StartReader() {
-  if (FThread) return;
-  FThread = std::make_unique<TNetThread>();
-  // The context, not FThread: a stop may be resetting FThread while this runs.
-  QObject* context = FThread->Context();
-  FThread->Post([this, context] {
-    FSocket = new QTcpSocket(context);
-    FSocket->setReadBufferSize(kSocketBuffer);
-    FConnectTimer = new QTimer(context);
-    FConnectTimer->setSingleShot(true);
-    FReadTimer = new QTimer(context);
-    FReadTimer->setSingleShot(true);
-    QObject::connect(FConnectTimer, &QTimer::timeout, FSocket, [this] { FSocket->abort(); });
-    // A reception that does not complete in time keeps the previous text.
-    QObject::connect(FReadTimer, &QTimer::timeout, FSocket, [this] { Finish(nullptr); });
-    QObject::connect(FSocket, &QTcpSocket::connected, FSocket, [this] {
-      FConnectTimer->stop();
-      FSettings = FNextSettings;
-      FConnecting.store(false);
-      FConnected.store(true);
-    });
-    QObject::connect(FSocket, &QTcpSocket::stateChanged, FSocket,
-                     [this](QAbstractSocket::SocketState state) {
-                       if (state != QAbstractSocket::UnconnectedState) return;
-                       FConnectTimer->stop();
-                       Finish(nullptr);
-                       FConnected.store(false);
-                       FConnecting.store(false);
-                     });
-    QObject::connect(FSocket, &QTcpSocket::readyRead, FSocket, [this] { Serve(); });
-  });
-}
+TPureClient::TPureClient(uint16_t port, const QString& host)
+    : FLink(port, host,
+            {.Started =
+                 [this](QTcpSocket& socket, QObject* context) {
+                   socket.setReadBufferSize(kSocketBuffer);
+                   FReadTimer = new QTimer(context);
+                   FReadTimer->setSingleShot(true);
+                   // A reception that does not complete in time keeps the previous text.
+                   QObject::connect(FReadTimer, &QTimer::timeout, &socket,
+                                    [this] { Finish(nullptr); });
+                 },
+             .Connected = [this] { FSettings = FNextSettings; },
+             .Lost = [this] { Finish(nullptr); },
+             .ReadyRead = [this] { Serve(); }}) {}
 
 void TPureClient::StopReader() {
-  FThread.reset();
-  FSocket = nullptr;
-  FConnectTimer = nullptr;
+  FLink.StopReader();
   FReadTimer = nullptr;
   FAwaiting = false;
   FReception.Abandon();
-  FConnected.store(false);
-  FConnecting.store(false);
 }
 
 void TPureClient::Connect(int32_t timeoutMs, const TReceiveSettings& settings) {
-  if (!FThread || FConnected.load() || FConnecting.exchange(true)) return;
-  FThread->Post([this, timeoutMs, settings] {
-    if (FSocket->state() != QAbstractSocket::UnconnectedState) FSocket->abort();
-    FNextSettings = settings;
-    FConnectTimer->start(timeoutMs);
-    FSocket->connectToHost(FHost, FPort);
-  });
+  FLink.Connect(timeoutMs, [this, settings] { FNextSettings = settings; });
 }
 
 void TPureClient::RequestReception(int32_t responseTimeoutMs, TAccept accept) {
-  if (!FThread) return;
+  if (!FLink.HasReader()) return;
   FReception.Request();
-  FThread->Post([this, responseTimeoutMs, accept = std::move(accept)]() mutable {
+  FLink.Post([this, responseTimeoutMs, accept = std::move(accept)]() mutable {
     Await(responseTimeoutMs, std::move(accept));
   });
 }
 
 void TPureClient::Ask(const QByteArray& request, int32_t responseTimeoutMs, TAccept accept) {
-  if (!FThread) return;
+  if (!FLink.HasReader()) return;
   FReception.Request();
-  FThread->Post([this, request, responseTimeoutMs, accept = std::move(accept)]() mutable {
-    FSocket->skip(FSocket->bytesAvailable());
-    if (FSocket->state() == QAbstractSocket::ConnectedState) FSocket->write(request);
+  FLink.Post([this, request, responseTimeoutMs, accept = std::move(accept)]() mutable {
+    QTcpSocket& socket = FLink.Socket();
+    socket.skip(socket.bytesAvailable());
+    if (socket.state() == QAbstractSocket::ConnectedState) socket.write(request);
     Await(responseTimeoutMs, std::move(accept));
   });
 }
@@ -217,7 +184,8 @@ void TPureClient::Await(int32_t responseTimeoutMs, TAccept accept) {
 
 void TPureClient::Serve() {
   QByteArray text;
-  while (FAwaiting && FReception.Pending() && TReception::TryRead(*FSocket, FSettings, text)) {
+  while (FAwaiting && FReception.Pending() &&
+         TReception::TryRead(FLink.Socket(), FSettings, text)) {
     if (FAccept && !FAccept(text)) continue;  // late or foreign
     Finish(&text);
   }
@@ -233,24 +201,25 @@ void TPureClient::Finish(const QByteArray* text) {
 }
 
 void TPureClient::Send(const QByteArray& bytes, std::shared_ptr<std::atomic<bool>> failed) {
-  if (!FThread) {
+  if (!FLink.HasReader()) {
     if (failed) failed->store(true);
     return;
   }
-  FThread->Post([this, bytes, failed = std::move(failed)] {
-    const bool written = FSocket->state() == QAbstractSocket::ConnectedState &&
-                         FSocket->write(bytes) == bytes.size();
+  FLink.Post([this, bytes, failed = std::move(failed)] {
+    QTcpSocket& socket = FLink.Socket();
+    const bool written = socket.state() == QAbstractSocket::ConnectedState &&
+                         socket.write(bytes) == bytes.size();
     if (!written && failed) failed->store(true);
   });
 }
 
 void TPureClient::Close(const QByteArray& lastWords) {
-  if (!FThread) return;
-  FThread->Run([this, &lastWords] {
-    if (FSocket->state() != QAbstractSocket::ConnectedState) return;
-    FSocket->write(lastWords);
-    FSocket->flush();
-    FSocket->disconnectFromHost();
+  FLink.Run([this, &lastWords] {
+    QTcpSocket& socket = FLink.Socket();
+    if (socket.state() != QAbstractSocket::ConnectedState) return;
+    socket.write(lastWords);
+    socket.flush();
+    socket.disconnectFromHost();
   });
 }
 

@@ -81,16 +81,15 @@ class TPureServer : public TNetServer {
 class TPureClient {
  public:
   TPureClient(uint16_t port, const QString& host);
-  ~TPureClient();
-  uint16_t Port() const { return FPort; }
-  const QString& Host() const { return FHost; }
-  bool HasReader() const { return FThread != nullptr; }
-  void StartReader();
+  uint16_t Port() const { return FLink.Port(); }
+  const QString& Host() const { return FLink.Host(); }
+  bool HasReader() const { return FLink.HasReader(); }
+  void StartReader() { FLink.StartReader(); }
   void StopReader();
   // Begins one connect limited to timeoutMs; nothing while connected or connecting. The
   // settings apply when this attempt connects.
   void Connect(int32_t timeoutMs, const TReceiveSettings& settings);
-  bool Connected() const { return FConnected.load(); }
+  bool Connected() const { return FLink.Connected(); }
   // Whether a received frame answers the request; others are dropped and the reception waits on.
   using TAccept = std::function<bool(const QByteArray&)>;
   // A reception ends after ReadTimeoutMs at the latest (Modbus mode: the response time-out,
@@ -115,21 +114,15 @@ class TPureClient {
   // Thread side: the reception ends, with a text or without.
   void Finish(const QByteArray* text);
 
-  const uint16_t FPort;
-  const QString FHost;
   TReception FReception;
-  std::atomic<bool> FConnected{false};
-  std::atomic<bool> FConnecting{false};
   // Thread side only.
   TReceiveSettings FSettings;
   TReceiveSettings FNextSettings;
   TAccept FAccept;
   // A reception has begun on this thread: bytes that came before it are not its answer.
   bool FAwaiting = false;
-  QTcpSocket* FSocket = nullptr;
-  QTimer* FConnectTimer = nullptr;
   QTimer* FReadTimer = nullptr;
-  std::unique_ptr<TNetThread> FThread;
+  TNetClientSocket FLink;  // last: joined first, before the members its work uses
 };
 
 using TPureServers = TServerPool<TPureServer>;

@@ -4,7 +4,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTime>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -62,66 +61,21 @@ void TKVServer::AnswerRequest(uint8_t channel) {
 
 // --- client ---
 
-TKVClient::TKVClient(uint16_t port, const QString& host) : FPort(port), FHost(host) {
-  StartReader();
-}
-
-TKVClient::~TKVClient() { StopReader(); }
-
-void TKVClient::StartReader() {
-  if (FThread) return;
-  FThread = std::make_unique<TNetThread>();
-  // The context, not FThread: a stop may be resetting FThread while this runs.
-  QObject* context = FThread->Context();
-  FThread->Post([this, context] {
-    FSocket = new QTcpSocket(context);
-    FConnectTimer = new QTimer(context);
-    FConnectTimer->setSingleShot(true);
-    QObject::connect(FConnectTimer, &QTimer::timeout, FSocket, [this] { FSocket->abort(); });
-    QObject::connect(FSocket, &QTcpSocket::connected, FSocket, [this] {
-      FConnectTimer->stop();
-      FConnecting.store(false);
-      FConnected.store(true);
-    });
-    QObject::connect(FSocket, &QTcpSocket::stateChanged, FSocket,
-                     [this](QAbstractSocket::SocketState state) {
-                       if (state != QAbstractSocket::UnconnectedState) return;
-                       FConnectTimer->stop();
-                       FConnected.store(false);
-                       FConnecting.store(false);
-                     });
-    QObject::connect(FSocket, &QTcpSocket::readyRead, FSocket, [this] { ReadFrames(); });
-  });
-}
-
-void TKVClient::StopReader() {
-  FThread.reset();  // the socket is closed with its thread
-  FSocket = nullptr;
-  FConnectTimer = nullptr;
-  FConnected.store(false);
-  FConnecting.store(false);
-}
-
-void TKVClient::Connect() {
-  if (!FThread || FConnected.load() || FConnecting.exchange(true)) return;
-  FThread->Post([this] {
-    if (FSocket->state() != QAbstractSocket::UnconnectedState) FSocket->abort();
-    FConnectTimer->start(ConnectTimeoutMs);
-    FSocket->connectToHost(FHost, FPort);
-  });
-}
+TKVClient::TKVClient(uint16_t port, const QString& host)
+    : FLink(port, host, {.ReadyRead = [this] { ReadFrames(); }}) {}
 
 void TKVClient::Write(const QByteArray& frame) {
-  if (!FThread) return;
-  FThread->Post([this, frame] {
-    if (FSocket->state() == QAbstractSocket::ConnectedState) FSocket->write(frame);
+  FLink.Post([this, frame] {
+    QTcpSocket& socket = FLink.Socket();
+    if (socket.state() == QAbstractSocket::ConnectedState) socket.write(frame);
   });
 }
 
 void TKVClient::ReadFrames() {
+  QTcpSocket& socket = FLink.Socket();
   char frame[ValueFrameSize];
-  while (FSocket->bytesAvailable() >= ValueFrameSize) {
-    FSocket->read(frame, ValueFrameSize);
+  while (socket.bytesAvailable() >= ValueFrameSize) {
+    socket.read(frame, ValueFrameSize);
     // Requests are for servers; other kinds are unknown.
     if (frame[10] == char(vfValue)) FTable.Set(uint8_t(frame[11]), ValueFrameValue(frame));
   }

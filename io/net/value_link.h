@@ -15,7 +15,6 @@
 
 class QTcpServer;
 class QTcpSocket;
-class QTimer;
 class TComboProp;
 class TEditProp;
 
@@ -62,18 +61,17 @@ class TKVServer : public TNetServer {
 class TKVClient {
  public:
   TKVClient(uint16_t port, const QString& host);
-  ~TKVClient();
 
-  uint16_t Port() const { return FPort; }
-  const QString& Host() const { return FHost; }
+  uint16_t Port() const { return FLink.Port(); }
+  const QString& Host() const { return FLink.Host(); }
   // The reader: the thread that connects, reads and writes for this client.
-  bool HasReader() const { return FThread != nullptr; }
-  void StartReader();
+  bool HasReader() const { return FLink.HasReader(); }
+  void StartReader() { FLink.StartReader(); }
   // Ends the reader at once: its socket is closed and its thread joined.
-  void StopReader();
+  void StopReader() { FLink.StopReader(); }
   // Begins one connect (at most ConnectTimeoutMs); nothing while connected or connecting.
-  void Connect();
-  bool Connected() const { return FConnected.load(); }
+  void Connect() { FLink.Connect(ConnectTimeoutMs); }
+  bool Connected() const { return FLink.Connected(); }
   void Write(const QByteArray& frame);
   const TChannelTable& Table() const { return FTable; }
 
@@ -82,15 +80,8 @@ class TKVClient {
  private:
   void ReadFrames();
 
-  const uint16_t FPort;
-  const QString FHost;
   TChannelTable FTable;
-  std::atomic<bool> FConnected{false};
-  std::atomic<bool> FConnecting{false};
-  // Thread side only.
-  QTcpSocket* FSocket = nullptr;
-  QTimer* FConnectTimer = nullptr;
-  std::unique_ptr<TNetThread> FThread;
+  TNetClientSocket FLink;  // last: joined first, before the members its work uses
 };
 
 using TServers = TServerPool<TKVServer>;

@@ -15,6 +15,7 @@
 #include "core/hotkey.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/record_fields.h"

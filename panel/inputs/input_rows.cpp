@@ -10,13 +10,6 @@
 #include "panel/element.h"
 #include "platform/dialogs.h"
 
-void AddHotkeyRows(TPropScrollbox& props, TFP_Element& element) {
-  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
-  for (size_t i = 0; i < element.Hotkeys.size(); ++i)
-    props.AddHotkeyProp(Translate(QStringLiteral("Hotkey")) + u' ' + QString::number(i + 1),
-                        *element.Hotkeys[i], element.HotkeyAktionen.get());
-}
-
 void AddOptionRows(TPropScrollbox& props, TFP_Element& element, TElementOptions& options) {
   options.Background = element.HintergrundFarbe;
   options.Hint = element.Hint;

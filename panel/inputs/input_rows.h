@@ -16,8 +16,6 @@ struct TElementOptions {
   bool Runtime = false;
 };
 
-// Heading "Hotkeys" and one row per hotkey of the element, offered its action list.
-void AddHotkeyRows(TPropScrollbox& props, TFP_Element& element);
 // Heading "Optionen" with the background colour (only when the element neither follows the
 // panel's background nor is transparent), the hint and, for a user-editable element, the
 // run-time flag. Returns the values the rows are bound to.

@@ -13,9 +13,9 @@
 #include "core/hotkey.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "panel/element_dialog.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/record_fields.h"
-#include "panel_instruments/element_dialog.h"
 #include "platform/codec.h"
 #include "platform/colors.h"
 #include "platform/ini_file.h"
@@ -213,12 +213,7 @@ int32_t TTastatur::EditProperties() {
   TElementDialog dialog(*this, 0);
   TPropScrollbox& props = dialog.Props();
   TFont font = FFont;
-  props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
-  props.AddColorProp(Translate(QStringLiteral("Text")), font.Color);
-  dialog.AddBackground();
-  props.AddCaptionProp(Translate(QStringLiteral("Schriftart")));
-  props.AddFontNameProp(Translate(QStringLiteral("Schriftart")), font);
-  props.AddFontStyleProp(Translate(QStringLiteral("Stil")), font);
+  dialog.AddTextRows(font);
   AddHotkeyRows(props, *this);
   dialog.AddOptions();
   const int32_t result = dialog.Run();

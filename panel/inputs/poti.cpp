@@ -1,18 +1,16 @@
 #include "panel/inputs/poti.h"
 
 #include <QCursor>
-#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "core/component.h"
 #include "core/globals.h"
-#include "core/hotkey.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "panel/element_dialog.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
@@ -40,41 +38,22 @@ QStringList KnopfStilNames() {
 }
 
 void TPoti::Create() {
-  TFP_Element::Create();
+  TScaledInput::Create();
   Stellung = 0;
   Aufloesung = 200;
   MinWert = 0;
   MaxWert = 100;
   Wert = 0;
   Vorgabe = 0;
-  Charakteristik = 0;
   Digital = false;
   ZeigerFarbe = 0xC0C0C0;
-  SkalenFarbe = 0x808080;
-  SkalenCharakteristik = 1;
   Teilungen = 10;
-  Start = 1;
   Abstand = 1;
-  Einrasten = false;
   SetKnopfStil(0);
   SetBounds(Left(), Top(), 48, 48);
   setMinimumSize(30, 30);
-  SetBevelOuter(bvNone);
-  SetBevelWidth(1);
-  SetBorderWidth(2);
-  HintergrundVonFrontplatte = true;
   setCursor(Qt::PointingHandCursor);
   Hint = Lang3("Potentiometer", "Potentiometer", "Potentiomètre");
-  setFocusPolicy(Qt::StrongFocus);
-  for (int i = 0; i < 10; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
-    Hotkeys.push_back(std::move(hotkey));
-  }
-  HotkeyAktionen = std::make_unique<QStringList>(
-      QStringList{QStringLiteral(" ---"), QStringLiteral("= MIN"), QStringLiteral("= MAX"),
-                  QStringLiteral("= CTR"), QStringLiteral("= RST"), QStringLiteral("= INC"),
-                  QStringLiteral("= DEC")});
   ComputeWert();
 }
 
@@ -101,6 +80,10 @@ void TPoti::ComputeWert() {
 void TPoti::SetIndex(int32_t i) {
   Stellung = int16_t(std::clamp(i, 0, int32_t(Aufloesung)));
   Changed();
+}
+
+void TPoti::MoveTo(TPlace place) {
+  SetIndex(place == spMinimum ? 0 : place == spMaximum ? Aufloesung : Aufloesung / 2);
 }
 
 void TPoti::Changed() {
@@ -323,57 +306,6 @@ void TPoti::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !FDragging) return;
   EndDrag();
   QCursor::setPos(FPressScreen);
-}
-
-void TPoti::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_PageUp:
-      SetIndex(Stellung + 1);
-      break;
-    case Qt::Key_PageDown:
-      SetIndex(Stellung - 1);
-      break;
-    case Qt::Key_End:
-      SetIndex(Aufloesung);
-      break;
-    case Qt::Key_Home:
-      SetIndex(0);
-      break;
-    default:
-      TFP_Element::keyPressEvent(event);
-      break;
-  }
-}
-
-void TPoti::wheelEvent(QWheelEvent* event) {
-  event->accept();
-  const int delta = event->angleDelta().y();
-  if (delta != 0) SetIndex(Stellung + (delta > 0 ? 1 : -1));
-}
-
-void TPoti::HotkeyPressed(THotkey* hotkey) {
-  switch (hotkey->Aktion) {
-    case 1:
-      SetIndex(0);
-      break;
-    case 2:
-      SetIndex(Aufloesung);
-      break;
-    case 3:
-      SetIndex(Aufloesung / 2);
-      break;
-    case 4:
-      ResetToDefault();
-      break;
-    case 5:
-      SetIndex(Stellung + 1);
-      break;
-    case 6:
-      SetIndex(Stellung - 1);
-      break;
-    default:
-      break;
-  }
 }
 
 // ---- element operations ----

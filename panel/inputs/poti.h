@@ -7,9 +7,9 @@
 #include <QPoint>
 #include <cstdint>
 
-#include "panel/element.h"
+#include "panel/inputs/scaled_input.h"
 
-class TPoti : public TFP_Element {
+class TPoti : public TScaledInput {
  public:
   void Create() override;
 
@@ -23,6 +23,8 @@ class TPoti : public TFP_Element {
   void SetKnopfStil(int32_t style);
   // Moves the knob to step i (limited to 0..Aufloesung) and follows it with value and marker.
   void SetIndex(int32_t i);
+  void MoveTo(TPlace place) override;
+  void StepBy(int32_t direction) override { SetIndex(Stellung + direction); }
   // After every step change: the value, then the marker at its new place.
   void Changed();
 
@@ -38,24 +40,15 @@ class TPoti : public TFP_Element {
   bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
   Extended AspectRatio() const override { return 1.0L; }
 
-  void HotkeyPressed(THotkey* hotkey);
-
   int16_t Stellung = 0;
   int16_t Aufloesung = 200;
   double MinWert = 0;
   double MaxWert = 100;
   double Wert = 0;
   double Vorgabe = 0;
-  uint8_t Charakteristik = 0;
   bool Digital = false;
   int32_t KnopfStil = 0;
   TColor ZeigerFarbe = 0xC0C0C0;
-  TColor SkalenFarbe = 0x808080;
-  uint8_t SkalenCharakteristik = 1;
-  int16_t Teilungen = 10;
-  int16_t Start = 1;
-  int16_t Abstand = 1;
-  bool Einrasten = false;
   QImage Knopf;  // the knob picture
 
  protected:
@@ -63,8 +56,6 @@ class TPoti : public TFP_Element {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void ComputeWert();

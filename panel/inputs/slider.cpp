@@ -1,16 +1,14 @@
 #include "panel/inputs/slider.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
 #include "core/globals.h"
-#include "core/hotkey.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "panel/element_dialog.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
@@ -60,38 +58,19 @@ void TSliderKnob::mouseReleaseEvent(QMouseEvent* event) {
 // ---- TSlider ----
 
 void TSlider::Create() {
-  TFP_Element::Create();
+  TScaledInput::Create();
   MinWert = 0;
   MaxWert = 255;
-  SkalenFarbe = 0x808080;
   GanzWert = true;
   Senkrecht = true;
   BisteDigital = false;
   Vorgabe = 0;
-  Charakteristik = 0;
-  SkalenCharakteristik = 1;
   Teilungen = 20;
-  Start = 1;
   Abstand = 2;
-  Einrasten = false;
-  SetBevelOuter(bvNone);
-  SetBevelWidth(1);
-  SetBorderWidth(2);
-  HintergrundVonFrontplatte = true;
   Hint = Lang3("Einsteller", "Adjustor", "Ajusteur");
-  setFocusPolicy(Qt::StrongFocus);
   delete Knopf;
   Knopf = new TSliderKnob(this);
   Knopf->SetPicture(KnobPicture(true));
-  for (int i = 0; i < 10; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
-    Hotkeys.push_back(std::move(hotkey));
-  }
-  HotkeyAktionen = std::make_unique<QStringList>(
-      QStringList{QStringLiteral(" ---"), QStringLiteral("= MIN"), QStringLiteral("= MAX"),
-                  QStringLiteral("= CTR"), QStringLiteral("= RST"), QStringLiteral("= INC"),
-                  QStringLiteral("= DEC")});
   SetBounds(Left(), Top(), 32, 160);
   SetWert(Vorgabe);
 }
@@ -180,6 +159,11 @@ void TSlider::StepBy(int32_t direction) {
     SetStellung(FStellung + direction);
 }
 
+void TSlider::MoveTo(TPlace place) {
+  const int32_t a = TravelA(), b = TravelB();
+  SetStellung(place == spMinimum ? a : place == spMaximum ? b : a + (b - a) / 2);
+}
+
 void TSlider::SetBisteDigital(bool value) {
   BisteDigital = value;
   if (value) {
@@ -259,58 +243,6 @@ void TSlider::KnobMove(QPoint point) {
 void TSlider::KnobRelease(bool left) {
   if (isEnabled() && isVisible()) setFocus(Qt::MouseFocusReason);
   if (left) FDragging = false;
-}
-
-void TSlider::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_PageUp:
-      StepBy(1);
-      break;
-    case Qt::Key_PageDown:
-      StepBy(-1);
-      break;
-    case Qt::Key_End:
-      SetStellung(TravelB());
-      break;
-    case Qt::Key_Home:
-      SetStellung(TravelA());
-      break;
-    default:
-      TFP_Element::keyPressEvent(event);
-      break;
-  }
-}
-
-void TSlider::wheelEvent(QWheelEvent* event) {
-  event->accept();
-  const int delta = event->angleDelta().y();
-  if (delta != 0) StepBy(delta > 0 ? 1 : -1);
-}
-
-void TSlider::HotkeyPressed(THotkey* hotkey) {
-  const int32_t a = TravelA(), b = TravelB();
-  switch (hotkey->Aktion) {
-    case 1:
-      SetStellung(a);
-      break;
-    case 2:
-      SetStellung(b);
-      break;
-    case 3:
-      SetStellung(a + (b - a) / 2);
-      break;
-    case 4:
-      ResetToDefault();
-      break;
-    case 5:
-      StepBy(1);
-      break;
-    case 6:
-      StepBy(-1);
-      break;
-    default:
-      break;
-  }
 }
 
 // ---- painting ----

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "panel/element.h"
+#include "panel/inputs/scaled_input.h"
 
 class TSlider;
 
@@ -29,7 +29,7 @@ class TSliderKnob : public QWidget {
   QImage FPicture;
 };
 
-class TSlider : public TFP_Element {
+class TSlider : public TScaledInput {
  public:
   void Create() override;
 
@@ -55,7 +55,8 @@ class TSlider : public TFP_Element {
   // Lays out groove and knob for the current size, keeping the value.
   void Relayout();
   // One step up (+1) or down (-1): a whole value or a pixel (see StepsByValue).
-  void StepBy(int32_t direction);
+  void StepBy(int32_t direction) override;
+  void MoveTo(TPlace place) override;
   bool StepsByValue() const;
 
   void WriteToStream(TStream& stream, TWriter& writer) override;
@@ -67,8 +68,6 @@ class TSlider : public TFP_Element {
   void SaveSettings(TIniFile& ini, const QString& prefix) override;
   bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
 
-  void HotkeyPressed(THotkey* hotkey);
-
   // Knob drag, from the knob's mouse events; point in element coordinates.
   void KnobPress(bool left);
   void KnobMove(QPoint point);
@@ -76,24 +75,15 @@ class TSlider : public TFP_Element {
 
   int16_t MinWert = 0;
   int16_t MaxWert = 255;
-  TColor SkalenFarbe = 0x808080;
   bool GanzWert = true;
   bool Senkrecht = true;
   bool BisteDigital = false;
   int16_t Vorgabe = 0;
-  uint8_t Charakteristik = 0;
-  uint8_t SkalenCharakteristik = 1;
-  int16_t Teilungen = 20;
-  int16_t Start = 1;
-  int16_t Abstand = 2;
-  bool Einrasten = false;
   TSliderKnob* Knopf = nullptr;  // child widget, owned through Qt
 
  protected:
   void Paint(TCanvas& canvas) override;
   void resizeEvent(QResizeEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void PlaceKnob();

@@ -15,7 +15,7 @@
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
 #include "panel/inputs/switch_dialog.h"
-#include "panel_instruments/led_painter.h"
+#include "panel/led_painter.h"
 #include "platform/canvas.h"
 #include "platform/ini_file.h"
 

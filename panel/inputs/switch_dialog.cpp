@@ -27,7 +27,7 @@
 #include "panel/gradient_button.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/switch.h"
-#include "panel_instruments/led_painter.h"
+#include "panel/led_painter.h"
 #include "platform/dialogs.h"
 
 namespace {

@@ -82,6 +82,14 @@ class TDraft {
     return stream.Data();
   }
 
+  // Pastes the draft into a sheet as the user's paste does, and leaves nothing selected.
+  TPlatine& PasteInto(TPlatine& sheet) {
+    TMemoryStream paste(Bytes());
+    sheet.PasteFromStream(paste, CurrentFormatVersion);
+    sheet.SelectAll(false);
+    return sheet;
+  }
+
   TPlatine Sheet;
   int32_t NextColumn;
   int32_t Step;

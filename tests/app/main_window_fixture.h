@@ -14,7 +14,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "components/analog/register_analog.h"
 #include "components/logic/register_logic.h"
+#include "components/panel_link/register_panel_link.h"
 #include "core/globals.h"
 #include "core/scroll_box.h"
 #include "core/property_dialog.h"
@@ -253,4 +255,14 @@ class TMainWindowFixture : public ::testing::Test {
   QString FSavedExeDir;
   TMainWindowLink FLink;
   std::unique_ptr<TForm1> FForm;
+};
+
+// The main window with the logic, analog and panel-link classes: the journeys whose circuits
+// drive front-panel elements.
+class TPanelJourneyFixture : public TMainWindowFixture {
+ protected:
+  void SetUp() override {
+    TMainWindowFixture::SetUp();
+    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
+  }
 };

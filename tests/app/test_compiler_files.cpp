@@ -69,11 +69,7 @@ class CompilerFiles : public TUserJourney {
       d.Add(cls, {300, y});
       y += 1000;
     }
-    TMemoryStream paste(d.Bytes());
-    TPlatine& sheet = *form.TopSheet;
-    sheet.PasteFromStream(paste, CurrentFormatVersion);
-    sheet.SelectAll(false);
-    return sheet;
+    return d.PasteInto(*form.TopSheet);
   }
 
   // Compiles into `target` with the dialog's compile button; the status lines it showed.

@@ -59,9 +59,7 @@ TEST_F(EmailJourneyTest, ALoginIsNotSentUnencryptedAndThePanelShowsWhy) {
   // Each wire runs down between the two components it joins.
   d.Wire(button->Outputs[0], mail->Inputs[TBTEmailSenden::inSend], 700);
   d.Wire(mail->Outputs[TBTEmailSenden::outError], display->Inputs[0], 1900);
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  form.CurrentSheet->SelectAll(false);
+  d.PasteInto(*form.CurrentSheet);
   TPlatine& sheet = *form.TopSheet;
   Frontplatte->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));

@@ -112,10 +112,7 @@ TEST_F(FilesExampleTest, ExampleIsMadeInTheMainWindow) {
   TIOBauteil* lamp = d.Add("TBTLed", {3400, y});
   d.Wire(read->Outputs[TBTFileRead::outEof], lamp->Inputs[0]);
 
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   // The panel: labels on the left, the two digits of each value side by side.
   TDesign& design = *Frontplatte->Root;

@@ -16,22 +16,14 @@
 #include <vector>
 
 #include "components/analog/math_functions.h"
-#include "components/analog/register_analog.h"
 #include "components/panel_link/instrument_components.h"
-#include "components/panel_link/register_panel_link.h"
 #include "core/stream.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace {
 
-class InstrumentsExampleTest : public TMainWindowFixture {
- protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
-  }
-};
+using InstrumentsExampleTest = TPanelJourneyFixture;
 
 }  // namespace
 
@@ -61,10 +53,7 @@ TEST_F(InstrumentsExampleTest, ExampleIsMadeInTheMainWindow) {
     for (int j = 0; j < 10; ++j) ASSERT_NE(counter->Outputs[1 + i].Y(), analyser->Inputs[j].Y());
   // The counter's outputs list the most significant bit first; D0 takes the lowest.
   for (int i = 0; i < 8; ++i) d.Wire(counter->Outputs[8 - i], analyser->Inputs[i], 2300 - 20 * i);
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   // The operator sets the scope up in its window: 50 ms/div, trigger on A rising through 0 V,
   // 2 V/div on A and 5 V/div on B, green screen.

@@ -121,10 +121,7 @@ TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
   TIOBauteil* clock = d.Add("TBTLed", {3700, 700});
   d.Wire(DeviceInput(*in, 2), value->Inputs[0], 3470);
   d.Wire(DeviceInput(*in, 3), clock->Inputs[0], 3510);
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   TBTHardware* sender = Midi(sheet, "TMIDIInterface");
   TBTHardware* receiver = Midi(sheet, "TMIDIReceiveInterface");

@@ -76,10 +76,7 @@ TEST_F(NetworkExampleTest, ExampleIsMadeInTheMainWindow) {
   d.Wire(DeviceInput(server, 1), d.Add("TBTLed", {2400, 1700})->Inputs[0], 1840);  // CN
   d.Wire(DeviceInput(client, 1), d.Add("TBTLed", {2400, 700}, 2)->Inputs[0], 1880);  // CN
 
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   // The slider on the left, the display and the two LEDs in a column beside it.
   int32_t top = 12;

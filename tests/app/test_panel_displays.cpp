@@ -167,11 +167,9 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
                                "fünf", "sechs", "sieben", "acht", "neun"};
   for (int i = 0; i < 10; ++i) td->Texts[size_t(i)] = QString::fromUtf8(words[i]);
 
-  // Pasted into the main window's sheet: each display gets its element.
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);  // the pasted elements leave their selection frames
+  // Pasted into the main window's sheet: each display gets its element, and the pasted elements
+  // leave their selection frames.
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   // Three rows: lamps, digits, bars and the pointer instrument; the two number displays; the
   // counter, hex and text displays. Nothing covers another.
   const char* const placed[][3] = {

@@ -17,9 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "components/analog/register_analog.h"
 #include "components/panel_link/panel_keys.h"
-#include "components/panel_link/register_panel_link.h"
 #include "core/class_registry.h"
 #include "core/stream.h"
 #include "panel/front_panel.h"
@@ -83,13 +81,8 @@ constexpr uint16_t kHotkey = 'H';
 const char* const kEntries[] = {"null", "eins", "zwei", "drei", "vier",
                                 "fünf", "sechs", "sieben", "acht", "neun"};
 
-class PanelInputsTest : public TMainWindowFixture {
+class PanelInputsTest : public TPanelJourneyFixture {
  protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
-  }
-
   // A key typed on the running front panel, where the panel takes it.
   static QWidget* KeyTarget() {
     QWidget* focus = QApplication::focusWidget();
@@ -122,10 +115,7 @@ TEST_F(PanelInputsTest, ExampleIsMadeInTheMainWindow) {
   sender->Hotkey->Taste = kHotkey;
   d.Wire(firstSwitch->Outputs[0], sender->Inputs[0]);
 
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   // The elements in pairs, in rows as wide as the panel; the displays come in the order they
   // were added, one per pair.

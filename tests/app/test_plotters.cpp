@@ -18,9 +18,7 @@
 
 #include "components/analog/generators.h"
 #include "components/analog/math_functions.h"
-#include "components/analog/register_analog.h"
 #include "components/panel_link/plotter_components.h"
-#include "components/panel_link/register_panel_link.h"
 #include "core/stream.h"
 #include "panel/front_panel.h"
 #include "tests/app/circuit_draft.h"
@@ -28,11 +26,10 @@
 
 namespace {
 
-class PlottersTest : public TMainWindowFixture {
+class PlottersTest : public TPanelJourneyFixture {
  protected:
   void SetUp() override {
-    TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
+    TPanelJourneyFixture::SetUp();
     QDir(FDir.path()).mkpath(QStringLiteral("Data"));
   }
 };
@@ -91,9 +88,7 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
   d.Wire(tick, table->Inputs[2], 1960);
   d.Wire(vcc->Outputs[0], table->Inputs[3], 2020);
 
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  form.CurrentSheet->SelectAll(false);
+  d.PasteInto(*form.CurrentSheet);
   TPlatine& sheet = *form.TopSheet;
 
   // The panel: the X-Y recorder and the pen plotter side by side, the table below.

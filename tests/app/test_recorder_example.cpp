@@ -21,8 +21,6 @@
 #include <cmath>
 
 #include "components/analog/math_functions.h"
-#include "components/analog/register_analog.h"
-#include "components/panel_link/register_panel_link.h"
 #include "components/panel_link/yt_recorder.h"
 #include "core/pins.h"
 #include "core/stream.h"
@@ -52,11 +50,10 @@ void OneCycle(TForm1& form) {
 
 }  // namespace
 
-class RecorderExampleTest : public TMainWindowFixture {
+class RecorderExampleTest : public TPanelJourneyFixture {
  protected:
   void SetUp() override {
-    TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
+    TPanelJourneyFixture::SetUp();
     QDir(FDir.path()).mkpath(QStringLiteral("Data"));
   }
 };
@@ -96,9 +93,7 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   d.Wire(pulse->Outputs[0], inverter->Inputs[0], 2060);
   d.Wire(inverter->Outputs[0], yt->Inputs[0], 3200);  // its falling edge half a second in: record
 
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  form.CurrentSheet->SelectAll(false);
+  d.PasteInto(*form.CurrentSheet);
   auto* recorder = All<TBTGraf>(*form.TopSheet, "TBTGraf").at(0);
   TFPGraf& e = ElementOf<TFPGraf>(recorder);
 

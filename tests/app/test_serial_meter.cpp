@@ -46,10 +46,7 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
     d.Wire(DeviceInput(*raw, 1), hertz->Inputs[0]);
     d.Wire(DeviceInput(*raw, 2), error->Inputs[0]);
   }
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);
 

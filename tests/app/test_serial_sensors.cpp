@@ -39,10 +39,7 @@ TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHum
     d.Wire(DeviceInput(*raw, 0), temperature->Inputs[0]);
     d.Wire(DeviceInput(*raw, 1), humidity->Inputs[0]);
   }
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);
   EXPECT_EQ(hw->Prefix, "HSW");

@@ -9,9 +9,7 @@
 #include <QComboBox>
 #include <QTest>
 
-#include "components/analog/register_analog.h"
 #include "components/panel_link/instrument_components.h"
-#include "components/panel_link/register_panel_link.h"
 #include "components/panel_link/yt_recorder.h"
 #include "core/stream.h"
 #include "panel/design.h"
@@ -32,13 +30,7 @@
 
 namespace {
 
-class ShowcaseTest : public TMainWindowFixture {
- protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
-  }
-};
+using ShowcaseTest = TPanelJourneyFixture;
 
 }  // namespace
 
@@ -73,10 +65,7 @@ TEST_F(ShowcaseTest, ExampleIsMadeInTheMainWindow) {
   d.Wire(square, recorder->Inputs[0]);
   d.Wire(sine, recorder->Inputs[2]);
   d.Wire(triangle, recorder->Inputs[3]);
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   // The inputs start at 1 Hz and 4 V, the values the panel's presets restore at every start.
   auto& f = ElementOf<TSlider>(All(sheet, "TBTSlider").at(0));

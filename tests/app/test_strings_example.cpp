@@ -73,10 +73,7 @@ TEST_F(StringsExampleTest, ExampleIsMadeInTheMainWindow) {
   info->Item = TBTStrInfo::KVSimFreq;
   wire(info->Outputs[1], d.Add("TBTStrDisplay", {3000, 1700})->Inputs[0]);  // the value
 
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   // The field on top, the displays below it in the order they were placed.
   int32_t top = 12;

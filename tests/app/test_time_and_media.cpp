@@ -85,10 +85,7 @@ TEST_F(TimeExampleTest, ExampleIsMadeInTheMainWindow) {
   TIOBauteil* time = d.Add("TBTSysTime", {200, 1400});
   d.Wire(time->Outputs[4], d.Add("TBTStrDisplay", {1200, 1600})->Inputs[0]);
   d.Wire(time->Outputs[1], d.Add("TBTProjektor", {1200, 2200})->Inputs[0]);  // the seconds
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   auto& timer = ElementOf<TWochenSchaltuhr>(All(sheet, "TBTWochenSchaltuhr").at(0));
   for (int day = 2; day <= 6; ++day) {  // Monday .. Friday

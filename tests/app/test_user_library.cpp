@@ -129,10 +129,7 @@ TEST_F(UserLibraryTest, ExampleIsMadeInTheMainWindow) {
   for (int32_t k = 0; k < 3; ++k)
     wire(LibraryOutput(dll, k), d.Add("TBTNumDisplay", {1800, 1020 + 200 * k})->Inputs[0]);
 
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   // The user opens the component's properties, as a double click does, and imports the library.
   TIOBauteil* placed = All(sheet, "TBTDLL").at(0);
@@ -184,10 +181,7 @@ TEST_F(UserLibraryTest, StopComponentEndsTheRunAfterItsCycle) {
   AddDll(d, Path(kLibrary), {600, 1200}, 2);
   d.Wire(button->Outputs[0], stop->Inputs[0], 700);
   (void)before;
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   Frontplatte->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
 

@@ -14,9 +14,9 @@
 #include <functional>
 
 #include "instrument_fixtures.h"
+#include "panel/led_painter.h"
 #include "panel_instruments/bars.h"
 #include "panel_instruments/counter_display.h"
-#include "panel_instruments/led_painter.h"
 #include "panel_instruments/leds.h"
 #include "panel_instruments/meter.h"
 #include "panel_instruments/numeric_displays.h"

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "instrument_fixtures.h"
-#include "panel_instruments/led_painter.h"
+#include "panel/led_painter.h"
 #include "panel_instruments/leds.h"
 #include "tests/core/property_dialog_modal.h"
 

@@ -10,6 +10,7 @@
 
 class TFP_Element;
 class TPropScrollbox;
+struct TFont;
 
 class TElementDialog {
  public:
@@ -19,6 +20,9 @@ class TElementDialog {
   // "Hintergrund", offered while the background does not follow the front panel and, unless
   // evenWhenTransparent, the element is not transparent.
   void AddBackground(bool evenWhenTransparent = false);
+  // Heading "Farbe" with the text colour and the background, then heading "Schriftart" with
+  // the font's name and style: the rows of every element that shows text in one font.
+  void AddTextRows(TFont& font);
   // Heading "Optionen", the element's own option rows (if given), "Hinweistext" and, only
   // while the element is edited on the design, "Zur Laufzeit einstellbar".
   void AddOptions(const std::function<void()>& ownRows = {});
@@ -35,3 +39,6 @@ class TElementDialog {
   bool FHasBackground = false;
   bool FAccepted = false;
 };
+
+// Heading "Hotkeys" and one row per hotkey of the element, offered its action list.
+void AddHotkeyRows(TPropScrollbox& props, TFP_Element& element);

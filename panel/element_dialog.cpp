@@ -1,8 +1,9 @@
-#include "panel_instruments/element_dialog.h"
+#include "panel/element_dialog.h"
 
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "panel/element.h"
+#include "platform/canvas.h"
 
 TElementDialog::TElementDialog(TFP_Element& element, int32_t helpContext)
     : FElement(element),
@@ -22,6 +23,16 @@ void TElementDialog::AddBackground(bool evenWhenTransparent) {
   FHasBackground = true;
 }
 
+void TElementDialog::AddTextRows(TFont& font) {
+  TPropScrollbox& props = Props();
+  props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
+  props.AddColorProp(Translate(QStringLiteral("Text")), font.Color);
+  AddBackground();
+  props.AddCaptionProp(Translate(QStringLiteral("Schriftart")));
+  props.AddFontNameProp(Translate(QStringLiteral("Schriftart")), font);
+  props.AddFontStyleProp(Translate(QStringLiteral("Stil")), font);
+}
+
 void TElementDialog::AddOptions(const std::function<void()>& ownRows) {
   Props().AddCaptionProp(Translate(QStringLiteral("Optionen")));
   if (ownRows) ownRows();
@@ -39,4 +50,11 @@ int32_t TElementDialog::Run(const std::function<bool()>& accept) {
     if (FHasBackground) FElement.SetHintergrundFarbe(FBackground);
   }
   return result;
+}
+
+void AddHotkeyRows(TPropScrollbox& props, TFP_Element& element) {
+  props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
+  for (size_t i = 0; i < element.Hotkeys.size(); ++i)
+    props.AddHotkeyProp(Translate(QStringLiteral("Hotkey")) + u' ' + QString::number(i + 1),
+                        *element.Hotkeys[i], element.HotkeyAktionen.get());
 }

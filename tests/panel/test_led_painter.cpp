@@ -1,4 +1,4 @@
-#include "panel_instruments/led_painter.h"
+#include "panel/led_painter.h"
 
 #include <gtest/gtest.h>
 

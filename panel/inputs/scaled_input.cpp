@@ -1,0 +1,82 @@
+#include "panel/inputs/scaled_input.h"
+
+#include <QKeyEvent>
+#include <QStringList>
+#include <QWheelEvent>
+#include <memory>
+
+#include "core/hotkey.h"
+
+void TScaledInput::Create() {
+  TFP_Element::Create();
+  Charakteristik = 0;
+  SkalenFarbe = 0x808080;
+  SkalenCharakteristik = 1;
+  Start = 1;
+  Einrasten = false;
+  SetBevelOuter(bvNone);
+  SetBevelWidth(1);
+  SetBorderWidth(2);
+  HintergrundVonFrontplatte = true;
+  setFocusPolicy(Qt::StrongFocus);
+  for (int i = 0; i < 10; ++i) {
+    auto hotkey = std::make_unique<THotkey>();
+    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
+    Hotkeys.push_back(std::move(hotkey));
+  }
+  HotkeyAktionen = std::make_unique<QStringList>(
+      QStringList{QStringLiteral(" ---"), QStringLiteral("= MIN"), QStringLiteral("= MAX"),
+                  QStringLiteral("= CTR"), QStringLiteral("= RST"), QStringLiteral("= INC"),
+                  QStringLiteral("= DEC")});
+}
+
+void TScaledInput::HotkeyPressed(THotkey* hotkey) {
+  switch (hotkey->Aktion) {
+    case 1:
+      MoveTo(spMinimum);
+      break;
+    case 2:
+      MoveTo(spMaximum);
+      break;
+    case 3:
+      MoveTo(spCentre);
+      break;
+    case 4:
+      ResetToDefault();
+      break;
+    case 5:
+      StepBy(1);
+      break;
+    case 6:
+      StepBy(-1);
+      break;
+    default:
+      break;
+  }
+}
+
+void TScaledInput::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_PageUp:
+      StepBy(1);
+      break;
+    case Qt::Key_PageDown:
+      StepBy(-1);
+      break;
+    case Qt::Key_End:
+      MoveTo(spMaximum);
+      break;
+    case Qt::Key_Home:
+      MoveTo(spMinimum);
+      break;
+    default:
+      TFP_Element::keyPressEvent(event);
+      break;
+  }
+}
+
+void TScaledInput::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  const int delta = event->angleDelta().y();
+  if (delta != 0) StepBy(delta > 0 ? 1 : -1);
+}
