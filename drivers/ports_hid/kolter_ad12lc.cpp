@@ -15,7 +15,8 @@ constexpr uint8_t kPortAInput = 0x10;  // bit 4 of the 8255 control word
 
 void TAD12AInPort::Create() {
   TAInPort::Create();
-  AddNumberedPins(*this, "A", 0, 16, Lang3("Analog ", "Analogue ", "Analogique "));
+  AddNumberedPins(*this, Lang3("Analog ", "Analogue ", "Analogique "), QStringLiteral("A"), 0, 15,
+                  0, 5, false);
   SetInputPort(true);
   SetUnipolar(true);
 }

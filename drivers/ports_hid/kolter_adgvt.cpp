@@ -18,7 +18,8 @@ void WriteSixTimes(uint16_t port, uint8_t value) {
 void TADGVTAInPort::Create() {
   TAInPort::Create();
   Name = Lang3("ADGVT Analogeingänge", "ADGVT analogue inputs", "Entrées analogiques ADGVT");
-  AddNumberedPins(*this, "K", 1, 16, Lang3("Kanal ", "Channel ", "Canal "), -10, 10);
+  AddNumberedPins(*this, Lang3("Kanal ", "Channel ", "Canal "), QStringLiteral("K"), 1, 16, -10, 10,
+                  false);
   SetInputPort(true);
   SetRange(2);
 }

@@ -18,7 +18,8 @@ constexpr Extended kRanges[][2] = {{-10, 10}, {0, 10}, {-5, 5}, {0, 5}, {0, 2.5L
 void TADInPort::Create() {
   TAInPort::Create();
   Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
-  AddNumberedPins(*this, "A", 0, 16, Lang3("Analog ", "Analogue ", "Analogique "), -10, 10);
+  AddNumberedPins(*this, Lang3("Analog ", "Analogue ", "Analogique "), QStringLiteral("A"), 0, 15,
+                  -10, 10, false);
   SetInputPort(true);
   SetRange(0);
 }

@@ -18,7 +18,8 @@ void TCounter1CounterPort::Create() {
   TDInPort::Create();
   ClearPins();
   Name = Lang3("Zählereingänge", "Counter inputs", "Entrées compteur");
-  AddNumberedPins(*this, "Z", 1, 3, Lang3("Zähler ", "Counter ", "Compteur "));
+  AddNumberedPins(*this, Lang3("Zähler ", "Counter ", "Compteur "), QStringLiteral("Z"), 1, 3, 0, 5,
+                  false);
   SetInputPort(true);
 }
 
@@ -39,7 +40,7 @@ void TCounter1DigitalPort::Create() {
   TDOutPort::Create();
   ClearPins();
   Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
-  AddNumberedPins(*this, "DIO", 1, 3, QStringLiteral("Out "));
+  AddNumberedPins(*this, QStringLiteral("Out "), QStringLiteral("DIO"), 1, 3, 0, 5, false);
   SetInputPort(false);
 }
 

@@ -112,7 +112,8 @@ int32_t TDAC416::RequestPortAccess() { return GrantCardPorts(BaseAddress, 81); }
 void TDAC4AOutPort::Create() {
   TAOutPort::Create();
   Name = Lang3("DAC4 Analogausgänge", "DAC4 Analogue outputs", "Sorties analogiques DAC4");
-  AddNumberedPins(*this, "K", 1, 4, Lang3("Kanal ", "Channel ", "Canal "), -10, 10);
+  AddNumberedPins(*this, Lang3("Kanal ", "Channel ", "Canal "), QStringLiteral("K"), 1, 4, -10, 10,
+                  false);
   for (auto& pin : Pins) pin->RawMax = 4095;
   SetInputPort(false);
 }

@@ -22,7 +22,8 @@ void TRel8Port::Create() {
   TDOutPort::Create();
   ClearPins();
   Name = Lang3("8 Relaisausgänge", "8 Relay outputs", "8 sorties relais");
-  AddNumberedPins(*this, "Re", 1, 8, Lang3("Relais ", "Relay ", "Relais "));
+  AddNumberedPins(*this, Lang3("Relais ", "Relay ", "Relais "), QStringLiteral("Re"), 1, 8, 0, 5,
+                  false);
   SetInputPort(false);
 }
 
@@ -34,7 +35,8 @@ void TRel16Port::Create() {
   TDOutPort::Create();
   ClearPins();
   Name = Lang3("16 Relaisausgänge", "16 Relay outputs", "16 sorties relais");
-  AddNumberedPins(*this, "R", 1, 16, Lang3("Relais ", "Relay ", "Relais "));
+  AddNumberedPins(*this, Lang3("Relais ", "Relay ", "Relais "), QStringLiteral("R"), 1, 16, 0, 5,
+                  false);
   SetInputPort(false);
 }
 
@@ -46,7 +48,7 @@ void TTTL16OutPort::Create() {
   TRel16Port::Create();
   ClearPins();
   Name = Lang3("16 TTL-Ausgänge", "16 TTL outputs", "16 sorties TTL");
-  AddNumberedPins(*this, "DO", 0, 16, QStringLiteral("DATA-OUT "));
+  AddNumberedPins(*this, QStringLiteral("DATA-OUT "), QStringLiteral("DO"), 0, 15, 0, 5, false);
   SetInputPort(false);
 }
 
@@ -54,7 +56,8 @@ void TOpto16OutPort::Create() {
   TRel16Port::Create();
   ClearPins();
   Name = Lang3("16 Optoausgänge", "16 Digital outputs", "16 sorties digitales");
-  AddNumberedPins(*this, "OA", 0, 16, Lang3("Optokanal ", "Output ", "Sortie "));
+  AddNumberedPins(*this, Lang3("Optokanal ", "Output ", "Sortie "), QStringLiteral("OA"), 0, 15, 0,
+                  5, false);
   SetInputPort(false);
 }
 
@@ -62,7 +65,7 @@ void TTTL16InPort::Create() {
   TDInPort::Create();
   ClearPins();
   Name = Lang3("16 TTL-Eingänge", "16 TTL inputs", "16 entrées TTL");
-  AddNumberedPins(*this, "DI", 0, 16, QStringLiteral("DATA-IN "));
+  AddNumberedPins(*this, QStringLiteral("DATA-IN "), QStringLiteral("DI"), 0, 15, 0, 5, false);
   SetInputPort(true);
 }
 
@@ -72,7 +75,8 @@ void TOpto16InPort::Create() {
   TDInPort::Create();
   ClearPins();
   Name = Lang3("16 Optoeingänge", "16 Digital inputs", "16 entrées digitales");
-  AddNumberedPins(*this, "OI", 0, 16, Lang3("Optokanal ", "Input ", "Entrée "));
+  AddNumberedPins(*this, Lang3("Optokanal ", "Input ", "Entrée "), QStringLiteral("OI"), 0, 15, 0,
+                  5, false);
   SetInputPort(true);
 }
 

@@ -26,9 +26,3 @@ void TPortCard::AddHexAddressRow(TPropScrollbox& props) {
 
 void TPortCard::ListPorts() { PinPortDlg().PinEdit->SetPortliste(&Ports); }
 
-void AddNumberedPins(TIOPort& port, const char* name, int first, int count,
-                     const QString& description, Extended min, Extended max) {
-  for (int n = first; n < first + count; ++n)
-    port.AddPin(description + QString::number(n), QLatin1String(name) + QString::number(n), min,
-                max, false);
-}

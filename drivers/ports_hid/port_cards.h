@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "drivers/port_card.h"
 #include "io/device.h"
@@ -25,11 +26,6 @@ class TPortCard : public TIOInterface {
   // The pins dialog shows this card's ports (again, after a rebuild).
   void ListPorts();
 };
-
-// Pins name + n described description + n, for n = first .. first + count - 1; min .. max, the
-// range fixed.
-void AddNumberedPins(TIOPort& port, const char* name, int first, int count,
-                     const QString& description, Extended min = 0, Extended max = 5);
 
 // Select the next channel, start it, take the result once the converter is ready: one step per
 // cycle. A converter that never gets ready holds its channel.
