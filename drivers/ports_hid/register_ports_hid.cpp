@@ -5,6 +5,7 @@
 #include "drivers/ports_hid/lpt.h"
 #include "drivers/ports_hid/rf_receivers.h"
 #include "drivers/ports_hid/usb_relay.h"
+#include "drivers/ports_hid/hid/hid_dmm.h"
 
 void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TLPTInterface);
@@ -16,4 +17,5 @@ void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TDLP_IO8);
   KAL_REGISTER_DEVICE(TELV_SLA1);
   KAL_REGISTER_DEVICE(TIR365RF);
+  KAL_REGISTER_DEVICE(THID_DMM);
 }
