@@ -118,6 +118,7 @@ TEST_F(HidMeterJourney, AVc820OnUsbShowsItsReadingAndItsUnplugging) {
   };
   label(QStringLiteral("VC820 an USB (HID)"), 20, 8)->Font.Style = fsBold;
   label(QStringLiteral("Fehler / kein Messgerät"), 230, 62);
+  Frontplatte->resize(420, 110);
 
   SaveExample(form, QStringLiteral("hid_meter.prj"));
 
