@@ -6,6 +6,7 @@
 #include "drivers/ports_hid/rf_receivers.h"
 #include "drivers/ports_hid/usb_relay.h"
 #include "drivers/ports_hid/hid/hid_dmm.h"
+#include "drivers/ports_hid/elv_usb.h"
 
 void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TLPTInterface);
@@ -18,4 +19,7 @@ void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TELV_SLA1);
   KAL_REGISTER_DEVICE(TIR365RF);
   KAL_REGISTER_DEVICE(THID_DMM);
+  KAL_REGISTER_DEVICE(TUAD8);
+  KAL_REGISTER_DEVICE(TUDA7);
+  KAL_REGISTER_DEVICE(TUIO88);
 }
