@@ -7,6 +7,8 @@
 #include "drivers/ports_hid/usb_relay.h"
 #include "drivers/ports_hid/hid/hid_dmm.h"
 #include "drivers/ports_hid/elv_usb.h"
+#include "drivers/ports_hid/joystick.h"
+#include "io/connections_dialog.h"
 
 void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TLPTInterface);
@@ -22,4 +24,7 @@ void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TUAD8);
   KAL_REGISTER_DEVICE(TUDA7);
   KAL_REGISTER_DEVICE(TUIO88);
+  KAL_REGISTER_DEVICE(TJoystick);
+  KAL_REGISTER_DEVICE(TGamePad);
+  HardwareListHooks.Joysticks = JoystickNumbers;
 }
