@@ -8,6 +8,8 @@
 #include "drivers/ports_hid/hid/hid_dmm.h"
 #include "drivers/ports_hid/elv_usb.h"
 #include "drivers/ports_hid/joystick.h"
+#include "drivers/ports_hid/serai_usb.h"
+#include "drivers/ports_hid/compulab_usb.h"
 #include "io/connections_dialog.h"
 
 void RegisterPortsHidClasses() {
@@ -27,4 +29,6 @@ void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TJoystick);
   KAL_REGISTER_DEVICE(TGamePad);
   HardwareListHooks.Joysticks = JoystickNumbers;
+  KAL_REGISTER_DEVICE(TSerai812_USB);
+  KAL_REGISTER_DEVICE(TCompulab_USB);
 }
