@@ -3,10 +3,9 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "core/routines.h"
 #include "drivers/pin_access.h"
+#include "drivers/ports_hid/device_number.h"
 #include "io/pin_editor.h"
-#include "platform/ini_file.h"
 
 namespace {
 
@@ -39,8 +38,7 @@ void TCompulab_USB::Create() {
 
 void TCompulab_USB::getKonfigData() {
   TIOInterface::getKonfigData();
-  QStringList devices{Translate(QStringLiteral("Kein"))};
-  for (int n = 1; n <= 9; ++n) devices << QStringLiteral("CompuLAB USB #%1").arg(n);
+  const QStringList devices = NumberedDevices(QStringLiteral("CompuLAB USB"), 9);
   const QStringList modes{Translate(QStringLiteral("Digital")), Translate(QStringLiteral("Analog"))};
   LowMode = LowGroupAnalog;
   HighMode = HighGroupAnalog;
@@ -61,12 +59,11 @@ void TCompulab_USB::SetKonfigData() {
 }
 
 void TCompulab_USB::SaveToIni(TIniFile& ini, const QString& section) {
-  ini.WriteString(section, QStringLiteral("Name"), Name);
-  ini.WriteString(section, QStringLiteral("Device"), Hex4(BaseAddress));
+  SaveDeviceNumber(ini, section, *this);
 }
 
 void TCompulab_USB::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress = HexToWord(ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("0000")));
+  BaseAddress = LoadDeviceNumber(ini, section);
   PropagateBaseAddress();
 }
 

@@ -6,8 +6,8 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "core/routines.h"
 #include "drivers/pin_access.h"
+#include "drivers/ports_hid/device_number.h"
 #include "drivers/serial/meters/multimeter.h"
 #include "io/pin_editor.h"
 #include "platform/ini_file.h"
@@ -99,12 +99,11 @@ void TElvConverter::SetKonfigData() {
 }
 
 void TElvConverter::SaveToIni(TIniFile& ini, const QString& section) {
-  ini.WriteString(section, QStringLiteral("Name"), Name);
-  ini.WriteString(section, QStringLiteral("Device"), Hex4(BaseAddress));
+  SaveDeviceNumber(ini, section, *this);
 }
 
 void TElvConverter::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress = HexToWord(ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("0000")));
+  BaseAddress = LoadDeviceNumber(ini, section);
 }
 
 void TElvConverter::OpenSelectedDevice() {
@@ -322,10 +321,8 @@ void TUIO88::ListDevices() {
 void TUIO88::getKonfigData() {
   TIOInterface::getKonfigData();
   if (DeviceList.isEmpty()) {
-    DeviceList << Translate(QStringLiteral("Kein"));
     ListDevices();
-    for (qsizetype n = 1; n <= SerialList.size(); ++n)
-      DeviceList << QStringLiteral("ELV - UIO88 #") + QString::number(n);
+    DeviceList = NumberedDevices(QStringLiteral("ELV - UIO88"), int32_t(SerialList.size()));
   }
   AddSelectionRow(*this, DeviceList);
 }
@@ -339,13 +336,12 @@ void TUIO88::SetKonfigData() {
 }
 
 void TUIO88::SaveToIni(TIniFile& ini, const QString& section) {
-  ini.WriteString(section, QStringLiteral("Name"), Name);
-  ini.WriteString(section, QStringLiteral("Device"), Hex4(BaseAddress));
+  SaveDeviceNumber(ini, section, *this);
   ini.WriteString(section, QStringLiteral("Prefered_SerialNo"), PreferredSerial);
 }
 
 void TUIO88::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress = HexToWord(ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("0000")));
+  BaseAddress = LoadDeviceNumber(ini, section);
   PreferredSerial = ini.ReadString(section, QStringLiteral("Prefered_SerialNo"), QString());
   PropagateBaseAddress();
 }

@@ -3,11 +3,10 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "core/routines.h"
 #include "drivers/pin_access.h"
+#include "drivers/ports_hid/device_number.h"
 #include "io/pin_editor.h"
 #include "platform/clock.h"
-#include "platform/ini_file.h"
 
 namespace {
 
@@ -105,8 +104,7 @@ QByteArray TSerai812_USB::FirmwareImage() const {
 void TSerai812_USB::getKonfigData() {
   TIOInterface::getKonfigData();
   PinPortDlg().PinEdit->SetPortliste(&Ports);
-  QStringList devices{Translate(QStringLiteral("Kein"))};
-  for (int n = 1; n <= 9; ++n) devices << QStringLiteral("SERAI USB #%1").arg(n);
+  const QStringList devices = NumberedDevices(QStringLiteral("SERAI USB"), 9);
   PortCDirection = PortCOutput ? 1 : 0;
   if (TDefault_Dlg* d = PropDialog()) {
     d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 130, devices);
@@ -123,12 +121,11 @@ void TSerai812_USB::SetKonfigData() {
 }
 
 void TSerai812_USB::SaveToIni(TIniFile& ini, const QString& section) {
-  ini.WriteString(section, QStringLiteral("Name"), Name);
-  ini.WriteString(section, QStringLiteral("Device"), Hex4(BaseAddress));
+  SaveDeviceNumber(ini, section, *this);
 }
 
 void TSerai812_USB::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress = HexToWord(ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("0000")));
+  BaseAddress = LoadDeviceNumber(ini, section);
   PropagateBaseAddress();
 }
 

@@ -29,12 +29,8 @@ std::vector<TConverter> Converters() {
   auto it = fake::Script<std::string>().find("ftdi_device");
   if (it == fake::Script<std::string>().end()) return list;
   for (const std::string& line : it->second) {
-    TConverter c;
-    const size_t a = line.find('|'), b = line.find('|', a + 1);
-    c.Product = int(std::strtol(line.substr(0, a).c_str(), nullptr, 16));
-    c.Description = line.substr(a + 1, b - a - 1);
-    c.Serial = line.substr(b + 1);
-    list.push_back(c);
+    const std::vector<std::string> f = fake::Fields(line, 3);
+    list.push_back({int(std::strtol(f[0].c_str(), nullptr, 16)), f[1], f[2]});
   }
   return list;
 }
@@ -57,17 +53,6 @@ void CopyText(char* buffer, int size, const std::string& text) {
   const size_t n = std::min(text.size(), size_t(size - 1));
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
-}
-
-std::string Hex(const unsigned char* data, int length) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (int i = 0; i < length; ++i) {
-    if (i) text += ' ';
-    text += digits[data[i] >> 4];
-    text += digits[data[i] & 15];
-  }
-  return text;
 }
 
 }  // namespace
@@ -176,7 +161,7 @@ int ftdi_tcoflush(ftdi_context* c) {
 }
 
 int ftdi_write_data(ftdi_context* c, const unsigned char* data, int size) {
-  FAKE_LOG("ftdi_write_data", SerialOf(c), Hex(data, size).c_str());
+  FAKE_LOG("ftdi_write_data", SerialOf(c), fake::HexBytes(data, size_t(size)).c_str());
   return Opened().count(c) ? size : -1;
 }
 

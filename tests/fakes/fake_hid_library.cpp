@@ -24,15 +24,6 @@ struct hid_device_ {
 
 namespace {
 
-std::vector<std::string> Fields(const std::string& text) {
-  std::vector<std::string> fields(1);
-  for (char c : text)
-    if (c == '|') fields.emplace_back();
-    else fields.back() += c;
-  fields.resize(5);
-  return fields;
-}
-
 const std::deque<std::string>& Listed() {
   static const std::deque<std::string> none;
   auto it = fake::Script<std::string>().find("hid_device");
@@ -41,7 +32,7 @@ const std::deque<std::string>& Listed() {
 
 bool IsListed(const std::string& path) {
   for (const std::string& device : Listed())
-    if (Fields(device)[0] == path) return true;
+    if (fake::Fields(device, 5)[0] == path) return true;
   return false;
 }
 
@@ -49,17 +40,6 @@ wchar_t* Wide(const std::string& text) {
   auto* wide = static_cast<wchar_t*>(std::calloc(text.size() + 1, sizeof(wchar_t)));
   for (size_t i = 0; i < text.size(); ++i) wide[i] = wchar_t(uint8_t(text[i]));
   return wide;
-}
-
-std::string Hex(const unsigned char* data, size_t length) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (size_t i = 0; i < length; ++i) {
-    if (i) text += ' ';
-    text += digits[data[i] >> 4];
-    text += digits[data[i] & 15];
-  }
-  return text;
 }
 
 }  // namespace
@@ -81,7 +61,7 @@ hid_device_info* hid_enumerate(unsigned short vendor, unsigned short product) {
   hid_device_info* first = nullptr;
   hid_device_info** tail = &first;
   for (const std::string& device : Listed()) {
-    const std::vector<std::string> f = Fields(device);
+    const std::vector<std::string> f = fake::Fields(device, 5);
     auto* info = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
     info->path = strdup(f[0].c_str());
     info->vendor_id = uint16_t(std::strtoul(f[1].c_str(), nullptr, 16));
@@ -138,13 +118,13 @@ int hid_read_timeout(hid_device* device, unsigned char* data, size_t length, int
 
 #ifndef HID_PARTIAL
 int hid_write(hid_device* device, const unsigned char* data, size_t length) {
-  FAKE_LOG("hid_write", device->Path.c_str(), Hex(data, length).c_str());
+  FAKE_LOG("hid_write", device->Path.c_str(), fake::HexBytes(data, length).c_str());
   return int(fake::FakeAnswer("hid_write", (long long)length));
 }
 #endif
 
 int hid_send_feature_report(hid_device* device, const unsigned char* data, size_t length) {
-  FAKE_LOG("hid_send_feature_report", device->Path.c_str(), Hex(data, length).c_str());
+  FAKE_LOG("hid_send_feature_report", device->Path.c_str(), fake::HexBytes(data, length).c_str());
   return int(fake::FakeAnswer("hid_send_feature_report", (long long)length));
 }
 

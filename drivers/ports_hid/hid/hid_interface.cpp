@@ -3,9 +3,8 @@
 #include <QString>
 
 #include "core/globals.h"
-#include "core/routines.h"
+#include "drivers/ports_hid/device_number.h"
 #include "platform/hid_library.h"
-#include "platform/ini_file.h"
 
 namespace {
 
@@ -109,11 +108,10 @@ void THIDInterface::SimStop() {
 }
 
 void THIDInterface::SaveToIni(TIniFile& ini, const QString& section) {
-  ini.WriteString(section, QStringLiteral("Name"), Name);
-  ini.WriteString(section, QStringLiteral("DeviceIndex"), Hex4(BaseAddress));
+  SaveDeviceNumber(ini, section, *this, QStringLiteral("DeviceIndex"));
 }
 
 void THIDInterface::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress = HexToWord(ini.ReadString(section, QStringLiteral("DeviceIndex"), QStringLiteral("0001")));
+  BaseAddress = LoadDeviceNumber(ini, section, QStringLiteral("DeviceIndex"), QStringLiteral("0001"));
   Selected.Ordinal = BaseAddress;
 }
