@@ -31,9 +31,7 @@ void THIDMultimeter::Create() {
 }
 
 void THIDMultimeter::SetKanalAnz(int32_t n) {
-  ClearChannels();
-  FKanalAnz = n < 0 ? 0 : n;
-  FValues.assign(size_t(FKanalAnz), 0.0);
+  ResizeChannels(n);
   for (int32_t i = 1; i <= FKanalAnz; ++i) {
     LongNames << QStringLiteral("Kanal %1").arg(i);
     ShortNames << QStringLiteral("K%1").arg(i);

@@ -30,9 +30,10 @@ class THIDMultimeter : public TMultimeter {
   QByteArray Frame;
 
  protected:
-  // One input report as the device sent it, at most Report bytes kept; 0 when nothing waits,
-  // below 0 when the device failed (unplugged).
+  // An input report as the meters send it: no report ID, then eight bytes.
   static constexpr int32_t ReportBytes = 8;
+  // The next input report, without waiting: the bytes kept (the rest of a shorter one is 0), 0
+  // when nothing waits, below 0 when the device failed (unplugged).
   int32_t ReadReport(uint8_t (&report)[ReportBytes]);
   // Writes the report whole; false when that failed or no device is open.
   bool WriteReport(const uint8_t* data, size_t length);

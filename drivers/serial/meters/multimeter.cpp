@@ -6,11 +6,14 @@
 #include "core/globals.h"
 #include "io/device.h"
 
-void TMultimeter::SetKanalAnz(int32_t n) {
+void TMultimeter::ResizeChannels(int32_t n) {
   ClearChannels();
-  FKanalAnz = n;
-  if (n < 0) FKanalAnz = 0;
+  FKanalAnz = n < 0 ? 0 : n;
   FValues.assign(size_t(FKanalAnz), 0.0);
+}
+
+void TMultimeter::SetKanalAnz(int32_t n) {
+  ResizeChannels(n);
   if (Language > 2) return;
   for (int32_t i = 1; i <= FKanalAnz; ++i) {
     LongNames << Lang3("Kanal ", "Channel ", "Canal ") + QString::number(i);

@@ -53,6 +53,9 @@ class TMultimeter {
   QStringList LongNames, ShortNames;
 
  protected:
+  // n channels (none below 0), all 0, without names.
+  void ResizeChannels(int32_t n);
+
   std::vector<double> FValues;
   int32_t FKanalAnz = 0;
 };
