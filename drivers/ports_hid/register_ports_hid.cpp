@@ -3,12 +3,16 @@
 #include "drivers/ports_hid/ad_usb.h"
 #include "drivers/ports_hid/ch341a.h"
 #include "drivers/ports_hid/clocked_port.h"
+#include "drivers/ports_hid/compulab_usb.h"
 #include "drivers/ports_hid/dlp_io8.h"
 #include "drivers/ports_hid/easybus.h"
 #include "drivers/ports_hid/elv_ada.h"
 #include "drivers/ports_hid/elv_lpt.h"
 #include "drivers/ports_hid/elv_pio32.h"
+#include "drivers/ports_hid/elv_usb.h"
 #include "drivers/ports_hid/freq_counter_module.h"
+#include "drivers/ports_hid/hid/hid_dmm.h"
+#include "drivers/ports_hid/joystick.h"
 #include "drivers/ports_hid/k8061.h"
 #include "drivers/ports_hid/kolter_ad12lc.h"
 #include "drivers/ports_hid/kolter_adgvt.h"
@@ -22,8 +26,10 @@
 #include "drivers/ports_hid/ppi_8255.h"
 #include "drivers/ports_hid/printer_relay.h"
 #include "drivers/ports_hid/rf_receivers.h"
+#include "drivers/ports_hid/serai_usb.h"
 #include "drivers/ports_hid/usb_drav.h"
 #include "drivers/ports_hid/usb_relay.h"
+#include "io/connections_dialog.h"
 
 namespace {
 
@@ -124,4 +130,13 @@ void RegisterPortsHidClasses() {
   KAL_REGISTER_DEVICE(TEasyBus);
   KAL_REGISTER_DEVICE(TK8061);
   KAL_REGISTER_DEVICE(TPMD_31xx);  // the Universal Library's unloader comes with usb_daq
+  KAL_REGISTER_DEVICE(THID_DMM);
+  KAL_REGISTER_DEVICE(TUAD8);
+  KAL_REGISTER_DEVICE(TUDA7);
+  KAL_REGISTER_DEVICE(TUIO88);
+  KAL_REGISTER_DEVICE(TJoystick);
+  KAL_REGISTER_DEVICE(TGamePad);
+  HardwareListHooks.Joysticks = JoystickNumbers;
+  KAL_REGISTER_DEVICE(TSerai812_USB);
+  KAL_REGISTER_DEVICE(TCompulab_USB);
 }

@@ -22,8 +22,9 @@ struct TFrameCase {
   const char* Display;           // nullptr: not checked
 };
 
-// Every channel starts at 9 so that an ignored frame shows.
-inline void Check(TSerialMultimeter& meter, const std::vector<TFrameCase>& cases) {
+// Every channel starts at 9 so that an ignored frame shows. Serial and HID meters alike.
+template <class TMeter>
+void Check(TMeter& meter, const std::vector<TFrameCase>& cases) {
   for (const TFrameCase& c : cases) {
     for (int32_t i = 1; i <= meter.KanalAnz(); ++i) meter.SetValue(i, 9);
     meter.DisplayText.clear();

@@ -3,6 +3,8 @@
 // display it shows.
 #include <QByteArray>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 // 0 .. 9 as a + 2b + 4c + 8d + 16e + 32f + 64g.
 inline constexpr uint8_t kSevenSeg[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
@@ -40,4 +42,27 @@ inline QByteArray Va18bFrame(std::initializer_list<int> digits,
   }
   for (auto [byte, mask] : flags) f[byte - 1] = char(uint8_t(f[byte - 1]) | mask);
   return f;
+}
+
+// A VC 920 frame: digits as low nibbles (with the meter's high nibbles), range, function, sign.
+inline QByteArray Vc920Frame(std::vector<int> digits, int range, int function,
+                             bool negative = false) {
+  QByteArray f;
+  for (int d : digits) f.append(char(0x30 | d));
+  f.append(char(0x30 | range));
+  f.append(char(0x30 | function));
+  f.append(char(0x30));
+  f.append(char(0x30 | (negative ? 4 : 0)));
+  return f;
+}
+
+// A frame as the HID-to-serial adapter of the USB meters delivers it: input reports of F0h +
+// count, then up to seven bytes, each report in hexadecimal ("F3 31 32 33").
+inline std::vector<std::string> AdapterReports(const QByteArray& frame) {
+  std::vector<std::string> reports;
+  for (qsizetype at = 0; at < frame.size(); at += 7) {
+    const QByteArray part = frame.mid(at, 7);
+    reports.push_back((QByteArray(1, char(0xF0 + part.size())) + part).toHex(' ').toUpper().toStdString());
+  }
+  return reports;
 }

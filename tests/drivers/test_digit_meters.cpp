@@ -4,22 +4,8 @@
 #include "drivers/serial/meters/digit_decoders.h"
 #include "drivers/serial/meters/digit_meters.h"
 #include "tests/drivers/driver_fixtures.h"
+#include "tests/drivers/meter_frames.h"
 #include "tests/drivers/meter_line.h"
-
-namespace {
-
-// Digits as low nibbles (with the meter's high nibbles), range, function, sign.
-QByteArray Vc920Frame(std::vector<int> digits, int range, int function, bool negative = false) {
-  QByteArray f;
-  for (int d : digits) f.append(char(0x30 | d));
-  f.append(char(0x30 | range));
-  f.append(char(0x30 | function));
-  f.append(char(0x30));
-  f.append(char(0x30 | (negative ? 4 : 0)));
-  return f;
-}
-
-}  // namespace
 
 TEST(DigitDecoders, Vc920PlacesPointPrefixAndUnitByFunctionAndRange) {
   struct Case {

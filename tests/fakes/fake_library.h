@@ -78,6 +78,28 @@ inline void FakeOut(const std::string& name, char* buffer, size_t size) {
   buffer[n] = '\0';
 }
 
+// A scripted text's fields separated by "|", always `count` of them (missing ones empty).
+inline std::vector<std::string> Fields(const std::string& text, size_t count) {
+  std::vector<std::string> fields(1);
+  for (char c : text)
+    if (c == '|') fields.emplace_back();
+    else fields.back() += c;
+  fields.resize(count);
+  return fields;
+}
+
+// Bytes as a logged text: upper-case hexadecimal pairs separated by blanks ("02 6B 2F 03").
+inline std::string HexBytes(const unsigned char* data, size_t length) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (size_t i = 0; i < length; ++i) {
+    if (i) text += ' ';
+    text += digits[data[i] >> 4];
+    text += digits[data[i] & 15];
+  }
+  return text;
+}
+
 // A logged text argument shows at most this many characters: a driver's buffer that lacks its
 // terminating zero must not run the log away.
 constexpr size_t LoggedTextLimit = 64;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dynlib.h"
+#include "platform/ftdi_library.h"
 #include "platform/hid_library.h"
 #include "tests/fakes/fake_control.h"
 
@@ -313,4 +314,41 @@ TEST_F(VendorLibrary, TheSystemsHidLibraryBindsEveryFunction) {
   Hid().FreeEnumeration(devices);
   UnbindHidLibrary();
   EXPECT_FALSE(HidAvailable());
+}
+
+// ---- the FTDI library ----
+
+TEST_F(VendorLibrary, FtdiLibraryListsOpensAndReadsConvertersInDeviceOrder) {
+  UnloadFtdiLibrary();
+  TVendorLibrary::ProgramFolder = FakesDir + QStringLiteral("ftdi/");
+  TFakeControl fake(TVendorLibrary::ProgramFolder, QStringLiteral("libftdi1.so.2"));
+  ASSERT_TRUE(LoadFtdiLibrary());
+  // FTDI's own product IDs come first, then ELV's under FTDI's vendor ID.
+  for (const char* c : {"fb5f|ELV USB-I/O-Interface|IO1", "6001|FT232R USB UART|X1",
+                        "f068|ELV USB-AD-Wandler|UA1"})
+    fake.ScriptText("ftdi_device", c);
+  const std::vector<TFtdiDeviceInfo> devices = FtdiListDevices();
+  ASSERT_EQ(devices.size(), 3u);
+  EXPECT_EQ(devices[0].Serial, "X1");
+  EXPECT_EQ(devices[1].Description, "ELV USB-AD-Wandler");
+  EXPECT_EQ(devices[2].Serial, "IO1");
+
+  TFtdiHandle handle = FtdiOpen(1);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_TRUE(FtdiSetBaudRate(handle, 38400));
+  // What is waiting is counted before it is read, and a read takes no more than asked.
+  fake.ScriptText("ftdi_read:UA1", "02 30 32");
+  fake.ScriptText("ftdi_read:UA1", "35 30 03");
+  EXPECT_EQ(FtdiQueueStatus(handle), 3);
+  EXPECT_EQ(FtdiRead(handle, 2).toHex(), "0230");
+  EXPECT_EQ(FtdiRead(handle, 9).toHex(), "32353003");
+  EXPECT_EQ(FtdiRead(handle, 9), QByteArray()) << "nothing waits: no wait either";
+  FtdiClose(handle);
+  EXPECT_EQ(FtdiOpen(3), nullptr);
+  EXPECT_EQ(fake.Calls(),
+            (QStringList{"ftdi_usb_open_dev(\"UA1\")", "ftdi_set_latency_timer(\"UA1\",1)",
+                         "ftdi_set_baudrate(\"UA1\",38400)", "ftdi_usb_close(\"UA1\")"}));
+  UnloadFtdiLibrary();
+  EXPECT_TRUE(FtdiListDevices().empty());
+  EXPECT_EQ(FtdiOpen(0), nullptr);
 }

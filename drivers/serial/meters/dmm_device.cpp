@@ -46,27 +46,14 @@ std::unique_ptr<TSerialMultimeter> Make() {
 
 void TDMMInPort::Create() {
   TSerialPort::Create();
-  Name = Lang3("DMM-Kanäle", "DMM channels", "Canaux DMM");
-  SetInputPort(true);
-  AddPin(Lang3("DMM-Kanal", "DMM channel", "Canal DMM"), QStringLiteral("Kx"), 0, 5, true);
+  InitMeterPort(*this);
 }
 
-Extended TDMMInPort::GetInputValue(int32_t index) {
-  if (!Meter) return 0;
-  if (index == Meter->KanalAnz())
-    return !Meter->DataValid || Meter->DisplayOverload ? 5.0L : 0.0L;
-  return Meter->GetKanalWert(index + 1);
-}
+Extended TDMMInPort::GetInputValue(int32_t index) { return MeterPinValue(Meter, index); }
 
 int64_t TDMMInPort::GetInputTimestamp(int32_t) { return QueryPerformanceCounter(); }
 
-void TDMMInPort::RebuildPins() {
-  ClearPins();
-  if (Meter)
-    for (int32_t i = 0; i < Meter->KanalAnz(); ++i)
-      AddPin(Meter->LongNames.value(i), Meter->ShortNames.value(i), 0, 5, true);
-  AddPin(QStringLiteral("Error"), QStringLiteral("ERR"), 0, 5, true);
-}
+void TDMMInPort::RebuildPins() { AddMeterPins(*this, Meter); }
 
 // ---- the device ----
 

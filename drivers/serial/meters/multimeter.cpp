@@ -4,12 +4,16 @@
 #include <cmath>
 
 #include "core/globals.h"
+#include "io/device.h"
+
+void TMultimeter::ResizeChannels(int32_t n) {
+  ClearChannels();
+  FKanalAnz = n < 0 ? 0 : n;
+  FValues.assign(size_t(FKanalAnz), 0.0);
+}
 
 void TMultimeter::SetKanalAnz(int32_t n) {
-  ClearChannels();
-  FKanalAnz = n;
-  if (n < 0) FKanalAnz = 0;
-  FValues.assign(size_t(FKanalAnz), 0.0);
+  ResizeChannels(n);
   if (Language > 2) return;
   for (int32_t i = 1; i <= FKanalAnz; ++i) {
     LongNames << Lang3("Kanal ", "Channel ", "Canal ") + QString::number(i);
@@ -42,6 +46,26 @@ void TMultimeter::NameChannel(int32_t n, const QString& longName, const QString&
   if (n < 1 || n > LongNames.size()) return;
   LongNames[n - 1] = longName;
   ShortNames[n - 1] = shortName;
+}
+
+void InitMeterPort(TIOPort& port) {
+  port.Name = Lang3("DMM-Kanäle", "DMM channels", "Canaux DMM");
+  port.SetInputPort(true);
+  port.AddPin(Lang3("DMM-Kanal", "DMM channel", "Canal DMM"), QStringLiteral("Kx"), 0, 5, true);
+}
+
+void AddMeterPins(TIOPort& port, const TMultimeter* meter) {
+  port.ClearPins();
+  if (meter)
+    for (int32_t i = 0; i < meter->KanalAnz(); ++i)
+      port.AddPin(meter->LongNames.value(i), meter->ShortNames.value(i), 0, 5, true);
+  port.AddPin(QStringLiteral("Error"), QStringLiteral("ERR"), 0, 5, true);
+}
+
+Extended MeterPinValue(const TMultimeter* meter, int32_t index) {
+  if (!meter) return 0;
+  if (index == meter->KanalAnz()) return !meter->DataValid || meter->DisplayOverload ? 5.0L : 0.0L;
+  return meter->GetKanalWert(index + 1);
 }
 
 Extended TMultimeter::PrefixFactor(const QString& unit) {

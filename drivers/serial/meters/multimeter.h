@@ -17,6 +17,8 @@
 #include "platform/basic_types.h"
 #include "platform/clock_timer.h"
 
+class TIOPort;
+
 class TMultimeter {
  public:
   virtual ~TMultimeter() = default;
@@ -51,9 +53,19 @@ class TMultimeter {
   QStringList LongNames, ShortNames;
 
  protected:
+  // n channels (none below 0), all 0, without names.
+  void ResizeChannels(int32_t n);
+
   std::vector<double> FValues;
   int32_t FKanalAnz = 0;
 };
+
+// The input port of a meter device, the same whatever the meter is attached to: its name and
+// placeholder pin, one pin per channel, then "Error", which reads 5 while the meter has no valid
+// reading or shows an overload.
+void InitMeterPort(TIOPort& port);
+void AddMeterPins(TIOPort& port, const TMultimeter* meter);
+Extended MeterPinValue(const TMultimeter* meter, int32_t index);
 
 // A number as the meters send it: "." as decimal point whatever the locale, leading blanks,
 // optional sign and exponent; the longest leading part that is a number counts, a text that

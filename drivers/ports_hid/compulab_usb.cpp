@@ -1,0 +1,135 @@
+#include "drivers/ports_hid/compulab_usb.h"
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "drivers/pin_access.h"
+#include "drivers/ports_hid/device_number.h"
+#include "io/pin_editor.h"
+
+namespace {
+
+constexpr uint8_t kSelectRegister = 0x34;
+constexpr uint8_t kSelectABC = 0x80, kSelectLow = 0x00, kSelectHigh = 0x40;
+
+}  // namespace
+
+void TCompulab_USB::Create() {
+  TIOInterface::Create();
+  auto out = std::make_unique<TDOutPort>();
+  out->Create();
+  out->Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
+  Ports.push_back(std::move(out));
+  auto in = std::make_unique<TDInPort>();
+  in->Create();
+  in->Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
+  Ports.push_back(std::move(in));
+  auto analog = std::make_unique<TIOPort>();
+  analog->Create();
+  analog->Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+  const QString text = Lang3("Analog ", "Analogue ", "Analogique ");
+  for (const char* n : {"A", "B", "C"})
+    analog->AddPin(text + QLatin1String(n), QString::fromLatin1(n), 0, 5, false);
+  analog->SetInputPort(true);
+  Ports.push_back(std::move(analog));
+  Name = QStringLiteral("CompuLAB USB");
+  RebuildPinList();
+}
+
+void TCompulab_USB::getKonfigData() {
+  TIOInterface::getKonfigData();
+  const QStringList devices = NumberedDevices(QStringLiteral("CompuLAB USB"), 9);
+  const QStringList modes{Translate(QStringLiteral("Digital")), Translate(QStringLiteral("Analog"))};
+  LowMode = LowGroupAnalog;
+  HighMode = HighGroupAnalog;
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  if (TDefault_Dlg* d = PropDialog()) {
+    d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 130, devices);
+    d->Props->AddCaptionProp(Translate(QStringLiteral("Modus")));
+    d->Props->AddComboProp(QStringLiteral("DI0 .. DI3"), LowMode, 130, modes);
+    d->Props->AddComboProp(QStringLiteral("DI4 .. DI7"), HighMode, 130, modes);
+  }
+}
+
+void TCompulab_USB::SetKonfigData() {
+  TIOInterface::SetKonfigData();
+  BaseAddress = uint16_t(BaseAddressValue);
+  LowGroupAnalog = LowMode == 1;
+  HighGroupAnalog = HighMode == 1;
+}
+
+void TCompulab_USB::SaveToIni(TIniFile& ini, const QString& section) {
+  SaveDeviceNumber(ini, section, *this);
+}
+
+void TCompulab_USB::LoadFromIni(TIniFile& ini, const QString& section) {
+  BaseAddress = LoadDeviceNumber(ini, section);
+  PropagateBaseAddress();
+}
+
+void TCompulab_USB::writeToStream(TStream& stream, TWriter& writer) {
+  TIOInterface::writeToStream(stream, writer);
+  writer.WriteBoolean(LowGroupAnalog);
+  writer.WriteBoolean(HighGroupAnalog);
+}
+
+void TCompulab_USB::readFromStream(TStream& stream, TReader& reader) {
+  TIOInterface::readFromStream(stream, reader);
+  LowGroupAnalog = reader.ReadBoolean();
+  HighGroupAnalog = reader.ReadBoolean();
+}
+
+void TCompulab_USB::SimStart() {
+  if (BaseAddress == 0) return;
+  Selector = kSelectABC;
+  Link = CompulabUsbBackend ? CompulabUsbBackend(BaseAddress - 1) : nullptr;
+  TIOInterface::SimStart();
+  if (Link) Link->WriteRegister(kSelectRegister, kSelectABC);
+}
+
+void TCompulab_USB::SimStop() {
+  if (BaseAddress == 0) return;
+  TIOInterface::SimStop();
+  Link.reset();
+}
+
+bool TCompulab_USB::NextSelector(uint8_t& next) const {
+  switch (Selector) {
+    case kSelectABC:
+      if (!LowGroupAnalog && !HighGroupAnalog) return false;
+      next = LowGroupAnalog ? kSelectLow : kSelectHigh;
+      return true;
+    case kSelectLow: next = HighGroupAnalog ? kSelectHigh : kSelectABC; return true;
+    case kSelectHigh: next = kSelectABC; return true;
+    default: return false;
+  }
+}
+
+void TCompulab_USB::MachEsJetzt() {
+  TIOPort& out = *Ports[0];
+  if (BaseAddress == 0 || out.Waiting) return;
+  out.WaitMs(5);
+  if (!Link) return;
+  uint8_t r[8] = {};
+  Link->Exchange(uint8_t(out.GetBits16()), r);
+  TIOPort& in = *Ports[1];
+  for (size_t i = 0; i < 8; ++i)
+    if (!(i < 4 ? LowGroupAnalog : HighGroupAnalog)) SetPinDigital(in, i, r[1] & (1u << i));
+  // Two 2-bit low parts share a byte, one in each nibble.
+  const double values[4] = {CompulabVolts(r[2], r[4] & 15), CompulabVolts(r[3], r[4] / 15),
+                            CompulabVolts(r[5], r[7] & 15), CompulabVolts(r[6], r[7] / 15)};
+  switch (Selector) {
+    case kSelectABC:
+      for (size_t i = 0; i < 3; ++i) SetPinValue(*Ports[2], i, values[i]);
+      break;
+    case kSelectLow:
+    case kSelectHigh:
+      for (size_t i = 0; i < 4; ++i) SetPinValue(in, (Selector == kSelectLow ? 0 : 4) + i, values[i]);
+      break;
+    default: return;
+  }
+  uint8_t next = 0;
+  if (!NextSelector(next)) return;
+  Selector = next;
+  Link->WriteRegister(kSelectRegister, next);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The CompuLAB USB interface: eight digital outputs, eight digital inputs that can be read as
+// analog inputs in two groups of four, and three analog inputs. Each exchange writes the output
+// byte and reads a status block; the analog values come from a multiplexer whose group the
+// device selects after each reading, so the groups in analog mode are read in turn.
+//
+// The maker's kernel driver exists for Windows only: the interface is reached through a link
+// that whoever provides a backend installs (CompulabUsbBackend); without one none opens.
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "io/device.h"
+
+class TCompulabLink {
+ public:
+  virtual ~TCompulabLink() = default;
+  // Writes the outputs and reads the 8-byte status block.
+  virtual void Exchange(uint8_t outputs, uint8_t (&status)[8]) = 0;
+  virtual void WriteRegister(uint8_t reg, uint8_t value) = 0;
+};
+// Opens interface index (from 0); nullptr when it is not there.
+inline std::function<std::unique_ptr<TCompulabLink>(int32_t index)> CompulabUsbBackend;
+
+class TCompulab_USB : public TIOInterface {
+ public:
+  void Create() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void SaveToIni(TIniFile& ini, const QString& section) override;
+  void LoadFromIni(TIniFile& ini, const QString& section) override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  void SimStart() override;
+  void SimStop() override;
+  void MachEsJetzt() override;
+  QString Praefix() override { return QStringLiteral("CLAB"); }
+  QString BiboName() override { return QStringLiteral("CompuLAB USB"); }
+  QString Beschriftung() override { return QStringLiteral("CompuLAB USB"); }
+
+  bool LowGroupAnalog = false;
+  bool HighGroupAnalog = false;
+  uint8_t Selector = 0x80;
+  std::unique_ptr<TCompulabLink> Link;
+  int32_t LowMode = 0, HighMode = 0;  // the dialog's rows, 1 = analog
+
+ private:
+  // The group after the one just read; false when the selection stays.
+  bool NextSelector(uint8_t& next) const;
+};
+
+// A value of the multiplexer: high byte and 2-bit low part over 10 bits onto 0 .. 5 V.
+inline double CompulabVolts(uint8_t high, int32_t low) { return (high * 4 + low) / 1023.0 * 5; }

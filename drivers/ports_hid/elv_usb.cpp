@@ -1,0 +1,398 @@
+#include "drivers/ports_hid/elv_usb.h"
+
+#include <QString>
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "drivers/pin_access.h"
+#include "drivers/ports_hid/device_number.h"
+#include "drivers/serial/meters/multimeter.h"
+#include "io/pin_editor.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+constexpr uint8_t STX = 0x02, ETX = 0x03, ESC = 0x05;
+// Reads of the UAD 8 take at most this much per cycle.
+constexpr int32_t kUad8ReadLimit = 90;
+// The UIO88's answer is a few bytes; more without an ETX is noise.
+constexpr qsizetype kUio88AnswerCap = 16;
+// D2XX's codes for 8 data bits, 1 stop bit, even parity.
+constexpr int32_t kBits8 = 8, kStop1 = 0, kEven = 2;
+
+// The selection row: "Kein", then the entries, bound to BaseAddressValue, which falls back to
+// none when the list is too short for it.
+void AddSelectionRow(TIOInterface& device, const QStringList& list) {
+  if (list.size() < device.BaseAddressValue) device.BaseAddressValue = 0;
+  PinPortDlg().PinEdit->SetPortliste(&device.Ports);
+  if (TDefault_Dlg* d = device.PropDialog())
+    d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), device.BaseAddressValue, 130, list);
+}
+
+void AddPins(TIOPort& port, const QString& prefix, const QString& description, Extended max) {
+  for (int i = 0; i < 8; ++i)
+    port.AddPin(description + QString::number(i), prefix + QString::number(i), 0, max, false);
+}
+
+}  // namespace
+
+void AppendElvByte(QByteArray& frame, uint8_t byte) {
+  if (byte == STX || byte == ETX || byte == ESC) {
+    frame.append(char(ESC));
+    frame.append(char(0x10 | byte));
+  } else {
+    frame.append(char(byte));
+  }
+}
+
+// ---- UAD 8 and UDA 7 ----
+
+TElvConverter::~TElvConverter() { FtdiClose(Handle); }
+
+void TElvConverter::Build(const QString& name, const QString& pinPrefix, Extended max,
+                          bool input) {
+  LoadFtdiLibrary();
+  Name = name;
+  auto port = std::make_unique<TIOPort>();
+  port->Create();
+  port->Name = name;
+  AddPins(*port, pinPrefix, pinPrefix + QLatin1Char(' '), max);
+  port->SetInputPort(input);
+  Ports.push_back(std::move(port));
+  RebuildPinList();
+  BaseAddress = 0;
+  PropagateBaseAddress();
+}
+
+QString TElvConverter::Praefix() {
+  return QString(Name).remove(QStringLiteral("ELV-")).remove(QLatin1Char(' ')) + QLatin1Char('-');
+}
+
+bool TElvConverter::EnsureLibrary() {
+  if (LoadFtdiLibrary()) return true;
+  ShowDriverMissing(Name);
+  return false;
+}
+
+void TElvConverter::getKonfigData() {
+  TIOInterface::getKonfigData();
+  const bool loaded = EnsureLibrary();
+  if (DeviceList.isEmpty()) {
+    DeviceList << Translate(QStringLiteral("Kein"));
+    if (loaded) {
+      const std::vector<TFtdiDeviceInfo> devices = FtdiListDevices();
+      for (size_t i = 0; i < devices.size(); ++i)
+        if (devices[i].Description == Description())
+          DeviceList << Name + QStringLiteral(" #") + QString::number(i + 1);
+    }
+  }
+  AddSelectionRow(*this, DeviceList);
+}
+
+void TElvConverter::SetKonfigData() {
+  BaseAddress = uint16_t(BaseAddressValue);
+  TIOInterface::SetKonfigData();
+  RebuildPinList();
+  PropagateBaseAddress();
+}
+
+void TElvConverter::SaveToIni(TIniFile& ini, const QString& section) {
+  SaveDeviceNumber(ini, section, *this);
+}
+
+void TElvConverter::LoadFromIni(TIniFile& ini, const QString& section) {
+  BaseAddress = LoadDeviceNumber(ini, section);
+}
+
+void TElvConverter::OpenSelectedDevice() {
+  if (BaseAddress == 0 || Handle) return;
+  const std::vector<TFtdiDeviceInfo> devices = FtdiListDevices();
+  int32_t rank = 0;
+  for (size_t i = 0; i < devices.size(); ++i)
+    if (devices[i].Description == Description() && ++rank == BaseAddress) {
+      Handle = FtdiOpen(int32_t(i));
+      return;
+    }
+}
+
+bool TElvConverter::StartConverter(int32_t baud) {
+  if (!EnsureLibrary()) return false;
+  OpenSelectedDevice();
+  TIOInterface::SimStart();
+  PropagateBaseAddress();
+  if (!Opened()) return true;
+  FtdiSetBaudRate(Handle, baud);
+  FtdiSetDataCharacteristics(Handle, kBits8, kStop1, kEven);
+  return true;
+}
+
+void TElvConverter::SimStop() {
+  TIOInterface::SimStop();
+  if (EnsureLibrary() && Opened()) FtdiClose(Handle);
+  Handle = nullptr;
+}
+
+void TUAD8::Create() {
+  TIOInterface::Create();
+  Build(QStringLiteral("ELV-UAD 8"), QStringLiteral("AD"), 2.5L, true);
+}
+
+void TUAD8::SimStart() {
+  AwaitingAnswer = false;
+  ReceiveText.clear();
+  Channel = 1;
+  Deadline.Disarm();
+  if (!StartConverter(38400) || !Opened()) return;
+  FtdiWrite(Handle, QByteArray("\x02k/\x03", 4));
+}
+
+void TUAD8::MachEsJetzt() {
+  if (!Opened()) return;
+  if (AwaitingAnswer) ReceiveAnswer();
+  else SendRequest();
+}
+
+void TUAD8::SendRequest() {
+  const char request[3] = {char(STX), char('0' + Channel), char(ETX)};
+  FtdiWrite(Handle, QByteArray(request, 3));
+  AwaitingAnswer = true;
+  Deadline.Arm();
+}
+
+void TUAD8::ReceiveAnswer() {
+  const int32_t waiting = std::min(FtdiQueueStatus(Handle), kUad8ReadLimit);
+  const QByteArray read = FtdiRead(Handle, waiting);
+  if (read.isEmpty()) {
+    // An answer lost on the way must not stop the polling: ask again.
+    if (Deadline.Expired()) SendRequest();
+    return;
+  }
+  AwaitingAnswer = false;
+  for (char c : read)
+    if (c != 0) ReceiveText.append(c);
+  if (ReceiveText.size() >= 6) TakeFrame();
+}
+
+void TUAD8::TakeFrame() {
+  // STX, four decimal digits, ETX; anything else is dropped and the next channel is asked.
+  if (ReceiveText.indexOf(char(STX)) == 0 && ReceiveText.indexOf(char(ETX)) == 5) {
+    const QByteArray digits = ReceiveText.mid(1, 4);
+    bool decimal = true;
+    for (char c : digits) decimal = decimal && c >= '0' && c <= '9';
+    if (decimal) SetPinValue(*Ports[0], Channel - 1, digits.toInt() / 1000.0L);
+  }
+  ReceiveText.clear();
+  AwaitingAnswer = false;
+  Channel = Channel >= 8 ? 1 : Channel + 1;
+}
+
+void TUDA7::Create() {
+  TIOInterface::Create();
+  Build(QStringLiteral("ELV-UDA 7"), QStringLiteral("DA"), 2.55L, false);
+}
+
+void TUDA7::SimStart() {
+  Channel = 1;
+  if (!StartConverter(19200)) return;
+  // Every channel goes out once after the start.
+  for (auto& pin : Ports[0]->Pins) pin->LastValue = pin->Value - 1;
+}
+
+void TUDA7::MachEsJetzt() {
+  if (!Opened()) return;
+  Channel = Channel >= 8 ? 1 : Channel + 1;
+  TPin* pin = PinAt(*Ports[0], Channel - 1);
+  if (!pin || pin->Value == pin->LastValue) return;
+  pin->LastValue = pin->Value;
+  const Extended v = std::clamp(pin->Value, 0.0L, 2.55L);
+  QByteArray frame(1, char(STX));
+  AppendElvByte(frame, uint8_t('0' + Channel));
+  AppendElvByte(frame, uint8_t(std::lround(double(v) * 100)));
+  frame.append(char(ETX));
+  FtdiWrite(Handle, frame);
+}
+
+// ---- UIO88 ----
+
+void TUIO88DOutPort::Create() {
+  TIOPort::Create();
+  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
+  AddPins(*this, QStringLiteral("DO"), Lang3("Ausgang ", "Output ", "Sortie "), 5);
+  SetInputPort(false);
+}
+
+void TUIO88DOutPort::Exchange(TFtdiHandle handle) {
+  if (!Running) return;
+  const uint8_t m = uint8_t(GetBits16());
+  if (m != LastWritten) {
+    QByteArray frame("\x02o", 2);
+    AppendElvByte(frame, m);
+    frame.append(char(ETX));
+    FtdiWrite(handle, frame);
+    LastWritten = m;
+  }
+  WaitMs(10);
+}
+
+void TUIO88DInPort::Create() {
+  TIOPort::Create();
+  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
+  AddPins(*this, QStringLiteral("DI"), Lang3("Eingang ", "Input ", "Entrée "), 5);
+  SetInputPort(true);
+}
+
+void TUIO88DInPort::SimStart() {
+  TIOPort::SimStart();
+  RequestPending = false;
+  ReceiveText.clear();
+  Deadline.Disarm();
+}
+
+void TUIO88DInPort::SendRequest(TFtdiHandle handle) {
+  FtdiPurge(handle, 1);
+  FtdiWrite(handle, QByteArray("\x02I\x03", 3));
+  RequestPending = true;
+  Deadline.Arm();
+  WaitMs(10);
+}
+
+void TUIO88DInPort::Exchange(TFtdiHandle handle) {
+  if (!Running) return;
+  if (!RequestPending) {
+    SendRequest(handle);
+    return;
+  }
+  const QByteArray byte = FtdiRead(handle, 1);
+  if (byte.isEmpty()) {
+    // An answer lost on the way must not stop the inputs for the rest of the run.
+    if (Deadline.Expired()) {
+      ReceiveText.clear();
+      SendRequest(handle);
+    }
+    return;
+  }
+  ReceiveText.append(byte);
+  if (uint8_t(byte[0]) == ETX) DecodeAnswer();
+  CapBuffer(ReceiveText, kUio88AnswerCap);
+}
+
+void TUIO88DInPort::DecodeAnswer() {
+  const QByteArray& t = ReceiveText;
+  if (t.size() >= 3 && uint8_t(t[0]) == STX && uint8_t(t[1]) == 'I') {
+    uint8_t v = uint8_t(t[2]);
+    if (v == ESC) {
+      const uint8_t next = t.size() > 3 ? uint8_t(t[3]) : 0;
+      v = next == 0x12 ? 2 : next == 0x13 ? 3 : next == 0x15 ? 5 : 0;
+    }
+    SetBits16(v);
+    RequestPending = false;
+    Deadline.Disarm();
+  }
+  ReceiveText.clear();
+}
+
+TUIO88::~TUIO88() { FtdiClose(Handle); }
+
+void TUIO88::Create() {
+  TIOInterface::Create();
+  Name = QStringLiteral("ELV-UIO88");
+  auto out = std::make_unique<TUIO88DOutPort>();
+  out->Create();
+  Ports.push_back(std::move(out));
+  auto in = std::make_unique<TUIO88DInPort>();
+  in->Create();
+  Ports.push_back(std::move(in));
+  RebuildPinList();
+  BaseAddress = 0;
+  PropagateBaseAddress();
+}
+
+void TUIO88::ListDevices() {
+  LoadFtdiLibrary();
+  FtdiPurge(Handle, 1);
+  FtdiPurge(Handle, 2);
+  SerialList.clear();
+  for (const TFtdiDeviceInfo& device : FtdiListDevices())
+    if (device.Description == QStringLiteral("ELV USB-I/O-Interface")) SerialList << device.Serial;
+}
+
+void TUIO88::getKonfigData() {
+  TIOInterface::getKonfigData();
+  if (DeviceList.isEmpty()) {
+    ListDevices();
+    DeviceList = NumberedDevices(QStringLiteral("ELV - UIO88"), int32_t(SerialList.size()));
+  }
+  AddSelectionRow(*this, DeviceList);
+}
+
+void TUIO88::SetKonfigData() {
+  TIOInterface::SetKonfigData();
+  ListDevices();
+  BaseAddress = uint16_t(BaseAddressValue);
+  if (BaseAddress != 0 && SerialList.size() >= BaseAddress)
+    PreferredSerial = SerialList[BaseAddress - 1];
+}
+
+void TUIO88::SaveToIni(TIniFile& ini, const QString& section) {
+  SaveDeviceNumber(ini, section, *this);
+  ini.WriteString(section, QStringLiteral("Prefered_SerialNo"), PreferredSerial);
+}
+
+void TUIO88::LoadFromIni(TIniFile& ini, const QString& section) {
+  BaseAddress = LoadDeviceNumber(ini, section);
+  PreferredSerial = ini.ReadString(section, QStringLiteral("Prefered_SerialNo"), QString());
+  PropagateBaseAddress();
+}
+
+void TUIO88::writeToStream(TStream& stream, TWriter& writer) {
+  TIOInterface::writeToStream(stream, writer);
+  writer.WriteString(PreferredSerial);
+}
+
+void TUIO88::readFromStream(TStream& stream, TReader& reader) {
+  TIOInterface::readFromStream(stream, reader);
+  PreferredSerial = reader.ReadString();
+}
+
+bool TUIO88::OpenBySerial(const QString& serial) {
+  const std::vector<TFtdiDeviceInfo> devices = FtdiListDevices();
+  for (size_t i = 0; i < devices.size(); ++i)
+    if (!serial.isEmpty() && devices[i].Serial == serial) {
+      Handle = FtdiOpen(int32_t(i));
+      return Handle != nullptr;
+    }
+  return false;
+}
+
+void TUIO88::SimStart() {
+  ListDevices();
+  if (!Handle && !OpenBySerial(PreferredSerial) && BaseAddress != 0 &&
+      SerialList.size() >= BaseAddress) {
+    // The preferred interface is not there: the selected one takes its place.
+    PreferredSerial = SerialList[BaseAddress - 1];
+    OpenBySerial(PreferredSerial);
+  }
+  if (Handle) {
+    FtdiSetBaudRate(Handle, 9600);
+    FtdiSetDataCharacteristics(Handle, kBits8, kStop1, kEven);
+    FtdiSetFlowControl(Handle, 0);
+    FtdiSetChars(Handle, 0, false, 0, false);
+    FtdiSetTimeouts(Handle, 1, 0);
+  }
+  TIOInterface::SimStart();
+}
+
+void TUIO88::SimStop() {
+  TIOInterface::SimStop();
+  FtdiClose(Handle);
+  Handle = nullptr;
+}
+
+void TUIO88::MachEsJetzt() {
+  if (BaseAddress == 0 || IsWaiting() || !Running) return;
+  if (OutputTurn) OutPort().Exchange(Handle);
+  else InPort().Exchange(Handle);
+  OutputTurn = !OutputTurn;
+}

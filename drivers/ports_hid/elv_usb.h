@@ -1,0 +1,133 @@
+#pragma once
+// ELV's USB converters, FTDI serial devices reached through the FTDI library: the UAD 8 (eight
+// A/D channels, polled one by one with a request frame), the UDA 7 (eight D/A channels, one
+// frame per changed channel) and the UIO88 (eight digital outputs and inputs, output and input
+// in turn). Their frames run STX, a command character, data, ETX; a data byte 02h, 03h or 05h
+// goes as 05h followed by 12h, 13h or 15h.
+#include <QByteArray>
+#include <QStringList>
+
+#include "drivers/reply_deadline.h"
+#include "io/device.h"
+#include "platform/ftdi_library.h"
+
+// Appends a data byte as the converters expect it, escaped where it is a framing byte.
+void AppendElvByte(QByteArray& frame, uint8_t byte);
+
+// The UAD 8 and UDA 7: the user picks the k-th connected converter whose description names the
+// model; the library missing is reported when the dialog opens, at start and at stop.
+class TElvConverter : public TIOInterface {
+ public:
+  ~TElvConverter() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void SaveToIni(TIniFile& ini, const QString& section) override;
+  void LoadFromIni(TIniFile& ini, const QString& section) override;
+  void SimStop() override;
+  QString Praefix() override;
+  QString BiboName() override { return Name; }
+  QString Beschriftung() override { return Name; }
+
+  bool EnsureLibrary();
+  void OpenSelectedDevice();
+  bool Opened() const { return Handle != nullptr; }
+
+  TFtdiHandle Handle = nullptr;
+  QStringList DeviceList;
+
+ protected:
+  // The converter's USB description and the device name.
+  virtual QString Description() const = 0;
+  // Sets up the device with its one port of eight pins (name prefix, range, direction).
+  void Build(const QString& name, const QString& pinPrefix, Extended max, bool input);
+  // Opens the converter and sets its line (8 data bits, 1 stop bit, even parity).
+  bool StartConverter(int32_t baud);
+};
+
+class TUAD8 : public TElvConverter {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void MachEsJetzt() override;
+
+  bool AwaitingAnswer = false;
+  QByteArray ReceiveText;
+  uint8_t Channel = 1;
+  TReplyDeadline Deadline;
+
+ protected:
+  QString Description() const override { return QStringLiteral("ELV USB-AD-Wandler"); }
+
+ private:
+  void SendRequest();
+  void ReceiveAnswer();
+  void TakeFrame();
+};
+
+class TUDA7 : public TElvConverter {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void MachEsJetzt() override;
+
+  uint8_t Channel = 1;
+
+ protected:
+  QString Description() const override { return QStringLiteral("ELV USB-DA-Wandler"); }
+};
+
+class TUIO88DOutPort : public TIOPort {
+ public:
+  void Create() override;
+  void Exchange(TFtdiHandle handle);
+
+  uint8_t LastWritten = 0;
+};
+
+class TUIO88DInPort : public TIOPort {
+ public:
+  void Create() override;
+  void SimStart() override;
+  void Exchange(TFtdiHandle handle);
+
+  bool RequestPending = false;
+  QByteArray ReceiveText;
+  TReplyDeadline Deadline;
+
+ private:
+  void SendRequest(TFtdiHandle handle);
+  void DecodeAnswer();
+};
+
+class TUIO88 : public TIOInterface {
+ public:
+  ~TUIO88() override;
+  void Create() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void SaveToIni(TIniFile& ini, const QString& section) override;
+  void LoadFromIni(TIniFile& ini, const QString& section) override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  void SimStart() override;
+  void SimStop() override;
+  void MachEsJetzt() override;
+  QString Praefix() override { return QStringLiteral("UIO88-"); }
+  QString BiboName() override { return QStringLiteral("ELV-UIO88"); }
+  QString Beschriftung() override { return QStringLiteral("ELV-UIO88"); }
+
+  // The serial numbers of the connected interfaces, in device order.
+  void ListDevices();
+
+  TUIO88DOutPort& OutPort() { return static_cast<TUIO88DOutPort&>(*Ports[0]); }
+  TUIO88DInPort& InPort() { return static_cast<TUIO88DInPort&>(*Ports[1]); }
+
+  QString PreferredSerial;
+  QStringList SerialList;
+  TFtdiHandle Handle = nullptr;
+  bool OutputTurn = false;
+  QStringList DeviceList;
+
+ private:
+  bool OpenBySerial(const QString& serial);
+};

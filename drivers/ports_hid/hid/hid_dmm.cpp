@@ -1,0 +1,171 @@
+#include "drivers/ports_hid/hid/hid_dmm.h"
+
+#include <QToolButton>
+
+#include "core/globals.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "drivers/serial/meters/dmm_device.h"
+#include "io/pin_editor.h"
+#include "platform/clock.h"
+
+namespace {
+
+const std::vector<TMeterModel> kHidModels = {
+    {"Multimeter M-3890D USB", 0},
+    {"VC920 (@USB via Voltcraft 121598)", 1},
+    {"VC960 (@USB via Voltcraft 121598)", 1},
+    {"VC820 (@USB via Voltcraft 121598)", 2},
+    {"VC840 (@USB via Voltcraft 121598)", 2},
+    {"VC940 (@USB via Voltcraft 121598)", 1},
+    {"VC1008", 3},
+};
+
+}  // namespace
+
+// ---- the input port ----
+
+void THIDDMMInPort::Create() {
+  THIDPort::Create();
+  InitMeterPort(*this);
+}
+
+Extended THIDDMMInPort::GetInputValue(int32_t index) { return MeterPinValue(Meter, index); }
+
+int64_t THIDDMMInPort::GetInputTimestamp(int32_t) { return QueryPerformanceCounter(); }
+
+void THIDDMMInPort::SetHandle(THidHandle handle) {
+  THIDPort::SetHandle(handle);
+  if (Meter) Meter->Handle = handle;
+}
+
+void THIDDMMInPort::RebuildPins() { AddMeterPins(*this, Meter); }
+
+// ---- the device ----
+
+THID_DMM::~THID_DMM() {
+  CloseDevice();
+  if (!Ports.empty()) InPort().Meter = nullptr;
+}
+
+void THID_DMM::Create() {
+  THIDInterface::Create();
+  auto port = std::make_unique<THIDDMMInPort>();
+  port->Create();
+  FillDeviceList(ModelList);
+  FMeter = CreateMultimeter(0);
+  port->Meter = FMeter.get();
+  Name = QString::fromUtf8(kHidModels[0].Name);
+  port->RebuildPins();
+  Ports.push_back(std::move(port));
+  OutputPinCount = 0;
+  RebuildPinList();
+  PropagateBaseAddress();
+  HelpContext = 36000;
+}
+
+QString THID_DMM::BiboName() {
+  return Language == 2 ? QStringLiteral("Multimètre\r(USB)") : QStringLiteral("Multimeter\r(USB)");
+}
+
+void THID_DMM::FillDeviceList(QStringList& list) {
+  list.clear();
+  for (const TMeterModel& m : kHidModels) list << QString::fromUtf8(m.Name);
+}
+
+uint8_t THID_DMM::TypeCodeOf(const QString& name) {
+  for (const TMeterModel& m : kHidModels)
+    if (name == QString::fromUtf8(m.Name)) return m.Code;
+  return 0;
+}
+
+std::unique_ptr<THIDMultimeter> THID_DMM::CreateMultimeter(uint8_t code) {
+  std::unique_ptr<THIDMultimeter> meter;
+  switch (code) {
+    case 1: meter = std::make_unique<TVC9x0USB>(); break;
+    case 2: meter = std::make_unique<TVC8x0USB>(); break;
+    case 3: meter = std::make_unique<TVC1008>(); break;
+    default: meter = std::make_unique<TMetexHID>(); break;
+  }
+  meter->TypeCode = code;
+  meter->Create();
+  return meter;
+}
+
+void THID_DMM::SetMeterType(uint8_t code) {
+  MeterType = code;
+  FMeter = CreateMultimeter(code);
+  InPort().Meter = FMeter.get();
+  InPort().RebuildPins();
+}
+
+void THID_DMM::PropagateBaseAddress() {
+  if (FMeter) FMeter->Handle = Handle;
+}
+
+void THID_DMM::SimStart() {
+  THIDInterface::SimStart();
+  THIDMultimeter& meter = *FMeter;
+  meter.ZeroValues();
+  meter.SendFeatureReport();
+  meter.DataValid = false;
+  meter.SendRequest();
+  // The adapter needs the new baud rate before what it queued means anything.
+  Sleep(200);
+  meter.FlushReports();
+  meter.PollTimer.SetEnabled(true);
+}
+
+void THID_DMM::SimStop() {
+  FMeter->PollTimer.SetEnabled(false);
+  THIDInterface::SimStop();
+}
+
+void THID_DMM::getKonfigData() {
+  THIDInterface::getKonfigData();
+  EnumerateDevices();
+  if (DialogModelList.isEmpty()) DialogModelList = ModelList;
+  DriverList.clear();
+  for (const TDeviceInfo& device : Devices) DriverList << device.DisplayText;
+  TDefault_Dlg* d = PropDialog();
+  if (ConfigDialog) ConfigDialog->setWindowTitle(QStringLiteral("DMM (USB)"));
+  if (d) d->PinBtn->setVisible(false);
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  if (const qsizetype at = DialogModelList.indexOf(Name); at >= 0) ModelIndex = int32_t(at);
+  if (d && !RunMode && !StandAloneMode)
+    d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), ModelIndex, 250, DialogModelList);
+  DriverIndex = FindSelected(Selected);
+  if (d)
+    d->Props->AddComboProp(Translate(QStringLiteral("Treiber")) + QStringLiteral(" [HID]"),
+                           DriverIndex, 250, DriverList);
+}
+
+void THID_DMM::SetKonfigData() {
+  if (DriverIndex >= 0 && DriverIndex < int32_t(Devices.size())) {
+    Selected.CopyFrom(Devices[size_t(DriverIndex)]);
+    Selected.Ordinal = OrdinalOf(DriverIndex);
+  }
+  const QString model = DialogModelList.value(ModelIndex, Name);
+  if (!RunMode && !StandAloneMode) MeterType = TypeCodeOf(model);
+  Name = model;
+  // The new protocol object holds no device until the next start.
+  SetMeterType(MeterType);
+  RebuildPinList();
+  THIDInterface::SetKonfigData();
+}
+
+void THID_DMM::writeToStream(TStream& stream, TWriter& writer) {
+  BaseAddress = Selected.Ordinal;
+  THIDInterface::writeToStream(stream, writer);
+  WriteRawInt16(writer, int16_t(Selected.VendorID));
+  WriteRawInt16(writer, int16_t(Selected.ProductID));
+}
+
+void THID_DMM::readFromStream(TStream& stream, TReader& reader) {
+  THIDInterface::readFromStream(stream, reader);
+  Selected.VendorID = uint16_t(ReadRawInt16(reader));
+  Selected.ProductID = uint16_t(ReadRawInt16(reader));
+  Selected.Ordinal = BaseAddress;
+  SetMeterType(TypeCodeOf(Name));
+  RebuildPinList();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// A multimeter on USB-HID: the user picks the meter model and the HID device; the model chooses
+// the protocol object, and the one input port shows the meter's channels and an "Error" pin as
+// the COM multimeter does.
+#include <QStringList>
+#include <memory>
+
+#include "drivers/ports_hid/hid/hid_interface.h"
+#include "drivers/ports_hid/hid/hid_meters.h"
+
+class THIDDMMInPort : public THIDPort {
+ public:
+  void Create() override;
+  Extended GetInputValue(int32_t index) override;
+  int64_t GetInputTimestamp(int32_t index) override;
+  void SetHandle(THidHandle handle) override;
+  void RebuildPins();
+
+  THIDMultimeter* Meter = nullptr;  // owned by the device
+};
+
+class THID_DMM : public THIDInterface {
+ public:
+  ~THID_DMM() override;
+  void Create() override;
+  void ResetOutputs() override {}
+  void SetKonfigData() override;
+  void getKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  void SimStart() override;
+  void SimStop() override;
+  void PropagateBaseAddress() override;
+  QString Praefix() override { return QStringLiteral("DMM"); }
+  QString BiboName() override;
+  QString Beschriftung() override { return QStringLiteral("DMM"); }
+
+  // The code of the model of that exact name; 0 for a name not in the list.
+  static uint8_t TypeCodeOf(const QString& name);
+  // A new protocol object for the code, Create() run, without a device.
+  static std::unique_ptr<THIDMultimeter> CreateMultimeter(uint8_t code);
+  static void FillDeviceList(QStringList& list);
+  void SetMeterType(uint8_t code);
+
+  THIDDMMInPort& InPort() { return static_cast<THIDDMMInPort&>(*Ports[0]); }
+  THIDMultimeter& Meter() { return *FMeter; }
+
+  uint8_t MeterType = 0;
+  QStringList ModelList;
+  QStringList DialogModelList;
+  QStringList DriverList;
+  int32_t ModelIndex = 0;
+  int32_t DriverIndex = 0;
+
+ private:
+  std::unique_ptr<THIDMultimeter> FMeter;
+};

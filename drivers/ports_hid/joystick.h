@@ -1,0 +1,99 @@
+#pragma once
+// Game controllers as input devices: the joystick (three axes, four buttons) and the game pad
+// (six axes, the hat, the button word). Each port polls its controller at most every 25 ms;
+// axes span -100 .. 100 with Y inverted, so that pushing forward gives positive values.
+#include <QStringList>
+#include <vector>
+
+#include "io/device.h"
+#include "platform/joystick.h"
+
+class TJoystickPort : public TIOPort {
+ public:
+  void SimStart() override;
+  void MachEsJetzt() override;
+
+  bool NotAvailable = true;
+  uint32_t LastPoll = 0;
+
+ protected:
+  virtual void Take(const TJoystickState& state) = 0;
+  void AddAxisPin(const QString& description, const QString& name);
+  // Sets the axis pins in order from the state's axes, Y inverted.
+  void TakeAxes(const TJoystickState& state, std::initializer_list<TJoystickAxis> axes);
+};
+
+class TJoystickAInPort : public TJoystickPort {
+ public:
+  void Create() override;
+
+ protected:
+  void Take(const TJoystickState& state) override;
+};
+
+class TJoystickDInPort : public TJoystickPort {
+ public:
+  void Create() override;
+
+ protected:
+  void Take(const TJoystickState& state) override;
+};
+
+class TGamePadAchsenPort : public TJoystickPort {
+ public:
+  void Create() override;
+
+ protected:
+  void Take(const TJoystickState& state) override;
+};
+
+class TGamePadSteuerPort : public TJoystickPort {
+ public:
+  void Create() override;
+
+ protected:
+  void Take(const TJoystickState& state) override;
+};
+
+class TGamePadButtonPort : public TJoystickPort {
+ public:
+  void Create() override;
+
+ protected:
+  void Take(const TJoystickState& state) override;
+};
+
+// The controller number (BaseAddress) counts from 1; 0 is none. The dialog's list keeps the
+// identifier of each entry, so an entry opens the controller its label names.
+class TJoystickDevice : public TIOInterface {
+ public:
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  void SaveToIni(TIniFile& ini, const QString& section) override;
+  void LoadFromIni(TIniFile& ini, const QString& section) override;
+  QString Praefix() override { return QStringLiteral("JS"); }
+
+  QStringList ControllerList;
+  std::vector<int32_t> ControllerIds;  // per entry; -1 for "none"
+
+ protected:
+  template <class... TPorts>
+  void Build();
+};
+
+class TJoystick : public TJoystickDevice {
+ public:
+  void Create() override;
+  QString BiboName() override { return QStringLiteral("Joystick"); }
+  QString Beschriftung() override { return QStringLiteral("Joystick"); }
+};
+
+class TGamePad : public TJoystickDevice {
+ public:
+  void Create() override;
+  QString BiboName() override { return QStringLiteral("GamePad"); }
+  QString Beschriftung() override { return QStringLiteral("GamePad"); }
+};
+
+// The numbers (from 1) of the controllers connected, for the hardware connections dialog.
+std::vector<int32_t> JoystickNumbers();

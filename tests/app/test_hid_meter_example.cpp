@@ -1,0 +1,148 @@
+// A VC 820 on its USB cable: the HID multimeter placed in the real main window, set to the
+// VC820 model and to the cable's HID adapter through its dialog, its reading and its "Error" pin
+// wired to panel displays. The HID system library in the program folder is the fake with one
+// adapter listed: while the run goes its readings reach the display, and when the cable is
+// unplugged the reading is zeroed and the error LED lights after four seconds. Saved and opened
+// again, the device keeps its model and its adapter.
+//
+// With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
+// how examples/hid_meter.prj was made. Without the meter the example shows the error LED lit.
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/library_hooks.h"
+#include "core/property_dialog.h"
+#include "drivers/ports_hid/hid/hid_dmm.h"
+#include "panel/design.h"
+#include "panel_instruments/decorations.h"
+#include "panel_instruments/leds.h"
+#include "panel_instruments/numeric_displays.h"
+#include "platform/dynlib.h"
+#include "platform/hid_library.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/serial_journey.h"
+#include "tests/core/property_dialog_modal.h"
+#include "tests/drivers/meter_frames.h"
+#include "tests/fakes/fake_control.h"
+
+namespace {
+
+constexpr const char* kAdapter = "/dev/hidraw0";
+
+class HidMeterJourney : public TSerialJourneyFixture {
+ protected:
+  void SetUp() override {
+    TSerialJourneyFixture::SetUp();
+    InstallDriverLibraryHooks();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR "hid_full/libhidapi-hidraw.so.0"),
+                            Path(QStringLiteral("libhidapi-hidraw.so.0"))));
+    TVendorLibrary::ProgramFolder = Folder();
+  }
+  QString Folder() const { return FDir.path() + QLatin1Char('/'); }
+  void TearDown() override {
+    TSerialJourneyFixture::TearDown();
+    UnbindHidLibrary();
+    TVendorLibrary::ProgramFolder.clear();
+  }
+  // Readings as the adapter queues them: every frame in reports of up to seven bytes.
+  static void Send(TFakeControl& hid, const QByteArray& frame, int times) {
+    const std::string name = std::string("hid_read:") + kAdapter;
+    for (int i = 0; i < times; ++i)
+      for (const std::string& report : AdapterReports(frame))
+        hid.ScriptText(name.c_str(), report.c_str());
+  }
+};
+
+}  // namespace
+
+TEST_F(HidMeterJourney, AVc820OnUsbShowsItsReadingAndItsUnplugging) {
+  TFakeControl hid(Folder(), QStringLiteral("libhidapi-hidraw.so.0"));
+  hid.ScriptText("hid_device", "/dev/hidraw0|1a86|e008|WCH.CN|USB to Serial");
+  TForm1& form = Start();
+  Show();
+  ASSERT_TRUE(HidAvailable());
+
+  // The meter from the library comes as the VC820; its reading and "Error" go to the panel.
+  TDraft d(1500, 40);
+  {
+    std::unique_ptr<TIOInterface> device = NewDevice(QStringLiteral("THID_DMM"));
+    auto& preset = dynamic_cast<THID_DMM&>(*device);
+    preset.Name = QStringLiteral("VC820 (@USB via Voltcraft 121598)");
+    preset.SetMeterType(THID_DMM::TypeCodeOf(preset.Name));
+    preset.RebuildPinList();
+    TBTHardware* raw = d.AddHardware(std::move(device), {600, 2000});
+    ASSERT_EQ(raw->Outputs.Count(), 2);
+    TIOBauteil* volts = d.Add("TBTNumDisplay", {3000, 200}, 1);
+    TIOBauteil* error = d.Add("TBTLed", {3000, 900}, 1);
+    d.Wire(DeviceInput(*raw, 0), volts->Inputs[0]);
+    d.Wire(DeviceInput(*raw, 1), error->Inputs[0]);
+  }
+  TMemoryStream paste(d.Bytes());
+  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
+  TPlatine& sheet = *form.CurrentSheet;
+  sheet.SelectAll(false);
+  TBTHardware* hw = Device(sheet);
+  ASSERT_TRUE(hw);
+
+  // The user confirms the model and picks the cable's adapter in the device's dialog.
+  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+    auto* model = dynamic_cast<TComboProp*>(dialog->Props->Props[0].get());
+    auto* driver = dynamic_cast<TComboProp*>(dialog->Props->Props[1].get());
+    ASSERT_TRUE(model && driver);
+    model->Ed()->Combo->setCurrentIndex(
+        model->Ed()->Combo->findText(QStringLiteral("VC820 (@USB via Voltcraft 121598)")));
+    driver->Ed()->Combo->setCurrentIndex(
+        driver->Ed()->Combo->findText(QStringLiteral("WCH.CN: USB to Serial")));
+    dialog->OKBtn->click();
+  });
+  ASSERT_EQ(hw->EditProperties(), 1);
+  ASSERT_TRUE(*shown);
+  auto& dmm = dynamic_cast<THID_DMM&>(*hw->Device);
+  EXPECT_EQ(dmm.MeterType, 2);
+  EXPECT_EQ(dmm.Selected.DevicePath, kAdapter);
+  ASSERT_EQ(hw->Outputs.Count(), 2);
+  TNumDisplay& volts = ElementOf<TNumDisplay>(All(sheet, "TBTNumDisplay").at(0));
+  TPLED& error = ElementOf<TPLED>(All(sheet, "TBTLed").at(0));
+  volts.move(20, 40);
+  volts.SetNDEinheit(QStringLiteral("V"));
+  error.move(200, 60);
+  error.Farbe1 = clRed;
+  TDesign& design = *Frontplatte->Root;
+  auto label = [&](const QString& text, int x, int y) {
+    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
+    l->SetText(text);
+    l->SetBounds(x, y, 170, 18);
+    return l;
+  };
+  label(QStringLiteral("VC820 an USB (HID)"), 20, 8)->Font.Style = fsBold;
+  label(QStringLiteral("Fehler / kein Messgerät"), 230, 62);
+  Frontplatte->resize(420, 110);
+
+  SaveExample(form, QStringLiteral("hid_meter.prj"));
+
+  // The run: the meter shows 5.000 V; the adapter queues its readings.
+  StartRun(form);
+  EXPECT_NE(dmm.Handle, nullptr);
+  Send(hid, Vc820Frame({0, 0, 5, 0}, {61, 102}), 20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return volts.GetNDValue() == 5.0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !error.Eingeschaltet; }, 5000));
+  // Unplugged: the reading is dropped after its 20 ticks, and the error LED lights.
+  hid.ScriptText((std::string("hid_read:") + kAdapter).c_str(), "gone");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return error.Eingeschaltet; }, 8000));
+  EXPECT_EQ(volts.GetNDValue(), 0.0);
+  StopRun(form);
+  EXPECT_EQ(dmm.Handle, nullptr) << "the device is closed at the stop";
+
+  // Opened again, the meter keeps its model and its adapter.
+  Open(form, Path(QStringLiteral("hid_meter.prj")));
+  TBTHardware* again = Device(*form.TopSheet);
+  ASSERT_TRUE(again);
+  auto& reopened = dynamic_cast<THID_DMM&>(*again->Device);
+  EXPECT_EQ(reopened.Name, "VC820 (@USB via Voltcraft 121598)");
+  EXPECT_EQ(reopened.MeterType, 2);
+  EXPECT_EQ(reopened.Selected.VendorID, 0x1a86);
+  EXPECT_EQ(reopened.FindSelected(reopened.Selected), 1);
+  ASSERT_TRUE(Close());
+}

@@ -1,0 +1,120 @@
+// An ELV UAD 8 and a game pad placed in the real main window, each chosen in its dialog from
+// the converters and controllers connected, their readings wired to the front panel. The FTDI
+// library in the program folder is the fake with one UAD 8 connected; the game pad is SDL's
+// virtual joystick. While the run goes, the converter's answers and the pad's button and hat
+// reach the panel.
+#include <SDL.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/property_dialog.h"
+#include "drivers/ports_hid/elv_usb.h"
+#include "drivers/ports_hid/joystick.h"
+#include "panel_instruments/leds.h"
+#include "panel_instruments/numeric_displays.h"
+#include "platform/dynlib.h"
+#include "platform/ftdi_library.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/serial_journey.h"
+#include "tests/core/property_dialog_modal.h"
+#include "tests/fakes/fake_control.h"
+
+namespace {
+
+class UsbConvertersJourney : public TSerialJourneyFixture {
+ protected:
+  void SetUp() override {
+    TSerialJourneyFixture::SetUp();
+    UnloadFtdiLibrary();  // a device made earlier may have bound the system's library
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR "ftdi/libftdi1.so.2"),
+                            Path(QStringLiteral("libftdi1.so.2"))));
+    TVendorLibrary::ProgramFolder = Folder();
+    JoystickCount();  // starts SDL's joystick part
+    FPadIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 8, 1);
+    ASSERT_GE(FPadIndex, 0) << SDL_GetError();
+    Pad = SDL_JoystickOpen(FPadIndex);
+  }
+  void TearDown() override {
+    TSerialJourneyFixture::TearDown();
+    SDL_JoystickClose(Pad);
+    SDL_JoystickDetachVirtual(FPadIndex);
+    UnloadFtdiLibrary();
+    TVendorLibrary::ProgramFolder.clear();
+  }
+  QString Folder() const { return FDir.path() + QLatin1Char('/'); }
+  // Chooses the entry of that text in the first row of the hardware component's dialog.
+  static void Choose(TBTHardware& hw, const QString& entry) {
+    auto shown = WhenModal<TDefault_Dlg>([entry](TDefault_Dlg* dialog) {
+      auto* row = dynamic_cast<TComboProp*>(dialog->Props->Props[0].get());
+      ASSERT_TRUE(row);
+      QComboBox* box = row->Ed()->Combo;
+      ASSERT_GE(box->findText(entry), 0) << entry.toStdString();
+      box->setCurrentIndex(box->findText(entry));
+      dialog->OKBtn->click();
+    });
+    ASSERT_EQ(hw.EditProperties(), 1);
+    ASSERT_TRUE(*shown);
+  }
+
+  SDL_Joystick* Pad = nullptr;
+  int FPadIndex = -1;
+};
+
+}  // namespace
+
+TEST_F(UsbConvertersJourney, AUad8ReadingAndAGamePadReachThePanel) {
+  TFakeControl ftdi(Folder(), QStringLiteral("libftdi1.so.2"));
+  ftdi.ScriptText("ftdi_device", "f068|ELV USB-AD-Wandler|UA1");
+  TForm1& form = Start();
+  Show();
+
+  TDraft d(1500, 40);
+  {
+    TBTHardware* uad = d.AddHardware(NewDevice(QStringLiteral("TUAD8")), {600, 400});
+    TBTHardware* pad = d.AddHardware(NewDevice(QStringLiteral("TGamePad")), {600, 2400}, 2);
+    TIOBauteil* volts = d.Add("TBTNumDisplay", {3000, 200}, 1);
+    TIOBauteil* pov = d.Add("TBTNumDisplay", {3000, 900}, 2);
+    TIOBauteil* button = d.Add("TBTLed", {3000, 1600}, 1);
+    d.Wire(DeviceInput(*uad, 0), volts->Inputs[0]);
+    d.Wire(DeviceInput(*pad, 10), pov->Inputs[0]);
+    d.Wire(DeviceInput(*pad, 11), button->Inputs[0]);
+  }
+  TMemoryStream paste(d.Bytes());
+  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
+  TPlatine& sheet = *form.CurrentSheet;
+  sheet.SelectAll(false);
+  auto hardware = All<TBTHardware>(sheet, "TBTHardware");
+  ASSERT_EQ(hardware.size(), 2u);
+  TBTHardware& uad = *hardware[dynamic_cast<TUAD8*>(hardware[0]->Device.get()) ? 0 : 1];
+  TBTHardware& pad = *hardware[&uad == hardware[0] ? 1 : 0];
+  Choose(uad, QStringLiteral("ELV-UAD 8 #1"));
+  Choose(pad, QStringLiteral("Joystick #%1").arg(FPadIndex + 1));
+  EXPECT_EQ(uad.Device->BaseAddress, 1);
+  EXPECT_EQ(pad.Device->BaseAddress, FPadIndex + 1);
+
+  TNumDisplay* volts = nullptr;
+  TNumDisplay* degrees = nullptr;
+  for (TIOBauteil* c : All(sheet, "TBTNumDisplay"))
+    (c->Number == 1 ? volts : degrees) = &ElementOf<TNumDisplay>(c);
+  TPLED& button = ElementOf<TPLED>(All(sheet, "TBTLed").at(0));
+
+  // The converter answers every request with 1.234 V; the pad's buttons 1 and 3 are held (the
+  // button word 5 lights the LED) and its hat is pushed right.
+  for (int i = 0; i < 400; ++i) ftdi.ScriptText("ftdi_read:UA1", "02 31 32 33 34 03");
+  SDL_JoystickSetVirtualButton(Pad, 0, 1);
+  SDL_JoystickSetVirtualButton(Pad, 2, 1);
+  SDL_JoystickSetVirtualHat(Pad, 0, SDL_HAT_RIGHT);
+  StartRun(form);
+  EXPECT_TRUE(ftdi.Calls().contains(QStringLiteral("ftdi_write_data(\"UA1\",\"02 6B 2F 03\")")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return volts->GetNDValue() == 1.234; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return button.Eingeschaltet; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return degrees->GetNDValue() == 90.0; }, 5000));
+  SDL_JoystickSetVirtualButton(Pad, 0, 0);  // the word 4 is not high enough
+  SDL_JoystickSetVirtualButton(Pad, 2, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !button.Eingeschaltet; }, 5000));
+  StopRun(form);
+  EXPECT_TRUE(ftdi.Calls().contains(QStringLiteral("ftdi_usb_close(\"UA1\")")));
+}

@@ -1,0 +1,259 @@
+// ELV's USB converters (UAD 8, UDA 7, UIO88) against the fake FTDI library with scripted
+// converters: selection among the connected converters, the frames written and answered, the
+// escaped bytes, and the retry when an answer never comes.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "core/property_dialog.h"
+#include "drivers/ports_hid/elv_usb.h"
+#include "platform/dynlib.h"
+#include "platform/ftdi_library.h"
+#include "platform/ini_file.h"
+#include "tests/drivers/driver_fixtures.h"
+#include "tests/fakes/device_harness.h"
+#include "tests/fakes/fake_control.h"
+
+namespace {
+
+class ElvUsb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterDriverTestClasses();
+    UnloadFtdiLibrary();  // a device made elsewhere may have bound the system's library
+    TVendorLibrary::ProgramFolder = QStringLiteral(KAL_FAKES_DIR "ftdi/");
+    Fake = std::make_unique<TFakeControl>(TVendorLibrary::ProgramFolder,
+                                          QStringLiteral("libftdi1.so.2"));
+    ASSERT_TRUE(LoadFtdiLibrary());
+  }
+  void TearDown() override {
+    UnloadFtdiLibrary();
+    TVendorLibrary::ProgramFolder.clear();
+  }
+
+  void Connect(std::initializer_list<const char*> converters) {
+    for (const char* c : converters) Fake->ScriptText("ftdi_device", c);
+  }
+  void Answer(const char* serial, const char* bytes) {
+    Fake->ScriptText((std::string("ftdi_read:") + serial).c_str(), bytes);
+  }
+  // The logged calls since the last look, without the ones that only set the latency.
+  QStringList Taken() {
+    QStringList calls;
+    const QStringList all = Fake->Calls();
+    for (qsizetype i = FSeen; i < all.size(); ++i)
+      if (!all[i].startsWith(QStringLiteral("ftdi_set_latency"))) calls << all[i];
+    FSeen = all.size();
+    return calls;
+  }
+  static QString Write(const char* serial, const char* hex) {
+    return QStringLiteral("ftdi_write_data(\"%1\",\"%2\")").arg(serial, hex);
+  }
+
+  std::unique_ptr<TFakeControl> Fake;
+
+ private:
+  qsizetype FSeen = 0;
+};
+
+constexpr const char* kUad8A = "f068|ELV USB-AD-Wandler|UA1";
+constexpr const char* kUad8B = "f068|ELV USB-AD-Wandler|UA2";
+constexpr const char* kOther = "6001|FT232R USB UART|X1";
+
+}  // namespace
+
+TEST_F(ElvUsb, Uad8ListsItsConvertersAndPollsChannelByChannel) {
+  Connect({kOther, kUad8A, kUad8B});
+  TDeviceHarness h(QStringLiteral("TUAD8"));
+  auto& uad = h.DeviceAs<TUAD8>();
+  EXPECT_EQ(uad.Praefix(), "UAD8-");
+  ASSERT_EQ(uad.Pins.size(), 8u);
+  EXPECT_EQ(uad.Pins[2]->Name, "AD2");
+  EXPECT_EQ(uad.Pins[2]->Description, "AD 2");
+  EXPECT_EQ(double(uad.Pins[2]->Max), 2.5);
+  // The dialog lists both converters by their place among all; the second is chosen.
+  h.Configure([](TDefault_Dlg* d) {
+    auto* row = dynamic_cast<TComboProp*>(d->Props->Props[0].get());
+    ASSERT_TRUE(row);
+    QComboBox* box = row->Ed()->Combo;
+    EXPECT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(1), "ELV-UAD 8 #2");
+    EXPECT_EQ(box->itemText(2), "ELV-UAD 8 #3");
+    box->setCurrentIndex(2);
+    d->OKBtn->click();
+  });
+  EXPECT_EQ(uad.BaseAddress, 2);
+
+  h.Start();
+  EXPECT_EQ(Taken(), (QStringList{"ftdi_usb_open_dev(\"UA2\")", "ftdi_set_baudrate(\"UA2\",38400)",
+                                  "ftdi_set_line_property(\"UA2\",8,0,2)",
+                                  Write("UA2", "02 6B 2F 03")}));
+  // Request, answer; a garbled answer is dropped and the next channel asked; an answer that is
+  // not four decimal digits counts as garbled.
+  struct Step {
+    const char* Answer;  // nullptr: a request cycle
+    QStringList Calls;
+  };
+  const std::vector<Step> steps = {
+      {nullptr, {Write("UA2", "02 31 03")}},
+      {"02 31 32 33 34 03", {}},
+      {nullptr, {Write("UA2", "02 32 03")}},
+      {"02 30 30 03 31 32", {}},  // ETX misplaced
+      {nullptr, {Write("UA2", "02 33 03")}},
+      {"02 30 32 35 30 03", {}},
+      {nullptr, {Write("UA2", "02 34 03")}},
+      {"02 30 2D 35 30 03", {}},  // "0-50"
+      {nullptr, {Write("UA2", "02 35 03")}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.Answer ? s.Answer : "request");
+    if (s.Answer) Answer("UA2", s.Answer);
+    h.Exchange();
+    QStringList calls = Taken();
+    calls.removeIf([](const QString& c) { return c.startsWith(QStringLiteral("ftdi_read")); });
+    EXPECT_EQ(calls, s.Calls);
+  }
+  EXPECT_NEAR(double(h.DeviceInput(0)), 1.234, 1e-12);
+  EXPECT_EQ(h.DeviceInput(1), 0.0L);
+  EXPECT_NEAR(double(h.DeviceInput(2)), 0.25, 1e-12);
+  EXPECT_EQ(h.DeviceInput(3), 0.0L);
+
+  // Channel 5's answer never comes: the request stays pending for two seconds, then goes again.
+  h.Exchange();
+  EXPECT_EQ(Taken(), QStringList());
+  TComponentBench::Advance(2000);
+  h.Exchange();
+  EXPECT_EQ(Taken(), QStringList{Write("UA2", "02 35 03")});
+  h.Stop();
+  EXPECT_EQ(Taken(), QStringList{"ftdi_usb_close(\"UA2\")"});
+
+  // The selection is kept as "Device" in the INI.
+  QTemporaryDir dir;
+  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
+  uad.SaveToIni(ini, QStringLiteral("s"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("Device"), {}), "0002");
+}
+
+TEST_F(ElvUsb, Uad8WithoutItsConverterDoesNothing) {
+  Connect({kUad8A});
+  TDeviceHarness h(QStringLiteral("TUAD8"));
+  h.Device().BaseAddress = 2;  // no second converter
+  h.Start();
+  h.Exchange(3);
+  h.Stop();
+  EXPECT_EQ(Taken(), QStringList());
+}
+
+TEST_F(ElvUsb, Uda7SendsEachChangedChannelInItsTurnWithEscapedBytes) {
+  Connect({"f069|ELV USB-DA-Wandler|UD1"});
+  TDeviceHarness h(QStringLiteral("TUDA7"));
+  auto& uda = h.DeviceAs<TUDA7>();
+  ASSERT_EQ(uda.Pins.size(), 8u);
+  EXPECT_EQ(uda.Pins[7]->Name, "DA7");
+  EXPECT_EQ(double(uda.Pins[7]->Max), 2.55);
+  uda.BaseAddress = 1;
+  for (int i = 0; i < 8; ++i) h.Bench.Set(i, 1.0);
+  h.Start();
+  EXPECT_EQ(Taken(), (QStringList{"ftdi_usb_open_dev(\"UD1\")", "ftdi_set_baudrate(\"UD1\",19200)",
+                                  "ftdi_set_line_property(\"UD1\",8,0,2)"}));
+  // After the start every channel goes once, beginning with channel 2.
+  h.Exchange(8);
+  const QStringList first = Taken();
+  ASSERT_EQ(first.size(), 8);
+  EXPECT_EQ(first[0], Write("UD1", "02 32 64 03"));
+  EXPECT_EQ(first[7], Write("UD1", "02 31 64 03"));
+  h.Exchange(8);
+  EXPECT_EQ(Taken(), QStringList()) << "unchanged values are not sent again";
+
+  struct Case {
+    Extended Value;
+    const char* Frame;  // on channel 2
+  };
+  for (const Case& c : {Case{0.05L, "02 32 05 15 03"}, Case{3.0L, "02 32 FF 03"},
+                        Case{-1.0L, "02 32 00 03"}, Case{0.004L, "02 32 00 03"},
+                        Case{1.27L, "02 32 7F 03"}}) {
+    h.Bench.Set(1, c.Value);
+    h.Exchange(8);
+    EXPECT_EQ(Taken(), QStringList{Write("UD1", c.Frame)}) << double(c.Value);
+  }
+  // A value that went away and came back between two turns is not sent.
+  h.Exchange(1);  // channel 2's turn
+  h.Bench.Set(1, 2.0);
+  h.Exchange(3);
+  h.Bench.Set(1, 1.27L);
+  h.Exchange(5);
+  EXPECT_EQ(Taken(), QStringList());
+  h.Stop();
+}
+
+TEST_F(ElvUsb, Uio88WritesOutputsOnChangeAndReadsInputsInTurn) {
+  Connect({"fb5f|ELV USB-I/O-Interface|IO1", "fb5f|ELV USB-I/O-Interface|IO2"});
+  TDeviceHarness h(QStringLiteral("TUIO88"));
+  auto& uio = h.DeviceAs<TUIO88>();
+  EXPECT_EQ(uio.Pins[0]->Name, "DO0");
+  EXPECT_EQ(uio.Pins[8]->Name, "DI0");
+  // The dialog offers both; choosing the second makes its serial number the preferred one.
+  h.Configure([](TDefault_Dlg* d) {
+    auto* row = dynamic_cast<TComboProp*>(d->Props->Props[0].get());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Ed()->Combo->itemText(2), "ELV - UIO88 #2");
+    row->Ed()->Combo->setCurrentIndex(2);
+    d->OKBtn->click();
+  });
+  EXPECT_EQ(uio.BaseAddress, 2);
+  EXPECT_EQ(uio.PreferredSerial, "IO2");
+
+  // Unplugged and replaced by another: the selected entry opens and becomes the preferred one.
+  Fake->Reset();
+  Connect({"fb5f|ELV USB-I/O-Interface|IO1", "fb5f|ELV USB-I/O-Interface|IO7"});
+  h.Bench.SetBits(0, 8, 0);
+  h.Start();
+  EXPECT_EQ(uio.PreferredSerial, "IO7");
+  EXPECT_EQ(Taken(), (QStringList{"ftdi_usb_open_dev(\"IO7\")", "ftdi_set_baudrate(\"IO7\",9600)",
+                                  "ftdi_set_line_property(\"IO7\",8,0,2)",
+                                  "ftdi_setflowctrl(\"IO7\",0)", "ftdi_set_event_char(\"IO7\",0,0)",
+                                  "ftdi_set_error_char(\"IO7\",0,0)"}));
+  // The first turn is the input's request, the second the output's: all low, nothing sent.
+  h.Exchange(2);
+  EXPECT_EQ(Taken(), (QStringList{"ftdi_tciflush(\"IO7\")", Write("IO7", "02 49 03")}));
+  h.Bench.SetDigital(0, true).SetDigital(2, true);
+  Answer("IO7", "02 49 05 13 03");
+  h.Exchange(10);  // five input turns read the answer byte by byte
+  QStringList calls = Taken();
+  calls.removeIf([](const QString& c) { return c.startsWith(QStringLiteral("ftdi_read")); });
+  EXPECT_EQ(calls, QStringList{Write("IO7", "02 6F 05 15 03")});
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(h.DeviceInput(i), i < 2 ? 5.0L : 0.0L) << "DI" << i;
+  // The next request; its answer never comes: after two seconds it is asked again.
+  h.Exchange(2);
+  EXPECT_EQ(Taken(), (QStringList{"ftdi_tciflush(\"IO7\")", Write("IO7", "02 49 03")}));
+  h.Exchange(2);
+  EXPECT_EQ(Taken(), QStringList());
+  TComponentBench::Advance(2000);
+  h.Exchange(1);
+  EXPECT_EQ(Taken(), (QStringList{"ftdi_tciflush(\"IO7\")", Write("IO7", "02 49 03")}));
+  h.Stop();
+
+  QTemporaryDir dir;
+  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
+  uio.SaveToIni(ini, QStringLiteral("s"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("Prefered_SerialNo"), {}), "IO7");
+  auto copy = h.RoundTrip();
+  EXPECT_EQ(dynamic_cast<TUIO88&>(*copy->Device).PreferredSerial, "IO7");
+}
+
+TEST_F(ElvUsb, Uio88ThatDoesNotOpenIsNotConfigured) {
+  Connect({"fb5f|ELV USB-I/O-Interface|IO1"});
+  TDeviceHarness h(QStringLiteral("TUIO88"));
+  auto& uio = h.DeviceAs<TUIO88>();
+  uio.BaseAddress = 1;
+  uio.PreferredSerial = QStringLiteral("IO1");
+  Fake->Script("ftdi_usb_open_dev", -3);
+  h.Start();
+  // The preferred one, then the selected one (the same), and no settings.
+  EXPECT_EQ(Taken(), (QStringList{"ftdi_usb_open_dev(\"IO1\")", "ftdi_usb_open_dev(\"IO1\")"}));
+  h.Exchange(4);
+  h.Stop();
+  EXPECT_EQ(Taken(), QStringList());
+}

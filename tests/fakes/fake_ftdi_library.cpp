@@ -1,0 +1,189 @@
+// The FTDI library ("libftdi1.so.2") with scripted converters. The calls that reach a converter
+// are logged with its serial number; listing and memory calls are not.
+//
+// Scripts (texts through Fake_ScriptText, integers through Fake_Script):
+//   "ftdi_device"        one connected converter each: "product|description|serial", the
+//                        product ID in hexadecimal (6001 for FTDI's own, found by the search for
+//                        0, 0); the list is the whole script, in order
+//   "ftdi_read:<serial>" what the converter sends, one chunk per read, bytes in hexadecimal
+//                        ("02 30 32 35 30 03"); "gone" stands for an unplugged converter and stays
+//   "ftdi_usb_open_dev"  the answer of opening (default 0, opened)
+// Written bytes are logged in hexadecimal.
+#include <ftdi.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/fakes/fake_library.h"
+
+namespace {
+
+struct TConverter {
+  int Product = 0;
+  std::string Description, Serial;
+};
+
+std::vector<TConverter> Converters() {
+  std::vector<TConverter> list;
+  auto it = fake::Script<std::string>().find("ftdi_device");
+  if (it == fake::Script<std::string>().end()) return list;
+  for (const std::string& line : it->second) {
+    const std::vector<std::string> f = fake::Fields(line, 3);
+    list.push_back({int(std::strtol(f[0].c_str(), nullptr, 16)), f[1], f[2]});
+  }
+  return list;
+}
+
+// The open converter of each context, by serial number.
+std::map<ftdi_context*, std::string>& Opened() {
+  static std::map<ftdi_context*, std::string> opened;
+  return opened;
+}
+const char* SerialOf(ftdi_context* c) {
+  auto it = Opened().find(c);
+  return it == Opened().end() ? "closed" : it->second.c_str();
+}
+
+libusb_device* AsDevice(size_t index) { return reinterpret_cast<libusb_device*>(index + 1); }
+size_t IndexOf(libusb_device* device) { return reinterpret_cast<uintptr_t>(device) - 1; }
+
+void CopyText(char* buffer, int size, const std::string& text) {
+  if (!buffer || size <= 0) return;
+  const size_t n = std::min(text.size(), size_t(size - 1));
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+}
+
+}  // namespace
+
+extern "C" {
+
+ftdi_context* ftdi_new() { return static_cast<ftdi_context*>(std::calloc(1, sizeof(ftdi_context))); }
+
+void ftdi_free(ftdi_context* c) {
+  Opened().erase(c);
+  std::free(c);
+}
+
+int ftdi_usb_find_all(ftdi_context*, ftdi_device_list** list, int vendor, int product) {
+  const std::vector<TConverter> all = Converters();
+  ftdi_device_list** tail = list;
+  *list = nullptr;
+  int found = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const bool match = vendor == 0 && product == 0 ? all[i].Product == 0x6001
+                                                   : vendor == 0x0403 && all[i].Product == product;
+    if (!match) continue;
+    auto* node = static_cast<ftdi_device_list*>(std::calloc(1, sizeof(ftdi_device_list)));
+    node->dev = AsDevice(i);
+    *tail = node;
+    tail = &node->next;
+    ++found;
+  }
+  return found;
+}
+
+void ftdi_list_free(ftdi_device_list** list) {
+  for (ftdi_device_list* d = *list; d;) {
+    ftdi_device_list* next = d->next;
+    std::free(d);
+    d = next;
+  }
+  *list = nullptr;
+}
+
+int ftdi_usb_get_strings(ftdi_context*, libusb_device* device, char* manufacturer, int mnfLen,
+                         char* description, int descLen, char* serial, int serialLen) {
+  const std::vector<TConverter> all = Converters();
+  if (IndexOf(device) >= all.size()) return -1;
+  const TConverter& c = all[IndexOf(device)];
+  CopyText(manufacturer, mnfLen, "ELV");
+  CopyText(description, descLen, c.Description);
+  CopyText(serial, serialLen, c.Serial);
+  return 0;
+}
+
+int ftdi_usb_open_dev(ftdi_context* c, libusb_device* device) {
+  const std::vector<TConverter> all = Converters();
+  const std::string serial = IndexOf(device) < all.size() ? all[IndexOf(device)].Serial : "";
+  FAKE_LOG("ftdi_usb_open_dev", serial.c_str());
+  const int answer = int(fake::FakeAnswer("ftdi_usb_open_dev", 0));
+  if (answer == 0) Opened()[c] = serial;
+  return answer;
+}
+
+int ftdi_usb_close(ftdi_context* c) {
+  FAKE_LOG("ftdi_usb_close", SerialOf(c));
+  Opened().erase(c);
+  return 0;
+}
+
+int ftdi_set_baudrate(ftdi_context* c, int baud) {
+  FAKE_LOG("ftdi_set_baudrate", SerialOf(c), baud);
+  return 0;
+}
+
+int ftdi_set_line_property(ftdi_context* c, ftdi_bits_type bits, ftdi_stopbits_type stop,
+                           ftdi_parity_type parity) {
+  FAKE_LOG("ftdi_set_line_property", SerialOf(c), int(bits), int(stop), int(parity));
+  return 0;
+}
+
+int ftdi_setflowctrl(ftdi_context* c, int mode) {
+  FAKE_LOG("ftdi_setflowctrl", SerialOf(c), mode);
+  return 0;
+}
+
+int ftdi_set_event_char(ftdi_context* c, unsigned char ch, unsigned char on) {
+  FAKE_LOG("ftdi_set_event_char", SerialOf(c), int(ch), int(on));
+  return 0;
+}
+
+int ftdi_set_error_char(ftdi_context* c, unsigned char ch, unsigned char on) {
+  FAKE_LOG("ftdi_set_error_char", SerialOf(c), int(ch), int(on));
+  return 0;
+}
+
+int ftdi_set_latency_timer(ftdi_context* c, unsigned char ms) {
+  FAKE_LOG("ftdi_set_latency_timer", SerialOf(c), int(ms));
+  return 0;
+}
+
+int ftdi_tciflush(ftdi_context* c) {
+  FAKE_LOG("ftdi_tciflush", SerialOf(c));
+  return 0;
+}
+
+int ftdi_tcoflush(ftdi_context* c) {
+  FAKE_LOG("ftdi_tcoflush", SerialOf(c));
+  return 0;
+}
+
+int ftdi_write_data(ftdi_context* c, const unsigned char* data, int size) {
+  FAKE_LOG("ftdi_write_data", SerialOf(c), fake::HexBytes(data, size_t(size)).c_str());
+  return Opened().count(c) ? size : -1;
+}
+
+int ftdi_read_data(ftdi_context* c, unsigned char* data, int size) {
+  auto it = Opened().find(c);
+  if (it == Opened().end()) return -1;
+  std::deque<std::string>& queue = fake::Script<std::string>()["ftdi_read:" + it->second];
+  if (queue.empty()) return 0;
+  if (queue.front() == "gone") return -1;
+  const std::string chunk = queue.front();
+  queue.pop_front();
+  int n = 0;
+  for (const char* p = chunk.c_str(); *p && n < size;) {
+    char* end = nullptr;
+    const unsigned long byte = std::strtoul(p, &end, 16);
+    if (end == p) break;
+    data[n++] = (unsigned char)byte;
+    p = end;
+  }
+  return n;
+}
+
+}  // extern "C"
+
+KAL_FAKE_CONTROL_EXPORTS
