@@ -79,10 +79,7 @@ TEST_F(HidMeterJourney, AVc820OnUsbShowsItsReadingAndItsUnplugging) {
     d.Wire(DeviceInput(*raw, 0), volts->Inputs[0]);
     d.Wire(DeviceInput(*raw, 1), error->Inputs[0]);
   }
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);
 

@@ -91,10 +91,7 @@ TEST_F(K8055Journey, SwitchesAndAKnobDriveTheBoardAndItsInputsShowOnThePanel) {
     TIOBauteil* led = d.Add("TBTLed", {4000, 1100 + 300 * i}, i + 1);
     d.Wire(DeviceInput(*raw, 2 + i), led->Inputs[0]);
   }
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   ASSERT_TRUE(Board(sheet));
 
   // The panel: the switches in a row, the knob beside them, the inputs below.

@@ -42,10 +42,7 @@ TEST_F(KolterCardJourney, SwitchesDriveRelaysAndOptoInputsLightLeds) {
     TIOBauteil* led = d.Add("TBTLed", {4000, 200 + 400 * i}, i + 1);
     d.Wire(DeviceInput(*raw, i), led->Inputs[0]);
   }
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   TBTHardware* hw = Hardware(sheet);
   ASSERT_TRUE(hw);
 

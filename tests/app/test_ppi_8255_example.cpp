@@ -38,10 +38,7 @@ TEST_F(Ppi8255Journey, SwitchesOnPortALightLedsOnPortBThroughTheCard) {
     TIOBauteil* led = d.Add("TBTLed", {3600, 2000 + 400 * i}, i + 1);
     d.Wire(DeviceInput(*raw, i), led->Inputs[0]);
   }
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   TBTHardware* hw = Hardware(sheet);
   ASSERT_TRUE(hw);
 

@@ -82,10 +82,7 @@ TEST_F(UsbConvertersJourney, AUad8ReadingAndAGamePadReachThePanel) {
     d.Wire(DeviceInput(*pad, 10), pov->Inputs[0]);
     d.Wire(DeviceInput(*pad, 11), button->Inputs[0]);
   }
-  TMemoryStream paste(d.Bytes());
-  form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
-  TPlatine& sheet = *form.CurrentSheet;
-  sheet.SelectAll(false);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   auto hardware = All<TBTHardware>(sheet, "TBTHardware");
   ASSERT_EQ(hardware.size(), 2u);
   TBTHardware& uad = *hardware[dynamic_cast<TUAD8*>(hardware[0]->Device.get()) ? 0 : 1];
