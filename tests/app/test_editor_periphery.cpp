@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
 
@@ -60,7 +61,8 @@ class EditorPeriphery : public TUserJourney {
   // Closes the next modal dialog once it shows.
   static void CloseNextDialog() {
     QTimer::singleShot(0, [] {
-      QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return QApplication::activeModalWidget() != nullptr; }, 5000));
       QApplication::activeModalWidget()->close();
     });
   }

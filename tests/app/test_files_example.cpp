@@ -156,30 +156,36 @@ TEST_F(FilesExampleTest, OperatorRunsTheExample) {
 
   StartRun(form);
   // Bytes arrive, one per clock period, each the counter's value at that time: consecutive.
-  QTRY_VERIFY_WITH_TIMEOUT(FileBytes(data).size() >= 5, 15000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FileBytes(data).size() >= 5; }, 15000));
   std::vector<int> bytes = FileBytes(data);
   EXPECT_EQ(bytes[0], 0xAA) << "the bytes are appended to what was there";
   for (size_t k = 2; k < bytes.size(); ++k) EXPECT_EQ(bytes[k], bytes[k - 1] + 1) << k;
   // The reader follows: it has read the old byte and some of the new ones.
-  QTRY_VERIFY_WITH_TIMEOUT(Shown(hexes[2], hexes[3]) >= bytes[1], 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(hexes[2], hexes[3]) >= bytes[1]; }, 5000));
   EXPECT_TRUE(lamp.Eingeschaltet);
   EXPECT_GE(Shown(hexes[0], hexes[1]), Shown(hexes[2], hexes[3]));
 
   // The switch empties the file and holds it empty; the reader runs out of data.
   auto& clear = ElementOf<TSchalter>(All(top, "TBTSchalter").at(0));
   QTest::mouseClick(&clear, Qt::LeftButton, {}, clear.rect().center());
-  QTRY_VERIFY_WITH_TIMEOUT(FileBytes(data).empty() && !lamp.Eingeschaltet, 5000);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return FileBytes(data).empty() && !lamp.Eingeschaltet; }, 5000));
   EXPECT_EQ(Shown(hexes[2], hexes[3]), 0);
   QTest::mouseClick(&clear, Qt::LeftButton, {}, clear.rect().center());
-  QTRY_VERIFY_WITH_TIMEOUT(FileBytes(data).size() >= 3, 10000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FileBytes(data).size() >= 3; }, 10000));
 
   // The push button sends the reader back to the first byte of the new file.
   const int first = FileBytes(data).at(0);
   auto& restart = ElementOf<TSchalter>(All(top, "TBTTaster").at(0));
+  const size_t written = FileBytes(data).size();
   QTest::mousePress(&restart, Qt::LeftButton, {}, restart.rect().center());
-  QTRY_VERIFY_WITH_TIMEOUT(Shown(hexes[2], hexes[3]) == 0, 5000);
+  // Held for a whole clock period: the reader samples "/RST" only at a rising edge, and its
+  // display may show 0 already because it ran out of data.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return FileBytes(data).size() > written + 1 && Shown(hexes[2], hexes[3]) == 0; },
+      5000));
   QTest::mouseRelease(&restart, Qt::LeftButton, {}, restart.rect().center());
-  QTRY_VERIFY_WITH_TIMEOUT(Shown(hexes[2], hexes[3]) == first, 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(hexes[2], hexes[3]) == first; }, 5000));
   StopRun(form);
   EXPECT_TRUE(QDir(QDir::currentPath()).entryList({QStringLiteral("ZAEHLER.BIN")}).isEmpty());
 }

@@ -355,7 +355,7 @@ TEST_F(MainWindowTest, StandAloneWithoutCompModClosesAndKeepsNoProject) {
   Start(QStringLiteral("messplatz"));
   EXPECT_TRUE(StandAlone);
   FForm->show();
-  QTRY_VERIFY(!FForm->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !FForm->isVisible(); }, 5000));
   EXPECT_FALSE(SimRunning);
   // The front panel does not remember its settings: the hardware INI is written anew,
   // "comp.mod" is not.
@@ -441,7 +441,8 @@ TEST_F(MainWindowTest, StandAloneOpensCompModOffScreenAndRunsAtOnce) {
   TForm1& form = Start(QStringLiteral("messplatz"));
   form.FastCycleLimit = 50;
   form.show();
-  QTRY_COMPARE(form.TopSheet->CycleCounter, 50);
+  QTest::qWaitFor([&] { return form.TopSheet->CycleCounter == 50; }, 5000);
+  ASSERT_EQ(form.TopSheet->CycleCounter, 50);
   EXPECT_FALSE(SimRunning);
   EXPECT_LT(form.frameGeometry().right(), 0);  // off the screen
   EXPECT_GE(form.TopSheet->Objects.size(), 2u);

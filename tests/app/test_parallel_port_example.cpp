@@ -88,8 +88,9 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
   // The run: the data register follows the counter, whose value the displays show. A quiet
   // status register reads low on every line but busy, which is inverted on the wire.
   StartRun(form);
-  QTRY_VERIFY_WITH_TIMEOUT(Shown(hexes[0], hexes[1]) >= 2, 5000);
-  QTRY_COMPARE_WITH_TIMEOUT(int(Register(0x378)), Shown(hexes[0], hexes[1]), 2000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(hexes[0], hexes[1]) >= 2; }, 5000));
+  QTest::qWaitFor([&] { return int(Register(0x378)) == Shown(hexes[0], hexes[1]); }, 2000);
+  ASSERT_EQ(int(Register(0x378)), Shown(hexes[0], hexes[1]));
   for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(status[i]->Eingeschaltet, i == 4) << kStatusLines[i];
   // The device on the other end answers: all five lines high.
   SimulatedPorts()->Registers[0x379] = 0x78;
@@ -106,7 +107,9 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
   SimulatedPorts()->Registers[0x378] = 0;
   StartRun(form);
   const auto shownAgain = All(*form.TopSheet, "TBTHexDisplay");
-  QTRY_VERIFY_WITH_TIMEOUT(Shown(shownAgain[0], shownAgain[1]) >= 1, 5000);
-  QTRY_COMPARE_WITH_TIMEOUT(int(Register(0x378)), Shown(shownAgain[0], shownAgain[1]), 2000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(shownAgain[0], shownAgain[1]) >= 1; }, 5000));
+  QTest::qWaitFor([&] { return int(Register(0x378)) == Shown(shownAgain[0], shownAgain[1]); },
+                  2000);
+  ASSERT_EQ(int(Register(0x378)), Shown(shownAgain[0], shownAgain[1]));
   StopRun(form);
 }

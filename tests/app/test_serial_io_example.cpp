@@ -111,10 +111,12 @@ TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
   // The run: switches 1 and 3 go to port A, the module reads them back on port B.
   StartRun(form);
   for (int k : {0, 2}) QTest::mouseClick(switches[size_t(k)], Qt::LeftButton, {}, switches[size_t(k)]->rect().center());
-  QTRY_COMPARE_WITH_TIMEOUT(Lit(leds), 0x05u, 5000);
+  QTest::qWaitFor([&] { return Lit(leds) == 0x05u; }, 5000);
+  ASSERT_EQ(Lit(leds), 0x05u);
   EXPECT_TRUE(module.Log().contains(QByteArray("A\x05", 2)));
   QTest::mouseClick(switches[0], Qt::LeftButton, {}, switches[0]->rect().center());
-  QTRY_COMPARE_WITH_TIMEOUT(Lit(leds), 0x04u, 5000);
+  QTest::qWaitFor([&] { return Lit(leds) == 0x04u; }, 5000);
+  ASSERT_EQ(Lit(leds), 0x04u);
   StopRun(form);
   EXPECT_FALSE(io.Comm()->IsOpen()) << "the port is given back at the stop";
 

@@ -94,16 +94,20 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
 
   // The run: the simulated meter sends 12.345 V and 50 Hz ten times a second.
   StartRun(form);
-  QTRY_COMPARE_WITH_TIMEOUT(volts.GetNDValue(), 12.345, 5000);
-  QTRY_COMPARE_WITH_TIMEOUT(hertz.GetNDValue(), 50.0, 5000);
-  QTRY_VERIFY_WITH_TIMEOUT(!error.Eingeschaltet, 5000);
+  QTest::qWaitFor([&] { return volts.GetNDValue() == 12.345; }, 5000);
+  ASSERT_EQ(volts.GetNDValue(), 12.345);
+  QTest::qWaitFor([&] { return hertz.GetNDValue() == 50.0; }, 5000);
+  ASSERT_EQ(hertz.GetNDValue(), 50.0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !error.Eingeschaltet; }, 5000));
   gdm.Command(QStringLiteral("values -3.5 60"));
-  QTRY_COMPARE_WITH_TIMEOUT(volts.GetNDValue(), -3.5, 5000);
-  QTRY_COMPARE_WITH_TIMEOUT(hertz.GetNDValue(), 60.0, 5000);
+  QTest::qWaitFor([&] { return volts.GetNDValue() == -3.5; }, 5000);
+  ASSERT_EQ(volts.GetNDValue(), -3.5);
+  QTest::qWaitFor([&] { return hertz.GetNDValue() == 60.0; }, 5000);
+  ASSERT_EQ(hertz.GetNDValue(), 60.0);
   EXPECT_FALSE(error.Eingeschaltet);
   // Silence: after about a second without bytes the error LED lights; the readings stay.
   gdm.Command(QStringLiteral("silent"));
-  QTRY_VERIFY_WITH_TIMEOUT(error.Eingeschaltet, 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return error.Eingeschaltet; }, 5000));
   EXPECT_EQ(volts.GetNDValue(), -3.5);
   StopRun(form);
   EXPECT_FALSE(dmm.Meter().Comm->IsOpen()) << "the port is given back at the stop";

@@ -79,11 +79,15 @@ TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHum
 
   // The run: the transmitter sends both lines five times a second.
   StartRun(form);
-  QTRY_COMPARE_WITH_TIMEOUT(temperature.GetNDValue(), 21.5, 5000);
-  QTRY_COMPARE_WITH_TIMEOUT(humidity.GetNDValue(), 48.0, 5000);
+  QTest::qWaitFor([&] { return temperature.GetNDValue() == 21.5; }, 5000);
+  ASSERT_EQ(temperature.GetNDValue(), 21.5);
+  QTest::qWaitFor([&] { return humidity.GetNDValue() == 48.0; }, 5000);
+  ASSERT_EQ(humidity.GetNDValue(), 48.0);
   sim.Command(QStringLiteral("values -2 55.5"));
-  QTRY_COMPARE_WITH_TIMEOUT(temperature.GetNDValue(), -2.0, 5000);
-  QTRY_COMPARE_WITH_TIMEOUT(humidity.GetNDValue(), 55.5, 5000);
+  QTest::qWaitFor([&] { return temperature.GetNDValue() == -2.0; }, 5000);
+  ASSERT_EQ(temperature.GetNDValue(), -2.0);
+  QTest::qWaitFor([&] { return humidity.GetNDValue() == 55.5; }, 5000);
+  ASSERT_EQ(humidity.GetNDValue(), 55.5);
   StopRun(form);
   EXPECT_FALSE(weather.Comm()->IsOpen()) << "the port is given back at the stop";
   EXPECT_EQ(sim.Log(), "") << "the transmitter is never asked";
@@ -97,6 +101,7 @@ TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHum
   EXPECT_EQ(again->Outputs.Count(), 9);
   StartRun(form);
   TNumDisplay& reading = ElementOf<TNumDisplay>(Driven(*form.TopSheet, DeviceInput(*again, 0)));
-  QTRY_COMPARE_WITH_TIMEOUT(reading.GetNDValue(), -2.0, 5000);
+  QTest::qWaitFor([&] { return reading.GetNDValue() == -2.0; }, 5000);
+  ASSERT_EQ(reading.GetNDValue(), -2.0);
   StopRun(form);
 }

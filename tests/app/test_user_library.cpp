@@ -191,7 +191,7 @@ TEST_F(UserLibraryTest, StopComponentEndsTheRunAfterItsCycle) {
   Cycles(form, 2);
   ASSERT_TRUE(SimRunning);
   QTest::mouseRelease(&pushButton, Qt::LeftButton, {}, pushButton.rect().center());
-  QTRY_VERIFY(!SimRunning);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !SimRunning; }, 5000));
   ASSERT_FALSE(SimRunning) << "the stop component ended the run";
   // Both libraries counted the same cycles: the one after the stop stepped in the last one.
   const std::vector<TIOBauteil*> dlls = All(sheet, "TBTDLL");

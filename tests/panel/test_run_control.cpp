@@ -107,7 +107,7 @@ TEST_F(RunControl, SlowModeLocksEditingRunsOnTheTimerAndSwitchesToFast) {
   ASSERT_TRUE(SimRunning);
   EXPECT_TRUE(Form->SimTimer->isActive());
   EXPECT_TRUE(Form->LMDHiTimer1->isActive());
-  QTRY_VERIFY(lamp->Count >= 3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lamp->Count >= 3; }, 5000));
 
   // Editing is locked, the run controls are not.
   EXPECT_FALSE(Form->SB_Neu->isEnabled());
@@ -223,7 +223,7 @@ TEST_F(RunControl, ExceptionInASlowTickNeverLeavesTheTimerHandler) {
   TDialogScript script;
   script.ExpectMessage("The simulation was stopped because of an error:\roverload", IDOK);
   Form->StartSimulation();
-  QTRY_VERIFY(!SimRunning);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !SimRunning; }, 5000));
   EXPECT_TRUE(script.Done());
   EXPECT_FALSE(Form->SimTimer->isActive());
   EXPECT_FALSE(Form->InSlowTick);
@@ -291,7 +291,7 @@ TEST_F(RunControl, CloseDuringAFastRunAsksStopsAndClosesASecondLater) {
   EXPECT_TRUE(Form->CloseTimer->isActive());
   EXPECT_TRUE(Form->isVisible());
   EXPECT_TRUE(script.Done());
-  QTRY_VERIFY_WITH_TIMEOUT(!Form->isVisible(), 3000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->isVisible(); }, 3000));
   EXPECT_FALSE(Form->CloseTimer->isActive());
 }
 

@@ -75,7 +75,7 @@ TEST_F(Sound, RealBackEndPlaysAWave) {
   WriteWave(wave);
   QSoundEffect effect;
   effect.setSource(QUrl::fromLocalFile(wave));
-  QTRY_VERIFY_WITH_TIMEOUT(effect.status() != QSoundEffect::Loading, 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return effect.status() != QSoundEffect::Loading; }, 5000));
   EXPECT_EQ(effect.status(), QSoundEffect::Ready);
   std::unique_ptr<TSoundPlayback> sound = QtMediaServices().NewSound();
   sound->Play(wave);
