@@ -2,10 +2,12 @@
 // How drivers build their ports and pins, and the selection key that most devices keep in the
 // hardware INI file.
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 #include <memory>
 
 #include "core/globals.h"
+#include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "io/device.h"
@@ -46,15 +48,33 @@ inline void AddNumberedPins(TIOPort& port, const QString& description, const QSt
 
 // A device that keeps its selection (board, card or device number) as "Device" beside its
 // name, in hexadecimal digits, instead of the base address key.
+// Devices chosen by their number among the connected ones (0 = none) keep "Name" and the choice
+// under `key` in the hardware INI file, the number as four hexadecimal digits.
+inline void SaveDeviceChoice(TIniFile& ini, const QString& section, const QString& name,
+                             const QString& choice, const QString& key = QStringLiteral("Device")) {
+  ini.WriteString(section, QStringLiteral("Name"), name);
+  ini.WriteString(section, key, choice);
+}
+// The number under `key`; `fallback` (four hexadecimal digits) when the key is missing.
+inline uint16_t LoadDeviceNumber(TIniFile& ini, const QString& section,
+                                 const QString& key = QStringLiteral("Device"),
+                                 const QString& fallback = QStringLiteral("0000")) {
+  return HexToWord(ini.ReadString(section, key, fallback));
+}
+// The dialog's list: "Kein" (translated), then label + " #1" .. label + " #count".
+inline QStringList NumberedDevices(const QString& label, int32_t count) {
+  QStringList list{Translate(QStringLiteral("Kein"))};
+  for (int32_t n = 1; n <= count; ++n) list << label + QStringLiteral(" #") + QString::number(n);
+  return list;
+}
+
 class TDeviceKeyInterface : public TIOInterface {
  public:
   void SaveToIni(TIniFile& ini, const QString& section) override {
-    ini.WriteString(section, QStringLiteral("Name"), Name);
-    ini.WriteString(section, QStringLiteral("Device"), DeviceKey());
+    SaveDeviceChoice(ini, section, Name, DeviceKey());
   }
   void LoadFromIni(TIniFile& ini, const QString& section) override {
-    BaseAddress =
-        HexToWord(ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("0000")));
+    BaseAddress = LoadDeviceNumber(ini, section);
     PropagateBaseAddress();
   }
 

@@ -6,15 +6,17 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "drivers/device_building.h"
+#include "drivers/elv_frame.h"
 #include "drivers/pin_access.h"
-#include "drivers/ports_hid/device_number.h"
 #include "drivers/serial/meters/multimeter.h"
 #include "io/pin_editor.h"
 #include "platform/ini_file.h"
 
 namespace {
 
-constexpr uint8_t STX = 0x02, ETX = 0x03, ESC = 0x05;
+using elv_frame::ETX;
+using elv_frame::STX;
 // Reads of the UAD 8 take at most this much per cycle.
 constexpr int32_t kUad8ReadLimit = 90;
 // The UIO88's answer is a few bytes; more without an ETX is noise.
@@ -31,21 +33,7 @@ void AddSelectionRow(TIOInterface& device, const QStringList& list) {
     d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), device.BaseAddressValue, 130, list);
 }
 
-void AddPins(TIOPort& port, const QString& prefix, const QString& description, Extended max) {
-  for (int i = 0; i < 8; ++i)
-    port.AddPin(description + QString::number(i), prefix + QString::number(i), 0, max, false);
-}
-
 }  // namespace
-
-void AppendElvByte(QByteArray& frame, uint8_t byte) {
-  if (byte == STX || byte == ETX || byte == ESC) {
-    frame.append(char(ESC));
-    frame.append(char(0x10 | byte));
-  } else {
-    frame.append(char(byte));
-  }
-}
 
 // ---- UAD 8 and UDA 7 ----
 
@@ -58,7 +46,7 @@ void TElvConverter::Build(const QString& name, const QString& pinPrefix, Extende
   auto port = std::make_unique<TIOPort>();
   port->Create();
   port->Name = name;
-  AddPins(*port, pinPrefix, pinPrefix + QLatin1Char(' '), max);
+  AddNumberedPins(*port, pinPrefix + QLatin1Char(' '), pinPrefix, 0, 7, 0, max, false);
   port->SetInputPort(input);
   Ports.push_back(std::move(port));
   RebuildPinList();
@@ -99,7 +87,7 @@ void TElvConverter::SetKonfigData() {
 }
 
 void TElvConverter::SaveToIni(TIniFile& ini, const QString& section) {
-  SaveDeviceNumber(ini, section, *this);
+  SaveDeviceChoice(ini, section, Name, Hex4(BaseAddress));
 }
 
 void TElvConverter::LoadFromIni(TIniFile& ini, const QString& section) {
@@ -208,8 +196,8 @@ void TUDA7::MachEsJetzt() {
   pin->LastValue = pin->Value;
   const Extended v = std::clamp(pin->Value, 0.0L, 2.55L);
   QByteArray frame(1, char(STX));
-  AppendElvByte(frame, uint8_t('0' + Channel));
-  AppendElvByte(frame, uint8_t(std::lround(double(v) * 100)));
+  elv_frame::AppendByte(frame, uint8_t('0' + Channel));
+  elv_frame::AppendByte(frame, uint8_t(std::lround(double(v) * 100)));
   frame.append(char(ETX));
   FtdiWrite(Handle, frame);
 }
@@ -219,7 +207,8 @@ void TUDA7::MachEsJetzt() {
 void TUIO88DOutPort::Create() {
   TIOPort::Create();
   Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
-  AddPins(*this, QStringLiteral("DO"), Lang3("Ausgang ", "Output ", "Sortie "), 5);
+  AddNumberedPins(*this, Lang3("Ausgang ", "Output ", "Sortie "), QStringLiteral("DO"), 0, 7, 0, 5,
+                  false);
   SetInputPort(false);
 }
 
@@ -228,7 +217,7 @@ void TUIO88DOutPort::Exchange(TFtdiHandle handle) {
   const uint8_t m = uint8_t(GetBits16());
   if (m != LastWritten) {
     QByteArray frame("\x02o", 2);
-    AppendElvByte(frame, m);
+    elv_frame::AppendByte(frame, m);
     frame.append(char(ETX));
     FtdiWrite(handle, frame);
     LastWritten = m;
@@ -239,7 +228,8 @@ void TUIO88DOutPort::Exchange(TFtdiHandle handle) {
 void TUIO88DInPort::Create() {
   TIOPort::Create();
   Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
-  AddPins(*this, QStringLiteral("DI"), Lang3("Eingang ", "Input ", "Entrée "), 5);
+  AddNumberedPins(*this, Lang3("Eingang ", "Input ", "Entrée "), QStringLiteral("DI"), 0, 7, 0, 5,
+                  false);
   SetInputPort(true);
 }
 
@@ -281,12 +271,7 @@ void TUIO88DInPort::Exchange(TFtdiHandle handle) {
 void TUIO88DInPort::DecodeAnswer() {
   const QByteArray& t = ReceiveText;
   if (t.size() >= 3 && uint8_t(t[0]) == STX && uint8_t(t[1]) == 'I') {
-    uint8_t v = uint8_t(t[2]);
-    if (v == ESC) {
-      const uint8_t next = t.size() > 3 ? uint8_t(t[3]) : 0;
-      v = next == 0x12 ? 2 : next == 0x13 ? 3 : next == 0x15 ? 5 : 0;
-    }
-    SetBits16(v);
+    SetBits16(elv_frame::AnswerData(uint8_t(t[2]), t.size() > 3 ? uint8_t(t[3]) : 0));
     RequestPending = false;
     Deadline.Disarm();
   }
@@ -336,7 +321,7 @@ void TUIO88::SetKonfigData() {
 }
 
 void TUIO88::SaveToIni(TIniFile& ini, const QString& section) {
-  SaveDeviceNumber(ini, section, *this);
+  SaveDeviceChoice(ini, section, Name, Hex4(BaseAddress));
   ini.WriteString(section, QStringLiteral("Prefered_SerialNo"), PreferredSerial);
 }
 

@@ -11,9 +11,6 @@
 #include "io/device.h"
 #include "platform/ftdi_library.h"
 
-// Appends a data byte as the converters expect it, escaped where it is a framing byte.
-void AppendElvByte(QByteArray& frame, uint8_t byte);
-
 // The UAD 8 and UDA 7: the user picks the k-th connected converter whose description names the
 // model; the library missing is reported when the dialog opens, at start and at stop.
 class TElvConverter : public TIOInterface {

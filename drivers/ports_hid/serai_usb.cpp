@@ -3,8 +3,8 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
-#include "drivers/ports_hid/device_number.h"
 #include "io/pin_editor.h"
 #include "platform/clock.h"
 
@@ -121,7 +121,7 @@ void TSerai812_USB::SetKonfigData() {
 }
 
 void TSerai812_USB::SaveToIni(TIniFile& ini, const QString& section) {
-  SaveDeviceNumber(ini, section, *this);
+  SaveDeviceChoice(ini, section, Name, Hex4(BaseAddress));
 }
 
 void TSerai812_USB::LoadFromIni(TIniFile& ini, const QString& section) {

@@ -4,12 +4,14 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/transfer_dialogs.h"
+#include "drivers/elv_frame.h"
 #include "drivers/pin_access.h"
 #include "io/pin_editor.h"
 
 namespace {
 
-constexpr uint8_t STX = 0x02, ETX = 0x03, IO88_ESC = 0x05;
+using elv_frame::ETX;
+using elv_frame::STX;
 constexpr uint8_t SOH = 0x01, CR = 0x0D, ACK = 0x06;
 constexpr uint8_t EOT = 0x04, DLE = 0x10;
 
@@ -82,10 +84,7 @@ void TIO88DOutPort::MachEsJetzt() {
   const uint8_t pattern = uint8_t(GetBits16());
   if (pattern != LastPattern) {
     QByteArray frame = Bytes({STX, 'o'});
-    if (pattern == STX || pattern == ETX || pattern == IO88_ESC)
-      frame.append(char(IO88_ESC)).append(char(0x10 + pattern));
-    else
-      frame.append(char(pattern));
+    elv_frame::AppendByte(frame, pattern);
     frame.append(char(ETX));
     CommSend(*Comm, frame);
     LastPattern = pattern;
@@ -116,12 +115,7 @@ void TIO88DInPort::MachEsJetzt() {
     if (b != ETX) continue;
     const QByteArray& r = Received;
     if (r.size() >= 3 && uint8_t(r[0]) == STX && uint8_t(r.back()) == ETX && r[1] == 'I') {
-      uint8_t data = uint8_t(r[2]);
-      if (data == IO88_ESC) {
-        const uint8_t code = r.size() > 3 ? uint8_t(r[3]) : 0;
-        data = code == 0x12 ? 2 : code == 0x13 ? 3 : code == 0x15 ? 5 : 0;
-      }
-      SetBits16(data);
+      SetBits16(elv_frame::AnswerData(uint8_t(r[2]), r.size() > 3 ? uint8_t(r[3]) : 0));
     }
     Received.clear();
   }

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "core/globals.h"
-#include "drivers/ports_hid/device_number.h"
+#include "drivers/device_building.h"
 #include "platform/hid_library.h"
 
 namespace {
@@ -108,7 +108,7 @@ void THIDInterface::SimStop() {
 }
 
 void THIDInterface::SaveToIni(TIniFile& ini, const QString& section) {
-  SaveDeviceNumber(ini, section, *this, QStringLiteral("DeviceIndex"));
+  SaveDeviceChoice(ini, section, Name, Hex4(BaseAddress), QStringLiteral("DeviceIndex"));
 }
 
 void THIDInterface::LoadFromIni(TIniFile& ini, const QString& section) {
