@@ -124,11 +124,11 @@ TEST_F(MemAddaJourney, AKnobSetsTheOutputAndThePanelShowsTheInputs) {
     label(QStringLiteral("DI%1").arg(c->Number), 160 + 50 * (c->Number - 1), 228, 40);
     leds.at(size_t(c->Number - 1)) = &led;
   }
-  label(QStringLiteral("Ohne das ActiveX-Steuerelement des Herstellers (unter Linux nicht"), 12,
-        260, 420);
-  label(QStringLiteral("vorhanden) bleibt das Modul untätig: die Anzeigen zeigen 0."), 12, 278,
-        420);
-  Frontplatte->resize(440, 320);
+  // Three short lines: a label cuts what does not fit its width.
+  label(QStringLiteral("Ohne das ActiveX-Steuerelement des Herstellers"), 12, 260, 420);
+  label(QStringLiteral("(unter Linux nicht vorhanden) bleibt das Modul untätig:"), 12, 278, 420);
+  label(QStringLiteral("die Anzeigen zeigen 0."), 12, 296, 420);
+  Frontplatte->resize(440, 338);
   SaveExample(form, QStringLiteral("mem_adda.prj"));
 
   // The run: the module is selected, the inputs arrive, a turn of the knob goes out.
