@@ -22,6 +22,8 @@
 #include "drivers/usb_daq/robo_interface.h"
 #include "drivers/usb_daq/watchdog_relay.h"
 #include "platform/dynlib.h"
+#include "drivers/usb_daq/labjack/labjack_u3.h"
+#include "drivers/usb_daq/labjack/labjack_ue9.h"
 
 void RegisterUsbDaqClasses() {
   KAL_REGISTER_DEVICE(TLabJack_U12);
@@ -72,4 +74,7 @@ void RegisterUsbDaqClasses() {
   KAL_REGISTER_DEVICE(TPMD_RL5201);
   KAL_REGISTER_DEVICE(TPMD_RL5203);
   RegisterLibraryUnloader(ul::Unload);
+  KAL_REGISTER_DEVICE(TLabJack_U3);
+  KAL_REGISTER_DEVICE(TLabJack_UE9);
+  KAL_REGISTER_DEVICE(TLabJack_UE9_Timer_Counter);
 }

@@ -1,0 +1,305 @@
+#include "drivers/usb_daq/labjack/labjack_u3.h"
+
+#include <QComboBox>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "drivers/pin_access.h"
+#include "io/pin_editor.h"
+
+namespace {
+
+// The negative channel of an analog input as the library codes it: "V ref" 30, "0 - 3.6" 32,
+// FIO0..EIO7 0..15; 0 for a single-ended input (or a setting outside the list).
+int32_t NegativeChannelCode(int32_t setting) {
+  if (setting == 17) return 30;
+  if (setting == 18) return 32;
+  return setting >= 1 && setting <= 16 ? setting - 1 : -1;
+}
+
+QStringList LineNames(const char* first, const char* second) {
+  QStringList names;
+  for (const char* prefix : {first, second})
+    for (int n = 0; n < 8; ++n) names << QString::fromLatin1(prefix) + QString::number(n);
+  return names;
+}
+
+bool Skipped(const TPin& pin) {
+  return pin.Params[kLJDisabled] != 0 || pin.Params[kLJTimerMark] != 0;
+}
+
+}  // namespace
+
+void TU3FlexiblePort::Configure(char kind) {
+  Kind = kind;
+  SetInputPort(true);
+  const auto lines = [this](const QString& description, int32_t count, int32_t lineKind) {
+    const QString name = QString(QLatin1Char(Kind)) + QStringLiteral("IO");
+    for (int32_t n = 0; n < count; ++n) {
+      TPin& pin = AddPin(description + QLatin1Char(Kind) + QStringLiteral("IO ") +
+                             QString::number(n),
+                         name + QString::number(n), 0, 5, true);
+      pin.Params[kU3LineKind] = lineKind;
+      pin.Option2 = 1;
+    }
+  };
+  switch (kind) {
+    case 'B': {
+      Name = QStringLiteral("Buzzer");
+      TPin& pin = AddPin(QStringLiteral("Buzzer noise (0..10)"), QStringLiteral("/BUZ"), 0, 100,
+                         false);
+      pin.Params[kU3Function] = kU3Buzzer;
+      pin.Direction = 1;
+      break;
+    }
+    case 'D':
+      Name = QStringLiteral("DAC");
+      for (int n = 0; n < 2; ++n) {
+        TPin& pin = AddPin(QStringLiteral("DAC %1").arg(n), QStringLiteral("DAC%1").arg(n), 0.01L,
+                           4.86L, true);
+        pin.Params[kU3LineKind] = 2;
+        pin.Params[kU3Function] = kU3AnalogOut;
+        pin.Direction = 1;
+      }
+      break;
+    case 'C':
+      Name = QStringLiteral("CIO");
+      ChannelOffset = 16;
+      lines(QStringLiteral("Digital "), 4, 1);
+      break;
+    case 'F':
+      Name = QStringLiteral("FIO");
+      lines(QStringLiteral("Flexible "), 8, 0);
+      break;
+    case 'E':
+      Name = QStringLiteral("EIO");
+      ChannelOffset = 8;
+      lines(QStringLiteral("Flexible "), 8, 0);
+      break;
+  }
+}
+
+void TU3FlexiblePort::ModuleStart() {
+  const bool lines = Kind == 'C' || Kind == 'D' || Kind == 'E' || Kind == 'F';
+  for (size_t i = 0; i < Pins.size(); ++i) {
+    TPin& pin = *Pins[i];
+    if (Kind == 'C' && pin.Direction == 1) pin.Params[kU3Function] = kU3DigitalOut;
+    if (lines && pin.Params[kLJTimerMark] == 0) {
+      const int32_t channel = ChannelOffset + int32_t(i);
+      switch (pin.Params[kU3Function]) {
+        case kU3DigitalIn:
+        case kU3DigitalOut:
+          ljud::ePut(Handle, ljud::kPutAnalogEnableBit, channel, 0.0, 0);
+          break;
+        case kU3AnalogIn:
+          ljud::ePut(Handle, ljud::kPutAnalogEnableBit, channel, 1.0, 0);
+          break;
+        case kU3AnalogOut:
+          ljud::ePut(Handle, ljud::kPutDacEnable, channel, pin.Params[kLJDisabled] ? 0.0 : 1.0, 0);
+          break;
+      }
+    }
+    // Outputs go at their first change, the DACs and the buzzer at the first exchange.
+    pin.LastValue = -99;
+    pin.LastLevel = pin.IsHigh();
+  }
+}
+
+void TU3FlexiblePort::AddRequests() {
+  for (size_t i = 0; i < Pins.size(); ++i) {
+    TPin& pin = *Pins[i];
+    if (Skipped(pin)) continue;
+    const int32_t channel = ChannelOffset + int32_t(i);
+    switch (pin.Params[kU3Function]) {
+      case kU3DigitalIn:
+        Request(ljud::kGetDigitalBit, channel, 0.0);
+        break;
+      case kU3DigitalOut:
+        if (pin.IsHigh() != pin.LastLevel) {
+          pin.LastLevel = pin.IsHigh();
+          Request(ljud::kPutDigitalBit, channel, pin.LastLevel ? 1.0 : 0.0);
+        }
+        break;
+      case kU3AnalogIn:
+        if (const int32_t code = NegativeChannelCode(pin.Params[kU3NegativeChannel]); code >= 0)
+          Request(ljud::kGetAInDiff, channel, 0.0, code);
+        else
+          Request(ljud::kGetAIn, channel, 0.0);
+        break;
+      case kU3AnalogOut:
+        if (pin.Value != pin.LastValue) {
+          pin.LastValue = pin.Value;
+          Request(ljud::kPutDac, channel, double(pin.Value));
+        }
+        break;
+      case kU3Buzzer:
+        if (pin.Value != pin.LastValue) {
+          pin.LastValue = pin.Value;
+          // 5 is the buzzer's own tone; any other value a frequency, 0 the lowest.
+          const double f = std::nearbyint(double(pin.Value)) * 10;
+          if (f == 50) Request(ljud::kBuzzer, 0, 0.0);
+          else Request(ljud::kBuzzer, 1, f == 0 ? 50.0 : f);
+        }
+        break;
+    }
+  }
+}
+
+void TU3FlexiblePort::MachEsJetzt() {
+  for (size_t i = 0; i < Pins.size(); ++i) {
+    TPin& pin = *Pins[i];
+    const int32_t channel = ChannelOffset + int32_t(i);
+    if (Skipped(pin)) {
+      pin.SetValue(0.0);
+    } else if (pin.Params[kU3Function] == kU3DigitalIn) {
+      pin.SetDigital(Result(ljud::kGetDigitalBit, channel) > 0.5);
+    } else if (pin.Params[kU3Function] == kU3AnalogIn) {
+      const bool differential = NegativeChannelCode(pin.Params[kU3NegativeChannel]) >= 0;
+      pin.SetValue(Result(differential ? ljud::kGetAInDiff : ljud::kGetAIn, channel));
+    }
+  }
+}
+
+void TLabJack_U3::Create() {
+  TLabJackUD::Create();
+  Settings.Modes = {10, 10, 10, 10, 10, 10};
+  Settings.ClockBase = 2;
+  Settings.Divisor = 1;
+  Name = QStringLiteral("LabJack U3");
+  auto timers = std::make_unique<TLJTimerCounterPort>(2);
+  timers->Create();
+  timers->Name = QStringLiteral("Timer/Counter");
+  for (auto& pin : timers->Pins) pin->Params[kU3Function] = kU3TimerCounter;
+  FTimerPort = timers.get();
+  Ports.push_back(std::move(timers));
+  for (char kind : {'B', 'D', 'C', 'F', 'E'}) {
+    auto port = std::make_unique<TU3FlexiblePort>();
+    port->Create();
+    port->Configure(kind);
+    Ports.push_back(std::move(port));
+  }
+  RebuildPinList();
+  BaseAddress = 0;
+  Address = QStringLiteral("0");
+  PropagateBaseAddress();
+}
+
+void TLabJack_U3::ConfigureModule() {
+  // A divisor base leaves no room for counter 0; the setting itself goes.
+  if (Settings.ClockBase >= 3) Settings.Counters[0] = false;
+  ConfigureTimers(Settings.ClockBase + 10, [this] {
+    ljud::AddRequest(Handle, ljud::kPutConfig, ljud::kTimerCounterPinOffset, PinOffset, 0, 0.0);
+  });
+}
+
+void TLabJack_U3::MarkTimerLines() {
+  const int32_t timers = std::clamp(Settings.Timers, 0, 2);
+  const int32_t counter0 = PinOffset + Settings.Timers;
+  const int32_t counter1 = counter0 + (Settings.Counters[0] ? 1 : 0);
+  const auto taken = [&](int32_t line) {
+    return (line >= PinOffset && line < PinOffset + timers) ||
+           (Settings.Counters[0] && line == counter0) || (Settings.Counters[1] && line == counter1);
+  };
+  for (const auto& [port, first] : {std::pair{FioPort, 0}, std::pair{EioPort, 8}}) {
+    auto& lines = static_cast<TLJPort&>(*Ports[port]);
+    for (size_t j = 0; j < lines.Pins.size(); ++j)
+      lines.SetTimerPin(j, taken(first + int32_t(j)));
+  }
+}
+
+bool TLabJack_U3::TimerTakesValue(int32_t mode) const {
+  return mode == 0 || mode == 1 || mode == 6 || mode == 7;
+}
+
+void TLabJack_U3::SimStop() {
+  if (FActive) {
+    for (int32_t k = 0; k < 2; ++k)
+      if (Settings.Counters[size_t(k)]) ljud::ePut(Handle, ljud::kPutCounter, k, 0.0, 0);
+    ljud::ePut(Handle, ljud::kPutConfig, ljud::kNumberTimersEnabled, 0.0, 0);
+  }
+  TLabJackUD::SimStop();
+}
+
+void TLabJack_U3::getKonfigData() {
+  TIOInterface::getKonfigData();
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  InstallPinHook();
+  TDefault_Dlg* dialog = PropDialog();
+  if (!dialog) return;
+  TPropScrollbox& rows = *dialog->Props;
+  rows.AddCaptionProp(QStringLiteral("Local ID"));
+  AddAddressRow(rows);
+  AddTimerRows(rows, 2,
+               {QStringLiteral("2 MHz"), QStringLiteral("6 MHz"), QStringLiteral("24 MHz"),
+                QStringLiteral("500 kHz / Divisor"), QStringLiteral("2 MHz / Divisor"),
+                QStringLiteral("6 MHz / Divisor"), QStringLiteral("24 MHz / Divisor")},
+               &PinOffset, LineNames("FIO", "EIO"));
+}
+
+void TLabJack_U3::writeToStream(TStream& stream, TWriter& writer) {
+  TIOInterface::writeToStream(stream, writer);
+  writer.WriteString(Address);
+  WriteTimerSettings(writer, 2, &PinOffset);
+}
+
+void TLabJack_U3::readFromStream(TStream& stream, TReader& reader) {
+  TIOInterface::readFromStream(stream, reader);
+  Address = reader.ReadString();
+  ReadTimerSettings(reader, 2, &PinOffset);
+  PropagateBaseAddress();
+}
+
+bool TLabJack_U3::EditPinSettings(TPin& pin) {
+  switch (pin.Params[kU3LineKind]) {
+    case 0: {
+      int32_t function = std::clamp(pin.Params[kU3Function], 0, 2);
+      int32_t negative = std::clamp(pin.Params[kU3NegativeChannel], 0, 18);
+      TComboProp* mode = nullptr;
+      TComboProp* channel = nullptr;
+      QStringList channels{QStringLiteral("Single ended")};
+      channels << LineNames("FIO", "EIO") << QStringLiteral("V ref") << QStringLiteral("0 - 3.6");
+      if (!RunLJPinDialog(
+              pin,
+              [&](TPropScrollbox& rows) {
+                mode = rows.AddComboProp(QStringLiteral("Flexible mode"), function, 150,
+                                         {QStringLiteral("Digital IN"),
+                                          QStringLiteral("Digital OUT"),
+                                          QStringLiteral("Analog. IN")});
+                channel = rows.AddComboProp(QStringLiteral("Neg. Channel"), negative, 150,
+                                            channels);
+              },
+              [&](bool disabled) {
+                mode->SetEnabled(!disabled);
+                const bool analog = mode->ItemIndex() == kU3AnalogIn;
+                channel->SetEnabled(!disabled && analog);
+                if (!disabled && !analog) channel->Ed()->Combo->setCurrentIndex(0);
+              }))
+        return false;
+      pin.Params[kU3Function] = function;
+      pin.Params[kU3NegativeChannel] = negative;
+      pin.Direction = function == kU3DigitalOut ? 1 : 0;
+      pin.Option2 = function != kU3AnalogIn ? 1 : 0;
+      return true;
+    }
+    case 1: {
+      int32_t direction = pin.Direction == 1 ? 1 : 0;
+      if (!RunLJPinDialog(
+              pin,
+              [&](TPropScrollbox& rows) {
+                rows.AddComboProp(Translate(QStringLiteral("Richtung")), direction, 150,
+                                  LJDirectionItems());
+              },
+              [](bool) {}))
+        return false;
+      pin.Direction = uint8_t(direction);
+      pin.Params[kU3Function] = direction;
+      return true;
+    }
+    case 2:
+      return RunLJPinDialog(pin, [](TPropScrollbox&) {}, [](bool) {});
+  }
+  return false;
+}

@@ -1,0 +1,277 @@
+#include "drivers/usb_daq/labjack/labjack_ud.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <cmath>
+
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "drivers/pin_access.h"
+#include "drivers/usb_daq/pmd/pmd_device.h"
+#include "io/pin_editor.h"
+#include "platform/dynlib.h"
+#include "platform/ini_file.h"
+
+namespace ljud {
+namespace {
+
+TVendorLibrary& Library() {
+  static TVendorLibrary library(QStringLiteral("LabJackUD.dll"),
+                                {{"OpenLabJack", &OpenLabJack},
+                                 {"eGet", &eGet},
+                                 {"ePut", &ePut},
+                                 {"AddRequest", &AddRequest},
+                                 {"GoOne", &GoOne},
+                                 {"GetResult", &GetResult}});
+  return library;
+}
+
+}  // namespace
+
+bool Load() { return Library().Load(); }
+bool Loaded() { return Library().Loaded(); }
+void Unload() { Library().Unload(); }
+
+}  // namespace ljud
+
+Extended LJCount(double value) {
+  // Beyond 2^63 no rounding to an integer exists; such a value is no count.
+  if (!std::isfinite(value) || std::fabs(value) >= 9.2e18) return 0;
+  return Extended(uint32_t(uint64_t(int64_t(std::nearbyint(value)))));
+}
+
+QStringList LJDirectionItems() {
+  return {Translate(QStringLiteral("Eingang")), Translate(QStringLiteral("Ausgang"))};
+}
+
+bool RunLJPinDialog(TPin& pin, const std::function<void(TPropScrollbox&)>& rows,
+                    const std::function<void(bool disabled)>& update) {
+  bool disabled = pin.Params[kLJDisabled] != 0;
+  if (!RunPinDialog(pin, [&](TPropScrollbox& props) {
+        rows(props);
+        TCheckProp* check = props.AddCheckProp(Translate(QStringLiteral("Kanal deaktivieren")),
+                                               disabled);
+        for (auto& prop : props.Props) prop->OnChange = [=](TProp*) { update(check->Checked()); };
+        update(disabled);
+      }))
+    return false;
+  pin.Params[kLJDisabled] = disabled ? 1 : 0;
+  return true;
+}
+
+void TLJPort::SetTimerPin(size_t index, bool flag) {
+  if (TPin* pin = PinAt(*this, index)) pin->Params[kLJTimerMark] = flag ? 1 : 0;
+}
+
+void TLJPort::Request(int32_t ioType, int32_t channel, double value, int32_t extra) const {
+  ljud::AddRequest(Handle, ioType, channel, value, extra, 0.0);
+}
+
+double TLJPort::Result(int32_t ioType, int32_t channel) const {
+  double value = 0;
+  ljud::GetResult(Handle, ioType, channel, &value);
+  return value;
+}
+
+void TLJTimerCounterPort::Create() {
+  TLJPort::Create();
+  IsInputPort = true;
+  for (int k = 0; k < 2; ++k)
+    AddPin(QStringLiteral("Counter %1 Read").arg(k), QStringLiteral("CNT%1").arg(k), 0, 5, false);
+  for (int k = 0; k < 2; ++k)
+    AddPin(QStringLiteral("Counter %1 Reset").arg(k), QStringLiteral("|RST%1").arg(k), 0, 5, false)
+        .Direction = 1;
+  for (int k = 0; k < Timers; ++k)
+    AddPin(QStringLiteral("Timer %1 Read").arg(k), QStringLiteral("T%1R").arg(k), 0, 5, false);
+  for (int k = 0; k < Timers; ++k)
+    AddPin(QStringLiteral("Timer %1 Value").arg(k), QStringLiteral("T%1V").arg(k), 0, 255, false)
+        .Direction = 1;
+}
+
+QStringList TLabJackUD::TimerModeList() {
+  return {QStringLiteral("16-bit PWM output"),
+          QStringLiteral("8-bit PWM output"),
+          QStringLiteral("Period input (32-bit, rising edges)"),
+          QStringLiteral("Period input (32-bit, falling edges)"),
+          QStringLiteral("Duty cycle input"),
+          QStringLiteral("Firmware counter input"),
+          QStringLiteral("Firmware counter input (with debounce)"),
+          QStringLiteral("Frequency output"),
+          QStringLiteral("Quadrature input"),
+          QStringLiteral("Timer stop input (odd timers only)"),
+          QStringLiteral("System timer low read (default mode)"),
+          QStringLiteral("System timer high read"),
+          QStringLiteral("Period input (16-bit, rising edges)"),
+          QStringLiteral("Period input (16-bit, falling edges)")};
+}
+
+void TLabJackUD::Create() {
+  TIOInterface::Create();
+  ljud::Load();
+}
+
+bool TLabJackUD::EnsureLibrary() {
+  if (ljud::Load()) return true;
+  ShowDriverMissing(Name);
+  return false;
+}
+
+void TLabJackUD::SimStart() {
+  if (Open()) ConfigureModule();
+  MarkTimerLines();
+  TIOInterface::SimStart();
+  if (FActive)
+    for (auto& port : Ports) static_cast<TLJPort&>(*port).ModuleStart();
+}
+
+bool TLabJackUD::Open() {
+  FActive = false;
+  FResetLast = {};
+  PropagateBaseAddress();
+  // Without the library the module stays inactive for the run: nothing is called.
+  if (!EnsureLibrary()) return false;
+  const QByteArray address = Address.toLatin1();
+  Handle = 0;
+  ljud::OpenLabJack(DeviceType(), Address.contains(QLatin1Char('.')) ? ljud::kEthernet : ljud::kUSB,
+                    address.constData(), 0, &Handle);
+  for (auto& port : Ports) static_cast<TLJPort&>(*port).Handle = Handle;
+  ljud::ePut(Handle, ljud::kPinConfigurationReset, 0, 0.0, 0);
+  FActive = true;
+  return true;
+}
+
+void TLabJackUD::ConfigureTimers(int32_t clockBaseCode, const std::function<void()>& before) {
+  const auto queue = [this](int32_t ioType, int32_t channel, double value) {
+    ljud::AddRequest(Handle, ioType, channel, value, 0, 0.0);
+  };
+  before();
+  for (int32_t k = 0; k < 2; ++k)
+    if (Settings.Counters[size_t(k)]) queue(ljud::kPutCounter, k, 1.0);
+  const int32_t timers = std::min(Settings.Timers, FTimerPort ? FTimerPort->Timers : 0);
+  for (int32_t k = 0; k < timers; ++k) queue(ljud::kPutTimerMode, k, Settings.Modes[size_t(k)]);
+  queue(ljud::kPutConfig, ljud::kTimerClockDivisor, Settings.Divisor);
+  queue(ljud::kPutConfig, ljud::kTimerClockBase, clockBaseCode);
+  queue(ljud::kPutConfig, ljud::kNumberTimersEnabled, Settings.Timers);
+  queue(ljud::kPutDacEnable, 1, 1.0);
+  ljud::GoOne(Handle);
+}
+
+void TLabJackUD::MachEsJetzt() {
+  if (!FActive || IsWaiting()) return;
+  // Every port of a UD module is a TLJPort.
+  for (auto& port : Ports) static_cast<TLJPort&>(*port).AddRequests();
+  if (FTimerPort) AddTimerRequests();
+  ljud::GoOne(Handle);
+  if (FTimerPort) TakeTimerResults();
+  for (auto& port : Ports) port->MachEsJetzt();
+  WaitMs(0.3);
+}
+
+void TLabJackUD::AddTimerRequests() {
+  TLJTimerCounterPort& port = *FTimerPort;
+  for (size_t k = 0; k < 2; ++k) {
+    if (!Settings.Counters[k]) continue;
+    port.Request(ljud::kGetCounter, int32_t(k), 0.0);
+    const bool high = PinHigh(port, 2 + k);
+    if (high != FResetLast[k]) {
+      FResetLast[k] = high;
+      if (!high) port.Request(ljud::kPutCounterReset, int32_t(k), 1.0);
+    }
+  }
+  const int32_t timers = std::min(Settings.Timers, port.Timers);
+  for (int32_t k = 0; k < timers; ++k) {
+    if (TimerTakesValue(Settings.Modes[size_t(k)]))
+      port.Request(ljud::kPutTimerValue, k, double(PinValue(port, size_t(4 + port.Timers + k))));
+    port.Request(ljud::kGetTimer, k, 0.0);
+  }
+}
+
+void TLabJackUD::TakeTimerResults() {
+  TLJTimerCounterPort& port = *FTimerPort;
+  const int32_t timers = std::min(Settings.Timers, port.Timers);
+  for (int32_t k = 0; k < port.Timers; ++k)
+    SetPinValue(port, size_t(4 + k), k < timers ? LJCount(port.Result(ljud::kGetTimer, k)) : 0);
+  for (size_t k = 0; k < 2; ++k)
+    SetPinValue(port, k,
+                Settings.Counters[k] ? LJCount(port.Result(ljud::kGetCounter, int32_t(k))) : 0);
+}
+
+void TLabJackUD::SimStop() {
+  FActive = false;
+  TIOInterface::SimStop();
+}
+
+int32_t TLabJackUD::ShowConfigDialog() {
+  if (!EnsureLibrary()) return 2;
+  return TIOInterface::ShowConfigDialog();
+}
+
+void TLabJackUD::SetKonfigData() {
+  TIOInterface::SetKonfigData();
+  RebuildPinList();
+  PropagateBaseAddress();
+}
+
+void TLabJackUD::SaveToIni(TIniFile& ini, const QString& section) {
+  ini.WriteString(section, QStringLiteral("Name"), Name);
+  ini.WriteString(section, QStringLiteral("ADDRESS"), Address);
+}
+
+void TLabJackUD::LoadFromIni(TIniFile& ini, const QString& section) {
+  Address = ini.ReadString(section, QStringLiteral("ADDRESS"), QStringLiteral("0"));
+}
+
+void TLabJackUD::InstallPinHook() {
+  PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* sender) {
+    TPin* pin = sender->CurrentPin();
+    if (!pin) return;
+    EditPinSettings(*pin);
+    sender->ShowPin(pin);
+    // Freeing the pin dialog cleared the pin editor's hooks.
+    InstallPinHook();
+  };
+}
+
+void TLabJackUD::AddAddressRow(TPropScrollbox& rows) {
+  rows.AddEditProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" (->LJControlPanel)"),
+                   Address, 120, 15);
+}
+
+void TLabJackUD::AddTimerRows(TPropScrollbox& rows, int32_t maxTimers,
+                              const QStringList& clockBases, int32_t* pinOffset,
+                              const QStringList& pinOffsets) {
+  rows.AddCaptionProp(QStringLiteral("Timers"));
+  rows.AddSpinProp(QStringLiteral("Number of timers enabled"), Settings.Timers, 60, maxTimers, 0);
+  if (pinOffset) rows.AddComboProp(QStringLiteral("Pin offset"), *pinOffset, 60, pinOffsets);
+  rows.AddCaptionProp(QStringLiteral("Timer clock"));
+  rows.AddComboProp(QStringLiteral("Base"), Settings.ClockBase, 120, clockBases);
+  rows.AddSpinProp(QStringLiteral("Divisor"), Settings.Divisor, 60, 255, 1);
+  rows.AddCaptionProp(QStringLiteral("Timer mode"));
+  const QStringList modes = TimerModeList();
+  for (int32_t k = 0; k < maxTimers; ++k)
+    rows.AddComboProp(QStringLiteral("Timer %1").arg(k), Settings.Modes[size_t(k)], 220, modes);
+  rows.AddCaptionProp(QStringLiteral("Counter"));
+  rows.AddCheckProp(QStringLiteral("Counter 0 enabled"), Settings.Counters[0]);
+  rows.AddCheckProp(QStringLiteral("Counter 1 enabled"), Settings.Counters[1]);
+}
+
+void TLabJackUD::WriteTimerSettings(TWriter& writer, int32_t timers,
+                                    const int32_t* pinOffset) const {
+  writer.WriteInteger(Settings.Timers);
+  if (pinOffset) writer.WriteInteger(*pinOffset);
+  writer.WriteInteger(Settings.ClockBase);
+  writer.WriteInteger(Settings.Divisor);
+  for (int32_t k = 0; k < timers; ++k) writer.WriteInteger(Settings.Modes[size_t(k)]);
+  writer.WriteBoolean(Settings.Counters[0]);
+  writer.WriteBoolean(Settings.Counters[1]);
+}
+
+void TLabJackUD::ReadTimerSettings(TReader& reader, int32_t timers, int32_t* pinOffset) {
+  Settings.Timers = reader.ReadInteger();
+  if (pinOffset) *pinOffset = reader.ReadInteger();
+  Settings.ClockBase = reader.ReadInteger();
+  Settings.Divisor = reader.ReadInteger();
+  for (int32_t k = 0; k < timers; ++k) Settings.Modes[size_t(k)] = reader.ReadInteger();
+  Settings.Counters[0] = reader.ReadBoolean();
+  Settings.Counters[1] = reader.ReadBoolean();
+}
