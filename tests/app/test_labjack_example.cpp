@@ -1,0 +1,193 @@
+// A LabJack U3 in a circuit, as a user builds it in the real main window with the UD library
+// (here its fake, whose module wires DAC0 to the analog input on FIO0 and counts a pulse per
+// read) in the program folder: a knob drives DAC0; in the device's dialog the user moves the
+// timers and counters to FIO4, enables counter 0 and makes FIO0 an analog input through the
+// pins dialog; displays show FIO0 and the counter. The project is saved, opened again and run;
+// quitting leaves the library loaded, as the program never frees it.
+//
+// With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
+// how examples/labjack_u3.prj was made.
+#include <QComboBox>
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/libraries.h"
+#include "app/library_hooks.h"
+#include "drivers/usb_daq/labjack/labjack_u3.h"
+#include "io/hardware_component.h"
+#include "io/pin_editor.h"
+#include "io/register_io.h"
+#include "panel/inputs/poti.h"
+#include "panel_instruments/decorations.h"
+#include "panel_instruments/numeric_displays.h"
+#include "platform/dynlib.h"
+#include "platform/port_io.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/core/property_dialog_modal.h"
+#include "tests/fakes/fake_control.h"
+
+namespace {
+
+class LabJackExampleJourney : public TMainWindowFixture {
+ protected:
+  void SetUp() override {
+    TMainWindowFixture::SetUp();
+    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
+    InstallIo();
+    RegisterAllLibraries();
+    InstallDriverLibraryHooks();
+    RealPortsEnabled = false;
+    InstallPortBackend(nullptr);
+    ljud::Unload();  // found anew in this program folder
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR "libLabJackUD.so"),
+                            Path(QStringLiteral("libLabJackUD.so"))));
+    TVendorLibrary::ProgramFolder = FDir.path() + QLatin1Char('/');
+  }
+  void TearDown() override {
+    TMainWindowFixture::TearDown();
+    InstallPortBackend(nullptr);
+    ljud::Unload();
+    TVendorLibrary::ProgramFolder.clear();
+  }
+
+  static TBTHardware* Module(TPlatine& sheet) {
+    auto found = All<TBTHardware>(sheet, "TBTHardware");
+    return found.size() == 1 ? found[0] : nullptr;
+  }
+  // What the display on device input i shows.
+  static double Shown(TPlatine& sheet, TBTHardware& hw, int32_t i) {
+    TIOBauteil* display = Driven(sheet, hw.Outputs[hw.Outputs.Count() - 1 - i]);
+    return display ? ElementOf<TNumDisplay>(display).GetNDValue() : -1;
+  }
+  template <class TRow>
+  static TRow* Row(TDefault_Dlg* dialog, const QString& caption) {
+    for (auto& prop : dialog->Props->Props)
+      if (prop->Caption == caption) return dynamic_cast<TRow*>(prop.get());
+    ADD_FAILURE() << "no row " << caption.toStdString();
+    return nullptr;
+  }
+};
+
+// Device inputs CNT0 and FIO0 (after CNT0, CNT1, T0R, T1R and CIO0..CIO3); component input DAC0
+// (after |RST0, |RST1, T0V, T1V and /BUZ).
+constexpr int32_t kCNT0 = 0, kFIO0 = 8, kDAC0 = 5;
+
+}  // namespace
+
+TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4) {
+  TForm1& form = Start();
+  Show();
+  TFakeControl library(FDir.path() + QLatin1Char('/'), QStringLiteral("LabJackUD.dll"));
+
+  TDraft d(1400, 30);
+  TIOBauteil* knob = d.Add("TBTPoti", {200, 300});
+  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TLabJack_U3")), {2000, 200});
+  ASSERT_EQ(raw->Inputs.Count(), 7);
+  ASSERT_EQ(raw->Outputs.Count(), 24);
+  d.Wire(knob->Outputs[0], raw->Inputs[kDAC0]);
+  d.NextColumn = 3400;
+  const auto deviceInput = [raw](int32_t i) -> TBauteilPin& {
+    return raw->Outputs[raw->Outputs.Count() - 1 - i];
+  };
+  d.Wire(deviceInput(kFIO0), d.Add("TBTNumDisplay", {4000, 300}, 1)->Inputs[0]);
+  d.Wire(deviceInput(kCNT0), d.Add("TBTNumDisplay", {4000, 900}, 2)->Inputs[0]);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
+  TBTHardware* hw = Module(sheet);
+  ASSERT_TRUE(hw);
+  auto* u3 = dynamic_cast<TLabJack_U3*>(hw->Device.get());
+  ASSERT_TRUE(u3);
+
+  // The dialog: timers and counters from FIO4 on, counter 0 enabled, FIO0 an analog input.
+  auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* dialog) {
+    Row<TComboProp>(dialog, "Pin offset")->Ed()->Combo->setCurrentIndex(4);
+    Row<TCheckProp>(dialog, "Counter 0 enabled")->Ed()->Check->setChecked(true);
+    TPinEdit& editor = *PinPortDlg().PinEdit;
+    editor.PortListClick(TLabJack_U3::FioPort);
+    editor.GridClick(0);
+    ASSERT_EQ(editor.CurrentPin(), u3->Ports[TLabJack_U3::FioPort]->Pins[0].get());
+    auto pinDialog = WhenModal<TDefault_Dlg>(
+        [&](TDefault_Dlg* pin) {
+          EXPECT_EQ(pin->windowTitle(), "Flexible FIO 0");
+          Row<TComboProp>(pin, "Flexible mode")->Ed()->Combo->setCurrentIndex(kU3AnalogIn);
+          pin->OKBtn->click();
+        },
+        dialog);
+    editor.ButtonClick();
+    EXPECT_TRUE(*pinDialog);
+    dialog->OKBtn->click();
+  });
+  ASSERT_EQ(hw->EditProperties(), 1);
+  ASSERT_TRUE(*shown);
+  EXPECT_EQ(u3->PinOffset, 4);
+  EXPECT_TRUE(u3->Settings.Counters[0]);
+  EXPECT_EQ(u3->Ports[TLabJack_U3::FioPort]->Pins[0]->Params[kU3Function], kU3AnalogIn);
+  ASSERT_EQ(hw->Outputs.Count(), 24) << "FIO0 is still an input";
+
+  // The panel: the knob over the DAC's range, the two displays beside their labels.
+  TDesign& design = *Frontplatte->Root;
+  auto label = [&](const QString& text, int x, int y, int w = 170) {
+    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
+    l->SetText(text);
+    l->SetBounds(x, y, w, 18);
+    return l;
+  };
+  label(QStringLiteral("LabJack U3 (Local ID 0)"), 12, 8, 250)->Font.Style = fsBold;
+  label(QStringLiteral("DAC0 (0 .. 4,86 V)"), 12, 40);
+  auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
+  poti.SetMinWert(0);
+  poti.SetMaxWert(4.86L);
+  poti.move(12, 62);
+  const auto displays = All(sheet, "TBTNumDisplay");
+  ASSERT_EQ(displays.size(), 2u);
+  label(QStringLiteral("FIO0 (DAC0 an FIO0)"), 200, 40);
+  displays[0]->FrontElement->move(200, 62);
+  label(QStringLiteral("CNT0 (FIO4)"), 200, 120);
+  displays[1]->FrontElement->move(200, 142);
+  Frontplatte->resize(420, 220);
+  SaveExample(form, QStringLiteral("labjack_u3.prj"));
+
+  // The run: DAC0 follows the knob and FIO0 reads it back; counter 0 counts.
+  library.Reset();
+  StartRun(form);
+  // The knob turns in steps: FIO0 reads the step it stands on.
+  poti.SetWert(2.5);
+  const double set = double(poti.GetWert());
+  EXPECT_NEAR(set, 2.5, 0.05);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(sheet, *hw, kFIO0) - set) < 1e-9; },
+                              5000))
+      << Shown(sheet, *hw, kFIO0);
+  const QStringList calls = library.Calls();
+  EXPECT_TRUE(calls.contains(R"(OpenLabJack(3,1,"0",0))"));
+  EXPECT_TRUE(calls.contains("AddRequest(1,1000,1003,4,0,0)")) << "the pin offset";
+  EXPECT_TRUE(calls.contains("ePut(1,2013,0,1,0)")) << "FIO0 made analog";
+  EXPECT_FALSE(calls.contains("ePut(1,2013,4,0,0)")) << "FIO4 left to the counter";
+  EXPECT_FALSE(calls.filter(QStringLiteral("AddRequest(1,20,0,")).isEmpty()) << "DAC0 written";
+  EXPECT_TRUE(calls.contains("AddRequest(1,10,0,0,0,0)"));
+  const double count = Shown(sheet, *hw, kCNT0);
+  Cycles(form, 3);
+  EXPECT_GT(Shown(sheet, *hw, kCNT0), count);
+  StopRun(form);
+  EXPECT_TRUE(library.Calls().contains("ePut(1,2008,0,0,0)")) << "counter 0 off at the stop";
+
+  // Opened again, the module is there with its settings and wiring, and runs.
+  Open(form, Path(QStringLiteral("labjack_u3.prj")));
+  TPlatine& again = *form.TopSheet;
+  TBTHardware* reopened = Module(again);
+  ASSERT_TRUE(reopened);
+  auto* back = dynamic_cast<TLabJack_U3*>(reopened->Device.get());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->PinOffset, 4);
+  EXPECT_EQ(back->Ports[TLabJack_U3::FioPort]->Pins[0]->Params[kU3Function], kU3AnalogIn);
+  StartRun(form);
+  ElementOf<TPoti>(All(again, "TBTPoti").at(0)).SetWert(1.0);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return std::abs(Shown(again, *reopened, kFIO0) - 1.0) < 0.05; }, 5000));
+  StopRun(form);
+
+  // The program never frees the UD library.
+  QuitWithoutSaving();
+  EXPECT_TRUE(ljud::Loaded());
+}
