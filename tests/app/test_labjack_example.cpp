@@ -7,61 +7,25 @@
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
 // how examples/labjack_u3.prj was made.
-#include <QComboBox>
 #include <QCheckBox>
-#include <QFile>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 
-#include "app/libraries.h"
-#include "app/library_hooks.h"
 #include "drivers/usb_daq/labjack/labjack_u3.h"
-#include "io/hardware_component.h"
 #include "io/pin_editor.h"
-#include "io/register_io.h"
 #include "panel/inputs/poti.h"
-#include "panel_instruments/decorations.h"
-#include "panel_instruments/numeric_displays.h"
-#include "platform/dynlib.h"
-#include "platform/port_io.h"
 #include "tests/app/circuit_draft.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/app/library_journey.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/fakes/fake_control.h"
 
 namespace {
 
-class LabJackExampleJourney : public TMainWindowFixture {
+class LabJackExampleJourney : public TLibraryJourney {
  protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
-    InstallIo();
-    RegisterAllLibraries();
-    InstallDriverLibraryHooks();
-    RealPortsEnabled = false;
-    InstallPortBackend(nullptr);
-    ljud::Unload();  // found anew in this program folder
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR "libLabJackUD.so"),
-                            Path(QStringLiteral("libLabJackUD.so"))));
-    TVendorLibrary::ProgramFolder = FDir.path() + QLatin1Char('/');
-  }
-  void TearDown() override {
-    TMainWindowFixture::TearDown();
-    InstallPortBackend(nullptr);
-    ljud::Unload();
-    TVendorLibrary::ProgramFolder.clear();
-  }
+  LabJackExampleJourney() : TLibraryJourney("libLabJackUD.so", ljud::Unload) {}
 
-  static TBTHardware* Module(TPlatine& sheet) {
-    auto found = All<TBTHardware>(sheet, "TBTHardware");
-    return found.size() == 1 ? found[0] : nullptr;
-  }
-  // What the display on device input i shows.
-  static double Shown(TPlatine& sheet, TBTHardware& hw, int32_t i) {
-    TIOBauteil* display = Driven(sheet, hw.Outputs[hw.Outputs.Count() - 1 - i]);
-    return display ? ElementOf<TNumDisplay>(display).GetNDValue() : -1;
-  }
   template <class TRow>
   static TRow* Row(TDefault_Dlg* dialog, const QString& caption) {
     for (auto& prop : dialog->Props->Props)
@@ -127,24 +91,17 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
   ASSERT_EQ(hw->Outputs.Count(), 24) << "FIO0 is still an input";
 
   // The panel: the knob over the DAC's range, the two displays beside their labels.
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const QString& text, int x, int y, int w = 170) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, w, 18);
-    return l;
-  };
-  label(QStringLiteral("LabJack U3 (Local ID 0)"), 12, 8, 250)->Font.Style = fsBold;
-  label(QStringLiteral("DAC0 (0 .. 4,86 V)"), 12, 40);
+  Label(QStringLiteral("LabJack U3 (Local ID 0)"), 12, 8, 250)->Font.Style = fsBold;
+  Label(QStringLiteral("DAC0 (0 .. 4,86 V)"), 12, 40);
   auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
   poti.SetMinWert(0);
   poti.SetMaxWert(4.86L);
   poti.move(12, 62);
   const auto displays = All(sheet, "TBTNumDisplay");
   ASSERT_EQ(displays.size(), 2u);
-  label(QStringLiteral("FIO0 (DAC0 an FIO0)"), 200, 40);
+  Label(QStringLiteral("FIO0 (DAC0 an FIO0)"), 200, 40);
   displays[0]->FrontElement->move(200, 62);
-  label(QStringLiteral("CNT0 (FIO4)"), 200, 120);
+  Label(QStringLiteral("CNT0 (FIO4)"), 200, 120);
   displays[1]->FrontElement->move(200, 142);
   Frontplatte->resize(420, 220);
   SaveExample(form, QStringLiteral("labjack_u3.prj"));

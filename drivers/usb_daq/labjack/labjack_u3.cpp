@@ -284,20 +284,10 @@ bool TLabJack_U3::EditPinSettings(TPin& pin) {
       pin.Option2 = function != kU3AnalogIn ? 1 : 0;
       return true;
     }
-    case 1: {
-      int32_t direction = pin.Direction == 1 ? 1 : 0;
-      if (!RunLJPinDialog(
-              pin,
-              [&](TPropScrollbox& rows) {
-                rows.AddComboProp(Translate(QStringLiteral("Richtung")), direction, 150,
-                                  LJDirectionItems());
-              },
-              [](bool) {}))
-        return false;
-      pin.Direction = uint8_t(direction);
-      pin.Params[kU3Function] = direction;
+    case 1:
+      if (!EditLJLineDirection(pin)) return false;
+      pin.Params[kU3Function] = pin.Direction;
       return true;
-    }
     case 2:
       return RunLJPinDialog(pin, [](TPropScrollbox&) {}, [](bool) {});
   }

@@ -40,9 +40,6 @@ Extended LJCount(double value) {
   return Extended(uint32_t(uint64_t(int64_t(std::nearbyint(value)))));
 }
 
-QStringList LJDirectionItems() {
-  return {Translate(QStringLiteral("Eingang")), Translate(QStringLiteral("Ausgang"))};
-}
 
 bool RunLJPinDialog(TPin& pin, const std::function<void(TPropScrollbox&)>& rows,
                     const std::function<void(bool disabled)>& update) {
@@ -56,6 +53,21 @@ bool RunLJPinDialog(TPin& pin, const std::function<void(TPropScrollbox&)>& rows,
       }))
     return false;
   pin.Params[kLJDisabled] = disabled ? 1 : 0;
+  return true;
+}
+
+bool EditLJLineDirection(TPin& pin) {
+  int32_t direction = pin.Direction == 1 ? 1 : 0;
+  if (!RunLJPinDialog(
+          pin,
+          [&](TPropScrollbox& rows) {
+            rows.AddComboProp(Translate(QStringLiteral("Richtung")), direction, 150,
+                              {Translate(QStringLiteral("Eingang")),
+                               Translate(QStringLiteral("Ausgang"))});
+          },
+          [](bool) {}))
+    return false;
+  pin.Direction = uint8_t(direction == 1 ? 1 : 0);
   return true;
 }
 

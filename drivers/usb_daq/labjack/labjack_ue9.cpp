@@ -196,17 +196,7 @@ bool TLabJack_UE9::EditPinSettings(TPin& pin) {
     pin.Max = kRangeMax[range];
     return true;
   }
-  int32_t direction = pin.Direction == 1 ? 1 : 0;
-  if (!RunLJPinDialog(
-          pin,
-          [&](TPropScrollbox& rows) {
-            rows.AddComboProp(Translate(QStringLiteral("Richtung")), direction, 150,
-                              LJDirectionItems());
-          },
-          [](bool) {}))
-    return false;
-  pin.Direction = uint8_t(direction == 1 ? 1 : 0);
-  return true;
+  return EditLJLineDirection(pin);
 }
 
 void TLabJack_UE9_Timer_Counter::Create() {
