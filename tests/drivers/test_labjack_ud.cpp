@@ -603,7 +603,8 @@ TEST_F(LabJackUD, BadAnswersOfTheLibraryStayBounded) {
   h.Stop();
 }
 
-TEST_F(LabJackUD, WithoutTheLibraryTheModulesStayInactiveAndCallNothing) {
+// The run without the library is in the table of test_missing_vendor_libraries.cpp.
+TEST_F(LabJackUD, WithoutTheLibraryTheDialogIsNotShown) {
   for (const char* name : {"TLabJack_U3", "TLabJack_UE9", "TLabJack_UE9_Timer_Counter"}) {
     SCOPED_TRACE(name);
     {
@@ -611,24 +612,10 @@ TEST_F(LabJackUD, WithoutTheLibraryTheModulesStayInactiveAndCallNothing) {
       Reset();
       TDeviceHarness h(QString::fromLatin1(name));
       EXPECT_FALSE(ljud::Loaded());
-      const QString caption = h.Device().Name;
-      {
-        TDialogScript script;
-        script.ExpectMessage(caption, IDOK);
-        h.Start();
-      }
-      h.Bench.SetBits(0, h.Hardware().InputCount, 0xFFFFFFFFu);
-      h.Exchange(2);
-      h.Bench.SetBits(0, h.Hardware().InputCount, 0);
-      h.Exchange(2);
-      h.Stop();
-      {
-        TDialogScript script;
-        script.ExpectMessage(caption, IDOK);
-        EXPECT_EQ(h.Hardware().EditProperties(), 2) << "no dialog, as cancelled";
-      }
+      TDialogScript script;
+      script.ExpectMessage(h.Device().Name, IDOK);
+      EXPECT_EQ(h.Hardware().EditProperties(), 2) << "no dialog, as cancelled";
       EXPECT_EQ(Joined(Fake.Calls()), "");
-      for (int32_t i = 0; i < h.Hardware().OutputCount; ++i) EXPECT_EQ(h.DeviceInput(i), 0.0L);
     }
     ljud::Unload();  // found again among the fakes
   }

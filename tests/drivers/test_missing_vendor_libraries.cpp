@@ -10,6 +10,7 @@
 #include "drivers/usb_daq/io_warrior.h"
 #include "drivers/usb_daq/k8000.h"
 #include "drivers/usb_daq/k8055.h"
+#include "drivers/usb_daq/labjack/labjack_ud.h"
 #include "drivers/usb_daq/phidgets.h"
 #include "drivers/usb_daq/quancom.h"
 #include "drivers/usb_daq/robo_interface.h"
@@ -48,6 +49,10 @@ TEST_F(MissingVendorLibrary, TheRunGoesOnAndTheDeviceCallsNothing) {
       {"UDRAVDLL.dll", [] { UsbDravLibrary().Unload(); }, "TUSBDRAV", "USB-DRAV", 1, true},
       {"CH341DLL.dll", [] { CH341Library().Unload(); }, "TCH341A", "CH341A", 1, true},
       {"K8061.dll", [] { K8061Library().Unload(); }, "TK8061", nullptr, 0, true},
+      // The module stays inactive for the run.
+      {"LabJackUD.dll", ljud::Unload, "TLabJack_U3", "LabJack U3", 1, false},
+      {"LabJackUD.dll", ljud::Unload, "TLabJack_UE9", "LabJack UE9", 1, false},
+      {"LabJackUD.dll", ljud::Unload, "TLabJack_UE9_Timer_Counter", "LabJack UE9", 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Device);

@@ -165,9 +165,7 @@ void TU3FlexiblePort::MachEsJetzt() {
 
 void TLabJack_U3::Create() {
   TLabJackUD::Create();
-  Settings.Modes = {10, 10, 10, 10, 10, 10};
   Settings.ClockBase = 2;
-  Settings.Divisor = 1;
   Name = QStringLiteral("LabJack U3");
   auto timers = std::make_unique<TLJTimerCounterPort>(2);
   timers->Create();
@@ -196,17 +194,18 @@ void TLabJack_U3::ConfigureModule() {
 }
 
 void TLabJack_U3::MarkTimerLines() {
-  const int32_t timers = std::clamp(Settings.Timers, 0, 2);
-  const int32_t counter0 = PinOffset + Settings.Timers;
-  const int32_t counter1 = counter0 + (Settings.Counters[0] ? 1 : 0);
-  const auto taken = [&](int32_t line) {
+  // Settings from a file may be anything: the lines are worked out without overflow.
+  const int64_t timers = std::clamp(Settings.Timers, 0, 2);
+  const int64_t counter0 = int64_t(PinOffset) + Settings.Timers;
+  const int64_t counter1 = counter0 + (Settings.Counters[0] ? 1 : 0);
+  const auto taken = [&](int64_t line) {
     return (line >= PinOffset && line < PinOffset + timers) ||
            (Settings.Counters[0] && line == counter0) || (Settings.Counters[1] && line == counter1);
   };
   for (const auto& [port, first] : {std::pair{FioPort, 0}, std::pair{EioPort, 8}}) {
     auto& lines = static_cast<TLJPort&>(*Ports[port]);
     for (size_t j = 0; j < lines.Pins.size(); ++j)
-      lines.SetTimerPin(j, taken(first + int32_t(j)));
+      lines.SetTimerPin(j, taken(first + int64_t(j)));
   }
 }
 

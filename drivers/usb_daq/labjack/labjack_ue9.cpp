@@ -130,9 +130,9 @@ void TLabJack_UE9::ConfigureModule() {
 }
 
 void TLabJack_UE9::MarkTimerLines() {
-  const int32_t counter0 = Settings.Timers;
-  const int32_t counter1 = counter0 + (Settings.Counters[0] ? 1 : 0);
-  for (int32_t j = 0; j < int32_t(FFio->Pins.size()); ++j)
+  const int64_t counter0 = Settings.Timers;
+  const int64_t counter1 = counter0 + (Settings.Counters[0] ? 1 : 0);
+  for (int64_t j = 0; j < int64_t(FFio->Pins.size()); ++j)
     FFio->SetTimerPin(size_t(j), j < Settings.Timers ||
                                      (Settings.Counters[0] && j == counter0) ||
                                      (Settings.Counters[1] && j == counter1));
