@@ -22,6 +22,7 @@
 #include "drivers/usb_daq/robo_interface.h"
 #include "drivers/usb_daq/watchdog_relay.h"
 #include "platform/dynlib.h"
+#include "drivers/usb_daq/wasco.h"
 
 void RegisterUsbDaqClasses() {
   KAL_REGISTER_DEVICE(TLabJack_U12);
@@ -72,4 +73,6 @@ void RegisterUsbDaqClasses() {
   KAL_REGISTER_DEVICE(TPMD_RL5201);
   KAL_REGISTER_DEVICE(TPMD_RL5203);
   RegisterLibraryUnloader(ul::Unload);
+  KAL_REGISTER_DEVICE(TWasco);
+  RegisterLibraryUnloader(wasco::Unload);
 }

@@ -14,6 +14,8 @@
 #include "drivers/usb_daq/quancom.h"
 #include "drivers/usb_daq/robo_interface.h"
 #include "tests/drivers/vendor_library_fixture.h"
+#include "drivers/usb_daq/wasco.h"
+#include "drivers/ports_hid/open_layers.h"
 #include "tests/support/dialog_script.h"
 
 namespace {
@@ -48,6 +50,11 @@ TEST_F(MissingVendorLibrary, TheRunGoesOnAndTheDeviceCallsNothing) {
       {"UDRAVDLL.dll", [] { UsbDravLibrary().Unload(); }, "TUSBDRAV", "USB-DRAV", 1, true},
       {"CH341DLL.dll", [] { CH341Library().Unload(); }, "TCH341A", "CH341A", 1, true},
       {"K8061.dll", [] { K8061Library().Unload(); }, "TK8061", nullptr, 0, true},
+      // No board is opened: the port does nothing.
+      {"Wasco.dll", wasco::Unload, "TWasco", "Wasco", 1, false},
+      {"Oldaapi32.dll", open_layers::Unload, "TOpenLayer_CT", "Data Translation", 1, true},
+      {"Oldaapi32.dll", open_layers::Unload, "TOpenLayer_DOUT", "Data Translation", 1, true},
+      {"Oldaapi32.dll", open_layers::Unload, "TOpenLayer_AD", "Data Translation", 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Device);
