@@ -411,3 +411,20 @@ TEST_F(OpenLayers, AnEndlessOrOverlongBoardListStaysBounded) {
   Fake.Reset();
   open_layers::RefreshBoardList();
 }
+
+TEST_F(OpenLayers, WithoutItsLibraryTheDialogWarnsAndOpensWithoutBoards) {
+  TDeviceHarness h(QStringLiteral("TOpenLayer_DA"));
+  TLibraryMissing missing(open_layers::Unload);
+  Fake.Reset();  // the boards listed when the device was made
+  TDialogScript script;
+  // Once as the rows are made and once as the dialog shows.
+  script.ExpectMessage(QStringLiteral("Data Translation"), IDOK)
+      .ExpectMessage(QStringLiteral("Data Translation"), IDOK);
+  int boards = 0;
+  h.Configure([&](TDefault_Dlg* d) {
+    boards = RowsOf<TComboProp>(d).at(0)->Ed()->Combo->count();
+    d->reject();
+  });
+  EXPECT_EQ(boards, 1) << "only Kein";
+  EXPECT_EQ(Joined(Fake.Calls()), "");
+}

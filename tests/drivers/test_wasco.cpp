@@ -266,3 +266,17 @@ TEST_F(Wasco, BadAnswersOfTheLibraryKeepTheBoardListBounded) {
   EXPECT_EQ(boards[255], QString(336, QLatin1Char('A'))) << "the text ends with its record";
   EXPECT_EQ(Fake.Calls().size(), 255);
 }
+
+TEST_F(Wasco, WithoutItsLibraryTheDialogWarnsAndOffersNoBoard) {
+  TDeviceHarness h(QStringLiteral("TWasco"));
+  TLibraryMissing missing(wasco::Unload);
+  TDialogScript script;
+  script.ExpectMessage(QStringLiteral("Wasco"), IDOK);
+  int boards = 0;
+  h.Configure([&](TDefault_Dlg* d) {
+    boards = RowsOf<TComboProp>(d).at(0)->Ed()->Combo->count();
+    d->reject();
+  });
+  EXPECT_EQ(boards, 1) << "only Kein";
+  EXPECT_EQ(Joined(Fake.Calls()), "");
+}

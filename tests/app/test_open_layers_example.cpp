@@ -1,0 +1,153 @@
+// A Data Translation board's analog output and input in a circuit, as a user builds them in
+// the real main window with the Open Layers library (here its fake, which reads each A/D
+// channel back from the D/A channel of its number) in the program folder: a knob drives AO0, a
+// display shows AI0. Both devices get their board and channel count in their dialogs; the
+// project is saved, opened again and run.
+//
+// With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
+// how examples/open_layers.prj was made.
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/libraries.h"
+#include "app/library_hooks.h"
+#include "core/language.h"
+#include "drivers/ports_hid/open_layers.h"
+#include "io/hardware_component.h"
+#include "io/register_io.h"
+#include "panel/inputs/poti.h"
+#include "panel_instruments/decorations.h"
+#include "panel_instruments/numeric_displays.h"
+#include "platform/dynlib.h"
+#include "platform/port_io.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/core/property_dialog_modal.h"
+#include "tests/fakes/fake_control.h"
+
+namespace {
+
+class OpenLayersExampleJourney : public TMainWindowFixture {
+ protected:
+  void SetUp() override {
+    TMainWindowFixture::SetUp();
+    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
+    InstallIo();
+    RegisterAllLibraries();
+    InstallDriverLibraryHooks();
+    RealPortsEnabled = false;
+    InstallPortBackend(nullptr);
+    open_layers::Unload();  // found anew in this program folder
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR "libOldaapi32.so"),
+                            Path(QStringLiteral("libOldaapi32.so"))));
+    TVendorLibrary::ProgramFolder = FDir.path() + QLatin1Char('/');
+  }
+  void TearDown() override {
+    TMainWindowFixture::TearDown();
+    InstallPortBackend(nullptr);
+    open_layers::Unload();
+    TVendorLibrary::ProgramFolder.clear();
+  }
+
+  // The hardware component hosting a device of that class.
+  static TBTHardware* Device(TPlatine& sheet, const char* deviceClass) {
+    for (TBTHardware* hw : All<TBTHardware>(sheet, "TBTHardware"))
+      if (hw->Device && hw->Device->ClassName() == QLatin1String(deviceClass)) return hw;
+    return nullptr;
+  }
+  // What the display on the A/D's input AI0 shows.
+  static double Shown(TPlatine& sheet, TBTHardware& ad) {
+    TIOBauteil* display = Driven(sheet, ad.Outputs[ad.Outputs.Count() - 1]);
+    return display ? ElementOf<TNumDisplay>(display).GetNDValue() : -1;
+  }
+  // The user picks board "DT9812(00)" in the device's dialog.
+  static void ChooseBoard(TBTHardware& hw) {
+    auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+      for (auto& prop : dialog->Props->Props) {
+        auto* combo = dynamic_cast<TComboProp*>(prop.get());
+        if (combo && prop->Caption == Translate(QStringLiteral("Gerät")))
+          combo->Ed()->Combo->setCurrentText(QStringLiteral("DT9812(00)"));
+      }
+      dialog->OKBtn->click();
+    });
+    ASSERT_EQ(hw.EditProperties(), 1);
+    ASSERT_TRUE(*shown);
+  }
+};
+
+}  // namespace
+
+TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
+  TForm1& form = Start();
+  Show();
+  TFakeControl library(FDir.path() + QLatin1Char('/'), QStringLiteral("Oldaapi32.dll"));
+
+  TDraft d(1400, 30);
+  TIOBauteil* knob = d.Add("TBTPoti", {200, 300});
+  TBTHardware* rawDA = d.AddHardware(NewDevice(QStringLiteral("TOpenLayer_DA")), {2000, 200});
+  TBTHardware* rawAD = d.AddHardware(NewDevice(QStringLiteral("TOpenLayer_AD")), {2000, 1200});
+  ASSERT_EQ(rawDA->Inputs.Count(), 2);
+  ASSERT_EQ(rawAD->Outputs.Count(), 8);
+  d.Wire(knob->Outputs[0], rawDA->Inputs[0]);
+  d.NextColumn = 3400;
+  d.Wire(rawAD->Outputs[rawAD->Outputs.Count() - 1], d.Add("TBTNumDisplay", {4000, 1300})->Inputs[0]);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
+  TBTHardware* da = Device(sheet, "TOpenLayer_DA");
+  TBTHardware* ad = Device(sheet, "TOpenLayer_AD");
+  ASSERT_TRUE(da && ad);
+  EXPECT_TRUE(library.Calls().contains("olDaEnumBoards()")) << "the boards listed";
+  ChooseBoard(*da);
+  ChooseBoard(*ad);
+  EXPECT_EQ(static_cast<TOpenLayerDevice&>(*ad->Device).BoardName, QStringLiteral("DT9812(00)"));
+
+  // The panel: the knob from -10 to 10 V, the display beside it.
+  TDesign& design = *Frontplatte->Root;
+  auto label = [&](const QString& text, int x, int y, int w = 170) {
+    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
+    l->SetText(text);
+    l->SetBounds(x, y, w, 18);
+    return l;
+  };
+  label(QStringLiteral("Data Translation DT9812(00)"), 12, 8, 250)->Font.Style = fsBold;
+  label(QStringLiteral("AO0 (-10 .. 10 V)"), 12, 40);
+  auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
+  poti.SetMinWert(-10);
+  poti.SetMaxWert(10);
+  poti.move(12, 62);
+  const auto displays = All(sheet, "TBTNumDisplay");
+  ASSERT_EQ(displays.size(), 1u);
+  label(QStringLiteral("AI0 (AO0 an AI0)"), 200, 40);
+  displays[0]->FrontElement->move(200, 62);
+  Frontplatte->resize(420, 200);
+  SaveExample(form, QStringLiteral("open_layers.prj"));
+
+  // The run: AO0 follows the knob and AI0 reads it back.
+  library.Reset();
+  StartRun(form);
+  poti.SetWert(2.5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(sheet, *ad) - 2.5) < 0.001; }, 5000))
+      << Shown(sheet, *ad);
+  const QStringList calls = library.Calls();
+  EXPECT_TRUE(calls.contains("olDaPutSingleValue(110,40959,0,1)"));
+  EXPECT_TRUE(calls.contains("olDaGetSingleValue(100,0,1)"));
+  poti.SetWert(-4.0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(sheet, *ad) + 4.0) < 0.001; }, 5000));
+  StopRun(form);
+  EXPECT_TRUE(library.Calls().contains("olDaTerminate(1)")) << "the board closed at the stop";
+
+  // Opened again, both devices are there on their board and run.
+  Open(form, Path(QStringLiteral("open_layers.prj")));
+  TPlatine& again = *form.TopSheet;
+  TBTHardware* reopened = Device(again, "TOpenLayer_AD");
+  ASSERT_TRUE(reopened && Device(again, "TOpenLayer_DA"));
+  EXPECT_EQ(static_cast<TOpenLayerDevice&>(*reopened->Device).BoardName,
+            QStringLiteral("DT9812(00)"));
+  StartRun(form);
+  ElementOf<TPoti>(All(again, "TBTPoti").at(0)).SetWert(1.0);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return std::abs(Shown(again, *reopened) - 1.0) < 0.001; }, 5000));
+  StopRun(form);
+  QuitWithoutSaving();
+}
