@@ -1,55 +1,32 @@
 // A Data Translation board's analog output and input in a circuit, as a user builds them in
 // the real main window with the Open Layers library (here its fake, which reads each A/D
 // channel back from the D/A channel of its number) in the program folder: a knob drives AO0, a
-// display shows AI0. Both devices get their board and channel count in their dialogs; the
-// project is saved, opened again and run.
+// display shows AI0. Both devices get their board in their dialogs; the project is saved,
+// opened again and run.
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
 // how examples/open_layers.prj was made.
 #include <QComboBox>
-#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
-#include "app/libraries.h"
-#include "app/library_hooks.h"
 #include "core/language.h"
 #include "drivers/ports_hid/open_layers.h"
 #include "io/hardware_component.h"
-#include "io/register_io.h"
 #include "panel/inputs/poti.h"
-#include "panel_instruments/decorations.h"
 #include "panel_instruments/numeric_displays.h"
-#include "platform/dynlib.h"
-#include "platform/port_io.h"
 #include "tests/app/circuit_draft.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/app/vendor_library_journey.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/fakes/fake_control.h"
 
 namespace {
 
-class OpenLayersExampleJourney : public TMainWindowFixture {
+class OpenLayersExampleJourney : public TVendorLibraryJourney {
  protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
-    InstallIo();
-    RegisterAllLibraries();
-    InstallDriverLibraryHooks();
-    RealPortsEnabled = false;
-    InstallPortBackend(nullptr);
-    open_layers::Unload();  // found anew in this program folder
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR "libOldaapi32.so"),
-                            Path(QStringLiteral("libOldaapi32.so"))));
-    TVendorLibrary::ProgramFolder = FDir.path() + QLatin1Char('/');
-  }
-  void TearDown() override {
-    TMainWindowFixture::TearDown();
-    InstallPortBackend(nullptr);
-    open_layers::Unload();
-    TVendorLibrary::ProgramFolder.clear();
-  }
+  // The program never frees the library; the journey releases it for the next test.
+  OpenLayersExampleJourney()
+      : TVendorLibraryJourney(QStringLiteral("libOldaapi32.so"), open_layers::Unload) {}
 
   // The hardware component hosting a device of that class.
   static TBTHardware* Device(TPlatine& sheet, const char* deviceClass) {
@@ -59,7 +36,7 @@ class OpenLayersExampleJourney : public TMainWindowFixture {
   }
   // What the display on the A/D's input AI0 shows.
   static double Shown(TPlatine& sheet, TBTHardware& ad) {
-    TIOBauteil* display = Driven(sheet, ad.Outputs[ad.Outputs.Count() - 1]);
+    TIOBauteil* display = Driven(sheet, DeviceInput(ad, 0));
     return display ? ElementOf<TNumDisplay>(display).GetNDValue() : -1;
   }
   // The user picks board "DT9812(00)" in the device's dialog.
@@ -84,15 +61,16 @@ TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
   Show();
   TFakeControl library(FDir.path() + QLatin1Char('/'), QStringLiteral("Oldaapi32.dll"));
 
-  TDraft d(1400, 30);
-  TIOBauteil* knob = d.Add("TBTPoti", {200, 300});
-  TBTHardware* rawDA = d.AddHardware(NewDevice(QStringLiteral("TOpenLayer_DA")), {2000, 200});
-  TBTHardware* rawAD = d.AddHardware(NewDevice(QStringLiteral("TOpenLayer_AD")), {2000, 1200});
+  // The devices right of where the front panel opens over the sheet, the knob below it.
+  TDraft d(1500, 30);
+  TIOBauteil* knob = d.Add("TBTPoti", {200, 1800});
+  TBTHardware* rawDA = d.AddHardware(NewDevice(QStringLiteral("TOpenLayer_DA")), {2050, 1100});
+  TBTHardware* rawAD = d.AddHardware(NewDevice(QStringLiteral("TOpenLayer_AD")), {2800, 1100});
   ASSERT_EQ(rawDA->Inputs.Count(), 2);
   ASSERT_EQ(rawAD->Outputs.Count(), 8);
   d.Wire(knob->Outputs[0], rawDA->Inputs[0]);
   d.NextColumn = 3400;
-  d.Wire(rawAD->Outputs[rawAD->Outputs.Count() - 1], d.Add("TBTNumDisplay", {4000, 1300})->Inputs[0]);
+  d.Wire(DeviceInput(*rawAD, 0), d.Add("TBTNumDisplay", {3700, 1150})->Inputs[0]);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   TBTHardware* da = Device(sheet, "TOpenLayer_DA");
   TBTHardware* ad = Device(sheet, "TOpenLayer_AD");
@@ -103,22 +81,15 @@ TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
   EXPECT_EQ(static_cast<TOpenLayerDevice&>(*ad->Device).BoardName, QStringLiteral("DT9812(00)"));
 
   // The panel: the knob from -10 to 10 V, the display beside it.
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const QString& text, int x, int y, int w = 170) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, w, 18);
-    return l;
-  };
-  label(QStringLiteral("Data Translation DT9812(00)"), 12, 8, 250)->Font.Style = fsBold;
-  label(QStringLiteral("AO0 (-10 .. 10 V)"), 12, 40);
+  Label(QStringLiteral("Data Translation DT9812(00)"), 12, 8, 250)->Font.Style = fsBold;
+  Label(QStringLiteral("AO0 (-10 .. 10 V)"), 12, 40, 170);
   auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
   poti.SetMinWert(-10);
   poti.SetMaxWert(10);
   poti.move(12, 62);
   const auto displays = All(sheet, "TBTNumDisplay");
   ASSERT_EQ(displays.size(), 1u);
-  label(QStringLiteral("AI0 (AO0 an AI0)"), 200, 40);
+  Label(QStringLiteral("AI0 (AO0 an AI0)"), 200, 40, 170);
   displays[0]->FrontElement->move(200, 62);
   Frontplatte->resize(420, 200);
   SaveExample(form, QStringLiteral("open_layers.prj"));

@@ -6,7 +6,8 @@
 // handle 2), reported in this order through the caller's callback; any other name opens
 // nothing. Subsystem handles are 100 * board + 10 * type + element. Converters have 16 bits in
 // straight binary (encoding 200) over -10 .. 10 V unless a range is set; each A/D channel reads
-// the code last written to the D/A channel of its number on the same board (0 at first), each
+// the code last written to the D/A channel of its number on the same board (the middle code,
+// 0 V, before any write), each
 // digital input port what the digital output port of its number last wrote; the counter counts
 // one event per read.
 // Scripts: "olDaEnumBoards" the number of boards reported (the model's names after the first
@@ -93,7 +94,9 @@ extern "C" int32_t olDaGetSingleValue(uint32_t ss, uint32_t* value, uint32_t cha
   FAKE_LOG("olDaGetSingleValue", ss, channel, gain);
   // A/D (type 0) reads the D/A (type 1), digital input (2) the digital output (3).
   const uint32_t source = BoardOf(ss) * 10 + TypeOf(ss) + 1;
-  *value = Model().Written[{source, channel}];
+  const auto written = Model().Written.find({source, channel});
+  const bool analog = TypeOf(ss) == 0;
+  *value = written != Model().Written.end() ? written->second : analog ? 0x8000 : 0;
   fake::FakeOut("olDaGetSingleValue", value);
   return 0;
 }
