@@ -349,37 +349,19 @@ TEST_F(OpenLayers, TheRecordKeepsElementBoardNameAndThreeReservedIntegersBeforeT
     writer.WriteString(QStringLiteral("DT9805(00)"));
     for (int32_t v : {7, 8, 9, 4}) writer.WriteInteger(v);
   }
-  {
-    TMemoryStream bytes(fixture.Data());
-    TReader reader(bytes);
-    device->readFromStream(bytes, reader);
-    EXPECT_EQ(reader.Remaining(), 0);
-  }
+  ReadDeviceRecord(*device, fixture.Data());
   auto& dout = static_cast<TOpenLayer_DOUT&>(*device);
   EXPECT_EQ(dout.Element, 3);
   EXPECT_EQ(dout.BoardName, QStringLiteral("DT9805(00)"));
   EXPECT_EQ(dout.Reserved, (std::array<int32_t, 3>{7, 8, 9}));
   EXPECT_EQ(dout.PortIndex, 4);
-  TMemoryStream written;
-  {
-    TWriter writer(written);
-    device->writeToStream(written, writer);
-  }
-  EXPECT_EQ(written.Data(), fixture.Data());
+  EXPECT_EQ(DeviceRecord(*device), fixture.Data());
 
   // The counter/timer appends its seven list choices.
   auto ct = NewDevice(QStringLiteral("TOpenLayer_CT"));
   static_cast<TOpenLayer_CT&>(*ct).Settings = {1, 2, 3, 1, 0, 2, 3};
-  TMemoryStream record;
-  {
-    TWriter writer(record);
-    ct->writeToStream(record, writer);
-  }
   auto copy = NewDevice(QStringLiteral("TOpenLayer_CT"));
-  TMemoryStream bytes(record.Data());
-  TReader reader(bytes);
-  copy->readFromStream(bytes, reader);
-  EXPECT_EQ(reader.Remaining(), 0);
+  ReadDeviceRecord(*copy, DeviceRecord(*ct));
   EXPECT_EQ(static_cast<TOpenLayer_CT&>(*copy).Settings,
             (std::array<int32_t, 7>{1, 2, 3, 1, 0, 2, 3}));
   ASSERT_EQ(copy->Ports[0]->Pins.size(), 3u);

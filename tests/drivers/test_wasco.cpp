@@ -218,12 +218,7 @@ TEST_F(Wasco, TheRecordKeepsTheFunctionBeforeTheRegisterIndex) {
     writer.WriteInteger(4);
     writer.WriteInteger(71);
   }
-  {
-    TMemoryStream bytes(fixture.Data());
-    TReader reader(bytes);
-    device->readFromStream(bytes, reader);
-    EXPECT_EQ(reader.Remaining(), 0);
-  }
+  ReadDeviceRecord(*device, fixture.Data());
   EXPECT_EQ(wascoDevice.Port().Function, 4);
   EXPECT_EQ(wascoDevice.Port().RegisterIndex, 71);
   ASSERT_EQ(wascoDevice.Port().Pins.size(), 17u);
@@ -231,16 +226,8 @@ TEST_F(Wasco, TheRecordKeepsTheFunctionBeforeTheRegisterIndex) {
   EXPECT_EQ(device->OutputPinCount, 17);
 
   // Written back the same way, and a function outside the table leaves the clock alone.
-  TMemoryStream written;
-  {
-    TWriter writer(written);
-    device->writeToStream(written, writer);
-  }
   auto copy = NewDevice(QStringLiteral("TWasco"));
-  TMemoryStream bytes(written.Data());
-  TReader reader(bytes);
-  copy->readFromStream(bytes, reader);
-  EXPECT_EQ(reader.Remaining(), 0);
+  ReadDeviceRecord(*copy, DeviceRecord(*device));
   EXPECT_EQ(static_cast<TWasco&>(*copy).Port().Function, 4);
   EXPECT_EQ(static_cast<TWasco&>(*copy).Port().RegisterIndex, 71);
   for (int32_t function : {6, 255, -1}) {
