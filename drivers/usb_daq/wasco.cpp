@@ -4,6 +4,7 @@
 
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "io/pin_editor.h"
 #include "platform/codec.h"
@@ -157,17 +158,16 @@ void TWascoFunctionPort::Configure(int32_t function) {
   ClearPins();
   if (function >= 0 && size_t(function) < std::size(wasco::kFunctions)) {
     const wasco::TFunction& f = wasco::kFunctions[function];
-    const QString name = f.Reads ? QStringLiteral("RB") : QStringLiteral("WB");
-    const QString description = f.Reads ? QStringLiteral("Read Bit") : QStringLiteral("Write Bit");
-    for (int n = 0; n < f.Pins; ++n)
-      AddPin(description + QString::number(n), name + QString::number(n), 0, 5, false);
+    AddNumberedPins(*this, f.Reads ? QStringLiteral("Read Bit") : QStringLiteral("Write Bit"),
+                    f.Reads ? QStringLiteral("RB") : QStringLiteral("WB"), 0, f.Pins - 1, 0, 5,
+                    false);
     SetInputPort(f.Reads);
   }
   AddPin(QStringLiteral("Clock"), QStringLiteral("|CLK"), 0, 5, false).Direction = 1;
 }
 
 void TWascoFunctionPort::TakeClock() {
-  const bool high = !Pins.empty() && Pins.back()->IsHigh();
+  const bool high = PinHigh(*this, Pins.size() - 1);
   if (high == LastClock) return;
   LastClock = high;
   if (!high) FAccessDue = true;
@@ -175,7 +175,7 @@ void TWascoFunctionPort::TakeClock() {
 
 void TWascoFunctionPort::SimStart() {
   // Preset to the opposite level, so that a clock low at the start accesses at once.
-  LastClock = Pins.empty() || !Pins.back()->IsHigh();
+  LastClock = !PinHigh(*this, Pins.size() - 1);
   FAccessDue = false;
   TIOPort::SimStart();
 }
