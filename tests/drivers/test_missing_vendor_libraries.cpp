@@ -14,9 +14,9 @@
 #include "drivers/usb_daq/quancom.h"
 #include "drivers/usb_daq/robo_interface.h"
 #include "tests/drivers/vendor_library_fixture.h"
+#include "tests/support/dialog_script.h"
 #include "drivers/usb_daq/wasco.h"
 #include "drivers/ports_hid/open_layers.h"
-#include "tests/support/dialog_script.h"
 
 namespace {
 
