@@ -30,6 +30,7 @@
 #include "drivers/ports_hid/usb_drav.h"
 #include "drivers/ports_hid/usb_relay.h"
 #include "io/connections_dialog.h"
+#include "drivers/ports_hid/open_layers.h"
 
 namespace {
 
@@ -139,4 +140,9 @@ void RegisterPortsHidClasses() {
   HardwareListHooks.Joysticks = JoystickNumbers;
   KAL_REGISTER_DEVICE(TSerai812_USB);
   KAL_REGISTER_DEVICE(TCompulab_USB);
+  KAL_REGISTER_DEVICE(TOpenLayer_CT);  // the Open Layers library is never freed
+  KAL_REGISTER_DEVICE(TOpenLayer_DIN);
+  KAL_REGISTER_DEVICE(TOpenLayer_DOUT);
+  KAL_REGISTER_DEVICE(TOpenLayer_DA);
+  KAL_REGISTER_DEVICE(TOpenLayer_AD);
 }

@@ -10,6 +10,8 @@
 #include "drivers/usb_daq/k8000.h"
 #include "drivers/usb_daq/k8055.h"
 #include "drivers/usb_daq/labjack/labjack_u12.h"
+#include "drivers/usb_daq/labjack/labjack_u3.h"
+#include "drivers/usb_daq/labjack/labjack_ue9.h"
 #include "drivers/usb_daq/lcd.h"
 #include "drivers/usb_daq/phidgets.h"
 #include "drivers/usb_daq/pmd/pmd_1008.h"
@@ -20,10 +22,10 @@
 #include "drivers/usb_daq/pmd/universal_library.h"
 #include "drivers/usb_daq/quancom.h"
 #include "drivers/usb_daq/robo_interface.h"
+#include "drivers/usb_daq/wasco.h"
 #include "drivers/usb_daq/watchdog_relay.h"
 #include "platform/dynlib.h"
-#include "drivers/usb_daq/labjack/labjack_u3.h"
-#include "drivers/usb_daq/labjack/labjack_ue9.h"
+
 
 void RegisterUsbDaqClasses() {
   KAL_REGISTER_DEVICE(TLabJack_U12);
@@ -77,4 +79,6 @@ void RegisterUsbDaqClasses() {
   KAL_REGISTER_DEVICE(TLabJack_U3);
   KAL_REGISTER_DEVICE(TLabJack_UE9);
   KAL_REGISTER_DEVICE(TLabJack_UE9_Timer_Counter);
+  KAL_REGISTER_DEVICE(TWasco);
+  RegisterLibraryUnloader(wasco::Unload);
 }

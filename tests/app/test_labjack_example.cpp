@@ -16,15 +16,15 @@
 #include "io/pin_editor.h"
 #include "panel/inputs/poti.h"
 #include "tests/app/circuit_draft.h"
-#include "tests/app/library_journey.h"
+#include "tests/app/vendor_library_journey.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/fakes/fake_control.h"
 
 namespace {
 
-class LabJackExampleJourney : public TLibraryJourney {
+class LabJackExampleJourney : public TVendorLibraryJourney {
  protected:
-  LabJackExampleJourney() : TLibraryJourney("libLabJackUD.so", ljud::Unload) {}
+  LabJackExampleJourney() : TVendorLibraryJourney(QStringLiteral("libLabJackUD.so"), ljud::Unload) {}
 
   template <class TRow>
   static TRow* Row(TDefault_Dlg* dialog, const QString& caption) {
@@ -59,7 +59,7 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
   d.Wire(deviceInput(kFIO0), d.Add("TBTNumDisplay", {4000, 300}, 1)->Inputs[0]);
   d.Wire(deviceInput(kCNT0), d.Add("TBTNumDisplay", {4000, 900}, 2)->Inputs[0]);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Module(sheet);
+  TBTHardware* hw = Hardware(sheet);
   ASSERT_TRUE(hw);
   auto* u3 = dynamic_cast<TLabJack_U3*>(hw->Device.get());
   ASSERT_TRUE(u3);
@@ -92,16 +92,16 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
 
   // The panel: the knob over the DAC's range, the two displays beside their labels.
   Label(QStringLiteral("LabJack U3 (Local ID 0)"), 12, 8, 250)->Font.Style = fsBold;
-  Label(QStringLiteral("DAC0 (0 .. 4,86 V)"), 12, 40);
+  Label(QStringLiteral("DAC0 (0 .. 4,86 V)"), 12, 40, 170);
   auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
   poti.SetMinWert(0);
   poti.SetMaxWert(4.86L);
   poti.move(12, 62);
   const auto displays = All(sheet, "TBTNumDisplay");
   ASSERT_EQ(displays.size(), 2u);
-  Label(QStringLiteral("FIO0 (DAC0 an FIO0)"), 200, 40);
+  Label(QStringLiteral("FIO0 (DAC0 an FIO0)"), 200, 40, 170);
   displays[0]->FrontElement->move(200, 62);
-  Label(QStringLiteral("CNT0 (FIO4)"), 200, 120);
+  Label(QStringLiteral("CNT0 (FIO4)"), 200, 120, 170);
   displays[1]->FrontElement->move(200, 142);
   Frontplatte->resize(420, 220);
   SaveExample(form, QStringLiteral("labjack_u3.prj"));
@@ -132,7 +132,7 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
   // Opened again, the module is there with its settings and wiring, and runs.
   Open(form, Path(QStringLiteral("labjack_u3.prj")));
   TPlatine& again = *form.TopSheet;
-  TBTHardware* reopened = Module(again);
+  TBTHardware* reopened = Hardware(again);
   ASSERT_TRUE(reopened);
   auto* back = dynamic_cast<TLabJack_U3*>(reopened->Device.get());
   ASSERT_TRUE(back);

@@ -11,17 +11,20 @@
 
 #include "drivers/usb_daq/pmd/pmd_1208.h"
 #include "drivers/usb_daq/pmd/universal_library.h"
+#include "io/hardware_component.h"
 #include "panel/inputs/poti.h"
+#include "panel_instruments/decorations.h"
+#include "panel_instruments/numeric_displays.h"
 #include "tests/app/circuit_draft.h"
-#include "tests/app/library_journey.h"
+#include "tests/app/vendor_library_journey.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/fakes/fake_control.h"
 
 namespace {
 
-class PmdExampleJourney : public TLibraryJourney {
+class PmdExampleJourney : public TVendorLibraryJourney {
  protected:
-  PmdExampleJourney() : TLibraryJourney("libcbw32.so", ul::Unload) {}
+  PmdExampleJourney() : TVendorLibraryJourney(QStringLiteral("libcbw32.so"), ul::Unload) {}
 };
 
 constexpr int32_t kCH0 = 0, kCNT = 24;
@@ -46,7 +49,7 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   d.Wire(deviceInput(kCH0), d.Add("TBTNumDisplay", {4000, 300}, 1)->Inputs[0]);
   d.Wire(deviceInput(kCNT), d.Add("TBTNumDisplay", {4000, 900}, 2)->Inputs[0]);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Module(sheet);
+  TBTHardware* hw = Hardware(sheet);
   ASSERT_TRUE(hw);
   EXPECT_TRUE(library.Calls().contains("cbSetConfig(2,0,0,7,8)")) << "the module set up";
 
@@ -65,16 +68,16 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
 
   // The panel: the knob from 0 to 5 V, the two displays beside their labels.
   Label(QStringLiteral("PMD-1208LS (Board #0)"), 12, 8, 250)->Font.Style = fsBold;
-  Label(QStringLiteral("DA0 (0 .. 5 V)"), 12, 40);
+  Label(QStringLiteral("DA0 (0 .. 5 V)"), 12, 40, 170);
   auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
   poti.SetMinWert(0);
   poti.SetMaxWert(5);
   poti.move(12, 62);
   const auto displays = All(sheet, "TBTNumDisplay");
   ASSERT_EQ(displays.size(), 2u);
-  Label(QStringLiteral("CH0 (DA0 an CH0)"), 200, 40);
+  Label(QStringLiteral("CH0 (DA0 an CH0)"), 200, 40, 170);
   displays[0]->FrontElement->move(200, 62);
-  Label(QStringLiteral("CNT"), 200, 120);
+  Label(QStringLiteral("CNT"), 200, 120, 170);
   displays[1]->FrontElement->move(200, 142);
   Frontplatte->resize(420, 220);
   SaveExample(form, QStringLiteral("pmd_1208.prj"));
@@ -100,7 +103,7 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   // Opened again, the module is there with its wiring and runs.
   Open(form, Path(QStringLiteral("pmd_1208.prj")));
   TPlatine& again = *form.TopSheet;
-  TBTHardware* reopened = Module(again);
+  TBTHardware* reopened = Hardware(again);
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(dynamic_cast<TPMD1208LS*>(reopened->Device.get()));
   StartRun(form);

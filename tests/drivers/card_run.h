@@ -32,14 +32,6 @@ class PortCardTest : public ::testing::Test {
   void TearDown() override { InstallPortBackend(nullptr); }
 };
 
-// The device record as the hardware component writes it, after its own fields and class name.
-inline QByteArray DeviceRecord(TIOInterface& device) {
-  TMemoryStream stream;
-  TWriter writer(stream);
-  device.writeToStream(stream, writer);
-  return stream.Data();
-}
-
 class TCardRun {
  public:
   TCardRun(const char* deviceClass, uint16_t base) : H(QString::fromLatin1(deviceClass)) {

@@ -5,6 +5,7 @@
 #include "drivers/ports_hid/ch341a.h"
 #include "drivers/ports_hid/easybus.h"
 #include "drivers/ports_hid/k8061.h"
+#include "drivers/ports_hid/open_layers.h"
 #include "drivers/ports_hid/usb_drav.h"
 #include "drivers/usb_daq/hygrosens_usb.h"
 #include "drivers/usb_daq/io_warrior.h"
@@ -14,6 +15,7 @@
 #include "drivers/usb_daq/phidgets.h"
 #include "drivers/usb_daq/quancom.h"
 #include "drivers/usb_daq/robo_interface.h"
+#include "drivers/usb_daq/wasco.h"
 #include "tests/drivers/vendor_library_fixture.h"
 #include "tests/support/dialog_script.h"
 
@@ -53,6 +55,11 @@ TEST_F(MissingVendorLibrary, TheRunGoesOnAndTheDeviceCallsNothing) {
       {"LabJackUD.dll", ljud::Unload, "TLabJack_U3", "LabJack U3", 1, false},
       {"LabJackUD.dll", ljud::Unload, "TLabJack_UE9", "LabJack UE9", 1, false},
       {"LabJackUD.dll", ljud::Unload, "TLabJack_UE9_Timer_Counter", "LabJack UE9", 1, false},
+      // No board is opened: the port does nothing.
+      {"Wasco.dll", wasco::Unload, "TWasco", "Wasco", 1, false},
+      {"Oldaapi32.dll", open_layers::Unload, "TOpenLayer_CT", "Data Translation", 1, true},
+      {"Oldaapi32.dll", open_layers::Unload, "TOpenLayer_DOUT", "Data Translation", 1, true},
+      {"Oldaapi32.dll", open_layers::Unload, "TOpenLayer_AD", "Data Translation", 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Device);

@@ -19,6 +19,21 @@
 #include "tests/core/property_dialog_modal.h"
 #include "tests/support/component_bench.h"
 
+// The device record as the hardware component writes it, after its own fields and class name.
+inline QByteArray DeviceRecord(TIOInterface& device) {
+  TMemoryStream stream;
+  TWriter writer(stream);
+  device.writeToStream(stream, writer);
+  return stream.Data();
+}
+// Reads a device record into device, to its end.
+inline void ReadDeviceRecord(TIOInterface& device, const QByteArray& record) {
+  TMemoryStream stream(record);
+  TReader reader(stream);
+  device.readFromStream(stream, reader);
+  EXPECT_EQ(reader.Remaining(), 0) << "record not read to its end";
+}
+
 class TDeviceHarness {
  public:
   explicit TDeviceHarness(const QString& deviceClass) : Bench(NewHardware(deviceClass)) {}

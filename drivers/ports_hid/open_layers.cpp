@@ -1,0 +1,538 @@
+#include "drivers/ports_hid/open_layers.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "core/routines.h"
+#include "drivers/pin_access.h"
+#include "drivers/usb_daq/pmd/pmd_device.h"
+#include "io/pin_editor.h"
+#include "platform/codec.h"
+#include "platform/dynlib.h"
+
+namespace open_layers {
+namespace {
+
+TVendorLibrary& Library() {
+  static TVendorLibrary library(
+      QStringLiteral("Oldaapi32.dll"),
+      {{"olDaEnumBoards", &olDaEnumBoards},
+       {"olDaInitialize", &olDaInitialize},
+       {"olDaTerminate", &olDaTerminate},
+       {"olDaGetDASS", &olDaGetDASS},
+       {"olDaReleaseDASS", &olDaReleaseDASS},
+       {"olDaGetSingleValue", &olDaGetSingleValue},
+       {"olDaPutSingleValue", &olDaPutSingleValue},
+       {"olDaSetDataFlow", &olDaSetDataFlow},
+       {"olDaConfig", &olDaConfig},
+       {"olDaSetRange", &olDaSetRange},
+       {"olDaGetRange", &olDaGetRange},
+       {"olDaSetChannelRange", &olDaSetChannelRange},
+       {"olDaGetChannelRange", &olDaGetChannelRange},
+       {"olDaGetEncoding", &olDaGetEncoding},
+       {"olDaGetResolution", &olDaGetResolution},
+       {"olDaSetCTMode", &olDaSetCTMode},
+       {"olDaSetClockSource", &olDaSetClockSource},
+       {"olDaSetGateType", &olDaSetGateType},
+       {"olDaSetCascadeMode", &olDaSetCascadeMode},
+       {"olDaSetPulseType", &olDaSetPulseType},
+       {"olDaSetMeasureStartEdge", &olDaSetMeasureStartEdge},
+       {"olDaSetMeasureStopEdge", &olDaSetMeasureStopEdge},
+       {"olDaSetClockFrequency", &olDaSetClockFrequency},
+       {"olDaSetPulseWidth", &olDaSetPulseWidth},
+       {"olDaReadEvents", &olDaReadEvents},
+       {"olDaStart", &olDaStart},
+       {"olDaStop", &olDaStop}});
+  return library;
+}
+
+// What the enumeration hands the callback: the names of the board last reported.
+struct TBoardRecord {
+  char BoardName[256];
+  char DriverName[256];
+};
+
+// A name from the library, read no further than the record can hold.
+void CopyName(char (&target)[256], const char* name) {
+  const size_t n = name ? strnlen(name, sizeof target - 1) : 0;
+  std::memcpy(target, name ? name : "", n);
+  target[n] = '\0';
+}
+
+int32_t BoardEnumerator(const char* boardName, const char* driverName, void* record) {
+  QStringList& list = Boards();
+  // A library that goes on reporting boards after it was asked to stop adds nothing more.
+  if (list.size() > kMaxBoards) return 0;
+  auto& names = *static_cast<TBoardRecord*>(record);
+  CopyName(names.BoardName, boardName);
+  CopyName(names.DriverName, driverName);
+  list << FromAnsi(names.BoardName, qsizetype(std::strlen(names.BoardName)));
+  return list.size() <= kMaxBoards ? 1 : 0;
+}
+
+}  // namespace
+
+bool Load() { return Library().Load(); }
+bool Loaded() { return Library().Loaded(); }
+void Unload() { Library().Unload(); }
+
+QStringList& Boards() {
+  static QStringList list;
+  return list;
+}
+
+void RefreshBoardList() {
+  Boards() = QStringList{Translate(QStringLiteral("Kein"))};
+  if (!Loaded()) return;
+  TBoardRecord record{};
+  olDaEnumBoards(BoardEnumerator, &record);
+}
+
+}  // namespace open_layers
+
+using namespace open_layers;
+
+// --- the port ---
+
+void TOpenLayerPort::Create() {
+  TIOPort::Create();
+  TemplatePin.Name = QStringLiteral("DO");
+  TemplatePin.Description = Translate(QStringLiteral("Ausgang")) + QLatin1Char(' ');
+  TemplatePin.Min = 0;
+  TemplatePin.Max = 5;
+}
+
+void TOpenLayerPort::SetPinCount(int32_t n) {
+  while (int32_t(Pins.size()) < n) {
+    const QString index = QString::number(Pins.size());
+    TPin& pin = AddPin(TemplatePin.Description + index, TemplatePin.Name + index,
+                       TemplatePin.Min, TemplatePin.Max, TemplatePin.RangeAdjustable);
+    pin.Direction = TemplatePin.Direction;
+    pin.Option2 = TemplatePin.Option2;
+  }
+  while (int32_t(Pins.size()) > std::max(n, 0)) Pins.pop_back();
+}
+
+// --- the base ---
+
+void TOpenLayerDevice::Create() {
+  TIOInterface::Create();
+  open_layers::Load();
+  Name = QStringLiteral("Data Translation Open Layers");
+  RefreshBoardList();
+  auto port = std::make_unique<TOpenLayerPort>();
+  port->Create();
+  BuildPort(*port);
+  DataPort = port.get();
+  Ports.push_back(std::move(port));
+  ChannelCount = DataPort->PinCount();
+  RebuildPinList();
+}
+
+void TOpenLayerDevice::BuildPort(TOpenLayerPort& port) { port.SetPinCount(8); }
+
+bool TOpenLayerDevice::CheckLibrary() {
+  if (open_layers::Load()) return true;
+  ShowDriverMissing(QStringLiteral("Data Translation"));
+  return false;
+}
+
+void TOpenLayerDevice::getKonfigData() {
+  TIOInterface::getKonfigData();
+  CheckLibrary();
+  RefreshBoardList();
+  if (BaseAddressValue >= Boards().size()) BaseAddressValue = 0;
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  ChannelCount = DataPort->PinCount();
+  if (TDefault_Dlg* dialog = PropDialog())
+    dialog->Props->AddComboProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 130,
+                                Boards());
+}
+
+TPropScrollbox* TOpenLayerDevice::SubsystemRows(const QString& heading) {
+  TDefault_Dlg* dialog = PropDialog();
+  if (!dialog) return nullptr;
+  TPropScrollbox& rows = *dialog->Props;
+  rows.AddCaptionProp(heading);
+  rows.AddSpinProp(QStringLiteral("Subsystem #"), Element, 60, 255, 0);
+  return &rows;
+}
+
+int32_t TOpenLayerDevice::ShowConfigDialog() {
+  CheckLibrary();
+  return TIOInterface::ShowConfigDialog();
+}
+
+void TOpenLayerDevice::SetKonfigData() {
+  DataPort->SetPinCount(ChannelCount);
+  BaseAddress = uint16_t(BaseAddressValue);
+  const QStringList& boards = Boards();
+  BoardName = BaseAddressValue >= 0 && BaseAddressValue < boards.size()
+                  ? boards[BaseAddressValue]
+                  : QString();
+  TIOInterface::SetKonfigData();
+  RebuildPinList();
+  PropagateBaseAddress();
+}
+
+void TOpenLayerDevice::SimStart() {
+  if (!CheckLibrary()) return;
+  if (BaseAddress != 0) {
+    InitResult = olDaInitialize(ToAnsi(BoardName).constData(), &BoardHandle);
+    if (BoardHandle != 0) OpenSubsystem();
+  }
+  for (auto& pin : DataPort->Pins) pin->SetValue(0.0L);
+  TIOInterface::SimStart();
+}
+
+void TOpenLayerDevice::SimStop() {
+  if (!Loaded()) return;
+  TIOInterface::SimStop();
+  if (BaseAddress != 0 && BoardHandle != 0) {
+    olDaReleaseDASS(SubsystemHandle);
+    olDaTerminate(BoardHandle);
+    SubsystemHandle = 0;
+    BoardHandle = 0;
+  }
+}
+
+void TOpenLayerDevice::writeToStream(TStream& stream, TWriter& writer) {
+  TIOInterface::writeToStream(stream, writer);
+  writer.WriteInteger(Element);
+  writer.WriteString(BoardName);
+  for (int32_t value : Reserved) writer.WriteInteger(value);
+}
+
+void TOpenLayerDevice::readFromStream(TStream& stream, TReader& reader) {
+  TIOInterface::readFromStream(stream, reader);
+  Element = reader.ReadInteger();
+  BoardName = reader.ReadString();
+  for (int32_t& value : Reserved) value = reader.ReadInteger();
+}
+
+// --- counter/timer ---
+
+namespace {
+
+// A counter/timer row: caption, items, the base added to the chosen index.
+struct TCTRow {
+  const char* Caption;
+  QStringList (*Items)();
+  uint32_t Base;
+  int32_t (**Call)(uint32_t, uint32_t);
+};
+
+QStringList Edges() {
+  return {QStringLiteral("Gate rising"), QStringLiteral("Gate falling"),
+          QStringLiteral("Clock rising"), QStringLiteral("Clock falling")};
+}
+
+const std::array<TCTRow, 7>& CTRows() {
+  static const std::array<TCTRow, 7> rows = {{
+      {"Mode",
+       [] {
+         return QStringList{QStringLiteral("Event counting"),
+                            QStringLiteral("Continuous pulse output"),
+                            QStringLiteral("One-Shot"),
+                            QStringLiteral("Repetitive one-shot"),
+                            QStringLiteral("Up/down counting"),
+                            QStringLiteral("Edge-to-edge measurement"),
+                            QStringLiteral("Cont. Edge-to-edge measurement")};
+       },
+       700, &olDaSetCTMode},
+      {"Clock Source",
+       [] {
+         QStringList items{QStringLiteral("Internal"), QStringLiteral("External")};
+         for (int n = 1; n <= 16; ++n) items << QStringLiteral("Extra %1").arg(n);
+         return items;
+       },
+       400, &olDaSetClockSource},
+      {"Gate Type",
+       [] {
+         return QStringList{
+             QStringLiteral("Software"),           QStringLiteral("High-Level"),
+             QStringLiteral("Low-Level"),          QStringLiteral("High-Edge"),
+             QStringLiteral("Low-Edge"),           QStringLiteral("Any level"),
+             QStringLiteral("High-Level debounced"), QStringLiteral("Low-Level debounced"),
+             QStringLiteral("High-Edge debounced"),  QStringLiteral("Low-Edge debounced"),
+             QStringLiteral("Level debounced")};
+       },
+       500, &olDaSetGateType},
+      {"Cascade", [] { return QStringList{QStringLiteral("Enabled"), QStringLiteral("Disabled")}; },
+       900, &olDaSetCascadeMode},
+      {"Pulse Type",
+       [] { return QStringList{QStringLiteral("High-to-Low"), QStringLiteral("Low-to-High")}; },
+       600, &olDaSetPulseType},
+      {"Start Edge", Edges, 750, &olDaSetMeasureStartEdge},
+      {"Stop Edge", Edges, 750, &olDaSetMeasureStopEdge},
+  }};
+  return rows;
+}
+
+constexpr size_t kFRQ = 0, kPW = 1, kCNT = 2;
+
+}  // namespace
+
+void TOpenLayer_CT::BuildPort(TOpenLayerPort& port) {
+  port.Name = QStringLiteral("Counter/Timer Subsystem");
+  port.AddPin(QStringLiteral("Output frequency [Hz]"), QStringLiteral("FRQ"), 0, 1e12L, false)
+      .Direction = 1;
+  port.AddPin(QStringLiteral("Pulse width [%]"), QStringLiteral("PW"), 0, 100, false).Direction =
+      1;
+  port.AddPin(QStringLiteral("Count"), QStringLiteral("CNT"), 0, 1, false);
+}
+
+void TOpenLayer_CT::getKonfigData() {
+  TOpenLayerDevice::getKonfigData();
+  TPropScrollbox* rows = SubsystemRows(QStringLiteral("Counter/Timer Subsystem"));
+  if (!rows) return;
+  for (size_t k = 0; k < CTRows().size(); ++k) {
+    if (k == 5) rows->AddCaptionProp(QStringLiteral("Edge-to-edge measurement"));
+    rows->AddComboProp(QString::fromLatin1(CTRows()[k].Caption), Settings[k], 180,
+                       CTRows()[k].Items());
+  }
+}
+
+void TOpenLayer_CT::OpenSubsystem() {
+  olDaGetDASS(BoardHandle, 5, uint32_t(Element), &SubsystemHandle);
+  for (size_t k = 0; k < CTRows().size(); ++k)
+    (*CTRows()[k].Call)(SubsystemHandle, uint32_t(Settings[k]) + CTRows()[k].Base);
+  olDaConfig(SubsystemHandle);
+  olDaStart(SubsystemHandle);
+}
+
+void TOpenLayer_CT::MachEsJetzt() {
+  if (!Exchanging()) return;
+  // A changed frequency or pulse width stops, reconfigures and restarts the counter.
+  const auto reconfigure = [this](size_t index, int32_t (*set)(uint32_t, double)) {
+    TPin* pin = PinAt(*DataPort, index);
+    if (!pin || pin->Value == pin->LastValue) return;
+    pin->LastValue = pin->Value;
+    olDaStop(SubsystemHandle);
+    set(SubsystemHandle, double(pin->Value));
+    olDaConfig(SubsystemHandle);
+    olDaStart(SubsystemHandle);
+    Pause();
+  };
+  reconfigure(kFRQ, olDaSetClockFrequency);
+  reconfigure(kPW, olDaSetPulseWidth);
+  uint32_t count = 0;
+  olDaReadEvents(SubsystemHandle, &count);
+  SetPinValue(*DataPort, kCNT, Extended(count));
+  Pause();
+}
+
+void TOpenLayer_CT::SimStop() {
+  if (Loaded() && SubsystemHandle != 0) olDaStop(SubsystemHandle);
+  TOpenLayerDevice::SimStop();
+}
+
+void TOpenLayer_CT::writeToStream(TStream& stream, TWriter& writer) {
+  TOpenLayerDevice::writeToStream(stream, writer);
+  for (int32_t value : Settings) writer.WriteInteger(value);
+}
+
+void TOpenLayer_CT::readFromStream(TStream& stream, TReader& reader) {
+  TOpenLayerDevice::readFromStream(stream, reader);
+  for (int32_t& value : Settings) value = reader.ReadInteger();
+}
+
+// --- digital input and output ---
+
+namespace {
+
+void SetTemplate(TOpenLayerPort& port, const char* portName, const char* name,
+                 const char* description, Extended min, Extended max, bool adjustable,
+                 uint8_t direction, uint8_t option2, int32_t count) {
+  port.Name = QString::fromLatin1(portName);
+  TPin& t = port.TemplatePin;
+  t.Name = QString::fromLatin1(name);
+  t.Description = QString::fromLatin1(description);
+  t.Min = min;
+  t.Max = max;
+  t.RangeAdjustable = adjustable;
+  t.Direction = direction;
+  t.Option2 = option2;
+  port.SetPinCount(count);
+}
+
+}  // namespace
+
+void TOpenLayerDigital::getKonfigData() {
+  TOpenLayerDevice::getKonfigData();
+  TPropScrollbox* rows = SubsystemRows(DataPort->Name);
+  if (!rows) return;
+  QStringList ports;
+  for (char c = 'A'; c <= 'F'; ++c) ports << QStringLiteral("Port ") + QChar(c);
+  rows->AddComboProp(QStringLiteral("Port"), PortIndex, 60, ports);
+  rows->AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 16, 1);
+}
+
+void TOpenLayerDigital::writeToStream(TStream& stream, TWriter& writer) {
+  TOpenLayerDevice::writeToStream(stream, writer);
+  writer.WriteInteger(PortIndex);
+}
+
+void TOpenLayerDigital::readFromStream(TStream& stream, TReader& reader) {
+  TOpenLayerDevice::readFromStream(stream, reader);
+  PortIndex = reader.ReadInteger();
+}
+
+void TOpenLayer_DIN::BuildPort(TOpenLayerPort& port) {
+  SetTemplate(port, "Digital IN Subsystem", "DI", "Digital IN ", 0, 5, false, 0, 1, 8);
+}
+
+void TOpenLayer_DIN::OpenSubsystem() {
+  olDaGetDASS(BoardHandle, 2, uint32_t(Element), &SubsystemHandle);
+  olDaSetDataFlow(SubsystemHandle, kSingleValues);
+  olDaConfig(SubsystemHandle);
+}
+
+void TOpenLayer_DIN::MachEsJetzt() {
+  if (!Exchanging()) return;
+  uint32_t value = 0;
+  olDaGetSingleValue(SubsystemHandle, &value, uint32_t(PortIndex), 1.0);
+  DataPort->SetBits16(uint16_t(value));
+  Pause();
+}
+
+void TOpenLayer_DOUT::BuildPort(TOpenLayerPort& port) {
+  SetTemplate(port, "Digital OUT Subsystem", "DO", "Digital OUT ", 0, 5, false, 1, 1, 8);
+}
+
+void TOpenLayer_DOUT::OpenSubsystem() {
+  olDaGetDASS(BoardHandle, 3, uint32_t(Element), &SubsystemHandle);
+  olDaSetDataFlow(SubsystemHandle, kSingleValues);
+  olDaConfig(SubsystemHandle);
+  // So that the first exchange writes.
+  LastMask = uint16_t(~CurrentMask);
+}
+
+void TOpenLayer_DOUT::MachEsJetzt() {
+  if (!Exchanging()) return;
+  CurrentMask = DataPort->GetBits16();
+  if (CurrentMask == LastMask) return;
+  LastMask = CurrentMask;
+  olDaPutSingleValue(SubsystemHandle, CurrentMask, uint32_t(PortIndex), 1.0);
+  Pause();
+}
+
+// --- analog output and input ---
+
+bool EditOpenLayersChannel(TPin& pin) {
+  QString minText = ValueToText(pin.Min);
+  QString maxText = ValueToText(pin.Max);
+  QString gainText = ValueToText(pin.Factor);
+  if (!RunPinDialog(pin, [&](TPropScrollbox& rows) {
+        rows.AddRangeProp(Translate(QStringLiteral("Bereich")) + QStringLiteral(" [min/max]"),
+                          minText, 0, maxText);
+        rows.AddEditProp(Translate(QStringLiteral("Verstärkung")), gainText, 60, 0);
+      }))
+    return false;
+  const auto min = TypedNumber(minText), max = TypedNumber(maxText);
+  const auto gain = TypedNumber(gainText);
+  if (min && max && gain) {
+    pin.Min = *min;
+    pin.Max = *max;
+    pin.Factor = *gain;
+  } else {
+    pin.Min = 0;
+    pin.Max = 5;
+    pin.Factor = 1;
+  }
+  return true;
+}
+
+void TOpenLayerAnalog::InstallPinHook() {
+  PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* sender) {
+    TPin* pin = sender->CurrentPin();
+    if (!pin) return;
+    EditOpenLayersChannel(*pin);
+    sender->ShowPin(pin);
+    // Freeing the pin dialog cleared the pin editor's hooks.
+    InstallPinHook();
+  };
+}
+
+void TOpenLayerAnalog::getKonfigData() {
+  TOpenLayerDevice::getKonfigData();
+  TPropScrollbox* rows = SubsystemRows(DataPort->Name);
+  if (!rows) return;
+  rows->AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 32, 1);
+  InstallPinHook();
+}
+
+uint16_t TOpenLayerAnalog::FullScale() const {
+  const int bits = std::clamp(Resolution, 1, 32);
+  return uint16_t((uint64_t(1) << bits) - 1);
+}
+
+uint32_t TOpenLayerAnalog::SignBit() const {
+  return uint32_t(1) << (std::clamp(Resolution, 1, 32) - 1);
+}
+
+void TOpenLayerAnalog::OpenSubsystem() {
+  olDaGetDASS(BoardHandle, SubsystemType(), uint32_t(Element), &SubsystemHandle);
+  const uint32_t ss = SubsystemHandle;
+  olDaSetDataFlow(ss, kSingleValues);
+  olDaConfig(ss);
+  olDaGetResolution(ss, &Resolution);
+  olDaGetEncoding(ss, &Encoding);
+  double max = 0, min = 0;
+  if (!Pins.empty()) {
+    TPin& first = *Pins[0];
+    olDaSetRange(ss, double(first.Max), double(first.Min));
+    olDaConfig(ss);
+    olDaGetRange(ss, &max, &min);
+    first.Max = max;
+    first.Min = min;
+  }
+  for (size_t i = 0; i < DataPort->Pins.size(); ++i) {
+    TPin& pin = *DataPort->Pins[i];
+    pin.RawMin = 0;
+    pin.RawMax = FullScale();
+    olDaSetChannelRange(ss, uint32_t(i), double(pin.Max), double(pin.Min));
+    olDaConfig(ss);
+    if (olDaGetChannelRange(ss, uint32_t(i), &max, &min) != 0) olDaGetRange(ss, &max, &min);
+    pin.Max = max;
+    pin.Min = min;
+  }
+}
+
+void TOpenLayer_DA::BuildPort(TOpenLayerPort& port) {
+  SetTemplate(port, "D/A Subsystem", "AO", "Analog OUT ", -10, 10, true, 1, 0, 2);
+}
+
+void TOpenLayer_DA::MachEsJetzt() {
+  if (!Exchanging()) return;
+  for (size_t i = 0; i < DataPort->Pins.size(); ++i) {
+    TPin& pin = *DataPort->Pins[i];
+    const Extended value = pin.Value;
+    if (value == pin.LastValue) continue;
+    pin.LastValue = value;
+    // The code of the value before the gain: the pin holds it only for the conversion.
+    if (pin.Factor != 0) pin.Value = value / pin.Factor;
+    const uint32_t raw = Straight(pin.ValueToRaw(), pin);
+    pin.Value = value;
+    olDaPutSingleValue(SubsystemHandle, raw, uint32_t(i), double(pin.Factor));
+    Pause();
+  }
+}
+
+void TOpenLayer_AD::BuildPort(TOpenLayerPort& port) {
+  SetTemplate(port, "A/D Subsystem", "AI", "Analog IN ", -10, 10, true, 0, 0, 8);
+}
+
+void TOpenLayer_AD::MachEsJetzt() {
+  if (!Exchanging()) return;
+  for (size_t i = 0; i < DataPort->Pins.size(); ++i) {
+    TPin& pin = *DataPort->Pins[i];
+    uint32_t value = 0;
+    olDaGetSingleValue(SubsystemHandle, &value, uint32_t(i), double(pin.Factor));
+    pin.SetFromRaw(uint16_t(Straight(value, pin)));
+    if (pin.Factor != 0) pin.SetValue(pin.Value / pin.Factor);
+    Pause();
+  }
+}

@@ -1,0 +1,223 @@
+#pragma once
+// Data Translation boards through the Open Layers library "Oldaapi32.dll". Each subsystem of a
+// board (A/D, D/A, digital input, digital output, counter/timer) is a device of its own on the
+// common base TOpenLayerDevice: the board chosen from the library's list is opened at the start,
+// its subsystem obtained by type and element number and configured, and released at the stop.
+// The library is loaded at the first device and never freed.
+#include <array>
+#include <cstdint>
+
+#include "io/device.h"
+
+class TPropScrollbox;
+
+namespace open_layers {
+
+// The enumeration callback: board name, driver name, the caller's record; non-zero asks for
+// the next board.
+using TBoardProc = int32_t (*)(const char* boardName, const char* driverName, void* record);
+
+inline int32_t (*olDaEnumBoards)(TBoardProc proc, void* record) = nullptr;
+inline int32_t (*olDaInitialize)(const char* boardName, uint32_t* board) = nullptr;
+inline int32_t (*olDaTerminate)(uint32_t board) = nullptr;
+inline int32_t (*olDaGetDASS)(uint32_t board, int32_t type, uint32_t element,
+                              uint32_t* subsystem) = nullptr;
+inline int32_t (*olDaReleaseDASS)(uint32_t subsystem) = nullptr;
+inline int32_t (*olDaGetSingleValue)(uint32_t subsystem, uint32_t* value, uint32_t channel,
+                                     double gain) = nullptr;
+inline int32_t (*olDaPutSingleValue)(uint32_t subsystem, uint32_t value, uint32_t channel,
+                                     double gain) = nullptr;
+inline int32_t (*olDaSetDataFlow)(uint32_t subsystem, uint32_t flow) = nullptr;
+inline int32_t (*olDaConfig)(uint32_t subsystem) = nullptr;
+inline int32_t (*olDaSetRange)(uint32_t subsystem, double max, double min) = nullptr;
+inline int32_t (*olDaGetRange)(uint32_t subsystem, double* max, double* min) = nullptr;
+inline int32_t (*olDaSetChannelRange)(uint32_t subsystem, uint32_t channel, double max,
+                                      double min) = nullptr;
+inline int32_t (*olDaGetChannelRange)(uint32_t subsystem, uint32_t channel, double* max,
+                                      double* min) = nullptr;
+inline int32_t (*olDaGetEncoding)(uint32_t subsystem, int32_t* encoding) = nullptr;
+inline int32_t (*olDaGetResolution)(uint32_t subsystem, int32_t* resolution) = nullptr;
+inline int32_t (*olDaSetCTMode)(uint32_t subsystem, uint32_t mode) = nullptr;
+inline int32_t (*olDaSetClockSource)(uint32_t subsystem, uint32_t source) = nullptr;
+inline int32_t (*olDaSetGateType)(uint32_t subsystem, uint32_t gate) = nullptr;
+inline int32_t (*olDaSetCascadeMode)(uint32_t subsystem, uint32_t cascade) = nullptr;
+inline int32_t (*olDaSetPulseType)(uint32_t subsystem, uint32_t pulse) = nullptr;
+inline int32_t (*olDaSetMeasureStartEdge)(uint32_t subsystem, uint32_t edge) = nullptr;
+inline int32_t (*olDaSetMeasureStopEdge)(uint32_t subsystem, uint32_t edge) = nullptr;
+inline int32_t (*olDaSetClockFrequency)(uint32_t subsystem, double frequency) = nullptr;
+inline int32_t (*olDaSetPulseWidth)(uint32_t subsystem, double width) = nullptr;
+inline int32_t (*olDaReadEvents)(uint32_t subsystem, uint32_t* count) = nullptr;
+inline int32_t (*olDaStart)(uint32_t subsystem) = nullptr;
+inline int32_t (*olDaStop)(uint32_t subsystem) = nullptr;
+
+// True when loaded; otherwise loads and binds (a failure is tried again next time).
+bool Load();
+bool Loaded();
+// Releases the library (tests make it missing; the program never frees it).
+void Unload();
+
+// The board names, "Kein" first; rebuilt by RefreshBoardList. An enumeration that would go on
+// for ever ends after kMaxBoards boards.
+inline constexpr int kMaxBoards = 255;
+QStringList& Boards();
+void RefreshBoardList();
+
+// The library's codes the devices pass.
+inline constexpr uint32_t kSingleValues = 801;  // data flow
+inline constexpr int32_t kBinaryEncoding = 200;
+
+}  // namespace open_layers
+
+// A port of a variable number of pins made from its template pin.
+class TOpenLayerPort : public TIOPort {
+ public:
+  void Create() override;
+  // Appends pins made from the template (named and described on from the last index) or
+  // removes pins from the end, until the port has n.
+  void SetPinCount(int32_t n);
+  TPin TemplatePin;
+};
+
+class TOpenLayerDevice : public TIOInterface {
+ public:
+  void Create() override;
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  int32_t ShowConfigDialog() override;
+  void SimStart() override;
+  void SimStop() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  QString Praefix() override { return QStringLiteral("DTOL-"); }
+  QString BiboName() override { return QStringLiteral("Data Translation\rOpen Layers"); }
+  QString Beschriftung() override { return QStringLiteral("DT"); }
+
+  // Loads the library; when missing, warns and answers false.
+  bool CheckLibrary();
+  // With the board open: obtains and configures the subsystem.
+  virtual void OpenSubsystem() {}
+
+  uint32_t BoardHandle = 0;
+  uint32_t SubsystemHandle = 0;
+  int32_t InitResult = 0;
+  QString BoardName;
+  int32_t Element = 0;
+  TOpenLayerPort* DataPort = nullptr;
+  int32_t ChannelCount = 0;
+  std::array<int32_t, 3> Reserved{};
+
+ protected:
+  // The device's port: name, template and pins. The base's has eight digital outputs.
+  virtual void BuildPort(TOpenLayerPort& port);
+  // Heading and "Subsystem #" of the subsystem's rows, after the device row.
+  TPropScrollbox* SubsystemRows(const QString& heading);
+  // The exchange may run: a subsystem is open and the port is not inside a wait.
+  bool Exchanging() const { return SubsystemHandle != 0 && !DataPort->Waiting; }
+  void Pause() { DataPort->WaitMs(1); }
+};
+
+class TOpenLayer_CT : public TOpenLayerDevice {
+ public:
+  void getKonfigData() override;
+  void SimStop() override;
+  void MachEsJetzt() override;
+  void OpenSubsystem() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  QString Praefix() override { return QStringLiteral("DTCT-"); }
+  QString BiboName() override { return QStringLiteral("Open Layers\rCounter/Timer"); }
+  QString Beschriftung() override { return QStringLiteral("CNT"); }
+
+  // Mode, clock source, gate type, cascade, pulse type, start edge, stop edge: item indexes.
+  std::array<int32_t, 7> Settings{};
+
+ protected:
+  void BuildPort(TOpenLayerPort& port) override;
+};
+
+// The digital input and output: one port of the subsystem, "Port A" .. "Port F".
+class TOpenLayerDigital : public TOpenLayerDevice {
+ public:
+  void getKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  int32_t PortIndex = 0;
+};
+
+class TOpenLayer_DIN : public TOpenLayerDigital {
+ public:
+  void MachEsJetzt() override;
+  void OpenSubsystem() override;
+  QString Praefix() override { return QStringLiteral("DTDI-"); }
+  QString BiboName() override { return QStringLiteral("Open Layers\rDigital IN"); }
+  QString Beschriftung() override { return QStringLiteral("DIN"); }
+
+ protected:
+  void BuildPort(TOpenLayerPort& port) override;
+};
+
+class TOpenLayer_DOUT : public TOpenLayerDigital {
+ public:
+  void MachEsJetzt() override;
+  void OpenSubsystem() override;
+  QString Praefix() override { return QStringLiteral("DTDO-"); }
+  QString BiboName() override { return QStringLiteral("Open Layers\rDigital OUT"); }
+  QString Beschriftung() override { return QStringLiteral("DOUT"); }
+
+  uint16_t CurrentMask = 0;
+  uint16_t LastMask = 0;
+
+ protected:
+  void BuildPort(TOpenLayerPort& port) override;
+};
+
+// The analog output and input: the board's range per channel, a gain per pin (its Factor).
+class TOpenLayerAnalog : public TOpenLayerDevice {
+ public:
+  void getKonfigData() override;
+  void OpenSubsystem() override;
+  int32_t Encoding = 0;
+  int32_t Resolution = 0;
+
+ protected:
+  virtual int32_t SubsystemType() const = 0;
+  // The converter's full-scale code and its sign bit, from the resolution (taken within
+  // 1 .. 32 bits whatever the board answered).
+  uint16_t FullScale() const;
+  uint32_t SignBit() const;
+  // A code of a board whose encoding is not straight binary, as straight binary.
+  uint32_t Straight(uint32_t code, const TPin& pin) const {
+    return Encoding == open_layers::kBinaryEncoding ? code : (code ^ SignBit()) & pin.RawMax;
+  }
+
+ private:
+  void InstallPinHook();
+};
+
+class TOpenLayer_DA : public TOpenLayerAnalog {
+ public:
+  void MachEsJetzt() override;
+  QString Praefix() override { return QStringLiteral("DTDA-"); }
+  QString BiboName() override { return QStringLiteral("Open Layers\rAnalog OUT"); }
+  QString Beschriftung() override { return QStringLiteral("D/A"); }
+
+ protected:
+  void BuildPort(TOpenLayerPort& port) override;
+  int32_t SubsystemType() const override { return 1; }
+};
+
+class TOpenLayer_AD : public TOpenLayerAnalog {
+ public:
+  void MachEsJetzt() override;
+  QString Praefix() override { return QStringLiteral("DTAD-"); }
+  QString BiboName() override { return QStringLiteral("Open Layers\rAnalog IN"); }
+  QString Beschriftung() override { return QStringLiteral("A/D"); }
+
+ protected:
+  void BuildPort(TOpenLayerPort& port) override;
+  int32_t SubsystemType() const override { return 0; }
+};
+
+// The pin dialog of an analog pin: range and gain; texts that are no numbers give 0 .. 5 and
+// gain 1. True on OK.
+bool EditOpenLayersChannel(TPin& pin);

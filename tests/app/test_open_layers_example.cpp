@@ -1,0 +1,119 @@
+// A Data Translation board's analog output and input in a circuit, as a user builds them in
+// the real main window with the Open Layers library (here its fake, which reads each A/D
+// channel back from the D/A channel of its number) in the program folder: a knob drives AO0, a
+// display shows AI0. Both devices get their board in their dialogs; the project is saved,
+// opened again and run.
+//
+// With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
+// how examples/open_layers.prj was made.
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/language.h"
+#include "drivers/ports_hid/open_layers.h"
+#include "io/hardware_component.h"
+#include "panel/inputs/poti.h"
+#include "panel_instruments/numeric_displays.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/vendor_library_journey.h"
+#include "tests/core/property_dialog_modal.h"
+#include "tests/fakes/fake_control.h"
+
+namespace {
+
+class OpenLayersExampleJourney : public TVendorLibraryJourney {
+ protected:
+  // The program never frees the library; the journey releases it for the next test.
+  OpenLayersExampleJourney()
+      : TVendorLibraryJourney(QStringLiteral("libOldaapi32.so"), open_layers::Unload) {}
+
+  // The hardware component hosting a device of that class.
+  static TBTHardware* Device(TPlatine& sheet, const char* deviceClass) {
+    for (TBTHardware* hw : All<TBTHardware>(sheet, "TBTHardware"))
+      if (hw->Device && hw->Device->ClassName() == QLatin1String(deviceClass)) return hw;
+    return nullptr;
+  }
+  // The user picks board "DT9812(00)" in the device's dialog.
+  static void ChooseBoard(TBTHardware& hw) {
+    auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+      for (auto& prop : dialog->Props->Props) {
+        auto* combo = dynamic_cast<TComboProp*>(prop.get());
+        if (combo && prop->Caption == Translate(QStringLiteral("Gerät")))
+          combo->Ed()->Combo->setCurrentText(QStringLiteral("DT9812(00)"));
+      }
+      dialog->OKBtn->click();
+    });
+    ASSERT_EQ(hw.EditProperties(), 1);
+    ASSERT_TRUE(*shown);
+  }
+};
+
+}  // namespace
+
+TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
+  TForm1& form = Start();
+  Show();
+  TFakeControl library(FDir.path() + QLatin1Char('/'), QStringLiteral("Oldaapi32.dll"));
+
+  // The devices right of where the front panel opens over the sheet, the knob below it.
+  TDraft d(1500, 30);
+  TIOBauteil* knob = d.Add("TBTPoti", {200, 1800});
+  TBTHardware* rawDA = d.AddHardware(NewDevice(QStringLiteral("TOpenLayer_DA")), {2050, 1100});
+  TBTHardware* rawAD = d.AddHardware(NewDevice(QStringLiteral("TOpenLayer_AD")), {2800, 1100});
+  ASSERT_EQ(rawDA->Inputs.Count(), 2);
+  ASSERT_EQ(rawAD->Outputs.Count(), 8);
+  d.Wire(knob->Outputs[0], rawDA->Inputs[0]);
+  d.NextColumn = 3400;
+  d.Wire(DeviceInput(*rawAD, 0), d.Add("TBTNumDisplay", {3700, 1150})->Inputs[0]);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
+  TBTHardware* da = Device(sheet, "TOpenLayer_DA");
+  TBTHardware* ad = Device(sheet, "TOpenLayer_AD");
+  ASSERT_TRUE(da && ad);
+  EXPECT_TRUE(library.Calls().contains("olDaEnumBoards()")) << "the boards listed";
+  ChooseBoard(*da);
+  ChooseBoard(*ad);
+  EXPECT_EQ(static_cast<TOpenLayerDevice&>(*ad->Device).BoardName, QStringLiteral("DT9812(00)"));
+
+  // The panel: the knob from -10 to 10 V, the display beside it.
+  Label(QStringLiteral("Data Translation DT9812(00)"), 12, 8, 250)->Font.Style = fsBold;
+  Label(QStringLiteral("AO0 (-10 .. 10 V)"), 12, 40, 170);
+  auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
+  poti.SetMinWert(-10);
+  poti.SetMaxWert(10);
+  poti.move(12, 62);
+  const auto displays = All(sheet, "TBTNumDisplay");
+  ASSERT_EQ(displays.size(), 1u);
+  Label(QStringLiteral("AI0 (AO0 an AI0)"), 200, 40, 170);
+  displays[0]->FrontElement->move(200, 62);
+  Frontplatte->resize(420, 200);
+  SaveExample(form, QStringLiteral("open_layers.prj"));
+
+  // The run: AO0 follows the knob and AI0 reads it back.
+  library.Reset();
+  StartRun(form);
+  poti.SetWert(2.5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(sheet, *ad, 0) - 2.5) < 0.001; }, 5000))
+      << Shown(sheet, *ad, 0);
+  const QStringList calls = library.Calls();
+  EXPECT_TRUE(calls.contains("olDaPutSingleValue(110,40959,0,1)"));
+  EXPECT_TRUE(calls.contains("olDaGetSingleValue(100,0,1)"));
+  poti.SetWert(-4.0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(sheet, *ad, 0) + 4.0) < 0.001; }, 5000));
+  StopRun(form);
+  EXPECT_TRUE(library.Calls().contains("olDaTerminate(1)")) << "the board closed at the stop";
+
+  // Opened again, both devices are there on their board and run.
+  Open(form, Path(QStringLiteral("open_layers.prj")));
+  TPlatine& again = *form.TopSheet;
+  TBTHardware* reopened = Device(again, "TOpenLayer_AD");
+  ASSERT_TRUE(reopened && Device(again, "TOpenLayer_DA"));
+  EXPECT_EQ(static_cast<TOpenLayerDevice&>(*reopened->Device).BoardName,
+            QStringLiteral("DT9812(00)"));
+  StartRun(form);
+  ElementOf<TPoti>(All(again, "TBTPoti").at(0)).SetWert(1.0);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return std::abs(Shown(again, *reopened, 0) - 1.0) < 0.001; }, 5000));
+  StopRun(form);
+  QuitWithoutSaving();
+}

@@ -1,0 +1,95 @@
+// A WASCO card port in a circuit, as a user builds it in the real main window with the card
+// maker's library (here its fake, a register file per board) in the program folder: the
+// dialog lists the boards the library reports, a switch on the clock reads the register at
+// each of its falls, LEDs show the bits read, and quitting the program frees the library.
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "drivers/usb_daq/wasco.h"
+#include "panel/inputs/switch.h"
+#include "panel_instruments/leds.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/vendor_library_journey.h"
+#include "tests/fakes/fake_control.h"
+
+namespace {
+
+class WascoJourney : public TVendorLibraryJourney {
+ protected:
+  WascoJourney() : TVendorLibraryJourney(QStringLiteral("libWasco.so"), wasco::Unload) {}
+  void SetUp() override {
+    TVendorLibraryJourney::SetUp();
+    wasco::ForgetBoards();
+  }
+};
+
+}  // namespace
+
+TEST_F(WascoJourney, ASwitchOnTheClockReadsTheRegisterAtEachFall) {
+  TForm1& form = Start();
+  Show();
+  TFakeControl library(Folder(), QStringLiteral("Wasco.dll"));
+
+  TDraft d(1400, 30);
+  TIOBauteil* clock = d.Add("TBTSchalter", {200, 300});
+  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TWasco")), {2000, 200});
+  ASSERT_EQ(raw->Inputs.Count(), 1) << "the clock";
+  ASSERT_EQ(raw->Outputs.Count(), 8);
+  d.Wire(clock->Outputs[0], raw->Inputs[0]);
+  d.NextColumn = 3400;
+  for (int32_t i = 0; i < 2; ++i)
+    d.Wire(DeviceInput(*raw, i), d.Add("TBTLed", {4000, 300 + 600 * i}, i + 1)->Inputs[0]);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
+  TBTHardware* hw = Hardware(sheet);
+  ASSERT_TRUE(hw);
+
+  // The user picks the first board the library reports, reading port "OPTO_IN_B" (code 1).
+  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+    for (auto& prop : dialog->Props->Props) {
+      auto* combo = dynamic_cast<TComboProp*>(prop.get());
+      if (combo && prop->Caption == QStringLiteral("Board")) {
+        EXPECT_EQ(combo->Ed()->Combo->count(), 3);
+        combo->Ed()->Combo->setCurrentText(QStringLiteral("WASCO OPTOIO-16 #1"));
+      }
+      if (combo && prop->Caption == QStringLiteral("Port"))
+        combo->Ed()->Combo->setCurrentText(QStringLiteral("OPTO_IN_B"));
+    }
+    dialog->OKBtn->click();
+  });
+  ASSERT_EQ(hw->EditProperties(), 1);
+  ASSERT_TRUE(*shown);
+  EXPECT_EQ(hw->Device->BaseAddress, 1);
+
+  // The switch starts off: the clock is low at the start, so the first cycle reads.
+  auto& toggle = ElementOf<TSchalter>(All(sheet, "TBTSchalter").at(0));
+  const auto led = [&](int32_t number) {
+    for (TIOBauteil* c : All(sheet, "TBTLed"))
+      if (c->Number == number) return ElementOf<TPLED>(c).Eingeschaltet;
+    return false;
+  };
+  library.Reset();
+  library.Script("wasco_inportB", 0x01);
+  StartRun(form);
+  Cycles(form, 3);
+  EXPECT_TRUE(led(1));
+  EXPECT_FALSE(led(2));
+  EXPECT_EQ(library.Calls().filter("inportB"), QStringList{"wasco_inportB(257,1)"});
+  // On and off again: one more read at the fall.
+  library.Reset();
+  library.Script("wasco_inportB", 0x02);
+  QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.rect().center());
+  Cycles(form, 3);
+  EXPECT_TRUE(led(1)) << "a rise reads nothing";
+  QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.rect().center());
+  Cycles(form, 3);
+  EXPECT_FALSE(led(1));
+  EXPECT_TRUE(led(2));
+  EXPECT_EQ(library.Calls().filter("inportB"), QStringList{"wasco_inportB(257,1)"});
+  StopRun(form);
+
+  // Quitting frees the library.
+  EXPECT_TRUE(wasco::Loaded());
+  QuitWithoutSaving();
+  EXPECT_FALSE(wasco::Loaded());
+}
