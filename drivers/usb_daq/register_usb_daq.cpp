@@ -22,6 +22,11 @@
 #include "drivers/usb_daq/robo_interface.h"
 #include "drivers/usb_daq/watchdog_relay.h"
 #include "platform/dynlib.h"
+#include "drivers/usb_daq/meilhaus/me4600.h"
+#include "drivers/usb_daq/meilhaus/me8254.h"
+#include "drivers/usb_daq/meilhaus/me_digital.h"
+#include "drivers/usb_daq/meilhaus/me_opto_relay.h"
+#include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
 
 void RegisterUsbDaqClasses() {
   KAL_REGISTER_DEVICE(TLabJack_U12);
@@ -72,4 +77,18 @@ void RegisterUsbDaqClasses() {
   KAL_REGISTER_DEVICE(TPMD_RL5201);
   KAL_REGISTER_DEVICE(TPMD_RL5203);
   RegisterLibraryUnloader(ul::Unload);
+  KAL_REGISTER_DEVICE(TME4600);
+  KAL_REGISTER_DEVICE(TME8254);
+  KAL_REGISTER_DEVICE(TME8100);
+  KAL_REGISTER_DEVICE(TME1000);
+  KAL_REGISTER_DEVICE(TME1400);
+  KAL_REGISTER_DEVICE(TME94);
+  KAL_REGISTER_DEVICE(TME95);
+  KAL_REGISTER_DEVICE(TME96);
+  KAL_REGISTER_DEVICE(TME630);
+  RegisterLibraryUnloader(meilhaus::UnloadME4000);
+  RegisterLibraryUnloader(meilhaus::UnloadME8100);
+  RegisterLibraryUnloader(meilhaus::UnloadME1400);
+  RegisterLibraryUnloader(meilhaus::UnloadME9x);
+  RegisterLibraryUnloader(meilhaus::UnloadME630);
 }
