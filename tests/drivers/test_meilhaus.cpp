@@ -17,6 +17,7 @@
 #include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
 #include "platform/ini_file.h"
 #include "tests/drivers/vendor_library_fixture.h"
+#include "tests/support/dialog_script.h"
 
 namespace {
 
@@ -607,4 +608,32 @@ TEST_F(Meilhaus, BadAnswersOfTheLibrariesStayWithinThePins) {
     EXPECT_EQ(h.DeviceInput(0), -7.0L) << "the count is signed";
     h.Stop();
   }
+}
+
+TEST_F(Meilhaus, WithoutItsLibraryACardWarnsInsteadOfItsDialogTheME4600ShowsItAnyway) {
+  struct Case {
+    const char* Class;
+    void (*Release)();
+    const char* Caption;
+    bool Shown;
+  };
+  const Case cases[] = {
+      {"TME8100", meilhaus::UnloadME8100, "Meilhaus ME-8100 Port", false},
+      {"TME96", meilhaus::UnloadME9x, "Meilhaus ME-96", false},
+      {"TME630", meilhaus::UnloadME630, "ME630", false},
+      {"TME4600", meilhaus::UnloadME4000, "ME4600", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Class);
+    TLibraryMissing missing(c.Release);
+    TDeviceHarness h(QString::fromLatin1(c.Class));
+    TDialogScript script;
+    script.ExpectMessage(QString::fromLatin1(c.Caption), IDOK);
+    if (c.Shown) {
+      EXPECT_EQ(h.Configure([](TDefault_Dlg* d) { d->OKBtn->click(); }), 1);
+    } else {
+      EXPECT_EQ(h.Hardware().EditProperties(), 2) << "no dialog, as cancelled";
+    }
+  }
+  for (TFakeControl* fake : {&ME4000, &ME8100, &ME9x, &ME630}) EXPECT_EQ(Take(*fake), "");
 }

@@ -5,9 +5,9 @@
 //
 // The card model, per card number: each digital port (and the ME-630's relay word, TTL and
 // opto bytes) reads back what was last written to it; the ME-4600's analog input k reads the
-// digit last written to analog output k mod 4, a digit being volts * 3276.7 (+/-10 V) and read
-// back by the range constant's full scale; an 8254 counter holds the value last loaded and
-// counts down by one at every read.
+// volts last written to analog output k mod 4 (an output's digit is volts / 10 V * 32767, an
+// input's the volts over the full scale of its range constant, 2.5 V or 10 V, every range taken
+// as +/-); an 8254 counter holds the value last loaded and counts down by one at every read.
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -54,25 +54,32 @@ void ReadPort(const char* name, int card, int port, T* value) {
 }  // namespace
 
 #ifdef ME4000
+// The full scale of a range constant: 2.5 V or 10 V (the model takes every range as +/-).
+double FullScale(int range) { return range == 0x20202 || range == 0x20204 ? 2.5 : 10.0; }
+
+int16_t ToDigit(double volts, double fullScale) {
+  return int16_t(std::lround(std::fmax(-1.0, std::fmin(1.0, volts / fullScale)) * 32767));
+}
+
 extern "C" int me4000AISingle(int card, int channel, int range, int mode, int trigger,
                               int triggerEdge, int timeout, int16_t* digit) {
   FAKE_LOG("me4000AISingle", card, channel, range, mode, trigger, triggerEdge, timeout);
-  if (digit) *digit = Cards()[card].Outputs[(channel % 4 + 4) % 4];
+  const double volts = Cards()[card].Outputs[(channel % 4 + 4) % 4] / 3276.7;
+  if (digit) *digit = ToDigit(volts, FullScale(range));
   fake::FakeOut("me4000AISingle", digit);
   return 0;
 }
 
 extern "C" int me4000AIDigitToVolt(int16_t digit, int range, double* volts) {
   FAKE_LOG("me4000AIDigitToVolt", digit, range);
-  const double fullScale = range == 0x20202 || range == 0x20204 ? 2.5 : 10.0;
-  if (volts) *volts = double(digit) / 3276.7 * fullScale / 10.0;
+  if (volts) *volts = double(digit) / 32767 * FullScale(range);
   fake::FakeOut("me4000AIDigitToVolt", volts);
   return 0;
 }
 
 extern "C" int me4000AOVoltToDigit(double volts, int16_t* digit) {
   FAKE_LOG("me4000AOVoltToDigit", volts);
-  if (digit) *digit = int16_t(std::lround(std::fmax(-10.0, std::fmin(10.0, volts)) * 3276.7));
+  if (digit) *digit = ToDigit(volts, 10.0);
   fake::FakeOut("me4000AOVoltToDigit", digit);
   return 0;
 }

@@ -161,9 +161,9 @@ void TME4600::Create() {
   ME4000Library().Load();
   Name = Lang3("Meilhaus ME-4600-Karte", "Meilhaus ME-4600 card",
                "Carte d´extension Meilhaus ME-4600");
-  AddPort<TME4600AInPort>();
-  AddPort<TME4600AOutPort>();
-  for (int32_t k = 0; k < 4; ++k) AddPort<TME4600DPort>(k);
+  AddPort<TME4600AInPort>(*this);
+  AddPort<TME4600AOutPort>(*this);
+  for (int32_t k = 0; k < 4; ++k) AddPort<TME4600DPort>(*this, k);
   FinishCreate();
 }
 

@@ -79,8 +79,8 @@ QString TME8254::BiboLabel() {
 void TME8254::Create() {
   TMeilhausCard::Create();
   Name = Lang3("Meilhaus 8254-Zähler", "Meilhaus 8254 counter", "Meilhaus 8254 counter");
-  AddPort<TME8254LadeRegister>(Settings);
-  AddPort<TME8254CounterRegister>(Settings);
+  AddPort<TME8254LadeRegister>(*this, Settings);
+  AddPort<TME8254CounterRegister>(*this, Settings);
   FinishCreate();
 }
 

@@ -211,7 +211,7 @@ TVendorLibrary* TME8100::Library() { return &ME8100Library(); }
 void TME8100::Create() {
   TMEDigitalCard::Create();
   ME8100Library().Load();
-  AddPort<TME8100DIOPort>();
+  AddPort<TME8100DIOPort>(*this);
   FinishCard();
 }
 
@@ -238,7 +238,7 @@ TVendorLibrary* TME1000::Library() { return &ME1000Library(); }
 void TME1000::Create() {
   TMEDigitalCard::Create();
   ME1000Library().Load();
-  AddPort<TME1000DIOPort>();
+  AddPort<TME1000DIOPort>(*this);
   FinishCard();
 }
 
@@ -256,6 +256,6 @@ TVendorLibrary* TME1400::Library() { return &ME1400Library(); }
 void TME1400::Create() {
   TMEDigitalCard::Create();
   ME1400Library().Load();
-  AddPort<TME1400DIOPort>();
+  AddPort<TME1400DIOPort>(*this);
   FinishCard();
 }

@@ -73,9 +73,9 @@ void TME9x::Create() {
   ME9xLibrary().Load();
   Name = QStringLiteral("Meilhaus ") + Beschriftung();
   const TME9xKind kind = Kind();
-  AddPort<TME9xDIOPort>(kind, QLatin1Char('A'), kind == TME9xKind::ME94);
-  AddPort<TME9xDIOPort>(kind, QLatin1Char('B'), kind != TME9xKind::ME95);
-  if (kind != TME9xKind::ME95) AddPort<TME9xDIOPort>(kind, QLatin1Char('C'), true);
+  AddPort<TME9xDIOPort>(*this, kind, QLatin1Char('A'), kind == TME9xKind::ME94);
+  AddPort<TME9xDIOPort>(*this, kind, QLatin1Char('B'), kind != TME9xKind::ME95);
+  if (kind != TME9xKind::ME95) AddPort<TME9xDIOPort>(*this, kind, QLatin1Char('C'), true);
   FinishCreate();
 }
 
@@ -141,9 +141,9 @@ void TME630::Create() {
   TMeilhausCard::Create();
   ME630Library().Load();
   Name = QStringLiteral("Meilhaus ME-630");
-  AddPort<TME630Relais>();
-  AddPort<TME630Input>(false);
-  AddPort<TME630Input>(true);
+  AddPort<TME630Relais>(*this);
+  AddPort<TME630Input>(*this, false);
+  AddPort<TME630Input>(*this, true);
   FinishCreate();
 }
 

@@ -4,8 +4,6 @@
 // "Meilhaus" over the card's label.
 #include <QString>
 #include <QStringList>
-#include <memory>
-#include <utility>
 
 #include "io/device.h"
 
@@ -34,15 +32,6 @@ class TMeilhausCard : public TIOInterface {
   virtual QString BiboLabel() { return Beschriftung(); }
   // The drop-down "Karte": "Karte #1" .. "Karte #32", item k selecting card k.
   void AddCardRow();
-  // Makes port T, appends it and answers it.
-  template <class T, class... TArgs>
-  T& AddPort(TArgs&&... args) {
-    auto port = std::make_unique<T>(std::forward<TArgs>(args)...);
-    port->Create();
-    T& added = *port;
-    Ports.push_back(std::move(port));
-    return added;
-  }
   // The end of Create: card 0 to every port, the pin list built.
   void FinishCreate();
 };
