@@ -87,8 +87,8 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
     QStringList rows;
     for (auto& prop : dialog->Props->Props) rows << prop->Caption;
-    EXPECT_EQ(rows.mid(0, 8), (QStringList{"Karte", "A/D", "Kanäle", "Richtung", "Port A",
-                                           "Port B", "Port C", "Port D"}));
+    EXPECT_EQ(rows.mid(0, 8), (QStringList{"Karte", "A/D", "Kanäle", "Richtung", "Port A", "Port B",
+                                           "Port C", "Port D"}));
     dialog->OKBtn->click();
   });
   ASSERT_EQ(hw->EditProperties(), 1);
@@ -119,15 +119,13 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   library.Reset();
   StartRun(form);
   poti.SetWert(1.5);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(sheet, *hw, kAD0) - 1.5) < 0.001; },
-                              5000))
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return std::abs(Shown(sheet, *hw, kAD0) - 1.5) < 0.001; }, 5000))
       << Shown(sheet, *hw, kAD0);
   const QStringList calls = library.Calls();
   EXPECT_TRUE(calls.contains("me4000AOVoltToDigit(1.5)"));
-  EXPECT_TRUE(calls.contains(QStringLiteral("me4000AISingle(0,0,%1,%2,%3,0,0)")
-                                 .arg(0x20204)
-                                 .arg(0x20301)
-                                 .arg(0x20401)));
+  EXPECT_TRUE(calls.contains(
+      QStringLiteral("me4000AISingle(0,0,%1,%2,%3,0,0)").arg(0x20204).arg(0x20301).arg(0x20401)));
   StopRun(form);
 
   // Opened again, the card is there with its wiring and runs.
@@ -138,8 +136,8 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   EXPECT_TRUE(dynamic_cast<TME4600*>(reopened->Device.get()));
   StartRun(form);
   ElementOf<TPoti>(All(again, "TBTPoti").at(0)).SetWert(0.5);
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return std::abs(Shown(again, *reopened, kAD0) - 0.5) < 0.001; }, 5000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return std::abs(Shown(again, *reopened, kAD0) - 0.5) < 0.001; }, 5000));
   StopRun(form);
 
   // Quitting frees the library.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -15,7 +16,9 @@
 #include "drivers/usb_daq/meilhaus/me_digital.h"
 #include "drivers/usb_daq/meilhaus/me_opto_relay.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
+#include "io/pin_editor.h"
 #include "platform/ini_file.h"
+#include "tests/core/property_dialog_modal.h"
 #include "tests/drivers/vendor_library_fixture.h"
 #include "tests/support/dialog_script.h"
 
@@ -111,17 +114,17 @@ TEST_F(Meilhaus, TheME4600ExchangesWithItsConstantsAndLimitsItsOutputs) {
                                            {kRange25Uni, kSingleEnded}};
   std::string expected;
   for (int i = 0; i < 4; ++i)
-    expected += Call("me4000AISingle", 0, i, constants[i].first, constants[i].second, kTrigger,
-                     0, 0) +
-                " | " + Call("me4000AIDigitToVolt", 0, constants[i].first) + " | ";
+    expected +=
+        Call("me4000AISingle", 0, i, constants[i].first, constants[i].second, kTrigger, 0, 0) +
+        " | " + Call("me4000AIDigitToVolt", 0, constants[i].first) + " | ";
   // Every output at the first exchange, 12 and -12 as the limits.
-  expected += "me4000AOVoltToDigit(10) | " + Call("me4000AOSingle", 0, 0, kAnalogOut, 0, 0, 32767) +
-              " | me4000AOVoltToDigit(-10) | " +
-              Call("me4000AOSingle", 0, 1, kAnalogOut, 0, 0, -32767) +
-              " | me4000AOVoltToDigit(1) | " + Call("me4000AOSingle", 0, 2, kAnalogOut, 0, 0, 3277) +
-              " | me4000AOVoltToDigit(0) | " + Call("me4000AOSingle", 0, 3, kAnalogOut, 0, 0, 0) +
-              " | me4000DIOGetByte(0,0) | me4000DIOSetByte(0,1,129) | me4000DIOGetByte(0,2) | "
-              "me4000DIOGetByte(0,3)";
+  expected +=
+      "me4000AOVoltToDigit(10) | " + Call("me4000AOSingle", 0, 0, kAnalogOut, 0, 0, 32767) +
+      " | me4000AOVoltToDigit(-10) | " + Call("me4000AOSingle", 0, 1, kAnalogOut, 0, 0, -32767) +
+      " | me4000AOVoltToDigit(1) | " + Call("me4000AOSingle", 0, 2, kAnalogOut, 0, 0, 3277) +
+      " | me4000AOVoltToDigit(0) | " + Call("me4000AOSingle", 0, 3, kAnalogOut, 0, 0, 0) +
+      " | me4000DIOGetByte(0,0) | me4000DIOSetByte(0,1,129) | me4000DIOGetByte(0,2) | "
+      "me4000DIOGetByte(0,3)";
   EXPECT_EQ(Take(ME4000), expected);
   EXPECT_EQ(h.PortPin(1, 0), 10.0L) << "the pin shows what was written";
   EXPECT_EQ(h.PortPin(1, 1), -10.0L);
@@ -189,6 +192,38 @@ TEST_F(Meilhaus, TheME4600DialogChangesChannelsAndDirectionsLiveAndCancelRestore
   h.Stop();
 }
 
+TEST_F(Meilhaus, TheME4600PinDialogSetsRangePolarityAndModeAndThePinsDialogSumsThemUp) {
+  TDeviceHarness h(QStringLiteral("TME4600"));
+  auto& card = h.DeviceAs<TME4600>();
+  TPin& pin = *card.Ports[0]->Pins[1];
+  QString before, after;
+  h.Configure([&](TDefault_Dlg* d) {
+    TPinEdit& editor = *PinPortDlg().PinEdit;
+    editor.PortListClick(0);
+    editor.GridClick(1);
+    ASSERT_EQ(editor.CurrentPin(), &pin);
+    before = editor.RangeLabel->text();
+    auto edited = WhenModal<TDefault_Dlg>(
+        [&](TDefault_Dlg* pinDialog) {
+          EXPECT_EQ(pinDialog->windowTitle(), pin.Description);
+          const auto rows = RowsOf<TComboProp>(pinDialog);
+          ASSERT_EQ(rows.size(), 3u);
+          for (TComboProp* row : rows) row->Ed()->Combo->setCurrentIndex(1);
+          pinDialog->OKBtn->click();
+        },
+        d);
+    editor.ButtonClick();
+    EXPECT_TRUE(*edited);
+    after = editor.RangeLabel->text();
+    d->OKBtn->click();
+  });
+  EXPECT_EQ(before, QStringLiteral("2.5 Volt, unipolar, single-ended"));
+  EXPECT_EQ(after, QStringLiteral("10 Volt, bipolar, differential"));
+  EXPECT_EQ(pin.Params[kME4600RangeIndex], 1);
+  EXPECT_EQ(pin.Option1, 1);
+  EXPECT_EQ(pin.Mode, 1);
+}
+
 TEST_F(Meilhaus, TheME4600PinSummaryNamesRangePolarityAndMode) {
   TPin pin;
   const std::tuple<int32_t, uint8_t, uint8_t, const char*> cases[] = {
@@ -210,7 +245,7 @@ TEST_F(Meilhaus, The8254LoadsAtEachFallWithItsKindsModeWordAndLimitedStartValue)
     TFakeControl* Fake;
     const char* Write;
     const char* Read;
-    int ModeWord;      // for mode 3
+    int ModeWord;       // for mode 3
     std::string Start;  // the calls at run start, source 2
   };
   const Kind kinds[] = {
@@ -243,8 +278,11 @@ TEST_F(Meilhaus, The8254LoadsAtEachFallWithItsKindsModeWordAndLimitedStartValue)
   }
 
   // The start value as the 16-bit counter takes it.
-  const std::pair<Extended, int> values[] = {
-      {-5, 0}, {70000, 65535}, {12.4, 12}, {12.6, 13}, {std::numeric_limits<Extended>::quiet_NaN(), 0}};
+  const std::pair<Extended, int> values[] = {{-5, 0},
+                                             {70000, 65535},
+                                             {12.4, 12},
+                                             {12.6, 13},
+                                             {std::numeric_limits<Extended>::quiet_NaN(), 0}};
   TDeviceHarness h(QStringLiteral("TME8254"));
   h.DeviceAs<TME8254>().Settings.CardKind = 1;
   h.Start();
@@ -488,8 +526,7 @@ TEST_F(Meilhaus, RecordsKeepLettersDirectionsAndCounterSettingsAfterThePortRecor
     auto device = NewDevice(QStringLiteral("TME8254"));
     auto& counter = dynamic_cast<TME8254&>(*device);
     counter.Settings = {2, 17, 4, 3};
-    const QByteArray record =
-        Bytes([&](TStream& s, TWriter& w) { counter.writeToStream(s, w); });
+    const QByteArray record = Bytes([&](TStream& s, TWriter& w) { counter.writeToStream(s, w); });
     EXPECT_EQ(record, Bytes([&](TStream& s, TWriter& w) {
                 counter.TIOInterface::writeToStream(s, w);
                 for (int v : {2, 17, 4, 3}) w.WriteInteger(v);
@@ -522,8 +559,7 @@ TEST_F(Meilhaus, TheME9xCardsCallTheirOwnEntriesAndWaitTwoMillisecondsPerPort) {
     int WaitedMs;
   };
   const Case cases[] = {
-      {"TME94", "me94DisableInt(0)",
-       "me94DIGetByte(0,0) | me94DIGetByte(0,1) | me94DIGetByte(0,2)",
+      {"TME94", "me94DisableInt(0)", "me94DIGetByte(0,0) | me94DIGetByte(0,1) | me94DIGetByte(0,2)",
        "me94DIGetByte(0,0) | me94DIGetByte(0,1) | me94DIGetByte(0,2)", 6},
       {"TME95", "", "me95DOSetByte(0,0,0) | me95DOSetByte(0,1,0)", "", 4},
       {"TME96", "me96DisableInt(0)",
@@ -546,8 +582,8 @@ TEST_F(Meilhaus, TheME9xCardsCallTheirOwnEntriesAndWaitTwoMillisecondsPerPort) {
   // Port C shows lines 2 and 4 of its byte.
   TDeviceHarness h(QStringLiteral("TME96"));
   ASSERT_EQ(h.Hardware().OutputCount, 8 + 2);
-  for (const auto& [byte, c2, c4] : {std::tuple{0x04, 5.0L, 0.0L}, std::tuple{0x10, 0.0L, 5.0L},
-                                     std::tuple{0xEB, 0.0L, 0.0L}}) {
+  for (const auto& [byte, c2, c4] :
+       {std::tuple{0x04, 5.0L, 0.0L}, std::tuple{0x10, 0.0L, 5.0L}, std::tuple{0xEB, 0.0L, 0.0L}}) {
     ME9x.Reset();
     ME9x.Script("me96DIGetByte", byte);
     h.Start();
@@ -569,8 +605,7 @@ TEST_F(Meilhaus, TheME630ReadsTheRelayWordWritesWhenItDiffersAndWaits) {
             "_me630DIGetRelayWord(0) | _me630DOSetRelayWord(0,1) | _me630DIGetTTLByte(0) | "
             "_me630DIGetOptoByte(0)");
   h.Exchange();
-  EXPECT_EQ(Take(ME630),
-            "_me630DIGetRelayWord(0) | _me630DIGetTTLByte(0) | _me630DIGetOptoByte(0)")
+  EXPECT_EQ(Take(ME630), "_me630DIGetRelayWord(0) | _me630DIGetTTLByte(0) | _me630DIGetOptoByte(0)")
       << "the card holds the word";
   // Another program switched a relay: the next exchange sets it back.
   ME630.Script("_me630DIGetRelayWord", 0x8001);

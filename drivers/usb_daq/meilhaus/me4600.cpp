@@ -230,9 +230,9 @@ bool TME4600::ConfigurePin(TPin& pin) {
   if (!RunPinDialog(pin, [&](TPropScrollbox& rows) {
         rows.AddComboProp(Translate(QStringLiteral("Bereich")), range, 120,
                           {QStringLiteral("2,5 V"), QStringLiteral("10 V")});
-        rows.AddComboProp(Translate(QStringLiteral("Polarität")), polarity, 120,
-                          {Translate(QStringLiteral("Unipolar")),
-                           Translate(QStringLiteral("Bipolar"))});
+        rows.AddComboProp(
+            Translate(QStringLiteral("Polarität")), polarity, 120,
+            {Translate(QStringLiteral("Unipolar")), Translate(QStringLiteral("Bipolar"))});
         rows.AddComboProp(Translate(QStringLiteral("Modus")), mode, 120,
                           {QStringLiteral("Single-ended"), QStringLiteral("Differential")});
       }))

@@ -72,9 +72,7 @@ void TME8254CounterRegister::MachEsJetzt() {
 
 TVendorLibrary* TME8254::Library() { return CounterLibrary(Settings.CardKind); }
 
-QString TME8254::BiboLabel() {
-  return Lang3("8254-Zähler", "8254 counter", "Compteur 8254");
-}
+QString TME8254::BiboLabel() { return Lang3("8254-Zähler", "8254 counter", "Compteur 8254"); }
 
 void TME8254::Create() {
   TMeilhausCard::Create();
@@ -102,9 +100,9 @@ void TME8254::getKonfigData() {
   SourceIndex = Settings.Source;
   const QString counter = Translate(QStringLiteral("Zähler"));
   const QString mode = Translate(QStringLiteral("Modus"));
-  d->Props->AddComboProp(Translate(QStringLiteral("Typ")), TypeIndex, 135,
-                         {QStringLiteral("ME-1400"), QStringLiteral("ME-4600"),
-                          QStringLiteral("ME-8100")});
+  d->Props->AddComboProp(
+      Translate(QStringLiteral("Typ")), TypeIndex, 135,
+      {QStringLiteral("ME-1400"), QStringLiteral("ME-4600"), QStringLiteral("ME-8100")});
   d->Props->AddComboProp(Translate(QStringLiteral("Karte")), CardIndex, 135, CardItems());
   d->Props->AddComboProp(counter, CounterIndex, 135,
                          NumberedItems(counter, QStringLiteral(" "), 0, 29));

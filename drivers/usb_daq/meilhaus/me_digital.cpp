@@ -36,7 +36,8 @@ void TMEDIOPort::Rename() {
 
 // A letter the card has not (from a damaged file) is a new port's "A".
 QChar TMEDIOPort::KnownLetter(int index) const {
-  return QChar(char16_t(u'A' + (index >= 0 && size_t(index) < FKind.PortNumbers.size() ? index : 0)));
+  const bool known = index >= 0 && size_t(index) < FKind.PortNumbers.size();
+  return QChar(char16_t(u'A' + (known ? index : 0)));
 }
 
 void TMEDIOPort::SetLetter(QChar letter) {
