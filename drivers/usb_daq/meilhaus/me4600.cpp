@@ -1,6 +1,7 @@
 #include "drivers/usb_daq/meilhaus/me4600.h"
 
 #include <QLabel>
+#include <algorithm>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -25,10 +26,6 @@ constexpr double kOutputLimit = 10.0;
 // No value a pin holds: the first exchange of a run writes every output.
 constexpr Extended kUnwritten = -111.0;
 constexpr int32_t kMaxChannels = 32;
-
-QStringList DirectionItems() {
-  return {Translate(QStringLiteral("Eingang")), Translate(QStringLiteral("Ausgang"))};
-}
 
 }  // namespace
 

@@ -179,9 +179,8 @@ void TMEDigitalCard::getKonfigData() {
   for (size_t k = 0; k < Port().Kind().PortNumbers.size(); ++k)
     letters << QStringLiteral("Port ") + QChar(char16_t(u'A' + k));
   FPortRow = d->Props->AddComboProp(QStringLiteral("Port"), PortIndex, 130, letters);
-  FDirectionRow = d->Props->AddComboProp(
-      Translate(QStringLiteral("Richtung")), DirIndex, 130,
-      {Translate(QStringLiteral("Eingang")), Translate(QStringLiteral("Ausgang"))});
+  FDirectionRow = d->Props->AddComboProp(Translate(QStringLiteral("Richtung")), DirIndex, 130,
+                                         DirectionItems());
   FPortRow->OnChange = [this](TProp*) { PortRowsChanged(); };
   AddModeRow();
   PortRowsChanged();

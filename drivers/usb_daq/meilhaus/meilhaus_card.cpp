@@ -28,6 +28,10 @@ QStringList NumberedItems(const QString& label, const QString& separator, int fi
   return items;
 }
 
+QStringList DirectionItems() {
+  return {Translate(QStringLiteral("Eingang")), Translate(QStringLiteral("Ausgang"))};
+}
+
 QStringList CardItems() {
   return NumberedItems(Translate(QStringLiteral("Karte")), QStringLiteral(" #"), 1, 32);
 }
