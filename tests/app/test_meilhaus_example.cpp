@@ -6,59 +6,22 @@
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
 // how examples/meilhaus.prj was made.
-#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
-#include "app/libraries.h"
-#include "app/library_hooks.h"
 #include "drivers/usb_daq/meilhaus/me4600.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
-#include "io/hardware_component.h"
-#include "io/register_io.h"
 #include "panel/inputs/poti.h"
-#include "panel_instruments/decorations.h"
-#include "panel_instruments/numeric_displays.h"
-#include "platform/dynlib.h"
-#include "platform/port_io.h"
 #include "tests/app/circuit_draft.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/app/vendor_library_journey.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/fakes/fake_control.h"
 
 namespace {
 
-class MeilhausExampleJourney : public TMainWindowFixture {
+class MeilhausExampleJourney : public TVendorLibraryJourney {
  protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
-    InstallIo();
-    RegisterAllLibraries();
-    InstallDriverLibraryHooks();
-    RealPortsEnabled = false;
-    InstallPortBackend(nullptr);
-    meilhaus::UnloadME4000();  // found anew in this program folder
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR "libME4000.so"),
-                            Path(QStringLiteral("libME4000.so"))));
-    TVendorLibrary::ProgramFolder = FDir.path() + QLatin1Char('/');
-  }
-  void TearDown() override {
-    TMainWindowFixture::TearDown();
-    InstallPortBackend(nullptr);
-    meilhaus::UnloadME4000();
-    TVendorLibrary::ProgramFolder.clear();
-  }
-
-  static TBTHardware* Card(TPlatine& sheet) {
-    auto found = All<TBTHardware>(sheet, "TBTHardware");
-    return found.size() == 1 ? found[0] : nullptr;
-  }
-  // What the display on device input i shows.
-  static double Shown(TPlatine& sheet, TBTHardware& hw, int32_t i) {
-    TIOBauteil* display = Driven(sheet, hw.Outputs[hw.Outputs.Count() - 1 - i]);
-    return display ? ElementOf<TNumDisplay>(display).GetNDValue() : -1;
-  }
+  MeilhausExampleJourney() : TVendorLibraryJourney("libME4000.so", meilhaus::UnloadME4000) {}
 };
 
 constexpr int32_t kAD0 = 0;
@@ -80,7 +43,7 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   d.Wire(raw->Outputs[raw->Outputs.Count() - 1 - kAD0],
          d.Add("TBTNumDisplay", {4000, 300}, 1)->Inputs[0]);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Card(sheet);
+  TBTHardware* hw = Hardware(sheet);
   ASSERT_TRUE(hw);
 
   // The user confirms card 1, four channels and every port as an input.
@@ -95,22 +58,15 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   ASSERT_TRUE(*shown);
 
   // The panel: the knob over AD0's range of 0 to 2.5 V, the display beside it.
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const QString& text, int x, int y, int w = 170) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, w, 18);
-    return l;
-  };
-  label(QStringLiteral("Meilhaus ME-4600 (Karte #1)"), 12, 8, 280)->Font.Style = fsBold;
-  label(QStringLiteral("DA0 (0 .. 2,5 V)"), 12, 40);
+  Label(QStringLiteral("Meilhaus ME-4600 (Karte #1)"), 12, 8, 280)->Font.Style = fsBold;
+  Label(QStringLiteral("DA0 (0 .. 2,5 V)"), 12, 40);
   auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
   poti.SetMinWert(0);
   poti.SetMaxWert(2.5);
   poti.move(12, 62);
   const auto displays = All(sheet, "TBTNumDisplay");
   ASSERT_EQ(displays.size(), 1u);
-  label(QStringLiteral("AD0 (DA0 an AD0)"), 200, 40);
+  Label(QStringLiteral("AD0 (DA0 an AD0)"), 200, 40);
   displays[0]->FrontElement->move(200, 62);
   Frontplatte->resize(420, 160);
   SaveExample(form, QStringLiteral("meilhaus.prj"));
@@ -131,7 +87,7 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   // Opened again, the card is there with its wiring and runs.
   Open(form, Path(QStringLiteral("meilhaus.prj")));
   TPlatine& again = *form.TopSheet;
-  TBTHardware* reopened = Card(again);
+  TBTHardware* reopened = Hardware(again);
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(dynamic_cast<TME4600*>(reopened->Device.get()));
   StartRun(form);

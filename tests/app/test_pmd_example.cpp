@@ -6,59 +6,22 @@
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
 // how examples/pmd_1208.prj was made.
-#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
-#include "app/libraries.h"
-#include "app/library_hooks.h"
 #include "drivers/usb_daq/pmd/pmd_1208.h"
 #include "drivers/usb_daq/pmd/universal_library.h"
-#include "io/hardware_component.h"
-#include "io/register_io.h"
 #include "panel/inputs/poti.h"
-#include "panel_instruments/decorations.h"
-#include "panel_instruments/numeric_displays.h"
-#include "platform/dynlib.h"
-#include "platform/port_io.h"
 #include "tests/app/circuit_draft.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/app/vendor_library_journey.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/fakes/fake_control.h"
 
 namespace {
 
-class PmdExampleJourney : public TMainWindowFixture {
+class PmdExampleJourney : public TVendorLibraryJourney {
  protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
-    InstallIo();
-    RegisterAllLibraries();
-    InstallDriverLibraryHooks();
-    RealPortsEnabled = false;
-    InstallPortBackend(nullptr);
-    ul::Unload();  // found anew in this program folder
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR "libcbw32.so"),
-                            Path(QStringLiteral("libcbw32.so"))));
-    TVendorLibrary::ProgramFolder = FDir.path() + QLatin1Char('/');
-  }
-  void TearDown() override {
-    TMainWindowFixture::TearDown();
-    InstallPortBackend(nullptr);
-    ul::Unload();
-    TVendorLibrary::ProgramFolder.clear();
-  }
-
-  static TBTHardware* Module(TPlatine& sheet) {
-    auto found = All<TBTHardware>(sheet, "TBTHardware");
-    return found.size() == 1 ? found[0] : nullptr;
-  }
-  // What the display on device input i shows.
-  static double Shown(TPlatine& sheet, TBTHardware& hw, int32_t i) {
-    TIOBauteil* display = Driven(sheet, hw.Outputs[hw.Outputs.Count() - 1 - i]);
-    return display ? ElementOf<TNumDisplay>(display).GetNDValue() : -1;
-  }
+  PmdExampleJourney() : TVendorLibraryJourney("libcbw32.so", ul::Unload) {}
 };
 
 constexpr int32_t kCH0 = 0, kCNT = 24;
@@ -83,7 +46,7 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   d.Wire(deviceInput(kCH0), d.Add("TBTNumDisplay", {4000, 300}, 1)->Inputs[0]);
   d.Wire(deviceInput(kCNT), d.Add("TBTNumDisplay", {4000, 900}, 2)->Inputs[0]);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Module(sheet);
+  TBTHardware* hw = Hardware(sheet);
   ASSERT_TRUE(hw);
   EXPECT_TRUE(library.Calls().contains("cbSetConfig(2,0,0,7,8)")) << "the module set up";
 
@@ -101,24 +64,17 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   ASSERT_TRUE(*shown);
 
   // The panel: the knob from 0 to 5 V, the two displays beside their labels.
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const QString& text, int x, int y, int w = 170) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, w, 18);
-    return l;
-  };
-  label(QStringLiteral("PMD-1208LS (Board #0)"), 12, 8, 250)->Font.Style = fsBold;
-  label(QStringLiteral("DA0 (0 .. 5 V)"), 12, 40);
+  Label(QStringLiteral("PMD-1208LS (Board #0)"), 12, 8, 250)->Font.Style = fsBold;
+  Label(QStringLiteral("DA0 (0 .. 5 V)"), 12, 40);
   auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
   poti.SetMinWert(0);
   poti.SetMaxWert(5);
   poti.move(12, 62);
   const auto displays = All(sheet, "TBTNumDisplay");
   ASSERT_EQ(displays.size(), 2u);
-  label(QStringLiteral("CH0 (DA0 an CH0)"), 200, 40);
+  Label(QStringLiteral("CH0 (DA0 an CH0)"), 200, 40);
   displays[0]->FrontElement->move(200, 62);
-  label(QStringLiteral("CNT"), 200, 120);
+  Label(QStringLiteral("CNT"), 200, 120);
   displays[1]->FrontElement->move(200, 142);
   Frontplatte->resize(420, 220);
   SaveExample(form, QStringLiteral("pmd_1208.prj"));
@@ -144,7 +100,7 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   // Opened again, the module is there with its wiring and runs.
   Open(form, Path(QStringLiteral("pmd_1208.prj")));
   TPlatine& again = *form.TopSheet;
-  TBTHardware* reopened = Module(again);
+  TBTHardware* reopened = Hardware(again);
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(dynamic_cast<TPMD1208LS*>(reopened->Device.get()));
   StartRun(form);
