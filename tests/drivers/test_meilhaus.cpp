@@ -672,3 +672,22 @@ TEST_F(Meilhaus, WithoutItsLibraryACardWarnsInsteadOfItsDialogTheME4600ShowsItAn
   }
   for (TFakeControl* fake : {&ME4000, &ME8100, &ME9x, &ME630}) EXPECT_EQ(Take(*fake), "");
 }
+
+TEST_F(Meilhaus, TheCounterBindingsKeepTheirOwnHandlesWhenTheCardsLibrariesAreFreed) {
+  TDeviceHarness h(QStringLiteral("TME8254"));
+  h.DeviceAs<TME8254>().Settings.CardKind = 1;
+  h.Start();
+  for (int kind = 0; kind < meilhaus::kCounterKinds; ++kind)
+    ASSERT_TRUE(meilhaus::CounterLibrary(kind)->Load()) << kind;
+  for (void (*unload)() : {meilhaus::UnloadME4000, meilhaus::UnloadME8100, meilhaus::UnloadME1400})
+    unload();
+  EXPECT_FALSE(meilhaus::ME4000Library().Loaded());
+  for (int kind = 0; kind < meilhaus::kCounterKinds; ++kind)
+    EXPECT_TRUE(meilhaus::CounterLibrary(kind)->Loaded()) << kind;
+  Take(ME4000);
+  h.Exchange();
+  EXPECT_EQ(Take(ME4000), "me4000CntRead(0,0)");
+  h.Stop();
+  EXPECT_EQ(meilhaus::CounterLibrary(3), nullptr);
+  EXPECT_EQ(meilhaus::CounterLibrary(-1), nullptr);
+}
