@@ -691,3 +691,33 @@ TEST_F(Meilhaus, TheCounterBindingsKeepTheirOwnHandlesWhenTheCardsLibrariesAreFr
   EXPECT_EQ(meilhaus::CounterLibrary(3), nullptr);
   EXPECT_EQ(meilhaus::CounterLibrary(-1), nullptr);
 }
+
+TEST_F(Meilhaus, EveryCardHasItsNamesPrefixAndCatalogueLabel) {
+  struct Case {
+    const char* Class;
+    const char* Name;  // English
+    const char* Praefix;
+    const char* Beschriftung;
+    const char* BiboName;
+  };
+  const Case cases[] = {
+      {"TME4600", "Meilhaus ME-4600 card", "ME4600-", "ME-4600", "Meilhaus\rME-4600"},
+      {"TME8254", "Meilhaus 8254 counter", "8254-", "8254", "Meilhaus\r8254 counter"},
+      {"TME8100", "Meilhaus ME-8100 Port", "ME8100-", "ME-8100", "Meilhaus\rME-8100 Port"},
+      {"TME1000", "Meilhaus ME-1000 Port", "ME1000-", "ME-1000", "Meilhaus\rME-1000 Port"},
+      {"TME1400", "Meilhaus ME-1400 Port", "ME1400-", "ME-1400", "Meilhaus\rME-1400 Port"},
+      {"TME94", "Meilhaus ME-94", "ME94-", "ME-94", "Meilhaus\rME-94"},
+      {"TME95", "Meilhaus ME-95", "ME95-", "ME-95", "Meilhaus\rME-95"},
+      {"TME96", "Meilhaus ME-96", "ME96-", "ME-96", "Meilhaus\rME-96"},
+      {"TME630", "Meilhaus ME-630", "ME630-", "ME-630", "Meilhaus\rME-630"},
+  };
+  TLanguageScope english(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Class);
+    auto device = NewDevice(QString::fromLatin1(c.Class));
+    EXPECT_EQ(device->Name, QString::fromLatin1(c.Name));
+    EXPECT_EQ(device->Praefix(), QString::fromLatin1(c.Praefix));
+    EXPECT_EQ(device->Beschriftung(), QString::fromLatin1(c.Beschriftung));
+    EXPECT_EQ(device->BiboName(), QString::fromLatin1(c.BiboName));
+  }
+}

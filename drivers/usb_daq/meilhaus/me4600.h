@@ -57,7 +57,6 @@ class TME4600 : public TMeilhausCard {
   void SetKonfigData() override;
   void readFromStream(TStream& stream, TReader& reader) override;
   int32_t ShowConfigDialog() override;
-  QString Praefix() override { return QStringLiteral("ME4600-"); }
   QString Beschriftung() override { return QStringLiteral("ME-4600"); }
 
   // Limited to 1..32.

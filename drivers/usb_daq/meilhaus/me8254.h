@@ -51,7 +51,6 @@ class TME8254 : public TMeilhausCard {
   void readFromStream(TStream& stream, TReader& reader) override;
   // The dialog opens without a library test.
   int32_t ShowConfigDialog() override { return TIOInterface::ShowConfigDialog(); }
-  QString Praefix() override { return QStringLiteral("8254-"); }
   QString Beschriftung() override { return QStringLiteral("8254"); }
 
   TME8254Settings Settings;

@@ -158,8 +158,6 @@ void TME1400DIOPort::MachEsJetzt() {
 
 QString TMEDigitalCard::Beschriftung() { return QString::fromLatin1(Port().Kind().Label); }
 
-QString TMEDigitalCard::Praefix() { return Beschriftung().remove(QLatin1Char('-')) + "-"; }
-
 void TMEDigitalCard::FinishCard() {
   Name = QStringLiteral("Meilhaus ") + Beschriftung() + QStringLiteral(" Port");
   Port().SetInputPort(false);

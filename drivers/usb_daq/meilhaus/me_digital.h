@@ -79,7 +79,6 @@ class TMEDigitalCard : public TMeilhausCard {
   void getKonfigData() override;
   void SetKonfigData() override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString Praefix() override;
   QString Beschriftung() override;
   QString BiboLabel() override { return Beschriftung() + QStringLiteral(" Port"); }
 

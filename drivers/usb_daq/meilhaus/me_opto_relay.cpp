@@ -66,8 +66,6 @@ QString TME9x::Beschriftung() {
   return QString::fromLatin1(labels[size_t(Kind())]);
 }
 
-QString TME9x::Praefix() { return Beschriftung().remove(QLatin1Char('-')) + "-"; }
-
 void TME9x::Create() {
   TMeilhausCard::Create();
   ME9xLibrary().Load();

@@ -33,7 +33,6 @@ class TME9x : public TMeilhausCard {
   void SimStart() override;
   void getKonfigData() override;
   void SetKonfigData() override;
-  QString Praefix() override;
   QString Beschriftung() override;
 
  protected:
@@ -78,7 +77,6 @@ class TME630 : public TMeilhausCard {
   void Create() override;
   void getKonfigData() override;
   void SetKonfigData() override;
-  QString Praefix() override { return QStringLiteral("ME630-"); }
   QString Beschriftung() override { return QStringLiteral("ME-630"); }
 
  protected:

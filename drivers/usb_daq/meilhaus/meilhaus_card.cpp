@@ -11,6 +11,8 @@ bool TMeilhausCard::EnsureLibrary() {
   return false;
 }
 
+QString TMeilhausCard::Praefix() { return Beschriftung().remove(QLatin1Char('-')) + '-'; }
+
 void TMeilhausCard::SimStart() {
   TIOInterface::SimStart();
   PropagateBaseAddress();

@@ -21,6 +21,8 @@ class TMeilhausCard : public TIOInterface {
   // The ports start, then the card number goes to them and the library is checked.
   void SimStart() override;
   QString BiboName() override { return QStringLiteral("Meilhaus\r") + BiboLabel(); }
+  // The label without its hyphen, then one: "ME4600-", "8254-".
+  QString Praefix() override;
   // Loads the card's library; when it is missing, warns and answers false.
   bool EnsureLibrary();
   // A card whose library is missing opens no dialog (the warning instead).
