@@ -721,3 +721,34 @@ TEST_F(Meilhaus, EveryCardHasItsNamesPrefixAndCatalogueLabel) {
     EXPECT_EQ(device->BiboName(), QString::fromLatin1(c.BiboName));
   }
 }
+
+TEST_F(Meilhaus, The8254DialogSetsKindCardCounterModeAndSourceForTheNextRun) {
+  TDeviceHarness h(QStringLiteral("TME8254"));
+  auto& counter = h.DeviceAs<TME8254>();
+  meilhaus::CounterLibrary(1)->Unload();  // the new kind's library loads at the run start
+  h.Configure([](TDefault_Dlg* d) {
+    const auto rows = RowsOf<TComboProp>(d);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[2]->Ed()->Combo->itemText(29), QStringLiteral("Zähler 29"));
+    EXPECT_EQ(rows[4]->Ed()->Combo->itemText(3), QStringLiteral("PREVIOUS"));
+    for (const auto& [row, index] : {std::pair{0, 1}, {1, 2}, {2, 7}, {3, 4}, {4, 1}})
+      rows[size_t(row)]->Ed()->Combo->setCurrentIndex(index);
+    d->OKBtn->click();
+  });
+  EXPECT_EQ(counter.Settings.CardKind, 1);
+  EXPECT_EQ(counter.Settings.Counter, 7);
+  EXPECT_EQ(counter.Settings.Mode, 4);
+  EXPECT_EQ(counter.Settings.Source, 1);
+  EXPECT_EQ(counter.Ports[1]->BaseAddress, 2);
+  EXPECT_FALSE(meilhaus::CounterLibrary(1)->Loaded());
+  h.Bench.Set(0, 9.0).Set(1, 5.0);
+  h.Start();
+  EXPECT_TRUE(meilhaus::CounterLibrary(1)->Loaded());
+  h.Exchange();
+  h.Bench.Set(1, 0.0);
+  Take(ME4000);
+  h.Exchange();
+  EXPECT_EQ(Take(ME4000), Call("me4000CntWrite", 2, 7, 0x50101 + 4, 9) + " | me4000CntRead(2,7)");
+  EXPECT_EQ(Take(ME1400), "") << "no clock source but on the ME-1400";
+  h.Stop();
+}
