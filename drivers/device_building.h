@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -13,10 +14,10 @@
 #include "io/device.h"
 #include "platform/ini_file.h"
 
-// Appends a new port of that class, Create() run.
-template <class TPort>
-TPort& AddPort(TIOInterface& device) {
-  auto port = std::make_unique<TPort>();
+// Appends a new port of that class, made from args, Create() run.
+template <class TPort, class... TArgs>
+TPort& AddPort(TIOInterface& device, TArgs&&... args) {
+  auto port = std::make_unique<TPort>(std::forward<TArgs>(args)...);
   port->Create();
   TPort& added = *port;
   device.Ports.push_back(std::move(port));

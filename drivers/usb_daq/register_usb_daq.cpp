@@ -13,6 +13,11 @@
 #include "drivers/usb_daq/labjack/labjack_u3.h"
 #include "drivers/usb_daq/labjack/labjack_ue9.h"
 #include "drivers/usb_daq/lcd.h"
+#include "drivers/usb_daq/meilhaus/me4600.h"
+#include "drivers/usb_daq/meilhaus/me8254.h"
+#include "drivers/usb_daq/meilhaus/me_digital.h"
+#include "drivers/usb_daq/meilhaus/me_opto_relay.h"
+#include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
 #include "drivers/usb_daq/phidgets.h"
 #include "drivers/usb_daq/pmd/pmd_1008.h"
 #include "drivers/usb_daq/pmd/pmd_1024.h"
@@ -25,7 +30,6 @@
 #include "drivers/usb_daq/wasco.h"
 #include "drivers/usb_daq/watchdog_relay.h"
 #include "platform/dynlib.h"
-
 
 void RegisterUsbDaqClasses() {
   KAL_REGISTER_DEVICE(TLabJack_U12);
@@ -81,4 +85,18 @@ void RegisterUsbDaqClasses() {
   KAL_REGISTER_DEVICE(TLabJack_UE9_Timer_Counter);
   KAL_REGISTER_DEVICE(TWasco);
   RegisterLibraryUnloader(wasco::Unload);
+  KAL_REGISTER_DEVICE(TME4600);
+  KAL_REGISTER_DEVICE(TME8254);
+  KAL_REGISTER_DEVICE(TME8100);
+  KAL_REGISTER_DEVICE(TME1000);
+  KAL_REGISTER_DEVICE(TME1400);
+  KAL_REGISTER_DEVICE(TME94);
+  KAL_REGISTER_DEVICE(TME95);
+  KAL_REGISTER_DEVICE(TME96);
+  KAL_REGISTER_DEVICE(TME630);
+  RegisterLibraryUnloader(meilhaus::UnloadME4000);
+  RegisterLibraryUnloader(meilhaus::UnloadME8100);
+  RegisterLibraryUnloader(meilhaus::UnloadME1400);
+  RegisterLibraryUnloader(meilhaus::UnloadME9x);
+  RegisterLibraryUnloader(meilhaus::UnloadME630);
 }

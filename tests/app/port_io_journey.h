@@ -52,7 +52,7 @@ class TPortIoJourney : public TMainWindowFixture {
     ASSERT_EQ(hw.EditProperties(), 1);
     ASSERT_TRUE(*shown);
   }
-  static TBeschriftung* Label(const QString& text, int x, int y, int w) {
+  static TBeschriftung* Label(const QString& text, int x, int y, int w = 170) {
     auto* l = static_cast<TBeschriftung*>(
         Frontplatte->Root->AddElement(QStringLiteral("TBeschriftung")));
     l->SetText(text);

@@ -12,6 +12,7 @@
 #include "drivers/usb_daq/k8000.h"
 #include "drivers/usb_daq/k8055.h"
 #include "drivers/usb_daq/labjack/labjack_ud.h"
+#include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
 #include "drivers/usb_daq/phidgets.h"
 #include "drivers/usb_daq/quancom.h"
 #include "drivers/usb_daq/robo_interface.h"
@@ -60,6 +61,17 @@ TEST_F(MissingVendorLibrary, TheRunGoesOnAndTheDeviceCallsNothing) {
       {"Oldaapi32.dll", open_layers::Unload, "TOpenLayer_CT", "Data Translation", 1, true},
       {"Oldaapi32.dll", open_layers::Unload, "TOpenLayer_DOUT", "Data Translation", 1, true},
       {"Oldaapi32.dll", open_layers::Unload, "TOpenLayer_AD", "Data Translation", 1, true},
+      // The Meilhaus cards warn at the start; their ports do nothing, interrupts included.
+      {"ME4000.dll", meilhaus::UnloadME4000, "TME4600", "ME4600", 1, false},
+      {"ME8100.dll", meilhaus::UnloadME8100, "TME8100", "Meilhaus ME-8100 Port", 1, false},
+      {"ME1000.dll", [] { meilhaus::ME1000Library().Unload(); }, "TME1000",
+       "Meilhaus ME-1000 Port", 1, false},
+      {"ME1400.dll", meilhaus::UnloadME1400, "TME1400", "Meilhaus ME-1400 Port", 1, false},
+      {"ME9x_32.dll", meilhaus::UnloadME9x, "TME94", "Meilhaus ME-94", 1, false},
+      {"ME9x_32.dll", meilhaus::UnloadME9x, "TME96", "Meilhaus ME-96", 1, false},
+      {"ME630.dll", meilhaus::UnloadME630, "TME630", "ME630", 1, false},
+      {"ME1400.dll", [] { meilhaus::CounterLibrary(0)->Unload(); }, "TME8254",
+       "Meilhaus 8254-Z", 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Device);

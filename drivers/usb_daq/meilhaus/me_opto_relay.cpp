@@ -1,0 +1,159 @@
+#include "drivers/usb_daq/meilhaus/me_opto_relay.h"
+
+#include "core/globals.h"
+#include "core/property_dialog.h"
+#include "drivers/device_building.h"
+#include "drivers/pin_access.h"
+#include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
+#include "io/pin_editor.h"
+
+using namespace meilhaus;
+
+namespace {
+
+constexpr double kME9xWaitMs = 2, kRelayWaitMs = 50, kInputWaitMs = 1;
+// A mask no port of eight lines reads: the first exchange of a run writes.
+constexpr uint16_t kUnwritten = 0xFFFF;
+// Port C's two lines and their bits in the byte read.
+constexpr uint8_t kLineC2 = 0x04, kLineC4 = 0x10;
+
+}  // namespace
+
+TME9xDIOPort::TME9xDIOPort(TME9xKind kind, QChar letter, bool input)
+    : TMeilhausPort(ME9xLibrary()), FKind(kind), FLetter(letter), FInput(input) {}
+
+void TME9xDIOPort::Create() {
+  TMeilhausPort::Create();
+  Name = QStringLiteral("Port ") + FLetter;
+  const QString description = Name + QStringLiteral(", Bit ");
+  if (FLetter == QLatin1Char('C')) {
+    AddNumberedPins(*this, description, QStringLiteral("C"), 2, 2, 0, 5, false);
+    AddNumberedPins(*this, description, QStringLiteral("C"), 4, 4, 0, 5, false);
+  } else {
+    AddNumberedPins(*this, description, QString(FLetter), 0, 7, 0, 5, false);
+  }
+  SetInputPort(FInput);
+}
+
+void TME9xDIOPort::SimStart() {
+  TMeilhausPort::SimStart();
+  LastWritten = kUnwritten;
+}
+
+void TME9xDIOPort::MachEsJetzt() {
+  if (!LibraryLoaded()) return;
+  const int port = FLetter.unicode() - u'A';
+  if (FInput) {
+    int32_t v = 0;
+    (FKind == TME9xKind::ME96 ? me96DIGetByte : me94DIGetByte)(Card(), port, &v);
+    if (FLetter == QLatin1Char('C')) {
+      SetPinDigital(*this, 0, v & kLineC2);
+      SetPinDigital(*this, 1, v & kLineC4);
+    } else {
+      SetBits16(uint16_t(v & 0xFF));
+    }
+  } else if (const uint16_t m = GetBits16(); m != LastWritten) {
+    (FKind == TME9xKind::ME96 ? me96DOSetByte : me95DOSetByte)(Card(), port, uint8_t(m));
+    LastWritten = m;
+  }
+  WaitMs(kME9xWaitMs);
+}
+
+TVendorLibrary* TME9x::Library() { return &ME9xLibrary(); }
+
+QString TME9x::Beschriftung() {
+  static const char* const labels[] = {"ME-94", "ME-95", "ME-96"};
+  return QString::fromLatin1(labels[size_t(Kind())]);
+}
+
+void TME9x::Create() {
+  TMeilhausCard::Create();
+  ME9xLibrary().Load();
+  Name = QStringLiteral("Meilhaus ") + Beschriftung();
+  const TME9xKind kind = Kind();
+  AddPort<TME9xDIOPort>(*this, kind, QLatin1Char('A'), kind == TME9xKind::ME94);
+  AddPort<TME9xDIOPort>(*this, kind, QLatin1Char('B'), kind != TME9xKind::ME95);
+  if (kind != TME9xKind::ME95) AddPort<TME9xDIOPort>(*this, kind, QLatin1Char('C'), true);
+  FinishCreate();
+}
+
+void TME9x::SimStart() {
+  TMeilhausCard::SimStart();
+  if (!ME9xLibrary().Loaded()) return;
+  if (Kind() == TME9xKind::ME94) me94DisableInt(BaseAddress);
+  if (Kind() == TME9xKind::ME96) me96DisableInt(BaseAddress);
+}
+
+void TME9x::getKonfigData() {
+  TMeilhausCard::getKonfigData();
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  AddCardRow();
+}
+
+void TME9x::SetKonfigData() {
+  TMeilhausCard::SetKonfigData();
+  BaseAddress = uint16_t(BaseAddressValue);
+  PropagateBaseAddress();
+}
+
+TME630Relais::TME630Relais() : TMeilhausPort(ME630Library()) {}
+
+void TME630Relais::Create() {
+  TMeilhausPort::Create();
+  Name = Lang3("Relais", "Relays", "Relais");
+  AddNumberedPins(*this, QStringLiteral("Relais "), QStringLiteral("REL"), 0, 15, 0, 5, false);
+  SetInputPort(false);
+}
+
+void TME630Relais::MachEsJetzt() {
+  if (!LibraryLoaded()) return;
+  // The card's own relay word decides, so a relay another program changed is set back.
+  const uint16_t m = GetBits16();
+  uint16_t r = 0;
+  _me630DIGetRelayWord(Card(), &r);
+  if (m != r) _me630DOSetRelayWord(Card(), m);
+  WaitMs(kRelayWaitMs);
+}
+
+TME630Input::TME630Input(bool opto) : TMeilhausPort(ME630Library()), FOpto(opto) {}
+
+void TME630Input::Create() {
+  TMeilhausPort::Create();
+  Name = FOpto ? QStringLiteral("Port B (Opto)") : QStringLiteral("Port A (TTL)");
+  AddNumberedPins(*this, FOpto ? QStringLiteral("OPTO ") : QStringLiteral("TTL "),
+                  FOpto ? QStringLiteral("B") : QStringLiteral("A"), 0, 7, 0, 5, false);
+  SetInputPort(true);
+}
+
+void TME630Input::MachEsJetzt() {
+  if (!LibraryLoaded()) return;
+  int32_t v = 0;
+  (FOpto ? _me630DIGetOptoByte : _me630DIGetTTLByte)(Card(), &v);
+  SetBits16(uint16_t(v & 0xFF));
+  WaitMs(kInputWaitMs);
+}
+
+TVendorLibrary* TME630::Library() { return &ME630Library(); }
+
+void TME630::Create() {
+  TMeilhausCard::Create();
+  ME630Library().Load();
+  Name = QStringLiteral("Meilhaus ME-630");
+  AddPort<TME630Relais>(*this);
+  AddPort<TME630Input>(*this, false);
+  AddPort<TME630Input>(*this, true);
+  FinishCreate();
+}
+
+void TME630::getKonfigData() {
+  TMeilhausCard::getKonfigData();
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  if (TDefault_Dlg* d = PropDialog())
+    d->Props->AddSpinProp(QStringLiteral("Board number"), BaseAddressValue, 50, 31, 0);
+}
+
+void TME630::SetKonfigData() {
+  TMeilhausCard::SetKonfigData();
+  BaseAddress = uint16_t(BaseAddressValue);
+  PropagateBaseAddress();
+}

@@ -1,0 +1,53 @@
+#include "drivers/usb_daq/meilhaus/meilhaus_card.h"
+
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "platform/dynlib.h"
+
+bool TMeilhausCard::EnsureLibrary() {
+  TVendorLibrary* library = Library();
+  if (library && library->Load()) return true;
+  ShowDriverMissing(MissingCaption());
+  return false;
+}
+
+QString TMeilhausCard::Praefix() { return Beschriftung().remove(QLatin1Char('-')) + '-'; }
+
+void TMeilhausCard::SimStart() {
+  TIOInterface::SimStart();
+  PropagateBaseAddress();
+  EnsureLibrary();
+}
+
+int32_t TMeilhausCard::ShowConfigDialog() {
+  if (!EnsureLibrary()) return 2;
+  return TIOInterface::ShowConfigDialog();
+}
+
+QStringList NumberedItems(const QString& label, const QString& separator, int first, int last) {
+  QStringList items;
+  for (int n = first; n <= last; ++n) items << label + separator + QString::number(n);
+  return items;
+}
+
+QStringList DirectionItems() {
+  return {Translate(QStringLiteral("Eingang")), Translate(QStringLiteral("Ausgang"))};
+}
+
+QStringList CardItems() {
+  return NumberedItems(Translate(QStringLiteral("Karte")), QStringLiteral(" #"), 1, 32);
+}
+
+void TMeilhausCard::AddCardRow() {
+  if (TDefault_Dlg* dialog = PropDialog())
+    dialog->Props->AddComboProp(Translate(QStringLiteral("Karte")), BaseAddressValue, 130,
+                                CardItems());
+}
+
+void TMeilhausCard::FinishCreate() {
+  RebuildPinList();
+  BaseAddress = 0;
+  PropagateBaseAddress();
+}
+
+bool TMeilhausPort::LibraryLoaded() const { return FLibrary.Loaded(); }

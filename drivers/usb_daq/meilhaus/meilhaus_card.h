@@ -1,0 +1,55 @@
+#pragma once
+// What the Meilhaus cards share: the card number (BaseAddress, 0..31) passed first to every
+// library call, its "Karte" row, the library check with its warning, and the catalogue name
+// "Meilhaus" over the card's label.
+#include <QString>
+#include <QStringList>
+
+#include "io/device.h"
+
+class TVendorLibrary;
+
+// The items label + separator + n for n = first .. last ("Karte #1", "Zähler 0").
+QStringList NumberedItems(const QString& label, const QString& separator, int first, int last);
+// The items of a direction row: "Eingang", "Ausgang".
+QStringList DirectionItems();
+// The card list of the "Karte" rows: "Karte #1" .. "Karte #32".
+QStringList CardItems();
+
+class TMeilhausCard : public TIOInterface {
+ public:
+  // The ports start, then the card number goes to them and the library is checked.
+  void SimStart() override;
+  QString BiboName() override { return QStringLiteral("Meilhaus\r") + BiboLabel(); }
+  // The label without its hyphen, then one: "ME4600-", "8254-".
+  QString Praefix() override;
+  // Loads the card's library; when it is missing, warns and answers false.
+  bool EnsureLibrary();
+  // A card whose library is missing opens no dialog (the warning instead).
+  int32_t ShowConfigDialog() override;
+
+ protected:
+  // The binding the card's calls go through; nullptr when none applies.
+  virtual TVendorLibrary* Library() = 0;
+  // The warning's caption.
+  virtual QString MissingCaption() { return Name; }
+  virtual QString BiboLabel() { return Beschriftung(); }
+  // The drop-down "Karte": "Karte #1" .. "Karte #32", item k selecting card k.
+  void AddCardRow();
+  // The end of Create: card 0 to every port, the pin list built.
+  void FinishCreate();
+};
+
+// A Meilhaus port: the card number is its BaseAddress, and it calls nothing while its
+// library is missing.
+class TMeilhausPort : public TIOPort {
+ public:
+  explicit TMeilhausPort(TVendorLibrary& library) : FLibrary(library) {}
+
+ protected:
+  int Card() const { return BaseAddress; }
+  bool LibraryLoaded() const;
+
+ private:
+  TVendorLibrary& FLibrary;
+};
