@@ -9,7 +9,8 @@
 // of eight macro pins each (1,000 and 10,000, each one's first output wired to the next one's
 // first input along its row), and front-panel elements with their components (200 and 2,000:
 // switches, each wired to a LED). Opening is linear when the larger takes about ten times as
-// long as the smaller.
+// long as the smaller; the processor time of each opening is printed beside its time, as the
+// steadier figure on a shared machine.
 //
 //   bench_project [chain] [inverter counts...] [macros] [panel]
 //       default: the chains of 1000 10000 100000 inverters, the macros and the panel
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -50,6 +52,19 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
+
+// The processor time this thread has used: on a shared machine it leaves out the time the
+// thread waited for a core.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct TOpenTime {
+  double Wall;
+  double Cpu;
+};
 
 TPoint End(const TBauteilPin& pin) { return TPoint{pin.X(), pin.Y()}; }
 
@@ -184,7 +199,7 @@ void Run(TForm1& form, const QString& folder, int32_t inverters) {
 // ---- the opening shapes ----
 
 // Saves the top sheet, clears it, and opens the file again; the seconds the opening took.
-double SaveClearOpen(TForm1& form, const QString& file) {
+TOpenTime SaveClearOpen(TForm1& form, const QString& file) {
   TPlatine& top = *form.TopSheet;
   top.SelectAll(false);
   const size_t objects = top.Objects.size();
@@ -192,8 +207,9 @@ double SaveClearOpen(TForm1& form, const QString& file) {
   top.SelectAll(true);
   top.DeleteSelection();
   const Clock::time_point t = Clock::now();
+  const double cpu = CpuSeconds();
   form.LoadFromFile(file);
-  const double open = Seconds(t);
+  const TOpenTime open{Seconds(t), CpuSeconds() - cpu};
   if (form.TopSheet->Objects.size() != objects) {
     std::fprintf(stderr, "opened %zu objects, saved %zu\n", form.TopSheet->Objects.size(),
                  objects);
@@ -267,7 +283,7 @@ void BuildPanel(TForm1& form, int32_t n) {
 template <class TBuild>
 void OpenPair(TForm1& form, const QString& folder, const char* what, int32_t small,
               int32_t large, TBuild build) {
-  double open[2];
+  TOpenTime open[2];
   size_t objects[2];
   const int32_t sizes[2] = {small, large};
   for (int k = 0; k < 2; ++k) {
@@ -277,9 +293,12 @@ void OpenPair(TForm1& form, const QString& folder, const char* what, int32_t sma
     open[k] = SaveClearOpen(form, folder + QStringLiteral("/shape.prj"));
     ClearAll(form);
   }
-  std::printf("%-15s open %6d: %8.1f ms (%zu objects), %6d: %8.1f ms (%zu objects), ratio %5.2f\n",
-              what, small, open[0] * 1e3, objects[0], large, open[1] * 1e3, objects[1],
-              open[1] / open[0]);
+  std::printf(
+      "%-15s open %6d: %8.1f ms (%zu objects), %6d: %8.1f ms (%zu objects), ratio %5.2f; "
+      "processor time %8.1f ms, %8.1f ms, ratio %5.2f\n",
+      what, small, open[0].Wall * 1e3, objects[0], large, open[1].Wall * 1e3, objects[1],
+      open[1].Wall / open[0].Wall, open[0].Cpu * 1e3, open[1].Cpu * 1e3,
+      open[1].Cpu / open[0].Cpu);
   std::fflush(stdout);
 }
 

@@ -134,7 +134,9 @@ void TPlatine::ReadCircuit(TStream& stream, TReader& reader, uint8_t fileVersion
     if (auto* io = dynamic_cast<TIOBauteil*>(o.get())) ++numbers[std::type_index(typeid(*io))];
   std::unordered_map<std::type_index, const TIOBauteil*> lastRead;
   const size_t firstRead = Objects.size();
+  FReading = true;
   auto finish = [&] {
+    FReading = false;
     if (lastRead.empty()) return;
     // The later renumberings of a class name the front elements and macro designs of every
     // component of it but the last one read, which its handler has named.
@@ -150,16 +152,22 @@ void TPlatine::ReadCircuit(TStream& stream, TReader& reader, uint8_t fileVersion
     }
     SetLevelName(LevelName);
     CreateDdeServerItems();
-    // Also once for the level: the macro's pins follow its macro pins, and the front panel
-    // learns of the elements read.
+    // Also once for the level: the macro's pins follow its macro pins. The front panel
+    // learns of the elements read once for the whole read, however many macros hold them.
     if (OwnerMacro && lastRead.count(std::type_index(typeid(TBTPin))))
       OwnerMacro->TakePinsOf(*this, CountMacroPins());
     const auto withElement = [](const std::unique_ptr<TBauteil>& o) {
       const auto* io = dynamic_cast<const TIOBauteil*>(o.get());
       return io && io->FrontElement;
     };
-    if (OnElementsRead && firstRead <= Objects.size() &&
+    if (firstRead <= Objects.size() &&
         std::any_of(Objects.begin() + std::ptrdiff_t(firstRead), Objects.end(), withElement))
+      FElementsRead = true;
+    if (!FElementsRead) return;
+    FElementsRead = false;
+    if (ParentSheet && ParentSheet->FReading && ParentSheet->OnElementsRead)
+      ParentSheet->FElementsRead = true;
+    else if (OnElementsRead)
       OnElementsRead(this);
   };
   try {

@@ -53,7 +53,6 @@ TPlatine::TPlatine(QWidget* parent) : QWidget(parent) {
   FScrollTimer = new QTimer(this);
   FScrollTimer->setInterval(20);
   connect(FScrollTimer, &QTimer::timeout, this, [this] { AutoScrollTick(); });
-  FScrollTimer->start();
   setMouseTracking(true);
   ResizeToZoom();
   ReleaseCursorClip();
@@ -619,11 +618,16 @@ void TPlatine::DetectScrollEdge(QPoint globalPos) {
   if (edge != 0) {
     HideCrosshair();
     HideTempLine();
+    // The timer runs only from an edge on: a project holds a sheet for every macro.
+    if (!FScrollTimer->isActive()) FScrollTimer->start();
   }
 }
 
 void TPlatine::AutoScrollTick() {
-  if (!AutoScroll || ScrollEdge == 0) return;
+  if (!AutoScroll || ScrollEdge == 0) {
+    FScrollTimer->stop();
+    return;
+  }
   const int32_t step = int32_t(std::rint(FZoom * 2));
   switch (ScrollEdge) {
     case 1: ScrollY -= step; break;

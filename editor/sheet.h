@@ -239,8 +239,9 @@ class TPlatine : public QWidget {
   TEntferneBauteilEvent OnEntferneBauteil;
   TWriteFPDatenEvent OnWriteFPDaten;
   TNeuesMakroEvent OnNeuesMakro;
-  // Fired once when a level read gave components their front-panel elements (also when the
-  // read stopped on an error).
+  // Fired once when a read gave components their front-panel elements, on this level or on
+  // the levels of the macros read with it (also when the read stopped on an error). A macro's
+  // level read inside its parent's read leaves it to the parent.
   TNotifyEvent OnElementsRead;
   TNotifyEvent OnAktTools;
   THintEvent OnHint;
@@ -398,4 +399,6 @@ class TPlatine : public QWidget {
   std::unique_ptr<QImage> FMapImage;
   std::unique_ptr<TCanvas> FMapCanvas;
   uint8_t FReadVersion = CurrentFormatVersion;
+  bool FReading = false;       // inside ReadCircuit
+  bool FElementsRead = false;  // this read, or one of a macro level inside it, gave elements
 };

@@ -448,50 +448,54 @@ void TPlatine::MergeSegments(TSegment* a, TSegment* b) {
 // until one merges nothing.
 void TPlatine::JoinSegments() {
   TEndCounts counts(WorkList);
-  std::unordered_map<const TSegment*, size_t> position;
-  position.reserve(WorkList.size());
-  std::vector<TSegment*> wires;
-  for (size_t i = 0; i < WorkList.size(); ++i) {
-    position.emplace(WorkList[i], i);
-    if (!WorkList[i]->Owner) wires.push_back(WorkList[i]);
-  }
-  auto lineOrder = [&position](const TSegment* a, const TSegment* b) {
+  // The wires with their work-list places: of two wires merged, the earlier one stays.
+  struct TWire {
+    TSegment* S;
+    size_t Position;
+  };
+  std::vector<TWire> wires;
+  for (size_t i = 0; i < WorkList.size(); ++i)
+    if (!WorkList[i]->Owner) wires.push_back({WorkList[i], i});
+  auto lineOrder = [](const TWire& x, const TWire& y) {
+    const TSegment* a = x.S;
+    const TSegment* b = y.S;
     if (a->IsVertical() != b->IsVertical()) return a->IsVertical();
     if (LineOf(a) != LineOf(b)) return LineOf(a) < LineOf(b);
     if (StartOf(a) != StartOf(b)) return StartOf(a) < StartOf(b);
-    return position.at(a) < position.at(b);
+    return x.Position < y.Position;
   };
   std::unordered_set<const TSegment*> merged;
   std::vector<TBauteil*> gone;
   for (bool again = true; again;) {
     again = false;
     std::sort(wires.begin(), wires.end(), lineOrder);
-    TSegment* run = nullptr;
-    for (TSegment* s : wires) {
-      if (!run || !SameLine(run, s) || StartOf(s) > EndOf(run)) {
-        run = s;
+    const TWire* run = nullptr;
+    for (const TWire& w : wires) {
+      TSegment* s = w.S;
+      if (!run || !SameLine(run->S, s) || StartOf(s) > EndOf(run->S)) {
+        run = &w;
         continue;
       }
-      if (!Mergeable(run, s, counts)) {
-        if (EndOf(s) > EndOf(run)) run = s;
+      if (!Mergeable(run->S, s, counts)) {
+        if (EndOf(s) > EndOf(run->S)) run = &w;
         continue;
       }
       // The dots as the first merge finds them; counts only fall from here on.
       if (gone.empty()) UpdateDotsWith(counts);
-      TSegment* keep = position.at(run) < position.at(s) ? run : s;
-      TSegment* drop = keep == run ? s : run;
-      counts.Remove(keep);
+      const TWire* keep = run->Position < w.Position ? run : &w;
+      TSegment* drop = keep == run ? s : run->S;
+      counts.Remove(keep->S);
       counts.Remove(drop);
-      Extend(keep, drop);
-      counts.Add(keep);
-      InvalidateComponent(keep);
+      Extend(keep->S, drop);
+      counts.Add(keep->S);
+      InvalidateComponent(keep->S);
       merged.insert(drop);
       gone.push_back(drop);
       run = keep;
       again = true;
     }
     wires.erase(std::remove_if(wires.begin(), wires.end(),
-                               [&merged](const TSegment* s) { return merged.count(s) > 0; }),
+                               [&merged](const TWire& w) { return merged.count(w.S) > 0; }),
                 wires.end());
   }
   if (gone.empty()) return;

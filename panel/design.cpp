@@ -55,7 +55,6 @@ void TDesign::Create() {
   isEditing = true;
   FBandDrawn = false;
   FBandActive = false;
-  BuildPopupMenu();
   isVisible = true;
   IsRoot = false;
   setFocusPolicy(Qt::NoFocus);
@@ -63,6 +62,8 @@ void TDesign::Create() {
   setMouseTracking(true);  // hints follow the mouse without a button
 }
 
+// Built at the first popup: a project holds a design per macro, and most are never
+// right-clicked.
 void TDesign::BuildPopupMenu() {
   PopupMenu = new QMenu(this);
   PopupItems.clear();
@@ -134,6 +135,7 @@ TFP_Element* TDesign::AddElement(const QString& className) {
   TFP_Element* e = CreateElement(className).release();
   e->setParent(this);
   Elements.push_back(std::make_unique<ElementZelle>(ElementZelle{e}));
+  e->DesignIndex = int32_t(Elements.size()) - 1;
   e->setEnabled(!isEditing);
   e->userEdit = true;
   e->SetFrontplattenNR(AktiveFrontplatte);
@@ -152,8 +154,16 @@ void TDesign::RemoveElement(TFP_Element* element) {
 }
 
 int32_t TDesign::IndexOfElement(const TFP_Element* element) const {
+  // The place where the element was last found is checked first: selecting or naming every
+  // element in turn stays linear.
+  if (!element) return -1;
+  const size_t hint = size_t(element->DesignIndex);
+  if (hint < Elements.size() && Elements[hint]->Element == element) return int32_t(hint);
   for (size_t i = 0; i < Elements.size(); ++i) {
-    if (Elements[i]->Element == element) return int32_t(i);
+    if (Elements[i]->Element == element) {
+      element->DesignIndex = int32_t(i);
+      return int32_t(i);
+    }
   }
   return -1;
 }
@@ -438,14 +448,20 @@ void TDesign::RestoreZOrder() {
   };
   std::stable_sort(Elements.begin(), Elements.end(),
                    [&key](const auto& a, const auto& b) { return key(a) < key(b); });
+  std::vector<QWidget*> raised;  // a selected element's frame stands for it
   for (const auto& cell : Elements) {
     if (key(cell) == 0) continue;
-    if (TSizer* frame = FrameOf(cell.get())) {
-      frame->raise();
-    } else {
-      cell->Element->raise();
-    }
+    TSizer* frame = FrameOf(cell.get());
+    raised.push_back(frame ? static_cast<QWidget*>(frame) : cell->Element);
   }
+  // Each raise searches the whole stack, so none is made when the stack already ends in this
+  // order, as it does after a read that added the elements in it or after a renumbering.
+  QObjectList stack = children();
+  stack.removeOne(FBandOverlay);
+  const bool stacked = stack.size() >= qsizetype(raised.size()) &&
+                       std::equal(raised.rbegin(), raised.rend(), stack.rbegin());
+  if (!stacked)
+    for (QWidget* w : raised) w->raise();
   if (FBandOverlay) FBandOverlay->raise();
 }
 
@@ -560,6 +576,7 @@ void TDesign::DuplicateElement(TFP_Element* element) {
 }
 
 void TDesign::PopupMenuPopup() {
+  if (!PopupMenu) BuildPopupMenu();
   const bool any = !Selection.empty();
   bool allDecorations = any;
   for (TSizer* s : Selection) allDecorations = allDecorations && IsDecoration(s->HeldElement());

@@ -83,7 +83,7 @@ class TDesign : public TFP_Element {
   bool Moved = false;                                 // positions changed during this move
   std::vector<std::unique_ptr<ElementZelle>> Elements;  // stacking order
   std::vector<TSizer*> Selection;                     // in the order of selection
-  QMenu* PopupMenu = nullptr;
+  QMenu* PopupMenu = nullptr;                         // built by the first PopupMenuPopup
   std::vector<QAction*> PopupItems;                   // items 0..15 of the menu
   bool IsRoot = false;
   QTabBar* TabControl = nullptr;  // root design: the window's tab row

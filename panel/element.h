@@ -110,6 +110,7 @@ class TFP_Element : public QWidget {
   QImage Hintergrund;             // captured background of the transparent mode
   bool BisteTransparent = false;
   TDesign* Design = nullptr;      // the design that holds the element; set by the creator
+  mutable int32_t DesignIndex = -1;  // its place in the design's list when last seen there
   bool FarbeVonFrontplatte = false;
   bool HintergrundVonFrontplatte = false;
   std::vector<std::unique_ptr<THotkey>> Hotkeys;  // fixed count per class

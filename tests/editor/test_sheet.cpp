@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <vector>
 
 #include "core/globals.h"
@@ -143,6 +144,31 @@ TEST_F(Sheet, DraggingToAnEdgeScrollsEveryTwentyMillisecondsUntilTheRelease) {
     EXPECT_EQ(changes, after);
     EXPECT_FALSE(s.AutoScroll);
   }
+}
+
+// A project holds a sheet for every macro: a sheet wakes the program only while a drag is
+// at an edge.
+TEST_F(Sheet, TheScrollTimerRunsOnlyWhileADragIsAtAnEdge) {
+  TSheetHost host;
+  TPlatine& s = *host.Sheet;
+  const auto running = [&] {
+    for (QTimer* t : s.findChildren<QTimer*>())
+      if (t->isActive()) return true;
+    return false;
+  };
+  auto* gate = static_cast<TTestGate*>(s.AddObject(CreateBauteil("TTestGate")));
+  gate->MoveBy({100, 100});
+  s.AttachPinWires(gate);
+  EXPECT_FALSE(running());
+  MouseMove(&s, QPoint(400, 300));
+  EXPECT_FALSE(running());
+  const QPoint edge(790, 300);
+  MousePress(&s, Qt::LeftButton, QPoint(gate->X + 50, gate->Y + 60));
+  MouseMove(&s, edge, Qt::LeftButton);
+  EXPECT_TRUE(running());
+  MouseRelease(&s, Qt::LeftButton, edge);
+  QTest::qWait(60);
+  EXPECT_FALSE(running());
 }
 
 TEST_F(Sheet, TextModePlacesALabelOnTheGridAndOpensItsDialog) {

@@ -145,6 +145,31 @@ TEST_F(DesignTest, RestackingReordersListAndWindows) {
   EXPECT_EQ(design->childAt(35, 35), b);
 }
 
+// The search remembers where it last found an element; removals and restacking move the
+// others, and each is still found where it now is.
+TEST_F(DesignTest, EveryElementIsFoundAtItsPlaceAfterTheListChanges) {
+  auto* a = Add("TProbeElement", 10, 10);
+  auto* b = Add("TProbeElement", 15, 10);
+  auto* c = Add("TProbeElement", 20, 10);
+  auto* d = Add("TProbeElement", 25, 10);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(design->IndexOfElement(design->Element(i)), i);
+  design->RemoveElement(b);
+  EXPECT_EQ(design->IndexOfElement(c), 1);
+  EXPECT_EQ(design->IndexOfElement(d), 2);
+  a->ZOrder = 3;
+  c->ZOrder = 1;
+  d->ZOrder = 2;
+  design->RestoreZOrder();
+  ASSERT_EQ(design->ElementCount(), 3);
+  EXPECT_EQ(design->Element(0), c);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(design->IndexOfElement(design->Element(i)), i);
+  EXPECT_EQ(design->childAt(30, 15), a);  // where all three lie, a is on top
+  EXPECT_EQ(design->IndexOfElement(nullptr), -1);
+  TDesign other;
+  other.Create();
+  EXPECT_EQ(other.IndexOfElement(a), -1);  // its place in this design means nothing there
+}
+
 TEST_F(DesignTest, DuplicateAndDeleteWorkOnTheWholeSelection) {
   for (int i = 0; i < 3; ++i) Add("TBeschriftung", 10 + 50 * i, 10)->Hint = "L";
   for (int i = 0; i < 3; ++i) design->SelectElement(i);

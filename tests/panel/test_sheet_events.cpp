@@ -130,6 +130,37 @@ TEST_F(SheetEvents, MacroGetsDesignSubSheetLabelAndPinsFromItsFile) {
   EXPECT_EQ(root->ElementCount(), before - 1);
 }
 
+// Each telling checks the whole panel: a circuit read with its macros tells the panel of the
+// elements once, however many of its levels hold them, and the macro designs are shown.
+TEST_F(SheetEvents, AReadTellsThePanelOfItsElementsOnceForAllItsLevels) {
+  AddMacro(Top, {"lamp", "A"});
+  AddMacro(Top, {"lamp", "lamp", "B"});
+  TMemoryStream stream;
+  TWriter writer(stream);
+  Top->WriteCircuit(stream, writer, false);
+  Top->SelectAll(true);
+  Top->DeleteSelection();
+  int told = 0;
+  const auto tell = Top->OnElementsRead;
+  Top->OnElementsRead = [&](TPlatine* sheet) {
+    ++told;
+    tell(sheet);
+  };
+  stream.SetPosition(0);
+  TReader reader(stream);
+  Top->ReadCircuit(stream, reader, CurrentFormatVersion);
+  Top->SelectAll(false);
+  EXPECT_EQ(told, 1);
+  int macros = 0;
+  for (auto& o : Top->Objects)
+    if (auto* m = dynamic_cast<TMakro*>(o.get())) {
+      ++macros;
+      EXPECT_FALSE(DesignOf(m)->isHidden());
+    }
+  EXPECT_EQ(macros, 2);
+  Top->OnElementsRead = tell;
+}
+
 TEST_F(SheetEvents, MacroPinsFollowPinsAddedAndDeletedInsideTheMacro) {
   TMakro* macro = AddMacro(Top, {"A", "B"});
   EXPECT_EQ(macro->PinTotal, 2);
