@@ -62,11 +62,21 @@ inline uint16_t LoadDeviceNumber(TIniFile& ini, const QString& section,
                                  const QString& fallback = QStringLiteral("0000")) {
   return HexToWord(ini.ReadString(section, key, fallback));
 }
+// The items label + separator + n for n = first .. last ("Karte #1", "Zähler 0").
+inline QStringList NumberedItems(const QString& label, const QString& separator, int first,
+                                 int last) {
+  QStringList items;
+  for (int n = first; n <= last; ++n) items << label + separator + QString::number(n);
+  return items;
+}
 // The dialog's list: "Kein" (translated), then label + " #1" .. label + " #count".
 inline QStringList NumberedDevices(const QString& label, int32_t count) {
-  QStringList list{Translate(QStringLiteral("Kein"))};
-  for (int32_t n = 1; n <= count; ++n) list << label + QStringLiteral(" #") + QString::number(n);
-  return list;
+  return QStringList{Translate(QStringLiteral("Kein"))} +
+         NumberedItems(label, QStringLiteral(" #"), 1, count);
+}
+// The items of a direction row: "Eingang", "Ausgang" (translated).
+inline QStringList DirectionItems() {
+  return {Translate(QStringLiteral("Eingang")), Translate(QStringLiteral("Ausgang"))};
 }
 
 class TDeviceKeyInterface : public TIOInterface {

@@ -238,6 +238,15 @@ void ReleasePinEditor() {
   editor.SetPortliste(nullptr);
 }
 
+bool RunPinDialog(const TPin& pin, const std::function<void(TPropScrollbox&)>& rows) {
+  TDefault_Dlg dialog;
+  dialog.setWindowTitle(pin.Description);
+  dialog.HelpContext = 0;
+  dialog.PinBtn->setVisible(false);
+  rows(*dialog.Props);
+  return dialog.exec() == 1;
+}
+
 // --- byte sequences ---
 
 TByte_Dlg::TByte_Dlg(QWidget* parent) : QDialog(parent) {

@@ -18,6 +18,7 @@ class QPushButton;
 class QTableWidget;
 class TIOPort;
 class TPin;
+class TPropScrollbox;
 
 class TPinEdit : public QFrame {
  public:
@@ -75,6 +76,9 @@ TPinPortDlg& PinPortDlg();
 // Clears the editor's two events and its port list; called when a device's dialog goes away,
 // so that the editor never keeps a device's ports beyond it.
 void ReleasePinEditor();
+// A device's dialog for one pin: titled with the pin's description, no help, no pins button;
+// `rows` adds the rows; true on OK.
+bool RunPinDialog(const TPin& pin, const std::function<void(TPropScrollbox&)>& rows);
 
 // "Bytefolgen definieren": 256 byte sequences chosen by an 8-bit value, row 0 the heading
 // entry; created once.

@@ -7,7 +7,6 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "drivers/pin_access.h"
-#include "drivers/usb_daq/pmd/pmd_device.h"
 #include "io/pin_editor.h"
 #include "platform/codec.h"
 #include "platform/dynlib.h"

@@ -7,7 +7,7 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "drivers/pin_access.h"
-#include "drivers/usb_daq/pmd/pmd_device.h"
+#include "drivers/device_building.h"
 #include "io/pin_editor.h"
 #include "platform/dynlib.h"
 #include "platform/ini_file.h"
@@ -62,8 +62,7 @@ bool EditLJLineDirection(TPin& pin) {
           pin,
           [&](TPropScrollbox& rows) {
             rows.AddComboProp(Translate(QStringLiteral("Richtung")), direction, 150,
-                              {Translate(QStringLiteral("Eingang")),
-                               Translate(QStringLiteral("Ausgang"))});
+                              DirectionItems());
           },
           [](bool) {}))
     return false;

@@ -8,7 +8,6 @@
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
-#include "drivers/usb_daq/pmd/pmd_device.h"
 #include "io/pin_editor.h"
 
 using namespace meilhaus;

@@ -24,16 +24,6 @@ int32_t TMeilhausCard::ShowConfigDialog() {
   return TIOInterface::ShowConfigDialog();
 }
 
-QStringList NumberedItems(const QString& label, const QString& separator, int first, int last) {
-  QStringList items;
-  for (int n = first; n <= last; ++n) items << label + separator + QString::number(n);
-  return items;
-}
-
-QStringList DirectionItems() {
-  return {Translate(QStringLiteral("Eingang")), Translate(QStringLiteral("Ausgang"))};
-}
-
 QStringList CardItems() {
   return NumberedItems(Translate(QStringLiteral("Karte")), QStringLiteral(" #"), 1, 32);
 }

@@ -5,14 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "drivers/device_building.h"
 #include "io/device.h"
 
 class TVendorLibrary;
 
-// The items label + separator + n for n = first .. last ("Karte #1", "Zähler 0").
-QStringList NumberedItems(const QString& label, const QString& separator, int first, int last);
-// The items of a direction row: "Eingang", "Ausgang".
-QStringList DirectionItems();
 // The card list of the "Karte" rows: "Karte #1" .. "Karte #32".
 QStringList CardItems();
 

@@ -4,26 +4,10 @@
 
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "drivers/device_building.h"
 #include "drivers/usb_daq/pmd/universal_library.h"
 #include "io/pin_editor.h"
 #include "platform/ini_file.h"
-
-namespace {
-
-QStringList DirectionItems() {
-  return {Translate(QStringLiteral("Eingang")), Translate(QStringLiteral("Ausgang"))};
-}
-
-}  // namespace
-
-bool RunPinDialog(const TPin& pin, const std::function<void(TPropScrollbox&)>& rows) {
-  TDefault_Dlg dialog;
-  dialog.setWindowTitle(pin.Description);
-  dialog.HelpContext = 0;
-  dialog.PinBtn->setVisible(false);
-  rows(*dialog.Props);
-  return dialog.exec() == 1;
-}
 
 bool EditInputRange(TPin& pin, const TPMDRangeTable& table) {
   int32_t index = pin.Params[kPMDRangeIndex];

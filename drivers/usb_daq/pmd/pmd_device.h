@@ -81,9 +81,6 @@ class TPMDModeDevice : public TPMDDevice {
   TPMDAInPort& Inputs() const { return static_cast<TPMDAInPort&>(*Ports[0]); }
 };
 
-// A pin dialog: titled with the pin's description, no help, no pins button; `rows` adds the
-// rows; true on OK.
-bool RunPinDialog(const TPin& pin, const std::function<void(TPropScrollbox&)>& rows);
 // The range dialog of an analog input ("Bereich"): on OK the index and the pin's limits.
 bool EditInputRange(TPin& pin, const TPMDRangeTable& table);
 // The direction dialog of a digital line ("Richtung"): on OK the pin's direction.

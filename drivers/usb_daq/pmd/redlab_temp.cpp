@@ -3,6 +3,7 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "drivers/usb_daq/pmd/universal_library.h"
+#include "io/pin_editor.h"
 #include "platform/clock.h"
 
 namespace {
