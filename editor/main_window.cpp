@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
@@ -42,6 +43,7 @@
 #include "core/routines.h"
 #include "core/scroll_box.h"
 #include "core/stream.h"
+#include "editor/compiler.h"
 #include "editor/configuration_tree.h"
 #include "editor/update_check.h"
 #include "editor/macro.h"
@@ -1272,6 +1274,23 @@ void TForm1::MoreInfoClick() {
 }
 
 void TForm1::Beenden1Click() { close(); }
+
+void TForm1::Compilieren1Click() {
+  if (!CompilerDlg) CompilerDlg = new TCompiler(this);
+  CompilerDlg->Execute({.ProjectFile = ProjectFile,
+                        .TopSheet = TopSheet,
+                        .WriteStandaloneProject =
+                            [this](const QString& fileName) {
+                              const QScopedValueRollback prefix(RandomPrefix, true);
+                              WriteSideFile(fileName);
+                            },
+                        .ShowStatus = [this](const QString& text) { Status->setText(text); }});
+}
+
+void TForm1::Hardwareverbindungen1Click() {
+  if (MainWindowHooks.ShowHardwareDialog)
+    EditHardwareConnections(TopSheet, MainWindowHooks.ShowHardwareDialog);
+}
 
 void TForm1::UnterstuetzteHardware1Click() {
   if (MainWindowHooks.ShowSupportedHardware) MainWindowHooks.ShowSupportedHardware();

@@ -87,9 +87,6 @@ struct TMainWindowHooks {
 };
 inline TMainWindowHooks MainWindowHooks;
 
-// The front-panel window as the main window sees it; installed by the program entry.
-inline TFrontPanelLink* FrontPanel = nullptr;
-
 // One library page of the palette.
 struct LibraryPage {
   QString Caption;   // at most 30 characters, current language
@@ -321,18 +318,7 @@ class TForm1 : public QMainWindow {
   void PrintCircuitOn(QPrinter& printer);
   void PreviewZoomChange(int32_t position);
   void Compilieren1Click();
-  // ---- stand-alone compiler ----
-  void CompileProject(bool start);
-  // False when the user declines an existing folder or it cannot be made.
-  bool PrepareTargetFolder(const QString& folder);
-  void BuildStandalone(const QString& exeFile);
-  void CopyProjectFiles(TPlatine* sheet, const QString& folder);
-  // Copies a file the project names into the folder, keeping its name.
-  void CopyNamedFile(const QString& name, const QString& folder);
-  // Copies one file, logging it in the status list; a failure is counted in CompileErrors.
-  bool CopyLogged(const QString& source, const QString& destination);
   TCompiler* CompilerDlg = nullptr;
-  int32_t CompileErrors = 0;
   void Beenden1Click();
   void UnterstuetzteHardware1Click();
   void InternetUpdate1Click();
