@@ -118,7 +118,7 @@ QString TForm1::JoinCommandLine(const QStringList& params, bool& runAfterLoad) {
 
 // ================= construction =================
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), TRunControl(this, *this) {
   Form1 = this;
   setObjectName(QStringLiteral("Form1"));
   ProgramFile = QCoreApplication::applicationFilePath();
@@ -367,7 +367,26 @@ const TCommand* CommandOf(void (TForm1::*handler)()) {
 
 }  // namespace
 
-bool TForm1::EditingLocked() const { return SimRunning || FStarting; }
+void TForm1::LockEditing(bool locked) {
+  const bool enabled = !locked;
+  // The command actions take their menu items and tool buttons with them.
+  for (QAction* a : FCommandActions)
+    if (a) a->setEnabled(enabled);
+  for (QAction* top : menuBar()->actions()) {
+    top->setEnabled(enabled);
+    if (QMenu* menu = top->menu())
+      for (QAction* a : menu->actions()) a->setEnabled(enabled);
+  }
+  for (QToolButton* b : {SB_Standard, SB_Verbindungen, SB_Zoom, BiboPageBtn, cb_NurText,
+                         SB_Search, BiboNextBtn, BiboPrevBtn})
+    b->setEnabled(enabled);
+  for (TPlatine* sheet : OpenSheets) sheet->setEnabled(enabled);
+  for (QWidget* w : {BiboPanel, static_cast<QWidget*>(BiboScrollBox),
+                     static_cast<QWidget*>(FileListBox), static_cast<QWidget*>(MakroPathEdit)})
+    w->setEnabled(enabled);
+  if (Bibo) Bibo->setEnabled(enabled);
+  EnableSaveCommands();
+}
 
 void TForm1::Perform(void (TForm1::*handler)()) {
   const TCommand* command = CommandOf(handler);
