@@ -96,10 +96,6 @@ bool IsStandAloneProgramName(const QString& programFile) {
   return QFileInfo(programFile).fileName().toLower() != QStringLiteral("kalvoran40");
 }
 
-QIcon TForm1::Glyph(const QString& name) {
-  return QIcon(QStringLiteral(":/glyphs/%1.png").arg(name));
-}
-
 QString TForm1::JoinCommandLine(const QStringList& params, bool& runAfterLoad) {
   QStringList parts;
   for (const QString& p : params) {
@@ -118,7 +114,10 @@ QString TForm1::JoinCommandLine(const QStringList& params, bool& runAfterLoad) {
 
 // ================= construction =================
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), TRunControl(this, *this) {
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent),
+      TRunControl(this, *this),
+      TPaletteCommands(this, *this, *this, FileHeader, ColorPalette) {
   Form1 = this;
   setObjectName(QStringLiteral("Form1"));
   ProgramFile = QCoreApplication::applicationFilePath();

@@ -2,13 +2,13 @@
 // TForm1, the main window: menus, tool bar, the palette pane and the circuit view with its
 // tabs. It builds and tears down everything that lives as long as the program (settings files,
 // class registry, top sheet, palette), reads and writes whole-circuit files, answers every
-// event of every circuit sheet, and starts and stops runs through its run control.
+// event of every circuit sheet. Its run control and its palette commands are classes of their
+// own (run_control.h, palette_commands.h), which it builds the controls for and serves through
+// the window operations they declare.
 //
 // Its definitions are spread over several sources by subject: main_window.cpp (start-up,
-// shutdown, settings, commands, keyboard and circuit view), palette_commands.cpp and
-// project_files.cpp (palette pages, quick search, files) and sheet_events.cpp (sheet events,
-// macro levels and tabs).
-#include <QIcon>
+// shutdown, settings, commands, keyboard and circuit view), project_files.cpp (files) and
+// sheet_events.cpp (sheet events, macro levels and tabs).
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -22,23 +22,15 @@
 #include "editor/front_panel_link.h"
 #include "editor/main_window_hooks.h"
 #include "editor/open_project.h"
+#include "editor/palette_commands.h"
 #include "editor/run_control.h"
 
 class QAction;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMenu;
-class QProgressBar;
-class QPushButton;
-class QSplitter;
 class QTabBar;
 class QTimer;
 class QToolButton;
 class QTranslator;
-class TBauteilPin;
-class TBibo;
 class TCanvas;
 class TIniFile;
 class TMakro;
@@ -52,15 +44,10 @@ class TCompiler;
 class TStream;
 class TWriter;
 
-// One library page of the palette.
-struct LibraryPage {
-  QString Caption;   // at most 30 characters, current language
-  QString FileName;  // at most 20 characters, in LibraryDir
-  uint8_t Group = 0;  // 0 panel elements, 1 logic, 2 analog, 3 miscellaneous, 4 hardware
-};
-inline constexpr int32_t LibraryPageCount = 52;
-
-class TForm1 : public QMainWindow, public TOpenProject, public TRunControl {
+class TForm1 : public QMainWindow,
+               public TOpenProject,
+               public TRunControl,
+               public TPaletteCommands {
  public:
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
@@ -76,8 +63,6 @@ class TForm1 : public QMainWindow, public TOpenProject, public TRunControl {
   void CloseRuntime();
   void LoadToolbarImages();
   TPaletteEntries CreateColorPalette();
-  // A tool-bar or palette picture by its resource name ("NEU", "GATTER", "MAKRO", ...).
-  static QIcon Glyph(const QString& name);
   // The file name the command-line parameters give (joined up to the first empty one), with
   // " /RUN" (any letter case) taken out; runAfterLoad tells whether it was there.
   static QString JoinCommandLine(const QStringList& params, bool& runAfterLoad);
@@ -105,19 +90,17 @@ class TForm1 : public QMainWindow, public TOpenProject, public TRunControl {
   uint8_t FileVersion = 42;
   bool Loading = false;
   std::array<QString, 4> History;
-  QString MacroDir;
-  QString LibraryDir;
 
   void WriteFileHeader(TStream& stream, TWriter& writer);
   bool ReadFileHeader(TStream& stream, TReader& reader);
-  void ReadLibraryHeader(TStream& stream, TReader& reader);
+  void ReadLibraryHeader(TStream& stream, TReader& reader) override;
   void SaveToFile(const QString& fileName);
   // Writes the file as Save does, but it neither becomes the project file nor enters the
   // recent-files list: for side files such as the run-start backup and the stand-alone project.
   void WriteSideFile(const QString& fileName) override;
   // The project stays as it was when the file cannot be read whole.
   void LoadFromFile(const QString& fileName);
-  void InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet);
+  void InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet) override;
   // What the save question asks about, in design mode: the project differs from the one last
   // opened, saved or started new.
   bool HasUnsavedChanges();
@@ -138,35 +121,6 @@ class TForm1 : public QMainWindow, public TOpenProject, public TRunControl {
   void Makroimportieren1Click();
   void HistoryClick(int32_t index);  // 0..3
 
-  // ================= palette pages, macro page and quick search =================
-  std::array<LibraryPage, LibraryPageCount> LibraryPages;
-  QStringList SearchTexts;
-  QStringList SearchClasses;
-  TMakro* ContextMacro = nullptr;
-  TDesign* MacroPageDesign = nullptr;
-
-  void InitLibraryPages();
-  void AddLibraryPageItem(int32_t n);
-  // nullptr selects page 16.
-  void SelectLibraryPage(QAction* item);
-  void NextLibraryPage();
-  void PrevLibraryPage();
-  // (-1, -1) when the page shown has no item.
-  void FindLibraryPageItem(int32_t& group, int32_t& item);
-  void MakroClick();
-  void MakroPathEditChange();
-  void PopupBiboPopup();
-  void Del1Click();
-  void BiboDropComponent(TBibo* sender);
-  void BiboOpenMacro(TBibo* sender);
-  void BuildSearchList();
-  void SearchBtnClick();
-  void SearchEditChange();
-  void SearchAddClick();
-  void SearchResultDblClick();
-  void CB_NurTextClick();
-  void CloseBiboClick();
-
   // ================= run control =================
   // Ends the program as a logout or a kill asks, without a question nobody would answer: the
   // changes the save question would ask about are kept in the backup project first.
@@ -176,7 +130,7 @@ class TForm1 : public QMainWindow, public TOpenProject, public TRunControl {
   // ================= sheet events, macro levels and tabs =================
   // A new sheet in the circuit view (a hidden child of ScrollBox->viewport()); the main window
   // owns the top sheet, a macro owns its sub-sheet.
-  std::unique_ptr<TPlatine> CreateSheet();
+  std::unique_ptr<TPlatine> CreateSheet() override;
   // Makes the sheet the content the circuit view shows and scrolls; the sheet shown before
   // stays a hidden child of the view.
   void ShowInCircuitView(TPlatine* sheet);
@@ -379,28 +333,6 @@ class TForm1 : public QMainWindow, public TOpenProject, public TRunControl {
   QToolButton* SB_Zoom = nullptr;
   QToolButton* SB_Frontplatte = nullptr;
   QToolButton* SB_Hint = nullptr;
-  QToolButton* SB_Search = nullptr;
-  // Palette pane.
-  QWidget* BiboPanel = nullptr;
-  QSplitter* BiboSplitter = nullptr;
-  TScrollBoxEx* BiboScrollBox = nullptr;
-  TBibo* Bibo = nullptr;  // child of BiboScrollBox
-  QToolButton* BiboPageBtn = nullptr;
-  QToolButton* BiboNextBtn = nullptr;
-  QToolButton* BiboPrevBtn = nullptr;
-  QToolButton* cb_NurText = nullptr;
-  QToolButton* CloseBibo = nullptr;
-  QMenu* PopupBibo = nullptr;
-  std::array<QMenu*, 5> GroupItems{};
-  QAction* MakroItem = nullptr;
-  QAction* Del1 = nullptr;
-  QListWidget* FileListBox = nullptr;
-  QLineEdit* MakroPathEdit = nullptr;
-  QProgressBar* ProgressBar = nullptr;
-  QWidget* SearchPanel = nullptr;
-  QLineEdit* SearchEdit = nullptr;
-  QListWidget* SearchList = nullptr;
-  QPushButton* SearchAdd = nullptr;
   // Circuit view.
   TScrollBoxEx* ScrollBox = nullptr;
   QTabBar* TabSet = nullptr;
