@@ -15,15 +15,14 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QScopedValueRollback>
 #include <QTemporaryFile>
 #include <QWhatsThis>
 
 #include "core/globals.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "editor/front_panel_link.h"
 #include "editor/macro.h"
-#include "editor/main_window.h"
 #include "editor/palette.h"
 #include "editor/project_files.h"
 #include "editor/sheet.h"
@@ -141,18 +140,15 @@ void ReadHardwareIniFile(TPlatine* sheet, const QString& fileName) {
   LoadHardwareIni(sheet, ini, counter);
 }
 
-// ================= the main window's hardware dialog =================
-
-void TForm1::Hardwareverbindungen1Click() {
-  if (!MainWindowHooks.ShowHardwareDialog) return;
+void EditHardwareConnections(TPlatine* sheet,
+                             const std::function<bool(const QString& iniFile)>& showDialog) {
   // A file of this process's own, never a fixed name in a folder others may write.
   QTemporaryFile file(QDir::tempPath() + QStringLiteral("/kalvoran-hardware-XXXXXX.ini"));
   RunCommand([&] {
     if (!file.open()) throw EFOpenError(file.fileTemplate());
     file.close();
-    WriteHardwareIniFile(TopSheet, file.fileName());
-    if (MainWindowHooks.ShowHardwareDialog(file.fileName()))
-      ReadHardwareIniFile(TopSheet, file.fileName());
+    WriteHardwareIniFile(sheet, file.fileName());
+    if (showDialog(file.fileName())) ReadHardwareIniFile(sheet, file.fileName());
   });
 }
 
@@ -209,12 +205,8 @@ TCompiler::TCompiler(QWidget* parent) : QDialog(parent) {
   resize(520, 480);
 
   connect(BrowseBtn, &QPushButton::clicked, this, [this] { BrowseClick(); });
-  connect(CompileBtn, &QPushButton::clicked, this, [this] {
-    if (OnCompile) OnCompile();
-  });
-  connect(CompileRunBtn, &QPushButton::clicked, this, [this] {
-    if (OnCompileAndStart) OnCompileAndStart();
-  });
+  connect(CompileBtn, &QPushButton::clicked, this, [this] { CompileProject(false); });
+  connect(CompileRunBtn, &QPushButton::clicked, this, [this] { CompileProject(true); });
   connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -257,40 +249,37 @@ bool TCompiler::event(QEvent* event) {
   return QDialog::event(event);
 }
 
-// ================= the main window's side =================
+// ================= compiling =================
 
-void TForm1::Compilieren1Click() {
-  if (!CompilerDlg) CompilerDlg = new TCompiler(this);
-  const QString base = QFileInfo(ProjectFile).completeBaseName();
-  CompilerDlg->Suffix = QStringLiteral("Compilation_") + base.toUpper();
+void TCompiler::Execute(TCompileSource source) {
+  FSource = std::move(source);
+  const QString base = QFileInfo(FSource.ProjectFile).completeBaseName();
+  Suffix = QStringLiteral("Compilation_") + base.toUpper();
   QString folder = ProjectDir.isEmpty() ? ExeDir : ProjectDir;
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-  CompilerDlg->CompilePath->setText(folder + CompilerDlg->Suffix.toLower() + QLatin1Char('/'));
-  CompilerDlg->FileEdit->setText(base.isEmpty() ? QStringLiteral("compilation") : base.toLower());
-  CompilerDlg->OnCompile = [this] { CompileProject(false); };
-  CompilerDlg->OnCompileAndStart = [this] { CompileProject(true); };
-  CompilerDlg->exec();
+  CompilePath->setText(folder + Suffix.toLower() + QLatin1Char('/'));
+  FileEdit->setText(base.isEmpty() ? QStringLiteral("compilation") : base.toLower());
+  exec();
 }
 
-void TForm1::CompileProject(bool start) {
-  TCompiler& dialog = *CompilerDlg;
-  dialog.StatusLines->clear();
-  QString folder = dialog.CompilePath->text();
+void TCompiler::CompileProject(bool start) {
+  StatusLines->clear();
+  QString folder = CompilePath->text();
   if (!PrepareTargetFolder(folder)) {
-    dialog.AddStatus(folder + Lang3(" ... *** NICHT ERSTELLT ***", " ... *** NOT CREATED ***",
-                                    " ... *** NON CREE ***"));
+    AddStatus(folder + Lang3(" ... *** NICHT ERSTELLT ***", " ... *** NOT CREATED ***",
+                             " ... *** NON CREE ***"));
     return;
   }
-  dialog.AddStatus(folder + QStringLiteral(" ... OK"));
+  AddStatus(folder + QStringLiteral(" ... OK"));
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
   QDir().mkpath(folder + QStringLiteral("Settings"));
   QDir().mkpath(folder + QStringLiteral("Data"));
-  const QString program = folder + dialog.FileEdit->text();
+  const QString program = folder + FileEdit->text();
   BuildStandalone(program);
   if (start) QProcess::startDetached(program, {}, folder);
 }
 
-bool TForm1::PrepareTargetFolder(const QString& folder) {
+bool TCompiler::PrepareTargetFolder(const QString& folder) {
   if (QFileInfo(folder).isDir())
     return MessageBox(Lang3("Das Zielerzeichnis existiert schon. Darin enthaltene Dateien werden "
                             "überschrieben.\rMöchten Sie das Projekt trotzdem compilieren?",
@@ -309,32 +298,49 @@ bool TForm1::PrepareTargetFolder(const QString& folder) {
   return false;
 }
 
-bool TForm1::CopyLogged(const QString& source, const QString& destination) {
-  CompilerDlg->AddStatus(QFileInfo(destination).fileName().toLower() + QStringLiteral(" ... "));
+bool TCompiler::CopyLogged(const QString& source, const QString& destination) {
+  AddStatus(QFileInfo(destination).fileName().toLower() + QStringLiteral(" ... "));
   const bool copied = !source.isEmpty() && CopyWhole(source, destination);
   if (copied) {
     QFile file(destination);
     if (file.open(QIODevice::ReadWrite))
       file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
-    CompilerDlg->AppendStatus(QStringLiteral("OK"));
-  } else {
-    ++CompileErrors;
-    CompilerDlg->AppendStatus(Lang3("*** FEHLER ***", "*** ERROR ***", "*** ERREUR ***"));
   }
+  LogOutcome(copied);
   return copied;
 }
 
-void TForm1::CopyNamedFile(const QString& name, const QString& folder) {
+void TCompiler::LogStep(const QString& name, const std::function<void()>& step) {
+  AddStatus(name + QStringLiteral(" ... "));
+  try {
+    step();
+  } catch (const std::exception&) {
+    LogOutcome(false);
+    return;
+  }
+  LogOutcome(true);
+}
+
+void TCompiler::LogOutcome(bool done) {
+  if (done) {
+    AppendStatus(QStringLiteral("OK"));
+  } else {
+    ++FErrors;
+    AppendStatus(Lang3("*** FEHLER ***", "*** ERROR ***", "*** ERREUR ***"));
+  }
+}
+
+void TCompiler::CopyNamedFile(const QString& name, const QString& folder) {
   const QString source = ProjectFilePath(name);
   CopyLogged(source, folder + ExtractFileName(source));
 }
 
-void TForm1::BuildStandalone(const QString& exeFile) {
-  repaint();
-  CompilerDlg->show();
+void TCompiler::BuildStandalone(const QString& exeFile) {
+  if (QWidget* window = parentWidget()) window->repaint();
+  show();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  Status->setText(QStringLiteral("Compilation..."));
-  CompileErrors = 0;
+  FSource.ShowStatus(QStringLiteral("Compilation..."));
+  FErrors = 0;
   const QString folder = QFileInfo(exeFile).absolutePath() + QLatin1Char('/');
   auto copyFromExeDir = [&](const QString& name, bool always) {
     const QString source = FindFileNoCase(ExeDir, name);
@@ -346,17 +352,10 @@ void TForm1::BuildStandalone(const QString& exeFile) {
   copyFromExeDir(QStringLiteral("Settings/Colors.dat"), false);
   copyFromExeDir(QStringLiteral("Settings/Speed.ini"), false);
 
-  try {
-    const QScopedValueRollback prefix(RandomPrefix, true);
-    CompilerDlg->AddStatus(QStringLiteral("comp.mod ... "));
-    WriteSideFile(folder + QStringLiteral("comp.mod"));
-    CompilerDlg->AppendStatus(QStringLiteral("OK"));
-  } catch (const std::exception&) {
-    ++CompileErrors;
-    CompilerDlg->AppendStatus(Lang3("*** FEHLER ***", "*** ERROR ***", "*** ERREUR ***"));
-  }
+  LogStep(QStringLiteral("comp.mod"),
+          [&] { FSource.WriteStandaloneProject(folder + QStringLiteral("comp.mod")); });
 
-  CopyProjectFiles(TopSheet, folder);
+  CopyProjectFiles(FSource.TopSheet, folder);
   if (CompilerHooks.PanelFiles)
     for (const QString& file : CompilerHooks.PanelFiles()) CopyNamedFile(file, folder);
   // No port-access driver file: port access is this program's own.
@@ -364,31 +363,25 @@ void TForm1::BuildStandalone(const QString& exeFile) {
     for (const QString& file : CompilerHooks.PanelHelpAndIcon())
       if (QFileInfo(ProjectFilePath(file)).isFile()) CopyNamedFile(file, folder);
 
-  CompilerDlg->AddStatus(QStringLiteral("HARDWARE.INI ... "));
-  try {
-    WriteHardwareIniFile(TopSheet, HardwareIniFile(folder));
-    CompilerDlg->AppendStatus(QStringLiteral("OK"));
-  } catch (const std::exception&) {
-    ++CompileErrors;
-    CompilerDlg->AppendStatus(Lang3("*** FEHLER ***", "*** ERROR ***", "*** ERREUR ***"));
-  }
+  LogStep(QStringLiteral("HARDWARE.INI"),
+          [&] { WriteHardwareIniFile(FSource.TopSheet, HardwareIniFile(folder)); });
 
   if (FrontPanel->AutoSave()) {
     FrontPanel->SetRunMode(true);
     FrontPanel->SaveDefaultSettings(folder + QStringLiteral("comp.mod"));
     FrontPanel->SetRunMode(false);
   }
-  Status->setText(QStringLiteral("---"));
+  FSource.ShowStatus(QStringLiteral("---"));
   QApplication::restoreOverrideCursor();
-  CompilerDlg->AddStatus(QString());
+  AddStatus(QString());
   QString done = Lang3("Fertig.", "Completed.", "Terminé.");
   // A copy that failed must not read as a plain success.
-  if (CompileErrors > 0)
-    done += QLatin1Char(' ') + Lang3("%1 Fehler", "%1 error(s)", "%1 erreur(s)").arg(CompileErrors);
-  CompilerDlg->AddStatus(done);
+  if (FErrors > 0)
+    done += QLatin1Char(' ') + Lang3("%1 Fehler", "%1 error(s)", "%1 erreur(s)").arg(FErrors);
+  AddStatus(done);
 }
 
-void TForm1::CopyProjectFiles(TPlatine* sheet, const QString& folder) {
+void TCompiler::CopyProjectFiles(TPlatine* sheet, const QString& folder) {
   for (auto& o : sheet->Objects) {
     TBauteil& component = *o;
     const auto named = NamedFileClasses().find(component.ClassName());

@@ -4,7 +4,9 @@
 // settings and language files, the files the circuit names and the hardware INI. The hardware
 // INI also carries the device selections between the program and the hardware dialog.
 #include <QDialog>
+#include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -54,12 +56,29 @@ QString HardwareIniFile(const QString& programDir);
 // device (the program's own settings) stay.
 void WriteHardwareIniFile(TPlatine* sheet, const QString& fileName);
 void ReadHardwareIniFile(TPlatine* sheet, const QString& fileName);
+// The devices' selections through a private temporary hardware INI and the hardware dialog
+// (true when confirmed), read back into the sheet when the dialog was confirmed.
+void EditHardwareConnections(TPlatine* sheet,
+                             const std::function<bool(const QString& iniFile)>& showDialog);
+
+// What the compiler takes of the main window's project.
+struct TCompileSource {
+  QString ProjectFile;
+  TPlatine* TopSheet = nullptr;
+  // Writes the project as a stand-alone project (with its random prefix) into the file.
+  std::function<void(const QString& fileName)> WriteStandaloneProject;
+  // The main window's status text.
+  std::function<void(const QString& text)> ShowStatus;
+};
 
 class TCompiler : public QDialog {
  public:
   explicit TCompiler(QWidget* parent = nullptr);
 
+  // Proposes the target folder and program name for the project and runs the dialog.
+  void Execute(TCompileSource source);
   void BrowseClick();
+  void CompileProject(bool start);
   void AddStatus(const QString& line);
   // Appends to the last status line.
   void AppendStatus(const QString& text);
@@ -77,10 +96,25 @@ class TCompiler : public QDialog {
   QPushButton* CloseBtn;
   // "Compilation_" + the project's base name, the folder the browse button appends.
   QString Suffix;
-  std::function<void()> OnCompile;
-  std::function<void()> OnCompileAndStart;
 
  protected:
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
+
+ private:
+  // False when the user declines an existing folder or it cannot be made.
+  bool PrepareTargetFolder(const QString& folder);
+  void BuildStandalone(const QString& exeFile);
+  void CopyProjectFiles(TPlatine* sheet, const QString& folder);
+  // Copies a file the project names into the folder, keeping its name.
+  void CopyNamedFile(const QString& name, const QString& folder);
+  // Copies one file, logging it in the status list; a failure is counted in FErrors.
+  bool CopyLogged(const QString& source, const QString& destination);
+  // Runs a step that cannot be a plain copy, logging its name and its outcome.
+  void LogStep(const QString& name, const std::function<void()>& step);
+  // Ends the last status line with OK or, counting it, an error mark.
+  void LogOutcome(bool done);
+
+  TCompileSource FSource;
+  int32_t FErrors = 0;
 };

@@ -144,3 +144,6 @@ class TFrontPanelLink {
   virtual void SetHintBoxText(QWidget* box, const QString& text) = 0;
   virtual QString HintBoxText(QWidget* box) = 0;
 };
+
+// The front-panel window as the editor sees it; installed by the program entry.
+inline TFrontPanelLink* FrontPanel = nullptr;

@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
@@ -42,6 +43,7 @@
 #include "core/routines.h"
 #include "core/scroll_box.h"
 #include "core/stream.h"
+#include "editor/compiler.h"
 #include "editor/configuration_tree.h"
 #include "editor/update_check.h"
 #include "editor/macro.h"
@@ -94,10 +96,6 @@ bool IsStandAloneProgramName(const QString& programFile) {
   return QFileInfo(programFile).fileName().toLower() != QStringLiteral("kalvoran40");
 }
 
-QIcon TForm1::Glyph(const QString& name) {
-  return QIcon(QStringLiteral(":/glyphs/%1.png").arg(name));
-}
-
 QString TForm1::JoinCommandLine(const QStringList& params, bool& runAfterLoad) {
   QStringList parts;
   for (const QString& p : params) {
@@ -116,7 +114,10 @@ QString TForm1::JoinCommandLine(const QStringList& params, bool& runAfterLoad) {
 
 // ================= construction =================
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent),
+      TRunControl(this, *this),
+      TPaletteCommands(this, *this, *this, FileHeader, ColorPalette) {
   Form1 = this;
   setObjectName(QStringLiteral("Form1"));
   ProgramFile = QCoreApplication::applicationFilePath();
@@ -365,7 +366,26 @@ const TCommand* CommandOf(void (TForm1::*handler)()) {
 
 }  // namespace
 
-bool TForm1::EditingLocked() const { return SimRunning || FStarting; }
+void TForm1::LockEditing(bool locked) {
+  const bool enabled = !locked;
+  // The command actions take their menu items and tool buttons with them.
+  for (QAction* a : FCommandActions)
+    if (a) a->setEnabled(enabled);
+  for (QAction* top : menuBar()->actions()) {
+    top->setEnabled(enabled);
+    if (QMenu* menu = top->menu())
+      for (QAction* a : menu->actions()) a->setEnabled(enabled);
+  }
+  for (QToolButton* b : {SB_Standard, SB_Verbindungen, SB_Zoom, BiboPageBtn, cb_NurText,
+                         SB_Search, BiboNextBtn, BiboPrevBtn})
+    b->setEnabled(enabled);
+  for (TPlatine* sheet : OpenSheets) sheet->setEnabled(enabled);
+  for (QWidget* w : {BiboPanel, static_cast<QWidget*>(BiboScrollBox),
+                     static_cast<QWidget*>(FileListBox), static_cast<QWidget*>(MakroPathEdit)})
+    w->setEnabled(enabled);
+  if (Bibo) Bibo->setEnabled(enabled);
+  EnableSaveCommands();
+}
 
 void TForm1::Perform(void (TForm1::*handler)()) {
   const TCommand* command = CommandOf(handler);
@@ -1272,6 +1292,23 @@ void TForm1::MoreInfoClick() {
 }
 
 void TForm1::Beenden1Click() { close(); }
+
+void TForm1::Compilieren1Click() {
+  if (!CompilerDlg) CompilerDlg = new TCompiler(this);
+  CompilerDlg->Execute({.ProjectFile = ProjectFile,
+                        .TopSheet = TopSheet,
+                        .WriteStandaloneProject =
+                            [this](const QString& fileName) {
+                              const QScopedValueRollback prefix(RandomPrefix, true);
+                              WriteSideFile(fileName);
+                            },
+                        .ShowStatus = [this](const QString& text) { Status->setText(text); }});
+}
+
+void TForm1::Hardwareverbindungen1Click() {
+  if (MainWindowHooks.ShowHardwareDialog)
+    EditHardwareConnections(TopSheet, MainWindowHooks.ShowHardwareDialog);
+}
 
 void TForm1::UnterstuetzteHardware1Click() {
   if (MainWindowHooks.ShowSupportedHardware) MainWindowHooks.ShowSupportedHardware();

@@ -1,6 +1,5 @@
-// The main window's side of the palette: the library pages and their menu, the page buttons,
-// the macro page built from the macro folder, the quick search, and the two callbacks that
-// put a chosen palette entry into the circuit.
+#include "editor/palette_commands.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -12,6 +11,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -22,10 +22,10 @@
 #include "core/globals.h"
 #include "core/scroll_box.h"
 #include "core/stream.h"
+#include "editor/front_panel_link.h"
 #include "editor/macro.h"
-#include "editor/main_window.h"
 #include "editor/palette.h"
-#include "editor/project_files.h"
+#include "editor/run_control.h"
 #include "editor/sheet.h"
 #include "editor/sheet_hooks.h"
 #include "platform/dialogs.h"
@@ -47,14 +47,23 @@ bool IsSeparator(const QAction* a) { return a->data().toInt() == kSeparatorTag; 
 
 }  // namespace
 
+QIcon Glyph(const QString& name) {
+  return QIcon(QStringLiteral(":/glyphs/%1.png").arg(name));
+}
+
+TPaletteCommands::TPaletteCommands(QWidget* window, TOpenProject& project,
+                                   const TRunControl& run, const TFileHeader& fileHeader,
+                                   const TPaletteEntries& colors)
+    : FWindow(window), FProject(project), FRun(run), FFileHeader(fileHeader), FColors(colors) {}
+
 // ================= pages and page menu =================
 
-void TForm1::InitLibraryPages() {
+void TPaletteCommands::InitLibraryPages() {
   // The palette lives in the palette pane's scroll box for the whole program.
   if (!Bibo) {
     Bibo = new TBibo();
     BiboScrollBox->setWidget(Bibo);
-    Bibo->Palette = &ColorPalette;
+    Bibo->Palette = &FColors;
     Bibo->OnComponentChosen = [this](TBibo* sender) { BiboDropComponent(sender); };
     Bibo->OnMacroChosen = [this](TBibo* sender) { BiboOpenMacro(sender); };
     Bibo->OnReadHeader = [this](TStream& stream, TReader& reader) {
@@ -84,7 +93,7 @@ void TForm1::InitLibraryPages() {
   for (int32_t n : LibraryPageOrder()) AddLibraryPageItem(n);
 }
 
-void TForm1::AddLibraryPageItem(int32_t n) {
+void TPaletteCommands::AddLibraryPageItem(int32_t n) {
   if (n < 0) {
     QAction* separator = GroupItems[size_t(-n)]->addSeparator();
     separator->setText(QStringLiteral("-"));
@@ -94,10 +103,10 @@ void TForm1::AddLibraryPageItem(int32_t n) {
   const LibraryPage& page = LibraryPages[size_t(n)];
   QAction* item = GroupItems[page.Group]->addAction(Glyph(QStringLiteral("BIBO")), page.Caption);
   item->setData(n);
-  connect(item, &QAction::triggered, this, [this, item] { SelectLibraryPage(item); });
+  QObject::connect(item, &QAction::triggered, FWindow, [this, item] { SelectLibraryPage(item); });
 }
 
-void TForm1::SelectLibraryPage(QAction* item) {
+void TPaletteCommands::SelectLibraryPage(QAction* item) {
   MakroPathEdit->hide();
   const int32_t n = item ? item->data().toInt() : kFirstPage;
   const LibraryPage& page = LibraryPages[size_t(n)];
@@ -111,7 +120,7 @@ void TForm1::SelectLibraryPage(QAction* item) {
   BiboScrollBox->verticalScrollBar()->setValue(0);
 }
 
-void TForm1::FindLibraryPageItem(int32_t& group, int32_t& item) {
+void TPaletteCommands::FindLibraryPageItem(int32_t& group, int32_t& item) {
   group = -1;
   item = -1;
   const int32_t tag = BiboPageBtn->property(kTag).toInt();
@@ -128,7 +137,7 @@ void TForm1::FindLibraryPageItem(int32_t& group, int32_t& item) {
   }
 }
 
-void TForm1::NextLibraryPage() {
+void TPaletteCommands::NextLibraryPage() {
   int32_t group = 0, item = 0;
   FindLibraryPageItem(group, item);
   if (group < 0) group = 0;
@@ -147,7 +156,7 @@ void TForm1::NextLibraryPage() {
   if (target && !IsSeparator(target)) SelectLibraryPage(target);
 }
 
-void TForm1::PrevLibraryPage() {
+void TPaletteCommands::PrevLibraryPage() {
   int32_t group = 0, item = 0;
   FindLibraryPageItem(group, item);
   if (group < 0) group = 0;
@@ -169,7 +178,7 @@ void TForm1::PrevLibraryPage() {
 
 // ================= macro page =================
 
-void TForm1::MakroClick() {
+void TPaletteCommands::MakroClick() {
   if (MacroDir.isEmpty() || !QDir(MacroDir).exists()) {
     const QString macros = FindFileNoCase(ExeDir, QStringLiteral("MAKROS"));
     MacroDir = !macros.isEmpty() && QFileInfo(macros).isDir() ? ExeDir + QStringLiteral("Makros/")
@@ -194,9 +203,9 @@ void TForm1::MakroClick() {
   ProgressBar->show();
 
   std::unique_ptr<TPlatine> scratch = CreateSheet();
-  scratch->ParentSheet = TopSheet;
-  TDesign* keptDesign = CurrentDesign;
-  CurrentDesign = MacroPageDesign;
+  scratch->ParentSheet = FProject.TopSheet;
+  TDesign* keptDesign = FProject.CurrentDesign;
+  FProject.CurrentDesign = MacroPageDesign;
   FrontPanel->SetVisible(MacroPageDesign, false);
 
   // The macros that could be read, with their files and sub-circuits.
@@ -225,14 +234,14 @@ void TForm1::MakroClick() {
     if (auto* macro = dynamic_cast<TMakro*>(o.get()))
       if (TDesign* design = FrontPanel->MacroDesign(macro)) FrontPanel->SetVisible(design, false);
   FrontPanel->SetVisible(MacroPageDesign, true);
-  CurrentDesign = keptDesign;
+  FProject.CurrentDesign = keptDesign;
 
   // A private folder, so that no other user can place or redirect the scratch page.
   QTemporaryDir temp;
   const QString page = temp.filePath(QStringLiteral("Temp.bib"));
   try {
     scratch->LibraryMode = true;
-    WriteLibraryPage(page, *scratch, FileHeader);
+    WriteLibraryPage(page, *scratch, FFileHeader);
     Bibo->LoadPage(page);
   } catch (const std::exception& e) {
     if (!failure) failure = e.what();
@@ -249,10 +258,10 @@ void TForm1::MakroClick() {
   Bibo->LayoutEntries();
 
   // Deletions of the scratch macros run through the usual handler, on their own sheet.
-  TPlatine* keptSheet = CurrentSheet;
-  CurrentSheet = scratch.get();
+  TPlatine* keptSheet = FProject.CurrentSheet;
+  FProject.CurrentSheet = scratch.get();
   scratch.reset();
-  CurrentSheet = keptSheet;
+  FProject.CurrentSheet = keptSheet;
   MakroPathEdit->setToolTip(MacroDir);
   MakroPathEdit->show();
   QFile::remove(page);
@@ -264,7 +273,7 @@ void TForm1::MakroClick() {
                TMsgButtons::OK);
 }
 
-void TForm1::MakroPathEditChange() {
+void TPaletteCommands::MakroPathEditChange() {
   if (!MakroPathEdit->isVisible()) return;
   const QString text = MakroPathEdit->text();
   if (text.isEmpty() || !QFileInfo(text).isDir()) return;
@@ -273,7 +282,7 @@ void TForm1::MakroPathEditChange() {
   MakroClick();
 }
 
-void TForm1::PopupBiboPopup() {
+void TPaletteCommands::PopupBiboPopup() {
   ContextMacro = nullptr;
   const QPoint p = Bibo->mapFromGlobal(QCursor::pos());
   if (Bibo->isVisible() && Bibo->rect().contains(p))
@@ -284,7 +293,7 @@ void TForm1::PopupBiboPopup() {
                      ContextMacro->GetTypeCaption());
 }
 
-void TForm1::Del1Click() {
+void TPaletteCommands::Del1Click() {
   qsizetype index = -1;
   for (size_t i = 0; i < Bibo->Entries.size(); ++i)
     if (Bibo->Entries[i].get() == ContextMacro) index = qsizetype(i);
@@ -304,20 +313,21 @@ void TForm1::Del1Click() {
 
 // ================= placing a chosen entry =================
 
-void TForm1::BiboDropComponent(TBibo* sender) {
-  if (!sender->EntryStream || EditingLocked()) return;
-  CurrentSheet->ConfigureAfterDrop = true;
-  RunCommand([&] { CurrentSheet->PasteFromStream(*sender->EntryStream, CurrentFormatVersion); });
+void TPaletteCommands::BiboDropComponent(TBibo* sender) {
+  if (!sender->EntryStream || FRun.EditingLocked()) return;
+  TPlatine* sheet = FProject.CurrentSheet;
+  sheet->ConfigureAfterDrop = true;
+  RunCommand([&] { sheet->PasteFromStream(*sender->EntryStream, CurrentFormatVersion); });
 }
 
-void TForm1::BiboOpenMacro(TBibo* sender) {
-  if (sender->ChosenFile.isEmpty() || EditingLocked()) return;
-  RunCommand([&] { InsertMacroFile(sender->ChosenFile, true, CurrentSheet); });
+void TPaletteCommands::BiboOpenMacro(TBibo* sender) {
+  if (sender->ChosenFile.isEmpty() || FRun.EditingLocked()) return;
+  RunCommand([&] { InsertMacroFile(sender->ChosenFile, true, FProject.CurrentSheet); });
 }
 
 // ================= quick search =================
 
-void TForm1::BuildSearchList() {
+void TPaletteCommands::BuildSearchList() {
   SearchTexts.clear();
   SearchClasses.clear();
   const bool busy = Bibo->Busy;
@@ -348,13 +358,13 @@ void TForm1::BuildSearchList() {
   SearchList->addItems(SearchTexts);
 }
 
-void TForm1::SearchBtnClick() {
+void TPaletteCommands::SearchBtnClick() {
   SearchPanel->setVisible(SB_Search->isChecked());
   // The user opened the search to type.
   if (SearchPanel->isVisible()) SearchEdit->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm1::SearchEditChange() {
+void TPaletteCommands::SearchEditChange() {
   const QStringList words =
       SearchEdit->text().toUpper().split(u' ', Qt::SkipEmptyParts);
   SearchList->clear();
@@ -366,20 +376,20 @@ void TForm1::SearchEditChange() {
   }
 }
 
-void TForm1::SearchResultDblClick() {
+void TPaletteCommands::SearchResultDblClick() {
   while (QApplication::mouseButtons() & Qt::LeftButton)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   SearchAddClick();
 }
 
-void TForm1::SearchAddClick() {
+void TPaletteCommands::SearchAddClick() {
   const QListWidgetItem* chosen = SearchList->currentItem();
-  if (!chosen || EditingLocked()) return;
+  if (!chosen || FRun.EditingLocked()) return;
   const qsizetype index = SearchTexts.indexOf(chosen->text());
   if (index < 0) return;
   const QString classText = SearchClasses[index];
   RunCommand([&] {
-    TPlatine* sheet = CurrentSheet;
+    TPlatine* sheet = FProject.CurrentSheet;
     sheet->SelectAll(false);
     std::unique_ptr<TBauteil> object;
     if (classText.startsWith(QStringLiteral("Hardware"))) {
@@ -400,13 +410,13 @@ void TForm1::SearchAddClick() {
 
 // ================= palette pane =================
 
-void TForm1::CB_NurTextClick() {
+void TPaletteCommands::CB_NurTextClick() {
   Bibo->TextOnly = cb_NurText->isChecked();
   Bibo->LayoutEntries();
   Bibo->update();
 }
 
-void TForm1::CloseBiboClick() {
+void TPaletteCommands::CloseBiboClick() {
   const bool show = !BiboPanel->isVisible();
   BiboPanel->setVisible(show);
   CloseBibo->setText(show ? QStringLiteral("<<<") : QStringLiteral(">>>"));

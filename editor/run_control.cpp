@@ -1,12 +1,10 @@
-// Run control: starting, driving and stopping a run in "Fast" and "Slow" mode, the display
-// timer with the cycle rate, and the retained component states.
-//
 // Everything runs on the main thread, and both modes process pending events while the
 // circuit runs, so any handler may run between two cycles or inside a device's nested
 // cycles. Three rules keep that safe: a start refuses what its own event processing lets
 // through, a stop that arrives inside a cycle waits until the outermost cycle has returned,
 // and no exception of a cycle or a tick leaves the handler that ran it.
-#include <QAction>
+#include "editor/run_control.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -14,19 +12,14 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <QTimer>
 #include <QToolButton>
 #include <exception>
 
 #include "core/globals.h"
 #include "core/routines.h"
-#include "core/scroll_box.h"
-#include "editor/main_window.h"
-#include "editor/palette.h"
+#include "editor/front_panel_link.h"
+#include "editor/main_window_hooks.h"
 #include "editor/sheet.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -129,24 +122,29 @@ void ProcessEvents(int times) {
 
 }  // namespace
 
+TRunControl::TRunControl(QWidget* window, const TOpenProject& project)
+    : FWindow(window), FProject(project) {}
+
+bool TRunControl::EditingLocked() const { return SimRunning || FStarting; }
+
 // ================= starting =================
 
-void TForm1::StartSimulation() {
+void TRunControl::StartSimulation() {
   if (SimRunning || FStarting) return;
   SB_Start->setChecked(true);
   RunSimulation();
 }
 
-void TForm1::WriteBackup() { WriteSideFile(ExeDir + QStringLiteral("Backup.prj")); }
+void TRunControl::WriteBackup() { WriteSideFile(ExeDir + QStringLiteral("Backup.prj")); }
 
-void TForm1::RunSimulation() {
-  if (FStarting || !TopSheet) return;
+void TRunControl::RunSimulation() {
+  if (FStarting || !FProject.TopSheet) return;
   try {
     // A stop pending for a run under way stays; one left from an earlier run goes.
-    if (!SimRunning) TopSheet->StopRequested = false;
+    if (!SimRunning) FProject.TopSheet->StopRequested = false;
     {
-      TStartGuard guard(FStarting, this, FrontPanel->Window(), SB_Stop,
-                        TopSheet->StopRequested);
+      TStartGuard guard(FStarting, FWindow, FrontPanel->Window(), SB_Stop,
+                        FProject.TopSheet->StopRequested);
       if (!StandAlone) {
         WriteBackup();
       } else if (MainWindowHooks.LoadHardwareIni) {
@@ -161,24 +159,24 @@ void TForm1::RunSimulation() {
         // A deletion before this start may have taken the pin of the last hint with it.
         PinUnderMouse = nullptr;
         try {
-          TopSheet->PrepareSimulation();
+          FProject.TopSheet->PrepareSimulation();
         } catch (...) {
           // Whatever got its start gets its stop; the lists are rebuilt by the next start.
-          TopSheet->EndRun();
+          FProject.TopSheet->EndRun();
           Status->setText(QStringLiteral("---"));
           throw;
         }
         CycleRate = 0;
       }
-      FrontPanel->DeselectAll(CurrentDesign);
-      FrontPanel->RestoreZOrder(CurrentDesign);
+      FrontPanel->DeselectAll(FProject.CurrentDesign);
+      FrontPanel->RestoreZOrder(FProject.CurrentDesign);
 
       FrontPanel->SetRunMode(true);
       LockEditing(true);
-      CurrentSheet->SetCursorNumber(1);
+      FProject.CurrentSheet->SetCursorNumber(1);
       ShowPanelInFront();
 
-      TopSheet->CycleCounter = 0;
+      FProject.TopSheet->CycleCounter = 0;
       TickCount = 0;
       FCyclesBefore = 0;
 
@@ -187,15 +185,15 @@ void TForm1::RunSimulation() {
       if (FastMode) SimTimer->stop();
       else SimTimer->start();
 
-      TopSheet->Running = true;
-      CurrentSheet->update();
+      FProject.TopSheet->Running = true;
+      FProject.CurrentSheet->update();
       ShowPanelInFront();
 
-      if (FrontPanel->AutoSave()) FrontPanel->LoadDefaultSettings(ProjectFile);
+      if (FrontPanel->AutoSave()) FrontPanel->LoadDefaultSettings(FProject.ProjectFile);
       else FrontPanel->ResetToDefault(FrontPanel->RootDesign());
-      LoadStateFile(ProjectFile);
+      LoadStateFile(FProject.ProjectFile);
 
-      FrontPanel->RefreshLayout(CurrentDesign);
+      FrontPanel->RefreshLayout(FProject.CurrentDesign);
       FrontPanel->Window()->update();
       RunAll(MainWindowHooks.ActivateServers);
     }
@@ -211,11 +209,11 @@ void TForm1::RunSimulation() {
 
 // ================= running =================
 
-bool TForm1::CycleLimitReached() const {
-  return FastCycleLimit > 0 && FCyclesBefore + TopSheet->CycleCounter >= FastCycleLimit;
+bool TRunControl::CycleLimitReached() const {
+  return FastCycleLimit > 0 && FCyclesBefore + FProject.TopSheet->CycleCounter >= FastCycleLimit;
 }
 
-void TForm1::FastLoop() {
+void TRunControl::FastLoop() {
   // The loop further out sees "Fast" again at its next test and goes on.
   if (FInFastLoop) return;
   FInFastLoop = true;
@@ -228,7 +226,7 @@ void TForm1::FastLoop() {
   uint32_t turns = 0;
   try {
     while (SimRunning && FastMode) {
-      TopSheet->RunCycle();
+      FProject.TopSheet->RunCycle();
       CarryOutStopRequest();
       if (SimRunning && CycleLimitReached()) {
         SB_StopClick();
@@ -243,14 +241,14 @@ void TForm1::FastLoop() {
   }
 }
 
-void TForm1::SimTimerTimer() {
-  if (InSlowTick || !TopSheet || CloseTimer->isActive()) return;
+void TRunControl::SimTimerTimer() {
+  if (InSlowTick || !FProject.TopSheet || CloseTimer->isActive()) return;
   InSlowTick = true;
   SimTimer->stop();
   try {
     ProcessEvents(100);
     if (SimRunning && !FastMode) {
-      TopSheet->RunCycle();
+      FProject.TopSheet->RunCycle();
       CarryOutStopRequest();
       ProcessEvents(100);
     }
@@ -264,7 +262,7 @@ void TForm1::SimTimerTimer() {
   if (SimRunning && !FastMode) SimTimer->start();
 }
 
-void TForm1::cbSpeedChange() {
+void TRunControl::cbSpeedChange() {
   FastMode = cbSpeed->currentIndex() == 0;
   TIniFile speed(SettingsFile(ExeDir, QStringLiteral("SPEED.INI")));
   QDir().mkpath(QFileInfo(speed.FileName()).absolutePath());
@@ -278,7 +276,7 @@ void TForm1::cbSpeedChange() {
   }
 }
 
-QString TForm1::CycleRateText(int32_t cycles) {
+QString TRunControl::CycleRateText(int32_t cycles) {
   if (cycles < 10000) return QString::number(cycles) + QStringLiteral(" Hz");
   // kHz with one decimal rounded half up, as a decimal text is; with seven integer digits
   // the seven significant digits leave the decimal 0.
@@ -289,18 +287,18 @@ QString TForm1::CycleRateText(int32_t cycles) {
          QStringLiteral(" kHz");
 }
 
-void TForm1::LMDHiTimer1Timer() {
-  if (!TopSheet || CloseTimer->isActive() || !SimRunning) return;
+void TRunControl::LMDHiTimer1Timer() {
+  if (!FProject.TopSheet || CloseTimer->isActive() || !SimRunning) return;
   try {
     if (TickCount++ == 19) {
-      CycleRate = TopSheet->CycleCounter;
+      CycleRate = FProject.TopSheet->CycleCounter;
       Status->setText(CycleRateText(CycleRate));
       Status->repaint();
       TickCount = 0;
-      FCyclesBefore += TopSheet->CycleCounter;
-      TopSheet->CycleCounter = 0;
+      FCyclesBefore += FProject.TopSheet->CycleCounter;
+      FProject.TopSheet->CycleCounter = 0;
     }
-    TopSheet->UpdateDisplays();
+    FProject.TopSheet->UpdateDisplays();
     if (HintBox) {
       if (PinUnderMouse) {
         const TBauteilPin& pin = *PinUnderMouse;
@@ -323,17 +321,17 @@ void TForm1::LMDHiTimer1Timer() {
 
 // ================= stopping =================
 
-void TForm1::StopSimulation() {
+void TRunControl::StopSimulation() {
   if (SimRunning) SB_StopClick();
 }
 
-void TForm1::SB_StopClick() {
+void TRunControl::SB_StopClick() {
   SimTimer->stop();
   if (!SimRunning) return;
   // Inside a cycle (a device waiting in its exchange runs nested cycles and processes
   // events) or a start, the lists in use must stay as they are until control returns.
-  if (FStarting || TopSheet->CycleDepth() > 0) {
-    TopSheet->StopRequested = true;
+  if (FStarting || FProject.TopSheet->CycleDepth() > 0) {
+    FProject.TopSheet->StopRequested = true;
     return;
   }
   try {
@@ -345,54 +343,54 @@ void TForm1::SB_StopClick() {
   }
 }
 
-void TForm1::StopRun() {
-  TopSheet->StopRequested = false;
+void TRunControl::StopRun() {
+  FProject.TopSheet->StopRequested = false;
   LMDHiTimer1->stop();
   SimRunning = false;
   const bool autoSave = FrontPanel->AutoSave();
-  if (autoSave) FrontPanel->SaveDefaultSettings(ProjectFile);
-  SaveStateFile(ProjectFile);
+  if (autoSave) FrontPanel->SaveDefaultSettings(FProject.ProjectFile);
+  SaveStateFile(FProject.ProjectFile);
 
   FrontPanel->SetRunMode(false);
   if (!StandAlone) LockEditing(false);
   // The cursor of the edit mode: zoom magnifier, drawn crosshair for wiring, else the arrow.
-  const uint8_t mode = CurrentSheet->EditMode;
-  CurrentSheet->SetCursorNumber(mode == 0 ? 1 : mode == 2 ? -1 : 0);
+  const uint8_t mode = FProject.CurrentSheet->EditMode;
+  FProject.CurrentSheet->SetCursorNumber(mode == 0 ? 1 : mode == 2 ? -1 : 0);
   Status->setText(QStringLiteral("---"));
   // However the run ended (key, button, panel, close, error), the buttons show it.
   SB_Stop->setChecked(true);
-  PlatineModeChange(CurrentSheet);
+  PlatineModeChange(FProject.CurrentSheet);
 
-  if (TopSheet->ShowWireState) TopSheet->SetWireStateDisplay(false);
-  TopSheet->EndRun();
-  TopSheet->Running = false;
-  CurrentSheet->update();
-  FrontPanel->ShowDesign(CurrentDesign);
+  if (FProject.TopSheet->ShowWireState) FProject.TopSheet->SetWireStateDisplay(false);
+  FProject.TopSheet->EndRun();
+  FProject.TopSheet->Running = false;
+  FProject.CurrentSheet->update();
+  FrontPanel->ShowDesign(FProject.CurrentDesign);
 
   RunAll(MainWindowHooks.DeactivateServers);
   if (!autoSave) FrontPanel->ResetToDefault(FrontPanel->RootDesign());
   FrontPanel->Window()->raise();
-  PlatineAktTools(CurrentSheet);
+  PlatineAktTools(FProject.CurrentSheet);
 }
 
-void TForm1::ReconfigureRun(const std::function<void()>& change) {
+void TRunControl::ReconfigureRun(const std::function<void()>& change) {
   if (!SimRunning) {
     change();
     return;
   }
   // Inside a cycle the run lists are in use: try again once control is back in the loop.
-  if (FStarting || TopSheet->CycleDepth() > 0) {
-    QTimer::singleShot(0, this, [this, change] { ReconfigureRun(change); });
+  if (FStarting || FProject.TopSheet->CycleDepth() > 0) {
+    QTimer::singleShot(0, FWindow, [this, change] { ReconfigureRun(change); });
     return;
   }
   // The components stop, the settings change, and the run is prepared anew, so that the
   // devices' cycle callbacks, the DDE links and the nets follow the new settings.
   const bool slow = SimTimer->isActive();
   SimTimer->stop();
-  TopSheet->EndRun();
+  FProject.TopSheet->EndRun();
   change();
   try {
-    TopSheet->PrepareSimulation();
+    FProject.TopSheet->PrepareSimulation();
   } catch (const std::exception& e) {
     RunFailed(ErrorText(e));
     return;
@@ -403,14 +401,14 @@ void TForm1::ReconfigureRun(const std::function<void()>& change) {
   if (slow && SimRunning) SimTimer->start();
 }
 
-void TForm1::CarryOutStopRequest() {
-  if (!TopSheet || !TopSheet->StopRequested) return;
-  if (FStarting || TopSheet->CycleDepth() > 0) return;
-  TopSheet->StopRequested = false;
+void TRunControl::CarryOutStopRequest() {
+  if (!FProject.TopSheet || !FProject.TopSheet->StopRequested) return;
+  if (FStarting || FProject.TopSheet->CycleDepth() > 0) return;
+  FProject.TopSheet->StopRequested = false;
   SB_StopClick();
 }
 
-void TForm1::RunFailed(const QString& what) {
+void TRunControl::RunFailed(const QString& what) {
   // Report after the stop, so that the box does not wait on a running circuit.
   SB_StopClick();
   MessageBox(Lang3("Die Simulation wurde wegen eines Fehlers angehalten:\r%1",
@@ -420,50 +418,29 @@ void TForm1::RunFailed(const QString& what) {
              QStringLiteral("Kalvoran"), TMsgType::Error, TMsgButtons::OK);
 }
 
-void TForm1::CloseTimerTimer() {
+void TRunControl::CloseTimerTimer() {
   // Still on while the close is retried: the save question was answered before the stop.
-  close();
+  FWindow->close();
   CloseTimer->stop();
 }
 
-// ================= editing lock and display options =================
+// ================= display options =================
 
-void TForm1::LockEditing(bool locked) {
-  const bool enabled = !locked;
-  // The command actions take their menu items and tool buttons with them.
-  for (QAction* a : FCommandActions)
-    if (a) a->setEnabled(enabled);
-  for (QAction* top : menuBar()->actions()) {
-    top->setEnabled(enabled);
-    if (QMenu* menu = top->menu())
-      for (QAction* a : menu->actions()) a->setEnabled(enabled);
-  }
-  for (QToolButton* b : {SB_Standard, SB_Verbindungen, SB_Zoom, BiboPageBtn, cb_NurText,
-                         SB_Search, BiboNextBtn, BiboPrevBtn})
-    b->setEnabled(enabled);
-  for (TPlatine* sheet : OpenSheets) sheet->setEnabled(enabled);
-  for (QWidget* w : {BiboPanel, static_cast<QWidget*>(BiboScrollBox),
-                     static_cast<QWidget*>(FileListBox), static_cast<QWidget*>(MakroPathEdit)})
-    w->setEnabled(enabled);
-  if (Bibo) Bibo->setEnabled(enabled);
-  EnableSaveCommands();
-}
-
-void TForm1::SB_Hilo1Click() {
-  TopSheet->ShowWireState = SB_Hilo1->isChecked();
-  if (SimRunning) TopSheet->SetWireStateDisplay(TopSheet->ShowWireState);
+void TRunControl::SB_Hilo1Click() {
+  FProject.TopSheet->ShowWireState = SB_Hilo1->isChecked();
+  if (SimRunning) FProject.TopSheet->SetWireStateDisplay(FProject.TopSheet->ShowWireState);
   FrontPanel->Window()->raise();
 }
 
-void TForm1::SB_StatusClick() {
-  TopSheet->ShowComponentState = SB_Status->isChecked();
-  TopSheet->SetComponentStateDisplay(TopSheet->ShowComponentState);
+void TRunControl::SB_StatusClick() {
+  FProject.TopSheet->ShowComponentState = SB_Status->isChecked();
+  FProject.TopSheet->SetComponentStateDisplay(FProject.TopSheet->ShowComponentState);
   FrontPanel->Window()->raise();
 }
 
 // ================= retained states =================
 
-QString TForm1::StateFileName(const QString& projectFile) {
+QString TRunControl::StateFileName(const QString& projectFile) {
   const QString project =
       projectFile.isEmpty() ? ExeDir + QStringLiteral("UNSAVED.PRJ") : projectFile;
   const QString file = ExtractFileName(project);
@@ -472,13 +449,13 @@ QString TForm1::StateFileName(const QString& projectFile) {
   return folder + (dot < 0 ? file : file.left(dot)).toUpper() + QStringLiteral("_Default.set");
 }
 
-void TForm1::SaveStateFile(const QString& projectFile) {
+void TRunControl::SaveStateFile(const QString& projectFile) {
   TIniFile ini(StateFileName(projectFile));
-  TopSheet->SaveStates(ini);
+  FProject.TopSheet->SaveStates(ini);
   if (ini.Modified() && !ini.UpdateFile()) ReportWriteFailure(ini.FileName());
 }
 
-void TForm1::LoadStateFile(const QString& projectFile) {
+void TRunControl::LoadStateFile(const QString& projectFile) {
   TIniFile ini(StateFileName(projectFile));
-  TopSheet->LoadStates(ini, 0);
+  FProject.TopSheet->LoadStates(ini, 0);
 }
