@@ -28,13 +28,10 @@
 
 namespace {
 
-class PmdExampleJourney : public TMainWindowFixture {
+class PmdExampleJourney : public TDeviceJourneyFixture {
  protected:
   void SetUp() override {
-    TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
-    InstallIo();
-    RegisterAllLibraries();
+    TDeviceJourneyFixture::SetUp();
     InstallDriverLibraryHooks();
     RealPortsEnabled = false;
     InstallPortBackend(nullptr);
@@ -44,19 +41,15 @@ class PmdExampleJourney : public TMainWindowFixture {
     TVendorLibrary::ProgramFolder = FDir.path() + QLatin1Char('/');
   }
   void TearDown() override {
-    TMainWindowFixture::TearDown();
+    TDeviceJourneyFixture::TearDown();
     InstallPortBackend(nullptr);
     ul::Unload();
     TVendorLibrary::ProgramFolder.clear();
   }
 
-  static TBTHardware* Module(TPlatine& sheet) {
-    auto found = All<TBTHardware>(sheet, "TBTHardware");
-    return found.size() == 1 ? found[0] : nullptr;
-  }
   // What the display on device input i shows.
   static double Shown(TPlatine& sheet, TBTHardware& hw, int32_t i) {
-    TIOBauteil* display = Driven(sheet, hw.Outputs[hw.Outputs.Count() - 1 - i]);
+    TIOBauteil* display = Driven(sheet, DeviceInput(hw, i));
     return display ? ElementOf<TNumDisplay>(display).GetNDValue() : -1;
   }
 };
@@ -77,13 +70,10 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   ASSERT_EQ(raw->Outputs.Count(), 25);
   d.Wire(knob->Outputs[0], raw->Inputs[0]);
   d.NextColumn = 3400;
-  const auto deviceInput = [raw](int32_t i) -> TBauteilPin& {
-    return raw->Outputs[raw->Outputs.Count() - 1 - i];
-  };
-  d.Wire(deviceInput(kCH0), d.Add("TBTNumDisplay", {4000, 300}, 1)->Inputs[0]);
-  d.Wire(deviceInput(kCNT), d.Add("TBTNumDisplay", {4000, 900}, 2)->Inputs[0]);
+  d.Wire(DeviceInput(*raw, kCH0), d.Add("TBTNumDisplay", {4000, 300}, 1)->Inputs[0]);
+  d.Wire(DeviceInput(*raw, kCNT), d.Add("TBTNumDisplay", {4000, 900}, 2)->Inputs[0]);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Module(sheet);
+  TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);
   EXPECT_TRUE(library.Calls().contains("cbSetConfig(2,0,0,7,8)")) << "the module set up";
 
@@ -101,13 +91,7 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   ASSERT_TRUE(*shown);
 
   // The panel: the knob from 0 to 5 V, the two displays beside their labels.
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const QString& text, int x, int y, int w = 170) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, w, 18);
-    return l;
-  };
+  auto label = [](const QString& text, int x, int y, int w = 170) { return Label(text, x, y, w); };
   label(QStringLiteral("PMD-1208LS (Board #0)"), 12, 8, 250)->Font.Style = fsBold;
   label(QStringLiteral("DA0 (0 .. 5 V)"), 12, 40);
   auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
@@ -144,7 +128,7 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   // Opened again, the module is there with its wiring and runs.
   Open(form, Path(QStringLiteral("pmd_1208.prj")));
   TPlatine& again = *form.TopSheet;
-  TBTHardware* reopened = Module(again);
+  TBTHardware* reopened = Device(again);
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(dynamic_cast<TPMD1208LS*>(reopened->Device.get()));
   StartRun(form);
