@@ -91,22 +91,9 @@ void TGraf::PrintNow() {
 }
 
 bool TGraf::PrintOn(QPrinter& printer) {
-  printer.setDocName(QStringLiteral("Plot"));
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    MessageBox(Lang3("Der Drucker kann nicht drucken.", "The printer cannot print.",
-                     "L'imprimante ne peut pas imprimer."),
-               QString(), TMsgType::Error, TMsgButtons::OK);
-    return false;
-  }
-  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-  {
-    TCanvas canvas(&painter);
-    DrawTo(canvas, PrintBlackWhite, PrintBackground, TPrintTarget::Printer, page.width(),
-           page.height());
-  }
-  painter.end();
-  return true;
+  return PrintPage(printer, QStringLiteral("Plot"), [this](TCanvas& canvas, int32_t w, int32_t h) {
+    DrawTo(canvas, PrintBlackWhite, PrintBackground, TPrintTarget::Printer, w, h);
+  });
 }
 
 QImage TGraf::ChartPicture() {

@@ -155,8 +155,10 @@ void TInstrumentPrint::PrintNow() {
   PrintOn(printer);
 }
 
-bool TInstrumentPrint::PrintOn(QPrinter& printer) {
-  printer.setDocName(DocumentTitle());
+bool PrintPage(QPrinter& printer, const QString& title,
+               const std::function<void(TCanvas& canvas, int32_t pageWidth,
+                                        int32_t pageHeight)>& draw) {
+  printer.setDocName(title);
   QPainter painter;
   if (!painter.begin(&printer)) {
     MessageBox(Lang3("Der Drucker kann nicht drucken.", "The printer cannot print.",
@@ -167,11 +169,17 @@ bool TInstrumentPrint::PrintOn(QPrinter& printer) {
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
   {
     TCanvas canvas(&painter);
-    MapPrinterPage(canvas, page.width(), page.height());
-    PaintPage(canvas, PrintSettings.BlackWhite, PrintSettings.Background);
+    draw(canvas, page.width(), page.height());
   }
   painter.end();
   return true;
+}
+
+bool TInstrumentPrint::PrintOn(QPrinter& printer) {
+  return PrintPage(printer, DocumentTitle(), [this](TCanvas& canvas, int32_t w, int32_t h) {
+    MapPrinterPage(canvas, w, h);
+    PaintPage(canvas, PrintSettings.BlackWhite, PrintSettings.Background);
+  });
 }
 
 void WritePrintSettings(TWriter& writer, const TPrintSettings& s) {
