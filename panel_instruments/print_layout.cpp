@@ -5,7 +5,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -113,23 +112,16 @@ void TInstrumentPrint::PrintPreview() {
   dlg.cb_Hintergrund->setChecked(PrintSettings.Background);
   dlg.CB_SW->setEnabled(PageOptionsEnabled());
   dlg.cb_Hintergrund->setEnabled(PageOptionsEnabled());
-  {
-    const QSignalBlocker block(dlg.ZoomScroller);
-    dlg.ZoomScroller->setValue(PrintSettings.ZoomPosition);
-  }
+  dlg.SetZoomPosition(PrintSettings.ZoomPosition);
   dlg.ImagePos = PrintSettings.PaperOffset;
   PrintSettings.SetZoomPosition(PrintSettings.ZoomPosition);
-  const int result = dlg.exec();
-  dlg.OnPaint = nullptr;
-  dlg.OnBeschriftungChange = nullptr;
-  dlg.OnZoomChange = nullptr;
+  const int result = dlg.Run();
   if (result != 1 && result != PreviewResultPrint) {
     PrintSettings = before;
     return;
   }
-  const QStringList names = QPrinterInfo::availablePrinterNames();
-  PrintSettings.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape;
-  PrintSettings.PrinterIndex = int32_t(names.indexOf(printer.printerName()));
+  PrintSettings.Orientation = dlg.Orientation();
+  PrintSettings.PrinterIndex = dlg.PrinterIndex();
   PrintSettings.Centred = dlg.CB_Mitte->isChecked();
   PrintSettings.BlackWhite = dlg.CB_SW->isChecked();
   PrintSettings.Background = dlg.cb_Hintergrund->isChecked();
