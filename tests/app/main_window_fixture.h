@@ -258,6 +258,19 @@ class TMainWindowFixture : public ::testing::Test {
         << what << " stays at \"" << first.toStdString() << "\"";
   }
 
+  // The front-panel elements of the sheet's components one below another at the left, in the
+  // order they were placed, and the panel sized to hold them.
+  static void StackPanelElements(TPlatine& sheet) {
+    int32_t top = 12;
+    for (auto& o : sheet.Objects) {
+      auto* c = dynamic_cast<TIOBauteil*>(o.get());
+      if (!c || !c->FrontElement) continue;
+      c->FrontElement->move(12, top);
+      top += c->FrontElement->height() + 12;
+    }
+    Frontplatte->resize(360, top + 60);
+  }
+
   // A label on the front panel.
   static TBeschriftung* Label(const QString& text, int x, int y, int w, int h = 18) {
     auto* l = static_cast<TBeschriftung*>(

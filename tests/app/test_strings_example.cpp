@@ -71,14 +71,7 @@ TEST_F(StringsExampleTest, ExampleIsMadeInTheMainWindow) {
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   // The field on top, the displays below it in the order they were placed.
-  int32_t top = 12;
-  for (auto& o : sheet.Objects) {
-    auto* c = dynamic_cast<TIOBauteil*>(o.get());
-    if (!c || !c->FrontElement) continue;
-    c->FrontElement->move(12, top);
-    top += c->FrontElement->height() + 12;
-  }
-  Frontplatte->resize(360, top + 60);
+  StackPanelElements(sheet);
 
   SaveExample(form, QStringLiteral("strings.prj"));
 }

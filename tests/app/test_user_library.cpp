@@ -144,14 +144,7 @@ TEST_F(UserLibraryTest, ExampleIsMadeInTheMainWindow) {
   EXPECT_EQ(LibraryOutput(placed, 0).Name(), QStringLiteral("MEAN"));
   EXPECT_TRUE(placed->GetHint().endsWith(QStringLiteral("\r") + kLibrary));
 
-  int32_t top = 12;
-  for (auto& o : sheet.Objects) {
-    auto* c = dynamic_cast<TIOBauteil*>(o.get());
-    if (!c || !c->FrontElement) continue;
-    c->FrontElement->move(12, top);
-    top += c->FrontElement->height() + 12;
-  }
-  Frontplatte->resize(360, top + 60);
+  StackPanelElements(sheet);
 
   SaveExample(form, QStringLiteral("user_library.prj"));
   Frontplatte->show();
