@@ -31,6 +31,18 @@ bool ReadFloat(const QString& text, Extended& value) {
   return ok;
 }
 
+// The Cancel and OK buttons of the pin dialogs, ending the dialog with 2 and 1.
+QHBoxLayout* CancelOkRow(QDialog* dialog, QPushButton*& cancel, QPushButton*& ok) {
+  auto* row = new QHBoxLayout;
+  cancel = new QPushButton(Lang3("&Abbrechen", "&Cancel", "&Annuler"), dialog);
+  ok = new QPushButton(QStringLiteral("&OK"), dialog);
+  row->addWidget(cancel);
+  row->addWidget(ok);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(2); });
+  QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->done(1); });
+  return row;
+}
+
 }  // namespace
 
 TPinEdit::TPinEdit(QWidget* parent) : QFrame(parent) {
@@ -202,14 +214,7 @@ TPinPortDlg::TPinPortDlg(QWidget* parent) : QDialog(parent) {
   layout->setContentsMargins(8, 8, 8, 8);
   PinEdit = new TPinEdit(this);
   layout->addWidget(PinEdit, 1);
-  auto* buttons = new QHBoxLayout;
-  CancelBtn = new QPushButton(Lang3("&Abbrechen", "&Cancel", "&Annuler"), this);
-  OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-  buttons->addWidget(CancelBtn);
-  buttons->addWidget(OKBtn);
-  layout->addLayout(buttons);
-  connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
-  connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
+  layout->addLayout(CancelOkRow(this, CancelBtn, OKBtn));
 }
 
 void TPinPortDlg::showEvent(QShowEvent* event) {
@@ -276,14 +281,7 @@ TByte_Dlg::TByte_Dlg(QWidget* parent) : QDialog(parent) {
             "Séparez les valeurs avec des espaces."),
       this);
   layout->addWidget(HelpLabel);
-  auto* buttons = new QHBoxLayout;
-  CancelBtn = new QPushButton(Lang3("&Abbrechen", "&Cancel", "&Annuler"), this);
-  OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-  buttons->addWidget(CancelBtn);
-  buttons->addWidget(OKBtn);
-  layout->addLayout(buttons);
-  connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
-  connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
+  layout->addLayout(CancelOkRow(this, CancelBtn, OKBtn));
   connect(Grid, &QTableWidget::currentCellChanged, this, [this] { UpdatePreview(); });
   connect(Grid, &QTableWidget::cellChanged, this, [this] { UpdatePreview(); });
 }

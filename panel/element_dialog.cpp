@@ -58,3 +58,15 @@ void AddHotkeyRows(TPropScrollbox& props, TFP_Element& element) {
     props.AddHotkeyProp(Translate(QStringLiteral("Hotkey")) + u' ' + QString::number(i + 1),
                         *element.Hotkeys[i], element.HotkeyAktionen.get());
 }
+
+int32_t EditTextAndHotkeys(TFP_Element& element, const TFont& font,
+                           const std::function<void(const TFont&)>& apply) {
+  TElementDialog dialog(element, 0);
+  TFont edited = font;
+  dialog.AddTextRows(edited);
+  AddHotkeyRows(dialog.Props(), element);
+  dialog.AddOptions();
+  const int32_t result = dialog.Run();
+  if (dialog.Accepted()) apply(edited);
+  return result;
+}

@@ -42,3 +42,8 @@ class TElementDialog {
 
 // Heading "Hotkeys" and one row per hotkey of the element, offered its action list.
 void AddHotkeyRows(TPropScrollbox& props, TFP_Element& element);
+
+// The whole dialog of an element whose own settings are its text rows and hotkeys: `apply`
+// takes the edited font when the dialog is accepted. 1 = OK.
+int32_t EditTextAndHotkeys(TFP_Element& element, const TFont& font,
+                           const std::function<void(const TFont&)>& apply);

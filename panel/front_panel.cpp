@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
@@ -965,22 +964,18 @@ void TFrontplatte::PrintPreview() {
   dlg.CB_Mitte->setChecked(Druck.PageCentre);
   dlg.CB_SW->setChecked(Druck.BlackWhite);
   dlg.cb_Hintergrund->setChecked(Druck.Background);
-  {
-    const QSignalBlocker block(dlg.ZoomScroller);
-    dlg.ZoomScroller->setValue(Druck.ZoomPos);
-  }
+  dlg.SetZoomPosition(Druck.ZoomPos);
   dlg.ImagePos = Druck.PreviewPos;
   dlg.CB_SW->hide();
   dlg.cb_Hintergrund->hide();
   PreviewZoomChange(&dlg);
-  const int result = dlg.exec();
+  const int result = dlg.Run();
   if (result == 2) {
     // Nothing the preview changed on the way is kept.
     Druck = before;
   } else {
-    Druck.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
-    Druck.PrinterIndex = int32_t(QPrinterInfo::availablePrinterNames().indexOf(
-        printer.printerName()));
+    Druck.Orientation = dlg.Orientation();
+    Druck.PrinterIndex = dlg.PrinterIndex();
     Druck.PageCentre = dlg.CB_Mitte->isChecked();
     Druck.BlackWhite = dlg.CB_SW->isChecked();
     Druck.Background = dlg.cb_Hintergrund->isChecked();
@@ -989,9 +984,6 @@ void TFrontplatte::PrintPreview() {
     Druck.Comments = dlg.TextDlg->Lines();
     Druck.PreviewPos = dlg.ImagePos;
   }
-  dlg.OnPaint = nullptr;
-  dlg.OnBeschriftungChange = nullptr;
-  dlg.OnZoomChange = nullptr;
   if (result == PreviewResultPrint) PrintNow();
 }
 

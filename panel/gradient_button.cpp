@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QShortcutEvent>
 
+#include "panel/property_store.h"
 #include "platform/colors.h"
 
 namespace {
@@ -55,17 +56,6 @@ TGradBtn::TGradBtn(QWidget* parent)
   // Every paint covers the whole control from the work bitmap.
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
-
-namespace {
-
-template <class T>
-bool Store(T& field, T value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-
-}  // namespace
 
 void TGradBtn::SetDisabledColor(TColor value) {
   if (Store(FDisabledColor, value)) update();

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <random>
 
+#include "panel/property_store.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
 
@@ -125,123 +126,90 @@ void TIAgaloLED::SetWidth(int32_t value) {
 }
 
 void TIAgaloLED::SetLedClass(TIALedClass value) {
-  if (value == FLedClass) return;
-  FLedClass = value;
-  ShapeChanged();
+  if (Store(FLedClass, value)) ShapeChanged();
 }
 
 void TIAgaloLED::SetAngle(int32_t value) {
   while (value > 1800) value -= 3600;
   while (value < -1799) value += 3600;
-  if (value == FAngle) return;
-  FAngle = value;
-  ShapeChanged();
+  if (Store(FAngle, value)) ShapeChanged();
 }
 
 void TIAgaloLED::SetBorderColor(TColor value) {
-  if (value == FBorderColor) return;
-  FBorderColor = value;
-  ColourChanged();
+  if (Store(FBorderColor, value)) ColourChanged();
 }
 
 void TIAgaloLED::SetGap(int32_t value) {
-  if (value == FGap || value < 0) return;
-  FGap = value;
-  ShapeChanged();
+  if (Store(FGap, value, value >= 0)) ShapeChanged();
 }
 
 void TIAgaloLED::SetInnerBorderDepth(int32_t value) {
-  if (value == FInnerBorderDepth || value < 0) return;
-  FInnerBorderDepth = value;
-  ShapeChanged();
+  if (Store(FInnerBorderDepth, value, value >= 0)) ShapeChanged();
 }
 
 void TIAgaloLED::SetInnerBorderStyle(TIABorderLedStyle value) {
-  if (value == FInnerBorderStyle) return;
-  FInnerBorderStyle = value;
-  ShapeChanged();
+  if (Store(FInnerBorderStyle, value)) ShapeChanged();
 }
 
 void TIAgaloLED::SetGapColor(TColor value) {
-  if (value == FGapColor) return;
-  FGapColor = value;
-  ColourChanged();
+  if (Store(FGapColor, value)) ColourChanged();
 }
 
 void TIAgaloLED::SetLedPlasticColor(TColor value) {
-  if (value == FLedPlasticColor) return;
-  FLedPlasticColor = value;
+  if (!Store(FLedPlasticColor, value)) return;
   ColourChanged();
   SyncHalo();  // the glow takes the plastic's colour
 }
 
 void TIAgaloLED::SetLedPlasticDepth(int32_t value) {
-  if (value == FLedPlasticDepth || value < 1 || value > 10) return;
-  FLedPlasticDepth = value;
-  ColourChanged();
+  if (Store(FLedPlasticDepth, value, value >= 1 && value <= 10)) ColourChanged();
 }
 
 void TIAgaloLED::SetOuterBorderDepth(int32_t value) {
-  if (value == FOuterBorderDepth || value < 0) return;
-  FOuterBorderDepth = value;
-  ShapeChanged();
+  if (Store(FOuterBorderDepth, value, value >= 0)) ShapeChanged();
 }
 
 void TIAgaloLED::SetOuterBorderStyle(TIABorderLedStyle value) {
-  if (value == FOuterBorderStyle) return;
-  FOuterBorderStyle = value;
-  ShapeChanged();
+  if (Store(FOuterBorderStyle, value)) ShapeChanged();
 }
 
 void TIAgaloLED::SetLedOn(bool value) {
-  if (value == FLedOn) return;
   // Both pictures are finished: switching only selects the other one.
-  FLedOn = value;
+  if (!Store(FLedOn, value)) return;
   update();
   SyncHalo();
 }
 
 void TIAgaloLED::SetLedHeight(int32_t value) {
-  if (value == FLedHeight || value < 0) return;
-  FLedHeight = value;
-  ShapeChanged();
+  if (Store(FLedHeight, value, value >= 0)) ShapeChanged();
 }
 
 void TIAgaloLED::SetLedWidth(int32_t value) {
-  if (value == FLedWidth || value < 0) return;
-  FLedWidth = value;
-  ShapeChanged();
+  if (Store(FLedWidth, value, value >= 0)) ShapeChanged();
 }
 
 void TIAgaloLED::SetLedPlasticSubsMode(TIAglSubstanceMode value) {
-  if (value == FLedPlasticSubsMode) return;
-  FLedPlasticSubsMode = value;
-  ColourChanged();
+  if (Store(FLedPlasticSubsMode, value)) ColourChanged();
 }
 
 void TIAgaloLED::SetBorderSubsMode(TIAglSubstanceMode value) {
-  if (value == FBorderSubsMode) return;
-  FBorderSubsMode = value;
-  ColourChanged();
+  if (Store(FBorderSubsMode, value)) ColourChanged();
 }
 
 void TIAgaloLED::SetGaloON(bool value) {
-  if (value == FGaloON) return;
-  FGaloON = value;
+  if (!Store(FGaloON, value)) return;
   update();
   SyncHalo();
 }
 
 void TIAgaloLED::SetGaloSize(int32_t value) {
-  if (value == FGaloSize || value < 0 || value > 49) return;
-  FGaloSize = value;
+  if (!Store(FGaloSize, value, value >= 0 && value <= 49)) return;
   update();
   SyncHalo();
 }
 
 void TIAgaloLED::SetGaloIntensity(int32_t value) {
-  if (value == FGaloIntensity || value < 1 || value > 10) return;
-  FGaloIntensity = value;
+  if (!Store(FGaloIntensity, value, value >= 1 && value <= 10)) return;
   update();
   SyncHalo();
 }

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -272,10 +271,7 @@ int32_t TMainWindowLink::ShowPrintPreview(QPrinter& printer, TPrintPreviewSettin
   dlg.TextDlg->SetText(settings.Headline, settings.Comment);
   dlg.CB_Mitte->setChecked(settings.Centred);
   dlg.CB_SW->setChecked(settings.Monochrome);
-  {
-    const QSignalBlocker block(dlg.ZoomScroller);
-    dlg.ZoomScroller->setValue(settings.Zoom);
-  }
+  dlg.SetZoomPosition(settings.Zoom);
   dlg.ImagePos = settings.PreviewOffset;
   dlg.cb_Hintergrund->hide();
   dlg.TextBtn->hide();
@@ -284,11 +280,10 @@ int32_t TMainWindowLink::ShowPrintPreview(QPrinter& printer, TPrintPreviewSettin
           sender->CB_SW->isChecked());
   };
   dlg.OnZoomChange = [&](TPreviewDlg* sender) { zoomChange(sender->ZoomScroller->value()); };
-  const int result = dlg.exec();
+  const int result = dlg.Run();
   if (result != 2) {
-    settings.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
-    settings.PrinterIndex =
-        int32_t(QPrinterInfo::availablePrinterNames().indexOf(printer.printerName()));
+    settings.Orientation = dlg.Orientation();
+    settings.PrinterIndex = dlg.PrinterIndex();
     settings.Centred = dlg.CB_Mitte->isChecked();
     settings.Monochrome = dlg.CB_SW->isChecked();
     settings.Zoom = dlg.ZoomScroller->value();
@@ -296,8 +291,6 @@ int32_t TMainWindowLink::ShowPrintPreview(QPrinter& printer, TPrintPreviewSettin
     settings.Comment = dlg.TextDlg->Lines();
     settings.PreviewOffset = dlg.ImagePos;
   }
-  dlg.OnPaint = nullptr;
-  dlg.OnZoomChange = nullptr;
   return result;
 }
 

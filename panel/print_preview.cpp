@@ -10,8 +10,10 @@
 #include <QPageSetupDialog>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "core/globals.h"
@@ -139,6 +141,27 @@ void TPreviewDlg::TranslateCaptions() {
   CancelBtn->setText(Lang3("&Abbrechen", "&Cancel", "&Annuler"));
   CB_Mitte->setText(Lang3("Seitenmitte", "&Center", "&Centrer"));
   cb_Hintergrund->setText(QStringLiteral("&") + Translate(QStringLiteral("Hintergrund")));
+}
+
+void TPreviewDlg::SetZoomPosition(int32_t position) {
+  const QSignalBlocker block(ZoomScroller);
+  ZoomScroller->setValue(position);
+}
+
+int TPreviewDlg::Run() {
+  const int result = exec();
+  OnPaint = nullptr;
+  OnBeschriftungChange = nullptr;
+  OnZoomChange = nullptr;
+  return result;
+}
+
+int32_t TPreviewDlg::PrinterIndex() const {
+  return int32_t(QPrinterInfo::availablePrinterNames().indexOf(Printer->printerName()));
+}
+
+int32_t TPreviewDlg::Orientation() const {
+  return Printer->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
 }
 
 void TPreviewDlg::Repaint() { pvPaintBox->update(); }

@@ -85,6 +85,15 @@ class TPreviewDlg : public QDialog {
   bool Dragging = false;
   TPoint LastMouse;
 
+  // Shows the zoom position without announcing it as the user's change.
+  void SetZoomPosition(int32_t position);
+  // Runs the dialog, then lets go of the handlers, which may hold the caller's locals.
+  int Run();
+  // The printer as the user set it up: its place in the printer list (-1 when it is not
+  // listed) and its orientation (0 portrait, 1 landscape).
+  int32_t PrinterIndex() const;
+  int32_t Orientation() const;
+
   // Asks for the printout to be drawn again.
   void Repaint();
   // Sizes the page to the printer's proportions inside pvPanel.

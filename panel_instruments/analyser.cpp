@@ -138,18 +138,10 @@ void TLabel_D::SetFontColor(TColor color) {
   setPalette(p);
 }
 
-void TLabel_D::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (OnDblClick) {
-    OnDblClick();
-    return;
-  }
-  QLabel::mouseDoubleClickEvent(event);
-}
-
 // ================= display surface =================
 
 TAnalyserDisplay::TAnalyserDisplay(TMyAnalyser* owner, QWidget* parent)
-    : QWidget(parent), FOwner(owner) {}
+    : TDblClickable<QWidget>(parent), FOwner(owner) {}
 
 void TAnalyserDisplay::mousePressEvent(QMouseEvent* event) {
   FOwner->PB_DisplayMouseDown(event->button(), int32_t(event->position().x()));
@@ -162,14 +154,6 @@ void TAnalyserDisplay::mouseMoveEvent(QMouseEvent* event) {
 
 void TAnalyserDisplay::mouseReleaseEvent(QMouseEvent* event) {
   FOwner->PB_DisplayMouseUp(event->button());
-}
-
-void TAnalyserDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (OnDblClick) {
-    OnDblClick();
-    return;
-  }
-  QWidget::mouseDoubleClickEvent(event);
 }
 
 // ================= window =================

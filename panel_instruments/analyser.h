@@ -35,29 +35,23 @@ class TKanalDisplay : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 };
 
-class TLabel_D : public QLabel {
+class TLabel_D : public TDblClickable<QLabel> {
  public:
-  explicit TLabel_D(QWidget* parent) : QLabel(parent) {}
-  std::function<void()> OnDblClick;
+  explicit TLabel_D(QWidget* parent) : TDblClickable<QLabel>(parent) {}
   TColor FontColor() const;
   void SetFontColor(TColor color);
-
- protected:
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 // The trace area's surface: takes the mouse for the cursor and draws the cursor line over the
 // traces.
-class TAnalyserDisplay : public QWidget {
+class TAnalyserDisplay : public TDblClickable<QWidget> {
  public:
   explicit TAnalyserDisplay(TMyAnalyser* owner, QWidget* parent);
-  std::function<void()> OnDblClick;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   TMyAnalyser* FOwner;

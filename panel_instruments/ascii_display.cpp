@@ -10,7 +10,6 @@
 
 #include "core/component.h"
 #include "core/language.h"
-#include "core/property_dialog.h"
 #include "core/stream.h"
 #include "panel/element_dialog.h"
 #include "platform/codec.h"
@@ -163,15 +162,7 @@ void TASCII_Display::ReadFromStream(TStream& stream, TReader& reader, uint8_t ve
 }
 
 int32_t TASCII_Display::EditProperties() {
-  TElementDialog dialog(*this, 0);
-  TPropScrollbox& props = dialog.Props();
-  TFont font = FFont;
-  dialog.AddTextRows(font);
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions();
-  const int32_t result = dialog.Run();
-  if (dialog.Accepted()) SetMemoFont(font);
-  return result;
+  return EditTextAndHotkeys(*this, FFont, [this](const TFont& font) { SetMemoFont(font); });
 }
 
 void RegisterAsciiDisplayClasses() {

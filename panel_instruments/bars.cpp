@@ -143,6 +143,16 @@ TBarRows RowsOf(const TBarElement& e) {
           e.LEDOrientation, e.LEDModus, e.LEDAttack, e.LEDDecay, e.Colours, e.Limits};
 }
 
+// Takes back what the shared rows edited, but for the range and the orientation, which each
+// bar applies in its own order.
+void TakeRows(TBarElement& e, const TBarRows& r) {
+  e.Limits = r.Limits;
+  e.Colours = r.Colours;
+  e.SetLEDAttack(r.Attack);
+  e.SetLEDDecay(r.Decay);
+  e.SetLEDModus(TModus(std::clamp(r.Mode, 0, 1)));
+}
+
 bool IsVertical(int32_t orientation) { return orientation == LBoben || orientation == LBunten; }
 
 }  // namespace
@@ -311,11 +321,7 @@ int32_t TLeuchtbalken::EditProperties() {
   AddColourRows(dlg.Props(), r);
   dlg.AddOptions();
   const int32_t result = dlg.Run();
-  Limits = r.Limits;
-  Colours = r.Colours;
-  SetLEDAttack(r.Attack);
-  SetLEDDecay(r.Decay);
-  SetLEDModus(TModus(std::clamp(r.Mode, 0, 1)));
+  TakeRows(*this, r);
   const int32_t orientation = std::clamp(r.Orientation, 0, 3);
   if (IsVertical(orientation) != Vertical()) resize(height(), width());
   LEDOrientation = TOrientation(orientation);
@@ -475,11 +481,7 @@ int32_t TLEDBAR::EditProperties() {
   AddColourRows(p, r);
   dlg.AddOptions();
   const int32_t result = dlg.Run();
-  Limits = r.Limits;
-  Colours = r.Colours;
-  SetLEDAttack(r.Attack);
-  SetLEDDecay(r.Decay);
-  SetLEDModus(TModus(std::clamp(r.Mode, 0, 1)));
+  TakeRows(*this, r);
   Shape = uint8_t(std::clamp(shape, 0, 5));
   const int32_t orientation = std::clamp(r.Orientation, 0, 3);
   if (IsVertical(orientation) != Vertical()) resize(height(), width());

@@ -486,11 +486,53 @@ void TRaster::PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, 
 }
 
 // ---------------------------------------------------------------------------------------------
+// TChartScale
+
+namespace {
+Qt::CursorShape DragCursor(Qt::Orientation along) {
+  return along == Qt::Horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+}
+}  // namespace
+
+TChartScale::TChartScale(TGraf* graf, QWidget* parent, Qt::Orientation along, double step)
+    : QWidget(parent), Step(step), FGraf(graf), FAlong(along) {
+  setCursor(DragCursor(along));
+  setMouseTracking(true);
+}
+
+int32_t TChartScale::Along(const QMouseEvent* event) const {
+  return int32_t(FAlong == Qt::Horizontal ? event->position().x() : event->position().y());
+}
+
+void TChartScale::paintEvent(QPaintEvent*) {
+  TCanvas canvas(this);
+  Paint(canvas);
+}
+
+void TChartScale::mousePressEvent(QMouseEvent* event) {
+  if (Locked() || event->button() != Qt::LeftButton) return;
+  FDragging = true;
+  FLast = Along(event);
+}
+
+void TChartScale::mouseMoveEvent(QMouseEvent* event) {
+  setCursor(Locked() ? Qt::ArrowCursor : DragCursor(FAlong));
+  if (!FDragging) return;
+  const int32_t at = Along(event);
+  if (Drag(event->modifiers(), at - FLast)) FLast = at;
+}
+
+void TChartScale::mouseReleaseEvent(QMouseEvent*) { FDragging = false; }
+
+// ---------------------------------------------------------------------------------------------
 // TXScale
 
-TXScale::TXScale(TGraf* graf, QWidget* parent) : QWidget(parent), FGraf(graf) {
-  setCursor(Qt::SizeHorCursor);
-  setMouseTracking(true);
+TXScale::TXScale(TGraf* graf, QWidget* parent) : TChartScale(graf, parent, Qt::Horizontal, 10) {}
+
+bool TXScale::Locked() const { return FGraf->RunLock; }
+
+bool TXScale::Drag(Qt::KeyboardModifiers shift, int32_t delta) {
+  return FGraf->DragXAxis(shift, delta);
 }
 
 int32_t TXScale::ValueToPixel(double x) const {
@@ -561,25 +603,15 @@ void TXScale::PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, 
   });
 }
 
-void TXScale::paintEvent(QPaintEvent*) {
-  TCanvas canvas(this);
-  Paint(canvas);
-}
-
-void TXScale::mousePressEvent(QMouseEvent* event) {
-  FGraf->XAxisMouseDown(event->button(), int32_t(event->position().x()));
-}
-void TXScale::mouseMoveEvent(QMouseEvent* event) {
-  FGraf->XAxisMouseMove(event->modifiers(), int32_t(event->position().x()));
-}
-void TXScale::mouseReleaseEvent(QMouseEvent*) { FGraf->XAxisMouseUp(); }
-
 // ---------------------------------------------------------------------------------------------
 // TYScale
 
-TYScale::TYScale(TGraf* graf, QWidget* parent) : QWidget(parent), FGraf(graf) {
-  setCursor(Qt::SizeVerCursor);
-  setMouseTracking(true);
+TYScale::TYScale(TGraf* graf, QWidget* parent) : TChartScale(graf, parent, Qt::Vertical, 5) {}
+
+bool TYScale::Locked() const { return FGraf->RunLock && FGraf->AutoZoom; }
+
+bool TYScale::Drag(Qt::KeyboardModifiers shift, int32_t delta) {
+  return FGraf->DragYAxis(shift, delta);
 }
 
 int32_t TYScale::ValueToPixel(double y) const {
@@ -636,19 +668,6 @@ void TYScale::PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, 
     canvas.TextOut(right - canvas.TextWidth(text), p.Y(row) - p.Len(4), text);
   });
 }
-
-void TYScale::paintEvent(QPaintEvent*) {
-  TCanvas canvas(this);
-  Paint(canvas);
-}
-
-void TYScale::mousePressEvent(QMouseEvent* event) {
-  FGraf->YAxisMouseDown(event->button(), int32_t(event->position().y()));
-}
-void TYScale::mouseMoveEvent(QMouseEvent* event) {
-  FGraf->YAxisMouseMove(event->modifiers(), int32_t(event->position().y()));
-}
-void TYScale::mouseReleaseEvent(QMouseEvent*) { FGraf->YAxisMouseUp(); }
 
 // ---------------------------------------------------------------------------------------------
 // TGraf
@@ -787,38 +806,20 @@ void TGraf::RepaintPlot() { Raster->Invalidate(); }
 void TGraf::RepaintXAxis() { XScale->update(); }
 void TGraf::RepaintYAxis() { YScale->update(); }
 
-void TGraf::YAxisMouseDown(Qt::MouseButton button, int32_t y) {
-  if (RunLock && AutoZoom) return;
-  if (button != Qt::LeftButton) return;
-  FYDragging = true;
-  FLastY = y;
-}
-
-void TGraf::YAxisMouseMove(Qt::KeyboardModifiers shift, int32_t y) {
-  YScale->setCursor(RunLock && AutoZoom ? Qt::ArrowCursor : Qt::SizeVerCursor);
-  if (!FYDragging || Raster->height() <= 0) return;
-  const Extended d = Extended(y - FLastY) * (Raster->YMax - Raster->YMin) / Raster->height();
+bool TGraf::DragYAxis(Qt::KeyboardModifiers shift, int32_t delta) {
+  if (Raster->height() <= 0) return false;
+  const Extended d = Extended(delta) * (Raster->YMax - Raster->YMin) / Raster->height();
   const Extended low = (shift & Qt::ShiftModifier) ? Raster->YMin - d : Raster->YMin + d;
   SetRange(double(Raster->XMin), double(Raster->XMax), double(low), double(Raster->YMax + d));
   RepaintPlot();
   RepaintYAxis();
-  FLastY = y;
+  return true;
 }
 
-void TGraf::YAxisMouseUp() { FYDragging = false; }
-
-void TGraf::XAxisMouseDown(Qt::MouseButton button, int32_t x) {
-  if (RunLock) return;
-  if (button != Qt::LeftButton) return;
-  FXDragging = true;
-  FLastX = x;
-}
-
-void TGraf::XAxisMouseMove(Qt::KeyboardModifiers shift, int32_t x) {
-  XScale->setCursor(RunLock ? Qt::ArrowCursor : Qt::SizeHorCursor);
-  if (!FXDragging || Raster->width() <= 0) return;
+bool TGraf::DragXAxis(Qt::KeyboardModifiers shift, int32_t delta) {
+  if (Raster->width() <= 0) return false;
   const Extended w = Raster->width();
-  const Extended d = Extended(x - FLastX) * (Raster->XMax - Raster->XMin) / w;
+  const Extended d = Extended(delta) * (Raster->XMax - Raster->XMin) / w;
   if (shift & Qt::ShiftModifier) {
     const Extended lo = Raster->XMin + d, hi = Raster->XMax - d;
     const Extended perPixel = (hi - lo) / w;
@@ -831,10 +832,8 @@ void TGraf::XAxisMouseMove(Qt::KeyboardModifiers shift, int32_t x) {
   }
   RepaintPlot();
   RepaintXAxis();
-  FLastX = x;
+  return true;
 }
-
-void TGraf::XAxisMouseUp() { FXDragging = false; }
 
 void TGraf::LayoutParts() {
   const QRect inner = rect().adjusted(Inset, Inset, -Inset, -Inset);

@@ -166,57 +166,76 @@ class TRaster : public QWidget {
   QPoint FBandOrigin;
 };
 
-// The time or x axis below the plot area.
-class TXScale : public QWidget {
+// What the chart's two axes share: the tick step, the text colour, painting, and the mouse that
+// drags the chart's range along the axis.
+class TChartScale : public QWidget {
  public:
-  TXScale(TGraf* graf, QWidget* parent);
-  double XMin = -1.2, XMax = 11.2;
-  double Step = 10;
-  TTimeMode Mode = tmZeit;
-  double StartZeit = 0;
+  double Step;
   TColor TextColor = clBlack;
 
-  int32_t ValueToPixel(double x) const;
-  void SetRange(double xMin, double xMax);
-  void ChooseStep();
-  void Paint(TCanvas& canvas);
-  void PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, bool background,
-               Extended s) const;
+  virtual void Paint(TCanvas& canvas) = 0;
+  virtual void PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, bool background,
+                       Extended s) const = 0;
 
  protected:
+  TChartScale(TGraf* graf, QWidget* parent, Qt::Orientation along, double step);
+  // Whether the chart's range along this axis is held; a drag then does nothing.
+  virtual bool Locked() const = 0;
+  // Moves the chart's range by `delta` pixels along this axis; false when the plot has no extent
+  // there yet.
+  virtual bool Drag(Qt::KeyboardModifiers shift, int32_t delta) = 0;
+
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
- private:
   TGraf* FGraf;
+
+ private:
+  int32_t Along(const QMouseEvent* event) const;
+  Qt::Orientation FAlong;
+  bool FDragging = false;
+  int32_t FLast = 0;
+};
+
+// The time or x axis below the plot area.
+class TXScale : public TChartScale {
+ public:
+  TXScale(TGraf* graf, QWidget* parent);
+  double XMin = -1.2, XMax = 11.2;
+  TTimeMode Mode = tmZeit;
+  double StartZeit = 0;
+
+  int32_t ValueToPixel(double x) const;
+  void SetRange(double xMin, double xMax);
+  void ChooseStep();
+  void Paint(TCanvas& canvas) override;
+  void PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, bool background,
+               Extended s) const override;
+
+ protected:
+  bool Locked() const override;
+  bool Drag(Qt::KeyboardModifiers shift, int32_t delta) override;
 };
 
 // The value axis left of the plot area.
-class TYScale : public QWidget {
+class TYScale : public TChartScale {
  public:
   TYScale(TGraf* graf, QWidget* parent);
   double YMin = -1.5, YMax = 11.2;
-  double Step = 5;
-  TColor TextColor = clBlack;
   TColor BackColor = clBtnFace;
 
   int32_t ValueToPixel(double y) const;
   void SetRange(double yMin, double yMax);
   void ChooseStep();
-  void Paint(TCanvas& canvas);
+  void Paint(TCanvas& canvas) override;
   void PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, bool background,
-               Extended s) const;
+               Extended s) const override;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  TGraf* FGraf;
+  bool Locked() const override;
+  bool Drag(Qt::KeyboardModifiers shift, int32_t delta) override;
 };
 
 // What a printout of the chart looks like; the preview edits it, the element record keeps it.
@@ -310,13 +329,10 @@ class TGraf : public QWidget, public TGrafPrintSettings {
   void RepaintXAxis();
   void RepaintYAxis();
 
-  // Axis drags, fed by the axes' mouse events.
-  void YAxisMouseDown(Qt::MouseButton button, int32_t y);
-  void YAxisMouseMove(Qt::KeyboardModifiers shift, int32_t y);
-  void YAxisMouseUp();
-  void XAxisMouseDown(Qt::MouseButton button, int32_t x);
-  void XAxisMouseMove(Qt::KeyboardModifiers shift, int32_t x);
-  void XAxisMouseUp();
+  // Axis drags by `delta` pixels: the x axis moves the range, with Shift it zooms; the y axis
+  // moves the range, with Shift it stretches. False when the plot has no extent yet.
+  bool DragXAxis(Qt::KeyboardModifiers shift, int32_t delta);
+  bool DragYAxis(Qt::KeyboardModifiers shift, int32_t delta);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -326,6 +342,4 @@ class TGraf : public QWidget, public TGrafPrintSettings {
   void LayoutParts();
   TTimeMode FTimeMode = tmZeit;
   double FStartZeit = 0;
-  bool FYDragging = false, FXDragging = false;
-  int32_t FLastY = 0, FLastX = 0;
 };

@@ -5,9 +5,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <cmath>
 
 #include "core/globals.h"
@@ -45,17 +43,13 @@ void TGraf::PrintPreview() {
   dlg.CB_Mitte->setChecked(PrintCentered);
   dlg.CB_SW->setChecked(PrintBlackWhite);
   dlg.cb_Hintergrund->setChecked(PrintBackground);
-  {
-    const QSignalBlocker block(dlg.ZoomScroller);
-    dlg.ZoomScroller->setValue(PrintZoom);
-  }
+  dlg.SetZoomPosition(PrintZoom);
   dlg.ImagePos = {PreviewOffsetX, PreviewOffsetY};
   ApplyPrintZoom(PrintZoom);
-  const int result = dlg.exec();
+  const int result = dlg.Run();
   if (result == 1 || result == PreviewResultPrint) {
-    PrintOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
-    PrinterIndex =
-        int32_t(QPrinterInfo::availablePrinterNames().indexOf(printer.printerName()));
+    PrintOrientation = dlg.Orientation();
+    PrinterIndex = dlg.PrinterIndex();
     PrintCentered = dlg.CB_Mitte->isChecked();
     PrintBlackWhite = dlg.CB_SW->isChecked();
     PrintBackground = dlg.cb_Hintergrund->isChecked();
@@ -67,9 +61,6 @@ void TGraf::PrintPreview() {
   } else {
     static_cast<TGrafPrintSettings&>(*this) = before;
   }
-  dlg.OnPaint = nullptr;
-  dlg.OnBeschriftungChange = nullptr;
-  dlg.OnZoomChange = nullptr;
   if (result == PreviewResultPrint) PrintNow();
 }
 
@@ -91,22 +82,9 @@ void TGraf::PrintNow() {
 }
 
 bool TGraf::PrintOn(QPrinter& printer) {
-  printer.setDocName(QStringLiteral("Plot"));
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    MessageBox(Lang3("Der Drucker kann nicht drucken.", "The printer cannot print.",
-                     "L'imprimante ne peut pas imprimer."),
-               QString(), TMsgType::Error, TMsgButtons::OK);
-    return false;
-  }
-  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-  {
-    TCanvas canvas(&painter);
-    DrawTo(canvas, PrintBlackWhite, PrintBackground, TPrintTarget::Printer, page.width(),
-           page.height());
-  }
-  painter.end();
-  return true;
+  return PrintPage(printer, QStringLiteral("Plot"), [this](TCanvas& canvas, int32_t w, int32_t h) {
+    DrawTo(canvas, PrintBlackWhite, PrintBackground, TPrintTarget::Printer, w, h);
+  });
 }
 
 QImage TGraf::ChartPicture() {

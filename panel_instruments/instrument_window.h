@@ -4,8 +4,10 @@
 // group with the recording lamp, the slope button and the source list, and a time base group)
 // and the front-panel element the window is docked into. Each instrument fills the display,
 // the time base group and its own tools in.
+#include <QMouseEvent>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 #include "panel/element.h"
 #include "panel_instruments/print_layout.h"
@@ -16,6 +18,24 @@ class QToolButton;
 
 // The recording lamp of the instrument windows: red while recording, else silver. Switching
 // it repaints it and nothing more, as it happens at every capture.
+// A part of an instrument window whose double click the owner may take (OnDblClick); without
+// it the part handles the double click as its base does.
+template <class TBase>
+class TDblClickable : public TBase {
+ public:
+  using TBase::TBase;
+  std::function<void()> OnDblClick;
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (OnDblClick) {
+      OnDblClick();
+      return;
+    }
+    TBase::mouseDoubleClickEvent(event);
+  }
+};
+
 class TRecordLamp : public QWidget {
  public:
   explicit TRecordLamp(QWidget* parent);

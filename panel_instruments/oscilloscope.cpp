@@ -50,21 +50,14 @@ constexpr int32_t kManualTrigger = 1;
 
 // ================= screen =================
 
-TScopeDisplay::TScopeDisplay(TOscillograph* owner) : QWidget(owner->P_Display), FOwner(owner) {
+TScopeDisplay::TScopeDisplay(TOscillograph* owner)
+    : TDblClickable<QWidget>(owner->P_Display), FOwner(owner) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TScopeDisplay::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(0, 0, FOwner->Screen());
-}
-
-void TScopeDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (OnDblClick) {
-    OnDblClick();
-    return;
-  }
-  QWidget::mouseDoubleClickEvent(event);
 }
 
 // ================= window =================

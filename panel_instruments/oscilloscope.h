@@ -21,14 +21,12 @@ class QToolButton;
 class TOscillograph;
 
 // The screen: shows the window's picture and passes double clicks on.
-class TScopeDisplay : public QWidget {
+class TScopeDisplay : public TDblClickable<QWidget> {
  public:
   explicit TScopeDisplay(TOscillograph* owner);
-  std::function<void()> OnDblClick;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   TOscillograph* FOwner;

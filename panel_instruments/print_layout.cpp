@@ -5,7 +5,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -113,23 +112,16 @@ void TInstrumentPrint::PrintPreview() {
   dlg.cb_Hintergrund->setChecked(PrintSettings.Background);
   dlg.CB_SW->setEnabled(PageOptionsEnabled());
   dlg.cb_Hintergrund->setEnabled(PageOptionsEnabled());
-  {
-    const QSignalBlocker block(dlg.ZoomScroller);
-    dlg.ZoomScroller->setValue(PrintSettings.ZoomPosition);
-  }
+  dlg.SetZoomPosition(PrintSettings.ZoomPosition);
   dlg.ImagePos = PrintSettings.PaperOffset;
   PrintSettings.SetZoomPosition(PrintSettings.ZoomPosition);
-  const int result = dlg.exec();
-  dlg.OnPaint = nullptr;
-  dlg.OnBeschriftungChange = nullptr;
-  dlg.OnZoomChange = nullptr;
+  const int result = dlg.Run();
   if (result != 1 && result != PreviewResultPrint) {
     PrintSettings = before;
     return;
   }
-  const QStringList names = QPrinterInfo::availablePrinterNames();
-  PrintSettings.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape;
-  PrintSettings.PrinterIndex = int32_t(names.indexOf(printer.printerName()));
+  PrintSettings.Orientation = dlg.Orientation();
+  PrintSettings.PrinterIndex = dlg.PrinterIndex();
   PrintSettings.Centred = dlg.CB_Mitte->isChecked();
   PrintSettings.BlackWhite = dlg.CB_SW->isChecked();
   PrintSettings.Background = dlg.cb_Hintergrund->isChecked();
@@ -155,8 +147,10 @@ void TInstrumentPrint::PrintNow() {
   PrintOn(printer);
 }
 
-bool TInstrumentPrint::PrintOn(QPrinter& printer) {
-  printer.setDocName(DocumentTitle());
+bool PrintPage(QPrinter& printer, const QString& title,
+               const std::function<void(TCanvas& canvas, int32_t pageWidth,
+                                        int32_t pageHeight)>& draw) {
+  printer.setDocName(title);
   QPainter painter;
   if (!painter.begin(&printer)) {
     MessageBox(Lang3("Der Drucker kann nicht drucken.", "The printer cannot print.",
@@ -167,11 +161,17 @@ bool TInstrumentPrint::PrintOn(QPrinter& printer) {
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
   {
     TCanvas canvas(&painter);
-    MapPrinterPage(canvas, page.width(), page.height());
-    PaintPage(canvas, PrintSettings.BlackWhite, PrintSettings.Background);
+    draw(canvas, page.width(), page.height());
   }
   painter.end();
   return true;
+}
+
+bool TInstrumentPrint::PrintOn(QPrinter& printer) {
+  return PrintPage(printer, DocumentTitle(), [this](TCanvas& canvas, int32_t w, int32_t h) {
+    MapPrinterPage(canvas, w, h);
+    PaintPage(canvas, PrintSettings.BlackWhite, PrintSettings.Background);
+  });
 }
 
 void WritePrintSettings(TWriter& writer, const TPrintSettings& s) {

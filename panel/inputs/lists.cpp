@@ -210,15 +210,7 @@ void TTastatur::ReadFromStream(TStream& stream, TReader& reader, uint8_t version
 }
 
 int32_t TTastatur::EditProperties() {
-  TElementDialog dialog(*this, 0);
-  TPropScrollbox& props = dialog.Props();
-  TFont font = FFont;
-  dialog.AddTextRows(font);
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions();
-  const int32_t result = dialog.Run();
-  if (dialog.Accepted()) SetFont(font);
-  return result;
+  return EditTextAndHotkeys(*this, FFont, [this](const TFont& font) { SetFont(font); });
 }
 
 // ---- TSetliste ----

@@ -32,6 +32,13 @@ class TDraft {
     return io;
   }
 
+  // A fixed value.
+  TBTFest* AddFixed(TPoint at, Extended value, int32_t number = 1) {
+    auto* fixed = static_cast<TBTFest*>(Add("TBTFest", at, number));
+    fixed->Value = value;
+    return fixed;
+  }
+
   // A hardware component hosting the device, its top left corner at `at`.
   TBTHardware* AddHardware(std::unique_ptr<TIOInterface> device, TPoint at, int32_t number = 1) {
     auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
@@ -42,6 +49,12 @@ class TDraft {
     Sheet.AddObject(std::move(hw));
     Sheet.AttachPinWires(placed);
     return placed;
+  }
+
+  // A wire that turns down halfway between its ends; the wires in turn lie side by side, so that
+  // wires leaving one output do not run along each other.
+  void WireHalfway(const TBauteilPin& out, const TBauteilPin& in) {
+    Wire(out, in, (out.X() + in.X()) / 2 + 20 * (Turns++ % 3));
   }
 
   // Across at the output's height to a column, along it, across to the input. Unless a column
@@ -68,8 +81,7 @@ class TDraft {
     TIOBauteil* generator = Add("TBTFktGenerator", at);
     const Extended values[] = {frequency, amplitude};
     for (int i = 0; i < 2; ++i) {
-      auto* fixed = static_cast<TBTFest*>(Add("TBTFest", {at.X - 1000, at.Y + 800 * i}));
-      fixed->Value = values[i];
+      TBTFest* fixed = AddFixed({at.X - 1000, at.Y + 800 * i}, values[i]);
       Wire(fixed->Outputs[TBTFest::OutValue], generator->Inputs[i], at.X - 500 + 60 * i);
     }
     return generator;
@@ -94,4 +106,5 @@ class TDraft {
   int32_t NextColumn;
   int32_t Step;
   std::map<const TBauteilPin*, int32_t> Columns;
+  int32_t Turns = 0;
 };

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/libraries.h"
 #include "components/analog/register_analog.h"
 #include "components/logic/register_logic.h"
 #include "components/panel_link/register_panel_link.h"
@@ -22,10 +23,13 @@
 #include "core/property_dialog.h"
 #include "editor/main_window.h"
 #include "editor/sheet.h"
+#include "io/hardware_component.h"
+#include "io/register_io.h"
 #include "panel/design.h"
 #include "panel/element.h"
 #include "panel/front_panel.h"
 #include "panel/main_window_link.h"
+#include "panel_instruments/decorations.h"
 #include "panel_instruments/register_instruments.h"
 #include "platform/ini_file.h"
 #include "tests/support/dialog_script.h"
@@ -73,6 +77,14 @@ E& ElementOf(TIOBauteil* c) {
   auto* e = c ? dynamic_cast<E*>(c->FrontElement) : nullptr;
   if (!e) throw std::runtime_error("no element of the expected class");
   return *e;
+}
+
+// The front-panel elements of the sheet's components of one class, element i for number i + 1.
+template <class E>
+std::vector<E*> ElementsByNumber(TPlatine& sheet, const char* className, size_t count) {
+  std::vector<E*> elements(count);
+  for (TIOBauteil* c : All(sheet, className)) elements.at(size_t(c->Number - 1)) = &ElementOf<E>(c);
+  return elements;
 }
 
 class TMainWindowFixture : public ::testing::Test {
@@ -246,6 +258,28 @@ class TMainWindowFixture : public ::testing::Test {
         << what << " stays at \"" << first.toStdString() << "\"";
   }
 
+  // The front-panel elements of the sheet's components one below another at the left, in the
+  // order they were placed, and the panel sized to hold them.
+  static void StackPanelElements(TPlatine& sheet) {
+    int32_t top = 12;
+    for (auto& o : sheet.Objects) {
+      auto* c = dynamic_cast<TIOBauteil*>(o.get());
+      if (!c || !c->FrontElement) continue;
+      c->FrontElement->move(12, top);
+      top += c->FrontElement->height() + 12;
+    }
+    Frontplatte->resize(360, top + 60);
+  }
+
+  // A label on the front panel.
+  static TBeschriftung* Label(const QString& text, int x, int y, int w, int h = 18) {
+    auto* l = static_cast<TBeschriftung*>(
+        Frontplatte->Root->AddElement(QStringLiteral("TBeschriftung")));
+    l->SetText(text);
+    l->SetBounds(x, y, w, h);
+    return l;
+  }
+
   static void StopRun(TForm1& form) {
     form.SB_StopClick();
     EXPECT_TRUE(QTest::qWaitFor([] { return !SimRunning; }, 5000)) << "the run did not stop";
@@ -264,5 +298,26 @@ class TPanelJourneyFixture : public TMainWindowFixture {
   void SetUp() override {
     TMainWindowFixture::SetUp();
     UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
+  }
+};
+
+// The main window with every class library and the I/O hooks: the journeys with devices.
+class TDeviceJourneyFixture : public TMainWindowFixture {
+ protected:
+  void SetUp() override {
+    TMainWindowFixture::SetUp();
+    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
+    InstallIo();
+    RegisterAllLibraries();
+  }
+
+  // The one hardware component of the sheet; nullptr when there is none or more.
+  static TBTHardware* Device(TPlatine& sheet) {
+    auto found = All<TBTHardware>(sheet, "TBTHardware");
+    return found.size() == 1 ? found[0] : nullptr;
+  }
+  // The hardware component's output that carries device input i.
+  static TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
+    return hw.Outputs[hw.Outputs.Count() - 1 - i];
   }
 };

@@ -1,44 +1,28 @@
 #pragma once
-// What the journeys of devices at an I/O base address share: the main window with every class
-// library, the simulated register map (never real ports), the one hardware component of a
-// sheet, the address typed into its dialog, the component output that carries a device input,
-// and the labels of the front panel.
+// What the journeys of devices at an I/O base address share: the simulated register map (never
+// real ports) and the address typed into the device's dialog.
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/libraries.h"
 #include "core/property_dialog.h"
-#include "io/hardware_component.h"
-#include "io/register_io.h"
-#include "panel/design.h"
-#include "panel_instruments/decorations.h"
 #include "platform/port_io.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/core/property_dialog_modal.h"
 
-class TPortIoJourney : public TMainWindowFixture {
+class TPortIoJourney : public TDeviceJourneyFixture {
  protected:
   void SetUp() override {
-    TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
-    InstallIo();
-    RegisterAllLibraries();
+    TDeviceJourneyFixture::SetUp();
     RealPortsEnabled = false;
     InstallPortBackend(nullptr);
   }
   void TearDown() override {
-    TMainWindowFixture::TearDown();
+    TDeviceJourneyFixture::TearDown();
     InstallPortBackend(nullptr);
   }
 
-  static TBTHardware* Hardware(TPlatine& sheet) {
-    auto found = All<TBTHardware>(sheet, "TBTHardware");
-    return found.size() == 1 ? found[0] : nullptr;
-  }
-  // The hardware component's output that carries device input i.
-  static TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
-    return hw.Outputs[hw.Outputs.Count() - 1 - i];
-  }
+  // The one hardware component of the sheet, by the name these journeys know it.
+  static TBTHardware* Hardware(TPlatine& sheet) { return Device(sheet); }
   // The user types the base address into the device dialog's address row and confirms it.
   static void TypeAddress(TBTHardware& hw, const QString& hex) {
     auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* dialog) {
@@ -51,12 +35,5 @@ class TPortIoJourney : public TMainWindowFixture {
     });
     ASSERT_EQ(hw.EditProperties(), 1);
     ASSERT_TRUE(*shown);
-  }
-  static TBeschriftung* Label(const QString& text, int x, int y, int w = 170) {
-    auto* l = static_cast<TBeschriftung*>(
-        Frontplatte->Root->AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, w, 18);
-    return l;
   }
 };

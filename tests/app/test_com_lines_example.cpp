@@ -82,22 +82,14 @@ TEST_F(ComLinesJourney, SwitchesDriveTheOutputLinesAndTheStatusLinesLightLeds) {
   ASSERT_EQ(hw->Device->BaseAddress, 1);
 
   // The panel: the switches in a row with their line names, the LEDs below with theirs.
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const QString& text, int x, int y, int w = 60) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, w, 18);
-    return l;
-  };
+  auto label = [](const QString& text, int x, int y, int w = 60) { return Label(text, x, y, w); };
   label(QStringLiteral("COM 1: Leitungen"), 12, 8, 200)->Font.Style = fsBold;
-  std::vector<TSchalter*> switches(3);
-  for (TIOBauteil* c : All(sheet, "TBTSchalter")) switches.at(c->Number - 1) = &ElementOf<TSchalter>(c);
+  std::vector<TSchalter*> switches = ElementsByNumber<TSchalter>(sheet, "TBTSchalter", 3);
   for (int32_t i = 0; i < 3; ++i) {
     switches[i]->move(20 + i * 70, 36);
     label(QString::fromLatin1(kOutputs[i]), 20 + i * 70, 90);
   }
-  std::vector<TPLED*> leds(4);
-  for (TIOBauteil* c : All(sheet, "TBTLed")) leds.at(c->Number - 1) = &ElementOf<TPLED>(c);
+  std::vector<TPLED*> leds = ElementsByNumber<TPLED>(sheet, "TBTLed", 4);
   for (int32_t i = 0; i < 4; ++i) {
     leds[i]->move(20 + i * 70, 124);
     label(QString::fromLatin1(kInputs[i]), 20 + i * 70, 152);

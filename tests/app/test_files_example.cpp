@@ -115,11 +115,8 @@ TEST_F(FilesExampleTest, ExampleIsMadeInTheMainWindow) {
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   // The panel: labels on the left, the two digits of each value side by side.
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const char* text, int x, int y) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(QString::fromUtf8(text));
-    l->SetBounds(x, y, 120, 20);
+  auto label = [](const char* text, int x, int y) {
+    Label(QString::fromUtf8(text), x, y, 120, 20);
   };
   label("Geschrieben", 12, 24);
   label("Gelesen", 12, 84);

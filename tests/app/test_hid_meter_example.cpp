@@ -106,13 +106,7 @@ TEST_F(HidMeterJourney, AVc820OnUsbShowsItsReadingAndItsUnplugging) {
   volts.SetNDEinheit(QStringLiteral("V"));
   error.move(200, 60);
   error.Farbe1 = clRed;
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const QString& text, int x, int y) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, 170, 18);
-    return l;
-  };
+  auto label = [](const QString& text, int x, int y) { return Label(text, x, y, 170); };
   label(QStringLiteral("VC820 an USB (HID)"), 20, 8)->Font.Style = fsBold;
   label(QStringLiteral("Fehler / kein Messgerät"), 230, 62);
   Frontplatte->resize(420, 110);

@@ -32,13 +32,8 @@ TEST_F(InstrumentsExampleTest, ExampleIsMadeInTheMainWindow) {
   Show();
 
   TDraft d;
-  auto fixed = [&](TPoint at, double value, int number) {
-    auto* c = static_cast<TBTFest*>(d.Add("TBTFest", at, number));
-    c->Value = value;
-    return c;
-  };
-  TBTFest* frequency = fixed({200, 200}, 5, 1);  // 5 Hz
-  TBTFest* amplitude = fixed({200, 1000}, 4, 2);  // 4 V
+  TBTFest* frequency = d.AddFixed({200, 200}, 5, 1);  // 5 Hz
+  TBTFest* amplitude = d.AddFixed({200, 1000}, 4, 2);  // 4 V
   TIOBauteil* sg = d.Add("TBTFktGenerator", {1200, 200});
   TIOBauteil* scope = d.Add("TBT_Scope", {2600, 200});
   TIOBauteil* counter = d.Add("TBTCNT8", {1200, 1400});

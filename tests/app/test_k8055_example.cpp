@@ -27,32 +27,22 @@
 
 namespace {
 
-class K8055Journey : public TMainWindowFixture {
+class K8055Journey : public TDeviceJourneyFixture {
  protected:
   void SetUp() override {
-    TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
-    InstallIo();
-    RegisterAllLibraries();
+    TDeviceJourneyFixture::SetUp();
     ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR "libK8055D.so"),
                             Path(QStringLiteral("libK8055D.so"))));
     TVendorLibrary::ProgramFolder = Folder();
     K8055Library().Unload();  // found anew in this program folder
   }
   void TearDown() override {
-    TMainWindowFixture::TearDown();
+    TDeviceJourneyFixture::TearDown();
     K8055Library().Unload();
     TVendorLibrary::ProgramFolder.clear();
   }
   QString Folder() const { return FDir.path() + QLatin1Char('/'); }
 
-  static TBTHardware* Board(TPlatine& sheet) {
-    auto found = All<TBTHardware>(sheet, "TBTHardware");
-    return found.size() == 1 ? found[0] : nullptr;
-  }
-  static TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
-    return hw.Outputs[hw.Outputs.Count() - 1 - i];
-  }
   // The calls since the last look, as one line.
   static QString Since(TFakeControl& fake, qsizetype& seen) {
     const QStringList calls = fake.Calls();
@@ -92,21 +82,13 @@ TEST_F(K8055Journey, SwitchesAndAKnobDriveTheBoardAndItsInputsShowOnThePanel) {
     d.Wire(DeviceInput(*raw, 2 + i), led->Inputs[0]);
   }
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  ASSERT_TRUE(Board(sheet));
+  ASSERT_TRUE(Device(sheet));
 
   // The panel: the switches in a row, the knob beside them, the inputs below.
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const QString& text, int x, int y, int w = 60) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, w, 18);
-    return l;
-  };
+  auto label = [](const QString& text, int x, int y, int w = 60) { return Label(text, x, y, w); };
   label(QStringLiteral("Velleman K8055"), 12, 8, 200)->Font.Style = fsBold;
   label(QStringLiteral("Digitalausgänge"), 12, 34, 200);
-  std::vector<TSchalter*> switches(8);
-  for (TIOBauteil* c : All(sheet, "TBTSchalter"))
-    switches.at(c->Number - 1) = &ElementOf<TSchalter>(c);
+  std::vector<TSchalter*> switches = ElementsByNumber<TSchalter>(sheet, "TBTSchalter", 8);
   for (int32_t i = 0; i < 8; ++i) {
     switches[i]->move(12 + i * 48, 56);
     label(QStringLiteral("DO%1").arg(i + 1), 16 + i * 48, 108, 40);
@@ -117,15 +99,12 @@ TEST_F(K8055Journey, SwitchesAndAKnobDriveTheBoardAndItsInputsShowOnThePanel) {
   poti.move(420, 40);
   label(QStringLiteral("AO1"), 440, 124, 40);
   label(QStringLiteral("Eingänge"), 12, 148, 200);
-  std::vector<TNumDisplay*> analog(2);
-  for (TIOBauteil* c : All(sheet, "TBTNumDisplay"))
-    analog.at(c->Number - 1) = &ElementOf<TNumDisplay>(c);
+  std::vector<TNumDisplay*> analog = ElementsByNumber<TNumDisplay>(sheet, "TBTNumDisplay", 2);
   for (int32_t i = 0; i < 2; ++i) {
     label(QStringLiteral("AI%1").arg(i + 1), 12, 176 + i * 36, 40);
     analog[i]->move(56, 170 + i * 36);
   }
-  std::vector<TPLED*> leds(5);
-  for (TIOBauteil* c : All(sheet, "TBTLed")) leds.at(c->Number - 1) = &ElementOf<TPLED>(c);
+  std::vector<TPLED*> leds = ElementsByNumber<TPLED>(sheet, "TBTLed", 5);
   for (int32_t i = 0; i < 5; ++i) {
     leds[i]->move(260 + i * 48, 176);
     label(QStringLiteral("DI%1").arg(i + 1), 260 + i * 48, 204, 40);
@@ -161,7 +140,7 @@ TEST_F(K8055Journey, SwitchesAndAKnobDriveTheBoardAndItsInputsShowOnThePanel) {
 
   // Opened again: the board and its wiring are back.
   Open(form, Path(QStringLiteral("k8055.prj")));
-  TBTHardware* again = Board(*form.TopSheet);
+  TBTHardware* again = Device(*form.TopSheet);
   ASSERT_TRUE(again);
   EXPECT_TRUE(dynamic_cast<TK8055*>(again->Device.get()));
   EXPECT_EQ(again->Inputs.Count(), 12);

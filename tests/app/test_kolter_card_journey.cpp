@@ -67,19 +67,10 @@ TEST_F(KolterCardJourney, SwitchesDriveRelaysAndOptoInputsLightLeds) {
   EXPECT_EQ(hw->Outputs.Count(), 16);
 
   // The panel: the switches in a row, the LEDs below.
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const QString& text, int x, int y, int w = 60) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, w, 18);
-    return l;
-  };
+  auto label = [](const QString& text, int x, int y, int w = 60) { return Label(text, x, y, w); };
   label(QStringLiteral("Kolter PCI (E000h)"), 12, 8, 200)->Font.Style = fsBold;
-  std::vector<TSchalter*> switches(4);
-  for (TIOBauteil* c : All(sheet, "TBTSchalter"))
-    switches.at(c->Number - 1) = &ElementOf<TSchalter>(c);
-  std::vector<TPLED*> leds(4);
-  for (TIOBauteil* c : All(sheet, "TBTLed")) leds.at(c->Number - 1) = &ElementOf<TPLED>(c);
+  std::vector<TSchalter*> switches = ElementsByNumber<TSchalter>(sheet, "TBTSchalter", 4);
+  std::vector<TPLED*> leds = ElementsByNumber<TPLED>(sheet, "TBTLed", 4);
   for (int32_t i = 0; i < 4; ++i) {
     switches[i]->move(20 + i * 70, 36);
     label(QStringLiteral("R%1").arg(i + 1), 20 + i * 70, 90);

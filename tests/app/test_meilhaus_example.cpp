@@ -59,14 +59,14 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
 
   // The panel: the knob over AD0's range of 0 to 2.5 V, the display beside it.
   Label(QStringLiteral("Meilhaus ME-4600 (Karte #1)"), 12, 8, 280)->Font.Style = fsBold;
-  Label(QStringLiteral("DA0 (0 .. 2,5 V)"), 12, 40);
+  Label(QStringLiteral("DA0 (0 .. 2,5 V)"), 12, 40, 170);
   auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
   poti.SetMinWert(0);
   poti.SetMaxWert(2.5);
   poti.move(12, 62);
   const auto displays = All(sheet, "TBTNumDisplay");
   ASSERT_EQ(displays.size(), 1u);
-  Label(QStringLiteral("AD0 (DA0 an AD0)"), 200, 40);
+  Label(QStringLiteral("AD0 (DA0 an AD0)"), 200, 40, 170);
   displays[0]->FrontElement->move(200, 62);
   Frontplatte->resize(420, 160);
   SaveExample(form, QStringLiteral("meilhaus.prj"));

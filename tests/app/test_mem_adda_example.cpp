@@ -28,25 +28,15 @@
 
 namespace {
 
-class MemAddaJourney : public TMainWindowFixture {
+class MemAddaJourney : public TDeviceJourneyFixture {
  protected:
   void SetUp() override {
-    TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
+    TDeviceJourneyFixture::SetUp();
     InstallDriverLibraryHooks();
-    InstallIo();
-    RegisterAllLibraries();
     FreePC20Owner();  // no main window owns controls yet
   }
 
-  static TBTHardware* Module(TPlatine& sheet) {
-    auto found = All<TBTHardware>(sheet, "TBTHardware");
-    return found.size() == 1 ? found[0] : nullptr;
-  }
-  static TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
-    return hw.Outputs[hw.Outputs.Count() - 1 - i];
-  }
-  static QString Card(TPlatine& sheet) { return Hex4(Module(sheet)->Device->BaseAddress); }
+  static QString Card(TPlatine& sheet) { return Hex4(Device(sheet)->Device->BaseAddress); }
 };
 
 constexpr int32_t kDigitalInputs = 16;  // device input of DI1
@@ -81,7 +71,7 @@ TEST_F(MemAddaJourney, AKnobSetsTheOutputAndThePanelShowsTheInputs) {
   }
   TPlatine& sheet = *form.CurrentSheet;
   sheet.SelectAll(false);
-  TBTHardware* hw = Module(sheet);
+  TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);
 
   // The user chooses module 1 in the device's dialog.
@@ -95,13 +85,7 @@ TEST_F(MemAddaJourney, AKnobSetsTheOutputAndThePanelShowsTheInputs) {
   ASSERT_EQ(Card(sheet), "0001");
 
   // The panel: the knob over the output's range, the inputs beside it, a word on the control.
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const QString& text, int x, int y, int w = 150) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, w, 18);
-    return l;
-  };
+  auto label = [](const QString& text, int x, int y, int w = 150) { return Label(text, x, y, w); };
   label(QStringLiteral("BMC meM-ADDA (Modul 1)"), 12, 8, 300)->Font.Style = fsBold;
   auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
   poti.SetMinWert(-5);
@@ -149,7 +133,7 @@ TEST_F(MemAddaJourney, AKnobSetsTheOutputAndThePanelShowsTheInputs) {
 
   // Opened again, the module keeps its number and its wiring; then the program ends.
   Open(form, Path(QStringLiteral("mem_adda.prj")));
-  ASSERT_TRUE(Module(*form.TopSheet));
+  ASSERT_TRUE(Device(*form.TopSheet));
   EXPECT_EQ(Card(*form.TopSheet), "0001");
   StartRun(form);
   EXPECT_EQ(ElementOf<TNumDisplay>(All(*form.TopSheet, "TBTNumDisplay").at(0)).GetNDValue(), 1.25);
@@ -163,7 +147,7 @@ TEST_F(MemAddaJourney, AKnobSetsTheOutputAndThePanelShowsTheInputs) {
 TEST_F(MemAddaJourney, TheExampleRunsIdleWithoutTheControl) {
   OpenExample(QStringLiteral("mem_adda.prj"));
   TForm1& form = Form();
-  TBTHardware* hw = Module(*form.TopSheet);
+  TBTHardware* hw = Device(*form.TopSheet);
   ASSERT_TRUE(hw);
   EXPECT_EQ(dynamic_cast<TBMCMemModule&>(*hw->Device).Control(), nullptr);
   {

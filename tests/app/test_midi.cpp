@@ -27,17 +27,14 @@
 
 namespace {
 
-class MidiJourney : public TMainWindowFixture {
+class MidiJourney : public TDeviceJourneyFixture {
  protected:
   void SetUp() override {
-    TMainWindowFixture::SetUp();
-    MainWindowHooks.RegisterClasses = {RegisterAllLibraries};
-    InstallIo();
-    RegisterAllLibraries();
+    TDeviceJourneyFixture::SetUp();
     Fake = std::make_unique<TFakeMidi>();
   }
   void TearDown() override {
-    TMainWindowFixture::TearDown();
+    TDeviceJourneyFixture::TearDown();
     Fake.reset();
   }
 
@@ -50,10 +47,6 @@ class MidiJourney : public TMainWindowFixture {
   }
   static TMIDIInterface& Device(TBTHardware* hw) {
     return dynamic_cast<TMIDIInterface&>(*hw->Device);
-  }
-  // The component output that carries device input i.
-  static TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
-    return hw.Outputs[hw.Outputs.Count() - 1 - i];
   }
 
   // The user opens the device's dialog and picks the first port of its list.
@@ -140,20 +133,13 @@ TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
   shown.move(160, 80);
   shown.SetNDEinheit(QString());
   led.move(330, 90);
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const QString& text, int x, int y, int w) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, w, 18);
-    return l;
-  };
-  label(QStringLiteral("MIDI: Regler 7 senden und empfangen"), 20, 8, 400)->Font.Style = fsBold;
-  label(QStringLiteral("MIDI OUT"), 20, 36, 100);
-  label(QStringLiteral("MIDI IN: Wert"), 160, 56, 150);
-  label(QStringLiteral("Takt"), 330, 66, 60);
-  label(QStringLiteral("Ohne MIDI-Anschluss wird nichts gesendet oder empfangen."), 20, 240, 440);
-  label(QStringLiteral("Anschlüsse wählen: Doppelklick auf MIDI OUT / MIDI IN."), 20, 260, 440);
-  label(QStringLiteral("Unter Linux verbindet \"Midi Through\" Ausgang und Eingang."), 20, 280,
+  Label(QStringLiteral("MIDI: Regler 7 senden und empfangen"), 20, 8, 400)->Font.Style = fsBold;
+  Label(QStringLiteral("MIDI OUT"), 20, 36, 100);
+  Label(QStringLiteral("MIDI IN: Wert"), 160, 56, 150);
+  Label(QStringLiteral("Takt"), 330, 66, 60);
+  Label(QStringLiteral("Ohne MIDI-Anschluss wird nichts gesendet oder empfangen."), 20, 240, 440);
+  Label(QStringLiteral("Anschlüsse wählen: Doppelklick auf MIDI OUT / MIDI IN."), 20, 260, 440);
+  Label(QStringLiteral("Unter Linux verbindet \"Midi Through\" Ausgang und Eingang."), 20, 280,
         440);
   Frontplatte->resize(480, 380);
 

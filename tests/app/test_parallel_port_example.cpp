@@ -75,8 +75,7 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
   ASSERT_EQ(hexes.size(), 2u);
   for (size_t k = 0; k < 2; ++k) hexes[k]->FrontElement->move(170 + int(k) * 50, 32);
   label(QStringLiteral("Statusleitungen"), 12, 110);
-  std::vector<TPLED*> status(5);
-  for (TIOBauteil* c : All(sheet, "TBTLed")) status.at(c->Number - 1) = &ElementOf<TPLED>(c);
+  std::vector<TPLED*> status = ElementsByNumber<TPLED>(sheet, "TBTLed", 5);
   for (int32_t i = 0; i < 5; ++i) {
     TPLED& led = *status[i];
     led.move(20 + i * 50, 136);

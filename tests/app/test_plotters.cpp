@@ -41,18 +41,13 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
   Show();
 
   TDraft d;
-  auto fixed = [&](TPoint at, double value, int number) {
-    auto* c = static_cast<TBTFest*>(d.Add("TBTFest", at, number));
-    c->Value = value;
-    return c;
-  };
-  TBTFest* sweep = fixed({200, 200}, 0.25, 1);  // a circle every four seconds
-  TBTFest* pi = fixed({200, 700}, std::numbers::pi, 2);
-  TBTFest* radius = fixed({200, 1200}, 8, 3);
-  TBTFest* rate = fixed({200, 1700}, 10, 4);  // ten points a second
-  TBTFest* five = fixed({200, 2200}, 5, 5);
-  TBTFest* width = fixed({200, 2700}, 2, 6);
-  TBTFest* fade = fixed({200, 3200}, 0.1, 7);
+  TBTFest* sweep = d.AddFixed({200, 200}, 0.25, 1);  // a circle every four seconds
+  TBTFest* pi = d.AddFixed({200, 700}, std::numbers::pi, 2);
+  TBTFest* radius = d.AddFixed({200, 1200}, 8, 3);
+  TBTFest* rate = d.AddFixed({200, 1700}, 10, 4);  // ten points a second
+  TBTFest* five = d.AddFixed({200, 2200}, 5, 5);
+  TBTFest* width = d.AddFixed({200, 2700}, 2, 6);
+  TBTFest* fade = d.AddFixed({200, 3200}, 0.1, 7);
   TIOBauteil* angle = d.Add("TBTFktGenerator", {1200, 200}, 1);
   TIOBauteil* clock = d.Add("TBTFktGenerator", {1200, 1700}, 2);
   auto* cart = static_cast<TBTMath*>(d.Add("TBTMath", {2400, 700}));

@@ -49,10 +49,8 @@ TEST_F(Ppi8255Journey, SwitchesOnPortALightLedsOnPortBThroughTheCard) {
   // The panel: the switches of port A in a row, the LEDs of port B below, each named.
   auto label = [](const QString& text, int x, int y, int w = 40) { return Label(text, x, y, w); };
   label(QStringLiteral("8255 an 0300h"), 12, 8, 200)->Font.Style = fsBold;
-  std::vector<TSchalter*> switches(8);
-  for (TIOBauteil* c : All(sheet, "TBTSchalter")) switches.at(c->Number - 1) = &ElementOf<TSchalter>(c);
-  std::vector<TPLED*> leds(8);
-  for (TIOBauteil* c : All(sheet, "TBTLed")) leds.at(c->Number - 1) = &ElementOf<TPLED>(c);
+  std::vector<TSchalter*> switches = ElementsByNumber<TSchalter>(sheet, "TBTSchalter", 8);
+  std::vector<TPLED*> leds = ElementsByNumber<TPLED>(sheet, "TBTLed", 8);
   label(QStringLiteral("Port A"), 12, 36, 80);
   label(QStringLiteral("Port B"), 12, 130, 80);
   for (int32_t i = 0; i < 8; ++i) {

@@ -65,16 +65,11 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   // Left to right: the constants, the generator, the plant, the recorder; each wire turns in a
   // column of the gap it crosses.
   TDraft d;
-  auto fixed = [&](TPoint at, double value) {
-    auto* c = static_cast<TBTFest*>(d.Add("TBTFest", at));
-    c->Value = value;
-    return c;
-  };
-  TBTFest* frequency = fixed({200, 200}, 0.04);  // high for the first 12.5 seconds
-  TBTFest* one = fixed({200, 1000}, 1);
+  TBTFest* frequency = d.AddFixed({200, 200}, 0.04);  // high for the first 12.5 seconds
+  TBTFest* one = d.AddFixed({200, 1000}, 1);
   TIOBauteil* vcc = d.Add("TBTVcc", {200, 1800});
-  TBTFest* lowFirst = fixed({200, 2600}, 0.5);
-  TBTFest* highEver = fixed({200, 3000}, 1e6);
+  TBTFest* lowFirst = d.AddFixed({200, 2600}, 0.5);
+  TBTFest* highEver = d.AddFixed({200, 3000}, 1e6);
   TIOBauteil* pulse = d.Add("TBTPulse", {1200, 2200});
   TIOBauteil* inverter = d.Add("TBTInverter", {2400, 2200});
   TIOBauteil* sg = d.Add("TBTFktGenerator", {1200, 200});

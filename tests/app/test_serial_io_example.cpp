@@ -26,9 +26,7 @@ class SerialIoJourney : public TSerialJourneyFixture {
  protected:
   // The LEDs of port B by bit: LED n shows bit n - 1.
   static std::vector<TPLED*> Leds(TPlatine& sheet) {
-    std::vector<TPLED*> leds(8);
-    for (TIOBauteil* c : All(sheet, "TBTLed")) leds.at(size_t(c->Number - 1)) = &ElementOf<TPLED>(c);
-    return leds;
+    return ElementsByNumber<TPLED>(sheet, "TBTLed", 8);
   }
   static uint32_t Lit(const std::vector<TPLED*>& leds) {
     uint32_t bits = 0;
@@ -88,16 +86,9 @@ TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
   ASSERT_EQ(hw->Inputs.Count(), 8);
 
   // The panel: the switches in a row, the LEDs below them.
-  std::vector<TSchalter*> switches(8);
-  for (TIOBauteil* c : All(sheet, "TBTSchalter")) switches.at(c->Number - 1) = &ElementOf<TSchalter>(c);
+  std::vector<TSchalter*> switches = ElementsByNumber<TSchalter>(sheet, "TBTSchalter", 8);
   const std::vector<TPLED*> leds = Leds(sheet);
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const QString& text, int x, int y, int w = 220) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, w, 18);
-    return l;
-  };
+  auto label = [](const QString& text, int x, int y, int w = 220) { return Label(text, x, y, w); };
   label(QStringLiteral("USB I/O 24 an COM 1"), 12, 8)->Font.Style = fsBold;
   label(QStringLiteral("Port A (Ausgänge)"), 12, 34);
   label(QStringLiteral("Port B (Eingänge)"), 12, 124);

@@ -80,13 +80,7 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   hertz.SetNDEinheit(QStringLiteral("Hz"));
   error.move(200, 60);
   error.Farbe1 = clRed;  // an error lights red, not in the LED's green
-  TDesign& design = *Frontplatte->Root;
-  auto label = [&](const QString& text, int x, int y) {
-    auto* l = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
-    l->SetText(text);
-    l->SetBounds(x, y, 150, 18);
-    return l;
-  };
+  auto label = [](const QString& text, int x, int y) { return Label(text, x, y, 150); };
   label(QStringLiteral("GDM 704 an COM 1"), 20, 8)->Font.Style = fsBold;
   label(QStringLiteral("Fehler / kein Messgerät"), 230, 62);
 

@@ -47,43 +47,31 @@ TEST_F(StringsExampleTest, ExampleIsMadeInTheMainWindow) {
   Show();
 
   TDraft d;
-  // Each wire turns down halfway between its ends; wires leaving one output side by side.
-  int32_t turn = 0;
-  auto wire = [&](const TBauteilPin& out, const TBauteilPin& in) {
-    d.Wire(out, in, (out.X() + in.X()) / 2 + 20 * (turn++ % 3));
-  };
   auto* greeting = static_cast<TBT_Str_Fest*>(d.Add("TBT_Str_Fest", {200, 200}));
   greeting->Text = QStringLiteral("Hallo ");
   TIOBauteil* field = d.Add("TBTStrEdit", {200, 600});
   TIOBauteil* plus = d.Add("TBTStrPlus", {800, 300});
-  wire(greeting->Outputs[0], plus->Inputs[0]);
-  wire(field->Outputs[0], plus->Inputs[1]);
+  d.WireHalfway(greeting->Outputs[0], plus->Inputs[0]);
+  d.WireHalfway(field->Outputs[0], plus->Inputs[1]);
   TIOBauteil* upper = d.Add("TBTStrUpper", {2200, 200});
-  wire(plus->Outputs[0], upper->Inputs[0]);
-  wire(upper->Outputs[0], d.Add("TBTStrDisplay", {3000, 200})->Inputs[0]);
+  d.WireHalfway(plus->Outputs[0], upper->Inputs[0]);
+  d.WireHalfway(upper->Outputs[0], d.Add("TBTStrDisplay", {3000, 200})->Inputs[0]);
   TIOBauteil* length = d.Add("TBTStrLength", {2200, 700});
-  wire(plus->Outputs[0], length->Inputs[0]);
-  wire(length->Outputs[0], d.Add("TBTNumDisplay", {3000, 700})->Inputs[0]);
+  d.WireHalfway(plus->Outputs[0], length->Inputs[0]);
+  d.WireHalfway(length->Outputs[0], d.Add("TBTNumDisplay", {3000, 700})->Inputs[0]);
 
   TIOBauteil* generator = d.AddRunningGenerator({1200, 1200}, 1, 5);
   TIOBauteil* format = d.Add("TBTStrFormat", {2200, 1200});
-  wire(generator->Outputs[0], format->Inputs[0]);
-  wire(format->Outputs[0], d.Add("TBTStrDisplay", {3000, 1200})->Inputs[0]);
+  d.WireHalfway(generator->Outputs[0], format->Inputs[0]);
+  d.WireHalfway(format->Outputs[0], d.Add("TBTStrDisplay", {3000, 1200})->Inputs[0]);
   auto* info = static_cast<TBTStrInfo*>(d.Add("TBTStrInfo", {2200, 1700}));
   info->Item = TBTStrInfo::KVSimFreq;
-  wire(info->Outputs[1], d.Add("TBTStrDisplay", {3000, 1700})->Inputs[0]);  // the value
+  d.WireHalfway(info->Outputs[1], d.Add("TBTStrDisplay", {3000, 1700})->Inputs[0]);  // the value
 
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   // The field on top, the displays below it in the order they were placed.
-  int32_t top = 12;
-  for (auto& o : sheet.Objects) {
-    auto* c = dynamic_cast<TIOBauteil*>(o.get());
-    if (!c || !c->FrontElement) continue;
-    c->FrontElement->move(12, top);
-    top += c->FrontElement->height() + 12;
-  }
-  Frontplatte->resize(360, top + 60);
+  StackPanelElements(sheet);
 
   SaveExample(form, QStringLiteral("strings.prj"));
 }

@@ -114,20 +114,16 @@ TEST_F(UserLibraryTest, ExampleIsMadeInTheMainWindow) {
   Show();
 
   TDraft d;
-  int32_t turn = 0;
-  auto wire = [&](const TBauteilPin& out, const TBauteilPin& in) {
-    d.Wire(out, in, (out.X() + in.X()) / 2 + 20 * (turn++ % 3));
-  };
   // Below the place where the panel opens, so that the sheet shows the whole circuit.
   TIOBauteil* number = d.Add("TBTNumEingabe", {200, 1020});
   TIOBauteil* button = d.Add("TBTTaster", {200, 1450});
   // Chosen in the dialog below; the draft needs the pins to wire them.
   TBTDLL* dll = AddDll(d, Path(kLibrary), {900, 1080}, 1);
   ASSERT_EQ(dll->InputCount, 2);
-  wire(number->Outputs[0], dll->Inputs[0]);
-  wire(button->Outputs[0], dll->Inputs[1]);
+  d.WireHalfway(number->Outputs[0], dll->Inputs[0]);
+  d.WireHalfway(button->Outputs[0], dll->Inputs[1]);
   for (int32_t k = 0; k < 3; ++k)
-    wire(LibraryOutput(dll, k), d.Add("TBTNumDisplay", {1800, 1020 + 200 * k})->Inputs[0]);
+    d.WireHalfway(LibraryOutput(dll, k), d.Add("TBTNumDisplay", {1800, 1020 + 200 * k})->Inputs[0]);
 
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
@@ -148,14 +144,7 @@ TEST_F(UserLibraryTest, ExampleIsMadeInTheMainWindow) {
   EXPECT_EQ(LibraryOutput(placed, 0).Name(), QStringLiteral("MEAN"));
   EXPECT_TRUE(placed->GetHint().endsWith(QStringLiteral("\r") + kLibrary));
 
-  int32_t top = 12;
-  for (auto& o : sheet.Objects) {
-    auto* c = dynamic_cast<TIOBauteil*>(o.get());
-    if (!c || !c->FrontElement) continue;
-    c->FrontElement->move(12, top);
-    top += c->FrontElement->height() + 12;
-  }
-  Frontplatte->resize(360, top + 60);
+  StackPanelElements(sheet);
 
   SaveExample(form, QStringLiteral("user_library.prj"));
   Frontplatte->show();

@@ -1,16 +1,18 @@
 #pragma once
 // Shared pieces of the I/O tests: hexadecimal byte fixtures, the language guard, small test
-// devices registered under the names the tests need.
+// devices registered under the names the tests need, reading what a serial line delivers.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QString>
+#include <QThread>
 
 #include "core/globals.h"
 #include "core/language.h"
 #include "io/device.h"
 #include "io/hardware_component.h"
 #include "io/register_io.h"
+#include "platform/serial_line.h"
 #include "tests/fakes/fake_card.h"
 #include "tests/support/qt_app.h"
 
@@ -103,4 +105,16 @@ inline void RegisterTestDevices() {
   RegisterDeviceClass<TInputOnlyDevice>(QStringLiteral("TInputOnlyDevice"));
   RegisterDeviceClass<TLptStandIn>(QStringLiteral("TLPTInterface"));
   RegisterDeviceClass<TDmmStandIn>(QStringLiteral("TDMMInterface"));
+}
+
+// What the line delivers until `want` bytes have come or two seconds have passed.
+inline QByteArray ReadFor(TSerialLine& line, int want) {
+  QByteArray got;
+  for (int i = 0; i < 400 && got.size() < want; ++i) {
+    char buf[64];
+    const int32_t n = line.Read(buf, sizeof buf);
+    if (n > 0) got.append(buf, n);
+    else QThread::msleep(5);
+  }
+  return got;
 }

@@ -11,21 +11,7 @@
 
 #include "platform/serial_line.h"
 #include "tests/fakes/pty_pair.h"
-
-namespace {
-
-QByteArray ReadFor(TSerialLine& line, int want, int ms = 2000) {
-  QByteArray got;
-  for (int i = 0; i < ms / 5 && got.size() < want; ++i) {
-    char buf[64];
-    const int32_t n = line.Read(buf, sizeof buf);
-    if (n > 0) got.append(buf, n);
-    else QThread::msleep(5);
-  }
-  return got;
-}
-
-}  // namespace
+#include "tests/io/io_fixtures.h"
 
 TEST(SerialLine, ComNamesMapThroughTheSettingsTable) {
   QTemporaryDir dir;

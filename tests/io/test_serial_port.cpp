@@ -61,17 +61,6 @@ class SerialPort : public ::testing::Test {
   TLanguageGuard FLanguage{1};
 };
 
-QByteArray PeerRead(TSerialLine& line, int want) {
-  QByteArray got;
-  for (int i = 0; i < 400 && got.size() < want; ++i) {
-    char buf[64];
-    const int32_t n = line.Read(buf, sizeof buf);
-    if (n > 0) got.append(buf, n);
-    else QThread::msleep(5);
-  }
-  return got;
-}
-
 }  // namespace
 
 TEST_F(SerialPort, PortNames) {
@@ -96,7 +85,7 @@ TEST_F(SerialPort, TransfersAndReceiveEventsOverAPtyPair) {
   port.SetPort(3);
   ASSERT_TRUE(port.IsOpen());
   EXPECT_EQ(port.Write("\x81", 1), 1);
-  EXPECT_EQ(PeerRead(peer, 1), QByteArray("\x81"));
+  EXPECT_EQ(ReadFor(peer, 1), QByteArray("\x81"));
 
   char buf[10];
   EXPECT_EQ(port.Read(buf, 10), 0);  // nothing there: at once

@@ -3,7 +3,10 @@
 // bytes, record round trips and pictures of what an element paints.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
 #include <initializer_list>
 #include <memory>
 
@@ -12,6 +15,7 @@
 #include "core/property_dialog.h"
 #include "core/stream.h"
 #include "panel/element.h"
+#include "panel_instruments/chart.h"
 #include "panel_instruments/register_instruments.h"
 #include "platform/colors.h"
 #include "tests/support/qt_app.h"
@@ -99,3 +103,34 @@ inline void RoundTrip(TFP_Element& from, TFP_Element& to) {
 
 // What the element shows, its children included.
 inline QImage Shot(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// A frameless chart shown inside a host so that the plot area is plotW x plotH pixels.
+struct TChartHost {
+  std::unique_ptr<QWidget> host;
+  TGraf* graf = nullptr;
+
+  TChartHost(int plotW, int plotH) {
+    InstrumentsReady();
+    host = std::make_unique<QWidget>();
+    host->resize(plotW + 100, plotH + 100);
+    graf = new TGraf(host.get());
+    graf->Inset = 0;
+    graf->setGeometry(0, 0, plotW + 30, plotH + 25);
+  }
+  // Shows the chart and lets it lay itself out.
+  void Show() {
+    host->show();
+    QApplication::processEvents();
+  }
+  TRaster& raster() const { return *graf->Raster; }
+};
+
+// A mouse event as the user's mouse makes it: the button pressed, none on a move or release.
+inline void Send(QWidget* w, QEvent::Type type, QPoint pos,
+                 Qt::MouseButton button = Qt::LeftButton,
+                 Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+  QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)),
+                type == QEvent::MouseMove ? Qt::NoButton : button, buttons, mods);
+  QApplication::sendEvent(w, &e);
+}

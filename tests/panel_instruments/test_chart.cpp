@@ -14,33 +14,15 @@
 
 namespace {
 
-// A frameless chart shown inside a host so that the plot area is plotW x plotH pixels.
-struct ChartHost {
-  std::unique_ptr<QWidget> host;
-  TGraf* graf = nullptr;
+// The chart host counting the chart's zoom changes.
+struct ChartHost : TChartHost {
   int zoomed = 0;
 
-  ChartHost(int plotW, int plotH) {
-    InstrumentsReady();
-    host = std::make_unique<QWidget>();
-    host->resize(plotW + 100, plotH + 100);
-    graf = new TGraf(host.get());
-    graf->Inset = 0;
-    graf->setGeometry(0, 0, plotW + 30, plotH + 25);
+  ChartHost(int plotW, int plotH) : TChartHost(plotW, plotH) {
     graf->OnZoomChanged = [this] { ++zoomed; };
-    host->show();
-    QApplication::processEvents();
+    Show();
   }
-  TRaster& raster() const { return *graf->Raster; }
 };
-
-void Send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
-          Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-  QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)),
-                type == QEvent::MouseMove ? Qt::NoButton : button, buttons, mods);
-  QApplication::sendEvent(w, &e);
-}
 
 constexpr double kEps = 1e-9;
 

@@ -20,31 +20,13 @@ namespace {
 
 // A frameless chart whose plot area is 288 x 150 pixels, showing 10..20 on both axes so that
 // no zero line crosses the picture.
-struct CommentHost {
-  std::unique_ptr<QWidget> host;
-  TGraf* graf = nullptr;
-
-  CommentHost() {
-    InstrumentsReady();
-    host = std::make_unique<QWidget>();
-    host->resize(400, 300);
-    graf = new TGraf(host.get());
-    graf->Inset = 0;
-    graf->setGeometry(0, 0, 318, 175);
-    host->show();
-    QApplication::processEvents();
+struct CommentHost : TChartHost {
+  CommentHost() : TChartHost(288, 150) {
+    Show();
     graf->SetTimeMode(tmNone);
     graf->SetRange(10, 20, 10, 20);
   }
-  TRaster& raster() const { return *graf->Raster; }
 };
-
-void Send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
-  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-  QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)),
-                type == QEvent::MouseMove ? Qt::NoButton : button, buttons, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
 
 void DoubleClick(QWidget* w, QPoint pos) { Send(w, QEvent::MouseButtonDblClick, pos); }
 

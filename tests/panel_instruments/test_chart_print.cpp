@@ -23,20 +23,11 @@
 namespace {
 
 // A frameless chart of 318 x 175 pixels with a yellow background, one red ramp and a comment.
-struct PrintHost {
-  std::unique_ptr<QWidget> host;
-  TGraf* graf = nullptr;
+struct PrintHost : TChartHost {
   std::vector<TGrafPoint> points;
 
-  PrintHost() {
-    InstrumentsReady();
-    host = std::make_unique<QWidget>();
-    host->resize(400, 300);
-    graf = new TGraf(host.get());
-    graf->Inset = 0;
-    graf->setGeometry(0, 0, 318, 175);
-    host->show();
-    QApplication::processEvents();
+  PrintHost() : TChartHost(288, 150) {
+    Show();
     graf->SetBackColor(clYellow);
     graf->SetRange(0, 10, 0, 10);
     for (int i = 0; i <= 10; ++i) points.push_back({double(i), double(i)});
