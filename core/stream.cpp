@@ -154,6 +154,12 @@ int32_t TReader::ReadInteger() {
   }
 }
 
+int32_t TReader::ReadIntegerIn(int32_t low, int32_t high) {
+  const int32_t value = ReadInteger();
+  if (value < low || value > high) throw EReadError();
+  return value;
+}
+
 bool TReader::ReadBoolean() { return ReadTag() == vaTrue; }
 
 Extended TReader::ReadFloat() {
