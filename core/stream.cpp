@@ -154,6 +154,12 @@ int32_t TReader::ReadInteger() {
   }
 }
 
+int32_t TReader::ReadIntegerIn(int32_t low, int32_t high) {
+  const int32_t value = ReadInteger();
+  if (value < low || value > high) throw EReadError();
+  return value;
+}
+
 bool TReader::ReadBoolean() { return ReadTag() == vaTrue; }
 
 Extended TReader::ReadFloat() {
@@ -202,27 +208,27 @@ uint8_t ReadRawUInt8(TReader& reader) {
   return v;
 }
 
-void WriteRawInt16(TWriter& writer, int16_t value) {
-  const int16_t le = qToLittleEndian(value);
-  writer.Write(&le, 2);
+namespace {
+
+template <class T>
+void WriteLittleEndian(TWriter& writer, T value) {
+  const T le = qToLittleEndian(value);
+  writer.Write(&le, sizeof le);
 }
 
-int16_t ReadRawInt16(TReader& reader) {
-  int16_t le;
-  reader.Read(&le, 2);
+template <class T>
+T ReadLittleEndian(TReader& reader) {
+  T le;
+  reader.Read(&le, sizeof le);
   return qFromLittleEndian(le);
 }
 
-void WriteRawInt32(TWriter& writer, int32_t value) {
-  const int32_t le = qToLittleEndian(value);
-  writer.Write(&le, 4);
-}
+}  // namespace
 
-int32_t ReadRawInt32(TReader& reader) {
-  int32_t le;
-  reader.Read(&le, 4);
-  return qFromLittleEndian(le);
-}
+void WriteRawInt16(TWriter& writer, int16_t value) { WriteLittleEndian(writer, value); }
+int16_t ReadRawInt16(TReader& reader) { return ReadLittleEndian<int16_t>(reader); }
+void WriteRawInt32(TWriter& writer, int32_t value) { WriteLittleEndian(writer, value); }
+int32_t ReadRawInt32(TReader& reader) { return ReadLittleEndian<int32_t>(reader); }
 
 void WriteRawDouble(TWriter& writer, double value) { writer.Write(&value, 8); }
 

@@ -109,6 +109,8 @@ class TReader {
  public:
   explicit TReader(TStream& stream) : FStream(stream) {}
   int32_t ReadInteger();     // tags 2, 3 and 4
+  // An Integer field with a range: EReadError for a value outside low .. high.
+  int32_t ReadIntegerIn(int32_t low, int32_t high);
   bool ReadBoolean();        // true exactly for tag 9; any tag byte is consumed
   Extended ReadFloat();      // tag 5
   QString ReadString();      // tags 6, 12, 20 and 18; characters outside Windows-1252 read "?"

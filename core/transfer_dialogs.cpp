@@ -26,35 +26,42 @@ QString ExampleLines(const char* word, const char* closing) {
       .arg(QString::fromUtf8(word), QString::fromUtf8(closing));
 }
 
-QLineEdit* MakeEdit(QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
+}  // namespace
+
+QLineEdit* TBytePreviewDlg::AddEdit(QBoxLayout* layout) {
+  auto* edit = new QLineEdit(this);
   edit->setMaxLength(kMaxEditLength);
+  layout->addWidget(edit);
+  connect(edit, &QLineEdit::textChanged, this, [this] { UpdatePreview(); });
   return edit;
 }
 
-QPlainTextEdit* MakePreview(QWidget* parent) {
-  auto* memo = new QPlainTextEdit(parent);
-  memo->setReadOnly(true);
-  memo->setFixedHeight(40);
-  return memo;
-}
-
-// The OK and Cancel row shared by both dialogs; Cancel ends with 2, as the program expects.
-QHBoxLayout* MakeButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel) {
-  ok = new QPushButton(QStringLiteral("&OK"), dialog);
-  ok->setDefault(true);
-  cancel = new QPushButton(Lang3("&Abbrechen", "&Cancel", "&Annuler"), dialog);
-  cancel->setAutoDefault(false);
-  QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->done(1); });
-  QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(2); });
+// Cancel ends with 2, as the program expects.
+void TBytePreviewDlg::AddPreviewAndButtons(QBoxLayout* layout, const QString& caption,
+                                           const QString& help) {
+  layout->addWidget(new QLabel(caption, this));
+  PreviewMemo = new QPlainTextEdit(this);
+  PreviewMemo->setReadOnly(true);
+  PreviewMemo->setFixedHeight(40);
+  layout->addWidget(PreviewMemo);
+  HelpLabel = new QLabel(help, this);
+  layout->addWidget(HelpLabel);
+  OKBtn = new QPushButton(QStringLiteral("&OK"), this);
+  OKBtn->setDefault(true);
+  CancelBtn = new QPushButton(Lang3("&Abbrechen", "&Cancel", "&Annuler"), this);
+  CancelBtn->setAutoDefault(false);
+  connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
+  connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
   auto* row = new QHBoxLayout;
   row->addStretch();
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  return row;
+  row->addWidget(OKBtn);
+  row->addWidget(CancelBtn);
+  layout->addLayout(row);
 }
 
-}  // namespace
+void TBytePreviewDlg::ShowPreview(const QString& line) {
+  PreviewMemo->setPlainText(line.left(kMaxPreviewLength));
+}
 
 uint8_t HexByteToInt(const QString& token) {
   int value = 0;
@@ -111,20 +118,14 @@ QString HexPreview(const QByteArray& bytes) {
   return line;
 }
 
-TSync_Dlg::TSync_Dlg(QWidget* parent) : QDialog(parent) {
+TSync_Dlg::TSync_Dlg(QWidget* parent) : TBytePreviewDlg(parent) {
   setWindowTitle(Lang3("Synchronzeichen definieren", "Define sync. bytes",
                        "Definir octets sync."));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(Lang3("Definition der Synchronzeichenkette::",
                                      "Sync. bytes definition:", "Définition octets sync.:"),
                                this));
-  SynchronEdit = MakeEdit(this);
-  layout->addWidget(SynchronEdit);
-  layout->addWidget(new QLabel(Lang3("Synchronzeichen (HEX):", "Preview sync. bytes [HEX]",
-                                     "Vue-préliminaire octets sync. [HEX]"),
-                               this));
-  PreviewMemo = MakePreview(this);
-  layout->addWidget(PreviewMemo);
+  SynchronEdit = AddEdit(layout);
   const QString help =
       Language == 1
           ? QStringLiteral("When the sync. bytes are recognised\npreviously received data is "
@@ -139,39 +140,27 @@ TSync_Dlg::TSync_Dlg(QWidget* parent) : QDialog(parent) {
           : QStringLiteral("Sobald die Synchronzeichenkette empfangen wird,\nwerden die zuvor "
                            "empfangenen Zeichen interpretiert.\n\nSie können verwenden:") +
                 ExampleLines("HALLO", "Trennen Sie Werte mit Leerzeichen.");
-  HelpLabel = new QLabel(help, this);
-  layout->addWidget(HelpLabel);
-  layout->addLayout(MakeButtons(this, OKBtn, CancelBtn));
-  connect(SynchronEdit, &QLineEdit::textChanged, this, [this] { UpdatePreview(); });
+  AddPreviewAndButtons(layout,
+                       Lang3("Synchronzeichen (HEX):", "Preview sync. bytes [HEX]",
+                             "Vue-préliminaire octets sync. [HEX]"),
+                       help);
 }
 
-void TSync_Dlg::UpdatePreview() {
-  const QString line = HexPreview(ParseByteList(SynchronEdit->text()));
-  PreviewMemo->setPlainText(line.left(kMaxPreviewLength));
-}
+void TSync_Dlg::UpdatePreview() { ShowPreview(HexPreview(ParseByteList(SynchronEdit->text()))); }
 
-void TSync_Dlg::reject() { done(2); }
-
-TFrame_Dlg::TFrame_Dlg(QWidget* parent) : QDialog(parent) {
+TFrame_Dlg::TFrame_Dlg(QWidget* parent) : TBytePreviewDlg(parent) {
   setWindowTitle(Lang3("Übertragung einrahmen", "Frame parameters", "Paramètres trame"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(Lang3("Präfix (wird vor dem Wert gesendet)",
                                      "Prefix (send before data)",
                                      "Préfixe (envoyé avant la donnée)"),
                                this));
-  PrefixEdit = MakeEdit(this);
-  layout->addWidget(PrefixEdit);
+  PrefixEdit = AddEdit(layout);
   layout->addWidget(new QLabel(Lang3("Suffix (wird nach dem Wert gesendet)",
                                      "Suffix (send after data)",
                                      "Suffixe (envoyé après la donnée)"),
                                this));
-  SuffixEdit = MakeEdit(this);
-  layout->addWidget(SuffixEdit);
-  layout->addWidget(
-      new QLabel(Lang3("Übertragungsvorschau (HEX):", "Preview [HEX]", "Vue-péliminaire [HEX]"),
-                 this));
-  PreviewMemo = MakePreview(this);
-  layout->addWidget(PreviewMemo);
+  SuffixEdit = AddEdit(layout);
   const QString help =
       Language == 1 ? QStringLiteral("Enter Prefix and Suffix in the following format:") +
                           ExampleLines("Hello", "Separate values with SPACE.")
@@ -180,19 +169,13 @@ TFrame_Dlg::TFrame_Dlg(QWidget* parent) : QDialog(parent) {
                 ExampleLines("Hello", "Séparez les valeurs avec un ESPACE.")
           : QStringLiteral("Für Pre-/Suffix können Sie verwenden:") +
                 ExampleLines("HALLO", "Trennen Sie Werte mit Leerzeichen.");
-  HelpLabel = new QLabel(help, this);
-  layout->addWidget(HelpLabel);
-  layout->addLayout(MakeButtons(this, OKBtn, CancelBtn));
-  for (QLineEdit* edit : {PrefixEdit, SuffixEdit}) {
-    connect(edit, &QLineEdit::textChanged, this, [this] { UpdatePreview(); });
-  }
+  AddPreviewAndButtons(
+      layout, Lang3("Übertragungsvorschau (HEX):", "Preview [HEX]", "Vue-péliminaire [HEX]"),
+      help);
 }
 
 void TFrame_Dlg::UpdatePreview() {
-  const QString line = HexPreview(ParseByteList(PrefixEdit->text())) +
-                       Lang3(" <Wert>", " <Data>", " <Donnée>") +
-                       HexPreview(ParseByteList(SuffixEdit->text()));
-  PreviewMemo->setPlainText(line.left(kMaxPreviewLength));
+  ShowPreview(HexPreview(ParseByteList(PrefixEdit->text())) +
+              Lang3(" <Wert>", " <Data>", " <Donnée>") +
+              HexPreview(ParseByteList(SuffixEdit->text())));
 }
-
-void TFrame_Dlg::reject() { done(2); }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -29,30 +30,42 @@ inline uint8_t LowNibble(uint8_t b) { return b & 0x0F; }
 // " " + two upper-case hexadecimal digits per byte.
 QString HexPreview(const QByteArray& bytes);
 
-// Modal results 1 (OK) and 2 (Cancel); created for one edit and freed afterwards.
-class TSync_Dlg : public QDialog {
+// What both dialogs show under their edits: the preview of the bytes, a help text, and OK and
+// Cancel. Modal results 1 (OK) and 2 (Cancel, also on Escape); created for one edit and freed
+// afterwards.
+class TBytePreviewDlg : public QDialog {
  public:
-  explicit TSync_Dlg(QWidget* parent = nullptr);
-  QLineEdit* SynchronEdit;  // at most 200 characters
   QPlainTextEdit* PreviewMemo;
   QLabel* HelpLabel;
   QPushButton* OKBtn;
   QPushButton* CancelBtn;
-  void UpdatePreview();
-  void reject() override;
+  // The preview of the edits' texts.
+  virtual void UpdatePreview() = 0;
+  void reject() override { done(2); }
+
+ protected:
+  using QDialog::QDialog;
+  // An edit of at most 200 characters whose changes update the preview.
+  QLineEdit* AddEdit(QBoxLayout* layout);
+  // The preview under its caption, the help text and the buttons, added to layout.
+  void AddPreviewAndButtons(QBoxLayout* layout, const QString& caption, const QString& help);
+  // Shows line (at most 255 characters of it) as the preview.
+  void ShowPreview(const QString& line);
 };
 
-class TFrame_Dlg : public QDialog {
+class TSync_Dlg : public TBytePreviewDlg {
+ public:
+  explicit TSync_Dlg(QWidget* parent = nullptr);
+  QLineEdit* SynchronEdit;
+  void UpdatePreview() override;
+};
+
+class TFrame_Dlg : public TBytePreviewDlg {
  public:
   explicit TFrame_Dlg(QWidget* parent = nullptr);
-  QLineEdit* PrefixEdit;  // at most 200 characters each
+  QLineEdit* PrefixEdit;
   QLineEdit* SuffixEdit;
-  QPlainTextEdit* PreviewMemo;
-  QLabel* HelpLabel;
-  QPushButton* OKBtn;
-  QPushButton* CancelBtn;
-  void UpdatePreview();
-  void reject() override;
+  void UpdatePreview() override;
 };
 
 // Set by the hardware layer at start-up: shows its pins-and-ports dialog modally under the

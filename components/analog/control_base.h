@@ -70,4 +70,21 @@ class TBTSampled : public TBTControl {
   using TBTControl::TBTControl;
   virtual void AddRows(TPropScrollbox& props, TControlDialogTexts& texts);
   virtual void ApplyRows(const TControlDialogTexts& texts);
+
+  // Whether a computation is due at `now`, with the time span h it stands for; moves TimeRef on.
+  // On a grid (Interval above 0) one is due once an interval has passed and stands for one
+  // interval however late it comes, the grid moving on by one interval: counting from the grid
+  // instant would add the growing lag again on every step. At "Max" every step is one and
+  // stands for the time since the last.
+  bool TakeTimeStep(int64_t now, Extended& h) {
+    if (Interval > 0) {
+      if (Seconds(TimeRef, now) < Interval) return false;
+      h = Interval;
+      TimeRef += Counts(Interval);
+    } else {
+      h = Seconds(TimeRef, now);
+      TimeRef = now;
+    }
+    return true;
+  }
 };

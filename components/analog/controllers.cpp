@@ -131,16 +131,10 @@ void TBT_PI_Regler::Step() {
   const Extended e = GetAnalogInput(InXPlus) - GetAnalogInput(InXMinus);
   const Extended kp = GetAnalogInput(InKP);
   const Extended ki = GetAnalogInput(InKI);
-  const Extended dt = Seconds(TimeRef, now);
-  if (dt < Interval) return;
-  const bool sampled = Interval > 0;
-  // A sampled computation stands for one interval however late it comes, since the grid
-  // advances by one interval per computation; counting from the grid instant would add the
-  // growing lag again on every step.
-  const Extended h = sampled ? Extended(Interval) : dt;
+  Extended h = 0;
+  if (!TakeTimeStep(now, h)) return;
   Integral = Clamp(Integral + e * ki * h);
   SetAnalogOutput(OutY, Clamp(e * kp + Integral));
-  TimeRef = sampled ? TimeRef + Counts(Interval) : now;
 }
 
 // ---- PD ----

@@ -196,9 +196,7 @@ void TBT_AnalogDelay::WriteData(TStream& stream, TWriter& writer) {
 // A delay outside the dialog's range cannot come from a saved circuit: the record is refused.
 void TBT_AnalogDelay::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTAnalog::ReadData(stream, reader, fileVersion);
-  const int32_t delay = reader.ReadInteger();
-  if (delay < MinDelay || delay > MaxDelay) throw EReadError();
-  Delay = delay;
+  Delay = reader.ReadIntegerIn(MinDelay, MaxDelay);
   CreateRing();
 }
 

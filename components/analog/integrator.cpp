@@ -42,17 +42,10 @@ void TBTIntegrierer::Step() {
     TimeRef = now;
     return;
   }
-  if (Interval > 0) {
-    // One interval's worth per computation, on a fixed grid of sample instants.
-    if (Seconds(TimeRef, now) < Interval) return;
-    Sum += Extended(Interval) * GetAnalogInput(InE);
-    SetAnalogOutput(OutA, Sum);
-    TimeRef += Counts(Interval);
-    return;
-  }
-  Sum += GetAnalogInput(InE) * Seconds(TimeRef, now);
+  Extended h = 0;
+  if (!TakeTimeStep(now, h)) return;
+  Sum += h * GetAnalogInput(InE);
   SetAnalogOutput(OutA, Sum);
-  TimeRef = now;
 }
 
 void TBTIntegrierer::SaveState(TIniFile& ini, const QString& levelPath) {

@@ -325,8 +325,7 @@ void TBTMath::WriteData(TStream& stream, TWriter& writer) {
 // The pin counts come from the record; they must be those of the stored function.
 void TBTMath::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TGrundBT::ReadData(stream, reader, fileVersion);
-  const int32_t index = reader.ReadInteger();
-  if (index < 0 || index >= FunctionCount) throw EReadError();
+  const int32_t index = reader.ReadIntegerIn(0, FunctionCount - 1);
   const TPinCounts counts = CountsOf(index);
   if (InputCount != counts.Inputs || OutputCount != counts.Outputs) throw EReadError();
   Function = static_cast<uint8_t>(index);

@@ -53,20 +53,14 @@ void TBTPT1::Step() {
     TimeRef = now;
     return;
   }
+  const bool onGrid = Interval > 0;
+  Extended h = 0;
+  if (!TakeTimeStep(now, h)) return;
   const Extended x = GetAnalogInput(InX);
-  const Extended p = GetAnalogInput(InP);
   const Extended a = GetAnalogInput(InInvT1);
-  if (Interval > 0) {
-    if (Seconds(TimeRef, now) < Interval) return;
-    LagState = LagState + Extended(Interval) * (x - LagState) * a;
-    SetAnalogOutput(OutY, p * LagState);
-    TimeRef += Counts(Interval);
-    return;
-  }
-  const Extended h = Seconds(TimeRef, now);
-  LagState = Bound(LagState + h * (x - LagState) * a, 1e12L);
-  SetAnalogOutput(OutY, p * LagState);
-  TimeRef = now;
+  LagState = LagState + h * (x - LagState) * a;
+  if (!onGrid) LagState = Bound(LagState, 1e12L);
+  SetAnalogOutput(OutY, GetAnalogInput(InP) * LagState);
 }
 
 void TBTPT1::SaveState(TIniFile& ini, const QString& levelPath) {
@@ -98,24 +92,18 @@ void TBTPT2::Step() {
     TimeRef = now;
     return;
   }
+  const bool onGrid = Interval > 0;
+  Extended h = 0;
+  if (!TakeTimeStep(now, h)) return;
   const Extended x = GetAnalogInput(InX);
   const Extended p = GetAnalogInput(InP);
   const Extended a = GetAnalogInput(InInvT);
   const Extended d = GetAnalogInput(InD);
-  if (Interval > 0) {
-    if (Seconds(TimeRef, now) < Interval) return;
-    const Extended h = Interval;
-    RateState = Bound(RateState + h * ((p * x - LagState) - 2 * d * RateState) * a, 1e20L);
-    LagState = Bound(LagState + h * RateState * a, 1e20L);
-    SetAnalogOutput(OutY, LagState);
-    TimeRef += Counts(Interval);
-    return;
-  }
-  const Extended h = Seconds(TimeRef, now);
   RateState = RateState + h * ((p * x - LagState) - 2 * d * RateState) * a;
+  if (onGrid) RateState = Bound(RateState, 1e20L);
   LagState = LagState + h * RateState * a;
+  if (onGrid) LagState = Bound(LagState, 1e20L);
   SetAnalogOutput(OutY, LagState);
-  TimeRef = now;
 }
 
 void TBTPT2::SaveState(TIniFile& ini, const QString& levelPath) {

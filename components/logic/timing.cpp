@@ -271,9 +271,7 @@ void TBTVerzoegerung::WriteData(TStream& stream, TWriter& writer) {
 
 void TBTVerzoegerung::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTLogic::ReadData(stream, reader, fileVersion);
-  const int32_t steps = reader.ReadInteger();
-  if (steps < 1 || steps > MaxSteps) throw EReadError();
-  Steps = steps;
+  Steps = reader.ReadIntegerIn(1, MaxSteps);
 }
 
 // ---- power-on reset ----

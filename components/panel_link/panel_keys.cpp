@@ -147,9 +147,7 @@ void TBTFPActivate::WriteData(TStream& stream, TWriter& writer) {
 
 void TBTFPActivate::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTLibrary::ReadData(stream, reader, fileVersion);
-  const int32_t n = reader.ReadInteger();
-  if (n < 1 || n > 50) throw EReadError();
-  PanelNumber = n;
+  PanelNumber = reader.ReadIntegerIn(1, 50);
 }
 
 void RegisterPanelKeyClasses() {

@@ -129,8 +129,7 @@ void TBTMesswertRecorder::WriteData(TStream& stream, TWriter& writer) {
 
 void TBTMesswertRecorder::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTLibrary::ReadData(stream, reader, fileVersion);
-  const int32_t channels = reader.ReadInteger();
-  if (channels < 1 || channels > MaxChannels) throw EReadError();
+  const int32_t channels = reader.ReadIntegerIn(1, MaxChannels);
   FilePrefix = reader.ReadString();
   RecordDate = reader.ReadBoolean();
   RecordTime = reader.ReadBoolean();
@@ -282,10 +281,8 @@ void TBTSampler::WriteData(TStream& stream, TWriter& writer) {
 
 void TBTSampler::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTLibrary::ReadData(stream, reader, fileVersion);
-  const int32_t channels = reader.ReadInteger();
-  const int32_t interval = reader.ReadInteger();
-  if (channels < 1 || channels > MaxChannels || interval < 1 || interval > 1000)
-    throw EReadError();
+  const int32_t channels = reader.ReadIntegerIn(1, MaxChannels);
+  const int32_t interval = reader.ReadIntegerIn(1, 1000);
   UseFile = reader.ReadBoolean();
   LoopPlayback = reader.ReadBoolean();
   SampleFileName = reader.ReadString();

@@ -81,10 +81,8 @@ void TBTStrInfo::WriteData(TStream& stream, TWriter& writer) {
 
 void TBTStrInfo::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTText::ReadData(stream, reader, fileVersion);
-  const int32_t item = reader.ReadInteger();
   // An index past the list would leave the dialog and the step without an item.
-  if (item < 0 || item >= ItemCount) throw EReadError();
-  Item = item;
+  Item = reader.ReadIntegerIn(0, ItemCount - 1);
 }
 
 void RegisterStringInfoClasses() {

@@ -237,10 +237,8 @@ void TBTStrParts::WriteData(TStream& stream, TWriter& writer) {
 
 void TBTStrParts::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTText::ReadData(stream, reader, fileVersion);
-  const int32_t separator = reader.ReadInteger();
   // A code outside the character set would leave the dialog without a matching item.
-  if (separator < 0 || separator > 255) throw EReadError();
-  Separator = separator;
+  Separator = reader.ReadIntegerIn(0, 255);
 }
 
 void TBTStrParts::Compute() {

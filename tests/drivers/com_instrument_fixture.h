@@ -24,16 +24,15 @@ struct TKeptLine : TSimulatedLine {
   static inline QByteArray LastSent;
 };
 
-class ComInstrument : public ::testing::Test {
+class ComInstrument : public SerialDriverTest {
  protected:
   void SetUp() override {
-    RegisterDriverTestClasses();
+    SerialDriverTest::SetUp();
     QDir(Exe.Path()).mkdir(QStringLiteral("Settings"));
     TIniFile ini(Exe.Path(QStringLiteral("Settings/SerialPorts.ini")));
     ini.WriteString(QStringLiteral("Ports"), QStringLiteral("COM5"), QStringLiteral("sim:5"));
     ASSERT_TRUE(ini.UpdateFile());
   }
-  void TearDown() override { FreeSerialPorts(); }
 
   // Starts the harness's device on COM 5 with every input low (an open input reads high); the
   // simulated line it opened.

@@ -11,6 +11,7 @@
 #include "drivers/serial/register_serial.h"
 #include "drivers/usb_daq/register_usb_daq.h"
 #include "io/register_io.h"
+#include "io/serial_device.h"
 #include "tests/support/qt_app.h"
 
 inline void RegisterDriverTestClasses() {
@@ -28,6 +29,14 @@ inline void RegisterDriverTestClasses() {
   }();
   (void)once;
 }
+
+// A test of COM-port drivers: the classes registered, and the shared serial port objects freed
+// after each test.
+class SerialDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterDriverTestClasses(); }
+  void TearDown() override { FreeSerialPorts(); }
+};
 
 class TLanguageScope {
  public:

@@ -27,11 +27,7 @@ QStringList PinTexts(TIOInterface& device) {
   return texts;
 }
 
-class Dmm : public ::testing::Test {
- protected:
-  void SetUp() override { RegisterDriverTestClasses(); }
-  void TearDown() override { FreeSerialPorts(); }
-};
+using Dmm = SerialDriverTest;
 
 }  // namespace
 

@@ -36,11 +36,7 @@ QStringList PinTexts(TIOInterface& device) {
   return texts;
 }
 
-class FieldDevices : public ::testing::Test {
- protected:
-  void SetUp() override { RegisterDriverTestClasses(); }
-  void TearDown() override { FreeSerialPorts(); }
-};
+using FieldDevices = SerialDriverTest;
 
 }  // namespace
 

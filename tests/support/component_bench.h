@@ -316,3 +316,22 @@ class TComponentBench {
   QTemporaryDir FDir;
   bool FRunning = false;
 };
+
+// Builds a component of className once in each language (German, English, French) and hands
+// it to check with the language it was built in; the language is German again afterwards.
+template <class Check>
+void ForEachLanguage(const char* className, Check check) {
+  for (uint8_t language = 0; language < 3; ++language) {
+    Language = language;
+    TComponentBench b(QString::fromLatin1(className));
+    check(b.Component(), language);
+  }
+  Language = 0;
+}
+
+// The type caption of className in each language.
+inline void ExpectTypeCaptions(const char* className, const char* const (&captions)[3]) {
+  ForEachLanguage(className, [&](TIOBauteil& c, uint8_t language) {
+    EXPECT_EQ(c.GetTypeCaption(), QString::fromUtf8(captions[language]));
+  });
+}

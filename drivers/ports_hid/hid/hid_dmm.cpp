@@ -25,21 +25,10 @@ const std::vector<TMeterModel> kHidModels = {
 
 // ---- the input port ----
 
-void THIDDMMInPort::Create() {
-  THIDPort::Create();
-  InitMeterPort(*this);
-}
-
-Extended THIDDMMInPort::GetInputValue(int32_t index) { return MeterPinValue(Meter, index); }
-
-int64_t THIDDMMInPort::GetInputTimestamp(int32_t) { return QueryPerformanceCounter(); }
-
 void THIDDMMInPort::SetHandle(THidHandle handle) {
   THIDPort::SetHandle(handle);
   if (Meter) Meter->Handle = handle;
 }
-
-void THIDDMMInPort::RebuildPins() { AddMeterPins(*this, Meter); }
 
 // ---- the device ----
 
@@ -50,18 +39,10 @@ THID_DMM::~THID_DMM() {
 
 void THID_DMM::Create() {
   THIDInterface::Create();
-  auto port = std::make_unique<THIDDMMInPort>();
-  port->Create();
   FillDeviceList(ModelList);
   FMeter = CreateMultimeter(0);
-  port->Meter = FMeter.get();
   Name = QString::fromUtf8(kHidModels[0].Name);
-  port->RebuildPins();
-  Ports.push_back(std::move(port));
-  OutputPinCount = 0;
-  RebuildPinList();
-  PropagateBaseAddress();
-  HelpContext = 36000;
+  AddMeterPort<THIDDMMInPort>(*this, FMeter.get());
 }
 
 QString THID_DMM::BiboName() {

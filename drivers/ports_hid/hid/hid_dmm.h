@@ -8,15 +8,9 @@
 #include "drivers/ports_hid/hid/hid_interface.h"
 #include "drivers/ports_hid/hid/hid_meters.h"
 
-class THIDDMMInPort : public THIDPort {
+class THIDDMMInPort : public TMeterInPort<THIDPort, THIDMultimeter> {
  public:
-  void Create() override;
-  Extended GetInputValue(int32_t index) override;
-  int64_t GetInputTimestamp(int32_t index) override;
   void SetHandle(THidHandle handle) override;
-  void RebuildPins();
-
-  THIDMultimeter* Meter = nullptr;  // owned by the device
 };
 
 class THID_DMM : public THIDInterface {

@@ -9,7 +9,6 @@
 #include "drivers/serial/meters/segment_meters.h"
 #include "drivers/serial/meters/text_meters.h"
 #include "io/pin_editor.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -42,19 +41,6 @@ std::unique_ptr<TSerialMultimeter> Make() {
 
 }  // namespace
 
-// ---- the input port ----
-
-void TDMMInPort::Create() {
-  TSerialPort::Create();
-  InitMeterPort(*this);
-}
-
-Extended TDMMInPort::GetInputValue(int32_t index) { return MeterPinValue(Meter, index); }
-
-int64_t TDMMInPort::GetInputTimestamp(int32_t) { return QueryPerformanceCounter(); }
-
-void TDMMInPort::RebuildPins() { AddMeterPins(*this, Meter); }
-
 // ---- the device ----
 
 TDMMInterface::~TDMMInterface() {
@@ -64,18 +50,10 @@ TDMMInterface::~TDMMInterface() {
 void TDMMInterface::Create() {
   TSerialInterface::Create();
   FillDeviceList(DeviceList);
-  auto port = std::make_unique<TDMMInPort>();
-  port->Create();
   MeterType = DefaultCode();
   FMeter = CreateMultimeter(MeterType);
-  port->Meter = FMeter.get();
   Name = DefaultModel();
-  port->RebuildPins();
-  Ports.push_back(std::move(port));
-  OutputPinCount = 0;
-  RebuildPinList();
-  PropagateBaseAddress();
-  HelpContext = 36000;
+  AddMeterPort<TDMMInPort>(*this, FMeter.get());
 }
 
 QString TDMMInterface::BiboName() {

@@ -8,16 +8,7 @@
 #include "drivers/serial/meters/multimeter.h"
 #include "io/serial_device.h"
 
-class TDMMInPort : public TSerialPort {
- public:
-  void Create() override;
-  Extended GetInputValue(int32_t index) override;
-  int64_t GetInputTimestamp(int32_t index) override;
-  // Channels of the meter, then "Error".
-  void RebuildPins();
-
-  TSerialMultimeter* Meter = nullptr;  // owned by the device
-};
+using TDMMInPort = TMeterInPort<TSerialPort, TSerialMultimeter>;
 
 // One model name and its meter type code.
 struct TMeterModel {

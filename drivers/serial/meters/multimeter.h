@@ -15,6 +15,7 @@
 
 #include "io/serial_port.h"
 #include "platform/basic_types.h"
+#include "platform/clock.h"
 #include "platform/clock_timer.h"
 
 class TIOPort;
@@ -60,12 +61,42 @@ class TMultimeter {
   int32_t FKanalAnz = 0;
 };
 
-// The input port of a meter device, the same whatever the meter is attached to: its name and
-// placeholder pin, one pin per channel, then "Error", which reads 5 while the meter has no valid
-// reading or shows an overload.
 void InitMeterPort(TIOPort& port);
 void AddMeterPins(TIOPort& port, const TMultimeter* meter);
 Extended MeterPinValue(const TMultimeter* meter, int32_t index);
+
+// The input port of a meter device, the same whatever the meter is attached to (PortBase): its
+// name and placeholder pin, one pin per channel, then "Error", which reads 5 while the meter has
+// no valid reading or shows an overload.
+template <class PortBase, class TMeter>
+class TMeterInPort : public PortBase {
+ public:
+  void Create() override {
+    PortBase::Create();
+    InitMeterPort(*this);
+  }
+  Extended GetInputValue(int32_t index) override { return MeterPinValue(Meter, index); }
+  int64_t GetInputTimestamp(int32_t) override { return QueryPerformanceCounter(); }
+  // Channels of the meter, then "Error".
+  void RebuildPins() { AddMeterPins(*this, Meter); }
+
+  TMeter* Meter = nullptr;  // owned by the device
+};
+
+// The end of a meter device's Create(): its one input port, of class TPort, showing meter, and
+// no output pins.
+template <class TPort, class TDevice, class TMeter>
+void AddMeterPort(TDevice& device, TMeter* meter) {
+  auto port = std::make_unique<TPort>();
+  port->Create();
+  port->Meter = meter;
+  port->RebuildPins();
+  device.Ports.push_back(std::move(port));
+  device.OutputPinCount = 0;
+  device.RebuildPinList();
+  device.PropagateBaseAddress();
+  device.HelpContext = 36000;
+}
 
 // A number as the meters send it: "." as decimal point whatever the locale, leading blanks,
 // optional sign and exponent; the longest leading part that is a number counts, a text that

@@ -30,13 +30,10 @@ TEST_F(AnalogMultiplexers, ConstructionAndChannelSettings) {
        18460},
   };
   for (const auto& row : rows) {
-    for (uint8_t language = 0; language < 3; ++language) {
-      Language = language;
-      TComponentBench b(QString::fromLatin1(row.Class));
-      EXPECT_EQ(b.Component().GetTypeCaption(), QString::fromUtf8(row.Caption[language]));
-      EXPECT_EQ(b.Component().Prefix, QString::fromLatin1(row.Prefix));
-    }
-    Language = 0;
+    ForEachLanguage(row.Class, [&](TIOBauteil& c, uint8_t language) {
+      EXPECT_EQ(c.GetTypeCaption(), QString::fromUtf8(row.Caption[language]));
+      EXPECT_EQ(c.Prefix, QString::fromLatin1(row.Prefix));
+    });
     TComponentBench b(QString::fromLatin1(row.Class));
     EXPECT_EQ(b.Component().HelpContext, row.Help);
     EXPECT_TRUE(b.Component().Editable);

@@ -28,13 +28,10 @@ const ArithmeticRow kRows[] = {
 TEST_F(AnalogArithmetic, ConstructionFollowsTheTable) {
   for (const ArithmeticRow& row : kRows) {
     SCOPED_TRACE(row.Class);
-    for (uint8_t language = 0; language < 3; ++language) {
-      Language = language;
-      TComponentBench b(QString::fromLatin1(row.Class));
-      EXPECT_EQ(b.Component().GetTypeCaption(), QString::fromUtf8(row.Caption[language]));
-      EXPECT_EQ(b.Component().GetUserText(), b.Component().GetTypeCaption());
-    }
-    Language = 0;
+    ForEachLanguage(row.Class, [&](TIOBauteil& c, uint8_t language) {
+      EXPECT_EQ(c.GetTypeCaption(), QString::fromUtf8(row.Caption[language]));
+      EXPECT_EQ(c.GetUserText(), c.GetTypeCaption());
+    });
     TComponentBench b(QString::fromLatin1(row.Class));
     TIOBauteil& c = b.Component();
     EXPECT_EQ(c.Prefix, QString::fromLatin1(row.Prefix));

@@ -24,45 +24,21 @@ enum : int32_t { PID_KI = 3, PID_KD = 4, PID_RST = 5 };
 using ControllerTest = ControlTest;
 
 TEST_F(ControllerTest, FixedSettingsPerClass) {
-  const struct {
-    const char* cls;
-    const char* prefix;
-    QStringList inputs;
-    int help;
-    bool editable;
-    const char* de;
-    const char* en;
-    const char* fr;
-  } cases[] = {
-      {"TBT_P_Regler", "P-", {"X+", "X-", "KP"}, 18844, false, "P-Regler", "P controller",
-       "Contrôleur-P"},
-      {"TBT_PI_Regler", "PI-", {"X+", "X-", "KP", "KI", "/RST"}, 18847, true, "PI-Regler",
-       "PI controller", "Contrôleur-PI"},
-      {"TBT_PD_Regler", "PD-", {"X+", "X-", "KP", "KD"}, 18850, true, "PD-Regler",
-       "PD controller", "Contrôleur-PD"},
-      {"TBT_PID_Regler", "PID-", {"X+", "X-", "KP", "KI", "KD", "/RST"}, 18853, true,
-       "PID-Regler", "PID controller", "Contrôleur-PID"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.cls);
-    TComponentBench bench(QString::fromLatin1(c.cls));
-    TIOBauteil& comp = bench.Component();
-    EXPECT_EQ(comp.Prefix, QString::fromLatin1(c.prefix));
-    ASSERT_EQ(comp.InputCount, c.inputs.size());
-    for (int i = 0; i < comp.InputCount; ++i) EXPECT_EQ(comp.Inputs[i].Name(), c.inputs[i]);
-    ASSERT_EQ(comp.OutputCount, 1);
-    EXPECT_EQ(comp.Outputs[0].Name(), QStringLiteral("Y"));
-    EXPECT_EQ(comp.HelpContext, c.help);
-    EXPECT_EQ(comp.Editable, c.editable);
-    EXPECT_FALSE(comp.TimeDriven);
-    EXPECT_TRUE(comp.FrontClassName().isEmpty());
-    EXPECT_EQ(comp.GetTypeCaption(), QString::fromUtf8(c.de));
-    Language = 1;
-    EXPECT_EQ(comp.GetTypeCaption(), QString::fromUtf8(c.en));
-    Language = 2;
-    EXPECT_EQ(comp.GetTypeCaption(), QString::fromUtf8(c.fr));
+  ExpectFixedSettings({
+      {"TBT_P_Regler", {"P-", "P-", "P-"}, {"X+", "X-", "KP"}, {"Y"}, 18844, false,
+       {"P-Regler", "P controller", "Contrôleur-P"}},
+      {"TBT_PI_Regler", {"PI-", "PI-", "PI-"}, {"X+", "X-", "KP", "KI", "/RST"}, {"Y"}, 18847,
+       true, {"PI-Regler", "PI controller", "Contrôleur-PI"}},
+      {"TBT_PD_Regler", {"PD-", "PD-", "PD-"}, {"X+", "X-", "KP", "KD"}, {"Y"}, 18850, true,
+       {"PD-Regler", "PD controller", "Contrôleur-PD"}},
+      {"TBT_PID_Regler", {"PID-", "PID-", "PID-"}, {"X+", "X-", "KP", "KI", "KD", "/RST"}, {"Y"},
+       18853, true, {"PID-Regler", "PID controller", "Contrôleur-PID"}},
+  });
+  // A language index outside 0 .. 2 has no caption.
+  for (const char* cls : {"TBT_P_Regler", "TBT_PI_Regler", "TBT_PD_Regler", "TBT_PID_Regler"}) {
+    TComponentBench bench(QString::fromLatin1(cls));
     Language = 3;
-    EXPECT_EQ(comp.GetTypeCaption(), QString());
+    EXPECT_EQ(bench.Component().GetTypeCaption(), QString()) << cls;
     Language = 0;
   }
 }

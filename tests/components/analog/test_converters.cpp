@@ -56,12 +56,7 @@ TEST_F(Converters, Construction) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Class);
-    for (uint8_t language = 0; language < 3; ++language) {
-      Language = language;
-      TComponentBench b(QString::fromLatin1(row.Class));
-      EXPECT_EQ(b.Component().GetTypeCaption(), QString::fromUtf8(row.Caption[language]));
-    }
-    Language = 0;
+    ExpectTypeCaptions(row.Class, row.Caption);
     TComponentBench b(QString::fromLatin1(row.Class));
     TIOBauteil& c = b.Component();
     EXPECT_EQ(c.HelpContext, row.Help);

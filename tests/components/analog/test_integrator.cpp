@@ -18,37 +18,12 @@ enum : int32_t { IN = 0, RST = 1 };
 using IntegratorTest = ControlTest;
 
 TEST_F(IntegratorTest, FixedSettings) {
-  const struct {
-    const char* cls;
-    const char* prefix;
-    QStringList pins;
-    int help;
-    const char* de;
-    const char* en;
-    const char* fr;
-  } cases[] = {
-      {"TBTIntegrierer", "INT", {"E", "/RST", "A"}, 18485, "Integrierer", "Integral",
-       "Intégrale"},
-      {"TBTDifferenzierer", "DIF", {"X", "/RST", "Y"}, 18490, "Differenzierer", "Differential",
-       "Différentiel"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.cls);
-    TComponentBench bench(QString::fromLatin1(c.cls));
-    TIOBauteil& comp = bench.Component();
-    EXPECT_EQ(comp.Prefix, QString::fromLatin1(c.prefix));
-    EXPECT_EQ(comp.Inputs[0].Name(), c.pins[0]);
-    EXPECT_EQ(comp.Inputs[1].Name(), c.pins[1]);
-    EXPECT_EQ(comp.Outputs[0].Name(), c.pins[2]);
-    EXPECT_EQ(comp.HelpContext, c.help);
-    EXPECT_TRUE(comp.Editable);
-    const char* captions[] = {c.de, c.en, c.fr};
-    for (uint8_t lang : {0, 1, 2}) {
-      Language = lang;
-      EXPECT_EQ(comp.GetTypeCaption(), QString::fromUtf8(captions[lang]));
-    }
-    Language = 0;
-  }
+  ExpectFixedSettings({
+      {"TBTIntegrierer", {"INT", "INT", "INT"}, {"E", "/RST"}, {"A"}, 18485, true,
+       {"Integrierer", "Integral", "Intégrale"}},
+      {"TBTDifferenzierer", {"DIF", "DIF", "DIF"}, {"X", "/RST"}, {"Y"}, 18490, true,
+       {"Differenzierer", "Differential", "Différentiel"}},
+  });
 }
 
 TEST_F(IntegratorTest, MaxTracksTheSecondsSinceRunStart) {

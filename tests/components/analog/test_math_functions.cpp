@@ -266,15 +266,11 @@ TEST_F(MathFunctions, ConstructionOfTheFamily) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Class);
-    for (uint8_t language = 0; language < 3; ++language) {
-      Language = language;
-      TComponentBench b(QString::fromLatin1(row.Class));
-      TIOBauteil& c = b.Component();
+    ForEachLanguage(row.Class, [&](TIOBauteil& c, uint8_t language) {
       EXPECT_EQ(c.GetTypeCaption(), QString::fromUtf8(row.Caption[language]));
       EXPECT_EQ(c.Prefix, QString::fromLatin1(row.Prefix[language]));
       EXPECT_EQ(c.GetUserText(), c.GetTypeCaption());
-    }
-    Language = 0;
+    });
     TComponentBench b(QString::fromLatin1(row.Class));
     TIOBauteil& c = b.Component();
     EXPECT_EQ(c.HelpContext, row.Help);

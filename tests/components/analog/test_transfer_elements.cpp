@@ -20,32 +20,14 @@ enum : int32_t { DT1_KD = 1, DT1_T1 = 2 };
 using TransferTest = ControlTest;
 
 TEST_F(TransferTest, FixedSettingsPerClass) {
-  const struct {
-    const char* cls;
-    const char* prefix;
-    QStringList inputs;
-    int help;
-  } cases[] = {
-      {"TBTPT1", "PT1-", {"X", "P", "1/T1", "/RST"}, 18838},
-      {"TBTPT2", "PT2-", {"X", "P", "1/T", "D", "/RST"}, 18841},
-      {"TBTDT1", "DT1-", {"X", "KD", "T1"}, 18842},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.cls);
-    TComponentBench bench(QString::fromLatin1(c.cls));
-    TIOBauteil& comp = bench.Component();
-    EXPECT_EQ(comp.Prefix, QString::fromLatin1(c.prefix));
-    ASSERT_EQ(comp.InputCount, c.inputs.size());
-    for (int i = 0; i < comp.InputCount; ++i) EXPECT_EQ(comp.Inputs[i].Name(), c.inputs[i]);
-    EXPECT_EQ(comp.Outputs[0].Name(), QStringLiteral("Y"));
-    EXPECT_EQ(comp.HelpContext, c.help);
-    EXPECT_TRUE(comp.Editable);
-    for (uint8_t lang : {0, 1, 2}) {
-      Language = lang;
-      EXPECT_EQ(comp.GetTypeCaption(), QString::fromLatin1(c.prefix).chopped(1));
-    }
-    Language = 0;
-  }
+  ExpectFixedSettings({
+      {"TBTPT1", {"PT1-", "PT1-", "PT1-"}, {"X", "P", "1/T1", "/RST"}, {"Y"}, 18838, true,
+       {"PT1", "PT1", "PT1"}},
+      {"TBTPT2", {"PT2-", "PT2-", "PT2-"}, {"X", "P", "1/T", "D", "/RST"}, {"Y"}, 18841, true,
+       {"PT2", "PT2", "PT2"}},
+      {"TBTDT1", {"DT1-", "DT1-", "DT1-"}, {"X", "KD", "T1"}, {"Y"}, 18842, true,
+       {"DT1", "DT1", "DT1"}},
+  });
 }
 
 TEST_F(TransferTest, PT1MaxApproachesItsInputWithTheTimeConstant) {

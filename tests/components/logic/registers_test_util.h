@@ -8,6 +8,7 @@
 #include <QScopedValueRollback>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "core/class_registry.h"
@@ -87,4 +88,47 @@ inline void ExpectRecordRefused(const QString& className, const QByteArray& reco
   TMemoryStream stream(record);
   TReader reader(stream);
   EXPECT_THROW(c->ReadData(stream, reader, 42), EReadError);
+}
+
+// How a member is laid out before its record is written and read back.
+struct TRecordLayout {
+  int32_t X, Y;
+  bool Mirrored, Adjustable;
+  const char* UserText;
+  int32_t InvertedInput, InvertedOutput;  // the one input and the one output inverted
+};
+
+// Lays the bench's component out as l, reads its record back into a new object and expects
+// that object to be a T with the same layout, user text, pin counts and inversions; returns it
+// (nullptr when it is not a T).
+template <class T>
+std::unique_ptr<T> ExpectLayoutRoundTrips(TComponentBench& b, const TRecordLayout& l) {
+  TIOBauteil& c = b.Component();
+  c.X = l.X;
+  c.Y = l.Y;
+  c.SetMirrored(l.Mirrored);
+  c.RuntimeAdjustable = l.Adjustable;
+  c.SetUserText(QString::fromUtf8(l.UserText));
+  c.Inputs[l.InvertedInput].Inverted = true;
+  c.Outputs[l.InvertedOutput].Inverted = true;
+  std::unique_ptr<TBauteil> copy = b.RoundTrip();
+  std::unique_ptr<T> r(dynamic_cast<T*>(copy.get()));
+  if (!r) {
+    ADD_FAILURE() << "the record reads back into another class";
+    return nullptr;
+  }
+  copy.release();
+  EXPECT_EQ(r->X, l.X);
+  EXPECT_EQ(r->Y, l.Y);
+  EXPECT_EQ(r->Mirrored, l.Mirrored);
+  EXPECT_EQ(r->RuntimeAdjustable, l.Adjustable);
+  EXPECT_EQ(r->GetUserText(), QString::fromUtf8(l.UserText));
+  EXPECT_EQ(r->InputCount, c.InputCount);
+  EXPECT_EQ(r->OutputCount, c.OutputCount);
+  if (r->InputCount != c.InputCount || r->OutputCount != c.OutputCount) return r;
+  for (int32_t i = 0; i < c.InputCount; ++i)
+    EXPECT_EQ(r->Inputs[i].Inverted, i == l.InvertedInput);
+  for (int32_t k = 0; k < c.OutputCount; ++k)
+    EXPECT_EQ(r->Outputs[k].Inverted, k == l.InvertedOutput);
+  return r;
 }

@@ -69,13 +69,10 @@ TEST_F(Arithmetic, ConstructionFollowsTheTable) {
   };
   for (const ClassRow& row : rows) {
     SCOPED_TRACE(row.Class);
-    for (uint8_t language = 0; language < 3; ++language) {
-      Language = language;
-      TComponentBench b(QString::fromLatin1(row.Class));
-      EXPECT_EQ(b.Component().GetTypeCaption(), QString::fromUtf8(row.Caption[language]));
-      EXPECT_EQ(b.Component().Prefix, QString::fromLatin1(row.Prefix[language]));
-    }
-    Language = 0;
+    ForEachLanguage(row.Class, [&](TIOBauteil& c, uint8_t language) {
+      EXPECT_EQ(c.GetTypeCaption(), QString::fromUtf8(row.Caption[language]));
+      EXPECT_EQ(c.Prefix, QString::fromLatin1(row.Prefix[language]));
+    });
     TComponentBench b(QString::fromLatin1(row.Class));
     EXPECT_EQ(b.Component().HelpContext, row.Help);
     EXPECT_EQ(b.Component().Editable, row.Editable);

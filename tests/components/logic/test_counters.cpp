@@ -372,28 +372,10 @@ TEST_F(Counters, EveryMemberRoundTripsItsRecord) {
   for (const TMember& m : Members) {
     SCOPED_TRACE(m.ClassName);
     TComponentBench b(QString::fromLatin1(m.ClassName));
-    TIOBauteil& c = b.Component();
-    c.X = 140;
-    c.Y = 660;
-    c.SetMirrored(true);
-    c.RuntimeAdjustable = true;
-    c.SetUserText(QStringLiteral("Stückzahl"));
-    c.Inputs[c.InputCount - 1].Inverted = true;
-    c.Outputs[c.OutputCount - 1].Inverted = true;
-    auto copy = b.RoundTrip();
-    auto* r = dynamic_cast<TIOBauteil*>(copy.get());
+    const TIOBauteil& c = b.Component();
+    auto r = ExpectLayoutRoundTrips<TIOBauteil>(
+        b, {140, 660, true, true, "Stückzahl", c.InputCount - 1, c.OutputCount - 1});
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->X, 140);
-    EXPECT_EQ(r->Y, 660);
-    EXPECT_TRUE(r->Mirrored);
-    EXPECT_TRUE(r->RuntimeAdjustable);
-    EXPECT_EQ(r->GetUserText(), QStringLiteral("Stückzahl"));
-    ASSERT_EQ(r->InputCount, c.InputCount);
-    ASSERT_EQ(r->OutputCount, c.OutputCount);
-    for (int32_t i = 0; i < c.InputCount; ++i)
-      EXPECT_EQ(r->Inputs[i].Inverted, i == c.InputCount - 1);
-    for (int32_t k = 0; k < c.OutputCount; ++k)
-      EXPECT_EQ(r->Outputs[k].Inverted, k == c.OutputCount - 1);
     EXPECT_EQ(r->Inputs[0].Name(), QStringLiteral("|CK"));
   }
 }

@@ -55,16 +55,13 @@ void RunSteps(TComponentBench& b, const std::vector<FFStep>& steps) {
 TEST_F(FlipFlops, ConstructionAndRunStartFollowTheTable) {
   for (const FlipFlopRow& row : kFlipFlops) {
     SCOPED_TRACE(row.Class);
-    for (uint8_t language = 0; language < 3; ++language) {
-      Language = language;
-      TComponentBench b(QString::fromLatin1(row.Class));
-      EXPECT_EQ(b.Component().GetTypeCaption(), QString::fromUtf8(row.Caption[language]));
-      EXPECT_EQ(b.Component().Prefix, QString::fromLatin1(row.Prefix[language]));
+    ForEachLanguage(row.Class, [&](TIOBauteil& c, uint8_t language) {
+      EXPECT_EQ(c.GetTypeCaption(), QString::fromUtf8(row.Caption[language]));
+      EXPECT_EQ(c.Prefix, QString::fromLatin1(row.Prefix[language]));
       // The prefix stays what it was at construction.
       Language = (language + 1) % 3;
-      EXPECT_EQ(b.Component().Prefix, QString::fromLatin1(row.Prefix[language]));
-    }
-    Language = 0;
+      EXPECT_EQ(c.Prefix, QString::fromLatin1(row.Prefix[language]));
+    });
     TComponentBench b(QString::fromLatin1(row.Class));
     TIOBauteil& c = b.Component();
     ASSERT_EQ(c.InputCount, static_cast<int32_t>(row.InputNames.size()));

@@ -41,15 +41,11 @@ using GateDialog = LogicDialogTest;
 TEST_F(Gates, ConstructionFollowsTheTable) {
   for (const GateRow& row : kGates) {
     SCOPED_TRACE(row.Class);
-    for (uint8_t language = 0; language < 3; ++language) {
-      Language = language;
-      TComponentBench b(QString::fromLatin1(row.Class));
-      TIOBauteil& c = b.Component();
+    ForEachLanguage(row.Class, [&](TIOBauteil& c, uint8_t language) {
       EXPECT_EQ(c.GetTypeCaption(), QString::fromUtf8(row.Caption[language]));
       EXPECT_EQ(c.GetUserText(), c.GetTypeCaption());
       EXPECT_EQ(c.Prefix, QString::fromLatin1(row.Prefix));
-    }
-    Language = 0;
+    });
     TComponentBench b(QString::fromLatin1(row.Class));
     TIOBauteil& c = b.Component();
     EXPECT_EQ(c.InputCount, row.Inputs);

@@ -45,12 +45,7 @@ QStringList Names(const TPinList& pins) {
 TEST_F(Multiplexers, ConstructionFollowsTheTable) {
   for (const MuxRow& row : kMuxes) {
     SCOPED_TRACE(row.Class);
-    for (uint8_t language = 0; language < 3; ++language) {
-      Language = language;
-      TComponentBench b(QString::fromLatin1(row.Class));
-      EXPECT_EQ(b.Component().GetTypeCaption(), QString::fromUtf8(row.Caption[language]));
-    }
-    Language = 0;
+    ExpectTypeCaptions(row.Class, row.Caption);
     TComponentBench b(QString::fromLatin1(row.Class));
     TIOBauteil& c = b.Component();
     const int32_t n = 1 << row.Bits;

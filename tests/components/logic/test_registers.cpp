@@ -291,23 +291,7 @@ TEST_F(Registers, EveryMemberRoundTripsItsRecord) {
   for (const TMember& m : Members) {
     SCOPED_TRACE(m.ClassName);
     TComponentBench b(QString::fromLatin1(m.ClassName));
-    TIOBauteil& c = b.Component();
-    c.X = 520;
-    c.Y = 80;
-    c.SetUserText(QStringLiteral("Zwischenspeicher"));
-    c.Inputs[D0].Inverted = true;
-    c.Outputs[0].Inverted = true;
-    auto copy = b.RoundTrip();
-    auto* r = dynamic_cast<TBTWordRegister*>(copy.get());
-    ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->X, 520);
-    EXPECT_EQ(r->Y, 80);
-    EXPECT_FALSE(r->Mirrored);
-    EXPECT_EQ(r->GetUserText(), QStringLiteral("Zwischenspeicher"));
-    ASSERT_EQ(r->InputCount, c.InputCount);
-    ASSERT_EQ(r->OutputCount, c.OutputCount);
-    for (int32_t i = 0; i < c.InputCount; ++i) EXPECT_EQ(r->Inputs[i].Inverted, i == D0);
-    for (int32_t k = 0; k < c.OutputCount; ++k) EXPECT_EQ(r->Outputs[k].Inverted, k == 0);
+    ExpectLayoutRoundTrips<TBTWordRegister>(b, {520, 80, false, false, "Zwischenspeicher", D0, 0});
   }
 }
 

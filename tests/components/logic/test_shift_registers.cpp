@@ -265,25 +265,8 @@ TEST_F(ShiftRegisters, EveryMemberRoundTripsItsRecord) {
   for (const TMember& m : Members) {
     SCOPED_TRACE(m.ClassName);
     TComponentBench b(QString::fromLatin1(m.ClassName));
-    TIOBauteil& c = b.Component();
-    c.X = 1000;
-    c.Y = -40;
-    c.SetMirrored(true);
-    c.SetUserText(QStringLiteral("Lauflicht"));
-    c.Inputs[DR].Inverted = true;
-    c.Outputs[m.Width - 1].Inverted = true;
-    auto copy = b.RoundTrip();
-    auto* r = dynamic_cast<TBTShiftRegister*>(copy.get());
-    ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->X, 1000);
-    EXPECT_EQ(r->Y, -40);
-    EXPECT_TRUE(r->Mirrored);
-    EXPECT_EQ(r->GetUserText(), QStringLiteral("Lauflicht"));
-    ASSERT_EQ(r->InputCount, c.InputCount);
-    ASSERT_EQ(r->OutputCount, c.OutputCount);
-    for (int32_t i = 0; i < c.InputCount; ++i) EXPECT_EQ(r->Inputs[i].Inverted, i == DR);
-    for (int32_t k = 0; k < c.OutputCount; ++k)
-      EXPECT_EQ(r->Outputs[k].Inverted, k == m.Width - 1);
+    ExpectLayoutRoundTrips<TBTShiftRegister>(
+        b, {1000, -40, true, false, "Lauflicht", DR, m.Width - 1});
   }
 }
 

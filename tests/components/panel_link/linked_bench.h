@@ -7,6 +7,7 @@
 #include "../../support/qt_app.h"
 #include "components/panel_link/register_panel_link.h"
 #include "panel/element.h"
+#include "panel_instruments/register_instruments.h"
 
 struct TLinkedBench {
   explicit TLinkedBench(const char* className) : Bench(Registered(className)) {
@@ -15,6 +16,7 @@ struct TLinkedBench {
   }
   static QString Registered(const char* className) {
     TestApp();
+    RegisterPanelInstrumentClasses();
     RegisterPanelLinkClasses();
     return QString::fromLatin1(className);
   }

@@ -42,24 +42,16 @@ const ClassRow kClasses[] = {
 TEST_F(StringOperations, ConstructionFollowsTheTable) {
   for (const ClassRow& row : kClasses) {
     SCOPED_TRACE(row.Class);
-    for (uint8_t language = 0; language < 3; ++language) {
-      Language = language;
-      TComponentBench b(QString::fromLatin1(row.Class));
-      EXPECT_EQ(b.Component().GetTypeCaption(), QString::fromLatin1(row.Caption));
-      EXPECT_EQ(b.Component().Prefix, QString::fromLatin1(row.Prefix));
-    }
-    Language = 0;
+    ForEachLanguage(row.Class, [&](TIOBauteil& c, uint8_t) {
+      EXPECT_EQ(c.GetTypeCaption(), QString::fromLatin1(row.Caption));
+      EXPECT_EQ(c.Prefix, QString::fromLatin1(row.Prefix));
+    });
     TComponentBench b(QString::fromLatin1(row.Class));
     TIOBauteil& c = b.Component();
     EXPECT_EQ(c.HelpContext, 35010);
     EXPECT_EQ(c.Editable, row.Editable);
     EXPECT_FALSE(c.TimeDriven);
-    ASSERT_EQ(c.InputCount, int32_t(row.Inputs.size()));
-    ASSERT_EQ(c.OutputCount, int32_t(row.Outputs.size()));
-    for (size_t i = 0; i < row.Inputs.size(); ++i)
-      EXPECT_EQ(c.Inputs[int32_t(i)].Name(), QString::fromLatin1(row.Inputs[i]));
-    for (size_t i = 0; i < row.Outputs.size(); ++i)
-      EXPECT_EQ(c.Outputs[int32_t(i)].Name(), QString::fromLatin1(row.Outputs[i]));
+    ExpectPinNames(c, row.Inputs, row.Outputs);
   }
 }
 

@@ -14,33 +14,13 @@
 #include "panel_instruments/value_table.h"
 #include "panel_instruments/xy_recorder.h"
 #include "panel_instruments/register_instruments.h"
+#include "tests/components/panel_link/linked_bench.h"
 #include "tests/components/text/text_fixtures.h"
 
 namespace {
 
 using StringPanel = TextTest;
 using StringPanelDialog = TextDialogTest;
-
-// A component linked to a new element of the class it names, as the main window links them.
-struct Linked {
-  explicit Linked(const char* className) : Bench(Registered(className)) {
-    Element = CreateElement(Bench.Component().FrontClassName());
-    Bench.Component().SetFrontElement(Element.get());
-  }
-  static QString Registered(const char* className) {
-    TestApp();
-    RegisterPanelInstrumentClasses();
-    RegisterPanelLinkClasses();
-    RegisterTextClasses();
-    return QString::fromLatin1(className);
-  }
-  template <class E>
-  E& As() {
-    return *dynamic_cast<E*>(Element.get());
-  }
-  TComponentBench Bench;
-  std::unique_ptr<TFP_Element> Element;
-};
 
 void Type(QLineEdit* edit, const QString& text) {
   for (const QChar c : text) {
@@ -74,12 +54,7 @@ TEST_F(StringPanel, ConstructionFollowsTheTable) {
   RegisterPanelLinkClasses();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Class);
-    for (uint8_t language = 0; language < 3; ++language) {
-      Language = language;
-      TComponentBench b(QString::fromLatin1(row.Class));
-      EXPECT_EQ(b.Component().GetTypeCaption(), QString::fromUtf8(row.Caption[language]));
-    }
-    Language = 0;
+    ExpectTypeCaptions(row.Class, row.Caption);
     TComponentBench b(QString::fromLatin1(row.Class));
     TIOBauteil& c = b.Component();
     EXPECT_EQ(c.Prefix, QString::fromLatin1(row.Prefix));
@@ -130,7 +105,7 @@ TEST_F(StringPanel, FormatRecordCarriesTheFormat) {
 }
 
 TEST_F(StringPanel, EditPassesOnlyConfirmedText) {
-  Linked l("TBTStrEdit");
+  TLinkedBench l("TBTStrEdit");
   auto& field = l.As<TFP_Str_Edit>();
   field.Edit->setText(QStringLiteral("vorher"));
   l.Bench.Start();
@@ -174,7 +149,7 @@ TEST_F(StringPanel, EitherSidesEndDetachesTheOther) {
     SCOPED_TRACE(row.Class);
     {
       // The component goes first.
-      auto bench = std::make_unique<TComponentBench>(Linked::Registered(row.Class));
+      auto bench = std::make_unique<TComponentBench>(TLinkedBench::Registered(row.Class));
       const std::unique_ptr<TFP_Element> element =
           CreateElement(bench->Component().FrontClassName());
       bench->Component().SetFrontElement(element.get());
@@ -189,7 +164,7 @@ TEST_F(StringPanel, EitherSidesEndDetachesTheOther) {
     }
     {
       // The element goes first.
-      Linked l(row.Class);
+      TLinkedBench l(row.Class);
       l.Bench.Start();
       l.Element.reset();
       ASSERT_EQ(l.Bench.Component().FrontElement, nullptr);
@@ -201,7 +176,7 @@ TEST_F(StringPanel, EitherSidesEndDetachesTheOther) {
 }
 
 TEST_F(StringPanel, DisplayWritesOnlyChangedTextAndShowsStringAfterTheRun) {
-  Linked l("TBTStrDisplay");
+  TLinkedBench l("TBTStrDisplay");
   auto& display = l.As<TNumDisplay>();
   l.Bench.SetText(0, QStringLiteral("Füllstand"));
   l.Bench.Start();

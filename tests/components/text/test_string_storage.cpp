@@ -33,23 +33,13 @@ TEST_F(StringStorage, ConstructionFollowsTheTable) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Class);
-    for (uint8_t language = 0; language < 3; ++language) {
-      Language = language;
-      TComponentBench b(QString::fromLatin1(row.Class));
-      EXPECT_EQ(b.Component().GetTypeCaption(), QString::fromUtf8(row.Caption[language]));
-    }
-    Language = 0;
+    ExpectTypeCaptions(row.Class, row.Caption);
     TComponentBench b(QString::fromLatin1(row.Class));
     TIOBauteil& c = b.Component();
     EXPECT_EQ(c.Prefix, QString::fromLatin1(row.Prefix));
     EXPECT_EQ(c.HelpContext, 35010);
     EXPECT_EQ(c.Editable, row.Editable);
-    ASSERT_EQ(c.InputCount, int32_t(row.Inputs.size()));
-    ASSERT_EQ(c.OutputCount, int32_t(row.Outputs.size()));
-    for (size_t i = 0; i < row.Inputs.size(); ++i)
-      EXPECT_EQ(c.Inputs[int32_t(i)].Name(), QString::fromLatin1(row.Inputs[i]));
-    for (size_t i = 0; i < row.Outputs.size(); ++i)
-      EXPECT_EQ(c.Outputs[int32_t(i)].Name(), QString::fromLatin1(row.Outputs[i]));
+    ExpectPinNames(c, row.Inputs, row.Outputs);
   }
 }
 
