@@ -16,6 +16,7 @@ function(kal_library name folder)
   add_library(${name} STATIC ${sources})
   kal_settings(${name})
   target_link_libraries(${name} PUBLIC ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY KAL_LIBRARIES ${name})
   if(KAL_FUZZ_ONLY)
     # The fuzz tree instruments every library, so the fuzzer sees coverage in all the readers.
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link,${KAL_FUZZ_SANITIZERS}
@@ -23,9 +24,25 @@ function(kal_library name folder)
   endif()
 endfunction()
 
-# One test program per test folder: linking dominates the build once there are many tests, and a
-# folder links its libraries once. ctest still runs each test on its own (gtest_discover_tests), so
-# a failing test hides no other.
+# The test programs link every library through one shared library, built from the objects the
+# static libraries already hold: each test program then carries only its own code instead of a
+# static copy of the libraries with their debug information. The program and the benchmarks keep
+# the static libraries, so that a copy of the program runs on its own and the benchmarks time the
+# code as the program runs it. The static libraries bring the outside libraries and compile
+# settings along; their objects are all in the shared library already, so none is linked twice.
+function(kal_shared_library)
+  get_property(libraries GLOBAL PROPERTY KAL_LIBRARIES)
+  list(APPEND libraries kal_all_libraries kal_app_hooks)
+  add_library(kal_shared SHARED)
+  foreach(library ${libraries})
+    target_sources(kal_shared PRIVATE $<TARGET_OBJECTS:${library}>)
+  endforeach()
+  target_link_libraries(kal_shared PUBLIC ${libraries})
+  set_property(GLOBAL PROPERTY KAL_SHARED_STANDS_FOR ${libraries})
+endfunction()
+
+# One test program per test folder, on the shared library in place of the libraries it names.
+# ctest still runs each test on its own (gtest_discover_tests), so a failing test hides no other.
 function(kal_tests folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/test_*.cpp)
   if(NOT sources)
@@ -33,11 +50,15 @@ function(kal_tests folder)
   endif()
   string(REPLACE "/" "_" prefix ${folder})
   set(target test_${prefix})
+  get_property(shared GLOBAL PROPERTY KAL_SHARED_STANDS_FOR)
+  set(libraries ${ARGN})
+  list(REMOVE_ITEM libraries ${shared})
   add_executable(${target} ${sources})
   kal_settings(${target})
   # Line tables are enough for a failing test's backtrace and cost less to compile.
   target_compile_options(${target} PRIVATE -g1)
-  target_link_libraries(${target} PRIVATE ${ARGN} Qt6::Test GTest::gtest GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE kal_shared ${libraries} Qt6::Test GTest::gtest
+                                          GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE KAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
