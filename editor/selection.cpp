@@ -241,7 +241,6 @@ void TPlatine::EndDrag(TMouseButton button) {
     }
   }
   Dragging = false;
-  AutoScroll = false;
   ConfigureAfterDrop = false;
   FirstMove = true;
   ReleaseCursorClip();

@@ -648,4 +648,9 @@ void TPlatine::ClipCursorToView() {
   AutoScroll = true;
 }
 
-void TPlatine::ReleaseCursorClip() { CursorClipped = false; }
+// The end of a drag ends its scrolling at once.
+void TPlatine::ReleaseCursorClip() {
+  CursorClipped = false;
+  AutoScroll = false;
+  FScrollTimer->stop();
+}

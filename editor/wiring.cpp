@@ -219,7 +219,6 @@ void TPlatine::WireClick(TMouseButton button, TPoint controlPoint) {
     Templine.reset();
     Dragging = false;
     ReleaseCursorClip();
-    AutoScroll = false;
     HideCrosshair();
   }
 }

@@ -167,7 +167,6 @@ TEST_F(Sheet, TheScrollTimerRunsOnlyWhileADragIsAtAnEdge) {
   MouseMove(&s, edge, Qt::LeftButton);
   EXPECT_TRUE(running());
   MouseRelease(&s, Qt::LeftButton, edge);
-  QTest::qWait(60);
   EXPECT_FALSE(running());
 }
 
