@@ -85,6 +85,10 @@ struct TMainWindowHooks {
   // The supported-hardware viewer library: loads it, calls its entry point and frees it.
   std::function<void()> ShowSupportedHardware;
 };
+
+// Runs every set action of a hook list.
+void RunAll(const TMainWindowHooks::TActions& actions);
+
 inline TMainWindowHooks MainWindowHooks;
 
 // The front-panel window as the main window sees it; installed by the program entry.
