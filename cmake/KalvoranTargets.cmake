@@ -15,6 +15,10 @@ function(kal_library name folder)
   endif()
   add_library(${name} STATIC ${sources})
   kal_settings(${name})
+  # Eight files share one translation unit, which saves most of a cold build's compile time; so
+  # names at namespace scope, anonymous namespaces and file-static ones included, must be unique
+  # within a library.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_link_libraries(${name} PUBLIC ${ARGN})
   set_property(GLOBAL APPEND PROPERTY KAL_LIBRARIES ${name})
   if(KAL_FUZZ_ONLY)

@@ -50,6 +50,13 @@ TReal48Bytes DoubleToReal48(double value) {
   return Pack(exponent, significand & kFractionMask, negative);
 }
 
+double AsReal48(double value) { return Real48ToDouble(DoubleToReal48(value).data()); }
+
+bool FitsReal48(double value) {
+  static const double limit = AsReal48(1e300);
+  return std::isfinite(value) && std::fabs(value) <= limit;
+}
+
 void WriteRawReal48(TWriter& writer, double value) {
   const TReal48Bytes bytes = DoubleToReal48(value);
   writer.Write(bytes.data(), qint64(bytes.size()));

@@ -16,6 +16,11 @@ double Real48ToDouble(const uint8_t bytes[6]);
 // give 0; magnitudes beyond the largest value, infinities included, give the largest value of
 // that sign, since the format has no infinity.
 TReal48Bytes DoubleToReal48(double value);
+// The value as a six-byte real holds it.
+double AsReal48(double value);
+// Whether a six-byte real holds the value without overflow: finite and no larger in magnitude
+// than the format's largest value.
+bool FitsReal48(double value);
 
 // Six untagged bytes in a record.
 void WriteRawReal48(TWriter& writer, double value);

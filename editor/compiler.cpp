@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int32_t kHelpContext = 45000;
+constexpr int32_t kCompilerHelpContext = 45000;
 // The runtime library the vendor libraries of three USB cards were built against.
 const char* const kMemoryManager = "BORLNDMM.DLL";
 
@@ -243,7 +243,7 @@ void TCompiler::showEvent(QShowEvent* event) {
 bool TCompiler::event(QEvent* event) {
   if (event->type() == QEvent::EnterWhatsThisMode) {
     QWhatsThis::leaveWhatsThisMode();
-    ShowHelpContext(kHelpContext);
+    ShowHelpContext(kCompilerHelpContext);
     return true;
   }
   return QDialog::event(event);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t kHelpContext = 17550;
+constexpr int32_t kTreeHelpContext = 17550;
 constexpr int kComponentRole = Qt::UserRole;
 constexpr int kElementRole = Qt::UserRole + 1;
 
@@ -159,7 +159,7 @@ void TObjektliste::VTreeDblClick() {
 bool TObjektliste::event(QEvent* event) {
   if (event->type() == QEvent::EnterWhatsThisMode) {
     QWhatsThis::leaveWhatsThisMode();
-    ShowHelpContext(kHelpContext);
+    ShowHelpContext(kTreeHelpContext);
     return true;
   }
   return QDialog::event(event);

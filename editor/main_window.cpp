@@ -68,11 +68,6 @@ constexpr int kDesignLeft = 0, kDesignTop = 0, kDesignWidth = 1024, kDesignHeigh
 // The user forum page.
 const char* const kForumUrl = "https://forum.kalvoran.example/";
 
-void RunAll(const TMainWindowHooks::TActions& actions) {
-  for (const auto& action : actions)
-    if (action) action();
-}
-
 void SetHint(QWidget* w, const QString& hint) { w->setToolTip(hint); }
 
 QToolButton* NewButton(QWidget* parent, QHBoxLayout* row, bool checkable = false) {

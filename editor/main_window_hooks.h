@@ -43,3 +43,9 @@ struct TMainWindowHooks {
   std::function<void()> ShowSupportedHardware;
 };
 inline TMainWindowHooks MainWindowHooks;
+
+// Runs every set action of a hook list.
+inline void RunAll(const TMainWindowHooks::TActions& actions) {
+  for (const auto& action : actions)
+    if (action) action();
+}

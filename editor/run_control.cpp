@@ -27,11 +27,6 @@
 
 namespace {
 
-void RunAll(const TMainWindowHooks::TActions& actions) {
-  for (const auto& action : actions)
-    if (action) action();
-}
-
 // Holds a start's guard from its first step: marks the start and, while it lasts, refuses
 // closes of the main window and the front panel and every user input to them, except a stop:
 // Escape or a click on the stop button is kept as a stop request, which the start carries out

@@ -19,8 +19,6 @@ namespace {
 constexpr int32_t kFrameMargin = 6;  // element inset inside its selection frame
 constexpr int32_t kNewPanelTag = -2;
 
-TPoint ToTPoint(const QPointF& p) { return {int32_t(p.x()), int32_t(p.y())}; }
-
 // Moves entry `from` of the list to position `to`, shifting the entries between.
 void MoveEntry(std::vector<std::unique_ptr<ElementZelle>>& list, size_t from, size_t to) {
   if (from < to) {
@@ -475,9 +473,6 @@ QString TDesign::NewPanelName() const {
   return Lang3("Frontplatte ", "Front panel ", "Panneau de contrôle ") + QString::number(tabs + 1);
 }
 
-namespace {
-
-// Makes tab `index` current and runs the tab row's change handler even when it already was.
 void ShowTab(QTabBar* tabs, int32_t index) {
   if (tabs->currentIndex() == index) {
     emit tabs->currentChanged(index);
@@ -485,8 +480,6 @@ void ShowTab(QTabBar* tabs, int32_t index) {
     tabs->setCurrentIndex(index);
   }
 }
-
-}  // namespace
 
 void TDesign::AddPanel() {
   if (!TabControl) return;

@@ -200,3 +200,6 @@ TPoint DesignGridOffset(const QWidget* control);
 // The layout grid over a w x h area in RasterFarbe, phase `offset`: one column and row beyond
 // the area so that it is always covered.
 void DrawDesignGrid(TCanvas& canvas, int32_t w, int32_t h, TPoint offset);
+
+// Makes tab `index` current and runs the tab row's change handler even when it already was.
+void ShowTab(QTabBar* tabs, int32_t index);

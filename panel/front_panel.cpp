@@ -96,14 +96,6 @@ void ForNestedDesigns(TDesign* design, const std::function<void(TDesign*)>& f) {
     }
 }
 
-// Makes tab `index` current and runs the change handler even when it already was current.
-void ShowTab(QTabBar* tabs, int32_t index) {
-  if (tabs->currentIndex() == index)
-    emit tabs->currentChanged(index);
-  else
-    tabs->setCurrentIndex(index);
-}
-
 }  // namespace
 
 bool IsHelpDocument(const QString& path) {

@@ -16,8 +16,6 @@ namespace {
 constexpr int32_t kInset = 5;        // the track rectangle starts 5 px inside the frame
 constexpr int32_t kClipMargin = 7;   // the cursor stays this far inside the design
 
-TPoint ToTPoint(const QPointF& p) { return {int32_t(p.x()), int32_t(p.y())}; }
-
 // Counts nested mouse handlers of a frame so that it is never freed under its own feet.
 class THandlerScope {
  public:
@@ -36,6 +34,8 @@ bool DraggesTop(int32_t h) { return h == 1 || h == 4 || h == 7; }
 bool DraggesBottom(int32_t h) { return h == 3 || h == 5 || h == 8; }
 
 }  // namespace
+
+TPoint ToTPoint(const QPointF& p) { return {int32_t(p.x()), int32_t(p.y())}; }
 
 TDottedOverlay::TDottedOverlay(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -12,6 +12,9 @@
 struct ElementZelle;
 class TFP_Element;
 
+// A mouse position in whole pixels, as the design and its frames take it.
+TPoint ToTPoint(const QPointF& p);
+
 // A dotted rectangle drawn over a widget's children: the rubber band of the design and the
 // track rectangle of a resize. Passes every mouse event through.
 class TDottedOverlay : public QWidget {

@@ -31,11 +31,11 @@ constexpr const char* kSysTexts[] = {"Max",  "1/2 ",  "1/4",   "1/10",  "1/20",
                                      "1/40", "1/100", "1/200", "1/400", "1/1000"};
 constexpr int32_t kTimeTicks[] = {1, 2, 4, 10, 20, 40, 100};
 constexpr const char* kTimeTexts[] = {"0.05 s", "0.1 s", "0.2 s", "0.5 s", "1 s", "2 s", "5 s"};
-constexpr const char* kHotkeyActions[] = {" ---",  "= T+",  "= T-",  "= SYS", "= TME",
+constexpr const char* kAnalyserHotkeyActions[] = {" ---",  "= T+",  "= T-",  "= SYS", "= TME",
                                           "= EXT", "= TGD", "= TGS", "= TRG", "= PRT"};
-constexpr int32_t kToolsWidth = 122;
+constexpr int32_t kAnalyserToolsWidth = 122;
 // "Manuell" in the trigger list.
-constexpr int32_t kManualTrigger = 0;
+constexpr int32_t kAnalyserManualTrigger = 0;
 
 // The red part of the progress bar.
 class TProgressBox : public QWidget {
@@ -159,7 +159,7 @@ void TAnalyserDisplay::mouseReleaseEvent(QMouseEvent* event) {
 // ================= window =================
 
 TMyAnalyser::TMyAnalyser(QWidget* parent)
-    : TInstrumentWindow(parent, kToolsWidth, kManualTrigger, QStringLiteral("Timebase")) {
+    : TInstrumentWindow(parent, kAnalyserToolsWidth, kAnalyserManualTrigger, QStringLiteral("Timebase")) {
   // The tool panel has a face of its own: the element's background (black by default) would
   // otherwise show through behind its black words.
   Panel2->setAutoFillBackground(true);
@@ -417,7 +417,7 @@ void TFP_Analyser::Create() {
   TDockingElement::Create();
   HintergrundFarbe = clBlack;
   Hint.clear();
-  MakeTenHotkeys(*this, kHotkeyActions);
+  MakeTenHotkeys(*this, kAnalyserHotkeyActions);
 }
 
 void TFP_Analyser::SetHintergrundFarbe(TColor value) {

@@ -12,10 +12,10 @@
 #include "panel_instruments/leds.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "platform/colors.h"
 
 namespace {
 
-constexpr TColor kGrey = 0x808080;
 constexpr TColor kLines = 0xC0C0C0;
 
 int32_t ReadLimit(TReader& reader) { return std::clamp<int32_t>(ReadRawInt16(reader), 0, 100); }
@@ -215,8 +215,8 @@ void TLeuchtbalken::Paint(TCanvas& canvas) {
     else
       canvas.Rectangle(lo, f + 1, hi, h - f - 1);
   };
-  canvas.Pen.Color = kGrey;
-  canvas.Brush.Color = kGrey;
+  canvas.Pen.Color = clGray;
+  canvas.Brush.Color = clGray;
   canvas.Rectangle(f + 1, f + 1, w - f - 1, h - f - 1);
   const int32_t y = Drawn;
   if (LEDModus == Balken) {
@@ -238,7 +238,7 @@ void TLeuchtbalken::Paint(TCanvas& canvas) {
     } else {
       fill(p0, y, Colours[0]);
     }
-    fill(p100, y, kGrey);
+    fill(p100, y, clGray);
   } else {
     fill(y - 2, y + 1, ZoneColour(LEDProzent));
   }
@@ -400,7 +400,7 @@ void TLEDBAR::Paint(TCanvas& canvas) {
   canvas.Pen = {kLines, 1, psSolid};
   canvas.Brush.Style = bsSolid;
   for (int32_t i = 1; i <= LEDAnzahl; ++i) {
-    canvas.Brush.Color = FLit[size_t(i - 1)] ? FColour[size_t(i - 1)] : kGrey;
+    canvas.Brush.Color = FLit[size_t(i - 1)] ? FColour[size_t(i - 1)] : clGray;
     DrawLEDShape(canvas, LedRect(i), Shape, nullptr, QString());
   }
 }

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr TColor kSilver = 0xC0C0C0;
 constexpr TColor kMaroon = 0x000080;
 
 void AddHotkeys(TFP_Element& e, int count, QStringList actions,
@@ -35,7 +34,7 @@ void AddHotkeys(TFP_Element& e, int count, QStringList actions,
 
 // The shared look of both faces: lowered outer bevel of 2, silver background.
 void FaceDefaults(TFP_Element& e) {
-  e.HintergrundFarbe = kSilver;
+  e.HintergrundFarbe = clSilver;
   e.SetBevelOuter(bvLowered);
   e.SetBevelWidth(2);
 }

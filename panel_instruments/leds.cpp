@@ -10,10 +10,10 @@
 #include "core/stream.h"
 #include "panel/element_dialog.h"
 #include "panel/led_painter.h"
+#include "platform/colors.h"
 
 namespace {
 
-constexpr TColor kGrey = 0x808080;
 constexpr TColor kOutline = 0xC0C0C0;
 
 // A colour channel from a real value: not a number or negative gives 0, above 255 gives 255,
@@ -93,12 +93,12 @@ void TPLED::SetRGBFarbe(TColor value) {
 
 TColor TPLED::GetLEDFarbe() const {
   if (RGBKind) return RGBFarbe;
-  if (!Eingeschaltet) return kGrey;
+  if (!Eingeschaltet) return clGray;
   switch (DuoLEDStatus) {
     case 1: return Farbe1;
     case 2: return Farbe2;
     case 3: return Farbe3;
-    default: return kGrey;
+    default: return clGray;
   }
 }
 

@@ -32,7 +32,7 @@ int32_t Trunc(double v) {
   return int32_t(v);
 }
 
-int32_t Round(double v) { return RoundHalfEven(std::clamp(v, -1e6, 1e6)); }
+int32_t RoundClamped(double v) { return RoundHalfEven(std::clamp(v, -1e6, 1e6)); }
 
 void Line(TCanvas& canvas, TPoint a, TPoint b) {
   canvas.MoveTo(a.X, a.Y);
@@ -83,10 +83,10 @@ TPoint tmesswerk::PivotPoint() const {
   switch (Layout) {
     case 2: return {(-W) / 2, H / 2};
     case 3: return {W + W / 2, H / 2};
-    case 4: return {Round(W / 10.0), Round(H - 0.125 * H)};
-    case 5: return {Round(W - W / 10.0), Round(H - 0.125 * H)};
-    case 6: return {Round(W / 10.0), Round(0.125 * H)};
-    case 7: return {Round(W - W / 10.0), Round(0.125 * H)};
+    case 4: return {RoundClamped(W / 10.0), RoundClamped(H - 0.125 * H)};
+    case 5: return {RoundClamped(W - W / 10.0), RoundClamped(H - 0.125 * H)};
+    case 6: return {RoundClamped(W / 10.0), RoundClamped(0.125 * H)};
+    case 7: return {RoundClamped(W - W / 10.0), RoundClamped(0.125 * H)};
     default: return {W / 2, H + H / 2};
   }
 }
@@ -96,9 +96,9 @@ TPoint tmesswerk::ScalePoint(double a, double angle) const {
   const int32_t W = width(), H = height();
   const double f = (angle - kPi) / kSweep, c = angle - kPi / 4;
   switch (Layout) {
-    case 1: return {P.X - Round(f * 0.8 * W), P.Y + Round(2.5 * H) - Round(3 * a)};
-    case 2: return {Round(3 * a) + P.X - Round(2.5 * W), P.Y - Round(0.8 * H * f)};
-    case 3: return {P.X + Round(2.5 * W) - Round(3 * a), P.Y - Round(0.8 * H * f)};
+    case 1: return {P.X - RoundClamped(f * 0.8 * W), P.Y + RoundClamped(2.5 * H) - RoundClamped(3 * a)};
+    case 2: return {RoundClamped(3 * a) + P.X - RoundClamped(2.5 * W), P.Y - RoundClamped(0.8 * H * f)};
+    case 3: return {P.X + RoundClamped(2.5 * W) - RoundClamped(3 * a), P.Y - RoundClamped(0.8 * H * f)};
     case 4: return {P.X + Trunc(0.6 * a * std::sin(c)), P.Y + Trunc(0.6 * a * std::cos(c))};
     case 5: return {P.X - Trunc(0.6 * a * std::sin(c)), P.Y + Trunc(0.6 * a * std::cos(c))};
     case 6: return {P.X + Trunc(0.6 * a * std::sin(c)), P.Y - Trunc(0.6 * a * std::cos(c))};
@@ -111,11 +111,11 @@ TPoint tmesswerk::NeedleTip(double angle) const {
   const TPoint P = PivotPoint();
   const int32_t W = width(), H = height();
   const double f = (angle - kPi) / kSweep, c = angle - kPi / 4;
-  const double L = Round(0.8 * H);
+  const double L = RoundClamped(0.8 * H);
   switch (Layout) {
-    case 1: return {P.X - Round(f * 0.8 * W), Round(H / 3.0)};
-    case 2: return {Round(2.0 * W / 3), P.Y + Round(0.8 * H * f)};
-    case 3: return {Round(W - 2.0 * W / 3), P.Y + Round(0.8 * H * f)};
+    case 1: return {P.X - RoundClamped(f * 0.8 * W), RoundClamped(H / 3.0)};
+    case 2: return {RoundClamped(2.0 * W / 3), P.Y + RoundClamped(0.8 * H * f)};
+    case 3: return {RoundClamped(W - 2.0 * W / 3), P.Y + RoundClamped(0.8 * H * f)};
     case 4: return {P.X - Trunc(L * std::cos(c)), P.Y - Trunc(L * std::sin(c))};
     case 5: return {P.X + Trunc(L * std::cos(c)), P.Y - Trunc(L * std::sin(c))};
     case 6: return {P.X + Trunc(L * std::sin(c)), P.Y - Trunc(L * std::cos(c))};
@@ -227,30 +227,30 @@ void tmesswerk::LayoutLabels() {
       caption.Top = H / 9, centre(caption);
       break;
     case 1:
-      height(unit, H / 6), height(left, Round(H / 8.0)), height(right, Round(H / 8.0));
-      height(caption, Round(H / 8.0));
-      unit.Top = Round(16.0 * H / 20), centre(unit);
-      left.Top = right.Top = caption.Top = Round(H / 20.0);
+      height(unit, H / 6), height(left, RoundClamped(H / 8.0)), height(right, RoundClamped(H / 8.0));
+      height(caption, RoundClamped(H / 8.0));
+      unit.Top = RoundClamped(16.0 * H / 20), centre(unit);
+      left.Top = right.Top = caption.Top = RoundClamped(H / 20.0);
       left.Left = W / 13;
       right.Left = W - W / 13 - right.Width();
       centre(caption);
       break;
     case 2:
     case 3: {
-      const int32_t h = Round(H / 30.0 + 4);
+      const int32_t h = RoundClamped(H / 30.0 + 4);
       height(unit, H / 30 + 4), height(left, h), height(right, h), height(caption, h);
-      unit.Top = H / 2 - unit.Height() / 2, unit.Left = Round(0.8 * W);
-      left.Top = H - left.Height(), left.Left = Round(W / 4.0);
-      right.Top = 0, right.Left = Round(W / 4.0);
-      caption.Top = H / 2 - caption.Height() / 2, caption.Left = Round(W / 20.0);
+      unit.Top = H / 2 - unit.Height() / 2, unit.Left = RoundClamped(0.8 * W);
+      left.Top = H - left.Height(), left.Left = RoundClamped(W / 4.0);
+      right.Top = 0, right.Left = RoundClamped(W / 4.0);
+      caption.Top = H / 2 - caption.Height() / 2, caption.Left = RoundClamped(W / 20.0);
       break;
     }
     default: {
       const bool lower = Layout == 4 || Layout == 5;
       const bool pivotLeft = Layout == 4 || Layout == 6;
       height(unit, H / 6), height(left, H / 12), height(right, H / 12), height(caption, H / 9);
-      unit.Top = Round((lower ? 2.0 * H / 3 : H / 3.0) - unit.Height() / 2.0);
-      unit.Left = Round((pivotLeft ? W / 3.0 : 2.0 * W / 3) - unit.Width() / 2.0);
+      unit.Top = RoundClamped((lower ? 2.0 * H / 3 : H / 3.0) - unit.Height() / 2.0);
+      unit.Left = RoundClamped((pivotLeft ? W / 3.0 : 2.0 * W / 3) - unit.Width() / 2.0);
       const int32_t m = lower ? 2 : 3;  // margin from the right edge
       // The left value sits at the needle's left end, the right value at its other end.
       left.Top = H - left.Height();

@@ -16,8 +16,6 @@ namespace {
 // Resets the last unit so that the unit area repaints.
 const QString kNoUnit = QStringLiteral("§§§§§§§");
 
-int32_t Round(double v) { return int32_t(std::rint(v)); }
-
 // Text width in the font, measured off-screen.
 int32_t TextWidthIn(const TFont& font, const QString& text) {
   QImage scratch(1, 1, QImage::Format_RGB32);
@@ -210,7 +208,7 @@ void TNumDisplay::AutoRangeValue() {
 void TNumDisplay::MeasureCells() {
   int32_t c = 0;
   for (char d = '0'; d <= '9'; ++d)
-    c = std::max(c, Round(1.1 * TextWidthIn(Font, QString(QChar(d)))));
+    c = std::max(c, int32_t(std::rint(1.1 * TextWidthIn(Font, QString(QChar(d))))));
   if (FormatKind(Format.Flags) == ffHex)
     for (char d = 'A'; d <= 'F'; ++d) c = std::max(c, TextWidthIn(Font, QString(QChar(d))));
   FCellWidth = std::max(c, 1);

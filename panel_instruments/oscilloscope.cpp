@@ -40,11 +40,11 @@ constexpr const char* kTimebaseTexts[] = {"1 ms",   "2 ms",   "5 ms", "10 ms", "
                                           "50 ms",  "100 ms", "200 ms", "500 ms", "1 s",
                                           "2 s",    "5 s",    "10 s"};
 constexpr const char* kTriggerSources[] = {"OFF", "MAN", "A", "B", "TRG"};
-constexpr const char* kHotkeyActions[] = {" ---",  "= A+",  "= A-",  "= B+",  "= B-", "= T+",
+constexpr const char* kScopeHotkeyActions[] = {" ---",  "= A+",  "= A-",  "= B+",  "= B-", "= T+",
                                           "= T-",  "= TGS", "= TGD", "= TRG", "= PRT"};
-constexpr int32_t kToolsWidth = 112;
+constexpr int32_t kScopeToolsWidth = 112;
 // "MAN" in the trigger list.
-constexpr int32_t kManualTrigger = 1;
+constexpr int32_t kScopeManualTrigger = 1;
 
 }  // namespace
 
@@ -63,7 +63,7 @@ void TScopeDisplay::paintEvent(QPaintEvent*) {
 // ================= window =================
 
 TOscillograph::TOscillograph(QWidget* parent)
-    : TInstrumentWindow(parent, kToolsWidth, kManualTrigger, QStringLiteral("Time/Div")) {
+    : TInstrumentWindow(parent, kScopeToolsWidth, kScopeManualTrigger, QStringLiteral("Time/Div")) {
   SchwelleBtn = FlatButton(TriggerGroup, QStringLiteral("V"), QStringLiteral("Trigger Volt"));
   // In the tab order the threshold button comes before the slope button, as on the screen.
   setTabOrder(SB_Start, SchwelleBtn);
@@ -373,7 +373,7 @@ void TOscillograph::PaintPage(TCanvas& canvas, bool blackWhite, bool background)
 void TFP_Scope::Create() {
   TDockingElement::Create();
   Hint = Lang3("2-Kanal-Scope", "2-Channel-Scope", "Oscilloscope\r2 canaux");
-  MakeTenHotkeys(*this, kHotkeyActions);
+  MakeTenHotkeys(*this, kScopeHotkeyActions);
 }
 
 void TFP_Scope::HotkeyPressed(THotkey* hotkey) {

@@ -31,9 +31,9 @@
 
 namespace {
 
-constexpr const char* kHotkeyActions[] = {" ---", "= RST", "= SAV", "= PRT", "= CPY"};
+constexpr const char* kPlotterHotkeyActions[] = {" ---", "= RST", "= SAV", "= PRT", "= CPY"};
 enum : int32_t { tagCopy = 1, tagReset = 2, tagSave = 3, tagPrint = 4 };
-constexpr int32_t kMarkerSize = 7;
+constexpr int32_t kPlotterMarkerSize = 7;
 
 // The paper: shows the plotter's bitmap, and lets every mouse event through to the element.
 class TPaper : public QWidget {
@@ -93,8 +93,8 @@ QString CaptionText(Extended value, const QString& unit) { return ValueToText(va
 TStiftplotter::TStiftplotter() {
   Paper = new TPaper(this);
   Marker = new QWidget(Paper);
-  Marker->resize(kMarkerSize, kMarkerSize);
-  Marker->setMask(QRegion(0, 0, kMarkerSize, kMarkerSize, QRegion::Ellipse));
+  Marker->resize(kPlotterMarkerSize, kPlotterMarkerSize);
+  Marker->setMask(QRegion(0, 0, kPlotterMarkerSize, kPlotterMarkerSize, QRegion::Ellipse));
   Marker->setAutoFillBackground(true);
   Marker->move(1, 1);
   PopupMenu = new QMenu(this);
@@ -119,7 +119,7 @@ void TStiftplotter::Create() {
   HintergrundFarbe = clWhite;
   setFocusPolicy(Qt::NoFocus);
   Hint = Lang3("Stiftplotter", "Pen plotter", "Plotteur");
-  MakeTenHotkeys(*this, kHotkeyActions);
+  MakeTenHotkeys(*this, kPlotterHotkeyActions);
   QPalette palette = Marker->palette();
   palette.setColor(QPalette::Window, QColor(255, 255, 0));
   Marker->setPalette(palette);

@@ -38,12 +38,11 @@ constexpr TTimebase kTimebases[20] = {
 };
 
 // The value as the six-byte real holds it.
-double AsReal48(double value) { return Real48ToDouble(DoubleToReal48(value).data()); }
 
 constexpr TColor kTraceColors[kChannelCount] = {clRed, clBlue, clGreen, clFuchsia};
 constexpr int32_t kBarHeight = TYT_Control::kHeight;
 
-constexpr const char* kHotkeyActions[] = {" ---",   "= REC", "= STP", "= PLY", "= CPY",
+constexpr const char* kRecorderHotkeyActions[] = {" ---",   "= REC", "= STP", "= PLY", "= CPY",
                                           "= PRT",  "= ZM+", "= ZM-", "= ZMA", "= ZMR",
                                           "= SC+",  "= SC-", "= TB+", "= TB-"};
 constexpr int32_t kBarWidth = 317;
@@ -91,7 +90,7 @@ void TFPGraf::Create() {
   setMinimumSize(kBarWidth, 2 * kBarHeight);
   Graf->PrintScale = 0.5;
   Graf->PrintZoom = 120;
-  MakeTenHotkeys(*this, kHotkeyActions);
+  MakeTenHotkeys(*this, kRecorderHotkeyActions);
 
   Graf->Inset = 0;
   Graf->Color = HintergrundFarbe;
@@ -455,14 +454,6 @@ void TFPGraf::LoadWithDialog() {
 // Property dialog, record and settings
 
 namespace {
-
-// The largest magnitude a six-byte real holds.
-double Real48Limit() {
-  static const double limit = Real48ToDouble(DoubleToReal48(1e300).data());
-  return limit;
-}
-
-bool FitsReal48(Extended value) { return std::isfinite(double(value)) && std::fabs(value) <= Real48Limit(); }
 
 void ReportOverflow() {
   MessageBox(Lang3("Gleitkommaüberlauf", "Floating point overflow",

@@ -11,18 +11,12 @@
 #include "platform/colors.h"
 #include "platform/ini_file.h"
 
-namespace {
-
-constexpr TColor kSilver = 0xC0C0C0;
-
-}  // namespace
-
 // ---- the face and its record ----
 
 void TTagesSchaltuhr::Create() {
   TFP_Element::Create();
   TextColor = clBlack;
-  HintergrundFarbe = kSilver;
+  HintergrundFarbe = clSilver;
   SetBevelOuter(bvLowered);
   SetBevelWidth(2);
   ZurLaufzeitEinstellbar = true;

@@ -183,7 +183,7 @@ QVariant TTableGrid::headerData(int section, Qt::Orientation orientation, int ro
 
 namespace {
 
-constexpr const char* kHotkeyActions[] = {" ---",  "= ADD", "= RST", "= CPY",
+constexpr const char* kTableHotkeyActions[] = {" ---",  "= ADD", "= RST", "= CPY",
                                           "= XLS", "= DOC", "= TXT"};
 enum : int32_t { tagExport = 1, tagCopy = 2, tagExcel = 3, tagWord = 4, tagNotepad = 5 };
 
@@ -251,7 +251,7 @@ void TTabelle::Create() {
     f.Digits = 4;
     f.Decimals = 2;
   }
-  MakeTenHotkeys(*this, kHotkeyActions);
+  MakeTenHotkeys(*this, kTableHotkeyActions);
   Grid.SetColCount(Kanal + 2);
   Grid.SetRowCount(2);
   SetKanal(1);

@@ -24,22 +24,10 @@
 
 namespace {
 
-constexpr int32_t kMarkerSize = 8;
+constexpr int32_t kXYMarkerSize = 8;
 constexpr TColor kMarkerColor = 0x00FFFF;
-constexpr const char* kHotkeyActions[] = {" ---", "= RST", "= ADD", "= CPY", "= PRT"};
+constexpr const char* kXYHotkeyActions[] = {" ---", "= RST", "= ADD", "= CPY", "= PRT"};
 enum : int32_t { tagNone = 0, tagReset = 1, tagPrint = 2, tagClipboard = 3, tagProperties = 4 };
-
-double AsReal48(double value) { return Real48ToDouble(DoubleToReal48(value).data()); }
-
-// The largest magnitude a six-byte real holds.
-double Real48Limit() {
-  static const double limit = Real48ToDouble(DoubleToReal48(1e300).data());
-  return limit;
-}
-
-bool FitsReal48(Extended value) {
-  return std::isfinite(double(value)) && std::fabs(double(value)) <= Real48Limit();
-}
 
 const QString kYLow = QStringLiteral("yRangeLow"), kYHigh = QStringLiteral("yRangeHigh"),
               kYUnit = QStringLiteral("yRangeUnit"), kXLow = QStringLiteral("xRangeLow"),
@@ -58,8 +46,8 @@ TFPXY::TFPXY() {
   Graf = new TGraf(this);
   PenMarker = new QWidget(Graf->Raster);
   PenMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
-  PenMarker->resize(kMarkerSize, kMarkerSize);
-  PenMarker->setMask(QRegion(0, 0, kMarkerSize, kMarkerSize, QRegion::Ellipse));
+  PenMarker->resize(kXYMarkerSize, kXYMarkerSize);
+  PenMarker->setMask(QRegion(0, 0, kXYMarkerSize, kXYMarkerSize, QRegion::Ellipse));
   PenMarker->setAutoFillBackground(true);
   QPalette palette = PenMarker->palette();
   palette.setColor(QPalette::Window, ToQColor(kMarkerColor));
@@ -100,7 +88,7 @@ void TFPXY::Create() {
   setMinimumSize(115, 92);
   HintergrundFarbe = clWhite;
   Hint = Lang3("XY-Schreiber", "XY-Plotter", "Plotteur-XY");
-  MakeTenHotkeys(*this, kHotkeyActions);
+  MakeTenHotkeys(*this, kXYHotkeyActions);
 
   TGraf& g = *Graf;
   g.OnZoomChanged = [] {};

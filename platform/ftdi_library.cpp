@@ -33,7 +33,7 @@ struct TFtdiFunctions {
 
 TFtdiFunctions F;
 
-TVendorLibrary& Library() {
+TVendorLibrary& FtdiLibrary() {
   static TVendorLibrary library(QStringLiteral("libftdi1.so.2"),
                                 {{"ftdi_new", &F.New},
                                  {"ftdi_free", &F.Free},
@@ -90,9 +90,9 @@ void Fetch(TFtdiHandle handle) {
 
 }  // namespace
 
-bool LoadFtdiLibrary() { return Library().Load(); }
-bool FtdiLoaded() { return Library().Loaded(); }
-void UnloadFtdiLibrary() { Library().Unload(); }
+bool LoadFtdiLibrary() { return FtdiLibrary().Load(); }
+bool FtdiLoaded() { return FtdiLibrary().Loaded(); }
+void UnloadFtdiLibrary() { FtdiLibrary().Unload(); }
 
 std::vector<TFtdiDeviceInfo> FtdiListDevices() {
   std::vector<TFtdiDeviceInfo> devices;

@@ -6,7 +6,7 @@ namespace {
 
 THidFunctions Functions;
 
-TVendorLibrary& Library() {
+TVendorLibrary& HidLibrary() {
   static TVendorLibrary library(QStringLiteral("libhidapi-hidraw.so.0"),
                                 {{"hid_init", &Functions.Init},
                                  {"hid_exit", &Functions.Exit},
@@ -25,15 +25,15 @@ TVendorLibrary& Library() {
 
 const THidFunctions& Hid() { return Functions; }
 
-bool HidAvailable() { return Library().Loaded(); }
+bool HidAvailable() { return HidLibrary().Loaded(); }
 
 void BindHidLibrary() {
-  if (Library().Loaded()) return;
-  if (Library().Load() && Functions.Init() != 0) Library().Unload();
+  if (HidLibrary().Loaded()) return;
+  if (HidLibrary().Load() && Functions.Init() != 0) HidLibrary().Unload();
 }
 
 void UnbindHidLibrary() {
-  if (!Library().Loaded()) return;
+  if (!HidLibrary().Loaded()) return;
   Functions.Exit();
-  Library().Unload();
+  HidLibrary().Unload();
 }

@@ -34,7 +34,7 @@ constexpr TControlInfo kPIDInfo{
              .OutputNames = {"Y"}, .HelpContext = 18853, .Editable = true},
     .Curve = TResponseCurve::PID};
 
-const QString kValueKey = QStringLiteral("Value");
+const QString kIntegralKey = QStringLiteral("Value");
 
 }  // namespace
 
@@ -93,11 +93,11 @@ void TBTIntegratingController::ReadData(TStream& stream, TReader& reader, uint8_
 }
 
 void TBTIntegratingController::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteFloat(StateSection(levelPath), kValueKey, double(Integral));
+  ini.WriteFloat(StateSection(levelPath), kIntegralKey, double(Integral));
 }
 
 void TBTIntegratingController::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  Integral = ini.ReadFloat(StateSection(levelPath), kValueKey, 0);
+  Integral = ini.ReadFloat(StateSection(levelPath), kIntegralKey, 0);
 }
 
 // The "Integration" heading and the "Init" row after the limits.

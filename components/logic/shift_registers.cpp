@@ -47,7 +47,7 @@ constexpr TShiftRegisterKind KindSREGL16 = ShiftRegister(
      "Reg. à décalage\ravec charg. (16)"},
     "Shift (16)");
 
-const QString KeyState = QStringLiteral("State");
+const QString KeyShiftState = QStringLiteral("State");
 
 }  // namespace
 
@@ -65,11 +65,11 @@ void TBTShiftRegister::Paint(TCanvas& canvas) {
 }
 
 void TBTShiftRegister::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteInteger(StateSection(levelPath), KeyState, State);
+  ini.WriteInteger(StateSection(levelPath), KeyShiftState, State);
 }
 
 void TBTShiftRegister::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  State = ini.ReadInteger(StateSection(levelPath), KeyState, 0);
+  State = ini.ReadInteger(StateSection(levelPath), KeyShiftState, 0);
   WriteOutputWord(*this, 0, Kind.Width, State);
 }
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr TColor kGrey = 0x808080;
-
 const TLibraryInfo kLedInfo{.Caption = {"LED", "LED", "Led"},
                             .Prefix = {"LED", "LED", "LED"},
                             .InputCount = 1,
@@ -143,7 +141,7 @@ static void PaintLedSymbol(TBTFront& c, TCanvas& canvas, TColor lit) {
 
 void TBTLed::Paint(TCanvas& canvas) {
   TBTFront::Paint(canvas);
-  PaintLedSymbol(*this, canvas, ShowState && FElement ? FElement->GetLEDFarbe() : kGrey);
+  PaintLedSymbol(*this, canvas, ShowState && FElement ? FElement->GetLEDFarbe() : clGray);
 }
 
 void TBTLed::DrawStateMarkers(TCanvas& canvas) {
@@ -190,7 +188,7 @@ TBTDuoLED::TBTDuoLED() : TBTFrontOf(kDuoInfo) {}
 
 void TBTDuoLED::Paint(TCanvas& canvas) {
   TBTFront::Paint(canvas);
-  PaintLedSymbol(*this, canvas, ShowState && FElement ? FElement->GetLEDFarbe() : kGrey);
+  PaintLedSymbol(*this, canvas, ShowState && FElement ? FElement->GetLEDFarbe() : clGray);
 }
 
 void TBTDuoLED::DrawStateMarkers(TCanvas& canvas) {
@@ -289,7 +287,7 @@ void TBTLampe::Paint(TCanvas& canvas) {
   TBTFront::Paint(canvas);
   const TRect& b = BodyRect;
   canvas.Pen = {Selected ? clRed : clBlack, 2, psSolid};
-  canvas.Brush = {ShowState && FElement ? FElement->GetAnzeigeFarbe() : kGrey, bsSolid};
+  canvas.Brush = {ShowState && FElement ? FElement->GetAnzeigeFarbe() : clGray, bsSolid};
   canvas.Rectangle(b.Left + b.Width() / 4, b.Top + b.Height() / 4, b.Right - b.Width() / 4,
                    b.Bottom - b.Height() / 4);
 }
@@ -326,7 +324,7 @@ void TBT7Segment::Paint(TCanvas& canvas) {
   const TPoint labels[7] = {{14, -34}, {46, 2}, {46, 42}, {14, 84}, {-20, 42}, {-20, 2}, {14, 6}};
   for (int s = 0; s < 7; ++s) {
     const bool lit = ShowState && ((FInputPattern >> s) & 1);
-    canvas.Pen = {lit ? TColor(0x00FF00) : kGrey, 6, psSolid};
+    canvas.Pen = {lit ? TColor(0x00FF00) : clGray, 6, psSolid};
     canvas.MoveTo(x0 + ends[s][0].X, y0 + ends[s][0].Y);
     canvas.LineTo(x0 + ends[s][1].X, y0 + ends[s][1].Y);
     Text(canvas, 30, Selected ? clRed : clBlack, x0 + labels[s].X, y0 + labels[s].Y,

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum TPinIndex : size_t { wa, wb, wc, wd, sw, clk, ra, rb, rc, rd, sr, err };
+enum TCh341aPin : size_t { wa, wb, wc, wd, sw, clk, ra, rb, rc, rd, sr, err };
 
 using TWriteCall = int32_t (*)(int32_t, const char*, int32_t*);
 using TReadCall = int32_t (*)(int32_t, uint8_t*, int32_t*);

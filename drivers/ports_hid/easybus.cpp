@@ -11,7 +11,7 @@
 
 namespace {
 
-enum TPinIndex : size_t { kVal, kInt, kPri, kLast };  // the trigger, or busy
+enum TEasybusPin : size_t { kVal, kInt, kPri, kLast };  // the trigger, or busy
 
 struct {
   int32_t (*EBOpenCom)(int32_t com, int32_t baud, int32_t converter) = nullptr;

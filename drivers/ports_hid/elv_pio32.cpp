@@ -12,7 +12,7 @@ struct TConnectorRow {
   int Connector, FirstPin, Count;
 };
 
-void AddConnectorPins(TIOPort& port, char kind, std::initializer_list<TConnectorRow> rows) {
+void AddPioConnectorPins(TIOPort& port, char kind, std::initializer_list<TConnectorRow> rows) {
   for (const TConnectorRow& row : rows)
     for (int pin = row.FirstPin; pin < row.FirstPin + row.Count; ++pin)
       port.AddPin(QStringLiteral("Bu %1 - Pin %2").arg(row.Connector).arg(pin),
@@ -25,7 +25,7 @@ void AddConnectorPins(TIOPort& port, char kind, std::initializer_list<TConnector
 void TPIO32DOutPort::Create() {
   TDOutPort::Create();
   ClearPins();
-  AddConnectorPins(*this, 'A', {{1, 1, 16}, {2, 2, 8}, {3, 2, 8}});
+  AddPioConnectorPins(*this, 'A', {{1, 1, 16}, {2, 2, 8}, {3, 2, 8}});
   SetInputPort(false);
 }
 
@@ -39,7 +39,7 @@ void TPIO32DOutPort::MachEsJetzt() {
 void TPIO32DInPort::Create() {
   TDInPort::Create();
   ClearPins();
-  AddConnectorPins(*this, 'E', {{1, 20, 16}, {2, 15, 8}, {3, 15, 8}});
+  AddPioConnectorPins(*this, 'E', {{1, 20, 16}, {2, 15, 8}, {3, 15, 8}});
   SetInputPort(true);
 }
 

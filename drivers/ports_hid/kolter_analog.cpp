@@ -11,7 +11,7 @@ namespace kolter_analog {
 
 namespace {
 
-constexpr Extended kRanges[][2] = {{-10, 10}, {0, 10}, {-5, 5}, {0, 5}, {0, 2.5L}, {0, 25}};
+constexpr Extended kKolterRanges[][2] = {{-10, 10}, {0, 10}, {-5, 5}, {0, 5}, {0, 2.5L}, {0, 25}};
 
 }  // namespace
 
@@ -25,7 +25,7 @@ void TADInPort::Create() {
 }
 
 void TADInPort::SetRange(uint8_t range) {
-  const Extended* r = kRanges[range < 6 ? range : 0];
+  const Extended* r = kKolterRanges[range < 6 ? range : 0];
   for (auto& pin : Pins) {
     pin->Min = r[0];
     pin->Max = r[1];

@@ -11,7 +11,7 @@ namespace {
 constexpr int kOutputPins[16] = {11, 30, 12, 31, 13, 32, 14, 33, 34, 16, 35, 17, 36, 18, 37, 19};
 constexpr int kInputPins[16] = {2, 21, 3, 22, 4, 23, 5, 24, 25, 7, 26, 8, 27, 9, 28, 10};
 
-void AddConnectorPins(TIOPort& port, const char* name, const int (&connector)[16]) {
+void AddOptoConnectorPins(TIOPort& port, const char* name, const int (&connector)[16]) {
   for (int i = 0; i < 16; ++i)
     port.AddPin(QStringLiteral("Pin %1").arg(connector[i]),
                 QLatin1String(name) + QString::number(i), 0, 5, false);
@@ -22,7 +22,7 @@ void AddConnectorPins(TIOPort& port, const char* name, const int (&connector)[16
 void TOpto3DOutPort::Create() {
   TDOutPort::Create();
   ClearPins();
-  AddConnectorPins(*this, "OA", kOutputPins);
+  AddOptoConnectorPins(*this, "OA", kOutputPins);
   SetInputPort(false);
 }
 
@@ -35,7 +35,7 @@ void TOpto3DOutPort::MachEsJetzt() {
 void TOpto3DInPort::Create() {
   TDInPort::Create();
   ClearPins();
-  AddConnectorPins(*this, "OI", kInputPins);
+  AddOptoConnectorPins(*this, "OI", kInputPins);
   SetInputPort(true);
 }
 

@@ -7,15 +7,14 @@
 
 namespace {
 
-constexpr TPMDRange kRanges[] = {{"0...10V", 100, 0.0, 10.0},
+constexpr TPMDRange kPmd31xxRanges[] = {{"0...10V", 100, 0.0, 10.0},
                                  {"+/- 10V", 1, -10.0, 10.0},
                                  {"0...20 mA", 204, 0.0, 20.0}};
-constexpr uint8_t kOrder[] = {0, 1, 2, 3};
-constexpr double kSettleMs = 2;
+constexpr uint8_t kPmd31xxOrder[] = {0, 1, 2, 3};
 
 }  // namespace
 
-const TPMDRangeTable TPMD_31xx::Ranges{kRanges, 0};
+const TPMDRangeTable TPMD_31xx::Ranges{kPmd31xxRanges, 0};
 
 void TPMDVoltageOutputs::Create() {
   TPMDPort::Create();
@@ -44,7 +43,7 @@ void TPMDVoltageOutputs::MachEsJetzt() {
     uint16_t raw = 0;
     ul::cbFromEngUnits(Board(), code, float(pin.Value), &raw);
     ul::cbAOut(Board(), int(i), code, raw);
-    WaitMs(kSettleMs);
+    WaitMs(ul::kSettleMs);
   }
 }
 
@@ -73,4 +72,4 @@ bool TPMD_31xx::ConfigurePin(TPin& pin) {
   return confirmed;
 }
 
-std::span<const uint8_t> TPMD_31xx::ExchangeOrder() const { return kOrder; }
+std::span<const uint8_t> TPMD_31xx::ExchangeOrder() const { return kPmd31xxOrder; }

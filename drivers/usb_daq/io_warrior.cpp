@@ -22,7 +22,7 @@ struct {
 } Iow;
 int32_t ModuleSet = 0;
 
-TVendorLibrary& Library() {
+TVendorLibrary& IoWarriorLibrary() {
   static TVendorLibrary library(QStringLiteral("iowkit.dll"),
                                 {{"IowKitOpenDevice", &Iow.OpenDevice},
                                  {"IowKitGetNumDevs", &Iow.GetNumDevs},
@@ -37,16 +37,16 @@ TVendorLibrary& Library() {
 }  // namespace
 
 bool LoadIowKit() {
-  if (Library().Loaded()) return true;
-  if (!Library().Load()) return false;
+  if (IoWarriorLibrary().Loaded()) return true;
+  if (!IoWarriorLibrary().Load()) return false;
   ModuleSet = Iow.OpenDevice();
   return true;
 }
 
 void UnloadIowKit() {
-  if (!Library().Loaded()) return;
+  if (!IoWarriorLibrary().Loaded()) return;
   Iow.CloseDevice(ModuleSet);
-  Library().Unload();
+  IoWarriorLibrary().Unload();
 }
 
 void TWarriorDIOPort::BuildPins(int digit) {
@@ -114,7 +114,7 @@ void TWarrior::SimStart() {
 }
 
 void TWarrior::MachEsJetzt() {
-  if (Waiting || !Running || !Library().Loaded() || Ports.size() < 8) return;
+  if (Waiting || !Running || !IoWarriorLibrary().Loaded() || Ports.size() < 8) return;
   const int ports = ProductId == kFourPorts ? 4 : ProductId == kTwoPorts ? 2 : 0;
   if (ports > 0) {
     uint8_t report[5] = {0, 0, 0, 0, 0};

@@ -28,7 +28,7 @@ struct {
   void (*SelectI2CprinterPort)(int32_t port) = nullptr;
 } K8D;
 
-bool Loaded() { return K8000Library().Loaded(); }
+bool K8000Loaded() { return K8000Library().Loaded(); }
 
 }  // namespace
 
@@ -104,11 +104,11 @@ void TK8000::SimStart() {
 void TK8000::SimStop() {
   const bool started = Running;
   TDeviceKeyInterface::SimStop();
-  if (started && Loaded()) K8D.Stop_K8000();
+  if (started && K8000Loaded()) K8D.Stop_K8000();
 }
 
 void TK8000::MachEsJetzt() {
-  if (!Running || !Loaded()) return;
+  if (!Running || !K8000Loaded()) return;
   const uint32_t now = GetTickCount();
   if (std::abs(int64_t(now) - int64_t(LastExchange)) < kIntervalMs) return;
   LastExchange = now;

@@ -20,7 +20,7 @@ struct {
   void (*ResetCounter)(int32_t counter) = nullptr;
 } K8055;
 
-bool Loaded() { return K8055Library().Loaded(); }
+bool K8055Loaded() { return K8055Library().Loaded(); }
 
 }  // namespace
 
@@ -74,7 +74,7 @@ void TK8055::SimStart() {
 
 void TK8055::SimStop() {
   TDeviceKeyInterface::SimStop();
-  if (Loaded()) K8055.CloseDevice();
+  if (K8055Loaded()) K8055.CloseDevice();
 }
 
 void TK8055_AInPort::Create() {
@@ -86,7 +86,7 @@ void TK8055_AInPort::Create() {
 }
 
 void TK8055_AInPort::MachEsJetzt() {
-  if (!Loaded()) return;
+  if (!K8055Loaded()) return;
   int32_t channel1 = 0, channel2 = 0;
   K8055.ReadAllAnalog(&channel1, &channel2);
   if (TPin* pin = PinAt(*this, 0)) pin->SetFromRaw(uint16_t(channel1));
@@ -103,7 +103,7 @@ void TK8055_DInPort::Create() {
 }
 
 void TK8055_DInPort::MachEsJetzt() {
-  if (!Loaded()) return;
+  if (!K8055Loaded()) return;
   SetBits16(uint16_t(K8055.ReadAllDigital()));
   WaitMs(kPauseMs);
 }
@@ -122,7 +122,7 @@ void TK8055_AOutPort::SimStart() {
 }
 
 void TK8055_AOutPort::MachEsJetzt() {
-  if (!Loaded()) return;
+  if (!K8055Loaded()) return;
   const TPin* a = PinAt(*this, 0);
   const TPin* b = PinAt(*this, 1);
   const std::array<uint16_t, 2> raw{a ? a->ValueToRaw() : uint16_t(0),
@@ -147,7 +147,7 @@ void TK8055_DOutPort::SimStart() {
 }
 
 void TK8055_DOutPort::MachEsJetzt() {
-  if (!Loaded()) return;
+  if (!K8055Loaded()) return;
   const uint16_t mask = GetBits16();
   if (mask == LastMask) return;
   K8055.WriteAllDigital(mask);
@@ -164,7 +164,7 @@ void TK8055_CInPort::Create() {
 }
 
 void TK8055_CInPort::MachEsJetzt() {
-  if (!Loaded()) return;
+  if (!K8055Loaded()) return;
   for (size_t k = 0; k < 2; ++k) SetPinValue(*this, k, K8055.ReadCounter(int32_t(k + 1)));
   WaitMs(kPauseMs);
 }
@@ -183,7 +183,7 @@ void TK8055_CCPort::SimStart() {
 }
 
 void TK8055_CCPort::MachEsJetzt() {
-  if (!Loaded()) return;
+  if (!K8055Loaded()) return;
   for (size_t k = 0; k < 2; ++k) {
     // Exactly 2.5 is inactive, as is a missing pin.
     const TPin* pin = PinAt(*this, k);

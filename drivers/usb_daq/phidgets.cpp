@@ -48,7 +48,7 @@ struct {
   int32_t (*SetMotorPosition)(int32_t handle, int32_t index, double position) = nullptr;
 } Ph;
 
-bool Loaded() { return PhidgetLibrary().Loaded(); }
+bool PhidgetsLoaded() { return PhidgetLibrary().Loaded(); }
 
 TOpen OpenOf(uint8_t kind) {
   const TOpen opens[] = {Ph.KitOpen,  Ph.AccelOpen, Ph.TempOpen,
@@ -121,7 +121,7 @@ void TPhidgets_DOutPort::SimStart() {
 }
 
 void TPhidgets_DOutPort::MachEsJetzt() {
-  if (!Loaded()) return;
+  if (!PhidgetsLoaded()) return;
   for (size_t i = 0; i < Pins.size(); ++i) {
     TPin& pin = *Pins[i];
     if (Kind == kServo) {
@@ -142,7 +142,7 @@ void TPhidgets_DInPort::BuildPins(int32_t count) {
 }
 
 void TPhidgets_DInPort::MachEsJetzt() {
-  if (!Loaded()) return;
+  if (!PhidgetsLoaded()) return;
   ReadDevice();
   uint16_t mask = 0;
   for (size_t i = 0; i < Pins.size() && i < 16; ++i) {
@@ -168,7 +168,7 @@ void TPhidgets_Sensors::BuildPins(int32_t count) {
 }
 
 void TPhidgets_Sensors::MachEsJetzt() {
-  if (!Loaded()) return;
+  if (!PhidgetsLoaded()) return;
   ReadDevice();
   for (size_t i = 0; i < Pins.size(); ++i) {
     const auto index = int32_t(i);
@@ -216,7 +216,7 @@ bool TPhidgets::EnsureLibrary() {
 }
 
 void TPhidgets::ReadPortSizes() {
-  if (!Loaded()) return;
+  if (!PhidgetsLoaded()) return;
   int32_t handle = 0;
   OpenOf(Kind)(&handle, 0, BaseAddress);
   int32_t outputs = CountOf(Ph.GetNumOutputs, handle);
@@ -246,7 +246,7 @@ void TPhidgets::getKonfigData() {
 }
 
 int32_t TPhidgets::ShowConfigDialog() {
-  return Loaded() ? TDeviceKeyInterface::ShowConfigDialog() : 2;
+  return PhidgetsLoaded() ? TDeviceKeyInterface::ShowConfigDialog() : 2;
 }
 
 void TPhidgets::SetKonfigData() {

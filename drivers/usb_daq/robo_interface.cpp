@@ -30,7 +30,7 @@ struct {
   const char* (*GetFtLongNameStrg)(int32_t handle) = nullptr;
 } Ft;
 
-bool Loaded() { return FtLibrary().Loaded(); }
+bool RoboLoaded() { return FtLibrary().Loaded(); }
 
 template <class TPort>
 TPort& AddAreaPort(TIOInterface& device, const char* name, bool input, uint8_t offset) {
@@ -191,7 +191,7 @@ void TRoboInterface::getKonfigData() {
 }
 
 int32_t TRoboInterface::ShowConfigDialog() {
-  return Loaded() ? TDeviceKeyInterface::ShowConfigDialog() : 2;
+  return RoboLoaded() ? TDeviceKeyInterface::ShowConfigDialog() : 2;
 }
 
 void TRoboInterface::SetKonfigData() {
@@ -219,7 +219,7 @@ void TRoboInterface::SimStart() {
 
 void TRoboInterface::SimStop() {
   TDeviceKeyInterface::SimStop();
-  if (Loaded() && Opened) {
+  if (RoboLoaded() && Opened) {
     Ft.StopFtTransferArea(Handle);
     Ft.CloseFtDevice(Handle);
   }

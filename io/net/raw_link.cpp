@@ -259,7 +259,7 @@ void TPureTCPInPort::Create() {
 
 namespace {
 enum { kTX = 0, kSND = 1, kREC = 2 };
-enum { kRX = 0, kCN = 1, kBSY = 2 };
+enum { kRawRX = 0, kRawCN = 1, kRawBSY = 2 };
 }  // namespace
 
 void TPureTCP::Create() {
@@ -298,8 +298,8 @@ QByteArray TPureTCP::Framed() const {
 
 void TPureTCP::ShowReception(TReception& reception) {
   if (reception.Pending()) return;
-  reception.TakeNewText(Receive().Pins[kRX]->StringValue);
-  if (Receive().Pins[kBSY]->Value != 0) Receive().Pins[kBSY]->SetValue(0);
+  reception.TakeNewText(Receive().Pins[kRawRX]->StringValue);
+  if (Receive().Pins[kRawBSY]->Value != 0) Receive().Pins[kRawBSY]->SetValue(0);
 }
 
 void TPureTCP::SimStart() {
@@ -337,7 +337,7 @@ void TPureTCP::ClientExchange() {
     ShowReception(Client->Reception());
     if (FellTo(kSND, tx.LastSend)) Client->Send(Framed());
     if (FellTo(kREC, tx.LastReceive)) {
-      Receive().Pins[kBSY]->SetValue(5);
+      Receive().Pins[kRawBSY]->SetValue(5);
       Client->RequestReception(ResponseTimeout);
     }
   } else if (QTime::currentTime().second() % 30 == 0) {
@@ -345,16 +345,16 @@ void TPureTCP::ClientExchange() {
     Client = &PureClients(ClientKind()).ClientFor(Port, Host);
     Client->Connect(RetryConnectMs, Settings());
   }
-  Receive().Pins[kCN]->SetDigital(Client->Connected());
+  Receive().Pins[kRawCN]->SetDigital(Client->Connected());
 }
 
 void TPureTCP::ServerExchange() {
   if (!Server) return;
   ShowReception(Server->Reception());
-  Receive().Pins[kCN]->SetDigital(Server->HasConnections());
+  Receive().Pins[kRawCN]->SetDigital(Server->HasConnections());
   TPureTCPOutPort& tx = Transmit();
   if (FellTo(kREC, tx.LastReceive)) {
-    Receive().Pins[kBSY]->SetValue(5);
+    Receive().Pins[kRawBSY]->SetValue(5);
     Server->RequestReception();
   }
   // The send clock is examined at most once a millisecond, by each device for itself.

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int32_t kCatchMoves = 15;
+constexpr int32_t kPotiCatchMoves = 15;
 constexpr double kHalfArc = 2.4;
 
 }  // namespace
@@ -294,7 +294,7 @@ void TPoti::mouseMoveEvent(QMouseEvent* event) {
     const int32_t m = Aufloesung / 2;
     if ((old < m && next >= m) || (old > m && next <= m)) {
       next = m;
-      FCatch = kCatchMoves;
+      FCatch = kPotiCatchMoves;
     }
   }
   FLast = p;

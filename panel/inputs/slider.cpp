@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kCatchMoves = 10;
+constexpr int32_t kSliderCatchMoves = 10;
 
 QImage KnobPicture(bool vertical) {
   return InputPicture(vertical ? QStringLiteral("VSLIDER") : QStringLiteral("HSLIDER"));
@@ -234,7 +234,7 @@ void TSlider::KnobMove(QPoint point) {
     const int32_t m = Senkrecht ? a + (b - a + 1) / 2 : a + (b - a) / 2;
     if ((FStellung < m && c >= m) || (FStellung > m && c <= m)) {
       c = m;
-      FCatch = kCatchMoves;
+      FCatch = kSliderCatchMoves;
     }
   }
   SetStellung(ValueToPosition(PositionToValue(c)));

@@ -6,11 +6,10 @@
 
 namespace {
 
-const TPMDInputKind kInputs{&kPMDInputRanges, 4095, true, false};
+const TPMDInputKind kPmd1008Inputs{&kPMDInputRanges, 4095, true, false};
 // Control, directions, ports A, B, C, DO, analog outputs, counter, analog inputs, DI.
-constexpr uint8_t kOrder[] = {8, 4, 5, 6, 7, 3, 1, 9, 0, 2};
-constexpr uint8_t kDirectionPorts[] = {5, 6, 7};
-constexpr double kSettleMs = 2;
+constexpr uint8_t kPmd1008Order[] = {8, 4, 5, 6, 7, 3, 1, 9, 0, 2};
+constexpr uint8_t kPmd1008DirectionPorts[] = {5, 6, 7};
 
 void AddFour(TIOPort& port, const QString& description, const QString& name) {
   for (int n = 0; n < 4; ++n)
@@ -42,7 +41,7 @@ void TPMD1008Directions::MachEsJetzt() {
     const bool high = (mask >> i) & 1;
     if (high != BitIsInput[size_t(i)]) {
       ul::cbDConfigBit(Board(), ul::kBitPort, i, high ? ul::kDigitalIn : ul::kDigitalOut);
-      WaitMs(kSettleMs);
+      WaitMs(ul::kSettleMs);
     }
     BitIsInput[size_t(i)] = high;
   }
@@ -63,7 +62,7 @@ void TPMD1008Inputs::MachEsJetzt() {
     TPin& pin = *Pins[i];
     pin.SetDigital(v == 1);
     pin.Timestamp = stamp;
-    WaitMs(kSettleMs);
+    WaitMs(ul::kSettleMs);
   }
 }
 
@@ -77,13 +76,13 @@ void TPMD1008Outputs::Create() {
 void TPMD1008Outputs::MachEsJetzt() {
   for (size_t i = 0; i < Pins.size(); ++i) {
     ul::cbDBitOut(Board(), ul::kBitPort, int(i), Pins[i]->IsHigh() ? 1 : 0);
-    WaitMs(kSettleMs);
+    WaitMs(ul::kSettleMs);
   }
 }
 
 void TPMD1008::Create() {
   TPMDModeDevice::Create();
-  AddPort<TPMDAInPort>(kInputs);
+  AddPort<TPMDAInPort>(kPmd1008Inputs);
   AddPort<TPMDAOutPort>(101, false);
   AddPort<TPMD1008Inputs>();
   AddPort<TPMD1008Outputs>();
@@ -108,5 +107,5 @@ void TPMD1008::MachEsJetzt() {
   TPMDModeDevice::MachEsJetzt();
 }
 
-std::span<const uint8_t> TPMD1008::ExchangeOrder() const { return kOrder; }
-std::span<const uint8_t> TPMD1008::DirectionPorts() const { return kDirectionPorts; }
+std::span<const uint8_t> TPMD1008::ExchangeOrder() const { return kPmd1008Order; }
+std::span<const uint8_t> TPMD1008::DirectionPorts() const { return kPmd1008DirectionPorts; }

@@ -5,8 +5,8 @@
 namespace {
 
 // Control, ports A, B, C, counter.
-constexpr uint8_t kOrder[] = {3, 0, 1, 2, 4};
-constexpr uint8_t kDirectionPorts[] = {0, 1, 2};
+constexpr uint8_t kPmd1024Order[] = {3, 0, 1, 2, 4};
+constexpr uint8_t kPmd1024DirectionPorts[] = {0, 1, 2};
 
 }  // namespace
 
@@ -20,5 +20,5 @@ void TPMD1024::Create() {
   FinishCreate();
 }
 
-std::span<const uint8_t> TPMD1024::ExchangeOrder() const { return kOrder; }
-std::span<const uint8_t> TPMD1024::DirectionPorts() const { return kDirectionPorts; }
+std::span<const uint8_t> TPMD1024::ExchangeOrder() const { return kPmd1024Order; }
+std::span<const uint8_t> TPMD1024::DirectionPorts() const { return kPmd1024DirectionPorts; }

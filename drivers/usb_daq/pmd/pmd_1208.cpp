@@ -4,16 +4,16 @@
 
 namespace {
 
-const TPMDInputKind kInputs{&kPMDInputRanges, 4095, true, true};
+const TPMDInputKind kPmd1208Inputs{&kPMDInputRanges, 4095, true, true};
 // Control, port A, port B, analog outputs, counter, analog inputs.
-constexpr uint8_t kOrder[] = {4, 2, 3, 1, 5, 0};
-constexpr uint8_t kDirectionPorts[] = {2, 3};
+constexpr uint8_t kPmd1208Order[] = {4, 2, 3, 1, 5, 0};
+constexpr uint8_t kPmd1208DirectionPorts[] = {2, 3};
 
 }  // namespace
 
 void TPMD1208LS::Create() {
   TPMDModeDevice::Create();
-  AddPort<TPMDAInPort>(kInputs);
+  AddPort<TPMDAInPort>(kPmd1208Inputs);
   AddPort<TPMDAOutPort>(OutputCode(), true);
   AddPort<TPMDBytePort>(QLatin1Char('A'), ul::kPortA);
   AddPort<TPMDBytePort>(QLatin1Char('B'), ul::kPortB);
@@ -23,5 +23,5 @@ void TPMD1208LS::Create() {
   FinishCreate();
 }
 
-std::span<const uint8_t> TPMD1208LS::ExchangeOrder() const { return kOrder; }
-std::span<const uint8_t> TPMD1208LS::DirectionPorts() const { return kDirectionPorts; }
+std::span<const uint8_t> TPMD1208LS::ExchangeOrder() const { return kPmd1208Order; }
+std::span<const uint8_t> TPMD1208LS::DirectionPorts() const { return kPmd1208DirectionPorts; }

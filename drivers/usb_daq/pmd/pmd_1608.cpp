@@ -4,21 +4,21 @@
 
 namespace {
 
-constexpr TPMDRange kRanges[] = {{"+/- 10 V", 1, -10.0, 10.0},
+constexpr TPMDRange kPmd1608Ranges[] = {{"+/- 10 V", 1, -10.0, 10.0},
                                  {"+/- 5 V", 0, -5.0, 5.0},
                                  {"+/- 2 V", 14, -2.0, 2.0},
                                  {"+/- 1 V", 4, -1.0, 1.0}};
-const TPMDInputKind kInputs{&TPMD1608::Ranges, 65535, false, false};
+const TPMDInputKind kPmd1608Inputs{&TPMD1608::Ranges, 65535, false, false};
 // Control, digital lines, counter, analog inputs.
-constexpr uint8_t kOrder[] = {1, 3, 2, 0};
+constexpr uint8_t kPmd1608Order[] = {1, 3, 2, 0};
 
 }  // namespace
 
-const TPMDRangeTable TPMD1608::Ranges{kRanges, 0};
+const TPMDRangeTable TPMD1608::Ranges{kPmd1608Ranges, 0};
 
 void TPMD1608::Create() {
   TPMDDevice::Create();
-  AddPort<TPMDAInPort>(kInputs);
+  AddPort<TPMDAInPort>(kPmd1608Inputs);
   AddPort<TPMDCounterControl>();
   AddPort<TPMDCounter>();
   AddPort<TPMDLinePort>(TPMDLineKind{QStringLiteral("Digital I/O"), QStringLiteral("DIO"),
@@ -32,4 +32,4 @@ bool TPMD1608::ConfigurePin(TPin& pin) {
   return pin.Option2 == kPMDDigitalPin ? EditLineDirection(pin, 150) : EditInputRange(pin, Ranges);
 }
 
-std::span<const uint8_t> TPMD1608::ExchangeOrder() const { return kOrder; }
+std::span<const uint8_t> TPMD1608::ExchangeOrder() const { return kPmd1608Order; }

@@ -15,7 +15,6 @@ constexpr TPMDRange kInputRanges[] = {
 
 // The range code of every single-ended read.
 constexpr int kSingleEndedCode = 1;
-constexpr double kSettleMs = 2;
 
 void AddNumbered(TIOPort& port, int32_t count, const QString& description, const QString& name,
                  Extended min, Extended max, bool adjustable) {
@@ -60,7 +59,7 @@ void TPMDBytePort::MachEsJetzt() {
   if (v == LastWritten) return;
   LastWritten = v;
   ul::cbDOut(Board(), FLibraryPort, v);
-  WaitMs(kSettleMs);
+  WaitMs(ul::kSettleMs);
 }
 
 void TPMDSplitPort::Create() {
@@ -94,12 +93,12 @@ void TPMDSplitPort::MachEsJetzt() {
   if (hi != LastHigh) {
     LastHigh = hi;
     ul::cbDOut(Board(), ul::kPortCHigh, hi);
-    WaitMs(kSettleMs);
+    WaitMs(ul::kSettleMs);
   }
   if (lo != LastLow) {
     LastLow = lo;
     ul::cbDOut(Board(), ul::kPortCLow, lo);
-    WaitMs(kSettleMs);
+    WaitMs(ul::kSettleMs);
   }
 }
 
@@ -121,7 +120,7 @@ void TPMDCounterControl::MachEsJetzt() {
   LowSeen = low;
   if (!low) return;
   ul::cbCLoad32(Board(), ul::kCounter, 0);
-  WaitMs(kSettleMs);
+  WaitMs(ul::kSettleMs);
 }
 
 void TPMDCounter::Create() {
@@ -135,7 +134,7 @@ void TPMDCounter::MachEsJetzt() {
   uint32_t count = 0;
   ul::cbCIn32(Board(), ul::kCounter, &count);
   SetPinValue(*this, 0, Extended(count));
-  WaitMs(kSettleMs);
+  WaitMs(ul::kSettleMs);
 }
 
 void TPMDAInPort::Create() {
@@ -182,7 +181,7 @@ void TPMDAInPort::MachEsJetzt() {
     } else if (pin.RawMax != pin.RawMin) {
       pin.SetFromRaw(raw);
     }
-    WaitMs(kSettleMs);
+    WaitMs(ul::kSettleMs);
   }
 }
 
@@ -207,7 +206,7 @@ void TPMDAOutPort::MachEsJetzt() {
     else
       raw = pin.ValueToRaw();
     ul::cbAOut(Board(), int(i), FCode, raw);
-    WaitMs(kSettleMs);
+    WaitMs(ul::kSettleMs);
   }
 }
 
@@ -237,7 +236,7 @@ void TPMDLinePort::MachEsJetzt() {
       pin.LastLevel = pin.IsHigh();
       ul::cbDBitOut(Board(), ul::kBitPort, int(i), pin.LastLevel ? 1 : 0);
     }
-    if (FKind.WriteEveryCycle) WaitMs(kSettleMs);
+    if (FKind.WriteEveryCycle) WaitMs(ul::kSettleMs);
   }
-  if (!FKind.WriteEveryCycle) WaitMs(kSettleMs);
+  if (!FKind.WriteEveryCycle) WaitMs(ul::kSettleMs);
 }

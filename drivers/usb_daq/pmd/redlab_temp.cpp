@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint8_t kOrder[] = {0, 1};
+constexpr uint8_t kRedLabTempOrder[] = {0, 1};
 constexpr uint32_t kIntervalMs = 1000;
 
 }  // namespace
@@ -71,4 +71,4 @@ bool TPMD_Temp::ConfigurePin(TPin& pin) {
   return true;
 }
 
-std::span<const uint8_t> TPMD_Temp::ExchangeOrder() const { return kOrder; }
+std::span<const uint8_t> TPMD_Temp::ExchangeOrder() const { return kRedLabTempOrder; }

@@ -5,7 +5,7 @@
 namespace ul {
 namespace {
 
-TVendorLibrary& Library() {
+TVendorLibrary& UniversalLibrary() {
   static TVendorLibrary library(QStringLiteral("cbw32.dll"),
                                 {{"cbSetConfig", &cbSetConfig},
                                  {"cbAIn", &cbAIn},
@@ -26,8 +26,8 @@ TVendorLibrary& Library() {
 
 }  // namespace
 
-bool Load() { return Library().Load(); }
-bool Loaded() { return Library().Loaded(); }
-void Unload() { Library().Unload(); }
+bool Load() { return UniversalLibrary().Load(); }
+bool Loaded() { return UniversalLibrary().Loaded(); }
+void Unload() { UniversalLibrary().Unload(); }
 
 }  // namespace ul

@@ -12,6 +12,8 @@ inline constexpr int kDigitalIn = 2, kDigitalOut = 1;  // cbDConfigBit / cbDConf
 inline constexpr int kPortA = 10, kPortB = 11, kPortCLow = 12, kPortCHigh = 13;
 inline constexpr int kBitPort = 1;  // the port type of the single-line calls
 inline constexpr int kCounter = 1;
+// The pause after a call that switches or sets a line, for the board to follow.
+inline constexpr double kSettleMs = 2;
 
 inline int (*cbSetConfig)(int infoType, int board, int devNum, int item, int value) = nullptr;
 inline int (*cbAIn)(int board, int channel, int range, uint16_t* raw) = nullptr;
