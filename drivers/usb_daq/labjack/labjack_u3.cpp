@@ -27,10 +27,6 @@ QStringList LineNames(const char* first, const char* second) {
   return names;
 }
 
-bool Skipped(const TPin& pin) {
-  return pin.Params[kLJDisabled] != 0 || pin.Params[kLJTimerMark] != 0;
-}
-
 }  // namespace
 
 void TU3FlexiblePort::Configure(char kind) {
@@ -111,7 +107,7 @@ void TU3FlexiblePort::ModuleStart() {
 void TU3FlexiblePort::AddRequests() {
   for (size_t i = 0; i < Pins.size(); ++i) {
     TPin& pin = *Pins[i];
-    if (Skipped(pin)) continue;
+    if (LJPinSkipped(pin)) continue;
     const int32_t channel = ChannelOffset + int32_t(i);
     switch (pin.Params[kU3Function]) {
       case kU3DigitalIn:
@@ -152,7 +148,7 @@ void TU3FlexiblePort::MachEsJetzt() {
   for (size_t i = 0; i < Pins.size(); ++i) {
     TPin& pin = *Pins[i];
     const int32_t channel = ChannelOffset + int32_t(i);
-    if (Skipped(pin)) {
+    if (LJPinSkipped(pin)) {
       pin.SetValue(0.0);
     } else if (pin.Params[kU3Function] == kU3DigitalIn) {
       pin.SetDigital(Result(ljud::kGetDigitalBit, channel) > 0.5);

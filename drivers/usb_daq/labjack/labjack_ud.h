@@ -88,6 +88,11 @@ class TLJPort : public TIOPort {
 
 inline constexpr size_t kLJDisabled = 4, kLJTimerMark = 5;
 
+// A line that a port neither configures nor requests: disabled, or taken by a timer/counter.
+inline bool LJPinSkipped(const TPin& pin) {
+  return pin.Params[kLJDisabled] != 0 || pin.Params[kLJTimerMark] != 0;
+}
+
 // The timers and counters: "CNT0", "CNT1" (counts), "|RST0", "|RST1" (a fall resets the
 // counter), "T<k>R" (timer readings) and "T<k>V" (timer values), k < timers.
 class TLJTimerCounterPort : public TLJPort {

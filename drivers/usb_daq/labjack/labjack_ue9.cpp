@@ -13,10 +13,6 @@ namespace {
 
 constexpr Extended kRangeMax[4] = {5, 2.5L, 1.25L, 0.625L};
 
-bool Skipped(const TPin& pin) {
-  return pin.Params[kLJDisabled] != 0 || pin.Params[kLJTimerMark] != 0;
-}
-
 }  // namespace
 
 void TLabJack_UE9AINPort::Create() {
@@ -86,7 +82,7 @@ void TLJDigitalPort::Configure(char letter) {
 void TLJDigitalPort::AddRequests() {
   for (size_t i = 0; i < Pins.size(); ++i) {
     const TPin& pin = *Pins[i];
-    if (Skipped(pin)) continue;
+    if (LJPinSkipped(pin)) continue;
     const int32_t channel = ChannelOffset + int32_t(i);
     if (pin.Direction == 1)
       Request(ljud::kPutDigitalBit, channel, pin.IsHigh() ? 1.0 : 0.0);
@@ -98,7 +94,7 @@ void TLJDigitalPort::AddRequests() {
 void TLJDigitalPort::MachEsJetzt() {
   for (size_t i = 0; i < Pins.size(); ++i) {
     TPin& pin = *Pins[i];
-    if (pin.Direction != 1 && !Skipped(pin))
+    if (pin.Direction != 1 && !LJPinSkipped(pin))
       pin.SetDigital(Result(ljud::kGetDigitalBit, ChannelOffset + int32_t(i)) > 0.5);
   }
 }

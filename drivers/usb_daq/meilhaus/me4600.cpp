@@ -23,7 +23,7 @@ constexpr int kOutputMode = 0x30101;
 constexpr int kPortInput = 0x40201, kPortOutput = 0x40202;
 constexpr double kOutputLimit = 10.0;
 // No value a pin holds: the first exchange of a run writes every output.
-constexpr Extended kUnwritten = -111.0;
+constexpr Extended kUnwrittenValue = -111.0;
 constexpr int32_t kMaxChannels = 32;
 
 }  // namespace
@@ -81,7 +81,7 @@ void TME4600AOutPort::Create() {
 
 void TME4600AOutPort::SimStart() {
   TMeilhausPort::SimStart();
-  for (auto& pin : Pins) pin->LastValue = kUnwritten;
+  for (auto& pin : Pins) pin->LastValue = kUnwrittenValue;
 }
 
 void TME4600AOutPort::MachEsJetzt() {

@@ -19,7 +19,7 @@ const TMEDigitalKind kME1000{"ME-1000", kME1000Ports, 32};
 const TMEDigitalKind kME1400{"ME-1400", kME1400Ports, 8};
 
 // A mask no port reads: the first exchange of a run writes.
-constexpr uint32_t kUnwritten = 0xFFFFFFFFu;
+constexpr uint32_t kUnwrittenWord = 0xFFFFFFFFu;
 // The ME-8100 output's "OE" follows its 16 data pins.
 constexpr size_t kOutputEnable = 16;
 
@@ -72,7 +72,7 @@ void TME8100DIOPort::AddExtraPins() {
 void TME8100DIOPort::SimStart() {
   if (!LibraryLoaded()) return;
   TMEDIOPort::SimStart();
-  LastWritten = kUnwritten;
+  LastWritten = kUnwrittenWord;
   if (!IsInputPort) me8100SetSinkSourceMode(Card(), PortNumber(), SinkSource);
 }
 
@@ -139,7 +139,7 @@ void TME1400DIOPort::SimStart() {
   if (!LibraryLoaded()) return;
   me1400DIOSetPortDirection(Card(), PortNumber(), IsInputPort ? 0 : 1);
   TMEDIOPort::SimStart();
-  LastWritten = kUnwritten;
+  LastWritten = kUnwrittenWord;
 }
 
 void TME1400DIOPort::MachEsJetzt() {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kME9xWaitMs = 2, kRelayWaitMs = 50, kInputWaitMs = 1;
 // A mask no port of eight lines reads: the first exchange of a run writes.
-constexpr uint16_t kUnwritten = 0xFFFF;
+constexpr uint16_t kUnwrittenRelays = 0xFFFF;
 // Port C's two lines and their bits in the byte read.
 constexpr uint8_t kLineC2 = 0x04, kLineC4 = 0x10;
 
@@ -37,7 +37,7 @@ void TME9xDIOPort::Create() {
 
 void TME9xDIOPort::SimStart() {
   TMeilhausPort::SimStart();
-  LastWritten = kUnwritten;
+  LastWritten = kUnwrittenRelays;
 }
 
 void TME9xDIOPort::MachEsJetzt() {
