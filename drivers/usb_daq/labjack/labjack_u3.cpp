@@ -7,6 +7,7 @@
 
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "io/pin_editor.h"
 
@@ -20,11 +21,10 @@ int32_t NegativeChannelCode(int32_t setting) {
   return setting >= 1 && setting <= 16 ? setting - 1 : -1;
 }
 
-QStringList LineNames(const char* first, const char* second) {
-  QStringList names;
-  for (const char* prefix : {first, second})
-    for (int n = 0; n < 8; ++n) names << QString::fromLatin1(prefix) + QString::number(n);
-  return names;
+// The flexible lines FIO0..FIO7, EIO0..EIO7.
+QStringList FlexibleLines() {
+  return NumberedItems(QStringLiteral("FIO"), QString(), 0, 7) +
+         NumberedItems(QStringLiteral("EIO"), QString(), 0, 7);
 }
 
 }  // namespace
@@ -231,7 +231,7 @@ void TLabJack_U3::getKonfigData() {
                {QStringLiteral("2 MHz"), QStringLiteral("6 MHz"), QStringLiteral("24 MHz"),
                 QStringLiteral("500 kHz / Divisor"), QStringLiteral("2 MHz / Divisor"),
                 QStringLiteral("6 MHz / Divisor"), QStringLiteral("24 MHz / Divisor")},
-               &PinOffset, LineNames("FIO", "EIO"));
+               &PinOffset, FlexibleLines());
 }
 
 void TLabJack_U3::writeToStream(TStream& stream, TWriter& writer) {
@@ -255,7 +255,7 @@ bool TLabJack_U3::EditPinSettings(TPin& pin) {
       TComboProp* mode = nullptr;
       TComboProp* channel = nullptr;
       QStringList channels{QStringLiteral("Single ended")};
-      channels << LineNames("FIO", "EIO") << QStringLiteral("V ref") << QStringLiteral("0 - 3.6");
+      channels << FlexibleLines() << QStringLiteral("V ref") << QStringLiteral("0 - 3.6");
       if (!RunLJPinDialog(
               pin,
               [&](TPropScrollbox& rows) {

@@ -169,7 +169,7 @@ class TLabJackUD : public TIOInterface {
   std::array<bool, 2> FResetLast{};
 };
 
-// A pin dialog (device_building.h's RunPinDialog) with the rows `rows` adds, then the check box
+// A pin dialog (pin_editor.h's RunPinDialog) with the rows `rows` adds, then the check box
 // that disables the channel, preset from the pin; `update` gets the check box's state once at
 // the start and at every change of a row, to switch the other rows. On OK the pin's disabled
 // flag takes the check box; true on OK.
