@@ -14,7 +14,7 @@
 namespace open_layers {
 namespace {
 
-TVendorLibrary& Library() {
+TVendorLibrary& OpenLayersLibrary() {
   static TVendorLibrary library(
       QStringLiteral("Oldaapi32.dll"),
       {{"olDaEnumBoards", &olDaEnumBoards},
@@ -73,9 +73,9 @@ int32_t BoardEnumerator(const char* boardName, const char* driverName, void* rec
 
 }  // namespace
 
-bool Load() { return Library().Load(); }
-bool Loaded() { return Library().Loaded(); }
-void Unload() { Library().Unload(); }
+bool Load() { return OpenLayersLibrary().Load(); }
+bool Loaded() { return OpenLayersLibrary().Loaded(); }
+void Unload() { OpenLayersLibrary().Unload(); }
 
 QStringList& Boards() {
   static QStringList list;

@@ -13,7 +13,7 @@
 namespace wasco {
 namespace {
 
-TVendorLibrary& Library() {
+TVendorLibrary& WascoLibrary() {
   static TVendorLibrary library(QStringLiteral("Wasco.dll"),
                                 {{"wasco_getBoardInfo", &getBoardInfo},
                                  {"wasco_openBoard", &openBoard},
@@ -99,9 +99,9 @@ QString RecordText(const char* record) {
 
 }  // namespace
 
-bool Load() { return Library().Load(); }
-bool Loaded() { return Library().Loaded(); }
-void Unload() { Library().Unload(); }
+bool Load() { return WascoLibrary().Load(); }
+bool Loaded() { return WascoLibrary().Loaded(); }
+void Unload() { WascoLibrary().Unload(); }
 
 uint16_t BoardHandle(uint16_t board) { return board < kBoardSlots ? Handles[board] : 0; }
 void ForgetBoards() { Handles.fill(0); }

@@ -15,7 +15,7 @@
 namespace ljud {
 namespace {
 
-TVendorLibrary& Library() {
+TVendorLibrary& LabJackLibrary() {
   static TVendorLibrary library(QStringLiteral("LabJackUD.dll"),
                                 {{"OpenLabJack", &OpenLabJack},
                                  {"eGet", &eGet},
@@ -28,9 +28,9 @@ TVendorLibrary& Library() {
 
 }  // namespace
 
-bool Load() { return Library().Load(); }
-bool Loaded() { return Library().Loaded(); }
-void Unload() { Library().Unload(); }
+bool Load() { return LabJackLibrary().Load(); }
+bool Loaded() { return LabJackLibrary().Loaded(); }
+void Unload() { LabJackLibrary().Unload(); }
 
 }  // namespace ljud
 
