@@ -103,6 +103,7 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
   displays[0]->FrontElement->move(200, 62);
   Label(QStringLiteral("CNT0 (FIO4)"), 200, 120, 170);
   displays[1]->FrontElement->move(200, 142);
+  ElementOf<TNumDisplay>(displays[1]).SetNDEinheit(QString());  // a count has no unit
   Frontplatte->resize(420, 220);
   SaveExample(form, QStringLiteral("labjack_u3.prj"));
 

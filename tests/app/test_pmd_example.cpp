@@ -79,6 +79,7 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   displays[0]->FrontElement->move(200, 62);
   Label(QStringLiteral("CNT"), 200, 120, 170);
   displays[1]->FrontElement->move(200, 142);
+  ElementOf<TNumDisplay>(displays[1]).SetNDEinheit(QString());  // a count has no unit
   Frontplatte->resize(420, 220);
   SaveExample(form, QStringLiteral("pmd_1208.prj"));
 
