@@ -9,6 +9,7 @@
 // A request that is not answered within two seconds gives its turn up.
 #include <array>
 
+#include "drivers/device_labels.h"
 #include "drivers/reply_deadline.h"
 #include "drivers/serial_module.h"
 
@@ -34,14 +35,12 @@ class TIO88DInPort : public TSerialDInPort {
   QByteArray Received;  // up to its ETX
 };
 
-class TIO88 : public TComByteDevice {
+inline constexpr TDeviceLabels kIO88Labels{"IO88-", "ELV - IO88", "ELV - IO88"};
+class TIO88 : public TLabelled<TComByteDevice, kIO88Labels> {
  public:
   void Create() override;
   void MachEsJetzt() override;
   void SimStart() override;
-  QString Praefix() override { return QStringLiteral("IO88-"); }
-  QString BiboName() override { return QStringLiteral("ELV - IO88"); }
-  QString Beschriftung() override { return QStringLiteral("ELV - IO88"); }
   void InitLineSettings(TCate& comm) override;
 
   bool OutputTurn = false;
@@ -94,7 +93,8 @@ class TM232AInPort : public TSerialPort {
   TM232Request Request;
 };
 
-class TM232 : public TComByteDevice {
+inline constexpr TDeviceLabels kM232Labels{"M232-", "ELV - M232", "ELV - M232"};
+class TM232 : public TLabelled<TComByteDevice, kM232Labels> {
  public:
   void Create() override;
   void SetKonfigData() override;
@@ -104,9 +104,6 @@ class TM232 : public TComByteDevice {
   void ResetOutputs() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString Praefix() override { return QStringLiteral("M232-"); }
-  QString BiboName() override { return QStringLiteral("ELV - M232"); }
-  QString Beschriftung() override { return QStringLiteral("ELV - M232"); }
   void InitLineSettings(TCate& comm) override;
   // The direction rows' change handler: the digital pins follow the rows at once.
   void DirectionChanged(TProp* sender);
@@ -182,14 +179,12 @@ class TCSI7002DInPort : public TElvFrameInPort {
   uint16_t Decode() const override;
 };
 
-class TCSI7002 : public TElvFrameDevice {
+inline constexpr TDeviceLabels kCSI7002Labels{"CSI", "ELV-CSI-7002", "ELV-CSI-7002"};
+class TCSI7002 : public TLabelled<TElvFrameDevice, kCSI7002Labels> {
  public:
   void Create() override;
   void SimStart() override;
   void ResetOutputs() override;
-  QString Praefix() override { return QStringLiteral("CSI"); }
-  QString BiboName() override { return QStringLiteral("ELV-CSI-7002"); }
-  QString Beschriftung() override { return QStringLiteral("ELV-CSI-7002"); }
 };
 
 class TELVInterfaceDOutPort : public TElvFrameOutPort {
@@ -206,12 +201,10 @@ class TELVInterfaceDInPort : public TElvFrameInPort {
   uint16_t Decode() const override;
 };
 
-class TELVInterface : public TElvFrameDevice {
+inline constexpr TDeviceLabels kELVInterfaceLabels{"PC-IO-", "ELV PC-IO 16", "ELV PC-IO 16"};
+class TELVInterface : public TLabelled<TElvFrameDevice, kELVInterfaceLabels> {
  public:
   void Create() override;
   void SimStart() override;
   void ResetOutputs() override {}
-  QString Praefix() override { return QStringLiteral("PC-IO-"); }
-  QString BiboName() override { return QStringLiteral("ELV PC-IO 16"); }
-  QString Beschriftung() override { return QStringLiteral("ELV PC-IO 16"); }
 };

@@ -4,6 +4,7 @@
 // under a command byte that alternates between two values; the interface answers with its
 // input bytes and one analog value, EX or EY by the command the answer belongs to. There is
 // no resynchronisation: a lost or extra byte shifts the answers that follow.
+#include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 
 class TFT_IntelligentDOutPort : public TSerialDOutPort {
@@ -46,14 +47,13 @@ class TFT_IntelligentExtensionDOutPort : public TFT_IntelligentDOutPort {
   uint8_t BaseMotorByte = 0;
 };
 
-class TFT_Intelligent : public TComByteDevice {
+inline constexpr TDeviceLabels kFT_IntelligentLabels{
+    "FTI", "fischertechnik\rInterface 30402", "fischertechnik 30402"};
+class TFT_Intelligent : public TLabelled<TComByteDevice, kFT_IntelligentLabels> {
  public:
   void Create() override;
   void MachEsJetzt() override;
   void SimStart() override;
-  QString Praefix() override { return QStringLiteral("FTI"); }
-  QString BiboName() override { return QStringLiteral("fischertechnik\rInterface 30402"); }
-  QString Beschriftung() override { return QStringLiteral("fischertechnik 30402"); }
   void InitLineSettings(TCate& comm) override;
 
   TFT_IntelligentDOutPort& MotorPort() { return static_cast<TFT_IntelligentDOutPort&>(*Ports[0]); }
@@ -71,13 +71,12 @@ class TFT_Intelligent : public TComByteDevice {
   bool Due();
 };
 
-class TFT_IntelligentExtension : public TFT_Intelligent {
+inline constexpr TDeviceLabels kFT_IntelligentExtensionLabels{
+    "FTIE", "fischertechnik\r30402 + 16554", "fischertechnik 30402 + 16554"};
+class TFT_IntelligentExtension : public TLabelled<TFT_Intelligent, kFT_IntelligentExtensionLabels> {
  public:
   void Create() override;
   void MachEsJetzt() override;
-  QString Praefix() override { return QStringLiteral("FTIE"); }
-  QString BiboName() override { return QStringLiteral("fischertechnik\r30402 + 16554"); }
-  QString Beschriftung() override { return QStringLiteral("fischertechnik 30402 + 16554"); }
 
   TFT_IntelligentExtensionDInPort& ExtensionInputPort() {
     return static_cast<TFT_IntelligentExtensionDInPort&>(*Ports[2]);

@@ -1,6 +1,7 @@
 #pragma once
 // The H-TRONIC USB 8-channel A/D module on a virtual COM port: "s9" asks for all channels, the
 // 17-byte answer carries eight big-endian 10-bit values.
+#include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 #include "drivers/reply_deadline.h"
 
@@ -17,11 +18,9 @@ class THTronic_USB_ModulAInPort : public TSerialPort {
   TReplyDeadline Deadline;
 };
 
-class THTronic_USB_Modul : public TComByteDevice {
+inline constexpr TDeviceLabels kHTronic_USB_ModulLabels{"HTR", "H-TRONIC", "H-TRONIC"};
+class THTronic_USB_Modul : public TLabelled<TComByteDevice, kHTronic_USB_ModulLabels> {
  public:
   void Create() override;
   void InitLineSettings(TCate& comm) override;
-  QString Praefix() override { return QStringLiteral("HTR"); }
-  QString BiboName() override { return QStringLiteral("H-TRONIC"); }
-  QString Beschriftung() override { return QStringLiteral("H-TRONIC"); }
 };

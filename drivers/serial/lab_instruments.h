@@ -3,6 +3,7 @@
 // with "D", answering 23-character lines), the Dostmann thermometer (asked with "A" once a
 // second, answering a text line) and the Voltcraft AN-80 anemometer (16-character records sent
 // unasked).
+#include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 #include "drivers/reply_deadline.h"
 #include "platform/clock_timer.h"
@@ -21,13 +22,12 @@ class TVoltcraft_MXG9810AStatusPort : public TSerialPort {
   TReplyDeadline Deadline;
 };
 
-class TVoltcraft_MXG9810A : public TComByteDevice {
+inline constexpr TDeviceLabels kVoltcraft_MXG9810ALabels{
+    "MXG", "Voltcraft\rMXG-9810A", "MXG-9810A"};
+class TVoltcraft_MXG9810A : public TLabelled<TComByteDevice, kVoltcraft_MXG9810ALabels> {
  public:
   void Create() override;
   void InitLineSettings(TCate& comm) override;
-  QString Praefix() override { return QStringLiteral("MXG"); }
-  QString BiboName() override { return QStringLiteral("Voltcraft\rMXG-9810A"); }
-  QString Beschriftung() override { return QStringLiteral("MXG-9810A"); }
 };
 
 class TP500InPort : public TSerialPort {
@@ -64,11 +64,10 @@ class TAN80Port : public TSerialPort {
   QByteArray Buffer;
 };
 
-class TAN80 : public TComByteDevice {
+inline constexpr TDeviceLabels kAN80Labels{
+    "AN80-", "Voltcraft AN-80\rAnemometer", "Voltcraft AN-80"};
+class TAN80 : public TLabelled<TComByteDevice, kAN80Labels> {
  public:
   void Create() override;
   void InitLineSettings(TCate& comm) override;
-  QString Praefix() override { return QStringLiteral("AN80-"); }
-  QString BiboName() override { return QStringLiteral("Voltcraft AN-80\rAnemometer"); }
-  QString Beschriftung() override { return QStringLiteral("Voltcraft AN-80"); }
 };

@@ -2,6 +2,7 @@
 // The Voltcraft LCR 4080 meter: asked with "N" CR LF, it answers a 37-character record (and its
 // line end) that gives the main and sub values, Q and D, overloads, modes and status switches.
 // A request without an answer for two seconds is repeated.
+#include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 
 class TLCR4080DataPort : public TSerialPort {
@@ -25,11 +26,10 @@ class TLCR4080DataPort : public TSerialPort {
   QByteArray Buffer;
 };
 
-class TLCR4080 : public TComByteDevice {
+inline constexpr TDeviceLabels kLCR4080Labels{
+    "LCR4080-", "Voltcraft\rLCR 4080", "Voltcraft LCR 4080"};
+class TLCR4080 : public TLabelled<TComByteDevice, kLCR4080Labels> {
  public:
   void Create() override;
   void InitLineSettings(TCate& comm) override;
-  QString Praefix() override { return QStringLiteral("LCR4080-"); }
-  QString BiboName() override { return QStringLiteral("Voltcraft\rLCR 4080"); }
-  QString Beschriftung() override { return QStringLiteral("Voltcraft LCR 4080"); }
 };

@@ -2,6 +2,7 @@
 // Two laboratory power supplies set over a COM port with ASCII commands. A setting goes out
 // only when its pin changed; every start marks all settings unsent, so the whole set goes out
 // once. Each command is followed by a wait in which the circuit keeps running.
+#include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 
 class TMotech_LPS305ControlPort : public TSerialPort {
@@ -61,11 +62,10 @@ class TVoltcraft_Digi35CPUStatusPort : public TSerialPort {
   int32_t LastKeyboard = 0;
 };
 
-class TVoltcraft_Digi35CPU : public TComByteDevice {
+inline constexpr TDeviceLabels kVoltcraft_Digi35CPULabels{
+    "PS", "Voltcraft\rDIGI 35 CPU", "DIGI 35"};
+class TVoltcraft_Digi35CPU : public TLabelled<TComByteDevice, kVoltcraft_Digi35CPULabels> {
  public:
   void Create() override;
   void InitLineSettings(TCate& comm) override;
-  QString Praefix() override { return QStringLiteral("PS"); }
-  QString BiboName() override { return QStringLiteral("Voltcraft\rDIGI 35 CPU"); }
-  QString Beschriftung() override { return QStringLiteral("DIGI 35"); }
 };

@@ -6,6 +6,7 @@
 // sent again.
 #include <array>
 
+#include "drivers/device_labels.h"
 #include "drivers/reply_deadline.h"
 #include "drivers/serial_module.h"
 
@@ -118,12 +119,10 @@ class TRequestInterface : public TComByteDevice {
   virtual TRequestPort<TSerialPort>& AnalogInputs() = 0;
 };
 
-class TSios : public TRequestInterface {
+inline constexpr TDeviceLabels kSiosLabels{"SIOS", "SIOS", "SIOS"};
+class TSios : public TLabelled<TRequestInterface, kSiosLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("SIOS"); }
-  QString BiboName() override { return QStringLiteral("SIOS"); }
-  QString Beschriftung() override { return QStringLiteral("SIOS"); }
 
  protected:
   TIOPort& OutputPort(bool toggle) override { return *Ports[toggle ? 1 : 0]; }
@@ -135,12 +134,10 @@ class TSios : public TRequestInterface {
   }
 };
 
-class TCompuLab : public TRequestInterface {
+inline constexpr TDeviceLabels kCompuLabLabels{"CLAB", "CompuLAB\r(RS232)", "CompuLAB (RS232)"};
+class TCompuLab : public TLabelled<TRequestInterface, kCompuLabLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("CLAB"); }
-  QString BiboName() override { return QStringLiteral("CompuLAB\r(RS232)"); }
-  QString Beschriftung() override { return QStringLiteral("CompuLAB (RS232)"); }
 
  protected:
   TIOPort& OutputPort(bool) override { return *Ports[0]; }

@@ -2,6 +2,7 @@
 // The Ravar/Elexol USB I/O 24 on a virtual COM port: three 8-bit ports A, B and C, each an
 // input or an output port. Outputs are written when they change; input ports are polled one
 // at a time, a one-byte request answered by one byte read in a later cycle.
+#include "drivers/device_labels.h"
 #include "drivers/reply_deadline.h"
 #include "drivers/serial_module.h"
 
@@ -21,16 +22,15 @@ class TRavar_USB_IO24_Port : public TSerialPort {
   TReplyDeadline Deadline;
 };
 
-class TRavar_USB_IO24 : public TComByteDevice {
+inline constexpr TDeviceLabels kRavar_USB_IO24Labels{
+    "USB-IO", "Ravar/Elexol\rUSB I/O 24 II", "USB I/O 24 II"};
+class TRavar_USB_IO24 : public TLabelled<TComByteDevice, kRavar_USB_IO24Labels> {
  public:
   void Create() override;
   void MachEsJetzt() override;
   void SetKonfigData() override;
   void getKonfigData() override;
   void SimStart() override;
-  QString Praefix() override { return QStringLiteral("USB-IO"); }
-  QString BiboName() override { return QStringLiteral("Ravar/Elexol\rUSB I/O 24 II"); }
-  QString Beschriftung() override { return QStringLiteral("USB I/O 24 II"); }
   void InitLineSettings(TCate& comm) override;
 
   int32_t CountOutputPins() const;

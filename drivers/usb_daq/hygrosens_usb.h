@@ -7,6 +7,7 @@
 #include <array>
 
 #include "drivers/device_building.h"
+#include "drivers/device_labels.h"
 
 class TVendorLibrary;
 struct THtCalls;
@@ -76,7 +77,9 @@ class THtUsbCard : public TDeviceKeyInterface {
   virtual bool ClosesAtStop() const { return true; }
 };
 
-class THT_USB_8841 : public THtUsbCard {
+inline constexpr TDeviceLabels kHT_USB_8841Labels{
+    "HSADDA-", "HYGROSENS\rOUT8-IN8-AD4-DA", "HYGROSENS OUT8-IN8-AD4-DA"};
+class THT_USB_8841 : public TLabelled<THtUsbCard, kHT_USB_8841Labels> {
  public:
   void Create() override;
   void getKonfigData() override;
@@ -84,9 +87,6 @@ class THT_USB_8841 : public THtUsbCard {
   void SimStart() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString Praefix() override { return QStringLiteral("HSADDA-"); }
-  QString BiboName() override { return QStringLiteral("HYGROSENS\rOUT8-IN8-AD4-DA"); }
-  QString Beschriftung() override { return QStringLiteral("HYGROSENS OUT8-IN8-AD4-DA"); }
   void ModeChanged(int32_t mode);
 
   int32_t ModeIndex = 0;
@@ -101,14 +101,13 @@ class THT_USB_8841 : public THtUsbCard {
   THT_USB_8841AInPort& AnalogIn() const;
 };
 
-class THT_USB_32In32Out : public THtUsbCard {
+inline constexpr TDeviceLabels kHT_USB_32In32OutLabels{
+    "USB32-", "HYGROSENS\rIN32-OUT32", "HYGROSENS USB IN32-OUT32"};
+class THT_USB_32In32Out : public TLabelled<THtUsbCard, kHT_USB_32In32OutLabels> {
  public:
   void Create() override;
   void SimStart() override;
   void MachEsJetzt() override;
-  QString Praefix() override { return QStringLiteral("USB32-"); }
-  QString BiboName() override { return QStringLiteral("HYGROSENS\rIN32-OUT32"); }
-  QString Beschriftung() override { return QStringLiteral("HYGROSENS USB IN32-OUT32"); }
 
   size_t NextPort = 0;
 
@@ -118,12 +117,11 @@ class THT_USB_32In32Out : public THtUsbCard {
   uint16_t Marker() const override { return 0x200; }
 };
 
-class THT_USB_REL : public THtUsbCard {
+inline constexpr TDeviceLabels kHT_USB_RELLabels{
+    "USBREL-", "HYGROSENS\rREL8HC-IN8-USB", "REL8HC-IN8-USB"};
+class THT_USB_REL : public TLabelled<THtUsbCard, kHT_USB_RELLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("USBREL-"); }
-  QString BiboName() override { return QStringLiteral("HYGROSENS\rREL8HC-IN8-USB"); }
-  QString Beschriftung() override { return QStringLiteral("REL8HC-IN8-USB"); }
 
  protected:
   TVendorLibrary& Library() const override;

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "drivers/device_building.h"
+#include "drivers/device_labels.h"
 
 class TVendorLibrary;
 
@@ -13,16 +14,14 @@ class TWarriorDIOPort : public TIOPort {
   void BuildPins(int digit);
 };
 
-class TWarrior : public TDeviceKeyInterface {
+inline constexpr TDeviceLabels kWarriorLabels{"IOW-", "IO-Warrior 24/40", "IO-Warrior"};
+class TWarrior : public TLabelled<TDeviceKeyInterface, kWarriorLabels> {
  public:
   void Create() override;
   void getKonfigData() override;
   void SetKonfigData() override;
   void SimStart() override;
   void MachEsJetzt() override;
-  QString Praefix() override { return QStringLiteral("IOW-"); }
-  QString BiboName() override { return QStringLiteral("IO-Warrior 24/40"); }
-  QString Beschriftung() override { return QStringLiteral("IO-Warrior"); }
   // Loads the library; without it shows the driver warning. True when loaded.
   bool EnsureLibrary();
 

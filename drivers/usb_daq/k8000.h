@@ -6,10 +6,13 @@
 #include <QStringList>
 
 #include "drivers/device_building.h"
+#include "drivers/device_labels.h"
 
 class TVendorLibrary;
 
-class TK8000 : public TDeviceKeyInterface {
+inline constexpr TDeviceLabels kK8000Labels{
+    "K8000-", "Velleman K8000\rInterface", "Velleman K8000"};
+class TK8000 : public TLabelled<TDeviceKeyInterface, kK8000Labels> {
  public:
   void Create() override;
   void getKonfigData() override;
@@ -18,9 +21,6 @@ class TK8000 : public TDeviceKeyInterface {
   void SimStart() override;
   void SimStop() override;
   void MachEsJetzt() override;
-  QString Praefix() override { return QStringLiteral("K8000-"); }
-  QString BiboName() override { return QStringLiteral("Velleman K8000\rInterface"); }
-  QString Beschriftung() override { return QStringLiteral("Velleman K8000"); }
 
   int32_t CardSetting = 0;
   uint32_t LastExchange = 0;

@@ -5,19 +5,19 @@
 #include <array>
 
 #include "drivers/device_building.h"
+#include "drivers/device_labels.h"
 
 class TVendorLibrary;
 
-class TK8055 : public TDeviceKeyInterface {
+inline constexpr TDeviceLabels kK8055Labels{
+    "UIO", "Velleman K8055\rUSB-Interface", "Velleman K8055"};
+class TK8055 : public TLabelled<TDeviceKeyInterface, kK8055Labels> {
  public:
   void Create() override;
   void getKonfigData() override;
   void SetKonfigData() override;
   void SimStart() override;
   void SimStop() override;
-  QString Praefix() override { return QStringLiteral("UIO"); }
-  QString BiboName() override { return QStringLiteral("Velleman K8055\rUSB-Interface"); }
-  QString Beschriftung() override { return QStringLiteral("Velleman K8055"); }
 };
 
 class TK8055_AInPort : public TIOPort {

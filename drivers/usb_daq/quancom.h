@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "drivers/device_building.h"
+#include "drivers/device_labels.h"
 
 class TVendorLibrary;
 
@@ -20,7 +21,8 @@ class TQuancom_USBREL8_DOutPort : public TDOutPort {
   uint16_t LastMask = 0;
 };
 
-class TQuancom_USBREL8 : public TDeviceKeyInterface {
+inline constexpr TDeviceLabels kQuancom_USBREL8Labels{"QCOM", "Quancom", "Quancom"};
+class TQuancom_USBREL8 : public TLabelled<TDeviceKeyInterface, kQuancom_USBREL8Labels> {
  public:
   void Create() override;
   void getKonfigData() override;
@@ -30,9 +32,6 @@ class TQuancom_USBREL8 : public TDeviceKeyInterface {
   void readFromStream(TStream& stream, TReader& reader) override;
   void SimStart() override;
   void SimStop() override;
-  QString Praefix() override { return QStringLiteral("QCOM"); }
-  QString BiboName() override { return QStringLiteral("Quancom"); }
-  QString Beschriftung() override { return QStringLiteral("Quancom"); }
 
   void SetCardType(uint8_t type);
   static int32_t CardTypeId(uint8_t type);

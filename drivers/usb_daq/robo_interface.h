@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "drivers/device_building.h"
+#include "drivers/device_labels.h"
 
 class TVendorLibrary;
 
@@ -53,7 +54,9 @@ class TRoboInterfaceTimerPort : public TRoboInterfacePort {
   void MachEsJetzt() override;
 };
 
-class TRoboInterface : public TDeviceKeyInterface {
+inline constexpr TDeviceLabels kRoboInterfaceLabels{
+    "ROBO Interface-", "fischertechnik\rROBO Interface", "ROBO Interface (93293)"};
+class TRoboInterface : public TLabelled<TDeviceKeyInterface, kRoboInterfaceLabels> {
  public:
   void Create() override;
   void PropagateBaseAddress() override;
@@ -63,9 +66,6 @@ class TRoboInterface : public TDeviceKeyInterface {
   void SimStart() override;
   void SimStop() override;
   void MachEsJetzt() override;
-  QString Praefix() override { return QStringLiteral("ROBO Interface-"); }
-  QString BiboName() override { return QStringLiteral("fischertechnik\rROBO Interface"); }
-  QString Beschriftung() override { return QStringLiteral("ROBO Interface (93293)"); }
   bool EnsureLibrary();
 
   int32_t Handle = 0;

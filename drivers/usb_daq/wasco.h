@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "drivers/device_labels.h"
 #include "io/device.h"
 
 namespace wasco {
@@ -64,7 +65,8 @@ class TWascoFunctionPort : public TIOPort {
   bool FAccessDue = false;
 };
 
-class TWasco : public TIOInterface {
+inline constexpr TDeviceLabels kWascoLabels{"WSCO-", "WASCO\rPCI PORT", "WASCO PCI PORT"};
+class TWasco : public TLabelled<TIOInterface, kWascoLabels> {
  public:
   void Create() override;
   void SimStart() override;
@@ -73,9 +75,6 @@ class TWasco : public TIOInterface {
   void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString Praefix() override { return QStringLiteral("WSCO-"); }
-  QString BiboName() override { return QStringLiteral("WASCO\rPCI PORT"); }
-  QString Beschriftung() override { return QStringLiteral("WASCO PCI PORT"); }
 
   // Loads the library; when missing, warns and answers false.
   bool EnsureLibrary();

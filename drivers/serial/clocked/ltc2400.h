@@ -2,14 +2,13 @@
 // ELV's 24-bit A/D module around the LTC 2400 on a COM port: DTR clocks the converter's serial
 // output, CTS carries it (and is on while a conversion runs), an RTS pulse precedes each
 // reading, and TXD stays in the break state while the device runs.
+#include "drivers/device_labels.h"
 #include "drivers/serial/clocked/clocked_device.h"
 
-class TLTC2400 : public TClockedSerialInterface {
+inline constexpr TDeviceLabels kLTC2400Labels{"LTC-", "ELV-24Bit-AD\r(LTC 2400)", ""};
+class TLTC2400 : public TLabelled<TClockedSerialInterface, kLTC2400Labels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("LTC-"); }
-  QString BiboName() override { return QStringLiteral("ELV-24Bit-AD\r(LTC 2400)"); }
-  QString Beschriftung() override { return QString(); }
 };
 
 // One pin "E1" whose maximum is the full-scale value.

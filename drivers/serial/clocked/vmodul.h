@@ -4,11 +4,14 @@
 // module and the load pulse of a reading, CTS the bits from it. The clock is the break state of
 // TXD on the RS232 forms and one written character on the USB forms, whose CTS is inverted on
 // the A/D module.
+#include "drivers/device_labels.h"
 #include "drivers/serial/clocked/clocked_device.h"
 
 // --- A/D ---
 
-class TVModulAD : public TOwnLineInterface {
+inline constexpr TDeviceLabels kVModulADLabels{
+    "VM-AD", "Kolter\rVModul-A/D", "Kolter VModul A/D (RS232)"};
+class TVModulAD : public TLabelled<TOwnLineInterface, kVModulADLabels> {
  public:
   void Create() override;
   void SetKonfigData() override;
@@ -16,9 +19,6 @@ class TVModulAD : public TOwnLineInterface {
   void SimStart() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString Praefix() override { return QStringLiteral("VM-AD"); }
-  QString BiboName() override { return QStringLiteral("Kolter\rVModul-A/D"); }
-  QString Beschriftung() override { return QStringLiteral("Kolter VModul A/D (RS232)"); }
 
   uint8_t RangeCode = 0;  // the module's jumper, 0 .. 5
 
@@ -55,12 +55,12 @@ class TVModulADAInPort : public TAInPort {
   virtual void Clock();
 };
 
-class TVModulADUSB : public TVModulAD {
+inline constexpr TDeviceLabels kVModulADUSBLabels{
+    nullptr, "Kolter\rVModul-A/D-USB", "Kolter VModul A/D-USB"};
+class TVModulADUSB : public TLabelled<TVModulAD, kVModulADUSBLabels> {
  public:
   void Create() override;
   void SimStart() override;
-  QString BiboName() override { return QStringLiteral("Kolter\rVModul-A/D-USB"); }
-  QString Beschriftung() override { return QStringLiteral("Kolter VModul A/D-USB"); }
 };
 
 class TVModulADUSBAInPort : public TVModulADAInPort {
@@ -72,12 +72,10 @@ class TVModulADUSBAInPort : public TVModulADAInPort {
   void Clock() override;
 };
 
-class TMini_AD : public TVModulADUSB {
+inline constexpr TDeviceLabels kMini_ADLabels{"VAD", "Kolter mini\rVModul-A/D-USB", "A/D"};
+class TMini_AD : public TLabelled<TVModulADUSB, kMini_ADLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("VAD"); }
-  QString BiboName() override { return QStringLiteral("Kolter mini\rVModul-A/D-USB"); }
-  QString Beschriftung() override { return QStringLiteral("A/D"); }
 };
 
 class TMini_ADAInPort : public TVModulADUSBAInPort {
@@ -87,14 +85,13 @@ class TMini_ADAInPort : public TVModulADUSBAInPort {
 
 // --- I/O ---
 
-class TVModul : public TOwnLineInterface {
+inline constexpr TDeviceLabels kVModulLabels{
+    "VModul", "Kolter\rVModul-I/O", "Kolter VModul-I/O (RS232)"};
+class TVModul : public TLabelled<TOwnLineInterface, kVModulLabels> {
  public:
   void Create() override;
   void ResetOutputs() override;
   void SetKonfigData() override;
-  QString Praefix() override { return QStringLiteral("VModul"); }
-  QString BiboName() override { return QStringLiteral("Kolter\rVModul-I/O"); }
-  QString Beschriftung() override { return QStringLiteral("Kolter VModul-I/O (RS232)"); }
 
  protected:
   void FinishPorts();
@@ -129,13 +126,12 @@ class TVModulInPort : public TDInPort {
   virtual void Clock();
 };
 
-class TVModulUSB : public TVModul {
+inline constexpr TDeviceLabels kVModulUSBLabels{
+    "VM", "Kolter\rVModul-I/O-USB", "Kolter VModul-I/O-USB"};
+class TVModulUSB : public TLabelled<TVModul, kVModulUSBLabels> {
  public:
   void Create() override;
   void SimStart() override;
-  QString Praefix() override { return QStringLiteral("VM"); }
-  QString BiboName() override { return QStringLiteral("Kolter\rVModul-I/O-USB"); }
-  QString Beschriftung() override { return QStringLiteral("Kolter VModul-I/O-USB"); }
 };
 
 class TVModulUSBOutPort : public TVModulOutPort {
@@ -153,12 +149,10 @@ class TVModulUSBInPort : public TVModulInPort {
   void Clock() override;
 };
 
-class TxcomUSB : public TVModulUSB {
+inline constexpr TDeviceLabels kxcomUSBLabels{"Proto", "Kolter\rUSB-PROTO", "Kolter USB-Proto"};
+class TxcomUSB : public TLabelled<TVModulUSB, kxcomUSBLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("Proto"); }
-  QString BiboName() override { return QStringLiteral("Kolter\rUSB-PROTO"); }
-  QString Beschriftung() override { return QStringLiteral("Kolter USB-Proto"); }
 };
 
 class TxcomUSBOutPort : public TVModulUSBOutPort {

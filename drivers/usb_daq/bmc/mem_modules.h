@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "drivers/device_labels.h"
 #include "io/device.h"
 #include "platform/automation_controls.h"
 #include "platform/clock.h"
@@ -52,11 +53,8 @@ class TBMCMemModule : public TIOInterface {
   std::unique_ptr<IMemAdda> FControl;
 };
 
-class TBMCMEMADDA : public TBMCMemModule {
- public:
-  QString Praefix() override { return QStringLiteral("meM-ADDA-"); }
-  QString BiboName() override { return QStringLiteral("BMC\rmeM-ADDA"); }
-
+inline constexpr TDeviceLabels kBMCMEMADDALabels{"meM-ADDA-", "BMC\rmeM-ADDA", nullptr};
+class TBMCMEMADDA : public TLabelled<TBMCMemModule, kBMCMEMADDALabels> {
  protected:
   const QUuid& ControlClass() const override { return kMemAddaClass; }
   TPortKinds PortKinds() const override {
@@ -64,17 +62,11 @@ class TBMCMEMADDA : public TBMCMemModule {
   }
 };
 
-class TBMC_USB_AD12 : public TBMCMEMADDA {
- public:
-  QString Praefix() override { return QStringLiteral("USB-AD12-"); }
-  QString BiboName() override { return QStringLiteral("BMC\rUSB-AD12"); }
-};
+inline constexpr TDeviceLabels kBMC_USB_AD12Labels{"USB-AD12-", "BMC\rUSB-AD12", nullptr};
+class TBMC_USB_AD12 : public TLabelled<TBMCMEMADDA, kBMC_USB_AD12Labels> {};
 
-class TBMCMEMADFO : public TBMCMemModule {
- public:
-  QString Praefix() override { return QStringLiteral("meM-ADfo-"); }
-  QString BiboName() override { return QStringLiteral("BMC\rmeM-ADfo"); }
-
+inline constexpr TDeviceLabels kBMCMEMADFOLabels{"meM-ADfo-", "BMC\rmeM-ADfo", nullptr};
+class TBMCMEMADFO : public TLabelled<TBMCMemModule, kBMCMEMADFOLabels> {
  protected:
   const QUuid& ControlClass() const override { return kMemAdfoClass; }
   TPortKinds PortKinds() const override {

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "drivers/device_labels.h"
 #include "io/device.h"
 #include "platform/automation_controls.h"
 
@@ -64,11 +65,8 @@ class TBMCMEMPIO : public TIOInterface {
   std::array<TComboProp*, 4> FDirectionRows{};
 };
 
-class TBMCUSBPIO : public TBMCMEMPIO {
- public:
-  QString Praefix() override { return QStringLiteral("USB-PIO-"); }
-  QString BiboName() override { return QStringLiteral("BMC\rUSB-PIO"); }
-
+inline constexpr TDeviceLabels kBMCUSBPIOLabels{"USB-PIO-", "BMC\rUSB-PIO", nullptr};
+class TBMCUSBPIO : public TLabelled<TBMCMEMPIO, kBMCUSBPIOLabels> {
  protected:
   QString DeviceName() override { return QStringLiteral("BMC USB-PIO"); }
 };

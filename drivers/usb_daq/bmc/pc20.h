@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "drivers/device_labels.h"
 #include "io/device.h"
 #include "platform/automation_controls.h"
 
@@ -22,7 +23,8 @@ class TBMC_PC20Port : public TIOPort {
   int32_t FirstLine = 1;  // the card's line number of the first pin
 };
 
-class TBMC_PC20 : public TIOInterface {
+inline constexpr TDeviceLabels kBMC_PC20Labels{"PC20-", "BMC\rPC16/PC20", "BMC-PC16/PC20"};
+class TBMC_PC20 : public TLabelled<TIOInterface, kBMC_PC20Labels> {
  public:
   void Create() override;
   void MachEsJetzt() override;
@@ -32,9 +34,6 @@ class TBMC_PC20 : public TIOInterface {
   void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString Praefix() override { return QStringLiteral("PC20-"); }
-  QString BiboName() override { return QStringLiteral("BMC\rPC16/PC20"); }
-  QString Beschriftung() override { return QStringLiteral("BMC-PC16/PC20"); }
 
   // The first of the four digital groups in the port list.
   static constexpr size_t kFirstGroup = 2;

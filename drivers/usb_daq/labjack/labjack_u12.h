@@ -5,10 +5,12 @@
 // sampling calls, at most every 100 ms.
 #include <memory>
 
+#include "drivers/device_labels.h"
 #include "io/device.h"
 #include "platform/automation_controls.h"
 
-class TLabJack_U12 : public TIOInterface {
+inline constexpr TDeviceLabels kLabJack_U12Labels{"LJ", "LabJack U12", "LabJack U12"};
+class TLabJack_U12 : public TLabelled<TIOInterface, kLabJack_U12Labels> {
  public:
   void Create() override;
   void MachEsJetzt() override;
@@ -19,9 +21,6 @@ class TLabJack_U12 : public TIOInterface {
   void readFromStream(TStream& stream, TReader& reader) override;
   void SaveToIni(TIniFile& ini, const QString& section) override;
   void LoadFromIni(TIniFile& ini, const QString& section) override;
-  QString Praefix() override { return QStringLiteral("LJ"); }
-  QString BiboName() override { return QStringLiteral("LabJack U12"); }
-  QString Beschriftung() override { return QStringLiteral("LabJack U12"); }
 
   // The mode and range dialog of an analog input pin; true when confirmed.
   bool EditPinSettings(TPin& pin);

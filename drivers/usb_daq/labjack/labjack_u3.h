@@ -3,6 +3,7 @@
 // digital input or output or an analog input (single-ended or against a chosen negative
 // channel), four CIO lines, two DACs, the buzzer, and up to two timers and two counters on
 // consecutive flexible lines from the pin offset on.
+#include "drivers/device_labels.h"
 #include "drivers/usb_daq/labjack/labjack_ud.h"
 
 // Pin settings (TPin::Params) of the U3's ports.
@@ -29,16 +30,14 @@ class TU3FlexiblePort : public TLJPort {
   int32_t ChannelOffset = 0;
 };
 
-class TLabJack_U3 : public TLabJackUD {
+inline constexpr TDeviceLabels kLabJack_U3Labels{"U3", "LabJack U3", "LabJack U3"};
+class TLabJack_U3 : public TLabelled<TLabJackUD, kLabJack_U3Labels> {
  public:
   void Create() override;
   void SimStop() override;
   void getKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString Praefix() override { return QStringLiteral("U3"); }
-  QString BiboName() override { return QStringLiteral("LabJack U3"); }
-  QString Beschriftung() override { return QStringLiteral("LabJack U3"); }
   bool EditPinSettings(TPin& pin) override;
 
   // Index into FIO0..FIO7, EIO0..EIO7 of the first timer's line.

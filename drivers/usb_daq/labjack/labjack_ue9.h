@@ -2,6 +2,7 @@
 // The LabJack UE9 through the UD library: fourteen analog inputs with range and polarity per
 // channel, two DACs and the digital lines FIO0..FIO7, EIO0..EIO7, CIO0..CIO3, MIO0..MIO2; with
 // timers and counters, up to six timers and two counters on the FIO lines from FIO0 on.
+#include "drivers/device_labels.h"
 #include "drivers/usb_daq/labjack/labjack_ud.h"
 
 // Analog input pins: TPin::Option1 the polarity (1 bipolar), this parameter the range index.
@@ -34,15 +35,13 @@ class TLJDigitalPort : public TLJPort {
   int32_t ChannelOffset = 0;
 };
 
-class TLabJack_UE9 : public TLabJackUD {
+inline constexpr TDeviceLabels kLabJack_UE9Labels{"UE9", "LabJack UE9", "LabJack UE9"};
+class TLabJack_UE9 : public TLabelled<TLabJackUD, kLabJack_UE9Labels> {
  public:
   void Create() override;
   void getKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString Praefix() override { return QStringLiteral("UE9"); }
-  QString BiboName() override { return QStringLiteral("LabJack UE9"); }
-  QString Beschriftung() override { return QStringLiteral("LabJack UE9"); }
   bool EditPinSettings(TPin& pin) override;
 
  protected:

@@ -1,13 +1,13 @@
 #pragma once
 // The PMD-1608FS: eight analog inputs in four ranges (16-bit), eight digital lines with a
 // direction each, a counter and its reset.
+#include "drivers/device_labels.h"
 #include "drivers/usb_daq/pmd/pmd_device.h"
 
-class TPMD1608 : public TPMDDevice {
+inline constexpr TDeviceLabels kPMD1608Labels{"1608FS-", nullptr, "PMD-1608FS"};
+class TPMD1608 : public TLabelled<TPMDDevice, kPMD1608Labels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("1608FS-"); }
-  QString Beschriftung() override { return QStringLiteral("PMD-1608FS"); }
 
   static const TPMDRangeTable Ranges;
 

@@ -2,13 +2,13 @@
 // The RedLab TEMP and TC modules (and the RL5201 and RL5203 under their own names): eight
 // temperature channels and the two cold-junction sensors, read once a second in a unit of each
 // channel's choosing, and eight digital lines with a direction each.
+#include "drivers/device_labels.h"
 #include "drivers/usb_daq/pmd/pmd_device.h"
 
-class TPMD_Temp : public TPMDDevice {
+inline constexpr TDeviceLabels kPMD_TempLabels{"RLTEMP-", nullptr, "RedLab TEMP / TC"};
+class TPMD_Temp : public TLabelled<TPMDDevice, kPMD_TempLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("RLTEMP-"); }
-  QString Beschriftung() override { return QStringLiteral("RedLab TEMP / TC"); }
 
  protected:
   std::span<const uint8_t> ExchangeOrder() const override;
