@@ -270,10 +270,8 @@ void TUartConverter::PropagateBaseAddress() {
 }
 
 void TADS12::Create() {
-  TUartConverter::Create();
-  Name = Lang3("ADS 12 AD-Wandler", "ADS 12 AD-Converter", "Convertisseur A/N ADS12");
-  AddPort<TADS12AInPort>(*this);
-  FinishPorts();
+  CreateWith<TADS12AInPort>(
+      Lang3("ADS 12 AD-Wandler", "ADS 12 AD-Converter", "Convertisseur A/N ADS12"));
 }
 
 void TADS12AInPort::Create() {
@@ -291,11 +289,9 @@ QString T8KanalInterface::BiboName() {
 }
 
 void T8KanalInterface::Create() {
-  TUartConverter::Create();
-  Name = Lang3("Conrad 8-Kanal-Interface", "Conrad 8-Channel-Interface",
-               "Interface Conrad 8 Canaux");
-  AddPort<T8KanalInterfaceAInPort>(*this);
-  FinishPorts();
+  CreateWith<T8KanalInterfaceAInPort>(Lang3("Conrad 8-Kanal-Interface",
+                                             "Conrad 8-Channel-Interface",
+                                             "Interface Conrad 8 Canaux"));
 }
 
 void T8KanalInterfaceAInPort::Create() {
@@ -309,10 +305,7 @@ void T8KanalInterfaceAInPort::MachEsJetzt() {
 }
 
 void TSerai812::Create() {
-  TUartConverter::Create();
-  Name = QStringLiteral("SERAI 8-12");
-  AddPort<TSerai812AInPort>(*this);
-  FinishPorts();
+  CreateWith<TSerai812AInPort>(QStringLiteral("SERAI 8-12"));
 }
 
 void TSerai812AInPort::Create() {
@@ -337,10 +330,7 @@ void TSerai812AInPort::MachEsJetzt() {
 }
 
 void TSerai610::Create() {
-  TUartConverter::Create();
-  Name = QStringLiteral("SERAI 6-10");
-  AddPort<TSerai610AInPort>(*this);
-  FinishPorts();
+  CreateWith<TSerai610AInPort>(QStringLiteral("SERAI 6-10"));
 }
 
 void TSerai610AInPort::Create() {
@@ -369,10 +359,7 @@ void TSerai610AInPort::MachEsJetzt() {
 }
 
 void TSerai18::Create() {
-  TUartConverter::Create();
-  Name = QStringLiteral("SERAI 1-8");
-  AddPort<TSerai18AInPort>(*this);
-  FinishPorts();
+  CreateWith<TSerai18AInPort>(QStringLiteral("SERAI 1-8"));
   Ports[0]->Name = Lang3("Analog-Eingänge", "Analogue inputs", "Entrées analogiques");
 }
 
@@ -406,10 +393,8 @@ void TLineConverterPort::Create() {
 }
 
 void TADS12_API::Create() {
-  TLineConverter::Create();
-  Name = Lang3("ADS 12 AD-Wandler", "ADS 12 AD-Converter", "Convertisseur A/N ADS12");
-  AddPort<TADS12_APIAInPort>(*this);
-  FinishPorts();
+  CreateWith<TADS12_APIAInPort>(
+      Lang3("ADS 12 AD-Wandler", "ADS 12 AD-Converter", "Convertisseur A/N ADS12"));
 }
 
 void TADS12_APIAInPort::Create() {
@@ -428,11 +413,9 @@ QString T8KanalInterface_API::BiboName() {
 }
 
 void T8KanalInterface_API::Create() {
-  TLineConverter::Create();
-  Name = Lang3("Conrad 8-Kanal", "Conrad 8 Channel", "8 canaux Conrad");
-  AddPort<T8KanalInterface_APIAInPort>(*this).Name =
-      Lang3("Analog-Eingänge", "Analogue inputs", "Entrées analogiques");
-  FinishPorts();
+  CreateWith<T8KanalInterface_APIAInPort>(
+      Lang3("Conrad 8-Kanal", "Conrad 8 Channel", "8 canaux Conrad"));
+  Ports[0]->Name = Lang3("Analog-Eingänge", "Analogue inputs", "Entrées analogiques");
 }
 
 void T8KanalInterface_APIAInPort::Create() {
@@ -447,10 +430,7 @@ void T8KanalInterface_APIAInPort::MachEsJetzt() {
 }
 
 void TSerai812_API::Create() {
-  TLineConverter::Create();
-  Name = QStringLiteral("SERAI 8-12");
-  AddPort<TSerai812_APIAInPort>(*this);
-  FinishPorts();
+  CreateWith<TSerai812_APIAInPort>(QStringLiteral("SERAI 8-12"));
 }
 
 void TSerai812_APIAInPort::Create() {
@@ -478,10 +458,7 @@ void TSerai812_APIAInPort::MachEsJetzt() {
 }
 
 void TSerai610_API::Create() {
-  TLineConverter::Create();
-  Name = QStringLiteral("SERAI 6-10");
-  AddPort<TSerai610_APIAInPort>(*this);
-  FinishPorts();
+  CreateWith<TSerai610_APIAInPort>(QStringLiteral("SERAI 6-10"));
 }
 
 void TSerai610_APIAInPort::Create() {
@@ -503,10 +480,7 @@ void TSerai610_APIAInPort::MachEsJetzt() {
 }
 
 void TSerai18_API::Create() {
-  TLineConverter::Create();
-  Name = QStringLiteral("SERAI 1-8");
-  AddPort<TSerai18_APIAInPort>(*this);
-  FinishPorts();
+  CreateWith<TSerai18_APIAInPort>(QStringLiteral("SERAI 1-8"));
 }
 
 void TSerai18_APIAInPort::Create() {

@@ -3,6 +3,7 @@
 // lines: the ELV ADS12, the Conrad 8-channel interface and the SERAI 8-12, 6-10 and 1-8. Each
 // comes in two forms with one bit protocol: driving the UART's registers by port I/O, or the
 // shared serial port object's line functions (the "_API" classes).
+#include "drivers/device_labels.h"
 #include "drivers/serial/clocked/clocked_device.h"
 
 // --- the bit protocols ---
@@ -42,47 +43,28 @@ class TUartConverter : public TIOInterface {
 
  protected:
   virtual uint16_t AccessRange() const { return 6; }
+  // The module's name and its one input port.
+  template <class TPort>
+  void CreateWith(const QString& name) {
+    TUartConverter::Create();
+    Name = name;
+    AddPort<TPort>(*this);
+    FinishPorts();
+  }
+
+ private:
   void FinishPorts();
 };
 
 // --- the texts both forms of a converter share ---
 
-template <class Base>
-class TAds12Texts : public Base {
- public:
-  QString Praefix() override { return QStringLiteral("ADS"); }
-  QString BiboName() override { return QStringLiteral("ELV - ADS12"); }
-  QString Beschriftung() override { return QStringLiteral("ELV - ADS12"); }
-};
-template <class Base>
-class TConrad8Texts : public Base {
- public:
-  QString Praefix() override { return QStringLiteral("C8K"); }
-  QString Beschriftung() override { return QStringLiteral("Conrad-8"); }
-};
-template <class Base>
-class TSerai812Texts : public Base {
- public:
-  QString Praefix() override { return QStringLiteral("S812-"); }
-  QString BiboName() override { return QStringLiteral("SERAI 8-12"); }
-  QString Beschriftung() override { return QStringLiteral("SERAI 8-12"); }
-};
-template <class Base>
-class TSerai610Texts : public Base {
- public:
-  QString Praefix() override { return QStringLiteral("S610-"); }
-  QString BiboName() override { return QStringLiteral("SERAI 6-10"); }
-  QString Beschriftung() override { return QStringLiteral("SERAI 6-10"); }
-};
-template <class Base>
-class TSerai18Texts : public Base {
- public:
-  QString Praefix() override { return QStringLiteral("SE-"); }
-  QString BiboName() override { return QStringLiteral("SERAI 1-8"); }
-  QString Beschriftung() override { return QString(); }
-};
+inline constexpr TDeviceLabels kAds12Labels{"ADS", "ELV - ADS12", "ELV - ADS12"};
+inline constexpr TDeviceLabels kConrad8Labels{"C8K", nullptr, "Conrad-8"};
+inline constexpr TDeviceLabels kSerai812Labels{"S812-", "SERAI 8-12", "SERAI 8-12"};
+inline constexpr TDeviceLabels kSerai610Labels{"S610-", "SERAI 6-10", "SERAI 6-10"};
+inline constexpr TDeviceLabels kSerai18Labels{"SE-", "SERAI 1-8", ""};
 
-class TADS12 : public TAds12Texts<TUartConverter> {
+class TADS12 : public TLabelled<TUartConverter, kAds12Labels> {
  public:
   void Create() override;
 
@@ -96,7 +78,7 @@ class TADS12AInPort : public TAInPort {
   uint8_t Channel = 0;
 };
 
-class T8KanalInterface : public TConrad8Texts<TUartConverter> {
+class T8KanalInterface : public TLabelled<TUartConverter, kConrad8Labels> {
  public:
   void Create() override;
   QString BiboName() override;
@@ -109,7 +91,7 @@ class T8KanalInterfaceAInPort : public TAInPort {
   uint32_t LastExchange = 0;
 };
 
-class TSerai812 : public TSerai812Texts<TUartConverter> {
+class TSerai812 : public TLabelled<TUartConverter, kSerai812Labels> {
  public:
   void Create() override;
 };
@@ -121,7 +103,7 @@ class TSerai812AInPort : public TAInPort {
   uint8_t Channel = 0;
 };
 
-class TSerai610 : public TSerai610Texts<TUartConverter> {
+class TSerai610 : public TLabelled<TUartConverter, kSerai610Labels> {
  public:
   void Create() override;
 };
@@ -134,7 +116,7 @@ class TSerai610AInPort : public TAInPort {
   uint32_t LastExchange = 0;
 };
 
-class TSerai18 : public TSerai18Texts<TUartConverter> {
+class TSerai18 : public TLabelled<TUartConverter, kSerai18Labels> {
  public:
   void Create() override;
 };
@@ -149,6 +131,16 @@ class TSerai18AInPort : public TAInPort {
 
 class TLineConverter : public TClockedSerialInterface {
  protected:
+  // The module's name and its one input port.
+  template <class TPort>
+  void CreateWith(const QString& name) {
+    TLineConverter::Create();
+    Name = name;
+    AddPort<TPort>(*this);
+    FinishPorts();
+  }
+
+ private:
   void FinishPorts();
 };
 
@@ -161,7 +153,7 @@ class TLineConverterPort : public TSerialPort {
   bool LineOpen() const { return Comm && Comm->IsOpen(); }
 };
 
-class TADS12_API : public TAds12Texts<TLineConverter> {
+class TADS12_API : public TLabelled<TLineConverter, kAds12Labels> {
  public:
   void Create() override;
 };
@@ -172,7 +164,7 @@ class TADS12_APIAInPort : public TLineConverterPort {
   uint8_t Channel = 0;
 };
 
-class T8KanalInterface_API : public TConrad8Texts<TLineConverter> {
+class T8KanalInterface_API : public TLabelled<TLineConverter, kConrad8Labels> {
  public:
   void Create() override;
   QString BiboName() override;
@@ -185,7 +177,7 @@ class T8KanalInterface_APIAInPort : public TLineConverterPort {
   uint32_t LastExchange = 0;
 };
 
-class TSerai812_API : public TSerai812Texts<TLineConverter> {
+class TSerai812_API : public TLabelled<TLineConverter, kSerai812Labels> {
  public:
   void Create() override;
 };
@@ -197,7 +189,7 @@ class TSerai812_APIAInPort : public TLineConverterPort {
   uint8_t Channel = 0;
 };
 
-class TSerai610_API : public TSerai610Texts<TLineConverter> {
+class TSerai610_API : public TLabelled<TLineConverter, kSerai610Labels> {
  public:
   void Create() override;
 };
@@ -210,7 +202,7 @@ class TSerai610_APIAInPort : public TLineConverterPort {
   uint32_t LastExchange = 0;
 };
 
-class TSerai18_API : public TSerai18Texts<TLineConverter> {
+class TSerai18_API : public TLabelled<TLineConverter, kSerai18Labels> {
  public:
   void Create() override;
 };

@@ -223,46 +223,25 @@ void TMini_CounterOutPort::MachEsJetzt() {
 // --- modules ---
 
 void TOpto4In::Create() {
-  TKolterUSBInterface::Create();
-  Name = QStringLiteral("Kolter USB Opto-4 In");
-  AddPort<TOpto4InInPort>(*this);
-  FinishPorts(0);
+  CreateWith<TOpto4InInPort>(QStringLiteral("Kolter USB Opto-4 In"), 0);
 }
 
 void TOpto4Out::Create() {
-  TKolterUSBInterface::Create();
-  Name = QStringLiteral("Kolter USB Opto-4 Out");
-  AddPort<TOpto4OutOutPort>(*this);
-  FinishPorts(4);
+  CreateWith<TOpto4OutOutPort>(QStringLiteral("Kolter USB Opto-4 Out"), 4);
 }
 
 void TMini_Proto::Create() {
-  TKolterUSBInterface::Create();
-  Name = QStringLiteral("Kolter USB-Proto");
-  AddPort<TMini_ProtoOutPort>(*this);
-  AddPort<TMini_ProtoInPort>(*this);
-  FinishPorts(16);
+  CreateWith<TMini_ProtoOutPort, TMini_ProtoInPort>(QStringLiteral("Kolter USB-Proto"), 16);
 }
 
 void TMini_IO::Create() {
-  TKolterUSBInterface::Create();
-  Name = QStringLiteral("Kolter USB-IO");
-  AddPort<TMini_IOOutPort>(*this);
-  AddPort<TMini_IOInPort>(*this);
-  FinishPorts(2);
+  CreateWith<TMini_IOOutPort, TMini_IOInPort>(QStringLiteral("Kolter USB-IO"), 2);
 }
 
 void TMini_DAC::Create() {
-  TKolterUSBInterface::Create();
-  Name = QStringLiteral("Kolter USB-DAC1");
-  AddPort<TMini_DACOutPort>(*this);
-  FinishPorts(1);
+  CreateWith<TMini_DACOutPort>(QStringLiteral("Kolter USB-DAC1"), 1);
 }
 
 void TMini_Counter::Create() {
-  TKolterUSBInterface::Create();
-  Name = QStringLiteral("Kolter USB-Counter");
-  AddPort<TMini_CounterInPort>(*this);
-  AddPort<TMini_CounterOutPort>(*this);
-  FinishPorts(1);
+  CreateWith<TMini_CounterInPort, TMini_CounterOutPort>(QStringLiteral("Kolter USB-Counter"), 1);
 }

@@ -3,6 +3,7 @@
 // of their own. RTS frames a transfer, DTR carries the bits to the module, the break state of
 // TXD is the clock, CTS carries the bits from the module; no character is ever sent. Each cycle
 // serves one sub-port in turn.
+#include "drivers/device_labels.h"
 #include "drivers/serial/clocked/clocked_device.h"
 
 class TKolterUSBInterface : public TClockedSerialInterface {
@@ -16,6 +17,17 @@ class TKolterUSBInterface : public TClockedSerialInterface {
   int32_t Turn = 0;  // the sub-port served last
 
  protected:
+  // The module's name and one port of each class, in this order, of which outputPins pins are
+  // outputs.
+  template <class... TPorts>
+  void CreateWith(const QString& name, int32_t outputPins) {
+    TKolterUSBInterface::Create();
+    Name = name;
+    (AddPort<TPorts>(*this), ...);
+    FinishPorts(outputPins);
+  }
+
+ private:
   // Rebuilds the pin list and hands the port object down once the module's ports exist.
   void FinishPorts(int32_t outputPins);
 };
@@ -101,45 +113,34 @@ class TMini_CounterOutPort : public TKolterUSBPort {
   bool LastReset = false;
 };
 
-class TOpto4In : public TKolterUSBInterface {
+inline constexpr TDeviceLabels kOpto4InLabels{"INP", "Kolter mini\rUSB OPTO-4 INP", "OPTO-4"};
+class TOpto4In : public TLabelled<TKolterUSBInterface, kOpto4InLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("INP"); }
-  QString BiboName() override { return QStringLiteral("Kolter mini\rUSB OPTO-4 INP"); }
-  QString Beschriftung() override { return QStringLiteral("OPTO-4"); }
 };
-class TOpto4Out : public TKolterUSBInterface {
+inline constexpr TDeviceLabels kOpto4OutLabels{"OUT", "Kolter mini\rUSB OPTO-4 OUT", "OPTO-4"};
+class TOpto4Out : public TLabelled<TKolterUSBInterface, kOpto4OutLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("OUT"); }
-  QString BiboName() override { return QStringLiteral("Kolter mini\rUSB OPTO-4 OUT"); }
-  QString Beschriftung() override { return QStringLiteral("OPTO-4"); }
 };
-class TMini_Proto : public TKolterUSBInterface {
+inline constexpr TDeviceLabels kMini_ProtoLabels{
+    "I/O", "Kolter mini\rVModul-Proto-USB", "USB-PROTO"};
+class TMini_Proto : public TLabelled<TKolterUSBInterface, kMini_ProtoLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("I/O"); }
-  QString BiboName() override { return QStringLiteral("Kolter mini\rVModul-Proto-USB"); }
-  QString Beschriftung() override { return QStringLiteral("USB-PROTO"); }
 };
-class TMini_IO : public TKolterUSBInterface {
+inline constexpr TDeviceLabels kMini_IOLabels{"I/O", "Kolter mini\rVModul-I/O-USB", "I/O"};
+class TMini_IO : public TLabelled<TKolterUSBInterface, kMini_IOLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("I/O"); }
-  QString BiboName() override { return QStringLiteral("Kolter mini\rVModul-I/O-USB"); }
-  QString Beschriftung() override { return QStringLiteral("I/O"); }
 };
-class TMini_DAC : public TKolterUSBInterface {
+inline constexpr TDeviceLabels kMini_DACLabels{"DAC", "Kolter mini\rVModul-D/A-USB", "DAC"};
+class TMini_DAC : public TLabelled<TKolterUSBInterface, kMini_DACLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("DAC"); }
-  QString BiboName() override { return QStringLiteral("Kolter mini\rVModul-D/A-USB"); }
-  QString Beschriftung() override { return QStringLiteral("DAC"); }
 };
-class TMini_Counter : public TKolterUSBInterface {
+inline constexpr TDeviceLabels kMini_CounterLabels{"CNT", "Kolter mini\rUSB-Counter ", "CNT"};
+class TMini_Counter : public TLabelled<TKolterUSBInterface, kMini_CounterLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("CNT"); }
-  QString BiboName() override { return QStringLiteral("Kolter mini\rUSB-Counter "); }
-  QString Beschriftung() override { return QStringLiteral("CNT"); }
 };
