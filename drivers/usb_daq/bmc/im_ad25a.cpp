@@ -6,12 +6,7 @@
 #include "platform/ini_file.h"
 
 void TBMC_AD25APort::MachEsJetzt() {
-  if (!Control) return;
-  if (Countdown > 0) {
-    --Countdown;
-    return;
-  }
-  Countdown = kLibadxSkippedCycles;
+  if (!Due()) return;
   // A failing call ends this exchange; the pins not reached keep their values. So does a stop
   // requested during a pause.
   AutomationCall([&] {
@@ -60,19 +55,6 @@ void TBMC_AD25A::Create() {
   BaseAddress = 0;
   PropagateBaseAddress();
   RebuildPinList();
-}
-
-void TBMC_AD25A::SimStart() {
-  Control = FHold.Acquire(DeviceString());
-  for (auto& port : Ports) static_cast<TBMC_AD25APort&>(*port).Control = Control;
-  TIOInterface::SimStart();
-}
-
-void TBMC_AD25A::SimStop() {
-  TIOInterface::SimStop();
-  for (auto& port : Ports) static_cast<TBMC_AD25APort&>(*port).Control = nullptr;
-  Control = nullptr;
-  FHold.Release();
 }
 
 void TBMC_AD25A::getKonfigData() {

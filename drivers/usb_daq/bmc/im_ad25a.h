@@ -5,12 +5,9 @@
 
 #include "drivers/usb_daq/bmc/libadx.h"
 
-class TBMC_AD25APort : public TIOPort {
+class TBMC_AD25APort : public TLibadxPort {
  public:
   void MachEsJetzt() override;
-
-  std::shared_ptr<ILibadx> Control;  // while the device runs
-  uint32_t Countdown = 0;
 
  protected:
   // One pin's exchange; false when the pin cost nothing.
@@ -34,11 +31,9 @@ class TBMC_AD25A_Digital1bis4 : public TBMC_AD25APort {
   bool Exchange(size_t k, TPin& pin) override;
 };
 
-class TBMC_AD25A : public TIOInterface {
+class TBMC_AD25A : public TLibadxDevice {
  public:
   void Create() override;
-  void SimStart() override;
-  void SimStop() override;
   void getKonfigData() override;
   void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
@@ -53,10 +48,9 @@ class TBMC_AD25A : public TIOInterface {
   QString DeviceString() const { return QStringLiteral("im:") + IPAddress; }
 
   QString IPAddress;
-  std::shared_ptr<ILibadx> Control;
 
- private:
-  TLibadxHold FHold;
+ protected:
+  QString ControlString() const override { return DeviceString(); }
 };
 
 inline constexpr double kAd25aPauseMs = 25;

@@ -80,6 +80,33 @@ void TLibadxHold::Release() {
   FHeld = false;
 }
 
+bool TLibadxPort::Due() {
+  if (!Control) return false;
+  if (Countdown > 0) {
+    --Countdown;
+    return false;
+  }
+  Countdown = kLibadxSkippedCycles;
+  return true;
+}
+
+void TLibadxDevice::SimStart() {
+  Control = FHold.Acquire(ControlString());
+  LendControl(Control);
+  TIOInterface::SimStart();
+}
+
+void TLibadxDevice::SimStop() {
+  TIOInterface::SimStop();
+  LendControl(nullptr);
+  Control = nullptr;
+  FHold.Release();
+}
+
+void TLibadxDevice::LendControl(const std::shared_ptr<ILibadx>& control) {
+  for (auto& port : Ports) static_cast<TLibadxPort&>(*port).Control = control;
+}
+
 void TBMC_LIBADXPort::Create() {
   TIOPort::Create();
   Name = QStringLiteral("LibadX");
@@ -124,12 +151,7 @@ void TBMC_LIBADXPort::Exchange(TPin& pin) {
 }
 
 void TBMC_LIBADXPort::MachEsJetzt() {
-  if (!Control || Pins.empty()) return;
-  if (Countdown > 0) {
-    --Countdown;
-    return;
-  }
-  Countdown = kLibadxSkippedCycles;
+  if (Pins.empty() || !Due()) return;
   TPin& pin = *Pins[0];
   if (!AutomationCall([&] { Exchange(pin); })) pin.SetValue(0.0);
   pin.LastValue = pin.Value;
@@ -149,22 +171,13 @@ void TBMC_LIBADX::Create() {
 }
 
 void TBMC_LIBADX::SimStart() {
-  Control = FHold.Acquire(DeviceString);
-  Port().Control = Control;
   if (TPin* pin = Port().Pins.empty() ? nullptr : Port().Pins[0].get()) {
     // The first exchange writes an output whatever it holds.
     pin->LastValue = pin->Value - 1;
     pin->LastLevel = !pin->IsHigh();
   }
   PropagateBaseAddress();
-  TIOInterface::SimStart();
-}
-
-void TBMC_LIBADX::SimStop() {
-  TIOInterface::SimStop();
-  Port().Control = nullptr;
-  Control = nullptr;
-  FHold.Release();
+  TLibadxDevice::SimStart();
 }
 
 void TBMC_LIBADX::getKonfigData() {

@@ -45,7 +45,36 @@ class TLibadxHold {
   bool FHeld = false;
 };
 
-class TBMC_LIBADXPort : public TIOPort {
+// A port that exchanges through its device's control, at most once in kLibadxSkippedCycles + 1
+// cycles.
+class TLibadxPort : public TIOPort {
+ public:
+  std::shared_ptr<ILibadx> Control;  // while the device runs
+  uint32_t Countdown = 0;
+
+ protected:
+  // True when this cycle exchanges: the control is there and the skipped cycles have passed.
+  bool Due();
+};
+
+// A device that holds the control of its device string from start to stop and lends it to its
+// ports, which are all TLibadxPort.
+class TLibadxDevice : public TIOInterface {
+ public:
+  void SimStart() override;
+  void SimStop() override;
+
+  std::shared_ptr<ILibadx> Control;
+
+ protected:
+  virtual QString ControlString() const = 0;
+
+ private:
+  void LendControl(const std::shared_ptr<ILibadx>& control);
+  TLibadxHold FHold;
+};
+
+class TBMC_LIBADXPort : public TLibadxPort {
  public:
   void Create() override;
   void MachEsJetzt() override;
@@ -54,18 +83,15 @@ class TBMC_LIBADXPort : public TIOPort {
   uint8_t FunctionIndex = 3;
   int32_t ChannelIndex = 0;
   int32_t RangeOrLine = 0;
-  std::shared_ptr<ILibadx> Control;  // while the device runs
-  uint32_t Countdown = 0;
 
  private:
   void Exchange(TPin& pin);
 };
 
-class TBMC_LIBADX : public TIOInterface {
+class TBMC_LIBADX : public TLibadxDevice {
  public:
   void Create() override;
   void SimStart() override;
-  void SimStop() override;
   void getKonfigData() override;
   void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
@@ -79,10 +105,11 @@ class TBMC_LIBADX : public TIOInterface {
   TBMC_LIBADXPort& Port() { return static_cast<TBMC_LIBADXPort&>(*Ports[0]); }
 
   QString DeviceString;
-  std::shared_ptr<ILibadx> Control;
+
+ protected:
+  QString ControlString() const override { return DeviceString; }
 
  private:
-  TLibadxHold FHold;
   // Dialog copies.
   int32_t FFunction = 0;
   QString FIndexText, FRangeText;
