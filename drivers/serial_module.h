@@ -76,6 +76,16 @@ class TComRecordDevice : public TSerialInterface {
       SetComNumber(ReadRawUInt8(reader));
     PropagateBaseAddress();
   }
+
+ protected:
+  // The inherited creation, the device's name and its one port, the pin list rebuilt; the port,
+  // for further settings.
+  template <class TPort>
+  TPort& CreateWithPort(const QString& name) {
+    TSerialInterface::Create();
+    Name = name;
+    return AddPortAndRebuild<TPort>(*this);
+  }
 };
 using TComByteDevice = TComRecordDevice<false>;
 using TComIntegerDevice = TComRecordDevice<true>;

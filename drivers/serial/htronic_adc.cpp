@@ -63,9 +63,7 @@ void THTronic_USB_ModulAInPort::SimStart() {
 }
 
 void THTronic_USB_Modul::Create() {
-  TComByteDevice::Create();
-  Name = QStringLiteral("H-TRONIC");
-  AddPortAndRebuild<THTronic_USB_ModulAInPort>(*this);
+  CreateWithPort<THTronic_USB_ModulAInPort>(QStringLiteral("H-TRONIC"));
 }
 
 void THTronic_USB_Modul::InitLineSettings(TCate& comm) {

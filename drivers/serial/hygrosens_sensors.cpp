@@ -77,9 +77,8 @@ void THT_WetterAInPort::ParseLine(const QByteArray& line) {
 }
 
 void THT_Wetter::Create() {
-  TComByteDevice::Create();
-  Name = QStringLiteral("HYGROSENS ") + Translate(QStringLiteral("Wetter"));
-  AddPortAndRebuild<THT_WetterAInPort>(*this);
+  CreateWithPort<THT_WetterAInPort>(
+      QStringLiteral("HYGROSENS ") + Translate(QStringLiteral("Wetter")));
 }
 
 void THT_Wetter::InitLineSettings(TCate& comm) {
@@ -125,9 +124,7 @@ void THT_Temp16AInPort::ParseLine(const QByteArray& line) {
 }
 
 void THT_Temp16::Create() {
-  TComByteDevice::Create();
-  Name = THT_Temp16::BiboName();
-  AddPortAndRebuild<THT_Temp16AInPort>(*this);
+  CreateWithPort<THT_Temp16AInPort>(THT_Temp16::BiboName());
 }
 
 void THT_Temp16::InitLineSettings(TCate& comm) {

@@ -82,9 +82,7 @@ void TVoltcraft_MXG9810AStatusPort::SimStart() {
 }
 
 void TVoltcraft_MXG9810A::Create() {
-  TComByteDevice::Create();
-  Name = QStringLiteral("Voltcraft MXG-9810A");
-  AddPortAndRebuild<TVoltcraft_MXG9810AStatusPort>(*this);
+  CreateWithPort<TVoltcraft_MXG9810AStatusPort>(QStringLiteral("Voltcraft MXG-9810A"));
 }
 
 void TVoltcraft_MXG9810A::InitLineSettings(TCate& comm) {
@@ -125,9 +123,8 @@ void TP500InPort::MachEsJetzt() {
 }
 
 void TP500::Create() {
-  TComByteDevice::Create();
-  Name = Lang3("Dostmann Thermometer", "Dostmann thermometer", "Thermomètre Dostmann");
-  AddPortAndRebuild<TP500InPort>(*this);
+  CreateWithPort<TP500InPort>(
+      Lang3("Dostmann Thermometer", "Dostmann thermometer", "Thermomètre Dostmann"));
 }
 
 void TP500::InitLineSettings(TCate& comm) {
@@ -212,9 +209,7 @@ void TAN80Port::SimStart() {
 }
 
 void TAN80::Create() {
-  TComByteDevice::Create();
-  Name = QStringLiteral("Voltcraft AN-80");
-  AddPortAndRebuild<TAN80Port>(*this);
+  CreateWithPort<TAN80Port>(QStringLiteral("Voltcraft AN-80"));
 }
 
 void TAN80::InitLineSettings(TCate& comm) {

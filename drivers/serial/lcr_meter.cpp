@@ -179,9 +179,7 @@ void TLCR4080DataPort::SimStart() {
 }
 
 void TLCR4080::Create() {
-  TComByteDevice::Create();
-  Name = QStringLiteral("Voltcraft LCR 4080");
-  AddPortAndRebuild<TLCR4080DataPort>(*this);
+  CreateWithPort<TLCR4080DataPort>(QStringLiteral("Voltcraft LCR 4080"));
 }
 
 void TLCR4080::InitLineSettings(TCate& comm) {

@@ -179,9 +179,8 @@ void TWettersensorInPort::MachEsJetzt() {
 }
 
 void TWettersensor::Create() {
-  TComByteDevice::Create();
-  Name = Lang3("ELV-Wettersensor", "ELV weather sensor", "Capteur météo ELV");
-  AddPortAndRebuild<TWettersensorInPort>(*this);
+  CreateWithPort<TWettersensorInPort>(
+      Lang3("ELV-Wettersensor", "ELV weather sensor", "Capteur météo ELV"));
 }
 
 void TWettersensor::InitLineSettings(TCate& comm) {
