@@ -24,6 +24,14 @@ void TCardSettingDevice::readFromStream(TStream& stream, TReader& reader) {
   TComIntegerDevice::readFromStream(stream, reader);
 }
 
+void TCardSettingDevice::FinishCards() {
+  OutputPinCount = 8;
+  RebuildPinList();
+  BaseAddress = 0;
+  PropagateBaseAddress();
+  HelpContext = 37000;
+}
+
 // ---- Conrad ----
 
 void TSerRelaisOutPort::Create() {
@@ -55,11 +63,7 @@ void TSerRelais::Create() {
   TCardSettingDevice::Create();
   Name = Lang3("serielle Relaiskarten", "Relay cards (COM)", "Carte relais (COM)");
   SetKartenAnz(1);
-  OutputPinCount = 8;
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  HelpContext = 37000;
+  FinishCards();
 }
 
 void TSerRelais::SetKartenAnz(int32_t count) {
@@ -144,11 +148,7 @@ void TK8056::Create() {
   Name = QStringLiteral("Velleman K8056");
   AddPort<TK8056OutPort>(*this).Name = Lang3("Relais", "Relays", "Relais");
   SetKartenAdresse(1);
-  OutputPinCount = 8;
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  HelpContext = 37000;
+  FinishCards();
 }
 
 void TK8056::SetKartenAdresse(int32_t address) {

@@ -15,6 +15,9 @@ class TCardSettingDevice : public TComIntegerDevice {
  protected:
   virtual int32_t CardSetting() const = 0;
   virtual void SetCardSetting(int32_t value) = 0;
+  // What both kinds set once their card ports exist: the pin list, no base address, the
+  // shared help page.
+  void FinishCards();
 };
 
 // One Conrad card of the chain: relays 1..8 on pins nK1 .. nK8.
