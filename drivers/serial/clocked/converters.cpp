@@ -93,6 +93,16 @@ void AddSerai18Pins(TIOPort& port) {
   port.SetInputPort(true);
 }
 
+// A converter of either form: what the form does at creation, the module's name, its one input
+// port, the form's finish.
+template <class TForm, class TPort>
+void CreateConverter(TForm& device, const QString& name) {
+  device.TForm::Create();
+  device.Name = name;
+  AddPort<TPort>(device);
+  device.FinishPorts();
+}
+
 }  // namespace
 
 // --- bit protocols ---
@@ -270,8 +280,8 @@ void TUartConverter::PropagateBaseAddress() {
 }
 
 void TADS12::Create() {
-  CreateWith<TADS12AInPort>(
-      Lang3("ADS 12 AD-Wandler", "ADS 12 AD-Converter", "Convertisseur A/N ADS12"));
+  CreateConverter<TUartConverter, TADS12AInPort>(
+      *this, Lang3("ADS 12 AD-Wandler", "ADS 12 AD-Converter", "Convertisseur A/N ADS12"));
 }
 
 void TADS12AInPort::Create() {
@@ -289,9 +299,9 @@ QString T8KanalInterface::BiboName() {
 }
 
 void T8KanalInterface::Create() {
-  CreateWith<T8KanalInterfaceAInPort>(Lang3("Conrad 8-Kanal-Interface",
-                                             "Conrad 8-Channel-Interface",
-                                             "Interface Conrad 8 Canaux"));
+  CreateConverter<TUartConverter, T8KanalInterfaceAInPort>(
+      *this, Lang3("Conrad 8-Kanal-Interface", "Conrad 8-Channel-Interface",
+                   "Interface Conrad 8 Canaux"));
 }
 
 void T8KanalInterfaceAInPort::Create() {
@@ -305,7 +315,7 @@ void T8KanalInterfaceAInPort::MachEsJetzt() {
 }
 
 void TSerai812::Create() {
-  CreateWith<TSerai812AInPort>(QStringLiteral("SERAI 8-12"));
+  CreateConverter<TUartConverter, TSerai812AInPort>(*this, QStringLiteral("SERAI 8-12"));
 }
 
 void TSerai812AInPort::Create() {
@@ -330,7 +340,7 @@ void TSerai812AInPort::MachEsJetzt() {
 }
 
 void TSerai610::Create() {
-  CreateWith<TSerai610AInPort>(QStringLiteral("SERAI 6-10"));
+  CreateConverter<TUartConverter, TSerai610AInPort>(*this, QStringLiteral("SERAI 6-10"));
 }
 
 void TSerai610AInPort::Create() {
@@ -359,7 +369,7 @@ void TSerai610AInPort::MachEsJetzt() {
 }
 
 void TSerai18::Create() {
-  CreateWith<TSerai18AInPort>(QStringLiteral("SERAI 1-8"));
+  CreateConverter<TUartConverter, TSerai18AInPort>(*this, QStringLiteral("SERAI 1-8"));
   Ports[0]->Name = Lang3("Analog-Eingänge", "Analogue inputs", "Entrées analogiques");
 }
 
@@ -393,8 +403,8 @@ void TLineConverterPort::Create() {
 }
 
 void TADS12_API::Create() {
-  CreateWith<TADS12_APIAInPort>(
-      Lang3("ADS 12 AD-Wandler", "ADS 12 AD-Converter", "Convertisseur A/N ADS12"));
+  CreateConverter<TLineConverter, TADS12_APIAInPort>(
+      *this, Lang3("ADS 12 AD-Wandler", "ADS 12 AD-Converter", "Convertisseur A/N ADS12"));
 }
 
 void TADS12_APIAInPort::Create() {
@@ -413,8 +423,8 @@ QString T8KanalInterface_API::BiboName() {
 }
 
 void T8KanalInterface_API::Create() {
-  CreateWith<T8KanalInterface_APIAInPort>(
-      Lang3("Conrad 8-Kanal", "Conrad 8 Channel", "8 canaux Conrad"));
+  CreateConverter<TLineConverter, T8KanalInterface_APIAInPort>(
+      *this, Lang3("Conrad 8-Kanal", "Conrad 8 Channel", "8 canaux Conrad"));
   Ports[0]->Name = Lang3("Analog-Eingänge", "Analogue inputs", "Entrées analogiques");
 }
 
@@ -430,7 +440,7 @@ void T8KanalInterface_APIAInPort::MachEsJetzt() {
 }
 
 void TSerai812_API::Create() {
-  CreateWith<TSerai812_APIAInPort>(QStringLiteral("SERAI 8-12"));
+  CreateConverter<TLineConverter, TSerai812_APIAInPort>(*this, QStringLiteral("SERAI 8-12"));
 }
 
 void TSerai812_APIAInPort::Create() {
@@ -458,7 +468,7 @@ void TSerai812_APIAInPort::MachEsJetzt() {
 }
 
 void TSerai610_API::Create() {
-  CreateWith<TSerai610_APIAInPort>(QStringLiteral("SERAI 6-10"));
+  CreateConverter<TLineConverter, TSerai610_APIAInPort>(*this, QStringLiteral("SERAI 6-10"));
 }
 
 void TSerai610_APIAInPort::Create() {
@@ -480,7 +490,7 @@ void TSerai610_APIAInPort::MachEsJetzt() {
 }
 
 void TSerai18_API::Create() {
-  CreateWith<TSerai18_APIAInPort>(QStringLiteral("SERAI 1-8"));
+  CreateConverter<TLineConverter, TSerai18_APIAInPort>(*this, QStringLiteral("SERAI 1-8"));
 }
 
 void TSerai18_APIAInPort::Create() {

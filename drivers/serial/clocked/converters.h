@@ -40,20 +40,11 @@ class TUartConverter : public TIOInterface {
   void getKonfigData() override;
   void SetKonfigData() override;
   void PropagateBaseAddress() override;
+  // Once the module's input port exists: its name, the pin list, the base address handed on.
+  void FinishPorts();
 
  protected:
   virtual uint16_t AccessRange() const { return 6; }
-  // The module's name and its one input port.
-  template <class TPort>
-  void CreateWith(const QString& name) {
-    TUartConverter::Create();
-    Name = name;
-    AddPort<TPort>(*this);
-    FinishPorts();
-  }
-
- private:
-  void FinishPorts();
 };
 
 // --- the texts both forms of a converter share ---
@@ -130,17 +121,8 @@ class TSerai18AInPort : public TAInPort {
 // --- line form ---
 
 class TLineConverter : public TClockedSerialInterface {
- protected:
-  // The module's name and its one input port.
-  template <class TPort>
-  void CreateWith(const QString& name) {
-    TLineConverter::Create();
-    Name = name;
-    AddPort<TPort>(*this);
-    FinishPorts();
-  }
-
- private:
+ public:
+  // Once the module's input port exists: the pin list, the port object handed on.
   void FinishPorts();
 };
 
