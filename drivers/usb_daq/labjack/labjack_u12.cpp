@@ -10,7 +10,6 @@
 #include "drivers/usb_daq/decimal_text.h"
 #include "io/pin_editor.h"
 #include "platform/clock.h"
-#include "platform/ini_file.h"
 
 namespace {
 
@@ -222,15 +221,4 @@ bool TLabJack_U12::EditPinSettings(TPin& pin) {
   // Freeing the pin's dialog cleared the pin editor's hooks.
   InstallPinHook();
   return confirmed;
-}
-
-void TLabJack_U12::SaveToIni(TIniFile& ini, const QString& section) {
-  ini.WriteString(section, QStringLiteral("Name"), Name);
-  ini.WriteString(section, QStringLiteral("Device"), Hex4(BaseAddress));
-}
-
-void TLabJack_U12::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress =
-      HexToWord(ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("0000")));
-  PropagateBaseAddress();
 }

@@ -5,12 +5,13 @@
 // sampling calls, at most every 100 ms.
 #include <memory>
 
+#include "drivers/device_building.h"
 #include "drivers/device_labels.h"
 #include "io/device.h"
 #include "platform/automation_controls.h"
 
 inline constexpr TDeviceLabels kLabJack_U12Labels{"LJ", "LabJack U12", "LabJack U12"};
-class TLabJack_U12 : public TLabelled<TIOInterface, kLabJack_U12Labels> {
+class TLabJack_U12 : public TLabelled<TDeviceKeyInterface, kLabJack_U12Labels> {
  public:
   void Create() override;
   void MachEsJetzt() override;
@@ -19,8 +20,6 @@ class TLabJack_U12 : public TLabelled<TIOInterface, kLabJack_U12Labels> {
   void SetKonfigData() override;
   int32_t ShowConfigDialog() override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  void SaveToIni(TIniFile& ini, const QString& section) override;
-  void LoadFromIni(TIniFile& ini, const QString& section) override;
 
   // The mode and range dialog of an analog input pin; true when confirmed.
   bool EditPinSettings(TPin& pin);

@@ -7,7 +7,6 @@
 #include "drivers/device_building.h"
 #include "drivers/usb_daq/pmd/universal_library.h"
 #include "io/pin_editor.h"
-#include "platform/ini_file.h"
 
 bool EditInputRange(TPin& pin, const TPMDRangeTable& table) {
   int32_t index = pin.Params[kPMDRangeIndex];
@@ -125,17 +124,6 @@ void TPMDDevice::readFromStream(TStream& stream, TReader& reader) {
   TIOInterface::readFromStream(stream, reader);
   PropagateBaseAddress();
   RebuildPinList();
-}
-
-void TPMDDevice::SaveToIni(TIniFile& ini, const QString& section) {
-  ini.WriteString(section, QStringLiteral("Name"), Name);
-  ini.WriteString(section, QStringLiteral("Device"), Hex4(BaseAddress));
-}
-
-void TPMDDevice::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress =
-      HexToWord(ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("0000")));
-  PropagateBaseAddress();
 }
 
 void TPMDModeDevice::SetDifferential(bool flag) {

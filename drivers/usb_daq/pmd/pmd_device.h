@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <span>
 
+#include "drivers/device_building.h"
 #include "drivers/usb_daq/pmd/pmd_ports.h"
 #include "io/device.h"
 
 class TPinEdit;
 class TPropScrollbox;
 
-class TPMDDevice : public TIOInterface {
+class TPMDDevice : public TDeviceKeyInterface {
  public:
   void Create() override;
   void MachEsJetzt() override;
@@ -21,8 +22,6 @@ class TPMDDevice : public TIOInterface {
   void SetKonfigData() override;
   void readFromStream(TStream& stream, TReader& reader) override;
   int32_t ShowConfigDialog() override;
-  void SaveToIni(TIniFile& ini, const QString& section) override;
-  void LoadFromIni(TIniFile& ini, const QString& section) override;
   QString BiboName() override { return QStringLiteral("Meilhaus\r") + Beschriftung(); }
 
   // Loads the library; when missing, warns and answers false.
