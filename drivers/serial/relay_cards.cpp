@@ -25,7 +25,6 @@ void TCardSettingDevice::readFromStream(TStream& stream, TReader& reader) {
 }
 
 void TCardSettingDevice::FinishCards() {
-  OutputPinCount = 8;
   RebuildPinList();
   BaseAddress = 0;
   PropagateBaseAddress();
