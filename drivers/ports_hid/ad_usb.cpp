@@ -74,7 +74,6 @@ void TVoltcraft_AD_USB4::Create() {
     port->Make(kind);
     Ports.push_back(std::move(port));
   }
-  OutputPinCount = 10;
   BaseAddress = 0;
   PropagateBaseAddress();
   RebuildPinList();

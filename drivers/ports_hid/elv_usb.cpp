@@ -43,12 +43,8 @@ void TElvConverter::Build(const QString& name, const QString& pinPrefix, Extende
                           bool input) {
   LoadFtdiLibrary();
   Name = name;
-  auto port = std::make_unique<TIOPort>();
-  port->Create();
-  port->Name = name;
-  AddNumberedPins(*port, pinPrefix + QLatin1Char(' '), pinPrefix, 0, 7, 0, max, false);
-  port->SetInputPort(input);
-  Ports.push_back(std::move(port));
+  MakeNumberedPort(AddPort<TIOPort>(*this), name, input, pinPrefix + QLatin1Char(' '), pinPrefix,
+                   0, 7, 0, max);
   RebuildPinList();
   BaseAddress = 0;
   PropagateBaseAddress();
@@ -206,10 +202,8 @@ void TUDA7::MachEsJetzt() {
 
 void TUIO88DOutPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
-  AddNumberedPins(*this, Lang3("Ausgang ", "Output ", "Sortie "), QStringLiteral("DO"), 0, 7, 0, 5,
-                  false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales"), false,
+                   Lang3("Ausgang ", "Output ", "Sortie "), QStringLiteral("DO"), 0, 7);
 }
 
 void TUIO88DOutPort::Exchange(TFtdiHandle handle) {
@@ -227,10 +221,8 @@ void TUIO88DOutPort::Exchange(TFtdiHandle handle) {
 
 void TUIO88DInPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
-  AddNumberedPins(*this, Lang3("Eingang ", "Input ", "Entrée "), QStringLiteral("DI"), 0, 7, 0, 5,
-                  false);
-  SetInputPort(true);
+  MakeNumberedPort(*this, Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales"), true,
+                   Lang3("Eingang ", "Input ", "Entrée "), QStringLiteral("DI"), 0, 7);
 }
 
 void TUIO88DInPort::SimStart() {
@@ -283,15 +275,7 @@ TUIO88::~TUIO88() { FtdiClose(Handle); }
 void TUIO88::Create() {
   TIOInterface::Create();
   Name = QStringLiteral("ELV-UIO88");
-  auto out = std::make_unique<TUIO88DOutPort>();
-  out->Create();
-  Ports.push_back(std::move(out));
-  auto in = std::make_unique<TUIO88DInPort>();
-  in->Create();
-  Ports.push_back(std::move(in));
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  ReplacePorts<TUIO88DOutPort, TUIO88DInPort>(*this);
 }
 
 void TUIO88::ListDevices() {
