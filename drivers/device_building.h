@@ -58,8 +58,8 @@ inline void AddNumberedPins(TIOPort& port, const QString& description, const QSt
                 adjustable);
 }
 
-// The port named portName with only the pins of AddNumberedPins, all in the port's direction:
-// a port built on a stock port takes these in place of the stock pins.
+// The port named portName, an input port or not, with only the pins of AddNumberedPins: a port
+// built on a stock port takes these in place of the stock pins.
 inline void MakeNumberedPort(TIOPort& port, const QString& portName, bool input,
                              const QString& description, const QString& name, int first,
                              int last, Extended min = 0, Extended max = 5,

@@ -273,7 +273,7 @@ void TUIO88DInPort::DecodeAnswer() {
 TUIO88::~TUIO88() { FtdiClose(Handle); }
 
 void TUIO88::Create() {
-  TIOInterface::Create();
+  TDeviceKeyInterface::Create();
   Name = QStringLiteral("ELV-UIO88");
   ReplacePorts<TUIO88DOutPort, TUIO88DInPort>(*this);
 }
@@ -288,7 +288,7 @@ void TUIO88::ListDevices() {
 }
 
 void TUIO88::getKonfigData() {
-  TIOInterface::getKonfigData();
+  TDeviceKeyInterface::getKonfigData();
   if (DeviceList.isEmpty()) {
     ListDevices();
     DeviceList = NumberedDevices(QStringLiteral("ELV - UIO88"), int32_t(SerialList.size()));
@@ -297,7 +297,7 @@ void TUIO88::getKonfigData() {
 }
 
 void TUIO88::SetKonfigData() {
-  TIOInterface::SetKonfigData();
+  TDeviceKeyInterface::SetKonfigData();
   ListDevices();
   BaseAddress = uint16_t(BaseAddressValue);
   if (BaseAddress != 0 && SerialList.size() >= BaseAddress)
@@ -305,23 +305,22 @@ void TUIO88::SetKonfigData() {
 }
 
 void TUIO88::SaveToIni(TIniFile& ini, const QString& section) {
-  SaveDeviceChoice(ini, section, Name, Hex4(BaseAddress));
+  TDeviceKeyInterface::SaveToIni(ini, section);
   ini.WriteString(section, QStringLiteral("Prefered_SerialNo"), PreferredSerial);
 }
 
 void TUIO88::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress = LoadDeviceNumber(ini, section);
+  TDeviceKeyInterface::LoadFromIni(ini, section);
   PreferredSerial = ini.ReadString(section, QStringLiteral("Prefered_SerialNo"), QString());
-  PropagateBaseAddress();
 }
 
 void TUIO88::writeToStream(TStream& stream, TWriter& writer) {
-  TIOInterface::writeToStream(stream, writer);
+  TDeviceKeyInterface::writeToStream(stream, writer);
   writer.WriteString(PreferredSerial);
 }
 
 void TUIO88::readFromStream(TStream& stream, TReader& reader) {
-  TIOInterface::readFromStream(stream, reader);
+  TDeviceKeyInterface::readFromStream(stream, reader);
   PreferredSerial = reader.ReadString();
 }
 
@@ -350,11 +349,11 @@ void TUIO88::SimStart() {
     FtdiSetChars(Handle, 0, false, 0, false);
     FtdiSetTimeouts(Handle, 1, 0);
   }
-  TIOInterface::SimStart();
+  TDeviceKeyInterface::SimStart();
 }
 
 void TUIO88::SimStop() {
-  TIOInterface::SimStop();
+  TDeviceKeyInterface::SimStop();
   FtdiClose(Handle);
   Handle = nullptr;
 }
