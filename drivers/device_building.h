@@ -24,6 +24,17 @@ TPort& AddPort(TIOInterface& device, TArgs&&... args) {
   return added;
 }
 
+// The device's ports are new ones of these classes, in this order; its pin list (and with it the
+// count of output pins) follows them, and the device and every port are at `base`.
+template <class... TPorts>
+void ReplacePorts(TIOInterface& device, uint16_t base = 0) {
+  device.FreePorts();
+  (AddPort<TPorts>(device), ...);
+  device.RebuildPinList();
+  device.BaseAddress = base;
+  device.PropagateBaseAddress();
+}
+
 // A pin as a table row: name, description in German, English and French (one text for all
 // three where English and French are nullptr), range; the range is not adjustable.
 struct TPinRow {
@@ -45,6 +56,18 @@ inline void AddNumberedPins(TIOPort& port, const QString& description, const QSt
   for (int n = first; n <= last; ++n)
     port.AddPin(description + QString::number(n), name + QString::number(n), min, max,
                 adjustable);
+}
+
+// The port named portName, an input port or not, with only the pins of AddNumberedPins: a port
+// built on a stock port takes these in place of the stock pins.
+inline void MakeNumberedPort(TIOPort& port, const QString& portName, bool input,
+                             const QString& description, const QString& name, int first,
+                             int last, Extended min = 0, Extended max = 5,
+                             bool adjustable = false) {
+  port.Name = portName;
+  port.ClearPins();
+  AddNumberedPins(port, description, name, first, last, min, max, adjustable);
+  port.SetInputPort(input);
 }
 
 // A device that keeps its selection (board, card or device number) as "Device" beside its

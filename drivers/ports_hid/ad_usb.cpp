@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "drivers/device_building.h"
 #include "io/pin_editor.h"
 #include "platform/ini_file.h"
 
@@ -74,7 +75,6 @@ void TVoltcraft_AD_USB4::Create() {
     port->Make(kind);
     Ports.push_back(std::move(port));
   }
-  OutputPinCount = 10;
   BaseAddress = 0;
   PropagateBaseAddress();
   RebuildPinList();
@@ -135,11 +135,9 @@ void TVoltcraft_AD_USB4::readFromStream(TStream& stream, TReader& reader) {
 }
 
 void TVoltcraft_AD_USB4::SaveToIni(TIniFile& ini, const QString& section) {
-  ini.WriteString(section, QStringLiteral("Name"), Name);
-  ini.WriteString(section, QStringLiteral("Device"), Hex4(BaseAddress));
+  SaveDeviceChoice(ini, section, Name, Hex4(BaseAddress));
 }
 
 void TVoltcraft_AD_USB4::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress =
-      HexToWord(ini.ReadString(section, QStringLiteral("Device"), QStringLiteral("0000")));
+  BaseAddress = LoadDeviceNumber(ini, section);
 }

@@ -15,29 +15,21 @@ constexpr uint8_t kSelectABC = 0x80, kSelectLow = 0x00, kSelectHigh = 0x40;
 }  // namespace
 
 void TCompulab_USB::Create() {
-  TIOInterface::Create();
-  auto out = std::make_unique<TDOutPort>();
-  out->Create();
-  out->Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
-  Ports.push_back(std::move(out));
-  auto in = std::make_unique<TDInPort>();
-  in->Create();
-  in->Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
-  Ports.push_back(std::move(in));
-  auto analog = std::make_unique<TIOPort>();
-  analog->Create();
-  analog->Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+  TDeviceKeyInterface::Create();
+  AddPort<TDOutPort>(*this);
+  AddPort<TDInPort>(*this);
+  TIOPort& analog = AddPort<TIOPort>(*this);
+  analog.Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
   const QString text = Lang3("Analog ", "Analogue ", "Analogique ");
   for (const char* n : {"A", "B", "C"})
-    analog->AddPin(text + QLatin1String(n), QString::fromLatin1(n), 0, 5, false);
-  analog->SetInputPort(true);
-  Ports.push_back(std::move(analog));
+    analog.AddPin(text + QLatin1String(n), QString::fromLatin1(n), 0, 5, false);
+  analog.SetInputPort(true);
   Name = QStringLiteral("CompuLAB USB");
   RebuildPinList();
 }
 
 void TCompulab_USB::getKonfigData() {
-  TIOInterface::getKonfigData();
+  TDeviceKeyInterface::getKonfigData();
   const QStringList devices = NumberedDevices(QStringLiteral("CompuLAB USB"), 9);
   const QStringList modes{Translate(QStringLiteral("Digital")), Translate(QStringLiteral("Analog"))};
   LowMode = LowGroupAnalog;
@@ -52,29 +44,20 @@ void TCompulab_USB::getKonfigData() {
 }
 
 void TCompulab_USB::SetKonfigData() {
-  TIOInterface::SetKonfigData();
+  TDeviceKeyInterface::SetKonfigData();
   BaseAddress = uint16_t(BaseAddressValue);
   LowGroupAnalog = LowMode == 1;
   HighGroupAnalog = HighMode == 1;
 }
 
-void TCompulab_USB::SaveToIni(TIniFile& ini, const QString& section) {
-  SaveDeviceChoice(ini, section, Name, Hex4(BaseAddress));
-}
-
-void TCompulab_USB::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress = LoadDeviceNumber(ini, section);
-  PropagateBaseAddress();
-}
-
 void TCompulab_USB::writeToStream(TStream& stream, TWriter& writer) {
-  TIOInterface::writeToStream(stream, writer);
+  TDeviceKeyInterface::writeToStream(stream, writer);
   writer.WriteBoolean(LowGroupAnalog);
   writer.WriteBoolean(HighGroupAnalog);
 }
 
 void TCompulab_USB::readFromStream(TStream& stream, TReader& reader) {
-  TIOInterface::readFromStream(stream, reader);
+  TDeviceKeyInterface::readFromStream(stream, reader);
   LowGroupAnalog = reader.ReadBoolean();
   HighGroupAnalog = reader.ReadBoolean();
 }
@@ -83,13 +66,13 @@ void TCompulab_USB::SimStart() {
   if (BaseAddress == 0) return;
   Selector = kSelectABC;
   Link = CompulabUsbBackend ? CompulabUsbBackend(BaseAddress - 1) : nullptr;
-  TIOInterface::SimStart();
+  TDeviceKeyInterface::SimStart();
   if (Link) Link->WriteRegister(kSelectRegister, kSelectABC);
 }
 
 void TCompulab_USB::SimStop() {
   if (BaseAddress == 0) return;
-  TIOInterface::SimStop();
+  TDeviceKeyInterface::SimStop();
   Link.reset();
 }
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "io/device.h"
+#include "drivers/device_building.h"
 
 class TCompulabLink {
  public:
@@ -23,13 +23,11 @@ class TCompulabLink {
 // Opens interface index (from 0); nullptr when it is not there.
 inline std::function<std::unique_ptr<TCompulabLink>(int32_t index)> CompulabUsbBackend;
 
-class TCompulab_USB : public TIOInterface {
+class TCompulab_USB : public TDeviceKeyInterface {
  public:
   void Create() override;
   void getKonfigData() override;
   void SetKonfigData() override;
-  void SaveToIni(TIniFile& ini, const QString& section) override;
-  void LoadFromIni(TIniFile& ini, const QString& section) override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
   void SimStart() override;

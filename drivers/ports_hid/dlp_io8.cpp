@@ -25,11 +25,9 @@ void SendChar(TCate& comm, char c) { comm.Write(&c, 1); }
 
 void TDLP_IO8Port::Create() {
   TSerialPort::Create();
-  Name = Translate(QStringLiteral("Kanäle"));
-  for (int n = 1; n <= 8; ++n)
-    AddPin(Translate(QStringLiteral("Kanal")) + QStringLiteral(" %1").arg(n),
-           QStringLiteral("CH%1").arg(n), 0, 5, true);
-  SetInputPort(true);
+  MakeNumberedPort(*this, Translate(QStringLiteral("Kanäle")), true,
+                   Translate(QStringLiteral("Kanal")) + QLatin1Char(' '), QStringLiteral("CH"), 1,
+                   8, 0, 5, true);
 }
 
 void TDLP_IO8Port::SimStart() {
@@ -111,14 +109,7 @@ void TDLP_IO8Port::MachEsJetzt() {
 void TDLP_IO8::Create() {
   TComIntegerDevice::Create();
   Name = QStringLiteral("DLP-IO8");
-  FreePorts();
-  auto port = std::make_unique<TDLP_IO8Port>();
-  port->Create();
-  Ports.push_back(std::move(port));
-  OutputPinCount = 8;
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  ReplacePorts<TDLP_IO8Port>(*this);
   HelpContext = 37000;
 }
 

@@ -123,7 +123,6 @@ void TEasyBus::Create() {
   ReceivePort->SetInputPort(true);
   Converter = 8;
   RebuildPinList();
-  OutputPinCount = 4;
   BaseAddress = 0;
   PropagateBaseAddress();
 }

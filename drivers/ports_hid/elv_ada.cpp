@@ -9,16 +9,6 @@ namespace {
 
 uint8_t NextChannel(uint8_t channel) { return channel >= 7 ? 0 : uint8_t(channel + 1); }
 
-// Outputs DA0..DA7 and inputs AD0..AD7, both described by their channel.
-template <class TOut, class TIn>
-void AddConverterPorts(TIOInterface& card) {
-  AddPort<TOut>(card);
-  AddPort<TIn>(card);
-  card.RebuildPinList();
-  card.OutputPinCount = 8;
-  card.BaseAddress = 0x300;
-  card.PropagateBaseAddress();
-}
 
 void AddChannelPins(TIOPort& port, const char* name, Extended min, Extended max, uint16_t rawMax,
                     bool adjustable) {
@@ -111,7 +101,7 @@ void TADA162AInPort::readFromStream(TStream& stream, TReader& reader) {
 void TADA162::Create() {
   TPortCard::Create();
   Name = Lang3("ELV ADA16-2 Karte", "ELV ADA16-2 card", "Carte ELV ADA16-2");
-  AddConverterPorts<TADA162AOutPort, TADA162AInPort>(*this);
+  ReplacePorts<TADA162AOutPort, TADA162AInPort>(*this, 0x300);
 }
 
 TADA162AInPort& TADA162::Inputs() const { return static_cast<TADA162AInPort&>(*Ports[1]); }
@@ -202,7 +192,7 @@ void TADA8AInPort::MachEsJetzt() {
 void TADA8::Create() {
   TPortCard::Create();
   Name = Lang3("ELV ADA8 Wandlerkarte", "ELV ADA8 extension card", "Carte d´exetension ELV ADA8");
-  AddConverterPorts<TADA8AOutPort, TADA8AInPort>(*this);
+  ReplacePorts<TADA8AOutPort, TADA8AInPort>(*this, 0x300);
 }
 
 void TADA8::SimStart() {

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/language.h"
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "drivers/port_card.h"
 
@@ -30,31 +31,13 @@ void Strobe(const TIOPort& port, uint8_t first) {
   PortWriteByte(ControlRegister(port), 0x06);
 }
 
-// Replaces the parallel port's ports with the module's own.
-void TakePorts(TLPTInterface& device, const QString& name, std::initializer_list<TIOPort*> ports,
-               int32_t outputPins) {
-  device.FreePorts();
-  device.Name = name;
-  for (TIOPort* port : ports) {
-    device.Ports.emplace_back(port);
-    port->Create();
-  }
-  device.RebuildPinList();
-  device.OutputPinCount = outputPins;
-  device.BaseAddress = 0;
-  device.PropagateBaseAddress();
-}
-
 }  // namespace
 
 void TCSI7001DOutPort::Create() {
   TDOutPort::Create();
-  Name = Lang3("Relaisaugänge", "Relay outputs", "Sorties relais");
-  ClearPins();
-  const QString relay = Translate(QStringLiteral("Relais"));
-  for (int32_t n = 1; n <= 8; ++n)
-    AddPin(relay + QStringLiteral(" %1").arg(n), QStringLiteral("R%1").arg(n), 0, 5, false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("Relaisaugänge", "Relay outputs", "Sorties relais"), false,
+                   Translate(QStringLiteral("Relais")) + QLatin1Char(' '), QStringLiteral("R"), 1,
+                   8);
 }
 
 void TCSI7001DOutPort::MachEsJetzt() {
@@ -68,11 +51,8 @@ void TCSI7001DOutPort::readFromStream(TStream& stream, TReader& reader) {
 
 void TCSI7001DInPort::Create() {
   TDInPort::Create();
-  Name = Lang3("Optoeingänge", "Opto inputs", "Entrées opto");
-  ClearPins();
-  const QString input = Lang3("Optoeingang ", "Input ", "Entrée ");
-  for (int32_t n = 1; n <= 8; ++n)
-    AddPin(input + QString::number(n), QStringLiteral("IN%1").arg(n), 0, 5, false);
+  MakeNumberedPort(*this, Lang3("Optoeingänge", "Opto inputs", "Entrées opto"), true,
+                   Lang3("Optoeingang ", "Input ", "Entrée "), QStringLiteral("IN"), 1, 8);
 }
 
 void TCSI7001DInPort::MachEsJetzt() {
@@ -89,18 +69,15 @@ void TCSI7001DInPort::MachEsJetzt() {
 
 void TCSI7001::Create() {
   TLPTInterface::Create();
-  TakePorts(*this, QStringLiteral("ELV-CSI 7001"), {new TCSI7001DOutPort, new TCSI7001DInPort},
-            8);
+  Name = QStringLiteral("ELV-CSI 7001");
+  ReplacePorts<TCSI7001DOutPort, TCSI7001DInPort>(*this);
 }
 
 void TELVAnalyserDOutPort::Create() {
   TDOutPort::Create();
-  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
-  ClearPins();
-  const QString output = Translate(QStringLiteral("Ausgang"));
-  for (int32_t n = 1; n <= 12; ++n)
-    AddPin(output + QStringLiteral(" A%1").arg(n), QStringLiteral("A%1").arg(n), 0, 5, false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales"), false,
+                   Translate(QStringLiteral("Ausgang")) + QStringLiteral(" A"), QStringLiteral("A"),
+                   1, 12);
 }
 
 void TELVAnalyserDOutPort::WriteWord(uint16_t word) {
@@ -117,11 +94,9 @@ void TELVAnalyserDOutPort::MachEsJetzt() { WriteWord(GetBits16()); }
 
 void TELVAnalyserDInPort::Create() {
   TDInPort::Create();
-  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
-  ClearPins();
-  const QString input = Translate(QStringLiteral("Eingang"));
-  for (int32_t n = 1; n <= 12; ++n)
-    AddPin(input + QStringLiteral(" E%1").arg(n), QStringLiteral("E%1").arg(n), 0, 5, false);
+  MakeNumberedPort(*this, Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales"), true,
+                   Translate(QStringLiteral("Eingang")) + QStringLiteral(" E"), QStringLiteral("E"),
+                   1, 12);
 }
 
 void TELVAnalyserDInPort::MachEsJetzt() {
@@ -141,8 +116,8 @@ void TELVAnalyserDInPort::MachEsJetzt() {
 
 void TELVAnalyser::Create() {
   TLPTInterface::Create();
-  TakePorts(*this, QStringLiteral("ELV-Analyzer"),
-            {new TELVAnalyserDOutPort, new TELVAnalyserDInPort}, 12);
+  Name = QStringLiteral("ELV-Analyzer");
+  ReplacePorts<TELVAnalyserDOutPort, TELVAnalyserDInPort>(*this);
   OutputTurn = false;
 }
 

@@ -54,12 +54,7 @@ void TPIO32DInPort::MachEsJetzt() {
 void TPIO32::Create() {
   TPortCard::Create();
   Name = Lang3("ELV-PIO32-Karte", "ELV-PIO32 extension card", "Carte d´extension ELV-PIO32");
-  AddPort<TPIO32DOutPort>(*this);
-  AddPort<TPIO32DInPort>(*this);
-  RebuildPinList();
-  OutputPinCount = 32;
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  ReplacePorts<TPIO32DOutPort, TPIO32DInPort>(*this);
 }
 
 void TPIO32::BuildInfoLines() {

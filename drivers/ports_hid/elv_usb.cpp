@@ -43,12 +43,8 @@ void TElvConverter::Build(const QString& name, const QString& pinPrefix, Extende
                           bool input) {
   LoadFtdiLibrary();
   Name = name;
-  auto port = std::make_unique<TIOPort>();
-  port->Create();
-  port->Name = name;
-  AddNumberedPins(*port, pinPrefix + QLatin1Char(' '), pinPrefix, 0, 7, 0, max, false);
-  port->SetInputPort(input);
-  Ports.push_back(std::move(port));
+  MakeNumberedPort(AddPort<TIOPort>(*this), name, input, pinPrefix + QLatin1Char(' '), pinPrefix,
+                   0, 7, 0, max);
   RebuildPinList();
   BaseAddress = 0;
   PropagateBaseAddress();
@@ -206,10 +202,8 @@ void TUDA7::MachEsJetzt() {
 
 void TUIO88DOutPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
-  AddNumberedPins(*this, Lang3("Ausgang ", "Output ", "Sortie "), QStringLiteral("DO"), 0, 7, 0, 5,
-                  false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales"), false,
+                   Lang3("Ausgang ", "Output ", "Sortie "), QStringLiteral("DO"), 0, 7);
 }
 
 void TUIO88DOutPort::Exchange(TFtdiHandle handle) {
@@ -227,10 +221,8 @@ void TUIO88DOutPort::Exchange(TFtdiHandle handle) {
 
 void TUIO88DInPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
-  AddNumberedPins(*this, Lang3("Eingang ", "Input ", "Entrée "), QStringLiteral("DI"), 0, 7, 0, 5,
-                  false);
-  SetInputPort(true);
+  MakeNumberedPort(*this, Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales"), true,
+                   Lang3("Eingang ", "Input ", "Entrée "), QStringLiteral("DI"), 0, 7);
 }
 
 void TUIO88DInPort::SimStart() {
@@ -281,17 +273,9 @@ void TUIO88DInPort::DecodeAnswer() {
 TUIO88::~TUIO88() { FtdiClose(Handle); }
 
 void TUIO88::Create() {
-  TIOInterface::Create();
+  TDeviceKeyInterface::Create();
   Name = QStringLiteral("ELV-UIO88");
-  auto out = std::make_unique<TUIO88DOutPort>();
-  out->Create();
-  Ports.push_back(std::move(out));
-  auto in = std::make_unique<TUIO88DInPort>();
-  in->Create();
-  Ports.push_back(std::move(in));
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  ReplacePorts<TUIO88DOutPort, TUIO88DInPort>(*this);
 }
 
 void TUIO88::ListDevices() {
@@ -304,7 +288,7 @@ void TUIO88::ListDevices() {
 }
 
 void TUIO88::getKonfigData() {
-  TIOInterface::getKonfigData();
+  TDeviceKeyInterface::getKonfigData();
   if (DeviceList.isEmpty()) {
     ListDevices();
     DeviceList = NumberedDevices(QStringLiteral("ELV - UIO88"), int32_t(SerialList.size()));
@@ -313,7 +297,7 @@ void TUIO88::getKonfigData() {
 }
 
 void TUIO88::SetKonfigData() {
-  TIOInterface::SetKonfigData();
+  TDeviceKeyInterface::SetKonfigData();
   ListDevices();
   BaseAddress = uint16_t(BaseAddressValue);
   if (BaseAddress != 0 && SerialList.size() >= BaseAddress)
@@ -321,23 +305,22 @@ void TUIO88::SetKonfigData() {
 }
 
 void TUIO88::SaveToIni(TIniFile& ini, const QString& section) {
-  SaveDeviceChoice(ini, section, Name, Hex4(BaseAddress));
+  TDeviceKeyInterface::SaveToIni(ini, section);
   ini.WriteString(section, QStringLiteral("Prefered_SerialNo"), PreferredSerial);
 }
 
 void TUIO88::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress = LoadDeviceNumber(ini, section);
+  TDeviceKeyInterface::LoadFromIni(ini, section);
   PreferredSerial = ini.ReadString(section, QStringLiteral("Prefered_SerialNo"), QString());
-  PropagateBaseAddress();
 }
 
 void TUIO88::writeToStream(TStream& stream, TWriter& writer) {
-  TIOInterface::writeToStream(stream, writer);
+  TDeviceKeyInterface::writeToStream(stream, writer);
   writer.WriteString(PreferredSerial);
 }
 
 void TUIO88::readFromStream(TStream& stream, TReader& reader) {
-  TIOInterface::readFromStream(stream, reader);
+  TDeviceKeyInterface::readFromStream(stream, reader);
   PreferredSerial = reader.ReadString();
 }
 
@@ -366,11 +349,11 @@ void TUIO88::SimStart() {
     FtdiSetChars(Handle, 0, false, 0, false);
     FtdiSetTimeouts(Handle, 1, 0);
   }
-  TIOInterface::SimStart();
+  TDeviceKeyInterface::SimStart();
 }
 
 void TUIO88::SimStop() {
-  TIOInterface::SimStop();
+  TDeviceKeyInterface::SimStop();
   FtdiClose(Handle);
   Handle = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include "drivers/device_building.h"
 #include "drivers/reply_deadline.h"
 #include "io/device.h"
 #include "platform/ftdi_library.h"
@@ -96,7 +97,7 @@ class TUIO88DInPort : public TIOPort {
   void DecodeAnswer();
 };
 
-class TUIO88 : public TIOInterface {
+class TUIO88 : public TDeviceKeyInterface {
  public:
   ~TUIO88() override;
   void Create() override;

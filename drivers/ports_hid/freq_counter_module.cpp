@@ -14,13 +14,6 @@ constexpr int32_t kReplySize = 30;
 constexpr uint8_t kGates[] = {3, 7, 15, 31, 63, 127, 255};
 enum : size_t { pCounter, pAD, pDI, pDO, pPWM };
 
-template <class TPort>
-void Append(TIOInterface& device) {
-  auto port = std::make_unique<TPort>();
-  port->Create();
-  device.Ports.push_back(std::move(port));
-}
-
 // Rounded to the nearest integer (ties to even) and held within a byte.
 uint8_t ByteOf(Extended x) {
   const Extended r = std::nearbyint(x);
@@ -45,27 +38,21 @@ void TCounterPort::Create() {
 
 void TADPort::Create() {
   TSerialPort::Create();
-  Name = Translate(QStringLiteral("A/D"));
-  for (int n = 1; n <= 6; ++n)
-    AddPin(Translate(QStringLiteral("A/D")) + QStringLiteral(" %1").arg(n),
-           QStringLiteral("AD%1").arg(n), 0, 1.1L, false);
-  SetInputPort(true);
+  MakeNumberedPort(*this, Translate(QStringLiteral("A/D")), true,
+                   Translate(QStringLiteral("A/D")) + QLatin1Char(' '), QStringLiteral("AD"), 1, 6,
+                   0, 1.1L);
 }
 
 void TDIPort::Create() {
   TSerialPort::Create();
-  Name = QStringLiteral("Digital IN");
-  for (int n = 1; n <= 3; ++n)
-    AddPin(QStringLiteral("Digital IN %1").arg(n), QStringLiteral("DI%1").arg(n), 0, 5, false);
-  SetInputPort(true);
+  MakeNumberedPort(*this, QStringLiteral("Digital IN"), true, QStringLiteral("Digital IN "),
+                   QStringLiteral("DI"), 1, 3);
 }
 
 void TDOPort::Create() {
   TSerialPort::Create();
-  Name = QStringLiteral("Digital OUT");
-  for (int n = 1; n <= 4; ++n)
-    AddPin(QStringLiteral("Digital OUT %1").arg(n), QStringLiteral("DO%1").arg(n), 0, 5, false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, QStringLiteral("Digital OUT"), false, QStringLiteral("Digital OUT "),
+                   QStringLiteral("DO"), 1, 4);
 }
 
 void TPWMPort::Create() {
@@ -81,16 +68,7 @@ void TPWMPort::Create() {
 void TTezmelFreq::Create() {
   TComIntegerDevice::Create();
   Name = Lang3("Frequenzzähler", "Frequency counter", "Compteur de fréquence");
-  FreePorts();
-  Append<TCounterPort>(*this);
-  Append<TADPort>(*this);
-  Append<TDIPort>(*this);
-  Append<TDOPort>(*this);
-  Append<TPWMPort>(*this);
-  OutputPinCount = 8;
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  ReplacePorts<TCounterPort, TADPort, TDIPort, TDOPort, TPWMPort>(*this);
   HelpContext = 37000;
 }
 

@@ -4,6 +4,7 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/routines.h"
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "io/pin_editor.h"
 #include "platform/clock.h"
@@ -122,21 +123,6 @@ void TGamePadButtonPort::Take(const TJoystickState& state) {
 
 // ---- devices ----
 
-template <class... TPorts>
-void TJoystickDevice::Build() {
-  (
-      [this] {
-        auto port = std::make_unique<TPorts>();
-        port->Create();
-        Ports.push_back(std::move(port));
-      }(),
-      ...);
-  RebuildPinList();
-  OutputPinCount = 0;
-  BaseAddress = 0;
-  PropagateBaseAddress();
-}
-
 void TJoystickDevice::getKonfigData() {
   TIOInterface::getKonfigData();
   if (ControllerList.isEmpty()) {
@@ -177,14 +163,14 @@ void TJoystickDevice::LoadFromIni(TIniFile& ini, const QString& section) {
 void TJoystick::Create() {
   TIOInterface::Create();
   Name = Lang3("Joystick-Interface", "Joystick interface", "Interface joystick");
-  Build<TJoystickAInPort, TJoystickDInPort>();
+  ReplacePorts<TJoystickAInPort, TJoystickDInPort>(*this);
   HelpContext = 18775;
 }
 
 void TGamePad::Create() {
   TIOInterface::Create();
   Name = QStringLiteral("GamePad");
-  Build<TGamePadAchsenPort, TGamePadSteuerPort, TGamePadButtonPort>();
+  ReplacePorts<TGamePadAchsenPort, TGamePadSteuerPort, TGamePadButtonPort>(*this);
   HelpContext = 18776;
 }
 

@@ -75,10 +75,6 @@ class TJoystickDevice : public TIOInterface {
 
   QStringList ControllerList;
   std::vector<int32_t> ControllerIds;  // per entry; -1 for "none"
-
- protected:
-  template <class... TPorts>
-  void Build();
 };
 
 class TJoystick : public TJoystickDevice {

@@ -45,14 +45,8 @@ TVendorLibrary& K8061Library() {
 void TK8061::Create() {
   TDeviceKeyInterface::Create();
   Name = QStringLiteral("Velleman K8061");
-  AddPort<TK8061_AInPort>(*this);
-  AddPort<TK8061_DInPort>(*this);
-  AddPort<TK8061_AOutPort>(*this);
-  AddPort<TK8061_DOutPort>(*this);
-  AddPort<TK8061_PWMPort>(*this);
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  RebuildPinList();
+  ReplacePorts<TK8061_AInPort, TK8061_DInPort, TK8061_AOutPort, TK8061_DOutPort, TK8061_PWMPort>(
+      *this);
 }
 
 void TK8061::getKonfigData() {
@@ -86,11 +80,10 @@ void TK8061::SimStop() {
 
 void TK8061_AInPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
-  AddNumberedPins(*this, Lang3("Analogeingang ", "Analogue input ", "Entrée analogique "),
-                  QStringLiteral("AI"), 1, 8, 0, 10, true);
+  MakeNumberedPort(*this, Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques"), true,
+                   Lang3("Analogeingang ", "Analogue input ", "Entrée analogique "),
+                   QStringLiteral("AI"), 1, 8, 0, 10, true);
   for (auto& pin : Pins) pin->RawMax = 1023;
-  SetInputPort(true);
 }
 
 void TK8061_AInPort::MachEsJetzt() {
@@ -104,10 +97,9 @@ void TK8061_AInPort::MachEsJetzt() {
 
 void TK8061_DInPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
-  AddNumberedPins(*this, Lang3("Digitaleingang ", "Digital input ", "Entrée digitale "),
-                  QStringLiteral("DI"), 1, 8, 0, 5, false);
-  SetInputPort(true);
+  MakeNumberedPort(*this, Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales"), true,
+                   Lang3("Digitaleingang ", "Digital input ", "Entrée digitale "),
+                   QStringLiteral("DI"), 1, 8);
 }
 
 void TK8061_DInPort::MachEsJetzt() {
@@ -118,10 +110,9 @@ void TK8061_DInPort::MachEsJetzt() {
 
 void TK8061_AOutPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
-  AddNumberedPins(*this, Lang3("Analogausgang ", "Analogue output ", "Sortie analogique "),
-                  QStringLiteral("AO"), 1, 8, 0, 10, true);
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques"), false,
+                   Lang3("Analogausgang ", "Analogue output ", "Sortie analogique "),
+                   QStringLiteral("AO"), 1, 8, 0, 10, true);
 }
 
 void TK8061_AOutPort::SimStart() {
@@ -148,10 +139,9 @@ void TK8061_AOutPort::MachEsJetzt() {
 
 void TK8061_DOutPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
-  AddNumberedPins(*this, Lang3("Digitalausgang ", "Digital output ", "Sortie digitale "),
-                  QStringLiteral("DO"), 1, 8, 0, 5, false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales"), false,
+                   Lang3("Digitalausgang ", "Digital output ", "Sortie digitale "),
+                   QStringLiteral("DO"), 1, 8);
 }
 
 void TK8061_DOutPort::SimStart() {

@@ -81,7 +81,6 @@ void TAD12LC::Create() {
   Name = QStringLiteral("Kolter AD12LC");
   AddPort<TAD12AInPort>(*this);
   AddPort<TAD12DigitalPort>(*this).SetInput();
-  OutputPinCount = 0;
   BaseAddress = 0;
   ControlWord = 0x98;
   PropagateBaseAddress();

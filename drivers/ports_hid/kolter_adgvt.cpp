@@ -17,10 +17,9 @@ void WriteSixTimes(uint16_t port, uint8_t value) {
 
 void TADGVTAInPort::Create() {
   TAInPort::Create();
-  Name = Lang3("ADGVT Analogeingänge", "ADGVT analogue inputs", "Entrées analogiques ADGVT");
-  AddNumberedPins(*this, Lang3("Kanal ", "Channel ", "Canal "), QStringLiteral("K"), 1, 16, -10, 10,
-                  false);
-  SetInputPort(true);
+  MakeNumberedPort(*this,
+                   Lang3("ADGVT Analogeingänge", "ADGVT analogue inputs", "Entrées analogiques ADGVT"),
+                   true, Lang3("Kanal ", "Channel ", "Canal "), QStringLiteral("K"), 1, 16, -10, 10);
   SetRange(2);
 }
 
@@ -71,11 +70,7 @@ void TADGVTAInPort::readFromStream(TStream& stream, TReader& reader) {
 void TADGVT::Create() {
   TPortCard::Create();
   Name = QStringLiteral("Kolter ADGVT");
-  AddPort<TADGVTAInPort>(*this);
-  OutputPinCount = 0;
-  BaseAddress = 0x300;
-  PropagateBaseAddress();
-  RebuildPinList();
+  ReplacePorts<TADGVTAInPort>(*this, 0x300);
 }
 
 TADGVTAInPort& TADGVT::Inputs() const { return static_cast<TADGVTAInPort&>(*Ports.front()); }

@@ -17,10 +17,8 @@ constexpr Extended kKolterRanges[][2] = {{-10, 10}, {0, 10}, {-5, 5}, {0, 5}, {0
 
 void TADInPort::Create() {
   TAInPort::Create();
-  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
-  AddNumberedPins(*this, Lang3("Analog ", "Analogue ", "Analogique "), QStringLiteral("A"), 0, 15,
-                  -10, 10, false);
-  SetInputPort(true);
+  MakeNumberedPort(*this, Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques"), true,
+                   Lang3("Analog ", "Analogue ", "Analogique "), QStringLiteral("A"), 0, 15, -10, 10);
   SetRange(0);
 }
 

@@ -16,11 +16,8 @@ constexpr uint16_t Block(int k) { return uint16_t(32 * k); }
 
 void TCounter1CounterPort::Create() {
   TDInPort::Create();
-  ClearPins();
-  Name = Lang3("Zählereingänge", "Counter inputs", "Entrées compteur");
-  AddNumberedPins(*this, Lang3("Zähler ", "Counter ", "Compteur "), QStringLiteral("Z"), 1, 3, 0, 5,
-                  false);
-  SetInputPort(true);
+  MakeNumberedPort(*this, Lang3("Zählereingänge", "Counter inputs", "Entrées compteur"), true,
+                   Lang3("Zähler ", "Counter ", "Compteur "), QStringLiteral("Z"), 1, 3);
 }
 
 void TCounter1CounterPort::MachEsJetzt() {
@@ -38,10 +35,8 @@ void TCounter1CounterPort::MachEsJetzt() {
 
 void TCounter1DigitalPort::Create() {
   TDOutPort::Create();
-  ClearPins();
-  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
-  AddNumberedPins(*this, QStringLiteral("Out "), QStringLiteral("DIO"), 1, 3, 0, 5, false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales"), false,
+                   QStringLiteral("Out "), QStringLiteral("DIO"), 1, 3);
 }
 
 void TCounter1DigitalPort::MachEsJetzt() {
@@ -52,13 +47,8 @@ void TCounter1DigitalPort::MachEsJetzt() {
 void TCounter1::Create() {
   TPortCard::Create();
   Name = QStringLiteral("Kolter PCI-COUNTER");
-  AddPort<TCounter1CounterPort>(*this);
-  AddPort<TCounter1DigitalPort>(*this);
-  OutputPinCount = 0;
-  BaseAddress = 0xC000;
   Oscillator = 2;
-  PropagateBaseAddress();
-  RebuildPinList();
+  ReplacePorts<TCounter1CounterPort, TCounter1DigitalPort>(*this, 0xC000);
 }
 
 void TCounter1::SimStart() {

@@ -65,12 +65,7 @@ void TDigitalOutPort::MachEsJetzt() {
 void TDAC416::Create() {
   TPortCard::Create();
   Name = QStringLiteral("Kolter PCI-DAC 416/412");
-  AddPort<TDAOutPort>(*this);
-  AddPort<TDigitalOutPort>(*this);
-  OutputPinCount = 6;
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  RebuildPinList();
+  ReplacePorts<TDAOutPort, TDigitalOutPort>(*this);
 }
 
 TDAOutPort& TDAC416::Outputs() const { return static_cast<TDAOutPort&>(*Ports.front()); }
@@ -111,11 +106,10 @@ int32_t TDAC416::RequestPortAccess() { return GrantCardPorts(BaseAddress, 81); }
 
 void TDAC4AOutPort::Create() {
   TAOutPort::Create();
-  Name = Lang3("DAC4 Analogausgänge", "DAC4 Analogue outputs", "Sorties analogiques DAC4");
-  AddNumberedPins(*this, Lang3("Kanal ", "Channel ", "Canal "), QStringLiteral("K"), 1, 4, -10, 10,
-                  false);
+  MakeNumberedPort(*this,
+                   Lang3("DAC4 Analogausgänge", "DAC4 Analogue outputs", "Sorties analogiques DAC4"),
+                   false, Lang3("Kanal ", "Channel ", "Canal "), QStringLiteral("K"), 1, 4, -10, 10);
   for (auto& pin : Pins) pin->RawMax = 4095;
-  SetInputPort(false);
 }
 
 void TDAC4AOutPort::MachEsJetzt() {
@@ -130,11 +124,7 @@ void TDAC4AOutPort::MachEsJetzt() {
 void TDAC4::Create() {
   TPortCard::Create();
   Name = QStringLiteral("Kolter DAC4");
-  AddPort<TDAC4AOutPort>(*this);
-  OutputPinCount = 4;
-  BaseAddress = 0x300;
-  PropagateBaseAddress();
-  RebuildPinList();
+  ReplacePorts<TDAC4AOutPort>(*this, 0x300);
 }
 
 int32_t TDAC4::ShowConfigDialog() {

@@ -20,11 +20,8 @@ void ReadInputBytes(TIOPort& port, bool inverted) {
 
 void TRel8Port::Create() {
   TDOutPort::Create();
-  ClearPins();
-  Name = Lang3("8 Relaisausgänge", "8 Relay outputs", "8 sorties relais");
-  AddNumberedPins(*this, Lang3("Relais ", "Relay ", "Relais "), QStringLiteral("Re"), 1, 8, 0, 5,
-                  false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("8 Relaisausgänge", "8 Relay outputs", "8 sorties relais"), false,
+                   Lang3("Relais ", "Relay ", "Relais "), QStringLiteral("Re"), 1, 8);
 }
 
 void TRel8Port::MachEsJetzt() {
@@ -33,11 +30,8 @@ void TRel8Port::MachEsJetzt() {
 
 void TRel16Port::Create() {
   TDOutPort::Create();
-  ClearPins();
-  Name = Lang3("16 Relaisausgänge", "16 Relay outputs", "16 sorties relais");
-  AddNumberedPins(*this, Lang3("Relais ", "Relay ", "Relais "), QStringLiteral("R"), 1, 16, 0, 5,
-                  false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("16 Relaisausgänge", "16 Relay outputs", "16 sorties relais"),
+                   false, Lang3("Relais ", "Relay ", "Relais "), QStringLiteral("R"), 1, 16);
 }
 
 void TRel16Port::MachEsJetzt() {
@@ -46,38 +40,28 @@ void TRel16Port::MachEsJetzt() {
 
 void TTTL16OutPort::Create() {
   TRel16Port::Create();
-  ClearPins();
-  Name = Lang3("16 TTL-Ausgänge", "16 TTL outputs", "16 sorties TTL");
-  AddNumberedPins(*this, QStringLiteral("DATA-OUT "), QStringLiteral("DO"), 0, 15, 0, 5, false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("16 TTL-Ausgänge", "16 TTL outputs", "16 sorties TTL"), false,
+                   QStringLiteral("DATA-OUT "), QStringLiteral("DO"), 0, 15);
 }
 
 void TOpto16OutPort::Create() {
   TRel16Port::Create();
-  ClearPins();
-  Name = Lang3("16 Optoausgänge", "16 Digital outputs", "16 sorties digitales");
-  AddNumberedPins(*this, Lang3("Optokanal ", "Output ", "Sortie "), QStringLiteral("OA"), 0, 15, 0,
-                  5, false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("16 Optoausgänge", "16 Digital outputs", "16 sorties digitales"),
+                   false, Lang3("Optokanal ", "Output ", "Sortie "), QStringLiteral("OA"), 0, 15);
 }
 
 void TTTL16InPort::Create() {
   TDInPort::Create();
-  ClearPins();
-  Name = Lang3("16 TTL-Eingänge", "16 TTL inputs", "16 entrées TTL");
-  AddNumberedPins(*this, QStringLiteral("DATA-IN "), QStringLiteral("DI"), 0, 15, 0, 5, false);
-  SetInputPort(true);
+  MakeNumberedPort(*this, Lang3("16 TTL-Eingänge", "16 TTL inputs", "16 entrées TTL"), true,
+                   QStringLiteral("DATA-IN "), QStringLiteral("DI"), 0, 15);
 }
 
 void TTTL16InPort::MachEsJetzt() { ReadInputBytes(*this, false); }
 
 void TOpto16InPort::Create() {
   TDInPort::Create();
-  ClearPins();
-  Name = Lang3("16 Optoeingänge", "16 Digital inputs", "16 entrées digitales");
-  AddNumberedPins(*this, Lang3("Optokanal ", "Input ", "Entrée "), QStringLiteral("OI"), 0, 15, 0,
-                  5, false);
-  SetInputPort(true);
+  MakeNumberedPort(*this, Lang3("16 Optoeingänge", "16 Digital inputs", "16 entrées digitales"),
+                   true, Lang3("Optokanal ", "Input ", "Entrée "), QStringLiteral("OI"), 0, 15);
 }
 
 void TOpto16InPort::MachEsJetzt() { ReadInputBytes(*this, true); }

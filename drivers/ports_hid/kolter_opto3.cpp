@@ -50,12 +50,7 @@ void TOpto3DInPort::MachEsJetzt() {
 void TOpto3::Create() {
   TPortCard::Create();
   Name = Lang3("Kolter Opto-3 Karte", "Kolter Opto-3 card", "Carte Kolter Opto-3");
-  AddPort<TOpto3DOutPort>(*this);
-  AddPort<TOpto3DInPort>(*this);
-  RebuildPinList();
-  OutputPinCount = 16;
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  ReplacePorts<TOpto3DOutPort, TOpto3DInPort>(*this);
 }
 
 int32_t TOpto3::RequestPortAccess() { return GrantCardPorts(BaseAddress, 7); }

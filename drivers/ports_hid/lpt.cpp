@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/language.h"
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "drivers/port_card.h"
 #include "io/pin_editor.h"
@@ -15,15 +16,7 @@ constexpr size_t kAutofeed = 8, kInit = 9, kSelectIn = 10;
 void TLPTInterface::Create() {
   TIOInterface::Create();
   Name = Lang3("LPT-Port", "LPT port", "Port LPT");
-  for (TIOPort* port : {static_cast<TIOPort*>(new TLPTInterfaceDOutPort),
-                        static_cast<TIOPort*>(new TLPTInterfaceDInPort)}) {
-    Ports.emplace_back(port);
-    port->Create();
-  }
-  RebuildPinList();
-  OutputPinCount = 11;
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  ReplacePorts<TLPTInterfaceDOutPort, TLPTInterfaceDInPort>(*this);
   HelpContext = 18750;
 }
 

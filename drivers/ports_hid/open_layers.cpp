@@ -6,6 +6,7 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/routines.h"
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "io/pin_editor.h"
 #include "platform/codec.h"
@@ -121,11 +122,8 @@ void TOpenLayerDevice::Create() {
   open_layers::Load();
   Name = QStringLiteral("Data Translation Open Layers");
   RefreshBoardList();
-  auto port = std::make_unique<TOpenLayerPort>();
-  port->Create();
-  BuildPort(*port);
-  DataPort = port.get();
-  Ports.push_back(std::move(port));
+  DataPort = &AddPort<TOpenLayerPort>(*this);
+  BuildPort(*DataPort);
   ChannelCount = DataPort->PinCount();
   RebuildPinList();
 }

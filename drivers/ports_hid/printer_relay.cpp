@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "drivers/device_building.h"
 #include "io/pin_editor.h"
 #include "platform/ini_file.h"
 #include "platform/printer_port.h"
@@ -51,13 +52,7 @@ void TRelaiskarteOutPort::ResetOutputs() {
 void TRelaiskarte::Create() {
   TIOInterface::Create();
   Name = Lang3("LPT-Relaiskarte", "Relay card (LPT)", "Carte relais (LPT)");
-  auto* port = new TRelaiskarteOutPort;
-  Ports.emplace_back(port);
-  port->Create();
-  RebuildPinList();
-  OutputPinCount = 8;
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  ReplacePorts<TRelaiskarteOutPort>(*this);
   HelpContext = 37000;
 }
 

@@ -29,12 +29,8 @@ void EachWaitingByte(TCate& comm, int32_t limit, F take) {
 
 void TELV_SLA1DInPort::Create() {
   TSerialDInPort::Create();
-  ClearPins();
-  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
-  const QString input = Lang3("Eingang ", "Input ", "Entrée ");
-  for (int n = 1; n <= 4; ++n)
-    AddPin(input + QString::number(n), QStringLiteral("SL%1").arg(n), 0, 5, false);
-  SetInputPort(true);
+  MakeNumberedPort(*this, Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales"), true,
+                   Lang3("Eingang ", "Input ", "Entrée "), QStringLiteral("SL"), 1, 4);
 }
 
 void TELV_SLA1DInPort::TakeByte(uint8_t b) {

@@ -45,14 +45,12 @@ int32_t HexAt(const QString& record, int32_t from, int32_t digits) {
 }  // namespace
 
 void TSerai812_USB::Create() {
-  TIOInterface::Create();
+  TDeviceKeyInterface::Create();
   for (const char* record : kFirmware) Firmware << QString::fromLatin1(record);
   auto add = [this](const QString& name) -> TIOPort& {
-    auto port = std::make_unique<TIOPort>();
-    port->Create();
-    port->Name = name;
-    Ports.push_back(std::move(port));
-    return *Ports.back();
+    TIOPort& port = AddPort<TIOPort>(*this);
+    port.Name = name;
+    return port;
   };
   TIOPort& analog = add(Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques"));
   const QString analogText = Lang3("Analog ", "Analogue ", "Analogique ");
@@ -102,40 +100,31 @@ QByteArray TSerai812_USB::FirmwareImage() const {
 }
 
 void TSerai812_USB::getKonfigData() {
-  TIOInterface::getKonfigData();
+  TDeviceKeyInterface::getKonfigData();
   PinPortDlg().PinEdit->SetPortliste(&Ports);
   const QStringList devices = NumberedDevices(QStringLiteral("SERAI USB"), 9);
   PortCDirection = PortCOutput ? 1 : 0;
   if (TDefault_Dlg* d = PropDialog()) {
     d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 130, devices);
     d->Props->AddComboProp(QStringLiteral("Port C"), PortCDirection, 130,
-                           {Translate(QStringLiteral("Eingang")), Translate(QStringLiteral("Ausgang"))});
+                           DirectionItems());
   }
 }
 
 void TSerai812_USB::SetKonfigData() {
-  TIOInterface::SetKonfigData();
+  TDeviceKeyInterface::SetKonfigData();
   BaseAddress = uint16_t(BaseAddressValue);
   SetPortCDirection(PortCDirection == 1);
   RebuildPinList();
 }
 
-void TSerai812_USB::SaveToIni(TIniFile& ini, const QString& section) {
-  SaveDeviceChoice(ini, section, Name, Hex4(BaseAddress));
-}
-
-void TSerai812_USB::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress = LoadDeviceNumber(ini, section);
-  PropagateBaseAddress();
-}
-
 void TSerai812_USB::writeToStream(TStream& stream, TWriter& writer) {
-  TIOInterface::writeToStream(stream, writer);
+  TDeviceKeyInterface::writeToStream(stream, writer);
   writer.WriteBoolean(PortCOutput);
 }
 
 void TSerai812_USB::readFromStream(TStream& stream, TReader& reader) {
-  TIOInterface::readFromStream(stream, reader);
+  TDeviceKeyInterface::readFromStream(stream, reader);
   SetPortCDirection(reader.ReadBoolean());
   RebuildPinList();
 }
@@ -150,12 +139,12 @@ void TSerai812_USB::SimStart() {
     Link->Download(reinterpret_cast<const uint8_t*>(image.constData()), int32_t(image.size()));
     Link->WriteMemory(kCpuReset, 0);
   }
-  TIOInterface::SimStart();
+  TDeviceKeyInterface::SimStart();
 }
 
 void TSerai812_USB::SimStop() {
   if (BaseAddress == 0) return;
-  TIOInterface::SimStop();
+  TDeviceKeyInterface::SimStop();
   if (Link) Link->WriteMemory(kCpuReset, 1);
   Link.reset();
 }

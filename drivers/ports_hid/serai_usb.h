@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "io/device.h"
+#include "drivers/device_building.h"
 
 // The module's controller: its memory as vendor requests see it, and the firmware download.
 class TEzUsbLink {
@@ -25,13 +25,11 @@ class TEzUsbLink {
 // Opens module index (from 0); nullptr when it is not there.
 inline std::function<std::unique_ptr<TEzUsbLink>(int32_t index)> EzUsbBackend;
 
-class TSerai812_USB : public TIOInterface {
+class TSerai812_USB : public TDeviceKeyInterface {
  public:
   void Create() override;
   void getKonfigData() override;
   void SetKonfigData() override;
-  void SaveToIni(TIniFile& ini, const QString& section) override;
-  void LoadFromIni(TIniFile& ini, const QString& section) override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
   void SimStart() override;

@@ -61,7 +61,6 @@ void TUSBDRAV::Create() {
   Name = QStringLiteral("USB-DRAV");
   OutPort = &AddPort<TUSBDRAVPort>(*this);
   OutPort->SetInputPort(false);
-  OutputPinCount = 9;
   RebuildPinList();
   BaseAddress = 0;
   PropagateBaseAddress();

@@ -6,11 +6,8 @@
 
 void TTezmelRelaisOutPort::Create() {
   TSerialPort::Create();
-  Name = Translate(QStringLiteral("Relais"));
-  for (int n = 1; n <= 8; ++n)
-    AddPin(Lang3("Relais ", "Relay ", "Relais ") + QString::number(n),
-           QStringLiteral("RL%1").arg(n), 0, 5, false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, Translate(QStringLiteral("Relais")), false,
+                   Lang3("Relais ", "Relay ", "Relais "), QStringLiteral("RL"), 1, 8);
 }
 
 void TTezmelRelaisOutPort::MachEsJetzt() {
@@ -32,12 +29,7 @@ void TTezmelRelaisOutPort::MachEsJetzt() {
 void TTezmelRelais::Create() {
   TComIntegerDevice::Create();
   Name = Lang3("Tezmel USB-Relaiskarte", "Tezmel USB relay card", "Carte relais USB Tezmel");
-  FreePorts();
-  AddPort<TTezmelRelaisOutPort>(*this);
-  OutputPinCount = 8;
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  ReplacePorts<TTezmelRelaisOutPort>(*this);
   HelpContext = 37000;
 }
 
