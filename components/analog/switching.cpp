@@ -2,8 +2,6 @@
 
 #include "core/class_registry.h"
 #include "core/globals.h"
-#include "core/language.h"
-#include "core/stream.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
 #include "platform/ini_file.h"
@@ -29,6 +27,7 @@ constexpr TLibraryInfo kTriggerInfo{
     .Caption = {"Trigger", "Trigger", "Trigger"}, .Prefix = {"TRG", "TRG", "TRG"}, .InputCount = 1,
     .InputNames = {"E"}, .OutputCount = 1, .OutputNames = {"A"}, .HelpContext = 18415,
     .Editable = true};
+constexpr TNumberSetting kTriggerSetting{.RowCaption = "Schwelle", .RawRecord = true};
 constexpr TLibraryInfo kSampleInfo{
     .Caption = {"Sample & Hold", "Sample & Hold", "Echantilloneur\rbloqueur"},
     .Prefix = {"S&H", "S&H", "S&H"}, .InputCount = 2, .InputNames = {"E", "/Hld"}, .OutputCount = 1,
@@ -203,7 +202,7 @@ void TBTAnalogVgl::Step() {
 
 // ---- threshold trigger ----
 
-TBTTrigger::TBTTrigger() : TBTAnalog(kTriggerInfo) {}
+TBTTrigger::TBTTrigger() : TBTNumberSetting(kTriggerInfo, kTriggerSetting, Threshold) {}
 
 void TBTTrigger::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
@@ -222,24 +221,6 @@ void TBTTrigger::Paint(TCanvas& canvas) {
 void TBTTrigger::SimStart() { SetDigitalOutput(OutA, false); }
 
 void TBTTrigger::Step() { SetDigitalOutput(OutA, GetAnalogInput(InE) > Threshold); }
-
-void TBTTrigger::WriteData(TStream& stream, TWriter& writer) {
-  TBTAnalog::WriteData(stream, writer);
-  writer.Write(&Threshold, 10);  // the x87 bytes, no type mark
-}
-
-void TBTTrigger::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTAnalog::ReadData(stream, reader, fileVersion);
-  Extended value = 0;
-  reader.Read(&value, 10);
-  Threshold = value;
-}
-
-int32_t TBTTrigger::EditProperties() {
-  return EditValue(Translate(QStringLiteral("Schwelle")), Threshold);
-}
-
-QString TBTTrigger::GetHint() { return HintWithValue(Threshold); }
 
 // ---- sample and hold ----
 

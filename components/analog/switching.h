@@ -56,7 +56,8 @@ class TBTAnalogVgl : public TBTAnalog {
   void SimStart() override;
 };
 
-class TBTTrigger : public TBTAnalog {
+// The threshold follows the inherited record as its 10 raw bytes.
+class TBTTrigger : public TBTNumberSetting {
  public:
   enum : int32_t { InE };
   enum : int32_t { OutA };
@@ -64,11 +65,6 @@ class TBTTrigger : public TBTAnalog {
   void Paint(TCanvas& canvas) override;
   void Step() override;
   void SimStart() override;
-  // The threshold follows the inherited record as its 10 raw bytes.
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
-  int32_t EditProperties() override;
-  QString GetHint() override;
 
   Extended Threshold = 0;
 };
