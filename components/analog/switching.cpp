@@ -41,20 +41,6 @@ constexpr TLibraryInfo kRelay2Info{
     .Prefix = {"REL", "REL", "REL"}, .InputCount = 2, .InputNames = {"E", "SEL"}, .OutputCount = 2,
     .OutputNames = {"A1", "A0"}, .HelpContext = 18422};
 
-// The relay contact both relays draw.
-void DrawRelayContact(TCanvas& canvas, int32_t cx, int32_t cy) {
-  canvas.Brush.Style = bsClear;
-  canvas.Pen.Width = 3;
-  canvas.Rectangle(cx - 20, cy - 54, cx + 20, cy + 26);
-  canvas.Pen.Width = 2;
-  canvas.MoveTo(cx - 20, cy + 6);
-  canvas.LineTo(cx + 18, cy - 32);
-  canvas.MoveTo(cx - 20, cy - 14);
-  canvas.LineTo(cx - 30, cy - 14);
-  canvas.MoveTo(cx + 20, cy - 14);
-  canvas.LineTo(cx + 30, cy - 14);
-}
-
 }  // namespace
 
 // ---- two-position controller ----
@@ -252,25 +238,30 @@ void TBTSample::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
 
 // ---- relays ----
 
-TBTRelais::TBTRelais() : TBTAnalog(kRelayInfo) {}
-
-void TBTRelais::Paint(TCanvas& canvas) {
+void TBTRelay::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
+  const int32_t cx = CentreX();
+  const int32_t cy = CentreY();
   canvas.Pen.Color = LineColor();
-  DrawRelayContact(canvas, CentreX(), CentreY());
+  canvas.Brush.Style = bsClear;
+  canvas.Pen.Width = 3;
+  canvas.Rectangle(cx - 20, cy - 54, cx + 20, cy + 26);
+  canvas.Pen.Width = 2;
+  canvas.MoveTo(cx - 20, cy + 6);
+  canvas.LineTo(cx + 18, cy - 32);
+  canvas.MoveTo(cx - 20, cy - 14);
+  canvas.LineTo(cx - 30, cy - 14);
+  canvas.MoveTo(cx + 20, cy - 14);
+  canvas.LineTo(cx + 30, cy - 14);
 }
+
+TBTRelais::TBTRelais() : TBTRelay(kRelayInfo) {}
 
 void TBTRelais::Step() {
   SetAnalogOutput(OutA, GetAnalogInput(GetDigitalInput(InSEL) ? InE1 : InE0));
 }
 
-TBTRelais_2::TBTRelais_2() : TBTAnalog(kRelay2Info) {}
-
-void TBTRelais_2::Paint(TCanvas& canvas) {
-  TBTAnalog::Paint(canvas);
-  canvas.Pen.Color = LineColor();
-  DrawRelayContact(canvas, CentreX(), CentreY());
-}
+TBTRelais_2::TBTRelais_2() : TBTRelay(kRelay2Info) {}
 
 void TBTRelais_2::Step() {
   const Extended e = GetAnalogInput(InE);

@@ -84,26 +84,33 @@ class TBTSample : public TBTAnalog {
   Extended HeldValue = 0;
 };
 
+// Both relays: the contact symbol.
+class TBTRelay : public TBTAnalog {
+ public:
+  void Paint(TCanvas& canvas) override;
+
+ protected:
+  using TBTAnalog::TBTAnalog;
+};
+
 // Selects "E1" while "SEL" is high, else "E0". No start action: the output keeps its value
 // until the first step.
-class TBTRelais : public TBTAnalog {
+class TBTRelais : public TBTRelay {
  public:
   enum : int32_t { InE0, InE1, InSEL };
   enum : int32_t { OutA };
 
   TBTRelais();
-  void Paint(TCanvas& canvas) override;
   void Step() override;
 };
 
 // Routes "E" to "A1" while "SEL" is high, else to "A0"; the other output carries 0.
-class TBTRelais_2 : public TBTAnalog {
+class TBTRelais_2 : public TBTRelay {
  public:
   enum : int32_t { InE, InSEL };
   enum : int32_t { OutA1, OutA0 };
 
   TBTRelais_2();
-  void Paint(TCanvas& canvas) override;
   void Step() override;
 };
 
