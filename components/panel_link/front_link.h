@@ -49,6 +49,15 @@ class TBTFront : public TBTLibrary {
     FBindings.push_back({&event, [&event] { event = nullptr; }});
   }
 
+  // Paints the body again when the element shows another state than `drawn`, the one the body
+  // was last painted for, which then takes it.
+  template <class T, class D>
+  void RepaintOnChange(TCanvas& canvas, const T& shown, D& drawn) {
+    if (drawn == shown) return;
+    drawn = shown;
+    Paint(canvas);
+  }
+
  private:
   struct TBinding {
     const void* Event;
