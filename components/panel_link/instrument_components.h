@@ -35,6 +35,7 @@ class TBTInstrument : public TBTFrontOf<E>, public IInstrumentComponent {
   void FreeInstrumentWindow() override;
   // The window title: the class's title, then the component number in brackets.
   void SetWindowCaption();
+  // The kept settings onto the window, when one exists.
   virtual void ApplyWindowSettings() = 0;
   W* Window() const { return FWindow.get(); }
 
@@ -45,7 +46,9 @@ class TBTInstrument : public TBTFrontOf<E>, public IInstrumentComponent {
   TBTInstrument(const TLibraryInfo& info, const TText3& windowTitle)
       : TBTFrontOf<E>(info), FWindowTitle(windowTitle) {}
   void SetUpElement(E& element) override;
+  // The window's settings as they stand.
   virtual S CurrentSettings() const = 0;
+  // What the class does once its new window is docked in the element.
   virtual void WindowDocked() = 0;
 
   std::unique_ptr<W> FWindow;
@@ -54,6 +57,7 @@ class TBTInstrument : public TBTFrontOf<E>, public IInstrumentComponent {
   const TText3& FWindowTitle;
 };
 
+// The scope's window settings.
 struct TScopeSettings {
   int32_t Left = 10, Top = 10, Width = 100, Height = 100;
   int32_t TimebaseIndex = 5, TriggerIndex = 5;
@@ -91,6 +95,7 @@ class TBT_Scope : public TBTInstrument<TFP_Scope, TOscillograph, TScopeSettings>
   int64_t FFrequency = 1;
 };
 
+// The analyser's window settings.
 struct TAnalyserSettings {
   std::array<QString, 8> Names;
   bool SysClock = true, TimeClock = false, ExtClock = false;
