@@ -17,8 +17,15 @@
 #include <vector>
 
 #include "core/library_component.h"
+#include "platform/basic_types.h"
+#include "platform/canvas.h"
 
 class TFP_Element;
+
+// word in ARIAL of the given height, style and colour with a clear brush, centred on (cx, cy);
+// the font style is plain again afterwards.
+void DrawBodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, int32_t height,
+                  TColor color, TFontStyles style = 0);
 
 class TBTFront : public TBTLibrary {
  public:
