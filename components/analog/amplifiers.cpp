@@ -3,7 +3,6 @@
 #include "core/class_registry.h"
 #include "core/language.h"
 #include "core/routines.h"
-#include "core/stream.h"
 #include "platform/canvas.h"
 
 namespace {
@@ -24,6 +23,9 @@ constexpr TLibraryInfo kOffsetInfo{
     .Caption = {"Offset", "Offset", "Offset"}, .Prefix = {"BIAS", "BIAS", "BIAS"}, .InputCount = 1,
     .InputNames = {"x"}, .OutputCount = 1, .OutputNames = {"y"}, .HelpContext = 18407,
     .Editable = true};
+constexpr TNumberSetting kGainSetting{.RowCaption = "Verstärkung"};
+// The row caption is not translated.
+constexpr TNumberSetting kOffsetSetting{.RowCaption = "Offset", .TranslateCaption = false};
 
 constexpr Extended kValueLimit = 1e20L;
 constexpr Extended kGainLimit = 1e12L;
@@ -95,7 +97,7 @@ void TBTVerstaerker::Step() {
 
 // ---- gain ----
 
-TBTGain::TBTGain() : TBTAnalog(kGainInfo) {}
+TBTGain::TBTGain() : TBTNumberSetting(kGainInfo, kGainSetting, Factor) {}
 
 QString TBTGain::GetTypeCaption() { return Translate(QStringLiteral("Verstärkung")); }
 
@@ -114,25 +116,9 @@ void TBTGain::SimStart() { SetAnalogOutput(OutY, 0); }
 
 void TBTGain::Step() { SetAnalogOutput(OutY, GetAnalogInput(InX) * Factor); }
 
-void TBTGain::WriteData(TStream& stream, TWriter& writer) {
-  TBTAnalog::WriteData(stream, writer);
-  writer.WriteFloat(Factor);
-}
-
-void TBTGain::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTAnalog::ReadData(stream, reader, fileVersion);
-  Factor = reader.ReadFloat();
-}
-
-int32_t TBTGain::EditProperties() {
-  return EditValue(Translate(QStringLiteral("Verstärkung")), Factor);
-}
-
-QString TBTGain::GetHint() { return HintWithValue(Factor); }
-
 // ---- offset ----
 
-TBTOffset::TBTOffset() : TBTAnalog(kOffsetInfo) {}
+TBTOffset::TBTOffset() : TBTNumberSetting(kOffsetInfo, kOffsetSetting, OffsetValue) {}
 
 QString TBTOffset::ValueText() const {
   const QString text = GeneralFloatText(OffsetValue, kBodyDigits);
@@ -150,20 +136,6 @@ void TBTOffset::Paint(TCanvas& canvas) {
 void TBTOffset::SimStart() { SetAnalogOutput(OutY, 0); }
 
 void TBTOffset::Step() { SetAnalogOutput(OutY, GetAnalogInput(InX) + OffsetValue); }
-
-void TBTOffset::WriteData(TStream& stream, TWriter& writer) {
-  TBTAnalog::WriteData(stream, writer);
-  writer.WriteFloat(OffsetValue);
-}
-
-void TBTOffset::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTAnalog::ReadData(stream, reader, fileVersion);
-  OffsetValue = reader.ReadFloat();
-}
-
-int32_t TBTOffset::EditProperties() { return EditValue(QStringLiteral("Offset"), OffsetValue); }
-
-QString TBTOffset::GetHint() { return HintWithValue(OffsetValue); }
 
 void RegisterAmplifierClasses() {
   KAL_REGISTER_BAUTEIL(TBTLimiter);

@@ -27,7 +27,7 @@ class TBTVerstaerker : public TBTAnalog {
   void SimStart() override;
 };
 
-class TBTGain : public TBTAnalog {
+class TBTGain : public TBTNumberSetting {
  public:
   enum : int32_t { InX };
   enum : int32_t { OutY };
@@ -36,17 +36,13 @@ class TBTGain : public TBTAnalog {
   void Paint(TCanvas& canvas) override;
   void Step() override;
   void SimStart() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
-  int32_t EditProperties() override;
-  QString GetHint() override;
   // The factor as the body shows it.
   QString ValueText() const;
 
   Extended Factor = 1;
 };
 
-class TBTOffset : public TBTAnalog {
+class TBTOffset : public TBTNumberSetting {
  public:
   enum : int32_t { InX };
   enum : int32_t { OutY };
@@ -54,10 +50,6 @@ class TBTOffset : public TBTAnalog {
   void Paint(TCanvas& canvas) override;
   void Step() override;
   void SimStart() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
-  int32_t EditProperties() override;
-  QString GetHint() override;
   // The offset as the body shows it: "+" before values of 0 and above.
   QString ValueText() const;
 

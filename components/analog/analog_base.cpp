@@ -6,19 +6,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/routines.h"
+#include "core/stream.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
-
-int32_t TBTAnalog::EditValue(const QString& rowCaption, Extended& value) {
-  OpenDialog(GetUserText()).AddValueProp(rowCaption, value);
-  return RunDialog(true);
-}
-
-QString TBTAnalog::HintWithValue(Extended value) {
-  return TGrundBT::GetHint() + QStringLiteral("\r= ") + ValueToText(value);
-}
 
 void TBTAnalog::DrawCharacteristic(TCanvas& canvas, std::initializer_list<TPoint> curve) {
   canvas.Pen.Width = 2;
@@ -40,6 +33,38 @@ void TBTAnalog::SetBodyFont(TCanvas& canvas, int32_t height) {
 void TBTAnalog::DrawCentredText(TCanvas& canvas, int32_t height, int32_t y, const QString& text) {
   SetBodyFont(canvas, height);
   canvas.TextOut(CentreX() - canvas.TextWidth(text) / 2, y, text);
+}
+
+int32_t TBTNumberSetting::EditProperties() {
+  const QString caption = QString::fromUtf8(FSetting.RowCaption);
+  OpenDialog(GetUserText())
+      .AddValueProp(FSetting.TranslateCaption ? Translate(caption) : caption, FNumber);
+  return RunDialog(true);
+}
+
+QString TBTNumberSetting::GetHint() {
+  return TGrundBT::GetHint() + QStringLiteral("\r= ") + ValueToText(FNumber);
+}
+
+void TBTNumberSetting::WriteData(TStream& stream, TWriter& writer) {
+  TBTAnalog::WriteData(stream, writer);
+  if (FSetting.RawRecord)
+    WriteRawExtended(writer, FNumber);
+  else
+    writer.WriteFloat(FNumber);
+}
+
+void TBTNumberSetting::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTAnalog::ReadData(stream, reader, fileVersion);
+  FNumber = FSetting.RawRecord ? ReadRawExtended(reader) : reader.ReadFloat();
+}
+
+void WriteRawExtended(TWriter& writer, const Extended& x) { writer.Write(&x, 10); }
+
+Extended ReadRawExtended(TReader& reader) {
+  Extended x = 0;
+  reader.Read(&x, 10);
+  return x;
 }
 
 QString GeneralFloatText(Extended x, int precision) {

@@ -11,12 +11,6 @@
 class TBTAnalog : public TBTLibrary {
  protected:
   explicit TBTAnalog(const TLibraryInfo& info) : TBTLibrary(info) {}
-  // The dialog of the classes with one number setting: the user text as caption, an edit row
-  // of width 64 holding ValueToText(value), then the design rows. After the dialog, whatever
-  // its result, value := TextToValue(row text). Returns the modal result.
-  int32_t EditValue(const QString& rowCaption, Extended& value);
-  // The inherited hint + CR + "= " + ValueToText(value).
-  QString HintWithValue(Extended value);
   // A characteristic curve (body-centre coordinates) in red over black axes.
   void DrawCharacteristic(TCanvas& canvas, std::initializer_list<TPoint> curve);
   // ARIAL of the given height in the line colour, clear brush: the font of the body texts.
@@ -24,6 +18,42 @@ class TBTAnalog : public TBTLibrary {
   // text in the body font, centred across the body, its top at y.
   void DrawCentredText(TCanvas& canvas, int32_t height, int32_t y, const QString& text);
 };
+
+// How a class with one number setting shows and keeps it.
+struct TNumberSetting {
+  const char* RowCaption = "";
+  bool TranslateCaption = true;
+  // The record holds the number as its 10 raw x87 bytes with no type mark, else as a typed
+  // float.
+  bool RawRecord = false;
+};
+
+// A class with one number setting: its dialog, hint and record field. The number itself stays
+// a member of the class under the class's own name, which the step reads directly.
+class TBTNumberSetting : public TBTAnalog {
+ public:
+  // The user text as caption, an edit row of width 64 holding ValueToText(number), then the
+  // design rows. After the dialog, whatever its result, number := TextToValue(row text).
+  // Returns the modal result.
+  int32_t EditProperties() override;
+  // The inherited hint + CR + "= " + ValueToText(number).
+  QString GetHint() override;
+  // The inherited record, then the number.
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+
+ protected:
+  TBTNumberSetting(const TLibraryInfo& info, const TNumberSetting& setting, Extended& number)
+      : TBTAnalog(info), FSetting(setting), FNumber(number) {}
+
+ private:
+  const TNumberSetting& FSetting;
+  Extended& FNumber;
+};
+
+// An 80-bit float as its 10 raw x87 bytes, no type mark.
+void WriteRawExtended(TWriter& writer, const Extended& x);
+Extended ReadRawExtended(TReader& reader);
 
 // x in the general number format with `precision` significant digits (1 .. 18): fixed point
 // while the number has at most `precision` digits before the decimal separator and is at least

@@ -8,6 +8,7 @@
 #include "components/analog/sample_intervals.h"
 #include "core/globals.h"
 #include "core/library_component.h"
+#include "platform/clock.h"
 
 class TPropScrollbox;
 
@@ -86,5 +87,19 @@ class TBTSampled : public TBTControl {
       TimeRef = now;
     }
     return true;
+  }
+
+  // As TakeTimeStep at the counter's reading, for an element with a low-active reset input:
+  // while the reset is low the element clears its state (`clear`), its time base follows the
+  // counter and no computation is due.
+  template <class Clear>
+  bool TakeTimeStepUnlessReset(int32_t resetInput, Extended& h, Clear clear) {
+    const int64_t now = QueryPerformanceCounter();
+    if (!GetDigitalInput(resetInput)) {
+      clear();
+      TimeRef = now;
+      return false;
+    }
+    return TakeTimeStep(now, h);
   }
 };

@@ -24,14 +24,6 @@ constexpr TLibraryInfo kDelayInfo{
     .Prefix = {"ADL", "ADL", "ADL"}, .InputCount = 2, .InputNames = {"IN", "|CLK"},
     .OutputCount = 1, .OutputNames = {"OUT"}, .HelpContext = 18427, .Editable = true};
 
-void WriteRaw(TWriter& writer, const Extended& x) { writer.Write(&x, 10); }
-
-Extended ReadRaw(TReader& reader) {
-  Extended x = 0;
-  reader.Read(&x, 10);
-  return x;
-}
-
 // The code of the full range as the hint shows it: at least four upper-case hex digits.
 QString HexCode(uint32_t code) {
   return QStringLiteral("%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
@@ -79,14 +71,14 @@ void TBTConverter::SimStart() {
 
 void TBTConverter::WriteData(TStream& stream, TWriter& writer) {
   TBTAnalog::WriteData(stream, writer);
-  WriteRaw(writer, Min);  // the x87 bytes, no type mark
-  WriteRaw(writer, Max);
+  WriteRawExtended(writer, Min);  // the x87 bytes, no type mark
+  WriteRawExtended(writer, Max);
 }
 
 void TBTConverter::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTAnalog::ReadData(stream, reader, fileVersion);
-  Min = ReadRaw(reader);
-  Max = ReadRaw(reader);
+  Min = ReadRawExtended(reader);
+  Max = ReadRawExtended(reader);
 }
 
 QString TBTConverter::GetHint() {

@@ -28,22 +28,19 @@ constexpr int32_t kSamplesPerReference = 999;
 
 TBTIntegrierer::TBTIntegrierer() : TBTSampled(kIntegratorInfo) {}
 
-void TBTIntegrierer::SimStart() {
-  TimeRef = QueryPerformanceCounter();
+void TBTIntegrierer::Clear() {
   Sum = 0;
   SetAnalogOutput(OutA, 0);
 }
 
+void TBTIntegrierer::SimStart() {
+  TimeRef = QueryPerformanceCounter();
+  Clear();
+}
+
 void TBTIntegrierer::Step() {
-  const int64_t now = QueryPerformanceCounter();
-  if (!GetDigitalInput(InRST)) {
-    Sum = 0;
-    SetAnalogOutput(OutA, 0);
-    TimeRef = now;
-    return;
-  }
   Extended h = 0;
-  if (!TakeTimeStep(now, h)) return;
+  if (!TakeTimeStepUnlessReset(InRST, h, [this] { Clear(); })) return;
   Sum += h * GetAnalogInput(InE);
   SetAnalogOutput(OutA, Sum);
 }

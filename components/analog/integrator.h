@@ -14,6 +14,10 @@ class TBTIntegrierer : public TBTSampled {
   void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 
   Extended Sum = 0;
+
+ private:
+  // State and output to zero.
+  void Clear();
 };
 
 class TBTDifferenzierer : public TBTSampled {

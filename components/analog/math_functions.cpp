@@ -25,6 +25,7 @@ constexpr TLibraryInfo kPolynomInfo{
 constexpr TLibraryInfo kFestInfo{
     .Caption = {"Festwert", "Fixed value", "Valeur fixe"}, .Prefix = {"FW", "FV", "VF"},
     .InputCount = 0, .OutputCount = 1, .HelpContext = 18440, .Editable = true};
+constexpr TNumberSetting kFestSetting{.RowCaption = "Wert", .RawRecord = true};
 constexpr TLibraryInfo kInkretmentInfo{
     .Caption = {"Inkrementation", "Incrementation", "Incrémentation"},
     .Prefix = {"INC", "INC", "INC"}, .InputCount = 5,
@@ -382,7 +383,7 @@ void TBTPolynom::Step() {
 
 // ---- fixed value ----
 
-TBTFest::TBTFest() : TBTAnalog(kFestInfo) {}
+TBTFest::TBTFest() : TBTNumberSetting(kFestInfo, kFestSetting, Value) {}
 
 void TBTFest::Create() {
   TBTAnalog::Create();
@@ -394,23 +395,7 @@ void TBTFest::Paint(TCanvas& canvas) {
   DrawCentredText(canvas, 30, CentreY() - 32, GeneralFloatText(Value, 3));
 }
 
-int32_t TBTFest::EditProperties() { return EditValue(Translate(QStringLiteral("Wert")), Value); }
-
 void TBTFest::SimStart() { SetAnalogOutput(OutValue, Value); }
-
-void TBTFest::WriteData(TStream& stream, TWriter& writer) {
-  TBTAnalog::WriteData(stream, writer);
-  writer.Write(&Value, 10);  // the x87 bytes, no type mark
-}
-
-void TBTFest::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTAnalog::ReadData(stream, reader, fileVersion);
-  Extended value = 0;
-  reader.Read(&value, 10);
-  Value = value;
-}
-
-QString TBTFest::GetHint() { return HintWithValue(Value); }
 
 // ---- incrementer ----
 

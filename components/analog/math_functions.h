@@ -53,17 +53,13 @@ class TBTPolynom : public TBTAnalog {
 };
 
 // A constant written at run start.
-class TBTFest : public TBTAnalog {
+class TBTFest : public TBTNumberSetting {
  public:
   enum : int32_t { OutValue };
   TBTFest();
   void Create() override;
   void Paint(TCanvas& canvas) override;
-  int32_t EditProperties() override;
   void SimStart() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
-  QString GetHint() override;
 
   Extended Value = 0;
 };

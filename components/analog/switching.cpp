@@ -2,8 +2,6 @@
 
 #include "core/class_registry.h"
 #include "core/globals.h"
-#include "core/language.h"
-#include "core/stream.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
 #include "platform/ini_file.h"
@@ -29,6 +27,7 @@ constexpr TLibraryInfo kTriggerInfo{
     .Caption = {"Trigger", "Trigger", "Trigger"}, .Prefix = {"TRG", "TRG", "TRG"}, .InputCount = 1,
     .InputNames = {"E"}, .OutputCount = 1, .OutputNames = {"A"}, .HelpContext = 18415,
     .Editable = true};
+constexpr TNumberSetting kTriggerSetting{.RowCaption = "Schwelle", .RawRecord = true};
 constexpr TLibraryInfo kSampleInfo{
     .Caption = {"Sample & Hold", "Sample & Hold", "Echantilloneur\rbloqueur"},
     .Prefix = {"S&H", "S&H", "S&H"}, .InputCount = 2, .InputNames = {"E", "/Hld"}, .OutputCount = 1,
@@ -41,20 +40,6 @@ constexpr TLibraryInfo kRelay2Info{
     .Caption = {"Relais\r2 Ausgänge", "Relay\r2 Outputs", "Relais\r2 sorties"},
     .Prefix = {"REL", "REL", "REL"}, .InputCount = 2, .InputNames = {"E", "SEL"}, .OutputCount = 2,
     .OutputNames = {"A1", "A0"}, .HelpContext = 18422};
-
-// The relay contact both relays draw.
-void DrawRelayContact(TCanvas& canvas, int32_t cx, int32_t cy) {
-  canvas.Brush.Style = bsClear;
-  canvas.Pen.Width = 3;
-  canvas.Rectangle(cx - 20, cy - 54, cx + 20, cy + 26);
-  canvas.Pen.Width = 2;
-  canvas.MoveTo(cx - 20, cy + 6);
-  canvas.LineTo(cx + 18, cy - 32);
-  canvas.MoveTo(cx - 20, cy - 14);
-  canvas.LineTo(cx - 30, cy - 14);
-  canvas.MoveTo(cx + 20, cy - 14);
-  canvas.LineTo(cx + 30, cy - 14);
-}
 
 }  // namespace
 
@@ -203,7 +188,7 @@ void TBTAnalogVgl::Step() {
 
 // ---- threshold trigger ----
 
-TBTTrigger::TBTTrigger() : TBTAnalog(kTriggerInfo) {}
+TBTTrigger::TBTTrigger() : TBTNumberSetting(kTriggerInfo, kTriggerSetting, Threshold) {}
 
 void TBTTrigger::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
@@ -222,24 +207,6 @@ void TBTTrigger::Paint(TCanvas& canvas) {
 void TBTTrigger::SimStart() { SetDigitalOutput(OutA, false); }
 
 void TBTTrigger::Step() { SetDigitalOutput(OutA, GetAnalogInput(InE) > Threshold); }
-
-void TBTTrigger::WriteData(TStream& stream, TWriter& writer) {
-  TBTAnalog::WriteData(stream, writer);
-  writer.Write(&Threshold, 10);  // the x87 bytes, no type mark
-}
-
-void TBTTrigger::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTAnalog::ReadData(stream, reader, fileVersion);
-  Extended value = 0;
-  reader.Read(&value, 10);
-  Threshold = value;
-}
-
-int32_t TBTTrigger::EditProperties() {
-  return EditValue(Translate(QStringLiteral("Schwelle")), Threshold);
-}
-
-QString TBTTrigger::GetHint() { return HintWithValue(Threshold); }
 
 // ---- sample and hold ----
 
@@ -271,25 +238,30 @@ void TBTSample::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
 
 // ---- relays ----
 
-TBTRelais::TBTRelais() : TBTAnalog(kRelayInfo) {}
-
-void TBTRelais::Paint(TCanvas& canvas) {
+void TBTRelay::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
+  const int32_t cx = CentreX();
+  const int32_t cy = CentreY();
   canvas.Pen.Color = LineColor();
-  DrawRelayContact(canvas, CentreX(), CentreY());
+  canvas.Brush.Style = bsClear;
+  canvas.Pen.Width = 3;
+  canvas.Rectangle(cx - 20, cy - 54, cx + 20, cy + 26);
+  canvas.Pen.Width = 2;
+  canvas.MoveTo(cx - 20, cy + 6);
+  canvas.LineTo(cx + 18, cy - 32);
+  canvas.MoveTo(cx - 20, cy - 14);
+  canvas.LineTo(cx - 30, cy - 14);
+  canvas.MoveTo(cx + 20, cy - 14);
+  canvas.LineTo(cx + 30, cy - 14);
 }
+
+TBTRelais::TBTRelais() : TBTRelay(kRelayInfo) {}
 
 void TBTRelais::Step() {
   SetAnalogOutput(OutA, GetAnalogInput(GetDigitalInput(InSEL) ? InE1 : InE0));
 }
 
-TBTRelais_2::TBTRelais_2() : TBTAnalog(kRelay2Info) {}
-
-void TBTRelais_2::Paint(TCanvas& canvas) {
-  TBTAnalog::Paint(canvas);
-  canvas.Pen.Color = LineColor();
-  DrawRelayContact(canvas, CentreX(), CentreY());
-}
+TBTRelais_2::TBTRelais_2() : TBTRelay(kRelay2Info) {}
 
 void TBTRelais_2::Step() {
   const Extended e = GetAnalogInput(InE);

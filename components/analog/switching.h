@@ -56,7 +56,8 @@ class TBTAnalogVgl : public TBTAnalog {
   void SimStart() override;
 };
 
-class TBTTrigger : public TBTAnalog {
+// The threshold follows the inherited record as its 10 raw bytes.
+class TBTTrigger : public TBTNumberSetting {
  public:
   enum : int32_t { InE };
   enum : int32_t { OutA };
@@ -64,11 +65,6 @@ class TBTTrigger : public TBTAnalog {
   void Paint(TCanvas& canvas) override;
   void Step() override;
   void SimStart() override;
-  // The threshold follows the inherited record as its 10 raw bytes.
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
-  int32_t EditProperties() override;
-  QString GetHint() override;
 
   Extended Threshold = 0;
 };
@@ -88,26 +84,33 @@ class TBTSample : public TBTAnalog {
   Extended HeldValue = 0;
 };
 
+// Both relays: the contact symbol.
+class TBTRelay : public TBTAnalog {
+ public:
+  void Paint(TCanvas& canvas) override;
+
+ protected:
+  using TBTAnalog::TBTAnalog;
+};
+
 // Selects "E1" while "SEL" is high, else "E0". No start action: the output keeps its value
 // until the first step.
-class TBTRelais : public TBTAnalog {
+class TBTRelais : public TBTRelay {
  public:
   enum : int32_t { InE0, InE1, InSEL };
   enum : int32_t { OutA };
 
   TBTRelais();
-  void Paint(TCanvas& canvas) override;
   void Step() override;
 };
 
 // Routes "E" to "A1" while "SEL" is high, else to "A0"; the other output carries 0.
-class TBTRelais_2 : public TBTAnalog {
+class TBTRelais_2 : public TBTRelay {
  public:
   enum : int32_t { InE, InSEL };
   enum : int32_t { OutA1, OutA0 };
 
   TBTRelais_2();
-  void Paint(TCanvas& canvas) override;
   void Step() override;
 };
 

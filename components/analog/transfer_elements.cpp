@@ -39,23 +39,20 @@ Extended Bound(Extended v, Extended limit) {
 
 TBTPT1::TBTPT1() : TBTSampled(kPT1Info) {}
 
-void TBTPT1::SimStart() {
-  TimeRef = QueryPerformanceCounter();
+void TBTPT1::Clear() {
   LagState = 0;
   SetAnalogOutput(OutY, 0);
 }
 
+void TBTPT1::SimStart() {
+  TimeRef = QueryPerformanceCounter();
+  Clear();
+}
+
 void TBTPT1::Step() {
-  const int64_t now = QueryPerformanceCounter();
-  if (!GetDigitalInput(InRST)) {
-    LagState = 0;
-    SetAnalogOutput(OutY, 0);
-    TimeRef = now;
-    return;
-  }
-  const bool onGrid = Interval > 0;
   Extended h = 0;
-  if (!TakeTimeStep(now, h)) return;
+  if (!TakeTimeStepUnlessReset(InRST, h, [this] { Clear(); })) return;
+  const bool onGrid = Interval > 0;
   const Extended x = GetAnalogInput(InX);
   const Extended a = GetAnalogInput(InInvT1);
   LagState = LagState + h * (x - LagState) * a;
@@ -76,25 +73,21 @@ void TBTPT1::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
 
 TBTPT2::TBTPT2() : TBTSampled(kPT2Info) {}
 
-void TBTPT2::SimStart() {
-  TimeRef = QueryPerformanceCounter();
+void TBTPT2::Clear() {
   RateState = 0;
   LagState = 0;
   SetAnalogOutput(OutY, 0);
 }
 
+void TBTPT2::SimStart() {
+  TimeRef = QueryPerformanceCounter();
+  Clear();
+}
+
 void TBTPT2::Step() {
-  const int64_t now = QueryPerformanceCounter();
-  if (!GetDigitalInput(InRST)) {
-    RateState = 0;
-    LagState = 0;
-    SetAnalogOutput(OutY, 0);
-    TimeRef = now;
-    return;
-  }
-  const bool onGrid = Interval > 0;
   Extended h = 0;
-  if (!TakeTimeStep(now, h)) return;
+  if (!TakeTimeStepUnlessReset(InRST, h, [this] { Clear(); })) return;
+  const bool onGrid = Interval > 0;
   const Extended x = GetAnalogInput(InX);
   const Extended p = GetAnalogInput(InP);
   const Extended a = GetAnalogInput(InInvT);

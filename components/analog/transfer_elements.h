@@ -15,6 +15,10 @@ class TBTPT1 : public TBTSampled {
   void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 
   Extended LagState = 0;  // y before the gain
+
+ private:
+  // State and output to zero.
+  void Clear();
 };
 
 class TBTPT2 : public TBTSampled {
@@ -30,6 +34,10 @@ class TBTPT2 : public TBTSampled {
 
   Extended RateState = 0;  // v = tau y'
   Extended LagState = 0;   // y
+
+ private:
+  // State and output to zero.
+  void Clear();
 };
 
 class TBTDT1 : public TBTSampled {

@@ -44,7 +44,6 @@ constexpr TRegisterKind KindLAT16 =
     Register(16, "16LAT", {"16-bit Latch", "Latch (16-bit)", "Latch (16 bits)"},
              {"Latch (16)", "Latch (16)", "Latch (16)"}, true);
 
-const QString KeyState = QStringLiteral("State");
 const QString KeyStateInternal = QStringLiteral("StateInternal");
 
 }  // namespace
@@ -74,21 +73,17 @@ void TBTWordRegister::NameInputPins() {
   if (InputCount > InD0) NameInputWord(*this, InD0, InputCount - InD0);
 }
 
-void TBTWordRegister::NameOutputPins() { NameOutputWord(*this, 0, OutputCount); }
 
 // ---- register ----
 
 void TBTRegister::SaveState(TIniFile& ini, const QString& levelPath) {
-  const QString section = StateSection(levelPath);
-  ini.WriteInteger(section, KeyState, State);
-  ini.WriteInteger(section, KeyStateInternal, StateInternal);
+  TBTWordOutputs::SaveState(ini, levelPath);
+  ini.WriteInteger(StateSection(levelPath), KeyStateInternal, StateInternal);
 }
 
-void TBTRegister::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  const QString section = StateSection(levelPath);
-  State = ini.ReadInteger(section, KeyState, 0);
-  StateInternal = ini.ReadInteger(section, KeyStateInternal, 0);
-  WriteOutputWord(*this, 0, Kind.Width, State);
+void TBTRegister::LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) {
+  TBTWordOutputs::LoadState(ini, levelPath, flag);
+  StateInternal = ini.ReadInteger(StateSection(levelPath), KeyStateInternal, 0);
 }
 
 void TBTRegister::Step() {
@@ -108,21 +103,11 @@ void TBTRegister::Step() {
 
 // The clock level of the previous run stays, so a clock that rose between runs is seen.
 void TBTRegister::SimStart() {
-  for (int32_t k = 0; k < OutputCount; ++k) SetDigitalOutput(k, false);
-  State = 0;
+  TBTWordOutputs::SimStart();
   StateInternal = 0;
 }
 
 // ---- latch ----
-
-void TBTLatch::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteInteger(StateSection(levelPath), KeyState, State);
-}
-
-void TBTLatch::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  State = ini.ReadInteger(StateSection(levelPath), KeyState, 0);
-  WriteOutputWord(*this, 0, Kind.Width, State);
-}
 
 void TBTLatch::Step() {
   int32_t next = State;
@@ -131,11 +116,6 @@ void TBTLatch::Step() {
   else if (GetDigitalInput(InCK))
     next = ReadInputWord(*this, InD0, Kind.Width);
   Show(next);
-}
-
-void TBTLatch::SimStart() {
-  for (int32_t k = 0; k < OutputCount; ++k) SetDigitalOutput(k, false);
-  State = 0;
 }
 
 void RegisterRegisterClasses() {

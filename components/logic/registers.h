@@ -15,29 +15,22 @@ struct TRegisterKind {
 };
 
 // The part registers and latches share: pins, drawing and the shown value.
-class TBTWordRegister : public TBTLibrary {
+class TBTWordRegister : public TBTWordOutputs {
  public:
   enum : int32_t { InRST, InCK, InD0 };
 
-  explicit TBTWordRegister(const TRegisterKind& kind) : TBTLibrary(kind.Info), Kind(kind) {}
+  explicit TBTWordRegister(const TRegisterKind& kind)
+      : TBTWordOutputs(kind.Info, kind.Width), Kind(kind) {}
 
   void Paint(TCanvas& canvas) override;
   void NameInputPins() override;
-  void NameOutputPins() override;
 
   const TRegisterKind& Kind;
-  int32_t State = 0;  // the value shown at the outputs
 
  protected:
   // Registers act on clock edges (input 1 drawn with the edge mark and wedge); latches on
   // the level.
   virtual bool EdgeTriggered() const = 0;
-  // Shows next on the outputs when it differs from State, and keeps it.
-  void Show(int32_t next) {
-    if (next == State) return;
-    WriteOutputWord(*this, 0, Kind.Width, next);
-    State = next;
-  }
 };
 
 // Edge-triggered in two halves: data taken at the rising edge, shown at the falling edge.
@@ -62,10 +55,7 @@ class TBTLatch : public TBTWordRegister {
  public:
   using TBTWordRegister::TBTWordRegister;
 
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
   void Step() override;
-  void SimStart() override;
 
  protected:
   bool EdgeTriggered() const override { return false; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/component.h"
+#include "core/library_component.h"
 
 // Inputs first .. first + width - 1 as a binary number, the first input carrying bit 0.
 inline int32_t ReadInputWord(const TIOBauteil& c, int32_t first, int32_t width) {
@@ -31,3 +32,29 @@ inline void NameOutputWord(TIOBauteil& c, int32_t first, int32_t width) {
 inline void NameInputWord(TIOBauteil& c, int32_t first, int32_t width) {
   for (int32_t i = 0; i < width; ++i) c.Inputs[first + i].SetName(QStringLiteral("D%1").arg(i));
 }
+
+// A component whose outputs 0 .. width - 1 show one word, kept under "State" between runs: the
+// registers, latches and shift registers.
+class TBTWordOutputs : public TBTLibrary {
+ public:
+  // The shown word; it is shown again on loading.
+  void SaveState(TIniFile& ini, const QString& levelPath) override;
+  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+  // Outputs low, nothing shown.
+  void SimStart() override;
+  void NameOutputPins() override;
+
+  int32_t State = 0;  // the value shown at the outputs
+
+ protected:
+  TBTWordOutputs(const TLibraryInfo& info, int32_t width) : TBTLibrary(info), FWidth(width) {}
+  // Shows next on the outputs when it differs from State, and keeps it.
+  void Show(int32_t next) {
+    if (next == State) return;
+    WriteOutputWord(*this, 0, FWidth, next);
+    State = next;
+  }
+
+ private:
+  int32_t FWidth;
+};

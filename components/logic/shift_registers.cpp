@@ -1,7 +1,6 @@
 #include "components/logic/shift_registers.h"
 
 #include "core/class_registry.h"
-#include "platform/ini_file.h"
 
 namespace {
 
@@ -47,8 +46,6 @@ constexpr TShiftRegisterKind KindSREGL16 = ShiftRegister(
      "Reg. à décalage\ravec charg. (16)"},
     "Shift (16)");
 
-const QString KeyShiftState = QStringLiteral("State");
-
 }  // namespace
 
 TBTSREG::TBTSREG() : TBTShiftRegister(KindSREG) {}
@@ -62,15 +59,6 @@ void TBTShiftRegister::Paint(TCanvas& canvas) {
   TBTLibrary::Paint(canvas);
   DrawClockInput(canvas, InCK);
   DrawInfoBodyText(canvas, DrawColor);
-}
-
-void TBTShiftRegister::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteInteger(StateSection(levelPath), KeyShiftState, State);
-}
-
-void TBTShiftRegister::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  State = ini.ReadInteger(StateSection(levelPath), KeyShiftState, 0);
-  WriteOutputWord(*this, 0, Kind.Width, State);
 }
 
 void TBTShiftRegister::Step() {
@@ -100,17 +88,13 @@ void TBTShiftRegister::Step() {
   // The load wins over the reset: it shows the word taken before the reset began.
   if (Kind.Loadable && !GetDigitalInput(InLD)) next = ParallelLatch;
 
-  if (next != State) {
-    WriteOutputWord(*this, 0, Kind.Width, next);
-    State = next;
-  }
+  Show(next);
   LastClock = ck;
 }
 
 // The clock level of the previous run stays, so a clock that fell between runs is seen.
 void TBTShiftRegister::SimStart() {
-  for (int32_t k = 0; k < OutputCount; ++k) SetDigitalOutput(k, false);
-  State = 0;
+  TBTWordOutputs::SimStart();
   SerialLeft = false;
   SerialRight = false;
   ParallelLatch = 0;
@@ -122,8 +106,6 @@ void TBTShiftRegister::NameInputPins() {
     Inputs[i].SetName(QString::fromLatin1(names[i]));
   if (InputCount > InD0) NameInputWord(*this, InD0, InputCount - InD0);
 }
-
-void TBTShiftRegister::NameOutputPins() { NameOutputWord(*this, 0, OutputCount); }
 
 void RegisterShiftRegisterClasses() {
   KAL_REGISTER_BAUTEIL(TBTSREG);

@@ -15,23 +15,20 @@ struct TShiftRegisterKind {
   bool Loadable = false;  // "/LD" and the D inputs
 };
 
-class TBTShiftRegister : public TBTLibrary {
+class TBTShiftRegister : public TBTWordOutputs {
  public:
   // "L/R" high shifts away from Q0 (left), low towards it (right).
   enum : int32_t { InCK, InRST, InLR, InDL, InDR, InLD, InD0 };
 
-  explicit TBTShiftRegister(const TShiftRegisterKind& kind) : TBTLibrary(kind.Info), Kind(kind) {}
+  explicit TBTShiftRegister(const TShiftRegisterKind& kind)
+      : TBTWordOutputs(kind.Info, kind.Width), Kind(kind) {}
 
   void Paint(TCanvas& canvas) override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
   void Step() override;
   void SimStart() override;
   void NameInputPins() override;
-  void NameOutputPins() override;
 
   const TShiftRegisterKind& Kind;
-  int32_t State = 0;         // the value shown at the outputs
   bool SerialLeft = false;   // "DL" of the last step that was not a falling edge
   bool SerialRight = false;  // "DR" of the last step that was not a falling edge
   bool LastClock = false;

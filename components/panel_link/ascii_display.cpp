@@ -34,14 +34,7 @@ void TBTASCII_Display::Paint(TCanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = clGray;
   canvas.Rectangle(cx - 50, cy - 30, cx + 51, cy + 31);
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("ARIAL");
-  canvas.Font.Height = 32;
-  canvas.Font.Style = fsBold;
-  canvas.Font.Color = clSilver;
-  const QString text = QStringLiteral("TXT");
-  canvas.TextOut(cx - canvas.TextWidth(text) / 2, cy - 16, text);
-  canvas.Font.Style = 0;
+  DrawBodyWord(canvas, cx, cy, QStringLiteral("TXT"), 32, clSilver, fsBold);
 }
 
 void TBTASCII_Display::SimStart() {

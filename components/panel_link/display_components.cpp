@@ -145,10 +145,7 @@ void TBTLed::Paint(TCanvas& canvas) {
 }
 
 void TBTLed::DrawStateMarkers(TCanvas& canvas) {
-  if (FElement && FElement->Eingeschaltet != FDrawn) {
-    FDrawn = FElement->Eingeschaltet;
-    Paint(canvas);
-  }
+  if (FElement) RepaintOnChange(canvas, FElement->Eingeschaltet, FDrawn);
   TBTFront::DrawStateMarkers(canvas);
 }
 
@@ -192,10 +189,7 @@ void TBTDuoLED::Paint(TCanvas& canvas) {
 }
 
 void TBTDuoLED::DrawStateMarkers(TCanvas& canvas) {
-  if (FElement && FElement->DuoLEDStatus != FDrawn) {
-    FDrawn = FElement->DuoLEDStatus;
-    Paint(canvas);
-  }
+  if (FElement) RepaintOnChange(canvas, FElement->DuoLEDStatus, FDrawn);
   TBTFront::DrawStateMarkers(canvas);
 }
 
@@ -293,10 +287,7 @@ void TBTLampe::Paint(TCanvas& canvas) {
 }
 
 void TBTLampe::DrawStateMarkers(TCanvas& canvas) {
-  if (FElement && FElement->GetAnzeigeFarbe() != FSeen) {
-    FSeen = FElement->GetAnzeigeFarbe();
-    Paint(canvas);
-  }
+  if (FElement) RepaintOnChange(canvas, FElement->GetAnzeigeFarbe(), FSeen);
   TBTFront::DrawStateMarkers(canvas);
 }
 
@@ -333,11 +324,7 @@ void TBT7Segment::Paint(TCanvas& canvas) {
 }
 
 void TBT7Segment::DrawStateMarkers(TCanvas& canvas) {
-  const int32_t pattern = FElement ? FElement->GetSegments() : 0;
-  if (pattern != FElementPattern) {
-    FElementPattern = pattern;
-    Paint(canvas);
-  }
+  RepaintOnChange(canvas, FElement ? FElement->GetSegments() : 0, FElementPattern);
   TBTFront::DrawStateMarkers(canvas);
 }
 
@@ -372,11 +359,7 @@ void TBTNumDisplay::Paint(TCanvas& canvas) {
 }
 
 void TBTNumDisplay::DrawStateMarkers(TCanvas& canvas) {
-  if (FElement && (!FDrawnOnce || FElement->GetAnzeigeText() != FDrawn)) {
-    FDrawn = FElement->GetAnzeigeText();
-    FDrawnOnce = true;
-    Paint(canvas);
-  }
+  if (FElement) RepaintOnChange(canvas, FElement->GetAnzeigeText(), FDrawn);
   TBTFront::DrawStateMarkers(canvas);
 }
 
@@ -436,11 +419,7 @@ void TBTEventCounter::Paint(TCanvas& canvas) {
 }
 
 void TBTEventCounter::DrawStateMarkers(TCanvas& canvas) {
-  if (FElement && (!FDrawnOnce || FElement->GetZiffernText() != FDrawn)) {
-    FDrawn = FElement->GetZiffernText();
-    FDrawnOnce = true;
-    Paint(canvas);
-  }
+  if (FElement) RepaintOnChange(canvas, FElement->GetZiffernText(), FDrawn);
   TBTFront::DrawStateMarkers(canvas);
 }
 
@@ -486,10 +465,7 @@ void TBTHexDisplay::Paint(TCanvas& canvas) {
 }
 
 void TBTHexDisplay::DrawStateMarkers(TCanvas& canvas) {
-  if (FElement && FElement->GetZeichen() != FDrawn) {
-    FDrawn = FElement->GetZeichen();
-    Paint(canvas);
-  }
+  if (FElement) RepaintOnChange(canvas, FElement->GetZeichen(), FDrawn);
   TBTFront::DrawStateMarkers(canvas);
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "components/panel_link/front_link.h"
 #include "panel_instruments/bars.h"
@@ -127,8 +128,7 @@ class TBTNumDisplay : public TBTFrontOf<TNumDisplay> {
   void PushValue();
 
  private:
-  QString FDrawn;
-  bool FDrawnOnce = false;
+  std::optional<QString> FDrawn;  // none before the first painting
 };
 
 class TBTLEDDisplay : public TBTNumDisplay {
@@ -162,8 +162,7 @@ class TBTEventCounter : public TBTFrontOf<TCounter> {
   bool FUp = false;
   bool FDown = false;
   bool FFirst = true;
-  QString FDrawn;
-  bool FDrawnOnce = false;
+  std::optional<QString> FDrawn;  // none before the first painting
 };
 
 class TBTHexDisplay : public TBTFrontOf<THexDisplay> {

@@ -33,3 +33,14 @@ QString TBTFront::GetHint() {
     hint += QStringLiteral("\r\"") + FrontElement->Hint + QLatin1Char('"');
   return hint;
 }
+
+void DrawBodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, int32_t height,
+                  TColor color, TFontStyles style) {
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = QStringLiteral("ARIAL");
+  canvas.Font.Height = height;
+  canvas.Font.Style = style;
+  canvas.Font.Color = color;
+  canvas.TextOut(cx - canvas.TextWidth(word) / 2, cy - height / 2, word);
+  canvas.Font.Style = 0;
+}

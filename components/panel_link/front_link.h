@@ -17,8 +17,15 @@
 #include <vector>
 
 #include "core/library_component.h"
+#include "platform/basic_types.h"
+#include "platform/canvas.h"
 
 class TFP_Element;
+
+// word in ARIAL of the given height, style and colour with a clear brush, centred on (cx, cy);
+// the font style is plain again afterwards.
+void DrawBodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, int32_t height,
+                  TColor color, TFontStyles style = 0);
 
 class TBTFront : public TBTLibrary {
  public:
@@ -47,6 +54,15 @@ class TBTFront : public TBTLibrary {
     for (const TBinding& b : FBindings)
       if (b.Event == &event) return;
     FBindings.push_back({&event, [&event] { event = nullptr; }});
+  }
+
+  // Paints the body again when the element shows another state than `drawn`, the one the body
+  // was last painted for, which then takes it.
+  template <class T, class D>
+  void RepaintOnChange(TCanvas& canvas, const T& shown, D& drawn) {
+    if (drawn == shown) return;
+    drawn = shown;
+    Paint(canvas);
   }
 
  private:

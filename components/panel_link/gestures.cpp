@@ -20,16 +20,6 @@ const TLibraryInfo kRaendel{.Caption = {"Einstellrad", "Thumbwheel", "Molette"},
                             .HelpContext = 18135,
                             .FrontClass = "TFPRaendel"};
 
-void BodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, TColor color) {
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("ARIAL");
-  canvas.Font.Height = 32;
-  canvas.Font.Style = fsBold;
-  canvas.Font.Color = color;
-  canvas.TextOut(cx - canvas.TextWidth(word) / 2, cy - 16, word);
-  canvas.Font.Style = 0;
-}
-
 }  // namespace
 
 // ---- TBTJoyst ----
@@ -47,7 +37,7 @@ void TBTJoyst::Step() {
 
 void TBTJoyst::Paint(TCanvas& canvas) {
   TBTFrontOf::Paint(canvas);
-  BodyWord(canvas, CentreX(), CentreY() - 10, QStringLiteral("JOY"), clGray);
+  DrawBodyWord(canvas, CentreX(), CentreY() - 10, QStringLiteral("JOY"), 32, clGray, fsBold);
 }
 
 // ---- TBTRaendel ----

@@ -29,6 +29,9 @@ const TLibraryInfo kAnalyserInfo{
     .BodyText = {"Logik-Analyser", "Logic analyser", "Analyseur logique"},
     .FrontClass = "TFP_Analyser"};
 
+constexpr TText3 kScopeWindowTitle{"2-Kanal-Scope", "2-Channel-Scope", "Oscilloscope 2 canaux"};
+constexpr TText3 kAnalyserWindowTitle{"8-Kanal-Analyser", "Logic analyser", "Analyseur logique"};
+
 constexpr int32_t kInA = 0, kInB = 1, kInTrg = 2;
 constexpr int32_t kInAnalyserTrg = 8, kInExt = 9;
 constexpr TColor kGreen = 0x00FF00;
@@ -56,39 +59,53 @@ void ApplyPrint(TInstrumentPrint& window, const TPrintSettings& stored) {
 
 }  // namespace
 
-// ================= oscilloscope =================
+// ================= instrument window =================
 
-TBT_Scope::TBT_Scope() : TBTFrontOf(kScopeInfo) {}
+template <class E, class W, class S>
+TBTInstrument<E, W, S>::~TBTInstrument() = default;
 
-TBT_Scope::~TBT_Scope() = default;
-
-void TBT_Scope::SetUpElement(TFP_Scope& element) {
+template <class E, class W, class S>
+void TBTInstrument<E, W, S>::SetUpElement(E& element) {
   if (FWindow && !LoadingLibrary) element.Dock(FWindow.get());
 }
 
-void TBT_Scope::CreateInstrumentWindow(bool libraryPage) {
+template <class E, class W, class S>
+void TBTInstrument<E, W, S>::CreateInstrumentWindow(bool libraryPage) {
   if (FWindow) return;
-  FWindow = std::make_unique<TOscillograph>();
+  FWindow = std::make_unique<W>();
   SetWindowCaption();
   ApplyWindowSettings();
-  if (libraryPage || !FElement) return;
-  FElement->Dock(FWindow.get());
-  FWindow->raise();
-  TFP_Scope* element = FElement;
-  FWindow->PB_Display->OnDblClick = [element] { element->ElementDblClick(); };
+  if (libraryPage || !this->FElement) return;
+  this->FElement->Dock(FWindow.get());
+  WindowDocked();
 }
 
-void TBT_Scope::FreeInstrumentWindow() {
+template <class E, class W, class S>
+void TBTInstrument<E, W, S>::FreeInstrumentWindow() {
   if (!FWindow) return;
   Settings = CurrentSettings();
-  if (FElement) FElement->Dock(nullptr);
+  if (this->FElement) this->FElement->Dock(nullptr);
   FWindow.reset();
 }
 
-void TBT_Scope::SetWindowCaption() {
+template <class E, class W, class S>
+void TBTInstrument<E, W, S>::SetWindowCaption() {
   if (!FWindow) return;
-  FWindow->setWindowTitle(Lang3("2-Kanal-Scope [", "2-Channel-Scope [", "Oscilloscope 2 canaux [") +
-                          QString::number(Number) + u']');
+  FWindow->setWindowTitle(Text3(FWindowTitle) + QStringLiteral(" [") +
+                          QString::number(this->Number) + u']');
+}
+
+template class TBTInstrument<TFP_Scope, TOscillograph, TScopeSettings>;
+template class TBTInstrument<TFP_Analyser, TMyAnalyser, TAnalyserSettings>;
+
+// ================= oscilloscope =================
+
+TBT_Scope::TBT_Scope() : TBTInstrument(kScopeInfo, kScopeWindowTitle) {}
+
+void TBT_Scope::WindowDocked() {
+  FWindow->raise();
+  TFP_Scope* element = FElement;
+  FWindow->PB_Display->OnDblClick = [element] { element->ElementDblClick(); };
 }
 
 void TBT_Scope::ApplyWindowSettings() {
@@ -241,42 +258,17 @@ void TBT_Scope::DrawStateMarkers(TCanvas& canvas) {
 
 // ================= logic analyser =================
 
-TBT_Analyser::TSettings::TSettings() {
+TAnalyserSettings::TAnalyserSettings() {
   for (int32_t i = 0; i < 8; ++i) Names[size_t(i)] = QStringLiteral("Data ") + QString::number(i);
   Colours.fill(kGreen);
 }
 
-TBT_Analyser::TBT_Analyser() : TBTFrontOf(kAnalyserInfo) {}
+TBT_Analyser::TBT_Analyser() : TBTInstrument(kAnalyserInfo, kAnalyserWindowTitle) {}
 
-TBT_Analyser::~TBT_Analyser() = default;
-
-void TBT_Analyser::SetUpElement(TFP_Analyser& element) {
-  if (FWindow && !LoadingLibrary) element.Dock(FWindow.get());
-}
-
-void TBT_Analyser::CreateInstrumentWindow(bool libraryPage) {
-  if (FWindow) return;
-  FWindow = std::make_unique<TMyAnalyser>();
-  SetWindowCaption();
-  ApplyWindowSettings();
-  if (libraryPage || !FElement) return;
-  FElement->Dock(FWindow.get());
+void TBT_Analyser::WindowDocked() {
   FElement->SetHintergrundFarbe(FElement->HintergrundFarbe);
   FWindow->raise();
   FWindow->LayoutChannels();
-}
-
-void TBT_Analyser::FreeInstrumentWindow() {
-  if (!FWindow) return;
-  Settings = CurrentSettings();
-  if (FElement) FElement->Dock(nullptr);
-  FWindow.reset();
-}
-
-void TBT_Analyser::SetWindowCaption() {
-  if (!FWindow) return;
-  FWindow->setWindowTitle(Lang3("8-Kanal-Analyser [", "Logic analyser [", "Analyseur logique [") +
-                          QString::number(Number) + u']');
 }
 
 void TBT_Analyser::ApplyWindowSettings() {

@@ -34,16 +34,6 @@ const TLibraryInfo kAuswahlliste{
     .Editable = true,
     .FrontClass = "TAuswahlliste"};
 
-void BodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, TColor color,
-              bool bold) {
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("ARIAL");
-  canvas.Font.Height = 32;
-  canvas.Font.Style = bold ? fsBold : 0;
-  canvas.Font.Color = color;
-  canvas.TextOut(cx - canvas.TextWidth(word) / 2, cy - 16, word);
-  canvas.Font.Style = 0;
-}
 
 }  // namespace
 
@@ -73,7 +63,7 @@ void TBTTastatur::Step() {
 
 void TBTTastatur::Paint(TCanvas& canvas) {
   TBTFrontOf::Paint(canvas);
-  BodyWord(canvas, CentreX(), CentreY(), QStringLiteral("ASCII"), clGray, true);
+  DrawBodyWord(canvas, CentreX(), CentreY(), QStringLiteral("ASCII"), 32, clGray, fsBold);
 }
 
 // ---- TBTSetliste ----
@@ -96,7 +86,7 @@ void TBTSetliste::Step() {
 
 void TBTSetliste::Paint(TCanvas& canvas) {
   TBTFrontOf::Paint(canvas);
-  BodyWord(canvas, CentreX(), CentreY(), QStringLiteral("SET"), clGray, true);
+  DrawBodyWord(canvas, CentreX(), CentreY(), QStringLiteral("SET"), 32, clGray, fsBold);
 }
 
 // ---- TBTAuswahlliste ----
@@ -162,7 +152,7 @@ void TBTAuswahlliste::Step() {
 
 void TBTAuswahlliste::Paint(TCanvas& canvas) {
   TBTFrontOf::Paint(canvas);
-  BodyWord(canvas, CentreX(), CentreY(), QStringLiteral("HEX"), clGray, false);
+  DrawBodyWord(canvas, CentreX(), CentreY(), QStringLiteral("HEX"), 32, clGray);
 }
 
 int32_t TBTAuswahlliste::EditProperties() {

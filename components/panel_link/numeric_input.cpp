@@ -42,13 +42,7 @@ void TBTNumEingabe::Paint(TCanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = clBlack;
   canvas.Rectangle(cx - 45, cy - 20, cx + 46, cy + 21);
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("ARIAL");
-  canvas.Font.Height = 30;
-  canvas.Font.Style = 0;
-  canvas.Font.Color = ShowState && FElement ? clLime : clSilver;
-  const QString text = ShownText();
-  canvas.TextOut(cx - canvas.TextWidth(text) / 2, cy - 15, text);
+  DrawBodyWord(canvas, cx, cy, ShownText(), 30, ShowState && FElement ? clLime : clSilver);
 }
 
 void TBTNumEingabe::DrawStateMarkers(TCanvas& canvas) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "components/panel_link/front_link.h"
 #include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/language.h"
@@ -34,16 +35,6 @@ const TLibraryInfo kActivate{.Caption = {"Frontplatte\raktivieren", "Front Panel
                              .HelpContext = 18580,
                              .Editable = true};
 
-void BodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, int32_t height,
-              TColor color) {
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("ARIAL");
-  canvas.Font.Height = height;
-  canvas.Font.Style = 0;
-  canvas.Font.Color = color;
-  canvas.TextOut(cx - canvas.TextWidth(word) / 2, cy - height / 2, word);
-}
-
 }  // namespace
 
 // ---- components with a hotkey ----
@@ -53,7 +44,7 @@ TBTHotkeyComponent::TBTHotkeyComponent(const TLibraryInfo& info)
 
 void TBTHotkeyComponent::Paint(TCanvas& canvas) {
   TBTLibrary::Paint(canvas);
-  BodyWord(canvas, CentreX(), CentreY(), QStringLiteral("Key"), 40, LineColor());
+  DrawBodyWord(canvas, CentreX(), CentreY(), QStringLiteral("Key"), 40, LineColor());
 }
 
 int32_t TBTHotkeyComponent::EditProperties() {
@@ -128,7 +119,7 @@ QString TBTFPActivate::GetHint() {
 
 void TBTFPActivate::Paint(TCanvas& canvas) {
   TBTLibrary::Paint(canvas);
-  BodyWord(canvas, CentreX(), CentreY(), QStringLiteral("FPA"), 35, LineColor());
+  DrawBodyWord(canvas, CentreX(), CentreY(), QStringLiteral("FPA"), 35, LineColor());
 }
 
 int32_t TBTFPActivate::EditProperties() {

@@ -2,19 +2,14 @@
 
 #include <array>
 
+#include "components/panel_link/front_link.h"
 #include "platform/canvas.h"
 #include "platform/codec.h"
 #include "platform/ini_file.h"
 
 void TBTText::Paint(TCanvas& canvas) {
   TBTLibrary::Paint(canvas);
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = QStringLiteral("ARIAL");
-  canvas.Font.Height = 38;
-  canvas.Font.Style = 0;
-  canvas.Font.Color = LineColor();
-  const QString text = QString::fromLatin1(FBodyText);
-  canvas.TextOut(CentreX() - canvas.TextWidth(text) / 2, CentreY() - 24, text);
+  DrawBodyWord(canvas, CentreX(), CentreY() - 5, QString::fromLatin1(FBodyText), 38, LineColor());
 }
 
 void TBTText::Step() {
