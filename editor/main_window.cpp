@@ -114,6 +114,7 @@ QString TForm1::JoinCommandLine(const QStringList& params, bool& runAfterLoad) {
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent),
+      // Passed as the project: the window is a TCircuitPrint too, which the copy would take.
       TCircuitPrint(static_cast<const TOpenProject&>(*this)),
       TRunControl(this, *this),
       TSheetEvents(*this, *this, *this, ColorPalette),
