@@ -7,7 +7,8 @@
 
 #include "core/globals.h"
 #include "core/routines.h"
-#include "editor/main_window.h"
+#include "editor/front_panel_link.h"
+#include "editor/open_project.h"
 #include "editor/sheet.h"
 #include "platform/canvas.h"
 #include "platform/printers.h"
@@ -16,8 +17,8 @@ Extended PrintScaleFor(int32_t sliderPosition) {
   return std::pow(10.0L, Extended(100 - sliderPosition) / 100.0L);
 }
 
-void TForm1::Drucken1Click() {
-  TPlatine& sheet = *CurrentSheet;
+void TCircuitPrint::Drucken1Click() {
+  TPlatine& sheet = *FProject.CurrentSheet;
   sheet.SelectAll(false);
   QPrinter printer(QPrinter::HighResolution);
   auto selectPrinter = [&] {
@@ -51,23 +52,23 @@ void TForm1::Drucken1Click() {
   PrintCircuitOn(printer);
 }
 
-void TForm1::PrintCircuitOn(QPrinter& printer) {
+void TCircuitPrint::PrintCircuitOn(QPrinter& printer) {
   printer.setDocName(QStringLiteral("Kalvoran"));
   QPainter painter;
   if (!painter.begin(&printer)) return;
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
   TCanvas canvas(&painter);
-  PrintCircuit(canvas, page.size(), nullptr, false, CurrentSheet->PrintMonochrome);
+  PrintCircuit(canvas, page.size(), nullptr, false, FProject.CurrentSheet->PrintMonochrome);
 }
 
-void TForm1::PreviewZoomChange(int32_t position) {
-  CurrentSheet->PrintZoom = position;
-  CurrentSheet->PrintScale = PrintScaleFor(position);
+void TCircuitPrint::PreviewZoomChange(int32_t position) {
+  FProject.CurrentSheet->PrintZoom = position;
+  FProject.CurrentSheet->PrintScale = PrintScaleFor(position);
 }
 
-void TForm1::PrintCircuit(TCanvas& canvas, QSize area, TPoint* previewOffset, bool centred,
-                          bool blackWhite) {
-  TPlatine& sheet = *CurrentSheet;
+void TCircuitPrint::PrintCircuit(TCanvas& canvas, QSize area, TPoint* previewOffset,
+                                 bool centred, bool blackWhite) {
+  TPlatine& sheet = *FProject.CurrentSheet;
   TRect r{};
   sheet.ComponentsRect(false, r);
   const Extended w = std::max(1, sheet.width()), h = std::max(1, sheet.height());

@@ -17,7 +17,8 @@
 
 #include "core/globals.h"
 #include "editor/macro.h"
-#include "editor/main_window.h"
+#include "editor/open_project.h"
+#include "editor/palette_commands.h"
 #include "editor/palette.h"
 #include "editor/project_files.h"
 #include "editor/sheet.h"
@@ -141,10 +142,10 @@ void TSList::PrintLines(QPrinter& printer) const {
 
 // ================= the main window's side =================
 
-void TForm1::SB_SListClick() {
+void TPartsList::SB_SListClick() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (!SList) {
-    SList = new TSList(this);
+    SList = new TSList(FWindow);
     SList->setWindowFlag(Qt::Window);
     SList->Aktualisieren = [this] { SB_SListClick(); };
   }
@@ -152,20 +153,20 @@ void TForm1::SB_SListClick() {
   SList->Memo->clear();
   SList->AddLine(Lang3("Stückliste", "Components list", "Liste de composants"));
   SList->AddLine(QString());
-  const bool busy = Bibo->Busy;
-  Bibo->Busy = true;
+  const bool busy = FPalette.Bibo->Busy;
+  FPalette.Bibo->Busy = true;
   try {
-    BuildPartsList(CurrentSheet, 0);
+    BuildPartsList(FProject.CurrentSheet, 0);
   } catch (const std::exception& e) {
     ReportCommandError(e);
   }
-  Bibo->Busy = busy;
+  FPalette.Bibo->Busy = busy;
   SList->Memo->verticalScrollBar()->setValue(0);
   SList->Memo->moveCursor(QTextCursor::Start);
   QApplication::restoreOverrideCursor();
 }
 
-void TForm1::BuildPartsList(TPlatine* sheet, int32_t indent) {
+void TPartsList::BuildPartsList(TPlatine* sheet, int32_t indent) {
   const QString blanks(indent, QLatin1Char(' '));
   const bool groups = SList->cb_Gruppen->isChecked();
   auto countOf = [&](const TIOBauteil& entry, const std::function<bool(TIOBauteil&)>& extra) {
@@ -183,13 +184,13 @@ void TForm1::BuildPartsList(TPlatine* sheet, int32_t indent) {
     return n;
   };
 
-  Bibo->hide();
-  for (const LibraryPage& page : LibraryPages) {
-    const QString file = FindFileNoCase(LibraryDir, page.FileName);
+  FPalette.Bibo->hide();
+  for (const LibraryPage& page : FPalette.LibraryPages) {
+    const QString file = FindFileNoCase(FPalette.LibraryDir, page.FileName);
     if (file.isEmpty()) continue;
-    Bibo->LoadPage(file);
+    FPalette.Bibo->LoadPage(file);
     bool headline = false;
-    for (auto& entryOwner : Bibo->Entries) {
+    for (auto& entryOwner : FPalette.Bibo->Entries) {
       const TIOBauteil& entry = *entryOwner;
       if (countOf(entry, {}) == 0) continue;
       if (groups && !headline) {
@@ -244,13 +245,14 @@ void TForm1::BuildPartsList(TPlatine* sheet, int32_t indent) {
   if (groups && SList->Lines().size() == linesBefore) SList->DropLines(2);
 
   if (indent == 0) {
-    Bibo->show();
-    if (BiboPageBtn->property("Tag").toInt() == -1) {
-      MakroClick();
+    FPalette.Bibo->show();
+    const int32_t shownPage = FPalette.BiboPageBtn->property("Tag").toInt();
+    if (shownPage == -1) {
+      FPalette.MakroClick();
     } else {
-      const LibraryPage& shown = LibraryPages[size_t(BiboPageBtn->property("Tag").toInt())];
-      const QString file = FindFileNoCase(LibraryDir, shown.FileName);
-      if (!file.isEmpty()) Bibo->LoadPage(file);
+      const LibraryPage& shown = FPalette.LibraryPages[size_t(shownPage)];
+      const QString file = FindFileNoCase(FPalette.LibraryDir, shown.FileName);
+      if (!file.isEmpty()) FPalette.Bibo->LoadPage(file);
     }
   }
 }

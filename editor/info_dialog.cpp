@@ -1,19 +1,12 @@
 #include "editor/info_dialog.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
-
-#include "core/globals.h"
-#include "editor/main_window.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -88,26 +81,4 @@ bool TInfoDlg::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
-}
-
-// ================= the main window's side =================
-
-void TForm1::Info1Click() {
-  TInfoDlg box(this);
-  box.LoadTitle(FindFileNoCase(ExeDir, QStringLiteral("titel.bmp")));
-  box.exec();
-}
-
-void TForm1::ShowSplash() {
-  auto* splash = new TInfoDlg;
-  splash->LoadTitle(FindFileNoCase(ExeDir, QStringLiteral("titel.bmp")));
-  splash->ShowAsSplash();
-  splash->setAttribute(Qt::WA_DeleteOnClose);
-  splash->show();
-  splash->repaint();
-  FSplash = splash;
-  QElapsedTimer wait;
-  wait.start();
-  while (wait.elapsed() < SplashWaitMs)
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
 }

@@ -4,12 +4,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -45,6 +47,7 @@
 #include "core/stream.h"
 #include "editor/compiler.h"
 #include "editor/configuration_tree.h"
+#include "editor/info_dialog.h"
 #include "editor/update_check.h"
 #include "editor/macro.h"
 #include "editor/palette.h"
@@ -111,8 +114,13 @@ QString TForm1::JoinCommandLine(const QStringList& params, bool& runAfterLoad) {
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent),
+      // Passed as the project: the window is a TCircuitPrint too, which the copy would take.
+      TCircuitPrint(static_cast<const TOpenProject&>(*this)),
       TRunControl(this, *this),
-      TPaletteCommands(this, *this, *this, FileHeader, ColorPalette) {
+      TSheetEvents(*this, *this, *this, ColorPalette),
+      TProjectFiles(this, *this, *this, *this, *this, SettingsIni),
+      TPaletteCommands(this, *this, *this, FileHeader, ColorPalette),
+      TPartsList(this, *this, *this) {
   Form1 = this;
   setObjectName(QStringLiteral("Form1"));
   ProgramFile = QCoreApplication::applicationFilePath();
@@ -382,6 +390,14 @@ void TForm1::LockEditing(bool locked) {
   EnableSaveCommands();
 }
 
+void TForm1::WriteSideFile(const QString& fileName) { TProjectFiles::WriteSideFile(fileName); }
+
+void TForm1::InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet) {
+  TProjectFiles::InsertMacroFile(fileName, followMouse, sheet);
+}
+
+std::unique_ptr<TPlatine> TForm1::CreateSheet() { return TSheetEvents::CreateSheet(); }
+
 void TForm1::Perform(void (TForm1::*handler)()) {
   const TCommand* command = CommandOf(handler);
   if (command && command->Edits && EditingLocked()) return;
@@ -584,8 +600,8 @@ void TForm1::BuildPalettePane() {
   CloseBibo = new QToolButton(this);
   CloseBibo->setText(QStringLiteral("<<<"));
 
-  connect(BiboPrevBtn, &QToolButton::clicked, this, [this] { PrevLibraryPage(); });
-  connect(BiboNextBtn, &QToolButton::clicked, this, [this] { NextLibraryPage(); });
+  connect(BiboPrevBtn, &QToolButton::clicked, this, [this] { StepLibraryPage(-1); });
+  connect(BiboNextBtn, &QToolButton::clicked, this, [this] { StepLibraryPage(1); });
   connect(cb_NurText, &QToolButton::clicked, this, [this] { CB_NurTextClick(); });
   connect(SB_Search, &QToolButton::clicked, this, [this] { SearchBtnClick(); });
   connect(CloseBibo, &QToolButton::clicked, this, [this] { CloseBiboClick(); });
@@ -697,16 +713,6 @@ void TForm1::FormCreate() {
   OpenSheets = {TopSheet};
   ShowInCircuitView(TopSheet);
 
-  Bibo = new TBibo(BiboScrollBox);
-  BiboScrollBox->setWidget(Bibo);
-  Bibo->Palette = &ColorPalette;
-  Bibo->OnComponentChosen = [this](TBibo* sender) { BiboDropComponent(sender); };
-  Bibo->OnMacroChosen = [this](TBibo* sender) { BiboOpenMacro(sender); };
-  Bibo->OnReadHeader = [this](TStream& stream, TReader& reader) {
-    ReadLibraryHeader(stream, reader);
-  };
-  Bibo->resize(BiboScrollBox->viewport()->width(), Bibo->height());
-
   LibraryDir = ExeDir + QStringLiteral("EXP_BIBO/");
   LoadCursorTable(QStringLiteral(":/cursors"));
   SetProjectName(QString());
@@ -767,12 +773,8 @@ void TForm1::FormShow() {
   const QString macroDefault = ttl.isEmpty() || !QFileInfo(ttl).isDir()
                                    ? ExeDir
                                    : ExeDir + QStringLiteral("Makros/TTL/");
-  MacroDir = SettingsIni->ReadString(kDirectories, QStringLiteral("MACROS"), macroDefault);
   ProjectDir = SettingsIni->ReadString(kDirectories, QStringLiteral("PROJECTS"), ExeDir);
-  {
-    const QSignalBlocker block(MakroPathEdit);
-    MakroPathEdit->setText(MacroDir);
-  }
+  SetMacroFolder(SettingsIni->ReadString(kDirectories, QStringLiteral("MACROS"), macroDefault));
 
   if (StandAlone) {
     const QString mod = ExeDir + QStringLiteral("comp.mod");
@@ -1204,30 +1206,6 @@ void TForm1::PlatineModeChange(TPlatine*) {
   }
 }
 
-void TForm1::PlatineChange(TPlatine* sender) {
-  if (sender != CurrentSheet || ScrollBox->widget() != sender) return;
-  const int32_t x = sender->ScrollX, y = sender->ScrollY;
-  ScrollBox->horizontalScrollBar()->setValue(x);
-  ScrollBox->verticalScrollBar()->setValue(y);
-  // The bars stop at their ends; keep where they ended up.
-  sender->ScrollX = ScrollBox->horizontalScrollBar()->value();
-  sender->ScrollY = ScrollBox->verticalScrollBar()->value();
-}
-
-void TForm1::ShowInCircuitView(TPlatine* sheet) {
-  if (ScrollBox->widget() != sheet) {
-    if (QWidget* previous = ScrollBox->takeWidget()) {
-      previous->setParent(ScrollBox->viewport());
-      previous->hide();
-    }
-    ScrollBox->setWidget(sheet);
-  }
-  sheet->OnHint = [this](const QString* text) { WMComponentHint(text); };
-  sheet->setMouseTracking(true);
-  sheet->show();
-  PlatineChange(sheet);
-}
-
 // ================= front panel and configuration =================
 
 void TForm1::FPEigenschaften1Click() { FrontPanel->PropertiesCommand(); }
@@ -1307,6 +1285,46 @@ void TForm1::Hardwareverbindungen1Click() {
 
 void TForm1::UnterstuetzteHardware1Click() {
   if (MainWindowHooks.ShowSupportedHardware) MainWindowHooks.ShowSupportedHardware();
+}
+
+void TForm1::InternetUpdate1Click() { RunUpdater(false); }
+
+void TForm1::AutoUpdateCheck() {
+  if (!StandAlone) RunUpdater(true);
+}
+
+void TForm1::RunUpdater(bool onlyNewer) {
+  const TUpdateServer server = TUpdateServer::FromSettings(*SettingsIni);
+  if (!server.Offered()) return;
+  TIUpdater updater(server, ProgramFile, this);
+  updater.cb_Auto->setChecked(UpdateInfo);
+  updater.cb_Auto->show();
+  if (onlyNewer) {
+    if (!updater.UpdateIsNewer()) return;
+    updater.B_SucheUpdatesClick();
+  }
+  updater.exec();
+  UpdateInfo = updater.cb_Auto->isChecked();
+}
+
+void TForm1::Info1Click() {
+  TInfoDlg box(this);
+  box.LoadTitle(FindFileNoCase(ExeDir, QStringLiteral("titel.bmp")));
+  box.exec();
+}
+
+void TForm1::ShowSplash() {
+  auto* splash = new TInfoDlg;
+  splash->LoadTitle(FindFileNoCase(ExeDir, QStringLiteral("titel.bmp")));
+  splash->ShowAsSplash();
+  splash->setAttribute(Qt::WA_DeleteOnClose);
+  splash->show();
+  splash->repaint();
+  FSplash = splash;
+  QElapsedTimer wait;
+  wait.start();
+  while (wait.elapsed() < SplashWaitMs)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
 }
 
 void TForm1::ForumClick() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kForumUrl))); }

@@ -1,14 +1,11 @@
 #pragma once
 // TForm1, the main window: menus, tool bar, the palette pane and the circuit view with its
 // tabs. It builds and tears down everything that lives as long as the program (settings files,
-// class registry, top sheet, palette), reads and writes whole-circuit files, answers every
-// event of every circuit sheet. Its run control and its palette commands are classes of their
-// own (run_control.h, palette_commands.h), which it builds the controls for and serves through
-// the window operations they declare.
-//
-// Its definitions are spread over several sources by subject: main_window.cpp (start-up,
-// shutdown, settings, commands, keyboard and circuit view), project_files.cpp (files) and
-// sheet_events.cpp (sheet events, macro levels and tabs).
+// class registry, top sheet, palette) and holds the command table. Its circuit printing, run
+// control, sheet events, project files, palette commands and parts list are classes of their
+// own (circuit_print.h, run_control.h, sheet_events.h, project_files.h, palette_commands.h,
+// components_list.h), which it builds the controls for and serves through the window
+// operations they declare.
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -19,35 +16,33 @@
 #include <vector>
 
 #include "core/component.h"
+#include "editor/circuit_print.h"
+#include "editor/components_list.h"
 #include "editor/front_panel_link.h"
 #include "editor/main_window_hooks.h"
 #include "editor/open_project.h"
 #include "editor/palette_commands.h"
+#include "editor/project_files.h"
 #include "editor/run_control.h"
+#include "editor/sheet_events.h"
 
 class QAction;
 class QMenu;
-class QTabBar;
 class QTimer;
 class QToolButton;
 class QTranslator;
-class TCanvas;
 class TIniFile;
-class TMakro;
-class TMemoryStream;
 class TPlatine;
-class TReader;
-class TScrollBoxEx;
-class TSList;
-class QPrinter;
 class TCompiler;
-class TStream;
-class TWriter;
 
 class TForm1 : public QMainWindow,
                public TOpenProject,
+               public TCircuitPrint,
                public TRunControl,
-               public TPaletteCommands {
+               public TSheetEvents,
+               public TProjectFiles,
+               public TPaletteCommands,
+               public TPartsList {
  public:
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
@@ -79,47 +74,9 @@ class TForm1 : public QMainWindow,
   int32_t Edition = 2;
   std::unique_ptr<TIniFile> SettingsIni;
   TPaletteEntries ColorPalette{};
-  std::unique_ptr<TMemoryStream> ClipboardStream;
   bool UpdateInfo = false;
   bool RunAfterLoad = false;
   bool KeyComboDown = false;
-
-  // ================= project, macro and library files =================
-  std::array<uint8_t, 5> FileHeader{2, 0, 0, 42, 0};
-  bool RandomPrefix = false;
-  uint8_t FileVersion = 42;
-  bool Loading = false;
-  std::array<QString, 4> History;
-
-  void WriteFileHeader(TStream& stream, TWriter& writer);
-  bool ReadFileHeader(TStream& stream, TReader& reader);
-  void ReadLibraryHeader(TStream& stream, TReader& reader) override;
-  void SaveToFile(const QString& fileName);
-  // Writes the file as Save does, but it neither becomes the project file nor enters the
-  // recent-files list: for side files such as the run-start backup and the stand-alone project.
-  void WriteSideFile(const QString& fileName) override;
-  // The project stays as it was when the file cannot be read whole.
-  void LoadFromFile(const QString& fileName);
-  void InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet) override;
-  // What the save question asks about, in design mode: the project differs from the one last
-  // opened, saved or started new.
-  bool HasUnsavedChanges();
-  bool QuerySaveChanges();
-  void NewProject();
-  void SetProjectName(const QString& name);
-  void AddToHistory(const QString& name);
-  void LoadHistory();
-  void ShowHistory();
-  void KeepPanelOnScreen();
-  void KeepFormsOnScreen();
-  void DateiNeuBtnClick();
-  void ffnen2Click();
-  void Beispiele1Click();
-  void Speichern1Click();
-  void Speichernals1Click();
-  void MakroSpeichern1Click();
-  void Makroimportieren1Click();
-  void HistoryClick(int32_t index);  // 0..3
 
   // ================= run control =================
   // Ends the program as a logout or a kill asks, without a question nobody would answer: the
@@ -127,30 +84,12 @@ class TForm1 : public QMainWindow,
   void CloseWithoutQuestion();
   void LockEditing(bool locked) override;
 
-  // ================= sheet events, macro levels and tabs =================
-  // A new sheet in the circuit view (a hidden child of ScrollBox->viewport()); the main window
-  // owns the top sheet, a macro owns its sub-sheet.
+  // ================= what the parts share through the window =================
+  // A run's backup and the palette's macro files are the project files' to write and read; the
+  // palette's scratch sheets are sheets of the circuit view.
+  void WriteSideFile(const QString& fileName) override;
+  void InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet) override;
   std::unique_ptr<TPlatine> CreateSheet() override;
-  // Makes the sheet the content the circuit view shows and scrolls; the sheet shown before
-  // stays a hidden child of the view.
-  void ShowInCircuitView(TPlatine* sheet);
-  void PlatineNeuesBauteil(TPlatine* sheet, TBauteil* component, uint8_t fileVersion,
-                           TReader& reader, TStream& stream);
-  void PlatineWriteFPDaten(TPlatine* sheet, TBauteil* component, TWriter& writer,
-                           TStream& stream);
-  void PlatineEntferneBauteil(TPlatine* sheet, TBauteil* component);
-  void PlatineNeuesMakro(TMakro* macro, TStream& stream, TPlatine* sheet, TReader& reader);
-  // macro nullptr creates a new one (labelled after fileName) and appends it to the sheet.
-  void LoadMacro(TMakro* macro, TStream& stream, const QString& fileName, uint8_t fileVersion,
-                 TPlatine* sheet, TReader& reader);
-  void MacroRenamed(TMakro* macro);
-  void OpenMacroSheet(TMakro* macro);
-  void ShowSheet(int32_t index);
-  void CloseMacroTab();
-  void ShowMacroDesigns(TPlatine* sheet);
-  void TabSetChange(int32_t index);
-  void NextTabClick();
-  void EditMacroClick();
 
   // ================= commands, keyboard and circuit view =================
   void TranslateUI();
@@ -177,30 +116,21 @@ class TForm1 : public QMainWindow,
   void NewTextClick();
   void FileMenuPopup();
   // Save and Save As follow the tab shown and the editing lock.
-  void EnableSaveCommands();
+  void EnableSaveCommands() override;
   void EditMenuPopup();
   void OptionsMenuPopup();
   void PanelMenuPopup();
   void WindowMenuPopup();
   void PlatineAktTools(TPlatine* sender) override;
-  void PlatinePopupRequest(TPlatine* sender);
+  void PlatinePopupRequest(TPlatine* sender) override;
   void PlatineModeChange(TPlatine* sender) override;
-  void PlatineChange(TPlatine* sender);
   void PanelAddClick();
   // Front-panel menu: properties, delete the current panel, print, copy.
   void FPEigenschaften1Click();
   void FPLoeschen1Click();
   void FPDrucken1Click();
   void FPKopieren1Click();
-  // File menu: print the circuit, compiler, quit; help menu: hardware viewer, update, info.
-  void Drucken1Click();
-  // ---- circuit printing ----
-  // Draws the current sheet into the area: on the printer at the stored origin, or into the
-  // preview box at the preview's image position (centred when asked), which is stored.
-  void PrintCircuit(TCanvas& canvas, QSize area, TPoint* previewOffset, bool centred,
-                    bool blackWhite);
-  void PrintCircuitOn(QPrinter& printer);
-  void PreviewZoomChange(int32_t position);
+  // File menu: compiler, quit; help menu: hardware viewer, update, info.
   void Compilieren1Click();
   TCompiler* CompilerDlg = nullptr;
   void Beenden1Click();
@@ -227,18 +157,13 @@ class TForm1 : public QMainWindow,
   void SB_RasterClick();
   void HintsMenuClick();
   void SB_HintClick();
-  void SB_SListClick();
-  // Adds the lines of the sheet's components, counted by palette entry, to the list window;
-  // every line starts with `indent` blanks.
-  void BuildPartsList(TPlatine* sheet, int32_t indent);
-  TSList* SList = nullptr;
   void StoreScrollPosition();
   void ScrollboxMouseDown(Qt::MouseButton button, QPoint viewPoint);
   void ScrollboxMouseUp(Qt::MouseButton button, QPoint viewPoint);
   void ScrollboxMouseMove(Qt::KeyboardModifiers modifiers, QPoint viewPoint);
   void WMRedrawComponent(TBauteil* component);
   // nullptr or an empty text hides the hint box.
-  void WMComponentHint(const QString* text);
+  void WMComponentHint(const QString* text) override;
   // The mouse left the circuit view or the window lost the keyboard: no hint, no pin value.
   void HideCircuitHint();
   void AppIdle();
@@ -262,7 +187,6 @@ class TForm1 : public QMainWindow,
   QAction* Compilieren1 = nullptr;
   QAction* CompileSeparator = nullptr;
   QAction* HistorySeparator = nullptr;
-  std::array<QAction*, 4> HistoryItems{};
   QAction* Beenden1 = nullptr;
   QAction* Ausschneiden1 = nullptr;
   QAction* Kopieren1 = nullptr;
@@ -333,9 +257,6 @@ class TForm1 : public QMainWindow,
   QToolButton* SB_Zoom = nullptr;
   QToolButton* SB_Frontplatte = nullptr;
   QToolButton* SB_Hint = nullptr;
-  // Circuit view.
-  TScrollBoxEx* ScrollBox = nullptr;
-  QTabBar* TabSet = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -352,6 +273,8 @@ class TForm1 : public QMainWindow,
   void ReadWindowSettings();
   void WriteWindowSettings();
   void ShowSplash();
+  // The updater on the server the settings name; onlyNewer shows it only for a newer update.
+  void RunUpdater(bool onlyNewer);
 
   std::unique_ptr<TPlatine> FTopSheetOwner;
   // The action of each row of the command table (nullptr for pop-up-only rows).
@@ -359,32 +282,9 @@ class TForm1 : public QMainWindow,
   std::unique_ptr<QTranslator> FQtTranslator;
   bool FShown = false;
   bool FClosing = false;
-  // Set by CloseWithoutQuestion.
-  bool FNoSaveQuestion = false;
   QWidget* FSplash = nullptr;
   QTimer* FIdleTimer = nullptr;
   bool FToolTips = true;
-
-  // Palette and files internals
-  // The file layout after any prefix: header, circuit, and unless a macro file is asked for
-  // or a library page is read, the design and the front-panel window block.
-  void WriteProject(TStream& stream, bool macroFile);
-  void ReadProject(TStream& stream);
-  // The project as Save would write it now, without the random prefix.
-  QByteArray ProjectImage();
-  // The project as last opened, saved or started new: every change a user makes that a save
-  // would keep shows as a difference from it. The front-panel window's place and size are left
-  // out: the window manager and the panel's own minimum size move them too.
-  QByteArray FSavedImage;
-  qint64 FWindowBlockAt = -1;  // where WriteProject began the window block
-  QByteArray ComparedImage();
-  void MarkSaved() { FSavedImage = ComparedImage(); }
-  // End of palette and files internals
-
-  // Tab index of an open sheet, -1 when it has no tab.
-  int32_t OpenSheetIndex(const TPlatine* sheet) const;
-  // Selects the tab without the tab row's change signal.
-  void SetTabIndex(int32_t index);
 };
 
 // The one main window; set by its constructor.

@@ -58,6 +58,10 @@ TPaletteCommands::TPaletteCommands(QWidget* window, TOpenProject& project,
 
 // ================= pages and page menu =================
 
+void TPaletteCommands::ReadLibraryHeader(TStream&, TReader& reader) {
+  Bibo->FileVersion = HeaderFileVersion(ReadHeaderBytes(reader, false));
+}
+
 void TPaletteCommands::InitLibraryPages() {
   // The palette lives in the palette pane's scroll box for the whole program.
   if (!Bibo) {
@@ -137,40 +141,22 @@ void TPaletteCommands::FindLibraryPageItem(int32_t& group, int32_t& item) {
   }
 }
 
-void TPaletteCommands::NextLibraryPage() {
+void TPaletteCommands::StepLibraryPage(int32_t step) {
   int32_t group = 0, item = 0;
   FindLibraryPageItem(group, item);
   if (group < 0) group = 0;
-  QList<QAction*> actions = GroupItems[size_t(group)]->actions();
+  const QList<QAction*> actions = GroupItems[size_t(group)]->actions();
+  const auto inGroup = [&](int32_t i) { return i >= 0 && i < actions.size(); };
   QAction* target = nullptr;
-  if (item < actions.size() - 1) {
-    int32_t next = item + 1;
-    if (IsSeparator(actions[next]) && next < actions.size() - 1) ++next;
+  if (int32_t next = item + step; inGroup(next)) {
+    if (IsSeparator(actions[next]) && inGroup(next + step)) next += step;
     target = actions[next];
   } else {
-    for (size_t step = 1; step <= GroupItems.size() && !target; ++step) {
-      const QList<QAction*> a = GroupItems[(size_t(group) + step) % GroupItems.size()]->actions();
-      if (!a.isEmpty()) target = a.first();
-    }
-  }
-  if (target && !IsSeparator(target)) SelectLibraryPage(target);
-}
-
-void TPaletteCommands::PrevLibraryPage() {
-  int32_t group = 0, item = 0;
-  FindLibraryPageItem(group, item);
-  if (group < 0) group = 0;
-  QList<QAction*> actions = GroupItems[size_t(group)]->actions();
-  QAction* target = nullptr;
-  if (item > 0) {
-    int32_t previous = item - 1;
-    if (IsSeparator(actions[previous]) && previous > 0) --previous;
-    target = actions[previous];
-  } else {
-    const size_t count = GroupItems.size();
-    for (size_t step = 1; step <= count && !target; ++step) {
-      const QList<QAction*> a = GroupItems[(size_t(group) + count - step) % count]->actions();
-      if (!a.isEmpty()) target = a.last();
+    const int32_t count = int32_t(GroupItems.size());
+    for (int32_t n = 1; n <= count && !target; ++n) {
+      const int32_t other = ((group + step * n) % count + count) % count;
+      const QList<QAction*> a = GroupItems[size_t(other)]->actions();
+      if (!a.isEmpty()) target = step > 0 ? a.first() : a.last();
     }
   }
   if (target && !IsSeparator(target)) SelectLibraryPage(target);
@@ -181,10 +167,9 @@ void TPaletteCommands::PrevLibraryPage() {
 void TPaletteCommands::MakroClick() {
   if (MacroDir.isEmpty() || !QDir(MacroDir).exists()) {
     const QString macros = FindFileNoCase(ExeDir, QStringLiteral("MAKROS"));
-    MacroDir = !macros.isEmpty() && QFileInfo(macros).isDir() ? ExeDir + QStringLiteral("Makros/")
-                                                              : ExeDir;
-    const QSignalBlocker block(MakroPathEdit);
-    MakroPathEdit->setText(MacroDir);
+    SetMacroFolder(!macros.isEmpty() && QFileInfo(macros).isDir()
+                       ? ExeDir + QStringLiteral("Makros/")
+                       : ExeDir);
   }
   BiboPageBtn->setText(Lang3("Makros", "Macros", "Macros"));
   BiboPageBtn->setIcon(Glyph(QStringLiteral("MAKRO")));
@@ -271,6 +256,12 @@ void TPaletteCommands::MakroClick() {
   if (failure)
     MessageBox(QString::fromStdString(*failure), QStringLiteral("Kalvoran"), TMsgType::Error,
                TMsgButtons::OK);
+}
+
+void TPaletteCommands::SetMacroFolder(const QString& folder) {
+  MacroDir = folder;
+  const QSignalBlocker block(MakroPathEdit);
+  MakroPathEdit->setText(MacroDir);
 }
 
 void TPaletteCommands::MakroPathEditChange() {

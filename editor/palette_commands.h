@@ -86,11 +86,14 @@ class TPaletteCommands {
   void AddLibraryPageItem(int32_t n);
   // nullptr selects page 16.
   void SelectLibraryPage(QAction* item);
-  void NextLibraryPage();
-  void PrevLibraryPage();
+  // One page on in the page menu's order (step 1) or one back (-1), past a separator; from a
+  // group's end into the next group round that has pages.
+  void StepLibraryPage(int32_t step);
   // (-1, -1) when the page shown has no item.
   void FindLibraryPageItem(int32_t& group, int32_t& item);
   void MakroClick();
+  // The macro folder, shown in the path field without running its change handler.
+  void SetMacroFolder(const QString& folder);
   void MakroPathEditChange();
   void PopupBiboPopup();
   void Del1Click();
@@ -103,12 +106,13 @@ class TPaletteCommands {
   void SearchResultDblClick();
   void CB_NurTextClick();
   void CloseBiboClick();
+  // A library page's header, which gives the version its entries are read with.
+  void ReadLibraryHeader(TStream& stream, TReader& reader);
 
   // What the palette needs of the window.
   // A new sheet in the circuit view; the caller owns it.
   virtual std::unique_ptr<TPlatine> CreateSheet() = 0;
   virtual void InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet) = 0;
-  virtual void ReadLibraryHeader(TStream& stream, TReader& reader) = 0;
 
  private:
   QWidget* FWindow;

@@ -2,26 +2,28 @@
 // the file commands and the list of recently used projects.
 #include "editor/project_files.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTabBar>
-#include <QToolButton>
 #include <stdexcept>
 
 #include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/scroll_box.h"
 #include "core/stream.h"
+#include "editor/front_panel_link.h"
 #include "editor/macro.h"
-#include "editor/main_window.h"
-#include "editor/palette.h"
+#include "editor/open_project.h"
+#include "editor/palette_commands.h"
+#include "editor/run_control.h"
 #include "editor/sheet.h"
+#include "editor/sheet_events.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
 
@@ -127,30 +129,34 @@ void ReportCommandError(const std::exception& error) {
 
 // ================= header =================
 
-void TForm1::WriteFileHeader(TStream&, TWriter& writer) {
+TProjectFiles::TProjectFiles(QWidget* window, TOpenProject& project, TRunControl& run,
+                             TSheetEvents& sheets, TPaletteCommands& palette,
+                             const std::unique_ptr<TIniFile>& settings)
+    : FWindow(window),
+      FProject(project),
+      FRun(run),
+      FSheets(sheets),
+      FPalette(palette),
+      FSettings(settings) {}
+
+void TProjectFiles::WriteFileHeader(TStream&, TWriter& writer) {
   WriteHeaderBytes(writer, FileHeader, RandomPrefix);
 }
 
-bool TForm1::ReadFileHeader(TStream&, TReader& reader) {
+bool TProjectFiles::ReadFileHeader(TStream&, TReader& reader) {
   FileVersion = HeaderFileVersion(ReadHeaderBytes(reader, RandomPrefix));
-  if (Bibo) Bibo->FileVersion = FileVersion;
   return true;
-}
-
-void TForm1::ReadLibraryHeader(TStream&, TReader& reader) {
-  const uint8_t version = HeaderFileVersion(ReadHeaderBytes(reader, false));
-  if (Bibo) Bibo->FileVersion = version;
 }
 
 // ================= writing =================
 
-void TForm1::WriteProject(TStream& stream, bool macroFile) {
+void TProjectFiles::WriteProject(TStream& stream, bool macroFile) {
   TBusyCursor busy;
   TDesign* root = FrontPanel->RootDesign();
   if (!macroFile) FrontPanel->ShowDesign(root);
   FrontPanel->NumberZOrder(root);
-  TPlatine* sheet = macroFile ? CurrentSheet : TopSheet;
-  TDesign* design = macroFile ? CurrentDesign : root;
+  TPlatine* sheet = macroFile ? FProject.CurrentSheet : FProject.TopSheet;
+  TDesign* design = macroFile ? FProject.CurrentDesign : root;
   TWriter writer(stream);
   WriteFileHeader(stream, writer);
   sheet->WriteCircuit(stream, writer, false);
@@ -160,30 +166,30 @@ void TForm1::WriteProject(TStream& stream, bool macroFile) {
     FWindowBlockAt = stream.Position();
     FrontPanel->WriteToStream(stream, writer);
   }
-  FrontPanel->ShowDesign(CurrentDesign);
+  FrontPanel->ShowDesign(FProject.CurrentDesign);
 }
 
-QByteArray TForm1::ProjectImage() {
+QByteArray TProjectFiles::ProjectImage() {
   TProjectImage image;
   const QScopedValueRollback plain(RandomPrefix, false);
   WriteProject(image, false);
   return image.Data();
 }
 
-QByteArray TForm1::ComparedImage() {
+QByteArray TProjectFiles::ComparedImage() {
   FWindowBlockAt = -1;
   QByteArray image = ProjectImage();
   if (FWindowBlockAt >= 0) image.remove(FWindowBlockAt, TFrontPanelLink::WindowPlaceBytes);
   return image;
 }
 
-void TForm1::WriteSideFile(const QString& fileName) {
+void TProjectFiles::WriteSideFile(const QString& fileName) {
   TFileStream stream(fileName, fmCreate);
   WriteProject(stream, IsMacroFile(fileName));
   if (!stream.Commit()) throw EFOpenError(fileName);
 }
 
-void TForm1::SaveToFile(const QString& fileName) {
+void TProjectFiles::SaveToFile(const QString& fileName) {
   WriteSideFile(fileName);
   SetProjectName(fileName);
   AddToHistory(fileName);
@@ -192,20 +198,16 @@ void TForm1::SaveToFile(const QString& fileName) {
     MarkSaved();
     return;
   }
-  MacroDir = FolderOf(fileName);
-  {
-    const QSignalBlocker block(MakroPathEdit);
-    MakroPathEdit->setText(MacroDir);
-  }
-  MakroClick();
+  FPalette.SetMacroFolder(FolderOf(fileName));
+  FPalette.MakroClick();
 }
 
 // ================= reading =================
 
-void TForm1::ReadProject(TStream& stream) {
+void TProjectFiles::ReadProject(TStream& stream) {
   TReader reader(stream);
   ReadFileHeader(stream, reader);
-  CurrentSheet->ReadCircuit(stream, reader, FileVersion);
+  FProject.CurrentSheet->ReadCircuit(stream, reader, FileVersion);
   if (LoadingLibrary) return;
   TDesign* root = FrontPanel->RootDesign();
   FrontPanel->ReadDecorations(root, stream, reader, FileVersion);
@@ -215,16 +217,16 @@ void TForm1::ReadProject(TStream& stream) {
   if (StandAlone) QGuiApplication::setApplicationDisplayName(FrontPanel->Window()->windowTitle());
 }
 
-void TForm1::LoadFromFile(const QString& fileName) {
+void TProjectFiles::LoadFromFile(const QString& fileName) {
   QApplication::restoreOverrideCursor();
   if (!QuerySaveChanges()) return;
   // The project as it is, to come back when the file cannot be read whole.
   TProjectImage kept(ProjectImage());
-  const QString keptName = ProjectFile;
+  const QString keptName = FProject.ProjectFile;
   const QString keptDir = ProjectDir;
   QWidget* panel = FrontPanel->Window();
   panel->hide();
-  ScrollBox->hide();
+  FSheets.ScrollBox->hide();
   const QString previousDir = QDir::currentPath();
   const QFileInfo info(fileName);  // a name without a folder is relative to the current one
   const QString file = info.absoluteFilePath();
@@ -232,11 +234,11 @@ void TForm1::LoadFromFile(const QString& fileName) {
   QDir::setCurrent(folder);
   // Whatever happens, the views come back.
   struct TRestore {
-    TForm1* Form;
+    TProjectFiles* Files;
     ~TRestore() {
-      Form->Loading = false;
-      Form->ScrollBox->show();
-      Form->PlatineAktTools(Form->CurrentSheet);
+      Files->Loading = false;
+      Files->FSheets.ScrollBox->show();
+      Files->PlatineAktTools(Files->FProject.CurrentSheet);
     }
   } restore{this};
   TBusyCursor busy;
@@ -259,9 +261,9 @@ void TForm1::LoadFromFile(const QString& fileName) {
     ProjectDir = keptDir;
     QDir::setCurrent(previousDir);
   }
-  TopSheet->RebuildWireLinks();
-  TopSheet->SelectAll(false);
-  TopSheet->ZoomToComponents(false);
+  FProject.TopSheet->RebuildWireLinks();
+  FProject.TopSheet->SelectAll(false);
+  FProject.TopSheet->ZoomToComponents(false);
   if (failure.isEmpty()) AddToHistory(file);
   KeepFormsOnScreen();
   Loading = false;
@@ -275,11 +277,11 @@ void TForm1::LoadFromFile(const QString& fileName) {
   MarkSaved();
 }
 
-void TForm1::InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet) {
+void TProjectFiles::InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet) {
   TFileStream stream(fileName, fmOpenRead);
   TReader reader(stream);
   ReadFileHeader(stream, reader);
-  LoadMacro(nullptr, stream, fileName, FileVersion, sheet, reader);
+  FSheets.LoadMacro(nullptr, stream, fileName, FileVersion, sheet, reader);
   sheet->SelectAll(false);
   if (sheet->Objects.empty()) return;
   sheet->SelectComponent(sheet->Objects.back().get(), true);
@@ -290,7 +292,7 @@ void TForm1::InsertMacroFile(const QString& fileName, bool followMouse, TPlatine
   }
 }
 
-void TForm1::KeepPanelOnScreen() {
+void TProjectFiles::KeepPanelOnScreen() {
   QWidget* panel = FrontPanel->Window();
   const QScreen* screen = panel->screen() ? panel->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
@@ -304,7 +306,7 @@ void TForm1::KeepPanelOnScreen() {
   if (g.topLeft() != panel->pos()) panel->move(g.topLeft());
 }
 
-void TForm1::KeepFormsOnScreen() {
+void TProjectFiles::KeepFormsOnScreen() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect s = screen->geometry();
@@ -312,7 +314,7 @@ void TForm1::KeepFormsOnScreen() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->x() <= s.width() && w->y() <= s.height()) continue;
     // The stand-alone main window lives off the screen on purpose.
-    if (w == this && StandAlone) continue;
+    if (w == FWindow && StandAlone) continue;
     w->move(offset, offset);
     offset += 20;
   }
@@ -320,37 +322,37 @@ void TForm1::KeepFormsOnScreen() {
 
 // ================= new project, caption, save question =================
 
-void TForm1::NewProject() {
+void TProjectFiles::NewProject() {
   TBusyCursor busy;
   // A hint of the old circuit's components has nothing left to point at.
-  if (HintBox) HintBox->hide();
-  PinUnderMouse = nullptr;
+  if (FRun.HintBox) FRun.HintBox->hide();
+  FRun.PinUnderMouse = nullptr;
   TDesign* root = FrontPanel->RootDesign();
-  CurrentDesign = root;
+  FProject.CurrentDesign = root;
   FrontPanel->SetVisible(root, false);
-  if (CurrentSheet != TopSheet) ShowSheet(0);
-  CurrentSheet = TopSheet;
-  ShowInCircuitView(TopSheet);
-  TopSheet->SelectAll(true);
-  TopSheet->DeleteSelection();
+  if (FProject.CurrentSheet != FProject.TopSheet) FSheets.ShowSheet(0);
+  FProject.CurrentSheet = FProject.TopSheet;
+  FSheets.ShowInCircuitView(FProject.TopSheet);
+  FProject.TopSheet->SelectAll(true);
+  FProject.TopSheet->DeleteSelection();
   FrontPanel->ResetForNewProject(Lang3("Frontplatte", "Front panel", "Panneau de contrôle"));
   SetProjectName(QString());
   EnableSaveCommands();
   FrontPanel->SetVisible(root, true);
 }
 
-void TForm1::SetProjectName(const QString& name) {
-  ProjectFile = name;
+void TProjectFiles::SetProjectName(const QString& name) {
+  FProject.ProjectFile = name;
   QString caption = QStringLiteral("Kalvoran Expert 4.0");
   // Linux file names keep their letter case.
   if (!name.isEmpty()) caption += QStringLiteral(" - [") + name + u']';
-  setWindowTitle(caption);
+  FWindow->setWindowTitle(caption);
   FrontPanel->SetProjectFileName(name);
 }
 
-bool TForm1::HasUnsavedChanges() { return !StandAlone && ComparedImage() != FSavedImage; }
+bool TProjectFiles::HasUnsavedChanges() { return !StandAlone && ComparedImage() != FSavedImage; }
 
-bool TForm1::QuerySaveChanges() {
+bool TProjectFiles::QuerySaveChanges() {
   if (FNoSaveQuestion || !HasUnsavedChanges()) return true;
   const int answer =
       MessageBox(Lang3("Möchten Sie die aktuelle Schaltung speichern?", "Save changes?",
@@ -363,26 +365,26 @@ bool TForm1::QuerySaveChanges() {
 
 // ================= history =================
 
-void TForm1::LoadHistory() {
+void TProjectFiles::LoadHistory() {
   for (int32_t i = 0; i < 4; ++i)
     History[size_t(i)] =
-        SettingsIni->ReadString(kHistory, QStringLiteral("D%1").arg(i + 1), QString());
+        FSettings->ReadString(kHistory, QStringLiteral("D%1").arg(i + 1), QString());
   ShowHistory();
 }
 
-void TForm1::ShowHistory() {
+void TProjectFiles::ShowHistory() {
   for (int32_t i = 0; i < 4; ++i) {
     const QString& name = History[size_t(i)];
     HistoryItems[size_t(i)]->setText(QStringLiteral("&%1 ").arg(i + 1) + HistoryCaption(name));
-    if (!StandAlone) SettingsIni->WriteString(kHistory, QStringLiteral("D%1").arg(i + 1), name);
+    if (!StandAlone) FSettings->WriteString(kHistory, QStringLiteral("D%1").arg(i + 1), name);
   }
   if (!StandAlone) {
-    QDir().mkpath(QFileInfo(SettingsIni->FileName()).absolutePath());
-    SettingsIni->UpdateFile();
+    QDir().mkpath(QFileInfo(FSettings->FileName()).absolutePath());
+    FSettings->UpdateFile();
   }
 }
 
-void TForm1::AddToHistory(const QString& name) {
+void TProjectFiles::AddToHistory(const QString& name) {
   if (QFileInfo(name).suffix().toLower() != QStringLiteral("prj") || StandAlone) return;
   for (const QString& entry : History)
     if (entry.compare(name, Qt::CaseInsensitive) == 0) return;
@@ -391,14 +393,14 @@ void TForm1::AddToHistory(const QString& name) {
   ShowHistory();
 }
 
-void TForm1::HistoryClick(int32_t index) {
+void TProjectFiles::HistoryClick(int32_t index) {
   if (index < 0 || index >= int32_t(History.size())) return;
   RunCommand([&] { LoadFromFile(History[size_t(index)]); });
 }
 
 // ================= commands =================
 
-void TForm1::DateiNeuBtnClick() {
+void TProjectFiles::DateiNeuBtnClick() {
   QApplication::restoreOverrideCursor();
   // Cancel keeps the circuit.
   if (!QuerySaveChanges()) return;
@@ -406,47 +408,47 @@ void TForm1::DateiNeuBtnClick() {
   MarkSaved();
 }
 
-void TForm1::ffnen2Click() {
+void TProjectFiles::ffnen2Click() {
   const QString file =
       OpenFileDialog(QString(), ProjectFilter(), QStringLiteral("prj"), ProjectDir,
                      QStringLiteral("*.prj"));
   if (!file.isEmpty()) RunCommand([&] { LoadFromFile(file); });
 }
 
-void TForm1::Beispiele1Click() {
+void TProjectFiles::Beispiele1Click() {
   const QString folder = ExeDir + Lang3("Beispiele", "Examples", "Exemples");
   const QString file = OpenFileDialog(QString(), ProjectFilter(), QStringLiteral("prj"), folder,
                                       QStringLiteral("*.prj"));
   if (!file.isEmpty()) RunCommand([&] { LoadFromFile(file); });
 }
 
-void TForm1::Speichern1Click() {
-  if (ProjectFile.isEmpty()) {
+void TProjectFiles::Speichern1Click() {
+  if (FProject.ProjectFile.isEmpty()) {
     Speichernals1Click();
     return;
   }
-  RunCommand([&] { SaveToFile(ProjectFile); });
+  RunCommand([&] { SaveToFile(FProject.ProjectFile); });
 }
 
-void TForm1::Speichernals1Click() {
+void TProjectFiles::Speichernals1Click() {
   const QString file = SaveFileDialog(
       Lang3("Projekt speichern", "Save project", "Sauvegarder projet"),
       Lang3("Projektdatei|*.prj", "Project|*.prj", "Projet|*.prj"), QStringLiteral("prj"),
-      ProjectDir, QFileInfo(ProjectFile).fileName());
+      ProjectDir, QFileInfo(FProject.ProjectFile).fileName());
   if (file.isEmpty()) return;
   RunCommand([&] {
     SaveToFile(file);
     ProjectDir = FolderOf(file);
     if (FrontPanel->AutoSave()) FrontPanel->SaveDefaultSettings(file);
-    SaveStateFile(file);
+    FRun.SaveStateFile(file);
   });
 }
 
-void TForm1::MakroSpeichern1Click() {
+void TProjectFiles::MakroSpeichern1Click() {
   const QString caption = Lang3("Als Makro speichern (", "Save as macro (",
                                 "Sauvegarder comme une macro (") +
-                          TabSet->tabText(TabSet->currentIndex()) + u')';
-  if (CurrentSheet->CountMacroPins() == 0) {
+                          FSheets.TabSet->tabText(FSheets.TabSet->currentIndex()) + u')';
+  if (FProject.CurrentSheet->CountMacroPins() == 0) {
     MessageBox(Lang3("Diese Schaltung hat keine Pins für Makros definiert.\r"
                      "Wechseln Sie evt. in das Innenleben eines Makros\r"
                      "um dieses zu ändern und zu speichern.",
@@ -473,12 +475,12 @@ void TForm1::MakroSpeichern1Click() {
   }
   const QString file =
       SaveFileDialog(Lang3("Makro speichern", "Save macro", "Sauvegarder macro"), MacroFilter(),
-                     QStringLiteral("mak"), MacroDir, QStringLiteral("*.mak"));
+                     QStringLiteral("mak"), FPalette.MacroDir, QStringLiteral("*.mak"));
   if (!file.isEmpty()) RunCommand([&] { SaveToFile(file); });
 }
 
-void TForm1::Makroimportieren1Click() {
-  const QString file = OpenFileDialog(QString(), MacroFilter(), QStringLiteral("mak"), MacroDir,
-                                      QStringLiteral("*.mak"));
-  if (!file.isEmpty()) RunCommand([&] { InsertMacroFile(file, true, CurrentSheet); });
+void TProjectFiles::Makroimportieren1Click() {
+  const QString file = OpenFileDialog(QString(), MacroFilter(), QStringLiteral("mak"),
+                                      FPalette.MacroDir, QStringLiteral("*.mak"));
+  if (!file.isEmpty()) RunCommand([&] { InsertMacroFile(file, true, FProject.CurrentSheet); });
 }

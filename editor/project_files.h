@@ -2,14 +2,26 @@
 // The layout shared by every file that holds a whole circuit (project, macro, library page,
 // backup, stand-alone project): an optional prefix of random integers, a five-byte header,
 // the circuit stream, and, except in library pages, the front-panel design and window block.
+// Then the main window's side of these files: its writer and reader, the file commands and
+// the list of recently used projects.
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <memory>
 
+class QAction;
+class QWidget;
+class TIniFile;
+class TPaletteCommands;
 class TPlatine;
 class TReader;
+class TRunControl;
+class TSheetEvents;
+class TStream;
 class TWriter;
+struct TOpenProject;
 
 // Edition byte, edition word (little-endian), format version (little-endian).
 using TFileHeader = std::array<uint8_t, 5>;
@@ -42,3 +54,83 @@ void RunCommand(F&& command) {
     ReportCommandError(e);
   }
 }
+
+class TProjectFiles {
+ public:
+  // The window whose caption names the project, the project it reads and writes, the run
+  // whose state file goes with a project and whose hint a new project hides, the circuit view
+  // that shows what is read, the palette whose macro folder macro files use, and the settings
+  // that keep the recent-files list.
+  TProjectFiles(QWidget* window, TOpenProject& project, TRunControl& run, TSheetEvents& sheets,
+                TPaletteCommands& palette, const std::unique_ptr<TIniFile>& settings);
+  virtual ~TProjectFiles() = default;
+
+  TFileHeader FileHeader = ExpertFileHeader;
+  bool RandomPrefix = false;
+  // The version the header of the file being read gives.
+  uint8_t FileVersion = HeaderFileVersion(ExpertFileHeader);
+  bool Loading = false;
+  std::array<QString, 4> History;
+  // The File menu's recent-files items; the window builds them.
+  std::array<QAction*, 4> HistoryItems{};
+
+  void WriteFileHeader(TStream& stream, TWriter& writer);
+  bool ReadFileHeader(TStream& stream, TReader& reader);
+  void SaveToFile(const QString& fileName);
+  // Writes the file as Save does, but it neither becomes the project file nor enters the
+  // recent-files list: for side files such as the run-start backup and the stand-alone project.
+  void WriteSideFile(const QString& fileName);
+  // The project stays as it was when the file cannot be read whole.
+  void LoadFromFile(const QString& fileName);
+  void InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet);
+  // What the save question asks about, in design mode: the project differs from the one last
+  // opened, saved or started new.
+  bool HasUnsavedChanges();
+  bool QuerySaveChanges();
+  void NewProject();
+  void SetProjectName(const QString& name);
+  void AddToHistory(const QString& name);
+  void LoadHistory();
+  void ShowHistory();
+  void KeepPanelOnScreen();
+  void KeepFormsOnScreen();
+  void DateiNeuBtnClick();
+  void ffnen2Click();
+  void Beispiele1Click();
+  void Speichern1Click();
+  void Speichernals1Click();
+  void MakroSpeichern1Click();
+  void Makroimportieren1Click();
+  void HistoryClick(int32_t index);  // 0..3
+  void MarkSaved() { FSavedImage = ComparedImage(); }
+
+  // What the files need of the window.
+  // Save and Save As follow the tab shown and the editing lock.
+  virtual void EnableSaveCommands() = 0;
+  // The edit tools, as the window shows them for the sheet.
+  virtual void PlatineAktTools(TPlatine* sender) = 0;
+
+ protected:
+  // Set when the program ends without asking about unsaved changes.
+  bool FNoSaveQuestion = false;
+
+ private:
+  QWidget* FWindow;
+  TOpenProject& FProject;
+  TRunControl& FRun;
+  TSheetEvents& FSheets;
+  TPaletteCommands& FPalette;
+  const std::unique_ptr<TIniFile>& FSettings;
+  // The file layout after any prefix: header, circuit, and unless a macro file is asked for
+  // or a library page is read, the design and the front-panel window block.
+  void WriteProject(TStream& stream, bool macroFile);
+  void ReadProject(TStream& stream);
+  // The project as Save would write it now, without the random prefix.
+  QByteArray ProjectImage();
+  // The project as last opened, saved or started new: every change a user makes that a save
+  // would keep shows as a difference from it. The front-panel window's place and size are left
+  // out: the window manager and the panel's own minimum size move them too.
+  QByteArray FSavedImage;
+  qint64 FWindowBlockAt = -1;  // where WriteProject began the window block
+  QByteArray ComparedImage();
+};

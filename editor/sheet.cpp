@@ -365,24 +365,29 @@ void TPlatine::InvalidateComponent(TBauteil* object) { InvalidateLogical(object-
 // Painting happens in paintEvent; a redraw is a repaint request of the object's area.
 void TPlatine::RedrawComponent(TBauteil* object) { InvalidateComponent(object); }
 
-void TPlatine::SetWireStateDisplay(bool flag) {
-  for (auto& o : Objects) {
-    o->ShowLineState = flag;
-    o->LinesChanged = false;
+namespace {
+
+// Turns one kind of run-state display on or off for every object of the sheet and of the
+// sheets below it, and clears the objects' matching changed marks.
+void SetStateDisplay(TPlatine& sheet, bool TBauteil::*shown, bool TBauteil::*changed,
+                     bool flag) {
+  for (auto& o : sheet.Objects) {
+    o.get()->*shown = flag;
+    o.get()->*changed = false;
   }
-  if (isVisible()) update();
-  for (TMakro* m : MacroList)
-    if (m->Sheet()) m->Sheet()->SetWireStateDisplay(flag);
+  if (sheet.isVisible()) sheet.update();
+  for (TMakro* m : sheet.MacroList)
+    if (m->Sheet()) SetStateDisplay(*m->Sheet(), shown, changed, flag);
+}
+
+}  // namespace
+
+void TPlatine::SetWireStateDisplay(bool flag) {
+  SetStateDisplay(*this, &TBauteil::ShowLineState, &TBauteil::LinesChanged, flag);
 }
 
 void TPlatine::SetComponentStateDisplay(bool flag) {
-  for (auto& o : Objects) {
-    o->ShowState = flag;
-    o->StateChanged = false;
-  }
-  if (isVisible()) update();
-  for (TMakro* m : MacroList)
-    if (m->Sheet()) m->Sheet()->SetComponentStateDisplay(flag);
+  SetStateDisplay(*this, &TBauteil::ShowState, &TBauteil::StateChanged, flag);
 }
 
 // ---- painting ----

@@ -1,23 +1,24 @@
-// The main window's answers to the events of every circuit sheet: components get their
-// front-panel elements on the design of their level, macros get their nested designs and
-// sub-circuit sheets, and macro levels open in tabs of the circuit view.
-//
 // Order matters while reading: an element's data follow its component's record in the
 // stream, and a macro's sub-circuit is read while the macro's design is the current design,
 // so that the elements of every level land on the design of that level.
+#include "editor/sheet_events.h"
+
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
-#include <QToolButton>
 #include <algorithm>
 #include <typeindex>
+#include <vector>
 
 #include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/scroll_box.h"
 #include "core/stream.h"
+#include "editor/front_panel_link.h"
 #include "editor/macro.h"
-#include "editor/main_window.h"
+#include "editor/open_project.h"
+#include "editor/project_files.h"
+#include "editor/run_control.h"
 #include "editor/sheet.h"
 #include "editor/sheet_hooks.h"
 #include "platform/files.h"
@@ -38,10 +39,14 @@ bool OwnsPin(TIOBauteil* component, const TBauteilPin* pin) {
 
 // ================= sheets =================
 
-std::unique_ptr<TPlatine> TForm1::CreateSheet() {
+TSheetEvents::TSheetEvents(TOpenProject& project, TRunControl& run, const TProjectFiles& files,
+                           const TPaletteEntries& colors)
+    : FProject(project), FRun(run), FFiles(files), FColors(colors) {}
+
+std::unique_ptr<TPlatine> TSheetEvents::CreateSheet() {
   auto sheet = std::make_unique<TPlatine>(ScrollBox->viewport());
   sheet->hide();
-  sheet->Palette = &ColorPalette;
+  sheet->Palette = &FColors;
   sheet->ClipboardStream = ClipboardStream.get();
   sheet->OnChange = [this](TPlatine* s) { PlatineChange(s); };
   sheet->OnPopupRequest = [this](TPlatine* s) { PlatinePopupRequest(s); };
@@ -65,23 +70,47 @@ std::unique_ptr<TPlatine> TForm1::CreateSheet() {
   sheet->ZoomToComponents(false);
   sheet->move(-ScrollBox->horizontalScrollBar()->value(),
               -ScrollBox->verticalScrollBar()->value());
-  sheet->TopSheet = TopSheet ? TopSheet : sheet.get();
+  sheet->TopSheet = FProject.TopSheet ? FProject.TopSheet : sheet.get();
   return sheet;
+}
+
+void TSheetEvents::PlatineChange(TPlatine* sender) {
+  if (sender != FProject.CurrentSheet || ScrollBox->widget() != sender) return;
+  const int32_t x = sender->ScrollX, y = sender->ScrollY;
+  ScrollBox->horizontalScrollBar()->setValue(x);
+  ScrollBox->verticalScrollBar()->setValue(y);
+  // The bars stop at their ends; keep where they ended up.
+  sender->ScrollX = ScrollBox->horizontalScrollBar()->value();
+  sender->ScrollY = ScrollBox->verticalScrollBar()->value();
+}
+
+void TSheetEvents::ShowInCircuitView(TPlatine* sheet) {
+  if (ScrollBox->widget() != sheet) {
+    if (QWidget* previous = ScrollBox->takeWidget()) {
+      previous->setParent(ScrollBox->viewport());
+      previous->hide();
+    }
+    ScrollBox->setWidget(sheet);
+  }
+  sheet->OnHint = [this](const QString* text) { WMComponentHint(text); };
+  sheet->setMouseTracking(true);
+  sheet->show();
+  PlatineChange(sheet);
 }
 
 // ================= component events =================
 
-void TForm1::PlatineNeuesBauteil(TPlatine*, TBauteil* component, uint8_t fileVersion,
+void TSheetEvents::PlatineNeuesBauteil(TPlatine*, TBauteil* component, uint8_t fileVersion,
                                  TReader& reader, TStream& stream) {
   auto* io = dynamic_cast<TIOBauteil*>(component);
   if (!LoadingLibrary && io) {
     if (!io->FrontClassName().isEmpty()) {
-      TFP_Element* element = FrontPanel->AddElement(CurrentDesign, io->FrontClassName(),
+      TFP_Element* element = FrontPanel->AddElement(FProject.CurrentDesign, io->FrontClassName(),
                                                     io->Prefix + QString::number(io->Number));
       // The component's own override does its class's set-up of the element.
       io->SetFrontElement(element);
       if (reader.ReadBoolean()) FrontPanel->ReadElement(element, stream, fileVersion, reader);
-      ShowMacroDesigns(CurrentSheet);
+      ShowMacroDesigns(FProject.CurrentSheet);
     } else {
       reader.ReadBoolean();
     }
@@ -90,32 +119,32 @@ void TForm1::PlatineNeuesBauteil(TPlatine*, TBauteil* component, uint8_t fileVer
     instrument->CreateInstrumentWindow(LoadingLibrary);
 }
 
-void TForm1::PlatineWriteFPDaten(TPlatine*, TBauteil* component, TWriter& writer,
+void TSheetEvents::PlatineWriteFPDaten(TPlatine*, TBauteil* component, TWriter& writer,
                                  TStream& stream) {
   auto* io = dynamic_cast<TIOBauteil*>(component);
   if (io && io->FrontElement) FrontPanel->WriteElement(io->FrontElement, stream, writer);
 }
 
-void TForm1::PlatineEntferneBauteil(TPlatine* sheet, TBauteil* component) {
+void TSheetEvents::PlatineEntferneBauteil(TPlatine* sheet, TBauteil* component) {
   auto* io = dynamic_cast<TIOBauteil*>(component);
   if (!io) return;
-  if (PinUnderMouse && OwnsPin(io, PinUnderMouse)) PinUnderMouse = nullptr;
+  if (FRun.PinUnderMouse && OwnsPin(io, FRun.PinUnderMouse)) FRun.PinUnderMouse = nullptr;
   if (auto* macro = dynamic_cast<TMakro*>(component)) {
     if (TPlatine* sub = macro->Sheet()) {
-      if (CurrentSheet == sub) ShowSheet(0);
+      if (FProject.CurrentSheet == sub) ShowSheet(0);
       for (int32_t i = OpenSheetIndex(sub); i > 0; i = OpenSheetIndex(sub)) {
         const QSignalBlocker block(TabSet);
-        OpenSheets.erase(OpenSheets.begin() + i);
+        FProject.OpenSheets.erase(FProject.OpenSheets.begin() + i);
         TabSet->removeTab(i);
       }
-      SetTabIndex(OpenSheetIndex(CurrentSheet));
+      SetTabIndex(OpenSheetIndex(FProject.CurrentSheet));
       // Freeing the sub-circuit deletes its objects through this same handler.
       macro->SetSheet(nullptr);
       macro->Platine = sheet;
     }
     FrontPanel->RemoveMacroDesign(macro);
   }
-  if (dynamic_cast<TBTPin*>(component) && CurrentSheet->DeletingMacroPin && sheet->OwnerMacro)
+  if (dynamic_cast<TBTPin*>(component) && FProject.CurrentSheet->DeletingMacroPin && sheet->OwnerMacro)
     sheet->OwnerMacro->TakePinsOf(*sheet, sheet->CountMacroPins() - 1);
   if (auto* instrument = dynamic_cast<IInstrumentComponent*>(component))
     instrument->FreeInstrumentWindow();
@@ -127,14 +156,14 @@ void TForm1::PlatineEntferneBauteil(TPlatine* sheet, TBauteil* component) {
 
 // ================= macro levels =================
 
-void TForm1::PlatineNeuesMakro(TMakro* macro, TStream& stream, TPlatine* sheet,
+void TSheetEvents::PlatineNeuesMakro(TMakro* macro, TStream& stream, TPlatine* sheet,
                                TReader& reader) {
   // Streams without a file header (clipboard, palette drops) hold the current format.
-  LoadMacro(macro, stream, QString(), stream.IsFileStream() ? FileVersion : CurrentFormatVersion,
+  LoadMacro(macro, stream, QString(), stream.IsFileStream() ? FFiles.FileVersion : CurrentFormatVersion,
             sheet, reader);
 }
 
-void TForm1::LoadMacro(TMakro* macro, TStream& stream, const QString& fileName,
+void TSheetEvents::LoadMacro(TMakro* macro, TStream& stream, const QString& fileName,
                        uint8_t fileVersion, TPlatine* sheet, TReader& reader) {
   QScrollBar* hBar = ScrollBox->horizontalScrollBar();
   QScrollBar* vBar = ScrollBox->verticalScrollBar();
@@ -152,7 +181,7 @@ void TForm1::LoadMacro(TMakro* macro, TStream& stream, const QString& fileName,
     }
   }
 
-  TDesign* design = FrontPanel->AddMacroDesign(CurrentDesign, macro);
+  TDesign* design = FrontPanel->AddMacroDesign(FProject.CurrentDesign, macro);
   macro->OnReadContents = [sheet](TMakro* m, TStream& s, TReader& r) {
     sheet->ReadMacroContents(m, s, r);
   };
@@ -168,21 +197,21 @@ void TForm1::LoadMacro(TMakro* macro, TStream& stream, const QString& fileName,
   sub->OwnerMacro = macro;
   macro->SetSheet(std::move(owned));
 
-  TDesign* const kept = CurrentDesign;
-  CurrentDesign = design;
+  TDesign* const kept = FProject.CurrentDesign;
+  FProject.CurrentDesign = design;
   try {
     sub->ReadCircuit(stream, reader, fileVersion);
     FrontPanel->ReadDecorations(design, stream, reader, fileVersion);
   } catch (...) {
     // The macro goes with the failed read: its level's elements and its design first.
-    CurrentDesign = kept;
+    FProject.CurrentDesign = kept;
     macro->SetSheet(nullptr);
     macro->Platine = sheet;
     FrontPanel->RemoveMacroDesign(macro);
     throw;
   }
   FrontPanel->FitMacroDesign(design);
-  CurrentDesign = kept;
+  FProject.CurrentDesign = kept;
   sub->Design = design;
   sub->RebuildWireLinks();
 
@@ -201,15 +230,15 @@ void TForm1::LoadMacro(TMakro* macro, TStream& stream, const QString& fileName,
   if (FrontPanel->ElementCount(design) == 0) FrontPanel->SetVisible(design, false);
 }
 
-void TForm1::MacroRenamed(TMakro* macro) {
-  CurrentSheet->InvalidateComponent(macro);
-  for (size_t i = 0; i < OpenSheets.size(); ++i)
-    if (OpenSheets[i] == macro->Sheet()) TabSet->setTabText(int(i), TabCaption(macro));
+void TSheetEvents::MacroRenamed(TMakro* macro) {
+  FProject.CurrentSheet->InvalidateComponent(macro);
+  for (size_t i = 0; i < FProject.OpenSheets.size(); ++i)
+    if (FProject.OpenSheets[i] == macro->Sheet()) TabSet->setTabText(int(i), TabCaption(macro));
   if (TDesign* design = FrontPanel->MacroDesign(macro))
     FrontPanel->SetDesignCaption(design, QStringLiteral("Makro: ") + macro->Label);
 }
 
-void TForm1::ShowMacroDesigns(TPlatine* sheet) {
+void TSheetEvents::ShowMacroDesigns(TPlatine* sheet) {
   for (; sheet && sheet->OwnerMacro; sheet = sheet->ParentSheet)
     if (TDesign* design = FrontPanel->MacroDesign(sheet->OwnerMacro))
       FrontPanel->SetVisible(design, true);
@@ -217,73 +246,77 @@ void TForm1::ShowMacroDesigns(TPlatine* sheet) {
 
 // ================= tabs =================
 
-int32_t TForm1::OpenSheetIndex(const TPlatine* sheet) const {
-  const auto it = std::find(OpenSheets.begin(), OpenSheets.end(), sheet);
-  return it == OpenSheets.end() ? -1 : int32_t(it - OpenSheets.begin());
+int32_t TSheetEvents::OpenSheetIndex(const TPlatine* sheet) const {
+  const std::vector<TPlatine*>& open = FProject.OpenSheets;
+  const auto it = std::find(open.begin(), open.end(), sheet);
+  return it == open.end() ? -1 : int32_t(it - open.begin());
 }
 
-void TForm1::SetTabIndex(int32_t index) {
+void TSheetEvents::SetTabIndex(int32_t index) {
   const QSignalBlocker block(TabSet);
   TabSet->setCurrentIndex(index);
 }
 
-void TForm1::OpenMacroSheet(TMakro* macro) {
+void TSheetEvents::OpenMacroSheet(TMakro* macro) {
   TPlatine* sub = macro->Sheet();
   if (!sub) return;
   int32_t index = OpenSheetIndex(sub);
   if (index < 0) {
     sub->SelectAll(false);
     sub->ZoomToComponents(false);
-    OpenSheets.push_back(sub);
+    FProject.OpenSheets.push_back(sub);
     {
       const QSignalBlocker block(TabSet);
       TabSet->addTab(TabCaption(macro));
     }
-    index = int32_t(OpenSheets.size()) - 1;
+    index = int32_t(FProject.OpenSheets.size()) - 1;
   }
   ShowSheet(index);
 }
 
-void TForm1::ShowSheet(int32_t index) {
-  if (index < 0 || index >= int32_t(OpenSheets.size())) return;
-  if (CurrentSheet && ScrollBox->widget() == CurrentSheet) {
-    CurrentSheet->ScrollX = ScrollBox->horizontalScrollBar()->value();
-    CurrentSheet->ScrollY = ScrollBox->verticalScrollBar()->value();
+void TSheetEvents::ShowSheet(int32_t index) {
+  std::vector<TPlatine*>& open = FProject.OpenSheets;
+  if (index < 0 || index >= int32_t(open.size())) return;
+  TPlatine*& current = FProject.CurrentSheet;
+  if (current && ScrollBox->widget() == current) {
+    current->ScrollX = ScrollBox->horizontalScrollBar()->value();
+    current->ScrollY = ScrollBox->verticalScrollBar()->value();
   }
-  if (CurrentSheet) CurrentSheet->hide();
-  CurrentSheet = OpenSheets[size_t(index)];
-  ShowInCircuitView(CurrentSheet);
+  if (current) current->hide();
+  current = open[size_t(index)];
+  ShowInCircuitView(current);
   SetTabIndex(index);
   TDesign* macroDesign =
-      CurrentSheet->OwnerMacro ? FrontPanel->MacroDesign(CurrentSheet->OwnerMacro) : nullptr;
-  CurrentDesign = macroDesign ? macroDesign : FrontPanel->RootDesign();
-  FrontPanel->ShowDesign(CurrentDesign);
-  if (SimRunning) FrontPanel->SetEditMode(false, CurrentDesign);
-  PlatineAktTools(CurrentSheet);
+      current->OwnerMacro ? FrontPanel->MacroDesign(current->OwnerMacro) : nullptr;
+  FProject.CurrentDesign = macroDesign ? macroDesign : FrontPanel->RootDesign();
+  FrontPanel->ShowDesign(FProject.CurrentDesign);
+  if (SimRunning) FrontPanel->SetEditMode(false, FProject.CurrentDesign);
+  PlatineAktTools(current);
   EnableSaveCommands();
 }
 
-void TForm1::CloseMacroTab() {
-  const int32_t index = OpenSheetIndex(CurrentSheet);
+void TSheetEvents::CloseMacroTab() {
+  std::vector<TPlatine*>& open = FProject.OpenSheets;
+  const int32_t index = OpenSheetIndex(FProject.CurrentSheet);
   if (index <= 0) return;
-  ShowSheet(index + 1 < int32_t(OpenSheets.size()) ? index + 1 : index - 1);
-  OpenSheets.erase(OpenSheets.begin() + index);
+  ShowSheet(index + 1 < int32_t(open.size()) ? index + 1 : index - 1);
+  open.erase(open.begin() + index);
   {
     const QSignalBlocker block(TabSet);
     TabSet->removeTab(index);
   }
-  SetTabIndex(OpenSheetIndex(CurrentSheet));
+  SetTabIndex(OpenSheetIndex(FProject.CurrentSheet));
 }
 
-void TForm1::TabSetChange(int32_t index) { ShowSheet(index); }
+void TSheetEvents::TabSetChange(int32_t index) { ShowSheet(index); }
 
-void TForm1::NextTabClick() {
-  if (OpenSheets.empty()) return;
-  ShowSheet((OpenSheetIndex(CurrentSheet) + 1) % int32_t(OpenSheets.size()));
+void TSheetEvents::NextTabClick() {
+  if (FProject.OpenSheets.empty()) return;
+  ShowSheet((OpenSheetIndex(FProject.CurrentSheet) + 1) % int32_t(FProject.OpenSheets.size()));
 }
 
-void TForm1::EditMacroClick() {
-  for (const auto& object : CurrentSheet->Objects) {
+void TSheetEvents::EditMacroClick() {
+  for (const auto& object : FProject.CurrentSheet->Objects) {
     auto* macro = dynamic_cast<TMakro*>(object.get());
     if (macro && macro->GetSelected()) {
       OpenMacroSheet(macro);

@@ -16,7 +16,6 @@
 #include <memory>
 
 #include "core/globals.h"
-#include "editor/main_window.h"
 #include "platform/dialogs.h"
 #include "platform/basic_types.h"
 #include "platform/ini_file.h"
@@ -246,28 +245,4 @@ void TIUpdater::B_DownloadClick() {
                    "La mise à jour se trouve ici :\r%1\rSHA-256 : %2")
                  .arg(url, checksum),
              Lang3("Update", "Update", "Mise à jour"), TMsgType::Information, TMsgButtons::OK);
-}
-
-// ================= the main window's side =================
-
-void TForm1::InternetUpdate1Click() {
-  const TUpdateServer server = TUpdateServer::FromSettings(*SettingsIni);
-  if (!server.Offered()) return;
-  TIUpdater updater(server, ProgramFile, this);
-  updater.cb_Auto->setChecked(UpdateInfo);
-  updater.cb_Auto->show();
-  updater.exec();
-  UpdateInfo = updater.cb_Auto->isChecked();
-}
-
-void TForm1::AutoUpdateCheck() {
-  const TUpdateServer server = TUpdateServer::FromSettings(*SettingsIni);
-  if (StandAlone || !server.Offered()) return;
-  TIUpdater updater(server, ProgramFile, this);
-  updater.cb_Auto->setChecked(UpdateInfo);
-  updater.cb_Auto->show();
-  if (!updater.UpdateIsNewer()) return;
-  updater.B_SucheUpdatesClick();
-  updater.exec();
-  UpdateInfo = updater.cb_Auto->isChecked();
 }
