@@ -22,7 +22,6 @@ inline void MakeHotkeys(TFP_Element& element, int count, QStringList actions,
 
 // The ten hotkeys of an operator element, each handing its press and release to the element's
 // own HotkeyPressed and HotkeyReleased.
-
 template <class E>
 void MakeTenHotkeys(E& element) {
   element.Hotkeys.clear();
