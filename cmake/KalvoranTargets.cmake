@@ -28,6 +28,24 @@ function(kal_library name folder)
   endif()
 endfunction()
 
+# Pictures that draw_resources draws at build time (its picture set `set`), compiled into the
+# target as the resource `name`.
+function(kal_drawn_pictures target set name comment)
+  set(pictures ${CMAKE_CURRENT_BINARY_DIR}/pictures)
+  set(pictures_cpp ${CMAKE_CURRENT_BINARY_DIR}/qrc_${name}.cpp)
+  add_custom_command(OUTPUT ${pictures}/${set}.qrc
+    COMMAND draw_resources ${pictures} ${set}
+    DEPENDS draw_resources
+    COMMENT "${comment}"
+    VERBATIM)
+  add_custom_command(OUTPUT ${pictures_cpp}
+    COMMAND Qt6::rcc --name ${name} --output ${pictures_cpp} ${pictures}/${set}.qrc
+    DEPENDS ${pictures}/${set}.qrc
+    VERBATIM)
+  set_source_files_properties(${pictures_cpp} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
+  target_sources(${target} PRIVATE ${pictures_cpp})
+endfunction()
+
 # The test programs link every library through one shared library, built from the objects the
 # static libraries already hold: each test program then carries only its own code instead of a
 # static copy of the libraries with their debug information. The program and the benchmarks keep

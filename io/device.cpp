@@ -590,25 +590,23 @@ QString TIOInterface::ClassName() const { return DeviceClassName(*this); }
 
 // --- stock ports ---
 
-namespace {
-void AddBits(TIOPort& port, const char* prefix) {
+void TIOPort::AddBitPins(const char* prefix) {
   for (int i = 0; i < 8; ++i)
-    port.AddPin(QStringLiteral("Bit %1").arg(i), QLatin1String(prefix) + QString::number(i), 0,
-                5, false);
+    AddPin(QStringLiteral("Bit %1").arg(i), QLatin1String(prefix) + QString::number(i), 0, 5,
+           false);
 }
-}  // namespace
 
 void TDOutPort::Create() {
   TIOPort::Create();
   Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
-  AddBits(*this, "DO");
+  AddBitPins("DO");
   SetInputPort(false);
 }
 
 void TDInPort::Create() {
   TIOPort::Create();
   Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
-  AddBits(*this, "DI");
+  AddBitPins("DI");
   SetInputPort(true);
 }
 

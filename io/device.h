@@ -127,6 +127,8 @@ class TIOPort {
   void SetInputPort(bool flag);
   TPin& AddPin(const QString& description, const QString& name, Extended min, Extended max,
                bool rangeAdjustable);
+  // Eight pins "Bit 0" to "Bit 7", named prefix + the bit number.
+  void AddBitPins(const char* prefix);
   void SetBits16(uint16_t mask);
   void SetBits32(uint32_t mask);
   uint16_t GetBits16() const;

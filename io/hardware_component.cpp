@@ -142,14 +142,18 @@ void TBTHardware::TakeDeviceLook() {
   BodyLabel = Device->Beschriftung().left(40);
 }
 
-void TBTHardware::AttachDevice(std::unique_ptr<TIOInterface> device) {
-  Device = std::move(device);
-  TakeDeviceLook();
+void TBTHardware::TakeDevicePins() {
   SetInputCount(Device->OutputPinCount);
   SetOutputCount(Device->InputPinCount());
   NameInputPins();
   NameOutputPins();
   HelpContext = Device->HelpContext;
+}
+
+void TBTHardware::AttachDevice(std::unique_ptr<TIOInterface> device) {
+  Device = std::move(device);
+  TakeDeviceLook();
+  TakeDevicePins();
 }
 
 void TBTHardware::Paint(TCanvas& canvas) {
@@ -175,11 +179,7 @@ void TBTHardware::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion
     TakeDeviceLook();
   }
   Device->readFromStream(stream, reader);
-  SetInputCount(Device->OutputPinCount);
-  SetOutputCount(Device->InputPinCount());
-  NameInputPins();
-  NameOutputPins();
-  HelpContext = Device->HelpContext;
+  TakeDevicePins();
 }
 
 int32_t TBTHardware::EditProperties() {

@@ -54,6 +54,8 @@ class TBTHardware : public TGrundBT, public IHardwareComponent {
     int32_t Index = -1;
   };
   void TakeDeviceLook();
+  // The component's pins follow the device's: counts, names and help context.
+  void TakeDevicePins();
   // The routes still hold: the same device with the same pin list and pin counts, and no pin
   // destroyed since they were worked out.
   bool Routed(const TIOInterface& device) const {

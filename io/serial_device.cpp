@@ -32,25 +32,17 @@ const QStringList& SerialStopBitsItems() {
   return items;
 }
 
-namespace {
-void AddSerialBits(TIOPort& port, const char* prefix) {
-  for (int i = 0; i < 8; ++i)
-    port.AddPin(QStringLiteral("Bit %1").arg(i), QLatin1String(prefix) + QString::number(i), 0,
-                5, false);
-}
-}  // namespace
-
 void TSerialDOutPort::Create() {
   TSerialPort::Create();
   Name = Lang3("8-Bit Digital Ausgang", "8 bit digital output", "Sortie digitale 8 bits");
-  AddSerialBits(*this, "DO");
+  AddBitPins("DO");
   SetInputPort(false);
 }
 
 void TSerialDInPort::Create() {
   TSerialPort::Create();
   Name = Lang3("8-Bit Digitaleingang", "8 bit digital input", "Entrée digitale 8 bits");
-  AddSerialBits(*this, "DI");
+  AddBitPins("DI");
   SetInputPort(true);
 }
 

@@ -638,14 +638,7 @@ void TDesign::WriteDecorations(TStream& stream, TWriter& writer) {
     writer.WriteString(ElementClassName(*cell->Element));
     WriteElement(cell->Element, stream, writer);
   }
-  writer.WriteInteger(BorderWidth);
-  writer.WriteInteger(BevelWidth);
-  writer.WriteInteger(BevelInner);
-  writer.WriteInteger(BevelOuter);
-  writer.WriteInteger(int32_t(HintergrundFarbe));
-  writer.WriteInteger(int32_t(Color));
-  writer.WriteBoolean(FarbeVonFrontplatte);
-  writer.WriteBoolean(HintergrundVonFrontplatte);
+  WriteFrame(writer);
 }
 
 void TDesign::ReadDecorations(TStream& stream, TReader& reader, uint8_t version) {
@@ -660,22 +653,9 @@ void TDesign::ReadDecorations(TStream& stream, TReader& reader, uint8_t version)
       ReadElement(e, stream, version, reader);
     }
     if (version >= 40) {
-      const int32_t border = reader.ReadInteger();
-      const int32_t bevel = reader.ReadInteger();
-      const TBevelCut inner = BevelFromCode(reader.ReadInteger());
-      const TBevelCut outer = BevelFromCode(reader.ReadInteger());
-      const auto background = TColor(reader.ReadInteger());
-      const auto color = TColor(reader.ReadInteger());
-      const bool colorFromPanel = reader.ReadBoolean();
-      const bool backgroundFromPanel = reader.ReadBoolean();
-      SetBorderWidth(border);
-      SetBevelWidth(bevel);
-      SetBevelInner(inner);
-      SetBevelOuter(outer);
-      SetHintergrundFarbe(background);
-      SetColor(color);
-      FarbeVonFrontplatte = colorFromPanel;
-      HintergrundVonFrontplatte = backgroundFromPanel;
+      const TFrameSettings frame = ReadFrame(reader);
+      SetHintergrundFarbe(frame.HintergrundFarbe);
+      ApplyFrame(frame);
     }
   } catch (...) {
     for (TFP_Element* e : added) RemoveElement(e);

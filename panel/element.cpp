@@ -126,14 +126,7 @@ void TFP_Element::WriteToStream(TStream&, TWriter& writer) {
   WriteRawInt16(writer, int16_t(height()));
   writer.WriteString(Hint);
   writer.WriteBoolean(ZurLaufzeitEinstellbar);
-  writer.WriteInteger(BorderWidth);
-  writer.WriteInteger(BevelWidth);
-  writer.WriteInteger(BevelInner);
-  writer.WriteInteger(BevelOuter);
-  writer.WriteInteger(int32_t(HintergrundFarbe));
-  writer.WriteInteger(int32_t(Color));
-  writer.WriteBoolean(FarbeVonFrontplatte);
-  writer.WriteBoolean(HintergrundVonFrontplatte);
+  WriteFrame(writer);
   for (const auto& hotkey : Hotkeys) hotkey->WriteToStream(writer.Stream(), writer);
 }
 
@@ -156,20 +149,10 @@ void TFP_Element::ReadFromStream(TStream& stream, TReader& reader, uint8_t versi
     hint = reader.ReadString();
     runtime = reader.ReadBoolean();
   }
-  int32_t border = 0, bevel = 0;
-  TBevelCut inner = bvNone, outer = bvNone;
-  TColor background = 0, color = 0;
-  bool colorFromPanel = false, backgroundFromPanel = false;
+  TFrameSettings frame;
   std::vector<THotkey> hotkeys;
   if (hasV40) {
-    border = reader.ReadInteger();
-    bevel = reader.ReadInteger();
-    inner = BevelFromCode(reader.ReadInteger());
-    outer = BevelFromCode(reader.ReadInteger());
-    background = TColor(reader.ReadInteger());
-    color = TColor(reader.ReadInteger());
-    colorFromPanel = reader.ReadBoolean();
-    backgroundFromPanel = reader.ReadBoolean();
+    frame = ReadFrame(reader);
     hotkeys.resize(Hotkeys.size());
     for (THotkey& hotkey : hotkeys) hotkey.ReadFromStream(stream, reader, version);
   }
@@ -183,20 +166,48 @@ void TFP_Element::ReadFromStream(TStream& stream, TReader& reader, uint8_t versi
     ZurLaufzeitEinstellbar = runtime;
   }
   if (hasV40) {
-    SetBorderWidth(border);
-    SetBevelWidth(bevel);
-    SetBevelInner(inner);
-    SetBevelOuter(outer);
-    HintergrundFarbe = background;
-    SetColor(color);
-    FarbeVonFrontplatte = colorFromPanel;
-    HintergrundVonFrontplatte = backgroundFromPanel;
+    HintergrundFarbe = frame.HintergrundFarbe;
+    ApplyFrame(frame);
     for (size_t i = 0; i < hotkeys.size(); ++i) {
       Hotkeys[i]->Taste = hotkeys[i].Taste;
       Hotkeys[i]->Umschalt = hotkeys[i].Umschalt;
       Hotkeys[i]->Aktion = hotkeys[i].Aktion;
     }
   }
+}
+
+void TFP_Element::WriteFrame(TWriter& writer) const {
+  writer.WriteInteger(BorderWidth);
+  writer.WriteInteger(BevelWidth);
+  writer.WriteInteger(BevelInner);
+  writer.WriteInteger(BevelOuter);
+  writer.WriteInteger(int32_t(HintergrundFarbe));
+  writer.WriteInteger(int32_t(Color));
+  writer.WriteBoolean(FarbeVonFrontplatte);
+  writer.WriteBoolean(HintergrundVonFrontplatte);
+}
+
+TFrameSettings TFP_Element::ReadFrame(TReader& reader) {
+  TFrameSettings frame;
+  frame.BorderWidth = reader.ReadInteger();
+  frame.BevelWidth = reader.ReadInteger();
+  frame.BevelInner = BevelFromCode(reader.ReadInteger());
+  frame.BevelOuter = BevelFromCode(reader.ReadInteger());
+  frame.HintergrundFarbe = TColor(reader.ReadInteger());
+  frame.Color = TColor(reader.ReadInteger());
+  frame.FarbeVonFrontplatte = reader.ReadBoolean();
+  frame.HintergrundVonFrontplatte = reader.ReadBoolean();
+  return frame;
+}
+
+void TFP_Element::ApplyFrame(const TFrameSettings& frame) {
+  SetBorderWidth(frame.BorderWidth);
+  SetBevelWidth(frame.BevelWidth);
+  SetBevelInner(frame.BevelInner);
+  SetBevelOuter(frame.BevelOuter);
+  SetColor(frame.Color);
+  FarbeVonFrontplatte = frame.FarbeVonFrontplatte;
+  HintergrundVonFrontplatte = frame.HintergrundVonFrontplatte;
 }
 
 int32_t TFP_Element::EditProperties() { return 0; }
@@ -260,7 +271,7 @@ void TFP_Element::SaveSettings(TIniFile&, const QString&) {}
 bool TFP_Element::LoadSettings(TIniFile&, const QString&, bool) { return true; }
 
 bool TFP_Element::OwnsSection(const QString& prefix, const QString& section) const {
-  return prefix + u'.' + BauteilName == section;
+  return SettingsSection(prefix) == section;
 }
 
 Extended TFP_Element::AspectRatio() const { return 0.0L; }

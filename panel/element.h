@@ -92,8 +92,10 @@ class TFP_Element : public QWidget {
   virtual void SetFrontplattenNR(int32_t value);
   virtual void SaveSettings(TIniFile& ini, const QString& prefix);
   virtual bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly);
-  // prefix + "." + BauteilName equals the section name exactly.
+  // SettingsSection(prefix) equals the section name exactly.
   virtual bool OwnsSection(const QString& prefix, const QString& section) const;
+  // The element's section of a settings file: prefix + "." + BauteilName.
+  QString SettingsSection(const QString& prefix) const { return prefix + u'.' + BauteilName; }
   // Width / height of the inner area that the element keeps; 0 = free.
   virtual Extended AspectRatio() const;
   virtual void SetHintergrundFarbe(TColor value);
@@ -135,6 +137,13 @@ class TFP_Element : public QWidget {
   int32_t Top() const { return y(); }
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
   TRect BoundsRect() const { return {x(), y(), x() + width(), y() + height()}; }
+
+  // The frame part of the element and decoration records (from version 40): border and
+  // bevels, both colours and whether they follow the panel. Transparency is not part of it.
+  void WriteFrame(TWriter& writer) const;
+  static TFrameSettings ReadFrame(TReader& reader);
+  // Takes over a read frame but for the background colour, which callers set in their own way.
+  void ApplyFrame(const TFrameSettings& frame);
 
   // Border width plus the bevel width for each bevel that is not none.
   int32_t FrameWidth() const;

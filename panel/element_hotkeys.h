@@ -1,12 +1,27 @@
 #pragma once
-// The ten hotkeys an operator element offers, each handing its press and release to the
-// element's own HotkeyPressed and HotkeyReleased, and the actions its hotkey dialog lists.
+// The hotkeys an element offers and the actions its hotkey dialog lists.
 #include <QStringList>
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "core/hotkey.h"
+#include "panel/element.h"
 
+// Replaces the element's hotkeys with `count` whose presses go to `pressed`.
+inline void MakeHotkeys(TFP_Element& element, int count, QStringList actions,
+                        const std::function<void(THotkey*)>& pressed) {
+  element.Hotkeys.clear();
+  for (int i = 0; i < count; ++i) {
+    auto hotkey = std::make_unique<THotkey>();
+    hotkey->OnDruecken = pressed;
+    element.Hotkeys.push_back(std::move(hotkey));
+  }
+  element.HotkeyAktionen = std::make_unique<QStringList>(std::move(actions));
+}
+
+// The ten hotkeys of an operator element, each handing its press and release to the element's
+// own HotkeyPressed and HotkeyReleased.
 template <class E>
 void MakeTenHotkeys(E& element) {
   element.Hotkeys.clear();

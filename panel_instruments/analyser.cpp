@@ -435,9 +435,7 @@ void TFP_Analyser::HotkeyPressed(THotkey* hotkey) {
     QComboBox* list = a->RB_System->isChecked() ? a->CB_Systemtakt
                       : a->RB_Time->isChecked() ? a->CB_TimeBase
                                                 : nullptr;
-    if (!list) return;
-    const int next = list->currentIndex() + delta;
-    if (next >= 0 && next < list->count()) list->setCurrentIndex(next);
+    if (list) a->StepList(list, delta);
   };
   switch (hotkey->Aktion) {
     case 1: stepList(+1); break;
@@ -446,11 +444,7 @@ void TFP_Analyser::HotkeyPressed(THotkey* hotkey) {
     case 4: a->RB_Time->setChecked(true); a->RB_TimeClick(); break;
     case 5: a->RB_Ext->setChecked(true); a->RB_ExtClick(); break;
     case 6: a->TriggerBtnClick(); break;
-    case 7:
-      a->TriggerCombo->setCurrentIndex((a->TriggerCombo->currentIndex() + 1) %
-                                       std::max(1, a->TriggerCombo->count()));
-      a->TriggerComboChange();
-      break;
+    case 7: a->NextTriggerSource(); break;
     case 8: a->SB_StartClick(); break;
     default: break;
   }
@@ -510,7 +504,7 @@ QString ColourKey(int32_t n) { return QStringLiteral("ChColour") + QString::numb
 void TFP_Analyser::SaveSettings(TIniFile& ini, const QString& prefix) {
   if (!Analyser) return;
   const TMyAnalyser& a = *Analyser;
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   ini.WriteBool(section, kTriggerPositiv, a.TriggerPositiv);
   ini.WriteBool(section, kToolsVisible, a.ToolsVisible);
   ini.WriteInteger(section, kTriggerSignal, a.GetTriggerIndex());
@@ -526,14 +520,12 @@ void TFP_Analyser::SaveSettings(TIniFile& ini, const QString& prefix) {
 }
 
 bool TFP_Analyser::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   if (checkOnly) {
     QStringList keys{kTriggerPositiv, kToolsVisible, kTriggerSignal,  kSysClock,
                      kTimeClock,      kExtClock,     kSysClockIndex, kTimeClockIndex};
     for (int32_t n = 0; n < TMyAnalyser::kChannelCount; ++n) keys << NameKey(n) << ColourKey(n);
-    for (const QString& key : keys)
-      if (!ini.ValueExists(section, key)) return false;
-    return true;
+    return ini.ValuesExist(section, keys);
   }
   if (!Analyser) return true;
   TMyAnalyser& a = *Analyser;

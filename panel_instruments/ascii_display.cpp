@@ -12,6 +12,7 @@
 #include "core/language.h"
 #include "core/stream.h"
 #include "panel/element_dialog.h"
+#include "panel/element_hotkeys.h"
 #include "platform/codec.h"
 #include "platform/colors.h"
 
@@ -41,14 +42,8 @@ void TASCII_Display::Create() {
   FFont = TFont();
   FFont.Color = kTeal;
   SetMemoFont(FFont);
-  Hotkeys.clear();
-  for (int i = 0; i < 5; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
-    Hotkeys.push_back(std::move(hotkey));
-  }
-  HotkeyAktionen =
-      std::make_unique<QStringList>(QStringList{QStringLiteral(" ---"), QStringLiteral("= CLR")});
+  MakeHotkeys(*this, 5, {QStringLiteral(" ---"), QStringLiteral("= CLR")},
+              [this](THotkey* h) { HotkeyPressed(h); });
   SetBounds(Left(), Top(), 160, 64);
 }
 

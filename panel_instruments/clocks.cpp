@@ -11,6 +11,7 @@
 #include "core/routines.h"
 #include "core/stream.h"
 #include "panel/element_dialog.h"
+#include "panel/element_hotkeys.h"
 #include "panel_instruments/wall_clock.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -20,17 +21,6 @@
 namespace {
 
 constexpr TColor kMaroon = 0x000080;
-
-void AddHotkeys(TFP_Element& e, int count, QStringList actions,
-                const std::function<void(THotkey*)>& pressed) {
-  e.Hotkeys.clear();
-  for (int i = 0; i < count; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = pressed;
-    e.Hotkeys.push_back(std::move(hotkey));
-  }
-  e.HotkeyAktionen = std::make_unique<QStringList>(std::move(actions));
-}
 
 // The shared look of both faces: lowered outer bevel of 2, silver background.
 void FaceDefaults(TFP_Element& e) {
@@ -73,7 +63,7 @@ void TSchaltUhr::Create() {
   AlarmTime = 0;
   AlarmDay = 0;
   Hint = Lang3("Wecker", "Alarm clock", "Heure d´alarme");
-  AddHotkeys(*this, 5, {QStringLiteral(" ---"), QStringLiteral("= RST")},
+  MakeHotkeys(*this, 5, {QStringLiteral(" ---"), QStringLiteral("= RST")},
              [this](THotkey* h) { HotkeyPressed(h); });
   SetBounds(Left(), Top(), 128, 48);
 }
@@ -143,7 +133,7 @@ void TSchaltUhr::ReadFromStream(TStream& stream, TReader& reader, uint8_t versio
 }
 
 void TSchaltUhr::SaveSettings(TIniFile& ini, const QString& prefix) {
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   const QTime t = WallTimeOf(AlarmTime).Time;
   ini.WriteInteger(section, QStringLiteral("Hour"), t.hour());
   ini.WriteInteger(section, QStringLiteral("Minute"), t.minute());
@@ -152,12 +142,10 @@ void TSchaltUhr::SaveSettings(TIniFile& ini, const QString& prefix) {
 }
 
 bool TSchaltUhr::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = prefix + u'.' + BauteilName;
-  if (checkOnly) {
-    for (const char* key : {"Hour", "Minute", "Second", "Day"})
-      if (!ini.ValueExists(section, QString::fromLatin1(key))) return false;
-    return true;
-  }
+  const QString section = SettingsSection(prefix);
+  if (checkOnly)
+    return ini.ValuesExist(section, {QStringLiteral("Hour"), QStringLiteral("Minute"),
+                                     QStringLiteral("Second"), QStringLiteral("Day")});
   auto read = [&](const char* key, int32_t maximum) {
     return std::clamp(ini.ReadInteger(section, QString::fromLatin1(key), 0), 0, maximum);
   };
@@ -218,7 +206,7 @@ void TStopUhr::Create() {
     const int32_t action = i < 2 ? i + 1 : 3;
     PopupMenu->addAction(QString::fromLatin1(items[i]), this, [this, action] { MenuClick(action); });
   }
-  AddHotkeys(*this, 10,
+  MakeHotkeys(*this, 10,
              {QStringLiteral(" ---"), QStringLiteral("= RUN"), QStringLiteral("= STP"),
               QStringLiteral("= RST")},
              [this](THotkey* h) { HotkeyPressed(h); });

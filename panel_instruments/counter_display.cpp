@@ -9,6 +9,7 @@
 #include "core/property_dialog.h"
 #include "core/stream.h"
 #include "panel/element_dialog.h"
+#include "panel/element_hotkeys.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
@@ -103,14 +104,10 @@ void TCounter::Create() {
   HintergrundFarbe = 0;
   HintergrundVonFrontplatte = false;
   Hint = Lang3("Zähler", "Counter", "Compteur");
-  HotkeyAktionen = std::make_unique<QStringList>(QStringList{
-      QStringLiteral(" ---"), QStringLiteral("= NUL"), QStringLiteral("= RST"),
-      QStringLiteral("= INC"), QStringLiteral("= DEC")});
-  for (int i = 0; i < 10; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = [this](THotkey* sender) { HotkeyAction(sender->Aktion); };
-    Hotkeys.push_back(std::move(hotkey));
-  }
+  MakeHotkeys(*this, 10,
+              {QStringLiteral(" ---"), QStringLiteral("= NUL"), QStringLiteral("= RST"),
+               QStringLiteral("= INC"), QStringLiteral("= DEC")},
+              [this](THotkey* sender) { HotkeyAction(sender->Aktion); });
   SetBounds(Left(), Top(), width(), 32);
   FitWidth();
 }
@@ -164,11 +161,11 @@ void TCounter::SetBisteTransparent(bool value) {
 void TCounter::ResetToDefault() { SetCZaehlerstand(GetVorgabe()); }
 
 void TCounter::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteInteger(prefix + u'.' + BauteilName, kCountKey, GetCZaehlerstand());
+  ini.WriteInteger(SettingsSection(prefix), kCountKey, GetCZaehlerstand());
 }
 
 bool TCounter::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   bool result = true;
   if (checkOnly)
     result = ini.ValueExists(section, kCountKey);

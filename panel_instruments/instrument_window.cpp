@@ -99,6 +99,17 @@ int32_t TInstrumentWindow::GetTriggerIndex() const { return TriggerCombo->curren
 
 void TInstrumentWindow::TriggerComboChange() { SetTriggerIndex(TriggerCombo->currentIndex()); }
 
+void TInstrumentWindow::NextTriggerSource() {
+  TriggerCombo->setCurrentIndex((TriggerCombo->currentIndex() + 1) %
+                                std::max(1, TriggerCombo->count()));
+  TriggerComboChange();
+}
+
+void TInstrumentWindow::StepList(QComboBox* list, int32_t delta) {
+  const int32_t next = list->currentIndex() + delta;
+  if (next >= 0 && next < list->count()) list->setCurrentIndex(next);
+}
+
 void TInstrumentWindow::SetTriggerPositiv(bool value) {
   TriggerPositiv = value;
   TriggerBtn->setText(value ? QStringLiteral("\u2197") : QStringLiteral("\u2198"));

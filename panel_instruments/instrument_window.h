@@ -80,6 +80,10 @@ class TInstrumentWindow : public QWidget, public TInstrumentPrint {
   void SB_StartClick() { ManualTrigger = true; }
   void TriggerBtnClick() { SetTriggerPositiv(!TriggerPositiv); }
   void TriggerComboChange();
+  // Hotkey actions: the next trigger source, after the last the first again; a list's
+  // neighbouring entry, nothing past either end.
+  void NextTriggerSource();
+  static void StepList(QComboBox* list, int32_t delta);
   void ToolBtnClick() { SetToolsVisible(!ToolsVisible); }
   void PrintBtnClick() { PrintPreview(); }
 

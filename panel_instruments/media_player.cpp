@@ -9,6 +9,7 @@
 #include "core/stream.h"
 #include "panel/design.h"
 #include "panel/element_dialog.h"
+#include "panel/element_hotkeys.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
 
@@ -22,14 +23,10 @@ void TMediPlayer::Create() {
   HintergrundVonFrontplatte = true;
   Hint = QStringLiteral("Media");
   setFocusPolicy(Qt::NoFocus);
-  Hotkeys.clear();
-  for (int i = 0; i < 10; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
-    Hotkeys.push_back(std::move(hotkey));
-  }
-  HotkeyAktionen = std::make_unique<QStringList>(QStringList{
-      QStringLiteral(" ---"), QStringLiteral("= RUN"), QStringLiteral("= STP"), QStringLiteral("= RST")});
+  MakeHotkeys(*this, 10,
+              {QStringLiteral(" ---"), QStringLiteral("= RUN"), QStringLiteral("= STP"),
+               QStringLiteral("= RST")},
+              [this](THotkey* h) { HotkeyPressed(h); });
   SetBounds(Left(), Top(), 128, 96);
 }
 

@@ -379,22 +379,14 @@ void TFP_Scope::Create() {
 void TFP_Scope::HotkeyPressed(THotkey* hotkey) {
   TOscillograph* o = Oszillograph;
   if (!o) return;
-  auto stepList = [](QComboBox* list, int delta) {
-    const int next = list->currentIndex() + delta;
-    if (next >= 0 && next < list->count()) list->setCurrentIndex(next);
-  };
   switch (hotkey->Aktion) {
-    case 1: stepList(o->RangeACombo, -1); o->RangeAComboChange(); break;
-    case 2: stepList(o->RangeACombo, +1); o->RangeAComboChange(); break;
-    case 3: stepList(o->RangeBCombo, -1); o->RangeBComboChange(); break;
-    case 4: stepList(o->RangeBCombo, +1); o->RangeBComboChange(); break;
-    case 5: stepList(o->CB_TimeBase, -1); o->CB_TimeBaseChange(); break;
-    case 6: stepList(o->CB_TimeBase, +1); o->CB_TimeBaseChange(); break;
-    case 7:
-      o->TriggerCombo->setCurrentIndex((o->TriggerCombo->currentIndex() + 1) %
-                                       o->TriggerCombo->count());
-      o->TriggerComboChange();
-      break;
+    case 1: o->StepList(o->RangeACombo, -1); o->RangeAComboChange(); break;
+    case 2: o->StepList(o->RangeACombo, +1); o->RangeAComboChange(); break;
+    case 3: o->StepList(o->RangeBCombo, -1); o->RangeBComboChange(); break;
+    case 4: o->StepList(o->RangeBCombo, +1); o->RangeBComboChange(); break;
+    case 5: o->StepList(o->CB_TimeBase, -1); o->CB_TimeBaseChange(); break;
+    case 6: o->StepList(o->CB_TimeBase, +1); o->CB_TimeBaseChange(); break;
+    case 7: o->NextTriggerSource(); break;
     case 8: o->TriggerBtnClick(); break;
     case 9: o->SB_StartClick(); break;
     default: break;
@@ -433,7 +425,7 @@ const QString kTimebaseIndex = QStringLiteral("TimebaseIndex"),
 void TFP_Scope::SaveSettings(TIniFile& ini, const QString& prefix) {
   if (!Oszillograph) return;
   const TOscillograph& o = *Oszillograph;
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   ini.WriteInteger(section, kTimebaseIndex, o.CB_TimeBase->currentIndex());
   ini.WriteInteger(section, kTriggerSignal, o.GetTriggerIndex());
   ini.WriteBool(section, kTriggerPositiv, o.TriggerPositiv);
@@ -444,13 +436,10 @@ void TFP_Scope::SaveSettings(TIniFile& ini, const QString& prefix) {
 }
 
 bool TFP_Scope::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = prefix + u'.' + BauteilName;
-  if (checkOnly) {
-    for (const QString& key : {kTimebaseIndex, kTriggerSignal, kTriggerPositiv, kRangeAIndex,
-                               kRangeBIndex, kToolsVisible, kTriggervoltage})
-      if (!ini.ValueExists(section, key)) return false;
-    return true;
-  }
+  const QString section = SettingsSection(prefix);
+  if (checkOnly)
+    return ini.ValuesExist(section, {kTimebaseIndex, kTriggerSignal, kTriggerPositiv, kRangeAIndex,
+                                     kRangeBIndex, kToolsVisible, kTriggervoltage});
   if (!Oszillograph) return true;
   TOscillograph& o = *Oszillograph;
   o.CB_TimeBase->setCurrentIndex(ini.ReadInteger(section, kTimebaseIndex, o.CB_TimeBase->currentIndex()));

@@ -659,7 +659,7 @@ const QString kLow = QStringLiteral("yRangeLow"), kHigh = QStringLiteral("yRange
 }  // namespace
 
 void TFPGraf::SaveSettings(TIniFile& ini, const QString& prefix) {
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   ini.WriteFloat(section, kLow, YRangeLow);
   ini.WriteFloat(section, kHigh, YRangeHigh);
   ini.WriteString(section, kUnit, YUnit);
@@ -670,12 +670,9 @@ void TFPGraf::SaveSettings(TIniFile& ini, const QString& prefix) {
 }
 
 bool TFPGraf::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = prefix + u'.' + BauteilName;
-  if (checkOnly) {
-    for (const QString& key : {kLow, kHigh, kUnit, kTimebase, kSoft, kAuto, kControls})
-      if (!ini.ValueExists(section, key)) return false;
-    return true;
-  }
+  const QString section = SettingsSection(prefix);
+  if (checkOnly)
+    return ini.ValuesExist(section, {kLow, kHigh, kUnit, kTimebase, kSoft, kAuto, kControls});
   if (LoadedAtStart) {
     // The recording imported at the start keeps its own view.
     LoadedAtStart = false;

@@ -92,7 +92,7 @@ void TTagesSchaltuhr::TakeEntries(TSwitchList entries) {
 }
 
 void TTagesSchaltuhr::SaveSettings(TIniFile& ini, const QString& prefix) {
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   ini.WriteInteger(section, QStringLiteral("ActionCount"), int32_t(Zeiten.size()));
   for (size_t i = 0; i < Zeiten.size(); ++i) {
     const QString n = QString::number(i + 1);
@@ -106,18 +106,17 @@ void TTagesSchaltuhr::SaveSettings(TIniFile& ini, const QString& prefix) {
 }
 
 bool TTagesSchaltuhr::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   const QString countKey = QStringLiteral("ActionCount");
   if (checkOnly) {
     if (!ini.ValueExists(section, countKey)) return false;
     const int32_t count = ini.ReadInteger(section, countKey, 0);
     for (int32_t i = 1; i <= count; ++i) {
       const QString n = QString::number(i);
-      QStringList keys{QStringLiteral("Hour"), QStringLiteral("Minute"), QStringLiteral("Second"),
-                       QStringLiteral("Action")};
-      if (Weekly()) keys << QStringLiteral("Day");
-      for (const QString& key : keys)
-        if (!ini.ValueExists(section, key + n)) return false;
+      QStringList keys{QStringLiteral("Hour") + n, QStringLiteral("Minute") + n,
+                       QStringLiteral("Second") + n, QStringLiteral("Action") + n};
+      if (Weekly()) keys << QStringLiteral("Day") + n;
+      if (!ini.ValuesExist(section, keys)) return false;
     }
     return true;
   }

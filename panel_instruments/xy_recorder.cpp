@@ -342,7 +342,7 @@ void TFPXY::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
 }
 
 void TFPXY::SaveSettings(TIniFile& ini, const QString& prefix) {
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   ini.WriteFloat(section, kYLow, YRangeLow);
   ini.WriteFloat(section, kYHigh, YRangeHigh);
   ini.WriteString(section, kYUnit, YUnit);
@@ -352,12 +352,8 @@ void TFPXY::SaveSettings(TIniFile& ini, const QString& prefix) {
 }
 
 bool TFPXY::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = prefix + u'.' + BauteilName;
-  if (checkOnly) {
-    for (const QString& key : {kYLow, kYHigh, kYUnit, kXLow, kXHigh, kXUnit})
-      if (!ini.ValueExists(section, key)) return false;
-    return true;
-  }
+  const QString section = SettingsSection(prefix);
+  if (checkOnly) return ini.ValuesExist(section, {kYLow, kYHigh, kYUnit, kXLow, kXHigh, kXUnit});
   // A settings file is read like a record: values a six-byte real cannot hold keep the old
   // value, and the ranges are put in order.
   auto read = [&](const QString& key, double current) {

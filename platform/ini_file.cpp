@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "platform/codec.h"
 
@@ -179,6 +180,11 @@ bool TIniFile::SectionExists(const QString& section) const { return FindSection(
 bool TIniFile::ValueExists(const QString& section, const QString& key) const {
   int header = FindSection(section);
   return header >= 0 && FindKey(header, key) >= 0;
+}
+
+bool TIniFile::ValuesExist(const QString& section, const QStringList& keys) const {
+  return std::all_of(keys.begin(), keys.end(),
+                     [&](const QString& key) { return ValueExists(section, key); });
 }
 
 QStringList TIniFile::ReadSection(const QString& section) const {

@@ -40,6 +40,8 @@ class TIniFile {
 
   bool SectionExists(const QString& section) const;
   bool ValueExists(const QString& section, const QString& key) const;
+  // Whether the section holds every one of the keys.
+  bool ValuesExist(const QString& section, const QStringList& keys) const;
   QStringList ReadSection(const QString& section) const;  // keys of the section, file order
   QStringList ReadSections() const;
   void EraseSection(const QString& section);  // every section of that name

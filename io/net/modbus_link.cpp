@@ -229,14 +229,9 @@ void TModbusTCP::MachEsJetzt() {
       status.Pins[kBSY]->SetValue(0);
     }
     // Tried again during seconds 0 and 30 of each minute, one attempt at a time.
-    if (QTime::currentTime().second() % 30 == 0) Reconnect();
+    if (QTime::currentTime().second() % 30 == 0) ConnectClient(RetryConnectMs);
   }
   status.Pins[kCN]->SetDigital(Client->Connected());
-}
-
-void TModbusTCP::Reconnect() {
-  Client = &PureClients(ClientKind()).ClientFor(Port, Host);
-  Client->Connect(RetryConnectMs, Settings());
 }
 
 void TModbusTCP::SendRequest() {

@@ -65,7 +65,6 @@ class TModbusTCP : public TPureTCP {
  private:
   TModbusTCPDataPort& Data() const { return static_cast<TModbusTCPDataPort&>(*Ports[2]); }
   TIOPort& Status() const { return *Ports[1]; }
-  void Reconnect();
 
   QByteArray FRequest;  // in flight
   bool FLastClock = false;

@@ -302,13 +302,17 @@ void TPureTCP::ShowReception(TReception& reception) {
   if (Receive().Pins[kRawBSY]->Value != 0) Receive().Pins[kRawBSY]->SetValue(0);
 }
 
+void TPureTCP::ConnectClient(int32_t timeoutMs) {
+  Client = &PureClients(ClientKind()).ClientFor(Port, Host);
+  Client->Connect(timeoutMs, Settings());
+}
+
 void TPureTCP::SimStart() {
   PrefixBytes = ParseByteList(PrefixText);
   SuffixBytes = ParseByteList(SuffixText);
   DelimiterBytes = ParseByteList(DelimiterText);
   if (Mode == 0) {
-    Client = &PureClients(ClientKind()).ClientFor(Port, Host);
-    Client->Connect(StartConnectMs, Settings());
+    ConnectClient(StartConnectMs);
   } else {
     Server = &PureServers().ServerForPort(Port);
     Server->SetReceiveSettings(Settings());
@@ -342,8 +346,7 @@ void TPureTCP::ClientExchange() {
     }
   } else if (QTime::currentTime().second() % 30 == 0) {
     // A lost link is tried again during seconds 0 and 30 of each minute.
-    Client = &PureClients(ClientKind()).ClientFor(Port, Host);
-    Client->Connect(RetryConnectMs, Settings());
+    ConnectClient(RetryConnectMs);
   }
   Receive().Pins[kRawCN]->SetDigital(Client->Connected());
 }

@@ -196,6 +196,8 @@ class TPureTCP : public TIOInterface {
   TPureTCPOutPort& Transmit() const { return static_cast<TPureTCPOutPort&>(*Ports[0]); }
   TIOPort& Receive() const { return *Ports[1]; }
   TReceiveSettings Settings() const;
+  // Takes this device's client from its pool and begins one connect within timeoutMs.
+  void ConnectClient(int32_t timeoutMs);
   // Falling edge of a transmit-port clock pin; remembers the level.
   bool FellTo(int32_t pin, bool& last);
   QByteArray Framed() const;

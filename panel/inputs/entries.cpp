@@ -16,6 +16,7 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "panel/element_dialog.h"
+#include "panel/element_hotkeys.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
@@ -25,16 +26,6 @@
 #include "platform/ini_file.h"
 
 namespace {
-
-std::unique_ptr<THotkey> NewHotkey(std::function<void(THotkey*)> pressed) {
-  auto hotkey = std::make_unique<THotkey>();
-  hotkey->OnDruecken = std::move(pressed);
-  return hotkey;
-}
-
-QString Section(const QString& prefix, const TFP_Element& e) {
-  return prefix + u'.' + e.BauteilName;
-}
 
 void SetColours(QWidget* w, TColor background, TColor text) {
   QPalette p = w->palette();
@@ -142,7 +133,7 @@ void TEntryField::HotkeyPressed(THotkey* hotkey) {
 }
 
 bool TEntryField::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   if (checkOnly) {
     const bool exists = ini.ValueExists(section, QStringLiteral("Value"));
     AcceptInput();
@@ -201,10 +192,9 @@ void TNumEingabe::Create() {
   Vorgabe = 0;
   ErsteTasteLoescht = true;
   Hint = Lang3("Numerische Eingabe", "Numeric input", "Entrée numérique");
-  for (int i = 0; i < 5; ++i)
-    Hotkeys.push_back(NewHotkey([this](THotkey* h) { HotkeyPressed(h); }));
-  HotkeyAktionen = std::make_unique<QStringList>(
-      QStringList{QStringLiteral(" ---"), QStringLiteral("= NUL"), QStringLiteral("= RST")});
+  MakeHotkeys(*this, 5,
+              {QStringLiteral(" ---"), QStringLiteral("= NUL"), QStringLiteral("= RST")},
+              [this](THotkey* h) { HotkeyPressed(h); });
   SetEditText(u' ' + FloatToDotStr(Wert));
   SetBounds(Left(), Top(), 96, 21);
 }
@@ -244,7 +234,7 @@ void TNumEingabe::SetAndAccept(double value) {
 void TNumEingabe::ResetToDefault() { SetAndAccept(Vorgabe); }
 
 void TNumEingabe::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteFloat(prefix + u'.' + BauteilName, QStringLiteral("Value"), Wert);
+  ini.WriteFloat(SettingsSection(prefix), QStringLiteral("Value"), Wert);
 }
 
 void TNumEingabe::LoadValue(TIniFile& ini, const QString& section) {
@@ -277,10 +267,9 @@ void TFP_Str_Edit::Create() {
   Wert.clear();
   Vorgabe.clear();
   Hint = Lang3("Texteingabe", "Text input", "Entrée texte");
-  for (int i = 0; i < 5; ++i)
-    Hotkeys.push_back(NewHotkey([this](THotkey* h) { HotkeyPressed(h); }));
-  HotkeyAktionen = std::make_unique<QStringList>(
-      QStringList{QStringLiteral(" ---"), QStringLiteral("= CLR"), QStringLiteral("= RST")});
+  MakeHotkeys(*this, 5,
+              {QStringLiteral(" ---"), QStringLiteral("= CLR"), QStringLiteral("= RST")},
+              [this](THotkey* h) { HotkeyPressed(h); });
   SetBounds(Left(), Top(), 160, 21);
 }
 
@@ -299,7 +288,7 @@ void TFP_Str_Edit::SetAndAccept(const QString& text) {
 void TFP_Str_Edit::ResetToDefault() { SetAndAccept(Vorgabe); }
 
 void TFP_Str_Edit::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteString(prefix + u'.' + BauteilName, QStringLiteral("Value"), Wert);
+  ini.WriteString(SettingsSection(prefix), QStringLiteral("Value"), Wert);
 }
 
 void TFP_Str_Edit::LoadValue(TIniFile& ini, const QString& section) {
@@ -333,11 +322,10 @@ void THexInput::Create() {
   SetBevelWidth(1);
   Hint = Lang3("Einsteller (HEX)", "HEX selector", "Sélecteur HEX");
   setFocusPolicy(Qt::StrongFocus);
-  for (int i = 0; i < 10; ++i)
-    Hotkeys.push_back(NewHotkey([this](THotkey* h) { HotkeyPressed(h); }));
-  HotkeyAktionen = std::make_unique<QStringList>(
-      QStringList{QStringLiteral(" ---"), QStringLiteral("= MIN"), QStringLiteral("= MAX"),
-                  QStringLiteral("= RST"), QStringLiteral("= INC"), QStringLiteral("= DEC")});
+  MakeHotkeys(*this, 10,
+              {QStringLiteral(" ---"), QStringLiteral("= MIN"), QStringLiteral("= MAX"),
+               QStringLiteral("= RST"), QStringLiteral("= INC"), QStringLiteral("= DEC")},
+              [this](THotkey* h) { HotkeyPressed(h); });
   delete Minus;
   delete Plus;
   Minus = new QToolButton(this);
@@ -489,11 +477,11 @@ void THexInput::HotkeyPressed(THotkey* hotkey) {
 void THexInput::ResetToDefault() { SetStand(Vorgabe); }
 
 void THexInput::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteInteger(Section(prefix, *this), QStringLiteral("Value"), Stand);
+  ini.WriteInteger(SettingsSection(prefix), QStringLiteral("Value"), Stand);
 }
 
 bool THexInput::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = Section(prefix, *this);
+  const QString section = SettingsSection(prefix);
   if (checkOnly) return ini.ValueExists(section, QStringLiteral("Value"));
   SetStand(ini.ReadInteger(section, QStringLiteral("Value"), Vorgabe));
   return true;

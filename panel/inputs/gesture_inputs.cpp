@@ -262,16 +262,15 @@ void TFPJoystick::HotkeyReleased(THotkey* hotkey) {
 }
 
 void TFPJoystick::SaveSettings(TIniFile& ini, const QString& prefix) {
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   ini.WriteInteger(section, QStringLiteral("ValueX"), FPosition.x());
   ini.WriteInteger(section, QStringLiteral("ValueY"), FPosition.y());
 }
 
 bool TFPJoystick::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   if (checkOnly)
-    return ini.ValueExists(section, QStringLiteral("ValueX")) &&
-           ini.ValueExists(section, QStringLiteral("ValueY"));
+    return ini.ValuesExist(section, {QStringLiteral("ValueX"), QStringLiteral("ValueY")});
   SetPosition({ini.ReadInteger(section, QStringLiteral("ValueX"), Vorgabe.x()),
                ini.ReadInteger(section, QStringLiteral("ValueY"), Vorgabe.y())});
   return true;
@@ -350,13 +349,9 @@ void TFPRaendel::Create() {
   delete Rad;
   Rad = new TKnopf(this, true);
   Rad->installEventFilter(this);
-  for (int i = 0; i < 10; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
-    Hotkeys.push_back(std::move(hotkey));
-  }
-  HotkeyAktionen = std::make_unique<QStringList>(
-      QStringList{QStringLiteral(" ---"), QStringLiteral("= INC"), QStringLiteral("= DEC")});
+  MakeHotkeys(*this, 10,
+              {QStringLiteral(" ---"), QStringLiteral("= INC"), QStringLiteral("= DEC")},
+              [this](THotkey* h) { HotkeyPressed(h); });
   SetBounds(Left(), Top(), 16, 32);
 }
 

@@ -14,6 +14,7 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "panel/element_dialog.h"
+#include "panel/element_hotkeys.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/record_fields.h"
 #include "platform/codec.h"
@@ -31,16 +32,6 @@ void Colour(QWidget* w, TColor background, TColor text) {
   p.setColor(QPalette::ButtonText, ToQColor(text));
   p.setColor(QPalette::WindowText, ToQColor(text));
   w->setPalette(p);
-}
-
-void AddHotkeys(TFP_Element& e, int count, const QStringList& actions,
-                std::function<void(THotkey*)> pressed) {
-  for (int i = 0; i < count; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = pressed;
-    e.Hotkeys.push_back(std::move(hotkey));
-  }
-  e.HotkeyAktionen = std::make_unique<QStringList>(actions);
 }
 
 const QStringList kListActions{QStringLiteral(" ---"),  QStringLiteral("= MIN"),
@@ -105,7 +96,7 @@ bool TControlElement::eventFilter(QObject* watched, QEvent* event) {
 bool TControlElement::LoadIntegerSetting(TIniFile& ini, const QString& prefix,
                                          const QString& key, int32_t fallback, bool checkOnly,
                                          const std::function<void(int32_t)>& apply) {
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   if (checkOnly) return ini.ValueExists(section, key);
   apply(ini.ReadInteger(section, key, fallback));
   return true;
@@ -113,7 +104,7 @@ bool TControlElement::LoadIntegerSetting(TIniFile& ini, const QString& prefix,
 
 void TControlElement::SaveIntegerSetting(TIniFile& ini, const QString& prefix,
                                          const QString& key, int32_t value) {
-  ini.WriteInteger(prefix + u'.' + BauteilName, key, value);
+  ini.WriteInteger(SettingsSection(prefix), key, value);
 }
 
 // ---- TTastatur ----
@@ -136,7 +127,7 @@ void TTastatur::Create() {
   FFont = TFont();
   FFont.Color = clBlack;
   SetFont(FFont);
-  AddHotkeys(*this, 5, {QStringLiteral(" ---"), QStringLiteral("= CLR")}, [this](THotkey* h) {
+  MakeHotkeys(*this, 5, {QStringLiteral(" ---"), QStringLiteral("= CLR")}, [this](THotkey* h) {
     if (h->Aktion == 1) Clear();
   });
   SetHintergrundFarbe(clWhite);
@@ -230,7 +221,7 @@ void TSetliste::Create() {
   Host(FileList, FileList->viewport());
   connect(FileList, &QListWidget::currentRowChanged, this, [this] { Follow(); });
   connect(FileList, &QListWidget::itemClicked, this, [this] { LoadSelected(); });
-  AddHotkeys(*this, 10, kListActions, [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 10, kListActions, [this](THotkey* h) { HotkeyPressed(h); });
   SetHintergrundFarbe(clBlack);
   SetBounds(Left(), Top(), 96, 128);
 }
@@ -354,7 +345,7 @@ void TAuswahlliste::Create() {
   ComboBox->setFont(ToQFont(font));
   Host(ComboBox, ComboBox);
   connect(ComboBox, &QComboBox::currentIndexChanged, this, [this] { Follow(); });
-  AddHotkeys(*this, 10, kListActions, [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 10, kListActions, [this](THotkey* h) { HotkeyPressed(h); });
   SetHintergrundFarbe(clBlack);
   SetZeichenFarbe(ZeichenFarbe);
   SetBounds(Left(), Top(), 96, 21);

@@ -313,11 +313,11 @@ void TPoti::mouseReleaseEvent(QMouseEvent* event) {
 void TPoti::ResetToDefault() { SetWert(Vorgabe); }
 
 void TPoti::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteFloat(prefix + u'.' + BauteilName, QStringLiteral("Value"), Wert);
+  ini.WriteFloat(SettingsSection(prefix), QStringLiteral("Value"), Wert);
 }
 
 bool TPoti::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   if (checkOnly) return ini.ValueExists(section, QStringLiteral("Value"));
   SetWert(ini.ReadFloat(section, QStringLiteral("Value"), Vorgabe));
   return true;

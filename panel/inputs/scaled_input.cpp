@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/hotkey.h"
+#include "panel/element_hotkeys.h"
 
 void TScaledInput::Create() {
   TFP_Element::Create();
@@ -19,15 +20,11 @@ void TScaledInput::Create() {
   SetBorderWidth(2);
   HintergrundVonFrontplatte = true;
   setFocusPolicy(Qt::StrongFocus);
-  for (int i = 0; i < 10; ++i) {
-    auto hotkey = std::make_unique<THotkey>();
-    hotkey->OnDruecken = [this](THotkey* h) { HotkeyPressed(h); };
-    Hotkeys.push_back(std::move(hotkey));
-  }
-  HotkeyAktionen = std::make_unique<QStringList>(
-      QStringList{QStringLiteral(" ---"), QStringLiteral("= MIN"), QStringLiteral("= MAX"),
-                  QStringLiteral("= CTR"), QStringLiteral("= RST"), QStringLiteral("= INC"),
-                  QStringLiteral("= DEC")});
+  MakeHotkeys(*this, 10,
+              {QStringLiteral(" ---"), QStringLiteral("= MIN"), QStringLiteral("= MAX"),
+               QStringLiteral("= CTR"), QStringLiteral("= RST"), QStringLiteral("= INC"),
+               QStringLiteral("= DEC")},
+              [this](THotkey* h) { HotkeyPressed(h); });
 }
 
 void TScaledInput::HotkeyPressed(THotkey* hotkey) {

@@ -315,11 +315,11 @@ void TSlider::Paint(TCanvas& canvas) {
 void TSlider::ResetToDefault() { SetWert(Vorgabe); }
 
 void TSlider::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteFloat(prefix + u'.' + BauteilName, QStringLiteral("Value"), double(GetWert()));
+  ini.WriteFloat(SettingsSection(prefix), QStringLiteral("Value"), double(GetWert()));
 }
 
 bool TSlider::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   if (checkOnly) return ini.ValueExists(section, QStringLiteral("Value"));
   SetWert(ini.ReadFloat(section, QStringLiteral("Value"), Vorgabe));
   return true;

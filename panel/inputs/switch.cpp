@@ -379,12 +379,12 @@ int32_t TSchalter::EditProperties() {
 }
 
 void TSchalter::SaveSettings(TIniFile& ini, const QString& prefix) {
-  if (!Taster) ini.WriteBool(prefix + u'.' + BauteilName, QStringLiteral("Status"), Eingeschaltet);
+  if (!Taster) ini.WriteBool(SettingsSection(prefix), QStringLiteral("Status"), Eingeschaltet);
 }
 
 bool TSchalter::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
   if (Taster) return true;
-  const QString section = prefix + u'.' + BauteilName;
+  const QString section = SettingsSection(prefix);
   if (checkOnly) return ini.ValueExists(section, QStringLiteral("Status"));
   SetEingeschaltet(ini.ReadBool(section, QStringLiteral("Status"), DefaultEin));
   return true;
