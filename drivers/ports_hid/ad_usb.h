@@ -4,6 +4,7 @@
 // opened at start; one port is served per cycle, in turn.
 #include <memory>
 
+#include "drivers/device_labels.h"
 #include "io/device.h"
 #include "platform/automation_controls.h"
 
@@ -16,7 +17,8 @@ class TVoltcraft_AD_USB4Port : public TIOPort {
   TKind Kind = AIn;
 };
 
-class TVoltcraft_AD_USB4 : public TIOInterface {
+inline constexpr TDeviceLabels kVoltcraft_AD_USB4Labels{"AD-USB4-", "Voltcraft\rAD-USB 4", nullptr};
+class TVoltcraft_AD_USB4 : public TLabelled<TIOInterface, kVoltcraft_AD_USB4Labels> {
  public:
   ~TVoltcraft_AD_USB4() override;
   void Create() override;
@@ -29,8 +31,6 @@ class TVoltcraft_AD_USB4 : public TIOInterface {
   void readFromStream(TStream& stream, TReader& reader) override;
   void SaveToIni(TIniFile& ini, const QString& section) override;
   void LoadFromIni(TIniFile& ini, const QString& section) override;
-  QString Praefix() override { return QStringLiteral("AD-USB4-"); }
-  QString BiboName() override { return QStringLiteral("Voltcraft\rAD-USB 4"); }
   QString Beschriftung() override { return DeviceName(); }
 
   IAdUsb* Control() const { return FControl.get(); }
@@ -47,11 +47,9 @@ class TVoltcraft_AD_USB4 : public TIOInterface {
   std::unique_ptr<IAdUsb> FControl;
 };
 
-class TVoltcraft_AD_USB3 : public TVoltcraft_AD_USB4 {
+inline constexpr TDeviceLabels kVoltcraft_AD_USB3Labels{"AD-USB3-", "Voltcraft\rAD-USB 3", nullptr};
+class TVoltcraft_AD_USB3 : public TLabelled<TVoltcraft_AD_USB4, kVoltcraft_AD_USB3Labels> {
  public:
-  QString Praefix() override { return QStringLiteral("AD-USB3-"); }
-  QString BiboName() override { return QStringLiteral("Voltcraft\rAD-USB 3"); }
-
  protected:
   const QUuid& ControlClass() const override { return kAdUsb3Class; }
   QString DeviceName() const override { return QStringLiteral("Voltcraft AD-USB 3"); }

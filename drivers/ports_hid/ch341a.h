@@ -7,6 +7,7 @@
 #include <array>
 
 #include "drivers/device_building.h"
+#include "drivers/device_labels.h"
 
 class TVendorLibrary;
 
@@ -15,7 +16,8 @@ class TCH341APort : public TIOPort {
   void Create() override;
 };
 
-class TCH341A : public TIOInterface {
+inline constexpr TDeviceLabels kCH341ALabels{"CH341A-", "CH341A", "CH341A"};
+class TCH341A : public TLabelled<TIOInterface, kCH341ALabels> {
  public:
   static constexpr size_t kBufferSize = 1001;
 
@@ -28,9 +30,6 @@ class TCH341A : public TIOInterface {
   void SimStart() override;
   void SimStop() override;
   void MachEsJetzt() override;
-  QString Praefix() override { return QStringLiteral("CH341A-"); }
-  QString BiboName() override { return QStringLiteral("CH341A"); }
-  QString Beschriftung() override { return QStringLiteral("CH341A"); }
   bool CheckLibrary();
 
   TCH341APort* ParamPort = nullptr;

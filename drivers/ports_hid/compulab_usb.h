@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "drivers/device_building.h"
+#include "drivers/device_labels.h"
 
 class TCompulabLink {
  public:
@@ -23,7 +24,8 @@ class TCompulabLink {
 // Opens interface index (from 0); nullptr when it is not there.
 inline std::function<std::unique_ptr<TCompulabLink>(int32_t index)> CompulabUsbBackend;
 
-class TCompulab_USB : public TDeviceKeyInterface {
+inline constexpr TDeviceLabels kCompulab_USBLabels{"CLAB", "CompuLAB USB", "CompuLAB USB"};
+class TCompulab_USB : public TLabelled<TDeviceKeyInterface, kCompulab_USBLabels> {
  public:
   void Create() override;
   void getKonfigData() override;
@@ -33,9 +35,6 @@ class TCompulab_USB : public TDeviceKeyInterface {
   void SimStart() override;
   void SimStop() override;
   void MachEsJetzt() override;
-  QString Praefix() override { return QStringLiteral("CLAB"); }
-  QString BiboName() override { return QStringLiteral("CompuLAB USB"); }
-  QString Beschriftung() override { return QStringLiteral("CompuLAB USB"); }
 
   bool LowGroupAnalog = false;
   bool HighGroupAnalog = false;

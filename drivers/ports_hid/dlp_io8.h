@@ -3,6 +3,7 @@
 // input or output, or a DS1820-family temperature input, driven by one-character commands.
 // One channel is served per exchange, in turn; an input channel keeps its turn until its reply
 // is read (or two seconds have passed).
+#include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 #include "drivers/reply_deadline.h"
 
@@ -25,15 +26,13 @@ class TDLP_IO8Port : public TSerialPort {
   void Reply(TPin& pin);
 };
 
-class TDLP_IO8 : public TComIntegerDevice {
+inline constexpr TDeviceLabels kDLP_IO8Labels{"DLPIO8-", "DLP-IO8", "DLP-IO8"};
+class TDLP_IO8 : public TLabelled<TComIntegerDevice, kDLP_IO8Labels> {
  public:
   void Create() override;
   void InitLineSettings(TCate& comm) override;
   void getKonfigData() override;
   void SetKonfigData() override;
-  QString Praefix() override { return QStringLiteral("DLPIO8-"); }
-  QString BiboName() override { return QStringLiteral("DLP-IO8"); }
-  QString Beschriftung() override { return QStringLiteral("DLP-IO8"); }
   // The channel dialog of one pin; true when confirmed.
   bool EditChannel(TPin& pin);
 

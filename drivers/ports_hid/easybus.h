@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "drivers/device_building.h"
+#include "drivers/device_labels.h"
 
 class TVendorLibrary;
 
@@ -24,7 +25,8 @@ struct TTransmission {
   std::atomic<int> State{Running};
 };
 
-class TEasyBus : public TDeviceKeyInterface {
+inline constexpr TDeviceLabels kEasyBusLabels{"EsyB-", "EasyBus", "EasyBus"};
+class TEasyBus : public TLabelled<TDeviceKeyInterface, kEasyBusLabels> {
  public:
   ~TEasyBus() override;
   void Create() override;
@@ -36,9 +38,6 @@ class TEasyBus : public TDeviceKeyInterface {
   void SimStart() override;
   void SimStop() override;
   void MachEsJetzt() override;
-  QString Praefix() override { return QStringLiteral("EsyB-"); }
-  QString BiboName() override { return QStringLiteral("EasyBus"); }
-  QString Beschriftung() override { return QStringLiteral("EasyBus"); }
 
   // A transmission's call has returned and its results wait for the next exchange.
   bool TransmissionReturned() const {

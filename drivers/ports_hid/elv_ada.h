@@ -5,6 +5,7 @@
 // per 8-bit output (write, then latch) and converts all eight inputs in every cycle.
 #include <QStringList>
 
+#include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
 
 namespace elv_ada16_2 {
@@ -36,15 +37,13 @@ class TADA162AInPort : public TAInPort {
   void Command();
 };
 
-class TADA162 : public TPortCard {
+inline constexpr TDeviceLabels kADA162Labels{"ADA16-", "ELV ADA 16-2", "ELV ADA 16-2"};
+class TADA162 : public TLabelled<TPortCard, kADA162Labels> {
  public:
   void Create() override;
   void SimStart() override;
   void SetKonfigData() override;
   int32_t RequestPortAccess() override;
-  QString Praefix() override { return QStringLiteral("ADA16-"); }
-  QString BiboName() override { return QStringLiteral("ELV ADA 16-2"); }
-  QString Beschriftung() override { return BiboName(); }
 
   int32_t ResolutionIndex = 0;
   QStringList ResolutionItems;
@@ -84,14 +83,12 @@ class TADA8AInPort : public TAInPort {
   uint8_t InChannel = 0;
 };
 
-class TADA8 : public TPortCard {
+inline constexpr TDeviceLabels kADA8Labels{"ADA8-", "ELV - ADA 8", "ELV - ADA 8"};
+class TADA8 : public TLabelled<TPortCard, kADA8Labels> {
  public:
   void Create() override;
   void SimStart() override;
   int32_t RequestPortAccess() override;
-  QString Praefix() override { return QStringLiteral("ADA8-"); }
-  QString BiboName() override { return QStringLiteral("ELV - ADA 8"); }
-  QString Beschriftung() override { return BiboName(); }
 };
 
 }  // namespace elv_ada8

@@ -3,6 +3,7 @@
 // registers: the CSI 7001 (eight latched relays, eight opto inputs shifted in through the
 // acknowledge line) and the analyser (twelve outputs and twelve inputs multiplexed over the data
 // register, one side per cycle). Both keep the parallel port's address handling.
+#include "drivers/device_labels.h"
 #include "drivers/ports_hid/lpt.h"
 
 namespace elv_lpt {
@@ -20,12 +21,10 @@ class TCSI7001DInPort : public TDInPort {
   void MachEsJetzt() override;
 };
 
-class TCSI7001 : public TLPTInterface {
+inline constexpr TDeviceLabels kCSI7001Labels{"CSI", "ELV-CSI-7001", "ELV-CSI-7001"};
+class TCSI7001 : public TLabelled<TLPTInterface, kCSI7001Labels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("CSI"); }
-  QString BiboName() override { return QStringLiteral("ELV-CSI-7001"); }
-  QString Beschriftung() override { return QStringLiteral("ELV-CSI-7001"); }
 };
 
 class TELVAnalyserDOutPort : public TDOutPort {
@@ -42,16 +41,14 @@ class TELVAnalyserDInPort : public TDInPort {
   void MachEsJetzt() override;
 };
 
-class TELVAnalyser : public TLPTInterface {
+inline constexpr TDeviceLabels kELVAnalyserLabels{"Analyzer", "ELV-Analyzer", "ELV-Analyzer"};
+class TELVAnalyser : public TLabelled<TLPTInterface, kELVAnalyserLabels> {
  public:
   void Create() override;
   void MachEsJetzt() override;
   void ResetOutputs() override;
   void SimStart() override;
   void SimStop() override;
-  QString Praefix() override { return QStringLiteral("Analyzer"); }
-  QString BiboName() override { return QStringLiteral("ELV-Analyzer"); }
-  QString Beschriftung() override { return QStringLiteral("ELV-Analyzer"); }
 
   bool OutputTurn = false;  // which side exchanges in the next cycle
 };

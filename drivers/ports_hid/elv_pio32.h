@@ -2,6 +2,7 @@
 // The ELV PIO-32 ISA card: 32 digital outputs and 32 digital inputs on three connectors. Each
 // pin is named and described by its connector and connector pin, so that the pins dialog
 // doubles as a wiring table.
+#include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
 
 namespace elv_pio32 {
@@ -18,14 +19,12 @@ class TPIO32DInPort : public TDInPort {
   void MachEsJetzt() override;
 };
 
-class TPIO32 : public TPortCard {
+inline constexpr TDeviceLabels kPIO32Labels{"PIO-", "ELV-PIO-32", "ELV-PIO-32"};
+class TPIO32 : public TLabelled<TPortCard, kPIO32Labels> {
  public:
   void Create() override;
   void BuildInfoLines() override;
   int32_t RequestPortAccess() override;
-  QString Praefix() override { return QStringLiteral("PIO-"); }
-  QString BiboName() override { return QStringLiteral("ELV-PIO-32"); }
-  QString Beschriftung() override { return BiboName(); }
 };
 
 }  // namespace elv_pio32

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "drivers/device_building.h"
+#include "drivers/device_labels.h"
 #include "drivers/reply_deadline.h"
 #include "io/device.h"
 #include "platform/ftdi_library.h"
@@ -97,7 +98,8 @@ class TUIO88DInPort : public TIOPort {
   void DecodeAnswer();
 };
 
-class TUIO88 : public TDeviceKeyInterface {
+inline constexpr TDeviceLabels kUIO88Labels{"UIO88-", "ELV-UIO88", "ELV-UIO88"};
+class TUIO88 : public TLabelled<TDeviceKeyInterface, kUIO88Labels> {
  public:
   ~TUIO88() override;
   void Create() override;
@@ -110,9 +112,6 @@ class TUIO88 : public TDeviceKeyInterface {
   void SimStart() override;
   void SimStop() override;
   void MachEsJetzt() override;
-  QString Praefix() override { return QStringLiteral("UIO88-"); }
-  QString BiboName() override { return QStringLiteral("ELV-UIO88"); }
-  QString Beschriftung() override { return QStringLiteral("ELV-UIO88"); }
 
   // The serial numbers of the connected interfaces, in device order.
   void ListDevices();

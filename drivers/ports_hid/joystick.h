@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "drivers/device_labels.h"
 #include "io/device.h"
 #include "platform/joystick.h"
 
@@ -77,18 +78,16 @@ class TJoystickDevice : public TIOInterface {
   std::vector<int32_t> ControllerIds;  // per entry; -1 for "none"
 };
 
-class TJoystick : public TJoystickDevice {
+inline constexpr TDeviceLabels kJoystickLabels{nullptr, "Joystick", "Joystick"};
+class TJoystick : public TLabelled<TJoystickDevice, kJoystickLabels> {
  public:
   void Create() override;
-  QString BiboName() override { return QStringLiteral("Joystick"); }
-  QString Beschriftung() override { return QStringLiteral("Joystick"); }
 };
 
-class TGamePad : public TJoystickDevice {
+inline constexpr TDeviceLabels kGamePadLabels{nullptr, "GamePad", "GamePad"};
+class TGamePad : public TLabelled<TJoystickDevice, kGamePadLabels> {
  public:
   void Create() override;
-  QString BiboName() override { return QStringLiteral("GamePad"); }
-  QString Beschriftung() override { return QStringLiteral("GamePad"); }
 };
 
 // The numbers (from 1) of the controllers connected, for the hardware connections dialog.

@@ -4,19 +4,19 @@
 // told apart by the address 0..7. The library is loaded at every start and freed at every stop;
 // every call is followed by a 2 ms pause; outputs are written when they change.
 #include "drivers/device_building.h"
+#include "drivers/device_labels.h"
 
 class TVendorLibrary;
 
-class TK8061 : public TDeviceKeyInterface {
+inline constexpr TDeviceLabels kK8061Labels{
+    "K8061-", "Velleman K8061\rUSB-Interface", "Velleman K8061"};
+class TK8061 : public TLabelled<TDeviceKeyInterface, kK8061Labels> {
  public:
   void Create() override;
   void getKonfigData() override;
   void SetKonfigData() override;
   void SimStart() override;
   void SimStop() override;
-  QString Praefix() override { return QStringLiteral("K8061-"); }
-  QString BiboName() override { return QStringLiteral("Velleman K8061\rUSB-Interface"); }
-  QString Beschriftung() override { return QStringLiteral("Velleman K8061"); }
 };
 
 class TK8061_AInPort : public TIOPort {

@@ -4,6 +4,7 @@
 // per cycle; the 8255's control word, written at every start, sets the lines' direction.
 #include <QStringList>
 
+#include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
 #include "drivers/ports_hid/ppi_8255.h"
 
@@ -34,7 +35,8 @@ class TAD12DigitalPort : public ppi8255::T8255PortA {
   void NamePins();
 };
 
-class TAD12LC : public TPortCard {
+inline constexpr TDeviceLabels kAD12LCLabels{"AD12-", "Kolter\rAD12LC", "Kolter - AD12LC"};
+class TAD12LC : public TLabelled<TPortCard, kAD12LCLabels> {
  public:
   void Create() override;
   void SimStart() override;
@@ -43,9 +45,6 @@ class TAD12LC : public TPortCard {
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
   int32_t RequestPortAccess() override;
-  QString Praefix() override { return QStringLiteral("AD12-"); }
-  QString BiboName() override { return QStringLiteral("Kolter\rAD12LC"); }
-  QString Beschriftung() override { return QStringLiteral("Kolter - AD12LC"); }
 
   // The 8255 mode word: 98h with the lines as inputs, 88h as outputs.
   uint8_t ControlWord = 0x98;

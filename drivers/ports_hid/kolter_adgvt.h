@@ -4,6 +4,7 @@
 // stretches the pulses for the card's slow interface.
 #include <QStringList>
 
+#include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
 
 namespace kolter_adgvt {
@@ -21,16 +22,15 @@ class TADGVTAInPort : public TAInPort {
   TConverterSteps Steps;
 };
 
-class TADGVT : public TPortCard {
+inline constexpr TDeviceLabels kADGVTLabels{
+    "ADGVT-", "Kolter\rADGVT 12/16 (ISA)", "Kolter - ADGVT 12/16 Bit"};
+class TADGVT : public TLabelled<TPortCard, kADGVTLabels> {
  public:
   void Create() override;
   void SimStart() override;
   void ResetOutputs() override;
   void SetKonfigData() override;
   int32_t RequestPortAccess() override;
-  QString Praefix() override { return QStringLiteral("ADGVT-"); }
-  QString BiboName() override { return QStringLiteral("Kolter\rADGVT 12/16 (ISA)"); }
-  QString Beschriftung() override { return QStringLiteral("Kolter - ADGVT 12/16 Bit"); }
 
   int32_t RangeIndex = 0;
   QStringList RangeItems;

@@ -4,6 +4,7 @@
 // cycle reads the three counts and writes the outputs.
 #include <QStringList>
 
+#include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
 
 namespace kolter_counter {
@@ -21,7 +22,8 @@ class TCounter1DigitalPort : public TDOutPort {
   void MachEsJetzt() override;
 };
 
-class TCounter1 : public TPortCard {
+inline constexpr TDeviceLabels kCounter1Labels{"CNT", "Kolter\rPCI-Counter", "CNT"};
+class TCounter1 : public TLabelled<TPortCard, kCounter1Labels> {
  public:
   void Create() override;
   void SimStart() override;
@@ -30,9 +32,6 @@ class TCounter1 : public TPortCard {
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
   int32_t RequestPortAccess() override;
-  QString Praefix() override { return QStringLiteral("CNT"); }
-  QString BiboName() override { return QStringLiteral("Kolter\rPCI-Counter"); }
-  QString Beschriftung() override { return QStringLiteral("CNT"); }
 
   uint8_t Oscillator = 2;  // 0 external, 1 4 MHz, 2 20 MHz
   int32_t OscillatorIndex = 0;

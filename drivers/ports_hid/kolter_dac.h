@@ -5,6 +5,7 @@
 // and then update the outputs together.
 #include <QStringList>
 
+#include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
 
 class TComboProp;
@@ -30,14 +31,12 @@ class TDigitalOutPort : public TDOutPort {
   void MachEsJetzt() override;
 };
 
-class TDAC416 : public TPortCard {
+inline constexpr TDeviceLabels kDAC416Labels{"DA", "Kolter\rPCI-DAC 416/412", "PCI-DAC 416/412"};
+class TDAC416 : public TLabelled<TPortCard, kDAC416Labels> {
  public:
   void Create() override;
   void SetKonfigData() override;
   int32_t RequestPortAccess() override;
-  QString Praefix() override { return QStringLiteral("DA"); }
-  QString BiboName() override { return QStringLiteral("Kolter\rPCI-DAC 416/412"); }
-  QString Beschriftung() override { return QStringLiteral("PCI-DAC 416/412"); }
   void RangeChanged();
 
   int32_t RangeIndex = 0;
@@ -60,7 +59,8 @@ class TDAC4AOutPort : public TAOutPort {
   void MachEsJetzt() override;
 };
 
-class TDAC4 : public TPortCard {
+inline constexpr TDeviceLabels kDAC4Labels{"DAC4-", "Kolter\rDAC-4", "DAC-4"};
+class TDAC4 : public TLabelled<TPortCard, kDAC4Labels> {
  public:
   void Create() override;
   // Shows what the card is instead of a dialog and answers OK.
@@ -68,9 +68,6 @@ class TDAC4 : public TPortCard {
   void SetKonfigData() override;
   void SimStart() override;
   int32_t RequestPortAccess() override;
-  QString Praefix() override { return QStringLiteral("DAC4-"); }
-  QString BiboName() override { return QStringLiteral("Kolter\rDAC-4"); }
-  QString Beschriftung() override { return QStringLiteral("DAC-4"); }
 };
 
 }  // namespace kolter_dac

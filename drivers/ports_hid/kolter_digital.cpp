@@ -137,11 +137,9 @@ void TPCIDigitalkarte::readFromStream(TStream& stream, TReader& reader) {
 
 int32_t TPCIDigitalkarte::RequestPortAccess() { return GrantCardPorts(BaseAddress, 6); }
 
-QString TPCIDigitalkarte::Praefix() { return QStringLiteral("PCI-D-"); }
 QString TPCIDigitalkarte::BiboName() {
   return Lang3("Kolter\rPCI-Digitalkarte", "Kolter\rPCI-digital card",
                "Carte digitale PCI\rKolter");
 }
-QString TPCIDigitalkarte::Beschriftung() { return QStringLiteral("Kolter PCI-Digital"); }
 
 }  // namespace kolter_digital

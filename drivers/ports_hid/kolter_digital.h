@@ -5,6 +5,7 @@
 // and base + 5.
 #include <QStringList>
 
+#include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
 
 namespace kolter_digital {
@@ -44,16 +45,15 @@ class TOpto16InPort : public TDInPort {
   void MachEsJetzt() override;
 };
 
-class TPCIDigitalkarte : public TPortCard {
+inline constexpr TDeviceLabels kPCIDigitalkarteLabels{"PCI-D-", nullptr, "Kolter PCI-Digital"};
+class TPCIDigitalkarte : public TLabelled<TPortCard, kPCIDigitalkarteLabels> {
  public:
   void Create() override;
   void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
   int32_t RequestPortAccess() override;
-  QString Praefix() override;
   QString BiboName() override;
-  QString Beschriftung() override;
 
   // Frees the ports and builds those of the type, pin list included; a type above 4 leaves the
   // card without.

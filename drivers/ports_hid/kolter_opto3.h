@@ -2,6 +2,7 @@
 // The Kolter Opto-3 card: 16 opto outputs and 16 opto inputs on a 37-pin connector; every pin
 // is described by its connector pin, so that the pins dialog doubles as a wiring table. A zero
 // written to base + 4 comes before every output write and every input read.
+#include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
 
 namespace kolter_opto3 {
@@ -19,13 +20,11 @@ class TOpto3DInPort : public TDInPort {
   void MachEsJetzt() override;
 };
 
-class TOpto3 : public TPortCard {
+inline constexpr TDeviceLabels kOpto3Labels{"Opto3-", "Kolter\rOpto3", "Kolter - Opto3"};
+class TOpto3 : public TLabelled<TPortCard, kOpto3Labels> {
  public:
   void Create() override;
   int32_t RequestPortAccess() override;
-  QString Praefix() override { return QStringLiteral("Opto3-"); }
-  QString BiboName() override { return QStringLiteral("Kolter\rOpto3"); }
-  QString Beschriftung() override { return QStringLiteral("Kolter - Opto3"); }
 };
 
 }  // namespace kolter_opto3

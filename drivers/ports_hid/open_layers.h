@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "drivers/device_labels.h"
 #include "io/device.h"
 
 class TPropScrollbox;
@@ -78,7 +79,9 @@ class TOpenLayerPort : public TIOPort {
   TPin TemplatePin;
 };
 
-class TOpenLayerDevice : public TIOInterface {
+inline constexpr TDeviceLabels kOpenLayerDeviceLabels{
+    "DTOL-", "Data Translation\rOpen Layers", "DT"};
+class TOpenLayerDevice : public TLabelled<TIOInterface, kOpenLayerDeviceLabels> {
  public:
   void Create() override;
   void getKonfigData() override;
@@ -88,9 +91,6 @@ class TOpenLayerDevice : public TIOInterface {
   void SimStop() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString Praefix() override { return QStringLiteral("DTOL-"); }
-  QString BiboName() override { return QStringLiteral("Data Translation\rOpen Layers"); }
-  QString Beschriftung() override { return QStringLiteral("DT"); }
 
   // Loads the library; when missing, warns and answers false.
   bool CheckLibrary();
@@ -116,7 +116,8 @@ class TOpenLayerDevice : public TIOInterface {
   void Pause() { DataPort->WaitMs(1); }
 };
 
-class TOpenLayer_CT : public TOpenLayerDevice {
+inline constexpr TDeviceLabels kOpenLayer_CTLabels{"DTCT-", "Open Layers\rCounter/Timer", "CNT"};
+class TOpenLayer_CT : public TLabelled<TOpenLayerDevice, kOpenLayer_CTLabels> {
  public:
   void getKonfigData() override;
   void SimStop() override;
@@ -124,9 +125,6 @@ class TOpenLayer_CT : public TOpenLayerDevice {
   void OpenSubsystem() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString Praefix() override { return QStringLiteral("DTCT-"); }
-  QString BiboName() override { return QStringLiteral("Open Layers\rCounter/Timer"); }
-  QString Beschriftung() override { return QStringLiteral("CNT"); }
 
   // Mode, clock source, gate type, cascade, pulse type, start edge, stop edge: item indexes.
   std::array<int32_t, 7> Settings{};
@@ -144,25 +142,21 @@ class TOpenLayerDigital : public TOpenLayerDevice {
   int32_t PortIndex = 0;
 };
 
-class TOpenLayer_DIN : public TOpenLayerDigital {
+inline constexpr TDeviceLabels kOpenLayer_DINLabels{"DTDI-", "Open Layers\rDigital IN", "DIN"};
+class TOpenLayer_DIN : public TLabelled<TOpenLayerDigital, kOpenLayer_DINLabels> {
  public:
   void MachEsJetzt() override;
   void OpenSubsystem() override;
-  QString Praefix() override { return QStringLiteral("DTDI-"); }
-  QString BiboName() override { return QStringLiteral("Open Layers\rDigital IN"); }
-  QString Beschriftung() override { return QStringLiteral("DIN"); }
 
  protected:
   void BuildPort(TOpenLayerPort& port) override;
 };
 
-class TOpenLayer_DOUT : public TOpenLayerDigital {
+inline constexpr TDeviceLabels kOpenLayer_DOUTLabels{"DTDO-", "Open Layers\rDigital OUT", "DOUT"};
+class TOpenLayer_DOUT : public TLabelled<TOpenLayerDigital, kOpenLayer_DOUTLabels> {
  public:
   void MachEsJetzt() override;
   void OpenSubsystem() override;
-  QString Praefix() override { return QStringLiteral("DTDO-"); }
-  QString BiboName() override { return QStringLiteral("Open Layers\rDigital OUT"); }
-  QString Beschriftung() override { return QStringLiteral("DOUT"); }
 
   uint16_t CurrentMask = 0;
   uint16_t LastMask = 0;
@@ -194,24 +188,20 @@ class TOpenLayerAnalog : public TOpenLayerDevice {
   void InstallPinHook();
 };
 
-class TOpenLayer_DA : public TOpenLayerAnalog {
+inline constexpr TDeviceLabels kOpenLayer_DALabels{"DTDA-", "Open Layers\rAnalog OUT", "D/A"};
+class TOpenLayer_DA : public TLabelled<TOpenLayerAnalog, kOpenLayer_DALabels> {
  public:
   void MachEsJetzt() override;
-  QString Praefix() override { return QStringLiteral("DTDA-"); }
-  QString BiboName() override { return QStringLiteral("Open Layers\rAnalog OUT"); }
-  QString Beschriftung() override { return QStringLiteral("D/A"); }
 
  protected:
   void BuildPort(TOpenLayerPort& port) override;
   int32_t SubsystemType() const override { return 1; }
 };
 
-class TOpenLayer_AD : public TOpenLayerAnalog {
+inline constexpr TDeviceLabels kOpenLayer_ADLabels{"DTAD-", "Open Layers\rAnalog IN", "A/D"};
+class TOpenLayer_AD : public TLabelled<TOpenLayerAnalog, kOpenLayer_ADLabels> {
  public:
   void MachEsJetzt() override;
-  QString Praefix() override { return QStringLiteral("DTAD-"); }
-  QString BiboName() override { return QStringLiteral("Open Layers\rAnalog IN"); }
-  QString Beschriftung() override { return QStringLiteral("A/D"); }
 
  protected:
   void BuildPort(TOpenLayerPort& port) override;

@@ -2,13 +2,13 @@
 // The RedLab PMD 31xx analog output module: sixteen outputs, each in a range of its own and
 // written only when its value changed, eight digital lines with a direction each, a counter
 // and its reset, through the Universal Library.
+#include "drivers/device_labels.h"
 #include "drivers/usb_daq/pmd/pmd_device.h"
 
-class TPMD_31xx : public TPMDDevice {
+inline constexpr TDeviceLabels kPMD_31xxLabels{"PMD31xx-", nullptr, "RedLab PMD 31xx"};
+class TPMD_31xx : public TLabelled<TPMDDevice, kPMD_31xxLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("PMD31xx-"); }
-  QString Beschriftung() override { return QStringLiteral("RedLab PMD 31xx"); }
 
   static const TPMDRangeTable Ranges;
 

@@ -184,8 +184,6 @@ void T8255Interface::readFromStream(TStream& stream, TReader& reader) {
   ControlWord = uint8_t(word);
 }
 
-QString T8255Interface::Praefix() { return QStringLiteral("8255-"); }
 QString T8255Interface::BiboName() { return Lang3("8255-Port", "8255 port", "Port 8255"); }
-QString T8255Interface::Beschriftung() { return QStringLiteral("8255"); }
 
 }  // namespace ppi8255

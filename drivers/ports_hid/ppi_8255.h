@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <array>
 
+#include "drivers/device_labels.h"
 #include "io/device.h"
 
 class TComboProp;
@@ -47,7 +48,8 @@ class T8255PortCH : public T8255Port {
   void Create() override;
 };
 
-class T8255Interface : public TIOInterface {
+inline constexpr TDeviceLabels k8255InterfaceLabels{"8255-", nullptr, "8255"};
+class T8255Interface : public TLabelled<TIOInterface, k8255InterfaceLabels> {
  public:
   void Create() override;
   void PropagateBaseAddress() override;
@@ -58,9 +60,7 @@ class T8255Interface : public TIOInterface {
   void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString Praefix() override;
   QString BiboName() override;
-  QString Beschriftung() override;
   // Applies the direction rows to the groups while the dialog is open.
   void DirectionChanged();
 

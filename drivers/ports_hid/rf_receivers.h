@@ -2,6 +2,7 @@
 // Two radio receivers on a COM port that only listen: the ELV SLA1 (framed four-channel
 // messages with 0x10 escapes) and the Voltcraft IR-365 RF thermometer receiver (telegrams of
 // fourteen nibbles).
+#include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 
 class TELV_SLA1DInPort : public TSerialDInPort {
@@ -14,14 +15,12 @@ class TELV_SLA1DInPort : public TSerialDInPort {
   uint8_t PreviousByte = 0;
 };
 
-class TELV_SLA1 : public TComByteDevice {
+inline constexpr TDeviceLabels kELV_SLA1Labels{"SLA1-", "ELV SLA1", "ELV SLA1"};
+class TELV_SLA1 : public TLabelled<TComByteDevice, kELV_SLA1Labels> {
  public:
   void Create() override;
   void InitLineSettings(TCate& comm) override;
   void getKonfigData() override;
-  QString Praefix() override { return QStringLiteral("SLA1-"); }
-  QString BiboName() override { return QStringLiteral("ELV SLA1"); }
-  QString Beschriftung() override { return QStringLiteral("ELV SLA1"); }
 };
 
 class TIR365RFPort : public TSerialPort {
@@ -34,11 +33,10 @@ class TIR365RFPort : public TSerialPort {
   QByteArray Nibbles;  // one character per nibble received
 };
 
-class TIR365RF : public TComByteDevice {
+inline constexpr TDeviceLabels kIR365RFLabels{
+    "IR365-", "Voltcraft IR-365 RF\rThermometer", "IR-365 RF"};
+class TIR365RF : public TLabelled<TComByteDevice, kIR365RFLabels> {
  public:
   void Create() override;
   void InitLineSettings(TCate& comm) override;
-  QString Praefix() override { return QStringLiteral("IR365-"); }
-  QString BiboName() override { return QStringLiteral("Voltcraft IR-365 RF\rThermometer"); }
-  QString Beschriftung() override { return QStringLiteral("IR-365 RF"); }
 };

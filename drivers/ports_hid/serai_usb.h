@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "drivers/device_building.h"
+#include "drivers/device_labels.h"
 
 // The module's controller: its memory as vendor requests see it, and the firmware download.
 class TEzUsbLink {
@@ -25,7 +26,8 @@ class TEzUsbLink {
 // Opens module index (from 0); nullptr when it is not there.
 inline std::function<std::unique_ptr<TEzUsbLink>(int32_t index)> EzUsbBackend;
 
-class TSerai812_USB : public TDeviceKeyInterface {
+inline constexpr TDeviceLabels kSerai812_USBLabels{"SER", "SERAI 8/12 USB", "SERAI 8/12 USB"};
+class TSerai812_USB : public TLabelled<TDeviceKeyInterface, kSerai812_USBLabels> {
  public:
   void Create() override;
   void getKonfigData() override;
@@ -35,9 +37,6 @@ class TSerai812_USB : public TDeviceKeyInterface {
   void SimStart() override;
   void SimStop() override;
   void MachEsJetzt() override;
-  QString Praefix() override { return QStringLiteral("SER"); }
-  QString BiboName() override { return QStringLiteral("SERAI 8/12 USB"); }
-  QString Beschriftung() override { return QStringLiteral("SERAI 8/12 USB"); }
 
   // Port C's direction, which is part of the firmware: it takes effect at the next start.
   void SetPortCDirection(bool output);

@@ -2,6 +2,7 @@
 // The nine-output USB module on a CH341 chip, through the maker's "UDRAVDLL.dll": the nine
 // pins are mapped onto CH341 data lines and written in one call when the pattern changes.
 #include "drivers/device_building.h"
+#include "drivers/device_labels.h"
 
 class TVendorLibrary;
 
@@ -12,16 +13,14 @@ class TUSBDRAVPort : public TIOPort {
   uint32_t LastMask = 0;
 };
 
-class TUSBDRAV : public TDeviceKeyInterface {
+inline constexpr TDeviceLabels kUSBDRAVLabels{"USBDRAV-", "Tezmel\rUSB-DRAV", "USB-DRAV"};
+class TUSBDRAV : public TLabelled<TDeviceKeyInterface, kUSBDRAVLabels> {
  public:
   void Create() override;
   void getKonfigData() override;
   void SetKonfigData() override;
   void SimStart() override;
   void SimStop() override;
-  QString Praefix() override { return QStringLiteral("USBDRAV-"); }
-  QString BiboName() override { return QStringLiteral("Tezmel\rUSB-DRAV"); }
-  QString Beschriftung() override { return QStringLiteral("USB-DRAV"); }
   bool CheckLibrary();
   TUSBDRAVPort* OutPort = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "drivers/device_labels.h"
 #include "drivers/ports_hid/hid/hid_interface.h"
 #include "drivers/ports_hid/hid/hid_meters.h"
 
@@ -13,7 +14,8 @@ class THIDDMMInPort : public TMeterInPort<THIDPort, THIDMultimeter> {
   void SetHandle(THidHandle handle) override;
 };
 
-class THID_DMM : public THIDInterface {
+inline constexpr TDeviceLabels kHID_DMMLabels{"DMM", nullptr, "DMM"};
+class THID_DMM : public TLabelled<THIDInterface, kHID_DMMLabels> {
  public:
   ~THID_DMM() override;
   void Create() override;
@@ -25,9 +27,7 @@ class THID_DMM : public THIDInterface {
   void SimStart() override;
   void SimStop() override;
   void PropagateBaseAddress() override;
-  QString Praefix() override { return QStringLiteral("DMM"); }
   QString BiboName() override;
-  QString Beschriftung() override { return QStringLiteral("DMM"); }
 
   // The code of the model of that exact name; 0 for a name not in the list.
   static uint8_t TypeCodeOf(const QString& name);
