@@ -15,6 +15,11 @@
 #include "io/device.h"
 #include "io/hardware_component.h"
 
+// The hardware component's output that carries device input i.
+inline TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
+  return hw.Outputs[hw.Outputs.Count() - 1 - i];
+}
+
 class TDraft {
  public:
   // Columns for the wires are taken from firstColumn on to the right, step apart.
@@ -49,6 +54,26 @@ class TDraft {
     Sheet.AddObject(std::move(hw));
     Sheet.AttachPinWires(placed);
     return placed;
+  }
+
+  // `count` switches numbered from 1, `pitch` apart downwards from `first`; switch i drives input
+  // firstInput + i of the hardware component.
+  void AddSwitches(TBTHardware& hw, int32_t count, TPoint first, int32_t pitch,
+                   int32_t firstInput = 0) {
+    for (int32_t i = 0; i < count; ++i) {
+      TIOBauteil* sw = Add("TBTSchalter", {first.X, first.Y + pitch * i}, i + 1);
+      Wire(sw->Outputs[0], hw.Inputs[firstInput + i]);
+    }
+  }
+
+  // `count` components of class cls numbered from 1, `pitch` apart downwards from `first`;
+  // component i shows device input firstInput + i of the hardware component.
+  void AddDisplays(const char* cls, TBTHardware& hw, int32_t count, TPoint first, int32_t pitch,
+                   int32_t firstInput = 0) {
+    for (int32_t i = 0; i < count; ++i) {
+      TIOBauteil* shown = Add(cls, {first.X, first.Y + pitch * i}, i + 1);
+      Wire(DeviceInput(hw, firstInput + i), shown->Inputs[0]);
+    }
   }
 
   // A wire that turns down halfway between its ends; the wires in turn lie side by side, so that

@@ -32,6 +32,7 @@
 #include "panel_instruments/decorations.h"
 #include "panel_instruments/register_instruments.h"
 #include "platform/ini_file.h"
+#include "tests/app/circuit_draft.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/source_path.h"
@@ -167,6 +168,17 @@ class TMainWindowFixture : public ::testing::Test {
     FForm.reset();
     delete Frontplatte;
     Frontplatte = nullptr;
+  }
+
+  // Starts the program again and opens the project through the file dialog, as a user coming
+  // back to it does.
+  TForm1& StartWithProject(const QString& project) {
+    TForm1& form = Start();
+    Show();
+    TDialogScript script;
+    script.ExpectOpenFile(QString(), project);
+    form.ffnen2Click();
+    return form;
   }
 
   TForm1& Form() { return *FForm; }
@@ -315,9 +327,5 @@ class TDeviceJourneyFixture : public TMainWindowFixture {
   static TBTHardware* Device(TPlatine& sheet) {
     auto found = All<TBTHardware>(sheet, "TBTHardware");
     return found.size() == 1 ? found[0] : nullptr;
-  }
-  // The hardware component's output that carries device input i.
-  static TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
-    return hw.Outputs[hw.Outputs.Count() - 1 - i];
   }
 };

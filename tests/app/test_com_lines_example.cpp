@@ -55,15 +55,9 @@ TEST_F(ComLinesJourney, SwitchesDriveTheOutputLinesAndTheStatusLinesLightLeds) {
   TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TCOM_D")), {2000, 400});
   ASSERT_EQ(raw->Inputs.Count(), 3);
   ASSERT_EQ(raw->Outputs.Count(), 4);
-  for (int32_t i = 0; i < 3; ++i) {
-    TIOBauteil* sw = d.Add("TBTSchalter", {200, 200 + 500 * i}, i + 1);
-    d.Wire(sw->Outputs[0], raw->Inputs[i]);
-  }
+  d.AddSwitches(*raw, 3, {200, 200}, 500);
   d.NextColumn = 3000;
-  for (int32_t i = 0; i < 4; ++i) {
-    TIOBauteil* led = d.Add("TBTLed", {3600, 200 + 400 * i}, i + 1);
-    d.Wire(DeviceInput(*raw, i), led->Inputs[0]);
-  }
+  d.AddDisplays("TBTLed", *raw, 4, {3600, 200}, 400);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);

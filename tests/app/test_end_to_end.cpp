@@ -51,13 +51,7 @@ TEST_F(EndToEndTest, PlaceWireSaveReopenRunAndCompare) {
   // The program ends (the save question comes for every circuit with objects) and starts
   // again.
   ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
-  TForm1& again = Start();
-  Show();
-  {
-    TDialogScript script;
-    script.ExpectOpenFile(QString(), project);
-    again.ffnen2Click();
-  }
+  TForm1& again = StartWithProject(project);
   EXPECT_EQ(again.ProjectFile.toLower(), project.toLower());
   EXPECT_EQ(again.History[0].toLower(), project.toLower());
   EXPECT_EQ(CircuitBytes(*again.TopSheet), before);

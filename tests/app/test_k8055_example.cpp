@@ -66,21 +66,12 @@ TEST_F(K8055Journey, SwitchesAndAKnobDriveTheBoardAndItsInputsShowOnThePanel) {
   TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TK8055")), {2400, 400});
   ASSERT_EQ(raw->Inputs.Count(), 12);
   ASSERT_EQ(raw->Outputs.Count(), 9);
-  for (int32_t i = 0; i < 8; ++i) {
-    TIOBauteil* sw = d.Add("TBTSchalter", {200, 200 + 300 * i}, i + 1);
-    d.Wire(sw->Outputs[0], raw->Inputs[kDO1 + i]);
-  }
+  d.AddSwitches(*raw, 8, {200, 200}, 300, kDO1);
   TIOBauteil* knob = d.Add("TBTPoti", {200, 2700});
   d.Wire(knob->Outputs[0], raw->Inputs[kAO1]);
   d.NextColumn = 3400;
-  for (int32_t i = 0; i < 2; ++i) {
-    TIOBauteil* shown = d.Add("TBTNumDisplay", {4000, 200 + 400 * i}, i + 1);
-    d.Wire(DeviceInput(*raw, i), shown->Inputs[0]);
-  }
-  for (int32_t i = 0; i < 5; ++i) {
-    TIOBauteil* led = d.Add("TBTLed", {4000, 1100 + 300 * i}, i + 1);
-    d.Wire(DeviceInput(*raw, 2 + i), led->Inputs[0]);
-  }
+  d.AddDisplays("TBTNumDisplay", *raw, 2, {4000, 200}, 400);
+  d.AddDisplays("TBTLed", *raw, 5, {4000, 1100}, 300, 2);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   ASSERT_TRUE(Device(sheet));
 

@@ -33,15 +33,9 @@ TEST_F(KolterCardJourney, SwitchesDriveRelaysAndOptoInputsLightLeds) {
   TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TPCIDigitalkarte")), {2000, 200});
   ASSERT_EQ(raw->Inputs.Count(), 16);
   ASSERT_EQ(raw->Outputs.Count(), 16);
-  for (int32_t i = 0; i < 4; ++i) {
-    TIOBauteil* sw = d.Add("TBTSchalter", {200, 200 + 500 * i}, i + 1);
-    d.Wire(sw->Outputs[0], raw->Inputs[i]);
-  }
+  d.AddSwitches(*raw, 4, {200, 200}, 500);
   d.NextColumn = 3400;
-  for (int32_t i = 0; i < 4; ++i) {
-    TIOBauteil* led = d.Add("TBTLed", {4000, 200 + 400 * i}, i + 1);
-    d.Wire(DeviceInput(*raw, i), led->Inputs[0]);
-  }
+  d.AddDisplays("TBTLed", *raw, 4, {4000, 200}, 400);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   TBTHardware* hw = Hardware(sheet);
   ASSERT_TRUE(hw);

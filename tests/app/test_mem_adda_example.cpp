@@ -61,11 +61,8 @@ TEST_F(MemAddaJourney, AKnobSetsTheOutputAndThePanelShowsTheInputs) {
     ASSERT_EQ(raw->Outputs.Count(), 20);  // AI1..AI16, DI1..DI4
     d.Wire(knob->Outputs[0], raw->Inputs[0]);
     d.NextColumn = 3300;
-    for (int32_t c = 0; c < 4; ++c)
-      d.Wire(DeviceInput(*raw, c), d.Add("TBTNumDisplay", {3800, 200 + 400 * c}, c + 1)->Inputs[0]);
-    for (int32_t i = 0; i < 4; ++i)
-      d.Wire(DeviceInput(*raw, kDigitalInputs + i),
-             d.Add("TBTLed", {3800, 1900 + 300 * i}, i + 1)->Inputs[0]);
+    d.AddDisplays("TBTNumDisplay", *raw, 4, {3800, 200}, 400);
+    d.AddDisplays("TBTLed", *raw, 4, {3800, 1900}, 300, kDigitalInputs);
     TMemoryStream paste(d.Bytes());
     form.CurrentSheet->PasteFromStream(paste, CurrentFormatVersion);
   }

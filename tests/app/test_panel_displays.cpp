@@ -220,13 +220,7 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
 
   // Opened again and run for 200 cycles; between cycles the elements are checked.
-  TForm1& again = Start();
-  Show();
-  {
-    TDialogScript script;
-    script.ExpectOpenFile(QString(), project);
-    again.ffnen2Click();
-  }
+  TForm1& again = StartWithProject(project);
   TPlatine& top = *again.TopSheet;
   auto* text = Find<TBTTextDisplay>(top, "TBTTextDisplay");
   ASSERT_TRUE(text);

@@ -54,11 +54,7 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
     for (int32_t k = 0; k < 4; ++k) d.Wire(countBit(4 * digit + k), hex->Inputs[k]);
   }
   d.NextColumn = 3000;  // the status wires run right of the port
-  for (int32_t i = 0; i < 5; ++i) {
-    TIOBauteil* led = d.Add("TBTLed", {3600, y}, i + 1);
-    y += 400;
-    d.Wire(DeviceInput(*raw, i), led->Inputs[0]);
-  }
+  d.AddDisplays("TBTLed", *raw, 5, {3600, y}, 400);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   TBTHardware* hw = Hardware(sheet);
   ASSERT_TRUE(hw);

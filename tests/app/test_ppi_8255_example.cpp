@@ -28,16 +28,10 @@ TEST_F(Ppi8255Journey, SwitchesOnPortALightLedsOnPortBThroughTheCard) {
   TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("T8255Interface")), {2000, 400});
   ASSERT_EQ(raw->Inputs.Count(), 12);
   ASSERT_EQ(raw->Outputs.Count(), 12);
-  for (int32_t i = 0; i < 8; ++i) {
-    TIOBauteil* sw = d.Add("TBTSchalter", {200, 200 + 400 * i}, i + 1);
-    d.Wire(sw->Outputs[0], raw->Inputs[i]);
-  }
+  d.AddSwitches(*raw, 8, {200, 200}, 400);
   // The LEDs sit below the card, so that no LED wire runs along another output's wire.
   d.NextColumn = 3000;
-  for (int32_t i = 0; i < 8; ++i) {
-    TIOBauteil* led = d.Add("TBTLed", {3600, 2000 + 400 * i}, i + 1);
-    d.Wire(DeviceInput(*raw, i), led->Inputs[0]);
-  }
+  d.AddDisplays("TBTLed", *raw, 8, {3600, 2000}, 400);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   TBTHardware* hw = Hardware(sheet);
   ASSERT_TRUE(hw);

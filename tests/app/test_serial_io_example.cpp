@@ -53,15 +53,9 @@ TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
   }
   ASSERT_EQ(raw->Inputs.Count(), 8);
   ASSERT_EQ(raw->Outputs.Count(), 16);
-  for (int32_t k = 0; k < 8; ++k) {
-    TIOBauteil* sw = d.Add("TBTSchalter", {300, 2000 + 160 * k}, k + 1);
-    d.Wire(sw->Outputs[0], raw->Inputs[k]);
-  }
+  d.AddSwitches(*raw, 8, {300, 2000}, 160);
   d.NextColumn = 3800;
-  for (int32_t k = 0; k < 8; ++k) {
-    TIOBauteil* led = d.Add("TBTLed", {4400, 2000 + 160 * k}, k + 1);
-    d.Wire(DeviceInput(*raw, k), led->Inputs[0]);
-  }
+  d.AddDisplays("TBTLed", *raw, 8, {4400, 2000}, 160);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);

@@ -38,8 +38,7 @@ TEST_F(WascoJourney, ASwitchOnTheClockReadsTheRegisterAtEachFall) {
   ASSERT_EQ(raw->Outputs.Count(), 8);
   d.Wire(clock->Outputs[0], raw->Inputs[0]);
   d.NextColumn = 3400;
-  for (int32_t i = 0; i < 2; ++i)
-    d.Wire(DeviceInput(*raw, i), d.Add("TBTLed", {4000, 300 + 600 * i}, i + 1)->Inputs[0]);
+  d.AddDisplays("TBTLed", *raw, 2, {4000, 300}, 600);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
   TBTHardware* hw = Hardware(sheet);
   ASSERT_TRUE(hw);

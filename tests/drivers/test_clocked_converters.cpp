@@ -11,22 +11,13 @@
 #include "drivers/serial/clocked/converters.h"
 #include "drivers/serial/clocked/ltc2400.h"
 #include "tests/core/property_dialog_modal.h"
+#include "tests/drivers/card_run.h"
 #include "tests/drivers/clocked_line.h"
 #include "tests/fakes/device_harness.h"
 
 namespace {
 
-using TAccess = TSimulatedPorts::TAccess;
-
-class UartConverters : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterDriverTestClasses();
-    RealPortsEnabled = false;
-    InstallPortBackend(nullptr);
-  }
-  void TearDown() override { InstallPortBackend(nullptr); }
-};
+class UartConverters : public PortCardTest {};
 
 // A converter device on base 03F8h with its model attached to a fresh port map (a map keeps
 // its models to its end).

@@ -87,16 +87,9 @@ TEST_F(Dmm, RecordsTakeTheCodeFromTheModelNameAndIniKeepsTheCom) {
   dmm.Name = QStringLiteral("VC 940");
   dmm.MeterType = 0;  // stale
   dmm.SetComNumber(7);
-  TMemoryStream stream;
-  TWriter writer(stream);
-  dmm.writeToStream(stream, writer);
-
-  auto loaded = NewDevice(QStringLiteral("TDMMInterface"));
-  auto& copy = dynamic_cast<TDMMInterface&>(*loaded);
-  stream.SetPosition(0);
-  TReader reader(stream);
-  copy.readFromStream(stream, reader);
-  EXPECT_EQ(reader.Remaining(), 0);
+  TRecordCopy record(dmm);
+  auto& copy = dynamic_cast<TDMMInterface&>(*record.Device);
+  EXPECT_EQ(record.Reader.Remaining(), 0);
   EXPECT_EQ(copy.Name, "VC 940");
   EXPECT_EQ(copy.MeterType, 21);
   EXPECT_NE(dynamic_cast<TVC9x0*>(&copy.Meter()), nullptr);

@@ -243,14 +243,8 @@ TEST_F(FieldDevices, HygrosensModelsChooseTheirProtocolsAndLoadUnknownNamesAsThe
 
   // A stored model name from elsewhere loads as the hygrometer.
   hyg.Name = QStringLiteral("Hygrometer 9999");
-  TMemoryStream stream;
-  TWriter writer(stream);
-  hyg.writeToStream(stream, writer);
-  auto loaded = NewDevice(QStringLiteral("THygrotecInterface"));
-  auto& copy = dynamic_cast<THygrotecInterface&>(*loaded);
-  stream.SetPosition(0);
-  TReader reader(stream);
-  copy.readFromStream(stream, reader);
+  TRecordCopy record(hyg);
+  auto& copy = dynamic_cast<THygrotecInterface&>(*record.Device);
   EXPECT_EQ(copy.MeterType, 10);
   EXPECT_NE(dynamic_cast<THygrometer8711*>(&copy.Meter()), nullptr);
 }

@@ -13,6 +13,7 @@
 #include "drivers/usb_daq/lcd.h"
 #include "io/lcd/lcd_dialogs.h"
 #include "tests/core/property_dialog_modal.h"
+#include "tests/drivers/card_run.h"
 #include "tests/drivers/driver_fixtures.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/port_card_models.h"
@@ -25,15 +26,8 @@ using TLatch = THD44780Model::TLatch;
 constexpr int32_t kSelect = 0, kAnalog = 8, kBacklight = 16;  // component inputs
 constexpr int32_t kE = 10;                                    // device input
 
-class Lcd : public ::testing::Test {
+class Lcd : public PortCardTest {
  protected:
-  void SetUp() override {
-    RegisterDriverTestClasses();
-    RealPortsEnabled = false;
-    InstallPortBackend(nullptr);
-  }
-  void TearDown() override { InstallPortBackend(nullptr); }
-
   // A display at base with screen n's first insert reading texts[n].
   static TLCD& Make(TDeviceHarness& h, uint16_t base, uint8_t type,
                     const std::vector<QString>& texts) {

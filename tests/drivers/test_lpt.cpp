@@ -9,26 +9,14 @@
 #include "core/property_dialog.h"
 #include "drivers/ports_hid/lpt.h"
 #include "platform/ini_file.h"
+#include "tests/drivers/card_run.h"
 #include "tests/drivers/driver_fixtures.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/lpt_model.h"
 
 namespace {
 
-using TAccess = TSimulatedPorts::TAccess;
-
-class Lpt : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterDriverTestClasses();
-    RealPortsEnabled = false;
-    InstallPortBackend(nullptr);
-  }
-  void TearDown() override { InstallPortBackend(nullptr); }
-};
-
-TAccess R(uint16_t port, uint8_t value) { return {TAccess::ReadByte, port, value}; }
-TAccess W(uint16_t port, uint8_t value) { return {TAccess::WriteByte, port, value}; }
+class Lpt : public PortCardTest {};
 
 }  // namespace
 
@@ -149,15 +137,9 @@ TEST_F(Lpt, AStoredStrobePinIsDroppedAndADamagedRecordStaysHarmless) {
   old->Ports[0]->AddPin(QStringLiteral("Pin 1 - STROBE"), QStringLiteral("STR"), 0, 5, false)
       .Direction = 1;
   old->RebuildPinList();
-  TMemoryStream stream;
-  TWriter writer(stream);
-  old->writeToStream(stream, writer);
-
-  auto loaded = NewDevice(QStringLiteral("TLPTInterface"));
-  stream.SetPosition(0);
-  TReader reader(stream);
-  loaded->readFromStream(stream, reader);
-  EXPECT_EQ(reader.Remaining(), 0);
+  TRecordCopy record(*old);
+  auto& loaded = record.Device;
+  EXPECT_EQ(record.Reader.Remaining(), 0);
   EXPECT_EQ(loaded->Ports[0]->Pins.size(), 11u);
   EXPECT_EQ(loaded->BaseAddress, 0x378);
   EXPECT_EQ(loaded->InputPinCount(), 5);

@@ -22,6 +22,7 @@
 #include "drivers/usb_daq/watchdog_relay.h"
 #include "platform/ini_file.h"
 #include "platform/printer_port.h"
+#include "tests/drivers/card_run.h"
 #include "tests/drivers/driver_fixtures.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/port_card_models.h"
@@ -29,21 +30,10 @@
 
 namespace {
 
-using TAccess = TSimulatedPorts::TAccess;
 using TLog = std::vector<TAccess>;
 
-TAccess R(uint16_t port, uint8_t value) { return {TAccess::ReadByte, port, value}; }
-TAccess W(uint16_t port, uint8_t value) { return {TAccess::WriteByte, port, value}; }
-
-class PortCards : public ::testing::Test {
+class PortCards : public PortCardTest {
  protected:
-  void SetUp() override {
-    RegisterDriverTestClasses();
-    RealPortsEnabled = false;
-    InstallPortBackend(nullptr);
-  }
-  void TearDown() override { InstallPortBackend(nullptr); }
-
   static void At(TDeviceHarness& h, uint16_t base) {
     h.Device().BaseAddress = base;
     h.Device().PropagateBaseAddress();

@@ -4,22 +4,12 @@
 // marker); buffers are logged as hexadecimal bytes and read ones filled byte by byte from the
 // call's integer script.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "tests/fakes/fake_library.h"
 
 namespace {
 
-std::string Hex(const uint8_t* bytes, int32_t count) {
-  std::string text;
-  for (int32_t i = 0; bytes && i < count && i < 64; ++i) {
-    char b[4];
-    std::snprintf(b, sizeof b, "%02X", bytes[i]);
-    text += (i ? " " : "") + std::string(b);
-  }
-  return text;
-}
 void Fill(const char* name, uint8_t* buffer, int32_t count) {
   for (int32_t i = 0; buffer && i < count; ++i) fake::FakeOut(name, buffer + i);
 }
@@ -62,7 +52,7 @@ extern "C" int32_t I2C_ReadBlock(int32_t index, int32_t address, uint8_t* buffer
 }
 extern "C" int32_t I2C_WriteBlock(int32_t index, int32_t address, const uint8_t* buffer,
                                   int32_t count) {
-  FAKE_LOG("I2C_WriteBlock", index, address, Hex(buffer, count).c_str(), count);
+  FAKE_LOG("I2C_WriteBlock", index, address, fake::LoggedBuffer(buffer, count).c_str(), count);
   return 0;
 }
 #endif
@@ -70,7 +60,8 @@ extern "C" int32_t I2C_WriteBlock(int32_t index, int32_t address, const uint8_t*
 #ifdef HT_32IO
 extern "C" int32_t PB_WriteBlockInc(int32_t index, int32_t start, const uint8_t* buffer,
                                     int32_t count) {
-  FAKE_LOG("PB_WriteBlockInc", index, start, Hex(buffer, count).c_str(), count);
+  FAKE_LOG("PB_WriteBlockInc", index, start, fake::LoggedBuffer(buffer, count).c_str(),
+           count);
   return 0;
 }
 extern "C" int32_t PB_ReadBlockInc(int32_t index, int32_t start, uint8_t* buffer, int32_t count) {

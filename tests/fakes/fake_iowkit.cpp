@@ -1,6 +1,5 @@
 // "iowkit.dll" of the IO-Warrior modules, from its call table.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "tests/fakes/fake_library.h"
@@ -28,13 +27,7 @@ extern "C" int32_t IowKitGetProductId(int32_t handle) {
 // The report as bytes in hexadecimal.
 extern "C" int32_t IowKitWrite(int32_t handle, int32_t pipe, const uint8_t* report,
                                int32_t length) {
-  std::string bytes;
-  for (int32_t i = 0; report && i < length && i < 64; ++i) {
-    char b[4];
-    std::snprintf(b, sizeof b, "%02X", report[i]);
-    bytes += (i ? " " : "") + std::string(b);
-  }
-  FAKE_LOG("IowKitWrite", handle, pipe, bytes.c_str(), length);
+  FAKE_LOG("IowKitWrite", handle, pipe, fake::LoggedBuffer(report, length).c_str(), length);
   return length;
 }
 extern "C" int32_t IowKitReadImmediate(int32_t handle, uint32_t* value) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -98,6 +99,12 @@ inline std::string HexBytes(const unsigned char* data, size_t length) {
     text += digits[data[i] & 15];
   }
   return text;
+}
+
+// A driver's buffer as a logged text: HexBytes of at most its first 64 bytes, empty for a null
+// buffer or a count below 1.
+inline std::string LoggedBuffer(const unsigned char* data, int32_t count) {
+  return HexBytes(data, data && count > 0 ? size_t(std::min(count, int32_t(64))) : 0);
 }
 
 // A logged text argument shows at most this many characters: a driver's buffer that lacks its

@@ -283,6 +283,27 @@ class _WordOutputs(Component):
             self.dout(first_output + k, (value >> (self.WIDTH - 1 - k)) & 1)
 
 
+class _StateWord(_WordOutputs):
+    """Word outputs that show the word "State"; the fields named in SAVED are kept
+    across runs."""
+    SAVED = ("State",)
+
+    def save_state(self):
+        return {name: getattr(self, name) for name in self.SAVED}
+
+    def load_state(self, values):
+        for name in self.SAVED:
+            setattr(self, name, int(values.get(name, 0)))
+        self.show_word(self.State)
+        return list(self.outputs)
+
+
+def _members(base, fields, *rows):
+    """The classes of one family: a subclass of base per row, named by its first
+    column, the other columns filling in fields."""
+    return tuple(type(name, (base,), dict(zip(fields, values))) for name, *values in rows)
+
+
 # --- gates ---------------------------------------------------------------------
 
 class TBTInverter(Component):
@@ -312,34 +333,13 @@ class _Gate(Component):
         self.dout(0, self.function(levels))
 
 
-class TBTAnd(_Gate):
-    @staticmethod
-    def function(levels):
-        return all(levels)
-
-
-class TBTNand(_Gate):
-    @staticmethod
-    def function(levels):
-        return not all(levels)
-
-
-class TBTOr(_Gate):
-    @staticmethod
-    def function(levels):
-        return any(levels)
-
-
-class TBTNor(_Gate):
-    @staticmethod
-    def function(levels):
-        return not any(levels)
-
-
-class TBTExor(_Gate):
-    @staticmethod
-    def function(levels):
-        return sum(levels) % 2 == 1
+_GATES = _members(
+    _Gate, ("function",),
+    ("TBTAnd", staticmethod(all)),
+    ("TBTNand", staticmethod(lambda levels: not all(levels))),
+    ("TBTOr", staticmethod(any)),
+    ("TBTNor", staticmethod(lambda levels: not any(levels))),
+    ("TBTExor", staticmethod(lambda levels: sum(levels) % 2 == 1)))
 
 
 # --- flip-flops ----------------------------------------------------------------
@@ -553,24 +553,12 @@ class _Mux(Component):
             self._show(False)
 
 
-class TBTMUX2(_Mux):
-    SELECTS = 1
-    INPUT_COUNT = 4
-
-
-class TBTMUX4(_Mux):
-    SELECTS = 2
-    INPUT_COUNT = 7
-
-
-class TBTMUX8(_Mux):
-    SELECTS = 3
-    INPUT_COUNT = 12
-
-
-class TBTMUX16(_Mux):
-    SELECTS = 4
-    INPUT_COUNT = 21
+_MUXES = _members(
+    _Mux, ("SELECTS", "INPUT_COUNT"),
+    ("TBTMUX2", 1, 4),
+    ("TBTMUX4", 2, 7),
+    ("TBTMUX8", 3, 12),
+    ("TBTMUX16", 4, 21))
 
 
 class _Demux(Component):
@@ -597,28 +585,12 @@ class _Demux(Component):
             self._write(sel)
 
 
-class TBTDMUX2(_Demux):
-    SELECTS = 1
-    INPUT_COUNT = 2
-    OUTPUT_COUNT = 2
-
-
-class TBTDMUX4(_Demux):
-    SELECTS = 2
-    INPUT_COUNT = 3
-    OUTPUT_COUNT = 4
-
-
-class TBTDMUX8(_Demux):
-    SELECTS = 3
-    INPUT_COUNT = 4
-    OUTPUT_COUNT = 8
-
-
-class TBTDMUX16(_Demux):
-    SELECTS = 4
-    INPUT_COUNT = 5
-    OUTPUT_COUNT = 16
+_DEMUXES = _members(
+    _Demux, ("SELECTS", "INPUT_COUNT", "OUTPUT_COUNT"),
+    ("TBTDMUX2", 1, 2, 2),
+    ("TBTDMUX4", 2, 3, 4),
+    ("TBTDMUX8", 3, 4, 8),
+    ("TBTDMUX16", 4, 5, 16))
 
 
 # --- bus driver, address decoder, adders, comparators --------------------------
@@ -714,22 +686,11 @@ class _Adder(_WordOutputs):
         self.show_word(total & ((1 << w) - 1), 1)
 
 
-class TBTADD2(_Adder):
-    WIDTH = 2
-    INPUT_COUNT = 5
-    OUTPUT_COUNT = 3
-
-
-class TBTADD4(_Adder):
-    WIDTH = 4
-    INPUT_COUNT = 9
-    OUTPUT_COUNT = 5
-
-
-class TBTADD8(_Adder):
-    WIDTH = 8
-    INPUT_COUNT = 17
-    OUTPUT_COUNT = 9
+_ADDERS = _members(
+    _Adder, ("WIDTH", "INPUT_COUNT", "OUTPUT_COUNT"),
+    ("TBTADD2", 2, 5, 3),
+    ("TBTADD4", 4, 9, 5),
+    ("TBTADD8", 8, 17, 9))
 
 
 class _Comparator(Component):
@@ -756,14 +717,10 @@ class _Comparator(Component):
         self.dout(2, out_lt)
 
 
-class TBTVGL4(_Comparator):
-    WIDTH = 4
-    INPUT_COUNT = 11
-
-
-class TBTVGL8(_Comparator):
-    WIDTH = 8
-    INPUT_COUNT = 19
+_COMPARATORS = _members(
+    _Comparator, ("WIDTH", "INPUT_COUNT"),
+    ("TBTVGL4", 4, 11),
+    ("TBTVGL8", 8, 19))
 
 
 # --- counters ------------------------------------------------------------------
@@ -818,47 +775,24 @@ class _Counter(_WordOutputs):
         return list(self.outputs)
 
 
-class TBTCNT4(_Counter):
-    WIDTH, MAX, INPUT_COUNT, OUTPUT_COUNT = 4, 15, 5, 5
-
-
-class TBTCNT8(_Counter):
-    WIDTH, MAX, INPUT_COUNT, OUTPUT_COUNT = 8, 255, 5, 9
-
-
-class TBTCNT16(_Counter):
-    WIDTH, MAX, INPUT_COUNT, OUTPUT_COUNT = 16, 65535, 5, 17
-
-
-class TBTCNT4D(_Counter):
-    WIDTH, MAX, INPUT_COUNT, OUTPUT_COUNT = 4, 9, 5, 5
-
-
-class TBTCNTLD(_Counter):
-    WIDTH, MAX, INPUT_COUNT, OUTPUT_COUNT = 4, 9, 10, 5
-    LOADABLE = True
-
-
-class TBTCNTL(_Counter):
-    WIDTH, MAX, INPUT_COUNT, OUTPUT_COUNT = 4, 15, 10, 5
-    LOADABLE = True
-    RETAINED = False
-
-
-class TBTCNTL8(_Counter):
-    WIDTH, MAX, INPUT_COUNT, OUTPUT_COUNT = 8, 255, 14, 9
-    LOADABLE = True
-
-
-class TBTCNTL16(_Counter):
-    WIDTH, MAX, INPUT_COUNT, OUTPUT_COUNT = 16, 65535, 22, 17
-    LOADABLE = True
+_COUNTERS = _members(
+    _Counter, ("WIDTH", "MAX", "INPUT_COUNT", "OUTPUT_COUNT", "LOADABLE", "RETAINED"),
+    ("TBTCNT4", 4, 15, 5, 5, False, True),
+    ("TBTCNT8", 8, 255, 5, 9, False, True),
+    ("TBTCNT16", 16, 65535, 5, 17, False, True),
+    ("TBTCNT4D", 4, 9, 5, 5, False, True),
+    ("TBTCNTLD", 4, 9, 10, 5, True, True),
+    ("TBTCNTL", 4, 15, 10, 5, True, False),
+    ("TBTCNTL8", 8, 255, 14, 9, True, True),
+    ("TBTCNTL16", 16, 65535, 22, 17, True, True))
 
 
 # --- registers and latches -----------------------------------------------------
 # Inputs "/RST", clock ("|CK" or "CK"), "D0"..; output k bit (w - 1 - k).
 
-class _Register(_WordOutputs):
+class _Register(_StateWord):
+    SAVED = ("State", "StateInternal")
+
     def _init_fields(self):
         self.State = 0
         self.StateInternal = 0
@@ -884,17 +818,8 @@ class _Register(_WordOutputs):
         self.State = nxt
         self.LastClock = ck
 
-    def save_state(self):
-        return {"State": self.State, "StateInternal": self.StateInternal}
 
-    def load_state(self, values):
-        self.State = int(values.get("State", 0))
-        self.StateInternal = int(values.get("StateInternal", 0))
-        self.show_word(self.State)
-        return list(self.outputs)
-
-
-class _Latch(_WordOutputs):
+class _Latch(_StateWord):
     def _init_fields(self):
         self.State = 0
 
@@ -914,52 +839,27 @@ class _Latch(_WordOutputs):
             self.show_word(nxt)
             self.State = nxt
 
-    def save_state(self):
-        return {"State": self.State}
 
-    def load_state(self, values):
-        self.State = int(values.get("State", 0))
-        self.show_word(self.State)
-        return list(self.outputs)
+_REGISTERS = _members(
+    _Register, ("WIDTH", "INPUT_COUNT", "OUTPUT_COUNT"),
+    ("TBTREG2", 2, 4, 2),
+    ("TBTREG4", 4, 6, 4),
+    ("TBTREG8", 8, 10, 8),
+    ("TBTREG16", 16, 18, 16))
 
-
-class TBTREG2(_Register):
-    WIDTH, INPUT_COUNT, OUTPUT_COUNT = 2, 4, 2
-
-
-class TBTREG4(_Register):
-    WIDTH, INPUT_COUNT, OUTPUT_COUNT = 4, 6, 4
-
-
-class TBTREG8(_Register):
-    WIDTH, INPUT_COUNT, OUTPUT_COUNT = 8, 10, 8
-
-
-class TBTREG16(_Register):
-    WIDTH, INPUT_COUNT, OUTPUT_COUNT = 16, 18, 16
-
-
-class TBTREG2_T(_Latch):
-    WIDTH, INPUT_COUNT, OUTPUT_COUNT = 2, 4, 2
-
-
-class TBTREG4_T(_Latch):
-    WIDTH, INPUT_COUNT, OUTPUT_COUNT = 4, 6, 4
-
-
-class TBTREG8_T(_Latch):
-    WIDTH, INPUT_COUNT, OUTPUT_COUNT = 8, 10, 8
-
-
-class TBTREG16_T(_Latch):
-    WIDTH, INPUT_COUNT, OUTPUT_COUNT = 16, 18, 16
+_LATCHES = _members(
+    _Latch, ("WIDTH", "INPUT_COUNT", "OUTPUT_COUNT"),
+    ("TBTREG2_T", 2, 4, 2),
+    ("TBTREG4_T", 4, 6, 4),
+    ("TBTREG8_T", 8, 10, 8),
+    ("TBTREG16_T", 16, 18, 16))
 
 
 # --- shift registers -----------------------------------------------------------
 # Inputs "|CK", "/RST", "L/R", "DL", "DR" (+ "/LD", "D0".. when loadable);
 # output k bit (w - 1 - k).
 
-class _ShiftRegister(_WordOutputs):
+class _ShiftRegister(_StateWord):
     LOADABLE = False
 
     def _init_fields(self):
@@ -998,40 +898,15 @@ class _ShiftRegister(_WordOutputs):
             self.State = nxt
         self.LastClock = ck
 
-    def save_state(self):
-        return {"State": self.State}
 
-    def load_state(self, values):
-        self.State = int(values.get("State", 0))
-        self.show_word(self.State)
-        return list(self.outputs)
-
-
-class TBTSREG(_ShiftRegister):
-    WIDTH, INPUT_COUNT, OUTPUT_COUNT = 4, 5, 4
-
-
-class TBTSREG8(_ShiftRegister):
-    WIDTH, INPUT_COUNT, OUTPUT_COUNT = 8, 5, 8
-
-
-class TBTSREG16(_ShiftRegister):
-    WIDTH, INPUT_COUNT, OUTPUT_COUNT = 16, 5, 16
-
-
-class TBTSREGL(_ShiftRegister):
-    WIDTH, INPUT_COUNT, OUTPUT_COUNT = 4, 10, 4
-    LOADABLE = True
-
-
-class TBTSREGL8(_ShiftRegister):
-    WIDTH, INPUT_COUNT, OUTPUT_COUNT = 8, 14, 8
-    LOADABLE = True
-
-
-class TBTSREGL16(_ShiftRegister):
-    WIDTH, INPUT_COUNT, OUTPUT_COUNT = 16, 22, 16
-    LOADABLE = True
+_SHIFT_REGISTERS = _members(
+    _ShiftRegister, ("WIDTH", "INPUT_COUNT", "OUTPUT_COUNT", "LOADABLE"),
+    ("TBTSREG", 4, 5, 4, False),
+    ("TBTSREG8", 8, 5, 8, False),
+    ("TBTSREG16", 16, 5, 16, False),
+    ("TBTSREGL", 4, 10, 4, True),
+    ("TBTSREGL8", 8, 14, 8, True),
+    ("TBTSREGL16", 16, 22, 16, True))
 
 
 # --- clock generators ----------------------------------------------------------
@@ -1672,13 +1547,11 @@ class TBTROM(_Memory):
 # --- registry ------------------------------------------------------------------
 
 CLASSES = {cls.__name__: cls for cls in (
-    TBTInverter, TBTAnd, TBTNand, TBTOr, TBTNor, TBTExor,
+    TBTInverter, *_GATES,
     TBTRSFF, TBTRSFFZ, TBTRSFFF, TBTJKFF, TBTDFFZ, TBTDFFF,
-    TBTMUX2, TBTMUX4, TBTMUX8, TBTMUX16, TBTDMUX2, TBTDMUX4, TBTDMUX8, TBTDMUX16,
-    TBTBustreiber, TBTAdressdekoder, TBTADD2, TBTADD4, TBTADD8, TBTVGL4, TBTVGL8,
-    TBTCNT4, TBTCNT8, TBTCNT16, TBTCNT4D, TBTCNTLD, TBTCNTL, TBTCNTL8, TBTCNTL16,
-    TBTREG2, TBTREG4, TBTREG8, TBTREG16, TBTREG2_T, TBTREG4_T, TBTREG8_T, TBTREG16_T,
-    TBTSREG, TBTSREG8, TBTSREG16, TBTSREGL, TBTSREGL8, TBTSREGL16,
+    *_MUXES, *_DEMUXES,
+    TBTBustreiber, TBTAdressdekoder, *_ADDERS, *_COMPARATORS,
+    *_COUNTERS, *_REGISTERS, *_LATCHES, *_SHIFT_REGISTERS,
 )}
 
 # Classes whose vectors set the clock, run-time fields and memory contents.

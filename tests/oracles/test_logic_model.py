@@ -19,6 +19,22 @@ import logic_model as lm  # noqa: E402
 H, L, N = 5.0, 0.0, None
 
 
+def generate_quietly(*runs):
+    """Runs the vector generator once per argument list, its progress lines silenced."""
+    with open(os.devnull, "w") as quiet:
+        saved, sys.stdout = sys.stdout, quiet
+        try:
+            for args in runs:
+                gen_logic_vectors.main(["gen"] + args)
+        finally:
+            sys.stdout = saved
+
+
+def read_records(path):
+    with open(path, encoding="utf-8") as f:
+        return [json.loads(line) for line in f]
+
+
 def new(name, config=None, inv_in=None, inv_out=None):
     model = lm.create(name, config, inv_in, inv_out)
     model.prepare_run()
@@ -1272,23 +1288,25 @@ class Memories(unittest.TestCase):
         self.assertEqual(rom.contents[:64], data)
 
 
-class Vectors(unittest.TestCase):
+class GeneratedVectors(unittest.TestCase):
+    """Generates the vectors of GROUP_ARGS once with seed 7, into a temporary folder."""
+    FILE_NAME = ""
+    GROUP_ARGS = []
+
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
-        cls.path = os.path.join(cls.tmp.name, "vectors.jsonl")
-        with open(os.devnull, "w") as quiet:
-            saved, sys.stdout = sys.stdout, quiet
-            try:
-                gen_logic_vectors.main(["gen", cls.path, "7"])
-            finally:
-                sys.stdout = saved
-        with open(cls.path, encoding="utf-8") as f:
-            cls.records = [json.loads(line) for line in f]
+        cls.path = os.path.join(cls.tmp.name, cls.FILE_NAME)
+        generate_quietly([cls.path, "7"] + cls.GROUP_ARGS)
+        cls.records = read_records(cls.path)
 
     @classmethod
     def tearDownClass(cls):
         cls.tmp.cleanup()
+
+
+class Vectors(GeneratedVectors):
+    FILE_NAME = "vectors.jsonl"
 
     def test_every_class_and_a_valid_shape(self):
         self.assertEqual({r["class"] for r in self.records}, set(lm.CLASSES))
@@ -1315,13 +1333,7 @@ class Vectors(unittest.TestCase):
     def test_deterministic_per_seed(self):
         again = os.path.join(self.tmp.name, "again.jsonl")
         other = os.path.join(self.tmp.name, "other.jsonl")
-        with open(os.devnull, "w") as quiet:
-            saved, sys.stdout = sys.stdout, quiet
-            try:
-                gen_logic_vectors.main(["gen", again, "7"])
-                gen_logic_vectors.main(["gen", other, "8"])
-            finally:
-                sys.stdout = saved
+        generate_quietly([again, "7"], [other, "8"])
         with open(self.path, "rb") as a, open(again, "rb") as b, open(other, "rb") as c:
             first = a.read()
             self.assertEqual(first, b.read())
@@ -1375,23 +1387,9 @@ class LiteralOnOffDelay(lm.TBTOnOffDelay):
             self.dout(0, self.Rising)
 
 
-class ClockedVectors(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.TemporaryDirectory()
-        cls.path = os.path.join(cls.tmp.name, "clocked.jsonl")
-        with open(os.devnull, "w") as quiet:
-            saved, sys.stdout = sys.stdout, quiet
-            try:
-                gen_logic_vectors.main(["gen", cls.path, "7", "clocked"])
-            finally:
-                sys.stdout = saved
-        with open(cls.path, encoding="utf-8") as f:
-            cls.records = [json.loads(line) for line in f]
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.tmp.cleanup()
+class ClockedVectors(GeneratedVectors):
+    FILE_NAME = "clocked.jsonl"
+    GROUP_ARGS = ["clocked"]
 
     def test_every_class_and_a_valid_shape(self):
         self.assertEqual({r["class"] for r in self.records}, set(lm.CLOCKED_CLASSES))
@@ -1467,12 +1465,7 @@ class ClockedVectors(unittest.TestCase):
 
     def test_deterministic_per_seed(self):
         again = os.path.join(self.tmp.name, "again.jsonl")
-        with open(os.devnull, "w") as quiet:
-            saved, sys.stdout = sys.stdout, quiet
-            try:
-                gen_logic_vectors.main(["gen", again, "7", "clocked"])
-            finally:
-                sys.stdout = saved
+        generate_quietly([again, "7", "clocked"])
         with open(self.path, "rb") as a, open(again, "rb") as b:
             self.assertEqual(a.read(), b.read())
 

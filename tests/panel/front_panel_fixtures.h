@@ -1,11 +1,17 @@
 #pragma once
-// A small element with a stored value and one shortcut, for the window and settings tests.
+// A small element with a stored value and one shortcut, for the window and settings tests, and
+// their common set-up.
+#include <gtest/gtest.h>
+
 #include <QString>
 
+#include "core/globals.h"
 #include "core/hotkey.h"
+#include "core/language.h"
 #include "panel/design.h"
 #include "panel/element.h"
 #include "platform/ini_file.h"
+#include "tests/support/qt_app.h"
 
 class TTestSchalter : public TFP_Element {
  public:
@@ -35,6 +41,18 @@ inline void RegisterTestElements() {
   RegisterElementClass<TTestSchalter>(QStringLiteral("TTestSchalter"));
   RegisterElementClass<TDesign>(QStringLiteral("TDesign"));
 }
+
+// The application with its texts and the test elements, German, not stand-alone.
+class PanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    LoadTranslations();
+    RegisterTestElements();
+    Language = 0;
+    StandAlone = false;
+  }
+};
 
 // A switch named `name` on tab `tab` of the design.
 inline TTestSchalter* AddSchalter(TDesign* design, const QString& name, int32_t tab = 0) {

@@ -32,14 +32,10 @@
 
 namespace {
 
-class FrontPanel : public ::testing::Test {
+class FrontPanel : public PanelTest {
  protected:
   void SetUp() override {
-    TestApp();
-    LoadTranslations();
-    RegisterTestElements();
-    Language = 0;
-    StandAlone = false;
+    PanelTest::SetUp();
     HotkeyReceivers.clear();
   }
   void TearDown() override {

@@ -21,14 +21,10 @@
 
 namespace {
 
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public PanelTest {
  protected:
   void SetUp() override {
-    TestApp();
-    LoadTranslations();
-    RegisterTestElements();
-    Language = 0;
-    StandAlone = false;
+    PanelTest::SetUp();
     SetlisteLaedt = false;
     ProjektDateiName.clear();
     ASSERT_TRUE(Dir.isValid());

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/globals.h"
+#include "core/hotkey.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/stream.h"
@@ -60,6 +61,25 @@ std::unique_ptr<T> NewInstrument(const char* className) {
   e.release();
   return std::unique_ptr<T>(typed);
 }
+
+// An instrument element named `name` with a window docked in it, as a loaded project has them.
+template <class E, class W>
+struct TDocked {
+  TDocked(const char* className, const char* name)
+      : element(NewInstrument<E>(className)), window(std::make_unique<W>()) {
+    element->BauteilName = QString::fromLatin1(name);
+    element->Dock(window.get());
+  }
+  ~TDocked() { element.reset(); }  // the element goes before the window it holds
+  void Press(int action) {
+    THotkey key;
+    key.Aktion = action;
+    element->HotkeyPressed(&key);
+  }
+
+  std::unique_ptr<E> element;
+  std::unique_ptr<W> window;
+};
 
 inline QByteArray Bytes(std::initializer_list<int> values) {
   QByteArray b;

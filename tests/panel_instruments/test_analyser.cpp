@@ -19,19 +19,8 @@
 
 namespace {
 
-struct DockedAnalyser {
-  std::unique_ptr<TFP_Analyser> element = NewInstrument<TFP_Analyser>("TFP_Analyser");
-  std::unique_ptr<TMyAnalyser> window = std::make_unique<TMyAnalyser>();
-  DockedAnalyser() {
-    element->BauteilName = QStringLiteral("AN1");
-    element->Dock(window.get());
-  }
-  ~DockedAnalyser() { element.reset(); }
-  void Press(int action) {
-    THotkey key;
-    key.Aktion = action;
-    element->HotkeyPressed(&key);
-  }
+struct DockedAnalyser : TDocked<TFP_Analyser, TMyAnalyser> {
+  DockedAnalyser() : TDocked("TFP_Analyser", "AN1") {}
 };
 
 }  // namespace

@@ -17,19 +17,8 @@
 namespace {
 
 // A scope element with a window docked in it, as a loaded project has them.
-struct DockedScope {
-  std::unique_ptr<TFP_Scope> element = NewInstrument<TFP_Scope>("TFP_Scope");
-  std::unique_ptr<TOscillograph> window = std::make_unique<TOscillograph>();
-  DockedScope() {
-    element->BauteilName = QStringLiteral("SCP1");
-    element->Dock(window.get());
-  }
-  ~DockedScope() { element.reset(); }
-  void Press(int action) {
-    THotkey key;
-    key.Aktion = action;
-    element->HotkeyPressed(&key);
-  }
+struct DockedScope : TDocked<TFP_Scope, TOscillograph> {
+  DockedScope() : TDocked("TFP_Scope", "SCP1") {}
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "core/stream.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/support/component_bench.h"
+#include "tests/support/painted.h"
 #include "tests/support/python_script.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/source_path.h"
@@ -63,6 +64,19 @@ struct TFixedSettings {
 
 // Each class, made under each language, has the prefix and caption of that language, its pins
 // with their names, its help context and flags; none is time-driven or has a front-panel class.
+// The body of each class paints something, in each of the mirror states given.
+inline void ExpectBodiesPaint(std::initializer_list<const char*> classes,
+                              std::initializer_list<bool> mirrorStates = {false, true}) {
+  for (const char* cls : classes) {
+    for (bool mirrored : mirrorStates) {
+      SCOPED_TRACE(cls);
+      TComponentBench bench(QString::fromLatin1(cls));
+      bench.Component().SetMirrored(mirrored);
+      EXPECT_NE(PaintedBody(bench.Component()), BlankImage());
+    }
+  }
+}
+
 inline void ExpectFixedSettings(std::initializer_list<TFixedSettings> cases) {
   for (const auto& c : cases) {
     for (uint8_t lang : {0, 1, 2}) {

@@ -209,14 +209,7 @@ TEST_F(AmplifierTest, RecordLayoutAndRoundTrips) {
 }
 
 TEST_F(AmplifierTest, BodiesPaint) {
-  for (const char* cls : {"TBTLimiter", "TBTVerstaerker", "TBTGain", "TBTOffset"}) {
-    for (bool mirrored : {false, true}) {
-      SCOPED_TRACE(cls);
-      TComponentBench bench(QString::fromLatin1(cls));
-      bench.Component().SetMirrored(mirrored);
-      EXPECT_NE(PaintedBody(bench.Component()), BlankImage());
-    }
-  }
+  ExpectBodiesPaint({"TBTLimiter", "TBTVerstaerker", "TBTGain", "TBTOffset"});
 }
 
 }  // namespace

@@ -408,15 +408,7 @@ TEST_F(GeneratorTest, RampEdgesAndAbort) {
 }
 
 TEST_F(GeneratorTest, BodiesPaint) {
-  for (const char* cls : {"TBTRandom", "TBTVcc", "TBTFktGenerator", "TBTPulse",
-                          "TBTRampenGenerator"}) {
-    for (bool mirrored : {false, true}) {
-      SCOPED_TRACE(cls);
-      TComponentBench bench(QString::fromLatin1(cls));
-      bench.Component().SetMirrored(mirrored);
-      EXPECT_NE(PaintedBody(bench.Component()), BlankImage());
-    }
-  }
+  ExpectBodiesPaint({"TBTRandom", "TBTVcc", "TBTFktGenerator", "TBTPulse", "TBTRampenGenerator"});
 }
 
 }  // namespace

@@ -323,13 +323,9 @@ TEST_F(SwitchingTest, RecordsRoundTripAndRefuseOtherPinCounts) {
 }
 
 TEST_F(SwitchingTest, BodiesPaint) {
-  TestApp();
-  for (const char* cls : {"TBT_2_Punkt_Regler", "TBT_Spiel", "TBT_Totzone", "TBTAnalogVgl",
-                          "TBTTrigger", "TBTSample", "TBTRelais", "TBTRelais_2"}) {
-    SCOPED_TRACE(cls);
-    TComponentBench bench(QString::fromLatin1(cls));
-    EXPECT_NE(PaintedBody(bench.Component()), BlankImage());
-  }
+  ExpectBodiesPaint({"TBT_2_Punkt_Regler", "TBT_Spiel", "TBT_Totzone", "TBTAnalogVgl",
+                     "TBTTrigger", "TBTSample", "TBTRelais", "TBTRelais_2"},
+                    {false});
 }
 
 }  // namespace

@@ -61,25 +61,49 @@ inline void ExpectWordOutputNames(const TIOBauteil& c, int32_t first, int32_t wi
     EXPECT_EQ(c.Outputs[first + k].Name(), QStringLiteral("Q%1").arg(width - 1 - k));
 }
 
-// What every counter, register and shift register starts with besides its pins.
-inline void ExpectFixedSettings(const TIOBauteil& c, const char* prefix, int32_t helpContext) {
-  EXPECT_EQ(c.Prefix, QString::fromLatin1(prefix));
+// The name prefix of a counter, register or shift register and its caption in German, English
+// and French.
+struct TMemberTexts {
+  const char* Prefix;
+  const char* De;
+  const char* En;
+  const char* Fr;
+};
+
+// What every counter, register and shift register starts with besides its pins: the fixed
+// settings, the caption in each language, and the user text a new object made under German
+// starts with (the German caption, its line breaks turned into blanks).
+inline void ExpectMemberSettings(TIOBauteil& c, const TMemberTexts& texts, int32_t helpContext) {
+  EXPECT_EQ(c.Prefix, QString::fromLatin1(texts.Prefix));
   EXPECT_EQ(c.HelpContext, helpContext);
   EXPECT_FALSE(c.Editable);
   EXPECT_FALSE(c.TimeDriven);
   EXPECT_EQ(c.DataVersion, 0);
   EXPECT_TRUE(c.FrontClassName().isEmpty());
-}
-
-// The caption in each language, and the user text a new object made under German starts with:
-// the German caption, its line breaks turned into blanks.
-inline void ExpectCaptions(TIOBauteil& c, const char* de, const char* en, const char* fr) {
-  EXPECT_EQ(c.GetUserText(), QString::fromUtf8(de).replace('\r', ' '));
-  const char* const captions[] = {de, en, fr};
+  EXPECT_EQ(c.GetUserText(), QString::fromUtf8(texts.De).replace('\r', ' '));
+  const char* const captions[] = {texts.De, texts.En, texts.Fr};
   for (uint8_t lang = 0; lang < 3; ++lang) {
     TLanguageGuard l(lang);
     EXPECT_EQ(c.GetTypeCaption(), QString::fromUtf8(captions[lang]));
   }
+}
+
+// A new object of the class as a T; nullptr when the class makes another kind of object.
+template <class T>
+std::unique_ptr<T> CreateAs(const char* className) {
+  std::unique_ptr<TBauteil> object = CreateBauteil(QString::fromLatin1(className));
+  if (!dynamic_cast<T*>(object.get())) return nullptr;
+  return std::unique_ptr<T>(static_cast<T*>(object.release()));
+}
+
+// Paints what a clocked member shows without its body text: the standard body and the clock
+// wedge at input `clock`.
+template <class C>
+auto BareClockedBody(C& c, int32_t clock) {
+  return [&c, clock](TCanvas& canvas) {
+    c.TGrundBT::Paint(canvas);
+    c.DrawClockInput(canvas, clock);
+  };
 }
 
 // A new object of the class refuses the record.

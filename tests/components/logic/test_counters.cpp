@@ -26,29 +26,30 @@ struct TMember {
   int32_t Max;
   bool Loadable;
   bool Retained;
-  const char* Prefix;
-  const char* De;
-  const char* En;
-  const char* Fr;
+  TMemberTexts Texts;
 };
 
 const TMember Members[] = {
-    {"TBTCNT4", 4, 15, false, true, "ZBIN", "4-bit Zähler", "Counter\r(4 bit)",
-     "Compteur\r4 bits"},
-    {"TBTCNT8", 8, 255, false, true, "Z8BIN", "8-bit Zähler", "Counter\r(8 bit)",
-     "Compteur\r8 bits"},
-    {"TBTCNT16", 16, 65535, false, true, "Z16BIN", "16-bit Zähler", "Counter\r(16 bit)",
-     "Compteur\r16 bits"},
-    {"TBTCNT4D", 4, 9, false, true, "ZDEK", "4-bit Zähler\r(dekade)", "Decade counter\r(4 bit)",
-     "Compteur décade\r4 bits"},
-    {"TBTCNTLD", 4, 9, true, true, "ZDEKL", "4-bit Zähler\r(dekade, ladbar)",
-     "Decade counter\rwith load", "Compteur décade\ravec chargement"},
-    {"TBTCNTL", 4, 15, true, false, "ZBINL", "4-bit Zähler\r(ladbar)",
-     "Counter\rwith load (4 bit)", "Compteur avec\rchargement 4 bits"},
-    {"TBTCNTL8", 8, 255, true, true, "Z8BINL", "8-bit Zähler\r(ladbar)",
-     "Counter (8 bit)\rwith load", "Compteur avec\rchargement 8 bits"},
-    {"TBTCNTL16", 16, 65535, true, true, "Z16BINL", "16-bit Zähler\r(ladbar)",
-     "Counter (16 bit)\rwith load", "Coumpteur 16 bits\ravec chargement"},
+    {"TBTCNT4", 4, 15, false, true,
+     {"ZBIN", "4-bit Zähler", "Counter\r(4 bit)", "Compteur\r4 bits"}},
+    {"TBTCNT8", 8, 255, false, true,
+     {"Z8BIN", "8-bit Zähler", "Counter\r(8 bit)", "Compteur\r8 bits"}},
+    {"TBTCNT16", 16, 65535, false, true,
+     {"Z16BIN", "16-bit Zähler", "Counter\r(16 bit)", "Compteur\r16 bits"}},
+    {"TBTCNT4D", 4, 9, false, true,
+     {"ZDEK", "4-bit Zähler\r(dekade)", "Decade counter\r(4 bit)", "Compteur décade\r4 bits"}},
+    {"TBTCNTLD", 4, 9, true, true,
+     {"ZDEKL", "4-bit Zähler\r(dekade, ladbar)",
+      "Decade counter\rwith load", "Compteur décade\ravec chargement"}},
+    {"TBTCNTL", 4, 15, true, false,
+     {"ZBINL", "4-bit Zähler\r(ladbar)",
+      "Counter\rwith load (4 bit)", "Compteur avec\rchargement 4 bits"}},
+    {"TBTCNTL8", 8, 255, true, true,
+     {"Z8BINL", "8-bit Zähler\r(ladbar)",
+      "Counter (8 bit)\rwith load", "Compteur avec\rchargement 8 bits"}},
+    {"TBTCNTL16", 16, 65535, true, true,
+     {"Z16BINL", "16-bit Zähler\r(ladbar)",
+      "Counter (16 bit)\rwith load", "Coumpteur 16 bits\ravec chargement"}},
 };
 
 class Counters : public LogicTest {};
@@ -59,8 +60,7 @@ TEST_F(Counters, MembersHaveTheirPinsCaptionsAndSettings) {
   for (const TMember& m : Members) {
     SCOPED_TRACE(m.ClassName);
     TLanguageGuard german(0);
-    auto object = CreateBauteil(QString::fromLatin1(m.ClassName));
-    auto* c = dynamic_cast<TBTCounter*>(object.get());
+    auto c = CreateAs<TBTCounter>(m.ClassName);
     ASSERT_NE(c, nullptr);
     const int32_t inputs = m.Loadable ? 6 + m.Width : 5;
     ASSERT_EQ(c->InputCount, inputs);
@@ -70,11 +70,10 @@ TEST_F(Counters, MembersHaveTheirPinsCaptionsAndSettings) {
     EXPECT_EQ(c->Outputs[RCO].Name(), QStringLiteral("/RCO"));
     ExpectWordOutputNames(*c, Q, m.Width);
 
-    ExpectFixedSettings(*c, m.Prefix, 24000);
+    ExpectMemberSettings(*c, m.Texts, 24000);
     EXPECT_EQ(c->Count, 0);
     EXPECT_FALSE(c->Carry);
     EXPECT_FALSE(c->LastClock);
-    ExpectCaptions(*c, m.De, m.En, m.Fr);
   }
 }
 
@@ -394,15 +393,11 @@ TEST_F(Counters, RecordWithOtherPinCountsIsRefused) {
 }
 
 TEST_F(Counters, BodyTextOnlyInTheThreeLanguages) {
-  auto object = CreateBauteil(QStringLiteral("TBTCNT4"));
-  auto* c = dynamic_cast<TBTCounter*>(object.get());
+  auto c = CreateAs<TBTCounter>("TBTCNT4");
   ASSERT_NE(c, nullptr);
   // The standard body and the clock wedge, without a body text.
-  auto bare = [c](TCanvas& canvas) {
-    c->TGrundBT::Paint(canvas);
-    c->DrawClockInput(canvas, CK);
-  };
-  auto full = [c](TCanvas& canvas) { c->Paint(canvas); };
+  auto bare = BareClockedBody(*c, CK);
+  auto full = [&c](TCanvas& canvas) { c->Paint(canvas); };
   for (uint8_t lang = 0; lang < 3; ++lang) {
     TLanguageGuard l(lang);
     EXPECT_NE(Painted(full), Painted(bare)) << "language " << int(lang);

@@ -20,31 +20,36 @@ struct TMember {
   const char* ClassName;
   int32_t Width;
   bool Edge;  // register (edge-triggered) or latch
-  const char* Prefix;
-  const char* De;
-  const char* En;
-  const char* Fr;
+  TMemberTexts Texts;
   const char* BodyDe;  // German and English
   const char* BodyFr;
   bool BodyInAnyLanguage;
 };
 
 const TMember Members[] = {
-    {"TBTREG2", 2, true, "2REG", "2-bit Register", "Register (2 bit)", "Registre (2 bits)",
+    {"TBTREG2", 2, true,
+     {"2REG", "2-bit Register", "Register (2 bit)", "Registre (2 bits)"},
      "Regist.(2)", "Regist.(2)", true},
-    {"TBTREG4", 4, true, "4REG", "4-bit Register", "Register (4 bit)", "Registre (4 bits)",
+    {"TBTREG4", 4, true,
+     {"4REG", "4-bit Register", "Register (4 bit)", "Registre (4 bits)"},
      "Register (4)", "Register (4)", true},
-    {"TBTREG8", 8, true, "8REG", "8-bit Register", "Register (8 bit)", "Registre 8 bits",
+    {"TBTREG8", 8, true,
+     {"8REG", "8-bit Register", "Register (8 bit)", "Registre 8 bits"},
      "Register (8)", "Registre (8)", false},
-    {"TBTREG16", 16, true, "16REG", "16-bit Register", "Register (16 bit)", "Registre 16 bits",
+    {"TBTREG16", 16, true,
+     {"16REG", "16-bit Register", "Register (16 bit)", "Registre 16 bits"},
      "Register (16)", "Registre (16)", false},
-    {"TBTREG2_T", 2, false, "2LAT", "2-bit Latch", "Latch (2-bit)", "Latch (2 bits)", "Latch (2)",
-     "Latch (2)", true},
-    {"TBTREG4_T", 4, false, "4LAT", "4-bit Latch", "Latch (4-bit)", "Latch 4 bits", "Latch (4)",
-     "Latch (4)", true},
-    {"TBTREG8_T", 8, false, "8LAT", "8-bit Latch", "Latch (8-bit)", "Latch 8 bits", "Latch (8)",
-     "Latch (8)", true},
-    {"TBTREG16_T", 16, false, "16LAT", "16-bit Latch", "Latch (16-bit)", "Latch (16 bits)",
+    {"TBTREG2_T", 2, false,
+     {"2LAT", "2-bit Latch", "Latch (2-bit)", "Latch (2 bits)"},
+     "Latch (2)", "Latch (2)", true},
+    {"TBTREG4_T", 4, false,
+     {"4LAT", "4-bit Latch", "Latch (4-bit)", "Latch 4 bits"},
+     "Latch (4)", "Latch (4)", true},
+    {"TBTREG8_T", 8, false,
+     {"8LAT", "8-bit Latch", "Latch (8-bit)", "Latch 8 bits"},
+     "Latch (8)", "Latch (8)", true},
+    {"TBTREG16_T", 16, false,
+     {"16LAT", "16-bit Latch", "Latch (16-bit)", "Latch (16 bits)"},
      "Latch (16)", "Latch (16)", true},
 };
 
@@ -61,16 +66,14 @@ TEST_F(Registers, MembersHaveTheirPinsCaptionsAndSettings) {
   for (const TMember& m : Members) {
     SCOPED_TRACE(m.ClassName);
     TLanguageGuard german(0);
-    auto object = CreateBauteil(QString::fromLatin1(m.ClassName));
-    auto* c = dynamic_cast<TBTWordRegister*>(object.get());
+    auto c = CreateAs<TBTWordRegister>(m.ClassName);
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->InputCount, m.Width + 2);
     ASSERT_EQ(c->OutputCount, m.Width);
     const char* const names[] = {"/RST", m.Edge ? "|CK" : "CK"};
     ExpectInputNames(*c, names);
     ExpectWordOutputNames(*c, 0, m.Width);
-    ExpectFixedSettings(*c, m.Prefix, 25000);
-    ExpectCaptions(*c, m.De, m.En, m.Fr);
+    ExpectMemberSettings(*c, m.Texts, 25000);
   }
 }
 
@@ -308,8 +311,7 @@ TEST_F(Registers, RecordWithOtherPinCountsIsRefused) {
 TEST_F(Registers, BodyShowsTheClockWedgeAndTheBodyTextOfTheLanguage) {
   for (const TMember& m : Members) {
     SCOPED_TRACE(m.ClassName);
-    auto object = CreateBauteil(QString::fromLatin1(m.ClassName));
-    auto* c = dynamic_cast<TBTWordRegister*>(object.get());
+    auto c = CreateAs<TBTWordRegister>(m.ClassName);
     ASSERT_NE(c, nullptr);
     for (uint8_t lang : {0, 1, 2, 3}) {
       SCOPED_TRACE(int(lang));
@@ -324,7 +326,7 @@ TEST_F(Registers, BodyShowsTheClockWedgeAndTheBodyTextOfTheLanguage) {
         bare(canvas);
         if (withText) c->DrawBodyText(canvas, QString::fromLatin1(text), c->DrawColor);
       };
-      const QImage painted = Painted([c](TCanvas& canvas) { c->Paint(canvas); });
+      const QImage painted = Painted([&c](TCanvas& canvas) { c->Paint(canvas); });
       EXPECT_EQ(painted, Painted(expected));
       EXPECT_EQ(painted != Painted(bare), withText) << "the body text is visible";
     }

@@ -20,26 +20,32 @@ struct TMember {
   const char* ClassName;
   int32_t Width;
   bool Loadable;
-  const char* Prefix;
-  const char* De;
-  const char* En;
-  const char* Fr;
+  TMemberTexts Texts;
   const char* Body;
 };
 
 const TMember Members[] = {
-    {"TBTSREG", 4, false, "SR-", "Schieberegister\r(4 bit)", "Shift register\r(4 bit)",
-     "Reg. à décalage\r(4)", "Shift (4)"},
-    {"TBTSREG8", 8, false, "SR8-", "Schieberegister\r(8 bit)", "Shift register\r(8 bit)",
-     "Reg. à décalage\r(8)", "Shift (8)"},
-    {"TBTSREG16", 16, false, "SR16-", "Schieberegister\r(16 bit)", "Shift register\r(16 bit)",
-     "Reg. à décalage\r(16)", "Shift (16)"},
-    {"TBTSREGL", 4, true, "SRL-", "Schieberegister\r(4 bit, ladbar)",
-     "Shift register\rwith load (4 bit)", "Reg. à décalage\ravec charg. (4)", "Shift (4)"},
-    {"TBTSREGL8", 8, true, "SRL8-", "Schieberegister\r(8 bit, ladbar)",
-     "Shift register\rwith load (8 bit)", "Reg. à décalage\ravec charg.(8)", "Shift (8)"},
-    {"TBTSREGL16", 16, true, "SRL16-", "Schieberegister\r(16 Bit, ladbar)",
-     "Shift register\rwith load (16 bit)", "Reg. à décalage\ravec charg. (16)", "Shift (16)"},
+    {"TBTSREG", 4, false,
+     {"SR-", "Schieberegister\r(4 bit)", "Shift register\r(4 bit)", "Reg. à décalage\r(4)"},
+     "Shift (4)"},
+    {"TBTSREG8", 8, false,
+     {"SR8-", "Schieberegister\r(8 bit)", "Shift register\r(8 bit)", "Reg. à décalage\r(8)"},
+     "Shift (8)"},
+    {"TBTSREG16", 16, false,
+     {"SR16-", "Schieberegister\r(16 bit)", "Shift register\r(16 bit)", "Reg. à décalage\r(16)"},
+     "Shift (16)"},
+    {"TBTSREGL", 4, true,
+     {"SRL-", "Schieberegister\r(4 bit, ladbar)",
+      "Shift register\rwith load (4 bit)", "Reg. à décalage\ravec charg. (4)"},
+     "Shift (4)"},
+    {"TBTSREGL8", 8, true,
+     {"SRL8-", "Schieberegister\r(8 bit, ladbar)",
+      "Shift register\rwith load (8 bit)", "Reg. à décalage\ravec charg.(8)"},
+     "Shift (8)"},
+    {"TBTSREGL16", 16, true,
+     {"SRL16-", "Schieberegister\r(16 Bit, ladbar)",
+      "Shift register\rwith load (16 bit)", "Reg. à décalage\ravec charg. (16)"},
+     "Shift (16)"},
 };
 
 class ShiftRegisters : public LogicTest {};
@@ -55,8 +61,7 @@ TEST_F(ShiftRegisters, MembersHaveTheirPinsCaptionsAndSettings) {
   for (const TMember& m : Members) {
     SCOPED_TRACE(m.ClassName);
     TLanguageGuard german(0);
-    auto object = CreateBauteil(QString::fromLatin1(m.ClassName));
-    auto* c = dynamic_cast<TBTShiftRegister*>(object.get());
+    auto c = CreateAs<TBTShiftRegister>(m.ClassName);
     ASSERT_NE(c, nullptr);
     const int32_t inputs = m.Loadable ? 6 + m.Width : 5;
     ASSERT_EQ(c->InputCount, inputs);
@@ -64,8 +69,7 @@ TEST_F(ShiftRegisters, MembersHaveTheirPinsCaptionsAndSettings) {
     const char* const names[] = {"|CK", "/RST", "L/R", "DL", "DR", "/LD"};
     ExpectInputNames(*c, std::span(names, m.Loadable ? 6 : 5));
     ExpectWordOutputNames(*c, 0, m.Width);
-    ExpectFixedSettings(*c, m.Prefix, 26000);
-    ExpectCaptions(*c, m.De, m.En, m.Fr);
+    ExpectMemberSettings(*c, m.Texts, 26000);
   }
 }
 
@@ -280,20 +284,16 @@ TEST_F(ShiftRegisters, RecordWithOtherPinCountsIsRefused) {
 TEST_F(ShiftRegisters, BodyTextInEveryLanguage) {
   for (const TMember& m : Members) {
     SCOPED_TRACE(m.ClassName);
-    auto object = CreateBauteil(QString::fromLatin1(m.ClassName));
-    auto* c = dynamic_cast<TBTShiftRegister*>(object.get());
+    auto c = CreateAs<TBTShiftRegister>(m.ClassName);
     ASSERT_NE(c, nullptr);
-    auto bare = [c](TCanvas& canvas) {
-      c->TGrundBT::Paint(canvas);
-      c->DrawClockInput(canvas, CK);
-    };
+    auto bare = BareClockedBody(*c, CK);
     auto expected = [&](TCanvas& canvas) {
       bare(canvas);
       c->DrawBodyText(canvas, QString::fromLatin1(m.Body), c->DrawColor);
     };
     for (uint8_t lang : {0, 3}) {
       TLanguageGuard l(lang);
-      const QImage painted = Painted([c](TCanvas& canvas) { c->Paint(canvas); });
+      const QImage painted = Painted([&c](TCanvas& canvas) { c->Paint(canvas); });
       EXPECT_EQ(painted, Painted(expected)) << "language " << int(lang);
       EXPECT_NE(painted, Painted(bare)) << "language " << int(lang);
     }

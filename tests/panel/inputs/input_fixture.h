@@ -1,15 +1,22 @@
 #pragma once
 // A shown top-level window holding one input element, for tests that drive it with the mouse,
 // the keys and the wheel in run mode.
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QByteArray>
+#include <QString>
 #include <QWheelEvent>
 #include <QWidget>
 #include <memory>
 
 #include "../../support/qt_app.h"
 #include "../panel_input.h"
+#include "core/globals.h"
+#include "core/property_dialog.h"
 #include "core/stream.h"
 #include "panel/element.h"
+#include "platform/ini_file.h"
 
 template <class E>
 struct TShownElement {
@@ -72,4 +79,44 @@ qsizetype BaseRecordSize(E& element) {
   TWriter writer(stream);
   element.TFP_Element::WriteToStream(stream, writer);
   return stream.Data().size();
+}
+
+// The base record of the files of versions 1 and 2: stacking number 0, not transparent.
+inline QByteArray OldBaseRecord() {
+  TMemoryStream stream;
+  TWriter writer(stream);
+  writer.WriteInteger(0);
+  writer.WriteBoolean(false);
+  return stream.Data();
+}
+
+// Saves the elements' settings into the section "MAIN" of the settings file `file`.
+template <class... E>
+void SaveSettingsTo(const QString& file, E&... elements) {
+  TIniFile ini(file);
+  (elements.SaveSettings(ini, QStringLiteral("MAIN")), ...);
+  ASSERT_TRUE(ini.UpdateFile());
+}
+
+// The shared property dialog, made once, with its texts in `language`.
+inline void PrepareDefaultDialog(uint8_t language) {
+  TestApp();
+  Language = language;
+  if (!Default_Dlg) Default_Dlg = new TDefault_Dlg();
+}
+
+// Edits a text row of the open property dialog: the range row's minimum or maximum text, or
+// the first edit row (the preset).
+inline void SetRowText(TDefault_Dlg* d, bool range, const QString& text, bool maxEdit = false) {
+  for (auto& prop : d->Props->Props) {
+    if (auto* r = dynamic_cast<TRangeProp*>(prop.get()); r && range) {
+      (maxEdit ? r->Ed()->MaxEdit : r->Ed()->MinEdit)->setText(text);
+      return;
+    }
+    if (auto* edit = dynamic_cast<TEditProp*>(prop.get()); edit && !range) {
+      edit->Ed()->Edit->setText(text);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no such row";
 }

@@ -120,11 +120,7 @@ TEST(TextInput, AppendsAcceptsAndRoundTrips) {
 
   QTemporaryDir dir;
   e.BauteilName = QStringLiteral("TE1");
-  {
-    TIniFile ini(dir.filePath(QStringLiteral("x.EST")));
-    e.SaveSettings(ini, QStringLiteral("MAIN"));
-    ASSERT_TRUE(ini.UpdateFile());
-  }
+  SaveSettingsTo(dir.filePath(QStringLiteral("x.EST")), e);
   t.Element->BauteilName = QStringLiteral("TE1");
   TIniFile ini(dir.filePath(QStringLiteral("x.EST")));
   EXPECT_TRUE(t.Element->LoadSettings(ini, QStringLiteral("MAIN"), true));
@@ -193,14 +189,9 @@ TEST(HexInput, ButtonsKeysWheelHotkeysAndRecord) {
   EXPECT_EQ(t.Element->ZeichenFarbe, 0x0000FFu);
   // Version 2: the base record holds the stacking number and the transparency only, and the
   // decimal flag is missing.
-  TMemoryStream old;
-  TWriter w(old);
-  w.WriteInteger(0);
-  w.WriteBoolean(false);
   const QByteArray own = bytes.mid(BaseRecordSize(e));
-  w.Write(own.constData(), own.size() - 1);
   TShownElement<THexInput> v2;
-  ReadElementRecord(*v2.Element, old.Data(), 2);
+  ReadElementRecord(*v2.Element, OldBaseRecord() + own.left(own.size() - 1), 2);
   EXPECT_FALSE(v2.Element->Dezimal);
   // Painting at any size, down to nothing, works.
   for (QSize size : {QSize(0, 0), QSize(5, 5), QSize(60, 90)}) {

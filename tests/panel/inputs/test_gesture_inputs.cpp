@@ -91,11 +91,7 @@ TEST(Joystick, RecordAndSettings) {
   QTemporaryDir dir;
   e.BauteilName = QStringLiteral("JST1");
   e.SetPosition({50, -50});
-  {
-    TIniFile ini(dir.filePath(QStringLiteral("j.EST")));
-    e.SaveSettings(ini, QStringLiteral("MAIN"));
-    ASSERT_TRUE(ini.UpdateFile());
-  }
+  SaveSettingsTo(dir.filePath(QStringLiteral("j.EST")), e);
   t.Element->BauteilName = QStringLiteral("JST1");
   TIniFile ini(dir.filePath(QStringLiteral("j.EST")));
   EXPECT_TRUE(t.Element->LoadSettings(ini, QStringLiteral("MAIN"), true));

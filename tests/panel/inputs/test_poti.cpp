@@ -12,7 +12,6 @@
 #include "../../core/property_dialog_modal.h"
 #include "../../support/dialog_script.h"
 #include "core/globals.h"
-#include "core/globals.h"
 #include "core/property_dialog.h"
 #include "input_fixture.h"
 #include "panel/inputs/poti.h"
@@ -165,14 +164,9 @@ TEST(Poti, RecordRoundTripAndVersionTwo) {
   EXPECT_EQ(ElementRecord(b), bytes);
 
   // Version 2: the six first fields only; the knob comes out 40 x 40.
-  TMemoryStream old;
-  TWriter w(old);
-  w.WriteInteger(0);
-  w.WriteBoolean(false);
   const QByteArray own = bytes.mid(BaseRecordSize(e));
-  w.Write(own.constData(), 4 + 8 + 8 + 2 + 1 + 8);
   TShownPoti v2;
-  ReadElementRecord(*v2.Element, old.Data(), 2);
+  ReadElementRecord(*v2.Element, OldBaseRecord() + own.left(4 + 8 + 8 + 2 + 1 + 8), 2);
   EXPECT_EQ(v2.Element->size(), QSize(40, 40));
   EXPECT_EQ(v2.Element->Aufloesung, 400);
   EXPECT_EQ(v2.Element->KnopfStil, 0);
@@ -191,11 +185,7 @@ TEST(Poti, SettingsAndAMarkerMoveRepaintsOnlyTheMarker) {
   TPoti& e = *s.Element;
   e.BauteilName = QStringLiteral("PT1");
   e.SetWert(70);
-  {
-    TIniFile ini(dir.filePath(QStringLiteral("a.EST")));
-    e.SaveSettings(ini, QStringLiteral("MAIN"));
-    ASSERT_TRUE(ini.UpdateFile());
-  }
+  SaveSettingsTo(dir.filePath(QStringLiteral("a.EST")), e);
   TShownPoti t;
   t.Element->BauteilName = QStringLiteral("PT1");
   TIniFile ini(dir.filePath(QStringLiteral("a.EST")));
@@ -218,21 +208,13 @@ TEST(Poti, SettingsAndAMarkerMoveRepaintsOnlyTheMarker) {
 }
 
 TEST(PotiDialog, NumbersWithACommaAreTakenTextsThatAreNoNumbersApplyNothing) {
-  TestApp();
-  Language = 0;
-  if (!Default_Dlg) Default_Dlg = new TDefault_Dlg();
+  PrepareDefaultDialog(0);
   TShownPoti s;
   TPoti& e = *s.Element;
   auto set = [](TDefault_Dlg* d, const char* lo, const char* hi, const char* pre) {
-    for (auto& prop : d->Props->Props) {
-      if (auto* range = dynamic_cast<TRangeProp*>(prop.get())) {
-        range->Ed()->MinEdit->setText(QString::fromLatin1(lo));
-        range->Ed()->MaxEdit->setText(QString::fromLatin1(hi));
-      } else if (auto* edit = dynamic_cast<TEditProp*>(prop.get())) {
-        edit->Ed()->Edit->setText(QString::fromLatin1(pre));  // the first edit row: the preset
-        break;
-      }
-    }
+    SetRowText(d, true, QString::fromLatin1(lo));
+    SetRowText(d, true, QString::fromLatin1(hi), true);
+    SetRowText(d, false, QString::fromLatin1(pre));
     d->OKBtn->click();
   };
   auto ok = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) { set(d, "1,5", "3.5", "2"); });

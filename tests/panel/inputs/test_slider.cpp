@@ -178,12 +178,8 @@ TEST(Slider, RecordRoundTripAndVersionTwo) {
   // Version 2 ends after the preset (five one-byte Integers and a Boolean follow it in
   // version 40), and its base record holds only the stacking number and the transparency.
   TShownSlider old;
-  TMemoryStream base;
-  TWriter bw(base);
-  bw.WriteInteger(0);
-  bw.WriteBoolean(false);
   const QByteArray own = bytes.mid(BaseRecordSize(e));
-  ReadElementRecord(*old.Element, base.Data() + own.left(own.size() - 5 * 2 - 1), 2);
+  ReadElementRecord(*old.Element, OldBaseRecord() + own.left(own.size() - 5 * 2 - 1), 2);
   EXPECT_EQ(old.Element->Charakteristik, 0);
   EXPECT_EQ(old.Element->Teilungen, 20);
   EXPECT_EQ(old.Element->MinWert, -50);
@@ -201,11 +197,7 @@ TEST(Slider, SettingsValueKey) {
   TShownSlider s;
   s.Element->BauteilName = QStringLiteral("SR1");
   s.Element->SetWert(42);
-  {
-    TIniFile ini(file);
-    s.Element->SaveSettings(ini, QStringLiteral("MAIN"));
-    ASSERT_TRUE(ini.UpdateFile());
-  }
+  SaveSettingsTo(file, *s.Element);
   const auto out = RunPython({QStringLiteral("-c"),
                               QStringLiteral("import configparser,sys\n"
                                              "c=configparser.ConfigParser()\n"
@@ -229,26 +221,8 @@ TEST(Slider, SettingsValueKey) {
   EXPECT_EQ(t.Element->GetWert(), 3.0L);
 }
 
-// Edits a text row of the open property dialog: the range row's minimum or maximum text, or
-// the first edit row (the preset).
-void SetRowText(TDefault_Dlg* d, bool range, const QString& text, bool maxEdit = false) {
-  for (auto& prop : d->Props->Props) {
-    if (auto* r = dynamic_cast<TRangeProp*>(prop.get()); r && range) {
-      (maxEdit ? r->Ed()->MaxEdit : r->Ed()->MinEdit)->setText(text);
-      return;
-    }
-    if (auto* edit = dynamic_cast<TEditProp*>(prop.get()); edit && !range) {
-      edit->Ed()->Edit->setText(text);
-      return;
-    }
-  }
-  ADD_FAILURE() << "no such row";
-}
-
 TEST(SliderDialog, AppliesRangeAndClampsThePreset) {
-  TestApp();
-  Language = 0;
-  if (!Default_Dlg) Default_Dlg = new TDefault_Dlg();
+  PrepareDefaultDialog(0);
   TShownSlider s;
   TSlider& e = *s.Element;
   auto done = WhenModal<TDefault_Dlg>([](TDefault_Dlg* d) {
@@ -265,9 +239,7 @@ TEST(SliderDialog, AppliesRangeAndClampsThePreset) {
 }
 
 TEST(SliderDialog, ATextThatIsNoNumberAppliesNothing) {
-  TestApp();
-  Language = 1;
-  if (!Default_Dlg) Default_Dlg = new TDefault_Dlg();
+  PrepareDefaultDialog(1);
   TShownSlider s;
   TSlider& e = *s.Element;
   e.SetCharakteristik(0);

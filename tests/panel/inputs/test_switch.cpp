@@ -448,12 +448,7 @@ TEST(SwitchSettings, StatusKeyOfASwitchNothingForAPushButton) {
   pb.Element->SetTaster(true);
   sw.Element->SetEingeschaltet(true);
   pb.Element->SetEingeschaltet(true);
-  {
-    TIniFile ini(file);
-    sw.Element->SaveSettings(ini, QStringLiteral("MAIN"));
-    pb.Element->SaveSettings(ini, QStringLiteral("MAIN"));
-    ASSERT_TRUE(ini.UpdateFile());
-  }
+  SaveSettingsTo(file, *sw.Element, *pb.Element);
   const auto out =
       RunPython({QStringLiteral("-c"),
                  QStringLiteral("import configparser,sys\n"
