@@ -13,6 +13,8 @@
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/lpt_model.h"
 
+namespace test_lpt {
+
 namespace {
 
 using TAccess = TSimulatedPorts::TAccess;
@@ -224,3 +226,5 @@ TEST_F(Lpt, DialogAddressAndRecordsRoundTrip) {
   EXPECT_NE(dynamic_cast<TLPTInterface*>(legacy->Device.get()), nullptr);
   EXPECT_EQ(legacy->InputCount, 11);
 }
+
+}  // namespace test_lpt

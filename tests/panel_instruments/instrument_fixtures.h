@@ -19,6 +19,7 @@
 #include "panel_instruments/register_instruments.h"
 #include "platform/colors.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/bytes.h"
 
 struct Rgb {
   int R, G, B;
@@ -59,12 +60,6 @@ std::unique_ptr<T> NewInstrument(const char* className) {
   EXPECT_NE(typed, nullptr) << className;
   e.release();
   return std::unique_ptr<T>(typed);
-}
-
-inline QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray b;
-  for (int v : values) b.append(char(uint8_t(v)));
-  return b;
 }
 
 // The base element record as versions below 3 store it: Z-order 0, opaque.
