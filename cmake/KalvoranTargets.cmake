@@ -77,8 +77,12 @@ function(kal_tests folder)
   list(REMOVE_ITEM libraries ${shared})
   add_executable(${target} ${sources})
   kal_settings(${target})
-  # Line tables are enough for a failing test's backtrace and cost less to compile.
-  target_compile_options(${target} PRIVATE -g1)
+  # Line tables are enough for a failing test's backtrace. The test code itself needs no
+  # optimisation (the libraries it drives keep theirs), and eight test files per translation unit
+  # parse the Qt and GoogleTest headers once instead of eight times: together they cut the test
+  # programs' compile time to a fifth. So names at namespace scope must be unique within a folder.
+  target_compile_options(${target} PRIVATE -g1 -O0)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_link_libraries(${target} PRIVATE kal_shared ${libraries} Qt6::Test GTest::gtest
                                           GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE KAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

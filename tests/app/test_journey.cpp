@@ -18,12 +18,6 @@ QByteArray FileBytes(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-int32_t CountOf(TPlatine& sheet, const QString& className) {
-  int32_t n = 0;
-  for (auto& o : sheet.Objects) n += o->ClassName() == className;
-  return n;
-}
-
 TPoint Centre(TBauteil* object) {
   const TRect b = object->GetBounds();
   return TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};

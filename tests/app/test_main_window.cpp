@@ -21,6 +21,7 @@
 #include "io/register_io.h"
 #include "platform/port_io.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/app/user_journey.h"
 
 namespace {
 
@@ -44,18 +45,6 @@ TIOBauteil* AddGate(TPlatine& sheet, const QString& className, TPoint at) {
   sheet.AddObject(std::move(owned));
   sheet.AttachPinWires(gate);
   return gate;
-}
-
-// Keys go where the user's keys go: to the focus widget of the active window.
-QWidget* KeyTarget(QWidget* window) {
-  QWidget* focus = QApplication::focusWidget();
-  return focus && focus->window() == window ? focus : window;
-}
-
-int32_t CountOf(TPlatine& sheet, const QString& className) {
-  int32_t n = 0;
-  for (auto& o : sheet.Objects) n += o->ClassName() == className;
-  return n;
 }
 
 }  // namespace

@@ -17,9 +17,16 @@
 #include "editor/segment.h"
 #include "tests/app/main_window_fixture.h"
 
+// Keys go where the user's keys go: to the focus widget of the active window.
 inline QWidget* KeyTarget(QWidget* window) {
   QWidget* focus = QApplication::focusWidget();
   return focus && focus->window() == window ? focus : window;
+}
+
+inline int32_t CountOf(TPlatine& sheet, const QString& className) {
+  int32_t n = 0;
+  for (auto& o : sheet.Objects) n += o->ClassName() == className;
+  return n;
 }
 
 inline QPoint Device(TPlatine& sheet, TPoint logical) {

@@ -6,6 +6,7 @@
 #include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/stream.h"
+#include "tests/support/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,6 @@ class TRecordComponent : public TIOBauteil {
   }
   QString GetTypeCaption() override { return QStringLiteral("Zähler"); }
 };
-
-QByteArray Bytes(std::initializer_list<uint8_t> bytes) {
-  QByteArray out;
-  for (uint8_t b : bytes) out.append(char(b));
-  return out;
-}
 
 // Data version 7, X 300, Y 320, two inputs, one output, mirrored.
 const QByteArray Head = Bytes({0x02, 0x07, 0x03, 0x2C, 0x01, 0x03, 0x40, 0x01, 0x02, 0x02,

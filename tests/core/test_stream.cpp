@@ -13,14 +13,9 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "tests/support/bytes.h"
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> bytes) {
-  QByteArray out;
-  for (int b : bytes) out.append(char(b));
-  return out;
-}
 
 QByteArray Written(const std::function<void(TWriter&)>& write) {
   TMemoryStream stream;

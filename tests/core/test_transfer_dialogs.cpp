@@ -10,6 +10,7 @@
 #include "core/transfer_dialogs.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/bytes.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ class TransferDialogs : public ::testing::Test {
   }
   void TearDown() override { Language = 0; }
 };
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
 
 }  // namespace
 

@@ -14,6 +14,8 @@
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/lpt_model.h"
 
+namespace test_lpt {
+
 namespace {
 
 class Lpt : public PortCardTest {};
@@ -206,3 +208,5 @@ TEST_F(Lpt, DialogAddressAndRecordsRoundTrip) {
   EXPECT_NE(dynamic_cast<TLPTInterface*>(legacy->Device.get()), nullptr);
   EXPECT_EQ(legacy->InputCount, 11);
 }
+
+}  // namespace test_lpt

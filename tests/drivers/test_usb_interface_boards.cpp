@@ -9,6 +9,8 @@
 #include "drivers/ports_hid/usb_drav.h"
 #include "tests/drivers/vendor_library_fixture.h"
 
+namespace test_usb_interface_boards {
+
 namespace {
 
 using K8061 = VendorLibraryTest;
@@ -227,3 +229,4 @@ TEST_F(Ch341, CountsOutsideTheBufferRunNothingAndReadsAreBinarySafe) {
   h.Stop();
 }
 
+}  // namespace test_usb_interface_boards

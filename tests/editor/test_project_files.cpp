@@ -7,14 +7,9 @@
 
 #include "editor/project_files.h"
 #include "tests/editor/sheet_fixtures.h"
+#include "tests/support/bytes.h"
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray b;
-  for (int v : values) b.append(char(v));
-  return b;
-}
 
 QByteArray ReadAll(const QString& file) {
   QFile f(file);

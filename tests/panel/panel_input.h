@@ -3,18 +3,11 @@
 // that Qt dispatches it as it would a real device: to the widget under the mouse, with the
 // implicit grab of a pressed button, passed on from disabled children to their parents, and
 // with double-clicks recognised from the press timing.
+// QTest declares the entry points its own test input goes through (qt_handleMouseEvent,
+// qt_handleKeyEvent); both deliver synchronously.
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
-
-// Qt's own entry points for test input (the ones its test library uses), exported by QtGui;
-// both deliver synchronously.
-Q_GUI_EXPORT bool qt_handleMouseEvent(QWindow* window, const QPointF& local,
-                                      const QPointF& global, Qt::MouseButtons state,
-                                      Qt::MouseButton button, QEvent::Type type,
-                                      Qt::KeyboardModifiers mods, int timestamp);
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k,
-                                    Qt::KeyboardModifiers mods, const QString& text,
-                                    bool autorep, ushort count);
 
 class TPanelInput {
  public:

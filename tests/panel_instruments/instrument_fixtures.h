@@ -20,6 +20,7 @@
 #include "panel_instruments/register_instruments.h"
 #include "platform/colors.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/bytes.h"
 
 struct Rgb {
   int R, G, B;
@@ -80,12 +81,6 @@ struct TDocked {
   std::unique_ptr<E> element;
   std::unique_ptr<W> window;
 };
-
-inline QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray b;
-  for (int v : values) b.append(char(uint8_t(v)));
-  return b;
-}
 
 // The base element record as versions below 3 store it: Z-order 0, opaque.
 inline QByteArray BaseRecordV2() { return Bytes({0x02, 0x00, 0x08}); }

@@ -13,13 +13,6 @@
 
 namespace {
 
-QByteArray Short(const QByteArray& text, int capacity) {
-  QByteArray b(1, char(text.size()));
-  b += text;
-  b += QByteArray(capacity - text.size(), '\0');
-  return b;
-}
-
 bool Dark(const QImage& image, int x, int y) { return At(image, x, y).R < 100; }
 
 TEST(Scale, LimitsAndTickPositions) {

@@ -12,6 +12,8 @@
 #include "panel_instruments/leds.h"
 #include "tests/core/property_dialog_modal.h"
 
+namespace test_leds {
+
 namespace {
 
 constexpr Rgb kGrey{128, 128, 128};
@@ -356,3 +358,5 @@ TEST(LampDialog, EnteredVoltageBecomesNominalAndActual) {
 }
 
 }  // namespace
+
+}  // namespace test_leds

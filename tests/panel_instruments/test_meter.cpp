@@ -15,14 +15,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 std::unique_ptr<TMeter> NewMeter() { return NewInstrument<TMeter>("TMeter"); }
 
-// A raw short string: its length byte and `capacity` character bytes.
-QByteArray Short(const QByteArray& text, int capacity) {
-  QByteArray b(1, char(text.size()));
-  b += text;
-  b += QByteArray(capacity - text.size(), '\0');
-  return b;
-}
-
 // The fields every record version holds, after the base record.
 QByteArray MeterFieldsV2(double links, double rechts, const QByteArray& unit,
                          const QByteArray& caption, int16_t damping, int16_t divisions,

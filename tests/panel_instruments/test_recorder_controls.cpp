@@ -21,7 +21,7 @@
 
 namespace {
 
-std::unique_ptr<TFPGraf> Recorder() {
+std::unique_ptr<TFPGraf> ControlsRecorder() {
   auto r = NewInstrument<TFPGraf>("TFPGraf");
   r->resize(320 + 2 * r->FrameWidth(), 240);
   r->show();
@@ -51,7 +51,7 @@ THotkey& HotkeyFor(TFPGraf& r, int action) {
 }  // namespace
 
 TEST(RecorderControls, StripButtonsCarryTheirTagsAndHints) {
-  auto r = Recorder();
+  auto r = ControlsRecorder();
   TYT_Control& f = *r->ControlFrame;
   EXPECT_EQ(f.height(), TYT_Control::kHeight);
   struct Case {
@@ -84,7 +84,7 @@ TEST(RecorderControls, StripButtonsCarryTheirTagsAndHints) {
 }
 
 TEST(RecorderControls, ButtonsRunTheirActions) {
-  auto r = Recorder();
+  auto r = ControlsRecorder();
   Calls calls(*r);
   TYT_Control& f = *r->ControlFrame;
   Ramp(*r, 50);
@@ -121,7 +121,7 @@ TEST(RecorderControls, ButtonsRunTheirActions) {
 }
 
 TEST(RecorderControls, PopupMenuItemsAndTheirStates) {
-  auto r = Recorder();
+  auto r = ControlsRecorder();
   Calls calls(*r);
   const QList<QAction*> items = r->PopupMenu->actions();
   ASSERT_EQ(items.size(), 13);
@@ -158,7 +158,7 @@ TEST(RecorderControls, PopupMenuItemsAndTheirStates) {
 }
 
 TEST(RecorderControls, HotkeysRunTheirActionsAndStepTheTimebaseWithinItsList) {
-  auto r = Recorder();
+  auto r = ControlsRecorder();
   Calls calls(*r);
   ASSERT_EQ(r->Hotkeys.size(), 10u);
   ASSERT_EQ(r->HotkeyAktionen->size(), 14);
@@ -198,7 +198,7 @@ TEST(RecorderControls, HotkeysRunTheirActionsAndStepTheTimebaseWithinItsList) {
 
 TEST(RecorderControls, PrintHotkeyWithoutAPrinterReportsAndPrintsNothing) {
   if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed";
-  auto r = Recorder();
+  auto r = ControlsRecorder();
   TDialogScript script;
   script.ExpectMessage("kein Drucker", IDOK);
   r->HotkeyPressed(&HotkeyFor(*r, 5));  // "= PRT" acts on release
@@ -207,7 +207,7 @@ TEST(RecorderControls, PrintHotkeyWithoutAPrinterReportsAndPrintsNothing) {
 
 TEST(RecorderControls, SaveAndLoadButtonsGoThroughTheFileDialogs) {
   QTemporaryDir dir;
-  auto r = Recorder();
+  auto r = ControlsRecorder();
   Ramp(*r, 30);
   const QString path = dir.filePath("a.GRF");
   {
@@ -215,7 +215,7 @@ TEST(RecorderControls, SaveAndLoadButtonsGoThroughTheFileDialogs) {
     script.ExpectSaveFile("Speichern", path);
     r->ControlFrame->SB_Save->click();
   }
-  auto back = Recorder();
+  auto back = ControlsRecorder();
   {
     TDialogScript script;
     script.ExpectOpenFile("Laden", path);
@@ -236,7 +236,7 @@ TEST(RecorderControls, SaveAndLoadButtonsGoThroughTheFileDialogs) {
 }
 
 TEST(RecorderRecord, RoundTripKeepsEveryField) {
-  auto a = Recorder();
+  auto a = ControlsRecorder();
   a->SetBounds(10, 20, 400, 250);
   a->YRangeLow = -3;
   a->YRangeHigh = 7.5;
@@ -266,7 +266,7 @@ TEST(RecorderRecord, RoundTripKeepsEveryField) {
   a->TimeWindow = 60;
   const QByteArray bytes = Record(*a);
 
-  auto b = Recorder();
+  auto b = ControlsRecorder();
   ReadRecord(*b, bytes, 42);
   const QByteArray again = Record(*b);
   for (qsizetype i = 0; i < std::min(again.size(), bytes.size()); ++i) {
@@ -293,7 +293,7 @@ TEST(RecorderRecord, RoundTripKeepsEveryField) {
 
   // Truncated anywhere: a read error, and the element keeps what it had.
   for (int cut : {4, 20, int(bytes.size()) - 3}) {
-    auto c = Recorder();
+    auto c = ControlsRecorder();
     TMemoryStream in(bytes.left(cut));
     TReader reader(in);
     EXPECT_THROW(c->ReadFromStream(in, reader, 42), EReadError) << cut;
@@ -313,18 +313,18 @@ TEST(RecorderRecord, OlderVersions) {
   unit[2] = 'A';
   const QByteArray v2 = BaseRecordV2() + Raw<int16_t>(330) + Raw<int16_t>(200) + raw48(0.1) +
                         raw48(-1) + raw48(1) + unit + Raw<uint8_t>(1) + Raw<int16_t>(0);
-  auto r = Recorder();
+  auto r = ControlsRecorder();
   ReadRecord(*r, v2, 2);
   EXPECT_EQ(r->TimebaseIndex, 6);  // older records counted from 100 ms
   EXPECT_EQ(r->YUnit, "mA");
   EXPECT_EQ(r->height(), 200);
 
   // A version-40 record holds no time window: the element keeps its own.
-  auto a = Recorder();
+  auto a = ControlsRecorder();
   a->TimeWindow = 30;
   QByteArray v41 = Record(*a);
   const QByteArray v40 = v41.left(v41.size() - 11);  // without the trailing Float
-  auto b = Recorder();
+  auto b = ControlsRecorder();
   b->TimeWindow = 0;
   ReadRecord(*b, v40, 40);
   EXPECT_EQ(b->TimeWindow, 0);
@@ -333,7 +333,7 @@ TEST(RecorderRecord, OlderVersions) {
 TEST(RecorderSettings, SavedKeysLoadBackAndAnImportAtStartIsNotOverwritten) {
   QTemporaryDir dir;
   TIniFile ini(dir.filePath("s.ini"));
-  auto a = Recorder();
+  auto a = ControlsRecorder();
   a->BauteilName = "YT1";
   a->YRangeLow = -2;
   a->YRangeHigh = 8;
@@ -344,7 +344,7 @@ TEST(RecorderSettings, SavedKeysLoadBackAndAnImportAtStartIsNotOverwritten) {
   a->SaveSettings(ini, "FP");
   EXPECT_EQ(ini.ReadSection("FP.YT1").size(), 7);
 
-  auto b = Recorder();
+  auto b = ControlsRecorder();
   b->BauteilName = "YT1";
   EXPECT_TRUE(b->LoadSettings(ini, "FP", true));
   b->LoadedAtStart = true;
@@ -367,7 +367,7 @@ TEST(RecorderSettings, SavedKeysLoadBackAndAnImportAtStartIsNotOverwritten) {
 }
 
 TEST(RecorderDialog, RowsApplyOnOkAndAnOverflowingRangeAppliesNothing) {
-  auto r = Recorder();
+  auto r = ControlsRecorder();
   auto edit = [](TDefault_Dlg* d, const QString& caption) -> QLineEdit* {
     for (const auto& p : d->Props->Props)
       if (auto* e = dynamic_cast<TEditProp*>(p.get()); e && e->Caption == caption)

@@ -16,6 +16,8 @@
 #include "tests/support/component_bench.h"
 #include "tests/support/locales.h"
 
+namespace test_sample_intervals {
+
 namespace {
 
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
@@ -240,3 +242,5 @@ TEST_F(IntervalDialogTest, CancelKeepsIntervalAndRereadsTheShownFrequency) {
 }
 
 }  // namespace
+
+}  // namespace test_sample_intervals

@@ -20,6 +20,7 @@
 #include "tests/support/component_bench.h"
 #include "tests/support/python_script.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/bytes.h"
 
 class LogicTest : public ::testing::Test {
  protected:
@@ -70,12 +71,6 @@ class LogicDialogTest : public LogicTest {
   static void Ok(TDefault_Dlg* d) { d->OKBtn->click(); }
   static void Cancel(TDefault_Dlg* d) { d->reject(); }
 };
-
-inline QByteArray Bytes(std::initializer_list<int> bytes) {
-  QByteArray b;
-  for (int v : bytes) b.append(static_cast<char>(v));
-  return b;
-}
 
 // The value of key in section of an INI file as python's configparser reads it; "<none>" when
 // the section or key is missing, "<error>" when python could not parse the file.

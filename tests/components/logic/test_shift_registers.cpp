@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_shift_registers {
+
 namespace {
 
 enum : int32_t { CK, RST, LR, DL, DR, LD, D0 };
@@ -301,3 +303,5 @@ TEST_F(ShiftRegisters, BodyTextInEveryLanguage) {
 }
 
 }  // namespace
+
+}  // namespace test_shift_registers

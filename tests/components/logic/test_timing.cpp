@@ -7,6 +7,8 @@
 #include "core/stream.h"
 #include "tests/components/logic/registers_test_util.h"
 
+namespace test_timing {
+
 namespace {
 
 class Timing : public LogicTest {};
@@ -399,3 +401,5 @@ TEST_F(TimingDialog, DialogsEditTheirSettings) {
 }
 
 }  // namespace
+
+}  // namespace test_timing

@@ -6,6 +6,8 @@
 #include "panel_instruments/wall_clock.h"
 #include "tests/support/clock_at.h"
 
+namespace test_time_components {
+
 namespace {
 
 constexpr int64_t kMs = 1'000'000;  // performance-counter ticks
@@ -274,3 +276,5 @@ TEST(TimerComponents, ResyncAtStartAndEvaluateOnceASecond) {
   Ticks(day.Bench.Component(), 20);
   EXPECT_TRUE(day.Bench.High(0));
 }
+
+}  // namespace test_time_components

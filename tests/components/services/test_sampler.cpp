@@ -5,6 +5,8 @@
 #include "core/property_dialog.h"
 #include "tests/components/services/services_fixtures.h"
 
+namespace test_sampler {
+
 namespace {
 
 using Sampler = ServicesTest;
@@ -246,3 +248,5 @@ TEST_F(SamplerDialog, DialogRowsSetChannelsAndInterval) {
 }
 
 }  // namespace
+
+}  // namespace test_sampler

@@ -10,6 +10,8 @@
 #include "io/net/value_link.h"
 #include "tests/io/net/net_fixtures.h"
 
+namespace test_raw_link {
+
 namespace {
 
 using RawLink = NetTest;
@@ -229,3 +231,5 @@ TEST_F(RawLink, ARecordKeepsTheSettingsAndTheIniTheHost) {
   h.CopyIni(other.Device());
   EXPECT_EQ(other.DeviceAs<TPureTCP>().Host, "10.0.0.7");
 }
+
+}  // namespace test_raw_link

@@ -12,6 +12,8 @@
 #include "io/net/remote_panel.h"
 #include "tests/io/net/net_fixtures.h"
 
+namespace test_remote_panel {
+
 namespace {
 
 using RemotePanel = NetTest;
@@ -184,3 +186,5 @@ TEST_F(RemotePanel, StartsAndStopsLeaveNoThreads) {
   }
   EXPECT_LE(threads(), before + 2);  // Qt may keep helper threads of its own
 }
+
+}  // namespace test_remote_panel
