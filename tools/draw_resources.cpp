@@ -42,11 +42,15 @@ void Page(QPainter& p, QColor fill = kPaper) {
   p.drawLine(12, 6, 16, 6);
 }
 
-void Letter(QPainter& p, const QString& text, QColor color, int size = 11) {
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setPixelSize(size);
+QFont BoldFont(int pixelSize, const QString& family = QStringLiteral("Liberation Sans")) {
+  QFont f(family);
+  f.setPixelSize(pixelSize);
   f.setBold(true);
-  p.setFont(f);
+  return f;
+}
+
+void Letter(QPainter& p, const QString& text, QColor color, int size = 11) {
+  p.setFont(BoldFont(size));
   p.setPen(color);
   p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, text);
 }
@@ -57,10 +61,7 @@ void Lens(QPainter& p, const QString& mark) {
   p.drawEllipse(QPoint(8, 8), 6, 6);
   p.drawLine(12, 12, 18, 18);
   p.setPen(QPen(kInk, 1));
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setPixelSize(9);
-  f.setBold(true);
-  p.setFont(f);
+  p.setFont(BoldFont(9));
   p.drawText(QRect(2, 2, 12, 12), Qt::AlignCenter, mark);
 }
 
@@ -373,11 +374,8 @@ const CursorDrawing kCursors[] = {
        // Half-pixel positions keep the thin lines sharp.
        RimmedLine(p, {1, 4.5}, {9, 4.5}, kInk, 1);
        RimmedLine(p, {4.5, 1}, {4.5, 9}, kInk, 1);
-       QFont f(QStringLiteral("Liberation Serif"));
-       f.setPixelSize(22);
-       f.setBold(true);
        QPainterPath letter;
-       letter.addText(9, 28, f, QStringLiteral("A"));
+       letter.addText(9, 28, BoldFont(22, QStringLiteral("Liberation Serif")), QStringLiteral("A"));
        Rimmed(p, letter, kInk, 0.8);
      }},
     // Inversion point of a pin: the bubble points, the arrows say it toggles.
@@ -425,9 +423,7 @@ QImage Title() {
   p.drawLine(170, 175, 215, 175);
   p.setBrush(QColor(255, 80, 60));
   p.drawEllipse(QPoint(230, 175), 14, 14);
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setPixelSize(46);
-  f.setBold(true);
+  QFont f = BoldFont(46);
   p.setFont(f);
   p.setPen(QColor(20, 40, 90));
   p.drawText(QRect(0, 30, 400, 60), Qt::AlignCenter, QStringLiteral("Kalvoran"));
