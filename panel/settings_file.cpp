@@ -5,11 +5,13 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <algorithm>
+#include <tuple>
 
 #include "core/globals.h"
 #include "core/stream.h"
 #include "panel/design.h"
 #include "panel/front_panel.h"
+#include "panel/print_record.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
@@ -59,6 +61,14 @@ struct TPanelBlock {
   TFrontplattenDruck Druck;
   int32_t ToolbarMode = 0;
 };
+
+// The panel's print settings in stored order.
+template <class Settings>
+auto StoredPanelPrintFields(Settings& d) {
+  return std::tie(d.PagePos.X, d.PagePos.Y, d.PreviewPos.X, d.PreviewPos.Y, d.ZoomPos,
+                  d.ScaleFactor, d.Headline, d.BlackWhite, d.PageCentre, d.Background,
+                  d.PrinterIndex, d.Orientation, d.Comments);
+}
 
 }  // namespace
 
@@ -240,20 +250,7 @@ void TFrontplatte::WriteToStream(TStream&, TWriter& writer) {
   writer.WriteBoolean(Options.HWBtn);
   WriteRawInt32(writer, int32_t(FrontplattenFarbe));
   writer.WriteBoolean(Options.InternalBtn);
-  writer.WriteInteger(Druck.PagePos.X);
-  writer.WriteInteger(Druck.PagePos.Y);
-  writer.WriteInteger(Druck.PreviewPos.X);
-  writer.WriteInteger(Druck.PreviewPos.Y);
-  writer.WriteInteger(Druck.ZoomPos);
-  writer.WriteFloat(Druck.ScaleFactor);
-  writer.WriteString(Druck.Headline);
-  writer.WriteBoolean(Druck.BlackWhite);
-  writer.WriteBoolean(Druck.PageCentre);
-  writer.WriteBoolean(Druck.Background);
-  writer.WriteInteger(Druck.PrinterIndex);
-  writer.WriteInteger(Druck.Orientation);
-  writer.WriteInteger(int32_t(Druck.Comments.size()));
-  for (const QString& line : Druck.Comments) writer.WriteString(line);
+  WritePrintBlock(writer, StoredPanelPrintFields(Druck));
   writer.WriteInteger(ToolbarMode);
 }
 
@@ -300,21 +297,7 @@ void TFrontplatte::ReadFromStream(TStream&, TReader& reader, uint8_t version) {
     b.ToolbarMode = ToolbarMode;
     if (version >= 40) {
       b.Options.InternalBtn = reader.ReadBoolean();
-      b.Druck.PagePos.X = reader.ReadInteger();
-      b.Druck.PagePos.Y = reader.ReadInteger();
-      b.Druck.PreviewPos.X = reader.ReadInteger();
-      b.Druck.PreviewPos.Y = reader.ReadInteger();
-      b.Druck.ZoomPos = reader.ReadInteger();
-      b.Druck.ScaleFactor = reader.ReadFloat();
-      b.Druck.Headline = reader.ReadString();
-      b.Druck.BlackWhite = reader.ReadBoolean();
-      b.Druck.PageCentre = reader.ReadBoolean();
-      b.Druck.Background = reader.ReadBoolean();
-      b.Druck.PrinterIndex = reader.ReadInteger();
-      b.Druck.Orientation = reader.ReadInteger();
-      const int32_t m = count();
-      b.Druck.Comments.clear();
-      for (int32_t i = 0; i < m; ++i) b.Druck.Comments << reader.ReadString();
+      ReadPrintBlock(reader, StoredPanelPrintFields(b.Druck));
       b.ToolbarMode = reader.ReadInteger();
     }
   }

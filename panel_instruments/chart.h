@@ -254,8 +254,8 @@ struct TGrafPrintSettings {
 };
 
 // The print settings as the chart elements' records hold them (offsets, zoom, scale, headline,
-// options, printer, orientation, comment lines). Reading throws EReadError on a negative line
-// count.
+// options, printer, orientation, comment lines). Reading throws EReadError on a line count that
+// is negative or beyond the record.
 void WriteGrafPrintSettings(TWriter& writer, const TGrafPrintSettings& settings);
 TGrafPrintSettings ReadGrafPrintSettings(TReader& reader);
 

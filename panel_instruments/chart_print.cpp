@@ -7,11 +7,13 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <cmath>
+#include <tuple>
 
 #include "core/globals.h"
 #include "core/routines.h"
 #include "core/stream.h"
 #include "panel/print_preview.h"
+#include "panel/print_record.h"
 #include "panel_instruments/chart.h"
 #include "panel_instruments/print_layout.h"
 #include "platform/canvas.h"
@@ -190,35 +192,22 @@ void TGraf::DrawTo(TCanvas& canvas, bool blackWhite, bool background, TPrintTarg
   canvas.Pen.Style = psSolid;
 }
 
+namespace {
+// The chart's print settings in stored order.
+template <class Settings>
+auto StoredGrafPrintFields(Settings& s) {
+  return std::tie(s.PrintOffsetX, s.PrintOffsetY, s.PreviewOffsetX, s.PreviewOffsetY, s.PrintZoom,
+                  s.PrintScale, s.Headline, s.PrintBlackWhite, s.PrintCentered, s.PrintBackground,
+                  s.PrinterIndex, s.PrintOrientation, s.CommentLines);
+}
+}  // namespace
+
 void WriteGrafPrintSettings(TWriter& writer, const TGrafPrintSettings& s) {
-  for (int32_t v : {s.PrintOffsetX, s.PrintOffsetY, s.PreviewOffsetX, s.PreviewOffsetY})
-    writer.WriteInteger(v);
-  writer.WriteInteger(s.PrintZoom);
-  writer.WriteFloat(s.PrintScale);
-  writer.WriteString(s.Headline);
-  writer.WriteBoolean(s.PrintBlackWhite);
-  writer.WriteBoolean(s.PrintCentered);
-  writer.WriteBoolean(s.PrintBackground);
-  writer.WriteInteger(s.PrinterIndex);
-  writer.WriteInteger(s.PrintOrientation);
-  writer.WriteInteger(int32_t(s.CommentLines.size()));
-  for (const QString& line : s.CommentLines) writer.WriteString(line);
+  WritePrintBlock(writer, StoredGrafPrintFields(s));
 }
 
 TGrafPrintSettings ReadGrafPrintSettings(TReader& reader) {
   TGrafPrintSettings s;
-  for (int32_t* v : {&s.PrintOffsetX, &s.PrintOffsetY, &s.PreviewOffsetX, &s.PreviewOffsetY})
-    *v = reader.ReadInteger();
-  s.PrintZoom = reader.ReadInteger();
-  s.PrintScale = double(reader.ReadFloat());
-  s.Headline = reader.ReadString();
-  s.PrintBlackWhite = reader.ReadBoolean();
-  s.PrintCentered = reader.ReadBoolean();
-  s.PrintBackground = reader.ReadBoolean();
-  s.PrinterIndex = reader.ReadInteger();
-  s.PrintOrientation = reader.ReadInteger();
-  const int32_t count = reader.ReadInteger();
-  if (count < 0) throw EReadError();
-  for (int32_t i = 0; i < count; ++i) s.CommentLines << reader.ReadString();
+  ReadPrintBlock(reader, StoredGrafPrintFields(s));
   return s;
 }

@@ -8,11 +8,13 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "core/globals.h"
 #include "core/routines.h"
 #include "core/stream.h"
 #include "panel/print_preview.h"
+#include "panel/print_record.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 #include "platform/printers.h"
@@ -174,40 +176,22 @@ bool TInstrumentPrint::PrintOn(QPrinter& printer) {
   });
 }
 
+namespace {
+// The print settings in stored order.
+template <class Settings>
+auto StoredPrintFields(Settings& s) {
+  return std::tie(s.PageOrigin.X, s.PageOrigin.Y, s.PaperOffset.X, s.PaperOffset.Y, s.ZoomPosition,
+                  s.Zoom, s.Headline, s.BlackWhite, s.Centred, s.Background, s.PrinterIndex,
+                  s.Orientation, s.Comments);
+}
+}  // namespace
+
 void WritePrintSettings(TWriter& writer, const TPrintSettings& s) {
-  writer.WriteInteger(s.PageOrigin.X);
-  writer.WriteInteger(s.PageOrigin.Y);
-  writer.WriteInteger(s.PaperOffset.X);
-  writer.WriteInteger(s.PaperOffset.Y);
-  writer.WriteInteger(s.ZoomPosition);
-  writer.WriteFloat(s.Zoom);
-  writer.WriteString(s.Headline);
-  writer.WriteBoolean(s.BlackWhite);
-  writer.WriteBoolean(s.Centred);
-  writer.WriteBoolean(s.Background);
-  writer.WriteInteger(s.PrinterIndex);
-  writer.WriteInteger(s.Orientation);
-  writer.WriteInteger(int32_t(s.Comments.size()));
-  for (const QString& line : s.Comments) writer.WriteString(line);
+  WritePrintBlock(writer, StoredPrintFields(s));
 }
 
 TPrintSettings ReadPrintSettings(TReader& reader) {
   TPrintSettings s;
-  s.PageOrigin.X = reader.ReadInteger();
-  s.PageOrigin.Y = reader.ReadInteger();
-  s.PaperOffset.X = reader.ReadInteger();
-  s.PaperOffset.Y = reader.ReadInteger();
-  s.ZoomPosition = reader.ReadInteger();
-  s.Zoom = double(reader.ReadFloat());
-  s.Headline = reader.ReadString();
-  s.BlackWhite = reader.ReadBoolean();
-  s.Centred = reader.ReadBoolean();
-  s.Background = reader.ReadBoolean();
-  s.PrinterIndex = reader.ReadInteger();
-  s.Orientation = reader.ReadInteger();
-  const int32_t count = reader.ReadInteger();
-  // Each line takes at least two bytes: a count beyond the record is damage, not a size.
-  if (count < 0 || count > reader.Remaining() / 2) throw EReadError();
-  for (int32_t i = 0; i < count; ++i) s.Comments << reader.ReadString();
+  ReadPrintBlock(reader, StoredPrintFields(s));
   return s;
 }
