@@ -68,15 +68,40 @@ void TBTClock::Paint(TCanvas& canvas) {
                    {cx + 10, t + 20}, {cx + 20, t + 20}, {cx + 20, t + 40}, {cx + 25, t + 40}});
 }
 
-int32_t TBTClock::EditSpin(const QString& caption, int32_t& value, int32_t maximum,
-                           int32_t minimum) {
-  OpenDialog(GetUserText()).AddSpinProp(caption, value, 64, maximum, minimum);
+// ---- TBTFixedClock ----
+
+int32_t TBTFixedClock::EditProperties() {
+  OpenDialog(GetUserText())
+      .AddSpinProp(Translate(QString::fromUtf8(Setting.Caption)) + QLatin1String(Setting.Unit),
+                   Value(), 64, Setting.Maximum, Setting.Minimum);
   return RunDialog(true);
+}
+
+QString TBTFixedClock::GetHint() {
+  return TBTClock::GetHint() + QLatin1String(Setting.HintLabel) +
+         QString::number(Value() * Setting.HintScale) + QLatin1String(Setting.HintUnit);
+}
+
+void TBTFixedClock::WriteData(TStream& stream, TWriter& writer) {
+  TBTClock::WriteData(stream, writer);
+  writer.WriteInteger(Value());
+}
+
+void TBTFixedClock::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTClock::ReadData(stream, reader, fileVersion);
+  Value() = reader.ReadInteger();
 }
 
 // ---- slow fixed clock ----
 
-TBTTaktgeber::TBTTaktgeber() : TBTClock(kTaktgeberInfo) {}
+TBTTaktgeber::TBTTaktgeber()
+    : TBTFixedClock(kTaktgeberInfo, {.Caption = "Intervall",
+                                     .Unit = " [x100ms]",
+                                     .Minimum = 1,
+                                     .Maximum = 9999,
+                                     .HintLabel = "\rT = ",
+                                     .HintScale = 100,
+                                     .HintUnit = " ms"}) {}
 
 void TBTTaktgeber::Step() { SetDigitalOutput(OutCLK, State); }
 
@@ -85,29 +110,16 @@ void TBTTaktgeber::SimStart() { TickCount = 0; }
 
 void TBTTaktgeber::TimerTick() { CountTick(TickCount, Interval, State); }
 
-int32_t TBTTaktgeber::EditProperties() {
-  return EditSpin(Translate(QStringLiteral("Intervall")) + QStringLiteral(" [x100ms]"), Interval,
-                  9999, 1);
-}
-
-QString TBTTaktgeber::GetHint() {
-  return TBTClock::GetHint() + QStringLiteral("\rT = ") + QString::number(Interval * 100) +
-         QStringLiteral(" ms");
-}
-
-void TBTTaktgeber::WriteData(TStream& stream, TWriter& writer) {
-  TBTClock::WriteData(stream, writer);
-  writer.WriteInteger(Interval);
-}
-
-void TBTTaktgeber::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTClock::ReadData(stream, reader, fileVersion);
-  Interval = reader.ReadInteger();
-}
-
 // ---- fast fixed clock ----
 
-TBTHiTakt::TBTHiTakt() : TBTClock(kHiTaktInfo) {}
+TBTHiTakt::TBTHiTakt()
+    : TBTFixedClock(kHiTaktInfo, {.Caption = "Frequenz",
+                                  .Unit = " [Hz]",
+                                  .Minimum = 1,
+                                  .Maximum = 1000,
+                                  .HintLabel = "\rf = ",
+                                  .HintScale = 1,
+                                  .HintUnit = " Hz"}) {}
 
 void TBTHiTakt::SimStart() {
   StartStamp = QueryPerformanceCounter();
@@ -127,26 +139,6 @@ void TBTHiTakt::Step() {
     StartStamp += CounterUnits(999.0L * halfPeriod);
     HalfPeriods = 1;
   }
-}
-
-int32_t TBTHiTakt::EditProperties() {
-  return EditSpin(Translate(QStringLiteral("Frequenz")) + QStringLiteral(" [Hz]"), Frequency,
-                  1000, 1);
-}
-
-QString TBTHiTakt::GetHint() {
-  return TBTClock::GetHint() + QStringLiteral("\rf = ") + QString::number(Frequency) +
-         QStringLiteral(" Hz");
-}
-
-void TBTHiTakt::WriteData(TStream& stream, TWriter& writer) {
-  TBTClock::WriteData(stream, writer);
-  writer.WriteInteger(Frequency);
-}
-
-void TBTHiTakt::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTClock::ReadData(stream, reader, fileVersion);
-  Frequency = reader.ReadInteger();
 }
 
 // ---- slow adjustable clock ----

@@ -16,40 +16,65 @@ class TBTClock : public TBTLogic {
 
  protected:
   explicit TBTClock(const TLibraryInfo& info) : TBTLogic(info) {}
-  // The spin row of the fixed clocks, then the design rows.
-  int32_t EditSpin(const QString& caption, int32_t& value, int32_t maximum, int32_t minimum);
+};
+
+// A clock with one whole-number setting: edited in a spin row, shown in the hint and stored
+// after the inherited record.
+class TBTFixedClock : public TBTClock {
+ public:
+  int32_t EditProperties() override;
+  QString GetHint() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+
+ protected:
+  struct TSetting {
+    const char* Caption;  // translated
+    const char* Unit;     // after the caption
+    int32_t Minimum;
+    int32_t Maximum;
+    const char* HintLabel;
+    int32_t HintScale;  // the hint shows the value times this
+    const char* HintUnit;
+  };
+  TBTFixedClock(const TLibraryInfo& info, const TSetting& setting)
+      : TBTClock(info), Setting(setting) {}
+
+ private:
+  // The member that holds the setting.
+  virtual int32_t& Value() = 0;
+
+  TSetting Setting;
 };
 
 // Slow clock with a fixed half period of Interval ticks (0.1 s .. 1000 s full period).
-class TBTTaktgeber : public TBTClock {
+class TBTTaktgeber : public TBTFixedClock {
  public:
   TBTTaktgeber();
   void Step() override;
   void SimStart() override;
   void TimerTick() override;
-  int32_t EditProperties() override;
-  QString GetHint() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
   int32_t Interval = 1;
   int32_t TickCount = 0;
+
+ private:
+  int32_t& Value() override { return Interval; }
 };
 
 // Fast clock of 1 Hz .. 1 kHz.
-class TBTHiTakt : public TBTClock {
+class TBTHiTakt : public TBTFixedClock {
  public:
   TBTHiTakt();
   void Step() override;
   void SimStart() override;
-  int32_t EditProperties() override;
-  QString GetHint() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
   int32_t Frequency = 1000;
   int32_t HalfPeriods = 1;
   int64_t StartStamp = 0;
+
+ private:
+  int32_t& Value() override { return Frequency; }
 };
 
 // Slow clock whose full period in seconds comes from input "f".
