@@ -34,6 +34,13 @@ constexpr TLibraryInfo kVCOInfo{
     .Prefix = {"VCO", "VCO", "VCO"}, .InputCount = 1, .InputNames = {"f"}, .OutputCount = 1,
     .OutputNames = {"CLK"}, .HelpContext = 18290, .TimeDriven = true};
 
+constexpr TClockSetting kTaktgeberSetting{.Caption = "Intervall", .Unit = " [x100ms]",
+                                          .Minimum = 1, .Maximum = 9999, .HintLabel = "\rT = ",
+                                          .HintScale = 100, .HintUnit = " ms"};
+constexpr TClockSetting kHiTaktSetting{.Caption = "Frequenz", .Unit = " [Hz]", .Minimum = 1,
+                                       .Maximum = 1000, .HintLabel = "\rf = ", .HintScale = 1,
+                                       .HintUnit = " Hz"};
+
 // Seconds of performance-counter time since `from`.
 Extended SecondsSince(int64_t from) {
   return Extended(QueryPerformanceCounter() - from) / Extended(PerfFrequency);
@@ -72,36 +79,29 @@ void TBTClock::Paint(TCanvas& canvas) {
 
 int32_t TBTFixedClock::EditProperties() {
   OpenDialog(GetUserText())
-      .AddSpinProp(Translate(QString::fromUtf8(Setting.Caption)) + QLatin1String(Setting.Unit),
-                   Value(), 64, Setting.Maximum, Setting.Minimum);
+      .AddSpinProp(Translate(QString::fromUtf8(FSetting.Caption)) + QLatin1String(FSetting.Unit),
+                   FValue, 64, FSetting.Maximum, FSetting.Minimum);
   return RunDialog(true);
 }
 
 QString TBTFixedClock::GetHint() {
-  return TBTClock::GetHint() + QLatin1String(Setting.HintLabel) +
-         QString::number(Value() * Setting.HintScale) + QLatin1String(Setting.HintUnit);
+  return TBTClock::GetHint() + QLatin1String(FSetting.HintLabel) +
+         QString::number(FValue * FSetting.HintScale) + QLatin1String(FSetting.HintUnit);
 }
 
 void TBTFixedClock::WriteData(TStream& stream, TWriter& writer) {
   TBTClock::WriteData(stream, writer);
-  writer.WriteInteger(Value());
+  writer.WriteInteger(FValue);
 }
 
 void TBTFixedClock::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTClock::ReadData(stream, reader, fileVersion);
-  Value() = reader.ReadInteger();
+  FValue = reader.ReadInteger();
 }
 
 // ---- slow fixed clock ----
 
-TBTTaktgeber::TBTTaktgeber()
-    : TBTFixedClock(kTaktgeberInfo, {.Caption = "Intervall",
-                                     .Unit = " [x100ms]",
-                                     .Minimum = 1,
-                                     .Maximum = 9999,
-                                     .HintLabel = "\rT = ",
-                                     .HintScale = 100,
-                                     .HintUnit = " ms"}) {}
+TBTTaktgeber::TBTTaktgeber() : TBTFixedClock(kTaktgeberInfo, kTaktgeberSetting, Interval) {}
 
 void TBTTaktgeber::Step() { SetDigitalOutput(OutCLK, State); }
 
@@ -112,14 +112,7 @@ void TBTTaktgeber::TimerTick() { CountTick(TickCount, Interval, State); }
 
 // ---- fast fixed clock ----
 
-TBTHiTakt::TBTHiTakt()
-    : TBTFixedClock(kHiTaktInfo, {.Caption = "Frequenz",
-                                  .Unit = " [Hz]",
-                                  .Minimum = 1,
-                                  .Maximum = 1000,
-                                  .HintLabel = "\rf = ",
-                                  .HintScale = 1,
-                                  .HintUnit = " Hz"}) {}
+TBTHiTakt::TBTHiTakt() : TBTFixedClock(kHiTaktInfo, kHiTaktSetting, Frequency) {}
 
 void TBTHiTakt::SimStart() {
   StartStamp = QueryPerformanceCounter();

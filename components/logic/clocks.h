@@ -18,8 +18,19 @@ class TBTClock : public TBTLogic {
   explicit TBTClock(const TLibraryInfo& info) : TBTLogic(info) {}
 };
 
+// How a clock with one whole-number setting shows it.
+struct TClockSetting {
+  const char* Caption;  // translated
+  const char* Unit;     // after the caption
+  int32_t Minimum;
+  int32_t Maximum;
+  const char* HintLabel;
+  int32_t HintScale;  // the hint shows the value times this
+  const char* HintUnit;
+};
+
 // A clock with one whole-number setting: edited in a spin row, shown in the hint and stored
-// after the inherited record.
+// after the inherited record. The number stays a member of the class under its own name.
 class TBTFixedClock : public TBTClock {
  public:
   int32_t EditProperties() override;
@@ -28,23 +39,12 @@ class TBTFixedClock : public TBTClock {
   void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
  protected:
-  struct TSetting {
-    const char* Caption;  // translated
-    const char* Unit;     // after the caption
-    int32_t Minimum;
-    int32_t Maximum;
-    const char* HintLabel;
-    int32_t HintScale;  // the hint shows the value times this
-    const char* HintUnit;
-  };
-  TBTFixedClock(const TLibraryInfo& info, const TSetting& setting)
-      : TBTClock(info), Setting(setting) {}
+  TBTFixedClock(const TLibraryInfo& info, const TClockSetting& setting, int32_t& value)
+      : TBTClock(info), FSetting(setting), FValue(value) {}
 
  private:
-  // The member that holds the setting.
-  virtual int32_t& Value() = 0;
-
-  TSetting Setting;
+  const TClockSetting& FSetting;
+  int32_t& FValue;
 };
 
 // Slow clock with a fixed half period of Interval ticks (0.1 s .. 1000 s full period).
@@ -57,9 +57,6 @@ class TBTTaktgeber : public TBTFixedClock {
 
   int32_t Interval = 1;
   int32_t TickCount = 0;
-
- private:
-  int32_t& Value() override { return Interval; }
 };
 
 // Fast clock of 1 Hz .. 1 kHz.
@@ -72,9 +69,6 @@ class TBTHiTakt : public TBTFixedClock {
   int32_t Frequency = 1000;
   int32_t HalfPeriods = 1;
   int64_t StartStamp = 0;
-
- private:
-  int32_t& Value() override { return Frequency; }
 };
 
 // Slow clock whose full period in seconds comes from input "f".
