@@ -42,6 +42,18 @@ inline int32_t SelectWord(const TIOBauteil& c, int32_t first, int32_t bits) {
 
 // ---- shared ----
 
+void TBTAnalogRouter::Create() {
+  TBTAnalog::Create();
+  SetChannelIndex(kDefaultIndex);
+}
+
+void TBTAnalogRouter::SetChannelIndex(int32_t index) {
+  if (index < 0 || index > 3) return;
+  SetPinCounts(index);
+  NameInputPins();
+  NameOutputPins();
+}
+
 void TBTAnalogRouter::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
   DrawBodyText(canvas, Prefix, clBlack);
@@ -62,21 +74,13 @@ int32_t TBTAnalogRouter::EditProperties() {
 
 TBTAnalogMux::TBTAnalogMux() : TBTAnalogRouter(kMuxInfo) {}
 
-void TBTAnalogMux::Create() {
-  TBTAnalogRouter::Create();
-  SetChannelIndex(kDefaultIndex);
-}
-
 int32_t TBTAnalogMux::ChannelIndex() const {
   return OutputCount == 1 ? MuxIndexOf(InputCount) : -1;
 }
 
-void TBTAnalogMux::SetChannelIndex(int32_t index) {
-  if (index < 0 || index > 3) return;
+void TBTAnalogMux::SetPinCounts(int32_t index) {
   SetInputCount(kMuxInputs[index]);
   SetOutputCount(1);
-  NameInputPins();
-  NameOutputPins();
 }
 
 void TBTAnalogMux::NameInputPins() {
@@ -104,23 +108,15 @@ void TBTAnalogMux::Step() {
 
 TBTAnalogDemux::TBTAnalogDemux() : TBTAnalogRouter(kDemuxInfo) {}
 
-void TBTAnalogDemux::Create() {
-  TBTAnalogRouter::Create();
-  SetChannelIndex(kDefaultIndex);
-}
-
 int32_t TBTAnalogDemux::ChannelIndex() const {
   const int32_t index = InputCount - 3;
   if (index < 0 || index > 3 || OutputCount != 2 << index) return -1;
   return index;
 }
 
-void TBTAnalogDemux::SetChannelIndex(int32_t index) {
-  if (index < 0 || index > 3) return;
+void TBTAnalogDemux::SetPinCounts(int32_t index) {
   SetInputCount(index + 3);
   SetOutputCount(2 << index);
-  NameInputPins();
-  NameOutputPins();
 }
 
 void TBTAnalogDemux::NameInputPins() {

@@ -34,6 +34,13 @@ constexpr TLibraryInfo kVCOInfo{
     .Prefix = {"VCO", "VCO", "VCO"}, .InputCount = 1, .InputNames = {"f"}, .OutputCount = 1,
     .OutputNames = {"CLK"}, .HelpContext = 18290, .TimeDriven = true};
 
+constexpr TClockSetting kTaktgeberSetting{.Caption = "Intervall", .Unit = " [x100ms]",
+                                          .Minimum = 1, .Maximum = 9999, .HintLabel = "\rT = ",
+                                          .HintScale = 100, .HintUnit = " ms"};
+constexpr TClockSetting kHiTaktSetting{.Caption = "Frequenz", .Unit = " [Hz]", .Minimum = 1,
+                                       .Maximum = 1000, .HintLabel = "\rf = ", .HintScale = 1,
+                                       .HintUnit = " Hz"};
+
 // Seconds of performance-counter time since `from`.
 Extended SecondsSince(int64_t from) {
   return Extended(QueryPerformanceCounter() - from) / Extended(PerfFrequency);
@@ -68,15 +75,33 @@ void TBTClock::Paint(TCanvas& canvas) {
                    {cx + 10, t + 20}, {cx + 20, t + 20}, {cx + 20, t + 40}, {cx + 25, t + 40}});
 }
 
-int32_t TBTClock::EditSpin(const QString& caption, int32_t& value, int32_t maximum,
-                           int32_t minimum) {
-  OpenDialog(GetUserText()).AddSpinProp(caption, value, 64, maximum, minimum);
+// ---- TBTFixedClock ----
+
+int32_t TBTFixedClock::EditProperties() {
+  OpenDialog(GetUserText())
+      .AddSpinProp(Translate(QString::fromUtf8(FSetting.Caption)) + QLatin1String(FSetting.Unit),
+                   FValue, 64, FSetting.Maximum, FSetting.Minimum);
   return RunDialog(true);
+}
+
+QString TBTFixedClock::GetHint() {
+  return TBTClock::GetHint() + QLatin1String(FSetting.HintLabel) +
+         QString::number(FValue * FSetting.HintScale) + QLatin1String(FSetting.HintUnit);
+}
+
+void TBTFixedClock::WriteData(TStream& stream, TWriter& writer) {
+  TBTClock::WriteData(stream, writer);
+  writer.WriteInteger(FValue);
+}
+
+void TBTFixedClock::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTClock::ReadData(stream, reader, fileVersion);
+  FValue = reader.ReadInteger();
 }
 
 // ---- slow fixed clock ----
 
-TBTTaktgeber::TBTTaktgeber() : TBTClock(kTaktgeberInfo) {}
+TBTTaktgeber::TBTTaktgeber() : TBTFixedClock(kTaktgeberInfo, kTaktgeberSetting, Interval) {}
 
 void TBTTaktgeber::Step() { SetDigitalOutput(OutCLK, State); }
 
@@ -85,29 +110,9 @@ void TBTTaktgeber::SimStart() { TickCount = 0; }
 
 void TBTTaktgeber::TimerTick() { CountTick(TickCount, Interval, State); }
 
-int32_t TBTTaktgeber::EditProperties() {
-  return EditSpin(Translate(QStringLiteral("Intervall")) + QStringLiteral(" [x100ms]"), Interval,
-                  9999, 1);
-}
-
-QString TBTTaktgeber::GetHint() {
-  return TBTClock::GetHint() + QStringLiteral("\rT = ") + QString::number(Interval * 100) +
-         QStringLiteral(" ms");
-}
-
-void TBTTaktgeber::WriteData(TStream& stream, TWriter& writer) {
-  TBTClock::WriteData(stream, writer);
-  writer.WriteInteger(Interval);
-}
-
-void TBTTaktgeber::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTClock::ReadData(stream, reader, fileVersion);
-  Interval = reader.ReadInteger();
-}
-
 // ---- fast fixed clock ----
 
-TBTHiTakt::TBTHiTakt() : TBTClock(kHiTaktInfo) {}
+TBTHiTakt::TBTHiTakt() : TBTFixedClock(kHiTaktInfo, kHiTaktSetting, Frequency) {}
 
 void TBTHiTakt::SimStart() {
   StartStamp = QueryPerformanceCounter();
@@ -127,26 +132,6 @@ void TBTHiTakt::Step() {
     StartStamp += CounterUnits(999.0L * halfPeriod);
     HalfPeriods = 1;
   }
-}
-
-int32_t TBTHiTakt::EditProperties() {
-  return EditSpin(Translate(QStringLiteral("Frequenz")) + QStringLiteral(" [Hz]"), Frequency,
-                  1000, 1);
-}
-
-QString TBTHiTakt::GetHint() {
-  return TBTClock::GetHint() + QStringLiteral("\rf = ") + QString::number(Frequency) +
-         QStringLiteral(" Hz");
-}
-
-void TBTHiTakt::WriteData(TStream& stream, TWriter& writer) {
-  TBTClock::WriteData(stream, writer);
-  writer.WriteInteger(Frequency);
-}
-
-void TBTHiTakt::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTClock::ReadData(stream, reader, fileVersion);
-  Frequency = reader.ReadInteger();
 }
 
 // ---- slow adjustable clock ----

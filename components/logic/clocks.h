@@ -16,36 +16,55 @@ class TBTClock : public TBTLogic {
 
  protected:
   explicit TBTClock(const TLibraryInfo& info) : TBTLogic(info) {}
-  // The spin row of the fixed clocks, then the design rows.
-  int32_t EditSpin(const QString& caption, int32_t& value, int32_t maximum, int32_t minimum);
+};
+
+// How a clock with one whole-number setting shows it.
+struct TClockSetting {
+  const char* Caption;  // translated
+  const char* Unit;     // after the caption
+  int32_t Minimum;
+  int32_t Maximum;
+  const char* HintLabel;
+  int32_t HintScale;  // the hint shows the value times this
+  const char* HintUnit;
+};
+
+// A clock with one whole-number setting: edited in a spin row, shown in the hint and stored
+// after the inherited record. The number stays a member of the class under its own name.
+class TBTFixedClock : public TBTClock {
+ public:
+  int32_t EditProperties() override;
+  QString GetHint() override;
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+
+ protected:
+  TBTFixedClock(const TLibraryInfo& info, const TClockSetting& setting, int32_t& value)
+      : TBTClock(info), FSetting(setting), FValue(value) {}
+
+ private:
+  const TClockSetting& FSetting;
+  int32_t& FValue;
 };
 
 // Slow clock with a fixed half period of Interval ticks (0.1 s .. 1000 s full period).
-class TBTTaktgeber : public TBTClock {
+class TBTTaktgeber : public TBTFixedClock {
  public:
   TBTTaktgeber();
   void Step() override;
   void SimStart() override;
   void TimerTick() override;
-  int32_t EditProperties() override;
-  QString GetHint() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
   int32_t Interval = 1;
   int32_t TickCount = 0;
 };
 
 // Fast clock of 1 Hz .. 1 kHz.
-class TBTHiTakt : public TBTClock {
+class TBTHiTakt : public TBTFixedClock {
  public:
   TBTHiTakt();
   void Step() override;
   void SimStart() override;
-  int32_t EditProperties() override;
-  QString GetHint() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
   int32_t Frequency = 1000;
   int32_t HalfPeriods = 1;

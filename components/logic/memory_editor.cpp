@@ -170,6 +170,14 @@ THexEditor::THexEditor(QWidget* parent) : QDialog(parent) {
   connect(HexGrid, &QAbstractItemView::doubleClicked, this,
           [this](const QModelIndex& index) { HexGridDblClick(index); });
 
+  // The buttons stand in one column on the right.
+  const auto button = [this](int32_t top, auto onClick) {
+    auto* b = new QPushButton(this);
+    b->setGeometry(312, top, 77, 25);
+    connect(b, &QPushButton::clicked, this, onClick);
+    return b;
+  };
+
   GroupBox1 = new QGroupBox(this);
   GroupBox1->setGeometry(312, 44, 77, 85);
   RB_Hex = new QRadioButton(GroupBox1);
@@ -187,12 +195,9 @@ THexEditor::THexEditor(QWidget* parent) : QDialog(parent) {
   SE_Fill = new QSpinBox(this);
   SE_Fill->setRange(0, 255);
   SE_Fill->setGeometry(312, 152, 77, 22);
-  Button5 = new QPushButton(this);
-  Button5->setGeometry(312, 176, 77, 25);
-  Button3 = new QPushButton(this);
-  Button3->setGeometry(312, 216, 77, 25);
-  Button4 = new QPushButton(this);
-  Button4->setGeometry(312, 244, 77, 25);
+  Button5 = button(176, [this] { Button5Click(); });
+  Button3 = button(216, [this] { Button3Click(); });
+  Button4 = button(244, [this] { Button4Click(); });
   L_Bin = new QLabel(this);
   L_Bin->move(56, 272);
 
@@ -211,19 +216,11 @@ THexEditor::THexEditor(QWidget* parent) : QDialog(parent) {
     if (!path.isEmpty()) E_Datei->setText(path);
   });
 
-  Button1 = new QPushButton(this);
-  Button1->setGeometry(312, 296, 77, 25);
+  Button1 = button(296, &QDialog::accept);
   Button1->setDefault(true);
-  Button2 = new QPushButton(this);
-  Button2->setGeometry(312, 324, 77, 25);
+  Button2 = button(324, &QDialog::reject);
   cb_RuntimeEdit = new QCheckBox(this);
   cb_RuntimeEdit->move(19, 356);
-
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-  connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
-  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-  connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
 
   TranslateCaptions();
   Size = 1024;
