@@ -43,9 +43,9 @@ class ComComponents : public ::testing::Test {
   }
   void TearDown() override { FreeSerialPorts(); }
 
-  // What the peer receives: waits (at most two seconds) for `expected` bytes, then a little
-  // longer for any byte too many.
-  QByteArray PeerReceived(const QByteArray& expected) {
+  // The peer receives `expected` and nothing more: waits (at most two seconds) for that many
+  // bytes, then a little longer for any byte too many.
+  void ExpectPeerReceives(const QByteArray& expected) {
     QByteArray got;
     QElapsedTimer t;
     t.start();
@@ -57,7 +57,7 @@ class ComComponents : public ::testing::Test {
       else QThread::msleep(5);
       if (got.size() >= expected.size()) ++quiet;
     }
-    return got;
+    EXPECT_EQ(got, expected);
   }
 
   // Waits (at most two seconds) until the device's line holds n received bytes.
@@ -102,10 +102,7 @@ TEST_F(ComComponents, SendByteOnTheFallingEdgeOnly) {
   h.Exchange(2);
   h.Bench.SetDigital(8, false);
   h.Exchange(3);  // held low: one byte only
-  {
-    const QByteArray expected = QByteArray("\x81");
-    EXPECT_EQ(PeerReceived(expected), expected);
-  }
+  ExpectPeerReceives("\x81");
   h.Stop();
 }
 
@@ -116,10 +113,7 @@ TEST_F(ComComponents, SendValueAndSequenceWithTheirFrames) {
     h.Bench.Set(0, 3.5L).SetDigital(1, true);
     OnCom3(h);
     FallingEdge(h, 1);
-    {
-      const QByteArray expected = ToAnsi(TFormat().FormatValue(3.5)) + "\r\n";
-      EXPECT_EQ(PeerReceived(expected), expected);
-    }
+    ExpectPeerReceives(ToAnsi(TFormat().FormatValue(3.5)) + "\r\n");
     h.Stop();
   }
   {
@@ -134,10 +128,7 @@ TEST_F(ComComponents, SendValueAndSequenceWithTheirFrames) {
     FallingEdge(h, 8);
     h.Bench.SetBits(0, 8, 7).SetDigital(8, true);  // an empty sequence: only the frame
     FallingEdge(h, 8);
-    {
-      const QByteArray expected = QByteArray("\x02" "AB\x1b\xc8\r\n" "\x02\r\n");
-      EXPECT_EQ(PeerReceived(expected), expected);
-    }
+    ExpectPeerReceives("\x02" "AB\x1b\xc8\r\n" "\x02\r\n");
     h.Stop();
   }
 }
@@ -270,10 +261,7 @@ TEST_F(ComComponents, SendStringFramesTheWholeTextAndAnEmptyOne) {
   FallingEdge(h, 1);
   h.Bench.SetText(0, longText).SetDigital(1, true);
   FallingEdge(h, 1);
-  {
-    const QByteArray expected = QByteArray("Gr\xfc\xdf" "e\r\n" "\r\n") + ToAnsi(longText) + "\r\n";
-    EXPECT_EQ(PeerReceived(expected), expected);
-  }
+  ExpectPeerReceives(QByteArray("Gr\xfc\xdf" "e\r\n" "\r\n") + ToAnsi(longText) + "\r\n");
   h.Stop();
 }
 
@@ -435,10 +423,7 @@ TEST_F(ComComponents, DialogFormatAndFrameRowsShapeWhatIsSentAndCancelRestoresTh
   OnCom3(h);
   FallingEdge(h, 1);
   const TFormat& chosen = static_cast<TComZahlOutPort&>(*device.Ports[0]).Format;
-  {
-    const QByteArray expected = "T=" + ToAnsi(chosen.FormatValue(3.14159)) + "\n";
-    EXPECT_EQ(PeerReceived(expected), expected);
-  }
+  ExpectPeerReceives("T=" + ToAnsi(chosen.FormatValue(3.14159)) + "\n");
   EXPECT_TRUE(chosen.FormatValue(3.14159).contains(QStringLiteral("3.14")) ||
               chosen.FormatValue(3.14159).contains(QStringLiteral("3,14")));
   h.Stop();
