@@ -56,11 +56,6 @@ std::vector<int> FileBytes(const QString& path) {
   return bytes;
 }
 
-// The byte two hex displays show: high digit, low digit.
-int Shown(TIOBauteil* high, TIOBauteil* low) {
-  return ElementOf<THexDisplay>(high).Stand * 16 + ElementOf<THexDisplay>(low).Stand;
-}
-
 }  // namespace
 
 TEST_F(FilesExampleTest, ExampleIsMadeInTheMainWindow) {
@@ -158,16 +153,16 @@ TEST_F(FilesExampleTest, OperatorRunsTheExample) {
   EXPECT_EQ(bytes[0], 0xAA) << "the bytes are appended to what was there";
   for (size_t k = 2; k < bytes.size(); ++k) EXPECT_EQ(bytes[k], bytes[k - 1] + 1) << k;
   // The reader follows: it has read the old byte and some of the new ones.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(hexes[2], hexes[3]) >= bytes[1]; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ShownByte(hexes[2], hexes[3]) >= bytes[1]; }, 5000));
   EXPECT_TRUE(lamp.Eingeschaltet);
-  EXPECT_GE(Shown(hexes[0], hexes[1]), Shown(hexes[2], hexes[3]));
+  EXPECT_GE(ShownByte(hexes[0], hexes[1]), ShownByte(hexes[2], hexes[3]));
 
   // The switch empties the file and holds it empty; the reader runs out of data.
   auto& clear = ElementOf<TSchalter>(All(top, "TBTSchalter").at(0));
   QTest::mouseClick(&clear, Qt::LeftButton, {}, clear.rect().center());
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return FileBytes(data).empty() && !lamp.Eingeschaltet; }, 5000));
-  EXPECT_EQ(Shown(hexes[2], hexes[3]), 0);
+  EXPECT_EQ(ShownByte(hexes[2], hexes[3]), 0);
   QTest::mouseClick(&clear, Qt::LeftButton, {}, clear.rect().center());
   ASSERT_TRUE(QTest::qWaitFor([&] { return FileBytes(data).size() >= 3; }, 10000));
 
@@ -179,10 +174,10 @@ TEST_F(FilesExampleTest, OperatorRunsTheExample) {
   // Held for a whole clock period: the reader samples "/RST" only at a rising edge, and its
   // display may show 0 already because it ran out of data.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return FileBytes(data).size() > written + 1 && Shown(hexes[2], hexes[3]) == 0; },
+      [&] { return FileBytes(data).size() > written + 1 && ShownByte(hexes[2], hexes[3]) == 0; },
       5000));
   QTest::mouseRelease(&restart, Qt::LeftButton, {}, restart.rect().center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(hexes[2], hexes[3]) == first; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ShownByte(hexes[2], hexes[3]) == first; }, 5000));
   StopRun(form);
   EXPECT_TRUE(QDir(QDir::currentPath()).entryList({QStringLiteral("ZAEHLER.BIN")}).isEmpty());
 }

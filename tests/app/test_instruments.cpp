@@ -56,15 +56,7 @@ TEST_F(InstrumentsExampleTest, ExampleIsMadeInTheMainWindow) {
   auto& scopeElement = ElementOf<TFP_Scope>(s);
   ASSERT_EQ(scopeElement.Oszillograph, s->Window()) << "the window is docked in its element";
   TOscillograph& w = *s->Window();
-  w.CB_TimeBase->setCurrentIndex(5);
-  w.SetTriggerIndex(2);
-  w.SetTriggerPositiv(true);
-  w.TriggerVoltage = 0;
-  w.RangeACombo->setCurrentIndex(19);
-  w.RangeAComboChange();
-  w.RangeBCombo->setCurrentIndex(20);
-  w.RangeBComboChange();
-  w.SetFarbStil(1);
+  ShowSineAndSquare(w, 5);
   scopeElement.SetBounds(12, 12, 420, 250);
 
   // The analyser: channel names Q0..Q7, the 50 ms time clock, recording in a loop.
