@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QTest>
 
-#include "components/logic/clocks.h"
 #include "components/panel_link/display_components.h"
 #include "components/panel_link/register_panel_link.h"
 #include "components/services/file_components.h"
@@ -63,18 +62,13 @@ TEST_F(FilesExampleTest, ExampleIsMadeInTheMainWindow) {
   Show();
 
   TDraft d(900, 30);
-  auto* clock = static_cast<TBTTaktgeber*>(d.Add("TBTTaktgeber", {200, 200}));
-  clock->Interval = 2;  // 0.4 s a byte
-  TIOBauteil* counter = d.Add("TBTCNT8", {200, 700});
-  d.Wire(clock->Outputs[0], counter->Inputs[0]);
+  const auto [clock, counter] = d.AddClockedCounter({200, 200});  // a byte every 0.4 s
   TIOBauteil* clear = d.Add("TBTSchalter", {200, 1700});
   TIOBauteil* restart = d.Add("TBTTaster", {200, 2100});
 
   auto* write = static_cast<TBTFileWrite*>(d.Add("TBTFileWrite", {2000, 2600}));
   write->FileName = kDataFile;
-  // The counter's outputs run from its most significant bit down.
-  auto countBit = [counter](int32_t k) -> const TBauteilPin& { return counter->Outputs[8 - k]; };
-  for (int32_t k = 0; k < 8; ++k) d.Wire(countBit(k), write->Inputs[k]);
+  for (int32_t k = 0; k < 8; ++k) d.Wire(CountBit(*counter, k), write->Inputs[k]);
   d.Wire(clock->Outputs[0], write->Inputs[TBTFileWrite::inClock]);
   // The switch, when on, holds the writer in reset: the file is emptied.
   write->Inputs[TBTFileWrite::inReset].Inverted = true;
@@ -95,7 +89,7 @@ TEST_F(FilesExampleTest, ExampleIsMadeInTheMainWindow) {
   };
   for (int32_t digit = 1; digit >= 0; --digit) {
     const TBauteilPin* bits[4];
-    for (int32_t k = 0; k < 4; ++k) bits[k] = &countBit(4 * digit + k);
+    for (int32_t k = 0; k < 4; ++k) bits[k] = &CountBit(*counter, 4 * digit + k);
     hexDigit(bits);
   }
   d.NextColumn = 2800;  // the reader's wires run right of it

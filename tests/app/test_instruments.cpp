@@ -46,8 +46,8 @@ TEST_F(InstrumentsExampleTest, ExampleIsMadeInTheMainWindow) {
   d.Wire(sg->Outputs[3], counter->Inputs[0]);
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 10; ++j) ASSERT_NE(counter->Outputs[1 + i].Y(), analyser->Inputs[j].Y());
-  // The counter's outputs list the most significant bit first; D0 takes the lowest.
-  for (int i = 0; i < 8; ++i) d.Wire(counter->Outputs[8 - i], analyser->Inputs[i], 2300 - 20 * i);
+  // D0 takes the counter's lowest bit.
+  for (int i = 0; i < 8; ++i) d.Wire(CountBit(*counter, i), analyser->Inputs[i], 2300 - 20 * i);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   // The operator sets the scope up in its window: 50 ms/div, trigger on A rising through 0 V,

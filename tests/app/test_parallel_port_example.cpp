@@ -8,7 +8,6 @@
 // how examples/parallel_port.prj was made.
 #include <QTest>
 
-#include "components/logic/clocks.h"
 #include "drivers/ports_hid/lpt.h"
 #include "io/hardware_component.h"
 #include "panel_instruments/leds.h"
@@ -33,22 +32,17 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
   Show();
 
   TDraft d(1400, 30);
-  auto* clock = static_cast<TBTTaktgeber*>(d.Add("TBTTaktgeber", {200, 200}));
-  clock->Interval = 2;  // 0.4 s a step
-  TIOBauteil* counter = d.Add("TBTCNT8", {200, 700});
-  d.Wire(clock->Outputs[0], counter->Inputs[0]);
-  // The counter's outputs run from its most significant bit down.
-  auto countBit = [counter](int32_t k) -> const TBauteilPin& { return counter->Outputs[8 - k]; };
+  TIOBauteil* counter = d.AddClockedCounter({200, 200}).Counter;  // a step every 0.4 s
   TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TLPTInterface")), {2000, 400});
   ASSERT_EQ(raw->Inputs.Count(), 11);
   ASSERT_EQ(raw->Outputs.Count(), 5);
-  for (int32_t k = 0; k < 8; ++k) d.Wire(countBit(k), raw->Inputs[k]);
+  for (int32_t k = 0; k < 8; ++k) d.Wire(CountBit(*counter, k), raw->Inputs[k]);
   // The value written, two hex digits; the status lines, one LED each.
   int32_t y = 200;
   for (int32_t digit = 1; digit >= 0; --digit) {
     TIOBauteil* hex = d.Add("TBTHexDisplay", {3600, y}, 2 - digit);
     y += 500;
-    for (int32_t k = 0; k < 4; ++k) d.Wire(countBit(4 * digit + k), hex->Inputs[k]);
+    for (int32_t k = 0; k < 4; ++k) d.Wire(CountBit(*counter, 4 * digit + k), hex->Inputs[k]);
   }
   d.NextColumn = 3000;  // the status wires run right of the port
   d.AddDisplays("TBTLed", *raw, 5, {3600, y}, 400);
