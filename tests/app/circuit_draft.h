@@ -7,6 +7,7 @@
 #include <map>
 
 #include "components/analog/math_functions.h"
+#include "components/logic/clocks.h"
 #include "core/class_registry.h"
 #include "core/component.h"
 #include "core/pins.h"
@@ -18,6 +19,11 @@
 // The hardware component's output that carries device input i.
 inline TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
   return hw.Outputs[hw.Outputs.Count() - 1 - i];
+}
+
+// Bit k of an 8-bit counter, whose outputs run from the most significant bit down.
+inline const TBauteilPin& CountBit(TIOBauteil& counter, int32_t k) {
+  return counter.Outputs[8 - k];
 }
 
 class TDraft {
@@ -98,6 +104,19 @@ class TDraft {
     }
     Sheet.AddWire({column, out.Y()}, {column, in.Y()});
     Sheet.AddWire({column, in.Y()}, {in.X(), in.Y()});
+  }
+
+  // A clock at `at` with a full period of 0.4 s, and 500 below it an 8-bit counter it steps.
+  struct TClockedCounter {
+    TIOBauteil* Clock;
+    TIOBauteil* Counter;
+  };
+  TClockedCounter AddClockedCounter(TPoint at) {
+    auto* clock = static_cast<TBTTaktgeber*>(Add("TBTTaktgeber", at));
+    clock->Interval = 2;
+    TIOBauteil* counter = Add("TBTCNT8", {at.X, at.Y + 500});
+    Wire(clock->Outputs[0], counter->Inputs[0]);
+    return {clock, counter};
   }
 
   // A signal generator that runs from the first cycle: two fixed values 1000 to its left feed

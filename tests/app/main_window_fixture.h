@@ -30,6 +30,8 @@
 #include "panel/front_panel.h"
 #include "panel/main_window_link.h"
 #include "panel_instruments/decorations.h"
+#include "panel_instruments/numeric_displays.h"
+#include "panel_instruments/oscilloscope.h"
 #include "panel_instruments/register_instruments.h"
 #include "platform/ini_file.h"
 #include "tests/app/circuit_draft.h"
@@ -86,6 +88,26 @@ std::vector<E*> ElementsByNumber(TPlatine& sheet, const char* className, size_t 
   std::vector<E*> elements(count);
   for (TIOBauteil* c : All(sheet, className)) elements.at(size_t(c->Number - 1)) = &ElementOf<E>(c);
   return elements;
+}
+
+// The byte two hex displays show: high digit, low digit.
+inline int ShownByte(TIOBauteil* high, TIOBauteil* low) {
+  return ElementOf<THexDisplay>(high).Stand * 16 + ElementOf<THexDisplay>(low).Stand;
+}
+
+// A scope that shows a signal generator's sine on A and its square wave on B: triggered on A
+// rising through 0 V, 2 V/div on A and 5 V/div on B, green screen; the time base is the
+// caller's, as an index into its list.
+inline void ShowSineAndSquare(TOscillograph& w, int timeBaseIndex) {
+  w.CB_TimeBase->setCurrentIndex(timeBaseIndex);
+  w.SetTriggerIndex(2);
+  w.SetTriggerPositiv(true);
+  w.TriggerVoltage = 0;
+  w.RangeACombo->setCurrentIndex(19);
+  w.RangeAComboChange();
+  w.RangeBCombo->setCurrentIndex(20);
+  w.RangeBComboChange();
+  w.SetFarbStil(1);
 }
 
 class TMainWindowFixture : public ::testing::Test {

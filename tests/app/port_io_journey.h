@@ -21,8 +21,6 @@ class TPortIoJourney : public TDeviceJourneyFixture {
     InstallPortBackend(nullptr);
   }
 
-  // The one hardware component of the sheet, by the name these journeys know it.
-  static TBTHardware* Hardware(TPlatine& sheet) { return Device(sheet); }
   // The user types the base address into the device dialog's address row and confirms it.
   static void TypeAddress(TBTHardware& hw, const QString& hex) {
     auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* dialog) {

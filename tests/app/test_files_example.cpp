@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QTest>
 
-#include "components/logic/clocks.h"
 #include "components/panel_link/display_components.h"
 #include "components/panel_link/register_panel_link.h"
 #include "components/services/file_components.h"
@@ -56,11 +55,6 @@ std::vector<int> FileBytes(const QString& path) {
   return bytes;
 }
 
-// The byte two hex displays show: high digit, low digit.
-int Shown(TIOBauteil* high, TIOBauteil* low) {
-  return ElementOf<THexDisplay>(high).Stand * 16 + ElementOf<THexDisplay>(low).Stand;
-}
-
 }  // namespace
 
 TEST_F(FilesExampleTest, ExampleIsMadeInTheMainWindow) {
@@ -68,18 +62,13 @@ TEST_F(FilesExampleTest, ExampleIsMadeInTheMainWindow) {
   Show();
 
   TDraft d(900, 30);
-  auto* clock = static_cast<TBTTaktgeber*>(d.Add("TBTTaktgeber", {200, 200}));
-  clock->Interval = 2;  // 0.4 s a byte
-  TIOBauteil* counter = d.Add("TBTCNT8", {200, 700});
-  d.Wire(clock->Outputs[0], counter->Inputs[0]);
+  const auto [clock, counter] = d.AddClockedCounter({200, 200});  // a byte every 0.4 s
   TIOBauteil* clear = d.Add("TBTSchalter", {200, 1700});
   TIOBauteil* restart = d.Add("TBTTaster", {200, 2100});
 
   auto* write = static_cast<TBTFileWrite*>(d.Add("TBTFileWrite", {2000, 2600}));
   write->FileName = kDataFile;
-  // The counter's outputs run from its most significant bit down.
-  auto countBit = [counter](int32_t k) -> const TBauteilPin& { return counter->Outputs[8 - k]; };
-  for (int32_t k = 0; k < 8; ++k) d.Wire(countBit(k), write->Inputs[k]);
+  for (int32_t k = 0; k < 8; ++k) d.Wire(CountBit(*counter, k), write->Inputs[k]);
   d.Wire(clock->Outputs[0], write->Inputs[TBTFileWrite::inClock]);
   // The switch, when on, holds the writer in reset: the file is emptied.
   write->Inputs[TBTFileWrite::inReset].Inverted = true;
@@ -100,7 +89,7 @@ TEST_F(FilesExampleTest, ExampleIsMadeInTheMainWindow) {
   };
   for (int32_t digit = 1; digit >= 0; --digit) {
     const TBauteilPin* bits[4];
-    for (int32_t k = 0; k < 4; ++k) bits[k] = &countBit(4 * digit + k);
+    for (int32_t k = 0; k < 4; ++k) bits[k] = &CountBit(*counter, 4 * digit + k);
     hexDigit(bits);
   }
   d.NextColumn = 2800;  // the reader's wires run right of it
@@ -158,16 +147,16 @@ TEST_F(FilesExampleTest, OperatorRunsTheExample) {
   EXPECT_EQ(bytes[0], 0xAA) << "the bytes are appended to what was there";
   for (size_t k = 2; k < bytes.size(); ++k) EXPECT_EQ(bytes[k], bytes[k - 1] + 1) << k;
   // The reader follows: it has read the old byte and some of the new ones.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(hexes[2], hexes[3]) >= bytes[1]; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ShownByte(hexes[2], hexes[3]) >= bytes[1]; }, 5000));
   EXPECT_TRUE(lamp.Eingeschaltet);
-  EXPECT_GE(Shown(hexes[0], hexes[1]), Shown(hexes[2], hexes[3]));
+  EXPECT_GE(ShownByte(hexes[0], hexes[1]), ShownByte(hexes[2], hexes[3]));
 
   // The switch empties the file and holds it empty; the reader runs out of data.
   auto& clear = ElementOf<TSchalter>(All(top, "TBTSchalter").at(0));
   QTest::mouseClick(&clear, Qt::LeftButton, {}, clear.rect().center());
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return FileBytes(data).empty() && !lamp.Eingeschaltet; }, 5000));
-  EXPECT_EQ(Shown(hexes[2], hexes[3]), 0);
+  EXPECT_EQ(ShownByte(hexes[2], hexes[3]), 0);
   QTest::mouseClick(&clear, Qt::LeftButton, {}, clear.rect().center());
   ASSERT_TRUE(QTest::qWaitFor([&] { return FileBytes(data).size() >= 3; }, 10000));
 
@@ -179,10 +168,10 @@ TEST_F(FilesExampleTest, OperatorRunsTheExample) {
   // Held for a whole clock period: the reader samples "/RST" only at a rising edge, and its
   // display may show 0 already because it ran out of data.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return FileBytes(data).size() > written + 1 && Shown(hexes[2], hexes[3]) == 0; },
+      [&] { return FileBytes(data).size() > written + 1 && ShownByte(hexes[2], hexes[3]) == 0; },
       5000));
   QTest::mouseRelease(&restart, Qt::LeftButton, {}, restart.rect().center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(hexes[2], hexes[3]) == first; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ShownByte(hexes[2], hexes[3]) == first; }, 5000));
   StopRun(form);
   EXPECT_TRUE(QDir(QDir::currentPath()).entryList({QStringLiteral("ZAEHLER.BIN")}).isEmpty());
 }

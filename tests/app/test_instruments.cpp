@@ -46,8 +46,8 @@ TEST_F(InstrumentsExampleTest, ExampleIsMadeInTheMainWindow) {
   d.Wire(sg->Outputs[3], counter->Inputs[0]);
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 10; ++j) ASSERT_NE(counter->Outputs[1 + i].Y(), analyser->Inputs[j].Y());
-  // The counter's outputs list the most significant bit first; D0 takes the lowest.
-  for (int i = 0; i < 8; ++i) d.Wire(counter->Outputs[8 - i], analyser->Inputs[i], 2300 - 20 * i);
+  // D0 takes the counter's lowest bit.
+  for (int i = 0; i < 8; ++i) d.Wire(CountBit(*counter, i), analyser->Inputs[i], 2300 - 20 * i);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   // The operator sets the scope up in its window: 50 ms/div, trigger on A rising through 0 V,
@@ -56,15 +56,7 @@ TEST_F(InstrumentsExampleTest, ExampleIsMadeInTheMainWindow) {
   auto& scopeElement = ElementOf<TFP_Scope>(s);
   ASSERT_EQ(scopeElement.Oszillograph, s->Window()) << "the window is docked in its element";
   TOscillograph& w = *s->Window();
-  w.CB_TimeBase->setCurrentIndex(5);
-  w.SetTriggerIndex(2);
-  w.SetTriggerPositiv(true);
-  w.TriggerVoltage = 0;
-  w.RangeACombo->setCurrentIndex(19);
-  w.RangeAComboChange();
-  w.RangeBCombo->setCurrentIndex(20);
-  w.RangeBComboChange();
-  w.SetFarbStil(1);
+  ShowSineAndSquare(w, 5);
   scopeElement.SetBounds(12, 12, 420, 250);
 
   // The analyser: channel names Q0..Q7, the 50 ms time clock, recording in a loop.

@@ -37,7 +37,7 @@ TEST_F(KolterCardJourney, SwitchesDriveRelaysAndOptoInputsLightLeds) {
   d.NextColumn = 3400;
   d.AddDisplays("TBTLed", *raw, 4, {4000, 200}, 400);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Hardware(sheet);
+  TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);
 
   // The user picks the relay card with opto inputs and types its address.
@@ -95,7 +95,7 @@ TEST_F(KolterCardJourney, SwitchesDriveRelaysAndOptoInputsLightLeds) {
 
   // Opened again, the card keeps its type, address and wiring; the program then quits.
   Open(form, Path(QStringLiteral("kolter_card.prj")));
-  TBTHardware* again = Hardware(*form.TopSheet);
+  TBTHardware* again = Device(*form.TopSheet);
   ASSERT_TRUE(again);
   auto* reopened = dynamic_cast<kolter_digital::TPCIDigitalkarte*>(again->Device.get());
   ASSERT_TRUE(reopened);

@@ -59,7 +59,7 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
   d.Wire(deviceInput(kFIO0), d.Add("TBTNumDisplay", {4000, 300}, 1)->Inputs[0]);
   d.Wire(deviceInput(kCNT0), d.Add("TBTNumDisplay", {4000, 900}, 2)->Inputs[0]);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Hardware(sheet);
+  TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);
   auto* u3 = dynamic_cast<TLabJack_U3*>(hw->Device.get());
   ASSERT_TRUE(u3);
@@ -133,7 +133,7 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
   // Opened again, the module is there with its settings and wiring, and runs.
   Open(form, Path(QStringLiteral("labjack_u3.prj")));
   TPlatine& again = *form.TopSheet;
-  TBTHardware* reopened = Hardware(again);
+  TBTHardware* reopened = Device(again);
   ASSERT_TRUE(reopened);
   auto* back = dynamic_cast<TLabJack_U3*>(reopened->Device.get());
   ASSERT_TRUE(back);

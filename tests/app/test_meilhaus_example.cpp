@@ -43,7 +43,7 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   d.Wire(raw->Outputs[raw->Outputs.Count() - 1 - kAD0],
          d.Add("TBTNumDisplay", {4000, 300}, 1)->Inputs[0]);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Hardware(sheet);
+  TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);
 
   // The user confirms card 1, four channels and every port as an input.
@@ -87,7 +87,7 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   // Opened again, the card is there with its wiring and runs.
   Open(form, Path(QStringLiteral("meilhaus.prj")));
   TPlatine& again = *form.TopSheet;
-  TBTHardware* reopened = Hardware(again);
+  TBTHardware* reopened = Device(again);
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(dynamic_cast<TME4600*>(reopened->Device.get()));
   StartRun(form);

@@ -8,7 +8,6 @@
 // how examples/parallel_port.prj was made.
 #include <QTest>
 
-#include "components/logic/clocks.h"
 #include "drivers/ports_hid/lpt.h"
 #include "io/hardware_component.h"
 #include "panel_instruments/leds.h"
@@ -22,9 +21,6 @@ namespace {
 class ParallelPortJourney : public TPortIoJourney {
  protected:
   static uint8_t Register(uint16_t port) { return SimulatedPorts()->Registers[port]; }
-  static int Shown(TIOBauteil* high, TIOBauteil* low) {
-    return ElementOf<THexDisplay>(high).Stand * 16 + ElementOf<THexDisplay>(low).Stand;
-  }
 };
 
 const char* const kStatusLines[] = {"ERR", "SLT", "PE", "ACK", "BSY"};
@@ -36,27 +32,22 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
   Show();
 
   TDraft d(1400, 30);
-  auto* clock = static_cast<TBTTaktgeber*>(d.Add("TBTTaktgeber", {200, 200}));
-  clock->Interval = 2;  // 0.4 s a step
-  TIOBauteil* counter = d.Add("TBTCNT8", {200, 700});
-  d.Wire(clock->Outputs[0], counter->Inputs[0]);
-  // The counter's outputs run from its most significant bit down.
-  auto countBit = [counter](int32_t k) -> const TBauteilPin& { return counter->Outputs[8 - k]; };
+  TIOBauteil* counter = d.AddClockedCounter({200, 200}).Counter;  // a step every 0.4 s
   TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TLPTInterface")), {2000, 400});
   ASSERT_EQ(raw->Inputs.Count(), 11);
   ASSERT_EQ(raw->Outputs.Count(), 5);
-  for (int32_t k = 0; k < 8; ++k) d.Wire(countBit(k), raw->Inputs[k]);
+  for (int32_t k = 0; k < 8; ++k) d.Wire(CountBit(*counter, k), raw->Inputs[k]);
   // The value written, two hex digits; the status lines, one LED each.
   int32_t y = 200;
   for (int32_t digit = 1; digit >= 0; --digit) {
     TIOBauteil* hex = d.Add("TBTHexDisplay", {3600, y}, 2 - digit);
     y += 500;
-    for (int32_t k = 0; k < 4; ++k) d.Wire(countBit(4 * digit + k), hex->Inputs[k]);
+    for (int32_t k = 0; k < 4; ++k) d.Wire(CountBit(*counter, 4 * digit + k), hex->Inputs[k]);
   }
   d.NextColumn = 3000;  // the status wires run right of the port
   d.AddDisplays("TBTLed", *raw, 5, {3600, y}, 400);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Hardware(sheet);
+  TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);
 
   // The user sets the address in the device's dialog.
@@ -83,9 +74,9 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
   // The run: the data register follows the counter, whose value the displays show. A quiet
   // status register reads low on every line but busy, which is inverted on the wire.
   StartRun(form);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(hexes[0], hexes[1]) >= 2; }, 5000));
-  QTest::qWaitFor([&] { return int(Register(0x378)) == Shown(hexes[0], hexes[1]); }, 2000);
-  ASSERT_EQ(int(Register(0x378)), Shown(hexes[0], hexes[1]));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ShownByte(hexes[0], hexes[1]) >= 2; }, 5000));
+  QTest::qWaitFor([&] { return int(Register(0x378)) == ShownByte(hexes[0], hexes[1]); }, 2000);
+  ASSERT_EQ(int(Register(0x378)), ShownByte(hexes[0], hexes[1]));
   for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(status[i]->Eingeschaltet, i == 4) << kStatusLines[i];
   // The device on the other end answers: all five lines high.
   SimulatedPorts()->Registers[0x379] = 0x78;
@@ -95,16 +86,16 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
 
   // Opened again, the port keeps its address and its wiring.
   Open(form, Path(QStringLiteral("parallel_port.prj")));
-  TBTHardware* again = Hardware(*form.TopSheet);
+  TBTHardware* again = Device(*form.TopSheet);
   ASSERT_TRUE(again);
   EXPECT_TRUE(dynamic_cast<TLPTInterface*>(again->Device.get()));
   EXPECT_EQ(again->Device->BaseAddress, 0x378);
   SimulatedPorts()->Registers[0x378] = 0;
   StartRun(form);
   const auto shownAgain = All(*form.TopSheet, "TBTHexDisplay");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(shownAgain[0], shownAgain[1]) >= 1; }, 5000));
-  QTest::qWaitFor([&] { return int(Register(0x378)) == Shown(shownAgain[0], shownAgain[1]); },
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ShownByte(shownAgain[0], shownAgain[1]) >= 1; }, 5000));
+  QTest::qWaitFor([&] { return int(Register(0x378)) == ShownByte(shownAgain[0], shownAgain[1]); },
                   2000);
-  ASSERT_EQ(int(Register(0x378)), Shown(shownAgain[0], shownAgain[1]));
+  ASSERT_EQ(int(Register(0x378)), ShownByte(shownAgain[0], shownAgain[1]));
   StopRun(form);
 }

@@ -49,7 +49,7 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   d.Wire(deviceInput(kCH0), d.Add("TBTNumDisplay", {4000, 300}, 1)->Inputs[0]);
   d.Wire(deviceInput(kCNT), d.Add("TBTNumDisplay", {4000, 900}, 2)->Inputs[0]);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Hardware(sheet);
+  TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);
   EXPECT_TRUE(library.Calls().contains("cbSetConfig(2,0,0,7,8)")) << "the module set up";
 
@@ -104,7 +104,7 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   // Opened again, the module is there with its wiring and runs.
   Open(form, Path(QStringLiteral("pmd_1208.prj")));
   TPlatine& again = *form.TopSheet;
-  TBTHardware* reopened = Hardware(again);
+  TBTHardware* reopened = Device(again);
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(dynamic_cast<TPMD1208LS*>(reopened->Device.get()));
   StartRun(form);

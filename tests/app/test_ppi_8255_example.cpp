@@ -33,7 +33,7 @@ TEST_F(Ppi8255Journey, SwitchesOnPortALightLedsOnPortBThroughTheCard) {
   d.NextColumn = 3000;
   d.AddDisplays("TBTLed", *raw, 8, {3600, 2000}, 400);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Hardware(sheet);
+  TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);
 
   // The user types the card's address; the directions stay A output, B input.
@@ -76,7 +76,7 @@ TEST_F(Ppi8255Journey, SwitchesOnPortALightLedsOnPortBThroughTheCard) {
 
   // Opened again, the card keeps its address, its directions and its wiring.
   Open(form, Path(QStringLiteral("ppi_8255.prj")));
-  TBTHardware* again = Hardware(*form.TopSheet);
+  TBTHardware* again = Device(*form.TopSheet);
   ASSERT_TRUE(again);
   auto* card = dynamic_cast<ppi8255::T8255Interface*>(again->Device.get());
   ASSERT_TRUE(card);

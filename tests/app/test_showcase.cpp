@@ -92,15 +92,7 @@ TEST_F(ShowcaseTest, ExampleIsMadeInTheMainWindow) {
   auto* s = All<TBT_Scope>(sheet, "TBT_Scope").at(0);
   auto& scopeElement = ElementOf<TFP_Scope>(s);
   TOscillograph& w = *s->Window();
-  w.CB_TimeBase->setCurrentIndex(6);  // 100 ms/div: one period of 1 Hz per sweep
-  w.SetTriggerIndex(2);
-  w.SetTriggerPositiv(true);
-  w.TriggerVoltage = 0;
-  w.RangeACombo->setCurrentIndex(19);
-  w.RangeAComboChange();
-  w.RangeBCombo->setCurrentIndex(20);
-  w.RangeBComboChange();
-  w.SetFarbStil(1);
+  ShowSineAndSquare(w, 6);  // 100 ms/div: one period of 1 Hz per sweep
 
   auto& r = ElementOf<TFPGraf>(All<TBTGraf>(sheet, "TBTGraf").at(0));
   r.ControlFrame->TB_Combo->setCurrentIndex(6);  // a sample every 100 ms

@@ -40,7 +40,7 @@ TEST_F(WascoJourney, ASwitchOnTheClockReadsTheRegisterAtEachFall) {
   d.NextColumn = 3400;
   d.AddDisplays("TBTLed", *raw, 2, {4000, 300}, 600);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Hardware(sheet);
+  TBTHardware* hw = Device(sheet);
   ASSERT_TRUE(hw);
 
   // The user picks the first board the library reports, reading port "OPTO_IN_B" (code 1).

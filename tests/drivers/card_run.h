@@ -21,15 +21,23 @@ inline TAccess R(uint16_t port, uint8_t value) { return {TAccess::ReadByte, port
 inline TAccess W(uint16_t port, uint8_t value) { return {TAccess::WriteByte, port, value}; }
 inline TAccess WW(uint16_t port, uint16_t value) { return {TAccess::WriteWord, port, value}; }
 
-// A fresh simulated map for every test (models attach to it).
+// A fresh simulated map for every test (models attach to it), with no port granted.
 class PortCardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterDriverTestClasses();
     RealPortsEnabled = false;
     InstallPortBackend(nullptr);
+    DenyAll();
   }
   void TearDown() override { InstallPortBackend(nullptr); }
+  // Runs before this one granted ports, and a fresh map does not take a grant back; the
+  // driver does.
+  static void DenyAll() {
+    PortAccessDriver().OpenDevice();
+    PortAccessDriver().SetPortRangeAccess(0x0000, 0xFFFF, false);
+    PortAccessDriver().CloseDevice();
+  }
 };
 
 class TCardRun {

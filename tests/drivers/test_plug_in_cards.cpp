@@ -12,15 +12,7 @@
 
 namespace {
 
-class PlugInCards : public PortCardTest {
- protected:
-  // Runs before this one granted ports; the driver takes every grant back.
-  static void DenyAll() {
-    PortAccessDriver().OpenDevice();
-    PortAccessDriver().SetPortRangeAccess(0x0000, 0xFFFF, false);
-    PortAccessDriver().CloseDevice();
-  }
-};
+class PlugInCards : public PortCardTest {};
 
 struct TCard {
   const char* Legacy;

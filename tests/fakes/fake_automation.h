@@ -69,6 +69,11 @@ class TFakeAutomation {
     FFailures.erase(it);
     throw EAutomationError(QStringLiteral("%1 failed").arg(member));
   }
+  // For the fakes' reads: logs the call as Call does and answers from the member's script.
+  double Read(int32_t dispId, const QString& member, const QStringList& args) {
+    Call(dispId, member, args);
+    return Next(member);
+  }
   double Next(const QString& member) {
     auto it = FAnswers.find(FLastCall);
     if (it == FAnswers.end()) it = FAnswers.find(member);
@@ -153,22 +158,19 @@ class TFakeLibadx : public ILibadx, TFakeObject {
   }
   void Close() override { Ax.Call(2, QStringLiteral("Close"), {}); }
   float AnalogIn(int32_t index, int32_t range) override {
-    Ax.Call(15, QStringLiteral("AnalogIn"), {I32(index), I32(range)});
-    return float(Ax.Next(QStringLiteral("AnalogIn")));
+    return float(Ax.Read(15, QStringLiteral("AnalogIn"), {I32(index), I32(range)}));
   }
   void AnalogOut(int32_t index, int32_t range, float v) override {
     Ax.Call(16, QStringLiteral("AnalogOut"), {I32(index), I32(range), Single(v)});
   }
   int32_t DigitalIn(int32_t index) override {
-    Ax.Call(17, QStringLiteral("DigitalIn"), {I32(index)});
-    return int32_t(Ax.Next(QStringLiteral("DigitalIn")));
+    return int32_t(Ax.Read(17, QStringLiteral("DigitalIn"), {I32(index)}));
   }
   void DigitalOut(int32_t index, int32_t v) override {
     Ax.Call(18, QStringLiteral("DigitalOut"), {I32(index), I32(v)});
   }
   bool DigitalInLine(int32_t index, int32_t line) override {
-    Ax.Call(19, QStringLiteral("DigitalInLine"), {I32(index), I32(line)});
-    return Ax.Next(QStringLiteral("DigitalInLine")) != 0;
+    return Ax.Read(19, QStringLiteral("DigitalInLine"), {I32(index), I32(line)}) != 0;
   }
   void DigitalOutLine(int32_t index, int32_t line, bool v) override {
     Ax.Call(20, QStringLiteral("DigitalOutLine"), {I32(index), I32(line), Bool16(v)});
@@ -187,8 +189,7 @@ class TFakeMemAdda : public IMemAdda, TFakeObject {
   }
   void Service() override { Ax.Call(8, QStringLiteral("Service"), {}); }
   float AnalogIn(int32_t channel) override {
-    Ax.Call(9, QStringLiteral("AnalogIn"), {I32(channel)});
-    return float(Ax.Next(QStringLiteral("AnalogIn")));
+    return float(Ax.Read(9, QStringLiteral("AnalogIn"), {I32(channel)}));
   }
   void AnalogOut(int32_t channel, float v) override {
     Ax.Call(10, QStringLiteral("AnalogOut"), {I32(channel), Single(v)});
@@ -197,8 +198,7 @@ class TFakeMemAdda : public IMemAdda, TFakeObject {
     Ax.Call(14, QStringLiteral("DigitalOut"), {I16(port), I32(mask)});
   }
   int32_t DigitalIn(int16_t port) override {
-    Ax.Call(16, QStringLiteral("DigitalIn"), {I16(port)});
-    return int32_t(Ax.Next(QStringLiteral("DigitalIn")));
+    return int32_t(Ax.Read(16, QStringLiteral("DigitalIn"), {I16(port)}));
   }
 };
 
@@ -218,8 +218,7 @@ class TFakeMemPio : public IMemPio, TFakeObject {
   }
   void Service() override { Ax.Call(15, QStringLiteral("Service"), {}); }
   int32_t DigitalIn(int16_t port) override {
-    Ax.Call(17, QStringLiteral("DigitalIn"), {I16(port)});
-    return int32_t(Ax.Next(QStringLiteral("DigitalIn")));
+    return int32_t(Ax.Read(17, QStringLiteral("DigitalIn"), {I16(port)}));
   }
 };
 
@@ -236,15 +235,13 @@ class TFakePC20 : public IPC20, TFakeObject {
     Ax.Call(10, QStringLiteral("AnalogInRange"), {I32(range)});
   }
   double AnalogIn(int16_t channel) override {
-    Ax.Call(3, QStringLiteral("AnalogIn"), {I16(channel)});
-    return Ax.Next(QStringLiteral("AnalogIn"));
+    return Ax.Read(3, QStringLiteral("AnalogIn"), {I16(channel)});
   }
   void AnalogOut(int16_t channel, double v) override {
     Ax.Call(4, QStringLiteral("AnalogOut"), {I16(channel), Double(v)});
   }
   int32_t DigitalIn(int16_t line) override {
-    Ax.Call(5, QStringLiteral("DigitalIn"), {I16(line)});
-    return int32_t(Ax.Next(QStringLiteral("DigitalIn")));
+    return int32_t(Ax.Read(5, QStringLiteral("DigitalIn"), {I16(line)}));
   }
   void DigitalOut(int16_t line, int32_t v) override {
     Ax.Call(5, QStringLiteral("DigitalOut"), {I16(line), I32(v)});
@@ -258,19 +255,17 @@ class TFakeAdUsb : public IAdUsb, TFakeObject {
   TFakeAdUsb(TFakeAutomation& ax, const QString& name)
       : TFakeObject(ax, name), FThree(name.endsWith(QLatin1Char('3'))) {}
   bool Open(int16_t module) override {
-    Ax.Call(1, QStringLiteral("Open"), {I16(module)});
-    return Ax.Next(QStringLiteral("Open")) == 0;  // scripted 1 means the module is absent
+    // A scripted 1 means the module is absent.
+    return Ax.Read(1, QStringLiteral("Open"), {I16(module)}) == 0;
   }
   double Analog(int16_t module, int16_t channel) override {
-    Ax.Call(FThree ? 13 : 10, QStringLiteral("Analog"), {I16(module), I16(channel)});
-    return Ax.Next(QStringLiteral("Analog"));
+    return Ax.Read(FThree ? 13 : 10, QStringLiteral("Analog"), {I16(module), I16(channel)});
   }
   void SetAnalog(int16_t module, int16_t channel, double v) override {
     Ax.Call(FThree ? 13 : 10, QStringLiteral("SetAnalog"), {I16(module), I16(channel), Double(v)});
   }
   int16_t Digital(int16_t module) override {
-    Ax.Call(FThree ? 14 : 8, QStringLiteral("Digital"), {I16(module)});
-    return int16_t(Ax.Next(QStringLiteral("Digital")));
+    return int16_t(Ax.Read(FThree ? 14 : 8, QStringLiteral("Digital"), {I16(module)}));
   }
   void SetDigital(int16_t module, int16_t v) override {
     Ax.Call(FThree ? 14 : 8, QStringLiteral("SetDigital"), {I16(module), I16(v)});

@@ -43,9 +43,9 @@ class ComComponents : public ::testing::Test {
   }
   void TearDown() override { FreeSerialPorts(); }
 
-  // What the peer receives: waits (at most two seconds) for `expected` bytes, then a little
-  // longer for any byte too many.
-  QByteArray PeerReceived(const QByteArray& expected) {
+  // The peer receives `expected` and nothing more: waits (at most two seconds) for that many
+  // bytes, then a little longer for any byte too many.
+  void ExpectPeerReceives(const QByteArray& expected) {
     QByteArray got;
     QElapsedTimer t;
     t.start();
@@ -57,7 +57,7 @@ class ComComponents : public ::testing::Test {
       else QThread::msleep(5);
       if (got.size() >= expected.size()) ++quiet;
     }
-    return got;
+    EXPECT_EQ(got, expected);
   }
 
   // Waits (at most two seconds) until the device's line holds n received bytes.
@@ -67,6 +67,14 @@ class ComComponents : public ::testing::Test {
     while (h.DeviceAs<TComInterface>().Comm()->InQueCount() < n && t.elapsed() < 2000)
       QThread::msleep(2);
     EXPECT_GE(h.DeviceAs<TComInterface>().Comm()->InQueCount(), n) << "bytes did not arrive";
+  }
+
+  // The pin, set high before, stays high for one cycle and then low for `lowCycles`: one
+  // falling edge, which sends or arms the receiver.
+  static void FallingEdge(TDeviceHarness& h, int32_t pin, int32_t lowCycles = 1) {
+    h.Exchange();
+    h.Bench.SetDigital(pin, false);
+    h.Exchange(lowCycles);
   }
 
   static void OnCom3(TDeviceHarness& h) {
@@ -94,10 +102,7 @@ TEST_F(ComComponents, SendByteOnTheFallingEdgeOnly) {
   h.Exchange(2);
   h.Bench.SetDigital(8, false);
   h.Exchange(3);  // held low: one byte only
-  {
-    const QByteArray expected = QByteArray("\x81");
-    EXPECT_EQ(PeerReceived(expected), expected);
-  }
+  ExpectPeerReceives("\x81");
   h.Stop();
 }
 
@@ -107,13 +112,8 @@ TEST_F(ComComponents, SendValueAndSequenceWithTheirFrames) {
     EXPECT_EQ(h.Hardware().Inputs[0].Name(), "Z");
     h.Bench.Set(0, 3.5L).SetDigital(1, true);
     OnCom3(h);
-    h.Exchange();
-    h.Bench.SetDigital(1, false);
-    h.Exchange();
-    {
-      const QByteArray expected = ToAnsi(TFormat().FormatValue(3.5)) + "\r\n";
-      EXPECT_EQ(PeerReceived(expected), expected);
-    }
+    FallingEdge(h, 1);
+    ExpectPeerReceives(ToAnsi(TFormat().FormatValue(3.5)) + "\r\n");
     h.Stop();
   }
   {
@@ -125,17 +125,10 @@ TEST_F(ComComponents, SendValueAndSequenceWithTheirFrames) {
     device.ParseFrames();
     h.Bench.SetBits(0, 8, 3).SetDigital(8, true);
     OnCom3(h);
-    h.Exchange();
-    h.Bench.SetDigital(8, false);
-    h.Exchange();
+    FallingEdge(h, 8);
     h.Bench.SetBits(0, 8, 7).SetDigital(8, true);  // an empty sequence: only the frame
-    h.Exchange();
-    h.Bench.SetDigital(8, false);
-    h.Exchange();
-    {
-      const QByteArray expected = QByteArray("\x02" "AB\x1b\xc8\r\n" "\x02\r\n");
-      EXPECT_EQ(PeerReceived(expected), expected);
-    }
+    FallingEdge(h, 8);
+    ExpectPeerReceives("\x02" "AB\x1b\xc8\r\n" "\x02\r\n");
     h.Stop();
   }
 }
@@ -162,9 +155,7 @@ TEST_F(ComComponents, ReceiveValueArmedByTheClockLeavesLaterBytesQueued) {
   EXPECT_EQ(h.DeviceInput(1), 0.0L);
   EXPECT_EQ(h.DeviceAs<TComInterface>().Comm()->InQueCount(), 3);
   h.Bench.SetDigital(0, true);
-  h.Exchange();
-  h.Bench.SetDigital(0, false);
-  h.Exchange(2);
+  FallingEdge(h, 0, 2);
   EXPECT_EQ(h.DeviceInput(0), 99.0L);
   h.Stop();
 }
@@ -179,9 +170,7 @@ TEST_F(ComComponents, ReceiveByteShowsBitsTopDownAndBusyAtTheBottom) {
   OnCom3(h);
   Peer.Write("\xA5", 1);  // before the edge: waits in the queue
   WaitQueued(h, 1);
-  h.Exchange();
-  h.Bench.SetDigital(0, false);
-  h.Exchange(2);
+  FallingEdge(h, 0, 2);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(h.DeviceInput(i), (0xA5 >> i) & 1 ? 5.0L : 0.0L) << i;
   EXPECT_EQ(h.DeviceInput(8), 0.0L);
   h.Stop();
@@ -267,21 +256,12 @@ TEST_F(ComComponents, SendStringFramesTheWholeTextAndAnEmptyOne) {
   const QString longText = QString(1500, QLatin1Char('x')) + QStringLiteral("Ende");
   h.Bench.SetText(0, QStringLiteral("Grüße")).SetDigital(1, true);
   OnCom3(h);
-  h.Exchange();
-  h.Bench.SetDigital(1, false);
-  h.Exchange(2);
+  FallingEdge(h, 1, 2);
   h.Bench.SetText(0, QString()).SetDigital(1, true);
-  h.Exchange();
-  h.Bench.SetDigital(1, false);
-  h.Exchange();
+  FallingEdge(h, 1);
   h.Bench.SetText(0, longText).SetDigital(1, true);
-  h.Exchange();
-  h.Bench.SetDigital(1, false);
-  h.Exchange();
-  {
-    const QByteArray expected = QByteArray("Gr\xfc\xdf" "e\r\n" "\r\n") + ToAnsi(longText) + "\r\n";
-    EXPECT_EQ(PeerReceived(expected), expected);
-  }
+  FallingEdge(h, 1);
+  ExpectPeerReceives(QByteArray("Gr\xfc\xdf" "e\r\n" "\r\n") + ToAnsi(longText) + "\r\n");
   h.Stop();
 }
 
@@ -295,9 +275,7 @@ TEST_F(ComComponents, ReceiveStringTakesTheTextBeforeTheSyncAndStaysBusyWithoutI
   port.SetSyncString(QStringLiteral("13 10"));
   h.Bench.SetDigital(0, true);
   OnCom3(h);
-  h.Exchange();
-  h.Bench.SetDigital(0, false);
-  h.Exchange();
+  FallingEdge(h, 0);
   EXPECT_TRUE(h.Bench.High(0));  // busy until the message is complete
   Peer.Write("Temp 21\r", 8);  // CR alone does not end it
   WaitQueued(h, 8);
@@ -312,9 +290,7 @@ TEST_F(ComComponents, ReceiveStringTakesTheTextBeforeTheSyncAndStaysBusyWithoutI
   // A sync text that parses to nothing never matches: busy, only the last 250 bytes kept.
   port.SetSyncString(QString());
   h.Bench.SetDigital(0, true);
-  h.Exchange();
-  h.Bench.SetDigital(0, false);
-  h.Exchange();
+  FallingEdge(h, 0);
   const QByteArray flood = QByteArray(300, 'a') + QByteArray(250, 'b');
   Peer.Write(flood.constData(), int32_t(flood.size()));
   WaitQueued(h, int32_t(flood.size()));
@@ -392,9 +368,7 @@ TEST_F(ComComponents, DialogLineAndSyncRowsReachTheLineAndTheReceiver) {
 
   h.Bench.SetDigital(0, true);
   h.Start();
-  h.Exchange();
-  h.Bench.SetDigital(0, false);
-  h.Exchange();
+  FallingEdge(h, 0);
   Peer.Write("-4.25;7;", 8);
   WaitQueued(h, 8);
   h.Exchange();
@@ -447,14 +421,9 @@ TEST_F(ComComponents, DialogFormatAndFrameRowsShapeWhatIsSentAndCancelRestoresTh
   EXPECT_EQ(device.SuffixBytes, QByteArray("\n"));
   h.Bench.Set(0, 3.14159L).SetDigital(1, true);
   OnCom3(h);
-  h.Exchange();
-  h.Bench.SetDigital(1, false);
-  h.Exchange();
+  FallingEdge(h, 1);
   const TFormat& chosen = static_cast<TComZahlOutPort&>(*device.Ports[0]).Format;
-  {
-    const QByteArray expected = "T=" + ToAnsi(chosen.FormatValue(3.14159)) + "\n";
-    EXPECT_EQ(PeerReceived(expected), expected);
-  }
+  ExpectPeerReceives("T=" + ToAnsi(chosen.FormatValue(3.14159)) + "\n");
   EXPECT_TRUE(chosen.FormatValue(3.14159).contains(QStringLiteral("3.14")) ||
               chosen.FormatValue(3.14159).contains(QStringLiteral("3,14")));
   h.Stop();

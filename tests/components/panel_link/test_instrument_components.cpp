@@ -209,6 +209,28 @@ TEST(ScopeComponent, SlowTimeBasesDrawEachSampleFastOnesRepaintAtTheEnd) {
   }
 }
 
+namespace {
+
+// The window settings the record tests look at, besides the one or two each adds.
+struct TScopeWindow {
+  int32_t Left, TimebaseIndex, TriggerIndex;
+  bool TriggerPositiv;
+  Extended TriggerLevel;
+  int32_t RangeAIndex, FarbStil;
+};
+
+void ExpectScopeWindow(const TScopeSettings& s, const TScopeWindow& e) {
+  EXPECT_EQ(s.Left, e.Left);
+  EXPECT_EQ(s.TimebaseIndex, e.TimebaseIndex);
+  EXPECT_EQ(s.TriggerIndex, e.TriggerIndex);
+  EXPECT_EQ(s.TriggerPositiv, e.TriggerPositiv);
+  EXPECT_EQ(s.TriggerLevel, e.TriggerLevel);
+  EXPECT_EQ(s.RangeAIndex, e.RangeAIndex);
+  EXPECT_EQ(s.FarbStil, e.FarbStil);
+}
+
+}  // namespace
+
 TEST(ScopeComponent, RecordFixturesBeforeAndWithPrintSettings) {
   for (const int version : {39, 40}) {
     const QByteArray bytes = Fixture("scope", version);
@@ -217,14 +239,9 @@ TEST(ScopeComponent, RecordFixturesBeforeAndWithPrintSettings) {
     auto* scope = dynamic_cast<TBT_Scope*>(read.get());
     ASSERT_NE(scope, nullptr);
     const TBT_Scope::TSettings& s = scope->Settings;
-    EXPECT_EQ(s.Left, 5);
+    ExpectScopeWindow(s, {.Left = 5, .TimebaseIndex = 6, .TriggerIndex = 3, .TriggerPositiv = false,
+                          .TriggerLevel = 1.25L, .RangeAIndex = 18, .FarbStil = 2});
     EXPECT_EQ(s.Height, 200);
-    EXPECT_EQ(s.TimebaseIndex, 6);
-    EXPECT_EQ(s.TriggerIndex, 3);
-    EXPECT_FALSE(s.TriggerPositiv);
-    EXPECT_EQ(s.TriggerLevel, 1.25L);
-    EXPECT_EQ(s.RangeAIndex, 18);
-    EXPECT_EQ(s.FarbStil, 2);
     if (version == 39) {
       EXPECT_TRUE(s.Print == StoredPrintDefaults());
     } else {
@@ -273,14 +290,9 @@ TEST(ScopeComponent, WithoutWindowTheRecordHoldsTheDefaults) {
   TComponentBench bench(QString::fromLatin1(Instruments("TBT_Scope")));
   auto back = bench.RoundTrip();
   const auto& s = dynamic_cast<TBT_Scope&>(*back).Settings;
-  EXPECT_EQ(s.Left, 10);
+  ExpectScopeWindow(s, {.Left = 10, .TimebaseIndex = 5, .TriggerIndex = 5, .TriggerPositiv = true,
+                        .TriggerLevel = 0.0001L, .RangeAIndex = 21, .FarbStil = 0});
   EXPECT_EQ(s.Width, 100);
-  EXPECT_EQ(s.TimebaseIndex, 5);
-  EXPECT_EQ(s.TriggerIndex, 5);
-  EXPECT_TRUE(s.TriggerPositiv);
-  EXPECT_EQ(s.TriggerLevel, 0.0001L);
-  EXPECT_EQ(s.RangeAIndex, 21);
-  EXPECT_EQ(s.FarbStil, 0);
   EXPECT_EQ(s.Print.ZoomPosition, 120);
   EXPECT_EQ(s.Print.Zoom, 0.5);
   EXPECT_TRUE(s.Print.Centred);
