@@ -81,7 +81,9 @@ function(kal_tests folder)
   # optimisation (the libraries it drives keep theirs), and eight test files per translation unit
   # parse the Qt and GoogleTest headers once instead of eight times: together they cut the test
   # programs' compile time to a fifth. So names at namespace scope must be unique within a folder.
-  target_compile_options(${target} PRIVATE -g1 -O0)
+  # gcc takes the included test files for headers and would warn of every test whose fixture lies
+  # in an anonymous namespace, which is harmless where each file is included once.
+  target_compile_options(${target} PRIVATE -g1 -O0 -Wno-subobject-linkage)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_link_libraries(${target} PRIVATE kal_shared ${libraries} Qt6::Test GTest::gtest
                                           GTest::gtest_main)
