@@ -126,8 +126,6 @@ void TADA162::SetKonfigData() {
   TPortCard::SetKonfigData();
 }
 
-int32_t TADA162::RequestPortAccess() { return GrantCardPorts(BaseAddress, 7); }
-
 }  // namespace elv_ada16_2
 
 namespace elv_ada8 {
@@ -199,7 +197,5 @@ void TADA8::SimStart() {
   TPortCard::SimStart();
   PropagateBaseAddress();
 }
-
-int32_t TADA8::RequestPortAccess() { return GrantCardPorts(BaseAddress, 7); }
 
 }  // namespace elv_ada8

@@ -38,12 +38,11 @@ class TADA162AInPort : public TAInPort {
 };
 
 inline constexpr TDeviceLabels kADA162Labels{"ADA16-", "ELV ADA 16-2", "ELV ADA 16-2"};
-class TADA162 : public TLabelled<TPortCard, kADA162Labels> {
+class TADA162 : public TLabelled<TPortCardOf<7>, kADA162Labels> {
  public:
   void Create() override;
   void SimStart() override;
   void SetKonfigData() override;
-  int32_t RequestPortAccess() override;
 
   int32_t ResolutionIndex = 0;
   QStringList ResolutionItems;
@@ -84,11 +83,10 @@ class TADA8AInPort : public TAInPort {
 };
 
 inline constexpr TDeviceLabels kADA8Labels{"ADA8-", "ELV - ADA 8", "ELV - ADA 8"};
-class TADA8 : public TLabelled<TPortCard, kADA8Labels> {
+class TADA8 : public TLabelled<TPortCardOf<7>, kADA8Labels> {
  public:
   void Create() override;
   void SimStart() override;
-  int32_t RequestPortAccess() override;
 };
 
 }  // namespace elv_ada8

@@ -68,6 +68,4 @@ void TPIO32::BuildInfoLines() {
     InfoLines << head + QLatin1Char('$') + Hex4(uint16_t(BaseAddress + k));
 }
 
-int32_t TPIO32::RequestPortAccess() { return GrantCardPorts(BaseAddress, 5); }
-
 }  // namespace elv_pio32

@@ -20,11 +20,10 @@ class TPIO32DInPort : public TDInPort {
 };
 
 inline constexpr TDeviceLabels kPIO32Labels{"PIO-", "ELV-PIO-32", "ELV-PIO-32"};
-class TPIO32 : public TLabelled<TPortCard, kPIO32Labels> {
+class TPIO32 : public TLabelled<TPortCardOf<5>, kPIO32Labels> {
  public:
   void Create() override;
   void BuildInfoLines() override;
-  int32_t RequestPortAccess() override;
 };
 
 }  // namespace elv_pio32

@@ -141,6 +141,4 @@ void TAD12LC::readFromStream(TStream& stream, TReader& reader) {
   ControlWord = uint8_t(reader.ReadInteger());
 }
 
-int32_t TAD12LC::RequestPortAccess() { return GrantCardPorts(BaseAddress, 8); }
-
 }  // namespace kolter_ad12lc

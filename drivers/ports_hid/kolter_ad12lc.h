@@ -36,7 +36,7 @@ class TAD12DigitalPort : public ppi8255::T8255PortA {
 };
 
 inline constexpr TDeviceLabels kAD12LCLabels{"AD12-", "Kolter\rAD12LC", "Kolter - AD12LC"};
-class TAD12LC : public TLabelled<TPortCard, kAD12LCLabels> {
+class TAD12LC : public TLabelled<TPortCardOf<8>, kAD12LCLabels> {
  public:
   void Create() override;
   void SimStart() override;
@@ -44,7 +44,6 @@ class TAD12LC : public TLabelled<TPortCard, kAD12LCLabels> {
   void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  int32_t RequestPortAccess() override;
 
   // The 8255 mode word: 98h with the lines as inputs, 88h as outputs.
   uint8_t ControlWord = 0x98;

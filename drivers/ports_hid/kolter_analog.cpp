@@ -203,8 +203,6 @@ void TPCIAnalogkarte::readFromStream(TStream& stream, TReader& reader) {
   TPortCard::readFromStream(stream, reader);
 }
 
-int32_t TPCIAnalogkarte::RequestPortAccess() { return GrantCardPorts(BaseAddress, 61); }
-
 QString TPCIAnalogkarte::Praefix() { return QStringLiteral("PCI-A-"); }
 QString TPCIAnalogkarte::BiboName() {
   return Lang3("Kolter\rPCI-Analogkarte", "Kolter\rPCI-AD/DA card", "Carte PCI-AN/NA\rKolter");

@@ -42,13 +42,12 @@ class TDigitalInPort : public TDInPort {
   void MachEsJetzt() override;
 };
 
-class TPCIAnalogkarte : public TPortCard {
+class TPCIAnalogkarte : public TPortCardOf<61> {
  public:
   void Create() override;
   void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  int32_t RequestPortAccess() override;
   QString Praefix() override;
   QString BiboName() override;
   QString Beschriftung() override;

@@ -90,6 +90,4 @@ void TCounter1::readFromStream(TStream& stream, TReader& reader) {
   Oscillator = uint8_t(reader.ReadInteger());
 }
 
-int32_t TCounter1::RequestPortAccess() { return GrantCardPorts(BaseAddress, 256); }
-
 }  // namespace kolter_counter

@@ -23,7 +23,7 @@ class TCounter1DigitalPort : public TDOutPort {
 };
 
 inline constexpr TDeviceLabels kCounter1Labels{"CNT", "Kolter\rPCI-Counter", "CNT"};
-class TCounter1 : public TLabelled<TPortCard, kCounter1Labels> {
+class TCounter1 : public TLabelled<TPortCardOf<256>, kCounter1Labels> {
  public:
   void Create() override;
   void SimStart() override;
@@ -31,7 +31,6 @@ class TCounter1 : public TLabelled<TPortCard, kCounter1Labels> {
   void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  int32_t RequestPortAccess() override;
 
   uint8_t Oscillator = 2;  // 0 external, 1 4 MHz, 2 20 MHz
   int32_t OscillatorIndex = 0;

@@ -102,8 +102,6 @@ void TDAC416::SetKonfigData() {
   TPortCard::SetKonfigData();
 }
 
-int32_t TDAC416::RequestPortAccess() { return GrantCardPorts(BaseAddress, 81); }
-
 void TDAC4AOutPort::Create() {
   TAOutPort::Create();
   MakeNumberedPort(*this,
@@ -148,7 +146,5 @@ void TDAC4::SimStart() {
   TPortCard::SimStart();
   ResetOutputs();  // the first cycle writes 0 V
 }
-
-int32_t TDAC4::RequestPortAccess() { return GrantCardPorts(BaseAddress, 9); }
 
 }  // namespace kolter_dac

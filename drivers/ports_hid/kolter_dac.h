@@ -32,11 +32,10 @@ class TDigitalOutPort : public TDOutPort {
 };
 
 inline constexpr TDeviceLabels kDAC416Labels{"DA", "Kolter\rPCI-DAC 416/412", "PCI-DAC 416/412"};
-class TDAC416 : public TLabelled<TPortCard, kDAC416Labels> {
+class TDAC416 : public TLabelled<TPortCardOf<81>, kDAC416Labels> {
  public:
   void Create() override;
   void SetKonfigData() override;
-  int32_t RequestPortAccess() override;
   void RangeChanged();
 
   int32_t RangeIndex = 0;
@@ -60,14 +59,13 @@ class TDAC4AOutPort : public TAOutPort {
 };
 
 inline constexpr TDeviceLabels kDAC4Labels{"DAC4-", "Kolter\rDAC-4", "DAC-4"};
-class TDAC4 : public TLabelled<TPortCard, kDAC4Labels> {
+class TDAC4 : public TLabelled<TPortCardOf<9>, kDAC4Labels> {
  public:
   void Create() override;
   // Shows what the card is instead of a dialog and answers OK.
   int32_t ShowConfigDialog() override;
   void SetKonfigData() override;
   void SimStart() override;
-  int32_t RequestPortAccess() override;
 };
 
 }  // namespace kolter_dac

@@ -135,8 +135,6 @@ void TPCIDigitalkarte::readFromStream(TStream& stream, TReader& reader) {
   TPortCard::readFromStream(stream, reader);
 }
 
-int32_t TPCIDigitalkarte::RequestPortAccess() { return GrantCardPorts(BaseAddress, 6); }
-
 QString TPCIDigitalkarte::BiboName() {
   return Lang3("Kolter\rPCI-Digitalkarte", "Kolter\rPCI-digital card",
                "Carte digitale PCI\rKolter");

@@ -46,13 +46,12 @@ class TOpto16InPort : public TDInPort {
 };
 
 inline constexpr TDeviceLabels kPCIDigitalkarteLabels{"PCI-D-", nullptr, "Kolter PCI-Digital"};
-class TPCIDigitalkarte : public TLabelled<TPortCard, kPCIDigitalkarteLabels> {
+class TPCIDigitalkarte : public TLabelled<TPortCardOf<6>, kPCIDigitalkarteLabels> {
  public:
   void Create() override;
   void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  int32_t RequestPortAccess() override;
   QString BiboName() override;
 
   // Frees the ports and builds those of the type, pin list included; a type above 4 leaves the

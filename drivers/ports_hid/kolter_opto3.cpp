@@ -53,6 +53,4 @@ void TOpto3::Create() {
   ReplacePorts<TOpto3DOutPort, TOpto3DInPort>(*this);
 }
 
-int32_t TOpto3::RequestPortAccess() { return GrantCardPorts(BaseAddress, 7); }
-
 }  // namespace kolter_opto3

@@ -21,10 +21,9 @@ class TOpto3DInPort : public TDInPort {
 };
 
 inline constexpr TDeviceLabels kOpto3Labels{"Opto3-", "Kolter\rOpto3", "Kolter - Opto3"};
-class TOpto3 : public TLabelled<TPortCard, kOpto3Labels> {
+class TOpto3 : public TLabelled<TPortCardOf<7>, kOpto3Labels> {
  public:
   void Create() override;
-  int32_t RequestPortAccess() override;
 };
 
 }  // namespace kolter_opto3

@@ -27,6 +27,14 @@ class TPortCard : public TIOInterface {
   void ListPorts();
 };
 
+// A card that decodes `Registers` consecutive ports from its base address: the range it asks
+// for at every start.
+template <uint16_t Registers>
+class TPortCardOf : public TPortCard {
+ public:
+  int32_t RequestPortAccess() override { return GrantCardPorts(BaseAddress, Registers); }
+};
+
 // Select the next channel, start it, take the result once the converter is ready: one step per
 // cycle. A converter that never gets ready holds its channel.
 struct TConverterSteps {
