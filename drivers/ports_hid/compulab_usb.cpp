@@ -5,7 +5,6 @@
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
 #include "drivers/pin_access.h"
-#include "io/pin_editor.h"
 
 namespace {
 
@@ -28,24 +27,16 @@ void TCompulab_USB::Create() {
   RebuildPinList();
 }
 
-void TCompulab_USB::getKonfigData() {
-  TDeviceKeyInterface::getKonfigData();
-  const QStringList devices = NumberedDevices(QStringLiteral("CompuLAB USB"), 9);
+void TCompulab_USB::AddRows(TPropScrollbox& props) {
   const QStringList modes{Translate(QStringLiteral("Digital")), Translate(QStringLiteral("Analog"))};
   LowMode = LowGroupAnalog;
   HighMode = HighGroupAnalog;
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  if (TDefault_Dlg* d = PropDialog()) {
-    d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 130, devices);
-    d->Props->AddCaptionProp(Translate(QStringLiteral("Modus")));
-    d->Props->AddComboProp(QStringLiteral("DI0 .. DI3"), LowMode, 130, modes);
-    d->Props->AddComboProp(QStringLiteral("DI4 .. DI7"), HighMode, 130, modes);
-  }
+  props.AddCaptionProp(Translate(QStringLiteral("Modus")));
+  props.AddComboProp(QStringLiteral("DI0 .. DI3"), LowMode, 130, modes);
+  props.AddComboProp(QStringLiteral("DI4 .. DI7"), HighMode, 130, modes);
 }
 
-void TCompulab_USB::SetKonfigData() {
-  TDeviceKeyInterface::SetKonfigData();
-  BaseAddress = uint16_t(BaseAddressValue);
+void TCompulab_USB::TakeRows() {
   LowGroupAnalog = LowMode == 1;
   HighGroupAnalog = HighMode == 1;
 }
@@ -62,18 +53,9 @@ void TCompulab_USB::readFromStream(TStream& stream, TReader& reader) {
   HighGroupAnalog = reader.ReadBoolean();
 }
 
-void TCompulab_USB::SimStart() {
-  if (BaseAddress == 0) return;
+void TCompulab_USB::Opened() {
   Selector = kSelectABC;
-  Link = CompulabUsbBackend ? CompulabUsbBackend(BaseAddress - 1) : nullptr;
-  TDeviceKeyInterface::SimStart();
   if (Link) Link->WriteRegister(kSelectRegister, kSelectABC);
-}
-
-void TCompulab_USB::SimStop() {
-  if (BaseAddress == 0) return;
-  TDeviceKeyInterface::SimStop();
-  Link.reset();
 }
 
 bool TCompulab_USB::NextSelector(uint8_t& next) const {

@@ -3,16 +3,9 @@
 // analog inputs in two groups of four, and three analog inputs. Each exchange writes the output
 // byte and reads a status block; the analog values come from a multiplexer whose group the
 // device selects after each reading, so the groups in analog mode are read in turn.
-//
-// The maker's kernel driver exists for Windows only: the interface is reached through a link
-// that whoever provides a backend installs (CompulabUsbBackend); without one none opens.
-#include <QStringList>
 #include <cstdint>
-#include <functional>
-#include <memory>
 
-#include "drivers/device_building.h"
-#include "drivers/device_labels.h"
+#include "drivers/ports_hid/kernel_usb_device.h"
 
 class TCompulabLink {
  public:
@@ -21,26 +14,27 @@ class TCompulabLink {
   virtual void Exchange(uint8_t outputs, uint8_t (&status)[8]) = 0;
   virtual void WriteRegister(uint8_t reg, uint8_t value) = 0;
 };
-// Opens interface index (from 0); nullptr when it is not there.
-inline std::function<std::unique_ptr<TCompulabLink>(int32_t index)> CompulabUsbBackend;
+inline TLinkBackend<TCompulabLink> CompulabUsbBackend;
 
 inline constexpr TDeviceLabels kCompulab_USBLabels{"CLAB", "CompuLAB USB", "CompuLAB USB"};
-class TCompulab_USB : public TLabelled<TDeviceKeyInterface, kCompulab_USBLabels> {
+inline constexpr char kCompulabListLabel[] = "CompuLAB USB";
+class TCompulab_USB : public TKernelUsbDevice<TCompulabLink, CompulabUsbBackend,
+                                              kCompulab_USBLabels, kCompulabListLabel> {
  public:
   void Create() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  void SimStart() override;
-  void SimStop() override;
   void MachEsJetzt() override;
 
   bool LowGroupAnalog = false;
   bool HighGroupAnalog = false;
   uint8_t Selector = 0x80;
-  std::unique_ptr<TCompulabLink> Link;
   int32_t LowMode = 0, HighMode = 0;  // the dialog's rows, 1 = analog
+
+ protected:
+  void AddRows(TPropScrollbox& props) override;
+  void TakeRows() override;
+  void Opened() override;
 
  private:
   // The group after the one just read; false when the selection stays.

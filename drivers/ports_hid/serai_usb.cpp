@@ -5,7 +5,6 @@
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
 #include "drivers/pin_access.h"
-#include "io/pin_editor.h"
 #include "platform/clock.h"
 
 namespace {
@@ -99,21 +98,12 @@ QByteArray TSerai812_USB::FirmwareImage() const {
   return image.left(highest + 1);
 }
 
-void TSerai812_USB::getKonfigData() {
-  TDeviceKeyInterface::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  const QStringList devices = NumberedDevices(QStringLiteral("SERAI USB"), 9);
+void TSerai812_USB::AddRows(TPropScrollbox& props) {
   PortCDirection = PortCOutput ? 1 : 0;
-  if (TDefault_Dlg* d = PropDialog()) {
-    d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 130, devices);
-    d->Props->AddComboProp(QStringLiteral("Port C"), PortCDirection, 130,
-                           DirectionItems());
-  }
+  props.AddComboProp(QStringLiteral("Port C"), PortCDirection, 130, DirectionItems());
 }
 
-void TSerai812_USB::SetKonfigData() {
-  TDeviceKeyInterface::SetKonfigData();
-  BaseAddress = uint16_t(BaseAddressValue);
+void TSerai812_USB::TakeRows() {
   SetPortCDirection(PortCDirection == 1);
   RebuildPinList();
 }
@@ -129,24 +119,17 @@ void TSerai812_USB::readFromStream(TStream& stream, TReader& reader) {
   RebuildPinList();
 }
 
-void TSerai812_USB::SimStart() {
-  if (BaseAddress == 0) return;
+void TSerai812_USB::Opened() {
   LastPortC = -1;
-  Link = EzUsbBackend ? EzUsbBackend(BaseAddress - 1) : nullptr;
-  if (Link) {
-    Link->WriteMemory(kCpuReset, 1);
-    const QByteArray image = FirmwareImage();
-    Link->Download(reinterpret_cast<const uint8_t*>(image.constData()), int32_t(image.size()));
-    Link->WriteMemory(kCpuReset, 0);
-  }
-  TDeviceKeyInterface::SimStart();
+  if (!Link) return;
+  Link->WriteMemory(kCpuReset, 1);
+  const QByteArray image = FirmwareImage();
+  Link->Download(reinterpret_cast<const uint8_t*>(image.constData()), int32_t(image.size()));
+  Link->WriteMemory(kCpuReset, 0);
 }
 
-void TSerai812_USB::SimStop() {
-  if (BaseAddress == 0) return;
-  TDeviceKeyInterface::SimStop();
+void TSerai812_USB::Closing() {
   if (Link) Link->WriteMemory(kCpuReset, 1);
-  Link.reset();
 }
 
 void TSerai812_USB::MachEsJetzt() {

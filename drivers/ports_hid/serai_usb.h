@@ -3,16 +3,11 @@
 // an EZ-USB controller (an 8051 core). Each start holds the 8051 in reset, downloads its
 // firmware and lets it run; the run reads the A/D results and the port pins from the
 // controller's memory and writes Port C there when it is an output.
-//
-// The maker's kernel driver exists for Windows only: the module is reached through a link that
-// whoever provides a backend installs (EzUsbBackend); without one no module opens.
+#include <QByteArray>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
-#include <memory>
 
-#include "drivers/device_building.h"
-#include "drivers/device_labels.h"
+#include "drivers/ports_hid/kernel_usb_device.h"
 
 // The module's controller: its memory as vendor requests see it, and the firmware download.
 class TEzUsbLink {
@@ -23,19 +18,16 @@ class TEzUsbLink {
   // The image from address 0 on.
   virtual void Download(const uint8_t* image, int32_t length) = 0;
 };
-// Opens module index (from 0); nullptr when it is not there.
-inline std::function<std::unique_ptr<TEzUsbLink>(int32_t index)> EzUsbBackend;
+inline TLinkBackend<TEzUsbLink> EzUsbBackend;
 
 inline constexpr TDeviceLabels kSerai812_USBLabels{"SER", "SERAI 8/12 USB", "SERAI 8/12 USB"};
-class TSerai812_USB : public TLabelled<TDeviceKeyInterface, kSerai812_USBLabels> {
+inline constexpr char kSeraiListLabel[] = "SERAI USB";
+class TSerai812_USB : public TKernelUsbDevice<TEzUsbLink, EzUsbBackend, kSerai812_USBLabels,
+                                              kSeraiListLabel> {
  public:
   void Create() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  void SimStart() override;
-  void SimStop() override;
   void MachEsJetzt() override;
 
   // Port C's direction, which is part of the firmware: it takes effect at the next start.
@@ -47,8 +39,14 @@ class TSerai812_USB : public TLabelled<TDeviceKeyInterface, kSerai812_USBLabels>
   bool PortCOutput = false;
   int32_t LastPortC = -1;
   uint32_t LastTick = 0;
-  std::unique_ptr<TEzUsbLink> Link;
   int32_t PortCDirection = 0;  // the dialog's row
+
+ protected:
+  void AddRows(TPropScrollbox& props) override;
+  void TakeRows() override;
+  // Holds the 8051 in reset around the firmware download, and in reset after a run.
+  void Opened() override;
+  void Closing() override;
 
  private:
   TIOPort& Port(size_t i) { return *Ports[i]; }

@@ -1,0 +1,62 @@
+#pragma once
+// USB modules whose maker's kernel driver exists for Windows only: a module is reached through a
+// link that whoever provides a backend installs; without one none opens. The dialog chooses one
+// of nine modules by number, 0 being none: a device without a module stays stopped.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/language.h"
+#include "core/property_dialog.h"
+#include "drivers/device_building.h"
+#include "drivers/device_labels.h"
+#include "io/pin_editor.h"
+
+// Opens module index (from 0); nullptr when it is not there.
+template <class TLink>
+using TLinkBackend = std::function<std::unique_ptr<TLink>(int32_t index)>;
+
+// ListLabel names the modules in the dialog's list ("<ListLabel> #1" ..).
+template <class TLink, TLinkBackend<TLink>& Backend, const TDeviceLabels& Labels,
+          const char* ListLabel>
+class TKernelUsbDevice : public TLabelled<TDeviceKeyInterface, Labels> {
+ public:
+  void getKonfigData() override {
+    TDeviceKeyInterface::getKonfigData();
+    PinPortDlg().PinEdit->SetPortliste(&this->Ports);
+    if (TDefault_Dlg* d = this->PropDialog()) {
+      d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), this->BaseAddressValue, 130,
+                             NumberedDevices(QString::fromUtf8(ListLabel), 9));
+      AddRows(*d->Props);
+    }
+  }
+  void SetKonfigData() override {
+    TDeviceKeyInterface::SetKonfigData();
+    this->BaseAddress = uint16_t(this->BaseAddressValue);
+    TakeRows();
+  }
+  void SimStart() override {
+    if (this->BaseAddress == 0) return;
+    Link = Backend ? Backend(this->BaseAddress - 1) : nullptr;
+    Opened();
+    TDeviceKeyInterface::SimStart();
+  }
+  void SimStop() override {
+    if (this->BaseAddress == 0) return;
+    TDeviceKeyInterface::SimStop();
+    Closing();
+    Link.reset();
+  }
+
+  std::unique_ptr<TLink> Link;
+
+ protected:
+  // The module's own rows after the module row, and taking them on OK.
+  virtual void AddRows(TPropScrollbox& props) = 0;
+  virtual void TakeRows() = 0;
+  // At a start once Link is made (nullptr without a module), and at a stop before it goes.
+  virtual void Opened() {}
+  virtual void Closing() {}
+};
