@@ -4,7 +4,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
-#include "io/pin_editor.h"
 #include "platform/ini_file.h"
 
 void TVoltcraft_AD_USB4Port::Make(TKind kind) {
@@ -113,19 +112,9 @@ int32_t TVoltcraft_AD_USB4::ShowConfigDialog() {
   return TIOInterface::ShowConfigDialog();
 }
 
-void TVoltcraft_AD_USB4::getKonfigData() {
-  TIOInterface::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  if (TDefault_Dlg* d = PropDialog())
-    d->Props->AddSpinProp(Translate(QStringLiteral("Gerät")) + QStringLiteral(" #"),
-                          BaseAddressValue, 50, kAdUsbLastModule, 0);
-}
-
-void TVoltcraft_AD_USB4::SetKonfigData() {
-  TIOInterface::SetKonfigData();
-  BaseAddress = uint16_t(BaseAddressValue);
-  PropagateBaseAddress();
-  RebuildPinList();
+void TVoltcraft_AD_USB4::AddRows(TPropScrollbox& props) {
+  props.AddSpinProp(Translate(QStringLiteral("Gerät")) + QStringLiteral(" #"), BaseAddressValue,
+                    50, kAdUsbLastModule, 0);
 }
 
 void TVoltcraft_AD_USB4::readFromStream(TStream& stream, TReader& reader) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "drivers/device_labels.h"
+#include "drivers/ports_hid/numbered_device.h"
 #include "io/device.h"
 #include "platform/automation_controls.h"
 
@@ -18,7 +19,8 @@ class TVoltcraft_AD_USB4Port : public TIOPort {
 };
 
 inline constexpr TDeviceLabels kVoltcraft_AD_USB4Labels{"AD-USB4-", "Voltcraft\rAD-USB 4", nullptr};
-class TVoltcraft_AD_USB4 : public TLabelled<TIOInterface, kVoltcraft_AD_USB4Labels> {
+class TVoltcraft_AD_USB4
+    : public TNumberedDevice<TLabelled<TIOInterface, kVoltcraft_AD_USB4Labels>> {
  public:
   ~TVoltcraft_AD_USB4() override;
   void Create() override;
@@ -26,8 +28,6 @@ class TVoltcraft_AD_USB4 : public TLabelled<TIOInterface, kVoltcraft_AD_USB4Labe
   void SimStart() override;
   void SimStop() override;
   int32_t ShowConfigDialog() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void readFromStream(TStream& stream, TReader& reader) override;
   void SaveToIni(TIniFile& ini, const QString& section) override;
   void LoadFromIni(TIniFile& ini, const QString& section) override;
@@ -38,6 +38,7 @@ class TVoltcraft_AD_USB4 : public TLabelled<TIOInterface, kVoltcraft_AD_USB4Labe
   uint8_t Turn = 0;
 
  protected:
+  void AddRows(TPropScrollbox& props) override;
   virtual const QUuid& ControlClass() const { return kAdUsb4Class; }
   virtual QString DeviceName() const { return QStringLiteral("Voltcraft AD-USB 4"); }
   // The AD-USB 3's control is closed at stop, the AD-USB 4's only left.

@@ -5,7 +5,6 @@
 
 #include "core/language.h"
 #include "drivers/pin_access.h"
-#include "io/pin_editor.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -114,27 +113,16 @@ bool TCH341A::CheckLibrary() {
   return false;
 }
 
-void TCH341A::getKonfigData() {
-  TIOInterface::getKonfigData();
+void TCH341A::AddRows(TPropScrollbox& props) {
   CheckLibrary();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  if (TDefault_Dlg* d = PropDialog()) {
-    d->Props->AddSpinProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 60, 255, 0);
-    d->Props->AddComboProp(Translate(QStringLiteral("Funktion")), FunctionIndex, 250,
-                           CH341FunctionList());
-  }
+  props.AddSpinProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 60, 255, 0);
+  props.AddComboProp(Translate(QStringLiteral("Funktion")), FunctionIndex, 250,
+                     CH341FunctionList());
 }
 
 int32_t TCH341A::ShowConfigDialog() {
   CheckLibrary();
   return TIOInterface::ShowConfigDialog();
-}
-
-void TCH341A::SetKonfigData() {
-  BaseAddress = uint16_t(BaseAddressValue);
-  TIOInterface::SetKonfigData();
-  RebuildPinList();
-  PropagateBaseAddress();
 }
 
 void TCH341A::writeToStream(TStream& stream, TWriter& writer) {

@@ -8,6 +8,7 @@
 
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
+#include "drivers/ports_hid/numbered_device.h"
 
 class TVendorLibrary;
 
@@ -17,13 +18,11 @@ class TCH341APort : public TIOPort {
 };
 
 inline constexpr TDeviceLabels kCH341ALabels{"CH341A-", "CH341A", "CH341A"};
-class TCH341A : public TLabelled<TIOInterface, kCH341ALabels> {
+class TCH341A : public TNumberedDevice<TLabelled<TIOInterface, kCH341ALabels>> {
  public:
   static constexpr size_t kBufferSize = 1001;
 
   void Create() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   int32_t ShowConfigDialog() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
@@ -34,6 +33,9 @@ class TCH341A : public TLabelled<TIOInterface, kCH341ALabels> {
 
   TCH341APort* ParamPort = nullptr;
   int32_t FunctionIndex = 0;
+
+ protected:
+  void AddRows(TPropScrollbox& props) override;
 
  private:
   // The operation of FunctionIndex; the library's success flag, or false when nothing ran.

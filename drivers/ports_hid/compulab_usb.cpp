@@ -28,6 +28,7 @@ void TCompulab_USB::Create() {
 }
 
 void TCompulab_USB::AddRows(TPropScrollbox& props) {
+  AddModuleRow(props);
   const QStringList modes{Translate(QStringLiteral("Digital")), Translate(QStringLiteral("Analog"))};
   LowMode = LowGroupAnalog;
   HighMode = HighGroupAnalog;

@@ -6,7 +6,6 @@
 
 #include "core/language.h"
 #include "drivers/pin_access.h"
-#include "io/pin_editor.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -132,21 +131,12 @@ void TEasyBus::LocateDevice() {
   EasyBusDriver().Load();
 }
 
-void TEasyBus::getKonfigData() {
-  TDeviceKeyInterface::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  if (TDefault_Dlg* d = PropDialog()) {
-    d->Props->AddComboProp(QStringLiteral("COM"), ComNumber, 60, EasyBusComList());
-    d->Props->AddComboProp(QStringLiteral("Converter"), Converter, 250, EasyBusConverterList());
-    d->Props->AddSpinProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" [0..255]"),
-                          BaseAddressValue, 60, 31, 0);
-    d->Props->AddComboProp(QStringLiteral("Function"), FunctionCode, 250, EasyBusFunctionList());
-  }
-}
-
-void TEasyBus::SetKonfigData() {
-  TDeviceKeyInterface::SetKonfigData();
-  BaseAddress = uint16_t(BaseAddressValue);
+void TEasyBus::AddRows(TPropScrollbox& props) {
+  props.AddComboProp(QStringLiteral("COM"), ComNumber, 60, EasyBusComList());
+  props.AddComboProp(QStringLiteral("Converter"), Converter, 250, EasyBusConverterList());
+  props.AddSpinProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" [0..255]"),
+                    BaseAddressValue, 60, 31, 0);
+  props.AddComboProp(QStringLiteral("Function"), FunctionCode, 250, EasyBusFunctionList());
 }
 
 void TEasyBus::writeToStream(TStream& stream, TWriter& writer) {

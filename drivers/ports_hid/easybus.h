@@ -10,6 +10,7 @@
 
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
+#include "drivers/ports_hid/numbered_device.h"
 
 class TVendorLibrary;
 
@@ -26,13 +27,11 @@ struct TTransmission {
 };
 
 inline constexpr TDeviceLabels kEasyBusLabels{"EsyB-", "EasyBus", "EasyBus"};
-class TEasyBus : public TLabelled<TDeviceKeyInterface, kEasyBusLabels> {
+class TEasyBus : public TNumberedDevice<TLabelled<TDeviceKeyInterface, kEasyBusLabels>> {
  public:
   ~TEasyBus() override;
   void Create() override;
   void LocateDevice() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
   void SimStart() override;
@@ -52,6 +51,9 @@ class TEasyBus : public TLabelled<TDeviceKeyInterface, kEasyBusLabels> {
   bool TransmitRequest = false;
   // How long a stop waits for a transmission under way before leaving it to end by itself.
   static inline int32_t StopWaitMs = 2000;
+
+ protected:
+  void AddRows(TPropScrollbox& props) override;
 
  private:
   void PassTurn();

@@ -4,7 +4,6 @@
 
 #include "core/language.h"
 #include "drivers/pin_access.h"
-#include "io/pin_editor.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -49,17 +48,9 @@ void TK8061::Create() {
       *this);
 }
 
-void TK8061::getKonfigData() {
-  TDeviceKeyInterface::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  if (TDefault_Dlg* d = PropDialog())
-    d->Props->AddSpinProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" [0..7]"),
-                          BaseAddressValue, 50, 7, 0);
-}
-
-void TK8061::SetKonfigData() {
-  TDeviceKeyInterface::SetKonfigData();
-  BaseAddress = uint16_t(BaseAddressValue);
+void TK8061::AddRows(TPropScrollbox& props) {
+  props.AddSpinProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" [0..7]"),
+                    BaseAddressValue, 50, 7, 0);
 }
 
 void TK8061::SimStart() {

@@ -5,18 +5,20 @@
 // every call is followed by a 2 ms pause; outputs are written when they change.
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
+#include "drivers/ports_hid/numbered_device.h"
 
 class TVendorLibrary;
 
 inline constexpr TDeviceLabels kK8061Labels{
     "K8061-", "Velleman K8061\rUSB-Interface", "Velleman K8061"};
-class TK8061 : public TLabelled<TDeviceKeyInterface, kK8061Labels> {
+class TK8061 : public TNumberedDevice<TLabelled<TDeviceKeyInterface, kK8061Labels>> {
  public:
   void Create() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void SimStart() override;
   void SimStop() override;
+
+ protected:
+  void AddRows(TPropScrollbox& props) override;
 };
 
 class TK8061_AInPort : public TIOPort {

@@ -12,7 +12,7 @@
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
-#include "io/pin_editor.h"
+#include "drivers/ports_hid/numbered_device.h"
 
 // Opens module index (from 0); nullptr when it is not there.
 template <class TLink>
@@ -21,22 +21,8 @@ using TLinkBackend = std::function<std::unique_ptr<TLink>(int32_t index)>;
 // ListLabel names the modules in the dialog's list ("<ListLabel> #1" ..).
 template <class TLink, TLinkBackend<TLink>& Backend, const TDeviceLabels& Labels,
           const char* ListLabel>
-class TKernelUsbDevice : public TLabelled<TDeviceKeyInterface, Labels> {
+class TKernelUsbDevice : public TNumberedDevice<TLabelled<TDeviceKeyInterface, Labels>> {
  public:
-  void getKonfigData() override {
-    TDeviceKeyInterface::getKonfigData();
-    PinPortDlg().PinEdit->SetPortliste(&this->Ports);
-    if (TDefault_Dlg* d = this->PropDialog()) {
-      d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), this->BaseAddressValue, 130,
-                             NumberedDevices(QString::fromUtf8(ListLabel), 9));
-      AddRows(*d->Props);
-    }
-  }
-  void SetKonfigData() override {
-    TDeviceKeyInterface::SetKonfigData();
-    this->BaseAddress = uint16_t(this->BaseAddressValue);
-    TakeRows();
-  }
   void SimStart() override {
     if (this->BaseAddress == 0) return;
     Link = Backend ? Backend(this->BaseAddress - 1) : nullptr;
@@ -53,9 +39,11 @@ class TKernelUsbDevice : public TLabelled<TDeviceKeyInterface, Labels> {
   std::unique_ptr<TLink> Link;
 
  protected:
-  // The module's own rows after the module row, and taking them on OK.
-  virtual void AddRows(TPropScrollbox& props) = 0;
-  virtual void TakeRows() = 0;
+  // The module's row, first of the dialog.
+  void AddModuleRow(TPropScrollbox& props) {
+    props.AddComboProp(Translate(QStringLiteral("Gerät")), this->BaseAddressValue, 130,
+                       NumberedDevices(QString::fromUtf8(ListLabel), 9));
+  }
   // At a start once Link is made (nullptr without a module), and at a stop before it goes.
   virtual void Opened() {}
   virtual void Closing() {}

@@ -6,7 +6,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
-#include "io/pin_editor.h"
 #include "platform/ini_file.h"
 #include "platform/printer_port.h"
 
@@ -56,20 +55,11 @@ void TRelaiskarte::Create() {
   HelpContext = 37000;
 }
 
-void TRelaiskarte::getKonfigData() {
-  TIOInterface::getKonfigData();
+void TRelaiskarte::AddRows(TPropScrollbox& props) {
   if (LptItems.isEmpty())
     LptItems << Translate(QStringLiteral("Kein")) << QStringLiteral("LPT 1")
              << QStringLiteral("LPT 2") << QStringLiteral("LPT 3");
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  if (TDefault_Dlg* d = PropDialog())
-    d->Props->AddComboProp(QStringLiteral("LPT"), BaseAddressValue, 130, LptItems);
-}
-
-void TRelaiskarte::SetKonfigData() {
-  BaseAddress = uint16_t(BaseAddressValue);
-  TIOInterface::SetKonfigData();
-  PropagateBaseAddress();
+  props.AddComboProp(QStringLiteral("LPT"), BaseAddressValue, 130, LptItems);
 }
 
 void TRelaiskarte::BuildInfoLines() {

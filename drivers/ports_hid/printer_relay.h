@@ -4,6 +4,7 @@
 // data, and only when it changed.
 #include <QStringList>
 
+#include "drivers/ports_hid/numbered_device.h"
 #include "io/device.h"
 
 namespace printer_relay {
@@ -21,11 +22,9 @@ class TRelaiskarteOutPort : public TDOutPort {
   QString FDevicePath;  // resolved at start; empty for no printer port
 };
 
-class TRelaiskarte : public TIOInterface {
+class TRelaiskarte : public TNumberedDevice<TIOInterface> {
  public:
   void Create() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void BuildInfoLines() override;
   void ResetOutputs() override;
   void SaveToIni(TIniFile& ini, const QString& section) override;
@@ -35,6 +34,9 @@ class TRelaiskarte : public TIOInterface {
   QString Beschriftung() override;
 
   QStringList LptItems;
+
+ protected:
+  void AddRows(TPropScrollbox& props) override;
 };
 
 }  // namespace printer_relay

@@ -99,14 +99,12 @@ QByteArray TSerai812_USB::FirmwareImage() const {
 }
 
 void TSerai812_USB::AddRows(TPropScrollbox& props) {
+  AddModuleRow(props);
   PortCDirection = PortCOutput ? 1 : 0;
   props.AddComboProp(QStringLiteral("Port C"), PortCDirection, 130, DirectionItems());
 }
 
-void TSerai812_USB::TakeRows() {
-  SetPortCDirection(PortCDirection == 1);
-  RebuildPinList();
-}
+void TSerai812_USB::TakeRows() { SetPortCDirection(PortCDirection == 1); }
 
 void TSerai812_USB::writeToStream(TStream& stream, TWriter& writer) {
   TDeviceKeyInterface::writeToStream(stream, writer);

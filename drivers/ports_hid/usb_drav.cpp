@@ -1,7 +1,6 @@
 #include "drivers/ports_hid/usb_drav.h"
 
 #include "core/language.h"
-#include "io/pin_editor.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -72,19 +71,9 @@ bool TUSBDRAV::CheckLibrary() {
   return false;
 }
 
-void TUSBDRAV::getKonfigData() {
-  TDeviceKeyInterface::getKonfigData();
+void TUSBDRAV::AddRows(TPropScrollbox& props) {
   CheckLibrary();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  if (TDefault_Dlg* d = PropDialog())
-    d->Props->AddSpinProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 60, 32, 0);
-}
-
-void TUSBDRAV::SetKonfigData() {
-  BaseAddress = uint16_t(BaseAddressValue);
-  TDeviceKeyInterface::SetKonfigData();
-  RebuildPinList();
-  PropagateBaseAddress();
+  props.AddSpinProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 60, 32, 0);
 }
 
 void TUSBDRAV::SimStart() {

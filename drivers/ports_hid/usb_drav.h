@@ -3,6 +3,7 @@
 // pins are mapped onto CH341 data lines and written in one call when the pattern changes.
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
+#include "drivers/ports_hid/numbered_device.h"
 
 class TVendorLibrary;
 
@@ -14,15 +15,16 @@ class TUSBDRAVPort : public TIOPort {
 };
 
 inline constexpr TDeviceLabels kUSBDRAVLabels{"USBDRAV-", "Tezmel\rUSB-DRAV", "USB-DRAV"};
-class TUSBDRAV : public TLabelled<TDeviceKeyInterface, kUSBDRAVLabels> {
+class TUSBDRAV : public TNumberedDevice<TLabelled<TDeviceKeyInterface, kUSBDRAVLabels>> {
  public:
   void Create() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void SimStart() override;
   void SimStop() override;
   bool CheckLibrary();
   TUSBDRAVPort* OutPort = nullptr;
+
+ protected:
+  void AddRows(TPropScrollbox& props) override;
 };
 
 // The CH341 data word of a 9-bit pin mask.
