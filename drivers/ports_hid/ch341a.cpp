@@ -114,7 +114,6 @@ bool TCH341A::CheckLibrary() {
 }
 
 void TCH341A::AddRows(TPropScrollbox& props) {
-  CheckLibrary();
   props.AddSpinProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 60, 255, 0);
   props.AddComboProp(Translate(QStringLiteral("Funktion")), FunctionIndex, 250,
                      CH341FunctionList());

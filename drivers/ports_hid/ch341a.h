@@ -35,6 +35,7 @@ class TCH341A : public TNumberedDevice<TLabelled<TIOInterface, kCH341ALabels>> {
   int32_t FunctionIndex = 0;
 
  protected:
+  void PrepareRows() override { CheckLibrary(); }
   void AddRows(TPropScrollbox& props) override;
 
  private:

@@ -27,11 +27,14 @@ void TCompulab_USB::Create() {
   RebuildPinList();
 }
 
+void TCompulab_USB::PrepareRows() {
+  LowMode = LowGroupAnalog;
+  HighMode = HighGroupAnalog;
+}
+
 void TCompulab_USB::AddRows(TPropScrollbox& props) {
   AddModuleRow(props);
   const QStringList modes{Translate(QStringLiteral("Digital")), Translate(QStringLiteral("Analog"))};
-  LowMode = LowGroupAnalog;
-  HighMode = HighGroupAnalog;
   props.AddCaptionProp(Translate(QStringLiteral("Modus")));
   props.AddComboProp(QStringLiteral("DI0 .. DI3"), LowMode, 130, modes);
   props.AddComboProp(QStringLiteral("DI4 .. DI7"), HighMode, 130, modes);

@@ -32,6 +32,7 @@ class TCompulab_USB : public TKernelUsbDevice<TCompulabLink, CompulabUsbBackend,
   int32_t LowMode = 0, HighMode = 0;  // the dialog's rows, 1 = analog
 
  protected:
+  void PrepareRows() override;
   void AddRows(TPropScrollbox& props) override;
   void TakeRows() override;
   void Opened() override;

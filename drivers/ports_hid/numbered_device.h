@@ -13,6 +13,7 @@ class TNumberedDevice : public TBase {
  public:
   void getKonfigData() override {
     TBase::getKonfigData();
+    PrepareRows();
     PinPortDlg().PinEdit->SetPortliste(&this->Ports);
     if (TDefault_Dlg* d = this->PropDialog()) AddRows(*d->Props);
   }
@@ -25,6 +26,8 @@ class TNumberedDevice : public TBase {
   }
 
  protected:
+  // Before the rows, with or without a dialog: the values the rows edit, from the device.
+  virtual void PrepareRows() {}
   // The row of the number (BaseAddressValue) and the device's other rows; taking those on OK.
   virtual void AddRows(TPropScrollbox& props) = 0;
   virtual void TakeRows() {}

@@ -136,25 +136,21 @@ bool TOpenLayerDevice::CheckLibrary() {
   return false;
 }
 
-void TOpenLayerDevice::getKonfigData() {
-  TIOInterface::getKonfigData();
+void TOpenLayerDevice::PrepareRows() {
   CheckLibrary();
   RefreshBoardList();
   if (BaseAddressValue >= Boards().size()) BaseAddressValue = 0;
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
   ChannelCount = DataPort->PinCount();
-  if (TDefault_Dlg* dialog = PropDialog())
-    dialog->Props->AddComboProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 130,
-                                Boards());
 }
 
-TPropScrollbox* TOpenLayerDevice::SubsystemRows(const QString& heading) {
-  TDefault_Dlg* dialog = PropDialog();
-  if (!dialog) return nullptr;
-  TPropScrollbox& rows = *dialog->Props;
-  rows.AddCaptionProp(heading);
-  rows.AddSpinProp(QStringLiteral("Subsystem #"), Element, 60, 255, 0);
-  return &rows;
+void TOpenLayerDevice::AddRows(TPropScrollbox& props) {
+  props.AddComboProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 130, Boards());
+}
+
+void TOpenLayerDevice::AddSubsystemRows(TPropScrollbox& props, const QString& heading) {
+  TOpenLayerDevice::AddRows(props);
+  props.AddCaptionProp(heading);
+  props.AddSpinProp(QStringLiteral("Subsystem #"), Element, 60, 255, 0);
 }
 
 int32_t TOpenLayerDevice::ShowConfigDialog() {
@@ -162,16 +158,12 @@ int32_t TOpenLayerDevice::ShowConfigDialog() {
   return TIOInterface::ShowConfigDialog();
 }
 
-void TOpenLayerDevice::SetKonfigData() {
+void TOpenLayerDevice::TakeRows() {
   DataPort->SetPinCount(ChannelCount);
-  BaseAddress = uint16_t(BaseAddressValue);
   const QStringList& boards = Boards();
   BoardName = BaseAddressValue >= 0 && BaseAddressValue < boards.size()
                   ? boards[BaseAddressValue]
                   : QString();
-  TIOInterface::SetKonfigData();
-  RebuildPinList();
-  PropagateBaseAddress();
 }
 
 void TOpenLayerDevice::SimStart() {
@@ -281,13 +273,11 @@ void TOpenLayer_CT::BuildPort(TOpenLayerPort& port) {
   port.AddPin(QStringLiteral("Count"), QStringLiteral("CNT"), 0, 1, false);
 }
 
-void TOpenLayer_CT::getKonfigData() {
-  TOpenLayerDevice::getKonfigData();
-  TPropScrollbox* rows = SubsystemRows(QStringLiteral("Counter/Timer Subsystem"));
-  if (!rows) return;
+void TOpenLayer_CT::AddRows(TPropScrollbox& props) {
+  AddSubsystemRows(props, QStringLiteral("Counter/Timer Subsystem"));
   for (size_t k = 0; k < CTRows().size(); ++k) {
-    if (k == 5) rows->AddCaptionProp(QStringLiteral("Edge-to-edge measurement"));
-    rows->AddComboProp(QString::fromLatin1(CTRows()[k].Caption), Settings[k], 180,
+    if (k == 5) props.AddCaptionProp(QStringLiteral("Edge-to-edge measurement"));
+    props.AddComboProp(QString::fromLatin1(CTRows()[k].Caption), Settings[k], 180,
                        CTRows()[k].Items());
   }
 }
@@ -357,14 +347,12 @@ void SetTemplate(TOpenLayerPort& port, const char* portName, const char* name,
 
 }  // namespace
 
-void TOpenLayerDigital::getKonfigData() {
-  TOpenLayerDevice::getKonfigData();
-  TPropScrollbox* rows = SubsystemRows(DataPort->Name);
-  if (!rows) return;
+void TOpenLayerDigital::AddRows(TPropScrollbox& props) {
+  AddSubsystemRows(props, DataPort->Name);
   QStringList ports;
   for (char c = 'A'; c <= 'F'; ++c) ports << QStringLiteral("Port ") + QChar(c);
-  rows->AddComboProp(QStringLiteral("Port"), PortIndex, 60, ports);
-  rows->AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 16, 1);
+  props.AddComboProp(QStringLiteral("Port"), PortIndex, 60, ports);
+  props.AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 16, 1);
 }
 
 void TOpenLayerDigital::writeToStream(TStream& stream, TWriter& writer) {
@@ -453,11 +441,9 @@ void TOpenLayerAnalog::InstallPinHook() {
   };
 }
 
-void TOpenLayerAnalog::getKonfigData() {
-  TOpenLayerDevice::getKonfigData();
-  TPropScrollbox* rows = SubsystemRows(DataPort->Name);
-  if (!rows) return;
-  rows->AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 32, 1);
+void TOpenLayerAnalog::AddRows(TPropScrollbox& props) {
+  AddSubsystemRows(props, DataPort->Name);
+  props.AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 32, 1);
   InstallPinHook();
 }
 

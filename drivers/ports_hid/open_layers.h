@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "drivers/device_labels.h"
+#include "drivers/ports_hid/numbered_device.h"
 #include "io/device.h"
 
 class TPropScrollbox;
@@ -81,11 +82,10 @@ class TOpenLayerPort : public TIOPort {
 
 inline constexpr TDeviceLabels kOpenLayerDeviceLabels{
     "DTOL-", "Data Translation\rOpen Layers", "DT"};
-class TOpenLayerDevice : public TLabelled<TIOInterface, kOpenLayerDeviceLabels> {
+class TOpenLayerDevice
+    : public TNumberedDevice<TLabelled<TIOInterface, kOpenLayerDeviceLabels>> {
  public:
   void Create() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   int32_t ShowConfigDialog() override;
   void SimStart() override;
   void SimStop() override;
@@ -109,8 +109,11 @@ class TOpenLayerDevice : public TLabelled<TIOInterface, kOpenLayerDeviceLabels> 
  protected:
   // The device's port: name, template and pins. The base's has eight digital outputs.
   virtual void BuildPort(TOpenLayerPort& port);
-  // Heading and "Subsystem #" of the subsystem's rows, after the device row.
-  TPropScrollbox* SubsystemRows(const QString& heading);
+  void PrepareRows() override;
+  void AddRows(TPropScrollbox& props) override;
+  void TakeRows() override;
+  // The device row, then heading and "Subsystem #" of the subsystem's rows.
+  void AddSubsystemRows(TPropScrollbox& props, const QString& heading);
   // The exchange may run: a subsystem is open and the port is not inside a wait.
   bool Exchanging() const { return SubsystemHandle != 0 && !DataPort->Waiting; }
   void Pause() { DataPort->WaitMs(1); }
@@ -119,7 +122,6 @@ class TOpenLayerDevice : public TLabelled<TIOInterface, kOpenLayerDeviceLabels> 
 inline constexpr TDeviceLabels kOpenLayer_CTLabels{"DTCT-", "Open Layers\rCounter/Timer", "CNT"};
 class TOpenLayer_CT : public TLabelled<TOpenLayerDevice, kOpenLayer_CTLabels> {
  public:
-  void getKonfigData() override;
   void SimStop() override;
   void MachEsJetzt() override;
   void OpenSubsystem() override;
@@ -131,15 +133,18 @@ class TOpenLayer_CT : public TLabelled<TOpenLayerDevice, kOpenLayer_CTLabels> {
 
  protected:
   void BuildPort(TOpenLayerPort& port) override;
+  void AddRows(TPropScrollbox& props) override;
 };
 
 // The digital input and output: one port of the subsystem, "Port A" .. "Port F".
 class TOpenLayerDigital : public TOpenLayerDevice {
  public:
-  void getKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
   int32_t PortIndex = 0;
+
+ protected:
+  void AddRows(TPropScrollbox& props) override;
 };
 
 inline constexpr TDeviceLabels kOpenLayer_DINLabels{"DTDI-", "Open Layers\rDigital IN", "DIN"};
@@ -168,12 +173,12 @@ class TOpenLayer_DOUT : public TLabelled<TOpenLayerDigital, kOpenLayer_DOUTLabel
 // The analog output and input: the board's range per channel, a gain per pin (its Factor).
 class TOpenLayerAnalog : public TOpenLayerDevice {
  public:
-  void getKonfigData() override;
   void OpenSubsystem() override;
   int32_t Encoding = 0;
   int32_t Resolution = 0;
 
  protected:
+  void AddRows(TPropScrollbox& props) override;
   virtual int32_t SubsystemType() const = 0;
   // The converter's full-scale code and its sign bit, from the resolution (taken within
   // 1 .. 32 bits whatever the board answered).

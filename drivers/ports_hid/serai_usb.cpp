@@ -98,9 +98,10 @@ QByteArray TSerai812_USB::FirmwareImage() const {
   return image.left(highest + 1);
 }
 
+void TSerai812_USB::PrepareRows() { PortCDirection = PortCOutput ? 1 : 0; }
+
 void TSerai812_USB::AddRows(TPropScrollbox& props) {
   AddModuleRow(props);
-  PortCDirection = PortCOutput ? 1 : 0;
   props.AddComboProp(QStringLiteral("Port C"), PortCDirection, 130, DirectionItems());
 }
 

@@ -42,6 +42,7 @@ class TSerai812_USB : public TKernelUsbDevice<TEzUsbLink, EzUsbBackend, kSerai81
   int32_t PortCDirection = 0;  // the dialog's row
 
  protected:
+  void PrepareRows() override;
   void AddRows(TPropScrollbox& props) override;
   void TakeRows() override;
   // Holds the 8051 in reset around the firmware download, and in reset after a run.

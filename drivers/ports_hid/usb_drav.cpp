@@ -72,7 +72,6 @@ bool TUSBDRAV::CheckLibrary() {
 }
 
 void TUSBDRAV::AddRows(TPropScrollbox& props) {
-  CheckLibrary();
   props.AddSpinProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 60, 32, 0);
 }
 

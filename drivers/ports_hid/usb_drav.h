@@ -24,6 +24,7 @@ class TUSBDRAV : public TNumberedDevice<TLabelled<TDeviceKeyInterface, kUSBDRAVL
   TUSBDRAVPort* OutPort = nullptr;
 
  protected:
+  void PrepareRows() override { CheckLibrary(); }
   void AddRows(TPropScrollbox& props) override;
 };
 
