@@ -123,21 +123,4 @@ QString TClockedPort::Beschriftung() {
   return text.replace(QLatin1Char('\r'), QLatin1Char(' '));
 }
 
-void TrPort::Create() {
-  TClockedPort::Create();
-  Build(Read8);
-}
-void TwPort::Create() {
-  TClockedPort::Create();
-  Build(Write8);
-}
-void TrPort16::Create() {
-  TClockedPort::Create();
-  Build(Read16);
-}
-void TwPort16::Create() {
-  TClockedPort::Create();
-  Build(Write16);
-}
-
 }  // namespace clocked_port

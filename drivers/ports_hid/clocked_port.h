@@ -29,11 +29,12 @@ class TClockedPort : public TIOInterface {
   QString BiboName() override;
   QString Beschriftung() override;
 
+  enum TKind : uint8_t { Read8, Write8, Read16, Write16 };
+
   bool ClockLevel = false;
   bool TransferRequest = false;
 
  protected:
-  enum TKind : uint8_t { Read8, Write8, Read16, Write16 };
   void Build(TKind kind);
 
  private:
@@ -45,21 +46,17 @@ class TClockedPort : public TIOInterface {
   TKind FKind = Read8;
 };
 
-class TrPort : public TClockedPort {
+template <TClockedPort::TKind Kind>
+class TClockedPortOf : public TClockedPort {
  public:
-  void Create() override;
+  void Create() override {
+    TClockedPort::Create();
+    Build(Kind);
+  }
 };
-class TwPort : public TClockedPort {
- public:
-  void Create() override;
-};
-class TrPort16 : public TClockedPort {
- public:
-  void Create() override;
-};
-class TwPort16 : public TClockedPort {
- public:
-  void Create() override;
-};
+using TrPort = TClockedPortOf<TClockedPort::Read8>;
+using TwPort = TClockedPortOf<TClockedPort::Write8>;
+using TrPort16 = TClockedPortOf<TClockedPort::Read16>;
+using TwPort16 = TClockedPortOf<TClockedPort::Write16>;
 
 }  // namespace clocked_port

@@ -57,7 +57,7 @@ void TAD12AInPort::readFromStream(TStream& stream, TReader& reader) {
 }
 
 void TAD12DigitalPort::Create() {
-  T8255PortA::Create();
+  ppi8255::T8255PortA::Create();
   NamePins();
 }
 
@@ -67,12 +67,12 @@ void TAD12DigitalPort::NamePins() {
 }
 
 void TAD12DigitalPort::SetInput() {
-  T8255PortA::SetInput();
+  ppi8255::T8255PortA::SetInput();
   NamePins();
 }
 
 void TAD12DigitalPort::SetOutput() {
-  T8255PortA::SetOutput();
+  ppi8255::T8255PortA::SetOutput();
   NamePins();
 }
 

@@ -64,23 +64,6 @@ void T8255Port::MachEsJetzt() {
     PortWriteByte(BaseAddress, uint8_t((FFirstBit + int32_t(i)) * 2 + (PinHigh(*this, i) ? 1 : 0)));
 }
 
-void T8255PortA::Create() {
-  T8255Port::Create();
-  MakeGroup('A', 0, 8);
-}
-void T8255PortB::Create() {
-  T8255Port::Create();
-  MakeGroup('B', 0, 8);
-}
-void T8255PortCL::Create() {
-  T8255Port::Create();
-  MakeGroup('C', 0, 4);
-}
-void T8255PortCH::Create() {
-  T8255Port::Create();
-  MakeGroup('C', 4, 4);
-}
-
 void T8255Interface::Create() {
   TIOInterface::Create();
   Name = QStringLiteral("8255-Chip");

@@ -31,22 +31,18 @@ class T8255Port : public TIOPort {
   bool FHalfOfC = false;
 };
 
-class T8255PortA : public T8255Port {
+template <char Letter, int32_t FirstBit, int32_t Count>
+class T8255Group : public T8255Port {
  public:
-  void Create() override;
+  void Create() override {
+    T8255Port::Create();
+    MakeGroup(Letter, FirstBit, Count);
+  }
 };
-class T8255PortB : public T8255Port {
- public:
-  void Create() override;
-};
-class T8255PortCL : public T8255Port {
- public:
-  void Create() override;
-};
-class T8255PortCH : public T8255Port {
- public:
-  void Create() override;
-};
+using T8255PortA = T8255Group<'A', 0, 8>;
+using T8255PortB = T8255Group<'B', 0, 8>;
+using T8255PortCL = T8255Group<'C', 0, 4>;
+using T8255PortCH = T8255Group<'C', 4, 4>;
 
 inline constexpr TDeviceLabels k8255InterfaceLabels{"8255-", nullptr, "8255"};
 class T8255Interface : public TLabelled<TIOInterface, k8255InterfaceLabels> {
