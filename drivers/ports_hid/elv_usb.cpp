@@ -10,7 +10,6 @@
 #include "drivers/elv_frame.h"
 #include "drivers/pin_access.h"
 #include "drivers/serial/meters/multimeter.h"
-#include "io/pin_editor.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -24,13 +23,13 @@ constexpr qsizetype kUio88AnswerCap = 16;
 // D2XX's codes for 8 data bits, 1 stop bit, even parity.
 constexpr int32_t kBits8 = 8, kStop1 = 0, kEven = 2;
 
-// The selection row: "Kein", then the entries, bound to BaseAddressValue, which falls back to
+// The selection list is "Kein", then the entries; the choice (BaseAddressValue) falls back to
 // none when the list is too short for it.
-void AddSelectionRow(TIOInterface& device, const QStringList& list) {
+void KeepSelectionIn(TIOInterface& device, const QStringList& list) {
   if (list.size() < device.BaseAddressValue) device.BaseAddressValue = 0;
-  PinPortDlg().PinEdit->SetPortliste(&device.Ports);
-  if (TDefault_Dlg* d = device.PropDialog())
-    d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), device.BaseAddressValue, 130, list);
+}
+void AddSelectionRow(TPropScrollbox& props, TIOInterface& device, const QStringList& list) {
+  props.AddComboProp(Translate(QStringLiteral("Gerät")), device.BaseAddressValue, 130, list);
 }
 
 }  // namespace
@@ -60,8 +59,7 @@ bool TElvConverter::EnsureLibrary() {
   return false;
 }
 
-void TElvConverter::getKonfigData() {
-  TIOInterface::getKonfigData();
+void TElvConverter::PrepareRows() {
   const bool loaded = EnsureLibrary();
   if (DeviceList.isEmpty()) {
     DeviceList << Translate(QStringLiteral("Kein"));
@@ -72,15 +70,10 @@ void TElvConverter::getKonfigData() {
           DeviceList << Name + QStringLiteral(" #") + QString::number(i + 1);
     }
   }
-  AddSelectionRow(*this, DeviceList);
+  KeepSelectionIn(*this, DeviceList);
 }
 
-void TElvConverter::SetKonfigData() {
-  BaseAddress = uint16_t(BaseAddressValue);
-  TIOInterface::SetKonfigData();
-  RebuildPinList();
-  PropagateBaseAddress();
-}
+void TElvConverter::AddRows(TPropScrollbox& props) { AddSelectionRow(props, *this, DeviceList); }
 
 void TElvConverter::SaveToIni(TIniFile& ini, const QString& section) {
   SaveDeviceChoice(ini, section, Name, Hex4(BaseAddress));
@@ -287,19 +280,18 @@ void TUIO88::ListDevices() {
     if (device.Description == QStringLiteral("ELV USB-I/O-Interface")) SerialList << device.Serial;
 }
 
-void TUIO88::getKonfigData() {
-  TDeviceKeyInterface::getKonfigData();
+void TUIO88::PrepareRows() {
   if (DeviceList.isEmpty()) {
     ListDevices();
     DeviceList = NumberedDevices(QStringLiteral("ELV - UIO88"), int32_t(SerialList.size()));
   }
-  AddSelectionRow(*this, DeviceList);
+  KeepSelectionIn(*this, DeviceList);
 }
 
-void TUIO88::SetKonfigData() {
-  TDeviceKeyInterface::SetKonfigData();
+void TUIO88::AddRows(TPropScrollbox& props) { AddSelectionRow(props, *this, DeviceList); }
+
+void TUIO88::TakeRows() {
   ListDevices();
-  BaseAddress = uint16_t(BaseAddressValue);
   if (BaseAddress != 0 && SerialList.size() >= BaseAddress)
     PreferredSerial = SerialList[BaseAddress - 1];
 }

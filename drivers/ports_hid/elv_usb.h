@@ -9,17 +9,16 @@
 
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
+#include "drivers/ports_hid/numbered_device.h"
 #include "drivers/reply_deadline.h"
 #include "io/device.h"
 #include "platform/ftdi_library.h"
 
 // The UAD 8 and UDA 7: the user picks the k-th connected converter whose description names the
 // model; the library missing is reported when the dialog opens, at start and at stop.
-class TElvConverter : public TIOInterface {
+class TElvConverter : public TNumberedDevice<TIOInterface> {
  public:
   ~TElvConverter() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void SaveToIni(TIniFile& ini, const QString& section) override;
   void LoadFromIni(TIniFile& ini, const QString& section) override;
   void SimStop() override;
@@ -35,6 +34,8 @@ class TElvConverter : public TIOInterface {
   QStringList DeviceList;
 
  protected:
+  void PrepareRows() override;
+  void AddRows(TPropScrollbox& props) override;
   // The converter's USB description and the device name.
   virtual QString Description() const = 0;
   // Sets up the device with its one port of eight pins (name prefix, range, direction).
@@ -99,12 +100,10 @@ class TUIO88DInPort : public TIOPort {
 };
 
 inline constexpr TDeviceLabels kUIO88Labels{"UIO88-", "ELV-UIO88", "ELV-UIO88"};
-class TUIO88 : public TLabelled<TDeviceKeyInterface, kUIO88Labels> {
+class TUIO88 : public TNumberedDevice<TLabelled<TDeviceKeyInterface, kUIO88Labels>> {
  public:
   ~TUIO88() override;
   void Create() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void SaveToIni(TIniFile& ini, const QString& section) override;
   void LoadFromIni(TIniFile& ini, const QString& section) override;
   void writeToStream(TStream& stream, TWriter& writer) override;
@@ -124,6 +123,12 @@ class TUIO88 : public TLabelled<TDeviceKeyInterface, kUIO88Labels> {
   TFtdiHandle Handle = nullptr;
   bool OutputTurn = false;
   QStringList DeviceList;
+
+ protected:
+  void PrepareRows() override;
+  void AddRows(TPropScrollbox& props) override;
+  // The selected interface becomes the preferred one.
+  void TakeRows() override;
 
  private:
   bool OpenBySerial(const QString& serial);
