@@ -134,10 +134,7 @@ void TPCIAnalogkarte::ApplyRange() {
 }
 
 void TPCIAnalogkarte::TypeChanged() {
-  if (!StandAloneMode && !RunMode && FTypeRow) {
-    CardType = uint8_t(FTypeRow->ItemIndex());
-    BuildPorts(CardType);
-  }
+  TakeTypeRow();
   ApplyRange();
   if (FRangeRow) {
     if (FRangeRow->ItemIndex() != InputRange) FRangeRow->Ed()->Combo->setCurrentIndex(InputRange);
@@ -161,12 +158,7 @@ void TPCIAnalogkarte::AddRows(TPropScrollbox& props) {
     RangeItems = {QStringLiteral("+/- 10,0 V"), QStringLiteral("0...10,0 V"),
                   QStringLiteral("+/-  5,0 V"), QStringLiteral("0 .. 5,0 V"),
                   QStringLiteral("0 .. 2,5 V"), QStringLiteral("0 .. 25 mA (Shunt)")};
-  TypeIndex = CardType;
-  FTypeRow = nullptr;
-  if (!StandAloneMode && !RunMode) {
-    FTypeRow = props.AddComboProp(Translate(QStringLiteral("Typ")), TypeIndex, 130, TypeItems);
-    FTypeRow->OnChange = [this](TProp*) { TypeChanged(); };
-  }
+  AddTypeRow(props, 130);
   AddHexAddressRow(props);
   RangeIndex = InputRange;
   FRangeRow = props.AddComboProp(Translate(QStringLiteral("Bereich")) + QStringLiteral(" [Jumper]"),
@@ -176,31 +168,18 @@ void TPCIAnalogkarte::AddRows(TPropScrollbox& props) {
   RangeChanged();
 }
 
-void TPCIAnalogkarte::SetKonfigData() {
-  FTypeRow = FRangeRow = nullptr;
-  CardType = uint8_t(TypeIndex);
-  // Rebuilt even for the same type, so that the pins return to their own names.
-  BuildPorts(CardType);
-  if (CardType != PciDA) {
-    InputRange = uint8_t(RangeIndex);
-    ApplyRange();
-  }
-  RebuildPinList();
-  TPortCard::SetKonfigData();
+void TPCIAnalogkarte::TakeRows() {
+  FRangeRow = nullptr;
+  if (CardType == PciDA) return;
+  InputRange = uint8_t(RangeIndex);
+  ApplyRange();
 }
 
-void TPCIAnalogkarte::writeToStream(TStream& stream, TWriter& writer) {
-  writer.WriteInteger(CardType);
-  writer.WriteInteger(InputRange);
-  TPortCard::writeToStream(stream, writer);
-}
+void TPCIAnalogkarte::WriteTypeSettings(TWriter& writer) { writer.WriteInteger(InputRange); }
 
-void TPCIAnalogkarte::readFromStream(TStream& stream, TReader& reader) {
-  CardType = uint8_t(reader.ReadInteger());
-  BuildPorts(CardType);
+void TPCIAnalogkarte::ReadTypeSettings(TReader& reader) {
   InputRange = uint8_t(reader.ReadInteger());
   ApplyRange();
-  TPortCard::readFromStream(stream, reader);
 }
 
 QString TPCIAnalogkarte::Praefix() { return QStringLiteral("PCI-A-"); }

@@ -42,38 +42,33 @@ class TDigitalInPort : public TDInPort {
   void MachEsJetzt() override;
 };
 
-class TPCIAnalogkarte : public TPortCardOf<61> {
+class TPCIAnalogkarte : public TPortCardOf<61, TTypedPortCard> {
  public:
   void Create() override;
-  void SetKonfigData() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
   QString Praefix() override;
   QString BiboName() override;
   QString Beschriftung() override;
-
-  // Frees the ports and builds those of the type; a type above 3 leaves the card without.
-  void BuildPorts(uint8_t type);
-  void TypeChanged();
+  // The types of TAnalogCardType.
+  void BuildPorts(uint8_t type) override;
   void RangeChanged();
 
-  uint8_t CardType = PciADDA;
   uint8_t InputRange = 0;
-  int32_t TypeIndex = 0;
   int32_t RangeIndex = 0;
-  QStringList TypeItems;
   QStringList RangeItems;
 
  protected:
   void AddRows(TPropScrollbox& props) override;
+  void TypeChanged() override;
+  // The input range follows the type.
+  void WriteTypeSettings(TWriter& writer) override;
+  void ReadTypeSettings(TReader& reader) override;
+  void TakeRows() override;
 
  private:
   // The input port, first of every type but PCI-DA.
   TADInPort* InputPort() const;
   void ApplyRange();
-  // The dialog's rows, valid while it is open.
-  TComboProp* FTypeRow = nullptr;
-  TComboProp* FRangeRow = nullptr;
+  TComboProp* FRangeRow = nullptr;  // valid while the dialog is open
 };
 
 }  // namespace kolter_analog

@@ -97,42 +97,13 @@ void TPCIDigitalkarte::BuildPorts(uint8_t type) {
   RebuildPinList();
 }
 
-void TPCIDigitalkarte::TypeChanged(int32_t item) {
-  if (!StandAloneMode && !RunMode) {
-    CardType = uint8_t(item);
-    BuildPorts(CardType);
-  }
-  ListPorts();
-}
-
 void TPCIDigitalkarte::AddRows(TPropScrollbox& props) {
   if (TypeItems.isEmpty())
     TypeItems = {QStringLiteral("8 REL"), QStringLiteral("16 REL"),
                  QStringLiteral("16 REL / 16 OPTO-IN"), QStringLiteral("16 IN  / 16 OUT (TTL)"),
                  QStringLiteral("16 IN  / 16 OUT (OPTO)")};
-  TypeIndex = CardType;
-  if (!StandAloneMode && !RunMode)
-    props.AddComboProp(Translate(QStringLiteral("Typ")), TypeIndex, 160, TypeItems)->OnChange =
-        [this](TProp* sender) { TypeChanged(static_cast<TComboProp*>(sender)->ItemIndex()); };
+  AddTypeRow(props, 160);
   AddHexAddressRow(props);
-}
-
-void TPCIDigitalkarte::SetKonfigData() {
-  CardType = uint8_t(TypeIndex);
-  // Rebuilt even for the same type, so that the pins return to their own names.
-  BuildPorts(CardType);
-  TPortCard::SetKonfigData();
-}
-
-void TPCIDigitalkarte::writeToStream(TStream& stream, TWriter& writer) {
-  writer.WriteInteger(CardType);
-  TPortCard::writeToStream(stream, writer);
-}
-
-void TPCIDigitalkarte::readFromStream(TStream& stream, TReader& reader) {
-  CardType = uint8_t(reader.ReadInteger());
-  BuildPorts(CardType);
-  TPortCard::readFromStream(stream, reader);
 }
 
 QString TPCIDigitalkarte::BiboName() {

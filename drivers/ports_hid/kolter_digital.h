@@ -3,7 +3,6 @@
 // and 16 inputs with 16 outputs in TTL or opto form. The user picks the type, which decides the
 // ports; outputs go out as one word at the base address, inputs come in as the bytes at base + 4
 // and base + 5.
-#include <QStringList>
 
 #include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
@@ -46,22 +45,13 @@ class TOpto16InPort : public TDInPort {
 };
 
 inline constexpr TDeviceLabels kPCIDigitalkarteLabels{"PCI-D-", nullptr, "Kolter PCI-Digital"};
-class TPCIDigitalkarte : public TLabelled<TPortCardOf<6>, kPCIDigitalkarteLabels> {
+class TPCIDigitalkarte
+    : public TLabelled<TPortCardOf<6, TTypedPortCard>, kPCIDigitalkarteLabels> {
  public:
   void Create() override;
-  void SetKonfigData() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
   QString BiboName() override;
-
-  // Frees the ports and builds those of the type, pin list included; a type above 4 leaves the
-  // card without.
-  void BuildPorts(uint8_t type);
-  void TypeChanged(int32_t item);
-
-  uint8_t CardType = 4;
-  int32_t TypeIndex = 0;
-  QStringList TypeItems;
+  // Types 0 .. 4.
+  void BuildPorts(uint8_t type) override;
 
  protected:
   void AddRows(TPropScrollbox& props) override;

@@ -26,3 +26,45 @@ void TPortCard::AddHexAddressRow(TPropScrollbox& props) {
 
 void TPortCard::ListPorts() { PinPortDlg().PinEdit->SetPortliste(&Ports); }
 
+void TTypedPortCard::AddTypeRow(TPropScrollbox& props, int32_t width) {
+  TypeIndex = CardType;
+  FTypeRow = nullptr;
+  if (StandAloneMode || RunMode) return;
+  FTypeRow = props.AddComboProp(Translate(QStringLiteral("Typ")), TypeIndex, width, TypeItems);
+  FTypeRow->OnChange = [this](TProp*) { TypeChanged(); };
+}
+
+void TTypedPortCard::TakeTypeRow() {
+  if (!FTypeRow) return;
+  CardType = uint8_t(FTypeRow->ItemIndex());
+  BuildPorts(CardType);
+}
+
+void TTypedPortCard::TypeChanged() {
+  TakeTypeRow();
+  ListPorts();
+}
+
+void TTypedPortCard::SetKonfigData() {
+  FTypeRow = nullptr;
+  CardType = uint8_t(TypeIndex);
+  // Rebuilt even for the same type, so that the pins return to their own names.
+  BuildPorts(CardType);
+  TakeRows();
+  RebuildPinList();
+  TPortCard::SetKonfigData();
+}
+
+void TTypedPortCard::writeToStream(TStream& stream, TWriter& writer) {
+  writer.WriteInteger(CardType);
+  WriteTypeSettings(writer);
+  TPortCard::writeToStream(stream, writer);
+}
+
+void TTypedPortCard::readFromStream(TStream& stream, TReader& reader) {
+  CardType = uint8_t(reader.ReadInteger());
+  BuildPorts(CardType);
+  ReadTypeSettings(reader);
+  TPortCard::readFromStream(stream, reader);
+}
+

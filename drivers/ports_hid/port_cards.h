@@ -5,6 +5,7 @@
 // its ports; pins numbered in a row; and the converter that serves one channel at a time, one
 // step per cycle, so that a cycle never waits for a conversion.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "drivers/device_building.h"
@@ -12,6 +13,7 @@
 #include "drivers/port_card.h"
 #include "io/device.h"
 
+class TComboProp;
 class TPropScrollbox;
 
 class TPortCard : public TIOInterface {
@@ -27,12 +29,43 @@ class TPortCard : public TIOInterface {
   void ListPorts();
 };
 
+// A card whose type, chosen in the dialog while nothing runs, decides its ports. The type and
+// the settings that go with it are stored before the ports, so that reading builds the ports
+// that then read their own data.
+class TTypedPortCard : public TPortCard {
+ public:
+  void SetKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
+  // Frees the ports and builds those of the type, pin list included; a type beyond the list
+  // leaves the card without.
+  virtual void BuildPorts(uint8_t type) = 0;
+
+  uint8_t CardType = 0;
+  int32_t TypeIndex = 0;
+  QStringList TypeItems;
+
+ protected:
+  // The "Typ" row, unless the card runs or stands alone.
+  void AddTypeRow(TPropScrollbox& props, int32_t width);
+  // The type row's choice, when there is a row, becomes the card's type and builds its ports.
+  void TakeTypeRow();
+  // A new choice in the type row: takes it and shows the new ports.
+  virtual void TypeChanged();
+  // The settings stored after the type, and taking the dialog's other rows on OK.
+  virtual void WriteTypeSettings(TWriter&) {}
+  virtual void ReadTypeSettings(TReader&) {}
+  virtual void TakeRows() {}
+
+  TComboProp* FTypeRow = nullptr;  // valid while the dialog is open
+};
+
 // A card that decodes `Registers` consecutive ports from its base address: the range it asks
 // for at every start.
-template <uint16_t Registers>
-class TPortCardOf : public TPortCard {
+template <uint16_t Registers, class TBase = TPortCard>
+class TPortCardOf : public TBase {
  public:
-  int32_t RequestPortAccess() override { return GrantCardPorts(BaseAddress, Registers); }
+  int32_t RequestPortAccess() override { return GrantCardPorts(this->BaseAddress, Registers); }
 };
 
 // Select the next channel, start it, take the result once the converter is ready: one step per
