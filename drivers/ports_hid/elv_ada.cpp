@@ -120,11 +120,7 @@ void TADA162::AddRows(TPropScrollbox& props) {
   props.AddComboProp(Translate(QStringLiteral("Auflösung")), ResolutionIndex, 90, ResolutionItems);
 }
 
-void TADA162::SetKonfigData() {
-  Inputs().SetResolution(uint8_t(ResolutionIndex));
-  RebuildPinList();
-  TPortCard::SetKonfigData();
-}
+void TADA162::TakeRows() { Inputs().SetResolution(uint8_t(ResolutionIndex)); }
 
 }  // namespace elv_ada16_2
 

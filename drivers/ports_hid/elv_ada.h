@@ -42,13 +42,13 @@ class TADA162 : public TLabelled<TPortCardOf<7>, kADA162Labels> {
  public:
   void Create() override;
   void SimStart() override;
-  void SetKonfigData() override;
 
   int32_t ResolutionIndex = 0;
   QStringList ResolutionItems;
 
  protected:
   void AddRows(TPropScrollbox& props) override;
+  void TakeRows() override;
 
  private:
   TADA162AInPort& Inputs() const;

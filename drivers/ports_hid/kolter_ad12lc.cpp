@@ -117,7 +117,7 @@ void TAD12LC::AddRows(TPropScrollbox& props) {
   props.AddComboProp(Translate(QStringLiteral("Digital")), DigitalDirection, 100, DirectionItems);
 }
 
-void TAD12LC::SetKonfigData() {
+void TAD12LC::TakeRows() {
   ControlWord = 0x88;
   Analog().SetUnipolar(AnalogMode == 0);
   if (DigitalDirection == 0) {
@@ -126,7 +126,9 @@ void TAD12LC::SetKonfigData() {
   } else {
     Digital().SetOutput();
   }
-  RebuildPinList();
+}
+
+void TAD12LC::SetKonfigData() {
   TPortCard::SetKonfigData();
   ResetOutputs();
 }

@@ -54,6 +54,7 @@ class TAD12LC : public TLabelled<TPortCardOf<8>, kAD12LCLabels> {
 
  protected:
   void AddRows(TPropScrollbox& props) override;
+  void TakeRows() override;
 
  private:
   TAD12AInPort& Analog() const;

@@ -94,11 +94,7 @@ void TADGVT::AddRows(TPropScrollbox& props) {
   props.AddComboProp(Translate(QStringLiteral("Bereich")), RangeIndex, 160, RangeItems);
 }
 
-void TADGVT::SetKonfigData() {
-  Inputs().SetRange(uint8_t(RangeIndex));
-  TPortCard::SetKonfigData();
-  RebuildPinList();
-}
+void TADGVT::TakeRows() { Inputs().SetRange(uint8_t(RangeIndex)); }
 
 int32_t TADGVT::RequestPortAccess() {
   return CardAddressed(BaseAddress) ? GrantCardPorts(BaseAddress, 2) : 0;

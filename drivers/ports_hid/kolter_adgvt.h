@@ -29,7 +29,6 @@ class TADGVT : public TLabelled<TPortCard, kADGVTLabels> {
   void Create() override;
   void SimStart() override;
   void ResetOutputs() override;
-  void SetKonfigData() override;
   int32_t RequestPortAccess() override;
 
   int32_t RangeIndex = 0;
@@ -37,6 +36,7 @@ class TADGVT : public TLabelled<TPortCard, kADGVTLabels> {
 
  protected:
   void AddRows(TPropScrollbox& props) override;
+  void TakeRows() override;
 
  private:
   TADGVTAInPort& Inputs() const;

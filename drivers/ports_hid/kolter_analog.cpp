@@ -169,6 +169,7 @@ void TPCIAnalogkarte::AddRows(TPropScrollbox& props) {
 }
 
 void TPCIAnalogkarte::TakeRows() {
+  TTypedPortCard::TakeRows();
   FRangeRow = nullptr;
   if (CardType == PciDA) return;
   InputRange = uint8_t(RangeIndex);

@@ -75,10 +75,7 @@ void TCounter1::AddRows(TPropScrollbox& props) {
 }
 
 // The new clock reaches the card at the next start.
-void TCounter1::SetKonfigData() {
-  Oscillator = uint8_t(OscillatorIndex);
-  TPortCard::SetKonfigData();
-}
+void TCounter1::TakeRows() { Oscillator = uint8_t(OscillatorIndex); }
 
 void TCounter1::writeToStream(TStream& stream, TWriter& writer) {
   TPortCard::writeToStream(stream, writer);

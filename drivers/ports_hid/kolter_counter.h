@@ -28,7 +28,6 @@ class TCounter1 : public TLabelled<TPortCardOf<256>, kCounter1Labels> {
   void Create() override;
   void SimStart() override;
   void ResetOutputs() override;
-  void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
 
@@ -38,6 +37,7 @@ class TCounter1 : public TLabelled<TPortCardOf<256>, kCounter1Labels> {
 
  protected:
   void AddRows(TPropScrollbox& props) override;
+  void TakeRows() override;
 };
 
 }  // namespace kolter_counter

@@ -92,14 +92,12 @@ void TDAC416::RangeChanged() {
   ListPorts();
 }
 
-void TDAC416::SetKonfigData() {
+void TDAC416::TakeRows() {
   FRangeRow = FModeRow = nullptr;
   TDAOutPort& outputs = Outputs();
   outputs.OutputRange = uint8_t(RangeIndex);
   outputs.Unipolar = ModeIndex == 0;
   outputs.SetRange(outputs.OutputRange);
-  RebuildPinList();
-  TPortCard::SetKonfigData();
 }
 
 void TDAC4AOutPort::Create() {

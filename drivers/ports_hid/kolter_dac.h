@@ -35,7 +35,6 @@ inline constexpr TDeviceLabels kDAC416Labels{"DA", "Kolter\rPCI-DAC 416/412", "P
 class TDAC416 : public TLabelled<TPortCardOf<81>, kDAC416Labels> {
  public:
   void Create() override;
-  void SetKonfigData() override;
   void RangeChanged();
 
   int32_t RangeIndex = 0;
@@ -45,6 +44,7 @@ class TDAC416 : public TLabelled<TPortCardOf<81>, kDAC416Labels> {
 
  protected:
   void AddRows(TPropScrollbox& props) override;
+  void TakeRows() override;
 
  private:
   TDAOutPort& Outputs() const;

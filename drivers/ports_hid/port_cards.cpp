@@ -12,6 +12,8 @@ void TPortCard::getKonfigData() {
 }
 
 void TPortCard::SetKonfigData() {
+  TakeRows();
+  RebuildPinList();
   BaseAddress = HexToWord(BaseAddressText);
   PropagateBaseAddress();
   TIOInterface::SetKonfigData();
@@ -45,14 +47,11 @@ void TTypedPortCard::TypeChanged() {
   ListPorts();
 }
 
-void TTypedPortCard::SetKonfigData() {
+void TTypedPortCard::TakeRows() {
   FTypeRow = nullptr;
   CardType = uint8_t(TypeIndex);
   // Rebuilt even for the same type, so that the pins return to their own names.
   BuildPorts(CardType);
-  TakeRows();
-  RebuildPinList();
-  TPortCard::SetKonfigData();
 }
 
 void TTypedPortCard::writeToStream(TStream& stream, TWriter& writer) {

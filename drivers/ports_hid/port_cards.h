@@ -1,8 +1,8 @@
 #pragma once
 // What the plug-in cards at a hexadecimal base address share: the configuration dialog lists
 // the card's ports in the pins dialog and offers the "Basisadresse [hex]" row (cards with more
-// settings add their rows around it), and confirming takes the typed address into the card and
-// its ports; pins numbered in a row; and the converter that serves one channel at a time, one
+// settings add their rows around it), and confirming takes the other rows, rebuilds the pin list
+// and takes the typed address into the card and its ports; pins numbered in a row; and the converter that serves one channel at a time, one
 // step per cycle, so that a cycle never waits for a conversion.
 #include <QString>
 #include <QStringList>
@@ -22,8 +22,10 @@ class TPortCard : public TIOInterface {
   void SetKonfigData() override;
 
  protected:
-  // The card's rows; the base address alone unless a card has more settings.
+  // The card's rows; the base address alone unless a card has more settings. Taking the other
+  // rows on OK.
   virtual void AddRows(TPropScrollbox& props);
+  virtual void TakeRows() {}
   void AddHexAddressRow(TPropScrollbox& props);
   // The pins dialog shows this card's ports (again, after a rebuild).
   void ListPorts();
@@ -34,7 +36,6 @@ class TPortCard : public TIOInterface {
 // that then read their own data.
 class TTypedPortCard : public TPortCard {
  public:
-  void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
   // Frees the ports and builds those of the type, pin list included; a type beyond the list
@@ -52,10 +53,11 @@ class TTypedPortCard : public TPortCard {
   void TakeTypeRow();
   // A new choice in the type row: takes it and shows the new ports.
   virtual void TypeChanged();
-  // The settings stored after the type, and taking the dialog's other rows on OK.
+  // The settings stored after the type.
   virtual void WriteTypeSettings(TWriter&) {}
   virtual void ReadTypeSettings(TReader&) {}
-  virtual void TakeRows() {}
+  // The type of the dialog's row, with its ports rebuilt.
+  void TakeRows() override;
 
   TComboProp* FTypeRow = nullptr;  // valid while the dialog is open
 };
