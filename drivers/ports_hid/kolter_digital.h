@@ -3,7 +3,6 @@
 // and 16 inputs with 16 outputs in TTL or opto form. The user picks the type, which decides the
 // ports; outputs go out as one word at the base address, inputs come in as the bytes at base + 4
 // and base + 5.
-
 #include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
 
