@@ -65,12 +65,7 @@ QStringList TextLines(const QByteArray& bytes) {
 
 // ---- shared ----
 
-QString TBTFileComponent::GetHint() {
-  QString hint = TBTLibrary::GetHint();
-  const QString file = ExtractFileName(FileName);
-  if (!file.isEmpty()) hint += QLatin1Char('\r') + file;
-  return hint;
-}
+QString TBTFileComponent::GetHint() { return HintWithFile(TBTLibrary::GetHint(), FileName); }
 
 int32_t TBTFileComponent::EditProperties() {
   TPropScrollbox& props = OpenDialog(GetUserText());

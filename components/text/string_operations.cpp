@@ -92,11 +92,9 @@ void TBT_Str_Fest::SimStart() {
 }
 
 int32_t TBT_Str_Fest::EditProperties() {
-  Default_Dlg->setWindowTitle(GetUserText());
-  Default_Dlg->HelpContext = HelpContext;
-  Default_Dlg->Props->AddEditProp(Translate(QStringLiteral("String")), Text, 200, 0);
-  Default_Dlg->Props->AddOptionsSection(UserText(), RuntimeAdjustable);
-  return Default_Dlg->exec();
+  TPropScrollbox& props = OpenDialog(GetUserText());
+  props.AddEditProp(Translate(QStringLiteral("String")), Text, 200, 0);
+  return RunDialog(true);
 }
 
 void TBT_Str_Fest::WriteData(TStream& stream, TWriter& writer) {
@@ -120,13 +118,12 @@ void TBT_Str_Value::Compute() { SetAnalogOutput(OutResult, TextToValue(GetInputS
 TBTStrPlus::TBTStrPlus() : TBTText(kPlusInfo, "ADD") {}
 
 int32_t TBTStrPlus::EditProperties() {
-  Default_Dlg->setWindowTitle(GetTypeCaption());
-  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = OpenDialog(GetTypeCaption());
   QStringList items;
   for (int32_t n = MinInputs; n <= MaxInputs; ++n) items << QString::number(n);
   int32_t index = InputCount - MinInputs;
-  Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64, items);
-  const int32_t result = Default_Dlg->exec();
+  props.AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64, items);
+  const int32_t result = RunDialog(false);
   SetInputCount(index + MinInputs);
   return result;
 }
