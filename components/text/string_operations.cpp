@@ -115,27 +115,20 @@ TBT_Str_Value::TBT_Str_Value() : TBTText(kValueInfo, "VAL") {}
 
 void TBT_Str_Value::Compute() { SetAnalogOutput(OutResult, TextToValue(GetInputString(InText))); }
 
-TBTStrPlus::TBTStrPlus() : TBTText(kPlusInfo, "ADD") {}
+TBTStrPlus::TBTStrPlus() : TBTTextFan(kPlusInfo, "ADD", false) {}
 
 int32_t TBTStrPlus::EditProperties() {
   TPropScrollbox& props = OpenDialog(GetTypeCaption());
-  QStringList items;
-  for (int32_t n = MinInputs; n <= MaxInputs; ++n) items << QString::number(n);
-  int32_t index = InputCount - MinInputs;
-  props.AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64, items);
+  int32_t index = FanCount() - MinPins;
+  AddFanRow(props, index);
   const int32_t result = RunDialog(false);
-  SetInputCount(index + MinInputs);
+  SetFanCount(index + MinPins);
   return result;
 }
 
 void TBTStrPlus::NameInputPins() {
   TBTText::NameInputPins();
-  for (int32_t i = 0; i < Inputs.Count(); ++i)
-    Inputs[i].SetName(QLatin1Char('$') + QString::number(i + 1));
-}
-
-bool TBTStrPlus::PinCountsValid() const {
-  return InputCount >= MinInputs && InputCount <= MaxInputs && OutputCount == 1;
+  NameFan();
 }
 
 void TBTStrPlus::Compute() {

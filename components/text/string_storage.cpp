@@ -192,17 +192,11 @@ void TBTStrHold::Compute() {
 
 // ---- splitter ----
 
-TBTStrParts::TBTStrParts() : TBTText(kPartsInfo, "PART") {}
-
-bool TBTStrParts::PinCountsValid() const {
-  return InputCount == 1 && OutputCount >= MinOutputs && OutputCount <= MaxOutputs;
-}
+TBTStrParts::TBTStrParts() : TBTTextFan(kPartsInfo, "PART", true) {}
 
 void TBTStrParts::NameOutputPins() {
   TBTText::NameOutputPins();
-  const int32_t n = Outputs.Count();
-  // Output 0 is the lowest: it carries the last field.
-  for (int32_t i = 0; i < n; ++i) Outputs[i].SetName(QLatin1Char('$') + QString::number(n - i));
+  NameFan();
 }
 
 int32_t TBTStrParts::EditProperties() {
@@ -213,14 +207,10 @@ int32_t TBTStrParts::EditProperties() {
                       AnsiChar(uint8_t(code));
   int32_t separator = Separator;
   props.AddComboProp(Translate(QStringLiteral("Trennzeichen")), separator, 64, separators);
-  int32_t outputs = OutputCount - MinOutputs;
-  if (!SimRunning && !StandAlone) {
-    QStringList counts;
-    for (int32_t n = MinOutputs; n <= MaxOutputs; ++n) counts << QString::number(n);
-    props.AddComboProp(Translate(QStringLiteral("Ausgänge")), outputs, 64, counts);
-  }
+  int32_t outputs = FanCount() - MinPins;
+  if (!SimRunning && !StandAlone) AddFanRow(props, outputs);
   const int32_t result = RunDialog(true);
-  SetOutputCount(outputs + MinOutputs);
+  SetFanCount(outputs + MinPins);
   if (separator >= 0 && separator <= 255) Separator = separator;
   Invalidate();
   return result;
