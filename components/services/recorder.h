@@ -13,8 +13,8 @@
 class QFile;
 class TPropScrollbox;
 
-// What both share: 1 to MaxChannels channel inputs beside two control inputs; the sampler gives
-// as many outputs as it takes inputs.
+// The pins of the data recorder and the sampler: 1 to MaxChannels channel inputs beside two
+// control inputs; the sampler gives as many outputs as it takes inputs.
 class TBTChannelRecorder : public TBTLibrary {
  public:
   static constexpr int32_t MaxChannels = 16;
