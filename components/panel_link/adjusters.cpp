@@ -1,6 +1,7 @@
 #include "components/panel_link/adjusters.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "core/class_registry.h"
 #include "platform/canvas.h"
@@ -64,98 +65,54 @@ void PaintKnobSymbol(TCanvas& canvas, int32_t cx, int32_t cy, TColor color) {
 
 }  // namespace
 
-void NameByteOutputs(TIOBauteil& component) {
-  for (int32_t k = 0; k < component.Outputs.Count(); ++k)
-    component.Outputs[k].SetName(QStringLiteral("D%1").arg(7 - k));
-}
-
-void WriteByteOutputs(TIOBauteil& component, int32_t v) {
-  for (int32_t k = 0; k < 8; ++k) component.SetDigitalOutput(k, (v >> (7 - k)) & 1);
-}
-
 template <class E>
 void TBTAdjuster<E>::Paint(TCanvas& canvas) {
   TBTFrontOf<E>::Paint(canvas);
-  PaintSymbol(canvas);
-  if (!FDigitalLabel) return;
-  canvas.Font.Name = QStringLiteral("ARIAL");
-  canvas.Font.Height = 25;
-  canvas.Font.Style = 0;
-  canvas.Font.Color = this->LineColor();
-  canvas.Brush.Style = bsClear;
-  const QString label = QStringLiteral("h00...hFF");
-  canvas.TextOut(this->CentreX() - canvas.TextWidth(label) / 2, this->CentreY() + 50, label);
+  // The digital symbol sits higher, to leave room for the label.
+  const int32_t cy = this->CentreY() - (FDigital ? 20 : 10);
+  if constexpr (std::is_same_v<E, TSlider>)
+    PaintSliderSymbol(canvas, this->CentreX(), cy, this->LineColor());
+  else
+    PaintKnobSymbol(canvas, this->CentreX(), cy, this->LineColor());
+  // The label's top stands 50 below the body centre.
+  if (FDigital)
+    DrawBodyWord(canvas, this->CentreX(), this->CentreY() + 62, QStringLiteral("h00...hFF"), 25,
+                 this->LineColor());
 }
 
-// ---- TBTSlider ----
+template <class E>
+void TBTAnalogAdjuster<E>::SimStart() {
+  FWritten = kNoValue;
+}
 
-TBTSlider::TBTSlider() : TBTAdjuster(kSlider) {}
-
-void TBTSlider::SimStart() { FWritten = kNoValue; }
-
-void TBTSlider::Step() {
-  if (!FElement) return;
-  const Extended v = FElement->GetWert();
+template <class E>
+void TBTAnalogAdjuster<E>::Step() {
+  if (!this->FElement) return;
+  const Extended v = this->FElement->GetWert();
   if (v == FWritten) return;
   FWritten = v;
-  SetAnalogOutput(OutValue, v);
+  this->SetAnalogOutput(this->OutValue, v);
 }
 
-void TBTSlider::PaintSymbol(TCanvas& canvas) {
-  PaintSliderSymbol(canvas, CentreX(), CentreY() - 10, LineColor());
+template <class E>
+void TBTDigitalAdjuster<E>::NameOutputPins() {
+  for (int32_t k = 0; k < this->Outputs.Count(); ++k)
+    this->Outputs[k].SetName(QStringLiteral("D%1").arg(7 - k));
 }
 
-// ---- TBTDSlider ----
-
-TBTDSlider::TBTDSlider() : TBTAdjuster(kDSlider) { FDigitalLabel = true; }
-
-void TBTDSlider::SimStart() { FWritten = -1; }
-
-void TBTDSlider::Step() {
-  if (!FElement) return;
-  const auto v = int32_t(std::rint(FElement->GetWert()));
+template <class E>
+void TBTDigitalAdjuster<E>::Step() {
+  if (!this->FElement) return;
+  const auto v = int32_t(std::rint(this->FElement->GetWert()));
   if (v == FWritten) return;
   FWritten = v;
-  WriteByteOutputs(*this, v);
+  for (int32_t k = 0; k < 8; ++k) this->SetDigitalOutput(k, (v >> (7 - k)) & 1);
 }
 
-void TBTDSlider::PaintSymbol(TCanvas& canvas) {
-  PaintSliderSymbol(canvas, CentreX(), CentreY() - 20, LineColor());
-}
-
-// ---- TBTPoti ----
-
-TBTPoti::TBTPoti() : TBTAdjuster(kPoti) {}
-
-void TBTPoti::SimStart() { FWritten = double(kNoValue); }
-
-void TBTPoti::Step() {
-  if (!FElement) return;
-  const double v = FElement->Wert;
-  if (v == FWritten) return;
-  FWritten = v;
-  SetAnalogOutput(OutValue, v);
-}
-
-void TBTPoti::PaintSymbol(TCanvas& canvas) {
-  PaintKnobSymbol(canvas, CentreX(), CentreY() - 10, LineColor());
-}
-
-// ---- TBTDPoti ----
-
-TBTDPoti::TBTDPoti() : TBTAdjuster(kDPoti) { FDigitalLabel = true; }
-
-void TBTDPoti::Step() {
-  if (!FElement) return;
-  const auto v = int32_t(std::rint(FElement->Wert));
-  if (v == FWritten) return;
-  FWritten = v;
-  WriteByteOutputs(*this, v);
-}
-
-void TBTDPoti::PaintSymbol(TCanvas& canvas) {
-  PaintKnobSymbol(canvas, CentreX(), CentreY() - 20, LineColor());
-}
+TBTSlider::TBTSlider() : TBTAnalogAdjuster(kSlider) {}
+TBTDSlider::TBTDSlider() : TBTDigitalAdjuster(kDSlider) {}
+TBTPoti::TBTPoti() : TBTAnalogAdjuster(kPoti) {}
+TBTDPoti::TBTDPoti() : TBTDigitalAdjuster(kDPoti) {}
 
 void RegisterAdjusterClasses() {
   RegisterBauteilClass<TBTPoti>(QStringLiteral("TBTPoti"));

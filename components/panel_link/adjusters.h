@@ -5,79 +5,75 @@
 #include "panel/inputs/poti.h"
 #include "panel/inputs/slider.h"
 
-// Eight logic outputs named "D7" (output 0) .. "D0" (output 7): their names, and v written
-// to them bit by bit.
-void NameByteOutputs(TIOBauteil& component);
-void WriteByteOutputs(TIOBauteil& component, int32_t v);
-
+// The element's symbol in the body; the digital classes write "h00...hFF" under it.
 template <class E>
 class TBTAdjuster : public TBTFrontOf<E> {
  public:
   void Paint(TCanvas& canvas) override;
 
  protected:
-  using TBTFrontOf<E>::TBTFrontOf;
-  // The symbol of the element kind inside the body.
-  virtual void PaintSymbol(TCanvas& canvas) = 0;
-  // Digital classes write "h00...hFF" under the symbol.
-  bool FDigitalLabel = false;
+  TBTAdjuster(const TLibraryInfo& info, bool digital) : TBTFrontOf<E>(info), FDigital(digital) {}
+
+ private:
+  bool FDigital;
 };
 
-class TBTSlider : public TBTAdjuster<TSlider> {
+// Writes the element's value to the one analog output whenever it differs from the value last
+// written; a run starts with nothing written.
+template <class E>
+class TBTAnalogAdjuster : public TBTAdjuster<E> {
  public:
-  TBTSlider();
   void SimStart() override;
   void Step() override;
 
  protected:
-  void PaintSymbol(TCanvas& canvas) override;
+  explicit TBTAnalogAdjuster(const TLibraryInfo& info) : TBTAdjuster<E>(info, false) {}
 
  private:
-  Extended FWritten = 0;  // the value last written
+  Extended FWritten = 0;
 };
 
-class TBTDSlider : public TBTAdjuster<TSlider> {
+// Writes the element's whole value bit by bit to eight logic outputs named "D7" (output 0) ..
+// "D0" (output 7) whenever it differs from the value last written.
+template <class E>
+class TBTDigitalAdjuster : public TBTAdjuster<E> {
  public:
-  TBTDSlider();
-  void NameOutputPins() override { NameByteOutputs(*this); }
-  void SimStart() override;
+  void NameOutputPins() override;
   void Step() override;
 
  protected:
-  void SetUpElement(TSlider& element) override { element.SetBisteDigital(true); }
-  void PaintSymbol(TCanvas& canvas) override;
+  explicit TBTDigitalAdjuster(const TLibraryInfo& info) : TBTAdjuster<E>(info, true) {}
 
- private:
   int32_t FWritten = -1;  // the whole value last written, -1 for none
 };
 
-class TBTPoti : public TBTAdjuster<TPoti> {
+class TBTSlider : public TBTAnalogAdjuster<TSlider> {
  public:
-  TBTPoti();
-  void SimStart() override;
-  void Step() override;
+  TBTSlider();
+};
+
+class TBTDSlider : public TBTDigitalAdjuster<TSlider> {
+ public:
+  TBTDSlider();
+  void SimStart() override { FWritten = -1; }
 
  protected:
-  void PaintSymbol(TCanvas& canvas) override;
+  void SetUpElement(TSlider& element) override { element.SetBisteDigital(true); }
+};
 
- private:
-  double FWritten = 0;  // the value last written
+class TBTPoti : public TBTAnalogAdjuster<TPoti> {
+ public:
+  TBTPoti();
 };
 
 // Unlike the digital slider, the memory survives a stop and restart: an unchanged knob is not
 // written again.
-class TBTDPoti : public TBTAdjuster<TPoti> {
+class TBTDPoti : public TBTDigitalAdjuster<TPoti> {
  public:
   TBTDPoti();
-  void NameOutputPins() override { NameByteOutputs(*this); }
-  void Step() override;
 
  protected:
   void SetUpElement(TPoti& element) override { element.SetDigital(true); }
-  void PaintSymbol(TCanvas& canvas) override;
-
- private:
-  int32_t FWritten = -1;
 };
 
 void RegisterAdjusterClasses();

@@ -29,11 +29,7 @@ void TBTASCII_Display::NameInputPins() {
 void TBTASCII_Display::Paint(TCanvas& canvas) {
   TBTFrontOf::Paint(canvas);
   const int32_t cx = CentreX(), cy = CentreY();
-  canvas.Pen.Color = LineColor();
-  canvas.Pen.Width = 2;
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = clGray;
-  canvas.Rectangle(cx - 50, cy - 30, cx + 51, cy + 31);
+  DrawScreen(canvas, cx, cy, 50, 30, 2, LineColor(), clGray);
   DrawBodyWord(canvas, cx, cy, QStringLiteral("TXT"), 32, clSilver, fsBold);
 }
 

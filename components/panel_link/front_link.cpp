@@ -34,6 +34,15 @@ QString TBTFront::GetHint() {
   return hint;
 }
 
+void DrawScreen(TCanvas& canvas, int32_t cx, int32_t cy, int32_t halfWidth, int32_t halfHeight,
+                int32_t penWidth, TColor frame, TColor fill) {
+  canvas.Pen.Color = frame;
+  canvas.Pen.Width = penWidth;
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = fill;
+  canvas.Rectangle(cx - halfWidth, cy - halfHeight, cx + halfWidth + 1, cy + halfHeight + 1);
+}
+
 void DrawBodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, int32_t height,
                   TColor color, TFontStyles style) {
   canvas.Brush.Style = bsClear;

@@ -27,6 +27,11 @@ class TFP_Element;
 void DrawBodyWord(TCanvas& canvas, int32_t cx, int32_t cy, const QString& word, int32_t height,
                   TColor color, TFontStyles style = 0);
 
+// A screen filled with fill around (cx, cy), reaching halfWidth and halfHeight from the centre,
+// framed in frame with a pen of penWidth.
+void DrawScreen(TCanvas& canvas, int32_t cx, int32_t cy, int32_t halfWidth, int32_t halfHeight,
+                int32_t penWidth, TColor frame, TColor fill);
+
 class TBTFront : public TBTLibrary {
  public:
   ~TBTFront() override;

@@ -95,6 +95,21 @@ void TBTInstrument<E, W, S>::SetWindowCaption() {
                           QString::number(this->Number) + u']');
 }
 
+template <class E, class W, class S>
+void TBTInstrument<E, W, S>::WriteData(TStream& stream, TWriter& writer) {
+  TBTFrontOf<E>::WriteData(stream, writer);
+  CurrentSettings().Write(writer);
+}
+
+template <class E, class W, class S>
+void TBTInstrument<E, W, S>::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTFrontOf<E>::ReadData(stream, reader, fileVersion);
+  S s;
+  s.Read(reader, fileVersion);
+  Settings = s;
+  ApplyWindowSettings();
+}
+
 template class TBTInstrument<TFP_Scope, TOscillograph, TScopeSettings>;
 template class TBTInstrument<TFP_Analyser, TMyAnalyser, TAnalyserSettings>;
 
@@ -144,34 +159,27 @@ TBT_Scope::TSettings TBT_Scope::CurrentSettings() const {
   return s;
 }
 
-void TBT_Scope::WriteData(TStream& stream, TWriter& writer) {
-  TBTFrontOf::WriteData(stream, writer);
-  const TSettings s = CurrentSettings();
-  for (int32_t v : {s.Left, s.Top, s.Width, s.Height, s.TimebaseIndex, s.TriggerIndex})
-    writer.WriteInteger(v);
-  writer.WriteBoolean(s.TriggerPositiv);
-  writer.WriteFloat(s.TriggerLevel);
-  for (int32_t v : {s.RangeAIndex, s.RangeBIndex, s.FarbStil}) writer.WriteInteger(v);
-  WritePrintSettings(writer, s.Print);
+void TScopeSettings::Write(TWriter& writer) const {
+  for (int32_t v : {Left, Top, Width, Height, TimebaseIndex, TriggerIndex}) writer.WriteInteger(v);
+  writer.WriteBoolean(TriggerPositiv);
+  writer.WriteFloat(TriggerLevel);
+  for (int32_t v : {RangeAIndex, RangeBIndex, FarbStil}) writer.WriteInteger(v);
+  WritePrintSettings(writer, Print);
 }
 
-void TBT_Scope::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTFrontOf::ReadData(stream, reader, fileVersion);
-  TSettings s;
-  s.Left = reader.ReadInteger();
-  s.Top = reader.ReadInteger();
-  s.Width = reader.ReadInteger();
-  s.Height = reader.ReadInteger();
-  s.TimebaseIndex = reader.ReadInteger();
-  s.TriggerIndex = reader.ReadInteger();
-  s.TriggerPositiv = reader.ReadBoolean();
-  s.TriggerLevel = reader.ReadFloat();
-  s.RangeAIndex = reader.ReadInteger();
-  s.RangeBIndex = reader.ReadInteger();
-  s.FarbStil = reader.ReadInteger();
-  if (fileVersion > 39) s.Print = ReadPrintSettings(reader);
-  Settings = s;
-  ApplyWindowSettings();
+void TScopeSettings::Read(TReader& reader, uint8_t fileVersion) {
+  Left = reader.ReadInteger();
+  Top = reader.ReadInteger();
+  Width = reader.ReadInteger();
+  Height = reader.ReadInteger();
+  TimebaseIndex = reader.ReadInteger();
+  TriggerIndex = reader.ReadInteger();
+  TriggerPositiv = reader.ReadBoolean();
+  TriggerLevel = reader.ReadFloat();
+  RangeAIndex = reader.ReadInteger();
+  RangeBIndex = reader.ReadInteger();
+  FarbStil = reader.ReadInteger();
+  if (fileVersion > 39) Print = ReadPrintSettings(reader);
 }
 
 void TBT_Scope::ClearSamples() {
@@ -326,50 +334,43 @@ TBT_Analyser::TSettings TBT_Analyser::CurrentSettings() const {
   return s;
 }
 
-void TBT_Analyser::WriteData(TStream& stream, TWriter& writer) {
-  TBTFrontOf::WriteData(stream, writer);
-  const TSettings s = CurrentSettings();
-  // The 260-byte block.
-  for (const QString& name : s.Names) WriteRawShortString(writer, name, 30);
-  for (bool flag : {s.SysClock, s.TimeClock, s.ExtClock}) WriteRawUInt8(writer, flag ? 1 : 0);
-  WriteRawInt16(writer, s.SysClockIndex);
-  WriteRawInt16(writer, s.TimeClockIndex);
+void TAnalyserSettings::Write(TWriter& writer) const {
+  for (const QString& name : Names) WriteRawShortString(writer, name, 30);
+  for (bool flag : {SysClock, TimeClock, ExtClock}) WriteRawUInt8(writer, flag ? 1 : 0);
+  WriteRawInt16(writer, SysClockIndex);
+  WriteRawInt16(writer, TimeClockIndex);
   WriteRawUInt8(writer, 0);
-  WriteRawInt16(writer, s.Left);
-  WriteRawInt16(writer, s.Top);
-  writer.WriteInteger(s.TriggerIndex);
-  writer.WriteInteger(s.Width);
-  writer.WriteInteger(s.Height);
-  writer.WriteBoolean(s.Fill);
-  for (TColor c : s.Colours) WriteRawInt32(writer, int32_t(c));
-  WritePrintSettings(writer, s.Print);
+  WriteRawInt16(writer, Left);
+  WriteRawInt16(writer, Top);
+  writer.WriteInteger(TriggerIndex);
+  writer.WriteInteger(Width);
+  writer.WriteInteger(Height);
+  writer.WriteBoolean(Fill);
+  for (TColor c : Colours) WriteRawInt32(writer, int32_t(c));
+  WritePrintSettings(writer, Print);
 }
 
-void TBT_Analyser::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTFrontOf::ReadData(stream, reader, fileVersion);
-  TSettings s;
-  for (QString& name : s.Names) name = ReadRawShortString(reader, 30);
-  s.SysClock = ReadRawUInt8(reader) != 0;
-  s.TimeClock = ReadRawUInt8(reader) != 0;
-  s.ExtClock = ReadRawUInt8(reader) != 0;
-  s.SysClockIndex = ReadRawInt16(reader);
-  s.TimeClockIndex = ReadRawInt16(reader);
+void TAnalyserSettings::Read(TReader& reader, uint8_t fileVersion) {
+  for (QString& name : Names) name = ReadRawShortString(reader, 30);
+  SysClock = ReadRawUInt8(reader) != 0;
+  TimeClock = ReadRawUInt8(reader) != 0;
+  ExtClock = ReadRawUInt8(reader) != 0;
+  SysClockIndex = ReadRawInt16(reader);
+  TimeClockIndex = ReadRawInt16(reader);
   ReadRawUInt8(reader);
-  s.Left = ReadRawInt16(reader);
-  s.Top = ReadRawInt16(reader);
+  Left = ReadRawInt16(reader);
+  Top = ReadRawInt16(reader);
   if (fileVersion >= 3) {
-    s.TriggerIndex = reader.ReadInteger();
-    s.Width = reader.ReadInteger();
-    s.Height = reader.ReadInteger();
-    s.Fill = reader.ReadBoolean();
-    for (TColor& c : s.Colours) c = TColor(ReadRawInt32(reader));
+    TriggerIndex = reader.ReadInteger();
+    Width = reader.ReadInteger();
+    Height = reader.ReadInteger();
+    Fill = reader.ReadBoolean();
+    for (TColor& c : Colours) c = TColor(ReadRawInt32(reader));
   } else {
-    s.Width = 300;
-    s.Height = 165;
+    Width = 300;
+    Height = 165;
   }
-  if (fileVersion >= 40) s.Print = ReadPrintSettings(reader);
-  Settings = s;
-  ApplyWindowSettings();
+  if (fileVersion >= 40) Print = ReadPrintSettings(reader);
 }
 
 void TBT_Analyser::NameInputPins() {

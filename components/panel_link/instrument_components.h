@@ -35,6 +35,10 @@ class TBTInstrument : public TBTFrontOf<E>, public IInstrumentComponent {
   void FreeInstrumentWindow() override;
   // The window title: the class's title, then the component number in brackets.
   void SetWindowCaption();
+  // The record: the library's, then the window's settings as they stand.
+  void WriteData(TStream& stream, TWriter& writer) override;
+  // Keeps and applies the settings read.
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   // The kept settings onto the window, when one exists.
   virtual void ApplyWindowSettings() = 0;
   W* Window() const { return FWindow.get(); }
@@ -65,6 +69,9 @@ struct TScopeSettings {
   Extended TriggerLevel = 0.0001L;
   int32_t RangeAIndex = 21, RangeBIndex = 21, FarbStil = 0;
   TPrintSettings Print = StoredPrintDefaults();
+
+  void Write(TWriter& writer) const;
+  void Read(TReader& reader, uint8_t fileVersion);
 };
 
 class TBT_Scope : public TBTInstrument<TFP_Scope, TOscillograph, TScopeSettings> {
@@ -72,8 +79,6 @@ class TBT_Scope : public TBTInstrument<TFP_Scope, TOscillograph, TScopeSettings>
   TBT_Scope();
   void Paint(TCanvas& canvas) override;
   void DrawStateMarkers(TCanvas& canvas) override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   void Step() override;
   void SimStart() override;
   void SimStop() override;
@@ -106,6 +111,10 @@ struct TAnalyserSettings {
   std::array<TColor, 8> Colours;
   TPrintSettings Print = StoredPrintDefaults();
   TAnalyserSettings();
+
+  // The 260-byte block, then the later fields.
+  void Write(TWriter& writer) const;
+  void Read(TReader& reader, uint8_t fileVersion);
 };
 
 class TBT_Analyser : public TBTInstrument<TFP_Analyser, TMyAnalyser, TAnalyserSettings>,
@@ -113,8 +122,6 @@ class TBT_Analyser : public TBTInstrument<TFP_Analyser, TMyAnalyser, TAnalyserSe
  public:
   TBT_Analyser();
   void Paint(TCanvas& canvas) override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   void Step() override;
   void SimStart() override;
   void SimStop() override;

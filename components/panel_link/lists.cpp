@@ -156,13 +156,11 @@ void TBTAuswahlliste::Paint(TCanvas& canvas) {
 }
 
 int32_t TBTAuswahlliste::EditProperties() {
-  Default_Dlg->setWindowTitle(GetTypeCaption());
-  Default_Dlg->HelpContext = 18125;
+  TPropScrollbox& props = OpenDialog(GetTypeCaption());
   int32_t mode = AnalogMode() ? 1 : 0;
-  Default_Dlg->Props->AddComboProp(
-      Translate(QStringLiteral("Ausgang")), mode, 120,
-      {Translate(QStringLiteral("Digital")), Translate(QStringLiteral("Analog"))});
-  const int32_t result = Default_Dlg->exec();
+  props.AddComboProp(Translate(QStringLiteral("Ausgang")), mode, 120,
+                     {Translate(QStringLiteral("Digital")), Translate(QStringLiteral("Analog"))});
+  const int32_t result = RunDialog(false);
   if (result == 1) {
     if (mode == 1) {
       SetOutputCount(2);

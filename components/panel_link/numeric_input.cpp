@@ -37,11 +37,7 @@ void TBTNumEingabe::Paint(TCanvas& canvas) {
   TBTFrontOf::Paint(canvas);
   FDrawn = FElement ? FElement->GetText() : QString();
   const int32_t cx = CentreX(), cy = CentreY();
-  canvas.Pen.Color = LineColor();
-  canvas.Pen.Width = 1;
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = clBlack;
-  canvas.Rectangle(cx - 45, cy - 20, cx + 46, cy + 21);
+  DrawScreen(canvas, cx, cy, 45, 20, 1, LineColor(), clBlack);
   DrawBodyWord(canvas, cx, cy, ShownText(), 30, ShowState && FElement ? clLime : clSilver);
 }
 

@@ -123,12 +123,10 @@ void TBTFPActivate::Paint(TCanvas& canvas) {
 }
 
 int32_t TBTFPActivate::EditProperties() {
-  Default_Dlg->setWindowTitle(GetUserText());
-  Default_Dlg->HelpContext = HelpContext;
-  Default_Dlg->Props->AddSpinProp(Translate(QStringLiteral("Frontplatte")) + QStringLiteral(" #"),
-                                  PanelNumber, 64, 50, 1);
-  Default_Dlg->Props->AddOptionsSection(UserText(), RuntimeAdjustable);
-  return Default_Dlg->exec();
+  TPropScrollbox& props = OpenDialog(GetUserText());
+  props.AddSpinProp(Translate(QStringLiteral("Frontplatte")) + QStringLiteral(" #"), PanelNumber,
+                    64, 50, 1);
+  return RunDialog(true);
 }
 
 void TBTFPActivate::WriteData(TStream& stream, TWriter& writer) {

@@ -104,7 +104,7 @@ bool TBTWallClockBase::PinCountsValid() const {
 
 void TBTWallClockBase::Step() { Put(ReadWallTime()); }
 
-void TBTWallClockBase::PutText(const QString& text) {
+void TBTWallClockBase::WriteText(const QString& text) {
   if (text == FText) return;
   FText = text;
   SetOutputString(4, text);
@@ -114,7 +114,12 @@ QString TBTWallClockBase::GetHint() {
   return TBTLibrary::GetHint() + u'\r' + FText;
 }
 
-TBTSysTime::TBTSysTime() : TBTWallClockBase(kSysTime) {}
+void TBTWallClockBase::Paint(TCanvas& canvas) {
+  TBTLibrary::Paint(canvas);
+  DrawText(canvas, 80, -22, -38, QString::fromLatin1(FLetter), LineColor());
+}
+
+TBTSysTime::TBTSysTime() : TBTWallClockBase(kSysTime, "T") {}
 
 void TBTSysTime::Put(const TWallTime& now) {
   SetAnalogOutput(0, now.Time.msec());
@@ -122,33 +127,19 @@ void TBTSysTime::Put(const TWallTime& now) {
   SetAnalogOutput(2, now.Time.minute());
   SetAnalogOutput(3, now.Time.hour());
   // The locale text is built once a second, not every cycle.
-  const int64_t stamp = int64_t(now.Date.toJulianDay()) * 86400 + now.SecondOfDay();
-  if (OutputCount < 5 || stamp == FTextStamp) return;
-  FTextStamp = stamp;
-  PutText(LongTimeText(QTime(now.Time.hour(), now.Time.minute(), now.Time.second())));
+  PutText(int64_t(now.Date.toJulianDay()) * 86400 + now.SecondOfDay(), [&] {
+    return LongTimeText(QTime(now.Time.hour(), now.Time.minute(), now.Time.second()));
+  });
 }
 
-void TBTSysTime::Paint(TCanvas& canvas) {
-  TBTLibrary::Paint(canvas);
-  DrawText(canvas, 80, -22, -38, QStringLiteral("T"), LineColor());
-}
-
-TBTSysDate::TBTSysDate() : TBTWallClockBase(kSysDate) {}
+TBTSysDate::TBTSysDate() : TBTWallClockBase(kSysDate, "D") {}
 
 void TBTSysDate::Put(const TWallTime& now) {
   SetAnalogOutput(0, now.Weekday);
   SetAnalogOutput(1, now.Date.day());
   SetAnalogOutput(2, now.Date.month());
   SetAnalogOutput(3, now.Date.year());
-  const int64_t stamp = now.Date.toJulianDay();
-  if (OutputCount < 5 || stamp == FTextStamp) return;
-  FTextStamp = stamp;
-  PutText(ShortDateText(now.Date));
-}
-
-void TBTSysDate::Paint(TCanvas& canvas) {
-  TBTLibrary::Paint(canvas);
-  DrawText(canvas, 80, -22, -38, QStringLiteral("D"), LineColor());
+  PutText(now.Date.toJulianDay(), [&] { return ShortDateText(now.Date); });
 }
 
 // ---- frequency counter ----

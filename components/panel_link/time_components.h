@@ -15,20 +15,34 @@ class TBTWallClockBase : public TBTLibrary {
  public:
   void Step() override;
   QString GetHint() override;
+  // The class's letter large in the body.
+  void Paint(TCanvas& canvas) override;
 
  protected:
-  explicit TBTWallClockBase(const TLibraryInfo& info) : TBTLibrary(info) {}
+  TBTWallClockBase(const TLibraryInfo& info, const char* letter)
+      : TBTLibrary(info), FLetter(letter) {}
   bool PinCountsValid() const override;
   virtual void Put(const struct TWallTime& now) = 0;
-  void PutText(const QString& text);
+  // The text that make() builds goes to the text output, when there is one, once per stamp:
+  // the second (or day) it belongs to.
+  template <class F>
+  void PutText(int64_t stamp, F&& make) {
+    if (OutputCount < 5 || stamp == FTextStamp) return;
+    FTextStamp = stamp;
+    WriteText(make());
+  }
+
+ private:
+  void WriteText(const QString& text);
+
+  const char* FLetter;
   QString FText;  // text written last
-  int64_t FTextStamp = -1;  // the second (or day) FText belongs to
+  int64_t FTextStamp = -1;  // the stamp FText belongs to
 };
 
 class TBTSysTime : public TBTWallClockBase {
  public:
   TBTSysTime();
-  void Paint(TCanvas& canvas) override;
 
  protected:
   void Put(const TWallTime& now) override;
@@ -37,7 +51,6 @@ class TBTSysTime : public TBTWallClockBase {
 class TBTSysDate : public TBTWallClockBase {
  public:
   TBTSysDate();
-  void Paint(TCanvas& canvas) override;
 
  protected:
   void Put(const TWallTime& now) override;

@@ -156,7 +156,7 @@ int32_t TBTJumpTarget::EditProperties() {
   }
   int32_t index = int32_t(names.indexOf(GetUserText()));
   props.AddComboProp(Translate(QStringLiteral("Sprung")), index, 100, names);
-  const int32_t result = Default_Dlg->exec();
+  const int32_t result = RunDialog(false);
   if (result == 1) SetUserText(index >= 0 && index < names.size() ? names[index] : kUnnamedJump);
   return result;
 }

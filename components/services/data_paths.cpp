@@ -15,3 +15,8 @@ QString ResolveNoCase(const QString& path) {
   const QString dir = FindFileNoCase(QString(), info.path());
   return (dir.isEmpty() ? info.path() : dir) + QLatin1Char('/') + info.fileName();
 }
+
+QString HintWithFile(const QString& hint, const QString& path) {
+  const QString file = ExtractFileName(path);
+  return file.isEmpty() ? hint : hint + QLatin1Char('\r') + file;
+}

@@ -7,3 +7,6 @@
 // its existing folder in any case, else the path as given. A relative name is taken from the
 // program folder, never from the working folder the program happened to start in.
 QString ResolveNoCase(const QString& path);
+
+// hint, then on a new line the name of the file a component names, when it names one.
+QString HintWithFile(const QString& hint, const QString& path);

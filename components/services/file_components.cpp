@@ -65,18 +65,13 @@ QStringList TextLines(const QByteArray& bytes) {
 
 // ---- shared ----
 
-QString TBTFileComponent::GetHint() {
-  QString hint = TBTLibrary::GetHint();
-  const QString file = ExtractFileName(FileName);
-  if (!file.isEmpty()) hint += QLatin1Char('\r') + file;
-  return hint;
-}
+QString TBTFileComponent::GetHint() { return HintWithFile(TBTLibrary::GetHint(), FileName); }
 
 int32_t TBTFileComponent::EditProperties() {
   TPropScrollbox& props = OpenDialog(GetUserText());
   const QString caption = Translate(QStringLiteral("Datei"));
   const QString filter = caption + QStringLiteral(" (*.*)|*.*");
-  if (FSaveRow)
+  if (FWrites)
     props.AddSaveFileProp(caption + QStringLiteral(" [*.*]"), FileName, QString(), filter, 250, 0);
   else
     props.AddFileProp(caption + QStringLiteral(" [*.*]"), FileName, QString(), filter, 250, 0);
@@ -93,8 +88,9 @@ void TBTFileComponent::ReadData(TStream& stream, TReader& reader, uint8_t fileVe
   FileName = reader.ReadString();
 }
 
-void TBTFileComponent::DrawSymbol(TCanvas& canvas, const char* text) {
-  DrawText(canvas, 40, -20, -34, QString::fromLatin1(text), LineColor());
+void TBTFileComponent::Paint(TCanvas& canvas) {
+  TBTLibrary::Paint(canvas);
+  DrawText(canvas, 40, -20, -34, FWrites ? QStringLiteral("WR") : QStringLiteral("RD"), LineColor());
 }
 
 // ---- read bytes ----
@@ -110,11 +106,6 @@ void TBTFileRead::NameOutputPins() {
   TBTFileComponent::NameOutputPins();
   if (OutputCount != kReadInfo.OutputCount) return;
   for (int32_t k = 0; k < 8; ++k) Outputs[DataOutput(k)].SetName(QLatin1Char('D') + QString::number(k));
-}
-
-void TBTFileRead::Paint(TCanvas& canvas) {
-  TBTFileComponent::Paint(canvas);
-  DrawSymbol(canvas, "RD");
 }
 
 void TBTFileRead::SetData(uint8_t byte) {
@@ -173,11 +164,6 @@ void TBTFileWrite::NameInputPins() {
   Inputs[inReset].SetName(QStringLiteral("/RST"));
 }
 
-void TBTFileWrite::Paint(TCanvas& canvas) {
-  TBTFileComponent::Paint(canvas);
-  DrawSymbol(canvas, "WR");
-}
-
 void TBTFileWrite::SimStart() {
   TBTFileComponent::SimStart();
   PreviousClock = false;
@@ -232,11 +218,6 @@ TBTFileReadLine::TBTFileReadLine() : TBTFileComponent(kReadLineInfo, false) {}
 void TBTFileReadLine::Create() {
   TBTFileComponent::Create();
   FileName = ExeDir + QStringLiteral("Data/Lines.txt");
-}
-
-void TBTFileReadLine::Paint(TCanvas& canvas) {
-  TBTFileComponent::Paint(canvas);
-  DrawSymbol(canvas, "RD");
 }
 
 void TBTFileReadLine::SimStart() {

@@ -8,9 +8,11 @@
 
 #include "core/library_component.h"
 
-// Read bytes, write bytes and read line share the file row, the hint and the record.
+// Read bytes, write bytes and read line share the file row, the symbol, the hint and the record.
 class TBTFileComponent : public TBTLibrary {
  public:
+  // "WR" or "RD" at the body's text place.
+  void Paint(TCanvas& canvas) override;
   QString GetHint() override;
   int32_t EditProperties() override;
   void WriteData(TStream& stream, TWriter& writer) override;
@@ -19,12 +21,11 @@ class TBTFileComponent : public TBTLibrary {
   QString FileName;
 
  protected:
-  TBTFileComponent(const TLibraryInfo& info, bool saveRow) : TBTLibrary(info), FSaveRow(saveRow) {}
-  // "RD" or "WR" at the body's text place.
-  void DrawSymbol(TCanvas& canvas, const char* text);
+  // A writing component picks its file in a save row.
+  TBTFileComponent(const TLibraryInfo& info, bool writes) : TBTLibrary(info), FWrites(writes) {}
 
  private:
-  bool FSaveRow;
+  bool FWrites;
 };
 
 class TBTFileRead : public TBTFileComponent {
@@ -37,7 +38,6 @@ class TBTFileRead : public TBTFileComponent {
   TBTFileRead();
   void Create() override;
   void NameOutputPins() override;
-  void Paint(TCanvas& canvas) override;
   void SimStart() override;
   void Step() override;
   // Nothing is open between clock events: stopping keeps the read position.
@@ -60,7 +60,6 @@ class TBTFileWrite : public TBTFileComponent {
   TBTFileWrite();
   void Create() override;
   void NameInputPins() override;
-  void Paint(TCanvas& canvas) override;
   void SimStart() override;
   void Step() override;
   void SimStop() override {}
@@ -83,7 +82,6 @@ class TBTFileReadLine : public TBTFileComponent {
 
   TBTFileReadLine();
   void Create() override;
-  void Paint(TCanvas& canvas) override;
   // Loads the file's lines; the stored name is kept.
   void SimStart() override;
   void Step() override;

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "components/services/data_paths.h"
 #include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/language.h"
@@ -54,14 +55,6 @@ constexpr const char* kCommands[TBtSendMessage::CommandCount] = {
     "LFO Mode", "LFO Duration", "Mod. Freq. Max.", "Mod. Freq. Min.", "Mod. AM %",
     "Freq. Mode {L}", "Freq. Mode {R}", "Wave {L}", "Wave {R}"};
 
-// A falling edge of input 0 since the previous step; remembers the level.
-bool FallingEdge(TIOBauteil& c, bool& previous) {
-  const bool level = c.GetDigitalInput(0);
-  const bool falling = previous && !level;
-  previous = level;
-  return falling;
-}
-
 }  // namespace
 
 bool ShellStart(const QString& verb, const QString& fileName, const QString& parameters) {
@@ -83,9 +76,15 @@ bool ShellStart(const QString& verb, const QString& fileName, const QString& par
   return false;
 }
 
+void TBTFallingEdgeAction::Step() {
+  const bool level = GetDigitalInput(0);
+  if (FPreviousLevel && !level) Act();
+  FPreviousLevel = level;
+}
+
 // ---- program start ----
 
-TBTEXE::TBTEXE() : TBTLibrary(kExeInfo) {}
+TBTEXE::TBTEXE() : TBTFallingEdgeAction(kExeInfo) {}
 
 void TBTEXE::Create() {
   TBTLibrary::Create();
@@ -103,12 +102,7 @@ void TBTEXE::Paint(TCanvas& canvas) {
   canvas.TextOut(CentreX() - canvas.TextWidth(x) / 2, CentreY() - 20, x);
 }
 
-QString TBTEXE::GetHint() {
-  QString hint = TBTLibrary::GetHint();
-  const QString file = ExtractFileName(MapWindowsPath(FileName));
-  if (!file.isEmpty()) hint += QLatin1Char('\r') + file;
-  return hint;
-}
+QString TBTEXE::GetHint() { return HintWithFile(TBTLibrary::GetHint(), FileName); }
 
 int32_t TBTEXE::EditProperties() {
   TPropScrollbox& props = OpenDialog(GetUserText());
@@ -161,11 +155,9 @@ void TBTEXE::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   DataVersion = kExeDataVersion;
 }
 
-void TBTEXE::SimStart() { PreviousLevel = false; }
-
-void TBTEXE::Step() {
+void TBTEXE::Act() {
   // The desktop decides how a started program's window shows; an unknown state starts nothing.
-  if (FallingEdge(*this, PreviousLevel) && WindowState <= 2) ShellStart(Verb, FileName, Parameters);
+  if (WindowState <= 2) ShellStart(Verb, FileName, Parameters);
 }
 
 // ---- send message ----
@@ -232,18 +224,16 @@ void TBtSendMessage::Step() {
 
 // ---- stop ----
 
-TBTStop::TBTStop() : TBTLibrary(kStopInfo) {}
+TBTStop::TBTStop() : TBTFallingEdgeAction(kStopInfo) {}
 
 void TBTStop::Paint(TCanvas& canvas) {
   TBTLibrary::Paint(canvas);
   DrawBodyText(canvas, QStringLiteral("STOP"), LineColor());
 }
 
-void TBTStop::SimStart() { PreviousLevel = false; }
-
-void TBTStop::Step() {
+void TBTStop::Act() {
   // The panel asks the run control to stop; the run control waits until the cycle has ended.
-  if (FallingEdge(*this, PreviousLevel)) SendWindowMessage(kFrontPanelClass, WM_CLOSE);
+  SendWindowMessage(kFrontPanelClass, WM_CLOSE);
 }
 
 void RegisterProgramStartClasses() {

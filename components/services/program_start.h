@@ -6,7 +6,21 @@
 
 #include "core/library_component.h"
 
-class TBTEXE : public TBTLibrary {
+// Acts once at each falling edge of input 0; a run starts as if the input were low.
+class TBTFallingEdgeAction : public TBTLibrary {
+ public:
+  void SimStart() override { FPreviousLevel = false; }
+  void Step() override;
+
+ protected:
+  using TBTLibrary::TBTLibrary;
+  virtual void Act() = 0;
+
+ private:
+  bool FPreviousLevel = false;
+};
+
+class TBTEXE : public TBTFallingEdgeAction {
  public:
   TBTEXE();
   void Create() override;
@@ -15,14 +29,14 @@ class TBTEXE : public TBTLibrary {
   int32_t EditProperties() override;
   void WriteData(TStream& stream, TWriter& writer) override;
   void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
-  void SimStart() override;
-  void Step() override;
 
-  bool PreviousLevel = false;
   QString FileName;
   QString Parameters;
   QString Verb;
   uint8_t WindowState = 0;  // 0 normal, 1 minimised, 2 maximised
+
+ protected:
+  void Act() override;
 };
 
 // Starts the file for the verb ("OPEN" or empty, "PRINT", "EXPLORE", in any letter case) the
@@ -51,14 +65,13 @@ class TBtSendMessage : public TBTLibrary {
   uint16_t CommandIndex = 33;
 };
 
-class TBTStop : public TBTLibrary {
+class TBTStop : public TBTFallingEdgeAction {
  public:
   TBTStop();
   void Paint(TCanvas& canvas) override;
-  void SimStart() override;
-  void Step() override;
 
-  bool PreviousLevel = false;
+ protected:
+  void Act() override;
 };
 
 void RegisterProgramStartClasses();

@@ -59,21 +59,33 @@ void DrawSymbol(TBTLibrary& c, TCanvas& canvas, const QString& text, TColor colo
 
 }  // namespace
 
+// ---- shared ----
+
+bool TBTChannelRecorder::PinCountsValid() const {
+  return InputCount >= 3 && InputCount <= MaxChannels + 2 &&
+         OutputCount == (FOutputs ? InputCount : 0);
+}
+
+void TBTChannelRecorder::SetChannels(int32_t n) {
+  n = std::clamp(n, 1, MaxChannels);
+  SetInputCount(n + 2);
+  if (FOutputs) SetOutputCount(n + 2);
+}
+
+void TBTChannelRecorder::AddChannelRow(TPropScrollbox& props, int32_t& channels) {
+  if (!SimRunning && !StandAlone)
+    props.AddSpinProp(Translate(QStringLiteral("Kanäle")), channels, 64, MaxChannels, 1);
+}
+
 // ---- data recorder ----
 
-TBTMesswertRecorder::TBTMesswertRecorder() : TBTLibrary(kRecorderInfo) {}
+TBTMesswertRecorder::TBTMesswertRecorder() : TBTChannelRecorder(kRecorderInfo, false) {}
 
 void TBTMesswertRecorder::Create() {
   TBTLibrary::Create();
   FilePrefix = Lang3("Datei", "File", "Fichier");
   Formats.fill(kChannelFormat);
 }
-
-bool TBTMesswertRecorder::PinCountsValid() const {
-  return InputCount >= 3 && InputCount <= MaxChannels + 2 && OutputCount == 0;
-}
-
-void TBTMesswertRecorder::SetChannels(int32_t n) { SetInputCount(std::clamp(n, 1, MaxChannels) + 2); }
 
 void TBTMesswertRecorder::NameInputPins() {
   TBTLibrary::NameInputPins();
@@ -97,12 +109,9 @@ QString TBTMesswertRecorder::GetHint() {
 }
 
 int32_t TBTMesswertRecorder::EditProperties() {
-  Default_Dlg->setWindowTitle(GetUserText());
-  Default_Dlg->HelpContext = HelpContext;
-  TPropScrollbox& props = *Default_Dlg->Props;
-  const bool design = !SimRunning && !StandAlone;
+  TPropScrollbox& props = OpenDialog(GetUserText());
   int32_t channels = Channels();
-  if (design) props.AddSpinProp(Translate(QStringLiteral("Kanäle")), channels, 64, MaxChannels, 1);
+  AddChannelRow(props, channels);
   props.AddEditProp(Translate(QStringLiteral("Dateipräfix")), FilePrefix, 120, 0);
   props.AddCheckProp(Translate(QStringLiteral("Datei überschreiben")), Overwrite);
   props.AddCheckProp(Translate(QStringLiteral("Zeit aufzeichnen")), RecordTime);
@@ -111,8 +120,7 @@ int32_t TBTMesswertRecorder::EditProperties() {
   for (int32_t k = 0; k < Channels(); ++k)
     props.AddFormatProp(Translate(QStringLiteral("Kanal")) + QLatin1Char(' ') + QString::number(k + 1),
                         Formats[size_t(k)]);
-  props.AddOptionsSection(UserText(), RuntimeAdjustable);
-  const int32_t result = Default_Dlg->exec();
+  const int32_t result = RunDialog(true);
   SetChannels(channels);
   return result;
 }
@@ -194,7 +202,7 @@ void TBTMesswertRecorder::Step() {
 
 // ---- sampler ----
 
-TBTSampler::TBTSampler() : TBTLibrary(kSamplerInfo) {}
+TBTSampler::TBTSampler() : TBTChannelRecorder(kSamplerInfo, true) {}
 
 TBTSampler::~TBTSampler() {
   FStream.reset();
@@ -207,16 +215,6 @@ void TBTSampler::Create() {
   temp.setAutoRemove(false);
   if (temp.open()) TempFileName = temp.fileName();
   SampleFileName = ExeDir + QStringLiteral("DATA/SAMPLE.SMP");
-}
-
-bool TBTSampler::PinCountsValid() const {
-  return InputCount >= 3 && InputCount <= MaxChannels + 2 && OutputCount == InputCount;
-}
-
-void TBTSampler::SetChannels(int32_t n) {
-  n = std::clamp(n, 1, MaxChannels);
-  SetInputCount(n + 2);
-  SetOutputCount(n + 2);
 }
 
 void TBTSampler::NameInputPins() {
@@ -243,19 +241,14 @@ void TBTSampler::Paint(TCanvas& canvas) {
 }
 
 QString TBTSampler::GetHint() {
-  QString hint = TBTLibrary::GetHint();
-  const QString file = ExtractFileName(SampleFileName);
-  if (UseFile && !file.isEmpty()) hint += QLatin1Char('\r') + file;
-  return hint + QStringLiteral("\rT = ") + QString::number(Interval) + QStringLiteral(" ms");
+  return HintWithFile(TBTLibrary::GetHint(), UseFile ? SampleFileName : QString()) +
+         QStringLiteral("\rT = ") + QString::number(Interval) + QStringLiteral(" ms");
 }
 
 int32_t TBTSampler::EditProperties() {
-  Default_Dlg->setWindowTitle(GetUserText());
-  Default_Dlg->HelpContext = HelpContext;
-  TPropScrollbox& props = *Default_Dlg->Props;
+  TPropScrollbox& props = OpenDialog(GetUserText());
   int32_t channels = Channels();
-  if (!SimRunning && !StandAlone)
-    props.AddSpinProp(Translate(QStringLiteral("Kanäle")), channels, 64, MaxChannels, 1);
+  AddChannelRow(props, channels);
   props.AddSpinProp(Translate(QStringLiteral("Abtastrate")) + QStringLiteral(" [ms]"), Interval, 64,
                     1000, 1);
   props.AddCheckProp(Translate(QStringLiteral("Wiedergabeschleife")), LoopPlayback);
@@ -263,8 +256,7 @@ int32_t TBTSampler::EditProperties() {
   props.AddSaveFileProp(Translate(QStringLiteral("Datei")) + QStringLiteral(" [*.smp]"),
                         SampleFileName, QStringLiteral("SMP"), QStringLiteral("Sample (*.smp)|*.smp"),
                         200, 0);
-  props.AddOptionsSection(UserText(), RuntimeAdjustable);
-  const int32_t result = Default_Dlg->exec();
+  const int32_t result = RunDialog(true);
   Interval = std::clamp(Interval, 1, 1000);
   SetChannels(channels);
   return result;

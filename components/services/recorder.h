@@ -11,11 +11,31 @@
 #include "core/number_format.h"
 
 class QFile;
+class TPropScrollbox;
 
-class TBTMesswertRecorder : public TBTLibrary {
+// The pins of the data recorder and the sampler: 1 to MaxChannels channel inputs beside two
+// control inputs; the sampler gives as many outputs as it takes inputs.
+class TBTChannelRecorder : public TBTLibrary {
  public:
   static constexpr int32_t MaxChannels = 16;
 
+  int32_t Channels() const { return InputCount - 2; }
+  // n is held to 1 .. MaxChannels.
+  void SetChannels(int32_t n);
+
+ protected:
+  TBTChannelRecorder(const TLibraryInfo& info, bool outputs)
+      : TBTLibrary(info), FOutputs(outputs) {}
+  bool PinCountsValid() const override;
+  // The channel count row, shown only while the circuit is designed.
+  void AddChannelRow(TPropScrollbox& props, int32_t& channels);
+
+ private:
+  bool FOutputs;
+};
+
+class TBTMesswertRecorder : public TBTChannelRecorder {
+ public:
   TBTMesswertRecorder();
   void Create() override;
   void Paint(TCanvas& canvas) override;
@@ -29,8 +49,6 @@ class TBTMesswertRecorder : public TBTLibrary {
   // The file is closed after every line: nothing to do at stop.
   void SimStop() override {}
 
-  int32_t Channels() const { return InputCount - 2; }
-  void SetChannels(int32_t n);
   // The line the next add event appends, without its CR LF.
   QString Line();
 
@@ -43,18 +61,14 @@ class TBTMesswertRecorder : public TBTLibrary {
   bool PreviousReset = false;
   std::array<TFormat, MaxChannels> Formats;
 
- protected:
-  bool PinCountsValid() const override;
-
  private:
   // The file of this run: the prefix's file, or the next free numbered one; created empty.
   void ChooseFile();
 };
 
-class TBTSampler : public TBTLibrary {
+class TBTSampler : public TBTChannelRecorder {
  public:
   enum : int32_t { InRun, InPauseResume };  // then channel k at InPauseResume + k
-  static constexpr int32_t MaxChannels = 16;
 
   TBTSampler();
   ~TBTSampler() override;
@@ -70,8 +84,6 @@ class TBTSampler : public TBTLibrary {
   void Step() override;
   void SimStop() override;
 
-  int32_t Channels() const { return InputCount - 2; }
-  void SetChannels(int32_t n);
   // Output index of channel k (1-based): "A1" is the highest below "PLY".
   int32_t ChannelOutput(int32_t k) const { return Channels() - k; }
   int32_t RecOutput() const { return OutputCount - 1; }
@@ -86,9 +98,6 @@ class TBTSampler : public TBTLibrary {
   bool LoopPlayback = true;
   bool UseFile = false;
   QString SampleFileName;
-
- protected:
-  bool PinCountsValid() const override;
 
  private:
   void SetStateOutputs(bool playRecord);

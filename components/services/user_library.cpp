@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "components/services/data_paths.h"
 #include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/routines.h"
@@ -173,12 +174,7 @@ void TBTDLL::Paint(TCanvas& canvas) {
   if (!DllName.isEmpty()) DrawBodyText(canvas, QFileInfo(ExtractFileName(DllName)).completeBaseName(), LineColor());
 }
 
-QString TBTDLL::GetHint() {
-  QString hint = TBTLibrary::GetHint();
-  const QString file = ExtractFileName(MapWindowsPath(DllName));
-  if (!file.isEmpty()) hint += QLatin1Char('\r') + file;
-  return hint;
-}
+QString TBTDLL::GetHint() { return HintWithFile(TBTLibrary::GetHint(), DllName); }
 
 void TBTDLL::WriteData(TStream& stream, TWriter& writer) {
   TBTLibrary::WriteData(stream, writer);

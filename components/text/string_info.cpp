@@ -64,12 +64,10 @@ void TBTStrInfo::Compute() {
 }
 
 int32_t TBTStrInfo::EditProperties() {
-  Default_Dlg->setWindowTitle(GetTypeCaption());
-  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = OpenDialog(GetTypeCaption());
   int32_t item = Item;
-  Default_Dlg->Props->AddComboProp(QStringLiteral("Info"), item, 200, ItemNames);
-  Default_Dlg->Props->AddOptionsSection(UserText(), RuntimeAdjustable);
-  const int32_t result = Default_Dlg->exec();
+  props.AddComboProp(QStringLiteral("Info"), item, 200, ItemNames);
+  const int32_t result = RunDialog(true);
   if (item >= 0 && item < ItemCount) Item = item;
   return result;
 }

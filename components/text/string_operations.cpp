@@ -92,11 +92,9 @@ void TBT_Str_Fest::SimStart() {
 }
 
 int32_t TBT_Str_Fest::EditProperties() {
-  Default_Dlg->setWindowTitle(GetUserText());
-  Default_Dlg->HelpContext = HelpContext;
-  Default_Dlg->Props->AddEditProp(Translate(QStringLiteral("String")), Text, 200, 0);
-  Default_Dlg->Props->AddOptionsSection(UserText(), RuntimeAdjustable);
-  return Default_Dlg->exec();
+  TPropScrollbox& props = OpenDialog(GetUserText());
+  props.AddEditProp(Translate(QStringLiteral("String")), Text, 200, 0);
+  return RunDialog(true);
 }
 
 void TBT_Str_Fest::WriteData(TStream& stream, TWriter& writer) {
@@ -117,28 +115,20 @@ TBT_Str_Value::TBT_Str_Value() : TBTText(kValueInfo, "VAL") {}
 
 void TBT_Str_Value::Compute() { SetAnalogOutput(OutResult, TextToValue(GetInputString(InText))); }
 
-TBTStrPlus::TBTStrPlus() : TBTText(kPlusInfo, "ADD") {}
+TBTStrPlus::TBTStrPlus() : TBTTextFan(kPlusInfo, "ADD", false) {}
 
 int32_t TBTStrPlus::EditProperties() {
-  Default_Dlg->setWindowTitle(GetTypeCaption());
-  Default_Dlg->HelpContext = HelpContext;
-  QStringList items;
-  for (int32_t n = MinInputs; n <= MaxInputs; ++n) items << QString::number(n);
-  int32_t index = InputCount - MinInputs;
-  Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Eingänge")), index, 64, items);
-  const int32_t result = Default_Dlg->exec();
-  SetInputCount(index + MinInputs);
+  TPropScrollbox& props = OpenDialog(GetTypeCaption());
+  int32_t index = FanCount() - MinPins;
+  AddFanRow(props, index);
+  const int32_t result = RunDialog(false);
+  SetFanCount(index + MinPins);
   return result;
 }
 
 void TBTStrPlus::NameInputPins() {
   TBTText::NameInputPins();
-  for (int32_t i = 0; i < Inputs.Count(); ++i)
-    Inputs[i].SetName(QLatin1Char('$') + QString::number(i + 1));
-}
-
-bool TBTStrPlus::PinCountsValid() const {
-  return InputCount >= MinInputs && InputCount <= MaxInputs && OutputCount == 1;
+  NameFan();
 }
 
 void TBTStrPlus::Compute() {

@@ -31,18 +31,14 @@ class TBT_Str_Value : public TBTText {
   void Compute() override;
 };
 
-// Joins 2 to 16 inputs "$1" ... in order.
-class TBTStrPlus : public TBTText {
+// Joins its inputs "$1" ... in order.
+class TBTStrPlus : public TBTTextFan {
  public:
-  static constexpr int32_t MinInputs = 2;
-  static constexpr int32_t MaxInputs = 16;
-
   TBTStrPlus();
   int32_t EditProperties() override;
   void NameInputPins() override;
 
  protected:
-  bool PinCountsValid() const override;
   void Compute() override;
 };
 

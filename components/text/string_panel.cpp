@@ -47,12 +47,10 @@ void TBTStrFormat::Compute() {
 }
 
 int32_t TBTStrFormat::EditProperties() {
-  Default_Dlg->setWindowTitle(GetUserText());
-  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = OpenDialog(GetUserText());
   TFormat format = Format;
-  Default_Dlg->Props->AddFormatProp(Translate(QStringLiteral("Format")), format);
-  Default_Dlg->Props->AddOptionsSection(UserText(), RuntimeAdjustable);
-  const int32_t result = Default_Dlg->exec();
+  props.AddFormatProp(Translate(QStringLiteral("Format")), format);
+  const int32_t result = RunDialog(true);
   Format = format;
   Invalidate();
   return result;

@@ -138,13 +138,12 @@ void TBTStrMux::NameInputPins() {
 }
 
 int32_t TBTStrMux::EditProperties() {
-  Default_Dlg->setWindowTitle(Prefix);
-  Default_Dlg->HelpContext = TextHelpContext;
+  TPropScrollbox& props = OpenDialog(Prefix);
   int32_t index = SelectCount() - 1;
-  Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Kanäle")), index, 64,
-                                   {QStringLiteral("2"), QStringLiteral("4"),
-                                    QStringLiteral("8"), QStringLiteral("16")});
-  const int32_t result = Default_Dlg->exec();
+  props.AddComboProp(Translate(QStringLiteral("Kanäle")), index, 64,
+                     {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8"),
+                      QStringLiteral("16")});
+  const int32_t result = RunDialog(false);
   if (index >= 0 && index <= 3) SetChannels(index);
   return result;
 }
@@ -193,38 +192,25 @@ void TBTStrHold::Compute() {
 
 // ---- splitter ----
 
-TBTStrParts::TBTStrParts() : TBTText(kPartsInfo, "PART") {}
-
-bool TBTStrParts::PinCountsValid() const {
-  return InputCount == 1 && OutputCount >= MinOutputs && OutputCount <= MaxOutputs;
-}
+TBTStrParts::TBTStrParts() : TBTTextFan(kPartsInfo, "PART", true) {}
 
 void TBTStrParts::NameOutputPins() {
   TBTText::NameOutputPins();
-  const int32_t n = Outputs.Count();
-  // Output 0 is the lowest: it carries the last field.
-  for (int32_t i = 0; i < n; ++i) Outputs[i].SetName(QLatin1Char('$') + QString::number(n - i));
+  NameFan();
 }
 
 int32_t TBTStrParts::EditProperties() {
-  Default_Dlg->setWindowTitle(GetUserText());
-  Default_Dlg->HelpContext = HelpContext;
+  TPropScrollbox& props = OpenDialog(GetUserText());
   QStringList separators;
   for (int32_t code = 0; code < 256; ++code)
     separators << QStringLiteral("$%1 - ").arg(code, 2, 16, QLatin1Char('0')).toUpper() +
                       AnsiChar(uint8_t(code));
   int32_t separator = Separator;
-  Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Trennzeichen")), separator, 64,
-                                   separators);
-  int32_t outputs = OutputCount - MinOutputs;
-  if (!SimRunning && !StandAlone) {
-    QStringList counts;
-    for (int32_t n = MinOutputs; n <= MaxOutputs; ++n) counts << QString::number(n);
-    Default_Dlg->Props->AddComboProp(Translate(QStringLiteral("Ausgänge")), outputs, 64, counts);
-  }
-  Default_Dlg->Props->AddOptionsSection(UserText(), RuntimeAdjustable);
-  const int32_t result = Default_Dlg->exec();
-  SetOutputCount(outputs + MinOutputs);
+  props.AddComboProp(Translate(QStringLiteral("Trennzeichen")), separator, 64, separators);
+  int32_t outputs = FanCount() - MinPins;
+  if (!SimRunning && !StandAlone) AddFanRow(props, outputs);
+  const int32_t result = RunDialog(true);
+  SetFanCount(outputs + MinPins);
   if (separator >= 0 && separator <= 255) Separator = separator;
   Invalidate();
   return result;

@@ -61,11 +61,8 @@ class TBTStrHold : public TBTText {
 };
 
 // Cuts a text into fields at Separator; output "$1" (the top one) takes the first field.
-class TBTStrParts : public TBTText {
+class TBTStrParts : public TBTTextFan {
  public:
-  static constexpr int32_t MinOutputs = 2;
-  static constexpr int32_t MaxOutputs = 16;
-
   TBTStrParts();
   int32_t EditProperties() override;
   void NameOutputPins() override;
@@ -75,7 +72,6 @@ class TBTStrParts : public TBTText {
   int32_t Separator = ';';
 
  protected:
-  bool PinCountsValid() const override;
   void Compute() override;
 };
 

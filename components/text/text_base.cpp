@@ -1,8 +1,11 @@
 #include "components/text/text_base.h"
 
+#include <QStringList>
 #include <array>
 
 #include "components/panel_link/front_link.h"
+#include "core/language.h"
+#include "core/property_dialog.h"
 #include "platform/canvas.h"
 #include "platform/codec.h"
 #include "platform/ini_file.h"
@@ -27,6 +30,33 @@ void TBTText::NameInputPins() {
 void TBTText::NameOutputPins() {
   TBTLibrary::NameOutputPins();
   Invalidate();
+}
+
+bool TBTTextFan::PinCountsValid() const {
+  const int32_t single = FOutputs ? InputCount : OutputCount;
+  return FanCount() >= MinPins && FanCount() <= MaxPins && single == 1;
+}
+
+void TBTTextFan::AddFanRow(TPropScrollbox& props, int32_t& index) {
+  QStringList counts;
+  for (int32_t n = MinPins; n <= MaxPins; ++n) counts << QString::number(n);
+  props.AddComboProp(Translate(FOutputs ? QStringLiteral("Ausgänge") : QStringLiteral("Eingänge")),
+                     index, 64, counts);
+}
+
+void TBTTextFan::SetFanCount(int32_t n) {
+  if (FOutputs)
+    SetOutputCount(n);
+  else
+    SetInputCount(n);
+}
+
+void TBTTextFan::NameFan() {
+  TPinList& pins = FOutputs ? Outputs : Inputs;
+  const int32_t n = pins.Count();
+  // Inputs count from the top, outputs from the bottom.
+  for (int32_t i = 0; i < n; ++i)
+    pins[i].SetName(QLatin1Char('$') + QString::number(FOutputs ? n - i : i + 1));
 }
 
 QByteArray TBTText::InputBytes(int32_t i) const { return ToAnsi(GetInputString(i)); }

@@ -12,6 +12,7 @@
 #include "core/library_component.h"
 
 class TIniFile;
+class TPropScrollbox;
 
 class TBTText : public TBTLibrary {
  public:
@@ -55,6 +56,28 @@ class TBTText : public TBTLibrary {
   const char* FBodyText;
   std::vector<TSeen> FSeen;
   bool FSeenValid = false;
+};
+
+// A text component with MinPins to MaxPins text pins on one side, named "$1" (the top one) ...,
+// and one pin on the other.
+class TBTTextFan : public TBTText {
+ public:
+  static constexpr int32_t MinPins = 2;
+  static constexpr int32_t MaxPins = 16;
+
+ protected:
+  TBTTextFan(const TLibraryInfo& info, const char* bodyText, bool outputs)
+      : TBTText(info, bodyText), FOutputs(outputs) {}
+  bool PinCountsValid() const override;
+  int32_t FanCount() const { return FOutputs ? OutputCount : InputCount; }
+  void SetFanCount(int32_t n);
+  // The dialog row that picks the count of the fanned pins; index counts from MinPins.
+  void AddFanRow(TPropScrollbox& props, int32_t& index);
+  // Names the fanned pins.
+  void NameFan();
+
+ private:
+  bool FOutputs;
 };
 
 // The byte in upper case by the codec's character rules; unchanged when the upper-case letter
