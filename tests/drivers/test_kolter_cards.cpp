@@ -30,15 +30,6 @@ QStringList PinNames(const TIOPort& port) {
   return names;
 }
 
-std::unique_ptr<TIOInterface> ReadDevice(const char* cls, const QByteArray& bytes) {
-  auto device = NewDevice(QString::fromLatin1(cls));
-  TMemoryStream stream(bytes);
-  TReader reader(stream);
-  device->readFromStream(stream, reader);
-  EXPECT_EQ(reader.Remaining(), 0);
-  return device;
-}
-
 }  // namespace
 
 TEST_F(KolterCards, DigitalCardsWriteOneWordAndReadTwoBytesByType) {
@@ -116,7 +107,7 @@ TEST_F(KolterCards, DigitalTypesBuildTheirPortsAndTheTypeLeadsTheRecord) {
     EXPECT_TRUE(record.startsWith(QByteArray("\x02") + char(c.Type) + '\x06' +
                                   char(name.size()) + name))
         << record.left(32).toHex(' ').toStdString();
-    auto again = ReadDevice("TPCIDigitalkarte", record);
+    auto again = ReadNewDevice(QStringLiteral("TPCIDigitalkarte"), record);
     EXPECT_EQ(dynamic_cast<kolter_digital::TPCIDigitalkarte&>(*again).CardType, c.Type);
     EXPECT_EQ(again->OutputPinCount, c.Outputs);
     EXPECT_EQ(PinNames(*again->Ports[0]), PinNames(*card.Ports[0]));
@@ -126,7 +117,7 @@ TEST_F(KolterCards, DigitalTypesBuildTheirPortsAndTheTypeLeadsTheRecord) {
   auto& card = dynamic_cast<kolter_digital::TPCIDigitalkarte&>(*damaged);
   card.CardType = 7;
   card.BuildPorts(7);
-  auto again = ReadDevice("TPCIDigitalkarte", DeviceRecord(card));
+  auto again = ReadNewDevice(QStringLiteral("TPCIDigitalkarte"), DeviceRecord(card));
   EXPECT_TRUE(again->Ports.empty());
   EXPECT_EQ(again->PinCount(), 0);
   again->MachEsJetzt();
@@ -255,7 +246,7 @@ TEST_F(KolterCards, AnalogTypeAndRangeRowsAndTheirRecord) {
   ASSERT_EQ(run.Choose(1, 3), 1);
   const QByteArray record = DeviceRecord(card);
   EXPECT_TRUE(record.startsWith(QByteArray::fromHex("0200020306")));
-  auto again = ReadDevice("TPCIAnalogkarte", record);
+  auto again = ReadNewDevice(QStringLiteral("TPCIAnalogkarte"), record);
   auto& copy = dynamic_cast<kolter_analog::TPCIAnalogkarte&>(*again);
   EXPECT_EQ(copy.CardType, kolter_analog::PciAD);
   EXPECT_EQ(copy.InputRange, 3);

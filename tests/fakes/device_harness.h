@@ -12,6 +12,7 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 #include "core/property_dialog.h"
 #include "io/hardware_component.h"
@@ -32,6 +33,13 @@ inline void ReadDeviceRecord(TIOInterface& device, const QByteArray& record) {
   TReader reader(stream);
   device.readFromStream(stream, reader);
   EXPECT_EQ(reader.Remaining(), 0) << "record not read to its end";
+}
+// A new device of the class, read from a record to its end.
+inline std::unique_ptr<TIOInterface> ReadNewDevice(const QString& deviceClass,
+                                                   const QByteArray& record) {
+  auto device = NewDevice(deviceClass);
+  ReadDeviceRecord(*device, record);
+  return device;
 }
 
 class TDeviceHarness {
