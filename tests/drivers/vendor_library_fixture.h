@@ -4,6 +4,8 @@
 // and a library can be made missing for one test.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <string>
@@ -70,4 +72,21 @@ std::vector<TRow*> RowsOf(TDefault_Dlg* dialog) {
   for (auto& prop : dialog->Props->Props)
     if (auto* row = dynamic_cast<TRow*>(prop.get())) rows.push_back(row);
   return rows;
+}
+
+// The entries of a drop-down list, in order.
+inline QStringList ItemTexts(const QComboBox& combo) {
+  QStringList items;
+  for (int i = 0; i < combo.count(); ++i) items << combo.itemText(i);
+  return items;
+}
+
+// The boards the device's dialog offers in its first drop-down row; the dialog is cancelled.
+inline QStringList OfferedBoards(TDeviceHarness& h) {
+  QStringList boards;
+  h.Configure([&](TDefault_Dlg* d) {
+    boards = ItemTexts(*RowsOf<TComboProp>(d).at(0)->Ed()->Combo);
+    d->reject();
+  });
+  return boards;
 }
