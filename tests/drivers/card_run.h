@@ -40,6 +40,17 @@ class PortCardTest : public ::testing::Test {
   }
 };
 
+// The register accesses while act runs.
+template <class F>
+std::vector<TAccess> Logged(F&& act) {
+  TSimulatedPorts* sim = SimulatedPorts();
+  sim->Log.clear();
+  sim->LogAccesses = true;
+  act();
+  sim->LogAccesses = false;
+  return sim->Log;
+}
+
 class TCardRun {
  public:
   TCardRun(const char* deviceClass, uint16_t base) : H(QString::fromLatin1(deviceClass)) {
@@ -71,15 +82,4 @@ class TCardRun {
   }
 
   TDeviceHarness H;
-
- private:
-  template <class F>
-  std::vector<TAccess> Logged(F&& act) {
-    TSimulatedPorts* sim = SimulatedPorts();
-    sim->Log.clear();
-    sim->LogAccesses = true;
-    act();
-    sim->LogAccesses = false;
-    return sim->Log;
-  }
 };

@@ -88,9 +88,7 @@ TEST_F(ElvCards, Ada162ResolutionScalesTheRawRangeAndEntersTheCommand) {
   model.Result = 0x0FFF;
   TCardRun run("TADA162", 0x0300);
   run.H.Configure([](TDefault_Dlg* d) {
-    TComboProp* row = nullptr;
-    for (auto& prop : d->Props->Props)
-      if (auto* combo = dynamic_cast<TComboProp*>(prop.get())) row = combo;
+    TComboProp* row = LastRowOf<TComboProp>(d);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->Ed()->Combo->itemText(0), "16 Bit");
     EXPECT_EQ(row->Ed()->Combo->itemText(7), "  9 Bit");

@@ -216,9 +216,7 @@ TEST_F(KolterCards, AnalogTypeAndRangeRowsAndTheirRecord) {
   auto& card = run.H.DeviceAs<kolter_analog::TPCIAnalogkarte>();
   // PCI-DA: the range row is disabled, the first port is the D/A port, the range is kept.
   run.H.Configure([&](TDefault_Dlg* d) {
-    std::vector<TComboProp*> rows;
-    for (auto& prop : d->Props->Props)
-      if (auto* combo = dynamic_cast<TComboProp*>(prop.get())) rows.push_back(combo);
+    const auto rows = RowsOf<TComboProp>(d);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1]->Caption, "Bereich [Jumper]");
     EXPECT_EQ(rows[1]->Ed()->Combo->itemText(2), "+/-  5,0 V");
@@ -286,14 +284,10 @@ TEST_F(KolterCards, CounterClearsAtStartReadsSignedCountsAndWritesTheOutputs) {
   auto copy = run.H.RoundTrip();
   EXPECT_EQ(dynamic_cast<kolter_counter::TCounter1&>(*copy->Device).Oscillator, 0);
   TComponentBench bench(std::move(copy));
-  const auto& sim = *SimulatedPorts();
-  SimulatedPorts()->Log.clear();
-  SimulatedPorts()->LogAccesses = true;
-  bench.Start();
-  SimulatedPorts()->LogAccesses = false;
-  ASSERT_FALSE(sim.Log.empty());
-  EXPECT_EQ(sim.Log.back(), W(0xC040, 0));
-  EXPECT_EQ(sim.Log.front(), W(0xC0F8, 0x01));
+  const std::vector<TAccess> started = Logged([&] { bench.Start(); });
+  ASSERT_FALSE(started.empty());
+  EXPECT_EQ(started.back(), W(0xC040, 0));
+  EXPECT_EQ(started.front(), W(0xC0F8, 0x01));
   bench.Stop();
 }
 
@@ -330,9 +324,7 @@ TEST_F(KolterCards, PciDacWritesFourCodesThenUpdatesAndTheRangeFollowsTheRows) {
   TCardRun run("TDAC416", 0);
   auto& card = run.H.DeviceAs<kolter_dac::TDAC416>();
   run.H.Configure([&](TDefault_Dlg* d) {
-    std::vector<TComboProp*> rows;
-    for (auto& prop : d->Props->Props)
-      if (auto* combo = dynamic_cast<TComboProp*>(prop.get())) rows.push_back(combo);
+    const auto rows = RowsOf<TComboProp>(d);
     ASSERT_EQ(rows.size(), 2u);
     rows[0]->Ed()->Combo->setCurrentIndex(1);
     rows[1]->Ed()->Combo->setCurrentIndex(0);

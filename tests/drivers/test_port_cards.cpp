@@ -38,16 +38,6 @@ class PortCards : public PortCardTest {
     h.Device().BaseAddress = base;
     h.Device().PropagateBaseAddress();
   }
-  // What the action does to the registers.
-  template <class F>
-  static TLog Logged(F&& action) {
-    TSimulatedPorts* sim = SimulatedPorts();
-    sim->Log.clear();
-    sim->LogAccesses = true;
-    action();
-    sim->LogAccesses = false;
-    return sim->Log;
-  }
   static std::vector<double> Inputs(TDeviceHarness& h, int32_t count) {
     std::vector<double> v;
     for (int32_t i = 0; i < count; ++i) v.push_back(double(h.DeviceInput(i)));

@@ -114,9 +114,7 @@ TEST(VModulAD, TheRangeCodeStandsBeforeTheRecordAndScalesEveryPin) {
   TVModulRun<TVModulADModule> run("TVModulAD");
   auto& ad = run.H.DeviceAs<TVModulAD>();
   const int32_t ok = run.H.Configure([](TDefault_Dlg* d) {
-    TComboProp* range = nullptr;  // the last drop-down row
-    for (auto& prop : d->Props->Props)
-      if (auto* combo = dynamic_cast<TComboProp*>(prop.get())) range = combo;
+    TComboProp* range = LastRowOf<TComboProp>(d);
     ASSERT_TRUE(range);
     range->Ed()->Combo->setCurrentIndex(5);
     d->OKBtn->click();

@@ -65,15 +65,6 @@ inline std::string CallsDuring(TFakeControl& fake, const std::function<void()>& 
   return Joined(fake.Calls().mid(before));
 }
 
-// The dialog's rows of one kind, in order.
-template <class TRow>
-std::vector<TRow*> RowsOf(TDefault_Dlg* dialog) {
-  std::vector<TRow*> rows;
-  for (auto& prop : dialog->Props->Props)
-    if (auto* row = dynamic_cast<TRow*>(prop.get())) rows.push_back(row);
-  return rows;
-}
-
 // The entries of a drop-down list, in order.
 inline QStringList ItemTexts(const QComboBox& combo) {
   QStringList items;
