@@ -439,25 +439,16 @@ TEST_F(PrinterRelay, NoPrinterPortANoneAnswerAndAStalledReaderNeverHoldTheCycle)
 // --- older names and records ---
 
 TEST_F(PortCards, OlderComponentNamesLoadTheseDevices) {
-  struct Case {
-    const char* Legacy;
-    const char* Class;
-    int32_t Inputs, Outputs;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<TLegacyName> cases = {
       {"TBTChip8255", "T8255Interface", 12, 12}, {"TBTPort_R", "TrPort", 1, 8},
       {"TBTPort_W", "TwPort", 9, 0},             {"TBTPort16_R", "TrPort16", 1, 16},
       {"TBTPort16_W", "TwPort16", 17, 0},        {"TBTRelaiskarte", "TRelaiskarte", 8, 0},
       {"TBTCSI7001", "TCSI7001", 8, 8},          {"TBTELV_Analyzer", "TELVAnalyser", 12, 12},
       {"TBTWatchdogRelaiskarte", "TWatchdogRel", 8, 4},
   };
-  for (const Case& c : cases) {
+  for (const TLegacyName& c : cases) {
     SCOPED_TRACE(c.Legacy);
-    auto hw = TBTHardware::CreateFor(QString::fromLatin1(c.Legacy));
-    ASSERT_TRUE(hw->Device);
-    EXPECT_EQ(hw->Device->ClassName(), c.Class);
-    EXPECT_EQ(hw->InputCount, c.Inputs);
-    EXPECT_EQ(hw->OutputCount, c.Outputs);
+    ASSERT_NO_FATAL_FAILURE(LoadLegacy(c));
   }
 }
 
