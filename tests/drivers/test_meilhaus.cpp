@@ -57,14 +57,6 @@ std::string Call(const char* name, T... args) {
   return name + ("(" + parts.join(',') + ")").toStdString();
 }
 
-// A record's bytes as written.
-QByteArray Bytes(const std::function<void(TStream&, TWriter&)>& write) {
-  TMemoryStream stream;
-  TWriter writer(stream);
-  write(stream, writer);
-  return stream.Data();
-}
-
 // The hardware component takes the device's look again after a test changed its ports.
 void Relook(TDeviceHarness& h) { h.Hardware().AttachDevice(std::move(h.Hardware().Device)); }
 
@@ -450,8 +442,8 @@ TEST_F(Meilhaus, RecordsKeepLettersDirectionsAndCounterSettingsAfterThePortRecor
     auto& card = dynamic_cast<TME4600&>(*device);
     static_cast<TME4600DPort&>(*card.Ports[3]).SetDirection(1);
     card.RebuildPinList();
-    const QByteArray record = Bytes([&](TStream& s, TWriter& w) { card.writeToStream(s, w); });
-    EXPECT_EQ(record, Bytes([&](TStream& s, TWriter& w) {
+    const QByteArray record = DeviceRecord(card);
+    EXPECT_EQ(record, RecordBytes([&](TStream& s, TWriter& w) {
                 card.TIOPort::writeToStream(s, w);
                 card.Ports[0]->TIOPort::writeToStream(s, w);
                 card.Ports[1]->TIOPort::writeToStream(s, w);
@@ -467,8 +459,7 @@ TEST_F(Meilhaus, RecordsKeepLettersDirectionsAndCounterSettingsAfterThePortRecor
     for (int i = 0; i < 36; ++i) card.Ports[0]->AddPin("x", "x", 0, 5, true);
     static_cast<TME4600DPort&>(*card.Ports[4]).Direction = 7;
     card.RebuildPinList();
-    copy = ReadNewDevice(QStringLiteral("TME4600"),
-                    Bytes([&](TStream& s, TWriter& w) { card.writeToStream(s, w); }));
+    copy = ReadNewDevice(QStringLiteral("TME4600"), DeviceRecord(card));
     EXPECT_TRUE(copy->Ports[4]->IsInputPort);
     EXPECT_EQ(copy->Ports[4]->Name, QStringLiteral("Port C (Eingang)"));
     EXPECT_EQ(copy->Ports[0]->Pins.size(), 32u);
@@ -496,8 +487,8 @@ TEST_F(Meilhaus, RecordsKeepLettersDirectionsAndCounterSettingsAfterThePortRecor
     auto* me8100 = dynamic_cast<TME8100DIOPort*>(&card.Port());
     if (me8100) me8100->SinkSource = 1;
     card.Port().Letter = l.Stored;
-    const QByteArray record = Bytes([&](TStream& s, TWriter& w) { card.writeToStream(s, w); });
-    EXPECT_EQ(record, Bytes([&](TStream& s, TWriter& w) {
+    const QByteArray record = DeviceRecord(card);
+    EXPECT_EQ(record, RecordBytes([&](TStream& s, TWriter& w) {
                 card.TIOPort::writeToStream(s, w);
                 card.Port().TIOPort::writeToStream(s, w);
                 w.WriteString(QString(l.Stored));
@@ -516,8 +507,8 @@ TEST_F(Meilhaus, RecordsKeepLettersDirectionsAndCounterSettingsAfterThePortRecor
     auto device = NewDevice(QStringLiteral("TME8254"));
     auto& counter = dynamic_cast<TME8254&>(*device);
     counter.Settings = {2, 17, 4, 3};
-    const QByteArray record = Bytes([&](TStream& s, TWriter& w) { counter.writeToStream(s, w); });
-    EXPECT_EQ(record, Bytes([&](TStream& s, TWriter& w) {
+    const QByteArray record = DeviceRecord(counter);
+    EXPECT_EQ(record, RecordBytes([&](TStream& s, TWriter& w) {
                 counter.TIOInterface::writeToStream(s, w);
                 for (int v : {2, 17, 4, 3}) w.WriteInteger(v);
               }));

@@ -20,19 +20,29 @@
 #include "tests/core/property_dialog_modal.h"
 #include "tests/support/component_bench.h"
 
-// The device record as the hardware component writes it, after its own fields and class name.
-inline QByteArray DeviceRecord(TIOInterface& device) {
+// The bytes write puts into a fresh stream.
+inline QByteArray RecordBytes(const std::function<void(TStream&, TWriter&)>& write) {
   TMemoryStream stream;
   TWriter writer(stream);
-  device.writeToStream(stream, writer);
+  write(stream, writer);
   return stream.Data();
+}
+// Reads record through read, which must take it to its end.
+inline void ReadRecordToEnd(const QByteArray& record,
+                            const std::function<void(TStream&, TReader&)>& read) {
+  TMemoryStream stream(record);
+  TReader reader(stream);
+  read(stream, reader);
+  EXPECT_EQ(reader.Remaining(), 0) << "record not read to its end";
+}
+
+// The device record as the hardware component writes it, after its own fields and class name.
+inline QByteArray DeviceRecord(TIOInterface& device) {
+  return RecordBytes([&](TStream& s, TWriter& w) { device.writeToStream(s, w); });
 }
 // Reads a device record into device, to its end.
 inline void ReadDeviceRecord(TIOInterface& device, const QByteArray& record) {
-  TMemoryStream stream(record);
-  TReader reader(stream);
-  device.readFromStream(stream, reader);
-  EXPECT_EQ(reader.Remaining(), 0) << "record not read to its end";
+  ReadRecordToEnd(record, [&](TStream& s, TReader& r) { device.readFromStream(s, r); });
 }
 // A new device of the class, read from a record to its end.
 inline std::unique_ptr<TIOInterface> ReadNewDevice(const QString& deviceClass,
