@@ -504,20 +504,12 @@ TEST(SerialModules, RecordsPutTheSettingsAndTheComNumberWhereStoredProjectsHaveT
     }
     auto& serial = dynamic_cast<TSerialInterface&>(*device);
     serial.SetComNumber(7);
-    TMemoryStream stream;
-    TWriter writer(stream);
-    device->writeToStream(stream, writer);
-    const QByteArray bytes = stream.Data();
-    TMemoryStream inherited;
-    TWriter inheritedWriter(inherited);
-    serial.TSerialInterface::writeToStream(inherited, inheritedWriter);
-    EXPECT_EQ(bytes.toHex(), (Hex(c.Head) + inherited.Data() + Hex(c.Tail)).toHex());
+    const QByteArray bytes = DeviceRecord(*device);
+    const QByteArray inherited =
+        RecordBytes([&](TStream& s, TWriter& w) { serial.TSerialInterface::writeToStream(s, w); });
+    EXPECT_EQ(bytes.toHex(), (Hex(c.Head) + inherited + Hex(c.Tail)).toHex());
 
-    auto copy = NewDevice(QString::fromLatin1(c.Device));
-    TMemoryStream in(bytes);
-    TReader reader(in);
-    copy->readFromStream(in, reader);
-    EXPECT_EQ(reader.Remaining(), 0);
+    auto copy = ReadNewDevice(QString::fromLatin1(c.Device), bytes);
     EXPECT_EQ(dynamic_cast<TSerialInterface&>(*copy).ComNumber, 7);
     EXPECT_EQ(copy->Pins.size(), device->Pins.size());
     EXPECT_EQ(copy->OutputPinCount, device->OutputPinCount);

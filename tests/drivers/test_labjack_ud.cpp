@@ -414,14 +414,9 @@ TEST_F(LabJackUD, RecordsKeepTheSettingsAndAFirstVersionUE9TakesItsAddressFromTh
   auto old = NewDevice(QStringLiteral("TLabJack_UE9"));
   old->StreamVersion = 1;
   old->BaseAddress = 12;
-  TMemoryStream stream;
-  TWriter writer(stream);
-  old->TIOInterface::writeToStream(stream, writer);
-  auto copy = NewDevice(QStringLiteral("TLabJack_UE9"));
-  TMemoryStream bytes(stream.Data());
-  TReader reader(bytes);
-  copy->readFromStream(bytes, reader);
-  EXPECT_EQ(reader.Remaining(), 0);
+  const QByteArray record =
+      RecordBytes([&](TStream& s, TWriter& w) { old->TIOInterface::writeToStream(s, w); });
+  auto copy = ReadNewDevice(QStringLiteral("TLabJack_UE9"), record);
   EXPECT_EQ(dynamic_cast<TLabJack_UE9&>(*copy).Address, "12");
   EXPECT_EQ(copy->StreamVersion, 2) << "written as the second version again";
 }

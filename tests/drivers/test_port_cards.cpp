@@ -455,10 +455,7 @@ TEST_F(PortCards, OlderComponentNamesLoadTheseDevices) {
 TEST_F(PortCards, RecordsPutTheirOwnFieldsAfterTheDeviceRecord) {
   // 8255: the control word follows the groups as an Integer (tag 3, two bytes).
   auto card = NewDevice(QStringLiteral("T8255Interface"));
-  TMemoryStream stream;
-  TWriter writer(stream);
-  card->writeToStream(stream, writer);
-  QByteArray bytes = stream.Data();
+  QByteArray bytes = DeviceRecord(*card);
   EXPECT_TRUE(bytes.endsWith(QByteArray("\x03\x8A\x00", 3)));
   bytes.chop(3);
   bytes.append(QByteArray("\x03\x9B\x00", 3));
