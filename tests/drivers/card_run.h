@@ -75,11 +75,7 @@ inline std::unique_ptr<TBTHardware> LoadLegacy(const TLegacyName& c) {
 class TCardRun {
  public:
   TCardRun(const char* deviceClass, uint16_t base) : H(QString::fromLatin1(deviceClass)) {
-    SetBase(base);
-  }
-  void SetBase(uint16_t base) {
-    H.Device().BaseAddress = base;
-    H.Device().PropagateBaseAddress();
+    H.SetBase(base);
   }
   // The accesses of the start, of n cycles.
   std::vector<TAccess> Start() { return Logged([&] { H.Start(); }); }

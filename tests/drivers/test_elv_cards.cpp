@@ -203,7 +203,7 @@ TEST_F(ElvCards, Pio32WritesTwoWordsReadsFourBytesAndNamesConnectorPins) {
   device.BuildInfoLines();
   EXPECT_EQ(device.InfoLines, (QStringList{"ELV-PIO32-Karte: $0300", "ELV-PIO32-Karte: $0301",
                                            "ELV-PIO32-Karte: $0302", "ELV-PIO32-Karte: $0303"}));
-  run.SetBase(0x00FE);
+  run.H.SetBase(0x00FE);
   device.BuildInfoLines();
   EXPECT_EQ(device.InfoLines, QStringList{"ELV-PIO32-Karte: keine"});
 }

@@ -34,10 +34,6 @@ using TLog = std::vector<TAccess>;
 
 class PortCards : public PortCardTest {
  protected:
-  static void At(TDeviceHarness& h, uint16_t base) {
-    h.Device().BaseAddress = base;
-    h.Device().PropagateBaseAddress();
-  }
   static std::vector<double> Inputs(TDeviceHarness& h, int32_t count) {
     std::vector<double> v;
     for (int32_t i = 0; i < count; ++i) v.push_back(double(h.DeviceInput(i)));
@@ -143,7 +139,7 @@ TEST_F(PortCards, Ppi8255DirectionsApplyInTheDialogAndSurviveADialogDuringARun) 
 TEST_F(PortCards, ClockedPortsTransferOnlyOnAFallingClockEdge) {
   {
     TDeviceHarness h(QStringLiteral("TwPort"));
-    At(h, 0x378);
+    h.SetBase(0x378);
     ASSERT_EQ(h.Hardware().InputCount, 9);
     ASSERT_EQ(h.Hardware().OutputCount, 0);
     EXPECT_EQ(h.Hardware().Inputs[8].Name(), "|CK");
@@ -158,7 +154,7 @@ TEST_F(PortCards, ClockedPortsTransferOnlyOnAFallingClockEdge) {
     h.Stop();
   }
   TDeviceHarness h(QStringLiteral("TrPort16"));
-  At(h, 0x0FF);
+  h.SetBase(0x0FF);
   ASSERT_EQ(h.Hardware().InputCount, 1);
   ASSERT_EQ(h.Hardware().OutputCount, 16);
   EXPECT_EQ(h.Hardware().Inputs[0].Name(), "|CK");
@@ -178,7 +174,7 @@ TEST_F(PortCards, ClockedPortsTransferOnlyOnAFallingClockEdge) {
   EXPECT_EQ(Inputs(h, 16), expected) << "without an edge the outputs keep their values";
   h.Stop();
   // 00FE: the edge is taken, the port never touched.
-  At(h, 0xFE);
+  h.SetBase(0xFE);
   h.Start();
   h.Bench.Set(0, 5.0);
   h.Exchange();
@@ -238,7 +234,7 @@ TEST_F(PortCards, Csi7001LatchesRelaysAndShiftsTheOptoInputsInEightBits) {
   TDeviceHarness h(QStringLiteral("TCSI7001"));
   ASSERT_EQ(h.Hardware().InputCount, 8);
   ASSERT_EQ(h.Hardware().OutputCount, 8);
-  At(h, 0x378);
+  h.SetBase(0x378);
   h.Bench.SetBits(0, 8, 0x05);
   h.Start();
   const TLog log = Logged([&] { h.Exchange(); });
@@ -263,7 +259,7 @@ TEST_F(PortCards, ElvAnalyserAlternatesInputScanAndOutputHandshake) {
   TDeviceHarness h(QStringLiteral("TELVAnalyser"));
   ASSERT_EQ(h.Hardware().InputCount, 12);
   ASSERT_EQ(h.Hardware().OutputCount, 12);
-  At(h, 0x378);
+  h.SetBase(0x378);
   h.Bench.SetBits(0, 12, 0x801);
   // The start already waits: the run's callback is there before it, as in a real run.
   h.Hardware().SetWaitCallback([] { TComponentBench::Advance(1); });
@@ -300,7 +296,7 @@ TEST_F(PortCards, WatchdogCardIsRefreshedEveryFiveMillisecondsAcrossTheTickWrap)
   TDeviceHarness h(QStringLiteral("TWatchdogRel"));
   ASSERT_EQ(h.Hardware().InputCount, 8);
   ASSERT_EQ(h.Hardware().OutputCount, 4);
-  At(h, 0x378);
+  h.SetBase(0x378);
   h.Bench.SetBits(0, 8, 0x81);
   // Start just before the 32-bit tick count wraps.
   TComponentBench::Clock().TickCount = 0xFFFFFFF4u;  // a write lands at FFFFFFFAh
@@ -329,7 +325,7 @@ TEST_F(PortCards, WatchdogCardIsRefreshedEveryFiveMillisecondsAcrossTheTickWrap)
   h.Stop();
   // 00FF is a port, 00FE none.
   for (auto [base, touched] : {std::pair{uint16_t(0xFF), true}, std::pair{uint16_t(0xFE), false}}) {
-    At(h, base);
+    h.SetBase(base);
     h.Start();
     TComponentBench::Advance(10);
     EXPECT_EQ(Logged([&] { h.Exchange(); }).empty(), !touched) << base;
@@ -407,7 +403,7 @@ TEST_F(PrinterRelay, NoPrinterPortANoneAnswerAndAStalledReaderNeverHoldTheCycle)
   h.Device().BuildInfoLines();
   EXPECT_EQ(h.Device().InfoLines, QStringList{"LPT-Relaiskarte: keine"});
   // A reader that never reads: the FIFO is full, the write gives up at once.
-  At(h, 2);
+  h.SetBase(2);
   const int filler = ::open(QFile::encodeName(Fifo).constData(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(filler, 0);
   const QByteArray block(4096, 'x');
@@ -427,7 +423,7 @@ TEST_F(PrinterRelay, NoPrinterPortANoneAnswerAndAStalledReaderNeverHoldTheCycle)
   ini.WriteString(QStringLiteral("Printers"), QStringLiteral("LPT3"), Exe.Path(QStringLiteral("none/lp2")));
   ASSERT_TRUE(ini.UpdateFile());
   for (uint16_t lpt : {2, 3}) {
-    At(h, lpt);
+    h.SetBase(lpt);
     h.Start();
     h.Bench.SetDigital(2, lpt == 2);
     h.Exchange(2);
@@ -500,7 +496,7 @@ TEST_F(PortCards, RandomAnswersGiveOnlyLevelsAndNeverHoldTheCycle) {
   for (const char* name : {"T8255Interface", "TrPort", "TCSI7001", "TELVAnalyser", "TWatchdogRel"}) {
     SCOPED_TRACE(name);
     TDeviceHarness h(QString::fromLatin1(name));
-    At(h, 0x300);
+    h.SetBase(0x300);
     h.Hardware().SetWaitCallback([] { TComponentBench::Advance(1); });
     h.Start();
     for (int32_t i = 0; i < 20; ++i) {

@@ -19,8 +19,7 @@ template <class M>
 class TVModulRun : public TClockedLine<M> {
  public:
   explicit TVModulRun(const char* device, uint16_t com = 5) : H(QString::fromLatin1(device)) {
-    H.Device().BaseAddress = com;
-    H.Device().PropagateBaseAddress();
+    H.SetBase(com);
   }
   TModuleLine<M>& Start() {
     H.Start();

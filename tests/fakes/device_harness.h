@@ -59,6 +59,11 @@ class TDeviceHarness {
   TComponentBench Bench;
   TBTHardware& Hardware() { return Bench.As<TBTHardware>(); }
   TIOInterface& Device() { return *Hardware().Device; }
+  // Puts the device at a base address, its ports with it.
+  void SetBase(uint16_t base) {
+    Device().BaseAddress = base;
+    Device().PropagateBaseAddress();
+  }
   template <class T>
   T& DeviceAs() {
     auto* d = dynamic_cast<T*>(Hardware().Device.get());
