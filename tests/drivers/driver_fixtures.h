@@ -3,6 +3,8 @@
 // the driver libraries' classes.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QPushButton>
 #include <memory>
 #include <vector>
 
@@ -73,6 +75,17 @@ template <class TRow>
 TRow* LastRowOf(TDefault_Dlg* dialog) {
   const std::vector<TRow*> rows = RowsOf<TRow>(dialog);
   return rows.empty() ? nullptr : rows.back();
+}
+
+// Confirms the dialog after choosing `entry` in its first row, a drop-down list whose first
+// entry is `first`.
+inline void ChooseInFirstRow(TDefault_Dlg* d, const QString& first, const QString& entry) {
+  auto* row = dynamic_cast<TComboProp*>(d->Props->Props[0].get());
+  ASSERT_NE(row, nullptr);
+  QComboBox* box = row->Ed()->Combo;
+  EXPECT_EQ(box->itemText(0), first);
+  box->setCurrentIndex(box->findText(entry));
+  d->OKBtn->click();
 }
 
 class TLanguageScope {

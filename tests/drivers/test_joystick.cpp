@@ -120,14 +120,7 @@ TEST_F(Joysticks, DialogEntryOpensTheControllerItNamesAndIniKeepsItsNumber) {
   TDeviceHarness h(QStringLiteral("TGamePad"));
   auto& pad = h.DeviceAs<TGamePad>();
   const QString label = QStringLiteral("Joystick #%1").arg(Number());
-  h.Configure([&](TDefault_Dlg* d) {
-    auto* row = dynamic_cast<TComboProp*>(d->Props->Props[0].get());
-    ASSERT_TRUE(row);
-    QComboBox* box = row->Ed()->Combo;
-    EXPECT_EQ(box->itemText(0), "Kein");
-    box->setCurrentIndex(box->findText(label));
-    d->OKBtn->click();
-  });
+  h.Configure([&](TDefault_Dlg* d) { ChooseInFirstRow(d, QStringLiteral("Kein"), label); });
   EXPECT_EQ(pad.BaseAddress, Number());
   // The list is kept for the device's life. With controllers 1 to 4 absent when it was made,
   // its first entry is "Joystick #5", and choosing it selects controller 5, not 1.
