@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "core/property_dialog.h"
 #include "platform/dynlib.h"
