@@ -13,17 +13,27 @@
 
 using Clock = std::chrono::steady_clock;
 
+inline double Seconds(Clock::time_point from) {
+  return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// A component of a registered class; the benchmark ends when the class is not registered.
+inline std::unique_ptr<TIOBauteil> NewComponent(const char* cls) {
+  std::unique_ptr<TBauteil> object = CreateBauteil(QString::fromLatin1(cls));
+  if (!object) {
+    std::fprintf(stderr, "class %s is not registered\n", cls);
+    std::exit(1);
+  }
+  return std::unique_ptr<TIOBauteil>(static_cast<TIOBauteil*>(object.release()));
+}
+
 struct Circuit {
   std::vector<std::unique_ptr<TBauteil>> Owned;
   std::vector<TIOBauteil*> RunList;
 
   TIOBauteil* Add(const char* cls) {
-    std::unique_ptr<TBauteil> object = CreateBauteil(QString::fromLatin1(cls));
-    if (!object) {
-      std::fprintf(stderr, "class %s is not registered\n", cls);
-      std::exit(1);
-    }
-    auto* c = static_cast<TIOBauteil*>(object.get());
+    std::unique_ptr<TIOBauteil> object = NewComponent(cls);
+    TIOBauteil* c = object.get();
     Owned.push_back(std::move(object));
     RunList.push_back(c);
     return c;

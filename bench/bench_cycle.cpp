@@ -107,10 +107,6 @@ void HandCounterBank(std::vector<HandCounter>& counters, Extended& clock, int64_
   }
 }
 
-double Seconds(Clock::time_point from) {
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
 // Enough cycles for about 30 million component steps, at least 20.
 int64_t CyclesFor(int32_t n) { return std::max<int64_t>(20, 30'000'000 / n); }
 

@@ -7,30 +7,17 @@
 //   bench_instruments [cycles]     default: 200000
 #include <QApplication>
 #include <QComboBox>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
+#include "bench/allocation_count.h"
 #include "components/panel_link/instrument_components.h"
 #include "components/panel_link/register_panel_link.h"
 #include "core/class_registry.h"
 #include "core/pins.h"
 #include "panel_instruments/register_instruments.h"
 #include "platform/clock.h"
-
-namespace {
-std::atomic<int64_t> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -48,7 +35,7 @@ TResult Measure(TManualClock& clock, int cycles, Step step) {
     clock.Counter += 100'000;
     step();
   }
-  const int64_t allocations = gAllocations.load();
+  const int64_t allocations = Allocations.load();
   const Clock::time_point a = Clock::now();
   for (int i = 0; i < cycles; ++i) {
     clock.Counter += 100'000;
@@ -56,7 +43,7 @@ TResult Measure(TManualClock& clock, int cycles, Step step) {
   }
   const Clock::time_point b = Clock::now();
   return {double(std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count()) / cycles,
-          double(gAllocations.load() - allocations) / cycles};
+          double(Allocations.load() - allocations) / cycles};
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_circuit.h"
 #include "core/pins.h"
 #include "editor/main_window.h"
 #include "io/hardware_component.h"
@@ -26,8 +27,6 @@
 #include "tests/fakes/modbus_peer.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Hardware components with their inputs driven from pins of the bench, run with the main
 // window's server hooks.
@@ -75,10 +74,6 @@ class TBenchRun {
  private:
   std::vector<std::unique_ptr<TBTHardware>> FComponents;
 };
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 void ModbusRoundTrips(double seconds) {
   TModbusPeer peer;

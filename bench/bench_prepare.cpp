@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_sheet.h"
 #include "core/class_registry.h"
 #include "editor/macro.h"
 #include "editor/segment.h"
@@ -20,25 +21,6 @@ class TBenchInverter : public TIOBauteil {
  public:
   void Step() override { SetDigitalOutput(0, !GetDigitalInput(0)); }
 };
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) {
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-TPoint End(const TBauteilPin& pin) { return TPoint{pin.X(), pin.Y()}; }
-
-template <class T>
-T* Place(TPlatine& sheet, std::unique_ptr<T> owned, int32_t x, int32_t y) {
-  T* c = owned.get();
-  c->X = x;
-  c->Y = y;
-  c->Relayout();
-  sheet.AddObject(std::move(owned));
-  sheet.AttachPinWires(c);
-  return c;
-}
 
 TBenchInverter* PlaceInverter(TPlatine& sheet, int32_t x, int32_t y) {
   auto owned = NewObject<TBenchInverter>();

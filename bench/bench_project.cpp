@@ -29,6 +29,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "bench/bench_sheet.h"
 #include "components/analog/register_analog.h"
 #include "components/logic/register_logic.h"
 #include "components/panel_link/register_panel_link.h"
@@ -47,12 +48,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) {
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
 // The processor time this thread has used: on a shared machine it leaves out the time the
 // thread waited for a core.
 double CpuSeconds() {
@@ -65,23 +60,6 @@ struct TOpenTime {
   double Wall;
   double Cpu;
 };
-
-TPoint End(const TBauteilPin& pin) { return TPoint{pin.X(), pin.Y()}; }
-
-TIOBauteil* Place(TPlatine& sheet, const char* cls, int32_t x, int32_t y) {
-  std::unique_ptr<TBauteil> owned = CreateBauteil(QString::fromLatin1(cls));
-  if (!owned) {
-    std::fprintf(stderr, "class %s is not registered\n", cls);
-    std::exit(1);
-  }
-  auto* c = static_cast<TIOBauteil*>(owned.get());
-  c->X = x;
-  c->Y = y;
-  c->Relayout();
-  sheet.AddObject(std::move(owned));
-  sheet.AttachPinWires(c);
-  return c;
-}
 
 // Left to right on one line, else around through the free channel below the row.
 void Link(TPlatine& sheet, const TBauteilPin& from, const TBauteilPin& to) {

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRect>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -81,6 +82,15 @@ void Gear(QPainter& p, QColor color) {
   p.drawEllipse(QPoint(10, 10), 2, 2);
 }
 
+// Boxes outlined in ink, each filled with its colour, drawn in order.
+void Boxes(QPainter& p, std::initializer_list<std::pair<QColor, QRect>> boxes) {
+  p.setPen(kInk);
+  for (const auto& [fill, box] : boxes) {
+    p.setBrush(fill);
+    p.drawRect(box);
+  }
+}
+
 void Gate(QPainter& p) {
   p.setPen(QPen(kInk, 1));
   p.setBrush(QColor(255, 255, 220));
@@ -95,30 +105,20 @@ const std::pair<const char*, Drawing> kGlyphs[] = {
     {"NEU", [](QPainter& p) { Page(p); }},
     {"OPEN",
      [](QPainter& p) {
-       p.setPen(kInk);
-       p.setBrush(QColor(240, 200, 80));
-       p.drawRect(2, 6, 15, 11);
+       Boxes(p, {{QColor(240, 200, 80), {2, 6, 15, 11}}});
        p.drawPolygon(QPolygon({{2, 6}, {4, 3}, {9, 3}, {10, 6}}));
      }},
     {"SAVE",
      [](QPainter& p) {
-       p.setPen(kInk);
-       p.setBrush(kBlue);
-       p.drawRect(2, 2, 16, 16);
-       p.setBrush(Qt::white);
-       p.drawRect(5, 3, 10, 6);
-       p.setBrush(QColor(180, 180, 180));
-       p.drawRect(6, 12, 8, 6);
+       Boxes(p, {{kBlue, {2, 2, 16, 16}},
+                 {Qt::white, {5, 3, 10, 6}},
+                 {QColor(180, 180, 180), {6, 12, 8, 6}}});
      }},
     {"PRINT",
      [](QPainter& p) {
-       p.setPen(kInk);
-       p.setBrush(Qt::white);
-       p.drawRect(5, 2, 10, 7);
-       p.setBrush(QColor(160, 160, 160));
-       p.drawRect(2, 8, 16, 7);
-       p.setBrush(Qt::white);
-       p.drawRect(5, 13, 10, 5);
+       Boxes(p, {{Qt::white, {5, 2, 10, 7}},
+                 {QColor(160, 160, 160), {2, 8, 16, 7}},
+                 {Qt::white, {5, 13, 10, 5}}});
      }},
     {"CUT",
      [](QPainter& p) {
@@ -131,25 +131,16 @@ const std::pair<const char*, Drawing> kGlyphs[] = {
      }},
     {"COPY",
      [](QPainter& p) {
-       p.setPen(kInk);
-       p.setBrush(kPaper);
-       p.drawRect(2, 2, 10, 12);
-       p.drawRect(7, 6, 10, 12);
+       Boxes(p, {{kPaper, {2, 2, 10, 12}}, {kPaper, {7, 6, 10, 12}}});
      }},
     {"PASTE",
      [](QPainter& p) {
-       p.setPen(kInk);
-       p.setBrush(QColor(200, 150, 80));
-       p.drawRect(3, 3, 12, 15);
-       p.setBrush(kPaper);
-       p.drawRect(8, 7, 9, 11);
+       Boxes(p, {{QColor(200, 150, 80), {3, 3, 12, 15}}, {kPaper, {8, 7, 9, 11}}});
      }},
     {"DUPLIZ",
      [](QPainter& p) {
-       p.setPen(kInk);
-       p.setBrush(QColor(255, 255, 220));
-       p.drawRect(2, 2, 9, 9);
-       p.drawRect(9, 9, 9, 9);
+       const QColor note(255, 255, 220);
+       Boxes(p, {{note, {2, 2, 9, 9}}, {note, {9, 9, 9, 9}}});
      }},
     {"DELETE",
      [](QPainter& p) {
@@ -177,10 +168,7 @@ const std::pair<const char*, Drawing> kGlyphs[] = {
     {"ZOOMMARKED", [](QPainter& p) { Lens(p, QStringLiteral("M")); }},
     {"COMPILE",
      [](QPainter& p) {
-       p.setPen(kInk);
-       p.setBrush(QColor(120, 120, 120));
-       p.drawRect(4, 4, 12, 12);
-       p.setPen(kInk);
+       Boxes(p, {{QColor(120, 120, 120), {4, 4, 12, 12}}});
        for (int i = 6; i < 16; i += 3) {
          p.drawLine(i, 1, i, 4);
          p.drawLine(i, 16, i, 19);
@@ -190,9 +178,7 @@ const std::pair<const char*, Drawing> kGlyphs[] = {
     {"CONFIGUREHW", [](QPainter& p) { Gear(p, kGreen); }},
     {"FPL",
      [](QPainter& p) {
-       p.setPen(kInk);
-       p.setBrush(QColor(200, 200, 200));
-       p.drawRect(2, 3, 16, 14);
+       Boxes(p, {{QColor(200, 200, 200), {2, 3, 16, 14}}});
        p.setBrush(kRed);
        p.drawEllipse(QPoint(6, 8), 2, 2);
        p.setBrush(kGreen);
@@ -221,9 +207,7 @@ const std::pair<const char*, Drawing> kGlyphs[] = {
      }},
     {"DIVERSES",
      [](QPainter& p) {
-       p.setPen(kInk);
-       p.setBrush(QColor(255, 220, 120));
-       p.drawRect(2, 2, 7, 7);
+       Boxes(p, {{QColor(255, 220, 120), {2, 2, 7, 7}}});
        p.setBrush(QColor(150, 200, 255));
        p.drawEllipse(QPoint(14, 6), 4, 4);
        p.setBrush(QColor(180, 230, 160));
@@ -231,19 +215,13 @@ const std::pair<const char*, Drawing> kGlyphs[] = {
      }},
     {"HARDWARE",
      [](QPainter& p) {
-       p.setPen(kInk);
-       p.setBrush(kGreen);
-       p.drawRect(2, 5, 16, 10);
-       p.setBrush(QColor(40, 40, 40));
-       p.drawRect(6, 8, 8, 4);
+       Boxes(p, {{kGreen, {2, 5, 16, 10}}, {QColor(40, 40, 40), {6, 8, 8, 4}}});
        p.setPen(QColor(230, 190, 60));
        for (int x = 3; x < 18; x += 3) p.drawLine(x, 15, x, 18);
      }},
     {"MAKRO",
      [](QPainter& p) {
-       p.setPen(kInk);
-       p.setBrush(QColor(220, 220, 250));
-       p.drawRect(4, 2, 12, 16);
+       Boxes(p, {{QColor(220, 220, 250), {4, 2, 12, 16}}});
        p.drawLine(1, 6, 4, 6);
        p.drawLine(1, 14, 4, 14);
        p.drawLine(16, 10, 19, 10);

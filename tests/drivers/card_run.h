@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
 #include <vector>
 
 #include "core/property_dialog.h"
+#include "io/hardware_component.h"
 #include "platform/port_io.h"
 #include "tests/drivers/driver_fixtures.h"
 #include "tests/fakes/device_harness.h"
@@ -40,14 +42,40 @@ class PortCardTest : public ::testing::Test {
   }
 };
 
+// The register accesses while act runs.
+template <class F>
+std::vector<TAccess> Logged(F&& act) {
+  TSimulatedPorts* sim = SimulatedPorts();
+  sim->Log.clear();
+  sim->LogAccesses = true;
+  act();
+  sim->LogAccesses = false;
+  return sim->Log;
+}
+
+// An older component name, the device class it loads and the hardware component's pins.
+struct TLegacyName {
+  const char* Legacy;
+  const char* Class;
+  int32_t Inputs, Outputs;
+};
+
+// The hardware component the older name makes, checked against the entry.
+inline std::unique_ptr<TBTHardware> LoadLegacy(const TLegacyName& c) {
+  auto hw = TBTHardware::CreateFor(QString::fromLatin1(c.Legacy));
+  [&] {
+    ASSERT_TRUE(hw->Device);
+    EXPECT_EQ(hw->Device->ClassName(), c.Class);
+    EXPECT_EQ(hw->InputCount, c.Inputs);
+    EXPECT_EQ(hw->OutputCount, c.Outputs);
+  }();
+  return hw;
+}
+
 class TCardRun {
  public:
   TCardRun(const char* deviceClass, uint16_t base) : H(QString::fromLatin1(deviceClass)) {
-    SetBase(base);
-  }
-  void SetBase(uint16_t base) {
-    H.Device().BaseAddress = base;
-    H.Device().PropagateBaseAddress();
+    H.SetBase(base);
   }
   // The accesses of the start, of n cycles.
   std::vector<TAccess> Start() { return Logged([&] { H.Start(); }); }
@@ -71,15 +99,4 @@ class TCardRun {
   }
 
   TDeviceHarness H;
-
- private:
-  template <class F>
-  std::vector<TAccess> Logged(F&& act) {
-    TSimulatedPorts* sim = SimulatedPorts();
-    sim->Log.clear();
-    sim->LogAccesses = true;
-    act();
-    sim->LogAccesses = false;
-    return sim->Log;
-  }
 };

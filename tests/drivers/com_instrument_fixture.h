@@ -57,15 +57,8 @@ class ComInstrument : public SerialDriverTest {
   }
   // The device's record written and read into a new device of its class; the record.
   static QByteArray RoundTrip(TIOInterface& device, std::unique_ptr<TIOInterface>& copy) {
-    TMemoryStream stream;
-    TWriter writer(stream);
-    device.writeToStream(stream, writer);
-    const QByteArray record = stream.Data();
-    copy = NewDevice(device.ClassName());
-    TMemoryStream in(record);
-    TReader reader(in);
-    copy->readFromStream(in, reader);
-    EXPECT_EQ(reader.Remaining(), 0) << "record not read to its end";
+    const QByteArray record = DeviceRecord(device);
+    copy = ReadNewDevice(device.ClassName(), record);
     return record;
   }
 

@@ -3,10 +3,14 @@
 // the driver libraries' classes.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QPushButton>
 #include <memory>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/language.h"
+#include "core/property_dialog.h"
 #include "core/stream.h"
 #include "drivers/ports_hid/register_ports_hid.h"
 #include "drivers/serial/clocked/register_clocked.h"
@@ -57,6 +61,32 @@ struct TRecordCopy {
   TReader Reader;
   std::unique_ptr<TIOInterface> Device;
 };
+
+// The dialog's rows of one kind, in order.
+template <class TRow>
+std::vector<TRow*> RowsOf(TDefault_Dlg* dialog) {
+  std::vector<TRow*> rows;
+  for (auto& prop : dialog->Props->Props)
+    if (auto* row = dynamic_cast<TRow*>(prop.get())) rows.push_back(row);
+  return rows;
+}
+// The dialog's last row of one kind; nullptr when it has none.
+template <class TRow>
+TRow* LastRowOf(TDefault_Dlg* dialog) {
+  const std::vector<TRow*> rows = RowsOf<TRow>(dialog);
+  return rows.empty() ? nullptr : rows.back();
+}
+
+// Confirms the dialog after choosing `entry` in its first row, a drop-down list whose first
+// entry is `first`.
+inline void ChooseInFirstRow(TDefault_Dlg* d, const QString& first, const QString& entry) {
+  auto* row = dynamic_cast<TComboProp*>(d->Props->Props[0].get());
+  ASSERT_NE(row, nullptr);
+  QComboBox* box = row->Ed()->Combo;
+  EXPECT_EQ(box->itemText(0), first);
+  box->setCurrentIndex(box->findText(entry));
+  d->OKBtn->click();
+}
 
 class TLanguageScope {
  public:

@@ -6,6 +6,14 @@
 #include <string>
 #include <vector>
 
+// A frame, whether it decodes, and the value and display text it decodes to.
+struct TReadingCase {
+  QByteArray Frame;
+  bool Valid;
+  double Value;
+  const char* Display;
+};
+
 // 0 .. 9 as a + 2b + 4c + 8d + 16e + 32f + 64g.
 inline constexpr uint8_t kSevenSeg[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
 

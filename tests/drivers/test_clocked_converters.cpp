@@ -184,8 +184,7 @@ TEST_F(UartConverters, BelowAddress255NoRegisterIsTouchedAndAccessCoversTheUart)
     TDeviceHarness h(QString::fromLatin1(device));
     EXPECT_EQ(h.Device().BaseAddress, 0x3F8);
     EXPECT_EQ(h.Device().Ports[0]->BaseAddress, 0x3F8);
-    h.Device().BaseAddress = 0;
-    h.Device().PropagateBaseAddress();
+    h.SetBase(0);
     SimulatedPorts()->LogAccesses = true;
     SimulatedPorts()->Log.clear();
     h.Start();
@@ -319,8 +318,7 @@ TEST(ClockedModules, AStuckDataLineGivesTheEndsOfTheRangesAndNeverHangs) {
     if (auto* serial = dynamic_cast<TSerialInterface*>(&h.Device())) {
       serial->SetComNumber(5);
     } else {
-      h.Device().BaseAddress = 5;
-      h.Device().PropagateBaseAddress();
+      h.SetBase(5);
     }
     h.Start();
     auto& m = line.Module();

@@ -11,8 +11,7 @@ namespace {
 
 struct TComRun {
   explicit TComRun(uint16_t com) : H(QStringLiteral("TCOM_D")) {
-    H.Device().BaseAddress = com;
-    H.Device().PropagateBaseAddress();
+    H.SetBase(com);
   }
   TTempExeDir Exe;
   TSimulatedLines<> Lines;

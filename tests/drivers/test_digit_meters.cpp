@@ -8,13 +8,7 @@
 #include "tests/drivers/meter_line.h"
 
 TEST(DigitDecoders, Vc920PlacesPointPrefixAndUnitByFunctionAndRange) {
-  struct Case {
-    QByteArray Frame;
-    bool Valid;
-    double Value;
-    const char* Display;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<TReadingCase> cases = {
       {Vc920Frame({1, 2, 3, 4, 5}, 2, 1), true, 12.345, " 12.345 V"},
       {Vc920Frame({1, 2, 3, 4, 5}, 2, 4), true, 1234, " 1.234 kOhm"},
       {Vc920Frame({1, 2, 3, 4, 5}, 2, 4, true), true, -1234, "-1.234 kOhm"},
@@ -25,7 +19,7 @@ TEST(DigitDecoders, Vc920PlacesPointPrefixAndUnitByFunctionAndRange) {
       {Vc920Frame({1, 10, 3, 4, 5}, 2, 1), true, 0, " O.L V"},
       {Vc920Frame({1, 2, 3, 4, 5}, 2, 1).left(8), false, 0, ""},
   };
-  for (const Case& c : cases) {
+  for (const TReadingCase& c : cases) {
     const TMeterReading r = DecodeVC9x0(c.Frame);
     EXPECT_EQ(r.Valid, c.Valid) << c.Display;
     if (!c.Valid) continue;

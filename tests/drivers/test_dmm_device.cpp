@@ -57,12 +57,7 @@ TEST_F(Dmm, NewDeviceAndModelsChooseProtocolAndPins) {
   const int32_t ok = h.Configure([&](TDefault_Dlg* d) {
     EXPECT_FALSE(d->PinBtn->isVisibleTo(d));
     EXPECT_EQ(d->windowTitle().simplified(), "Multimeter (COM)");
-    auto* model = dynamic_cast<TComboProp*>(d->Props->Props[0].get());
-    ASSERT_NE(model, nullptr);
-    QComboBox* box = model->Ed()->Combo;
-    EXPECT_EQ(box->itemText(0), "DMM 750");
-    box->setCurrentIndex(box->findText(QStringLiteral("VC 820")));
-    d->OKBtn->click();
+    ChooseInFirstRow(d, QStringLiteral("DMM 750"), QStringLiteral("VC 820"));
   });
   EXPECT_EQ(ok, 1);
   EXPECT_EQ(dmm.Name, "VC 820");

@@ -88,9 +88,7 @@ TEST_F(ElvCards, Ada162ResolutionScalesTheRawRangeAndEntersTheCommand) {
   model.Result = 0x0FFF;
   TCardRun run("TADA162", 0x0300);
   run.H.Configure([](TDefault_Dlg* d) {
-    TComboProp* row = nullptr;
-    for (auto& prop : d->Props->Props)
-      if (auto* combo = dynamic_cast<TComboProp*>(prop.get())) row = combo;
+    TComboProp* row = LastRowOf<TComboProp>(d);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->Ed()->Combo->itemText(0), "16 Bit");
     EXPECT_EQ(row->Ed()->Combo->itemText(7), "  9 Bit");
@@ -205,7 +203,7 @@ TEST_F(ElvCards, Pio32WritesTwoWordsReadsFourBytesAndNamesConnectorPins) {
   device.BuildInfoLines();
   EXPECT_EQ(device.InfoLines, (QStringList{"ELV-PIO32-Karte: $0300", "ELV-PIO32-Karte: $0301",
                                            "ELV-PIO32-Karte: $0302", "ELV-PIO32-Karte: $0303"}));
-  run.SetBase(0x00FE);
+  run.H.SetBase(0x00FE);
   device.BuildInfoLines();
   EXPECT_EQ(device.InfoLines, QStringList{"ELV-PIO32-Karte: keine"});
 }

@@ -230,12 +230,7 @@ TEST_F(FieldDevices, HygrosensModelsChooseTheirProtocolsAndLoadUnknownNamesAsThe
   // The dialog: caption and the sorted model list; choosing the two-channel thermometer.
   h.Configure([&](TDefault_Dlg* d) {
     EXPECT_EQ(d->windowTitle(), "Hygrosens");
-    auto* model = dynamic_cast<TComboProp*>(d->Props->Props[0].get());
-    ASSERT_NE(model, nullptr);
-    QComboBox* box = model->Ed()->Combo;
-    EXPECT_EQ(box->itemText(0), "Anemometer 89...");
-    box->setCurrentIndex(box->findText(QStringLiteral("Thermometer 8856")));
-    d->OKBtn->click();
+    ChooseInFirstRow(d, QStringLiteral("Anemometer 89..."), QStringLiteral("Thermometer 8856"));
   });
   EXPECT_EQ(hyg.Name, "Thermometer 8856");
   EXPECT_NE(dynamic_cast<TThermometer8851*>(&hyg.Meter()), nullptr);

@@ -343,10 +343,7 @@ TEST_F(HidMeters, RecordKeepsIdsAsFourRawBytesAndIniTheRank) {
   dmm.Selected.CopyFrom(dmm.Devices[2]);
   dmm.Selected.Ordinal = 2;
 
-  TMemoryStream stream;
-  TWriter writer(stream);
-  dmm.writeToStream(stream, writer);
-  EXPECT_EQ(stream.Data().right(4).toHex(), "861a08e0");
+  EXPECT_EQ(DeviceRecord(dmm).right(4).toHex(), "861a08e0");
   auto copy = h.RoundTrip();
   auto* read = dynamic_cast<THID_DMM*>(copy->Device.get());
   ASSERT_NE(read, nullptr);

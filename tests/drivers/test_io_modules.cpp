@@ -216,15 +216,9 @@ TEST(M232, DirectionRowsMovePinsAtOnceAndCancelRestoresThem) {
   TLanguageScope english(1);
   TDeviceHarness h(QStringLiteral("TM232"));
   auto& m = h.DeviceAs<TM232>();
-  auto rows = [](TDefault_Dlg* d) {
-    std::vector<TComboProp*> combos;
-    for (auto& prop : d->Props->Props)
-      if (auto* c = dynamic_cast<TComboProp*>(prop.get())) combos.push_back(c);
-    return combos;  // COM, then lines 0 .. 7
-  };
   for (bool ok : {false, true}) {
     const int32_t result = h.Configure([&](TDefault_Dlg* d) {
-      const auto combos = rows(d);
+      const auto combos = RowsOf<TComboProp>(d);  // COM, then lines 0 .. 7
       ASSERT_EQ(combos.size(), 9u);
       EXPECT_EQ(combos[4]->Caption, "Digital 3");
       combos[4]->Ed()->Combo->setCurrentIndex(1);  // line 3 an output
@@ -242,7 +236,7 @@ TEST(M232, DirectionRowsMovePinsAtOnceAndCancelRestoresThem) {
   m.RunMode = true;
   m.ConfigDialog = m.CreateConfigDialog();
   m.getKonfigData();
-  EXPECT_EQ(rows(m.PropDialog()).size(), 1u);
+  EXPECT_EQ(RowsOf<TComboProp>(m.PropDialog()).size(), 1u);
   m.SetKonfigData();
   delete m.ConfigDialog;
   m.ConfigDialog = nullptr;
@@ -510,20 +504,12 @@ TEST(SerialModules, RecordsPutTheSettingsAndTheComNumberWhereStoredProjectsHaveT
     }
     auto& serial = dynamic_cast<TSerialInterface&>(*device);
     serial.SetComNumber(7);
-    TMemoryStream stream;
-    TWriter writer(stream);
-    device->writeToStream(stream, writer);
-    const QByteArray bytes = stream.Data();
-    TMemoryStream inherited;
-    TWriter inheritedWriter(inherited);
-    serial.TSerialInterface::writeToStream(inherited, inheritedWriter);
-    EXPECT_EQ(bytes.toHex(), (Hex(c.Head) + inherited.Data() + Hex(c.Tail)).toHex());
+    const QByteArray bytes = DeviceRecord(*device);
+    const QByteArray inherited =
+        RecordBytes([&](TStream& s, TWriter& w) { serial.TSerialInterface::writeToStream(s, w); });
+    EXPECT_EQ(bytes.toHex(), (Hex(c.Head) + inherited + Hex(c.Tail)).toHex());
 
-    auto copy = NewDevice(QString::fromLatin1(c.Device));
-    TMemoryStream in(bytes);
-    TReader reader(in);
-    copy->readFromStream(in, reader);
-    EXPECT_EQ(reader.Remaining(), 0);
+    auto copy = ReadNewDevice(QString::fromLatin1(c.Device), bytes);
     EXPECT_EQ(dynamic_cast<TSerialInterface&>(*copy).ComNumber, 7);
     EXPECT_EQ(copy->Pins.size(), device->Pins.size());
     EXPECT_EQ(copy->OutputPinCount, device->OutputPinCount);

@@ -58,8 +58,7 @@ class Joysticks : public ::testing::Test {
 TEST_F(Joysticks, GamePadScalesAxesAndReadsHatAndButtonWord) {
   TDeviceHarness h(QStringLiteral("TGamePad"));
   ASSERT_EQ(h.Hardware().OutputCount, 12);
-  h.Device().BaseAddress = Number();
-  h.Device().PropagateBaseAddress();
+  h.SetBase(Number());
   // SDL axes 0 .. 5 are X, Y, Z, R, U, V; the pins run X, Y, Z, U, V, R.
   Axes({0, -32768, 32767, 32767, -32768, 16384});
   SDL_JoystickSetVirtualHat(Pad, 0, SDL_HAT_RIGHTUP);
@@ -95,8 +94,7 @@ TEST_F(Joysticks, JoystickReadsThreeAxesAndFourButtons) {
   ASSERT_EQ(h.Hardware().OutputCount, 7);
   EXPECT_EQ(h.Device().Pins[1]->Name, "Y");
   EXPECT_EQ(h.Device().Pins[3]->Name, "B0");
-  h.Device().BaseAddress = Number();
-  h.Device().PropagateBaseAddress();
+  h.SetBase(Number());
   Axes({-32768, 32767, 0});
   Buttons(0b10110);  // button 5 is beyond the joystick's four
   h.Start();
@@ -110,8 +108,7 @@ TEST_F(Joysticks, JoystickReadsThreeAxesAndFourButtons) {
 
 TEST_F(Joysticks, NumberBeyondTheControllersLeavesTheDeviceInactive) {
   TDeviceHarness h(QStringLiteral("TGamePad"));
-  h.Device().BaseAddress = uint16_t(JoystickCount() + 1);
-  h.Device().PropagateBaseAddress();
+  h.SetBase(uint16_t(JoystickCount() + 1));
   Axes({32767});
   h.Start();
   Poll(h);
@@ -123,14 +120,7 @@ TEST_F(Joysticks, DialogEntryOpensTheControllerItNamesAndIniKeepsItsNumber) {
   TDeviceHarness h(QStringLiteral("TGamePad"));
   auto& pad = h.DeviceAs<TGamePad>();
   const QString label = QStringLiteral("Joystick #%1").arg(Number());
-  h.Configure([&](TDefault_Dlg* d) {
-    auto* row = dynamic_cast<TComboProp*>(d->Props->Props[0].get());
-    ASSERT_TRUE(row);
-    QComboBox* box = row->Ed()->Combo;
-    EXPECT_EQ(box->itemText(0), "Kein");
-    box->setCurrentIndex(box->findText(label));
-    d->OKBtn->click();
-  });
+  h.Configure([&](TDefault_Dlg* d) { ChooseInFirstRow(d, QStringLiteral("Kein"), label); });
   EXPECT_EQ(pad.BaseAddress, Number());
   // The list is kept for the device's life. With controllers 1 to 4 absent when it was made,
   // its first entry is "Joystick #5", and choosing it selects controller 5, not 1.

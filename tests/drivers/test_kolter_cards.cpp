@@ -30,15 +30,6 @@ QStringList PinNames(const TIOPort& port) {
   return names;
 }
 
-std::unique_ptr<TIOInterface> ReadDevice(const char* cls, const QByteArray& bytes) {
-  auto device = NewDevice(QString::fromLatin1(cls));
-  TMemoryStream stream(bytes);
-  TReader reader(stream);
-  device->readFromStream(stream, reader);
-  EXPECT_EQ(reader.Remaining(), 0);
-  return device;
-}
-
 }  // namespace
 
 TEST_F(KolterCards, DigitalCardsWriteOneWordAndReadTwoBytesByType) {
@@ -116,7 +107,7 @@ TEST_F(KolterCards, DigitalTypesBuildTheirPortsAndTheTypeLeadsTheRecord) {
     EXPECT_TRUE(record.startsWith(QByteArray("\x02") + char(c.Type) + '\x06' +
                                   char(name.size()) + name))
         << record.left(32).toHex(' ').toStdString();
-    auto again = ReadDevice("TPCIDigitalkarte", record);
+    auto again = ReadNewDevice(QStringLiteral("TPCIDigitalkarte"), record);
     EXPECT_EQ(dynamic_cast<kolter_digital::TPCIDigitalkarte&>(*again).CardType, c.Type);
     EXPECT_EQ(again->OutputPinCount, c.Outputs);
     EXPECT_EQ(PinNames(*again->Ports[0]), PinNames(*card.Ports[0]));
@@ -126,7 +117,7 @@ TEST_F(KolterCards, DigitalTypesBuildTheirPortsAndTheTypeLeadsTheRecord) {
   auto& card = dynamic_cast<kolter_digital::TPCIDigitalkarte&>(*damaged);
   card.CardType = 7;
   card.BuildPorts(7);
-  auto again = ReadDevice("TPCIDigitalkarte", DeviceRecord(card));
+  auto again = ReadNewDevice(QStringLiteral("TPCIDigitalkarte"), DeviceRecord(card));
   EXPECT_TRUE(again->Ports.empty());
   EXPECT_EQ(again->PinCount(), 0);
   again->MachEsJetzt();
@@ -225,9 +216,7 @@ TEST_F(KolterCards, AnalogTypeAndRangeRowsAndTheirRecord) {
   auto& card = run.H.DeviceAs<kolter_analog::TPCIAnalogkarte>();
   // PCI-DA: the range row is disabled, the first port is the D/A port, the range is kept.
   run.H.Configure([&](TDefault_Dlg* d) {
-    std::vector<TComboProp*> rows;
-    for (auto& prop : d->Props->Props)
-      if (auto* combo = dynamic_cast<TComboProp*>(prop.get())) rows.push_back(combo);
+    const auto rows = RowsOf<TComboProp>(d);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1]->Caption, "Bereich [Jumper]");
     EXPECT_EQ(rows[1]->Ed()->Combo->itemText(2), "+/-  5,0 V");
@@ -255,7 +244,7 @@ TEST_F(KolterCards, AnalogTypeAndRangeRowsAndTheirRecord) {
   ASSERT_EQ(run.Choose(1, 3), 1);
   const QByteArray record = DeviceRecord(card);
   EXPECT_TRUE(record.startsWith(QByteArray::fromHex("0200020306")));
-  auto again = ReadDevice("TPCIAnalogkarte", record);
+  auto again = ReadNewDevice(QStringLiteral("TPCIAnalogkarte"), record);
   auto& copy = dynamic_cast<kolter_analog::TPCIAnalogkarte&>(*again);
   EXPECT_EQ(copy.CardType, kolter_analog::PciAD);
   EXPECT_EQ(copy.InputRange, 3);
@@ -295,14 +284,10 @@ TEST_F(KolterCards, CounterClearsAtStartReadsSignedCountsAndWritesTheOutputs) {
   auto copy = run.H.RoundTrip();
   EXPECT_EQ(dynamic_cast<kolter_counter::TCounter1&>(*copy->Device).Oscillator, 0);
   TComponentBench bench(std::move(copy));
-  const auto& sim = *SimulatedPorts();
-  SimulatedPorts()->Log.clear();
-  SimulatedPorts()->LogAccesses = true;
-  bench.Start();
-  SimulatedPorts()->LogAccesses = false;
-  ASSERT_FALSE(sim.Log.empty());
-  EXPECT_EQ(sim.Log.back(), W(0xC040, 0));
-  EXPECT_EQ(sim.Log.front(), W(0xC0F8, 0x01));
+  const std::vector<TAccess> started = Logged([&] { bench.Start(); });
+  ASSERT_FALSE(started.empty());
+  EXPECT_EQ(started.back(), W(0xC040, 0));
+  EXPECT_EQ(started.front(), W(0xC0F8, 0x01));
   bench.Stop();
 }
 
@@ -339,9 +324,7 @@ TEST_F(KolterCards, PciDacWritesFourCodesThenUpdatesAndTheRangeFollowsTheRows) {
   TCardRun run("TDAC416", 0);
   auto& card = run.H.DeviceAs<kolter_dac::TDAC416>();
   run.H.Configure([&](TDefault_Dlg* d) {
-    std::vector<TComboProp*> rows;
-    for (auto& prop : d->Props->Props)
-      if (auto* combo = dynamic_cast<TComboProp*>(prop.get())) rows.push_back(combo);
+    const auto rows = RowsOf<TComboProp>(d);
     ASSERT_EQ(rows.size(), 2u);
     rows[0]->Ed()->Combo->setCurrentIndex(1);
     rows[1]->Ed()->Combo->setCurrentIndex(0);

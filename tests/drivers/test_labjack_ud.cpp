@@ -370,15 +370,9 @@ TEST_F(LabJackUD, RecordsKeepTheSettingsAndAFirstVersionUE9TakesItsAddressFromTh
     u3.Settings.Divisor = 30;
     u3.Settings.Modes[1] = 7;
     u3.Ports[TLabJack_U3::FioPort]->Pins[3]->Params[kU3NegativeChannel] = 17;
-    TMemoryStream stream;
-    TWriter writer(stream);
-    device->writeToStream(stream, writer);
-    auto copy = NewDevice(QStringLiteral("TLabJack_U3"));
-    TMemoryStream bytes(stream.Data());
-    TReader reader(bytes);
-    copy->readFromStream(bytes, reader);
-    EXPECT_EQ(reader.Remaining(), 0);
-    auto& back = dynamic_cast<TLabJack_U3&>(*copy);
+    TRecordCopy record(*device);
+    EXPECT_EQ(record.Reader.Remaining(), 0);
+    auto& back = dynamic_cast<TLabJack_U3&>(*record.Device);
     EXPECT_EQ(back.Address, u3.Address);
     EXPECT_EQ(back.PinOffset, 5);
     EXPECT_EQ(back.Settings.Timers, 2);
@@ -388,7 +382,7 @@ TEST_F(LabJackUD, RecordsKeepTheSettingsAndAFirstVersionUE9TakesItsAddressFromTh
     EXPECT_EQ(back.Settings.Counters, (std::array<bool, 2>{false, true}));
     EXPECT_EQ(back.Ports[TLabJack_U3::FioPort]->Pins[3]->Params[kU3NegativeChannel], 17);
     // The fields after the device record, in their order.
-    TMemoryStream tail(stream.Data());
+    TMemoryStream tail(record.Stream.Data());
     TReader fields(tail);
     auto reference = NewDevice(QStringLiteral("TLabJack_U3"));
     reference->TIOInterface::readFromStream(tail, fields);
@@ -403,20 +397,14 @@ TEST_F(LabJackUD, RecordsKeepTheSettingsAndAFirstVersionUE9TakesItsAddressFromTh
     ue9.Address = QStringLiteral("3");
     ue9.Settings = Timers(5, true, false, 1);
     ue9.Settings.Modes[4] = 8;
-    TMemoryStream stream;
-    TWriter writer(stream);
-    device->writeToStream(stream, writer);
+    TRecordCopy record(*device);
     {
-      TMemoryStream bytes(stream.Data());
+      TMemoryStream bytes(record.Stream.Data());
       TReader reader(bytes);
       EXPECT_EQ(reader.ReadString(), "LabJack UE9^2");
     }
-    auto copy = NewDevice(QStringLiteral("TLabJack_UE9_Timer_Counter"));
-    TMemoryStream bytes(stream.Data());
-    TReader reader(bytes);
-    copy->readFromStream(bytes, reader);
-    EXPECT_EQ(reader.Remaining(), 0);
-    auto& back = dynamic_cast<TLabJack_UE9_Timer_Counter&>(*copy);
+    EXPECT_EQ(record.Reader.Remaining(), 0);
+    auto& back = dynamic_cast<TLabJack_UE9_Timer_Counter&>(*record.Device);
     EXPECT_EQ(back.Address, "3");
     EXPECT_EQ(back.Settings.Timers, 5);
     EXPECT_EQ(back.Settings.Modes[4], 8);
@@ -426,14 +414,9 @@ TEST_F(LabJackUD, RecordsKeepTheSettingsAndAFirstVersionUE9TakesItsAddressFromTh
   auto old = NewDevice(QStringLiteral("TLabJack_UE9"));
   old->StreamVersion = 1;
   old->BaseAddress = 12;
-  TMemoryStream stream;
-  TWriter writer(stream);
-  old->TIOInterface::writeToStream(stream, writer);
-  auto copy = NewDevice(QStringLiteral("TLabJack_UE9"));
-  TMemoryStream bytes(stream.Data());
-  TReader reader(bytes);
-  copy->readFromStream(bytes, reader);
-  EXPECT_EQ(reader.Remaining(), 0);
+  const QByteArray record =
+      RecordBytes([&](TStream& s, TWriter& w) { old->TIOInterface::writeToStream(s, w); });
+  auto copy = ReadNewDevice(QStringLiteral("TLabJack_UE9"), record);
   EXPECT_EQ(dynamic_cast<TLabJack_UE9&>(*copy).Address, "12");
   EXPECT_EQ(copy->StreamVersion, 2) << "written as the second version again";
 }

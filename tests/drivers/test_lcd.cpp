@@ -221,15 +221,10 @@ TEST_F(Lcd, TheRecordKeepsTypeScreensAndStopFlagAndRefusesAnUnknownType) {
   EXPECT_EQ(copy->OutputCount, 11);
 
   // The fields after the device record: type (Integer), 256 screens, flag, reserved 0.
-  TMemoryStream stream;
-  TWriter writer(stream);
-  lcd.writeToStream(stream, writer);
-  QByteArray bytes = stream.Data();
+  QByteArray bytes = DeviceRecord(lcd);
   EXPECT_TRUE(bytes.endsWith(QByteArray("\x09\x02\x00", 3)));
-  TMemoryStream head;
-  TWriter headWriter(head);
-  lcd.TIOInterface::writeToStream(head, headWriter);
-  const qsizetype typeAt = head.Data().size();
+  const qsizetype typeAt =
+      RecordBytes([&](TStream& s, TWriter& w) { lcd.TIOInterface::writeToStream(s, w); }).size();
   EXPECT_EQ(bytes.mid(typeAt, 2), QByteArray("\x02\x0C", 2));
   bytes[typeAt + 1] = 13;
   auto damaged = NewDevice(QStringLiteral("TLCD"));

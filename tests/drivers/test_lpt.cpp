@@ -58,8 +58,7 @@ TEST_F(Lpt, OneExchangeWritesDataAndControlAndReadsStatus) {
     TDeviceHarness h(QStringLiteral("TLPTInterface"));
     ASSERT_EQ(h.Hardware().InputCount, 11);
     ASSERT_EQ(h.Hardware().OutputCount, 5);
-    h.Device().BaseAddress = c.Base;
-    h.Device().PropagateBaseAddress();
+    h.SetBase(c.Base);
     for (size_t i = 0; i < c.Outputs.size(); ++i) h.Bench.Set(int32_t(i), c.Outputs[i]);
     h.Start();
     TSimulatedPorts* sim = SimulatedPorts();
@@ -77,8 +76,7 @@ TEST_F(Lpt, ExactlyTheFourRegistersAreGrantedAtStartAndStatusFollowsEveryCycle) 
   TLptModel model(0x3BC);
   model.Status = {0x08, 0x10, 0x80};
   TDeviceHarness h(QStringLiteral("TLPTInterface"));
-  h.Device().BaseAddress = 0x3BC;
-  h.Device().PropagateBaseAddress();
+  h.SetBase(0x3BC);
   h.Start();
   EXPECT_TRUE(PortGranted(0x3BC) && PortGranted(0x3BF));
   EXPECT_FALSE(PortGranted(0x3BB) || PortGranted(0x3C0));

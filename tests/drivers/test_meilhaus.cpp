@@ -57,24 +57,6 @@ std::string Call(const char* name, T... args) {
   return name + ("(" + parts.join(',') + ")").toStdString();
 }
 
-// A record's bytes as written.
-QByteArray Bytes(const std::function<void(TStream&, TWriter&)>& write) {
-  TMemoryStream stream;
-  TWriter writer(stream);
-  write(stream, writer);
-  return stream.Data();
-}
-
-// A device read back from its record; the record must be read to its end.
-std::unique_ptr<TIOInterface> ReadBack(const QString& className, const QByteArray& record) {
-  auto copy = NewDevice(className);
-  TMemoryStream stream(record);
-  TReader reader(stream);
-  copy->readFromStream(stream, reader);
-  EXPECT_EQ(reader.Remaining(), 0) << "record not read to its end";
-  return copy;
-}
-
 // The hardware component takes the device's look again after a test changed its ports.
 void Relook(TDeviceHarness& h) { h.Hardware().AttachDevice(std::move(h.Hardware().Device)); }
 
@@ -460,8 +442,8 @@ TEST_F(Meilhaus, RecordsKeepLettersDirectionsAndCounterSettingsAfterThePortRecor
     auto& card = dynamic_cast<TME4600&>(*device);
     static_cast<TME4600DPort&>(*card.Ports[3]).SetDirection(1);
     card.RebuildPinList();
-    const QByteArray record = Bytes([&](TStream& s, TWriter& w) { card.writeToStream(s, w); });
-    EXPECT_EQ(record, Bytes([&](TStream& s, TWriter& w) {
+    const QByteArray record = DeviceRecord(card);
+    EXPECT_EQ(record, RecordBytes([&](TStream& s, TWriter& w) {
                 card.TIOPort::writeToStream(s, w);
                 card.Ports[0]->TIOPort::writeToStream(s, w);
                 card.Ports[1]->TIOPort::writeToStream(s, w);
@@ -470,15 +452,14 @@ TEST_F(Meilhaus, RecordsKeepLettersDirectionsAndCounterSettingsAfterThePortRecor
                   w.WriteInteger(p == 3 ? 1 : 0);
                 }
               }));
-    auto copy = ReadBack(QStringLiteral("TME4600"), record);
+    auto copy = ReadNewDevice(QStringLiteral("TME4600"), record);
     EXPECT_FALSE(copy->Ports[3]->IsInputPort);
     EXPECT_EQ(copy->Ports[3]->Name, QStringLiteral("Port B (Ausgang)"));
     // A damaged direction is a new port's input; more channels than the card has keep 32.
     for (int i = 0; i < 36; ++i) card.Ports[0]->AddPin("x", "x", 0, 5, true);
     static_cast<TME4600DPort&>(*card.Ports[4]).Direction = 7;
     card.RebuildPinList();
-    copy = ReadBack(QStringLiteral("TME4600"),
-                    Bytes([&](TStream& s, TWriter& w) { card.writeToStream(s, w); }));
+    copy = ReadNewDevice(QStringLiteral("TME4600"), DeviceRecord(card));
     EXPECT_TRUE(copy->Ports[4]->IsInputPort);
     EXPECT_EQ(copy->Ports[4]->Name, QStringLiteral("Port C (Eingang)"));
     EXPECT_EQ(copy->Ports[0]->Pins.size(), 32u);
@@ -506,14 +487,14 @@ TEST_F(Meilhaus, RecordsKeepLettersDirectionsAndCounterSettingsAfterThePortRecor
     auto* me8100 = dynamic_cast<TME8100DIOPort*>(&card.Port());
     if (me8100) me8100->SinkSource = 1;
     card.Port().Letter = l.Stored;
-    const QByteArray record = Bytes([&](TStream& s, TWriter& w) { card.writeToStream(s, w); });
-    EXPECT_EQ(record, Bytes([&](TStream& s, TWriter& w) {
+    const QByteArray record = DeviceRecord(card);
+    EXPECT_EQ(record, RecordBytes([&](TStream& s, TWriter& w) {
                 card.TIOPort::writeToStream(s, w);
                 card.Port().TIOPort::writeToStream(s, w);
                 w.WriteString(QString(l.Stored));
                 if (me8100) w.WriteInteger(1);
               }));
-    auto copy = ReadBack(className, record);
+    auto copy = ReadNewDevice(className, record);
     auto& port = dynamic_cast<TMEDigitalCard&>(*copy).Port();
     EXPECT_EQ(port.Letter, l.Read);
     EXPECT_EQ(port.PortNumber(), l.PortNumber);
@@ -526,12 +507,12 @@ TEST_F(Meilhaus, RecordsKeepLettersDirectionsAndCounterSettingsAfterThePortRecor
     auto device = NewDevice(QStringLiteral("TME8254"));
     auto& counter = dynamic_cast<TME8254&>(*device);
     counter.Settings = {2, 17, 4, 3};
-    const QByteArray record = Bytes([&](TStream& s, TWriter& w) { counter.writeToStream(s, w); });
-    EXPECT_EQ(record, Bytes([&](TStream& s, TWriter& w) {
+    const QByteArray record = DeviceRecord(counter);
+    EXPECT_EQ(record, RecordBytes([&](TStream& s, TWriter& w) {
                 counter.TIOInterface::writeToStream(s, w);
                 for (int v : {2, 17, 4, 3}) w.WriteInteger(v);
               }));
-    auto copy = ReadBack(QStringLiteral("TME8254"), record);
+    auto copy = ReadNewDevice(QStringLiteral("TME8254"), record);
     const TME8254Settings& read = dynamic_cast<TME8254&>(*copy).Settings;
     EXPECT_EQ(read.CardKind, 2);
     EXPECT_EQ(read.Counter, 17);

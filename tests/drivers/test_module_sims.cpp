@@ -66,10 +66,12 @@ TEST(ModuleSims, RelayCardsAreOnlyWritten) {
   b.Start();
   b.Outputs(0, 8, 0x81);
   b.Exchange();
-  b.Stop();
+  // The port stays open until the simulator has read everything: closing the line's last
+  // handle may drop what is still buffered on the way.
   QElapsedTimer t;
   t.start();
   const QByteArray want = Hex("01010000") + Hex("03018183");
   while (sim.Log() != want && t.elapsed() < 5000) QThread::msleep(10);
+  b.Stop();
   EXPECT_EQ(sim.Log().toHex(), want.toHex());
 }

@@ -402,11 +402,6 @@ TEST_F(OpenLayers, WithoutItsLibraryTheDialogWarnsAndOpensWithoutBoards) {
   // Once as the rows are made and once as the dialog shows.
   script.ExpectMessage(QStringLiteral("Data Translation"), IDOK)
       .ExpectMessage(QStringLiteral("Data Translation"), IDOK);
-  int boards = 0;
-  h.Configure([&](TDefault_Dlg* d) {
-    boards = RowsOf<TComboProp>(d).at(0)->Ed()->Combo->count();
-    d->reject();
-  });
-  EXPECT_EQ(boards, 1) << "only Kein";
+  EXPECT_EQ(OfferedBoards(h).size(), 1) << "only Kein";
   EXPECT_EQ(Joined(Fake.Calls()), "");
 }

@@ -14,10 +14,7 @@ namespace {
 
 class PlugInCards : public PortCardTest {};
 
-struct TCard {
-  const char* Legacy;
-  const char* Class;
-  int32_t Inputs, Outputs;  // of the hardware component
+struct TCard : TLegacyName {
   const char* Prefix;
   const char* Label;
   uint16_t Span;   // ports granted from the base on
@@ -25,17 +22,17 @@ struct TCard {
 };
 
 const TCard kCards[] = {
-    {"TBTPCI_Digital", "TPCIDigitalkarte", 16, 16, "PCI-D-", "Kolter PCI-Digital", 6, 5},
-    {"TBTPCI_Analog", "TPCIAnalogkarte", 5, 17, "PCI-A-", "Kolter PCI-Analog", 61, 10},
-    {"TBTCounter1", "TCounter1", 3, 3, "CNT", "CNT", 256, 16777215},
-    {"TBTDAC416", "TDAC416", 6, 0, "DA", "PCI-DAC 416/412", 81, 0},
-    {"TBTDAC4", "TDAC4", 4, 0, "DAC4-", "DAC-4", 9, 0},
-    {"TBTADGVT", "TADGVT", 0, 16, "ADGVT-", "Kolter - ADGVT 12/16 Bit", 2, 10},
-    {"TBTAD12", "TAD12LC", 0, 24, "AD12-", "Kolter - AD12LC", 8, 5},
-    {"TBTOpto_3", "TOpto3", 16, 16, "Opto3-", "Kolter - Opto3", 7, 5},
-    {"TBTADA16_2", "TADA162", 8, 8, "ADA16-", "ELV ADA 16-2", 7, 2},
-    {"TBTADA8", "TADA8", 8, 8, "ADA8-", "ELV - ADA 8", 7, 2.55L},
-    {"TBTPIO32", "TPIO32", 32, 32, "PIO-", "ELV-PIO-32", 5, 5},
+    {{"TBTPCI_Digital", "TPCIDigitalkarte", 16, 16}, "PCI-D-", "Kolter PCI-Digital", 6, 5},
+    {{"TBTPCI_Analog", "TPCIAnalogkarte", 5, 17}, "PCI-A-", "Kolter PCI-Analog", 61, 10},
+    {{"TBTCounter1", "TCounter1", 3, 3}, "CNT", "CNT", 256, 16777215},
+    {{"TBTDAC416", "TDAC416", 6, 0}, "DA", "PCI-DAC 416/412", 81, 0},
+    {{"TBTDAC4", "TDAC4", 4, 0}, "DAC4-", "DAC-4", 9, 0},
+    {{"TBTADGVT", "TADGVT", 0, 16}, "ADGVT-", "Kolter - ADGVT 12/16 Bit", 2, 10},
+    {{"TBTAD12", "TAD12LC", 0, 24}, "AD12-", "Kolter - AD12LC", 8, 5},
+    {{"TBTOpto_3", "TOpto3", 16, 16}, "Opto3-", "Kolter - Opto3", 7, 5},
+    {{"TBTADA16_2", "TADA162", 8, 8}, "ADA16-", "ELV ADA 16-2", 7, 2},
+    {{"TBTADA8", "TADA8", 8, 8}, "ADA8-", "ELV - ADA 8", 7, 2.55L},
+    {{"TBTPIO32", "TPIO32", 32, 32}, "PIO-", "ELV-PIO-32", 5, 5},
 };
 
 }  // namespace
@@ -43,11 +40,8 @@ const TCard kCards[] = {
 TEST_F(PlugInCards, OlderComponentNamesLoadTheCards) {
   for (const TCard& c : kCards) {
     SCOPED_TRACE(c.Legacy);
-    auto hw = TBTHardware::CreateFor(QString::fromLatin1(c.Legacy));
-    ASSERT_TRUE(hw->Device);
-    EXPECT_EQ(hw->Device->ClassName(), c.Class);
-    EXPECT_EQ(hw->InputCount, c.Inputs);
-    EXPECT_EQ(hw->OutputCount, c.Outputs);
+    std::unique_ptr<TBTHardware> hw;
+    ASSERT_NO_FATAL_FAILURE(hw = LoadLegacy(c));
     EXPECT_EQ(hw->Prefix, c.Prefix);
     EXPECT_EQ(hw->BodyLabel, c.Label);
   }

@@ -229,20 +229,15 @@ TEST_F(Pmd1208, TheRecordStartsWithTheModeAndReadsBackItsPins) {
     device->Ports[0]->Pins[2]->Description = QStringLiteral("Probe");
     device->BaseAddress = 3;
     device->PropagateBaseAddress();
-    TMemoryStream stream;
-    TWriter writer(stream);
-    device->writeToStream(stream, writer);
+    TRecordCopy record(*device);
     {
-      TMemoryStream bytes(stream.Data());
+      TMemoryStream bytes(record.Stream.Data());
       TReader reader(bytes);
       EXPECT_TRUE(reader.ReadBoolean()) << "Differential comes first";
       EXPECT_TRUE(reader.ReadString().startsWith(device->Name + QLatin1Char('^')));
     }
-    auto copy = NewDevice(className);
-    TMemoryStream bytes(stream.Data());
-    TReader reader(bytes);
-    copy->readFromStream(bytes, reader);
-    EXPECT_EQ(reader.Remaining(), 0);
+    EXPECT_EQ(record.Reader.Remaining(), 0);
+    const auto& copy = record.Device;
     EXPECT_TRUE(dynamic_cast<TPMDModeDevice&>(*copy).Differential);
     ASSERT_EQ(copy->Ports[0]->Pins.size(), 4u);
     EXPECT_EQ(copy->Ports[0]->Pins[2]->Params[1], 6);

@@ -117,8 +117,7 @@ TEST_F(PmdFamily, Pmd1008PortCWritesItsHalvesSeparately) {
 TEST_F(PmdFamily, TwoPmd1008NeverExchangeAtOnceAndAnErrorLeavesNoLock) {
   TDeviceHarness first(QStringLiteral("TPMD1008"));
   TDeviceHarness second(QStringLiteral("TPMD1008"));
-  second.Device().BaseAddress = 1;
-  second.Device().PropagateBaseAddress();
+  second.SetBase(1);
   first.Start();
   second.Start();
   Take();

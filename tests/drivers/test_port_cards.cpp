@@ -34,20 +34,6 @@ using TLog = std::vector<TAccess>;
 
 class PortCards : public PortCardTest {
  protected:
-  static void At(TDeviceHarness& h, uint16_t base) {
-    h.Device().BaseAddress = base;
-    h.Device().PropagateBaseAddress();
-  }
-  // What the action does to the registers.
-  template <class F>
-  static TLog Logged(F&& action) {
-    TSimulatedPorts* sim = SimulatedPorts();
-    sim->Log.clear();
-    sim->LogAccesses = true;
-    action();
-    sim->LogAccesses = false;
-    return sim->Log;
-  }
   static std::vector<double> Inputs(TDeviceHarness& h, int32_t count) {
     std::vector<double> v;
     for (int32_t i = 0; i < count; ++i) v.push_back(double(h.DeviceInput(i)));
@@ -153,7 +139,7 @@ TEST_F(PortCards, Ppi8255DirectionsApplyInTheDialogAndSurviveADialogDuringARun) 
 TEST_F(PortCards, ClockedPortsTransferOnlyOnAFallingClockEdge) {
   {
     TDeviceHarness h(QStringLiteral("TwPort"));
-    At(h, 0x378);
+    h.SetBase(0x378);
     ASSERT_EQ(h.Hardware().InputCount, 9);
     ASSERT_EQ(h.Hardware().OutputCount, 0);
     EXPECT_EQ(h.Hardware().Inputs[8].Name(), "|CK");
@@ -168,7 +154,7 @@ TEST_F(PortCards, ClockedPortsTransferOnlyOnAFallingClockEdge) {
     h.Stop();
   }
   TDeviceHarness h(QStringLiteral("TrPort16"));
-  At(h, 0x0FF);
+  h.SetBase(0x0FF);
   ASSERT_EQ(h.Hardware().InputCount, 1);
   ASSERT_EQ(h.Hardware().OutputCount, 16);
   EXPECT_EQ(h.Hardware().Inputs[0].Name(), "|CK");
@@ -188,7 +174,7 @@ TEST_F(PortCards, ClockedPortsTransferOnlyOnAFallingClockEdge) {
   EXPECT_EQ(Inputs(h, 16), expected) << "without an edge the outputs keep their values";
   h.Stop();
   // 00FE: the edge is taken, the port never touched.
-  At(h, 0xFE);
+  h.SetBase(0xFE);
   h.Start();
   h.Bench.Set(0, 5.0);
   h.Exchange();
@@ -248,7 +234,7 @@ TEST_F(PortCards, Csi7001LatchesRelaysAndShiftsTheOptoInputsInEightBits) {
   TDeviceHarness h(QStringLiteral("TCSI7001"));
   ASSERT_EQ(h.Hardware().InputCount, 8);
   ASSERT_EQ(h.Hardware().OutputCount, 8);
-  At(h, 0x378);
+  h.SetBase(0x378);
   h.Bench.SetBits(0, 8, 0x05);
   h.Start();
   const TLog log = Logged([&] { h.Exchange(); });
@@ -273,7 +259,7 @@ TEST_F(PortCards, ElvAnalyserAlternatesInputScanAndOutputHandshake) {
   TDeviceHarness h(QStringLiteral("TELVAnalyser"));
   ASSERT_EQ(h.Hardware().InputCount, 12);
   ASSERT_EQ(h.Hardware().OutputCount, 12);
-  At(h, 0x378);
+  h.SetBase(0x378);
   h.Bench.SetBits(0, 12, 0x801);
   // The start already waits: the run's callback is there before it, as in a real run.
   h.Hardware().SetWaitCallback([] { TComponentBench::Advance(1); });
@@ -310,7 +296,7 @@ TEST_F(PortCards, WatchdogCardIsRefreshedEveryFiveMillisecondsAcrossTheTickWrap)
   TDeviceHarness h(QStringLiteral("TWatchdogRel"));
   ASSERT_EQ(h.Hardware().InputCount, 8);
   ASSERT_EQ(h.Hardware().OutputCount, 4);
-  At(h, 0x378);
+  h.SetBase(0x378);
   h.Bench.SetBits(0, 8, 0x81);
   // Start just before the 32-bit tick count wraps.
   TComponentBench::Clock().TickCount = 0xFFFFFFF4u;  // a write lands at FFFFFFFAh
@@ -339,7 +325,7 @@ TEST_F(PortCards, WatchdogCardIsRefreshedEveryFiveMillisecondsAcrossTheTickWrap)
   h.Stop();
   // 00FF is a port, 00FE none.
   for (auto [base, touched] : {std::pair{uint16_t(0xFF), true}, std::pair{uint16_t(0xFE), false}}) {
-    At(h, base);
+    h.SetBase(base);
     h.Start();
     TComponentBench::Advance(10);
     EXPECT_EQ(Logged([&] { h.Exchange(); }).empty(), !touched) << base;
@@ -417,7 +403,7 @@ TEST_F(PrinterRelay, NoPrinterPortANoneAnswerAndAStalledReaderNeverHoldTheCycle)
   h.Device().BuildInfoLines();
   EXPECT_EQ(h.Device().InfoLines, QStringList{"LPT-Relaiskarte: keine"});
   // A reader that never reads: the FIFO is full, the write gives up at once.
-  At(h, 2);
+  h.SetBase(2);
   const int filler = ::open(QFile::encodeName(Fifo).constData(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(filler, 0);
   const QByteArray block(4096, 'x');
@@ -437,7 +423,7 @@ TEST_F(PrinterRelay, NoPrinterPortANoneAnswerAndAStalledReaderNeverHoldTheCycle)
   ini.WriteString(QStringLiteral("Printers"), QStringLiteral("LPT3"), Exe.Path(QStringLiteral("none/lp2")));
   ASSERT_TRUE(ini.UpdateFile());
   for (uint16_t lpt : {2, 3}) {
-    At(h, lpt);
+    h.SetBase(lpt);
     h.Start();
     h.Bench.SetDigital(2, lpt == 2);
     h.Exchange(2);
@@ -449,35 +435,23 @@ TEST_F(PrinterRelay, NoPrinterPortANoneAnswerAndAStalledReaderNeverHoldTheCycle)
 // --- older names and records ---
 
 TEST_F(PortCards, OlderComponentNamesLoadTheseDevices) {
-  struct Case {
-    const char* Legacy;
-    const char* Class;
-    int32_t Inputs, Outputs;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<TLegacyName> cases = {
       {"TBTChip8255", "T8255Interface", 12, 12}, {"TBTPort_R", "TrPort", 1, 8},
       {"TBTPort_W", "TwPort", 9, 0},             {"TBTPort16_R", "TrPort16", 1, 16},
       {"TBTPort16_W", "TwPort16", 17, 0},        {"TBTRelaiskarte", "TRelaiskarte", 8, 0},
       {"TBTCSI7001", "TCSI7001", 8, 8},          {"TBTELV_Analyzer", "TELVAnalyser", 12, 12},
       {"TBTWatchdogRelaiskarte", "TWatchdogRel", 8, 4},
   };
-  for (const Case& c : cases) {
+  for (const TLegacyName& c : cases) {
     SCOPED_TRACE(c.Legacy);
-    auto hw = TBTHardware::CreateFor(QString::fromLatin1(c.Legacy));
-    ASSERT_TRUE(hw->Device);
-    EXPECT_EQ(hw->Device->ClassName(), c.Class);
-    EXPECT_EQ(hw->InputCount, c.Inputs);
-    EXPECT_EQ(hw->OutputCount, c.Outputs);
+    ASSERT_NO_FATAL_FAILURE(LoadLegacy(c));
   }
 }
 
 TEST_F(PortCards, RecordsPutTheirOwnFieldsAfterTheDeviceRecord) {
   // 8255: the control word follows the groups as an Integer (tag 3, two bytes).
   auto card = NewDevice(QStringLiteral("T8255Interface"));
-  TMemoryStream stream;
-  TWriter writer(stream);
-  card->writeToStream(stream, writer);
-  QByteArray bytes = stream.Data();
+  QByteArray bytes = DeviceRecord(*card);
   EXPECT_TRUE(bytes.endsWith(QByteArray("\x03\x8A\x00", 3)));
   bytes.chop(3);
   bytes.append(QByteArray("\x03\x9B\x00", 3));
@@ -522,7 +496,7 @@ TEST_F(PortCards, RandomAnswersGiveOnlyLevelsAndNeverHoldTheCycle) {
   for (const char* name : {"T8255Interface", "TrPort", "TCSI7001", "TELVAnalyser", "TWatchdogRel"}) {
     SCOPED_TRACE(name);
     TDeviceHarness h(QString::fromLatin1(name));
-    At(h, 0x300);
+    h.SetBase(0x300);
     h.Hardware().SetWaitCallback([] { TComponentBench::Advance(1); });
     h.Start();
     for (int32_t i = 0; i < 20; ++i) {

@@ -60,9 +60,7 @@ TEST(RelayCards, ConradCardCountIsClampedAndFollowsTheDialogUntilCancel) {
   TDeviceHarness h(QStringLiteral("TSerRelais"));
   auto& dialogCards = h.DeviceAs<TSerRelais>();
   const int32_t result = h.Configure([&](TDefault_Dlg* d) {
-    TSpinProp* row = nullptr;
-    for (auto& prop : d->Props->Props)
-      if (auto* spin = dynamic_cast<TSpinProp*>(prop.get())) row = spin;
+    TSpinProp* row = LastRowOf<TSpinProp>(d);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->Caption, "Karten");
     row->Ed()->Spin->setValue(4);
@@ -109,9 +107,7 @@ TEST(RelayCards, K8056FramesCarryTheAddressAndATwosComplementAndWaitWithCycles) 
   auto& k8056 = b.Device<TK8056>();
   k8056.RunMode = true;
   b.Harness.Configure([](TDefault_Dlg* d) {
-    TSpinProp* row = nullptr;
-    for (auto& prop : d->Props->Props)
-      if (auto* spin = dynamic_cast<TSpinProp*>(prop.get())) row = spin;
+    TSpinProp* row = LastRowOf<TSpinProp>(d);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->Caption, "Adresse (Karte)");
     row->Ed()->Spin->setValue(9);

@@ -93,10 +93,8 @@ TEST_F(RoboInterface, TheDialogListsTheInterfacesByTheirLongNames) {
   h.Configure([](TDefault_Dlg* d) {
     const auto rows = RowsOf<TComboProp>(d);
     ASSERT_EQ(rows.size(), 1u);
-    QStringList items;
-    const QComboBox& combo = *rows[0]->Ed()->Combo;
-    for (int i = 0; i < combo.count(); ++i) items << combo.itemText(i);
-    EXPECT_EQ(Joined(items), "Kein | Interface #1-ROBO Interface 1 | Interface #2-");
+    EXPECT_EQ(Joined(ItemTexts(*rows[0]->Ed()->Combo)),
+              "Kein | Interface #1-ROBO Interface 1 | Interface #2-");
     rows[0]->Ed()->Combo->setCurrentIndex(2);
     d->OKBtn->click();
   });

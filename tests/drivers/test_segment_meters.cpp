@@ -11,13 +11,7 @@
 #include "tests/drivers/meter_line.h"
 
 TEST(SegmentDecoders, Vc820ShowsDigitsPointsSignUnitsAndOverload) {
-  struct Case {
-    QByteArray Frame;
-    bool Valid;
-    double Value;
-    const char* Display;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<TReadingCase> cases = {
       {Vc820Frame({1, 2, 3, 4}, {13, 29}), true, -1.234, "-1.234 "},
       {Vc820Frame({1, 2, 3, 4}, {13, 29, 85, 102}), true, -0.001234, "-1.234 mV"},
       {Vc820Frame({1, 2, 3, 4}, {13, 29, 85, 102, 5}), true, -0.001234, "AC -1.234 mV"},
@@ -28,7 +22,7 @@ TEST(SegmentDecoders, Vc820ShowsDigitsPointsSignUnitsAndOverload) {
       {Vc820Frame({1, 2, 3, 4}, {}, 0xE7), false, 0, ""},
       {Vc820Frame({1, 2, 3, 4}, {}).left(13), false, 0, ""},
   };
-  for (const Case& c : cases) {
+  for (const TReadingCase& c : cases) {
     const TMeterReading r = DecodeVC8x0(c.Frame);
     EXPECT_EQ(r.Valid, c.Valid) << c.Display;
     if (!c.Valid) continue;

@@ -105,8 +105,7 @@ TEST_F(UsbDrav, PinsMapOntoTheChipsDataLinesAndWriteOnChange) {
   TDeviceHarness h(QStringLiteral("TUSBDRAV"));
   ASSERT_EQ(h.Hardware().InputCount, 9);
   h.Bench.SetBits(0, 9, 0);
-  h.Device().BaseAddress = 4;
-  h.Device().PropagateBaseAddress();
+  h.SetBase(4);
   EXPECT_EQ(CallsDuring(fake, [&] { h.Start(); }), "CH341OpenDevice(4)");
   int64_t waited = 0;
   // All low: written all the same at the first exchange.
@@ -157,8 +156,7 @@ TEST_F(Ch341, OperationsPassTheirArgumentsAndShowTheirResults) {
   ASSERT_EQ(h.Hardware().InputCount, 6);
   ASSERT_EQ(h.Hardware().OutputCount, 6);
   h.Bench.SetBits(0, 6, 0);
-  h.Device().BaseAddress = 1;
-  h.Device().PropagateBaseAddress();
+  h.SetBase(1);
   EXPECT_EQ(CallsDuring(fake, [&] { h.Start(); }), "CH341OpenDevice(1)");
   // A rising edge runs nothing; the falling one runs once, also when held low.
   h.Bench.Set(kClk, 5);

@@ -19,8 +19,7 @@ template <class M>
 class TVModulRun : public TClockedLine<M> {
  public:
   explicit TVModulRun(const char* device, uint16_t com = 5) : H(QString::fromLatin1(device)) {
-    H.Device().BaseAddress = com;
-    H.Device().PropagateBaseAddress();
+    H.SetBase(com);
   }
   TModuleLine<M>& Start() {
     H.Start();
@@ -114,9 +113,7 @@ TEST(VModulAD, TheRangeCodeStandsBeforeTheRecordAndScalesEveryPin) {
   TVModulRun<TVModulADModule> run("TVModulAD");
   auto& ad = run.H.DeviceAs<TVModulAD>();
   const int32_t ok = run.H.Configure([](TDefault_Dlg* d) {
-    TComboProp* range = nullptr;  // the last drop-down row
-    for (auto& prop : d->Props->Props)
-      if (auto* combo = dynamic_cast<TComboProp*>(prop.get())) range = combo;
+    TComboProp* range = LastRowOf<TComboProp>(d);
     ASSERT_TRUE(range);
     range->Ed()->Combo->setCurrentIndex(5);
     d->OKBtn->click();

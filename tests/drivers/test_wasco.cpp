@@ -243,12 +243,7 @@ TEST_F(Wasco, BadAnswersOfTheLibraryKeepTheBoardListBounded) {
   // Every board number reported, each record without a terminating zero.
   Fake.Script("wasco_getBoardInfo", 0);
   Fake.Script("record fill", 'A');
-  QStringList boards;
-  h.Configure([&](TDefault_Dlg* d) {
-    QComboBox* combo = RowsOf<TComboProp>(d)[0]->Ed()->Combo;
-    for (int i = 0; i < combo->count(); ++i) boards << combo->itemText(i);
-    d->reject();
-  });
+  const QStringList boards = OfferedBoards(h);
   ASSERT_EQ(boards.size(), 256) << "Kein and 255 boards";
   EXPECT_EQ(boards[255], QString(336, QLatin1Char('A'))) << "the text ends with its record";
   EXPECT_EQ(Fake.Calls().size(), 255);
@@ -259,11 +254,6 @@ TEST_F(Wasco, WithoutItsLibraryTheDialogWarnsAndOffersNoBoard) {
   TLibraryMissing missing(wasco::Unload);
   TDialogScript script;
   script.ExpectMessage(QStringLiteral("Wasco"), IDOK);
-  int boards = 0;
-  h.Configure([&](TDefault_Dlg* d) {
-    boards = RowsOf<TComboProp>(d).at(0)->Ed()->Combo->count();
-    d->reject();
-  });
-  EXPECT_EQ(boards, 1) << "only Kein";
+  EXPECT_EQ(OfferedBoards(h).size(), 1) << "only Kein";
   EXPECT_EQ(Joined(Fake.Calls()), "");
 }

@@ -4,10 +4,11 @@
 // and a library can be made missing for one test.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "core/property_dialog.h"
 #include "platform/dynlib.h"
@@ -63,11 +64,19 @@ inline std::string CallsDuring(TFakeControl& fake, const std::function<void()>& 
   return Joined(fake.Calls().mid(before));
 }
 
-// The dialog's rows of one kind, in order.
-template <class TRow>
-std::vector<TRow*> RowsOf(TDefault_Dlg* dialog) {
-  std::vector<TRow*> rows;
-  for (auto& prop : dialog->Props->Props)
-    if (auto* row = dynamic_cast<TRow*>(prop.get())) rows.push_back(row);
-  return rows;
+// The entries of a drop-down list, in order.
+inline QStringList ItemTexts(const QComboBox& combo) {
+  QStringList items;
+  for (int i = 0; i < combo.count(); ++i) items << combo.itemText(i);
+  return items;
+}
+
+// The boards the device's dialog offers in its first drop-down row; the dialog is cancelled.
+inline QStringList OfferedBoards(TDeviceHarness& h) {
+  QStringList boards;
+  h.Configure([&](TDefault_Dlg* d) {
+    boards = ItemTexts(*RowsOf<TComboProp>(d).at(0)->Ed()->Combo);
+    d->reject();
+  });
+  return boards;
 }

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/port_io.h"
 #include "platform/serial_line.h"
+#include "tests/fakes/register_model.h"
 
 enum class TEdge : uint8_t { DtrUp, DtrDown, RtsUp, RtsDown, BreakUp, BreakDown, Byte };
 
@@ -82,11 +83,9 @@ class TModuleLine : public TSimulatedLine, public M {
 
 // A module behind the UART registers base .. base + 7 of the simulated port map.
 template <class M>
-class TModuleUart : public TPortModel, public M {
+class TModuleUart : public TRegisterModel, public M {
  public:
-  explicit TModuleUart(uint16_t base) : Base(base) {
-    SimulatedPorts()->Attach(base, uint16_t(base + 7), this);
-  }
+  explicit TModuleUart(uint16_t base) : TRegisterModel(base, 8) {}
   uint8_t Read(uint16_t port) override {
     switch (port - Base) {
       case 3: return Lcr;
@@ -106,7 +105,6 @@ class TModuleUart : public TPortModel, public M {
     uint8_t Value;
     bool operator==(const TWrite&) const = default;
   };
-  uint16_t Base;
   uint8_t Lcr = 0, Mcr = 0;
   std::vector<TWrite> Writes;
 };

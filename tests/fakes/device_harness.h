@@ -12,6 +12,7 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 #include "core/property_dialog.h"
 #include "io/hardware_component.h"
@@ -19,19 +20,36 @@
 #include "tests/core/property_dialog_modal.h"
 #include "tests/support/component_bench.h"
 
-// The device record as the hardware component writes it, after its own fields and class name.
-inline QByteArray DeviceRecord(TIOInterface& device) {
+// The bytes write puts into a fresh stream.
+inline QByteArray RecordBytes(const std::function<void(TStream&, TWriter&)>& write) {
   TMemoryStream stream;
   TWriter writer(stream);
-  device.writeToStream(stream, writer);
+  write(stream, writer);
   return stream.Data();
+}
+// Reads record through read, which must take it to its end.
+inline void ReadRecordToEnd(const QByteArray& record,
+                            const std::function<void(TStream&, TReader&)>& read) {
+  TMemoryStream stream(record);
+  TReader reader(stream);
+  read(stream, reader);
+  EXPECT_EQ(reader.Remaining(), 0) << "record not read to its end";
+}
+
+// The device record as the hardware component writes it, after its own fields and class name.
+inline QByteArray DeviceRecord(TIOInterface& device) {
+  return RecordBytes([&](TStream& s, TWriter& w) { device.writeToStream(s, w); });
 }
 // Reads a device record into device, to its end.
 inline void ReadDeviceRecord(TIOInterface& device, const QByteArray& record) {
-  TMemoryStream stream(record);
-  TReader reader(stream);
-  device.readFromStream(stream, reader);
-  EXPECT_EQ(reader.Remaining(), 0) << "record not read to its end";
+  ReadRecordToEnd(record, [&](TStream& s, TReader& r) { device.readFromStream(s, r); });
+}
+// A new device of the class, read from a record to its end.
+inline std::unique_ptr<TIOInterface> ReadNewDevice(const QString& deviceClass,
+                                                   const QByteArray& record) {
+  auto device = NewDevice(deviceClass);
+  ReadDeviceRecord(*device, record);
+  return device;
 }
 
 class TDeviceHarness {
@@ -41,6 +59,11 @@ class TDeviceHarness {
   TComponentBench Bench;
   TBTHardware& Hardware() { return Bench.As<TBTHardware>(); }
   TIOInterface& Device() { return *Hardware().Device; }
+  // Puts the device at a base address, its ports with it.
+  void SetBase(uint16_t base) {
+    Device().BaseAddress = base;
+    Device().PropagateBaseAddress();
+  }
   template <class T>
   T& DeviceAs() {
     auto* d = dynamic_cast<T*>(Hardware().Device.get());

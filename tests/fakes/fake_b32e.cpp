@@ -18,13 +18,9 @@ std::atomic<int> Entered{0};
 }  // namespace
 
 extern "C" int32_t EBOpenCom(int32_t com, int32_t baud, int32_t converter) {
-  FAKE_LOG("EBOpenCom", com, baud, converter);
-  return 0;
+  return fake::Logged("EBOpenCom", com, baud, converter);
 }
-extern "C" int32_t EBCloseCom() {
-  FAKE_LOG("EBCloseCom");
-  return 0;
-}
+extern "C" int32_t EBCloseCom() { return fake::Logged("EBCloseCom"); }
 extern "C" int32_t EBTransmit(int32_t address, int32_t function, int32_t* priority,
                               double* value, int32_t* intValue) {
   FAKE_LOG("EBTransmit", address, function, priority ? *priority : -1, value ? *value : -1.0,
@@ -39,14 +35,8 @@ extern "C" int32_t EBTransmit(int32_t address, int32_t function, int32_t* priori
   if (block) Opened.wait(lock, [ticket] { return Releases > ticket; });
   return 0;
 }
-extern "C" int32_t GetType(int32_t address) {
-  FAKE_LOG("GetType", address);
-  return 0;
-}
-extern "C" int32_t GetUnit(int32_t address) {
-  FAKE_LOG("GetUnit", address);
-  return 0;
-}
+extern "C" int32_t GetType(int32_t address) { return fake::Logged("GetType", address); }
+extern "C" int32_t GetUnit(int32_t address) { return fake::Logged("GetUnit", address); }
 extern "C" int Fake_Entered() { return Entered.load(); }
 extern "C" int Fake_Release() {
   std::lock_guard lock(Latch);

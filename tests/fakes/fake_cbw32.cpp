@@ -61,8 +61,7 @@ uint16_t ToRaw(int range, float volts) {
 }  // namespace
 
 extern "C" int cbSetConfig(int infoType, int board, int devNum, int item, int value) {
-  FAKE_LOG("cbSetConfig", infoType, board, devNum, item, value);
-  return 0;
+  return fake::Logged("cbSetConfig", infoType, board, devNum, item, value);
 }
 
 extern "C" int cbAIn(int board, int channel, int range, uint16_t* raw) {
@@ -95,13 +94,11 @@ extern "C" int cbDBitOut(int board, int portType, int bit, uint16_t value) {
 }
 
 extern "C" int cbDConfigBit(int board, int portType, int bit, int direction) {
-  FAKE_LOG("cbDConfigBit", board, portType, bit, direction);
-  return 0;
+  return fake::Logged("cbDConfigBit", board, portType, bit, direction);
 }
 
 extern "C" int cbDConfigPort(int board, int port, int direction) {
-  FAKE_LOG("cbDConfigPort", board, port, direction);
-  return 0;
+  return fake::Logged("cbDConfigPort", board, port, direction);
 }
 
 extern "C" int cbDIn(int board, int port, uint16_t* value) {

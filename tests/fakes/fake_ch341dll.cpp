@@ -33,8 +33,7 @@ int32_t Read(const char* name, int32_t device, uint8_t* buffer, int32_t* count) 
 }  // namespace
 
 extern "C" int32_t CH341OpenDevice(int32_t device) {
-  FAKE_LOG("CH341OpenDevice", device);
-  return 0;
+  return fake::Logged("CH341OpenDevice", device);
 }
 extern "C" void CH341CloseDevice(int32_t device) { FAKE_LOG("CH341CloseDevice", device); }
 extern "C" int32_t CH341MemWriteAddr0(int32_t d, const char* w, int32_t* n) {

@@ -11,18 +11,9 @@ namespace {
 uint8_t Area[0x100];
 }
 
-extern "C" int32_t InitFtLib() {
-  FAKE_LOG("InitFtLib");
-  return 0;
-}
-extern "C" int32_t CloseFtLib() {
-  FAKE_LOG("CloseFtLib");
-  return 0;
-}
-extern "C" int32_t InitFtUsbDeviceList() {
-  FAKE_LOG("InitFtUsbDeviceList");
-  return 0;
-}
+extern "C" int32_t InitFtLib() { return fake::Logged("InitFtLib"); }
+extern "C" int32_t CloseFtLib() { return fake::Logged("CloseFtLib"); }
+extern "C" int32_t InitFtUsbDeviceList() { return fake::Logged("InitFtUsbDeviceList"); }
 extern "C" int32_t GetAnzFtUsbDevice() {
   FAKE_LOG("GetAnzFtUsbDevice");
   return int32_t(fake::FakeAnswer("GetAnzFtUsbDevice", 1));
@@ -35,17 +26,12 @@ extern "C" int32_t OpenFtUsbDevice(int32_t handle) {
   FAKE_LOG("OpenFtUsbDevice", handle);
   return int32_t(fake::FakeAnswer("OpenFtUsbDevice", handle >= 1000 ? 0 : -1));
 }
-extern "C" int32_t CloseFtDevice(int32_t handle) {
-  FAKE_LOG("CloseFtDevice", handle);
-  return 0;
-}
+extern "C" int32_t CloseFtDevice(int32_t handle) { return fake::Logged("CloseFtDevice", handle); }
 extern "C" int32_t StartFtTransferArea(int32_t handle, int32_t notify) {
-  FAKE_LOG("StartFtTransferArea", handle, notify);
-  return 0;
+  return fake::Logged("StartFtTransferArea", handle, notify);
 }
 extern "C" int32_t StopFtTransferArea(int32_t handle) {
-  FAKE_LOG("StopFtTransferArea", handle);
-  return 0;
+  return fake::Logged("StopFtTransferArea", handle);
 }
 extern "C" uint8_t* GetFtTransferAreaAddress(int32_t handle) {
   FAKE_LOG("GetFtTransferAreaAddress", handle);
@@ -53,8 +39,7 @@ extern "C" uint8_t* GetFtTransferAreaAddress(int32_t handle) {
 }
 extern "C" int32_t SetDistanceSensorMode(int32_t handle, int32_t mode, int32_t t1, int32_t t2,
                                          int32_t s1, int32_t s2, int32_t r1, int32_t r2) {
-  FAKE_LOG("SetDistanceSensorMode", handle, mode, t1, t2, s1, s2, r1, r2);
-  return 0;
+  return fake::Logged("SetDistanceSensorMode", handle, mode, t1, t2, s1, s2, r1, r2);
 }
 extern "C" const char* GetFtShortNameStrg(int32_t handle) {
   FAKE_LOG("GetFtShortNameStrg", handle);

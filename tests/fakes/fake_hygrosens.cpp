@@ -20,17 +20,12 @@ extern "C" int32_t OpenDevice(int32_t index, const char* kind, int32_t a, int32_
   FAKE_LOG("OpenDevice", index, kind, a, b);
   return int32_t(fake::FakeAnswer("OpenDevice", 0xFFFF));
 }
-extern "C" int32_t CloseDevice(int32_t index) {
-  FAKE_LOG("CloseDevice", index);
-  return 0;
-}
+extern "C" int32_t CloseDevice(int32_t index) { return fake::Logged("CloseDevice", index); }
 extern "C" int32_t SetDeviceEnabled(int32_t index, int32_t enabled) {
-  FAKE_LOG("SetDeviceEnabled", index, enabled);
-  return 0;
+  return fake::Logged("SetDeviceEnabled", index, enabled);
 }
 extern "C" int32_t SetDeviceDisabled(int32_t index) {
-  FAKE_LOG("SetDeviceDisabled", index);
-  return 0;
+  return fake::Logged("SetDeviceDisabled", index);
 }
 extern "C" int32_t GetDeviceError(int32_t index) {
   FAKE_LOG("GetDeviceError", index);
@@ -52,17 +47,16 @@ extern "C" int32_t I2C_ReadBlock(int32_t index, int32_t address, uint8_t* buffer
 }
 extern "C" int32_t I2C_WriteBlock(int32_t index, int32_t address, const uint8_t* buffer,
                                   int32_t count) {
-  FAKE_LOG("I2C_WriteBlock", index, address, fake::LoggedBuffer(buffer, count).c_str(), count);
-  return 0;
+  return fake::Logged("I2C_WriteBlock", index, address,
+                      fake::LoggedBuffer(buffer, count).c_str(), count);
 }
 #endif
 
 #ifdef HT_32IO
 extern "C" int32_t PB_WriteBlockInc(int32_t index, int32_t start, const uint8_t* buffer,
                                     int32_t count) {
-  FAKE_LOG("PB_WriteBlockInc", index, start, fake::LoggedBuffer(buffer, count).c_str(),
+  return fake::Logged("PB_WriteBlockInc", index, start, fake::LoggedBuffer(buffer, count).c_str(),
            count);
-  return 0;
 }
 extern "C" int32_t PB_ReadBlockInc(int32_t index, int32_t start, uint8_t* buffer, int32_t count) {
   FAKE_LOG("PB_ReadBlockInc", index, start, count);

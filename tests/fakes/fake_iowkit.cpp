@@ -13,8 +13,7 @@ extern "C" int32_t IowKitGetNumDevs() {
   return int32_t(fake::FakeAnswer("IowKitGetNumDevs", 1));
 }
 extern "C" int32_t IowKitCloseDevice(int32_t handle) {
-  FAKE_LOG("IowKitCloseDevice", handle);
-  return 0;
+  return fake::Logged("IowKitCloseDevice", handle);
 }
 extern "C" int32_t IowKitGetDeviceHandle(int32_t number) {
   FAKE_LOG("IowKitGetDeviceHandle", number);

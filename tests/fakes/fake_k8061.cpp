@@ -3,14 +3,8 @@
 
 #include "tests/fakes/fake_library.h"
 
-extern "C" int32_t OpenDevice() {
-  FAKE_LOG("OpenDevice");
-  return 0;
-}
-extern "C" int32_t CloseDevices() {
-  FAKE_LOG("CloseDevices");
-  return 0;
-}
+extern "C" int32_t OpenDevice() { return fake::Logged("OpenDevice"); }
+extern "C" int32_t CloseDevices() { return fake::Logged("CloseDevices"); }
 extern "C" void ReadAllAnalog(int32_t address, int32_t* values) {
   FAKE_LOG("ReadAllAnalog", address);
   for (int i = 0; values && i < 8; ++i) fake::FakeOut("ReadAllAnalog", values + i);

@@ -86,8 +86,7 @@ extern "C" int32_t OpenLabJack(int32_t deviceType, int32_t connectionType, const
 
 extern "C" int32_t eGet(int32_t handle, int32_t ioType, int32_t channel, double* value,
                         int32_t x1) {
-  FAKE_LOG("eGet", handle, ioType, channel, value ? *value : 0.0, x1);
-  return 0;
+  return fake::Logged("eGet", handle, ioType, channel, value ? *value : 0.0, x1);
 }
 
 extern "C" int32_t ePut(int32_t handle, int32_t ioType, int32_t channel, double value,

@@ -139,6 +139,13 @@ void LogCall(const std::string& name, const TArgs&... args) {
   Log().push_back(line + ")");
 }
 
+// A logged call that only answers 0.
+template <class... TArgs>
+int Logged(const std::string& name, const TArgs&... args) {
+  LogCall(name, args...);
+  return 0;
+}
+
 }  // namespace fake
 
 #define FAKE_LOG(name, ...) fake::LogCall(name __VA_OPT__(, ) __VA_ARGS__)

@@ -28,13 +28,6 @@ std::map<int, TCard>& Cards() {
   return cards;
 }
 
-// A logged call that only answers 0.
-template <class... T>
-int Logged(const char* name, T... args) {
-  FAKE_LOG(name, args...);
-  return 0;
-}
-
 // A logged read of a card's port into value (the script's answer first).
 template <class T>
 int GetPort(const char* name, int card, int port, T* value, bool logPort = true) {
@@ -122,7 +115,7 @@ extern "C" int me4000AOSingle(int card, int channel, int mode, int trigger, int 
 }
 
 FAKE_EXPORT(int, me4000DIOConfig, (int card, int port, int direction),
-            Logged("me4000DIOConfig", card, port, direction))
+            fake::Logged("me4000DIOConfig", card, port, direction))
 FAKE_EXPORT(int, me4000DIOGetByte, (int card, int port, uint8_t* value),
             GetPort("me4000DIOGetByte", card, port, value))
 FAKE_EXPORT(int, me4000DIOSetByte, (int card, int port, uint8_t value),
@@ -134,18 +127,18 @@ FAKE_EXPORT(int, me4000CntRead, (int card, int counter, int32_t* count),
 #endif
 
 #ifdef ME8100
-FAKE_EXPORT(int, me8100EnableInt, (int card), Logged("me8100EnableInt", card))
-FAKE_EXPORT(int, me8100DisableInt, (int card), Logged("me8100DisableInt", card))
+FAKE_EXPORT(int, me8100EnableInt, (int card), fake::Logged("me8100EnableInt", card))
+FAKE_EXPORT(int, me8100DisableInt, (int card), fake::Logged("me8100DisableInt", card))
 FAKE_EXPORT(int, me8100DIGetWord, (int card, int port, int32_t* value),
             GetPort("me8100DIGetWord", card, port, value))
 FAKE_EXPORT(int, me8100DOSetWord, (int card, int port, uint16_t value),
             SetPort("me8100DOSetWord", card, port, value))
 FAKE_EXPORT(int, me8100SetSinkSourceMode, (int card, int port, int mode),
-            Logged("me8100SetSinkSourceMode", card, port, mode))
+            fake::Logged("me8100SetSinkSourceMode", card, port, mode))
 FAKE_EXPORT(int, me8100DIOSetTristateON, (int card, int port),
-            Logged("me8100DIOSetTristateON", card, port))
+            fake::Logged("me8100DIOSetTristateON", card, port))
 FAKE_EXPORT(int, me8100DIOSetTristateOFF, (int card, int port),
-            Logged("me8100DIOSetTristateOFF", card, port))
+            fake::Logged("me8100DIOSetTristateOFF", card, port))
 FAKE_EXPORT(int, me8100CntWrite, (int card, int counter, int mode, uint16_t value),
             CounterWrite("me8100CntWrite", card, counter, mode, value))
 FAKE_EXPORT(int, me8100CntRead, (int card, int counter, int32_t* count),
@@ -158,14 +151,14 @@ FAKE_EXPORT(int, me1000DIGetLong, (int card, int port, uint32_t* value),
 FAKE_EXPORT(int, me1000DOSetLong, (int card, int port, uint32_t value),
             SetPort("me1000DOSetLong", card, port, value))
 FAKE_EXPORT(int, me1000DIOSetPortDirection, (int card, int port, int direction),
-            Logged("me1000DIOSetPortDirection", card, port, direction))
+            fake::Logged("me1000DIOSetPortDirection", card, port, direction))
 #endif
 
 #ifdef ME1400
-FAKE_EXPORT(int, me1400EnableInt, (int card), Logged("me1400EnableInt", card))
-FAKE_EXPORT(int, me1400DisableInt, (int card), Logged("me1400DisableInt", card))
+FAKE_EXPORT(int, me1400EnableInt, (int card), fake::Logged("me1400EnableInt", card))
+FAKE_EXPORT(int, me1400DisableInt, (int card), fake::Logged("me1400DisableInt", card))
 FAKE_EXPORT(int, me1400DIOSetPortDirection, (int card, int port, int direction),
-            Logged("me1400DIOSetPortDirection", card, port, direction))
+            fake::Logged("me1400DIOSetPortDirection", card, port, direction))
 FAKE_EXPORT(int, me1400DIGetByte, (int card, int port, int32_t* value),
             GetPort("me1400DIGetByte", card, port, value))
 FAKE_EXPORT(int, me1400DOSetByte, (int card, int port, uint8_t value),
@@ -175,12 +168,12 @@ FAKE_EXPORT(int, me1400CntWrite, (int card, int counter, int mode, uint16_t valu
 FAKE_EXPORT(int, me1400CntRead, (int card, int counter, int32_t* count),
             CounterRead("me1400CntRead", card, counter, count))
 FAKE_EXPORT(int, me1400CntInitSrc, (int card, int counter, int source),
-            Logged("me1400CntInitSrc", card, counter, source))
+            fake::Logged("me1400CntInitSrc", card, counter, source))
 #endif
 
 #ifdef ME9X
-FAKE_EXPORT(int, me94DisableInt, (int card), Logged("me94DisableInt", card))
-FAKE_EXPORT(int, me96DisableInt, (int card), Logged("me96DisableInt", card))
+FAKE_EXPORT(int, me94DisableInt, (int card), fake::Logged("me94DisableInt", card))
+FAKE_EXPORT(int, me96DisableInt, (int card), fake::Logged("me96DisableInt", card))
 FAKE_EXPORT(int, me94DIGetByte, (int card, int port, int32_t* value),
             GetPort("me94DIGetByte", card, port, value))
 FAKE_EXPORT(int, me96DIGetByte, (int card, int port, int32_t* value),

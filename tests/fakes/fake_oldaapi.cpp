@@ -72,10 +72,7 @@ extern "C" int32_t olDaInitialize(const char* name, uint32_t* board) {
   return *board ? 0 : 1;
 }
 
-extern "C" int32_t olDaTerminate(uint32_t board) {
-  FAKE_LOG("olDaTerminate", board);
-  return 0;
-}
+extern "C" int32_t olDaTerminate(uint32_t board) { return fake::Logged("olDaTerminate", board); }
 
 extern "C" int32_t olDaGetDASS(uint32_t board, int32_t type, uint32_t element, uint32_t* ss) {
   FAKE_LOG("olDaGetDASS", board, type, element);
@@ -84,10 +81,7 @@ extern "C" int32_t olDaGetDASS(uint32_t board, int32_t type, uint32_t element, u
   return 0;
 }
 
-extern "C" int32_t olDaReleaseDASS(uint32_t ss) {
-  FAKE_LOG("olDaReleaseDASS", ss);
-  return 0;
-}
+extern "C" int32_t olDaReleaseDASS(uint32_t ss) { return fake::Logged("olDaReleaseDASS", ss); }
 
 extern "C" int32_t olDaGetSingleValue(uint32_t ss, uint32_t* value, uint32_t channel,
                                       double gain) {
@@ -109,14 +103,10 @@ extern "C" int32_t olDaPutSingleValue(uint32_t ss, uint32_t value, uint32_t chan
 }
 
 extern "C" int32_t olDaSetDataFlow(uint32_t ss, uint32_t flow) {
-  FAKE_LOG("olDaSetDataFlow", ss, flow);
-  return 0;
+  return fake::Logged("olDaSetDataFlow", ss, flow);
 }
 
-extern "C" int32_t olDaConfig(uint32_t ss) {
-  FAKE_LOG("olDaConfig", ss);
-  return 0;
-}
+extern "C" int32_t olDaConfig(uint32_t ss) { return fake::Logged("olDaConfig", ss); }
 
 extern "C" int32_t olDaSetRange(uint32_t ss, double max, double min) {
   FAKE_LOG("olDaSetRange", ss, max, min);
@@ -177,13 +167,11 @@ FAKE_SETTING(olDaSetMeasureStartEdge)
 FAKE_SETTING(olDaSetMeasureStopEdge)
 
 extern "C" int32_t olDaSetClockFrequency(uint32_t ss, double frequency) {
-  FAKE_LOG("olDaSetClockFrequency", ss, frequency);
-  return 0;
+  return fake::Logged("olDaSetClockFrequency", ss, frequency);
 }
 
 extern "C" int32_t olDaSetPulseWidth(uint32_t ss, double width) {
-  FAKE_LOG("olDaSetPulseWidth", ss, width);
-  return 0;
+  return fake::Logged("olDaSetPulseWidth", ss, width);
 }
 
 extern "C" int32_t olDaReadEvents(uint32_t ss, uint32_t* count) {
@@ -193,24 +181,16 @@ extern "C" int32_t olDaReadEvents(uint32_t ss, uint32_t* count) {
   return 0;
 }
 
-extern "C" int32_t olDaStart(uint32_t ss) {
-  FAKE_LOG("olDaStart", ss);
-  return 0;
-}
+extern "C" int32_t olDaStart(uint32_t ss) { return fake::Logged("olDaStart", ss); }
 
-extern "C" int32_t olDaStop(uint32_t ss) {
-  FAKE_LOG("olDaStop", ss);
-  return 0;
-}
+extern "C" int32_t olDaStop(uint32_t ss) { return fake::Logged("olDaStop", ss); }
 
 // In the library's call table; no device calls them.
 extern "C" int32_t olDaSetChannelListEntry(uint32_t ss, uint32_t entry, uint32_t channel) {
-  FAKE_LOG("olDaSetChannelListEntry", ss, entry, channel);
-  return 0;
+  return fake::Logged("olDaSetChannelListEntry", ss, entry, channel);
 }
 extern "C" int32_t olDaSetChannelListSize(uint32_t ss, uint32_t size) {
-  FAKE_LOG("olDaSetChannelListSize", ss, size);
-  return 0;
+  return fake::Logged("olDaSetChannelListSize", ss, size);
 }
 
 // Forgets the boards' state (a test's fresh start); answers 0.

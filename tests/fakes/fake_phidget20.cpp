@@ -72,13 +72,11 @@ PHIDGET_AT(CPhidgetEncoder_getEncoderPosition, int32_t)
 
 extern "C" int32_t CPhidgetInterfaceKit_setOutputState(int32_t handle, int32_t index,
                                                        int32_t state) {
-  FAKE_LOG("CPhidgetInterfaceKit_setOutputState", handle, index, state);
-  return 0;
+  return fake::Logged("CPhidgetInterfaceKit_setOutputState", handle, index, state);
 }
 extern "C" int32_t CPhidgetServo_setMotorPosition(int32_t handle, int32_t index,
                                                   double position) {
-  FAKE_LOG("CPhidgetServo_setMotorPosition", handle, index, position);
-  return 0;
+  return fake::Logged("CPhidgetServo_setMotorPosition", handle, index, position);
 }
 
 KAL_FAKE_CONTROL_EXPORTS

@@ -8,8 +8,7 @@ extern "C" int32_t QAPIExtOpenCard(int32_t cardId, int32_t cardNumber) {
   return int32_t(fake::FakeAnswer("QAPIExtOpenCard", 5));
 }
 extern "C" int32_t QAPIExtCloseCard(int32_t handle) {
-  FAKE_LOG("QAPIExtCloseCard", handle);
-  return 0;
+  return fake::Logged("QAPIExtCloseCard", handle);
 }
 extern "C" void QAPIExtWriteDO8(int32_t handle, int32_t channel, int32_t mask, int32_t mode) {
   FAKE_LOG("QAPIExtWriteDO8", handle, channel, mask, mode);

@@ -4,8 +4,7 @@
 #include "tests/fakes/fake_library.h"
 
 extern "C" int32_t CH341OpenDevice(int32_t number) {
-  FAKE_LOG("CH341OpenDevice", number);
-  return 0;
+  return fake::Logged("CH341OpenDevice", number);
 }
 extern "C" void CH341CloseDevice(int32_t number) { FAKE_LOG("CH341CloseDevice", number); }
 extern "C" int32_t CH341SetOutput(int32_t number, uint32_t enable, uint32_t direction,

@@ -30,8 +30,7 @@ extern "C" int Vendor_Read(int channel) {
 #endif
 
 extern "C" int Vendor_Configure(float gain, double offset, const char* label) {
-  FAKE_LOG("Vendor_Configure", gain, offset, label);
-  return 0;
+  return fake::Logged("Vendor_Configure", gain, offset, label);
 }
 
 extern "C" int Vendor_ReadVolts(int channel, double* volts) {

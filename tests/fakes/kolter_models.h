@@ -8,18 +8,15 @@
 #include <random>
 #include <utility>
 
-#include "platform/port_io.h"
+#include "tests/fakes/register_model.h"
 
-class TCardModel : public TPortModel {
+class TCardModel : public TRegisterModel {
  public:
-  TCardModel(uint16_t base, uint16_t span) : Base(base) {
-    SimulatedPorts()->Attach(base, uint16_t(base + span - 1), this);
-  }
+  TCardModel(uint16_t base, uint16_t span) : TRegisterModel(base, span) {}
   uint8_t Read(uint16_t port) override { return ReadAt(uint16_t(port - Base)); }
   void Write(uint16_t port, uint8_t value) override { WriteAt(uint16_t(port - Base), value); }
   virtual uint8_t ReadAt(uint16_t offset) = 0;
   virtual void WriteAt(uint16_t offset, uint8_t value) = 0;
-  uint16_t Base;
 };
 
 // A card that answers every read with a random byte and ignores what is written.

@@ -3,13 +3,11 @@
 // written, the status register answers from a script (one byte per read, the last one repeats).
 #include <deque>
 
-#include "platform/port_io.h"
+#include "tests/fakes/register_model.h"
 
-class TLptModel : public TPortModel {
+class TLptModel : public TRegisterModel {
  public:
-  explicit TLptModel(uint16_t base) : Base(base) {
-    SimulatedPorts()->Attach(base, uint16_t(base + 3), this);
-  }
+  explicit TLptModel(uint16_t base) : TRegisterModel(base, 4) {}
   uint8_t Read(uint16_t port) override {
     switch (port - Base) {
       case 0: return Data;
@@ -28,7 +26,6 @@ class TLptModel : public TPortModel {
     if (port == Base) Data = value;
     if (port == Base + 2) Control = value;
   }
-  uint16_t Base;
   uint8_t Data = 0;
   uint8_t Control = 0;
   std::deque<uint8_t> Status;

@@ -43,38 +43,25 @@ TModbusPeer::~TModbusPeer() {
 }
 
 void TModbusPeer::SetRegister(int address, uint16_t value) {
-  std::lock_guard lock(FLock);
-  FMap->tab_registers[address] = value;
+  Locked([&] { FMap->tab_registers[address] = value; });
 }
-
 void TModbusPeer::SetInputRegister(int address, uint16_t value) {
-  std::lock_guard lock(FLock);
-  FMap->tab_input_registers[address] = value;
+  Locked([&] { FMap->tab_input_registers[address] = value; });
 }
-
 void TModbusPeer::SetCoil(int address, bool on) {
-  std::lock_guard lock(FLock);
-  FMap->tab_bits[address] = on;
+  Locked([&] { FMap->tab_bits[address] = on; });
 }
-
 void TModbusPeer::SetDiscreteInput(int address, bool on) {
-  std::lock_guard lock(FLock);
-  FMap->tab_input_bits[address] = on;
+  Locked([&] { FMap->tab_input_bits[address] = on; });
 }
-
 uint16_t TModbusPeer::Register(int address) {
-  std::lock_guard lock(FLock);
-  return FMap->tab_registers[address];
+  return Locked([&] { return FMap->tab_registers[address]; });
 }
-
 bool TModbusPeer::Coil(int address) {
-  std::lock_guard lock(FLock);
-  return FMap->tab_bits[address] != 0;
+  return Locked([&] { return FMap->tab_bits[address] != 0; });
 }
-
 std::vector<QByteArray> TModbusPeer::Requests() {
-  std::lock_guard lock(FLock);
-  return FRequests;
+  return Locked([&] { return FRequests; });
 }
 
 void TModbusPeer::Serve() {
@@ -110,14 +97,10 @@ void TModbusPeer::Serve() {
       }
       ++i;
       if (n == 0) continue;
-      {
-        std::lock_guard lock(FLock);
-        FRequests.emplace_back(reinterpret_cast<const char*>(query), n);
-      }
+      Locked([&] { FRequests.emplace_back(reinterpret_cast<const char*>(query), n); });
       if (const int delay = FDelayMs.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-      std::lock_guard lock(FLock);
-      modbus_reply(FContext, query, n, FMap);
+      Locked([&] { modbus_reply(FContext, query, n, FMap); });
     }
   }
   for (int p : peers) close(p);

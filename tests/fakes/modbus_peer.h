@@ -38,6 +38,12 @@ class TModbusPeer {
 
  private:
   void Serve();
+  // Runs f with the server thread kept out of the map and the request log.
+  template <class F>
+  auto Locked(F&& f) {
+    std::lock_guard lock(FLock);
+    return f();
+  }
 
   _modbus* FContext = nullptr;
   _modbus_mapping_t* FMap = nullptr;

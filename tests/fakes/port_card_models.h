@@ -8,15 +8,14 @@
 
 #include "platform/clock.h"
 #include "platform/port_io.h"
+#include "tests/fakes/register_model.h"
 
 // An 8255 in mode 0: ports A, B and C at base .. base + 2, the control register at base + 3. A
 // control byte with bit 7 set programs the directions; one with bit 7 clear sets or resets one
 // line of port C. Input ports answer with the Pins the test sets.
-class T8255Model : public TPortModel {
+class T8255Model : public TRegisterModel {
  public:
-  explicit T8255Model(uint16_t base) : Base(base) {
-    SimulatedPorts()->Attach(base, uint16_t(base + 3), this);
-  }
+  explicit T8255Model(uint16_t base) : TRegisterModel(base, 4) {}
   uint8_t Read(uint16_t port) override {
     const unsigned k = unsigned(port - Base);
     if (k > 2) return 0xFF;
@@ -43,7 +42,6 @@ class T8255Model : public TPortModel {
   // What the card drives on port C's output lines.
   uint8_t PortC() const { return Latch[2]; }
 
-  uint16_t Base;
   uint8_t Control = 0x9B;  // all inputs after a reset
   std::array<uint8_t, 3> Latch{};
   std::array<uint8_t, 3> Pins{};  // levels at the connector of the input ports
@@ -54,7 +52,7 @@ class T8255Model : public TPortModel {
 // E, autofeed as R/W (both inverted by the port) and init as RS. A byte is taken on the falling
 // edge of E while R/W is low: a command with RS low, a character at the address counter with RS
 // high. Text(row) gives what a row shows; Latched lists every byte with its tick time.
-class THD44780Model : public TPortModel {
+class THD44780Model : public TRegisterModel {
  public:
   struct TLatch {
     bool Rs;
@@ -62,10 +60,7 @@ class THD44780Model : public TPortModel {
     uint32_t Tick;
     bool operator==(const TLatch&) const = default;
   };
-  explicit THD44780Model(uint16_t base) : Base(base) {
-    Ram.fill(' ');
-    SimulatedPorts()->Attach(base, uint16_t(base + 3), this);
-  }
+  explicit THD44780Model(uint16_t base) : TRegisterModel(base, 4) { Ram.fill(' '); }
   uint8_t Read(uint16_t port) override {
     if (port == Base) return Data;
     if (port == Base + 2) return Control;
@@ -88,7 +83,6 @@ class THD44780Model : public TPortModel {
   }
   bool Backlight() const { return !(Control & 0x08); }
 
-  uint16_t Base;
   uint8_t Data = 0;
   uint8_t Control = 0x01;  // E low
   uint8_t Address = 0;
@@ -113,11 +107,9 @@ class THD44780Model : public TPortModel {
 // The ELV CSI 7001 on a parallel port: relays latched from the data register; the opto inputs
 // loaded into a shift register by autofeed (control bit 1) and shifted by the strobe (control
 // bit 0), the current bit shown inverted on acknowledge (status bit 6), IN8 first.
-class TCsi7001Model : public TPortModel {
+class TCsi7001Model : public TRegisterModel {
  public:
-  explicit TCsi7001Model(uint16_t base) : Base(base) {
-    SimulatedPorts()->Attach(base, uint16_t(base + 3), this);
-  }
+  explicit TCsi7001Model(uint16_t base) : TRegisterModel(base, 4) {}
   uint8_t Read(uint16_t port) override {
     if (port == Base) return Relays;
     if (port == Base + 1) return Shift & 0x80 ? 0x00 : 0x40;
@@ -131,18 +123,15 @@ class TCsi7001Model : public TPortModel {
     if (value & 0x01 && !(Control & 0x01)) Shift = uint8_t(Shift << 1);
     Control = value;
   }
-  uint16_t Base;
   uint8_t Relays = 0, Control = 0, Inputs = 0, Shift = 0;
 };
 
 // The ELV analyser: a control write of 06h after 00h latches the data register as the low
 // output byte or as an input select byte; 06h after 05h latches the high output nibble and sets
 // the twelve outputs. Acknowledge (status bit 6) is low while the selected input is high.
-class TElvAnalyserModel : public TPortModel {
+class TElvAnalyserModel : public TRegisterModel {
  public:
-  explicit TElvAnalyserModel(uint16_t base) : Base(base) {
-    SimulatedPorts()->Attach(base, uint16_t(base + 3), this);
-  }
+  explicit TElvAnalyserModel(uint16_t base) : TRegisterModel(base, 4) {}
   uint8_t Read(uint16_t port) override {
     if (port == Base) return Data;
     if (port == Base + 1) return Inputs >> Selected() & 1 ? 0x00 : 0x40;
@@ -159,18 +148,15 @@ class TElvAnalyserModel : public TPortModel {
   int32_t Selected() const {
     return Pending & 0x80 ? Pending & 7 : 8 + (Pending >> 4 & 3);
   }
-  uint16_t Base;
   uint8_t Data = 0, Control = 0, Pending = 0;
   uint16_t Outputs = 0, Inputs = 0;
 };
 
 // The HYGROSENS relay card with watchdog: a strobe (control bit 0 rising) latches the data
 // register into the relays; without a strobe for longer than Timeout ms the watchdog drops them.
-class TWatchdogCardModel : public TPortModel {
+class TWatchdogCardModel : public TRegisterModel {
  public:
-  explicit TWatchdogCardModel(uint16_t base) : Base(base) {
-    SimulatedPorts()->Attach(base, uint16_t(base + 3), this);
-  }
+  explicit TWatchdogCardModel(uint16_t base) : TRegisterModel(base, 4) {}
   uint8_t Read(uint16_t port) override {
     if (port == Base) return Data;
     if (port == Base + 1) return Status;
@@ -188,7 +174,6 @@ class TWatchdogCardModel : public TPortModel {
     Control = value;
   }
   uint8_t Relays() const { return GetTickCount() - LastStrobe > Timeout ? 0 : Latched; }
-  uint16_t Base;
   uint8_t Data = 0, Control = 0, Status = 0, Latched = 0;
   uint32_t LastStrobe = 0, Timeout = 100;
   int32_t Strobes = 0;

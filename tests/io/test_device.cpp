@@ -11,6 +11,7 @@
 #include "core/class_registry.h"
 #include "editor/palette.h"
 #include "platform/ini_file.h"
+#include "tests/fakes/device_harness.h"
 #include "tests/io/io_fixtures.h"
 
 namespace {
@@ -29,17 +30,11 @@ std::unique_ptr<P> NewPort() {
 }
 
 QByteArray PortRecord(TIOPort& port) {
-  TMemoryStream stream;
-  TWriter writer(stream);
-  port.writeToStream(stream, writer);
-  return stream.Data();
+  return RecordBytes([&](TStream& s, TWriter& w) { port.writeToStream(s, w); });
 }
 
 void ReadPort(TIOPort& port, const QByteArray& bytes) {
-  TMemoryStream stream(bytes);
-  TReader reader(stream);
-  port.readFromStream(stream, reader);
-  EXPECT_EQ(reader.Remaining(), 0);
+  ReadRecordToEnd(bytes, [&](TStream& s, TReader& r) { port.readFromStream(s, r); });
 }
 
 // One analog output pin at $378: description "Kanal 0", name "AO0", range 0 .. 10, adjustable,

@@ -97,18 +97,14 @@ class Hardware : public ::testing::Test {
 std::unique_ptr<TBauteil> ReadStored(const QString& className, const QByteArray& record) {
   std::unique_ptr<TBauteil> object =
       FindHardwareClassHook(className) ? CreateHardwareHook(className) : CreateBauteil(className);
-  TMemoryStream stream(record);
-  TReader reader(stream);
-  object->ReadData(stream, reader, CurrentFormatVersion);
-  EXPECT_EQ(reader.Remaining(), 0);
+  ReadRecordToEnd(record, [&](TStream& s, TReader& r) {
+    object->ReadData(s, r, CurrentFormatVersion);
+  });
   return object;
 }
 
 QByteArray RecordOf(TBauteil& object) {
-  TMemoryStream stream;
-  TWriter writer(stream);
-  object.WriteData(stream, writer);
-  return stream.Data();
+  return RecordBytes([&](TStream& s, TWriter& w) { object.WriteData(s, w); });
 }
 
 }  // namespace

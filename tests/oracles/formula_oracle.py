@@ -453,23 +453,22 @@ class _Evaluation:
         exponent = self._pow()
         return self._power(base, -exponent if negative else exponent)
 
-    def _quotient(self):
-        v = self._pow()
-        while self._peek() == "/":
+    def _chain(self, operator, operand, combine):
+        """operand (operator signs operand)..., combined from the left."""
+        v = operand()
+        while self._peek() == operator:
             self.pos += 1
             negative = self._signs()
-            d = self._pow()
-            v = self._divide(v, -d if negative else d)
+            w = operand()
+            v = combine(v, -w if negative else w)
         return v
 
+    def _quotient(self):
+        return self._chain("/", self._pow, self._divide)
+
     def _product(self):
-        v = self._quotient()
-        while self._peek() == "*":
-            self.pos += 1
-            negative = self._signs()
-            f = self._quotient()
-            v = self._result(Fraction(v) * Fraction(-f if negative else f))
-        return v
+        return self._chain("*", self._quotient,
+                           lambda v, f: self._result(Fraction(v) * Fraction(f)))
 
     def _expression(self):
         lead_negative = self._signs()

@@ -383,33 +383,35 @@ class TBTRSFF(_FlipFlop):
         self.show()
 
 
-class TBTRSFFZ(_FlipFlop):
+class _LevelClocked(_FlipFlop):
+    """Starts set; while "C1" (input 1) is high, _latch sets the state."""
+    START_Q = True
+    RETAINED_DEFAULTS = {"Q": True}
+
+    def _step(self):
+        if self.din(1):
+            self._latch()
+        self.show()
+
+
+class TBTRSFFZ(_LevelClocked):
     """Inputs "1S", "C1", "1R"."""
     INPUT_COUNT = 3
-    START_Q = True
-    RETAINED_DEFAULTS = {"Q": True}
 
-    def _step(self):
-        s, c, r = self.din(0), self.din(1), self.din(2)
-        if c:
-            if s and not r:
-                self.State = True
-            elif r and not s:
-                self.State = False
-        self.show()
+    def _latch(self):
+        s, r = self.din(0), self.din(2)
+        if s and not r:
+            self.State = True
+        elif r and not s:
+            self.State = False
 
 
-class TBTDFFZ(_FlipFlop):
+class TBTDFFZ(_LevelClocked):
     """Inputs "1D", "C1"."""
     INPUT_COUNT = 2
-    START_Q = True
-    RETAINED_DEFAULTS = {"Q": True}
 
-    def _step(self):
-        d, c = self.din(0), self.din(1)
-        if c:
-            self.State = d
-        self.show()
+    def _latch(self):
+        self.State = self.din(0)
 
 
 class _MasterSlave(_FlipFlop):

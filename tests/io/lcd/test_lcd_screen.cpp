@@ -34,6 +34,13 @@ TInsert Bits(int32_t digits) {
   return i;
 }
 
+// An insert, a value and the text it shows (without a source: the sample value it shows).
+struct TFormatCase {
+  TInsert insert;
+  Extended value;
+  QString text;
+};
+
 QString Format(TInsert insert, Extended v) {
   insert.ValueRef = &v;
   return insert.FormatValue();
@@ -43,12 +50,7 @@ TEST(LcdFormat, EveryKindInOneTable) {
   TManualClock clock;
   SetClock(clock, QDate(2024, 3, 9), QTime(14, 5, 7));
   TManualClockGuard guard(clock);
-  struct Case {
-    TInsert insert;
-    Extended value;
-    QString text;
-  };
-  const Case cases[] = {
+  const TFormatCase cases[] = {
       // INT: sign column, overflow, leading zeros, hidden sign, ties to even
       {Make(ikInt, 3), -5, "  -5"},
       {Make(ikInt, 3), 1234, " >>>"},
@@ -96,7 +98,7 @@ TEST(LcdFormat, EveryKindInOneTable) {
       {Make(ikDate, 5), 1, ShortDateText(QDate(2024, 3, 9))},
       {Make(255, 5), 1, ""},
   };
-  for (const Case& c : cases)
+  for (const TFormatCase& c : cases)
     EXPECT_EQ(Format(c.insert, c.value), c.text)
         << InsertKindNames()[c.insert.Kind] << " " << double(c.value);
 }
@@ -148,12 +150,7 @@ TEST(LcdFormat, TimeAndDateComeFromTheClock) {
 }
 
 TEST(LcdFormat, InsertsWithoutSourceShowTheSamples) {
-  struct Case {
-    TInsert insert;
-    Extended sample;
-    QString text;
-  };
-  const Case cases[] = {
+  const TFormatCase cases[] = {
       {Make(ikInt, 3), -999, "-999"},
       {Make(ikInt, 3, false), 999, "999"},
       {Make(ikFixed, 2, true, true, false, 1), -99.9, "-99,9"},
@@ -164,9 +161,9 @@ TEST(LcdFormat, InsertsWithoutSourceShowTheSamples) {
       {Make(ikBin, 2), 0, "LL"},
       {Make(ikBar, 4), 100, Blocks(4)},
   };
-  for (Case c : cases) {
+  for (TFormatCase c : cases) {
     EXPECT_EQ(c.insert.FormatValue(), c.text) << InsertKindNames()[c.insert.Kind];
-    EXPECT_EQ(LcdSampleValue, c.sample) << InsertKindNames()[c.insert.Kind];
+    EXPECT_EQ(LcdSampleValue, c.value) << InsertKindNames()[c.insert.Kind];
   }
   TInsert string = Make(ikString, 7);
   EXPECT_EQ(string.FormatValue(), "$ABBCCD");

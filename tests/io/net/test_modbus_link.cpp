@@ -29,6 +29,13 @@ void SetChannels(TModbusTCP& d, int32_t n) {
   static_cast<TModbusTCPDataPort&>(*d.Ports[2]).SetKind(d.FunctionCode, n);
   d.RebuildPinList();
 }
+// n channels from the start address (as the record keeps it, one above the wire's).
+std::function<void(TModbusTCP&)> Span(int32_t start, int32_t n) {
+  return [=](TModbusTCP& d) {
+    d.StartAddress = start;
+    SetChannels(d, n);
+  };
+}
 
 bool Connected(TLinkRun& run, size_t i) {
   return run.Until([&] { return run[i].DeviceInput(kCN) == 5.0L; });
@@ -121,28 +128,13 @@ TEST_F(Modbus, TheEightFunctionsAgainstALibmodbusServer) {
   TLinkRun run;
   // Run order: the requests reach the server in this order.
   AddModbus(run, "TModbus_ReadRegs", peer.Port(), [](TModbusTCP& d) { SetChannels(d, 10); });
-  AddModbus(run, "TModbus_ReadCoils", peer.Port(), [](TModbusTCP& d) {
-    d.StartAddress = 4;  // wire address 3
-    SetChannels(d, 4);
-  });
-  AddModbus(run, "TModbus_ReadDiscreteInputs", peer.Port(), [](TModbusTCP& d) {
-    d.StartAddress = 10;
-    SetChannels(d, 2);
-  });
-  AddModbus(run, "TModbus_ReadInputRegs", peer.Port(), [](TModbusTCP& d) {
-    d.StartAddress = 21;
-    SetChannels(d, 2);
-  });
+  AddModbus(run, "TModbus_ReadCoils", peer.Port(), Span(4, 4));  // wire address 3
+  AddModbus(run, "TModbus_ReadDiscreteInputs", peer.Port(), Span(10, 2));
+  AddModbus(run, "TModbus_ReadInputRegs", peer.Port(), Span(21, 2));
   AddModbus(run, "TModbus_WriteSingleCoil", peer.Port(), [](TModbusTCP& d) { d.StartAddress = 100; });
   AddModbus(run, "TModbus_WriteSingleReg", peer.Port(), [](TModbusTCP& d) { d.StartAddress = 200; });
-  AddModbus(run, "TModbus_WriteCoils", peer.Port(), [](TModbusTCP& d) {
-    d.StartAddress = 300;
-    SetChannels(d, 10);
-  });
-  AddModbus(run, "TModbus_WriteRegs", peer.Port(), [](TModbusTCP& d) {
-    d.StartAddress = 400;
-    SetChannels(d, 3);
-  });
+  AddModbus(run, "TModbus_WriteCoils", peer.Port(), Span(300, 10));
+  AddModbus(run, "TModbus_WriteRegs", peer.Port(), Span(400, 3));
   run[4].Bench.SetDigital(1, true);
   run[5].Bench.Set(1, 70000);
   for (int i = 0; i < 10; ++i) run[6].Bench.SetDigital(1 + i, i == 0 || i >= 8);
@@ -183,10 +175,7 @@ TEST_F(Modbus, AddressEndsExceptionsAndNoServer) {
   AddModbus(run, "TModbus_ReadRegs", peer.Port(), [](TModbusTCP& d) { d.StartAddress = 65536; });
   AddModbus(run, "TModbus_ReadRegs", peer.Port());
   // Two registers from 65536 run past the end: exception 2, illegal data address.
-  AddModbus(run, "TModbus_ReadRegs", peer.Port(), [](TModbusTCP& d) {
-    d.StartAddress = 65536;
-    SetChannels(d, 2);
-  });
+  AddModbus(run, "TModbus_ReadRegs", peer.Port(), Span(65536, 2));
   AddModbus(run, "TModbus_ReadRegs", FreePort());  // nobody listens
   run.Start();
   for (size_t i = 0; i < 3; ++i) ASSERT_TRUE(Connected(run, i));
