@@ -52,7 +52,8 @@ inline void AddPinRows(TIOPort& port, std::initializer_list<TPinRow> rows) {
 
 // Pins first .. last, named name + n and described description + n.
 inline void AddNumberedPins(TIOPort& port, const QString& description, const QString& name,
-                            int first, int last, Extended min, Extended max, bool adjustable) {
+                            int first, int last, Extended min = 0, Extended max = 5,
+                            bool adjustable = false) {
   for (int n = first; n <= last; ++n)
     port.AddPin(description + QString::number(n), name + QString::number(n), min, max,
                 adjustable);
@@ -68,6 +69,57 @@ inline void MakeNumberedPort(TIOPort& port, const QString& portName, bool input,
   port.ClearPins();
   AddNumberedPins(port, description, name, first, last, min, max, adjustable);
   port.SetInputPort(input);
+}
+
+// The four stock kinds of port: each gives its port a name in the current language and a
+// direction.
+enum class TPortKind { DigitalOutputs, DigitalInputs, AnalogueOutputs, AnalogueInputs };
+inline QString PortKindName(TPortKind kind) {
+  switch (kind) {
+    case TPortKind::DigitalOutputs:
+      return Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
+    case TPortKind::DigitalInputs:
+      return Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
+    case TPortKind::AnalogueOutputs:
+      return Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
+    case TPortKind::AnalogueInputs:
+      break;
+  }
+  return Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+}
+// What a pin of the kind is described by, before its number.
+inline QString PinKindName(TPortKind kind) {
+  switch (kind) {
+    case TPortKind::DigitalOutputs:
+      return Lang3("Digitalausgang ", "Digital output ", "Sortie digitale ");
+    case TPortKind::DigitalInputs:
+      return Lang3("Digitaleingang ", "Digital input ", "Entrée digitale ");
+    case TPortKind::AnalogueOutputs:
+      return Lang3("Analogausgang ", "Analogue output ", "Sortie analogique ");
+    case TPortKind::AnalogueInputs:
+      break;
+  }
+  return Lang3("Analogeingang ", "Analogue input ", "Entrée analogique ");
+}
+inline bool IsInputKind(TPortKind kind) {
+  return kind == TPortKind::DigitalInputs || kind == TPortKind::AnalogueInputs;
+}
+// The port's name and direction (its pins' too) are those of its kind.
+inline void SetPortKind(TIOPort& port, TPortKind kind) {
+  port.Name = PortKindName(kind);
+  port.SetInputPort(IsInputKind(kind));
+}
+// MakeNumberedPort for a port of a stock kind.
+inline void MakeNumberedPort(TIOPort& port, TPortKind kind, const QString& description,
+                             const QString& name, int first, int last, Extended min = 0,
+                             Extended max = 5, bool adjustable = false) {
+  MakeNumberedPort(port, PortKindName(kind), IsInputKind(kind), description, name, first, last,
+                   min, max, adjustable);
+}
+// MakeNumberedPort for a port of a stock kind whose pins are described by the kind.
+inline void MakeKindPort(TIOPort& port, TPortKind kind, const QString& name, int first, int last,
+                         Extended min = 0, Extended max = 5, bool adjustable = false) {
+  MakeNumberedPort(port, kind, PinKindName(kind), name, first, last, min, max, adjustable);
 }
 
 // A device that keeps its selection (board, card or device number) as "Device" beside its

@@ -107,53 +107,43 @@ void TKolterBitsInPort::MachEsJetzt() {
 // --- module ports ---
 
 namespace {
-void AddOptoPins(TIOPort& port) {
-  AddNumberedPins(port, 4, 1, QStringLiteral("O"), QStringLiteral("Opto "));
+void MakeOptoPort(TIOPort& port, const QString& name, bool input, int count) {
+  MakeNumberedPort(port, name, input, QStringLiteral("Opto "), QStringLiteral("O"), 1, count);
 }
 }  // namespace
 
 void TOpto4InInPort::Create() {
   TKolterBitsInPort::Create();
-  Name = Lang3("Eingänge", "Inputs", "Entrées");
-  AddOptoPins(*this);
-  SetInputPort(true);
+  MakeOptoPort(*this, Lang3("Eingänge", "Inputs", "Entrées"), true, 4);
 }
 
 void TOpto4OutOutPort::Create() {
   TKolterPatternOutPort::Create();
-  Name = Lang3("Ausgänge", "Outputs", "Sorties");
-  AddOptoPins(*this);
-  SetInputPort(false);
+  MakeOptoPort(*this, Lang3("Ausgänge", "Outputs", "Sorties"), false, 4);
 }
 
 void TMini_ProtoOutPort::Create() {
   TKolterPatternOutPort::Create();
-  Name = Lang3("TTL-Ausgänge", "TTL outputs", "Sorties TTL");
-  AddNumberedPins(*this, 16, 0, QStringLiteral("O"),
-                  Lang3("TTL-Ausgang ", "TTL output ", "Sortie TTL "));
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("TTL-Ausgänge", "TTL outputs", "Sorties TTL"), false,
+                   Lang3("TTL-Ausgang ", "TTL output ", "Sortie TTL "), QStringLiteral("O"), 0,
+                   15);
 }
 
 void TMini_ProtoInPort::Create() {
   TKolterBitsInPort::Create();
-  Name = Lang3("TTL-Eingänge", "TTL inputs", "Entrées TTL");
-  AddNumberedPins(*this, 16, 0, QStringLiteral("I"),
-                  Lang3("TTL-Eingang ", "TTL input ", "Entrée TTL "));
-  SetInputPort(true);
+  MakeNumberedPort(*this, Lang3("TTL-Eingänge", "TTL inputs", "Entrées TTL"), true,
+                   Lang3("TTL-Eingang ", "TTL input ", "Entrée TTL "), QStringLiteral("I"), 0, 15);
 }
 
 void TMini_IOOutPort::Create() {
   TKolterPatternOutPort::Create();
-  Name = Lang3("Relaisausgänge", "Relay outputs", "Sorties relais");
-  AddNumberedPins(*this, 2, 1, QStringLiteral("R"), QStringLiteral("Relais "));
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("Relaisausgänge", "Relay outputs", "Sorties relais"), false,
+                   QStringLiteral("Relais "), QStringLiteral("R"), 1, 2);
 }
 
 void TMini_IOInPort::Create() {
   TKolterBitsInPort::Create();
-  Name = Lang3("Optoeingänge", "Opto inputs", "Entrées Opto");
-  AddNumberedPins(*this, 2, 1, QStringLiteral("O"), QStringLiteral("Opto "));
-  SetInputPort(true);
+  MakeOptoPort(*this, Lang3("Optoeingänge", "Opto inputs", "Entrées Opto"), true, 2);
 }
 
 void TMini_DACOutPort::Create() {

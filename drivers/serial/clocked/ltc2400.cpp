@@ -19,7 +19,7 @@ void TLTC2400::Create() {
 
 void TLTC2400AInPort::Create() {
   TSerialPort::Create();
-  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+  Name = PortKindName(TPortKind::AnalogueInputs);
   AddPin(Lang3("Eingang E1", "Input E1", "Entrée E1"), QStringLiteral("E1"), 0, 5, true);
   SetInputPort(true);
 }

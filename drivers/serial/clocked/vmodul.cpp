@@ -108,9 +108,8 @@ void TMini_AD::Create() {
 
 void TVModulADAInPort::Create() {
   TAInPort::Create();
-  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
-  AddNumberedPins(*this, 16, 0, QStringLiteral("A"),
-                  Lang3("Analog ", "Analogue ", "Analogique "), -10, 10);
+  AddNumberedPins(*this, Lang3("Analog ", "Analogue ", "Analogique "), QStringLiteral("A"), 0, 15,
+                  -10, 10);
   SetInputPort(true);
   SetRange(0);
 }
@@ -252,16 +251,14 @@ void TxcomUSB::Create() {
 
 void TVModulOutPort::Create() {
   TDOutPort::Create();
-  ClearPins();
-  AddNumberedPins(*this, 16, 1, QStringLiteral("R"), Lang3("Relais ", "Relay ", "Relais "));
-  SetInputPort(false);
+  MakeNumberedPort(*this, TPortKind::DigitalOutputs, Lang3("Relais ", "Relay ", "Relais "),
+                   QStringLiteral("R"), 1, 16);
 }
 
 void TxcomUSBOutPort::Create() {
   TVModulUSBOutPort::Create();
-  ClearPins();
-  AddNumberedPins(*this, 16, 1, QStringLiteral("O"), Lang3("Ausgang ", "Output ", "Sortie "));
-  SetInputPort(false);
+  MakeNumberedPort(*this, TPortKind::DigitalOutputs, Lang3("Ausgang ", "Output ", "Sortie "),
+                   QStringLiteral("O"), 1, 16);
 }
 
 void TVModulOutPort::SimStart() {
@@ -307,9 +304,8 @@ void TVModulUSBOutPort::set_relais(uint16_t pattern) {
 
 void TVModulInPort::Create() {
   TDInPort::Create();
-  ClearPins();
-  AddNumberedPins(*this, 16, 1, QStringLiteral("I"), Lang3("Eingang ", "Input ", "Entrée "));
-  SetInputPort(true);
+  MakeNumberedPort(*this, TPortKind::DigitalInputs, Lang3("Eingang ", "Input ", "Entrée "),
+                   QStringLiteral("I"), 1, 16);
 }
 
 void TVModulInPort::SimStart() {

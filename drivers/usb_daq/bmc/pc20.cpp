@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "drivers/device_building.h"
 #include "drivers/usb_daq/decimal_text.h"
 #include "io/pin_editor.h"
 
@@ -35,14 +36,14 @@ void TBMC_PC20Port::Make(TKind kind, int32_t firstLine) {
   FirstLine = firstLine;
   switch (kind) {
     case AIn:
-      Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+      Name = PortKindName(TPortKind::AnalogueInputs);
       for (int n = 1; n <= 16; ++n)
         AddPin(Lang3("Analog In", "Analogue In", "Analogique In") + QString::number(n),
                QStringLiteral("An%1").arg(n), 0, 10, false);
       SetInputPort(true);
       break;
     case AOut:
-      Name = Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
+      Name = PortKindName(TPortKind::AnalogueOutputs);
       for (int n = 1; n <= 2; ++n)
         AddPin(Lang3("Analog Out", "Analogue Out", "Analogique Out") + QString::number(n),
                QStringLiteral("AO%1").arg(n), 0, 10, false);

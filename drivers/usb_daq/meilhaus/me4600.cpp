@@ -32,7 +32,7 @@ TME4600AInPort::TME4600AInPort() : TMeilhausPort(ME4000Library()) {}
 
 void TME4600AInPort::Create() {
   TMeilhausPort::Create();
-  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+  Name = PortKindName(TPortKind::AnalogueInputs);
   SetInputPort(true);
   SetChannelCount(4);
 }
@@ -73,7 +73,7 @@ TME4600AOutPort::TME4600AOutPort() : TMeilhausPort(ME4000Library()) {}
 
 void TME4600AOutPort::Create() {
   TMeilhausPort::Create();
-  Name = Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
+  Name = PortKindName(TPortKind::AnalogueOutputs);
   AddNumberedPins(*this, Lang3("Kanal ", "Channel ", "Canal "), QStringLiteral("DA"), 0, 3,
                   -kOutputLimit, kOutputLimit, false);
   SetInputPort(false);
