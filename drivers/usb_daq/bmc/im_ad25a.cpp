@@ -2,8 +2,8 @@
 
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "drivers/device_building.h"
 #include "io/pin_editor.h"
-#include "platform/ini_file.h"
 
 void TBMC_AD25APort::MachEsJetzt() {
   if (!Due()) return;
@@ -49,12 +49,7 @@ void TBMC_AD25A::Create() {
   IPAddress = QStringLiteral("0.0.0.0");
   TIOInterface::Create();
   Name = QStringLiteral("BMC iM-AD25a");
-  Ports.push_back(std::make_unique<TBMC_AD25A_AInPort>());
-  Ports.push_back(std::make_unique<TBMC_AD25A_Digital1bis4>());
-  for (auto& port : Ports) port->Create();
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  RebuildPinList();
+  ReplacePorts<TBMC_AD25A_AInPort, TBMC_AD25A_Digital1bis4>(*this);
 }
 
 void TBMC_AD25A::getKonfigData() {
@@ -87,13 +82,4 @@ void TBMC_AD25A::readFromStream(TStream& stream, TReader& reader) {
   Analog().RangeIndex = reader.ReadInteger();
   PropagateBaseAddress();
   RebuildPinList();
-}
-
-void TBMC_AD25A::SaveToIni(TIniFile& ini, const QString& section) {
-  ini.WriteString(section, QStringLiteral("Name"), Name);
-  ini.WriteString(section, QStringLiteral("ADDRESS"), IPAddress);
-}
-
-void TBMC_AD25A::LoadFromIni(TIniFile& ini, const QString& section) {
-  IPAddress = ini.ReadString(section, QStringLiteral("ADDRESS"), QStringLiteral("0.0.0.0"));
 }
