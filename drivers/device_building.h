@@ -24,15 +24,20 @@ TPort& AddPort(TIOInterface& device, TArgs&&... args) {
   return added;
 }
 
-// The device's ports are new ones of these classes, in this order; its pin list (and with it the
-// count of output pins) follows them, and the device and every port are at `base`.
+// Once the device's ports are built: its pin list (and with it the count of output pins) follows
+// them, and the device and every port are at `base`.
+inline void CompletePorts(TIOInterface& device, uint16_t base = 0) {
+  device.RebuildPinList();
+  device.BaseAddress = base;
+  device.PropagateBaseAddress();
+}
+
+// The device's ports are new ones of these classes, in this order, completed at `base`.
 template <class... TPorts>
 void ReplacePorts(TIOInterface& device, uint16_t base = 0) {
   device.FreePorts();
   (AddPort<TPorts>(device), ...);
-  device.RebuildPinList();
-  device.BaseAddress = base;
-  device.PropagateBaseAddress();
+  CompletePorts(device, base);
 }
 
 // A pin as a table row: name, description in German, English and French (one text for all

@@ -25,9 +25,7 @@ void TCardSettingDevice::readFromStream(TStream& stream, TReader& reader) {
 }
 
 void TCardSettingDevice::FinishCards() {
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
   HelpContext = 37000;
 }
 

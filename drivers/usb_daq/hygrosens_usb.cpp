@@ -235,9 +235,7 @@ void THT_USB_8841::Create() {
   SetPortKind(analogOut, TPortKind::AnalogueOutputs);
   in.InputByte = &out.InputByte;
   analogOut.ControlByte = &analogIn.ControlByte;
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
 }
 
 void THT_USB_8841::getKonfigData() {
@@ -296,9 +294,7 @@ void THT_USB_32In32Out::Create() {
                    QStringLiteral("OUT "), QStringLiteral("DO"), 1, 32);
   MakeNumberedPort(AddPort<THT_USB_32In32OutDInPort>(*this), TPortKind::DigitalInputs,
                    QStringLiteral("IN "), QStringLiteral("DI"), 0, 31);
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
 }
 
 void THT_USB_32In32Out::SimStart() {
@@ -326,8 +322,6 @@ void THT_USB_REL::Create() {
   MakeNumberedPort(in, TPortKind::DigitalInputs, QStringLiteral("Digital IN "),
                    QStringLiteral("DI"), 0, 7);
   in.InputByte = &out.InputByte;
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
   HelpContext = 37000;
 }

@@ -71,9 +71,7 @@ void TWarrior::Create() {
       port.BuildPins(k);
       port.SetInputPort(input);
     }
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
 }
 
 bool TWarrior::EnsureLibrary() {

@@ -49,13 +49,7 @@ TVendorLibrary& K8000Library() {
 void TK8000::Create() {
   TDeviceKeyInterface::Create();
   Name = QStringLiteral("Velleman K8000");
-  AddPort<TK8000_DOutPort>(*this);
-  AddPort<TK8000_DInPort>(*this);
-  AddPort<TK8000_AInPort>(*this);
-  AddPort<TK8000_AOutPort>(*this);
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  RebuildPinList();
+  ReplacePorts<TK8000_DOutPort, TK8000_DInPort, TK8000_AInPort, TK8000_AOutPort>(*this);
 }
 
 void TK8000::getKonfigData() {

@@ -40,15 +40,8 @@ TVendorLibrary& K8055Library() {
 void TK8055::Create() {
   TDeviceKeyInterface::Create();
   Name = QStringLiteral("Velleman K8055");
-  AddPort<TK8055_AInPort>(*this);
-  AddPort<TK8055_DInPort>(*this);
-  AddPort<TK8055_AOutPort>(*this);
-  AddPort<TK8055_DOutPort>(*this);
-  AddPort<TK8055_CInPort>(*this);
-  AddPort<TK8055_CCPort>(*this);
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  RebuildPinList();
+  ReplacePorts<TK8055_AInPort, TK8055_DInPort, TK8055_AOutPort, TK8055_DOutPort, TK8055_CInPort,
+               TK8055_CCPort>(*this);
 }
 
 void TK8055::getKonfigData() {

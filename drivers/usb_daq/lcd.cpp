@@ -7,6 +7,7 @@
 
 #include "core/globals.h"
 #include "core/language.h"
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "drivers/port_card.h"
 #include "io/lcd/lcd_dialogs.h"
@@ -208,9 +209,7 @@ void TLCD::Create() {
     if (!Screens[n]->Inserts.empty())
       Screens[n]->Inserts.front()->Text = QStringLiteral("[#%1]").arg(n);
   }
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
   HelpContext = 18835;
 }
 

@@ -196,9 +196,7 @@ void TPhidgets::Create() {
   if (DOutPort) DOutPort->BuildPins(8);
   if (DInPort) DInPort->BuildPins(8);
   SensorPort->BuildPins(8);
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
 }
 
 QString TPhidgets::Praefix() {

@@ -151,9 +151,7 @@ void TRoboInterface::Create() {
   AddAreaPort<TRoboInterfaceRFPort>(*this, "IR Control", true, kRfOffset);
   AddAreaPort<TRoboInterfacePWMPort>(*this, "PWM", false, kPwmOffset);
   AddAreaPort<TRoboInterfaceTimerPort>(*this, "Timer", true, kTimerOffset);
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
 }
 
 void TRoboInterface::PropagateBaseAddress() {

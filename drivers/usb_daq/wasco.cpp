@@ -200,13 +200,8 @@ void TWascoFunctionPort::MachEsJetzt() {
 void TWasco::Create() {
   TIOInterface::Create();
   wasco::Load();
-  auto port = std::make_unique<TWascoFunctionPort>();
-  port->Create();
-  Ports.push_back(std::move(port));
   Name = QStringLiteral("WASCO PCI PORT");
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  ReplacePorts<TWascoFunctionPort>(*this);
 }
 
 bool TWasco::EnsureLibrary() {

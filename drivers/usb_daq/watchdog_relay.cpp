@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/language.h"
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "drivers/port_card.h"
 #include "io/pin_editor.h"
@@ -72,9 +73,7 @@ void TWatchdogRel::Create() {
     Ports.emplace_back(port);
     port->Create();
   }
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
   HelpContext = 37000;
 }
 

@@ -96,9 +96,7 @@ void TBMC_PC20::Create() {
   add(TBMC_PC20Port::AOut, 1);
   for (int32_t first : {1, 9, 17, 25}) add(TBMC_PC20Port::Digital, first);
   RangeIndex = 0;
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  RebuildPinList();
+  CompletePorts(*this);
 }
 
 void TBMC_PC20::SimStart() {

@@ -160,7 +160,7 @@ void TME4600::Create() {
   AddPort<TME4600AInPort>(*this);
   AddPort<TME4600AOutPort>(*this);
   for (int32_t k = 0; k < 4; ++k) AddPort<TME4600DPort>(*this, k);
-  FinishCreate();
+  CompletePorts(*this);
 }
 
 void TME4600::SetChannelCount(int32_t n) {

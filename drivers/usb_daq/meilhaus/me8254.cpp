@@ -79,7 +79,7 @@ void TME8254::Create() {
   Name = Lang3("Meilhaus 8254-Zähler", "Meilhaus 8254 counter", "Meilhaus 8254 counter");
   AddPort<TME8254LadeRegister>(*this, Settings);
   AddPort<TME8254CounterRegister>(*this, Settings);
-  FinishCreate();
+  CompletePorts(*this);
 }
 
 void TME8254::SimStart() {

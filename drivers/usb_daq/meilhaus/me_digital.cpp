@@ -162,7 +162,7 @@ void TMEDigitalCard::FinishCard() {
   Name = QStringLiteral("Meilhaus ") + Beschriftung() + QStringLiteral(" Port");
   Port().SetInputPort(false);
   Port().SetLetter(QLatin1Char('A'));
-  FinishCreate();
+  CompletePorts(*this);
 }
 
 void TMEDigitalCard::getKonfigData() {

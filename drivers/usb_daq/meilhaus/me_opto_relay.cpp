@@ -74,7 +74,7 @@ void TME9x::Create() {
   AddPort<TME9xDIOPort>(*this, kind, QLatin1Char('A'), kind == TME9xKind::ME94);
   AddPort<TME9xDIOPort>(*this, kind, QLatin1Char('B'), kind != TME9xKind::ME95);
   if (kind != TME9xKind::ME95) AddPort<TME9xDIOPort>(*this, kind, QLatin1Char('C'), true);
-  FinishCreate();
+  CompletePorts(*this);
 }
 
 void TME9x::SimStart() {
@@ -142,7 +142,7 @@ void TME630::Create() {
   AddPort<TME630Relais>(*this);
   AddPort<TME630Input>(*this, false);
   AddPort<TME630Input>(*this, true);
-  FinishCreate();
+  CompletePorts(*this);
 }
 
 void TME630::getKonfigData() {

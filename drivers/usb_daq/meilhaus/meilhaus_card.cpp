@@ -34,10 +34,4 @@ void TMeilhausCard::AddCardRow() {
                                 CardItems());
 }
 
-void TMeilhausCard::FinishCreate() {
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
-}
-
 bool TMeilhausPort::LibraryLoaded() const { return FLibrary.Loaded(); }

@@ -33,8 +33,6 @@ class TMeilhausCard : public TIOInterface {
   virtual QString BiboLabel() { return Beschriftung(); }
   // The drop-down "Karte": "Karte #1" .. "Karte #32", item k selecting card k.
   void AddCardRow();
-  // The end of Create: card 0 to every port, the pin list built.
-  void FinishCreate();
 };
 
 // A Meilhaus port: the card number is its BaseAddress, and it calls nothing while its
