@@ -45,12 +45,11 @@ inline void SetModuleLine(TCate& comm, TBaudRate baud, TParity parity, TStopBits
   SetLine(comm, baud, _8, parity, stop, false);
 }
 
-// The same for a device with no output count of its own: the pin list is rebuilt and the port
-// object handed on; the port, for further settings.
+// Appends a new port of that class; the pin list follows and the port object is handed on. The
+// port, for further settings.
 template <class TPort>
 TPort& AddPortAndRebuild(TIOInterface& device) {
   TPort& added = AddPort<TPort>(device);
-  device.OutputPinCount = 0;
   device.RebuildPinList();
   device.PropagateBaseAddress();
   return added;

@@ -116,7 +116,6 @@ void TIO88::Create() {
   Name = QStringLiteral("ELV-IO88");
   AddPort<TIO88DOutPort>(*this);
   AddPort<TIO88DInPort>(*this);
-  OutputPinCount = 8;
   RebuildPinList();
   PropagateBaseAddress();
 }
@@ -253,7 +252,6 @@ void TM232::Create() {
   AddPort<TM232DInPort>(*this);
   AddPort<TM232AInPort>(*this);
   BuildDigitalPins(Inputs);
-  OutputPinCount = 8;
   RebuildPinList();
   PropagateBaseAddress();
 }
@@ -400,7 +398,6 @@ template <class TOut, class TIn>
 void TElvFrameDevice::AddPorts() {
   AddPort<TOut>(*this);
   AddPort<TIn>(*this);
-  OutputPinCount = Ports[0]->PinCount();
   RebuildPinList();
   PropagateBaseAddress();
 }

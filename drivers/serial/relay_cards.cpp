@@ -71,7 +71,6 @@ void TSerRelais::SetKartenAnz(int32_t count) {
     port.Name = Lang3("Relaiskarte ", "Relay card ", "Carte relais ") + QString::number(n);
     port.SetCardNumber(uint8_t(n));
   }
-  OutputPinCount = 8 * KartenAnz;
   RebuildPinList();
   PropagateBaseAddress();
 }

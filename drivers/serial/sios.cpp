@@ -150,22 +150,11 @@ void TRequestInterface::SimStart() {
 void TSios::Create() {
   TRequestInterface::Create();
   Name = QStringLiteral("SIOS-Interface");
-  AddPort<TSiosDOutPort>(*this);
-  AddPort<TSiosAOutPort>(*this);
-  AddPort<TSiosDInPort>(*this);
-  AddPort<TSiosAInPort>(*this);
-  OutputPinCount = 10;
-  RebuildPinList();
-  PropagateBaseAddress();
+  ReplacePorts<TSiosDOutPort, TSiosAOutPort, TSiosDInPort, TSiosAInPort>(*this);
 }
 
 void TCompuLab::Create() {
   TRequestInterface::Create();
   Name = QStringLiteral("CompuLAB-Interface");
-  AddPort<TCompuLabDOutPort>(*this);
-  AddPort<TCompuLabDInPort>(*this);
-  AddPort<TCompuLabAInPort>(*this);
-  OutputPinCount = 8;
-  RebuildPinList();
-  PropagateBaseAddress();
+  ReplacePorts<TCompuLabDOutPort, TCompuLabDInPort, TCompuLabAInPort>(*this);
 }

@@ -9,12 +9,6 @@ void TKolterUSBInterface::Create() {
   HelpContext = 38000;
 }
 
-void TKolterUSBInterface::FinishPorts(int32_t outputPins) {
-  RebuildPinList();
-  OutputPinCount = outputPins;
-  PropagateBaseAddress();
-}
-
 void TKolterUSBInterface::InitLineSettings(TCate& comm) {
   comm.SetPort(NoPort);
   comm.SetBaudRate(_256000);
@@ -213,25 +207,25 @@ void TMini_CounterOutPort::MachEsJetzt() {
 // --- modules ---
 
 void TOpto4In::Create() {
-  CreateWith<TOpto4InInPort>(QStringLiteral("Kolter USB Opto-4 In"), 0);
+  CreateWith<TOpto4InInPort>(QStringLiteral("Kolter USB Opto-4 In"));
 }
 
 void TOpto4Out::Create() {
-  CreateWith<TOpto4OutOutPort>(QStringLiteral("Kolter USB Opto-4 Out"), 4);
+  CreateWith<TOpto4OutOutPort>(QStringLiteral("Kolter USB Opto-4 Out"));
 }
 
 void TMini_Proto::Create() {
-  CreateWith<TMini_ProtoOutPort, TMini_ProtoInPort>(QStringLiteral("Kolter USB-Proto"), 16);
+  CreateWith<TMini_ProtoOutPort, TMini_ProtoInPort>(QStringLiteral("Kolter USB-Proto"));
 }
 
 void TMini_IO::Create() {
-  CreateWith<TMini_IOOutPort, TMini_IOInPort>(QStringLiteral("Kolter USB-IO"), 2);
+  CreateWith<TMini_IOOutPort, TMini_IOInPort>(QStringLiteral("Kolter USB-IO"));
 }
 
 void TMini_DAC::Create() {
-  CreateWith<TMini_DACOutPort>(QStringLiteral("Kolter USB-DAC1"), 1);
+  CreateWith<TMini_DACOutPort>(QStringLiteral("Kolter USB-DAC1"));
 }
 
 void TMini_Counter::Create() {
-  CreateWith<TMini_CounterInPort, TMini_CounterOutPort>(QStringLiteral("Kolter USB-Counter"), 1);
+  CreateWith<TMini_CounterInPort, TMini_CounterOutPort>(QStringLiteral("Kolter USB-Counter"));
 }

@@ -13,7 +13,6 @@ void TLTC2400::Create() {
   Name = QStringLiteral("LTC2400");
   AddPort<TLTC2400AInPort>(*this);
   RebuildPinList();
-  OutputPinCount = 0;
   PropagateBaseAddress();
 }
 
