@@ -114,10 +114,7 @@ void TIO88DInPort::MachEsJetzt() {
 void TIO88::Create() {
   TComByteDevice::Create();
   Name = QStringLiteral("ELV-IO88");
-  AddPort<TIO88DOutPort>(*this);
-  AddPort<TIO88DInPort>(*this);
-  RebuildPinList();
-  PropagateBaseAddress();
+  AddPortsAndRebuild<TIO88DOutPort, TIO88DInPort>(*this);
 }
 
 void TIO88::InitLineSettings(TCate& comm) {
@@ -394,13 +391,6 @@ void TElvFrameInPort::MachEsJetzt() {
   Deadline.Disarm();
 }
 
-template <class TOut, class TIn>
-void TElvFrameDevice::AddPorts() {
-  AddPort<TOut>(*this);
-  AddPort<TIn>(*this);
-  RebuildPinList();
-  PropagateBaseAddress();
-}
 
 void TElvFrameDevice::InitLineSettings(TCate& comm) { SetModuleLine(comm, __38400, Odd, _2); }
 
@@ -447,7 +437,7 @@ uint16_t TCSI7002DInPort::Decode() const {
 void TCSI7002::Create() {
   TElvFrameDevice::Create();
   Name = QStringLiteral("ELV-CSI 7002");
-  AddPorts<TCSI7002DOutPort, TCSI7002DInPort>();
+  AddPortsAndRebuild<TCSI7002DOutPort, TCSI7002DInPort>(*this);
   State = 0;
 }
 
@@ -523,7 +513,7 @@ uint16_t TELVInterfaceDInPort::Decode() const {
 void TELVInterface::Create() {
   TElvFrameDevice::Create();
   Name = QStringLiteral("ELV PC-IO Interface");
-  AddPorts<TELVInterfaceDOutPort, TELVInterfaceDInPort>();
+  AddPortsAndRebuild<TELVInterfaceDOutPort, TELVInterfaceDInPort>(*this);
   State = 1;
 }
 

@@ -23,9 +23,7 @@ class TKolterUSBInterface : public TClockedSerialInterface {
   void CreateWith(const QString& name) {
     TKolterUSBInterface::Create();
     Name = name;
-    (AddPort<TPorts>(*this), ...);
-    RebuildPinList();
-    PropagateBaseAddress();
+    AddPortsAndRebuild<TPorts...>(*this);
   }
 };
 

@@ -11,9 +11,7 @@ constexpr int32_t kFullScale = 268435455;  // 2^28 - 1
 void TLTC2400::Create() {
   TClockedSerialInterface::Create();
   Name = QStringLiteral("LTC2400");
-  AddPort<TLTC2400AInPort>(*this);
-  RebuildPinList();
-  PropagateBaseAddress();
+  AddPortAndRebuild<TLTC2400AInPort>(*this);
 }
 
 void TLTC2400AInPort::Create() {
