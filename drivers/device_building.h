@@ -79,32 +79,29 @@ inline void MakeNumberedPort(TIOPort& port, const QString& portName, bool input,
 // The four stock kinds of port: each gives its port a name in the current language and a
 // direction.
 enum class TPortKind { DigitalOutputs, DigitalInputs, AnalogueOutputs, AnalogueInputs };
+// Per kind, in German, English and French: the port's name, then what its pins are described by
+// before their numbers.
+struct TPortKindTexts {
+  const char* Port[3];
+  const char* Pin[3];
+};
+inline constexpr TPortKindTexts kPortKindTexts[] = {
+    {{"Digitalausgänge", "Digital outputs", "Sorties digitales"},
+     {"Digitalausgang ", "Digital output ", "Sortie digitale "}},
+    {{"Digitaleingänge", "Digital inputs", "Entrées digitales"},
+     {"Digitaleingang ", "Digital input ", "Entrée digitale "}},
+    {{"Analogausgänge", "Analogue outputs", "Sorties analogiques"},
+     {"Analogausgang ", "Analogue output ", "Sortie analogique "}},
+    {{"Analogeingänge", "Analogue inputs", "Entrées analogiques"},
+     {"Analogeingang ", "Analogue input ", "Entrée analogique "}},
+};
 inline QString PortKindName(TPortKind kind) {
-  switch (kind) {
-    case TPortKind::DigitalOutputs:
-      return Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
-    case TPortKind::DigitalInputs:
-      return Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
-    case TPortKind::AnalogueOutputs:
-      return Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
-    case TPortKind::AnalogueInputs:
-      break;
-  }
-  return Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+  const auto& t = kPortKindTexts[size_t(kind)].Port;
+  return Lang3(t[0], t[1], t[2]);
 }
-// What a pin of the kind is described by, before its number.
 inline QString PinKindName(TPortKind kind) {
-  switch (kind) {
-    case TPortKind::DigitalOutputs:
-      return Lang3("Digitalausgang ", "Digital output ", "Sortie digitale ");
-    case TPortKind::DigitalInputs:
-      return Lang3("Digitaleingang ", "Digital input ", "Entrée digitale ");
-    case TPortKind::AnalogueOutputs:
-      return Lang3("Analogausgang ", "Analogue output ", "Sortie analogique ");
-    case TPortKind::AnalogueInputs:
-      break;
-  }
-  return Lang3("Analogeingang ", "Analogue input ", "Entrée analogique ");
+  const auto& t = kPortKindTexts[size_t(kind)].Pin;
+  return Lang3(t[0], t[1], t[2]);
 }
 inline bool IsInputKind(TPortKind kind) {
   return kind == TPortKind::DigitalInputs || kind == TPortKind::AnalogueInputs;
