@@ -96,10 +96,8 @@ void TWarrior::getKonfigData() {
 }
 
 void TWarrior::SetKonfigData() {
-  BaseAddress = uint16_t(BaseAddressValue);
   TDeviceKeyInterface::SetKonfigData();
-  RebuildPinList();
-  PropagateBaseAddress();
+  CompletePorts(*this, uint16_t(BaseAddressValue));
 }
 
 void TWarrior::SimStart() {

@@ -193,10 +193,8 @@ int32_t TRoboInterface::ShowConfigDialog() {
 }
 
 void TRoboInterface::SetKonfigData() {
-  BaseAddress = uint16_t(BaseAddressValue);
   TDeviceKeyInterface::SetKonfigData();
-  RebuildPinList();
-  PropagateBaseAddress();
+  CompletePorts(*this, uint16_t(BaseAddressValue));
 }
 
 void TRoboInterface::SimStart() {

@@ -246,9 +246,7 @@ int32_t TWasco::ShowConfigDialog() {
 
 void TWasco::SetKonfigData() {
   TIOInterface::SetKonfigData();
-  BaseAddress = uint16_t(BaseAddressValue);
-  RebuildPinList();
-  PropagateBaseAddress();
+  CompletePorts(*this, uint16_t(BaseAddressValue));
 }
 
 void TWasco::writeToStream(TStream& stream, TWriter& writer) {
