@@ -18,8 +18,7 @@ void TBMC_AD25APort::MachEsJetzt() {
 void TBMC_AD25A_AInPort::Create() {
   TBMC_AD25APort::Create();
   Name = QStringLiteral("AIN");
-  for (int n = 1; n <= 16; ++n)
-    AddPin(QStringLiteral("Anal. In%1").arg(n), QStringLiteral("An%1").arg(n), 0, 10, false);
+  AddNumberedPins(*this, QStringLiteral("Anal. In"), QStringLiteral("An"), 1, 16, 0, 10);
   SetInputPort(true);
   RangeIndex = 1;
 }
@@ -32,8 +31,7 @@ bool TBMC_AD25A_AInPort::Exchange(size_t k, TPin& pin) {
 void TBMC_AD25A_Digital1bis4::Create() {
   TBMC_AD25APort::Create();
   Name = QStringLiteral("DOUT");
-  for (int n = 1; n <= 4; ++n)
-    AddPin(QStringLiteral("DOUT %1").arg(n), QStringLiteral("D%1").arg(n), 0, 5, false);
+  AddNumberedPins(*this, QStringLiteral("DOUT "), QStringLiteral("D"), 1, 4);
   SetInputPort(false);
 }
 

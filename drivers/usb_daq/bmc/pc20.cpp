@@ -37,16 +37,14 @@ void TBMC_PC20Port::Make(TKind kind, int32_t firstLine) {
   switch (kind) {
     case AIn:
       Name = PortKindName(TPortKind::AnalogueInputs);
-      for (int n = 1; n <= 16; ++n)
-        AddPin(Lang3("Analog In", "Analogue In", "Analogique In") + QString::number(n),
-               QStringLiteral("An%1").arg(n), 0, 10, false);
+      AddNumberedPins(*this, Lang3("Analog In", "Analogue In", "Analogique In"),
+                      QStringLiteral("An"), 1, 16, 0, 10);
       SetInputPort(true);
       break;
     case AOut:
       Name = PortKindName(TPortKind::AnalogueOutputs);
-      for (int n = 1; n <= 2; ++n)
-        AddPin(Lang3("Analog Out", "Analogue Out", "Analogique Out") + QString::number(n),
-               QStringLiteral("AO%1").arg(n), 0, 10, false);
+      AddNumberedPins(*this, Lang3("Analog Out", "Analogue Out", "Analogique Out"),
+                      QStringLiteral("AO"), 1, 2, 0, 10);
       SetInputPort(false);
       break;
     case Digital:
