@@ -176,7 +176,6 @@ int32_t TME4600::ShowConfigDialog() {
 
 void TME4600::getKonfigData() {
   TMeilhausCard::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
   TDefault_Dlg* d = PropDialog();
   if (!d) return;
   AddCardRow();

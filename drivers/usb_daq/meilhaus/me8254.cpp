@@ -8,7 +8,6 @@
 #include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
-#include "io/pin_editor.h"
 
 using namespace meilhaus;
 
@@ -90,7 +89,6 @@ void TME8254::SimStart() {
 
 void TME8254::getKonfigData() {
   TMeilhausCard::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
   TDefault_Dlg* d = PropDialog();
   if (!d) return;
   TypeIndex = Settings.CardKind;

@@ -167,7 +167,6 @@ void TMEDigitalCard::FinishCard() {
 
 void TMEDigitalCard::getKonfigData() {
   TMeilhausCard::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
   TDefault_Dlg* d = PropDialog();
   if (!d) return;
   AddCardRow();

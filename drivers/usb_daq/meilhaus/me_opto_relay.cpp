@@ -5,7 +5,6 @@
 #include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
-#include "io/pin_editor.h"
 
 using namespace meilhaus;
 
@@ -86,7 +85,6 @@ void TME9x::SimStart() {
 
 void TME9x::getKonfigData() {
   TMeilhausCard::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
   AddCardRow();
 }
 
@@ -147,7 +145,6 @@ void TME630::Create() {
 
 void TME630::getKonfigData() {
   TMeilhausCard::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
   if (TDefault_Dlg* d = PropDialog())
     d->Props->AddSpinProp(QStringLiteral("Board number"), BaseAddressValue, 50, 31, 0);
 }

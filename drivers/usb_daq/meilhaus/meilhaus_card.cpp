@@ -2,6 +2,7 @@
 
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "io/pin_editor.h"
 #include "platform/dynlib.h"
 
 bool TMeilhausCard::EnsureLibrary() {
@@ -17,6 +18,11 @@ void TMeilhausCard::SimStart() {
   TIOInterface::SimStart();
   PropagateBaseAddress();
   EnsureLibrary();
+}
+
+void TMeilhausCard::getKonfigData() {
+  TIOInterface::getKonfigData();
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
 }
 
 int32_t TMeilhausCard::ShowConfigDialog() {

@@ -17,6 +17,8 @@ class TMeilhausCard : public TIOInterface {
  public:
   // The ports start, then the card number goes to them and the library is checked.
   void SimStart() override;
+  // The dialog lists the card's ports.
+  void getKonfigData() override;
   QString BiboName() override { return QStringLiteral("Meilhaus\r") + BiboLabel(); }
   // The label without its hyphen, then one: "ME4600-", "8254-".
   QString Praefix() override;
