@@ -24,15 +24,20 @@ TPort& AddPort(TIOInterface& device, TArgs&&... args) {
   return added;
 }
 
-// The device's ports are new ones of these classes, in this order; its pin list (and with it the
-// count of output pins) follows them, and the device and every port are at `base`.
+// Once the device's ports are built: its pin list (and with it the count of output pins) follows
+// them, and the device and every port are at `base`.
+inline void CompletePorts(TIOInterface& device, uint16_t base = 0) {
+  device.RebuildPinList();
+  device.BaseAddress = base;
+  device.PropagateBaseAddress();
+}
+
+// The device's ports are new ones of these classes, in this order, completed at `base`.
 template <class... TPorts>
 void ReplacePorts(TIOInterface& device, uint16_t base = 0) {
   device.FreePorts();
   (AddPort<TPorts>(device), ...);
-  device.RebuildPinList();
-  device.BaseAddress = base;
-  device.PropagateBaseAddress();
+  CompletePorts(device, base);
 }
 
 // A pin as a table row: name, description in German, English and French (one text for all
@@ -52,7 +57,8 @@ inline void AddPinRows(TIOPort& port, std::initializer_list<TPinRow> rows) {
 
 // Pins first .. last, named name + n and described description + n.
 inline void AddNumberedPins(TIOPort& port, const QString& description, const QString& name,
-                            int first, int last, Extended min, Extended max, bool adjustable) {
+                            int first, int last, Extended min = 0, Extended max = 5,
+                            bool adjustable = false) {
   for (int n = first; n <= last; ++n)
     port.AddPin(description + QString::number(n), name + QString::number(n), min, max,
                 adjustable);
@@ -68,6 +74,54 @@ inline void MakeNumberedPort(TIOPort& port, const QString& portName, bool input,
   port.ClearPins();
   AddNumberedPins(port, description, name, first, last, min, max, adjustable);
   port.SetInputPort(input);
+}
+
+// The four stock kinds of port: each gives its port a name in the current language and a
+// direction.
+enum class TPortKind { DigitalOutputs, DigitalInputs, AnalogueOutputs, AnalogueInputs };
+// Per kind, in German, English and French: the port's name, then what its pins are described by
+// before their numbers.
+struct TPortKindTexts {
+  const char* Port[3];
+  const char* Pin[3];
+};
+inline constexpr TPortKindTexts kPortKindTexts[] = {
+    {{"Digitalausgänge", "Digital outputs", "Sorties digitales"},
+     {"Digitalausgang ", "Digital output ", "Sortie digitale "}},
+    {{"Digitaleingänge", "Digital inputs", "Entrées digitales"},
+     {"Digitaleingang ", "Digital input ", "Entrée digitale "}},
+    {{"Analogausgänge", "Analogue outputs", "Sorties analogiques"},
+     {"Analogausgang ", "Analogue output ", "Sortie analogique "}},
+    {{"Analogeingänge", "Analogue inputs", "Entrées analogiques"},
+     {"Analogeingang ", "Analogue input ", "Entrée analogique "}},
+};
+inline QString PortKindName(TPortKind kind) {
+  const auto& t = kPortKindTexts[size_t(kind)].Port;
+  return Lang3(t[0], t[1], t[2]);
+}
+inline QString PinKindName(TPortKind kind) {
+  const auto& t = kPortKindTexts[size_t(kind)].Pin;
+  return Lang3(t[0], t[1], t[2]);
+}
+inline bool IsInputKind(TPortKind kind) {
+  return kind == TPortKind::DigitalInputs || kind == TPortKind::AnalogueInputs;
+}
+// The port's name and direction (its pins' too) are those of its kind.
+inline void SetPortKind(TIOPort& port, TPortKind kind) {
+  port.Name = PortKindName(kind);
+  port.SetInputPort(IsInputKind(kind));
+}
+// MakeNumberedPort for a port of a stock kind.
+inline void MakeNumberedPort(TIOPort& port, TPortKind kind, const QString& description,
+                             const QString& name, int first, int last, Extended min = 0,
+                             Extended max = 5, bool adjustable = false) {
+  MakeNumberedPort(port, PortKindName(kind), IsInputKind(kind), description, name, first, last,
+                   min, max, adjustable);
+}
+// MakeNumberedPort for a port of a stock kind whose pins are described by the kind.
+inline void MakeKindPort(TIOPort& port, TPortKind kind, const QString& name, int first, int last,
+                         Extended min = 0, Extended max = 5, bool adjustable = false) {
+  MakeNumberedPort(port, kind, PinKindName(kind), name, first, last, min, max, adjustable);
 }
 
 // A device that keeps its selection (board, card or device number) as "Device" beside its

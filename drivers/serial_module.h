@@ -45,15 +45,19 @@ inline void SetModuleLine(TCate& comm, TBaudRate baud, TParity parity, TStopBits
   SetLine(comm, baud, _8, parity, stop, false);
 }
 
-// The same for a device with no output count of its own: the pin list is rebuilt and the port
-// object handed on; the port, for further settings.
-template <class TPort>
-TPort& AddPortAndRebuild(TIOInterface& device) {
-  TPort& added = AddPort<TPort>(device);
-  device.OutputPinCount = 0;
+// Appends new ports of these classes, in this order; the pin list follows them and the port
+// object is handed on.
+template <class... TPorts>
+void AddPortsAndRebuild(TIOInterface& device) {
+  (AddPort<TPorts>(device), ...);
   device.RebuildPinList();
   device.PropagateBaseAddress();
-  return added;
+}
+// The same for one port; the port, for further settings.
+template <class TPort>
+TPort& AddPortAndRebuild(TIOInterface& device) {
+  AddPortsAndRebuild<TPort>(device);
+  return static_cast<TPort&>(*device.Ports.back());
 }
 
 // A serial device whose record is the inherited device record followed by its COM number:

@@ -4,6 +4,7 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/transfer_dialogs.h"
+#include "drivers/device_building.h"
 #include "drivers/elv_frame.h"
 #include "drivers/pin_access.h"
 #include "io/pin_editor.h"
@@ -15,20 +16,9 @@ using elv_frame::STX;
 constexpr uint8_t SOH = 0x01, CR = 0x0D, ACK = 0x06;
 constexpr uint8_t EOT = 0x04, DLE = 0x10;
 
-QString DigitalOutputsName() {
-  return Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
-}
-QString DigitalInputsName() {
-  return Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
-}
-
 // Replaces a port's stock pins by "<name><n>" described "<word> <n>".
 void NumberedPins(TIOPort& port, const QString& name, const QString& word, int first, int last) {
-  port.ClearPins();
-  for (int n = first; n <= last; ++n)
-    port.AddPin(word + QLatin1Char(' ') + QString::number(n), name + QString::number(n), 0, 5,
-                false);
-  port.SetInputPort(port.IsInputPort);
+  MakeNumberedPort(port, port.Name, port.IsInputPort, word + QLatin1Char(' '), name, first, last);
 }
 
 // Each byte goes in its own write, as the CSI 7002 and PC-IO 16 take them.
@@ -70,7 +60,7 @@ QByteArray Bytes(std::initializer_list<uint8_t> bytes) {
 
 void TIO88DOutPort::Create() {
   TSerialDOutPort::Create();
-  Name = DigitalOutputsName();
+  Name = PortKindName(TPortKind::DigitalOutputs);
   NumberedPins(*this, QStringLiteral("DO"), Translate(QStringLiteral("Ausgang")), 0, 7);
 }
 
@@ -96,7 +86,7 @@ void TIO88DOutPort::MachEsJetzt() {
 
 void TIO88DInPort::Create() {
   TSerialDInPort::Create();
-  Name = DigitalInputsName();
+  Name = PortKindName(TPortKind::DigitalInputs);
   NumberedPins(*this, QStringLiteral("DI"), Translate(QStringLiteral("Eingang")), 0, 7);
 }
 
@@ -124,11 +114,7 @@ void TIO88DInPort::MachEsJetzt() {
 void TIO88::Create() {
   TComByteDevice::Create();
   Name = QStringLiteral("ELV-IO88");
-  AddPort<TIO88DOutPort>(*this);
-  AddPort<TIO88DInPort>(*this);
-  OutputPinCount = 8;
-  RebuildPinList();
-  PropagateBaseAddress();
+  AddPortsAndRebuild<TIO88DOutPort, TIO88DInPort>(*this);
 }
 
 void TIO88::InitLineSettings(TCate& comm) {
@@ -184,7 +170,7 @@ QString TM232Request::Chars(int first, int count) const {
 
 void TM232DOutPort::Create() {
   TSerialDOutPort::Create();
-  Name = DigitalOutputsName();
+  Name = PortKindName(TPortKind::DigitalOutputs);
   ClearPins();
 }
 
@@ -206,7 +192,7 @@ void TM232DOutPort::MachEsJetzt() {
 
 void TM232DInPort::Create() {
   TSerialDInPort::Create();
-  Name = DigitalInputsName();
+  Name = PortKindName(TPortKind::DigitalInputs);
   ClearPins();
 }
 
@@ -224,7 +210,7 @@ void TM232DInPort::MachEsJetzt() {
 
 void TM232AInPort::Create() {
   TSerialPort::Create();
-  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+  Name = PortKindName(TPortKind::AnalogueInputs);
   for (int n = 0; n < 6; ++n) {
     TPin& pin = AddPin(Lang3("Analog ", "Analogue ", "Analogique ") + QString::number(n) +
                            QStringLiteral("-Pin ") + QString::number(n + 1),
@@ -263,7 +249,6 @@ void TM232::Create() {
   AddPort<TM232DInPort>(*this);
   AddPort<TM232AInPort>(*this);
   BuildDigitalPins(Inputs);
-  OutputPinCount = 8;
   RebuildPinList();
   PropagateBaseAddress();
 }
@@ -406,14 +391,6 @@ void TElvFrameInPort::MachEsJetzt() {
   Deadline.Disarm();
 }
 
-template <class TOut, class TIn>
-void TElvFrameDevice::AddPorts() {
-  AddPort<TOut>(*this);
-  AddPort<TIn>(*this);
-  OutputPinCount = Ports[0]->PinCount();
-  RebuildPinList();
-  PropagateBaseAddress();
-}
 
 void TElvFrameDevice::InitLineSettings(TCate& comm) { SetModuleLine(comm, __38400, Odd, _2); }
 
@@ -460,7 +437,7 @@ uint16_t TCSI7002DInPort::Decode() const {
 void TCSI7002::Create() {
   TElvFrameDevice::Create();
   Name = QStringLiteral("ELV-CSI 7002");
-  AddPorts<TCSI7002DOutPort, TCSI7002DInPort>();
+  AddPortsAndRebuild<TCSI7002DOutPort, TCSI7002DInPort>(*this);
   State = 0;
 }
 
@@ -495,7 +472,7 @@ void PcIoPins(TIOPort& port, const QString& letter, const QString& word) {
 
 void TELVInterfaceDOutPort::Create() {
   TElvFrameOutPort::Create();
-  Name = DigitalOutputsName();
+  Name = PortKindName(TPortKind::DigitalOutputs);
   PcIoPins(*this, QStringLiteral("O"), Translate(QStringLiteral("Ausgang")));
 }
 
@@ -518,7 +495,7 @@ QByteArray TELVInterfaceDOutPort::SetFrame(uint16_t pattern) const {
 
 void TELVInterfaceDInPort::Create() {
   TElvFrameInPort::Create();
-  Name = DigitalInputsName();
+  Name = PortKindName(TPortKind::DigitalInputs);
   PcIoPins(*this, QStringLiteral("I"), Translate(QStringLiteral("Eingang")));
 }
 
@@ -536,7 +513,7 @@ uint16_t TELVInterfaceDInPort::Decode() const {
 void TELVInterface::Create() {
   TElvFrameDevice::Create();
   Name = QStringLiteral("ELV PC-IO Interface");
-  AddPorts<TELVInterfaceDOutPort, TELVInterfaceDInPort>();
+  AddPortsAndRebuild<TELVInterfaceDOutPort, TELVInterfaceDInPort>(*this);
   State = 1;
 }
 

@@ -159,11 +159,6 @@ class TElvFrameDevice : public TComByteDevice {
   TElvFrameInPort& InPort() { return static_cast<TElvFrameInPort&>(*Ports[1]); }
 
   int32_t State = 0;  // 0 the output port's turn, 1 the input port's
-
- protected:
-  // The output and the input port, the pin list and the port object.
-  template <class TOut, class TIn>
-  void AddPorts();
 };
 
 class TCSI7002DOutPort : public TElvFrameOutPort {

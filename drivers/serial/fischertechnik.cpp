@@ -94,7 +94,6 @@ void TFT_Intelligent::Create() {
   AddPort<TFT_IntelligentDInPort>(*this);
   AddExtensionPorts();
   AddPort<TFT_IntelligentAInPort>(*this);
-  OutputPinCount = 8;
   RebuildPinList();
   PropagateBaseAddress();
 }
@@ -130,8 +129,6 @@ void TFT_Intelligent::MachEsJetzt() {
 void TFT_IntelligentExtension::Create() {
   TFT_Intelligent::Create();
   Name = QStringLiteral("ft-Interface + Extension");
-  OutputPinCount = 16;
-  RebuildPinList();
 }
 
 void TFT_IntelligentExtension::AddExtensionPorts() {

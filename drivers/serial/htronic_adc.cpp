@@ -1,6 +1,7 @@
 #include "drivers/serial/htronic_adc.h"
 
 #include "core/globals.h"
+#include "drivers/device_building.h"
 
 namespace {
 constexpr qsizetype kPacketSize = 17;
@@ -8,7 +9,7 @@ constexpr qsizetype kPacketSize = 17;
 
 void THTronic_USB_ModulAInPort::Create() {
   TSerialPort::Create();
-  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+  Name = PortKindName(TPortKind::AnalogueInputs);
   const QString channel = Lang3("Kanal ", "Channel ", "Canal ");
   for (int i = 0; i < 8; ++i) {
     TPin& pin = AddPin(channel + QString::number(i), QStringLiteral("IN%1").arg(i), 0, 2.047L, false);

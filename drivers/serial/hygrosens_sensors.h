@@ -2,6 +2,7 @@
 // HYGROSENS transmitters that send text lines unasked: the weather transmitter (nine fixed
 // channels), the temperature-sensor bus (1 to 64 sensors) and the humidity sensor. One line is
 // taken from the received bytes per cycle; "V" lines carry a channel and a hexadecimal value.
+#include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 
 // Collects the received text and hands one CR-terminated line per cycle to ParseLine.
@@ -41,15 +42,14 @@ class THT_Wetter : public TComByteDevice {
   QString Beschriftung() override { return Name; }
 };
 
-class THT_Temp16 : public TComByteDevice {
+inline constexpr TDeviceLabels kHT_Temp16Labels{"Tmp", nullptr, "HYGROSENS Temp."};
+class THT_Temp16 : public TLabelled<TComByteDevice, kHT_Temp16Labels> {
  public:
   void Create() override;
   void InitLineSettings(TCate& comm) override;
   void getKonfigData() override;
   void SetKonfigData() override;
-  QString Praefix() override { return QStringLiteral("Tmp"); }
   QString BiboName() override;
-  QString Beschriftung() override { return QStringLiteral("HYGROSENS Temp."); }
 
   THT_Temp16AInPort& SensorPort() { return static_cast<THT_Temp16AInPort&>(*Ports[0]); }
   int32_t SensorCountCopy = 0;  // bound to the dialog's row
@@ -59,12 +59,11 @@ class THT_Temp16 : public TComByteDevice {
   virtual bool FixedSensors() const { return false; }
 };
 
-class THT_Feuchte : public THT_Temp16 {
+inline constexpr TDeviceLabels kHT_FeuchteLabels{"HTF", nullptr, "HTF"};
+class THT_Feuchte : public TLabelled<THT_Temp16, kHT_FeuchteLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("HTF"); }
   QString BiboName() override;
-  QString Beschriftung() override { return QStringLiteral("HTF"); }
 
  protected:
   bool FixedSensors() const override { return true; }

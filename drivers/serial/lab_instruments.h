@@ -41,15 +41,14 @@ class TP500InPort : public TSerialPort {
   QByteArray Buffer;
 };
 
-class TP500 : public TComByteDevice {
+inline constexpr TDeviceLabels kP500Labels{"TMP-", nullptr, "TMP"};
+class TP500 : public TLabelled<TComByteDevice, kP500Labels> {
  public:
   void Create() override;
   void InitLineSettings(TCate& comm) override;
   void SimStart() override;
   void SimStop() override;
-  QString Praefix() override { return QStringLiteral("TMP-"); }
   QString BiboName() override;
-  QString Beschriftung() override { return QStringLiteral("TMP"); }
 
   TP500InPort& InPort() { return static_cast<TP500InPort&>(*Ports[0]); }
 };

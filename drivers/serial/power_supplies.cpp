@@ -168,15 +168,7 @@ void TMotech_LPS305StatusPort::ParseAnswer(const QByteArray& line) {
 void TMotech_LPS305::Create() {
   TComByteDevice::Create();
   Name = Lang3("MOTECH LPS-300 Serie", "MOTECH LPS-300 Series", "Série MOTECH LPS-300");
-  auto control = std::make_unique<TMotech_LPS305ControlPort>();
-  control->Create();
-  Ports.push_back(std::move(control));
-  auto status = std::make_unique<TMotech_LPS305StatusPort>();
-  status->Create();
-  Ports.push_back(std::move(status));
-  BaseAddress = 0;
-  RebuildPinList();
-  PropagateBaseAddress();
+  ReplacePorts<TMotech_LPS305ControlPort, TMotech_LPS305StatusPort>(*this);
 }
 
 void TMotech_LPS305::MachEsJetzt() {
@@ -258,12 +250,7 @@ void TVoltcraft_Digi35CPUStatusPort::SimStop() {
 void TVoltcraft_Digi35CPU::Create() {
   TComByteDevice::Create();
   Name = QStringLiteral("Voltcraft DIGI 35 CPU");
-  auto port = std::make_unique<TVoltcraft_Digi35CPUStatusPort>();
-  port->Create();
-  Ports.push_back(std::move(port));
-  BaseAddress = 0;
-  RebuildPinList();
-  PropagateBaseAddress();
+  ReplacePorts<TVoltcraft_Digi35CPUStatusPort>(*this);
 }
 
 void TVoltcraft_Digi35CPU::InitLineSettings(TCate& comm) {

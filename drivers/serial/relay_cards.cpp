@@ -25,9 +25,7 @@ void TCardSettingDevice::readFromStream(TStream& stream, TReader& reader) {
 }
 
 void TCardSettingDevice::FinishCards() {
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
   HelpContext = 37000;
 }
 
@@ -73,7 +71,6 @@ void TSerRelais::SetKartenAnz(int32_t count) {
     port.Name = Lang3("Relaiskarte ", "Relay card ", "Carte relais ") + QString::number(n);
     port.SetCardNumber(uint8_t(n));
   }
-  OutputPinCount = 8 * KartenAnz;
   RebuildPinList();
   PropagateBaseAddress();
 }

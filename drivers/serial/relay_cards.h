@@ -3,6 +3,7 @@
 // with an XOR check byte, 19200 baud) and the Velleman K8056 (five-byte frames with a two's
 // complement check byte, 2400 baud). A card gets a frame only when its relay pattern changed
 // since the last frame it got; that pattern survives stop and start.
+#include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 
 // A card whose count or address decides its ports: the setting is stored before the device
@@ -61,15 +62,14 @@ class TK8056OutPort : public TSerialPort {
   uint8_t LastStatus = 0;
 };
 
-class TK8056 : public TCardSettingDevice {
+inline constexpr TDeviceLabels kK8056Labels{"VREL", nullptr, "Velleman K8056"};
+class TK8056 : public TLabelled<TCardSettingDevice, kK8056Labels> {
  public:
   void Create() override;
   void SetKonfigData() override;
   void getKonfigData() override;
   void SimStart() override;
-  QString Praefix() override { return QStringLiteral("VREL"); }
   QString BiboName() override;
-  QString Beschriftung() override { return QStringLiteral("Velleman K8056"); }
   void InitLineSettings(TCate& comm) override;
 
   // 1 .. 255.

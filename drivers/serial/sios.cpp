@@ -1,13 +1,10 @@
 #include "drivers/serial/sios.h"
 
 #include "core/globals.h"
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 
 namespace {
-
-QString AnalogInputsName() {
-  return Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
-}
 
 void AddAnalogPin(TIOPort& port, const QString& description, const QString& name, Extended max) {
   TPin& pin = port.AddPin(description, name, 0, max, true);
@@ -25,7 +22,7 @@ uint8_t RawOf(TIOPort& port, size_t i) {
 
 void TSiosDOutPort::Create() {
   TSerialDOutPort::Create();
-  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
+  Name = PortKindName(TPortKind::DigitalOutputs);
 }
 
 void TSiosDOutPort::MachEsJetzt() { CommSend(*Comm, {0x10, uint8_t(GetBits16())}); }
@@ -34,7 +31,7 @@ void TSiosDOutPort::ResetOutputs() { CommSend(*Comm, {0x10, 0x00}); }
 
 void TSiosAOutPort::Create() {
   TSerialPort::Create();
-  Name = Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
+  Name = PortKindName(TPortKind::AnalogueOutputs);
   AddAnalogPin(*this, Lang3("Analog Ausgang A", "Analogue output A", "Sortie analogique A"),
                QStringLiteral("AOA"), 5);
   AddAnalogPin(*this, Lang3("Analog Ausgang B", "Analogue output B", "Sortie analogique B"),
@@ -58,17 +55,15 @@ void TSiosAOutPort::ResetOutputs() {
 
 void TSiosDInPort::Create() {
   TRequestPort::Create();
-  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
+  Name = PortKindName(TPortKind::DigitalInputs);
 }
 
 void TSiosAInPort::Create() {
   TRequestPort::Create();
-  Name = AnalogInputsName();
+  Name = PortKindName(TPortKind::AnalogueInputs);
   int k = 0;
   for (const char letter : {'A', 'B', 'C', 'D'})
-    AddAnalogPin(*this,
-                 Lang3("Analogeingang ", "Analogue input ", "Entrée analogique ") +
-                     QLatin1Char(letter),
+    AddAnalogPin(*this, PinKindName(TPortKind::AnalogueInputs) + QLatin1Char(letter),
                  QStringLiteral("AI") + QLatin1Char(letter), k++ < 2 ? 5.0L : 2.5L);
   SetInputPort(true);
 }
@@ -82,19 +77,19 @@ void TSiosAInPort::Answer(uint8_t b) {
 
 void TCompuLabDOutPort::Create() {
   TSerialDOutPort::Create();
-  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
+  Name = PortKindName(TPortKind::DigitalOutputs);
 }
 
 void TCompuLabDOutPort::MachEsJetzt() { CommSend(*Comm, {0x48, uint8_t(GetBits16())}); }
 
 void TCompuLabDInPort::Create() {
   TRequestPort::Create();
-  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
+  Name = PortKindName(TPortKind::DigitalInputs);
 }
 
 void TCompuLabAInPort::Create() {
   TRequestPort::Create();
-  Name = AnalogInputsName();
+  Name = PortKindName(TPortKind::AnalogueInputs);
   AddAnalogPin(*this, Lang3("Analog A", "Analogue A", "Analogique A"), QStringLiteral("AIA"), 5);
   AddAnalogPin(*this, Lang3("Analog B", "Analogue B", "Analogique B"), QStringLiteral("AIB"), 5);
   SetInputPort(true);
@@ -155,22 +150,11 @@ void TRequestInterface::SimStart() {
 void TSios::Create() {
   TRequestInterface::Create();
   Name = QStringLiteral("SIOS-Interface");
-  AddPort<TSiosDOutPort>(*this);
-  AddPort<TSiosAOutPort>(*this);
-  AddPort<TSiosDInPort>(*this);
-  AddPort<TSiosAInPort>(*this);
-  OutputPinCount = 10;
-  RebuildPinList();
-  PropagateBaseAddress();
+  ReplacePorts<TSiosDOutPort, TSiosAOutPort, TSiosDInPort, TSiosAInPort>(*this);
 }
 
 void TCompuLab::Create() {
   TRequestInterface::Create();
   Name = QStringLiteral("CompuLAB-Interface");
-  AddPort<TCompuLabDOutPort>(*this);
-  AddPort<TCompuLabDInPort>(*this);
-  AddPort<TCompuLabAInPort>(*this);
-  OutputPinCount = 8;
-  RebuildPinList();
-  PropagateBaseAddress();
+  ReplacePorts<TCompuLabDOutPort, TCompuLabDInPort, TCompuLabAInPort>(*this);
 }

@@ -71,16 +71,8 @@ void TRavar_USB_IO24::Create() {
     port.Name = QStringLiteral("Port ") + QLatin1Char(letter);
     port.SetPortLetter(letter);
   }
-  OutputPinCount = CountOutputPins();
   RebuildPinList();
   PropagateBaseAddress();
-}
-
-int32_t TRavar_USB_IO24::CountOutputPins() const {
-  int32_t n = 0;
-  for (const auto& port : Ports)
-    if (!port->IsInputPort) n += 8;
-  return n;
 }
 
 void TRavar_USB_IO24::InitLineSettings(TCate& comm) { SetIo24Line(comm); }
@@ -128,6 +120,5 @@ void TRavar_USB_IO24::getKonfigData() {
 void TRavar_USB_IO24::SetKonfigData() {
   TComByteDevice::SetKonfigData();
   for (size_t i = 0; i < 3; ++i) Port(i).SetInputPort(DirectionChoice[i] == 0);
-  OutputPinCount = CountOutputPins();
   RebuildPinList();
 }

@@ -33,7 +33,6 @@ class TRavar_USB_IO24 : public TLabelled<TComByteDevice, kRavar_USB_IO24Labels> 
   void SimStart() override;
   void InitLineSettings(TCate& comm) override;
 
-  int32_t CountOutputPins() const;
   TRavar_USB_IO24_Port& Port(size_t i) { return static_cast<TRavar_USB_IO24_Port&>(*Ports[i]); }
 
   uint8_t PollIndex = 0;

@@ -4,6 +4,7 @@
 // sensor kind and address. Every device of this class feeds the bytes it reads into one frame
 // buffer shared by the program (main thread only), so a frame is whole whichever device read
 // which of its bytes.
+#include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 
 class TComboProp;
@@ -20,7 +21,8 @@ class TWettersensorInPort : public TSerialPort {
   uint8_t SensorCode = 0;
 };
 
-class TWettersensor : public TComByteDevice {
+inline constexpr TDeviceLabels kWettersensorLabels{"W-", nullptr, "W"};
+class TWettersensor : public TLabelled<TComByteDevice, kWettersensorLabels> {
  public:
   void Create() override;
   void InitLineSettings(TCate& comm) override;
@@ -28,9 +30,7 @@ class TWettersensor : public TComByteDevice {
   void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString Praefix() override { return QStringLiteral("W-"); }
   QString BiboName() override;
-  QString Beschriftung() override { return QStringLiteral("W"); }
   void ApplyDialogSelection();
 
   TWettersensorInPort& InPort() { return static_cast<TWettersensorInPort&>(*Ports[0]); }

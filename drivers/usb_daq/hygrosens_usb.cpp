@@ -58,16 +58,6 @@ uint8_t FindCard(TVendorLibrary& library, const THtCalls& calls, uint16_t marker
   return kNoCard;
 }
 
-template <class TPort>
-TPort& AddCardPort(TIOInterface& device, const QString& name, bool input) {
-  TPort& port = AddPort<TPort>(device);
-  port.Name = name;
-  port.IsInputPort = input;
-  return port;
-}
-QString OutputsName() { return Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales"); }
-QString InputsName() { return Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales"); }
-
 }  // namespace
 
 TVendorLibrary& Usb8IoAddLibrary() {
@@ -232,23 +222,20 @@ THT_USB_8841AInPort& THT_USB_8841::AnalogIn() const {
 void THT_USB_8841::Create() {
   THtUsbCard::Create();
   Name = QStringLiteral("OUT8-IN8-AD4-DA");
-  auto& out = AddCardPort<THT_USB_8841DOutPort>(*this, OutputsName(), false);
-  AddNumberedPins(out, QStringLiteral("DO "), QStringLiteral("DO"), 1, 8, 0, 5, false);
-  auto& in = AddCardPort<THT_USB_8841DInPort>(*this, InputsName(), true);
-  AddNumberedPins(in, QStringLiteral("DI "), QStringLiteral("DI"), 0, 7, 0, 5, false);
-  auto& analogIn = AddCardPort<THT_USB_8841AInPort>(
-      *this, Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques"), true);
+  auto& out = AddPort<THT_USB_8841DOutPort>(*this);
+  MakeNumberedPort(out, TPortKind::DigitalOutputs, QStringLiteral("DO "), QStringLiteral("DO"), 1,
+                   8);
+  auto& in = AddPort<THT_USB_8841DInPort>(*this);
+  MakeNumberedPort(in, TPortKind::DigitalInputs, QStringLiteral("DI "), QStringLiteral("DI"), 0,
+                   7);
+  auto& analogIn = AddPort<THT_USB_8841AInPort>(*this);
+  SetPortKind(analogIn, TPortKind::AnalogueInputs);
   analogIn.SetInputMode(0);
-  auto& analogOut = AddCardPort<THT_USB_8841AOutPort>(
-      *this, Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques"), false);
-  for (TIOPort* port : {static_cast<TIOPort*>(&out), static_cast<TIOPort*>(&in),
-                        static_cast<TIOPort*>(&analogOut)})
-    port->SetInputPort(port->IsInputPort);
+  auto& analogOut = AddPort<THT_USB_8841AOutPort>(*this);
+  SetPortKind(analogOut, TPortKind::AnalogueOutputs);
   in.InputByte = &out.InputByte;
   analogOut.ControlByte = &analogIn.ControlByte;
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
 }
 
 void THT_USB_8841::getKonfigData() {
@@ -303,15 +290,11 @@ const THtCalls& THT_USB_32In32Out::Calls() const { return Io32; }
 void THT_USB_32In32Out::Create() {
   THtUsbCard::Create();
   Name = QStringLiteral("USB IN32-OUT32");
-  auto& out = AddCardPort<THT_USB_32In32OutDOutPort>(*this, OutputsName(), false);
-  AddNumberedPins(out, QStringLiteral("OUT "), QStringLiteral("DO"), 1, 32, 0, 5, false);
-  out.SetInputPort(false);
-  auto& in = AddCardPort<THT_USB_32In32OutDInPort>(*this, InputsName(), true);
-  AddNumberedPins(in, QStringLiteral("IN "), QStringLiteral("DI"), 0, 31, 0, 5, false);
-  in.SetInputPort(true);
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  MakeNumberedPort(AddPort<THT_USB_32In32OutDOutPort>(*this), TPortKind::DigitalOutputs,
+                   QStringLiteral("OUT "), QStringLiteral("DO"), 1, 32);
+  MakeNumberedPort(AddPort<THT_USB_32In32OutDInPort>(*this), TPortKind::DigitalInputs,
+                   QStringLiteral("IN "), QStringLiteral("DI"), 0, 31);
+  CompletePorts(*this);
 }
 
 void THT_USB_32In32Out::SimStart() {
@@ -332,16 +315,13 @@ const THtCalls& THT_USB_REL::Calls() const { return Io8; }
 void THT_USB_REL::Create() {
   THtUsbCard::Create();
   Name = Lang3("USB-Relaiskarte", "USB relay card", "Carte relais USB");
-  auto& out = AddCardPort<THT_USB_8841DOutPort>(*this, Lang3("Relais", "Relays", "Relais"), false);
-  AddNumberedPins(out, Lang3("Relais ", "Relay ", "Relais "), QStringLiteral("R"), 1, 8, 0, 5,
-                  false);
-  out.SetInputPort(false);
-  auto& in = AddCardPort<THT_USB_8841DInPort>(*this, InputsName(), true);
-  AddNumberedPins(in, QStringLiteral("Digital IN "), QStringLiteral("DI"), 0, 7, 0, 5, false);
-  in.SetInputPort(true);
+  auto& out = AddPort<THT_USB_8841DOutPort>(*this);
+  MakeNumberedPort(out, Lang3("Relais", "Relays", "Relais"), false,
+                   Lang3("Relais ", "Relay ", "Relais "), QStringLiteral("R"), 1, 8);
+  auto& in = AddPort<THT_USB_8841DInPort>(*this);
+  MakeNumberedPort(in, TPortKind::DigitalInputs, QStringLiteral("Digital IN "),
+                   QStringLiteral("DI"), 0, 7);
   in.InputByte = &out.InputByte;
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
   HelpContext = 37000;
 }

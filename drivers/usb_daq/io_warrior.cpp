@@ -71,9 +71,7 @@ void TWarrior::Create() {
       port.BuildPins(k);
       port.SetInputPort(input);
     }
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
 }
 
 bool TWarrior::EnsureLibrary() {
@@ -98,10 +96,8 @@ void TWarrior::getKonfigData() {
 }
 
 void TWarrior::SetKonfigData() {
-  BaseAddress = uint16_t(BaseAddressValue);
   TDeviceKeyInterface::SetKonfigData();
-  RebuildPinList();
-  PropagateBaseAddress();
+  CompletePorts(*this, uint16_t(BaseAddressValue));
 }
 
 void TWarrior::SimStart() {

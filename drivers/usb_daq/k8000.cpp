@@ -49,13 +49,7 @@ TVendorLibrary& K8000Library() {
 void TK8000::Create() {
   TDeviceKeyInterface::Create();
   Name = QStringLiteral("Velleman K8000");
-  AddPort<TK8000_DOutPort>(*this);
-  AddPort<TK8000_DInPort>(*this);
-  AddPort<TK8000_AInPort>(*this);
-  AddPort<TK8000_AOutPort>(*this);
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  RebuildPinList();
+  ReplacePorts<TK8000_DOutPort, TK8000_DInPort, TK8000_AInPort, TK8000_AOutPort>(*this);
 }
 
 void TK8000::getKonfigData() {
@@ -117,10 +111,7 @@ void TK8000::MachEsJetzt() {
 
 void TK8000_DOutPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
-  AddNumberedPins(*this, Lang3("Digitalausgang ", "Digital output ", "Sortie digitale "),
-                  QStringLiteral("IO"), 1, 16, 0, 5, false);
-  SetInputPort(false);
+  MakeKindPort(*this, TPortKind::DigitalOutputs, QStringLiteral("IO"), 1, 16);
 }
 
 void TK8000_DOutPort::SimStart() {
@@ -139,10 +130,7 @@ void TK8000_DOutPort::MachEsJetzt() {
 
 void TK8000_DInPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
-  AddNumberedPins(*this, Lang3("Digitaleingang ", "Digital input ", "Entrée digitale "),
-                  QStringLiteral("IO"), 1, 16, 0, 5, false);
-  SetInputPort(true);
+  MakeKindPort(*this, TPortKind::DigitalInputs, QStringLiteral("IO"), 1, 16);
 }
 
 void TK8000_DInPort::MachEsJetzt() {
@@ -154,9 +142,8 @@ void TK8000_DInPort::MachEsJetzt() {
 
 void TK8000_AInPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
-  AddNumberedPins(*this, QStringLiteral("AD "), QStringLiteral("AD"), 1, 4, 0, 5, true);
-  SetInputPort(true);
+  MakeNumberedPort(*this, TPortKind::AnalogueInputs, QStringLiteral("AD "), QStringLiteral("AD"),
+                   1, 4, 0, 5, true);
 }
 
 void TK8000_AInPort::MachEsJetzt() {
@@ -168,7 +155,7 @@ void TK8000_AInPort::MachEsJetzt() {
 
 void TK8000_AOutPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
+  Name = PortKindName(TPortKind::AnalogueOutputs);
   for (int n = 1; n <= 8; ++n)
     AddPin(QStringLiteral("DAC %1").arg(n), QStringLiteral("DAC%1").arg(n), 0, 10, true).RawMax =
         63;

@@ -40,15 +40,8 @@ TVendorLibrary& K8055Library() {
 void TK8055::Create() {
   TDeviceKeyInterface::Create();
   Name = QStringLiteral("Velleman K8055");
-  AddPort<TK8055_AInPort>(*this);
-  AddPort<TK8055_DInPort>(*this);
-  AddPort<TK8055_AOutPort>(*this);
-  AddPort<TK8055_DOutPort>(*this);
-  AddPort<TK8055_CInPort>(*this);
-  AddPort<TK8055_CCPort>(*this);
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  RebuildPinList();
+  ReplacePorts<TK8055_AInPort, TK8055_DInPort, TK8055_AOutPort, TK8055_DOutPort, TK8055_CInPort,
+               TK8055_CCPort>(*this);
 }
 
 void TK8055::getKonfigData() {
@@ -79,10 +72,7 @@ void TK8055::SimStop() {
 
 void TK8055_AInPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
-  AddNumberedPins(*this, Lang3("Analogeingang ", "Analogue input ", "Entrée analogique "),
-                  QStringLiteral("AI"), 1, 2, 0, 5, true);
-  SetInputPort(true);
+  MakeKindPort(*this, TPortKind::AnalogueInputs, QStringLiteral("AI"), 1, 2, 0, 5, true);
 }
 
 void TK8055_AInPort::MachEsJetzt() {
@@ -96,10 +86,7 @@ void TK8055_AInPort::MachEsJetzt() {
 
 void TK8055_DInPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
-  AddNumberedPins(*this, Lang3("Digitaleingang ", "Digital input ", "Entrée digitale "),
-                  QStringLiteral("DI"), 1, 5, 0, 5, false);
-  SetInputPort(true);
+  MakeKindPort(*this, TPortKind::DigitalInputs, QStringLiteral("DI"), 1, 5);
 }
 
 void TK8055_DInPort::MachEsJetzt() {
@@ -110,10 +97,7 @@ void TK8055_DInPort::MachEsJetzt() {
 
 void TK8055_AOutPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
-  AddNumberedPins(*this, Lang3("Analogausgang ", "Analogue output ", "Sortie analogique "),
-                  QStringLiteral("AO"), 1, 2, 0, 5, true);
-  SetInputPort(false);
+  MakeKindPort(*this, TPortKind::AnalogueOutputs, QStringLiteral("AO"), 1, 2, 0, 5, true);
 }
 
 void TK8055_AOutPort::SimStart() {
@@ -135,10 +119,7 @@ void TK8055_AOutPort::MachEsJetzt() {
 
 void TK8055_DOutPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
-  AddNumberedPins(*this, Lang3("Digitalausgang ", "Digital output ", "Sortie digitale "),
-                  QStringLiteral("DO"), 1, 8, 0, 5, false);
-  SetInputPort(false);
+  MakeKindPort(*this, TPortKind::DigitalOutputs, QStringLiteral("DO"), 1, 8);
 }
 
 void TK8055_DOutPort::SimStart() {

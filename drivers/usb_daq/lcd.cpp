@@ -7,6 +7,7 @@
 
 #include "core/globals.h"
 #include "core/language.h"
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "drivers/port_card.h"
 #include "io/lcd/lcd_dialogs.h"
@@ -36,8 +37,7 @@ void TLCDControlPort::Create() {
   TDInPort::Create();
   Name = QStringLiteral("LCD control");
   ClearPins();
-  for (int32_t n = 0; n < 8; ++n)
-    AddPin(QStringLiteral("LCD data %1").arg(n), QStringLiteral("D%1").arg(n), 0, 5, false);
+  AddNumberedPins(*this, QStringLiteral("LCD data "), QStringLiteral("D"), 0, 7);
   AddPin(QStringLiteral("LCD register select"), QStringLiteral("RS"), 0, 5, false);
   AddPin(QStringLiteral("LCD read/write"), QStringLiteral("R/W"), 0, 5, false);
   AddPin(QStringLiteral("LCD enable/clk"), QStringLiteral("E"), 0, 5, false);
@@ -173,19 +173,15 @@ void TLCDControlPort::SimStart() {
 
 void TLCDSelectScreenPort::Create() {
   TDOutPort::Create();
-  Name = QStringLiteral("Screen select");
-  ClearPins();
-  for (int32_t n = 0; n < 8; ++n)
-    AddPin(QStringLiteral("Screen select %1").arg(n), QStringLiteral("SC%1").arg(n), 0, 5, false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, QStringLiteral("Screen select"), false, QStringLiteral("Screen select "),
+                   QStringLiteral("SC"), 0, 7);
 }
 
 void TLCDAnalogPort::Create() {
   TDOutPort::Create();
   Name = QStringLiteral("Analogue channels");
   ClearPins();
-  for (int32_t n = 0; n < 8; ++n)
-    AddPin(QStringLiteral("Input %1").arg(n), QStringLiteral("$IN%1").arg(n), 0, 5, false);
+  AddNumberedPins(*this, QStringLiteral("Input "), QStringLiteral("$IN"), 0, 7);
   AddPin(QStringLiteral("Backlight"), QStringLiteral("BL"), 0, 5, false);
   SetInputPort(false);
 }
@@ -208,9 +204,7 @@ void TLCD::Create() {
     if (!Screens[n]->Inserts.empty())
       Screens[n]->Inserts.front()->Text = QStringLiteral("[#%1]").arg(n);
   }
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
   HelpContext = 18835;
 }
 

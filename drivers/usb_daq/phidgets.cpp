@@ -106,7 +106,7 @@ void TPhidgets_DOutPort::BuildPins(int32_t count) {
     AddNumberedPins(*this, QStringLiteral("Mot "), QStringLiteral("M"), 0, count - 1, -23, 232,
                     false);
   } else {
-    Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
+    Name = PortKindName(TPortKind::DigitalOutputs);
     AddNumberedPins(*this, QStringLiteral("DOut"), QStringLiteral("DO"), 0, count - 1, 0, 5,
                     false);
   }
@@ -136,7 +136,7 @@ void TPhidgets_DOutPort::MachEsJetzt() {
 
 void TPhidgets_DInPort::BuildPins(int32_t count) {
   ClearPins();
-  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
+  Name = PortKindName(TPortKind::DigitalInputs);
   AddNumberedPins(*this, QStringLiteral("DIn"), QStringLiteral("DI"), 0, count - 1, 0, 5, false);
   SetInputPort(true);
 }
@@ -196,9 +196,7 @@ void TPhidgets::Create() {
   if (DOutPort) DOutPort->BuildPins(8);
   if (DInPort) DInPort->BuildPins(8);
   SensorPort->BuildPins(8);
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
 }
 
 QString TPhidgets::Praefix() {

@@ -74,9 +74,7 @@ void TQuancom_USBREL8::Create() {
   Name = QStringLiteral("Quancom");
   AddPort<TQuancom_USBREL8_DOutPort>(*this);
   SetCardType(0);
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  RebuildPinList();
+  CompletePorts(*this);
   HelpContext = 37000;
 }
 

@@ -151,9 +151,7 @@ void TRoboInterface::Create() {
   AddAreaPort<TRoboInterfaceRFPort>(*this, "IR Control", true, kRfOffset);
   AddAreaPort<TRoboInterfacePWMPort>(*this, "PWM", false, kPwmOffset);
   AddAreaPort<TRoboInterfaceTimerPort>(*this, "Timer", true, kTimerOffset);
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
 }
 
 void TRoboInterface::PropagateBaseAddress() {
@@ -195,10 +193,8 @@ int32_t TRoboInterface::ShowConfigDialog() {
 }
 
 void TRoboInterface::SetKonfigData() {
-  BaseAddress = uint16_t(BaseAddressValue);
   TDeviceKeyInterface::SetKonfigData();
-  RebuildPinList();
-  PropagateBaseAddress();
+  CompletePorts(*this, uint16_t(BaseAddressValue));
 }
 
 void TRoboInterface::SimStart() {

@@ -200,13 +200,8 @@ void TWascoFunctionPort::MachEsJetzt() {
 void TWasco::Create() {
   TIOInterface::Create();
   wasco::Load();
-  auto port = std::make_unique<TWascoFunctionPort>();
-  port->Create();
-  Ports.push_back(std::move(port));
   Name = QStringLiteral("WASCO PCI PORT");
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  ReplacePorts<TWascoFunctionPort>(*this);
 }
 
 bool TWasco::EnsureLibrary() {
@@ -251,9 +246,7 @@ int32_t TWasco::ShowConfigDialog() {
 
 void TWasco::SetKonfigData() {
   TIOInterface::SetKonfigData();
-  BaseAddress = uint16_t(BaseAddressValue);
-  RebuildPinList();
-  PropagateBaseAddress();
+  CompletePorts(*this, uint16_t(BaseAddressValue));
 }
 
 void TWasco::writeToStream(TStream& stream, TWriter& writer) {

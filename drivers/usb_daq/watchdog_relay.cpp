@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/language.h"
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "drivers/port_card.h"
 #include "io/pin_editor.h"
@@ -21,8 +22,7 @@ void TWatchdogRelOutPort::Create() {
   Name = Lang3("Relais", "Relays", "Relais");
   ClearPins();
   const QString relay = Lang3("Relais ", "Relay ", "Relais ");
-  for (int32_t n = 1; n <= 8; ++n)
-    AddPin(relay + QString::number(n), QStringLiteral("R%1").arg(n), 0, 5, false);
+  AddNumberedPins(*this, relay, QStringLiteral("R"), 1, 8);
   SetInputPort(false);
 }
 
@@ -48,10 +48,7 @@ void TWatchdogRelInPort::Create() {
   TDInPort::Create();
   Name = Lang3("Eingänge (220V!)", "Inputs (220V!)", "Entrées (220V!)");
   ClearPins();
-  const QString name = Lang3("E", "I", "I");
-  const QString description = Lang3("Eingang ", "Input ", "Entrée ");
-  for (int32_t n = 1; n <= 4; ++n)
-    AddPin(description + QString::number(n), name + QString::number(n), 0, 5, false);
+  AddNumberedPins(*this, Lang3("Eingang ", "Input ", "Entrée "), Lang3("E", "I", "I"), 1, 4);
 }
 
 void TWatchdogRelInPort::MachEsJetzt() {
@@ -72,9 +69,7 @@ void TWatchdogRel::Create() {
     Ports.emplace_back(port);
     port->Create();
   }
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
   HelpContext = 37000;
 }
 

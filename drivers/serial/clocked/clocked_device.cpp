@@ -49,10 +49,3 @@ void TOwnLineInterface::RestartWithOutputsOff() {
   TIOInterface::ResetOutputs();
   if (!wasRunning) SimStop();
 }
-
-void AddNumberedPins(TIOPort& port, int32_t count, int32_t first, const QString& prefix,
-                     const QString& description, Extended min, Extended max, bool adjustable) {
-  for (int32_t n = first; n < first + count; ++n)
-    port.AddPin(description + QString::number(n), prefix + QString::number(n), min, max,
-                adjustable);
-}

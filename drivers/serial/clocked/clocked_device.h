@@ -3,6 +3,7 @@
 // number, one that opens its COM port itself.
 #include <QStringList>
 
+#include "drivers/device_building.h"
 #include "drivers/serial/clocked/clock_lines.h"
 #include "drivers/serial_module.h"
 #include "io/device.h"
@@ -34,7 +35,3 @@ class TOwnLineInterface : public TIOInterface {
   QStringList FComList;
 };
 
-// count pins named prefix + n and described description + n, n from first on, 0 .. 5 V.
-void AddNumberedPins(TIOPort& port, int32_t count, int32_t first, const QString& prefix,
-                     const QString& description, Extended min = 0, Extended max = 5,
-                     bool adjustable = false);

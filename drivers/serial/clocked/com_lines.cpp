@@ -23,10 +23,7 @@ void TCOM_D::Create() {
   Name = QStringLiteral("COM-Port");
   AddPort<TCOM_DOutPort>(*this).Line = &Line;
   AddPort<TCOM_DInPort>(*this).Line = &Line;
-  RebuildPinList();
-  OutputPinCount = 3;
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
   HelpContext = 18755;
 }
 

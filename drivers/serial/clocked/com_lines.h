@@ -2,17 +2,17 @@
 // A COM port's modem lines as digital I/O: DTR, RTS and TXD (through the break state) are
 // outputs set in every cycle, CTS, DSR, RI and DCD inputs read in every cycle. No character is
 // sent or received.
+#include "drivers/device_labels.h"
 #include "drivers/serial/clocked/clocked_device.h"
 
-class TCOM_D : public TOwnLineInterface {
+inline constexpr TDeviceLabels kCOM_DLabels{"COMD", nullptr, "COM"};
+class TCOM_D : public TLabelled<TOwnLineInterface, kCOM_DLabels> {
  public:
   void Create() override;
   void ResetOutputs() override;
   void SetKonfigData() override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString Praefix() override { return QStringLiteral("COMD"); }
   QString BiboName() override;
-  QString Beschriftung() override { return QStringLiteral("COM"); }
 };
 
 class TCOM_DOutPort : public TDOutPort {

@@ -52,26 +52,22 @@ void Serai610Idle(TClockLines& lines) {
   lines.Break(true);
 }
 
-QString AnalogueInputsName() {
-  return Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
-}
-
 void AddAds12Pins(TIOPort& port) {
-  AddNumberedPins(port, 8, 0, QStringLiteral("IN"), Lang3("Kanal ", "Channel ", "Canal "), 0,
+  AddNumberedPins(port, Lang3("Kanal ", "Channel ", "Canal "), QStringLiteral("IN"), 0, 7, 0,
                   4.095);
   for (auto& pin : port.Pins) pin->RawMax = 4095;
   port.SetInputPort(true);
 }
 
 void AddConrad8Pins(TIOPort& port) {
-  AddNumberedPins(port, 8, 0, QStringLiteral("K"), Lang3("Kanal ", "Channel ", "Canal "), 0, 5,
+  AddNumberedPins(port, Lang3("Kanal ", "Channel ", "Canal "), QStringLiteral("K"), 0, 7, 0, 5,
                   true);
   for (auto& pin : port.Pins) pin->RawMax = 4096;
   port.SetInputPort(true);
 }
 
 void AddSerai812Pins(TIOPort& port, const QString& prefix) {
-  AddNumberedPins(port, 8, 1, prefix, Lang3("Kanal ", "Channel ", "Canal "), 0, 4.095, true);
+  AddNumberedPins(port, Lang3("Kanal ", "Channel ", "Canal "), prefix, 1, 8, 0, 4.095, true);
   for (auto& pin : port.Pins) pin->RawMax = 4095;
   port.SetInputPort(true);
 }
@@ -94,13 +90,14 @@ void AddSerai18Pins(TIOPort& port) {
 }
 
 // A converter of either form: what the form does at creation, the module's name, its one input
-// port, the form's finish.
+// port, the pin list, the base address handed on.
 template <class TForm, class TPort>
 void CreateConverter(TForm& device, const QString& name) {
   device.TForm::Create();
   device.Name = name;
   AddPort<TPort>(device);
-  device.FinishPorts();
+  device.RebuildPinList();
+  device.PropagateBaseAddress();
 }
 
 }  // namespace
@@ -247,13 +244,6 @@ void TUartConverter::Create() {
   BaseAddress = 0x3F8;
 }
 
-void TUartConverter::FinishPorts() {
-  Ports.back()->Name = AnalogueInputsName();
-  RebuildPinList();
-  OutputPinCount = 0;
-  PropagateBaseAddress();
-}
-
 int32_t TUartConverter::RequestPortAccess() {
   return PortAccessDriver().SetPortRangeAccess(BaseAddress, uint16_t(BaseAddress + AccessRange()),
                                                true);
@@ -391,15 +381,9 @@ void TSerai18AInPort::MachEsJetzt() {
 
 // --- line form ---
 
-void TLineConverter::FinishPorts() {
-  RebuildPinList();
-  OutputPinCount = 0;
-  PropagateBaseAddress();
-}
-
 void TLineConverterPort::Create() {
   TSerialPort::Create();
-  Name = AnalogueInputsName();
+  Name = PortKindName(TPortKind::AnalogueInputs);
 }
 
 void TADS12_API::Create() {

@@ -40,8 +40,6 @@ class TUartConverter : public TIOInterface {
   void getKonfigData() override;
   void SetKonfigData() override;
   void PropagateBaseAddress() override;
-  // Once the module's input port exists: its name, the pin list, the base address handed on.
-  void FinishPorts();
 
  protected:
   virtual uint16_t AccessRange() const { return 6; }
@@ -120,11 +118,7 @@ class TSerai18AInPort : public TAInPort {
 
 // --- line form ---
 
-class TLineConverter : public TClockedSerialInterface {
- public:
-  // Once the module's input port exists: the pin list, the port object handed on.
-  void FinishPorts();
-};
+using TLineConverter = TClockedSerialInterface;
 
 // The input port of the line form: the port object's lines.
 class TLineConverterPort : public TSerialPort {

@@ -9,12 +9,6 @@ void TKolterUSBInterface::Create() {
   HelpContext = 38000;
 }
 
-void TKolterUSBInterface::FinishPorts(int32_t outputPins) {
-  RebuildPinList();
-  OutputPinCount = outputPins;
-  PropagateBaseAddress();
-}
-
 void TKolterUSBInterface::InitLineSettings(TCate& comm) {
   comm.SetPort(NoPort);
   comm.SetBaudRate(_256000);
@@ -107,53 +101,43 @@ void TKolterBitsInPort::MachEsJetzt() {
 // --- module ports ---
 
 namespace {
-void AddOptoPins(TIOPort& port) {
-  AddNumberedPins(port, 4, 1, QStringLiteral("O"), QStringLiteral("Opto "));
+void MakeOptoPort(TIOPort& port, const QString& name, bool input, int count) {
+  MakeNumberedPort(port, name, input, QStringLiteral("Opto "), QStringLiteral("O"), 1, count);
 }
 }  // namespace
 
 void TOpto4InInPort::Create() {
   TKolterBitsInPort::Create();
-  Name = Lang3("Eingänge", "Inputs", "Entrées");
-  AddOptoPins(*this);
-  SetInputPort(true);
+  MakeOptoPort(*this, Lang3("Eingänge", "Inputs", "Entrées"), true, 4);
 }
 
 void TOpto4OutOutPort::Create() {
   TKolterPatternOutPort::Create();
-  Name = Lang3("Ausgänge", "Outputs", "Sorties");
-  AddOptoPins(*this);
-  SetInputPort(false);
+  MakeOptoPort(*this, Lang3("Ausgänge", "Outputs", "Sorties"), false, 4);
 }
 
 void TMini_ProtoOutPort::Create() {
   TKolterPatternOutPort::Create();
-  Name = Lang3("TTL-Ausgänge", "TTL outputs", "Sorties TTL");
-  AddNumberedPins(*this, 16, 0, QStringLiteral("O"),
-                  Lang3("TTL-Ausgang ", "TTL output ", "Sortie TTL "));
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("TTL-Ausgänge", "TTL outputs", "Sorties TTL"), false,
+                   Lang3("TTL-Ausgang ", "TTL output ", "Sortie TTL "), QStringLiteral("O"), 0,
+                   15);
 }
 
 void TMini_ProtoInPort::Create() {
   TKolterBitsInPort::Create();
-  Name = Lang3("TTL-Eingänge", "TTL inputs", "Entrées TTL");
-  AddNumberedPins(*this, 16, 0, QStringLiteral("I"),
-                  Lang3("TTL-Eingang ", "TTL input ", "Entrée TTL "));
-  SetInputPort(true);
+  MakeNumberedPort(*this, Lang3("TTL-Eingänge", "TTL inputs", "Entrées TTL"), true,
+                   Lang3("TTL-Eingang ", "TTL input ", "Entrée TTL "), QStringLiteral("I"), 0, 15);
 }
 
 void TMini_IOOutPort::Create() {
   TKolterPatternOutPort::Create();
-  Name = Lang3("Relaisausgänge", "Relay outputs", "Sorties relais");
-  AddNumberedPins(*this, 2, 1, QStringLiteral("R"), QStringLiteral("Relais "));
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("Relaisausgänge", "Relay outputs", "Sorties relais"), false,
+                   QStringLiteral("Relais "), QStringLiteral("R"), 1, 2);
 }
 
 void TMini_IOInPort::Create() {
   TKolterBitsInPort::Create();
-  Name = Lang3("Optoeingänge", "Opto inputs", "Entrées Opto");
-  AddNumberedPins(*this, 2, 1, QStringLiteral("O"), QStringLiteral("Opto "));
-  SetInputPort(true);
+  MakeOptoPort(*this, Lang3("Optoeingänge", "Opto inputs", "Entrées Opto"), true, 2);
 }
 
 void TMini_DACOutPort::Create() {
@@ -223,25 +207,25 @@ void TMini_CounterOutPort::MachEsJetzt() {
 // --- modules ---
 
 void TOpto4In::Create() {
-  CreateWith<TOpto4InInPort>(QStringLiteral("Kolter USB Opto-4 In"), 0);
+  CreateWith<TOpto4InInPort>(QStringLiteral("Kolter USB Opto-4 In"));
 }
 
 void TOpto4Out::Create() {
-  CreateWith<TOpto4OutOutPort>(QStringLiteral("Kolter USB Opto-4 Out"), 4);
+  CreateWith<TOpto4OutOutPort>(QStringLiteral("Kolter USB Opto-4 Out"));
 }
 
 void TMini_Proto::Create() {
-  CreateWith<TMini_ProtoOutPort, TMini_ProtoInPort>(QStringLiteral("Kolter USB-Proto"), 16);
+  CreateWith<TMini_ProtoOutPort, TMini_ProtoInPort>(QStringLiteral("Kolter USB-Proto"));
 }
 
 void TMini_IO::Create() {
-  CreateWith<TMini_IOOutPort, TMini_IOInPort>(QStringLiteral("Kolter USB-IO"), 2);
+  CreateWith<TMini_IOOutPort, TMini_IOInPort>(QStringLiteral("Kolter USB-IO"));
 }
 
 void TMini_DAC::Create() {
-  CreateWith<TMini_DACOutPort>(QStringLiteral("Kolter USB-DAC1"), 1);
+  CreateWith<TMini_DACOutPort>(QStringLiteral("Kolter USB-DAC1"));
 }
 
 void TMini_Counter::Create() {
-  CreateWith<TMini_CounterInPort, TMini_CounterOutPort>(QStringLiteral("Kolter USB-Counter"), 1);
+  CreateWith<TMini_CounterInPort, TMini_CounterOutPort>(QStringLiteral("Kolter USB-Counter"));
 }

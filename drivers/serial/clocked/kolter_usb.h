@@ -17,19 +17,14 @@ class TKolterUSBInterface : public TClockedSerialInterface {
   int32_t Turn = 0;  // the sub-port served last
 
  protected:
-  // The module's name and one port of each class, in this order, of which outputPins pins are
-  // outputs.
+  // The module's name and one port of each class, in this order; the pin list follows them and
+  // the port object is handed down.
   template <class... TPorts>
-  void CreateWith(const QString& name, int32_t outputPins) {
+  void CreateWith(const QString& name) {
     TKolterUSBInterface::Create();
     Name = name;
-    (AddPort<TPorts>(*this), ...);
-    FinishPorts(outputPins);
+    AddPortsAndRebuild<TPorts...>(*this);
   }
-
- private:
-  // Rebuilds the pin list and hands the port object down once the module's ports exist.
-  void FinishPorts(int32_t outputPins);
 };
 
 class TKolterUSBPort : public TSerialPort {

@@ -11,15 +11,12 @@ constexpr int32_t kFullScale = 268435455;  // 2^28 - 1
 void TLTC2400::Create() {
   TClockedSerialInterface::Create();
   Name = QStringLiteral("LTC2400");
-  AddPort<TLTC2400AInPort>(*this);
-  RebuildPinList();
-  OutputPinCount = 0;
-  PropagateBaseAddress();
+  AddPortAndRebuild<TLTC2400AInPort>(*this);
 }
 
 void TLTC2400AInPort::Create() {
   TSerialPort::Create();
-  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+  Name = PortKindName(TPortKind::AnalogueInputs);
   AddPin(Lang3("Eingang E1", "Input E1", "Entrée E1"), QStringLiteral("E1"), 0, 5, true);
   SetInputPort(true);
 }

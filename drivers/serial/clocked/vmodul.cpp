@@ -18,6 +18,16 @@ constexpr TRange kRanges[] = {
     {0, 5, "0 .. 5,0 V"},    {0, 2.5, "0 .. 2,5 V"}, {0, 25, "0 .. 25 mA (Shunt)"},
 };
 
+// The start of a USB form: the line closes so that the RS232 form's start opens it anew, then it
+// takes the USB settings and the module is reset.
+template <class TRs232Form>
+void StartOnUsb(TRs232Form& device) {
+  device.Line.Close();
+  device.TRs232Form::SimStart();
+  device.Line.ApplyUsbSettings();
+  ResetKolterModule(device.Line);
+}
+
 }  // namespace
 
 // --- A/D device ---
@@ -25,15 +35,13 @@ constexpr TRange kRanges[] = {
 void TVModulAD::Create() {
   TOwnLineInterface::Create();
   Name = QStringLiteral("Kolter VModul A/D");
-  AddPort<TVModulADAInPort>(*this);
-  FinishPorts();
+  MakePort<TVModulADAInPort>();
 }
 
 void TVModulAD::FinishPorts() {
   for (auto& port : Ports)
     if (auto* ad = dynamic_cast<TVModulADAInPort*>(port.get())) ad->Line = &Line;
   RebuildPinList();
-  OutputPinCount = 0;
   PropagateBaseAddress();
 }
 
@@ -84,33 +92,23 @@ void TVModulAD::readFromStream(TStream& stream, TReader& reader) {
 void TVModulADUSB::Create() {
   TVModulAD::Create();
   Name = QStringLiteral("VModul A/D-USB");
-  FreePorts();
-  AddPort<TVModulADUSBAInPort>(*this);
-  FinishPorts();
+  MakePort<TVModulADUSBAInPort>();
 }
 
-void TVModulADUSB::SimStart() {
-  Line.Close();
-  TVModulAD::SimStart();
-  Line.ApplyUsbSettings();
-  ResetKolterModule(Line);
-}
+void TVModulADUSB::SimStart() { StartOnUsb<TVModulAD>(*this); }
 
 void TMini_AD::Create() {
   TVModulADUSB::Create();
   Name = QStringLiteral("VModul A/D-USB -mini-");
-  FreePorts();
-  AddPort<TMini_ADAInPort>(*this);
-  FinishPorts();
+  MakePort<TMini_ADAInPort>();
 }
 
 // --- A/D ports ---
 
 void TVModulADAInPort::Create() {
   TAInPort::Create();
-  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
-  AddNumberedPins(*this, 16, 0, QStringLiteral("A"),
-                  Lang3("Analog ", "Analogue ", "Analogique "), -10, 10);
+  AddNumberedPins(*this, Lang3("Analog ", "Analogue ", "Analogique "), QStringLiteral("A"), 0, 15,
+                  -10, 10);
   SetInputPort(true);
   SetRange(0);
 }
@@ -198,9 +196,8 @@ void TVModulADUSBAInPort::Receive() { Read(true); }
 void TVModul::Create() {
   TOwnLineInterface::Create();
   Name = QStringLiteral("VModul-I/O");
-  AddPort<TVModulOutPort>(*this).Name = Lang3("Relais", "Relays", "Relais");
-  AddPort<TVModulInPort>(*this).Name = Lang3("Optoeingänge", "Opto inputs", "Entrées Opto");
-  FinishPorts();
+  MakePorts<TVModulOutPort, TVModulInPort>(Lang3("Relais", "Relays", "Relais"),
+                                           Lang3("Optoeingänge", "Opto inputs", "Entrées Opto"));
 }
 
 void TVModul::FinishPorts() {
@@ -208,10 +205,7 @@ void TVModul::FinishPorts() {
     if (auto* out = dynamic_cast<TVModulOutPort*>(port.get())) out->Line = &Line;
     if (auto* in = dynamic_cast<TVModulInPort*>(port.get())) in->Line = &Line;
   }
-  RebuildPinList();
-  OutputPinCount = 16;
-  BaseAddress = 0;
-  PropagateBaseAddress();
+  CompletePorts(*this);
 }
 
 void TVModul::ResetOutputs() { RestartWithOutputsOff(); }
@@ -224,44 +218,33 @@ void TVModul::SetKonfigData() {
 void TVModulUSB::Create() {
   TVModul::Create();
   Name = QStringLiteral("VModul-I/O-USB");
-  FreePorts();
-  AddPort<TVModulUSBOutPort>(*this).Name =
-      Lang3("Relais des VModul-I/O", "VModul relays", "Relais VModul");
-  AddPort<TVModulUSBInPort>(*this).Name =
-      Lang3("Opto-Eingänge des VModul-I/O", "VModul inputs", "Entrées VModul");
-  FinishPorts();
+  MakePorts<TVModulUSBOutPort, TVModulUSBInPort>(
+      Lang3("Relais des VModul-I/O", "VModul relays", "Relais VModul"),
+      Lang3("Opto-Eingänge des VModul-I/O", "VModul inputs", "Entrées VModul"));
 }
 
-void TVModulUSB::SimStart() {
-  Line.Close();
-  TVModul::SimStart();
-  Line.ApplyUsbSettings();
-  ResetKolterModule(Line);
-}
+void TVModulUSB::SimStart() { StartOnUsb<TVModul>(*this); }
 
 void TxcomUSB::Create() {
   TVModulUSB::Create();
   Name = QStringLiteral("Kolter USB-PROTO");
-  FreePorts();
-  AddPort<TxcomUSBOutPort>(*this).Name = Lang3("TTL-Ausgänge", "TTL outputs", "Sorties TTL");
-  AddPort<TVModulUSBInPort>(*this).Name = Lang3("TTL-Eingänge", "TTL inputs", "Entrées TTL");
-  FinishPorts();
+  MakePorts<TxcomUSBOutPort, TVModulUSBInPort>(
+      Lang3("TTL-Ausgänge", "TTL outputs", "Sorties TTL"),
+      Lang3("TTL-Eingänge", "TTL inputs", "Entrées TTL"));
 }
 
 // --- I/O ports ---
 
 void TVModulOutPort::Create() {
   TDOutPort::Create();
-  ClearPins();
-  AddNumberedPins(*this, 16, 1, QStringLiteral("R"), Lang3("Relais ", "Relay ", "Relais "));
-  SetInputPort(false);
+  MakeNumberedPort(*this, TPortKind::DigitalOutputs, Lang3("Relais ", "Relay ", "Relais "),
+                   QStringLiteral("R"), 1, 16);
 }
 
 void TxcomUSBOutPort::Create() {
   TVModulUSBOutPort::Create();
-  ClearPins();
-  AddNumberedPins(*this, 16, 1, QStringLiteral("O"), Lang3("Ausgang ", "Output ", "Sortie "));
-  SetInputPort(false);
+  MakeNumberedPort(*this, TPortKind::DigitalOutputs, Lang3("Ausgang ", "Output ", "Sortie "),
+                   QStringLiteral("O"), 1, 16);
 }
 
 void TVModulOutPort::SimStart() {
@@ -307,9 +290,8 @@ void TVModulUSBOutPort::set_relais(uint16_t pattern) {
 
 void TVModulInPort::Create() {
   TDInPort::Create();
-  ClearPins();
-  AddNumberedPins(*this, 16, 1, QStringLiteral("I"), Lang3("Eingang ", "Input ", "Entrée "));
-  SetInputPort(true);
+  MakeNumberedPort(*this, TPortKind::DigitalInputs, Lang3("Eingang ", "Input ", "Entrée "),
+                   QStringLiteral("I"), 1, 16);
 }
 
 void TVModulInPort::SimStart() {

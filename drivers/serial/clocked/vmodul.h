@@ -24,10 +24,18 @@ class TVModulAD : public TLabelled<TOwnLineInterface, kVModulADLabels> {
 
  protected:
   void ApplyRange();
-  // Hands the device's line to the port; the pin list and base address as after construction.
-  void FinishPorts();
+  // One input port of that class in place of any the device had, on the device's line; the pin
+  // list and base address as after construction.
+  template <class TPort>
+  void MakePort() {
+    FreePorts();
+    AddPort<TPort>(*this);
+    FinishPorts();
+  }
 
  private:
+  void FinishPorts();
+
   QStringList FRangeList;
   int32_t FRangeChoice = 0;
 };
@@ -94,6 +102,17 @@ class TVModul : public TLabelled<TOwnLineInterface, kVModulLabels> {
   void SetKonfigData() override;
 
  protected:
+  // An output and an input port of those classes and names in place of any the device had, on
+  // the device's line; its 16 output pins first, at base address 0.
+  template <class TOut, class TIn>
+  void MakePorts(const QString& outputs, const QString& inputs) {
+    FreePorts();
+    AddPort<TOut>(*this).Name = outputs;
+    AddPort<TIn>(*this).Name = inputs;
+    FinishPorts();
+  }
+
+ private:
   void FinishPorts();
 };
 

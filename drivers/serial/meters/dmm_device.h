@@ -5,6 +5,7 @@
 // the COM number stays closed while the meter holds the line.
 #include <memory>
 
+#include "drivers/device_labels.h"
 #include "drivers/serial/meters/multimeter.h"
 #include "io/serial_device.h"
 
@@ -16,7 +17,8 @@ struct TMeterModel {
   uint8_t Code;
 };
 
-class TDMMInterface : public TSerialInterface {
+inline constexpr TDeviceLabels kDMMInterfaceLabels{"DMM", nullptr, "DMM"};
+class TDMMInterface : public TLabelled<TSerialInterface, kDMMInterfaceLabels> {
  public:
   ~TDMMInterface() override;
   void Create() override;
@@ -28,9 +30,7 @@ class TDMMInterface : public TSerialInterface {
   void SimStart() override;
   void SimStop() override;
   void PropagateBaseAddress() override;
-  QString Praefix() override { return QStringLiteral("DMM"); }
   QString BiboName() override;
-  QString Beschriftung() override { return QStringLiteral("DMM"); }
 
   // The model list of this device class, in its fixed order.
   virtual std::vector<TMeterModel> Models() const;
@@ -65,12 +65,11 @@ class TDMMInterface : public TSerialInterface {
 };
 
 // A Sartorius scale: the meter device with one model.
-class TSartoriusInterface : public TDMMInterface {
+inline constexpr TDeviceLabels kSartoriusInterfaceLabels{"SAR", nullptr, "SAR"};
+class TSartoriusInterface : public TLabelled<TDMMInterface, kSartoriusInterfaceLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("SAR"); }
   QString BiboName() override;
-  QString Beschriftung() override { return QStringLiteral("SAR"); }
   std::vector<TMeterModel> Models() const override;
 
  protected:
@@ -81,12 +80,11 @@ class TSartoriusInterface : public TDMMInterface {
 };
 
 // The HYGROSENS hand-held meters: nine models served by four protocols.
-class THygrotecInterface : public TDMMInterface {
+inline constexpr TDeviceLabels kHygrotecInterfaceLabels{"HYG", nullptr, "HYG"};
+class THygrotecInterface : public TLabelled<TDMMInterface, kHygrotecInterfaceLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("HYG"); }
   QString BiboName() override;
-  QString Beschriftung() override { return QStringLiteral("HYG"); }
   std::vector<TMeterModel> Models() const override;
 
  protected:

@@ -92,7 +92,6 @@ void AddMeterPort(TDevice& device, TMeter* meter) {
   port->Meter = meter;
   port->RebuildPins();
   device.Ports.push_back(std::move(port));
-  device.OutputPinCount = 0;
   device.RebuildPinList();
   device.PropagateBaseAddress();
   device.HelpContext = 36000;

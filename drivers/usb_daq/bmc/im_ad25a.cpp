@@ -2,8 +2,8 @@
 
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "drivers/device_building.h"
 #include "io/pin_editor.h"
-#include "platform/ini_file.h"
 
 void TBMC_AD25APort::MachEsJetzt() {
   if (!Due()) return;
@@ -18,8 +18,7 @@ void TBMC_AD25APort::MachEsJetzt() {
 void TBMC_AD25A_AInPort::Create() {
   TBMC_AD25APort::Create();
   Name = QStringLiteral("AIN");
-  for (int n = 1; n <= 16; ++n)
-    AddPin(QStringLiteral("Anal. In%1").arg(n), QStringLiteral("An%1").arg(n), 0, 10, false);
+  AddNumberedPins(*this, QStringLiteral("Anal. In"), QStringLiteral("An"), 1, 16, 0, 10);
   SetInputPort(true);
   RangeIndex = 1;
 }
@@ -32,8 +31,7 @@ bool TBMC_AD25A_AInPort::Exchange(size_t k, TPin& pin) {
 void TBMC_AD25A_Digital1bis4::Create() {
   TBMC_AD25APort::Create();
   Name = QStringLiteral("DOUT");
-  for (int n = 1; n <= 4; ++n)
-    AddPin(QStringLiteral("DOUT %1").arg(n), QStringLiteral("D%1").arg(n), 0, 5, false);
+  AddNumberedPins(*this, QStringLiteral("DOUT "), QStringLiteral("D"), 1, 4);
   SetInputPort(false);
 }
 
@@ -49,12 +47,7 @@ void TBMC_AD25A::Create() {
   IPAddress = QStringLiteral("0.0.0.0");
   TIOInterface::Create();
   Name = QStringLiteral("BMC iM-AD25a");
-  Ports.push_back(std::make_unique<TBMC_AD25A_AInPort>());
-  Ports.push_back(std::make_unique<TBMC_AD25A_Digital1bis4>());
-  for (auto& port : Ports) port->Create();
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  RebuildPinList();
+  ReplacePorts<TBMC_AD25A_AInPort, TBMC_AD25A_Digital1bis4>(*this);
 }
 
 void TBMC_AD25A::getKonfigData() {
@@ -87,13 +80,4 @@ void TBMC_AD25A::readFromStream(TStream& stream, TReader& reader) {
   Analog().RangeIndex = reader.ReadInteger();
   PropagateBaseAddress();
   RebuildPinList();
-}
-
-void TBMC_AD25A::SaveToIni(TIniFile& ini, const QString& section) {
-  ini.WriteString(section, QStringLiteral("Name"), Name);
-  ini.WriteString(section, QStringLiteral("ADDRESS"), IPAddress);
-}
-
-void TBMC_AD25A::LoadFromIni(TIniFile& ini, const QString& section) {
-  IPAddress = ini.ReadString(section, QStringLiteral("ADDRESS"), QStringLiteral("0.0.0.0"));
 }

@@ -31,18 +31,14 @@ class TBMC_AD25A_Digital1bis4 : public TBMC_AD25APort {
   bool Exchange(size_t k, TPin& pin) override;
 };
 
-class TBMC_AD25A : public TLibadxDevice {
+inline constexpr TDeviceLabels kBMC_AD25ALabels{"iM-", "BMC\riM-AD25a", nullptr};
+class TBMC_AD25A : public TLabelled<TLibadxDevice, kBMC_AD25ALabels> {
  public:
   void Create() override;
   void getKonfigData() override;
   void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  void SaveToIni(TIniFile& ini, const QString& section) override;
-  void LoadFromIni(TIniFile& ini, const QString& section) override;
-  QString Praefix() override { return QStringLiteral("iM-"); }
-  QString BiboName() override { return QStringLiteral("BMC\riM-AD25a"); }
-  QString Beschriftung() override { return Name; }
 
   TBMC_AD25A_AInPort& Analog() { return static_cast<TBMC_AD25A_AInPort&>(*Ports[0]); }
   QString DeviceString() const { return QStringLiteral("im:") + IPAddress; }
@@ -51,6 +47,8 @@ class TBMC_AD25A : public TLibadxDevice {
 
  protected:
   QString ControlString() const override { return DeviceString(); }
+  QString& Address() override { return IPAddress; }
+  QString AddressFallback() const override { return QStringLiteral("0.0.0.0"); }
 };
 
 inline constexpr double kAd25aPauseMs = 25;

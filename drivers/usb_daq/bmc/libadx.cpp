@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/property_dialog.h"
+#include "drivers/device_building.h"
 #include "drivers/usb_daq/decimal_text.h"
 #include "io/pin_editor.h"
 #include "platform/ini_file.h"
@@ -103,6 +104,15 @@ void TLibadxDevice::SimStop() {
   FHold.Release();
 }
 
+void TLibadxDevice::SaveToIni(TIniFile& ini, const QString& section) {
+  ini.WriteString(section, QStringLiteral("Name"), Name);
+  ini.WriteString(section, QStringLiteral("ADDRESS"), Address());
+}
+
+void TLibadxDevice::LoadFromIni(TIniFile& ini, const QString& section) {
+  Address() = ini.ReadString(section, QStringLiteral("ADDRESS"), AddressFallback());
+}
+
 void TLibadxDevice::LendControl(const std::shared_ptr<ILibadx>& control) {
   for (auto& port : Ports) static_cast<TLibadxPort&>(*port).Control = control;
 }
@@ -162,12 +172,7 @@ void TBMC_LIBADXPort::MachEsJetzt() {
 void TBMC_LIBADX::Create() {
   TIOInterface::Create();
   Name = QStringLiteral("BMC-LIBADX V4");
-  auto port = std::make_unique<TBMC_LIBADXPort>();
-  port->Create();
-  Ports.push_back(std::move(port));
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  RebuildPinList();
+  ReplacePorts<TBMC_LIBADXPort>(*this);
 }
 
 void TBMC_LIBADX::SimStart() {
@@ -224,13 +229,4 @@ void TBMC_LIBADX::readFromStream(TStream& stream, TReader& reader) {
   Port().RangeOrLine = reader.ReadInteger();
   PropagateBaseAddress();
   RebuildPinList();
-}
-
-void TBMC_LIBADX::SaveToIni(TIniFile& ini, const QString& section) {
-  ini.WriteString(section, QStringLiteral("Name"), Name);
-  ini.WriteString(section, QStringLiteral("ADDRESS"), DeviceString);
-}
-
-void TBMC_LIBADX::LoadFromIni(TIniFile& ini, const QString& section) {
-  DeviceString = ini.ReadString(section, QStringLiteral("ADDRESS"), QString());
 }

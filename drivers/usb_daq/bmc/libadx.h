@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "drivers/device_labels.h"
 #include "io/device.h"
 #include "platform/automation_controls.h"
 
@@ -58,16 +59,23 @@ class TLibadxPort : public TIOPort {
 };
 
 // A device that holds the control of its device string from start to stop and lends it to its
-// ports, which are all TLibadxPort.
+// ports, which are all TLibadxPort. The hardware INI file keeps its name and, under "ADDRESS",
+// the text its device string is made of; its symbol shows its name.
 class TLibadxDevice : public TIOInterface {
  public:
   void SimStart() override;
   void SimStop() override;
+  void SaveToIni(TIniFile& ini, const QString& section) override;
+  void LoadFromIni(TIniFile& ini, const QString& section) override;
+  QString Beschriftung() override { return Name; }
 
   std::shared_ptr<ILibadx> Control;
 
  protected:
   virtual QString ControlString() const = 0;
+  // The text kept under "ADDRESS", and what a missing key reads as.
+  virtual QString& Address() = 0;
+  virtual QString AddressFallback() const { return QString(); }
 
  private:
   void LendControl(const std::shared_ptr<ILibadx>& control);
@@ -88,7 +96,8 @@ class TBMC_LIBADXPort : public TLibadxPort {
   void Exchange(TPin& pin);
 };
 
-class TBMC_LIBADX : public TLibadxDevice {
+inline constexpr TDeviceLabels kBMC_LIBADXLabels{"LibadX-", "BMC\rLibadX", nullptr};
+class TBMC_LIBADX : public TLabelled<TLibadxDevice, kBMC_LIBADXLabels> {
  public:
   void Create() override;
   void SimStart() override;
@@ -96,11 +105,6 @@ class TBMC_LIBADX : public TLibadxDevice {
   void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  void SaveToIni(TIniFile& ini, const QString& section) override;
-  void LoadFromIni(TIniFile& ini, const QString& section) override;
-  QString Praefix() override { return QStringLiteral("LibadX-"); }
-  QString BiboName() override { return QStringLiteral("BMC\rLibadX"); }
-  QString Beschriftung() override { return Name; }
 
   TBMC_LIBADXPort& Port() { return static_cast<TBMC_LIBADXPort&>(*Ports[0]); }
 
@@ -108,6 +112,7 @@ class TBMC_LIBADX : public TLibadxDevice {
 
  protected:
   QString ControlString() const override { return DeviceString; }
+  QString& Address() override { return DeviceString; }
 
  private:
   // Dialog copies.

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "drivers/device_building.h"
 #include "io/pin_editor.h"
 #include "platform/clock.h"
 
@@ -17,20 +18,20 @@ void TBMCMemPort::Make(TKind kind) {
   };
   switch (kind) {
     case AIn:
-      Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+      Name = PortKindName(TPortKind::AnalogueInputs);
       pins(Lang3("Analog IN", "Analogue IN", "Analogue IN"), "AI", 16, -5, 5);
       break;
     case AOut:
-      Name = Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
+      Name = PortKindName(TPortKind::AnalogueOutputs);
       AddPin(Lang3("Analog OUT1", "Analogue OUT1", "Analogique OUT1"), QStringLiteral("AO1"), -5, 5,
              false);
       break;
     case DIn:
-      Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
+      Name = PortKindName(TPortKind::DigitalInputs);
       pins(QStringLiteral("DIn "), "DI", 4, 0, 5);
       break;
     case DOut:
-      Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
+      Name = PortKindName(TPortKind::DigitalOutputs);
       pins(QStringLiteral("DOut "), "DO", 4, 0, 5);
       break;
     case Relais:

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "drivers/device_building.h"
 #include "drivers/usb_daq/decimal_text.h"
 #include "io/pin_editor.h"
 
@@ -35,17 +36,15 @@ void TBMC_PC20Port::Make(TKind kind, int32_t firstLine) {
   FirstLine = firstLine;
   switch (kind) {
     case AIn:
-      Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
-      for (int n = 1; n <= 16; ++n)
-        AddPin(Lang3("Analog In", "Analogue In", "Analogique In") + QString::number(n),
-               QStringLiteral("An%1").arg(n), 0, 10, false);
+      Name = PortKindName(TPortKind::AnalogueInputs);
+      AddNumberedPins(*this, Lang3("Analog In", "Analogue In", "Analogique In"),
+                      QStringLiteral("An"), 1, 16, 0, 10);
       SetInputPort(true);
       break;
     case AOut:
-      Name = Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
-      for (int n = 1; n <= 2; ++n)
-        AddPin(Lang3("Analog Out", "Analogue Out", "Analogique Out") + QString::number(n),
-               QStringLiteral("AO%1").arg(n), 0, 10, false);
+      Name = PortKindName(TPortKind::AnalogueOutputs);
+      AddNumberedPins(*this, Lang3("Analog Out", "Analogue Out", "Analogique Out"),
+                      QStringLiteral("AO"), 1, 2, 0, 10);
       SetInputPort(false);
       break;
     case Digital:
@@ -95,9 +94,7 @@ void TBMC_PC20::Create() {
   add(TBMC_PC20Port::AOut, 1);
   for (int32_t first : {1, 9, 17, 25}) add(TBMC_PC20Port::Digital, first);
   RangeIndex = 0;
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  RebuildPinList();
+  CompletePorts(*this);
 }
 
 void TBMC_PC20::SimStart() {

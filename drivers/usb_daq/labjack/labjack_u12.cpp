@@ -78,9 +78,7 @@ void TLabJack_U12::Create() {
   port(Lang3("Zähler", "Counter", "Compteur"), true)
       .AddPin(Lang3("Zählerstand", "Count", "Compteur"), QStringLiteral("CNT"), 0, 0, false);
   for (auto& p : Ports) p->SetInputPort(p->IsInputPort);  // the pins take their port's direction
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  RebuildPinList();
+  CompletePorts(*this);
   HelpContext = 18820;
 }
 

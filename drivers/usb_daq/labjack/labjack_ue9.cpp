@@ -6,6 +6,7 @@
 
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "io/pin_editor.h"
 
@@ -18,8 +19,7 @@ constexpr Extended kRangeMax[4] = {5, 2.5L, 1.25L, 0.625L};
 void TLabJack_UE9AINPort::Create() {
   TLJPort::Create();
   Name = QStringLiteral("AIN 0..13");
-  for (int n = 0; n < 14; ++n)
-    AddPin(QStringLiteral("AIN %1").arg(n), QStringLiteral("AI%1").arg(n), 0, 5, true);
+  AddNumberedPins(*this, QStringLiteral("AIN "), QStringLiteral("AI"), 0, 13, 0, 5, true);
   SetInputPort(true);
 }
 
@@ -50,8 +50,7 @@ void TLabJack_UE9AINPort::MachEsJetzt() {
 void TLabJack_UE9AOutPort::Create() {
   TLJPort::Create();
   Name = QStringLiteral("DAC 0..1");
-  for (int n = 0; n < 2; ++n)
-    AddPin(QStringLiteral("DAC %1").arg(n), QStringLiteral("DA%1").arg(n), 0.01L, 4.86L, false);
+  AddNumberedPins(*this, QStringLiteral("DAC "), QStringLiteral("DA"), 0, 1, 0.01L, 4.86L);
   SetInputPort(false);
 }
 

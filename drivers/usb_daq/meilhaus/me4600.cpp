@@ -32,7 +32,7 @@ TME4600AInPort::TME4600AInPort() : TMeilhausPort(ME4000Library()) {}
 
 void TME4600AInPort::Create() {
   TMeilhausPort::Create();
-  Name = Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques");
+  Name = PortKindName(TPortKind::AnalogueInputs);
   SetInputPort(true);
   SetChannelCount(4);
 }
@@ -73,7 +73,7 @@ TME4600AOutPort::TME4600AOutPort() : TMeilhausPort(ME4000Library()) {}
 
 void TME4600AOutPort::Create() {
   TMeilhausPort::Create();
-  Name = Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques");
+  Name = PortKindName(TPortKind::AnalogueOutputs);
   AddNumberedPins(*this, Lang3("Kanal ", "Channel ", "Canal "), QStringLiteral("DA"), 0, 3,
                   -kOutputLimit, kOutputLimit, false);
   SetInputPort(false);
@@ -160,7 +160,7 @@ void TME4600::Create() {
   AddPort<TME4600AInPort>(*this);
   AddPort<TME4600AOutPort>(*this);
   for (int32_t k = 0; k < 4; ++k) AddPort<TME4600DPort>(*this, k);
-  FinishCreate();
+  CompletePorts(*this);
 }
 
 void TME4600::SetChannelCount(int32_t n) {
@@ -176,7 +176,6 @@ int32_t TME4600::ShowConfigDialog() {
 
 void TME4600::getKonfigData() {
   TMeilhausCard::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
   TDefault_Dlg* d = PropDialog();
   if (!d) return;
   AddCardRow();

@@ -8,7 +8,6 @@
 #include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
-#include "io/pin_editor.h"
 
 using namespace meilhaus;
 
@@ -79,7 +78,7 @@ void TME8254::Create() {
   Name = Lang3("Meilhaus 8254-Zähler", "Meilhaus 8254 counter", "Meilhaus 8254 counter");
   AddPort<TME8254LadeRegister>(*this, Settings);
   AddPort<TME8254CounterRegister>(*this, Settings);
-  FinishCreate();
+  CompletePorts(*this);
 }
 
 void TME8254::SimStart() {
@@ -90,7 +89,6 @@ void TME8254::SimStart() {
 
 void TME8254::getKonfigData() {
   TMeilhausCard::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
   TDefault_Dlg* d = PropDialog();
   if (!d) return;
   TypeIndex = Settings.CardKind;

@@ -162,12 +162,11 @@ void TMEDigitalCard::FinishCard() {
   Name = QStringLiteral("Meilhaus ") + Beschriftung() + QStringLiteral(" Port");
   Port().SetInputPort(false);
   Port().SetLetter(QLatin1Char('A'));
-  FinishCreate();
+  CompletePorts(*this);
 }
 
 void TMEDigitalCard::getKonfigData() {
   TMeilhausCard::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
   TDefault_Dlg* d = PropDialog();
   if (!d) return;
   AddCardRow();

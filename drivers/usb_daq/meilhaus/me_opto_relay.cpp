@@ -5,7 +5,6 @@
 #include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
-#include "io/pin_editor.h"
 
 using namespace meilhaus;
 
@@ -74,7 +73,7 @@ void TME9x::Create() {
   AddPort<TME9xDIOPort>(*this, kind, QLatin1Char('A'), kind == TME9xKind::ME94);
   AddPort<TME9xDIOPort>(*this, kind, QLatin1Char('B'), kind != TME9xKind::ME95);
   if (kind != TME9xKind::ME95) AddPort<TME9xDIOPort>(*this, kind, QLatin1Char('C'), true);
-  FinishCreate();
+  CompletePorts(*this);
 }
 
 void TME9x::SimStart() {
@@ -86,7 +85,6 @@ void TME9x::SimStart() {
 
 void TME9x::getKonfigData() {
   TMeilhausCard::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
   AddCardRow();
 }
 
@@ -142,12 +140,11 @@ void TME630::Create() {
   AddPort<TME630Relais>(*this);
   AddPort<TME630Input>(*this, false);
   AddPort<TME630Input>(*this, true);
-  FinishCreate();
+  CompletePorts(*this);
 }
 
 void TME630::getKonfigData() {
   TMeilhausCard::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
   if (TDefault_Dlg* d = PropDialog())
     d->Props->AddSpinProp(QStringLiteral("Board number"), BaseAddressValue, 50, 31, 0);
 }

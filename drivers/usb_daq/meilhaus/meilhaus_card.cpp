@@ -2,6 +2,7 @@
 
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "io/pin_editor.h"
 #include "platform/dynlib.h"
 
 bool TMeilhausCard::EnsureLibrary() {
@@ -19,6 +20,11 @@ void TMeilhausCard::SimStart() {
   EnsureLibrary();
 }
 
+void TMeilhausCard::getKonfigData() {
+  TIOInterface::getKonfigData();
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+}
+
 int32_t TMeilhausCard::ShowConfigDialog() {
   if (!EnsureLibrary()) return 2;
   return TIOInterface::ShowConfigDialog();
@@ -32,12 +38,6 @@ void TMeilhausCard::AddCardRow() {
   if (TDefault_Dlg* dialog = PropDialog())
     dialog->Props->AddComboProp(Translate(QStringLiteral("Karte")), BaseAddressValue, 130,
                                 CardItems());
-}
-
-void TMeilhausCard::FinishCreate() {
-  RebuildPinList();
-  BaseAddress = 0;
-  PropagateBaseAddress();
 }
 
 bool TMeilhausPort::LibraryLoaded() const { return FLibrary.Loaded(); }

@@ -17,6 +17,8 @@ class TMeilhausCard : public TIOInterface {
  public:
   // The ports start, then the card number goes to them and the library is checked.
   void SimStart() override;
+  // The dialog lists the card's ports.
+  void getKonfigData() override;
   QString BiboName() override { return QStringLiteral("Meilhaus\r") + BiboLabel(); }
   // The label without its hyphen, then one: "ME4600-", "8254-".
   QString Praefix() override;
@@ -33,8 +35,6 @@ class TMeilhausCard : public TIOInterface {
   virtual QString BiboLabel() { return Beschriftung(); }
   // The drop-down "Karte": "Karte #1" .. "Karte #32", item k selecting card k.
   void AddCardRow();
-  // The end of Create: card 0 to every port, the pin list built.
-  void FinishCreate();
 };
 
 // A Meilhaus port: the card number is its BaseAddress, and it calls nothing while its

@@ -11,11 +11,6 @@ const TPMDInputKind kPmd1008Inputs{&kPMDInputRanges, 4095, true, false};
 constexpr uint8_t kPmd1008Order[] = {8, 4, 5, 6, 7, 3, 1, 9, 0, 2};
 constexpr uint8_t kPmd1008DirectionPorts[] = {5, 6, 7};
 
-void AddFour(TIOPort& port, const QString& description, const QString& name) {
-  for (int n = 0; n < 4; ++n)
-    port.AddPin(description + QString::number(n), name + QString::number(n), 0, 5, false);
-}
-
 // Clears the busy flag on every way out of an exchange.
 struct TBusyScope {
   explicit TBusyScope(bool& flag) : Flag(flag) { Flag = true; }
@@ -29,7 +24,8 @@ void TPMD1008Directions::Create() {
   TPMDPort::Create();
   Name = Lang3("Richtung DR0..DR3 (Low=Ausgang)", "Direction DR0..DR3 (Low=Output)",
                "Direction DR0..DR3 (Bas=Sortie)");
-  AddFour(*this, Lang3("Richtung DR", "Direction DR", "Direction DR"), QStringLiteral("DR"));
+  AddNumberedPins(*this, Lang3("Richtung DR", "Direction DR", "Direction DR"), QStringLiteral("DR"),
+                  0, 3);
   SetInputPort(false);
 }
 
@@ -50,7 +46,7 @@ void TPMD1008Directions::MachEsJetzt() {
 void TPMD1008Inputs::Create() {
   TPMDPort::Create();
   Name = QStringLiteral("Digital IN DI0..DI3");
-  AddFour(*this, QStringLiteral("Digital IN"), QStringLiteral("DI"));
+  AddNumberedPins(*this, QStringLiteral("Digital IN"), QStringLiteral("DI"), 0, 3);
   SetInputPort(true);
 }
 
@@ -69,7 +65,7 @@ void TPMD1008Inputs::MachEsJetzt() {
 void TPMD1008Outputs::Create() {
   TPMDPort::Create();
   Name = QStringLiteral("Digital OUT DO0..DO3");
-  AddFour(*this, QStringLiteral("Digital OUT"), QStringLiteral("DO"));
+  AddNumberedPins(*this, QStringLiteral("Digital OUT"), QStringLiteral("DO"), 0, 3);
   SetInputPort(false);
 }
 

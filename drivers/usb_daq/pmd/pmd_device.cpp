@@ -38,11 +38,7 @@ void TPMDDevice::Create() {
   Name = Beschriftung();
 }
 
-void TPMDDevice::FinishCreate() {
-  BaseAddress = 0;
-  PropagateBaseAddress();
-  RebuildPinList();
-}
+void TPMDDevice::FinishCreate() { CompletePorts(*this); }
 
 bool TPMDDevice::EnsureLibrary() {
   if (ul::Load()) return true;

@@ -46,11 +46,7 @@ class TPMDDevice : public TDeviceKeyInterface {
   // Makes port T, appends it and answers it.
   template <class T, class... TArgs>
   T& AddPort(TArgs&&... args) {
-    auto port = std::make_unique<T>(std::forward<TArgs>(args)...);
-    port->Create();
-    T& added = *port;
-    Ports.push_back(std::move(port));
-    return added;
+    return ::AddPort<T>(*this, std::forward<TArgs>(args)...);
   }
   // The end of Create: board 0 to every port, the pin list built.
   void FinishCreate();

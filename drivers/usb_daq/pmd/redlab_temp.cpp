@@ -16,12 +16,9 @@ constexpr uint32_t kIntervalMs = 1000;
 void TPMDTemperatures::Create() {
   TPMDPort::Create();
   Name = Translate(QStringLiteral("Temperatur"));
-  for (int n = 0; n < 8; ++n)
-    AddPin(Name + QLatin1Char(' ') + QString::number(n), QStringLiteral("T%1").arg(n), -10000,
-           10000, true);
-  for (int n = 0; n < 2; ++n)
-    AddPin(Name + QStringLiteral(" CJC") + QString::number(n), QStringLiteral("CJC%1").arg(n),
-           -10000, 10000, true);
+  AddNumberedPins(*this, Name + QLatin1Char(' '), QStringLiteral("T"), 0, 7, -10000, 10000, true);
+  AddNumberedPins(*this, Name + QStringLiteral(" CJC"), QStringLiteral("CJC"), 0, 1, -10000, 10000,
+                  true);
   for (auto& pin : Pins) pin->Option2 = kPMDAnalogPin;
   SetInputPort(true);
 }
