@@ -89,16 +89,6 @@ void TBTFormel::Paint(TCanvas& canvas) {
   canvas.TextOut(cx - (one ? 18 : 20), cy - (one ? 38 : 50), QStringLiteral("F"));
 }
 
-void TBTFormel::WriteData(TStream& stream, TWriter& writer) {
-  TGrundBT::WriteData(stream, writer);
-  writer.WriteString(Formula);
-}
-
-void TBTFormel::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TGrundBT::ReadData(stream, reader, fileVersion);
-  Formula = reader.ReadString();
-}
-
 int32_t TBTFormel::EditProperties() {
   int32_t count = InputCount;
   QString userText = GetUserText();

@@ -48,7 +48,7 @@ double Seconds(int64_t from, int64_t to) { return double(to - from) / double(Per
 
 // ---- random value ----
 
-TBTRandom::TBTRandom() : TBTAnalog(kRandomInfo) {}
+TBTRandom::TBTRandom() : TBTStoredFields(kRandomInfo) {}
 
 int32_t TBTRandom::BitCount(int32_t maxValue) {
   int32_t k = 1;
@@ -99,18 +99,8 @@ void TBTRandom::Step() {
   StepCount = 0;
 }
 
-void TBTRandom::WriteData(TStream& stream, TWriter& writer) {
-  TBTAnalog::WriteData(stream, writer);
-  writer.WriteBoolean(Digital);
-  writer.WriteInteger(MinValue);
-  writer.WriteInteger(MaxValue);
-}
-
 void TBTRandom::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTAnalog::ReadData(stream, reader, fileVersion);
-  Digital = reader.ReadBoolean();
-  MinValue = reader.ReadInteger();
-  MaxValue = reader.ReadInteger();
+  TBTStoredFields::ReadData(stream, reader, fileVersion);
   NameOutputPins();
 }
 

@@ -89,16 +89,6 @@ QString TBTFixedClock::GetHint() {
          QString::number(FValue * FSetting.HintScale) + QLatin1String(FSetting.HintUnit);
 }
 
-void TBTFixedClock::WriteData(TStream& stream, TWriter& writer) {
-  TBTClock::WriteData(stream, writer);
-  writer.WriteInteger(FValue);
-}
-
-void TBTFixedClock::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTClock::ReadData(stream, reader, fileVersion);
-  FValue = reader.ReadInteger();
-}
-
 // ---- slow fixed clock ----
 
 TBTTaktgeber::TBTTaktgeber() : TBTFixedClock(kTaktgeberInfo, kTaktgeberSetting, Interval) {}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "components/logic/gates.h"
+#include "components/stored_fields.h"
 
 // Common body of the four clocks: the square-wave symbol.
 class TBTClock : public TBTLogic {
@@ -31,16 +32,15 @@ struct TClockSetting {
 
 // A clock with one whole-number setting: edited in a spin row, shown in the hint and stored
 // after the inherited record. The number stays a member of the class under its own name.
-class TBTFixedClock : public TBTClock {
+class TBTFixedClock : public TBTStoredFields<TBTClock, TBTFixedClock> {
  public:
   int32_t EditProperties() override;
   QString GetHint() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  auto StoredFields() { return std::tie(FValue); }
 
  protected:
   TBTFixedClock(const TLibraryInfo& info, const TClockSetting& setting, int32_t& value)
-      : TBTClock(info), FSetting(setting), FValue(value) {}
+      : TBTStoredFields(info), FSetting(setting), FValue(value) {}
 
  private:
   const TClockSetting& FSetting;

@@ -145,7 +145,7 @@ void TBTMonoFlop::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion
   }
 }
 
-TBTMonoFlopDyn::TBTMonoFlopDyn() : TBTMonoFlopBase(kMonoFlopDynInfo, InRST, -56, true) {}
+TBTMonoFlopDyn::TBTMonoFlopDyn() : TBTStoredFields(kMonoFlopDynInfo, InRST, -56, true) {}
 
 void TBTMonoFlopDyn::ReadDuration() { DurationMs = RoundHalfEven(GetAnalogInput(InT) * 1000); }
 
@@ -154,19 +154,9 @@ int32_t TBTMonoFlopDyn::EditProperties() {
   return RunDialog(true);
 }
 
-void TBTMonoFlopDyn::WriteData(TStream& stream, TWriter& writer) {
-  TBTMonoFlopBase::WriteData(stream, writer);
-  writer.WriteBoolean(Retrigger);
-}
-
-void TBTMonoFlopDyn::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTMonoFlopBase::ReadData(stream, reader, fileVersion);
-  Retrigger = reader.ReadBoolean();
-}
-
 // ---- switch delay ----
 
-TBTOnOffDelay::TBTOnOffDelay() : TBTLogic(kOnOffDelayInfo) {}
+TBTOnOffDelay::TBTOnOffDelay() : TBTStoredFields(kOnOffDelayInfo) {}
 
 void TBTOnOffDelay::Paint(TCanvas& canvas) {
   TBTLogic::Paint(canvas);
@@ -218,18 +208,6 @@ int32_t TBTOnOffDelay::EditProperties() {
   props.AddSpinProp(Translate(QStringLiteral("Ausschaltverzögerung")) + unit, OffDelay, 64, 9999,
                     0);
   return RunDialog(true);
-}
-
-void TBTOnOffDelay::WriteData(TStream& stream, TWriter& writer) {
-  TBTLogic::WriteData(stream, writer);
-  writer.WriteInteger(OnDelay);
-  writer.WriteInteger(OffDelay);
-}
-
-void TBTOnOffDelay::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLogic::ReadData(stream, reader, fileVersion);
-  OnDelay = reader.ReadInteger();
-  OffDelay = reader.ReadInteger();
 }
 
 // ---- delay by steps ----

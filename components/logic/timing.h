@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "components/logic/gates.h"
+#include "components/stored_fields.h"
 
 class TIniFile;
 
@@ -62,13 +63,12 @@ class TBTMonoFlop : public TBTMonoFlopBase {
 };
 
 // Monoflop whose duration in seconds comes from input "T".
-class TBTMonoFlopDyn : public TBTMonoFlopBase {
+class TBTMonoFlopDyn : public TBTStoredFields<TBTMonoFlopBase, TBTMonoFlopDyn> {
  public:
   enum : int32_t { InT = InE + 1, InRST };
   TBTMonoFlopDyn();
   int32_t EditProperties() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  auto StoredFields() { return std::tie(Retrigger); }
 
   int32_t DurationMs = 1;
 
@@ -80,7 +80,7 @@ class TBTMonoFlopDyn : public TBTMonoFlopBase {
 };
 
 // Switch-on and switch-off delay in 50 ms ticks.
-class TBTOnOffDelay : public TBTLogic {
+class TBTOnOffDelay : public TBTStoredFields<TBTLogic, TBTOnOffDelay> {
  public:
   enum : int32_t { InIn };
   enum : int32_t { OutOut };
@@ -90,11 +90,10 @@ class TBTOnOffDelay : public TBTLogic {
   void SimStart() override;
   void TimerTick() override;
   int32_t EditProperties() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
   int32_t OnDelay = 0;
   int32_t OffDelay = 0;
+  auto StoredFields() { return std::tie(OnDelay, OffDelay); }
   bool Rising = false;
   int32_t TickCount = 0;
   bool LastInput = false;
