@@ -17,8 +17,33 @@ inline void ReadStoredField(TReader& reader, bool& value) { value = reader.ReadB
 inline void ReadStoredField(TReader& reader, Extended& value) { value = reader.ReadFloat(); }
 inline void ReadStoredField(TReader& reader, QString& value) { value = reader.ReadString(); }
 
+// An Integer field whose reading refuses (EReadError) a value outside Low .. High.
+struct TRangedInteger {
+  int32_t& Value;
+  int32_t Low;
+  int32_t High;
+};
+inline void WriteStoredField(TWriter& writer, const TRangedInteger& field) {
+  writer.WriteInteger(field.Value);
+}
+inline void ReadStoredField(TReader& reader, const TRangedInteger& field) {
+  field.Value = reader.ReadIntegerIn(field.Low, field.High);
+}
+
+// A 32-bit field as its four raw bytes, no type mark.
+struct TRawInt32 {
+  int32_t& Value;
+};
+inline void WriteStoredField(TWriter& writer, const TRawInt32& field) {
+  WriteRawInt32(writer, field.Value);
+}
+inline void ReadStoredField(TReader& reader, const TRawInt32& field) {
+  field.Value = ReadRawInt32(reader);
+}
+
 // Writes and reads Base's record, then the fields Self lists in StoredFields() (a std::tie of
-// its members in stored order), so that the order is stated once for both directions.
+// its members in stored order, or a tuple of the field forms above), so that the order is
+// stated once for both directions.
 template <class Base, class Self>
 class TBTStoredFields : public Base {
  public:
@@ -29,7 +54,7 @@ class TBTStoredFields : public Base {
   }
   void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override {
     Base::ReadData(stream, reader, fileVersion);
-    std::apply([&reader](auto&... field) { (ReadStoredField(reader, field), ...); },
+    std::apply([&reader](auto&&... field) { (ReadStoredField(reader, field), ...); },
                static_cast<Self&>(*this).StoredFields());
   }
 

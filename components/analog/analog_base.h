@@ -55,6 +55,17 @@ class TBTNumberSetting : public TBTAnalog {
 void WriteRawExtended(TWriter& writer, const Extended& x);
 Extended ReadRawExtended(TReader& reader);
 
+// A record field (see components/stored_fields.h) in that raw form.
+struct TRawExtended {
+  Extended& Value;
+};
+inline void WriteStoredField(TWriter& writer, const TRawExtended& field) {
+  WriteRawExtended(writer, field.Value);
+}
+inline void ReadStoredField(TReader& reader, const TRawExtended& field) {
+  field.Value = ReadRawExtended(reader);
+}
+
 // x in the general number format with `precision` significant digits (1 .. 18): fixed point
 // while the number has at most `precision` digits before the decimal separator and is at least
 // 0.0001 in magnitude, else "mantissa" + "E" + exponent ("1,23E5", "1E-5"). Trailing zeros are

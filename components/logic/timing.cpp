@@ -212,7 +212,7 @@ int32_t TBTOnOffDelay::EditProperties() {
 
 // ---- delay by steps ----
 
-TBTVerzoegerung::TBTVerzoegerung() : TBTLogic(kDelayInfo) {}
+TBTVerzoegerung::TBTVerzoegerung() : TBTStoredFields(kDelayInfo) {}
 
 void TBTVerzoegerung::Paint(TCanvas& canvas) {
   TBTLogic::Paint(canvas);
@@ -240,16 +240,6 @@ int32_t TBTVerzoegerung::EditProperties() {
 
 QString TBTVerzoegerung::GetHint() {
   return TBTLogic::GetHint() + QStringLiteral("\r= ") + QString::number(Steps);
-}
-
-void TBTVerzoegerung::WriteData(TStream& stream, TWriter& writer) {
-  TBTLogic::WriteData(stream, writer);
-  writer.WriteInteger(Steps);
-}
-
-void TBTVerzoegerung::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLogic::ReadData(stream, reader, fileVersion);
-  Steps = reader.ReadIntegerIn(1, MaxSteps);
 }
 
 // ---- power-on reset ----

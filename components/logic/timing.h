@@ -101,7 +101,7 @@ class TBTOnOffDelay : public TBTStoredFields<TBTLogic, TBTOnOffDelay> {
 };
 
 // Delay by 1 .. 100 simulation steps; the level passes as a number.
-class TBTVerzoegerung : public TBTLogic {
+class TBTVerzoegerung : public TBTStoredFields<TBTLogic, TBTVerzoegerung> {
  public:
   enum : int32_t { InE };
   enum : int32_t { OutA };
@@ -113,11 +113,10 @@ class TBTVerzoegerung : public TBTLogic {
   void SimStart() override;
   int32_t EditProperties() override;
   QString GetHint() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  // Refuses a delay outside 1 .. 100 (the ring has 100 places).
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
   int32_t Steps = 1;
+  // A delay outside 1 .. 100 is refused (the ring has 100 places).
+  auto StoredFields() { return std::tuple(TRangedInteger{Steps, 1, MaxSteps}); }
   int32_t Position = 1;
   std::array<Extended, MaxSteps + 1> Ring{};  // entries 1 .. 100
 };
