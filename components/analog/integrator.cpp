@@ -2,7 +2,6 @@
 
 #include "core/class_registry.h"
 #include "platform/clock.h"
-#include "platform/ini_file.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ constexpr int32_t kSamplesPerReference = 999;
 
 // ---- integrator ----
 
-TBTIntegrierer::TBTIntegrierer() : TBTSampled(kIntegratorInfo) {}
+TBTIntegrierer::TBTIntegrierer() : TBTRetainedFields(kIntegratorInfo) {}
 
 void TBTIntegrierer::Clear() {
   Sum = 0;
@@ -42,15 +41,6 @@ void TBTIntegrierer::Step() {
   Extended h = 0;
   if (!TakeTimeStepUnlessReset(InRST, h, [this] { Clear(); })) return;
   Sum += h * GetAnalogInput(InE);
-  SetAnalogOutput(OutA, Sum);
-}
-
-void TBTIntegrierer::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteFloat(StateSection(levelPath), QStringLiteral("Value"), double(Sum));
-}
-
-void TBTIntegrierer::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  Sum = ini.ReadFloat(StateSection(levelPath), QStringLiteral("Value"), 0);
   SetAnalogOutput(OutA, Sum);
 }
 

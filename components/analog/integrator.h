@@ -1,8 +1,9 @@
 #pragma once
 // Integrator and differentiator of an analog signal over real time.
 #include "components/analog/control_base.h"
+#include "components/retained_fields.h"
 
-class TBTIntegrierer : public TBTSampled {
+class TBTIntegrierer : public TBTRetainedFields<TBTSampled, TBTIntegrierer> {
  public:
   enum : int32_t { InE, InRST };
   enum : int32_t { OutA };
@@ -10,10 +11,10 @@ class TBTIntegrierer : public TBTSampled {
   TBTIntegrierer();
   void Step() override;
   void SimStart() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 
   Extended Sum = 0;
+  auto RetainedFields() { return std::tuple(TRetained<Extended>{"Value", Sum}); }
+  void ShowRetained() { SetAnalogOutput(OutA, Sum); }
 
  private:
   // State and output to zero.

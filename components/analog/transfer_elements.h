@@ -2,8 +2,9 @@
 // The transfer elements PT1 (first-order lag), PT2 (second-order lag) and DT1 (differentiating
 // first-order lag), integrated in real time; gain, time constant and damping arrive on inputs.
 #include "components/analog/control_base.h"
+#include "components/retained_fields.h"
 
-class TBTPT1 : public TBTSampled {
+class TBTPT1 : public TBTRetainedFields<TBTSampled, TBTPT1> {
  public:
   enum : int32_t { InX, InP, InInvT1, InRST };
   enum : int32_t { OutY };
@@ -11,17 +12,17 @@ class TBTPT1 : public TBTSampled {
   TBTPT1();
   void Step() override;
   void SimStart() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 
   Extended LagState = 0;  // y before the gain
+  auto RetainedFields() { return std::tuple(TRetained<Extended>{"Value", LagState}); }
+  void ShowRetained() { SetAnalogOutput(OutY, LagState); }
 
  private:
   // State and output to zero.
   void Clear();
 };
 
-class TBTPT2 : public TBTSampled {
+class TBTPT2 : public TBTRetainedFields<TBTSampled, TBTPT2> {
  public:
   enum : int32_t { InX, InP, InInvT, InD, InRST };
   enum : int32_t { OutY };
@@ -29,18 +30,21 @@ class TBTPT2 : public TBTSampled {
   TBTPT2();
   void Step() override;
   void SimStart() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 
   Extended RateState = 0;  // v = tau y'
   Extended LagState = 0;   // y
+  auto RetainedFields() {
+    return std::tuple(TRetained<Extended>{"Value1", RateState},
+                      TRetained<Extended>{"Value2", LagState});
+  }
+  void ShowRetained() { SetAnalogOutput(OutY, LagState); }
 
  private:
   // State and output to zero.
   void Clear();
 };
 
-class TBTDT1 : public TBTSampled {
+class TBTDT1 : public TBTRetainedFields<TBTSampled, TBTDT1> {
  public:
   enum : int32_t { InX, InKD, InT1 };
   enum : int32_t { OutY };
@@ -48,11 +52,11 @@ class TBTDT1 : public TBTSampled {
   TBTDT1();
   void Step() override;
   void SimStart() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 
   Extended OutState = 0;
   Extended LastFiltered = 0;
+  auto RetainedFields() { return std::tuple(TRetained<Extended>{"Value", OutState}); }
+  void ShowRetained() { SetAnalogOutput(OutY, OutState); }
   TFilter Filter;  // not part of the record: a DT1 read from a file starts with the defaults
 
  protected:
