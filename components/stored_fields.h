@@ -30,16 +30,22 @@ inline void ReadStoredField(TReader& reader, const TRangedInteger& field) {
   field.Value = reader.ReadIntegerIn(field.Low, field.High);
 }
 
-// A 32-bit field as its four raw bytes, no type mark.
-struct TRawInt32 {
-  int32_t& Value;
+// A field as its raw bytes with no type mark, written and read by the given functions.
+template <auto Write, auto Read, class T>
+struct TRawField {
+  T& Value;
 };
-inline void WriteStoredField(TWriter& writer, const TRawInt32& field) {
-  WriteRawInt32(writer, field.Value);
+template <auto Write, auto Read, class T>
+void WriteStoredField(TWriter& writer, const TRawField<Write, Read, T>& field) {
+  Write(writer, field.Value);
 }
-inline void ReadStoredField(TReader& reader, const TRawInt32& field) {
-  field.Value = ReadRawInt32(reader);
+template <auto Write, auto Read, class T>
+void ReadStoredField(TReader& reader, const TRawField<Write, Read, T>& field) {
+  field.Value = Read(reader);
 }
+
+// A 32-bit field as its four raw bytes.
+using TRawInt32 = TRawField<WriteRawInt32, ReadRawInt32, int32_t>;
 
 // Writes and reads Base's record, then the fields Self lists in StoredFields() (a std::tie of
 // its members in stored order, or a tuple of the field forms above), so that the order is

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "components/stored_fields.h"
 #include "core/library_component.h"
 #include "platform/basic_types.h"
 
@@ -55,16 +56,8 @@ class TBTNumberSetting : public TBTAnalog {
 void WriteRawExtended(TWriter& writer, const Extended& x);
 Extended ReadRawExtended(TReader& reader);
 
-// A record field (see components/stored_fields.h) in that raw form.
-struct TRawExtended {
-  Extended& Value;
-};
-inline void WriteStoredField(TWriter& writer, const TRawExtended& field) {
-  WriteRawExtended(writer, field.Value);
-}
-inline void ReadStoredField(TReader& reader, const TRawExtended& field) {
-  field.Value = ReadRawExtended(reader);
-}
+// A record field in that raw form.
+using TRawExtended = TRawField<WriteRawExtended, ReadRawExtended, Extended>;
 
 // x in the general number format with `precision` significant digits (1 .. 18): fixed point
 // while the number has at most `precision` digits before the decimal separator and is at least
