@@ -25,21 +25,9 @@ constexpr int32_t kSamplesPerReference = 999;
 
 // ---- integrator ----
 
-TBTIntegrierer::TBTIntegrierer() : TBTRetainedFields(kIntegratorInfo) {}
+TBTIntegrierer::TBTIntegrierer() : TBTIntegratedState(kIntegratorInfo) {}
 
-void TBTIntegrierer::Clear() {
-  Sum = 0;
-  SetAnalogOutput(OutA, 0);
-}
-
-void TBTIntegrierer::SimStart() {
-  TimeRef = QueryPerformanceCounter();
-  Clear();
-}
-
-void TBTIntegrierer::Step() {
-  Extended h = 0;
-  if (!TakeTimeStepUnlessReset(InRST, h, [this] { Clear(); })) return;
+void TBTIntegrierer::Integrate(Extended h) {
   Sum += h * GetAnalogInput(InE);
   SetAnalogOutput(OutA, Sum);
 }

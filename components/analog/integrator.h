@@ -1,24 +1,18 @@
 #pragma once
 // Integrator and differentiator of an analog signal over real time.
 #include "components/analog/control_base.h"
-#include "components/retained_fields.h"
 
-class TBTIntegrierer : public TBTRetainedFields<TBTSampled, TBTIntegrierer> {
+class TBTIntegrierer : public TBTIntegratedState<TBTIntegrierer> {
  public:
   enum : int32_t { InE, InRST };
   enum : int32_t { OutA };
 
   TBTIntegrierer();
-  void Step() override;
-  void SimStart() override;
+  void Integrate(Extended h);
 
   Extended Sum = 0;
   auto RetainedFields() { return std::tuple(TRetained<Extended>{"Value", Sum}); }
   void ShowRetained() { SetAnalogOutput(OutA, Sum); }
-
- private:
-  // State and output to zero.
-  void Clear();
 };
 
 class TBTDifferenzierer : public TBTSampled {

@@ -34,21 +34,9 @@ Extended Bound(Extended v, Extended limit) {
 
 // ---- PT1 ----
 
-TBTPT1::TBTPT1() : TBTRetainedFields(kPT1Info) {}
+TBTPT1::TBTPT1() : TBTIntegratedState(kPT1Info) {}
 
-void TBTPT1::Clear() {
-  LagState = 0;
-  SetAnalogOutput(OutY, 0);
-}
-
-void TBTPT1::SimStart() {
-  TimeRef = QueryPerformanceCounter();
-  Clear();
-}
-
-void TBTPT1::Step() {
-  Extended h = 0;
-  if (!TakeTimeStepUnlessReset(InRST, h, [this] { Clear(); })) return;
+void TBTPT1::Integrate(Extended h) {
   const bool onGrid = Interval > 0;
   const Extended x = GetAnalogInput(InX);
   const Extended a = GetAnalogInput(InInvT1);
@@ -59,22 +47,9 @@ void TBTPT1::Step() {
 
 // ---- PT2 ----
 
-TBTPT2::TBTPT2() : TBTRetainedFields(kPT2Info) {}
+TBTPT2::TBTPT2() : TBTIntegratedState(kPT2Info) {}
 
-void TBTPT2::Clear() {
-  RateState = 0;
-  LagState = 0;
-  SetAnalogOutput(OutY, 0);
-}
-
-void TBTPT2::SimStart() {
-  TimeRef = QueryPerformanceCounter();
-  Clear();
-}
-
-void TBTPT2::Step() {
-  Extended h = 0;
-  if (!TakeTimeStepUnlessReset(InRST, h, [this] { Clear(); })) return;
+void TBTPT2::Integrate(Extended h) {
   const bool onGrid = Interval > 0;
   const Extended x = GetAnalogInput(InX);
   const Extended p = GetAnalogInput(InP);

@@ -2,34 +2,27 @@
 // The transfer elements PT1 (first-order lag), PT2 (second-order lag) and DT1 (differentiating
 // first-order lag), integrated in real time; gain, time constant and damping arrive on inputs.
 #include "components/analog/control_base.h"
-#include "components/retained_fields.h"
 
-class TBTPT1 : public TBTRetainedFields<TBTSampled, TBTPT1> {
+class TBTPT1 : public TBTIntegratedState<TBTPT1> {
  public:
   enum : int32_t { InX, InP, InInvT1, InRST };
   enum : int32_t { OutY };
 
   TBTPT1();
-  void Step() override;
-  void SimStart() override;
+  void Integrate(Extended h);
 
   Extended LagState = 0;  // y before the gain
   auto RetainedFields() { return std::tuple(TRetained<Extended>{"Value", LagState}); }
   void ShowRetained() { SetAnalogOutput(OutY, LagState); }
-
- private:
-  // State and output to zero.
-  void Clear();
 };
 
-class TBTPT2 : public TBTRetainedFields<TBTSampled, TBTPT2> {
+class TBTPT2 : public TBTIntegratedState<TBTPT2> {
  public:
   enum : int32_t { InX, InP, InInvT, InD, InRST };
   enum : int32_t { OutY };
 
   TBTPT2();
-  void Step() override;
-  void SimStart() override;
+  void Integrate(Extended h);
 
   Extended RateState = 0;  // v = tau y'
   Extended LagState = 0;   // y
@@ -38,10 +31,6 @@ class TBTPT2 : public TBTRetainedFields<TBTSampled, TBTPT2> {
                       TRetained<Extended>{"Value2", LagState});
   }
   void ShowRetained() { SetAnalogOutput(OutY, LagState); }
-
- private:
-  // State and output to zero.
-  void Clear();
 };
 
 class TBTDT1 : public TBTRetainedFields<TBTSampled, TBTDT1> {
