@@ -144,7 +144,7 @@ constexpr TLibraryInfo kTableInfo{
 
 }  // namespace
 
-TBTKorrekturtabelle::TBTKorrekturtabelle() : TBTAnalog(kTableInfo) {}
+TBTKorrekturtabelle::TBTKorrekturtabelle() : TBTStoredFields(kTableInfo) {}
 
 void TBTKorrekturtabelle::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
@@ -154,16 +154,6 @@ void TBTKorrekturtabelle::Paint(TCanvas& canvas) {
 void TBTKorrekturtabelle::SimStart() { SetAnalogOutput(OutA, 0); }
 
 void TBTKorrekturtabelle::Step() { SetAnalogOutput(OutA, Table.Interpolate(GetAnalogInput(InE))); }
-
-void TBTKorrekturtabelle::WriteData(TStream& stream, TWriter& writer) {
-  TBTAnalog::WriteData(stream, writer);
-  Table.WriteToStream(writer);
-}
-
-void TBTKorrekturtabelle::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTAnalog::ReadData(stream, reader, fileVersion);
-  Table.ReadFromStream(reader);
-}
 
 int32_t TBTKorrekturtabelle::EditProperties() {
   TKorrekturtabelleDlg dlg;
