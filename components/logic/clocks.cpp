@@ -51,15 +51,6 @@ int64_t CounterUnits(Extended seconds) {
   return int64_t(std::rint(seconds * Extended(PerfFrequency)));
 }
 
-// One tick of a slow clock. The count restarts once it reaches the interval or has passed it
-// (the interval may have been lowered meanwhile), so the clock never stalls.
-void CountTick(int32_t& tickCount, int32_t interval, bool& state) {
-  if (++tickCount >= interval) {
-    state = !state;
-    tickCount = 0;
-  }
-}
-
 }  // namespace
 
 // ---- TBTClock ----
@@ -91,14 +82,9 @@ QString TBTFixedClock::GetHint() {
 
 // ---- slow fixed clock ----
 
-TBTTaktgeber::TBTTaktgeber() : TBTFixedClock(kTaktgeberInfo, kTaktgeberSetting, Interval) {}
+TBTTaktgeber::TBTTaktgeber() : TBTSlowClock(kTaktgeberInfo, kTaktgeberSetting) {}
 
 void TBTTaktgeber::Step() { SetDigitalOutput(OutCLK, State); }
-
-// The level is kept: a later run starts where the previous one ended.
-void TBTTaktgeber::SimStart() { TickCount = 0; }
-
-void TBTTaktgeber::TimerTick() { CountTick(TickCount, Interval, State); }
 
 // ---- fast fixed clock ----
 
@@ -126,16 +112,12 @@ void TBTHiTakt::Step() {
 
 // ---- slow adjustable clock ----
 
-TBTTaktgeber_ES::TBTTaktgeber_ES() : TBTClock(kTaktgeberESInfo) {}
-
-void TBTTaktgeber_ES::SimStart() { TickCount = 0; }
+TBTTaktgeber_ES::TBTTaktgeber_ES() : TBTSlowClock(kTaktgeberESInfo) {}
 
 void TBTTaktgeber_ES::Step() {
   SetDigitalOutput(OutCLK, State);
   Interval = std::clamp(RoundHalfEven(GetAnalogInput(InF) * 10), 1, 10000);
 }
-
-void TBTTaktgeber_ES::TimerTick() { CountTick(TickCount, Interval, State); }
 
 // ---- voltage-controlled clock ----
 
