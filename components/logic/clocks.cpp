@@ -57,13 +57,8 @@ int64_t CounterUnits(Extended seconds) {
 
 void TBTClock::Paint(TCanvas& canvas) {
   TBTLogic::Paint(canvas);
-  const int32_t cx = CentreX();
-  const int32_t t = BodyRect.Top;
-  canvas.Pen.Color = LineColor();
-  canvas.Pen.Width = 2;
-  canvas.Polyline({{cx - 25, t + 20}, {cx - 20, t + 20}, {cx - 20, t + 40}, {cx - 10, t + 40},
-                   {cx - 10, t + 20}, {cx, t + 20}, {cx, t + 40}, {cx + 10, t + 40},
-                   {cx + 10, t + 20}, {cx + 20, t + 20}, {cx + 20, t + 40}, {cx + 25, t + 40}});
+  DrawFromTop(canvas, {{-25, 20}, {-20, 20}, {-20, 40}, {-10, 40}, {-10, 20}, {0, 20}, {0, 40},
+                       {10, 40}, {10, 20}, {20, 20}, {20, 40}, {25, 40}});
 }
 
 // ---- TBTFixedClock ----

@@ -160,14 +160,9 @@ TBTOnOffDelay::TBTOnOffDelay() : TBTStoredFields(kOnOffDelayInfo) {}
 
 void TBTOnOffDelay::Paint(TCanvas& canvas) {
   TBTLogic::Paint(canvas);
-  const int32_t cx = CentreX();
-  const int32_t t = BodyRect.Top;
-  canvas.Pen.Color = LineColor();
-  canvas.Pen.Width = 2;
-  canvas.Polyline({{cx - 25, t + 40}, {cx - 20, t + 40}, {cx - 20, t + 20}, {cx + 20, t + 20},
-                   {cx + 20, t + 40}, {cx + 25, t + 40}});
-  canvas.Polyline({{cx - 20, t + 40}, {cx - 10, t + 40}, {cx - 10, t + 20}});
-  canvas.Polyline({{cx + 10, t + 20}, {cx + 10, t + 40}, {cx + 20, t + 40}});
+  DrawFromTop(canvas, {{-25, 40}, {-20, 40}, {-20, 20}, {20, 20}, {20, 40}, {25, 40}});
+  DrawFromTop(canvas, {{-20, 40}, {-10, 40}, {-10, 20}});
+  DrawFromTop(canvas, {{10, 20}, {10, 40}, {20, 40}});
 }
 
 void TBTOnOffDelay::SimStart() {
