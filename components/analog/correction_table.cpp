@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QWhatsThis>
 #include <utility>
 
+#include "components/whats_this_help.h"
 #include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/language.h"
@@ -356,12 +356,7 @@ void TKorrekturtabelleDlg::showEvent(QShowEvent* event) {
 }
 
 bool TKorrekturtabelleDlg::event(QEvent* event) {
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
-    ShowHelpContext(HelpContextId);
-    return true;
-  }
-  return QDialog::event(event);
+  return OpenHelpOnWhatsThis(event, HelpContextId) || QDialog::event(event);
 }
 
 void RegisterCorrectionTableClasses() {
