@@ -19,7 +19,8 @@ inline void SaveRetained(TIniFile& ini, const QString& section, const TRetained<
 inline void SaveRetained(TIniFile& ini, const QString& section, const TRetained<bool>& r) {
   ini.WriteBool(section, QLatin1String(r.Key), r.Value);
 }
-inline void LoadRetained(const TIniFile& ini, const QString& section, const TRetained<Extended>& r) {
+inline void LoadRetained(const TIniFile& ini, const QString& section,
+                         const TRetained<Extended>& r) {
   r.Value = ini.ReadFloat(section, QLatin1String(r.Key), 0);
 }
 inline void LoadRetained(const TIniFile& ini, const QString& section, const TRetained<bool>& r) {

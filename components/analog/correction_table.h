@@ -68,7 +68,9 @@ class TKorrekturwerte {
 inline void WriteStoredField(TWriter& writer, const TKorrekturwerte& table) {
   table.WriteToStream(writer);
 }
-inline void ReadStoredField(TReader& reader, TKorrekturwerte& table) { table.ReadFromStream(reader); }
+inline void ReadStoredField(TReader& reader, TKorrekturwerte& table) {
+  table.ReadFromStream(reader);
+}
 
 class TBTKorrekturtabelle : public TBTStoredFields<TBTAnalog, TBTKorrekturtabelle> {
  public:
