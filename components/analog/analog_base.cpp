@@ -46,19 +46,6 @@ QString TBTNumberSetting::GetHint() {
   return TGrundBT::GetHint() + QStringLiteral("\r= ") + ValueToText(FNumber);
 }
 
-void TBTNumberSetting::WriteData(TStream& stream, TWriter& writer) {
-  TBTAnalog::WriteData(stream, writer);
-  if (FSetting.RawRecord)
-    WriteRawExtended(writer, FNumber);
-  else
-    writer.WriteFloat(FNumber);
-}
-
-void TBTNumberSetting::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTAnalog::ReadData(stream, reader, fileVersion);
-  FNumber = FSetting.RawRecord ? ReadRawExtended(reader) : reader.ReadFloat();
-}
-
 void WriteRawExtended(TWriter& writer, const Extended& x) { writer.Write(&x, 10); }
 
 Extended ReadRawExtended(TReader& reader) {
