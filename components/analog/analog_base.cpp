@@ -22,6 +22,12 @@ void TBTAnalog::DrawCharacteristic(TCanvas& canvas, std::initializer_list<TPoint
   DrawLines(canvas, curve);
 }
 
+void TBTAnalog::DrawSymbolLines(TCanvas& canvas, std::initializer_list<TPoint> points) {
+  canvas.Pen.Width = 2;
+  canvas.Pen.Color = LineColor();
+  DrawLines(canvas, points);
+}
+
 void TBTAnalog::SetBodyFont(TCanvas& canvas, int32_t height) {
   canvas.Brush.Style = bsClear;
   canvas.Font.Name = QStringLiteral("ARIAL");

@@ -14,6 +14,8 @@ class TBTAnalog : public TBTLibrary {
   explicit TBTAnalog(const TLibraryInfo& info) : TBTLibrary(info) {}
   // A characteristic curve (body-centre coordinates) in red over black axes.
   void DrawCharacteristic(TCanvas& canvas, std::initializer_list<TPoint> curve);
+  // A polyline of the body symbol, width 2 in the line colour, in body-centre coordinates.
+  void DrawSymbolLines(TCanvas& canvas, std::initializer_list<TPoint> points);
   // ARIAL of the given height in the line colour, clear brush: the font of the body texts.
   void SetBodyFont(TCanvas& canvas, int32_t height);
   // text in the body font, centred across the body, its top at y.

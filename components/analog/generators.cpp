@@ -216,17 +216,15 @@ TBTPulse::TBTPulse() : TBTAnalog(kPulseInfo) {}
 
 void TBTPulse::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
-  canvas.Pen.Width = 2;
-  canvas.Pen.Color = LineColor();
   const int32_t dy = BodyRect.Top - CentreY();
-  DrawLines(canvas, {{-25, dy + 40},
-                     {-20, dy + 40},
-                     {-20, dy + 20},
-                     {-10, dy + 20},
-                     {-10, dy + 40},
-                     {20, dy + 40},
-                     {20, dy + 20},
-                     {25, dy + 20}});
+  DrawSymbolLines(canvas, {{-25, dy + 40},
+                           {-20, dy + 40},
+                           {-20, dy + 20},
+                           {-10, dy + 20},
+                           {-10, dy + 40},
+                           {20, dy + 40},
+                           {20, dy + 20},
+                           {25, dy + 20}});
 }
 
 void TBTPulse::SimStart() {
@@ -263,9 +261,7 @@ TBTRampenGenerator::TBTRampenGenerator() : TBTAnalog(kRampInfo) {}
 
 void TBTRampenGenerator::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
-  canvas.Pen.Width = 2;
-  canvas.Pen.Color = LineColor();
-  DrawLines(canvas, {{40, 6}, {30, 6}, {30, -34}, {-30, 6}, {-40, 6}});
+  DrawSymbolLines(canvas, {{40, 6}, {30, 6}, {30, -34}, {-30, 6}, {-40, 6}});
 }
 
 void TBTRampenGenerator::SimStart() {
