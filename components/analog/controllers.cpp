@@ -4,7 +4,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/routines.h"
-#include "core/stream.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 

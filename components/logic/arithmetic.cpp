@@ -8,7 +8,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/routines.h"
-#include "core/stream.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/routines.h"
-#include "core/stream.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 

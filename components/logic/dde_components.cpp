@@ -6,7 +6,6 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "core/stream.h"
 #include "platform/clock.h"
 
 namespace {
