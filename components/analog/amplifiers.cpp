@@ -80,10 +80,8 @@ TBTVerstaerker::TBTVerstaerker() : TBTAnalog(kAmplifierInfo) {}
 
 void TBTVerstaerker::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
-  canvas.Pen.Width = 2;
-  canvas.Pen.Color = LineColor();
   const int32_t apex = Mirrored ? -30 : 30;
-  DrawLines(canvas, {{-apex, -44}, {apex, -14}, {-apex, 16}, {-apex, -44}});
+  DrawSymbolLines(canvas, {{-apex, -44}, {apex, -14}, {-apex, 16}, {-apex, -44}});
 }
 
 void TBTVerstaerker::SimStart() { SetAnalogOutput(OutOut, 0); }
@@ -105,10 +103,8 @@ QString TBTGain::ValueText() const { return GeneralFloatText(Factor, kBodyDigits
 
 void TBTGain::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
-  canvas.Pen.Width = 2;
-  canvas.Pen.Color = LineColor();
   const int32_t tip = Mirrored ? -12 : 12;
-  DrawLines(canvas, {{-tip, -14}, {tip, -2}, {-tip, 10}, {-tip, -14}});
+  DrawSymbolLines(canvas, {{-tip, -14}, {tip, -2}, {-tip, 10}, {-tip, -14}});
   DrawCentredText(canvas, 25, BodyRect.Top + 1, ValueText());
 }
 

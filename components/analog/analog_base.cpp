@@ -22,6 +22,12 @@ void TBTAnalog::DrawCharacteristic(TCanvas& canvas, std::initializer_list<TPoint
   DrawLines(canvas, curve);
 }
 
+void TBTAnalog::DrawSymbolLines(TCanvas& canvas, std::initializer_list<TPoint> points) {
+  canvas.Pen.Width = 2;
+  canvas.Pen.Color = LineColor();
+  DrawLines(canvas, points);
+}
+
 void TBTAnalog::SetBodyFont(TCanvas& canvas, int32_t height) {
   canvas.Brush.Style = bsClear;
   canvas.Font.Name = QStringLiteral("ARIAL");
@@ -44,19 +50,6 @@ int32_t TBTNumberSetting::EditProperties() {
 
 QString TBTNumberSetting::GetHint() {
   return TGrundBT::GetHint() + QStringLiteral("\r= ") + ValueToText(FNumber);
-}
-
-void TBTNumberSetting::WriteData(TStream& stream, TWriter& writer) {
-  TBTAnalog::WriteData(stream, writer);
-  if (FSetting.RawRecord)
-    WriteRawExtended(writer, FNumber);
-  else
-    writer.WriteFloat(FNumber);
-}
-
-void TBTNumberSetting::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTAnalog::ReadData(stream, reader, fileVersion);
-  FNumber = FSetting.RawRecord ? ReadRawExtended(reader) : reader.ReadFloat();
 }
 
 void WriteRawExtended(TWriter& writer, const Extended& x) { writer.Write(&x, 10); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "components/stored_fields.h"
 #include "core/library_component.h"
 #include "platform/basic_types.h"
 
@@ -13,6 +14,8 @@ class TBTAnalog : public TBTLibrary {
   explicit TBTAnalog(const TLibraryInfo& info) : TBTLibrary(info) {}
   // A characteristic curve (body-centre coordinates) in red over black axes.
   void DrawCharacteristic(TCanvas& canvas, std::initializer_list<TPoint> curve);
+  // A polyline of the body symbol, width 2 in the line colour, in body-centre coordinates.
+  void DrawSymbolLines(TCanvas& canvas, std::initializer_list<TPoint> points);
   // ARIAL of the given height in the line colour, clear brush: the font of the body texts.
   void SetBodyFont(TCanvas& canvas, int32_t height);
   // text in the body font, centred across the body, its top at y.
@@ -28,9 +31,31 @@ struct TNumberSetting {
   bool RawRecord = false;
 };
 
+// An 80-bit float as its 10 raw x87 bytes, no type mark.
+void WriteRawExtended(TWriter& writer, const Extended& x);
+Extended ReadRawExtended(TReader& reader);
+
+// A record field in that raw form.
+using TRawExtended = TRawField<WriteRawExtended, ReadRawExtended, Extended>;
+
+// The number of a one-setting class as a record field: raw or typed, as its setting says.
+struct TSettingNumber {
+  Extended& Value;
+  bool Raw;
+};
+inline void WriteStoredField(TWriter& writer, const TSettingNumber& field) {
+  if (field.Raw)
+    WriteRawExtended(writer, field.Value);
+  else
+    writer.WriteFloat(field.Value);
+}
+inline void ReadStoredField(TReader& reader, const TSettingNumber& field) {
+  field.Value = field.Raw ? ReadRawExtended(reader) : reader.ReadFloat();
+}
+
 // A class with one number setting: its dialog, hint and record field. The number itself stays
 // a member of the class under the class's own name, which the step reads directly.
-class TBTNumberSetting : public TBTAnalog {
+class TBTNumberSetting : public TBTStoredFields<TBTAnalog, TBTNumberSetting> {
  public:
   // The user text as caption, an edit row of width 64 holding ValueToText(number), then the
   // design rows. After the dialog, whatever its result, number := TextToValue(row text).
@@ -39,21 +64,16 @@ class TBTNumberSetting : public TBTAnalog {
   // The inherited hint + CR + "= " + ValueToText(number).
   QString GetHint() override;
   // The inherited record, then the number.
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  auto StoredFields() { return std::tuple(TSettingNumber{FNumber, FSetting.RawRecord}); }
 
  protected:
   TBTNumberSetting(const TLibraryInfo& info, const TNumberSetting& setting, Extended& number)
-      : TBTAnalog(info), FSetting(setting), FNumber(number) {}
+      : TBTStoredFields(info), FSetting(setting), FNumber(number) {}
 
  private:
   const TNumberSetting& FSetting;
   Extended& FNumber;
 };
-
-// An 80-bit float as its 10 raw x87 bytes, no type mark.
-void WriteRawExtended(TWriter& writer, const Extended& x);
-Extended ReadRawExtended(TReader& reader);
 
 // x in the general number format with `precision` significant digits (1 .. 18): fixed point
 // while the number has at most `precision` digits before the decimal separator and is at least

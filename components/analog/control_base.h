@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "components/analog/sample_intervals.h"
+#include "components/retained_fields.h"
 #include "core/globals.h"
 #include "core/library_component.h"
 #include "platform/clock.h"
@@ -88,18 +89,37 @@ class TBTSampled : public TBTControl {
     }
     return true;
   }
+};
 
-  // As TakeTimeStep at the counter's reading, for an element with a low-active reset input:
-  // while the reset is low the element clears its state (`clear`), its time base follows the
-  // counter and no computation is due.
-  template <class Clear>
-  bool TakeTimeStepUnlessReset(int32_t resetInput, Extended& h, Clear clear) {
+// An element whose state is integrated over real time, starts at zero with each run and is
+// retained between runs. Self lists the state in RetainedFields(), shows it in ShowRetained()
+// and advances it by a time step of h seconds in Integrate(h). While its low-active reset input
+// Self::InRST is low, the state and the output are zero and the time base follows the counter.
+template <class Self>
+class TBTIntegratedState : public TBTRetainedFields<TBTSampled, Self> {
+ public:
+  void SimStart() override {
+    this->TimeRef = QueryPerformanceCounter();
+    Clear();
+  }
+  void Step() override {
     const int64_t now = QueryPerformanceCounter();
-    if (!GetDigitalInput(resetInput)) {
-      clear();
-      TimeRef = now;
-      return false;
+    if (!this->GetDigitalInput(Self::InRST)) {
+      Clear();
+      this->TimeRef = now;
+      return;
     }
-    return TakeTimeStep(now, h);
+    Extended h = 0;
+    if (this->TakeTimeStep(now, h)) static_cast<Self&>(*this).Integrate(h);
+  }
+
+ protected:
+  using TBTRetainedFields<TBTSampled, Self>::TBTRetainedFields;
+
+ private:
+  void Clear() {
+    Self& self = static_cast<Self&>(*this);
+    std::apply([](const auto&... field) { ((field.Value = 0), ...); }, self.RetainedFields());
+    self.ShowRetained();
   }
 };

@@ -4,7 +4,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/routines.h"
-#include "core/stream.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 
@@ -55,18 +54,6 @@ void TBTLimitedController::Create() {
   LowerLimit = -1e12L;
 }
 
-void TBTLimitedController::WriteData(TStream& stream, TWriter& writer) {
-  TBTSampled::WriteData(stream, writer);
-  writer.WriteFloat(LowerLimit);
-  writer.WriteFloat(UpperLimit);
-}
-
-void TBTLimitedController::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTSampled::ReadData(stream, reader, fileVersion);
-  LowerLimit = reader.ReadFloat();
-  UpperLimit = reader.ReadFloat();
-}
-
 void TBTLimitedController::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
   texts.MinText = ValueToText(LowerLimit);
   texts.MaxText = ValueToText(UpperLimit);
@@ -81,16 +68,6 @@ void TBTLimitedController::ApplyRows(const TControlDialogTexts& texts) {
 }
 
 // ---- integral ----
-
-void TBTIntegratingController::WriteData(TStream& stream, TWriter& writer) {
-  TBTLimitedController::WriteData(stream, writer);
-  writer.WriteFloat(InitValue);
-}
-
-void TBTIntegratingController::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLimitedController::ReadData(stream, reader, fileVersion);
-  InitValue = reader.ReadFloat();
-}
 
 void TBTIntegratingController::SaveState(TIniFile& ini, const QString& levelPath) {
   ini.WriteFloat(StateSection(levelPath), kIntegralKey, double(Integral));

@@ -2,6 +2,7 @@
 // P, PI, PD and PID controllers: the output from the control error e = X+ - X- and gains that
 // arrive on inputs, so that they can be changed during a run.
 #include "components/analog/control_base.h"
+#include "components/stored_fields.h"
 
 class TBT_P_Regler : public TBTControl {
  public:
@@ -13,18 +14,17 @@ class TBT_P_Regler : public TBTControl {
 };
 
 // The output limits and their dialog rows, shared by PI, PD and PID.
-class TBTLimitedController : public TBTSampled {
+class TBTLimitedController : public TBTStoredFields<TBTSampled, TBTLimitedController> {
  public:
   Extended UpperLimit = 0;
   Extended LowerLimit = 0;
 
   void Create() override;
   // The limits follow the sampled settings: lower, then upper.
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  auto StoredFields() { return std::tie(LowerLimit, UpperLimit); }
 
  protected:
-  using TBTSampled::TBTSampled;
+  using TBTStoredFields::TBTStoredFields;
   // Upper limit first, then the lower one, which wins when the two are crossed.
   Extended Clamp(Extended v) const {
     if (v > UpperLimit) v = UpperLimit;
@@ -37,10 +37,10 @@ class TBTLimitedController : public TBTSampled {
 
 // The integral, its initial value (stored after the limits, with its dialog rows) and its
 // retained state, shared by PI and PID.
-class TBTIntegratingController : public TBTLimitedController {
+class TBTIntegratingController
+    : public TBTStoredFields<TBTLimitedController, TBTIntegratingController> {
  public:
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  auto StoredFields() { return std::tie(InitValue); }
   void SaveState(TIniFile& ini, const QString& levelPath) override;
   void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 
@@ -48,7 +48,7 @@ class TBTIntegratingController : public TBTLimitedController {
   Extended InitValue = 0;
 
  protected:
-  using TBTLimitedController::TBTLimitedController;
+  using TBTStoredFields::TBTStoredFields;
   void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override;
   void ApplyRows(const TControlDialogTexts& texts) override;
 };

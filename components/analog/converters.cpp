@@ -69,18 +69,6 @@ void TBTConverter::SimStart() {
   StepSize = (Max - Min) / static_cast<Extended>((1u << BitCount()) - 1u);
 }
 
-void TBTConverter::WriteData(TStream& stream, TWriter& writer) {
-  TBTAnalog::WriteData(stream, writer);
-  WriteRawExtended(writer, Min);  // the x87 bytes, no type mark
-  WriteRawExtended(writer, Max);
-}
-
-void TBTConverter::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTAnalog::ReadData(stream, reader, fileVersion);
-  Min = ReadRawExtended(reader);
-  Max = ReadRawExtended(reader);
-}
-
 QString TBTConverter::GetHint() {
   return TBTAnalog::GetHint() + QLatin1Char('\r') + ValueToText(Min) + QStringLiteral(" ... ") +
          ValueToText(Max) + QLatin1Char('\r') + HexCode(0) + QStringLiteral("h ... ") +
@@ -137,7 +125,7 @@ void TBTDAC::Step() {
 
 // ---- analog delay ----
 
-TBT_AnalogDelay::TBT_AnalogDelay() : TBTAnalog(kDelayInfo) {}
+TBT_AnalogDelay::TBT_AnalogDelay() : TBTStoredFields(kDelayInfo) {}
 
 void TBT_AnalogDelay::Create() {
   TBTAnalog::Create();
@@ -180,15 +168,9 @@ void TBT_AnalogDelay::Step() {
   PreviousClock = clock;
 }
 
-void TBT_AnalogDelay::WriteData(TStream& stream, TWriter& writer) {
-  TBTAnalog::WriteData(stream, writer);
-  writer.WriteInteger(Delay);
-}
-
 // A delay outside the dialog's range cannot come from a saved circuit: the record is refused.
 void TBT_AnalogDelay::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTAnalog::ReadData(stream, reader, fileVersion);
-  Delay = reader.ReadIntegerIn(MinDelay, MaxDelay);
+  TBTStoredFields::ReadData(stream, reader, fileVersion);
   CreateRing();
 }
 

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "components/analog/analog_base.h"
+#include "components/stored_fields.h"
 
 // The range and the bit count shared by both converters; the bit count is the pin count of
 // the code side.
-class TBTConverter : public TBTAnalog {
+class TBTConverter : public TBTStoredFields<TBTAnalog, TBTConverter> {
  public:
   static constexpr int32_t MinBits = 2;
   static constexpr int32_t MaxBits = 16;
@@ -18,8 +19,6 @@ class TBTConverter : public TBTAnalog {
   void Paint(TCanvas& canvas) override;
   int32_t EditProperties() override;
   void SimStart() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   QString GetHint() override;
 
   virtual int32_t BitCount() const = 0;
@@ -28,10 +27,12 @@ class TBTConverter : public TBTAnalog {
   Extended Max = 0;
   Extended Min = 0;
   Extended StepSize = 0;
+  // The range as the raw x87 bytes.
+  auto StoredFields() { return std::tuple(TRawExtended{Min}, TRawExtended{Max}); }
 
  protected:
   TBTConverter(const TLibraryInfo& info, const char* germanSymbol, const char* frenchSymbol)
-      : TBTAnalog(info), FGermanSymbol(germanSymbol), FFrenchSymbol(frenchSymbol) {}
+      : TBTStoredFields(info), FGermanSymbol(germanSymbol), FFrenchSymbol(frenchSymbol) {}
 
  private:
   const char* FGermanSymbol;
@@ -73,7 +74,7 @@ class TBTDAC : public TBTConverter {
 
 // On each falling edge of "|CLK": "OUT" := the value taken N falling edges before, and "IN" is
 // taken into the ring.
-class TBT_AnalogDelay : public TBTAnalog {
+class TBT_AnalogDelay : public TBTStoredFields<TBTAnalog, TBT_AnalogDelay> {
  public:
   enum : int32_t { InIN, InCLK };
   enum : int32_t { OutOUT };
@@ -86,13 +87,14 @@ class TBT_AnalogDelay : public TBTAnalog {
   int32_t EditProperties() override;
   void SimStart() override;
   void Step() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
+  // The ring is built anew after reading.
   void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
   // Rebuilds the ring for Delay: every value 0, write index 0.
   void CreateRing();
 
   int32_t Delay = 0;
+  auto StoredFields() { return std::tuple(TRangedInteger{Delay, MinDelay, MaxDelay}); }
   std::vector<Extended> Ring;  // Delay + 1 values, the first Delay used
   int32_t WriteIndex = 0;
   bool PreviousClock = false;

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QWhatsThis>
 #include <utility>
 
+#include "components/whats_this_help.h"
 #include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/language.h"
@@ -144,7 +144,7 @@ constexpr TLibraryInfo kTableInfo{
 
 }  // namespace
 
-TBTKorrekturtabelle::TBTKorrekturtabelle() : TBTAnalog(kTableInfo) {}
+TBTKorrekturtabelle::TBTKorrekturtabelle() : TBTStoredFields(kTableInfo) {}
 
 void TBTKorrekturtabelle::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
@@ -154,16 +154,6 @@ void TBTKorrekturtabelle::Paint(TCanvas& canvas) {
 void TBTKorrekturtabelle::SimStart() { SetAnalogOutput(OutA, 0); }
 
 void TBTKorrekturtabelle::Step() { SetAnalogOutput(OutA, Table.Interpolate(GetAnalogInput(InE))); }
-
-void TBTKorrekturtabelle::WriteData(TStream& stream, TWriter& writer) {
-  TBTAnalog::WriteData(stream, writer);
-  Table.WriteToStream(writer);
-}
-
-void TBTKorrekturtabelle::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTAnalog::ReadData(stream, reader, fileVersion);
-  Table.ReadFromStream(reader);
-}
 
 int32_t TBTKorrekturtabelle::EditProperties() {
   TKorrekturtabelleDlg dlg;
@@ -366,12 +356,7 @@ void TKorrekturtabelleDlg::showEvent(QShowEvent* event) {
 }
 
 bool TKorrekturtabelleDlg::event(QEvent* event) {
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
-    ShowHelpContext(HelpContextId);
-    return true;
-  }
-  return QDialog::event(event);
+  return OpenHelpOnWhatsThis(event, HelpContextId) || QDialog::event(event);
 }
 
 void RegisterCorrectionTableClasses() {

@@ -64,7 +64,15 @@ class TKorrekturwerte {
   std::vector<TKorrekturwert> FPoints;
 };
 
-class TBTKorrekturtabelle : public TBTAnalog {
+// The table as a record field.
+inline void WriteStoredField(TWriter& writer, const TKorrekturwerte& table) {
+  table.WriteToStream(writer);
+}
+inline void ReadStoredField(TReader& reader, TKorrekturwerte& table) {
+  table.ReadFromStream(reader);
+}
+
+class TBTKorrekturtabelle : public TBTStoredFields<TBTAnalog, TBTKorrekturtabelle> {
  public:
   enum : int32_t { InE };
   enum : int32_t { OutA };
@@ -72,13 +80,12 @@ class TBTKorrekturtabelle : public TBTAnalog {
   void Paint(TCanvas& canvas) override;
   void Step() override;
   void SimStart() override;
-  // The inherited record, then the table record.
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   // The table dialog; OK takes its points and the run-time flag.
   int32_t EditProperties() override;
 
   TKorrekturwerte Table;
+  // The inherited record, then the table record.
+  auto StoredFields() { return std::tie(Table); }
 };
 
 // The editor of a table of points.

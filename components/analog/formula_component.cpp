@@ -6,7 +6,6 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "core/stream.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
 
@@ -87,16 +86,6 @@ void TBTFormel::Paint(TCanvas& canvas) {
   canvas.Font.Color = Selected ? clRed : DrawColor;
   canvas.Brush.Style = bsClear;
   canvas.TextOut(cx - (one ? 18 : 20), cy - (one ? 38 : 50), QStringLiteral("F"));
-}
-
-void TBTFormel::WriteData(TStream& stream, TWriter& writer) {
-  TGrundBT::WriteData(stream, writer);
-  writer.WriteString(Formula);
-}
-
-void TBTFormel::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TGrundBT::ReadData(stream, reader, fileVersion);
-  Formula = reader.ReadString();
 }
 
 int32_t TBTFormel::EditProperties() {

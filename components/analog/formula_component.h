@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "components/analog/formula/evaluator.h"
+#include "components/stored_fields.h"
 #include "core/body_drawing.h"
 
-class TBTFormel : public TGrundBT {
+class TBTFormel : public TBTStoredFields<TGrundBT, TBTFormel> {
  public:
   enum : int32_t { InE0 };
   enum : int32_t { OutA };
@@ -23,8 +24,6 @@ class TBTFormel : public TGrundBT {
 
   void Create() override;
   void Paint(TCanvas& canvas) override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   int32_t EditProperties() override;
   QString GetHint() override;
   void Step() override;
@@ -35,6 +34,7 @@ class TBTFormel : public TGrundBT {
 
   // As entered, after the dialog upper case with "." as decimal point.
   QString Formula;
+  auto StoredFields() { return std::tie(Formula); }
 
  private:
   struct TSegment {

@@ -48,7 +48,7 @@ double Seconds(int64_t from, int64_t to) { return double(to - from) / double(Per
 
 // ---- random value ----
 
-TBTRandom::TBTRandom() : TBTAnalog(kRandomInfo) {}
+TBTRandom::TBTRandom() : TBTStoredFields(kRandomInfo) {}
 
 int32_t TBTRandom::BitCount(int32_t maxValue) {
   int32_t k = 1;
@@ -99,18 +99,8 @@ void TBTRandom::Step() {
   StepCount = 0;
 }
 
-void TBTRandom::WriteData(TStream& stream, TWriter& writer) {
-  TBTAnalog::WriteData(stream, writer);
-  writer.WriteBoolean(Digital);
-  writer.WriteInteger(MinValue);
-  writer.WriteInteger(MaxValue);
-}
-
 void TBTRandom::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTAnalog::ReadData(stream, reader, fileVersion);
-  Digital = reader.ReadBoolean();
-  MinValue = reader.ReadInteger();
-  MaxValue = reader.ReadInteger();
+  TBTStoredFields::ReadData(stream, reader, fileVersion);
   NameOutputPins();
 }
 
@@ -226,17 +216,15 @@ TBTPulse::TBTPulse() : TBTAnalog(kPulseInfo) {}
 
 void TBTPulse::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
-  canvas.Pen.Width = 2;
-  canvas.Pen.Color = LineColor();
   const int32_t dy = BodyRect.Top - CentreY();
-  DrawLines(canvas, {{-25, dy + 40},
-                     {-20, dy + 40},
-                     {-20, dy + 20},
-                     {-10, dy + 20},
-                     {-10, dy + 40},
-                     {20, dy + 40},
-                     {20, dy + 20},
-                     {25, dy + 20}});
+  DrawSymbolLines(canvas, {{-25, dy + 40},
+                           {-20, dy + 40},
+                           {-20, dy + 20},
+                           {-10, dy + 20},
+                           {-10, dy + 40},
+                           {20, dy + 40},
+                           {20, dy + 20},
+                           {25, dy + 20}});
 }
 
 void TBTPulse::SimStart() {
@@ -273,9 +261,7 @@ TBTRampenGenerator::TBTRampenGenerator() : TBTAnalog(kRampInfo) {}
 
 void TBTRampenGenerator::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
-  canvas.Pen.Width = 2;
-  canvas.Pen.Color = LineColor();
-  DrawLines(canvas, {{40, 6}, {30, 6}, {30, -34}, {-30, 6}, {-40, 6}});
+  DrawSymbolLines(canvas, {{40, 6}, {30, 6}, {30, -34}, {-30, 6}, {-40, 6}});
 }
 
 void TBTRampenGenerator::SimStart() {

@@ -2,10 +2,11 @@
 // Signal sources: the random value, the +5 V constant, and the signal, pulse and ramp
 // generators timed by the performance counter.
 #include "components/analog/analog_base.h"
+#include "components/stored_fields.h"
 
 // A new random value every fifth step: one analog output "A", or the bits of a whole number
 // on the outputs "B0" (top) .. "B(k-1)" (output 0, the most significant bit).
-class TBTRandom : public TBTAnalog {
+class TBTRandom : public TBTStoredFields<TBTAnalog, TBTRandom> {
  public:
   // "A" when analog; when digital the bit word from its top bit down.
   enum : int32_t { OutA = 0, OutTopBit = 0 };
@@ -14,7 +15,7 @@ class TBTRandom : public TBTAnalog {
   void Step() override;
   void SimStart() override;
   void NameOutputPins() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
+  // The pins are named anew after reading.
   void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   int32_t EditProperties() override;
   QString GetHint() override;
@@ -26,6 +27,7 @@ class TBTRandom : public TBTAnalog {
   int32_t MinValue = 0;
   int32_t MaxValue = 1;
   int32_t StepCount = 0;
+  auto StoredFields() { return std::tie(Digital, MinValue, MaxValue); }
 
  protected:
   bool PinCountsValid() const override;

@@ -2,7 +2,6 @@
 
 #include "core/class_registry.h"
 #include "platform/clock.h"
-#include "platform/ini_file.h"
 
 namespace {
 
@@ -26,31 +25,10 @@ constexpr int32_t kSamplesPerReference = 999;
 
 // ---- integrator ----
 
-TBTIntegrierer::TBTIntegrierer() : TBTSampled(kIntegratorInfo) {}
+TBTIntegrierer::TBTIntegrierer() : TBTIntegratedState(kIntegratorInfo) {}
 
-void TBTIntegrierer::Clear() {
-  Sum = 0;
-  SetAnalogOutput(OutA, 0);
-}
-
-void TBTIntegrierer::SimStart() {
-  TimeRef = QueryPerformanceCounter();
-  Clear();
-}
-
-void TBTIntegrierer::Step() {
-  Extended h = 0;
-  if (!TakeTimeStepUnlessReset(InRST, h, [this] { Clear(); })) return;
+void TBTIntegrierer::Integrate(Extended h) {
   Sum += h * GetAnalogInput(InE);
-  SetAnalogOutput(OutA, Sum);
-}
-
-void TBTIntegrierer::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteFloat(StateSection(levelPath), QStringLiteral("Value"), double(Sum));
-}
-
-void TBTIntegrierer::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  Sum = ini.ReadFloat(StateSection(levelPath), QStringLiteral("Value"), 0);
   SetAnalogOutput(OutA, Sum);
 }
 

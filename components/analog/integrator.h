@@ -2,22 +2,17 @@
 // Integrator and differentiator of an analog signal over real time.
 #include "components/analog/control_base.h"
 
-class TBTIntegrierer : public TBTSampled {
+class TBTIntegrierer : public TBTIntegratedState<TBTIntegrierer> {
  public:
   enum : int32_t { InE, InRST };
   enum : int32_t { OutA };
 
   TBTIntegrierer();
-  void Step() override;
-  void SimStart() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+  void Integrate(Extended h);
 
   Extended Sum = 0;
-
- private:
-  // State and output to zero.
-  void Clear();
+  auto RetainedFields() { return std::tuple(TRetained<Extended>{"Value", Sum}); }
+  void ShowRetained() { SetAnalogOutput(OutA, Sum); }
 };
 
 class TBTDifferenzierer : public TBTSampled {

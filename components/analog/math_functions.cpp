@@ -12,7 +12,6 @@
 #include "core/routines.h"
 #include "core/stream.h"
 #include "platform/canvas.h"
-#include "platform/ini_file.h"
 
 namespace {
 
@@ -399,7 +398,7 @@ void TBTFest::SimStart() { SetAnalogOutput(OutValue, Value); }
 
 // ---- incrementer ----
 
-TBT_Inkretment::TBT_Inkretment() : TBTAnalog(kInkretmentInfo) {}
+TBT_Inkretment::TBT_Inkretment() : TBTRetainedFields(kInkretmentInfo) {}
 
 void TBT_Inkretment::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
@@ -419,14 +418,6 @@ void TBT_Inkretment::Step() {
   }
   SetAnalogOutput(OutZ, Accumulator);
   PreviousClock = clock;
-}
-
-void TBT_Inkretment::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteFloat(StateSection(levelPath), QStringLiteral("Z"), static_cast<double>(Accumulator));
-}
-
-void TBT_Inkretment::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  Accumulator = ini.ReadFloat(StateSection(levelPath), QStringLiteral("Z"), 0);
 }
 
 void RegisterMathFunctionClasses() {

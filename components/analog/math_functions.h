@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "components/analog/analog_base.h"
+#include "components/retained_fields.h"
 
 class TBTMath : public TBTAnalog {
  public:
@@ -66,7 +67,7 @@ class TBTFest : public TBTNumberSetting {
 
 // Adds "INC" to (or subtracts it from) its accumulator on each falling edge of "|CLK"; "/RST"
 // low loads "RES". The accumulator is retained across runs.
-class TBT_Inkretment : public TBTAnalog {
+class TBT_Inkretment : public TBTRetainedFields<TBTAnalog, TBT_Inkretment> {
  public:
   enum : int32_t { InINC, InUD, InCLK, InRST, InRES };
   enum : int32_t { OutZ };
@@ -74,10 +75,9 @@ class TBT_Inkretment : public TBTAnalog {
   void Paint(TCanvas& canvas) override;
   void SimStart() override;
   void Step() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 
   Extended Accumulator = 0;
+  auto RetainedFields() { return std::tuple(TRetained<Extended>{"Z", Accumulator}); }
   bool PreviousClock = false;
 };
 

@@ -4,7 +4,6 @@
 #include "core/globals.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
-#include "platform/ini_file.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ constexpr TLibraryInfo kRelay2Info{
 
 // ---- two-position controller ----
 
-TBT_2_Punkt_Regler::TBT_2_Punkt_Regler() : TBTAnalog(kTwoPositionInfo) {}
+TBT_2_Punkt_Regler::TBT_2_Punkt_Regler() : TBTRetainedFields(kTwoPositionInfo) {}
 
 void TBT_2_Punkt_Regler::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
@@ -77,18 +76,9 @@ void TBT_2_Punkt_Regler::Step() {
   }
 }
 
-void TBT_2_Punkt_Regler::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteBool(StateSection(levelPath), QStringLiteral("Status"), IsOn);
-}
-
-void TBT_2_Punkt_Regler::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  IsOn = ini.ReadBool(StateSection(levelPath), QStringLiteral("Status"), false);
-  SetDigitalOutput(OutON, IsOn);
-}
-
 // ---- backlash ----
 
-TBT_Spiel::TBT_Spiel() : TBTAnalog(kBacklashInfo) {}
+TBT_Spiel::TBT_Spiel() : TBTRetainedFields(kBacklashInfo) {}
 
 void TBT_Spiel::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
@@ -122,21 +112,6 @@ void TBT_Spiel::Step() {
     OutValue = x + h / 2;
     SetAnalogOutput(OutY, OutValue);
   }
-}
-
-void TBT_Spiel::SaveState(TIniFile& ini, const QString& levelPath) {
-  const QString section = StateSection(levelPath);
-  ini.WriteFloat(section, QStringLiteral("Output"), double(OutValue));
-  ini.WriteFloat(section, QStringLiteral("HLimit"), double(HighEdge));
-  ini.WriteFloat(section, QStringLiteral("LLimit"), double(LowEdge));
-}
-
-void TBT_Spiel::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  const QString section = StateSection(levelPath);
-  OutValue = ini.ReadFloat(section, QStringLiteral("Output"), 0);
-  HighEdge = ini.ReadFloat(section, QStringLiteral("HLimit"), 0);
-  LowEdge = ini.ReadFloat(section, QStringLiteral("LLimit"), 0);
-  SetAnalogOutput(OutY, OutValue);
 }
 
 // ---- dead zone ----
@@ -210,7 +185,7 @@ void TBTTrigger::Step() { SetDigitalOutput(OutA, GetAnalogInput(InE) > Threshold
 
 // ---- sample and hold ----
 
-TBTSample::TBTSample() : TBTAnalog(kSampleInfo) {}
+TBTSample::TBTSample() : TBTRetainedFields(kSampleInfo) {}
 
 void TBTSample::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
@@ -224,15 +199,6 @@ void TBTSample::SimStart() {
 
 void TBTSample::Step() {
   if (GetDigitalInput(InHld)) HeldValue = GetAnalogInput(InE);
-  SetAnalogOutput(OutA, HeldValue);
-}
-
-void TBTSample::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteFloat(StateSection(levelPath), QStringLiteral("Hold"), double(HeldValue));
-}
-
-void TBTSample::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  HeldValue = ini.ReadFloat(StateSection(levelPath), QStringLiteral("Hold"), 0);
   SetAnalogOutput(OutA, HeldValue);
 }
 

@@ -2,9 +2,10 @@
 // Small non-linear and switching elements computed on every step: the two-position controller,
 // backlash and dead zone; the comparator, threshold trigger, sample and hold and the relays.
 #include "components/analog/analog_base.h"
+#include "components/retained_fields.h"
 
 // On/off controller with a switching hysteresis: on below w - h/2, off above w + h/2.
-class TBT_2_Punkt_Regler : public TBTAnalog {
+class TBT_2_Punkt_Regler : public TBTRetainedFields<TBTAnalog, TBT_2_Punkt_Regler> {
  public:
   enum : int32_t { InXPlus, InXMinus, InHYS };
   enum : int32_t { OutON };
@@ -12,14 +13,14 @@ class TBT_2_Punkt_Regler : public TBTAnalog {
   TBT_2_Punkt_Regler();
   void Paint(TCanvas& canvas) override;
   void Step() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 
   bool IsOn = false;
+  auto RetainedFields() { return std::tuple(TRetained<bool>{"Status", IsOn}); }
+  void ShowRetained() { SetDigitalOutput(OutON, IsOn); }
 };
 
 // Mechanical play: the output is the middle of a band of width h that the input drags along.
-class TBT_Spiel : public TBTAnalog {
+class TBT_Spiel : public TBTRetainedFields<TBTAnalog, TBT_Spiel> {
  public:
   enum : int32_t { InX, InHYS };
   enum : int32_t { OutY };
@@ -27,12 +28,16 @@ class TBT_Spiel : public TBTAnalog {
   TBT_Spiel();
   void Paint(TCanvas& canvas) override;
   void Step() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 
   Extended HighEdge = 0;
   Extended LowEdge = 0;
   Extended OutValue = 0;
+  auto RetainedFields() {
+    return std::tuple(TRetained<Extended>{"Output", OutValue},
+                      TRetained<Extended>{"HLimit", HighEdge},
+                      TRetained<Extended>{"LLimit", LowEdge});
+  }
+  void ShowRetained() { SetAnalogOutput(OutY, OutValue); }
 };
 
 class TBT_Totzone : public TBTAnalog {
@@ -69,7 +74,7 @@ class TBTTrigger : public TBTNumberSetting {
   Extended Threshold = 0;
 };
 
-class TBTSample : public TBTAnalog {
+class TBTSample : public TBTRetainedFields<TBTAnalog, TBTSample> {
  public:
   enum : int32_t { InE, InHld };
   enum : int32_t { OutA };
@@ -78,10 +83,10 @@ class TBTSample : public TBTAnalog {
   void Paint(TCanvas& canvas) override;
   void Step() override;
   void SimStart() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 
   Extended HeldValue = 0;
+  auto RetainedFields() { return std::tuple(TRetained<Extended>{"Hold", HeldValue}); }
+  void ShowRetained() { SetAnalogOutput(OutA, HeldValue); }
 };
 
 // Both relays: the contact symbol.

@@ -4,7 +4,6 @@
 
 #include "core/class_registry.h"
 #include "platform/clock.h"
-#include "platform/ini_file.h"
 
 namespace {
 
@@ -24,8 +23,6 @@ constexpr TControlInfo kDT1Info{
              .HelpContext = 18842, .Editable = true},
     .Curve = TResponseCurve::DT1, .ShiftOldIntervalIndex = true};
 
-const QString kValueKey = QStringLiteral("Value");
-
 // Above limit or not a number: limit; below -limit: -limit.
 Extended Bound(Extended v, Extended limit) {
   if (v > limit || std::isnan(v)) return limit;
@@ -37,21 +34,9 @@ Extended Bound(Extended v, Extended limit) {
 
 // ---- PT1 ----
 
-TBTPT1::TBTPT1() : TBTSampled(kPT1Info) {}
+TBTPT1::TBTPT1() : TBTIntegratedState(kPT1Info) {}
 
-void TBTPT1::Clear() {
-  LagState = 0;
-  SetAnalogOutput(OutY, 0);
-}
-
-void TBTPT1::SimStart() {
-  TimeRef = QueryPerformanceCounter();
-  Clear();
-}
-
-void TBTPT1::Step() {
-  Extended h = 0;
-  if (!TakeTimeStepUnlessReset(InRST, h, [this] { Clear(); })) return;
+void TBTPT1::Integrate(Extended h) {
   const bool onGrid = Interval > 0;
   const Extended x = GetAnalogInput(InX);
   const Extended a = GetAnalogInput(InInvT1);
@@ -60,33 +45,11 @@ void TBTPT1::Step() {
   SetAnalogOutput(OutY, GetAnalogInput(InP) * LagState);
 }
 
-void TBTPT1::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteFloat(StateSection(levelPath), kValueKey, double(LagState));
-}
-
-void TBTPT1::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  LagState = ini.ReadFloat(StateSection(levelPath), kValueKey, 0);
-  SetAnalogOutput(OutY, LagState);
-}
-
 // ---- PT2 ----
 
-TBTPT2::TBTPT2() : TBTSampled(kPT2Info) {}
+TBTPT2::TBTPT2() : TBTIntegratedState(kPT2Info) {}
 
-void TBTPT2::Clear() {
-  RateState = 0;
-  LagState = 0;
-  SetAnalogOutput(OutY, 0);
-}
-
-void TBTPT2::SimStart() {
-  TimeRef = QueryPerformanceCounter();
-  Clear();
-}
-
-void TBTPT2::Step() {
-  Extended h = 0;
-  if (!TakeTimeStepUnlessReset(InRST, h, [this] { Clear(); })) return;
+void TBTPT2::Integrate(Extended h) {
   const bool onGrid = Interval > 0;
   const Extended x = GetAnalogInput(InX);
   const Extended p = GetAnalogInput(InP);
@@ -99,22 +62,9 @@ void TBTPT2::Step() {
   SetAnalogOutput(OutY, LagState);
 }
 
-void TBTPT2::SaveState(TIniFile& ini, const QString& levelPath) {
-  const QString section = StateSection(levelPath);
-  ini.WriteFloat(section, QStringLiteral("Value1"), double(RateState));
-  ini.WriteFloat(section, QStringLiteral("Value2"), double(LagState));
-}
-
-void TBTPT2::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  const QString section = StateSection(levelPath);
-  RateState = ini.ReadFloat(section, QStringLiteral("Value1"), 0);
-  LagState = ini.ReadFloat(section, QStringLiteral("Value2"), 0);
-  SetAnalogOutput(OutY, LagState);
-}
-
 // ---- DT1 ----
 
-TBTDT1::TBTDT1() : TBTSampled(kDT1Info) {}
+TBTDT1::TBTDT1() : TBTRetainedFields(kDT1Info) {}
 
 void TBTDT1::SimStart() {
   TimeRef = QueryPerformanceCounter();
@@ -140,15 +90,6 @@ void TBTDT1::Step() {
   SetAnalogOutput(OutY, OutState);
   LastFiltered = xf;
   TimeRef = now;
-}
-
-void TBTDT1::SaveState(TIniFile& ini, const QString& levelPath) {
-  ini.WriteFloat(StateSection(levelPath), kValueKey, double(OutState));
-}
-
-void TBTDT1::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
-  OutState = ini.ReadFloat(StateSection(levelPath), kValueKey, 0);
-  SetAnalogOutput(OutY, OutState);
 }
 
 void TBTDT1::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {

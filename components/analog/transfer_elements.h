@@ -3,44 +3,37 @@
 // first-order lag), integrated in real time; gain, time constant and damping arrive on inputs.
 #include "components/analog/control_base.h"
 
-class TBTPT1 : public TBTSampled {
+class TBTPT1 : public TBTIntegratedState<TBTPT1> {
  public:
   enum : int32_t { InX, InP, InInvT1, InRST };
   enum : int32_t { OutY };
 
   TBTPT1();
-  void Step() override;
-  void SimStart() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+  void Integrate(Extended h);
 
   Extended LagState = 0;  // y before the gain
-
- private:
-  // State and output to zero.
-  void Clear();
+  auto RetainedFields() { return std::tuple(TRetained<Extended>{"Value", LagState}); }
+  void ShowRetained() { SetAnalogOutput(OutY, LagState); }
 };
 
-class TBTPT2 : public TBTSampled {
+class TBTPT2 : public TBTIntegratedState<TBTPT2> {
  public:
   enum : int32_t { InX, InP, InInvT, InD, InRST };
   enum : int32_t { OutY };
 
   TBTPT2();
-  void Step() override;
-  void SimStart() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
+  void Integrate(Extended h);
 
   Extended RateState = 0;  // v = tau y'
   Extended LagState = 0;   // y
-
- private:
-  // State and output to zero.
-  void Clear();
+  auto RetainedFields() {
+    return std::tuple(TRetained<Extended>{"Value1", RateState},
+                      TRetained<Extended>{"Value2", LagState});
+  }
+  void ShowRetained() { SetAnalogOutput(OutY, LagState); }
 };
 
-class TBTDT1 : public TBTSampled {
+class TBTDT1 : public TBTRetainedFields<TBTSampled, TBTDT1> {
  public:
   enum : int32_t { InX, InKD, InT1 };
   enum : int32_t { OutY };
@@ -48,11 +41,11 @@ class TBTDT1 : public TBTSampled {
   TBTDT1();
   void Step() override;
   void SimStart() override;
-  void SaveState(TIniFile& ini, const QString& levelPath) override;
-  void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
 
   Extended OutState = 0;
   Extended LastFiltered = 0;
+  auto RetainedFields() { return std::tuple(TRetained<Extended>{"Value", OutState}); }
+  void ShowRetained() { SetAnalogOutput(OutY, OutState); }
   TFilter Filter;  // not part of the record: a DT1 read from a file starts with the defaults
 
  protected:

@@ -8,7 +8,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/routines.h"
-#include "core/stream.h"
 
 namespace {
 
@@ -61,7 +60,6 @@ int32_t WidthOfIndex(int32_t index) { return 2 << std::clamp(index, 0, 3); }
 QString Hex4(int32_t value) {
   return QStringLiteral("%1").arg(static_cast<uint32_t>(value), 4, 16, QLatin1Char('0')).toUpper();
 }
-
 
 }  // namespace
 
@@ -130,7 +128,7 @@ void TBTBustreiber::ApplyChannelIndex(int32_t index) {
 
 // ---- address decoder ----
 
-TBTAdressdekoder::TBTAdressdekoder() : TBTLogic(kDecoderInfo) {}
+TBTAdressdekoder::TBTAdressdekoder() : TBTStoredFields(kDecoderInfo) {}
 
 void TBTAdressdekoder::Step() {
   // Only a corrupt record gives more than 16 lines; lines past bit 30 then weigh nothing.
@@ -169,18 +167,6 @@ void TBTAdressdekoder::NameOutputPins() {
 QString TBTAdressdekoder::GetHint() {
   return TBTLogic::GetHint() + QStringLiteral("\rh") + Hex4(RangeLow) + QStringLiteral(" - h") +
          Hex4(RangeHigh);
-}
-
-void TBTAdressdekoder::WriteData(TStream& stream, TWriter& writer) {
-  TBTLogic::WriteData(stream, writer);
-  WriteRawInt32(writer, RangeLow);
-  WriteRawInt32(writer, RangeHigh);
-}
-
-void TBTAdressdekoder::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLogic::ReadData(stream, reader, fileVersion);
-  RangeLow = ReadRawInt32(reader);
-  RangeHigh = ReadRawInt32(reader);
 }
 
 int32_t TBTAdressdekoder::LineIndex() const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "components/logic/gates.h"
+#include "components/stored_fields.h"
 
 // Passes "D0" .. "D(n-1)" to the outputs of the same names while "EN" (the last input) is high;
 // releases them (0.0 on the pin) otherwise. n = 2, 4, 8 or 16.
@@ -32,7 +33,7 @@ class TBTBustreiber : public TBTLogic {
 };
 
 // "CS" is high while the address on "A0" .. "A(n-1)" lies in RangeLow .. RangeHigh.
-class TBTAdressdekoder : public TBTLogic {
+class TBTAdressdekoder : public TBTStoredFields<TBTLogic, TBTAdressdekoder> {
  public:
   enum : int32_t { InA0 };
   enum : int32_t { OutCS };
@@ -42,8 +43,6 @@ class TBTAdressdekoder : public TBTLogic {
   void NameInputPins() override;
   void NameOutputPins() override;
   QString GetHint() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
   // 0 .. 3 for 2, 4, 8, 16 address lines, derived from the input count.
   int32_t LineIndex() const;
@@ -51,6 +50,7 @@ class TBTAdressdekoder : public TBTLogic {
 
   int32_t RangeLow = 0;
   int32_t RangeHigh = 0;
+  auto StoredFields() { return std::tuple(TRawInt32{RangeLow}, TRawInt32{RangeHigh}); }
 
  protected:
   bool PinCountsValid() const override { return OutputCount == 1; }

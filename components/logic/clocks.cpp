@@ -7,7 +7,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/routines.h"
-#include "core/stream.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 
@@ -51,28 +50,14 @@ int64_t CounterUnits(Extended seconds) {
   return int64_t(std::rint(seconds * Extended(PerfFrequency)));
 }
 
-// One tick of a slow clock. The count restarts once it reaches the interval or has passed it
-// (the interval may have been lowered meanwhile), so the clock never stalls.
-void CountTick(int32_t& tickCount, int32_t interval, bool& state) {
-  if (++tickCount >= interval) {
-    state = !state;
-    tickCount = 0;
-  }
-}
-
 }  // namespace
 
 // ---- TBTClock ----
 
 void TBTClock::Paint(TCanvas& canvas) {
   TBTLogic::Paint(canvas);
-  const int32_t cx = CentreX();
-  const int32_t t = BodyRect.Top;
-  canvas.Pen.Color = LineColor();
-  canvas.Pen.Width = 2;
-  canvas.Polyline({{cx - 25, t + 20}, {cx - 20, t + 20}, {cx - 20, t + 40}, {cx - 10, t + 40},
-                   {cx - 10, t + 20}, {cx, t + 20}, {cx, t + 40}, {cx + 10, t + 40},
-                   {cx + 10, t + 20}, {cx + 20, t + 20}, {cx + 20, t + 40}, {cx + 25, t + 40}});
+  DrawFromTop(canvas, {{-25, 20}, {-20, 20}, {-20, 40}, {-10, 40}, {-10, 20}, {0, 20}, {0, 40},
+                       {10, 40}, {10, 20}, {20, 20}, {20, 40}, {25, 40}});
 }
 
 // ---- TBTFixedClock ----
@@ -89,26 +74,11 @@ QString TBTFixedClock::GetHint() {
          QString::number(FValue * FSetting.HintScale) + QLatin1String(FSetting.HintUnit);
 }
 
-void TBTFixedClock::WriteData(TStream& stream, TWriter& writer) {
-  TBTClock::WriteData(stream, writer);
-  writer.WriteInteger(FValue);
-}
-
-void TBTFixedClock::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTClock::ReadData(stream, reader, fileVersion);
-  FValue = reader.ReadInteger();
-}
-
 // ---- slow fixed clock ----
 
-TBTTaktgeber::TBTTaktgeber() : TBTFixedClock(kTaktgeberInfo, kTaktgeberSetting, Interval) {}
+TBTTaktgeber::TBTTaktgeber() : TBTSlowClock(kTaktgeberInfo, kTaktgeberSetting) {}
 
 void TBTTaktgeber::Step() { SetDigitalOutput(OutCLK, State); }
-
-// The level is kept: a later run starts where the previous one ended.
-void TBTTaktgeber::SimStart() { TickCount = 0; }
-
-void TBTTaktgeber::TimerTick() { CountTick(TickCount, Interval, State); }
 
 // ---- fast fixed clock ----
 
@@ -136,16 +106,12 @@ void TBTHiTakt::Step() {
 
 // ---- slow adjustable clock ----
 
-TBTTaktgeber_ES::TBTTaktgeber_ES() : TBTClock(kTaktgeberESInfo) {}
-
-void TBTTaktgeber_ES::SimStart() { TickCount = 0; }
+TBTTaktgeber_ES::TBTTaktgeber_ES() : TBTSlowClock(kTaktgeberESInfo) {}
 
 void TBTTaktgeber_ES::Step() {
   SetDigitalOutput(OutCLK, State);
   Interval = std::clamp(RoundHalfEven(GetAnalogInput(InF) * 10), 1, 10000);
 }
-
-void TBTTaktgeber_ES::TimerTick() { CountTick(TickCount, Interval, State); }
 
 // ---- voltage-controlled clock ----
 

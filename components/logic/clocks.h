@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "components/logic/gates.h"
+#include "components/stored_fields.h"
 
 // Common body of the four clocks: the square-wave symbol.
 class TBTClock : public TBTLogic {
@@ -31,32 +32,51 @@ struct TClockSetting {
 
 // A clock with one whole-number setting: edited in a spin row, shown in the hint and stored
 // after the inherited record. The number stays a member of the class under its own name.
-class TBTFixedClock : public TBTClock {
+class TBTFixedClock : public TBTStoredFields<TBTClock, TBTFixedClock> {
  public:
   int32_t EditProperties() override;
   QString GetHint() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  auto StoredFields() { return std::tie(FValue); }
 
  protected:
   TBTFixedClock(const TLibraryInfo& info, const TClockSetting& setting, int32_t& value)
-      : TBTClock(info), FSetting(setting), FValue(value) {}
+      : TBTStoredFields(info), FSetting(setting), FValue(value) {}
 
  private:
   const TClockSetting& FSetting;
   int32_t& FValue;
 };
 
-// Slow clock with a fixed half period of Interval ticks (0.1 s .. 1000 s full period).
-class TBTTaktgeber : public TBTFixedClock {
+// A slow clock: its level toggles every Interval display ticks and is kept from one run to
+// the next.
+template <class Base>
+class TBTSlowClock : public Base {
  public:
-  TBTTaktgeber();
-  void Step() override;
-  void SimStart() override;
-  void TimerTick() override;
+  void SimStart() override { TickCount = 0; }
+  // The count restarts once it reaches the interval or has passed it (the interval may have
+  // been lowered meanwhile), so the clock never stalls.
+  void TimerTick() override {
+    if (++TickCount >= Interval) {
+      this->State = !this->State;
+      TickCount = 0;
+    }
+  }
 
   int32_t Interval = 1;
   int32_t TickCount = 0;
+
+ protected:
+  explicit TBTSlowClock(const TLibraryInfo& info) : Base(info) {}
+  // A fixed clock whose setting is the interval.
+  TBTSlowClock(const TLibraryInfo& info, const TClockSetting& setting)
+      : Base(info, setting, Interval) {}
+};
+
+// Slow clock with a fixed half period of Interval ticks (0.1 s .. 1000 s full period).
+class TBTTaktgeber : public TBTSlowClock<TBTFixedClock> {
+ public:
+  TBTTaktgeber();
+  void Step() override;
 };
 
 // Fast clock of 1 Hz .. 1 kHz.
@@ -72,16 +92,11 @@ class TBTHiTakt : public TBTFixedClock {
 };
 
 // Slow clock whose full period in seconds comes from input "f".
-class TBTTaktgeber_ES : public TBTClock {
+class TBTTaktgeber_ES : public TBTSlowClock<TBTClock> {
  public:
   enum : int32_t { InF };
   TBTTaktgeber_ES();
   void Step() override;
-  void SimStart() override;
-  void TimerTick() override;
-
-  int32_t Interval = 1;
-  int32_t TickCount = 0;
 };
 
 // Clock whose frequency in Hz comes from input "f" (0.01 .. 1000).

@@ -6,7 +6,6 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "core/stream.h"
 #include "platform/clock.h"
 
 namespace {
@@ -36,7 +35,7 @@ void TBTDdeBase::Paint(TCanvas& canvas) {
 
 TBT_DDE_Client::TBT_DDE_Client() : TBT_DDE_Client(kClientInfo) {}
 
-TBT_DDE_Client::TBT_DDE_Client(const TLibraryInfo& info) : TBTDdeBase(info) {}
+TBT_DDE_Client::TBT_DDE_Client(const TLibraryInfo& info) : TBTStoredFields(info) {}
 
 void TBT_DDE_Client::SetConversation(TDdeClientConv* conv) {
   FConversation = conv;
@@ -82,20 +81,6 @@ int32_t TBT_DDE_Client::EditProperties() {
   props.AddEditProp(Translate(QStringLiteral("Thema")), Topic, 200, 0);
   props.AddEditProp(Translate(QStringLiteral("Objekt")), ItemName, 200, 0);
   return RunDialog(true);
-}
-
-void TBT_DDE_Client::WriteData(TStream& stream, TWriter& writer) {
-  TBTDdeBase::WriteData(stream, writer);
-  writer.WriteString(Service);
-  writer.WriteString(Topic);
-  writer.WriteString(ItemName);
-}
-
-void TBT_DDE_Client::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTDdeBase::ReadData(stream, reader, fileVersion);
-  Service = reader.ReadString();
-  Topic = reader.ReadString();
-  ItemName = reader.ReadString();
 }
 
 // ---- poke client ----

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "components/logic/gates.h"
+#include "components/stored_fields.h"
 #include "core/dde.h"
 #include "editor/sheet_hooks.h"
 
@@ -23,7 +24,8 @@ class TBTDdeBase : public TBTLogic {
   using TBTLogic::TBTLogic;
 };
 
-class TBT_DDE_Client : public TBTDdeBase, public IDdeClientComponent {
+class TBT_DDE_Client : public TBTStoredFields<TBTDdeBase, TBT_DDE_Client>,
+                       public IDdeClientComponent {
  public:
   enum : int32_t { OutText };
   // The longest text a poke sends.
@@ -36,8 +38,6 @@ class TBT_DDE_Client : public TBTDdeBase, public IDdeClientComponent {
   void SimStart() override;
   void SimStop() override;
   int32_t EditProperties() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
   QString DdeService() const override { return Service; }
   QString DdeTopic() const override { return Topic; }
@@ -48,6 +48,7 @@ class TBT_DDE_Client : public TBTDdeBase, public IDdeClientComponent {
   QString Service;
   QString Topic;
   QString ItemName;
+  auto StoredFields() { return std::tie(Service, Topic, ItemName); }
   TDdeClientItem ClientItem;
   bool Connected = false;
   QString LastText;

@@ -44,6 +44,11 @@ void TBTFlipFlop::Paint(TCanvas& canvas) {
   if (FEdgeClocked) DrawClockInput(canvas, InEdgeClock);
 }
 
+void TBTFlipFlop::SimStart() {
+  State = FLoadDefault;
+  WriteQ(State);
+}
+
 void TBTFlipFlop::SaveState(TIniFile& ini, const QString& levelPath) {
   ini.WriteBool(StateSection(levelPath), kQ, State);
 }
@@ -62,11 +67,6 @@ void TBTRSFF::Step() {
   WriteQ(State);
 }
 
-void TBTRSFF::SimStart() {
-  State = false;
-  WriteQ(false);
-}
-
 // ---- clocked RS ----
 
 TBTRSFFZ::TBTRSFFZ() : TBTFlipFlop(kRSFFZInfo, false, true) {}
@@ -79,11 +79,6 @@ void TBTRSFFZ::Step() {
   WriteQ(State);
 }
 
-void TBTRSFFZ::SimStart() {
-  State = true;
-  WriteQ(true);
-}
-
 // ---- D latch ----
 
 TBTDFFZ::TBTDFFZ() : TBTFlipFlop(kDFFZInfo, false, true) {}
@@ -94,17 +89,11 @@ void TBTDFFZ::Step() {
   WriteQ(State);
 }
 
-void TBTDFFZ::SimStart() {
-  State = true;
-  WriteQ(true);
-}
-
 // ---- master-slave, one-bit master ----
 
 void TBTMasterSlaveFF::SimStart() {
-  State = LoadDefault();
+  TBTFlipFlop::SimStart();
   StateInternal = LoadDefault();
-  WriteQ(LoadDefault());
 }
 
 void TBTMasterSlaveFF::SaveState(TIniFile& ini, const QString& levelPath) {
@@ -125,26 +114,14 @@ void TBTMasterSlaveFF::LoadState(TIniFile& ini, const QString& levelPath, int32_
 
 TBTRSFFF::TBTRSFFF() : TBTMasterSlaveFF(kRSFFFInfo, true, true) {}
 
+// "/S" and "/R" set or reset the master with Q.
 void TBTRSFFF::Step() {
-  bool q = State;
-  const bool s = In(InNotS);
-  const bool s1 = In(InS);
-  const bool c = In(InC);
-  const bool r1 = In(InR);
-  const bool r = In(InNotR);
-  if (!s) q = StateInternal = true;
-  if (!r) q = StateInternal = false;
-  if (s && r) {
-    if (!c && LastClock) {
-      q = StateInternal;
-    } else if (c && !LastClock) {
-      if (s1) StateInternal = true;
-      if (r1) StateInternal = false;
-    }
-  }
-  if (q != State) WriteQ(q);
-  State = q;
-  LastClock = c;
+  MasterSlaveStep<TBTRSFFF>(
+      LastClock, [this](bool q) { StateInternal = q; }, [this](bool& q) { q = StateInternal; },
+      [this] {
+        if (In(InS)) StateInternal = true;
+        if (In(InR)) StateInternal = false;
+      });
 }
 
 // ---- master-slave JK ----
@@ -152,35 +129,24 @@ void TBTRSFFF::Step() {
 TBTJKFF::TBTJKFF() : TBTFlipFlop(kJKFFInfo, true, true) {}
 
 void TBTJKFF::Step() {
-  bool q = State;
-  const bool s = In(InNotS);
-  const bool j = In(InJ);
-  const bool c = In(InC);
-  const bool k = In(InK);
-  const bool r = In(InNotR);
-  if (!s) q = true;
-  if (!r) q = false;
-  if (s && r) {
-    if (!c && LastClock) {
-      if (MasterJ && MasterK)
-        q = !State;
-      else if (MasterJ || MasterK)
-        q = MasterJ;
-    } else if (c && !LastClock) {
-      MasterJ = j;
-      MasterK = k;
-    }
-  }
-  if (q != State) WriteQ(q);
-  State = q;
-  LastClock = c;
+  MasterSlaveStep<TBTJKFF>(
+      LastClock, [](bool) {},
+      [this](bool& q) {
+        if (MasterJ && MasterK)
+          q = !State;
+        else if (MasterJ || MasterK)
+          q = MasterJ;
+      },
+      [this] {
+        MasterJ = In(InJ);
+        MasterK = In(InK);
+      });
 }
 
 void TBTJKFF::SimStart() {
-  State = true;
+  TBTFlipFlop::SimStart();
   MasterJ = false;
   MasterK = false;
-  WriteQ(true);
 }
 
 void TBTJKFF::SaveState(TIniFile& ini, const QString& levelPath) {
@@ -203,23 +169,9 @@ void TBTJKFF::LoadState(TIniFile& ini, const QString& levelPath, int32_t) {
 TBTDFFF::TBTDFFF() : TBTMasterSlaveFF(kDFFFInfo, true, false) {}
 
 void TBTDFFF::Step() {
-  bool q = State;
-  const bool s = In(InNotS);
-  const bool d = In(InD);
-  const bool c = In(InC);
-  const bool r = In(InNotR);
-  if (!s) q = true;
-  if (!r) q = false;
-  if (s && r) {
-    if (!c && LastClock)
-      q = StateInternal;
-    else if (c && !LastClock)
-      StateInternal = d;
-  }
-  const bool changed = q != State;
-  State = q;
-  if (changed) WriteQ(q);
-  LastClock = c;
+  MasterSlaveStep<TBTDFFF>(
+      LastClock, [](bool) {}, [this](bool& q) { q = StateInternal; },
+      [this] { StateInternal = In(InD); });
 }
 
 void RegisterFlipFlopClasses() {

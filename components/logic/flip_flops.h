@@ -13,6 +13,8 @@ class TBTFlipFlop : public TBTLogic {
   enum : int32_t { OutNotQ, OutQ };
   enum : int32_t { InEdgeClock = 2 };  // where the edge-clocked types have their clock
   void Paint(TCanvas& canvas) override;
+  // A run starts with Q at the level a file without state loads.
+  void SimStart() override;
   // The retained bit under the key "Q"; loadDefault when the file has none.
   void SaveState(TIniFile& ini, const QString& levelPath) override;
   void LoadState(TIniFile& ini, const QString& levelPath, int32_t flag) override;
@@ -30,6 +32,29 @@ class TBTFlipFlop : public TBTLogic {
     WriteDigitalPin(Outputs.begin()[OutNotQ], !q);
   }
   bool In(int32_t i) const { return ReadDigitalPin(Inputs.begin()[i]); }
+  // One step of a master-slave type with the pins Self::InNotS, Self::InC and Self::InNotR,
+  // lastClock holding the clock level of the step before. Low "/S" sets and low "/R" resets Q
+  // at once ("/R" wins), hands that level to forced(q) and blocks the clock; else the falling
+  // clock edge gives Q from the master (slave(q)) and the rising edge loads the master
+  // (master()). Q is written only when it changes.
+  template <class Self, class Forced, class Slave, class Master>
+  void MasterSlaveStep(bool& lastClock, Forced forced, Slave slave, Master master) {
+    bool q = State;
+    const bool s = In(Self::InNotS);
+    const bool c = In(Self::InC);
+    const bool r = In(Self::InNotR);
+    if (!s) q = true;
+    if (!r) q = false;
+    if (!s || !r)
+      forced(q);
+    else if (!c && lastClock)
+      slave(q);
+    else if (c && !lastClock)
+      master();
+    if (q != State) WriteQ(q);
+    State = q;
+    lastClock = c;
+  }
   bool LoadDefault() const { return FLoadDefault; }
 
  private:
@@ -43,7 +68,6 @@ class TBTRSFF : public TBTFlipFlop {
   enum : int32_t { InS, InR };
   TBTRSFF();
   void Step() override;
-  void SimStart() override;
 };
 
 // RS flip-flop transparent while "C1" is high.
@@ -52,7 +76,6 @@ class TBTRSFFZ : public TBTFlipFlop {
   enum : int32_t { InS, InC, InR };
   TBTRSFFZ();
   void Step() override;
-  void SimStart() override;
 };
 
 // D latch, transparent while "C1" is high.
@@ -61,7 +84,6 @@ class TBTDFFZ : public TBTFlipFlop {
   enum : int32_t { InD, InC };
   TBTDFFZ();
   void Step() override;
-  void SimStart() override;
 };
 
 // A master-slave flip-flop with a one-bit master: a run starts with both stages at the level a

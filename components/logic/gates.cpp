@@ -1,6 +1,7 @@
 #include "components/logic/gates.h"
 
 #include <QStringList>
+#include <vector>
 
 #include "core/class_registry.h"
 #include "core/language.h"
@@ -13,6 +14,17 @@
 void TBTLogic::Paint(TCanvas& canvas) {
   TBTLibrary::Paint(canvas);
   DrawInfoBodyText(canvas, clBlack);
+}
+
+void TBTLogic::DrawFromTop(TCanvas& canvas, std::initializer_list<TPoint> points) {
+  std::vector<TPoint> moved(points);
+  for (TPoint& p : moved) {
+    p.X += CentreX();
+    p.Y += BodyRect.Top;
+  }
+  canvas.Pen.Color = LineColor();
+  canvas.Pen.Width = 2;
+  canvas.Polyline(moved);
 }
 
 // ---- TBTGate ----

@@ -4,6 +4,7 @@
 // standard body with a symbol or body text of its own.
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/library_component.h"
 
@@ -14,6 +15,8 @@ class TBTLogic : public TBTLibrary {
 
  protected:
   explicit TBTLogic(const TLibraryInfo& info) : TBTLibrary(info) {}
+  // A polyline of width 2 in the line colour, its points measured from the body's top centre.
+  void DrawFromTop(TCanvas& canvas, std::initializer_list<TPoint> points);
 };
 
 // A gate: a logic function of 1 to 16 unnamed inputs on one unnamed output.

@@ -7,10 +7,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QWhatsThis>
 #include <algorithm>
 #include <tuple>
 
+#include "components/whats_this_help.h"
 #include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/routines.h"
@@ -386,12 +386,7 @@ void TI2C_Dlg::showEvent(QShowEvent* event) {
 }
 
 bool TI2C_Dlg::event(QEvent* event) {
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
-    ShowHelpContext(kHelp);
-    return true;
-  }
-  return QDialog::event(event);
+  return OpenHelpOnWhatsThis(event, kHelp) || QDialog::event(event);
 }
 
 void RegisterI2CClasses() {

@@ -14,9 +14,9 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QWhatsThis>
 #include <algorithm>
 
+#include "components/whats_this_help.h"
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/routines.h"
@@ -482,10 +482,5 @@ void THexEditor::closeEvent(QCloseEvent* event) {
 }
 
 bool THexEditor::event(QEvent* event) {
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
-    ShowHelpContext(HelpId);
-    return true;
-  }
-  return QDialog::event(event);
+  return OpenHelpOnWhatsThis(event, HelpId) || QDialog::event(event);
 }

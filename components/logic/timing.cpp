@@ -145,7 +145,7 @@ void TBTMonoFlop::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion
   }
 }
 
-TBTMonoFlopDyn::TBTMonoFlopDyn() : TBTMonoFlopBase(kMonoFlopDynInfo, InRST, -56, true) {}
+TBTMonoFlopDyn::TBTMonoFlopDyn() : TBTStoredFields(kMonoFlopDynInfo, InRST, -56, true) {}
 
 void TBTMonoFlopDyn::ReadDuration() { DurationMs = RoundHalfEven(GetAnalogInput(InT) * 1000); }
 
@@ -154,30 +154,15 @@ int32_t TBTMonoFlopDyn::EditProperties() {
   return RunDialog(true);
 }
 
-void TBTMonoFlopDyn::WriteData(TStream& stream, TWriter& writer) {
-  TBTMonoFlopBase::WriteData(stream, writer);
-  writer.WriteBoolean(Retrigger);
-}
-
-void TBTMonoFlopDyn::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTMonoFlopBase::ReadData(stream, reader, fileVersion);
-  Retrigger = reader.ReadBoolean();
-}
-
 // ---- switch delay ----
 
-TBTOnOffDelay::TBTOnOffDelay() : TBTLogic(kOnOffDelayInfo) {}
+TBTOnOffDelay::TBTOnOffDelay() : TBTStoredFields(kOnOffDelayInfo) {}
 
 void TBTOnOffDelay::Paint(TCanvas& canvas) {
   TBTLogic::Paint(canvas);
-  const int32_t cx = CentreX();
-  const int32_t t = BodyRect.Top;
-  canvas.Pen.Color = LineColor();
-  canvas.Pen.Width = 2;
-  canvas.Polyline({{cx - 25, t + 40}, {cx - 20, t + 40}, {cx - 20, t + 20}, {cx + 20, t + 20},
-                   {cx + 20, t + 40}, {cx + 25, t + 40}});
-  canvas.Polyline({{cx - 20, t + 40}, {cx - 10, t + 40}, {cx - 10, t + 20}});
-  canvas.Polyline({{cx + 10, t + 20}, {cx + 10, t + 40}, {cx + 20, t + 40}});
+  DrawFromTop(canvas, {{-25, 40}, {-20, 40}, {-20, 20}, {20, 20}, {20, 40}, {25, 40}});
+  DrawFromTop(canvas, {{-20, 40}, {-10, 40}, {-10, 20}});
+  DrawFromTop(canvas, {{10, 20}, {10, 40}, {20, 40}});
 }
 
 void TBTOnOffDelay::SimStart() {
@@ -220,21 +205,9 @@ int32_t TBTOnOffDelay::EditProperties() {
   return RunDialog(true);
 }
 
-void TBTOnOffDelay::WriteData(TStream& stream, TWriter& writer) {
-  TBTLogic::WriteData(stream, writer);
-  writer.WriteInteger(OnDelay);
-  writer.WriteInteger(OffDelay);
-}
-
-void TBTOnOffDelay::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLogic::ReadData(stream, reader, fileVersion);
-  OnDelay = reader.ReadInteger();
-  OffDelay = reader.ReadInteger();
-}
-
 // ---- delay by steps ----
 
-TBTVerzoegerung::TBTVerzoegerung() : TBTLogic(kDelayInfo) {}
+TBTVerzoegerung::TBTVerzoegerung() : TBTStoredFields(kDelayInfo) {}
 
 void TBTVerzoegerung::Paint(TCanvas& canvas) {
   TBTLogic::Paint(canvas);
@@ -262,16 +235,6 @@ int32_t TBTVerzoegerung::EditProperties() {
 
 QString TBTVerzoegerung::GetHint() {
   return TBTLogic::GetHint() + QStringLiteral("\r= ") + QString::number(Steps);
-}
-
-void TBTVerzoegerung::WriteData(TStream& stream, TWriter& writer) {
-  TBTLogic::WriteData(stream, writer);
-  writer.WriteInteger(Steps);
-}
-
-void TBTVerzoegerung::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLogic::ReadData(stream, reader, fileVersion);
-  Steps = reader.ReadIntegerIn(1, MaxSteps);
 }
 
 // ---- power-on reset ----

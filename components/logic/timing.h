@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "components/logic/gates.h"
+#include "components/stored_fields.h"
 
 class TIniFile;
 
@@ -62,13 +63,12 @@ class TBTMonoFlop : public TBTMonoFlopBase {
 };
 
 // Monoflop whose duration in seconds comes from input "T".
-class TBTMonoFlopDyn : public TBTMonoFlopBase {
+class TBTMonoFlopDyn : public TBTStoredFields<TBTMonoFlopBase, TBTMonoFlopDyn> {
  public:
   enum : int32_t { InT = InE + 1, InRST };
   TBTMonoFlopDyn();
   int32_t EditProperties() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  auto StoredFields() { return std::tie(Retrigger); }
 
   int32_t DurationMs = 1;
 
@@ -80,7 +80,7 @@ class TBTMonoFlopDyn : public TBTMonoFlopBase {
 };
 
 // Switch-on and switch-off delay in 50 ms ticks.
-class TBTOnOffDelay : public TBTLogic {
+class TBTOnOffDelay : public TBTStoredFields<TBTLogic, TBTOnOffDelay> {
  public:
   enum : int32_t { InIn };
   enum : int32_t { OutOut };
@@ -90,11 +90,10 @@ class TBTOnOffDelay : public TBTLogic {
   void SimStart() override;
   void TimerTick() override;
   int32_t EditProperties() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
   int32_t OnDelay = 0;
   int32_t OffDelay = 0;
+  auto StoredFields() { return std::tie(OnDelay, OffDelay); }
   bool Rising = false;
   int32_t TickCount = 0;
   bool LastInput = false;
@@ -102,7 +101,7 @@ class TBTOnOffDelay : public TBTLogic {
 };
 
 // Delay by 1 .. 100 simulation steps; the level passes as a number.
-class TBTVerzoegerung : public TBTLogic {
+class TBTVerzoegerung : public TBTStoredFields<TBTLogic, TBTVerzoegerung> {
  public:
   enum : int32_t { InE };
   enum : int32_t { OutA };
@@ -114,11 +113,10 @@ class TBTVerzoegerung : public TBTLogic {
   void SimStart() override;
   int32_t EditProperties() override;
   QString GetHint() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  // Refuses a delay outside 1 .. 100 (the ring has 100 places).
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
   int32_t Steps = 1;
+  // A delay outside 1 .. 100 is refused (the ring has 100 places).
+  auto StoredFields() { return std::tuple(TRangedInteger{Steps, 1, MaxSteps}); }
   int32_t Position = 1;
   std::array<Extended, MaxSteps + 1> Ring{};  // entries 1 .. 100
 };
