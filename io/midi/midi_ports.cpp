@@ -39,6 +39,17 @@ void AddClockPin(TIOPort& port, Extended max) {
   port.AddPin(QStringLiteral("Clock"), QStringLiteral("|CLK"), 0, max, false);
 }
 
+// The note port made anew: its name, "ON", "CHN", "NOTE", "VEL", the clock.
+void AddNotePins(TMidiPort& port, const QString& name) {
+  port.TMidiPort::Create();
+  port.Name = name;
+  port.AddPin(QStringLiteral("ON/OFF"), QStringLiteral("ON"), 0, 5, false);
+  AddChannelPin(port);
+  port.AddPin(QStringLiteral("Note"), QStringLiteral("NOTE"), 0, 127, false);
+  port.AddPin(QStringLiteral("Velocity"), QStringLiteral("VEL"), 0, 127, false);
+  AddClockPin(port, 5);
+}
+
 // A system message port of the type, send or receive, made anew: its name, the data pin of
 // the messages that carry one ("POS" or "SONG"), the clock.
 void AddOthersPins(TMidiPort& port, const QString& namePrefix, int32_t type,
@@ -217,13 +228,7 @@ void TMidiSendPort::MachEsJetzt() {
 }
 
 void TMidiSendNotePort::Create() {
-  TMidiPort::Create();
-  Name = QStringLiteral("Send Note ON/OFF");
-  AddPin(QStringLiteral("ON/OFF"), QStringLiteral("ON"), 0, 5, false);
-  AddChannelPin(*this);
-  AddPin(QStringLiteral("Note"), QStringLiteral("NOTE"), 0, 127, false);
-  AddPin(QStringLiteral("Velocity"), QStringLiteral("VEL"), 0, 127, false);
-  AddClockPin(*this, 5);
+  AddNotePins(*this, QStringLiteral("Send Note ON/OFF"));
   SetInputPort(false);
 }
 
@@ -361,13 +366,7 @@ void TMidiReceivePort::PresentMessage() {
 }
 
 void TMidiReceiveNotePort::Create() {
-  TMidiPort::Create();
-  Name = QStringLiteral("Receive Note ON/OFF");
-  AddPin(QStringLiteral("ON/OFF"), QStringLiteral("ON"), 0, 5, false);
-  AddChannelPin(*this);
-  AddPin(QStringLiteral("Note"), QStringLiteral("NOTE"), 0, 127, false);
-  AddPin(QStringLiteral("Velocity"), QStringLiteral("VEL"), 0, 127, false);
-  AddClockPin(*this, 5);
+  AddNotePins(*this, QStringLiteral("Receive Note ON/OFF"));
   ChannelPin = 1;
   DataPin = 2;
   Setup(0x80, 0x9F, 3, TValue::Data2);
