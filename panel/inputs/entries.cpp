@@ -23,6 +23,7 @@
 #include "platform/canvas.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
+#include "panel/element_settings.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -477,14 +478,12 @@ void THexInput::HotkeyPressed(THotkey* hotkey) {
 void THexInput::ResetToDefault() { SetStand(Vorgabe); }
 
 void THexInput::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteInteger(SettingsSection(prefix), QStringLiteral("Value"), Stand);
+  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), Stand);
 }
 
 bool THexInput::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = SettingsSection(prefix);
-  if (checkOnly) return ini.ValueExists(section, QStringLiteral("Value"));
-  SetStand(ini.ReadInteger(section, QStringLiteral("Value"), Vorgabe));
-  return true;
+  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), Vorgabe, checkOnly,
+                            [this](int32_t value) { SetStand(value); });
 }
 
 void THexInput::WriteToStream(TStream& stream, TWriter& writer) {

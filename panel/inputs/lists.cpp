@@ -19,6 +19,7 @@
 #include "panel/inputs/record_fields.h"
 #include "platform/codec.h"
 #include "platform/colors.h"
+#include "panel/element_settings.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -93,20 +94,6 @@ bool TControlElement::eventFilter(QObject* watched, QEvent* event) {
   return TFP_Element::eventFilter(watched, event);
 }
 
-bool TControlElement::LoadIntegerSetting(TIniFile& ini, const QString& prefix,
-                                         const QString& key, int32_t fallback, bool checkOnly,
-                                         const std::function<void(int32_t)>& apply) {
-  const QString section = SettingsSection(prefix);
-  if (checkOnly) return ini.ValueExists(section, key);
-  apply(ini.ReadInteger(section, key, fallback));
-  return true;
-}
-
-void TControlElement::SaveIntegerSetting(TIniFile& ini, const QString& prefix,
-                                         const QString& key, int32_t value) {
-  ini.WriteInteger(SettingsSection(prefix), key, value);
-}
-
 // ---- TTastatur ----
 
 void TTastatur::Create() {
@@ -164,11 +151,11 @@ bool TTastatur::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TTastatur::SaveSettings(TIniFile& ini, const QString& prefix) {
-  SaveIntegerSetting(ini, prefix, QStringLiteral("Value"), Zeichen);
+  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), Zeichen);
 }
 
 bool TTastatur::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  return LoadIntegerSetting(ini, prefix, QStringLiteral("Value"), 0, checkOnly,
+  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), 0, checkOnly,
                             [this](int32_t v) { Zeichen = uint8_t(v); });
 }
 
@@ -289,11 +276,11 @@ bool TSetliste::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TSetliste::SaveSettings(TIniFile& ini, const QString& prefix) {
-  SaveIntegerSetting(ini, prefix, QStringLiteral("Index"), FIndex);
+  SaveElementSetting(*this, ini, prefix, QStringLiteral("Index"), FIndex);
 }
 
 bool TSetliste::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  return LoadIntegerSetting(ini, prefix, QStringLiteral("Index"), Vorgabe, checkOnly,
+  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Index"), Vorgabe, checkOnly,
                             [this](int32_t index) {
                               if (index < Count()) SetItemIndex(index);
                             });
@@ -399,11 +386,11 @@ int32_t TAuswahlliste::ControlHeight(int32_t) const {
 }
 
 void TAuswahlliste::SaveSettings(TIniFile& ini, const QString& prefix) {
-  SaveIntegerSetting(ini, prefix, QStringLiteral("Value"), Index);
+  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), Index);
 }
 
 bool TAuswahlliste::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  return LoadIntegerSetting(ini, prefix, QStringLiteral("Value"), Vorgabe, checkOnly,
+  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), Vorgabe, checkOnly,
                             [this](int32_t index) { SetItemIndex(index); });
 }
 

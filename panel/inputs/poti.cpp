@@ -16,6 +16,7 @@
 #include "panel/inputs/record_fields.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
+#include "panel/element_settings.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -313,14 +314,12 @@ void TPoti::mouseReleaseEvent(QMouseEvent* event) {
 void TPoti::ResetToDefault() { SetWert(Vorgabe); }
 
 void TPoti::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteFloat(SettingsSection(prefix), QStringLiteral("Value"), Wert);
+  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), Wert);
 }
 
 bool TPoti::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = SettingsSection(prefix);
-  if (checkOnly) return ini.ValueExists(section, QStringLiteral("Value"));
-  SetWert(ini.ReadFloat(section, QStringLiteral("Value"), Vorgabe));
-  return true;
+  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), Vorgabe, checkOnly,
+                            [this](double value) { SetWert(value); });
 }
 
 void TPoti::WriteToStream(TStream& stream, TWriter& writer) {

@@ -13,6 +13,7 @@
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
 #include "platform/canvas.h"
+#include "panel/element_settings.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -315,14 +316,12 @@ void TSlider::Paint(TCanvas& canvas) {
 void TSlider::ResetToDefault() { SetWert(Vorgabe); }
 
 void TSlider::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteFloat(SettingsSection(prefix), QStringLiteral("Value"), double(GetWert()));
+  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), double(GetWert()));
 }
 
 bool TSlider::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = SettingsSection(prefix);
-  if (checkOnly) return ini.ValueExists(section, QStringLiteral("Value"));
-  SetWert(ini.ReadFloat(section, QStringLiteral("Value"), Vorgabe));
-  return true;
+  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), double(Vorgabe),
+                            checkOnly, [this](double value) { SetWert(value); });
 }
 
 void TSlider::WriteToStream(TStream& stream, TWriter& writer) {

@@ -17,6 +17,7 @@
 #include "panel/inputs/switch_dialog.h"
 #include "panel/led_painter.h"
 #include "platform/canvas.h"
+#include "panel/element_settings.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -379,15 +380,13 @@ int32_t TSchalter::EditProperties() {
 }
 
 void TSchalter::SaveSettings(TIniFile& ini, const QString& prefix) {
-  if (!Taster) ini.WriteBool(SettingsSection(prefix), QStringLiteral("Status"), Eingeschaltet);
+  if (!Taster) SaveElementSetting(*this, ini, prefix, QStringLiteral("Status"), Eingeschaltet);
 }
 
 bool TSchalter::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
   if (Taster) return true;
-  const QString section = SettingsSection(prefix);
-  if (checkOnly) return ini.ValueExists(section, QStringLiteral("Status"));
-  SetEingeschaltet(ini.ReadBool(section, QStringLiteral("Status"), DefaultEin));
-  return true;
+  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Status"), DefaultEin, checkOnly,
+                            [this](bool on) { SetEingeschaltet(on); });
 }
 
 // ---- record ----
