@@ -156,8 +156,8 @@ void TEntryField::WriteToStream(TStream& stream, TWriter& writer) {
 void TEntryField::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   TFP_Element::ReadFromStream(stream, reader, version);
   // Everything is read before anything is applied, so a damaged record changes nothing.
-  const int32_t w = ReadIntegerIn(reader, 0, MaxCoordinate);
-  const int32_t h = ReadIntegerIn(reader, 0, MaxCoordinate);
+  const int32_t w = reader.ReadIntegerIn(0, MaxCoordinate);
+  const int32_t h = reader.ReadIntegerIn(0, MaxCoordinate);
   ReadPreset(reader);
   const TColor background = ReadRaw<uint32_t>(reader);
   const TColor text = ReadRaw<uint32_t>(reader);

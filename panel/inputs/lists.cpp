@@ -172,8 +172,8 @@ void TTastatur::WriteToStream(TStream& stream, TWriter& writer) {
 
 void TTastatur::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   TFP_Element::ReadFromStream(stream, reader, version);
-  const int32_t w = ReadIntegerIn(reader, 0, MaxCoordinate);
-  const int32_t h = ReadIntegerIn(reader, 0, MaxCoordinate);
+  const int32_t w = reader.ReadIntegerIn(0, MaxCoordinate);
+  const int32_t h = reader.ReadIntegerIn(0, MaxCoordinate);
   TFont font = FFont;
   font.Name = reader.ReadString();
   font.Height = int16_t(reader.ReadInteger());
@@ -408,7 +408,7 @@ void TAuswahlliste::ReadFromStream(TStream& stream, TReader& reader, uint8_t ver
   TFP_Element::ReadFromStream(stream, reader, version);
   // Each entry takes at least its type byte, so a count beyond the stream is a damaged record.
   const int32_t n =
-      ReadIntegerIn(reader, 0, int32_t(std::min<qint64>(reader.Remaining(), 1 << 20)));
+      reader.ReadIntegerIn(0, int32_t(std::min<qint64>(reader.Remaining(), 1 << 20)));
   QStringList items;
   for (int32_t i = 0; i < n; ++i) items << reader.ReadString();
   const TColor farbe = ReadRaw<uint32_t>(reader);

@@ -356,14 +356,14 @@ void TPoti::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   TColor skalenFarbe = 0x808080;
   bool einrasten = false;
   if (version > 2) {
-    stil = ReadIntegerIn(reader, 0, 9);
+    stil = reader.ReadIntegerIn(0, 9);
     skalenFarbe = ReadRaw<uint32_t>(reader);
-    skala = ReadIntegerIn(reader, 0, 3);
-    teilungen = ReadIntegerIn(reader, 0, INT16_MAX);
-    start = ReadIntegerIn(reader, INT16_MIN, INT16_MAX);
-    abstand = ReadIntegerIn(reader, INT16_MIN, INT16_MAX);
-    w = ReadIntegerIn(reader, 0, MaxCoordinate);
-    h = ReadIntegerIn(reader, 0, MaxCoordinate);
+    skala = reader.ReadIntegerIn(0, 3);
+    teilungen = reader.ReadIntegerIn(0, INT16_MAX);
+    start = reader.ReadIntegerIn(INT16_MIN, INT16_MAX);
+    abstand = reader.ReadIntegerIn(INT16_MIN, INT16_MAX);
+    w = reader.ReadIntegerIn(0, MaxCoordinate);
+    h = reader.ReadIntegerIn(0, MaxCoordinate);
     einrasten = reader.ReadBoolean();
   }
 
