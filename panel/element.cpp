@@ -122,12 +122,16 @@ void TFP_Element::WriteToStream(TStream&, TWriter& writer) {
   writer.WriteInteger(ZOrder);
   writer.WriteBoolean(GetBisteTransparent());
   writer.WriteInteger(FrontplattenNR - kPanelBias);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
+  WriteRawSize(writer);
   writer.WriteString(Hint);
   writer.WriteBoolean(ZurLaufzeitEinstellbar);
   WriteFrame(writer);
   for (const auto& hotkey : Hotkeys) hotkey->WriteToStream(writer.Stream(), writer);
+}
+
+void TFP_Element::WriteRawSize(TWriter& writer) const {
+  WriteRawInt16(writer, int16_t(width()));
+  WriteRawInt16(writer, int16_t(height()));
 }
 
 void TFP_Element::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {

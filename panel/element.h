@@ -77,6 +77,8 @@ class TFP_Element : public QWidget {
   // version: the stream's data version byte; 255 reads an in-memory copy with every field.
   // Throws EReadError on a truncated or malformed record.
   virtual void ReadFromStream(TStream& stream, TReader& reader, uint8_t version);
+  // Width, then height, as raw 16-bit numbers: the size field of most element records.
+  void WriteRawSize(TWriter& writer) const;
   // The property dialog's modal result (1 = confirmed); 0 in the base.
   virtual int32_t EditProperties();
   virtual void SpareHook();

@@ -104,8 +104,7 @@ void TSchaltUhr::Paint(TCanvas& canvas) {
 
 void TSchaltUhr::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
+  WriteRawSize(writer);
   WriteRawInt32(writer, int32_t(TimeColor));
   WriteRawInt32(writer, int32_t(HintergrundFarbe));
   WriteRawInt32(writer, int32_t(AlarmColor));
@@ -275,8 +274,7 @@ void TStopUhr::Paint(TCanvas& canvas) {
 
 void TStopUhr::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
+  WriteRawSize(writer);
   WriteRawInt32(writer, int32_t(TextColor));
   WriteRawInt32(writer, int32_t(HintergrundFarbe));
 }

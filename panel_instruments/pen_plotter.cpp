@@ -422,8 +422,7 @@ void TStiftplotter::DrawPageImage(TCanvas& canvas) {
 
 void TStiftplotter::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
+  WriteRawSize(writer);
   writer.WriteBoolean(GridInFront);
   writer.WriteBoolean(CentreLineX);
   writer.WriteBoolean(CentreLineY);

@@ -556,8 +556,7 @@ int32_t TFPGraf::EditProperties() {
 
 void TFPGraf::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
+  WriteRawSize(writer);
   WriteRawReal48(writer, SampleTime);
   WriteRawReal48(writer, YRangeLow);
   WriteRawReal48(writer, YRangeHigh);

@@ -52,8 +52,7 @@ void TTagesSchaltuhr::InvalidateFace() {
 
 void TTagesSchaltuhr::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
+  WriteRawSize(writer);
   WriteRawInt32(writer, int32_t(TextColor));
   WriteRawInt32(writer, int32_t(HintergrundFarbe));
   writer.WriteInteger(0);  // the element's Tag, unused

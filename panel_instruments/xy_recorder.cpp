@@ -289,8 +289,7 @@ int32_t TFPXY::EditProperties() {
 
 void TFPXY::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
+  WriteRawSize(writer);
   WriteRawReal48(writer, YRangeLow);
   WriteRawReal48(writer, YRangeHigh);
   WriteRawShortString(writer, YUnit, 10);
