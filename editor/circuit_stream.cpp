@@ -30,7 +30,7 @@ int32_t ReadCount(TReader& reader) {
 
 // The sheet's print trailer in stored order.
 template <class Sheet>
-auto PrintTrailerFields(Sheet& s) {
+auto StoredTrailerFields(Sheet& s) {
   return std::tie(s.PrintOffsetX, s.PrintOffsetY, s.PreviewOffsetX, s.PreviewOffsetY, s.PrintZoom,
                   s.PrintScale, s.PrintHeadline, s.PrintMonochrome, s.PrintCentred,
                   s.PrintBackground, s.PrinterIndex, s.PrintOrientation, s.PrintComment);
@@ -69,7 +69,7 @@ void TPlatine::WriteCircuit(TStream& stream, TWriter& writer, bool selectedOnly)
 }
 
 void TPlatine::WritePrintTrailer(TWriter& writer) {
-  WriteStoredFields(writer, PrintTrailerFields(*this));
+  WriteStoredFields(writer, StoredTrailerFields(*this));
 }
 
 void TPlatine::WriteMacroContents(TMakro* macro, TStream& stream, TWriter& writer) {
@@ -219,7 +219,7 @@ void TPlatine::ReadObject(TStream& stream, TReader& reader, uint8_t fileVersion,
 }
 
 void TPlatine::ReadPrintTrailer(TReader& reader) {
-  ReadStoredFields(reader, PrintTrailerFields(*this));
+  ReadStoredFields(reader, StoredTrailerFields(*this));
 }
 
 void TPlatine::ReadComponentDefault(TBauteil*, TReader& reader) {

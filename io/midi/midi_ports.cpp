@@ -61,9 +61,12 @@ void AddOthersPins(TMidiPort& port, const QString& namePrefix, int32_t type,
   AddClockPin(port, 0);
 }
 
-// The pins of a channel message, send or receive: "CHN", the data pins, the clock.
-void AddChannelMessagePins(TIOPort& port, std::initializer_list<TMidiDataPin> data,
-                           Extended clockMax) {
+// A channel message port, send or receive, made anew: its name, "CHN", the data pins, the
+// clock.
+void AddChannelMessagePins(TMidiPort& port, const QString& name,
+                           std::initializer_list<TMidiDataPin> data, Extended clockMax) {
+  port.TMidiPort::Create();
+  port.Name = name;
   AddChannelPin(port);
   for (const TMidiDataPin& pin : data) port.AddPin(pin.Description, pin.Name, 0, pin.Max, false);
   AddClockPin(port, clockMax);
@@ -241,10 +244,8 @@ uint32_t TMidiSendNotePort::BuildMessage(uint32_t& compared) {
 
 void TMidiSendChannelPort::Setup(uint8_t status, const QString& portName,
                                  std::initializer_list<TMidiDataPin> data) {
-  TMidiPort::Create();
   FStatus = status;
-  Name = portName;
-  AddChannelMessagePins(*this, data, 0);
+  AddChannelMessagePins(*this, portName, data, 0);
   SetInputPort(false);
 }
 
@@ -279,9 +280,8 @@ void TMidiSendChannelAftertouchPort::Create() {
 }
 
 void TMidiSendPitchwheelPort::Create() {
-  TMidiPort::Create();
-  Name = QStringLiteral("Send Pitchwheel");
-  AddChannelMessagePins(*this, {{QStringLiteral("Pitchwheel"), QStringLiteral("PTCH"), 16383}}, 0);
+  AddChannelMessagePins(*this, QStringLiteral("Send Pitchwheel"),
+                        {{QStringLiteral("Pitchwheel"), QStringLiteral("PTCH"), 16383}}, 0);
   SetInputPort(false);
 }
 
@@ -332,9 +332,7 @@ void TMidiReceivePort::MarkInputs(std::initializer_list<int32_t> pins) {
 void TMidiReceivePort::SetupChannel(uint8_t status, const QString& portName,
                                     std::initializer_list<TMidiDataPin> data, bool dataFilter,
                                     TValue value) {
-  TMidiPort::Create();
-  Name = portName;
-  AddChannelMessagePins(*this, data, 5);
+  AddChannelMessagePins(*this, portName, data, 5);
   const auto dataPins = int32_t(data.size());
   ChannelPin = 0;
   if (dataFilter) DataPin = 1;

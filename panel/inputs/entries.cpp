@@ -17,13 +17,13 @@
 #include "core/routines.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
+#include "panel/element_settings.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
-#include "panel/element_settings.h"
 #include "platform/ini_file.h"
 
 namespace {

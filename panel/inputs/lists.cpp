@@ -15,11 +15,11 @@
 #include "core/property_dialog.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
+#include "panel/element_settings.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/record_fields.h"
 #include "platform/codec.h"
 #include "platform/colors.h"
-#include "panel/element_settings.h"
 #include "platform/ini_file.h"
 
 namespace {

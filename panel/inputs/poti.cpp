@@ -11,12 +11,12 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "panel/element_dialog.h"
+#include "panel/element_settings.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
-#include "panel/element_settings.h"
 #include "platform/ini_file.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include "core/stream.h"
 #include "panel/bitmap_rotation.h"
 #include "panel/element_hotkeys.h"
+#include "panel/element_settings.h"
 #include "panel/gradient_button.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
 #include "panel/inputs/switch_dialog.h"
 #include "panel/led_painter.h"
 #include "platform/canvas.h"
-#include "panel/element_settings.h"
 #include "platform/ini_file.h"
 
 namespace {
