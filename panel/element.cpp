@@ -135,6 +135,13 @@ void TFP_Element::WriteRawSize(TWriter& writer) const {
   WriteRawInt16(writer, int16_t(height()));
 }
 
+QSize TFP_Element::ReadRawSize(TReader& reader) {
+  const int32_t w = ReadRawInt16(reader);
+  const int32_t h = ReadRawInt16(reader);
+  if (w < 0 || h < 0) throw EReadError();
+  return {w, h};
+}
+
 void TFP_Element::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   // Everything is read before anything is applied, so a damaged record changes nothing.
   const int32_t zOrder = reader.ReadInteger();
