@@ -2,6 +2,7 @@
 // components, a print trailer in files, and each macro's sub-circuit inside its record.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <typeindex>
 #include <unordered_map>
 
@@ -13,6 +14,7 @@
 #include "editor/segment.h"
 #include "editor/sheet.h"
 #include "editor/sheet_hooks.h"
+#include "editor/stored_fields.h"
 
 namespace {
 
@@ -24,6 +26,21 @@ int32_t ReadCount(TReader& reader) {
   const int32_t n = reader.ReadInteger();
   if (n < 0 || n > reader.Remaining()) throw EReadError();
   return n;
+}
+
+// The sheet's print trailer in stored order.
+template <class Sheet>
+auto StoredTrailerFields(Sheet& s) {
+  return std::tie(s.PrintOffsetX, s.PrintOffsetY, s.PreviewOffsetX, s.PreviewOffsetY, s.PrintZoom,
+                  s.PrintScale, s.PrintHeadline, s.PrintMonochrome, s.PrintCentred,
+                  s.PrintBackground, s.PrinterIndex, s.PrintOrientation, s.PrintComment);
+}
+
+// A macro's decorations block without a design, in stored order.
+template <class Fields>
+auto StoredDecorationFields(Fields& d) {
+  return std::tie(d.BorderWidth, d.BevelWidth, d.InnerBevel, d.OuterBevel, d.Background,
+                  d.PanelColor, d.ColorFromPanel, d.BackgroundFromPanel);
 }
 
 }  // namespace
@@ -52,20 +69,7 @@ void TPlatine::WriteCircuit(TStream& stream, TWriter& writer, bool selectedOnly)
 }
 
 void TPlatine::WritePrintTrailer(TWriter& writer) {
-  writer.WriteInteger(PrintOffsetX);
-  writer.WriteInteger(PrintOffsetY);
-  writer.WriteInteger(PreviewOffsetX);
-  writer.WriteInteger(PreviewOffsetY);
-  writer.WriteInteger(PrintZoom);
-  writer.WriteFloat(PrintScale);
-  writer.WriteString(PrintHeadline);
-  writer.WriteBoolean(PrintMonochrome);
-  writer.WriteBoolean(PrintCentred);
-  writer.WriteBoolean(PrintBackground);
-  writer.WriteInteger(PrinterIndex);
-  writer.WriteInteger(PrintOrientation);
-  writer.WriteInteger(int32_t(PrintComment.size()));
-  for (const QString& line : PrintComment) writer.WriteString(line);
+  WriteStoredFields(writer, StoredTrailerFields(*this));
 }
 
 void TPlatine::WriteMacroContents(TMakro* macro, TStream& stream, TWriter& writer) {
@@ -89,16 +93,8 @@ void TPlatine::WriteMacroContents(TMakro* macro, TStream& stream, TWriter& write
     macro->Design->WriteDecorations(stream, writer);
     return;
   }
-  const TDecorationFields& d = macro->Decorations;
   writer.WriteInteger(0);
-  writer.WriteInteger(d.BorderWidth);
-  writer.WriteInteger(d.BevelWidth);
-  writer.WriteInteger(d.InnerBevel);
-  writer.WriteInteger(d.OuterBevel);
-  writer.WriteInteger(d.Background);
-  writer.WriteInteger(d.PanelColor);
-  writer.WriteBoolean(d.ColorFromPanel);
-  writer.WriteBoolean(d.BackgroundFromPanel);
+  WriteStoredFields(writer, StoredDecorationFields(macro->Decorations));
 }
 
 // ---- reading ----
@@ -223,21 +219,7 @@ void TPlatine::ReadObject(TStream& stream, TReader& reader, uint8_t fileVersion,
 }
 
 void TPlatine::ReadPrintTrailer(TReader& reader) {
-  PrintOffsetX = reader.ReadInteger();
-  PrintOffsetY = reader.ReadInteger();
-  PreviewOffsetX = reader.ReadInteger();
-  PreviewOffsetY = reader.ReadInteger();
-  PrintZoom = reader.ReadInteger();
-  PrintScale = reader.ReadFloat();
-  PrintHeadline = reader.ReadString();
-  PrintMonochrome = reader.ReadBoolean();
-  PrintCentred = reader.ReadBoolean();
-  PrintBackground = reader.ReadBoolean();
-  PrinterIndex = reader.ReadInteger();
-  PrintOrientation = reader.ReadInteger();
-  const int32_t lines = ReadCount(reader);
-  PrintComment.clear();
-  for (int32_t i = 0; i < lines; ++i) PrintComment << reader.ReadString();
+  ReadStoredFields(reader, StoredTrailerFields(*this));
 }
 
 void TPlatine::ReadComponentDefault(TBauteil*, TReader& reader) {
@@ -280,16 +262,7 @@ void TPlatine::LoadMacroDefault(TMakro* macro, TStream& stream, TReader& reader)
   if (reader.ReadInteger() != 0) throw EReadError();
   TDecorationFields& d = macro->Decorations;
   d = TDecorationFields{};
-  if (version >= 40) {
-    d.BorderWidth = reader.ReadInteger();
-    d.BevelWidth = reader.ReadInteger();
-    d.InnerBevel = reader.ReadInteger();
-    d.OuterBevel = reader.ReadInteger();
-    d.Background = reader.ReadInteger();
-    d.PanelColor = reader.ReadInteger();
-    d.ColorFromPanel = reader.ReadBoolean();
-    d.BackgroundFromPanel = reader.ReadBoolean();
-  }
+  if (version >= 40) ReadStoredFields(reader, StoredDecorationFields(d));
   sheet->RebuildWireLinks();
   macro->TakePinsOf(*sheet, sheet->CountMacroPins());
 }

@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
-#include <QWhatsThis>
 
 #include "core/globals.h"
 #include "core/routines.h"
@@ -241,12 +240,8 @@ void TCompiler::showEvent(QShowEvent* event) {
 }
 
 bool TCompiler::event(QEvent* event) {
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
-    ShowHelpContext(kCompilerHelpContext);
-    return true;
-  }
-  return QDialog::event(event);
+  return AnswerWhatsThis(event, [] { ShowHelpContext(kCompilerHelpContext); }) ||
+         QDialog::event(event);
 }
 
 // ================= compiling =================

@@ -8,7 +8,6 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 #include <algorithm>
 
 #include "core/globals.h"
@@ -16,6 +15,7 @@
 #include "editor/macro.h"
 #include "editor/main_window.h"
 #include "editor/sheet.h"
+#include "platform/dialogs.h"
 
 namespace {
 
@@ -157,12 +157,7 @@ void TObjektliste::VTreeDblClick() {
 }
 
 bool TObjektliste::event(QEvent* event) {
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
-    ShowHelpContext(kTreeHelpContext);
-    return true;
-  }
-  return QDialog::event(event);
+  return AnswerWhatsThis(event, [] { ShowHelpContext(kTreeHelpContext); }) || QDialog::event(event);
 }
 
 void ShowConfigurationTree(TPlatine* sheet) {

@@ -14,7 +14,6 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 #include <memory>
 
 #include "core/globals.h"
@@ -25,6 +24,7 @@
 #include "editor/main_window.h"
 #include "io/device.h"
 #include "io/hardware_component.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 
@@ -241,12 +241,7 @@ void THardware_Dlg::ChangeClick() {
 }
 
 bool THardware_Dlg::event(QEvent* event) {
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
-    ShowHelpContext(kHelpContext);
-    return true;
-  }
-  return QDialog::event(event);
+  return AnswerWhatsThis(event, [] { ShowHelpContext(kHelpContext); }) || QDialog::event(event);
 }
 
 // ================= maker information =================

@@ -590,24 +590,22 @@ QString TIOInterface::ClassName() const { return DeviceClassName(*this); }
 
 // --- stock ports ---
 
-void TIOPort::AddBitPins(const char* prefix) {
+void TIOPort::MakeBitPort(const QString& name, bool input) {
+  Name = name;
+  const QString prefix = input ? QStringLiteral("DI") : QStringLiteral("DO");
   for (int i = 0; i < 8; ++i)
-    AddPin(QStringLiteral("Bit %1").arg(i), QLatin1String(prefix) + QString::number(i), 0, 5,
-           false);
+    AddPin(QStringLiteral("Bit %1").arg(i), prefix + QString::number(i), 0, 5, false);
+  SetInputPort(input);
 }
 
 void TDOutPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales");
-  AddBitPins("DO");
-  SetInputPort(false);
+  MakeBitPort(Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales"), false);
 }
 
 void TDInPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales");
-  AddBitPins("DI");
-  SetInputPort(true);
+  MakeBitPort(Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales"), true);
 }
 
 void TAOutPort::Create() {

@@ -127,8 +127,9 @@ class TIOPort {
   void SetInputPort(bool flag);
   TPin& AddPin(const QString& description, const QString& name, Extended min, Extended max,
                bool rangeAdjustable);
-  // Eight pins "Bit 0" to "Bit 7", named prefix + the bit number.
-  void AddBitPins(const char* prefix);
+  // An 8-bit digital port named `name`: pins "Bit 0" to "Bit 7", named "DI0".."DI7" for an
+  // input port, "DO0".."DO7" for an output port.
+  void MakeBitPort(const QString& name, bool input);
   void SetBits16(uint16_t mask);
   void SetBits32(uint32_t mask);
   uint16_t GetBits16() const;

@@ -34,16 +34,14 @@ const QStringList& SerialStopBitsItems() {
 
 void TSerialDOutPort::Create() {
   TSerialPort::Create();
-  Name = Lang3("8-Bit Digital Ausgang", "8 bit digital output", "Sortie digitale 8 bits");
-  AddBitPins("DO");
-  SetInputPort(false);
+  MakeBitPort(Lang3("8-Bit Digital Ausgang", "8 bit digital output", "Sortie digitale 8 bits"),
+              false);
 }
 
 void TSerialDInPort::Create() {
   TSerialPort::Create();
-  Name = Lang3("8-Bit Digitaleingang", "8 bit digital input", "Entrée digitale 8 bits");
-  AddBitPins("DI");
-  SetInputPort(true);
+  MakeBitPort(Lang3("8-Bit Digitaleingang", "8 bit digital input", "Entrée digitale 8 bits"),
+              true);
 }
 
 void TSerialInterface::Create() {

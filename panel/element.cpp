@@ -14,6 +14,7 @@
 #include "core/routines.h"
 #include "core/stream.h"
 #include "panel/gradient_button.h"
+#include "panel/property_store.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 
@@ -122,12 +123,23 @@ void TFP_Element::WriteToStream(TStream&, TWriter& writer) {
   writer.WriteInteger(ZOrder);
   writer.WriteBoolean(GetBisteTransparent());
   writer.WriteInteger(FrontplattenNR - kPanelBias);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
+  WriteRawSize(writer);
   writer.WriteString(Hint);
   writer.WriteBoolean(ZurLaufzeitEinstellbar);
   WriteFrame(writer);
   for (const auto& hotkey : Hotkeys) hotkey->WriteToStream(writer.Stream(), writer);
+}
+
+void TFP_Element::WriteRawSize(TWriter& writer) const {
+  WriteRawInt16(writer, int16_t(width()));
+  WriteRawInt16(writer, int16_t(height()));
+}
+
+QSize TFP_Element::ReadRawSize(TReader& reader) {
+  const int32_t w = ReadRawInt16(reader);
+  const int32_t h = ReadRawInt16(reader);
+  if (w < 0 || h < 0) throw EReadError();
+  return {w, h};
 }
 
 void TFP_Element::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
@@ -249,9 +261,7 @@ void TFP_Element::CaptureBackground() {
 }
 
 void TFP_Element::SetBisteTransparent(bool value) {
-  if (BisteTransparent == value) return;
-  BisteTransparent = value;
-  update();
+  if (Store(BisteTransparent, value)) update();
 }
 
 bool TFP_Element::GetBisteTransparent() const { return BisteTransparent; }
@@ -277,9 +287,7 @@ bool TFP_Element::OwnsSection(const QString& prefix, const QString& section) con
 Extended TFP_Element::AspectRatio() const { return 0.0L; }
 
 void TFP_Element::SetHintergrundFarbe(TColor value) {
-  if (HintergrundFarbe == value) return;
-  HintergrundFarbe = value;
-  update();
+  if (Store(HintergrundFarbe, value)) update();
 }
 
 void TFP_Element::HotkeyDown(uint16_t key, uint8_t shift) {
@@ -291,33 +299,23 @@ void TFP_Element::HotkeyUp(uint16_t key, uint8_t) {
 }
 
 void TFP_Element::SetColor(TColor value) {
-  if (Color == value) return;
-  Color = value;
-  update();
+  if (Store(Color, value)) update();
 }
 
 void TFP_Element::SetBevelInner(TBevelCut value) {
-  if (BevelInner == value) return;
-  BevelInner = value;
-  update();
+  if (Store(BevelInner, value)) update();
 }
 
 void TFP_Element::SetBevelOuter(TBevelCut value) {
-  if (BevelOuter == value) return;
-  BevelOuter = value;
-  update();
+  if (Store(BevelOuter, value)) update();
 }
 
 void TFP_Element::SetBevelWidth(int32_t value) {
-  if (BevelWidth == value) return;
-  BevelWidth = value;
-  update();
+  if (Store(BevelWidth, value)) update();
 }
 
 void TFP_Element::SetBorderWidth(int32_t value) {
-  if (BorderWidth == value) return;
-  BorderWidth = value;
-  update();
+  if (Store(BorderWidth, value)) update();
 }
 
 void TFP_Element::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {

@@ -14,6 +14,7 @@
 // fields; Create() sets the defaults and may call virtual operations of the final class.
 // Every override of Create() calls the inherited one first. CreateElement() runs both.
 #include <QImage>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
@@ -77,6 +78,10 @@ class TFP_Element : public QWidget {
   // version: the stream's data version byte; 255 reads an in-memory copy with every field.
   // Throws EReadError on a truncated or malformed record.
   virtual void ReadFromStream(TStream& stream, TReader& reader, uint8_t version);
+  // Width, then height, as raw 16-bit numbers: the size field of most element records.
+  void WriteRawSize(TWriter& writer) const;
+  // That field read back; EReadError for a negative width or height.
+  static QSize ReadRawSize(TReader& reader);
   // The property dialog's modal result (1 = confirmed); 0 in the base.
   virtual int32_t EditProperties();
   virtual void SpareHook();

@@ -12,12 +12,12 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include "core/globals.h"
 #include "core/number_format.h"
 #include "core/routines.h"
 #include "platform/canvas.h"
+#include "platform/dialogs.h"
 
 // The frame as an element would paint it: outer bevel, border in the frame colour, inner bevel,
 // and the background area outlined with a dotted grey pen.
@@ -270,12 +270,7 @@ bool TPanelDlg::Execute(TFrameSettings& s, const QString& captionSuffix) {
 }
 
 bool TPanelDlg::event(QEvent* event) {
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
-    ShowHelpContext(5200);
-    return true;
-  }
-  return QDialog::event(event);
+  return AnswerWhatsThis(event, [] { ShowHelpContext(5200); }) || QDialog::event(event);
 }
 
 TPanelDlg& PanelDlg() {

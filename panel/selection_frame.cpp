@@ -9,6 +9,7 @@
 #include "core/routines.h"
 #include "panel/design.h"
 #include "panel/element.h"
+#include "panel/property_store.h"
 #include "platform/canvas.h"
 
 namespace {
@@ -76,15 +77,11 @@ TSizer::~TSizer() = default;
 TFP_Element* TSizer::HeldElement() const { return Element ? Element->Element : nullptr; }
 
 void TSizer::SetSizeable(bool value) {
-  if (Sizeable == value) return;
-  Sizeable = value;
-  update();
+  if (Store(Sizeable, value)) update();
 }
 
 void TSizer::SetColor(TColor value) {
-  if (Color == value) return;
-  Color = value;
-  update();
+  if (Store(Color, value)) update();
 }
 
 void TSizer::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {

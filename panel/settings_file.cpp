@@ -9,9 +9,9 @@
 
 #include "core/globals.h"
 #include "core/stream.h"
+#include "editor/stored_fields.h"
 #include "panel/design.h"
 #include "panel/front_panel.h"
-#include "panel/print_record.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
@@ -250,7 +250,7 @@ void TFrontplatte::WriteToStream(TStream&, TWriter& writer) {
   writer.WriteBoolean(Options.HWBtn);
   WriteRawInt32(writer, int32_t(FrontplattenFarbe));
   writer.WriteBoolean(Options.InternalBtn);
-  WritePrintBlock(writer, StoredPanelPrintFields(Druck));
+  WriteStoredFields(writer, StoredPanelPrintFields(Druck));
   writer.WriteInteger(ToolbarMode);
 }
 
@@ -297,7 +297,7 @@ void TFrontplatte::ReadFromStream(TStream&, TReader& reader, uint8_t version) {
     b.ToolbarMode = ToolbarMode;
     if (version >= 40) {
       b.Options.InternalBtn = reader.ReadBoolean();
-      ReadPrintBlock(reader, StoredPanelPrintFields(b.Druck));
+      ReadStoredFields(reader, StoredPanelPrintFields(b.Druck));
       b.ToolbarMode = reader.ReadInteger();
     }
   }

@@ -12,8 +12,8 @@
 #include "core/globals.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "editor/stored_fields.h"
 #include "panel/print_preview.h"
-#include "panel/print_record.h"
 #include "panel_instruments/chart.h"
 #include "panel_instruments/print_layout.h"
 #include "platform/canvas.h"
@@ -203,11 +203,11 @@ auto StoredGrafPrintFields(Settings& s) {
 }  // namespace
 
 void WriteGrafPrintSettings(TWriter& writer, const TGrafPrintSettings& s) {
-  WritePrintBlock(writer, StoredGrafPrintFields(s));
+  WriteStoredFields(writer, StoredGrafPrintFields(s));
 }
 
 TGrafPrintSettings ReadGrafPrintSettings(TReader& reader) {
   TGrafPrintSettings s;
-  ReadPrintBlock(reader, StoredGrafPrintFields(s));
+  ReadStoredFields(reader, StoredGrafPrintFields(s));
   return s;
 }

@@ -44,12 +44,6 @@ void PrepareFace(TFP_Element& e, TCanvas& canvas, int32_t fontHeight, TColor col
   canvas.Font.Color = color;
 }
 
-void ReadSize(TReader& reader, int32_t& w, int32_t& h) {
-  w = ReadRawInt16(reader);
-  h = ReadRawInt16(reader);
-  if (w < 0 || h < 0) throw EReadError();
-}
-
 }  // namespace
 
 // ---- alarm clock ----
@@ -104,8 +98,7 @@ void TSchaltUhr::Paint(TCanvas& canvas) {
 
 void TSchaltUhr::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
+  WriteRawSize(writer);
   WriteRawInt32(writer, int32_t(TimeColor));
   WriteRawInt32(writer, int32_t(HintergrundFarbe));
   WriteRawInt32(writer, int32_t(AlarmColor));
@@ -115,15 +108,14 @@ void TSchaltUhr::WriteToStream(TStream& stream, TWriter& writer) {
 
 void TSchaltUhr::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   TFP_Element::ReadFromStream(stream, reader, version);
-  int32_t w = 0, h = 0;
-  ReadSize(reader, w, h);
+  const QSize size = ReadRawSize(reader);
   const auto timeColor = TColor(ReadRawInt32(reader));
   const auto background = TColor(ReadRawInt32(reader));
   const auto alarmColor = TColor(ReadRawInt32(reader));
   const double alarmTime = ReadRawDouble(reader);
   const int32_t day = version > 1 ? reader.ReadInteger() : 0;
   if (!std::isfinite(alarmTime) || day < 0 || day > 7) throw EReadError();
-  SetBounds(Left(), Top(), w, h);
+  SetBounds(Left(), Top(), size.width(), size.height());
   TimeColor = timeColor;
   SetHintergrundFarbe(background);
   AlarmColor = alarmColor;
@@ -275,19 +267,17 @@ void TStopUhr::Paint(TCanvas& canvas) {
 
 void TStopUhr::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
+  WriteRawSize(writer);
   WriteRawInt32(writer, int32_t(TextColor));
   WriteRawInt32(writer, int32_t(HintergrundFarbe));
 }
 
 void TStopUhr::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   TFP_Element::ReadFromStream(stream, reader, version);
-  int32_t w = 0, h = 0;
-  ReadSize(reader, w, h);
+  const QSize size = ReadRawSize(reader);
   const auto text = TColor(ReadRawInt32(reader));
   const auto background = TColor(ReadRawInt32(reader));
-  SetBounds(Left(), Top(), w, h);
+  SetBounds(Left(), Top(), size.width(), size.height());
   TextColor = text;
   SetHintergrundFarbe(background);
 }

@@ -20,11 +20,6 @@ E ReadCode(TReader& reader, uint8_t last) {
   return E(code);
 }
 
-void WriteClientSize(TWriter& writer, const TFP_Element& e) {
-  WriteRawInt16(writer, int16_t(e.width()));
-  WriteRawInt16(writer, int16_t(e.height()));
-}
-
 QSize ReadClientSize(TReader& reader) {
   const int32_t w = uint16_t(ReadRawInt16(reader));
   const int32_t h = uint16_t(ReadRawInt16(reader));
@@ -116,7 +111,7 @@ void TSkale::WriteToStream(TStream& stream, TWriter& writer) {
   WriteRawInt16(writer, SKGrossStart);
   WriteRawInt16(writer, SKGrossSchritt);
   WriteRawUInt8(writer, SKOrientierung);
-  WriteClientSize(writer, *this);
+  WriteRawSize(writer);
   writer.WriteInteger(int32_t(LinienFarbe));
 }
 
@@ -201,7 +196,7 @@ void TRahmen::Paint(TCanvas& canvas) {
 
 void TRahmen::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
-  WriteClientSize(writer, *this);
+  WriteRawSize(writer);
   WriteRawUInt8(writer, Shape);
   WriteRawUInt8(writer, Style);
 }
@@ -280,7 +275,7 @@ void TBeschriftung::WriteToStream(TStream& stream, TWriter& writer) {
   WriteRawInt32(writer, int32_t(Font.Color));
   WriteRawInt32(writer, Alignment);
   WriteRawShortString(writer, Text, 60);
-  WriteClientSize(writer, *this);
+  WriteRawSize(writer);
 }
 
 void TBeschriftung::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
@@ -366,7 +361,7 @@ void TFlaeche::WriteToStream(TStream& stream, TWriter& writer) {
   WriteRawInt32(writer, int32_t(BrushColour));
   WriteRawInt32(writer, int32_t(PenColour));
   WriteRawInt16(writer, int16_t(PenWidth));
-  WriteClientSize(writer, *this);
+  WriteRawSize(writer);
 }
 
 void TFlaeche::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
@@ -469,7 +464,7 @@ void TLogo::EditFrame() {
 void TLogo::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
   WriteRawShortString(writer, Dateiname, 255);
-  WriteClientSize(writer, *this);
+  WriteRawSize(writer);
 }
 
 void TLogo::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {

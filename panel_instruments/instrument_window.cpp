@@ -175,8 +175,7 @@ void TDockingElement::resizeEvent(QResizeEvent* event) {
 
 void TDockingElement::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
+  WriteRawSize(writer);
 }
 
 void TDockingElement::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {

@@ -422,8 +422,7 @@ void TStiftplotter::DrawPageImage(TCanvas& canvas) {
 
 void TStiftplotter::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
+  WriteRawSize(writer);
   writer.WriteBoolean(GridInFront);
   writer.WriteBoolean(CentreLineX);
   writer.WriteBoolean(CentreLineY);
@@ -442,7 +441,7 @@ void TStiftplotter::WriteToStream(TStream& stream, TWriter& writer) {
 void TStiftplotter::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   TFP_Element::ReadFromStream(stream, reader, version);
   // Everything is read before anything is applied, so a damaged record changes nothing.
-  const int16_t w = ReadRawInt16(reader), h = ReadRawInt16(reader);
+  const QSize size = ReadRawSize(reader);
   const bool inFront = reader.ReadBoolean();
   const bool centreX = reader.ReadBoolean(), centreY = reader.ReadBoolean();
   const TColor text = TColor(ReadRawInt32(reader));
@@ -456,7 +455,7 @@ void TStiftplotter::ReadFromStream(TStream& stream, TReader& reader, uint8_t ver
   const bool top = reader.ReadBoolean(), bottom = reader.ReadBoolean();
   const bool right = reader.ReadBoolean(), left = reader.ReadBoolean();
   const TPrintSettings print = ReadPrintSettings(reader);
-  if (w < 0 || h < 0 || kind < 0 || kind > 2 || format < 0 || format > 1) throw EReadError();
+  if (kind < 0 || kind > 2 || format < 0 || format > 1) throw EReadError();
 
   GridInFront = inFront;
   CentreLineX = centreX;
@@ -474,7 +473,7 @@ void TStiftplotter::ReadFromStream(TStream& stream, TReader& reader, uint8_t ver
   ShowRight = right;
   ShowLeft = left;
   PrintSettings = print;
-  SetBounds(Left(), Top(), w, h);
+  SetBounds(Left(), Top(), size.width(), size.height());
   LayoutPaper();
   ClearPaper();
 }

@@ -13,8 +13,8 @@
 #include "core/globals.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "editor/stored_fields.h"
 #include "panel/print_preview.h"
-#include "panel/print_record.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 #include "platform/printers.h"
@@ -187,11 +187,11 @@ auto StoredPrintFields(Settings& s) {
 }  // namespace
 
 void WritePrintSettings(TWriter& writer, const TPrintSettings& s) {
-  WritePrintBlock(writer, StoredPrintFields(s));
+  WriteStoredFields(writer, StoredPrintFields(s));
 }
 
 TPrintSettings ReadPrintSettings(TReader& reader) {
   TPrintSettings s;
-  ReadPrintBlock(reader, StoredPrintFields(s));
+  ReadStoredFields(reader, StoredPrintFields(s));
   return s;
 }

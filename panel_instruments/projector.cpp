@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 #include <algorithm>
 #include <cmath>
 
@@ -301,12 +300,10 @@ void TProjektor_Dlg::GridSelectCell(int32_t row) {
 }
 
 bool TProjektor_Dlg::event(QEvent* event) {
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
+  const auto help = [this] {
     if (!StandAlone) ShowHelpContext(18085);
-    return true;
-  }
-  return QDialog::event(event);
+  };
+  return AnswerWhatsThis(event, help) || QDialog::event(event);
 }
 
 void RegisterProjectorClasses() {

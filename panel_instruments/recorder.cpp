@@ -556,8 +556,7 @@ int32_t TFPGraf::EditProperties() {
 
 void TFPGraf::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
+  WriteRawSize(writer);
   WriteRawReal48(writer, SampleTime);
   WriteRawReal48(writer, YRangeLow);
   WriteRawReal48(writer, YRangeHigh);
@@ -583,14 +582,13 @@ void TFPGraf::WriteToStream(TStream& stream, TWriter& writer) {
 void TFPGraf::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   TFP_Element::ReadFromStream(stream, reader, version);
   // Everything is read before anything is applied, so a damaged record changes nothing.
-  const int16_t w = ReadRawInt16(reader), h = ReadRawInt16(reader);
+  const QSize size = ReadRawSize(reader);
   const double sampleTime = ReadRawReal48(reader);
   const double low = ReadRawReal48(reader), high = ReadRawReal48(reader);
   const QString unit = ReadRawShortString(reader, 10);
   const bool soft = ReadRawUInt8(reader) != 0;
   int16_t timebase = ReadRawInt16(reader);
   if (version < 3) timebase = int16_t(timebase + 6);  // older records counted from 100 ms
-  if (w < 0 || h < 0) throw EReadError();
   struct TLater {
     bool AutoZoom = false;
     std::array<TColor, kChannelCount> Colors{};
@@ -628,7 +626,7 @@ void TFPGraf::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
   Graf->SoftScrolling = soft;
   TimebaseIndex = timebase;
   ApplyTimebase();
-  SetBounds(Left(), Top(), w, h);
+  SetBounds(Left(), Top(), size.width(), size.height());
   if (later) {
     const TLater& l = *later;
     TGraf& g = *Graf;

@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 #include <algorithm>
 
 #include "core/globals.h"
@@ -405,10 +404,8 @@ void TWochenUhr_Dlg::S_ZeichenMouseDown() { SetTextColor(PickColor(S_Zeichen->Br
 void TWochenUhr_Dlg::S_BKMouseDown() { SetBackgroundColor(PickColor(S_BK->Brush())); }
 
 bool TWochenUhr_Dlg::event(QEvent* event) {
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
+  const auto help = [this] {
     if (!StandAlone) ShowHelpContext(HelpContext);
-    return true;
-  }
-  return QDialog::event(event);
+  };
+  return AnswerWhatsThis(event, help) || QDialog::event(event);
 }

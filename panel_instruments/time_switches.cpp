@@ -52,8 +52,7 @@ void TTagesSchaltuhr::InvalidateFace() {
 
 void TTagesSchaltuhr::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
+  WriteRawSize(writer);
   WriteRawInt32(writer, int32_t(TextColor));
   WriteRawInt32(writer, int32_t(HintergrundFarbe));
   writer.WriteInteger(0);  // the element's Tag, unused
@@ -63,13 +62,12 @@ void TTagesSchaltuhr::WriteToStream(TStream& stream, TWriter& writer) {
 
 void TTagesSchaltuhr::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   TFP_Element::ReadFromStream(stream, reader, version);
-  const int32_t w = ReadRawInt16(reader);
-  const int32_t h = ReadRawInt16(reader);
+  const QSize size = ReadRawSize(reader);
   const auto text = TColor(ReadRawInt32(reader));
   const auto background = TColor(ReadRawInt32(reader));
   reader.ReadInteger();  // Tag
   const int32_t count = reader.ReadInteger();
-  if (w < 0 || h < 0 || count < 0 ||
+  if (count < 0 ||
       int64_t(count) * TSchaltZeit::kRecordSize > reader.Remaining())
     throw EReadError();
   TSwitchList entries;
@@ -79,7 +77,7 @@ void TTagesSchaltuhr::ReadFromStream(TStream& stream, TReader& reader, uint8_t v
     e->ReadFrom(reader);
     entries.push_back(std::move(e));
   }
-  SetBounds(Left(), Top(), w, h);
+  SetBounds(Left(), Top(), size.width(), size.height());
   TextColor = text;
   SetHintergrundFarbe(background);
   TakeEntries(std::move(entries));

@@ -289,8 +289,7 @@ int32_t TFPXY::EditProperties() {
 
 void TFPXY::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
-  WriteRawInt16(writer, int16_t(width()));
-  WriteRawInt16(writer, int16_t(height()));
+  WriteRawSize(writer);
   WriteRawReal48(writer, YRangeLow);
   WriteRawReal48(writer, YRangeHigh);
   WriteRawShortString(writer, YUnit, 10);
@@ -307,12 +306,11 @@ void TFPXY::WriteToStream(TStream& stream, TWriter& writer) {
 void TFPXY::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   TFP_Element::ReadFromStream(stream, reader, version);
   // Everything is read before anything is applied, so a damaged record changes nothing.
-  const int16_t w = ReadRawInt16(reader), h = ReadRawInt16(reader);
+  const QSize size = ReadRawSize(reader);
   const double yLow = ReadRawReal48(reader), yHigh = ReadRawReal48(reader);
   const QString yUnit = ReadRawShortString(reader, 10);
   const double xLow = ReadRawReal48(reader), xHigh = ReadRawReal48(reader);
   const QString xUnit = ReadRawShortString(reader, 10);
-  if (w < 0 || h < 0) throw EReadError();
   struct TLater {
     TColor Grid = 0, Axis = 0, Text = 0;
     TGrafPrintSettings Print;
@@ -329,7 +327,7 @@ void TFPXY::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   SetRanges(xLow, xHigh, yLow, yHigh);
   XUnit = xUnit;
   YUnit = yUnit;
-  SetBounds(Left(), Top(), w, h);
+  SetBounds(Left(), Top(), size.width(), size.height());
   if (later) {
     const TLater& l = *later;
     TGraf& g = *Graf;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QWhatsThis>
 
 #include "platform/colors.h"
 
@@ -214,4 +215,11 @@ QString ToQtFilter(const QString& windowsFilter) {
     filters << description + QStringLiteral(" (") + patterns.simplified() + u')';
   }
   return filters.join(QStringLiteral(";;"));
+}
+
+bool AnswerWhatsThis(QEvent* event, const std::function<void()>& help) {
+  if (event->type() != QEvent::EnterWhatsThisMode) return false;
+  QWhatsThis::leaveWhatsThisMode();
+  help();
+  return true;
 }

@@ -9,6 +9,8 @@
 
 #include "platform/basic_types.h"
 
+class QEvent;
+
 // Results as Windows numbers them.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
@@ -66,3 +68,8 @@ bool ColorDialog(TColor& color, TCustomColors& customColors);
 
 // "Text (*.txt)|*.txt|All (*.*)|*.*" in Qt's form "Text (*.txt);;All (*.*)".
 QString ToQtFilter(const QString& windowsFilter);
+
+// A dialog's What's-This request (the "?" of its title bar): the mode is left at once and `help`
+// runs in its place. True when `event` was that request; a dialog's event() hands every other
+// event on.
+bool AnswerWhatsThis(QEvent* event, const std::function<void()>& help);

@@ -31,18 +31,45 @@ QString OthersName(int32_t type) {
   }
 }
 
-// The data pin of the system messages that carry one: "POS" or "SONG".
-void AddOthersDataPin(TIOPort& port, int32_t type, const QString& positionDescription) {
-  if (type == 2) port.AddPin(positionDescription, QStringLiteral("POS"), 0, 0, false);
-  if (type == 3) port.AddPin(QStringLiteral("Song"), QStringLiteral("SONG"), 0, 0, false);
-}
-
 TPin& AddChannelPin(TIOPort& port) {
   return port.AddPin(QStringLiteral("Channel"), QStringLiteral("CHN"), 0, 15, false);
 }
 
 void AddClockPin(TIOPort& port, Extended max) {
   port.AddPin(QStringLiteral("Clock"), QStringLiteral("|CLK"), 0, max, false);
+}
+
+// The note port made anew: its name, "ON", "CHN", "NOTE", "VEL", the clock.
+void AddNotePins(TMidiPort& port, const QString& name) {
+  port.TMidiPort::Create();
+  port.Name = name;
+  port.AddPin(QStringLiteral("ON/OFF"), QStringLiteral("ON"), 0, 5, false);
+  AddChannelPin(port);
+  port.AddPin(QStringLiteral("Note"), QStringLiteral("NOTE"), 0, 127, false);
+  port.AddPin(QStringLiteral("Velocity"), QStringLiteral("VEL"), 0, 127, false);
+  AddClockPin(port, 5);
+}
+
+// A system message port of the type, send or receive, made anew: its name, the data pin of
+// the messages that carry one ("POS" or "SONG"), the clock.
+void AddOthersPins(TMidiPort& port, const QString& namePrefix, int32_t type,
+                   const QString& positionDescription) {
+  port.TMidiPort::Create();
+  port.Name = namePrefix + OthersName(type);
+  if (type == 2) port.AddPin(positionDescription, QStringLiteral("POS"), 0, 0, false);
+  if (type == 3) port.AddPin(QStringLiteral("Song"), QStringLiteral("SONG"), 0, 0, false);
+  AddClockPin(port, 0);
+}
+
+// A channel message port, send or receive, made anew: its name, "CHN", the data pins, the
+// clock.
+void AddChannelMessagePins(TMidiPort& port, const QString& name,
+                           std::initializer_list<TMidiDataPin> data, Extended clockMax) {
+  port.TMidiPort::Create();
+  port.Name = name;
+  AddChannelPin(port);
+  for (const TMidiDataPin& pin : data) port.AddPin(pin.Description, pin.Name, 0, pin.Max, false);
+  AddClockPin(port, clockMax);
 }
 
 }  // namespace
@@ -204,13 +231,7 @@ void TMidiSendPort::MachEsJetzt() {
 }
 
 void TMidiSendNotePort::Create() {
-  TMidiPort::Create();
-  Name = QStringLiteral("Send Note ON/OFF");
-  AddPin(QStringLiteral("ON/OFF"), QStringLiteral("ON"), 0, 5, false);
-  AddChannelPin(*this);
-  AddPin(QStringLiteral("Note"), QStringLiteral("NOTE"), 0, 127, false);
-  AddPin(QStringLiteral("Velocity"), QStringLiteral("VEL"), 0, 127, false);
-  AddClockPin(*this, 5);
+  AddNotePins(*this, QStringLiteral("Send Note ON/OFF"));
   SetInputPort(false);
 }
 
@@ -221,16 +242,10 @@ uint32_t TMidiSendNotePort::BuildMessage(uint32_t& compared) {
                           MidiDataByte(Pin(3)));
 }
 
-void TMidiSendChannelPort::Setup(uint8_t status, const QString& portName, const QString& data1,
-                                 const QString& description1, const QString& data2,
-                                 const QString& description2) {
-  TMidiPort::Create();
+void TMidiSendChannelPort::Setup(uint8_t status, const QString& portName,
+                                 std::initializer_list<TMidiDataPin> data) {
   FStatus = status;
-  Name = portName;
-  AddChannelPin(*this);
-  AddPin(description1, data1, 0, 127, false);
-  if (!data2.isEmpty()) AddPin(description2, data2, 0, 127, false);
-  AddClockPin(*this, 0);
+  AddChannelMessagePins(*this, portName, data, 0);
   SetInputPort(false);
 }
 
@@ -243,31 +258,30 @@ uint32_t TMidiSendChannelPort::BuildMessage(uint32_t& compared) {
 }
 
 void TMidiSendPolyAftertouchPort::Create() {
-  Setup(0xA0, QStringLiteral("Send Poly Aftertouch"), QStringLiteral("NOTE"),
-        QStringLiteral("Note"), QStringLiteral("PAT"), QStringLiteral("Polyphonic Aftertouch"));
+  Setup(0xA0, QStringLiteral("Send Poly Aftertouch"),
+        {{QStringLiteral("Note"), QStringLiteral("NOTE")},
+         {QStringLiteral("Polyphonic Aftertouch"), QStringLiteral("PAT")}});
 }
 
 void TMidiSendControlChangePort::Create() {
-  Setup(0xB0, QStringLiteral("Send Control Change"), QStringLiteral("CTL"),
-        QStringLiteral("Control"), QStringLiteral("VAL"), QStringLiteral("Value"));
+  Setup(0xB0, QStringLiteral("Send Control Change"),
+        {{QStringLiteral("Control"), QStringLiteral("CTL")},
+         {QStringLiteral("Value"), QStringLiteral("VAL")}});
 }
 
 void TMidiSendPrgChangePort::Create() {
-  Setup(0xC0, QStringLiteral("Send Program Change"), QStringLiteral("PRG"),
-        QStringLiteral("Program"), QString(), QString());
+  Setup(0xC0, QStringLiteral("Send Program Change"),
+        {{QStringLiteral("Program"), QStringLiteral("PRG")}});
 }
 
 void TMidiSendChannelAftertouchPort::Create() {
-  Setup(0xD0, QStringLiteral("Send Channel Aftertouch"), QStringLiteral("CAT"),
-        QStringLiteral("Channel Aftertouch"), QString(), QString());
+  Setup(0xD0, QStringLiteral("Send Channel Aftertouch"),
+        {{QStringLiteral("Channel Aftertouch"), QStringLiteral("CAT")}});
 }
 
 void TMidiSendPitchwheelPort::Create() {
-  TMidiPort::Create();
-  Name = QStringLiteral("Send Pitchwheel");
-  AddChannelPin(*this);
-  AddPin(QStringLiteral("Pitchwheel"), QStringLiteral("PTCH"), 0, 16383, false);
-  AddClockPin(*this, 0);
+  AddChannelMessagePins(*this, QStringLiteral("Send Pitchwheel"),
+                        {{QStringLiteral("Pitchwheel"), QStringLiteral("PTCH"), 16383}}, 0);
   SetInputPort(false);
 }
 
@@ -283,11 +297,7 @@ void TMidiSendOthersPort::SetType(int32_t type) {
 }
 
 void TMidiSendOthersPort::Create() {
-  TMidiPort::Create();
-  const int32_t type = MessageType;
-  Name = QStringLiteral("Send ") + OthersName(type);
-  AddOthersDataPin(*this, type, QStringLiteral("Position"));
-  AddClockPin(*this, 0);
+  AddOthersPins(*this, QStringLiteral("Send "), MessageType, QStringLiteral("Position"));
   SetInputPort(false);
 }
 
@@ -319,6 +329,18 @@ void TMidiReceivePort::MarkInputs(std::initializer_list<int32_t> pins) {
   for (int32_t pin : pins) SetPinIsInput(pin, true);
 }
 
+void TMidiReceivePort::SetupChannel(uint8_t status, const QString& portName,
+                                    std::initializer_list<TMidiDataPin> data, bool dataFilter,
+                                    TValue value) {
+  AddChannelMessagePins(*this, portName, data, 5);
+  const auto dataPins = int32_t(data.size());
+  ChannelPin = 0;
+  if (dataFilter) DataPin = 1;
+  Setup(status, uint8_t(status + 0x0F), value == TValue::None ? -1 : dataPins, value);
+  if (dataPins > 1) MarkInputs({0, 1});
+  else MarkInputs({0});
+}
+
 void TMidiReceivePort::ReceiveMessage(uint32_t message) {
   const uint8_t status = Status(message);
   if (status < FLowStatus || status > FHighStatus || !PassesFilters(message)) return;
@@ -342,13 +364,7 @@ void TMidiReceivePort::PresentMessage() {
 }
 
 void TMidiReceiveNotePort::Create() {
-  TMidiPort::Create();
-  Name = QStringLiteral("Receive Note ON/OFF");
-  AddPin(QStringLiteral("ON/OFF"), QStringLiteral("ON"), 0, 5, false);
-  AddChannelPin(*this);
-  AddPin(QStringLiteral("Note"), QStringLiteral("NOTE"), 0, 127, false);
-  AddPin(QStringLiteral("Velocity"), QStringLiteral("VEL"), 0, 127, false);
-  AddClockPin(*this, 5);
+  AddNotePins(*this, QStringLiteral("Receive Note ON/OFF"));
   ChannelPin = 1;
   DataPin = 2;
   Setup(0x80, 0x9F, 3, TValue::Data2);
@@ -363,63 +379,33 @@ void TMidiReceiveNotePort::PresentMessage() {
 }
 
 void TMidiReceivePolyAftertouchPort::Create() {
-  TMidiPort::Create();
-  Name = QStringLiteral("Receive Poly Aftertouch");
-  AddChannelPin(*this);
-  AddPin(QStringLiteral("Note"), QStringLiteral("NOTE"), 0, 127, false);
-  AddPin(QStringLiteral("PolyAftertouch"), QStringLiteral("PAT"), 0, 127, false);
-  AddClockPin(*this, 5);
-  ChannelPin = 0;
-  DataPin = 1;
-  Setup(0xA0, 0xAF, 2, TValue::Data2);
-  MarkInputs({0, 1});
+  SetupChannel(0xA0, QStringLiteral("Receive Poly Aftertouch"),
+               {{QStringLiteral("Note"), QStringLiteral("NOTE")},
+                {QStringLiteral("PolyAftertouch"), QStringLiteral("PAT")}},
+               true, TValue::Data2);
 }
 
 void TMidiReceiveControlChangePort::Create() {
-  TMidiPort::Create();
-  Name = QStringLiteral("Receive Control Change");
-  AddChannelPin(*this);
-  AddPin(QStringLiteral("Control"), QStringLiteral("CTL"), 0, 127, false);
-  AddPin(QStringLiteral("Value"), QStringLiteral("VAL"), 0, 127, false);
-  AddClockPin(*this, 5);
-  ChannelPin = 0;
-  DataPin = 1;
-  Setup(0xB0, 0xBF, 2, TValue::Data2);
-  MarkInputs({0, 1});
+  SetupChannel(0xB0, QStringLiteral("Receive Control Change"),
+               {{QStringLiteral("Control"), QStringLiteral("CTL")},
+                {QStringLiteral("Value"), QStringLiteral("VAL")}},
+               true, TValue::Data2);
 }
 
 void TMidiReceivePrgChangePort::Create() {
-  TMidiPort::Create();
-  Name = QStringLiteral("Receive Program Change");
-  AddChannelPin(*this);
-  AddPin(QStringLiteral("Program"), QStringLiteral("PRG"), 0, 127, false);
-  AddClockPin(*this, 5);
-  ChannelPin = 0;
-  DataPin = 1;
-  Setup(0xC0, 0xCF, -1, TValue::None);
-  MarkInputs({0});
+  SetupChannel(0xC0, QStringLiteral("Receive Program Change"),
+               {{QStringLiteral("Program"), QStringLiteral("PRG")}}, true, TValue::None);
 }
 
 void TMidiReceiveChannelAftertouchPort::Create() {
-  TMidiPort::Create();
-  Name = QStringLiteral("Receive Channel Aftertouch");
-  AddChannelPin(*this);
-  AddPin(QStringLiteral("Channel Aftertouch"), QStringLiteral("CAT"), 0, 127, false);
-  AddClockPin(*this, 5);
-  ChannelPin = 0;
-  Setup(0xD0, 0xDF, 1, TValue::Data1);
-  MarkInputs({0});
+  SetupChannel(0xD0, QStringLiteral("Receive Channel Aftertouch"),
+               {{QStringLiteral("Channel Aftertouch"), QStringLiteral("CAT")}}, false,
+               TValue::Data1);
 }
 
 void TMidiReceivePitchwheelPort::Create() {
-  TMidiPort::Create();
-  Name = QStringLiteral("Receive Pitchwheel");
-  AddChannelPin(*this);
-  AddPin(QStringLiteral("Pitchwheel"), QStringLiteral("PTCH"), 0, 127, false);
-  AddClockPin(*this, 5);
-  ChannelPin = 0;
-  Setup(0xE0, 0xEF, 1, TValue::Word14);
-  MarkInputs({0});
+  SetupChannel(0xE0, QStringLiteral("Receive Pitchwheel"),
+               {{QStringLiteral("Pitchwheel"), QStringLiteral("PTCH")}}, false, TValue::Word14);
 }
 
 void TMidiReceiveOthersPort::SetType(int32_t type) {
@@ -428,43 +414,45 @@ void TMidiReceiveOthersPort::SetType(int32_t type) {
 }
 
 void TMidiReceiveOthersPort::Create() {
-  TMidiPort::Create();
   const int32_t type = MessageType;
-  Name = QStringLiteral("Receive ") + OthersName(type);
-  AddOthersDataPin(*this, type, QStringLiteral("Song Position"));
-  AddClockPin(*this, 0);
+  AddOthersPins(*this, QStringLiteral("Receive "), type, QStringLiteral("Song Position"));
   const auto status = uint8_t(0xF0 + type);
   const bool data = type == 2 || type == 3;
   Setup(status, status, data ? 0 : -1, type == 2 ? TValue::Word14 : TValue::Data1);
 }
 
+namespace {
+
+template <class TPort>
+std::unique_ptr<TMidiPort> NewOthersPort(int32_t type) {
+  auto port = std::make_unique<TPort>();
+  port->SetType(type);
+  return port;
+}
+
+template <class TSend, class TReceive>
+std::unique_ptr<TMidiPort> NewChannelPort(bool send) {
+  if (send) return std::make_unique<TSend>();
+  return std::make_unique<TReceive>();
+}
+
+}  // namespace
+
 std::unique_ptr<TMidiPort> NewMidiPort(int32_t kind, bool send) {
-  std::unique_ptr<TMidiPort> port;
   const int32_t type = MidiOthersType(kind);
-  if (type >= 0) {
-    if (send) {
-      auto others = std::make_unique<TMidiSendOthersPort>();
-      others->SetType(type);
-      return others;
-    }
-    auto others = std::make_unique<TMidiReceiveOthersPort>();
-    others->SetType(type);
-    return others;
-  }
-  switch (kind) {
-    case 0: port = send ? std::unique_ptr<TMidiPort>(new TMidiSendNotePort)
-                        : std::unique_ptr<TMidiPort>(new TMidiReceiveNotePort); break;
-    case 1: port = send ? std::unique_ptr<TMidiPort>(new TMidiSendPolyAftertouchPort)
-                        : std::unique_ptr<TMidiPort>(new TMidiReceivePolyAftertouchPort); break;
-    case 2: port = send ? std::unique_ptr<TMidiPort>(new TMidiSendControlChangePort)
-                        : std::unique_ptr<TMidiPort>(new TMidiReceiveControlChangePort); break;
-    case 3: port = send ? std::unique_ptr<TMidiPort>(new TMidiSendPrgChangePort)
-                        : std::unique_ptr<TMidiPort>(new TMidiReceivePrgChangePort); break;
-    case 4: port = send ? std::unique_ptr<TMidiPort>(new TMidiSendChannelAftertouchPort)
-                        : std::unique_ptr<TMidiPort>(new TMidiReceiveChannelAftertouchPort); break;
-    default: port = send ? std::unique_ptr<TMidiPort>(new TMidiSendPitchwheelPort)
-                         : std::unique_ptr<TMidiPort>(new TMidiReceivePitchwheelPort); break;
-  }
+  if (type >= 0)
+    return send ? NewOthersPort<TMidiSendOthersPort>(type)
+                : NewOthersPort<TMidiReceiveOthersPort>(type);
+  // The channel kinds 0 .. 5; any other kind gives the last of them.
+  using TMaker = std::unique_ptr<TMidiPort> (*)(bool send);
+  static constexpr TMaker makers[] = {
+      NewChannelPort<TMidiSendNotePort, TMidiReceiveNotePort>,
+      NewChannelPort<TMidiSendPolyAftertouchPort, TMidiReceivePolyAftertouchPort>,
+      NewChannelPort<TMidiSendControlChangePort, TMidiReceiveControlChangePort>,
+      NewChannelPort<TMidiSendPrgChangePort, TMidiReceivePrgChangePort>,
+      NewChannelPort<TMidiSendChannelAftertouchPort, TMidiReceiveChannelAftertouchPort>,
+      NewChannelPort<TMidiSendPitchwheelPort, TMidiReceivePitchwheelPort>};
+  std::unique_ptr<TMidiPort> port = makers[kind >= 0 && kind < 5 ? kind : 5](send);
   port->Create();
   return port;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 
@@ -27,6 +28,13 @@ inline constexpr int32_t MidiKindCount = 15;
 const QStringList& MidiKindNames();
 // The system message type of kinds 6..14 (status 0xF0 + type); -1 for the channel kinds.
 int32_t MidiOthersType(int32_t kind);
+
+// A data pin of a channel message: a data byte, or the 14-bit word of the pitchwheel.
+struct TMidiDataPin {
+  QString Description;
+  QString Name;
+  Extended Max = 127;
+};
 
 class TMidiPort : public TIOPort {
  public:
@@ -105,8 +113,7 @@ class TMidiSendNotePort : public TMidiSendPort {
 // The channel messages with one or two data bytes: status 0xn0 + "CHN", then the data pins.
 class TMidiSendChannelPort : public TMidiSendPort {
  protected:
-  void Setup(uint8_t status, const QString& portName, const QString& data1,
-             const QString& description1, const QString& data2, const QString& description2);
+  void Setup(uint8_t status, const QString& portName, std::initializer_list<TMidiDataPin> data);
   uint32_t BuildMessage(uint32_t& compared) override;
 
  private:
@@ -165,6 +172,11 @@ class TMidiReceivePort : public TMidiPort {
   void Setup(uint8_t lowStatus, uint8_t highStatus, int32_t valuePin, TValue value);
   // The "in" pins are circuit inputs when the port is created.
   void MarkInputs(std::initializer_list<int32_t> pins);
+  // The channel messages: "CHN", the data pins, the clock, statuses status .. status + 15.
+  // With dataFilter the first data pin is the data filter's; the last one shows `value`. The
+  // channel pin, and the first data pin of a two-byte message, are circuit inputs at first.
+  void SetupChannel(uint8_t status, const QString& portName,
+                    std::initializer_list<TMidiDataPin> data, bool dataFilter, TValue value);
 
   uint8_t FLowStatus = 0;
   uint8_t FHighStatus = 0;

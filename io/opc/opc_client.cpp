@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -398,12 +397,7 @@ void TOPCclientDlg::showEvent(QShowEvent* event) {
 }
 
 bool TOPCclientDlg::event(QEvent* event) {
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
-    ShowHelpContext(HelpContext);
-    return true;
-  }
-  return QDialog::event(event);
+  return AnswerWhatsThis(event, [this] { ShowHelpContext(HelpContext); }) || QDialog::event(event);
 }
 
 void RegisterOpcClasses() {

@@ -17,6 +17,7 @@
 #include "core/routines.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
+#include "panel/element_settings.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
@@ -155,8 +156,8 @@ void TEntryField::WriteToStream(TStream& stream, TWriter& writer) {
 void TEntryField::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   TFP_Element::ReadFromStream(stream, reader, version);
   // Everything is read before anything is applied, so a damaged record changes nothing.
-  const int32_t w = ReadIntegerIn(reader, 0, MaxCoordinate);
-  const int32_t h = ReadIntegerIn(reader, 0, MaxCoordinate);
+  const int32_t w = reader.ReadIntegerIn(0, MaxCoordinate);
+  const int32_t h = reader.ReadIntegerIn(0, MaxCoordinate);
   ReadPreset(reader);
   const TColor background = ReadRaw<uint32_t>(reader);
   const TColor text = ReadRaw<uint32_t>(reader);
@@ -477,14 +478,12 @@ void THexInput::HotkeyPressed(THotkey* hotkey) {
 void THexInput::ResetToDefault() { SetStand(Vorgabe); }
 
 void THexInput::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteInteger(SettingsSection(prefix), QStringLiteral("Value"), Stand);
+  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), Stand);
 }
 
 bool THexInput::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = SettingsSection(prefix);
-  if (checkOnly) return ini.ValueExists(section, QStringLiteral("Value"));
-  SetStand(ini.ReadInteger(section, QStringLiteral("Value"), Vorgabe));
-  return true;
+  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), Vorgabe, checkOnly,
+                            [this](int32_t value) { SetStand(value); });
 }
 
 void THexInput::WriteToStream(TStream& stream, TWriter& writer) {

@@ -291,8 +291,8 @@ void TFPJoystick::ReadFromStream(TStream& stream, TReader& reader, uint8_t versi
   TFP_Element::ReadFromStream(stream, reader, version);
   const int16_t h = ReadRaw<int16_t>(reader);
   const int16_t w = ReadRaw<int16_t>(reader);
-  const int32_t x = ReadIntegerIn(reader, -100, 100);
-  const int32_t y = ReadIntegerIn(reader, -100, 100);
+  const int32_t x = reader.ReadIntegerIn(-100, 100);
+  const int32_t y = reader.ReadIntegerIn(-100, 100);
   const bool einrasten = reader.ReadBoolean();
   const bool rueck = reader.ReadBoolean();
   const TColor farbe = TColor(reader.ReadInteger());

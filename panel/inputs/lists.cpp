@@ -15,6 +15,7 @@
 #include "core/property_dialog.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
+#include "panel/element_settings.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/record_fields.h"
 #include "platform/codec.h"
@@ -93,20 +94,6 @@ bool TControlElement::eventFilter(QObject* watched, QEvent* event) {
   return TFP_Element::eventFilter(watched, event);
 }
 
-bool TControlElement::LoadIntegerSetting(TIniFile& ini, const QString& prefix,
-                                         const QString& key, int32_t fallback, bool checkOnly,
-                                         const std::function<void(int32_t)>& apply) {
-  const QString section = SettingsSection(prefix);
-  if (checkOnly) return ini.ValueExists(section, key);
-  apply(ini.ReadInteger(section, key, fallback));
-  return true;
-}
-
-void TControlElement::SaveIntegerSetting(TIniFile& ini, const QString& prefix,
-                                         const QString& key, int32_t value) {
-  ini.WriteInteger(SettingsSection(prefix), key, value);
-}
-
 // ---- TTastatur ----
 
 void TTastatur::Create() {
@@ -164,11 +151,11 @@ bool TTastatur::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TTastatur::SaveSettings(TIniFile& ini, const QString& prefix) {
-  SaveIntegerSetting(ini, prefix, QStringLiteral("Value"), Zeichen);
+  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), Zeichen);
 }
 
 bool TTastatur::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  return LoadIntegerSetting(ini, prefix, QStringLiteral("Value"), 0, checkOnly,
+  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), 0, checkOnly,
                             [this](int32_t v) { Zeichen = uint8_t(v); });
 }
 
@@ -185,8 +172,8 @@ void TTastatur::WriteToStream(TStream& stream, TWriter& writer) {
 
 void TTastatur::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   TFP_Element::ReadFromStream(stream, reader, version);
-  const int32_t w = ReadIntegerIn(reader, 0, MaxCoordinate);
-  const int32_t h = ReadIntegerIn(reader, 0, MaxCoordinate);
+  const int32_t w = reader.ReadIntegerIn(0, MaxCoordinate);
+  const int32_t h = reader.ReadIntegerIn(0, MaxCoordinate);
   TFont font = FFont;
   font.Name = reader.ReadString();
   font.Height = int16_t(reader.ReadInteger());
@@ -289,11 +276,11 @@ bool TSetliste::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TSetliste::SaveSettings(TIniFile& ini, const QString& prefix) {
-  SaveIntegerSetting(ini, prefix, QStringLiteral("Index"), FIndex);
+  SaveElementSetting(*this, ini, prefix, QStringLiteral("Index"), FIndex);
 }
 
 bool TSetliste::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  return LoadIntegerSetting(ini, prefix, QStringLiteral("Index"), Vorgabe, checkOnly,
+  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Index"), Vorgabe, checkOnly,
                             [this](int32_t index) {
                               if (index < Count()) SetItemIndex(index);
                             });
@@ -399,11 +386,11 @@ int32_t TAuswahlliste::ControlHeight(int32_t) const {
 }
 
 void TAuswahlliste::SaveSettings(TIniFile& ini, const QString& prefix) {
-  SaveIntegerSetting(ini, prefix, QStringLiteral("Value"), Index);
+  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), Index);
 }
 
 bool TAuswahlliste::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  return LoadIntegerSetting(ini, prefix, QStringLiteral("Value"), Vorgabe, checkOnly,
+  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), Vorgabe, checkOnly,
                             [this](int32_t index) { SetItemIndex(index); });
 }
 
@@ -421,7 +408,7 @@ void TAuswahlliste::ReadFromStream(TStream& stream, TReader& reader, uint8_t ver
   TFP_Element::ReadFromStream(stream, reader, version);
   // Each entry takes at least its type byte, so a count beyond the stream is a damaged record.
   const int32_t n =
-      ReadIntegerIn(reader, 0, int32_t(std::min<qint64>(reader.Remaining(), 1 << 20)));
+      reader.ReadIntegerIn(0, int32_t(std::min<qint64>(reader.Remaining(), 1 << 20)));
   QStringList items;
   for (int32_t i = 0; i < n; ++i) items << reader.ReadString();
   const TColor farbe = ReadRaw<uint32_t>(reader);

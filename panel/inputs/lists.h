@@ -32,13 +32,6 @@ class TControlElement : public TFP_Element {
   // The height the control takes in an inner area `inner` high; the element keeps its height
   // at that plus twice the frame width. The whole inner area in the base.
   virtual int32_t ControlHeight(int32_t inner) const { return inner; }
-  // An Integer key of the element's settings section: with checkOnly whether it exists,
-  // otherwise its value (`fallback` when missing) handed to `apply`.
-  bool LoadIntegerSetting(TIniFile& ini, const QString& prefix, const QString& key,
-                          int32_t fallback, bool checkOnly,
-                          const std::function<void(int32_t)>& apply);
-  void SaveIntegerSetting(TIniFile& ini, const QString& prefix, const QString& key,
-                          int32_t value);
 
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,6 +11,7 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "panel/element_dialog.h"
+#include "panel/element_settings.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
@@ -313,14 +314,12 @@ void TPoti::mouseReleaseEvent(QMouseEvent* event) {
 void TPoti::ResetToDefault() { SetWert(Vorgabe); }
 
 void TPoti::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteFloat(SettingsSection(prefix), QStringLiteral("Value"), Wert);
+  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), Wert);
 }
 
 bool TPoti::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = SettingsSection(prefix);
-  if (checkOnly) return ini.ValueExists(section, QStringLiteral("Value"));
-  SetWert(ini.ReadFloat(section, QStringLiteral("Value"), Vorgabe));
-  return true;
+  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), Vorgabe, checkOnly,
+                            [this](double value) { SetWert(value); });
 }
 
 void TPoti::WriteToStream(TStream& stream, TWriter& writer) {
@@ -357,14 +356,14 @@ void TPoti::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   TColor skalenFarbe = 0x808080;
   bool einrasten = false;
   if (version > 2) {
-    stil = ReadIntegerIn(reader, 0, 9);
+    stil = reader.ReadIntegerIn(0, 9);
     skalenFarbe = ReadRaw<uint32_t>(reader);
-    skala = ReadIntegerIn(reader, 0, 3);
-    teilungen = ReadIntegerIn(reader, 0, INT16_MAX);
-    start = ReadIntegerIn(reader, INT16_MIN, INT16_MAX);
-    abstand = ReadIntegerIn(reader, INT16_MIN, INT16_MAX);
-    w = ReadIntegerIn(reader, 0, MaxCoordinate);
-    h = ReadIntegerIn(reader, 0, MaxCoordinate);
+    skala = reader.ReadIntegerIn(0, 3);
+    teilungen = reader.ReadIntegerIn(0, INT16_MAX);
+    start = reader.ReadIntegerIn(INT16_MIN, INT16_MAX);
+    abstand = reader.ReadIntegerIn(INT16_MIN, INT16_MAX);
+    w = reader.ReadIntegerIn(0, MaxCoordinate);
+    h = reader.ReadIntegerIn(0, MaxCoordinate);
     einrasten = reader.ReadBoolean();
   }
 

@@ -1,7 +1,6 @@
 #pragma once
-// Raw, untyped fields of element records: little-endian numbers, bounded codes and the short
-// strings of a fixed capacity, beside the typed values of the stream writer.
-#include <QString>
+// Raw, untyped fields of element records: little-endian numbers of any width and bounded codes,
+// beside the typed values of the stream writer.
 #include <QtEndian>
 #include <cstdint>
 
@@ -23,10 +22,4 @@ T ReadRaw(TReader& reader) {
 
 // A raw code byte that must be below `count`; EReadError otherwise.
 uint8_t ReadCode(TReader& reader, int32_t count);
-// An Integer that must lie in [low, high]; EReadError otherwise.
-int32_t ReadIntegerIn(TReader& reader, int32_t low, int32_t high);
 
-// A short string of `capacity` - 1 characters in `capacity` bytes: length byte, characters,
-// zeros.
-void WriteShortString(TWriter& writer, const QString& text, int capacity);
-QString ReadShortString(TReader& reader, int capacity);

@@ -9,6 +9,7 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "panel/element_dialog.h"
+#include "panel/element_settings.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
@@ -315,14 +316,12 @@ void TSlider::Paint(TCanvas& canvas) {
 void TSlider::ResetToDefault() { SetWert(Vorgabe); }
 
 void TSlider::SaveSettings(TIniFile& ini, const QString& prefix) {
-  ini.WriteFloat(SettingsSection(prefix), QStringLiteral("Value"), double(GetWert()));
+  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), double(GetWert()));
 }
 
 bool TSlider::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  const QString section = SettingsSection(prefix);
-  if (checkOnly) return ini.ValueExists(section, QStringLiteral("Value"));
-  SetWert(ini.ReadFloat(section, QStringLiteral("Value"), Vorgabe));
-  return true;
+  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), double(Vorgabe),
+                            checkOnly, [this](double value) { SetWert(value); });
 }
 
 void TSlider::WriteToStream(TStream& stream, TWriter& writer) {
@@ -355,16 +354,16 @@ void TSlider::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
   const bool senkrecht = ReadRaw<uint8_t>(reader) != 0;
   const int16_t h = ReadRaw<int16_t>(reader);
   const int16_t w = ReadRaw<int16_t>(reader);
-  const int32_t vorgabe = ReadIntegerIn(reader, INT16_MIN, INT16_MAX);
+  const int32_t vorgabe = reader.ReadIntegerIn(INT16_MIN, INT16_MAX);
   if (w < 0 || h < 0) throw EReadError();
   int32_t charakteristik = 0, skala = 1, teilungen = 20, start = 1, abstand = 2;
   bool einrasten = false;
   if (version > 2) {
-    charakteristik = ReadIntegerIn(reader, 0, 2);
-    skala = ReadIntegerIn(reader, 0, 3);
-    teilungen = ReadIntegerIn(reader, 0, INT16_MAX);
-    start = ReadIntegerIn(reader, INT16_MIN, INT16_MAX);
-    abstand = ReadIntegerIn(reader, INT16_MIN, INT16_MAX);
+    charakteristik = reader.ReadIntegerIn(0, 2);
+    skala = reader.ReadIntegerIn(0, 3);
+    teilungen = reader.ReadIntegerIn(0, INT16_MAX);
+    start = reader.ReadIntegerIn(INT16_MIN, INT16_MAX);
+    abstand = reader.ReadIntegerIn(INT16_MIN, INT16_MAX);
     einrasten = reader.ReadBoolean();
   }
 

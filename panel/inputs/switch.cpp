@@ -11,6 +11,7 @@
 #include "core/stream.h"
 #include "panel/bitmap_rotation.h"
 #include "panel/element_hotkeys.h"
+#include "panel/element_settings.h"
 #include "panel/gradient_button.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
@@ -22,7 +23,8 @@
 namespace {
 
 constexpr std::array<int32_t, kFarbeCount> kPictureBase{12100, 12200, 12300, 12400, 12500};
-constexpr int kFontNameBytes = 32;
+// A font name takes 32 bytes in the record: its length and up to 31 characters.
+constexpr int kFontNameLength = 31;
 
 }  // namespace
 
@@ -379,15 +381,13 @@ int32_t TSchalter::EditProperties() {
 }
 
 void TSchalter::SaveSettings(TIniFile& ini, const QString& prefix) {
-  if (!Taster) ini.WriteBool(SettingsSection(prefix), QStringLiteral("Status"), Eingeschaltet);
+  if (!Taster) SaveElementSetting(*this, ini, prefix, QStringLiteral("Status"), Eingeschaltet);
 }
 
 bool TSchalter::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
   if (Taster) return true;
-  const QString section = SettingsSection(prefix);
-  if (checkOnly) return ini.ValueExists(section, QStringLiteral("Status"));
-  SetEingeschaltet(ini.ReadBool(section, QStringLiteral("Status"), DefaultEin));
-  return true;
+  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Status"), DefaultEin, checkOnly,
+                            [this](bool on) { SetEingeschaltet(on); });
 }
 
 // ---- record ----
@@ -409,7 +409,7 @@ void TSchalter::WriteToStream(TStream& stream, TWriter& writer) {
   writer.WriteInteger(width());
   writer.WriteInteger(height());
   const TFont& font = Schaltflaeche->Font();
-  WriteShortString(writer, font.Name, kFontNameBytes);
+  WriteRawShortString(writer, font.Name, kFontNameLength);
   WriteRaw<int16_t>(writer, int16_t(font.Height));
   WriteRaw<uint8_t>(writer, font.Style);
   WriteRaw<uint32_t>(writer, font.Color);
@@ -451,7 +451,7 @@ void TSchalter::ReadFromStream(TStream& stream, TReader& reader, uint8_t version
     face.TextStyle = ReadCode(reader, tsInset + 1);
     face.Width = reader.ReadInteger();
     face.Height = reader.ReadInteger();
-    face.Font.Name = ReadShortString(reader, kFontNameBytes);
+    face.Font.Name = ReadRawShortString(reader, kFontNameLength);
     face.Font.Height = ReadRaw<int16_t>(reader);
     face.Font.Style = ReadRaw<uint8_t>(reader) & 0x0F;
     face.Font.Color = ReadRaw<uint32_t>(reader);

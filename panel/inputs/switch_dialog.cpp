@@ -15,7 +15,6 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
-#include <QWhatsThis>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -341,12 +340,7 @@ void TSchalterDlg::ShowHelp() {
 }
 
 bool TSchalterDlg::event(QEvent* event) {
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
-    ShowHelp();
-    return true;
-  }
-  return QDialog::event(event);
+  return AnswerWhatsThis(event, [this] { ShowHelp(); }) || QDialog::event(event);
 }
 
 void TSchalterDlg::KindChanged(int kind) {

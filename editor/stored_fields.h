@@ -1,8 +1,8 @@
 #pragma once
-// The print block that the panel's and the instruments' records share: page position, preview
-// position, zoom position, scale, headline, the three options, printer, orientation and comment
-// lines. Each owner names its fields once, in stored order, as a std::tie; writing and reading
-// follow from the field types, so the block's tags are decided here alone.
+// Blocks of typed stream values that a record writes and reads field by field: the print blocks
+// of the sheet, the front panel and the instruments, a macro's decorations. Each owner names its
+// fields once, in stored order, as a std::tie; writing and reading follow from the field types,
+// so the tags are decided here alone.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include "core/stream.h"
 #include "platform/basic_types.h"
 
-namespace print_record {
+namespace stored_fields {
 
 inline void Put(TWriter& writer, int32_t value) { writer.WriteInteger(value); }
 inline void Put(TWriter& writer, bool value) { writer.WriteBoolean(value); }
@@ -36,14 +36,14 @@ inline void Get(TReader& reader, QStringList& lines) {
   for (int32_t i = 0; i < count; ++i) lines << reader.ReadString();
 }
 
-}  // namespace print_record
+}  // namespace stored_fields
 
 template <class... Fields>
-void WritePrintBlock(TWriter& writer, const std::tuple<Fields&...>& fields) {
-  std::apply([&](const auto&... field) { (print_record::Put(writer, field), ...); }, fields);
+void WriteStoredFields(TWriter& writer, const std::tuple<Fields&...>& fields) {
+  std::apply([&](const auto&... field) { (stored_fields::Put(writer, field), ...); }, fields);
 }
 
 template <class... Fields>
-void ReadPrintBlock(TReader& reader, const std::tuple<Fields&...>& fields) {
-  std::apply([&](auto&... field) { (print_record::Get(reader, field), ...); }, fields);
+void ReadStoredFields(TReader& reader, const std::tuple<Fields&...>& fields) {
+  std::apply([&](auto&... field) { (stored_fields::Get(reader, field), ...); }, fields);
 }
