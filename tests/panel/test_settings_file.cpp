@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -17,6 +17,7 @@
 #include "platform/ini_file.h"
 #include "tests/panel/front_panel_fixtures.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/python_script.h"
 #include "tests/support/qt_app.h"
 
 namespace {
@@ -194,18 +195,16 @@ TEST_F(SettingsFile, ACorruptBlockChangesNothing) {
 
 // Reads an INI file with Python's configparser, a reader we did not write.
 QJsonObject ReadWithPython(const QString& file) {
-  QProcess py;
-  py.start("/usr/bin/python3",
-           {"-c",
-            "import configparser, json, sys\n"
-            "c = configparser.ConfigParser(interpolation=None, strict=True)\n"
-            "c.optionxform = str\n"
-            "c.read(sys.argv[1], encoding='cp1252')\n"
-            "print(json.dumps({s: dict(c[s]) for s in c.sections()}))\n",
-            file});
-  EXPECT_TRUE(py.waitForFinished(20000));
-  EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-  return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+  const std::optional<QByteArray> out =
+      RunPython({"-c",
+                 "import configparser, json, sys\n"
+                 "c = configparser.ConfigParser(interpolation=None, strict=True)\n"
+                 "c.optionxform = str\n"
+                 "c.read(sys.argv[1], encoding='cp1252')\n"
+                 "print(json.dumps({s: dict(c[s]) for s in c.sections()}))\n",
+                 file},
+                {}, 20000);
+  return out ? QJsonDocument::fromJson(*out).object() : QJsonObject();
 }
 
 TEST_F(SettingsFile, SavingWritesOptionsAndElementsAndDropsStaleSections) {
