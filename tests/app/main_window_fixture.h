@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -35,6 +36,7 @@
 #include "panel_instruments/register_instruments.h"
 #include "platform/ini_file.h"
 #include "tests/app/circuit_draft.h"
+#include "tests/core/property_dialog_modal.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/source_path.h"
@@ -349,5 +351,51 @@ class TDeviceJourneyFixture : public TMainWindowFixture {
   static TBTHardware* Device(TPlatine& sheet) {
     auto found = All<TBTHardware>(sheet, "TBTHardware");
     return found.size() == 1 ? found[0] : nullptr;
+  }
+
+  // A device's hardware component drafted with panel switches driving its first inputs and LEDs
+  // showing its first device inputs, the wires in columns 30 apart.
+  struct TSwitchesAndLeds {
+    TPoint Device;               // the hardware component's top left corner
+    int32_t Inputs, Outputs;     // its pin counts, checked before anything is wired
+    int32_t SwitchWires = 1400;  // the column of the first switch's wire
+    int32_t Switches;
+    TPoint FirstSwitch;
+    int32_t SwitchPitch;
+    int32_t LedWires;  // the column of the first LED's wire
+    int32_t Leds;
+    TPoint FirstLed;
+    int32_t LedPitch;
+  };
+
+  // Pastes the drafted device, switches and LEDs into the current sheet; hw is then the pasted
+  // hardware component.
+  void PasteSwitchesAndLeds(std::unique_ptr<TIOInterface> device, const TSwitchesAndLeds& l,
+                            TBTHardware*& hw) {
+    TDraft d(l.SwitchWires, 30);
+    TBTHardware* raw = d.AddHardware(std::move(device), l.Device);
+    ASSERT_EQ(raw->Inputs.Count(), l.Inputs);
+    ASSERT_EQ(raw->Outputs.Count(), l.Outputs);
+    d.AddSwitches(*raw, l.Switches, l.FirstSwitch, l.SwitchPitch);
+    d.NextColumn = l.LedWires;
+    d.AddDisplays("TBTLed", *raw, l.Leds, l.FirstLed, l.LedPitch);
+    hw = Device(d.PasteInto(*Form().CurrentSheet));
+    ASSERT_TRUE(hw);
+  }
+
+  // The user opens the device's dialog, sets its rows with `fill` and confirms it.
+  static void EditDevice(TBTHardware& hw, std::function<void(TDefault_Dlg*)> fill) {
+    auto shown = WhenModal<TDefault_Dlg>([fill](TDefault_Dlg* dialog) {
+      fill(dialog);
+      dialog->OKBtn->click();
+    });
+    ASSERT_EQ(hw.EditProperties(), 1);
+    ASSERT_TRUE(*shown);
+  }
+
+  // Picks the entry `text` in a dialog's combo box row.
+  static void Pick(TComboProp& row, const QString& text) {
+    QComboBox* combo = row.Ed()->Combo;
+    combo->setCurrentIndex(combo->findText(text));
   }
 };

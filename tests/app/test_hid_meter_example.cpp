@@ -65,37 +65,25 @@ TEST_F(HidMeterJourney, AVc820OnUsbShowsItsReadingAndItsUnplugging) {
   ASSERT_TRUE(HidAvailable());
 
   // The meter from the library comes as the VC820; its reading and "Error" go to the panel.
-  TDraft d(1500, 40);
+  std::unique_ptr<TIOInterface> device = NewDevice(QStringLiteral("THID_DMM"));
   {
-    std::unique_ptr<TIOInterface> device = NewDevice(QStringLiteral("THID_DMM"));
     auto& preset = dynamic_cast<THID_DMM&>(*device);
     preset.Name = QStringLiteral("VC820 (@USB via Voltcraft 121598)");
     preset.SetMeterType(THID_DMM::TypeCodeOf(preset.Name));
     preset.RebuildPinList();
-    TBTHardware* raw = d.AddHardware(std::move(device), {600, 2000});
-    ASSERT_EQ(raw->Outputs.Count(), 2);
-    TIOBauteil* volts = d.Add("TBTNumDisplay", {3000, 200}, 1);
-    TIOBauteil* error = d.Add("TBTLed", {3000, 900}, 1);
-    d.Wire(DeviceInput(*raw, 0), volts->Inputs[0]);
-    d.Wire(DeviceInput(*raw, 1), error->Inputs[0]);
   }
-  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Device(sheet);
-  ASSERT_TRUE(hw);
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteMeter(std::move(device), 2, {"TBTNumDisplay", "TBTLed"}, hw));
+  TPlatine& sheet = *form.CurrentSheet;
 
   // The user confirms the model and picks the cable's adapter in the device's dialog.
-  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
     auto* model = dynamic_cast<TComboProp*>(dialog->Props->Props[0].get());
     auto* driver = dynamic_cast<TComboProp*>(dialog->Props->Props[1].get());
     ASSERT_TRUE(model && driver);
-    model->Ed()->Combo->setCurrentIndex(
-        model->Ed()->Combo->findText(QStringLiteral("VC820 (@USB via Voltcraft 121598)")));
-    driver->Ed()->Combo->setCurrentIndex(
-        driver->Ed()->Combo->findText(QStringLiteral("WCH.CN: USB to Serial")));
-    dialog->OKBtn->click();
-  });
-  ASSERT_EQ(hw->EditProperties(), 1);
-  ASSERT_TRUE(*shown);
+    Pick(*model, QStringLiteral("VC820 (@USB via Voltcraft 121598)"));
+    Pick(*driver, QStringLiteral("WCH.CN: USB to Serial"));
+  }));
   auto& dmm = dynamic_cast<THID_DMM&>(*hw->Device);
   EXPECT_EQ(dmm.MeterType, 2);
   EXPECT_EQ(dmm.Selected.DevicePath, kAdapter);

@@ -72,13 +72,10 @@ TEST_F(MemAddaJourney, AKnobSetsTheOutputAndThePanelShowsTheInputs) {
   ASSERT_TRUE(hw);
 
   // The user chooses module 1 in the device's dialog.
-  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
     for (auto& prop : dialog->Props->Props)
       if (auto* edit = dynamic_cast<TEditProp*>(prop.get())) edit->Ed()->Edit->setText("1");
-    dialog->OKBtn->click();
-  });
-  ASSERT_EQ(hw->EditProperties(), 1);
-  ASSERT_TRUE(*shown);
+  }));
   ASSERT_EQ(Card(sheet), "0001");
 
   // The panel: the knob over the output's range, the inputs beside it, a word on the control.

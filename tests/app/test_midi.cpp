@@ -52,16 +52,13 @@ class MidiJourney : public TDeviceJourneyFixture {
   // The user opens the device's dialog and picks the first port of its list.
   static void PickFirstPort(TBTHardware& hw, const QString& expected) {
     QStringList items;
-    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* dialog) {
+    ASSERT_NO_FATAL_FAILURE(EditDevice(hw, [&](TDefault_Dlg* dialog) {
       auto* port = dynamic_cast<TComboProp*>(dialog->Props->Props[2].get());
       ASSERT_TRUE(port);
       QComboBox* combo = port->Ed()->Combo;
       for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
       combo->setCurrentIndex(1);
-      dialog->OKBtn->click();
-    });
-    ASSERT_EQ(hw.EditProperties(), 1);
-    ASSERT_TRUE(*shown);
+    }));
     EXPECT_EQ(items.value(0), "Kein");
     EXPECT_EQ(items.value(1), expected);
   }

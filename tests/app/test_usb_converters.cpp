@@ -47,16 +47,12 @@ class UsbConvertersJourney : public TSerialJourneyFixture {
   QString Folder() const { return FDir.path() + QLatin1Char('/'); }
   // Chooses the entry of that text in the first row of the hardware component's dialog.
   static void Choose(TBTHardware& hw, const QString& entry) {
-    auto shown = WhenModal<TDefault_Dlg>([entry](TDefault_Dlg* dialog) {
+    EditDevice(hw, [entry](TDefault_Dlg* dialog) {
       auto* row = dynamic_cast<TComboProp*>(dialog->Props->Props[0].get());
       ASSERT_TRUE(row);
-      QComboBox* box = row->Ed()->Combo;
-      ASSERT_GE(box->findText(entry), 0) << entry.toStdString();
-      box->setCurrentIndex(box->findText(entry));
-      dialog->OKBtn->click();
+      ASSERT_GE(row->Ed()->Combo->findText(entry), 0) << entry.toStdString();
+      Pick(*row, entry);
     });
-    ASSERT_EQ(hw.EditProperties(), 1);
-    ASSERT_TRUE(*shown);
   }
 
   SDL_Joystick* Pad = nullptr;
