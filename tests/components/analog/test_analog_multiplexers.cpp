@@ -206,19 +206,11 @@ TEST_F(AnalogMultiplexerDialogs, ChannelRow) {
     auto& router = b.As<TBTAnalogRouter>();
     b.Set(0, 5);
     QStringList offered;
-    const int32_t result = RunDialog(router, [&](TDefault_Dlg* d) {
-      EXPECT_EQ(d->windowTitle(), router.Prefix);
-      EXPECT_EQ(d->HelpContext, router.HelpContext);
-      EXPECT_EQ(d->Props->Props.size(), 1u);
-      auto* row = Row<TComboProp>(d, 0);
-      if (!row) return Cancel(d);
-      EXPECT_EQ(row->Caption, QStringLiteral("Kanäle"));
-      QComboBox* combo = row->Ed()->Combo;
-      for (int k = 0; k < combo->count(); ++k) offered << combo->itemText(k);
-      EXPECT_EQ(combo->currentIndex(), 2);
-      combo->setCurrentIndex(0);
-      Cancel(d);
-    });
+    const int32_t result = RunComboRowDialog(
+        router,
+        {.Title = router.Prefix, .Help = router.HelpContext, .Caption = QStringLiteral("Kanäle"),
+         .Current = 2, .Pick = 0, .Confirm = false},
+        offered);
     EXPECT_EQ(result, 2);
     EXPECT_EQ(offered, QStringList({"2", "4", "8", "16"}));
     EXPECT_EQ(router.ChannelIndex(), 2);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QComboBox>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -70,6 +72,43 @@ class LogicDialogTest : public LogicTest {
 
   static void Ok(TDefault_Dlg* d) { d->OKBtn->click(); }
   static void Cancel(TDefault_Dlg* d) { d->reject(); }
+
+  // A dialog whose one row is a combo box: what it shows (help context and entry chosen when it
+  // opens checked where given) and what the user picks in it before confirming or cancelling.
+  struct TComboRowDialog {
+    QString Title;
+    std::optional<int32_t> Help;
+    QString Caption;
+    std::optional<int> Current;
+    int Pick;
+    bool Confirm;
+  };
+
+  // Runs the component's dialog as `t` says; returns the result of EditProperties and the entries
+  // the row offered in `offered`.
+  static int32_t RunComboRowDialog(TBauteil& component, const TComboRowDialog& t,
+                                   QStringList& offered) {
+    return RunDialog(component, [&](TDefault_Dlg* d) {
+      EXPECT_EQ(d->windowTitle(), t.Title);
+      if (t.Help) {
+        EXPECT_EQ(d->HelpContext, *t.Help);
+      }
+      if (d->Props->Props.size() != 1u) {
+        ADD_FAILURE() << d->Props->Props.size() << " rows";
+        return Cancel(d);
+      }
+      auto* row = Row<TComboProp>(d, 0);
+      if (!row) return Cancel(d);
+      EXPECT_EQ(row->Caption, t.Caption);
+      QComboBox* combo = row->Ed()->Combo;
+      for (int k = 0; k < combo->count(); ++k) offered << combo->itemText(k);
+      if (t.Current) {
+        EXPECT_EQ(combo->currentIndex(), *t.Current);
+      }
+      combo->setCurrentIndex(t.Pick);
+      t.Confirm ? Ok(d) : Cancel(d);
+    });
+  }
 };
 
 // The value of key in section of an INI file as python's configparser reads it; "<none>" when

@@ -143,22 +143,11 @@ TEST_F(ArithmeticDialog, BusDriverChannelDialog) {
   TComponentBench b("TBTBustreiber");
   TIOBauteil& bus = b.Component();
   QStringList items;
-  int32_t result = RunDialog(bus, [&](TDefault_Dlg* d) {
-    EXPECT_EQ(d->windowTitle(), QStringLiteral("Bustreiber digital"));
-    EXPECT_EQ(d->HelpContext, 18360);
-    if (d->Props->Props.size() != 1u) {
-      ADD_FAILURE() << d->Props->Props.size() << " rows";
-      Cancel(d);
-      return;
-    }
-    auto* row = Row<TComboProp>(d, 0);
-    EXPECT_EQ(row->Caption, QStringLiteral("Kanäle"));
-    QComboBox* combo = row->Ed()->Combo;
-    for (int k = 0; k < combo->count(); ++k) items << combo->itemText(k);
-    EXPECT_EQ(combo->currentIndex(), 2);
-    combo->setCurrentIndex(3);
-    Ok(d);
-  });
+  int32_t result = RunComboRowDialog(
+      bus,
+      {.Title = QStringLiteral("Bustreiber digital"), .Help = 18360,
+       .Caption = QStringLiteral("Kanäle"), .Current = 2, .Pick = 3, .Confirm = true},
+      items);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(items, (QStringList{"2", "4", "8", "16"}));
   ASSERT_EQ(bus.InputCount, 17);
