@@ -478,10 +478,8 @@ TEST_F(MathDialogs, PolynomialDegree) {
     auto* row = Row<TSpinProp>(d, 0);
     if (!row) return Cancel(d);
     EXPECT_EQ(d->Props->Props.size(), 1u);
-    EXPECT_EQ(row->Caption, QStringLiteral("n-Polynom"));
+    ExpectSpinRow(*row, QStringLiteral("n-Polynom"), 0, 15);
     EXPECT_EQ(row->Ed()->Spin->value(), 1);
-    EXPECT_EQ(row->Ed()->Spin->minimum(), 0);
-    EXPECT_EQ(row->Ed()->Spin->maximum(), 15);
     row->Ed()->Spin->setValue(15);
     Ok(d);
   });

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QComboBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -72,6 +73,13 @@ class LogicDialogTest : public LogicTest {
 
   static void Ok(TDefault_Dlg* d) { d->OKBtn->click(); }
   static void Cancel(TDefault_Dlg* d) { d->reject(); }
+
+  // A spin box row: its caption and the range it allows.
+  static void ExpectSpinRow(TSpinProp& row, const QString& caption, int min, int max) {
+    EXPECT_EQ(row.Caption, caption);
+    EXPECT_EQ(row.Ed()->Spin->minimum(), min);
+    EXPECT_EQ(row.Ed()->Spin->maximum(), max);
+  }
 
   // A dialog whose one row is a combo box: what it shows (help context and entry chosen when it
   // opens checked where given) and what the user picks in it before confirming or cancelling.
