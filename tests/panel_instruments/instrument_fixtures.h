@@ -19,6 +19,7 @@
 #include "panel_instruments/chart.h"
 #include "panel_instruments/register_instruments.h"
 #include "platform/colors.h"
+#include "platform/ini_file.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/bytes.h"
 
@@ -76,6 +77,18 @@ struct TDocked {
     THotkey key;
     key.Aktion = action;
     element->HotkeyPressed(&key);
+  }
+  // Writes the element's settings into section "P" of the INI file.
+  void SaveSettings(const QString& file) {
+    TIniFile ini(file);
+    element->SaveSettings(ini, "P");
+    ASSERT_TRUE(ini.UpdateFile());
+  }
+  // Reads the element's settings from section "P" of the INI file, or with `check` only checks
+  // that they are all there; true when they were.
+  bool LoadSettings(const QString& file, bool check) {
+    TIniFile ini(file);
+    return element->LoadSettings(ini, "P", check);
   }
 
   std::unique_ptr<E> element;
