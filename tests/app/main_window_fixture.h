@@ -34,6 +34,7 @@
 #include "panel_instruments/numeric_displays.h"
 #include "panel_instruments/oscilloscope.h"
 #include "panel_instruments/register_instruments.h"
+#include "platform/dynlib.h"
 #include "platform/ini_file.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/core/property_dialog_modal.h"
@@ -138,6 +139,7 @@ class TMainWindowFixture : public ::testing::Test {
     StandAlone = false;
     Language = 0;
     ExeDir = FSavedExeDir;
+    TVendorLibrary::ProgramFolder.clear();
   }
 
   // The class libraries a journey's circuits use, with the display elements, registered now and
@@ -149,6 +151,17 @@ class TMainWindowFixture : public ::testing::Test {
   }
 
   QString Path(const QString& relative) const { return FDir.filePath(relative); }
+
+  // The program folder as the makers' libraries are looked for in it, with a closing slash.
+  QString Folder() const { return FDir.path() + QLatin1Char('/'); }
+
+  // Copies the fake of a maker's library (`fake`, its path in the fakes' folder) into the program
+  // folder, from where the program then loads the makers' libraries.
+  void UseFakeLibrary(const QString& fake) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR) + fake,
+                            Path(QFileInfo(fake).fileName())));
+    TVendorLibrary::ProgramFolder = Folder();
+  }
 
   void WriteFile(const QString& relative, const QByteArray& text) {
     QFile f(Path(relative));
@@ -174,6 +187,13 @@ class TMainWindowFixture : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
   }
 
+  // Starts the program as a user does: the windows created, the main window shown and active.
+  TForm1& Launch() {
+    TForm1& form = Start();
+    Show();
+    return form;
+  }
+
   // Closes the main window as the user would; true when it closed.
   bool Close() {
     FForm->close();
@@ -197,8 +217,7 @@ class TMainWindowFixture : public ::testing::Test {
   // Starts the program again and opens the project through the file dialog, as a user coming
   // back to it does.
   TForm1& StartWithProject(const QString& project) {
-    TForm1& form = Start();
-    Show();
+    TForm1& form = Launch();
     TDialogScript script;
     script.ExpectOpenFile(QString(), project);
     form.ffnen2Click();
@@ -241,8 +260,7 @@ class TMainWindowFixture : public ::testing::Test {
     const QDir examples(SourcePath(QStringLiteral("examples")));
     for (const QString& picture : examples.entryList({QStringLiteral("*.png")}, QDir::Files))
       QFile::copy(examples.filePath(picture), Path(picture));
-    Start();
-    Show();
+    Launch();
     Open(Form(), project);
     Frontplatte->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
@@ -381,6 +399,12 @@ class TDeviceJourneyFixture : public TMainWindowFixture {
     d.AddDisplays("TBTLed", *raw, l.Leds, l.FirstLed, l.LedPitch);
     hw = Device(d.PasteInto(*Form().CurrentSheet));
     ASSERT_TRUE(hw);
+  }
+
+  // Opens the project `name` of the test folder again; returns its one hardware component.
+  TBTHardware* Reopen(TForm1& form, const QString& name) {
+    Open(form, Path(name));
+    return Device(*form.TopSheet);
   }
 
   // The user opens the device's dialog, sets its rows with `fill` and confirms it.

@@ -48,8 +48,7 @@ const uint32_t kStatusBits[] = {msCTS, msDSR, msRING, msRLSD};
 
 TEST_F(ComLinesJourney, SwitchesDriveTheOutputLinesAndTheStatusLinesLightLeds) {
   MapComOne();
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   TBTHardware* hw = nullptr;
   ASSERT_NO_FATAL_FAILURE(PasteSwitchesAndLeds(
@@ -110,8 +109,7 @@ TEST_F(ComLinesJourney, SwitchesDriveTheOutputLinesAndTheStatusLinesLightLeds) {
   StopRun(form);
 
   // Opened again, the device keeps its port; the program then quits.
-  Open(form, Path(QStringLiteral("com_lines.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("com_lines.prj"));
   ASSERT_TRUE(again);
   EXPECT_TRUE(dynamic_cast<TCOM_D*>(again->Device.get()));
   EXPECT_EQ(again->Device->BaseAddress, 1);

@@ -13,8 +13,7 @@ class EndToEndTest : public TUserJourney {};
 
 TEST_F(EndToEndTest, PlaceWireSaveReopenRunAndCompare) {
   WriteGatePage();
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   QAction* gates = PageItem(form, 2);
   ASSERT_TRUE(gates);
   gates->trigger();

@@ -36,15 +36,11 @@ class HidMeterJourney : public TSerialJourneyFixture {
   void SetUp() override {
     TSerialJourneyFixture::SetUp();
     InstallDriverLibraryHooks();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR "hid_full/libhidapi-hidraw.so.0"),
-                            Path(QStringLiteral("libhidapi-hidraw.so.0"))));
-    TVendorLibrary::ProgramFolder = Folder();
+    UseFakeLibrary(QStringLiteral("hid_full/libhidapi-hidraw.so.0"));
   }
-  QString Folder() const { return FDir.path() + QLatin1Char('/'); }
   void TearDown() override {
     TSerialJourneyFixture::TearDown();
     UnbindHidLibrary();
-    TVendorLibrary::ProgramFolder.clear();
   }
   // Readings as the adapter queues them: every frame in reports of up to seven bytes.
   static void Send(TFakeControl& hid, const QByteArray& frame, int times) {
@@ -60,8 +56,7 @@ class HidMeterJourney : public TSerialJourneyFixture {
 TEST_F(HidMeterJourney, AVc820OnUsbShowsItsReadingAndItsUnplugging) {
   TFakeControl hid(Folder(), QStringLiteral("libhidapi-hidraw.so.0"));
   hid.ScriptText("hid_device", "/dev/hidraw0|1a86|e008|WCH.CN|USB to Serial");
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   ASSERT_TRUE(HidAvailable());
 
   // The meter from the library comes as the VC820; its reading and "Error" go to the panel.
@@ -115,8 +110,7 @@ TEST_F(HidMeterJourney, AVc820OnUsbShowsItsReadingAndItsUnplugging) {
   EXPECT_EQ(dmm.Handle, nullptr) << "the device is closed at the stop";
 
   // Opened again, the meter keeps its model and its adapter.
-  Open(form, Path(QStringLiteral("hid_meter.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("hid_meter.prj"));
   ASSERT_TRUE(again);
   auto& reopened = dynamic_cast<THID_DMM&>(*again->Device);
   EXPECT_EQ(reopened.Name, "VC820 (@USB via Voltcraft 121598)");

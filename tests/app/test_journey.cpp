@@ -38,8 +38,7 @@ class JourneyTest : public TUserJourney {
   // The program with the gate page of the palette shown.
   TForm1& StartWithGates() {
     WriteGatePage();
-    TForm1& form = Start();
-    Show();
+    TForm1& form = Launch();
     PageItem(form, 2)->trigger();
     EXPECT_EQ(form.Bibo->Entries.size(), 2u);
     return form;
@@ -170,8 +169,7 @@ TEST_F(JourneyTest, SaveAndOpenGiveTheSameBytes) {
 }
 
 TEST_F(JourneyTest, ImportedMacroCanBeClickedSavedAndClosed) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   const QString macroFile = Path(QStringLiteral("Zaehlerbaustein.mak"));
   SaveMacro(macroFile);
   // With KAL_WRITE_MACRO set to a file name the macro file is also copied there; that is how
@@ -207,8 +205,7 @@ TEST_F(JourneyTest, ImportedMacroCanBeClickedSavedAndClosed) {
 }
 
 TEST_F(JourneyTest, MacroPagePlacesEitherOfTwoMacros) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   QDir(FDir.path()).mkpath(QStringLiteral("Makros"));
   SaveMacro(Path(QStringLiteral("Makros/Erster.mak")));
   SaveMacro(Path(QStringLiteral("Makros/Zweiter.mak")));  // the page is rebuilt with both
@@ -336,8 +333,7 @@ TEST_F(JourneyTest, QuitDuringARunStopsItAndEndsWithNoWindowLeft) {
 // Save and Save As belong to the top level: coming back from a run on a macro's tab does not
 // offer them.
 TEST_F(JourneyTest, SaveStaysOffOnAMacroTabAfterARun) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   const QString macroFile = Path(QStringLiteral("Zaehler.mak"));
   SaveMacro(macroFile);
   {

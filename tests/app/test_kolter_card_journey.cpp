@@ -26,8 +26,7 @@ class KolterCardJourney : public TPortIoJourney {};
 }  // namespace
 
 TEST_F(KolterCardJourney, SwitchesDriveRelaysAndOptoInputsLightLeds) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   TBTHardware* hw = nullptr;
   ASSERT_NO_FATAL_FAILURE(PasteSwitchesAndLeds(
@@ -88,8 +87,7 @@ TEST_F(KolterCardJourney, SwitchesDriveRelaysAndOptoInputsLightLeds) {
   StopRun(form);
 
   // Opened again, the card keeps its type, address and wiring; the program then quits.
-  Open(form, Path(QStringLiteral("kolter_card.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("kolter_card.prj"));
   ASSERT_TRUE(again);
   auto* reopened = dynamic_cast<kolter_digital::TPCIDigitalkarte*>(again->Device.get());
   ASSERT_TRUE(reopened);

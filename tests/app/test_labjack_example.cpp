@@ -42,8 +42,7 @@ constexpr int32_t kCNT0 = 0, kFIO0 = 8, kDAC0 = 5;
 }  // namespace
 
 TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TFakeControl library(Folder(), QStringLiteral("LabJackUD.dll"));
 
   TBTHardware* hw = nullptr;

@@ -29,8 +29,7 @@ constexpr int32_t kAD0 = 0;
 }  // namespace
 
 TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TFakeControl library(Folder(), QStringLiteral("ME4000.dll"));
 
   // Inputs DA0..DA3; outputs AD0..AD3 and ports A..D.

@@ -50,8 +50,7 @@ TEST_F(MemAddaJourney, AKnobSetsTheOutputAndThePanelShowsTheInputs) {
   for (int c = 0; c < 4; ++c) ax.Answer(QStringLiteral("AnalogIn(i32 %1)").arg(c + 1), {inputs[c]});
   ax.Answer(QStringLiteral("DigitalIn"), {0b0101});
 
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   {
     // The draft's own module has a control of its own until the draft goes.
     TDraft d(1400, 30);
@@ -165,8 +164,7 @@ TEST_F(MemAddaJourney, ThePC20ControlGoesWithTheMainWindow) {
   ax.Register<TFakePC20>(kPC20Class, QStringLiteral("PC20"));
   auto before = NewDevice(QStringLiteral("TBMC_PC20"));
   EXPECT_FALSE(dynamic_cast<TBMC_PC20&>(*before).Control());
-  Start();
-  Show();
+  Launch();
   auto device = NewDevice(QStringLiteral("TBMC_PC20"));
   EXPECT_TRUE(dynamic_cast<TBMC_PC20&>(*device).Control());
   EXPECT_EQ(ax.Alive, 1);

@@ -78,8 +78,7 @@ class MidiJourney : public TDeviceJourneyFixture {
 
 TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
   Backend().Loopback = true;
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   // Right of the front panel's window: slider, channel 0 and controller 7 into MIDI OUT; MIDI IN
   // above it, its value and clock to the panel.

@@ -49,8 +49,7 @@ class OpenLayersExampleJourney : public TVendorLibraryJourney {
 }  // namespace
 
 TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TFakeControl library(Folder(), QStringLiteral("Oldaapi32.dll"));
 
   // The devices right of where the front panel opens over the sheet, the knob below it.

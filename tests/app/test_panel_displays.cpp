@@ -109,8 +109,7 @@ class PanelDisplaysTest : public TMainWindowFixture {
 };
 
 TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   // Drivers on the left (the generator fed 1 Hz and 5 V by two fixed values), the decoder in
   // the middle, the displays in a column on the right.

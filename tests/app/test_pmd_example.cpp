@@ -32,8 +32,7 @@ constexpr int32_t kCH0 = 0, kCNT = 24;
 }  // namespace
 
 TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TFakeControl library(Folder(), QStringLiteral("cbw32.dll"));
 
   TBTHardware* hw = nullptr;

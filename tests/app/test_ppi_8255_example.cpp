@@ -21,8 +21,7 @@ class Ppi8255Journey : public TPortIoJourney {};
 }  // namespace
 
 TEST_F(Ppi8255Journey, SwitchesOnPortALightLedsOnPortBThroughTheCard) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   // The LEDs sit below the card, so that no LED wire runs along another output's wire.
   TBTHardware* hw = nullptr;
@@ -73,8 +72,7 @@ TEST_F(Ppi8255Journey, SwitchesOnPortALightLedsOnPortBThroughTheCard) {
   StopRun(form);
 
   // Opened again, the card keeps its address, its directions and its wiring.
-  Open(form, Path(QStringLiteral("ppi_8255.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("ppi_8255.prj"));
   ASSERT_TRUE(again);
   auto* card = dynamic_cast<ppi8255::T8255Interface*>(again->Device.get());
   ASSERT_TRUE(card);

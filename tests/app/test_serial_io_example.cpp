@@ -39,8 +39,7 @@ class SerialIoJourney : public TSerialJourneyFixture {
 TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
   TSerialSim module(QStringLiteral("io_modules:usb_io24"), {});
   module.MapCom(Path(QString()), 1);
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   auto device = NewDevice(QStringLiteral("TRavar_USB_IO24"));
   {
@@ -99,8 +98,7 @@ TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
   EXPECT_FALSE(io.Comm()->IsOpen()) << "the port is given back at the stop";
 
   // Opened again, the module keeps its port and directions.
-  Open(form, Path(QStringLiteral("serial_io.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("serial_io.prj"));
   ASSERT_TRUE(again);
   auto& reopened = dynamic_cast<TRavar_USB_IO24&>(*again->Device);
   EXPECT_EQ(reopened.ComNumber, 1);

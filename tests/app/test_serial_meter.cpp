@@ -30,8 +30,7 @@ class SerialMeterJourney : public TSerialJourneyFixture {};
 TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   TSerialSim gdm(QStringLiteral("gdm"), {12.345, 50});
   gdm.MapCom(Path(QString()), 1);
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   // The meter on the left, its two displays and the error LED on the right.
   TBTHardware* hw = nullptr;
@@ -93,8 +92,7 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   EXPECT_FALSE(dmm.Meter().Comm->IsOpen()) << "the port is given back at the stop";
 
   // Opened again, the meter keeps its model and port.
-  Open(form, Path(QStringLiteral("serial_meter.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("serial_meter.prj"));
   ASSERT_TRUE(again);
   auto& reopened = dynamic_cast<TDMMInterface&>(*again->Device);
   EXPECT_EQ(reopened.Name, "GDM 704");

@@ -26,8 +26,7 @@ using SerialSensorsJourney = TSerialJourneyFixture;
 TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHumidity) {
   TSerialSim sim(QStringLiteral("instruments:hygrosens_weather"), {21.5, 48});
   sim.MapCom(Path(QString()), 1);
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   // Temperature and humidity on two displays.
   TBTHardware* hw = nullptr;
@@ -82,8 +81,7 @@ TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHum
   EXPECT_EQ(sim.Log(), "") << "the transmitter is never asked";
 
   // Opened again, the transmitter keeps its port.
-  Open(form, Path(QStringLiteral("serial_sensors.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("serial_sensors.prj"));
   ASSERT_TRUE(again);
   auto& reopened = dynamic_cast<THT_Wetter&>(*again->Device);
   EXPECT_EQ(reopened.ComNumber, 1);

@@ -27,8 +27,7 @@ class WascoJourney : public TVendorLibraryJourney {
 }  // namespace
 
 TEST_F(WascoJourney, ASwitchOnTheClockReadsTheRegisterAtEachFall) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TFakeControl library(Folder(), QStringLiteral("Wasco.dll"));
 
   TDraft d(1400, 30);

@@ -25,15 +25,12 @@ class TVendorLibraryJourney : public TPortIoJourney {
     TPortIoJourney::SetUp();
     InstallDriverLibraryHooks();
     FRelease();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR) + FFile, Path(FFile)));
-    TVendorLibrary::ProgramFolder = Folder();
+    UseFakeLibrary(FFile);
   }
   void TearDown() override {
     TPortIoJourney::TearDown();
     FRelease();
-    TVendorLibrary::ProgramFolder.clear();
   }
-  QString Folder() const { return FDir.path() + QLatin1Char('/'); }
   // What the numeric display on device input i shows.
   static double Shown(TPlatine& sheet, TBTHardware& hw, int32_t i) {
     TIOBauteil* display = Driven(sheet, DeviceInput(hw, i));
