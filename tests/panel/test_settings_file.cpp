@@ -30,6 +30,14 @@ class SettingsFile : public PanelTest {
     ProjektDateiName.clear();
     ASSERT_TRUE(Dir.isValid());
   }
+  // A file of the test folder holding `text`; returns its path.
+  QString WriteFile(const QString& name, const QByteArray& text) {
+    const QString path = Dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    return path;
+  }
   QTemporaryDir Dir;
 };
 
@@ -217,12 +225,7 @@ TEST_F(SettingsFile, SavingWritesOptionsAndElementsAndDropsStaleSections) {
   w.SetRunMode(true);
   w.show();
   w.setWindowState(Qt::WindowMaximized);
-  const QString file = Dir.filePath("alt.EST");
-  {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[MainModul.Frontplatte.OLD]\r\nStatus=1\r\n");
-  }
+  const QString file = WriteFile("alt.EST", "[MainModul.Frontplatte.OLD]\r\nStatus=1\r\n");
   {
     TDialogScript script;
     script.ExpectSaveFile("", file);
@@ -250,12 +253,8 @@ TEST_F(SettingsFile, AFileWithoutSettingsIsRefused) {
   TFrontplatte w;
   TTestSchalter* s1 = AddSchalter(w.Root, "S1");
   s1->Status = 4;
-  const QString file = Dir.filePath("fremd.EST");
-  {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Kalvoran]\r\nOpenBtn=0\r\n[MainModul.Frontplatte.S1]\r\nStatus=9\r\n");
-  }
+  const QString file = WriteFile(
+      "fremd.EST", "[Kalvoran]\r\nOpenBtn=0\r\n[MainModul.Frontplatte.S1]\r\nStatus=9\r\n");
   TDialogScript script;
   script.ExpectMessage("Diese Datei enthält keine gültigen Einstellungen!", IDOK);
   w.LoadSettingsFile(file);
@@ -321,12 +320,7 @@ TEST_F(SettingsFile, RetainedStateFileKeepsOtherSections) {
   TFrontplatte w;
   TTestSchalter* s1 = AddSchalter(w.Root, "S1");
   const QString project = Dir.filePath("Anlage.prj");
-  const QString state = Dir.filePath("ANLAGE_Default.set");
-  {
-    QFile f(state);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[MAIN.LED1]\r\nWert=1\r\n");
-  }
+  const QString state = WriteFile("ANLAGE_Default.set", "[MAIN.LED1]\r\nWert=1\r\n");
   s1->Status = 8;
   w.SaveDefaultSettings(project);
   const QJsonObject ini = ReadWithPython(state);
