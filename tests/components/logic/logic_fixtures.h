@@ -20,22 +20,21 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "tests/core/property_dialog_modal.h"
+#include "tests/support/class_library_test.h"
 #include "tests/support/component_bench.h"
 #include "tests/support/python_script.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/bytes.h"
 
-class LogicTest : public ::testing::Test {
+class LogicTest : public TClassLibraryTest<RegisterLogicClasses> {
  protected:
   void SetUp() override {
-    RegisterLogicClasses();
-    Language = 0;
-    SimRunning = false;
+    TClassLibraryTest::SetUp();
     StandAlone = false;
     LoadingLibrary = false;
   }
   void TearDown() override {
-    Language = 0;
+    TClassLibraryTest::TearDown();
     SimRunning = false;
     StandAlone = false;
   }
