@@ -21,12 +21,7 @@ namespace {
 
 template <class C, class E>
 struct Linked : TLinkedBench {
-  explicit Linked(const char* name) : TLinkedBench(Ready(name)) {}
-  static const char* Ready(const char* name) {
-    TestApp();
-    RegisterPanelInstrumentClasses();
-    return name;
-  }
+  explicit Linked(const char* name) : TLinkedBench(name) {}
   C& Comp() { return Bench.As<C>(); }
   E& Elem() { return As<E>(); }
   // A falling edge on the input: high for one cycle, then low.

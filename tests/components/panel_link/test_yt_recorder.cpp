@@ -14,12 +14,7 @@ namespace {
 constexpr int kRec = 0, kStp = 1, kE1 = 2, kE2 = 3, kPly = 6;
 
 struct Recorder : TLinkedBench {
-  Recorder() : TLinkedBench(Registered()) {}
-  static const char* Registered() {
-    TestApp();
-    RegisterPanelInstrumentClasses();
-    return "TBTGraf";
-  }
+  Recorder() : TLinkedBench("TBTGraf") {}
   TBTGraf& C() { return Bench.As<TBTGraf>(); }
   TFPGraf& E() { return As<TFPGraf>(); }
   // Wires input i as a sheet would (the pin end then counts as connected).
