@@ -3,7 +3,6 @@
 // the library's fake copied into the program folder under the file name the build gives it,
 // the driver hooks installed, and the binding released before and after, so that the library
 // is loaded from that folder.
-#include <QFile>
 #include <QStringList>
 #include <vector>
 
