@@ -11,12 +11,6 @@ namespace {
 using Arithmetic = LogicTest;
 using ArithmeticDialog = LogicDialogTest;
 
-QStringList Names(const TPinList& pins) {
-  QStringList names;
-  for (const TBauteilPin& pin : pins) names << pin.Name();
-  return names;
-}
-
 QStringList Numbered(const char* stem, int32_t from, int32_t to) {
   QStringList names;
   const int32_t step = from <= to ? 1 : -1;
@@ -76,8 +70,8 @@ TEST_F(Arithmetic, ConstructionFollowsTheTable) {
     TComponentBench b(QString::fromLatin1(row.Class));
     EXPECT_EQ(b.Component().HelpContext, row.Help);
     EXPECT_EQ(b.Component().Editable, row.Editable);
-    EXPECT_EQ(Names(b.Component().Inputs), row.Inputs);
-    EXPECT_EQ(Names(b.Component().Outputs), row.Outputs);
+    EXPECT_EQ(NamesOf(b.Component().Inputs), row.Inputs);
+    EXPECT_EQ(NamesOf(b.Component().Outputs), row.Outputs);
   }
 }
 
@@ -162,7 +156,7 @@ TEST_F(ArithmeticDialog, BusDriverChannelDialog) {
   });
   EXPECT_EQ(bus.InputCount, 3);
   EXPECT_EQ(bus.OutputCount, 2);
-  EXPECT_EQ(Names(bus.Inputs), (QStringList{"D0", "D1", "EN"}));
+  EXPECT_EQ(NamesOf(bus.Inputs), (QStringList{"D0", "D1", "EN"}));
   for (const TBauteilPin& pin : bus.Inputs) EXPECT_EQ(pin.Source, nullptr);
 }
 

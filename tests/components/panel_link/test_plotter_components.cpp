@@ -33,12 +33,6 @@ struct Linked : TLinkedBench {
   }
 };
 
-QStringList PinNames(const TPinList& pins) {
-  QStringList names;
-  for (int i = 0; i < pins.Count(); ++i) names << pins[i].Name();
-  return names;
-}
-
 std::vector<TGrafPoint> TracePoints(const TFPXY& e) {
   std::vector<TGrafPoint> points;
   for (const TGrafPoint* p : e.Graf->Traces[0]->Points) points.push_back(*p);
@@ -56,7 +50,7 @@ constexpr int kXin = 0, kYin = 1, kAdd = 2, kRst = 3;
 TEST(XyComponent, PinsAndAPointOnEachFallingAddEdge) {
   XyBench b("TBTXY");
   EXPECT_EQ(b.Comp().FrontClassName(), "TFPXY");
-  EXPECT_EQ(PinNames(b.Comp().Inputs), QStringList({"Xin", "Yin", "|Add", "|RST"}));
+  EXPECT_EQ(NamesOf(b.Comp().Inputs), QStringList({"Xin", "Yin", "|Add", "|RST"}));
   EXPECT_TRUE(b.Comp().TimeDriven);
   b.Elem().resize(232, 192);
   b.Bench.Set(kXin, 2).Set(kYin, 3).SetDigital(kAdd, false).SetDigital(kRst, true);
@@ -97,7 +91,7 @@ TEST(XyComponent, ARecordWithThreeInputsGainsTheResetInput) {
   auto copy = b.Bench.RoundTrip();
   auto* back = dynamic_cast<TBTXY*>(copy.get());
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(PinNames(back->Inputs), QStringList({"Xin", "Yin", "|Add", "|RST"}));
+  EXPECT_EQ(NamesOf(back->Inputs), QStringList({"Xin", "Yin", "|Add", "|RST"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -108,7 +102,7 @@ enum { pX, pY, pOX, pOY, pRX, pRY, pDown, pWidth, pRed, pGreen, pBlue, pFade, pM
 
 TEST(PenPlotterComponent, InputsBecomeRangesColourWidthAndAfterglow) {
   PlotterBench b("TBTStiftplotter");
-  EXPECT_EQ(PinNames(b.Comp().Inputs),
+  EXPECT_EQ(NamesOf(b.Comp().Inputs),
             QStringList({"X", "Y", "OX", "OY", "RX", "RY", "D/U", "PW", "R", "G", "B", "FAD",
                          "CRS", "|RST"}));
   const struct {
@@ -179,11 +173,11 @@ using TableBench = Linked<TBTTabelle, TTabelle>;
 TEST(TableComponent, RowsHoldFormattedChannelsTimeAndDate) {
   TableBench b("TBTTabelle");
   TBTTabelle& c = b.Comp();
-  EXPECT_EQ(PinNames(c.Inputs), QStringList({"E1", "|Add", "/RST"}));
+  EXPECT_EQ(NamesOf(c.Inputs), QStringList({"E1", "|Add", "/RST"}));
   b.Elem().SetKanal(2);
   c.SetInputCount(4);
   c.NameInputPins();
-  EXPECT_EQ(PinNames(c.Inputs), QStringList({"E1", "E2", "|Add", "/RST"}));
+  EXPECT_EQ(NamesOf(c.Inputs), QStringList({"E1", "E2", "|Add", "/RST"}));
   b.Elem().Formats[1].Flags = ffUnformatted;
   b.Elem().Formats[1].Suffix = " V";
   TManualClock& clock = TComponentBench::Clock();
@@ -357,6 +351,6 @@ TEST(TableComponent, TheDialogSetsTheChannelCountAndTheInputs) {
   EXPECT_EQ(b.Comp().EditProperties(), 1);
   EXPECT_TRUE(*shown);
   EXPECT_EQ(b.Elem().Kanal, 3);
-  EXPECT_EQ(PinNames(b.Comp().Inputs), QStringList({"E1", "E2", "E3", "|Add", "/RST"}));
+  EXPECT_EQ(NamesOf(b.Comp().Inputs), QStringList({"E1", "E2", "E3", "|Add", "/RST"}));
   EXPECT_EQ(b.Elem().Grid.Cell(3, 0), "Zeit");
 }

@@ -33,28 +33,22 @@ struct Recorder : TLinkedBench {
   }
 };
 
-QStringList PinNames(const TPinList& pins) {
-  QStringList names;
-  for (int i = 0; i < pins.Count(); ++i) names << pins[i].Name();
-  return names;
-}
-
 }  // namespace
 
 TEST(YtRecorder, PlaybackOptionSetsThePinsAndTravelsInTheRecord) {
   Recorder r;
   TBTGraf& c = r.C();
   EXPECT_EQ(c.FrontClassName(), "TFPGraf");
-  EXPECT_EQ(PinNames(c.Inputs), QStringList({"|REC", "|STP", "E1", "E2", "E3", "E4"}));
+  EXPECT_EQ(NamesOf(c.Inputs), QStringList({"|REC", "|STP", "E1", "E2", "E3", "E4"}));
   EXPECT_EQ(c.OutputCount, 0);
   c.SetAllowPlayback(true);
-  EXPECT_EQ(PinNames(c.Inputs), QStringList({"|REC", "|STP", "E1", "E2", "E3", "E4", "|PLY"}));
-  EXPECT_EQ(PinNames(c.Outputs), QStringList({"REC", "PLY", "O4", "O3", "O2", "O1"}));
+  EXPECT_EQ(NamesOf(c.Inputs), QStringList({"|REC", "|STP", "E1", "E2", "E3", "E4", "|PLY"}));
+  EXPECT_EQ(NamesOf(c.Outputs), QStringList({"REC", "PLY", "O4", "O3", "O2", "O1"}));
   auto copy = r.Bench.RoundTrip();
   auto* back = dynamic_cast<TBTGraf*>(copy.get());
   ASSERT_NE(back, nullptr);
   EXPECT_TRUE(back->AllowPlayback);
-  EXPECT_EQ(PinNames(back->Outputs), PinNames(c.Outputs));
+  EXPECT_EQ(NamesOf(back->Outputs), NamesOf(c.Outputs));
 
   // A flag that contradicts the pin counts is refused rather than stepping missing pins.
   QByteArray record = r.Bench.Record();
