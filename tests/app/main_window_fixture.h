@@ -183,6 +183,11 @@ class TMainWindowFixture : public ::testing::Test {
   // Shows the main window (its first showing reads the settings) and makes it active.
   void Show() {
     FForm->show();
+    Activate();
+  }
+
+  // Makes the main window the active window again.
+  void Activate() {
     FForm->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
   }

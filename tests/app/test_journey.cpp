@@ -71,18 +71,9 @@ class JourneyTest : public TUserJourney {
     form.DateiNeuBtnClick();
   }
 
-  void SaveAs(const QString& file) {
-    TDialogScript script;
-    script.ExpectSaveFile(QStringLiteral("Projekt speichern"), file);
-    Form().Speichernals1Click();
-  }
+  void SaveAs(const QString& file) { TMainWindowFixture::SaveAs(Form(), file); }
 
   void Open(const QString& file) { TMainWindowFixture::Open(Form(), file); }
-
-  void Activate() {
-    Form().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
-  }
 };
 
 TEST_F(JourneyTest, RunRefusesEveryEditAndOnePressStops) {

@@ -243,8 +243,7 @@ TEST_F(MainWindowTest, DelDeletesOnlyWhileTheMainWindowIsActive) {
   form.DeleteClick();  // the menu command, too, belongs to the active main window
   EXPECT_EQ(CountOf(sheet, QStringLiteral("TBTOr")), 1);
 
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_NO_FATAL_FAILURE(Activate());
   QTest::keyClick(KeyTarget(&form), Qt::Key_Delete);
   EXPECT_EQ(CountOf(sheet, QStringLiteral("TBTOr")), 0);
 }
