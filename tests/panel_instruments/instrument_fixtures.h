@@ -22,25 +22,7 @@
 #include "platform/ini_file.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/bytes.h"
-
-struct Rgb {
-  int R, G, B;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-  return os << '(' << c.R << ',' << c.G << ',' << c.B << ')';
-}
-
-inline Rgb At(const QImage& image, int x, int y) {
-  const QRgb p = image.pixel(x, y);
-  return {qRed(p), qGreen(p), qBlue(p)};
-}
-
-inline Rgb Of(TColor c) {
-  c = ColorToRGB(c);
-  return {GetRValue(c), GetGValue(c), GetBValue(c)};
-}
+#include "tests/support/rgb.h"
 
 // Sets up what the elements need once: the application, the class registry, the translations
 // and the shared dialog.
