@@ -376,6 +376,13 @@ class TDeviceJourneyFixture : public TMainWindowFixture {
     return found.size() == 1 ? found[0] : nullptr;
   }
 
+  // The sheet's hardware component hosting a device of that class; nullptr when there is none.
+  static TBTHardware* Device(TPlatine& sheet, const char* deviceClass) {
+    for (TBTHardware* hw : All<TBTHardware>(sheet, "TBTHardware"))
+      if (hw->Device && hw->Device->ClassName() == QLatin1String(deviceClass)) return hw;
+    return nullptr;
+  }
+
   // A device's hardware component drafted with panel switches driving its first inputs and LEDs
   // showing its first device inputs, the wires in columns 30 apart.
   struct TSwitchesAndLeds {

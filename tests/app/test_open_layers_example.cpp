@@ -28,12 +28,6 @@ class OpenLayersExampleJourney : public TVendorLibraryJourney {
   OpenLayersExampleJourney()
       : TVendorLibraryJourney(QStringLiteral("libOldaapi32.so"), open_layers::Unload) {}
 
-  // The hardware component hosting a device of that class.
-  static TBTHardware* Device(TPlatine& sheet, const char* deviceClass) {
-    for (TBTHardware* hw : All<TBTHardware>(sheet, "TBTHardware"))
-      if (hw->Device && hw->Device->ClassName() == QLatin1String(deviceClass)) return hw;
-    return nullptr;
-  }
   // The user picks board "DT9812(00)" in the device's dialog.
   static void ChooseBoard(TBTHardware& hw) {
     EditDevice(hw, [](TDefault_Dlg* dialog) {

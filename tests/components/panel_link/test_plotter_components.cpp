@@ -24,13 +24,6 @@ struct Linked : TLinkedBench {
   explicit Linked(const char* name) : TLinkedBench(name) {}
   C& Comp() { return Bench.As<C>(); }
   E& Elem() { return As<E>(); }
-  // A falling edge on the input: high for one cycle, then low.
-  void Pulse(int input) {
-    Bench.SetDigital(input, true);
-    Bench.Step();
-    Bench.SetDigital(input, false);
-    Bench.Step();
-  }
 };
 
 std::vector<TGrafPoint> TracePoints(const TFPXY& e) {

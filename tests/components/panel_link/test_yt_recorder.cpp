@@ -22,12 +22,6 @@ struct Recorder : TLinkedBench {
     Bench.Set(i, v);
     Bench.Component().Inputs[i].Connected() = true;
   }
-  void Pulse(int input) {
-    Bench.SetDigital(input, true);
-    Bench.Step();
-    Bench.SetDigital(input, false);
-    Bench.Step();
-  }
   void Tick(int n = 1) {
     for (int i = 0; i < n; ++i) C().OnRecordTimer();
   }
