@@ -13,6 +13,7 @@
 #include "panel_instruments/wall_clock.h"
 #include "tests/components/panel_link/linked_bench.h"
 #include "tests/core/property_dialog_modal.h"
+#include "tests/panel_instruments/xy_trace.h"
 #include "tests/support/clock_at.h"
 #include "tests/support/python_script.h"
 #include "tests/support/temp_exe_dir.h"
@@ -25,12 +26,6 @@ struct Linked : TLinkedBench {
   C& Comp() { return Bench.As<C>(); }
   E& Elem() { return As<E>(); }
 };
-
-std::vector<TGrafPoint> TracePoints(const TFPXY& e) {
-  std::vector<TGrafPoint> points;
-  for (const TGrafPoint* p : e.Graf->Traces[0]->Points) points.push_back(*p);
-  return points;
-}
 
 }  // namespace
 
