@@ -106,8 +106,7 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
   ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
 
   // Opened again: the elements keep their set-up.
-  TForm1& again = Launch();
-  Open(again, Path(QStringLiteral("plotters.prj")));
+  TForm1& again = StartWithProject(Path(QStringLiteral("plotters.prj")));
   Frontplatte->show();
   TPlatine& top = *again.TopSheet;
   TFPXY& xyBack = ElementOf<TFPXY>(All(top, "TBTXY").at(0));

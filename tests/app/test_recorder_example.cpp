@@ -109,8 +109,7 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
 
   // Opened again: the recorder keeps what the operator set.
-  TForm1& again = Launch();
-  Open(again, Path(QStringLiteral("recorder.prj")));
+  TForm1& again = StartWithProject(Path(QStringLiteral("recorder.prj")));
   TFPGraf& r = ElementOf<TFPGraf>(All<TBTGraf>(*again.TopSheet, "TBTGraf").at(0));
   EXPECT_EQ(r.TimebaseIndex, 6);
   EXPECT_EQ(r.FilePrefix, "Sprung");
