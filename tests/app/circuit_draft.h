@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <map>
+#include <memory>
 
 #include "components/analog/math_functions.h"
 #include "components/logic/clocks.h"
@@ -24,6 +25,19 @@ inline TBauteilPin& DeviceInput(TBTHardware& hw, int32_t i) {
 // Bit k of an 8-bit counter, whose outputs run from the most significant bit down.
 inline const TBauteilPin& CountBit(TIOBauteil& counter, int32_t k) {
   return counter.Outputs[8 - k];
+}
+
+// A hardware component hosting the device placed on the sheet, its top left corner at `at`.
+inline TBTHardware* PlaceHardware(TPlatine& sheet, std::unique_ptr<TIOInterface> device,
+                                  TPoint at, int32_t number = 1) {
+  auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+  hw->AttachDevice(std::move(device));
+  hw->SetNumber(number);
+  hw->MoveBy({at.X - hw->X, at.Y - hw->Y});
+  TBTHardware* placed = hw.get();
+  sheet.AddObject(std::move(hw));
+  sheet.AttachPinWires(placed);
+  return placed;
 }
 
 class TDraft {
@@ -52,14 +66,7 @@ class TDraft {
 
   // A hardware component hosting the device, its top left corner at `at`.
   TBTHardware* AddHardware(std::unique_ptr<TIOInterface> device, TPoint at, int32_t number = 1) {
-    auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
-    hw->AttachDevice(std::move(device));
-    hw->SetNumber(number);
-    hw->MoveBy({at.X - hw->X, at.Y - hw->Y});
-    TBTHardware* placed = hw.get();
-    Sheet.AddObject(std::move(hw));
-    Sheet.AttachPinWires(placed);
-    return placed;
+    return PlaceHardware(Sheet, std::move(device), at, number);
   }
 
   // `count` switches numbered from 1, `pitch` apart downwards from `first`; switch i drives input

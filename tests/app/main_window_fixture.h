@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -33,8 +34,10 @@
 #include "panel_instruments/numeric_displays.h"
 #include "panel_instruments/oscilloscope.h"
 #include "panel_instruments/register_instruments.h"
+#include "platform/dynlib.h"
 #include "platform/ini_file.h"
 #include "tests/app/circuit_draft.h"
+#include "tests/core/property_dialog_modal.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/source_path.h"
@@ -136,6 +139,7 @@ class TMainWindowFixture : public ::testing::Test {
     StandAlone = false;
     Language = 0;
     ExeDir = FSavedExeDir;
+    TVendorLibrary::ProgramFolder.clear();
   }
 
   // The class libraries a journey's circuits use, with the display elements, registered now and
@@ -147,6 +151,17 @@ class TMainWindowFixture : public ::testing::Test {
   }
 
   QString Path(const QString& relative) const { return FDir.filePath(relative); }
+
+  // The program folder as the makers' libraries are looked for in it, with a closing slash.
+  QString Folder() const { return FDir.path() + QLatin1Char('/'); }
+
+  // Copies the fake of a maker's library (`fake`, its path in the fakes' folder) into the program
+  // folder, from where the program then loads the makers' libraries.
+  void UseFakeLibrary(const QString& fake) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR) + fake,
+                            Path(QFileInfo(fake).fileName())));
+    TVendorLibrary::ProgramFolder = Folder();
+  }
 
   void WriteFile(const QString& relative, const QByteArray& text) {
     QFile f(Path(relative));
@@ -168,8 +183,20 @@ class TMainWindowFixture : public ::testing::Test {
   // Shows the main window (its first showing reads the settings) and makes it active.
   void Show() {
     FForm->show();
+    Activate();
+  }
+
+  // Makes the main window the active window again.
+  void Activate() {
     FForm->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+  }
+
+  // Starts the program as a user does: the windows created, the main window shown and active.
+  TForm1& Launch() {
+    TForm1& form = Start();
+    Show();
+    return form;
   }
 
   // Closes the main window as the user would; true when it closed.
@@ -195,8 +222,7 @@ class TMainWindowFixture : public ::testing::Test {
   // Starts the program again and opens the project through the file dialog, as a user coming
   // back to it does.
   TForm1& StartWithProject(const QString& project) {
-    TForm1& form = Start();
-    Show();
+    TForm1& form = Launch();
     TDialogScript script;
     script.ExpectOpenFile(QString(), project);
     form.ffnen2Click();
@@ -239,8 +265,7 @@ class TMainWindowFixture : public ::testing::Test {
     const QDir examples(SourcePath(QStringLiteral("examples")));
     for (const QString& picture : examples.entryList({QStringLiteral("*.png")}, QDir::Files))
       QFile::copy(examples.filePath(picture), Path(picture));
-    Start();
-    Show();
+    Launch();
     Open(Form(), project);
     Frontplatte->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
@@ -349,5 +374,64 @@ class TDeviceJourneyFixture : public TMainWindowFixture {
   static TBTHardware* Device(TPlatine& sheet) {
     auto found = All<TBTHardware>(sheet, "TBTHardware");
     return found.size() == 1 ? found[0] : nullptr;
+  }
+
+  // The sheet's hardware component hosting a device of that class; nullptr when there is none.
+  static TBTHardware* Device(TPlatine& sheet, const char* deviceClass) {
+    for (TBTHardware* hw : All<TBTHardware>(sheet, "TBTHardware"))
+      if (hw->Device && hw->Device->ClassName() == QLatin1String(deviceClass)) return hw;
+    return nullptr;
+  }
+
+  // A device's hardware component drafted with panel switches driving its first inputs and LEDs
+  // showing its first device inputs, the wires in columns 30 apart.
+  struct TSwitchesAndLeds {
+    TPoint Device;               // the hardware component's top left corner
+    int32_t Inputs, Outputs;     // its pin counts, checked before anything is wired
+    int32_t SwitchWires = 1400;  // the column of the first switch's wire
+    int32_t Switches;
+    TPoint FirstSwitch;
+    int32_t SwitchPitch;
+    int32_t LedWires;  // the column of the first LED's wire
+    int32_t Leds;
+    TPoint FirstLed;
+    int32_t LedPitch;
+  };
+
+  // Pastes the drafted device, switches and LEDs into the current sheet; hw is then the pasted
+  // hardware component.
+  void PasteSwitchesAndLeds(std::unique_ptr<TIOInterface> device, const TSwitchesAndLeds& l,
+                            TBTHardware*& hw) {
+    TDraft d(l.SwitchWires, 30);
+    TBTHardware* raw = d.AddHardware(std::move(device), l.Device);
+    ASSERT_EQ(raw->Inputs.Count(), l.Inputs);
+    ASSERT_EQ(raw->Outputs.Count(), l.Outputs);
+    d.AddSwitches(*raw, l.Switches, l.FirstSwitch, l.SwitchPitch);
+    d.NextColumn = l.LedWires;
+    d.AddDisplays("TBTLed", *raw, l.Leds, l.FirstLed, l.LedPitch);
+    hw = Device(d.PasteInto(*Form().CurrentSheet));
+    ASSERT_TRUE(hw);
+  }
+
+  // Opens the project `name` of the test folder again; returns its one hardware component.
+  TBTHardware* Reopen(TForm1& form, const QString& name) {
+    Open(form, Path(name));
+    return Device(*form.TopSheet);
+  }
+
+  // The user opens the device's dialog, sets its rows with `fill` and confirms it.
+  static void EditDevice(TBTHardware& hw, std::function<void(TDefault_Dlg*)> fill) {
+    auto shown = WhenModal<TDefault_Dlg>([fill](TDefault_Dlg* dialog) {
+      fill(dialog);
+      dialog->OKBtn->click();
+    });
+    ASSERT_EQ(hw.EditProperties(), 1);
+    ASSERT_TRUE(*shown);
+  }
+
+  // Picks the entry `text` in a dialog's combo box row.
+  static void Pick(TComboProp& row, const QString& text) {
+    QComboBox* combo = row.Ed()->Combo;
+    combo->setCurrentIndex(combo->findText(text));
   }
 };

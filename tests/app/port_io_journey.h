@@ -2,12 +2,10 @@
 // What the journeys of devices at an I/O base address share: the simulated register map (never
 // real ports) and the address typed into the device's dialog.
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "core/property_dialog.h"
 #include "platform/port_io.h"
 #include "tests/app/main_window_fixture.h"
-#include "tests/core/property_dialog_modal.h"
 
 class TPortIoJourney : public TDeviceJourneyFixture {
  protected:
@@ -23,15 +21,12 @@ class TPortIoJourney : public TDeviceJourneyFixture {
 
   // The user types the base address into the device dialog's address row and confirms it.
   static void TypeAddress(TBTHardware& hw, const QString& hex) {
-    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* dialog) {
+    EditDevice(hw, [hex](TDefault_Dlg* dialog) {
       TEditProp* address = nullptr;
       for (auto& prop : dialog->Props->Props)
         if (auto* edit = dynamic_cast<TEditProp*>(prop.get()); edit && !address) address = edit;
       ASSERT_TRUE(address);
       address->Ed()->Edit->setText(hex);
-      dialog->OKBtn->click();
     });
-    ASSERT_EQ(hw.EditProperties(), 1);
-    ASSERT_TRUE(*shown);
   }
 };

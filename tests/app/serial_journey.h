@@ -1,7 +1,14 @@
 #pragma once
 // The main window with every library registered, for journeys with one device on a COM port
 // (whose shared port objects are freed after each test).
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "io/serial_device.h"
+#include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
 
 class TSerialJourneyFixture : public TDeviceJourneyFixture {
@@ -9,5 +16,24 @@ class TSerialJourneyFixture : public TDeviceJourneyFixture {
   void TearDown() override {
     TDeviceJourneyFixture::TearDown();
     FreeSerialPorts();
+  }
+
+  // Pastes into the current sheet the meter's hardware component below the front panel's window
+  // (first checking its output count) and right of it, one below another, a display of class
+  // shown[i] for its device input i, the displays of each class numbered from 1 and the wires in
+  // columns 40 apart; hw is then the pasted hardware component.
+  void PasteMeter(std::unique_ptr<TIOInterface> device, int32_t outputs,
+                  std::initializer_list<const char*> shown, TBTHardware*& hw) {
+    TDraft d(1500, 40);
+    TBTHardware* raw = d.AddHardware(std::move(device), {600, 2000});
+    ASSERT_EQ(raw->Outputs.Count(), outputs);
+    std::vector<TIOBauteil*> displays;
+    std::map<std::string, int32_t> numbers;
+    for (const char* cls : shown)
+      displays.push_back(d.Add(cls, {3000, 200 + 700 * int32_t(displays.size())}, ++numbers[cls]));
+    for (size_t i = 0; i < displays.size(); ++i)
+      d.Wire(DeviceInput(*raw, int32_t(i)), displays[i]->Inputs[0]);
+    hw = Device(d.PasteInto(*Form().CurrentSheet));
+    ASSERT_TRUE(hw);
   }
 };

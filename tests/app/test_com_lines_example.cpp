@@ -48,31 +48,25 @@ const uint32_t kStatusBits[] = {msCTS, msDSR, msRING, msRLSD};
 
 TEST_F(ComLinesJourney, SwitchesDriveTheOutputLinesAndTheStatusLinesLightLeds) {
   MapComOne();
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
-  TDraft d(1400, 30);
-  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TCOM_D")), {2000, 400});
-  ASSERT_EQ(raw->Inputs.Count(), 3);
-  ASSERT_EQ(raw->Outputs.Count(), 4);
-  d.AddSwitches(*raw, 3, {200, 200}, 500);
-  d.NextColumn = 3000;
-  d.AddDisplays("TBTLed", *raw, 4, {3600, 200}, 400);
-  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Device(sheet);
-  ASSERT_TRUE(hw);
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteSwitchesAndLeds(
+      NewDevice(QStringLiteral("TCOM_D")),
+      {.Device = {2000, 400}, .Inputs = 3, .Outputs = 4,
+       .Switches = 3, .FirstSwitch = {200, 200}, .SwitchPitch = 500,
+       .LedWires = 3000, .Leds = 4, .FirstLed = {3600, 200}, .LedPitch = 400},
+      hw));
+  TPlatine& sheet = *form.CurrentSheet;
 
   // The user picks COM 1 in the device's dialog.
-  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
     TComboProp* com = nullptr;
     for (auto& prop : dialog->Props->Props)
       if (auto* combo = dynamic_cast<TComboProp*>(prop.get()); combo && !com) com = combo;
     ASSERT_TRUE(com);
-    com->Ed()->Combo->setCurrentIndex(com->Ed()->Combo->findText(QStringLiteral("COM 1")));
-    dialog->OKBtn->click();
-  });
-  ASSERT_EQ(hw->EditProperties(), 1);
-  ASSERT_TRUE(*shown);
+    Pick(*com, QStringLiteral("COM 1"));
+  }));
   ASSERT_EQ(hw->Device->BaseAddress, 1);
 
   // The panel: the switches in a row with their line names, the LEDs below with theirs.
@@ -115,8 +109,7 @@ TEST_F(ComLinesJourney, SwitchesDriveTheOutputLinesAndTheStatusLinesLightLeds) {
   StopRun(form);
 
   // Opened again, the device keeps its port; the program then quits.
-  Open(form, Path(QStringLiteral("com_lines.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("com_lines.prj"));
   ASSERT_TRUE(again);
   EXPECT_TRUE(dynamic_cast<TCOM_D*>(again->Device.get()));
   EXPECT_EQ(again->Device->BaseAddress, 1);

@@ -88,8 +88,7 @@ class CompilerFiles : public TUserJourney {
 };
 
 TEST_F(CompilerFiles, EveryFileThatComponentsAndElementsNameIsCopied) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   InstallLibraryHooks(form);
   RunningProgramFile = Source("programm");
 
@@ -144,8 +143,7 @@ TEST_F(CompilerFiles, EveryFileThatComponentsAndElementsNameIsCopied) {
 }
 
 TEST_F(CompilerFiles, FilesAreTakenWhereTheProjectFindsThem) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   InstallLibraryHooks(form);
   RunningProgramFile = Source("programm");
   const QString project = Path(QStringLiteral("projekt/"));

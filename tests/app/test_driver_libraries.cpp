@@ -26,20 +26,13 @@ class DriverLibrariesJourney : public TMainWindowFixture {
   void SetUp() override {
     TMainWindowFixture::SetUp();
     InstallDriverLibraryHooks();
-    const QString fakes = QStringLiteral(KAL_FAKES_DIR);
-    for (const auto& [from, to] : {std::pair{QStringLiteral("hid_full/libhidapi-hidraw.so.0"),
-                                             QStringLiteral("libhidapi-hidraw.so.0")},
-                                   std::pair{QStringLiteral("libFakeVendor.so"),
-                                             QStringLiteral("libFakeVendor.so")}})
-      ASSERT_TRUE(QFile::copy(fakes + from, Path(to)));
-    TVendorLibrary::ProgramFolder = Folder();
+    UseFakeLibrary(QStringLiteral("hid_full/libhidapi-hidraw.so.0"));
+    UseFakeLibrary(QStringLiteral("libFakeVendor.so"));
   }
-  QString Folder() const { return FDir.path() + QLatin1Char('/'); }
 
   void TearDown() override {
     TMainWindowFixture::TearDown();
     UnbindHidLibrary();
-    TVendorLibrary::ProgramFolder.clear();
   }
 };
 
@@ -53,8 +46,7 @@ TEST_F(DriverLibrariesJourney, StartBindsHidQuitReleasesItAndUnloadsVendorLibrar
   Unloads = 0;
   RegisterLibraryUnloader(UnloadFakeVendor);  // as the driver's class registration does
 
-  Start();
-  Show();
+  Launch();
   EXPECT_TRUE(HidAvailable());
   EXPECT_EQ(hid.Calls(), QStringList{"hid_init()"});
 

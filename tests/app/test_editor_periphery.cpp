@@ -71,8 +71,7 @@ class EditorPeriphery : public TUserJourney {
 TEST_F(EditorPeriphery, ComponentsListCountsByPaletteEntryInputCountAndMacro) {
   WritePage("gatter.bib", {"TBTAnd", "TBTOr", "TBTInverter"});
   WritePage("wandler.bib", {"TBTADC", "TBTDAC"});
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TPlatine& top = *form.TopSheet;
   for (int i = 0; i < 13; ++i) AddComponent(top, "TBTAnd", {200, 200 + 100 * i})->SetInputCount(i < 10 ? 2 : 4);
   AddComponent(top, "TBTOr", {800, 200});
@@ -128,8 +127,7 @@ TEST_F(EditorPeriphery, ComponentsListCountsByPaletteEntryInputCountAndMacro) {
 TEST_F(EditorPeriphery, AGroupedListWithoutMacrosHasNoMacroHeadline) {
   WritePage("gatter.bib", {"TBTAnd"});
   WriteFile(QStringLiteral("Sprache.ini"), "[Sprache]\r\nSprache=1\r\n");
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   AddComponent(*form.TopSheet, "TBTAnd", {200, 200});
   form.SB_SListClick();
   form.SList->cb_Gruppen->setChecked(true);
@@ -142,8 +140,7 @@ TEST_F(EditorPeriphery, PrintScaleAndCentredPreviewAndPdf) {
   for (const auto& [position, scale] : {std::pair{100, 1.0L}, {0, 10.0L}, {200, 0.1L}, {150, 0.316227766L}})
     EXPECT_NEAR(double(PrintScaleFor(position)), double(scale), 1e-6) << position;
 
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   AddComponent(*form.TopSheet, "TBTAnd", {3000, 3000});
   form.PreviewZoomChange(100);
   // Centred, the circuit lies in the middle of the preview box whatever the offset was.
@@ -181,8 +178,7 @@ TEST_F(EditorPeriphery, PrintScaleAndCentredPreviewAndPdf) {
 }
 
 TEST_F(EditorPeriphery, ConfigurationDuringARunKeepsTheRunWorking) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TDraft draft;
   TIOBauteil* gate = draft.Add("TBTInverter", {400, 400});
   TIOBauteil* inverter = draft.Add("TBTInverter", {900, 400});
@@ -226,8 +222,7 @@ TEST_F(EditorPeriphery, HardwareDialogWorksOnAPrivateTemporaryIniDuringARun) {
     EXPECT_TRUE(ini.UpdateFile());
     return true;
   };
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TIOBauteil* gate = AddComponent(*form.TopSheet, "TBTAnd", {400, 400});
   gate->SetNumber(1);
   gate->UserText() = "alt";
@@ -248,8 +243,7 @@ TEST_F(EditorPeriphery, CompiledGatesExampleStartsAsAStandAloneProgram) {
   const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kalvoran40");
   ASSERT_TRUE(QFile::exists(program)) << "build the program first";
   RunningProgramFile = program;
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   QFile::copy(SourcePath(QStringLiteral("examples/gates.prj")), Path(QStringLiteral("Gates.prj")));
   Open(form, Path(QStringLiteral("Gates.prj")));
   ASSERT_FALSE(form.TopSheet->Objects.empty());
@@ -304,8 +298,7 @@ TEST_F(EditorPeriphery, CompiledGatesExampleStartsAsAStandAloneProgram) {
 // hold it: opened, the other wire is cut there with a junction dot, and a run carries the
 // ground's level across the junction to the inverter.
 TEST_F(EditorPeriphery, AWireEndingOnAnotherIsJoinedWhenTheProjectIsOpened) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TPlatine& sheet = *form.TopSheet;
   TIOBauteil* ground = AddComponent(sheet, "TBTMasse", {400, 400});
   TIOBauteil* inverter = AddComponent(sheet, "TBTInverter", {1400, 1000});

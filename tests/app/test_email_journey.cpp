@@ -42,8 +42,7 @@ class EmailJourneyTest : public TMainWindowFixture {
 TEST_F(EmailJourneyTest, ALoginIsNotSentUnencryptedAndThePanelShowsWhy) {
   TSmtpPeer peer({QStringLiteral("--login"), QStringLiteral("anlage"), QStringLiteral("geheim")});
   ASSERT_NE(peer.Port, 0);
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   TDraft d;
   TIOBauteil* button = d.Add("TBTTaster", {200, 200});

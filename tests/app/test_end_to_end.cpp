@@ -13,8 +13,7 @@ class EndToEndTest : public TUserJourney {};
 
 TEST_F(EndToEndTest, PlaceWireSaveReopenRunAndCompare) {
   WriteGatePage();
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   QAction* gates = PageItem(form, 2);
   ASSERT_TRUE(gates);
   gates->trigger();
@@ -35,11 +34,7 @@ TEST_F(EndToEndTest, PlaceWireSaveReopenRunAndCompare) {
   EXPECT_FALSE(sheet.SelectDanglingWire()) << "both wire ends lie on pins";
 
   const QString project = Path(QStringLiteral("gates.prj"));
-  {
-    TDialogScript script;
-    script.ExpectSaveFile(QStringLiteral("Projekt speichern"), project);
-    form.Speichernals1Click();
-  }
+  SaveAs(form, project);
   ASSERT_TRUE(QFile::exists(project));
   QFile saved(project);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

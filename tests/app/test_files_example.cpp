@@ -58,8 +58,7 @@ std::vector<int> FileBytes(const QString& path) {
 }  // namespace
 
 TEST_F(FilesExampleTest, ExampleIsMadeInTheMainWindow) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   TDraft d(900, 30);
   const auto [clock, counter] = d.AddClockedCounter({200, 200});  // a byte every 0.4 s

@@ -51,14 +51,7 @@ class HardwareConnections : public TUserJourney {
   }
 
   static TBTHardware* AddHardware(TPlatine& sheet, const char* device, int32_t number, TPoint at) {
-    auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
-    hw->AttachDevice(NewDevice(QLatin1String(device)));
-    hw->SetNumber(number);
-    hw->MoveBy({at.X - hw->X, at.Y - hw->Y});
-    TBTHardware* raw = hw.get();
-    sheet.AddObject(std::move(hw));
-    sheet.AttachPinWires(raw);
-    return raw;
+    return PlaceHardware(sheet, NewDevice(QLatin1String(device)), at, number);
   }
 
   static TSerialInterface& Serial(TBTHardware* hw) {
@@ -96,8 +89,7 @@ class HardwareConnections : public TUserJourney {
 };
 
 TEST_F(HardwareConnections, ChangesInTheDialogReachTheDevicesOfEveryLevel) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   InstallLibraryHooks(form);
   TPlatine& top = *form.TopSheet;
   TBTHardware* lpt = AddHardware(top, "TLPTInterface", 1, {300, 300});

@@ -36,15 +36,11 @@ class HidMeterJourney : public TSerialJourneyFixture {
   void SetUp() override {
     TSerialJourneyFixture::SetUp();
     InstallDriverLibraryHooks();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR "hid_full/libhidapi-hidraw.so.0"),
-                            Path(QStringLiteral("libhidapi-hidraw.so.0"))));
-    TVendorLibrary::ProgramFolder = Folder();
+    UseFakeLibrary(QStringLiteral("hid_full/libhidapi-hidraw.so.0"));
   }
-  QString Folder() const { return FDir.path() + QLatin1Char('/'); }
   void TearDown() override {
     TSerialJourneyFixture::TearDown();
     UnbindHidLibrary();
-    TVendorLibrary::ProgramFolder.clear();
   }
   // Readings as the adapter queues them: every frame in reports of up to seven bytes.
   static void Send(TFakeControl& hid, const QByteArray& frame, int times) {
@@ -60,42 +56,29 @@ class HidMeterJourney : public TSerialJourneyFixture {
 TEST_F(HidMeterJourney, AVc820OnUsbShowsItsReadingAndItsUnplugging) {
   TFakeControl hid(Folder(), QStringLiteral("libhidapi-hidraw.so.0"));
   hid.ScriptText("hid_device", "/dev/hidraw0|1a86|e008|WCH.CN|USB to Serial");
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   ASSERT_TRUE(HidAvailable());
 
   // The meter from the library comes as the VC820; its reading and "Error" go to the panel.
-  TDraft d(1500, 40);
+  std::unique_ptr<TIOInterface> device = NewDevice(QStringLiteral("THID_DMM"));
   {
-    std::unique_ptr<TIOInterface> device = NewDevice(QStringLiteral("THID_DMM"));
     auto& preset = dynamic_cast<THID_DMM&>(*device);
     preset.Name = QStringLiteral("VC820 (@USB via Voltcraft 121598)");
     preset.SetMeterType(THID_DMM::TypeCodeOf(preset.Name));
     preset.RebuildPinList();
-    TBTHardware* raw = d.AddHardware(std::move(device), {600, 2000});
-    ASSERT_EQ(raw->Outputs.Count(), 2);
-    TIOBauteil* volts = d.Add("TBTNumDisplay", {3000, 200}, 1);
-    TIOBauteil* error = d.Add("TBTLed", {3000, 900}, 1);
-    d.Wire(DeviceInput(*raw, 0), volts->Inputs[0]);
-    d.Wire(DeviceInput(*raw, 1), error->Inputs[0]);
   }
-  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Device(sheet);
-  ASSERT_TRUE(hw);
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteMeter(std::move(device), 2, {"TBTNumDisplay", "TBTLed"}, hw));
+  TPlatine& sheet = *form.CurrentSheet;
 
   // The user confirms the model and picks the cable's adapter in the device's dialog.
-  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
     auto* model = dynamic_cast<TComboProp*>(dialog->Props->Props[0].get());
     auto* driver = dynamic_cast<TComboProp*>(dialog->Props->Props[1].get());
     ASSERT_TRUE(model && driver);
-    model->Ed()->Combo->setCurrentIndex(
-        model->Ed()->Combo->findText(QStringLiteral("VC820 (@USB via Voltcraft 121598)")));
-    driver->Ed()->Combo->setCurrentIndex(
-        driver->Ed()->Combo->findText(QStringLiteral("WCH.CN: USB to Serial")));
-    dialog->OKBtn->click();
-  });
-  ASSERT_EQ(hw->EditProperties(), 1);
-  ASSERT_TRUE(*shown);
+    Pick(*model, QStringLiteral("VC820 (@USB via Voltcraft 121598)"));
+    Pick(*driver, QStringLiteral("WCH.CN: USB to Serial"));
+  }));
   auto& dmm = dynamic_cast<THID_DMM&>(*hw->Device);
   EXPECT_EQ(dmm.MeterType, 2);
   EXPECT_EQ(dmm.Selected.DevicePath, kAdapter);
@@ -127,8 +110,7 @@ TEST_F(HidMeterJourney, AVc820OnUsbShowsItsReadingAndItsUnplugging) {
   EXPECT_EQ(dmm.Handle, nullptr) << "the device is closed at the stop";
 
   // Opened again, the meter keeps its model and its adapter.
-  Open(form, Path(QStringLiteral("hid_meter.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("hid_meter.prj"));
   ASSERT_TRUE(again);
   auto& reopened = dynamic_cast<THID_DMM&>(*again->Device);
   EXPECT_EQ(reopened.Name, "VC820 (@USB via Voltcraft 121598)");

@@ -28,8 +28,7 @@ using InstrumentsExampleTest = TPanelJourneyFixture;
 }  // namespace
 
 TEST_F(InstrumentsExampleTest, ExampleIsMadeInTheMainWindow) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   TDraft d;
   TBTFest* frequency = d.AddFixed({200, 200}, 5, 1);  // 5 Hz

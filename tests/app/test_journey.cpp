@@ -38,8 +38,7 @@ class JourneyTest : public TUserJourney {
   // The program with the gate page of the palette shown.
   TForm1& StartWithGates() {
     WriteGatePage();
-    TForm1& form = Start();
-    Show();
+    TForm1& form = Launch();
     PageItem(form, 2)->trigger();
     EXPECT_EQ(form.Bibo->Entries.size(), 2u);
     return form;
@@ -72,18 +71,9 @@ class JourneyTest : public TUserJourney {
     form.DateiNeuBtnClick();
   }
 
-  void SaveAs(const QString& file) {
-    TDialogScript script;
-    script.ExpectSaveFile(QStringLiteral("Projekt speichern"), file);
-    Form().Speichernals1Click();
-  }
+  void SaveAs(const QString& file) { TMainWindowFixture::SaveAs(Form(), file); }
 
   void Open(const QString& file) { TMainWindowFixture::Open(Form(), file); }
-
-  void Activate() {
-    Form().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
-  }
 };
 
 TEST_F(JourneyTest, RunRefusesEveryEditAndOnePressStops) {
@@ -170,8 +160,7 @@ TEST_F(JourneyTest, SaveAndOpenGiveTheSameBytes) {
 }
 
 TEST_F(JourneyTest, ImportedMacroCanBeClickedSavedAndClosed) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   const QString macroFile = Path(QStringLiteral("Zaehlerbaustein.mak"));
   SaveMacro(macroFile);
   // With KAL_WRITE_MACRO set to a file name the macro file is also copied there; that is how
@@ -207,8 +196,7 @@ TEST_F(JourneyTest, ImportedMacroCanBeClickedSavedAndClosed) {
 }
 
 TEST_F(JourneyTest, MacroPagePlacesEitherOfTwoMacros) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   QDir(FDir.path()).mkpath(QStringLiteral("Makros"));
   SaveMacro(Path(QStringLiteral("Makros/Erster.mak")));
   SaveMacro(Path(QStringLiteral("Makros/Zweiter.mak")));  // the page is rebuilt with both
@@ -336,8 +324,7 @@ TEST_F(JourneyTest, QuitDuringARunStopsItAndEndsWithNoWindowLeft) {
 // Save and Save As belong to the top level: coming back from a run on a macro's tab does not
 // offer them.
 TEST_F(JourneyTest, SaveStaysOffOnAMacroTabAfterARun) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   const QString macroFile = Path(QStringLiteral("Zaehler.mak"));
   SaveMacro(macroFile);
   {

@@ -31,17 +31,13 @@ class K8055Journey : public TDeviceJourneyFixture {
  protected:
   void SetUp() override {
     TDeviceJourneyFixture::SetUp();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR "libK8055D.so"),
-                            Path(QStringLiteral("libK8055D.so"))));
-    TVendorLibrary::ProgramFolder = Folder();
+    UseFakeLibrary(QStringLiteral("libK8055D.so"));
     K8055Library().Unload();  // found anew in this program folder
   }
   void TearDown() override {
     TDeviceJourneyFixture::TearDown();
     K8055Library().Unload();
-    TVendorLibrary::ProgramFolder.clear();
   }
-  QString Folder() const { return FDir.path() + QLatin1Char('/'); }
 
   // The calls since the last look, as one line.
   static QString Since(TFakeControl& fake, qsizetype& seen) {
@@ -59,8 +55,7 @@ constexpr int32_t kAO1 = 0, kDO1 = 2;
 
 TEST_F(K8055Journey, SwitchesAndAKnobDriveTheBoardAndItsInputsShowOnThePanel) {
   TFakeControl fake(Folder(), QStringLiteral("K8055D.dll"));
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   TDraft d(1400, 30);
   TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TK8055")), {2400, 400});
@@ -130,8 +125,7 @@ TEST_F(K8055Journey, SwitchesAndAKnobDriveTheBoardAndItsInputsShowOnThePanel) {
   EXPECT_TRUE(Since(fake, seen).endsWith(QStringLiteral("CloseDevice()")));
 
   // Opened again: the board and its wiring are back.
-  Open(form, Path(QStringLiteral("k8055.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("k8055.prj"));
   ASSERT_TRUE(again);
   EXPECT_TRUE(dynamic_cast<TK8055*>(again->Device.get()));
   EXPECT_EQ(again->Inputs.Count(), 12);

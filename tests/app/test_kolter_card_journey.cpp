@@ -26,33 +26,26 @@ class KolterCardJourney : public TPortIoJourney {};
 }  // namespace
 
 TEST_F(KolterCardJourney, SwitchesDriveRelaysAndOptoInputsLightLeds) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
-  TDraft d(1400, 30);
-  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TPCIDigitalkarte")), {2000, 200});
-  ASSERT_EQ(raw->Inputs.Count(), 16);
-  ASSERT_EQ(raw->Outputs.Count(), 16);
-  d.AddSwitches(*raw, 4, {200, 200}, 500);
-  d.NextColumn = 3400;
-  d.AddDisplays("TBTLed", *raw, 4, {4000, 200}, 400);
-  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Device(sheet);
-  ASSERT_TRUE(hw);
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteSwitchesAndLeds(
+      NewDevice(QStringLiteral("TPCIDigitalkarte")),
+      {.Device = {2000, 200}, .Inputs = 16, .Outputs = 16,
+       .Switches = 4, .FirstSwitch = {200, 200}, .SwitchPitch = 500,
+       .LedWires = 3400, .Leds = 4, .FirstLed = {4000, 200}, .LedPitch = 400},
+      hw));
+  TPlatine& sheet = *form.CurrentSheet;
 
   // The user picks the relay card with opto inputs and types its address.
-  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
     for (auto& prop : dialog->Props->Props) {
       if (auto* type = dynamic_cast<TComboProp*>(prop.get()))
-        type->Ed()->Combo->setCurrentIndex(
-            type->Ed()->Combo->findText(QStringLiteral("16 REL / 16 OPTO-IN")));
+        Pick(*type, QStringLiteral("16 REL / 16 OPTO-IN"));
       if (auto* address = dynamic_cast<TEditProp*>(prop.get()))
         address->Ed()->Edit->setText(QStringLiteral("E000"));
     }
-    dialog->OKBtn->click();
-  });
-  ASSERT_EQ(hw->EditProperties(), 1);
-  ASSERT_TRUE(*shown);
+  }));
   auto* card = dynamic_cast<kolter_digital::TPCIDigitalkarte*>(hw->Device.get());
   ASSERT_TRUE(card);
   ASSERT_EQ(card->CardType, 2);
@@ -94,8 +87,7 @@ TEST_F(KolterCardJourney, SwitchesDriveRelaysAndOptoInputsLightLeds) {
   StopRun(form);
 
   // Opened again, the card keeps its type, address and wiring; the program then quits.
-  Open(form, Path(QStringLiteral("kolter_card.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("kolter_card.prj"));
   ASSERT_TRUE(again);
   auto* reopened = dynamic_cast<kolter_digital::TPCIDigitalkarte*>(again->Device.get());
   ASSERT_TRUE(reopened);

@@ -42,30 +42,19 @@ constexpr int32_t kCNT0 = 0, kFIO0 = 8, kDAC0 = 5;
 }  // namespace
 
 TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4) {
-  TForm1& form = Start();
-  Show();
-  TFakeControl library(FDir.path() + QLatin1Char('/'), QStringLiteral("LabJackUD.dll"));
+  TForm1& form = Launch();
+  TFakeControl library(Folder(), QStringLiteral("LabJackUD.dll"));
 
-  TDraft d(1400, 30);
-  TIOBauteil* knob = d.Add("TBTPoti", {200, 300});
-  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TLabJack_U3")), {2000, 200});
-  ASSERT_EQ(raw->Inputs.Count(), 7);
-  ASSERT_EQ(raw->Outputs.Count(), 24);
-  d.Wire(knob->Outputs[0], raw->Inputs[kDAC0]);
-  d.NextColumn = 3400;
-  const auto deviceInput = [raw](int32_t i) -> TBauteilPin& {
-    return raw->Outputs[raw->Outputs.Count() - 1 - i];
-  };
-  d.Wire(deviceInput(kFIO0), d.Add("TBTNumDisplay", {4000, 300}, 1)->Inputs[0]);
-  d.Wire(deviceInput(kCNT0), d.Add("TBTNumDisplay", {4000, 900}, 2)->Inputs[0]);
-  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Device(sheet);
-  ASSERT_TRUE(hw);
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteKnobAndDisplays(
+      NewDevice(QStringLiteral("TLabJack_U3")),
+      {.Inputs = 7, .Outputs = 24, .KnobInput = kDAC0, .Shown = {kFIO0, kCNT0}}, hw));
+  TPlatine& sheet = *form.CurrentSheet;
   auto* u3 = dynamic_cast<TLabJack_U3*>(hw->Device.get());
   ASSERT_TRUE(u3);
 
   // The dialog: timers and counters from FIO4 on, counter 0 enabled, FIO0 an analog input.
-  auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* dialog) {
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [&](TDefault_Dlg* dialog) {
     Row<TComboProp>(dialog, "Pin offset")->Ed()->Combo->setCurrentIndex(4);
     Row<TCheckProp>(dialog, "Counter 0 enabled")->Ed()->Check->setChecked(true);
     TPinEdit& editor = *PinPortDlg().PinEdit;
@@ -81,30 +70,20 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
         dialog);
     editor.ButtonClick();
     EXPECT_TRUE(*pinDialog);
-    dialog->OKBtn->click();
-  });
-  ASSERT_EQ(hw->EditProperties(), 1);
-  ASSERT_TRUE(*shown);
+  }));
   EXPECT_EQ(u3->PinOffset, 4);
   EXPECT_TRUE(u3->Settings.Counters[0]);
   EXPECT_EQ(u3->Ports[TLabJack_U3::FioPort]->Pins[0]->Params[kU3Function], kU3AnalogIn);
   ASSERT_EQ(hw->Outputs.Count(), 24) << "FIO0 is still an input";
 
   // The panel: the knob over the DAC's range, the two displays beside their labels.
-  Label(QStringLiteral("LabJack U3 (Local ID 0)"), 12, 8, 250)->Font.Style = fsBold;
-  Label(QStringLiteral("DAC0 (0 .. 4,86 V)"), 12, 40, 170);
-  auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
-  poti.SetMinWert(0);
-  poti.SetMaxWert(4.86L);
-  poti.move(12, 62);
-  const auto displays = All(sheet, "TBTNumDisplay");
-  ASSERT_EQ(displays.size(), 2u);
-  Label(QStringLiteral("FIO0 (DAC0 an FIO0)"), 200, 40, 170);
-  displays[0]->FrontElement->move(200, 62);
-  Label(QStringLiteral("CNT0 (FIO4)"), 200, 120, 170);
-  displays[1]->FrontElement->move(200, 142);
-  ElementOf<TNumDisplay>(displays[1]).SetNDEinheit(QString());  // a count has no unit
-  Frontplatte->resize(420, 220);
+  ASSERT_NO_FATAL_FAILURE(LayOutKnobPanel(
+      sheet, {.Title = QStringLiteral("LabJack U3 (Local ID 0)"), .TitleWidth = 250,
+              .KnobLabel = QStringLiteral("DAC0 (0 .. 4,86 V)"), .Min = 0, .Max = 4.86,
+              .DisplayLabels = {QStringLiteral("FIO0 (DAC0 an FIO0)"),
+                                QStringLiteral("CNT0 (FIO4)")},
+              .Height = 220}));
+  TPoti& poti = Knob(sheet);
   SaveExample(form, QStringLiteral("labjack_u3.prj"));
 
   // The run: DAC0 follows the knob and FIO0 reads it back; counter 0 counts.
@@ -140,7 +119,7 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
   EXPECT_EQ(back->PinOffset, 4);
   EXPECT_EQ(back->Ports[TLabJack_U3::FioPort]->Pins[0]->Params[kU3Function], kU3AnalogIn);
   StartRun(form);
-  ElementOf<TPoti>(All(again, "TBTPoti").at(0)).SetWert(1.0);
+  Knob(again).SetWert(1.0);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return std::abs(Shown(again, *reopened, kFIO0) - 1.0) < 0.05; }, 5000));
   StopRun(form);

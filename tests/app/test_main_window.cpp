@@ -92,8 +92,7 @@ TEST_F(MainWindowTest, StartUpTakesProgramFolderAndStoredSettings) {
             "FPH=210\r\n[HAUPTFENSTER]\r\nMAX=0\r\nX=5\r\nY=6\r\nW=800\r\nH=600\r\n");
   WriteFile(QStringLiteral("Settings/SPEED.INI"), "[Speed]\r\nFast=0\r\n");
   QDir(FDir.path()).mkpath(QStringLiteral("Makros/TTL"));
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   EXPECT_EQ(ExeDir, FDir.path() + u'/');
   EXPECT_FALSE(StandAlone);
@@ -128,8 +127,7 @@ TEST_F(MainWindowTest, StartUpTakesProgramFolderAndStoredSettings) {
 }
 
 TEST_F(MainWindowTest, CloseWritesTheSettingsItReadAsDefaults) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   EXPECT_TRUE(ShowHints);  // COMPONENTHINT defaults to on
   EXPECT_EQ(form.MacroDir, ExeDir);
   EXPECT_TRUE(form.FastMode);
@@ -214,8 +212,7 @@ TEST_F(MainWindowTest, CaptionsFollowTheLanguageSetting) {
 }
 
 TEST_F(MainWindowTest, HeldCtrlCombinationActsOnce) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TPlatine& sheet = *form.CurrentSheet;
   TIOBauteil* gate = AddGate(sheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
   sheet.SelectComponent(gate, true);
@@ -235,8 +232,7 @@ TEST_F(MainWindowTest, HeldCtrlCombinationActsOnce) {
 }
 
 TEST_F(MainWindowTest, DelDeletesOnlyWhileTheMainWindowIsActive) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TPlatine& sheet = *form.CurrentSheet;
   TIOBauteil* gate = AddGate(sheet, QStringLiteral("TBTOr"), TPoint{400, 400});
   sheet.SelectComponent(gate, true);
@@ -247,15 +243,13 @@ TEST_F(MainWindowTest, DelDeletesOnlyWhileTheMainWindowIsActive) {
   form.DeleteClick();  // the menu command, too, belongs to the active main window
   EXPECT_EQ(CountOf(sheet, QStringLiteral("TBTOr")), 1);
 
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_NO_FATAL_FAILURE(Activate());
   QTest::keyClick(KeyTarget(&form), Qt::Key_Delete);
   EXPECT_EQ(CountOf(sheet, QStringLiteral("TBTOr")), 0);
 }
 
 TEST_F(MainWindowTest, CleanUpSelectsEveryOpenWire) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TPlatine& sheet = *form.CurrentSheet;
   // A dangling corner of two wires, and a wire whose both ends touch other wires.
   TSegment* a = sheet.AddSegment(TPoint{1000, 1000}, TPoint{1200, 1000});
@@ -272,8 +266,7 @@ TEST_F(MainWindowTest, CleanUpSelectsEveryOpenWire) {
 }
 
 TEST_F(MainWindowTest, MenusAndToolsFollowSelectionAndClipboard) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TPlatine& sheet = *form.CurrentSheet;
   form.EditMenuPopup();
   EXPECT_FALSE(form.Allesauswaehlen1->isEnabled());
@@ -304,8 +297,7 @@ TEST_F(MainWindowTest, MenusAndToolsFollowSelectionAndClipboard) {
 
 TEST_F(MainWindowTest, ComponentPopupNamesTheSelectedComponentOnOneLine) {
   RegisterBauteilClass<TTwoLineGate>(QStringLiteral("TTwoLineGate"));
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TPlatine& sheet = *form.CurrentSheet;
   TIOBauteil* first = AddGate(sheet, QStringLiteral("TTwoLineGate"), TPoint{400, 400});
   TIOBauteil* second = AddGate(sheet, QStringLiteral("TBTAnd"), TPoint{900, 400});
@@ -325,8 +317,7 @@ TEST_F(MainWindowTest, ComponentPopupNamesTheSelectedComponentOnOneLine) {
 }
 
 TEST_F(MainWindowTest, ModeButtonsSetEveryOpenSheet) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   form.SB_Verbindungen->click();
   EXPECT_EQ(form.TopSheet->EditMode, 2);
   EXPECT_EQ(form.TopSheet->PreviousMode, 2);
@@ -416,8 +407,7 @@ TEST_F(MainWindowTest, StandAloneProgramKeepsOneHardwareIniInAnyLetterCase) {
 
 TEST_F(MainWindowTest, StandAloneOpensCompModOffScreenAndRunsAtOnce) {
   {
-    TForm1& designer = Start();
-    Show();
+    TForm1& designer = Launch();
     AddGate(*designer.TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
     AddGate(*designer.TopSheet, QStringLiteral("TBTInverter"), TPoint{900, 400});
     designer.RandomPrefix = true;
@@ -441,8 +431,7 @@ TEST_F(MainWindowTest, StandAloneOpensCompModOffScreenAndRunsAtOnce) {
 }
 
 TEST_F(MainWindowTest, ZoomButtonsKeepTheViewCentreAndTheScrollBarsFollow) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TPlatine& sheet = *form.CurrentSheet;
   QWidget* view = form.ScrollBox->viewport();
   auto centre = [&] {
@@ -504,8 +493,7 @@ TEST_F(MainWindowTest, NamesKeepTheirCaseAndALongHistoryEntryIsShortened) {
 }
 
 TEST_F(MainWindowTest, RateTextFitsBesideTheButtonsOfTheDefaultWindow) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   form.setWindowState(Qt::WindowNoState);
   form.resize(1024, 720);
   QCoreApplication::processEvents();
@@ -521,8 +509,7 @@ TEST_F(MainWindowTest, RateTextFitsBesideTheButtonsOfTheDefaultWindow) {
 }
 
 TEST_F(MainWindowTest, ComponentHintGoesWithTheProject) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   const QString text = QStringLiteral("UND-Gatter");
   form.WMComponentHint(&text);
   ASSERT_TRUE(form.HintBox->isVisible());

@@ -29,46 +29,30 @@ constexpr int32_t kAD0 = 0;
 }  // namespace
 
 TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
-  TForm1& form = Start();
-  Show();
-  TFakeControl library(FDir.path() + QLatin1Char('/'), QStringLiteral("ME4000.dll"));
+  TForm1& form = Launch();
+  TFakeControl library(Folder(), QStringLiteral("ME4000.dll"));
 
-  TDraft d(1400, 30);
-  TIOBauteil* knob = d.Add("TBTPoti", {200, 300});
-  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TME4600")), {2000, 200});
-  ASSERT_EQ(raw->Inputs.Count(), 4) << "DA0..DA3";
-  ASSERT_EQ(raw->Outputs.Count(), 4 + 32) << "AD0..AD3 and ports A..D";
-  d.Wire(knob->Outputs[0], raw->Inputs[0]);
-  d.NextColumn = 3400;
-  d.Wire(raw->Outputs[raw->Outputs.Count() - 1 - kAD0],
-         d.Add("TBTNumDisplay", {4000, 300}, 1)->Inputs[0]);
-  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Device(sheet);
-  ASSERT_TRUE(hw);
+  // Inputs DA0..DA3; outputs AD0..AD3 and ports A..D.
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteKnobAndDisplays(
+      NewDevice(QStringLiteral("TME4600")),
+      {.Inputs = 4, .Outputs = 4 + 32, .KnobInput = 0, .Shown = {kAD0}}, hw));
+  TPlatine& sheet = *form.CurrentSheet;
 
   // The user confirms card 1, four channels and every port as an input.
-  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
     QStringList rows;
     for (auto& prop : dialog->Props->Props) rows << prop->Caption;
     EXPECT_EQ(rows.mid(0, 8), (QStringList{"Karte", "A/D", "Kanäle", "Richtung", "Port A", "Port B",
                                            "Port C", "Port D"}));
-    dialog->OKBtn->click();
-  });
-  ASSERT_EQ(hw->EditProperties(), 1);
-  ASSERT_TRUE(*shown);
+  }));
 
   // The panel: the knob over AD0's range of 0 to 2.5 V, the display beside it.
-  Label(QStringLiteral("Meilhaus ME-4600 (Karte #1)"), 12, 8, 280)->Font.Style = fsBold;
-  Label(QStringLiteral("DA0 (0 .. 2,5 V)"), 12, 40, 170);
-  auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
-  poti.SetMinWert(0);
-  poti.SetMaxWert(2.5);
-  poti.move(12, 62);
-  const auto displays = All(sheet, "TBTNumDisplay");
-  ASSERT_EQ(displays.size(), 1u);
-  Label(QStringLiteral("AD0 (DA0 an AD0)"), 200, 40, 170);
-  displays[0]->FrontElement->move(200, 62);
-  Frontplatte->resize(420, 160);
+  ASSERT_NO_FATAL_FAILURE(LayOutKnobPanel(
+      sheet, {.Title = QStringLiteral("Meilhaus ME-4600 (Karte #1)"), .TitleWidth = 280,
+              .KnobLabel = QStringLiteral("DA0 (0 .. 2,5 V)"), .Min = 0, .Max = 2.5,
+              .DisplayLabels = {QStringLiteral("AD0 (DA0 an AD0)")}, .Height = 160}));
+  TPoti& poti = Knob(sheet);
   SaveExample(form, QStringLiteral("meilhaus.prj"));
 
   // The run: DA0 follows the knob and AD0 reads it back.
@@ -91,7 +75,7 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(dynamic_cast<TME4600*>(reopened->Device.get()));
   StartRun(form);
-  ElementOf<TPoti>(All(again, "TBTPoti").at(0)).SetWert(0.5);
+  Knob(again).SetWert(0.5);
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return std::abs(Shown(again, *reopened, kAD0) - 0.5) < 0.001; }, 5000));
   StopRun(form);

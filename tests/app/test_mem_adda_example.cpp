@@ -50,8 +50,7 @@ TEST_F(MemAddaJourney, AKnobSetsTheOutputAndThePanelShowsTheInputs) {
   for (int c = 0; c < 4; ++c) ax.Answer(QStringLiteral("AnalogIn(i32 %1)").arg(c + 1), {inputs[c]});
   ax.Answer(QStringLiteral("DigitalIn"), {0b0101});
 
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   {
     // The draft's own module has a control of its own until the draft goes.
     TDraft d(1400, 30);
@@ -72,13 +71,10 @@ TEST_F(MemAddaJourney, AKnobSetsTheOutputAndThePanelShowsTheInputs) {
   ASSERT_TRUE(hw);
 
   // The user chooses module 1 in the device's dialog.
-  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
     for (auto& prop : dialog->Props->Props)
       if (auto* edit = dynamic_cast<TEditProp*>(prop.get())) edit->Ed()->Edit->setText("1");
-    dialog->OKBtn->click();
-  });
-  ASSERT_EQ(hw->EditProperties(), 1);
-  ASSERT_TRUE(*shown);
+  }));
   ASSERT_EQ(Card(sheet), "0001");
 
   // The panel: the knob over the output's range, the inputs beside it, a word on the control.
@@ -168,8 +164,7 @@ TEST_F(MemAddaJourney, ThePC20ControlGoesWithTheMainWindow) {
   ax.Register<TFakePC20>(kPC20Class, QStringLiteral("PC20"));
   auto before = NewDevice(QStringLiteral("TBMC_PC20"));
   EXPECT_FALSE(dynamic_cast<TBMC_PC20&>(*before).Control());
-  Start();
-  Show();
+  Launch();
   auto device = NewDevice(QStringLiteral("TBMC_PC20"));
   EXPECT_TRUE(dynamic_cast<TBMC_PC20&>(*device).Control());
   EXPECT_EQ(ax.Alive, 1);

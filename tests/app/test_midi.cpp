@@ -40,28 +40,20 @@ class MidiJourney : public TDeviceJourneyFixture {
 
   TFakeMidiBackend& Backend() { return Fake->Backend(); }
 
-  static TBTHardware* Midi(TPlatine& sheet, const char* deviceClass) {
-    for (TBTHardware* hw : All<TBTHardware>(sheet, "TBTHardware"))
-      if (hw->Device && hw->Device->ClassName() == QLatin1String(deviceClass)) return hw;
-    return nullptr;
-  }
-  static TMIDIInterface& Device(TBTHardware* hw) {
+  static TMIDIInterface& Interface(TBTHardware* hw) {
     return dynamic_cast<TMIDIInterface&>(*hw->Device);
   }
 
   // The user opens the device's dialog and picks the first port of its list.
   static void PickFirstPort(TBTHardware& hw, const QString& expected) {
     QStringList items;
-    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* dialog) {
+    ASSERT_NO_FATAL_FAILURE(EditDevice(hw, [&](TDefault_Dlg* dialog) {
       auto* port = dynamic_cast<TComboProp*>(dialog->Props->Props[2].get());
       ASSERT_TRUE(port);
       QComboBox* combo = port->Ed()->Combo;
       for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
       combo->setCurrentIndex(1);
-      dialog->OKBtn->click();
-    });
-    ASSERT_EQ(hw.EditProperties(), 1);
-    ASSERT_TRUE(*shown);
+    }));
     EXPECT_EQ(items.value(0), "Kein");
     EXPECT_EQ(items.value(1), expected);
   }
@@ -81,8 +73,7 @@ class MidiJourney : public TDeviceJourneyFixture {
 
 TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
   Backend().Loopback = true;
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   // Right of the front panel's window: slider, channel 0 and controller 7 into MIDI OUT; MIDI IN
   // above it, its value and clock to the panel.
@@ -116,13 +107,13 @@ TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
   d.Wire(DeviceInput(*in, 3), clock->Inputs[0], 3510);
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
-  TBTHardware* sender = Midi(sheet, "TMIDIInterface");
-  TBTHardware* receiver = Midi(sheet, "TMIDIReceiveInterface");
+  TBTHardware* sender = Device(sheet, "TMIDIInterface");
+  TBTHardware* receiver = Device(sheet, "TMIDIReceiveInterface");
   ASSERT_TRUE(sender && receiver);
   PickFirstPort(*sender, QStringLiteral("Fake MIDI Out 1"));
   PickFirstPort(*receiver, QStringLiteral("Fake MIDI In 1"));
-  EXPECT_EQ(Device(sender).BaseAddress, 1);
-  EXPECT_EQ(Device(receiver).BaseAddress, 1);
+  EXPECT_EQ(Interface(sender).BaseAddress, 1);
+  EXPECT_EQ(Interface(receiver).BaseAddress, 1);
   ASSERT_EQ(receiver->OutputCount, 4) << "the dialog kept the pins the wires go to";
 
   // The panel: the slider, what arrives, the clock LED and a text for the user.
@@ -165,12 +156,12 @@ TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
 
   // Opened again, both devices keep their kind and port.
   Open(form, Path(QStringLiteral("midi.prj")));
-  TBTHardware* again = Midi(*form.TopSheet, "TMIDIReceiveInterface");
+  TBTHardware* again = Device(*form.TopSheet, "TMIDIReceiveInterface");
   ASSERT_TRUE(again);
-  EXPECT_EQ(Device(again).MessageKind, 2);
-  EXPECT_EQ(Device(again).BaseAddress, 1);
-  ASSERT_TRUE(Midi(*form.TopSheet, "TMIDIInterface"));
-  EXPECT_EQ(Device(Midi(*form.TopSheet, "TMIDIInterface")).MessageKind, 2);
+  EXPECT_EQ(Interface(again).MessageKind, 2);
+  EXPECT_EQ(Interface(again).BaseAddress, 1);
+  ASSERT_TRUE(Device(*form.TopSheet, "TMIDIInterface"));
+  EXPECT_EQ(Interface(Device(*form.TopSheet, "TMIDIInterface")).MessageKind, 2);
 }
 
 // A new user without MIDI hardware: the example runs, sends and receives nothing, shows no box.

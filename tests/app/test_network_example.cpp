@@ -60,8 +60,7 @@ TTCP& LinkOf(TIOBauteil* hw) { return static_cast<TTCP&>(*static_cast<TBTHardwar
 }  // namespace
 
 TEST_F(NetworkExampleTest, ExampleIsMadeInTheMainWindow) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   // Each wire has a column of its own between its ends, clear of the bodies.
   TDraft d;

@@ -28,33 +28,23 @@ class OpenLayersExampleJourney : public TVendorLibraryJourney {
   OpenLayersExampleJourney()
       : TVendorLibraryJourney(QStringLiteral("libOldaapi32.so"), open_layers::Unload) {}
 
-  // The hardware component hosting a device of that class.
-  static TBTHardware* Device(TPlatine& sheet, const char* deviceClass) {
-    for (TBTHardware* hw : All<TBTHardware>(sheet, "TBTHardware"))
-      if (hw->Device && hw->Device->ClassName() == QLatin1String(deviceClass)) return hw;
-    return nullptr;
-  }
   // The user picks board "DT9812(00)" in the device's dialog.
   static void ChooseBoard(TBTHardware& hw) {
-    auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+    EditDevice(hw, [](TDefault_Dlg* dialog) {
       for (auto& prop : dialog->Props->Props) {
         auto* combo = dynamic_cast<TComboProp*>(prop.get());
         if (combo && prop->Caption == Translate(QStringLiteral("Gerät")))
           combo->Ed()->Combo->setCurrentText(QStringLiteral("DT9812(00)"));
       }
-      dialog->OKBtn->click();
     });
-    ASSERT_EQ(hw.EditProperties(), 1);
-    ASSERT_TRUE(*shown);
   }
 };
 
 }  // namespace
 
 TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
-  TForm1& form = Start();
-  Show();
-  TFakeControl library(FDir.path() + QLatin1Char('/'), QStringLiteral("Oldaapi32.dll"));
+  TForm1& form = Launch();
+  TFakeControl library(Folder(), QStringLiteral("Oldaapi32.dll"));
 
   // The devices right of where the front panel opens over the sheet, the knob below it.
   TDraft d(1500, 30);
@@ -76,17 +66,11 @@ TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
   EXPECT_EQ(static_cast<TOpenLayerDevice&>(*ad->Device).BoardName, QStringLiteral("DT9812(00)"));
 
   // The panel: the knob from -10 to 10 V, the display beside it.
-  Label(QStringLiteral("Data Translation DT9812(00)"), 12, 8, 250)->Font.Style = fsBold;
-  Label(QStringLiteral("AO0 (-10 .. 10 V)"), 12, 40, 170);
-  auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
-  poti.SetMinWert(-10);
-  poti.SetMaxWert(10);
-  poti.move(12, 62);
-  const auto displays = All(sheet, "TBTNumDisplay");
-  ASSERT_EQ(displays.size(), 1u);
-  Label(QStringLiteral("AI0 (AO0 an AI0)"), 200, 40, 170);
-  displays[0]->FrontElement->move(200, 62);
-  Frontplatte->resize(420, 200);
+  ASSERT_NO_FATAL_FAILURE(LayOutKnobPanel(
+      sheet, {.Title = QStringLiteral("Data Translation DT9812(00)"), .TitleWidth = 250,
+              .KnobLabel = QStringLiteral("AO0 (-10 .. 10 V)"), .Min = -10, .Max = 10,
+              .DisplayLabels = {QStringLiteral("AI0 (AO0 an AI0)")}, .Height = 200}));
+  TPoti& poti = Knob(sheet);
   SaveExample(form, QStringLiteral("open_layers.prj"));
 
   // The run: AO0 follows the knob and AI0 reads it back.
@@ -111,7 +95,7 @@ TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
   EXPECT_EQ(static_cast<TOpenLayerDevice&>(*reopened->Device).BoardName,
             QStringLiteral("DT9812(00)"));
   StartRun(form);
-  ElementOf<TPoti>(All(again, "TBTPoti").at(0)).SetWert(1.0);
+  Knob(again).SetWert(1.0);
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return std::abs(Shown(again, *reopened, 0) - 1.0) < 0.001; }, 5000));
   StopRun(form);

@@ -109,8 +109,7 @@ class PanelDisplaysTest : public TMainWindowFixture {
 };
 
 TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   // Drivers on the left (the generator fed 1 Hz and 5 V by two fixed values), the decoder in
   // the middle, the displays in a column on the right.
@@ -209,18 +208,11 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   scale->SetSKTeile(10);
   scale->SetBounds(234, 8, 12, 65);
   Frontplatte->resize(460, 260);
-  const QString project = Path(QStringLiteral("panel_displays.prj"));
-  {
-    TDialogScript script;
-    script.ExpectSaveFile(QStringLiteral("Projekt speichern"), project);
-    form.Speichernals1Click();
-  }
-  ASSERT_TRUE(QFile::exists(project));
-  CopyToExampleWhenAsked(project);
+  ASSERT_NO_FATAL_FAILURE(SaveExample(form, QStringLiteral("panel_displays.prj")));
   ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
 
   // Opened again and run for 200 cycles; between cycles the elements are checked.
-  TForm1& again = StartWithProject(project);
+  TForm1& again = StartWithProject(Path(QStringLiteral("panel_displays.prj")));
   TPlatine& top = *again.TopSheet;
   auto* text = Find<TBTTextDisplay>(top, "TBTTextDisplay");
   ASSERT_TRUE(text);

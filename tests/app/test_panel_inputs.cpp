@@ -91,8 +91,7 @@ class PanelInputsTest : public TPanelJourneyFixture {
 };
 
 TEST_F(PanelInputsTest, ExampleIsMadeInTheMainWindow) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   // Inputs in a column on the left, each display beside its input on the right, half a pin
   // pitch lower, so that no wire runs across the corner of another.

@@ -28,8 +28,7 @@ const char* const kStatusLines[] = {"ERR", "SLT", "PE", "ACK", "BSY"};
 }  // namespace
 
 TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLinesLightLeds) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   TDraft d(1400, 30);
   TIOBauteil* counter = d.AddClockedCounter({200, 200}).Counter;  // a step every 0.4 s
@@ -85,8 +84,7 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
   StopRun(form);
 
   // Opened again, the port keeps its address and its wiring.
-  Open(form, Path(QStringLiteral("parallel_port.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("parallel_port.prj"));
   ASSERT_TRUE(again);
   EXPECT_TRUE(dynamic_cast<TLPTInterface*>(again->Device.get()));
   EXPECT_EQ(again->Device->BaseAddress, 0x378);

@@ -37,8 +37,7 @@ class PlottersTest : public TPanelJourneyFixture {
 }  // namespace
 
 TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   TDraft d;
   TBTFest* sweep = d.AddFixed({200, 200}, 0.25, 1);  // a circle every four seconds
@@ -107,9 +106,7 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
   ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
 
   // Opened again: the elements keep their set-up.
-  TForm1& again = Start();
-  Show();
-  Open(again, Path(QStringLiteral("plotters.prj")));
+  TForm1& again = StartWithProject(Path(QStringLiteral("plotters.prj")));
   Frontplatte->show();
   TPlatine& top = *again.TopSheet;
   TFPXY& xyBack = ElementOf<TFPXY>(All(top, "TBTXY").at(0));

@@ -32,55 +32,33 @@ constexpr int32_t kCH0 = 0, kCNT = 24;
 }  // namespace
 
 TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
-  TForm1& form = Start();
-  Show();
-  TFakeControl library(FDir.path() + QLatin1Char('/'), QStringLiteral("cbw32.dll"));
+  TForm1& form = Launch();
+  TFakeControl library(Folder(), QStringLiteral("cbw32.dll"));
 
-  TDraft d(1400, 30);
-  TIOBauteil* knob = d.Add("TBTPoti", {200, 300});
-  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TPMD1208LS")), {2000, 200});
-  ASSERT_EQ(raw->Inputs.Count(), 3);
-  ASSERT_EQ(raw->Outputs.Count(), 25);
-  d.Wire(knob->Outputs[0], raw->Inputs[0]);
-  d.NextColumn = 3400;
-  const auto deviceInput = [raw](int32_t i) -> TBauteilPin& {
-    return raw->Outputs[raw->Outputs.Count() - 1 - i];
-  };
-  d.Wire(deviceInput(kCH0), d.Add("TBTNumDisplay", {4000, 300}, 1)->Inputs[0]);
-  d.Wire(deviceInput(kCNT), d.Add("TBTNumDisplay", {4000, 900}, 2)->Inputs[0]);
-  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Device(sheet);
-  ASSERT_TRUE(hw);
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteKnobAndDisplays(
+      NewDevice(QStringLiteral("TPMD1208LS")),
+      {.Inputs = 3, .Outputs = 25, .KnobInput = 0, .Shown = {kCH0, kCNT}}, hw));
+  TPlatine& sheet = *form.CurrentSheet;
   EXPECT_TRUE(library.Calls().contains("cbSetConfig(2,0,0,7,8)")) << "the module set up";
 
   // The user confirms board 0 and single-ended inputs in the device's dialog.
-  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
     for (auto& prop : dialog->Props->Props) {
       auto* combo = dynamic_cast<TComboProp*>(prop.get());
       if (combo && prop->Caption == "Modus") {
         EXPECT_EQ(combo->ItemIndex(), 0);
       }
     }
-    dialog->OKBtn->click();
-  });
-  ASSERT_EQ(hw->EditProperties(), 1);
-  ASSERT_TRUE(*shown);
+  }));
 
   // The panel: the knob from 0 to 5 V, the two displays beside their labels.
-  Label(QStringLiteral("PMD-1208LS (Board #0)"), 12, 8, 250)->Font.Style = fsBold;
-  Label(QStringLiteral("DA0 (0 .. 5 V)"), 12, 40, 170);
-  auto& poti = ElementOf<TPoti>(All(sheet, "TBTPoti").at(0));
-  poti.SetMinWert(0);
-  poti.SetMaxWert(5);
-  poti.move(12, 62);
-  const auto displays = All(sheet, "TBTNumDisplay");
-  ASSERT_EQ(displays.size(), 2u);
-  Label(QStringLiteral("CH0 (DA0 an CH0)"), 200, 40, 170);
-  displays[0]->FrontElement->move(200, 62);
-  Label(QStringLiteral("CNT"), 200, 120, 170);
-  displays[1]->FrontElement->move(200, 142);
-  ElementOf<TNumDisplay>(displays[1]).SetNDEinheit(QString());  // a count has no unit
-  Frontplatte->resize(420, 220);
+  ASSERT_NO_FATAL_FAILURE(LayOutKnobPanel(
+      sheet, {.Title = QStringLiteral("PMD-1208LS (Board #0)"), .TitleWidth = 250,
+              .KnobLabel = QStringLiteral("DA0 (0 .. 5 V)"), .Min = 0, .Max = 5,
+              .DisplayLabels = {QStringLiteral("CH0 (DA0 an CH0)"), QStringLiteral("CNT")},
+              .Height = 220}));
+  TPoti& poti = Knob(sheet);
   SaveExample(form, QStringLiteral("pmd_1208.prj"));
 
   // The run: DA0 follows the knob and CH0 reads it back; the counter counts.
@@ -108,7 +86,7 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(dynamic_cast<TPMD1208LS*>(reopened->Device.get()));
   StartRun(form);
-  ElementOf<TPoti>(All(again, "TBTPoti").at(0)).SetWert(1.0);
+  Knob(again).SetWert(1.0);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return std::abs(Shown(again, *reopened, kCH0) - 1.0) < 0.01; }, 5000));
   StopRun(form);

@@ -21,20 +21,17 @@ class Ppi8255Journey : public TPortIoJourney {};
 }  // namespace
 
 TEST_F(Ppi8255Journey, SwitchesOnPortALightLedsOnPortBThroughTheCard) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
-  TDraft d(1400, 30);
-  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("T8255Interface")), {2000, 400});
-  ASSERT_EQ(raw->Inputs.Count(), 12);
-  ASSERT_EQ(raw->Outputs.Count(), 12);
-  d.AddSwitches(*raw, 8, {200, 200}, 400);
   // The LEDs sit below the card, so that no LED wire runs along another output's wire.
-  d.NextColumn = 3000;
-  d.AddDisplays("TBTLed", *raw, 8, {3600, 2000}, 400);
-  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Device(sheet);
-  ASSERT_TRUE(hw);
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteSwitchesAndLeds(
+      NewDevice(QStringLiteral("T8255Interface")),
+      {.Device = {2000, 400}, .Inputs = 12, .Outputs = 12,
+       .Switches = 8, .FirstSwitch = {200, 200}, .SwitchPitch = 400,
+       .LedWires = 3000, .Leds = 8, .FirstLed = {3600, 2000}, .LedPitch = 400},
+      hw));
+  TPlatine& sheet = *form.CurrentSheet;
 
   // The user types the card's address; the directions stay A output, B input.
   TypeAddress(*hw, QStringLiteral("0300"));
@@ -75,8 +72,7 @@ TEST_F(Ppi8255Journey, SwitchesOnPortALightLedsOnPortBThroughTheCard) {
   StopRun(form);
 
   // Opened again, the card keeps its address, its directions and its wiring.
-  Open(form, Path(QStringLiteral("ppi_8255.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("ppi_8255.prj"));
   ASSERT_TRUE(again);
   auto* card = dynamic_cast<ppi8255::T8255Interface*>(again->Device.get());
   ASSERT_TRUE(card);

@@ -59,8 +59,7 @@ class RecorderExampleTest : public TPanelJourneyFixture {
 };
 
 TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   // Left to right: the constants, the generator, the plant, the recorder; each wire turns in a
   // column of the gap it crosses.
@@ -110,9 +109,7 @@ TEST_F(RecorderExampleTest, StepResponseIsRecordedSavedAndOpenedAgain) {
   ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
 
   // Opened again: the recorder keeps what the operator set.
-  TForm1& again = Start();
-  Show();
-  Open(again, Path(QStringLiteral("recorder.prj")));
+  TForm1& again = StartWithProject(Path(QStringLiteral("recorder.prj")));
   TFPGraf& r = ElementOf<TFPGraf>(All<TBTGraf>(*again.TopSheet, "TBTGraf").at(0));
   EXPECT_EQ(r.TimebaseIndex, 6);
   EXPECT_EQ(r.FilePrefix, "Sprung");

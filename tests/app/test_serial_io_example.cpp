@@ -39,42 +39,34 @@ class SerialIoJourney : public TSerialJourneyFixture {
 TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
   TSerialSim module(QStringLiteral("io_modules:usb_io24"), {});
   module.MapCom(Path(QString()), 1);
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
-  TDraft d(1800, 30);
-  TBTHardware* raw = nullptr;
+  auto device = NewDevice(QStringLiteral("TRavar_USB_IO24"));
   {
-    auto device = NewDevice(QStringLiteral("TRavar_USB_IO24"));
     auto& io = dynamic_cast<TRavar_USB_IO24&>(*device);
     io.Port(0).SetInputPort(false);  // port A drives the module
     io.RebuildPinList();
-    raw = d.AddHardware(std::move(device), {2400, 2000});  // below the front panel's window
   }
-  ASSERT_EQ(raw->Inputs.Count(), 8);
-  ASSERT_EQ(raw->Outputs.Count(), 16);
-  d.AddSwitches(*raw, 8, {300, 2000}, 160);
-  d.NextColumn = 3800;
-  d.AddDisplays("TBTLed", *raw, 8, {4400, 2000}, 160);
-  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Device(sheet);
-  ASSERT_TRUE(hw);
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteSwitchesAndLeds(
+      std::move(device),
+      {.Device = {2400, 2000}, .Inputs = 8, .Outputs = 16,  // below the front panel's window
+       .SwitchWires = 1800, .Switches = 8, .FirstSwitch = {300, 2000}, .SwitchPitch = 160,
+       .LedWires = 3800, .Leds = 8, .FirstLed = {4400, 2000}, .LedPitch = 160},
+      hw));
+  TPlatine& sheet = *form.CurrentSheet;
 
   // The user picks the COM port; the directions show as chosen.
-  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
     std::vector<TComboProp*> combos;
     for (auto& prop : dialog->Props->Props)
       if (auto* c = dynamic_cast<TComboProp*>(prop.get())) combos.push_back(c);
     ASSERT_EQ(combos.size(), 4u) << "COM and ports A, B, C";
-    QComboBox* com = combos[0]->Ed()->Combo;
-    com->setCurrentIndex(com->findText(QStringLiteral("COM 1")));
+    Pick(*combos[0], QStringLiteral("COM 1"));
     EXPECT_EQ(combos[1]->Caption, "Port A");
     EXPECT_EQ(combos[1]->Ed()->Combo->currentIndex(), 1) << "output";
     EXPECT_EQ(combos[2]->Ed()->Combo->currentIndex(), 0) << "input";
-    dialog->OKBtn->click();
-  });
-  ASSERT_EQ(hw->EditProperties(), 1);
-  ASSERT_TRUE(*shown);
+  }));
   auto& io = dynamic_cast<TRavar_USB_IO24&>(*hw->Device);
   EXPECT_EQ(io.ComNumber, 1);
   ASSERT_EQ(hw->Inputs.Count(), 8);
@@ -106,8 +98,7 @@ TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
   EXPECT_FALSE(io.Comm()->IsOpen()) << "the port is given back at the stop";
 
   // Opened again, the module keeps its port and directions.
-  Open(form, Path(QStringLiteral("serial_io.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("serial_io.prj"));
   ASSERT_TRUE(again);
   auto& reopened = dynamic_cast<TRavar_USB_IO24&>(*again->Device);
   EXPECT_EQ(reopened.ComNumber, 1);

@@ -30,37 +30,22 @@ class SerialMeterJourney : public TSerialJourneyFixture {};
 TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   TSerialSim gdm(QStringLiteral("gdm"), {12.345, 50});
   gdm.MapCom(Path(QString()), 1);
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   // The meter on the left, its two displays and the error LED on the right.
-  TDraft d(1500, 40);
-  {
-    // Below the front panel's window.
-    TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TDMMInterface")), {600, 2000});
-    ASSERT_EQ(raw->Outputs.Count(), 3);
-    TIOBauteil* volts = d.Add("TBTNumDisplay", {3000, 200}, 1);
-    TIOBauteil* hertz = d.Add("TBTNumDisplay", {3000, 900}, 2);
-    TIOBauteil* error = d.Add("TBTLed", {3000, 1600}, 1);
-    d.Wire(DeviceInput(*raw, 0), volts->Inputs[0]);
-    d.Wire(DeviceInput(*raw, 1), hertz->Inputs[0]);
-    d.Wire(DeviceInput(*raw, 2), error->Inputs[0]);
-  }
-  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Device(sheet);
-  ASSERT_TRUE(hw);
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteMeter(NewDevice(QStringLiteral("TDMMInterface")), 3,
+                                     {"TBTNumDisplay", "TBTNumDisplay", "TBTLed"}, hw));
+  TPlatine& sheet = *form.CurrentSheet;
 
   // The user picks the model and the port in the device's dialog.
-  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
     auto* model = dynamic_cast<TComboProp*>(dialog->Props->Props[0].get());
     auto* com = dynamic_cast<TComboProp*>(dialog->Props->Props[1].get());
     ASSERT_TRUE(model && com);
-    model->Ed()->Combo->setCurrentIndex(model->Ed()->Combo->findText(QStringLiteral("GDM 704")));
-    com->Ed()->Combo->setCurrentIndex(com->Ed()->Combo->findText(QStringLiteral("COM 1")));
-    dialog->OKBtn->click();
-  });
-  ASSERT_EQ(hw->EditProperties(), 1);
-  ASSERT_TRUE(*shown);
+    Pick(*model, QStringLiteral("GDM 704"));
+    Pick(*com, QStringLiteral("COM 1"));
+  }));
   auto& dmm = dynamic_cast<TDMMInterface&>(*hw->Device);
   EXPECT_EQ(dmm.Name, "GDM 704");
   EXPECT_EQ(dmm.ComNumber, 1);
@@ -107,8 +92,7 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   EXPECT_FALSE(dmm.Meter().Comm->IsOpen()) << "the port is given back at the stop";
 
   // Opened again, the meter keeps its model and port.
-  Open(form, Path(QStringLiteral("serial_meter.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("serial_meter.prj"));
   ASSERT_TRUE(again);
   auto& reopened = dynamic_cast<TDMMInterface&>(*again->Device);
   EXPECT_EQ(reopened.Name, "GDM 704");

@@ -26,35 +26,23 @@ using SerialSensorsJourney = TSerialJourneyFixture;
 TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHumidity) {
   TSerialSim sim(QStringLiteral("instruments:hygrosens_weather"), {21.5, 48});
   sim.MapCom(Path(QString()), 1);
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
-  TDraft d(1500, 40);
-  {
-    // Below the front panel's window.
-    TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("THT_Wetter")), {600, 2000});
-    ASSERT_EQ(raw->Outputs.Count(), 9);
-    TIOBauteil* temperature = d.Add("TBTNumDisplay", {3000, 200}, 1);
-    TIOBauteil* humidity = d.Add("TBTNumDisplay", {3000, 900}, 2);
-    d.Wire(DeviceInput(*raw, 0), temperature->Inputs[0]);
-    d.Wire(DeviceInput(*raw, 1), humidity->Inputs[0]);
-  }
-  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* hw = Device(sheet);
-  ASSERT_TRUE(hw);
+  // Temperature and humidity on two displays.
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteMeter(NewDevice(QStringLiteral("THT_Wetter")), 9,
+                                     {"TBTNumDisplay", "TBTNumDisplay"}, hw));
+  TPlatine& sheet = *form.CurrentSheet;
   EXPECT_EQ(hw->Prefix, "HSW");
 
   // The user picks the port in the device's dialog.
-  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
     TComboProp* com = nullptr;
     for (auto& row : dialog->Props->Props)
       if (row->Caption == QStringLiteral("COM")) com = dynamic_cast<TComboProp*>(row.get());
-    if (com) com->Ed()->Combo->setCurrentIndex(com->Ed()->Combo->findText(QStringLiteral("COM 1")));
+    if (com) Pick(*com, QStringLiteral("COM 1"));
     EXPECT_TRUE(com) << "no COM row";
-    dialog->OKBtn->click();
-  });
-  ASSERT_EQ(hw->EditProperties(), 1);
-  ASSERT_TRUE(*shown);
+  }));
   auto& weather = dynamic_cast<THT_Wetter&>(*hw->Device);
   EXPECT_EQ(weather.ComNumber, 1);
 
@@ -93,8 +81,7 @@ TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHum
   EXPECT_EQ(sim.Log(), "") << "the transmitter is never asked";
 
   // Opened again, the transmitter keeps its port.
-  Open(form, Path(QStringLiteral("serial_sensors.prj")));
-  TBTHardware* again = Device(*form.TopSheet);
+  TBTHardware* again = Reopen(form, QStringLiteral("serial_sensors.prj"));
   ASSERT_TRUE(again);
   auto& reopened = dynamic_cast<THT_Wetter&>(*again->Device);
   EXPECT_EQ(reopened.ComNumber, 1);

@@ -35,8 +35,7 @@ using ShowcaseTest = TPanelJourneyFixture;
 }  // namespace
 
 TEST_F(ShowcaseTest, ExampleIsMadeInTheMainWindow) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   // The two inputs on the left, the generator in the middle, the displays on the right; each
   // output runs down a column of its own.

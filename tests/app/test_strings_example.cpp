@@ -43,8 +43,7 @@ TNumDisplay& ShownBy(TPlatine& sheet, const TBauteilPin& out) {
 }  // namespace
 
 TEST_F(StringsExampleTest, ExampleIsMadeInTheMainWindow) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   TDraft d;
   auto* greeting = static_cast<TBT_Str_Fest*>(d.Add("TBT_Str_Fest", {200, 200}));

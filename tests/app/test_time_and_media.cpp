@@ -75,8 +75,7 @@ void Trigger(TStopUhr& watch, const char* item) {
 }  // namespace
 
 TEST_F(TimeExampleTest, ExampleIsMadeInTheMainWindow) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   TDraft d(700, 40);
   TIOBauteil* week = d.Add("TBTWochenSchaltuhr", {200, 200});

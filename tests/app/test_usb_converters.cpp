@@ -29,9 +29,7 @@ class UsbConvertersJourney : public TSerialJourneyFixture {
   void SetUp() override {
     TSerialJourneyFixture::SetUp();
     UnloadFtdiLibrary();  // a device made earlier may have bound the system's library
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR "ftdi/libftdi1.so.2"),
-                            Path(QStringLiteral("libftdi1.so.2"))));
-    TVendorLibrary::ProgramFolder = Folder();
+    UseFakeLibrary(QStringLiteral("ftdi/libftdi1.so.2"));
     JoystickCount();  // starts SDL's joystick part
     FPadIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 8, 1);
     ASSERT_GE(FPadIndex, 0) << SDL_GetError();
@@ -42,21 +40,15 @@ class UsbConvertersJourney : public TSerialJourneyFixture {
     SDL_JoystickClose(Pad);
     SDL_JoystickDetachVirtual(FPadIndex);
     UnloadFtdiLibrary();
-    TVendorLibrary::ProgramFolder.clear();
   }
-  QString Folder() const { return FDir.path() + QLatin1Char('/'); }
   // Chooses the entry of that text in the first row of the hardware component's dialog.
   static void Choose(TBTHardware& hw, const QString& entry) {
-    auto shown = WhenModal<TDefault_Dlg>([entry](TDefault_Dlg* dialog) {
+    EditDevice(hw, [entry](TDefault_Dlg* dialog) {
       auto* row = dynamic_cast<TComboProp*>(dialog->Props->Props[0].get());
       ASSERT_TRUE(row);
-      QComboBox* box = row->Ed()->Combo;
-      ASSERT_GE(box->findText(entry), 0) << entry.toStdString();
-      box->setCurrentIndex(box->findText(entry));
-      dialog->OKBtn->click();
+      ASSERT_GE(row->Ed()->Combo->findText(entry), 0) << entry.toStdString();
+      Pick(*row, entry);
     });
-    ASSERT_EQ(hw.EditProperties(), 1);
-    ASSERT_TRUE(*shown);
   }
 
   SDL_Joystick* Pad = nullptr;
@@ -68,8 +60,7 @@ class UsbConvertersJourney : public TSerialJourneyFixture {
 TEST_F(UsbConvertersJourney, AUad8ReadingAndAGamePadReachThePanel) {
   TFakeControl ftdi(Folder(), QStringLiteral("libftdi1.so.2"));
   ftdi.ScriptText("ftdi_device", "f068|ELV USB-AD-Wandler|UA1");
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   TDraft d(1500, 40);
   {

@@ -110,8 +110,7 @@ class UserLibraryTest : public TMainWindowFixture {
 }  // namespace
 
 TEST_F(UserLibraryTest, ExampleIsMadeInTheMainWindow) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
 
   TDraft d;
   // Below the place where the panel opens, so that the sheet shows the whole circuit.
@@ -161,8 +160,7 @@ TEST_F(UserLibraryTest, OperatorUsesTheExample) {
 }
 
 TEST_F(UserLibraryTest, StopComponentEndsTheRunAfterItsCycle) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TDraft d;
   TIOBauteil* button = d.Add("TBTTaster", {200, 200});
   TIOBauteil* before = AddDll(d, Path(kLibrary), {600, 600}, 1);

@@ -27,8 +27,7 @@ class WascoJourney : public TVendorLibraryJourney {
 }  // namespace
 
 TEST_F(WascoJourney, ASwitchOnTheClockReadsTheRegisterAtEachFall) {
-  TForm1& form = Start();
-  Show();
+  TForm1& form = Launch();
   TFakeControl library(Folder(), QStringLiteral("Wasco.dll"));
 
   TDraft d(1400, 30);
@@ -44,7 +43,7 @@ TEST_F(WascoJourney, ASwitchOnTheClockReadsTheRegisterAtEachFall) {
   ASSERT_TRUE(hw);
 
   // The user picks the first board the library reports, reading port "OPTO_IN_B" (code 1).
-  auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
     for (auto& prop : dialog->Props->Props) {
       auto* combo = dynamic_cast<TComboProp*>(prop.get());
       if (combo && prop->Caption == QStringLiteral("Board")) {
@@ -54,10 +53,7 @@ TEST_F(WascoJourney, ASwitchOnTheClockReadsTheRegisterAtEachFall) {
       if (combo && prop->Caption == QStringLiteral("Port"))
         combo->Ed()->Combo->setCurrentText(QStringLiteral("OPTO_IN_B"));
     }
-    dialog->OKBtn->click();
-  });
-  ASSERT_EQ(hw->EditProperties(), 1);
-  ASSERT_TRUE(*shown);
+  }));
   EXPECT_EQ(hw->Device->BaseAddress, 1);
 
   // The switch starts off: the clock is low at the start, so the first cycle reads.

@@ -3,11 +3,15 @@
 // the library's fake copied into the program folder under the file name the build gives it,
 // the driver hooks installed, and the binding released before and after, so that the library
 // is loaded from that folder.
-#include <QFile>
+#include <QStringList>
+#include <vector>
 
 #include "app/library_hooks.h"
+#include "panel/inputs/poti.h"
+#include "panel_instruments/decorations.h"
 #include "panel_instruments/numeric_displays.h"
 #include "platform/dynlib.h"
+#include "tests/app/circuit_draft.h"
 #include "tests/app/port_io_journey.h"
 
 class TVendorLibraryJourney : public TPortIoJourney {
@@ -20,19 +24,74 @@ class TVendorLibraryJourney : public TPortIoJourney {
     TPortIoJourney::SetUp();
     InstallDriverLibraryHooks();
     FRelease();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR) + FFile, Path(FFile)));
-    TVendorLibrary::ProgramFolder = Folder();
+    UseFakeLibrary(FFile);
   }
   void TearDown() override {
     TPortIoJourney::TearDown();
     FRelease();
-    TVendorLibrary::ProgramFolder.clear();
   }
-  QString Folder() const { return FDir.path() + QLatin1Char('/'); }
   // What the numeric display on device input i shows.
   static double Shown(TPlatine& sheet, TBTHardware& hw, int32_t i) {
     TIOBauteil* display = Driven(sheet, DeviceInput(hw, i));
     return display ? ElementOf<TNumDisplay>(display).GetNDValue() : -1;
+  }
+
+  // A knob left of the device driving one of its inputs, and numeric displays right of it
+  // showing device inputs (display i numbered i + 1), the wires in columns 30 apart.
+  struct TKnobAndDisplays {
+    int32_t Inputs, Outputs;     // the hardware component's pin counts, checked before wiring
+    int32_t KnobInput;           // the component input the knob drives
+    std::vector<int32_t> Shown;  // the device inputs the displays show
+  };
+
+  // Pastes the drafted knob, device and displays into the current sheet; hw is then the pasted
+  // hardware component.
+  void PasteKnobAndDisplays(std::unique_ptr<TIOInterface> device, const TKnobAndDisplays& k,
+                            TBTHardware*& hw) {
+    TDraft d(1400, 30);
+    TIOBauteil* knob = d.Add("TBTPoti", {200, 300});
+    TBTHardware* raw = d.AddHardware(std::move(device), {2000, 200});
+    ASSERT_EQ(raw->Inputs.Count(), k.Inputs);
+    ASSERT_EQ(raw->Outputs.Count(), k.Outputs);
+    d.Wire(knob->Outputs[0], raw->Inputs[k.KnobInput]);
+    d.NextColumn = 3400;
+    for (size_t i = 0; i < k.Shown.size(); ++i) {
+      TIOBauteil* display = d.Add("TBTNumDisplay", {4000, 300 + 600 * int32_t(i)}, int32_t(i) + 1);
+      d.Wire(DeviceInput(*raw, k.Shown[i]), display->Inputs[0]);
+    }
+    hw = Device(d.PasteInto(*Form().CurrentSheet));
+    ASSERT_TRUE(hw);
+  }
+
+  // The sheet's knob on the front panel.
+  static TPoti& Knob(TPlatine& sheet) { return ElementOf<TPoti>(All(sheet, "TBTPoti").at(0)); }
+
+  // The panel: the title, the knob over its range below its label at the left, the numeric
+  // displays below theirs at the right (a second one shows a count, without a unit).
+  struct TKnobPanel {
+    QString Title;
+    int TitleWidth;
+    QString KnobLabel;
+    double Min, Max;
+    QStringList DisplayLabels;
+    int Height;
+  };
+
+  static void LayOutKnobPanel(TPlatine& sheet, const TKnobPanel& p) {
+    Label(p.Title, 12, 8, p.TitleWidth)->Font.Style = fsBold;
+    Label(p.KnobLabel, 12, 40, 170);
+    TPoti& poti = Knob(sheet);
+    poti.SetMinWert(p.Min);
+    poti.SetMaxWert(p.Max);
+    poti.move(12, 62);
+    const auto displays = All(sheet, "TBTNumDisplay");
+    ASSERT_EQ(displays.size(), size_t(p.DisplayLabels.size()));
+    for (int i = 0; i < int(displays.size()); ++i) {
+      Label(p.DisplayLabels[i], 200, 40 + 80 * i, 170);
+      displays[size_t(i)]->FrontElement->move(200, 62 + 80 * i);
+    }
+    if (displays.size() > 1) ElementOf<TNumDisplay>(displays[1]).SetNDEinheit(QString());
+    Frontplatte->resize(420, p.Height);
   }
 
  private:

@@ -1,7 +1,5 @@
 #include "core/body_drawing.h"
 
-#include <QApplication>
-#include <QGuiApplication>
 #include <QImage>
 #include <cstdlib>
 #include <functional>
@@ -10,26 +8,11 @@
 #include "core/globals.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
+#include "tests/support/qt_app_environment.h"  // text needs the font database
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Text needs the GUI application's font database.
-class TGuiEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "test_body_drawing";
-    static char* argv[] = {name, nullptr};
-    // A widget application, which the other tests of this program may need as well.
-    if (QCoreApplication::instance() == nullptr) App = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { App.reset(); }
-  std::unique_ptr<QGuiApplication> App;
-};
-[[maybe_unused]] testing::Environment* const GuiEnvironment =
-    testing::AddGlobalTestEnvironment(new TGuiEnvironment);
 
 class TDrawTest : public TGrundBT {
  public:

@@ -19,26 +19,9 @@
 #include "tests/support/temp_exe_dir.h"
 #include "core/number_format.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/qt_app_environment.h"
 
 namespace {
-
-// The application lives from the start to the end of the test run and goes before the exit
-// handlers: the input devices that key events create must not outlive their registry.
-class QtApp : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "kal_test";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) App = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { App.reset(); }
-
- private:
-  std::unique_ptr<QApplication> App;
-};
-[[maybe_unused]] ::testing::Environment* const kQtApp =
-    ::testing::AddGlobalTestEnvironment(new QtApp);
 
 void TypeText(QWidget* widget, const QString& text) {
   widget->setFocus();

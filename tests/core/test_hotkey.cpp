@@ -24,6 +24,7 @@ struct PressCounter {
 }  // namespace
 
 TEST(Hotkey, KeyNamesAreBuiltOnceInTheLanguageOfTheFirstShortcut) {
+  THotkeyKeyNames.clear();  // as at the program's start: other tests may have made a shortcut
   Language = 2;
   LoadTranslations();
   THotkey first;

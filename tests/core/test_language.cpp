@@ -8,17 +8,11 @@
 #include "tests/support/temp_exe_dir.h"
 #include "core/language.h"
 #include "platform/codec.h"
+#include "tests/core/translations_fixture.h"
 
 namespace {
 
-class LanguageTest : public ::testing::Test {
- protected:
-  void SetUp() override { LoadTranslations(); }
-  void TearDown() override {
-    FreeTranslations();
-    Language = 0;
-  }
-};
+using LanguageTest = TTranslationsTest;
 
 struct Case {
   const char* German;

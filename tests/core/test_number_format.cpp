@@ -10,6 +10,7 @@
 #include "core/language.h"
 #include "core/number_format.h"
 #include "core/stream.h"
+#include "tests/core/translations_fixture.h"
 
 namespace {
 
@@ -148,14 +149,7 @@ TEST(FormatNumber, TheFirstKindInItsOrderDecides) {
   });
 }
 
-class FormatNameTest : public ::testing::Test {
- protected:
-  void SetUp() override { LoadTranslations(); }
-  void TearDown() override {
-    FreeTranslations();
-    Language = 0;
-  }
-};
+using FormatNameTest = TTranslationsTest;
 
 TEST_F(FormatNameTest, LastKindInNameOrderWins) {
   const struct {

@@ -47,6 +47,18 @@ class CircuitStream : public ::testing::Test {
     sheet.ReadCircuit(stream, reader, version);
     return reader.Remaining();
   }
+  // Writes the sheet as a new file at `path`; returns the file's bytes.
+  static QByteArray WriteFile(TPlatine& sheet, const QString& path) {
+    {
+      TFileStream stream(path, fmCreate);
+      TWriter writer(stream);
+      sheet.WriteCircuit(stream, writer, false);
+      EXPECT_TRUE(stream.Commit());
+    }
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+  }
 };
 
 // One object of each of the sheet's own classes, as a clipboard stream holds them.
@@ -143,15 +155,7 @@ TEST_F(CircuitStream, TwoLevelFileRoundTripsByteExactly) {
   EXPECT_EQ(sheet.PrinterIndex, 2);
   EXPECT_EQ(sheet.PrintOrientation, 1);
 
-  {
-    TFileStream stream(out, fmCreate);
-    TWriter writer(stream);
-    sheet.WriteCircuit(stream, writer, false);
-    ASSERT_TRUE(stream.Commit());
-  }
-  QFile g(out);
-  ASSERT_TRUE(g.open(QIODevice::ReadOnly));
-  EXPECT_EQ(g.readAll(), TwoLevelFile());
+  EXPECT_EQ(WriteFile(sheet, out), TwoLevelFile());
 }
 
 TEST_F(CircuitStream, OlderMacroBlocksAndMemoryStreams) {
@@ -451,16 +455,7 @@ TEST_F(CircuitStream, SeedCircuitsRoundTrip) {
         s.WriteCircuit(memory, writer, false);
         return memory.Data();
       }
-      const QString path = dir.filePath("circuit.kal");
-      {
-        TFileStream stream(path, fmCreate);
-        TWriter writer(stream);
-        s.WriteCircuit(stream, writer, false);
-        EXPECT_TRUE(stream.Commit());
-      }
-      QFile f(path);
-      EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-      return f.readAll();
+      return WriteFile(s, dir.filePath("circuit.kal"));
     };
     const QByteArray bytes = write(sheet);
     TPlatine copy;

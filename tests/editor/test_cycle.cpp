@@ -4,13 +4,14 @@
 
 #include <QEvent>
 #include <QPaintEvent>
-#include <QProcess>
 #include <QTemporaryDir>
+#include <optional>
 #include <stdexcept>
 
 #include "core/globals.h"
 #include "platform/ini_file.h"
 #include "tests/editor/nets_circuit.h"
+#include "tests/support/python_script.h"
 
 namespace {
 
@@ -292,17 +293,15 @@ TEST_F(CycleTest, StatesOfComponentsInsideMacrosLiveUnderTheirLevelName) {
     top.SaveStates(ini);
     ASSERT_TRUE(ini.UpdateFile());
   }
-  QProcess python;
-  python.start("/usr/bin/python3",
-               {"-c",
-                "import configparser, sys\n"
-                "c = configparser.ConfigParser()\n"
-                "c.read(sys.argv[1], encoding='cp1252')\n"
-                "for s in c.sections(): print(s, c[s]['value'])\n",
-                file});
-  ASSERT_TRUE(python.waitForFinished(30000));
-  ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-  EXPECT_EQ(QString::fromLatin1(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+  const std::optional<QByteArray> out =
+      RunPython({"-c",
+                 "import configparser, sys\n"
+                 "c = configparser.ConfigParser()\n"
+                 "c.read(sys.argv[1], encoding='cp1252')\n"
+                 "for s in c.sections(): print(s, c[s]['value'])\n",
+                 file});
+  ASSERT_TRUE(out);
+  EXPECT_EQ(QString::fromLatin1(*out).split('\n', Qt::SkipEmptyParts),
             (QStringList{"MAIN.G1 11", "MAIN_MCR1.G1 21", "MAIN_MCR1_MCR1.G1 31", "MAIN.G2 12",
                          "MAIN_MCR2.G1 41"}));
 

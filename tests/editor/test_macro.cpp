@@ -9,10 +9,12 @@
 
 namespace {
 
-class Macro : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { RegisterSheetTestClasses(); }
-};
+// Reads a clipboard stream into the sheet.
+void ReadInto(TPlatine& sheet, const QByteArray& bytes) {
+  TMemoryStream stream(bytes);
+  TReader reader(stream);
+  sheet.ReadCircuit(stream, reader, CurrentFormatVersion);
+}
 
 // A macro whose sub-circuit holds three macro pins, read from a clipboard stream.
 QByteArray ThreePinMacro() {
@@ -27,19 +29,28 @@ QByteArray ThreePinMacro() {
   return b.B;
 }
 
+class Macro : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { RegisterSheetTestClasses(); }
+
+  // The three-pin macro read into the top level; nullptr when no macro came of it.
+  TMakro* ReadThreePinMacro() {
+    ReadInto(Top, ThreePinMacro());
+    return Find<TMakro>(Top);
+  }
+
+  TPlatine Top;
+};
+
 TEST_F(Macro, PinsComeFromTheMacroPinsAndFollowRenaming) {
-  TPlatine top;
-  TMemoryStream stream(ThreePinMacro());
-  TReader reader(stream);
-  top.ReadCircuit(stream, reader, CurrentFormatVersion);
-  auto* macro = Find<TMakro>(top);
+  auto* macro = ReadThreePinMacro();
   ASSERT_NE(macro, nullptr);
   EXPECT_EQ(macro->PinTotal, 4);
   EXPECT_EQ(macro->Inputs[0].Name(), "a");
   EXPECT_EQ(macro->Inputs[1].Name(), "b");
   EXPECT_EQ(macro->Outputs[0].Name(), "c");
   EXPECT_EQ(macro->Outputs[1].Name(), "");  // pin 4 has no partner inside
-  EXPECT_EQ(Count<TSegment>(top), 4);       // a stub for each of the four pins
+  EXPECT_EQ(Count<TSegment>(Top), 4);       // a stub for each of the four pins
 
   TBTPin* second = TPlatine::FindMacroPin(macro->Sheet(), 2);
   ASSERT_NE(second, nullptr);
@@ -51,19 +62,13 @@ TEST_F(Macro, PinsComeFromTheMacroPinsAndFollowRenaming) {
 
 // Macro pins pasted into a macro's level: the macro's pins follow once the paste is read.
 TEST_F(Macro, PinsPastedIntoTheLevelAreCountedAndNamed) {
-  TPlatine top;
-  TMemoryStream stream(ThreePinMacro());
-  TReader reader(stream);
-  top.ReadCircuit(stream, reader, CurrentFormatVersion);
-  auto* macro = Find<TMakro>(top);
+  auto* macro = ReadThreePinMacro();
   ASSERT_NE(macro, nullptr);
   TBytes b;
   b.Int(2);
   for (const char* label : {"d", "e"})
     b.Str("TBTPin").IORecord(100, 100, 1, 0, "Pin (Makros)").Str(label).Bool(false);
-  TMemoryStream paste(b.B);
-  TReader pasteReader(paste);
-  macro->Sheet()->ReadCircuit(paste, pasteReader, CurrentFormatVersion);
+  ReadInto(*macro->Sheet(), b.B);
   EXPECT_EQ(macro->PinTotal, 6);
   EXPECT_EQ(macro->Outputs[0].Name(), "d");
   EXPECT_EQ(macro->Outputs[2].Name(), "");

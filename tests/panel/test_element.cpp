@@ -10,6 +10,7 @@
 #include "panel/element.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
+#include "tests/support/bytes.h"
 
 namespace {
 
@@ -34,12 +35,6 @@ std::unique_ptr<TTwoKeyElement> NewElement() {
   auto e = std::make_unique<TTwoKeyElement>();
   e->Create();
   return e;
-}
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray b;
-  for (int v : values) b.append(char(uint8_t(v)));
-  return b;
 }
 
 // Version-40 record: Z-order 3, opaque, panel 1, 100 x 50, hint "Lamp", adjustable at run time,

@@ -8,27 +8,9 @@
 
 #include "platform/colors.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/rgb.h"
 
 namespace {
-
-struct Rgb {
-  int R, G, B;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-  return os << '(' << c.R << ',' << c.G << ',' << c.B << ')';
-}
-
-Rgb At(const QImage& image, int x, int y) {
-  const QRgb p = image.pixel(x, y);
-  return {qRed(p), qGreen(p), qBlue(p)};
-}
-
-Rgb Of(TColor c) {
-  c = ColorToRGB(c);
-  return {GetRValue(c), GetGValue(c), GetBValue(c)};
-}
 
 class LedPainter : public ::testing::Test {
  protected:

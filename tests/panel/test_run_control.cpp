@@ -9,10 +9,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 
 #include "tests/panel/run_control_fixture.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/locales.h"
+#include "tests/support/python_script.h"
 
 namespace {
 
@@ -45,18 +47,16 @@ TEST(StateFileName, UpperCaseBaseNameBesideTheProjectOrUnsavedInTheProgramFolder
 
 // Sections and their "Count" values as python's configparser reads the file.
 QString SectionsByConfigParser(const QString& file) {
-  QProcess python;
-  python.start("/usr/bin/python3",
-               {"-c",
-                "import configparser, sys\n"
-                "c = configparser.ConfigParser(interpolation=None)\n"
-                "c.optionxform = str\n"
-                "c.read(sys.argv[1], encoding='cp1252')\n"
-                "print(' '.join(s + '=' + c[s]['Count'] for s in c.sections() if 'Count' in c[s]))",
-                file});
-  EXPECT_TRUE(python.waitForFinished(20000));
-  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-  return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+  const std::optional<QByteArray> out = RunPython(
+      {"-c",
+       "import configparser, sys\n"
+       "c = configparser.ConfigParser(interpolation=None)\n"
+       "c.optionxform = str\n"
+       "c.read(sys.argv[1], encoding='cp1252')\n"
+       "print(' '.join(s + '=' + c[s]['Count'] for s in c.sections() if 'Count' in c[s]))",
+       file},
+      {}, 20000);
+  return out ? QString::fromUtf8(*out).trimmed() : QString();
 }
 
 TEST_F(RunControl, FastRunOfNCyclesWritesBackupAndRetainedStatesOfEveryLevel) {

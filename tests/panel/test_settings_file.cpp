@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -17,6 +17,7 @@
 #include "platform/ini_file.h"
 #include "tests/panel/front_panel_fixtures.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/python_script.h"
 #include "tests/support/qt_app.h"
 
 namespace {
@@ -28,6 +29,14 @@ class SettingsFile : public PanelTest {
     SetlisteLaedt = false;
     ProjektDateiName.clear();
     ASSERT_TRUE(Dir.isValid());
+  }
+  // A file of the test folder holding `text`; returns its path.
+  QString WriteFile(const QString& name, const QByteArray& text) {
+    const QString path = Dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    return path;
   }
   QTemporaryDir Dir;
 };
@@ -194,18 +203,16 @@ TEST_F(SettingsFile, ACorruptBlockChangesNothing) {
 
 // Reads an INI file with Python's configparser, a reader we did not write.
 QJsonObject ReadWithPython(const QString& file) {
-  QProcess py;
-  py.start("/usr/bin/python3",
-           {"-c",
-            "import configparser, json, sys\n"
-            "c = configparser.ConfigParser(interpolation=None, strict=True)\n"
-            "c.optionxform = str\n"
-            "c.read(sys.argv[1], encoding='cp1252')\n"
-            "print(json.dumps({s: dict(c[s]) for s in c.sections()}))\n",
-            file});
-  EXPECT_TRUE(py.waitForFinished(20000));
-  EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-  return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+  const std::optional<QByteArray> out =
+      RunPython({"-c",
+                 "import configparser, json, sys\n"
+                 "c = configparser.ConfigParser(interpolation=None, strict=True)\n"
+                 "c.optionxform = str\n"
+                 "c.read(sys.argv[1], encoding='cp1252')\n"
+                 "print(json.dumps({s: dict(c[s]) for s in c.sections()}))\n",
+                 file},
+                {}, 20000);
+  return out ? QJsonDocument::fromJson(*out).object() : QJsonObject();
 }
 
 TEST_F(SettingsFile, SavingWritesOptionsAndElementsAndDropsStaleSections) {
@@ -218,12 +225,7 @@ TEST_F(SettingsFile, SavingWritesOptionsAndElementsAndDropsStaleSections) {
   w.SetRunMode(true);
   w.show();
   w.setWindowState(Qt::WindowMaximized);
-  const QString file = Dir.filePath("alt.EST");
-  {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[MainModul.Frontplatte.OLD]\r\nStatus=1\r\n");
-  }
+  const QString file = WriteFile("alt.EST", "[MainModul.Frontplatte.OLD]\r\nStatus=1\r\n");
   {
     TDialogScript script;
     script.ExpectSaveFile("", file);
@@ -251,12 +253,8 @@ TEST_F(SettingsFile, AFileWithoutSettingsIsRefused) {
   TFrontplatte w;
   TTestSchalter* s1 = AddSchalter(w.Root, "S1");
   s1->Status = 4;
-  const QString file = Dir.filePath("fremd.EST");
-  {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Kalvoran]\r\nOpenBtn=0\r\n[MainModul.Frontplatte.S1]\r\nStatus=9\r\n");
-  }
+  const QString file = WriteFile(
+      "fremd.EST", "[Kalvoran]\r\nOpenBtn=0\r\n[MainModul.Frontplatte.S1]\r\nStatus=9\r\n");
   TDialogScript script;
   script.ExpectMessage("Diese Datei enthält keine gültigen Einstellungen!", IDOK);
   w.LoadSettingsFile(file);
@@ -322,12 +320,7 @@ TEST_F(SettingsFile, RetainedStateFileKeepsOtherSections) {
   TFrontplatte w;
   TTestSchalter* s1 = AddSchalter(w.Root, "S1");
   const QString project = Dir.filePath("Anlage.prj");
-  const QString state = Dir.filePath("ANLAGE_Default.set");
-  {
-    QFile f(state);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[MAIN.LED1]\r\nWert=1\r\n");
-  }
+  const QString state = WriteFile("ANLAGE_Default.set", "[MAIN.LED1]\r\nWert=1\r\n");
   s1->Status = 8;
   w.SaveDefaultSettings(project);
   const QJsonObject ini = ReadWithPython(state);

@@ -19,27 +19,10 @@
 #include "panel_instruments/chart.h"
 #include "panel_instruments/register_instruments.h"
 #include "platform/colors.h"
+#include "platform/ini_file.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/bytes.h"
-
-struct Rgb {
-  int R, G, B;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-  return os << '(' << c.R << ',' << c.G << ',' << c.B << ')';
-}
-
-inline Rgb At(const QImage& image, int x, int y) {
-  const QRgb p = image.pixel(x, y);
-  return {qRed(p), qGreen(p), qBlue(p)};
-}
-
-inline Rgb Of(TColor c) {
-  c = ColorToRGB(c);
-  return {GetRValue(c), GetGValue(c), GetBValue(c)};
-}
+#include "tests/support/rgb.h"
 
 // Sets up what the elements need once: the application, the class registry, the translations
 // and the shared dialog.
@@ -76,6 +59,18 @@ struct TDocked {
     THotkey key;
     key.Aktion = action;
     element->HotkeyPressed(&key);
+  }
+  // Writes the element's settings into section "P" of the INI file.
+  void SaveSettings(const QString& file) {
+    TIniFile ini(file);
+    element->SaveSettings(ini, "P");
+    ASSERT_TRUE(ini.UpdateFile());
+  }
+  // Reads the element's settings from section "P" of the INI file, or with `check` only checks
+  // that they are all there; true when they were.
+  bool LoadSettings(const QString& file, bool check) {
+    TIniFile ini(file);
+    return element->LoadSettings(ini, "P", check);
   }
 
   std::unique_ptr<E> element;

@@ -166,14 +166,11 @@ TEST(MyAnalyser, SettingsFileKeepsTwentyFourKeys) {
     w.CB_TimeBase->setCurrentIndex(3);
     w.Labels[6]->setText(QStringLiteral("Takt"));
     w.Channels[6]->Farbe = clBlue;
-    TIniFile ini(file);
-    a.element->SaveSettings(ini, "P");
-    ASSERT_TRUE(ini.UpdateFile());
+    ASSERT_NO_FATAL_FAILURE(a.SaveSettings(file));
   }
   DockedAnalyser a;
-  TIniFile ini(file);
-  ASSERT_TRUE(a.element->LoadSettings(ini, "P", true));
-  ASSERT_TRUE(a.element->LoadSettings(ini, "P", false));
+  ASSERT_TRUE(a.LoadSettings(file, true));
+  ASSERT_TRUE(a.LoadSettings(file, false));
   TMyAnalyser& w = *a.window;
   EXPECT_FALSE(w.TriggerPositiv);
   EXPECT_EQ(w.GetTriggerIndex(), 2);

@@ -122,14 +122,11 @@ TEST(Oscillograph, SettingsFileKeepsSevenKeysAndCheckNeedsAll) {
     w.RangeBCombo->setCurrentIndex(20);
     w.SetToolsVisible(false);
     w.TriggerVoltage = -1.5;
-    TIniFile ini(file);
-    s.element->SaveSettings(ini, "P");
-    ASSERT_TRUE(ini.UpdateFile());
+    ASSERT_NO_FATAL_FAILURE(s.SaveSettings(file));
   }
   DockedScope s;
-  TIniFile ini(file);
-  EXPECT_TRUE(s.element->LoadSettings(ini, "P", true));
-  ASSERT_TRUE(s.element->LoadSettings(ini, "P", false));
+  EXPECT_TRUE(s.LoadSettings(file, true));
+  ASSERT_TRUE(s.LoadSettings(file, false));
   TOscillograph& w = *s.window;
   EXPECT_EQ(w.TimebaseMs(), 200);
   EXPECT_EQ(w.GetTriggerIndex(), 3);

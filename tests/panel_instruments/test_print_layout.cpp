@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 
 #include "core/routines.h"
 #include "panel/print_preview.h"
@@ -20,6 +21,12 @@
 #include "tests/support/dialog_script.h"
 
 namespace {
+
+// Fills the instrument's drawing, 100 x 50 at the origin, red on the canvas as it is mapped.
+void FillDrawing(TCanvas& canvas) {
+  canvas.Brush = TBrush{clRed, bsSolid};
+  canvas.FillRect({0, 0, 100, 50});
+}
 
 // An instrument window of 200 x 100 whose display is a 100 x 50 red block at its origin.
 class TBlockInstrument : public QWidget, public TInstrumentPrint {
@@ -38,10 +45,22 @@ class TBlockInstrument : public QWidget, public TInstrumentPrint {
     LastBlackWhite = blackWhite;
     LastBackground = background;
     canvas.Pen.Style = psClear;
-    canvas.Brush = TBrush{clRed, bsSolid};
-    canvas.FillRect({0, 0, 100, 50});
+    FillDrawing(canvas);
   }
 };
+
+// A w x h image cleared to `background` on which `map` maps the page and the drawing is filled.
+QImage Mapped(int w, int h, Qt::GlobalColor background,
+              const std::function<void(TCanvas&)>& map) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(background);
+  {
+    TCanvas canvas(&image);
+    map(canvas);
+    FillDrawing(canvas);
+  }
+  return image;
+}
 
 QRect RedBox(const QImage& image) {
   QRect box;
@@ -51,9 +70,14 @@ QRect RedBox(const QImage& image) {
   return box;
 }
 
+class PrintLayout : public ::testing::Test {
+ protected:
+  void SetUp() override { InstrumentsReady(); }
+};
+
 }  // namespace
 
-TEST(PrintLayout, ZoomFollowsTheScrollPosition) {
+TEST_F(PrintLayout, ZoomFollowsTheScrollPosition) {
   const struct {
     int position;
     double zoom;
@@ -65,25 +89,18 @@ TEST(PrintLayout, ZoomFollowsTheScrollPosition) {
   }
 }
 
-TEST(PrintLayout, PrinterPageIsScaledByTheTighterSideAndPlacedAtThePageOrigin) {
-  InstrumentsReady();
+TEST_F(PrintLayout, PrinterPageIsScaledByTheTighterSideAndPlacedAtThePageOrigin) {
   TBlockInstrument inst;
   inst.PrintSettings.SetZoomPosition(100);
   inst.PrintSettings.PageOrigin = {10, 20};
   // A page wider than the window's proportions: its height sets the scale, less the comments.
-  QImage wide(1000, 300, QImage::Format_RGB32);
-  wide.fill(Qt::white);
-  {
-    TCanvas canvas(&wide);
+  const QImage wide = Mapped(1000, 300, Qt::white, [&](TCanvas& canvas) {
     EXPECT_DOUBLE_EQ(inst.MapPrinterPage(canvas, 1000, 300), 3.0);
     inst.PrintSettings.Comments = {"a", "b"};
     EXPECT_DOUBLE_EQ(inst.MapPrinterPage(canvas, 1000, 300), 300.0 / 120);
     inst.PrintSettings.Comments.clear();
     inst.MapPrinterPage(canvas, 1000, 300);
-    TBrush red{clRed, bsSolid};
-    canvas.Brush = red;
-    canvas.FillRect({0, 0, 100, 50});
-  }
+  });
   EXPECT_EQ(RedBox(wide), QRect(30, 60, 300, 150));
   // A tall page: its width sets the scale, comments do not matter.
   QImage tall(400, 1000, QImage::Format_RGB32);
@@ -93,20 +110,14 @@ TEST(PrintLayout, PrinterPageIsScaledByTheTighterSideAndPlacedAtThePageOrigin) {
   EXPECT_NEAR(inst.MapPrinterPage(canvas, 400, 1000), 0.2, 1e-12);
 }
 
-TEST(PrintLayout, CentredPreviewPlacesTheDrawingInTheMiddleAndTheNextPrintUsesIt) {
-  InstrumentsReady();
+TEST_F(PrintLayout, CentredPreviewPlacesTheDrawingInTheMiddleAndTheNextPrintUsesIt) {
   TBlockInstrument inst;
   inst.PrintSettings.SetZoomPosition(100);
   inst.PrintSettings.PaperOffset = {3, 4};
-  QImage preview(400, 600, QImage::Format_RGB32);
-  preview.fill(Qt::black);
-  {
-    TCanvas canvas(&preview);
-    // Taller than the window's proportions: r = 400 / 200.
+  // Taller than the window's proportions: r = 400 / 200.
+  const QImage preview = Mapped(400, 600, Qt::black, [&](TCanvas& canvas) {
     EXPECT_DOUBLE_EQ(inst.MapPreviewPage(canvas, 400, 600, true), 2.0);
-    canvas.Brush = TBrush{clRed, bsSolid};
-    canvas.FillRect({0, 0, 100, 50});
-  }
+  });
   EXPECT_EQ(RedBox(preview), QRect(100, 250, 200, 100));
   EXPECT_EQ(preview.pixel(0, 0), qRgb(255, 255, 255)) << "the preview is cleared to white";
   EXPECT_EQ(inst.PrintSettings.PageOrigin, (TPoint{50, 125}));
@@ -122,8 +133,7 @@ TEST(PrintLayout, CentredPreviewPlacesTheDrawingInTheMiddleAndTheNextPrintUsesIt
   EXPECT_EQ(inst.PrintSettings.PageOrigin, (TPoint{RoundHalfEven(40 / r), RoundHalfEven(10 / r)}));
 }
 
-TEST(PrintLayout, CancelledPreviewRestoresEverySettingOkKeepsThem) {
-  InstrumentsReady();
+TEST_F(PrintLayout, CancelledPreviewRestoresEverySettingOkKeepsThem) {
   TBlockInstrument inst;
   inst.show();
   TPrintSettings& s = inst.PrintSettings;
@@ -174,9 +184,8 @@ TEST(PrintLayout, CancelledPreviewRestoresEverySettingOkKeepsThem) {
   EXPECT_EQ(s.PaperOffset, (TPoint{30, 40}));
 }
 
-TEST(PrintLayout, PrintButtonWithoutPrinterSaysSoAndPrintsNothing) {
+TEST_F(PrintLayout, PrintButtonWithoutPrinterSaysSoAndPrintsNothing) {
   if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed";
-  InstrumentsReady();
   Language = 1;
   TBlockInstrument inst;
   inst.show();
@@ -189,8 +198,7 @@ TEST(PrintLayout, PrintButtonWithoutPrinterSaysSoAndPrintsNothing) {
   Language = 0;
 }
 
-TEST(PrintLayout, PrintsOnePdfPageWithTheDocumentTitleAndSettings) {
-  InstrumentsReady();
+TEST_F(PrintLayout, PrintsOnePdfPageWithTheDocumentTitleAndSettings) {
   QTemporaryDir dir;
   const QString path = dir.filePath("osc.pdf");
   TBlockInstrument inst;

@@ -14,6 +14,7 @@
 #include "platform/ini_file.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/panel_instruments/instrument_fixtures.h"
+#include "tests/panel_instruments/xy_trace.h"
 #include "tests/support/dialog_script.h"
 
 namespace {
@@ -25,12 +26,6 @@ std::unique_ptr<TFPXY> Xy(int plotWidth = 200) {
   e->show();
   QApplication::processEvents();
   return e;
-}
-
-std::vector<TGrafPoint> TracePoints(const TFPXY& e) {
-  std::vector<TGrafPoint> points;
-  for (const TGrafPoint* p : e.Graf->Traces[0]->Points) points.push_back(*p);
-  return points;
 }
 
 QByteArray Real48Bytes(double v) {

@@ -6,11 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <clocale>
+#include <optional>
 
 #include "platform/codec.h"
+#include "tests/support/python_script.h"
 
 namespace {
 
@@ -169,18 +170,17 @@ TEST(IniFile, AnOutsideReaderSeesWhatWasWritten) {
   ini.WriteFloat("Flags", "Zoom", 2.75);
   ASSERT_TRUE(ini.UpdateFile());
 
-  QProcess py;
-  py.start("/usr/bin/python3",
-           {"-c",
-            "import configparser, sys\n"
-            "c = configparser.RawConfigParser(interpolation=None, inline_comment_prefixes=None)\n"
-            "c.read(sys.argv[1], encoding='cp1252')\n"
-            "print(c['Main']['title'], c['Main']['count'], c['Flags'].getboolean('grid'),"
-            " c['Flags'].getfloat('zoom'), sep='|')\n",
-            name});
-  ASSERT_TRUE(py.waitForFinished(30000));
-  EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-  EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+  const std::optional<QByteArray> out =
+      RunPython({"-c",
+                 "import configparser, sys\n"
+                 "c = configparser.RawConfigParser(interpolation=None,"
+                 " inline_comment_prefixes=None)\n"
+                 "c.read(sys.argv[1], encoding='cp1252')\n"
+                 "print(c['Main']['title'], c['Main']['count'], c['Flags'].getboolean('grid'),"
+                 " c['Flags'].getfloat('zoom'), sep='|')\n",
+                 name});
+  ASSERT_TRUE(out);
+  EXPECT_EQ(QString::fromUtf8(*out).trimmed(),
             QString::fromUtf8("Übersicht 50% ; done|-12|True|2.75"));
 }
 

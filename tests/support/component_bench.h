@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <initializer_list>
@@ -330,6 +331,13 @@ void ForEachLanguage(const char* className, Check check) {
 }
 
 // The type caption of className in each language.
+// The names of the pins, in order.
+inline QStringList NamesOf(const TPinList& pins) {
+  QStringList names;
+  for (const TBauteilPin& pin : pins) names << pin.Name();
+  return names;
+}
+
 inline void ExpectTypeCaptions(const char* className, const char* const (&captions)[3]) {
   ForEachLanguage(className, [&](TIOBauteil& c, uint8_t language) {
     EXPECT_EQ(c.GetTypeCaption(), QString::fromUtf8(captions[language]));

@@ -23,6 +23,7 @@
 #include "core/property_dialog.h"
 #include "core/stream.h"
 #include "tests/core/property_dialog_modal.h"
+#include "tests/support/class_library_test.h"
 #include "tests/support/component_bench.h"
 #include "tests/support/painted.h"
 #include "tests/support/python_script.h"
@@ -35,13 +36,9 @@ inline void RegisterControlClasses() {
   RegisterIntegratorClasses();
 }
 
-// The control component tests: the classes registered, German texts.
-class ControlTest : public ::testing::Test {
+// The control component tests.
+class ControlTest : public TClassLibraryTest<RegisterControlClasses> {
  protected:
-  void SetUp() override {
-    RegisterControlClasses();
-    Language = 0;
-  }
   // `steps` steps, the clock advanced by ms before each.
   static void Run(TComponentBench& bench, int steps, int64_t ms) {
     for (int n = 0; n < steps; ++n) {

@@ -9,23 +9,14 @@
 
 #include "core/stream.h"
 #include "tests/components/analog/control_test_util.h"
+#include "tests/support/class_library_test.h"
 #include "tests/support/component_bench.h"
 #include "tests/support/locales.h"
 #include "tests/support/painted.h"
 
 namespace {
 
-class AmplifierTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TestApp();
-    LoadTranslations();
-    RegisterAmplifierClasses();
-    Language = 0;
-    SimRunning = false;
-  }
-  void TearDown() override { Language = 0; }
-};
+using AmplifierTest = TTranslatedClassLibraryTest<RegisterAmplifierClasses>;
 
 TEST_F(AmplifierTest, FixedSettingsPerClass) {
   ExpectFixedSettings({

@@ -7,12 +7,6 @@ namespace {
 using AnalogMultiplexers = AnalogTest;
 using AnalogMultiplexerDialogs = AnalogDialogTest;
 
-QString PinNames(const TPinList& pins) {
-  QStringList names;
-  for (const TBauteilPin& p : pins) names << p.Name();
-  return names.join(' ');
-}
-
 TEST_F(AnalogMultiplexers, ConstructionAndChannelSettings) {
   const struct {
     const char* Class;
@@ -61,8 +55,10 @@ TEST_F(AnalogMultiplexers, ConstructionAndChannelSettings) {
     TComponentBench b(QString::fromLatin1(s.Class));
     auto& router = b.As<TBTAnalogRouter>();
     router.SetChannelIndex(s.Index);
-    EXPECT_EQ(PinNames(router.Inputs), QString::fromLatin1(s.Inputs)) << s.Class << s.Index;
-    EXPECT_EQ(PinNames(router.Outputs), QString::fromLatin1(s.Outputs)) << s.Class << s.Index;
+    EXPECT_EQ(NamesOf(router.Inputs).join(' '), QString::fromLatin1(s.Inputs))
+        << s.Class << s.Index;
+    EXPECT_EQ(NamesOf(router.Outputs).join(' '), QString::fromLatin1(s.Outputs))
+        << s.Class << s.Index;
     EXPECT_EQ(router.ChannelIndex(), s.Index);
   }
 }
@@ -190,7 +186,7 @@ TEST_F(AnalogMultiplexers, RecordBytesOfATwoChannelMultiplexer) {
   TComponentBench b(TComponentBench::ReadRecord(QStringLiteral("TBTAnalogMux"), fixture));
   auto& mux = b.As<TBTAnalogMux>();
   EXPECT_EQ(mux.ChannelIndex(), 0);
-  EXPECT_EQ(PinNames(mux.Inputs), QStringLiteral("EN S0 I0 I1"));
+  EXPECT_EQ(NamesOf(mux.Inputs).join(' '), QStringLiteral("EN S0 I0 I1"));
   EXPECT_TRUE(mux.Mirrored);
   EXPECT_EQ(b.Record().toHex(' '), fixture.toHex(' '));
   b.SetDigital(0, true).SetDigital(1, true).Set(3, 4);
@@ -206,19 +202,11 @@ TEST_F(AnalogMultiplexerDialogs, ChannelRow) {
     auto& router = b.As<TBTAnalogRouter>();
     b.Set(0, 5);
     QStringList offered;
-    const int32_t result = RunDialog(router, [&](TDefault_Dlg* d) {
-      EXPECT_EQ(d->windowTitle(), router.Prefix);
-      EXPECT_EQ(d->HelpContext, router.HelpContext);
-      EXPECT_EQ(d->Props->Props.size(), 1u);
-      auto* row = Row<TComboProp>(d, 0);
-      if (!row) return Cancel(d);
-      EXPECT_EQ(row->Caption, QStringLiteral("Kanäle"));
-      QComboBox* combo = row->Ed()->Combo;
-      for (int k = 0; k < combo->count(); ++k) offered << combo->itemText(k);
-      EXPECT_EQ(combo->currentIndex(), 2);
-      combo->setCurrentIndex(0);
-      Cancel(d);
-    });
+    const int32_t result = RunComboRowDialog(
+        router,
+        {.Title = router.Prefix, .Help = router.HelpContext, .Caption = QStringLiteral("Kanäle"),
+         .Current = 2, .Pick = 0, .Confirm = false},
+        offered);
     EXPECT_EQ(result, 2);
     EXPECT_EQ(offered, QStringList({"2", "4", "8", "16"}));
     EXPECT_EQ(router.ChannelIndex(), 2);

@@ -177,19 +177,11 @@ TEST_F(AnalogArithmeticDialog, InputCountRow) {
   TComponentBench b("TBTMul");
   TIOBauteil& mul = b.Component();
   QStringList offered;
-  int32_t result = RunDialog(mul, [&](TDefault_Dlg* d) {
-    EXPECT_EQ(d->windowTitle(), QStringLiteral("Multiplizierer"));
-    EXPECT_EQ(d->HelpContext, 18475);
-    EXPECT_EQ(d->Props->Props.size(), 1u);
-    auto* row = Row<TComboProp>(d, 0);
-    if (!row) return Cancel(d);
-    EXPECT_EQ(row->Caption, QStringLiteral("Eingänge"));
-    QComboBox* combo = row->Ed()->Combo;
-    for (int k = 0; k < combo->count(); ++k) offered << combo->itemText(k);
-    EXPECT_EQ(combo->currentIndex(), 0);
-    combo->setCurrentIndex(5);
-    Cancel(d);
-  });
+  int32_t result = RunComboRowDialog(
+      mul,
+      {.Title = QStringLiteral("Multiplizierer"), .Help = 18475,
+       .Caption = QStringLiteral("Eingänge"), .Current = 0, .Pick = 5, .Confirm = false},
+      offered);
   EXPECT_EQ(result, 2);
   EXPECT_EQ(mul.InputCount, 2) << "cancel keeps the count";
   EXPECT_EQ(offered.size(), 15);

@@ -59,15 +59,9 @@ TEST_F(ControllerTest, PIMaxIntegratesElapsedTimeAndStopsAtTheLimit) {
   pi.UpperLimit = 0.5L;
   bench.Set(XP, 1).Set(KP, 0).Set(PI_KI, 1);
   bench.Start();
-  for (int n = 1; n <= 400; ++n) {
-    TComponentBench::Advance(1);
-    bench.Step();
-  }
+  Run(bench, 400, 1);
   EXPECT_NEAR(double(bench.Out(0)), 0.4, 1e-12);
-  for (int n = 0; n < 200; ++n) {
-    TComponentBench::Advance(1);
-    bench.Step();
-  }
+  Run(bench, 200, 1);
   EXPECT_EQ(bench.Out(0), 0.5L);
   EXPECT_EQ(pi.Integral, 0.5L);  // held at the limit too, so a sign change acts at once
   bench.Set(XP, -1);

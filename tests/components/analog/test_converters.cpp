@@ -249,10 +249,8 @@ TEST_F(ConverterDialogs, ResolutionAndRange) {
       auto* bits = Row<TSpinProp>(d, 0);
       auto* range = Row<TRangeProp>(d, 1);
       if (!bits || !range) return Cancel(d);
-      EXPECT_EQ(bits->Caption, QStringLiteral("Auflösung [bit]"));
+      ExpectSpinRow(*bits, QStringLiteral("Auflösung [bit]"), 2, 16);
       EXPECT_EQ(bits->Ed()->Spin->value(), 8);
-      EXPECT_EQ(bits->Ed()->Spin->minimum(), 2);
-      EXPECT_EQ(bits->Ed()->Spin->maximum(), 16);
       EXPECT_EQ(range->Caption, QStringLiteral("Bereich [min/max]"));
       EXPECT_EQ(range->Ed()->MinEdit->text(), QStringLiteral("-0,5"));
       EXPECT_EQ(range->Ed()->MaxEdit->text(), QStringLiteral("5"));
@@ -295,10 +293,8 @@ TEST_F(ConverterDialogs, DelayRowRebuildsTheRing) {
     EXPECT_EQ(d->Props->Props.size(), 4u);
     auto* row = Row<TSpinProp>(d, 0);
     if (!row) return Cancel(d);
-    EXPECT_EQ(row->Caption, QStringLiteral("Verzögerung [x CLK]"));
+    ExpectSpinRow(*row, QStringLiteral("Verzögerung [x CLK]"), 1, 1000);
     EXPECT_EQ(row->Ed()->Spin->value(), 100);
-    EXPECT_EQ(row->Ed()->Spin->maximum(), 1000);
-    EXPECT_EQ(row->Ed()->Spin->minimum(), 1);
     row->Ed()->Spin->setValue(5);
     Cancel(d);
   });

@@ -17,6 +17,7 @@
 #include "core/language.h"
 #include "core/stream.h"
 #include "tests/core/property_dialog_modal.h"
+#include "tests/support/class_library_test.h"
 #include "tests/support/component_bench.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/locales.h"
@@ -41,17 +42,7 @@ TPoints Points(const TKorrekturwerte& t) {
   return points;
 }
 
-class CorrectionTableTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TestApp();
-    LoadTranslations();
-    RegisterCorrectionTableClasses();
-    Language = 0;
-    SimRunning = false;
-  }
-  void TearDown() override { Language = 0; }
-};
+using CorrectionTableTest = TTranslatedClassLibraryTest<RegisterCorrectionTableClasses>;
 
 TEST_F(CorrectionTableTest, InterpolatesAndExtrapolates) {
   const struct {

@@ -13,6 +13,7 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "tests/core/property_dialog_modal.h"
+#include "tests/support/class_library_test.h"
 #include "tests/support/component_bench.h"
 #include "tests/support/locales.h"
 #include "tests/support/qt_app.h"
@@ -21,13 +22,8 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-class FormulaComponent : public ::testing::Test {
+class FormulaComponent : public TClassLibraryTest<RegisterFormulaClasses> {
  protected:
-  void SetUp() override {
-    RegisterFormulaClasses();
-    Language = 0;
-  }
-
   // A bench with n inputs, the formula stored as the dialog stores it, inputs set.
   static std::unique_ptr<TComponentBench> Bench(
       const char* formula, int32_t n, std::initializer_list<std::pair<int, Extended>> inputs) {

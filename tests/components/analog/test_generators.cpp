@@ -13,6 +13,7 @@
 #include "components/analog/random_source.h"
 #include "core/stream.h"
 #include "tests/components/analog/control_test_util.h"
+#include "tests/support/class_library_test.h"
 #include "tests/support/component_bench.h"
 #include "tests/support/painted.h"
 #include "tests/support/python_script.h"
@@ -44,16 +45,7 @@ class TFixedRandom : public TRandomSource {
   int Randomized = 0;
 };
 
-class GeneratorTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TestApp();
-    LoadTranslations();
-    RegisterGeneratorClasses();
-    Language = 0;
-  }
-  void TearDown() override { Language = 0; }
-};
+using GeneratorTest = TTranslatedClassLibraryTest<RegisterGeneratorClasses>;
 
 TEST_F(GeneratorTest, FixedSettingsPerClass) {
   ExpectFixedSettings({

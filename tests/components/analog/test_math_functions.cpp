@@ -450,17 +450,10 @@ TEST_F(MathDialogs, FunctionChoice) {
   TComponentBench b("TBTMath");
   auto& math = b.As<TBTMath>();
   QStringList offered;
-  const int32_t result = RunDialog(math, [&](TDefault_Dlg* d) {
-    EXPECT_EQ(d->windowTitle(), QStringLiteral("Math"));
-    EXPECT_EQ(d->Props->Props.size(), 1u);
-    auto* row = Row<TComboProp>(d, 0);
-    if (!row) return Cancel(d);
-    EXPECT_EQ(row->Caption, QStringLiteral("Funktion"));
-    QComboBox* combo = row->Ed()->Combo;
-    for (int k = 0; k < combo->count(); ++k) offered << combo->itemText(k);
-    combo->setCurrentIndex(32);
-    Ok(d);
-  });
+  const int32_t result = RunComboRowDialog(
+      math, {.Title = QStringLiteral("Math"), .Caption = QStringLiteral("Funktion"), .Pick = 32,
+             .Confirm = true},
+      offered);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(offered.size(), 36);
   EXPECT_EQ(offered.value(0), QStringLiteral("sin"));
@@ -485,10 +478,8 @@ TEST_F(MathDialogs, PolynomialDegree) {
     auto* row = Row<TSpinProp>(d, 0);
     if (!row) return Cancel(d);
     EXPECT_EQ(d->Props->Props.size(), 1u);
-    EXPECT_EQ(row->Caption, QStringLiteral("n-Polynom"));
+    ExpectSpinRow(*row, QStringLiteral("n-Polynom"), 0, 15);
     EXPECT_EQ(row->Ed()->Spin->value(), 1);
-    EXPECT_EQ(row->Ed()->Spin->minimum(), 0);
-    EXPECT_EQ(row->Ed()->Spin->maximum(), 15);
     row->Ed()->Spin->setValue(15);
     Ok(d);
   });

@@ -9,20 +9,15 @@
 #include "core/real48.h"
 #include "core/stream.h"
 #include "tests/components/analog/control_test_util.h"
+#include "tests/support/class_library_test.h"
 #include "tests/support/component_bench.h"
 #include "tests/support/locales.h"
 #include "tests/support/painted.h"
 
 namespace {
 
-class MeanValueTest : public ::testing::Test {
+class MeanValueTest : public TClassLibraryTest<RegisterMeanValueClasses> {
  protected:
-  void SetUp() override {
-    RegisterMeanValueClasses();
-    Language = 0;
-  }
-  void TearDown() override { Language = 0; }
-
   // Ticks the component `ticks` times with the input at x.
   static void Tick(TComponentBench& bench, Extended x, int ticks = 1) {
     bench.Set(0, x);

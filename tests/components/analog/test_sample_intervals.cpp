@@ -13,6 +13,7 @@
 #include "core/stream.h"
 #include "platform/clock.h"
 #include "tests/components/analog/control_test_util.h"
+#include "tests/support/class_library_test.h"
 #include "tests/support/component_bench.h"
 #include "tests/support/locales.h"
 
@@ -185,12 +186,10 @@ TEST_F(FilterTest, SettingsRecordLayoutAndReadBack) {
 }
 
 // The sample-rate and filter rows through a component that has both.
-class IntervalDialogTest : public ::testing::Test {
+class IntervalDialogTest : public TClassLibraryTest<RegisterControlClasses> {
  protected:
   void SetUp() override {
-    RegisterControlClasses();
-    Language = 0;
-    SimRunning = false;
+    TClassLibraryTest::SetUp();
     StandAlone = false;
   }
 };

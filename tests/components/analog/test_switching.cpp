@@ -9,20 +9,14 @@
 #include "core/stream.h"
 #include "platform/ini_file.h"
 #include "tests/components/analog/control_test_util.h"
+#include "tests/support/class_library_test.h"
 #include "tests/support/component_bench.h"
 #include "tests/support/locales.h"
 #include "tests/support/painted.h"
 
 namespace {
 
-class SwitchingTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterSwitchingClasses();
-    Language = 0;
-  }
-  void TearDown() override { Language = 0; }
-};
+using SwitchingTest = TClassLibraryTest<RegisterSwitchingClasses>;
 
 TEST_F(SwitchingTest, FixedSettingsPerClass) {
   ExpectFixedSettings({

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QComboBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -17,22 +20,21 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "tests/core/property_dialog_modal.h"
+#include "tests/support/class_library_test.h"
 #include "tests/support/component_bench.h"
 #include "tests/support/python_script.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/bytes.h"
 
-class LogicTest : public ::testing::Test {
+class LogicTest : public TClassLibraryTest<RegisterLogicClasses> {
  protected:
   void SetUp() override {
-    RegisterLogicClasses();
-    Language = 0;
-    SimRunning = false;
+    TClassLibraryTest::SetUp();
     StandAlone = false;
     LoadingLibrary = false;
   }
   void TearDown() override {
-    Language = 0;
+    TClassLibraryTest::TearDown();
     SimRunning = false;
     StandAlone = false;
   }
@@ -70,6 +72,50 @@ class LogicDialogTest : public LogicTest {
 
   static void Ok(TDefault_Dlg* d) { d->OKBtn->click(); }
   static void Cancel(TDefault_Dlg* d) { d->reject(); }
+
+  // A spin box row: its caption and the range it allows.
+  static void ExpectSpinRow(TSpinProp& row, const QString& caption, int min, int max) {
+    EXPECT_EQ(row.Caption, caption);
+    EXPECT_EQ(row.Ed()->Spin->minimum(), min);
+    EXPECT_EQ(row.Ed()->Spin->maximum(), max);
+  }
+
+  // A dialog whose one row is a combo box: what it shows (help context and entry chosen when it
+  // opens checked where given) and what the user picks in it before confirming or cancelling.
+  struct TComboRowDialog {
+    QString Title;
+    std::optional<int32_t> Help;
+    QString Caption;
+    std::optional<int> Current;
+    int Pick;
+    bool Confirm;
+  };
+
+  // Runs the component's dialog as `t` says; returns the result of EditProperties and the entries
+  // the row offered in `offered`.
+  static int32_t RunComboRowDialog(TBauteil& component, const TComboRowDialog& t,
+                                   QStringList& offered) {
+    return RunDialog(component, [&](TDefault_Dlg* d) {
+      EXPECT_EQ(d->windowTitle(), t.Title);
+      if (t.Help) {
+        EXPECT_EQ(d->HelpContext, *t.Help);
+      }
+      if (d->Props->Props.size() != 1u) {
+        ADD_FAILURE() << d->Props->Props.size() << " rows";
+        return Cancel(d);
+      }
+      auto* row = Row<TComboProp>(d, 0);
+      if (!row) return Cancel(d);
+      EXPECT_EQ(row->Caption, t.Caption);
+      QComboBox* combo = row->Ed()->Combo;
+      for (int k = 0; k < combo->count(); ++k) offered << combo->itemText(k);
+      if (t.Current) {
+        EXPECT_EQ(combo->currentIndex(), *t.Current);
+      }
+      combo->setCurrentIndex(t.Pick);
+      t.Confirm ? Ok(d) : Cancel(d);
+    });
+  }
 };
 
 // The value of key in section of an INI file as python's configparser reads it; "<none>" when

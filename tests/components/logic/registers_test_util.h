@@ -88,12 +88,35 @@ inline void ExpectMemberSettings(TIOBauteil& c, const TMemberTexts& texts, int32
   }
 }
 
+// The object as a T; nullptr (and the object gone) when it is another kind of object.
+template <class T>
+std::unique_ptr<T> Downcast(std::unique_ptr<TBauteil> object) {
+  if (!dynamic_cast<T*>(object.get())) return nullptr;
+  return std::unique_ptr<T>(static_cast<T*>(object.release()));
+}
+
 // A new object of the class as a T; nullptr when the class makes another kind of object.
 template <class T>
 std::unique_ptr<T> CreateAs(const char* className) {
-  std::unique_ptr<TBauteil> object = CreateBauteil(QString::fromLatin1(className));
-  if (!dynamic_cast<T*>(object.get())) return nullptr;
-  return std::unique_ptr<T>(static_cast<T*>(object.release()));
+  return Downcast<T>(CreateBauteil(QString::fromLatin1(className)));
+}
+
+// The bench's component, with input `input` and output `output` inverted and user text `text`,
+// writes `fixture` byte for byte, and the fixture reads back into a new object of its class with
+// the same inversions and text; returns that object as a T (nullptr when it is another kind).
+template <class T>
+std::unique_ptr<T> ExpectRecordIs(TComponentBench& b, int32_t input, int32_t output,
+                                  const char* text, const QByteArray& fixture) {
+  b.Invert(input).InvertOutput(output);
+  b.Component().SetUserText(QString::fromUtf8(text));
+  EXPECT_EQ(b.Record().toHex(' '), fixture.toHex(' '));
+  std::unique_ptr<T> c =
+      Downcast<T>(TComponentBench::ReadRecord(b.Component().ClassName(), fixture));
+  if (!c) return nullptr;
+  EXPECT_TRUE(c->Inputs[input].Inverted);
+  EXPECT_TRUE(c->Outputs[output].Inverted);
+  EXPECT_EQ(c->GetUserText(), QString::fromUtf8(text));
+  return c;
 }
 
 // Paints what a clocked member shows without its body text: the standard body and the clock
@@ -135,13 +158,11 @@ std::unique_ptr<T> ExpectLayoutRoundTrips(TComponentBench& b, const TRecordLayou
   c.SetUserText(QString::fromUtf8(l.UserText));
   c.Inputs[l.InvertedInput].Inverted = true;
   c.Outputs[l.InvertedOutput].Inverted = true;
-  std::unique_ptr<TBauteil> copy = b.RoundTrip();
-  std::unique_ptr<T> r(dynamic_cast<T*>(copy.get()));
+  std::unique_ptr<T> r = Downcast<T>(b.RoundTrip());
   if (!r) {
     ADD_FAILURE() << "the record reads back into another class";
     return nullptr;
   }
-  copy.release();
   EXPECT_EQ(r->X, l.X);
   EXPECT_EQ(r->Y, l.Y);
   EXPECT_EQ(r->Mirrored, l.Mirrored);

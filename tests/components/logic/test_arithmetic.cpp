@@ -11,12 +11,6 @@ namespace {
 using Arithmetic = LogicTest;
 using ArithmeticDialog = LogicDialogTest;
 
-QStringList Names(const TPinList& pins) {
-  QStringList names;
-  for (const TBauteilPin& pin : pins) names << pin.Name();
-  return names;
-}
-
 QStringList Numbered(const char* stem, int32_t from, int32_t to) {
   QStringList names;
   const int32_t step = from <= to ? 1 : -1;
@@ -76,8 +70,8 @@ TEST_F(Arithmetic, ConstructionFollowsTheTable) {
     TComponentBench b(QString::fromLatin1(row.Class));
     EXPECT_EQ(b.Component().HelpContext, row.Help);
     EXPECT_EQ(b.Component().Editable, row.Editable);
-    EXPECT_EQ(Names(b.Component().Inputs), row.Inputs);
-    EXPECT_EQ(Names(b.Component().Outputs), row.Outputs);
+    EXPECT_EQ(NamesOf(b.Component().Inputs), row.Inputs);
+    EXPECT_EQ(NamesOf(b.Component().Outputs), row.Outputs);
   }
 }
 
@@ -143,22 +137,11 @@ TEST_F(ArithmeticDialog, BusDriverChannelDialog) {
   TComponentBench b("TBTBustreiber");
   TIOBauteil& bus = b.Component();
   QStringList items;
-  int32_t result = RunDialog(bus, [&](TDefault_Dlg* d) {
-    EXPECT_EQ(d->windowTitle(), QStringLiteral("Bustreiber digital"));
-    EXPECT_EQ(d->HelpContext, 18360);
-    if (d->Props->Props.size() != 1u) {
-      ADD_FAILURE() << d->Props->Props.size() << " rows";
-      Cancel(d);
-      return;
-    }
-    auto* row = Row<TComboProp>(d, 0);
-    EXPECT_EQ(row->Caption, QStringLiteral("Kanäle"));
-    QComboBox* combo = row->Ed()->Combo;
-    for (int k = 0; k < combo->count(); ++k) items << combo->itemText(k);
-    EXPECT_EQ(combo->currentIndex(), 2);
-    combo->setCurrentIndex(3);
-    Ok(d);
-  });
+  int32_t result = RunComboRowDialog(
+      bus,
+      {.Title = QStringLiteral("Bustreiber digital"), .Help = 18360,
+       .Caption = QStringLiteral("Kanäle"), .Current = 2, .Pick = 3, .Confirm = true},
+      items);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(items, (QStringList{"2", "4", "8", "16"}));
   ASSERT_EQ(bus.InputCount, 17);
@@ -173,7 +156,7 @@ TEST_F(ArithmeticDialog, BusDriverChannelDialog) {
   });
   EXPECT_EQ(bus.InputCount, 3);
   EXPECT_EQ(bus.OutputCount, 2);
-  EXPECT_EQ(Names(bus.Inputs), (QStringList{"D0", "D1", "EN"}));
+  EXPECT_EQ(NamesOf(bus.Inputs), (QStringList{"D0", "D1", "EN"}));
   for (const TBauteilPin& pin : bus.Inputs) EXPECT_EQ(pin.Source, nullptr);
 }
 

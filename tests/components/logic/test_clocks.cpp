@@ -217,9 +217,7 @@ TEST_F(ClocksDialog, FixedClockDialogsHaveTheSpinAndTheDesignRows) {
     EXPECT_EQ(d->HelpContext, 18270);
     ASSERT_EQ(d->Props->Props.size(), 4u);
     auto* spin = Row<TSpinProp>(d, 0);
-    EXPECT_EQ(spin->Caption, QStringLiteral("Intervall [x100ms]"));
-    EXPECT_EQ(spin->Ed()->Spin->minimum(), 1);
-    EXPECT_EQ(spin->Ed()->Spin->maximum(), 9999);
+    ExpectSpinRow(*spin, QStringLiteral("Intervall [x100ms]"), 1, 9999);
     spin->Ed()->Spin->setValue(25);
     Ok(d);
   });

@@ -353,17 +353,9 @@ TEST_F(Counters, RecordIsTheInheritedOneByteForByte) {
              0x09, 0x08, 0x08, 0x08, 0x08,  // outputs
              0x08, 0x06, 0x04, 'T', 'a', 'k', 't'});
   TComponentBench b("TBTCNT4");
-  b.Invert(RST).InvertOutput(RCO);
-  b.Component().SetUserText(QStringLiteral("Takt"));
-  EXPECT_EQ(b.Record().toHex(' '), fixture.toHex(' '));
-
-  auto copy = TComponentBench::ReadRecord(QStringLiteral("TBTCNT4"), fixture);
-  auto* c = dynamic_cast<TBTCounter*>(copy.get());
+  auto c = ExpectRecordIs<TBTCounter>(b, RST, RCO, "Takt", fixture);
   ASSERT_NE(c, nullptr);
-  EXPECT_TRUE(c->Inputs[RST].Inverted);
   EXPECT_FALSE(c->Inputs[CK].Inverted);
-  EXPECT_TRUE(c->Outputs[RCO].Inverted);
-  EXPECT_EQ(c->GetUserText(), QStringLiteral("Takt"));
   EXPECT_EQ(c->Inputs[UD].Name(), QStringLiteral("U/D"));
 }
 

@@ -232,22 +232,11 @@ TEST_F(GateDialog, InputCountDialog) {
 
   // Cancel: count and connections stay.
   QStringList offered;
-  int32_t result = RunDialog(gate, [&](TDefault_Dlg* d) {
-    EXPECT_EQ(d->windowTitle(), QStringLiteral("AND"));
-    EXPECT_EQ(d->HelpContext, 18235);
-    if (d->Props->Props.size() != 1u) {
-      ADD_FAILURE() << d->Props->Props.size() << " rows";
-      Cancel(d);
-      return;
-    }
-    auto* row = Row<TComboProp>(d, 0);
-    EXPECT_EQ(row->Caption, QStringLiteral("Eingänge"));
-    QComboBox* combo = row->Ed()->Combo;
-    for (int k = 0; k < combo->count(); ++k) offered << combo->itemText(k);
-    EXPECT_EQ(combo->currentIndex(), 0);
-    combo->setCurrentIndex(14);
-    Cancel(d);
-  });
+  int32_t result = RunComboRowDialog(
+      gate,
+      {.Title = QStringLiteral("AND"), .Help = 18235, .Caption = QStringLiteral("Eingänge"),
+       .Current = 0, .Pick = 14, .Confirm = false},
+      offered);
   EXPECT_EQ(result, 2);
   QStringList expected;
   for (int n = 2; n <= 16; ++n) expected << QString::number(n);

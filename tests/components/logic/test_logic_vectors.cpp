@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <map>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "components/logic/arithmetic.h"
@@ -80,6 +82,26 @@ const TVectors& ClockedScenarios() {
   return vectors;
 }
 
+// The scenarios of the class; nullptr when the vectors have none.
+const std::vector<Scenario>* ScenariosOf(const TVectors& vectors, const char* cls) {
+  const auto it = vectors.find(QString::fromLatin1(cls));
+  return it == vectors.end() ? nullptr : &it->second;
+}
+
+// Every class of the vectors is one of `listed`, and there are as many.
+void ExpectEveryClassListed(const TVectors& vectors, std::span<const char* const> listed) {
+  QSet<QString> names;
+  for (const char* cls : listed) names.insert(QString::fromLatin1(cls));
+  for (const auto& [cls, scenarios] : vectors)
+    EXPECT_TRUE(names.contains(cls)) << cls.toStdString() << " is in the vectors only";
+  EXPECT_EQ(vectors.size(), listed.size());
+}
+
+// A replay test's name: the class it replays.
+std::string ClassOfTest(const ::testing::TestParamInfo<const char*>& info) {
+  return std::string(info.param);
+}
+
 // Applies the config fields of a scenario; false for a field this replay does not know.
 bool ApplyConfig(TIOBauteil& c, const QJsonObject& config) {
   for (auto it = config.begin(); it != config.end(); ++it) {
@@ -107,6 +129,18 @@ std::string Describe(const QJsonValue& v) {
   return QString::number(v.toDouble(), 'g', 17).toStdString();
 }
 
+// Sets each input to a step's value: a text, a number, or open.
+void SetInputs(TComponentBench& b, const QJsonArray& in) {
+  for (int32_t i = 0; i < b.Component().InputCount && i < in.size(); ++i) {
+    if (in[i].isString())
+      b.SetText(i, in[i].toString());
+    else if (in[i].isDouble())
+      b.Set(i, static_cast<Extended>(in[i].toDouble()));
+    else
+      b.Open(i);
+  }
+}
+
 // Replays one scenario; returns the number of mismatching steps (reports the first few).
 int Replay(const QString& cls, const Scenario& s) {
   TComponentBench b(cls);
@@ -131,14 +165,7 @@ int Replay(const QString& cls, const Scenario& s) {
     const QJsonObject step = steps[k].toObject();
     const QJsonArray in = step.value(QStringLiteral("in")).toArray();
     const QJsonArray out = step.value(QStringLiteral("out")).toArray();
-    for (int32_t i = 0; i < c.InputCount && i < in.size(); ++i) {
-      if (in[i].isString())
-        b.SetText(i, in[i].toString());
-      else if (in[i].isDouble())
-        b.Set(i, static_cast<Extended>(in[i].toDouble()));
-      else
-        b.Open(i);
-    }
+    SetInputs(b, in);
     b.Step();
     for (int32_t o = 0; o < c.OutputCount && o < out.size(); ++o) {
       const Extended want = static_cast<Extended>(out[o].toDouble());
@@ -162,30 +189,22 @@ class LogicVectors : public LogicTest, public ::testing::WithParamInterface<cons
 
 TEST_P(LogicVectors, ReplayAgreesWithTheModel) {
   const QString cls = QString::fromLatin1(GetParam());
-  const auto& vectors = Vectors();
-  const auto it = vectors.find(cls);
-  ASSERT_NE(it, vectors.end()) << "no scenarios for " << GetParam();
+  const std::vector<Scenario>* scenarios = ScenariosOf(Vectors(), GetParam());
+  ASSERT_NE(scenarios, nullptr) << "no scenarios for " << GetParam();
   if (!IsBauteilClassRegistered(cls)) GTEST_SKIP() << cls.toStdString() << " is not built yet";
   int failed = 0;
-  for (const Scenario& s : it->second) failed += Replay(cls, s) > 0;
-  EXPECT_EQ(failed, 0) << failed << " of " << it->second.size() << " scenarios disagree";
+  for (const Scenario& s : *scenarios) failed += Replay(cls, s) > 0;
+  EXPECT_EQ(failed, 0) << failed << " of " << scenarios->size() << " scenarios disagree";
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, LogicVectors, ::testing::ValuesIn(kClasses),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Classes, LogicVectors, ::testing::ValuesIn(kClasses), ClassOfTest);
 
 // Every class in the vectors is replayed above, and every one is registered.
 TEST(LogicVectorsCoverage, EveryClassIsReplayed) {
   RegisterLogicClasses();
-  QSet<QString> listed;
-  for (const char* cls : kClasses) listed.insert(QString::fromLatin1(cls));
-  for (const auto& [cls, scenarios] : Vectors()) {
-    EXPECT_TRUE(listed.contains(cls)) << cls.toStdString() << " is in the vectors only";
+  ExpectEveryClassListed(Vectors(), kClasses);
+  for (const auto& [cls, scenarios] : Vectors())
     EXPECT_TRUE(IsBauteilClassRegistered(cls)) << cls.toStdString() << " is not registered";
-  }
-  EXPECT_EQ(Vectors().size(), std::size(kClasses));
 }
 
 // ---- clocked scenarios: the manual clock, display ticks, run restarts and content files ----
@@ -264,17 +283,6 @@ bool SameOutputs(const TIOBauteil& c, const QJsonArray& out, const std::string& 
   return true;
 }
 
-void SetInputs(TComponentBench& b, const QJsonArray& in) {
-  for (int32_t i = 0; i < b.Component().InputCount && i < in.size(); ++i) {
-    if (in[i].isString())
-      b.SetText(i, in[i].toString());
-    else if (in[i].isDouble())
-      b.Set(i, static_cast<Extended>(in[i].toDouble()));
-    else
-      b.Open(i);
-  }
-}
-
 // Replays one clocked scenario; false when it disagrees (the first difference is reported).
 bool ReplayClocked(const QString& cls, const Scenario& s) {
   const QJsonObject& d = s.Data;
@@ -341,30 +349,23 @@ class ClockedVectors : public LogicTest, public ::testing::WithParamInterface<co
 
 TEST_P(ClockedVectors, ReplayAgreesWithTheModel) {
   const QString cls = QString::fromLatin1(GetParam());
-  const auto& vectors = ClockedScenarios();
-  const auto it = vectors.find(cls);
-  ASSERT_NE(it, vectors.end()) << "no scenarios for " << GetParam();
+  const std::vector<Scenario>* scenarios = ScenariosOf(ClockedScenarios(), GetParam());
+  ASSERT_NE(scenarios, nullptr) << "no scenarios for " << GetParam();
   // A content file that cannot be read is reported; the model leaves the report out.
   const TDialogHook previous = SetDialogHook([](const TDialogRequest&) {
     return TDialogAnswer{IDOK, {}, 0, {}};
   });
   int failed = 0;
-  for (const Scenario& s : it->second) failed += !ReplayClocked(cls, s);
+  for (const Scenario& s : *scenarios) failed += !ReplayClocked(cls, s);
   SetDialogHook(previous);
-  EXPECT_EQ(failed, 0) << failed << " of " << it->second.size() << " scenarios disagree";
+  EXPECT_EQ(failed, 0) << failed << " of " << scenarios->size() << " scenarios disagree";
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, ClockedVectors, ::testing::ValuesIn(kClockedClasses),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param);
-                         });
+                         ClassOfTest);
 
 TEST(ClockedVectorsCoverage, EveryClassIsReplayed) {
-  QSet<QString> listed;
-  for (const char* cls : kClockedClasses) listed.insert(QString::fromLatin1(cls));
-  for (const auto& [cls, scenarios] : ClockedScenarios())
-    EXPECT_TRUE(listed.contains(cls)) << cls.toStdString() << " is in the vectors only";
-  EXPECT_EQ(ClockedScenarios().size(), std::size(kClockedClasses));
+  ExpectEveryClassListed(ClockedScenarios(), kClockedClasses);
 }
 
 }  // namespace

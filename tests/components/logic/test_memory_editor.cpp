@@ -18,19 +18,17 @@
 
 namespace {
 
-class MemoryEditor : public LogicTest {
+class MemoryEditor : public LogicDialogTest {
  protected:
   void SetUp() override {
-    LogicTest::SetUp();
-    TestApp();
-    LoadTranslations();
+    LogicDialogTest::SetUp();
     editor = std::make_unique<THexEditor>();
     editor->show();
     QCoreApplication::processEvents();
   }
   void TearDown() override {
     editor.reset();
-    LogicTest::TearDown();
+    LogicDialogTest::TearDown();
   }
 
   QModelIndex Cell(int row, int column) const {

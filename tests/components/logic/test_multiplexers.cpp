@@ -36,12 +36,6 @@ const MuxRow kMuxes[] = {
 
 using Multiplexers = LogicTest;
 
-QStringList Names(const TPinList& pins) {
-  QStringList names;
-  for (const TBauteilPin& pin : pins) names << pin.Name();
-  return names;
-}
-
 TEST_F(Multiplexers, ConstructionFollowsTheTable) {
   for (const MuxRow& row : kMuxes) {
     SCOPED_TRACE(row.Class);
@@ -61,8 +55,8 @@ TEST_F(Multiplexers, ConstructionFollowsTheTable) {
       for (int32_t k = 0; k < n; ++k) inputs << QStringLiteral("D%1").arg(k);
       outputs << QStringLiteral("/Q") << QStringLiteral("Q");
     }
-    EXPECT_EQ(Names(c.Inputs), inputs);
-    EXPECT_EQ(Names(c.Outputs), outputs);
+    EXPECT_EQ(NamesOf(c.Inputs), inputs);
+    EXPECT_EQ(NamesOf(c.Outputs), outputs);
   }
 }
 

@@ -272,21 +272,13 @@ TEST_F(Registers, RecordIsTheInheritedOneByteForByte) {
              0x08, 0x08, 0x08, 0x09,              // outputs
              0x09, 0x06, 0x06, 'P', 'u', 'f', 'f', 'e', 'r'});
   TComponentBench b("TBTREG4");
-  b.Invert(CK).InvertOutput(3);
   b.Component().SetMirrored(true);
   b.Component().RuntimeAdjustable = true;
-  b.Component().SetUserText(QStringLiteral("Puffer"));
-  EXPECT_EQ(b.Record().toHex(' '), fixture.toHex(' '));
-
-  auto copy = TComponentBench::ReadRecord(QStringLiteral("TBTREG4"), fixture);
-  auto* c = dynamic_cast<TBTRegister*>(copy.get());
+  auto c = ExpectRecordIs<TBTRegister>(b, CK, 3, "Puffer", fixture);
   ASSERT_NE(c, nullptr);
   EXPECT_TRUE(c->Mirrored);
   EXPECT_TRUE(c->RuntimeAdjustable);
-  EXPECT_TRUE(c->Inputs[CK].Inverted);
   EXPECT_FALSE(c->Inputs[RST].Inverted);
-  EXPECT_TRUE(c->Outputs[3].Inverted);
-  EXPECT_EQ(c->GetUserText(), QStringLiteral("Puffer"));
   EXPECT_EQ(c->Inputs[CK].Name(), QStringLiteral("|CK"));
 }
 

@@ -253,17 +253,9 @@ TEST_F(ShiftRegisters, RecordIsTheInheritedOneByteForByte) {
              0x09, 0x08, 0x08, 0x08,                                      // outputs
              0x08, 0x06, 0x05, 'L', 'i', 'g', 'n', 'e'});
   TComponentBench b("TBTSREGL");
-  b.Invert(LD).InvertOutput(0);
-  b.Component().SetUserText(QStringLiteral("Ligne"));
-  EXPECT_EQ(b.Record().toHex(' '), fixture.toHex(' '));
-
-  auto copy = TComponentBench::ReadRecord(QStringLiteral("TBTSREGL"), fixture);
-  auto* c = dynamic_cast<TBTShiftRegister*>(copy.get());
+  auto c = ExpectRecordIs<TBTShiftRegister>(b, LD, 0, "Ligne", fixture);
   ASSERT_NE(c, nullptr);
-  EXPECT_TRUE(c->Inputs[LD].Inverted);
   EXPECT_FALSE(c->Inputs[D0].Inverted);
-  EXPECT_TRUE(c->Outputs[0].Inverted);
-  EXPECT_EQ(c->GetUserText(), QStringLiteral("Ligne"));
   EXPECT_EQ(c->Inputs[LD].Name(), QStringLiteral("/LD"));
 }
 

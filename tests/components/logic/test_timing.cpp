@@ -379,9 +379,7 @@ TEST_F(TimingDialog, DialogsEditTheirSettings) {
   RunDialog(delay.Component(), [&](TDefault_Dlg* d) {
     ASSERT_EQ(d->Props->Props.size(), 5u);
     auto* on = Row<TSpinProp>(d, 0);
-    EXPECT_EQ(on->Caption, QStringLiteral("Einschaltverzögerung [x 50ms]"));
-    EXPECT_EQ(on->Ed()->Spin->maximum(), 9999);
-    EXPECT_EQ(on->Ed()->Spin->minimum(), 0);
+    ExpectSpinRow(*on, QStringLiteral("Einschaltverzögerung [x 50ms]"), 0, 9999);
     on->Ed()->Spin->setValue(7);
     Row<TSpinProp>(d, 1)->Ed()->Spin->setValue(9);
     Ok(d);

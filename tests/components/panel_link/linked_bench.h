@@ -24,6 +24,13 @@ struct TLinkedBench {
   E& As() {
     return *dynamic_cast<E*>(Element.get());
   }
+  // A falling edge on the input: high for one cycle, then low.
+  void Pulse(int input) {
+    Bench.SetDigital(input, true);
+    Bench.Step();
+    Bench.SetDigital(input, false);
+    Bench.Step();
+  }
   TComponentBench Bench;
   std::unique_ptr<TFP_Element> Element;
 };

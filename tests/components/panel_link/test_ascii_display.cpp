@@ -8,12 +8,7 @@ namespace {
 
 // The bench of a component linked to a new ASCII display element.
 struct TAsciiBench : TLinkedBench {
-  TAsciiBench() : TLinkedBench(Ready()) {}
-  static const char* Ready() {
-    TestApp();
-    RegisterPanelInstrumentClasses();
-    return "TBTASCII_Display";
-  }
+  TAsciiBench() : TLinkedBench("TBTASCII_Display") {}
 };
 
 enum : int32_t { kClock = 8, kClear = 9 };

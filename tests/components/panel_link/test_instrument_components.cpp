@@ -17,16 +17,9 @@ namespace {
 constexpr int kA = 0, kB = 1, kTrg = 2;
 constexpr int kAnTrg = 8, kAnExt = 9;
 
-// The class name, once the components and their elements are registered.
-const char* Instruments(const char* className) {
-  TLinkedBench::Registered(className);
-  RegisterPanelInstrumentClasses();
-  return className;
-}
-
 // A scope linked to its element, with its window made and docked as a loaded project has it.
 struct Scope : TLinkedBench {
-  Scope() : TLinkedBench(Instruments("TBT_Scope")) { C().CreateInstrumentWindow(false); }
+  Scope() : TLinkedBench("TBT_Scope") { C().CreateInstrumentWindow(false); }
   TBT_Scope& C() { return Bench.As<TBT_Scope>(); }
   TOscillograph& W() { return *C().Window(); }
   // One cycle, after the clock moved on by ms.
@@ -42,7 +35,7 @@ struct Scope : TLinkedBench {
 };
 
 struct Analyser : TLinkedBench {
-  Analyser() : TLinkedBench(Instruments("TBT_Analyser")) { C().CreateInstrumentWindow(false); }
+  Analyser() : TLinkedBench("TBT_Analyser") { C().CreateInstrumentWindow(false); }
   TBT_Analyser& C() { return Bench.As<TBT_Analyser>(); }
   TMyAnalyser& W() { return *C().Window(); }
   void Start() {
@@ -235,7 +228,8 @@ TEST(ScopeComponent, RecordFixturesBeforeAndWithPrintSettings) {
   for (const int version : {39, 40}) {
     const QByteArray bytes = Fixture("scope", version);
     ASSERT_FALSE(bytes.isEmpty());
-    auto read = TComponentBench::ReadRecord(Instruments("TBT_Scope"), bytes, uint8_t(version));
+    auto read = TComponentBench::ReadRecord(TLinkedBench::Registered("TBT_Scope"), bytes,
+                                            uint8_t(version));
     auto* scope = dynamic_cast<TBT_Scope*>(read.get());
     ASSERT_NE(scope, nullptr);
     const TBT_Scope::TSettings& s = scope->Settings;
@@ -258,7 +252,7 @@ TEST(ScopeComponent, RecordFixturesBeforeAndWithPrintSettings) {
 
 TEST(ScopeComponent, WindowTakesTheStoredSettingsAndTheRecordTakesTheWindows) {
   const QByteArray bytes = Fixture("scope", 40);
-  auto read = TComponentBench::ReadRecord(Instruments("TBT_Scope"), bytes, 40);
+  auto read = TComponentBench::ReadRecord(TLinkedBench::Registered("TBT_Scope"), bytes, 40);
   auto& scope = dynamic_cast<TBT_Scope&>(*read);
   scope.CreateInstrumentWindow(true);
   TOscillograph& w = *scope.Window();
@@ -287,7 +281,7 @@ TEST(ScopeComponent, WindowTakesTheStoredSettingsAndTheRecordTakesTheWindows) {
 }
 
 TEST(ScopeComponent, WithoutWindowTheRecordHoldsTheDefaults) {
-  TComponentBench bench(QString::fromLatin1(Instruments("TBT_Scope")));
+  TComponentBench bench(TLinkedBench::Registered("TBT_Scope"));
   auto back = bench.RoundTrip();
   const auto& s = dynamic_cast<TBT_Scope&>(*back).Settings;
   ExpectScopeWindow(s, {.Left = 10, .TimebaseIndex = 5, .TriggerIndex = 5, .TriggerPositiv = true,
@@ -302,7 +296,7 @@ TEST(ScopeComponent, WithoutWindowTheRecordHoldsTheDefaults) {
 TEST(ScopeComponent, TruncatedRecordChangesNothing) {
   QByteArray bytes = Fixture("scope", 40);
   bytes.chop(3);
-  auto c = CreateBauteil(QString::fromLatin1(Instruments("TBT_Scope")));
+  auto c = CreateBauteil(TLinkedBench::Registered("TBT_Scope"));
   auto& scope = dynamic_cast<TBT_Scope&>(*c);
   TMemoryStream stream(bytes);
   TReader reader(stream);
@@ -427,8 +421,8 @@ TEST(AnalyserComponent, RecordFixturesOfThreeVersions) {
   for (const int version : {2, 3, 40}) {
     const QByteArray bytes = Fixture("analyser", version);
     ASSERT_FALSE(bytes.isEmpty());
-    auto read =
-        TComponentBench::ReadRecord(Instruments("TBT_Analyser"), bytes, uint8_t(version));
+    auto read = TComponentBench::ReadRecord(TLinkedBench::Registered("TBT_Analyser"), bytes,
+                                            uint8_t(version));
     auto* an = dynamic_cast<TBT_Analyser*>(read.get());
     ASSERT_NE(an, nullptr);
     const TBT_Analyser::TSettings& s = an->Settings;
@@ -464,8 +458,8 @@ TEST(AnalyserComponent, RecordFixturesOfThreeVersions) {
 }
 
 TEST(AnalyserComponent, WindowTakesTheStoredSettingsAndDefaultsWithoutWindow) {
-  auto read =
-      TComponentBench::ReadRecord(Instruments("TBT_Analyser"), Fixture("analyser", 40), 40);
+  auto read = TComponentBench::ReadRecord(TLinkedBench::Registered("TBT_Analyser"),
+                                          Fixture("analyser", 40), 40);
   auto& an = dynamic_cast<TBT_Analyser&>(*read);
   an.CreateInstrumentWindow(true);
   TMyAnalyser& w = *an.Window();
@@ -480,7 +474,7 @@ TEST(AnalyserComponent, WindowTakesTheStoredSettingsAndDefaultsWithoutWindow) {
   EXPECT_TRUE(w.Channels[0]->Fill);
   EXPECT_EQ(w.PrintSettings.Comments, QStringList({"eins", "zwei"}));
 
-  TComponentBench fresh(QString::fromLatin1(Instruments("TBT_Analyser")));
+  TComponentBench fresh(TLinkedBench::Registered("TBT_Analyser"));
   auto back = fresh.RoundTrip();
   const auto& s = dynamic_cast<TBT_Analyser&>(*back).Settings;
   EXPECT_EQ(s.Names[4], "Data 4");

@@ -11,17 +11,11 @@
 
 namespace {
 
-const char* Ready(const char* className) {
-  TestApp();
-  RegisterPanelInstrumentClasses();
-  return className;
-}
-
 enum : int32_t { kRun = 0, kStop = 1, kReset = 2, kPos = 3 };
 
 // A media player component on a fake player with a medium of `length` ms (0: none).
 struct TPlayerBench {
-  explicit TPlayerBench(int64_t length) : Linked(Ready("TBTMediaPlayer")) {
+  explicit TPlayerBench(int64_t length) : Linked("TBTMediaPlayer") {
     media.Log.Length = length;
     EXPECT_TRUE(file.open());
     file.write("x");
@@ -97,7 +91,7 @@ TEST(MediaPlayerComponent, IdleHighInputsDoNothingAndNoMediumReadsZero) {
 
 TEST(ProjectorComponent, InputSelectsThePicture) {
   QTemporaryDir dir;
-  TLinkedBench l(Ready("TBTProjektor"));
+  TLinkedBench l("TBTProjektor");
   auto& p = l.As<TProjektor>();
   for (int i = 1; i <= 3; ++i) {
     QImage image(10 * i, 10, QImage::Format_RGB32);

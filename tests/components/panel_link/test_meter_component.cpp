@@ -13,8 +13,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 TEST(MeterComponent, PushesOnlyChangedValuesAndDropsTheNeedleAtStartAndStop) {
-  TestApp();
-  RegisterPanelInstrumentClasses();
   TLinkedBench b("TBTZeiger");
   EXPECT_EQ(b.Bench.Component().FrontClassName(), "TMeter");
   EXPECT_EQ(b.Bench.Component().Inputs.Count(), 1);

@@ -13,6 +13,7 @@
 #include "panel_instruments/wall_clock.h"
 #include "tests/components/panel_link/linked_bench.h"
 #include "tests/core/property_dialog_modal.h"
+#include "tests/panel_instruments/xy_trace.h"
 #include "tests/support/clock_at.h"
 #include "tests/support/python_script.h"
 #include "tests/support/temp_exe_dir.h"
@@ -21,34 +22,10 @@ namespace {
 
 template <class C, class E>
 struct Linked : TLinkedBench {
-  explicit Linked(const char* name) : TLinkedBench(Ready(name)) {}
-  static const char* Ready(const char* name) {
-    TestApp();
-    RegisterPanelInstrumentClasses();
-    return name;
-  }
+  explicit Linked(const char* name) : TLinkedBench(name) {}
   C& Comp() { return Bench.As<C>(); }
   E& Elem() { return As<E>(); }
-  // A falling edge on the input: high for one cycle, then low.
-  void Pulse(int input) {
-    Bench.SetDigital(input, true);
-    Bench.Step();
-    Bench.SetDigital(input, false);
-    Bench.Step();
-  }
 };
-
-QStringList PinNames(const TPinList& pins) {
-  QStringList names;
-  for (int i = 0; i < pins.Count(); ++i) names << pins[i].Name();
-  return names;
-}
-
-std::vector<TGrafPoint> TracePoints(const TFPXY& e) {
-  std::vector<TGrafPoint> points;
-  for (const TGrafPoint* p : e.Graf->Traces[0]->Points) points.push_back(*p);
-  return points;
-}
 
 }  // namespace
 
@@ -61,7 +38,7 @@ constexpr int kXin = 0, kYin = 1, kAdd = 2, kRst = 3;
 TEST(XyComponent, PinsAndAPointOnEachFallingAddEdge) {
   XyBench b("TBTXY");
   EXPECT_EQ(b.Comp().FrontClassName(), "TFPXY");
-  EXPECT_EQ(PinNames(b.Comp().Inputs), QStringList({"Xin", "Yin", "|Add", "|RST"}));
+  EXPECT_EQ(NamesOf(b.Comp().Inputs), QStringList({"Xin", "Yin", "|Add", "|RST"}));
   EXPECT_TRUE(b.Comp().TimeDriven);
   b.Elem().resize(232, 192);
   b.Bench.Set(kXin, 2).Set(kYin, 3).SetDigital(kAdd, false).SetDigital(kRst, true);
@@ -102,7 +79,7 @@ TEST(XyComponent, ARecordWithThreeInputsGainsTheResetInput) {
   auto copy = b.Bench.RoundTrip();
   auto* back = dynamic_cast<TBTXY*>(copy.get());
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(PinNames(back->Inputs), QStringList({"Xin", "Yin", "|Add", "|RST"}));
+  EXPECT_EQ(NamesOf(back->Inputs), QStringList({"Xin", "Yin", "|Add", "|RST"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -113,7 +90,7 @@ enum { pX, pY, pOX, pOY, pRX, pRY, pDown, pWidth, pRed, pGreen, pBlue, pFade, pM
 
 TEST(PenPlotterComponent, InputsBecomeRangesColourWidthAndAfterglow) {
   PlotterBench b("TBTStiftplotter");
-  EXPECT_EQ(PinNames(b.Comp().Inputs),
+  EXPECT_EQ(NamesOf(b.Comp().Inputs),
             QStringList({"X", "Y", "OX", "OY", "RX", "RY", "D/U", "PW", "R", "G", "B", "FAD",
                          "CRS", "|RST"}));
   const struct {
@@ -184,11 +161,11 @@ using TableBench = Linked<TBTTabelle, TTabelle>;
 TEST(TableComponent, RowsHoldFormattedChannelsTimeAndDate) {
   TableBench b("TBTTabelle");
   TBTTabelle& c = b.Comp();
-  EXPECT_EQ(PinNames(c.Inputs), QStringList({"E1", "|Add", "/RST"}));
+  EXPECT_EQ(NamesOf(c.Inputs), QStringList({"E1", "|Add", "/RST"}));
   b.Elem().SetKanal(2);
   c.SetInputCount(4);
   c.NameInputPins();
-  EXPECT_EQ(PinNames(c.Inputs), QStringList({"E1", "E2", "|Add", "/RST"}));
+  EXPECT_EQ(NamesOf(c.Inputs), QStringList({"E1", "E2", "|Add", "/RST"}));
   b.Elem().Formats[1].Flags = ffUnformatted;
   b.Elem().Formats[1].Suffix = " V";
   TManualClock& clock = TComponentBench::Clock();
@@ -362,6 +339,6 @@ TEST(TableComponent, TheDialogSetsTheChannelCountAndTheInputs) {
   EXPECT_EQ(b.Comp().EditProperties(), 1);
   EXPECT_TRUE(*shown);
   EXPECT_EQ(b.Elem().Kanal, 3);
-  EXPECT_EQ(PinNames(b.Comp().Inputs), QStringList({"E1", "E2", "E3", "|Add", "/RST"}));
+  EXPECT_EQ(NamesOf(b.Comp().Inputs), QStringList({"E1", "E2", "E3", "|Add", "/RST"}));
   EXPECT_EQ(b.Elem().Grid.Cell(3, 0), "Zeit");
 }

@@ -12,15 +12,8 @@ namespace {
 
 constexpr int64_t kMs = 1'000'000;  // performance-counter ticks
 
-const char* Ready(const char* className) {
-  TestApp();
-  RegisterPanelInstrumentClasses();
-  RegisterPanelLinkClasses();
-  return className;
-}
-
 struct TTimeBench : TLinkedBench {
-  explicit TTimeBench(const char* className) : TLinkedBench(Ready(className)) {}
+  explicit TTimeBench(const char* className) : TLinkedBench(className) {}
 };
 
 TManualClock& Clock() { return TComponentBench::Clock(); }
@@ -38,7 +31,7 @@ void Ticks(TIOBauteil& c, int n) {
 }  // namespace
 
 TEST(SystemTimeAndDate, OutputsFromTheClock) {
-  TComponentBench time(Ready("TBTSysTime"));
+  TComponentBench time(TLinkedBench::Registered("TBTSysTime"));
   TComponentBench date("TBTSysDate");
   ASSERT_EQ(time.Component().Outputs.Count(), 5);
   EXPECT_EQ(time.Component().Outputs[4].Name(), QStringLiteral("$"));
@@ -77,7 +70,7 @@ TEST(SystemTimeAndDate, OutputsFromTheClock) {
 }
 
 TEST(FrequencyCounter, EdgesPerWindowAboveAndPeriodBelow100Hz) {
-  TComponentBench b(Ready("TBTFreqCount"));
+  TComponentBench b(TLinkedBench::Registered("TBTFreqCount"));
   auto& c = b.As<TBTFreqCount>();
   b.SetDigital(0, false);
   b.Start();

@@ -14,12 +14,7 @@ namespace {
 constexpr int kRec = 0, kStp = 1, kE1 = 2, kE2 = 3, kPly = 6;
 
 struct Recorder : TLinkedBench {
-  Recorder() : TLinkedBench(Registered()) {}
-  static const char* Registered() {
-    TestApp();
-    RegisterPanelInstrumentClasses();
-    return "TBTGraf";
-  }
+  Recorder() : TLinkedBench("TBTGraf") {}
   TBTGraf& C() { return Bench.As<TBTGraf>(); }
   TFPGraf& E() { return As<TFPGraf>(); }
   // Wires input i as a sheet would (the pin end then counts as connected).
@@ -27,22 +22,10 @@ struct Recorder : TLinkedBench {
     Bench.Set(i, v);
     Bench.Component().Inputs[i].Connected() = true;
   }
-  void Pulse(int input) {
-    Bench.SetDigital(input, true);
-    Bench.Step();
-    Bench.SetDigital(input, false);
-    Bench.Step();
-  }
   void Tick(int n = 1) {
     for (int i = 0; i < n; ++i) C().OnRecordTimer();
   }
 };
-
-QStringList PinNames(const TPinList& pins) {
-  QStringList names;
-  for (int i = 0; i < pins.Count(); ++i) names << pins[i].Name();
-  return names;
-}
 
 }  // namespace
 
@@ -50,16 +33,16 @@ TEST(YtRecorder, PlaybackOptionSetsThePinsAndTravelsInTheRecord) {
   Recorder r;
   TBTGraf& c = r.C();
   EXPECT_EQ(c.FrontClassName(), "TFPGraf");
-  EXPECT_EQ(PinNames(c.Inputs), QStringList({"|REC", "|STP", "E1", "E2", "E3", "E4"}));
+  EXPECT_EQ(NamesOf(c.Inputs), QStringList({"|REC", "|STP", "E1", "E2", "E3", "E4"}));
   EXPECT_EQ(c.OutputCount, 0);
   c.SetAllowPlayback(true);
-  EXPECT_EQ(PinNames(c.Inputs), QStringList({"|REC", "|STP", "E1", "E2", "E3", "E4", "|PLY"}));
-  EXPECT_EQ(PinNames(c.Outputs), QStringList({"REC", "PLY", "O4", "O3", "O2", "O1"}));
+  EXPECT_EQ(NamesOf(c.Inputs), QStringList({"|REC", "|STP", "E1", "E2", "E3", "E4", "|PLY"}));
+  EXPECT_EQ(NamesOf(c.Outputs), QStringList({"REC", "PLY", "O4", "O3", "O2", "O1"}));
   auto copy = r.Bench.RoundTrip();
   auto* back = dynamic_cast<TBTGraf*>(copy.get());
   ASSERT_NE(back, nullptr);
   EXPECT_TRUE(back->AllowPlayback);
-  EXPECT_EQ(PinNames(back->Outputs), PinNames(c.Outputs));
+  EXPECT_EQ(NamesOf(back->Outputs), NamesOf(c.Outputs));
 
   // A flag that contradicts the pin counts is refused rather than stepping missing pins.
   QByteArray record = r.Bench.Record();

@@ -30,21 +30,25 @@ class ServicesDialogTest : public LogicDialogTest {
   TTempExeDir Exe;
 };
 
+// The JSON array the python script prints about the file; empty when the script failed.
+inline QJsonArray PythonArray(const QString& script, const QString& file) {
+  const auto out = RunPython({QStringLiteral("-c"), script, file});
+  return out ? QJsonDocument::fromJson(*out).array() : QJsonArray();
+}
+
 // The recorder file's lines as a spreadsheet reads them: Windows-1252, lines ended by CR LF,
 // fields separated by ";". Fails the test when the last line is not ended.
 inline std::vector<QStringList> RecorderLines(const QString& file) {
-  const auto out = RunPython(
-      {QStringLiteral("-c"),
-       QStringLiteral("import json,sys\n"
-                      "data=open(sys.argv[1],'rb').read().decode('cp1252')\n"
-                      "assert data=='' or data.endswith('\\r\\n'), 'unended line'\n"
-                      "lines=data.split('\\r\\n')[:-1]\n"
-                      "assert all('\\n' not in l and '\\r' not in l for l in lines)\n"
-                      "print(json.dumps([l.split(';') for l in lines]))\n"),
-       file});
+  const QJsonArray read =
+      PythonArray(QStringLiteral("import json,sys\n"
+                                 "data=open(sys.argv[1],'rb').read().decode('cp1252')\n"
+                                 "assert data=='' or data.endswith('\\r\\n'), 'unended line'\n"
+                                 "lines=data.split('\\r\\n')[:-1]\n"
+                                 "assert all('\\n' not in l and '\\r' not in l for l in lines)\n"
+                                 "print(json.dumps([l.split(';') for l in lines]))\n"),
+                  file);
   std::vector<QStringList> lines;
-  if (!out) return lines;
-  for (const QJsonValue line : QJsonDocument::fromJson(*out).array()) {
+  for (const QJsonValue line : read) {
     QStringList fields;
     for (const QJsonValue f : line.toArray()) fields << f.toString();
     lines.push_back(fields);
@@ -54,15 +58,14 @@ inline std::vector<QStringList> RecorderLines(const QString& file) {
 
 // The 4-byte little-endian floats of a sample file, in file order.
 inline std::vector<double> SampleValues(const QString& file) {
-  const auto out = RunPython({QStringLiteral("-c"),
-                              QStringLiteral("import json,struct,sys\n"
-                                             "data=open(sys.argv[1],'rb').read()\n"
-                                             "assert len(data)%4==0\n"
-                                             "print(json.dumps([v for (v,) in struct.iter_unpack('<f',data)]))\n"),
-                              file});
+  const QJsonArray read = PythonArray(
+      QStringLiteral("import json,struct,sys\n"
+                     "data=open(sys.argv[1],'rb').read()\n"
+                     "assert len(data)%4==0\n"
+                     "print(json.dumps([v for (v,) in struct.iter_unpack('<f',data)]))\n"),
+      file);
   std::vector<double> values;
-  if (!out) return values;
-  for (const QJsonValue v : QJsonDocument::fromJson(*out).array()) values.push_back(v.toDouble());
+  for (const QJsonValue v : read) values.push_back(v.toDouble());
   return values;
 }
 

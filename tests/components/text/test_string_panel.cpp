@@ -54,12 +54,9 @@ TEST_F(StringPanel, ConstructionFollowsTheTable) {
   RegisterPanelLinkClasses();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Class);
-    ExpectTypeCaptions(row.Class, row.Caption);
     TComponentBench b(QString::fromLatin1(row.Class));
     TIOBauteil& c = b.Component();
-    EXPECT_EQ(c.Prefix, QString::fromLatin1(row.Prefix));
-    EXPECT_EQ(c.HelpContext, row.Help);
-    EXPECT_EQ(c.Editable, row.Editable);
+    ExpectMadeAs(c, row.Class, row.Caption, row.Prefix, row.Help, row.Editable);
     EXPECT_EQ(c.FrontClassName(), QString::fromLatin1(row.Element));
     ASSERT_EQ(c.InputCount, row.Input ? 1 : 0);
     ASSERT_EQ(c.OutputCount, row.Output ? 1 : 0);

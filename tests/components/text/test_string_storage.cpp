@@ -33,12 +33,9 @@ TEST_F(StringStorage, ConstructionFollowsTheTable) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Class);
-    ExpectTypeCaptions(row.Class, row.Caption);
     TComponentBench b(QString::fromLatin1(row.Class));
     TIOBauteil& c = b.Component();
-    EXPECT_EQ(c.Prefix, QString::fromLatin1(row.Prefix));
-    EXPECT_EQ(c.HelpContext, 35010);
-    EXPECT_EQ(c.Editable, row.Editable);
+    ExpectMadeAs(c, row.Class, row.Caption, row.Prefix, 35010, row.Editable);
     ExpectPinNames(c, row.Inputs, row.Outputs);
   }
 }

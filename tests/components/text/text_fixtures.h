@@ -26,6 +26,17 @@ inline void ExpectPinNames(const TIOBauteil& c, const std::vector<const char*>& 
     EXPECT_EQ(c.Outputs[int32_t(i)].Name(), QString::fromLatin1(outputs[i]));
 }
 
+// A new object of the class c is: its type captions in German, English and French, its name
+// prefix, help context and whether its user text is editable.
+inline void ExpectMadeAs(const TIOBauteil& c, const char* className,
+                         const char* const (&captions)[3], const char* prefix, int32_t help,
+                         bool editable) {
+  ExpectTypeCaptions(className, captions);
+  EXPECT_EQ(c.Prefix, QString::fromLatin1(prefix));
+  EXPECT_EQ(c.HelpContext, help);
+  EXPECT_EQ(c.Editable, editable);
+}
+
 class TextTest : public LogicTest {
  protected:
   void SetUp() override {
