@@ -24,6 +24,7 @@ struct PressCounter {
 }  // namespace
 
 TEST(Hotkey, KeyNamesAreBuiltOnceInTheLanguageOfTheFirstShortcut) {
+  THotkeyKeyNames.clear();  // shortcuts made by earlier tests built the list already
   Language = 2;
   LoadTranslations();
   THotkey first;
