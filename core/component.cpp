@@ -222,31 +222,28 @@ bool PinCountChangeRefused(int32_t current, int32_t n) {
   return SimRunning && n != current && current > 0 && !LoadingLibrary;
 }
 
+// Inputs or outputs: n pins, named letter + index until namePins names them.
+void SetPinCount(TIOBauteil& c, int32_t& count, TPinList& pins, int32_t n, char16_t letter,
+                 void (TIOBauteil::*namePins)()) {
+  if (PinCountChangeRefused(count, n)) return;
+  if (c.OnPinsChanging()) c.OnPinsChanging()(&c);
+  if (n == count) return;
+  count = n;
+  pins.Recreate(n);
+  for (int32_t k = 0; k < pins.Count(); ++k) pins[k].SetName(QChar(letter) + QString::number(k));
+  (c.*namePins)();
+  c.Relayout();
+  if (c.OnPinsChanged()) c.OnPinsChanged()(&c);
+}
+
 }  // namespace
 
 void TIOBauteil::SetInputCount(int32_t n) {
-  if (PinCountChangeRefused(InputCount, n)) return;
-  if (FCold->OnPinsChanging) FCold->OnPinsChanging(this);
-  if (n == InputCount) return;
-  InputCount = n;
-  Inputs.Recreate(n);
-  for (int32_t k = 0; k < Inputs.Count(); ++k) Inputs[k].SetName(QStringLiteral("E%1").arg(k));
-  NameInputPins();
-  Relayout();
-  if (FCold->OnPinsChanged) FCold->OnPinsChanged(this);
+  SetPinCount(*this, InputCount, Inputs, n, u'E', &TIOBauteil::NameInputPins);
 }
 
 void TIOBauteil::SetOutputCount(int32_t n) {
-  if (PinCountChangeRefused(OutputCount, n)) return;
-  if (FCold->OnPinsChanging) FCold->OnPinsChanging(this);
-  if (n == OutputCount) return;
-  OutputCount = n;
-  Outputs.Recreate(n);
-  for (int32_t k = 0; k < Outputs.Count(); ++k)
-    Outputs[k].SetName(QStringLiteral("A%1").arg(k));
-  NameOutputPins();
-  Relayout();
-  if (FCold->OnPinsChanged) FCold->OnPinsChanged(this);
+  SetPinCount(*this, OutputCount, Outputs, n, u'A', &TIOBauteil::NameOutputPins);
 }
 
 void TIOBauteil::NameInputPins() {}

@@ -96,7 +96,7 @@ void TBTHotkey_Senden::Step() {
 
 // ---- TBTFPActivate ----
 
-TBTFPActivate::TBTFPActivate() : TBTLibrary(kActivate) {}
+TBTFPActivate::TBTFPActivate() : TWithStoredField({PanelNumber, 1, 50}, kActivate) {}
 
 void TBTFPActivate::Create() {
   TBTLibrary::Create();
@@ -127,16 +127,6 @@ int32_t TBTFPActivate::EditProperties() {
   props.AddSpinProp(Translate(QStringLiteral("Frontplatte")) + QStringLiteral(" #"), PanelNumber,
                     64, 50, 1);
   return RunDialog(true);
-}
-
-void TBTFPActivate::WriteData(TStream& stream, TWriter& writer) {
-  TBTLibrary::WriteData(stream, writer);
-  writer.WriteInteger(PanelNumber);
-}
-
-void TBTFPActivate::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLibrary::ReadData(stream, reader, fileVersion);
-  PanelNumber = reader.ReadIntegerIn(1, 50);
 }
 
 void RegisterPanelKeyClasses() {

@@ -7,6 +7,7 @@
 
 #include "core/hotkey.h"
 #include "core/library_component.h"
+#include "core/stored_field.h"
 
 // A component with one keyboard shortcut of its own ("Key" on its body): its dialog offers the
 // key without an action list, and its record carries the shortcut after the component's.
@@ -45,14 +46,12 @@ class TBTHotkey_Senden : public TBTHotkeyComponent {
   bool FLevel = false;  // "|SND" in the previous cycle; kept over run starts
 };
 
-class TBTFPActivate : public TBTLibrary {
+class TBTFPActivate : public TWithStoredField<TBTLibrary, TIntegerField> {
  public:
   TBTFPActivate();
   void Create() override;
   void Paint(TCanvas& canvas) override;
   int32_t EditProperties() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   QString GetHint() override;
   void SimStart() override;
   void Step() override;

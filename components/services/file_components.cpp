@@ -10,7 +10,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/routines.h"
-#include "core/stream.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 
@@ -76,16 +75,6 @@ int32_t TBTFileComponent::EditProperties() {
   else
     props.AddFileProp(caption + QStringLiteral(" [*.*]"), FileName, QString(), filter, 250, 0);
   return RunDialog(!SimRunning && !StandAlone);
-}
-
-void TBTFileComponent::WriteData(TStream& stream, TWriter& writer) {
-  TBTLibrary::WriteData(stream, writer);
-  writer.WriteString(FileName);
-}
-
-void TBTFileComponent::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLibrary::ReadData(stream, reader, fileVersion);
-  FileName = reader.ReadString();
 }
 
 void TBTFileComponent::Paint(TCanvas& canvas) {

@@ -7,22 +7,22 @@
 #include <cstdint>
 
 #include "core/library_component.h"
+#include "core/stored_field.h"
 
 // Read bytes, write bytes and read line share the file row, the symbol, the hint and the record.
-class TBTFileComponent : public TBTLibrary {
+class TBTFileComponent : public TWithStoredField<TBTLibrary, TStringField> {
  public:
   // "WR" or "RD" at the body's text place.
   void Paint(TCanvas& canvas) override;
   QString GetHint() override;
   int32_t EditProperties() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
   QString FileName;
 
  protected:
   // A writing component picks its file in a save row.
-  TBTFileComponent(const TLibraryInfo& info, bool writes) : TBTLibrary(info), FWrites(writes) {}
+  TBTFileComponent(const TLibraryInfo& info, bool writes)
+      : TWithStoredField({FileName}, info), FWrites(writes) {}
 
  private:
   bool FWrites;

@@ -162,7 +162,7 @@ void TBTEXE::Act() {
 
 // ---- send message ----
 
-TBtSendMessage::TBtSendMessage() : TBTLibrary(kSendMessageInfo) {}
+TBtSendMessage::TBtSendMessage() : TWithStoredField({CommandIndex}, kSendMessageInfo) {}
 
 void TBtSendMessage::Create() {
   TBTLibrary::Create();
@@ -200,16 +200,6 @@ int32_t TBtSendMessage::EditProperties() {
   const int32_t result = RunDialog(!SimRunning && !StandAlone);
   if (index >= 0 && index < CommandCount) CommandIndex = uint16_t(index);
   return result;
-}
-
-void TBtSendMessage::WriteData(TStream& stream, TWriter& writer) {
-  TBTLibrary::WriteData(stream, writer);
-  WriteRawInt16(writer, int16_t(CommandIndex));
-}
-
-void TBtSendMessage::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLibrary::ReadData(stream, reader, fileVersion);
-  CommandIndex = uint16_t(ReadRawInt16(reader));
 }
 
 void TBtSendMessage::SimStart() { LastValue = -30000; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/library_component.h"
+#include "core/stored_field.h"
 
 // Acts once at each falling edge of input 0; a run starts as if the input were low.
 class TBTFallingEdgeAction : public TBTLibrary {
@@ -44,7 +45,7 @@ class TBTEXE : public TBTFallingEdgeAction {
 // list; a document or folder opens with its desktop application. False when nothing started.
 bool ShellStart(const QString& verb, const QString& fileName, const QString& parameters);
 
-class TBtSendMessage : public TBTLibrary {
+class TBtSendMessage : public TWithStoredField<TBTLibrary, TRawUInt16Field> {
  public:
   static constexpr int32_t CommandCount = 54;
 
@@ -53,8 +54,6 @@ class TBtSendMessage : public TBTLibrary {
   void Paint(TCanvas& canvas) override;
   QString GetHint() override;
   int32_t EditProperties() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   void SimStart() override;
   void Step() override;
 

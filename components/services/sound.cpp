@@ -42,7 +42,7 @@ void DrawLoudspeaker(TBTLibrary& c, TCanvas& canvas, TColor color) {
 
 // ---- sound module ----
 
-TBTSound::TBTSound() : TBTLibrary(kSound) {}
+TBTSound::TBTSound() : TWithStoredField({FileName, kMaxName}, kSound) {}
 
 void TBTSound::Paint(TCanvas& canvas) {
   TBTLibrary::Paint(canvas);
@@ -77,18 +77,6 @@ int32_t TBTSound::EditProperties() {
   const int32_t result = RunDialog(true);
   if (result == 1) FileName = file.left(kMaxName);
   return result;
-}
-
-void TBTSound::WriteData(TStream& stream, TWriter& writer) {
-  TBTLibrary::WriteData(stream, writer);
-  // The length byte, the name and zeros after it: never whatever memory held before.
-  WriteRawShortString(writer, FileName, kMaxName);
-}
-
-void TBTSound::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLibrary::ReadData(stream, reader, fileVersion);
-  // The name is kept as stored; where the file is found is looked up at the run start.
-  FileName = ReadRawShortString(reader, kMaxName);
 }
 
 // ---- audio input device ----

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "core/library_component.h"
+#include "core/stored_field.h"
 #include "platform/media/media.h"
 
-class TBTSound : public TBTLibrary {
+class TBTSound : public TWithStoredField<TBTLibrary, TShortStringField> {
  public:
   static constexpr int kMaxName = 255;
 
@@ -22,10 +23,10 @@ class TBTSound : public TBTLibrary {
   void Step() override;
   QString GetHint() override;
   int32_t EditProperties() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
-  QString FileName;  // at most kMaxName characters
+  // At most kMaxName characters, kept as stored: where the file is found is looked up at the
+  // run start.
+  QString FileName;
 
  private:
   QString FPlayName;  // the file found at the run start

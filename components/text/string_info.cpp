@@ -3,7 +3,6 @@
 #include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/property_dialog.h"
-#include "core/stream.h"
 #include "panel/design.h"
 #include "panel/front_panel.h"
 #include "platform/sysinfo.h"
@@ -26,7 +25,8 @@ void SetIfChanged(TBauteilPin& pin, const QString& text) {
 
 }  // namespace
 
-TBTStrInfo::TBTStrInfo() : TBTText(kInfoInfo, "INFO"), SysInfo(std::make_unique<TSysInfo>()) {
+TBTStrInfo::TBTStrInfo()
+    : TWithStoredField({Item, 0, ItemCount - 1}, kInfoInfo, "INFO"), SysInfo(std::make_unique<TSysInfo>()) {
   for (const QString& name : TSysInfo::Names()) ItemNames << QStringLiteral("SYS - ") + name;
   ItemNames << QStringLiteral("KV - Caption") << QStringLiteral("KV - SimFreq")
             << QStringLiteral("KV - ActiveFrontPanel") << QStringLiteral("KV - CompiledApplication");
@@ -70,17 +70,6 @@ int32_t TBTStrInfo::EditProperties() {
   const int32_t result = RunDialog(true);
   if (item >= 0 && item < ItemCount) Item = item;
   return result;
-}
-
-void TBTStrInfo::WriteData(TStream& stream, TWriter& writer) {
-  TBTText::WriteData(stream, writer);
-  writer.WriteInteger(Item);
-}
-
-void TBTStrInfo::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTText::ReadData(stream, reader, fileVersion);
-  // An index past the list would leave the dialog and the step without an item.
-  Item = reader.ReadIntegerIn(0, ItemCount - 1);
 }
 
 void RegisterStringInfoClasses() {

@@ -6,10 +6,11 @@
 #include <memory>
 
 #include "components/text/text_base.h"
+#include "core/stored_field.h"
 
 class TSysInfo;
 
-class TBTStrInfo : public TBTText {
+class TBTStrInfo : public TWithStoredField<TBTText, TIntegerField> {
  public:
   // The facts of the program, after those of the system.
   enum : int32_t {
@@ -26,12 +27,12 @@ class TBTStrInfo : public TBTText {
   void Step() override { Compute(); }
   void SimStart() override;
   int32_t EditProperties() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
   // The text of item index now.
   QString ItemValue(int32_t index);
 
+  // An index past the list would leave the dialog and the step without an item: a record
+  // holding one is refused.
   int32_t Item = 0;
   std::unique_ptr<TSysInfo> SysInfo;
   QStringList ItemNames;

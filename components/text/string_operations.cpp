@@ -6,7 +6,6 @@
 #include "core/class_registry.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "core/stream.h"
 
 namespace {
 
@@ -84,7 +83,7 @@ QByteArray ReplaceBytes(const QByteArray& text, const QByteArray& old,
   return out;
 }
 
-TBT_Str_Fest::TBT_Str_Fest() : TBTText(kFestInfo, "CNST") {}
+TBT_Str_Fest::TBT_Str_Fest() : TWithStoredField({Text}, kFestInfo, "CNST") {}
 
 void TBT_Str_Fest::SimStart() {
   TBTText::SimStart();
@@ -95,16 +94,6 @@ int32_t TBT_Str_Fest::EditProperties() {
   TPropScrollbox& props = OpenDialog(GetUserText());
   props.AddEditProp(Translate(QStringLiteral("String")), Text, 200, 0);
   return RunDialog(true);
-}
-
-void TBT_Str_Fest::WriteData(TStream& stream, TWriter& writer) {
-  TBTText::WriteData(stream, writer);
-  writer.WriteString(Text);
-}
-
-void TBT_Str_Fest::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTText::ReadData(stream, reader, fileVersion);
-  Text = reader.ReadString();
 }
 
 QString TBT_Str_Fest::GetHint() {

@@ -5,16 +5,15 @@
 #include <cstdint>
 
 #include "components/text/text_base.h"
+#include "core/stored_field.h"
 
 // Writes its text once per run, at start (and again at stop); it has no step.
-class TBT_Str_Fest : public TBTText {
+class TBT_Str_Fest : public TWithStoredField<TBTText, TStringField> {
  public:
   TBT_Str_Fest();
   void Step() override {}
   void SimStart() override;
   int32_t EditProperties() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   QString GetHint() override;
 
   QString Text;

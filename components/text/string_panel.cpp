@@ -3,7 +3,6 @@
 #include "core/class_registry.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "core/stream.h"
 #include "panel/inputs/entries.h"
 #include "panel_instruments/numeric_displays.h"
 #include "platform/canvas.h"
@@ -39,7 +38,7 @@ constexpr TLibraryInfo kDisplayInfo{.Caption = {"$Display", "$Display", "$Affich
 
 // ---- number format ----
 
-TBTStrFormat::TBTStrFormat() : TBTText(kFormatInfo, "FMT") {}
+TBTStrFormat::TBTStrFormat() : TWithStoredField({Format}, kFormatInfo, "FMT") {}
 
 void TBTStrFormat::Compute() {
   enum : int32_t { InValue };
@@ -54,16 +53,6 @@ int32_t TBTStrFormat::EditProperties() {
   Format = format;
   Invalidate();
   return result;
-}
-
-void TBTStrFormat::WriteData(TStream& stream, TWriter& writer) {
-  TBTText::WriteData(stream, writer);
-  Format.WriteData(writer);
-}
-
-void TBTStrFormat::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTText::ReadData(stream, reader, fileVersion);
-  Format.ReadData(reader);
 }
 
 // ---- text field ----

@@ -7,16 +7,15 @@
 #include "components/panel_link/front_link.h"
 #include "components/text/text_base.h"
 #include "core/number_format.h"
+#include "core/stored_field.h"
 
 class TFP_Str_Edit;
 class TNumDisplay;
 
-class TBTStrFormat : public TBTText {
+class TBTStrFormat : public TWithStoredField<TBTText, TOwnRecordField<TFormat>> {
  public:
   TBTStrFormat();
   int32_t EditProperties() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
   TFormat Format;
 

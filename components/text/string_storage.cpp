@@ -6,7 +6,6 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "core/stream.h"
 #include "platform/codec.h"
 #include "platform/ini_file.h"
 
@@ -192,7 +191,7 @@ void TBTStrHold::Compute() {
 
 // ---- splitter ----
 
-TBTStrParts::TBTStrParts() : TBTTextFan(kPartsInfo, "PART", true) {}
+TBTStrParts::TBTStrParts() : TWithStoredField({Separator, 0, 255}, kPartsInfo, "PART", true) {}
 
 void TBTStrParts::NameOutputPins() {
   TBTText::NameOutputPins();
@@ -214,17 +213,6 @@ int32_t TBTStrParts::EditProperties() {
   if (separator >= 0 && separator <= 255) Separator = separator;
   Invalidate();
   return result;
-}
-
-void TBTStrParts::WriteData(TStream& stream, TWriter& writer) {
-  TBTText::WriteData(stream, writer);
-  writer.WriteInteger(Separator);
-}
-
-void TBTStrParts::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTText::ReadData(stream, reader, fileVersion);
-  // A code outside the character set would leave the dialog without a matching item.
-  Separator = reader.ReadIntegerIn(0, 255);
 }
 
 void TBTStrParts::Compute() {

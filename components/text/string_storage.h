@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "components/text/text_base.h"
+#include "core/stored_field.h"
 
 class TBTStrBuffer : public TBTText {
  public:
@@ -61,14 +62,14 @@ class TBTStrHold : public TBTText {
 };
 
 // Cuts a text into fields at Separator; output "$1" (the top one) takes the first field.
-class TBTStrParts : public TBTTextFan {
+class TBTStrParts : public TWithStoredField<TBTTextFan, TIntegerField> {
  public:
   TBTStrParts();
   int32_t EditProperties() override;
   void NameOutputPins() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
+  // A character code: a record holding another is refused, as the dialog would have no item
+  // for it.
   int32_t Separator = ';';
 
  protected:
