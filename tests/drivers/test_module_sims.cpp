@@ -105,10 +105,11 @@ TEST(ModuleSims, RelayCardsAreOnlyWritten) {
   b.Start();
   b.Outputs(0, 8, 0x81);
   b.Exchange();
-  b.Stop();
+  // The stop purges the line, which on a pty drops what the simulator has not read yet.
   QElapsedTimer t;
   t.start();
   const QByteArray want = Hex("01010000") + Hex("03018183");
   while (sim.Log() != want && t.elapsed() < 5000) QThread::msleep(10);
+  b.Stop();
   EXPECT_EQ(sim.Log().toHex(), want.toHex());
 }
