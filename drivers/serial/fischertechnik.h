@@ -23,7 +23,7 @@ class TFT_IntelligentDOutPort : public TSerialDOutPort {
   uint8_t TakeAnswered();
 
   uint8_t Command = 0xC5;
-  // The oldest unanswered command (commands alternate, so one byte tells the order).
+  // The oldest unanswered command; as commands alternate, the later ones follow from it.
   uint8_t Unanswered = 0;
 };
 
