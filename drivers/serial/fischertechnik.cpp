@@ -29,6 +29,11 @@ void InputPins(TIOPort& port, int first) {
   port.SetInputPort(true);
 }
 
+// The command after this one asks for the other analog input.
+uint8_t OtherAnalog(uint8_t command) {
+  return command ^ (TFT_IntelligentDOutPort::AsksEX | TFT_IntelligentDOutPort::AsksEY);
+}
+
 }  // namespace
 
 void TFT_IntelligentDOutPort::Create() {
@@ -39,8 +44,19 @@ void TFT_IntelligentDOutPort::Create() {
 }
 
 void TFT_IntelligentDOutPort::MachEsJetzt() {
-  Command = Command == 0xC5 ? 0xC9 : 0xC5;
+  Command = OtherAnalog(Command);
   CommSend(*Comm, {Command, MotorByte()});
+}
+
+void TFT_IntelligentDOutPort::SimStart() {
+  TSerialDOutPort::SimStart();
+  Unanswered = OtherAnalog(Command);
+}
+
+uint8_t TFT_IntelligentDOutPort::TakeAnswered() {
+  const uint8_t answered = Unanswered;
+  Unanswered = OtherAnalog(Unanswered);
+  return answered;
 }
 
 void TFT_IntelligentDInPort::Create() {
@@ -62,8 +78,7 @@ void TFT_IntelligentAInPort::Create() {
 }
 
 void TFT_IntelligentAInPort::MachEsJetzt() {
-  // The answer belongs to an earlier command: EY follows 0xC9 (base) and 0xCA (extension).
-  const bool ey = Command == 0xC5 || Command == 0xCA;
+  const bool ey = Command & TFT_IntelligentDOutPort::AsksEY;
   if (TPin* pin = PinAt(*this, ey ? 1 : 0)) pin->SetFromRaw(Value);
 }
 
@@ -83,7 +98,7 @@ void TFT_IntelligentExtensionDOutPort::Create() {
 }
 
 void TFT_IntelligentExtensionDOutPort::MachEsJetzt() {
-  Command = Command == 0xC6 ? 0xCA : 0xC6;
+  Command = OtherAnalog(Command);
   CommSend(*Comm, {Command, BaseMotorByte, MotorByte()});
 }
 
@@ -122,7 +137,7 @@ void TFT_Intelligent::MachEsJetzt() {
   if (comm.Read(reinterpret_cast<char*>(answer), 3) != 3) return;
   InputPort().SetInputs(answer[0]);
   AnalogPort().Value = uint16_t(answer[1] << 8 | answer[2]);
-  AnalogPort().Command = MotorPort().Command;
+  AnalogPort().Command = MotorPort().TakeAnswered();
   AnalogPort().MachEsJetzt();
 }
 
@@ -150,6 +165,6 @@ void TFT_IntelligentExtension::MachEsJetzt() {
   ExtensionInputPort().SetInputs(answer[1]);
   InputPort().SetInputs(answer[0]);
   AnalogPort().Value = uint16_t(answer[2] << 8 | answer[3]);
-  AnalogPort().Command = ExtensionMotorPort().Command;
+  AnalogPort().Command = ExtensionMotorPort().TakeAnswered();
   AnalogPort().MachEsJetzt();
 }

@@ -1,20 +1,30 @@
 #pragma once
 // The fischertechnik Intelligent Interface 30402 on a COM port, and the same interface with its
 // extension 16554. Every exchange, at most one per 21 ms of tick count, sends the motor bytes
-// under a command byte that alternates between two values; the interface answers with its
-// input bytes and one analog value, EX or EY by the command the answer belongs to. There is
-// no resynchronisation: a lost or extra byte shifts the answers that follow.
+// under a command byte that alternates between asking for EX and for EY; the interface answers
+// in the order of the commands with its input bytes and the analog value asked for. Answers may
+// lag behind by more than one command, so each is paired with the oldest unanswered command.
+// There is no resynchronisation: a lost or extra byte shifts the answers that follow.
 #include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 
 class TFT_IntelligentDOutPort : public TSerialDOutPort {
  public:
+  // Bit 2 of a command byte asks for EX, bit 3 for EY.
+  static constexpr uint8_t AsksEX = 0x04, AsksEY = 0x08;
+
   void Create() override;
   // Toggles the command byte and sends the base command.
   void MachEsJetzt() override;
+  // The start drops waiting answers: the next answer belongs to the next command.
+  void SimStart() override;
   uint8_t MotorByte() const { return uint8_t(GetBits16()); }
+  // The command the answer just read belongs to.
+  uint8_t TakeAnswered();
 
   uint8_t Command = 0xC5;
+  // The oldest unanswered command; as commands alternate, the later ones follow from it.
+  uint8_t Unanswered = 0;
 };
 
 class TFT_IntelligentDInPort : public TSerialDInPort {
@@ -26,7 +36,7 @@ class TFT_IntelligentDInPort : public TSerialDInPort {
 class TFT_IntelligentAInPort : public TSerialPort {
  public:
   void Create() override;
-  // Stores Value in EY after the commands 0xC5 and 0xCA, else in EX.
+  // Stores Value in EY when Command, the command answered, asked for EY, else in EX.
   void MachEsJetzt() override;
 
   uint8_t Command = 0;

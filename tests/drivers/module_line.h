@@ -27,6 +27,28 @@ inline void ExpectLine(TSimulatedLine& line, uint32_t baud, TLineParity parity,
   EXPECT_EQ(line.Settings.StopBits, stop);
 }
 
+// The fischertechnik interface alone and with its extension: the size of a command, the
+// input bytes of an answer and the device input of EX (EY follows it).
+struct TFTDevice {
+  const char* Name;
+  int CommandSize;
+  QByteArray Inputs;
+  int EX;
+
+  // What the interface answers to the commands: the input bytes, then 256 (25 %) for EX or
+  // 512 (50 %) for EY, which 0xC9 and 0xCA ask for.
+  QByteArray Answers(const QByteArray& commands) const {
+    QByteArray answers;
+    for (qsizetype i = 0; i + CommandSize <= commands.size(); i += CommandSize) {
+      const uint8_t command = uint8_t(commands[i]);
+      answers += Inputs + (command == 0xC9 || command == 0xCA ? Hex("0200") : Hex("0100"));
+    }
+    return answers;
+  }
+};
+inline const TFTDevice FTDevices[] = {{"TFT_Intelligent", 2, Hex("00"), 8},
+                                      {"TFT_IntelligentExtension", 3, Hex("0000"), 16}};
+
 // A simulated line that also appends what it sent to a log that outlives it.
 template <class TLine>
 class TLoggingLine : public TLine {

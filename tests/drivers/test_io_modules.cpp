@@ -354,21 +354,56 @@ TEST(Fischertechnik, CommandsAlternateEvery21MsAndAnswersFillInputsAndTheAnalogC
   b.Exchange();
   EXPECT_EQ(b.Sent(), Hex("C581"));
 
-  // Read while the command byte is 0xC5: the answer belongs to 0xC9, EY.
-  b.Feed(Hex("030200"));
+  // The answers to 0xC9 (EY) and 0xC5 (EX).
+  b.Feed(Hex("030200") + Hex("0003FF"));
   b.Advance(21);
-  b.Exchange();  // sends C9, reads with C9 current: EX
-  b.Feed(Hex("0003FF"));
+  b.Exchange();
+  EXPECT_EQ(b.InBits(0, 8), 3u);
+  EXPECT_EQ(b.In(9), 50.0L) << "EY = 512 * 100 / 1024";
   b.Advance(21);
-  b.Exchange();  // sends C5, reads with C5: EY
+  b.Exchange();
   EXPECT_EQ(b.Sent(), Hex("C981") + Hex("C581"));
   EXPECT_EQ(b.InBits(0, 8), 0u);
-  EXPECT_EQ(b.In(8), 50.0L) << "EX = 512 * 100 / 1024";
-  EXPECT_EQ(b.In(9), 99.90234375L) << "EY = 1023 * 100 / 1024";
+  EXPECT_EQ(b.In(8), 99.90234375L) << "EX = 1023 * 100 / 1024";
   b.Feed(Hex("03"));
   b.Advance(21);
   b.Exchange();
   EXPECT_EQ(b.InBits(0, 8), 0u) << "an answer is read only when all three bytes are there";
+
+  // A restart drops what waits, answered or not: the next answer is the next command's.
+  b.Stop();
+  b.Start();
+  b.Advance(21);
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), Hex("C981") + Hex("C581"))
+      << "0xC9 went unanswered; the command byte goes on alternating";
+  b.Feed(Hex("000100"));
+  b.Advance(21);
+  b.Exchange();
+  EXPECT_EQ(b.In(8), 25.0L);
+  EXPECT_EQ(b.In(9), 0.0L);
+}
+
+// However many commands are sent before the first answer arrives, each answer fills the analog
+// input its own command asked for.
+TEST(Fischertechnik, AnswersLaggingBehindSeveralCommandsKeepTheirChannel) {
+  for (const TFTDevice& d : FTDevices)
+    for (int unanswered : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(d.Name) + ", " + std::to_string(unanswered) + " unanswered");
+      TModuleBench<> b(QString::fromLatin1(d.Name));
+      b.Start();
+      for (int i = 0; i < unanswered; ++i) {
+        b.Advance(21);
+        b.Exchange();
+      }
+      for (int i = 0; i < 4; ++i) {
+        b.Feed(d.Answers(b.Sent()));
+        b.Advance(21);
+        b.Exchange();
+      }
+      EXPECT_EQ(b.In(d.EX), 25.0L);
+      EXPECT_EQ(b.In(d.EX + 1), 50.0L);
+    }
 }
 
 TEST(Fischertechnik, TheExtensionWaitsForMoreThanOneAnswerAndKeepsItsPinOrder) {
@@ -390,7 +425,7 @@ TEST(Fischertechnik, TheExtensionWaitsForMoreThanOneAnswerAndKeepsItsPinOrder) {
   b.Advance(21);
   b.Exchange();
   EXPECT_EQ(b.InBits(0, 16), 0x8001u);
-  EXPECT_EQ(b.In(16), 25.0L) << "EX after 0xC6";
+  EXPECT_EQ(b.In(17), 25.0L) << "the answer to 0xCA: EY";
   EXPECT_EQ(b.Line().InQueue(), 4);
 }
 

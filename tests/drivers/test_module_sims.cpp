@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <functional>
 
 #include "tests/drivers/module_line.h"
 #include "tests/fakes/serial_sim.h"
@@ -59,6 +60,44 @@ TEST(ModuleSims, EveryModuleAnswersItsDeviceOnAPty) {
   }
 }
 
+// The interface holds its answers back until several commands are out (the simulator is silent
+// and the test sends the answers at once): each answer still fills the analog input its own
+// command asked for. Every step waits for its event, so the answers queue up on every run.
+TEST(ModuleSims, FischertechnikAnswersHeldBackKeepTheirChannel) {
+  auto waitFor = [](const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) QThread::msleep(2);
+    return done();
+  };
+  for (const TFTDevice& d : FTDevices)
+    for (int held : {3, 4}) {  // at least 3: the extension leaves the last answer waiting
+      SCOPED_TRACE(std::string(d.Name) + ", " + std::to_string(held) + " held");
+      TModuleBench<> b(QString::fromLatin1(d.Name));
+      TSerialSim sim(QStringLiteral("io_modules:ft"), {});
+      sim.Command(QStringLiteral("silent"));
+      sim.MapCom(b.Exe.Path(), 5);
+      b.Start();
+      TCate& comm = *dynamic_cast<TSerialInterface&>(b.Harness.Device()).Comm();
+      // An exchange whose command has reached the simulator, so that the next one sends again.
+      auto exchange = [&] {
+        const qsizetype logged = sim.Log().size() + d.CommandSize;
+        b.Advance(21);
+        b.Exchange();
+        ASSERT_TRUE(waitFor([&] { return sim.Log().size() >= logged; }));
+      };
+      for (int i = 0; i < held; ++i) exchange();
+      const QByteArray answers = d.Answers(sim.Log());
+      sim.Command(QStringLiteral("raw ") + QString::fromLatin1(answers.toHex()));
+      ASSERT_TRUE(waitFor([&] { return comm.InQueCount() >= answers.size(); }));
+      exchange();  // reads the answer to the first command, which asked for EY
+      exchange();  // and to the second, EX
+      EXPECT_EQ(b.In(d.EX), 25.0L);
+      EXPECT_EQ(b.In(d.EX + 1), 50.0L);
+      b.Stop();
+    }
+}
+
 TEST(ModuleSims, RelayCardsAreOnlyWritten) {
   TModuleBench<> b(QStringLiteral("TSerRelais"));
   TSerialSim sim(QStringLiteral("io_modules:relays"), {});
@@ -66,8 +105,7 @@ TEST(ModuleSims, RelayCardsAreOnlyWritten) {
   b.Start();
   b.Outputs(0, 8, 0x81);
   b.Exchange();
-  // The port stays open until the simulator has read everything: closing the line's last
-  // handle may drop what is still buffered on the way.
+  // The stop purges the line, which on a pty drops what the simulator has not read yet.
   QElapsedTimer t;
   t.start();
   const QByteArray want = Hex("01010000") + Hex("03018183");
