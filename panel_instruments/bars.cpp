@@ -264,8 +264,10 @@ void TLeuchtbalken::Paint(TCanvas& canvas) {
 }
 
 void TLeuchtbalken::resizeEvent(QResizeEvent* event) {
-  SetWert(Wert);
+  // Snapped first: the level is placed on the length the bar keeps. A bar that is shown for
+  // the first time gets no second resize event for the snapped length.
   SnapLength();
+  SetWert(Wert);
   TBarElement::resizeEvent(event);
 }
 
