@@ -158,13 +158,6 @@ bool HasSignColumn(uint8_t flags) {
 
 }  // namespace
 
-uint8_t FormatKind(uint8_t flags) {
-  for (uint8_t kind : {ffUnformatted, ffExponential, ffFixed, ffFloat, ffHex, ffBinary}) {
-    if (flags & kind) return kind;
-  }
-  return 0;
-}
-
 QString FormatNumber(uint8_t flags, int32_t digits, int32_t decimals, double x) {
   if (x == 0) x = 0;  // no "-" for a negative zero
   digits = ClampDigits(digits);

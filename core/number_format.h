@@ -3,6 +3,7 @@
 // edits it, and the colour picker shared by every colour setting.
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/basic_types.h"
 
@@ -41,8 +42,13 @@ class TFormat {
 };
 
 // The kind bit that decides the text: the first set in the order 64, 8, 1, 4, 32, 16; 0 when
-// none is set.
-uint8_t FormatKind(uint8_t flags);
+// none is set. Inline: a numeric display asks it in every cycle.
+inline uint8_t FormatKind(uint8_t flags) {
+  for (uint8_t kind : {ffUnformatted, ffExponential, ffFixed, ffFloat, ffHex, ffBinary}) {
+    if (flags & kind) return kind;
+  }
+  return 0;
+}
 
 // The translated kind name; the last matching kind in the order 4, 1, 32, 16, 8, 64 wins.
 QString FormatName(uint8_t flags);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -142,9 +143,25 @@ class TPinList {
 
 // Reading an input through the output that drives its net.
 
+// v >= 2.5 from the value's bytes. Through the x87 unit an 80-bit load costs several times the
+// rest of a logic read; for numbers whose sign is clear, exponent and mantissa order as one
+// integer. The integer bit is set in every number arithmetic makes; a value without it, like
+// a NaN, is not a level.
+inline bool IsHighLevel(const Extended& v) {
+  uint64_t mantissa;
+  uint16_t signExponent;
+  std::memcpy(&mantissa, &v, sizeof mantissa);
+  std::memcpy(&signExponent, reinterpret_cast<const char*>(&v) + sizeof mantissa,
+              sizeof signExponent);
+  if (signExponent >= 0x7FFF) return signExponent == 0x7FFF && mantissa == 1ull << 63;  // +inf
+  constexpr uint64_t kTwoAndAHalf = 0x4000'A000'0000'0000;  // exponent 0x4000, 1.25
+  return (mantissa >> 63) & ((uint64_t(signExponent) << 48 | mantissa >> 16) >= kTwoAndAHalf);
+}
+
 inline bool ReadDigitalPin(const TBauteilPin& in) {
   if (!in.Source) return !in.Inverted;
-  return (in.Source->SourceValue() >= 2.5L) != in.Inverted;
+  if (in.Source->IsTextPin()) return (in.Source->SourceValue() >= 2.5L) != in.Inverted;
+  return IsHighLevel(in.Source->Value) != in.Inverted;
 }
 
 inline Extended ReadAnalogPin(const TBauteilPin& in) {

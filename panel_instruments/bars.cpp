@@ -47,12 +47,13 @@ TColor TBarElement::ZoneColour(int32_t percent) const {
   return Colours[0];
 }
 
-void TBarElement::SetWert(Extended value) {
-  Wert = value;
-  const Extended span = std::fabs(Extended(Bis) - Extended(Von));
-  const Extended share = (value - Extended(Von)) / span * 100;
+void TBarElement::SetWert(const Extended& value) {
+  CopyExtended(Wert, value);
+  // In double, as the range is: a whole percentage needs no more, and it spares the x87 unit.
+  const double span = std::fabs(Bis - Von);
+  const double share = (double(value) - Von) / span * 100;
   int32_t p = 0;
-  if (span > 0 && share == share) p = int32_t(std::lrint(std::clamp<Extended>(share, 0, 100)));
+  if (span > 0 && share == share) p = NearestInt(std::clamp(share, 0.0, 100.0));
   SetLEDProzent(p);
 }
 
@@ -186,6 +187,11 @@ void TLeuchtbalken::SetLEDOrientation(TOrientation value) {
 }
 
 void TLeuchtbalken::DrawLevel(bool force) {
+  // Hidden, nothing to mark: showing the element paints it whole.
+  if (!Shown()) {
+    FLastPainted = -1;
+    return;
+  }
   if (!force && Drawn == FLastPainted) return;
   const int32_t f = FrameWidth();
   // The band between the old and the new level, the dot bands included.
@@ -258,8 +264,10 @@ void TLeuchtbalken::Paint(TCanvas& canvas) {
 }
 
 void TLeuchtbalken::resizeEvent(QResizeEvent* event) {
-  SetWert(Wert);
+  // Snapped first: the level is placed on the length the bar keeps. A bar that is shown for
+  // the first time gets no second resize event for the snapped length.
   SnapLength();
+  SetWert(Wert);
   TBarElement::resizeEvent(event);
 }
 
@@ -384,10 +392,26 @@ TRect TLEDBAR::LedRect(int32_t i) const {
   return vertical ? TRect{c0, a, c1, a + s} : TRect{a, c0, a + s, c1};
 }
 
+bool TLEDBAR::LitNow(int32_t i) const {
+  return LEDModus == Balken ? (Drawn <= i || (i == Peak && LEDPeakHold)) : i == Drawn;
+}
+
+bool TLEDBAR::Lit(int32_t i) const {
+  if (FLitStale) return LitNow(i);
+  return FLit[size_t(i - 1)];
+}
+
 void TLEDBAR::DrawLevel(bool force) {
-  const int32_t j = Drawn;
+  // Hidden, a level that may change in every cycle costs no walk over the LEDs: showing the
+  // element paints it whole, from the level of then.
+  if (!Shown()) {
+    FLitStale = true;
+    return;
+  }
+  force = force || FLitStale;
+  FLitStale = false;
   for (int32_t i = LEDAnzahl; i >= 1; --i) {
-    const bool lit = LEDModus == Balken ? (j <= i || (i == Peak && LEDPeakHold)) : i == j;
+    const bool lit = LitNow(i);
     if (!force && lit == FLit[size_t(i - 1)]) continue;
     FLit[size_t(i - 1)] = lit;
     const TRect r = LedRect(i);
@@ -397,6 +421,9 @@ void TLEDBAR::DrawLevel(bool force) {
 
 void TLEDBAR::Paint(TCanvas& canvas) {
   TFP_Element::Paint(canvas);
+  if (FLitStale)
+    for (int32_t i = 1; i <= LEDAnzahl; ++i) FLit[size_t(i - 1)] = LitNow(i);
+  FLitStale = false;
   canvas.Pen = {kLines, 1, psSolid};
   canvas.Brush.Style = bsSolid;
   for (int32_t i = 1; i <= LEDAnzahl; ++i) {

@@ -21,7 +21,7 @@ class TBarElement : public TFP_Element {
 
   // Percentage of the range, nearest with halves to even, limited to 0..100; a range of no
   // width (possible only in a hand-made record) or a value that is not a number shows 0 %.
-  void SetWert(Extended value);
+  void SetWert(const Extended& value);
   void SetLEDProzent(int32_t value);
   void SetLEDAttack(int32_t ms);
   void SetLEDDecay(int32_t ms);
@@ -100,7 +100,7 @@ class TLEDBAR : public TBarElement {
   bool GetLEDPeakHold() const { return LEDPeakHold; }
   // The rectangle of LED index i (1-based).
   TRect LedRect(int32_t i) const;
-  bool Lit(int32_t i) const { return FLit[size_t(i - 1)]; }
+  bool Lit(int32_t i) const;
   TColor LedColour(int32_t i) const { return FColour[size_t(i - 1)]; }
 
   int32_t LEDAnzahl = 10;
@@ -116,7 +116,11 @@ class TLEDBAR : public TBarElement {
   void Paint(TCanvas& canvas) override;
 
  private:
+  // Whether LED i is lit at the drawn level and peak.
+  bool LitNow(int32_t i) const;
+  // What the LEDs showed when last drawn; stale while the element is hidden.
   std::array<bool, kMaxLeds> FLit{};
+  bool FLitStale = false;
   std::array<TColor, kMaxLeds> FColour{};
 };
 

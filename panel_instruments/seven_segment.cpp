@@ -196,10 +196,16 @@ void T7Segment::FitDisplay() {
 }
 
 void T7Segment::ShowSegments(uint8_t mask) {
-  if (Display->SetSegments(mask) && Shown()) Display->update();
+  // A pattern that changes in every cycle of a run with the panel closed stays here: the
+  // digit is an object of its own.
+  FSegments = mask & 0x7F;
+  if (Shown() && Display->SetSegments(FSegments)) Display->update();
 }
 
-uint8_t T7Segment::GetSegments() const { return Display->Segments(); }
+void T7Segment::showEvent(QShowEvent* event) {
+  Display->SetSegments(FSegments);
+  TFP_Element::showEvent(event);
+}
 
 void T7Segment::SetHintergrundFarbe(TColor value) {
   if (Display && value != Display->BackgroundColor()) {

@@ -91,19 +91,21 @@ class T7Segment : public TFP_Element {
   int32_t EditProperties() override;
   void SetHintergrundFarbe(TColor value) override;
 
-  // Bit 0 = segment a .. bit 6 = g; on a change one rebuild and, while shown, one queued
-  // repaint.
+  // Bit 0 = segment a .. bit 6 = g; while shown, a change rebuilds the digit and queues one
+  // repaint. Hidden, the pattern waits in the element until it is shown.
   void ShowSegments(uint8_t mask);
-  uint8_t GetSegments() const;
+  uint8_t GetSegments() const { return FSegments; }
 
   TLcdDisplay* Display = nullptr;  // owned as a child widget
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // Digit size and segment thickness from the inner area.
   void FitDisplay();
+  uint8_t FSegments = 0;
 };
 
 void RegisterSevenSegmentClasses();

@@ -3,6 +3,7 @@
 // rectangles in the conventions the stored files and the drawing code assume.
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 #include <emmintrin.h>
 
 using Extended = long double;
@@ -19,6 +20,23 @@ inline void CopyExtended(Extended& to, const Extended& from) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(&to),
                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(&from)));
 }
+
+// The same value to the bit, read from its ten stored bytes without the x87 unit. Unlike ==, a
+// NaN equals itself and 0 differs from -0: right for "has this value changed?".
+inline bool SameExtended(const Extended& a, const Extended& b) {
+  uint64_t ma, mb;
+  uint16_t ea, eb;
+  std::memcpy(&ma, &a, sizeof ma);
+  std::memcpy(&mb, &b, sizeof mb);
+  std::memcpy(&ea, reinterpret_cast<const char*>(&a) + sizeof ma, sizeof ea);
+  std::memcpy(&eb, reinterpret_cast<const char*>(&b) + sizeof mb, sizeof eb);
+  return ma == mb && ea == eb;
+}
+
+// The nearest whole number, halves to even, of a double well inside the int32 range: one SSE2
+// conversion in the default rounding mode, where the library's lrint is a call. Outside the
+// range, and for NaN, the result is INT32_MIN: callers limit the value first.
+inline int32_t NearestInt(double x) { return _mm_cvtsd_si32(_mm_set_sd(x)); }
 
 // 0x00BBGGRR; 0xFF in the high byte names a system colour (see platform/colors.h).
 using TColor = uint32_t;

@@ -104,8 +104,8 @@ int32_t InputBits(const TIOBauteil& c, int32_t n) {
   const TBauteilPin* pin = c.Inputs.begin();
   n = std::min(n, c.Inputs.Count());
   int32_t bits = 0;
-  for (int32_t i = 0; i < n; ++i)
-    if (ReadDigitalPin(pin[i])) bits |= 1 << i;
+  // No branch on the level: a display's inputs may change in every cycle.
+  for (int32_t i = 0; i < n; ++i) bits |= int32_t(ReadDigitalPin(pin[i])) << i;
   return bits;
 }
 
@@ -113,13 +113,6 @@ int32_t InputBits(const TIOBauteil& c, int32_t n) {
 int32_t Nibble(const TIOBauteil& c) { return InputBits(c, 4); }
 
 }  // namespace
-
-uint8_t VoltsToColourByte(Extended volts) {
-  const Extended c = volts / 5 * 255;
-  if (!(c >= 0)) return 0;
-  if (c > 255) return 255;
-  return uint8_t(std::lrint(c));
-}
 
 // ---- LED ----
 
@@ -264,9 +257,9 @@ void TBTBarDisplay::SimStart() {
 void TBTBarDisplay::Step() {
   if (!FElement) return;
   const Extended x = GetAnalogInput(InValue);
-  if (x == FPushed || (std::isnan(x) && std::isnan(FPushed))) return;
+  if (SameExtended(x, FPushed)) return;
   FElement->SetWert(x);
-  FPushed = x;
+  CopyExtended(FPushed, x);
 }
 
 TBTLedBar::TBTLedBar() : TBTBarDisplay(kLedBarInfo) {}

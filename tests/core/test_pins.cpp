@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -273,4 +274,41 @@ TEST(PinRules, IndexOutsideThePinListThrows) {
   EXPECT_THROW(c.GetDigitalInput(2), std::out_of_range);
   EXPECT_THROW(c.GetAnalogInput(-1), std::out_of_range);
   EXPECT_THROW(c.SetDigitalOutput(1, true), std::out_of_range);
+}
+
+// The logic level and the change test read the value's bytes instead of the x87 unit; the unit
+// itself is the reference, also for encodings that arithmetic never makes but a file may hold.
+TEST(PinRules, BytewiseLevelAndChangeTestsAgreeWithTheFloatingPointUnit) {
+  const auto FromBytes = [](uint64_t mantissa, uint16_t signExponent) {
+    Extended v = 0;
+    std::memcpy(&v, &mantissa, sizeof mantissa);
+    std::memcpy(reinterpret_cast<char*>(&v) + sizeof mantissa, &signExponent,
+                sizeof signExponent);
+    return v;
+  };
+  const Extended inf = std::numeric_limits<Extended>::infinity();
+  const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+  const std::vector<Extended> values = {
+      2.5L, std::nextafter(2.5L, 0.0L), std::nextafter(2.5L, 5.0L), 5, 0, -0.0L, -2.5L, -5, 3,
+      1e4000L, -1e4000L, std::numeric_limits<Extended>::max(),
+      std::numeric_limits<Extended>::denorm_min(), inf, -inf, nan, -nan,
+      FromBytes(0x4000'0000'0000'0000, 0x4001),  // unnormal: no integer bit
+      FromBytes(0, 0x7FFF),                      // pseudo-infinity
+      FromBytes(1, 0x7FFF),                      // pseudo-NaN
+      FromBytes(0x8000'0000'0000'0001, 0x7FFF),  // signalling NaN
+  };
+  for (const Extended& v : values) {
+    EXPECT_EQ(IsHighLevel(v), v >= 2.5L) << double(v);
+    Extended copy = 7;
+    CopyExtended(copy, v);
+    EXPECT_TRUE(SameExtended(copy, v)) << double(v);
+  }
+  EXPECT_FALSE(SameExtended(0.0L, -0.0L));
+  EXPECT_FALSE(SameExtended(2.5L, std::nextafter(2.5L, 5.0L)));
+  EXPECT_FALSE(SameExtended(2.5L, 5.0L));  // the same mantissa, another exponent
+}
+
+TEST(PinRules, NearestIntRoundsHalvesToEven) {
+  for (const double x : {0.0, 0.5, 1.5, 2.5, 127.5, 128.5, 254.49, 254.5, -0.5, -1.5, 0.51})
+    EXPECT_EQ(NearestInt(x), std::lrint(x)) << x;
 }

@@ -1,5 +1,5 @@
 // Display elements whose picture lives in a child widget (digit, needle movement, digit cells,
-// lamp painter, LED label) skip their child's repaint while the panel is hidden: showing the
+// lamp painter, LED label), and the bars, skip their repaint while the panel is hidden: showing the
 // panel must then show the values set meanwhile, the same picture as an element that was on
 // screen when they were set.
 #include <gtest/gtest.h>
@@ -67,6 +67,13 @@ const Case kCases[] = {
        d.SetNDValue(step == 0 ? 1.5 : -3.25);
      },
      [](TFP_Element& e) -> QWidget* { return static_cast<TLEDDisplay&>(e).LEDLabel; }},
+    // The bars draw themselves; no decay, so that a level shows without display ticks.
+    {"TLEDBAR", [](TFP_Element& e) { static_cast<TBarElement&>(e).SetLEDDecay(0); },
+     [](TFP_Element& e, int step) { static_cast<TBarElement&>(e).SetWert(step == 0 ? 80 : 30); },
+     [](TFP_Element& e) -> QWidget* { return &e; }},
+    {"TLeuchtbalken", [](TFP_Element& e) { static_cast<TBarElement&>(e).SetLEDDecay(0); },
+     [](TFP_Element& e, int step) { static_cast<TBarElement&>(e).SetWert(step == 0 ? 80 : 30); },
+     [](TFP_Element& e) -> QWidget* { return &e; }},
 };
 
 // What the window shows of the element now: its last painted pixels, not a fresh rendering.
