@@ -2,7 +2,7 @@
 // P, PI, PD and PID controllers: the output from the control error e = X+ - X- and gains that
 // arrive on inputs, so that they can be changed during a run.
 #include "components/analog/control_base.h"
-#include "components/stored_fields.h"
+#include "core/stored_fields.h"
 
 class TBT_P_Regler : public TBTControl {
  public:
