@@ -66,22 +66,18 @@ class TBT_PI_Regler : public TBTIntegratingController {
 // The derivative of the filtered control error: the filter (stored after the base's settings,
 // with its dialog rows) and the last filtered error, shared by PD and PID.
 template <class TBase>
-class TBTDerivativeController : public TBase {
+class TBTDerivativeController
+    : public TBTStoredFields<TBase, TBTDerivativeController<TBase>> {
+  using TStored = TBTStoredFields<TBase, TBTDerivativeController<TBase>>;
+
  public:
-  void WriteData(TStream& stream, TWriter& writer) override {
-    TBase::WriteData(stream, writer);
-    Filter.WriteSettings(writer);
-  }
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override {
-    TBase::ReadData(stream, reader, fileVersion);
-    Filter.ReadSettings(reader);
-  }
+  auto StoredFields() { return std::tuple(TOwnRecord{Filter}); }
 
   Extended LastFiltered = 0;
   TFilter Filter;
 
  protected:
-  using TBase::TBase;
+  using TStored::TStored;
   void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override {
     TBase::AddRows(props, texts);
     Filter.AddRows(props, texts.FoText);
