@@ -15,8 +15,8 @@
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
+#include "core/context_help.h"
 #include "core/globals.h"
 #include "core/number_format.h"
 #include "core/routines.h"
@@ -237,12 +237,7 @@ void TFormatDlg::DoBereich() {
 }
 
 bool TFormatDlg::event(QEvent* event) {
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
-    ShowHelpContext(kHelpContext);
-    return true;
-  }
-  return QDialog::event(event);
+  return AnswerWhatsThis(event, kHelpContext) || QDialog::event(event);
 }
 
 void TFormatDlg::keyPressEvent(QKeyEvent* event) {

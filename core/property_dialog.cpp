@@ -17,7 +17,6 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QWhatsThis>
 #include <algorithm>
 #include <cmath>
 
@@ -1042,12 +1041,7 @@ void TDefault_Dlg::ShowHelp() {
 }
 
 bool TDefault_Dlg::event(QEvent* event) {
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
-    ShowHelp();
-    return true;
-  }
-  return QDialog::event(event);
+  return AnswerWhatsThis(event, [this] { ShowHelp(); }) || QDialog::event(event);
 }
 
 void TDefault_Dlg::FormShow() {

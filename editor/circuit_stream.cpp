@@ -8,13 +8,13 @@
 
 #include "core/class_registry.h"
 #include "core/globals.h"
+#include "core/stored_fields.h"
 #include "core/stream.h"
 #include "editor/labels.h"
 #include "editor/macro.h"
 #include "editor/segment.h"
 #include "editor/sheet.h"
 #include "editor/sheet_hooks.h"
-#include "editor/stored_fields.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include "core/context_help.h"
 #include "core/globals.h"
 #include "core/routines.h"
 #include "core/stream.h"
@@ -240,7 +241,7 @@ void TCompiler::showEvent(QShowEvent* event) {
 }
 
 bool TCompiler::event(QEvent* event) {
-  return AnswerWhatsThis(event, [] { ShowHelpContext(kCompilerHelpContext); }) ||
+  return AnswerWhatsThis(event, kCompilerHelpContext) ||
          QDialog::event(event);
 }
 

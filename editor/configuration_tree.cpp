@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/context_help.h"
 #include "core/globals.h"
 #include "core/routines.h"
 #include "editor/macro.h"
@@ -157,7 +158,7 @@ void TObjektliste::VTreeDblClick() {
 }
 
 bool TObjektliste::event(QEvent* event) {
-  return AnswerWhatsThis(event, [] { ShowHelpContext(kTreeHelpContext); }) || QDialog::event(event);
+  return AnswerWhatsThis(event, kTreeHelpContext) || QDialog::event(event);
 }
 
 void ShowConfigurationTree(TPlatine* sheet) {

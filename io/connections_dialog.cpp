@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/context_help.h"
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
@@ -241,7 +242,7 @@ void THardware_Dlg::ChangeClick() {
 }
 
 bool THardware_Dlg::event(QEvent* event) {
-  return AnswerWhatsThis(event, [] { ShowHelpContext(kHelpContext); }) || QDialog::event(event);
+  return AnswerWhatsThis(event, kHelpContext) || QDialog::event(event);
 }
 
 // ================= maker information =================

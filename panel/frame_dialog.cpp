@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "core/context_help.h"
 #include "core/globals.h"
 #include "core/number_format.h"
 #include "core/routines.h"
@@ -270,7 +271,7 @@ bool TPanelDlg::Execute(TFrameSettings& s, const QString& captionSuffix) {
 }
 
 bool TPanelDlg::event(QEvent* event) {
-  return AnswerWhatsThis(event, [] { ShowHelpContext(5200); }) || QDialog::event(event);
+  return AnswerWhatsThis(event, 5200) || QDialog::event(event);
 }
 
 TPanelDlg& PanelDlg() {

@@ -9,7 +9,7 @@
 
 #include "core/globals.h"
 #include "core/stream.h"
-#include "editor/stored_fields.h"
+#include "core/stored_fields.h"
 #include "panel/design.h"
 #include "panel/front_panel.h"
 #include "platform/dialogs.h"

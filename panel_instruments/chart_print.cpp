@@ -12,7 +12,7 @@
 #include "core/globals.h"
 #include "core/routines.h"
 #include "core/stream.h"
-#include "editor/stored_fields.h"
+#include "core/stored_fields.h"
 #include "panel/print_preview.h"
 #include "panel_instruments/chart.h"
 #include "panel_instruments/print_layout.h"

@@ -13,7 +13,7 @@
 #include "core/globals.h"
 #include "core/routines.h"
 #include "core/stream.h"
-#include "editor/stored_fields.h"
+#include "core/stored_fields.h"
 #include "panel/print_preview.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "components/stored_fields.h"
 #include "core/library_component.h"
+#include "core/stored_fields.h"
 #include "platform/basic_types.h"
 
 class TBTAnalog : public TBTLibrary {

@@ -2,7 +2,7 @@
 // P, PI, PD and PID controllers: the output from the control error e = X+ - X- and gains that
 // arrive on inputs, so that they can be changed during a run.
 #include "components/analog/control_base.h"
-#include "components/stored_fields.h"
+#include "core/stored_fields.h"
 
 class TBT_P_Regler : public TBTControl {
  public:
@@ -66,22 +66,18 @@ class TBT_PI_Regler : public TBTIntegratingController {
 // The derivative of the filtered control error: the filter (stored after the base's settings,
 // with its dialog rows) and the last filtered error, shared by PD and PID.
 template <class TBase>
-class TBTDerivativeController : public TBase {
+class TBTDerivativeController
+    : public TBTStoredFields<TBase, TBTDerivativeController<TBase>> {
+  using TStored = TBTStoredFields<TBase, TBTDerivativeController<TBase>>;
+
  public:
-  void WriteData(TStream& stream, TWriter& writer) override {
-    TBase::WriteData(stream, writer);
-    Filter.WriteSettings(writer);
-  }
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override {
-    TBase::ReadData(stream, reader, fileVersion);
-    Filter.ReadSettings(reader);
-  }
+  auto StoredFields() { return std::tuple(TOwnRecord{Filter}); }
 
   Extended LastFiltered = 0;
   TFilter Filter;
 
  protected:
-  using TBase::TBase;
+  using TStored::TStored;
   void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override {
     TBase::AddRows(props, texts);
     Filter.AddRows(props, texts.FoText);

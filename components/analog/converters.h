@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "components/analog/analog_base.h"
-#include "components/stored_fields.h"
+#include "core/stored_fields.h"
 
 // The range and the bit count shared by both converters; the bit count is the pin count of
 // the code side.

@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <utility>
 
-#include "components/whats_this_help.h"
 #include "core/class_registry.h"
+#include "core/context_help.h"
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/routines.h"
@@ -356,7 +356,7 @@ void TKorrekturtabelleDlg::showEvent(QShowEvent* event) {
 }
 
 bool TKorrekturtabelleDlg::event(QEvent* event) {
-  return OpenHelpOnWhatsThis(event, HelpContextId) || QDialog::event(event);
+  return AnswerWhatsThis(event, HelpContextId) || QDialog::event(event);
 }
 
 void RegisterCorrectionTableClasses() {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "components/analog/formula/evaluator.h"
-#include "components/stored_fields.h"
 #include "core/body_drawing.h"
+#include "core/stored_fields.h"
 
 class TBTFormel : public TBTStoredFields<TGrundBT, TBTFormel> {
  public:

@@ -2,7 +2,7 @@
 // Signal sources: the random value, the +5 V constant, and the signal, pulse and ramp
 // generators timed by the performance counter.
 #include "components/analog/analog_base.h"
-#include "components/stored_fields.h"
+#include "core/stored_fields.h"
 
 // A new random value every fifth step: one analog output "A", or the bits of a whole number
 // on the outputs "B0" (top) .. "B(k-1)" (output 0, the most significant bit).

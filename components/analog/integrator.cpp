@@ -74,12 +74,12 @@ void TBTDifferenzierer::Step() {
 
 void TBTDifferenzierer::WriteData(TStream& stream, TWriter& writer) {
   TBTSampled::WriteData(stream, writer);
-  Filter.WriteSettings(writer);
+  Filter.WriteData(writer);
 }
 
 void TBTDifferenzierer::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTSampled::ReadData(stream, reader, fileVersion);
-  if (fileVersion >= kFilterRecordVersion) Filter.ReadSettings(reader);
+  if (fileVersion >= kFilterRecordVersion) Filter.ReadData(reader);
 }
 
 void TBTDifferenzierer::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {

@@ -74,7 +74,7 @@ void TFilter::Reset() {
   std::fill_n(Stages.begin(), count, Extended(0));
 }
 
-void TFilter::WriteSettings(TWriter& writer) const {
+void TFilter::WriteData(TWriter& writer) const {
   writer.WriteInteger(Kind);
   writer.WriteBoolean(Enabled);
   writer.WriteFloat(Omega);
@@ -82,7 +82,7 @@ void TFilter::WriteSettings(TWriter& writer) const {
   writer.WriteInteger(StageCount);
 }
 
-void TFilter::ReadSettings(TReader& reader) {
+void TFilter::ReadData(TReader& reader) {
   Kind = reader.ReadInteger();
   Enabled = reader.ReadBoolean();
   Omega = reader.ReadFloat();

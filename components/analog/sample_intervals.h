@@ -50,8 +50,8 @@ class TFilter {
   // LastCount := now; clears the first StageCount stages (at most all eight).
   void Reset();
   // Kind, Enabled, Omega, Spare, StageCount as typed values.
-  void WriteSettings(TWriter& writer) const;
-  void ReadSettings(TReader& reader);
+  void WriteData(TWriter& writer) const;
+  void ReadData(TReader& reader);
 
   // Dialog rows "Filter" heading, "Aktivieren" and "Filter fo [Hz]". foText must outlive the
   // dialog; ApplyRows takes fo from it after the dialog, whatever the result.

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "components/logic/gates.h"
-#include "components/stored_fields.h"
+#include "core/stored_fields.h"
 
 // Passes "D0" .. "D(n-1)" to the outputs of the same names while "EN" (the last input) is high;
 // releases them (0.0 on the pin) otherwise. n = 2, 4, 8 or 16.

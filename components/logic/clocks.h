@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "components/logic/gates.h"
-#include "components/stored_fields.h"
+#include "core/stored_fields.h"
 
 // Common body of the four clocks: the square-wave symbol.
 class TBTClock : public TBTLogic {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "components/logic/gates.h"
-#include "components/stored_fields.h"
 #include "core/dde.h"
+#include "core/stored_fields.h"
 #include "editor/sheet_hooks.h"
 
 // The one server conversation of the program, created by the first server component.

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <tuple>
 
-#include "components/whats_this_help.h"
 #include "core/class_registry.h"
+#include "core/context_help.h"
 #include "core/globals.h"
 #include "core/routines.h"
 #include "core/stream.h"
@@ -386,7 +386,7 @@ void TI2C_Dlg::showEvent(QShowEvent* event) {
 }
 
 bool TI2C_Dlg::event(QEvent* event) {
-  return OpenHelpOnWhatsThis(event, kHelp) || QDialog::event(event);
+  return AnswerWhatsThis(event, kHelp) || QDialog::event(event);
 }
 
 void RegisterI2CClasses() {

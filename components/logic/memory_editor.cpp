@@ -16,7 +16,7 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "components/whats_this_help.h"
+#include "core/context_help.h"
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/routines.h"
@@ -482,5 +482,5 @@ void THexEditor::closeEvent(QCloseEvent* event) {
 }
 
 bool THexEditor::event(QEvent* event) {
-  return OpenHelpOnWhatsThis(event, HelpId) || QDialog::event(event);
+  return AnswerWhatsThis(event, HelpId) || QDialog::event(event);
 }

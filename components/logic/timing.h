@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "components/logic/gates.h"
-#include "components/stored_fields.h"
+#include "core/stored_fields.h"
 
 class TIniFile;
 

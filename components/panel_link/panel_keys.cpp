@@ -96,7 +96,7 @@ void TBTHotkey_Senden::Step() {
 
 // ---- TBTFPActivate ----
 
-TBTFPActivate::TBTFPActivate() : TWithStoredField({PanelNumber, 1, 50}, kActivate) {}
+TBTFPActivate::TBTFPActivate() : TBTStoredFields(kActivate) {}
 
 void TBTFPActivate::Create() {
   TBTLibrary::Create();

@@ -7,7 +7,7 @@
 
 #include "core/hotkey.h"
 #include "core/library_component.h"
-#include "core/stored_field.h"
+#include "core/stored_fields.h"
 
 // A component with one keyboard shortcut of its own ("Key" on its body): its dialog offers the
 // key without an action list, and its record carries the shortcut after the component's.
@@ -46,7 +46,7 @@ class TBTHotkey_Senden : public TBTHotkeyComponent {
   bool FLevel = false;  // "|SND" in the previous cycle; kept over run starts
 };
 
-class TBTFPActivate : public TWithStoredField<TBTLibrary, TIntegerField> {
+class TBTFPActivate : public TBTStoredFields<TBTLibrary, TBTFPActivate> {
  public:
   TBTFPActivate();
   void Create() override;
@@ -57,6 +57,7 @@ class TBTFPActivate : public TWithStoredField<TBTLibrary, TIntegerField> {
   void Step() override;
 
   int32_t PanelNumber = 1;  // 1 .. 50
+  auto StoredFields() { return std::tuple(TRangedInteger{PanelNumber, 1, 50}); }
 
  private:
   bool FClockLevel = false;

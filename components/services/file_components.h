@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "core/library_component.h"
-#include "core/stored_field.h"
+#include "core/stored_fields.h"
 
 // Read bytes, write bytes and read line share the file row, the symbol, the hint and the record.
-class TBTFileComponent : public TWithStoredField<TBTLibrary, TStringField> {
+class TBTFileComponent : public TBTStoredFields<TBTLibrary, TBTFileComponent> {
  public:
   // "WR" or "RD" at the body's text place.
   void Paint(TCanvas& canvas) override;
@@ -18,11 +18,12 @@ class TBTFileComponent : public TWithStoredField<TBTLibrary, TStringField> {
   int32_t EditProperties() override;
 
   QString FileName;
+  auto StoredFields() { return std::tie(FileName); }
 
  protected:
   // A writing component picks its file in a save row.
   TBTFileComponent(const TLibraryInfo& info, bool writes)
-      : TWithStoredField({FileName}, info), FWrites(writes) {}
+      : TBTStoredFields(info), FWrites(writes) {}
 
  private:
   bool FWrites;

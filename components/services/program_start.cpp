@@ -162,7 +162,7 @@ void TBTEXE::Act() {
 
 // ---- send message ----
 
-TBtSendMessage::TBtSendMessage() : TWithStoredField({CommandIndex}, kSendMessageInfo) {}
+TBtSendMessage::TBtSendMessage() : TBTStoredFields(kSendMessageInfo) {}
 
 void TBtSendMessage::Create() {
   TBTLibrary::Create();

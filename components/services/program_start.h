@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/library_component.h"
-#include "core/stored_field.h"
+#include "core/stored_fields.h"
 
 // Acts once at each falling edge of input 0; a run starts as if the input were low.
 class TBTFallingEdgeAction : public TBTLibrary {
@@ -45,7 +45,7 @@ class TBTEXE : public TBTFallingEdgeAction {
 // list; a document or folder opens with its desktop application. False when nothing started.
 bool ShellStart(const QString& verb, const QString& fileName, const QString& parameters);
 
-class TBtSendMessage : public TWithStoredField<TBTLibrary, TRawUInt16Field> {
+class TBtSendMessage : public TBTStoredFields<TBTLibrary, TBtSendMessage> {
  public:
   static constexpr int32_t CommandCount = 54;
 
@@ -62,6 +62,7 @@ class TBtSendMessage : public TWithStoredField<TBTLibrary, TRawUInt16Field> {
 
   Extended LastValue = 0;
   uint16_t CommandIndex = 33;
+  auto StoredFields() { return std::tuple(TRawUInt16{CommandIndex}); }
 };
 
 class TBTStop : public TBTFallingEdgeAction {

@@ -42,7 +42,7 @@ void DrawLoudspeaker(TBTLibrary& c, TCanvas& canvas, TColor color) {
 
 // ---- sound module ----
 
-TBTSound::TBTSound() : TWithStoredField({FileName, kMaxName}, kSound) {}
+TBTSound::TBTSound() : TBTStoredFields(kSound) {}
 
 void TBTSound::Paint(TCanvas& canvas) {
   TBTLibrary::Paint(canvas);

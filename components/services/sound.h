@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/library_component.h"
-#include "core/stored_field.h"
+#include "core/stored_fields.h"
 #include "platform/media/media.h"
 
-class TBTSound : public TWithStoredField<TBTLibrary, TShortStringField> {
+class TBTSound : public TBTStoredFields<TBTLibrary, TBTSound> {
  public:
   static constexpr int kMaxName = 255;
 
@@ -27,6 +27,7 @@ class TBTSound : public TWithStoredField<TBTLibrary, TShortStringField> {
   // At most kMaxName characters, kept as stored: where the file is found is looked up at the
   // run start.
   QString FileName;
+  auto StoredFields() { return std::tuple(TShortString{FileName, kMaxName}); }
 
  private:
   QString FPlayName;  // the file found at the run start

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QWhatsThis>
 #include <algorithm>
 #include <cstring>
 
@@ -349,12 +348,8 @@ void TDLLDlg::ConfigureClick() {
 }
 
 bool TDLLDlg::event(QEvent* event) {
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
-    if (!StandAlone) ShowHelpContext(18515);
-    return true;
-  }
-  return QDialog::event(event);
+  return AnswerWhatsThis(event, [this] { if (!StandAlone) ShowHelpContext(18515); }) ||
+         QDialog::event(event);
 }
 
 void RegisterUserLibraryClasses() { RegisterBauteilClass<TBTDLL>(QStringLiteral("TBTDLL")); }

@@ -26,7 +26,7 @@ void SetIfChanged(TBauteilPin& pin, const QString& text) {
 }  // namespace
 
 TBTStrInfo::TBTStrInfo()
-    : TWithStoredField({Item, 0, ItemCount - 1}, kInfoInfo, "INFO"), SysInfo(std::make_unique<TSysInfo>()) {
+    : TBTStoredFields(kInfoInfo, "INFO"), SysInfo(std::make_unique<TSysInfo>()) {
   for (const QString& name : TSysInfo::Names()) ItemNames << QStringLiteral("SYS - ") + name;
   ItemNames << QStringLiteral("KV - Caption") << QStringLiteral("KV - SimFreq")
             << QStringLiteral("KV - ActiveFrontPanel") << QStringLiteral("KV - CompiledApplication");

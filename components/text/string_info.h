@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "components/text/text_base.h"
-#include "core/stored_field.h"
+#include "core/stored_fields.h"
 
 class TSysInfo;
 
-class TBTStrInfo : public TWithStoredField<TBTText, TIntegerField> {
+class TBTStrInfo : public TBTStoredFields<TBTText, TBTStrInfo> {
  public:
   // The facts of the program, after those of the system.
   enum : int32_t {
@@ -34,6 +34,7 @@ class TBTStrInfo : public TWithStoredField<TBTText, TIntegerField> {
   // An index past the list would leave the dialog and the step without an item: a record
   // holding one is refused.
   int32_t Item = 0;
+  auto StoredFields() { return std::tuple(TRangedInteger{Item, 0, ItemCount - 1}); }
   std::unique_ptr<TSysInfo> SysInfo;
   QStringList ItemNames;
 

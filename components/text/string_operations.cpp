@@ -83,7 +83,7 @@ QByteArray ReplaceBytes(const QByteArray& text, const QByteArray& old,
   return out;
 }
 
-TBT_Str_Fest::TBT_Str_Fest() : TWithStoredField({Text}, kFestInfo, "CNST") {}
+TBT_Str_Fest::TBT_Str_Fest() : TBTStoredFields(kFestInfo, "CNST") {}
 
 void TBT_Str_Fest::SimStart() {
   TBTText::SimStart();

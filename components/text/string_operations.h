@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "components/text/text_base.h"
-#include "core/stored_field.h"
+#include "core/stored_fields.h"
 
 // Writes its text once per run, at start (and again at stop); it has no step.
-class TBT_Str_Fest : public TWithStoredField<TBTText, TStringField> {
+class TBT_Str_Fest : public TBTStoredFields<TBTText, TBT_Str_Fest> {
  public:
   TBT_Str_Fest();
   void Step() override {}
@@ -17,6 +17,7 @@ class TBT_Str_Fest : public TWithStoredField<TBTText, TStringField> {
   QString GetHint() override;
 
   QString Text;
+  auto StoredFields() { return std::tie(Text); }
 
  protected:
   void Compute() override {}

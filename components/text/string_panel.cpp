@@ -38,7 +38,7 @@ constexpr TLibraryInfo kDisplayInfo{.Caption = {"$Display", "$Display", "$Affich
 
 // ---- number format ----
 
-TBTStrFormat::TBTStrFormat() : TWithStoredField({Format}, kFormatInfo, "FMT") {}
+TBTStrFormat::TBTStrFormat() : TBTStoredFields(kFormatInfo, "FMT") {}
 
 void TBTStrFormat::Compute() {
   enum : int32_t { InValue };

@@ -7,17 +7,18 @@
 #include "components/panel_link/front_link.h"
 #include "components/text/text_base.h"
 #include "core/number_format.h"
-#include "core/stored_field.h"
+#include "core/stored_fields.h"
 
 class TFP_Str_Edit;
 class TNumDisplay;
 
-class TBTStrFormat : public TWithStoredField<TBTText, TOwnRecordField<TFormat>> {
+class TBTStrFormat : public TBTStoredFields<TBTText, TBTStrFormat> {
  public:
   TBTStrFormat();
   int32_t EditProperties() override;
 
   TFormat Format;
+  auto StoredFields() { return std::tuple(TOwnRecord{Format}); }
 
  protected:
   void Compute() override;

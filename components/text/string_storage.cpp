@@ -191,7 +191,7 @@ void TBTStrHold::Compute() {
 
 // ---- splitter ----
 
-TBTStrParts::TBTStrParts() : TWithStoredField({Separator, 0, 255}, kPartsInfo, "PART", true) {}
+TBTStrParts::TBTStrParts() : TBTStoredFields(kPartsInfo, "PART", true) {}
 
 void TBTStrParts::NameOutputPins() {
   TBTText::NameOutputPins();

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "components/text/text_base.h"
-#include "core/stored_field.h"
+#include "core/stored_fields.h"
 
 class TBTStrBuffer : public TBTText {
  public:
@@ -62,7 +62,7 @@ class TBTStrHold : public TBTText {
 };
 
 // Cuts a text into fields at Separator; output "$1" (the top one) takes the first field.
-class TBTStrParts : public TWithStoredField<TBTTextFan, TIntegerField> {
+class TBTStrParts : public TBTStoredFields<TBTTextFan, TBTStrParts> {
  public:
   TBTStrParts();
   int32_t EditProperties() override;
@@ -71,6 +71,7 @@ class TBTStrParts : public TWithStoredField<TBTTextFan, TIntegerField> {
   // A character code: a record holding another is refused, as the dialog would have no item
   // for it.
   int32_t Separator = ';';
+  auto StoredFields() { return std::tuple(TRangedInteger{Separator, 0, 255}); }
 
  protected:
   void Compute() override;

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "core/context_help.h"
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/number_format.h"
@@ -397,7 +398,7 @@ void TOPCclientDlg::showEvent(QShowEvent* event) {
 }
 
 bool TOPCclientDlg::event(QEvent* event) {
-  return AnswerWhatsThis(event, [this] { ShowHelpContext(HelpContext); }) || QDialog::event(event);
+  return AnswerWhatsThis(event, HelpContext) || QDialog::event(event);
 }
 
 void RegisterOpcClasses() {

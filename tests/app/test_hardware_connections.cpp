@@ -22,6 +22,7 @@
 #include "io/serial_device.h"
 #include "tests/app/user_journey.h"
 #include "tests/core/property_dialog_modal.h"
+#include "tests/support/hardware_list.h"
 
 namespace {
 
@@ -56,16 +57,6 @@ class HardwareConnections : public TUserJourney {
 
   static TSerialInterface& Serial(TBTHardware* hw) {
     return dynamic_cast<TSerialInterface&>(*hw->Device);
-  }
-
-  static std::vector<QStringList> Items(const THardware_Dlg& d) {
-    std::vector<QStringList> items;
-    for (int i = 0; i < d.ListBox->topLevelItemCount(); ++i) {
-      QStringList cells;
-      for (int c = 0; c < 4; ++c) cells << d.ListBox->topLevelItem(i)->text(c);
-      items.push_back(cells);
-    }
-    return items;
   }
 
   // Selects the rows of a kind and sets them through the change dialog.
@@ -108,7 +99,7 @@ TEST_F(HardwareConnections, ChangesInTheDialogReachTheDevicesOfEveryLevel) {
         {"1." + lpt->Prefix + "1", lpt->Device->Name, "PORT", "0278"},
         {"1." + sender->Prefix + "1", sender->Device->Name, "COM", "1"},
         {"2." + receiver->Prefix + "1", receiver->Device->Name, "COM", "2"}};
-    EXPECT_EQ(Items(*d), expected);
+    EXPECT_EQ(HardwareListItems(*d), expected);
     ChangeKind(d, "COM", [](TDefault_Dlg* dlg) { Combo(dlg)->setCurrentIndex(5); });
     ChangeKind(d, "PORT", [](TDefault_Dlg* dlg) {
       static_cast<TEditProp*>(dlg->Props->Props.at(0).get())->Ed()->Edit->setText("378");
@@ -123,7 +114,7 @@ TEST_F(HardwareConnections, ChangesInTheDialogReachTheDevicesOfEveryLevel) {
 
   // Cancelled: the devices keep what they have.
   shown = WhenModal<THardware_Dlg>([&](THardware_Dlg* d) {
-    EXPECT_EQ(Items(*d)[0][3], "0378");
+    EXPECT_EQ(HardwareListItems(*d)[0][3], "0378");
     ChangeKind(d, "COM", [](TDefault_Dlg* dlg) { Combo(dlg)->setCurrentIndex(7); });
     d->CancelBtn->click();
   });

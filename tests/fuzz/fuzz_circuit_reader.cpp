@@ -18,24 +18,13 @@
 #include "core/language.h"
 #include "core/stream.h"
 #include "editor/sheet.h"
+#include "tests/editor/sheet_fixtures.h"
 
 namespace {
 
 void Check(bool ok) {
   if (!ok) std::abort();
 }
-
-class TTestGate : public TGrundBT {
- public:
-  void Create() override {
-    TGrundBT::Create();
-    SetInputCount(2);
-    SetOutputCount(1);
-    Prefix = QStringLiteral("G");
-    Editable = true;
-  }
-  QString GetTypeCaption() override { return QStringLiteral("Gate"); }
-};
 
 // The bytes of a file, read as a file is: the print trailers belong to it.
 class TFileLikeStream : public TMemoryStream {

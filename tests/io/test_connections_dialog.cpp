@@ -20,6 +20,7 @@
 #include "tests/core/property_dialog_modal.h"
 #include "tests/fakes/fake_midi.h"
 #include "tests/io/io_fixtures.h"
+#include "tests/support/hardware_list.h"
 
 namespace {
 
@@ -59,16 +60,6 @@ class ConnectionsDialog : public ::testing::Test {
     return path;
   }
 
-  static std::vector<QStringList> Items(const THardware_Dlg& d) {
-    std::vector<QStringList> items;
-    for (int i = 0; i < d.ListBox->topLevelItemCount(); ++i) {
-      QStringList cells;
-      for (int c = 0; c < 4; ++c) cells << d.ListBox->topLevelItem(i)->text(c);
-      items.push_back(cells);
-    }
-    return items;
-  }
-
   static void Select(THardware_Dlg& d, std::initializer_list<int> rows) {
     d.ListBox->clearSelection();
     for (int r : rows) d.ListBox->topLevelItem(r)->setSelected(true);
@@ -106,7 +97,8 @@ TEST_F(ConnectionsDialog, AProjectWithoutHardwareShowsOneRowAndAllowsNoChange) {
     const QString file = WriteIni("");
     THardware_Dlg d;
     d.LoadHardwareList(file);
-    ASSERT_EQ(Items(d), (std::vector<QStringList>{{"-", QString::fromUtf8(text), "-", "-"}}));
+    ASSERT_EQ(HardwareListItems(d),
+              (std::vector<QStringList>{{"-", QString::fromUtf8(text), "-", "-"}}));
     EXPECT_FALSE(d.ListBox->isEnabled());
     Select(d, {0});
     EXPECT_FALSE(d.ChangeBtn->isEnabled());
@@ -129,7 +121,7 @@ TEST_F(ConnectionsDialog, RowsFollowTheSectionsInFileOrderAndTheKeysInTableOrder
       {"3.HW1", "Alles", "ID", "2"},          {"3.HW1", "Alles", "JOYST", "1"},
       {"3.HW1", "Alles", "MIDI IN", "1"},     {"3.HW1", "Alles", "MIDI OUT", "0"},
       {"3.HW1", "Alles", "ADDRESS", "10.0.0.2"}, {"1.HW1", "Karte", "PORT", "0300"}};
-  EXPECT_EQ(Items(d), expected);
+  EXPECT_EQ(HardwareListItems(d), expected);
   EXPECT_EQ(d.ListBox->headerItem()->text(3), "Wert");
   EXPECT_EQ(d.ChangeBtn->text(), "&Ändern...");
 
@@ -174,7 +166,7 @@ TEST_F(ConnectionsDialog, ThreeComRowsSetToComFiveWriteFiveIntoAllThreeSectionsO
     combo->setCurrentIndex(5);
     dlg->OKBtn->click();
   });
-  for (int row : {1, 3, 4}) EXPECT_EQ(Items(d)[size_t(row)][3], "5") << row;
+  for (int row : {1, 3, 4}) EXPECT_EQ(HardwareListItems(d)[size_t(row)][3], "5") << row;
   d.SaveHardwareList(file);
 
   const TIniFile ini(file);
@@ -211,7 +203,7 @@ TEST_F(ConnectionsDialog, EditRowsStoreFourHexDigitsOrTheAddressAsTyped) {
       row->Ed()->Edit->setText(c.Typed);
       dlg->OKBtn->click();
     });
-    EXPECT_EQ(Items(d)[size_t(c.Row)][3], c.Stored) << c.Typed;
+    EXPECT_EQ(HardwareListItems(d)[size_t(c.Row)][3], c.Stored) << c.Typed;
     d.SaveHardwareList(file);
   }
   const TIniFile ini(file);
@@ -230,7 +222,7 @@ TEST_F(ConnectionsDialog, MidiRowsShowDeviceNamesAndEachSaveTouchesOnlyItsKey) {
   const std::vector<QStringList> shown{{"1.MIDI1", "Keyboard", "MIDI IN", "In B"},
                                        {"1.MIDI1", "Keyboard", "MIDI OUT", "Out C"},
                                        {"1.MIDI2", "Alt", "MIDI IN", "7"}};
-  EXPECT_EQ(Items(d), shown);
+  EXPECT_EQ(HardwareListItems(d), shown);
 
   Select(d, {1});
   Change(d, [](TDefault_Dlg* dlg) {
@@ -240,7 +232,7 @@ TEST_F(ConnectionsDialog, MidiRowsShowDeviceNamesAndEachSaveTouchesOnlyItsKey) {
     combo->setCurrentIndex(0);
     dlg->OKBtn->click();
   });
-  EXPECT_EQ(Items(d)[1][3], "Out A");
+  EXPECT_EQ(HardwareListItems(d)[1][3], "Out A");
   d.SaveHardwareList(file);
   const TIniFile ini(file);
   EXPECT_EQ(ini.ReadString("1.MIDI1", "MIDIOUT", ""), "0");
@@ -258,7 +250,7 @@ TEST_F(ConnectionsDialog, MidiRowsNameThePortsOfTheMidiSystem) {
   d.LoadHardwareList(file);
   const std::vector<QStringList> shown{{"1.MIDI1", "Keyboard", "MIDI IN", "Fake MIDI In 2"},
                                        {"1.MIDI1", "Keyboard", "MIDI OUT", "Fake MIDI Out 1"}};
-  EXPECT_EQ(Items(d), shown);
+  EXPECT_EQ(HardwareListItems(d), shown);
 }
 
 TEST_F(ConnectionsDialog, AValueNotOfferedLeavesTheDropDownUnselectedAndTheValueUnchanged) {
@@ -271,17 +263,17 @@ TEST_F(ConnectionsDialog, AValueNotOfferedLeavesTheDropDownUnselectedAndTheValue
   d.LoadHardwareList(file);
   ASSERT_EQ(d.Grid.size(), 5u);
   for (int row = 0; row < 5; ++row) {
-    const QString before = Items(d)[size_t(row)][3];
+    const QString before = HardwareListItems(d)[size_t(row)][3];
     Select(d, {row});
     Change(d, [](TDefault_Dlg* dlg) {
       EXPECT_EQ(OnlyRow<TComboProp>(dlg)->Ed()->Combo->currentIndex(), -1);
       dlg->OKBtn->click();
     });
-    EXPECT_EQ(Items(d)[size_t(row)][3], before);
+    EXPECT_EQ(HardwareListItems(d)[size_t(row)][3], before);
     EXPECT_EQ(d.Grid[size_t(row)].Value, before);
   }
   // The number above COM 19 is still shown and saved as it was.
-  EXPECT_EQ(Items(d)[0][3], "25");
+  EXPECT_EQ(HardwareListItems(d)[0][3], "25");
   d.SaveHardwareList(file);
   EXPECT_EQ(TIniFile(file).ReadString("1.HW1", "COM", ""), "25");
   EXPECT_EQ(TIniFile(file).ReadString("1.HW2", "COM", ""), "zwei");

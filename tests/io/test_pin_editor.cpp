@@ -53,7 +53,7 @@ TEST_F(PinEditor, ShowsPortsAndThePinsOfTheChosenPort) {
 // The pin column shows its whole header in every language.
 TEST_F(PinEditor, ShowsTheWholePinHeaderInEveryLanguage) {
   for (int language : {0, 1, 2}) {
-    TLanguageGuard guard(uint8_t(language));
+    TLanguageGuard guard{uint8_t(language)};
     TPinEdit editor;
     QHeaderView* header = editor.Grid->horizontalHeader();
     EXPECT_GE(editor.Grid->columnWidth(0), header->sectionSizeHint(0))

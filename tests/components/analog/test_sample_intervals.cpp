@@ -154,7 +154,7 @@ TEST_F(FilterTest, SettingsRecordLayoutAndReadBack) {
   filter.StageCount = 5;
   TMemoryStream stream;
   TWriter writer(stream);
-  filter.WriteSettings(writer);
+  filter.WriteData(writer);
   const QByteArray expected("\x02\x02"                                  // Kind
                             "\x09"                                      // Enabled
                             "\x05\x00\x00\x00\x00\x00\x00\x00\x80\xFE\x3F"  // Omega 0.5
@@ -175,7 +175,7 @@ TEST_F(FilterTest, SettingsRecordLayoutAndReadBack) {
   TReader reader(record);
   TFilter back;
   back.Stages[0] = 42;
-  back.ReadSettings(reader);
+  back.ReadData(reader);
   EXPECT_EQ(back.Kind, 3);
   EXPECT_TRUE(back.Enabled);
   EXPECT_EQ(back.Omega, 2 * kPi * 5);
