@@ -64,8 +64,6 @@ void Send(TIOPort& port, const QByteArray& bytes) {
   if (serial.Comm && !bytes.isEmpty()) serial.Comm->Write(bytes.constData(), int32_t(bytes.size()));
 }
 
-void ReadReserved(TReader& reader) { reader.ReadInteger(); }
-
 }  // namespace
 
 // --- send ports ---
@@ -77,16 +75,6 @@ void TComByteOutPort::Create() {
 }
 
 void TComByteOutPort::MachEsJetzt() { Send(*this, QByteArray(1, char(LowByte(*this)))); }
-
-void TComByteOutPort::writeToStream(TStream& stream, TWriter& writer) {
-  TSerialDOutPort::writeToStream(stream, writer);
-  writer.WriteInteger(0);
-}
-
-void TComByteOutPort::readFromStream(TStream& stream, TReader& reader) {
-  TSerialDOutPort::readFromStream(stream, reader);
-  ReadReserved(reader);
-}
 
 void TComBytefolgeOutPort::Create() {
   TSerialDOutPort::Create();
@@ -102,14 +90,12 @@ void TComBytefolgeOutPort::MachEsJetzt() {
 }
 
 void TComBytefolgeOutPort::writeToStream(TStream& stream, TWriter& writer) {
-  TSerialDOutPort::writeToStream(stream, writer);
-  writer.WriteInteger(0);
+  TComRecordOutPort::writeToStream(stream, writer);
   for (int i = 1; i <= 256; ++i) writer.WriteString(Sequences.value(i));
 }
 
 void TComBytefolgeOutPort::readFromStream(TStream& stream, TReader& reader) {
-  TSerialDOutPort::readFromStream(stream, reader);
-  ReadReserved(reader);
+  TComRecordOutPort::readFromStream(stream, reader);
   for (int i = 1; i <= 256; ++i) Sequences[i] = reader.ReadString();
 }
 
@@ -127,8 +113,7 @@ void TComZahlOutPort::MachEsJetzt() {
 }
 
 void TComZahlOutPort::writeToStream(TStream& stream, TWriter& writer) {
-  TSerialDOutPort::writeToStream(stream, writer);
-  writer.WriteInteger(0);
+  TComRecordOutPort::writeToStream(stream, writer);
   WriteRawUInt8(writer, LegacyFlags);
   writer.WriteInteger(LegacyDigitsA);
   writer.WriteInteger(LegacyDigitsB);
@@ -137,8 +122,7 @@ void TComZahlOutPort::writeToStream(TStream& stream, TWriter& writer) {
 }
 
 void TComZahlOutPort::readFromStream(TStream& stream, TReader& reader) {
-  TSerialDOutPort::readFromStream(stream, reader);
-  ReadReserved(reader);
+  TComRecordOutPort::readFromStream(stream, reader);
   LegacyFlags = ReadRawUInt8(reader);
   LegacyDigitsA = reader.ReadInteger();
   LegacyDigitsB = reader.ReadInteger();
@@ -205,16 +189,6 @@ void TComByteInPort::MachEsJetzt() {
   Busy = false;
 }
 
-void TComByteInPort::writeToStream(TStream& stream, TWriter& writer) {
-  TSerialDInPort::writeToStream(stream, writer);
-  writer.WriteInteger(0);
-}
-
-void TComByteInPort::readFromStream(TStream& stream, TReader& reader) {
-  TSerialDInPort::readFromStream(stream, reader);
-  ReadReserved(reader);
-}
-
 void TComByteInPort::SimStart() {
   TSerialDInPort::SimStart();
   Busy = false;
@@ -247,14 +221,12 @@ void TComMessageInPort::MachEsJetzt() {
 }
 
 void TComMessageInPort::writeToStream(TStream& stream, TWriter& writer) {
-  TSerialDInPort::writeToStream(stream, writer);
-  writer.WriteInteger(0);
+  TComInPort::writeToStream(stream, writer);
   writer.WriteString(FSyncString);
 }
 
 void TComMessageInPort::readFromStream(TStream& stream, TReader& reader) {
-  TSerialDInPort::readFromStream(stream, reader);
-  ReadReserved(reader);
+  TComInPort::readFromStream(stream, reader);
   SetSyncString(reader.ReadString());
 }
 

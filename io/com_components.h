@@ -9,15 +9,28 @@
 #include "core/number_format.h"
 #include "io/serial_device.h"
 
-class TComByteOutPort : public TSerialDOutPort {
+// A port whose record holds a reserved word (written 0, ignored on reading) after its base's.
+template <class Base>
+class TComRecordPort : public Base {
+ public:
+  void writeToStream(TStream& stream, TWriter& writer) override {
+    Base::writeToStream(stream, writer);
+    writer.WriteInteger(0);
+  }
+  void readFromStream(TStream& stream, TReader& reader) override {
+    Base::readFromStream(stream, reader);
+    reader.ReadInteger();
+  }
+};
+using TComRecordOutPort = TComRecordPort<TSerialDOutPort>;
+
+class TComByteOutPort : public TComRecordOutPort {
  public:
   void Create() override;
   void MachEsJetzt() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
 };
 
-class TComBytefolgeOutPort : public TSerialDOutPort {
+class TComBytefolgeOutPort : public TComRecordOutPort {
  public:
   void Create() override;
   void MachEsJetzt() override;
@@ -26,7 +39,7 @@ class TComBytefolgeOutPort : public TSerialDOutPort {
   QStringList Sequences;  // entry 0 the heading, 1 .. 256 the texts of the indexes 0 .. 255
 };
 
-class TComZahlOutPort : public TSerialDOutPort {
+class TComZahlOutPort : public TComRecordOutPort {
  public:
   void Create() override;
   void MachEsJetzt() override;
@@ -53,7 +66,7 @@ class TComControlPort : public TSerialDOutPort {
   bool FReported = false;  // a line without modem control is reported once
 };
 
-class TComInPort : public TSerialDInPort {
+class TComInPort : public TComRecordPort<TSerialDInPort> {
  public:
   void Trigger() override;
   bool Busy = false;
@@ -67,8 +80,6 @@ class TComByteInPort : public TComInPort {
  public:
   void Create() override;
   void MachEsJetzt() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
   void SimStart() override;
 };
 

@@ -380,26 +380,26 @@ Extended TIOInterface::GetOutputValue(int32_t index) {
   return Ports[size_t(proxy.PortIndex)]->GetOutputValue(proxy.PinIndex);
 }
 
-// The proxy of input index, none outside the device's inputs (a damaged record or a dialog
-// that changed the pins may leave a caller with an index beyond them).
-const TPin* TIOInterface::InputProxy(int32_t index) const {
-  const int64_t at = int64_t(index) + OutputPinCount;
+// None outside the device's pins: a damaged record or a dialog that changed the pins may leave a
+// caller with an index beyond them.
+const TPin* TIOInterface::Proxy(int32_t first, int32_t index) const {
+  const int64_t at = int64_t(index) + first;
   if (index < 0 || at >= int64_t(Pins.size())) return nullptr;
   return Pins[size_t(at)].get();
 }
 
 Extended TIOInterface::GetInputValue(int32_t index) {
-  const TPin* proxy = InputProxy(index);
+  const TPin* proxy = Proxy(OutputPinCount, index);
   return proxy ? Ports[size_t(proxy->PortIndex)]->GetInputValue(proxy->PinIndex) : 0.0L;
 }
 
 QString TIOInterface::GetInputString(int32_t index) {
-  const TPin* proxy = InputProxy(index);
+  const TPin* proxy = Proxy(OutputPinCount, index);
   return proxy ? Ports[size_t(proxy->PortIndex)]->GetInputString(proxy->PinIndex) : QString();
 }
 
 int64_t TIOInterface::GetInputTimestamp(int32_t index) {
-  const TPin* proxy = InputProxy(index);
+  const TPin* proxy = Proxy(OutputPinCount, index);
   return proxy ? Ports[size_t(proxy->PortIndex)]->GetInputTimestamp(proxy->PinIndex) : 0;
 }
 
@@ -495,24 +495,26 @@ void TIOInterface::Trigger() {
 
 QString MissingPinText() { return QStringLiteral("Pin nicht vorhanden!"); }
 
+namespace {
+QString ProxyText(const TPin* proxy, QString TPin::*text) {
+  return proxy ? proxy->*text : MissingPinText();
+}
+}  // namespace
+
 QString TIOInterface::GetInputPinDescription(int32_t index) {
-  const int64_t i = int64_t(index) + OutputPinCount;
-  return index >= 0 && i < int64_t(Pins.size()) ? Pins[size_t(i)]->Description : MissingPinText();
+  return ProxyText(Proxy(OutputPinCount, index), &TPin::Description);
 }
 
 QString TIOInterface::GetOutputPinDescription(int32_t index) {
-  return index >= 0 && index < int32_t(Pins.size()) ? Pins[size_t(index)]->Description
-                                                     : MissingPinText();
+  return ProxyText(Proxy(0, index), &TPin::Description);
 }
 
 QString TIOInterface::GetInputPinName(int32_t index) {
-  const int64_t i = int64_t(index) + OutputPinCount;
-  return index >= 0 && i < int64_t(Pins.size()) ? Pins[size_t(i)]->Name : MissingPinText();
+  return ProxyText(Proxy(OutputPinCount, index), &TPin::Name);
 }
 
 QString TIOInterface::GetOutputPinName(int32_t index) {
-  return index >= 0 && index < int32_t(Pins.size()) ? Pins[size_t(index)]->Name
-                                                    : MissingPinText();
+  return ProxyText(Proxy(0, index), &TPin::Name);
 }
 
 void TIOInterface::RebuildPinList() {

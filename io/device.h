@@ -229,7 +229,9 @@ class TIOInterface : public TIOPort {
   int32_t HelpContext = 0;
 
  private:
-  const TPin* InputProxy(int32_t index) const;
+  // The proxy `index` places past `first` (0 for the outputs, OutputPinCount for the inputs);
+  // null when there is none.
+  const TPin* Proxy(int32_t first, int32_t index) const;
   static uint64_t NextPinListVersion();
   void PinListChanged() { FPinListVersion = NextPinListVersion(); }
   uint64_t FPinListVersion = NextPinListVersion();

@@ -137,40 +137,20 @@ void TCate::SetEvents(uint32_t events) {
   Events = events;
 }
 
-void TCate::SetReadBufferSize(int32_t size) {
-  if (size != FReadBufferSize && IsOpen()) RaiseCommError("Port already assigned (open)", -1);
-  FReadBufferSize = size;
+void TCate::SetBufferSize(int32_t& setting, int32_t size) {
+  if (size != setting && IsOpen()) RaiseCommError("Port already assigned (open)", -1);
+  setting = size;
 }
 
-void TCate::SetWriteBufferSize(int32_t size) {
-  if (size != WriteBufferSize && IsOpen()) RaiseCommError("Port already assigned (open)", -1);
-  WriteBufferSize = size;
-}
+void TCate::SetReadBufferSize(int32_t size) { SetBufferSize(FReadBufferSize, size); }
+void TCate::SetWriteBufferSize(int32_t size) { SetBufferSize(WriteBufferSize, size); }
 
-void TCate::SetBaudRate(TBaudRate rate) {
-  FBaudRate = rate;
-  UpdateDCB();
-}
-void TCate::SetParity(TParity parity) {
-  FParity = parity;
-  UpdateDCB();
-}
-void TCate::SetStopbits(TStopBits bits) {
-  FStopbits = bits;
-  UpdateDCB();
-}
-void TCate::SetDatabits(TDataBits bits) {
-  FDatabits = bits;
-  UpdateDCB();
-}
-void TCate::SetOptions(uint8_t options) {
-  Options = options;
-  UpdateDCB();
-}
-void TCate::SetFlowControl(TFlowControl flow) {
-  FlowControl = flow;
-  UpdateDCB();
-}
+void TCate::SetBaudRate(TBaudRate rate) { Reconfigure(FBaudRate, rate); }
+void TCate::SetParity(TParity parity) { Reconfigure(FParity, parity); }
+void TCate::SetStopbits(TStopBits bits) { Reconfigure(FStopbits, bits); }
+void TCate::SetDatabits(TDataBits bits) { Reconfigure(FDatabits, bits); }
+void TCate::SetOptions(uint8_t options) { Reconfigure(Options, options); }
+void TCate::SetFlowControl(TFlowControl flow) { Reconfigure(FlowControl, flow); }
 
 void TCate::UpdateDCB() {
   if (!FLine) return;

@@ -117,6 +117,14 @@ class TCate {
   std::function<void(TCate* sender, int32_t count)> OnRxChar;
 
  private:
+  // Takes a line setting over and applies it to the open port.
+  template <class T>
+  void Reconfigure(T& setting, T value) {
+    setting = value;
+    UpdateDCB();
+  }
+  // Buffer sizes are fixed while the port is open.
+  void SetBufferSize(int32_t& setting, int32_t size);
   void EventLoop();
   TPort FPort = NoPort;
   TBaudRate FBaudRate = ___9600;

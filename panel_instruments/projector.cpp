@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel_instruments/dialog_foot.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
@@ -144,12 +145,11 @@ TProjektor_Dlg::TProjektor_Dlg(QWidget* parent) : QDialog(parent) {
   Image1 = new QLabel(GroupBox1);
   Image1->setScaledContents(true);
   Image1->setMinimumSize(160, 120);
-  GB_Hint = new QGroupBox(QStringLiteral("Hinweistext"), this);
-  HintEdit = new QLineEdit(GB_Hint);
-  cb_Editierbar = new QCheckBox(QStringLiteral("Eigenschaften zur Laufzeit einstellbar"), this);
-  OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-  CancelBtn = new QPushButton(QStringLiteral("&Abbrechen"), this);
-  OKBtn->setDefault(true);
+  const TDialogFoot foot(*this);
+  HintEdit = foot.HintEdit;
+  cb_Editierbar = foot.Editable;
+  OKBtn = foot.Ok;
+  CancelBtn = foot.Cancel;
 
   auto* tray = new QGridLayout(GroupBox3);
   tray->addWidget(Grid, 0, 0, 5, 1);
@@ -158,22 +158,14 @@ TProjektor_Dlg::TProjektor_Dlg(QWidget* parent) : QDialog(parent) {
   tray->addWidget(UpBtn, 2, 1);
   tray->addWidget(DownBtn, 3, 1);
   (new QVBoxLayout(GroupBox1))->addWidget(Image1);
-  (new QVBoxLayout(GB_Hint))->addWidget(HintEdit);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(cb_Editierbar);
-  buttons->addStretch();
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
   auto* top = new QHBoxLayout;
   top->addWidget(GroupBox3, 1);
   top->addWidget(GroupBox1);
   auto* all = new QVBoxLayout(this);
   all->addLayout(top);
-  all->addWidget(GB_Hint);
-  all->addLayout(buttons);
+  all->addWidget(foot.HintBox);
+  all->addLayout(foot.Buttons);
 
-  connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
-  connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
   connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
   connect(DelBtn, &QPushButton::clicked, this, [this] { DelBtnClick(); });
   connect(UpBtn, &QPushButton::clicked, this, [this] { UpBtnClick(); });
@@ -190,16 +182,13 @@ void TProjektor_Dlg::SetLanguage() {
   if (Language != 1 && Language != 2) return;
   const bool en = Language == 1;
   auto pick = [en](const char* e, const char* f) { return QString::fromUtf8(en ? e : f); };
-  GB_Hint->setTitle(pick("Hint", "Commentaire"));
   setWindowTitle(pick("Slide projector", "Projecteur images"));
   GroupBox1->setTitle(pick("Preview", "Vue préliminaire"));
   GroupBox3->setTitle(pick("Slide tray", "Edition projecteur"));
-  CancelBtn->setText(pick("&Cancel", "&Annuler"));
   DelBtn->setText(pick("&Delete slide", "&Effacer image"));
   AddBtn->setText(pick("&Add slide", "&Ajouter image"));
   UpBtn->setText(pick("Slide &up", "&Monter image"));
   DownBtn->setText(pick("Slide &down", "&Descendre image"));
-  cb_Editierbar->setText(pick("&Editable at run-time", "&Modifiable en mode-RUN"));
 }
 
 int TProjektor_Dlg::exec() {

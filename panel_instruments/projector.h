@@ -66,7 +66,6 @@ class TProjektor_Dlg : public QDialog {
   QTableWidget* Grid;
   QGroupBox* GroupBox1;
   QLabel* Image1;
-  QGroupBox* GB_Hint;
   QLineEdit* HintEdit;
   QCheckBox* cb_Editierbar;
   QPushButton* OKBtn;

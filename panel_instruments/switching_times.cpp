@@ -22,6 +22,7 @@
 #include "core/number_format.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "panel_instruments/dialog_foot.h"
 #include "panel_instruments/wall_clock.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
@@ -185,12 +186,11 @@ TWochenUhr_Dlg::TWochenUhr_Dlg(QWidget* parent) : QDialog(parent) {
   S_Vorschau->setAutoFillBackground(true);
   L_Vorschau = new QLabel(S_Vorschau);
   L_Vorschau2 = new QLabel(S_Vorschau);
-  GB_Hint = new QGroupBox(QStringLiteral("Hinweistext"), this);
-  HintEdit = new QLineEdit(GB_Hint);
-  cb_Editierbar = new QCheckBox(QStringLiteral("Eigenschaften zur Laufzeit einstellbar"), this);
-  Button1 = new QPushButton(QStringLiteral("&OK"), this);
-  Button2 = new QPushButton(QStringLiteral("&Abbrechen"), this);
-  Button1->setDefault(true);
+  const TDialogFoot foot(*this);
+  HintEdit = foot.HintEdit;
+  cb_Editierbar = foot.Editable;
+  Button1 = foot.Ok;
+  Button2 = foot.Cancel;
 
   // Layout: the time editors and the list on the left, colours, preview and hint on the right.
   auto* actions = new QVBoxLayout(GroupBox4);
@@ -219,26 +219,17 @@ TWochenUhr_Dlg::TWochenUhr_Dlg(QWidget* parent) : QDialog(parent) {
   previewInner->addWidget(L_Vorschau2);
   auto* preview = new QVBoxLayout(GroupBox2);
   preview->addWidget(S_Vorschau);
-  auto* hint = new QVBoxLayout(GB_Hint);
-  hint->addWidget(HintEdit);
   auto* right = new QVBoxLayout;
   right->addWidget(GroupBox1);
   right->addWidget(GroupBox2);
-  right->addWidget(GB_Hint);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(cb_Editierbar);
-  buttons->addStretch();
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
+  right->addWidget(foot.HintBox);
   auto* top = new QHBoxLayout;
   top->addWidget(GroupBox3, 1);
   top->addLayout(right);
   auto* all = new QVBoxLayout(this);
   all->addLayout(top);
-  all->addLayout(buttons);
+  all->addLayout(foot.Buttons);
 
-  connect(Button1, &QPushButton::clicked, this, [this] { done(1); });
-  connect(Button2, &QPushButton::clicked, this, [this] { done(2); });
   connect(NeuBtn, &QPushButton::clicked, this, [this] { NeuBtnClick(); });
   connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
   connect(DeleteAllBtn, &QPushButton::clicked, this, [this] { DeleteAllBtnClick(); });
@@ -265,7 +256,6 @@ void TWochenUhr_Dlg::SetLanguage() {
   const bool en = Language == 1;
   auto pick = [en](const char* e, const char* f) { return QString::fromUtf8(en ? e : f); };
   setWindowTitle(pick("Week timer", "Timer semaine"));
-  GB_Hint->setTitle(pick("Hint", "Commentaire"));
   GroupBox1->setTitle(pick("Colour", "Couleur"));
   GroupBox2->setTitle(pick("Preview", "Pré-visualisation"));
   GroupBox3->setTitle(pick("Alarm time", "Heure d´alarme"));
@@ -273,12 +263,10 @@ void TWochenUhr_Dlg::SetLanguage() {
   Label2->setText(pick("Background:", "Fond:"));
   RB_Ein->setText(QStringLiteral("O&N"));
   RB_Aus->setText(QStringLiteral("O&FF"));
-  Button2->setText(pick("&Cancel", "&Annuler"));
   DeleteBtn->setText(pick("&Delete", "&Effacer"));
   DeleteAllBtn->setText(pick("&Delete all", "&Effacer tout"));
   NeuBtn->setText(pick("&Add >>>", "&Ajouter >>>"));
   Label3->setText(pick("Sequence", "Séquence"));
-  cb_Editierbar->setText(pick("&Editable at run-time", "&Modifiable en mode-RUN"));
 }
 
 void TWochenUhr_Dlg::SetWeekly(bool weekly) {

@@ -118,7 +118,6 @@ class TWochenUhr_Dlg : public QDialog {
   QGroupBox* GroupBox2;
   QLabel* L_Vorschau;
   QLabel* L_Vorschau2;
-  QGroupBox* GB_Hint;
   QLineEdit* HintEdit;
   QCheckBox* cb_Editierbar;
   QPushButton* Button1;

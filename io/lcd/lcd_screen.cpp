@@ -64,18 +64,11 @@ const std::array<const char*, ikKindCount>& InsertKindNames() {
 // --- inserts ---
 
 void TInsert::Assign(const TInsert& other) {
-  Line = other.Line;
-  Column = other.Column;
-  Kind = other.Kind;
-  Text = other.Text;
-  Input = other.Input;
-  Digits = other.Digits;
-  LeadingZeros = other.LeadingZeros;
-  ShowSign = other.ShowSign;
-  RightAligned = other.RightAligned;
-  Decimals = other.Decimals;
-  HighText = other.HighText;
-  LowText = other.LowText;
+  const Extended* value = ValueRef;
+  const QString* text = TextRef;
+  *this = other;
+  ValueRef = value;
+  TextRef = text;
 }
 
 Extended TInsert::SourceValue() {

@@ -134,6 +134,23 @@ class TNetClientSocket {
   std::unique_ptr<TNetThread> FThread;
 };
 
+// What a client passes on to its link: Client keeps its TNetClientSocket as its last member
+// FLink (see above) and makes this base a friend.
+template <class Client>
+class TLinkedClient {
+ public:
+  uint16_t Port() const { return Link().Port(); }
+  const QString& Host() const { return Link().Host(); }
+  // The reader: the thread that connects, reads and writes for this client.
+  bool HasReader() const { return Link().HasReader(); }
+  void StartReader() { Link().StartReader(); }
+  bool Connected() const { return Link().Connected(); }
+
+ private:
+  const TNetClientSocket& Link() const { return static_cast<const Client&>(*this).FLink; }
+  TNetClientSocket& Link() { return static_cast<Client&>(*this).FLink; }
+};
+
 // The servers of one link kind, one per port, made when a device first asks for its port.
 template <class TServer>
 class TServerPool {

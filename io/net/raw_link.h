@@ -78,18 +78,14 @@ class TPureServer : public TNetServer {
   TNetThread FThread;  // last: joined first, before the members its work uses
 };
 
-class TPureClient {
+class TPureClient : public TLinkedClient<TPureClient> {
  public:
   TPureClient(uint16_t port, const QString& host);
-  uint16_t Port() const { return FLink.Port(); }
-  const QString& Host() const { return FLink.Host(); }
-  bool HasReader() const { return FLink.HasReader(); }
-  void StartReader() { FLink.StartReader(); }
+  // Ends the reader at once and abandons the reception it was waiting for.
   void StopReader();
   // Begins one connect limited to timeoutMs; nothing while connected or connecting. The
   // settings apply when this attempt connects.
   void Connect(int32_t timeoutMs, const TReceiveSettings& settings);
-  bool Connected() const { return FLink.Connected(); }
   // Whether a received frame answers the request; others are dropped and the reception waits on.
   using TAccept = std::function<bool(const QByteArray&)>;
   // A reception ends after ReadTimeoutMs at the latest (Modbus mode: the response time-out,
@@ -108,6 +104,8 @@ class TPureClient {
   static constexpr int32_t ReadTimeoutMs = 1000;
 
  private:
+  friend class TLinkedClient<TPureClient>;
+
   // Thread side: begins the reception asked for last.
   void Await(int32_t responseTimeoutMs, TAccept accept);
   void Serve();

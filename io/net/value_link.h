@@ -58,26 +58,22 @@ class TKVServer : public TNetServer {
   TNetThread FThread;  // last: joined first, before the members its work uses
 };
 
-class TKVClient {
+class TKVClient : public TLinkedClient<TKVClient> {
  public:
   TKVClient(uint16_t port, const QString& host);
 
-  uint16_t Port() const { return FLink.Port(); }
-  const QString& Host() const { return FLink.Host(); }
-  // The reader: the thread that connects, reads and writes for this client.
-  bool HasReader() const { return FLink.HasReader(); }
-  void StartReader() { FLink.StartReader(); }
   // Ends the reader at once: its socket is closed and its thread joined.
   void StopReader() { FLink.StopReader(); }
   // Begins one connect (at most ConnectTimeoutMs); nothing while connected or connecting.
   void Connect() { FLink.Connect(ConnectTimeoutMs); }
-  bool Connected() const { return FLink.Connected(); }
   void Write(const QByteArray& frame);
   const TChannelTable& Table() const { return FTable; }
 
   static constexpr int32_t ConnectTimeoutMs = 20000;
 
  private:
+  friend class TLinkedClient<TKVClient>;
+
   void ReadFrames();
 
   TChannelTable FTable;
