@@ -64,6 +64,8 @@ void Send(TIOPort& port, const QByteArray& bytes) {
   if (serial.Comm && !bytes.isEmpty()) serial.Comm->Write(bytes.constData(), int32_t(bytes.size()));
 }
 
+void ReadReserved(TReader& reader) { reader.ReadInteger(); }
+
 }  // namespace
 
 // --- send ports ---
@@ -75,6 +77,16 @@ void TComByteOutPort::Create() {
 }
 
 void TComByteOutPort::MachEsJetzt() { Send(*this, QByteArray(1, char(LowByte(*this)))); }
+
+void TComByteOutPort::writeToStream(TStream& stream, TWriter& writer) {
+  TSerialDOutPort::writeToStream(stream, writer);
+  writer.WriteInteger(0);
+}
+
+void TComByteOutPort::readFromStream(TStream& stream, TReader& reader) {
+  TSerialDOutPort::readFromStream(stream, reader);
+  ReadReserved(reader);
+}
 
 void TComBytefolgeOutPort::Create() {
   TSerialDOutPort::Create();
@@ -90,12 +102,14 @@ void TComBytefolgeOutPort::MachEsJetzt() {
 }
 
 void TComBytefolgeOutPort::writeToStream(TStream& stream, TWriter& writer) {
-  TComRecordOutPort::writeToStream(stream, writer);
+  TSerialDOutPort::writeToStream(stream, writer);
+  writer.WriteInteger(0);
   for (int i = 1; i <= 256; ++i) writer.WriteString(Sequences.value(i));
 }
 
 void TComBytefolgeOutPort::readFromStream(TStream& stream, TReader& reader) {
-  TComRecordOutPort::readFromStream(stream, reader);
+  TSerialDOutPort::readFromStream(stream, reader);
+  ReadReserved(reader);
   for (int i = 1; i <= 256; ++i) Sequences[i] = reader.ReadString();
 }
 
@@ -113,7 +127,8 @@ void TComZahlOutPort::MachEsJetzt() {
 }
 
 void TComZahlOutPort::writeToStream(TStream& stream, TWriter& writer) {
-  TComRecordOutPort::writeToStream(stream, writer);
+  TSerialDOutPort::writeToStream(stream, writer);
+  writer.WriteInteger(0);
   WriteRawUInt8(writer, LegacyFlags);
   writer.WriteInteger(LegacyDigitsA);
   writer.WriteInteger(LegacyDigitsB);
@@ -122,7 +137,8 @@ void TComZahlOutPort::writeToStream(TStream& stream, TWriter& writer) {
 }
 
 void TComZahlOutPort::readFromStream(TStream& stream, TReader& reader) {
-  TComRecordOutPort::readFromStream(stream, reader);
+  TSerialDOutPort::readFromStream(stream, reader);
+  ReadReserved(reader);
   LegacyFlags = ReadRawUInt8(reader);
   LegacyDigitsA = reader.ReadInteger();
   LegacyDigitsB = reader.ReadInteger();
@@ -189,6 +205,16 @@ void TComByteInPort::MachEsJetzt() {
   Busy = false;
 }
 
+void TComByteInPort::writeToStream(TStream& stream, TWriter& writer) {
+  TSerialDInPort::writeToStream(stream, writer);
+  writer.WriteInteger(0);
+}
+
+void TComByteInPort::readFromStream(TStream& stream, TReader& reader) {
+  TSerialDInPort::readFromStream(stream, reader);
+  ReadReserved(reader);
+}
+
 void TComByteInPort::SimStart() {
   TSerialDInPort::SimStart();
   Busy = false;
@@ -221,12 +247,14 @@ void TComMessageInPort::MachEsJetzt() {
 }
 
 void TComMessageInPort::writeToStream(TStream& stream, TWriter& writer) {
-  TComInPort::writeToStream(stream, writer);
+  TSerialDInPort::writeToStream(stream, writer);
+  writer.WriteInteger(0);
   writer.WriteString(FSyncString);
 }
 
 void TComMessageInPort::readFromStream(TStream& stream, TReader& reader) {
-  TComInPort::readFromStream(stream, reader);
+  TSerialDInPort::readFromStream(stream, reader);
+  ReadReserved(reader);
   SetSyncString(reader.ReadString());
 }
 

@@ -9,28 +9,15 @@
 #include "core/number_format.h"
 #include "io/serial_device.h"
 
-// A port whose record holds a reserved word (written 0, ignored on reading) after its base's.
-template <class Base>
-class TComRecordPort : public Base {
- public:
-  void writeToStream(TStream& stream, TWriter& writer) override {
-    Base::writeToStream(stream, writer);
-    writer.WriteInteger(0);
-  }
-  void readFromStream(TStream& stream, TReader& reader) override {
-    Base::readFromStream(stream, reader);
-    reader.ReadInteger();
-  }
-};
-using TComRecordOutPort = TComRecordPort<TSerialDOutPort>;
-
-class TComByteOutPort : public TComRecordOutPort {
+class TComByteOutPort : public TSerialDOutPort {
  public:
   void Create() override;
   void MachEsJetzt() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
 };
 
-class TComBytefolgeOutPort : public TComRecordOutPort {
+class TComBytefolgeOutPort : public TSerialDOutPort {
  public:
   void Create() override;
   void MachEsJetzt() override;
@@ -39,7 +26,7 @@ class TComBytefolgeOutPort : public TComRecordOutPort {
   QStringList Sequences;  // entry 0 the heading, 1 .. 256 the texts of the indexes 0 .. 255
 };
 
-class TComZahlOutPort : public TComRecordOutPort {
+class TComZahlOutPort : public TSerialDOutPort {
  public:
   void Create() override;
   void MachEsJetzt() override;
@@ -66,7 +53,7 @@ class TComControlPort : public TSerialDOutPort {
   bool FReported = false;  // a line without modem control is reported once
 };
 
-class TComInPort : public TComRecordPort<TSerialDInPort> {
+class TComInPort : public TSerialDInPort {
  public:
   void Trigger() override;
   bool Busy = false;
@@ -80,6 +67,8 @@ class TComByteInPort : public TComInPort {
  public:
   void Create() override;
   void MachEsJetzt() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
   void SimStart() override;
 };
 
