@@ -4,6 +4,8 @@
 // the driver hooks installed, and the binding released before and after, so that the library
 // is loaded from that folder.
 #include <QStringList>
+#include <QTest>
+#include <cmath>
 #include <vector>
 
 #include "app/library_hooks.h"
@@ -34,6 +36,11 @@ class TVendorLibraryJourney : public TPortIoJourney {
   static double Shown(TPlatine& sheet, TBTHardware& hw, int32_t i) {
     TIOBauteil* display = Driven(sheet, DeviceInput(hw, i));
     return display ? ElementOf<TNumDisplay>(display).GetNDValue() : -1;
+  }
+  // Whether that display comes to show value, give or take tolerance, within five seconds.
+  static bool ComesToShow(TPlatine& sheet, TBTHardware& hw, int32_t i, double value,
+                          double tolerance) {
+    return QTest::qWaitFor([&] { return std::abs(Shown(sheet, hw, i) - value) < tolerance; }, 5000);
   }
 
   // A knob left of the device driving one of its inputs, and numeric displays right of it
