@@ -100,7 +100,7 @@ TEST_F(HidMeterJourney, AVc820OnUsbShowsItsReadingAndItsUnplugging) {
   StartRun(form);
   EXPECT_NE(dmm.Handle, nullptr);
   Send(hid, Vc820Frame({0, 0, 5, 0}, {61, 102}), 20);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return volts.GetNDValue() == 5.0; }, 5000));
+  EXPECT_TRUE(Reaches(volts, 5.0));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !error.Eingeschaltet; }, 5000));
   // Unplugged: the reading is dropped after its 20 ticks, and the error LED lights.
   hid.ScriptText((std::string("hid_read:") + kAdapter).c_str(), "gone");
