@@ -108,18 +108,13 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
   EXPECT_TRUE(library.Calls().contains("ePut(1,2008,0,0,0)")) << "counter 0 off at the stop";
 
   // Opened again, the module is there with its settings and wiring, and runs.
-  Open(form, Path(QStringLiteral("labjack_u3.prj")));
-  TPlatine& again = *form.TopSheet;
-  TBTHardware* reopened = Device(again);
+  TBTHardware* reopened = Reopen(form, QStringLiteral("labjack_u3.prj"));
   ASSERT_TRUE(reopened);
   auto* back = dynamic_cast<TLabJack_U3*>(reopened->Device.get());
   ASSERT_TRUE(back);
   EXPECT_EQ(back->PinOffset, 4);
   EXPECT_EQ(back->Ports[TLabJack_U3::FioPort]->Pins[0]->Params[kU3Function], kU3AnalogIn);
-  StartRun(form);
-  Knob(again).SetWert(1.0);
-  EXPECT_TRUE(ComesToShow(again, *reopened, kFIO0, 1.0, 0.05));
-  StopRun(form);
+  ExpectKnobReadBack(form, *reopened, kFIO0, 1.0, 0.05);
 
   // The program never frees the UD library.
   QuitWithoutSaving();

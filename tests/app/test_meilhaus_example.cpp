@@ -67,15 +67,10 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   StopRun(form);
 
   // Opened again, the card is there with its wiring and runs.
-  Open(form, Path(QStringLiteral("meilhaus.prj")));
-  TPlatine& again = *form.TopSheet;
-  TBTHardware* reopened = Device(again);
+  TBTHardware* reopened = Reopen(form, QStringLiteral("meilhaus.prj"));
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(dynamic_cast<TME4600*>(reopened->Device.get()));
-  StartRun(form);
-  Knob(again).SetWert(0.5);
-  EXPECT_TRUE(ComesToShow(again, *reopened, kAD0, 0.5, 0.001));
-  StopRun(form);
+  ExpectKnobReadBack(form, *reopened, kAD0, 0.5, 0.001);
 
   // Quitting frees the library.
   QuitWithoutSaving();

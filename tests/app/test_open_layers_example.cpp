@@ -93,9 +93,6 @@ TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
   ASSERT_TRUE(reopened && Device(again, "TOpenLayer_DA"));
   EXPECT_EQ(static_cast<TOpenLayerDevice&>(*reopened->Device).BoardName,
             QStringLiteral("DT9812(00)"));
-  StartRun(form);
-  Knob(again).SetWert(1.0);
-  EXPECT_TRUE(ComesToShow(again, *reopened, 0, 1.0, 0.001));
-  StopRun(form);
+  ExpectKnobReadBack(form, *reopened, 0, 1.0, 0.001);
   QuitWithoutSaving();
 }

@@ -77,15 +77,10 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   StopRun(form);
 
   // Opened again, the module is there with its wiring and runs.
-  Open(form, Path(QStringLiteral("pmd_1208.prj")));
-  TPlatine& again = *form.TopSheet;
-  TBTHardware* reopened = Device(again);
+  TBTHardware* reopened = Reopen(form, QStringLiteral("pmd_1208.prj"));
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(dynamic_cast<TPMD1208LS*>(reopened->Device.get()));
-  StartRun(form);
-  Knob(again).SetWert(1.0);
-  EXPECT_TRUE(ComesToShow(again, *reopened, kCH0, 1.0, 0.01));
-  StopRun(form);
+  ExpectKnobReadBack(form, *reopened, kCH0, 1.0, 0.01);
 
   // Quitting frees the library.
   QuitWithoutSaving();

@@ -73,6 +73,17 @@ class TVendorLibraryJourney : public TPortIoJourney {
   // The sheet's knob on the front panel.
   static TPoti& Knob(TPlatine& sheet) { return ElementOf<TPoti>(All(sheet, "TBTPoti").at(0)); }
 
+  // A run of the open project: with the knob turned to value, the display of device input i
+  // comes to show it, give or take tolerance.
+  void ExpectKnobReadBack(TForm1& form, TBTHardware& hw, int32_t i, double value,
+                          double tolerance) {
+    TPlatine& sheet = *form.TopSheet;
+    StartRun(form);
+    Knob(sheet).SetWert(value);
+    EXPECT_TRUE(ComesToShow(sheet, hw, i, value, tolerance));
+    StopRun(form);
+  }
+
   // The panel: the title, the knob over its range below its label at the left, the numeric
   // displays below theirs at the right (a second one shows a count, without a unit).
   struct TKnobPanel {
