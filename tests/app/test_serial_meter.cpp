@@ -40,13 +40,7 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   TPlatine& sheet = *form.CurrentSheet;
 
   // The user picks the model and the port in the device's dialog.
-  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
-    auto* model = dynamic_cast<TComboProp*>(dialog->Props->Props[0].get());
-    auto* com = dynamic_cast<TComboProp*>(dialog->Props->Props[1].get());
-    ASSERT_TRUE(model && com);
-    Pick(*model, QStringLiteral("GDM 704"));
-    Pick(*com, QStringLiteral("COM 1"));
-  }));
+  ASSERT_NO_FATAL_FAILURE(PickInDeviceDialog(*hw, {"GDM 704", "COM 1"}));
   auto& dmm = dynamic_cast<TDMMInterface&>(*hw->Device);
   EXPECT_EQ(dmm.Name, "GDM 704");
   EXPECT_EQ(dmm.ComNumber, 1);

@@ -42,15 +42,6 @@ class UsbConvertersJourney : public TSerialJourneyFixture {
     SDL_JoystickDetachVirtual(FPadIndex);
     UnloadFtdiLibrary();
   }
-  // Chooses the entry of that text in the first row of the hardware component's dialog.
-  static void Choose(TBTHardware& hw, const QString& entry) {
-    EditDevice(hw, [entry](TDefault_Dlg* dialog) {
-      auto* row = dynamic_cast<TComboProp*>(dialog->Props->Props[0].get());
-      ASSERT_TRUE(row);
-      ASSERT_GE(row->Ed()->Combo->findText(entry), 0) << entry.toStdString();
-      Pick(*row, entry);
-    });
-  }
 
   SDL_Joystick* Pad = nullptr;
   int FPadIndex = -1;
@@ -79,8 +70,8 @@ TEST_F(UsbConvertersJourney, AUad8ReadingAndAGamePadReachThePanel) {
   ASSERT_EQ(hardware.size(), 2u);
   TBTHardware& uad = *hardware[dynamic_cast<TUAD8*>(hardware[0]->Device.get()) ? 0 : 1];
   TBTHardware& pad = *hardware[&uad == hardware[0] ? 1 : 0];
-  Choose(uad, QStringLiteral("ELV-UAD 8 #1"));
-  Choose(pad, QStringLiteral("Joystick #%1").arg(FPadIndex + 1));
+  PickInDeviceDialog(uad, {QStringLiteral("ELV-UAD 8 #1")});
+  PickInDeviceDialog(pad, {QStringLiteral("Joystick #%1").arg(FPadIndex + 1)});
   EXPECT_EQ(uad.Device->BaseAddress, 1);
   EXPECT_EQ(pad.Device->BaseAddress, FPadIndex + 1);
 
