@@ -90,7 +90,17 @@ template <class E>
 std::vector<E*> ElementsByNumber(TPlatine& sheet, const char* className, size_t count) {
   std::vector<E*> elements(count);
   for (TIOBauteil* c : All(sheet, className)) elements.at(size_t(c->Number - 1)) = &ElementOf<E>(c);
+  for (E* e : elements)
+    if (!e) throw std::runtime_error("a number without its element");
   return elements;
+}
+
+// Whether the numeric display comes to show value within five seconds; if not, what it shows.
+inline testing::AssertionResult Reaches(const TNumDisplay& display, double value) {
+  if (QTest::qWaitFor([&] { return display.GetNDValue() == value; }, 5000))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the display shows " << display.GetNDValue() << ", not "
+                                     << value;
 }
 
 // The byte two hex displays show: high digit, low digit.

@@ -1,6 +1,8 @@
 #pragma once
 // The main window with every library registered, for journeys with one device on a COM port
 // (whose shared port objects are freed after each test).
+#include <QString>
+#include <QStringList>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -35,5 +37,17 @@ class TSerialJourneyFixture : public TDeviceJourneyFixture {
       d.Wire(DeviceInput(*raw, int32_t(i)), displays[i]->Inputs[0]);
     hw = Device(d.PasteInto(*Form().CurrentSheet));
     ASSERT_TRUE(hw);
+  }
+
+  // The user picks entries[i] in the combo box row i of the device's dialog and confirms it.
+  static void PickInDeviceDialog(TBTHardware& hw, const QStringList& entries) {
+    EditDevice(hw, [&entries](TDefault_Dlg* dialog) {
+      for (qsizetype i = 0; i < entries.size(); ++i) {
+        auto* row = dynamic_cast<TComboProp*>(dialog->Props->Props.at(size_t(i)).get());
+        ASSERT_TRUE(row);
+        ASSERT_GE(row->Ed()->Combo->findText(entries[i]), 0) << entries[i].toStdString();
+        Pick(*row, entries[i]);
+      }
+    });
   }
 };

@@ -89,7 +89,7 @@ TEST_F(EmailJourneyTest, ALoginIsNotSentUnencryptedAndThePanelShowsWhy) {
   settings.close();
   press();
   EXPECT_TRUE(QTest::qWaitFor([&] { return peer.Messages().size() == 1; }, 30000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.GetNDValue() == meNone; }, 5000))
+  EXPECT_TRUE(Reaches(shown, meNone))
       << "ERR shows " << shown.GetNDValue();
   StopRun(form);
   ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());

@@ -72,13 +72,8 @@ TEST_F(HidMeterJourney, AVc820OnUsbShowsItsReadingAndItsUnplugging) {
   TPlatine& sheet = *form.CurrentSheet;
 
   // The user confirms the model and picks the cable's adapter in the device's dialog.
-  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
-    auto* model = dynamic_cast<TComboProp*>(dialog->Props->Props[0].get());
-    auto* driver = dynamic_cast<TComboProp*>(dialog->Props->Props[1].get());
-    ASSERT_TRUE(model && driver);
-    Pick(*model, QStringLiteral("VC820 (@USB via Voltcraft 121598)"));
-    Pick(*driver, QStringLiteral("WCH.CN: USB to Serial"));
-  }));
+  ASSERT_NO_FATAL_FAILURE(PickInDeviceDialog(
+      *hw, {"VC820 (@USB via Voltcraft 121598)", "WCH.CN: USB to Serial"}));
   auto& dmm = dynamic_cast<THID_DMM&>(*hw->Device);
   EXPECT_EQ(dmm.MeterType, 2);
   EXPECT_EQ(dmm.Selected.DevicePath, kAdapter);
@@ -100,7 +95,7 @@ TEST_F(HidMeterJourney, AVc820OnUsbShowsItsReadingAndItsUnplugging) {
   StartRun(form);
   EXPECT_NE(dmm.Handle, nullptr);
   Send(hid, Vc820Frame({0, 0, 5, 0}, {61, 102}), 20);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return volts.GetNDValue() == 5.0; }, 5000));
+  EXPECT_TRUE(Reaches(volts, 5.0));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !error.Eingeschaltet; }, 5000));
   // Unplugged: the reading is dropped after its 20 ticks, and the error LED lights.
   hid.ScriptText((std::string("hid_read:") + kAdapter).c_str(), "gone");

@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <QTest>
 
 #include "drivers/usb_daq/labjack/labjack_u3.h"
 #include "io/pin_editor.h"
@@ -93,8 +92,7 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
   poti.SetWert(2.5);
   const double set = double(poti.GetWert());
   EXPECT_NEAR(set, 2.5, 0.05);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(sheet, *hw, kFIO0) - set) < 1e-9; },
-                              5000))
+  EXPECT_TRUE(ComesToShow(sheet, *hw, kFIO0, set, 1e-9))
       << Shown(sheet, *hw, kFIO0);
   const QStringList calls = library.Calls();
   EXPECT_TRUE(calls.contains(R"(OpenLabJack(3,1,"0",0))"));
@@ -110,19 +108,13 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
   EXPECT_TRUE(library.Calls().contains("ePut(1,2008,0,0,0)")) << "counter 0 off at the stop";
 
   // Opened again, the module is there with its settings and wiring, and runs.
-  Open(form, Path(QStringLiteral("labjack_u3.prj")));
-  TPlatine& again = *form.TopSheet;
-  TBTHardware* reopened = Device(again);
+  TBTHardware* reopened = Reopen(form, QStringLiteral("labjack_u3.prj"));
   ASSERT_TRUE(reopened);
   auto* back = dynamic_cast<TLabJack_U3*>(reopened->Device.get());
   ASSERT_TRUE(back);
   EXPECT_EQ(back->PinOffset, 4);
   EXPECT_EQ(back->Ports[TLabJack_U3::FioPort]->Pins[0]->Params[kU3Function], kU3AnalogIn);
-  StartRun(form);
-  Knob(again).SetWert(1.0);
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return std::abs(Shown(again, *reopened, kFIO0) - 1.0) < 0.05; }, 5000));
-  StopRun(form);
+  ExpectKnobReadBack(form, *reopened, kFIO0, 1.0, 0.05);
 
   // The program never frees the UD library.
   QuitWithoutSaving();

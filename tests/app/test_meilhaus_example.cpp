@@ -7,7 +7,6 @@
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
 // how examples/meilhaus.prj was made.
 #include <QPushButton>
-#include <QTest>
 
 #include "drivers/usb_daq/meilhaus/me4600.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
@@ -59,8 +58,7 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   library.Reset();
   StartRun(form);
   poti.SetWert(1.5);
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return std::abs(Shown(sheet, *hw, kAD0) - 1.5) < 0.001; }, 5000))
+  EXPECT_TRUE(ComesToShow(sheet, *hw, kAD0, 1.5, 0.001))
       << Shown(sheet, *hw, kAD0);
   const QStringList calls = library.Calls();
   EXPECT_TRUE(calls.contains("me4000AOVoltToDigit(1.5)"));
@@ -69,16 +67,10 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   StopRun(form);
 
   // Opened again, the card is there with its wiring and runs.
-  Open(form, Path(QStringLiteral("meilhaus.prj")));
-  TPlatine& again = *form.TopSheet;
-  TBTHardware* reopened = Device(again);
+  TBTHardware* reopened = Reopen(form, QStringLiteral("meilhaus.prj"));
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(dynamic_cast<TME4600*>(reopened->Device.get()));
-  StartRun(form);
-  Knob(again).SetWert(0.5);
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return std::abs(Shown(again, *reopened, kAD0) - 0.5) < 0.001; }, 5000));
-  StopRun(form);
+  ExpectKnobReadBack(form, *reopened, kAD0, 0.5, 0.001);
 
   // Quitting frees the library.
   QuitWithoutSaving();

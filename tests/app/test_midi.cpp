@@ -143,8 +143,7 @@ TEST_F(MidiJourney, ControllerGoesOutAndComesBackIn) {
   const Extended moved = Drag(knob, 60);
   ASSERT_GT(moved, 5.0L);
   const uint32_t expected = MidiShortMessage(0xB0, 7, MidiDataByte(moved));
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return shown.GetNDValue() == double(MidiDataByte(moved)); }, 5000));
+  ASSERT_TRUE(Reaches(shown, MidiDataByte(moved)));
   QStringList sent;
   for (const auto& s : Backend().Sent())
     sent << QStringLiteral("%1:%2").arg(s.Output).arg(s.Message, 6, 16, QLatin1Char('0'));

@@ -8,7 +8,6 @@
 // how examples/open_layers.prj was made.
 #include <QComboBox>
 #include <QPushButton>
-#include <QTest>
 
 #include "core/language.h"
 #include "drivers/ports_hid/open_layers.h"
@@ -77,13 +76,13 @@ TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
   library.Reset();
   StartRun(form);
   poti.SetWert(2.5);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(sheet, *ad, 0) - 2.5) < 0.001; }, 5000))
+  EXPECT_TRUE(ComesToShow(sheet, *ad, 0, 2.5, 0.001))
       << Shown(sheet, *ad, 0);
   const QStringList calls = library.Calls();
   EXPECT_TRUE(calls.contains("olDaPutSingleValue(110,40959,0,1)"));
   EXPECT_TRUE(calls.contains("olDaGetSingleValue(100,0,1)"));
   poti.SetWert(-4.0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(sheet, *ad, 0) + 4.0) < 0.001; }, 5000));
+  EXPECT_TRUE(ComesToShow(sheet, *ad, 0, -4.0, 0.001));
   StopRun(form);
   EXPECT_TRUE(library.Calls().contains("olDaTerminate(1)")) << "the board closed at the stop";
 
@@ -94,10 +93,6 @@ TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
   ASSERT_TRUE(reopened && Device(again, "TOpenLayer_DA"));
   EXPECT_EQ(static_cast<TOpenLayerDevice&>(*reopened->Device).BoardName,
             QStringLiteral("DT9812(00)"));
-  StartRun(form);
-  Knob(again).SetWert(1.0);
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return std::abs(Shown(again, *reopened, 0) - 1.0) < 0.001; }, 5000));
-  StopRun(form);
+  ExpectKnobReadBack(form, *reopened, 0, 1.0, 0.001);
   QuitWithoutSaving();
 }

@@ -7,7 +7,6 @@
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
 // how examples/pmd_1208.prj was made.
 #include <QPushButton>
-#include <QTest>
 
 #include "drivers/usb_daq/pmd/pmd_1208.h"
 #include "drivers/usb_daq/pmd/universal_library.h"
@@ -65,8 +64,7 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   library.Reset();
   StartRun(form);
   poti.SetWert(2.5);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(sheet, *hw, kCH0) - 2.5) < 0.01; },
-                              5000))
+  EXPECT_TRUE(ComesToShow(sheet, *hw, kCH0, 2.5, 0.01))
       << Shown(sheet, *hw, kCH0);
   const QStringList calls = library.Calls();
   EXPECT_TRUE(calls.contains("cbAOut(0,0,101,2048)"));
@@ -75,21 +73,14 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   Cycles(form, 3);
   EXPECT_GT(Shown(sheet, *hw, kCNT), count);
   poti.SetWert(4.0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(sheet, *hw, kCH0) - 4.0) < 0.01; },
-                              5000));
+  EXPECT_TRUE(ComesToShow(sheet, *hw, kCH0, 4.0, 0.01));
   StopRun(form);
 
   // Opened again, the module is there with its wiring and runs.
-  Open(form, Path(QStringLiteral("pmd_1208.prj")));
-  TPlatine& again = *form.TopSheet;
-  TBTHardware* reopened = Device(again);
+  TBTHardware* reopened = Reopen(form, QStringLiteral("pmd_1208.prj"));
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(dynamic_cast<TPMD1208LS*>(reopened->Device.get()));
-  StartRun(form);
-  Knob(again).SetWert(1.0);
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return std::abs(Shown(again, *reopened, kCH0) - 1.0) < 0.01; }, 5000));
-  StopRun(form);
+  ExpectKnobReadBack(form, *reopened, kCH0, 1.0, 0.01);
 
   // Quitting frees the library.
   QuitWithoutSaving();

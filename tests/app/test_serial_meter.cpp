@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <vector>
 
 #include "components/panel_link/display_components.h"
 #include "core/property_dialog.h"
@@ -39,25 +40,16 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   TPlatine& sheet = *form.CurrentSheet;
 
   // The user picks the model and the port in the device's dialog.
-  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
-    auto* model = dynamic_cast<TComboProp*>(dialog->Props->Props[0].get());
-    auto* com = dynamic_cast<TComboProp*>(dialog->Props->Props[1].get());
-    ASSERT_TRUE(model && com);
-    Pick(*model, QStringLiteral("GDM 704"));
-    Pick(*com, QStringLiteral("COM 1"));
-  }));
+  ASSERT_NO_FATAL_FAILURE(PickInDeviceDialog(*hw, {"GDM 704", "COM 1"}));
   auto& dmm = dynamic_cast<TDMMInterface&>(*hw->Device);
   EXPECT_EQ(dmm.Name, "GDM 704");
   EXPECT_EQ(dmm.ComNumber, 1);
   ASSERT_EQ(hw->Outputs.Count(), 3);
 
-  auto numeric = [&](int number) -> TNumDisplay& {
-    for (TIOBauteil* c : All(sheet, "TBTNumDisplay"))
-      if (c->Number == number) return ElementOf<TNumDisplay>(c);
-    throw std::runtime_error("no such display");
-  };
-  TNumDisplay& volts = numeric(1);
-  TNumDisplay& hertz = numeric(2);
+  const std::vector<TNumDisplay*> numeric =
+      ElementsByNumber<TNumDisplay>(sheet, "TBTNumDisplay", 2);
+  TNumDisplay& volts = *numeric[0];
+  TNumDisplay& hertz = *numeric[1];
   TPLED& error = ElementOf<TPLED>(All(sheet, "TBTLed").at(0));
   volts.move(20, 40);
   volts.SetNDEinheit(QStringLiteral("V"));
@@ -73,16 +65,12 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
 
   // The run: the simulated meter sends 12.345 V and 50 Hz ten times a second.
   StartRun(form);
-  QTest::qWaitFor([&] { return volts.GetNDValue() == 12.345; }, 5000);
-  ASSERT_EQ(volts.GetNDValue(), 12.345);
-  QTest::qWaitFor([&] { return hertz.GetNDValue() == 50.0; }, 5000);
-  ASSERT_EQ(hertz.GetNDValue(), 50.0);
+  ASSERT_TRUE(Reaches(volts, 12.345));
+  ASSERT_TRUE(Reaches(hertz, 50.0));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !error.Eingeschaltet; }, 5000));
   gdm.Command(QStringLiteral("values -3.5 60"));
-  QTest::qWaitFor([&] { return volts.GetNDValue() == -3.5; }, 5000);
-  ASSERT_EQ(volts.GetNDValue(), -3.5);
-  QTest::qWaitFor([&] { return hertz.GetNDValue() == 60.0; }, 5000);
-  ASSERT_EQ(hertz.GetNDValue(), 60.0);
+  ASSERT_TRUE(Reaches(volts, -3.5));
+  ASSERT_TRUE(Reaches(hertz, 60.0));
   EXPECT_FALSE(error.Eingeschaltet);
   // Silence: after about a second without bytes the error LED lights; the readings stay.
   gdm.Command(QStringLiteral("silent"));

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <vector>
 
 #include "core/property_dialog.h"
 #include "drivers/serial/hygrosens_sensors.h"
@@ -46,13 +47,10 @@ TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHum
   auto& weather = dynamic_cast<THT_Wetter&>(*hw->Device);
   EXPECT_EQ(weather.ComNumber, 1);
 
-  auto numeric = [&](int number) -> TNumDisplay& {
-    for (TIOBauteil* c : All(sheet, "TBTNumDisplay"))
-      if (c->Number == number) return ElementOf<TNumDisplay>(c);
-    throw std::runtime_error("no such display");
-  };
-  TNumDisplay& temperature = numeric(1);
-  TNumDisplay& humidity = numeric(2);
+  const std::vector<TNumDisplay*> numeric =
+      ElementsByNumber<TNumDisplay>(sheet, "TBTNumDisplay", 2);
+  TNumDisplay& temperature = *numeric[0];
+  TNumDisplay& humidity = *numeric[1];
   temperature.move(20, 40);
   temperature.SetNDEinheit(QStringLiteral("°C"));
   humidity.move(20, 110);
@@ -67,15 +65,11 @@ TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHum
 
   // The run: the transmitter sends both lines five times a second.
   StartRun(form);
-  QTest::qWaitFor([&] { return temperature.GetNDValue() == 21.5; }, 5000);
-  ASSERT_EQ(temperature.GetNDValue(), 21.5);
-  QTest::qWaitFor([&] { return humidity.GetNDValue() == 48.0; }, 5000);
-  ASSERT_EQ(humidity.GetNDValue(), 48.0);
+  ASSERT_TRUE(Reaches(temperature, 21.5));
+  ASSERT_TRUE(Reaches(humidity, 48.0));
   sim.Command(QStringLiteral("values -2 55.5"));
-  QTest::qWaitFor([&] { return temperature.GetNDValue() == -2.0; }, 5000);
-  ASSERT_EQ(temperature.GetNDValue(), -2.0);
-  QTest::qWaitFor([&] { return humidity.GetNDValue() == 55.5; }, 5000);
-  ASSERT_EQ(humidity.GetNDValue(), 55.5);
+  ASSERT_TRUE(Reaches(temperature, -2.0));
+  ASSERT_TRUE(Reaches(humidity, 55.5));
   StopRun(form);
   EXPECT_FALSE(weather.Comm()->IsOpen()) << "the port is given back at the stop";
   EXPECT_EQ(sim.Log(), "") << "the transmitter is never asked";
@@ -88,7 +82,6 @@ TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHum
   EXPECT_EQ(again->Outputs.Count(), 9);
   StartRun(form);
   TNumDisplay& reading = ElementOf<TNumDisplay>(Driven(*form.TopSheet, DeviceInput(*again, 0)));
-  QTest::qWaitFor([&] { return reading.GetNDValue() == -2.0; }, 5000);
-  ASSERT_EQ(reading.GetNDValue(), -2.0);
+  ASSERT_TRUE(Reaches(reading, -2.0));
   StopRun(form);
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <vector>
 
 #include "core/property_dialog.h"
 #include "drivers/ports_hid/elv_usb.h"
@@ -41,15 +42,6 @@ class UsbConvertersJourney : public TSerialJourneyFixture {
     SDL_JoystickDetachVirtual(FPadIndex);
     UnloadFtdiLibrary();
   }
-  // Chooses the entry of that text in the first row of the hardware component's dialog.
-  static void Choose(TBTHardware& hw, const QString& entry) {
-    EditDevice(hw, [entry](TDefault_Dlg* dialog) {
-      auto* row = dynamic_cast<TComboProp*>(dialog->Props->Props[0].get());
-      ASSERT_TRUE(row);
-      ASSERT_GE(row->Ed()->Combo->findText(entry), 0) << entry.toStdString();
-      Pick(*row, entry);
-    });
-  }
 
   SDL_Joystick* Pad = nullptr;
   int FPadIndex = -1;
@@ -78,15 +70,15 @@ TEST_F(UsbConvertersJourney, AUad8ReadingAndAGamePadReachThePanel) {
   ASSERT_EQ(hardware.size(), 2u);
   TBTHardware& uad = *hardware[dynamic_cast<TUAD8*>(hardware[0]->Device.get()) ? 0 : 1];
   TBTHardware& pad = *hardware[&uad == hardware[0] ? 1 : 0];
-  Choose(uad, QStringLiteral("ELV-UAD 8 #1"));
-  Choose(pad, QStringLiteral("Joystick #%1").arg(FPadIndex + 1));
+  PickInDeviceDialog(uad, {QStringLiteral("ELV-UAD 8 #1")});
+  PickInDeviceDialog(pad, {QStringLiteral("Joystick #%1").arg(FPadIndex + 1)});
   EXPECT_EQ(uad.Device->BaseAddress, 1);
   EXPECT_EQ(pad.Device->BaseAddress, FPadIndex + 1);
 
-  TNumDisplay* volts = nullptr;
-  TNumDisplay* degrees = nullptr;
-  for (TIOBauteil* c : All(sheet, "TBTNumDisplay"))
-    (c->Number == 1 ? volts : degrees) = &ElementOf<TNumDisplay>(c);
+  const std::vector<TNumDisplay*> numeric =
+      ElementsByNumber<TNumDisplay>(sheet, "TBTNumDisplay", 2);
+  TNumDisplay& volts = *numeric[0];
+  TNumDisplay& degrees = *numeric[1];
   TPLED& button = ElementOf<TPLED>(All(sheet, "TBTLed").at(0));
 
   // The converter answers every request with 1.234 V; the pad's buttons 1 and 3 are held (the
@@ -97,9 +89,9 @@ TEST_F(UsbConvertersJourney, AUad8ReadingAndAGamePadReachThePanel) {
   SDL_JoystickSetVirtualHat(Pad, 0, SDL_HAT_RIGHT);
   StartRun(form);
   EXPECT_TRUE(ftdi.Calls().contains(QStringLiteral("ftdi_write_data(\"UA1\",\"02 6B 2F 03\")")));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return volts->GetNDValue() == 1.234; }, 5000));
+  EXPECT_TRUE(Reaches(volts, 1.234));
   EXPECT_TRUE(QTest::qWaitFor([&] { return button.Eingeschaltet; }, 5000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return degrees->GetNDValue() == 90.0; }, 5000));
+  EXPECT_TRUE(Reaches(degrees, 90.0));
   SDL_JoystickSetVirtualButton(Pad, 0, 0);  // the word 4 is not high enough
   SDL_JoystickSetVirtualButton(Pad, 2, 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !button.Eingeschaltet; }, 5000));

@@ -4,6 +4,8 @@
 // the driver hooks installed, and the binding released before and after, so that the library
 // is loaded from that folder.
 #include <QStringList>
+#include <QTest>
+#include <cmath>
 #include <vector>
 
 #include "app/library_hooks.h"
@@ -35,6 +37,11 @@ class TVendorLibraryJourney : public TPortIoJourney {
     TIOBauteil* display = Driven(sheet, DeviceInput(hw, i));
     return display ? ElementOf<TNumDisplay>(display).GetNDValue() : -1;
   }
+  // Whether that display comes to show value, give or take tolerance, within five seconds.
+  static bool ComesToShow(TPlatine& sheet, TBTHardware& hw, int32_t i, double value,
+                          double tolerance) {
+    return QTest::qWaitFor([&] { return std::abs(Shown(sheet, hw, i) - value) < tolerance; }, 5000);
+  }
 
   // A knob left of the device driving one of its inputs, and numeric displays right of it
   // showing device inputs (display i numbered i + 1), the wires in columns 30 apart.
@@ -65,6 +72,17 @@ class TVendorLibraryJourney : public TPortIoJourney {
 
   // The sheet's knob on the front panel.
   static TPoti& Knob(TPlatine& sheet) { return ElementOf<TPoti>(All(sheet, "TBTPoti").at(0)); }
+
+  // A run of the open project: with the knob turned to value, the display of device input i
+  // comes to show it, give or take tolerance.
+  void ExpectKnobReadBack(TForm1& form, TBTHardware& hw, int32_t i, double value,
+                          double tolerance) {
+    TPlatine& sheet = *form.TopSheet;
+    StartRun(form);
+    Knob(sheet).SetWert(value);
+    EXPECT_TRUE(ComesToShow(sheet, hw, i, value, tolerance));
+    StopRun(form);
+  }
 
   // The panel: the title, the knob over its range below its label at the left, the numeric
   // displays below theirs at the right (a second one shows a count, without a unit).

@@ -2,8 +2,6 @@
 // cycles of a waiting device, and the retained states of components on every level.
 #include <gtest/gtest.h>
 
-#include <QEvent>
-#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +9,7 @@
 #include "core/globals.h"
 #include "platform/ini_file.h"
 #include "tests/editor/nets_circuit.h"
+#include "tests/support/paint_events.h"
 #include "tests/support/python_script.h"
 
 namespace {
@@ -63,16 +62,6 @@ TEST_F(CycleTest, ComponentsSeeWhatEarlierComponentsWroteInTheSameCycle) {
   EXPECT_EQ(top.CycleCounter, 4);
   EXPECT_EQ(m->Sheet()->CycleCounter, 0);
 }
-
-// Collects the areas the sheet is asked to repaint.
-class TPaintSpy : public QObject {
- public:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) Painted += static_cast<QPaintEvent*>(e)->region();
-    return false;
-  }
-  QRegion Painted;
-};
 
 // The cycle redraws the visible level's state displays about 57 times a second of the
 // measured rate: on every cycle at 100 per second, on every 105th at 6000, never at 60 or
@@ -169,10 +158,9 @@ TEST_F(CycleTest, DisplayTickRedrawsWhatChanged) {
   top.ShowWireState = true;
   top.PrepareSimulation();
   top.show();
-  TPaintSpy spy;
-  top.installEventFilter(&spy);
+  TPaintEvents spy(top);
   app.processEvents();
-  spy.Painted = QRegion();
+  spy.Clear();
 
   top.UpdateDisplays();
   EXPECT_EQ(tick->Ticks, 1);
@@ -187,7 +175,7 @@ TEST_F(CycleTest, DisplayTickRedrawsWhatChanged) {
   const TRect area = top.ToDevice(lone->GetBounds());
   EXPECT_TRUE(spy.Painted.contains(QRect(area.Left, area.Top, area.Width(), area.Height())));
 
-  spy.Painted = QRegion();
+  spy.Clear();
   a->SetDigitalOutput(0, true);
   top.UpdateDisplays();
   TSegment* wire = nullptr;

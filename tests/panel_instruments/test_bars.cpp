@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QPaintEvent>
 #include <limits>
 
 #include "instrument_fixtures.h"
 #include "panel_instruments/bars.h"
 #include "platform/clock.h"
+#include "tests/support/paint_events.h"
 
 namespace {
 
@@ -121,22 +121,12 @@ TEST(Bars, OnlyChangedLedsRepaint) {
   bar->SetWert(50);  // LEDs 6..10
   bar->show();
   QCoreApplication::processEvents();
-  QList<QRect> rects;
-  struct Filter : QObject {
-    QList<QRect>* Out;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) *Out << static_cast<QPaintEvent*>(e)->region().boundingRect();
-      return false;
-    }
-  } filter;
-  filter.Out = &rects;
-  bar->installEventFilter(&filter);
+  TPaintEvents paints(*bar);
   bar->SetWert(60);  // LED 5 lights
   QCoreApplication::processEvents();
-  ASSERT_EQ(rects.size(), 1);
+  ASSERT_EQ(paints.Rects.size(), 1);
   const TRect r = bar->LedRect(5);
-  EXPECT_EQ(rects[0], QRect(r.Left, r.Top, r.Width(), r.Height()));
-  bar->removeEventFilter(&filter);
+  EXPECT_EQ(paints.Rects[0], QRect(r.Left, r.Top, r.Width(), r.Height()));
 }
 
 TEST(Bars, GeometryAndPaint) {

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QPaintEvent>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -11,6 +10,7 @@
 #include "platform/ini_file.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/paint_events.h"
 #include "tests/support/python_script.h"
 
 namespace {
@@ -45,22 +45,12 @@ TEST(CounterDisplay, OnlyChangedCellsRepaint) {
   EXPECT_EQ(c->GetZiffernText(), "0007");
   c->show();
   QCoreApplication::processEvents();
-  QList<QRect> rects;
-  struct Filter : QObject {
-    QList<QRect>* Out;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) *Out << static_cast<QPaintEvent*>(e)->rect();
-      return false;
-    }
-  } filter;
-  filter.Out = &rects;
-  c->Ziffern->installEventFilter(&filter);
+  TPaintEvents paints(*c->Ziffern);
   c->SetCZaehlerstand(8);
   QCoreApplication::processEvents();
-  ASSERT_EQ(rects.size(), 1);
-  EXPECT_EQ(rects[0], QRect(c->Ziffern->X(3), 0, c->Ziffern->X(4) - c->Ziffern->X(3),
+  ASSERT_EQ(paints.Rects.size(), 1);
+  EXPECT_EQ(paints.Rects[0], QRect(c->Ziffern->X(3), 0, c->Ziffern->X(4) - c->Ziffern->X(3),
                             c->Ziffern->height()));
-  c->Ziffern->removeEventFilter(&filter);
 }
 
 TEST(CounterDisplay, WidthFollowsHeightAndDigitsArePainted) {

@@ -11,25 +11,13 @@
 #include "panel/led_painter.h"
 #include "panel_instruments/leds.h"
 #include "tests/core/property_dialog_modal.h"
+#include "tests/support/paint_events.h"
 
 namespace test_leds {
 
 namespace {
 
 constexpr Rgb kGrey{128, 128, 128};
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget& w) { w.installEventFilter(this); }
-  int Count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++Count;
-    return false;
-  }
-};
 
 std::unique_ptr<TPLED> OpaqueLed(const char* cls = "TPLED") {
   auto led = NewInstrument<TPLED>(cls);
@@ -122,15 +110,15 @@ TEST(Led, RepaintsOnlyOnChange) {
   auto led = OpaqueLed();
   led->show();
   QCoreApplication::processEvents();
-  PaintCounter paints(*led);
+  TPaintEvents paints(*led);
   led->SetEingeschaltet(false);
   led->SetRGBFarbe(0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(paints.Count, 0);
+  EXPECT_EQ(paints.Count(), 0);
   for (int i = 0; i < 5; ++i) led->SetEingeschaltet(i % 2 == 0);
-  EXPECT_EQ(paints.Count, 0) << "no synchronous repaint";
+  EXPECT_EQ(paints.Count(), 0) << "no synchronous repaint";
   QCoreApplication::processEvents();
-  EXPECT_EQ(paints.Count, 1) << "queued repaints fold into one";
+  EXPECT_EQ(paints.Count(), 1) << "queued repaints fold into one";
 }
 
 TEST(Led, SensorFollowsMouse) {

@@ -1,25 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QPaintEvent>
 
 #include "instrument_fixtures.h"
 #include "panel_instruments/numeric_displays.h"
+#include "tests/support/paint_events.h"
 
 namespace {
-
-// Collects the rectangles of the paint events a widget receives.
-class PaintRects : public QObject {
- public:
-  explicit PaintRects(QWidget& w) { w.installEventFilter(this); }
-  QList<QRect> Rects;
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) Rects << static_cast<QPaintEvent*>(e)->rect();
-    return false;
-  }
-};
 
 TEST(NumDisplay, AutoRangePicksTheEngineeringPrefix) {
   auto nd = NewInstrument<TNumDisplay>("TNumDisplay");
@@ -47,7 +34,7 @@ TEST(NumDisplay, NewValueRepaintsOnlyTheCellsThatChanged) {
   nd->SetNDValue(1.25);
   nd->show();
   QCoreApplication::processEvents();
-  PaintRects paints(*nd);
+  TPaintEvents paints(*nd);
   const int f = nd->FrameWidth(), c = nd->CellWidth();
   const QString before = nd->GetAnzeigeText();
   nd->SetNDValue(1.26);

@@ -46,6 +46,15 @@ class ControlTest : public TClassLibraryTest<RegisterControlClasses> {
       bench.Step();
     }
   }
+  // One step per expected value of output 0, the clock advanced by ms before each.
+  static void ExpectOutputsEvery(TComponentBench& bench, int64_t ms,
+                                 std::initializer_list<double> expected) {
+    for (double e : expected) {
+      TComponentBench::Advance(ms);
+      bench.Step();
+      EXPECT_EQ(double(bench.Out(0)), e);
+    }
+  }
 };
 
 // What one analog library class is fixed to, per language where it differs.

@@ -45,12 +45,7 @@ TEST_F(IntegratorTest, IntervalAddsOneIntervalPerInstant) {
   bench.Set(IN, 2);
   bench.Start();
   // Cycles of 300 ms: the instants 1, 2, 3 s are met at 1.2, 2.1, 3.0 s.
-  const double expected[] = {0, 0, 0, 2, 2, 2, 4, 4, 4, 6, 6};
-  for (double e : expected) {
-    TComponentBench::Advance(300);
-    bench.Step();
-    EXPECT_EQ(double(bench.Out(0)), e);
-  }
+  ExpectOutputsEvery(bench, 300, {0, 0, 0, 2, 2, 2, 4, 4, 4, 6, 6});
 }
 
 TEST_F(IntegratorTest, ResumesFromTheRetainedSum) {

@@ -46,12 +46,7 @@ TEST_F(TransferTest, PT1IntervalComputesAtTheInstants) {
   bench.Set(X, 1).Set(PT1_P, 2).Set(PT1_A, 0.5);
   bench.Start();
   // Gain 2 on the lag state 0.5, 0.75, 0.875 at the one-second instants.
-  const double expected[] = {0, 0, 0, 1, 1, 1, 1, 1.5, 1.5, 1.5, 1.5, 1.75};
-  for (double e : expected) {
-    TComponentBench::Advance(250);
-    bench.Step();
-    EXPECT_EQ(double(bench.Out(0)), e);
-  }
+  ExpectOutputsEvery(bench, 250, {0, 0, 0, 1, 1, 1, 1, 1.5, 1.5, 1.5, 1.5, 1.75});
 }
 
 TEST_F(TransferTest, PT1MaxUnstableIsBoundedByItsClamp) {

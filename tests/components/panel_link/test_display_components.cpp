@@ -14,6 +14,7 @@
 #include "panel_instruments/register_instruments.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/support/component_bench.h"
+#include "tests/support/paint_events.h"
 #include "tests/support/qt_app.h"
 
 namespace {
@@ -42,18 +43,6 @@ struct Linked {
   // The component only refers to the element, so the element may go first.
   TComponentBench Bench;
   std::unique_ptr<TFP_Element> Element;
-};
-
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget& w) { w.installEventFilter(this); }
-  int Count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++Count;
-    return false;
-  }
 };
 
 TEST(DisplayComponents, ElementClassesArePlacedByName) {
@@ -179,16 +168,16 @@ TEST(DisplayComponents, NumericDisplayComparesWithTheShownValue) {
   nd.show();
   b.Set(0, 0.1L).Step();
   QCoreApplication::processEvents();
-  PaintCounter paints(nd);
+  TPaintEvents paints(nd);
   b.Step(5);
   QCoreApplication::processEvents();
-  EXPECT_EQ(paints.Count, 0);
+  EXPECT_EQ(paints.Count(), 0);
   b.Set(0, std::numeric_limits<Extended>::quiet_NaN()).Step();
   QCoreApplication::processEvents();
-  paints.Count = 0;
+  paints.Clear();
   b.Step(5);
   QCoreApplication::processEvents();
-  EXPECT_EQ(paints.Count, 0);
+  EXPECT_EQ(paints.Count(), 0);
 
   // The text kind shows the input as text.
   nd.SetNDFormat(ffUnformatted);

@@ -82,18 +82,26 @@ class TLinkRun {
   bool FRunning = false;
 };
 
-// What arrives on the socket: waits (at most two seconds) for `expected` bytes, then a little
-// longer for any byte too many.
-inline QByteArray ReadFor(QTcpSocket& s, qsizetype expected) {
-  QByteArray got;
+// Reads what arrives on the socket through `take`, which returns how much it holds so far:
+// waits (at most two seconds) until that is `expected`, then a little longer for any too many.
+template <class Take>
+void ReadUntilQuiet(QTcpSocket& s, qsizetype expected, Take take) {
   QElapsedTimer t;
   t.start();
   int quiet = 0;
   while (t.elapsed() < 2000 && quiet < 5) {
     s.waitForReadyRead(10);
-    got += s.readAll();
-    if (got.size() >= expected) ++quiet;
+    if (take() >= expected) ++quiet;
   }
+}
+
+// What arrives on the socket: `expected` bytes, or any too many.
+inline QByteArray ReadFor(QTcpSocket& s, qsizetype expected) {
+  QByteArray got;
+  ReadUntilQuiet(s, expected, [&] {
+    got += s.readAll();
+    return got.size();
+  });
   return got;
 }
 

@@ -48,18 +48,13 @@ TTCP& AddTcp(TLinkRun& run, uint8_t mode, uint16_t port, uint8_t channel, uint8_
 
 using ValueLink = NetTest;
 
-// Reads whole frames from the peer's socket: waits (at most two seconds) for `expected` frames,
-// then a little longer for any frame too many.
+// The whole frames that arrive on the peer's socket: `expected` of them, or any too many.
 QList<QByteArray> Frames(QTcpSocket& s, int expected) {
   QList<QByteArray> out;
-  QElapsedTimer t;
-  t.start();
-  int quiet = 0;
-  while (t.elapsed() < 2000 && quiet < 5) {
-    s.waitForReadyRead(10);
+  ReadUntilQuiet(s, expected, [&] {
     while (s.bytesAvailable() >= 16) out << s.read(16);
-    if (out.size() >= expected) ++quiet;
-  }
+    return out.size();
+  });
   return out;
 }
 

@@ -98,6 +98,15 @@ void SaveSettingsTo(const QString& file, E&... elements) {
   ASSERT_TRUE(ini.UpdateFile());
 }
 
+// Checks, then loads the element's settings in the section "MAIN" of `ini`, as a run's start
+// does; whether the check found them.
+template <class E>
+bool LoadSettingsFrom(TIniFile& ini, E& element) {
+  const bool found = element.LoadSettings(ini, QStringLiteral("MAIN"), true);
+  element.LoadSettings(ini, QStringLiteral("MAIN"), false);
+  return found;
+}
+
 // The shared property dialog, made once, with its texts in `language`.
 inline void PrepareDefaultDialog(uint8_t language) {
   TestApp();

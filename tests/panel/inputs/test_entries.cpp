@@ -123,8 +123,7 @@ TEST(TextInput, AppendsAcceptsAndRoundTrips) {
   SaveSettingsTo(dir.filePath(QStringLiteral("x.EST")), e);
   t.Element->BauteilName = QStringLiteral("TE1");
   TIniFile ini(dir.filePath(QStringLiteral("x.EST")));
-  EXPECT_TRUE(t.Element->LoadSettings(ini, QStringLiteral("MAIN"), true));
-  t.Element->LoadSettings(ini, QStringLiteral("MAIN"), false);
+  EXPECT_TRUE(LoadSettingsFrom(ini, *t.Element));
   EXPECT_EQ(t.Element->GetWert(), QStringLiteral("Hallo!"));
 }
 

@@ -94,8 +94,7 @@ TEST(Joystick, RecordAndSettings) {
   SaveSettingsTo(dir.filePath(QStringLiteral("j.EST")), e);
   t.Element->BauteilName = QStringLiteral("JST1");
   TIniFile ini(dir.filePath(QStringLiteral("j.EST")));
-  EXPECT_TRUE(t.Element->LoadSettings(ini, QStringLiteral("MAIN"), true));
-  t.Element->LoadSettings(ini, QStringLiteral("MAIN"), false);
+  EXPECT_TRUE(LoadSettingsFrom(ini, *t.Element));
   EXPECT_EQ(t.Element->GetPosition(), QPoint(50, -50));
 }
 

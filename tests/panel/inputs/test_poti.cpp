@@ -189,8 +189,7 @@ TEST(Poti, SettingsAndAMarkerMoveRepaintsOnlyTheMarker) {
   TShownPoti t;
   t.Element->BauteilName = QStringLiteral("PT1");
   TIniFile ini(dir.filePath(QStringLiteral("a.EST")));
-  ASSERT_TRUE(t.Element->LoadSettings(ini, QStringLiteral("MAIN"), true));
-  t.Element->LoadSettings(ini, QStringLiteral("MAIN"), false);
+  ASSERT_TRUE(LoadSettingsFrom(ini, *t.Element));
   EXPECT_DOUBLE_EQ(t.Element->GetWert(), 70.0);
 
   // The marker square moves with the step and stays inside the element.

@@ -212,12 +212,10 @@ TEST(Slider, SettingsValueKey) {
   t.Element->BauteilName = QStringLiteral("SR1");
   t.Element->Vorgabe = 3;
   TIniFile ini(file);
-  EXPECT_TRUE(t.Element->LoadSettings(ini, QStringLiteral("MAIN"), true));
-  t.Element->LoadSettings(ini, QStringLiteral("MAIN"), false);
+  EXPECT_TRUE(LoadSettingsFrom(ini, *t.Element));
   EXPECT_EQ(t.Element->GetWert(), 42.0L);
   t.Element->BauteilName = QStringLiteral("SR2");
-  EXPECT_FALSE(t.Element->LoadSettings(ini, QStringLiteral("MAIN"), true));
-  t.Element->LoadSettings(ini, QStringLiteral("MAIN"), false);
+  EXPECT_FALSE(LoadSettingsFrom(ini, *t.Element));
   EXPECT_EQ(t.Element->GetWert(), 3.0L);
 }
 
