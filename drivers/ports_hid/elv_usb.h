@@ -9,7 +9,7 @@
 
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
-#include "drivers/ports_hid/numbered_device.h"
+#include "drivers/numbered_device.h"
 #include "drivers/reply_deadline.h"
 #include "io/device.h"
 #include "platform/ftdi_library.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "drivers/device_labels.h"
-#include "drivers/ports_hid/numbered_device.h"
+#include "drivers/numbered_device.h"
 #include "io/device.h"
 
 class TPropScrollbox;

@@ -4,7 +4,7 @@
 // data, and only when it changed.
 #include <QStringList>
 
-#include "drivers/ports_hid/numbered_device.h"
+#include "drivers/numbered_device.h"
 #include "io/device.h"
 
 namespace printer_relay {
