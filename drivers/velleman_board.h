@@ -31,7 +31,8 @@ class TVellemanBoard : public TNumberedDevice<TLabelled<TDeviceKeyInterface, Lab
   virtual void CloseBoard() = 0;
 
   void AddRows(TPropScrollbox& props) override {
-    props.AddSpinProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" [0..%1]").arg(MaxAddress),
-                      this->BaseAddressValue, 50, MaxAddress, 0);
+    props.AddSpinProp(
+        Translate(QStringLiteral("Adresse")) + QStringLiteral(" [0..%1]").arg(MaxAddress),
+        this->BaseAddressValue, 50, MaxAddress, 0);
   }
 };
