@@ -40,4 +40,7 @@ class TStoredFields : public Base {
     std::apply([&reader](auto&... field) { (ReadStoredField(reader, field), ...); },
                static_cast<Self&>(*this).StoredFields());
   }
+
+ protected:
+  using Base::Base;
 };

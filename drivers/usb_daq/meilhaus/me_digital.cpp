@@ -63,7 +63,7 @@ void TMEDIOPort::readFromStream(TStream& stream, TReader& reader) {
   Rename();
 }
 
-TME8100DIOPort::TME8100DIOPort() : TMEDIOPort(ME8100Library(), kME8100) {}
+TME8100DIOPort::TME8100DIOPort() : TStoredFields(ME8100Library(), kME8100) {}
 
 void TME8100DIOPort::AddExtraPins() {
   AddPin(QStringLiteral("Output enable"), QStringLiteral("OE"), 0, 5, false);
@@ -99,16 +99,6 @@ void TME8100DIOPort::MachEsJetzt() {
     LastOE = true;
     me8100DIOSetTristateOFF(Card(), PortNumber());
   }
-}
-
-void TME8100DIOPort::writeToStream(TStream& stream, TWriter& writer) {
-  TMEDIOPort::writeToStream(stream, writer);
-  writer.WriteInteger(SinkSource);
-}
-
-void TME8100DIOPort::readFromStream(TStream& stream, TReader& reader) {
-  TMEDIOPort::readFromStream(stream, reader);
-  SinkSource = reader.ReadInteger();
 }
 
 TME1000DIOPort::TME1000DIOPort() : TMEDIOPort(ME1000Library(), kME1000) {}

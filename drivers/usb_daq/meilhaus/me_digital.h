@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "drivers/stored_fields.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_card.h"
 
 class TComboProp;
@@ -45,13 +46,12 @@ class TMEDIOPort : public TMeilhausPort {
   QChar KnownLetter(int index) const;
 };
 
-class TME8100DIOPort : public TMEDIOPort {
+class TME8100DIOPort : public TStoredFields<TMEDIOPort, TME8100DIOPort> {
  public:
   TME8100DIOPort();
   void SimStart() override;
   void MachEsJetzt() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  auto StoredFields() { return std::tie(SinkSource); }
 
   int32_t SinkSource = 0;  // 0 sink, 1 source
   bool LastOE = false;
