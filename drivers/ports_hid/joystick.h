@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "drivers/device_building.h"
 #include "drivers/device_labels.h"
 #include "io/device.h"
 #include "platform/joystick.h"
@@ -66,12 +67,11 @@ class TGamePadButtonPort : public TJoystickPort {
 
 // The controller number (BaseAddress) counts from 1; 0 is none. The dialog's list keeps the
 // identifier of each entry, so an entry opens the controller its label names.
-class TJoystickDevice : public TIOInterface {
+inline constexpr char kJoystickIniKey[] = "Joystick#";
+class TJoystickDevice : public TIniNumbered<TIOInterface, kJoystickIniKey> {
  public:
   void getKonfigData() override;
   void SetKonfigData() override;
-  void SaveToIni(TIniFile& ini, const QString& section) override;
-  void LoadFromIni(TIniFile& ini, const QString& section) override;
   QString Praefix() override { return QStringLiteral("JS"); }
 
   QStringList ControllerList;

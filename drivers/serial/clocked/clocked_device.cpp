@@ -2,7 +2,6 @@
 
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "platform/ini_file.h"
 
 void TOwnLineInterface::SimStart() {
   TIOInterface::SimStart();
@@ -23,16 +22,6 @@ void TOwnLineInterface::PrepareRows() {
 
 void TOwnLineInterface::AddRows(TPropScrollbox& props) {
   props.AddComboProp(QStringLiteral("COM"), BaseAddressValue, 130, FComList);
-}
-
-void TOwnLineInterface::SaveToIni(TIniFile& ini, const QString& section) {
-  ini.WriteString(section, QStringLiteral("Name"), Name);
-  ini.WriteInteger(section, QStringLiteral("COM"), BaseAddress);
-}
-
-void TOwnLineInterface::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress = uint16_t(ini.ReadInteger(section, QStringLiteral("COM"), 0));
-  PropagateBaseAddress();
 }
 
 void TOwnLineInterface::RestartWithOutputsOff() {

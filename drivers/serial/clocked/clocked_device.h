@@ -16,12 +16,11 @@ using TClockedSerialInterface = TComByteDevice;
 // A device that opens "COMn" (n = its base address, 0 none) for itself at start and closes it at
 // stop; its ports reach the line through Line. Dialog: one "COM" row (none, COM 1 .. 19); INI
 // keys "Name" and "COM".
-class TOwnLineInterface : public TNumberedDevice<TIOInterface> {
+inline constexpr char kOwnLineIniKey[] = "COM";
+class TOwnLineInterface : public TIniNumbered<TNumberedDevice<TIOInterface>, kOwnLineIniKey> {
  public:
   void SimStart() override;
   void SimStop() override;
-  void SaveToIni(TIniFile& ini, const QString& section) override;
-  void LoadFromIni(TIniFile& ini, const QString& section) override;
 
   TOwnComLine Line;
 
