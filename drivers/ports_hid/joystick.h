@@ -65,9 +65,10 @@ class TGamePadButtonPort : public TJoystickPort {
   void Take(const TJoystickState& state) override;
 };
 
+inline constexpr char kJoystickIniKey[] = "Joystick#";
+
 // The controller number (BaseAddress) counts from 1; 0 is none. The dialog's list keeps the
 // identifier of each entry, so an entry opens the controller its label names.
-inline constexpr char kJoystickIniKey[] = "Joystick#";
 class TJoystickDevice : public TIniNumbered<TIOInterface, kJoystickIniKey> {
  public:
   void getKonfigData() override;

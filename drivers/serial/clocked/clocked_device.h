@@ -13,10 +13,11 @@
 // A device on the shared serial port object whose record ends in its COM number as one byte.
 using TClockedSerialInterface = TComByteDevice;
 
+inline constexpr char kOwnLineIniKey[] = "COM";
+
 // A device that opens "COMn" (n = its base address, 0 none) for itself at start and closes it at
 // stop; its ports reach the line through Line. Dialog: one "COM" row (none, COM 1 .. 19); INI
 // keys "Name" and "COM".
-inline constexpr char kOwnLineIniKey[] = "COM";
 class TOwnLineInterface : public TIniNumbered<TNumberedDevice<TIOInterface>, kOwnLineIniKey> {
  public:
   void SimStart() override;

@@ -32,7 +32,8 @@ class TMeilhausCard : public TNumberedDevice<TIOInterface> {
   // The warning's caption.
   virtual QString MissingCaption() { return Name; }
   virtual QString BiboLabel() { return Beschriftung(); }
-  // The drop-down "Karte": "Karte #1" .. "Karte #32", item k selecting card k.
+  // The drop-down "Karte": "Karte #1" .. "Karte #32", item k selecting card k; a card whose
+  // number has another row overrides it.
   void AddRows(TPropScrollbox& props) override;
 };
 
