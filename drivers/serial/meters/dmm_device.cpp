@@ -64,7 +64,7 @@ std::vector<TMeterModel> TDMMInterface::Models() const { return kDmmModels; }
 void TDMMInterface::FillDeviceList(QStringList& list) const { list = ModelNames(Models()); }
 
 uint8_t TDMMInterface::TypeCodeOf(const QString& name) const {
-  return ModelCode(Models(), name, UnknownModelCode());
+  return ModelCode(Models(), name, DefaultCode());
 }
 
 std::unique_ptr<TSerialMultimeter> TDMMInterface::CreateMultimeter(uint8_t code) const {

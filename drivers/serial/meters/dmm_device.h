@@ -28,7 +28,7 @@ class TDMMInterface : public TMeterDevice<TLabelled<TSerialInterface, kDMMInterf
 
   // The model list of this device class, in its fixed order.
   virtual std::vector<TMeterModel> Models() const;
-  // The code of the model of that exact name; UnknownModelCode() for a name not in the list.
+  // The code of the model of that exact name; DefaultCode() for a name not in the list.
   uint8_t TypeCodeOf(const QString& name) const;
   // A new protocol object for the code, Create() run.
   virtual std::unique_ptr<TSerialMultimeter> CreateMultimeter(uint8_t code) const;
@@ -46,7 +46,6 @@ class TDMMInterface : public TMeterDevice<TLabelled<TSerialInterface, kDMMInterf
   virtual QString DefaultModel() const { return QStringLiteral("M 3610 D"); }
   // The meter type after construction and the one of a model name not in the list.
   virtual uint8_t DefaultCode() const { return 0; }
-  virtual uint8_t UnknownModelCode() const { return 0; }
   virtual QString DialogCaption() { return BiboName(); }
 };
 
@@ -61,7 +60,6 @@ class TSartoriusInterface : public TLabelled<TDMMInterface, kSartoriusInterfaceL
  protected:
   QString DefaultModel() const override;
   uint8_t DefaultCode() const override { return 12; }
-  uint8_t UnknownModelCode() const override { return 12; }
   QString DialogCaption() override { return QStringLiteral("Sartorius"); }
 };
 
@@ -76,6 +74,5 @@ class THygrotecInterface : public TLabelled<TDMMInterface, kHygrotecInterfaceLab
  protected:
   QString DefaultModel() const override { return QStringLiteral("Hygrometer 8711"); }
   uint8_t DefaultCode() const override { return 10; }
-  uint8_t UnknownModelCode() const override { return 10; }
   QString DialogCaption() override { return QStringLiteral("Hygrosens"); }
 };
