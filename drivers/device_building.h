@@ -124,8 +124,6 @@ inline void MakeKindPort(TIOPort& port, TPortKind kind, const QString& name, int
   MakeNumberedPort(port, kind, PinKindName(kind), name, first, last, min, max, adjustable);
 }
 
-// A device that keeps its selection (board, card or device number) as "Device" beside its
-// name, in hexadecimal digits, instead of the base address key.
 // Devices chosen by their number among the connected ones (0 = none) keep "Name" and the choice
 // under `key` in the hardware INI file, the number as four hexadecimal digits.
 inline void SaveDeviceChoice(TIniFile& ini, const QString& section, const QString& name,
@@ -155,6 +153,21 @@ inline QStringList NumberedDevices(const QString& label, int32_t count) {
 inline QStringList DirectionItems() {
   return {Translate(QStringLiteral("Eingang")), Translate(QStringLiteral("Ausgang"))};
 }
+
+// A device whose number (BaseAddress: a COM, LPT or joystick number, 0 none) the hardware INI
+// file keeps as an Integer under Key, beside "Name".
+template <class TBase, const char* Key>
+class TIniNumbered : public TBase {
+ public:
+  void SaveToIni(TIniFile& ini, const QString& section) override {
+    ini.WriteString(section, QStringLiteral("Name"), this->Name);
+    ini.WriteInteger(section, QString::fromLatin1(Key), this->BaseAddress);
+  }
+  void LoadFromIni(TIniFile& ini, const QString& section) override {
+    this->BaseAddress = uint16_t(ini.ReadInteger(section, QString::fromLatin1(Key), 0));
+    this->PropagateBaseAddress();
+  }
+};
 
 class TDeviceKeyInterface : public TIOInterface {
  public:

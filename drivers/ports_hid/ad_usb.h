@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "drivers/device_labels.h"
-#include "drivers/ports_hid/numbered_device.h"
+#include "drivers/numbered_device.h"
 #include "io/device.h"
 #include "platform/automation_controls.h"
 

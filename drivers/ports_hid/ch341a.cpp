@@ -124,16 +124,6 @@ int32_t TCH341A::ShowConfigDialog() {
   return TIOInterface::ShowConfigDialog();
 }
 
-void TCH341A::writeToStream(TStream& stream, TWriter& writer) {
-  TIOInterface::writeToStream(stream, writer);
-  writer.WriteInteger(FunctionIndex);
-}
-
-void TCH341A::readFromStream(TStream& stream, TReader& reader) {
-  TIOInterface::readFromStream(stream, reader);
-  FunctionIndex = reader.ReadInteger();
-}
-
 void TCH341A::SimStart() {
   if (!CheckLibrary()) return;
   Ch.OpenDevice(BaseAddress);

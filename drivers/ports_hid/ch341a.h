@@ -8,7 +8,8 @@
 
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
-#include "drivers/ports_hid/numbered_device.h"
+#include "drivers/numbered_device.h"
+#include "drivers/stored_fields.h"
 
 class TVendorLibrary;
 
@@ -18,14 +19,14 @@ class TCH341APort : public TIOPort {
 };
 
 inline constexpr TDeviceLabels kCH341ALabels{"CH341A-", "CH341A", "CH341A"};
-class TCH341A : public TNumberedDevice<TLabelled<TIOInterface, kCH341ALabels>> {
+class TCH341A
+    : public TStoredFields<TNumberedDevice<TLabelled<TIOInterface, kCH341ALabels>>, TCH341A> {
  public:
   static constexpr size_t kBufferSize = 1001;
 
   void Create() override;
   int32_t ShowConfigDialog() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  auto StoredFields() { return std::tie(FunctionIndex); }
   void SimStart() override;
   void SimStop() override;
   void MachEsJetzt() override;

@@ -45,18 +45,6 @@ void TCompulab_USB::TakeRows() {
   HighGroupAnalog = HighMode == 1;
 }
 
-void TCompulab_USB::writeToStream(TStream& stream, TWriter& writer) {
-  TDeviceKeyInterface::writeToStream(stream, writer);
-  writer.WriteBoolean(LowGroupAnalog);
-  writer.WriteBoolean(HighGroupAnalog);
-}
-
-void TCompulab_USB::readFromStream(TStream& stream, TReader& reader) {
-  TDeviceKeyInterface::readFromStream(stream, reader);
-  LowGroupAnalog = reader.ReadBoolean();
-  HighGroupAnalog = reader.ReadBoolean();
-}
-
 void TCompulab_USB::Opened() {
   Selector = kSelectABC;
   if (Link) Link->WriteRegister(kSelectRegister, kSelectABC);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "drivers/ports_hid/kernel_usb_device.h"
+#include "drivers/stored_fields.h"
 
 class TCompulabLink {
  public:
@@ -18,12 +19,13 @@ inline TLinkBackend<TCompulabLink> CompulabUsbBackend;
 
 inline constexpr TDeviceLabels kCompulab_USBLabels{"CLAB", "CompuLAB USB", "CompuLAB USB"};
 inline constexpr char kCompulabListLabel[] = "CompuLAB USB";
-class TCompulab_USB : public TKernelUsbDevice<TCompulabLink, CompulabUsbBackend,
-                                              kCompulab_USBLabels, kCompulabListLabel> {
+class TCompulab_USB
+    : public TStoredFields<TKernelUsbDevice<TCompulabLink, CompulabUsbBackend, kCompulab_USBLabels,
+                                            kCompulabListLabel>,
+                           TCompulab_USB> {
  public:
   void Create() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  auto StoredFields() { return std::tie(LowGroupAnalog, HighGroupAnalog); }
   void MachEsJetzt() override;
 
   bool LowGroupAnalog = false;

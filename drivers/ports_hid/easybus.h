@@ -10,7 +10,7 @@
 
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
-#include "drivers/ports_hid/numbered_device.h"
+#include "drivers/numbered_device.h"
 
 class TVendorLibrary;
 

@@ -306,16 +306,6 @@ void TUIO88::LoadFromIni(TIniFile& ini, const QString& section) {
   PreferredSerial = ini.ReadString(section, QStringLiteral("Prefered_SerialNo"), QString());
 }
 
-void TUIO88::writeToStream(TStream& stream, TWriter& writer) {
-  TDeviceKeyInterface::writeToStream(stream, writer);
-  writer.WriteString(PreferredSerial);
-}
-
-void TUIO88::readFromStream(TStream& stream, TReader& reader) {
-  TDeviceKeyInterface::readFromStream(stream, reader);
-  PreferredSerial = reader.ReadString();
-}
-
 bool TUIO88::OpenBySerial(const QString& serial) {
   const std::vector<TFtdiDeviceInfo> devices = FtdiListDevices();
   for (size_t i = 0; i < devices.size(); ++i)

@@ -9,8 +9,9 @@
 
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
-#include "drivers/ports_hid/numbered_device.h"
+#include "drivers/numbered_device.h"
 #include "drivers/reply_deadline.h"
+#include "drivers/stored_fields.h"
 #include "io/device.h"
 #include "platform/ftdi_library.h"
 
@@ -100,14 +101,14 @@ class TUIO88DInPort : public TIOPort {
 };
 
 inline constexpr TDeviceLabels kUIO88Labels{"UIO88-", "ELV-UIO88", "ELV-UIO88"};
-class TUIO88 : public TNumberedDevice<TLabelled<TDeviceKeyInterface, kUIO88Labels>> {
+class TUIO88
+    : public TStoredFields<TNumberedDevice<TLabelled<TDeviceKeyInterface, kUIO88Labels>>, TUIO88> {
  public:
   ~TUIO88() override;
   void Create() override;
   void SaveToIni(TIniFile& ini, const QString& section) override;
   void LoadFromIni(TIniFile& ini, const QString& section) override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  auto StoredFields() { return std::tie(PreferredSerial); }
   void SimStart() override;
   void SimStop() override;
   void MachEsJetzt() override;

@@ -8,7 +8,6 @@
 #include "drivers/pin_access.h"
 #include "io/pin_editor.h"
 #include "platform/clock.h"
-#include "platform/ini_file.h"
 
 namespace {
 
@@ -148,16 +147,6 @@ void TJoystickDevice::SetKonfigData() {
     BaseAddress = uint16_t(ControllerIds[size_t(BaseAddressValue)] + 1);
   PropagateBaseAddress();
   TIOInterface::SetKonfigData();
-}
-
-void TJoystickDevice::SaveToIni(TIniFile& ini, const QString& section) {
-  ini.WriteString(section, QStringLiteral("Name"), Name);
-  ini.WriteInteger(section, QStringLiteral("Joystick#"), BaseAddress);
-}
-
-void TJoystickDevice::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress = uint16_t(ini.ReadInteger(section, QStringLiteral("Joystick#"), 0));
-  PropagateBaseAddress();
 }
 
 void TJoystick::Create() {

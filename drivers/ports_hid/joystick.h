@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "drivers/device_building.h"
 #include "drivers/device_labels.h"
 #include "io/device.h"
 #include "platform/joystick.h"
@@ -64,14 +65,14 @@ class TGamePadButtonPort : public TJoystickPort {
   void Take(const TJoystickState& state) override;
 };
 
+inline constexpr char kJoystickIniKey[] = "Joystick#";
+
 // The controller number (BaseAddress) counts from 1; 0 is none. The dialog's list keeps the
 // identifier of each entry, so an entry opens the controller its label names.
-class TJoystickDevice : public TIOInterface {
+class TJoystickDevice : public TIniNumbered<TIOInterface, kJoystickIniKey> {
  public:
   void getKonfigData() override;
   void SetKonfigData() override;
-  void SaveToIni(TIniFile& ini, const QString& section) override;
-  void LoadFromIni(TIniFile& ini, const QString& section) override;
   QString Praefix() override { return QStringLiteral("JS"); }
 
   QStringList ControllerList;

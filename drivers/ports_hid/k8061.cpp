@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "core/language.h"
 #include "drivers/pin_access.h"
 #include "platform/dynlib.h"
 
@@ -48,32 +47,20 @@ void TK8061::Create() {
       *this);
 }
 
-void TK8061::AddRows(TPropScrollbox& props) {
-  props.AddSpinProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" [0..7]"),
-                    BaseAddressValue, 50, 7, 0);
-}
+TVendorLibrary& TK8061::Library() { return K8061Library(); }
 
-void TK8061::SimStart() {
-  if (!K8061Library().Load()) return;
+void TK8061::OpenBoard() {
   for (int i = 0; i < 8; ++i) K8061.OpenDevice();
-  PropagateBaseAddress();
-  TDeviceKeyInterface::SimStart();
 }
 
-// The library goes with the first device that stops; a second device stopping after it finds
-// it unloaded and calls nothing.
-void TK8061::SimStop() {
-  TDeviceKeyInterface::SimStop();
-  if (!Loaded()) return;
+void TK8061::CloseBoard() {
   K8061.CloseDevices();
   K8061Library().Unload();
 }
 
 void TK8061_AInPort::Create() {
   TIOPort::Create();
-  MakeNumberedPort(*this, Lang3("Analogeingänge", "Analogue inputs", "Entrées analogiques"), true,
-                   Lang3("Analogeingang ", "Analogue input ", "Entrée analogique "),
-                   QStringLiteral("AI"), 1, 8, 0, 10, true);
+  MakeKindPort(*this, TPortKind::AnalogueInputs, QStringLiteral("AI"), 1, 8, 0, 10, true);
   for (auto& pin : Pins) pin->RawMax = 1023;
 }
 
@@ -88,9 +75,7 @@ void TK8061_AInPort::MachEsJetzt() {
 
 void TK8061_DInPort::Create() {
   TIOPort::Create();
-  MakeNumberedPort(*this, Lang3("Digitaleingänge", "Digital inputs", "Entrées digitales"), true,
-                   Lang3("Digitaleingang ", "Digital input ", "Entrée digitale "),
-                   QStringLiteral("DI"), 1, 8);
+  MakeKindPort(*this, TPortKind::DigitalInputs, QStringLiteral("DI"), 1, 8);
 }
 
 void TK8061_DInPort::MachEsJetzt() {
@@ -101,9 +86,7 @@ void TK8061_DInPort::MachEsJetzt() {
 
 void TK8061_AOutPort::Create() {
   TIOPort::Create();
-  MakeNumberedPort(*this, Lang3("Analogausgänge", "Analogue outputs", "Sorties analogiques"), false,
-                   Lang3("Analogausgang ", "Analogue output ", "Sortie analogique "),
-                   QStringLiteral("AO"), 1, 8, 0, 10, true);
+  MakeKindPort(*this, TPortKind::AnalogueOutputs, QStringLiteral("AO"), 1, 8, 0, 10, true);
 }
 
 void TK8061_AOutPort::SimStart() {
@@ -130,9 +113,7 @@ void TK8061_AOutPort::MachEsJetzt() {
 
 void TK8061_DOutPort::Create() {
   TIOPort::Create();
-  MakeNumberedPort(*this, Lang3("Digitalausgänge", "Digital outputs", "Sorties digitales"), false,
-                   Lang3("Digitalausgang ", "Digital output ", "Sortie digitale "),
-                   QStringLiteral("DO"), 1, 8);
+  MakeKindPort(*this, TPortKind::DigitalOutputs, QStringLiteral("DO"), 1, 8);
 }
 
 void TK8061_DOutPort::SimStart() {

@@ -5,20 +5,20 @@
 // every call is followed by a 2 ms pause; outputs are written when they change.
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
-#include "drivers/ports_hid/numbered_device.h"
-
-class TVendorLibrary;
+#include "drivers/velleman_board.h"
 
 inline constexpr TDeviceLabels kK8061Labels{
     "K8061-", "Velleman K8061\rUSB-Interface", "Velleman K8061"};
-class TK8061 : public TNumberedDevice<TLabelled<TDeviceKeyInterface, kK8061Labels>> {
+class TK8061 : public TVellemanBoard<kK8061Labels, 7> {
  public:
   void Create() override;
-  void SimStart() override;
-  void SimStop() override;
 
  protected:
-  void AddRows(TPropScrollbox& props) override;
+  TVendorLibrary& Library() override;
+  void OpenBoard() override;
+  // The library goes with the first board that stops; a second board stopping after it finds
+  // it unloaded and calls nothing.
+  void CloseBoard() override;
 };
 
 class TK8061_AInPort : public TIOPort {

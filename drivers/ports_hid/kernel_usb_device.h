@@ -12,7 +12,7 @@
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
-#include "drivers/ports_hid/numbered_device.h"
+#include "drivers/numbered_device.h"
 
 // Opens module index (from 0); nullptr when it is not there.
 template <class TLink>

@@ -46,16 +46,6 @@ void TAD12AInPort::MachEsJetzt() {
       [&] { PortReadByte(uint16_t(base + 4)); });
 }
 
-void TAD12AInPort::writeToStream(TStream& stream, TWriter& writer) {
-  TAInPort::writeToStream(stream, writer);
-  writer.WriteBoolean(Unipolar);
-}
-
-void TAD12AInPort::readFromStream(TStream& stream, TReader& reader) {
-  TAInPort::readFromStream(stream, reader);
-  Unipolar = reader.ReadBoolean();
-}
-
 void TAD12DigitalPort::Create() {
   ppi8255::T8255PortA::Create();
   NamePins();
@@ -131,16 +121,6 @@ void TAD12LC::TakeRows() {
 void TAD12LC::SetKonfigData() {
   TPortCard::SetKonfigData();
   ResetOutputs();
-}
-
-void TAD12LC::writeToStream(TStream& stream, TWriter& writer) {
-  TPortCard::writeToStream(stream, writer);
-  writer.WriteInteger(ControlWord);
-}
-
-void TAD12LC::readFromStream(TStream& stream, TReader& reader) {
-  TPortCard::readFromStream(stream, reader);
-  ControlWord = uint8_t(reader.ReadInteger());
 }
 
 }  // namespace kolter_ad12lc

@@ -7,15 +7,15 @@
 #include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
 #include "drivers/ports_hid/ppi_8255.h"
+#include "drivers/stored_fields.h"
 
 namespace kolter_ad12lc {
 
-class TAD12AInPort : public TAInPort {
+class TAD12AInPort : public TStoredFields<TAInPort, TAD12AInPort> {
  public:
   void Create() override;
   void MachEsJetzt() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  auto StoredFields() { return std::tie(Unipolar); }
   // 0..5 V, or offset binary over -2.5..2.5 V.
   void SetUnipolar(bool unipolar);
 
@@ -36,14 +36,13 @@ class TAD12DigitalPort : public ppi8255::T8255PortA {
 };
 
 inline constexpr TDeviceLabels kAD12LCLabels{"AD12-", "Kolter\rAD12LC", "Kolter - AD12LC"};
-class TAD12LC : public TLabelled<TPortCardOf<8>, kAD12LCLabels> {
+class TAD12LC : public TStoredFields<TLabelled<TPortCardOf<8>, kAD12LCLabels>, TAD12LC> {
  public:
   void Create() override;
   void SimStart() override;
   void ResetOutputs() override;
   void SetKonfigData() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  auto StoredFields() { return std::tie(ControlWord); }
 
   // The 8255 mode word: 98h with the lines as inputs, 88h as outputs.
   uint8_t ControlWord = 0x98;

@@ -57,16 +57,6 @@ void TADGVTAInPort::MachEsJetzt() {
       });
 }
 
-void TADGVTAInPort::writeToStream(TStream& stream, TWriter& writer) {
-  TAInPort::writeToStream(stream, writer);
-  writer.WriteInteger(InputRange);
-}
-
-void TADGVTAInPort::readFromStream(TStream& stream, TReader& reader) {
-  TAInPort::readFromStream(stream, reader);
-  InputRange = uint8_t(reader.ReadInteger());
-}
-
 void TADGVT::Create() {
   TPortCard::Create();
   Name = QStringLiteral("Kolter ADGVT");

@@ -6,15 +6,15 @@
 
 #include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
+#include "drivers/stored_fields.h"
 
 namespace kolter_adgvt {
 
-class TADGVTAInPort : public TAInPort {
+class TADGVTAInPort : public TStoredFields<TAInPort, TADGVTAInPort> {
  public:
   void Create() override;
   void MachEsJetzt() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  auto StoredFields() { return std::tie(InputRange); }
   // ±10/3 V (0), ±5 V (1), ±10 V (2 and any other).
   void SetRange(uint8_t range);
 

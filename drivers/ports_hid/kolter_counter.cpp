@@ -77,14 +77,4 @@ void TCounter1::AddRows(TPropScrollbox& props) {
 // The new clock reaches the card at the next start.
 void TCounter1::TakeRows() { Oscillator = uint8_t(OscillatorIndex); }
 
-void TCounter1::writeToStream(TStream& stream, TWriter& writer) {
-  TPortCard::writeToStream(stream, writer);
-  writer.WriteInteger(Oscillator);
-}
-
-void TCounter1::readFromStream(TStream& stream, TReader& reader) {
-  TPortCard::readFromStream(stream, reader);
-  Oscillator = uint8_t(reader.ReadInteger());
-}
-
 }  // namespace kolter_counter

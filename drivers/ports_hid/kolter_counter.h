@@ -6,6 +6,7 @@
 
 #include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
+#include "drivers/stored_fields.h"
 
 namespace kolter_counter {
 
@@ -23,13 +24,12 @@ class TCounter1DigitalPort : public TDOutPort {
 };
 
 inline constexpr TDeviceLabels kCounter1Labels{"CNT", "Kolter\rPCI-Counter", "CNT"};
-class TCounter1 : public TLabelled<TPortCardOf<256>, kCounter1Labels> {
+class TCounter1 : public TStoredFields<TLabelled<TPortCardOf<256>, kCounter1Labels>, TCounter1> {
  public:
   void Create() override;
   void SimStart() override;
   void ResetOutputs() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  auto StoredFields() { return std::tie(Oscillator); }
 
   uint8_t Oscillator = 2;  // 0 external, 1 4 MHz, 2 20 MHz
   int32_t OscillatorIndex = 0;

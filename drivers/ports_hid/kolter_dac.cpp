@@ -36,18 +36,6 @@ void TDAOutPort::MachEsJetzt() {
   PortWriteByte(uint16_t(BaseAddress + 56), 0);  // updates the four outputs
 }
 
-void TDAOutPort::writeToStream(TStream& stream, TWriter& writer) {
-  TAOutPort::writeToStream(stream, writer);
-  writer.WriteInteger(OutputRange);
-  writer.WriteBoolean(Unipolar);
-}
-
-void TDAOutPort::readFromStream(TStream& stream, TReader& reader) {
-  TAOutPort::readFromStream(stream, reader);
-  OutputRange = uint8_t(reader.ReadInteger());
-  Unipolar = reader.ReadBoolean();
-}
-
 void TDigitalOutPort::Create() {
   TDOutPort::Create();
   ClearPins();

@@ -7,17 +7,17 @@
 
 #include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
+#include "drivers/stored_fields.h"
 
 class TComboProp;
 
 namespace kolter_dac {
 
-class TDAOutPort : public TAOutPort {
+class TDAOutPort : public TStoredFields<TAOutPort, TDAOutPort> {
  public:
   void Create() override;
   void MachEsJetzt() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  auto StoredFields() { return std::tie(OutputRange, Unipolar); }
   // 2.5, 5 or 10 V (any other index 10 V), from 0 when unipolar, else from -max.
   void SetRange(uint8_t range);
 

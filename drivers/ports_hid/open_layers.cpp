@@ -316,16 +316,6 @@ void TOpenLayer_CT::SimStop() {
   TOpenLayerDevice::SimStop();
 }
 
-void TOpenLayer_CT::writeToStream(TStream& stream, TWriter& writer) {
-  TOpenLayerDevice::writeToStream(stream, writer);
-  for (int32_t value : Settings) writer.WriteInteger(value);
-}
-
-void TOpenLayer_CT::readFromStream(TStream& stream, TReader& reader) {
-  TOpenLayerDevice::readFromStream(stream, reader);
-  for (int32_t& value : Settings) value = reader.ReadInteger();
-}
-
 // --- digital input and output ---
 
 namespace {
@@ -353,16 +343,6 @@ void TOpenLayerDigital::AddRows(TPropScrollbox& props) {
   for (char c = 'A'; c <= 'F'; ++c) ports << QStringLiteral("Port ") + QChar(c);
   props.AddComboProp(QStringLiteral("Port"), PortIndex, 60, ports);
   props.AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 16, 1);
-}
-
-void TOpenLayerDigital::writeToStream(TStream& stream, TWriter& writer) {
-  TOpenLayerDevice::writeToStream(stream, writer);
-  writer.WriteInteger(PortIndex);
-}
-
-void TOpenLayerDigital::readFromStream(TStream& stream, TReader& reader) {
-  TOpenLayerDevice::readFromStream(stream, reader);
-  PortIndex = reader.ReadInteger();
 }
 
 void TOpenLayer_DIN::BuildPort(TOpenLayerPort& port) {

@@ -8,7 +8,8 @@
 #include <cstdint>
 
 #include "drivers/device_labels.h"
-#include "drivers/ports_hid/numbered_device.h"
+#include "drivers/numbered_device.h"
+#include "drivers/stored_fields.h"
 #include "io/device.h"
 
 class TPropScrollbox;
@@ -120,13 +121,13 @@ class TOpenLayerDevice
 };
 
 inline constexpr TDeviceLabels kOpenLayer_CTLabels{"DTCT-", "Open Layers\rCounter/Timer", "CNT"};
-class TOpenLayer_CT : public TLabelled<TOpenLayerDevice, kOpenLayer_CTLabels> {
+class TOpenLayer_CT
+    : public TStoredFields<TLabelled<TOpenLayerDevice, kOpenLayer_CTLabels>, TOpenLayer_CT> {
  public:
   void SimStop() override;
   void MachEsJetzt() override;
   void OpenSubsystem() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  auto StoredFields() { return std::tie(Settings); }
 
   // Mode, clock source, gate type, cascade, pulse type, start edge, stop edge: item indexes.
   std::array<int32_t, 7> Settings{};
@@ -137,10 +138,9 @@ class TOpenLayer_CT : public TLabelled<TOpenLayerDevice, kOpenLayer_CTLabels> {
 };
 
 // The digital input and output: one port of the subsystem, "Port A" .. "Port F".
-class TOpenLayerDigital : public TOpenLayerDevice {
+class TOpenLayerDigital : public TStoredFields<TOpenLayerDevice, TOpenLayerDigital> {
  public:
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  auto StoredFields() { return std::tie(PortIndex); }
   int32_t PortIndex = 0;
 
  protected:

@@ -6,7 +6,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
-#include "platform/ini_file.h"
 #include "platform/printer_port.h"
 
 namespace printer_relay {
@@ -76,16 +75,6 @@ void TRelaiskarte::ResetOutputs() {
   SimStart();
   TIOInterface::ResetOutputs();
   if (!wasRunning) SimStop();
-}
-
-void TRelaiskarte::SaveToIni(TIniFile& ini, const QString& section) {
-  ini.WriteString(section, QStringLiteral("Name"), Name);
-  ini.WriteInteger(section, QStringLiteral("LPT"), BaseAddress);
-}
-
-void TRelaiskarte::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress = uint16_t(ini.ReadInteger(section, QStringLiteral("LPT"), 0));
-  PropagateBaseAddress();
 }
 
 QString TRelaiskarte::Praefix() { return QStringLiteral("PREL"); }

@@ -4,7 +4,8 @@
 // data, and only when it changed.
 #include <QStringList>
 
-#include "drivers/ports_hid/numbered_device.h"
+#include "drivers/device_building.h"
+#include "drivers/numbered_device.h"
 #include "io/device.h"
 
 namespace printer_relay {
@@ -22,13 +23,12 @@ class TRelaiskarteOutPort : public TDOutPort {
   QString FDevicePath;  // resolved at start; empty for no printer port
 };
 
-class TRelaiskarte : public TNumberedDevice<TIOInterface> {
+inline constexpr char kRelaiskarteIniKey[] = "LPT";
+class TRelaiskarte : public TIniNumbered<TNumberedDevice<TIOInterface>, kRelaiskarteIniKey> {
  public:
   void Create() override;
   void BuildInfoLines() override;
   void ResetOutputs() override;
-  void SaveToIni(TIniFile& ini, const QString& section) override;
-  void LoadFromIni(TIniFile& ini, const QString& section) override;
   QString Praefix() override;
   QString BiboName() override;
   QString Beschriftung() override;

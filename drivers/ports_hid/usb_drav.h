@@ -3,7 +3,7 @@
 // pins are mapped onto CH341 data lines and written in one call when the pattern changes.
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
-#include "drivers/ports_hid/numbered_device.h"
+#include "drivers/numbered_device.h"
 
 class TVendorLibrary;
 

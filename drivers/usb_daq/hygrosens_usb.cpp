@@ -178,17 +178,9 @@ void THtUsbCard::LocateDevice() {
   CardIndex = FindCard(Library(), Calls(), Marker(), uint8_t(BaseAddress));
 }
 
-void THtUsbCard::getKonfigData() {
-  TDeviceKeyInterface::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  if (TDefault_Dlg* d = PropDialog())
-    d->Props->AddSpinProp(Translate(QStringLiteral("Karte")) + QStringLiteral(" # [0..31]"),
-                          BaseAddressValue, 60, 31, 0);
-}
-
-void THtUsbCard::SetKonfigData() {
-  TDeviceKeyInterface::SetKonfigData();
-  BaseAddress = uint16_t(BaseAddressValue);
+void THtUsbCard::AddRows(TPropScrollbox& props) {
+  props.AddSpinProp(Translate(QStringLiteral("Karte")) + QStringLiteral(" # [0..31]"),
+                    BaseAddressValue, 60, 31, 0);
 }
 
 void THtUsbCard::SimStart() {

@@ -8,6 +8,7 @@
 
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
+#include "drivers/numbered_device.h"
 
 class TVendorLibrary;
 struct THtCalls;
@@ -60,17 +61,16 @@ class THT_USB_32In32OutDInPort : public THtUsbPort {
 };
 
 // What the three cards share: the search at run preparation, the open at the start.
-class THtUsbCard : public TDeviceKeyInterface {
+class THtUsbCard : public TNumberedDevice<TDeviceKeyInterface> {
  public:
   void LocateDevice() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void SimStart() override;
   void SimStop() override;
 
   uint8_t CardIndex = kNoCard;
 
  protected:
+  void AddRows(TPropScrollbox& props) override;
   virtual TVendorLibrary& Library() const = 0;
   virtual const THtCalls& Calls() const = 0;
   virtual uint16_t Marker() const = 0;

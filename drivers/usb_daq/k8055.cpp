@@ -2,7 +2,6 @@
 
 #include "core/language.h"
 #include "drivers/pin_access.h"
-#include "io/pin_editor.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -44,31 +43,11 @@ void TK8055::Create() {
                TK8055_CCPort>(*this);
 }
 
-void TK8055::getKonfigData() {
-  TDeviceKeyInterface::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  if (TDefault_Dlg* d = PropDialog())
-    d->Props->AddSpinProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" [0..3]"),
-                          BaseAddressValue, 50, 3, 0);
-}
+TVendorLibrary& TK8055::Library() { return K8055Library(); }
 
-void TK8055::SetKonfigData() {
-  TDeviceKeyInterface::SetKonfigData();
-  BaseAddress = uint16_t(BaseAddressValue);
-}
+void TK8055::OpenBoard() { K8055.OpenDevice(BaseAddress); }
 
-void TK8055::SimStart() {
-  // Without the library the device stays stopped for this run; the next start tries again.
-  if (!K8055Library().Load()) return;
-  K8055.OpenDevice(BaseAddress);
-  PropagateBaseAddress();
-  TDeviceKeyInterface::SimStart();
-}
-
-void TK8055::SimStop() {
-  TDeviceKeyInterface::SimStop();
-  if (K8055Loaded()) K8055.CloseDevice();
-}
+void TK8055::CloseBoard() { K8055.CloseDevice(); }
 
 void TK8055_AInPort::Create() {
   TIOPort::Create();

@@ -6,18 +6,18 @@
 
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
-
-class TVendorLibrary;
+#include "drivers/velleman_board.h"
 
 inline constexpr TDeviceLabels kK8055Labels{
     "UIO", "Velleman K8055\rUSB-Interface", "Velleman K8055"};
-class TK8055 : public TLabelled<TDeviceKeyInterface, kK8055Labels> {
+class TK8055 : public TVellemanBoard<kK8055Labels, 3> {
  public:
   void Create() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
-  void SimStart() override;
-  void SimStop() override;
+
+ protected:
+  TVendorLibrary& Library() override;
+  void OpenBoard() override;
+  void CloseBoard() override;
 };
 
 class TK8055_AInPort : public TIOPort {

@@ -2,7 +2,6 @@
 
 #include "core/language.h"
 #include "drivers/pin_access.h"
-#include "io/pin_editor.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -96,19 +95,18 @@ bool TQuancom_USBREL8::EnsureLibrary() {
   return false;
 }
 
-void TQuancom_USBREL8::getKonfigData() {
-  TDeviceKeyInterface::getKonfigData();
+void TQuancom_USBREL8::PrepareRows() {
   if (FCardList.isEmpty()) {
     for (int n = 0; n < 4; ++n)
       FCardList << Translate(QStringLiteral("Karte")) + QStringLiteral(" #") + QString::number(n);
     for (const char* type : kTypeNames) FTypeList << QString::fromLatin1(type);
   }
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
   CardTypeSetting = CardType;
-  if (TDefault_Dlg* d = PropDialog()) {
-    d->Props->AddComboProp(Translate(QStringLiteral("Karte")), BaseAddressValue, 120, FCardList);
-    d->Props->AddComboProp(Translate(QStringLiteral("Typ")), CardTypeSetting, 120, FTypeList);
-  }
+}
+
+void TQuancom_USBREL8::AddRows(TPropScrollbox& props) {
+  props.AddComboProp(Translate(QStringLiteral("Karte")), BaseAddressValue, 120, FCardList);
+  props.AddComboProp(Translate(QStringLiteral("Typ")), CardTypeSetting, 120, FTypeList);
 }
 
 int32_t TQuancom_USBREL8::ShowConfigDialog() {
@@ -116,11 +114,7 @@ int32_t TQuancom_USBREL8::ShowConfigDialog() {
   return TDeviceKeyInterface::ShowConfigDialog();
 }
 
-void TQuancom_USBREL8::SetKonfigData() {
-  TDeviceKeyInterface::SetKonfigData();
-  BaseAddress = uint16_t(BaseAddressValue);
-  SetCardType(uint8_t(CardTypeSetting));
-}
+void TQuancom_USBREL8::TakeRows() { SetCardType(uint8_t(CardTypeSetting)); }
 
 // The card type rides in the high byte of the stored base address, read before the pins.
 void TQuancom_USBREL8::writeToStream(TStream& stream, TWriter& writer) {

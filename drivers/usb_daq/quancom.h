@@ -7,6 +7,7 @@
 
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
+#include "drivers/numbered_device.h"
 
 class TVendorLibrary;
 
@@ -22,11 +23,10 @@ class TQuancom_USBREL8_DOutPort : public TDOutPort {
 };
 
 inline constexpr TDeviceLabels kQuancom_USBREL8Labels{"QCOM", "Quancom", "Quancom"};
-class TQuancom_USBREL8 : public TLabelled<TDeviceKeyInterface, kQuancom_USBREL8Labels> {
+class TQuancom_USBREL8
+    : public TNumberedDevice<TLabelled<TDeviceKeyInterface, kQuancom_USBREL8Labels>> {
  public:
   void Create() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   int32_t ShowConfigDialog() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
@@ -40,6 +40,11 @@ class TQuancom_USBREL8 : public TLabelled<TDeviceKeyInterface, kQuancom_USBREL8L
   uint8_t CardType = 0;
   int32_t CardTypeSetting = 0;
   int32_t CardHandle = 0;
+
+ protected:
+  void PrepareRows() override;
+  void AddRows(TPropScrollbox& props) override;
+  void TakeRows() override;
 
  private:
   TQuancom_USBREL8_DOutPort& Port() const;

@@ -282,6 +282,21 @@ TEST_F(Meilhaus, The8254LoadsAtEachFallWithItsKindsModeWordAndLimitedStartValue)
   h.Stop();
 }
 
+// A configuration round without a dialog takes back only what the device holds.
+TEST_F(Meilhaus, TheME8254KeepsItsCardAndSettingsThroughAConfigurationWithoutDialog) {
+  TDeviceHarness h(QStringLiteral("TME8254"));
+  auto& counter = h.DeviceAs<TME8254>();
+  counter.Settings = {2, 5, 3, 1};
+  counter.BaseAddress = 4;
+  counter.getKonfigData();
+  counter.SetKonfigData();
+  EXPECT_EQ(counter.BaseAddress, 4);
+  EXPECT_EQ(counter.Settings.CardKind, 2);
+  EXPECT_EQ(counter.Settings.Counter, 5);
+  EXPECT_EQ(counter.Settings.Mode, 3);
+  EXPECT_EQ(counter.Settings.Source, 1);
+}
+
 TEST_F(Meilhaus, TheME8100SwitchesItsOutputsToHighImpedanceAroundOE) {
   TDeviceHarness h(QStringLiteral("TME8100"));
   auto& card = h.DeviceAs<TME8100>();

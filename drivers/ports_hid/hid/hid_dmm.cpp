@@ -40,25 +40,17 @@ THID_DMM::~THID_DMM() {
 void THID_DMM::Create() {
   THIDInterface::Create();
   FillDeviceList(ModelList);
-  FMeter = CreateMultimeter(0);
   Name = QString::fromUtf8(kHidModels[0].Name);
-  AddMeterPort<THIDDMMInPort>(*this, FMeter.get());
+  AddMeter();
 }
 
 QString THID_DMM::BiboName() {
   return Language == 2 ? QStringLiteral("Multimètre\r(USB)") : QStringLiteral("Multimeter\r(USB)");
 }
 
-void THID_DMM::FillDeviceList(QStringList& list) {
-  list.clear();
-  for (const TMeterModel& m : kHidModels) list << QString::fromUtf8(m.Name);
-}
+void THID_DMM::FillDeviceList(QStringList& list) { list = ModelNames(kHidModels); }
 
-uint8_t THID_DMM::TypeCodeOf(const QString& name) {
-  for (const TMeterModel& m : kHidModels)
-    if (name == QString::fromUtf8(m.Name)) return m.Code;
-  return 0;
-}
+uint8_t THID_DMM::TypeCodeOf(const QString& name) { return ModelCode(kHidModels, name, 0); }
 
 std::unique_ptr<THIDMultimeter> THID_DMM::CreateMultimeter(uint8_t code) {
   std::unique_ptr<THIDMultimeter> meter;
@@ -71,13 +63,6 @@ std::unique_ptr<THIDMultimeter> THID_DMM::CreateMultimeter(uint8_t code) {
   meter->TypeCode = code;
   meter->Create();
   return meter;
-}
-
-void THID_DMM::SetMeterType(uint8_t code) {
-  MeterType = code;
-  FMeter = CreateMultimeter(code);
-  InPort().Meter = FMeter.get();
-  InPort().RebuildPins();
 }
 
 void THID_DMM::PropagateBaseAddress() {

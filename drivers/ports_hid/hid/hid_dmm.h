@@ -15,11 +15,11 @@ class THIDDMMInPort : public TMeterInPort<THIDPort, THIDMultimeter> {
 };
 
 inline constexpr TDeviceLabels kHID_DMMLabels{"DMM", nullptr, "DMM"};
-class THID_DMM : public TLabelled<THIDInterface, kHID_DMMLabels> {
+class THID_DMM : public TMeterDevice<TLabelled<THIDInterface, kHID_DMMLabels>, THID_DMM,
+                                     THIDDMMInPort, THIDMultimeter> {
  public:
   ~THID_DMM() override;
   void Create() override;
-  void ResetOutputs() override {}
   void SetKonfigData() override;
   void getKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
@@ -34,18 +34,10 @@ class THID_DMM : public TLabelled<THIDInterface, kHID_DMMLabels> {
   // A new protocol object for the code, Create() run, without a device.
   static std::unique_ptr<THIDMultimeter> CreateMultimeter(uint8_t code);
   static void FillDeviceList(QStringList& list);
-  void SetMeterType(uint8_t code);
 
-  THIDDMMInPort& InPort() { return static_cast<THIDDMMInPort&>(*Ports[0]); }
-  THIDMultimeter& Meter() { return *FMeter; }
-
-  uint8_t MeterType = 0;
   QStringList ModelList;
   QStringList DialogModelList;
   QStringList DriverList;
   int32_t ModelIndex = 0;
   int32_t DriverIndex = 0;
-
- private:
-  std::unique_ptr<THIDMultimeter> FMeter;
 };

@@ -2,8 +2,6 @@
 
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "io/pin_editor.h"
-#include "platform/ini_file.h"
 
 void TOwnLineInterface::SimStart() {
   TIOInterface::SimStart();
@@ -15,31 +13,15 @@ void TOwnLineInterface::SimStop() {
   Line.Close();
 }
 
-void TOwnLineInterface::getKonfigData() {
-  TIOInterface::getKonfigData();
+void TOwnLineInterface::PrepareRows() {
   if (FComList.isEmpty()) {
     FComList << Translate(QStringLiteral("Kein"));
     for (int i = 1; i <= 19; ++i) FComList << QStringLiteral("COM %1").arg(i);
   }
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  if (TDefault_Dlg* d = PropDialog())
-    d->Props->AddComboProp(QStringLiteral("COM"), BaseAddressValue, 130, FComList);
 }
 
-void TOwnLineInterface::SetKonfigData() {
-  BaseAddress = uint16_t(BaseAddressValue);
-  TIOInterface::SetKonfigData();
-  PropagateBaseAddress();
-}
-
-void TOwnLineInterface::SaveToIni(TIniFile& ini, const QString& section) {
-  ini.WriteString(section, QStringLiteral("Name"), Name);
-  ini.WriteInteger(section, QStringLiteral("COM"), BaseAddress);
-}
-
-void TOwnLineInterface::LoadFromIni(TIniFile& ini, const QString& section) {
-  BaseAddress = uint16_t(ini.ReadInteger(section, QStringLiteral("COM"), 0));
-  PropagateBaseAddress();
+void TOwnLineInterface::AddRows(TPropScrollbox& props) {
+  props.AddComboProp(QStringLiteral("COM"), BaseAddressValue, 130, FComList);
 }
 
 void TOwnLineInterface::RestartWithOutputsOff() {

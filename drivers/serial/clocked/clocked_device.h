@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "drivers/device_building.h"
+#include "drivers/numbered_device.h"
 #include "drivers/serial/clocked/clock_lines.h"
 #include "drivers/serial_module.h"
 #include "io/device.h"
@@ -12,17 +13,15 @@
 // A device on the shared serial port object whose record ends in its COM number as one byte.
 using TClockedSerialInterface = TComByteDevice;
 
+inline constexpr char kOwnLineIniKey[] = "COM";
+
 // A device that opens "COMn" (n = its base address, 0 none) for itself at start and closes it at
 // stop; its ports reach the line through Line. Dialog: one "COM" row (none, COM 1 .. 19); INI
 // keys "Name" and "COM".
-class TOwnLineInterface : public TIOInterface {
+class TOwnLineInterface : public TIniNumbered<TNumberedDevice<TIOInterface>, kOwnLineIniKey> {
  public:
   void SimStart() override;
   void SimStop() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
-  void SaveToIni(TIniFile& ini, const QString& section) override;
-  void LoadFromIni(TIniFile& ini, const QString& section) override;
 
   TOwnComLine Line;
 
@@ -30,6 +29,8 @@ class TOwnLineInterface : public TIOInterface {
   // Stops and starts the device, so that the port is opened again and the outputs are sent
   // anew, with every output pin at 0; a device that was not running is left stopped.
   void RestartWithOutputsOff();
+  void PrepareRows() override;
+  void AddRows(TPropScrollbox& props) override;
 
  private:
   QStringList FComList;

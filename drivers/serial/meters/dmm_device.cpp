@@ -51,9 +51,8 @@ void TDMMInterface::Create() {
   TSerialInterface::Create();
   FillDeviceList(DeviceList);
   MeterType = DefaultCode();
-  FMeter = CreateMultimeter(MeterType);
   Name = DefaultModel();
-  AddMeterPort<TDMMInPort>(*this, FMeter.get());
+  AddMeter();
 }
 
 QString TDMMInterface::BiboName() {
@@ -62,15 +61,10 @@ QString TDMMInterface::BiboName() {
 
 std::vector<TMeterModel> TDMMInterface::Models() const { return kDmmModels; }
 
-void TDMMInterface::FillDeviceList(QStringList& list) const {
-  list.clear();
-  for (const TMeterModel& m : Models()) list << QString::fromUtf8(m.Name);
-}
+void TDMMInterface::FillDeviceList(QStringList& list) const { list = ModelNames(Models()); }
 
 uint8_t TDMMInterface::TypeCodeOf(const QString& name) const {
-  for (const TMeterModel& m : Models())
-    if (name == QString::fromUtf8(m.Name)) return m.Code;
-  return UnknownModelCode();
+  return ModelCode(Models(), name, DefaultCode());
 }
 
 std::unique_ptr<TSerialMultimeter> TDMMInterface::CreateMultimeter(uint8_t code) const {
@@ -106,18 +100,6 @@ std::unique_ptr<TSerialMultimeter> TDMMInterface::CreateMultimeter(uint8_t code)
   meter->TypeCode = code;
   meter->Create();
   return meter;
-}
-
-void TDMMInterface::ReplaceMeter() {
-  if (FMeter) FMeter->SetComPort(0);
-  FMeter = CreateMultimeter(MeterType);
-  InPort().Meter = FMeter.get();
-  InPort().RebuildPins();
-}
-
-void TDMMInterface::SetMeterType(uint8_t code) {
-  MeterType = code;
-  ReplaceMeter();
 }
 
 void TDMMInterface::PropagateBaseAddress() {
@@ -162,7 +144,7 @@ void TDMMInterface::SetKonfigData() {
     MeterType = TypeCodeOf(name);
     Name = name;
   }
-  ReplaceMeter();
+  SetMeterType(MeterType);
   RebuildPinList();
 }
 

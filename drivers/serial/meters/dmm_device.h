@@ -11,18 +11,12 @@
 
 using TDMMInPort = TMeterInPort<TSerialPort, TSerialMultimeter>;
 
-// One model name and its meter type code.
-struct TMeterModel {
-  const char* Name;
-  uint8_t Code;
-};
-
 inline constexpr TDeviceLabels kDMMInterfaceLabels{"DMM", nullptr, "DMM"};
-class TDMMInterface : public TLabelled<TSerialInterface, kDMMInterfaceLabels> {
+class TDMMInterface : public TMeterDevice<TLabelled<TSerialInterface, kDMMInterfaceLabels>,
+                                          TDMMInterface, TDMMInPort, TSerialMultimeter> {
  public:
   ~TDMMInterface() override;
   void Create() override;
-  void ResetOutputs() override {}
   void SetKonfigData() override;
   void getKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
@@ -34,34 +28,25 @@ class TDMMInterface : public TLabelled<TSerialInterface, kDMMInterfaceLabels> {
 
   // The model list of this device class, in its fixed order.
   virtual std::vector<TMeterModel> Models() const;
-  // The code of the model of that exact name; UnknownModelCode() for a name not in the list.
+  // The code of the model of that exact name; DefaultCode() for a name not in the list.
   uint8_t TypeCodeOf(const QString& name) const;
   // A new protocol object for the code, Create() run.
   virtual std::unique_ptr<TSerialMultimeter> CreateMultimeter(uint8_t code) const;
   virtual void FillDeviceList(QStringList& list) const;
-  void SetMeterType(uint8_t code);
 
-  TDMMInPort& InPort() { return static_cast<TDMMInPort&>(*Ports[0]); }
-  TSerialMultimeter& Meter() { return *FMeter; }
-
-  uint8_t MeterType = 0;
   QStringList DeviceList;
   QStringList SortedDeviceList;
   int32_t DeviceIndex = 0;
 
  protected:
-  // A new protocol object for MeterType in place of the old one (whose port is closed first).
-  void ReplaceMeter();
+  // The old protocol object's port is closed before the new one comes.
+  void ReleaseLine(TSerialMultimeter& meter) override { meter.SetComPort(0); }
   void SortDeviceList();
   // The device name after construction.
   virtual QString DefaultModel() const { return QStringLiteral("M 3610 D"); }
   // The meter type after construction and the one of a model name not in the list.
   virtual uint8_t DefaultCode() const { return 0; }
-  virtual uint8_t UnknownModelCode() const { return 0; }
   virtual QString DialogCaption() { return BiboName(); }
-
- private:
-  std::unique_ptr<TSerialMultimeter> FMeter;
 };
 
 // A Sartorius scale: the meter device with one model.
@@ -75,7 +60,6 @@ class TSartoriusInterface : public TLabelled<TDMMInterface, kSartoriusInterfaceL
  protected:
   QString DefaultModel() const override;
   uint8_t DefaultCode() const override { return 12; }
-  uint8_t UnknownModelCode() const override { return 12; }
   QString DialogCaption() override { return QStringLiteral("Sartorius"); }
 };
 
@@ -90,6 +74,5 @@ class THygrotecInterface : public TLabelled<TDMMInterface, kHygrotecInterfaceLab
  protected:
   QString DefaultModel() const override { return QStringLiteral("Hygrometer 8711"); }
   uint8_t DefaultCode() const override { return 10; }
-  uint8_t UnknownModelCode() const override { return 10; }
   QString DialogCaption() override { return QStringLiteral("Hygrosens"); }
 };

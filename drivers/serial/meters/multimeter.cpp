@@ -48,6 +48,18 @@ void TMultimeter::NameChannel(int32_t n, const QString& longName, const QString&
   ShortNames[n - 1] = shortName;
 }
 
+QStringList ModelNames(std::span<const TMeterModel> models) {
+  QStringList names;
+  for (const TMeterModel& m : models) names << QString::fromUtf8(m.Name);
+  return names;
+}
+
+uint8_t ModelCode(std::span<const TMeterModel> models, const QString& name, uint8_t unknown) {
+  for (const TMeterModel& m : models)
+    if (name == QString::fromUtf8(m.Name)) return m.Code;
+  return unknown;
+}
+
 void InitMeterPort(TIOPort& port) {
   port.Name = Lang3("DMM-Kanäle", "DMM channels", "Canaux DMM");
   port.SetInputPort(true);

@@ -10,7 +10,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "io/serial_port.h"
@@ -96,6 +98,49 @@ void AddMeterPort(TDevice& device, TMeter* meter) {
   device.PropagateBaseAddress();
   device.HelpContext = 36000;
 }
+
+// One model name and its meter type code.
+struct TMeterModel {
+  const char* Name;
+  uint8_t Code;
+};
+
+// The model names of the table, in its order.
+QStringList ModelNames(std::span<const TMeterModel> models);
+// The code of the model of that exact name; `unknown` for a name not in the table.
+uint8_t ModelCode(std::span<const TMeterModel> models, const QString& name, uint8_t unknown);
+
+// A meter device, whatever the meter is attached to (TBase): it owns the protocol object
+// (TMeter) that its meter type chooses, made by Self's CreateMultimeter(code), and shows it on
+// its one input port (TPort).
+template <class TBase, class Self, class TPort, class TMeter>
+class TMeterDevice : public TBase {
+ public:
+  void ResetOutputs() override {}
+  // A new protocol object for the code in place of the old one, which lets its line go first.
+  void SetMeterType(uint8_t code) {
+    MeterType = code;
+    if (FMeter) ReleaseLine(*FMeter);
+    FMeter = static_cast<const Self&>(*this).CreateMultimeter(code);
+    InPort().Meter = FMeter.get();
+    InPort().RebuildPins();
+  }
+
+  TPort& InPort() { return static_cast<TPort&>(*this->Ports[0]); }
+  TMeter& Meter() { return *FMeter; }
+
+  uint8_t MeterType = 0;
+
+ protected:
+  // The end of Create(): the protocol object of MeterType and the port showing it.
+  void AddMeter() {
+    FMeter = static_cast<const Self&>(*this).CreateMultimeter(MeterType);
+    AddMeterPort<TPort>(*this, FMeter.get());
+  }
+  virtual void ReleaseLine(TMeter&) {}
+
+  std::unique_ptr<TMeter> FMeter;
+};
 
 // A number as the meters send it: "." as decimal point whatever the locale, leading blanks,
 // optional sign and exponent; the longest leading part that is a number counts, a text that

@@ -174,20 +174,17 @@ int32_t TME4600::ShowConfigDialog() {
   return TIOInterface::ShowConfigDialog();
 }
 
-void TME4600::getKonfigData() {
-  TMeilhausCard::getKonfigData();
-  TDefault_Dlg* d = PropDialog();
-  if (!d) return;
-  AddCardRow();
-  d->Props->AddCaptionProp(Translate(QStringLiteral("A/D")));
+void TME4600::AddRows(TPropScrollbox& props) {
+  TMeilhausCard::AddRows(props);
+  props.AddCaptionProp(Translate(QStringLiteral("A/D")));
   ChannelCountIndex = int32_t(Inputs().Pins.size());
   TSpinProp* count =
-      d->Props->AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCountIndex, 50, 32, 1);
-  d->Props->AddCaptionProp(Translate(QStringLiteral("Richtung")));
+      props.AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCountIndex, 50, 32, 1);
+  props.AddCaptionProp(Translate(QStringLiteral("Richtung")));
   std::array<TComboProp*, 4> directions{};
   for (size_t k = 0; k < 4; ++k) {
     PortIndex[k] = Digital(k).Direction;
-    directions[k] = d->Props->AddComboProp(QStringLiteral("Port ") + QChar(char16_t(u'A' + k)),
+    directions[k] = props.AddComboProp(QStringLiteral("Port ") + QChar(char16_t(u'A' + k)),
                                            PortIndex[k], 130, DirectionItems());
   }
   const auto changed = [this, count, directions](TProp*) {
@@ -244,13 +241,9 @@ QString TME4600::PinSummary(const TPin& pin) {
          QString::fromLatin1(pin.Mode == 0 ? "single-ended" : "differential");
 }
 
-void TME4600::SetKonfigData() {
-  BaseAddress = uint16_t(BaseAddressValue);
+void TME4600::TakeRows() {
   SetChannelCount(ChannelCountIndex);
   for (size_t k = 0; k < 4; ++k) Digital(k).SetDirection(PortIndex[k]);
-  TMeilhausCard::SetKonfigData();
-  RebuildPinList();
-  PropagateBaseAddress();
 }
 
 void TME4600::readFromStream(TStream& stream, TReader& reader) {

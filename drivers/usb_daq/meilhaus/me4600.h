@@ -53,8 +53,6 @@ class TME4600DPort : public TMeilhausPort {
 class TME4600 : public TMeilhausCard {
  public:
   void Create() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void readFromStream(TStream& stream, TReader& reader) override;
   int32_t ShowConfigDialog() override;
   QString Beschriftung() override { return QStringLiteral("ME-4600"); }
@@ -73,6 +71,8 @@ class TME4600 : public TMeilhausCard {
  protected:
   TVendorLibrary* Library() override;
   QString MissingCaption() override { return QStringLiteral("ME4600"); }
+  void AddRows(TPropScrollbox& props) override;
+  void TakeRows() override;
 
  private:
   void DialogChanged();

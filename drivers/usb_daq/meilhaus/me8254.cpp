@@ -87,38 +87,32 @@ void TME8254::SimStart() {
     me1400CntInitSrc(BaseAddress, Settings.Counter, Settings.Source);
 }
 
-void TME8254::getKonfigData() {
-  TMeilhausCard::getKonfigData();
-  TDefault_Dlg* d = PropDialog();
-  if (!d) return;
+void TME8254::PrepareRows() {
   TypeIndex = Settings.CardKind;
-  CardIndex = BaseAddress;
   CounterIndex = Settings.Counter;
   ModeIndex = Settings.Mode;
   SourceIndex = Settings.Source;
-  const QString counter = Translate(QStringLiteral("Zähler"));
-  const QString mode = Translate(QStringLiteral("Modus"));
-  d->Props->AddComboProp(
-      Translate(QStringLiteral("Typ")), TypeIndex, 135,
-      {QStringLiteral("ME-1400"), QStringLiteral("ME-4600"), QStringLiteral("ME-8100")});
-  d->Props->AddComboProp(Translate(QStringLiteral("Karte")), CardIndex, 135, CardItems());
-  d->Props->AddComboProp(counter, CounterIndex, 135,
-                         NumberedItems(counter, QStringLiteral(" "), 0, 29));
-  d->Props->AddComboProp(mode, ModeIndex, 135, NumberedItems(mode, QStringLiteral(" "), 0, 5));
-  d->Props->AddComboProp(QStringLiteral("Source"), SourceIndex, 135,
-                         {QStringLiteral("SUB D"), QStringLiteral("1 MHZ"),
-                          QStringLiteral("10 MHZ"), QStringLiteral("PREVIOUS")});
 }
 
-void TME8254::SetKonfigData() {
-  BaseAddress = uint16_t(CardIndex);
+void TME8254::AddRows(TPropScrollbox& props) {
+  const QString counter = Translate(QStringLiteral("Zähler"));
+  const QString mode = Translate(QStringLiteral("Modus"));
+  props.AddComboProp(
+      Translate(QStringLiteral("Typ")), TypeIndex, 135,
+      {QStringLiteral("ME-1400"), QStringLiteral("ME-4600"), QStringLiteral("ME-8100")});
+  props.AddComboProp(Translate(QStringLiteral("Karte")), BaseAddressValue, 135, CardItems());
+  props.AddComboProp(counter, CounterIndex, 135, NumberedItems(counter, QStringLiteral(" "), 0, 29));
+  props.AddComboProp(mode, ModeIndex, 135, NumberedItems(mode, QStringLiteral(" "), 0, 5));
+  props.AddComboProp(QStringLiteral("Source"), SourceIndex, 135,
+                     {QStringLiteral("SUB D"), QStringLiteral("1 MHZ"), QStringLiteral("10 MHZ"),
+                      QStringLiteral("PREVIOUS")});
+}
+
+void TME8254::TakeRows() {
   Settings.CardKind = uint8_t(TypeIndex);
   Settings.Counter = CounterIndex;
   Settings.Mode = uint8_t(ModeIndex);
   Settings.Source = uint8_t(SourceIndex);
-  TMeilhausCard::SetKonfigData();
-  RebuildPinList();
-  PropagateBaseAddress();
 }
 
 void TME8254::writeToStream(TStream& stream, TWriter& writer) {

@@ -45,8 +45,6 @@ class TME8254 : public TMeilhausCard {
  public:
   void Create() override;
   void SimStart() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
   // The dialog opens without a library test.
@@ -55,9 +53,12 @@ class TME8254 : public TMeilhausCard {
 
   TME8254Settings Settings;
   // The dialog's copies.
-  int32_t TypeIndex = 0, CardIndex = 0, CounterIndex = 0, ModeIndex = 0, SourceIndex = 0;
+  int32_t TypeIndex = 0, CounterIndex = 0, ModeIndex = 0, SourceIndex = 0;
 
  protected:
+  void PrepareRows() override;
+  void AddRows(TPropScrollbox& props) override;
+  void TakeRows() override;
   TVendorLibrary* Library() override;
   QString BiboLabel() override;
 };

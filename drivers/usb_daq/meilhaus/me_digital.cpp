@@ -63,7 +63,7 @@ void TMEDIOPort::readFromStream(TStream& stream, TReader& reader) {
   Rename();
 }
 
-TME8100DIOPort::TME8100DIOPort() : TMEDIOPort(ME8100Library(), kME8100) {}
+TME8100DIOPort::TME8100DIOPort() : TStoredFields(ME8100Library(), kME8100) {}
 
 void TME8100DIOPort::AddExtraPins() {
   AddPin(QStringLiteral("Output enable"), QStringLiteral("OE"), 0, 5, false);
@@ -99,16 +99,6 @@ void TME8100DIOPort::MachEsJetzt() {
     LastOE = true;
     me8100DIOSetTristateOFF(Card(), PortNumber());
   }
-}
-
-void TME8100DIOPort::writeToStream(TStream& stream, TWriter& writer) {
-  TMEDIOPort::writeToStream(stream, writer);
-  writer.WriteInteger(SinkSource);
-}
-
-void TME8100DIOPort::readFromStream(TStream& stream, TReader& reader) {
-  TMEDIOPort::readFromStream(stream, reader);
-  SinkSource = reader.ReadInteger();
 }
 
 TME1000DIOPort::TME1000DIOPort() : TMEDIOPort(ME1000Library(), kME1000) {}
@@ -165,21 +155,18 @@ void TMEDigitalCard::FinishCard() {
   CompletePorts(*this);
 }
 
-void TMEDigitalCard::getKonfigData() {
-  TMeilhausCard::getKonfigData();
-  TDefault_Dlg* d = PropDialog();
-  if (!d) return;
-  AddCardRow();
+void TMEDigitalCard::AddRows(TPropScrollbox& props) {
+  TMeilhausCard::AddRows(props);
   PortIndex = Port().LetterIndex();
   DirIndex = Port().IsInputPort ? 0 : 1;
   QStringList letters;
   for (size_t k = 0; k < Port().Kind().PortNumbers.size(); ++k)
     letters << QStringLiteral("Port ") + QChar(char16_t(u'A' + k));
-  FPortRow = d->Props->AddComboProp(QStringLiteral("Port"), PortIndex, 130, letters);
-  FDirectionRow = d->Props->AddComboProp(Translate(QStringLiteral("Richtung")), DirIndex, 130,
-                                         DirectionItems());
+  FPortRow = props.AddComboProp(QStringLiteral("Port"), PortIndex, 130, letters);
+  FDirectionRow =
+      props.AddComboProp(Translate(QStringLiteral("Richtung")), DirIndex, 130, DirectionItems());
   FPortRow->OnChange = [this](TProp*) { PortRowsChanged(); };
-  AddModeRow();
+  AddModeRow(props);
   PortRowsChanged();
 }
 
@@ -189,13 +176,9 @@ void TMEDigitalCard::PortRowsChanged() {
   PinPortDlg().PinEdit->SetPortliste(&Ports);
 }
 
-void TMEDigitalCard::SetKonfigData() {
-  BaseAddress = uint16_t(BaseAddressValue);
+void TMEDigitalCard::TakeRows() {
   Port().SetInputPort(DirIndex == 0);
   Port().SetLetter(QChar(char16_t(u'A' + PortIndex)));
-  TMeilhausCard::SetKonfigData();
-  RebuildPinList();
-  PropagateBaseAddress();
 }
 
 void TMEDigitalCard::readFromStream(TStream& stream, TReader& reader) {
@@ -212,10 +195,10 @@ void TME8100::Create() {
   FinishCard();
 }
 
-void TME8100::AddModeRow() {
+void TME8100::AddModeRow(TPropScrollbox& props) {
   ModeIndex = static_cast<TME8100DIOPort&>(Port()).SinkSource;
-  FModeRow = PropDialog()->Props->AddComboProp(Translate(QStringLiteral("Modus")), ModeIndex, 130,
-                                               {QStringLiteral("Sink"), QStringLiteral("Source")});
+  FModeRow = props.AddComboProp(Translate(QStringLiteral("Modus")), ModeIndex, 130,
+                                {QStringLiteral("Sink"), QStringLiteral("Source")});
   FDirectionRow->OnChange = [this](TProp*) { PortRowsChanged(); };
 }
 
@@ -225,9 +208,9 @@ void TME8100::PortRowsChanged() {
   PropDialog()->FitToRows();
 }
 
-void TME8100::SetKonfigData() {
+void TME8100::TakeRows() {
   static_cast<TME8100DIOPort&>(Port()).SinkSource = ModeIndex;
-  TMEDigitalCard::SetKonfigData();
+  TMEDigitalCard::TakeRows();
 }
 
 TVendorLibrary* TME1000::Library() { return &ME1000Library(); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "drivers/stored_fields.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_card.h"
 
 class TComboProp;
@@ -45,13 +46,12 @@ class TMEDIOPort : public TMeilhausPort {
   QChar KnownLetter(int index) const;
 };
 
-class TME8100DIOPort : public TMEDIOPort {
+class TME8100DIOPort : public TStoredFields<TMEDIOPort, TME8100DIOPort> {
  public:
   TME8100DIOPort();
   void SimStart() override;
   void MachEsJetzt() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  auto StoredFields() { return std::tie(SinkSource); }
 
   int32_t SinkSource = 0;  // 0 sink, 1 source
   bool LastOE = false;
@@ -76,8 +76,6 @@ class TME1400DIOPort : public TMEDIOPort {
 
 class TMEDigitalCard : public TMeilhausCard {
  public:
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void readFromStream(TStream& stream, TReader& reader) override;
   QString Beschriftung() override;
   QString BiboLabel() override { return Beschriftung() + QStringLiteral(" Port"); }
@@ -91,7 +89,9 @@ class TMEDigitalCard : public TMeilhausCard {
  protected:
   // The end of Create, once the port is added: the port made for "A" as an output.
   void FinishCard();
-  virtual void AddModeRow() {}
+  void AddRows(TPropScrollbox& props) override;
+  void TakeRows() override;
+  virtual void AddModeRow(TPropScrollbox&) {}
   virtual void PortRowsChanged();
   TComboProp* FPortRow = nullptr;
   TComboProp* FDirectionRow = nullptr;
@@ -100,11 +100,11 @@ class TMEDigitalCard : public TMeilhausCard {
 class TME8100 : public TMEDigitalCard {
  public:
   void Create() override;
-  void SetKonfigData() override;
 
  protected:
   TVendorLibrary* Library() override;
-  void AddModeRow() override;
+  void TakeRows() override;
+  void AddModeRow(TPropScrollbox& props) override;
   void PortRowsChanged() override;
 
  private:

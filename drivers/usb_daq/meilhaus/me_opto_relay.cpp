@@ -83,17 +83,6 @@ void TME9x::SimStart() {
   if (Kind() == TME9xKind::ME96) me96DisableInt(BaseAddress);
 }
 
-void TME9x::getKonfigData() {
-  TMeilhausCard::getKonfigData();
-  AddCardRow();
-}
-
-void TME9x::SetKonfigData() {
-  TMeilhausCard::SetKonfigData();
-  BaseAddress = uint16_t(BaseAddressValue);
-  PropagateBaseAddress();
-}
-
 TME630Relais::TME630Relais() : TMeilhausPort(ME630Library()) {}
 
 void TME630Relais::Create() {
@@ -143,14 +132,6 @@ void TME630::Create() {
   CompletePorts(*this);
 }
 
-void TME630::getKonfigData() {
-  TMeilhausCard::getKonfigData();
-  if (TDefault_Dlg* d = PropDialog())
-    d->Props->AddSpinProp(QStringLiteral("Board number"), BaseAddressValue, 50, 31, 0);
-}
-
-void TME630::SetKonfigData() {
-  TMeilhausCard::SetKonfigData();
-  BaseAddress = uint16_t(BaseAddressValue);
-  PropagateBaseAddress();
+void TME630::AddRows(TPropScrollbox& props) {
+  props.AddSpinProp(QStringLiteral("Board number"), BaseAddressValue, 50, 31, 0);
 }

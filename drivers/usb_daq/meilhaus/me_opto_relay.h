@@ -31,8 +31,6 @@ class TME9x : public TMeilhausCard {
  public:
   void Create() override;
   void SimStart() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   QString Beschriftung() override;
 
  protected:
@@ -75,11 +73,10 @@ class TME630Input : public TMeilhausPort {
 class TME630 : public TMeilhausCard {
  public:
   void Create() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   QString Beschriftung() override { return QStringLiteral("ME-630"); }
 
  protected:
   TVendorLibrary* Library() override;
   QString MissingCaption() override { return QStringLiteral("ME630"); }
+  void AddRows(TPropScrollbox& props) override;
 };

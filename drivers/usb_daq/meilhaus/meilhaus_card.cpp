@@ -2,7 +2,6 @@
 
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "io/pin_editor.h"
 #include "platform/dynlib.h"
 
 bool TMeilhausCard::EnsureLibrary() {
@@ -20,11 +19,6 @@ void TMeilhausCard::SimStart() {
   EnsureLibrary();
 }
 
-void TMeilhausCard::getKonfigData() {
-  TIOInterface::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-}
-
 int32_t TMeilhausCard::ShowConfigDialog() {
   if (!EnsureLibrary()) return 2;
   return TIOInterface::ShowConfigDialog();
@@ -34,10 +28,8 @@ QStringList CardItems() {
   return NumberedItems(Translate(QStringLiteral("Karte")), QStringLiteral(" #"), 1, 32);
 }
 
-void TMeilhausCard::AddCardRow() {
-  if (TDefault_Dlg* dialog = PropDialog())
-    dialog->Props->AddComboProp(Translate(QStringLiteral("Karte")), BaseAddressValue, 130,
-                                CardItems());
+void TMeilhausCard::AddRows(TPropScrollbox& props) {
+  props.AddComboProp(Translate(QStringLiteral("Karte")), BaseAddressValue, 130, CardItems());
 }
 
 bool TMeilhausPort::LibraryLoaded() const { return FLibrary.Loaded(); }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "drivers/device_building.h"
+#include "drivers/numbered_device.h"
 #include "io/device.h"
 
 class TVendorLibrary;
@@ -13,12 +14,10 @@ class TVendorLibrary;
 // The card list of the "Karte" rows: "Karte #1" .. "Karte #32".
 QStringList CardItems();
 
-class TMeilhausCard : public TIOInterface {
+class TMeilhausCard : public TNumberedDevice<TIOInterface> {
  public:
   // The ports start, then the card number goes to them and the library is checked.
   void SimStart() override;
-  // The dialog lists the card's ports.
-  void getKonfigData() override;
   QString BiboName() override { return QStringLiteral("Meilhaus\r") + BiboLabel(); }
   // The label without its hyphen, then one: "ME4600-", "8254-".
   QString Praefix() override;
@@ -33,8 +32,9 @@ class TMeilhausCard : public TIOInterface {
   // The warning's caption.
   virtual QString MissingCaption() { return Name; }
   virtual QString BiboLabel() { return Beschriftung(); }
-  // The drop-down "Karte": "Karte #1" .. "Karte #32", item k selecting card k.
-  void AddCardRow();
+  // The drop-down "Karte": "Karte #1" .. "Karte #32", item k selecting card k; a card whose
+  // number has another row overrides it.
+  void AddRows(TPropScrollbox& props) override;
 };
 
 // A Meilhaus port: the card number is its BaseAddress, and it calls nothing while its

@@ -74,11 +74,6 @@ int32_t TPMDDevice::ShowConfigDialog() {
   return TIOInterface::ShowConfigDialog();
 }
 
-TPropScrollbox* TPMDDevice::Rows() const {
-  TDefault_Dlg* dialog = PropDialog();
-  return dialog ? dialog->Props : nullptr;
-}
-
 void TPMDDevice::InstallPinHook() {
   PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* sender) {
     TPin* pin = sender->CurrentPin();
@@ -91,26 +86,24 @@ void TPMDDevice::InstallPinHook() {
 }
 
 void TPMDDevice::getKonfigData() {
-  TIOInterface::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  TNumberedDevice::getKonfigData();
   if (HasPinDialog()) InstallPinHook();
-  TPropScrollbox* rows = Rows();
-  if (!rows) return;
-  rows->AddComboProp(Translate(QStringLiteral("Gerät")) + QStringLiteral(" (InstaCal Bd#)"),
+}
+
+void TPMDDevice::AddRows(TPropScrollbox& props) {
+  props.AddComboProp(Translate(QStringLiteral("Gerät")) + QStringLiteral(" (InstaCal Bd#)"),
                      BaseAddressValue, 100, BoardList);
   const auto ports = DirectionPorts();
   if (ports.empty()) return;
-  rows->AddCaptionProp(Translate(QStringLiteral("Digital")));
+  props.AddCaptionProp(Translate(QStringLiteral("Digital")));
   for (size_t k = 0; k < ports.size(); ++k) {
     PortIndex[k] = Ports[ports[k]]->IsInputPort ? 0 : 1;
-    rows->AddComboProp(QStringLiteral("Port ") + QChar(char16_t(u'A' + k)), PortIndex[k], 120,
+    props.AddComboProp(QStringLiteral("Port ") + QChar(char16_t(u'A' + k)), PortIndex[k], 120,
                        DirectionItems());
   }
 }
 
-void TPMDDevice::SetKonfigData() {
-  TIOInterface::SetKonfigData();
-  BaseAddress = uint16_t(BaseAddressValue);
+void TPMDDevice::TakeRows() {
   const auto ports = DirectionPorts();
   for (size_t k = 0; k < ports.size(); ++k) Ports[ports[k]]->SetInputPort(PortIndex[k] == 0);
   ApplyConfiguration();
@@ -136,13 +129,11 @@ void TPMDModeDevice::ConfigureBoard() {
   ul::cbSetConfig(2, BaseAddress, 0, 7, Differential ? 4 : 8);
 }
 
-void TPMDModeDevice::getKonfigData() {
-  TPMDDevice::getKonfigData();
-  TPropScrollbox* rows = Rows();
-  if (!rows) return;
-  rows->AddCaptionProp(Translate(QStringLiteral("Analog")));
+void TPMDModeDevice::AddRows(TPropScrollbox& props) {
+  TPMDDevice::AddRows(props);
+  props.AddCaptionProp(Translate(QStringLiteral("Analog")));
   ModeIndex = Differential ? 1 : 0;
-  TComboProp* mode = rows->AddComboProp(Translate(QStringLiteral("Modus")), ModeIndex, 120,
+  TComboProp* mode = props.AddComboProp(Translate(QStringLiteral("Modus")), ModeIndex, 120,
                                         {QStringLiteral("Single-ended"),
                                          QStringLiteral("Differential")});
   // The pins dialog shows four or eight inputs at once.
@@ -152,9 +143,9 @@ void TPMDModeDevice::getKonfigData() {
   };
 }
 
-void TPMDModeDevice::SetKonfigData() {
+void TPMDModeDevice::TakeRows() {
   Differential = ModeIndex != 0;
-  TPMDDevice::SetKonfigData();
+  TPMDDevice::TakeRows();
 }
 
 void TPMDModeDevice::writeToStream(TStream& stream, TWriter& writer) {

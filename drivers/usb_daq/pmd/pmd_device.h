@@ -7,19 +7,18 @@
 #include <span>
 
 #include "drivers/device_building.h"
+#include "drivers/numbered_device.h"
 #include "drivers/usb_daq/pmd/pmd_ports.h"
 #include "io/device.h"
 
 class TPinEdit;
-class TPropScrollbox;
 
-class TPMDDevice : public TDeviceKeyInterface {
+class TPMDDevice : public TNumberedDevice<TDeviceKeyInterface> {
  public:
   void Create() override;
   void MachEsJetzt() override;
   void SimStart() override;
   void getKonfigData() override;
-  void SetKonfigData() override;
   void readFromStream(TStream& stream, TReader& reader) override;
   int32_t ShowConfigDialog() override;
   QString BiboName() override { return QStringLiteral("Meilhaus\r") + Beschriftung(); }
@@ -42,7 +41,8 @@ class TPMDDevice : public TDeviceKeyInterface {
   // The pin dialog of the pins dialog's configure button; none when false.
   virtual bool ConfigurePin(TPin&) { return false; }
   virtual bool HasPinDialog() const { return false; }
-  TPropScrollbox* Rows() const;
+  void AddRows(TPropScrollbox& props) override;
+  void TakeRows() override;
   // Makes port T, appends it and answers it.
   template <class T, class... TArgs>
   T& AddPort(TArgs&&... args) {
@@ -59,8 +59,6 @@ class TPMDDevice : public TDeviceKeyInterface {
 // PMD-1008): the mode is saved before the inherited record and chosen live in the dialog.
 class TPMDModeDevice : public TPMDDevice {
  public:
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
   void ApplyConfiguration() override;
@@ -71,6 +69,8 @@ class TPMDModeDevice : public TPMDDevice {
 
  protected:
   void ConfigureBoard() override;
+  void AddRows(TPropScrollbox& props) override;
+  void TakeRows() override;
   bool ConfigurePin(TPin& pin) override;
   bool HasPinDialog() const override { return true; }
   TPMDAInPort& Inputs() const { return static_cast<TPMDAInPort&>(*Ports[0]); }
