@@ -4,6 +4,8 @@
 // stored order, and writing and reading both follow from that list.
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <tuple>
 
@@ -91,6 +93,22 @@ void WriteStoredField(TWriter& writer, const TOwnRecord<T>& field) {
 template <class T>
 void ReadStoredField(TReader& reader, const TOwnRecord<T>& field) {
   field.Value.ReadData(reader);
+}
+
+// A one-byte setting, stored as an Integer.
+inline void WriteStoredField(TWriter& writer, uint8_t value) { writer.WriteInteger(value); }
+inline void ReadStoredField(TReader& reader, uint8_t& value) {
+  value = uint8_t(reader.ReadInteger());
+}
+
+// A fixed row of fields, one after the other.
+template <class T, size_t N>
+void WriteStoredField(TWriter& writer, const std::array<T, N>& values) {
+  for (const T& value : values) WriteStoredField(writer, value);
+}
+template <class T, size_t N>
+void ReadStoredField(TReader& reader, std::array<T, N>& values) {
+  for (T& value : values) ReadStoredField(reader, value);
 }
 
 // fields: a std::tie of members in stored order, or a tuple of the field forms above.
