@@ -87,6 +87,8 @@ struct TOwnRecord {
   T& Value;
 };
 template <class T>
+TOwnRecord(T&) -> TOwnRecord<T>;  // clang does not yet deduce an aggregate's arguments
+template <class T>
 void WriteStoredField(TWriter& writer, const TOwnRecord<T>& field) {
   field.Value.WriteData(writer);
 }
