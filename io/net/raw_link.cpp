@@ -238,21 +238,17 @@ TPureClients& PureClients(TRawKind kind) {
 // --- ports ---
 
 void TPureTCPOutPort::Create() {
-  TIOPort::Create();
-  Name = QStringLiteral("Transmit");
-  AddPin(QStringLiteral("Transmit Data"), QStringLiteral("$TX"), 0, 5, false);
-  AddPin(QStringLiteral("Send clock"), QStringLiteral("|SND"), 0, 5, false);
-  AddPin(QStringLiteral("Receive clock"), QStringLiteral("|REC"), 0, 5, false);
-  SetInputPort(false);
+  MakeTextPort(*this, QStringLiteral("Transmit"), false,
+               {{QStringLiteral("Transmit Data"), QStringLiteral("$TX")},
+                {QStringLiteral("Send clock"), QStringLiteral("|SND")},
+                {QStringLiteral("Receive clock"), QStringLiteral("|REC")}});
 }
 
 void TPureTCPInPort::Create() {
-  TIOPort::Create();
-  Name = QStringLiteral("Receive");
-  AddPin(QStringLiteral("Receive Data"), QStringLiteral("$RX"), 0, 5, false);
-  AddPin(QStringLiteral("Connected"), QStringLiteral("CN"), 0, 5, false);
-  AddPin(QStringLiteral("Busy"), QStringLiteral("BSY"), 0, 5, false);
-  SetInputPort(true);
+  MakeTextPort(*this, QStringLiteral("Receive"), true,
+               {{QStringLiteral("Receive Data"), QStringLiteral("$RX")},
+                {QStringLiteral("Connected"), QStringLiteral("CN")},
+                {QStringLiteral("Busy"), QStringLiteral("BSY")}});
 }
 
 // --- device ---

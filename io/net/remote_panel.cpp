@@ -21,17 +21,13 @@ const QStringList& RemotePanelTypes() {
 }
 
 void TtlTCPInPort::Create() {
-  TIOPort::Create();
-  Name = QStringLiteral("Receive");
-  AddPin(QStringLiteral("Receive Data"), QStringLiteral("$RX"), 0, 5, false);
-  SetInputPort(true);
+  MakeTextPort(*this, QStringLiteral("Receive"), true,
+               {{QStringLiteral("Receive Data"), QStringLiteral("$RX")}});
 }
 
 void TtlTCPOutPort::Create() {
-  TIOPort::Create();
-  Name = QStringLiteral("Transmit");
-  AddPin(QStringLiteral("Transmit Data"), QStringLiteral("$TX"), 0, 5, false);
-  SetInputPort(false);
+  MakeTextPort(*this, QStringLiteral("Transmit"), false,
+               {{QStringLiteral("Transmit Data"), QStringLiteral("$TX")}});
 }
 
 void TtlTCP::Create() {

@@ -6,6 +6,14 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 
+void MakeTextPort(TIOPort& port, const QString& name, bool input,
+                  std::initializer_list<std::pair<QString, QString>> pins) {
+  port.TIOPort::Create();
+  port.Name = name;
+  for (const auto& [description, pinName] : pins) port.AddPin(description, pinName, 0, 5, false);
+  port.SetInputPort(input);
+}
+
 void TTcpDevice::Create() {
   TIOInterface::Create();
   Mode = 0;

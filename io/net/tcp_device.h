@@ -4,6 +4,8 @@
 // place in the records.
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 #include "io/device.h"
 
@@ -12,6 +14,11 @@ class TEditProp;
 class TPropScrollbox;
 class TReader;
 class TWriter;
+
+// Fills a text port of the net links: pins given as (description, name), each 0..5 with a fixed
+// range.
+void MakeTextPort(TIOPort& port, const QString& name, bool input,
+                  std::initializer_list<std::pair<QString, QString>> pins);
 
 class TTcpDevice : public TIOInterface {
  public:
