@@ -20,7 +20,6 @@ class QTcpServer;
 class QTcpSocket;
 class QTimer;
 class TComboProp;
-class TEditProp;
 class TSpinProp;
 class TSyncProp;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The settings the TCP devices share: the peer's host and port and, for the devices that can
 // also listen, whether they connect (client) or serve (server); their dialog rows and their
-// place in the records.
+// place in the records; and the text ports of the links.
 #include <QString>
 #include <cstdint>
 #include <initializer_list>

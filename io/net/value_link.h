@@ -17,7 +17,6 @@
 class QTcpServer;
 class QTcpSocket;
 class TComboProp;
-class TEditProp;
 
 // 80-bit value in bytes 0-9, kind in 10, channel in 11, bytes 12-15 reserved (zero).
 inline constexpr int32_t ValueFrameSize = 16;
