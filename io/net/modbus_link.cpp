@@ -159,13 +159,13 @@ QString TModbusTCP::BiboName() {
 
 void TModbusTCP::getKonfigData() {
   TIOInterface::getKonfigData();
-  FPortChoice = Port;
+  BeginEndpointRows();
   ChannelCount = Data().PinCount();
   if (TDefault_Dlg* d = PropDialog()) {
     TPropScrollbox& rows = *d->Props;
     rows.AddCaptionProp(QStringLiteral("TCP"));
     rows.AddEditProp(QStringLiteral("Host [IP]"), Host, 120, 0);
-    rows.AddIntegerProp(QStringLiteral("Port [TCP]"), FPortChoice, 60, 1, 65535);
+    AddPortRow(rows);
     rows.AddCaptionProp(Translate(QStringLiteral("Funktion")) + QLatin1Char(' ') +
                         FunctionCaption());
     rows.AddSpinProp(QStringLiteral("Start address"), StartAddress, 60, 65536, 1);

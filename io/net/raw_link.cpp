@@ -238,21 +238,17 @@ TPureClients& PureClients(TRawKind kind) {
 // --- ports ---
 
 void TPureTCPOutPort::Create() {
-  TIOPort::Create();
-  Name = QStringLiteral("Transmit");
-  AddPin(QStringLiteral("Transmit Data"), QStringLiteral("$TX"), 0, 5, false);
-  AddPin(QStringLiteral("Send clock"), QStringLiteral("|SND"), 0, 5, false);
-  AddPin(QStringLiteral("Receive clock"), QStringLiteral("|REC"), 0, 5, false);
-  SetInputPort(false);
+  MakeTextPort(*this, QStringLiteral("Transmit"), false,
+               {{QStringLiteral("Transmit Data"), QStringLiteral("$TX")},
+                {QStringLiteral("Send clock"), QStringLiteral("|SND")},
+                {QStringLiteral("Receive clock"), QStringLiteral("|REC")}});
 }
 
 void TPureTCPInPort::Create() {
-  TIOPort::Create();
-  Name = QStringLiteral("Receive");
-  AddPin(QStringLiteral("Receive Data"), QStringLiteral("$RX"), 0, 5, false);
-  AddPin(QStringLiteral("Connected"), QStringLiteral("CN"), 0, 5, false);
-  AddPin(QStringLiteral("Busy"), QStringLiteral("BSY"), 0, 5, false);
-  SetInputPort(true);
+  MakeTextPort(*this, QStringLiteral("Receive"), true,
+               {{QStringLiteral("Receive Data"), QStringLiteral("$RX")},
+                {QStringLiteral("Connected"), QStringLiteral("CN")},
+                {QStringLiteral("Busy"), QStringLiteral("BSY")}});
 }
 
 // --- device ---
@@ -263,13 +259,11 @@ enum { kRawRX = 0, kRawCN = 1, kRawBSY = 2 };
 }  // namespace
 
 void TPureTCP::Create() {
-  TIOInterface::Create();
+  TTcpDevice::Create();
   Name = QStringLiteral("$TCP");
   ReceiveMode = rmDelimiter;
   DelimiterText = QStringLiteral("13");
   Count = 1;
-  Mode = 0;
-  Host = QStringLiteral("127.0.0.1");
   Port = 31000;
   ResponseTimeout = 1000;
   Ports.push_back(std::make_unique<TPureTCPOutPort>());
@@ -371,25 +365,18 @@ void TPureTCP::ServerExchange() {
 
 void TPureTCP::getKonfigData() {
   TIOInterface::getKonfigData();
-  FModeChoice = Mode;
+  BeginEndpointRows();
   FSyncChoice = ReceiveMode;
-  FPortChoice = Port;
-  FModeRow = nullptr;
   FSyncRow = nullptr;
-  FHostRow = nullptr;
   FDelimiterRow = nullptr;
   FCountRow = nullptr;
   if (TDefault_Dlg* d = PropDialog()) {
     TPropScrollbox& rows = *d->Props;
     const QString fixed = Translate(QStringLiteral("Fest")) + QStringLiteral(" (n Bytes)");
     rows.AddCaptionProp(QStringLiteral("TCP"));
-    if (!RunMode && !StandAloneMode) {
-      FModeRow = rows.AddComboProp(Translate(QStringLiteral("Typ")), FModeChoice, 120,
-                                   {QStringLiteral("Client"), QStringLiteral("Server")});
-      FModeRow->OnChange = [this](TProp*) { UpdateRows(); };
-    }
-    FHostRow = rows.AddEditProp(QStringLiteral("Host"), Host, 120, 0);
-    rows.AddIntegerProp(QStringLiteral("Port [TCP]"), FPortChoice, 60, 1, 65535);
+    AddModeRow(rows);
+    AddHostRow(rows);
+    AddPortRow(rows);
     rows.AddCaptionProp(QStringLiteral("RX"));
     FSyncRow = rows.AddComboProp(QStringLiteral("Synchronisation"), FSyncChoice, 120,
                                  {Translate(QStringLiteral("Trennzeichen")), fixed});
@@ -405,7 +392,7 @@ void TPureTCP::getKonfigData() {
 }
 
 void TPureTCP::UpdateRows() {
-  if (FModeRow) Mode = uint8_t(std::clamp(FModeRow->Ed()->Combo->currentIndex(), 0, 1));
+  TakeShownMode();
   const bool delimited = !FSyncRow || FSyncRow->Ed()->Combo->currentIndex() == 0;
   const std::pair<TProp*, bool> rows[] = {
       {FHostRow, Mode == 0}, {FDelimiterRow, delimited}, {FCountRow, !delimited}};
@@ -419,23 +406,18 @@ void TPureTCP::UpdateRows() {
 
 void TPureTCP::SetKonfigData() {
   TIOInterface::SetKonfigData();
-  if (FModeRow) Mode = uint8_t(std::clamp(FModeChoice, 0, 1));
-  Port = uint16_t(FPortChoice);
+  ApplyEndpointRows();
   ReceiveMode = uint8_t(std::clamp(FSyncChoice, 0, 1));
   Count = std::clamp(Count, 1, 1000);
   PropagateBaseAddress();
-  FModeRow = nullptr;
   FSyncRow = nullptr;
-  FHostRow = nullptr;
   FDelimiterRow = nullptr;
   FCountRow = nullptr;
 }
 
 void TPureTCP::writeToStream(TStream& stream, TWriter& writer) {
   TIOInterface::writeToStream(stream, writer);
-  writer.WriteInteger(Mode);
-  writer.WriteString(Host);
-  writer.WriteInteger(Port);
+  WriteEndpoint(writer, true);
   writer.WriteInteger(ReceiveMode);
   writer.WriteInteger(Count);
   writer.WriteString(DelimiterText);
@@ -446,9 +428,7 @@ void TPureTCP::writeToStream(TStream& stream, TWriter& writer) {
 
 void TPureTCP::readFromStream(TStream& stream, TReader& reader) {
   TIOInterface::readFromStream(stream, reader);
-  Mode = uint8_t(std::clamp(reader.ReadInteger(), 0, 1));
-  Host = reader.ReadString();
-  Port = uint16_t(std::clamp(reader.ReadInteger(), 0, 65535));
+  ReadEndpoint(reader, true);
   ReceiveMode = uint8_t(std::clamp(reader.ReadInteger(), 0, int32_t(rmFixed)));
   Count = std::clamp(reader.ReadInteger(), 1, 1000);
   DelimiterText = reader.ReadString();

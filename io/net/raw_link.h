@@ -14,12 +14,12 @@
 
 #include "io/device.h"
 #include "io/net/net_thread.h"
+#include "io/net/tcp_device.h"
 
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
 class TComboProp;
-class TEditProp;
 class TSpinProp;
 class TSyncProp;
 
@@ -148,7 +148,7 @@ class TPureTCPInPort : public TPureTCPPort {
   void Create() override;
 };
 
-class TPureTCP : public TIOInterface {
+class TPureTCP : public TTcpDevice {
  public:
   void Create() override;
   void SetKonfigData() override;
@@ -164,7 +164,7 @@ class TPureTCP : public TIOInterface {
   QString BiboName() override { return Name; }
   QString Beschriftung() override { return QStringLiteral("$TCP"); }
 
-  void UpdateRows();
+  void UpdateRows() override;
   // The pool whose connections this device shares.
   virtual TRawKind ClientKind() const { return TRawKind::Raw; }
   void ClientExchange();
@@ -180,9 +180,6 @@ class TPureTCP : public TIOInterface {
   int32_t Count = 1;
   TPureServer* Server = nullptr;
   TPureClient* Client = nullptr;
-  uint8_t Mode = 0;  // 0 client, 1 server
-  QString Host;
-  uint16_t Port = 31000;
   int32_t ResponseTimeout = 1000;
   // Server mode: when the send clock was last examined (performance counter).
   int64_t LastSendCheck = 0;
@@ -201,14 +198,9 @@ class TPureTCP : public TIOInterface {
   QByteArray Framed() const;
   void ShowReception(TReception& reception);
 
-  int32_t FPortChoice = 0;  // dialog
-
  private:
-  int32_t FModeChoice = 0;
   int32_t FSyncChoice = 0;
-  TComboProp* FModeRow = nullptr;
   TComboProp* FSyncRow = nullptr;
-  TEditProp* FHostRow = nullptr;
   TSyncProp* FDelimiterRow = nullptr;
   TSpinProp* FCountRow = nullptr;
 };

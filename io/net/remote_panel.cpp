@@ -21,24 +21,19 @@ const QStringList& RemotePanelTypes() {
 }
 
 void TtlTCPInPort::Create() {
-  TIOPort::Create();
-  Name = QStringLiteral("Receive");
-  AddPin(QStringLiteral("Receive Data"), QStringLiteral("$RX"), 0, 5, false);
-  SetInputPort(true);
+  MakeTextPort(*this, QStringLiteral("Receive"), true,
+               {{QStringLiteral("Receive Data"), QStringLiteral("$RX")}});
 }
 
 void TtlTCPOutPort::Create() {
-  TIOPort::Create();
-  Name = QStringLiteral("Transmit");
-  AddPin(QStringLiteral("Transmit Data"), QStringLiteral("$TX"), 0, 5, false);
-  SetInputPort(false);
+  MakeTextPort(*this, QStringLiteral("Transmit"), false,
+               {{QStringLiteral("Transmit Data"), QStringLiteral("$TX")}});
 }
 
 void TtlTCP::Create() {
-  TIOInterface::Create();
+  TTcpDevice::Create();
   Name = QStringLiteral("tlTCP");
   HelpContext = 35990;
-  Host = QStringLiteral("127.0.0.1");
   Port = 31000;
   Ports.push_back(std::make_unique<TtlTCPInPort>());
   Ports.push_back(std::make_unique<TtlTCPOutPort>());
@@ -133,13 +128,13 @@ void TtlTCP::Transmit() {
 
 void TtlTCP::getKonfigData() {
   TIOInterface::getKonfigData();
-  FPortChoice = Port;
+  BeginEndpointRows();
   FTypeChoice = ControlType;
   if (TDefault_Dlg* d = PropDialog()) {
     TPropScrollbox& rows = *d->Props;
     rows.AddCaptionProp(QStringLiteral("TCP"));
-    rows.AddIntegerProp(QStringLiteral("Port [TCP]"), FPortChoice, 60, 1, 65535);
-    rows.AddEditProp(QStringLiteral("Host"), Host, 120, 0);
+    AddPortRow(rows);
+    AddHostRow(rows);
     rows.AddCaptionProp(QStringLiteral("tlControl"));
     rows.AddComboProp(Translate(QStringLiteral("Typ")), FTypeChoice, 120, RemotePanelTypes());
     rows.AddSpinProp(Translate(QStringLiteral("Nummer")), Number, 60, 1000, 1);
@@ -150,23 +145,21 @@ void TtlTCP::getKonfigData() {
 
 void TtlTCP::SetKonfigData() {
   TIOInterface::SetKonfigData();
-  Port = uint16_t(FPortChoice);
+  ApplyEndpointRows();
   ControlType = uint8_t(std::clamp(FTypeChoice, 0, int32_t(RemotePanelTypes().size()) - 1));
   PropagateBaseAddress();
 }
 
 void TtlTCP::writeToStream(TStream& stream, TWriter& writer) {
   TIOInterface::writeToStream(stream, writer);
-  writer.WriteString(Host);
-  writer.WriteInteger(Port);
+  WriteEndpoint(writer, false);
   writer.WriteInteger(Number);
   writer.WriteInteger(ControlType);
 }
 
 void TtlTCP::readFromStream(TStream& stream, TReader& reader) {
   TIOInterface::readFromStream(stream, reader);
-  Host = reader.ReadString();
-  Port = uint16_t(std::clamp(reader.ReadInteger(), 0, 65535));
+  ReadEndpoint(reader, false);
   Number = reader.ReadInteger();
   ControlType =
       uint8_t(std::clamp(reader.ReadInteger(), 0, int32_t(RemotePanelTypes().size()) - 1));

@@ -29,7 +29,7 @@ class TtlTCPOutPort : public TtlTCPPort {
   void Create() override;
 };
 
-class TtlTCP : public TIOInterface {
+class TtlTCP : public TTcpDevice {
  public:
   void Create() override;
   void SetKonfigData() override;
@@ -55,8 +55,6 @@ class TtlTCP : public TIOInterface {
   uint32_t ConnectTick = 0;
   bool Quiet = false;
   TPureClient* Client = nullptr;
-  QString Host;
-  uint16_t Port = 31000;
   uint8_t ControlType = 0;
   int32_t Number = 0;
   QString ReceivedLine;
@@ -68,7 +66,6 @@ class TtlTCP : public TIOInterface {
   TIOPort& ReceivePort() const { return *Ports[0]; }
   TIOPort& TransmitPort() const { return *Ports[1]; }
 
-  int32_t FPortChoice = 0;  // dialog
   int32_t FTypeChoice = 0;  // dialog
   // Set by the connection's thread when a write found no connection: the text goes again.
   std::shared_ptr<std::atomic<bool>> FWriteFailed = std::make_shared<std::atomic<bool>>(false);

@@ -108,10 +108,8 @@ void TTCPInPort::Create() {
 // --- device ---
 
 void TTCP::Create() {
-  TIOInterface::Create();
+  TTcpDevice::Create();
   Name = QStringLiteral("Kalvoran TCP");
-  Mode = 0;
-  Host = QStringLiteral("127.0.0.1");
   Port = 30000;
   Channel = 0;
   SignalKind = 0;
@@ -266,24 +264,17 @@ void TTCP::ClientExchange() {
 
 void TTCP::getKonfigData() {
   TIOInterface::getKonfigData();
-  FModeChoice = Mode;
+  BeginEndpointRows();
   FKindChoice = SignalKind;
   FChannelChoice = Channel;
-  FPortChoice = Port;
-  FModeRow = nullptr;
   FKindRow = nullptr;
-  FHostRow = nullptr;
   TDefault_Dlg* d = PropDialog();
   if (d) {
     TPropScrollbox& rows = *d->Props;
     const bool design = !RunMode && !StandAloneMode;
-    if (design) {
-      FModeRow = rows.AddComboProp(Translate(QStringLiteral("Typ")), FModeChoice, 120,
-                                   {QStringLiteral("Client"), QStringLiteral("Server")});
-      FModeRow->OnChange = [this](TProp*) { UpdateRows(); };
-    }
-    rows.AddIntegerProp(QStringLiteral("Port [TCP]"), FPortChoice, 60, 1, 65535);
-    FHostRow = rows.AddEditProp(QStringLiteral("Host"), Host, 120, 0);
+    AddModeRow(rows);
+    AddPortRow(rows);
+    AddHostRow(rows);
     rows.AddCaptionProp(Translate(QStringLiteral("Übertragung")));
     rows.AddSpinProp(Translate(QStringLiteral("Kanal")), FChannelChoice, 60, 255, 0);
     if (design) {
@@ -298,7 +289,7 @@ void TTCP::getKonfigData() {
 }
 
 void TTCP::UpdateRows() {
-  if (FModeRow) Mode = uint8_t(std::clamp(FModeRow->Ed()->Combo->currentIndex(), 0, 1));
+  TakeShownMode();
   if (FKindRow) SetSignalKind(uint8_t(std::clamp(FKindRow->Ed()->Combo->currentIndex(), 0, 1)));
   if (FHostRow) FHostRow->SetEnabled(Mode == 0);
   PinPortDlg().PinEdit->SetPortliste(&Ports);
@@ -306,30 +297,23 @@ void TTCP::UpdateRows() {
 
 void TTCP::SetKonfigData() {
   TIOInterface::SetKonfigData();
-  if (FModeRow) Mode = uint8_t(std::clamp(FModeChoice, 0, 1));
+  ApplyEndpointRows();
   Channel = uint8_t(std::clamp(FChannelChoice, 0, 255));
-  Port = uint16_t(FPortChoice);
   if (FKindRow) SetSignalKind(uint8_t(std::clamp(FKindChoice, 0, 1)));
   PropagateBaseAddress();
-  FModeRow = nullptr;
   FKindRow = nullptr;
-  FHostRow = nullptr;
 }
 
 void TTCP::writeToStream(TStream& stream, TWriter& writer) {
   TIOInterface::writeToStream(stream, writer);
-  writer.WriteInteger(Mode);
-  writer.WriteString(Host);
-  writer.WriteInteger(Port);
+  WriteEndpoint(writer, true);
   writer.WriteInteger(Channel);
   writer.WriteInteger(SignalKind);
 }
 
 void TTCP::readFromStream(TStream& stream, TReader& reader) {
   TIOInterface::readFromStream(stream, reader);  // the ports bring their pins along
-  Mode = uint8_t(std::clamp(reader.ReadInteger(), 0, 1));
-  Host = reader.ReadString();
-  Port = uint16_t(std::clamp(reader.ReadInteger(), 0, 65535));
+  ReadEndpoint(reader, true);
   Channel = uint8_t(std::clamp(reader.ReadInteger(), 0, 255));
   SignalKind = uint8_t(std::clamp(reader.ReadInteger(), 0, 1));
 }

@@ -12,11 +12,11 @@
 
 #include "io/device.h"
 #include "io/net/net_thread.h"
+#include "io/net/tcp_device.h"
 
 class QTcpServer;
 class QTcpSocket;
 class TComboProp;
-class TEditProp;
 
 // 80-bit value in bytes 0-9, kind in 10, channel in 11, bytes 12-15 reserved (zero).
 inline constexpr int32_t ValueFrameSize = 16;
@@ -99,7 +99,7 @@ class TTCPInPort : public TIOPort {
   void Create() override;
 };
 
-class TTCP : public TIOInterface {
+class TTCP : public TTcpDevice {
  public:
   void Create() override;
   void SetKonfigData() override;
@@ -114,16 +114,13 @@ class TTCP : public TIOInterface {
   QString Beschriftung() override { return QStringLiteral("TCP"); }
 
   void SetSignalKind(uint8_t kind);
-  void UpdateRows();
+  void UpdateRows() override;
   void ServerExchange();
   void ClientExchange();
 
   uint8_t SignalKind = 0;  // 0 analog, 1 digital
   TKVServer* Server = nullptr;
   TKVClient* Client = nullptr;
-  uint8_t Mode = 0;  // 0 client, 1 server
-  QString Host;
-  uint16_t Port = 30000;
   uint8_t Channel = 0;
   bool FreshConnection = false;
   int16_t LastAttemptMinute = -1;
@@ -139,13 +136,9 @@ class TTCP : public TIOInterface {
   void BuildPins();
 
   // Dialog rows and their bound values while the dialog is open.
-  int32_t FModeChoice = 0;
   int32_t FKindChoice = 0;
   int32_t FChannelChoice = 0;
-  int32_t FPortChoice = 0;
-  TComboProp* FModeRow = nullptr;
   TComboProp* FKindRow = nullptr;
-  TEditProp* FHostRow = nullptr;
 };
 
 void RegisterValueLinkClasses();
