@@ -508,34 +508,21 @@ void THexInput::ReadFromStream(TStream& stream, TReader& reader, uint8_t version
 }
 
 int32_t THexInput::EditProperties() {
-  TPropScrollbox& props = *Default_Dlg->Props;
-  Default_Dlg->setWindowTitle(Hint);
-  Default_Dlg->HelpContext = 18120;
+  TElementDialog dialog(*this, 18120);
+  TPropScrollbox& props = dialog.Props();
   TColor farbe = ZeichenFarbe;
-  TElementOptions options;
-  options.Background = HintergrundFarbe;
   int32_t bereich = Dezimal ? 0 : 1;
   int32_t vorgabe = std::clamp(Vorgabe, 0, 15);
   props.AddColorProp(Translate(QStringLiteral("Farbe")), farbe);
-  if (!HintergrundVonFrontplatte)
-    props.AddColorProp(Translate(QStringLiteral("Hintergrund")), options.Background);
+  dialog.AddBackground(true);
   props.AddComboProp(Translate(QStringLiteral("Bereich")), bereich, 64,
                      {QStringLiteral("0..9"), QStringLiteral("0..15")});
   props.AddSpinProp(Translate(QStringLiteral("Vorgabe")), vorgabe, 64, 15, 0);
   AddHotkeyRows(props, *this);
-  TElementOptions rows;
-  rows.Hint = Hint;
-  rows.Runtime = ZurLaufzeitEinstellbar;
-  props.AddCaptionProp(Translate(QStringLiteral("Optionen")));
-  props.AddEditProp(Translate(QStringLiteral("Hinweistext")), rows.Hint, 190, 0);
-  if (userEdit)
-    props.AddCheckProp(Translate(QStringLiteral("Zur Laufzeit einstellbar")), rows.Runtime);
-  const int32_t result = Default_Dlg->exec();
-  if (result == 1) {
+  dialog.AddOptions();
+  const int32_t result = dialog.Run();
+  if (dialog.Accepted()) {
     SetZeichenFarbe(farbe);
-    SetHintergrundFarbe(options.Background);
-    Hint = rows.Hint;
-    ZurLaufzeitEinstellbar = rows.Runtime;
     Vorgabe = vorgabe;
   }
   Dezimal = bereich == 0;

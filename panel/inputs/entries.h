@@ -142,8 +142,6 @@ class THexInput : public TFP_Element {
   int32_t EditProperties() override;
   void SetBisteTransparent(bool value) override;
   void ResetToDefault() override;
-  bool GetBisteHSkalierbar() const override { return true; }
-  bool GetBisteVSkalierbar() const override { return true; }
   void SaveSettings(TIniFile& ini, const QString& prefix) override;
   bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
   void HotkeyPressed(THotkey* hotkey);

@@ -56,8 +56,6 @@ class TTastatur : public TControlElement {
   void WriteToStream(TStream& stream, TWriter& writer) override;
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
   int32_t EditProperties() override;
-  bool GetBisteHSkalierbar() const override { return true; }
-  bool GetBisteVSkalierbar() const override { return true; }
   void SaveSettings(TIniFile& ini, const QString& prefix) override;
   bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
 
@@ -91,8 +89,6 @@ class TSetliste : public TControlElement {
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
   int32_t EditProperties() override;
   void ResetToDefault() override;
-  bool GetBisteHSkalierbar() const override { return true; }
-  bool GetBisteVSkalierbar() const override { return true; }
   void SaveSettings(TIniFile& ini, const QString& prefix) override;
   bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
   void HotkeyPressed(THotkey* hotkey);
@@ -133,7 +129,6 @@ class TAuswahlliste : public TControlElement {
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
   int32_t EditProperties() override;
   void ResetToDefault() override;
-  bool GetBisteHSkalierbar() const override { return true; }
   bool GetBisteVSkalierbar() const override { return false; }
   void SaveSettings(TIniFile& ini, const QString& prefix) override;
   bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;

@@ -393,7 +393,7 @@ int32_t TPoti::EditProperties() {
   QString minText = FloatToDotStr(MinWert), maxText = FloatToDotStr(MaxWert);
   QString vorgabeText = FloatToDotStr(Vorgabe);
   int32_t aufloesung = Aufloesung, charakteristik = Charakteristik, stil = KnopfStil;
-  TScaleRows scale{SkalenFarbe, Teilungen, Abstand, Start, SkalenCharakteristik};
+  TScaleRows scale = ScaleRows();
   TColor zeiger = ZeigerFarbe;
   bool einrasten = Einrasten;
   TElementOptions options;
@@ -419,17 +419,13 @@ int32_t TPoti::EditProperties() {
   if (!range) return result;
   ApplyOptionRows(*this, options);
   ZeigerFarbe = zeiger;
-  SkalenFarbe = scale.Farbe;
+  TakeScaleRows(scale);
   Einrasten = einrasten;
   MinWert = range->Min;
   MaxWert = range->Max;
   Vorgabe = range->Preset;
   SetAufloesung(aufloesung);
   SetCharakteristik(uint8_t(std::clamp(charakteristik, 0, 2)));
-  SkalenCharakteristik = uint8_t(std::clamp(scale.Charakteristik, 0, 3));
-  Teilungen = int16_t(scale.Teilungen);
-  Abstand = int16_t(scale.Abstand);
-  Start = int16_t(scale.Start);
   SetKnopfStil(stil);
   if (userEdit) ResetToDefault();
   update();

@@ -3,10 +3,12 @@
 #include <QKeyEvent>
 #include <QStringList>
 #include <QWheelEvent>
+#include <algorithm>
 #include <memory>
 
 #include "core/hotkey.h"
 #include "panel/element_hotkeys.h"
+#include "panel/inputs/input_rows.h"
 
 void TScaledInput::Create() {
   TFP_Element::Create();
@@ -76,4 +78,16 @@ void TScaledInput::wheelEvent(QWheelEvent* event) {
   event->accept();
   const int delta = event->angleDelta().y();
   if (delta != 0) StepBy(delta > 0 ? 1 : -1);
+}
+
+TScaleRows TScaledInput::ScaleRows() const {
+  return {SkalenFarbe, Teilungen, Abstand, Start, SkalenCharakteristik};
+}
+
+void TScaledInput::TakeScaleRows(const TScaleRows& rows) {
+  SkalenFarbe = rows.Farbe;
+  SkalenCharakteristik = uint8_t(std::clamp(rows.Charakteristik, 0, 3));
+  Teilungen = int16_t(rows.Teilungen);
+  Abstand = int16_t(rows.Abstand);
+  Start = int16_t(rows.Start);
 }

@@ -6,6 +6,8 @@
 
 #include "panel/element.h"
 
+struct TScaleRows;
+
 class TScaledInput : public TFP_Element {
  public:
   enum TPlace : uint8_t { spMinimum, spMaximum, spCentre };
@@ -19,6 +21,11 @@ class TScaledInput : public TFP_Element {
 
   // Actions: 1 minimum, 2 maximum, 3 centre, 4 preset, 5 one step up, 6 one step down.
   void HotkeyPressed(THotkey* hotkey);
+
+  // The scale section of the properties dialog: filled from the scale, and taken back into it
+  // with the characteristic held to its four choices.
+  TScaleRows ScaleRows() const;
+  void TakeScaleRows(const TScaleRows& rows);
 
   uint8_t Charakteristik = 0;
   TColor SkalenFarbe = 0x808080;

@@ -393,7 +393,7 @@ int32_t TSlider::EditProperties() {
   QString vorgabeText = QString::number(Vorgabe);
   bool ganz = GanzWert, senkrecht = Senkrecht, einrasten = Einrasten;
   int32_t charakteristik = Charakteristik;
-  TScaleRows scale{SkalenFarbe, Teilungen, Abstand, Start, SkalenCharakteristik};
+  TScaleRows scale = ScaleRows();
   TElementOptions options;
   if (!BisteDigital) props.AddRangeProp(Translate(QStringLiteral("Bereich")), minText, 0, maxText);
   props.AddCheckProp(Translate(QStringLiteral("Ganze Werte")), ganz);
@@ -413,18 +413,14 @@ int32_t TSlider::EditProperties() {
   if (!range) return result;
   ApplyOptionRows(*this, options);
   Charakteristik = uint8_t(std::clamp(charakteristik, 0, 2));
-  SkalenCharakteristik = uint8_t(std::clamp(scale.Charakteristik, 0, 3));
   GanzWert = ganz;
   Einrasten = einrasten;
-  SkalenFarbe = scale.Farbe;
+  TakeScaleRows(scale);
   SetMinWert(int16_t(range->Min));
   SetMaxWert(int16_t(range->Max));
   Vorgabe = int16_t(std::clamp(int32_t(range->Preset), int32_t(std::min(MinWert, MaxWert)),
                                int32_t(std::max(MinWert, MaxWert))));
   if (userEdit) ResetToDefault();
-  Teilungen = int16_t(scale.Teilungen);
-  Abstand = int16_t(scale.Abstand);
-  Start = int16_t(scale.Start);
   SetSenkrecht(senkrecht);
   Relayout();
   update();

@@ -63,8 +63,6 @@ class TSlider : public TScaledInput {
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
   int32_t EditProperties() override;
   void ResetToDefault() override;
-  bool GetBisteHSkalierbar() const override { return true; }
-  bool GetBisteVSkalierbar() const override { return true; }
   void SaveSettings(TIniFile& ini, const QString& prefix) override;
   bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
 
