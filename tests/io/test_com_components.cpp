@@ -60,8 +60,11 @@ class ComComponents : public ::testing::Test {
     EXPECT_EQ(got, expected);
   }
 
-  // Waits (at most two seconds) until the device's line holds n received bytes.
-  static void WaitQueued(TDeviceHarness& h, int32_t n) {
+  // The peer sends `bytes`; waits (at most two seconds) until the device's line holds that many
+  // received bytes.
+  void PeerSends(TDeviceHarness& h, const QByteArray& bytes) {
+    const int32_t n = int32_t(bytes.size());
+    Peer.Write(bytes.constData(), n);
     QElapsedTimer t;
     t.start();
     while (h.DeviceAs<TComInterface>().Comm()->InQueCount() < n && t.elapsed() < 2000)
@@ -143,8 +146,7 @@ TEST_F(ComComponents, ReceiveValueArmedByTheClockLeavesLaterBytesQueued) {
   h.Bench.SetDigital(0, true);
   OnCom3(h);
   h.Exchange();
-  Peer.Write("12,5\r99\r", 8);
-  WaitQueued(h, 8);
+  PeerSends(h, "12,5\r99\r");
   h.Exchange(3);  // not triggered yet: nothing taken
   EXPECT_EQ(h.DeviceInput(1), 0.0L);
   h.Bench.SetDigital(0, false);
@@ -168,8 +170,7 @@ TEST_F(ComComponents, ReceiveByteShowsBitsTopDownAndBusyAtTheBottom) {
   EXPECT_EQ(hw.Outputs[0].Name(), "BSY");
   h.Bench.SetDigital(0, true);
   OnCom3(h);
-  Peer.Write("\xA5", 1);  // before the edge: waits in the queue
-  WaitQueued(h, 1);
+  PeerSends(h, "\xA5");  // before the edge: waits in the queue
   FallingEdge(h, 0, 2);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(h.DeviceInput(i), (0xA5 >> i) & 1 ? 5.0L : 0.0L) << i;
   EXPECT_EQ(h.DeviceInput(8), 0.0L);
@@ -277,12 +278,10 @@ TEST_F(ComComponents, ReceiveStringTakesTheTextBeforeTheSyncAndStaysBusyWithoutI
   OnCom3(h);
   FallingEdge(h, 0);
   EXPECT_TRUE(h.Bench.High(0));  // busy until the message is complete
-  Peer.Write("Temp 21\r", 8);  // CR alone does not end it
-  WaitQueued(h, 8);
+  PeerSends(h, "Temp 21\r");  // CR alone does not end it
   h.Exchange();
   EXPECT_TRUE(h.Bench.High(0));
-  Peer.Write("\n", 1);
-  WaitQueued(h, 1);
+  PeerSends(h, "\n");
   h.Exchange();
   EXPECT_FALSE(h.Bench.High(0));
   EXPECT_EQ(h.Bench.Text(1), "Temp 21");
@@ -292,8 +291,7 @@ TEST_F(ComComponents, ReceiveStringTakesTheTextBeforeTheSyncAndStaysBusyWithoutI
   h.Bench.SetDigital(0, true);
   FallingEdge(h, 0);
   const QByteArray flood = QByteArray(300, 'a') + QByteArray(250, 'b');
-  Peer.Write(flood.constData(), int32_t(flood.size()));
-  WaitQueued(h, int32_t(flood.size()));
+  PeerSends(h, flood);
   h.Exchange(3);
   EXPECT_TRUE(h.Bench.High(0));
   EXPECT_LE(port.ReceiveBuffer.size(), 251);
@@ -369,8 +367,7 @@ TEST_F(ComComponents, DialogLineAndSyncRowsReachTheLineAndTheReceiver) {
   h.Bench.SetDigital(0, true);
   h.Start();
   FallingEdge(h, 0);
-  Peer.Write("-4.25;7;", 8);
-  WaitQueued(h, 8);
+  PeerSends(h, "-4.25;7;");
   h.Exchange();
   EXPECT_EQ(h.DeviceInput(0), -4.25L);
   h.Stop();
