@@ -86,6 +86,12 @@ class ComComponents : public ::testing::Test {
     ASSERT_TRUE(h.DeviceAs<TComInterface>().Comm()->IsOpen());
   }
 
+  // A receiver on COM3 with its clock high from the start: its first falling edge arms it.
+  static void ReceiverOnCom3(TDeviceHarness& h) {
+    h.Bench.SetDigital(0, true);
+    OnCom3(h);
+  }
+
   TTempExeDir Exe;
   TPtyPair Pair;
   TTermiosLine Peer;
@@ -143,8 +149,7 @@ TEST_F(ComComponents, ReceiveValueArmedByTheClockLeavesLaterBytesQueued) {
   EXPECT_EQ(hw.Inputs[0].Name(), "|CK");
   EXPECT_EQ(hw.Outputs[0].Name(), "BSY");
   EXPECT_EQ(hw.Outputs[1].Name(), "Z");
-  h.Bench.SetDigital(0, true);
-  OnCom3(h);
+  ReceiverOnCom3(h);
   h.Exchange();
   PeerSends(h, "12,5\r99\r");
   h.Exchange(3);  // not triggered yet: nothing taken
@@ -168,8 +173,7 @@ TEST_F(ComComponents, ReceiveByteShowsBitsTopDownAndBusyAtTheBottom) {
   ASSERT_EQ(hw.OutputCount, 9);
   EXPECT_EQ(hw.Outputs[8].Name(), "DI0");
   EXPECT_EQ(hw.Outputs[0].Name(), "BSY");
-  h.Bench.SetDigital(0, true);
-  OnCom3(h);
+  ReceiverOnCom3(h);
   PeerSends(h, "\xA5");  // before the edge: waits in the queue
   FallingEdge(h, 0, 2);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(h.DeviceInput(i), (0xA5 >> i) & 1 ? 5.0L : 0.0L) << i;
@@ -274,8 +278,7 @@ TEST_F(ComComponents, ReceiveStringTakesTheTextBeforeTheSyncAndStaysBusyWithoutI
   EXPECT_EQ(hw.Outputs[1].Name(), "$");
   auto& port = static_cast<TComMessageInPort&>(*h.DeviceAs<TComInterface>().Ports[0]);
   port.SetSyncString(QStringLiteral("13 10"));
-  h.Bench.SetDigital(0, true);
-  OnCom3(h);
+  ReceiverOnCom3(h);
   FallingEdge(h, 0);
   EXPECT_TRUE(h.Bench.High(0));  // busy until the message is complete
   PeerSends(h, "Temp 21\r");  // CR alone does not end it
