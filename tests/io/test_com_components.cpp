@@ -60,8 +60,11 @@ class ComComponents : public ::testing::Test {
     EXPECT_EQ(got, expected);
   }
 
-  // Waits (at most two seconds) until the device's line holds n received bytes.
-  static void WaitQueued(TDeviceHarness& h, int32_t n) {
+  // The peer sends `bytes`; waits (at most two seconds) until the device's line holds that many
+  // received bytes.
+  void PeerSends(TDeviceHarness& h, const QByteArray& bytes) {
+    const int32_t n = int32_t(bytes.size());
+    Peer.Write(bytes.constData(), n);
     QElapsedTimer t;
     t.start();
     while (h.DeviceAs<TComInterface>().Comm()->InQueCount() < n && t.elapsed() < 2000)
@@ -81,6 +84,12 @@ class ComComponents : public ::testing::Test {
     h.DeviceAs<TComInterface>().SetComNumber(3);
     h.Start();
     ASSERT_TRUE(h.DeviceAs<TComInterface>().Comm()->IsOpen());
+  }
+
+  // A receiver on COM3 with its clock high from the start: its first falling edge arms it.
+  static void ReceiverOnCom3(TDeviceHarness& h) {
+    h.Bench.SetDigital(0, true);
+    OnCom3(h);
   }
 
   TTempExeDir Exe;
@@ -140,11 +149,9 @@ TEST_F(ComComponents, ReceiveValueArmedByTheClockLeavesLaterBytesQueued) {
   EXPECT_EQ(hw.Inputs[0].Name(), "|CK");
   EXPECT_EQ(hw.Outputs[0].Name(), "BSY");
   EXPECT_EQ(hw.Outputs[1].Name(), "Z");
-  h.Bench.SetDigital(0, true);
-  OnCom3(h);
+  ReceiverOnCom3(h);
   h.Exchange();
-  Peer.Write("12,5\r99\r", 8);
-  WaitQueued(h, 8);
+  PeerSends(h, "12,5\r99\r");
   h.Exchange(3);  // not triggered yet: nothing taken
   EXPECT_EQ(h.DeviceInput(1), 0.0L);
   h.Bench.SetDigital(0, false);
@@ -166,10 +173,8 @@ TEST_F(ComComponents, ReceiveByteShowsBitsTopDownAndBusyAtTheBottom) {
   ASSERT_EQ(hw.OutputCount, 9);
   EXPECT_EQ(hw.Outputs[8].Name(), "DI0");
   EXPECT_EQ(hw.Outputs[0].Name(), "BSY");
-  h.Bench.SetDigital(0, true);
-  OnCom3(h);
-  Peer.Write("\xA5", 1);  // before the edge: waits in the queue
-  WaitQueued(h, 1);
+  ReceiverOnCom3(h);
+  PeerSends(h, "\xA5");  // before the edge: waits in the queue
   FallingEdge(h, 0, 2);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(h.DeviceInput(i), (0xA5 >> i) & 1 ? 5.0L : 0.0L) << i;
   EXPECT_EQ(h.DeviceInput(8), 0.0L);
@@ -273,16 +278,13 @@ TEST_F(ComComponents, ReceiveStringTakesTheTextBeforeTheSyncAndStaysBusyWithoutI
   EXPECT_EQ(hw.Outputs[1].Name(), "$");
   auto& port = static_cast<TComMessageInPort&>(*h.DeviceAs<TComInterface>().Ports[0]);
   port.SetSyncString(QStringLiteral("13 10"));
-  h.Bench.SetDigital(0, true);
-  OnCom3(h);
+  ReceiverOnCom3(h);
   FallingEdge(h, 0);
   EXPECT_TRUE(h.Bench.High(0));  // busy until the message is complete
-  Peer.Write("Temp 21\r", 8);  // CR alone does not end it
-  WaitQueued(h, 8);
+  PeerSends(h, "Temp 21\r");  // CR alone does not end it
   h.Exchange();
   EXPECT_TRUE(h.Bench.High(0));
-  Peer.Write("\n", 1);
-  WaitQueued(h, 1);
+  PeerSends(h, "\n");
   h.Exchange();
   EXPECT_FALSE(h.Bench.High(0));
   EXPECT_EQ(h.Bench.Text(1), "Temp 21");
@@ -292,8 +294,7 @@ TEST_F(ComComponents, ReceiveStringTakesTheTextBeforeTheSyncAndStaysBusyWithoutI
   h.Bench.SetDigital(0, true);
   FallingEdge(h, 0);
   const QByteArray flood = QByteArray(300, 'a') + QByteArray(250, 'b');
-  Peer.Write(flood.constData(), int32_t(flood.size()));
-  WaitQueued(h, int32_t(flood.size()));
+  PeerSends(h, flood);
   h.Exchange(3);
   EXPECT_TRUE(h.Bench.High(0));
   EXPECT_LE(port.ReceiveBuffer.size(), 251);
@@ -369,8 +370,7 @@ TEST_F(ComComponents, DialogLineAndSyncRowsReachTheLineAndTheReceiver) {
   h.Bench.SetDigital(0, true);
   h.Start();
   FallingEdge(h, 0);
-  Peer.Write("-4.25;7;", 8);
-  WaitQueued(h, 8);
+  PeerSends(h, "-4.25;7;");
   h.Exchange();
   EXPECT_EQ(h.DeviceInput(0), -4.25L);
   h.Stop();

@@ -23,6 +23,15 @@ enum : int32_t { PID_KI = 3, PID_KD = 4, PID_RST = 5 };
 
 using ControllerTest = ControlTest;
 
+// `steps` steps, the clock advanced by ms before each; output 0 is `held` after every one.
+void ExpectOutputHeld(TComponentBench& bench, int steps, int64_t ms, Extended held) {
+  for (int n = 0; n < steps; ++n) {
+    TComponentBench::Advance(ms);
+    bench.Step();
+    EXPECT_EQ(bench.Out(0), held);
+  }
+}
+
 TEST_F(ControllerTest, FixedSettingsPerClass) {
   ExpectFixedSettings({
       {"TBT_P_Regler", {"P-", "P-", "P-"}, {"X+", "X-", "KP"}, {"Y"}, 18844, false,
@@ -76,17 +85,11 @@ TEST_F(ControllerTest, PIResetHoldsTheInitialValue) {
   pi.InitValue = 2;
   bench.Set(XP, 3).Set(XM, 1).Set(KP, 5).Set(PI_KI, 1).SetDigital(PI_RST, false);
   bench.Start();
-  for (int n = 0; n < 5; ++n) {
-    TComponentBench::Advance(10);
-    bench.Step();
-    EXPECT_EQ(bench.Out(0), 12);  // KP * e + InitValue
-  }
+  ExpectOutputHeld(bench, 5, 10, 12);  // KP * e + InitValue
   // With an interval nothing is computed while the reset is held.
   pi.Interval = SampleIntervalSeconds(4);
   bench.Set(XP, 10);
-  TComponentBench::Advance(50);
-  bench.Step();
-  EXPECT_EQ(bench.Out(0), 12);
+  ExpectOutputHeld(bench, 1, 50, 12);
 }
 
 // A late step must not make the integral grow with the lag of the grid.
@@ -208,11 +211,7 @@ TEST_F(ControllerTest, CrossedLimitsGiveTheLowerOne) {
     c.UpperLimit = 0;
     bench.Set(XP, 3).Set(KP, 100);
     bench.Start();
-    for (int n = 0; n < 3; ++n) {
-      TComponentBench::Advance(5);
-      bench.Step();
-      EXPECT_EQ(bench.Out(0), 10);
-    }
+    ExpectOutputHeld(bench, 3, 5, 10);
   }
 }
 
