@@ -306,6 +306,9 @@ TEST_F(Modbus, ForeignShortAndBrokenAnswersLeaveThePins) {
   run.Cycle(2);
   request = hand.Take(run);
   hand.Write(Answer(request, Bytes("0304ffff")).left(10));
+  // It stops listening first: the device retries at once in seconds 0 and 30 of a minute, and
+  // a retry taken at once would hide the loss.
+  hand.Server.close();
   hand.Socket->abort();
   ASSERT_TRUE(run.Until([&] { return h.DeviceInput(kCN) == 0.0L; }));
   EXPECT_EQ(h.DeviceInput(kERR), Extended(ModbusNotConnected));
