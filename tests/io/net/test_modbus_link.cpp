@@ -68,9 +68,12 @@ struct THandPeer {
     });
     return got;
   }
+  // Returns once the socket took all bytes: the run's cycles handle no events on this thread,
+  // so whatever the socket could not pass on at once would stay behind.
   void Write(const QByteArray& bytes) {
     Socket->write(bytes);
-    Socket->flush();
+    while (Socket->bytesToWrite() > 0 && Socket->waitForBytesWritten(3000)) {
+    }
   }
 };
 
@@ -233,10 +236,13 @@ TEST_F(Modbus, ForeignShortAndBrokenAnswersLeaveThePins) {
   TModbusPeer good;
   good.SetRegister(0, 5);
   TLinkRun run;
-  AddModbus(run, "TModbus_ReadRegs", hand.Server.serverPort(), [](TModbusTCP& d) {
-    d.ResponseTimeout = 1500;  // the flood takes a while on a loaded machine
-    SetChannels(d, 2);
-  });
+  // No response time-out at first: only the right answer can end the request, however long
+  // the flood takes.
+  TModbusTCP& device =
+      AddModbus(run, "TModbus_ReadRegs", hand.Server.serverPort(), [](TModbusTCP& d) {
+        d.ResponseTimeout = 0;
+        SetChannels(d, 2);
+      });
   AddModbus(run, "TModbus_ReadRegs", good.Port());
   run.Start();
   hand.Socket.reset(AcceptDuring(run, hand.Server));
@@ -267,17 +273,20 @@ TEST_F(Modbus, ForeignShortAndBrokenAnswersLeaveThePins) {
   EXPECT_EQ(h.DeviceInput(kData), 1.0L);
   EXPECT_EQ(h.DeviceInput(kData + 1), 2.0L);
 
+  // An answer too short for the request ends it by itself; the others end with the time-out.
   struct Case {
     const char* Name;
+    int32_t ResponseTimeout;
     std::function<QByteArray(const QByteArray&)> Reply;
   };
   const Case cases[] = {
-      {"too short for two registers", [&](const QByteArray& r) { return Answer(r, Bytes("030200ff")); }},
-      {"header out of step", [&](const QByteArray& r) { return Bytes("00000007000000") + r; }},
-      {"half a frame", [&](const QByteArray& r) { return Answer(r, Bytes("030400ff00ff")).left(9); }},
+      {"too short for two registers", 0, [&](const QByteArray& r) { return Answer(r, Bytes("030200ff")); }},
+      {"header out of step", 1500, [&](const QByteArray& r) { return Bytes("00000007000000") + r; }},
+      {"half a frame", 1500, [&](const QByteArray& r) { return Answer(r, Bytes("030400ff00ff")).left(9); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
+    device.ResponseTimeout = c.ResponseTimeout;
     h.Bench.SetDigital(kCLK, true);
     run.Cycle();
     h.Bench.SetDigital(kCLK, false);
@@ -297,6 +306,9 @@ TEST_F(Modbus, ForeignShortAndBrokenAnswersLeaveThePins) {
   run.Cycle(2);
   request = hand.Take(run);
   hand.Write(Answer(request, Bytes("0304ffff")).left(10));
+  // It stops listening first: the device retries at once in seconds 0 and 30 of a minute, and
+  // a retry taken at once would hide the loss.
+  hand.Server.close();
   hand.Socket->abort();
   ASSERT_TRUE(run.Until([&] { return h.DeviceInput(kCN) == 0.0L; }));
   EXPECT_EQ(h.DeviceInput(kERR), Extended(ModbusNotConnected));
