@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "platform/basic_types.h"
-#include "platform/ini_file.h"
+#include "platform/ini_values.h"
 
 // One value under its key in the component's section; a missing key reads as zero or false.
 template <class T>
@@ -13,18 +13,13 @@ struct TRetained {
   const char* Key;
   T& Value;
 };
-inline void SaveRetained(TIniFile& ini, const QString& section, const TRetained<Extended>& r) {
-  ini.WriteFloat(section, QLatin1String(r.Key), double(r.Value));
+template <class T>
+void SaveRetained(TIniFile& ini, const QString& section, const TRetained<T>& r) {
+  WriteIniValue(ini, section, QLatin1String(r.Key), r.Value);
 }
-inline void SaveRetained(TIniFile& ini, const QString& section, const TRetained<bool>& r) {
-  ini.WriteBool(section, QLatin1String(r.Key), r.Value);
-}
-inline void LoadRetained(const TIniFile& ini, const QString& section,
-                         const TRetained<Extended>& r) {
-  r.Value = ini.ReadFloat(section, QLatin1String(r.Key), 0);
-}
-inline void LoadRetained(const TIniFile& ini, const QString& section, const TRetained<bool>& r) {
-  r.Value = ini.ReadBool(section, QLatin1String(r.Key), false);
+template <class T>
+void LoadRetained(const TIniFile& ini, const QString& section, const TRetained<T>& r) {
+  r.Value = ReadIniValue(ini, section, QLatin1String(r.Key), T{});
 }
 
 // Saves and loads the values Self lists in RetainedFields() (a tuple of TRetained). After
