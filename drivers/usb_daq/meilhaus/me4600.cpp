@@ -150,11 +150,8 @@ void TME4600DPort::readFromStream(TStream& stream, TReader& reader) {
   SetDirection(reader.ReadInteger());
 }
 
-TVendorLibrary* TME4600::Library() { return &ME4000Library(); }
-
 void TME4600::Create() {
-  TMeilhausCard::Create();
-  ME4000Library().Load();
+  TMeilhausLibraryCard::Create();
   Name = Lang3("Meilhaus ME-4600-Karte", "Meilhaus ME-4600 card",
                "Carte d´extension Meilhaus ME-4600");
   AddPort<TME4600AInPort>(*this);

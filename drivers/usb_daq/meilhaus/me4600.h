@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "drivers/usb_daq/meilhaus/meilhaus_card.h"
+#include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
 
 class TPin;
 
@@ -50,7 +51,7 @@ class TME4600DPort : public TMeilhausPort {
   uint16_t LastWritten = 0;
 };
 
-class TME4600 : public TMeilhausCard {
+class TME4600 : public TMeilhausLibraryCard<meilhaus::ME4000Library> {
  public:
   void Create() override;
   void readFromStream(TStream& stream, TReader& reader) override;
@@ -69,7 +70,6 @@ class TME4600 : public TMeilhausCard {
   std::array<int32_t, 4> PortIndex{};
 
  protected:
-  TVendorLibrary* Library() override;
   QString MissingCaption() override { return QStringLiteral("ME4600"); }
   void AddRows(TPropScrollbox& props) override;
   void TakeRows() override;

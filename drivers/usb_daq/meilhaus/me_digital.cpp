@@ -186,15 +186,6 @@ void TMEDigitalCard::readFromStream(TStream& stream, TReader& reader) {
   PropagateBaseAddress();
 }
 
-TVendorLibrary* TME8100::Library() { return &ME8100Library(); }
-
-void TME8100::Create() {
-  TMEDigitalCard::Create();
-  ME8100Library().Load();
-  AddPort<TME8100DIOPort>(*this);
-  FinishCard();
-}
-
 void TME8100::AddModeRow(TPropScrollbox& props) {
   ModeIndex = static_cast<TME8100DIOPort&>(Port()).SinkSource;
   FModeRow = props.AddComboProp(Translate(QStringLiteral("Modus")), ModeIndex, 130,
@@ -213,15 +204,6 @@ void TME8100::TakeRows() {
   TMEDigitalCard::TakeRows();
 }
 
-TVendorLibrary* TME1000::Library() { return &ME1000Library(); }
-
-void TME1000::Create() {
-  TMEDigitalCard::Create();
-  ME1000Library().Load();
-  AddPort<TME1000DIOPort>(*this);
-  FinishCard();
-}
-
 void TME1000::SaveToIni(TIniFile& ini, const QString& section) {
   SaveDeviceChoice(ini, section, Name, Hex4(BaseAddress));
 }
@@ -231,11 +213,3 @@ void TME1000::LoadFromIni(TIniFile& ini, const QString& section) {
   PropagateBaseAddress();
 }
 
-TVendorLibrary* TME1400::Library() { return &ME1400Library(); }
-
-void TME1400::Create() {
-  TMEDigitalCard::Create();
-  ME1400Library().Load();
-  AddPort<TME1400DIOPort>(*this);
-  FinishCard();
-}

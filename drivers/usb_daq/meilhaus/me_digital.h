@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <span>
 
+#include "drivers/device_building.h"
 #include "drivers/stored_fields.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_card.h"
+#include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
 
 class TComboProp;
 
@@ -97,12 +99,19 @@ class TMEDigitalCard : public TMeilhausCard {
   TComboProp* FDirectionRow = nullptr;
 };
 
-class TME8100 : public TMEDigitalCard {
+// A digital card of one port class, reached through that port's library.
+template <class TPortClass, TVendorLibrary& (*LibraryOf)()>
+class TMEDigitalCardOf : public TMeilhausLibraryCard<LibraryOf, TMEDigitalCard> {
  public:
-  void Create() override;
+  void Create() override {
+    TMeilhausLibraryCard<LibraryOf, TMEDigitalCard>::Create();
+    AddPort<TPortClass>(*this);
+    this->FinishCard();
+  }
+};
 
+class TME8100 : public TMEDigitalCardOf<TME8100DIOPort, meilhaus::ME8100Library> {
  protected:
-  TVendorLibrary* Library() override;
   void TakeRows() override;
   void AddModeRow(TPropScrollbox& props) override;
   void PortRowsChanged() override;
@@ -111,20 +120,10 @@ class TME8100 : public TMEDigitalCard {
   TComboProp* FModeRow = nullptr;
 };
 
-class TME1000 : public TMEDigitalCard {
+class TME1000 : public TMEDigitalCardOf<TME1000DIOPort, meilhaus::ME1000Library> {
  public:
-  void Create() override;
   void SaveToIni(TIniFile& ini, const QString& section) override;
   void LoadFromIni(TIniFile& ini, const QString& section) override;
-
- protected:
-  TVendorLibrary* Library() override;
 };
 
-class TME1400 : public TMEDigitalCard {
- public:
-  void Create() override;
-
- protected:
-  TVendorLibrary* Library() override;
-};
+class TME1400 : public TMEDigitalCardOf<TME1400DIOPort, meilhaus::ME1400Library> {};

@@ -58,16 +58,13 @@ void TME9xDIOPort::MachEsJetzt() {
   WaitMs(kME9xWaitMs);
 }
 
-TVendorLibrary* TME9x::Library() { return &ME9xLibrary(); }
-
 QString TME9x::Beschriftung() {
   static const char* const labels[] = {"ME-94", "ME-95", "ME-96"};
   return QString::fromLatin1(labels[size_t(Kind())]);
 }
 
 void TME9x::Create() {
-  TMeilhausCard::Create();
-  ME9xLibrary().Load();
+  TMeilhausLibraryCard::Create();
   Name = QStringLiteral("Meilhaus ") + Beschriftung();
   const TME9xKind kind = Kind();
   AddPort<TME9xDIOPort>(*this, kind, QLatin1Char('A'), kind == TME9xKind::ME94);
@@ -120,11 +117,8 @@ void TME630Input::MachEsJetzt() {
   WaitMs(kInputWaitMs);
 }
 
-TVendorLibrary* TME630::Library() { return &ME630Library(); }
-
 void TME630::Create() {
-  TMeilhausCard::Create();
-  ME630Library().Load();
+  TMeilhausLibraryCard::Create();
   Name = QStringLiteral("Meilhaus ME-630");
   AddPort<TME630Relais>(*this);
   AddPort<TME630Input>(*this, false);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "drivers/usb_daq/meilhaus/meilhaus_card.h"
+#include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
 
 // The card types of "ME9x_32.dll".
 enum class TME9xKind : uint8_t { ME94, ME95, ME96 };
@@ -27,7 +28,7 @@ class TME9xDIOPort : public TMeilhausPort {
   bool FInput;
 };
 
-class TME9x : public TMeilhausCard {
+class TME9x : public TMeilhausLibraryCard<meilhaus::ME9xLibrary> {
  public:
   void Create() override;
   void SimStart() override;
@@ -35,7 +36,6 @@ class TME9x : public TMeilhausCard {
 
  protected:
   virtual TME9xKind Kind() const = 0;
-  TVendorLibrary* Library() override;
 };
 
 class TME94 : public TME9x {
@@ -70,13 +70,12 @@ class TME630Input : public TMeilhausPort {
   bool FOpto;
 };
 
-class TME630 : public TMeilhausCard {
+class TME630 : public TMeilhausLibraryCard<meilhaus::ME630Library> {
  public:
   void Create() override;
   QString Beschriftung() override { return QStringLiteral("ME-630"); }
 
  protected:
-  TVendorLibrary* Library() override;
   QString MissingCaption() override { return QStringLiteral("ME630"); }
   void AddRows(TPropScrollbox& props) override;
 };

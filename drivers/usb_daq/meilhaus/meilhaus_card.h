@@ -8,8 +8,7 @@
 #include "drivers/device_building.h"
 #include "drivers/numbered_device.h"
 #include "io/device.h"
-
-class TVendorLibrary;
+#include "platform/dynlib.h"
 
 // The card list of the "Karte" rows: "Karte #1" .. "Karte #32".
 QStringList CardItems();
@@ -35,6 +34,19 @@ class TMeilhausCard : public TNumberedDevice<TIOInterface> {
   // The drop-down "Karte": "Karte #1" .. "Karte #32", item k selecting card k; a card whose
   // number has another row overrides it.
   void AddRows(TPropScrollbox& props) override;
+};
+
+// A card bound to one library for its whole life, loaded as the card is made.
+template <TVendorLibrary& (*LibraryOf)(), class TBase = TMeilhausCard>
+class TMeilhausLibraryCard : public TBase {
+ public:
+  void Create() override {
+    TBase::Create();
+    LibraryOf().Load();
+  }
+
+ protected:
+  TVendorLibrary* Library() override { return &LibraryOf(); }
 };
 
 // A Meilhaus port: the card number is its BaseAddress, and it calls nothing while its
