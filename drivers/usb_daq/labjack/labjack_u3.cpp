@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/language.h"
 #include "core/property_dialog.h"
@@ -26,6 +27,14 @@ QStringList FlexibleLines() {
   return NumberedItems(QStringLiteral("FIO"), QString(), 0, 7) +
          NumberedItems(QStringLiteral("EIO"), QString(), 0, 7);
 }
+
+constexpr const char* kU3ClockBases[] = {"2 MHz",           "6 MHz",           "24 MHz",
+                                         "500 kHz / Divisor", "2 MHz / Divisor", "6 MHz / Divisor",
+                                         "24 MHz / Divisor"};
+// Every record keeps the address; timers in the PWM and frequency modes take values.
+constexpr TLJModel kU3Model{ljud::kU3, "Local ID", std::numeric_limits<int32_t>::min(),
+                            1u << 0 | 1u << 1 | 1u << 6 | 1u << 7, kU3ClockBases,
+                            FlexibleLines};
 
 }  // namespace
 
@@ -175,11 +184,10 @@ void TLabJack_U3::Create() {
     port->Configure(kind);
     Ports.push_back(std::move(port));
   }
-  RebuildPinList();
-  BaseAddress = 0;
-  Address = QStringLiteral("0");
-  PropagateBaseAddress();
+  CompleteModule();
 }
+
+const TLJModel& TLabJack_U3::Model() const { return kU3Model; }
 
 void TLabJack_U3::ConfigureModule() {
   // A divisor base leaves no room for counter 0; the setting itself goes.
@@ -205,10 +213,6 @@ void TLabJack_U3::MarkTimerLines() {
   }
 }
 
-bool TLabJack_U3::TimerTakesValue(int32_t mode) const {
-  return mode == 0 || mode == 1 || mode == 6 || mode == 7;
-}
-
 void TLabJack_U3::SimStop() {
   if (FActive) {
     for (int32_t k = 0; k < 2; ++k)
@@ -216,35 +220,6 @@ void TLabJack_U3::SimStop() {
     ljud::ePut(Handle, ljud::kPutConfig, ljud::kNumberTimersEnabled, 0.0, 0);
   }
   TLabJackUD::SimStop();
-}
-
-void TLabJack_U3::getKonfigData() {
-  TIOInterface::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  InstallPinHook();
-  TDefault_Dlg* dialog = PropDialog();
-  if (!dialog) return;
-  TPropScrollbox& rows = *dialog->Props;
-  rows.AddCaptionProp(QStringLiteral("Local ID"));
-  AddAddressRow(rows);
-  AddTimerRows(rows, 2,
-               {QStringLiteral("2 MHz"), QStringLiteral("6 MHz"), QStringLiteral("24 MHz"),
-                QStringLiteral("500 kHz / Divisor"), QStringLiteral("2 MHz / Divisor"),
-                QStringLiteral("6 MHz / Divisor"), QStringLiteral("24 MHz / Divisor")},
-               &PinOffset, FlexibleLines());
-}
-
-void TLabJack_U3::writeToStream(TStream& stream, TWriter& writer) {
-  TIOInterface::writeToStream(stream, writer);
-  writer.WriteString(Address);
-  WriteTimerSettings(writer, 2, &PinOffset);
-}
-
-void TLabJack_U3::readFromStream(TStream& stream, TReader& reader) {
-  TIOInterface::readFromStream(stream, reader);
-  Address = reader.ReadString();
-  ReadTimerSettings(reader, 2, &PinOffset);
-  PropagateBaseAddress();
 }
 
 bool TLabJack_U3::EditPinSettings(TPin& pin) {

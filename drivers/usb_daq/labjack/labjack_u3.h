@@ -33,11 +33,9 @@ class TU3FlexiblePort : public TLJPort {
 inline constexpr TDeviceLabels kLabJack_U3Labels{"U3", "LabJack U3", "LabJack U3"};
 class TLabJack_U3 : public TLabelled<TLabJackUD, kLabJack_U3Labels> {
  public:
+  TLabJack_U3() { FPinOffset = &PinOffset; }
   void Create() override;
   void SimStop() override;
-  void getKonfigData() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
   bool EditPinSettings(TPin& pin) override;
 
   // Index into FIO0..FIO7, EIO0..EIO7 of the first timer's line.
@@ -47,8 +45,7 @@ class TLabJack_U3 : public TLabelled<TLabJackUD, kLabJack_U3Labels> {
   enum : uint8_t { TimerPort, BuzzerPort, DacPort, CioPort, FioPort, EioPort };
 
  protected:
-  int32_t DeviceType() const override { return ljud::kU3; }
+  const TLJModel& Model() const override;
   void ConfigureModule() override;
   void MarkTimerLines() override;
-  bool TimerTakesValue(int32_t mode) const override;
 };

@@ -143,7 +143,7 @@ bool TLabJackUD::Open() {
   if (!EnsureLibrary()) return false;
   const QByteArray address = Address.toLatin1();
   Handle = 0;
-  ljud::OpenLabJack(DeviceType(), Address.contains(QLatin1Char('.')) ? ljud::kEthernet : ljud::kUSB,
+  ljud::OpenLabJack(Model().DeviceType, Address.contains(QLatin1Char('.')) ? ljud::kEthernet : ljud::kUSB,
                     address.constData(), 0, &Handle);
   for (auto& port : Ports) static_cast<TLJPort&>(*port).Handle = Handle;
   ljud::ePut(Handle, ljud::kPinConfigurationReset, 0, 0.0, 0);
@@ -207,6 +207,18 @@ void TLabJackUD::TakeTimerResults() {
                 Settings.Counters[k] ? LJCount(port.Result(ljud::kGetCounter, int32_t(k))) : 0);
 }
 
+bool TLabJackUD::TimerTakesValue(int32_t mode) const {
+  // Modes from a file may be anything.
+  return mode >= 0 && mode < 32 && (Model().ValueModes >> mode & 1u) != 0;
+}
+
+void TLabJackUD::CompleteModule() {
+  RebuildPinList();
+  BaseAddress = 0;
+  Address = QStringLiteral("0");
+  PropagateBaseAddress();
+}
+
 void TLabJackUD::SimStop() {
   FActive = false;
   TIOInterface::SimStop();
@@ -217,9 +229,36 @@ int32_t TLabJackUD::ShowConfigDialog() {
   return TIOInterface::ShowConfigDialog();
 }
 
+void TLabJackUD::getKonfigData() {
+  TIOInterface::getKonfigData();
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  InstallPinHook();
+  TDefault_Dlg* dialog = PropDialog();
+  if (!dialog) return;
+  TPropScrollbox& rows = *dialog->Props;
+  rows.AddCaptionProp(QString::fromLatin1(Model().AddressCaption));
+  rows.AddEditProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" (->LJControlPanel)"),
+                   Address, 120, 15);
+  if (FTimerPort) AddTimerRows(rows);
+}
+
 void TLabJackUD::SetKonfigData() {
   TIOInterface::SetKonfigData();
   RebuildPinList();
+  PropagateBaseAddress();
+}
+
+void TLabJackUD::writeToStream(TStream& stream, TWriter& writer) {
+  TIOInterface::writeToStream(stream, writer);
+  writer.WriteString(Address);
+  if (FTimerPort) WriteTimerSettings(writer);
+}
+
+void TLabJackUD::readFromStream(TStream& stream, TReader& reader) {
+  TIOInterface::readFromStream(stream, reader);
+  Address = LoadedVersion >= Model().AddressSince ? reader.ReadString()
+                                                   : QString::number(BaseAddress);
+  if (FTimerPort) ReadTimerSettings(reader);
   PropagateBaseAddress();
 }
 
@@ -243,17 +282,14 @@ void TLabJackUD::InstallPinHook() {
   };
 }
 
-void TLabJackUD::AddAddressRow(TPropScrollbox& rows) {
-  rows.AddEditProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" (->LJControlPanel)"),
-                   Address, 120, 15);
-}
-
-void TLabJackUD::AddTimerRows(TPropScrollbox& rows, int32_t maxTimers,
-                              const QStringList& clockBases, int32_t* pinOffset,
-                              const QStringList& pinOffsets) {
+void TLabJackUD::AddTimerRows(TPropScrollbox& rows) {
+  const int32_t maxTimers = FTimerPort->Timers;
   rows.AddCaptionProp(QStringLiteral("Timers"));
   rows.AddSpinProp(QStringLiteral("Number of timers enabled"), Settings.Timers, 60, maxTimers, 0);
-  if (pinOffset) rows.AddComboProp(QStringLiteral("Pin offset"), *pinOffset, 60, pinOffsets);
+  if (FPinOffset)
+    rows.AddComboProp(QStringLiteral("Pin offset"), *FPinOffset, 60, Model().PinOffsetLines());
+  QStringList clockBases;
+  for (const char* base : Model().ClockBases) clockBases << QString::fromLatin1(base);
   rows.AddCaptionProp(QStringLiteral("Timer clock"));
   rows.AddComboProp(QStringLiteral("Base"), Settings.ClockBase, 120, clockBases);
   rows.AddSpinProp(QStringLiteral("Divisor"), Settings.Divisor, 60, 255, 1);
@@ -266,23 +302,22 @@ void TLabJackUD::AddTimerRows(TPropScrollbox& rows, int32_t maxTimers,
   rows.AddCheckProp(QStringLiteral("Counter 1 enabled"), Settings.Counters[1]);
 }
 
-void TLabJackUD::WriteTimerSettings(TWriter& writer, int32_t timers,
-                                    const int32_t* pinOffset) const {
+void TLabJackUD::WriteTimerSettings(TWriter& writer) const {
   writer.WriteInteger(Settings.Timers);
-  if (pinOffset) writer.WriteInteger(*pinOffset);
+  if (FPinOffset) writer.WriteInteger(*FPinOffset);
   writer.WriteInteger(Settings.ClockBase);
   writer.WriteInteger(Settings.Divisor);
-  for (int32_t k = 0; k < timers; ++k) writer.WriteInteger(Settings.Modes[size_t(k)]);
+  for (int32_t k = 0; k < FTimerPort->Timers; ++k) writer.WriteInteger(Settings.Modes[size_t(k)]);
   writer.WriteBoolean(Settings.Counters[0]);
   writer.WriteBoolean(Settings.Counters[1]);
 }
 
-void TLabJackUD::ReadTimerSettings(TReader& reader, int32_t timers, int32_t* pinOffset) {
+void TLabJackUD::ReadTimerSettings(TReader& reader) {
   Settings.Timers = reader.ReadInteger();
-  if (pinOffset) *pinOffset = reader.ReadInteger();
+  if (FPinOffset) *FPinOffset = reader.ReadInteger();
   Settings.ClockBase = reader.ReadInteger();
   Settings.Divisor = reader.ReadInteger();
-  for (int32_t k = 0; k < timers; ++k) Settings.Modes[size_t(k)] = reader.ReadInteger();
+  for (int32_t k = 0; k < FTimerPort->Timers; ++k) Settings.Modes[size_t(k)] = reader.ReadInteger();
   Settings.Counters[0] = reader.ReadBoolean();
   Settings.Counters[1] = reader.ReadBoolean();
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "io/device.h"
 
@@ -111,6 +112,24 @@ struct TLJTimerSettings {
   std::array<bool, 2> Counters{};
 };
 
+// What sets one UD module apart from the other.
+struct TLJModel {
+  // The module's type code in the library.
+  int32_t DeviceType;
+  // The dialog's caption over the address row.
+  const char* AddressCaption;
+  // Records of an older version kept the local ID as the base address instead of the address.
+  int32_t AddressSince;
+  // Bit m: a timer in mode m gets its value pin's value queued at every exchange.
+  uint32_t ValueModes;
+  // The timer clock bases as the dialog lists them.
+  std::span<const char* const> ClockBases;
+  // The lines the dialog offers for the first timer; nullptr for a module without a pin offset.
+  QStringList (*PinOffsetLines)();
+};
+
+// The address and, with a timer port, the timer settings are the module's dialog rows and its
+// record after the inherited one.
 class TLabJackUD : public TIOInterface {
  public:
   void Create() override;
@@ -118,7 +137,10 @@ class TLabJackUD : public TIOInterface {
   void MachEsJetzt() override;
   void SimStop() override;
   int32_t ShowConfigDialog() override;
+  void getKonfigData() override;
   void SetKonfigData() override;
+  void writeToStream(TStream& stream, TWriter& writer) override;
+  void readFromStream(TStream& stream, TReader& reader) override;
   void SaveToIni(TIniFile& ini, const QString& section) override;
   void LoadFromIni(TIniFile& ini, const QString& section) override;
 
@@ -135,8 +157,7 @@ class TLabJackUD : public TIOInterface {
   static QStringList TimerModeList();
 
  protected:
-  // The module's type code in the library.
-  virtual int32_t DeviceType() const = 0;
+  virtual const TLJModel& Model() const = 0;
   // The run start's settings of the open module.
   virtual void ConfigureModule() = 0;
   // Marks the lines the active timers and counters take.
@@ -146,24 +167,24 @@ class TLabJackUD : public TIOInterface {
   bool Open();
   // Queues the timer and counter settings and runs them.
   void ConfigureTimers(int32_t clockBaseCode, const std::function<void()>& before);
-  // The dialog: the address row, and the timer rows (the pin offset row after the number of
-  // timers when pinOffset is given).
-  void AddAddressRow(TPropScrollbox& rows);
-  void AddTimerRows(TPropScrollbox& rows, int32_t maxTimers, const QStringList& clockBases,
-                    int32_t* pinOffset, const QStringList& pinOffsets);
+  // Ports built: the pin list follows them, and the module and its ports are at address 0.
+  void CompleteModule();
   void InstallPinHook();
-  // The settings' record: the number of timers, the pin offset when given, clock base,
-  // divisor, `timers` modes and the two counter flags.
-  void WriteTimerSettings(TWriter& writer, int32_t timers, const int32_t* pinOffset) const;
-  void ReadTimerSettings(TReader& reader, int32_t timers, int32_t* pinOffset);
 
-  // A timer in this mode gets its value pin's value queued at every exchange.
-  virtual bool TimerTakesValue(int32_t mode) const = 0;
   // The timer/counter port, nullptr without one.
   TLJTimerCounterPort* FTimerPort = nullptr;
+  // The module's line of the first timer, kept with the timer settings; nullptr without one.
+  int32_t* FPinOffset = nullptr;
   bool FActive = false;
 
  private:
+  bool TimerTakesValue(int32_t mode) const;
+  // The dialog's timer rows, the pin offset row after the number of timers.
+  void AddTimerRows(TPropScrollbox& rows);
+  // The settings' record: the number of timers, the pin offset, clock base, divisor, a mode per
+  // timer of the port and the two counter flags.
+  void WriteTimerSettings(TWriter& writer) const;
+  void ReadTimerSettings(TReader& reader);
   void AddTimerRequests();
   void TakeTimerResults();
   std::array<bool, 2> FResetLast{};

@@ -14,6 +14,12 @@ namespace {
 
 constexpr Extended kRangeMax[4] = {5, 2.5L, 1.25L, 0.625L};
 
+constexpr const char* kUE9ClockBases[] = {"750 kHz", "48 MHz"};
+// The first records kept the local ID as the base address; timers in the PWM and frequency
+// modes take values.
+constexpr TLJModel kUE9Model{ljud::kUE9, "(@USB: Local ID)   (@Ethernet: IP)", 2,
+                             1u << 0 | 1u << 1 | 1u << 7, kUE9ClockBases, nullptr};
+
 }  // namespace
 
 void TLabJack_UE9AINPort::Create() {
@@ -114,11 +120,10 @@ void TLabJack_UE9::Create() {
     port.Configure(letter);
     if (letter == 'F') FFio = &port;
   }
-  RebuildPinList();
-  BaseAddress = 0;
-  Address = QStringLiteral("0");
-  PropagateBaseAddress();
+  CompleteModule();
 }
+
+const TLJModel& TLabJack_UE9::Model() const { return kUE9Model; }
 
 void TLabJack_UE9::ConfigureModule() {
   ConfigureTimers(Settings.ClockBase, [] {});
@@ -131,32 +136,6 @@ void TLabJack_UE9::MarkTimerLines() {
     FFio->SetTimerPin(size_t(j), j < Settings.Timers ||
                                      (Settings.Counters[0] && j == counter0) ||
                                      (Settings.Counters[1] && j == counter1));
-}
-
-bool TLabJack_UE9::TimerTakesValue(int32_t mode) const {
-  return mode == 0 || mode == 1 || mode == 7;
-}
-
-void TLabJack_UE9::getKonfigData() {
-  TIOInterface::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  InstallPinHook();
-  if (TDefault_Dlg* dialog = PropDialog()) {
-    dialog->Props->AddCaptionProp(QStringLiteral("(@USB: Local ID)   (@Ethernet: IP)"));
-    AddAddressRow(*dialog->Props);
-  }
-}
-
-void TLabJack_UE9::writeToStream(TStream& stream, TWriter& writer) {
-  TIOInterface::writeToStream(stream, writer);
-  writer.WriteString(Address);
-}
-
-void TLabJack_UE9::readFromStream(TStream& stream, TReader& reader) {
-  TIOInterface::readFromStream(stream, reader);
-  // The first records kept the local ID as the base address.
-  Address = LoadedVersion > 1 ? reader.ReadString() : QString::number(BaseAddress);
-  PropagateBaseAddress();
 }
 
 bool TLabJack_UE9::EditPinSettings(TPin& pin) {
@@ -203,21 +182,4 @@ void TLabJack_UE9_Timer_Counter::Create() {
   // Ports E, C and M (after the new port, AIN, DAC and F) become outputs.
   for (size_t p = 4; p < Ports.size(); ++p) Ports[p]->SetInputPort(false);
   RebuildPinList();
-}
-
-void TLabJack_UE9_Timer_Counter::getKonfigData() {
-  TLabJack_UE9::getKonfigData();
-  if (TDefault_Dlg* dialog = PropDialog())
-    AddTimerRows(*dialog->Props, 6, {QStringLiteral("750 kHz"), QStringLiteral("48 MHz")},
-                 nullptr, {});
-}
-
-void TLabJack_UE9_Timer_Counter::writeToStream(TStream& stream, TWriter& writer) {
-  TLabJack_UE9::writeToStream(stream, writer);
-  WriteTimerSettings(writer, 6, nullptr);
-}
-
-void TLabJack_UE9_Timer_Counter::readFromStream(TStream& stream, TReader& reader) {
-  TLabJack_UE9::readFromStream(stream, reader);
-  ReadTimerSettings(reader, 6, nullptr);
 }

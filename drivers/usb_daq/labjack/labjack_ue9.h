@@ -39,16 +39,12 @@ inline constexpr TDeviceLabels kLabJack_UE9Labels{"UE9", "LabJack UE9", "LabJack
 class TLabJack_UE9 : public TLabelled<TLabJackUD, kLabJack_UE9Labels> {
  public:
   void Create() override;
-  void getKonfigData() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
   bool EditPinSettings(TPin& pin) override;
 
  protected:
-  int32_t DeviceType() const override { return ljud::kUE9; }
+  const TLJModel& Model() const override;
   void ConfigureModule() override;
   void MarkTimerLines() override;
-  bool TimerTakesValue(int32_t mode) const override;
 
   TLJDigitalPort* FFio = nullptr;
 };
@@ -56,7 +52,4 @@ class TLabJack_UE9 : public TLabelled<TLabJackUD, kLabJack_UE9Labels> {
 class TLabJack_UE9_Timer_Counter : public TLabJack_UE9 {
  public:
   void Create() override;
-  void getKonfigData() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
 };
