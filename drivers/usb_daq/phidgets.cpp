@@ -26,35 +26,24 @@ using TIntAt = int32_t (*)(int32_t handle, int32_t index, int32_t* value);
 using TDoubleAt = int32_t (*)(int32_t handle, int32_t index, double* value);
 
 struct {
-  TRead KitRead = nullptr;
-  TOpen KitOpen = nullptr;
+  // By kind: every kind's open entry, the read entry of the kinds up to the RFID reader.
+  TOpen Open[std::size(kKinds)] = {};
+  TRead Read[kRfid + 1] = {};
   TRead KitClose = nullptr;
   TIntAt GetInputState = nullptr;
   int32_t (*SetOutputState)(int32_t handle, int32_t index, int32_t state) = nullptr;
   TCount GetNumOutputs = nullptr, GetNumInputs = nullptr, GetNumSensors = nullptr;
   TIntAt GetSensorRawValue = nullptr;
-  TOpen TempOpen = nullptr;
-  TRead TempRead = nullptr;
   TDoubleAt GetTemperature = nullptr;
-  TOpen AccelOpen = nullptr;
-  TRead AccelRead = nullptr;
   TDoubleAt GetAcceleration = nullptr;
-  TOpen RfidOpen = nullptr;
-  TRead RfidRead = nullptr;
-  TOpen EncoderOpen = nullptr;
   TIntAt GetEncoderPosition = nullptr;
-  TOpen ServoOpen = nullptr;
   TDoubleAt GetMotorPosition = nullptr;
   int32_t (*SetMotorPosition)(int32_t handle, int32_t index, double position) = nullptr;
 } Ph;
 
 bool PhidgetsLoaded() { return PhidgetLibrary().Loaded(); }
 
-TOpen OpenOf(uint8_t kind) {
-  const TOpen opens[] = {Ph.KitOpen,  Ph.AccelOpen, Ph.TempOpen,
-                         Ph.RfidOpen, Ph.ServoOpen, Ph.EncoderOpen};
-  return kind < std::size(opens) ? opens[kind] : nullptr;
-}
+TOpen OpenOf(uint8_t kind) { return kind < std::size(Ph.Open) ? Ph.Open[kind] : nullptr; }
 
 // A count the library reports, 0 when the call fails, never more than a port takes.
 int32_t CountOf(TCount call, int32_t handle) {
@@ -68,8 +57,8 @@ int32_t CountOf(TCount call, int32_t handle) {
 TVendorLibrary& PhidgetLibrary() {
   static TVendorLibrary library(
       QStringLiteral("phidget20.dll"),
-      {{"CPhidgetInterfaceKit_read", &Ph.KitRead},
-       {"CPhidgetInterfaceKit_open", &Ph.KitOpen},
+      {{"CPhidgetInterfaceKit_read", &Ph.Read[kKit]},
+       {"CPhidgetInterfaceKit_open", &Ph.Open[kKit]},
        {"CPhidgetInterfaceKit_close", &Ph.KitClose},
        {"CPhidgetInterfaceKit_getInputState", &Ph.GetInputState},
        {"CPhidgetInterfaceKit_setOutputState", &Ph.SetOutputState},
@@ -77,40 +66,34 @@ TVendorLibrary& PhidgetLibrary() {
        {"CPhidgetInterfaceKit_getNumInputs", &Ph.GetNumInputs},
        {"CPhidgetInterfaceKit_getNumSensors", &Ph.GetNumSensors},
        {"CPhidgetInterfaceKit_getSensorRawValue", &Ph.GetSensorRawValue},
-       {"CPhidgetTemperatureSensor_open", &Ph.TempOpen},
-       {"CPhidgetTemperatureSensor_read", &Ph.TempRead},
+       {"CPhidgetTemperatureSensor_open", &Ph.Open[kTemp]},
+       {"CPhidgetTemperatureSensor_read", &Ph.Read[kTemp]},
        {"CPhidgetTemperatureSensor_getTemperature", &Ph.GetTemperature},
-       {"CPhidgetAccelerometer_open", &Ph.AccelOpen},
-       {"CPhidgetAccelerometer_read", &Ph.AccelRead},
+       {"CPhidgetAccelerometer_open", &Ph.Open[kAccel]},
+       {"CPhidgetAccelerometer_read", &Ph.Read[kAccel]},
        {"CPhidgetAccelerometer_getAcceleration", &Ph.GetAcceleration},
-       {"CPhidgetRFID_open", &Ph.RfidOpen},
-       {"CPhidgetRFID_read", &Ph.RfidRead},
-       {"CPhidgetEncoder_open", &Ph.EncoderOpen},
+       {"CPhidgetRFID_open", &Ph.Open[kRfid]},
+       {"CPhidgetRFID_read", &Ph.Read[kRfid]},
+       {"CPhidgetEncoder_open", &Ph.Open[kEncoder]},
        {"CPhidgetEncoder_getEncoderPosition", &Ph.GetEncoderPosition},
-       {"CPhidgetServo_open", &Ph.ServoOpen},
+       {"CPhidgetServo_open", &Ph.Open[kServo]},
        {"CPhidgetServo_getMotorPosition", &Ph.GetMotorPosition},
        {"CPhidgetServo_setMotorPosition", &Ph.SetMotorPosition}});
   return library;
 }
 
 void TPhidgets_Port::ReadDevice() {
-  const TRead reads[] = {Ph.KitRead, Ph.AccelRead, Ph.TempRead, Ph.RfidRead};
-  if (!Pins.empty() && Kind < std::size(reads)) reads[Kind](Handle);
+  if (!Pins.empty() && Kind < std::size(Ph.Read)) Ph.Read[Kind](Handle);
   WaitMs(Kind == kAccel ? 10 : Kind == kTemp ? 200 : 50);
 }
 
 void TPhidgets_DOutPort::BuildPins(int32_t count) {
-  ClearPins();
-  if (Kind == kServo) {
-    Name = Lang3("Motoren", "Motors", "Moteurs");
-    AddNumberedPins(*this, QStringLiteral("Mot "), QStringLiteral("M"), 0, count - 1, -23, 232,
-                    false);
-  } else {
-    Name = PortKindName(TPortKind::DigitalOutputs);
-    AddNumberedPins(*this, QStringLiteral("DOut"), QStringLiteral("DO"), 0, count - 1, 0, 5,
-                    false);
-  }
-  SetInputPort(false);
+  if (Kind == kServo)
+    MakeNumberedPort(*this, Lang3("Motoren", "Motors", "Moteurs"), false, QStringLiteral("Mot "),
+                     QStringLiteral("M"), 0, count - 1, -23, 232);
+  else
+    MakeNumberedPort(*this, TPortKind::DigitalOutputs, QStringLiteral("DOut"),
+                     QStringLiteral("DO"), 0, count - 1);
 }
 
 // The pins get the circuit's values only at the first exchange, so that exchange writes every
@@ -135,10 +118,8 @@ void TPhidgets_DOutPort::MachEsJetzt() {
 }
 
 void TPhidgets_DInPort::BuildPins(int32_t count) {
-  ClearPins();
-  Name = PortKindName(TPortKind::DigitalInputs);
-  AddNumberedPins(*this, QStringLiteral("DIn"), QStringLiteral("DI"), 0, count - 1, 0, 5, false);
-  SetInputPort(true);
+  MakeNumberedPort(*this, TPortKind::DigitalInputs, QStringLiteral("DIn"), QStringLiteral("DI"), 0,
+                   count - 1);
 }
 
 void TPhidgets_DInPort::MachEsJetzt() {
