@@ -179,11 +179,9 @@ void TLCDSelectScreenPort::Create() {
 
 void TLCDAnalogPort::Create() {
   TDOutPort::Create();
-  Name = QStringLiteral("Analogue channels");
-  ClearPins();
-  AddNumberedPins(*this, QStringLiteral("Input "), QStringLiteral("$IN"), 0, 7);
-  AddPin(QStringLiteral("Backlight"), QStringLiteral("BL"), 0, 5, false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, QStringLiteral("Analogue channels"), false, QStringLiteral("Input "),
+                   QStringLiteral("$IN"), 0, 7);
+  AddPin(QStringLiteral("Backlight"), QStringLiteral("BL"), 0, 5, false).Direction = 1;
 }
 
 // --- the device ---

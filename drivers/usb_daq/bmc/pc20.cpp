@@ -36,16 +36,14 @@ void TBMC_PC20Port::Make(TKind kind, int32_t firstLine) {
   FirstLine = firstLine;
   switch (kind) {
     case AIn:
-      Name = PortKindName(TPortKind::AnalogueInputs);
-      AddNumberedPins(*this, Lang3("Analog In", "Analogue In", "Analogique In"),
-                      QStringLiteral("An"), 1, 16, 0, 10);
-      SetInputPort(true);
+      MakeNumberedPort(*this, TPortKind::AnalogueInputs,
+                       Lang3("Analog In", "Analogue In", "Analogique In"), QStringLiteral("An"), 1,
+                       16, 0, 10);
       break;
     case AOut:
-      Name = PortKindName(TPortKind::AnalogueOutputs);
-      AddNumberedPins(*this, Lang3("Analog Out", "Analogue Out", "Analogique Out"),
-                      QStringLiteral("AO"), 1, 2, 0, 10);
-      SetInputPort(false);
+      MakeNumberedPort(*this, TPortKind::AnalogueOutputs,
+                       Lang3("Analog Out", "Analogue Out", "Analogique Out"), QStringLiteral("AO"),
+                       1, 2, 0, 10);
       break;
     case Digital:
       Name = Lang3("Digital %1..%2", "Digital %1..%2", "Digitale %1..%2")

@@ -73,10 +73,8 @@ TME4600AOutPort::TME4600AOutPort() : TMeilhausPort(ME4000Library()) {}
 
 void TME4600AOutPort::Create() {
   TMeilhausPort::Create();
-  Name = PortKindName(TPortKind::AnalogueOutputs);
-  AddNumberedPins(*this, Lang3("Kanal ", "Channel ", "Canal "), QStringLiteral("DA"), 0, 3,
-                  -kOutputLimit, kOutputLimit, false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, TPortKind::AnalogueOutputs, Lang3("Kanal ", "Channel ", "Canal "),
+                   QStringLiteral("DA"), 0, 3, -kOutputLimit, kOutputLimit);
 }
 
 void TME4600AOutPort::SimStart() {
