@@ -8,6 +8,7 @@
 #include "core/property_dialog.h"
 #include "drivers/pin_access.h"
 #include "drivers/device_building.h"
+#include "drivers/pin_configure_hook.h"
 #include "io/pin_editor.h"
 #include "platform/dynlib.h"
 #include "platform/ini_file.h"
@@ -232,7 +233,7 @@ int32_t TLabJackUD::ShowConfigDialog() {
 void TLabJackUD::getKonfigData() {
   TIOInterface::getKonfigData();
   PinPortDlg().PinEdit->SetPortliste(&Ports);
-  InstallPinHook();
+  InstallPinConfigureHook([this](TPin& pin) { EditPinSettings(pin); });
   TDefault_Dlg* dialog = PropDialog();
   if (!dialog) return;
   TPropScrollbox& rows = *dialog->Props;
@@ -269,17 +270,6 @@ void TLabJackUD::SaveToIni(TIniFile& ini, const QString& section) {
 
 void TLabJackUD::LoadFromIni(TIniFile& ini, const QString& section) {
   Address = ini.ReadString(section, QStringLiteral("ADDRESS"), QStringLiteral("0"));
-}
-
-void TLabJackUD::InstallPinHook() {
-  PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* sender) {
-    TPin* pin = sender->CurrentPin();
-    if (!pin) return;
-    EditPinSettings(*pin);
-    sender->ShowPin(pin);
-    // Freeing the pin dialog cleared the pin editor's hooks.
-    InstallPinHook();
-  };
 }
 
 void TLabJackUD::AddTimerRows(TPropScrollbox& rows) {

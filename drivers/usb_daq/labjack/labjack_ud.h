@@ -169,7 +169,6 @@ class TLabJackUD : public TIOInterface {
   void ConfigureTimers(int32_t clockBaseCode, const std::function<void()>& before);
   // Ports built: the pin list follows them, and the module and its ports are at address 0.
   void CompleteModule();
-  void InstallPinHook();
 
   // The timer/counter port, nullptr without one.
   TLJTimerCounterPort* FTimerPort = nullptr;

@@ -5,6 +5,7 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
+#include "drivers/pin_configure_hook.h"
 #include "drivers/usb_daq/pmd/universal_library.h"
 #include "io/pin_editor.h"
 
@@ -74,20 +75,9 @@ int32_t TPMDDevice::ShowConfigDialog() {
   return TIOInterface::ShowConfigDialog();
 }
 
-void TPMDDevice::InstallPinHook() {
-  PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* sender) {
-    TPin* pin = sender->CurrentPin();
-    if (!pin) return;
-    ConfigurePin(*pin);
-    sender->ShowPin(pin);
-    // Freeing the pin dialog cleared the pin editor's hooks.
-    InstallPinHook();
-  };
-}
-
 void TPMDDevice::getKonfigData() {
   TNumberedDevice::getKonfigData();
-  if (HasPinDialog()) InstallPinHook();
+  if (HasPinDialog()) InstallPinConfigureHook([this](TPin& pin) { ConfigurePin(pin); });
 }
 
 void TPMDDevice::AddRows(TPropScrollbox& props) {

@@ -50,9 +50,6 @@ class TPMDDevice : public TNumberedDevice<TDeviceKeyInterface> {
   }
   // The end of Create: board 0 to every port, the pin list built.
   void FinishCreate();
-
- private:
-  void InstallPinHook();
 };
 
 // The modules with single-ended or differential analog inputs on port 0 (PMD-1208 family and
