@@ -80,24 +80,10 @@ bool TWarrior::EnsureLibrary() {
   return false;
 }
 
-void TWarrior::getKonfigData() {
-  TDeviceKeyInterface::getKonfigData();
-  if (FDeviceList.isEmpty()) {
-    FDeviceList << Translate(QStringLiteral("Kein"));
-    if (EnsureLibrary())
-      for (int32_t n = 1, count = Iow.GetNumDevs(); n <= count && n <= kMaxModules; ++n)
-        FDeviceList << QStringLiteral("IO-Warrior #%1").arg(n);
-  }
-  if (BaseAddressValue >= FDeviceList.size()) BaseAddressValue = 0;
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  if (TDefault_Dlg* d = PropDialog())
-    d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 130,
-                           FDeviceList);
-}
-
-void TWarrior::SetKonfigData() {
-  TDeviceKeyInterface::SetKonfigData();
-  CompletePorts(*this, uint16_t(BaseAddressValue));
+void TWarrior::ListDevices(QStringList& list) {
+  if (EnsureLibrary())
+    for (int32_t n = 1, count = Iow.GetNumDevs(); n <= count && n <= kMaxModules; ++n)
+      list << QStringLiteral("IO-Warrior #%1").arg(n);
 }
 
 void TWarrior::SimStart() {

@@ -4,8 +4,7 @@
 // per exchange, then a 10 ms pause. BaseAddress is the module number (0 = none).
 #include <QStringList>
 
-#include "drivers/device_building.h"
-#include "drivers/device_labels.h"
+#include "drivers/usb_daq/listed_device.h"
 
 class TVendorLibrary;
 
@@ -15,11 +14,9 @@ class TWarriorDIOPort : public TIOPort {
 };
 
 inline constexpr TDeviceLabels kWarriorLabels{"IOW-", "IO-Warrior 24/40", "IO-Warrior"};
-class TWarrior : public TLabelled<TDeviceKeyInterface, kWarriorLabels> {
+class TWarrior : public TListedDevice<kWarriorLabels, 130> {
  public:
   void Create() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void SimStart() override;
   void MachEsJetzt() override;
   // Loads the library; without it shows the driver warning. True when loaded.
@@ -29,8 +26,8 @@ class TWarrior : public TLabelled<TDeviceKeyInterface, kWarriorLabels> {
   uint16_t ProductId = 0;
   uint64_t LastOutput = 0;
 
- private:
-  QStringList FDeviceList;
+ protected:
+  void ListDevices(QStringList& list) override;
 };
 
 // The module-wide binding of "iowkit.dll" and the module set it opened when it loaded.

@@ -165,36 +165,25 @@ bool TRoboInterface::EnsureLibrary() {
   return false;
 }
 
-void TRoboInterface::getKonfigData() {
-  TDeviceKeyInterface::getKonfigData();
-  const bool loaded = EnsureLibrary();
-  if (loaded) {
+void TRoboInterface::PrepareRows() {
+  if (EnsureLibrary()) {
     Ft.InitFtLib();
     Ft.InitFtUsbDeviceList();
   }
-  if (FDeviceList.isEmpty()) {
-    FDeviceList << Translate(QStringLiteral("Kein"));
-    if (loaded)
-      for (int32_t k = 1, count = Ft.DeviceCount(); k <= count && k <= kMaxInterfaces; ++k) {
-        const char* name = Ft.GetFtLongNameStrg(Ft.GetFtUsbDeviceHandle(k - 1));
-        FDeviceList << QStringLiteral("Interface #%1-").arg(k) +
-                           (name ? QString::fromLocal8Bit(name) : QString());
-      }
+  TListedDevice::PrepareRows();
+}
+
+void TRoboInterface::ListDevices(QStringList& list) {
+  if (!RoboLoaded()) return;
+  for (int32_t k = 1, count = Ft.DeviceCount(); k <= count && k <= kMaxInterfaces; ++k) {
+    const char* name = Ft.GetFtLongNameStrg(Ft.GetFtUsbDeviceHandle(k - 1));
+    list << QStringLiteral("Interface #%1-").arg(k) +
+                (name ? QString::fromLocal8Bit(name) : QString());
   }
-  if (BaseAddressValue >= FDeviceList.size()) BaseAddressValue = 0;
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  if (TDefault_Dlg* d = PropDialog())
-    d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 250,
-                           FDeviceList);
 }
 
 int32_t TRoboInterface::ShowConfigDialog() {
   return RoboLoaded() ? TDeviceKeyInterface::ShowConfigDialog() : 2;
-}
-
-void TRoboInterface::SetKonfigData() {
-  TDeviceKeyInterface::SetKonfigData();
-  CompletePorts(*this, uint16_t(BaseAddressValue));
 }
 
 void TRoboInterface::SimStart() {

@@ -5,8 +5,7 @@
 // library call and without a pause.
 #include <QStringList>
 
-#include "drivers/device_building.h"
-#include "drivers/device_labels.h"
+#include "drivers/usb_daq/listed_device.h"
 
 class TVendorLibrary;
 
@@ -56,12 +55,10 @@ class TRoboInterfaceTimerPort : public TRoboInterfacePort {
 
 inline constexpr TDeviceLabels kRoboInterfaceLabels{
     "ROBO Interface-", "fischertechnik\rROBO Interface", "ROBO Interface (93293)"};
-class TRoboInterface : public TLabelled<TDeviceKeyInterface, kRoboInterfaceLabels> {
+class TRoboInterface : public TListedDevice<kRoboInterfaceLabels, 250> {
  public:
   void Create() override;
   void PropagateBaseAddress() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   int32_t ShowConfigDialog() override;
   void SimStart() override;
   void SimStop() override;
@@ -72,8 +69,10 @@ class TRoboInterface : public TLabelled<TDeviceKeyInterface, kRoboInterfaceLabel
   uint8_t* TransferArea = nullptr;
   bool Opened = false;
 
- private:
-  QStringList FDeviceList;
+ protected:
+  // The library and its USB device list are initialised anew at every opening of the dialog.
+  void PrepareRows() override;
+  void ListDevices(QStringList& list) override;
 };
 
 TVendorLibrary& FtLibrary();
