@@ -117,10 +117,9 @@ void TK8055_DOutPort::MachEsJetzt() {
 
 void TK8055_CInPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Zähler", "Counter", "Compteur");
-  AddNumberedPins(*this, Lang3("Zähler ", "Counter ", "Compteur "), QStringLiteral("C"), 1, 2,
-                  0, 65535, true);
-  SetInputPort(true);
+  MakeNumberedPort(*this, Lang3("Zähler", "Counter", "Compteur"), true,
+                   Lang3("Zähler ", "Counter ", "Compteur "), QStringLiteral("C"), 1, 2, 0, 65535,
+                   true);
 }
 
 void TK8055_CInPort::MachEsJetzt() {
@@ -131,10 +130,9 @@ void TK8055_CInPort::MachEsJetzt() {
 
 void TK8055_CCPort::Create() {
   TIOPort::Create();
-  Name = Lang3("Zähler Reset", "Counter control", "Compteur reset");
-  AddNumberedPins(*this, Lang3("Reset Zähler", "Reset counter ", "Compteur reset "),
-                  QStringLiteral("/RC"), 1, 2, 0, 5, false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("Zähler Reset", "Counter control", "Compteur reset"), false,
+                   Lang3("Reset Zähler", "Reset counter ", "Compteur reset "),
+                   QStringLiteral("/RC"), 1, 2);
 }
 
 void TK8055_CCPort::SimStart() {

@@ -135,17 +135,12 @@ void TPhidgets_DInPort::MachEsJetzt() {
 }
 
 void TPhidgets_Sensors::BuildPins(int32_t count) {
-  ClearPins();
-  if (Kind == kServo) {
-    Name = QStringLiteral("Position");
-    AddNumberedPins(*this, QStringLiteral("Position "), QStringLiteral("P"), 0, count - 1, -23,
-                    232, false);
-  } else {
-    Name = Lang3("Sensoreingänge", "Sensor inputs", "Entrées sondes");
-    AddNumberedPins(*this, Lang3("Sensor ", "Sensor ", "Sondes "), QStringLiteral("S"), 0,
-                    count - 1, 0, 5, false);
-  }
-  SetInputPort(true);
+  if (Kind == kServo)
+    MakeNumberedPort(*this, QStringLiteral("Position"), true, QStringLiteral("Position "),
+                     QStringLiteral("P"), 0, count - 1, -23, 232);
+  else
+    MakeNumberedPort(*this, Lang3("Sensoreingänge", "Sensor inputs", "Entrées sondes"), true,
+                     Lang3("Sensor ", "Sensor ", "Sondes "), QStringLiteral("S"), 0, count - 1);
 }
 
 void TPhidgets_Sensors::MachEsJetzt() {

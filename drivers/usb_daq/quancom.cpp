@@ -36,15 +36,12 @@ bool IsRelayCard(uint8_t type) { return type < 2; }
 void TQuancom_USBREL8_DOutPort::Configure(uint8_t cardType) {
   if (cardType > 3) return;
   CardType = cardType;
-  ClearPins();
   if (IsRelayCard(cardType)) {
-    Name = Translate(QStringLiteral("Relais"));
-    AddNumberedPins(*this, Name, QStringLiteral("R"), 1, 8, 0, 5, false);
-    SetInputPort(false);
+    const QString relays = Translate(QStringLiteral("Relais"));
+    MakeNumberedPort(*this, relays, false, relays, QStringLiteral("R"), 1, 8);
   } else {
-    Name = QStringLiteral("Opto IN");
-    AddNumberedPins(*this, Name, QStringLiteral("IN"), 1, 8, 0, 5, false);
-    SetInputPort(true);
+    MakeNumberedPort(*this, QStringLiteral("Opto IN"), true, QStringLiteral("Opto IN"),
+                     QStringLiteral("IN"), 1, 8);
   }
 }
 

@@ -19,11 +19,8 @@ constexpr uint32_t kStrobeMs = 2;
 
 void TWatchdogRelOutPort::Create() {
   TDOutPort::Create();
-  Name = Lang3("Relais", "Relays", "Relais");
-  ClearPins();
-  const QString relay = Lang3("Relais ", "Relay ", "Relais ");
-  AddNumberedPins(*this, relay, QStringLiteral("R"), 1, 8);
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("Relais", "Relays", "Relais"), false,
+                   Lang3("Relais ", "Relay ", "Relais "), QStringLiteral("R"), 1, 8);
 }
 
 void TWatchdogRelOutPort::SimStart() {
@@ -46,9 +43,8 @@ void TWatchdogRelOutPort::MachEsJetzt() {
 
 void TWatchdogRelInPort::Create() {
   TDInPort::Create();
-  Name = Lang3("Eingänge (220V!)", "Inputs (220V!)", "Entrées (220V!)");
-  ClearPins();
-  AddNumberedPins(*this, Lang3("Eingang ", "Input ", "Entrée "), Lang3("E", "I", "I"), 1, 4);
+  MakeNumberedPort(*this, Lang3("Eingänge (220V!)", "Inputs (220V!)", "Entrées (220V!)"), true,
+                   Lang3("Eingang ", "Input ", "Entrée "), Lang3("E", "I", "I"), 1, 4);
 }
 
 void TWatchdogRelInPort::MachEsJetzt() {

@@ -17,9 +17,8 @@ void TBMC_AD25APort::MachEsJetzt() {
 
 void TBMC_AD25A_AInPort::Create() {
   TBMC_AD25APort::Create();
-  Name = QStringLiteral("AIN");
-  AddNumberedPins(*this, QStringLiteral("Anal. In"), QStringLiteral("An"), 1, 16, 0, 10);
-  SetInputPort(true);
+  MakeNumberedPort(*this, QStringLiteral("AIN"), true, QStringLiteral("Anal. In"),
+                   QStringLiteral("An"), 1, 16, 0, 10);
   RangeIndex = 1;
 }
 
@@ -30,9 +29,8 @@ bool TBMC_AD25A_AInPort::Exchange(size_t k, TPin& pin) {
 
 void TBMC_AD25A_Digital1bis4::Create() {
   TBMC_AD25APort::Create();
-  Name = QStringLiteral("DOUT");
-  AddNumberedPins(*this, QStringLiteral("DOUT "), QStringLiteral("D"), 1, 4);
-  SetInputPort(false);
+  MakeNumberedPort(*this, QStringLiteral("DOUT"), false, QStringLiteral("DOUT "),
+                   QStringLiteral("D"), 1, 4);
 }
 
 bool TBMC_AD25A_Digital1bis4::Exchange(size_t k, TPin& pin) {

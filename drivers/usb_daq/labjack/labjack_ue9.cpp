@@ -24,9 +24,8 @@ constexpr TLJModel kUE9Model{ljud::kUE9, "(@USB: Local ID)   (@Ethernet: IP)", 2
 
 void TLabJack_UE9AINPort::Create() {
   TLJPort::Create();
-  Name = QStringLiteral("AIN 0..13");
-  AddNumberedPins(*this, QStringLiteral("AIN "), QStringLiteral("AI"), 0, 13, 0, 5, true);
-  SetInputPort(true);
+  MakeNumberedPort(*this, QStringLiteral("AIN 0..13"), true, QStringLiteral("AIN "),
+                   QStringLiteral("AI"), 0, 13, 0, 5, true);
 }
 
 int32_t TLabJack_UE9AINPort::RangeCode(const TPin& pin) {
@@ -55,9 +54,8 @@ void TLabJack_UE9AINPort::MachEsJetzt() {
 
 void TLabJack_UE9AOutPort::Create() {
   TLJPort::Create();
-  Name = QStringLiteral("DAC 0..1");
-  AddNumberedPins(*this, QStringLiteral("DAC "), QStringLiteral("DA"), 0, 1, 0.01L, 4.86L);
-  SetInputPort(false);
+  MakeNumberedPort(*this, QStringLiteral("DAC 0..1"), false, QStringLiteral("DAC "),
+                   QStringLiteral("DA"), 0, 1, 0.01L, 4.86L);
 }
 
 void TLabJack_UE9AOutPort::ModuleStart() {

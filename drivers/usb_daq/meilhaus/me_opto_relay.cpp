@@ -84,9 +84,8 @@ TME630Relais::TME630Relais() : TMeilhausPort(ME630Library()) {}
 
 void TME630Relais::Create() {
   TMeilhausPort::Create();
-  Name = Lang3("Relais", "Relays", "Relais");
-  AddNumberedPins(*this, QStringLiteral("Relais "), QStringLiteral("REL"), 0, 15, 0, 5, false);
-  SetInputPort(false);
+  MakeNumberedPort(*this, Lang3("Relais", "Relays", "Relais"), false, QStringLiteral("Relais "),
+                   QStringLiteral("REL"), 0, 15);
 }
 
 void TME630Relais::MachEsJetzt() {
@@ -103,10 +102,9 @@ TME630Input::TME630Input(bool opto) : TMeilhausPort(ME630Library()), FOpto(opto)
 
 void TME630Input::Create() {
   TMeilhausPort::Create();
-  Name = FOpto ? QStringLiteral("Port B (Opto)") : QStringLiteral("Port A (TTL)");
-  AddNumberedPins(*this, FOpto ? QStringLiteral("OPTO ") : QStringLiteral("TTL "),
-                  FOpto ? QStringLiteral("B") : QStringLiteral("A"), 0, 7, 0, 5, false);
-  SetInputPort(true);
+  MakeNumberedPort(*this, FOpto ? QStringLiteral("Port B (Opto)") : QStringLiteral("Port A (TTL)"),
+                   true, FOpto ? QStringLiteral("OPTO ") : QStringLiteral("TTL "),
+                   FOpto ? QStringLiteral("B") : QStringLiteral("A"), 0, 7);
 }
 
 void TME630Input::MachEsJetzt() {

@@ -22,11 +22,11 @@ struct TBusyScope {
 
 void TPMD1008Directions::Create() {
   TPMDPort::Create();
-  Name = Lang3("Richtung DR0..DR3 (Low=Ausgang)", "Direction DR0..DR3 (Low=Output)",
-               "Direction DR0..DR3 (Bas=Sortie)");
-  AddNumberedPins(*this, Lang3("Richtung DR", "Direction DR", "Direction DR"), QStringLiteral("DR"),
-                  0, 3);
-  SetInputPort(false);
+  MakeNumberedPort(*this,
+                   Lang3("Richtung DR0..DR3 (Low=Ausgang)", "Direction DR0..DR3 (Low=Output)",
+                         "Direction DR0..DR3 (Bas=Sortie)"),
+                   false, Lang3("Richtung DR", "Direction DR", "Direction DR"),
+                   QStringLiteral("DR"), 0, 3);
 }
 
 void TPMD1008Directions::MachEsJetzt() {
@@ -45,9 +45,8 @@ void TPMD1008Directions::MachEsJetzt() {
 
 void TPMD1008Inputs::Create() {
   TPMDPort::Create();
-  Name = QStringLiteral("Digital IN DI0..DI3");
-  AddNumberedPins(*this, QStringLiteral("Digital IN"), QStringLiteral("DI"), 0, 3);
-  SetInputPort(true);
+  MakeNumberedPort(*this, QStringLiteral("Digital IN DI0..DI3"), true,
+                   QStringLiteral("Digital IN"), QStringLiteral("DI"), 0, 3);
 }
 
 void TPMD1008Inputs::MachEsJetzt() {
@@ -64,9 +63,8 @@ void TPMD1008Inputs::MachEsJetzt() {
 
 void TPMD1008Outputs::Create() {
   TPMDPort::Create();
-  Name = QStringLiteral("Digital OUT DO0..DO3");
-  AddNumberedPins(*this, QStringLiteral("Digital OUT"), QStringLiteral("DO"), 0, 3);
-  SetInputPort(false);
+  MakeNumberedPort(*this, QStringLiteral("Digital OUT DO0..DO3"), false,
+                   QStringLiteral("Digital OUT"), QStringLiteral("DO"), 0, 3);
 }
 
 void TPMD1008Outputs::MachEsJetzt() {

@@ -1,6 +1,7 @@
 #include "drivers/usb_daq/pmd/pmd_ports.h"
 
 #include "core/globals.h"
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "drivers/usb_daq/pmd/universal_library.h"
 
@@ -16,12 +17,6 @@ constexpr TPMDRange kInputRanges[] = {
 // The range code of every single-ended read.
 constexpr int kSingleEndedCode = 1;
 
-void AddNumbered(TIOPort& port, int32_t count, const QString& description, const QString& name,
-                 Extended min, Extended max, bool adjustable) {
-  for (int32_t n = 0; n < count; ++n)
-    port.AddPin(description + QString::number(n), name + QString::number(n), min, max, adjustable);
-}
-
 int Direction(bool input) { return input ? ul::kDigitalIn : ul::kDigitalOut; }
 
 }  // namespace
@@ -36,9 +31,8 @@ QStringList TPMDRangeTable::Texts() const {
 
 void TPMDBytePort::Create() {
   TPMDPort::Create();
-  Name = QStringLiteral("Digital Port ") + FLetter;
-  AddNumbered(*this, 8, QStringLiteral("Digital ") + FLetter, QString(FLetter), 0, 5, false);
-  SetInputPort(true);
+  MakeNumberedPort(*this, QStringLiteral("Digital Port ") + FLetter, true,
+                   QStringLiteral("Digital ") + FLetter, QString(FLetter), 0, 7);
 }
 
 void TPMDBytePort::Configure() { ul::cbDConfigPort(Board(), FLibraryPort, Direction(IsInputPort)); }
@@ -64,9 +58,8 @@ void TPMDBytePort::MachEsJetzt() {
 
 void TPMDSplitPort::Create() {
   TPMDPort::Create();
-  Name = QStringLiteral("Digital Port C");
-  AddNumbered(*this, 8, QStringLiteral("Digital C"), QStringLiteral("C"), 0, 5, false);
-  SetInputPort(true);
+  MakeNumberedPort(*this, QStringLiteral("Digital Port C"), true, QStringLiteral("Digital C"),
+                   QStringLiteral("C"), 0, 7);
 }
 
 void TPMDSplitPort::Configure() {
@@ -146,7 +139,8 @@ void TPMDAInPort::Create() {
 
 void TPMDAInPort::MakePins(int32_t count, bool differential) {
   ClearPins();
-  AddNumbered(*this, count, Name, QStringLiteral("CH"), -10, 10, !FKind.HasModes || differential);
+  AddNumberedPins(*this, Name, QStringLiteral("CH"), 0, count - 1, -10, 10,
+                  !FKind.HasModes || differential);
   for (auto& pin : Pins) {
     pin->RawMin = 0;
     pin->RawMax = FKind.RawMax;
@@ -188,7 +182,7 @@ void TPMDAInPort::MachEsJetzt() {
 void TPMDAOutPort::Create() {
   TPMDPort::Create();
   Name = Lang3("Analog OUT", "Analogue OUT", "Analogique OUT");
-  AddNumbered(*this, 2, Name, QStringLiteral("DA"), 0, 5, false);
+  AddNumberedPins(*this, Name, QStringLiteral("DA"), 0, 1);
   if (!FEngUnits)
     for (auto& pin : Pins) {
       pin->RawMin = 0;
@@ -213,7 +207,7 @@ void TPMDAOutPort::MachEsJetzt() {
 void TPMDLinePort::Create() {
   TPMDPort::Create();
   Name = FKind.PortName;
-  AddNumbered(*this, 8, FKind.DescriptionPrefix, FKind.PinPrefix, 0, 5, true);
+  AddNumberedPins(*this, FKind.DescriptionPrefix, FKind.PinPrefix, 0, 7, 0, 5, true);
   for (auto& pin : Pins) pin->Option2 = kPMDDigitalPin;
   SetInputPort(true);
 }
