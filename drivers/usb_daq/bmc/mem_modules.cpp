@@ -86,10 +86,10 @@ TBMCMemModule::~TBMCMemModule() = default;
 
 void TBMCMemModule::Create() {
   TIOInterface::Create();
-  FControl = CreateAutomationObject<IMemAdda>(ControlClass());
+  FControl = CreateAutomationObject<IMemAdda>(Model().ControlClass);
   if (FControl && !AutomationCall([&] { FControl->SetDisableErrors(true); })) FControl.reset();
-  Name = DeviceName();
-  for (TBMCMemPort::TKind kind : PortKinds()) {
+  Name = Model().DeviceName ? QString::fromLatin1(Model().DeviceName) : BiboName();
+  for (TBMCMemPort::TKind kind : Model().PortKinds) {
     auto port = std::make_unique<TBMCMemPort>();
     port->Make(kind);
     Ports.push_back(std::move(port));

@@ -25,6 +25,14 @@ class TBMCMemPort : public TIOPort {
   uint16_t LastMask = 0;
 };
 
+// What sets one module apart: its control, the kinds of its four ports and its device name
+// (nullptr: the catalogue name).
+struct TMemModel {
+  const QUuid& ControlClass;
+  std::array<TBMCMemPort::TKind, 4> PortKinds;
+  const char* DeviceName;
+};
+
 class TBMCMemModule : public TIOInterface {
  public:
   ~TBMCMemModule() override;
@@ -44,36 +52,33 @@ class TBMCMemModule : public TIOInterface {
   uint32_t LastServiceTick = 0;
 
  protected:
-  virtual const QUuid& ControlClass() const = 0;
-  using TPortKinds = std::array<TBMCMemPort::TKind, 4>;
-  virtual TPortKinds PortKinds() const = 0;
-  virtual QString DeviceName() { return BiboName(); }
+  virtual const TMemModel& Model() const = 0;
 
  private:
   std::unique_ptr<IMemAdda> FControl;
 };
 
-inline constexpr TDeviceLabels kBMCMEMADDALabels{"meM-ADDA-", "BMC\rmeM-ADDA", nullptr};
-class TBMCMEMADDA : public TLabelled<TBMCMemModule, kBMCMEMADDALabels> {
+// A module of that model.
+template <const TMemModel& M>
+class TMemModuleOf : public TBMCMemModule {
  protected:
-  const QUuid& ControlClass() const override { return kMemAddaClass; }
-  TPortKinds PortKinds() const override {
-    return {TBMCMemPort::AIn, TBMCMemPort::AOut, TBMCMemPort::DIn, TBMCMemPort::DOut};
-  }
+  const TMemModel& Model() const override { return M; }
 };
+
+inline const TMemModel kMemAddaModel{
+    kMemAddaClass, {TBMCMemPort::AIn, TBMCMemPort::AOut, TBMCMemPort::DIn, TBMCMemPort::DOut},
+    nullptr};
+inline constexpr TDeviceLabels kBMCMEMADDALabels{"meM-ADDA-", "BMC\rmeM-ADDA", nullptr};
+class TBMCMEMADDA : public TLabelled<TMemModuleOf<kMemAddaModel>, kBMCMEMADDALabels> {};
 
 inline constexpr TDeviceLabels kBMC_USB_AD12Labels{"USB-AD12-", "BMC\rUSB-AD12", nullptr};
 class TBMC_USB_AD12 : public TLabelled<TBMCMEMADDA, kBMC_USB_AD12Labels> {};
 
+inline const TMemModel kMemAdfoModel{
+    kMemAdfoClass, {TBMCMemPort::Relais, TBMCMemPort::Opto, TBMCMemPort::AIn, TBMCMemPort::AOut},
+    "BMC meM-ADfo"};
 inline constexpr TDeviceLabels kBMCMEMADFOLabels{"meM-ADfo-", "BMC\rmeM-ADfo", nullptr};
-class TBMCMEMADFO : public TLabelled<TBMCMemModule, kBMCMEMADFOLabels> {
- protected:
-  const QUuid& ControlClass() const override { return kMemAdfoClass; }
-  TPortKinds PortKinds() const override {
-    return {TBMCMemPort::Relais, TBMCMemPort::Opto, TBMCMemPort::AIn, TBMCMemPort::AOut};
-  }
-  QString DeviceName() override { return QStringLiteral("BMC meM-ADfo"); }
-};
+class TBMCMEMADFO : public TLabelled<TMemModuleOf<kMemAdfoModel>, kBMCMEMADFOLabels> {};
 
 // The least time between two calls of the service member, in ms.
 inline constexpr uint32_t kMemServiceMs = 50;
