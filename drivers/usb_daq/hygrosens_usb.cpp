@@ -47,16 +47,22 @@ const std::vector<TModePin> kModePins[] = {
 const char* const kModeCaptions[] = {"4 SINGLE ENDED", "3 DIFFERENTIAL", "2 SE / 1 DIFF",
                                      "2 DIFFERENTIAL"};
 
-uint8_t FindCard(TVendorLibrary& library, const THtCalls& calls, uint16_t marker, uint8_t card) {
-  if (!library.Load()) return kNoCard;
+uint8_t FindCard(const THtCardModel& model, uint8_t card) {
+  if (!model.Library().Load()) return kNoCard;
+  const THtCalls& calls = model.Calls;
   for (int32_t index = 0; index < 32; ++index) {
     const uint16_t answer = uint16_t(calls.OpenDevice(index, kKind, 0, 0));
     if (calls.GetDeviceError(index) != 0) continue;
     calls.CloseDevice(index);
-    if (answer == card + marker) return uint8_t(index);
+    if (answer == card + model.Marker) return uint8_t(index);
   }
   return kNoCard;
 }
+
+// The OUT8-IN8-AD4-DA stays open after a run.
+const THtCardModel kHt8841Model{Usb8IoAddLibrary, Add8841, 0x400, false};
+const THtCardModel kHt32In32OutModel{Usb32IoLibrary, Io32, 0x200, true};
+const THtCardModel kHtRelModel{Usb8IoLibrary, Io8, 0x100, true};
 
 }  // namespace
 
@@ -175,7 +181,7 @@ void THT_USB_32In32OutDInPort::MachEsJetzt() {
 
 void THtUsbCard::LocateDevice() {
   TDeviceKeyInterface::LocateDevice();
-  CardIndex = FindCard(Library(), Calls(), Marker(), uint8_t(BaseAddress));
+  CardIndex = FindCard(Model(), uint8_t(BaseAddress));
 }
 
 void THtUsbCard::AddRows(TPropScrollbox& props) {
@@ -184,28 +190,29 @@ void THtUsbCard::AddRows(TPropScrollbox& props) {
 }
 
 void THtUsbCard::SimStart() {
+  const THtCardModel& model = Model();
   PropagateBaseAddress();
   for (auto& port : Ports) {
     auto& card = static_cast<THtUsbPort&>(*port);
     card.CardIndex = CardIndex;
-    card.Calls = &Calls();
+    card.Calls = &model.Calls;
     card.LastTime = GetTickCount();
   }
-  if (CardIndex != kNoCard && Library().Loaded()) {
-    Calls().OpenDevice(CardIndex, kKind, 0, 0);
-    Calls().SetDeviceEnabled(CardIndex, 1);
+  if (CardIndex != kNoCard && model.Library().Loaded()) {
+    model.Calls.OpenDevice(CardIndex, kKind, 0, 0);
+    model.Calls.SetDeviceEnabled(CardIndex, 1);
   }
   TDeviceKeyInterface::SimStart();
 }
 
 void THtUsbCard::SimStop() {
   TDeviceKeyInterface::SimStop();
-  if (ClosesAtStop() && CardIndex != kNoCard && Library().Loaded())
-    Calls().CloseDevice(CardIndex);
+  const THtCardModel& model = Model();
+  if (model.ClosesAtStop && CardIndex != kNoCard && model.Library().Loaded())
+    model.Calls.CloseDevice(CardIndex);
 }
 
-TVendorLibrary& THT_USB_8841::Library() const { return Usb8IoAddLibrary(); }
-const THtCalls& THT_USB_8841::Calls() const { return Add8841; }
+const THtCardModel& THT_USB_8841::Model() const { return kHt8841Model; }
 
 THT_USB_8841AInPort& THT_USB_8841::AnalogIn() const {
   return static_cast<THT_USB_8841AInPort&>(*Ports[2]);
@@ -276,8 +283,7 @@ void THT_USB_8841::readFromStream(TStream& stream, TReader& reader) {
   AnalogIn().InputMode = uint8_t(std::clamp(reader.ReadInteger(), 0, 3));
 }
 
-TVendorLibrary& THT_USB_32In32Out::Library() const { return Usb32IoLibrary(); }
-const THtCalls& THT_USB_32In32Out::Calls() const { return Io32; }
+const THtCardModel& THT_USB_32In32Out::Model() const { return kHt32In32OutModel; }
 
 void THT_USB_32In32Out::Create() {
   THtUsbCard::Create();
@@ -301,8 +307,7 @@ void THT_USB_32In32Out::MachEsJetzt() {
   NextPort = 1 - NextPort;
 }
 
-TVendorLibrary& THT_USB_REL::Library() const { return Usb8IoLibrary(); }
-const THtCalls& THT_USB_REL::Calls() const { return Io8; }
+const THtCardModel& THT_USB_REL::Model() const { return kHtRelModel; }
 
 void THT_USB_REL::Create() {
   THtUsbCard::Create();

@@ -60,6 +60,15 @@ class THT_USB_32In32OutDInPort : public THtUsbPort {
   void MachEsJetzt() override;
 };
 
+// What sets one card apart: its library and the calls bound from it, the marker its number is
+// reported with, and whether a run's stop closes it.
+struct THtCardModel {
+  TVendorLibrary& (*Library)();
+  const THtCalls& Calls;
+  uint16_t Marker;
+  bool ClosesAtStop;
+};
+
 // What the three cards share: the search at run preparation, the open at the start.
 class THtUsbCard : public TNumberedDevice<TDeviceKeyInterface> {
  public:
@@ -71,10 +80,7 @@ class THtUsbCard : public TNumberedDevice<TDeviceKeyInterface> {
 
  protected:
   void AddRows(TPropScrollbox& props) override;
-  virtual TVendorLibrary& Library() const = 0;
-  virtual const THtCalls& Calls() const = 0;
-  virtual uint16_t Marker() const = 0;
-  virtual bool ClosesAtStop() const { return true; }
+  virtual const THtCardModel& Model() const = 0;
 };
 
 inline constexpr TDeviceLabels kHT_USB_8841Labels{
@@ -92,10 +98,7 @@ class THT_USB_8841 : public TLabelled<THtUsbCard, kHT_USB_8841Labels> {
   int32_t ModeIndex = 0;
 
  protected:
-  TVendorLibrary& Library() const override;
-  const THtCalls& Calls() const override;
-  uint16_t Marker() const override { return 0x400; }
-  bool ClosesAtStop() const override { return false; }
+  const THtCardModel& Model() const override;
 
  private:
   THT_USB_8841AInPort& AnalogIn() const;
@@ -112,9 +115,7 @@ class THT_USB_32In32Out : public TLabelled<THtUsbCard, kHT_USB_32In32OutLabels> 
   size_t NextPort = 0;
 
  protected:
-  TVendorLibrary& Library() const override;
-  const THtCalls& Calls() const override;
-  uint16_t Marker() const override { return 0x200; }
+  const THtCardModel& Model() const override;
 };
 
 inline constexpr TDeviceLabels kHT_USB_RELLabels{
@@ -124,9 +125,7 @@ class THT_USB_REL : public TLabelled<THtUsbCard, kHT_USB_RELLabels> {
   void Create() override;
 
  protected:
-  TVendorLibrary& Library() const override;
-  const THtCalls& Calls() const override;
-  uint16_t Marker() const override { return 0x100; }
+  const THtCardModel& Model() const override;
 };
 
 TVendorLibrary& Usb8IoAddLibrary();
