@@ -41,16 +41,6 @@ constexpr TLJModel kU3Model{ljud::kU3, "Local ID", std::numeric_limits<int32_t>:
 void TU3FlexiblePort::Configure(char kind) {
   Kind = kind;
   SetInputPort(true);
-  const auto lines = [this](const QString& description, int32_t count, int32_t lineKind) {
-    const QString name = QString(QLatin1Char(Kind)) + QStringLiteral("IO");
-    for (int32_t n = 0; n < count; ++n) {
-      TPin& pin = AddPin(description + QLatin1Char(Kind) + QStringLiteral("IO ") +
-                             QString::number(n),
-                         name + QString::number(n), 0, 5, true);
-      pin.Params[kU3LineKind] = lineKind;
-      pin.Option2 = 1;
-    }
-  };
   switch (kind) {
     case 'B': {
       Name = QStringLiteral("Buzzer");
@@ -70,20 +60,22 @@ void TU3FlexiblePort::Configure(char kind) {
         pin.Direction = 1;
       }
       break;
-    case 'C':
-      Name = QStringLiteral("CIO");
-      ChannelOffset = 16;
-      lines(QStringLiteral("Digital "), 4, 1);
-      break;
-    case 'F':
-      Name = QStringLiteral("FIO");
-      lines(QStringLiteral("Flexible "), 8, 0);
-      break;
-    case 'E':
-      Name = QStringLiteral("EIO");
-      ChannelOffset = 8;
-      lines(QStringLiteral("Flexible "), 8, 0);
-      break;
+    default: {
+      const TLJLineGroup* group = LJLineGroup(kind);
+      if (!group) return;
+      Name = QString(QLatin1Char(kind)) + QStringLiteral("IO");
+      ChannelOffset = group->FirstChannel;
+      // The CIO lines are digital only.
+      const bool flexible = kind != 'C';
+      const QString description =
+          (flexible ? QStringLiteral("Flexible ") : QStringLiteral("Digital ")) + Name +
+          QLatin1Char(' ');
+      for (int32_t n = 0; n < group->Lines; ++n) {
+        TPin& pin = AddPin(description + QString::number(n), Name + QString::number(n), 0, 5, true);
+        pin.Params[kU3LineKind] = flexible ? 0 : 1;
+        pin.Option2 = 1;
+      }
+    }
   }
 }
 

@@ -35,6 +35,13 @@ void Unload() { LabJackLibrary().Unload(); }
 
 }  // namespace ljud
 
+const TLJLineGroup* LJLineGroup(char letter) {
+  static constexpr TLJLineGroup kGroups[] = {{'F', 0, 8}, {'E', 8, 8}, {'C', 16, 4}, {'M', 20, 3}};
+  for (const TLJLineGroup& group : kGroups)
+    if (group.Letter == letter) return &group;
+  return nullptr;
+}
+
 Extended LJCount(double value) {
   // Beyond 2^63 no rounding to an integer exists; such a value is no count.
   if (!std::isfinite(value) || std::fabs(value) >= 9.2e18) return 0;

@@ -89,6 +89,15 @@ class TLJPort : public TIOPort {
 
 inline constexpr size_t kLJDisabled = 4, kLJTimerMark = 5;
 
+// A group of digital lines by its letter: "FIO", "EIO", "CIO" or "MIO", from its first channel on.
+struct TLJLineGroup {
+  char Letter;
+  int32_t FirstChannel;
+  int32_t Lines;
+};
+// The group of that letter; nullptr for another letter.
+const TLJLineGroup* LJLineGroup(char letter);
+
 // A line that a port neither configures nor requests: disabled, or taken by a timer/counter.
 inline bool LJPinSkipped(const TPin& pin) {
   return pin.Params[kLJDisabled] != 0 || pin.Params[kLJTimerMark] != 0;

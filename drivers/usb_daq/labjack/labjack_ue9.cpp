@@ -73,10 +73,11 @@ void TLabJack_UE9AOutPort::AddRequests() {
 
 void TLJDigitalPort::Configure(char letter) {
   Name = QStringLiteral("Port ") + QLatin1Char(letter);
-  const int count = letter == 'C' ? 4 : letter == 'M' ? 3 : 8;
-  ChannelOffset = letter == 'E' ? 8 : letter == 'C' ? 16 : letter == 'M' ? 20 : 0;
+  const TLJLineGroup* group = LJLineGroup(letter);
+  if (!group) return;
+  ChannelOffset = group->FirstChannel;
   const QString name = QString(QLatin1Char(letter)) + QStringLiteral("IO");
-  for (int n = 0; n < count; ++n)
+  for (int n = 0; n < group->Lines; ++n)
     AddPin(name + QLatin1Char(' ') + QString::number(n), name + QString::number(n), 0, 5, true)
         .Option2 = 1;
   SetInputPort(true);
