@@ -5,6 +5,7 @@
 
 #include "core/language.h"
 #include "drivers/pin_access.h"
+#include "drivers/table_texts.h"
 #include "io/pin_editor.h"
 #include "platform/clock.h"
 #include "platform/dynlib.h"
@@ -239,9 +240,7 @@ void THT_USB_8841::Create() {
 
 void THT_USB_8841::getKonfigData() {
   THtUsbCard::getKonfigData();
-  static QStringList modes;
-  if (modes.isEmpty())
-    for (const char* caption : kModeCaptions) modes << QString::fromLatin1(caption);
+  static const QStringList modes = LatinTexts(kModeCaptions);
   ModeIndex = AnalogIn().InputMode;
   if (TDefault_Dlg* d = PropDialog()) {
     TComboProp* row = d->Props->AddComboProp(Translate(QStringLiteral("Modus")), ModeIndex, 180,

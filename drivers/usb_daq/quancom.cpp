@@ -2,6 +2,7 @@
 
 #include "core/language.h"
 #include "drivers/pin_access.h"
+#include "drivers/table_texts.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -94,9 +95,8 @@ bool TQuancom_USBREL8::EnsureLibrary() {
 
 void TQuancom_USBREL8::PrepareRows() {
   if (FCardList.isEmpty()) {
-    for (int n = 0; n < 4; ++n)
-      FCardList << Translate(QStringLiteral("Karte")) + QStringLiteral(" #") + QString::number(n);
-    for (const char* type : kTypeNames) FTypeList << QString::fromLatin1(type);
+    FCardList = NumberedItems(Translate(QStringLiteral("Karte")), QStringLiteral(" #"), 0, 3);
+    FTypeList = LatinTexts(kTypeNames);
   }
   CardTypeSetting = CardType;
 }

@@ -6,6 +6,7 @@
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
 #include "drivers/pin_access.h"
+#include "drivers/table_texts.h"
 #include "io/pin_editor.h"
 #include "platform/codec.h"
 #include "platform/dynlib.h"
@@ -125,11 +126,7 @@ QStringList BoardList() {
 }
 
 const QStringList& RegisterNames() {
-  static const QStringList names = [] {
-    QStringList list;
-    for (const TRegister& r : kRegisters) list << QString::fromLatin1(r.Name);
-    return list;
-  }();
+  static const QStringList names = LatinTexts(kRegisters, &TRegister::Name);
   return names;
 }
 
@@ -137,11 +134,7 @@ uint16_t PortCode(int32_t index) {
   return index >= 0 && size_t(index) < std::size(kRegisters) ? kRegisters[index].Code : 0;
 }
 
-QStringList FunctionNames() {
-  QStringList list;
-  for (const TFunction& f : kFunctions) list << QString::fromLatin1(f.Text);
-  return list;
-}
+QStringList FunctionNames() { return LatinTexts(kFunctions, &TFunction::Text); }
 
 }  // namespace wasco
 

@@ -4,6 +4,7 @@
 
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
+#include "drivers/table_texts.h"
 #include "drivers/usb_daq/decimal_text.h"
 #include "io/pin_editor.h"
 #include "platform/ini_file.h"
@@ -28,11 +29,7 @@ constexpr TLibadxFunction kFunctions[] = {
 constexpr uint8_t kFunctionCount = std::size(kFunctions);
 
 const QStringList& LibadxFunctionList() {
-  static const QStringList list = [] {
-    QStringList l;
-    for (const TLibadxFunction& f : kFunctions) l << QString::fromLatin1(f.Caption);
-    return l;
-  }();
+  static const QStringList list = LatinTexts(kFunctions, &TLibadxFunction::Caption);
   return list;
 }
 

@@ -9,6 +9,7 @@
 #include "drivers/pin_access.h"
 #include "drivers/device_building.h"
 #include "drivers/pin_configure_hook.h"
+#include "drivers/table_texts.h"
 #include "io/pin_editor.h"
 #include "platform/dynlib.h"
 #include "platform/ini_file.h"
@@ -285,10 +286,9 @@ void TLabJackUD::AddTimerRows(TPropScrollbox& rows) {
   rows.AddSpinProp(QStringLiteral("Number of timers enabled"), Settings.Timers, 60, maxTimers, 0);
   if (FPinOffset)
     rows.AddComboProp(QStringLiteral("Pin offset"), *FPinOffset, 60, Model().PinOffsetLines());
-  QStringList clockBases;
-  for (const char* base : Model().ClockBases) clockBases << QString::fromLatin1(base);
   rows.AddCaptionProp(QStringLiteral("Timer clock"));
-  rows.AddComboProp(QStringLiteral("Base"), Settings.ClockBase, 120, clockBases);
+  rows.AddComboProp(QStringLiteral("Base"), Settings.ClockBase, 120,
+                    LatinTexts(Model().ClockBases));
   rows.AddSpinProp(QStringLiteral("Divisor"), Settings.Divisor, 60, 255, 1);
   rows.AddCaptionProp(QStringLiteral("Timer mode"));
   const QStringList modes = TimerModeList();

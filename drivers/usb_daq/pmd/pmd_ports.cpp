@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "drivers/device_building.h"
 #include "drivers/pin_access.h"
+#include "drivers/table_texts.h"
 #include "drivers/usb_daq/pmd/universal_library.h"
 
 namespace {
@@ -23,11 +24,7 @@ int Direction(bool input) { return input ? ul::kDigitalIn : ul::kDigitalOut; }
 
 const TPMDRangeTable kPMDInputRanges{kInputRanges, 1};
 
-QStringList TPMDRangeTable::Texts() const {
-  QStringList texts;
-  for (const TPMDRange& range : Ranges) texts << QString::fromLatin1(range.Text);
-  return texts;
-}
+QStringList TPMDRangeTable::Texts() const { return LatinTexts(Ranges, &TPMDRange::Text); }
 
 void TPMDBytePort::Create() {
   TPMDPort::Create();
