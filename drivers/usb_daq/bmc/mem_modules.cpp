@@ -1,11 +1,12 @@
 #include "drivers/usb_daq/bmc/mem_modules.h"
 
+#include <memory>
+
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
 #include "io/pin_editor.h"
-#include "platform/clock.h"
 
 void TBMCMemPort::Make(TKind kind) {
   Create();
@@ -82,64 +83,26 @@ void TBMCMemPort::Exchange(IMemAdda& control) {
   }
 }
 
-TBMCMemModule::~TBMCMemModule() = default;
-
 void TBMCMemModule::Create() {
   TIOInterface::Create();
-  FControl = CreateAutomationObject<IMemAdda>(Model().ControlClass);
-  if (FControl && !AutomationCall([&] { FControl->SetDisableErrors(true); })) FControl.reset();
+  MakeControl(Model().ControlClass);
   Name = Model().DeviceName ? QString::fromLatin1(Model().DeviceName) : BiboName();
   for (TBMCMemPort::TKind kind : Model().PortKinds) {
     auto port = std::make_unique<TBMCMemPort>();
     port->Make(kind);
     Ports.push_back(std::move(port));
   }
-  BaseAddress = 0;
-  if (FControl) AutomationCall([&] { FControl->SetCardId(0); });
-  PropagateBaseAddress();
-  RebuildPinList();
-}
-
-void TBMCMemModule::SimStart() {
-  TIOInterface::SimStart();
-  if (FControl) AutomationCall([&] { FControl->SetCardId(BaseAddress); });
-  PropagateBaseAddress();
-  ResetOutputs();
-  LastServiceTick = GetTickCount();
+  CompleteControl();
 }
 
 void TBMCMemModule::MachEsJetzt() {
-  if (!FControl) return;
-  if (ServiceDue(LastServiceTick)) AutomationCall([&] { FControl->Service(); });
+  if (!ServiceControl()) return;
   // A failing call ends only its port's exchange: inputs keep their values, an output that
   // was not written is tried again next cycle.
   for (auto& port : Ports) {
     if (IsWaiting()) return;
     AutomationCall([&] { static_cast<TBMCMemPort&>(*port).Exchange(*FControl); });
   }
-}
-
-int32_t TBMCMemModule::ShowConfigDialog() {
-  if (!FControl) {
-    ShowDriverMissing(Name);
-    return 0;
-  }
-  return TIOInterface::ShowConfigDialog();
-}
-
-void TBMCMemModule::getKonfigData() {
-  TIOInterface::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  if (TDefault_Dlg* d = PropDialog())
-    d->Props->AddEditProp(Translate(QStringLiteral("Gerät")) + QStringLiteral(" [hex]"),
-                          BaseAddressText, 50, 4);
-}
-
-void TBMCMemModule::SetKonfigData() {
-  TIOInterface::SetKonfigData();
-  BaseAddress = HexToWord(BaseAddressText);
-  PropagateBaseAddress();
-  RebuildPinList();
 }
 
 void TBMCMemModule::readFromStream(TStream& stream, TReader& reader) {

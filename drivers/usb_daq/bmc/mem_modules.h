@@ -5,12 +5,9 @@
 // exchange runs every cycle; outputs are written when they change, and the control's service
 // member at most every 50 ms.
 #include <array>
-#include <memory>
 
 #include "drivers/device_labels.h"
-#include "io/device.h"
-#include "platform/automation_controls.h"
-#include "platform/clock.h"
+#include "drivers/usb_daq/bmc/mem_control.h"
 
 class TBMCMemPort : public TIOPort {
  public:
@@ -33,29 +30,18 @@ struct TMemModel {
   const char* DeviceName;
 };
 
-class TBMCMemModule : public TIOInterface {
+class TBMCMemModule : public TMemControlDevice<IMemAdda> {
  public:
-  ~TBMCMemModule() override;
   void Create() override;
   void MachEsJetzt() override;
-  void SimStart() override;
   void PropagateBaseAddress() override {}
-  int32_t ShowConfigDialog() override;
-  void getKonfigData() override;
-  void SetKonfigData() override;
   void readFromStream(TStream& stream, TReader& reader) override;
   QString Beschriftung() override {
     return BiboName().replace(QLatin1Char('\r'), QLatin1Char(' '));
   }
 
-  IMemAdda* Control() const { return FControl.get(); }
-  uint32_t LastServiceTick = 0;
-
  protected:
   virtual const TMemModel& Model() const = 0;
-
- private:
-  std::unique_ptr<IMemAdda> FControl;
 };
 
 // A module of that model.
@@ -79,16 +65,3 @@ inline const TMemModel kMemAdfoModel{
     "BMC meM-ADfo"};
 inline constexpr TDeviceLabels kBMCMEMADFOLabels{"meM-ADfo-", "BMC\rmeM-ADfo", nullptr};
 class TBMCMEMADFO : public TLabelled<TMemModuleOf<kMemAdfoModel>, kBMCMEMADFOLabels> {};
-
-// The least time between two calls of the service member, in ms.
-inline constexpr uint32_t kMemServiceMs = 50;
-
-// Whether the service member is due now, counted from lastTick (32-bit tick arithmetic; a
-// tick count that went back restarts the count); when it is, lastTick moves to now.
-inline bool ServiceDue(uint32_t& lastTick) {
-  const uint32_t now = GetTickCount();
-  if (now < lastTick) lastTick = now;
-  if (now - lastTick <= kMemServiceMs) return false;
-  lastTick = now;
-  return true;
-}

@@ -1,13 +1,12 @@
 #include "drivers/usb_daq/bmc/mem_pio.h"
 
 #include <QComboBox>
+#include <memory>
 
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "drivers/usb_daq/bmc/mem_modules.h"
 #include "io/pin_editor.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -81,12 +80,9 @@ void TMEMPIOPort::Exchange(uint16_t& lowNibble) {
   }
 }
 
-TBMCMEMPIO::~TBMCMEMPIO() = default;
-
 void TBMCMEMPIO::Create() {
   TIOInterface::Create();
-  FControl = CreateAutomationObject<IMemPio>(kMemPioClass);
-  if (FControl && !AutomationCall([&] { FControl->SetDisableErrors(true); })) FControl.reset();
+  MakeControl(kMemPioClass);
   Name = DeviceName();
   for (auto group : {TMEMPIOPort::A, TMEMPIOPort::B, TMEMPIOPort::CL, TMEMPIOPort::CH}) {
     auto port = std::make_unique<TMEMPIOPort>();
@@ -97,11 +93,8 @@ void TBMCMEMPIO::Create() {
       port->SetInput();
     Ports.push_back(std::move(port));
   }
-  BaseAddress = 0;
-  if (FControl) AutomationCall([&] { FControl->SetCardId(0); });
   ControlWord = 0x8A;
-  PropagateBaseAddress();
-  RebuildPinList();
+  CompleteControl();
 }
 
 void TBMCMEMPIO::PropagateBaseAddress() {
@@ -116,17 +109,12 @@ void TBMCMEMPIO::PropagateBaseAddress() {
 }
 
 void TBMCMEMPIO::SimStart() {
-  TIOInterface::SimStart();
-  if (FControl) AutomationCall([&] { FControl->SetCardId(BaseAddress); });
-  PropagateBaseAddress();
-  ResetOutputs();
+  TMemControlDevice::SimStart();
   for (size_t g = 0; g < Ports.size(); ++g) Group(g).LastWritten = uint16_t(~Group(g).LastWritten);
-  LastServiceTick = GetTickCount();
 }
 
 void TBMCMEMPIO::MachEsJetzt() {
-  if (!FControl) return;
-  if (ServiceDue(LastServiceTick)) AutomationCall([&] { FControl->Service(); });
+  if (!ServiceControl()) return;
   // A failing call ends only its group's exchange: inputs keep their values, an output not
   // written is tried again next cycle.
   for (size_t g = 0; g < Ports.size(); ++g) {
@@ -136,26 +124,18 @@ void TBMCMEMPIO::MachEsJetzt() {
 }
 
 int32_t TBMCMEMPIO::ShowConfigDialog() {
-  if (!FControl) {
-    ShowDriverMissing(Name);
-    return 0;
-  }
-  const int32_t result = TIOInterface::ShowConfigDialog();
+  const int32_t result = TMemControlDevice::ShowConfigDialog();
   // The rows go with the dialog.
   FDirectionRows.fill(nullptr);
   return result;
 }
 
 void TBMCMEMPIO::getKonfigData() {
-  TIOInterface::getKonfigData();
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  TMemControlDevice::getKonfigData();
   FDirectionRows.fill(nullptr);
   TDefault_Dlg* d = PropDialog();
-  if (!d) return;
+  if (!d || StandAloneMode || RunMode) return;
   TPropScrollbox& rows = *d->Props;
-  rows.AddEditProp(Translate(QStringLiteral("Gerät")) + QStringLiteral(" [hex]"), BaseAddressText,
-                   50, 4);
-  if (StandAloneMode || RunMode) return;
   rows.AddCaptionProp(Translate(QStringLiteral("Richtung")));
   const QStringList directions = {Translate(QStringLiteral("Eingang")),
                                   Translate(QStringLiteral("Ausgang"))};
@@ -181,16 +161,11 @@ void TBMCMEMPIO::DirectionChanged() {
   PinPortDlg().PinEdit->SetPortliste(&Ports);
 }
 
-void TBMCMEMPIO::SetKonfigData() {
-  TIOInterface::SetKonfigData();
-  BaseAddress = HexToWord(BaseAddressText);
-  if (!StandAloneMode && !RunMode) {
-    ControlWord = 0x80;
-    for (size_t g = 0; g < 4; ++g)
-      if (FDirectionIndex[g] == 0) ControlWord |= kPioInputBits[g];
-  }
-  PropagateBaseAddress();
-  RebuildPinList();
+void TBMCMEMPIO::TakeRows() {
+  if (StandAloneMode || RunMode) return;
+  ControlWord = 0x80;
+  for (size_t g = 0; g < 4; ++g)
+    if (FDirectionIndex[g] == 0) ControlWord |= kPioInputBits[g];
 }
 
 void TBMCMEMPIO::writeToStream(TStream& stream, TWriter& writer) {

@@ -5,11 +5,9 @@
 // the CH group, which joins its half with the one CL stored in the same cycle.
 #include <QStringList>
 #include <array>
-#include <memory>
 
 #include "drivers/device_labels.h"
-#include "io/device.h"
-#include "platform/automation_controls.h"
+#include "drivers/usb_daq/bmc/mem_control.h"
 
 class TComboProp;
 
@@ -31,16 +29,14 @@ class TMEMPIOPort : public TIOPort {
   void WriteIfChanged(int16_t port, uint16_t mask);
 };
 
-class TBMCMEMPIO : public TIOInterface {
+class TBMCMEMPIO : public TMemControlDevice<IMemPio> {
  public:
-  ~TBMCMEMPIO() override;
   void Create() override;
   void MachEsJetzt() override;
   void SimStart() override;
   void PropagateBaseAddress() override;
   int32_t ShowConfigDialog() override;
   void getKonfigData() override;
-  void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
   QString Praefix() override { return QStringLiteral("meM-PIO-"); }
@@ -50,16 +46,14 @@ class TBMCMEMPIO : public TIOInterface {
   // Directions from the open dialog's combos, at once.
   void DirectionChanged();
   TMEMPIOPort& Group(size_t g) { return static_cast<TMEMPIOPort&>(*Ports[g]); }
-  IMemPio* Control() const { return FControl.get(); }
 
   int32_t ControlWord = 0x8A;
-  uint32_t LastServiceTick = 0;
 
  protected:
   virtual QString DeviceName() { return QStringLiteral("BMC meM-PIO"); }
+  void TakeRows() override;
 
  private:
-  std::unique_ptr<IMemPio> FControl;
   uint16_t FLowNibble = 0;  // port C's low half as CL last stored it
   std::array<int32_t, 4> FDirectionIndex{};
   std::array<TComboProp*, 4> FDirectionRows{};
