@@ -21,11 +21,8 @@ class TByteTakingPort : public TBase {
 // A receiver: its texts, its name, its one port and its line, set without closing the port.
 template <const TDeviceLabels& Labels, const char* ReceiverName, class TPort, TBaudRate Baud,
           bool MultimeterLine>
-class TReceiver : public TLabelled<TComByteDevice, Labels> {
+class TReceiver : public TSerialModule<TComByteDevice, Labels, ReceiverName, TPort> {
  public:
-  void Create() override {
-    this->template CreateWithPort<TPort>(QString::fromUtf8(ReceiverName));
-  }
   void InitLineSettings(TCate& comm) override {
     SetLine(comm, Baud, _8, None, _1, MultimeterLine);
   }

@@ -133,14 +133,7 @@ class TRequestInterface : public TComByteDevice {
 
 // A box: its texts, its name and its ports in the order above.
 template <const TDeviceLabels& Labels, const char* BoxName, class... TPorts>
-class TRequestBox : public TLabelled<TRequestInterface, Labels> {
- public:
-  void Create() override {
-    TRequestInterface::Create();
-    this->Name = QString::fromLatin1(BoxName);
-    ReplacePorts<TPorts...>(*this);
-  }
-};
+using TRequestBox = TSerialModule<TRequestInterface, Labels, BoxName, TPorts...>;
 
 inline constexpr TDeviceLabels kSiosLabels{"SIOS", "SIOS", "SIOS"};
 inline constexpr char kSiosName[] = "SIOS-Interface";

@@ -118,17 +118,8 @@ class TMini_CounterOutPort : public TKolterUSBPort {
   bool LastReset = false;
 };
 
-// A module: its texts, its name and one port of each class, in this order; the pin list follows
-// them and the port object is handed down.
 template <const TDeviceLabels& Labels, const char* ModuleName, class... TPorts>
-class TKolterUSBModule : public TLabelled<TKolterUSBInterface, Labels> {
- public:
-  void Create() override {
-    TKolterUSBInterface::Create();
-    this->Name = QString::fromLatin1(ModuleName);
-    AddPortsAndRebuild<TPorts...>(*this);
-  }
-};
+using TKolterUSBModule = TSerialModule<TKolterUSBInterface, Labels, ModuleName, TPorts...>;
 
 inline constexpr TDeviceLabels kOpto4InLabels{"INP", "Kolter mini\rUSB OPTO-4 INP", "OPTO-4"};
 inline constexpr char kOpto4InName[] = "Kolter USB Opto-4 In";
