@@ -13,6 +13,7 @@
 #include "core/globals.h"
 #include "core/stream.h"
 #include "drivers/device_building.h"
+#include "drivers/device_labels.h"
 #include "io/serial_device.h"
 
 inline bool CommOpen(const TSerialPort& port) { return port.Comm && port.Comm->IsOpen(); }
@@ -59,6 +60,18 @@ TPort& AddPortAndRebuild(TIOInterface& device) {
   AddPortsAndRebuild<TPort>(device);
   return static_cast<TPort&>(*device.Ports.back());
 }
+
+// A module: its texts, its name and one port of each class, in this order; the pin list follows
+// them and the port object is handed on.
+template <class TBase, const TDeviceLabels& Labels, const char* ModuleName, class... TPorts>
+class TSerialModule : public TLabelled<TBase, Labels> {
+ public:
+  void Create() override {
+    TBase::Create();
+    this->Name = QString::fromUtf8(ModuleName);
+    AddPortsAndRebuild<TPorts...>(*this);
+  }
+};
 
 // A serial device whose record is the inherited device record followed by its COM number:
 // one raw byte without a type tag, or an Integer.

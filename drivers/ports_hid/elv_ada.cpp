@@ -111,16 +111,9 @@ void TADA162::SimStart() {
   PropagateBaseAddress();
 }
 
-void TADA162::AddRows(TPropScrollbox& props) {
-  if (ResolutionItems.isEmpty())
-    for (int bits = 16; bits >= 9; --bits)
-      ResolutionItems << QStringLiteral("%1 Bit").arg(bits, bits >= 10 ? 2 : 3);
-  AddHexAddressRow(props);
-  ResolutionIndex = Inputs().Resolution;
-  props.AddComboProp(Translate(QStringLiteral("Auflösung")), ResolutionIndex, 90, ResolutionItems);
-}
+uint8_t TADA162::Choice() const { return Inputs().Resolution; }
 
-void TADA162::TakeRows() { Inputs().SetResolution(uint8_t(ResolutionIndex)); }
+void TADA162::TakeChoice(uint8_t choice) { Inputs().SetResolution(choice); }
 
 }  // namespace elv_ada16_2
 

@@ -3,8 +3,6 @@
 // each. The ADA16-2 refreshes one 12-bit output per cycle and advances one conversion of
 // selectable resolution per cycle; its inputs are sign and magnitude. The ADA8 needs two cycles
 // per 8-bit output (write, then latch) and converts all eight inputs in every cycle.
-#include <QStringList>
-
 #include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
 
@@ -37,18 +35,19 @@ class TADA162AInPort : public TAInPort {
   void Command();
 };
 
+inline constexpr const char* kResolutionItems[] = {"16 Bit", "15 Bit", "14 Bit", "13 Bit",
+                                                   "12 Bit", "11 Bit", "10 Bit", "  9 Bit"};
+inline constexpr TChoiceRow kResolutionRow{"Auflösung", 90, kResolutionItems};
+
 inline constexpr TDeviceLabels kADA162Labels{"ADA16-", "ELV ADA 16-2", "ELV ADA 16-2"};
-class TADA162 : public TLabelled<TPortCardOf<7>, kADA162Labels> {
+class TADA162 : public TLabelled<TChoiceCard<TPortCardOf<7>, kResolutionRow>, kADA162Labels> {
  public:
   void Create() override;
   void SimStart() override;
 
-  int32_t ResolutionIndex = 0;
-  QStringList ResolutionItems;
-
  protected:
-  void AddRows(TPropScrollbox& props) override;
-  void TakeRows() override;
+  uint8_t Choice() const override;
+  void TakeChoice(uint8_t choice) override;
 
  private:
   TADA162AInPort& Inputs() const;

@@ -75,16 +75,9 @@ void TADGVT::ResetOutputs() {
   TPortCard::ResetOutputs();
 }
 
-void TADGVT::AddRows(TPropScrollbox& props) {
-  if (RangeItems.isEmpty())
-    RangeItems = {QStringLiteral("+/- 3.3 Volt"), QStringLiteral("+/- 5 Volt"),
-                  QStringLiteral("+/- 10 Volt")};
-  AddHexAddressRow(props);
-  RangeIndex = Inputs().InputRange;
-  props.AddComboProp(Translate(QStringLiteral("Bereich")), RangeIndex, 160, RangeItems);
-}
+uint8_t TADGVT::Choice() const { return Inputs().InputRange; }
 
-void TADGVT::TakeRows() { Inputs().SetRange(uint8_t(RangeIndex)); }
+void TADGVT::TakeChoice(uint8_t choice) { Inputs().SetRange(choice); }
 
 int32_t TADGVT::RequestPortAccess() {
   return CardAddressed(BaseAddress) ? GrantCardPorts(BaseAddress, 2) : 0;

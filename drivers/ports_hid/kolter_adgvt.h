@@ -2,8 +2,6 @@
 // The Kolter ADGVT ISA card: 16 analog inputs whose converter hands its 16-bit result out bit
 // by bit. One converter step per cycle; every register write goes out six times in a row, which
 // stretches the pulses for the card's slow interface.
-#include <QStringList>
-
 #include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
 #include "drivers/stored_fields.h"
@@ -22,21 +20,21 @@ class TADGVTAInPort : public TStoredFields<TAInPort, TADGVTAInPort> {
   TConverterSteps Steps;
 };
 
+inline constexpr const char* kADGVTRangeItems[] = {"+/- 3.3 Volt", "+/- 5 Volt", "+/- 10 Volt"};
+inline constexpr TChoiceRow kADGVTRangeRow{"Bereich", 160, kADGVTRangeItems};
+
 inline constexpr TDeviceLabels kADGVTLabels{
     "ADGVT-", "Kolter\rADGVT 12/16 (ISA)", "Kolter - ADGVT 12/16 Bit"};
-class TADGVT : public TLabelled<TPortCard, kADGVTLabels> {
+class TADGVT : public TLabelled<TChoiceCard<TPortCard, kADGVTRangeRow>, kADGVTLabels> {
  public:
   void Create() override;
   void SimStart() override;
   void ResetOutputs() override;
   int32_t RequestPortAccess() override;
 
-  int32_t RangeIndex = 0;
-  QStringList RangeItems;
-
  protected:
-  void AddRows(TPropScrollbox& props) override;
-  void TakeRows() override;
+  uint8_t Choice() const override;
+  void TakeChoice(uint8_t choice) override;
 
  private:
   TADGVTAInPort& Inputs() const;

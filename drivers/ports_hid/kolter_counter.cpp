@@ -64,17 +64,4 @@ void TCounter1::ResetOutputs() {
   TPortCard::ResetOutputs();
 }
 
-void TCounter1::AddRows(TPropScrollbox& props) {
-  if (OscillatorItems.isEmpty())
-    OscillatorItems = {QStringLiteral("Ext. via [21]"), QStringLiteral("4 MHz (Option)"),
-                       QStringLiteral("20MHz")};
-  AddHexAddressRow(props);
-  OscillatorIndex = Oscillator;
-  props.AddComboProp(Translate(QStringLiteral("Oszillator")), OscillatorIndex, 100,
-                     OscillatorItems);
-}
-
-// The new clock reaches the card at the next start.
-void TCounter1::TakeRows() { Oscillator = uint8_t(OscillatorIndex); }
-
 }  // namespace kolter_counter

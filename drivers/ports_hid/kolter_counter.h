@@ -2,8 +2,6 @@
 // The Kolter PCI-COUNTER card: three 24-bit counters with a sign flag, three digital outputs and
 // a choice of counting clock. Every start programs the clock and clears the counters; every
 // cycle reads the three counts and writes the outputs.
-#include <QStringList>
-
 #include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
 #include "drivers/stored_fields.h"
@@ -23,8 +21,13 @@ class TCounter1DigitalPort : public TDOutPort {
   void MachEsJetzt() override;
 };
 
+inline constexpr const char* kOscillatorItems[] = {"Ext. via [21]", "4 MHz (Option)", "20MHz"};
+inline constexpr TChoiceRow kOscillatorRow{"Oszillator", 100, kOscillatorItems};
+
 inline constexpr TDeviceLabels kCounter1Labels{"CNT", "Kolter\rPCI-Counter", "CNT"};
-class TCounter1 : public TStoredFields<TLabelled<TPortCardOf<256>, kCounter1Labels>, TCounter1> {
+class TCounter1
+    : public TStoredFields<
+          TLabelled<TChoiceCard<TPortCardOf<256>, kOscillatorRow>, kCounter1Labels>, TCounter1> {
  public:
   void Create() override;
   void SimStart() override;
@@ -32,12 +35,11 @@ class TCounter1 : public TStoredFields<TLabelled<TPortCardOf<256>, kCounter1Labe
   auto StoredFields() { return std::tie(Oscillator); }
 
   uint8_t Oscillator = 2;  // 0 external, 1 4 MHz, 2 20 MHz
-  int32_t OscillatorIndex = 0;
-  QStringList OscillatorItems;
 
  protected:
-  void AddRows(TPropScrollbox& props) override;
-  void TakeRows() override;
+  uint8_t Choice() const override { return Oscillator; }
+  // The new clock reaches the card at the next start.
+  void TakeChoice(uint8_t choice) override { Oscillator = choice; }
 };
 
 }  // namespace kolter_counter

@@ -128,7 +128,11 @@ void TOpenLayerDevice::Create() {
   RebuildPinList();
 }
 
-void TOpenLayerDevice::BuildPort(TOpenLayerPort& port) { port.SetPinCount(8); }
+void TOpenLayerDevice::OpenSubsystem() {
+  olDaGetDASS(BoardHandle, SubsystemType(), uint32_t(Element), &SubsystemHandle);
+  olDaSetDataFlow(SubsystemHandle, kSingleValues);
+  olDaConfig(SubsystemHandle);
+}
 
 bool TOpenLayerDevice::CheckLibrary() {
   if (open_layers::Load()) return true;
@@ -283,7 +287,7 @@ void TOpenLayer_CT::AddRows(TPropScrollbox& props) {
 }
 
 void TOpenLayer_CT::OpenSubsystem() {
-  olDaGetDASS(BoardHandle, 5, uint32_t(Element), &SubsystemHandle);
+  olDaGetDASS(BoardHandle, SubsystemType(), uint32_t(Element), &SubsystemHandle);
   for (size_t k = 0; k < CTRows().size(); ++k)
     (*CTRows()[k].Call)(SubsystemHandle, uint32_t(Settings[k]) + CTRows()[k].Base);
   olDaConfig(SubsystemHandle);
@@ -318,24 +322,18 @@ void TOpenLayer_CT::SimStop() {
 
 // --- digital input and output ---
 
-namespace {
-
-void SetTemplate(TOpenLayerPort& port, const char* portName, const char* name,
-                 const char* description, Extended min, Extended max, bool adjustable,
-                 uint8_t direction, uint8_t option2, int32_t count) {
-  port.Name = QString::fromLatin1(portName);
+void BuildSubsystemPort(TOpenLayerPort& port, const TOpenLayerSubsystem& subsystem) {
+  port.Name = QString::fromLatin1(subsystem.PortName);
   TPin& t = port.TemplatePin;
-  t.Name = QString::fromLatin1(name);
-  t.Description = QString::fromLatin1(description);
-  t.Min = min;
-  t.Max = max;
-  t.RangeAdjustable = adjustable;
-  t.Direction = direction;
-  t.Option2 = option2;
-  port.SetPinCount(count);
+  t.Name = QString::fromLatin1(subsystem.PinName);
+  t.Description = QString::fromLatin1(subsystem.Description);
+  t.Min = subsystem.Min;
+  t.Max = subsystem.Max;
+  t.RangeAdjustable = subsystem.Adjustable;
+  t.Direction = subsystem.Direction;
+  t.Option2 = subsystem.Option2;
+  port.SetPinCount(subsystem.Count);
 }
-
-}  // namespace
 
 void TOpenLayerDigital::AddRows(TPropScrollbox& props) {
   AddSubsystemRows(props, DataPort->Name);
@@ -343,16 +341,6 @@ void TOpenLayerDigital::AddRows(TPropScrollbox& props) {
   for (char c = 'A'; c <= 'F'; ++c) ports << QStringLiteral("Port ") + QChar(c);
   props.AddComboProp(QStringLiteral("Port"), PortIndex, 60, ports);
   props.AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 16, 1);
-}
-
-void TOpenLayer_DIN::BuildPort(TOpenLayerPort& port) {
-  SetTemplate(port, "Digital IN Subsystem", "DI", "Digital IN ", 0, 5, false, 0, 1, 8);
-}
-
-void TOpenLayer_DIN::OpenSubsystem() {
-  olDaGetDASS(BoardHandle, 2, uint32_t(Element), &SubsystemHandle);
-  olDaSetDataFlow(SubsystemHandle, kSingleValues);
-  olDaConfig(SubsystemHandle);
 }
 
 void TOpenLayer_DIN::MachEsJetzt() {
@@ -363,14 +351,8 @@ void TOpenLayer_DIN::MachEsJetzt() {
   Pause();
 }
 
-void TOpenLayer_DOUT::BuildPort(TOpenLayerPort& port) {
-  SetTemplate(port, "Digital OUT Subsystem", "DO", "Digital OUT ", 0, 5, false, 1, 1, 8);
-}
-
 void TOpenLayer_DOUT::OpenSubsystem() {
-  olDaGetDASS(BoardHandle, 3, uint32_t(Element), &SubsystemHandle);
-  olDaSetDataFlow(SubsystemHandle, kSingleValues);
-  olDaConfig(SubsystemHandle);
+  TOpenLayerDevice::OpenSubsystem();
   // So that the first exchange writes.
   LastMask = uint16_t(~CurrentMask);
 }
@@ -437,10 +419,8 @@ uint32_t TOpenLayerAnalog::SignBit() const {
 }
 
 void TOpenLayerAnalog::OpenSubsystem() {
-  olDaGetDASS(BoardHandle, SubsystemType(), uint32_t(Element), &SubsystemHandle);
+  TOpenLayerDevice::OpenSubsystem();
   const uint32_t ss = SubsystemHandle;
-  olDaSetDataFlow(ss, kSingleValues);
-  olDaConfig(ss);
   olDaGetResolution(ss, &Resolution);
   olDaGetEncoding(ss, &Encoding);
   double max = 0, min = 0;
@@ -464,10 +444,6 @@ void TOpenLayerAnalog::OpenSubsystem() {
   }
 }
 
-void TOpenLayer_DA::BuildPort(TOpenLayerPort& port) {
-  SetTemplate(port, "D/A Subsystem", "AO", "Analog OUT ", -10, 10, true, 1, 0, 2);
-}
-
 void TOpenLayer_DA::MachEsJetzt() {
   if (!Exchanging()) return;
   for (size_t i = 0; i < DataPort->Pins.size(); ++i) {
@@ -482,10 +458,6 @@ void TOpenLayer_DA::MachEsJetzt() {
     olDaPutSingleValue(SubsystemHandle, raw, uint32_t(i), double(pin.Factor));
     Pause();
   }
-}
-
-void TOpenLayer_AD::BuildPort(TOpenLayerPort& port) {
-  SetTemplate(port, "A/D Subsystem", "AI", "Analog IN ", -10, 10, true, 0, 0, 8);
 }
 
 void TOpenLayer_AD::MachEsJetzt() {

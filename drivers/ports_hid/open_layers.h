@@ -95,8 +95,9 @@ class TOpenLayerDevice
 
   // Loads the library; when missing, warns and answers false.
   bool CheckLibrary();
-  // With the board open: obtains and configures the subsystem.
-  virtual void OpenSubsystem() {}
+  // With the board open: obtains the subsystem of SubsystemType() and configures it for single
+  // values.
+  virtual void OpenSubsystem();
 
   uint32_t BoardHandle = 0;
   uint32_t SubsystemHandle = 0;
@@ -108,8 +109,10 @@ class TOpenLayerDevice
   std::array<int32_t, 3> Reserved{};
 
  protected:
-  // The device's port: name, template and pins. The base's has eight digital outputs.
-  virtual void BuildPort(TOpenLayerPort& port);
+  // The device's port: name, template and pins.
+  virtual void BuildPort(TOpenLayerPort& port) = 0;
+  // The subsystem's type as olDaGetDASS takes it.
+  virtual int32_t SubsystemType() const = 0;
   void PrepareRows() override;
   void AddRows(TPropScrollbox& props) override;
   void TakeRows() override;
@@ -118,6 +121,29 @@ class TOpenLayerDevice
   // The exchange may run: a subsystem is open and the port is not inside a wait.
   bool Exchanging() const { return SubsystemHandle != 0 && !DataPort->Waiting; }
   void Pause() { DataPort->WaitMs(1); }
+};
+
+// A device of a single-value subsystem: its texts, the subsystem's type, its port's name, the
+// template pin (name and description stems, range, direction, Option2) and the pin count it
+// starts with.
+struct TOpenLayerSubsystem {
+  TDeviceLabels Labels;
+  int32_t Type;
+  const char* PortName;
+  const char* PinName;
+  const char* Description;
+  Extended Min, Max;
+  bool Adjustable;
+  uint8_t Direction, Option2;
+  int32_t Count;
+};
+void BuildSubsystemPort(TOpenLayerPort& port, const TOpenLayerSubsystem& subsystem);
+
+template <class TBase, const TOpenLayerSubsystem& Subsystem>
+class TOpenLayerSubsystemOf : public TLabelled<TBase, Subsystem.Labels> {
+ protected:
+  void BuildPort(TOpenLayerPort& port) override { BuildSubsystemPort(port, Subsystem); }
+  int32_t SubsystemType() const override { return Subsystem.Type; }
 };
 
 inline constexpr TDeviceLabels kOpenLayer_CTLabels{"DTCT-", "Open Layers\rCounter/Timer", "CNT"};
@@ -134,6 +160,7 @@ class TOpenLayer_CT
 
  protected:
   void BuildPort(TOpenLayerPort& port) override;
+  int32_t SubsystemType() const override { return 5; }
   void AddRows(TPropScrollbox& props) override;
 };
 
@@ -147,27 +174,24 @@ class TOpenLayerDigital : public TStoredFields<TOpenLayerDevice, TOpenLayerDigit
   void AddRows(TPropScrollbox& props) override;
 };
 
-inline constexpr TDeviceLabels kOpenLayer_DINLabels{"DTDI-", "Open Layers\rDigital IN", "DIN"};
-class TOpenLayer_DIN : public TLabelled<TOpenLayerDigital, kOpenLayer_DINLabels> {
+inline constexpr TOpenLayerSubsystem kOpenLayer_DIN{
+    {"DTDI-", "Open Layers\rDigital IN", "DIN"},
+    2, "Digital IN Subsystem", "DI", "Digital IN ", 0, 5, false, 0, 1, 8};
+class TOpenLayer_DIN : public TOpenLayerSubsystemOf<TOpenLayerDigital, kOpenLayer_DIN> {
  public:
   void MachEsJetzt() override;
-  void OpenSubsystem() override;
-
- protected:
-  void BuildPort(TOpenLayerPort& port) override;
 };
 
-inline constexpr TDeviceLabels kOpenLayer_DOUTLabels{"DTDO-", "Open Layers\rDigital OUT", "DOUT"};
-class TOpenLayer_DOUT : public TLabelled<TOpenLayerDigital, kOpenLayer_DOUTLabels> {
+inline constexpr TOpenLayerSubsystem kOpenLayer_DOUT{
+    {"DTDO-", "Open Layers\rDigital OUT", "DOUT"},
+    3, "Digital OUT Subsystem", "DO", "Digital OUT ", 0, 5, false, 1, 1, 8};
+class TOpenLayer_DOUT : public TOpenLayerSubsystemOf<TOpenLayerDigital, kOpenLayer_DOUT> {
  public:
   void MachEsJetzt() override;
   void OpenSubsystem() override;
 
   uint16_t CurrentMask = 0;
   uint16_t LastMask = 0;
-
- protected:
-  void BuildPort(TOpenLayerPort& port) override;
 };
 
 // The analog output and input: the board's range per channel, a gain per pin (its Factor).
@@ -179,7 +203,6 @@ class TOpenLayerAnalog : public TOpenLayerDevice {
 
  protected:
   void AddRows(TPropScrollbox& props) override;
-  virtual int32_t SubsystemType() const = 0;
   // The converter's full-scale code and its sign bit, from the resolution (taken within
   // 1 .. 32 bits whatever the board answered).
   uint16_t FullScale() const;
@@ -193,24 +216,20 @@ class TOpenLayerAnalog : public TOpenLayerDevice {
   void InstallPinHook();
 };
 
-inline constexpr TDeviceLabels kOpenLayer_DALabels{"DTDA-", "Open Layers\rAnalog OUT", "D/A"};
-class TOpenLayer_DA : public TLabelled<TOpenLayerAnalog, kOpenLayer_DALabels> {
+inline constexpr TOpenLayerSubsystem kOpenLayer_DA{
+    {"DTDA-", "Open Layers\rAnalog OUT", "D/A"},
+    1, "D/A Subsystem", "AO", "Analog OUT ", -10, 10, true, 1, 0, 2};
+class TOpenLayer_DA : public TOpenLayerSubsystemOf<TOpenLayerAnalog, kOpenLayer_DA> {
  public:
   void MachEsJetzt() override;
-
- protected:
-  void BuildPort(TOpenLayerPort& port) override;
-  int32_t SubsystemType() const override { return 1; }
 };
 
-inline constexpr TDeviceLabels kOpenLayer_ADLabels{"DTAD-", "Open Layers\rAnalog IN", "A/D"};
-class TOpenLayer_AD : public TLabelled<TOpenLayerAnalog, kOpenLayer_ADLabels> {
+inline constexpr TOpenLayerSubsystem kOpenLayer_AD{
+    {"DTAD-", "Open Layers\rAnalog IN", "A/D"},
+    0, "A/D Subsystem", "AI", "Analog IN ", -10, 10, true, 0, 0, 8};
+class TOpenLayer_AD : public TOpenLayerSubsystemOf<TOpenLayerAnalog, kOpenLayer_AD> {
  public:
   void MachEsJetzt() override;
-
- protected:
-  void BuildPort(TOpenLayerPort& port) override;
-  int32_t SubsystemType() const override { return 0; }
 };
 
 // The pin dialog of an analog pin: range and gain; texts that are no numbers give 0 .. 5 and

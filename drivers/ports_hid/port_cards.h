@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <span>
 
 #include "drivers/device_building.h"
 #include "drivers/pin_access.h"
@@ -29,6 +30,38 @@ class TPortCard : public TIOInterface {
   void AddHexAddressRow(TPropScrollbox& props);
   // The pins dialog shows this card's ports (again, after a rebuild).
   void ListPorts();
+};
+
+// The row of a card's one further setting, below its address row: its caption (German, shown
+// translated), its width and its items in the order of the setting's values.
+struct TChoiceRow {
+  const char* Caption;
+  int32_t Width;
+  std::span<const char* const> Items;
+};
+
+// A card with such a setting: the row shows Choice() and OK hands the chosen value to
+// TakeChoice.
+template <class TBase, const TChoiceRow& Row>
+class TChoiceCard : public TBase {
+ public:
+  int32_t ChoiceIndex = 0;  // bound to the row
+
+ protected:
+  virtual uint8_t Choice() const = 0;
+  virtual void TakeChoice(uint8_t choice) = 0;
+
+  void AddRows(TPropScrollbox& props) override {
+    if (FItems.isEmpty())
+      for (const char* item : Row.Items) FItems << QString::fromUtf8(item);
+    this->AddHexAddressRow(props);
+    ChoiceIndex = Choice();
+    props.AddComboProp(Translate(QString::fromUtf8(Row.Caption)), ChoiceIndex, Row.Width, FItems);
+  }
+  void TakeRows() override { TakeChoice(uint8_t(ChoiceIndex)); }
+
+ private:
+  QStringList FItems;
 };
 
 // A card whose type, chosen in the dialog while nothing runs, decides its ports. The type and

@@ -10,18 +10,7 @@ namespace {
 constexpr uint8_t kStart = 0x02, kEnd = 0x03, kEscape = 0x10;
 // A frame is 8 bytes, a few more when escaped; noise without an end byte keeps a few frames.
 constexpr qsizetype kFrameCap = 64;
-// Bytes taken per exchange; the rest waits queued.
-constexpr int32_t kSlaRead = 1024;
-constexpr int32_t kIrRead = 101;
 constexpr qsizetype kTelegram = 14;
-
-// Each waiting byte in turn, at most `limit` of them; the rest waits for the next exchange.
-template <class F>
-void EachWaitingByte(TCate& comm, int32_t limit, F take) {
-  QByteArray chunk;
-  ReadWaiting(comm, chunk, limit);
-  for (char c : chunk) take(uint8_t(c));
-}
 
 }  // namespace
 
@@ -48,21 +37,6 @@ void TELV_SLA1DInPort::TakeByte(uint8_t b) {
   }
   CapBuffer(Frame, kFrameCap);
   PreviousByte = b;
-}
-
-void TELV_SLA1DInPort::MachEsJetzt() {
-  if (Comm) EachWaitingByte(*Comm, kSlaRead, [this](uint8_t b) { TakeByte(b); });
-}
-
-void TELV_SLA1::Create() {
-  TComByteDevice::Create();
-  Name = QStringLiteral("ELV SLA1");
-  AddPortAndRebuild<TELV_SLA1DInPort>(*this);
-}
-
-void TELV_SLA1::InitLineSettings(TCate& comm) {
-  // The port is not closed first.
-  SetLine(comm, ___9600, _8, None, _1, true);
 }
 
 void TELV_SLA1::getKonfigData() {
@@ -101,19 +75,4 @@ void TIR365RFPort::TakeByte(uint8_t b) {
     Nibbles.clear();
   }
   CapBuffer(Nibbles, 4 * kTelegram);
-}
-
-void TIR365RFPort::MachEsJetzt() {
-  if (Comm) EachWaitingByte(*Comm, kIrRead, [this](uint8_t b) { TakeByte(b); });
-}
-
-void TIR365RF::Create() {
-  TComByteDevice::Create();
-  Name = QStringLiteral("Voltcraft IR-365 RF");
-  AddPortAndRebuild<TIR365RFPort>(*this);
-}
-
-void TIR365RF::InitLineSettings(TCate& comm) {
-  // The port is not closed first.
-  SetLine(comm, ___2400, _8, None, _1, false);
 }

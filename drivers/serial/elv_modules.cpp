@@ -111,12 +111,6 @@ void TIO88DInPort::MachEsJetzt() {
   }
 }
 
-void TIO88::Create() {
-  TComByteDevice::Create();
-  Name = QStringLiteral("ELV-IO88");
-  AddPortsAndRebuild<TIO88DOutPort, TIO88DInPort>(*this);
-}
-
 void TIO88::InitLineSettings(TCate& comm) {
   SetModuleLine(comm, ___9600, Even, _1);
   comm.Multimeter = true;

@@ -36,9 +36,10 @@ class TIO88DInPort : public TSerialDInPort {
 };
 
 inline constexpr TDeviceLabels kIO88Labels{"IO88-", "ELV - IO88", "ELV - IO88"};
-class TIO88 : public TLabelled<TComByteDevice, kIO88Labels> {
+inline constexpr char kIO88Name[] = "ELV-IO88";
+class TIO88 : public TSerialModule<TComByteDevice, kIO88Labels, kIO88Name, TIO88DOutPort,
+                                   TIO88DInPort> {
  public:
-  void Create() override;
   void MachEsJetzt() override;
   void SimStart() override;
   void InitLineSettings(TCate& comm) override;

@@ -20,13 +20,6 @@ uint8_t RawOf(TIOPort& port, size_t i) {
 
 // ---- SIOS ports ----
 
-void TSiosDOutPort::Create() {
-  TSerialDOutPort::Create();
-  Name = PortKindName(TPortKind::DigitalOutputs);
-}
-
-void TSiosDOutPort::MachEsJetzt() { CommSend(*Comm, {0x10, uint8_t(GetBits16())}); }
-
 void TSiosDOutPort::ResetOutputs() { CommSend(*Comm, {0x10, 0x00}); }
 
 void TSiosAOutPort::Create() {
@@ -53,11 +46,6 @@ void TSiosAOutPort::ResetOutputs() {
   CommSend(*Comm, {0x41, 0x00});
 }
 
-void TSiosDInPort::Create() {
-  TRequestPort::Create();
-  Name = PortKindName(TPortKind::DigitalInputs);
-}
-
 void TSiosAInPort::Create() {
   TRequestPort::Create();
   Name = PortKindName(TPortKind::AnalogueInputs);
@@ -74,18 +62,6 @@ void TSiosAInPort::Answer(uint8_t b) {
 }
 
 // ---- CompuLAB ports ----
-
-void TCompuLabDOutPort::Create() {
-  TSerialDOutPort::Create();
-  Name = PortKindName(TPortKind::DigitalOutputs);
-}
-
-void TCompuLabDOutPort::MachEsJetzt() { CommSend(*Comm, {0x48, uint8_t(GetBits16())}); }
-
-void TCompuLabDInPort::Create() {
-  TRequestPort::Create();
-  Name = PortKindName(TPortKind::DigitalInputs);
-}
 
 void TCompuLabAInPort::Create() {
   TRequestPort::Create();
@@ -145,16 +121,4 @@ void TRequestInterface::ResetOutputs() {
 void TRequestInterface::SimStart() {
   ResetOutputs();
   TComByteDevice::SimStart();
-}
-
-void TSios::Create() {
-  TRequestInterface::Create();
-  Name = QStringLiteral("SIOS-Interface");
-  ReplacePorts<TSiosDOutPort, TSiosAOutPort, TSiosDInPort, TSiosAInPort>(*this);
-}
-
-void TCompuLab::Create() {
-  TRequestInterface::Create();
-  Name = QStringLiteral("CompuLAB-Interface");
-  ReplacePorts<TCompuLabDOutPort, TCompuLabDInPort, TCompuLabAInPort>(*this);
 }

@@ -40,10 +40,33 @@ class TRequestPort : public TBase {
   virtual void Answer(uint8_t b) = 0;
 };
 
-class TSiosDOutPort : public TSerialDOutPort {
+// A digital output port written as the command byte Command and the data byte.
+template <uint8_t Command>
+class TCommandDOutPort : public TSerialDOutPort {
  public:
-  void Create() override;
-  void MachEsJetzt() override;
+  void Create() override {
+    TSerialDOutPort::Create();
+    Name = PortKindName(TPortKind::DigitalOutputs);
+  }
+  void MachEsJetzt() override { CommSend(*Comm, {Command, uint8_t(GetBits16())}); }
+};
+
+// A digital input port asked with the byte Code and answered with its bits.
+template <uint8_t Code>
+class TRequestDInPort : public TRequestPort<TSerialDInPort> {
+ public:
+  void Create() override {
+    TRequestPort::Create();
+    Name = PortKindName(TPortKind::DigitalInputs);
+  }
+
+ protected:
+  uint8_t Request() const override { return Code; }
+  void Answer(uint8_t b) override { SetBits16(b); }
+};
+
+class TSiosDOutPort : public TCommandDOutPort<0x10> {
+ public:
   void ResetOutputs() override;
 };
 
@@ -56,14 +79,7 @@ class TSiosAOutPort : public TSerialPort {
   bool ChannelA = false;
 };
 
-class TSiosDInPort : public TRequestPort<TSerialDInPort> {
- public:
-  void Create() override;
-
- protected:
-  uint8_t Request() const override { return 0x20; }
-  void Answer(uint8_t b) override { SetBits16(b); }
-};
+using TSiosDInPort = TRequestDInPort<0x20>;
 
 class TSiosAInPort : public TRequestPort<TSerialPort> {
  public:
@@ -76,20 +92,8 @@ class TSiosAInPort : public TRequestPort<TSerialPort> {
   void Answer(uint8_t b) override;
 };
 
-class TCompuLabDOutPort : public TSerialDOutPort {
- public:
-  void Create() override;
-  void MachEsJetzt() override;
-};
-
-class TCompuLabDInPort : public TRequestPort<TSerialDInPort> {
- public:
-  void Create() override;
-
- protected:
-  uint8_t Request() const override { return 0x40; }
-  void Answer(uint8_t b) override { SetBits16(b); }
-};
+using TCompuLabDOutPort = TCommandDOutPort<0x48>;
+using TCompuLabDInPort = TRequestDInPort<0x40>;
 
 class TCompuLabAInPort : public TRequestPort<TSerialPort> {
  public:
@@ -102,7 +106,8 @@ class TCompuLabAInPort : public TRequestPort<TSerialPort> {
   void Answer(uint8_t b) override;
 };
 
-// The exchange both boxes share.
+// The exchange both boxes share. The output ports come first (one or two, refreshed in turn),
+// then the digital and the analog inputs.
 class TRequestInterface : public TComByteDevice {
  public:
   void MachEsJetzt() override;
@@ -113,38 +118,30 @@ class TRequestInterface : public TComByteDevice {
   bool AnalogPhase = false;  // the analog inputs are asked next
   bool OutputToggle = false;
 
- protected:
-  virtual TIOPort& OutputPort(bool toggle) = 0;
-  virtual TRequestPort<TSerialDInPort>& DigitalInputs() = 0;
-  virtual TRequestPort<TSerialPort>& AnalogInputs() = 0;
+ private:
+  TIOPort& OutputPort(bool toggle) {
+    const size_t outputs = Ports.size() - 2;
+    return *Ports[toggle && outputs > 1 ? 1 : 0];
+  }
+  TRequestPort<TSerialDInPort>& DigitalInputs() {
+    return static_cast<TRequestPort<TSerialDInPort>&>(*Ports[Ports.size() - 2]);
+  }
+  TRequestPort<TSerialPort>& AnalogInputs() {
+    return static_cast<TRequestPort<TSerialPort>&>(*Ports.back());
+  }
 };
+
+// A box: its texts, its name and its ports in the order above.
+template <const TDeviceLabels& Labels, const char* BoxName, class... TPorts>
+using TRequestBox = TSerialModule<TRequestInterface, Labels, BoxName, TPorts...>;
 
 inline constexpr TDeviceLabels kSiosLabels{"SIOS", "SIOS", "SIOS"};
-class TSios : public TLabelled<TRequestInterface, kSiosLabels> {
- public:
-  void Create() override;
-
- protected:
-  TIOPort& OutputPort(bool toggle) override { return *Ports[toggle ? 1 : 0]; }
-  TRequestPort<TSerialDInPort>& DigitalInputs() override {
-    return static_cast<TSiosDInPort&>(*Ports[2]);
-  }
-  TRequestPort<TSerialPort>& AnalogInputs() override {
-    return static_cast<TSiosAInPort&>(*Ports[3]);
-  }
-};
+inline constexpr char kSiosName[] = "SIOS-Interface";
+using TSios = TRequestBox<kSiosLabels, kSiosName, TSiosDOutPort, TSiosAOutPort, TSiosDInPort,
+                          TSiosAInPort>;
 
 inline constexpr TDeviceLabels kCompuLabLabels{"CLAB", "CompuLAB\r(RS232)", "CompuLAB (RS232)"};
-class TCompuLab : public TLabelled<TRequestInterface, kCompuLabLabels> {
- public:
-  void Create() override;
-
- protected:
-  TIOPort& OutputPort(bool) override { return *Ports[0]; }
-  TRequestPort<TSerialDInPort>& DigitalInputs() override {
-    return static_cast<TCompuLabDInPort&>(*Ports[1]);
-  }
-  TRequestPort<TSerialPort>& AnalogInputs() override {
-    return static_cast<TCompuLabAInPort&>(*Ports[2]);
-  }
-};
+inline constexpr char kCompuLabName[] = "CompuLAB-Interface";
+using TCompuLab =
+    TRequestBox<kCompuLabLabels, kCompuLabName, TCompuLabDOutPort, TCompuLabDInPort,
+                TCompuLabAInPort>;

@@ -1,5 +1,7 @@
 #include "drivers/serial/clocked/converters.h"
 
+#include <type_traits>
+
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
@@ -87,17 +89,6 @@ void AddSerai610Pins(TIOPort& port) {
 void AddSerai18Pins(TIOPort& port) {
   port.AddPin(Lang3("Eingang E1", "Input E1", "Entrée E1"), QStringLiteral("E1"), 0, 5, true);
   port.SetInputPort(true);
-}
-
-// A converter of either form: what the form does at creation, the module's name, its one input
-// port, the pin list, the base address handed on.
-template <class TForm, class TPort>
-void CreateConverter(TForm& device, const QString& name) {
-  device.TForm::Create();
-  device.Name = name;
-  AddPort<TPort>(device);
-  device.RebuildPinList();
-  device.PropagateBaseAddress();
 }
 
 }  // namespace
@@ -269,58 +260,76 @@ void TUartConverter::PropagateBaseAddress() {
   if (!Ports.empty()) Ports[0]->BaseAddress = BaseAddress;
 }
 
-void TADS12::Create() {
-  CreateConverter<TUartConverter, TADS12AInPort>(
-      *this, Lang3("ADS 12 AD-Wandler", "ADS 12 AD-Converter", "Convertisseur A/N ADS12"));
+// --- the ports ---
+
+namespace {
+
+using TUartPort = TAInPort;
+using TLinePort = TSerialPort;
+
+void AddConverterPins(TIOPort& port, TConverterModel model, bool lineForm) {
+  switch (model) {
+    case TConverterModel::Ads12: return AddAds12Pins(port);
+    case TConverterModel::Conrad8: return AddConrad8Pins(port);
+    case TConverterModel::Serai812:
+      return AddSerai812Pins(port, lineForm ? Lang3("K", "CH", "C") : QStringLiteral("CH"));
+    case TConverterModel::Serai610: return AddSerai610Pins(port);
+    case TConverterModel::Serai18: return AddSerai18Pins(port);
+  }
 }
 
-void TADS12AInPort::Create() {
-  TAInPort::Create();
-  AddAds12Pins(*this);
+}  // namespace
+
+template <class TBasePort, TConverterModel Model>
+void TConverterPort<TBasePort, Model>::Create() {
+  TBasePort::Create();
+  constexpr bool lineForm = std::is_same_v<TBasePort, TLinePort>;
+  if constexpr (lineForm) this->Name = PortKindName(TPortKind::AnalogueInputs);
+  AddConverterPins(*this, Model, lineForm);
 }
 
-void TADS12AInPort::MachEsJetzt() {
+// Most ports set nothing at start.
+template <class TBasePort, TConverterModel Model>
+void TConverterPort<TBasePort, Model>::SimStart() {
+  TBasePort::SimStart();
+}
+
+template <>
+void TConverterPort<TUartPort, TConverterModel::Ads12>::MachEsJetzt() {
   TUartLines lines(BaseAddress, kAds12Uart);
   Ads12Scan(*this, lines, Channel);
 }
 
-QString T8KanalInterface::BiboName() {
-  return Lang3("CONRAD\r8-Kanal", "CONRAD\r8-Channel", "CONRAD\r8 Canaux");
+template <>
+void TConverterPort<TLinePort, TConverterModel::Ads12>::MachEsJetzt() {
+  if (!CommOpen(*this)) return;
+  TCommLines lines(*Comm);
+  Ads12Scan(*this, lines, Channel);
 }
 
-void T8KanalInterface::Create() {
-  CreateConverter<TUartConverter, T8KanalInterfaceAInPort>(
-      *this, Lang3("Conrad 8-Kanal-Interface", "Conrad 8-Channel-Interface",
-                   "Interface Conrad 8 Canaux"));
-}
-
-void T8KanalInterfaceAInPort::Create() {
-  TAInPort::Create();
-  AddConrad8Pins(*this);
-}
-
-void T8KanalInterfaceAInPort::MachEsJetzt() {
+template <>
+void TConverterPort<TUartPort, TConverterModel::Conrad8>::MachEsJetzt() {
   TUartLines lines(BaseAddress, kConrad8Uart);
   Conrad8Step(*this, lines, Channel, LastExchange, 3);
 }
 
-void TSerai812::Create() {
-  CreateConverter<TUartConverter, TSerai812AInPort>(*this, QStringLiteral("SERAI 8-12"));
+template <>
+void TConverterPort<TLinePort, TConverterModel::Conrad8>::MachEsJetzt() {
+  if (!Comm) return;
+  TCommLines lines(*Comm);
+  Conrad8Step(*this, lines, Channel, LastExchange, 2);
 }
 
-void TSerai812AInPort::Create() {
-  TAInPort::Create();
-  AddSerai812Pins(*this, QStringLiteral("CH"));
-}
-
-void TSerai812AInPort::SimStart() {
-  TAInPort::SimStart();
+template <>
+void TConverterPort<TUartPort, TConverterModel::Serai812>::SimStart() {
+  TUartPort::SimStart();
   TUartLines lines(BaseAddress, kSeraiWholeMcrUart);
   lines.Write(TUartLines::kMcr, 0);
   lines.Write(TUartLines::kLcr, 0x40);
 }
 
-void TSerai812AInPort::MachEsJetzt() {
+template <>
+void TConverterPort<TUartPort, TConverterModel::Serai812>::MachEsJetzt() {
   TUartLines lines(BaseAddress, kSeraiWholeMcrUart);
   if (!lines.IsOpen()) return;
   Serai812Transfer(lines, Serai812ControlByte(Channel));
@@ -329,17 +338,30 @@ void TSerai812AInPort::MachEsJetzt() {
   StoreCurrent(*this, Channel, 8, uint16_t(high * 16 + (low >> 4)));
 }
 
-void TSerai610::Create() {
-  CreateConverter<TUartConverter, TSerai610AInPort>(*this, QStringLiteral("SERAI 6-10"));
+template <>
+void TConverterPort<TLinePort, TConverterModel::Serai812>::SimStart() {
+  TLinePort::SimStart();
+  if (!CommOpen(*this)) return;
+  CommSetBreak(*Comm, true);
+  CommSetDTR(*Comm, false);
+  CommSetRTS(*Comm, false);
 }
 
-void TSerai610AInPort::Create() {
-  TAInPort::Create();
-  AddSerai610Pins(*this);
+template <>
+void TConverterPort<TLinePort, TConverterModel::Serai812>::MachEsJetzt() {
+  if (!CommOpen(*this) || Waiting) return;
+  TCommLines lines(*Comm, this, 0.01);
+  Serai812Transfer(lines, Serai812ControlByte(Channel));
+  WaitMs(0.01);
+  const uint16_t raw = Serai812ReadResult(lines);
+  if (TPin* pin = PinAt(*this, Channel)) pin->SetFromRaw(raw);
+  WaitMs(1);
+  Channel = uint8_t(Channel >= 7 ? 0 : Channel + 1);
 }
 
-void TSerai610AInPort::SimStart() {
-  TAInPort::SimStart();
+template <>
+void TConverterPort<TUartPort, TConverterModel::Serai610>::SimStart() {
+  TUartPort::SimStart();
   TUartLines lines(BaseAddress, kSeraiUart);
   if (!lines.IsOpen()) return;
   // 8 data bits, 1 stop bit, no parity at divisor 12; interrupts off.
@@ -353,143 +375,109 @@ void TSerai610AInPort::SimStart() {
   Serai610Idle(lines);
 }
 
-void TSerai610AInPort::MachEsJetzt() {
+template <>
+void TConverterPort<TUartPort, TConverterModel::Serai610>::MachEsJetzt() {
   TUartLines lines(BaseAddress, kSeraiUart);
   Serai610Step(*this, lines, Channel, LastExchange);
 }
 
-void TSerai18::Create() {
-  CreateConverter<TUartConverter, TSerai18AInPort>(*this, QStringLiteral("SERAI 1-8"));
-  Ports[0]->Name = Lang3("Analog-Eingänge", "Analogue inputs", "Entrées analogiques");
+template <>
+void TConverterPort<TLinePort, TConverterModel::Serai610>::SimStart() {
+  TLinePort::SimStart();
+  if (!CommOpen(*this)) return;
+  TCommLines lines(*Comm);
+  Serai610Idle(lines);
 }
 
-void TSerai18AInPort::Create() {
-  TAInPort::Create();
-  AddSerai18Pins(*this);
+template <>
+void TConverterPort<TLinePort, TConverterModel::Serai610>::MachEsJetzt() {
+  if (!Comm) return;
+  TCommLines lines(*Comm);
+  Serai610Step(*this, lines, Channel, LastExchange);
 }
 
-void TSerai18AInPort::SimStart() {
-  TAInPort::SimStart();
+template <>
+void TConverterPort<TUartPort, TConverterModel::Serai18>::SimStart() {
+  TUartPort::SimStart();
   TUartLines(BaseAddress, kSeraiWholeMcrUart).Write(TUartLines::kLcr, 0x40);
 }
 
-void TSerai18AInPort::MachEsJetzt() {
+template <>
+void TConverterPort<TUartPort, TConverterModel::Serai18>::MachEsJetzt() {
   TUartLines lines(BaseAddress, kSeraiWholeMcrUart);
   if (!lines.IsOpen()) return;
   if (TPin* pin = PinAt(*this, 0)) pin->SetFromRaw(Serai18Convert(lines));
 }
 
-// --- line form ---
-
-void TLineConverterPort::Create() {
-  TSerialPort::Create();
-  Name = PortKindName(TPortKind::AnalogueInputs);
+template <>
+void TConverterPort<TLinePort, TConverterModel::Serai18>::SimStart() {
+  TLinePort::SimStart();
+  if (CommOpen(*this)) CommSetBreak(*Comm, true);
 }
 
-void TADS12_API::Create() {
-  CreateConverter<TLineConverter, TADS12_APIAInPort>(
-      *this, Lang3("ADS 12 AD-Wandler", "ADS 12 AD-Converter", "Convertisseur A/N ADS12"));
-}
-
-void TADS12_APIAInPort::Create() {
-  TLineConverterPort::Create();
-  AddAds12Pins(*this);
-}
-
-void TADS12_APIAInPort::MachEsJetzt() {
-  if (!LineOpen()) return;
-  TCommLines lines(*Comm);
-  Ads12Scan(*this, lines, Channel);
-}
-
-QString T8KanalInterface_API::BiboName() {
-  return Lang3("CONRAD\r8-Kanal", "CONRAD\r8-Channel", "8 Canaux\rCONRAD");
-}
-
-void T8KanalInterface_API::Create() {
-  CreateConverter<TLineConverter, T8KanalInterface_APIAInPort>(
-      *this, Lang3("Conrad 8-Kanal", "Conrad 8 Channel", "8 canaux Conrad"));
-  Ports[0]->Name = Lang3("Analog-Eingänge", "Analogue inputs", "Entrées analogiques");
-}
-
-void T8KanalInterface_APIAInPort::Create() {
-  TLineConverterPort::Create();
-  AddConrad8Pins(*this);
-}
-
-void T8KanalInterface_APIAInPort::MachEsJetzt() {
-  if (!Comm) return;
-  TCommLines lines(*Comm);
-  Conrad8Step(*this, lines, Channel, LastExchange, 2);
-}
-
-void TSerai812_API::Create() {
-  CreateConverter<TLineConverter, TSerai812_APIAInPort>(*this, QStringLiteral("SERAI 8-12"));
-}
-
-void TSerai812_APIAInPort::Create() {
-  TLineConverterPort::Create();
-  AddSerai812Pins(*this, Lang3("K", "CH", "C"));
-}
-
-void TSerai812_APIAInPort::SimStart() {
-  TLineConverterPort::SimStart();
-  if (!LineOpen()) return;
-  CommSetBreak(*Comm, true);
-  CommSetDTR(*Comm, false);
-  CommSetRTS(*Comm, false);
-}
-
-void TSerai812_APIAInPort::MachEsJetzt() {
-  if (!LineOpen() || Waiting) return;
-  TCommLines lines(*Comm, this, 0.01);
-  Serai812Transfer(lines, Serai812ControlByte(Channel));
-  WaitMs(0.01);
-  const uint16_t raw = Serai812ReadResult(lines);
-  if (TPin* pin = PinAt(*this, Channel)) pin->SetFromRaw(raw);
-  WaitMs(1);
-  Channel = uint8_t(Channel >= 7 ? 0 : Channel + 1);
-}
-
-void TSerai610_API::Create() {
-  CreateConverter<TLineConverter, TSerai610_APIAInPort>(*this, QStringLiteral("SERAI 6-10"));
-}
-
-void TSerai610_APIAInPort::Create() {
-  TLineConverterPort::Create();
-  AddSerai610Pins(*this);
-}
-
-void TSerai610_APIAInPort::SimStart() {
-  TLineConverterPort::SimStart();
-  if (!LineOpen()) return;
-  TCommLines lines(*Comm);
-  Serai610Idle(lines);
-}
-
-void TSerai610_APIAInPort::MachEsJetzt() {
-  if (!Comm) return;
-  TCommLines lines(*Comm);
-  Serai610Step(*this, lines, Channel, LastExchange);
-}
-
-void TSerai18_API::Create() {
-  CreateConverter<TLineConverter, TSerai18_APIAInPort>(*this, QStringLiteral("SERAI 1-8"));
-}
-
-void TSerai18_APIAInPort::Create() {
-  TLineConverterPort::Create();
-  AddSerai18Pins(*this);
-}
-
-void TSerai18_APIAInPort::SimStart() {
-  TLineConverterPort::SimStart();
-  if (LineOpen()) CommSetBreak(*Comm, true);
-}
-
-void TSerai18_APIAInPort::MachEsJetzt() {
-  if (!LineOpen()) return;
+template <>
+void TConverterPort<TLinePort, TConverterModel::Serai18>::MachEsJetzt() {
+  if (!CommOpen(*this)) return;
   TCommLines lines(*Comm);
   if (TPin* pin = PinAt(*this, 0)) pin->SetFromRaw(Serai18Convert(lines));
   WaitMs(5);
 }
+
+// --- the devices ---
+
+namespace {
+
+// The module's name; only the Conrad interface's differs between the forms.
+QString ConverterName(TConverterModel model, bool lineForm) {
+  switch (model) {
+    case TConverterModel::Ads12:
+      return Lang3("ADS 12 AD-Wandler", "ADS 12 AD-Converter", "Convertisseur A/N ADS12");
+    case TConverterModel::Conrad8:
+      return lineForm ? Lang3("Conrad 8-Kanal", "Conrad 8 Channel", "8 canaux Conrad")
+                      : Lang3("Conrad 8-Kanal-Interface", "Conrad 8-Channel-Interface",
+                              "Interface Conrad 8 Canaux");
+    case TConverterModel::Serai812: return QStringLiteral("SERAI 8-12");
+    case TConverterModel::Serai610: return QStringLiteral("SERAI 6-10");
+    case TConverterModel::Serai18: return QStringLiteral("SERAI 1-8");
+  }
+  return {};
+}
+
+// The SERAI 1-8 of the register form and the Conrad interface of the line form give their port
+// a name of their own.
+bool NamesItsPort(TConverterModel model, bool lineForm) {
+  return model == (lineForm ? TConverterModel::Conrad8 : TConverterModel::Serai18);
+}
+
+}  // namespace
+
+template <class TForm, TConverterModel Model, const TDeviceLabels& Labels>
+void TConverter<TForm, Model, Labels>::Create() {
+  constexpr bool lineForm = std::is_same_v<TForm, TLineConverter>;
+  TForm::Create();
+  this->Name = ConverterName(Model, lineForm);
+  AddPort<TConverterPort<std::conditional_t<lineForm, TLinePort, TUartPort>, Model>>(*this);
+  this->RebuildPinList();
+  this->PropagateBaseAddress();
+  if (NamesItsPort(Model, lineForm))
+    this->Ports[0]->Name = Lang3("Analog-Eingänge", "Analogue inputs", "Entrées analogiques");
+}
+
+template <class TForm, TConverterModel Model, const TDeviceLabels& Labels>
+QString TConverter<TForm, Model, Labels>::BiboName() {
+  if (Model != TConverterModel::Conrad8) return TLabelled<TForm, Labels>::BiboName();
+  return std::is_same_v<TForm, TLineConverter>
+             ? Lang3("CONRAD\r8-Kanal", "CONRAD\r8-Channel", "8 Canaux\rCONRAD")
+             : Lang3("CONRAD\r8-Kanal", "CONRAD\r8-Channel", "CONRAD\r8 Canaux");
+}
+
+template class TConverter<TUartConverter, TConverterModel::Ads12, kAds12Labels>;
+template class TConverter<TUartConverter, TConverterModel::Conrad8, kConrad8Labels>;
+template class TConverter<TUartConverter, TConverterModel::Serai812, kSerai812Labels>;
+template class TConverter<TUartConverter, TConverterModel::Serai610, kSerai610Labels>;
+template class TConverter<TUartConverter, TConverterModel::Serai18, kSerai18Labels>;
+template class TConverter<TLineConverter, TConverterModel::Ads12, kAds12Labels>;
+template class TConverter<TLineConverter, TConverterModel::Conrad8, kConrad8Labels>;
+template class TConverter<TLineConverter, TConverterModel::Serai812, kSerai812Labels>;
+template class TConverter<TLineConverter, TConverterModel::Serai610, kSerai610Labels>;
+template class TConverter<TLineConverter, TConverterModel::Serai18, kSerai18Labels>;

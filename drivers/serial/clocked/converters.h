@@ -29,9 +29,9 @@ uint16_t Serai610Convert(TClockLines& lines, uint8_t channel);
 // A start pulse on RTS, then eight bits on CTS, most significant first, each before its clock.
 uint8_t Serai18Convert(TClockLines& lines);
 
-// --- register form ---
+// --- the two forms ---
 
-// The UART's I/O base address (default 03F8h, COM 1) in the dialog as hex digits; access to
+// The register form: the UART's I/O base address (default 03F8h, COM 1) in the dialog as hex digits; access to
 // base .. base + AccessRange() is requested at every start.
 class TUartConverter : public TIOInterface {
  public:
@@ -45,6 +45,9 @@ class TUartConverter : public TIOInterface {
   virtual uint16_t AccessRange() const { return 6; }
 };
 
+// The line form: the shared serial port object's line functions.
+using TLineConverter = TClockedSerialInterface;
+
 // --- the texts both forms of a converter share ---
 
 inline constexpr TDeviceLabels kAds12Labels{"ADS", "ELV - ADS12", "ELV - ADS12"};
@@ -53,138 +56,41 @@ inline constexpr TDeviceLabels kSerai812Labels{"S812-", "SERAI 8-12", "SERAI 8-1
 inline constexpr TDeviceLabels kSerai610Labels{"S610-", "SERAI 6-10", "SERAI 6-10"};
 inline constexpr TDeviceLabels kSerai18Labels{"SE-", "SERAI 1-8", ""};
 
-class TADS12 : public TLabelled<TUartConverter, kAds12Labels> {
+// The five modules.
+enum class TConverterModel { Ads12, Conrad8, Serai812, Serai610, Serai18 };
+
+// The one input port of a converter: on TAInPort in the register form, on TSerialPort (the
+// port object's lines) in the line form. Each model's pins, start and exchange are its own.
+template <class TBasePort, TConverterModel Model>
+class TConverterPort : public TBasePort {
  public:
   void Create() override;
+  void SimStart() override;
+  void MachEsJetzt() override;
+  uint8_t Channel = 0;
+  uint32_t LastExchange = 0;
+};
 
+// A converter module in one form (TUartConverter or TLineConverter): its name, its port, the
+// pin list and the base address handed on.
+template <class TForm, TConverterModel Model, const TDeviceLabels& Labels>
+class TConverter : public TLabelled<TForm, Labels> {
+ public:
+  void Create() override;
+  QString BiboName() override;
+};
+
+class TADS12 : public TConverter<TUartConverter, TConverterModel::Ads12, kAds12Labels> {
  protected:
   uint16_t AccessRange() const override { return 8; }
 };
-class TADS12AInPort : public TAInPort {
- public:
-  void Create() override;
-  void MachEsJetzt() override;
-  uint8_t Channel = 0;
-};
+using T8KanalInterface = TConverter<TUartConverter, TConverterModel::Conrad8, kConrad8Labels>;
+using TSerai812 = TConverter<TUartConverter, TConverterModel::Serai812, kSerai812Labels>;
+using TSerai610 = TConverter<TUartConverter, TConverterModel::Serai610, kSerai610Labels>;
+using TSerai18 = TConverter<TUartConverter, TConverterModel::Serai18, kSerai18Labels>;
 
-class T8KanalInterface : public TLabelled<TUartConverter, kConrad8Labels> {
- public:
-  void Create() override;
-  QString BiboName() override;
-};
-class T8KanalInterfaceAInPort : public TAInPort {
- public:
-  void Create() override;
-  void MachEsJetzt() override;
-  uint8_t Channel = 0;
-  uint32_t LastExchange = 0;
-};
-
-class TSerai812 : public TLabelled<TUartConverter, kSerai812Labels> {
- public:
-  void Create() override;
-};
-class TSerai812AInPort : public TAInPort {
- public:
-  void Create() override;
-  void SimStart() override;
-  void MachEsJetzt() override;
-  uint8_t Channel = 0;
-};
-
-class TSerai610 : public TLabelled<TUartConverter, kSerai610Labels> {
- public:
-  void Create() override;
-};
-class TSerai610AInPort : public TAInPort {
- public:
-  void Create() override;
-  void SimStart() override;
-  void MachEsJetzt() override;
-  uint8_t Channel = 0;
-  uint32_t LastExchange = 0;
-};
-
-class TSerai18 : public TLabelled<TUartConverter, kSerai18Labels> {
- public:
-  void Create() override;
-};
-class TSerai18AInPort : public TAInPort {
- public:
-  void Create() override;
-  void SimStart() override;
-  void MachEsJetzt() override;
-};
-
-// --- line form ---
-
-using TLineConverter = TClockedSerialInterface;
-
-// The input port of the line form: the port object's lines.
-class TLineConverterPort : public TSerialPort {
- public:
-  void Create() override;
-
- protected:
-  bool LineOpen() const { return Comm && Comm->IsOpen(); }
-};
-
-class TADS12_API : public TLabelled<TLineConverter, kAds12Labels> {
- public:
-  void Create() override;
-};
-class TADS12_APIAInPort : public TLineConverterPort {
- public:
-  void Create() override;
-  void MachEsJetzt() override;
-  uint8_t Channel = 0;
-};
-
-class T8KanalInterface_API : public TLabelled<TLineConverter, kConrad8Labels> {
- public:
-  void Create() override;
-  QString BiboName() override;
-};
-class T8KanalInterface_APIAInPort : public TLineConverterPort {
- public:
-  void Create() override;
-  void MachEsJetzt() override;
-  uint8_t Channel = 0;
-  uint32_t LastExchange = 0;
-};
-
-class TSerai812_API : public TLabelled<TLineConverter, kSerai812Labels> {
- public:
-  void Create() override;
-};
-class TSerai812_APIAInPort : public TLineConverterPort {
- public:
-  void Create() override;
-  void SimStart() override;
-  void MachEsJetzt() override;
-  uint8_t Channel = 0;
-};
-
-class TSerai610_API : public TLabelled<TLineConverter, kSerai610Labels> {
- public:
-  void Create() override;
-};
-class TSerai610_APIAInPort : public TLineConverterPort {
- public:
-  void Create() override;
-  void SimStart() override;
-  void MachEsJetzt() override;
-  uint8_t Channel = 0;
-  uint32_t LastExchange = 0;
-};
-
-class TSerai18_API : public TLabelled<TLineConverter, kSerai18Labels> {
- public:
-  void Create() override;
-};
-class TSerai18_APIAInPort : public TLineConverterPort {
- public:
-  void Create() override;
-  void SimStart() override;
-  void MachEsJetzt() override;
-};
+using TADS12_API = TConverter<TLineConverter, TConverterModel::Ads12, kAds12Labels>;
+using T8KanalInterface_API = TConverter<TLineConverter, TConverterModel::Conrad8, kConrad8Labels>;
+using TSerai812_API = TConverter<TLineConverter, TConverterModel::Serai812, kSerai812Labels>;
+using TSerai610_API = TConverter<TLineConverter, TConverterModel::Serai610, kSerai610Labels>;
+using TSerai18_API = TConverter<TLineConverter, TConverterModel::Serai18, kSerai18Labels>;

@@ -100,46 +100,6 @@ void TKolterBitsInPort::MachEsJetzt() {
 
 // --- module ports ---
 
-namespace {
-void MakeOptoPort(TIOPort& port, const QString& name, bool input, int count) {
-  MakeNumberedPort(port, name, input, QStringLiteral("Opto "), QStringLiteral("O"), 1, count);
-}
-}  // namespace
-
-void TOpto4InInPort::Create() {
-  TKolterBitsInPort::Create();
-  MakeOptoPort(*this, Lang3("Eingänge", "Inputs", "Entrées"), true, 4);
-}
-
-void TOpto4OutOutPort::Create() {
-  TKolterPatternOutPort::Create();
-  MakeOptoPort(*this, Lang3("Ausgänge", "Outputs", "Sorties"), false, 4);
-}
-
-void TMini_ProtoOutPort::Create() {
-  TKolterPatternOutPort::Create();
-  MakeNumberedPort(*this, Lang3("TTL-Ausgänge", "TTL outputs", "Sorties TTL"), false,
-                   Lang3("TTL-Ausgang ", "TTL output ", "Sortie TTL "), QStringLiteral("O"), 0,
-                   15);
-}
-
-void TMini_ProtoInPort::Create() {
-  TKolterBitsInPort::Create();
-  MakeNumberedPort(*this, Lang3("TTL-Eingänge", "TTL inputs", "Entrées TTL"), true,
-                   Lang3("TTL-Eingang ", "TTL input ", "Entrée TTL "), QStringLiteral("I"), 0, 15);
-}
-
-void TMini_IOOutPort::Create() {
-  TKolterPatternOutPort::Create();
-  MakeNumberedPort(*this, Lang3("Relaisausgänge", "Relay outputs", "Sorties relais"), false,
-                   QStringLiteral("Relais "), QStringLiteral("R"), 1, 2);
-}
-
-void TMini_IOInPort::Create() {
-  TKolterBitsInPort::Create();
-  MakeOptoPort(*this, Lang3("Optoeingänge", "Opto inputs", "Entrées Opto"), true, 2);
-}
-
 void TMini_DACOutPort::Create() {
   TKolterUSBPort::Create();
   Name = Lang3("DAC-Ausgang", "DAC output", "Sortie DAC");
@@ -202,30 +162,4 @@ void TMini_CounterOutPort::MachEsJetzt() {
   if (reset) return;  // the reset goes out when the pin falls
   ShiftOut(0x6000, 15);
   ShiftOut(0x0000, 15);
-}
-
-// --- modules ---
-
-void TOpto4In::Create() {
-  CreateWith<TOpto4InInPort>(QStringLiteral("Kolter USB Opto-4 In"));
-}
-
-void TOpto4Out::Create() {
-  CreateWith<TOpto4OutOutPort>(QStringLiteral("Kolter USB Opto-4 Out"));
-}
-
-void TMini_Proto::Create() {
-  CreateWith<TMini_ProtoOutPort, TMini_ProtoInPort>(QStringLiteral("Kolter USB-Proto"));
-}
-
-void TMini_IO::Create() {
-  CreateWith<TMini_IOOutPort, TMini_IOInPort>(QStringLiteral("Kolter USB-IO"));
-}
-
-void TMini_DAC::Create() {
-  CreateWith<TMini_DACOutPort>(QStringLiteral("Kolter USB-DAC1"));
-}
-
-void TMini_Counter::Create() {
-  CreateWith<TMini_CounterInPort, TMini_CounterOutPort>(QStringLiteral("Kolter USB-Counter"));
 }

@@ -3,6 +3,7 @@
 // of their own. RTS frames a transfer, DTR carries the bits to the module, the break state of
 // TXD is the clock, CTS carries the bits from the module; no character is ever sent. Each cycle
 // serves one sub-port in turn.
+#include "core/library_component.h"
 #include "drivers/device_labels.h"
 #include "drivers/serial/clocked/clocked_device.h"
 
@@ -15,16 +16,6 @@ class TKolterUSBInterface : public TClockedSerialInterface {
   virtual void ResetModule();
 
   int32_t Turn = 0;  // the sub-port served last
-
- protected:
-  // The module's name and one port of each class, in this order; the pin list follows them and
-  // the port object is handed down.
-  template <class... TPorts>
-  void CreateWith(const QString& name) {
-    TKolterUSBInterface::Create();
-    Name = name;
-    AddPortsAndRebuild<TPorts...>(*this);
-  }
 };
 
 class TKolterUSBPort : public TSerialPort {
@@ -45,6 +36,7 @@ class TKolterUSBPort : public TSerialPort {
 // An output of bits sent whenever their pattern changes, and at the first exchange of a run.
 class TKolterPatternOutPort : public TKolterUSBPort {
  public:
+  static constexpr bool kInput = false;
   void SimStart() override;
   void MachEsJetzt() override;
 
@@ -54,33 +46,51 @@ class TKolterPatternOutPort : public TKolterUSBPort {
 // Inputs read in every turn.
 class TKolterBitsInPort : public TKolterUSBPort {
  public:
+  static constexpr bool kInput = true;
   void MachEsJetzt() override;
 };
 
-class TOpto4InInPort : public TKolterBitsInPort {
- public:
-  void Create() override;
+// The numbered pins of a port of bits: the port's name, what its pins are described by before
+// their numbers, their name stem and their numbers.
+struct TKolterPins {
+  TText3 PortName;
+  TText3 Description;
+  const char* Name;
+  int First, Last;
 };
-class TOpto4OutOutPort : public TKolterPatternOutPort {
+
+template <class TBase, const TKolterPins& Row>
+class TKolterBitsPortOf : public TBase {
  public:
-  void Create() override;
+  void Create() override {
+    TBase::Create();
+    MakeNumberedPort(*this, Text3(Row.PortName), TBase::kInput, Text3(Row.Description),
+                     QString::fromLatin1(Row.Name), Row.First, Row.Last);
+  }
 };
-class TMini_ProtoOutPort : public TKolterPatternOutPort {
- public:
-  void Create() override;
-};
-class TMini_ProtoInPort : public TKolterBitsInPort {
- public:
-  void Create() override;
-};
-class TMini_IOOutPort : public TKolterPatternOutPort {
- public:
-  void Create() override;
-};
-class TMini_IOInPort : public TKolterBitsInPort {
- public:
-  void Create() override;
-};
+
+inline constexpr TKolterPins kOpto4InPins{
+    {"Eingänge", "Inputs", "Entrées"}, {"Opto ", "Opto ", "Opto "}, "O", 1, 4};
+inline constexpr TKolterPins kOpto4OutPins{
+    {"Ausgänge", "Outputs", "Sorties"}, {"Opto ", "Opto ", "Opto "}, "O", 1, 4};
+inline constexpr TKolterPins kMini_ProtoOutPins{
+    {"TTL-Ausgänge", "TTL outputs", "Sorties TTL"}, {"TTL-Ausgang ", "TTL output ", "Sortie TTL "},
+    "O", 0, 15};
+inline constexpr TKolterPins kMini_ProtoInPins{
+    {"TTL-Eingänge", "TTL inputs", "Entrées TTL"}, {"TTL-Eingang ", "TTL input ", "Entrée TTL "},
+    "I", 0, 15};
+inline constexpr TKolterPins kMini_IOOutPins{
+    {"Relaisausgänge", "Relay outputs", "Sorties relais"}, {"Relais ", "Relais ", "Relais "},
+    "R", 1, 2};
+inline constexpr TKolterPins kMini_IOInPins{
+    {"Optoeingänge", "Opto inputs", "Entrées Opto"}, {"Opto ", "Opto ", "Opto "}, "O", 1, 2};
+
+using TOpto4InInPort = TKolterBitsPortOf<TKolterBitsInPort, kOpto4InPins>;
+using TOpto4OutOutPort = TKolterBitsPortOf<TKolterPatternOutPort, kOpto4OutPins>;
+using TMini_ProtoOutPort = TKolterBitsPortOf<TKolterPatternOutPort, kMini_ProtoOutPins>;
+using TMini_ProtoInPort = TKolterBitsPortOf<TKolterBitsInPort, kMini_ProtoInPins>;
+using TMini_IOOutPort = TKolterBitsPortOf<TKolterPatternOutPort, kMini_IOOutPins>;
+using TMini_IOInPort = TKolterBitsPortOf<TKolterBitsInPort, kMini_IOInPins>;
 
 // -10 V .. +10 V as the complement of the 16-bit code; sent on change only, also across runs.
 class TMini_DACOutPort : public TKolterUSBPort {
@@ -108,34 +118,32 @@ class TMini_CounterOutPort : public TKolterUSBPort {
   bool LastReset = false;
 };
 
+template <const TDeviceLabels& Labels, const char* ModuleName, class... TPorts>
+using TKolterUSBModule = TSerialModule<TKolterUSBInterface, Labels, ModuleName, TPorts...>;
+
 inline constexpr TDeviceLabels kOpto4InLabels{"INP", "Kolter mini\rUSB OPTO-4 INP", "OPTO-4"};
-class TOpto4In : public TLabelled<TKolterUSBInterface, kOpto4InLabels> {
- public:
-  void Create() override;
-};
+inline constexpr char kOpto4InName[] = "Kolter USB Opto-4 In";
+using TOpto4In = TKolterUSBModule<kOpto4InLabels, kOpto4InName, TOpto4InInPort>;
+
 inline constexpr TDeviceLabels kOpto4OutLabels{"OUT", "Kolter mini\rUSB OPTO-4 OUT", "OPTO-4"};
-class TOpto4Out : public TLabelled<TKolterUSBInterface, kOpto4OutLabels> {
- public:
-  void Create() override;
-};
+inline constexpr char kOpto4OutName[] = "Kolter USB Opto-4 Out";
+using TOpto4Out = TKolterUSBModule<kOpto4OutLabels, kOpto4OutName, TOpto4OutOutPort>;
+
 inline constexpr TDeviceLabels kMini_ProtoLabels{
     "I/O", "Kolter mini\rVModul-Proto-USB", "USB-PROTO"};
-class TMini_Proto : public TLabelled<TKolterUSBInterface, kMini_ProtoLabels> {
- public:
-  void Create() override;
-};
+inline constexpr char kMini_ProtoName[] = "Kolter USB-Proto";
+using TMini_Proto =
+    TKolterUSBModule<kMini_ProtoLabels, kMini_ProtoName, TMini_ProtoOutPort, TMini_ProtoInPort>;
+
 inline constexpr TDeviceLabels kMini_IOLabels{"I/O", "Kolter mini\rVModul-I/O-USB", "I/O"};
-class TMini_IO : public TLabelled<TKolterUSBInterface, kMini_IOLabels> {
- public:
-  void Create() override;
-};
+inline constexpr char kMini_IOName[] = "Kolter USB-IO";
+using TMini_IO = TKolterUSBModule<kMini_IOLabels, kMini_IOName, TMini_IOOutPort, TMini_IOInPort>;
+
 inline constexpr TDeviceLabels kMini_DACLabels{"DAC", "Kolter mini\rVModul-D/A-USB", "DAC"};
-class TMini_DAC : public TLabelled<TKolterUSBInterface, kMini_DACLabels> {
- public:
-  void Create() override;
-};
+inline constexpr char kMini_DACName[] = "Kolter USB-DAC1";
+using TMini_DAC = TKolterUSBModule<kMini_DACLabels, kMini_DACName, TMini_DACOutPort>;
+
 inline constexpr TDeviceLabels kMini_CounterLabels{"CNT", "Kolter mini\rUSB-Counter ", "CNT"};
-class TMini_Counter : public TLabelled<TKolterUSBInterface, kMini_CounterLabels> {
- public:
-  void Create() override;
-};
+inline constexpr char kMini_CounterName[] = "Kolter USB-Counter";
+using TMini_Counter = TKolterUSBModule<kMini_CounterLabels, kMini_CounterName,
+                                       TMini_CounterInPort, TMini_CounterOutPort>;

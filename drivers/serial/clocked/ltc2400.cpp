@@ -8,12 +8,6 @@ namespace {
 constexpr int32_t kFullScale = 268435455;  // 2^28 - 1
 }
 
-void TLTC2400::Create() {
-  TClockedSerialInterface::Create();
-  Name = QStringLiteral("LTC2400");
-  AddPortAndRebuild<TLTC2400AInPort>(*this);
-}
-
 void TLTC2400AInPort::Create() {
   TSerialPort::Create();
   Name = PortKindName(TPortKind::AnalogueInputs);

@@ -5,12 +5,6 @@
 #include "drivers/device_labels.h"
 #include "drivers/serial/clocked/clocked_device.h"
 
-inline constexpr TDeviceLabels kLTC2400Labels{"LTC-", "ELV-24Bit-AD\r(LTC 2400)", ""};
-class TLTC2400 : public TLabelled<TClockedSerialInterface, kLTC2400Labels> {
- public:
-  void Create() override;
-};
-
 // One pin "E1" whose maximum is the full-scale value.
 class TLTC2400AInPort : public TSerialPort {
  public:
@@ -21,3 +15,8 @@ class TLTC2400AInPort : public TSerialPort {
   // up to twice full scale in the extended range.
   int32_t ReadWord();
 };
+
+inline constexpr TDeviceLabels kLTC2400Labels{"LTC-", "ELV-24Bit-AD\r(LTC 2400)", ""};
+inline constexpr char kLTC2400Name[] = "LTC2400";
+using TLTC2400 =
+    TSerialModule<TClockedSerialInterface, kLTC2400Labels, kLTC2400Name, TLTC2400AInPort>;

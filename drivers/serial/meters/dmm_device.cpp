@@ -26,9 +26,9 @@ const std::vector<TMeterModel> kDmmModels = {
     {"VA18B", 24},
 };
 
-const std::vector<TMeterModel> kSartoriusModels = {{"Sartorius-Waage", 12}};
+constexpr TMeterModel kSartoriusModels[] = {{"Sartorius-Waage", 12}};
 
-const std::vector<TMeterModel> kHygrosensModels = {
+constexpr TMeterModel kHygrosensModels[] = {
     {"Hygrometer 8711", 10},  {"Anemometer 8903", 9},   {"Thermometer 8851", 16},
     {"Manometer 82...", 17},  {"Anemometer 89...", 9},  {"Hygrometer 87...", 10},
     {"Schallpegel 89...", 17}, {"pH/mV-Meter 86...", 17}, {"Thermometer 8856", 18},
@@ -165,29 +165,22 @@ void TDMMInterface::readFromStream(TStream& stream, TReader& reader) {
 
 // ---- the same device for other instruments ----
 
-void TSartoriusInterface::Create() {
-  TDMMInterface::Create();
-  InPort().Name = Lang3("Sartorius-Waage", "Sartorius scales", "Balances Sartorius");
-  HelpContext = 18765;
-}
+const TMeterFamily kSartoriusFamily{
+    {"SAR", nullptr, "SAR"},
+    kSartoriusModels,
+    {"Sartorius-Waage", "Sartorius scale", "Balance Sartorius"},
+    12,
+    {"Sartorius-Waage", "Sartorius-Scales", "Balances Sartorius"},
+    "Sartorius",
+    {"Sartorius-Waage", "Sartorius scales", "Balances Sartorius"},
+    18765};
 
-QString TSartoriusInterface::BiboName() {
-  return Lang3("Sartorius-Waage", "Sartorius-Scales", "Balances Sartorius");
-}
-
-std::vector<TMeterModel> TSartoriusInterface::Models() const { return kSartoriusModels; }
-
-QString TSartoriusInterface::DefaultModel() const {
-  return Lang3("Sartorius-Waage", "Sartorius scale", "Balance Sartorius");
-}
-
-void THygrotecInterface::Create() {
-  TDMMInterface::Create();
-  InPort().Name = Lang3("Kanäle", "channels", "canaux");
-}
-
-QString THygrotecInterface::BiboName() {
-  return Lang3("HYGROSENS\rMessgeräte", "HYGROSENS\rmeter", "HYGROSENS\rvumètre");
-}
-
-std::vector<TMeterModel> THygrotecInterface::Models() const { return kHygrosensModels; }
+const TMeterFamily kHygrotecFamily{
+    {"HYG", nullptr, "HYG"},
+    kHygrosensModels,
+    {"Hygrometer 8711", "Hygrometer 8711", "Hygrometer 8711"},
+    10,
+    {"HYGROSENS\rMessgeräte", "HYGROSENS\rmeter", "HYGROSENS\rvumètre"},
+    "Hygrosens",
+    {"Kanäle", "channels", "canaux"},
+    0};

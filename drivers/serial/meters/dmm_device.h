@@ -4,7 +4,10 @@
 // pin. The meter talks through its protocol object's own serial port; the shared port object of
 // the COM number stays closed while the meter holds the line.
 #include <memory>
+#include <span>
+#include <vector>
 
+#include "core/library_component.h"
 #include "drivers/device_labels.h"
 #include "drivers/serial/meters/multimeter.h"
 #include "io/serial_device.h"
@@ -49,30 +52,43 @@ class TDMMInterface : public TMeterDevice<TLabelled<TSerialInterface, kDMMInterf
   virtual QString DialogCaption() { return BiboName(); }
 };
 
-// A Sartorius scale: the meter device with one model.
-inline constexpr TDeviceLabels kSartoriusInterfaceLabels{"SAR", nullptr, "SAR"};
-class TSartoriusInterface : public TLabelled<TDMMInterface, kSartoriusInterfaceLabels> {
+// An instrument family on the meter device: its texts, its models, the model it starts with
+// and the type code of a name not in the list, its library name, dialog caption and port name,
+// and a help context of its own (0 keeps the meter device's).
+struct TMeterFamily {
+  TDeviceLabels Labels;
+  std::span<const TMeterModel> Models;
+  TText3 DefaultModel;
+  uint8_t DefaultCode;
+  TText3 BiboName;
+  const char* DialogCaption;
+  TText3 PortName;
+  int32_t HelpContext;
+};
+
+template <const TMeterFamily& Family>
+class TMeterFamilyInterface : public TLabelled<TDMMInterface, Family.Labels> {
  public:
-  void Create() override;
-  QString BiboName() override;
-  std::vector<TMeterModel> Models() const override;
+  void Create() override {
+    TDMMInterface::Create();
+    this->InPort().Name = Text3(Family.PortName);
+    if (Family.HelpContext != 0) this->HelpContext = Family.HelpContext;
+  }
+  QString BiboName() override { return Text3(Family.BiboName); }
+  std::vector<TMeterModel> Models() const override {
+    return {Family.Models.begin(), Family.Models.end()};
+  }
 
  protected:
-  QString DefaultModel() const override;
-  uint8_t DefaultCode() const override { return 12; }
-  QString DialogCaption() override { return QStringLiteral("Sartorius"); }
+  QString DefaultModel() const override { return Text3(Family.DefaultModel); }
+  uint8_t DefaultCode() const override { return Family.DefaultCode; }
+  QString DialogCaption() override { return QString::fromUtf8(Family.DialogCaption); }
 };
+
+// A Sartorius scale: the meter device with one model.
+extern const TMeterFamily kSartoriusFamily;
+using TSartoriusInterface = TMeterFamilyInterface<kSartoriusFamily>;
 
 // The HYGROSENS hand-held meters: nine models served by four protocols.
-inline constexpr TDeviceLabels kHygrotecInterfaceLabels{"HYG", nullptr, "HYG"};
-class THygrotecInterface : public TLabelled<TDMMInterface, kHygrotecInterfaceLabels> {
- public:
-  void Create() override;
-  QString BiboName() override;
-  std::vector<TMeterModel> Models() const override;
-
- protected:
-  QString DefaultModel() const override { return QStringLiteral("Hygrometer 8711"); }
-  uint8_t DefaultCode() const override { return 10; }
-  QString DialogCaption() override { return QStringLiteral("Hygrosens"); }
-};
+extern const TMeterFamily kHygrotecFamily;
+using THygrotecInterface = TMeterFamilyInterface<kHygrotecFamily>;
