@@ -233,7 +233,7 @@ void TBTFileReadLine::Step() {
 }
 
 void RegisterFileClasses() {
-  RegisterBauteilClass<TBTFileRead>(QStringLiteral("TBTFileRead"));
-  RegisterBauteilClass<TBTFileWrite>(QStringLiteral("TBTFileWrite"));
-  RegisterBauteilClass<TBTFileReadLine>(QStringLiteral("TBTFileReadLine"));
+  KAL_REGISTER_BAUTEIL(TBTFileRead);
+  KAL_REGISTER_BAUTEIL(TBTFileWrite);
+  KAL_REGISTER_BAUTEIL(TBTFileReadLine);
 }

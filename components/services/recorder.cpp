@@ -376,6 +376,6 @@ void TBTSampler::Step() {
 }
 
 void RegisterDataRecorderClasses() {
-  RegisterBauteilClass<TBTMesswertRecorder>(QStringLiteral("TBTMesswertRecorder"));
-  RegisterBauteilClass<TBTSampler>(QStringLiteral("TBTSampler"));
+  KAL_REGISTER_BAUTEIL(TBTMesswertRecorder);
+  KAL_REGISTER_BAUTEIL(TBTSampler);
 }
