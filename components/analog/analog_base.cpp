@@ -13,6 +13,16 @@
 #include "platform/canvas.h"
 #include "platform/colors.h"
 
+TRect DrawBlackScreen(TCanvas& canvas, int32_t cx, int32_t cy) {
+  const TRect box{cx - 40, cy - 54, cx + 40, cy + 26};
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = clBlack;
+  canvas.Pen.Color = clBlack;
+  canvas.Pen.Width = 1;
+  canvas.Rectangle(box);
+  return box;
+}
+
 void TBTAnalog::DrawCharacteristic(TCanvas& canvas, std::initializer_list<TPoint> curve) {
   canvas.Pen.Width = 2;
   canvas.Pen.Color = clBlack;

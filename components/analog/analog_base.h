@@ -22,6 +22,10 @@ class TBTAnalog : public TBTLibrary {
   void DrawCentredText(TCanvas& canvas, int32_t height, int32_t y, const QString& text);
 };
 
+// The black 80 x 80 screen of the controller pictures about the body centre (cx, cy), framed
+// with a black pen of width 1; returns its rectangle.
+TRect DrawBlackScreen(TCanvas& canvas, int32_t cx, int32_t cy);
+
 // How a class with one number setting shows and keeps it.
 struct TNumberSetting {
   const char* RowCaption = "";

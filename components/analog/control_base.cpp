@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "components/analog/analog_base.h"
 #include "core/globals.h"
 #include "core/property_dialog.h"
 #include "platform/canvas.h"
@@ -29,12 +30,7 @@ void TBTControl::Paint(TCanvas& canvas) {
 void TBTControl::DrawCurve(TCanvas& canvas) {
   const int32_t cx = CentreX();
   const int32_t cy = CentreY();
-  const TRect box{cx - 40, cy - 54, cx + 40, cy + 26};
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = clBlack;
-  canvas.Pen.Color = clBlack;
-  canvas.Pen.Width = 1;
-  canvas.Rectangle(box);
+  const TRect box = DrawBlackScreen(canvas, cx, cy);
 
   // Curve value 0 .. 1 at time t in 0 .. 1.
   const TResponseCurve curve = FControlInfo.Curve;

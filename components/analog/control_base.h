@@ -91,6 +91,40 @@ class TBTSampled : public TBTControl {
   }
 };
 
+// The derivative of a filtered signal: the filter with its dialog rows (after the base's rows)
+// and the last filtered value; shared by the differentiator, the DT1 element and the PD and PID
+// controllers.
+template <class TBase>
+class TBTFilteredDerivative : public TBase {
+ public:
+  Extended LastFiltered = 0;
+  TFilter Filter;
+
+ protected:
+  using TBase::TBase;
+  void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override {
+    TBase::AddRows(props, texts);
+    Filter.AddRows(props, texts.FoText);
+  }
+  void ApplyRows(const TControlDialogTexts& texts) override {
+    Filter.ApplyRows(texts.FoText);
+    TBase::ApplyRows(texts);
+  }
+  // The change of the filtered value since the last computation, which is now.
+  Extended TakeChange(Extended filtered, int64_t now) {
+    const Extended change = filtered - LastFiltered;
+    LastFiltered = filtered;
+    this->TimeRef = now;
+    return change;
+  }
+  // A run starts with no derivative memory, a restarted filter and time measured from now.
+  void RestartDerivative() {
+    this->TimeRef = QueryPerformanceCounter();
+    LastFiltered = 0;
+    Filter.Reset();
+  }
+};
+
 // An element whose state is integrated over real time, starts at zero with each run and is
 // retained between runs. Self lists the state in RetainedFields(), shows it in ShowRetained()
 // and advances it by a time step of h seconds in Integrate(h). While its low-active reset input

@@ -119,7 +119,6 @@ void TBT_PI_Regler::Step() {
 TBT_PD_Regler::TBT_PD_Regler() : TBTDerivativeController(kPDInfo) {}
 
 void TBT_PD_Regler::SimStart() {
-  TimeRef = QueryPerformanceCounter();
   RestartDerivative();
 }
 
@@ -133,9 +132,7 @@ void TBT_PD_Regler::Step() {
   if (dt < Interval) return;
   // Two steps within one counter tick give no derivative: the output keeps its value.
   if (dt <= 0) return;
-  SetAnalogOutput(OutY, Clamp(kp * e + (ef - LastFiltered) * kd / dt));
-  LastFiltered = ef;
-  TimeRef = now;
+  SetAnalogOutput(OutY, Clamp(kp * e + TakeChange(ef, now) * kd / dt));
 }
 
 // ---- PID ----
@@ -144,7 +141,6 @@ TBT_PID_Regler::TBT_PID_Regler() : TBTDerivativeController(kPIDInfo) {}
 
 void TBT_PID_Regler::SimStart() {
   Integral = InitValue;
-  TimeRef = QueryPerformanceCounter();
   RestartDerivative();
 }
 
@@ -161,9 +157,7 @@ void TBT_PID_Regler::Step() {
   if (dt < Interval) return;
   if (dt <= 0) return;  // no derivative within one counter tick: the output keeps its value
   Integral = Clamp(Integral + ki * e * dt);
-  SetAnalogOutput(OutY, Clamp(kp * e + Integral + (ef - LastFiltered) * kd / dt));
-  LastFiltered = ef;
-  TimeRef = now;
+  SetAnalogOutput(OutY, Clamp(kp * e + Integral + TakeChange(ef, now) * kd / dt));
 }
 
 void RegisterControllerClasses() {

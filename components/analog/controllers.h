@@ -63,34 +63,18 @@ class TBT_PI_Regler : public TBTIntegratingController {
   void SimStart() override;
 };
 
-// The derivative of the filtered control error: the filter (stored after the base's settings,
-// with its dialog rows) and the last filtered error, shared by PD and PID.
+// The derivative of the filtered control error, its filter stored after the base's settings;
+// shared by PD and PID.
 template <class TBase>
 class TBTDerivativeController
-    : public TBTStoredFields<TBase, TBTDerivativeController<TBase>> {
-  using TStored = TBTStoredFields<TBase, TBTDerivativeController<TBase>>;
+    : public TBTStoredFields<TBTFilteredDerivative<TBase>, TBTDerivativeController<TBase>> {
+  using TStored = TBTStoredFields<TBTFilteredDerivative<TBase>, TBTDerivativeController<TBase>>;
 
  public:
-  auto StoredFields() { return std::tuple(TOwnRecord{Filter}); }
-
-  Extended LastFiltered = 0;
-  TFilter Filter;
+  auto StoredFields() { return std::tuple(TOwnRecord{this->Filter}); }
 
  protected:
   using TStored::TStored;
-  void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override {
-    TBase::AddRows(props, texts);
-    Filter.AddRows(props, texts.FoText);
-  }
-  void ApplyRows(const TControlDialogTexts& texts) override {
-    Filter.ApplyRows(texts.FoText);
-    TBase::ApplyRows(texts);
-  }
-  // A run starts with no derivative memory and a restarted filter.
-  void RestartDerivative() {
-    LastFiltered = 0;
-    Filter.Reset();
-  }
 };
 
 class TBT_PD_Regler : public TBTDerivativeController<TBTLimitedController> {

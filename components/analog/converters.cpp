@@ -75,7 +75,19 @@ QString TBTConverter::GetHint() {
          HexCode((1u << BitCount()) - 1u) + QLatin1Char('h');
 }
 
-TBTADC::TBTADC() : TBTConverter(kAdcInfo, "A/D", "A/N") {}
+void TBTConverter::SetBitCount(int32_t n) {
+  if (FCodeOnOutputs)
+    SetOutputCount(n);
+  else
+    SetInputCount(n);
+}
+
+bool TBTConverter::PinCountsValid() const {
+  const int32_t analogPins = FCodeOnOutputs ? InputCount : OutputCount;
+  return analogPins == 1 && BitCount() >= MinBits && BitCount() <= MaxBits;
+}
+
+TBTADC::TBTADC() : TBTConverter(kAdcInfo, true, "A/D", "A/N") {}
 
 void TBTADC::NameInputPins() {
   if (Inputs.Count() > InE) Inputs[InE].SetName(QStringLiteral("E"));
@@ -84,10 +96,6 @@ void TBTADC::NameInputPins() {
 void TBTADC::NameOutputPins() {
   const int32_t n = Outputs.Count();
   for (int32_t k = 0; k < n; ++k) Outputs[OutTopBit + k].SetName(QStringLiteral("D%1").arg(n - 1 - k));
-}
-
-bool TBTADC::PinCountsValid() const {
-  return InputCount == 1 && OutputCount >= MinBits && OutputCount <= MaxBits;
 }
 
 void TBTADC::Step() {
@@ -102,7 +110,7 @@ void TBTADC::Step() {
   for (int32_t b = 0; b < n; ++b) SetDigitalOutput(OutTopBit + n - 1 - b, (code >> b) & 1u);
 }
 
-TBTDAC::TBTDAC() : TBTConverter(kDacInfo, "D/A", "N/A") {}
+TBTDAC::TBTDAC() : TBTConverter(kDacInfo, false, "D/A", "N/A") {}
 
 void TBTDAC::NameInputPins() {
   for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[InD0 + i].SetName(QStringLiteral("D%1").arg(i));
@@ -110,10 +118,6 @@ void TBTDAC::NameInputPins() {
 
 void TBTDAC::NameOutputPins() {
   if (Outputs.Count() > OutA) Outputs[OutA].SetName(QStringLiteral("A"));
-}
-
-bool TBTDAC::PinCountsValid() const {
-  return OutputCount == 1 && InputCount >= MinBits && InputCount <= MaxBits;
 }
 
 void TBTDAC::Step() {

@@ -21,8 +21,8 @@ class TBTConverter : public TBTStoredFields<TBTAnalog, TBTConverter> {
   void SimStart() override;
   QString GetHint() override;
 
-  virtual int32_t BitCount() const = 0;
-  virtual void SetBitCount(int32_t n) = 0;
+  int32_t BitCount() const { return FCodeOnOutputs ? OutputCount : InputCount; }
+  void SetBitCount(int32_t n);
 
   Extended Max = 0;
   Extended Min = 0;
@@ -31,10 +31,17 @@ class TBTConverter : public TBTStoredFields<TBTAnalog, TBTConverter> {
   auto StoredFields() { return std::tuple(TRawExtended{Min}, TRawExtended{Max}); }
 
  protected:
-  TBTConverter(const TLibraryInfo& info, const char* germanSymbol, const char* frenchSymbol)
-      : TBTStoredFields(info), FGermanSymbol(germanSymbol), FFrenchSymbol(frenchSymbol) {}
+  TBTConverter(const TLibraryInfo& info, bool codeOnOutputs, const char* germanSymbol,
+               const char* frenchSymbol)
+      : TBTStoredFields(info),
+        FCodeOnOutputs(codeOnOutputs),
+        FGermanSymbol(germanSymbol),
+        FFrenchSymbol(frenchSymbol) {}
+  // One analog pin on the other side of the code.
+  bool PinCountsValid() const override;
 
  private:
+  bool FCodeOnOutputs;
   const char* FGermanSymbol;
   const char* FFrenchSymbol;
 };
@@ -49,11 +56,6 @@ class TBTADC : public TBTConverter {
   void Step() override;
   void NameInputPins() override;
   void NameOutputPins() override;
-  int32_t BitCount() const override { return OutputCount; }
-  void SetBitCount(int32_t n) override { SetOutputCount(n); }
-
- protected:
-  bool PinCountsValid() const override;
 };
 
 // Input "Di" carries bit i of the code; "D0" is the top input.
@@ -65,11 +67,6 @@ class TBTDAC : public TBTConverter {
   void Step() override;
   void NameInputPins() override;
   void NameOutputPins() override;
-  int32_t BitCount() const override { return InputCount; }
-  void SetBitCount(int32_t n) override { SetInputCount(n); }
-
- protected:
-  bool PinCountsValid() const override;
 };
 
 // On each falling edge of "|CLK": "OUT" := the value taken N falling edges before, and "IN" is

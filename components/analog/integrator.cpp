@@ -34,14 +34,12 @@ void TBTIntegrierer::Integrate(Extended h) {
 
 // ---- differentiator ----
 
-TBTDifferenzierer::TBTDifferenzierer() : TBTSampled(kDifferentiatorInfo) {}
+TBTDifferenzierer::TBTDifferenzierer() : TBTFilteredDerivative(kDifferentiatorInfo) {}
 
 void TBTDifferenzierer::SimStart() {
-  TimeRef = QueryPerformanceCounter();
   SampleNo = 1;
-  LastFiltered = 0;
+  RestartDerivative();
   SetAnalogOutput(OutY, 0);
-  Filter.Reset();
 }
 
 void TBTDifferenzierer::Step() {
@@ -56,9 +54,7 @@ void TBTDifferenzierer::Step() {
   if (Interval <= 0) {
     // Two steps within one counter tick give no quotient: the output keeps its value.
     if (dt <= 0) return;
-    SetAnalogOutput(OutY, (xf - LastFiltered) / dt);
-    LastFiltered = xf;
-    TimeRef = now;
+    SetAnalogOutput(OutY, TakeChange(xf, now) / dt);
     return;
   }
   const int32_t n = SampleNo;
@@ -80,14 +76,6 @@ void TBTDifferenzierer::WriteData(TStream& stream, TWriter& writer) {
 void TBTDifferenzierer::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTSampled::ReadData(stream, reader, fileVersion);
   if (fileVersion >= kFilterRecordVersion) Filter.ReadData(reader);
-}
-
-void TBTDifferenzierer::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
-  Filter.AddRows(props, texts.FoText);
-}
-
-void TBTDifferenzierer::ApplyRows(const TControlDialogTexts& texts) {
-  Filter.ApplyRows(texts.FoText);
 }
 
 void RegisterIntegratorClasses() {

@@ -15,7 +15,7 @@ class TBTIntegrierer : public TBTIntegratedState<TBTIntegrierer> {
   void ShowRetained() { SetAnalogOutput(OutA, Sum); }
 };
 
-class TBTDifferenzierer : public TBTSampled {
+class TBTDifferenzierer : public TBTFilteredDerivative<TBTSampled> {
  public:
   enum : int32_t { InX, InRST };
   enum : int32_t { OutY };
@@ -27,14 +27,8 @@ class TBTDifferenzierer : public TBTSampled {
   // The filter settings are read from files of version 40 on; older ones keep the defaults.
   void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
-  Extended LastFiltered = 0;
   // The number of the next sample counted from TimeRef, which moves on every 999 samples.
   int32_t SampleNo = 0;
-  TFilter Filter;
-
- protected:
-  void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override;
-  void ApplyRows(const TControlDialogTexts& texts) override;
 };
 
 void RegisterIntegratorClasses();

@@ -50,11 +50,7 @@ void TBT_2_Punkt_Regler::Paint(TCanvas& canvas) {
   TBTAnalog::Paint(canvas);
   const int32_t cx = CentreX();
   const int32_t cy = CentreY();
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = clBlack;
-  canvas.Pen.Color = clBlack;
-  canvas.Pen.Width = 1;
-  canvas.Rectangle(cx - 40, cy - 54, cx + 40, cy + 26);
+  DrawBlackScreen(canvas, cx, cy);
   canvas.Pen.Color = clRed;
   canvas.Pen.Width = 2;
   DrawLines(canvas, {{-39, 6}, {10, 6}, {10, -34}});

@@ -67,10 +67,8 @@ void TBTPT2::Integrate(Extended h) {
 TBTDT1::TBTDT1() : TBTRetainedFields(kDT1Info) {}
 
 void TBTDT1::SimStart() {
-  TimeRef = QueryPerformanceCounter();
   OutState = 0;
-  LastFiltered = 0;
-  Filter.Reset();
+  RestartDerivative();
   SetAnalogOutput(OutY, 0);
 }
 
@@ -86,17 +84,9 @@ void TBTDT1::Step() {
   // computes nothing and the output keeps its value.
   const Extended denominator = t1 + h;
   if (denominator == 0) return;
-  OutState = (OutState * t1 + (xf - LastFiltered) * kd) / denominator;
+  OutState = (OutState * t1 + TakeChange(xf, now) * kd) / denominator;
   SetAnalogOutput(OutY, OutState);
-  LastFiltered = xf;
-  TimeRef = now;
 }
-
-void TBTDT1::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
-  Filter.AddRows(props, texts.FoText);
-}
-
-void TBTDT1::ApplyRows(const TControlDialogTexts& texts) { Filter.ApplyRows(texts.FoText); }
 
 void RegisterTransferElementClasses() {
   KAL_REGISTER_BAUTEIL(TBTPT1);

@@ -33,7 +33,8 @@ class TBTPT2 : public TBTIntegratedState<TBTPT2> {
   void ShowRetained() { SetAnalogOutput(OutY, LagState); }
 };
 
-class TBTDT1 : public TBTRetainedFields<TBTSampled, TBTDT1> {
+// The filter is not part of the record: a DT1 read from a file starts with its defaults.
+class TBTDT1 : public TBTRetainedFields<TBTFilteredDerivative<TBTSampled>, TBTDT1> {
  public:
   enum : int32_t { InX, InKD, InT1 };
   enum : int32_t { OutY };
@@ -43,14 +44,8 @@ class TBTDT1 : public TBTRetainedFields<TBTSampled, TBTDT1> {
   void SimStart() override;
 
   Extended OutState = 0;
-  Extended LastFiltered = 0;
   auto RetainedFields() { return std::tuple(TRetained<Extended>{"Value", OutState}); }
   void ShowRetained() { SetAnalogOutput(OutY, OutState); }
-  TFilter Filter;  // not part of the record: a DT1 read from a file starts with the defaults
-
- protected:
-  void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override;
-  void ApplyRows(const TControlDialogTexts& texts) override;
 };
 
 void RegisterTransferElementClasses();

@@ -30,7 +30,7 @@ constexpr int32_t kMaxLines = 16;
 // ---- TBTMemory ----
 
 bool TBTMemory::PinCountsValid() const {
-  const int32_t lines = InputCount - FExtraInputs;
+  const int32_t lines = AddressLines();
   return OutputCount == 8 && lines >= kMinLines && lines <= kMaxLines;
 }
 
@@ -115,16 +115,30 @@ void TBTMemory::ReadSettings(TReader& reader) {
   ContentFile = reader.ReadString();
 }
 
-void TBTMemory::WriteContents(TWriter& writer) const { writer.Write(Memory.data(), Size()); }
+void TBTMemory::WriteData(TStream& stream, TWriter& writer) {
+  TBTLogic::WriteData(stream, writer);
+  if (FSettingsFirst) WriteSettings(writer);
+  writer.Write(Memory.data(), Size());
+  if (!FSettingsFirst) WriteSettings(writer);
+}
 
-void TBTMemory::ReadContents(TReader& reader) { reader.Read(Memory.data(), Size()); }
+void TBTMemory::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTLogic::ReadData(stream, reader, fileVersion);
+  const bool settingsStored = fileVersion > 1;
+  if (FSettingsFirst) {
+    if (!settingsStored) return;
+    ReadSettings(reader);
+  }
+  reader.Read(Memory.data(), Size());
+  if (!FSettingsFirst && settingsStored) ReadSettings(reader);
+}
 
 // ---- RAM ----
 
-TBTRAM::TBTRAM() : TBTMemory(kRAMInfo, 9) {}
+TBTRAM::TBTRAM() : TBTMemory(kRAMInfo, 9, true) {}
 
 void TBTRAM::NameInputPins() {
-  const int32_t lines = InputCount - 9;
+  const int32_t lines = AddressLines();
   for (int32_t i = 0; i < Inputs.Count(); ++i) {
     QString name;
     if (i < lines)
@@ -153,38 +167,12 @@ void TBTRAM::SimStart() {
   TBTMemory::SimStart();
 }
 
-void TBTRAM::WriteData(TStream& stream, TWriter& writer) {
-  TBTMemory::WriteData(stream, writer);
-  WriteSettings(writer);
-  WriteContents(writer);
-}
-
-// Files of version 1 and older carry nothing of the RAM's own.
-void TBTRAM::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTMemory::ReadData(stream, reader, fileVersion);
-  if (fileVersion <= 1) return;
-  ReadSettings(reader);
-  ReadContents(reader);
-}
-
 // ---- ROM ----
 
-TBTROM::TBTROM() : TBTMemory(kROMInfo, 0) {}
+TBTROM::TBTROM() : TBTMemory(kROMInfo, 0, false) {}
 
 void TBTROM::NameInputPins() {
   for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[InA0 + i].SetName(QStringLiteral("A%1").arg(i));
-}
-
-void TBTROM::WriteData(TStream& stream, TWriter& writer) {
-  TBTMemory::WriteData(stream, writer);
-  WriteContents(writer);
-  WriteSettings(writer);
-}
-
-void TBTROM::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTMemory::ReadData(stream, reader, fileVersion);
-  ReadContents(reader);
-  if (fileVersion > 1) ReadSettings(reader);
 }
 
 void RegisterMemoryClasses() {

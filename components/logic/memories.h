@@ -23,9 +23,13 @@ class TBTMemory : public TBTLogic {
   int32_t EditProperties() override;
 
   // The address lines, and the memory size 2^lines.
-  virtual int32_t AddressLines() const = 0;
+  int32_t AddressLines() const { return InputCount - FExtraInputs; }
   int32_t Size() const { return 1 << AddressLines(); }
   uint16_t LastAddress() const { return uint16_t(Size() - 1); }
+
+  // The inherited record, then the content-file settings and the bytes, in the member's order.
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
 
   std::array<uint8_t, MaxSize> Memory{};
   int32_t LastOutput = -1;
@@ -34,20 +38,20 @@ class TBTMemory : public TBTLogic {
   QString ContentFile;
 
  protected:
-  // extraInputs: inputs beside the address lines (data and read/write).
-  TBTMemory(const TLibraryInfo& info, int32_t extraInputs)
-      : TBTLogic(info), FExtraInputs(extraInputs) {}
+  // extraInputs: inputs beside the address lines (data and read/write). settingsFirst: the
+  // record holds the settings before the bytes, and files of version 1 and older hold neither.
+  TBTMemory(const TLibraryInfo& info, int32_t extraInputs, bool settingsFirst)
+      : TBTLogic(info), FExtraInputs(extraInputs), FSettingsFirst(settingsFirst) {}
   bool PinCountsValid() const override;
   uint32_t ReadAddress() const;
   // Shows a byte on "D7" .. "D0" when it differs from the last one shown.
   void Output(int32_t out);
+ private:
   void WriteSettings(TWriter& writer) const;
   void ReadSettings(TReader& reader);
-  void WriteContents(TWriter& writer) const;
-  void ReadContents(TReader& reader);
 
- private:
   int32_t FExtraInputs;
+  bool FSettingsFirst;
   bool FLoadReported = false;  // a content file that could not be read, reported this run
 };
 
@@ -58,9 +62,6 @@ class TBTRAM : public TBTMemory {
   void NameInputPins() override;
   void Step() override;
   void SimStart() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
-  int32_t AddressLines() const override { return InputCount - 9; }
 
   bool LastRW = false;
 };
@@ -69,9 +70,6 @@ class TBTROM : public TBTMemory {
  public:
   TBTROM();
   void NameInputPins() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
-  int32_t AddressLines() const override { return InputCount; }
 };
 
 void RegisterMemoryClasses();

@@ -115,8 +115,8 @@ TBTPoti::TBTPoti() : TBTAnalogAdjuster(kPoti) {}
 TBTDPoti::TBTDPoti() : TBTDigitalAdjuster(kDPoti) {}
 
 void RegisterAdjusterClasses() {
-  RegisterBauteilClass<TBTPoti>(QStringLiteral("TBTPoti"));
-  RegisterBauteilClass<TBTDPoti>(QStringLiteral("TBTDPoti"));
-  RegisterBauteilClass<TBTSlider>(QStringLiteral("TBTSlider"));
-  RegisterBauteilClass<TBTDSlider>(QStringLiteral("TBTDSlider"));
+  KAL_REGISTER_BAUTEIL(TBTPoti);
+  KAL_REGISTER_BAUTEIL(TBTDPoti);
+  KAL_REGISTER_BAUTEIL(TBTSlider);
+  KAL_REGISTER_BAUTEIL(TBTDSlider);
 }

@@ -60,5 +60,5 @@ void TBTASCII_Display::Step() {
 }
 
 void RegisterAsciiDisplayComponentClasses() {
-  RegisterBauteilClass<TBTASCII_Display>(QStringLiteral("TBTASCII_Display"));
+  KAL_REGISTER_BAUTEIL(TBTASCII_Display);
 }

@@ -72,6 +72,6 @@ void TBTSeg7Decoder::Step() {
 }
 
 void RegisterDecoderClasses() {
-  RegisterBauteilClass<TBTBCDDekoder>(QStringLiteral("TBTBCDDekoder"));
-  RegisterBauteilClass<TBTSeg7Decoder>(QStringLiteral("TBTSeg7Decoder"));
+  KAL_REGISTER_BAUTEIL(TBTBCDDekoder);
+  KAL_REGISTER_BAUTEIL(TBTSeg7Decoder);
 }

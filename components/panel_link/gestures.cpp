@@ -85,6 +85,6 @@ void TBTRaendel::Paint(TCanvas& canvas) {
 }
 
 void RegisterGestureClasses() {
-  RegisterBauteilClass<TBTJoyst>(QStringLiteral("TBTJoyst"));
-  RegisterBauteilClass<TBTRaendel>(QStringLiteral("TBTRaendel"));
+  KAL_REGISTER_BAUTEIL(TBTJoyst);
+  KAL_REGISTER_BAUTEIL(TBTRaendel);
 }

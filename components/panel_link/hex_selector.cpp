@@ -63,5 +63,5 @@ void TBTHexInput::DrawStateMarkers(TCanvas& canvas) {
 }
 
 void RegisterHexSelectorClasses() {
-  RegisterBauteilClass<TBTHexInput>(QStringLiteral("TBTHexInput"));
+  KAL_REGISTER_BAUTEIL(TBTHexInput);
 }

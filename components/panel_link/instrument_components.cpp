@@ -467,6 +467,6 @@ void TBT_Analyser::Paint(TCanvas& canvas) {
 }
 
 void RegisterInstrumentComponentClasses() {
-  RegisterBauteilClass<TBT_Scope>(QStringLiteral("TBT_Scope"));
-  RegisterBauteilClass<TBT_Analyser>(QStringLiteral("TBT_Analyser"));
+  KAL_REGISTER_BAUTEIL(TBT_Scope);
+  KAL_REGISTER_BAUTEIL(TBT_Analyser);
 }

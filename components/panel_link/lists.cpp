@@ -173,7 +173,7 @@ int32_t TBTAuswahlliste::EditProperties() {
 }
 
 void RegisterListClasses() {
-  RegisterBauteilClass<TBTTastatur>(QStringLiteral("TBTTastatur"));
-  RegisterBauteilClass<TBTSetliste>(QStringLiteral("TBTSetliste"));
-  RegisterBauteilClass<TBTAuswahlliste>(QStringLiteral("TBTAuswahlliste"));
+  KAL_REGISTER_BAUTEIL(TBTTastatur);
+  KAL_REGISTER_BAUTEIL(TBTSetliste);
+  KAL_REGISTER_BAUTEIL(TBTAuswahlliste);
 }

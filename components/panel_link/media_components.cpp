@@ -118,6 +118,6 @@ void TBTProjektor::Step() {
 }
 
 void RegisterMediaComponentClasses() {
-  RegisterBauteilClass<TBTMediaPlayer>(QStringLiteral("TBTMediaPlayer"));
-  RegisterBauteilClass<TBTProjektor>(QStringLiteral("TBTProjektor"));
+  KAL_REGISTER_BAUTEIL(TBTMediaPlayer);
+  KAL_REGISTER_BAUTEIL(TBTProjektor);
 }

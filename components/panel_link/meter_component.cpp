@@ -62,5 +62,5 @@ void TBTZeiger::Step() {
 }
 
 void RegisterMeterComponentClasses() {
-  RegisterBauteilClass<TBTZeiger>(QStringLiteral("TBTZeiger"));
+  KAL_REGISTER_BAUTEIL(TBTZeiger);
 }

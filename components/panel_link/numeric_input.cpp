@@ -47,5 +47,5 @@ void TBTNumEingabe::DrawStateMarkers(TCanvas& canvas) {
 }
 
 void RegisterNumericInputClasses() {
-  RegisterBauteilClass<TBTNumEingabe>(QStringLiteral("TBTNumEingabe"));
+  KAL_REGISTER_BAUTEIL(TBTNumEingabe);
 }

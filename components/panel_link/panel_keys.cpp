@@ -130,7 +130,7 @@ int32_t TBTFPActivate::EditProperties() {
 }
 
 void RegisterPanelKeyClasses() {
-  RegisterBauteilClass<TBTHotkey_Empfangen>(QStringLiteral("TBTHotkey_Empfangen"));
-  RegisterBauteilClass<TBTHotkey_Senden>(QStringLiteral("TBTHotkey_Senden"));
-  RegisterBauteilClass<TBTFPActivate>(QStringLiteral("TBTFPActivate"));
+  KAL_REGISTER_BAUTEIL(TBTHotkey_Empfangen);
+  KAL_REGISTER_BAUTEIL(TBTHotkey_Senden);
+  KAL_REGISTER_BAUTEIL(TBTFPActivate);
 }

@@ -263,7 +263,7 @@ void TBTTabelle::AddRow() {
 }
 
 void RegisterPlotterComponentClasses() {
-  RegisterBauteilClass<TBTXY>(QStringLiteral("TBTXY"));
-  RegisterBauteilClass<TBTStiftplotter>(QStringLiteral("TBTStiftplotter"));
-  RegisterBauteilClass<TBTTabelle>(QStringLiteral("TBTTabelle"));
+  KAL_REGISTER_BAUTEIL(TBTXY);
+  KAL_REGISTER_BAUTEIL(TBTStiftplotter);
+  KAL_REGISTER_BAUTEIL(TBTTabelle);
 }

@@ -145,10 +145,10 @@ TBTAnalogSchalter2::TBTAnalogSchalter2() : TBTTwoOutputSwitch(kAnalogSchalter2, 
 TBTAnalogTaster2::TBTAnalogTaster2() : TBTTwoOutputSwitch(kAnalogTaster2, true, true) {}
 
 void RegisterSwitchClasses() {
-  RegisterBauteilClass<TBTTaster>(QStringLiteral("TBTTaster"));
-  RegisterBauteilClass<TBTSchalter>(QStringLiteral("TBTSchalter"));
-  RegisterBauteilClass<TBTAnalogTaster>(QStringLiteral("TBTAnalogTaster"));
-  RegisterBauteilClass<TBTAnalogSchalter>(QStringLiteral("TBTAnalogSchalter"));
-  RegisterBauteilClass<TBTAnalogTaster2>(QStringLiteral("TBTAnalogTaster2"));
-  RegisterBauteilClass<TBTAnalogSchalter2>(QStringLiteral("TBTAnalogSchalter2"));
+  KAL_REGISTER_BAUTEIL(TBTTaster);
+  KAL_REGISTER_BAUTEIL(TBTSchalter);
+  KAL_REGISTER_BAUTEIL(TBTAnalogTaster);
+  KAL_REGISTER_BAUTEIL(TBTAnalogSchalter);
+  KAL_REGISTER_BAUTEIL(TBTAnalogTaster2);
+  KAL_REGISTER_BAUTEIL(TBTAnalogSchalter2);
 }

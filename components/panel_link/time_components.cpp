@@ -365,11 +365,11 @@ TBTWochenSchaltuhr::TBTWochenSchaltuhr() : TBTTimeSwitch(kWochenSchaltuhr) {}
 TBTTagesSchaltuhr::TBTTagesSchaltuhr() : TBTTimeSwitch(kTagesSchaltuhr) {}
 
 void RegisterTimeComponentClasses() {
-  RegisterBauteilClass<TBTSysTime>(QStringLiteral("TBTSysTime"));
-  RegisterBauteilClass<TBTSysDate>(QStringLiteral("TBTSysDate"));
-  RegisterBauteilClass<TBTFreqCount>(QStringLiteral("TBTFreqCount"));
-  RegisterBauteilClass<TBTStopUhr>(QStringLiteral("TBTStopUhr"));
-  RegisterBauteilClass<TBTSchaltUhr>(QStringLiteral("TBTSchaltUhr"));
-  RegisterBauteilClass<TBTWochenSchaltuhr>(QStringLiteral("TBTWochenSchaltuhr"));
-  RegisterBauteilClass<TBTTagesSchaltuhr>(QStringLiteral("TBTTagesSchaltuhr"));
+  KAL_REGISTER_BAUTEIL(TBTSysTime);
+  KAL_REGISTER_BAUTEIL(TBTSysDate);
+  KAL_REGISTER_BAUTEIL(TBTFreqCount);
+  KAL_REGISTER_BAUTEIL(TBTStopUhr);
+  KAL_REGISTER_BAUTEIL(TBTSchaltUhr);
+  KAL_REGISTER_BAUTEIL(TBTWochenSchaltuhr);
+  KAL_REGISTER_BAUTEIL(TBTTagesSchaltuhr);
 }

@@ -306,4 +306,4 @@ void TBTGraf::Step() {
   FLastPly = ply;
 }
 
-void RegisterYtRecorderClasses() { RegisterBauteilClass<TBTGraf>(QStringLiteral("TBTGraf")); }
+void RegisterYtRecorderClasses() { KAL_REGISTER_BAUTEIL(TBTGraf); }

@@ -183,7 +183,7 @@ void TBTJumpTarget::Paint(TCanvas& canvas) {
 }
 
 void RegisterCircuitUtilityClasses() {
-  RegisterBauteilClass<TBTTestpunkt>(QStringLiteral("TBTTestpunkt"));
-  RegisterBauteilClass<TBTRangeCheck>(QStringLiteral("TBTRangeCheck"));
-  RegisterBauteilClass<TBTJumpTarget>(QStringLiteral("TBTJumpTarget"));
+  KAL_REGISTER_BAUTEIL(TBTTestpunkt);
+  KAL_REGISTER_BAUTEIL(TBTRangeCheck);
+  KAL_REGISTER_BAUTEIL(TBTJumpTarget);
 }

@@ -264,5 +264,5 @@ void TBTEmailSenden::Step() {
 }
 
 void RegisterEmailClasses() {
-  RegisterBauteilClass<TBTEmailSenden>(QStringLiteral("TBTEmailSenden"));
+  KAL_REGISTER_BAUTEIL(TBTEmailSenden);
 }

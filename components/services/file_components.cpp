@@ -64,6 +64,12 @@ QStringList TextLines(const QByteArray& bytes) {
 
 // ---- shared ----
 
+void TBTFileComponent::Create() {
+  TBTStoredFields::Create();
+  const QString name = QString::fromLatin1(FDefaultFile);
+  FileName = FWrites ? name : ExeDir + name;
+}
+
 QString TBTFileComponent::GetHint() { return HintWithFile(TBTLibrary::GetHint(), FileName); }
 
 int32_t TBTFileComponent::EditProperties() {
@@ -84,12 +90,7 @@ void TBTFileComponent::Paint(TCanvas& canvas) {
 
 // ---- read bytes ----
 
-TBTFileRead::TBTFileRead() : TBTFileComponent(kReadInfo, false) {}
-
-void TBTFileRead::Create() {
-  TBTFileComponent::Create();
-  FileName = ExeDir + QStringLiteral("Data/Bytes.txt");
-}
+TBTFileRead::TBTFileRead() : TBTFileComponent(kReadInfo, false, "Data/Bytes.txt") {}
 
 void TBTFileRead::NameOutputPins() {
   TBTFileComponent::NameOutputPins();
@@ -138,12 +139,7 @@ void TBTFileRead::Step() {
 
 // ---- write bytes ----
 
-TBTFileWrite::TBTFileWrite() : TBTFileComponent(kWriteInfo, true) {}
-
-void TBTFileWrite::Create() {
-  TBTFileComponent::Create();
-  FileName = QStringLiteral("DATA\\BYTES.TXT");
-}
+TBTFileWrite::TBTFileWrite() : TBTFileComponent(kWriteInfo, true, "DATA\\BYTES.TXT") {}
 
 void TBTFileWrite::NameInputPins() {
   TBTFileComponent::NameInputPins();
@@ -202,12 +198,7 @@ void TBTFileWrite::Step() {
 
 // ---- read line ----
 
-TBTFileReadLine::TBTFileReadLine() : TBTFileComponent(kReadLineInfo, false) {}
-
-void TBTFileReadLine::Create() {
-  TBTFileComponent::Create();
-  FileName = ExeDir + QStringLiteral("Data/Lines.txt");
-}
+TBTFileReadLine::TBTFileReadLine() : TBTFileComponent(kReadLineInfo, false, "Data/Lines.txt") {}
 
 void TBTFileReadLine::SimStart() {
   TBTFileComponent::SimStart();
@@ -233,7 +224,7 @@ void TBTFileReadLine::Step() {
 }
 
 void RegisterFileClasses() {
-  RegisterBauteilClass<TBTFileRead>(QStringLiteral("TBTFileRead"));
-  RegisterBauteilClass<TBTFileWrite>(QStringLiteral("TBTFileWrite"));
-  RegisterBauteilClass<TBTFileReadLine>(QStringLiteral("TBTFileReadLine"));
+  KAL_REGISTER_BAUTEIL(TBTFileRead);
+  KAL_REGISTER_BAUTEIL(TBTFileWrite);
+  KAL_REGISTER_BAUTEIL(TBTFileReadLine);
 }

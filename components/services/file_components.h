@@ -12,6 +12,9 @@
 // Read bytes, write bytes and read line share the file row, the symbol, the hint and the record.
 class TBTFileComponent : public TBTStoredFields<TBTLibrary, TBTFileComponent> {
  public:
+  // A reading component starts on its default file in the program's folder; a writing one on
+  // its default name as it stands, looked up as a data file at the run.
+  void Create() override;
   // "WR" or "RD" at the body's text place.
   void Paint(TCanvas& canvas) override;
   QString GetHint() override;
@@ -22,11 +25,12 @@ class TBTFileComponent : public TBTStoredFields<TBTLibrary, TBTFileComponent> {
 
  protected:
   // A writing component picks its file in a save row.
-  TBTFileComponent(const TLibraryInfo& info, bool writes)
-      : TBTStoredFields(info), FWrites(writes) {}
+  TBTFileComponent(const TLibraryInfo& info, bool writes, const char* defaultFile)
+      : TBTStoredFields(info), FWrites(writes), FDefaultFile(defaultFile) {}
 
  private:
   bool FWrites;
+  const char* FDefaultFile;
 };
 
 class TBTFileRead : public TBTFileComponent {
@@ -37,7 +41,6 @@ class TBTFileRead : public TBTFileComponent {
   static constexpr int32_t DataOutput(int32_t k) { return 8 - k; }
 
   TBTFileRead();
-  void Create() override;
   void NameOutputPins() override;
   void SimStart() override;
   void Step() override;
@@ -59,7 +62,6 @@ class TBTFileWrite : public TBTFileComponent {
   enum : int32_t { inClock = 8, inReset = 9 };
 
   TBTFileWrite();
-  void Create() override;
   void NameInputPins() override;
   void SimStart() override;
   void Step() override;
@@ -82,7 +84,6 @@ class TBTFileReadLine : public TBTFileComponent {
   enum : int32_t { outEof, outLine };
 
   TBTFileReadLine();
-  void Create() override;
   // Loads the file's lines; the stored name is kept.
   void SimStart() override;
   void Step() override;

@@ -227,7 +227,7 @@ void TBTStop::Act() {
 }
 
 void RegisterProgramStartClasses() {
-  RegisterBauteilClass<TBTEXE>(QStringLiteral("TBTEXE"));
-  RegisterBauteilClass<TBtSendMessage>(QStringLiteral("TBtSendMessage"));
-  RegisterBauteilClass<TBTStop>(QStringLiteral("TBTStop"));
+  KAL_REGISTER_BAUTEIL(TBTEXE);
+  KAL_REGISTER_BAUTEIL(TBtSendMessage);
+  KAL_REGISTER_BAUTEIL(TBTStop);
 }

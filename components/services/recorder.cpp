@@ -72,9 +72,29 @@ void TBTChannelRecorder::SetChannels(int32_t n) {
   if (FOutputs) SetOutputCount(n + 2);
 }
 
-void TBTChannelRecorder::AddChannelRow(TPropScrollbox& props, int32_t& channels) {
+int32_t TBTChannelRecorder::EditProperties() {
+  TPropScrollbox& props = OpenDialog(GetUserText());
+  int32_t channels = Channels();
   if (!SimRunning && !StandAlone)
     props.AddSpinProp(Translate(QStringLiteral("Kanäle")), channels, 64, MaxChannels, 1);
+  AddRows(props);
+  const int32_t result = RunDialog(true);
+  ApplyRows();
+  SetChannels(channels);
+  return result;
+}
+
+void TBTChannelRecorder::WriteData(TStream& stream, TWriter& writer) {
+  TBTLibrary::WriteData(stream, writer);
+  writer.WriteInteger(Channels());
+  WriteSettings(writer);
+}
+
+void TBTChannelRecorder::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
+  TBTLibrary::ReadData(stream, reader, fileVersion);
+  const int32_t channels = reader.ReadIntegerIn(1, MaxChannels);
+  ReadSettings(reader, channels, fileVersion);
+  SetChannels(channels);
 }
 
 // ---- data recorder ----
@@ -108,10 +128,7 @@ QString TBTMesswertRecorder::GetHint() {
   return hint;
 }
 
-int32_t TBTMesswertRecorder::EditProperties() {
-  TPropScrollbox& props = OpenDialog(GetUserText());
-  int32_t channels = Channels();
-  AddChannelRow(props, channels);
+void TBTMesswertRecorder::AddRows(TPropScrollbox& props) {
   props.AddEditProp(Translate(QStringLiteral("Dateipräfix")), FilePrefix, 120, 0);
   props.AddCheckProp(Translate(QStringLiteral("Datei überschreiben")), Overwrite);
   props.AddCheckProp(Translate(QStringLiteral("Zeit aufzeichnen")), RecordTime);
@@ -120,14 +137,9 @@ int32_t TBTMesswertRecorder::EditProperties() {
   for (int32_t k = 0; k < Channels(); ++k)
     props.AddFormatProp(Translate(QStringLiteral("Kanal")) + QLatin1Char(' ') + QString::number(k + 1),
                         Formats[size_t(k)]);
-  const int32_t result = RunDialog(true);
-  SetChannels(channels);
-  return result;
 }
 
-void TBTMesswertRecorder::WriteData(TStream& stream, TWriter& writer) {
-  TBTLibrary::WriteData(stream, writer);
-  writer.WriteInteger(Channels());
+void TBTMesswertRecorder::WriteSettings(TWriter& writer) {
   writer.WriteString(FilePrefix);
   writer.WriteBoolean(RecordDate);
   writer.WriteBoolean(RecordTime);
@@ -135,16 +147,13 @@ void TBTMesswertRecorder::WriteData(TStream& stream, TWriter& writer) {
   for (int32_t k = 0; k < Channels(); ++k) Formats[size_t(k)].WriteData(writer);
 }
 
-void TBTMesswertRecorder::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLibrary::ReadData(stream, reader, fileVersion);
-  const int32_t channels = reader.ReadIntegerIn(1, MaxChannels);
+void TBTMesswertRecorder::ReadSettings(TReader& reader, int32_t channels, uint8_t fileVersion) {
   FilePrefix = reader.ReadString();
   RecordDate = reader.ReadBoolean();
   RecordTime = reader.ReadBoolean();
   Overwrite = reader.ReadBoolean();
   if (fileVersion >= 40)
     for (int32_t k = 0; k < channels; ++k) Formats[size_t(k)].ReadData(reader);
-  SetChannels(channels);
 }
 
 void TBTMesswertRecorder::ChooseFile() {
@@ -245,10 +254,7 @@ QString TBTSampler::GetHint() {
          QStringLiteral("\rT = ") + QString::number(Interval) + QStringLiteral(" ms");
 }
 
-int32_t TBTSampler::EditProperties() {
-  TPropScrollbox& props = OpenDialog(GetUserText());
-  int32_t channels = Channels();
-  AddChannelRow(props, channels);
+void TBTSampler::AddRows(TPropScrollbox& props) {
   props.AddSpinProp(Translate(QStringLiteral("Abtastrate")) + QStringLiteral(" [ms]"), Interval, 64,
                     1000, 1);
   props.AddCheckProp(Translate(QStringLiteral("Wiedergabeschleife")), LoopPlayback);
@@ -256,30 +262,23 @@ int32_t TBTSampler::EditProperties() {
   props.AddSaveFileProp(Translate(QStringLiteral("Datei")) + QStringLiteral(" [*.smp]"),
                         SampleFileName, QStringLiteral("SMP"), QStringLiteral("Sample (*.smp)|*.smp"),
                         200, 0);
-  const int32_t result = RunDialog(true);
-  Interval = std::clamp(Interval, 1, 1000);
-  SetChannels(channels);
-  return result;
 }
 
-void TBTSampler::WriteData(TStream& stream, TWriter& writer) {
-  TBTLibrary::WriteData(stream, writer);
-  writer.WriteInteger(Channels());
+void TBTSampler::ApplyRows() { Interval = std::clamp(Interval, 1, 1000); }
+
+void TBTSampler::WriteSettings(TWriter& writer) {
   writer.WriteInteger(Interval);
   writer.WriteBoolean(UseFile);
   writer.WriteBoolean(LoopPlayback);
   writer.WriteString(SampleFileName);
 }
 
-void TBTSampler::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
-  TBTLibrary::ReadData(stream, reader, fileVersion);
-  const int32_t channels = reader.ReadIntegerIn(1, MaxChannels);
+void TBTSampler::ReadSettings(TReader& reader, int32_t, uint8_t) {
   const int32_t interval = reader.ReadIntegerIn(1, 1000);
   UseFile = reader.ReadBoolean();
   LoopPlayback = reader.ReadBoolean();
   SampleFileName = reader.ReadString();
   Interval = interval;
-  SetChannels(channels);
 }
 
 void TBTSampler::SetStateOutputs(bool playRecord) {
@@ -376,6 +375,6 @@ void TBTSampler::Step() {
 }
 
 void RegisterDataRecorderClasses() {
-  RegisterBauteilClass<TBTMesswertRecorder>(QStringLiteral("TBTMesswertRecorder"));
-  RegisterBauteilClass<TBTSampler>(QStringLiteral("TBTSampler"));
+  KAL_REGISTER_BAUTEIL(TBTMesswertRecorder);
+  KAL_REGISTER_BAUTEIL(TBTSampler);
 }

@@ -23,12 +23,24 @@ class TBTChannelRecorder : public TBTLibrary {
   // n is held to 1 .. MaxChannels.
   void SetChannels(int32_t n);
 
+  // The channel count row (shown only while the circuit is designed), then the member's rows;
+  // the count takes effect after the dialog, whatever its result.
+  int32_t EditProperties() override;
+  // The inherited record, the channel count, then the member's settings; the count takes
+  // effect once they are read.
+  void WriteData(TStream& stream, TWriter& writer) override;
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+
  protected:
   TBTChannelRecorder(const TLibraryInfo& info, bool outputs)
       : TBTLibrary(info), FOutputs(outputs) {}
   bool PinCountsValid() const override;
-  // The channel count row, shown only while the circuit is designed.
-  void AddChannelRow(TPropScrollbox& props, int32_t& channels);
+  virtual void AddRows(TPropScrollbox& props) = 0;
+  // After the dialog, whatever its result.
+  virtual void ApplyRows() {}
+  virtual void WriteSettings(TWriter& writer) = 0;
+  // channels: the count just read, not yet in effect.
+  virtual void ReadSettings(TReader& reader, int32_t channels, uint8_t fileVersion) = 0;
 
  private:
   bool FOutputs;
@@ -41,9 +53,6 @@ class TBTMesswertRecorder : public TBTChannelRecorder {
   void Paint(TCanvas& canvas) override;
   QString GetHint() override;
   void NameInputPins() override;
-  int32_t EditProperties() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   void SimStart() override;
   void Step() override;
   // The file is closed after every line: nothing to do at stop.
@@ -61,6 +70,12 @@ class TBTMesswertRecorder : public TBTChannelRecorder {
   bool PreviousReset = false;
   std::array<TFormat, MaxChannels> Formats;
 
+ protected:
+  void AddRows(TPropScrollbox& props) override;
+  void WriteSettings(TWriter& writer) override;
+  // The channel formats are stored from version 40 on.
+  void ReadSettings(TReader& reader, int32_t channels, uint8_t fileVersion) override;
+
  private:
   // The file of this run: the prefix's file, or the next free numbered one; created empty.
   void ChooseFile();
@@ -77,9 +92,6 @@ class TBTSampler : public TBTChannelRecorder {
   QString GetHint() override;
   void NameInputPins() override;
   void NameOutputPins() override;
-  int32_t EditProperties() override;
-  void WriteData(TStream& stream, TWriter& writer) override;
-  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   void SimStart() override;
   void Step() override;
   void SimStop() override;
@@ -98,6 +110,13 @@ class TBTSampler : public TBTChannelRecorder {
   bool LoopPlayback = true;
   bool UseFile = false;
   QString SampleFileName;
+
+ protected:
+  void AddRows(TPropScrollbox& props) override;
+  // The interval is held to 1 .. 1000 ms.
+  void ApplyRows() override;
+  void WriteSettings(TWriter& writer) override;
+  void ReadSettings(TReader& reader, int32_t channels, uint8_t fileVersion) override;
 
  private:
   void SetStateOutputs(bool playRecord);

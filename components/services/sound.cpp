@@ -222,6 +222,6 @@ void TBTAudioTrigger::ReadData(TStream& stream, TReader& reader, uint8_t fileVer
 }
 
 void RegisterSoundClasses() {
-  RegisterBauteilClass<TBTSound>(QStringLiteral("TBTSound"));
-  RegisterBauteilClass<TBTAudioTrigger>(QStringLiteral("TBTAudioTrigger"));
+  KAL_REGISTER_BAUTEIL(TBTSound);
+  KAL_REGISTER_BAUTEIL(TBTAudioTrigger);
 }

@@ -352,4 +352,4 @@ bool TDLLDlg::event(QEvent* event) {
          QDialog::event(event);
 }
 
-void RegisterUserLibraryClasses() { RegisterBauteilClass<TBTDLL>(QStringLiteral("TBTDLL")); }
+void RegisterUserLibraryClasses() { KAL_REGISTER_BAUTEIL(TBTDLL); }

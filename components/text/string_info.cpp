@@ -73,5 +73,5 @@ int32_t TBTStrInfo::EditProperties() {
 }
 
 void RegisterStringInfoClasses() {
-  RegisterBauteilClass<TBTStrInfo>(QStringLiteral("TBTStrInfo"));
+  KAL_REGISTER_BAUTEIL(TBTStrInfo);
 }

@@ -246,19 +246,19 @@ void TBTStrDelete::Compute() {
 }
 
 void RegisterStringOperationClasses() {
-  RegisterBauteilClass<TBT_Str_Fest>(QStringLiteral("TBT_Str_Fest"));
-  RegisterBauteilClass<TBT_Str_Value>(QStringLiteral("TBT_Str_Value"));
-  RegisterBauteilClass<TBTStrPlus>(QStringLiteral("TBTStrPlus"));
-  RegisterBauteilClass<TBTStrCopy>(QStringLiteral("TBTStrCopy"));
-  RegisterBauteilClass<TBTStrReplace>(QStringLiteral("TBTStrReplace"));
-  RegisterBauteilClass<TBTStrCompare>(QStringLiteral("TBTStrCompare"));
-  RegisterBauteilClass<TBTStrChr>(QStringLiteral("TBTStrChr"));
-  RegisterBauteilClass<TBTStrASCII>(QStringLiteral("TBTStrASCII"));
-  RegisterBauteilClass<TBTStrInsert>(QStringLiteral("TBTStrInsert"));
-  RegisterBauteilClass<TBTStrLength>(QStringLiteral("TBTStrLength"));
-  RegisterBauteilClass<TBTStrPos>(QStringLiteral("TBTStrPos"));
-  RegisterBauteilClass<TBTStrTrim>(QStringLiteral("TBTStrTrim"));
-  RegisterBauteilClass<TBTStrUpper>(QStringLiteral("TBTStrUpper"));
-  RegisterBauteilClass<TBTStrIndex>(QStringLiteral("TBTStrIndex"));
-  RegisterBauteilClass<TBTStrDelete>(QStringLiteral("TBTStrDelete"));
+  KAL_REGISTER_BAUTEIL(TBT_Str_Fest);
+  KAL_REGISTER_BAUTEIL(TBT_Str_Value);
+  KAL_REGISTER_BAUTEIL(TBTStrPlus);
+  KAL_REGISTER_BAUTEIL(TBTStrCopy);
+  KAL_REGISTER_BAUTEIL(TBTStrReplace);
+  KAL_REGISTER_BAUTEIL(TBTStrCompare);
+  KAL_REGISTER_BAUTEIL(TBTStrChr);
+  KAL_REGISTER_BAUTEIL(TBTStrASCII);
+  KAL_REGISTER_BAUTEIL(TBTStrInsert);
+  KAL_REGISTER_BAUTEIL(TBTStrLength);
+  KAL_REGISTER_BAUTEIL(TBTStrPos);
+  KAL_REGISTER_BAUTEIL(TBTStrTrim);
+  KAL_REGISTER_BAUTEIL(TBTStrUpper);
+  KAL_REGISTER_BAUTEIL(TBTStrIndex);
+  KAL_REGISTER_BAUTEIL(TBTStrDelete);
 }

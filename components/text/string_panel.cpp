@@ -108,7 +108,7 @@ void TBTStrDisplay::Step() {
 }
 
 void RegisterStringPanelClasses() {
-  RegisterBauteilClass<TBTStrFormat>(QStringLiteral("TBTStrFormat"));
-  RegisterBauteilClass<TBTStrEdit>(QStringLiteral("TBTStrEdit"));
-  RegisterBauteilClass<TBTStrDisplay>(QStringLiteral("TBTStrDisplay"));
+  KAL_REGISTER_BAUTEIL(TBTStrFormat);
+  KAL_REGISTER_BAUTEIL(TBTStrEdit);
+  KAL_REGISTER_BAUTEIL(TBTStrDisplay);
 }

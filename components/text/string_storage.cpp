@@ -238,8 +238,8 @@ void TBTStrParts::Compute() {
 }
 
 void RegisterStringStorageClasses() {
-  RegisterBauteilClass<TBTStrBuffer>(QStringLiteral("TBTStrBuffer"));
-  RegisterBauteilClass<TBTStrMux>(QStringLiteral("TBTStrMux"));
-  RegisterBauteilClass<TBTStrHold>(QStringLiteral("TBTStrHold"));
-  RegisterBauteilClass<TBTStrParts>(QStringLiteral("TBTStrParts"));
+  KAL_REGISTER_BAUTEIL(TBTStrBuffer);
+  KAL_REGISTER_BAUTEIL(TBTStrMux);
+  KAL_REGISTER_BAUTEIL(TBTStrHold);
+  KAL_REGISTER_BAUTEIL(TBTStrParts);
 }

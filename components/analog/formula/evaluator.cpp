@@ -241,6 +241,25 @@ TDecimal15 RoundTo15(Extended x) {
   return RoundByPrinting(x);
 }
 
+namespace {
+
+// A finite d as F, given the powers of ten that F holds exactly and the C library's reading of
+// F: while both factors are exact, one correctly rounded operation; else the digits are read.
+template <class F, size_t N>
+F FiniteDecimalTo(const TDecimal15& d, const F (&pow10)[N],
+                  F (*read)(const char*, char**, locale_t)) {
+  if (d.Mantissa == 0) return 0;
+  const F m = static_cast<F>(d.Mantissa);
+  constexpr int32_t top = int32_t(N) - 1;
+  if (d.Exponent >= 0 && d.Exponent <= top) return m * pow10[d.Exponent];
+  if (d.Exponent < 0 && d.Exponent >= -top) return m / pow10[-d.Exponent];
+  char buf[48];
+  DecimalChars(d, buf);
+  return read(buf, nullptr, CLocale());
+}
+
+}  // namespace
+
 double DecimalToDouble(const TDecimal15& d) {
   switch (d.Kind) {
     case TDecimal15::NotANumber: return NAN;
@@ -248,25 +267,12 @@ double DecimalToDouble(const TDecimal15& d) {
     case TDecimal15::MinusInfinity: return -INFINITY;
     default: break;
   }
-  if (d.Mantissa == 0) return 0.0;
-  // Both factors exact: one correctly rounded operation.
-  const double m = static_cast<double>(d.Mantissa);
-  if (d.Exponent >= 0 && d.Exponent <= 22) return m * kPow10[d.Exponent];
-  if (d.Exponent < 0 && d.Exponent >= -22) return m / kPow10[-d.Exponent];
-  char buf[48];
-  DecimalChars(d, buf);
-  return strtod_l(buf, nullptr, CLocale());
+  return FiniteDecimalTo(d, kPow10, strtod_l);
 }
 
 Extended DecimalToExtended(const TDecimal15& d) {
   if (d.Kind != TDecimal15::Finite) return DecimalToDouble(d);
-  if (d.Mantissa == 0) return 0.0L;
-  const Extended m = static_cast<Extended>(d.Mantissa);
-  if (d.Exponent >= 0 && d.Exponent <= 27) return m * kPow10L[d.Exponent];
-  if (d.Exponent < 0 && d.Exponent >= -27) return m / kPow10L[-d.Exponent];
-  char buf[48];
-  DecimalChars(d, buf);
-  return strtold_l(buf, nullptr, CLocale());
+  return FiniteDecimalTo(d, kPow10L, strtold_l);
 }
 
 QString NumberText(const TDecimal15& d) {
