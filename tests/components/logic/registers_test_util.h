@@ -8,6 +8,7 @@
 #include <QScopedValueRollback>
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 
@@ -44,6 +45,20 @@ inline void Retain(TComponentBench& b, const QString& key, int32_t value) {
   TIniFile ini(b.StateFile());
   ini.WriteInteger(b.Section(), key, value);
   ASSERT_TRUE(ini.UpdateFile());
+}
+
+// A bench of the class with `state` retained under "State" shows the levels `q` on its outputs
+// (output 0 first) as soon as the run starts, before the first step.
+inline void ExpectRetainedStateShownAtStart(const char* className, int32_t state,
+                                            std::initializer_list<bool> q) {
+  TComponentBench b(QString::fromLatin1(className));
+  Retain(b, QStringLiteral("State"), state);
+  b.Start();
+  int32_t output = 0;
+  for (bool high : q) {
+    EXPECT_EQ(b.High(output), high) << "output " << output;
+    ++output;
+  }
 }
 
 // Inputs named `control` in order, then "D0", "D1" ... up to the input count.

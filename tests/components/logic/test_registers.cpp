@@ -216,14 +216,8 @@ TEST_F(Registers, RetainedStateIsBackAfterStopAndStart) {
 }
 
 TEST_F(Registers, RetainedStateOfFiveShowsOnTheOutputsBeforeTheFirstStep) {
-  TComponentBench b("TBTREG4");
-  Retain(b, QStringLiteral("State"), 5);
-  b.Start();
   // Q3, Q2, Q1, Q0 from output 0 upwards.
-  EXPECT_FALSE(b.High(0));
-  EXPECT_TRUE(b.High(1));
-  EXPECT_FALSE(b.High(2));
-  EXPECT_TRUE(b.High(3));
+  ExpectRetainedStateShownAtStart("TBTREG4", 5, {false, true, false, true});
 }
 
 TEST_F(Registers, RetainedSectionsAreReadableByAnOutsideReader) {

@@ -209,14 +209,8 @@ TEST_F(ShiftRegisters, RetainedStateIsBackAfterStopAndStart) {
 }
 
 TEST_F(ShiftRegisters, RetainedSixShowsOnTheOutputsBeforeTheFirstStep) {
-  TComponentBench b("TBTSREG");
-  RetainState(b, 6);
-  b.Start();
   // Q3, Q2, Q1, Q0 from output 0 upwards.
-  EXPECT_FALSE(b.High(0));
-  EXPECT_TRUE(b.High(1));
-  EXPECT_TRUE(b.High(2));
-  EXPECT_FALSE(b.High(3));
+  ExpectRetainedStateShownAtStart("TBTSREG", 6, {false, true, true, false});
 }
 
 TEST_F(ShiftRegisters, RetainedSectionIsReadableByAnOutsideReader) {
