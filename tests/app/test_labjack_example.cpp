@@ -44,8 +44,8 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
 
   TBTHardware* hw = nullptr;
   ASSERT_NO_FATAL_FAILURE(PasteKnobAndDisplays(
-      NewDevice(QStringLiteral("TLabJack_U3")),
-      {.Inputs = 7, .Outputs = 24, .KnobInput = kDAC0, .Shown = {kFIO0, kCNT0}}, hw));
+      "TLabJack_U3", {.Inputs = 7, .Outputs = 24, .KnobInput = kDAC0, .Shown = {kFIO0, kCNT0}},
+      hw));
   TPlatine& sheet = *form.CurrentSheet;
   auto* u3 = dynamic_cast<TLabJack_U3*>(hw->Device.get());
   ASSERT_TRUE(u3);

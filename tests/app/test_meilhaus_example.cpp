@@ -32,8 +32,7 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   // Inputs DA0..DA3; outputs AD0..AD3 and ports A..D.
   TBTHardware* hw = nullptr;
   ASSERT_NO_FATAL_FAILURE(PasteKnobAndDisplays(
-      NewDevice(QStringLiteral("TME4600")),
-      {.Inputs = 4, .Outputs = 4 + 32, .KnobInput = 0, .Shown = {kAD0}}, hw));
+      "TME4600", {.Inputs = 4, .Outputs = 4 + 32, .KnobInput = 0, .Shown = {kAD0}}, hw));
   TPlatine& sheet = *form.CurrentSheet;
 
   // The user confirms card 1, four channels and every port as an input.
@@ -59,10 +58,8 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   StopRun(form);
 
   // Opened again, the card is there with its wiring and runs.
-  TBTHardware* reopened = Reopen(form, QStringLiteral("meilhaus.prj"));
-  ASSERT_TRUE(reopened);
-  EXPECT_TRUE(dynamic_cast<TME4600*>(reopened->Device.get()));
-  ExpectKnobReadBack(form, *reopened, kAD0, 0.5, 0.001);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectReopenedReadsBack<TME4600>(form, QStringLiteral("meilhaus.prj"), kAD0, 0.5, 0.001));
 
   // Quitting frees the library.
   QuitWithoutSaving();

@@ -34,8 +34,7 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
 
   TBTHardware* hw = nullptr;
   ASSERT_NO_FATAL_FAILURE(PasteKnobAndDisplays(
-      NewDevice(QStringLiteral("TPMD1208LS")),
-      {.Inputs = 3, .Outputs = 25, .KnobInput = 0, .Shown = {kCH0, kCNT}}, hw));
+      "TPMD1208LS", {.Inputs = 3, .Outputs = 25, .KnobInput = 0, .Shown = {kCH0, kCNT}}, hw));
   TPlatine& sheet = *form.CurrentSheet;
   EXPECT_TRUE(Library().Calls().contains("cbSetConfig(2,0,0,7,8)")) << "the module set up";
 
@@ -69,10 +68,8 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   StopRun(form);
 
   // Opened again, the module is there with its wiring and runs.
-  TBTHardware* reopened = Reopen(form, QStringLiteral("pmd_1208.prj"));
-  ASSERT_TRUE(reopened);
-  EXPECT_TRUE(dynamic_cast<TPMD1208LS*>(reopened->Device.get()));
-  ExpectKnobReadBack(form, *reopened, kCH0, 1.0, 0.01);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectReopenedReadsBack<TPMD1208LS>(form, QStringLiteral("pmd_1208.prj"), kCH0, 1.0, 0.01));
 
   // Quitting frees the library.
   QuitWithoutSaving();

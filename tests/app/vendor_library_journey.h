@@ -59,13 +59,12 @@ class TVendorLibraryJourney : public TPortIoJourney {
     std::vector<int32_t> Shown;  // the device inputs the displays show
   };
 
-  // Pastes the drafted knob, device and displays into the current sheet; hw is then the pasted
-  // hardware component.
-  void PasteKnobAndDisplays(std::unique_ptr<TIOInterface> device, const TKnobAndDisplays& k,
-                            TBTHardware*& hw) {
+  // Pastes the drafted knob, a new device of the class and the displays into the current sheet;
+  // hw is then the pasted hardware component.
+  void PasteKnobAndDisplays(const char* deviceClass, const TKnobAndDisplays& k, TBTHardware*& hw) {
     TDraft d(1400, 30);
     TIOBauteil* knob = d.Add("TBTPoti", {200, 300});
-    TBTHardware* raw = d.AddHardware(std::move(device), {2000, 200});
+    TBTHardware* raw = d.AddHardware(NewDevice(QString::fromLatin1(deviceClass)), {2000, 200});
     ASSERT_EQ(raw->Inputs.Count(), k.Inputs);
     ASSERT_EQ(raw->Outputs.Count(), k.Outputs);
     d.Wire(knob->Outputs[0], raw->Inputs[k.KnobInput]);
@@ -99,6 +98,17 @@ class TVendorLibraryJourney : public TPortIoJourney {
                           double tolerance) {
     StartWithKnobAt(form, hw, i, value, tolerance);
     StopRun(form);
+  }
+
+  // The saved project `name` opened again holds its device, of class D, wired as before: the
+  // knob at value is read back.
+  template <class D>
+  void ExpectReopenedReadsBack(TForm1& form, const QString& name, int32_t i, double value,
+                               double tolerance) {
+    TBTHardware* reopened = Reopen(form, name);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(dynamic_cast<D*>(reopened->Device.get()));
+    ExpectKnobReadBack(form, *reopened, i, value, tolerance);
   }
 
   // The panel: the title, the knob over its range below its label at the left, the numeric
