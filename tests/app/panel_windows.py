@@ -202,69 +202,57 @@ class Program:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-def check_stays(s, built, example):
-    p = Program(s, built, example)
-    try:
-        start = p.settled(lambda: s.frame_position(p.panel))
-        for i in range(20):
-            run = i % 2 == 0
-            if not p.switch("F9" if run else "Escape", run):
-                return "switch %d to %s did not happen" % (i + 1, "run" if run else "edit")
-            now = p.settled(lambda: s.frame_position(p.panel))
-            if now != start:
-                return "after switch %d the panel lies at %r, not at %r" % (i + 1, now, start)
-        p.quit()
-        kept = p.settings()
-        if (int(kept["FPX"]), int(kept["FPY"])) != start:
-            return "the settings keep the panel at %s,%s, not at %r" % (
-                kept["FPX"], kept["FPY"], start)
-        return None
-    finally:
-        p.end()
+def check_stays(s, p):
+    start = p.settled(lambda: s.frame_position(p.panel))
+    for i in range(20):
+        run = i % 2 == 0
+        if not p.switch("F9" if run else "Escape", run):
+            return "switch %d to %s did not happen" % (i + 1, "run" if run else "edit")
+        now = p.settled(lambda: s.frame_position(p.panel))
+        if now != start:
+            return "after switch %d the panel lies at %r, not at %r" % (i + 1, now, start)
+    p.quit()
+    kept = p.settings()
+    if (int(kept["FPX"]), int(kept["FPY"])) != start:
+        return "the settings keep the panel at %s,%s, not at %r" % (
+            kept["FPX"], kept["FPY"], start)
+    return None
 
 
-def check_front(s, built, example):
-    p = Program(s, built, example)
-    try:
+def check_front(s, p):
+    if not p.settled(p.panel_in_front):
+        return "the panel opened behind the main window"
+    for round in range(3):
+        if not p.switch("F9", True):
+            return "round %d: F9 in the main window started no run" % (round + 1)
         if not p.settled(p.panel_in_front):
-            return "the panel opened behind the main window"
-        for round in range(3):
-            if not p.switch("F9", True):
-                return "round %d: F9 in the main window started no run" % (round + 1)
-            if not p.settled(p.panel_in_front):
-                return "round %d: the panel stayed behind at the start" % (round + 1)
-            if not p.switch("Escape", False):
-                return "round %d: Escape stopped no run" % (round + 1)
-            if p.settled(s.active) != p.main.id:
-                return "round %d: after the stop the keyboard went to another window" % (
-                    round + 1)
-            # The next key goes where the user works, with no click in between.
-            press(s.d, "F9")
-            if not wait_for(p.running, 10):
-                return "round %d: the key after the stop was lost" % (round + 1)
-            press(s.d, "Escape")
-            if not wait_for(lambda: not p.running(), 10):
-                return "round %d: the second Escape stopped no run" % (round + 1)
-        return None
-    finally:
-        p.end()
+            return "round %d: the panel stayed behind at the start" % (round + 1)
+        if not p.switch("Escape", False):
+            return "round %d: Escape stopped no run" % (round + 1)
+        if p.settled(s.active) != p.main.id:
+            return "round %d: after the stop the keyboard went to another window" % (
+                round + 1)
+        # The next key goes where the user works, with no click in between.
+        press(s.d, "F9")
+        if not wait_for(p.running, 10):
+            return "round %d: the key after the stop was lost" % (round + 1)
+        press(s.d, "Escape")
+        if not wait_for(lambda: not p.running(), 10):
+            return "round %d: the second Escape stopped no run" % (round + 1)
+    return None
 
 
-def check_escape(s, built, example):
-    p = Program(s, built, example)
-    try:
-        for round in range(8):
-            if not p.switch("F9", True):
-                return "round %d: F9 started no run" % (round + 1)
-            s.click_title(p.panel)
-            if not wait_for(lambda: s.active() == p.panel.id, 10):
-                return "round %d: the panel did not take the keyboard" % (round + 1)
-            p.key_to_main("Escape")
-            if not wait_for(lambda: not p.running(), 5):
-                return "round %d: one press of Escape did not stop the run" % (round + 1)
-        return None
-    finally:
-        p.end()
+def check_escape(s, p):
+    for round in range(8):
+        if not p.switch("F9", True):
+            return "round %d: F9 started no run" % (round + 1)
+        s.click_title(p.panel)
+        if not wait_for(lambda: s.active() == p.panel.id, 10):
+            return "round %d: the panel did not take the keyboard" % (round + 1)
+        p.key_to_main("Escape")
+        if not wait_for(lambda: not p.running(), 5):
+            return "round %d: one press of Escape did not stop the run" % (round + 1)
+    return None
 
 
 CHECKS = {"stays": check_stays, "front": check_front, "escape": check_escape}
@@ -274,7 +262,11 @@ def main():
     built, example, check = sys.argv[1], sys.argv[2], sys.argv[3]
     s = Session()
     try:
-        problem = CHECKS[check](s, built, example)
+        p = Program(s, built, example)
+        try:
+            problem = CHECKS[check](s, p)
+        finally:
+            p.end()
     finally:
         s.close()
     print("%s: %s" % (check, problem or "as it should be"))

@@ -17,7 +17,6 @@
 #include "tests/app/circuit_draft.h"
 #include "tests/app/vendor_library_journey.h"
 #include "tests/core/property_dialog_modal.h"
-#include "tests/fakes/fake_control.h"
 
 namespace {
 
@@ -42,12 +41,11 @@ constexpr int32_t kCNT0 = 0, kFIO0 = 8, kDAC0 = 5;
 
 TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4) {
   TForm1& form = Launch();
-  TFakeControl library(Folder(), QStringLiteral("LabJackUD.dll"));
 
   TBTHardware* hw = nullptr;
   ASSERT_NO_FATAL_FAILURE(PasteKnobAndDisplays(
-      NewDevice(QStringLiteral("TLabJack_U3")),
-      {.Inputs = 7, .Outputs = 24, .KnobInput = kDAC0, .Shown = {kFIO0, kCNT0}}, hw));
+      "TLabJack_U3", {.Inputs = 7, .Outputs = 24, .KnobInput = kDAC0, .Shown = {kFIO0, kCNT0}},
+      hw));
   TPlatine& sheet = *form.CurrentSheet;
   auto* u3 = dynamic_cast<TLabJack_U3*>(hw->Device.get());
   ASSERT_TRUE(u3);
@@ -86,7 +84,7 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
   SaveExample(form, QStringLiteral("labjack_u3.prj"));
 
   // The run: DAC0 follows the knob and FIO0 reads it back; counter 0 counts.
-  library.Reset();
+  Library().Reset();
   StartRun(form);
   // The knob turns in steps: FIO0 reads the step it stands on.
   poti.SetWert(2.5);
@@ -94,7 +92,7 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
   EXPECT_NEAR(set, 2.5, 0.05);
   EXPECT_TRUE(ComesToShow(sheet, *hw, kFIO0, set, 1e-9))
       << Shown(sheet, *hw, kFIO0);
-  const QStringList calls = library.Calls();
+  const QStringList calls = Library().Calls();
   EXPECT_TRUE(calls.contains(R"(OpenLabJack(3,1,"0",0))"));
   EXPECT_TRUE(calls.contains("AddRequest(1,1000,1003,4,0,0)")) << "the pin offset";
   EXPECT_TRUE(calls.contains("ePut(1,2013,0,1,0)")) << "FIO0 made analog";
@@ -105,7 +103,7 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
   Cycles(form, 3);
   EXPECT_GT(Shown(sheet, *hw, kCNT0), count);
   StopRun(form);
-  EXPECT_TRUE(library.Calls().contains("ePut(1,2008,0,0,0)")) << "counter 0 off at the stop";
+  EXPECT_TRUE(Library().Calls().contains("ePut(1,2008,0,0,0)")) << "counter 0 off at the stop";
 
   // Opened again, the module is there with its settings and wiring, and runs.
   TBTHardware* reopened = Reopen(form, QStringLiteral("labjack_u3.prj"));

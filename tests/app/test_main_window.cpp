@@ -37,16 +37,6 @@ class TTwoLineGate : public TGrundBT {
   QString GetTypeCaption() override { return QStringLiteral("Zwei\rZeilen"); }
 };
 
-TIOBauteil* AddGate(TPlatine& sheet, const QString& className, TPoint at) {
-  auto owned = CreateBauteil(className);
-  auto* gate = static_cast<TIOBauteil*>(owned.get());
-  gate->X = at.X;
-  gate->Y = at.Y;
-  sheet.AddObject(std::move(owned));
-  sheet.AttachPinWires(gate);
-  return gate;
-}
-
 }  // namespace
 
 TEST(MainWindowNames, ProgramNameDecidesStandAlone) {
@@ -214,7 +204,7 @@ TEST_F(MainWindowTest, CaptionsFollowTheLanguageSetting) {
 TEST_F(MainWindowTest, HeldCtrlCombinationActsOnce) {
   TForm1& form = Launch();
   TPlatine& sheet = *form.CurrentSheet;
-  TIOBauteil* gate = AddGate(sheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+  TIOBauteil* gate = AddComponent(sheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
   sheet.SelectComponent(gate, true);
 
   QTest::keyPress(KeyTarget(&form), Qt::Key_D, Qt::ControlModifier);
@@ -234,7 +224,7 @@ TEST_F(MainWindowTest, HeldCtrlCombinationActsOnce) {
 TEST_F(MainWindowTest, DelDeletesOnlyWhileTheMainWindowIsActive) {
   TForm1& form = Launch();
   TPlatine& sheet = *form.CurrentSheet;
-  TIOBauteil* gate = AddGate(sheet, QStringLiteral("TBTOr"), TPoint{400, 400});
+  TIOBauteil* gate = AddComponent(sheet, QStringLiteral("TBTOr"), TPoint{400, 400});
   sheet.SelectComponent(gate, true);
 
   Frontplatte->activateWindow();
@@ -272,7 +262,7 @@ TEST_F(MainWindowTest, MenusAndToolsFollowSelectionAndClipboard) {
   EXPECT_FALSE(form.Allesauswaehlen1->isEnabled());
   EXPECT_FALSE(form.Einfuegen1->isEnabled());
   EXPECT_FALSE(form.SB_Cut->isEnabled());
-  TIOBauteil* gate = AddGate(sheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+  TIOBauteil* gate = AddComponent(sheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
   sheet.SelectAll(false);
   form.EditMenuPopup();
   EXPECT_TRUE(form.Allesauswaehlen1->isEnabled());
@@ -299,8 +289,8 @@ TEST_F(MainWindowTest, ComponentPopupNamesTheSelectedComponentOnOneLine) {
   RegisterBauteilClass<TTwoLineGate>(QStringLiteral("TTwoLineGate"));
   TForm1& form = Launch();
   TPlatine& sheet = *form.CurrentSheet;
-  TIOBauteil* first = AddGate(sheet, QStringLiteral("TTwoLineGate"), TPoint{400, 400});
-  TIOBauteil* second = AddGate(sheet, QStringLiteral("TBTAnd"), TPoint{900, 400});
+  TIOBauteil* first = AddComponent(sheet, QStringLiteral("TTwoLineGate"), TPoint{400, 400});
+  TIOBauteil* second = AddComponent(sheet, QStringLiteral("TBTAnd"), TPoint{900, 400});
   sheet.SelectComponent(first, true);
   form.PlatinePopupRequest(&sheet);
   EXPECT_TRUE(form.PopHelp->isVisible());
@@ -408,8 +398,8 @@ TEST_F(MainWindowTest, StandAloneProgramKeepsOneHardwareIniInAnyLetterCase) {
 TEST_F(MainWindowTest, StandAloneOpensCompModOffScreenAndRunsAtOnce) {
   {
     TForm1& designer = Launch();
-    AddGate(*designer.TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
-    AddGate(*designer.TopSheet, QStringLiteral("TBTInverter"), TPoint{900, 400});
+    AddComponent(*designer.TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+    AddComponent(*designer.TopSheet, QStringLiteral("TBTInverter"), TPoint{900, 400});
     designer.RandomPrefix = true;
     designer.SaveToFile(Path(QStringLiteral("comp.mod")));
     designer.RandomPrefix = false;

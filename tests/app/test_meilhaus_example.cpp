@@ -14,7 +14,6 @@
 #include "tests/app/circuit_draft.h"
 #include "tests/app/vendor_library_journey.h"
 #include "tests/core/property_dialog_modal.h"
-#include "tests/fakes/fake_control.h"
 
 namespace {
 
@@ -29,13 +28,11 @@ constexpr int32_t kAD0 = 0;
 
 TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   TForm1& form = Launch();
-  TFakeControl library(Folder(), QStringLiteral("ME4000.dll"));
 
   // Inputs DA0..DA3; outputs AD0..AD3 and ports A..D.
   TBTHardware* hw = nullptr;
   ASSERT_NO_FATAL_FAILURE(PasteKnobAndDisplays(
-      NewDevice(QStringLiteral("TME4600")),
-      {.Inputs = 4, .Outputs = 4 + 32, .KnobInput = 0, .Shown = {kAD0}}, hw));
+      "TME4600", {.Inputs = 4, .Outputs = 4 + 32, .KnobInput = 0, .Shown = {kAD0}}, hw));
   TPlatine& sheet = *form.CurrentSheet;
 
   // The user confirms card 1, four channels and every port as an input.
@@ -51,26 +48,18 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
       sheet, {.Title = QStringLiteral("Meilhaus ME-4600 (Karte #1)"), .TitleWidth = 280,
               .KnobLabel = QStringLiteral("DA0 (0 .. 2,5 V)"), .Min = 0, .Max = 2.5,
               .DisplayLabels = {QStringLiteral("AD0 (DA0 an AD0)")}, .Height = 160}));
-  TPoti& poti = Knob(sheet);
   SaveExample(form, QStringLiteral("meilhaus.prj"));
 
   // The run: DA0 follows the knob and AD0 reads it back.
-  library.Reset();
-  StartRun(form);
-  poti.SetWert(1.5);
-  EXPECT_TRUE(ComesToShow(sheet, *hw, kAD0, 1.5, 0.001))
-      << Shown(sheet, *hw, kAD0);
-  const QStringList calls = library.Calls();
+  const QStringList calls = StartWithKnobAt(form, *hw, kAD0, 1.5, 0.001);
   EXPECT_TRUE(calls.contains("me4000AOVoltToDigit(1.5)"));
   EXPECT_TRUE(calls.contains(
       QStringLiteral("me4000AISingle(0,0,%1,%2,%3,0,0)").arg(0x20204).arg(0x20301).arg(0x20401)));
   StopRun(form);
 
   // Opened again, the card is there with its wiring and runs.
-  TBTHardware* reopened = Reopen(form, QStringLiteral("meilhaus.prj"));
-  ASSERT_TRUE(reopened);
-  EXPECT_TRUE(dynamic_cast<TME4600*>(reopened->Device.get()));
-  ExpectKnobReadBack(form, *reopened, kAD0, 0.5, 0.001);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectReopenedReadsBack<TME4600>(form, QStringLiteral("meilhaus.prj"), kAD0, 0.5, 0.001));
 
   // Quitting frees the library.
   QuitWithoutSaving();

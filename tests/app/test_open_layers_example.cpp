@@ -17,7 +17,6 @@
 #include "tests/app/circuit_draft.h"
 #include "tests/app/vendor_library_journey.h"
 #include "tests/core/property_dialog_modal.h"
-#include "tests/fakes/fake_control.h"
 
 namespace {
 
@@ -43,7 +42,6 @@ class OpenLayersExampleJourney : public TVendorLibraryJourney {
 
 TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
   TForm1& form = Launch();
-  TFakeControl library(Folder(), QStringLiteral("Oldaapi32.dll"));
 
   // The devices right of where the front panel opens over the sheet, the knob below it.
   TDraft d(1500, 30);
@@ -59,7 +57,7 @@ TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
   TBTHardware* da = Device(sheet, "TOpenLayer_DA");
   TBTHardware* ad = Device(sheet, "TOpenLayer_AD");
   ASSERT_TRUE(da && ad);
-  EXPECT_TRUE(library.Calls().contains("olDaEnumBoards()")) << "the boards listed";
+  EXPECT_TRUE(Library().Calls().contains("olDaEnumBoards()")) << "the boards listed";
   ChooseBoard(*da);
   ChooseBoard(*ad);
   EXPECT_EQ(static_cast<TOpenLayerDevice&>(*ad->Device).BoardName, QStringLiteral("DT9812(00)"));
@@ -69,22 +67,16 @@ TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
       sheet, {.Title = QStringLiteral("Data Translation DT9812(00)"), .TitleWidth = 250,
               .KnobLabel = QStringLiteral("AO0 (-10 .. 10 V)"), .Min = -10, .Max = 10,
               .DisplayLabels = {QStringLiteral("AI0 (AO0 an AI0)")}, .Height = 200}));
-  TPoti& poti = Knob(sheet);
   SaveExample(form, QStringLiteral("open_layers.prj"));
 
   // The run: AO0 follows the knob and AI0 reads it back.
-  library.Reset();
-  StartRun(form);
-  poti.SetWert(2.5);
-  EXPECT_TRUE(ComesToShow(sheet, *ad, 0, 2.5, 0.001))
-      << Shown(sheet, *ad, 0);
-  const QStringList calls = library.Calls();
+  const QStringList calls = StartWithKnobAt(form, *ad, 0, 2.5, 0.001);
   EXPECT_TRUE(calls.contains("olDaPutSingleValue(110,40959,0,1)"));
   EXPECT_TRUE(calls.contains("olDaGetSingleValue(100,0,1)"));
-  poti.SetWert(-4.0);
+  Knob(sheet).SetWert(-4.0);
   EXPECT_TRUE(ComesToShow(sheet, *ad, 0, -4.0, 0.001));
   StopRun(form);
-  EXPECT_TRUE(library.Calls().contains("olDaTerminate(1)")) << "the board closed at the stop";
+  EXPECT_TRUE(Library().Calls().contains("olDaTerminate(1)")) << "the board closed at the stop";
 
   // Opened again, both devices are there on their board and run.
   Open(form, Path(QStringLiteral("open_layers.prj")));

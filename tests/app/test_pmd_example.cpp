@@ -17,7 +17,6 @@
 #include "tests/app/circuit_draft.h"
 #include "tests/app/vendor_library_journey.h"
 #include "tests/core/property_dialog_modal.h"
-#include "tests/fakes/fake_control.h"
 
 namespace {
 
@@ -32,14 +31,12 @@ constexpr int32_t kCH0 = 0, kCNT = 24;
 
 TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   TForm1& form = Launch();
-  TFakeControl library(Folder(), QStringLiteral("cbw32.dll"));
 
   TBTHardware* hw = nullptr;
   ASSERT_NO_FATAL_FAILURE(PasteKnobAndDisplays(
-      NewDevice(QStringLiteral("TPMD1208LS")),
-      {.Inputs = 3, .Outputs = 25, .KnobInput = 0, .Shown = {kCH0, kCNT}}, hw));
+      "TPMD1208LS", {.Inputs = 3, .Outputs = 25, .KnobInput = 0, .Shown = {kCH0, kCNT}}, hw));
   TPlatine& sheet = *form.CurrentSheet;
-  EXPECT_TRUE(library.Calls().contains("cbSetConfig(2,0,0,7,8)")) << "the module set up";
+  EXPECT_TRUE(Library().Calls().contains("cbSetConfig(2,0,0,7,8)")) << "the module set up";
 
   // The user confirms board 0 and single-ended inputs in the device's dialog.
   ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
@@ -57,30 +54,22 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
               .KnobLabel = QStringLiteral("DA0 (0 .. 5 V)"), .Min = 0, .Max = 5,
               .DisplayLabels = {QStringLiteral("CH0 (DA0 an CH0)"), QStringLiteral("CNT")},
               .Height = 220}));
-  TPoti& poti = Knob(sheet);
   SaveExample(form, QStringLiteral("pmd_1208.prj"));
 
   // The run: DA0 follows the knob and CH0 reads it back; the counter counts.
-  library.Reset();
-  StartRun(form);
-  poti.SetWert(2.5);
-  EXPECT_TRUE(ComesToShow(sheet, *hw, kCH0, 2.5, 0.01))
-      << Shown(sheet, *hw, kCH0);
-  const QStringList calls = library.Calls();
+  const QStringList calls = StartWithKnobAt(form, *hw, kCH0, 2.5, 0.01);
   EXPECT_TRUE(calls.contains("cbAOut(0,0,101,2048)"));
   EXPECT_TRUE(calls.contains("cbAIn(0,0,1)"));
   const double count = Shown(sheet, *hw, kCNT);
   Cycles(form, 3);
   EXPECT_GT(Shown(sheet, *hw, kCNT), count);
-  poti.SetWert(4.0);
+  Knob(sheet).SetWert(4.0);
   EXPECT_TRUE(ComesToShow(sheet, *hw, kCH0, 4.0, 0.01));
   StopRun(form);
 
   // Opened again, the module is there with its wiring and runs.
-  TBTHardware* reopened = Reopen(form, QStringLiteral("pmd_1208.prj"));
-  ASSERT_TRUE(reopened);
-  EXPECT_TRUE(dynamic_cast<TPMD1208LS*>(reopened->Device.get()));
-  ExpectKnobReadBack(form, *reopened, kCH0, 1.0, 0.01);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectReopenedReadsBack<TPMD1208LS>(form, QStringLiteral("pmd_1208.prj"), kCH0, 1.0, 0.01));
 
   // Quitting frees the library.
   QuitWithoutSaving();

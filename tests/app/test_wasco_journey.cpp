@@ -11,7 +11,6 @@
 #include "panel_instruments/leds.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/vendor_library_journey.h"
-#include "tests/fakes/fake_control.h"
 
 namespace {
 
@@ -28,7 +27,6 @@ class WascoJourney : public TVendorLibraryJourney {
 
 TEST_F(WascoJourney, ASwitchOnTheClockReadsTheRegisterAtEachFall) {
   TForm1& form = Launch();
-  TFakeControl library(Folder(), QStringLiteral("Wasco.dll"));
 
   TDraft d(1400, 30);
   TIOBauteil* clock = d.Add("TBTSchalter", {200, 300});
@@ -63,16 +61,16 @@ TEST_F(WascoJourney, ASwitchOnTheClockReadsTheRegisterAtEachFall) {
       if (c->Number == number) return ElementOf<TPLED>(c).Eingeschaltet;
     return false;
   };
-  library.Reset();
-  library.Script("wasco_inportB", 0x01);
+  Library().Reset();
+  Library().Script("wasco_inportB", 0x01);
   StartRun(form);
   Cycles(form, 3);
   EXPECT_TRUE(led(1));
   EXPECT_FALSE(led(2));
-  EXPECT_EQ(library.Calls().filter("inportB"), QStringList{"wasco_inportB(257,1)"});
+  EXPECT_EQ(Library().Calls().filter("inportB"), QStringList{"wasco_inportB(257,1)"});
   // On and off again: one more read at the fall.
-  library.Reset();
-  library.Script("wasco_inportB", 0x02);
+  Library().Reset();
+  Library().Script("wasco_inportB", 0x02);
   QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.rect().center());
   Cycles(form, 3);
   EXPECT_TRUE(led(1)) << "a rise reads nothing";
@@ -80,7 +78,7 @@ TEST_F(WascoJourney, ASwitchOnTheClockReadsTheRegisterAtEachFall) {
   Cycles(form, 3);
   EXPECT_FALSE(led(1));
   EXPECT_TRUE(led(2));
-  EXPECT_EQ(library.Calls().filter("inportB"), QStringList{"wasco_inportB(257,1)"});
+  EXPECT_EQ(Library().Calls().filter("inportB"), QStringList{"wasco_inportB(257,1)"});
   StopRun(form);
 
   // Quitting frees the library.

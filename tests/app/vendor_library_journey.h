@@ -1,11 +1,13 @@
 #pragma once
 // What the journeys of boards behind a maker's library share beyond the port-I/O journeys:
-// the library's fake copied into the program folder under the file name the build gives it,
-// the driver hooks installed, and the binding released before and after, so that the library
-// is loaded from that folder.
+// the library's fake copied into the program folder under the file name the build gives it and
+// held there for the test's look at its log, the driver hooks installed, and the binding
+// released before and after, so that the library is loaded from that folder.
+#include <QFileInfo>
 #include <QStringList>
 #include <QTest>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "app/library_hooks.h"
@@ -15,6 +17,7 @@
 #include "platform/dynlib.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/port_io_journey.h"
+#include "tests/fakes/fake_control.h"
 
 class TVendorLibraryJourney : public TPortIoJourney {
  protected:
@@ -27,11 +30,16 @@ class TVendorLibraryJourney : public TPortIoJourney {
     InstallDriverLibraryHooks();
     FRelease();
     UseFakeLibrary(FFile);
+    FLibrary.emplace(Folder(), QFileInfo(FFile).fileName());
   }
   void TearDown() override {
+    FLibrary.reset();
     TPortIoJourney::TearDown();
     FRelease();
   }
+
+  // The fake's log and script.
+  TFakeControl& Library() { return *FLibrary; }
   // What the numeric display on device input i shows.
   static double Shown(TPlatine& sheet, TBTHardware& hw, int32_t i) {
     TIOBauteil* display = Driven(sheet, DeviceInput(hw, i));
@@ -51,13 +59,12 @@ class TVendorLibraryJourney : public TPortIoJourney {
     std::vector<int32_t> Shown;  // the device inputs the displays show
   };
 
-  // Pastes the drafted knob, device and displays into the current sheet; hw is then the pasted
-  // hardware component.
-  void PasteKnobAndDisplays(std::unique_ptr<TIOInterface> device, const TKnobAndDisplays& k,
-                            TBTHardware*& hw) {
+  // Pastes the drafted knob, a new device of the class and the displays into the current sheet;
+  // hw is then the pasted hardware component.
+  void PasteKnobAndDisplays(const char* deviceClass, const TKnobAndDisplays& k, TBTHardware*& hw) {
     TDraft d(1400, 30);
     TIOBauteil* knob = d.Add("TBTPoti", {200, 300});
-    TBTHardware* raw = d.AddHardware(std::move(device), {2000, 200});
+    TBTHardware* raw = d.AddHardware(NewDevice(QString::fromLatin1(deviceClass)), {2000, 200});
     ASSERT_EQ(raw->Inputs.Count(), k.Inputs);
     ASSERT_EQ(raw->Outputs.Count(), k.Outputs);
     d.Wire(knob->Outputs[0], raw->Inputs[k.KnobInput]);
@@ -73,15 +80,35 @@ class TVendorLibraryJourney : public TPortIoJourney {
   // The sheet's knob on the front panel.
   static TPoti& Knob(TPlatine& sheet) { return ElementOf<TPoti>(All(sheet, "TBTPoti").at(0)); }
 
-  // A run of the open project: with the knob turned to value, the display of device input i
-  // comes to show it, give or take tolerance.
-  void ExpectKnobReadBack(TForm1& form, TBTHardware& hw, int32_t i, double value,
-                          double tolerance) {
+  // Starts a run of the open project with the fake's log emptied: with the knob turned to
+  // value, the display of device input i comes to show it, give or take tolerance. Returns the
+  // library calls made by then; the run goes on.
+  QStringList StartWithKnobAt(TForm1& form, TBTHardware& hw, int32_t i, double value,
+                              double tolerance) {
     TPlatine& sheet = *form.TopSheet;
+    Library().Reset();
     StartRun(form);
     Knob(sheet).SetWert(value);
-    EXPECT_TRUE(ComesToShow(sheet, hw, i, value, tolerance));
+    EXPECT_TRUE(ComesToShow(sheet, hw, i, value, tolerance)) << Shown(sheet, hw, i);
+    return Library().Calls();
+  }
+
+  // A whole run of the open project in which the knob at value is read back.
+  void ExpectKnobReadBack(TForm1& form, TBTHardware& hw, int32_t i, double value,
+                          double tolerance) {
+    StartWithKnobAt(form, hw, i, value, tolerance);
     StopRun(form);
+  }
+
+  // The saved project `name` opened again holds its device, of class D, wired as before: the
+  // knob at value is read back.
+  template <class D>
+  void ExpectReopenedReadsBack(TForm1& form, const QString& name, int32_t i, double value,
+                               double tolerance) {
+    TBTHardware* reopened = Reopen(form, name);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(dynamic_cast<D*>(reopened->Device.get()));
+    ExpectKnobReadBack(form, *reopened, i, value, tolerance);
   }
 
   // The panel: the title, the knob over its range below its label at the left, the numeric
@@ -115,4 +142,5 @@ class TVendorLibraryJourney : public TPortIoJourney {
  private:
   QString FFile;
   void (*FRelease)();
+  std::optional<TFakeControl> FLibrary;
 };

@@ -24,6 +24,18 @@ QByteArray Written(const std::function<void(TWriter&)>& write) {
   return stream.Data();
 }
 
+// The value is written as exactly `bytes`, and `bytes` read back give the value with nothing
+// left over.
+template <class T, class In>
+void ExpectStoredAs(const T& value, const QByteArray& bytes, void (TWriter::*write)(In),
+                    T (TReader::*read)()) {
+  EXPECT_EQ(Written([&](TWriter& w) { (w.*write)(value); }), bytes);
+  TMemoryStream stream(bytes);
+  TReader reader(stream);
+  EXPECT_EQ((reader.*read)(), value);
+  EXPECT_EQ(reader.Remaining(), 0);
+}
+
 struct IntCase {
   int32_t value;
   QByteArray bytes;
@@ -47,11 +59,7 @@ const std::vector<IntCase> kIntegers = {
 TEST(Stream, IntegersTakeTheShortestTaggedForm) {
   for (const auto& c : kIntegers) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(Written([&](TWriter& w) { w.WriteInteger(c.value); }), c.bytes);
-    TMemoryStream stream(c.bytes);
-    TReader reader(stream);
-    EXPECT_EQ(reader.ReadInteger(), c.value);
-    EXPECT_EQ(reader.Remaining(), 0);
+    ExpectStoredAs(c.value, c.bytes, &TWriter::WriteInteger, &TReader::ReadInteger);
   }
 }
 
@@ -76,10 +84,7 @@ TEST(Stream, FloatsAreTheTenBytesOfThe80BitValue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(double(c.value));
-    EXPECT_EQ(Written([&](TWriter& w) { w.WriteFloat(c.value); }), c.bytes);
-    TMemoryStream stream(c.bytes);
-    TReader reader(stream);
-    EXPECT_EQ(reader.ReadFloat(), c.value);
+    ExpectStoredAs(c.value, c.bytes, &TWriter::WriteFloat, &TReader::ReadFloat);
   }
 }
 
@@ -116,11 +121,7 @@ TEST(Stream, StringsPickTheirFormByLengthAndCharacters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.left(10).toStdString());
-    EXPECT_EQ(Written([&](TWriter& w) { w.WriteString(c.text); }), c.bytes);
-    TMemoryStream stream(c.bytes);
-    TReader reader(stream);
-    EXPECT_EQ(reader.ReadString(), c.text);
-    EXPECT_EQ(reader.Remaining(), 0);
+    ExpectStoredAs(c.text, c.bytes, &TWriter::WriteString, &TReader::ReadString);
   }
 }
 

@@ -16,17 +16,31 @@
 #include "editor/sheet.h"
 #include "tests/support/qt_app.h"
 
-// Two inputs, one output, like a gate.
-class TTestGate : public TGrundBT {
+// A component of the sheet tests with an editable user text: its pin counts, name prefix and
+// type caption as the subclass gives them.
+class TTestPart : public TGrundBT {
  public:
+  TTestPart(int32_t inputs, int32_t outputs, const char* prefix, const char* caption)
+      : FInputs(inputs), FOutputs(outputs), FPrefix(prefix), FCaption(caption) {}
   void Create() override {
     TGrundBT::Create();
-    SetInputCount(2);
-    SetOutputCount(1);
-    Prefix = QStringLiteral("G");
+    SetInputCount(FInputs);
+    SetOutputCount(FOutputs);
+    Prefix = QString::fromLatin1(FPrefix);
     Editable = true;
   }
-  QString GetTypeCaption() override { return QStringLiteral("Gate"); }
+  QString GetTypeCaption() override { return QString::fromLatin1(FCaption); }
+
+ private:
+  int32_t FInputs, FOutputs;
+  const char* FPrefix;
+  const char* FCaption;
+};
+
+// Two inputs, one output, like a gate.
+class TTestGate : public TTestPart {
+ public:
+  TTestGate() : TTestPart(2, 1, "G", "Gate") {}
 };
 
 // The program-wide property dialog that components fill; created once, as the program does.

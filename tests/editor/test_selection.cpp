@@ -24,16 +24,9 @@ namespace {
 
 // A component with a setting of its own in its record, edited in its dialog together with
 // its number of inputs.
-class TTestDelay : public TGrundBT {
+class TTestDelay : public TTestPart {
  public:
-  void Create() override {
-    TGrundBT::Create();
-    SetInputCount(1);
-    SetOutputCount(1);
-    Prefix = QStringLiteral("D");
-    Editable = true;
-  }
-  QString GetTypeCaption() override { return QStringLiteral("Delay"); }
+  TTestDelay() : TTestPart(1, 1, "D", "Delay") {}
   int32_t EditProperties() override {
     int32_t inputs = InputCount;
     Default_Dlg->setWindowTitle(GetUserText());

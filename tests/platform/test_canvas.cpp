@@ -36,6 +36,34 @@ TRect InkBox(const QImage& image) {
 }
 
 // The mapping of the circuit sheet: 254 logical units to round(zoom x 16) pixels.
+// Text written without a background in a font of the family name and pixel height, turned by
+// orientation (tenths of a degree), at (x, y) of a white image: the box its ink covers, the
+// cell height and width the canvas gives the text, and where it left the pen.
+struct TWrittenText {
+  TRect Ink;
+  int Cell, Width;
+  TPoint PenPos;
+};
+
+TWrittenText WriteText(int w, int h, const char* font, int height, int orientation, int x, int y,
+                       const char* text) {
+  QImage image = WhiteImage(w, h);
+  TWrittenText written;
+  {
+    TCanvas c(&image);
+    c.Font.Name = font;
+    c.Font.Height = -height;
+    c.Font.Orientation = orientation;
+    c.Brush.Style = bsClear;
+    c.TextOut(x, y, text);
+    written.Cell = c.TextHeight(text);
+    written.Width = c.TextWidth(text);
+    written.PenPos = c.PenPos();
+  }
+  written.Ink = InkBox(image);
+  return written;
+}
+
 void SheetMapping(TCanvas& c, int zoomPixels) {
   c.SetWindowExt(254, 254);
   c.SetViewportExt(zoomPixels, zoomPixels);
@@ -205,19 +233,8 @@ TEST_F(Canvas, FontHeightFollowsTheWindowsRule) {
 }
 
 TEST_F(Canvas, TextIsPlacedByTheTopLeftOfItsCell) {
-  QImage image = WhiteImage(200, 100);
-  int cell = 0, width = 0;
-  {
-    TCanvas c(&image);
-    c.Font.Name = "Arial";
-    c.Font.Height = -40;
-    c.Brush.Style = bsClear;
-    c.TextOut(30, 20, "HH");
-    cell = c.TextHeight("HH");
-    width = c.TextWidth("HH");
-    EXPECT_EQ(c.PenPos(), (TPoint{30 + width, 20}));
-  }
-  TRect ink = InkBox(image);
+  const auto [ink, cell, width, pen] = WriteText(200, 100, "Arial", 40, 0, 30, 20, "HH");
+  EXPECT_EQ(pen, (TPoint{30 + width, 20}));
   // "H" fills the cell from the cap height down to the baseline, near the left edge.
   EXPECT_GE(ink.Left, 30);
   EXPECT_LE(ink.Left, 30 + 6);
@@ -241,19 +258,7 @@ TEST_F(Canvas, OpaqueTextFillsItsCellWithTheBrush) {
 }
 
 TEST_F(Canvas, RotatedTextRunsUpwardsFromItsOrigin) {
-  QImage image = WhiteImage(120, 220);
-  int cell = 0, width = 0;
-  {
-    TCanvas c(&image);
-    c.Font.Name = "ARIAL";
-    c.Font.Height = -30;
-    c.Font.Orientation = 900;
-    c.Brush.Style = bsClear;
-    c.TextOut(40, 180, "HHHHH");
-    cell = c.TextHeight("HHHHH");
-    width = c.TextWidth("HHHHH");
-  }
-  TRect ink = InkBox(image);
+  const auto [ink, cell, width, pen] = WriteText(120, 220, "ARIAL", 30, 900, 40, 180, "HHHHH");
   ASSERT_GT(ink.Width(), 0);
   // Turned a quarter to the left about (40, 180): the text occupies x 40..40+cell above y 180.
   EXPECT_GE(ink.Left, 40 + 2);

@@ -192,6 +192,15 @@ class TComponentBench {
 
   bool Running() const { return FRunning; }
 
+  // Several benches run as one sheet, their outputs on shared nets: all started, then each
+  // stepped in turn.
+  static void StartAll(std::initializer_list<TComponentBench*> benches) {
+    for (TComponentBench* b : benches) b->Start();
+  }
+  static void StepAll(std::initializer_list<TComponentBench*> benches) {
+    for (TComponentBench* b : benches) b->Step();
+  }
+
   // ---- outputs ----
 
   // The value on output i's net.

@@ -18,21 +18,8 @@ inline void RegisterAnalogTestClasses() {
   RegisterAnalogMultiplexerClasses();
 }
 
-class AnalogTest : public LogicTest {
- protected:
-  void SetUp() override {
-    LogicTest::SetUp();
-    RegisterAnalogTestClasses();
-  }
-};
-
-class AnalogDialogTest : public LogicDialogTest {
- protected:
-  void SetUp() override {
-    LogicDialogTest::SetUp();
-    RegisterAnalogTestClasses();
-  }
-};
+using AnalogTest = TWithClasses<LogicTest, RegisterAnalogTestClasses>;
+using AnalogDialogTest = TWithClasses<LogicDialogTest, RegisterAnalogTestClasses>;
 
 // The ten bytes of an 80-bit value as a record stores them raw.
 inline QByteArray RawExtended(Extended x) {

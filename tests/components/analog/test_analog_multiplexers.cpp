@@ -141,10 +141,8 @@ TEST_F(AnalogMultiplexers, DemultiplexerOnASharedNet) {
   TComponentBench::Join({&demux.Component().Outputs[1], &add.Component().Outputs[0]});
   demux.SetDigital(0, true).Set(1, 2).SetDigital(2, false);  // "A0" selected
   add.Set(0, 1).Set(1, 0.5);
-  demux.Start();
-  add.Start();
-  demux.Step();
-  add.Step();
+  TComponentBench::StartAll({&demux, &add});
+  TComponentBench::StepAll({&demux, &add});
   EXPECT_EQ(add.Out(0), 3.5L);
   demux.Step();
   EXPECT_EQ(demux.Out(1), 3.5L);

@@ -106,10 +106,8 @@ TEST_F(AnalogArithmetic, InvertedPinsAndTextSources) {
   TComponentBench::Join({&x.Component().Outputs[0], &y.Component().Outputs[0]});
   x.Set(0, 1).Set(1, 2);
   y.Set(0, 10).Set(1, 20);
-  x.Start();
-  y.Start();
-  x.Step();
-  y.Step();
+  TComponentBench::StartAll({&x, &y});
+  TComponentBench::StepAll({&x, &y});
   EXPECT_EQ(x.Out(0), 33.0L);
   EXPECT_EQ(y.Out(0), 33.0L);
 }

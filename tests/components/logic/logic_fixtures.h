@@ -118,6 +118,16 @@ class LogicDialogTest : public LogicTest {
   }
 };
 
+// One of the fixtures above with a further class library registered on top of the digital one.
+template <class Base, void (*Register)()>
+class TWithClasses : public Base {
+ protected:
+  void SetUp() override {
+    Base::SetUp();
+    Register();
+  }
+};
+
 // The value of key in section of an INI file as python's configparser reads it; "<none>" when
 // the section or key is missing, "<error>" when python could not parse the file.
 inline QString ConfigParserValue(const QString& file, const QString& section,

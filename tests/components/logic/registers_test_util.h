@@ -8,6 +8,7 @@
 #include <QScopedValueRollback>
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 
@@ -44,6 +45,20 @@ inline void Retain(TComponentBench& b, const QString& key, int32_t value) {
   TIniFile ini(b.StateFile());
   ini.WriteInteger(b.Section(), key, value);
   ASSERT_TRUE(ini.UpdateFile());
+}
+
+// A bench of the class with `state` retained under "State" shows the levels `q` on its outputs
+// (output 0 first) as soon as the run starts, before the first step.
+inline void ExpectRetainedStateShownAtStart(const char* className, int32_t state,
+                                            std::initializer_list<bool> q) {
+  TComponentBench b(QString::fromLatin1(className));
+  Retain(b, QStringLiteral("State"), state);
+  b.Start();
+  int32_t output = 0;
+  for (bool high : q) {
+    EXPECT_EQ(b.High(output), high) << "output " << output;
+    ++output;
+  }
 }
 
 // Inputs named `control` in order, then "D0", "D1" ... up to the input count.
@@ -88,6 +103,7 @@ inline void ExpectMemberSettings(TIOBauteil& c, const TMemberTexts& texts, int32
   }
 }
 
+
 // The object as a T; nullptr (and the object gone) when it is another kind of object.
 template <class T>
 std::unique_ptr<T> Downcast(std::unique_ptr<TBauteil> object) {
@@ -99,6 +115,29 @@ std::unique_ptr<T> Downcast(std::unique_ptr<TBauteil> object) {
 template <class T>
 std::unique_ptr<T> CreateAs(const char* className) {
   return Downcast<T>(CreateBauteil(QString::fromLatin1(className)));
+}
+
+// Runs test(m, b) for every member m of a family's table (an array of rows naming their
+// ClassName), traced by that name, b a bench of the member's class.
+template <class M, size_t N, class F>
+void OnEveryMember(const M (&members)[N], F test) {
+  for (const M& m : members) {
+    SCOPED_TRACE(m.ClassName);
+    TComponentBench b(QString::fromLatin1(m.ClassName));
+    test(m, b);
+  }
+}
+
+// Runs test(m, c) for every member m of a family's table, traced by its class name, c a new
+// object of that class as a T.
+template <class T, class M, size_t N, class F>
+void OnEveryMemberObject(const M (&members)[N], F test) {
+  for (const M& m : members) {
+    SCOPED_TRACE(m.ClassName);
+    auto c = CreateAs<T>(m.ClassName);
+    ASSERT_NE(c, nullptr);
+    test(m, *c);
+  }
 }
 
 // The bench's component, with input `input` and output `output` inverted and user text `text`,

@@ -104,10 +104,8 @@ TEST_F(Arithmetic, DisabledBusDriverLeavesTheNetToTheOtherDriver) {
   TComponentBench::Join({&line, &gate.Component().Outputs[0]});
   bus.SetDigital(0, true).SetDigital(8, false);
   gate.SetDigital(0, false).SetDigital(1, false);
-  bus.Start();
-  gate.Start();
-  bus.Step();
-  gate.Step();
+  TComponentBench::StartAll({&bus, &gate});
+  TComponentBench::StepAll({&bus, &gate});
   EXPECT_EQ(line.Value, 0.0L);
   bus.SetDigital(8, true);
   bus.Step();

@@ -57,31 +57,26 @@ class Counters : public LogicTest {};
 uint32_t Count(const TComponentBench& b, int32_t width) { return Word(b, Q, width); }
 
 TEST_F(Counters, MembersHaveTheirPinsCaptionsAndSettings) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
-    TLanguageGuard german(0);
-    auto c = CreateAs<TBTCounter>(m.ClassName);
-    ASSERT_NE(c, nullptr);
+  TLanguageGuard german(0);
+  OnEveryMemberObject<TBTCounter>(Members, [](const TMember& m, TBTCounter& c) {
     const int32_t inputs = m.Loadable ? 6 + m.Width : 5;
-    ASSERT_EQ(c->InputCount, inputs);
-    ASSERT_EQ(c->OutputCount, m.Width + 1);
+    ASSERT_EQ(c.InputCount, inputs);
+    ASSERT_EQ(c.OutputCount, m.Width + 1);
     const char* const names[] = {"|CK", "/RST", "U/D", "/ENT", "/ENP", "/LD"};
-    ExpectInputNames(*c, std::span(names, m.Loadable ? 6 : 5));
-    EXPECT_EQ(c->Outputs[RCO].Name(), QStringLiteral("/RCO"));
-    ExpectWordOutputNames(*c, Q, m.Width);
+    ExpectInputNames(c, std::span(names, m.Loadable ? 6 : 5));
+    EXPECT_EQ(c.Outputs[RCO].Name(), QStringLiteral("/RCO"));
+    ExpectWordOutputNames(c, Q, m.Width);
 
-    ExpectMemberSettings(*c, m.Texts, 24000);
-    EXPECT_EQ(c->Count, 0);
-    EXPECT_FALSE(c->Carry);
-    EXPECT_FALSE(c->LastClock);
-  }
+    ExpectMemberSettings(c, m.Texts, 24000);
+    EXPECT_EQ(c.Count, 0);
+    EXPECT_FALSE(c.Carry);
+    EXPECT_FALSE(c.LastClock);
+  });
 }
 
 TEST_F(Counters, CountFallingEdgesAndWrapAtBothEnds) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
+  OnEveryMember(Members, [](const TMember& m, TComponentBench& b) {
     // Everything but the clock unconnected: reset inactive, counting up, both enables on.
-    TComponentBench b(QString::fromLatin1(m.ClassName));
     b.SetDigital(CK, false);
     b.Start();
     b.Step();
@@ -95,7 +90,7 @@ TEST_F(Counters, CountFallingEdgesAndWrapAtBothEnds) {
     EXPECT_EQ(Count(b, m.Width), uint32_t(m.Max));
     Pulse(b, CK);
     EXPECT_EQ(Count(b, m.Width), uint32_t(m.Max - 1));
-  }
+  });
 }
 
 TEST_F(Counters, OnlyTheFallingEdgeCounts) {
@@ -252,9 +247,7 @@ TEST_F(Counters, DecadeCounterLoadedAboveNineGoesToZeroEitherWay) {
 }
 
 TEST_F(Counters, RetainedCountIsBackAfterStopAndStart) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
-    TComponentBench b(QString::fromLatin1(m.ClassName));
+  OnEveryMember(Members, [](const TMember& m, TComponentBench& b) {
     b.SetDigital(CK, false);
     b.Start();
     for (int k = 0; k < 5; ++k) Pulse(b, CK);
@@ -274,7 +267,7 @@ TEST_F(Counters, RetainedCountIsBackAfterStopAndStart) {
     EXPECT_FALSE(b.High(RCO));
     Pulse(b, CK);
     EXPECT_EQ(Count(b, m.Width), m.Retained ? 6u : 1u);
-  }
+  });
 }
 
 TEST_F(Counters, RetainedSectionIsReadableByAnOutsideReader) {
@@ -360,15 +353,13 @@ TEST_F(Counters, RecordIsTheInheritedOneByteForByte) {
 }
 
 TEST_F(Counters, EveryMemberRoundTripsItsRecord) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
-    TComponentBench b(QString::fromLatin1(m.ClassName));
+  OnEveryMember(Members, [](const TMember&, TComponentBench& b) {
     const TIOBauteil& c = b.Component();
     auto r = ExpectLayoutRoundTrips<TIOBauteil>(
         b, {140, 660, true, true, "Stückzahl", c.InputCount - 1, c.OutputCount - 1});
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->Inputs[0].Name(), QStringLiteral("|CK"));
-  }
+  });
 }
 
 TEST_F(Counters, RecordWithOtherPinCountsIsRefused) {

@@ -142,16 +142,14 @@ TEST_F(Gates, InvertedOutputAndWiredOrNet) {
   TComponentBench a("TBTAnd");
   TComponentBench b("TBTAnd");
   TComponentBench::Join({&a.Component().Outputs[0], &b.Component().Outputs[0]});
-  a.Start();
-  b.Start();
+  TComponentBench::StartAll({&a, &b});
   struct {
     bool A, B, Net;
   } table[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}};
   for (const auto& t : table) {
     a.SetDigital(0, t.A);
     b.SetDigital(0, t.B);
-    a.Step();
-    b.Step();
+    TComponentBench::StepAll({&a, &b});
     EXPECT_EQ(a.Out(0), t.Net ? 5.0L : 0.0L) << t.A << t.B;
     EXPECT_EQ(b.Out(0), a.Out(0));
   }

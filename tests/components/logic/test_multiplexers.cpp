@@ -138,10 +138,8 @@ TEST_F(Multiplexers, DemultiplexerWritesOnlyOnAChange) {
   TComponentBench::Join({&q0, &other.Component().Outputs[0]});
   dmux.SetDigital(0, true).SetDigital(1, true);  // selects Q1
   other.SetDigital(0, false);
-  dmux.Start();
-  other.Start();
-  dmux.Step();
-  other.Step();
+  TComponentBench::StartAll({&dmux, &other});
+  TComponentBench::StepAll({&dmux, &other});
   EXPECT_EQ(q0.Value, 0.0L);
   other.SetDigital(0, true);
   other.Step();

@@ -63,18 +63,15 @@ uint32_t Pattern(int32_t width, int32_t n) {
 }
 
 TEST_F(Registers, MembersHaveTheirPinsCaptionsAndSettings) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
-    TLanguageGuard german(0);
-    auto c = CreateAs<TBTWordRegister>(m.ClassName);
-    ASSERT_NE(c, nullptr);
-    ASSERT_EQ(c->InputCount, m.Width + 2);
-    ASSERT_EQ(c->OutputCount, m.Width);
+  TLanguageGuard german(0);
+  OnEveryMemberObject<TBTWordRegister>(Members, [](const TMember& m, TBTWordRegister& c) {
+    ASSERT_EQ(c.InputCount, m.Width + 2);
+    ASSERT_EQ(c.OutputCount, m.Width);
     const char* const names[] = {"/RST", m.Edge ? "|CK" : "CK"};
-    ExpectInputNames(*c, names);
-    ExpectWordOutputNames(*c, 0, m.Width);
-    ExpectMemberSettings(*c, m.Texts, 25000);
-  }
+    ExpectInputNames(c, names);
+    ExpectWordOutputNames(c, 0, m.Width);
+    ExpectMemberSettings(c, m.Texts, 25000);
+  });
 }
 
 TEST_F(Registers, RegisterTakesDataAtTheRisingEdgeAndShowsItAtTheFallingEdge) {
@@ -149,9 +146,7 @@ TEST_F(Registers, LatchFollowsWhileTheClockIsHighAndHoldsWhileLow) {
 }
 
 TEST_F(Registers, UnconnectedInputsStoreOnesAndNeverReset) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
-    TComponentBench b(QString::fromLatin1(m.ClassName));
+  OnEveryMember(Members, [](const TMember& m, TComponentBench& b) {
     const uint32_t ones = (uint32_t{1} << m.Width) - 1u;
     if (m.Edge) {
       b.SetDigital(CK, false);
@@ -165,7 +160,7 @@ TEST_F(Registers, UnconnectedInputsStoreOnesAndNeverReset) {
       b.Step();
     }
     EXPECT_EQ(Value(b, m.Width), ones);
-  }
+  });
 }
 
 TEST_F(Registers, ClockLevelOfThePreviousRunDecidesTheFirstEdge) {
@@ -200,9 +195,7 @@ TEST_F(Registers, ClockLevelOfThePreviousRunDecidesTheFirstEdge) {
 }
 
 TEST_F(Registers, RetainedStateIsBackAfterStopAndStart) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
-    TComponentBench b(QString::fromLatin1(m.ClassName));
+  OnEveryMember(Members, [](const TMember& m, TComponentBench& b) {
     const uint32_t shown = Pattern(m.Width, 1);
     b.SetDigital(CK, true).SetBits(D0, m.Width, shown);
     b.Start();
@@ -219,18 +212,12 @@ TEST_F(Registers, RetainedStateIsBackAfterStopAndStart) {
 
     b.Start();
     EXPECT_EQ(Value(b, m.Width), shown) << "shown before the first step";
-  }
+  });
 }
 
 TEST_F(Registers, RetainedStateOfFiveShowsOnTheOutputsBeforeTheFirstStep) {
-  TComponentBench b("TBTREG4");
-  Retain(b, QStringLiteral("State"), 5);
-  b.Start();
   // Q3, Q2, Q1, Q0 from output 0 upwards.
-  EXPECT_FALSE(b.High(0));
-  EXPECT_TRUE(b.High(1));
-  EXPECT_FALSE(b.High(2));
-  EXPECT_TRUE(b.High(3));
+  ExpectRetainedStateShownAtStart("TBTREG4", 5, {false, true, false, true});
 }
 
 TEST_F(Registers, RetainedSectionsAreReadableByAnOutsideReader) {
@@ -283,11 +270,9 @@ TEST_F(Registers, RecordIsTheInheritedOneByteForByte) {
 }
 
 TEST_F(Registers, EveryMemberRoundTripsItsRecord) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
-    TComponentBench b(QString::fromLatin1(m.ClassName));
+  OnEveryMember(Members, [](const TMember&, TComponentBench& b) {
     ExpectLayoutRoundTrips<TBTWordRegister>(b, {520, 80, false, false, "Zwischenspeicher", D0, 0});
-  }
+  });
 }
 
 TEST_F(Registers, RecordWithOtherPinCountsIsRefused) {
@@ -301,28 +286,25 @@ TEST_F(Registers, RecordWithOtherPinCountsIsRefused) {
 }
 
 TEST_F(Registers, BodyShowsTheClockWedgeAndTheBodyTextOfTheLanguage) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
-    auto c = CreateAs<TBTWordRegister>(m.ClassName);
-    ASSERT_NE(c, nullptr);
+  OnEveryMemberObject<TBTWordRegister>(Members, [](const TMember& m, TBTWordRegister& c) {
     for (uint8_t lang : {0, 1, 2, 3}) {
       SCOPED_TRACE(int(lang));
       TLanguageGuard l(lang);
       const char* text = lang == 2 ? m.BodyFr : m.BodyDe;
       const bool withText = lang <= 2 || m.BodyInAnyLanguage;
       auto bare = [&](TCanvas& canvas) {
-        c->TGrundBT::Paint(canvas);
-        if (m.Edge) c->DrawClockInput(canvas, CK);
+        c.TGrundBT::Paint(canvas);
+        if (m.Edge) c.DrawClockInput(canvas, CK);
       };
       auto expected = [&](TCanvas& canvas) {
         bare(canvas);
-        if (withText) c->DrawBodyText(canvas, QString::fromLatin1(text), c->DrawColor);
+        if (withText) c.DrawBodyText(canvas, QString::fromLatin1(text), c.DrawColor);
       };
-      const QImage painted = Painted([&c](TCanvas& canvas) { c->Paint(canvas); });
+      const QImage painted = Painted([&c](TCanvas& canvas) { c.Paint(canvas); });
       EXPECT_EQ(painted, Painted(expected));
       EXPECT_EQ(painted != Painted(bare), withText) << "the body text is visible";
     }
-  }
+  });
 }
 
 }  // namespace

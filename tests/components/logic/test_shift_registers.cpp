@@ -60,25 +60,20 @@ void RetainState(TComponentBench& b, int32_t state) {
 }
 
 TEST_F(ShiftRegisters, MembersHaveTheirPinsCaptionsAndSettings) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
-    TLanguageGuard german(0);
-    auto c = CreateAs<TBTShiftRegister>(m.ClassName);
-    ASSERT_NE(c, nullptr);
+  TLanguageGuard german(0);
+  OnEveryMemberObject<TBTShiftRegister>(Members, [](const TMember& m, TBTShiftRegister& c) {
     const int32_t inputs = m.Loadable ? 6 + m.Width : 5;
-    ASSERT_EQ(c->InputCount, inputs);
-    ASSERT_EQ(c->OutputCount, m.Width);
+    ASSERT_EQ(c.InputCount, inputs);
+    ASSERT_EQ(c.OutputCount, m.Width);
     const char* const names[] = {"|CK", "/RST", "L/R", "DL", "DR", "/LD"};
-    ExpectInputNames(*c, std::span(names, m.Loadable ? 6 : 5));
-    ExpectWordOutputNames(*c, 0, m.Width);
-    ExpectMemberSettings(*c, m.Texts, 26000);
-  }
+    ExpectInputNames(c, std::span(names, m.Loadable ? 6 : 5));
+    ExpectWordOutputNames(c, 0, m.Width);
+    ExpectMemberSettings(c, m.Texts, 26000);
+  });
 }
 
 TEST_F(ShiftRegisters, ShiftLeftMovesTheBitAwayFromQ0AndOut) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
-    TComponentBench b(QString::fromLatin1(m.ClassName));
+  OnEveryMember(Members, [](const TMember& m, TComponentBench& b) {
     RetainState(b, 1);
     b.SetDigital(CK, false).SetDigital(LR, true).SetDigital(DL, false);
     b.Start();
@@ -88,13 +83,11 @@ TEST_F(ShiftRegisters, ShiftLeftMovesTheBitAwayFromQ0AndOut) {
       Pulse(b, CK);
       EXPECT_EQ(Value(b, m.Width), n < m.Width ? 1u << n : 0u) << "after " << n << " edges";
     }
-  }
+  });
 }
 
 TEST_F(ShiftRegisters, ShiftRightTakesDrIntoTheTopBit) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
-    TComponentBench b(QString::fromLatin1(m.ClassName));
+  OnEveryMember(Members, [](const TMember& m, TComponentBench& b) {
     const uint32_t top = 1u << (m.Width - 1);
     RetainState(b, int32_t(top | 1u));
     b.SetDigital(CK, false).SetDigital(LR, false).SetDigital(DR, true).SetDigital(DL, false);
@@ -105,13 +98,11 @@ TEST_F(ShiftRegisters, ShiftRightTakesDrIntoTheTopBit) {
     b.SetDigital(DR, false);
     Pulse(b, CK);
     EXPECT_EQ(Value(b, m.Width), (top >> 1) | (top >> 2));
-  }
+  });
 }
 
 TEST_F(ShiftRegisters, UnconnectedInputsFillWithOnesFromQ0) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
-    TComponentBench b(QString::fromLatin1(m.ClassName));
+  OnEveryMember(Members, [](const TMember& m, TComponentBench& b) {
     b.SetDigital(CK, false);
     b.Start();
     b.Step();
@@ -120,7 +111,7 @@ TEST_F(ShiftRegisters, UnconnectedInputsFillWithOnesFromQ0) {
       const int32_t ones = n < m.Width ? n : m.Width;
       EXPECT_EQ(Value(b, m.Width), (1u << ones) - 1u) << "after " << n << " edges";
     }
-  }
+  });
 }
 
 TEST_F(ShiftRegisters, SerialBitIsTheOneSampledBeforeTheEdge) {
@@ -195,9 +186,7 @@ TEST_F(ShiftRegisters, LoadShowsTheParallelWordAndWinsOverReset) {
 }
 
 TEST_F(ShiftRegisters, RetainedStateIsBackAfterStopAndStart) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
-    TComponentBench b(QString::fromLatin1(m.ClassName));
+  OnEveryMember(Members, [](const TMember& m, TComponentBench& b) {
     b.SetDigital(CK, false);
     b.Start();
     b.Step();
@@ -216,18 +205,12 @@ TEST_F(ShiftRegisters, RetainedStateIsBackAfterStopAndStart) {
     b.Step();
     Pulse(b, CK);
     EXPECT_EQ(Value(b, m.Width), 7u);
-  }
+  });
 }
 
 TEST_F(ShiftRegisters, RetainedSixShowsOnTheOutputsBeforeTheFirstStep) {
-  TComponentBench b("TBTSREG");
-  RetainState(b, 6);
-  b.Start();
   // Q3, Q2, Q1, Q0 from output 0 upwards.
-  EXPECT_FALSE(b.High(0));
-  EXPECT_TRUE(b.High(1));
-  EXPECT_TRUE(b.High(2));
-  EXPECT_FALSE(b.High(3));
+  ExpectRetainedStateShownAtStart("TBTSREG", 6, {false, true, true, false});
 }
 
 TEST_F(ShiftRegisters, RetainedSectionIsReadableByAnOutsideReader) {
@@ -260,12 +243,10 @@ TEST_F(ShiftRegisters, RecordIsTheInheritedOneByteForByte) {
 }
 
 TEST_F(ShiftRegisters, EveryMemberRoundTripsItsRecord) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
-    TComponentBench b(QString::fromLatin1(m.ClassName));
+  OnEveryMember(Members, [](const TMember& m, TComponentBench& b) {
     ExpectLayoutRoundTrips<TBTShiftRegister>(
         b, {1000, -40, true, false, "Lauflicht", DR, m.Width - 1});
-  }
+  });
 }
 
 TEST_F(ShiftRegisters, RecordWithOtherPinCountsIsRefused) {
@@ -276,22 +257,19 @@ TEST_F(ShiftRegisters, RecordWithOtherPinCountsIsRefused) {
 }
 
 TEST_F(ShiftRegisters, BodyTextInEveryLanguage) {
-  for (const TMember& m : Members) {
-    SCOPED_TRACE(m.ClassName);
-    auto c = CreateAs<TBTShiftRegister>(m.ClassName);
-    ASSERT_NE(c, nullptr);
-    auto bare = BareClockedBody(*c, CK);
+  OnEveryMemberObject<TBTShiftRegister>(Members, [](const TMember& m, TBTShiftRegister& c) {
+    auto bare = BareClockedBody(c, CK);
     auto expected = [&](TCanvas& canvas) {
       bare(canvas);
-      c->DrawBodyText(canvas, QString::fromLatin1(m.Body), c->DrawColor);
+      c.DrawBodyText(canvas, QString::fromLatin1(m.Body), c.DrawColor);
     };
     for (uint8_t lang : {0, 3}) {
       TLanguageGuard l(lang);
-      const QImage painted = Painted([&c](TCanvas& canvas) { c->Paint(canvas); });
+      const QImage painted = Painted([&c](TCanvas& canvas) { c.Paint(canvas); });
       EXPECT_EQ(painted, Painted(expected)) << "language " << int(lang);
       EXPECT_NE(painted, Painted(bare)) << "language " << int(lang);
     }
-  }
+  });
 }
 
 }  // namespace

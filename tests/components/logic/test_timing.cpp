@@ -324,18 +324,18 @@ TEST_F(Timing, PowerOnResetPulsesLowOnce) {
   EXPECT_TRUE(b.High(0));
   b.Step();
   EXPECT_TRUE(b.High(0));
-  TComponentBench::Advance(10);
-  b.Step();
-  EXPECT_TRUE(b.High(0));
-  TComponentBench::Advance(1);
-  b.Step();
-  EXPECT_FALSE(b.High(0));
-  TComponentBench::Advance(89);
-  b.Step();
-  EXPECT_FALSE(b.High(0));
-  TComponentBench::Advance(1);
-  b.Step();
-  EXPECT_TRUE(b.High(0));
+  // The output after a step that follows so many more milliseconds.
+  const struct {
+    int64_t Ms;
+    bool High;
+  } timeline[] = {{10, true}, {1, false}, {89, false}, {1, true}};
+  int64_t since = 0;
+  for (const auto& t : timeline) {
+    TComponentBench::Advance(t.Ms);
+    since += t.Ms;
+    b.Step();
+    EXPECT_EQ(b.High(0), t.High) << since << " ms after the first step";
+  }
   TComponentBench::Advance(1000);
   b.Step(3);
   EXPECT_TRUE(b.High(0));

@@ -12,23 +12,14 @@
 #include "tests/components/logic/logic_fixtures.h"
 #include "tests/support/temp_exe_dir.h"
 
-class ServicesTest : public LogicTest {
+template <class Base>
+class TServicesFixture : public TWithClasses<Base, RegisterServiceClasses> {
  protected:
-  void SetUp() override {
-    LogicTest::SetUp();
-    RegisterServiceClasses();
-  }
   TTempExeDir Exe;
 };
 
-class ServicesDialogTest : public LogicDialogTest {
- protected:
-  void SetUp() override {
-    LogicDialogTest::SetUp();
-    RegisterServiceClasses();
-  }
-  TTempExeDir Exe;
-};
+using ServicesTest = TServicesFixture<LogicTest>;
+using ServicesDialogTest = TServicesFixture<LogicDialogTest>;
 
 // The JSON array the python script prints about the file; empty when the script failed.
 inline QJsonArray PythonArray(const QString& script, const QString& file) {

@@ -37,18 +37,5 @@ inline void ExpectMadeAs(const TIOBauteil& c, const char* className,
   EXPECT_EQ(c.Editable, editable);
 }
 
-class TextTest : public LogicTest {
- protected:
-  void SetUp() override {
-    LogicTest::SetUp();
-    RegisterTextClasses();
-  }
-};
-
-class TextDialogTest : public LogicDialogTest {
- protected:
-  void SetUp() override {
-    LogicDialogTest::SetUp();
-    RegisterTextClasses();
-  }
-};
+using TextTest = TWithClasses<LogicTest, RegisterTextClasses>;
+using TextDialogTest = TWithClasses<LogicDialogTest, RegisterTextClasses>;
