@@ -5,13 +5,11 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include "core/property_dialog.h"
 #include "drivers/ports_hid/elv_usb.h"
 #include "platform/dynlib.h"
 #include "platform/ftdi_library.h"
-#include "platform/ini_file.h"
 #include "tests/drivers/driver_fixtures.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/fake_control.h"
@@ -130,10 +128,9 @@ TEST_F(ElvUsb, Uad8ListsItsConvertersAndPollsChannelByChannel) {
   EXPECT_EQ(Taken(), QStringList{"ftdi_usb_close(\"UA2\")"});
 
   // The selection is kept as "Device" in the INI.
-  QTemporaryDir dir;
-  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
-  uad.SaveToIni(ini, QStringLiteral("s"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("Device"), {}), "0002");
+  TIniSection ini(QStringLiteral("s"));
+  ini.Save(uad);
+  EXPECT_EQ(ini.Text("Device"), "0002");
 }
 
 TEST_F(ElvUsb, Uad8WithoutItsConverterDoesNothing) {
@@ -235,10 +232,9 @@ TEST_F(ElvUsb, Uio88WritesOutputsOnChangeAndReadsInputsInTurn) {
   EXPECT_EQ(Taken(), (QStringList{"ftdi_tciflush(\"IO7\")", Write("IO7", "02 49 03")}));
   h.Stop();
 
-  QTemporaryDir dir;
-  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
-  uio.SaveToIni(ini, QStringLiteral("s"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("Prefered_SerialNo"), {}), "IO7");
+  TIniSection ini(QStringLiteral("s"));
+  ini.Save(uio);
+  EXPECT_EQ(ini.Text("Prefered_SerialNo"), "IO7");
   auto copy = h.RoundTrip();
   EXPECT_EQ(dynamic_cast<TUIO88&>(*copy->Device).PreferredSerial, "IO7");
 }

@@ -5,14 +5,12 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "core/property_dialog.h"
 #include "drivers/ports_hid/hid/hid_dmm.h"
 #include "platform/dynlib.h"
 #include "platform/hid_library.h"
-#include "platform/ini_file.h"
 #include "tests/drivers/driver_fixtures.h"
 #include "tests/drivers/meter_checks.h"
 #include "tests/drivers/meter_frames.h"
@@ -355,13 +353,12 @@ TEST_F(HidMeters, RecordKeepsIdsAsFourRawBytesAndIniTheRank) {
   EXPECT_EQ(read->FindSelected(read->Selected), 2);
 
   // INI: the rank as "DeviceIndex"; a section without it means the first.
-  QTemporaryDir dir;
-  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
-  dmm.SaveToIni(ini, QStringLiteral("1.HW1"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("1.HW1"), QStringLiteral("DeviceIndex"), {}), "0002");
-  read->LoadFromIni(ini, QStringLiteral("1.HW1"));
+  TIniSection ini(QStringLiteral("1.HW1"));
+  ini.Save(dmm);
+  EXPECT_EQ(ini.Text("DeviceIndex"), "0002");
+  ini.Load(*read);
   EXPECT_EQ(read->Selected.Ordinal, 2);
-  read->LoadFromIni(ini, QStringLiteral("other"));
+  ini.Load(*read, QStringLiteral("other"));
   EXPECT_EQ(read->Selected.Ordinal, 1);
   // An unknown model name loads the M-3890D protocol and keeps the name.
   read->Name = QStringLiteral("VC 9999");
