@@ -11,25 +11,15 @@
 #include "platform/dynlib.h"
 #include "platform/ftdi_library.h"
 #include "tests/drivers/driver_fixtures.h"
+#include "tests/drivers/vendor_library_fixture.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/fake_control.h"
 
 namespace {
 
-class ElvUsb : public ::testing::Test {
+class ElvUsb : public SystemLibraryTest {
  protected:
-  void SetUp() override {
-    RegisterDriverTestClasses();
-    UnloadFtdiLibrary();  // a device made elsewhere may have bound the system's library
-    TVendorLibrary::ProgramFolder = QStringLiteral(KAL_FAKES_DIR "ftdi/");
-    Fake = std::make_unique<TFakeControl>(TVendorLibrary::ProgramFolder,
-                                          QStringLiteral("libftdi1.so.2"));
-    ASSERT_TRUE(LoadFtdiLibrary());
-  }
-  void TearDown() override {
-    UnloadFtdiLibrary();
-    TVendorLibrary::ProgramFolder.clear();
-  }
+  ElvUsb() : SystemLibraryTest("ftdi/", "libftdi1.so.2", LoadFtdiLibrary, UnloadFtdiLibrary) {}
 
   void Connect(std::initializer_list<const char*> converters) {
     for (const char* c : converters) Fake->ScriptText("ftdi_device", c);
@@ -49,8 +39,6 @@ class ElvUsb : public ::testing::Test {
   static QString Write(const char* serial, const char* hex) {
     return QStringLiteral("ftdi_write_data(\"%1\",\"%2\")").arg(serial, hex);
   }
-
-  std::unique_ptr<TFakeControl> Fake;
 
  private:
   qsizetype FSeen = 0;

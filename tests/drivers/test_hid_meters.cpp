@@ -14,6 +14,7 @@
 #include "tests/drivers/driver_fixtures.h"
 #include "tests/drivers/meter_checks.h"
 #include "tests/drivers/meter_frames.h"
+#include "tests/drivers/vendor_library_fixture.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/fake_control.h"
 
@@ -22,20 +23,16 @@ namespace {
 constexpr const char* kVc820Adapter = "/dev/hidraw1|1a86|e008|WCH.CN|USB to Serial";
 constexpr const char* kM3890D = "/dev/hidraw2|0925|1234|Metex|USB Meter";
 
-class HidMeters : public ::testing::Test {
+// Binds the library, the fake here, and tells whether its calls are there.
+bool BindFakeHid() {
+  BindHidLibrary();
+  return HidAvailable();
+}
+
+class HidMeters : public SystemLibraryTest {
  protected:
-  void SetUp() override {
-    RegisterDriverTestClasses();
-    TVendorLibrary::ProgramFolder = QStringLiteral(KAL_FAKES_DIR "hid_full/");
-    Fake = std::make_unique<TFakeControl>(TVendorLibrary::ProgramFolder,
-                                          QStringLiteral("libhidapi-hidraw.so.0"));
-    BindHidLibrary();
-    ASSERT_TRUE(HidAvailable());
-  }
-  void TearDown() override {
-    UnbindHidLibrary();
-    TVendorLibrary::ProgramFolder.clear();
-  }
+  HidMeters()
+      : SystemLibraryTest("hid_full/", "libhidapi-hidraw.so.0", BindFakeHid, UnbindHidLibrary) {}
 
   void List(std::initializer_list<const char*> devices) {
     for (const char* d : devices) Fake->ScriptText("hid_device", d);
@@ -61,8 +58,6 @@ class HidMeters : public ::testing::Test {
     return meter;
   }
   static void Close(THIDMultimeter& meter) { Hid().Close(meter.Handle); }
-
-  std::unique_ptr<TFakeControl> Fake;
 };
 
 // A VC1008 frame: 20 characters, the number (6), the unit (3), the end byte "Z" (5Ah).
