@@ -266,9 +266,7 @@ TEST_F(Pmd1208, BadAnswersOfTheLibraryStayWithinThePins) {
 }
 
 TEST_F(Pmd1208, WithoutItsLibraryTheModuleWarnsAndCallsNothing) {
-  QTemporaryDir empty;
-  ul::Unload();
-  TVendorLibrary::ProgramFolder = empty.path() + QLatin1Char('/');
+  TLibraryMissing missing([] { ul::Unload(); });
   {
     TDeviceHarness h(QStringLiteral("TPMD1208LS"));
     EXPECT_FALSE(ul::Loaded());

@@ -314,9 +314,7 @@ TEST_F(PmdFamily, Pmd31xxRangeLimitsFollowTheIndexEvenOnCancel) {
 }
 
 TEST_F(PmdFamily, WithoutTheLibraryNoModuleCallsAnything) {
-  QTemporaryDir empty;
-  ul::Unload();
-  TVendorLibrary::ProgramFolder = empty.path() + QLatin1Char('/');
+  TLibraryMissing missing([] { ul::Unload(); });
   for (const char* name : {"TPMD1208LS", "TPMD1208FS", "TPMD1408FS", "TPMD1008", "TPMD1608",
                            "TPMD1024", "TPMD_Temp", "TPMD_RL5201", "TPMD_RL5203", "TPMD_31xx"}) {
     SCOPED_TRACE(name);
