@@ -22,6 +22,7 @@
 #include "io/register_io.h"
 #include "io/serial_device.h"
 #include "platform/ini_file.h"
+#include "tests/io/language_guard.h"
 #include "tests/support/qt_app.h"
 
 inline void RegisterDriverTestClasses() {
@@ -114,12 +115,3 @@ inline void ChooseInFirstRow(TDefault_Dlg* d, const QString& first, const QStrin
   box->setCurrentIndex(box->findText(entry));
   d->OKBtn->click();
 }
-
-class TLanguageScope {
- public:
-  explicit TLanguageScope(uint8_t language) : FSaved(Language) { Language = language; }
-  ~TLanguageScope() { Language = FSaved; }
-
- private:
-  uint8_t FSaved;
-};

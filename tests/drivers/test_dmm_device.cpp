@@ -30,7 +30,7 @@ using Dmm = SerialDriverTest;
 }  // namespace
 
 TEST_F(Dmm, NewDeviceAndModelsChooseProtocolAndPins) {
-  TLanguageScope german(0);
+  TLanguageGuard german(0);
   TDeviceHarness h(QStringLiteral("TDMMInterface"));
   auto& dmm = h.DeviceAs<TDMMInterface>();
   EXPECT_EQ(dmm.Name, "M 3610 D");

@@ -124,7 +124,7 @@ TEST_F(HidMeters, ListShowsMakerAndProductAndSelectsByRankAmongEqualMeters) {
 }
 
 TEST_F(HidMeters, ModelsChooseProtocolAndPins) {
-  TLanguageScope german(0);
+  TLanguageGuard german(0);
   TDeviceHarness h(QStringLiteral("THID_DMM"));
   auto& dmm = h.DeviceAs<THID_DMM>();
   EXPECT_EQ(dmm.Name, "Multimeter M-3890D USB");
@@ -141,7 +141,7 @@ TEST_F(HidMeters, ModelsChooseProtocolAndPins) {
   dmm.RebuildPinList();
   EXPECT_EQ(PinNames(dmm), (QStringList{"Kanal 1/K1", "Error/ERR"}));
   {
-    TLanguageScope english(1);  // the channel names are the same in every language
+    TLanguageGuard english(1);  // the channel names are the same in every language
     dmm.SetMeterType(3);
     dmm.RebuildPinList();
     EXPECT_EQ(PinNames(dmm), (QStringList{"Kanal 1/K1", "Error/ERR"}));

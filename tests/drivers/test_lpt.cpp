@@ -99,14 +99,14 @@ TEST_F(Lpt, NamesPinsAndInfoLinesFollowTheLanguageAndAddress) {
       {1, 0x000, {"LPT port: keine"}},
   };
   for (const Case& c : cases) {
-    TLanguageScope language(c.Language);
+    TLanguageGuard language(c.Language);
     auto device = NewDevice(QStringLiteral("TLPTInterface"));
     device->BaseAddress = c.Base;
     device->BuildInfoLines();
     EXPECT_EQ(device->InfoLines, c.Info) << c.Base;
     EXPECT_EQ(device->Beschriftung(), device->BiboName());
   }
-  TLanguageScope french(2);
+  TLanguageGuard french(2);
   auto device = NewDevice(QStringLiteral("TLPTInterface"));
   EXPECT_EQ(device->Name, "Port LPT");
   EXPECT_EQ(device->Ports[0]->Name, "Sorties digitales");

@@ -704,7 +704,7 @@ TEST_F(Meilhaus, EveryCardHasItsNamesPrefixAndCatalogueLabel) {
       {"TME96", "Meilhaus ME-96", "ME96-", "ME-96", "Meilhaus\rME-96"},
       {"TME630", "Meilhaus ME-630", "ME630-", "ME-630", "Meilhaus\rME-630"},
   };
-  TLanguageScope english(1);
+  TLanguageGuard english(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Class);
     auto device = NewDevice(QString::fromLatin1(c.Class));
