@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
@@ -21,7 +20,6 @@
 #include "io/device.h"
 #include "io/register_io.h"
 #include "io/serial_device.h"
-#include "platform/ini_file.h"
 #include "tests/io/language_guard.h"
 #include "tests/support/qt_app.h"
 
@@ -63,31 +61,6 @@ struct TRecordCopy {
   TMemoryStream Stream;
   TReader Reader;
   std::unique_ptr<TIOInterface> Device;
-};
-
-// One section of a hardware INI file in a temporary folder: devices save into it and load from
-// it, and its keys read back as the file holds them.
-class TIniSection {
- public:
-  explicit TIniSection(const QString& section) : FSection(section) {}
-  void Save(TIOInterface& device) { device.SaveToIni(FIni, FSection); }
-  // From this section, or from another one of the same file.
-  void Load(TIOInterface& device) { Load(device, FSection); }
-  void Load(TIOInterface& device, const QString& section) { device.LoadFromIni(FIni, section); }
-  QString Text(const char* key) const {
-    return FIni.ReadString(FSection, QString::fromLatin1(key), {});
-  }
-  int32_t Integer(const char* key) const {
-    return FIni.ReadInteger(FSection, QString::fromLatin1(key), -1);
-  }
-  void Write(const char* key, const QString& value) {
-    FIni.WriteString(FSection, QString::fromLatin1(key), value);
-  }
-
- private:
-  QTemporaryDir FDir;
-  QString FSection;
-  TIniFile FIni{FDir.filePath(QStringLiteral("hw.ini"))};
 };
 
 // The dialog's rows of one kind, in order.
