@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <memory>
 
 #include "core/property_dialog.h"
 #include "platform/dialogs.h"
@@ -15,6 +16,18 @@
 class AutomationDevice : public ::testing::Test {
  protected:
   void SetUp() override { RegisterDriverTestClasses(); }
+
+  // Every output pin driven low (an unconnected input of the component reads high).
+  static void AllLow(TDeviceHarness& h) {
+    for (int32_t i = 0; i < h.Device().OutputPinCount; ++i) h.Bench.Set(i, 0);
+  }
+  // A new device of that class with every output pin driven low.
+  static std::unique_ptr<TDeviceHarness> LowDevice(const QString& className) {
+    auto h = std::make_unique<TDeviceHarness>(className);
+    AllLow(*h);
+    return h;
+  }
+
   TFakeAutomation Ax;
 };
 

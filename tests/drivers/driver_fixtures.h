@@ -20,6 +20,7 @@
 #include "io/device.h"
 #include "io/register_io.h"
 #include "io/serial_device.h"
+#include "tests/io/language_guard.h"
 #include "tests/support/qt_app.h"
 
 inline void RegisterDriverTestClasses() {
@@ -87,12 +88,3 @@ inline void ChooseInFirstRow(TDefault_Dlg* d, const QString& first, const QStrin
   box->setCurrentIndex(box->findText(entry));
   d->OKBtn->click();
 }
-
-class TLanguageScope {
- public:
-  explicit TLanguageScope(uint8_t language) : FSaved(Language) { Language = language; }
-  ~TLanguageScope() { Language = FSaved; }
-
- private:
-  uint8_t FSaved;
-};

@@ -5,12 +5,12 @@
 #include <QComboBox>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include "core/property_dialog.h"
 #include "drivers/usb_daq/pmd/universal_library.h"
 #include "platform/dynlib.h"
 #include "tests/drivers/driver_fixtures.h"
+#include "tests/drivers/vendor_library_fixture.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/fake_control.h"
 

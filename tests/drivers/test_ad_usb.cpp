@@ -16,9 +16,7 @@ class AdUsb : public AutomationDevice {
     Ax.Register<TFakeAdUsb>(kAdUsb3Class, QStringLiteral("AD-USB 3"));
   }
   static std::unique_ptr<TDeviceHarness> Module(const char* className = "TVoltcraft_AD_USB4") {
-    auto h = std::make_unique<TDeviceHarness>(QString::fromLatin1(className));
-    for (int32_t i = 0; i < h->Device().OutputPinCount; ++i) h->Bench.Set(i, 0);
-    return h;
+    return LowDevice(QString::fromLatin1(className));
   }
 };
 

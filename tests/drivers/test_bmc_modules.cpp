@@ -22,9 +22,7 @@ class MemAdda : public AutomationDevice {
   }
   // Ports AIN, AOUT, DIN, DOUT; the outputs driven low.
   static std::unique_ptr<TDeviceHarness> Module(const char* className = "TBMCMEMADDA") {
-    auto h = std::make_unique<TDeviceHarness>(QString::fromLatin1(className));
-    for (int32_t i = 0; i < h->Device().OutputPinCount; ++i) h->Bench.Set(i, 0);
-    return h;
+    return LowDevice(QString::fromLatin1(className));
   }
   static void SetCard(TDeviceHarness& h, const QString& text) {
     h.Configure([&](TDefault_Dlg* d) {
@@ -184,9 +182,7 @@ class MemPio : public AutomationDevice {
     Ax.Register<TFakeMemPio>(kMemPioClass, QStringLiteral("meMPIO"));
   }
   static std::unique_ptr<TDeviceHarness> Module() {
-    auto h = std::make_unique<TDeviceHarness>(QStringLiteral("TBMCMEMPIO"));
-    for (int32_t i = 0; i < h->Device().OutputPinCount; ++i) h->Bench.Set(i, 0);
-    return h;
+    return LowDevice(QStringLiteral("TBMCMEMPIO"));
   }
   // Sets the directions (A, B, CL, CH; 0 input) and the card number in the dialog.
   static void Configure(TDeviceHarness& h, std::array<int, 4> directions, const char* card) {
@@ -201,7 +197,7 @@ class MemPio : public AutomationDevice {
             ->Combo->setCurrentIndex(directions[size_t(g++)]);
       d->OKBtn->click();
     });
-    for (int32_t i = 0; i < h.Device().OutputPinCount; ++i) h.Bench.Set(i, 0);
+    AllLow(h);
   }
   static TMEMPIOPort& Group(TDeviceHarness& h, size_t g) {
     return h.DeviceAs<TBMCMEMPIO>().Group(g);
@@ -320,7 +316,7 @@ class PC20 : public AutomationDevice {
             ->Combo->setCurrentIndex(directions[size_t(g)]);
       d->OKBtn->click();
     });
-    for (int32_t i = 0; i < h->Device().OutputPinCount; ++i) h->Bench.Set(i, 0);
+    AllLow(*h);
     return h;
   }
 };

@@ -222,7 +222,7 @@ TEST_F(UartConverters, TheAddressIsTypedInHexAndTheNamesFollowTheLanguage) {
     const char* Pin;
   };
   for (const Case& c : {Case{0, "K1"}, Case{1, "CH1"}, Case{2, "C1"}}) {
-    TLanguageScope language(c.Language);
+    TLanguageGuard language(c.Language);
     TDeviceHarness api(QStringLiteral("TSerai812_API"));
     EXPECT_EQ(api.Device().Ports[0]->Pins[0]->Name, c.Pin);
     EXPECT_EQ(api.Device().Ports[0]->Pins[7]->Name, QString::fromLatin1(c.Pin).chopped(1) + "8");

@@ -38,7 +38,7 @@ QByteArray CounterReply(uint64_t t1, uint64_t t2, int32_t n, uint8_t inputs, uin
 // ---- frequency counter module ----
 
 TEST_F(ComModules, CounterModuleRequestCarriesGateOutputsAndBytes) {
-  TLanguageScope english(1);
+  TLanguageGuard english(1);
   TDeviceHarness h(QStringLiteral("TTezmelFreq"));
   auto& counter = h.DeviceAs<TTezmelFreq>();
   EXPECT_EQ(counter.HelpContext, 37000);
@@ -260,7 +260,7 @@ TEST_F(ComModules, DlpSilentChannelGivesUpAfterTwoSecondsAndReadsStayInTheBuffer
 }
 
 TEST_F(ComModules, DlpChannelDialogSetsModeAndDirection) {
-  TLanguageScope german(0);
+  TLanguageGuard german(0);
   TDeviceHarness h(QStringLiteral("TDLP_IO8"));
   auto& dlp = h.DeviceAs<TDLP_IO8>();
   TPin& pin = *dlp.Ports[0]->Pins[2];
@@ -313,7 +313,7 @@ TEST_F(ComModules, DlpChannelDialogSetsModeAndDirection) {
 // ---- SLA1 and IR-365 ----
 
 TEST_F(ComModules, Sla1DecodesEscapedFramesAndIgnoresBadOnes) {
-  TLanguageScope french(2);
+  TLanguageGuard french(2);
   TDeviceHarness h(QStringLiteral("TELV_SLA1"));
   auto& port = static_cast<TELV_SLA1DInPort&>(*h.Device().Ports[0]);
   EXPECT_EQ(port.Name, "Entrées digitales");

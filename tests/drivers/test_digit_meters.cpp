@@ -57,7 +57,7 @@ TEST(DigitDecoders, Ms1280MainSubOverrangeAndFixedTexts) {
 
 TEST(DigitMeters, Ms1280AsksAndDropsOverlongFrames) {
   RegisterDriverTestClasses();
-  TLanguageScope english(1);
+  TLanguageGuard english(1);
   TMeterLine line;
   TMetexMS1280 meter;
   meter.Create();

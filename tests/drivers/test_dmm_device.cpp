@@ -4,14 +4,12 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "core/property_dialog.h"
 #include "drivers/serial/meters/digit_meters.h"
 #include "drivers/serial/meters/dmm_device.h"
 #include "drivers/serial/meters/segment_meters.h"
-#include "platform/ini_file.h"
 #include "tests/drivers/driver_fixtures.h"
 #include "tests/drivers/meter_frames.h"
 #include "tests/drivers/meter_line.h"
@@ -32,7 +30,7 @@ using Dmm = SerialDriverTest;
 }  // namespace
 
 TEST_F(Dmm, NewDeviceAndModelsChooseProtocolAndPins) {
-  TLanguageScope german(0);
+  TLanguageGuard german(0);
   TDeviceHarness h(QStringLiteral("TDMMInterface"));
   auto& dmm = h.DeviceAs<TDMMInterface>();
   EXPECT_EQ(dmm.Name, "M 3610 D");
@@ -91,12 +89,11 @@ TEST_F(Dmm, RecordsTakeTheCodeFromTheModelNameAndIniKeepsTheCom) {
   EXPECT_EQ(copy.ComNumber, 7);
   EXPECT_EQ(copy.InputPinCount(), 2);
 
-  QTemporaryDir dir;
-  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
-  copy.SaveToIni(ini, QStringLiteral("1.DMM1"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("1.DMM1"), QStringLiteral("Name"), {}), "VC 940");
+  TIniSection ini(QStringLiteral("1.DMM1"));
+  ini.Save(copy);
+  EXPECT_EQ(ini.Text("Name"), "VC 940");
   auto other = NewDevice(QStringLiteral("TDMMInterface"));
-  other->LoadFromIni(ini, QStringLiteral("1.DMM1"));
+  ini.Load(*other);
   EXPECT_EQ(dynamic_cast<TSerialInterface&>(*other).ComNumber, 7);
   EXPECT_EQ(other->Name, "M 3610 D") << "loading takes only the COM number";
 }

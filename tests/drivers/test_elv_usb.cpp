@@ -5,33 +5,21 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include "core/property_dialog.h"
 #include "drivers/ports_hid/elv_usb.h"
 #include "platform/dynlib.h"
 #include "platform/ftdi_library.h"
-#include "platform/ini_file.h"
 #include "tests/drivers/driver_fixtures.h"
+#include "tests/drivers/vendor_library_fixture.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/fake_control.h"
 
 namespace {
 
-class ElvUsb : public ::testing::Test {
+class ElvUsb : public SystemLibraryTest {
  protected:
-  void SetUp() override {
-    RegisterDriverTestClasses();
-    UnloadFtdiLibrary();  // a device made elsewhere may have bound the system's library
-    TVendorLibrary::ProgramFolder = QStringLiteral(KAL_FAKES_DIR "ftdi/");
-    Fake = std::make_unique<TFakeControl>(TVendorLibrary::ProgramFolder,
-                                          QStringLiteral("libftdi1.so.2"));
-    ASSERT_TRUE(LoadFtdiLibrary());
-  }
-  void TearDown() override {
-    UnloadFtdiLibrary();
-    TVendorLibrary::ProgramFolder.clear();
-  }
+  ElvUsb() : SystemLibraryTest("ftdi/", "libftdi1.so.2", LoadFtdiLibrary, UnloadFtdiLibrary) {}
 
   void Connect(std::initializer_list<const char*> converters) {
     for (const char* c : converters) Fake->ScriptText("ftdi_device", c);
@@ -51,8 +39,6 @@ class ElvUsb : public ::testing::Test {
   static QString Write(const char* serial, const char* hex) {
     return QStringLiteral("ftdi_write_data(\"%1\",\"%2\")").arg(serial, hex);
   }
-
-  std::unique_ptr<TFakeControl> Fake;
 
  private:
   qsizetype FSeen = 0;
@@ -130,10 +116,9 @@ TEST_F(ElvUsb, Uad8ListsItsConvertersAndPollsChannelByChannel) {
   EXPECT_EQ(Taken(), QStringList{"ftdi_usb_close(\"UA2\")"});
 
   // The selection is kept as "Device" in the INI.
-  QTemporaryDir dir;
-  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
-  uad.SaveToIni(ini, QStringLiteral("s"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("Device"), {}), "0002");
+  TIniSection ini(QStringLiteral("s"));
+  ini.Save(uad);
+  EXPECT_EQ(ini.Text("Device"), "0002");
 }
 
 TEST_F(ElvUsb, Uad8WithoutItsConverterDoesNothing) {
@@ -235,10 +220,9 @@ TEST_F(ElvUsb, Uio88WritesOutputsOnChangeAndReadsInputsInTurn) {
   EXPECT_EQ(Taken(), (QStringList{"ftdi_tciflush(\"IO7\")", Write("IO7", "02 49 03")}));
   h.Stop();
 
-  QTemporaryDir dir;
-  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
-  uio.SaveToIni(ini, QStringLiteral("s"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("Prefered_SerialNo"), {}), "IO7");
+  TIniSection ini(QStringLiteral("s"));
+  ini.Save(uio);
+  EXPECT_EQ(ini.Text("Prefered_SerialNo"), "IO7");
   auto copy = h.RoundTrip();
   EXPECT_EQ(dynamic_cast<TUIO88&>(*copy->Device).PreferredSerial, "IO7");
 }

@@ -42,7 +42,7 @@ using FieldDevices = SerialDriverTest;
 
 TEST(FieldMeters, EachClassReadsItsFields) {
   RegisterDriverTestClasses();
-  TLanguageScope german(0);
+  TLanguageGuard german(0);
   auto gdm = Meter<TGDM70x>(3);
   Check(*gdm, {{"DC12.345KOHM  -1.500mV  ", {12345, -0.0015}, "12.345 KOhm"},
                {"DC 1.000MOHM   50.00Hz  ", {1e6, 50}, "1.000 MOhm"},
@@ -145,7 +145,7 @@ TEST(FieldMeters, GdmPollsDecodesTheNewestFrameAndRaisesErrorAfterAHundredSilent
 }
 
 TEST_F(FieldDevices, DmmModelsReachTheFieldProtocols) {
-  TLanguageScope english(1);
+  TLanguageGuard english(1);
   auto device = NewDevice(QStringLiteral("TDMMInterface"));
   auto& dmm = dynamic_cast<TDMMInterface&>(*device);
   for (const char* gdmModel : {"GDM 703", "GDM 704", "GDM 705", "DMM 750"}) {
@@ -161,7 +161,7 @@ TEST_F(FieldDevices, DmmModelsReachTheFieldProtocols) {
 }
 
 TEST_F(FieldDevices, SartoriusScaleAsksTwiceOnOpenAndReadsItsAnswers) {
-  TLanguageScope german(0);
+  TLanguageGuard german(0);
   TSerialSim sim(QStringLiteral("sartorius"), {-12.5});
   TManualClock clock;
   TManualClockGuard guard(clock);
@@ -203,7 +203,7 @@ TEST_F(FieldDevices, SartoriusScaleAsksTwiceOnOpenAndReadsItsAnswers) {
 }
 
 TEST_F(FieldDevices, HygrosensModelsChooseTheirProtocolsAndLoadUnknownNamesAsTheHygrometer) {
-  TLanguageScope german(0);
+  TLanguageGuard german(0);
   TDeviceHarness h(QStringLiteral("THygrotecInterface"));
   auto& hyg = h.DeviceAs<THygrotecInterface>();
   EXPECT_EQ(hyg.Name, "Hygrometer 8711");

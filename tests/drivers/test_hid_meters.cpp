@@ -5,17 +5,16 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "core/property_dialog.h"
 #include "drivers/ports_hid/hid/hid_dmm.h"
 #include "platform/dynlib.h"
 #include "platform/hid_library.h"
-#include "platform/ini_file.h"
 #include "tests/drivers/driver_fixtures.h"
 #include "tests/drivers/meter_checks.h"
 #include "tests/drivers/meter_frames.h"
+#include "tests/drivers/vendor_library_fixture.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/fake_control.h"
 
@@ -24,20 +23,16 @@ namespace {
 constexpr const char* kVc820Adapter = "/dev/hidraw1|1a86|e008|WCH.CN|USB to Serial";
 constexpr const char* kM3890D = "/dev/hidraw2|0925|1234|Metex|USB Meter";
 
-class HidMeters : public ::testing::Test {
+// Binds the library, the fake here, and tells whether its calls are there.
+bool BindFakeHid() {
+  BindHidLibrary();
+  return HidAvailable();
+}
+
+class HidMeters : public SystemLibraryTest {
  protected:
-  void SetUp() override {
-    RegisterDriverTestClasses();
-    TVendorLibrary::ProgramFolder = QStringLiteral(KAL_FAKES_DIR "hid_full/");
-    Fake = std::make_unique<TFakeControl>(TVendorLibrary::ProgramFolder,
-                                          QStringLiteral("libhidapi-hidraw.so.0"));
-    BindHidLibrary();
-    ASSERT_TRUE(HidAvailable());
-  }
-  void TearDown() override {
-    UnbindHidLibrary();
-    TVendorLibrary::ProgramFolder.clear();
-  }
+  HidMeters()
+      : SystemLibraryTest("hid_full/", "libhidapi-hidraw.so.0", BindFakeHid, UnbindHidLibrary) {}
 
   void List(std::initializer_list<const char*> devices) {
     for (const char* d : devices) Fake->ScriptText("hid_device", d);
@@ -63,8 +58,6 @@ class HidMeters : public ::testing::Test {
     return meter;
   }
   static void Close(THIDMultimeter& meter) { Hid().Close(meter.Handle); }
-
-  std::unique_ptr<TFakeControl> Fake;
 };
 
 // A VC1008 frame: 20 characters, the number (6), the unit (3), the end byte "Z" (5Ah).
@@ -131,7 +124,7 @@ TEST_F(HidMeters, ListShowsMakerAndProductAndSelectsByRankAmongEqualMeters) {
 }
 
 TEST_F(HidMeters, ModelsChooseProtocolAndPins) {
-  TLanguageScope german(0);
+  TLanguageGuard german(0);
   TDeviceHarness h(QStringLiteral("THID_DMM"));
   auto& dmm = h.DeviceAs<THID_DMM>();
   EXPECT_EQ(dmm.Name, "Multimeter M-3890D USB");
@@ -148,7 +141,7 @@ TEST_F(HidMeters, ModelsChooseProtocolAndPins) {
   dmm.RebuildPinList();
   EXPECT_EQ(PinNames(dmm), (QStringList{"Kanal 1/K1", "Error/ERR"}));
   {
-    TLanguageScope english(1);  // the channel names are the same in every language
+    TLanguageGuard english(1);  // the channel names are the same in every language
     dmm.SetMeterType(3);
     dmm.RebuildPinList();
     EXPECT_EQ(PinNames(dmm), (QStringList{"Kanal 1/K1", "Error/ERR"}));
@@ -355,13 +348,12 @@ TEST_F(HidMeters, RecordKeepsIdsAsFourRawBytesAndIniTheRank) {
   EXPECT_EQ(read->FindSelected(read->Selected), 2);
 
   // INI: the rank as "DeviceIndex"; a section without it means the first.
-  QTemporaryDir dir;
-  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
-  dmm.SaveToIni(ini, QStringLiteral("1.HW1"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("1.HW1"), QStringLiteral("DeviceIndex"), {}), "0002");
-  read->LoadFromIni(ini, QStringLiteral("1.HW1"));
+  TIniSection ini(QStringLiteral("1.HW1"));
+  ini.Save(dmm);
+  EXPECT_EQ(ini.Text("DeviceIndex"), "0002");
+  ini.Load(*read);
   EXPECT_EQ(read->Selected.Ordinal, 2);
-  read->LoadFromIni(ini, QStringLiteral("other"));
+  ini.Load(*read, QStringLiteral("other"));
   EXPECT_EQ(read->Selected.Ordinal, 1);
   // An unknown model name loads the M-3890D protocol and keeps the name.
   read->Name = QStringLiteral("VC 9999");

@@ -213,7 +213,7 @@ TEST(M232, PortsTakeTurnsUntilAcknowledgedAndMissingDigitsCountZero) {
 
 TEST(M232, DirectionRowsMovePinsAtOnceAndCancelRestoresThem) {
   RegisterDriverTestClasses();
-  TLanguageScope english(1);
+  TLanguageGuard english(1);
   TDeviceHarness h(QStringLiteral("TM232"));
   auto& m = h.DeviceAs<TM232>();
   for (bool ok : {false, true}) {

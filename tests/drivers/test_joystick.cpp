@@ -7,12 +7,10 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include "core/property_dialog.h"
 #include "drivers/ports_hid/joystick.h"
 #include "io/connections_dialog.h"
-#include "platform/ini_file.h"
 #include "tests/drivers/driver_fixtures.h"
 #include "tests/fakes/device_harness.h"
 
@@ -139,10 +137,9 @@ TEST_F(Joysticks, DialogEntryOpensTheControllerItNamesAndIniKeepsItsNumber) {
   });
   pad.BaseAddress = Number();
 
-  QTemporaryDir dir;
-  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
-  pad.SaveToIni(ini, QStringLiteral("s"));
-  EXPECT_EQ(ini.ReadInteger(QStringLiteral("s"), QStringLiteral("Joystick#"), -1), Number());
+  TIniSection ini(QStringLiteral("s"));
+  ini.Save(pad);
+  EXPECT_EQ(ini.Integer("Joystick#"), Number());
   ASSERT_TRUE(HardwareListHooks.Joysticks);
   const std::vector<int32_t> numbers = HardwareListHooks.Joysticks();
   EXPECT_NE(std::find(numbers.begin(), numbers.end(), int32_t(Number())), numbers.end());

@@ -87,7 +87,7 @@ TEST_F(KolterCards, DigitalTypesBuildTheirPortsAndTheTypeLeadsTheRecord) {
       {3, {"16 TTL inputs", "16 TTL outputs"}, {"DI0", "DI15"}, 16, 16},
       {4, {"16 Digital inputs", "16 Digital outputs"}, {"OI0", "OI15"}, 16, 16},
   };
-  TLanguageScope english(1);
+  TLanguageGuard english(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Type);
     auto device = NewDevice(QStringLiteral("TPCIDigitalkarte"));
@@ -353,7 +353,7 @@ TEST_F(KolterCards, Dac4StartsAtZeroVoltsClampsAndShowsABoxInsteadOfADialog) {
   EXPECT_EQ(model.Outputs, (std::array<uint16_t, 4>{2048, 2048, 4095, 0}));
   run.Stop();
 
-  TLanguageScope english(1);
+  TLanguageGuard english(1);
   TDialogScript script;
   script.ExpectMessage(QStringLiteral("Kolter DAC-4"), IDOK);
   EXPECT_EQ(run.H.Hardware().EditProperties(), IDOK);

@@ -19,10 +19,6 @@ class LabJackU12 : public AutomationDevice {
     AutomationDevice::SetUp();
     Ax.Register<TFakeLabJackU12>(kLabJackU12Class, QStringLiteral("U12"));
   }
-  // Every output pin driven low (an unconnected input of the component reads high).
-  static void AllLow(TDeviceHarness& h) {
-    for (int32_t i = 0; i < h.Device().OutputPinCount; ++i) h.Bench.Set(i, 0);
-  }
   // Starts and runs the first exchange, 101 ms after the start.
   void StartAndExchange(TDeviceHarness& h) {
     h.Start();

@@ -10,14 +10,12 @@
 #include <QSpinBox>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <tuple>
 #include <limits>
 
 #include "drivers/usb_daq/labjack/labjack_u3.h"
 #include "drivers/usb_daq/labjack/labjack_ue9.h"
 #include "io/pin_editor.h"
-#include "platform/ini_file.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/drivers/vendor_library_fixture.h"
 #include "tests/support/dialog_script.h"
@@ -426,17 +424,14 @@ TEST_F(LabJackUD, TheAddressGoesToTheIniFile) {
     SCOPED_TRACE(name);
     TDeviceHarness h(QString::fromLatin1(name));
     dynamic_cast<TLabJackUD&>(h.Device()).Address = QStringLiteral("192.168.0.5");
-    QTemporaryDir dir;
-    TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
-    h.Device().SaveToIni(ini, QStringLiteral("1.HW1"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("1.HW1"), QStringLiteral("ADDRESS"), {}),
-              "192.168.0.5");
-    EXPECT_EQ(ini.ReadString(QStringLiteral("1.HW1"), QStringLiteral("Name"), {}),
-              h.Device().Name);
+    TIniSection ini(QStringLiteral("1.HW1"));
+    ini.Save(h.Device());
+    EXPECT_EQ(ini.Text("ADDRESS"), "192.168.0.5");
+    EXPECT_EQ(ini.Text("Name"), h.Device().Name);
     auto other = NewDevice(QString::fromLatin1(name));
-    other->LoadFromIni(ini, QStringLiteral("1.HW1"));
+    ini.Load(*other);
     EXPECT_EQ(dynamic_cast<TLabJackUD&>(*other).Address, "192.168.0.5");
-    other->LoadFromIni(ini, QStringLiteral("none"));
+    ini.Load(*other, QStringLiteral("none"));
     EXPECT_EQ(dynamic_cast<TLabJackUD&>(*other).Address, "0");
   }
 }

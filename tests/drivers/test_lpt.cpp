@@ -4,11 +4,9 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include "core/property_dialog.h"
 #include "drivers/ports_hid/lpt.h"
-#include "platform/ini_file.h"
 #include "tests/drivers/card_run.h"
 #include "tests/drivers/driver_fixtures.h"
 #include "tests/fakes/device_harness.h"
@@ -101,14 +99,14 @@ TEST_F(Lpt, NamesPinsAndInfoLinesFollowTheLanguageAndAddress) {
       {1, 0x000, {"LPT port: keine"}},
   };
   for (const Case& c : cases) {
-    TLanguageScope language(c.Language);
+    TLanguageGuard language(c.Language);
     auto device = NewDevice(QStringLiteral("TLPTInterface"));
     device->BaseAddress = c.Base;
     device->BuildInfoLines();
     EXPECT_EQ(device->InfoLines, c.Info) << c.Base;
     EXPECT_EQ(device->Beschriftung(), device->BiboName());
   }
-  TLanguageScope french(2);
+  TLanguageGuard french(2);
   auto device = NewDevice(QStringLiteral("TLPTInterface"));
   EXPECT_EQ(device->Name, "Port LPT");
   EXPECT_EQ(device->Ports[0]->Name, "Sorties digitales");
@@ -192,12 +190,11 @@ TEST_F(Lpt, DialogAddressAndRecordsRoundTrip) {
   EXPECT_EQ(copy->InputCount, 11);
   EXPECT_EQ(copy->OutputCount, 5);
 
-  QTemporaryDir dir;
-  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
-  device.SaveToIni(ini, QStringLiteral("1.LPT1"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("1.LPT1"), QStringLiteral("Basisadresse"), {}), "0308");
+  TIniSection ini(QStringLiteral("1.LPT1"));
+  ini.Save(device);
+  EXPECT_EQ(ini.Text("Basisadresse"), "0308");
   auto other = NewDevice(QStringLiteral("TLPTInterface"));
-  other->LoadFromIni(ini, QStringLiteral("1.LPT1"));
+  ini.Load(*other);
   EXPECT_EQ(other->Ports[0]->BaseAddress, 0x308);
 
   // The older component name still makes a parallel port.

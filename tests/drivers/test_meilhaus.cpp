@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <limits>
 
 #include "drivers/usb_daq/meilhaus/me4600.h"
@@ -17,7 +16,6 @@
 #include "drivers/usb_daq/meilhaus/me_opto_relay.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
 #include "io/pin_editor.h"
-#include "platform/ini_file.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/drivers/vendor_library_fixture.h"
 #include "tests/support/dialog_script.h"
@@ -535,14 +533,13 @@ TEST_F(Meilhaus, RecordsKeepLettersDirectionsAndCounterSettingsAfterThePortRecor
     EXPECT_EQ(read.Source, 3);
   }
   // The ME-1000 keeps its card under "Device", the others under the base address key.
-  QTemporaryDir dir;
-  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
+  TIniSection ini(QStringLiteral("1.HW1"));
   auto me1000 = NewDevice(QStringLiteral("TME1000"));
   me1000->BaseAddress = 0x1F;
-  me1000->SaveToIni(ini, QStringLiteral("1.HW1"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("1.HW1"), QStringLiteral("Device"), {}), "001F");
+  ini.Save(*me1000);
+  EXPECT_EQ(ini.Text("Device"), "001F");
   auto again = NewDevice(QStringLiteral("TME1000"));
-  again->LoadFromIni(ini, QStringLiteral("1.HW1"));
+  ini.Load(*again);
   EXPECT_EQ(again->Ports[0]->BaseAddress, 0x1F);
 }
 
@@ -707,7 +704,7 @@ TEST_F(Meilhaus, EveryCardHasItsNamesPrefixAndCatalogueLabel) {
       {"TME96", "Meilhaus ME-96", "ME96-", "ME-96", "Meilhaus\rME-96"},
       {"TME630", "Meilhaus ME-630", "ME630-", "ME-630", "Meilhaus\rME-630"},
   };
-  TLanguageScope english(1);
+  TLanguageGuard english(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Class);
     auto device = NewDevice(QString::fromLatin1(c.Class));

@@ -48,7 +48,7 @@ TEST(MeterText, ChannelsHaveNamesByLanguageAndReadZeroBeyondTheCount) {
                                          {0, {"Kanal 1", "Kanal 2", "Kanal 3"}, {"K1", "K2", "K3"}},
                                          {2, {"Canal 1", "Canal 2", "Canal 3"}, {"CH1", "CH2", "CH3"}},
                                          {3, {}, {}}}) {
-    TLanguageScope language(c.Language);
+    TLanguageGuard language(c.Language);
     TMultimeter meter;
     meter.SetKanalAnz(3);
     EXPECT_EQ(meter.LongNames, c.Long);

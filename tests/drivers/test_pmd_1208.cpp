@@ -7,7 +7,6 @@
 
 #include "drivers/usb_daq/pmd/pmd_1208.h"
 #include "io/pin_editor.h"
-#include "platform/ini_file.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/drivers/pmd_fixture.h"
 #include "tests/support/dialog_script.h"
@@ -244,12 +243,11 @@ TEST_F(Pmd1208, TheRecordStartsWithTheModeAndReadsBackItsPins) {
     EXPECT_EQ(copy->Ports[0]->Pins[2]->Description, QStringLiteral("Probe"));
     EXPECT_EQ(copy->Ports.back()->BaseAddress, 3);
 
-    QTemporaryDir dir;
-    TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
+    TIniSection ini(QStringLiteral("1.HW1"));
     device->BaseAddress = 0x2A;
-    device->SaveToIni(ini, QStringLiteral("1.HW1"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("1.HW1"), QStringLiteral("Device"), {}), "002A");
-    copy->LoadFromIni(ini, QStringLiteral("1.HW1"));
+    ini.Save(*device);
+    EXPECT_EQ(ini.Text("Device"), "002A");
+    ini.Load(*copy);
     EXPECT_EQ(copy->Ports[2]->BaseAddress, 0x2A);
   }
 }
@@ -268,9 +266,7 @@ TEST_F(Pmd1208, BadAnswersOfTheLibraryStayWithinThePins) {
 }
 
 TEST_F(Pmd1208, WithoutItsLibraryTheModuleWarnsAndCallsNothing) {
-  QTemporaryDir empty;
-  ul::Unload();
-  TVendorLibrary::ProgramFolder = empty.path() + QLatin1Char('/');
+  TLibraryMissing missing([] { ul::Unload(); });
   {
     TDeviceHarness h(QStringLiteral("TPMD1208LS"));
     EXPECT_FALSE(ul::Loaded());

@@ -20,26 +20,35 @@
 
 namespace {
 
-using PmdFamily = PmdTest;
+class PmdFamily : public PmdTest {
+ protected:
+  // Opens the device's dialog, shows pin `pin` of port `port` in the pins editor, runs its pin
+  // dialog through `act`, then confirms the device's dialog.
+  static void EditPin(TDeviceHarness& h, int port, int pin,
+                      const std::function<void(TDefault_Dlg*)>& act) {
+    h.Configure([&](TDefault_Dlg* d) {
+      TPinEdit& editor = *PinPortDlg().PinEdit;
+      editor.PortListClick(port);
+      editor.GridClick(pin);
+      auto shown = WhenModal<TDefault_Dlg>(act, d);
+      editor.ButtonClick();
+      EXPECT_TRUE(*shown) << "no pin dialog";
+      d->OKBtn->click();
+    });
+  }
+  // Makes line `pin` of port `port` an output through its pin dialog.
+  static void MakeOutput(TDeviceHarness& h, int port, int pin) {
+    EditPin(h, port, pin, [](TDefault_Dlg* pinDialog) {
+      Combo(pinDialog, "Richtung")->Ed()->Combo->setCurrentIndex(1);
+      pinDialog->OKBtn->click();
+    });
+  }
+};
 
 QStringList Repeat(const char* pattern, int count) {
   QStringList calls;
   for (int i = 0; i < count; ++i) calls << QString::fromLatin1(pattern).arg(i);
   return calls;
-}
-
-// Opens the device's dialog, shows pin `pin` of port `port` in the pins editor, runs its pin
-// dialog through `act`, then confirms the device's dialog.
-void EditPin(TDeviceHarness& h, int port, int pin, const std::function<void(TDefault_Dlg*)>& act) {
-  h.Configure([&](TDefault_Dlg* d) {
-    TPinEdit& editor = *PinPortDlg().PinEdit;
-    editor.PortListClick(port);
-    editor.GridClick(pin);
-    auto shown = WhenModal<TDefault_Dlg>(act, d);
-    editor.ButtonClick();
-    EXPECT_TRUE(*shown) << "no pin dialog";
-    d->OKBtn->click();
-  });
 }
 
 // PMD-1008 device outputs: DA0, DA1, DO0..DO3, DR0..DR3, /RES.
@@ -148,10 +157,7 @@ TEST_F(PmdFamily, TwoPmd1008NeverExchangeAtOnceAndAnErrorLeavesNoLock) {
 TEST_F(PmdFamily, Pmd1608ReadsSixteenBitRangesAndWritesOutputLinesEveryCycle) {
   TDeviceHarness h(QStringLiteral("TPMD1608"));
   // DIO2 becomes an output through its pin dialog, on OK of the device's dialog.
-  EditPin(h, 3, 2, [](TDefault_Dlg* pinDialog) {
-    Combo(pinDialog, "Richtung")->Ed()->Combo->setCurrentIndex(1);
-    pinDialog->OKBtn->click();
-  });
+  MakeOutput(h, 3, 2);
   EXPECT_TRUE(Take().contains("cbDConfigBit(0,1,2,1)"));
   auto& device = h.DeviceAs<TPMD1608>();
   device.Ports[0]->Pins[1]->Params[1] = 2;
@@ -236,10 +242,7 @@ TEST_F(PmdFamily, RedLabTemperaturesComeOnceASecondWithTheCjcOnTheirChannels) {
 
 TEST_F(PmdFamily, RedLabLinesWriteOnlyChangesEvenAcrossRuns) {
   TDeviceHarness h(QStringLiteral("TPMD_Temp"));
-  EditPin(h, 1, 0, [](TDefault_Dlg* pinDialog) {
-    Combo(pinDialog, "Richtung")->Ed()->Combo->setCurrentIndex(1);
-    pinDialog->OKBtn->click();
-  });
+  MakeOutput(h, 1, 0);
   EXPECT_TRUE(Take().contains("cbDConfigBit(0,1,0,1)"));
   h.Bench.Set(0, 5.0);
   h.Start();
@@ -314,9 +317,7 @@ TEST_F(PmdFamily, Pmd31xxRangeLimitsFollowTheIndexEvenOnCancel) {
 }
 
 TEST_F(PmdFamily, WithoutTheLibraryNoModuleCallsAnything) {
-  QTemporaryDir empty;
-  ul::Unload();
-  TVendorLibrary::ProgramFolder = empty.path() + QLatin1Char('/');
+  TLibraryMissing missing([] { ul::Unload(); });
   for (const char* name : {"TPMD1208LS", "TPMD1208FS", "TPMD1408FS", "TPMD1008", "TPMD1608",
                            "TPMD1024", "TPMD_Temp", "TPMD_RL5201", "TPMD_RL5203", "TPMD_31xx"}) {
     SCOPED_TRACE(name);

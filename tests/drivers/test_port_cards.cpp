@@ -218,7 +218,7 @@ TEST_F(PortCards, ClockedPortsKeepTheirClockInputAfterDialogAndRecord) {
     EXPECT_EQ(copy->OutputCount, c.Outputs);
     EXPECT_EQ(copy->Device->Ports[0]->BaseAddress, 0x278);
   }
-  TLanguageScope french(2);
+  TLanguageGuard french(2);
   auto device = NewDevice(QStringLiteral("TrPort16"));
   EXPECT_EQ(device->Name, "Lecture Port (16 bits)");
   EXPECT_EQ(device->Ports[0]->Name, "Données");

@@ -44,7 +44,7 @@ TEST(RelayCards, ConradCardsSendChangedPatternsOnlyAndSleepWithoutCycles) {
 
 TEST(RelayCards, ConradCardCountIsClampedAndFollowsTheDialogUntilCancel) {
   RegisterDriverTestClasses();
-  TLanguageScope german(0);
+  TLanguageGuard german(0);
   auto device = NewDevice(QStringLiteral("TSerRelais"));
   auto& conrad = dynamic_cast<TSerRelais&>(*device);
   for (auto [asked, cards] : {std::pair{0, 1}, {-4, 1}, {61, 60}, {60, 60}, {3, 3}}) {
@@ -102,7 +102,7 @@ TEST(RelayCards, K8056FramesCarryTheAddressAndATwosComplementAndWaitWithCycles) 
   }
 
   // The address row, offered during a run too, takes effect on OK.
-  TLanguageScope german(0);
+  TLanguageGuard german(0);
   TModuleBench<> b(QStringLiteral("TK8056"));
   auto& k8056 = b.Device<TK8056>();
   k8056.RunMode = true;

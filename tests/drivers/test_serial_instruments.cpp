@@ -48,7 +48,7 @@ QStringList PinNames(TIOPort& port) {
 // ---- HYGROSENS ----
 
 TEST_F(SerialInstruments, HygrosensWeatherDecodesOneLinePerCycle) {
-  TLanguageScope english(1);
+  TLanguageGuard english(1);
   TDeviceHarness h(QStringLiteral("THT_Wetter"));
   EXPECT_EQ(h.Hardware().Prefix, "HSW");
   EXPECT_EQ(PinNames(h.Device()),
@@ -109,7 +109,7 @@ TEST_F(SerialInstruments, HygrosensWeatherTransmitterOverAPty) {
 }
 
 TEST_F(SerialInstruments, HygrosensBusLabelsSensorsOnceAndFollowsTheCountRow) {
-  TLanguageScope german(0);
+  TLanguageGuard german(0);
   TDeviceHarness h(QStringLiteral("THT_Temp16"));
   auto& bus = h.DeviceAs<THT_Temp16>();
   EXPECT_EQ(bus.SensorPort().Pins.size(), 20u);
@@ -143,7 +143,7 @@ TEST_F(SerialInstruments, HygrosensBusLabelsSensorsOnceAndFollowsTheCountRow) {
 
 TEST_F(SerialInstruments, HygrosensHumiditySensorKeepsItsTwoChannels) {
   for (uint8_t language : {0, 1, 2}) {
-    TLanguageScope scope(language);
+    TLanguageGuard scope(language);
     TDeviceHarness h(QStringLiteral("THT_Feuchte"));
     EXPECT_EQ(PinNames(h.Device()),
               (QStringList{"T", language == 0 ? "F" : "H"}));
@@ -245,7 +245,7 @@ TEST_F(SerialInstruments, WeatherKindsInEveryLanguageAndTheStoredRemoteCode) {
       {1, {"Outdoor sensor V1.2 with humidity", "T/Temperature", "H/Humidity"}},
       {2, {"Capteur extérieur V1.2 avec humidité", "T/Température", "H/Humidité"}}};
   for (const auto& [language, texts] : expected) {
-    TLanguageScope scope(language);
+    TLanguageGuard scope(language);
     auto device = NewDevice(QStringLiteral("TWettersensor"));
     auto& port = dynamic_cast<TWettersensor&>(*device).InPort();
     port.SetSensorCode(27);
@@ -257,7 +257,7 @@ TEST_F(SerialInstruments, WeatherKindsInEveryLanguageAndTheStoredRemoteCode) {
   }
 
   // A stored code of 255 is the remote control.
-  TLanguageScope english(1);
+  TLanguageGuard english(1);
   auto device = NewDevice(QStringLiteral("TWettersensor"));
   auto& sensor = dynamic_cast<TWettersensor&>(*device);
   sensor.InPort().SetSensorCode(127);
@@ -276,7 +276,7 @@ TEST_F(SerialInstruments, WeatherKindsInEveryLanguageAndTheStoredRemoteCode) {
 }
 
 TEST_F(SerialInstruments, WeatherDialogChoosesKindAndAddress) {
-  TLanguageScope german(0);
+  TLanguageGuard german(0);
   TDeviceHarness h(QStringLiteral("TWettersensor"));
   auto& sensor = h.DeviceAs<TWettersensor>();
   h.Configure([&](TDefault_Dlg* d) {
@@ -320,7 +320,7 @@ QByteArray Commands(TSimulatedLine& line) {
 }  // namespace
 
 TEST_F(SerialInstruments, LpsSendsChangedSettingsOnly) {
-  TLanguageScope german(0);
+  TLanguageGuard german(0);
   TDeviceHarness h(QStringLiteral("TMotech_LPS305"));
   EXPECT_EQ(h.Device().Ports[0]->Pins[0]->Max, 30.0L);
   TSimulatedLine& line = Open(h);
@@ -362,7 +362,7 @@ TEST_F(SerialInstruments, LpsValuesAreWrittenWithAPointUnderAnyLocale) {
     EXPECT_EQ(P::FormatValue(1.23456789012345L), "1.23456789012345");
     EXPECT_EQ(P::FormatValue(1e15L), "");
   });
-  TLanguageScope english(1);
+  TLanguageGuard english(1);
   auto device = NewDevice(QStringLiteral("TMotech_LPS305"));
   EXPECT_EQ(device->Ports[0]->Pins[0]->Max, 32.0L);
 }
@@ -636,7 +636,7 @@ TEST_F(SerialInstruments, LcrMeterOverAPty) {
 // ---- H-TRONIC ----
 
 TEST_F(SerialInstruments, HtronicReadsSeventeenBytesAndAsksAgainAfterAShortAnswer) {
-  TLanguageScope french(2);
+  TLanguageGuard french(2);
   TDeviceHarness h(QStringLiteral("THTronic_USB_Modul"));
   EXPECT_EQ(h.Device().Ports[0]->Name, "Entrées analogiques");
   EXPECT_EQ(h.Device().Ports[0]->Pins[7]->Description, "Canal 7");

@@ -9,7 +9,7 @@
 
 TEST(TextMeters, MetexLinesGiveValuesOverrangeFreezesAndWrongLengthsAreIgnored) {
   RegisterDriverTestClasses();
-  TLanguageScope english(1);
+  TLanguageGuard english(1);
   auto m3610 = Meter<TMetex>(0);
   EXPECT_EQ(m3610->LongNames, (QStringList{"Channel 1", "Overrange"}));
   Check(*m3610, {{"DC  123.4  mV\r", {0.1234, 0}, "DC  123.4  mV\r"},

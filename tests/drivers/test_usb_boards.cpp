@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include "drivers/usb_daq/io_warrior.h"
 #include "drivers/usb_daq/k8000.h"
@@ -78,15 +77,14 @@ TEST_F(K8055, ResetLinesAreActiveLowAndResetOncePerActivation) {
 
 TEST_F(K8055, AddressGoesToTheIniAsFourDigitsAndComesBackUnchanged) {
   TDeviceHarness h(QStringLiteral("TK8055"));
-  QTemporaryDir dir;
-  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
+  TIniSection ini(QStringLiteral("S"));
   h.Device().BaseAddress = 2;
-  h.Device().SaveToIni(ini, QStringLiteral("S"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("Device"), {}), "0002");
-  EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("Name"), {}), "Velleman K8055");
-  ini.WriteString(QStringLiteral("S"), QStringLiteral("Device"), QStringLiteral("0009"));
+  ini.Save(h.Device());
+  EXPECT_EQ(ini.Text("Device"), "0002");
+  EXPECT_EQ(ini.Text("Name"), "Velleman K8055");
+  ini.Write("Device", QStringLiteral("0009"));
   auto other = NewDevice(QStringLiteral("TK8055"));
-  other->LoadFromIni(ini, QStringLiteral("S"));
+  ini.Load(*other);
   EXPECT_EQ(other->BaseAddress, 9);  // the dialog offers 0..3, the file is taken as it is
 }
 
@@ -133,10 +131,9 @@ TEST_F(K8000, CardThreeOnLptThreeUsesItsChipsAndChannelsEveryHalfSecond) {
             "IOoutput(7,0) | ReadIOchip(6) | ReadIOchip(7) | ReadADchannel(13) | "
             "ReadADchannel(14) | ReadADchannel(15) | ReadADchannel(16)");
   EXPECT_EQ(CallsDuring(fake, [&] { h.Stop(); }), "Stop_K8000()");
-  QTemporaryDir dir;
-  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
-  h.Device().SaveToIni(ini, QStringLiteral("S"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("Device"), {}), "32");
+  TIniSection ini(QStringLiteral("S"));
+  ini.Save(h.Device());
+  EXPECT_EQ(ini.Text("Device"), "32");
   InstallPortBackend(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/property_dialog.h"
@@ -25,6 +26,35 @@ class VendorLibraryTest : public ::testing::Test {
   void TearDown() override { TVendorLibrary::ProgramFolder.clear(); }
 
   static QString FakesDir() { return QStringLiteral(KAL_FAKES_DIR); }
+};
+
+// A test of devices on a system library whose fake stands in its own folder among the fakes:
+// bound before each test, released after it; Fake reads its call log.
+class SystemLibraryTest : public ::testing::Test {
+ protected:
+  SystemLibraryTest(const char* folder, const char* file, bool (*bind)(), void (*release)())
+      : FFolder(QStringLiteral(KAL_FAKES_DIR) + QLatin1String(folder)),
+        FFile(QString::fromLatin1(file)),
+        FBind(bind),
+        FRelease(release) {}
+  void SetUp() override {
+    RegisterDriverTestClasses();
+    FRelease();  // a device made elsewhere may have bound the system's own library
+    TVendorLibrary::ProgramFolder = FFolder;
+    Fake = std::make_unique<TFakeControl>(FFolder, FFile);
+    ASSERT_TRUE(FBind());
+  }
+  void TearDown() override {
+    FRelease();
+    TVendorLibrary::ProgramFolder.clear();
+  }
+
+  std::unique_ptr<TFakeControl> Fake;
+
+ private:
+  QString FFolder, FFile;
+  bool (*FBind)();
+  void (*FRelease)();
 };
 
 // While it lives, the program folder holds no library and the given binding is released, so

@@ -253,10 +253,26 @@ class TAds12Module : public TLineModule {
   uint16_t FOut = 0;
 };
 
+// A module that takes a command one bit per clock, most significant first.
+class TCommandModule : public TLineModule {
+ protected:
+  void ShiftIn(bool bit) {
+    FCommand = uint16_t(FCommand << 1 | bit);
+    ++FCount;
+  }
+  // The next command starts from no bits.
+  void Restart() {
+    FCount = 0;
+    FCommand = 0;
+  }
+  int32_t FCount = 0;
+  uint16_t FCommand = 0;
+};
+
 // The Conrad 8-channel interface: DTR rising clocks RTS in as the next of 12 command bits and
 // shows the previous conversion on inverted CTS, most significant first; RTS rising while DTR
 // is on ends the command: the last twelve bits clocked in, as a shift register holds them.
-class TConrad8Module : public TLineModule {
+class TConrad8Module : public TCommandModule {
  public:
   std::array<uint16_t, 8> Channels{};
   uint16_t Previous = 0;  // the conversion a first command reads
@@ -265,8 +281,7 @@ class TConrad8Module : public TLineModule {
  protected:
   void Edge(TEdge edge) override {
     if (edge == TEdge::DtrUp) {
-      FCommand = uint16_t(FCommand << 1 | Rts);
-      ++FCount;
+      ShiftIn(Rts);
       Cts = FCount <= 12 && !(Previous & (1u << (12 - FCount)));
     } else if (edge == TEdge::RtsUp && Dtr) {
       if (FCount >= 12) {
@@ -276,14 +291,9 @@ class TConrad8Module : public TLineModule {
                                 ((FCommand >> 9) & 1) << 2;
         Previous = Channels[size_t(channel)];
       }
-      FCount = 0;
-      FCommand = 0;
+      Restart();
     }
   }
-
- private:
-  int32_t FCount = 0;
-  uint16_t FCommand = 0;
 };
 
 // The SERAI 8-12: 24 DTR clocks a conversion, the control byte in on RTS (taken at the rising
@@ -323,7 +333,7 @@ class TSerai812Module : public TLineModule {
 // The SERAI 6-10: ten DTR clocks a conversion; each rising clock takes RTS as the next address
 // bit and shows the next bit of the previous conversion on CTS, most significant first. DSR is
 // the ready line. The break rising starts afresh.
-class TSerai610Module : public TLineModule {
+class TSerai610Module : public TCommandModule {
  public:
   std::array<uint16_t, 6> Channels{};
   uint16_t Previous = 0;
@@ -334,21 +344,15 @@ class TSerai610Module : public TLineModule {
     if (edge == TEdge::BreakUp) {
       FCount = 0;
     } else if (edge == TEdge::DtrUp && FCount < 10) {
-      FAddress = uint16_t(FAddress << 1 | Rts);
-      ++FCount;
+      ShiftIn(Rts);
       Cts = Previous & (1u << (10 - FCount));
     } else if (edge == TEdge::DtrDown && FCount == 10) {
-      const uint8_t address = uint8_t(FAddress >> 6);
+      const uint8_t address = uint8_t(FCommand >> 6);
       Addresses.push_back(address);
       Previous = address < 6 ? Channels[address] : 0;
-      FCount = 0;
-      FAddress = 0;
+      Restart();
     }
   }
-
- private:
-  int32_t FCount = 0;
-  uint16_t FAddress = 0;
 };
 
 // The SERAI 1-8: RTS falling starts a conversion, which CTS shows bit 7 first; each DTR falling

@@ -52,6 +52,31 @@ inline std::unique_ptr<TIOInterface> ReadNewDevice(const QString& deviceClass,
   return device;
 }
 
+// One section of a hardware INI file in a temporary folder: devices save into it and load from
+// it, and its keys read back as the file holds them.
+class TIniSection {
+ public:
+  explicit TIniSection(const QString& section) : FSection(section) {}
+  void Save(TIOInterface& device) { device.SaveToIni(FIni, FSection); }
+  // From this section, or from another one of the same file.
+  void Load(TIOInterface& device) { Load(device, FSection); }
+  void Load(TIOInterface& device, const QString& section) { device.LoadFromIni(FIni, section); }
+  QString Text(const char* key) const {
+    return FIni.ReadString(FSection, QString::fromLatin1(key), {});
+  }
+  int32_t Integer(const char* key) const {
+    return FIni.ReadInteger(FSection, QString::fromLatin1(key), -1);
+  }
+  void Write(const char* key, const QString& value) {
+    FIni.WriteString(FSection, QString::fromLatin1(key), value);
+  }
+
+ private:
+  QTemporaryDir FDir;
+  QString FSection;
+  TIniFile FIni{FDir.filePath(QStringLiteral("hw.ini"))};
+};
+
 class TDeviceHarness {
  public:
   explicit TDeviceHarness(const QString& deviceClass) : Bench(NewHardware(deviceClass)) {}
@@ -107,10 +132,9 @@ class TDeviceHarness {
 
   // The device's selection keys written to an INI file and read into other.
   void CopyIni(TIOInterface& other) {
-    QTemporaryDir dir;
-    TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
-    Device().SaveToIni(ini, QStringLiteral("1.HW1"));
-    other.LoadFromIni(ini, QStringLiteral("1.HW1"));
+    TIniSection ini(QStringLiteral("1.HW1"));
+    ini.Save(Device());
+    ini.Load(other);
   }
 
   // Opens the component's dialog; act works on the open dialog and must close it.

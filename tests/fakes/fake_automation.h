@@ -180,45 +180,54 @@ class TFakeLibadx : public ILibadx, TFakeObject {
   }
 };
 
-class TFakeMemAdda : public IMemAdda, TFakeObject {
+// The members the meM controls share; each control has its own dispatch identifiers for them.
+template <class I>
+class TFakeMemControl : public I, protected TFakeObject {
  public:
-  using TFakeObject::TFakeObject;
-  void SetCardId(int32_t card) override { Ax.Call(1, QStringLiteral("CardId"), {I32(card)}); }
-  void SetDisableErrors(bool disable) override {
-    Ax.Call(5, QStringLiteral("DisableErrors"), {Bool16(disable)});
+  struct TDispIds {
+    int32_t CardId, DisableErrors, Service, DigitalOut, DigitalIn;
+  };
+  TFakeMemControl(TFakeAutomation& ax, const QString& name, TDispIds ids)
+      : TFakeObject(ax, name), FIds(ids) {}
+  void SetCardId(int32_t card) override {
+    Ax.Call(FIds.CardId, QStringLiteral("CardId"), {I32(card)});
   }
-  void Service() override { Ax.Call(8, QStringLiteral("Service"), {}); }
+  void SetDisableErrors(bool disable) override {
+    Ax.Call(FIds.DisableErrors, QStringLiteral("DisableErrors"), {Bool16(disable)});
+  }
+  void Service() override { Ax.Call(FIds.Service, QStringLiteral("Service"), {}); }
+  void DigitalOut(int16_t port, int32_t mask) override {
+    Ax.Call(FIds.DigitalOut, QStringLiteral("DigitalOut"), {I16(port), I32(mask)});
+  }
+  int32_t DigitalIn(int16_t port) override {
+    return int32_t(Ax.Read(FIds.DigitalIn, QStringLiteral("DigitalIn"), {I16(port)}));
+  }
+
+ private:
+  TDispIds FIds;
+};
+
+class TFakeMemAdda : public TFakeMemControl<IMemAdda> {
+ public:
+  TFakeMemAdda(TFakeAutomation& ax, const QString& name)
+      : TFakeMemControl(ax, name, {.CardId = 1, .DisableErrors = 5, .Service = 8,
+                                   .DigitalOut = 14, .DigitalIn = 16}) {}
   float AnalogIn(int32_t channel) override {
     return float(Ax.Read(9, QStringLiteral("AnalogIn"), {I32(channel)}));
   }
   void AnalogOut(int32_t channel, float v) override {
     Ax.Call(10, QStringLiteral("AnalogOut"), {I32(channel), Single(v)});
   }
-  void DigitalOut(int16_t port, int32_t mask) override {
-    Ax.Call(14, QStringLiteral("DigitalOut"), {I16(port), I32(mask)});
-  }
-  int32_t DigitalIn(int16_t port) override {
-    return int32_t(Ax.Read(16, QStringLiteral("DigitalIn"), {I16(port)}));
-  }
 };
 
-class TFakeMemPio : public IMemPio, TFakeObject {
+class TFakeMemPio : public TFakeMemControl<IMemPio> {
  public:
-  using TFakeObject::TFakeObject;
-  void SetCardId(int32_t card) override { Ax.Call(3, QStringLiteral("CardId"), {I32(card)}); }
+  TFakeMemPio(TFakeAutomation& ax, const QString& name)
+      : TFakeMemControl(ax, name, {.CardId = 3, .DisableErrors = 9, .Service = 15,
+                                   .DigitalOut = 14, .DigitalIn = 17}) {}
   void SetDirPort(int32_t group, int32_t direction) override {
     static const char* const names[] = {"DirPort1", "DirPort2", "DirPort3L", "DirPort3H"};
     Ax.Call(5 + group, QString::fromLatin1(names[group & 3]), {I32(direction)});
-  }
-  void SetDisableErrors(bool disable) override {
-    Ax.Call(9, QStringLiteral("DisableErrors"), {Bool16(disable)});
-  }
-  void DigitalOut(int16_t port, int32_t mask) override {
-    Ax.Call(14, QStringLiteral("DigitalOut"), {I16(port), I32(mask)});
-  }
-  void Service() override { Ax.Call(15, QStringLiteral("Service"), {}); }
-  int32_t DigitalIn(int16_t port) override {
-    return int32_t(Ax.Read(17, QStringLiteral("DigitalIn"), {I16(port)}));
   }
 };
 

@@ -168,20 +168,7 @@ int ftdi_write_data(ftdi_context* c, const unsigned char* data, int size) {
 int ftdi_read_data(ftdi_context* c, unsigned char* data, int size) {
   auto it = Opened().find(c);
   if (it == Opened().end()) return -1;
-  std::deque<std::string>& queue = fake::Script<std::string>()["ftdi_read:" + it->second];
-  if (queue.empty()) return 0;
-  if (queue.front() == "gone") return -1;
-  const std::string chunk = queue.front();
-  queue.pop_front();
-  int n = 0;
-  for (const char* p = chunk.c_str(); *p && n < size;) {
-    char* end = nullptr;
-    const unsigned long byte = std::strtoul(p, &end, 16);
-    if (end == p) break;
-    data[n++] = (unsigned char)byte;
-    p = end;
-  }
-  return n;
+  return fake::ReadScriptedBytes("ftdi_read:" + it->second, data, size_t(std::max(size, 0)));
 }
 
 }  // extern "C"

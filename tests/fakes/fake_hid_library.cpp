@@ -100,20 +100,7 @@ void hid_close(hid_device* device) {
 
 int hid_read_timeout(hid_device* device, unsigned char* data, size_t length, int milliseconds) {
   FAKE_LOG("hid_read_timeout", device->Path.c_str(), (long long)length, milliseconds);
-  std::deque<std::string>& queue = fake::Script<std::string>()["hid_read:" + device->Path];
-  if (queue.empty()) return 0;
-  if (queue.front() == "gone") return -1;
-  const std::string report = queue.front();
-  queue.pop_front();
-  size_t n = 0;
-  for (const char* p = report.c_str(); *p && n < length;) {
-    char* end = nullptr;
-    const unsigned long byte = std::strtoul(p, &end, 16);
-    if (end == p) break;
-    data[n++] = (unsigned char)byte;
-    p = end;
-  }
-  return int(n);
+  return fake::ReadScriptedBytes("hid_read:" + device->Path, data, length);
 }
 
 #ifndef HID_PARTIAL

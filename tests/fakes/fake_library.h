@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -99,6 +100,26 @@ inline std::string HexBytes(const unsigned char* data, size_t length) {
     text += digits[data[i] & 15];
   }
   return text;
+}
+
+// The next read of a device from the text script `key`: a queued text of hexadecimal pairs
+// ("02 6B 2F") fills the caller's buffer of size bytes as far as it fits; 0 when nothing is
+// queued; -1 for a queued "gone", which stays, as a pulled device keeps failing.
+inline int ReadScriptedBytes(const std::string& key, unsigned char* data, size_t size) {
+  std::deque<std::string>& queue = Script<std::string>()[key];
+  if (queue.empty()) return 0;
+  if (queue.front() == "gone") return -1;
+  const std::string chunk = queue.front();
+  queue.pop_front();
+  size_t n = 0;
+  for (const char* p = chunk.c_str(); *p && n < size;) {
+    char* end = nullptr;
+    const unsigned long byte = std::strtoul(p, &end, 16);
+    if (end == p) break;
+    data[n++] = (unsigned char)byte;
+    p = end;
+  }
+  return int(n);
 }
 
 // A driver's buffer as a logged text: HexBytes of at most its first 64 bytes, empty for a null

@@ -6,25 +6,19 @@
 //
 // The first byte picks the file version (2, 39 or 42) and whether the stream is a file, whose
 // levels end in a print trailer, or a memory stream, which has none.
-#include <QApplication>
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "app/libraries.h"
 #include "core/body_drawing.h"
 #include "core/class_registry.h"
-#include "core/language.h"
 #include "core/stream.h"
 #include "editor/sheet.h"
 #include "tests/editor/sheet_fixtures.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 // The bytes of a file, read as a file is: the print trailers belong to it.
 class TFileLikeStream : public TMemoryStream {
@@ -53,12 +47,7 @@ QByteArray ReadAndWrite(const QByteArray& bytes, uint8_t version, bool file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "fuzz_circuit_reader";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);  // widgets need it for the whole run
-  LoadTranslations();
+  StartFuzzApplication("fuzz_circuit_reader");
   RegisterAllLibraries();
   RegisterBauteilClass<TTestGate>(QStringLiteral("TTestGate"));
   return 0;

@@ -2,13 +2,10 @@
 // instruments and COM modules. The first byte picks the decoder, the rest is what arrived.
 // Nothing may crash or read past the bytes; the pin lists keep their length, waiting text stays
 // bounded.
-#include <QApplication>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
-#include "core/language.h"
 #include "drivers/ports_hid/freq_counter_module.h"
 #include "drivers/ports_hid/register_ports_hid.h"
 #include "drivers/ports_hid/rf_receivers.h"
@@ -18,24 +15,16 @@
 #include "drivers/serial/power_supplies.h"
 #include "drivers/serial/register_serial.h"
 #include "io/register_io.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 std::unique_ptr<TIOInterface> Weather, Bus, Humidity, Lps, Mxg, An80, Lcr, Counter, Sla1, Ir365;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "fuzz_instrument_decoders";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-  LoadTranslations();
+  StartFuzzApplication("fuzz_instrument_decoders");
   InstallIo();
   RegisterIoClasses();
   RegisterSerialClasses();

@@ -1,27 +1,21 @@
 // Feeds arbitrary bytes from a meter to every protocol object and decoder. The first byte picks
 // the meter type code, the rest is the frame. Nothing may crash, read past the bytes or raise;
 // every channel stays a finite number, the channel count stays, waiting text stays bounded.
-#include <QApplication>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "core/language.h"
 #include "drivers/serial/meters/digit_decoders.h"
 #include "drivers/serial/meters/dmm_device.h"
 #include "drivers/serial/meters/field_meters.h"
 #include "drivers/serial/meters/register_meters.h"
 #include "drivers/serial/meters/segment_decoders.h"
 #include "io/register_io.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 constexpr uint8_t kCodes = 26;  // every code the device knows, and the plain protocol above
 std::vector<std::unique_ptr<TSerialMultimeter>> Meters;
@@ -31,12 +25,7 @@ void CheckReading(const TMeterReading& reading) { Check(!reading.Valid || std::i
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "fuzz_meter_decoders";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-  LoadTranslations();
+  StartFuzzApplication("fuzz_meter_decoders");
   InstallIo();
   RegisterIoClasses();
   RegisterSerialMeterClasses();

@@ -3,16 +3,13 @@
 // is read must survive being written and read again.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "core/stream.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 // Writes through `write` and hands a reader over the result to `readBack`.
 template <typename Write, typename ReadBack>
@@ -47,41 +44,37 @@ Op OpForTag(uint8_t tag) {
   }
 }
 
+// Reads one value with `read`; writing it with `write` and reading that back must give a value
+// that `same` finds equal to it.
+template <typename Read, typename Write, typename Same = std::equal_to<>>
+void ReadAndRoundTrip(TReader& reader, Read read, Write write, Same same = {}) {
+  const auto v = std::invoke(read, reader);
+  RoundTrip([&](TWriter& w) { std::invoke(write, w, v); },
+            [&](TReader& r) { Check(same(std::invoke(read, r), v)); });
+}
+
+QString ReadShortString(TReader& r) { return ReadRawShortString(r, 31); }
+void WriteShortString(TWriter& w, const QString& v) { WriteRawShortString(w, v, 31); }
+// All ten bytes of the 80-bit value, so that a NaN read must come back as the same NaN.
+bool SameBytes(const Extended& a, const Extended& b) { return std::memcmp(&a, &b, 10) == 0; }
+
 void ReadOne(TReader& reader, Op op) {
   switch (op) {
-    case opInteger: {
-      const int32_t v = reader.ReadInteger();
-      RoundTrip([&](TWriter& w) { w.WriteInteger(v); },
-                [&](TReader& r) { Check(r.ReadInteger() == v); });
+    case opInteger:
+      ReadAndRoundTrip(reader, &TReader::ReadInteger, &TWriter::WriteInteger);
       break;
-    }
-    case opString: {
-      const QString v = reader.ReadString();
-      RoundTrip([&](TWriter& w) { w.WriteString(v); },
-                [&](TReader& r) { Check(r.ReadString() == v); });
+    case opString:
+      ReadAndRoundTrip(reader, &TReader::ReadString, &TWriter::WriteString);
       break;
-    }
-    case opBoolean: {
-      const bool v = reader.ReadBoolean();
-      RoundTrip([&](TWriter& w) { w.WriteBoolean(v); },
-                [&](TReader& r) { Check(r.ReadBoolean() == v); });
+    case opBoolean:
+      ReadAndRoundTrip(reader, &TReader::ReadBoolean, &TWriter::WriteBoolean);
       break;
-    }
-    case opFloat: {
-      const Extended v = reader.ReadFloat();
-      RoundTrip([&](TWriter& w) { w.WriteFloat(v); },
-                [&](TReader& r) {
-                  const Extended back = r.ReadFloat();
-                  Check(std::memcmp(&back, &v, 10) == 0);
-                });
+    case opFloat:
+      ReadAndRoundTrip(reader, &TReader::ReadFloat, &TWriter::WriteFloat, SameBytes);
       break;
-    }
-    case opShortString: {
-      const QString v = ReadRawShortString(reader, 31);
-      RoundTrip([&](TWriter& w) { WriteRawShortString(w, v, 31); },
-                [&](TReader& r) { Check(ReadRawShortString(r, 31) == v); });
+    case opShortString:
+      ReadAndRoundTrip(reader, ReadShortString, WriteShortString);
       break;
-    }
     case opInt16:
       ReadRawInt16(reader);
       break;

@@ -14,6 +14,7 @@
 #include "io/register_io.h"
 #include "platform/serial_line.h"
 #include "tests/fakes/fake_card.h"
+#include "tests/io/language_guard.h"
 #include "tests/support/qt_app.h"
 
 // "06 03 41 4F 30" -> bytes; blanks and line breaks are ignored, "'text'" gives its bytes.
@@ -34,15 +35,6 @@ inline QByteArray Hex(const char* text) {
   }
   return out;
 }
-
-class TLanguageGuard {
- public:
-  explicit TLanguageGuard(uint8_t language) : FSaved(Language) { Language = language; }
-  ~TLanguageGuard() { Language = FSaved; }
-
- private:
-  uint8_t FSaved;
-};
 
 // A device with 8 digital outputs, 8 digital inputs and a port of one more input, "EXTRA".
 class TTestDevice89 : public TIOInterface {

@@ -6,11 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include <QTemporaryDir>
 
 #include "core/class_registry.h"
 #include "editor/palette.h"
-#include "platform/ini_file.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/io/io_fixtures.h"
 
@@ -378,18 +376,15 @@ TEST_F(DeviceModel, InfoLinesAndIniKeys) {
   EXPECT_EQ(device->InfoLines,
             (QStringList{"Digital outputs: 0378", "Digital inputs: 0378",
                          "Analogue inputs: keine"}));
-  QTemporaryDir dir;
-  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
+  TIniSection ini(QStringLiteral("1.TST1"));
   device->BaseAddress = 0x2F8;
-  device->SaveToIni(ini, QStringLiteral("1.TST1"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("1.TST1"), QStringLiteral("Basisadresse"), QString()),
-            "02F8");
-  EXPECT_EQ(ini.ReadString(QStringLiteral("1.TST1"), QStringLiteral("Name"), QString()),
-            "Test 8/9");
+  ini.Save(*device);
+  EXPECT_EQ(ini.Text("Basisadresse"), "02F8");
+  EXPECT_EQ(ini.Text("Name"), "Test 8/9");
   auto other = NewDevice(QStringLiteral("TTestDevice89"));
-  other->LoadFromIni(ini, QStringLiteral("1.TST1"));
+  ini.Load(*other);
   EXPECT_EQ(other->BaseAddress, 0x2F8);
   EXPECT_EQ(other->Ports[1]->BaseAddress, 0x2F8);
-  other->LoadFromIni(ini, QStringLiteral("missing"));
+  ini.Load(*other, QStringLiteral("missing"));
   EXPECT_EQ(other->BaseAddress, 0);
 }

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
 #include <limits>
@@ -433,18 +432,14 @@ TEST_F(Midi, IniKeysNameTheSelectedDevices) {
               {"TMIDIThruInterface", "2", "1"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.cls);
-    QTemporaryDir dir;
+    TIniSection ini(QStringLiteral("1.MIDI-1"));
     auto h = Add(r.cls, 0, 2, [](TMIDIInterface& d) { d.SecondDevice = 1; });
-    TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
-    h->Device().SaveToIni(ini, QStringLiteral("1.MIDI-1"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("1.MIDI-1"), QStringLiteral("Name"), QString()),
-              h->Device().Name);
-    EXPECT_EQ(ini.ReadString(QStringLiteral("1.MIDI-1"), QStringLiteral("MIDIIN"), QString()),
-              r.in ? QString::fromLatin1(r.in) : QString());
-    EXPECT_EQ(ini.ReadString(QStringLiteral("1.MIDI-1"), QStringLiteral("MIDIOUT"), QString()),
-              r.out ? QString::fromLatin1(r.out) : QString());
+    ini.Save(h->Device());
+    EXPECT_EQ(ini.Text("Name"), h->Device().Name);
+    EXPECT_EQ(ini.Text("MIDIIN"), r.in ? QString::fromLatin1(r.in) : QString());
+    EXPECT_EQ(ini.Text("MIDIOUT"), r.out ? QString::fromLatin1(r.out) : QString());
     auto fresh = NewDevice(QString::fromLatin1(r.cls));
-    fresh->LoadFromIni(ini, QStringLiteral("1.MIDI-1"));
+    ini.Load(*fresh);
     EXPECT_EQ(fresh->BaseAddress, 2);
     EXPECT_EQ(static_cast<TMIDIInterface&>(*fresh).SecondDevice,
               QLatin1String(r.cls) == QLatin1String("TMIDIThruInterface") ? 1 : 0);

@@ -258,11 +258,10 @@ TEST_F(SerialPort, DevicesOnOneNumberShareOnePortObjectSafely) {
   c->BuildInfoLines();
   EXPECT_EQ(c->InfoLines, QStringList{"Serial interface: keine"});
 
-  QTemporaryDir dir;
-  TIniFile ini(dir.filePath(QStringLiteral("hw.ini")));
-  sb.SaveToIni(ini, QStringLiteral("1.HW1"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("1.HW1"), QStringLiteral("COM"), QString()), "3");
-  c->LoadFromIni(ini, QStringLiteral("1.HW1"));
+  TIniSection ini(QStringLiteral("1.HW1"));
+  ini.Save(sb);
+  EXPECT_EQ(ini.Text("COM"), "3");
+  ini.Load(*c);
   EXPECT_EQ(static_cast<TSerialInterface&>(*c).ComNumber, 3);
 }
 
