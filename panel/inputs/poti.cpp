@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/component.h"
@@ -387,16 +388,14 @@ void TPoti::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
 }
 
 int32_t TPoti::EditProperties() {
-  TPropScrollbox& props = *Default_Dlg->Props;
-  Default_Dlg->setWindowTitle(Hint);
-  Default_Dlg->HelpContext = Digital ? 18110 : 18150;
+  TElementDialog dialog(*this, Digital ? 18110 : 18150);
+  TPropScrollbox& props = dialog.Props();
   QString minText = FloatToDotStr(MinWert), maxText = FloatToDotStr(MaxWert);
   QString vorgabeText = FloatToDotStr(Vorgabe);
   int32_t aufloesung = Aufloesung, charakteristik = Charakteristik, stil = KnopfStil;
   TScaleRows scale = ScaleRows();
   TColor zeiger = ZeigerFarbe;
   bool einrasten = Einrasten;
-  TElementOptions options;
   if (!Digital) props.AddRangeProp(Translate(QStringLiteral("Bereich")), minText, 0, maxText);
   props.AddEditProp(Translate(QStringLiteral("Vorgabe")), vorgabeText, 64, 0);
   if (!Digital) props.AddSpinProp(Translate(QStringLiteral("Auflösung")), aufloesung, 64, 1000, 10);
@@ -411,13 +410,14 @@ int32_t TPoti::EditProperties() {
   props.AddCheckProp(Translate(QStringLiteral("Mittelstellung einrastend")), einrasten);
   AddScaleRows(props, scale);
   AddHotkeyRows(props, *this);
-  AddOptionRows(props, *this, options);
-  const int32_t result = Default_Dlg->exec();
-
+  dialog.AddOptions([&] { dialog.AddBackground(); });
   // Every text is checked before anything is applied: a bad one leaves the knob as it was.
-  const auto range = ReadRangeRows(minText, maxText, vorgabeText, false);
-  if (!range) return result;
-  ApplyOptionRows(*this, options);
+  std::optional<TRangeRows> range;
+  const int32_t result = dialog.Run([&] {
+    range = ReadRangeRows(minText, maxText, vorgabeText, false);
+    return range.has_value();
+  });
+  if (!dialog.Accepted()) return result;
   ZeigerFarbe = zeiger;
   TakeScaleRows(scale);
   Einrasten = einrasten;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -386,15 +387,13 @@ void TSlider::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
 }
 
 int32_t TSlider::EditProperties() {
-  TPropScrollbox& props = *Default_Dlg->Props;
-  Default_Dlg->setWindowTitle(Hint);
-  Default_Dlg->HelpContext = BisteDigital ? 18115 : 18155;
+  TElementDialog dialog(*this, BisteDigital ? 18115 : 18155);
+  TPropScrollbox& props = dialog.Props();
   QString minText = QString::number(MinWert), maxText = QString::number(MaxWert);
   QString vorgabeText = QString::number(Vorgabe);
   bool ganz = GanzWert, senkrecht = Senkrecht, einrasten = Einrasten;
   int32_t charakteristik = Charakteristik;
   TScaleRows scale = ScaleRows();
-  TElementOptions options;
   if (!BisteDigital) props.AddRangeProp(Translate(QStringLiteral("Bereich")), minText, 0, maxText);
   props.AddCheckProp(Translate(QStringLiteral("Ganze Werte")), ganz);
   props.AddEditProp(Translate(QStringLiteral("Vorgabe")), vorgabeText, 64, 0);
@@ -405,13 +404,14 @@ int32_t TSlider::EditProperties() {
   props.AddCheckProp(Translate(QStringLiteral("Mittelstellung einrastend")), einrasten);
   AddScaleRows(props, scale);
   AddHotkeyRows(props, *this);
-  AddOptionRows(props, *this, options);
-  const int32_t result = Default_Dlg->exec();
-
+  dialog.AddOptions([&] { dialog.AddBackground(); });
   // Every text is checked before anything is applied: a bad one leaves the slider as it was.
-  const auto range = ReadRangeRows(minText, maxText, vorgabeText, true);
-  if (!range) return result;
-  ApplyOptionRows(*this, options);
+  std::optional<TRangeRows> range;
+  const int32_t result = dialog.Run([&] {
+    range = ReadRangeRows(minText, maxText, vorgabeText, true);
+    return range.has_value();
+  });
+  if (!dialog.Accepted()) return result;
   Charakteristik = uint8_t(std::clamp(charakteristik, 0, 2));
   GanzWert = ganz;
   Einrasten = einrasten;
