@@ -57,8 +57,7 @@ void TSchaltUhr::Create() {
   AlarmTime = 0;
   AlarmDay = 0;
   Hint = Lang3("Wecker", "Alarm clock", "Heure d´alarme");
-  MakeHotkeys(*this, 5, {QStringLiteral(" ---"), QStringLiteral("= RST")},
-             [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 5, {" ---", "= RST"});
   SetBounds(Left(), Top(), 128, 48);
 }
 
@@ -198,10 +197,7 @@ void TStopUhr::Create() {
     const int32_t action = i < 2 ? i + 1 : 3;
     PopupMenu->addAction(QString::fromLatin1(items[i]), this, [this, action] { MenuClick(action); });
   }
-  MakeHotkeys(*this, 10,
-             {QStringLiteral(" ---"), QStringLiteral("= RUN"), QStringLiteral("= STP"),
-              QStringLiteral("= RST")},
-             [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 10, {" ---", "= RUN", "= STP", "= RST"});
   SetBounds(Left(), Top(), 128, 32);
 }
 

@@ -337,9 +337,7 @@ void TFPRaendel::Create() {
   delete Rad;
   Rad = new TKnopf(this, true);
   Rad->installEventFilter(this);
-  MakeHotkeys(*this, 10,
-              {QStringLiteral(" ---"), QStringLiteral("= INC"), QStringLiteral("= DEC")},
-              [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 10, {" ---", "= INC", "= DEC"});
   SetBounds(Left(), Top(), 16, 32);
 }
 

@@ -22,11 +22,7 @@ void TScaledInput::Create() {
   SetBorderWidth(2);
   HintergrundVonFrontplatte = true;
   setFocusPolicy(Qt::StrongFocus);
-  MakeHotkeys(*this, 10,
-              {QStringLiteral(" ---"), QStringLiteral("= MIN"), QStringLiteral("= MAX"),
-               QStringLiteral("= CTR"), QStringLiteral("= RST"), QStringLiteral("= INC"),
-               QStringLiteral("= DEC")},
-              [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 10, {" ---", "= MIN", "= MAX", "= CTR", "= RST", "= INC", "= DEC"});
 }
 
 void TScaledInput::HotkeyPressed(THotkey* hotkey) {
