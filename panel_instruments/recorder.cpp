@@ -19,6 +19,7 @@
 #include "core/stream.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
+#include "panel/element_menu.h"
 #include "panel_instruments/grf_file.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -381,37 +382,25 @@ void TFPGraf::SetPlaybackAllowed(bool allowed) {
   FMenuItems[1]->setVisible(allowed);
 }
 
-QAction* TFPGraf::MakeMenuItem(const QString& caption, int32_t tag) {
-  if (caption == QStringLiteral("-")) return PopupMenu->addSeparator();
-  QAction* item = PopupMenu->addAction(caption);
-  QObject::connect(item, &QAction::triggered, PopupMenu, [this, tag] { ControlClick(tag); });
-  return item;
-}
-
 void TFPGraf::BuildPopupMenu() {
-  struct TItem {
-    const char *De, *En, *Fr;
-    int32_t Tag;
-  };
-  static constexpr TItem kItems[] = {
-      {"Aufnahme", "Record", "Record", raRecord},
-      {"Wiedergabe", "Play", "Play", raPlay},
-      {"Stop", "Stop", "Stop", raStop},
-      {"-", "-", "-", raNone},
-      {"Einstellungen...", "Settings...", "Setup...", raProperties},
-      {"-", "-", "-", raNone},
-      {"Zoom alles", "Zoom all", "Zoomer tout", raZoomAll},
-      {"Zoom reset", "Zoom reset", "Zoom reset", raZoomReset},
-      {"-", "-", "-", raNone},
-      {"Laden...", "Load...", "Charger...", raLoad},
-      {"Speichern...", "Save...", "Sauver...", raSave},
-      {"Drucken...", "Print...", "Imprimer...", raPrint},
-      {"Zwischenablage", "Clipboard", "Presse-papiers", raClipboard},
-  };
+  const QString separator = QStringLiteral("-");
   PopupMenu = new QMenu(this);
-  FMenuItems.clear();
-  for (const TItem& item : kItems)
-    FMenuItems.push_back(MakeMenuItem(Lang3(item.De, item.En, item.Fr), item.Tag));
+  FMenuItems = AddMenuEntries(
+      PopupMenu,
+      {{Lang3("Aufnahme", "Record", "Record"), raRecord},
+       {Lang3("Wiedergabe", "Play", "Play"), raPlay},
+       {QStringLiteral("Stop"), raStop},
+       {separator},
+       {Lang3("Einstellungen...", "Settings...", "Setup..."), raProperties},
+       {separator},
+       {Lang3("Zoom alles", "Zoom all", "Zoomer tout"), raZoomAll},
+       {QStringLiteral("Zoom reset"), raZoomReset},
+       {separator},
+       {Lang3("Laden...", "Load...", "Charger..."), raLoad},
+       {Lang3("Speichern...", "Save...", "Sauver..."), raSave},
+       {Lang3("Drucken...", "Print...", "Imprimer..."), raPrint},
+       {Lang3("Zwischenablage", "Clipboard", "Presse-papiers"), raClipboard}},
+      [this](int32_t tag) { ControlClick(tag); });
 }
 
 void TFPGraf::PopupOpened() {

@@ -17,6 +17,7 @@
 #include "core/stream.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
+#include "panel/element_menu.h"
 #include "platform/clock.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr int32_t kXYMarkerSize = 8;
 constexpr TColor kMarkerColor = 0x00FFFF;
 constexpr const char* kXYHotkeyActions[] = {" ---", "= RST", "= ADD", "= CPY", "= PRT"};
-enum : int32_t { tagNone = 0, tagReset = 1, tagPrint = 2, tagClipboard = 3, tagProperties = 4 };
+enum : int32_t { tagReset = 1, tagPrint = 2, tagClipboard = 3, tagProperties = 4 };
 
 const QString kYLow = QStringLiteral("yRangeLow"), kYHigh = QStringLiteral("yRangeHigh"),
               kYUnit = QStringLiteral("yRangeUnit"), kXLow = QStringLiteral("xRangeLow"),
@@ -52,30 +53,16 @@ TFPXY::TFPXY() {
   QPalette palette = PenMarker->palette();
   palette.setColor(QPalette::Window, ToQColor(kMarkerColor));
   PenMarker->setPalette(palette);
+  const QString separator = QStringLiteral("-");
   PopupMenu = new QMenu(this);
-  struct TItem {
-    const char *De, *En, *Fr;
-    int32_t Tag;
-  };
-  const TItem items[] = {
-      {"Reset", "Reset", "Reset", tagReset},
-      {"-", "-", "-", tagNone},
-      {nullptr, nullptr, nullptr, tagProperties},
-      {"-", "-", "-", tagNone},
-      {"Drucken...", "Print...", "Imprimer...", tagPrint},
-      {"Zwischenablage", "Clipboard", "Presse-papiers", tagClipboard},
-  };
-  for (const TItem& item : items) {
-    if (item.Tag == tagNone) {
-      PopupMenu->addSeparator();
-      continue;
-    }
-    const QString caption = item.De ? Lang3(item.De, item.En, item.Fr)
-                                    : Translate(QStringLiteral("Eigenschaften")) + "...";
-    QAction* action = PopupMenu->addAction(caption);
-    QObject::connect(action, &QAction::triggered, PopupMenu,
-                     [this, tag = item.Tag] { MenuClick(tag); });
-  }
+  AddMenuEntries(PopupMenu,
+                 {{QStringLiteral("Reset"), tagReset},
+                  {separator},
+                  {Translate(QStringLiteral("Eigenschaften")) + "...", tagProperties},
+                  {separator},
+                  {Lang3("Drucken...", "Print...", "Imprimer..."), tagPrint},
+                  {Lang3("Zwischenablage", "Clipboard", "Presse-papiers"), tagClipboard}},
+                 [this](int32_t tag) { MenuClick(tag); });
 }
 
 TFPXY::~TFPXY() = default;
