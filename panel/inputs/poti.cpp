@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 #include "core/component.h"
@@ -393,7 +392,6 @@ int32_t TPoti::EditProperties() {
   QString minText = FloatToDotStr(MinWert), maxText = FloatToDotStr(MaxWert);
   QString vorgabeText = FloatToDotStr(Vorgabe);
   int32_t aufloesung = Aufloesung, charakteristik = Charakteristik, stil = KnopfStil;
-  TScaleRows scale = ScaleRows();
   TColor zeiger = ZeigerFarbe;
   bool einrasten = Einrasten;
   if (!Digital) props.AddRangeProp(Translate(QStringLiteral("Bereich")), minText, 0, maxText);
@@ -408,18 +406,10 @@ int32_t TPoti::EditProperties() {
   props.AddComboProp(Translate(QStringLiteral("Knopf")), stil, 120, KnopfStilNames());
   props.AddColorProp(Translate(QStringLiteral("Zeiger")), zeiger);
   props.AddCheckProp(Translate(QStringLiteral("Mittelstellung einrastend")), einrasten);
-  AddScaleRows(props, scale);
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions([&] { dialog.AddBackground(); });
-  // Every text is checked before anything is applied: a bad one leaves the knob as it was.
-  std::optional<TRangeRows> range;
-  const int32_t result = dialog.Run([&] {
-    range = ReadRangeRows(minText, maxText, vorgabeText, false);
-    return range.has_value();
-  });
-  if (!dialog.Accepted()) return result;
+  int32_t result = 0;
+  const auto range = FinishDialog(dialog, minText, maxText, vorgabeText, false, result);
+  if (!range) return result;
   ZeigerFarbe = zeiger;
-  TakeScaleRows(scale);
   Einrasten = einrasten;
   MinWert = range->Min;
   MaxWert = range->Max;

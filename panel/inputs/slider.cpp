@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -393,7 +392,6 @@ int32_t TSlider::EditProperties() {
   QString vorgabeText = QString::number(Vorgabe);
   bool ganz = GanzWert, senkrecht = Senkrecht, einrasten = Einrasten;
   int32_t charakteristik = Charakteristik;
-  TScaleRows scale = ScaleRows();
   if (!BisteDigital) props.AddRangeProp(Translate(QStringLiteral("Bereich")), minText, 0, maxText);
   props.AddCheckProp(Translate(QStringLiteral("Ganze Werte")), ganz);
   props.AddEditProp(Translate(QStringLiteral("Vorgabe")), vorgabeText, 64, 0);
@@ -402,20 +400,12 @@ int32_t TSlider::EditProperties() {
   props.AddCheckProp(Translate(QStringLiteral("Senkrecht")), senkrecht);
   props.AddCaptionProp(Translate(QStringLiteral("Knopf")));
   props.AddCheckProp(Translate(QStringLiteral("Mittelstellung einrastend")), einrasten);
-  AddScaleRows(props, scale);
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions([&] { dialog.AddBackground(); });
-  // Every text is checked before anything is applied: a bad one leaves the slider as it was.
-  std::optional<TRangeRows> range;
-  const int32_t result = dialog.Run([&] {
-    range = ReadRangeRows(minText, maxText, vorgabeText, true);
-    return range.has_value();
-  });
-  if (!dialog.Accepted()) return result;
+  int32_t result = 0;
+  const auto range = FinishDialog(dialog, minText, maxText, vorgabeText, true, result);
+  if (!range) return result;
   Charakteristik = uint8_t(std::clamp(charakteristik, 0, 2));
   GanzWert = ganz;
   Einrasten = einrasten;
-  TakeScaleRows(scale);
   SetMinWert(int16_t(range->Min));
   SetMaxWert(int16_t(range->Max));
   Vorgabe = int16_t(std::clamp(int32_t(range->Preset), int32_t(std::min(MinWert, MaxWert)),
