@@ -468,8 +468,7 @@ int32_t TFPGraf::EditProperties() {
     colors[i] = Graf->Traces[i]->Color;
     pens[i] = Graf->Traces[i]->PenWidth;
   }
-  TColor grid = Graf->Raster->GridColor, axis = Graf->Raster->AxisColor,
-         text = Graf->CaptionColor;
+  TGrafColors chartColors = Graf->Colors();
   QString prefix = FilePrefix, import = ImportFile;
   bool overwrite = OverwriteFile, soft = Graf->SoftScrolling, autoZoom = Graf->AutoZoom;
   QStringList timebases;
@@ -490,11 +489,7 @@ int32_t TFPGraf::EditProperties() {
   props.AddCaptionProp(Translate(QStringLiteral("Stiftbreite")));
   for (int32_t i = 0; i < kChannelCount; ++i)
     props.AddSpinProp(Numbered("Kanal", i + 1), pens[size_t(i)], 64, 10, 0);
-  props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
-  dialog.AddBackground();
-  props.AddColorProp(Translate(QStringLiteral("Raster")), grid);
-  props.AddColorProp(Translate(QStringLiteral("Nulllinien")), axis);
-  props.AddColorProp(Translate(QStringLiteral("Text")), text);
+  AddGrafColorRows(dialog, chartColors);
   props.AddCaptionProp(Translate(QStringLiteral("Export")));
   props.AddEditProp(Translate(QStringLiteral("Dateipräfix")), prefix, 120, 0);
   props.AddCheckProp(Translate(QStringLiteral("Datei überschreiben")), overwrite);
@@ -531,9 +526,7 @@ int32_t TFPGraf::EditProperties() {
     Graf->Traces[i]->Color = colors[i];
     Graf->Traces[i]->PenWidth = pens[i];
   }
-  Graf->Raster->GridColor = grid;
-  Graf->Raster->AxisColor = axis;
-  Graf->SetTextColor(text);
+  Graf->SetColors(chartColors);
   FilePrefix = prefix;
   OverwriteFile = overwrite;
   ImportFile = import;
@@ -554,9 +547,7 @@ void TFPGraf::WriteToStream(TStream& stream, TWriter& writer) {
   WriteRawInt16(writer, TimebaseIndex);
   writer.WriteBoolean(Graf->AutoZoom);
   for (const auto& trace : Graf->Traces) writer.WriteInteger(int32_t(trace->Color));
-  writer.WriteInteger(int32_t(Graf->Raster->GridColor));
-  writer.WriteInteger(int32_t(Graf->Raster->AxisColor));
-  writer.WriteInteger(int32_t(Graf->CaptionColor));
+  WriteGrafColors(writer, Graf->Colors());
   for (const auto& trace : Graf->Traces) writer.WriteInteger(trace->PenWidth);
   writer.WriteString(FilePrefix);
   writer.WriteString(ImportFile);
@@ -581,7 +572,7 @@ void TFPGraf::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
   struct TLater {
     bool AutoZoom = false;
     std::array<TColor, kChannelCount> Colors{};
-    TColor Grid = 0, Axis = 0, Text = 0;
+    TGrafColors Chart;
     std::array<int32_t, kChannelCount> Pens{};
     QString Prefix, Import;
     bool Overwrite = false, Controls = true;
@@ -593,9 +584,7 @@ void TFPGraf::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
     TLater& l = later.emplace();
     l.AutoZoom = reader.ReadBoolean();
     for (TColor& c : l.Colors) c = TColor(reader.ReadInteger());
-    l.Grid = TColor(reader.ReadInteger());
-    l.Axis = TColor(reader.ReadInteger());
-    l.Text = TColor(reader.ReadInteger());
+    l.Chart = ReadGrafColors(reader);
     for (int32_t& p : l.Pens) p = reader.ReadInteger();
     l.Prefix = reader.ReadString();
     l.Import = reader.ReadString();
@@ -624,9 +613,7 @@ void TFPGraf::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
       g.Traces[i]->Color = l.Colors[i];
       g.Traces[i]->PenWidth = l.Pens[i];
     }
-    g.Raster->GridColor = l.Grid;
-    g.Raster->AxisColor = l.Axis;
-    g.SetTextColor(l.Text);
+    g.SetColors(l.Chart);
     FilePrefix = l.Prefix;
     ImportFile = l.Import.isEmpty() ? l.Import : FindDataFile(l.Import);
     OverwriteFile = l.Overwrite;

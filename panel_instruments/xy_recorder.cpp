@@ -224,8 +224,7 @@ int32_t TFPXY::EditProperties() {
   std::array<QString, 4> texts = {FloatToDotStr(XRangeLow), FloatToDotStr(XRangeHigh),
                                   FloatToDotStr(YRangeLow), FloatToDotStr(YRangeHigh)};
   QString xUnit = XUnit, yUnit = YUnit;
-  TColor grid = Graf->Raster->GridColor, axis = Graf->Raster->AxisColor,
-         text = Graf->CaptionColor;
+  TGrafColors chartColors = Graf->Colors();
   const QString range = Translate(QStringLiteral("Bereich"));
   props.AddCaptionProp(range + QStringLiteral(" X"));
   props.AddRangeProp(range, texts[0], 0, texts[1]);
@@ -233,11 +232,7 @@ int32_t TFPXY::EditProperties() {
   props.AddCaptionProp(range + QStringLiteral(" Y"));
   props.AddRangeProp(range, texts[2], 0, texts[3]);
   props.AddEditProp(Translate(QStringLiteral("Einheit")), yUnit, 64, 10);
-  props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
-  dialog.AddBackground();
-  props.AddColorProp(Translate(QStringLiteral("Raster")), grid);
-  props.AddColorProp(Translate(QStringLiteral("Nulllinien")), axis);
-  props.AddColorProp(Translate(QStringLiteral("Text")), text);
+  AddGrafColorRows(dialog, chartColors);
   AddHotkeyRows(props, *this);
   dialog.AddOptions();
 
@@ -267,9 +262,7 @@ int32_t TFPXY::EditProperties() {
   XUnit = xUnit.left(10);
   YUnit = yUnit.left(10);
   SetRanges(values[0], values[1], values[2], values[3]);
-  Graf->Raster->GridColor = grid;
-  Graf->Raster->AxisColor = axis;
-  Graf->SetTextColor(text);
+  Graf->SetColors(chartColors);
   ClearPlot();
   return result;
 }
@@ -284,9 +277,7 @@ void TFPXY::WriteToStream(TStream& stream, TWriter& writer) {
   WriteRawReal48(writer, XRangeHigh);
   WriteRawShortString(writer, XUnit, 10);
   const TGraf& g = *Graf;
-  writer.WriteInteger(int32_t(g.Raster->GridColor));
-  writer.WriteInteger(int32_t(g.Raster->AxisColor));
-  writer.WriteInteger(int32_t(g.CaptionColor));
+  WriteGrafColors(writer, g.Colors());
   WriteGrafPrintSettings(writer, g);
 }
 
@@ -299,15 +290,13 @@ void TFPXY::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   const double xLow = ReadRawReal48(reader), xHigh = ReadRawReal48(reader);
   const QString xUnit = ReadRawShortString(reader, 10);
   struct TLater {
-    TColor Grid = 0, Axis = 0, Text = 0;
+    TGrafColors Chart;
     TGrafPrintSettings Print;
   };
   std::optional<TLater> later;
   if (version > 39) {
     TLater& l = later.emplace();
-    l.Grid = TColor(reader.ReadInteger());
-    l.Axis = TColor(reader.ReadInteger());
-    l.Text = TColor(reader.ReadInteger());
+    l.Chart = ReadGrafColors(reader);
     l.Print = ReadGrafPrintSettings(reader);
   }
 
@@ -318,9 +307,7 @@ void TFPXY::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   if (later) {
     const TLater& l = *later;
     TGraf& g = *Graf;
-    g.Raster->GridColor = l.Grid;
-    g.Raster->AxisColor = l.Axis;
-    g.SetTextColor(l.Text);
+    g.SetColors(l.Chart);
     static_cast<TGrafPrintSettings&>(g) = l.Print;
   }
   ApplyRanges();
