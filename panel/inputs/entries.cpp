@@ -17,7 +17,6 @@
 #include "core/routines.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
-#include "panel/element_settings.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
@@ -466,17 +465,6 @@ void THexInput::HotkeyPressed(THotkey* hotkey) {
     default:
       break;
   }
-}
-
-void THexInput::ResetToDefault() { SetStand(Vorgabe); }
-
-void THexInput::SaveSettings(TIniFile& ini, const QString& prefix) {
-  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), Stand);
-}
-
-bool THexInput::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), Vorgabe, checkOnly,
-                            [this](int32_t value) { SetStand(value); });
 }
 
 void THexInput::WriteToStream(TStream& stream, TWriter& writer) {

@@ -376,20 +376,9 @@ void TAuswahlliste::HotkeyPressed(THotkey* hotkey) {
   SetItemIndex(ListAction(hotkey->Aktion, Index, GetItemCount(), Vorgabe));
 }
 
-void TAuswahlliste::ResetToDefault() { SetItemIndex(Vorgabe); }
-
 // A drop-down list is as high as its font's line and its frame, whatever the element's height.
 int32_t TAuswahlliste::ControlHeight(int32_t) const {
   return ComboBox->fontMetrics().height() + 9;
-}
-
-void TAuswahlliste::SaveSettings(TIniFile& ini, const QString& prefix) {
-  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), Index);
-}
-
-bool TAuswahlliste::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), Vorgabe, checkOnly,
-                            [this](int32_t index) { SetItemIndex(index); });
 }
 
 void TAuswahlliste::WriteToStream(TStream& stream, TWriter& writer) {

@@ -11,7 +11,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "panel/element_dialog.h"
-#include "panel/element_settings.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
@@ -310,17 +309,6 @@ void TPoti::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // ---- element operations ----
-
-void TPoti::ResetToDefault() { SetWert(Vorgabe); }
-
-void TPoti::SaveSettings(TIniFile& ini, const QString& prefix) {
-  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), Wert);
-}
-
-bool TPoti::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), Vorgabe, checkOnly,
-                            [this](double value) { SetWert(value); });
-}
 
 void TPoti::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);

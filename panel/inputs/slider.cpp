@@ -9,7 +9,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "panel/element_dialog.h"
-#include "panel/element_settings.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
@@ -312,17 +311,6 @@ void TSlider::Paint(TCanvas& canvas) {
 }
 
 // ---- element operations ----
-
-void TSlider::ResetToDefault() { SetWert(Vorgabe); }
-
-void TSlider::SaveSettings(TIniFile& ini, const QString& prefix) {
-  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), double(GetWert()));
-}
-
-bool TSlider::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), double(Vorgabe),
-                            checkOnly, [this](double value) { SetWert(value); });
-}
 
 void TSlider::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
