@@ -20,6 +20,21 @@ inline void MakeHotkeys(TFP_Element& element, int count, QStringList actions,
   element.HotkeyAktionen = std::make_unique<QStringList>(std::move(actions));
 }
 
+// The action names of a hotkey dialog from Latin-1 texts.
+template <size_t N>
+QStringList HotkeyActionNames(const char* const (&actions)[N]) {
+  QStringList names;
+  for (const char* name : actions) names.append(QString::fromLatin1(name));
+  return names;
+}
+
+// The same with presses going to the element's own HotkeyPressed.
+template <class E, size_t N>
+void MakeHotkeys(E& element, int count, const char* const (&actions)[N]) {
+  MakeHotkeys(element, count, HotkeyActionNames(actions),
+              [&element](THotkey* h) { element.HotkeyPressed(h); });
+}
+
 // The ten hotkeys of an operator element, each handing its press and release to the element's
 // own HotkeyPressed and HotkeyReleased.
 template <class E>
@@ -36,6 +51,5 @@ void MakeTenHotkeys(E& element) {
 template <class E, size_t N>
 void MakeTenHotkeys(E& element, const char* const (&actions)[N]) {
   MakeTenHotkeys(element);
-  element.HotkeyAktionen = std::make_unique<QStringList>();
-  for (const char* name : actions) element.HotkeyAktionen->append(QString::fromLatin1(name));
+  element.HotkeyAktionen = std::make_unique<QStringList>(HotkeyActionNames(actions));
 }

@@ -22,3 +22,24 @@ bool LoadElementSetting(const TFP_Element& element, TIniFile& ini, const QString
   apply(ReadIniValue(ini, section, key, fallback));
   return true;
 }
+
+// An operator element that keeps one value in its settings section under "Value"; a reset, and
+// a load that finds no key, give the preset. The element names its value, its preset and how a
+// value is taken over.
+template <class TBase, class T>
+class TRetainedValue : public TBase {
+ public:
+  void ResetToDefault() override { TakeValue(PresetValue()); }
+  void SaveSettings(TIniFile& ini, const QString& prefix) override {
+    SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), RetainedValue());
+  }
+  bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override {
+    return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), PresetValue(),
+                              checkOnly, [this](T value) { TakeValue(value); });
+  }
+
+ protected:
+  virtual T RetainedValue() const = 0;
+  virtual T PresetValue() const = 0;
+  virtual void TakeValue(T value) = 0;
+};

@@ -450,10 +450,6 @@ void TFP_Analyser::HotkeyPressed(THotkey* hotkey) {
   }
 }
 
-void TFP_Analyser::HotkeyReleased(THotkey* hotkey) {
-  if (hotkey->Aktion == 9 && Analyser) Analyser->PrintNow();
-}
-
 int32_t TFP_Analyser::EditProperties() {
   TElementDialog dialog(*this, 0);
   TPropScrollbox& props = dialog.Props();

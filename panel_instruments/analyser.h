@@ -118,8 +118,8 @@ class TMyAnalyser : public TInstrumentWindow {
 
 class TFP_Analyser : public TDockingElement {
  public:
-  // Records before version 3 carry no size.
-  TFP_Analyser() : TDockingElement(3) {}
+  // Records before version 3 carry no size; action 9 prints.
+  TFP_Analyser() : TDockingElement(3, 9) {}
   void Create() override;
 
   // The docked window; created and freed by its component, not owned.
@@ -135,7 +135,6 @@ class TFP_Analyser : public TDockingElement {
   void SetHintergrundFarbe(TColor value) override;
 
   void HotkeyPressed(THotkey* hotkey);
-  void HotkeyReleased(THotkey* hotkey);
 };
 
 void RegisterAnalyserClasses();

@@ -42,8 +42,7 @@ void TASCII_Display::Create() {
   FFont = TFont();
   FFont.Color = kTeal;
   SetMemoFont(FFont);
-  MakeHotkeys(*this, 5, {QStringLiteral(" ---"), QStringLiteral("= CLR")},
-              [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 5, {" ---", "= CLR"});
   SetBounds(Left(), Top(), 160, 64);
 }
 

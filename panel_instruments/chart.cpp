@@ -7,7 +7,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/language.h"
+#include "core/property_dialog.h"
 #include "core/routines.h"
+#include "core/stream.h"
+#include "panel/element_dialog.h"
 #include "panel_instruments/chart_comments.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -760,6 +764,33 @@ void TGraf::SetTextColor(TColor color) {
   YScale->TextColor = color;
   RepaintXAxis();
   RepaintYAxis();
+}
+
+TGrafColors TGraf::Colors() const { return {Raster->GridColor, Raster->AxisColor, CaptionColor}; }
+
+void TGraf::SetColors(const TGrafColors& colors) {
+  Raster->GridColor = colors.Grid;
+  Raster->AxisColor = colors.Axis;
+  SetTextColor(colors.Text);
+}
+
+void WriteGrafColors(TWriter& writer, const TGrafColors& colors) {
+  for (TColor c : {colors.Grid, colors.Axis, colors.Text}) writer.WriteInteger(int32_t(c));
+}
+
+TGrafColors ReadGrafColors(TReader& reader) {
+  TGrafColors colors;
+  for (TColor* c : {&colors.Grid, &colors.Axis, &colors.Text}) *c = TColor(reader.ReadInteger());
+  return colors;
+}
+
+void AddGrafColorRows(TElementDialog& dialog, TGrafColors& colors) {
+  TPropScrollbox& props = dialog.Props();
+  props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
+  dialog.AddBackground();
+  props.AddColorProp(Translate(QStringLiteral("Raster")), colors.Grid);
+  props.AddColorProp(Translate(QStringLiteral("Nulllinien")), colors.Axis);
+  props.AddColorProp(Translate(QStringLiteral("Text")), colors.Text);
 }
 
 TKurve* TGraf::AddTrace() {

@@ -26,6 +26,7 @@ class QLabel;
 class QPrinter;
 class QRubberBand;
 class TCanvas;
+class TElementDialog;
 class TGraf;
 class TKommentar;
 class TPreviewDlg;
@@ -259,6 +260,18 @@ struct TGrafPrintSettings {
 void WriteGrafPrintSettings(TWriter& writer, const TGrafPrintSettings& settings);
 TGrafPrintSettings ReadGrafPrintSettings(TReader& reader);
 
+// The chart's colours besides its traces', as the chart elements' dialogs and records hold
+// them: grid, zero lines and text.
+struct TGrafColors {
+  TColor Grid = 0;
+  TColor Axis = 0;
+  TColor Text = 0;
+};
+void WriteGrafColors(TWriter& writer, const TGrafColors& colors);
+TGrafColors ReadGrafColors(TReader& reader);
+// Heading "Farbe", the background and the rows "Raster", "Nulllinien" and "Text".
+void AddGrafColorRows(TElementDialog& dialog, TGrafColors& colors);
+
 // Where TGraf::DrawTo draws.
 enum class TPrintTarget : uint8_t { Printer, Bitmap, Preview };
 
@@ -304,6 +317,8 @@ class TGraf : public QWidget, public TGrafPrintSettings {
   void SetBackColor(TColor color);
   // The colour of both captions and of the axis texts.
   void SetTextColor(TColor color);
+  TGrafColors Colors() const;
+  void SetColors(const TGrafColors& colors);
 
   // --- printing and clipboard ---
   void PrintPreview();

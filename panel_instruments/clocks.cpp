@@ -12,6 +12,7 @@
 #include "core/stream.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
+#include "panel/element_menu.h"
 #include "panel_instruments/wall_clock.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -57,8 +58,7 @@ void TSchaltUhr::Create() {
   AlarmTime = 0;
   AlarmDay = 0;
   Hint = Lang3("Wecker", "Alarm clock", "Heure d´alarme");
-  MakeHotkeys(*this, 5, {QStringLiteral(" ---"), QStringLiteral("= RST")},
-             [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 5, {" ---", "= RST"});
   SetBounds(Left(), Top(), 128, 48);
 }
 
@@ -189,19 +189,13 @@ void TStopUhr::Create() {
   Hint = Lang3("Stoppuhr", "Stop watch", "Chronomètre");
   delete PopupMenu;
   PopupMenu = new QMenu(this);
-  const char* const items[] = {"Start", "Stop", nullptr, "Reset"};
-  for (int32_t i = 0; i < 4; ++i) {
-    if (!items[i]) {
-      PopupMenu->addSeparator();
-      continue;
-    }
-    const int32_t action = i < 2 ? i + 1 : 3;
-    PopupMenu->addAction(QString::fromLatin1(items[i]), this, [this, action] { MenuClick(action); });
-  }
-  MakeHotkeys(*this, 10,
-             {QStringLiteral(" ---"), QStringLiteral("= RUN"), QStringLiteral("= STP"),
-              QStringLiteral("= RST")},
-             [this](THotkey* h) { HotkeyPressed(h); });
+  AddMenuEntries(PopupMenu,
+                 {{QStringLiteral("Start"), 1},
+                  {QStringLiteral("Stop"), 2},
+                  {QStringLiteral("-")},
+                  {QStringLiteral("Reset"), 3}},
+                 [this](int32_t item) { MenuClick(item); });
+  MakeHotkeys(*this, 10, {" ---", "= RUN", "= STP", "= RST"});
   SetBounds(Left(), Top(), 128, 32);
 }
 

@@ -159,13 +159,17 @@ TDockingElement::~TDockingElement() {
   if (FWindow) FWindow->setParent(nullptr);
 }
 
-void TDockingElement::DockWindow(QWidget* window) {
+void TDockingElement::DockWindow(TInstrumentWindow* window) {
   if (FWindow && FWindow != window) FWindow->setParent(nullptr);
   FWindow = window;
   if (!window) return;
   window->setParent(this);
   window->setGeometry(DockRect(*this));
   window->show();
+}
+
+void TDockingElement::HotkeyReleased(THotkey* hotkey) {
+  if (hotkey->Aktion == FPrintAction && FWindow) FWindow->PrintNow();
 }
 
 void TDockingElement::resizeEvent(QResizeEvent* event) {

@@ -119,17 +119,21 @@ class TDockingElement : public TFP_Element {
 
   void WriteToStream(TStream& stream, TWriter& writer) override;
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
+  // The print action prints the docked window when its hotkey is let go.
+  void HotkeyReleased(THotkey* hotkey);
 
  protected:
-  // Records older than sizedSince carry no size.
-  explicit TDockingElement(uint8_t sizedSince) : FSizedSince(sizedSince) {}
+  // Records older than sizedSince carry no size; printAction is the hotkey action that prints.
+  TDockingElement(uint8_t sizedSince, int32_t printAction)
+      : FSizedSince(sizedSince), FPrintAction(printAction) {}
   // Docks the window (nullptr undocks); the subclass keeps its own typed field beside it.
-  void DockWindow(QWidget* window);
+  void DockWindow(TInstrumentWindow* window);
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QWidget* FWindow = nullptr;
+  TInstrumentWindow* FWindow = nullptr;
   const uint8_t FSizedSince;
+  const int32_t FPrintAction;
 };
 
 // A docked window fills the element inside its bevel.

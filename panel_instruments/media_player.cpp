@@ -23,10 +23,7 @@ void TMediPlayer::Create() {
   HintergrundVonFrontplatte = true;
   Hint = QStringLiteral("Media");
   setFocusPolicy(Qt::NoFocus);
-  MakeHotkeys(*this, 10,
-              {QStringLiteral(" ---"), QStringLiteral("= RUN"), QStringLiteral("= STP"),
-               QStringLiteral("= RST")},
-              [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 10, {" ---", "= RUN", "= STP", "= RST"});
   SetBounds(Left(), Top(), 128, 96);
 }
 

@@ -393,10 +393,6 @@ void TFP_Scope::HotkeyPressed(THotkey* hotkey) {
   }
 }
 
-void TFP_Scope::HotkeyReleased(THotkey* hotkey) {
-  if (hotkey->Aktion == 10 && Oszillograph) Oszillograph->PrintNow();
-}
-
 int32_t TFP_Scope::EditProperties() {
   TElementDialog dialog(*this, 0);
   TPropScrollbox& props = dialog.Props();

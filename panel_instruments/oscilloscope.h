@@ -97,7 +97,8 @@ class TOscillograph : public TInstrumentWindow {
 
 class TFP_Scope : public TDockingElement {
  public:
-  TFP_Scope() : TDockingElement(0) {}
+  // Action 10 prints.
+  TFP_Scope() : TDockingElement(0, 10) {}
   void Create() override;
 
   // The docked window; created and freed by its component, not owned.
@@ -113,7 +114,6 @@ class TFP_Scope : public TDockingElement {
   bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
 
   void HotkeyPressed(THotkey* hotkey);
-  void HotkeyReleased(THotkey* hotkey);
 };
 
 void RegisterOscilloscopeClasses();

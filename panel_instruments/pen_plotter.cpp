@@ -25,6 +25,7 @@
 #include "core/stream.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
+#include "panel/element_menu.h"
 #include "panel_instruments/wall_clock.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
@@ -98,14 +99,12 @@ TStiftplotter::TStiftplotter() {
   Marker->setAutoFillBackground(true);
   Marker->move(1, 1);
   PopupMenu = new QMenu(this);
-  auto add = [this](const QString& caption, int32_t tag) {
-    QObject::connect(PopupMenu->addAction(caption), &QAction::triggered, PopupMenu,
-                     [this, tag] { MenuClick(tag); });
-  };
-  add(Translate(QStringLiteral("Kopieren")), tagCopy);
-  add(QStringLiteral("Reset"), tagReset);
-  add(Lang3("Speichern als...", "Save as...", "Sauvegarder..."), tagSave);
-  add(Translate(QStringLiteral("Drucken")) + QStringLiteral("..."), tagPrint);
+  AddMenuEntries(PopupMenu,
+                 {{Translate(QStringLiteral("Kopieren")), tagCopy},
+                  {QStringLiteral("Reset"), tagReset},
+                  {Lang3("Speichern als...", "Save as...", "Sauvegarder..."), tagSave},
+                  {Translate(QStringLiteral("Drucken")) + QStringLiteral("..."), tagPrint}},
+                 [this](int32_t tag) { MenuClick(tag); });
 }
 
 TStiftplotter::~TStiftplotter() = default;

@@ -19,6 +19,7 @@
 #include "core/stream.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
+#include "panel/element_menu.h"
 #include "panel_instruments/grf_file.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -381,37 +382,25 @@ void TFPGraf::SetPlaybackAllowed(bool allowed) {
   FMenuItems[1]->setVisible(allowed);
 }
 
-QAction* TFPGraf::MakeMenuItem(const QString& caption, int32_t tag) {
-  if (caption == QStringLiteral("-")) return PopupMenu->addSeparator();
-  QAction* item = PopupMenu->addAction(caption);
-  QObject::connect(item, &QAction::triggered, PopupMenu, [this, tag] { ControlClick(tag); });
-  return item;
-}
-
 void TFPGraf::BuildPopupMenu() {
-  struct TItem {
-    const char *De, *En, *Fr;
-    int32_t Tag;
-  };
-  static constexpr TItem kItems[] = {
-      {"Aufnahme", "Record", "Record", raRecord},
-      {"Wiedergabe", "Play", "Play", raPlay},
-      {"Stop", "Stop", "Stop", raStop},
-      {"-", "-", "-", raNone},
-      {"Einstellungen...", "Settings...", "Setup...", raProperties},
-      {"-", "-", "-", raNone},
-      {"Zoom alles", "Zoom all", "Zoomer tout", raZoomAll},
-      {"Zoom reset", "Zoom reset", "Zoom reset", raZoomReset},
-      {"-", "-", "-", raNone},
-      {"Laden...", "Load...", "Charger...", raLoad},
-      {"Speichern...", "Save...", "Sauver...", raSave},
-      {"Drucken...", "Print...", "Imprimer...", raPrint},
-      {"Zwischenablage", "Clipboard", "Presse-papiers", raClipboard},
-  };
+  const QString separator = QStringLiteral("-");
   PopupMenu = new QMenu(this);
-  FMenuItems.clear();
-  for (const TItem& item : kItems)
-    FMenuItems.push_back(MakeMenuItem(Lang3(item.De, item.En, item.Fr), item.Tag));
+  FMenuItems = AddMenuEntries(
+      PopupMenu,
+      {{Lang3("Aufnahme", "Record", "Record"), raRecord},
+       {Lang3("Wiedergabe", "Play", "Play"), raPlay},
+       {QStringLiteral("Stop"), raStop},
+       {separator},
+       {Lang3("Einstellungen...", "Settings...", "Setup..."), raProperties},
+       {separator},
+       {Lang3("Zoom alles", "Zoom all", "Zoomer tout"), raZoomAll},
+       {QStringLiteral("Zoom reset"), raZoomReset},
+       {separator},
+       {Lang3("Laden...", "Load...", "Charger..."), raLoad},
+       {Lang3("Speichern...", "Save...", "Sauver..."), raSave},
+       {Lang3("Drucken...", "Print...", "Imprimer..."), raPrint},
+       {Lang3("Zwischenablage", "Clipboard", "Presse-papiers"), raClipboard}},
+      [this](int32_t tag) { ControlClick(tag); });
 }
 
 void TFPGraf::PopupOpened() {
@@ -479,8 +468,7 @@ int32_t TFPGraf::EditProperties() {
     colors[i] = Graf->Traces[i]->Color;
     pens[i] = Graf->Traces[i]->PenWidth;
   }
-  TColor grid = Graf->Raster->GridColor, axis = Graf->Raster->AxisColor,
-         text = Graf->CaptionColor;
+  TGrafColors chartColors = Graf->Colors();
   QString prefix = FilePrefix, import = ImportFile;
   bool overwrite = OverwriteFile, soft = Graf->SoftScrolling, autoZoom = Graf->AutoZoom;
   QStringList timebases;
@@ -501,11 +489,7 @@ int32_t TFPGraf::EditProperties() {
   props.AddCaptionProp(Translate(QStringLiteral("Stiftbreite")));
   for (int32_t i = 0; i < kChannelCount; ++i)
     props.AddSpinProp(Numbered("Kanal", i + 1), pens[size_t(i)], 64, 10, 0);
-  props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
-  dialog.AddBackground();
-  props.AddColorProp(Translate(QStringLiteral("Raster")), grid);
-  props.AddColorProp(Translate(QStringLiteral("Nulllinien")), axis);
-  props.AddColorProp(Translate(QStringLiteral("Text")), text);
+  AddGrafColorRows(dialog, chartColors);
   props.AddCaptionProp(Translate(QStringLiteral("Export")));
   props.AddEditProp(Translate(QStringLiteral("Dateipräfix")), prefix, 120, 0);
   props.AddCheckProp(Translate(QStringLiteral("Datei überschreiben")), overwrite);
@@ -542,9 +526,7 @@ int32_t TFPGraf::EditProperties() {
     Graf->Traces[i]->Color = colors[i];
     Graf->Traces[i]->PenWidth = pens[i];
   }
-  Graf->Raster->GridColor = grid;
-  Graf->Raster->AxisColor = axis;
-  Graf->SetTextColor(text);
+  Graf->SetColors(chartColors);
   FilePrefix = prefix;
   OverwriteFile = overwrite;
   ImportFile = import;
@@ -565,9 +547,7 @@ void TFPGraf::WriteToStream(TStream& stream, TWriter& writer) {
   WriteRawInt16(writer, TimebaseIndex);
   writer.WriteBoolean(Graf->AutoZoom);
   for (const auto& trace : Graf->Traces) writer.WriteInteger(int32_t(trace->Color));
-  writer.WriteInteger(int32_t(Graf->Raster->GridColor));
-  writer.WriteInteger(int32_t(Graf->Raster->AxisColor));
-  writer.WriteInteger(int32_t(Graf->CaptionColor));
+  WriteGrafColors(writer, Graf->Colors());
   for (const auto& trace : Graf->Traces) writer.WriteInteger(trace->PenWidth);
   writer.WriteString(FilePrefix);
   writer.WriteString(ImportFile);
@@ -592,7 +572,7 @@ void TFPGraf::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
   struct TLater {
     bool AutoZoom = false;
     std::array<TColor, kChannelCount> Colors{};
-    TColor Grid = 0, Axis = 0, Text = 0;
+    TGrafColors Chart;
     std::array<int32_t, kChannelCount> Pens{};
     QString Prefix, Import;
     bool Overwrite = false, Controls = true;
@@ -604,9 +584,7 @@ void TFPGraf::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
     TLater& l = later.emplace();
     l.AutoZoom = reader.ReadBoolean();
     for (TColor& c : l.Colors) c = TColor(reader.ReadInteger());
-    l.Grid = TColor(reader.ReadInteger());
-    l.Axis = TColor(reader.ReadInteger());
-    l.Text = TColor(reader.ReadInteger());
+    l.Chart = ReadGrafColors(reader);
     for (int32_t& p : l.Pens) p = reader.ReadInteger();
     l.Prefix = reader.ReadString();
     l.Import = reader.ReadString();
@@ -635,9 +613,7 @@ void TFPGraf::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
       g.Traces[i]->Color = l.Colors[i];
       g.Traces[i]->PenWidth = l.Pens[i];
     }
-    g.Raster->GridColor = l.Grid;
-    g.Raster->AxisColor = l.Axis;
-    g.SetTextColor(l.Text);
+    g.SetColors(l.Chart);
     FilePrefix = l.Prefix;
     ImportFile = l.Import.isEmpty() ? l.Import : FindDataFile(l.Import);
     OverwriteFile = l.Overwrite;

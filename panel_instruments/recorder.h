@@ -96,7 +96,6 @@ class TFPGraf : public TFP_Element {
   // Shows or hides the playback button and menu item.
   void SetPlaybackAllowed(bool allowed);
   void BuildPopupMenu();
-  QAction* MakeMenuItem(const QString& caption, int32_t tag);
   // Before the menu shows: zoom reset and load are off while running.
   void PopupOpened();
   // The save and open dialogs for GRF files; errors are shown, never thrown.

@@ -24,6 +24,7 @@
 #include "core/stream.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
+#include "panel/element_menu.h"
 #include "panel_instruments/wall_clock.h"
 #include "platform/dialogs.h"
 
@@ -221,16 +222,16 @@ TTabelle::TTabelle() {
   View->horizontalHeader()->setDefaultSectionSize(64);
   View->horizontalHeader()->setHighlightSections(false);
   PopupMenu = new QMenu(this);
-  auto add = [this](QMenu* menu, const QString& caption, int32_t tag) {
-    QObject::connect(menu->addAction(caption), &QAction::triggered, menu,
-                     [this, tag] { MenuClick(tag); });
-  };
-  add(PopupMenu, Lang3("Exportieren", "Export", "Exporter"), tagExport);
-  add(PopupMenu, Lang3("Kopieren", "Copy", "Copier"), tagCopy);
-  QMenu* create = PopupMenu->addMenu(Translate(QStringLiteral("Erzeugen")) + "...");
-  add(create, QStringLiteral("Excel"), tagExcel);
-  add(create, QStringLiteral("Word"), tagWord);
-  add(create, QStringLiteral("Notepad"), tagNotepad);
+  const auto click = [this](int32_t tag) { MenuClick(tag); };
+  AddMenuEntries(PopupMenu,
+                 {{Lang3("Exportieren", "Export", "Exporter"), tagExport},
+                  {Lang3("Kopieren", "Copy", "Copier"), tagCopy}},
+                 click);
+  AddMenuEntries(PopupMenu->addMenu(Translate(QStringLiteral("Erzeugen")) + "..."),
+                 {{QStringLiteral("Excel"), tagExcel},
+                  {QStringLiteral("Word"), tagWord},
+                  {QStringLiteral("Notepad"), tagNotepad}},
+                 click);
   Grid.OnRowsShown = [this] { ShowLastRow(); };
 }
 

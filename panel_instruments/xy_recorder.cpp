@@ -17,6 +17,7 @@
 #include "core/stream.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
+#include "panel/element_menu.h"
 #include "platform/clock.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr int32_t kXYMarkerSize = 8;
 constexpr TColor kMarkerColor = 0x00FFFF;
 constexpr const char* kXYHotkeyActions[] = {" ---", "= RST", "= ADD", "= CPY", "= PRT"};
-enum : int32_t { tagNone = 0, tagReset = 1, tagPrint = 2, tagClipboard = 3, tagProperties = 4 };
+enum : int32_t { tagReset = 1, tagPrint = 2, tagClipboard = 3, tagProperties = 4 };
 
 const QString kYLow = QStringLiteral("yRangeLow"), kYHigh = QStringLiteral("yRangeHigh"),
               kYUnit = QStringLiteral("yRangeUnit"), kXLow = QStringLiteral("xRangeLow"),
@@ -52,30 +53,16 @@ TFPXY::TFPXY() {
   QPalette palette = PenMarker->palette();
   palette.setColor(QPalette::Window, ToQColor(kMarkerColor));
   PenMarker->setPalette(palette);
+  const QString separator = QStringLiteral("-");
   PopupMenu = new QMenu(this);
-  struct TItem {
-    const char *De, *En, *Fr;
-    int32_t Tag;
-  };
-  const TItem items[] = {
-      {"Reset", "Reset", "Reset", tagReset},
-      {"-", "-", "-", tagNone},
-      {nullptr, nullptr, nullptr, tagProperties},
-      {"-", "-", "-", tagNone},
-      {"Drucken...", "Print...", "Imprimer...", tagPrint},
-      {"Zwischenablage", "Clipboard", "Presse-papiers", tagClipboard},
-  };
-  for (const TItem& item : items) {
-    if (item.Tag == tagNone) {
-      PopupMenu->addSeparator();
-      continue;
-    }
-    const QString caption = item.De ? Lang3(item.De, item.En, item.Fr)
-                                    : Translate(QStringLiteral("Eigenschaften")) + "...";
-    QAction* action = PopupMenu->addAction(caption);
-    QObject::connect(action, &QAction::triggered, PopupMenu,
-                     [this, tag = item.Tag] { MenuClick(tag); });
-  }
+  AddMenuEntries(PopupMenu,
+                 {{QStringLiteral("Reset"), tagReset},
+                  {separator},
+                  {Translate(QStringLiteral("Eigenschaften")) + "...", tagProperties},
+                  {separator},
+                  {Lang3("Drucken...", "Print...", "Imprimer..."), tagPrint},
+                  {Lang3("Zwischenablage", "Clipboard", "Presse-papiers"), tagClipboard}},
+                 [this](int32_t tag) { MenuClick(tag); });
 }
 
 TFPXY::~TFPXY() = default;
@@ -237,8 +224,7 @@ int32_t TFPXY::EditProperties() {
   std::array<QString, 4> texts = {FloatToDotStr(XRangeLow), FloatToDotStr(XRangeHigh),
                                   FloatToDotStr(YRangeLow), FloatToDotStr(YRangeHigh)};
   QString xUnit = XUnit, yUnit = YUnit;
-  TColor grid = Graf->Raster->GridColor, axis = Graf->Raster->AxisColor,
-         text = Graf->CaptionColor;
+  TGrafColors chartColors = Graf->Colors();
   const QString range = Translate(QStringLiteral("Bereich"));
   props.AddCaptionProp(range + QStringLiteral(" X"));
   props.AddRangeProp(range, texts[0], 0, texts[1]);
@@ -246,11 +232,7 @@ int32_t TFPXY::EditProperties() {
   props.AddCaptionProp(range + QStringLiteral(" Y"));
   props.AddRangeProp(range, texts[2], 0, texts[3]);
   props.AddEditProp(Translate(QStringLiteral("Einheit")), yUnit, 64, 10);
-  props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
-  dialog.AddBackground();
-  props.AddColorProp(Translate(QStringLiteral("Raster")), grid);
-  props.AddColorProp(Translate(QStringLiteral("Nulllinien")), axis);
-  props.AddColorProp(Translate(QStringLiteral("Text")), text);
+  AddGrafColorRows(dialog, chartColors);
   AddHotkeyRows(props, *this);
   dialog.AddOptions();
 
@@ -280,9 +262,7 @@ int32_t TFPXY::EditProperties() {
   XUnit = xUnit.left(10);
   YUnit = yUnit.left(10);
   SetRanges(values[0], values[1], values[2], values[3]);
-  Graf->Raster->GridColor = grid;
-  Graf->Raster->AxisColor = axis;
-  Graf->SetTextColor(text);
+  Graf->SetColors(chartColors);
   ClearPlot();
   return result;
 }
@@ -297,9 +277,7 @@ void TFPXY::WriteToStream(TStream& stream, TWriter& writer) {
   WriteRawReal48(writer, XRangeHigh);
   WriteRawShortString(writer, XUnit, 10);
   const TGraf& g = *Graf;
-  writer.WriteInteger(int32_t(g.Raster->GridColor));
-  writer.WriteInteger(int32_t(g.Raster->AxisColor));
-  writer.WriteInteger(int32_t(g.CaptionColor));
+  WriteGrafColors(writer, g.Colors());
   WriteGrafPrintSettings(writer, g);
 }
 
@@ -312,15 +290,13 @@ void TFPXY::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   const double xLow = ReadRawReal48(reader), xHigh = ReadRawReal48(reader);
   const QString xUnit = ReadRawShortString(reader, 10);
   struct TLater {
-    TColor Grid = 0, Axis = 0, Text = 0;
+    TGrafColors Chart;
     TGrafPrintSettings Print;
   };
   std::optional<TLater> later;
   if (version > 39) {
     TLater& l = later.emplace();
-    l.Grid = TColor(reader.ReadInteger());
-    l.Axis = TColor(reader.ReadInteger());
-    l.Text = TColor(reader.ReadInteger());
+    l.Chart = ReadGrafColors(reader);
     l.Print = ReadGrafPrintSettings(reader);
   }
 
@@ -331,9 +307,7 @@ void TFPXY::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
   if (later) {
     const TLater& l = *later;
     TGraf& g = *Graf;
-    g.Raster->GridColor = l.Grid;
-    g.Raster->AxisColor = l.Axis;
-    g.SetTextColor(l.Text);
+    g.SetColors(l.Chart);
     static_cast<TGrafPrintSettings&>(g) = l.Print;
   }
   ApplyRanges();

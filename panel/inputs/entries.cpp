@@ -17,7 +17,6 @@
 #include "core/routines.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
-#include "panel/element_settings.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
@@ -193,9 +192,7 @@ void TNumEingabe::Create() {
   Vorgabe = 0;
   ErsteTasteLoescht = true;
   Hint = Lang3("Numerische Eingabe", "Numeric input", "Entrée numérique");
-  MakeHotkeys(*this, 5,
-              {QStringLiteral(" ---"), QStringLiteral("= NUL"), QStringLiteral("= RST")},
-              [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 5, {" ---", "= NUL", "= RST"});
   SetEditText(u' ' + FloatToDotStr(Wert));
   SetBounds(Left(), Top(), 96, 21);
 }
@@ -268,9 +265,7 @@ void TFP_Str_Edit::Create() {
   Wert.clear();
   Vorgabe.clear();
   Hint = Lang3("Texteingabe", "Text input", "Entrée texte");
-  MakeHotkeys(*this, 5,
-              {QStringLiteral(" ---"), QStringLiteral("= CLR"), QStringLiteral("= RST")},
-              [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 5, {" ---", "= CLR", "= RST"});
   SetBounds(Left(), Top(), 160, 21);
 }
 
@@ -323,10 +318,7 @@ void THexInput::Create() {
   SetBevelWidth(1);
   Hint = Lang3("Einsteller (HEX)", "HEX selector", "Sélecteur HEX");
   setFocusPolicy(Qt::StrongFocus);
-  MakeHotkeys(*this, 10,
-              {QStringLiteral(" ---"), QStringLiteral("= MIN"), QStringLiteral("= MAX"),
-               QStringLiteral("= RST"), QStringLiteral("= INC"), QStringLiteral("= DEC")},
-              [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 10, {" ---", "= MIN", "= MAX", "= RST", "= INC", "= DEC"});
   delete Minus;
   delete Plus;
   Minus = new QToolButton(this);
@@ -473,17 +465,6 @@ void THexInput::HotkeyPressed(THotkey* hotkey) {
     default:
       break;
   }
-}
-
-void THexInput::ResetToDefault() { SetStand(Vorgabe); }
-
-void THexInput::SaveSettings(TIniFile& ini, const QString& prefix) {
-  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), Stand);
-}
-
-bool THexInput::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), Vorgabe, checkOnly,
-                            [this](int32_t value) { SetStand(value); });
 }
 
 void THexInput::WriteToStream(TStream& stream, TWriter& writer) {

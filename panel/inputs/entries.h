@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "panel/element.h"
+#include "panel/element_settings.h"
 
 class QLineEdit;
 class QToolButton;
@@ -124,7 +125,7 @@ class TFP_Str_Edit : public TEntryField {
   QString FReadPreset;
 };
 
-class THexInput : public TFP_Element {
+class THexInput : public TRetainedValue<TFP_Element, int32_t> {
  public:
   void Create() override;
 
@@ -141,9 +142,6 @@ class THexInput : public TFP_Element {
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
   int32_t EditProperties() override;
   void SetBisteTransparent(bool value) override;
-  void ResetToDefault() override;
-  void SaveSettings(TIniFile& ini, const QString& prefix) override;
-  bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
   void HotkeyPressed(THotkey* hotkey);
 
   int32_t Stand = 0;
@@ -155,6 +153,9 @@ class THexInput : public TFP_Element {
   QToolButton* Plus = nullptr;
 
  protected:
+  int32_t RetainedValue() const override { return Stand; }
+  int32_t PresetValue() const override { return Vorgabe; }
+  void TakeValue(int32_t value) override { SetStand(value); }
   void Paint(TCanvas& canvas) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

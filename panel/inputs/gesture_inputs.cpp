@@ -17,7 +17,6 @@
 #include "core/property_dialog.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
-#include "panel/inputs/input_rows.h"
 #include "panel/inputs/record_fields.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
@@ -29,13 +28,6 @@ int32_t Round(double x) { return int32_t(std::rint(x)); }
 
 constexpr int32_t kKnobSize = 15;
 constexpr int32_t kCatchDistance = 5;
-
-void AddStandardOptionRows(TPropScrollbox& props, TFP_Element& e, QString& hint, bool& runtime) {
-  props.AddCaptionProp(Translate(QStringLiteral("Optionen")));
-  props.AddEditProp(Translate(QStringLiteral("Hinweistext")), hint, 190, 0);
-  if (e.userEdit)
-    props.AddCheckProp(Translate(QStringLiteral("Zur Laufzeit einstellbar")), runtime);
-}
 
 }  // namespace
 
@@ -307,14 +299,11 @@ void TFPJoystick::ReadFromStream(TStream& stream, TReader& reader, uint8_t versi
 }
 
 int32_t TFPJoystick::EditProperties() {
-  TPropScrollbox& props = *Default_Dlg->Props;
-  Default_Dlg->setWindowTitle(Hint);
-  Default_Dlg->HelpContext = 18175;
-  TColor background = HintergrundFarbe;
+  TElementDialog dialog(*this, 18175);
+  TPropScrollbox& props = dialog.Props();
   int32_t x = Vorgabe.x(), y = Vorgabe.y();
   props.AddColorProp(Translate(QStringLiteral("Farbe")), Knopf->Farbe);
-  if (!HintergrundVonFrontplatte)
-    props.AddColorProp(Translate(QStringLiteral("Hintergrund")), background);
+  dialog.AddBackground(true);
   props.AddSpinProp(Translate(QStringLiteral("Vorgabe")) + QStringLiteral(" [X]"), x, 64, 100,
                     -100);
   props.AddSpinProp(Translate(QStringLiteral("Vorgabe")) + QStringLiteral(" [Y]"), y, 64, 100,
@@ -322,10 +311,9 @@ int32_t TFPJoystick::EditProperties() {
   props.AddCheckProp(Translate(QStringLiteral("Mittelstellung einrastend")), Einrasten);
   props.AddCheckProp(Translate(QStringLiteral("Automatische Rückstellung")), Rueckstellung);
   AddHotkeyRows(props, *this);
-  AddStandardOptionRows(props, *this, Hint, ZurLaufzeitEinstellbar);
-  const int32_t result = Default_Dlg->exec();
+  dialog.AddOptions();
+  const int32_t result = dialog.Run();
   Vorgabe = {std::clamp(x, -100, 100), std::clamp(y, -100, 100)};
-  SetHintergrundFarbe(background);
   Knopf->update();
   return result;
 }
@@ -349,9 +337,7 @@ void TFPRaendel::Create() {
   delete Rad;
   Rad = new TKnopf(this, true);
   Rad->installEventFilter(this);
-  MakeHotkeys(*this, 10,
-              {QStringLiteral(" ---"), QStringLiteral("= INC"), QStringLiteral("= DEC")},
-              [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 10, {" ---", "= INC", "= DEC"});
   SetBounds(Left(), Top(), 16, 32);
 }
 
@@ -530,9 +516,8 @@ void TFPRaendel::ReadFromStream(TStream& stream, TReader& reader, uint8_t versio
 }
 
 int32_t TFPRaendel::EditProperties() {
-  TPropScrollbox& props = *Default_Dlg->Props;
-  Default_Dlg->setWindowTitle(Hint);
-  Default_Dlg->HelpContext = 18135;
+  TElementDialog dialog(*this, 18135);
+  TPropScrollbox& props = dialog.Props();
   TColor wheel = HintergrundFarbe;
   bool waagerecht = Waagerecht;
   props.AddColorProp(Translate(QStringLiteral("Rändelung")), Rad->RaendelFarbe);
@@ -540,8 +525,8 @@ int32_t TFPRaendel::EditProperties() {
     props.AddColorProp(Translate(QStringLiteral("Rad")), wheel);
   props.AddCheckProp(Translate(QStringLiteral("Waagerecht")), waagerecht);
   AddHotkeyRows(props, *this);
-  AddStandardOptionRows(props, *this, Hint, ZurLaufzeitEinstellbar);
-  const int32_t result = Default_Dlg->exec();
+  dialog.AddOptions();
+  const int32_t result = dialog.Run();
   SetHintergrundFarbe(wheel);
   SetWaagerecht(waagerecht);
   FSkipPress = true;

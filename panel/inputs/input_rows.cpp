@@ -7,26 +7,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "panel/element.h"
 #include "platform/dialogs.h"
-
-void AddOptionRows(TPropScrollbox& props, TFP_Element& element, TElementOptions& options) {
-  options.Background = element.HintergrundFarbe;
-  options.Hint = element.Hint;
-  options.Runtime = element.ZurLaufzeitEinstellbar;
-  props.AddCaptionProp(Translate(QStringLiteral("Optionen")));
-  if (!element.HintergrundVonFrontplatte && !element.GetBisteTransparent())
-    props.AddColorProp(Translate(QStringLiteral("Hintergrund")), options.Background);
-  props.AddEditProp(Translate(QStringLiteral("Hinweistext")), options.Hint, 190, 0);
-  if (element.userEdit)
-    props.AddCheckProp(Translate(QStringLiteral("Zur Laufzeit einstellbar")), options.Runtime);
-}
-
-void ApplyOptionRows(TFP_Element& element, const TElementOptions& options) {
-  element.SetHintergrundFarbe(options.Background);
-  element.Hint = options.Hint;
-  element.ZurLaufzeitEinstellbar = options.Runtime;
-}
 
 std::optional<int32_t> WholeNumber(const QString& text) {
   bool ok = false;

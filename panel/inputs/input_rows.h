@@ -6,22 +6,7 @@
 
 #include "platform/basic_types.h"
 
-class TFP_Element;
 class TPropScrollbox;
-
-// The element's options for its dialog, copied in before and written back after.
-struct TElementOptions {
-  TColor Background = 0;
-  QString Hint;
-  bool Runtime = false;
-};
-
-// Heading "Optionen" with the background colour (only when the element neither follows the
-// panel's background nor is transparent), the hint and, for a user-editable element, the
-// run-time flag. Returns the values the rows are bound to.
-void AddOptionRows(TPropScrollbox& props, TFP_Element& element, TElementOptions& options);
-// Writes the option rows' values back into the element.
-void ApplyOptionRows(TFP_Element& element, const TElementOptions& options);
 
 // The whole number a text stands for (blanks around it allowed), or nothing.
 std::optional<int32_t> WholeNumber(const QString& text);

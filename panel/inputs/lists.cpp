@@ -35,9 +35,7 @@ void Colour(QWidget* w, TColor background, TColor text) {
   w->setPalette(p);
 }
 
-const QStringList kListActions{QStringLiteral(" ---"),  QStringLiteral("= MIN"),
-                               QStringLiteral("= MAX"), QStringLiteral("= RST"),
-                               QStringLiteral("= INC"), QStringLiteral("= DEC")};
+constexpr const char* kListActions[] = {" ---", "= MIN", "= MAX", "= RST", "= INC", "= DEC"};
 
 // The index a list hotkey action leads to from `index` in a list of `count` entries.
 int32_t ListAction(int32_t action, int32_t index, int32_t count, int32_t preset) {
@@ -208,7 +206,7 @@ void TSetliste::Create() {
   Host(FileList, FileList->viewport());
   connect(FileList, &QListWidget::currentRowChanged, this, [this] { Follow(); });
   connect(FileList, &QListWidget::itemClicked, this, [this] { LoadSelected(); });
-  MakeHotkeys(*this, 10, kListActions, [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 10, kListActions);
   SetHintergrundFarbe(clBlack);
   SetBounds(Left(), Top(), 96, 128);
 }
@@ -332,7 +330,7 @@ void TAuswahlliste::Create() {
   ComboBox->setFont(ToQFont(font));
   Host(ComboBox, ComboBox);
   connect(ComboBox, &QComboBox::currentIndexChanged, this, [this] { Follow(); });
-  MakeHotkeys(*this, 10, kListActions, [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 10, kListActions);
   SetHintergrundFarbe(clBlack);
   SetZeichenFarbe(ZeichenFarbe);
   SetBounds(Left(), Top(), 96, 21);
@@ -378,20 +376,9 @@ void TAuswahlliste::HotkeyPressed(THotkey* hotkey) {
   SetItemIndex(ListAction(hotkey->Aktion, Index, GetItemCount(), Vorgabe));
 }
 
-void TAuswahlliste::ResetToDefault() { SetItemIndex(Vorgabe); }
-
 // A drop-down list is as high as its font's line and its frame, whatever the element's height.
 int32_t TAuswahlliste::ControlHeight(int32_t) const {
   return ComboBox->fontMetrics().height() + 9;
-}
-
-void TAuswahlliste::SaveSettings(TIniFile& ini, const QString& prefix) {
-  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), Index);
-}
-
-bool TAuswahlliste::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), Vorgabe, checkOnly,
-                            [this](int32_t index) { SetItemIndex(index); });
 }
 
 void TAuswahlliste::WriteToStream(TStream& stream, TWriter& writer) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "panel/element.h"
+#include "panel/element_settings.h"
 #include "platform/canvas.h"
 
 class QComboBox;
@@ -109,7 +110,7 @@ class TSetliste : public TControlElement {
   bool FLoading = false;  // selection changes made by the element itself load nothing
 };
 
-class TAuswahlliste : public TControlElement {
+class TAuswahlliste : public TRetainedValue<TControlElement, int32_t> {
  public:
   void Create() override;
 
@@ -128,10 +129,7 @@ class TAuswahlliste : public TControlElement {
   void WriteToStream(TStream& stream, TWriter& writer) override;
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
   int32_t EditProperties() override;
-  void ResetToDefault() override;
   bool GetBisteVSkalierbar() const override { return false; }
-  void SaveSettings(TIniFile& ini, const QString& prefix) override;
-  bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
   void HotkeyPressed(THotkey* hotkey);
 
   TColor ZeichenFarbe = 0x00FF00;
@@ -142,6 +140,9 @@ class TAuswahlliste : public TControlElement {
   QComboBox* ComboBox = nullptr;
 
  protected:
+  int32_t RetainedValue() const override { return Index; }
+  int32_t PresetValue() const override { return Vorgabe; }
+  void TakeValue(int32_t index) override { SetItemIndex(index); }
   TColor TextColour() const override { return ZeichenFarbe; }
   // The drop-down list's own height.
   int32_t ControlHeight(int32_t inner) const override;

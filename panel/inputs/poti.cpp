@@ -11,7 +11,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "panel/element_dialog.h"
-#include "panel/element_settings.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
@@ -311,17 +310,6 @@ void TPoti::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- element operations ----
 
-void TPoti::ResetToDefault() { SetWert(Vorgabe); }
-
-void TPoti::SaveSettings(TIniFile& ini, const QString& prefix) {
-  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), Wert);
-}
-
-bool TPoti::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), Vorgabe, checkOnly,
-                            [this](double value) { SetWert(value); });
-}
-
 void TPoti::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
   WriteRaw<uint32_t>(writer, ZeigerFarbe);
@@ -387,16 +375,13 @@ void TPoti::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
 }
 
 int32_t TPoti::EditProperties() {
-  TPropScrollbox& props = *Default_Dlg->Props;
-  Default_Dlg->setWindowTitle(Hint);
-  Default_Dlg->HelpContext = Digital ? 18110 : 18150;
+  TElementDialog dialog(*this, Digital ? 18110 : 18150);
+  TPropScrollbox& props = dialog.Props();
   QString minText = FloatToDotStr(MinWert), maxText = FloatToDotStr(MaxWert);
   QString vorgabeText = FloatToDotStr(Vorgabe);
   int32_t aufloesung = Aufloesung, charakteristik = Charakteristik, stil = KnopfStil;
-  TScaleRows scale = ScaleRows();
   TColor zeiger = ZeigerFarbe;
   bool einrasten = Einrasten;
-  TElementOptions options;
   if (!Digital) props.AddRangeProp(Translate(QStringLiteral("Bereich")), minText, 0, maxText);
   props.AddEditProp(Translate(QStringLiteral("Vorgabe")), vorgabeText, 64, 0);
   if (!Digital) props.AddSpinProp(Translate(QStringLiteral("Auflösung")), aufloesung, 64, 1000, 10);
@@ -409,17 +394,10 @@ int32_t TPoti::EditProperties() {
   props.AddComboProp(Translate(QStringLiteral("Knopf")), stil, 120, KnopfStilNames());
   props.AddColorProp(Translate(QStringLiteral("Zeiger")), zeiger);
   props.AddCheckProp(Translate(QStringLiteral("Mittelstellung einrastend")), einrasten);
-  AddScaleRows(props, scale);
-  AddHotkeyRows(props, *this);
-  AddOptionRows(props, *this, options);
-  const int32_t result = Default_Dlg->exec();
-
-  // Every text is checked before anything is applied: a bad one leaves the knob as it was.
-  const auto range = ReadRangeRows(minText, maxText, vorgabeText, false);
+  int32_t result = 0;
+  const auto range = FinishDialog(dialog, minText, maxText, vorgabeText, false, result);
   if (!range) return result;
-  ApplyOptionRows(*this, options);
   ZeigerFarbe = zeiger;
-  TakeScaleRows(scale);
   Einrasten = einrasten;
   MinWert = range->Min;
   MaxWert = range->Max;

@@ -7,9 +7,10 @@
 #include <QPoint>
 #include <cstdint>
 
+#include "panel/element_settings.h"
 #include "panel/inputs/scaled_input.h"
 
-class TPoti : public TScaledInput {
+class TPoti : public TRetainedValue<TScaledInput, double> {
  public:
   void Create() override;
 
@@ -35,9 +36,6 @@ class TPoti : public TScaledInput {
   void WriteToStream(TStream& stream, TWriter& writer) override;
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
   int32_t EditProperties() override;
-  void ResetToDefault() override;
-  void SaveSettings(TIniFile& ini, const QString& prefix) override;
-  bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
   Extended AspectRatio() const override { return 1.0L; }
 
   int16_t Stellung = 0;
@@ -52,6 +50,9 @@ class TPoti : public TScaledInput {
   QImage Knopf;  // the knob picture
 
  protected:
+  double RetainedValue() const override { return Wert; }
+  double PresetValue() const override { return Vorgabe; }
+  void TakeValue(double value) override { SetWert(value); }
   void Paint(TCanvas& canvas) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "core/hotkey.h"
+#include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
-#include "panel/inputs/input_rows.h"
 
 void TScaledInput::Create() {
   TFP_Element::Create();
@@ -22,11 +22,7 @@ void TScaledInput::Create() {
   SetBorderWidth(2);
   HintergrundVonFrontplatte = true;
   setFocusPolicy(Qt::StrongFocus);
-  MakeHotkeys(*this, 10,
-              {QStringLiteral(" ---"), QStringLiteral("= MIN"), QStringLiteral("= MAX"),
-               QStringLiteral("= CTR"), QStringLiteral("= RST"), QStringLiteral("= INC"),
-               QStringLiteral("= DEC")},
-              [this](THotkey* h) { HotkeyPressed(h); });
+  MakeHotkeys(*this, 10, {" ---", "= MIN", "= MAX", "= CTR", "= RST", "= INC", "= DEC"});
 }
 
 void TScaledInput::HotkeyPressed(THotkey* hotkey) {
@@ -80,14 +76,24 @@ void TScaledInput::wheelEvent(QWheelEvent* event) {
   if (delta != 0) StepBy(delta > 0 ? 1 : -1);
 }
 
-TScaleRows TScaledInput::ScaleRows() const {
-  return {SkalenFarbe, Teilungen, Abstand, Start, SkalenCharakteristik};
-}
-
-void TScaledInput::TakeScaleRows(const TScaleRows& rows) {
-  SkalenFarbe = rows.Farbe;
-  SkalenCharakteristik = uint8_t(std::clamp(rows.Charakteristik, 0, 3));
-  Teilungen = int16_t(rows.Teilungen);
-  Abstand = int16_t(rows.Abstand);
-  Start = int16_t(rows.Start);
+std::optional<TRangeRows> TScaledInput::FinishDialog(TElementDialog& dialog, const QString& min,
+                                                     const QString& max, const QString& preset,
+                                                     bool whole, int32_t& result) {
+  TScaleRows scale{SkalenFarbe, Teilungen, Abstand, Start, SkalenCharakteristik};
+  AddScaleRows(dialog.Props(), scale);
+  AddHotkeyRows(dialog.Props(), *this);
+  dialog.AddOptions([&] { dialog.AddBackground(); });
+  // Every text is checked before anything is applied: a bad one leaves the element as it was.
+  std::optional<TRangeRows> range;
+  result = dialog.Run([&] {
+    range = ReadRangeRows(min, max, preset, whole);
+    return range.has_value();
+  });
+  if (!range) return range;
+  SkalenFarbe = scale.Farbe;
+  SkalenCharakteristik = uint8_t(std::clamp(scale.Charakteristik, 0, 3));
+  Teilungen = int16_t(scale.Teilungen);
+  Abstand = int16_t(scale.Abstand);
+  Start = int16_t(scale.Start);
+  return range;
 }

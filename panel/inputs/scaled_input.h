@@ -3,10 +3,12 @@
 // page and end keys, the wheel and six hotkey actions, a characteristic that maps the position
 // to the value, and a scale of ticks drawn beside it.
 #include <cstdint>
+#include <optional>
 
 #include "panel/element.h"
+#include "panel/inputs/input_rows.h"
 
-struct TScaleRows;
+class TElementDialog;
 
 class TScaledInput : public TFP_Element {
  public:
@@ -22,11 +24,6 @@ class TScaledInput : public TFP_Element {
   // Actions: 1 minimum, 2 maximum, 3 centre, 4 preset, 5 one step up, 6 one step down.
   void HotkeyPressed(THotkey* hotkey);
 
-  // The scale section of the properties dialog: filled from the scale, and taken back into it
-  // with the characteristic held to its four choices.
-  TScaleRows ScaleRows() const;
-  void TakeScaleRows(const TScaleRows& rows);
-
   uint8_t Charakteristik = 0;
   TColor SkalenFarbe = 0x808080;
   uint8_t SkalenCharakteristik = 1;
@@ -36,6 +33,13 @@ class TScaledInput : public TFP_Element {
   bool Einrasten = false;
 
  protected:
+  // The end of both property dialogs: the scale section, the hotkeys and the options, then the
+  // run, with `result` its modal result. OK counts only when the range texts are numbers (see
+  // ReadRangeRows); then the scale is taken over, with its characteristic held to its four
+  // choices, and the numbers are returned. Nothing is returned and nothing taken otherwise.
+  std::optional<TRangeRows> FinishDialog(TElementDialog& dialog, const QString& min,
+                                         const QString& max, const QString& preset, bool whole,
+                                         int32_t& result);
   // Page Up and Page Down step, End and Home go to the ends.
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;

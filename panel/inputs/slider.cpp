@@ -9,7 +9,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "panel/element_dialog.h"
-#include "panel/element_settings.h"
 #include "panel/inputs/input_rows.h"
 #include "panel/inputs/pictures.h"
 #include "panel/inputs/record_fields.h"
@@ -313,17 +312,6 @@ void TSlider::Paint(TCanvas& canvas) {
 
 // ---- element operations ----
 
-void TSlider::ResetToDefault() { SetWert(Vorgabe); }
-
-void TSlider::SaveSettings(TIniFile& ini, const QString& prefix) {
-  SaveElementSetting(*this, ini, prefix, QStringLiteral("Value"), double(GetWert()));
-}
-
-bool TSlider::LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) {
-  return LoadElementSetting(*this, ini, prefix, QStringLiteral("Value"), double(Vorgabe),
-                            checkOnly, [this](double value) { SetWert(value); });
-}
-
 void TSlider::WriteToStream(TStream& stream, TWriter& writer) {
   TFP_Element::WriteToStream(stream, writer);
   WriteRaw<uint32_t>(writer, SkalenFarbe);
@@ -386,15 +374,12 @@ void TSlider::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
 }
 
 int32_t TSlider::EditProperties() {
-  TPropScrollbox& props = *Default_Dlg->Props;
-  Default_Dlg->setWindowTitle(Hint);
-  Default_Dlg->HelpContext = BisteDigital ? 18115 : 18155;
+  TElementDialog dialog(*this, BisteDigital ? 18115 : 18155);
+  TPropScrollbox& props = dialog.Props();
   QString minText = QString::number(MinWert), maxText = QString::number(MaxWert);
   QString vorgabeText = QString::number(Vorgabe);
   bool ganz = GanzWert, senkrecht = Senkrecht, einrasten = Einrasten;
   int32_t charakteristik = Charakteristik;
-  TScaleRows scale = ScaleRows();
-  TElementOptions options;
   if (!BisteDigital) props.AddRangeProp(Translate(QStringLiteral("Bereich")), minText, 0, maxText);
   props.AddCheckProp(Translate(QStringLiteral("Ganze Werte")), ganz);
   props.AddEditProp(Translate(QStringLiteral("Vorgabe")), vorgabeText, 64, 0);
@@ -403,19 +388,12 @@ int32_t TSlider::EditProperties() {
   props.AddCheckProp(Translate(QStringLiteral("Senkrecht")), senkrecht);
   props.AddCaptionProp(Translate(QStringLiteral("Knopf")));
   props.AddCheckProp(Translate(QStringLiteral("Mittelstellung einrastend")), einrasten);
-  AddScaleRows(props, scale);
-  AddHotkeyRows(props, *this);
-  AddOptionRows(props, *this, options);
-  const int32_t result = Default_Dlg->exec();
-
-  // Every text is checked before anything is applied: a bad one leaves the slider as it was.
-  const auto range = ReadRangeRows(minText, maxText, vorgabeText, true);
+  int32_t result = 0;
+  const auto range = FinishDialog(dialog, minText, maxText, vorgabeText, true, result);
   if (!range) return result;
-  ApplyOptionRows(*this, options);
   Charakteristik = uint8_t(std::clamp(charakteristik, 0, 2));
   GanzWert = ganz;
   Einrasten = einrasten;
-  TakeScaleRows(scale);
   SetMinWert(int16_t(range->Min));
   SetMaxWert(int16_t(range->Max));
   Vorgabe = int16_t(std::clamp(int32_t(range->Preset), int32_t(std::min(MinWert, MaxWert)),

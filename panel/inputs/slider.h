@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "panel/element_settings.h"
 #include "panel/inputs/scaled_input.h"
 
 class TSlider;
@@ -29,7 +30,7 @@ class TSliderKnob : public QWidget {
   QImage FPicture;
 };
 
-class TSlider : public TScaledInput {
+class TSlider : public TRetainedValue<TScaledInput, double> {
  public:
   void Create() override;
 
@@ -62,9 +63,6 @@ class TSlider : public TScaledInput {
   void WriteToStream(TStream& stream, TWriter& writer) override;
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
   int32_t EditProperties() override;
-  void ResetToDefault() override;
-  void SaveSettings(TIniFile& ini, const QString& prefix) override;
-  bool LoadSettings(TIniFile& ini, const QString& prefix, bool checkOnly) override;
 
   // Knob drag, from the knob's mouse events; point in element coordinates.
   void KnobPress(bool left);
@@ -80,6 +78,9 @@ class TSlider : public TScaledInput {
   TSliderKnob* Knopf = nullptr;  // child widget, owned through Qt
 
  protected:
+  double RetainedValue() const override { return double(FWert); }
+  double PresetValue() const override { return Vorgabe; }
+  void TakeValue(double value) override { SetWert(value); }
   void Paint(TCanvas& canvas) override;
   void resizeEvent(QResizeEvent* event) override;
 

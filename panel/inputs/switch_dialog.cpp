@@ -11,10 +11,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -33,16 +35,21 @@ namespace {
 
 constexpr int kHelpContext = 17900;
 
+// A new child made from `args` (the parent last) at `geometry`.
+template <class W, class... TArgs>
+W* Placed(const QRect& geometry, TArgs&&... args) {
+  auto* widget = new W(std::forward<TArgs>(args)...);
+  widget->setGeometry(geometry);
+  return widget;
+}
+
 QGroupBox* Group(QWidget* parent, const QString& caption, int x, int y, int w, int h) {
-  auto* g = new QGroupBox(caption, parent);
-  g->setGeometry(x, y, w, h);
-  return g;
+  return Placed<QGroupBox>({x, y, w, h}, caption, parent);
 }
 
 QComboBox* Combo(QWidget* parent, const QStringList& items, int x, int y, int w) {
-  auto* c = new QComboBox(parent);
+  auto* c = Placed<QComboBox>({x, y, w, 22}, parent);
   c->addItems(items);
-  c->setGeometry(x, y, w, 22);
   return c;
 }
 
@@ -100,13 +107,10 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : QDialog(parent) {
   GB_Bitmap = Group(this, QStringLiteral("Eigenschaften"), 8, 56, 360, 190);
   Typ = Combo(GB_Bitmap, SchalterTypNames(), 10, 20, 200);
   Farbe = Combo(GB_Bitmap, FarbeNames(), 10, 50, 200);
-  Image1 = new QLabel(GB_Bitmap);
-  Image1->setGeometry(220, 20, 130, 130);
+  Image1 = Placed<QLabel>({220, 20, 130, 130}, GB_Bitmap);
   Image1->setFrameShape(QFrame::Panel);
-  BitBtn1 = new QPushButton(QStringLiteral("↺"), GB_Bitmap);
-  BitBtn1->setGeometry(230, 156, 40, 26);
-  BitBtn2 = new QPushButton(QStringLiteral("↻"), GB_Bitmap);
-  BitBtn2->setGeometry(300, 156, 40, 26);
+  BitBtn1 = Placed<QPushButton>({230, 156, 40, 26}, QStringLiteral("↺"), GB_Bitmap);
+  BitBtn2 = Placed<QPushButton>({300, 156, 40, 26}, QStringLiteral("↻"), GB_Bitmap);
   connect(BitBtn1, &QPushButton::clicked, this, [this] {
     Drehung = Drehung == 0 ? 3 : Drehung - 1;
     UpdatePreview();
@@ -121,10 +125,8 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : QDialog(parent) {
   // Kind 1: gradient face.
   GB_Button = Group(this, QString(), 8, 56, 360, 190);
   GroupBox3 = Group(GB_Button, QStringLiteral("Beschriftung"), 6, 6, 200, 120);
-  Text = new QLineEdit(GroupBox3);
-  Text->setGeometry(8, 18, 184, 22);
-  cbFontName = new QFontComboBox(GroupBox3);
-  cbFontName->setGeometry(8, 44, 130, 22);
+  Text = Placed<QLineEdit>({8, 18, 184, 22}, GroupBox3);
+  cbFontName = Placed<QFontComboBox>({8, 44, 130, 22}, GroupBox3);
   cbFontSize = Combo(GroupBox3, {}, 142, 44, 50);
   for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
     cbFontSize->addItem(QString::number(size));
@@ -141,17 +143,13 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : QDialog(parent) {
   UnderlineBtn->setText(QStringLiteral("U"));
   StrikeoutBtn->setText(QStringLiteral("S"));
   cbFontFX = Combo(GroupBox3, {}, 106, 70, 86);
-  FontColShape = new TColorShape(GroupBox3);
-  FontColShape->setGeometry(8, 96, 22, 18);
+  FontColShape = Placed<TColorShape>({8, 96, 22, 18}, GroupBox3);
   GroupBox2 = Group(GB_Button, QStringLiteral("Farbverlauf"), 6, 128, 200, 56);
-  VonColShape = new TColorShape(GroupBox2);
-  VonColShape->setGeometry(8, 22, 30, 22);
+  VonColShape = Placed<TColorShape>({8, 22, 30, 22}, GroupBox2);
   cbVerlauf = Combo(GroupBox2, {}, 44, 22, 110);
-  bisColShape = new TColorShape(GroupBox2);
-  bisColShape->setGeometry(160, 22, 30, 22);
+  bisColShape = Placed<TColorShape>({160, 22, 30, 22}, GroupBox2);
   GroupBox5 = Group(GB_Button, QStringLiteral("Vorschau"), 212, 6, 142, 178);
-  GradBtn1 = new TGradBtn(GroupBox5);
-  GradBtn1->setGeometry(16, 40, 110, 90);
+  GradBtn1 = Placed<TGradBtn>({16, 40, 110, 90}, GroupBox5);
   GradBtn1->SetBisteKnopf(true);
   GradBtn1->SetSwapColors(false);
   connect(Text, &QLineEdit::textChanged, this,
@@ -181,18 +179,13 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : QDialog(parent) {
 
   // Kind 2: user pictures.
   GB_Btmap3 = Group(this, QString(), 8, 56, 360, 190);
-  BitBtn3 = new QPushButton(GB_Btmap3);
-  BitBtn3->setGeometry(8, 12, 210, 26);
-  BitBtn4 = new QPushButton(GB_Btmap3);
-  BitBtn4->setGeometry(8, 42, 210, 26);
+  BitBtn3 = Placed<QPushButton>({8, 12, 210, 26}, GB_Btmap3);
+  BitBtn4 = Placed<QPushButton>({8, 42, 210, 26}, GB_Btmap3);
   cb_Transparent = new QCheckBox(QStringLiteral("&transparent"), GB_Btmap3);
   cb_Transparent->move(8, 76);
-  BitBtn5 = new QPushButton(QStringLiteral("↺"), GB_Btmap3);
-  BitBtn5->setGeometry(8, 150, 40, 26);
-  BitBtn6 = new QPushButton(QStringLiteral("↻"), GB_Btmap3);
-  BitBtn6->setGeometry(56, 150, 40, 26);
-  Image2 = new QLabel(GB_Btmap3);
-  Image2->setGeometry(226, 12, 126, 170);
+  BitBtn5 = Placed<QPushButton>({8, 150, 40, 26}, QStringLiteral("↺"), GB_Btmap3);
+  BitBtn6 = Placed<QPushButton>({56, 150, 40, 26}, QStringLiteral("↻"), GB_Btmap3);
+  Image2 = Placed<QLabel>({226, 12, 126, 170}, GB_Btmap3);
   Image2->setFrameShape(QFrame::Panel);
   connect(BitBtn3, &QPushButton::clicked, this, [this] { LoadPicture(0); });
   connect(BitBtn4, &QPushButton::clicked, this, [this] { LoadPicture(1); });
@@ -209,8 +202,7 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : QDialog(parent) {
   GB_Plastik = Group(this, QString(), 8, 56, 360, 190);
   GroupBox7 = Group(GB_Plastik, QStringLiteral("Design"), 6, 6, 200, 178);
   Label(GroupBox7, QStringLiteral("Farbe:"), 8, 22)->setObjectName(QStringLiteral("Label1"));
-  PlastikColShape = new TColorShape(GroupBox7);
-  PlastikColShape->setGeometry(90, 22, 40, 22);
+  PlastikColShape = Placed<TColorShape>({90, 22, 40, 22}, GroupBox7);
   Label(GroupBox7, QStringLiteral("Form:"), 8, 52)->setObjectName(QStringLiteral("Label6"));
   CB_Form = Combo(GroupBox7, {}, 90, 52, 100);
   Label(GroupBox7, QStringLiteral("Winkel:"), 8, 82)->setObjectName(QStringLiteral("Label7"));
@@ -258,18 +250,14 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : QDialog(parent) {
   RB_DefOff->move(12, 52);
   RB_DefOff->setChecked(true);
   GB_Hint = Group(this, QStringLiteral("Hinweistext"), 136, 250, 232, 56);
-  HintEdit = new QLineEdit(GB_Hint);
-  HintEdit->setGeometry(8, 22, 216, 22);
+  HintEdit = Placed<QLineEdit>({8, 22, 216, 22}, GB_Hint);
   cb_Editierbar = new QCheckBox(QStringLiteral("Eigenschaften zur Laufzeit einstellbar"), this);
   cb_Editierbar->move(136, 312);
   cb_Editierbar->hide();
-  HotBtn = new QPushButton(QStringLiteral("&Hotkeys..."), this);
-  HotBtn->setGeometry(136, 314, 100, 26);
-  Button1 = new QPushButton(QStringLiteral("&OK"), this);
-  Button1->setGeometry(176, 356, 90, 28);
+  HotBtn = Placed<QPushButton>({136, 314, 100, 26}, QStringLiteral("&Hotkeys..."), this);
+  Button1 = Placed<QPushButton>({176, 356, 90, 28}, QStringLiteral("&OK"), this);
   Button1->setDefault(true);
-  Button2 = new QPushButton(QStringLiteral("A&bbrechen"), this);
-  Button2->setGeometry(276, 356, 90, 28);
+  Button2 = Placed<QPushButton>({276, 356, 90, 28}, QStringLiteral("A&bbrechen"), this);
   connect(Button1, &QPushButton::clicked, this, [this] { done(1); });
   connect(Button2, &QPushButton::clicked, this, [this] { done(2); });
   connect(HotBtn, &QPushButton::clicked, this, [this] {
