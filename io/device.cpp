@@ -213,6 +213,18 @@ void TIOPort::SetKonfigData() { BuildInfoLines(); }
 void TIOPort::getKonfigData() {}
 
 void TIOPort::writeToStream(TStream&, TWriter& w) {
+  WritePortRecord(w);
+  TRecordFields fields(w);
+  RecordSettings(fields);
+}
+
+void TIOPort::readFromStream(TStream&, TReader& r) {
+  ReadPortRecord(r);
+  TRecordFields fields(r);
+  RecordSettings(fields);
+}
+
+void TIOPort::WritePortRecord(TWriter& w) {
   Name = CaretFree(Name);
   w.WriteString(Name + QLatin1Char('^') + QString::number(StreamVersion));
   w.WriteInteger(BaseAddress);
@@ -221,7 +233,7 @@ void TIOPort::writeToStream(TStream&, TWriter& w) {
   for (auto& pin : Pins) pin->WriteRecord(w);
 }
 
-void TIOPort::readFromStream(TStream&, TReader& r) {
+void TIOPort::ReadPortRecord(TReader& r) {
   QString name;
   LoadedVersion = SplitVersion(r.ReadString(), name);
   if (kStoredNameClasses.contains(DeviceClassName(*this))) Name = name;
@@ -430,14 +442,18 @@ void TIOInterface::RestoreKonfigData() {
 }
 
 void TIOInterface::writeToStream(TStream& stream, TWriter& w) {
-  TIOPort::writeToStream(stream, w);
+  WritePortRecord(w);
   for (auto& port : Ports) port->writeToStream(stream, w);
+  TRecordFields fields(w);
+  RecordSettings(fields);
 }
 
 void TIOInterface::readFromStream(TStream& stream, TReader& r) {
-  TIOPort::readFromStream(stream, r);
+  ReadPortRecord(r);
   for (auto& port : Ports) port->readFromStream(stream, r);
   RebuildPinList();
+  TRecordFields fields(r);
+  RecordSettings(fields);
 }
 
 void TIOInterface::ClearPins() {

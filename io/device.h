@@ -9,11 +9,13 @@
 // override of Create() calls the inherited one first. NewDevice runs both phases.
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <typeindex>
@@ -95,6 +97,35 @@ class TPin {
   static inline std::atomic<uint64_t> FGeneration{0};
 };
 
+// A port's or device's own settings in its record, listed once for writing and for reading, so
+// that the two keep one order. Reading holds every number to its range.
+class TRecordFields {
+ public:
+  explicit TRecordFields(TWriter& writer) : FWriter(&writer) {}
+  explicit TRecordFields(TReader& reader) : FReader(&reader) {}
+
+  bool Reading() const { return FReader != nullptr; }
+  template <class T>
+  void Integer(T& field, int32_t min = std::numeric_limits<int32_t>::min(),
+               int32_t max = std::numeric_limits<int32_t>::max()) {
+    if (FWriter) FWriter->WriteInteger(int32_t(field));
+    else field = T(std::clamp(FReader->ReadInteger(), min, max));
+  }
+  void String(QString& field) {
+    if (FWriter) FWriter->WriteString(field);
+    else field = FReader->ReadString();
+  }
+  // An Integer kept free in the record: written as 0, skipped on reading.
+  void Reserved() {
+    if (FWriter) FWriter->WriteInteger(0);
+    else FReader->ReadInteger();
+  }
+
+ private:
+  TWriter* FWriter = nullptr;
+  TReader* FReader = nullptr;
+};
+
 class TIOPort {
  public:
   TIOPort() = default;
@@ -116,6 +147,8 @@ class TIOPort {
   virtual void getKonfigData();
   virtual void writeToStream(TStream& stream, TWriter& writer);
   virtual void readFromStream(TStream& stream, TReader& reader);
+  // The own settings that follow the record of the port, or of the device and its ports.
+  virtual void RecordSettings(TRecordFields&) {}
   virtual void ClearPins();
   virtual void SimStart();
   virtual void SimStop();
@@ -157,6 +190,11 @@ class TIOPort {
   bool NoMessagePump = false;
   int32_t StreamVersion = 1;
   int32_t LoadedVersion = 0;
+
+ protected:
+  // The record of this port object alone: name, address, direction and pins.
+  void WritePortRecord(TWriter& writer);
+  void ReadPortRecord(TReader& reader);
 };
 
 class TIOInterface : public TIOPort {
