@@ -9,14 +9,14 @@
 #include "core/number_format.h"
 #include "io/serial_device.h"
 
-class TComByteOutPort : public TSerialDOutPort {
+class TComByteOutPort : public TSettingsRecord<TSerialDOutPort> {
  public:
   void Create() override;
   void MachEsJetzt() override;
   void RecordSettings(TRecordFields& fields) override;
 };
 
-class TComBytefolgeOutPort : public TSerialDOutPort {
+class TComBytefolgeOutPort : public TSettingsRecord<TSerialDOutPort> {
  public:
   void Create() override;
   void MachEsJetzt() override;
@@ -61,7 +61,7 @@ class TComInPort : public TSerialDInPort {
   TPin& BusyPin() { return *Pins.back(); }
 };
 
-class TComByteInPort : public TComInPort {
+class TComByteInPort : public TSettingsRecord<TComInPort> {
  public:
   void Create() override;
   void MachEsJetzt() override;
@@ -70,7 +70,7 @@ class TComByteInPort : public TComInPort {
 };
 
 // The number and the text receiver: bytes collected until the sync sequence.
-class TComMessageInPort : public TComInPort {
+class TComMessageInPort : public TSettingsRecord<TComInPort> {
  public:
   void MachEsJetzt() override;
   void RecordSettings(TRecordFields& fields) override;

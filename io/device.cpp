@@ -213,18 +213,6 @@ void TIOPort::SetKonfigData() { BuildInfoLines(); }
 void TIOPort::getKonfigData() {}
 
 void TIOPort::writeToStream(TStream&, TWriter& w) {
-  WritePortRecord(w);
-  TRecordFields fields(w);
-  RecordSettings(fields);
-}
-
-void TIOPort::readFromStream(TStream&, TReader& r) {
-  ReadPortRecord(r);
-  TRecordFields fields(r);
-  RecordSettings(fields);
-}
-
-void TIOPort::WritePortRecord(TWriter& w) {
   Name = CaretFree(Name);
   w.WriteString(Name + QLatin1Char('^') + QString::number(StreamVersion));
   w.WriteInteger(BaseAddress);
@@ -233,7 +221,7 @@ void TIOPort::WritePortRecord(TWriter& w) {
   for (auto& pin : Pins) pin->WriteRecord(w);
 }
 
-void TIOPort::ReadPortRecord(TReader& r) {
+void TIOPort::readFromStream(TStream&, TReader& r) {
   QString name;
   LoadedVersion = SplitVersion(r.ReadString(), name);
   if (kStoredNameClasses.contains(DeviceClassName(*this))) Name = name;
@@ -442,18 +430,14 @@ void TIOInterface::RestoreKonfigData() {
 }
 
 void TIOInterface::writeToStream(TStream& stream, TWriter& w) {
-  WritePortRecord(w);
+  TIOPort::writeToStream(stream, w);
   for (auto& port : Ports) port->writeToStream(stream, w);
-  TRecordFields fields(w);
-  RecordSettings(fields);
 }
 
 void TIOInterface::readFromStream(TStream& stream, TReader& r) {
-  ReadPortRecord(r);
+  TIOPort::readFromStream(stream, r);
   for (auto& port : Ports) port->readFromStream(stream, r);
   RebuildPinList();
-  TRecordFields fields(r);
-  RecordSettings(fields);
 }
 
 void TIOInterface::ClearPins() {

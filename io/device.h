@@ -97,8 +97,8 @@ class TPin {
   static inline std::atomic<uint64_t> FGeneration{0};
 };
 
-// A port's or device's own settings in its record, listed once for writing and for reading, so
-// that the two keep one order. Reading holds every number to its range.
+// The fields of a record, listed once for writing and for reading, so that the two keep one
+// order. Reading holds every number to its range.
 class TRecordFields {
  public:
   explicit TRecordFields(TWriter& writer) : FWriter(&writer) {}
@@ -111,10 +111,16 @@ class TRecordFields {
     if (FWriter) FWriter->WriteInteger(int32_t(field));
     else field = T(std::clamp(FReader->ReadInteger(), min, max));
   }
+  void Boolean(bool& field) {
+    if (FWriter) FWriter->WriteBoolean(field);
+    else field = FReader->ReadBoolean();
+  }
   void String(QString& field) {
     if (FWriter) FWriter->WriteString(field);
     else field = FReader->ReadString();
   }
+  // What is left to read; 0 when writing.
+  qint64 Remaining() const { return FReader ? FReader->Remaining() : 0; }
   // An Integer kept free in the record: written as 0, skipped on reading.
   void Reserved() {
     if (FWriter) FWriter->WriteInteger(0);
@@ -147,8 +153,6 @@ class TIOPort {
   virtual void getKonfigData();
   virtual void writeToStream(TStream& stream, TWriter& writer);
   virtual void readFromStream(TStream& stream, TReader& reader);
-  // The own settings that follow the record of the port, or of the device and its ports.
-  virtual void RecordSettings(TRecordFields&) {}
   virtual void ClearPins();
   virtual void SimStart();
   virtual void SimStop();
@@ -190,11 +194,6 @@ class TIOPort {
   bool NoMessagePump = false;
   int32_t StreamVersion = 1;
   int32_t LoadedVersion = 0;
-
- protected:
-  // The record of this port object alone: name, address, direction and pins.
-  void WritePortRecord(TWriter& writer);
-  void ReadPortRecord(TReader& reader);
 };
 
 class TIOInterface : public TIOPort {
@@ -273,6 +272,24 @@ class TIOInterface : public TIOPort {
   static uint64_t NextPinListVersion();
   void PinListChanged() { FPinListVersion = NextPinListVersion(); }
   uint64_t FPinListVersion = NextPinListVersion();
+};
+
+// A port or device whose own settings follow the record it inherits, listed once in
+// RecordSettings for writing and for reading.
+template <class TBase>
+class TSettingsRecord : public TBase {
+ public:
+  void writeToStream(TStream& stream, TWriter& writer) override {
+    TBase::writeToStream(stream, writer);
+    TRecordFields fields(writer);
+    RecordSettings(fields);
+  }
+  void readFromStream(TStream& stream, TReader& reader) override {
+    TBase::readFromStream(stream, reader);
+    TRecordFields fields(reader);
+    RecordSettings(fields);
+  }
+  virtual void RecordSettings(TRecordFields& fields) = 0;
 };
 
 // The stock ports; names in the current language.

@@ -18,7 +18,7 @@ class TPropScrollbox;
 void MakeTextPort(TIOPort& port, const QString& name, bool input,
                   std::initializer_list<std::pair<QString, QString>> pins);
 
-class TTcpDevice : public TIOInterface {
+class TTcpDevice : public TSettingsRecord<TIOInterface> {
  public:
   void Create() override;
   // The dialog: the device's rows, the endpoint's among them, and their values taken over.
