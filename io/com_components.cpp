@@ -64,8 +64,6 @@ void Send(TIOPort& port, const QByteArray& bytes) {
   if (serial.Comm && !bytes.isEmpty()) serial.Comm->Write(bytes.constData(), int32_t(bytes.size()));
 }
 
-void ReadReserved(TReader& reader) { reader.ReadInteger(); }
-
 }  // namespace
 
 // --- send ports ---
@@ -78,15 +76,7 @@ void TComByteOutPort::Create() {
 
 void TComByteOutPort::MachEsJetzt() { Send(*this, QByteArray(1, char(LowByte(*this)))); }
 
-void TComByteOutPort::writeToStream(TStream& stream, TWriter& writer) {
-  TSerialDOutPort::writeToStream(stream, writer);
-  writer.WriteInteger(0);
-}
-
-void TComByteOutPort::readFromStream(TStream& stream, TReader& reader) {
-  TSerialDOutPort::readFromStream(stream, reader);
-  ReadReserved(reader);
-}
+void TComByteOutPort::RecordSettings(TRecordFields& fields) { fields.Reserved(); }
 
 void TComBytefolgeOutPort::Create() {
   TSerialDOutPort::Create();
@@ -101,16 +91,9 @@ void TComBytefolgeOutPort::MachEsJetzt() {
   Send(*this, ParseByteList(Sequences.value(LowByte(*this) + 1)));
 }
 
-void TComBytefolgeOutPort::writeToStream(TStream& stream, TWriter& writer) {
-  TSerialDOutPort::writeToStream(stream, writer);
-  writer.WriteInteger(0);
-  for (int i = 1; i <= 256; ++i) writer.WriteString(Sequences.value(i));
-}
-
-void TComBytefolgeOutPort::readFromStream(TStream& stream, TReader& reader) {
-  TSerialDOutPort::readFromStream(stream, reader);
-  ReadReserved(reader);
-  for (int i = 1; i <= 256; ++i) Sequences[i] = reader.ReadString();
+void TComBytefolgeOutPort::RecordSettings(TRecordFields& fields) {
+  fields.Reserved();
+  for (int i = 1; i <= 256; ++i) fields.String(Sequences[i]);
 }
 
 void TComZahlOutPort::Create() {
@@ -128,7 +111,7 @@ void TComZahlOutPort::MachEsJetzt() {
 
 void TComZahlOutPort::writeToStream(TStream& stream, TWriter& writer) {
   TSerialDOutPort::writeToStream(stream, writer);
-  writer.WriteInteger(0);
+  TRecordFields(writer).Reserved();
   WriteRawUInt8(writer, LegacyFlags);
   writer.WriteInteger(LegacyDigitsA);
   writer.WriteInteger(LegacyDigitsB);
@@ -138,7 +121,7 @@ void TComZahlOutPort::writeToStream(TStream& stream, TWriter& writer) {
 
 void TComZahlOutPort::readFromStream(TStream& stream, TReader& reader) {
   TSerialDOutPort::readFromStream(stream, reader);
-  ReadReserved(reader);
+  TRecordFields(reader).Reserved();
   LegacyFlags = ReadRawUInt8(reader);
   LegacyDigitsA = reader.ReadInteger();
   LegacyDigitsB = reader.ReadInteger();
@@ -205,15 +188,7 @@ void TComByteInPort::MachEsJetzt() {
   Busy = false;
 }
 
-void TComByteInPort::writeToStream(TStream& stream, TWriter& writer) {
-  TSerialDInPort::writeToStream(stream, writer);
-  writer.WriteInteger(0);
-}
-
-void TComByteInPort::readFromStream(TStream& stream, TReader& reader) {
-  TSerialDInPort::readFromStream(stream, reader);
-  ReadReserved(reader);
-}
+void TComByteInPort::RecordSettings(TRecordFields& fields) { fields.Reserved(); }
 
 void TComByteInPort::SimStart() {
   TSerialDInPort::SimStart();
@@ -246,16 +221,10 @@ void TComMessageInPort::MachEsJetzt() {
   if (!Busy) BusyPin().SetValue(0);
 }
 
-void TComMessageInPort::writeToStream(TStream& stream, TWriter& writer) {
-  TSerialDInPort::writeToStream(stream, writer);
-  writer.WriteInteger(0);
-  writer.WriteString(FSyncString);
-}
-
-void TComMessageInPort::readFromStream(TStream& stream, TReader& reader) {
-  TSerialDInPort::readFromStream(stream, reader);
-  ReadReserved(reader);
-  SetSyncString(reader.ReadString());
+void TComMessageInPort::RecordSettings(TRecordFields& fields) {
+  fields.Reserved();
+  fields.String(FSyncString);
+  if (fields.Reading()) SetSyncString(FSyncString);
 }
 
 void TComMessageInPort::SimStart() {
@@ -470,26 +439,11 @@ void TComInterface::readFromStream(TStream& stream, TReader& reader) {
   if (IsReceiveKind()) OutputPinCount = 1;
 }
 
-// --- the eight classes ---
+// --- the texts of the eight classes ---
 
-#define KAL_COM_CLASS(cls, kind)                                              \
-  void cls::Create() {                                                        \
-    TComInterface::Create();                                                  \
-    SetKind(kind);                                                            \
-  }                                                                           \
-  QString cls::Praefix() { return QString::fromLatin1(kKinds[kind].Prefix); } \
-  QString cls::BiboName() { return Text3(kKinds[kind].Bibo); }                   \
-  QString cls::Beschriftung() { return Text3(kKinds[kind].Label); }
-
-KAL_COM_CLASS(TComByteSenden, 0)
-KAL_COM_CLASS(TComBytefolgeSenden, 1)
-KAL_COM_CLASS(TComZahlSenden, 2)
-KAL_COM_CLASS(TComByteEmpfangen, 3)
-KAL_COM_CLASS(TComZahlEmpfangen, 4)
-KAL_COM_CLASS(TComControl, 5)
-KAL_COM_CLASS(TComStringSenden, 6)
-KAL_COM_CLASS(TComStringEmpfangen, 7)
-#undef KAL_COM_CLASS
+QString TComInterface::KindPraefix(uint8_t kind) { return QString::fromLatin1(kKinds[kind].Prefix); }
+QString TComInterface::KindBiboName(uint8_t kind) { return Text3(kKinds[kind].Bibo); }
+QString TComInterface::KindBeschriftung(uint8_t kind) { return Text3(kKinds[kind].Label); }
 
 void RegisterComClasses() {
   KAL_REGISTER_DEVICE(TComByteSenden);

@@ -9,20 +9,18 @@
 #include "core/number_format.h"
 #include "io/serial_device.h"
 
-class TComByteOutPort : public TSerialDOutPort {
+class TComByteOutPort : public TSettingsRecord<TSerialDOutPort> {
  public:
   void Create() override;
   void MachEsJetzt() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  void RecordSettings(TRecordFields& fields) override;
 };
 
-class TComBytefolgeOutPort : public TSerialDOutPort {
+class TComBytefolgeOutPort : public TSettingsRecord<TSerialDOutPort> {
  public:
   void Create() override;
   void MachEsJetzt() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  void RecordSettings(TRecordFields& fields) override;
   QStringList Sequences;  // entry 0 the heading, 1 .. 256 the texts of the indexes 0 .. 255
 };
 
@@ -63,21 +61,19 @@ class TComInPort : public TSerialDInPort {
   TPin& BusyPin() { return *Pins.back(); }
 };
 
-class TComByteInPort : public TComInPort {
+class TComByteInPort : public TSettingsRecord<TComInPort> {
  public:
   void Create() override;
   void MachEsJetzt() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  void RecordSettings(TRecordFields& fields) override;
   void SimStart() override;
 };
 
 // The number and the text receiver: bytes collected until the sync sequence.
-class TComMessageInPort : public TComInPort {
+class TComMessageInPort : public TSettingsRecord<TComInPort> {
  public:
   void MachEsJetzt() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  void RecordSettings(TRecordFields& fields) override;
   void SimStart() override;
   void SetSyncString(const QString& text);
   QString SyncString() const { return FSyncString; }
@@ -138,64 +134,37 @@ class TComInterface : public TSerialInterface {
   int32_t SequenceChoice = 0;
   QString PrefixText;
   QString SuffixText;
+
+ protected:
+  // The texts of the class of each kind.
+  static QString KindPraefix(uint8_t kind);
+  static QString KindBiboName(uint8_t kind);
+  static QString KindBeschriftung(uint8_t kind);
 };
 
-class TComByteSenden : public TComInterface {
+// The eight registered classes differ only in their kind.
+template <uint8_t K>
+class TComKindInterface : public TComInterface {
  public:
-  void Create() override;
-  QString Praefix() override;
-  QString BiboName() override;
-  QString Beschriftung() override;
+  void Create() override {
+    TComInterface::Create();
+    SetKind(K);
+  }
+  QString Praefix() override { return KindPraefix(K); }
+  QString BiboName() override { return KindBiboName(K); }
+  QString Beschriftung() override { return KindBeschriftung(K); }
 };
-class TComBytefolgeSenden : public TComInterface {
+using TComByteSenden = TComKindInterface<0>;
+using TComBytefolgeSenden = TComKindInterface<1>;
+using TComZahlSenden = TComKindInterface<2>;
+using TComByteEmpfangen = TComKindInterface<3>;
+using TComZahlEmpfangen = TComKindInterface<4>;
+using TComStringSenden = TComKindInterface<6>;
+using TComStringEmpfangen = TComKindInterface<7>;
+// Drives the modem lines only: the line settings stay as they are.
+class TComControl : public TComKindInterface<5> {
  public:
-  void Create() override;
-  QString Praefix() override;
-  QString BiboName() override;
-  QString Beschriftung() override;
-};
-class TComZahlSenden : public TComInterface {
- public:
-  void Create() override;
-  QString Praefix() override;
-  QString BiboName() override;
-  QString Beschriftung() override;
-};
-class TComByteEmpfangen : public TComInterface {
- public:
-  void Create() override;
-  QString Praefix() override;
-  QString BiboName() override;
-  QString Beschriftung() override;
-};
-class TComZahlEmpfangen : public TComInterface {
- public:
-  void Create() override;
-  QString Praefix() override;
-  QString BiboName() override;
-  QString Beschriftung() override;
-};
-class TComControl : public TComInterface {
- public:
-  void Create() override;
-  QString Praefix() override;
-  QString BiboName() override;
-  QString Beschriftung() override;
   void InitLineSettings(TCate&) override {}
-};
-class TComStringSenden : public TComInterface {
- public:
-  void Create() override;
-  QString Praefix() override;
-  QString BiboName() override;
-  QString Beschriftung() override;
-};
-class TComStringEmpfangen : public TComInterface {
- public:
-  void Create() override;
-  QString Praefix() override;
-  QString BiboName() override;
-  QString Beschriftung() override;
 };
 
 void RegisterComClasses();

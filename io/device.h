@@ -9,11 +9,13 @@
 // override of Create() calls the inherited one first. NewDevice runs both phases.
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <typeindex>
@@ -93,6 +95,41 @@ class TPin {
 
  private:
   static inline std::atomic<uint64_t> FGeneration{0};
+};
+
+// The fields of a record, listed once for writing and for reading, so that the two keep one
+// order. Reading holds every number to its range.
+class TRecordFields {
+ public:
+  explicit TRecordFields(TWriter& writer) : FWriter(&writer) {}
+  explicit TRecordFields(TReader& reader) : FReader(&reader) {}
+
+  bool Reading() const { return FReader != nullptr; }
+  template <class T>
+  void Integer(T& field, int32_t min = std::numeric_limits<int32_t>::min(),
+               int32_t max = std::numeric_limits<int32_t>::max()) {
+    if (FWriter) FWriter->WriteInteger(int32_t(field));
+    else field = T(std::clamp(FReader->ReadInteger(), min, max));
+  }
+  void Boolean(bool& field) {
+    if (FWriter) FWriter->WriteBoolean(field);
+    else field = FReader->ReadBoolean();
+  }
+  void String(QString& field) {
+    if (FWriter) FWriter->WriteString(field);
+    else field = FReader->ReadString();
+  }
+  // What is left to read; 0 when writing.
+  qint64 Remaining() const { return FReader ? FReader->Remaining() : 0; }
+  // An Integer kept free in the record: written as 0, skipped on reading.
+  void Reserved() {
+    if (FWriter) FWriter->WriteInteger(0);
+    else FReader->ReadInteger();
+  }
+
+ private:
+  TWriter* FWriter = nullptr;
+  TReader* FReader = nullptr;
 };
 
 class TIOPort {
@@ -235,6 +272,24 @@ class TIOInterface : public TIOPort {
   static uint64_t NextPinListVersion();
   void PinListChanged() { FPinListVersion = NextPinListVersion(); }
   uint64_t FPinListVersion = NextPinListVersion();
+};
+
+// A port or device whose own settings follow the record it inherits, listed once in
+// RecordSettings for writing and for reading.
+template <class TBase>
+class TSettingsRecord : public TBase {
+ public:
+  void writeToStream(TStream& stream, TWriter& writer) override {
+    TBase::writeToStream(stream, writer);
+    TRecordFields fields(writer);
+    RecordSettings(fields);
+  }
+  void readFromStream(TStream& stream, TReader& reader) override {
+    TBase::readFromStream(stream, reader);
+    TRecordFields fields(reader);
+    RecordSettings(fields);
+  }
+  virtual void RecordSettings(TRecordFields& fields) = 0;
 };
 
 // The stock ports; names in the current language.

@@ -262,21 +262,16 @@ void TSimulatedLine::Purge() {
   Calls.push_back(QStringLiteral("purge"));
 }
 
-int32_t TSimulatedLine::SetDTR(bool on) {
+int32_t TSimulatedLine::SetModemLine(bool& line, bool on, const char* name) {
   if (!FOpen) return EBADF;
   if (!HasModemControl) return ENOTTY;
-  Dtr = on;
-  Calls.push_back(QStringLiteral("dtr %1").arg(int(on)));
+  line = on;
+  Calls.push_back(QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(int(on)));
   return 0;
 }
 
-int32_t TSimulatedLine::SetRTS(bool on) {
-  if (!FOpen) return EBADF;
-  if (!HasModemControl) return ENOTTY;
-  Rts = on;
-  Calls.push_back(QStringLiteral("rts %1").arg(int(on)));
-  return 0;
-}
+int32_t TSimulatedLine::SetDTR(bool on) { return SetModemLine(Dtr, on, "dtr"); }
+int32_t TSimulatedLine::SetRTS(bool on) { return SetModemLine(Rts, on, "rts"); }
 
 int32_t TSimulatedLine::SetBreak(bool on) {
   if (!FOpen) return EBADF;

@@ -123,6 +123,9 @@ class TSimulatedLine : public TSerialLine {
   std::vector<QString> Calls;  // "open", "apply", "dtr 1", "rts 0", "break 1", "purge", "close"
 
  private:
+  // Sets one of the modem lines (DTR, RTS) and notes the call by the line's name.
+  int32_t SetModemLine(bool& line, bool on, const char* name);
+
   bool FOpen = false;
   QString FPath;
 };

@@ -279,23 +279,21 @@ void TMIDIInterface::SetKonfigData() {
   RebuildPinList();
 }
 
-void TMIDIInterface::writeToStream(TStream& stream, TWriter& writer) {
-  TIOInterface::writeToStream(stream, writer);
-  writer.WriteInteger(MessageKind);
-  writer.WriteInteger(SecondDevice);
-  if (TMidiPort* port = Port()) {
-    writer.WriteBoolean(port->ChannelFilter);
-    writer.WriteBoolean(port->DataFilter);
-  }
-}
-
-void TMIDIInterface::readFromStream(TStream& stream, TReader& reader) {
-  TIOInterface::readFromStream(stream, reader);
-  const int32_t kind = reader.ReadInteger();
-  const int32_t second = reader.ReadInteger();
+// Read whole before anything changes: a damaged record leaves the settings as they were.
+void TMIDIInterface::RecordSettings(TRecordFields& fields) {
   const bool hasPort = FRole != TMidiRole::Thru;
-  const bool channelFilter = hasPort && reader.ReadBoolean();
-  const bool dataFilter = hasPort && reader.ReadBoolean();
+  const TMidiPort* port = Port();
+  int32_t kind = MessageKind;
+  int32_t second = SecondDevice;
+  bool channelFilter = port && port->ChannelFilter;
+  bool dataFilter = port && port->DataFilter;
+  fields.Integer(kind);
+  fields.Integer(second);
+  if (hasPort) {
+    fields.Boolean(channelFilter);
+    fields.Boolean(dataFilter);
+  }
+  if (!fields.Reading()) return;
   if (kind < 0 || kind >= MidiKindCount)
     throw EDeviceRecordError(Lang3("Ungültige MIDI-Nachrichtenart %1", "Invalid MIDI message kind %1",
                                    "Type de message MIDI invalide %1")
@@ -305,9 +303,9 @@ void TMIDIInterface::readFromStream(TStream& stream, TReader& reader) {
   // Pins read from a damaged record that do not fit the kind give way to the kind's own.
   if (hasPort && Port()->PinCount() != NewMidiPort(kind, FRole == TMidiRole::Send)->PinCount())
     ReplacePort(kind);
-  if (TMidiPort* port = Port()) {
-    port->SetChannelFilter(channelFilter);
-    port->SetDataFilter(dataFilter);
+  if (TMidiPort* kept = Port()) {
+    kept->SetChannelFilter(channelFilter);
+    kept->SetDataFilter(dataFilter);
   }
   RebuildPinList();
 }

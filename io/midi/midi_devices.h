@@ -67,14 +67,13 @@ void ListMidiDevices();
 
 enum class TMidiRole : uint8_t { Send, Receive, Thru };
 
-class TMIDIInterface : public TIOInterface {
+class TMIDIInterface : public TSettingsRecord<TIOInterface> {
  public:
   ~TMIDIInterface() override;
   void Create() override;
   void SetKonfigData() override;
   void getKonfigData() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  void RecordSettings(TRecordFields& fields) override;
   void SimStart() override;
   void SimStop() override;
   void SaveToIni(TIniFile& ini, const QString& section) override;

@@ -6,8 +6,6 @@
 
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "core/transfer_dialogs.h"
-#include "io/pin_editor.h"
 
 namespace {
 
@@ -157,46 +155,38 @@ QString TModbusTCP::BiboName() {
          QLatin1Char('\r') + Beschriftung();
 }
 
-void TModbusTCP::getKonfigData() {
-  TIOInterface::getKonfigData();
-  BeginEndpointRows();
+// The raw link's receive rows do not apply: a response is framed by its header.
+void TModbusTCP::BindSettings(TPropScrollbox* rows) {
   ChannelCount = Data().PinCount();
-  if (TDefault_Dlg* d = PropDialog()) {
-    TPropScrollbox& rows = *d->Props;
-    rows.AddCaptionProp(QStringLiteral("TCP"));
-    rows.AddEditProp(QStringLiteral("Host [IP]"), Host, 120, 0);
-    AddPortRow(rows);
-    rows.AddCaptionProp(Translate(QStringLiteral("Funktion")) + QLatin1Char(' ') +
-                        FunctionCaption());
-    rows.AddSpinProp(QStringLiteral("Start address"), StartAddress, 60, 65536, 1);
-    if (!IsSingle(FunctionCode))
-      rows.AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 64, 1);
-    rows.AddCaptionProp(Translate(QStringLiteral("Optionen")));
-    rows.AddSpinProp(QStringLiteral("Unit ID"), UnitId, 60, 255, 0);
-    rows.AddSpinProp(QStringLiteral("Response timeout [ms]"), ResponseTimeout, 60, 20000, 0);
-  }
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  if (!rows) return;
+  rows->AddCaptionProp(QStringLiteral("TCP"));
+  rows->AddEditProp(QStringLiteral("Host [IP]"), Host, 120, 0);
+  AddPortRow(*rows);
+  rows->AddCaptionProp(Translate(QStringLiteral("Funktion")) + QLatin1Char(' ') +
+                       FunctionCaption());
+  rows->AddSpinProp(QStringLiteral("Start address"), StartAddress, 60, 65536, 1);
+  if (!IsSingle(FunctionCode))
+    rows->AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 64, 1);
+  rows->AddCaptionProp(Translate(QStringLiteral("Optionen")));
+  rows->AddSpinProp(QStringLiteral("Unit ID"), UnitId, 60, 255, 0);
+  rows->AddSpinProp(QStringLiteral("Response timeout [ms]"), ResponseTimeout, 60, 20000, 0);
 }
 
-void TModbusTCP::SetKonfigData() {
-  TPureTCP::SetKonfigData();
+void TModbusTCP::ApplySettings() {
+  TPureTCP::ApplySettings();
   ReceiveMode = rmModbus;
   if (Data().PinCount() != ChannelCount) Data().SetKind(FunctionCode, ChannelCount);
   RebuildPinList();
 }
 
-void TModbusTCP::writeToStream(TStream& stream, TWriter& writer) {
-  TPureTCP::writeToStream(stream, writer);
-  writer.WriteInteger(UnitId);
-  writer.WriteInteger(StartAddress);
-}
-
-void TModbusTCP::readFromStream(TStream& stream, TReader& reader) {
-  TPureTCP::readFromStream(stream, reader);
-  Mode = 0;  // always a client
-  ReceiveMode = rmModbus;
-  UnitId = std::clamp(reader.ReadInteger(), 0, 255);
-  StartAddress = std::clamp(reader.ReadInteger(), 1, 65536);
+void TModbusTCP::RecordSettings(TRecordFields& fields) {
+  TPureTCP::RecordSettings(fields);
+  fields.Integer(UnitId, 0, 255);
+  fields.Integer(StartAddress, 1, 65536);
+  if (fields.Reading()) {
+    Mode = 0;  // always a client
+    ReceiveMode = rmModbus;
+  }
 }
 
 void TModbusTCP::SimStart() {

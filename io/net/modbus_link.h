@@ -35,10 +35,7 @@ class TModbusTCPDataPort : public TIOPort {
 class TModbusTCP : public TPureTCP {
  public:
   void Create() override;
-  void SetKonfigData() override;
-  void getKonfigData() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  void RecordSettings(TRecordFields& fields) override;
   void SimStart() override;
   void MachEsJetzt() override;
   QString Praefix() override { return QStringLiteral("MBTCP-"); }
@@ -65,6 +62,8 @@ class TModbusTCP : public TPureTCP {
  private:
   TModbusTCPDataPort& Data() const { return static_cast<TModbusTCPDataPort&>(*Ports[2]); }
   TIOPort& Status() const { return *Ports[1]; }
+  void BindSettings(TPropScrollbox* rows) override;
+  void ApplySettings() override;
 
   QByteArray FRequest;  // in flight
   bool FLastClock = false;

@@ -261,6 +261,7 @@ enum { kRawRX = 0, kRawCN = 1, kRawBSY = 2 };
 void TPureTCP::Create() {
   TTcpDevice::Create();
   Name = QStringLiteral("$TCP");
+  KindName = Name;
   ReceiveMode = rmDelimiter;
   DelimiterText = QStringLiteral("13");
   Count = 1;
@@ -363,32 +364,26 @@ void TPureTCP::ServerExchange() {
 
 // --- dialog, records, INI ---
 
-void TPureTCP::getKonfigData() {
-  TIOInterface::getKonfigData();
-  BeginEndpointRows();
+void TPureTCP::BindSettings(TPropScrollbox* rows) {
   FSyncChoice = ReceiveMode;
   FSyncRow = nullptr;
   FDelimiterRow = nullptr;
   FCountRow = nullptr;
-  if (TDefault_Dlg* d = PropDialog()) {
-    TPropScrollbox& rows = *d->Props;
-    const QString fixed = Translate(QStringLiteral("Fest")) + QStringLiteral(" (n Bytes)");
-    rows.AddCaptionProp(QStringLiteral("TCP"));
-    AddModeRow(rows);
-    AddHostRow(rows);
-    AddPortRow(rows);
-    rows.AddCaptionProp(QStringLiteral("RX"));
-    FSyncRow = rows.AddComboProp(QStringLiteral("Synchronisation"), FSyncChoice, 120,
-                                 {Translate(QStringLiteral("Trennzeichen")), fixed});
-    FSyncRow->OnChange = [this](TProp*) { UpdateRows(); };
-    FDelimiterRow = rows.AddSyncProp(Translate(QStringLiteral("Trennzeichen")), DelimiterText);
-    FCountRow = rows.AddSpinProp(fixed, Count, 60, 1000, 1);
-    rows.AddCaptionProp(QStringLiteral("TX"));
-    rows.AddFrameProp(Translate(QStringLiteral("Rahmen")), PrefixText, SuffixText);
-    rows.AddCaptionProp(Translate(QStringLiteral("Optionen")));
-  }
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  UpdateRows();
+  if (!rows) return;
+  const QString fixed = Translate(QStringLiteral("Fest")) + QStringLiteral(" (n Bytes)");
+  rows->AddCaptionProp(QStringLiteral("TCP"));
+  AddModeRow(*rows);
+  AddHostRow(*rows);
+  AddPortRow(*rows);
+  rows->AddCaptionProp(QStringLiteral("RX"));
+  FSyncRow = rows->AddComboProp(QStringLiteral("Synchronisation"), FSyncChoice, 120,
+                                {Translate(QStringLiteral("Trennzeichen")), fixed});
+  FSyncRow->OnChange = [this](TProp*) { UpdateRows(); };
+  FDelimiterRow = rows->AddSyncProp(Translate(QStringLiteral("Trennzeichen")), DelimiterText);
+  FCountRow = rows->AddSpinProp(fixed, Count, 60, 1000, 1);
+  rows->AddCaptionProp(QStringLiteral("TX"));
+  rows->AddFrameProp(Translate(QStringLiteral("Rahmen")), PrefixText, SuffixText);
+  rows->AddCaptionProp(Translate(QStringLiteral("Optionen")));
 }
 
 void TPureTCP::UpdateRows() {
@@ -404,37 +399,22 @@ void TPureTCP::UpdateRows() {
   PinPortDlg().PinEdit->SetPortliste(&Ports);
 }
 
-void TPureTCP::SetKonfigData() {
-  TIOInterface::SetKonfigData();
-  ApplyEndpointRows();
+void TPureTCP::ApplySettings() {
   ReceiveMode = uint8_t(std::clamp(FSyncChoice, 0, 1));
   Count = std::clamp(Count, 1, 1000);
-  PropagateBaseAddress();
   FSyncRow = nullptr;
   FDelimiterRow = nullptr;
   FCountRow = nullptr;
 }
 
-void TPureTCP::writeToStream(TStream& stream, TWriter& writer) {
-  TIOInterface::writeToStream(stream, writer);
-  WriteEndpoint(writer, true);
-  writer.WriteInteger(ReceiveMode);
-  writer.WriteInteger(Count);
-  writer.WriteString(DelimiterText);
-  writer.WriteString(PrefixText);
-  writer.WriteString(SuffixText);
-  writer.WriteInteger(ResponseTimeout);
-}
-
-void TPureTCP::readFromStream(TStream& stream, TReader& reader) {
-  TIOInterface::readFromStream(stream, reader);
-  ReadEndpoint(reader, true);
-  ReceiveMode = uint8_t(std::clamp(reader.ReadInteger(), 0, int32_t(rmFixed)));
-  Count = std::clamp(reader.ReadInteger(), 1, 1000);
-  DelimiterText = reader.ReadString();
-  PrefixText = reader.ReadString();
-  SuffixText = reader.ReadString();
-  ResponseTimeout = std::max(reader.ReadInteger(), 0);
+void TPureTCP::RecordSettings(TRecordFields& fields) {
+  TTcpDevice::RecordSettings(fields);
+  fields.Integer(ReceiveMode, 0, rmFixed);
+  fields.Integer(Count, 1, 1000);
+  fields.String(DelimiterText);
+  fields.String(PrefixText);
+  fields.String(SuffixText);
+  fields.Integer(ResponseTimeout, 0);
 }
 
 void TPureTCP::SaveToIni(TIniFile& ini, const QString& section) {

@@ -151,18 +151,12 @@ class TPureTCPInPort : public TPureTCPPort {
 class TPureTCP : public TTcpDevice {
  public:
   void Create() override;
-  void SetKonfigData() override;
-  void getKonfigData() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  void RecordSettings(TRecordFields& fields) override;
   void SimStart() override;
   void SimStop() override;
   void MachEsJetzt() override;
   void SaveToIni(TIniFile& ini, const QString& section) override;
   void LoadFromIni(TIniFile& ini, const QString& section) override;
-  QString Praefix() override { return QStringLiteral("$TCP"); }
-  QString BiboName() override { return Name; }
-  QString Beschriftung() override { return QStringLiteral("$TCP"); }
 
   void UpdateRows() override;
   // The pool whose connections this device shares.
@@ -190,6 +184,8 @@ class TPureTCP : public TTcpDevice {
  protected:
   TPureTCPOutPort& Transmit() const { return static_cast<TPureTCPOutPort&>(*Ports[0]); }
   TIOPort& Receive() const { return *Ports[1]; }
+  void BindSettings(TPropScrollbox* rows) override;
+  void ApplySettings() override;
   TReceiveSettings Settings() const;
   // Takes this device's client from its pool and begins one connect within timeoutMs.
   void ConnectClient(int32_t timeoutMs);

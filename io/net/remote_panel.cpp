@@ -5,8 +5,6 @@
 
 #include "core/language.h"
 #include "core/property_dialog.h"
-#include "core/transfer_dialogs.h"
-#include "io/pin_editor.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 
@@ -33,6 +31,8 @@ void TtlTCPOutPort::Create() {
 void TtlTCP::Create() {
   TTcpDevice::Create();
   Name = QStringLiteral("tlTCP");
+  KindName = Name;
+  ModeInRecord = false;
   HelpContext = 35990;
   Port = 31000;
   Ports.push_back(std::make_unique<TtlTCPInPort>());
@@ -126,43 +126,26 @@ void TtlTCP::Transmit() {
   TransmitPort().WaitMs(0.1);
 }
 
-void TtlTCP::getKonfigData() {
-  TIOInterface::getKonfigData();
-  BeginEndpointRows();
+void TtlTCP::BindSettings(TPropScrollbox* rows) {
   FTypeChoice = ControlType;
-  if (TDefault_Dlg* d = PropDialog()) {
-    TPropScrollbox& rows = *d->Props;
-    rows.AddCaptionProp(QStringLiteral("TCP"));
-    AddPortRow(rows);
-    AddHostRow(rows);
-    rows.AddCaptionProp(QStringLiteral("tlControl"));
-    rows.AddComboProp(Translate(QStringLiteral("Typ")), FTypeChoice, 120, RemotePanelTypes());
-    rows.AddSpinProp(Translate(QStringLiteral("Nummer")), Number, 60, 1000, 1);
-    rows.AddCaptionProp(Translate(QStringLiteral("Optionen")));
-  }
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  if (!rows) return;
+  rows->AddCaptionProp(QStringLiteral("TCP"));
+  AddPortRow(*rows);
+  AddHostRow(*rows);
+  rows->AddCaptionProp(QStringLiteral("tlControl"));
+  rows->AddComboProp(Translate(QStringLiteral("Typ")), FTypeChoice, 120, RemotePanelTypes());
+  rows->AddSpinProp(Translate(QStringLiteral("Nummer")), Number, 60, 1000, 1);
+  rows->AddCaptionProp(Translate(QStringLiteral("Optionen")));
 }
 
-void TtlTCP::SetKonfigData() {
-  TIOInterface::SetKonfigData();
-  ApplyEndpointRows();
+void TtlTCP::ApplySettings() {
   ControlType = uint8_t(std::clamp(FTypeChoice, 0, int32_t(RemotePanelTypes().size()) - 1));
-  PropagateBaseAddress();
 }
 
-void TtlTCP::writeToStream(TStream& stream, TWriter& writer) {
-  TIOInterface::writeToStream(stream, writer);
-  WriteEndpoint(writer, false);
-  writer.WriteInteger(Number);
-  writer.WriteInteger(ControlType);
-}
-
-void TtlTCP::readFromStream(TStream& stream, TReader& reader) {
-  TIOInterface::readFromStream(stream, reader);
-  ReadEndpoint(reader, false);
-  Number = reader.ReadInteger();
-  ControlType =
-      uint8_t(std::clamp(reader.ReadInteger(), 0, int32_t(RemotePanelTypes().size()) - 1));
+void TtlTCP::RecordSettings(TRecordFields& fields) {
+  TTcpDevice::RecordSettings(fields);
+  fields.Integer(Number);
+  fields.Integer(ControlType, 0, int32_t(RemotePanelTypes().size()) - 1);
 }
 
 void RegisterRemotePanelClasses() { KAL_REGISTER_DEVICE(TtlTCP); }

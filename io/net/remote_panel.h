@@ -32,16 +32,10 @@ class TtlTCPOutPort : public TtlTCPPort {
 class TtlTCP : public TTcpDevice {
  public:
   void Create() override;
-  void SetKonfigData() override;
-  void getKonfigData() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  void RecordSettings(TRecordFields& fields) override;
   void SimStart() override;
   void SimStop() override;
   void MachEsJetzt() override;
-  QString Praefix() override { return QStringLiteral("tlTCP"); }
-  QString BiboName() override { return Name; }
-  QString Beschriftung() override { return QStringLiteral("tlTCP"); }
 
   // The control's type name followed by its number: "tlTrackBar2".
   QString Key() const;
@@ -65,6 +59,8 @@ class TtlTCP : public TTcpDevice {
  private:
   TIOPort& ReceivePort() const { return *Ports[0]; }
   TIOPort& TransmitPort() const { return *Ports[1]; }
+  void BindSettings(TPropScrollbox* rows) override;
+  void ApplySettings() override;
 
   int32_t FTypeChoice = 0;  // dialog
   // Set by the connection's thread when a write found no connection: the text goes again.

@@ -5,6 +5,7 @@
 
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "io/pin_editor.h"
 
 void MakeTextPort(TIOPort& port, const QString& name, bool input,
                   std::initializer_list<std::pair<QString, QString>> pins) {
@@ -20,11 +21,26 @@ void TTcpDevice::Create() {
   Host = QStringLiteral("127.0.0.1");
 }
 
-void TTcpDevice::BeginEndpointRows() {
+void TTcpDevice::getKonfigData() {
+  TIOInterface::getKonfigData();
   FModeChoice = Mode;
   FPortChoice = Port;
   FModeRow = nullptr;
   FHostRow = nullptr;
+  TDefault_Dlg* dialog = PropDialog();
+  BindSettings(dialog ? dialog->Props : nullptr);
+  PinPortDlg().PinEdit->SetPortliste(&Ports);
+  UpdateRows();
+}
+
+void TTcpDevice::SetKonfigData() {
+  TIOInterface::SetKonfigData();
+  if (FModeRow) Mode = uint8_t(std::clamp(FModeChoice, 0, 1));
+  Port = uint16_t(FPortChoice);
+  FModeRow = nullptr;
+  FHostRow = nullptr;
+  ApplySettings();
+  PropagateBaseAddress();
 }
 
 void TTcpDevice::AddModeRow(TPropScrollbox& rows) {
@@ -46,21 +62,8 @@ void TTcpDevice::TakeShownMode() {
   if (FModeRow) Mode = uint8_t(std::clamp(FModeRow->Ed()->Combo->currentIndex(), 0, 1));
 }
 
-void TTcpDevice::ApplyEndpointRows() {
-  if (FModeRow) Mode = uint8_t(std::clamp(FModeChoice, 0, 1));
-  Port = uint16_t(FPortChoice);
-  FModeRow = nullptr;
-  FHostRow = nullptr;
-}
-
-void TTcpDevice::WriteEndpoint(TWriter& writer, bool withMode) const {
-  if (withMode) writer.WriteInteger(Mode);
-  writer.WriteString(Host);
-  writer.WriteInteger(Port);
-}
-
-void TTcpDevice::ReadEndpoint(TReader& reader, bool withMode) {
-  if (withMode) Mode = uint8_t(std::clamp(reader.ReadInteger(), 0, 1));
-  Host = reader.ReadString();
-  Port = uint16_t(std::clamp(reader.ReadInteger(), 0, 65535));
+void TTcpDevice::RecordSettings(TRecordFields& fields) {
+  if (ModeInRecord) fields.Integer(Mode, 0, 1);
+  fields.String(Host);
+  fields.Integer(Port, 0, 65535);
 }

@@ -12,17 +12,24 @@
 class TComboProp;
 class TEditProp;
 class TPropScrollbox;
-class TReader;
-class TWriter;
 
 // Fills a text port of the net links: pins given as (description, name), each 0..5 with a fixed
 // range.
 void MakeTextPort(TIOPort& port, const QString& name, bool input,
                   std::initializer_list<std::pair<QString, QString>> pins);
 
-class TTcpDevice : public TIOInterface {
+class TTcpDevice : public TSettingsRecord<TIOInterface> {
  public:
   void Create() override;
+  // The dialog: the device's rows, the endpoint's among them, and their values taken over.
+  void getKonfigData() override;
+  void SetKonfigData() override;
+  // The endpoint: the mode (unless the device always connects), the host and the port.
+  void RecordSettings(TRecordFields& fields) override;
+  // A link is listed and labelled by its kind, and shown by the name the user gave it.
+  QString Praefix() override { return KindName; }
+  QString BiboName() override { return Name; }
+  QString Beschriftung() override { return KindName; }
 
   // Enables the dialog rows that depend on the current choices.
   virtual void UpdateRows() {}
@@ -30,23 +37,25 @@ class TTcpDevice : public TIOInterface {
   uint8_t Mode = 0;  // 0 client, 1 server
   QString Host;
   uint16_t Port = 0;
+  // "TCP", "$TCP", "tlTCP": set by the device's Create.
+  QString KindName;
 
  protected:
-  // Dialog: takes the current settings into the rows' bound values; each device then adds the
-  // rows it shows in its own order.
-  void BeginEndpointRows();
+  // Takes the device's own settings into the values the dialog binds and, when the dialog shows
+  // rows, adds the device's rows in its own order, the endpoint's included.
+  virtual void BindSettings(TPropScrollbox* rows) = 0;
+  // Takes the bound values over.
+  virtual void ApplySettings() = 0;
+
   // The client/server choice, offered at design time only.
   void AddModeRow(TPropScrollbox& rows);
   void AddHostRow(TPropScrollbox& rows);
   void AddPortRow(TPropScrollbox& rows);
   // The mode the open dialog currently shows.
   void TakeShownMode();
-  void ApplyEndpointRows();
 
   // A device that always connects keeps no mode in its record.
-  void WriteEndpoint(TWriter& writer, bool withMode) const;
-  void ReadEndpoint(TReader& reader, bool withMode);
-
+  bool ModeInRecord = true;
   TEditProp* FHostRow = nullptr;
 
  private:

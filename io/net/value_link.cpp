@@ -110,6 +110,7 @@ void TTCPInPort::Create() {
 void TTCP::Create() {
   TTcpDevice::Create();
   Name = QStringLiteral("Kalvoran TCP");
+  KindName = QStringLiteral("TCP");
   Port = 30000;
   Channel = 0;
   SignalKind = 0;
@@ -262,30 +263,21 @@ void TTCP::ClientExchange() {
 
 // --- dialog and records ---
 
-void TTCP::getKonfigData() {
-  TIOInterface::getKonfigData();
-  BeginEndpointRows();
+void TTCP::BindSettings(TPropScrollbox* rows) {
   FKindChoice = SignalKind;
   FChannelChoice = Channel;
   FKindRow = nullptr;
-  TDefault_Dlg* d = PropDialog();
-  if (d) {
-    TPropScrollbox& rows = *d->Props;
-    const bool design = !RunMode && !StandAloneMode;
-    AddModeRow(rows);
-    AddPortRow(rows);
-    AddHostRow(rows);
-    rows.AddCaptionProp(Translate(QStringLiteral("Übertragung")));
-    rows.AddSpinProp(Translate(QStringLiteral("Kanal")), FChannelChoice, 60, 255, 0);
-    if (design) {
-      FKindRow = rows.AddComboProp(
-          Translate(QStringLiteral("Signal")), FKindChoice, 120,
-          {Translate(QStringLiteral("Analog")), Translate(QStringLiteral("Digital"))});
-      FKindRow->OnChange = [this](TProp*) { UpdateRows(); };
-    }
-  }
-  PinPortDlg().PinEdit->SetPortliste(&Ports);
-  UpdateRows();
+  if (!rows) return;
+  AddModeRow(*rows);
+  AddPortRow(*rows);
+  AddHostRow(*rows);
+  rows->AddCaptionProp(Translate(QStringLiteral("Übertragung")));
+  rows->AddSpinProp(Translate(QStringLiteral("Kanal")), FChannelChoice, 60, 255, 0);
+  if (RunMode || StandAloneMode) return;
+  FKindRow = rows->AddComboProp(
+      Translate(QStringLiteral("Signal")), FKindChoice, 120,
+      {Translate(QStringLiteral("Analog")), Translate(QStringLiteral("Digital"))});
+  FKindRow->OnChange = [this](TProp*) { UpdateRows(); };
 }
 
 void TTCP::UpdateRows() {
@@ -295,27 +287,17 @@ void TTCP::UpdateRows() {
   PinPortDlg().PinEdit->SetPortliste(&Ports);
 }
 
-void TTCP::SetKonfigData() {
-  TIOInterface::SetKonfigData();
-  ApplyEndpointRows();
+void TTCP::ApplySettings() {
   Channel = uint8_t(std::clamp(FChannelChoice, 0, 255));
   if (FKindRow) SetSignalKind(uint8_t(std::clamp(FKindChoice, 0, 1)));
-  PropagateBaseAddress();
   FKindRow = nullptr;
 }
 
-void TTCP::writeToStream(TStream& stream, TWriter& writer) {
-  TIOInterface::writeToStream(stream, writer);
-  WriteEndpoint(writer, true);
-  writer.WriteInteger(Channel);
-  writer.WriteInteger(SignalKind);
-}
-
-void TTCP::readFromStream(TStream& stream, TReader& reader) {
-  TIOInterface::readFromStream(stream, reader);  // the ports bring their pins along
-  ReadEndpoint(reader, true);
-  Channel = uint8_t(std::clamp(reader.ReadInteger(), 0, 255));
-  SignalKind = uint8_t(std::clamp(reader.ReadInteger(), 0, 1));
+// The ports bring their pins along: the kind needs no rebuilding of them.
+void TTCP::RecordSettings(TRecordFields& fields) {
+  TTcpDevice::RecordSettings(fields);
+  fields.Integer(Channel, 0, 255);
+  fields.Integer(SignalKind, 0, 1);
 }
 
 void RegisterValueLinkClasses() { KAL_REGISTER_DEVICE(TTCP); }

@@ -102,16 +102,10 @@ class TTCPInPort : public TIOPort {
 class TTCP : public TTcpDevice {
  public:
   void Create() override;
-  void SetKonfigData() override;
-  void getKonfigData() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  void RecordSettings(TRecordFields& fields) override;
   void SimStart() override;
   void SimStop() override;
   void MachEsJetzt() override;
-  QString Praefix() override { return QStringLiteral("TCP"); }
-  QString BiboName() override { return Name; }
-  QString Beschriftung() override { return QStringLiteral("TCP"); }
 
   void SetSignalKind(uint8_t kind);
   void UpdateRows() override;
@@ -134,6 +128,8 @@ class TTCP : public TTcpDevice {
   void BeginConnect();
   void WaitAfterSend();
   void BuildPins();
+  void BindSettings(TPropScrollbox* rows) override;
+  void ApplySettings() override;
 
   // Dialog rows and their bound values while the dialog is open.
   int32_t FKindChoice = 0;

@@ -101,27 +101,26 @@ void TOPC_DA2_Client::SetKonfigData() {
   RebuildPinList();
 }
 
-void TOPC_DA2_Client::writeToStream(TStream& stream, TWriter& w) {
-  TIOInterface::writeToStream(stream, w);
-  w.WriteString(Host);
-  w.WriteString(ProgID);
-  w.WriteInteger(UpdateRate);
-  w.WriteInteger(int32_t(Items.size()));
-  for (const TItemData& item : Items) w.WriteString(item.ItemID);
-}
-
-void TOPC_DA2_Client::readFromStream(TStream& stream, TReader& r) {
-  TIOInterface::readFromStream(stream, r);
-  const QString host = r.ReadString();
-  const QString progID = r.ReadString();
-  const int32_t rate = r.ReadInteger();
-  const int32_t n = r.ReadInteger();
-  if (n < 0 || n > r.Remaining() / 2)
+// Read whole before anything changes: a damaged record leaves the settings as they were.
+void TOPC_DA2_Client::RecordSettings(TRecordFields& fields) {
+  QString host = Host;
+  QString progID = ProgID;
+  int32_t rate = UpdateRate;
+  QStringList ids;
+  for (const TItemData& item : Items) ids << item.ItemID;
+  int32_t n = int32_t(ids.size());
+  fields.String(host);
+  fields.String(progID);
+  fields.Integer(rate);
+  fields.Integer(n);
+  // Every item takes two bytes at the least.
+  if (fields.Reading() && (n < 0 || n > fields.Remaining() / 2))
     throw EDeviceRecordError(Lang3("Ungültige Anzahl OPC-Werte %1", "Invalid OPC item count %1",
                                    "Nombre d'éléments OPC invalide %1")
                                  .arg(n));
-  QStringList ids;
-  for (int32_t i = 0; i < n; ++i) ids << r.ReadString();
+  ids.resize(n);
+  for (QString& id : ids) fields.String(id);
+  if (!fields.Reading()) return;
   Host = host;
   ProgID = progID;
   UpdateRate = rate;

@@ -40,13 +40,12 @@ class TOPC_DA2_Client_Port : public TIOPort {
   void SetItems(int32_t count, bool read);
 };
 
-class TOPC_DA2_Client : public TIOInterface {
+class TOPC_DA2_Client : public TSettingsRecord<TIOInterface> {
  public:
   void Create() override;
   void SetKonfigData() override;
   void getKonfigData() override;
-  void writeToStream(TStream& stream, TWriter& writer) override;
-  void readFromStream(TStream& stream, TReader& reader) override;
+  void RecordSettings(TRecordFields& fields) override;
   void SimStart() override;
   void SimStop() override;
   void MachEsJetzt() override;
