@@ -206,13 +206,13 @@ TEST(DisplayTick, BarsDecayOnlyWhileShown) {
   hidden->installEventFilter(&counter);
   for (int expected : {16, 30, 43}) {
     clock.Advance(50);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->Drawn == expected; })) << shown->Drawn;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->GetDrawn() == expected; })) << shown->GetDrawn();
   }
-  EXPECT_EQ(hidden->Drawn, 1);
+  EXPECT_EQ(hidden->GetDrawn(), 1);
   EXPECT_EQ(counter.Paints, 0);
   clock.Advance(60000);
   closed.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return hidden->Drawn == 160; })) << hidden->Drawn;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hidden->GetDrawn() == 160; })) << hidden->GetDrawn();
   ASSERT_TRUE(QTest::qWaitFor([&] { return counter.Paints > 0; }));
 }
 
