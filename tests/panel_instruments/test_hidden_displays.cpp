@@ -216,4 +216,36 @@ TEST(DisplayTick, BarsDecayOnlyWhileShown) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return counter.Paints > 0; }));
 }
 
+// A hidden light bar holds the values it gets and places them when asked: level and target
+// end where those of a bar on screen do, whichever of attack and decay take time.
+TEST(DisplayTick, HiddenLightBarEndsWhereAShownOneDoes) {
+  InstrumentsReady();
+  TManualClock clock;  // still: no interval ends
+  TManualClockGuard guard(clock);
+  const struct {
+    int Attack, Decay;
+  } cases[] = {{0, 0}, {0, 50}, {50, 0}, {50, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "attack " << c.Attack << ", decay " << c.Decay);
+    QWidget panel, closed;
+    panel.show();
+    auto shown = NewInstrument<TLeuchtbalken>("TLeuchtbalken");
+    auto hidden = NewInstrument<TLeuchtbalken>("TLeuchtbalken");
+    for (auto [bar, parent] : {std::pair{shown.get(), &panel}, {hidden.get(), &closed}}) {
+      bar->setParent(parent);
+      bar->SetBounds(0, 0, 16, 161);
+      bar->show();
+      bar->SetLEDAttack(0);
+      bar->SetLEDDecay(0);
+      bar->SetWert(50);
+      bar->SetLEDAttack(c.Attack);
+      bar->SetLEDDecay(c.Decay);
+      for (Extended v : {30.0L, 80.0L, 10.0L, 65.0L, 40.0L}) bar->SetWert(v);
+    }
+    EXPECT_EQ(hidden->GetDrawn(), shown->GetDrawn());
+    EXPECT_EQ(hidden->GetTarget(), shown->GetTarget());
+    EXPECT_EQ(hidden->LEDProzent, 40);
+  }
+}
+
 }  // namespace
