@@ -116,6 +116,16 @@ int32_t InputBits(const TIOBauteil& c) {
   return bits;
 }
 
+// The level of input i as GetInputLevel gives it: where that is its net's value unchanged, that
+// value itself, else the level in scratch. Handed on by reference, the common case goes
+// through no x87 load and store.
+inline const Extended& InputLevel(const TIOBauteil& c, int32_t i, Extended& scratch) {
+  const TBauteilPin& in = c.Inputs[i];
+  if (in.Source && !in.Inverted && !in.Source->IsTextPin()) return in.Source->Value;
+  scratch = ReadLevelPin(in);
+  return scratch;
+}
+
 // The value of the four logic inputs "E0".."E3", bit 0 first.
 int32_t Nibble(const TIOBauteil& c) { return InputBits<4>(c); }
 
@@ -369,7 +379,7 @@ void TBTNumDisplay::SimStart() {
 }
 
 void TBTNumDisplay::PushValue() {
-  if (FormatKind(FElement->NDFormat()) == ffUnformatted) {
+  if (FElement->NDFormat() & ffUnformatted) {  // the kind that goes before all others
     const QString text = GetInputString(InValue);
     if (text != FElement->NDUserText) FElement->SetNDUserText(text);
     return;
@@ -394,10 +404,11 @@ void TBTLEDDisplay::SetUpElement(TNumDisplay& element) {
 
 void TBTLEDDisplay::Step() {
   if (!FElement) return;
-  if (FLed)
-    FLed->SetLEDFarbe(VoltsToColourByte(GetInputLevel(InRed)),
-                      VoltsToColourByte(GetInputLevel(InGreen)),
-                      VoltsToColourByte(GetInputLevel(InBlue)));
+  if (FLed) {
+    Extended r, g, b;
+    FLed->SetLEDPegel(InputLevel(*this, InRed, r), InputLevel(*this, InGreen, g),
+                      InputLevel(*this, InBlue, b));
+  }
   FElement->SetNDEingeschaltet(GetDigitalInput(InEnable));
   PushValue();
 }

@@ -63,8 +63,9 @@ const Case kCases[] = {
     {"TLEDDisplay", [](TFP_Element&) {},
      [](TFP_Element& e, int step) {
        auto& d = static_cast<TLEDDisplay&>(e);
-       d.SetLEDFarbe(step == 0 ? 0 : 255, 0, step == 0 ? 255 : 0);
+       d.SetLEDPegel(step == 0 ? 0 : 5, 0, step == 0 ? 5 : 0);
        d.SetNDValue(step == 0 ? 1.5 : -3.25);
+       d.SetNDEingeschaltet(step == 0);
      },
      [](TFP_Element& e) -> QWidget* { return static_cast<TLEDDisplay&>(e).LEDLabel; }},
     // The bars draw themselves; no decay, so that a level shows without display ticks.
