@@ -59,18 +59,47 @@ void TBarElement::SetWert(const Extended& value) {
 
 void TBarElement::SetLEDProzent(int32_t value) {
   LEDProzent = std::clamp(value, 0, 100);
-  Target = TargetFor(LEDProzent);
+  if (FHoldsWhileHidden && !Shown()) {
+    const auto p = uint8_t(LEDProzent);
+    FHeldLow = FHeld ? std::min(FHeldLow, p) : p;
+    FHeldHigh = FHeld ? std::max(FHeldHigh, p) : p;
+    FHeld = true;
+    return;
+  }
+  Place(LEDProzent);
+}
+
+void TBarElement::Place(int32_t percent) {
+  Target = TargetFor(percent);
   const bool rise = Rises(Drawn, Target);
   if ((rise && LEDAttack == 0) || (!rise && LEDDecay == 0)) Drawn = Target;
   DrawLevel(false);
 }
 
+void TBarElement::PlaceHeld() {
+  if (!FHeld) return;
+  FHeld = false;
+  // Placed one by one, the percentages leave the level at the highest of them where a rise
+  // takes no time, at the lowest where a fall takes none, else where it was; the target is the
+  // last one's. Targets follow the percentage in order, so these three give the same.
+  Place(FHeldHigh);
+  Place(FHeldLow);
+  Place(LEDProzent);
+}
+
+void TBarElement::showEvent(QShowEvent* event) {
+  PlaceHeld();
+  TFP_Element::showEvent(event);
+}
+
 void TBarElement::SetLEDAttack(int32_t ms) {
+  PlaceHeld();
   LEDAttack = std::max(ms, 0);
   FAttackDue = GetTickCount() + uint32_t(LEDAttack);
 }
 
 void TBarElement::SetLEDDecay(int32_t ms) {
+  PlaceHeld();
   LEDDecay = std::max(ms, 0);
   FDecayDue = GetTickCount() + uint32_t(LEDDecay);
 }
@@ -82,6 +111,7 @@ void TBarElement::SetLEDModus(TModus value) {
 }
 
 void TBarElement::ServiceTimers() {
+  PlaceHeld();
   CatchUp(LEDAttack, FAttackDue, true);
   CatchUp(LEDDecay, FDecayDue, false);
 }
@@ -181,6 +211,7 @@ bool TLeuchtbalken::Rises(int32_t from, int32_t to) const {
 
 void TLeuchtbalken::SetLEDOrientation(TOrientation value) {
   if (value == LEDOrientation) return;
+  PlaceHeld();
   LEDOrientation = value;
   SetWert(Wert);
   update();
@@ -207,6 +238,7 @@ void TLeuchtbalken::DrawLevel(bool force) {
 }
 
 void TLeuchtbalken::Paint(TCanvas& canvas) {
+  PlaceHeld();
   TFP_Element::Paint(canvas);
   const int32_t f = FrameWidth(), w = width(), h = height();
   canvas.Pen.Width = 1;

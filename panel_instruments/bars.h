@@ -16,7 +16,27 @@ enum TModus : uint8_t { Balken, Punkt };
 enum TOrientation : uint8_t { LBoben, LBunten, LBrechts, LBlinks };
 
 class TBarElement : public TFP_Element {
+  // What a run sets in every cycle comes first, next to the base's shown flag, so that a bar
+  // on a hidden panel costs the cycle few cache lines.
  public:
+  int32_t LEDProzent = 0;
+
+ private:
+  // The percentages set while a bar that places them by its size was hidden: the lowest, the
+  // highest and (LEDProzent) the last, placed when it is shown or asked (PlaceHeld).
+  bool FHeld = false;
+  uint8_t FHeldLow = 0;
+  uint8_t FHeldHigh = 0;
+
+ protected:
+  // Whether the bar holds its percentages while hidden; its size lives in another object.
+  const bool FHoldsWhileHidden;
+
+ public:
+  Extended Wert = 0.0L;
+  double Von = 0.0;
+  double Bis = 100.0;
+
   void Create() override;
 
   // Percentage of the range, nearest with halves to even, limited to 0..100; a range of no
@@ -30,34 +50,49 @@ class TBarElement : public TFP_Element {
   void SetLEDModus(TModus value);
   // Steps the drawn level for every attack or decay interval that has ended by now.
   void ServiceTimers();
+  // The level the bar moves to and the one it shows: a position (light bar) or an LED index
+  // (LED bar).
+  int32_t GetTarget() {
+    PlaceHeld();
+    return Target;
+  }
+  int32_t GetDrawn() {
+    PlaceHeld();
+    return Drawn;
+  }
 
-  double Von = 0.0;
-  double Bis = 100.0;
-  Extended Wert = 0.0L;
-  int32_t LEDProzent = 0;
-  TModus LEDModus = Balken;
   int32_t LEDAttack = 0;
   int32_t LEDDecay = 50;
+  TModus LEDModus = Balken;
   TOrientation LEDOrientation = LBoben;
   std::array<TColor, 4> Colours{0x00FF80, 0x00FFFF, 0x0080FF, 0x0000FF};
   std::array<int32_t, 3> Limits{40, 60, 80};
-  int32_t Target = 0;  // position (light bar) or LED index (LED bar)
-  int32_t Drawn = 1;
 
  protected:
+  explicit TBarElement(bool holdsWhileHidden) : FHoldsWhileHidden(holdsWhileHidden) {}
+
   // Target for the percentage, and whether the level rises from `from` to `to`.
   virtual int32_t TargetFor(int32_t percent) = 0;
   virtual bool Rises(int32_t from, int32_t to) const = 0;
   // Shows the drawn level.
   virtual void DrawLevel(bool force) = 0;
   void DisplayTick() override { ServiceTimers(); }
+  void showEvent(QShowEvent* event) override;
+  // Places the percentages held while hidden, as if each had been set on its own.
+  void PlaceHeld();
   // The zone colour of a percentage.
   TColor ZoneColour(int32_t percent) const;
   bool Vertical() const { return LEDOrientation == LBoben || LEDOrientation == LBunten; }
   // The rows of the dialog both share, before and after the class's own rows.
   void ApplyRange(const QString& from, const QString& to);
 
+  int32_t Target = 0;
+  int32_t Drawn = 1;
+
  private:
+  // Moves the target to the percentage's place; the level follows at once where no attack or
+  // decay time applies.
+  void Place(int32_t percent);
   // Steps towards the target for every interval of ms that ended by now while the level moves
   // that way; due is when the next one ends.
   void CatchUp(int32_t ms, uint32_t& due, bool rising);
@@ -67,6 +102,7 @@ class TBarElement : public TFP_Element {
 
 class TLeuchtbalken : public TBarElement {
  public:
+  TLeuchtbalken() : TBarElement(true) {}
   void Create() override;
   void WriteToStream(TStream& stream, TWriter& writer) override;
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
@@ -91,6 +127,8 @@ class TLeuchtbalken : public TBarElement {
 class TLEDBAR : public TBarElement {
  public:
   static constexpr int32_t kMaxLeds = 50;
+  // Its LEDs need no size, and its peak depends on every value in turn: it places each at once.
+  TLEDBAR() : TBarElement(false) {}
   void Create() override;
   void WriteToStream(TStream& stream, TWriter& writer) override;
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;

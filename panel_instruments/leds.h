@@ -11,6 +11,16 @@
 
 class TIAgaloLED;
 
+// 0..5 V as a colour byte: not a number or below 0 gives 0, above 255 gives 255, else the
+// nearest integer, halves to even. In double, 51 a volt: ample for a byte, and it spares the
+// x87 unit.
+inline uint8_t VoltsToColourByte(Extended volts) {
+  const double c = double(volts) * 51;
+  if (!(c >= 0)) return 0;
+  if (c > 255) return 255;
+  return uint8_t(NearestInt(c));
+}
+
 // Shapes 0 round, 1 square, 2..5 triangles pointing up, down, left, right, 6 none; the text
 // (when given) is centred in r with `font`, in the brush colour for shape 6. The caller sets pen
 // and brush.

@@ -10,6 +10,7 @@
 #include "core/property_dialog.h"
 #include "core/stream.h"
 #include "panel/element_dialog.h"
+#include "panel_instruments/leds.h"
 
 namespace {
 
@@ -131,22 +132,10 @@ void TNumDisplay::resizeEvent(QResizeEvent* event) {
   TFP_Element::resizeEvent(event);
 }
 
-void TNumDisplay::SetNDValue(double value) {
-  NDValue = value;
-  Refresh();
-}
-
 void TNumDisplay::SetNDUserText(const QString& text) {
   NDUserText = text;
   FLastUnit = kNoUnit;
   FLastText.clear();
-  update();
-}
-
-void TNumDisplay::SetNDEingeschaltet(bool value) {
-  if (NDEingeschaltet == value) return;
-  NDEingeschaltet = value;
-  Refresh();
   update();
 }
 
@@ -233,11 +222,7 @@ void TNumDisplay::showEvent(QShowEvent* event) {
   TFP_Element::showEvent(event);
 }
 
-void TNumDisplay::Refresh() {
-  if (!Shown()) {
-    FStale = true;
-    return;
-  }
+void TNumDisplay::RefreshShown() {
   FormatText();
   const int32_t f = FrameWidth(), c = FCellWidth;
   if (AnzeigeText.size() == FLastText.size()) {
@@ -409,21 +394,30 @@ void TLEDDisplay::resizeEvent(QResizeEvent* event) {
   if (event) TNumDisplay::resizeEvent(event);
 }
 
-void TLEDDisplay::SetLEDFarbe(uint8_t r, uint8_t g, uint8_t b) {
-  R = r;
-  G = g;
-  B = b;
-  const TColor colour = RGB(r, g, b);
+void TLEDDisplay::SetLEDPegel(const Extended& r, const Extended& g, const Extended& b) {
+  // Copied as bytes: a hidden display fed in every cycle does no more.
+  CopyExtended(FLevels[0], r);
+  CopyExtended(FLevels[1], g);
+  CopyExtended(FLevels[2], b);
+  FLevelsNew = true;
+  if (Shown()) TakeLevels();
+}
+
+void TLEDDisplay::TakeLevels() {
+  if (!FLevelsNew) return;
+  FLevelsNew = false;
+  const TColor colour = RGB(VoltsToColourByte(FLevels[0]), VoltsToColourByte(FLevels[1]),
+                            VoltsToColourByte(FLevels[2]));
   if (colour == FSegmentColour) return;
   FSegmentColour = colour;
-  // The label is an object of its own: a colour that changes in every cycle of a run with the
-  // panel closed stays in the display's fields.
+  // The label is an object of its own: while hidden it takes the colour when it is shown.
   if (!Shown()) return;
   LEDLabel->ActiveColor = colour;
   LEDLabel->update();
 }
 
 void TLEDDisplay::showEvent(QShowEvent* event) {
+  TakeLevels();
   LEDLabel->ActiveColor = FSegmentColour;
   TNumDisplay::showEvent(event);
 }

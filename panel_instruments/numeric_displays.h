@@ -5,6 +5,7 @@
 // (the numeric display in text mode) and the one-digit hexadecimal display.
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 
 #include "core/number_format.h"
@@ -40,7 +41,18 @@ class TLEDLabel : public QWidget {
 enum TTextAlignment : int32_t { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
 class TNumDisplay : public TFP_Element {
+  // What a run writes in every cycle, and the format kind it asks, come first: next to the
+  // base's shown flag, so that a display on a hidden panel costs the cycle few cache lines.
  public:
+  double NDValue = 0.0;
+  bool NDEingeschaltet = true;
+
+ private:
+  bool FStale = false;  // the text waits to be formatted
+
+ public:
+  TFormat Format{ffFloat, 6, 2, {}, {}, false};
+
   void Create() override;
 
   void WriteToStream(TStream& stream, TWriter& writer) override;
@@ -49,10 +61,18 @@ class TNumDisplay : public TFP_Element {
   void SetBisteTransparent(bool value) override;
   void SetHintergrundFarbe(TColor value) override;
 
-  void SetNDValue(double value);
+  void SetNDValue(double value) {
+    NDValue = value;
+    Refresh();
+  }
   double GetNDValue() const { return NDValue; }
   void SetNDUserText(const QString& text);
-  void SetNDEingeschaltet(bool value);
+  void SetNDEingeschaltet(bool value) {
+    if (NDEingeschaltet == value) return;
+    NDEingeschaltet = value;
+    // Hidden, nothing to mark: showing the element paints it whole.
+    if (Shown()) update();
+  }
   void SetNDFormat(uint8_t kind);
   uint8_t NDFormat() const { return Format.Flags; }
   void SetNDEinheit(const QString& unit);
@@ -67,12 +87,15 @@ class TNumDisplay : public TFP_Element {
   void MeasureCells();
   // Formats the value and invalidates the cells that changed. While the element is hidden
   // this only notes that the text is stale; it is formatted when shown or asked for.
-  void Refresh();
+  void Refresh() {
+    if (Shown())
+      RefreshShown();
+    else
+      FStale = true;
+  }
   int32_t CellWidth() const { return FCellWidth; }
 
   QString NDEinheit = QStringLiteral("V");
-  double NDValue = 0.0;
-  bool NDEingeschaltet = true;
   QString AnzeigeText = QStringLiteral(" 0,00000");
   QString NDUserText;
   bool FontAutoSize = false;
@@ -83,7 +106,6 @@ class TNumDisplay : public TFP_Element {
   int32_t NDVorKomma = 0;
   int32_t NDNachKomma = 0;
   bool ShowsText = false;
-  TFormat Format{ffFloat, 6, 2, {}, {}, false};
   TTextAlignment Alignment = taCenter;
   TFont Font;
 
@@ -98,9 +120,9 @@ class TNumDisplay : public TFP_Element {
 
  private:
   void FormatText();
+  void RefreshShown();
 
   int32_t FCellWidth = 12;
-  bool FStale = false;
   QString FLastText;
   QString FLastUnit;
 };
@@ -118,15 +140,18 @@ class TLEDDisplay : public TNumDisplay {
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
   int32_t EditProperties() override;
 
-  // Stores the bytes; the segment colour changes only when R + 256 G + 65536 B differs. The
-  // label of a hidden display takes the colour when it is shown.
-  void SetLEDFarbe(uint8_t r, uint8_t g, uint8_t b);
-  TColor SegmentColor() const { return FSegmentColour; }
+  // The levels of red, green and blue, each a colour byte of 51 a volt (VoltsToColourByte);
+  // the segment colour changes only when R + 256 G + 65536 B differs. A hidden display keeps
+  // the levels as they come and works out the colour when it is shown or asked.
+  void SetLEDPegel(const Extended& r, const Extended& g, const Extended& b);
+  TColor SegmentColor() {
+    TakeLevels();
+    return FSegmentColour;
+  }
   // The caption the label shows for the current text, unit and on state.
   QString LabelCaption();
 
   TLEDLabel* LEDLabel = nullptr;  // owned as a child widget
-  uint8_t R = 0, G = 0, B = 0;
 
  protected:
   void Paint(TCanvas& canvas) override;
@@ -134,6 +159,11 @@ class TLEDDisplay : public TNumDisplay {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The segment colour from levels that came since it was last worked out.
+  void TakeLevels();
+
+  std::array<Extended, 3> FLevels{};
+  bool FLevelsNew = false;
   TColor FSegmentColour = 0xFFFFFF;  // as the label's colour starts
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "components/panel_link/decoders.h"
 #include "core/class_registry.h"
@@ -99,18 +100,34 @@ void Text(TCanvas& canvas, int32_t height, TColor colour, int32_t x, int32_t y,
   canvas.Brush.Style = bsSolid;
 }
 
-// The first n logic inputs as bits, input 0 in bit 0: one pass over the pin array.
-int32_t InputBits(const TIOBauteil& c, int32_t n) {
+// The first N logic inputs as bits, input 0 in bit 0; inputs missing count as low. Unrolled,
+// and no branch on a level: a display's inputs may change in every cycle.
+template <int32_t N>
+int32_t InputBits(const TIOBauteil& c) {
   const TBauteilPin* pin = c.Inputs.begin();
-  n = std::min(n, c.Inputs.Count());
+  if (c.Inputs.Count() < N) [[unlikely]] {
+    int32_t bits = 0;
+    for (int32_t i = 0; i < c.Inputs.Count(); ++i) bits |= int32_t(ReadDigitalPin(pin[i])) << i;
+    return bits;
+  }
   int32_t bits = 0;
-  // No branch on the level: a display's inputs may change in every cycle.
-  for (int32_t i = 0; i < n; ++i) bits |= int32_t(ReadDigitalPin(pin[i])) << i;
+#pragma GCC unroll 8
+  for (int32_t i = 0; i < N; ++i) bits |= int32_t(ReadDigitalPin(pin[i])) << i;
   return bits;
 }
 
+// The level of input i as GetInputLevel gives it: where that is its net's value unchanged, that
+// value itself, else the level in scratch. Handed on by reference, the common case goes
+// through no x87 load and store.
+inline const Extended& InputLevel(const TIOBauteil& c, int32_t i, Extended& scratch) {
+  const TBauteilPin& in = c.Inputs[i];
+  if (in.Source && !in.Inverted && !in.Source->IsTextPin()) return in.Source->Value;
+  scratch = ReadLevelPin(in);
+  return scratch;
+}
+
 // The value of the four logic inputs "E0".."E3", bit 0 first.
-int32_t Nibble(const TIOBauteil& c) { return InputBits(c, 4); }
+int32_t Nibble(const TIOBauteil& c) { return InputBits<4>(c); }
 
 }  // namespace
 
@@ -328,7 +345,7 @@ void TBT7Segment::SimStart() {
 }
 
 void TBT7Segment::Step() {
-  const auto pattern = uint8_t(InputBits(*this, 7));
+  const auto pattern = uint8_t(InputBits<7>(*this));
   if (pattern == FInputPattern) return;
   if (FElement) FElement->ShowSegments(pattern);
   FInputPattern = pattern;
@@ -362,7 +379,7 @@ void TBTNumDisplay::SimStart() {
 }
 
 void TBTNumDisplay::PushValue() {
-  if (FormatKind(FElement->NDFormat()) == ffUnformatted) {
+  if (FElement->NDFormat() & ffUnformatted) {  // the kind that goes before all others
     const QString text = GetInputString(InValue);
     if (text != FElement->NDUserText) FElement->SetNDUserText(text);
     return;
@@ -387,10 +404,11 @@ void TBTLEDDisplay::SetUpElement(TNumDisplay& element) {
 
 void TBTLEDDisplay::Step() {
   if (!FElement) return;
-  if (FLed)
-    FLed->SetLEDFarbe(VoltsToColourByte(GetInputLevel(InRed)),
-                      VoltsToColourByte(GetInputLevel(InGreen)),
-                      VoltsToColourByte(GetInputLevel(InBlue)));
+  if (FLed) {
+    Extended r, g, b;
+    FLed->SetLEDPegel(InputLevel(*this, InRed, r), InputLevel(*this, InGreen, g),
+                      InputLevel(*this, InBlue, b));
+  }
   FElement->SetNDEingeschaltet(GetDigitalInput(InEnable));
   PushValue();
 }

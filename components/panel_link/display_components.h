@@ -16,16 +16,6 @@
 #include "panel_instruments/numeric_displays.h"
 #include "panel_instruments/seven_segment.h"
 
-// 0..5 V as a colour byte: not a number or below 0 gives 0, above 255 gives 255, else the
-// nearest integer, halves to even. In double, 51 a volt: ample for a byte, and it spares the
-// x87 unit in the cycle.
-inline uint8_t VoltsToColourByte(Extended volts) {
-  const double c = double(volts) * 51;
-  if (!(c >= 0)) return 0;
-  if (c > 255) return 255;
-  return uint8_t(NearestInt(c));
-}
-
 class TBTLed : public TBTFrontOf<TPLED> {
  public:
   enum : int32_t { InOn };

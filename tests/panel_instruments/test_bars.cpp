@@ -33,8 +33,8 @@ TEST(Bars, PercentageOfTheRange) {
     b->SetWert(70);
     EXPECT_EQ(b->LEDProzent, 0);
   }
-  EXPECT_EQ(bar->Drawn, 11) << "no LED lit";
-  EXPECT_EQ(light->Drawn, light->Position(0));
+  EXPECT_EQ(bar->GetDrawn(), 11) << "no LED lit";
+  EXPECT_EQ(light->GetDrawn(), light->Position(0));
 }
 
 TEST(Bars, LedCountColoursAndLitLeds) {
@@ -50,7 +50,7 @@ TEST(Bars, LedCountColoursAndLitLeds) {
 
   bar->SetLEDDecay(0);
   bar->SetWert(55);  // target trunc(0.45 x 10) + 1 = 5
-  EXPECT_EQ(bar->Target, 5);
+  EXPECT_EQ(bar->GetTarget(), 5);
   for (int i = 1; i <= 10; ++i) EXPECT_EQ(bar->Lit(i), i >= 5) << i;
 }
 
@@ -61,36 +61,36 @@ TEST(Bars, DecayStepsATenthOfTheDistancePerTickOnTheClock) {
   light->SetBounds(0, 0, 16, 161);  // no frame: positions 1 (100 %) .. 160 (0 %)
   light->SetLEDDecay(50);
   light->SetWert(100);
-  EXPECT_EQ(light->Drawn, 1) << "a rise is drawn at once with attack 0";
+  EXPECT_EQ(light->GetDrawn(), 1) << "a rise is drawn at once with attack 0";
   light->SetWert(0);
-  EXPECT_EQ(light->Target, 160);
-  EXPECT_EQ(light->Drawn, 1);
+  EXPECT_EQ(light->GetTarget(), 160);
+  EXPECT_EQ(light->GetDrawn(), 1);
   clock.Advance(49);
   light->ServiceTimers();
-  EXPECT_EQ(light->Drawn, 1) << "the interval has not ended";
+  EXPECT_EQ(light->GetDrawn(), 1) << "the interval has not ended";
   // 159 / 10 = 15, 144 / 10 = 14, 130 / 10 = 13, 117 / 10 = 11, 106 / 10 = 10 ...
   for (int expected : {16, 30, 43, 54, 64}) {
     clock.Advance(50);
     light->ServiceTimers();
-    EXPECT_EQ(light->Drawn, expected);
+    EXPECT_EQ(light->GetDrawn(), expected);
   }
   for (int k = 0; k < 100; ++k) {
     clock.Advance(50);
     light->ServiceTimers();
   }
-  EXPECT_EQ(light->Drawn, 160) << "at least one pixel per tick: it arrives";
+  EXPECT_EQ(light->GetDrawn(), 160) << "at least one pixel per tick: it arrives";
 
   // Attack 20 ms on the LED bar: one LED per tick near the end.
   auto bar = NewInstrument<TLEDBAR>("TLEDBAR");
   bar->SetLEDDecay(0);
   bar->SetLEDAttack(20);
   bar->SetWert(0);
-  EXPECT_EQ(bar->Drawn, 11);
+  EXPECT_EQ(bar->GetDrawn(), 11);
   bar->SetWert(100);
-  EXPECT_EQ(bar->Drawn, 11);
+  EXPECT_EQ(bar->GetDrawn(), 11);
   clock.Advance(20);
   bar->ServiceTimers();
-  EXPECT_EQ(bar->Drawn, 10);
+  EXPECT_EQ(bar->GetDrawn(), 10);
   EXPECT_TRUE(bar->Lit(10));
   EXPECT_FALSE(bar->Lit(9));
 }

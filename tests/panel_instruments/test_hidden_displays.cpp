@@ -63,8 +63,9 @@ const Case kCases[] = {
     {"TLEDDisplay", [](TFP_Element&) {},
      [](TFP_Element& e, int step) {
        auto& d = static_cast<TLEDDisplay&>(e);
-       d.SetLEDFarbe(step == 0 ? 0 : 255, 0, step == 0 ? 255 : 0);
+       d.SetLEDPegel(step == 0 ? 0 : 5, 0, step == 0 ? 5 : 0);
        d.SetNDValue(step == 0 ? 1.5 : -3.25);
+       d.SetNDEingeschaltet(step == 0);
      },
      [](TFP_Element& e) -> QWidget* { return static_cast<TLEDDisplay&>(e).LEDLabel; }},
     // The bars draw themselves; no decay, so that a level shows without display ticks.
@@ -206,14 +207,46 @@ TEST(DisplayTick, BarsDecayOnlyWhileShown) {
   hidden->installEventFilter(&counter);
   for (int expected : {16, 30, 43}) {
     clock.Advance(50);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->Drawn == expected; })) << shown->Drawn;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->GetDrawn() == expected; })) << shown->GetDrawn();
   }
-  EXPECT_EQ(hidden->Drawn, 1);
+  EXPECT_EQ(hidden->GetDrawn(), 1);
   EXPECT_EQ(counter.Paints, 0);
   clock.Advance(60000);
   closed.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return hidden->Drawn == 160; })) << hidden->Drawn;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hidden->GetDrawn() == 160; })) << hidden->GetDrawn();
   ASSERT_TRUE(QTest::qWaitFor([&] { return counter.Paints > 0; }));
+}
+
+// A hidden light bar holds the values it gets and places them when asked: level and target
+// end where those of a bar on screen do, whichever of attack and decay take time.
+TEST(DisplayTick, HiddenLightBarEndsWhereAShownOneDoes) {
+  InstrumentsReady();
+  TManualClock clock;  // still: no interval ends
+  TManualClockGuard guard(clock);
+  const struct {
+    int Attack, Decay;
+  } cases[] = {{0, 0}, {0, 50}, {50, 0}, {50, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "attack " << c.Attack << ", decay " << c.Decay);
+    QWidget panel, closed;
+    panel.show();
+    auto shown = NewInstrument<TLeuchtbalken>("TLeuchtbalken");
+    auto hidden = NewInstrument<TLeuchtbalken>("TLeuchtbalken");
+    for (auto [bar, parent] : {std::pair{shown.get(), &panel}, {hidden.get(), &closed}}) {
+      bar->setParent(parent);
+      bar->SetBounds(0, 0, 16, 161);
+      bar->show();
+      bar->SetLEDAttack(0);
+      bar->SetLEDDecay(0);
+      bar->SetWert(50);
+      bar->SetLEDAttack(c.Attack);
+      bar->SetLEDDecay(c.Decay);
+      for (Extended v : {30.0L, 80.0L, 10.0L, 65.0L, 40.0L}) bar->SetWert(v);
+    }
+    EXPECT_EQ(hidden->GetDrawn(), shown->GetDrawn());
+    EXPECT_EQ(hidden->GetTarget(), shown->GetTarget());
+    EXPECT_EQ(hidden->LEDProzent, 40);
+  }
 }
 
 }  // namespace
