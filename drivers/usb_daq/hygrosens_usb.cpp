@@ -60,6 +60,19 @@ uint8_t FindCard(const THtCardModel& model, uint8_t card) {
   return kNoCard;
 }
 
+// A card's library, looked for in the program folder: the device calls that every card's library
+// exports, then the card's own.
+template <class... TEntries>
+TVendorLibrary HtLibrary(const QString& file, THtCalls& calls, TEntries... own) {
+  return TVendorLibrary(file,
+                        {{"OpenDevice", &calls.OpenDevice},
+                         {"CloseDevice", &calls.CloseDevice},
+                         {"SetDeviceEnabled", &calls.SetDeviceEnabled},
+                         {"GetDeviceError", &calls.GetDeviceError},
+                         own...},
+                        TVendorLibrary::TPlace::ProgramFolder);
+}
+
 // The OUT8-IN8-AD4-DA stays open after a run.
 const THtCardModel kHt8841Model{Usb8IoAddLibrary, Add8841, 0x400, false};
 const THtCardModel kHt32In32OutModel{Usb32IoLibrary, Io32, 0x200, true};
@@ -68,38 +81,24 @@ const THtCardModel kHtRelModel{Usb8IoLibrary, Io8, 0x100, true};
 }  // namespace
 
 TVendorLibrary& Usb8IoAddLibrary() {
-  static TVendorLibrary library(QStringLiteral("USB8IOADD.DLL"),
-                                {{"OpenDevice", &Add8841.OpenDevice},
-                                 {"CloseDevice", &Add8841.CloseDevice},
-                                 {"SetDeviceEnabled", &Add8841.SetDeviceEnabled},
-                                 {"PB_ReadByte", &Add8841.PB_ReadByte},
-                                 {"GetDeviceError", &Add8841.GetDeviceError},
-                                 {"I2C_ReadBlock", &Add8841.I2C_ReadBlock},
-                                 {"I2C_WriteBlock", &Add8841.I2C_WriteBlock}},
-                                TVendorLibrary::TPlace::ProgramFolder);
+  static TVendorLibrary library = HtLibrary(
+      QStringLiteral("USB8IOADD.DLL"), Add8841, TVendorEntry{"PB_ReadByte", &Add8841.PB_ReadByte},
+      TVendorEntry{"I2C_ReadBlock", &Add8841.I2C_ReadBlock},
+      TVendorEntry{"I2C_WriteBlock", &Add8841.I2C_WriteBlock});
   return library;
 }
 
 TVendorLibrary& Usb32IoLibrary() {
-  static TVendorLibrary library(QStringLiteral("USB32IO.DLL"),
-                                {{"OpenDevice", &Io32.OpenDevice},
-                                 {"CloseDevice", &Io32.CloseDevice},
-                                 {"SetDeviceEnabled", &Io32.SetDeviceEnabled},
-                                 {"PB_WriteBlockInc", &Io32.PB_WriteBlockInc},
-                                 {"PB_ReadBlockInc", &Io32.PB_ReadBlockInc},
-                                 {"GetDeviceError", &Io32.GetDeviceError}},
-                                TVendorLibrary::TPlace::ProgramFolder);
+  static TVendorLibrary library =
+      HtLibrary(QStringLiteral("USB32IO.DLL"), Io32,
+                TVendorEntry{"PB_WriteBlockInc", &Io32.PB_WriteBlockInc},
+                TVendorEntry{"PB_ReadBlockInc", &Io32.PB_ReadBlockInc});
   return library;
 }
 
 TVendorLibrary& Usb8IoLibrary() {
-  static TVendorLibrary library(QStringLiteral("USB8IO.DLL"),
-                                {{"OpenDevice", &Io8.OpenDevice},
-                                 {"CloseDevice", &Io8.CloseDevice},
-                                 {"SetDeviceEnabled", &Io8.SetDeviceEnabled},
-                                 {"PB_ReadByte", &Io8.PB_ReadByte},
-                                 {"GetDeviceError", &Io8.GetDeviceError}},
-                                TVendorLibrary::TPlace::ProgramFolder);
+  static TVendorLibrary library =
+      HtLibrary(QStringLiteral("USB8IO.DLL"), Io8, TVendorEntry{"PB_ReadByte", &Io8.PB_ReadByte});
   return library;
 }
 

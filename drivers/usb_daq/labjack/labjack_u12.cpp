@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "drivers/device_building.h"
 #include "drivers/pin_access.h"
 #include "drivers/usb_daq/decimal_text.h"
 #include "io/pin_editor.h"
@@ -37,16 +38,10 @@ void TLabJack_U12::Create() {
   FControl = CreateAutomationObject<ILabJackU12>(kLabJackU12Class);
   Name = QStringLiteral("LabJack U12");
   const auto port = [this](const QString& name, bool input) -> TIOPort& {
-    Ports.push_back(std::make_unique<TIOPort>());
-    TIOPort& p = *Ports.back();
-    p.Create();
+    TIOPort& p = AddPort<TIOPort>(*this);
     p.Name = name;
     p.IsInputPort = input;
     return p;
-  };
-  const auto lines = [](TIOPort& p, const QString& name, const QString& description, int n) {
-    for (int i = 0; i < n; ++i)
-      p.AddPin(description + QString::number(i), name + QString::number(i), 0, 5, false);
   };
   TIOPort& ain = port(Lang3("Analog IN", "Analogue IN", "Analogique IN"), true);
   for (int i = 0; i < 8; ++i) {
@@ -55,23 +50,26 @@ void TLabJack_U12::Create() {
     pin.Params[kLabJackRangeParam] = 1;  // the range the pin starts with
   }
   TIOPort& aout = port(Lang3("Analog OUT", "Analogue OUT", "Analogique OUT"), false);
-  lines(aout, QStringLiteral("AO"), aout.Name, 2);
-  lines(port(QStringLiteral("Digital IN IO0..IO3"), true), QStringLiteral("IO"),
-        QStringLiteral("Digital IN IO"), 4);
-  lines(port(QStringLiteral("Digital OUT IO0..IO3"), false), QStringLiteral("IO"),
-        QStringLiteral("Digital OUT IO"), 4);
-  lines(port(Lang3("Richtung DIO0..DIO3 (Low=Ausgang)", "Direction DIO0..DIO3 (Low=Output)",
-                   "Direction DIO0..DIO3 (Low=Output)"),
-             false),
-        QStringLiteral("DIO"), Lang3("Richtung IO", "Direction IO", "Direction IO"), 4);
-  lines(port(QStringLiteral("Digital IN D0..D15"), true), QStringLiteral("DI"),
-        QStringLiteral("Digital IN D"), 16);
-  lines(port(QStringLiteral("Digital OUT D0..D15"), false), QStringLiteral("DO"),
-        QStringLiteral("Digital OUT D"), 16);
-  lines(port(Lang3("Richtung DD0..DD15 (Low=Ausgang)", "Direction DD0..DD15 (Low=Output)",
-                   "Direction DD0..DD15 (Low=Output)"),
-             false),
-        QStringLiteral("DD"), Lang3("Richtung D", "Direction D", "Direction D"), 16);
+  AddNumberedPins(aout, aout.Name, QStringLiteral("AO"), 0, 1);
+  AddNumberedPins(port(QStringLiteral("Digital IN IO0..IO3"), true),
+                  QStringLiteral("Digital IN IO"), QStringLiteral("IO"), 0, 3);
+  AddNumberedPins(port(QStringLiteral("Digital OUT IO0..IO3"), false),
+                  QStringLiteral("Digital OUT IO"), QStringLiteral("IO"), 0, 3);
+  AddNumberedPins(port(Lang3("Richtung DIO0..DIO3 (Low=Ausgang)",
+                             "Direction DIO0..DIO3 (Low=Output)",
+                             "Direction DIO0..DIO3 (Low=Output)"),
+                       false),
+                  Lang3("Richtung IO", "Direction IO", "Direction IO"), QStringLiteral("DIO"), 0,
+                  3);
+  AddNumberedPins(port(QStringLiteral("Digital IN D0..D15"), true), QStringLiteral("Digital IN D"),
+                  QStringLiteral("DI"), 0, 15);
+  AddNumberedPins(port(QStringLiteral("Digital OUT D0..D15"), false),
+                  QStringLiteral("Digital OUT D"), QStringLiteral("DO"), 0, 15);
+  AddNumberedPins(port(Lang3("Richtung DD0..DD15 (Low=Ausgang)",
+                             "Direction DD0..DD15 (Low=Output)",
+                             "Direction DD0..DD15 (Low=Output)"),
+                       false),
+                  Lang3("Richtung D", "Direction D", "Direction D"), QStringLiteral("DD"), 0, 15);
   TIOPort& control = port(Lang3("Steuerung", "Control", "Commande"), false);
   control.AddPin(QStringLiteral("Reset counter"), QStringLiteral("/RES"), 0, 5, false);
   control.AddPin(QStringLiteral("LED"), QStringLiteral("LED"), 0, 5, false);

@@ -28,9 +28,9 @@ QStringList FlexibleLines() {
          NumberedItems(QStringLiteral("EIO"), QString(), 0, 7);
 }
 
-constexpr const char* kU3ClockBases[] = {"2 MHz",           "6 MHz",           "24 MHz",
-                                         "500 kHz / Divisor", "2 MHz / Divisor", "6 MHz / Divisor",
-                                         "24 MHz / Divisor"};
+constexpr const char* kU3ClockBases[] = {
+    "2 MHz",           "6 MHz",           "24 MHz", "500 kHz / Divisor", "2 MHz / Divisor",
+    "6 MHz / Divisor", "24 MHz / Divisor"};
 // Every record keeps the address; timers in the PWM and frequency modes take values.
 constexpr TLJModel kU3Model{ljud::kU3, "Local ID", std::numeric_limits<int32_t>::min(),
                             1u << 0 | 1u << 1 | 1u << 6 | 1u << 7, kU3ClockBases,

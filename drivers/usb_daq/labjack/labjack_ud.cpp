@@ -152,8 +152,8 @@ bool TLabJackUD::Open() {
   if (!EnsureLibrary()) return false;
   const QByteArray address = Address.toLatin1();
   Handle = 0;
-  ljud::OpenLabJack(Model().DeviceType, Address.contains(QLatin1Char('.')) ? ljud::kEthernet : ljud::kUSB,
-                    address.constData(), 0, &Handle);
+  const int32_t connection = Address.contains(QLatin1Char('.')) ? ljud::kEthernet : ljud::kUSB;
+  ljud::OpenLabJack(Model().DeviceType, connection, address.constData(), 0, &Handle);
   for (auto& port : Ports) static_cast<TLJPort&>(*port).Handle = Handle;
   ljud::ePut(Handle, ljud::kPinConfigurationReset, 0, 0.0, 0);
   FActive = true;
