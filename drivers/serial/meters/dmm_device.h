@@ -14,7 +14,8 @@
 
 using TDMMInPort = TMeterInPort<TSerialPort, TSerialMultimeter>;
 
-inline constexpr TDeviceLabels kDMMInterfaceLabels{"DMM", nullptr, "DMM"};
+inline constexpr TDeviceLabels kDMMInterfaceLabels{
+    "DMM", {"Multimeter\r(COM)", "Multimeter\r(COM)", "Multimètre\r(COM)"}, "DMM"};
 class TDMMInterface : public TMeterDevice<TLabelled<TSerialInterface, kDMMInterfaceLabels>,
                                           TDMMInterface, TDMMInPort, TSerialMultimeter> {
  public:
@@ -27,7 +28,6 @@ class TDMMInterface : public TMeterDevice<TLabelled<TSerialInterface, kDMMInterf
   void SimStart() override;
   void SimStop() override;
   void PropagateBaseAddress() override;
-  QString BiboName() override;
 
   // The model list of this device class, in its fixed order.
   virtual std::vector<TMeterModel> Models() const;
@@ -53,14 +53,13 @@ class TDMMInterface : public TMeterDevice<TLabelled<TSerialInterface, kDMMInterf
 };
 
 // An instrument family on the meter device: its texts, its models, the model it starts with
-// and the type code of a name not in the list, its library name, dialog caption and port name,
-// and a help context of its own (0 keeps the meter device's).
+// and the type code of a name not in the list, its dialog caption and port name, and a help
+// context of its own (0 keeps the meter device's).
 struct TMeterFamily {
   TDeviceLabels Labels;
   std::span<const TMeterModel> Models;
   TText3 DefaultModel;
   uint8_t DefaultCode;
-  TText3 BiboName;
   const char* DialogCaption;
   TText3 PortName;
   int32_t HelpContext;
@@ -74,7 +73,6 @@ class TMeterFamilyInterface : public TLabelled<TDMMInterface, Family.Labels> {
     this->InPort().Name = Text3(Family.PortName);
     if (Family.HelpContext != 0) this->HelpContext = Family.HelpContext;
   }
-  QString BiboName() override { return Text3(Family.BiboName); }
   std::vector<TMeterModel> Models() const override {
     return {Family.Models.begin(), Family.Models.end()};
   }
