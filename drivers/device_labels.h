@@ -6,12 +6,12 @@
 
 #include "core/globals.h"
 
-// One of the texts: the same in every language, or German, English and French in turn; a
+// A text the same in every language, or German, English and French in turn. As a label, a
 // nullptr text keeps the base class's.
-class TLabelText {
+class TLangText {
  public:
-  constexpr TLabelText(const char* text) : FTexts{text, text, text} {}
-  constexpr TLabelText(const char* de, const char* en, const char* fr) : FTexts{de, en, fr} {}
+  constexpr TLangText(const char* text) : FTexts{text, text, text} {}
+  constexpr TLangText(const char* de, const char* en, const char* fr) : FTexts{de, en, fr} {}
   explicit constexpr operator bool() const { return FTexts[0] != nullptr; }
   QString Text() const { return Lang3(FTexts[0], FTexts[1], FTexts[2]); }
 
@@ -20,9 +20,9 @@ class TLabelText {
 };
 
 struct TDeviceLabels {
-  TLabelText Praefix;
-  TLabelText BiboName;
-  TLabelText Beschriftung;
+  TLangText Praefix;
+  TLangText BiboName;
+  TLangText Beschriftung;
 };
 
 template <class TBase, const TDeviceLabels& Labels>

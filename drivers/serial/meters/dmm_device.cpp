@@ -173,7 +173,7 @@ const TMeterFamily kSartoriusFamily{
 const TMeterFamily kHygrotecFamily{
     {"HYG", {"HYGROSENS\rMessgeräte", "HYGROSENS\rmeter", "HYGROSENS\rvumètre"}, "HYG"},
     kHygrosensModels,
-    {"Hygrometer 8711", "Hygrometer 8711", "Hygrometer 8711"},
+    "Hygrometer 8711",
     10,
     "Hygrosens",
     {"Kanäle", "channels", "canaux"},

@@ -7,7 +7,6 @@
 #include <span>
 #include <vector>
 
-#include "core/library_component.h"
 #include "drivers/device_labels.h"
 #include "drivers/serial/meters/multimeter.h"
 #include "io/serial_device.h"
@@ -58,10 +57,10 @@ class TDMMInterface : public TMeterDevice<TLabelled<TSerialInterface, kDMMInterf
 struct TMeterFamily {
   TDeviceLabels Labels;
   std::span<const TMeterModel> Models;
-  TText3 DefaultModel;
+  TLangText DefaultModel;
   uint8_t DefaultCode;
   const char* DialogCaption;
-  TText3 PortName;
+  TLangText PortName;
   int32_t HelpContext;
 };
 
@@ -70,7 +69,7 @@ class TMeterFamilyInterface : public TLabelled<TDMMInterface, Family.Labels> {
  public:
   void Create() override {
     TDMMInterface::Create();
-    this->InPort().Name = Text3(Family.PortName);
+    this->InPort().Name = Family.PortName.Text();
     if (Family.HelpContext != 0) this->HelpContext = Family.HelpContext;
   }
   std::vector<TMeterModel> Models() const override {
@@ -78,7 +77,7 @@ class TMeterFamilyInterface : public TLabelled<TDMMInterface, Family.Labels> {
   }
 
  protected:
-  QString DefaultModel() const override { return Text3(Family.DefaultModel); }
+  QString DefaultModel() const override { return Family.DefaultModel.Text(); }
   uint8_t DefaultCode() const override { return Family.DefaultCode; }
   QString DialogCaption() override { return QString::fromUtf8(Family.DialogCaption); }
 };
