@@ -72,15 +72,6 @@ void TTezmelFreq::Create() {
   HelpContext = 37000;
 }
 
-QString TTezmelFreq::BiboName() {
-  return QStringLiteral("Tezmel\r") +
-         Lang3("Frequenzzähler", "frequency counter", "Compteur de fréquence");
-}
-
-QString TTezmelFreq::Beschriftung() {
-  return Lang3("Frequenzzähler", "frequency counter", "Compteur de fréquence");
-}
-
 void TTezmelFreq::InitLineSettings(TCate& comm) {
   TComIntegerDevice::InitLineSettings(comm);
   SetLine(comm, _115200, _8, None, _1, false);

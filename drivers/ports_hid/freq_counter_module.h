@@ -27,15 +27,16 @@ class TPWMPort : public TSerialPort {
   void Create() override;
 };
 
-class TTezmelFreq : public TComIntegerDevice {
+inline constexpr TDeviceLabels kTezmelFreqLabels{
+    "TFREQ-",
+    {"Tezmel\rFrequenzzähler", "Tezmel\rfrequency counter", "Tezmel\rCompteur de fréquence"},
+    {"Frequenzzähler", "frequency counter", "Compteur de fréquence"}};
+class TTezmelFreq : public TLabelled<TComIntegerDevice, kTezmelFreqLabels> {
  public:
   void Create() override;
   void InitLineSettings(TCate& comm) override;
   void SimStart() override;
   void MachEsJetzt() override;
-  QString Praefix() override { return QStringLiteral("TFREQ-"); }
-  QString BiboName() override;
-  QString Beschriftung() override;
 
   // The 30 bytes of a reply.
   void DecodeReply(const uint8_t* reply);

@@ -183,12 +183,4 @@ void TPCIAnalogkarte::ReadTypeSettings(TReader& reader) {
   ApplyRange();
 }
 
-QString TPCIAnalogkarte::Praefix() { return QStringLiteral("PCI-A-"); }
-QString TPCIAnalogkarte::BiboName() {
-  return Lang3("Kolter\rPCI-Analogkarte", "Kolter\rPCI-AD/DA card", "Carte PCI-AN/NA\rKolter");
-}
-QString TPCIAnalogkarte::Beschriftung() {
-  return Lang3("Kolter PCI-Analog", "Kolter PCI-AD/DA", "Kolter PCI-AN/NA");
-}
-
 }  // namespace kolter_analog

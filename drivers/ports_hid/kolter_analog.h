@@ -42,12 +42,13 @@ class TDigitalInPort : public TDInPort {
   void MachEsJetzt() override;
 };
 
-class TPCIAnalogkarte : public TPortCardOf<61, TTypedPortCard> {
+inline constexpr TDeviceLabels kPCIAnalogkarteLabels{
+    "PCI-A-",
+    {"Kolter\rPCI-Analogkarte", "Kolter\rPCI-AD/DA card", "Carte PCI-AN/NA\rKolter"},
+    {"Kolter PCI-Analog", "Kolter PCI-AD/DA", "Kolter PCI-AN/NA"}};
+class TPCIAnalogkarte : public TLabelled<TPortCardOf<61, TTypedPortCard>, kPCIAnalogkarteLabels> {
  public:
   void Create() override;
-  QString Praefix() override;
-  QString BiboName() override;
-  QString Beschriftung() override;
   // The types of TAnalogCardType.
   void BuildPorts(uint8_t type) override;
   void RangeChanged();

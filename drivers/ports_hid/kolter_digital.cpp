@@ -106,9 +106,4 @@ void TPCIDigitalkarte::AddRows(TPropScrollbox& props) {
   AddHexAddressRow(props);
 }
 
-QString TPCIDigitalkarte::BiboName() {
-  return Lang3("Kolter\rPCI-Digitalkarte", "Kolter\rPCI-digital card",
-               "Carte digitale PCI\rKolter");
-}
-
 }  // namespace kolter_digital

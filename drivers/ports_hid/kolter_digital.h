@@ -43,12 +43,14 @@ class TOpto16InPort : public TDInPort {
   void MachEsJetzt() override;
 };
 
-inline constexpr TDeviceLabels kPCIDigitalkarteLabels{"PCI-D-", nullptr, "Kolter PCI-Digital"};
+inline constexpr TDeviceLabels kPCIDigitalkarteLabels{
+    "PCI-D-",
+    {"Kolter\rPCI-Digitalkarte", "Kolter\rPCI-digital card", "Carte digitale PCI\rKolter"},
+    "Kolter PCI-Digital"};
 class TPCIDigitalkarte
     : public TLabelled<TPortCardOf<6, TTypedPortCard>, kPCIDigitalkarteLabels> {
  public:
   void Create() override;
-  QString BiboName() override;
   // Types 0 .. 4.
   void BuildPorts(uint8_t type) override;
 

@@ -47,10 +47,6 @@ void TLPTInterface::BuildInfoLines() {
     InfoLines << head + QStringLiteral("LPT 2");
 }
 
-QString TLPTInterface::Praefix() { return QStringLiteral("LPT"); }
-QString TLPTInterface::BiboName() { return Lang3("LPT-Port", "LPT port", "Port LPT"); }
-QString TLPTInterface::Beschriftung() { return BiboName(); }
-
 void TLPTInterfaceDOutPort::Create() {
   TDOutPort::Create();
   ClearPins();

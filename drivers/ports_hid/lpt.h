@@ -2,18 +2,18 @@
 // A PC parallel port as digital I/O: the eight data lines and three control lines are outputs,
 // five status lines inputs, reached by direct port I/O at the base address (data register),
 // base + 1 (status) and base + 2 (control). Below address 255 no register is touched.
+#include "drivers/device_labels.h"
 #include "io/device.h"
 
-class TLPTInterface : public TIOInterface {
+inline constexpr TDeviceLabels kLPTInterfaceLabels{
+    "LPT", {"LPT-Port", "LPT port", "Port LPT"}, {"LPT-Port", "LPT port", "Port LPT"}};
+class TLPTInterface : public TLabelled<TIOInterface, kLPTInterfaceLabels> {
  public:
   void Create() override;
   void SetKonfigData() override;
   void getKonfigData() override;
   int32_t RequestPortAccess() override;
   void BuildInfoLines() override;
-  QString Praefix() override;
-  QString BiboName() override;
-  QString Beschriftung() override;
 };
 
 // Older records of parallel-port outputs carried a strobe output named "STR", which no port

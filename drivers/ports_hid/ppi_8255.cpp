@@ -167,6 +167,4 @@ void T8255Interface::readFromStream(TStream& stream, TReader& reader) {
   ControlWord = uint8_t(word);
 }
 
-QString T8255Interface::BiboName() { return Lang3("8255-Port", "8255 port", "Port 8255"); }
-
 }  // namespace ppi8255

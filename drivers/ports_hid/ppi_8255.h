@@ -44,7 +44,8 @@ using T8255PortB = T8255Group<'B', 0, 8>;
 using T8255PortCL = T8255Group<'C', 0, 4>;
 using T8255PortCH = T8255Group<'C', 4, 4>;
 
-inline constexpr TDeviceLabels k8255InterfaceLabels{"8255-", nullptr, "8255"};
+inline constexpr TDeviceLabels k8255InterfaceLabels{
+    "8255-", {"8255-Port", "8255 port", "Port 8255"}, "8255"};
 class T8255Interface : public TLabelled<TIOInterface, k8255InterfaceLabels> {
  public:
   void Create() override;
@@ -56,7 +57,6 @@ class T8255Interface : public TLabelled<TIOInterface, k8255InterfaceLabels> {
   void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString BiboName() override;
   // Applies the direction rows to the groups while the dialog is open.
   void DirectionChanged();
 

@@ -77,12 +77,4 @@ void TRelaiskarte::ResetOutputs() {
   if (!wasRunning) SimStop();
 }
 
-QString TRelaiskarte::Praefix() { return QStringLiteral("PREL"); }
-QString TRelaiskarte::BiboName() {
-  return Lang3("Relaiskarte\ran LPT", "Relay card\r(parallel)", "Carte relais\r(parallèle)");
-}
-QString TRelaiskarte::Beschriftung() {
-  return Lang3("Relaiskarte an LPT", "Relay card (LPT)", "Carte relais (LPT)");
-}
-
 }  // namespace printer_relay

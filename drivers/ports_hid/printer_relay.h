@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "drivers/device_building.h"
+#include "drivers/device_labels.h"
 #include "drivers/numbered_device.h"
 #include "io/device.h"
 
@@ -24,14 +25,16 @@ class TRelaiskarteOutPort : public TDOutPort {
 };
 
 inline constexpr char kRelaiskarteIniKey[] = "LPT";
-class TRelaiskarte : public TIniNumbered<TNumberedDevice<TIOInterface>, kRelaiskarteIniKey> {
+inline constexpr TDeviceLabels kRelaiskarteLabels{
+    "PREL", {"Relaiskarte\ran LPT", "Relay card\r(parallel)", "Carte relais\r(parallèle)"},
+    {"Relaiskarte an LPT", "Relay card (LPT)", "Carte relais (LPT)"}};
+class TRelaiskarte
+    : public TLabelled<TIniNumbered<TNumberedDevice<TIOInterface>, kRelaiskarteIniKey>,
+                       kRelaiskarteLabels> {
  public:
   void Create() override;
   void BuildInfoLines() override;
   void ResetOutputs() override;
-  QString Praefix() override;
-  QString BiboName() override;
-  QString Beschriftung() override;
 
   QStringList LptItems;
 

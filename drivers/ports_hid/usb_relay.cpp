@@ -33,14 +33,6 @@ void TTezmelRelais::Create() {
   HelpContext = 37000;
 }
 
-QString TTezmelRelais::BiboName() {
-  return Lang3("Tezmel\rUSB-Relaiskarte", "Tezmel\rUSB relay card", "Tezmel\rCarte relais USB");
-}
-
-QString TTezmelRelais::Beschriftung() {
-  return Lang3("USB-Relaiskarte", "USB relay card", "Carte relais USB");
-}
-
 void TTezmelRelais::InitLineSettings(TCate& comm) {
   TComIntegerDevice::InitLineSettings(comm);
   SetModuleLine(comm, ___9600, None, _1);

@@ -12,11 +12,12 @@ class TTezmelRelaisOutPort : public TSerialPort {
   uint8_t NextRelay = 0;  // 1 .. 8; 0 counts as 1
 };
 
-class TTezmelRelais : public TComIntegerDevice {
+inline constexpr TDeviceLabels kTezmelRelaisLabels{
+    "UREL1-",
+    {"Tezmel\rUSB-Relaiskarte", "Tezmel\rUSB relay card", "Tezmel\rCarte relais USB"},
+    {"USB-Relaiskarte", "USB relay card", "Carte relais USB"}};
+class TTezmelRelais : public TLabelled<TComIntegerDevice, kTezmelRelaisLabels> {
  public:
   void Create() override;
-  QString Praefix() override { return QStringLiteral("UREL1-"); }
-  QString BiboName() override;
-  QString Beschriftung() override;
   void InitLineSettings(TCate& comm) override;
 };

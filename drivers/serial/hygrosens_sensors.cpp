@@ -124,17 +124,12 @@ void THT_Temp16AInPort::ParseLine(const QByteArray& line) {
 }
 
 void THT_Temp16::Create() {
-  CreateWithPort<THT_Temp16AInPort>(THT_Temp16::BiboName());
+  CreateWithPort<THT_Temp16AInPort>(kHT_Temp16Labels.BiboName.Text());
 }
 
 void THT_Temp16::InitLineSettings(TCate& comm) {
   TComByteDevice::InitLineSettings(comm);
   InitHygrosensLine(comm);
-}
-
-QString THT_Temp16::BiboName() {
-  return Lang3("HYGROSENS\rTemperatursystem", "HYGROSENS\rtemperature system",
-               "Température sys.\rHYGROSENS");
 }
 
 void THT_Temp16::getKonfigData() {
@@ -189,9 +184,4 @@ void THT_Feuchte::Create() {
   Name = QStringLiteral("HYGROSENS");
   FreePorts();
   AddPortAndRebuild<THT_FeuchteAInPort>(*this);
-}
-
-QString THT_Feuchte::BiboName() {
-  return Lang3("HYGROSENS Feuchte-\rTemperatursensor", "HYGROSENS humidity-\rtemperature sens.",
-               "Capteur humidité-\rtempérature HYGROSENS");
 }

@@ -42,14 +42,17 @@ class THT_Wetter : public TComByteDevice {
   QString Beschriftung() override { return Name; }
 };
 
-inline constexpr TDeviceLabels kHT_Temp16Labels{"Tmp", nullptr, "HYGROSENS Temp."};
+inline constexpr TDeviceLabels kHT_Temp16Labels{
+    "Tmp",
+    {"HYGROSENS\rTemperatursystem", "HYGROSENS\rtemperature system",
+     "Température sys.\rHYGROSENS"},
+    "HYGROSENS Temp."};
 class THT_Temp16 : public TLabelled<TComByteDevice, kHT_Temp16Labels> {
  public:
   void Create() override;
   void InitLineSettings(TCate& comm) override;
   void getKonfigData() override;
   void SetKonfigData() override;
-  QString BiboName() override;
 
   THT_Temp16AInPort& SensorPort() { return static_cast<THT_Temp16AInPort&>(*Ports[0]); }
   int32_t SensorCountCopy = 0;  // bound to the dialog's row
@@ -59,11 +62,14 @@ class THT_Temp16 : public TLabelled<TComByteDevice, kHT_Temp16Labels> {
   virtual bool FixedSensors() const { return false; }
 };
 
-inline constexpr TDeviceLabels kHT_FeuchteLabels{"HTF", nullptr, "HTF"};
+inline constexpr TDeviceLabels kHT_FeuchteLabels{
+    "HTF",
+    {"HYGROSENS Feuchte-\rTemperatursensor", "HYGROSENS humidity-\rtemperature sens.",
+     "Capteur humidité-\rtempérature HYGROSENS"},
+    "HTF"};
 class THT_Feuchte : public TLabelled<THT_Temp16, kHT_FeuchteLabels> {
  public:
   void Create() override;
-  QString BiboName() override;
 
  protected:
   bool FixedSensors() const override { return true; }

@@ -132,10 +132,6 @@ void TP500::InitLineSettings(TCate& comm) {
   SetLine(comm, ___2400, _8, None, _2, false);
 }
 
-QString TP500::BiboName() {
-  return Lang3("Dostmann\rThermometer", "Dostmann\rthermometer", "Thermomètre\rDostmann");
-}
-
 void TP500::SimStart() {
   TComByteDevice::SimStart();
   const std::shared_ptr<TCate> comm = Comm();

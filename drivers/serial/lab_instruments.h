@@ -41,14 +41,14 @@ class TP500InPort : public TSerialPort {
   QByteArray Buffer;
 };
 
-inline constexpr TDeviceLabels kP500Labels{"TMP-", nullptr, "TMP"};
+inline constexpr TDeviceLabels kP500Labels{
+    "TMP-", {"Dostmann\rThermometer", "Dostmann\rthermometer", "Thermomètre\rDostmann"}, "TMP"};
 class TP500 : public TLabelled<TComByteDevice, kP500Labels> {
  public:
   void Create() override;
   void InitLineSettings(TCate& comm) override;
   void SimStart() override;
   void SimStop() override;
-  QString BiboName() override;
 
   TP500InPort& InPort() { return static_cast<TP500InPort&>(*Ports[0]); }
 };

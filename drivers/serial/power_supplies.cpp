@@ -184,10 +184,6 @@ void TMotech_LPS305::InitLineSettings(TCate& comm) {
   SetLine(comm, ___2400, _8, None, _1, false);
 }
 
-QString TMotech_LPS305::BiboName() {
-  return Lang3("MOTECH LPS\r300 Serie", "MOTECH LPS\r300 Series", "Série 300\rMOTECH LPS");
-}
-
 // ---- Voltcraft DIGI 35 CPU ----
 
 void TVoltcraft_Digi35CPUStatusPort::Create() {

@@ -30,13 +30,13 @@ class TMotech_LPS305StatusPort : public TSerialPort {
   QByteArray Buffer;
 };
 
-class TMotech_LPS305 : public TComByteDevice {
+inline constexpr TDeviceLabels kMotech_LPS305Labels{
+    "LPS", {"MOTECH LPS\r300 Serie", "MOTECH LPS\r300 Series", "Série 300\rMOTECH LPS"}, nullptr};
+class TMotech_LPS305 : public TLabelled<TComByteDevice, kMotech_LPS305Labels> {
  public:
   void Create() override;
   void MachEsJetzt() override;
   void InitLineSettings(TCate& comm) override;
-  QString Praefix() override { return QStringLiteral("LPS"); }
-  QString BiboName() override;
   QString Beschriftung() override { return Name; }
 
   TMotech_LPS305ControlPort& ControlPort() {

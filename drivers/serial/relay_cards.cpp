@@ -75,14 +75,6 @@ void TSerRelais::SetKartenAnz(int32_t count) {
   PropagateBaseAddress();
 }
 
-QString TSerRelais::BiboName() {
-  return Lang3("Relaiskarte\rseriell (CONRAD)", "Relay card\r(serial)", "Carte relais\r(série)");
-}
-
-QString TSerRelais::Beschriftung() {
-  return Lang3("Relaiskarte an COM", "Relay card (COM)", "Carte relais (COM)");
-}
-
 void TSerRelais::InitLineSettings(TCate& comm) {
   TCardSettingDevice::InitLineSettings(comm);
   SetModuleLine(comm, __19200, None, _1);
@@ -150,11 +142,6 @@ void TK8056::Create() {
 void TK8056::SetKartenAdresse(int32_t address) {
   KartenAdresse = std::clamp(address, 1, 255);
   static_cast<TK8056OutPort&>(*Ports[0]).SetCardAddress(uint8_t(KartenAdresse));
-}
-
-QString TK8056::BiboName() {
-  return Lang3("Velleman K8056\rRelaiskarte", "Velleman K8056\rRelay card",
-               "Carte relais\rVelleman K8056");
 }
 
 void TK8056::InitLineSettings(TCate& comm) {

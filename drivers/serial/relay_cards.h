@@ -32,15 +32,16 @@ class TSerRelaisOutPort : public TSerialPort {
   uint8_t LastData = 0;
 };
 
-class TSerRelais : public TCardSettingDevice {
+inline constexpr TDeviceLabels kSerRelaisLabels{
+    "SREL",
+    {"Relaiskarte\rseriell (CONRAD)", "Relay card\r(serial)", "Carte relais\r(série)"},
+    {"Relaiskarte an COM", "Relay card (COM)", "Carte relais (COM)"}};
+class TSerRelais : public TLabelled<TCardSettingDevice, kSerRelaisLabels> {
  public:
   void Create() override;
   void SetKonfigData() override;
   void getKonfigData() override;
   void SimStart() override;
-  QString Praefix() override { return QStringLiteral("SREL"); }
-  QString BiboName() override;
-  QString Beschriftung() override;
   void InitLineSettings(TCate& comm) override;
 
   // 1 .. 60; the card ports are built anew.
@@ -62,14 +63,16 @@ class TK8056OutPort : public TSerialPort {
   uint8_t LastStatus = 0;
 };
 
-inline constexpr TDeviceLabels kK8056Labels{"VREL", nullptr, "Velleman K8056"};
+inline constexpr TDeviceLabels kK8056Labels{
+    "VREL",
+    {"Velleman K8056\rRelaiskarte", "Velleman K8056\rRelay card", "Carte relais\rVelleman K8056"},
+    "Velleman K8056"};
 class TK8056 : public TLabelled<TCardSettingDevice, kK8056Labels> {
  public:
   void Create() override;
   void SetKonfigData() override;
   void getKonfigData() override;
   void SimStart() override;
-  QString BiboName() override;
   void InitLineSettings(TCate& comm) override;
 
   // 1 .. 255.

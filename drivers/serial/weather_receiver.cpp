@@ -188,10 +188,6 @@ void TWettersensor::InitLineSettings(TCate& comm) {
   SetLine(comm, __19200, _8, Odd, _2, false);
 }
 
-QString TWettersensor::BiboName() {
-  return QStringLiteral("ELV\r") + Lang3("Wettersensor", "Weather sensor", "Capteur météo");
-}
-
 void TWettersensor::getKonfigData() {
   TComByteDevice::getKonfigData();
   if (KindList.isEmpty())

@@ -21,7 +21,8 @@ class TWettersensorInPort : public TSerialPort {
   uint8_t SensorCode = 0;
 };
 
-inline constexpr TDeviceLabels kWettersensorLabels{"W-", nullptr, "W"};
+inline constexpr TDeviceLabels kWettersensorLabels{
+    "W-", {"ELV\rWettersensor", "ELV\rWeather sensor", "ELV\rCapteur météo"}, "W"};
 class TWettersensor : public TLabelled<TComByteDevice, kWettersensorLabels> {
  public:
   void Create() override;
@@ -30,7 +31,6 @@ class TWettersensor : public TLabelled<TComByteDevice, kWettersensorLabels> {
   void SetKonfigData() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString BiboName() override;
   void ApplyDialogSelection();
 
   TWettersensorInPort& InPort() { return static_cast<TWettersensorInPort&>(*Ports[0]); }

@@ -44,10 +44,6 @@ void THID_DMM::Create() {
   AddMeter();
 }
 
-QString THID_DMM::BiboName() {
-  return Language == 2 ? QStringLiteral("Multimètre\r(USB)") : QStringLiteral("Multimeter\r(USB)");
-}
-
 void THID_DMM::FillDeviceList(QStringList& list) { list = ModelNames(kHidModels); }
 
 uint8_t THID_DMM::TypeCodeOf(const QString& name) { return ModelCode(kHidModels, name, 0); }

@@ -14,7 +14,8 @@ class THIDDMMInPort : public TMeterInPort<THIDPort, THIDMultimeter> {
   void SetHandle(THidHandle handle) override;
 };
 
-inline constexpr TDeviceLabels kHID_DMMLabels{"DMM", nullptr, "DMM"};
+inline constexpr TDeviceLabels kHID_DMMLabels{
+    "DMM", {"Multimeter\r(USB)", "Multimeter\r(USB)", "Multimètre\r(USB)"}, "DMM"};
 class THID_DMM : public TMeterDevice<TLabelled<THIDInterface, kHID_DMMLabels>, THID_DMM,
                                      THIDDMMInPort, THIDMultimeter> {
  public:
@@ -27,7 +28,6 @@ class THID_DMM : public TMeterDevice<TLabelled<THIDInterface, kHID_DMMLabels>, T
   void SimStart() override;
   void SimStop() override;
   void PropagateBaseAddress() override;
-  QString BiboName() override;
 
   // The code of the model of that exact name; 0 for a name not in the list.
   static uint8_t TypeCodeOf(const QString& name);

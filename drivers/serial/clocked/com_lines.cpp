@@ -27,10 +27,6 @@ void TCOM_D::Create() {
   HelpContext = 18755;
 }
 
-QString TCOM_D::BiboName() {
-  return Lang3("COM-Port\r(direkt)", "COM-Port\r(direct)", "Port COM\r(direct)");
-}
-
 void TCOM_D::ResetOutputs() { RestartWithOutputsOff(); }
 
 void TCOM_D::SetKonfigData() {

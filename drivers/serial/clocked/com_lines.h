@@ -5,14 +5,14 @@
 #include "drivers/device_labels.h"
 #include "drivers/serial/clocked/clocked_device.h"
 
-inline constexpr TDeviceLabels kCOM_DLabels{"COMD", nullptr, "COM"};
+inline constexpr TDeviceLabels kCOM_DLabels{
+    "COMD", {"COM-Port\r(direkt)", "COM-Port\r(direct)", "Port COM\r(direct)"}, "COM"};
 class TCOM_D : public TLabelled<TOwnLineInterface, kCOM_DLabels> {
  public:
   void Create() override;
   void ResetOutputs() override;
   void SetKonfigData() override;
   void readFromStream(TStream& stream, TReader& reader) override;
-  QString BiboName() override;
 };
 
 class TCOM_DOutPort : public TDOutPort {

@@ -463,21 +463,13 @@ void TConverter<TForm, Model, Labels>::Create() {
     this->Ports[0]->Name = Lang3("Analog-Eingänge", "Analogue inputs", "Entrées analogiques");
 }
 
-template <class TForm, TConverterModel Model, const TDeviceLabels& Labels>
-QString TConverter<TForm, Model, Labels>::BiboName() {
-  if (Model != TConverterModel::Conrad8) return TLabelled<TForm, Labels>::BiboName();
-  return std::is_same_v<TForm, TLineConverter>
-             ? Lang3("CONRAD\r8-Kanal", "CONRAD\r8-Channel", "8 Canaux\rCONRAD")
-             : Lang3("CONRAD\r8-Kanal", "CONRAD\r8-Channel", "CONRAD\r8 Canaux");
-}
-
 template class TConverter<TUartConverter, TConverterModel::Ads12, kAds12Labels>;
 template class TConverter<TUartConverter, TConverterModel::Conrad8, kConrad8Labels>;
 template class TConverter<TUartConverter, TConverterModel::Serai812, kSerai812Labels>;
 template class TConverter<TUartConverter, TConverterModel::Serai610, kSerai610Labels>;
 template class TConverter<TUartConverter, TConverterModel::Serai18, kSerai18Labels>;
 template class TConverter<TLineConverter, TConverterModel::Ads12, kAds12Labels>;
-template class TConverter<TLineConverter, TConverterModel::Conrad8, kConrad8Labels>;
+template class TConverter<TLineConverter, TConverterModel::Conrad8, kConrad8LineLabels>;
 template class TConverter<TLineConverter, TConverterModel::Serai812, kSerai812Labels>;
 template class TConverter<TLineConverter, TConverterModel::Serai610, kSerai610Labels>;
 template class TConverter<TLineConverter, TConverterModel::Serai18, kSerai18Labels>;

@@ -48,10 +48,14 @@ class TUartConverter : public TIOInterface {
 // The line form: the shared serial port object's line functions.
 using TLineConverter = TClockedSerialInterface;
 
-// --- the texts both forms of a converter share ---
+// --- the texts of the converters ---
 
 inline constexpr TDeviceLabels kAds12Labels{"ADS", "ELV - ADS12", "ELV - ADS12"};
-inline constexpr TDeviceLabels kConrad8Labels{"C8K", nullptr, "Conrad-8"};
+inline constexpr TDeviceLabels kConrad8Labels{
+    "C8K", {"CONRAD\r8-Kanal", "CONRAD\r8-Channel", "CONRAD\r8 Canaux"}, "Conrad-8"};
+// The line form of the Conrad interface turns its French library name round.
+inline constexpr TDeviceLabels kConrad8LineLabels{
+    "C8K", {"CONRAD\r8-Kanal", "CONRAD\r8-Channel", "8 Canaux\rCONRAD"}, "Conrad-8"};
 inline constexpr TDeviceLabels kSerai812Labels{"S812-", "SERAI 8-12", "SERAI 8-12"};
 inline constexpr TDeviceLabels kSerai610Labels{"S610-", "SERAI 6-10", "SERAI 6-10"};
 inline constexpr TDeviceLabels kSerai18Labels{"SE-", "SERAI 1-8", ""};
@@ -77,7 +81,6 @@ template <class TForm, TConverterModel Model, const TDeviceLabels& Labels>
 class TConverter : public TLabelled<TForm, Labels> {
  public:
   void Create() override;
-  QString BiboName() override;
 };
 
 class TADS12 : public TConverter<TUartConverter, TConverterModel::Ads12, kAds12Labels> {
@@ -90,7 +93,8 @@ using TSerai610 = TConverter<TUartConverter, TConverterModel::Serai610, kSerai61
 using TSerai18 = TConverter<TUartConverter, TConverterModel::Serai18, kSerai18Labels>;
 
 using TADS12_API = TConverter<TLineConverter, TConverterModel::Ads12, kAds12Labels>;
-using T8KanalInterface_API = TConverter<TLineConverter, TConverterModel::Conrad8, kConrad8Labels>;
+using T8KanalInterface_API =
+    TConverter<TLineConverter, TConverterModel::Conrad8, kConrad8LineLabels>;
 using TSerai812_API = TConverter<TLineConverter, TConverterModel::Serai812, kSerai812Labels>;
 using TSerai610_API = TConverter<TLineConverter, TConverterModel::Serai610, kSerai610Labels>;
 using TSerai18_API = TConverter<TLineConverter, TConverterModel::Serai18, kSerai18Labels>;

@@ -3,7 +3,6 @@
 // of their own. RTS frames a transfer, DTR carries the bits to the module, the break state of
 // TXD is the clock, CTS carries the bits from the module; no character is ever sent. Each cycle
 // serves one sub-port in turn.
-#include "core/library_component.h"
 #include "drivers/device_labels.h"
 #include "drivers/serial/clocked/clocked_device.h"
 
@@ -53,8 +52,8 @@ class TKolterBitsInPort : public TKolterUSBPort {
 // The numbered pins of a port of bits: the port's name, what its pins are described by before
 // their numbers, their name stem and their numbers.
 struct TKolterPins {
-  TText3 PortName;
-  TText3 Description;
+  TLangText PortName;
+  TLangText Description;
   const char* Name;
   int First, Last;
 };
@@ -64,15 +63,13 @@ class TKolterBitsPortOf : public TBase {
  public:
   void Create() override {
     TBase::Create();
-    MakeNumberedPort(*this, Text3(Row.PortName), TBase::kInput, Text3(Row.Description),
+    MakeNumberedPort(*this, Row.PortName.Text(), TBase::kInput, Row.Description.Text(),
                      QString::fromLatin1(Row.Name), Row.First, Row.Last);
   }
 };
 
-inline constexpr TKolterPins kOpto4InPins{
-    {"Eingänge", "Inputs", "Entrées"}, {"Opto ", "Opto ", "Opto "}, "O", 1, 4};
-inline constexpr TKolterPins kOpto4OutPins{
-    {"Ausgänge", "Outputs", "Sorties"}, {"Opto ", "Opto ", "Opto "}, "O", 1, 4};
+inline constexpr TKolterPins kOpto4InPins{{"Eingänge", "Inputs", "Entrées"}, "Opto ", "O", 1, 4};
+inline constexpr TKolterPins kOpto4OutPins{{"Ausgänge", "Outputs", "Sorties"}, "Opto ", "O", 1, 4};
 inline constexpr TKolterPins kMini_ProtoOutPins{
     {"TTL-Ausgänge", "TTL outputs", "Sorties TTL"}, {"TTL-Ausgang ", "TTL output ", "Sortie TTL "},
     "O", 0, 15};
@@ -80,10 +77,9 @@ inline constexpr TKolterPins kMini_ProtoInPins{
     {"TTL-Eingänge", "TTL inputs", "Entrées TTL"}, {"TTL-Eingang ", "TTL input ", "Entrée TTL "},
     "I", 0, 15};
 inline constexpr TKolterPins kMini_IOOutPins{
-    {"Relaisausgänge", "Relay outputs", "Sorties relais"}, {"Relais ", "Relais ", "Relais "},
-    "R", 1, 2};
+    {"Relaisausgänge", "Relay outputs", "Sorties relais"}, "Relais ", "R", 1, 2};
 inline constexpr TKolterPins kMini_IOInPins{
-    {"Optoeingänge", "Opto inputs", "Entrées Opto"}, {"Opto ", "Opto ", "Opto "}, "O", 1, 2};
+    {"Optoeingänge", "Opto inputs", "Entrées Opto"}, "Opto ", "O", 1, 2};
 
 using TOpto4InInPort = TKolterBitsPortOf<TKolterBitsInPort, kOpto4InPins>;
 using TOpto4OutOutPort = TKolterBitsPortOf<TKolterPatternOutPort, kOpto4OutPins>;

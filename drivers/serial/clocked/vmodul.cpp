@@ -261,31 +261,15 @@ void TVModulOutPort::MachEsJetzt() {
 }
 
 void TVModulOutPort::set_relais(uint16_t pattern) {
-  Line->Rts(true);
-  WaitMs(5);
-  for (int i = 0; i < 16; ++i) {
-    Line->Dtr(pattern & (1u << i));
-    WaitMs(1);
-    Line->Break(false);
+  ShiftPattern(pattern, 5, [this] {
     Line->Break(true);
     WaitMs(3);
     Line->Break(false);
-  }
-  Line->Rts(false);
-  WaitMs(1);
+  });
 }
 
 void TVModulUSBOutPort::set_relais(uint16_t pattern) {
-  Line->Rts(true);
-  WaitMs(1);
-  for (int i = 0; i < 16; ++i) {
-    Line->Dtr(pattern & (1u << i));
-    WaitMs(1);
-    Line->Break(false);
-    Line->WriteZero();
-  }
-  Line->Rts(false);
-  WaitMs(1);
+  ShiftPattern(pattern, 1, [this] { Line->WriteZero(); });
 }
 
 void TVModulInPort::Create() {

@@ -126,6 +126,23 @@ class TVModulOutPort : public TDOutPort {
 
   TOwnComLine* Line = nullptr;
   int32_t LastPattern = -1;
+
+ protected:
+  // The pattern's 16 bits on DTR, least significant first, framed by RTS held leadMs before the
+  // first; each bit is taken by clock() after TXD leaves the break state.
+  template <class TClock>
+  void ShiftPattern(uint16_t pattern, int32_t leadMs, TClock clock) {
+    Line->Rts(true);
+    WaitMs(leadMs);
+    for (int i = 0; i < 16; ++i) {
+      Line->Dtr(pattern & (1u << i));
+      WaitMs(1);
+      Line->Break(false);
+      clock();
+    }
+    Line->Rts(false);
+    WaitMs(1);
+  }
 };
 
 // Opto inputs read at most every 11 ms.

@@ -55,10 +55,6 @@ void TDMMInterface::Create() {
   AddMeter();
 }
 
-QString TDMMInterface::BiboName() {
-  return Language == 2 ? QStringLiteral("Multimètre\r(COM)") : QStringLiteral("Multimeter\r(COM)");
-}
-
 std::vector<TMeterModel> TDMMInterface::Models() const { return kDmmModels; }
 
 void TDMMInterface::FillDeviceList(QStringList& list) const { list = ModelNames(Models()); }
@@ -166,21 +162,19 @@ void TDMMInterface::readFromStream(TStream& stream, TReader& reader) {
 // ---- the same device for other instruments ----
 
 const TMeterFamily kSartoriusFamily{
-    {"SAR", nullptr, "SAR"},
+    {"SAR", {"Sartorius-Waage", "Sartorius-Scales", "Balances Sartorius"}, "SAR"},
     kSartoriusModels,
     {"Sartorius-Waage", "Sartorius scale", "Balance Sartorius"},
     12,
-    {"Sartorius-Waage", "Sartorius-Scales", "Balances Sartorius"},
     "Sartorius",
     {"Sartorius-Waage", "Sartorius scales", "Balances Sartorius"},
     18765};
 
 const TMeterFamily kHygrotecFamily{
-    {"HYG", nullptr, "HYG"},
+    {"HYG", {"HYGROSENS\rMessgeräte", "HYGROSENS\rmeter", "HYGROSENS\rvumètre"}, "HYG"},
     kHygrosensModels,
-    {"Hygrometer 8711", "Hygrometer 8711", "Hygrometer 8711"},
+    "Hygrometer 8711",
     10,
-    {"HYGROSENS\rMessgeräte", "HYGROSENS\rmeter", "HYGROSENS\rvumètre"},
     "Hygrosens",
     {"Kanäle", "channels", "canaux"},
     0};

@@ -7,14 +7,14 @@
 #include <span>
 #include <vector>
 
-#include "core/library_component.h"
 #include "drivers/device_labels.h"
 #include "drivers/serial/meters/multimeter.h"
 #include "io/serial_device.h"
 
 using TDMMInPort = TMeterInPort<TSerialPort, TSerialMultimeter>;
 
-inline constexpr TDeviceLabels kDMMInterfaceLabels{"DMM", nullptr, "DMM"};
+inline constexpr TDeviceLabels kDMMInterfaceLabels{
+    "DMM", {"Multimeter\r(COM)", "Multimeter\r(COM)", "Multimètre\r(COM)"}, "DMM"};
 class TDMMInterface : public TMeterDevice<TLabelled<TSerialInterface, kDMMInterfaceLabels>,
                                           TDMMInterface, TDMMInPort, TSerialMultimeter> {
  public:
@@ -27,7 +27,6 @@ class TDMMInterface : public TMeterDevice<TLabelled<TSerialInterface, kDMMInterf
   void SimStart() override;
   void SimStop() override;
   void PropagateBaseAddress() override;
-  QString BiboName() override;
 
   // The model list of this device class, in its fixed order.
   virtual std::vector<TMeterModel> Models() const;
@@ -53,16 +52,15 @@ class TDMMInterface : public TMeterDevice<TLabelled<TSerialInterface, kDMMInterf
 };
 
 // An instrument family on the meter device: its texts, its models, the model it starts with
-// and the type code of a name not in the list, its library name, dialog caption and port name,
-// and a help context of its own (0 keeps the meter device's).
+// and the type code of a name not in the list, its dialog caption and port name, and a help
+// context of its own (0 keeps the meter device's).
 struct TMeterFamily {
   TDeviceLabels Labels;
   std::span<const TMeterModel> Models;
-  TText3 DefaultModel;
+  TLangText DefaultModel;
   uint8_t DefaultCode;
-  TText3 BiboName;
   const char* DialogCaption;
-  TText3 PortName;
+  TLangText PortName;
   int32_t HelpContext;
 };
 
@@ -71,16 +69,15 @@ class TMeterFamilyInterface : public TLabelled<TDMMInterface, Family.Labels> {
  public:
   void Create() override {
     TDMMInterface::Create();
-    this->InPort().Name = Text3(Family.PortName);
+    this->InPort().Name = Family.PortName.Text();
     if (Family.HelpContext != 0) this->HelpContext = Family.HelpContext;
   }
-  QString BiboName() override { return Text3(Family.BiboName); }
   std::vector<TMeterModel> Models() const override {
     return {Family.Models.begin(), Family.Models.end()};
   }
 
  protected:
-  QString DefaultModel() const override { return Text3(Family.DefaultModel); }
+  QString DefaultModel() const override { return Family.DefaultModel.Text(); }
   uint8_t DefaultCode() const override { return Family.DefaultCode; }
   QString DialogCaption() override { return QString::fromUtf8(Family.DialogCaption); }
 };
