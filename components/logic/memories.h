@@ -39,13 +39,15 @@ class TBTMemory : public TBTLogic {
 
  protected:
   // extraInputs: inputs beside the address lines (data and read/write). settingsFirst: the
-  // record holds the settings before the bytes, and files of version 1 and older hold neither.
+  // record holds the settings before the bytes, and files of version 1 and older hold neither;
+  // else the bytes come first and the settings follow from version 2 on.
   TBTMemory(const TLibraryInfo& info, int32_t extraInputs, bool settingsFirst)
       : TBTLogic(info), FExtraInputs(extraInputs), FSettingsFirst(settingsFirst) {}
   bool PinCountsValid() const override;
   uint32_t ReadAddress() const;
   // Shows a byte on "D7" .. "D0" when it differs from the last one shown.
   void Output(int32_t out);
+
  private:
   void WriteSettings(TWriter& writer) const;
   void ReadSettings(TReader& reader);
