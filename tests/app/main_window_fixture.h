@@ -360,15 +360,19 @@ class TMainWindowFixture : public ::testing::Test {
   std::unique_ptr<TForm1> FForm;
 };
 
-// The main window with the logic, analog and panel-link classes: the journeys whose circuits
-// drive front-panel elements.
-class TPanelJourneyFixture : public TMainWindowFixture {
+// The main window with the class libraries a journey's circuits use.
+template <void (*... Register)()>
+class TJourneyWithClasses : public TMainWindowFixture {
  protected:
   void SetUp() override {
     TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
+    UseClasses({Register...});
   }
 };
+
+// The journeys whose circuits drive front-panel elements.
+using TPanelJourneyFixture =
+    TJourneyWithClasses<RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses>;
 
 // The main window with every class library and the I/O hooks: the journeys with devices.
 class TDeviceJourneyFixture : public TMainWindowFixture {

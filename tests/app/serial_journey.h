@@ -6,18 +6,29 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "io/serial_device.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/fakes/serial_sim.h"
 
 class TSerialJourneyFixture : public TDeviceJourneyFixture {
  protected:
   void TearDown() override {
+    FDevice.reset();
     TDeviceJourneyFixture::TearDown();
     FreeSerialPorts();
+  }
+
+  // The device `model` simulated (see TSerialSim) on COM 1 of the program folder for the rest
+  // of the test.
+  TSerialSim& SimulateOnComOne(const QString& model, std::initializer_list<double> values) {
+    FDevice.emplace(model, values);
+    FDevice->MapCom(Path(QString()), 1);
+    return *FDevice;
   }
 
   // Pastes into the current sheet the meter's hardware component below the front panel's window
@@ -50,4 +61,7 @@ class TSerialJourneyFixture : public TDeviceJourneyFixture {
       }
     });
   }
+
+ private:
+  std::optional<TSerialSim> FDevice;
 };

@@ -24,15 +24,12 @@
 
 namespace {
 
-class EmailJourneyTest : public TMainWindowFixture {
+class EmailJourneyTest : public TJourneyWithClasses<RegisterLogicClasses, RegisterPanelLinkClasses,
+                                                     RegisterServiceClasses> {
  protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterPanelLinkClasses, RegisterServiceClasses});
-  }
   void TearDown() override {
     MailThread().Shutdown();
-    TMainWindowFixture::TearDown();
+    TJourneyWithClasses::TearDown();
   }
   TUserConfig FConfig;  // the password goes to a user file of the test's own
 };

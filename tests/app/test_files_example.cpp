@@ -30,11 +30,11 @@
 
 namespace {
 
-class FilesExampleTest : public TMainWindowFixture {
+class FilesExampleTest : public TJourneyWithClasses<RegisterLogicClasses, RegisterPanelLinkClasses,
+                                                     RegisterServiceClasses> {
  protected:
   void SetUp() override {
-    TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterPanelLinkClasses, RegisterServiceClasses});
+    TJourneyWithClasses::SetUp();
     QDir(FDir.path()).mkpath(QStringLiteral("Data"));
   }
 };

@@ -31,14 +31,9 @@ namespace {
 
 constexpr uint16_t kExamplePort = 30000;
 
-class NetworkExampleTest : public TMainWindowFixture {
- protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses,
-                RegisterIoClasses, RegisterNetClasses});
-  }
-};
+using NetworkExampleTest =
+    TJourneyWithClasses<RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses,
+                        RegisterIoClasses, RegisterNetClasses>;
 
 // A hardware component hosting a value link, placed on the draft.
 TBTHardware* AddLink(TDraft& d, uint8_t mode, TPoint at, int32_t number) {

@@ -20,7 +20,6 @@
 #include "tests/app/circuit_draft.h"
 #include "tests/app/serial_journey.h"
 #include "tests/core/property_dialog_modal.h"
-#include "tests/fakes/serial_sim.h"
 
 class SerialIoJourney : public TSerialJourneyFixture {
  protected:
@@ -37,8 +36,7 @@ class SerialIoJourney : public TSerialJourneyFixture {
 };
 
 TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
-  TSerialSim module(QStringLiteral("io_modules:usb_io24"), {});
-  module.MapCom(Path(QString()), 1);
+  TSerialSim& module = SimulateOnComOne(QStringLiteral("io_modules:usb_io24"), {});
   TForm1& form = Launch();
 
   auto device = NewDevice(QStringLiteral("TRavar_USB_IO24"));

@@ -24,13 +24,11 @@
 #include "tests/app/circuit_draft.h"
 #include "tests/app/serial_journey.h"
 #include "tests/core/property_dialog_modal.h"
-#include "tests/fakes/serial_sim.h"
 
 class SerialMeterJourney : public TSerialJourneyFixture {};
 
 TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
-  TSerialSim gdm(QStringLiteral("gdm"), {12.345, 50});
-  gdm.MapCom(Path(QString()), 1);
+  TSerialSim& gdm = SimulateOnComOne(QStringLiteral("gdm"), {12.345, 50});
   TForm1& form = Launch();
 
   // The meter on the left, its two displays and the error LED on the right.

@@ -20,13 +20,11 @@
 #include "tests/app/circuit_draft.h"
 #include "tests/app/serial_journey.h"
 #include "tests/core/property_dialog_modal.h"
-#include "tests/fakes/serial_sim.h"
 
 using SerialSensorsJourney = TSerialJourneyFixture;
 
 TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHumidity) {
-  TSerialSim sim(QStringLiteral("instruments:hygrosens_weather"), {21.5, 48});
-  sim.MapCom(Path(QString()), 1);
+  TSerialSim& sim = SimulateOnComOne(QStringLiteral("instruments:hygrosens_weather"), {21.5, 48});
   TForm1& form = Launch();
 
   // Temperature and humidity on two displays.

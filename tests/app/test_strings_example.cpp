@@ -26,14 +26,8 @@
 
 namespace {
 
-class StringsExampleTest : public TMainWindowFixture {
- protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses,
-                RegisterTextClasses});
-  }
-};
+using StringsExampleTest = TJourneyWithClasses<RegisterLogicClasses, RegisterAnalogClasses,
+                                               RegisterPanelLinkClasses, RegisterTextClasses>;
 
 // The text display driven by `out`, through the nets of a run.
 TNumDisplay& ShownBy(TPlatine& sheet, const TBauteilPin& out) {

@@ -26,12 +26,9 @@
 
 namespace {
 
-class TimeExampleTest : public TMainWindowFixture {
+class TimeExampleTest : public TJourneyWithClasses<RegisterLogicClasses, RegisterPanelLinkClasses,
+                                                    RegisterTextClasses> {
  protected:
-  void SetUp() override {
-    TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterPanelLinkClasses, RegisterTextClasses});
-  }
   // Wall clock only: the counter and tick count keep their real pace.
   void At(int weekday, const QTime& time) {
     Clock.TickCount = GetTickCount();

@@ -38,11 +38,11 @@ namespace {
 
 const QString kLibrary = QStringLiteral("libuser_example.so");
 
-class UserLibraryTest : public TMainWindowFixture {
+class UserLibraryTest : public TJourneyWithClasses<RegisterLogicClasses, RegisterPanelLinkClasses,
+                                                    RegisterServiceClasses> {
  protected:
   void SetUp() override {
-    TMainWindowFixture::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterPanelLinkClasses, RegisterServiceClasses});
+    TJourneyWithClasses::SetUp();
     // The program folder as the build leaves it: the example library beside the program.
     ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kLibrary,
                             Path(kLibrary)));

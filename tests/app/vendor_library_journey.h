@@ -40,6 +40,7 @@ class TVendorLibraryJourney : public TPortIoJourney {
 
   // The fake's log and script.
   TFakeControl& Library() { return *FLibrary; }
+
   // What the numeric display on device input i shows.
   static double Shown(TPlatine& sheet, TBTHardware& hw, int32_t i) {
     TIOBauteil* display = Driven(sheet, DeviceInput(hw, i));

@@ -103,7 +103,6 @@ inline void ExpectMemberSettings(TIOBauteil& c, const TMemberTexts& texts, int32
   }
 }
 
-
 // The object as a T; nullptr (and the object gone) when it is another kind of object.
 template <class T>
 std::unique_ptr<T> Downcast(std::unique_ptr<TBauteil> object) {

@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <vector>
 
 #include "tests/components/logic/registers_test_util.h"
 #include "tests/support/dialog_script.h"
@@ -47,6 +48,21 @@ class MemoryEditor : public LogicDialogTest {
   }
   QModelIndex Current() const { return editor->HexGrid->currentIndex(); }
 
+  // Typing text into a cell and leaving it is refused with `message`, which the user confirms,
+  // and the cursor stays on the cell; returns the messages shown.
+  std::vector<TDialogRequest> ExpectRefused(int row, int column, const QString& text, int toRow,
+                                            int toColumn, const QString& message) {
+    std::vector<TDialogRequest> shown;
+    {
+      TDialogScript script;
+      script.ExpectMessage(message, IDOK);
+      TypeAndLeave(row, column, text, toRow, toColumn);
+      shown = script.Shown();
+    }
+    EXPECT_EQ(Current(), Cell(row, column));
+    return shown;
+  }
+
   std::unique_ptr<THexEditor> editor;
 };
 
@@ -58,14 +74,10 @@ TEST_F(MemoryEditor, HexCellsAreCheckedOnLeaving) {
   TypeAndLeave(1, 2, QStringLiteral("a"), 3, 3);
   EXPECT_EQ(editor->Buffer[1], 0x0A);
   EXPECT_EQ(editor->CellText(1, 2), QStringLiteral("0A"));
-  {
-    TDialogScript script;
-    script.ExpectMessage(QStringLiteral("Kein gültiger HEX-Wert"), IDOK);
-    TypeAndLeave(1, 1, QStringLiteral("1G"), 4, 4);
-    ASSERT_EQ(script.Shown().size(), 1u);
-    EXPECT_EQ(script.Shown()[0].Caption, QStringLiteral("Fehleingabe"));
-  }
-  EXPECT_EQ(Current(), Cell(1, 1));  // the cursor stays
+  const std::vector<TDialogRequest> shown =
+      ExpectRefused(1, 1, QStringLiteral("1G"), 4, 4, QStringLiteral("Kein gültiger HEX-Wert"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Caption, QStringLiteral("Fehleingabe"));
   EXPECT_EQ(editor->Buffer[0], 0x11);  // the last valid value
   EXPECT_EQ(editor->CellText(1, 1), QStringLiteral("1G"));
   TypeAndLeave(1, 1, QString(), 2, 1);  // empty counts as 00
@@ -77,12 +89,7 @@ TEST_F(MemoryEditor, DecimalAndBinaryCells) {
   editor->RB_Dez->click();
   EXPECT_EQ(editor->ViewMode, 2);
   EXPECT_EQ(editor->CellText(2, 0), QStringLiteral("8"));
-  {
-    TDialogScript script;
-    script.ExpectMessage(QStringLiteral("Kein gültiger Dezimalwert"), IDOK);
-    TypeAndLeave(1, 3, QStringLiteral("256"), 2, 2);
-  }
-  EXPECT_EQ(Current(), Cell(1, 3));
+  ExpectRefused(1, 3, QStringLiteral("256"), 2, 2, QStringLiteral("Kein gültiger Dezimalwert"));
   TypeAndLeave(1, 3, QStringLiteral("007"), 2, 2);
   EXPECT_EQ(editor->Buffer[2], 7);
   EXPECT_EQ(editor->CellText(1, 3), QStringLiteral("7"));
@@ -94,11 +101,8 @@ TEST_F(MemoryEditor, DecimalAndBinaryCells) {
   EXPECT_EQ(editor->CellText(3, 4), QStringLiteral("0"));
   {
     TLanguageGuard english(1);
-    TDialogScript script;
-    script.ExpectMessage(QStringLiteral("Invalid binary value"), IDOK);
-    TypeAndLeave(3, 8, QStringLiteral("2"), 1, 1);
+    ExpectRefused(3, 8, QStringLiteral("2"), 1, 1, QStringLiteral("Invalid binary value"));
   }
-  EXPECT_EQ(Current(), Cell(3, 8));
   TypeAndLeave(3, 8, QStringLiteral("1"), 1, 1);
   EXPECT_EQ(editor->Buffer[2], 0x87);
   // A double click toggles the bit and stores the byte at once.

@@ -4,6 +4,7 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "components/panel_link/instrument_components.h"
 #include "core/stream.h"
@@ -48,6 +49,26 @@ QByteArray Fixture(const char* kind, int version) {
   return RunPython({SourcePath("tests/components/panel_link/instrument_records.py"),
                     QString::fromLatin1(kind), QString::number(version)})
       .value_or(QByteArray());
+}
+
+// The record fixture of the kind in that version, its bytes left in `bytes`, read into a new
+// object of the class; nullptr (the test failed) when there is no fixture or it reads into
+// another class.
+template <class T>
+std::unique_ptr<T> ReadFixture(const char* kind, int version, const char* className,
+                               QByteArray& bytes) {
+  bytes = Fixture(kind, version);
+  if (bytes.isEmpty()) {
+    ADD_FAILURE() << "no " << kind << " fixture of version " << version;
+    return nullptr;
+  }
+  auto read = TComponentBench::ReadRecord(TLinkedBench::Registered(className), bytes,
+                                          uint8_t(version));
+  if (!dynamic_cast<T*>(read.get())) {
+    ADD_FAILURE() << "the " << kind << " fixture reads into another class";
+    return nullptr;
+  }
+  return std::unique_ptr<T>(static_cast<T*>(read.release()));
 }
 
 }  // namespace
@@ -226,11 +247,8 @@ void ExpectScopeWindow(const TScopeSettings& s, const TScopeWindow& e) {
 
 TEST(ScopeComponent, RecordFixturesBeforeAndWithPrintSettings) {
   for (const int version : {39, 40}) {
-    const QByteArray bytes = Fixture("scope", version);
-    ASSERT_FALSE(bytes.isEmpty());
-    auto read = TComponentBench::ReadRecord(TLinkedBench::Registered("TBT_Scope"), bytes,
-                                            uint8_t(version));
-    auto* scope = dynamic_cast<TBT_Scope*>(read.get());
+    QByteArray bytes;
+    auto scope = ReadFixture<TBT_Scope>("scope", version, "TBT_Scope", bytes);
     ASSERT_NE(scope, nullptr);
     const TBT_Scope::TSettings& s = scope->Settings;
     ExpectScopeWindow(s, {.Left = 5, .TimebaseIndex = 6, .TriggerIndex = 3, .TriggerPositiv = false,
@@ -244,7 +262,7 @@ TEST(ScopeComponent, RecordFixturesBeforeAndWithPrintSettings) {
       EXPECT_EQ(s.Print.PaperOffset, (TPoint{13, 14}));
       EXPECT_EQ(s.Print.PrinterIndex, 7);
       // Written back byte for byte.
-      TComponentBench again(std::move(read));
+      TComponentBench again(std::move(scope));
       EXPECT_EQ(again.Record(), bytes);
     }
   }
@@ -419,11 +437,8 @@ TEST(AnalyserComponent, TriggerMemoryFollowsOnlyTheEdgeSources) {
 
 TEST(AnalyserComponent, RecordFixturesOfThreeVersions) {
   for (const int version : {2, 3, 40}) {
-    const QByteArray bytes = Fixture("analyser", version);
-    ASSERT_FALSE(bytes.isEmpty());
-    auto read = TComponentBench::ReadRecord(TLinkedBench::Registered("TBT_Analyser"), bytes,
-                                            uint8_t(version));
-    auto* an = dynamic_cast<TBT_Analyser*>(read.get());
+    QByteArray bytes;
+    auto an = ReadFixture<TBT_Analyser>("analyser", version, "TBT_Analyser", bytes);
     ASSERT_NE(an, nullptr);
     const TBT_Analyser::TSettings& s = an->Settings;
     EXPECT_EQ(s.Names[0], "Kanal0");
@@ -451,7 +466,7 @@ TEST(AnalyserComponent, RecordFixturesOfThreeVersions) {
     } else {
       EXPECT_EQ(s.Print.Headline, "Kopf");
       EXPECT_EQ(s.Print.PageOrigin, (TPoint{11, 12}));
-      TComponentBench again(std::move(read));
+      TComponentBench again(std::move(an));
       EXPECT_EQ(again.Record(), bytes) << "written back byte for byte";
     }
   }
