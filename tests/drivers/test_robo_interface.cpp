@@ -22,8 +22,7 @@ constexpr int32_t kAnalog = 32, kIr = 48, kTimers = 53;
 }  // namespace
 
 TEST_F(RoboInterface, TheRunCopiesBetweenPinsAndTheTransferArea) {
-  TFakeControl fake(FakesDir(), QStringLiteral("FTLib.dll"));
-  TDeviceHarness h(QStringLiteral("TRoboInterface"));
+  auto [fake, h] = Board("FTLib.dll", "TRoboInterface");
   ASSERT_EQ(h.Hardware().InputCount, 64);
   ASSERT_EQ(h.Hardware().OutputCount, 59);
   h.Bench.SetBits(0, 32, 0x80000005);
