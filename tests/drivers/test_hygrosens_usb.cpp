@@ -108,8 +108,7 @@ TEST_F(HygrosensUsb, StoredPinsBeyondTheModeAreNeverReadPastTheBuffer) {
 
 TEST_F(HygrosensUsb, TheThirtyTwoLineCardAlternatesItsPortsAndZeroesTheBlockTail) {
   auto [fake, h] = Board("USB32IO.DLL", "THT_USB_32In32Out");
-  ASSERT_EQ(h.Hardware().InputCount, 32);
-  ASSERT_EQ(h.Hardware().OutputCount, 32);
+  ASSERT_TRUE(h.HasPins(32, 32));
   h.Bench.SetBits(0, 32, 1u << 16);  // DO17 alone
   fake.Script("OpenDevice", 0x200);
   for (long long b : {0x01, 0x00, 0x00, 0x80}) fake.Script("PB_ReadBlockInc", b);

@@ -34,8 +34,7 @@ TEST_F(Phidgets, AnInterfaceKitTakesItsSizesFromTheDeviceAndWritesEveryOutputOnc
             "CPhidgetInterfaceKit_open(0,0) | CPhidgetInterfaceKit_getNumOutputs(7) | "
             "CPhidgetInterfaceKit_getNumInputs(7) | CPhidgetInterfaceKit_getNumSensors(7) | "
             "CPhidgetInterfaceKit_close(7)");
-  ASSERT_EQ(h.Hardware().InputCount, 2);
-  ASSERT_EQ(h.Hardware().OutputCount, 4);
+  ASSERT_TRUE(h.HasPins(2, 4));
   h.Bench.Set(0, 0).Set(1, 5);
   fake.Script("CPhidgetInterfaceKit_getInputState", 1);
   fake.Script("CPhidgetInterfaceKit_getInputState", 0);

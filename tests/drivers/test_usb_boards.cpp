@@ -259,8 +259,7 @@ TEST_F(Quancom, AnOptoCardReadsEveryExchangeAndItsTypeRidesInTheRecord) {
     d->OKBtn->click();
   }), 1);
   auto& card = h.DeviceAs<TQuancom_USBREL8>();
-  ASSERT_EQ(h.Hardware().InputCount, 0);
-  ASSERT_EQ(h.Hardware().OutputCount, 8);
+  ASSERT_TRUE(h.HasPins(0, 8));
   // The stored base address carries the type in its high byte: 0302h.
   {
     TMemoryStream typed;

@@ -22,8 +22,7 @@ constexpr int32_t kAO1 = 0, kDO1 = 8, kPWM = 16;
 
 TEST_F(K8061, FirstExchangeWritesAllOutputsAndChangesWriteOnlyTheirGroup) {
   auto [fake, h] = Board("K8061.dll", "TK8061");
-  ASSERT_EQ(h.Hardware().InputCount, 17);
-  ASSERT_EQ(h.Hardware().OutputCount, 16);
+  ASSERT_TRUE(h.HasPins(17, 16));
   h.Bench.SetBits(0, 17, 0);
   h.Device().BaseAddress = 3;
   h.Bench.Set(kAO1, 10).Set(kAO1 + 1, -4).Set(kDO1, 2.5).Set(kDO1 + 1, 2.6).Set(kPWM, 50);
@@ -150,8 +149,7 @@ class Ch341 : public VendorLibraryTest {
 
 TEST_F(Ch341, OperationsPassTheirArgumentsAndShowTheirResults) {
   auto [fake, h] = Board("CH341DLL.dll", "TCH341A");
-  ASSERT_EQ(h.Hardware().InputCount, 6);
-  ASSERT_EQ(h.Hardware().OutputCount, 6);
+  ASSERT_TRUE(h.HasPins(6, 6));
   h.Bench.SetBits(0, 6, 0);
   h.SetBase(1);
   EXPECT_EQ(CallsDuring(fake, [&] { h.Start(); }), "CH341OpenDevice(1)");
