@@ -53,7 +53,7 @@ inline std::unique_ptr<TIOInterface> ReadNewDevice(const QString& deviceClass,
 }
 
 // One section of a hardware INI file in a temporary folder: devices save into it and load from
-// it, and its keys read back as the file holds them.
+// it, and its keys read back as the file holds them (a missing key: empty text, integer -1).
 class TIniSection {
  public:
   explicit TIniSection(const QString& section) : FSection(section) {}
