@@ -43,8 +43,7 @@ TEST_F(ComModules, CounterModuleRequestCarriesGateOutputsAndBytes) {
   auto& counter = h.DeviceAs<TTezmelFreq>();
   EXPECT_EQ(counter.HelpContext, 37000);
   EXPECT_EQ(h.Hardware().Prefix, "TFREQ-");
-  ASSERT_EQ(h.Hardware().InputCount, 9);
-  ASSERT_EQ(h.Hardware().OutputCount, 10);
+  ASSERT_TRUE(h.HasPins(9, 10));
   QStringList outputs, inputs;
   for (int i = 0; i < 9; ++i) outputs << counter.GetOutputPinName(i);
   for (int i = 0; i < 10; ++i) inputs << counter.GetInputPinName(i);

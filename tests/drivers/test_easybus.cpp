@@ -31,8 +31,7 @@ TEST_F(EasyBus, AFallingTriggerTransmitsOnAThreadAndTheResultsFollowOneExchangeL
   TFakeControl fake(FakesDir(), QStringLiteral("B32E.drv"));
   const int entered = fake.Poke("Fake_Entered");
   TDeviceHarness h(QStringLiteral("TEasyBus"));
-  ASSERT_EQ(h.Hardware().InputCount, 4);
-  ASSERT_EQ(h.Hardware().OutputCount, 4);
+  ASSERT_TRUE(h.HasPins(4, 4));
   auto& bus = h.DeviceAs<TEasyBus>();
   bus.ComNumber = 3;
   bus.FunctionCode = 12;

@@ -27,8 +27,7 @@ void Configure8841(TDeviceHarness& h, int card, int mode) {
 }  // namespace
 
 TEST_F(HygrosensUsb, TheSearchPassesOverOtherFamiliesAndErrorsAndFindsTheCard) {
-  TFakeControl fake(FakesDir(), QStringLiteral("USB8IOADD.DLL"));
-  TDeviceHarness h(QStringLiteral("THT_USB_8841"));
+  auto [fake, h] = Board("USB8IOADD.DLL", "THT_USB_8841");
   h.Device().BaseAddress = 3;
   for (long long answer : {0x103, 0x403, 0x403}) fake.Script("OpenDevice", answer);
   for (long long error : {0, 1, 0}) fake.Script("GetDeviceError", error);
@@ -63,8 +62,7 @@ TEST_F(HygrosensUsb, TheConverterModesReadOffsetBinaryAndTheOutputsRepeatEveryHu
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Mode);
-    TFakeControl fake(FakesDir(), QStringLiteral("USB8IOADD.DLL"));
-    TDeviceHarness h(QStringLiteral("THT_USB_8841"));
+    auto [fake, h] = Board("USB8IOADD.DLL", "THT_USB_8841");
     Configure8841(h, 3, c.Mode);
     const int32_t analog = int32_t(c.Inputs.size());
     ASSERT_EQ(h.Hardware().OutputCount, 8 + analog);
@@ -92,8 +90,7 @@ TEST_F(HygrosensUsb, TheConverterModesReadOffsetBinaryAndTheOutputsRepeatEveryHu
 }
 
 TEST_F(HygrosensUsb, StoredPinsBeyondTheModeAreNeverReadPastTheBuffer) {
-  TFakeControl fake(FakesDir(), QStringLiteral("USB8IOADD.DLL"));
-  TDeviceHarness h(QStringLiteral("THT_USB_8841"));
+  auto [fake, h] = Board("USB8IOADD.DLL", "THT_USB_8841");
   Configure8841(h, 0, 0);  // four inputs stored ...
   auto copy = h.RoundTrip();
   auto* card = dynamic_cast<THT_USB_8841*>(copy->Device.get());
@@ -110,10 +107,8 @@ TEST_F(HygrosensUsb, StoredPinsBeyondTheModeAreNeverReadPastTheBuffer) {
 }
 
 TEST_F(HygrosensUsb, TheThirtyTwoLineCardAlternatesItsPortsAndZeroesTheBlockTail) {
-  TFakeControl fake(FakesDir(), QStringLiteral("USB32IO.DLL"));
-  TDeviceHarness h(QStringLiteral("THT_USB_32In32Out"));
-  ASSERT_EQ(h.Hardware().InputCount, 32);
-  ASSERT_EQ(h.Hardware().OutputCount, 32);
+  auto [fake, h] = Board("USB32IO.DLL", "THT_USB_32In32Out");
+  ASSERT_TRUE(h.HasPins(32, 32));
   h.Bench.SetBits(0, 32, 1u << 16);  // DO17 alone
   fake.Script("OpenDevice", 0x200);
   for (long long b : {0x01, 0x00, 0x00, 0x80}) fake.Script("PB_ReadBlockInc", b);
@@ -129,8 +124,7 @@ TEST_F(HygrosensUsb, TheThirtyTwoLineCardAlternatesItsPortsAndZeroesTheBlockTail
 }
 
 TEST_F(HygrosensUsb, TheRelayCardWritesItsRelaysAndShowsTheInputsTheCallReturned) {
-  TFakeControl fake(FakesDir(), QStringLiteral("USB8IO.DLL"));
-  TDeviceHarness h(QStringLiteral("THT_USB_REL"));
+  auto [fake, h] = Board("USB8IO.DLL", "THT_USB_REL");
   ASSERT_EQ(h.Hardware().InputCount, 8);
   h.Bench.SetBits(0, 8, 0x0A);
   h.Device().BaseAddress = 5;

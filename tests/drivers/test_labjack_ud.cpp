@@ -297,8 +297,7 @@ TEST_F(LabJackUD, TimersAndCountersAreReadAndAFallOfResetResetsItsCounter) {
 
 TEST_F(LabJackUD, TheUE9SetsEveryInputsRangeAtStartAndWritesItsOutputsEveryExchange) {
   TDeviceHarness h(QStringLiteral("TLabJack_UE9"));
-  ASSERT_EQ(h.Hardware().InputCount, 2);
-  ASSERT_EQ(h.Hardware().OutputCount, 14 + 8 + 8 + 4 + 3);
+  ASSERT_TRUE(h.HasPins(2, 14 + 8 + 8 + 4 + 3));
   TIOPort& ain = *h.Device().Ports[0];
   ain.Pins[1]->Params[kUE9RangeIndex] = 2;
   ain.Pins[2]->Option1 = 1;

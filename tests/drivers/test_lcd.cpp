@@ -53,8 +53,7 @@ class Lcd : public PortCardTest {
 TEST_F(Lcd, StartInitialisesTheDisplayWithItsDelaysThenWritesTheScreen) {
   THD44780Model display(0x378);
   TDeviceHarness h(QStringLiteral("TLCD"));
-  ASSERT_EQ(h.Hardware().InputCount, 17);
-  ASSERT_EQ(h.Hardware().OutputCount, 11);
+  ASSERT_TRUE(h.HasPins(17, 11));
   const uint32_t start = GetTickCount();
   TLCD& lcd = Make(h, 0x378, 11, {QStringLiteral("Hello")});
   Settle(h, lcd);

@@ -54,8 +54,7 @@ TEST_F(Lpt, OneExchangeWritesDataAndControlAndReadsStatus) {
     model.Control = c.ControlBefore;
     model.Status = {c.Status};
     TDeviceHarness h(QStringLiteral("TLPTInterface"));
-    ASSERT_EQ(h.Hardware().InputCount, 11);
-    ASSERT_EQ(h.Hardware().OutputCount, 5);
+    ASSERT_TRUE(h.HasPins(11, 5));
     h.SetBase(c.Base);
     for (size_t i = 0; i < c.Outputs.size(); ++i) h.Bench.Set(int32_t(i), c.Outputs[i]);
     h.Start();

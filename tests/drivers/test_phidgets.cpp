@@ -26,8 +26,7 @@ void EnterSerial(TDeviceHarness& h, const QString& text) {
 }  // namespace
 
 TEST_F(Phidgets, AnInterfaceKitTakesItsSizesFromTheDeviceAndWritesEveryOutputOnce) {
-  TFakeControl fake(FakesDir(), QStringLiteral("phidget20.dll"));
-  TDeviceHarness h(QStringLiteral("TPhidgets_IFK"));
+  auto [fake, h] = Board("phidget20.dll", "TPhidgets_IFK");
   fake.Script("CPhidgetInterfaceKit_getNumOutputs", 2);
   fake.Script("CPhidgetInterfaceKit_getNumInputs", 3);
   fake.Script("CPhidgetInterfaceKit_getNumSensors", 1);
@@ -35,8 +34,7 @@ TEST_F(Phidgets, AnInterfaceKitTakesItsSizesFromTheDeviceAndWritesEveryOutputOnc
             "CPhidgetInterfaceKit_open(0,0) | CPhidgetInterfaceKit_getNumOutputs(7) | "
             "CPhidgetInterfaceKit_getNumInputs(7) | CPhidgetInterfaceKit_getNumSensors(7) | "
             "CPhidgetInterfaceKit_close(7)");
-  ASSERT_EQ(h.Hardware().InputCount, 2);
-  ASSERT_EQ(h.Hardware().OutputCount, 4);
+  ASSERT_TRUE(h.HasPins(2, 4));
   h.Bench.Set(0, 0).Set(1, 5);
   fake.Script("CPhidgetInterfaceKit_getInputState", 1);
   fake.Script("CPhidgetInterfaceKit_getInputState", 0);
@@ -60,8 +58,7 @@ TEST_F(Phidgets, AnInterfaceKitTakesItsSizesFromTheDeviceAndWritesEveryOutputOnc
 }
 
 TEST_F(Phidgets, GarbageCountsAndSerialTextsLeaveSanePorts) {
-  TFakeControl fake(FakesDir(), QStringLiteral("phidget20.dll"));
-  TDeviceHarness h(QStringLiteral("TPhidgets_IFK"));
+  auto [fake, h] = Board("phidget20.dll", "TPhidgets_IFK");
   fake.Script("CPhidgetInterfaceKit_getNumOutputs", -5);
   fake.Script("CPhidgetInterfaceKit_getNumInputs", 100000);
   fake.Script("CPhidgetInterfaceKit_getNumSensors", 3);
@@ -91,8 +88,7 @@ TEST_F(Phidgets, KindsReadTheirValuesWithTheirPauses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Class);
-    TFakeControl fake(FakesDir(), QStringLiteral("phidget20.dll"));
-    TDeviceHarness h(QString::fromLatin1(c.Class));
+    auto [fake, h] = Board("phidget20.dll", c.Class);
     EnterSerial(h, QStringLiteral("5"));
     if (c.Real)
       fake.ScriptDouble(c.Value, -1.25);
@@ -112,8 +108,7 @@ TEST_F(Phidgets, KindsReadTheirValuesWithTheirPauses) {
 }
 
 TEST_F(Phidgets, ServoPositionsGoOutEveryExchange) {
-  TFakeControl fake(FakesDir(), QStringLiteral("phidget20.dll"));
-  TDeviceHarness h(QStringLiteral("TPhidgets_Servo"));
+  auto [fake, h] = Board("phidget20.dll", "TPhidgets_Servo");
   EnterSerial(h, QStringLiteral("9"));
   ASSERT_EQ(h.Hardware().InputCount, 4);
   h.Bench.SetBits(0, 4, 0).Set(2, 90.5);

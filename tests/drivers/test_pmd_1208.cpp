@@ -49,8 +49,7 @@ TEST_F(Pmd1208, OneExchangeCallsInItsOrderWithTheVariantsOutputCode) {
     Fake.Reset();
     ResetBoards();
     TDeviceHarness h(QString::fromLatin1(c.Class));
-    ASSERT_EQ(h.Hardware().InputCount, 3);
-    ASSERT_EQ(h.Hardware().OutputCount, 8 + 8 + 8 + 1);
+    ASSERT_TRUE(h.HasPins(3, 8 + 8 + 8 + 1));
     EXPECT_EQ(Take(), (QStringList{"cbSetConfig(2,0,0,7,8)", "cbDConfigPort(0,10,2)",
                                    "cbDConfigPort(0,11,2)"}))
         << "made single-ended with both ports reading";

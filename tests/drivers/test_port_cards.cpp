@@ -140,8 +140,7 @@ TEST_F(PortCards, ClockedPortsTransferOnlyOnAFallingClockEdge) {
   {
     TDeviceHarness h(QStringLiteral("TwPort"));
     h.SetBase(0x378);
-    ASSERT_EQ(h.Hardware().InputCount, 9);
-    ASSERT_EQ(h.Hardware().OutputCount, 0);
+    ASSERT_TRUE(h.HasPins(9, 0));
     EXPECT_EQ(h.Hardware().Inputs[8].Name(), "|CK");
     h.Bench.SetBits(0, 8, 0x0A);
     h.Start();
@@ -155,8 +154,7 @@ TEST_F(PortCards, ClockedPortsTransferOnlyOnAFallingClockEdge) {
   }
   TDeviceHarness h(QStringLiteral("TrPort16"));
   h.SetBase(0x0FF);
-  ASSERT_EQ(h.Hardware().InputCount, 1);
-  ASSERT_EQ(h.Hardware().OutputCount, 16);
+  ASSERT_TRUE(h.HasPins(1, 16));
   EXPECT_EQ(h.Hardware().Inputs[0].Name(), "|CK");
   SimulatedPorts()->Registers[0xFF] = 0x01;
   SimulatedPorts()->Registers[0x100] = 0x80;
@@ -232,8 +230,7 @@ TEST_F(PortCards, Csi7001LatchesRelaysAndShiftsTheOptoInputsInEightBits) {
   TCsi7001Model module(0x378);
   module.Inputs = 0x80;  // only the first bit shifted in is set
   TDeviceHarness h(QStringLiteral("TCSI7001"));
-  ASSERT_EQ(h.Hardware().InputCount, 8);
-  ASSERT_EQ(h.Hardware().OutputCount, 8);
+  ASSERT_TRUE(h.HasPins(8, 8));
   h.SetBase(0x378);
   h.Bench.SetBits(0, 8, 0x05);
   h.Start();
@@ -257,8 +254,7 @@ TEST_F(PortCards, ElvAnalyserAlternatesInputScanAndOutputHandshake) {
   TElvAnalyserModel module(0x378);
   module.Inputs = 0x801;  // E1 and E12
   TDeviceHarness h(QStringLiteral("TELVAnalyser"));
-  ASSERT_EQ(h.Hardware().InputCount, 12);
-  ASSERT_EQ(h.Hardware().OutputCount, 12);
+  ASSERT_TRUE(h.HasPins(12, 12));
   h.SetBase(0x378);
   h.Bench.SetBits(0, 12, 0x801);
   // The start already waits: the run's callback is there before it, as in a real run.
@@ -294,8 +290,7 @@ TEST_F(PortCards, WatchdogCardIsRefreshedEveryFiveMillisecondsAcrossTheTickWrap)
   TWatchdogCardModel card(0x378);
   card.Status = 0x78;
   TDeviceHarness h(QStringLiteral("TWatchdogRel"));
-  ASSERT_EQ(h.Hardware().InputCount, 8);
-  ASSERT_EQ(h.Hardware().OutputCount, 4);
+  ASSERT_TRUE(h.HasPins(8, 4));
   h.SetBase(0x378);
   h.Bench.SetBits(0, 8, 0x81);
   // Start just before the 32-bit tick count wraps.

@@ -22,10 +22,8 @@ constexpr int32_t kAnalog = 32, kIr = 48, kTimers = 53;
 }  // namespace
 
 TEST_F(RoboInterface, TheRunCopiesBetweenPinsAndTheTransferArea) {
-  TFakeControl fake(FakesDir(), QStringLiteral("FTLib.dll"));
-  TDeviceHarness h(QStringLiteral("TRoboInterface"));
-  ASSERT_EQ(h.Hardware().InputCount, 64);
-  ASSERT_EQ(h.Hardware().OutputCount, 59);
+  auto [fake, h] = Board("FTLib.dll", "TRoboInterface");
+  ASSERT_TRUE(h.HasPins(64, 59));
   h.Bench.SetBits(0, 32, 0x80000005);
   for (int32_t i = 0; i < 32; ++i) h.Bench.Set(kPW1 + i, 0);
   h.Bench.Set(kPW1, 50).Set(kPW1 + 1, 100).Set(kPW1 + 2, 250).Set(kPW1 + 3, -7).Set(kPW1 + 4, 5);

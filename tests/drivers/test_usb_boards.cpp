@@ -23,8 +23,7 @@ constexpr int32_t kAO1 = 0, kDO1 = 2, kRC1 = 10;
 }  // namespace
 
 TEST_F(K8055, FirstExchangeWritesEverythingAndAnIdleOneCostsThreePauses) {
-  TFakeControl fake(FakesDir(), QStringLiteral("K8055D.dll"));
-  TDeviceHarness h(QStringLiteral("TK8055"));
+  auto [fake, h] = Board("K8055D.dll", "TK8055");
   ASSERT_EQ(h.Hardware().InputCount, 12);
   h.Bench.SetBits(0, 12, 0);
   ASSERT_EQ(h.Hardware().OutputCount, 9);
@@ -57,8 +56,7 @@ TEST_F(K8055, FirstExchangeWritesEverythingAndAnIdleOneCostsThreePauses) {
 }
 
 TEST_F(K8055, ResetLinesAreActiveLowAndResetOncePerActivation) {
-  TFakeControl fake(FakesDir(), QStringLiteral("K8055D.dll"));
-  TDeviceHarness h(QStringLiteral("TK8055"));
+  auto [fake, h] = Board("K8055D.dll", "TK8055");
   h.Bench.Set(kRC1, 0).Set(kRC1 + 1, 2.5);  // exactly 2.5 is inactive
   h.Start();
   auto resets = [&] {
@@ -100,8 +98,7 @@ constexpr int32_t kIO1 = 0, kDAC1 = 16, kDA1 = 24;
 TEST_F(K8000, CardThreeOnLptThreeUsesItsChipsAndChannelsEveryHalfSecond) {
   RealPortsEnabled = false;
   InstallPortBackend(nullptr);
-  TFakeControl fake(FakesDir(), QStringLiteral("K8D.dll"));
-  TDeviceHarness h(QStringLiteral("TK8000"));
+  auto [fake, h] = Board("K8D.dll", "TK8000");
   ASSERT_EQ(h.Hardware().InputCount, 25);
   h.Bench.SetBits(0, 25, 0);
   ASSERT_EQ(h.Hardware().OutputCount, 20);
@@ -140,8 +137,7 @@ TEST_F(K8000, CardThreeOnLptThreeUsesItsChipsAndChannelsEveryHalfSecond) {
 TEST_F(K8000, APortIndexBeyondLptThreeSelectsAndGrantsNothing) {
   RealPortsEnabled = false;
   InstallPortBackend(nullptr);
-  TFakeControl fake(FakesDir(), QStringLiteral("K8D.dll"));
-  TDeviceHarness h(QStringLiteral("TK8000"));
+  auto [fake, h] = Board("K8D.dll", "TK8000");
   h.Device().BaseAddress = 0x03;
   EXPECT_EQ(CallsDuring(fake, [&] { h.Start(); }),
             "Start_K8000() | ConfigAllIOasOutput()");
@@ -171,8 +167,7 @@ TEST_F(IoWarrior, TheFirstReportAlwaysGoesOutWithTheProductsLength) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    TFakeControl fake(FakesDir(), QStringLiteral("iowkit.dll"));
-    TDeviceHarness h(QStringLiteral("TWarrior"));
+    auto [fake, h] = Board("iowkit.dll", "TWarrior");
     ASSERT_EQ(h.Hardware().InputCount, 32);
     h.Device().BaseAddress = 1;
     h.Bench.SetBits(0, 32, 0x03);
@@ -195,8 +190,7 @@ TEST_F(IoWarrior, TheFirstReportAlwaysGoesOutWithTheProductsLength) {
 }
 
 TEST_F(IoWarrior, AReadThatDeliversNothingShowsLowLines) {
-  TFakeControl fake(FakesDir(), QStringLiteral("iowkit.dll"));
-  TDeviceHarness h(QStringLiteral("TWarrior"));
+  auto [fake, h] = Board("iowkit.dll", "TWarrior");
   h.Start();
   h.Exchange();  // the fake leaves the value as the caller preset it
   for (int32_t i = 0; i < 32; ++i) EXPECT_EQ(h.DeviceInput(i), 0.0L) << i;
@@ -236,8 +230,7 @@ using Quancom = VendorLibraryTest;
 }  // namespace
 
 TEST_F(Quancom, RelaysAreWrittenOnChangeAndSwitchedOffBeforeTheCardCloses) {
-  TFakeControl fake(FakesDir(), QStringLiteral("QLIB32.dll"));
-  TDeviceHarness h(QStringLiteral("TQuancom_USBREL8"));
+  auto [fake, h] = Board("QLIB32.dll", "TQuancom_USBREL8");
   ASSERT_EQ(h.Hardware().InputCount, 8);
   h.Bench.SetBits(0, 8, 0);
   h.Device().BaseAddress = 1;
@@ -256,8 +249,7 @@ TEST_F(Quancom, RelaysAreWrittenOnChangeAndSwitchedOffBeforeTheCardCloses) {
 }
 
 TEST_F(Quancom, AnOptoCardReadsEveryExchangeAndItsTypeRidesInTheRecord) {
-  TFakeControl fake(FakesDir(), QStringLiteral("QLIB32.dll"));
-  TDeviceHarness h(QStringLiteral("TQuancom_USBREL8"));
+  auto [fake, h] = Board("QLIB32.dll", "TQuancom_USBREL8");
   // The user picks card 2 and the opto type in the dialog: the relays become inputs.
   ASSERT_EQ(h.Configure([](TDefault_Dlg* d) {
     const auto rows = RowsOf<TComboProp>(d);
@@ -267,8 +259,7 @@ TEST_F(Quancom, AnOptoCardReadsEveryExchangeAndItsTypeRidesInTheRecord) {
     d->OKBtn->click();
   }), 1);
   auto& card = h.DeviceAs<TQuancom_USBREL8>();
-  ASSERT_EQ(h.Hardware().InputCount, 0);
-  ASSERT_EQ(h.Hardware().OutputCount, 8);
+  ASSERT_TRUE(h.HasPins(0, 8));
   // The stored base address carries the type in its high byte: 0302h.
   {
     TMemoryStream typed;

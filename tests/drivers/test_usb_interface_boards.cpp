@@ -21,10 +21,8 @@ constexpr int32_t kAO1 = 0, kDO1 = 8, kPWM = 16;
 }  // namespace
 
 TEST_F(K8061, FirstExchangeWritesAllOutputsAndChangesWriteOnlyTheirGroup) {
-  TFakeControl fake(FakesDir(), QStringLiteral("K8061.dll"));
-  TDeviceHarness h(QStringLiteral("TK8061"));
-  ASSERT_EQ(h.Hardware().InputCount, 17);
-  ASSERT_EQ(h.Hardware().OutputCount, 16);
+  auto [fake, h] = Board("K8061.dll", "TK8061");
+  ASSERT_TRUE(h.HasPins(17, 16));
   h.Bench.SetBits(0, 17, 0);
   h.Device().BaseAddress = 3;
   h.Bench.Set(kAO1, 10).Set(kAO1 + 1, -4).Set(kDO1, 2.5).Set(kDO1 + 1, 2.6).Set(kPWM, 50);
@@ -101,8 +99,7 @@ TEST_F(UsbDrav, PinsMapOntoTheChipsDataLinesAndWriteOnChange) {
                                          {0x1FF, 0x3EF00}})  // line 12 is not used
     EXPECT_EQ(UsbDravDataWord(c.Pins), c.Word) << c.Pins;
 
-  TFakeControl fake(FakesDir(), QStringLiteral("UDRAVDLL.dll"));
-  TDeviceHarness h(QStringLiteral("TUSBDRAV"));
+  auto [fake, h] = Board("UDRAVDLL.dll", "TUSBDRAV");
   ASSERT_EQ(h.Hardware().InputCount, 9);
   h.Bench.SetBits(0, 9, 0);
   h.SetBase(4);
@@ -151,10 +148,8 @@ class Ch341 : public VendorLibraryTest {
 }  // namespace
 
 TEST_F(Ch341, OperationsPassTheirArgumentsAndShowTheirResults) {
-  TFakeControl fake(FakesDir(), QStringLiteral("CH341DLL.dll"));
-  TDeviceHarness h(QStringLiteral("TCH341A"));
-  ASSERT_EQ(h.Hardware().InputCount, 6);
-  ASSERT_EQ(h.Hardware().OutputCount, 6);
+  auto [fake, h] = Board("CH341DLL.dll", "TCH341A");
+  ASSERT_TRUE(h.HasPins(6, 6));
   h.Bench.SetBits(0, 6, 0);
   h.SetBase(1);
   EXPECT_EQ(CallsDuring(fake, [&] { h.Start(); }), "CH341OpenDevice(1)");
@@ -189,8 +184,7 @@ TEST_F(Ch341, OperationsPassTheirArgumentsAndShowTheirResults) {
 }
 
 TEST_F(Ch341, CountsOutsideTheBufferRunNothingAndReadsAreBinarySafe) {
-  TFakeControl fake(FakesDir(), QStringLiteral("CH341DLL.dll"));
-  TDeviceHarness h(QStringLiteral("TCH341A"));
+  auto [fake, h] = Board("CH341DLL.dll", "TCH341A");
   h.Bench.SetBits(0, 6, 0);
   h.Start();
   struct Case {

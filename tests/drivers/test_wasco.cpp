@@ -72,8 +72,7 @@ TEST_F(Wasco, EachFunctionAccessesItsRegisterOnceAtEveryFallOfTheClock) {
     EXPECT_EQ(port.Pins[1]->Description, QString::fromLatin1(c.Reads ? "Read Bit1" : "Write Bit1"));
     EXPECT_EQ(port.Pins.back()->Name, QStringLiteral("|CLK"));
     EXPECT_EQ(port.Pins.back()->Direction, 1) << "the clock is driven by the circuit";
-    ASSERT_EQ(h.Hardware().InputCount, c.Reads ? 1 : c.Pins + 1);
-    ASSERT_EQ(h.Hardware().OutputCount, c.Reads ? c.Pins : 0);
+    ASSERT_TRUE(h.HasPins(c.Reads ? 1 : c.Pins + 1, c.Reads ? c.Pins : 0));
     Fake.Script(c.Function == 0 ? "wasco_inportB" : c.Function == 1 ? "wasco_inportW"
                                                                      : "wasco_inportD",
                 0x8001A5F0ll & (c.Function == 0 ? 0xFF : c.Function == 1 ? 0xFFFF : 0xFFFFFFFF));

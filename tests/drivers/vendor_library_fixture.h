@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/property_dialog.h"
@@ -23,9 +24,31 @@ class VendorLibraryTest : public ::testing::Test {
     RegisterDriverTestClasses();
     TVendorLibrary::ProgramFolder = FakesDir();
   }
-  void TearDown() override { TVendorLibrary::ProgramFolder.clear(); }
+  void TearDown() override {
+    FBoard.reset();
+    FFake.reset();
+    TVendorLibrary::ProgramFolder.clear();
+  }
 
   static QString FakesDir() { return QStringLiteral(KAL_FAKES_DIR); }
+
+  // A device and the fake of its maker's library, whose log starts empty:
+  //   auto [fake, h] = Board("K8055D.dll", "TK8055");
+  // Both live until the test ends or the next board replaces them.
+  struct TBoard {
+    TFakeControl& Fake;
+    TDeviceHarness& H;
+  };
+  TBoard Board(const char* library, const char* deviceClass) {
+    FBoard.reset();
+    FFake.emplace(FakesDir(), QString::fromLatin1(library));
+    FBoard.emplace(QString::fromLatin1(deviceClass));
+    return {*FFake, *FBoard};
+  }
+
+ private:
+  std::optional<TFakeControl> FFake;
+  std::optional<TDeviceHarness> FBoard;
 };
 
 // A test of devices on a system library whose fake stands in its own folder among the fakes:

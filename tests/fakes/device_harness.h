@@ -53,7 +53,7 @@ inline std::unique_ptr<TIOInterface> ReadNewDevice(const QString& deviceClass,
 }
 
 // One section of a hardware INI file in a temporary folder: devices save into it and load from
-// it, and its keys read back as the file holds them.
+// it, and its keys read back as the file holds them (a missing key: empty text, integer -1).
 class TIniSection {
  public:
   explicit TIniSection(const QString& section) : FSection(section) {}
@@ -84,6 +84,13 @@ class TDeviceHarness {
   TComponentBench Bench;
   TBTHardware& Hardware() { return Bench.As<TBTHardware>(); }
   TIOInterface& Device() { return *Hardware().Device; }
+  // Whether the component has that many inputs (the device's outputs) and outputs (its inputs).
+  ::testing::AssertionResult HasPins(int32_t inputs, int32_t outputs) {
+    const int32_t in = Hardware().InputCount, out = Hardware().OutputCount;
+    if (in == inputs && out == outputs) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << in << " inputs and " << out << " outputs, not " << inputs << " and " << outputs;
+  }
   // Puts the device at a base address, its ports with it.
   void SetBase(uint16_t base) {
     Device().BaseAddress = base;

@@ -202,6 +202,11 @@ TEST(LcdDisplayTypes, LinesAndColumnsByType) {
 
 // ---- screens ----
 
+// A screen without the insert a new one starts with.
+struct TEmptyScreen : TLCDScreen {
+  TEmptyScreen() { Inserts.clear(); }
+};
+
 TInsert* AddText(TLCDScreen& s, int line, int column, const QString& text) {
   s.Inserts.push_back(std::make_unique<TInsert>());
   TInsert& i = *s.Inserts.back();
@@ -212,8 +217,7 @@ TInsert* AddText(TLCDScreen& s, int line, int column, const QString& text) {
 }
 
 TEST(LcdScreen, RenderPlacesInsertsLaterOnesOverwriteAndColumn50Ends) {
-  TLCDScreen s;
-  s.Inserts.clear();
+  TEmptyScreen s;
   AddText(s, 1, 1, "Hello world");
   AddText(s, 1, 7, "LCD");
   AddText(s, 3, 48, "ABCDE");
@@ -231,8 +235,7 @@ TEST(LcdScreen, RenderPlacesInsertsLaterOnesOverwriteAndColumn50Ends) {
 }
 
 TEST(LcdScreen, InsertsOutsideTheDisplayAreSkippedButKept) {
-  TLCDScreen s;
-  s.Inserts.clear();
+  TEmptyScreen s;
   AddText(s, 0, 1, "line0");
   AddText(s, 5, 1, "line5");
   AddText(s, 2, 0, "col0");
@@ -291,8 +294,7 @@ TEST(LcdScreen, NewScreenHasOneDefaultInsertAndAssignCopiesDeeply) {
 }
 
 TEST(LcdScreen, RecordsHoldEveryFieldInOrder) {
-  TLCDScreen s;
-  s.Inserts.clear();
+  TEmptyScreen s;
   TInsert* i = AddText(s, 2, 9, "T");
   i->Kind = ikBool;
   i->Input = 3;
