@@ -52,6 +52,13 @@ int32_t TElementDialog::Run(const std::function<bool()>& accept) {
   return result;
 }
 
+int32_t TElementDialog::RunWithHotkeys(const std::function<void()>& ownOptionRows,
+                                       const std::function<bool()>& accept) {
+  AddHotkeyRows(Props(), FElement);
+  AddOptions(ownOptionRows);
+  return Run(accept);
+}
+
 void AddHotkeyRows(TPropScrollbox& props, TFP_Element& element) {
   props.AddCaptionProp(Translate(QStringLiteral("Hotkeys")));
   for (size_t i = 0; i < element.Hotkeys.size(); ++i)
@@ -64,9 +71,7 @@ int32_t EditTextAndHotkeys(TFP_Element& element, const TFont& font,
   TElementDialog dialog(element, 0);
   TFont edited = font;
   dialog.AddTextRows(edited);
-  AddHotkeyRows(dialog.Props(), element);
-  dialog.AddOptions();
-  const int32_t result = dialog.Run();
+  const int32_t result = dialog.RunWithHotkeys();
   if (dialog.Accepted()) apply(edited);
   return result;
 }

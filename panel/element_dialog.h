@@ -29,6 +29,10 @@ class TElementDialog {
   // Runs the dialog; on OK, when `accept` (if given) agrees, hint, run-time flag and
   // background are written back and Accepted() turns true. 1 = OK.
   int32_t Run(const std::function<bool()>& accept = {});
+  // The usual end of the dialog: heading "Hotkeys" with a row per hotkey (AddHotkeyRows), the
+  // options with the element's own option rows (AddOptions), then Run(accept).
+  int32_t RunWithHotkeys(const std::function<void()>& ownOptionRows = {},
+                         const std::function<bool()>& accept = {});
   bool Accepted() const { return FAccepted; }
 
  private:

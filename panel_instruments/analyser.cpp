@@ -470,9 +470,7 @@ int32_t TFP_Analyser::EditProperties() {
   for (int32_t i = 0; i < TMyAnalyser::kChannelCount; ++i)
     props.AddColorProp(numbered("Kanal", i), colours[size_t(i)]);
   dialog.AddBackground();
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions();
-  const int32_t result = dialog.Run();
+  const int32_t result = dialog.RunWithHotkeys();
   if (dialog.Accepted() && Analyser) {
     for (int32_t i = 0; i < TMyAnalyser::kChannelCount; ++i) {
       Analyser->Labels[size_t(i)]->setText(names[size_t(i)]);

@@ -164,9 +164,7 @@ int32_t TSchaltUhr::EditProperties() {
   props.AddColorProp(Translate(QStringLiteral("Zeit")), timeColor);
   props.AddColorProp(Translate(QStringLiteral("Alarm")), alarmColor);
   dialog.AddBackground();
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions();
-  const int32_t result = dialog.Run();
+  const int32_t result = dialog.RunWithHotkeys();
   if (dialog.Accepted()) {
     AlarmTime = alarmTime - std::floor(alarmTime);
     AlarmDay = std::clamp(day, 0, 7);
@@ -282,9 +280,7 @@ int32_t TStopUhr::EditProperties() {
   TColor color = TextColor;
   props.AddColorProp(Translate(QStringLiteral("Farbe")), color);
   dialog.AddBackground();
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions();
-  const int32_t result = dialog.Run();
+  const int32_t result = dialog.RunWithHotkeys();
   if (dialog.Accepted()) TextColor = color;
   update();
   return result;

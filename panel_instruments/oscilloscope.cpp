@@ -401,9 +401,7 @@ int32_t TFP_Scope::EditProperties() {
   props.AddComboProp(Translate(QStringLiteral("Anzeige")), style, 80,
                      {Translate(QStringLiteral("Blau")), Translate(QStringLiteral("Grün")),
                       Translate(QStringLiteral("Gelb"))});
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions();
-  const int32_t result = dialog.Run();
+  const int32_t result = dialog.RunWithHotkeys();
   if (Oszillograph) Oszillograph->SetFarbStil(style);
   return result;
 }

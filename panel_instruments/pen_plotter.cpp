@@ -508,9 +508,7 @@ int32_t TStiftplotter::EditProperties() {
   props.AddCaptionProp(Translate(QStringLiteral("Export")));
   props.AddComboProp(QStringLiteral("Format"), format, 120,
                      {QStringLiteral("JPEG (*.JPG)"), QStringLiteral("BITMAP (*.BMP)")});
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions();
-  const int32_t result = dialog.Run();
+  const int32_t result = dialog.RunWithHotkeys();
   if (dialog.Accepted()) {
     UnitX = unitX;
     UnitY = unitY;

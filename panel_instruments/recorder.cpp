@@ -496,15 +496,14 @@ int32_t TFPGraf::EditProperties() {
   props.AddCaptionProp(Translate(QStringLiteral("Import")));
   props.AddFileProp(Translate(QStringLiteral("Datei")), import, QStringLiteral("GRF"), kGrfFilter,
                     200, 0);
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions([&] {
-    props.AddCheckProp(QStringLiteral("Soft-Scrolling"), soft);
-    props.AddCheckProp(QStringLiteral("Auto-Zoom"), autoZoom);
-  });
 
   // Every number is checked before anything is applied.
   Extended lowValue = 0, highValue = 0, windowValue = 0;
-  const int32_t result = dialog.Run([&] {
+  const auto ownOptions = [&] {
+    props.AddCheckProp(QStringLiteral("Soft-Scrolling"), soft);
+    props.AddCheckProp(QStringLiteral("Auto-Zoom"), autoZoom);
+  };
+  const int32_t result = dialog.RunWithHotkeys(ownOptions, [&] {
     lowValue = DotStrToFloat(low);
     highValue = DotStrToFloat(high);
     windowValue = DotStrToFloat(window);

@@ -508,9 +508,7 @@ int32_t TTabelle::EditProperties() {
                     QStringLiteral("*.DOT"), 180, 0);
   props.AddFileProp(QStringLiteral("MS-Excel"), excel, QStringLiteral("XLT"),
                     QStringLiteral("*.XLT"), 180, 0);
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions();
-  const int32_t result = dialog.Run();
+  const int32_t result = dialog.RunWithHotkeys();
   if (dialog.Accepted()) {
     GridFont = font;
     GridFont.Color = text;

@@ -233,12 +233,10 @@ int32_t TFPXY::EditProperties() {
   props.AddRangeProp(range, texts[2], 0, texts[3]);
   props.AddEditProp(Translate(QStringLiteral("Einheit")), yUnit, 64, 10);
   AddGrafColorRows(dialog, chartColors);
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions();
 
   // All four texts are checked before anything is applied.
   std::array<double, 4> values{};
-  const int32_t result = dialog.Run([&] {
+  const int32_t result = dialog.RunWithHotkeys({}, [&] {
     for (size_t i = 0; i < texts.size(); ++i) {
       const Extended v = DotStrToFloat(texts[i]);
       if (!FitsReal48(v)) {

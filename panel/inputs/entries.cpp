@@ -173,9 +173,7 @@ int32_t TEntryField::EditProperties() {
   dialog.Props().AddColorProp(Translate(QStringLiteral("Farbe")), farbe);
   dialog.AddBackground();
   AddPresetRow(dialog.Props());
-  AddHotkeyRows(dialog.Props(), *this);
-  dialog.AddOptions();
-  const int32_t result = dialog.Run();
+  const int32_t result = dialog.RunWithHotkeys();
   if (dialog.Accepted()) {
     ZeichenFarbe = farbe;
     ShowAccepted();
@@ -499,9 +497,7 @@ int32_t THexInput::EditProperties() {
   props.AddComboProp(Translate(QStringLiteral("Bereich")), bereich, 64,
                      {QStringLiteral("0..9"), QStringLiteral("0..15")});
   props.AddSpinProp(Translate(QStringLiteral("Vorgabe")), vorgabe, 64, 15, 0);
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions();
-  const int32_t result = dialog.Run();
+  const int32_t result = dialog.RunWithHotkeys();
   if (dialog.Accepted()) {
     SetZeichenFarbe(farbe);
     Vorgabe = vorgabe;

@@ -310,9 +310,7 @@ int32_t TFPJoystick::EditProperties() {
                     -100);
   props.AddCheckProp(Translate(QStringLiteral("Mittelstellung einrastend")), Einrasten);
   props.AddCheckProp(Translate(QStringLiteral("Automatische Rückstellung")), Rueckstellung);
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions();
-  const int32_t result = dialog.Run();
+  const int32_t result = dialog.RunWithHotkeys();
   Vorgabe = {std::clamp(x, -100, 100), std::clamp(y, -100, 100)};
   Knopf->update();
   return result;
@@ -524,9 +522,7 @@ int32_t TFPRaendel::EditProperties() {
   if (!HintergrundVonFrontplatte && !GetBisteTransparent())
     props.AddColorProp(Translate(QStringLiteral("Rad")), wheel);
   props.AddCheckProp(Translate(QStringLiteral("Waagerecht")), waagerecht);
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions();
-  const int32_t result = dialog.Run();
+  const int32_t result = dialog.RunWithHotkeys();
   SetHintergrundFarbe(wheel);
   SetWaagerecht(waagerecht);
   FSkipPress = true;

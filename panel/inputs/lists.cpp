@@ -304,9 +304,7 @@ int32_t TSetliste::EditProperties() {
   TColor text = TextFarbe;
   dialog.Props().AddColorProp(Translate(QStringLiteral("Text")), text);
   dialog.AddBackground();
-  AddHotkeyRows(dialog.Props(), *this);
-  dialog.AddOptions();
-  const int32_t result = dialog.Run();
+  const int32_t result = dialog.RunWithHotkeys();
   if (dialog.Accepted()) SetTextFarbe(text);
   update();
   return result;
@@ -420,9 +418,7 @@ int32_t TAuswahlliste::EditProperties() {
   props.AddSpinProp(Translate(QStringLiteral("Vorgabe")), vorgabe, 64, 15, 0);
   props.AddCaptionProp(Translate(QStringLiteral("Text")));
   props.AddMemoProp(Translate(QStringLiteral("Text")), lines, 150, 250);
-  AddHotkeyRows(props, *this);
-  dialog.AddOptions();
-  const int32_t result = dialog.Run();
+  const int32_t result = dialog.RunWithHotkeys();
   if (dialog.Accepted()) {
     Vorgabe = vorgabe;
     ZeichenFarbe = farbe;

@@ -81,14 +81,13 @@ std::optional<TRangeRows> TScaledInput::FinishDialog(TElementDialog& dialog, con
                                                      bool whole, int32_t& result) {
   TScaleRows scale{SkalenFarbe, Teilungen, Abstand, Start, SkalenCharakteristik};
   AddScaleRows(dialog.Props(), scale);
-  AddHotkeyRows(dialog.Props(), *this);
-  dialog.AddOptions([&] { dialog.AddBackground(); });
   // Every text is checked before anything is applied: a bad one leaves the element as it was.
   std::optional<TRangeRows> range;
-  result = dialog.Run([&] {
+  const auto readRange = [&] {
     range = ReadRangeRows(min, max, preset, whole);
     return range.has_value();
-  });
+  };
+  result = dialog.RunWithHotkeys([&] { dialog.AddBackground(); }, readRange);
   if (!range) return range;
   SkalenFarbe = scale.Farbe;
   SkalenCharakteristik = uint8_t(std::clamp(scale.Charakteristik, 0, 3));
