@@ -10,12 +10,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "bench/allocation_count.h"
 #include "components/panel_link/instrument_components.h"
 #include "components/panel_link/register_panel_link.h"
 #include "core/class_registry.h"
 #include "core/pins.h"
+#include "panel/element.h"
 #include "panel_instruments/register_instruments.h"
 #include "platform/clock.h"
 
@@ -46,6 +48,29 @@ TResult Measure(TManualClock& clock, int cycles, Step step) {
           double(Allocations.load() - allocations) / cycles};
 }
 
+// The instrument component with its front-panel element and its window shown; the window
+// and the element are given up again at the end.
+template <class T>
+class TShownInstrument {
+ public:
+  TShownInstrument(const QString& component, const QString& element)
+      : FComponent(CreateBauteil(component)), FElement(CreateElement(element)) {
+    Instrument().SetFrontElement(FElement.get());
+    Instrument().CreateInstrumentWindow(false);
+    FElement->show();
+    QApplication::processEvents();
+  }
+  ~TShownInstrument() {
+    Instrument().FreeInstrumentWindow();
+    Instrument().SetFrontElement(nullptr);
+  }
+  T& Instrument() { return static_cast<T&>(*FComponent); }
+
+ private:
+  std::unique_ptr<TBauteil> FComponent;
+  std::unique_ptr<TFP_Element> FElement;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,13 +89,8 @@ int main(int argc, char** argv) {
   b.Value = 4.0L;
 
   for (const int timebase : {0, 5}) {
-    auto component = CreateBauteil(QStringLiteral("TBT_Scope"));
-    auto& scope = static_cast<TBT_Scope&>(*component);
-    std::unique_ptr<TFP_Element> element = CreateElement(QStringLiteral("TFP_Scope"));
-    scope.SetFrontElement(element.get());
-    scope.CreateInstrumentWindow(false);
-    element->show();
-    QApplication::processEvents();
+    TShownInstrument<TBT_Scope> shown(QStringLiteral("TBT_Scope"), QStringLiteral("TFP_Scope"));
+    TBT_Scope& scope = shown.Instrument();
     scope.Window()->CB_TimeBase->setCurrentIndex(timebase);
     scope.Window()->SetTriggerIndex(0);
     scope.Inputs[0].Source = &a;
@@ -86,18 +106,12 @@ int main(int argc, char** argv) {
                 "%.4f allocations per cycle\n",
                 timebase == 0 ? "1 ms/div, stored" : "50 ms/div, drawn at once", r.NsPerCycle,
                 r.NsPerCycle * perSample, r.AllocationsPerCycle);
-    scope.FreeInstrumentWindow();
-    scope.SetFrontElement(nullptr);
   }
 
   {
-    auto component = CreateBauteil(QStringLiteral("TBT_Analyser"));
-    auto& analyser = static_cast<TBT_Analyser&>(*component);
-    std::unique_ptr<TFP_Element> element = CreateElement(QStringLiteral("TFP_Analyser"));
-    analyser.SetFrontElement(element.get());
-    analyser.CreateInstrumentWindow(false);
-    element->show();
-    QApplication::processEvents();
+    TShownInstrument<TBT_Analyser> shown(QStringLiteral("TBT_Analyser"),
+                                         QStringLiteral("TFP_Analyser"));
+    TBT_Analyser& analyser = shown.Instrument();
     analyser.Window()->SetTriggerIndex(1);
     for (int i = 0; i < 8; ++i) analyser.Inputs[i].Source = i % 2 ? &a : &b;
     analyser.SimStart();
@@ -107,8 +121,6 @@ int main(int argc, char** argv) {
     });
     std::printf("analyser, system clock Max: %.1f ns per sample, %.4f allocations per cycle\n",
                 r.NsPerCycle, r.AllocationsPerCycle);
-    analyser.FreeInstrumentWindow();
-    analyser.SetFrontElement(nullptr);
   }
   return 0;
 }

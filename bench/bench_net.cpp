@@ -67,6 +67,14 @@ class TBenchRun {
     for (auto& c : FComponents) c->SimStop();
     for (auto& hook : MainWindowHooks.DeactivateServers) hook();
   }
+  // Starts and cycles until the link is connected; says so and stops when it is not within 5 s.
+  bool StartConnected(const char* link, const std::function<bool()>& connected) {
+    Start();
+    if (Until(connected, 5)) return true;
+    std::printf("%s: no connection\n", link);
+    Stop();
+    return false;
+  }
 
   std::vector<std::vector<std::unique_ptr<TBauteilPin>>> Drivers;
   int64_t Cycles = 0;
@@ -91,12 +99,7 @@ void ModbusRoundTrips(double seconds) {
   TPin& connected = *device.Ports[1]->Pins[1];
   TPin& error = *device.Ports[1]->Pins[0];
   TPin& busy = *device.Ports[1]->Pins[2];
-  run.Start();
-  if (!run.Until([&] { return connected.IsHigh(); }, 5)) {
-    std::printf("modbus: no connection\n");
-    run.Stop();
-    return;
-  }
+  if (!run.StartConnected("modbus", [&] { return connected.IsHigh(); })) return;
   TBauteilPin& clock = *run.Drivers[0][0];
   const size_t before = peer.Requests().size();
   const int64_t cyclesBefore = run.Cycles;
@@ -137,12 +140,7 @@ void ValueFrames(double seconds) {
   run.Drivers[0].back()->Value = 0;  // the server sends nothing
   TPin& received = *server.Ports[1]->Pins[0];
   TPin& serverConnected = *server.Ports[1]->Pins.back();
-  run.Start();
-  if (!run.Until([&] { return serverConnected.IsHigh(); }, 5)) {
-    std::printf("value link: no connection\n");
-    run.Stop();
-    return;
-  }
+  if (!run.StartConnected("value link", [&] { return serverConnected.IsHigh(); })) return;
   TBauteilPin& value = *run.Drivers[1][0];
   const int64_t cyclesBefore = run.Cycles;
   const auto start = Clock::now();

@@ -8,23 +8,27 @@
 #include "editor/sheet.h"
 #include "platform/colors.h"
 
-// ---- TBTJump ----
+// ---- TBTConnectionPoint ----
 
-void TBTJump::Create() {
+void TBTConnectionPoint::CreatePoint(const QString& prefix, int32_t helpContext) {
   TGrundBT::Create();
   SetInputCount(1);
   SetOutputCount(0);
   SetFrontElement(nullptr);
-  Prefix = QStringLiteral("JMP");
+  Prefix = prefix;
   Editable = true;
-  HelpContext = 18532;
+  HelpContext = helpContext;
 }
 
-QString TBTJump::GetTypeCaption() { return Translate(QStringLiteral("Sprung")); }
-
-void TBTJump::NameInputPins() {
+void TBTConnectionPoint::NameInputPins() {
   if (Inputs.Count() > 0) Inputs[0].SetName(QString());
 }
+
+// ---- TBTJump ----
+
+void TBTJump::Create() { CreatePoint(QStringLiteral("JMP"), 18532); }
+
+QString TBTJump::GetTypeCaption() { return Translate(QStringLiteral("Sprung")); }
 
 void TBTJump::Step() { JumpText = GetInputString(0); }
 

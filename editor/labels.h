@@ -1,12 +1,23 @@
 #pragma once
-// Two small sheet objects: the jump source, a named wireless connection, and the text label.
+// Two small sheet objects: the jump source, a named wireless connection, and the text label;
+// and the base the jump source shares with the macro pin.
 #include <QString>
 #include <functional>
 
 #include "core/body_drawing.h"
 #include "platform/canvas.h"
 
-class TBTJump : public TGrundBT {
+// A sheet object whose one pin is an unnamed input: the jump source and the macro pin.
+class TBTConnectionPoint : public TGrundBT {
+ public:
+  void NameInputPins() override;
+
+ protected:
+  // The inherited Create, then one input, no output and no front-panel element; editable.
+  void CreatePoint(const QString& prefix, int32_t helpContext);
+};
+
+class TBTJump : public TBTConnectionPoint {
  public:
   static constexpr int MaxNameLength = 6;
 
@@ -15,7 +26,6 @@ class TBTJump : public TGrundBT {
   TRect GetBounds() override;
   int32_t EditProperties() override;
   void Step() override;
-  void NameInputPins() override;
   QString GetTypeCaption() override;
 
   QString JumpText;

@@ -210,15 +210,7 @@ void TMakro::DrawPinLines(TCanvas& canvas) {
 
 // ---- TBTPin ----
 
-void TBTPin::Create() {
-  TGrundBT::Create();
-  SetInputCount(1);
-  SetOutputCount(0);
-  SetFrontElement(nullptr);
-  Prefix = QStringLiteral("Pin");
-  Editable = true;
-  HelpContext = 18520;
-}
+void TBTPin::Create() { CreatePoint(QStringLiteral("Pin"), 18520); }
 
 TBTPin::~TBTPin() = default;
 
@@ -227,10 +219,6 @@ QString TBTPin::GetTypeCaption() { return Lang3("Pin (Makros)", "Macro pin", "Br
 void TBTPin::Step() {}
 
 void TBTPin::SetInputCount(int32_t n) { TGrundBT::SetInputCount(n); }
-
-void TBTPin::NameInputPins() {
-  if (Inputs.Count() > 0) Inputs[0].SetName(QString());
-}
 
 void TBTPin::NameOutputPins() {}
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/body_drawing.h"
+#include "editor/labels.h"
 
 class TDesign;
 class TPlatine;
@@ -100,7 +101,7 @@ class TMakro : public TIOBauteil {
   std::unique_ptr<TPlatine> FSheet;
 };
 
-class TBTPin : public TGrundBT {
+class TBTPin : public TBTConnectionPoint {
  public:
   static constexpr int MaxLabelLength = 5;
 
@@ -113,7 +114,6 @@ class TBTPin : public TGrundBT {
   void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
   void Step() override;
   void SetInputCount(int32_t n) override;
-  void NameInputPins() override;
   void NameOutputPins() override;
   QString GetTypeCaption() override;
   void DrawStateMarkers(TCanvas& canvas) override;

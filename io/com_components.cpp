@@ -423,15 +423,7 @@ void TComInterface::readFromStream(TStream& stream, TReader& reader) {
   const int32_t parity = reader.ReadInteger();
   const int32_t data = reader.ReadInteger();
   const int32_t stop = reader.ReadInteger();
-  TCate& comm = *Comm();
-  try {
-    comm.SetBaudRate(TBaudRate(std::clamp(baud, 0, int32_t(_256000))));
-    comm.SetParity(TParity(std::clamp(parity, 0, int32_t(Space))));
-    comm.SetDatabits(TDataBits(std::clamp(data, 0, int32_t(_8))));
-    comm.SetStopbits(TStopBits(std::clamp(stop, 0, int32_t(_2))));
-  } catch (const ECommError&) {
-    // An open line that refuses them keeps them stored for its next opening.
-  }
+  SetLineChoices(baud, parity, data, stop);
   PrefixText = reader.ReadString();
   SuffixText = reader.ReadString();
   ParseFrames();

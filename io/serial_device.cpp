@@ -157,16 +157,21 @@ void TSerialInterface::getKonfigData() {
 void TSerialInterface::SetKonfigData() {
   TIOInterface::SetKonfigData();
   SetComNumber(ComChoice);
+  SetLineChoices(SerialBaudChoice, SerialParityChoice, SerialDataBitsChoice, SerialStopBitsChoice);
+  RebuildPinList();
+}
+
+void TSerialInterface::SetLineChoices(int32_t baud, int32_t parity, int32_t dataBits,
+                                      int32_t stopBits) {
   TCate& comm = *Comm();
   try {
-    comm.SetBaudRate(TBaudRate(std::clamp(SerialBaudChoice, 0, int32_t(_256000))));
-    comm.SetDatabits(TDataBits(std::clamp(SerialDataBitsChoice, 0, int32_t(_8))));
-    comm.SetParity(TParity(std::clamp(SerialParityChoice, 0, int32_t(Space))));
-    comm.SetStopbits(TStopBits(std::clamp(SerialStopBitsChoice, 0, int32_t(_2))));
+    comm.SetBaudRate(TBaudRate(std::clamp(baud, 0, int32_t(_256000))));
+    comm.SetParity(TParity(std::clamp(parity, 0, int32_t(Space))));
+    comm.SetDatabits(TDataBits(std::clamp(dataBits, 0, int32_t(_8))));
+    comm.SetStopbits(TStopBits(std::clamp(stopBits, 0, int32_t(_2))));
   } catch (const ECommError&) {
     // An open line that refuses the settings keeps them stored for its next opening.
   }
-  RebuildPinList();
 }
 
 void TSerialInterface::SaveToIni(TIniFile& ini, const QString& section) {

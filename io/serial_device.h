@@ -63,4 +63,8 @@ class TSerialInterface : public TIOInterface {
   int16_t ComNumber = 0;
   QStringList ComList;
   int32_t ComChoice = 0;
+
+ protected:
+  // The line settings of the port object as choice indexes, each held to its choices.
+  void SetLineChoices(int32_t baud, int32_t parity, int32_t dataBits, int32_t stopBits);
 };

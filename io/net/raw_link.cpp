@@ -267,13 +267,8 @@ void TPureTCP::Create() {
   Count = 1;
   Port = 31000;
   ResponseTimeout = 1000;
-  Ports.push_back(std::make_unique<TPureTCPOutPort>());
-  Ports.push_back(std::make_unique<TPureTCPInPort>());
-  for (auto& port : Ports) port->Create();
   BaseAddress = 3389;
-  PropagateBaseAddress();
-  HelpContext = 35990;
-  RebuildPinList();
+  BuildPorts<TPureTCPOutPort, TPureTCPInPort>();
 }
 
 TReceiveSettings TPureTCP::Settings() const {

@@ -33,13 +33,8 @@ void TtlTCP::Create() {
   Name = QStringLiteral("tlTCP");
   KindName = Name;
   ModeInRecord = false;
-  HelpContext = 35990;
   Port = 31000;
-  Ports.push_back(std::make_unique<TtlTCPInPort>());
-  Ports.push_back(std::make_unique<TtlTCPOutPort>());
-  for (auto& port : Ports) port->Create();
-  PropagateBaseAddress();
-  RebuildPinList();
+  BuildPorts<TtlTCPInPort, TtlTCPOutPort>();
 }
 
 QString TtlTCP::Key() const {

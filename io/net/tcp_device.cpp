@@ -19,6 +19,7 @@ void TTcpDevice::Create() {
   TIOInterface::Create();
   Mode = 0;
   Host = QStringLiteral("127.0.0.1");
+  HelpContext = 35990;
 }
 
 void TTcpDevice::getKonfigData() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 #include "io/device.h"
@@ -46,6 +47,15 @@ class TTcpDevice : public TSettingsRecord<TIOInterface> {
   virtual void BindSettings(TPropScrollbox* rows) = 0;
   // Takes the bound values over.
   virtual void ApplySettings() = 0;
+
+  // The link's ports: new ones of these classes in this order, each with Create run, at the
+  // link's base address; the pin list follows them.
+  template <class... TPorts>
+  void BuildPorts() {
+    ((Ports.push_back(std::make_unique<TPorts>()), Ports.back()->Create()), ...);
+    PropagateBaseAddress();
+    RebuildPinList();
+  }
 
   // The client/server choice, offered at design time only.
   void AddModeRow(TPropScrollbox& rows);

@@ -114,13 +114,9 @@ void TTCP::Create() {
   Port = 30000;
   Channel = 0;
   SignalKind = 0;
-  Ports.push_back(std::make_unique<TTCPOutPort>());
-  Ports.push_back(std::make_unique<TTCPInPort>());
-  for (auto& port : Ports) port->Create();
-  BuildPins();
   BaseAddress = 3389;
-  PropagateBaseAddress();
-  HelpContext = 35990;
+  BuildPorts<TTCPOutPort, TTCPInPort>();
+  BuildPins();
   RebuildPinList();
 }
 
