@@ -68,7 +68,7 @@ TEST(DigitMeters, Ms1280AsksAndDropsOverlongFrames) {
   auto reading = [&](const QByteArray& bytes) {
     line.Send(bytes);
     ASSERT_TRUE(TMeterLine::Pump([&] { return meter.ReadTimer.Enabled(); }));
-    TMeterLine::Settle();
+    EXPECT_TRUE(line.Delivered());
     line.Advance(200);
   };
   reading(QByteArray("\x00\x00\x14\x01\x23\x00\x00\x00\x00", 9));

@@ -118,7 +118,7 @@ TEST_F(Dmm, Vc820InACircuitShowsValuesAndRaisesErrorOnOverloadAndSilence) {
   auto reading = [&](const QByteArray& frame) {
     line.Send(frame);
     ASSERT_TRUE(TMeterLine::Pump([&] { return vc.Meter().ReadTimer.Enabled(); }));
-    TMeterLine::Settle();
+    EXPECT_TRUE(line.Delivered());
     TComponentBench::Advance(200);
     h.Exchange();
   };

@@ -136,7 +136,7 @@ TEST(FieldMeters, GdmPollsDecodesTheNewestFrameAndRaisesErrorAfterAHundredSilent
 
   // Noise without a second STX is kept bounded, newest bytes first.
   line.Send(QByteArray(3000, 'x'));
-  TMeterLine::Settle(150);
+  EXPECT_TRUE(line.Delivered());
   line.Advance(30);
   EXPECT_LE(gdm->Pending.size(), 256);
   EXPECT_TRUE(gdm->Pending.endsWith("xxx"));

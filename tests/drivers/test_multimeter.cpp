@@ -89,7 +89,7 @@ TEST(SerialMeter, WindowRequestAndWatchdogOnTheMainThread) {
   EXPECT_TRUE(meter.DataValid);
   EXPECT_EQ(meter.Frame, "12.5");
   line.Send(QByteArray("7\0z", 3));
-  TMeterLine::Settle();
+  EXPECT_TRUE(line.Delivered());
   EXPECT_EQ(meter.Frame, "12.5") << "bytes inside the window wait for its end";
   line.Advance(199);
   EXPECT_TRUE(meter.Frames.isEmpty());

@@ -99,7 +99,7 @@ TEST(SegmentMeters, Vc608TakesAReadingOnlyWhenThePointStaysAndNeedsWholeFrames) 
   EXPECT_EQ(line.Received(), "") << "the meter is not asked";
   auto feed = [&](const QByteArray& bytes) {
     line.Send(bytes);
-    TMeterLine::Settle();
+    EXPECT_TRUE(line.Consumed());
   };
   const QByteArray at2 = Hc608Wire({0, 1, 2, 3, 4}, {52, 114});  // 0.1234 V, point state 1
   const QByteArray at3 = Hc608Wire({0, 1, 2, 7, 4}, {60, 119, 114});  // 01.274 mV, state 2
@@ -117,7 +117,8 @@ TEST(SegmentMeters, Vc608TakesAReadingOnlyWhenThePointStaysAndNeedsWholeFrames) 
   EXPECT_EQ(meter.DisplayText, "01.274 mV");
   // A short frame and endless noise without "]" change nothing and stay bounded.
   feed("[0102]");
-  feed(QByteArray(3000, '7'));
+  line.Send(QByteArray(3000, '7'));
+  EXPECT_TRUE(line.Delivered());
   EXPECT_LE(meter.Pending.size(), 200);
   EXPECT_DOUBLE_EQ(double(meter.GetKanalWert(1)), 0.001274);
   line.Advance(10000);
@@ -132,7 +133,7 @@ TEST(SegmentMeters, Va18bPollsSynchronisesAndZeroesAfterTenSilentPolls) {
   meter.SetComPort(3);
   const QByteArray frame = Va18bFrame({1, 2, 3, 4}, {{4, 8}, {10, 2}, {12, 4}});
   line.Send(frame.right(2) + frame + Va18bFrame({0, 0, 0, 7}, {{13, 4}}));
-  TMeterLine::Settle();
+  EXPECT_TRUE(line.Delivered());
   EXPECT_EQ(meter.GetKanalWert(1), 0.0L) << "nothing is read between polls";
   line.Advance(300);
   EXPECT_DOUBLE_EQ(double(meter.GetKanalWert(1)), 7.0) << "both frames of the batch";
@@ -146,7 +147,7 @@ TEST(SegmentMeters, Va18bPollsSynchronisesAndZeroesAfterTenSilentPolls) {
   EXPECT_EQ(meter.GetKanalWert(1), 0.0L);
   EXPECT_FALSE(meter.DataValid);
   line.Send(frame);
-  TMeterLine::Settle();
+  EXPECT_TRUE(line.Delivered());
   line.Advance(300);
   EXPECT_DOUBLE_EQ(double(meter.GetKanalWert(1)), 1234.0);
   EXPECT_EQ(meter.Misses, 0);
@@ -161,7 +162,7 @@ TEST(SegmentMeters, Dt4000AndVc820DecodeOnArrival) {
     meter.SetComPort(3);
     line.Send(QByteArray("\x05\x99", 2) + Va18bFrame({0, 1, 0, 0}, {{14, 2}}));
     ASSERT_TRUE(TMeterLine::Pump([&] { return meter.DataValid; }));
-    TMeterLine::Settle();
+    EXPECT_TRUE(line.Consumed());
     EXPECT_EQ(meter.DisplayText, "100.000 hFE");
     EXPECT_TRUE(meter.Frame.isEmpty());
     meter.SetComPort(0);

@@ -98,15 +98,15 @@ TEST(TextMeters, Vc635DecodesAtTheLineFeedAndBoundsALineWithout) {
   vc635->SetComPort(3);
   EXPECT_EQ(line.Received(), "");
   line.Send("DC  1.2");
-  TMeterLine::Settle();
+  EXPECT_TRUE(line.Consumed());
   EXPECT_EQ(vc635->GetKanalWert(1), 0.0L);
   line.Send("34 V\r\n");
   ASSERT_TRUE(TMeterLine::Pump([&] { return vc635->DataValid; }));
-  TMeterLine::Settle();
+  EXPECT_TRUE(line.Consumed());
   EXPECT_DOUBLE_EQ(double(vc635->GetKanalWert(1)), 1.234);
   EXPECT_TRUE(vc635->Frame.isEmpty());
   line.Send(QByteArray(5000, 'x'));
-  TMeterLine::Settle(150);
+  EXPECT_TRUE(line.ReadFromLast());
   EXPECT_LE(vc635->Frame.size(), 400);
   EXPECT_DOUBLE_EQ(double(vc635->GetKanalWert(1)), 1.234);
 }
