@@ -161,8 +161,9 @@ void TDMMInterface::readFromStream(TStream& stream, TReader& reader) {
 
 // ---- the same device for other instruments ----
 
+const TDeviceLabels kSartoriusLabels{
+    "SAR", {"Sartorius-Waage", "Sartorius-Scales", "Balances Sartorius"}, "SAR"};
 const TMeterFamily kSartoriusFamily{
-    {"SAR", {"Sartorius-Waage", "Sartorius-Scales", "Balances Sartorius"}, "SAR"},
     kSartoriusModels,
     {"Sartorius-Waage", "Sartorius scale", "Balance Sartorius"},
     12,
@@ -170,8 +171,9 @@ const TMeterFamily kSartoriusFamily{
     {"Sartorius-Waage", "Sartorius scales", "Balances Sartorius"},
     18765};
 
+const TDeviceLabels kHygrotecLabels{
+    "HYG", {"HYGROSENS\rMessgeräte", "HYGROSENS\rmeter", "HYGROSENS\rvumètre"}, "HYG"};
 const TMeterFamily kHygrotecFamily{
-    {"HYG", {"HYGROSENS\rMessgeräte", "HYGROSENS\rmeter", "HYGROSENS\rvumètre"}, "HYG"},
     kHygrosensModels,
     "Hygrometer 8711",
     10,

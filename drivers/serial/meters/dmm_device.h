@@ -51,11 +51,10 @@ class TDMMInterface : public TMeterDevice<TLabelled<TSerialInterface, kDMMInterf
   virtual QString DialogCaption() { return BiboName(); }
 };
 
-// An instrument family on the meter device: its texts, its models, the model it starts with
-// and the type code of a name not in the list, its dialog caption and port name, and a help
-// context of its own (0 keeps the meter device's).
+// An instrument family on the meter device (its texts are a row of labels of their own): its
+// models, the model it starts with and the type code of a name not in the list, its dialog
+// caption and port name, and a help context of its own (0 keeps the meter device's).
 struct TMeterFamily {
-  TDeviceLabels Labels;
   std::span<const TMeterModel> Models;
   TLangText DefaultModel;
   uint8_t DefaultCode;
@@ -64,8 +63,8 @@ struct TMeterFamily {
   int32_t HelpContext;
 };
 
-template <const TMeterFamily& Family>
-class TMeterFamilyInterface : public TLabelled<TDMMInterface, Family.Labels> {
+template <const TDeviceLabels& Labels, const TMeterFamily& Family>
+class TMeterFamilyInterface : public TLabelled<TDMMInterface, Labels> {
  public:
   void Create() override {
     TDMMInterface::Create();
@@ -83,9 +82,11 @@ class TMeterFamilyInterface : public TLabelled<TDMMInterface, Family.Labels> {
 };
 
 // A Sartorius scale: the meter device with one model.
+extern const TDeviceLabels kSartoriusLabels;
 extern const TMeterFamily kSartoriusFamily;
-using TSartoriusInterface = TMeterFamilyInterface<kSartoriusFamily>;
+using TSartoriusInterface = TMeterFamilyInterface<kSartoriusLabels, kSartoriusFamily>;
 
 // The HYGROSENS hand-held meters: nine models served by four protocols.
+extern const TDeviceLabels kHygrotecLabels;
 extern const TMeterFamily kHygrotecFamily;
-using THygrotecInterface = TMeterFamilyInterface<kHygrotecFamily>;
+using THygrotecInterface = TMeterFamilyInterface<kHygrotecLabels, kHygrotecFamily>;
