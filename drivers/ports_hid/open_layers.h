@@ -123,11 +123,10 @@ class TOpenLayerDevice
   void Pause() { DataPort->WaitMs(1); }
 };
 
-// A device of a single-value subsystem: its texts, the subsystem's type, its port's name, the
-// template pin (name and description stems, range, direction, Option2) and the pin count it
-// starts with.
+// A device of a single-value subsystem (its texts are a row of labels of their own): the
+// subsystem's type, its port's name, the template pin (name and description stems, range,
+// direction, Option2) and the pin count it starts with.
 struct TOpenLayerSubsystem {
-  TDeviceLabels Labels;
   int32_t Type;
   const char* PortName;
   const char* PinName;
@@ -139,8 +138,8 @@ struct TOpenLayerSubsystem {
 };
 void BuildSubsystemPort(TOpenLayerPort& port, const TOpenLayerSubsystem& subsystem);
 
-template <class TBase, const TOpenLayerSubsystem& Subsystem>
-class TOpenLayerSubsystemOf : public TLabelled<TBase, Subsystem.Labels> {
+template <class TBase, const TDeviceLabels& Labels, const TOpenLayerSubsystem& Subsystem>
+class TOpenLayerSubsystemOf : public TLabelled<TBase, Labels> {
  protected:
   void BuildPort(TOpenLayerPort& port) override { BuildSubsystemPort(port, Subsystem); }
   int32_t SubsystemType() const override { return Subsystem.Type; }
@@ -174,18 +173,21 @@ class TOpenLayerDigital : public TStoredFields<TOpenLayerDevice, TOpenLayerDigit
   void AddRows(TPropScrollbox& props) override;
 };
 
+inline constexpr TDeviceLabels kOpenLayer_DINLabels{"DTDI-", "Open Layers\rDigital IN", "DIN"};
 inline constexpr TOpenLayerSubsystem kOpenLayer_DIN{
-    {"DTDI-", "Open Layers\rDigital IN", "DIN"},
     2, "Digital IN Subsystem", "DI", "Digital IN ", 0, 5, false, 0, 1, 8};
-class TOpenLayer_DIN : public TOpenLayerSubsystemOf<TOpenLayerDigital, kOpenLayer_DIN> {
+class TOpenLayer_DIN
+    : public TOpenLayerSubsystemOf<TOpenLayerDigital, kOpenLayer_DINLabels, kOpenLayer_DIN> {
  public:
   void MachEsJetzt() override;
 };
 
+inline constexpr TDeviceLabels kOpenLayer_DOUTLabels{"DTDO-", "Open Layers\rDigital OUT",
+                                                      "DOUT"};
 inline constexpr TOpenLayerSubsystem kOpenLayer_DOUT{
-    {"DTDO-", "Open Layers\rDigital OUT", "DOUT"},
     3, "Digital OUT Subsystem", "DO", "Digital OUT ", 0, 5, false, 1, 1, 8};
-class TOpenLayer_DOUT : public TOpenLayerSubsystemOf<TOpenLayerDigital, kOpenLayer_DOUT> {
+class TOpenLayer_DOUT
+    : public TOpenLayerSubsystemOf<TOpenLayerDigital, kOpenLayer_DOUTLabels, kOpenLayer_DOUT> {
  public:
   void MachEsJetzt() override;
   void OpenSubsystem() override;
@@ -216,18 +218,20 @@ class TOpenLayerAnalog : public TOpenLayerDevice {
   void InstallPinHook();
 };
 
+inline constexpr TDeviceLabels kOpenLayer_DALabels{"DTDA-", "Open Layers\rAnalog OUT", "D/A"};
 inline constexpr TOpenLayerSubsystem kOpenLayer_DA{
-    {"DTDA-", "Open Layers\rAnalog OUT", "D/A"},
     1, "D/A Subsystem", "AO", "Analog OUT ", -10, 10, true, 1, 0, 2};
-class TOpenLayer_DA : public TOpenLayerSubsystemOf<TOpenLayerAnalog, kOpenLayer_DA> {
+class TOpenLayer_DA
+    : public TOpenLayerSubsystemOf<TOpenLayerAnalog, kOpenLayer_DALabels, kOpenLayer_DA> {
  public:
   void MachEsJetzt() override;
 };
 
+inline constexpr TDeviceLabels kOpenLayer_ADLabels{"DTAD-", "Open Layers\rAnalog IN", "A/D"};
 inline constexpr TOpenLayerSubsystem kOpenLayer_AD{
-    {"DTAD-", "Open Layers\rAnalog IN", "A/D"},
     0, "A/D Subsystem", "AI", "Analog IN ", -10, 10, true, 0, 0, 8};
-class TOpenLayer_AD : public TOpenLayerSubsystemOf<TOpenLayerAnalog, kOpenLayer_AD> {
+class TOpenLayer_AD
+    : public TOpenLayerSubsystemOf<TOpenLayerAnalog, kOpenLayer_ADLabels, kOpenLayer_AD> {
  public:
   void MachEsJetzt() override;
 };
