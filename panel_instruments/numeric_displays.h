@@ -107,7 +107,6 @@ class TNumDisplay : public TFP_Element {
   int32_t CellWidth() const { return FCellWidth; }
 
   QString NDEinheit = QStringLiteral("V");
-  double NDValue = 0.0;
   QString AnzeigeText = QStringLiteral(" 0,00000");
   QString NDUserText;
   bool FontAutoSize = false;
@@ -135,6 +134,7 @@ class TNumDisplay : public TFP_Element {
   void RefreshShown();
   void TakeWaitingValue();
 
+  double NDValue = 0.0;  // the value shown; GetNDValue also sees a waiting one
   int32_t FCellWidth = 12;
   QString FLastText;
   QString FLastUnit;
