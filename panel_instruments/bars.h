@@ -37,6 +37,14 @@ class TBarElement : public TFP_Element {
   double Von = 0.0;
   double Bis = 100.0;
 
+ protected:
+  int32_t Target = 0;  // the level the bar moves to
+  int32_t Drawn = 1;   // the level it shows
+
+ public:
+  int32_t LEDAttack = 0;
+  int32_t LEDDecay = 50;
+
   void Create() override;
 
   // Percentage of the range, nearest with halves to even, limited to 0..100; a range of no
@@ -61,8 +69,6 @@ class TBarElement : public TFP_Element {
     return Drawn;
   }
 
-  int32_t LEDAttack = 0;
-  int32_t LEDDecay = 50;
   TModus LEDModus = Balken;
   TOrientation LEDOrientation = LBoben;
   std::array<TColor, 4> Colours{0x00FF80, 0x00FFFF, 0x0080FF, 0x0000FF};
@@ -85,9 +91,6 @@ class TBarElement : public TFP_Element {
   bool Vertical() const { return LEDOrientation == LBoben || LEDOrientation == LBunten; }
   // The rows of the dialog both share, before and after the class's own rows.
   void ApplyRange(const QString& from, const QString& to);
-
-  int32_t Target = 0;
-  int32_t Drawn = 1;
 
  private:
   // Moves the target to the percentage's place; the level follows at once where no attack or
@@ -141,11 +144,12 @@ class TLEDBAR : public TBarElement {
   bool Lit(int32_t i) const;
   TColor LedColour(int32_t i) const { return FColour[size_t(i - 1)]; }
 
+  // The first three and FLitStale are what a run touches in every cycle: kept together.
   int32_t LEDAnzahl = 10;
   bool LEDPeakHold = true;
+  int32_t Peak = 0;
   uint8_t Shape = 0;
   int32_t Gap = 2;
-  int32_t Peak = 0;
 
  protected:
   int32_t TargetFor(int32_t percent) override;
@@ -157,8 +161,8 @@ class TLEDBAR : public TBarElement {
   // Whether LED i is lit at the drawn level and peak.
   bool LitNow(int32_t i) const;
   // What the LEDs showed when last drawn; stale while the element is hidden.
-  std::array<bool, kMaxLeds> FLit{};
   bool FLitStale = false;
+  std::array<bool, kMaxLeds> FLit{};
   std::array<TColor, kMaxLeds> FColour{};
 };
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/body_drawing.h"
@@ -203,7 +204,23 @@ void TNumDisplay::MeasureCells() {
   FCellWidth = std::max(c, 1);
 }
 
+double TNumDisplay::GetNDValue() const {
+  if (!FValueWaits) return NDValue;
+  const double x = double(FWaitingValue);
+  return x == NDValue || (std::isnan(x) && std::isnan(NDValue)) ? NDValue : x;
+}
+
+void TNumDisplay::TakeWaitingValue() {
+  if (!FValueWaits) return;
+  const double x = GetNDValue();
+  FValueWaits = false;
+  if (std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(NDValue)) return;
+  NDValue = x;
+  Refresh();
+}
+
 QString TNumDisplay::GetAnzeigeText() {
+  TakeWaitingValue();
   if (FStale) FormatText();
   return AnzeigeText;
 }
@@ -216,6 +233,7 @@ void TNumDisplay::FormatText() {
 
 void TNumDisplay::showEvent(QShowEvent* event) {
   // The whole element paints on showing; later values compare with what it shows then.
+  TakeWaitingValue();
   if (FStale) FormatText();
   FLastText = AnzeigeText;
   FLastUnit = ShownUnit();

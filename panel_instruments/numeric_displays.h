@@ -42,13 +42,14 @@ enum TTextAlignment : int32_t { taLeftJustify = 0, taRightJustify = 1, taCenter 
 
 class TNumDisplay : public TFP_Element {
   // What a run writes in every cycle, and the format kind it asks, come first: next to the
-  // base's shown flag, so that a display on a hidden panel costs the cycle few cache lines.
+  // base's shown flag, so that a display on a hidden panel costs the cycle one cache line.
  public:
-  double NDValue = 0.0;
   bool NDEingeschaltet = true;
 
  private:
-  bool FStale = false;  // the text waits to be formatted
+  bool FStale = false;       // the text waits to be formatted
+  bool FValueWaits = false;  // FWaitingValue came after the shown value
+  Extended FWaitingValue = 0.0L;
 
  public:
   TFormat Format{ffFloat, 6, 2, {}, {}, false};
@@ -62,10 +63,20 @@ class TNumDisplay : public TFP_Element {
   void SetHintergrundFarbe(TColor value) override;
 
   void SetNDValue(double value) {
+    FValueWaits = false;
     NDValue = value;
     Refresh();
   }
-  double GetNDValue() const { return NDValue; }
+  // A value as a run reads it. Shown, it is taken when it differs from the value shown, as a
+  // double (a value that is not a number equals itself); hidden, it waits as it came until the
+  // display is shown or asked.
+  void TakeNDWert(const Extended& value) {
+    CopyExtended(FWaitingValue, value);
+    FValueWaits = true;
+    if (Shown()) TakeWaitingValue();
+  }
+  // The value shown, or to be shown once a waiting one is taken.
+  double GetNDValue() const;
   void SetNDUserText(const QString& text);
   void SetNDEingeschaltet(bool value) {
     if (NDEingeschaltet == value) return;
@@ -121,7 +132,9 @@ class TNumDisplay : public TFP_Element {
  private:
   void FormatText();
   void RefreshShown();
+  void TakeWaitingValue();
 
+  double NDValue = 0.0;  // the value shown; GetNDValue also sees a waiting one
   int32_t FCellWidth = 12;
   QString FLastText;
   QString FLastUnit;

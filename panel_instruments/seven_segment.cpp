@@ -195,11 +195,8 @@ void T7Segment::FitDisplay() {
   Display->SetDigitLineWidth((height() - 2 * f) / 10 + 2);
 }
 
-void T7Segment::ShowSegments(uint8_t mask) {
-  // A pattern that changes in every cycle of a run with the panel closed stays here: the
-  // digit is an object of its own.
-  FSegments = mask & 0x7F;
-  if (Shown() && Display->SetSegments(FSegments)) Display->update();
+void T7Segment::ShowOnDigit() {
+  if (Display->SetSegments(FSegments)) Display->update();
 }
 
 void T7Segment::showEvent(QShowEvent* event) {

@@ -93,7 +93,12 @@ class T7Segment : public TFP_Element {
 
   // Bit 0 = segment a .. bit 6 = g; while shown, a change rebuilds the digit and queues one
   // repaint. Hidden, the pattern waits in the element until it is shown.
-  void ShowSegments(uint8_t mask);
+  void ShowSegments(uint8_t mask) {
+    // A pattern that changes in every cycle of a run with the panel closed stays here: the
+    // digit is an object of its own.
+    FSegments = mask & 0x7F;
+    if (Shown()) ShowOnDigit();
+  }
   uint8_t GetSegments() const { return FSegments; }
 
   TLcdDisplay* Display = nullptr;  // owned as a child widget
@@ -105,6 +110,8 @@ class T7Segment : public TFP_Element {
  private:
   // Digit size and segment thickness from the inner area.
   void FitDisplay();
+  // Rebuilds the digit for the pattern and queues one repaint, when it changed.
+  void ShowOnDigit();
   uint8_t FSegments = 0;
 };
 

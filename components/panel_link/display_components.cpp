@@ -116,13 +116,14 @@ int32_t InputBits(const TIOBauteil& c) {
   return bits;
 }
 
-// The level of input i as GetInputLevel gives it: where that is its net's value unchanged, that
-// value itself, else the level in scratch. Handed on by reference, the common case goes
-// through no x87 load and store.
-inline const Extended& InputLevel(const TIOBauteil& c, int32_t i, Extended& scratch) {
+// Input i as read gives it: where that is its net's value unchanged, that value itself, else
+// read's result in scratch. Handed on by reference, the common case goes through no x87 load
+// and store.
+inline const Extended& InputRef(const TIOBauteil& c, int32_t i, Extended& scratch,
+                                Extended (*read)(const TBauteilPin&)) {
   const TBauteilPin& in = c.Inputs[i];
   if (in.Source && !in.Inverted && !in.Source->IsTextPin()) return in.Source->Value;
-  scratch = ReadLevelPin(in);
+  scratch = read(in);
   return scratch;
 }
 
@@ -384,12 +385,8 @@ void TBTNumDisplay::PushValue() {
     if (text != FElement->NDUserText) FElement->SetNDUserText(text);
     return;
   }
-  // Compared as the element stores it, and a value that is not a number equals itself, so an
-  // unchanged input never repaints.
-  const double x = double(GetAnalogInput(InValue));
-  const double shown = FElement->GetNDValue();
-  if (x == shown || (std::isnan(x) && std::isnan(shown))) return;
-  FElement->SetNDValue(x);
+  Extended scratch;
+  FElement->TakeNDWert(InputRef(*this, InValue, scratch, ReadAnalogPin));
 }
 
 void TBTNumDisplay::Step() {
@@ -406,8 +403,9 @@ void TBTLEDDisplay::Step() {
   if (!FElement) return;
   if (FLed) {
     Extended r, g, b;
-    FLed->SetLEDPegel(InputLevel(*this, InRed, r), InputLevel(*this, InGreen, g),
-                      InputLevel(*this, InBlue, b));
+    FLed->SetLEDPegel(InputRef(*this, InRed, r, ReadLevelPin),
+                      InputRef(*this, InGreen, g, ReadLevelPin),
+                      InputRef(*this, InBlue, b, ReadLevelPin));
   }
   FElement->SetNDEingeschaltet(GetDigitalInput(InEnable));
   PushValue();

@@ -120,7 +120,7 @@ class TBTNumDisplay : public TBTFrontOf<TNumDisplay> {
  protected:
   explicit TBTNumDisplay(const TLibraryInfo& info) : TBTFrontOf(info) {}
   // Pushes the value input into the element: as text for the unformatted kind, else as a
-  // number compared with the value the element shows.
+  // number, which the element compares with the value it shows.
   void PushValue();
 
  private:

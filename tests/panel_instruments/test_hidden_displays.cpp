@@ -1,7 +1,7 @@
 // Display elements whose picture lives in a child widget (digit, needle movement, digit cells,
-// lamp painter, LED label), and the bars, skip their repaint while the panel is hidden: showing the
-// panel must then show the values set meanwhile, the same picture as an element that was on
-// screen when they were set.
+// lamp painter, LED label), the numeric display and the bars skip their repaint while the panel
+// is hidden: showing the panel must then show the values set meanwhile, the same picture as an
+// element that was on screen when they were set.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -64,10 +64,15 @@ const Case kCases[] = {
      [](TFP_Element& e, int step) {
        auto& d = static_cast<TLEDDisplay&>(e);
        d.SetLEDPegel(step == 0 ? 0 : 5, 0, step == 0 ? 5 : 0);
-       d.SetNDValue(step == 0 ? 1.5 : -3.25);
+       d.TakeNDWert(step == 0 ? 1.5L : -3.25L);
        d.SetNDEingeschaltet(step == 0);
      },
      [](TFP_Element& e) -> QWidget* { return static_cast<TLEDDisplay&>(e).LEDLabel; }},
+    {"TNumDisplay", [](TFP_Element&) {},
+     [](TFP_Element& e, int step) {
+       static_cast<TNumDisplay&>(e).TakeNDWert(step == 0 ? 2.5L : -17.125L);
+     },
+     [](TFP_Element& e) -> QWidget* { return &e; }},
     // The bars draw themselves; no decay, so that a level shows without display ticks.
     {"TLEDBAR", [](TFP_Element& e) { static_cast<TBarElement&>(e).SetLEDDecay(0); },
      [](TFP_Element& e, int step) { static_cast<TBarElement&>(e).SetWert(step == 0 ? 80 : 30); },
