@@ -424,8 +424,16 @@ void TLEDDisplay::SetLEDPegel(const Extended& r, const Extended& g, const Extend
 void TLEDDisplay::TakeLevels() {
   if (!FLevelsNew) return;
   FLevelsNew = false;
-  const TColor colour = RGB(VoltsToColourByte(FLevels[0]), VoltsToColourByte(FLevels[1]),
-                            VoltsToColourByte(FLevels[2]));
+  SetLEDFarbe(VoltsToColourByte(FLevels[0]), VoltsToColourByte(FLevels[1]),
+              VoltsToColourByte(FLevels[2]));
+}
+
+void TLEDDisplay::SetLEDFarbe(uint8_t r, uint8_t g, uint8_t b) {
+  FLevelsNew = false;  // bytes set now outdate levels still waiting
+  R = r;
+  G = g;
+  B = b;
+  const TColor colour = RGB(r, g, b);
   if (colour == FSegmentColour) return;
   FSegmentColour = colour;
   // The label is an object of its own: while hidden it takes the colour when it is shown.

@@ -153,9 +153,11 @@ class TLEDDisplay : public TNumDisplay {
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;
   int32_t EditProperties() override;
 
-  // The levels of red, green and blue, each a colour byte of 51 a volt (VoltsToColourByte);
-  // the segment colour changes only when R + 256 G + 65536 B differs. A hidden display keeps
-  // the levels as they come and works out the colour when it is shown or asked.
+  // Stores the colour bytes; the segment colour changes only when R + 256 G + 65536 B differs.
+  void SetLEDFarbe(uint8_t r, uint8_t g, uint8_t b);
+  // The levels of red, green and blue in volts, each a colour byte of 51 a volt
+  // (VoltsToColourByte), as a run gives them. A hidden display keeps the levels as they come
+  // and sets the colour bytes when it is shown or asked.
   void SetLEDPegel(const Extended& r, const Extended& g, const Extended& b);
   TColor SegmentColor() {
     TakeLevels();
@@ -165,6 +167,7 @@ class TLEDDisplay : public TNumDisplay {
   QString LabelCaption();
 
   TLEDLabel* LEDLabel = nullptr;  // owned as a child widget
+  uint8_t R = 0, G = 0, B = 0;
 
  protected:
   void Paint(TCanvas& canvas) override;

@@ -124,7 +124,7 @@ TEST(LEDDisplay, CaptionUsesPointsAndPadsAnUnprefixedUnit) {
   EXPECT_EQ(ld->LabelCaption(), "       ");
 
   // The segment colour changes only for another colour.
-  ld->SetLEDPegel(5, 0, 0);
+  ld->SetLEDFarbe(255, 0, 0);
   EXPECT_EQ(ld->SegmentColor(), 0x0000FFu);
   EXPECT_EQ(TLEDLabel::Pattern(u'7'), 0x07);
   EXPECT_EQ(TLEDLabel::Pattern(u'%'), 0);
