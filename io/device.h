@@ -23,6 +23,7 @@
 
 #include "core/class_registry.h"
 #include "core/routines.h"
+#include "core/stored_fields.h"
 #include "core/stream.h"
 #include "platform/basic_types.h"
 
@@ -118,6 +119,12 @@ class TRecordFields {
   void String(QString& field) {
     if (FWriter) FWriter->WriteString(field);
     else field = FReader->ReadString();
+  }
+  // Fields in their typed record forms (core/stored_fields.h), in stored order.
+  template <class Fields>
+  void Stored(const Fields& fields) {
+    if (FWriter) WriteStoredFields(*FWriter, fields);
+    else ReadStoredFields(*FReader, fields);
   }
   // What is left to read; 0 when writing.
   qint64 Remaining() const { return FReader ? FReader->Remaining() : 0; }
@@ -290,6 +297,22 @@ class TSettingsRecord : public TBase {
     RecordSettings(fields);
   }
   virtual void RecordSettings(TRecordFields& fields) = 0;
+
+ protected:
+  using TBase::TBase;
+};
+
+// The same for settings that are plain fields: Self lists them in StoredFields() (a std::tie
+// of its members in stored order, in the field forms of core/stored_fields.h).
+template <class Base, class Self>
+class TStoredFields : public TSettingsRecord<Base> {
+ public:
+  void RecordSettings(TRecordFields& fields) override {
+    fields.Stored(static_cast<Self&>(*this).StoredFields());
+  }
+
+ protected:
+  using TSettingsRecord<Base>::TSettingsRecord;
 };
 
 // The stock ports; names in the current language.

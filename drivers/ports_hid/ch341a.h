@@ -9,7 +9,7 @@
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
 #include "drivers/numbered_device.h"
-#include "drivers/stored_fields.h"
+#include "io/device.h"
 
 class TVendorLibrary;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "drivers/ports_hid/kernel_usb_device.h"
-#include "drivers/stored_fields.h"
+#include "io/device.h"
 
 class TCompulabLink {
  public:

@@ -11,7 +11,6 @@
 #include "drivers/device_labels.h"
 #include "drivers/numbered_device.h"
 #include "drivers/reply_deadline.h"
-#include "drivers/stored_fields.h"
 #include "io/device.h"
 #include "platform/ftdi_library.h"
 

@@ -7,7 +7,7 @@
 #include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
 #include "drivers/ports_hid/ppi_8255.h"
-#include "drivers/stored_fields.h"
+#include "io/device.h"
 
 namespace kolter_ad12lc {
 

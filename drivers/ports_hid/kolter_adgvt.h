@@ -4,7 +4,7 @@
 // stretches the pulses for the card's slow interface.
 #include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
-#include "drivers/stored_fields.h"
+#include "io/device.h"
 
 namespace kolter_adgvt {
 

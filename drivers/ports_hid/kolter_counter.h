@@ -4,7 +4,7 @@
 // cycle reads the three counts and writes the outputs.
 #include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
-#include "drivers/stored_fields.h"
+#include "io/device.h"
 
 namespace kolter_counter {
 

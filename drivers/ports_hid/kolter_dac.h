@@ -7,7 +7,7 @@
 
 #include "drivers/device_labels.h"
 #include "drivers/ports_hid/port_cards.h"
-#include "drivers/stored_fields.h"
+#include "io/device.h"
 
 class TComboProp;
 

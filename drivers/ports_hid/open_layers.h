@@ -9,7 +9,6 @@
 
 #include "drivers/device_labels.h"
 #include "drivers/numbered_device.h"
-#include "drivers/stored_fields.h"
 #include "io/device.h"
 
 class TPropScrollbox;

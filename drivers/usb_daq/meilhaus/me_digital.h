@@ -8,9 +8,9 @@
 #include <span>
 
 #include "drivers/device_building.h"
-#include "drivers/stored_fields.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_card.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
+#include "io/device.h"
 
 class TComboProp;
 
