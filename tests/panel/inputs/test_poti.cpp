@@ -233,4 +233,24 @@ TEST(PotiDialog, NumbersWithACommaAreTakenTextsThatAreNoNumbersApplyNothing) {
   EXPECT_EQ(e.Vorgabe, 2.0);
 }
 
+TEST(PotiDialog, CancelLeavesRangePresetAndPositionAsTheyWere) {
+  PrepareDefaultDialog(0);
+  TShownPoti s;
+  TPoti& e = *s.Element;
+  e.userEdit = true;  // on the design, where OK also puts the knob to its preset
+  e.SetWert(40);
+  const double turned = e.Wert;
+  auto cancelled = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
+    SetRowText(d, true, QStringLiteral("10"));
+    SetRowText(d, false, QStringLiteral("20"));
+    d->Button1->click();
+  });
+  EXPECT_EQ(e.EditProperties(), 2);
+  EXPECT_TRUE(*cancelled);
+  EXPECT_EQ(e.MinWert, 0);
+  EXPECT_EQ(e.MaxWert, 100);
+  EXPECT_EQ(e.Vorgabe, 0);
+  EXPECT_EQ(e.Wert, turned) << "not put back to its preset";
+}
+
 }  // namespace
