@@ -380,6 +380,23 @@ TEST_F(ComComponents, DialogLineAndSyncRowsReachTheLineAndTheReceiver) {
   EXPECT_TRUE(line.TwoStopBits);
 }
 
+TEST_F(ComComponents, AnOpenLineThatRefusesOneSettingKeepsEveryChoiceStored) {
+  TDeviceHarness h(QStringLiteral("TComZahlEmpfangen"));
+  OnCom3(h);
+  const int32_t result = h.Configure([&](TDefault_Dlg* d) {
+    RowOf<TComboProp>(d, 2)->Ed()->Combo->setCurrentIndex(0);  // 4 data bits: refused
+    RowOf<TComboProp>(d, 3)->Ed()->Combo->setCurrentIndex(2);  // even
+    RowOf<TComboProp>(d, 4)->Ed()->Combo->setCurrentIndex(2);  // 2 stop bits
+    d->OKBtn->click();
+  });
+  ASSERT_EQ(result, 1);
+  const std::shared_ptr<TCate> comm = h.DeviceAs<TComInterface>().Comm();
+  EXPECT_EQ(comm->Databits(), _4) << "kept for the next opening";
+  EXPECT_EQ(comm->Parity(), Even);
+  EXPECT_EQ(comm->Stopbits(), _2) << "a choice after the refused one";
+  h.Stop();
+}
+
 TEST_F(ComComponents, DialogFormatAndFrameRowsShapeWhatIsSentAndCancelRestoresThem) {
   TDeviceHarness h(QStringLiteral("TComZahlSenden"));
   auto& device = h.DeviceAs<TComInterface>();
