@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide state that every subsystem consults. All of it lives on the main thread.
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -30,3 +31,18 @@ inline int64_t DdeServerLastUpdate = 0;  // counter reading of the last DDE item
 inline QString Lang3(const char* de, const char* en, const char* fr) {
   return QString::fromUtf8(Language == 1 ? en : Language == 2 ? fr : de);
 }
+
+// A text kept as a constant: German, English and French in turn, or one text for all three;
+// "\r" breaks a line. An empty one (no texts) is false.
+class TText3 {
+ public:
+  constexpr TText3() = default;
+  constexpr TText3(const char* text) : FTexts{text, text, text} {}
+  constexpr TText3(const char* de, const char* en, const char* fr) : FTexts{de, en, fr} {}
+  explicit constexpr operator bool() const { return FTexts[0] != nullptr; }
+  // The text of the current language.
+  QString Text() const { return Lang3(FTexts[0], FTexts[1], FTexts[2]); }
+
+ private:
+  std::array<const char*, 3> FTexts{};
+};

@@ -8,8 +8,6 @@
 #include "platform/canvas.h"
 #include "platform/colors.h"
 
-QString Text3(const TText3& texts) { return Lang3(texts[0], texts[1], texts[2]); }
-
 namespace {
 
 QString PinName(const TPinNames& names, int32_t i) {
@@ -24,13 +22,13 @@ void TBTLibrary::Create() {
   SetInputCount(FInfo.InputCount);
   SetOutputCount(FInfo.OutputCount);
   FrontClassName().clear();
-  Prefix = Text3(FInfo.Prefix);
+  Prefix = FInfo.Prefix.Text();
   Editable = FInfo.Editable;
   TimeDriven = FInfo.TimeDriven;
   HelpContext = FInfo.HelpContext;
 }
 
-QString TBTLibrary::GetTypeCaption() { return Text3(FInfo.Caption); }
+QString TBTLibrary::GetTypeCaption() { return FInfo.Caption.Text(); }
 
 void TBTLibrary::NameInputPins() {
   for (int32_t i = 0; i < Inputs.Count(); ++i) Inputs[i].SetName(PinName(FInfo.InputNames, i));
@@ -87,5 +85,5 @@ void TBTLibrary::DrawText(TCanvas& canvas, int32_t height, int32_t dx, int32_t d
 }
 
 void TBTLibrary::DrawInfoBodyText(TCanvas& canvas, TColor color) {
-  if (FInfo.BodyText[0]) DrawBodyText(canvas, Text3(FInfo.BodyText), color);
+  if (FInfo.BodyText) DrawBodyText(canvas, FInfo.BodyText.Text(), color);
 }

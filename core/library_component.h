@@ -7,15 +7,10 @@
 #include <initializer_list>
 
 #include "core/body_drawing.h"
+#include "core/globals.h"
 #include "platform/basic_types.h"
 
 class TPropScrollbox;
-
-// German, English, French; "\r" breaks a line.
-using TText3 = std::array<const char*, 3>;
-
-// The text of the current language.
-QString Text3(const TText3& texts);
 
 // Pin names, top down for inputs, output 0 (lowest on the body) first for outputs.
 using TPinNames = std::array<const char*, 6>;

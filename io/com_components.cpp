@@ -434,8 +434,8 @@ void TComInterface::readFromStream(TStream& stream, TReader& reader) {
 // --- the texts of the eight classes ---
 
 QString TComInterface::KindPraefix(uint8_t kind) { return QString::fromLatin1(kKinds[kind].Prefix); }
-QString TComInterface::KindBiboName(uint8_t kind) { return Text3(kKinds[kind].Bibo); }
-QString TComInterface::KindBeschriftung(uint8_t kind) { return Text3(kKinds[kind].Label); }
+QString TComInterface::KindBiboName(uint8_t kind) { return kKinds[kind].Bibo.Text(); }
+QString TComInterface::KindBeschriftung(uint8_t kind) { return kKinds[kind].Label.Text(); }
 
 void RegisterComClasses() {
   KAL_REGISTER_DEVICE(TComByteSenden);

@@ -20,9 +20,9 @@ int64_t TBTControl::Counts(Extended seconds) {
 
 void TBTControl::Paint(TCanvas& canvas) {
   TBTLibrary::Paint(canvas);
-  if (Info().BodyText[0])
+  if (Info().BodyText)
     DrawText(canvas, FControlInfo.BodyTextHeight, FControlInfo.BodyTextDx, -50,
-             Text3(Info().BodyText), LineColor());
+             Info().BodyText.Text(), LineColor());
   if (FControlInfo.Curve != TResponseCurve::None) DrawCurve(canvas);
 }
 

@@ -36,7 +36,7 @@ void TBTDecoder::NameOutputPins() {
 
 void TBTDecoder::Paint(TCanvas& canvas) {
   TBTLibrary::Paint(canvas);
-  DrawBodyText(canvas, Text3(FBodyText), clBlack);
+  DrawBodyText(canvas, FBodyText.Text(), clBlack);
 }
 
 void TBTDecoder::SimStart() {

@@ -91,7 +91,7 @@ void TBTInstrument<E, W, S>::FreeInstrumentWindow() {
 template <class E, class W, class S>
 void TBTInstrument<E, W, S>::SetWindowCaption() {
   if (!FWindow) return;
-  FWindow->setWindowTitle(Text3(FWindowTitle) + QStringLiteral(" [") +
+  FWindow->setWindowTitle(FWindowTitle.Text() + QStringLiteral(" [") +
                           QString::number(this->Number) + u']');
 }
 

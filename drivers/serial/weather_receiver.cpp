@@ -12,13 +12,6 @@ namespace {
 
 constexpr uint8_t kRemote = 127;
 
-struct TText3 {
-  const char* De;
-  const char* En;
-  const char* Fr;
-  QString Now() const { return Lang3(De, En, Fr); }
-};
-
 struct TWeatherPin {
   TText3 Name, Description;
   Extended Min, Max;
@@ -131,8 +124,8 @@ void TWettersensorInPort::SetSensorCode(uint8_t code) {
   const int32_t kind = WeatherKindOfCode(code);
   if (kind < 0) return;
   const TWeatherKind& k = Kinds()[size_t(kind)];
-  Name = k.Port.Now();
-  for (const TWeatherPin& p : k.Pins) AddPin(p.Description.Now(), p.Name.Now(), p.Min, p.Max, false);
+  Name = k.Port.Text();
+  for (const TWeatherPin& p : k.Pins) AddPin(p.Description.Text(), p.Name.Text(), p.Min, p.Max, false);
   SetInputPort(true);
 }
 
@@ -191,7 +184,7 @@ void TWettersensor::InitLineSettings(TCate& comm) {
 void TWettersensor::getKonfigData() {
   TComByteDevice::getKonfigData();
   if (KindList.isEmpty())
-    for (const TWeatherKind& k : Kinds()) KindList << k.Entry.Now();
+    for (const TWeatherKind& k : Kinds()) KindList << k.Entry.Text();
   KindIndex = std::max(WeatherKindOfCode(InPort().SensorCode), 0);
   FKindRow = nullptr;
   FAddressRow = nullptr;

@@ -52,8 +52,8 @@ class TKolterBitsInPort : public TKolterUSBPort {
 // The numbered pins of a port of bits: the port's name, what its pins are described by before
 // their numbers, their name stem and their numbers.
 struct TKolterPins {
-  TLangText PortName;
-  TLangText Description;
+  TText3 PortName;
+  TText3 Description;
   const char* Name;
   int First, Last;
 };

@@ -56,10 +56,10 @@ class TDMMInterface : public TMeterDevice<TLabelled<TSerialInterface, kDMMInterf
 // caption and port name, and a help context of its own (0 keeps the meter device's).
 struct TMeterFamily {
   std::span<const TMeterModel> Models;
-  TLangText DefaultModel;
+  TText3 DefaultModel;
   uint8_t DefaultCode;
   const char* DialogCaption;
-  TLangText PortName;
+  TText3 PortName;
   int32_t HelpContext;
 };
 
