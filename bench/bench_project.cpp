@@ -10,7 +10,7 @@
 // first input along its row), and front-panel elements with their components (200 and 2,000:
 // switches, each wired to a LED). Opening is linear when the larger takes about ten times as
 // long as the smaller; the processor time of each opening is printed beside its time, as the
-// steadier figure on a shared machine.
+// steadier figure on a shared machine. Each figure is the median of three openings.
 //
 //   bench_project [chain] [inverter counts...] [macros] [panel]
 //       default: the chains of 1000 10000 100000 inverters, the macros and the panel
@@ -259,17 +259,32 @@ void BuildPanel(TForm1& form, int32_t n) {
 
 // Opens both sizes of a shape and prints their times and ratio.
 template <class TBuild>
+// Each size is opened in turns with the other, three rounds, and its median taken: on a shared
+// machine a single opening of the smaller one moves the ratio by a whole step.
 void OpenPair(TForm1& form, const QString& folder, const char* what, int32_t small,
               int32_t large, TBuild build) {
-  TOpenTime open[2];
+  constexpr int kRounds = 3;
+  std::vector<TOpenTime> rounds[2];
   size_t objects[2];
   const int32_t sizes[2] = {small, large};
+  for (int round = 0; round < kRounds; ++round) {
+    for (int k = 0; k < 2; ++k) {
+      form.ScrollBox->hide();
+      build(sizes[k]);
+      objects[k] = form.TopSheet->Objects.size();
+      rounds[k].push_back(SaveClearOpen(form, folder + QStringLiteral("/shape.prj")));
+      ClearAll(form);
+    }
+  }
+  TOpenTime open[2];
   for (int k = 0; k < 2; ++k) {
-    form.ScrollBox->hide();
-    build(sizes[k]);
-    objects[k] = form.TopSheet->Objects.size();
-    open[k] = SaveClearOpen(form, folder + QStringLiteral("/shape.prj"));
-    ClearAll(form);
+    auto median = [&](double TOpenTime::*field) {
+      std::vector<double> v;
+      for (const TOpenTime& t : rounds[k]) v.push_back(t.*field);
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    open[k] = {median(&TOpenTime::Wall), median(&TOpenTime::Cpu)};
   }
   std::printf(
       "%-15s open %6d: %8.1f ms (%zu objects), %6d: %8.1f ms (%zu objects), ratio %5.2f; "
