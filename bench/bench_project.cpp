@@ -257,10 +257,10 @@ void BuildPanel(TForm1& form, int32_t n) {
   top.RebuildWireLinks();
 }
 
-// Opens both sizes of a shape and prints their times and ratio.
+// Opens both sizes of a shape and prints their times and ratio. Each size is opened in turns
+// with the other, three rounds, and its median taken: on a shared machine a single opening of
+// the smaller one moves the ratio by a whole step.
 template <class TBuild>
-// Each size is opened in turns with the other, three rounds, and its median taken: on a shared
-// machine a single opening of the smaller one moves the ratio by a whole step.
 void OpenPair(TForm1& form, const QString& folder, const char* what, int32_t small,
               int32_t large, TBuild build) {
   constexpr int kRounds = 3;

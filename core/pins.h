@@ -185,6 +185,16 @@ inline Extended ReadLevelPin(const TBauteilPin& in) {
   return v > 2.5L ? 0.0L : 5.0L;
 }
 
+// What read (ReadAnalogPin or ReadLevelPin) gives for the input, by reference: where that is
+// its net's value unchanged (a source that is no text pin, no inversion), that value itself,
+// else read's result in scratch. A value handed on this way needs no x87 load and store.
+inline const Extended& PinValueRef(const TBauteilPin& in, Extended& scratch,
+                                   Extended (*read)(const TBauteilPin&)) {
+  if (in.Source && !in.Inverted && !in.Source->IsTextPin()) return in.Source->Value;
+  scratch = read(in);
+  return scratch;
+}
+
 // Inversion does not apply to text.
 inline QString ReadStringPin(const TBauteilPin& in) {
   if (!in.Source) return QString();

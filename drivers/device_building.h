@@ -82,8 +82,8 @@ enum class TPortKind { DigitalOutputs, DigitalInputs, AnalogueOutputs, AnalogueI
 // Per kind, in German, English and French: the port's name, then what its pins are described by
 // before their numbers.
 struct TPortKindTexts {
-  const char* Port[3];
-  const char* Pin[3];
+  TText3 Port;
+  TText3 Pin;
 };
 inline constexpr TPortKindTexts kPortKindTexts[] = {
     {{"Digitalausgänge", "Digital outputs", "Sorties digitales"},
@@ -96,12 +96,10 @@ inline constexpr TPortKindTexts kPortKindTexts[] = {
      {"Analogeingang ", "Analogue input ", "Entrée analogique "}},
 };
 inline QString PortKindName(TPortKind kind) {
-  const auto& t = kPortKindTexts[size_t(kind)].Port;
-  return Lang3(t[0], t[1], t[2]);
+  return kPortKindTexts[size_t(kind)].Port.Text();
 }
 inline QString PinKindName(TPortKind kind) {
-  const auto& t = kPortKindTexts[size_t(kind)].Pin;
-  return Lang3(t[0], t[1], t[2]);
+  return kPortKindTexts[size_t(kind)].Pin.Text();
 }
 inline bool IsInputKind(TPortKind kind) {
   return kind == TPortKind::DigitalInputs || kind == TPortKind::AnalogueInputs;

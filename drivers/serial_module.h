@@ -35,11 +35,8 @@ inline int32_t CommReadByte(TCate& comm) {
 
 inline void SetLine(TCate& comm, TBaudRate rate, TDataBits bits, TParity parity, TStopBits stop,
                     bool multimeter) {
-  comm.SetBaudRate(rate);
-  comm.SetDatabits(bits);
   comm.Multimeter = multimeter;
-  comm.SetParity(parity);
-  comm.SetStopbits(stop);
+  comm.SetLine(rate, bits, parity, stop);
 }
 // 8 data bits and the handshake lines of a plain module (DTR and RTS left as they are).
 inline void SetModuleLine(TCate& comm, TBaudRate baud, TParity parity, TStopBits stop) {

@@ -163,19 +163,14 @@ void TSerialInterface::SetKonfigData() {
 
 void TSerialInterface::SetLineChoices(int32_t baud, int32_t parity, int32_t dataBits,
                                       int32_t stopBits) {
-  TCate& comm = *Comm();
-  // An open line that refuses a setting keeps it stored for its next opening, and every
-  // setting after it too.
-  const auto keep = [](auto set) {
-    try {
-      set();
-    } catch (const ECommError&) {
-    }
-  };
-  keep([&] { comm.SetBaudRate(TBaudRate(std::clamp(baud, 0, int32_t(_256000)))); });
-  keep([&] { comm.SetParity(TParity(std::clamp(parity, 0, int32_t(Space)))); });
-  keep([&] { comm.SetDatabits(TDataBits(std::clamp(dataBits, 0, int32_t(_8)))); });
-  keep([&] { comm.SetStopbits(TStopBits(std::clamp(stopBits, 0, int32_t(_2)))); });
+  try {
+    Comm()->SetLine(TBaudRate(std::clamp(baud, 0, int32_t(_256000))),
+                    TDataBits(std::clamp(dataBits, 0, int32_t(_8))),
+                    TParity(std::clamp(parity, 0, int32_t(Space))),
+                    TStopBits(std::clamp(stopBits, 0, int32_t(_2))));
+  } catch (const ECommError&) {
+    // An open line that refuses the settings keeps them stored for its next opening.
+  }
 }
 
 void TSerialInterface::SaveToIni(TIniFile& ini, const QString& section) {

@@ -149,6 +149,13 @@ void TCate::SetBaudRate(TBaudRate rate) { Reconfigure(FBaudRate, rate); }
 void TCate::SetParity(TParity parity) { Reconfigure(FParity, parity); }
 void TCate::SetStopbits(TStopBits bits) { Reconfigure(FStopbits, bits); }
 void TCate::SetDatabits(TDataBits bits) { Reconfigure(FDatabits, bits); }
+void TCate::SetLine(TBaudRate rate, TDataBits bits, TParity parity, TStopBits stop) {
+  FBaudRate = rate;
+  FDatabits = bits;
+  FParity = parity;
+  FStopbits = stop;
+  UpdateDCB();
+}
 void TCate::SetOptions(uint8_t options) { Reconfigure(Options, options); }
 void TCate::SetFlowControl(TFlowControl flow) { Reconfigure(FlowControl, flow); }
 

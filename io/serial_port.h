@@ -86,6 +86,9 @@ class TCate {
   void SetParity(TParity parity);
   void SetStopbits(TStopBits bits);
   void SetDatabits(TDataBits bits);
+  // All four line settings, stored first and then applied to an open line at once; a refused
+  // set stays stored for the next opening (ECommError).
+  void SetLine(TBaudRate rate, TDataBits bits, TParity parity, TStopBits stop);
   void SetOptions(uint8_t options);
   void SetFlowControl(TFlowControl flow);
   TBaudRate BaudRate() const { return FBaudRate; }

@@ -82,13 +82,13 @@ void TBTAdjuster<E>::Paint(TCanvas& canvas) {
 
 template <class E>
 void TBTAnalogAdjuster<E>::SimStart() {
-  FWritten = kNoValue;
+  FWritten = decltype(FWritten)(kNoValue);
 }
 
 template <class E>
 void TBTAnalogAdjuster<E>::Step() {
   if (!this->FElement) return;
-  const Extended v = this->FElement->GetWert();
+  const auto v = AdjusterValue(*this->FElement);
   if (v == FWritten) return;
   FWritten = v;
   this->SetAnalogOutput(this->OutValue, v);
@@ -103,7 +103,7 @@ void TBTDigitalAdjuster<E>::NameOutputPins() {
 template <class E>
 void TBTDigitalAdjuster<E>::Step() {
   if (!this->FElement) return;
-  const auto v = int32_t(std::rint(this->FElement->GetWert()));
+  const auto v = int32_t(std::rint(AdjusterValue(*this->FElement)));
   if (v == FWritten) return;
   FWritten = v;
   for (int32_t k = 0; k < 8; ++k) this->SetDigitalOutput(k, (v >> (7 - k)) & 1);

@@ -1,9 +1,15 @@
 #pragma once
 // The adjuster components: a slider or knob element read as one analog value (TBTSlider,
 // TBTPoti) or as eight logic outputs of a whole value 0..255 (TBTDSlider, TBTDPoti).
+#include <utility>
+
 #include "components/panel_link/front_link.h"
 #include "panel/inputs/poti.h"
 #include "panel/inputs/slider.h"
+
+// The element's value in the type it keeps it in: a step compares it without widening it.
+inline double AdjusterValue(const TPoti& element) { return element.Wert; }
+inline Extended AdjusterValue(const TSlider& element) { return element.GetWert(); }
 
 // The element's symbol in the body; the digital classes write "h00...hFF" under it.
 template <class E>
@@ -30,7 +36,7 @@ class TBTAnalogAdjuster : public TBTAdjuster<E> {
   explicit TBTAnalogAdjuster(const TLibraryInfo& info) : TBTAdjuster<E>(info, false) {}
 
  private:
-  Extended FWritten = 0;
+  decltype(AdjusterValue(std::declval<const E&>())) FWritten = 0;
 };
 
 // Writes the element's whole value bit by bit to eight logic outputs named "D7" (output 0) ..

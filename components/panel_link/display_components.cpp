@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "components/panel_link/decoders.h"
 #include "core/class_registry.h"
@@ -114,17 +113,6 @@ int32_t InputBits(const TIOBauteil& c) {
 #pragma GCC unroll 8
   for (int32_t i = 0; i < N; ++i) bits |= int32_t(ReadDigitalPin(pin[i])) << i;
   return bits;
-}
-
-// Input i as read gives it: where that is its net's value unchanged, that value itself, else
-// read's result in scratch. Handed on by reference, the common case goes through no x87 load
-// and store.
-inline const Extended& InputRef(const TIOBauteil& c, int32_t i, Extended& scratch,
-                                Extended (*read)(const TBauteilPin&)) {
-  const TBauteilPin& in = c.Inputs[i];
-  if (in.Source && !in.Inverted && !in.Source->IsTextPin()) return in.Source->Value;
-  scratch = read(in);
-  return scratch;
 }
 
 // The value of the four logic inputs "E0".."E3", bit 0 first.
@@ -380,13 +368,13 @@ void TBTNumDisplay::SimStart() {
 }
 
 void TBTNumDisplay::PushValue() {
-  if (FElement->NDFormat() & ffUnformatted) {  // the kind that goes before all others
+  if (FormatKind(FElement->NDFormat()) == ffUnformatted) {
     const QString text = GetInputString(InValue);
     if (text != FElement->NDUserText) FElement->SetNDUserText(text);
     return;
   }
   Extended scratch;
-  FElement->TakeNDWert(InputRef(*this, InValue, scratch, ReadAnalogPin));
+  FElement->TakeNDWert(PinValueRef(Inputs[InValue], scratch, ReadAnalogPin));
 }
 
 void TBTNumDisplay::Step() {
@@ -403,9 +391,9 @@ void TBTLEDDisplay::Step() {
   if (!FElement) return;
   if (FLed) {
     Extended r, g, b;
-    FLed->SetLEDPegel(InputRef(*this, InRed, r, ReadLevelPin),
-                      InputRef(*this, InGreen, g, ReadLevelPin),
-                      InputRef(*this, InBlue, b, ReadLevelPin));
+    FLed->SetLEDPegel(PinValueRef(Inputs[InRed], r, ReadLevelPin),
+                      PinValueRef(Inputs[InGreen], g, ReadLevelPin),
+                      PinValueRef(Inputs[InBlue], b, ReadLevelPin));
   }
   FElement->SetNDEingeschaltet(GetDigitalInput(InEnable));
   PushValue();

@@ -49,12 +49,13 @@ void TPMDVoltageOutputs::MachEsJetzt() {
 
 void TPMD_31xx::Create() {
   TPMDDevice::Create();
-  AddPort<TPMDCounterControl>();
-  AddPort<TPMDCounter>();
-  AddPort<TPMDVoltageOutputs>().SetChannelCount(16);
-  AddPort<TPMDLinePort>(TPMDLineKind{Translate(QStringLiteral("Digital")), QStringLiteral("DIO"),
-                                     QStringLiteral("Digital IO"), false});
-  FinishCreate();
+  ::AddPort<TPMDCounterControl>(*this);
+  ::AddPort<TPMDCounter>(*this);
+  ::AddPort<TPMDVoltageOutputs>(*this).SetChannelCount(16);
+  ::AddPort<TPMDLinePort>(*this,
+                          TPMDLineKind{Translate(QStringLiteral("Digital")), QStringLiteral("DIO"),
+                                       QStringLiteral("Digital IO"), false});
+  CompletePorts(*this);
 }
 
 bool TPMD_31xx::ConfigurePin(TPin& pin) {

@@ -42,6 +42,7 @@ class OpenLayersExampleJourney : public TVendorLibraryJourney {
 
 TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
   TForm1& form = Launch();
+  Library().Reset();  // only what the pasted devices call
 
   // The devices right of where the front panel opens over the sheet, the knob below it.
   TDraft d(1500, 30);

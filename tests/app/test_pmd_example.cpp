@@ -31,6 +31,7 @@ constexpr int32_t kCH0 = 0, kCNT = 24;
 
 TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   TForm1& form = Launch();
+  Library().Reset();  // only what the pasted module calls
 
   TBTHardware* hw = nullptr;
   ASSERT_NO_FATAL_FAILURE(PasteKnobAndDisplays(

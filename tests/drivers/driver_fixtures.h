@@ -20,7 +20,7 @@
 #include "io/device.h"
 #include "io/register_io.h"
 #include "io/serial_device.h"
-#include "tests/io/language_guard.h"
+#include "tests/support/language_guard.h"
 #include "tests/support/qt_app.h"
 
 inline void RegisterDriverTestClasses() {

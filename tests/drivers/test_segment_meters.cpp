@@ -118,7 +118,7 @@ TEST(SegmentMeters, Vc608TakesAReadingOnlyWhenThePointStaysAndNeedsWholeFrames) 
   // A short frame and endless noise without "]" change nothing and stay bounded.
   feed("[0102]");
   line.Send(QByteArray(3000, '7'));
-  EXPECT_TRUE(line.Delivered());
+  EXPECT_TRUE(line.ReadFromLast());
   EXPECT_LE(meter.Pending.size(), 200);
   EXPECT_DOUBLE_EQ(double(meter.GetKanalWert(1)), 0.001274);
   line.Advance(10000);

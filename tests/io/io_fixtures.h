@@ -14,7 +14,7 @@
 #include "io/register_io.h"
 #include "platform/serial_line.h"
 #include "tests/fakes/fake_card.h"
-#include "tests/io/language_guard.h"
+#include "tests/support/language_guard.h"
 #include "tests/support/qt_app.h"
 
 // "06 03 41 4F 30" -> bytes; blanks and line breaks are ignored, "'text'" gives its bytes.

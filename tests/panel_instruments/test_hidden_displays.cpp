@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QPaintEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -22,16 +21,9 @@
 #include "panel_instruments/numeric_displays.h"
 #include "panel_instruments/seven_segment.h"
 #include "platform/clock.h"
+#include "tests/support/paint_events.h"
 
 namespace {
-
-struct PaintCounter : QObject {
-  int Paints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++Paints;
-    return false;
-  }
-};
 
 struct Case {
   const char* ClassName;
@@ -123,16 +115,15 @@ TEST(HiddenDisplays, ValuesSetWhileHiddenShowWhenThePanelIsShown) {
     auto shown = On(reference, c);
     QCoreApplication::processEvents();
 
-    PaintCounter counter;
-    c.Child(*e)->installEventFilter(&counter);
+    TPaintEvents counter(*c.Child(*e));
     for (int step : {0, 1}) c.Set(*e, step);
     QCoreApplication::processEvents();
-    EXPECT_EQ(counter.Paints, 0);
+    EXPECT_EQ(counter.Count(), 0);
 
     for (int step : {0, 1}) c.Set(*shown, step);
     hidden.show();
     QCoreApplication::processEvents();
-    EXPECT_GT(counter.Paints, 0);
+    EXPECT_GT(counter.Count(), 0);
     EXPECT_LE(MaxDifference(OnScreen(hidden, *e), OnScreen(reference, *shown)), c.Grain);
 
     // Hidden again, back to the first value, shown: the first value shows.
@@ -168,8 +159,7 @@ TEST(DisplayTick, ShownMeterSwingsHiddenRestsAndCatchesUpWhenShown) {
     meter->SetMWert(100);  // a jump across the whole arc, damping 20
   }
   panel.show();
-  PaintCounter counter;
-  hidden->Movement->installEventFilter(&counter);
+  TPaintEvents counter(*hidden->Movement);
   tmesswerk& mv = *shown->Movement;
   double expected = 1.25 * kPi;
   for (int tick = 0; tick < 3; ++tick) {
@@ -181,14 +171,14 @@ TEST(DisplayTick, ShownMeterSwingsHiddenRestsAndCatchesUpWhenShown) {
     EXPECT_EQ(mv.LastTip(), mv.NeedleTip(mv.CurrentAngle));
   }
   EXPECT_EQ(hidden->Movement->CurrentAngle, 1.25 * kPi);
-  EXPECT_EQ(counter.Paints, 0);
+  EXPECT_EQ(counter.Count(), 0);
 
   // Shown after a minute: the next tick brings the needle to rest at the value.
   clock.Advance(60000);
   closed.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return hidden->Movement->CurrentAngle != 1.25 * kPi; }));
   EXPECT_EQ(hidden->Movement->LastTip(), hidden->Movement->NeedleTip(0.75 * kPi));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return counter.Paints > 0; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter.Count() > 0; }));
 }
 
 // Bars: a shown bar's decay runs on the tick; a hidden bar's waits, and catches up when shown.
@@ -208,18 +198,17 @@ TEST(DisplayTick, BarsDecayOnlyWhileShown) {
     bar->SetWert(0);
   }
   panel.show();
-  PaintCounter counter;
-  hidden->installEventFilter(&counter);
+  TPaintEvents counter(*hidden);
   for (int expected : {16, 30, 43}) {
     clock.Advance(50);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown->GetDrawn() == expected; })) << shown->GetDrawn();
   }
   EXPECT_EQ(hidden->GetDrawn(), 1);
-  EXPECT_EQ(counter.Paints, 0);
+  EXPECT_EQ(counter.Count(), 0);
   clock.Advance(60000);
   closed.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return hidden->GetDrawn() == 160; })) << hidden->GetDrawn();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return counter.Paints > 0; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter.Count() > 0; }));
 }
 
 // A hidden light bar holds the values it gets and places them when asked: level and target

@@ -15,6 +15,7 @@
 #include "panel_instruments/switching_times.h"
 #include "panel_instruments/time_switches.h"
 #include "panel_instruments/wall_clock.h"
+#include "tests/support/language_guard.h"
 #include "platform/ini_file.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/support/clock_at.h"
@@ -43,12 +44,6 @@ QString Describe(const TSwitchList& list) {
              .arg(e->Action ? "on" : "off");
   return s;
 }
-
-struct TLanguageGuard {
-  explicit TLanguageGuard(uint8_t language) : Saved(Language) { Language = language; }
-  ~TLanguageGuard() { Language = Saved; }
-  uint8_t Saved;
-};
 
 // A time switch under a manual clock.
 template <class T>

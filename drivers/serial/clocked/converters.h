@@ -74,6 +74,16 @@ class TConverterPort : public TBasePort {
   uint8_t Channel = 0;
   uint32_t LastExchange = 0;
 };
+using TADS12AInPort = TConverterPort<TAInPort, TConverterModel::Ads12>;
+using T8KanalInterfaceAInPort = TConverterPort<TAInPort, TConverterModel::Conrad8>;
+using TSerai812AInPort = TConverterPort<TAInPort, TConverterModel::Serai812>;
+using TSerai610AInPort = TConverterPort<TAInPort, TConverterModel::Serai610>;
+using TSerai18AInPort = TConverterPort<TAInPort, TConverterModel::Serai18>;
+using TADS12_APIAInPort = TConverterPort<TSerialPort, TConverterModel::Ads12>;
+using T8KanalInterface_APIAInPort = TConverterPort<TSerialPort, TConverterModel::Conrad8>;
+using TSerai812_APIAInPort = TConverterPort<TSerialPort, TConverterModel::Serai812>;
+using TSerai610_APIAInPort = TConverterPort<TSerialPort, TConverterModel::Serai610>;
+using TSerai18_APIAInPort = TConverterPort<TSerialPort, TConverterModel::Serai18>;
 
 // A converter module in one form (TUartConverter or TLineConverter): its name, its port, the
 // pin list and the base address handed on.

@@ -165,10 +165,7 @@ void TSerialMultimeter::ParseFrame() { SetValue(1, 0); }
 void TSerialMultimeter::SendRequest() { Comm->Write("D", 1); }
 
 void TSerialMultimeter::SetLine(TBaudRate rate, TDataBits bits, TParity parity, TStopBits stop) {
-  Comm->SetBaudRate(rate);
-  Comm->SetDatabits(bits);
-  Comm->SetParity(parity);
-  Comm->SetStopbits(stop);
+  Comm->SetLine(rate, bits, parity, stop);
 }
 
 int32_t TSerialMultimeter::ReadWaiting(QByteArray& buffer, int32_t limit) {

@@ -33,13 +33,9 @@ class TU3FlexiblePort : public TLJPort {
 inline constexpr TDeviceLabels kLabJack_U3Labels{"U3", "LabJack U3", "LabJack U3"};
 class TLabJack_U3 : public TLabelled<TLabJackUD, kLabJack_U3Labels> {
  public:
-  TLabJack_U3() { FPinOffset = &PinOffset; }
   void Create() override;
   void SimStop() override;
   bool EditPinSettings(TPin& pin) override;
-
-  // Index into FIO0..FIO7, EIO0..EIO7 of the first timer's line.
-  int32_t PinOffset = 0;
 
   // Port indices.
   enum : uint8_t { TimerPort, BuzzerPort, DacPort, CioPort, FioPort, EioPort };

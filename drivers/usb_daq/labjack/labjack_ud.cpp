@@ -284,8 +284,8 @@ void TLabJackUD::AddTimerRows(TPropScrollbox& rows) {
   const int32_t maxTimers = FTimerPort->Timers;
   rows.AddCaptionProp(QStringLiteral("Timers"));
   rows.AddSpinProp(QStringLiteral("Number of timers enabled"), Settings.Timers, 60, maxTimers, 0);
-  if (FPinOffset)
-    rows.AddComboProp(QStringLiteral("Pin offset"), *FPinOffset, 60, Model().PinOffsetLines());
+  if (Model().PinOffsetLines)
+    rows.AddComboProp(QStringLiteral("Pin offset"), PinOffset, 60, Model().PinOffsetLines());
   rows.AddCaptionProp(QStringLiteral("Timer clock"));
   rows.AddComboProp(QStringLiteral("Base"), Settings.ClockBase, 120,
                     LatinTexts(Model().ClockBases));
@@ -301,7 +301,7 @@ void TLabJackUD::AddTimerRows(TPropScrollbox& rows) {
 
 void TLabJackUD::WriteTimerSettings(TWriter& writer) const {
   writer.WriteInteger(Settings.Timers);
-  if (FPinOffset) writer.WriteInteger(*FPinOffset);
+  if (Model().PinOffsetLines) writer.WriteInteger(PinOffset);
   writer.WriteInteger(Settings.ClockBase);
   writer.WriteInteger(Settings.Divisor);
   for (int32_t k = 0; k < FTimerPort->Timers; ++k) writer.WriteInteger(Settings.Modes[size_t(k)]);
@@ -311,7 +311,7 @@ void TLabJackUD::WriteTimerSettings(TWriter& writer) const {
 
 void TLabJackUD::ReadTimerSettings(TReader& reader) {
   Settings.Timers = reader.ReadInteger();
-  if (FPinOffset) *FPinOffset = reader.ReadInteger();
+  if (Model().PinOffsetLines) PinOffset = reader.ReadInteger();
   Settings.ClockBase = reader.ReadInteger();
   Settings.Divisor = reader.ReadInteger();
   for (int32_t k = 0; k < FTimerPort->Timers; ++k) Settings.Modes[size_t(k)] = reader.ReadInteger();

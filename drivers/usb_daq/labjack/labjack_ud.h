@@ -161,6 +161,9 @@ class TLabJackUD : public TIOInterface {
   QString Address = QStringLiteral("0");
   int32_t Handle = 0;
   TLJTimerSettings Settings;
+  // Index of the first timer's line among those the model offers (PinOffsetLines), kept with
+  // the timer settings; unused by a model without a pin offset.
+  int32_t PinOffset = 0;
 
   // The timer modes as the dialog lists them.
   static QStringList TimerModeList();
@@ -181,8 +184,6 @@ class TLabJackUD : public TIOInterface {
 
   // The timer/counter port, nullptr without one.
   TLJTimerCounterPort* FTimerPort = nullptr;
-  // The module's line of the first timer, kept with the timer settings; nullptr without one.
-  int32_t* FPinOffset = nullptr;
   bool FActive = false;
 
  private:

@@ -76,18 +76,18 @@ void TPMD1008Outputs::MachEsJetzt() {
 
 void TPMD1008::Create() {
   TPMDModeDevice::Create();
-  AddPort<TPMDAInPort>(kPmd1008Inputs);
-  AddPort<TPMDAOutPort>(101, false);
-  AddPort<TPMD1008Inputs>();
-  AddPort<TPMD1008Outputs>();
-  AddPort<TPMD1008Directions>();
-  AddPort<TPMDBytePort>(QLatin1Char('A'), ul::kPortA);
-  AddPort<TPMDBytePort>(QLatin1Char('B'), ul::kPortB);
-  AddPort<TPMDSplitPort>();
-  AddPort<TPMDCounterControl>();
-  AddPort<TPMDCounter>();
+  ::AddPort<TPMDAInPort>(*this, kPmd1008Inputs);
+  ::AddPort<TPMDAOutPort>(*this, 101, false);
+  ::AddPort<TPMD1008Inputs>(*this);
+  ::AddPort<TPMD1008Outputs>(*this);
+  ::AddPort<TPMD1008Directions>(*this);
+  ::AddPort<TPMDBytePort>(*this, QLatin1Char('A'), ul::kPortA);
+  ::AddPort<TPMDBytePort>(*this, QLatin1Char('B'), ul::kPortB);
+  ::AddPort<TPMDSplitPort>(*this);
+  ::AddPort<TPMDCounterControl>(*this);
+  ::AddPort<TPMDCounter>(*this);
   SetDifferential(false);
-  FinishCreate();
+  CompletePorts(*this);
   HelpContext = 18832;
 }
 

@@ -12,12 +12,12 @@ constexpr uint8_t kPmd1024DirectionPorts[] = {0, 1, 2};
 
 void TPMD1024::Create() {
   TPMDDevice::Create();
-  AddPort<TPMDBytePort>(QLatin1Char('A'), ul::kPortA);
-  AddPort<TPMDBytePort>(QLatin1Char('B'), ul::kPortB);
-  AddPort<TPMDSplitPort>();
-  AddPort<TPMDCounterControl>();
-  AddPort<TPMDCounter>();
-  FinishCreate();
+  ::AddPort<TPMDBytePort>(*this, QLatin1Char('A'), ul::kPortA);
+  ::AddPort<TPMDBytePort>(*this, QLatin1Char('B'), ul::kPortB);
+  ::AddPort<TPMDSplitPort>(*this);
+  ::AddPort<TPMDCounterControl>(*this);
+  ::AddPort<TPMDCounter>(*this);
+  CompletePorts(*this);
 }
 
 std::span<const uint8_t> TPMD1024::ExchangeOrder() const { return kPmd1024Order; }

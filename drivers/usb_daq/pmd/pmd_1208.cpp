@@ -13,14 +13,14 @@ constexpr uint8_t kPmd1208DirectionPorts[] = {2, 3};
 
 void TPMD1208LS::Create() {
   TPMDModeDevice::Create();
-  AddPort<TPMDAInPort>(kPmd1208Inputs);
-  AddPort<TPMDAOutPort>(OutputCode(), true);
-  AddPort<TPMDBytePort>(QLatin1Char('A'), ul::kPortA);
-  AddPort<TPMDBytePort>(QLatin1Char('B'), ul::kPortB);
-  AddPort<TPMDCounterControl>();
-  AddPort<TPMDCounter>();
+  ::AddPort<TPMDAInPort>(*this, kPmd1208Inputs);
+  ::AddPort<TPMDAOutPort>(*this, OutputCode(), true);
+  ::AddPort<TPMDBytePort>(*this, QLatin1Char('A'), ul::kPortA);
+  ::AddPort<TPMDBytePort>(*this, QLatin1Char('B'), ul::kPortB);
+  ::AddPort<TPMDCounterControl>(*this);
+  ::AddPort<TPMDCounter>(*this);
   SetDifferential(false);
-  FinishCreate();
+  CompletePorts(*this);
 }
 
 std::span<const uint8_t> TPMD1208LS::ExchangeOrder() const { return kPmd1208Order; }

@@ -18,12 +18,12 @@ const TPMDRangeTable TPMD1608::Ranges{kPmd1608Ranges, 0};
 
 void TPMD1608::Create() {
   TPMDDevice::Create();
-  AddPort<TPMDAInPort>(kPmd1608Inputs);
-  AddPort<TPMDCounterControl>();
-  AddPort<TPMDCounter>();
-  AddPort<TPMDLinePort>(TPMDLineKind{QStringLiteral("Digital I/O"), QStringLiteral("DIO"),
-                                     QStringLiteral("DIO "), true});
-  FinishCreate();
+  ::AddPort<TPMDAInPort>(*this, kPmd1608Inputs);
+  ::AddPort<TPMDCounterControl>(*this);
+  ::AddPort<TPMDCounter>(*this);
+  ::AddPort<TPMDLinePort>(*this, TPMDLineKind{QStringLiteral("Digital I/O"), QStringLiteral("DIO"),
+                                              QStringLiteral("DIO "), true});
+  CompletePorts(*this);
 }
 
 void TPMD1608::ConfigureBoard() { ul::cbSetConfig(2, BaseAddress, 0, 7, 8); }

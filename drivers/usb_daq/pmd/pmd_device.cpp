@@ -39,8 +39,6 @@ void TPMDDevice::Create() {
   Name = Beschriftung();
 }
 
-void TPMDDevice::FinishCreate() { CompletePorts(*this); }
-
 bool TPMDDevice::EnsureLibrary() {
   if (ul::Load()) return true;
   ShowDriverMissing(Name);

@@ -43,13 +43,6 @@ class TPMDDevice : public TNumberedDevice<TDeviceKeyInterface> {
   virtual bool HasPinDialog() const { return false; }
   void AddRows(TPropScrollbox& props) override;
   void TakeRows() override;
-  // Makes port T, appends it and answers it.
-  template <class T, class... TArgs>
-  T& AddPort(TArgs&&... args) {
-    return ::AddPort<T>(*this, std::forward<TArgs>(args)...);
-  }
-  // The end of Create: board 0 to every port, the pin list built.
-  void FinishCreate();
 };
 
 // The modules with single-ended or differential analog inputs on port 0 (PMD-1208 family and

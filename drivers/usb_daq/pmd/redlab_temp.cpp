@@ -46,10 +46,10 @@ void TPMDTemperatures::MachEsJetzt() {
 
 void TPMD_Temp::Create() {
   TPMDDevice::Create();
-  AddPort<TPMDTemperatures>();
-  AddPort<TPMDLinePort>(TPMDLineKind{QStringLiteral("Digital IO"), QStringLiteral("IO"),
-                                     QStringLiteral("Digital IO"), false});
-  FinishCreate();
+  ::AddPort<TPMDTemperatures>(*this);
+  ::AddPort<TPMDLinePort>(*this, TPMDLineKind{QStringLiteral("Digital IO"), QStringLiteral("IO"),
+                                              QStringLiteral("Digital IO"), false});
+  CompletePorts(*this);
 }
 
 bool TPMD_Temp::ConfigurePin(TPin& pin) {

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QScopedValueRollback>
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
@@ -17,6 +16,7 @@
 #include "platform/ini_file.h"
 #include "tests/components/logic/logic_fixtures.h"
 #include "tests/support/component_bench.h"
+#include "tests/support/language_guard.h"
 #include "tests/support/painted.h"
 
 // Outputs first .. first + width - 1 read as a word, the first of them the most significant
@@ -30,10 +30,6 @@ inline uint32_t Word(const TComponentBench& b, int32_t first, int32_t width) {
 inline bool HavePython() { return QFile::exists(QStringLiteral("/usr/bin/python3")); }
 
 // Sets Language for one test and puts the previous one back.
-struct TLanguageGuard : QScopedValueRollback<uint8_t> {
-  explicit TLanguageGuard(uint8_t language) : QScopedValueRollback(Language, language) {}
-};
-
 // One clock period: a step with the clock input high, then one with it low (the falling edge).
 inline void Pulse(TComponentBench& b, int32_t clock) {
   b.SetDigital(clock, true).Step();

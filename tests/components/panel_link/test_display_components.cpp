@@ -201,6 +201,24 @@ TEST(DisplayComponents, LedDisplayUnconnectedIsWhiteAndOn) {
   EXPECT_EQ(ld.SegmentColor(), 0x0000FFu);
 }
 
+// The numeric and LED displays hand their inputs on by reference where that is the net's value;
+// an inverted input and a text source still go through the read rules.
+TEST(DisplayComponents, InvertedAndTextInputsReachTheDisplaysAsRead) {
+  Linked nd("TBTNumDisplay");
+  nd.Bench.Start();
+  nd.Bench.Set(0, 2.5).Invert(0).Step();
+  EXPECT_EQ(nd.El<TNumDisplay>().GetNDValue(), -2.5);
+  nd.Bench.Invert(0, false).SetText(0, QStringLiteral("1,5")).Step();
+  EXPECT_EQ(nd.El<TNumDisplay>().GetNDValue(), 1.5);
+
+  Linked ld("TBTLEDDisplay");
+  ld.Bench.Set(0, 0).Set(1, 0).Set(2, 5).Set(3, 5).SetDigital(4, true).Start();
+  ld.Bench.Invert(1).Invert(2).Step();  // red low inverted: full; green full inverted: off
+  EXPECT_EQ(ld.El<TLEDDisplay>().SegmentColor(), RGB(255, 0, 255));
+  ld.Bench.Invert(1, false).Invert(2, false).SetText(3, QStringLiteral("2,5")).Step();
+  EXPECT_EQ(ld.El<TLEDDisplay>().SegmentColor(), RGB(0, 255, 128));
+}
+
 TEST(DisplayComponents, HexAndTextDisplaysSelectByTheirFourInputs) {
   Linked hex("TBTHexDisplay");
   hex.Bench.Start();
