@@ -61,6 +61,11 @@ constexpr int kFtdiVendor = 0x0403;
 constexpr int kElvProducts[] = {0xF068, 0xF069, 0xFB5F};
 // What a converter keeps waiting when nobody reads.
 constexpr qsizetype kPendingCap = 4096;
+// The maker's library takes a time-out of 0 as "no limit", and so would a USB transfer; a
+// transfer runs on the main thread, so here it always has one, long enough for any frame.
+constexpr int kTransferLimitMs = 1000;
+
+int BoundedTimeout(int32_t ms) { return ms > 0 ? ms : kTransferLimitMs; }
 
 // Runs found(context, device) for every converter in list order, until it returns true.
 template <class TFound>
@@ -159,9 +164,8 @@ bool FtdiSetChars(TFtdiHandle handle, uint8_t event, bool eventOn, uint8_t error
 
 bool FtdiSetTimeouts(TFtdiHandle handle, int32_t readMs, int32_t writeMs) {
   if (!handle) return false;
-  handle->Context->usb_read_timeout = readMs;
-  // 0 means "no limit" to the maker's library; USB transfers take 0 the same way.
-  handle->Context->usb_write_timeout = writeMs;
+  handle->Context->usb_read_timeout = BoundedTimeout(readMs);
+  handle->Context->usb_write_timeout = BoundedTimeout(writeMs);
   return true;
 }
 

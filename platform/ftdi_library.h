@@ -40,10 +40,12 @@ bool FtdiSetDataCharacteristics(TFtdiHandle handle, int32_t bits, int32_t stopBi
 bool FtdiSetFlowControl(TFtdiHandle handle, int32_t mode);
 // The event and error characters with their enable flags.
 bool FtdiSetChars(TFtdiHandle handle, uint8_t event, bool eventOn, uint8_t error, bool errorOn);
+// Limits of each USB transfer; 0 (no limit to the maker's library) takes a limit of a second,
+// so that a converter that stops taking data cannot hold the program.
 bool FtdiSetTimeouts(TFtdiHandle handle, int32_t readMs, int32_t writeMs);
 // Mask 1: the receive buffer, 2: the transmit buffer.
 bool FtdiPurge(TFtdiHandle handle, int32_t mask);
-// The number of bytes written, below 0 on failure.
+// The number of bytes written, below 0 on failure (a time-out included).
 int32_t FtdiWrite(TFtdiHandle handle, const QByteArray& bytes);
 // The bytes waiting to be read (at most what the converter keeps).
 int32_t FtdiQueueStatus(TFtdiHandle handle);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cmath>
+#include <stdexcept>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -30,6 +31,17 @@ void KeepSelectionIn(TIOInterface& device, const QStringList& list) {
 }
 void AddSelectionRow(TPropScrollbox& props, TIOInterface& device, const QStringList& list) {
   props.AddComboProp(Translate(QStringLiteral("Gerät")), device.BaseAddressValue, 130, list);
+}
+
+// A frame the opened interface does not take within the transfer's limit stops the run with
+// the device's error: an interface that hangs would otherwise cost that limit on every turn.
+// Without an opened interface nothing is written.
+void SendUio88Frame(TFtdiHandle handle, const QByteArray& frame) {
+  if (!handle || FtdiWrite(handle, frame) >= 0) return;
+  throw std::runtime_error(Lang3("ELV-UIO88: Das Gerät nimmt keine Daten an (Zeitüberschreitung).",
+                                 "ELV-UIO88: The device does not take data (time-out).",
+                                 "ELV-UIO88 : L'appareil n'accepte pas de données (délai dépassé).")
+                               .toStdString());
 }
 
 }  // namespace
@@ -206,7 +218,7 @@ void TUIO88DOutPort::Exchange(TFtdiHandle handle) {
     QByteArray frame("\x02o", 2);
     elv_frame::AppendByte(frame, m);
     frame.append(char(ETX));
-    FtdiWrite(handle, frame);
+    SendUio88Frame(handle, frame);
     LastWritten = m;
   }
   WaitMs(10);
@@ -227,7 +239,7 @@ void TUIO88DInPort::SimStart() {
 
 void TUIO88DInPort::SendRequest(TFtdiHandle handle) {
   FtdiPurge(handle, 1);
-  FtdiWrite(handle, QByteArray("\x02I\x03", 3));
+  SendUio88Frame(handle, QByteArray("\x02I\x03", 3));
   RequestPending = true;
   Deadline.Arm();
   WaitMs(10);

@@ -98,3 +98,35 @@ TEST_F(UsbConvertersJourney, AUad8ReadingAndAGamePadReachThePanel) {
   StopRun(form);
   EXPECT_TRUE(ftdi.Calls().contains(QStringLiteral("ftdi_usb_close(\"UA1\")")));
 }
+
+TEST_F(UsbConvertersJourney, AUio88ThatHangsStopsTheRunWithItsErrorAndThenRunsAgain) {
+  TFakeControl ftdi(Folder(), QStringLiteral("libftdi1.so.2"));
+  ftdi.ScriptText("ftdi_device", "fb5f|ELV USB-I/O-Interface|IO1");
+  TForm1& form = Launch();
+  TDraft d(1500, 40);
+  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TUIO88")), {600, 400});
+  d.Wire(DeviceInput(*raw, 0), d.Add("TBTLed", {3000, 200}, 1)->Inputs[0]);
+  TBTHardware* uio = Device(d.PasteInto(*form.CurrentSheet), "TUIO88");
+  ASSERT_TRUE(uio);
+  PickInDeviceDialog(*uio, {QStringLiteral("ELV - UIO88 #1")});
+
+  // The interface takes no more data: its first request ends at the transfer's limit (the fake
+  // stops the test on a write without one) and the run stops with the device's error.
+  ftdi.ScriptText("ftdi_stalled", "IO1");
+  {
+    TDialogScript script;
+    script.ExpectMessage(
+        QStringLiteral("ELV-UIO88: Das Gerät nimmt keine Daten an (Zeitüberschreitung)."), IDOK);
+    form.cbSpeed->setCurrentIndex(1);
+    form.StartSimulation();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !SimRunning; }, 5000)) << "the run went on";
+  }
+  EXPECT_TRUE(ftdi.Calls().contains(QStringLiteral("ftdi_usb_close(\"IO1\")")));
+  // Plugged in again, the next run goes.
+  ftdi.Reset();
+  ftdi.ScriptText("ftdi_device", "fb5f|ELV USB-I/O-Interface|IO1");
+  StartRun(form);
+  EXPECT_TRUE(ftdi.Calls().contains(QStringLiteral("ftdi_write_data(\"IO1\",\"02 49 03\")")));
+  StopRun(form);
+  QuitWithoutSaving();
+}

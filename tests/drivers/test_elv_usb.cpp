@@ -227,6 +227,39 @@ TEST_F(ElvUsb, Uio88WritesOutputsOnChangeAndReadsInputsInTurn) {
   EXPECT_EQ(dynamic_cast<TUIO88&>(*copy->Device).PreferredSerial, "IO7");
 }
 
+TEST_F(ElvUsb, Uio88ThatStopsTakingDataEndsItsWriteAndReportsIt) {
+  TLanguageGuard english(1);
+  const std::string error = "ELV-UIO88: The device does not take data (time-out).";
+  Connect({"fb5f|ELV USB-I/O-Interface|IO1"});
+  TDeviceHarness h(QStringLiteral("TUIO88"));
+  auto& uio = h.DeviceAs<TUIO88>();
+  uio.BaseAddress = 1;
+  uio.PreferredSerial = QStringLiteral("IO1");
+  h.Bench.SetBits(0, 8, 0);
+  h.Start();
+  h.Exchange(2);  // the first request and an output turn with nothing to send
+  Taken();
+  // The interface hangs: neither the output frame nor the next request gets through. Each write
+  // ends at its limit (the fake stops the test on a write without one) and is the device's
+  // error; the output counts as unsent, so the next start sends it.
+  Fake->ScriptText("ftdi_stalled", "IO1");
+  h.Bench.SetDigital(0, true);
+  for (bool outputTurn : {false, true}) {
+    uio.InPort().RequestPending = false;  // the input's turn sends a request
+    uio.OutputTurn = outputTurn;
+    try {
+      h.Exchange(1);
+      ADD_FAILURE() << "nothing reported, output turn " << outputTurn;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), error) << "output turn " << outputTurn;
+    }
+  }
+  EXPECT_EQ(uio.OutPort().LastWritten, 0);
+  EXPECT_EQ(Taken(), (QStringList{"ftdi_tciflush(\"IO1\")", Write("IO1", "02 49 03"),
+                                  Write("IO1", "02 6F 01 03")}));
+  h.Stop();
+}
+
 TEST_F(ElvUsb, Uio88ThatDoesNotOpenIsNotConfigured) {
   Connect({"fb5f|ELV USB-I/O-Interface|IO1"});
   TDeviceHarness h(QStringLiteral("TUIO88"));

@@ -8,10 +8,16 @@
 //   "ftdi_read:<serial>" what the converter sends, one chunk per read, bytes in hexadecimal
 //                        ("02 30 32 35 30 03"); "gone" stands for an unplugged converter and stays
 //   "ftdi_usb_open_dev"  the answer of opening (default 0, opened)
+//   "ftdi_stalled"       serial numbers of converters that take no more data: a write waits
+//                        for its time-out and fails (-1, at once here, as no test waits); a
+//                        write without a time-out would never return, which the fake reports
+//                        before it aborts the test
 // Written bytes are logged in hexadecimal.
 #include <ftdi.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,6 +51,12 @@ const char* SerialOf(ftdi_context* c) {
   return it == Opened().end() ? "closed" : it->second.c_str();
 }
 
+bool Stalled(const std::string& serial) {
+  auto it = fake::Script<std::string>().find("ftdi_stalled");
+  if (it == fake::Script<std::string>().end()) return false;
+  return std::find(it->second.begin(), it->second.end(), serial) != it->second.end();
+}
+
 libusb_device* AsDevice(size_t index) { return reinterpret_cast<libusb_device*>(index + 1); }
 size_t IndexOf(libusb_device* device) { return reinterpret_cast<uintptr_t>(device) - 1; }
 
@@ -59,7 +71,12 @@ void CopyText(char* buffer, int size, const std::string& text) {
 
 extern "C" {
 
-ftdi_context* ftdi_new() { return static_cast<ftdi_context*>(std::calloc(1, sizeof(ftdi_context))); }
+// A new context has libftdi's own transfer limits.
+ftdi_context* ftdi_new() {
+  auto* c = static_cast<ftdi_context*>(std::calloc(1, sizeof(ftdi_context)));
+  c->usb_read_timeout = c->usb_write_timeout = 5000;
+  return c;
+}
 
 void ftdi_free(ftdi_context* c) {
   Opened().erase(c);
@@ -162,7 +179,14 @@ int ftdi_tcoflush(ftdi_context* c) {
 
 int ftdi_write_data(ftdi_context* c, const unsigned char* data, int size) {
   FAKE_LOG("ftdi_write_data", SerialOf(c), fake::HexBytes(data, size_t(size)).c_str());
-  return Opened().count(c) ? size : -1;
+  if (!Opened().count(c)) return -1;
+  if (!Stalled(SerialOf(c))) return size;
+  if (c->usb_write_timeout <= 0) {
+    std::fprintf(stderr, "fake ftdi: a write without a time-out to the stalled converter %s "
+                         "would never return\n", SerialOf(c));
+    std::abort();
+  }
+  return -1;
 }
 
 int ftdi_read_data(ftdi_context* c, unsigned char* data, int size) {
