@@ -114,3 +114,30 @@ TEST_F(HidMeterJourney, AVc820OnUsbShowsItsReadingAndItsUnplugging) {
   EXPECT_EQ(reopened.FindSelected(reopened.Selected), 1);
   ASSERT_TRUE(Close());
 }
+
+TEST_F(HidMeterJourney, AnM3890DThatAnswersEveryRequestShowsItsNewestReading) {
+  TFakeControl hid(Folder(), QStringLiteral("libhidapi-hidraw.so.0"));
+  hid.ScriptText("hid_device", "/dev/hidraw0|0925|1234|Metex|USB Meter");
+  TForm1& form = Launch();
+  ASSERT_TRUE(HidAvailable());
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteMeter(NewDevice(QStringLiteral("THID_DMM")), 5, {"TBTNumDisplay"}, hw));
+  ASSERT_NO_FATAL_FAILURE(
+      PickInDeviceDialog(*hw, {"Multimeter M-3890D USB", "Metex: USB Meter[1] = M-3890D USB"}));
+  TNumDisplay& volts = ElementOf<TNumDisplay>(All(*form.CurrentSheet, "TBTNumDisplay").at(0));
+  StartRun(form);
+  // A reading is two reports; the meter has answered ten requests with -12.34 V before it
+  // reads -56.78 V. The next poll takes them all: the display shows the newest at once, not
+  // a poll per report later.
+  const auto requests = [&] { return hid.Calls().filter(QStringLiteral("\"00 41 41\"")).size(); };
+  const std::string name = std::string("hid_read:") + kAdapter;
+  for (int i = 0; i <= 10; ++i) {
+    hid.ScriptText(name.c_str(), i < 10 ? "05 00 12 34 00 01 05 67" : "05 00 56 78 00 01 05 67");
+    hid.ScriptText(name.c_str(), "06 00 10 00 00 00 00 FA");
+  }
+  const qsizetype before = requests();
+  EXPECT_TRUE(Reaches(volts, -56.78));
+  EXPECT_LE(requests() - before, 2) << "polls until the newest reading showed";
+  StopRun(form);
+  QuitWithoutSaving();
+}

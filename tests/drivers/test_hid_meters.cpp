@@ -234,11 +234,9 @@ TEST_F(HidMeters, M3890DReadsThreeDisplaysFromTwoReports) {
   // sign (bit 16) and the point after character 2 (bit 14), "12" "34", unit code 01h (V);
   // display 2: "05" "67", no unit; display 3: the point after character 1 (bits 86 and 87),
   // "10" "00", unit V; the second report ends in FAh.
+  // One tick takes both reports.
   Send("/dev/hidraw2", {"05 00 12 34 00 01 05 67", "06 00 10 00 00 00 00 FA"});
-  meter->ReadReports();
-  EXPECT_EQ(meter->Frame.size(), 9);
-  EXPECT_FALSE(meter->DataValid);
-  meter->ReadReports();
+  meter->TimerTick();
   EXPECT_TRUE(meter->DataValid);
   EXPECT_TRUE(meter->Frame.isEmpty());
   EXPECT_EQ(meter->DisplayText, "-12.34 V");
@@ -246,12 +244,20 @@ TEST_F(HidMeters, M3890DReadsThreeDisplaysFromTwoReports) {
   EXPECT_DOUBLE_EQ(double(meter->GetKanalWert(2)), 567);
   EXPECT_DOUBLE_EQ(double(meter->GetKanalWert(3)), 1.0);
   EXPECT_DOUBLE_EQ(double(meter->GetKanalWert(4)), 0);
-  // A nibble Fh shows "?": overrange.
-  Send("/dev/hidraw2", {"00 00 F0 00 00 20 00 00", "06 00 10 00 00 00 00 FA"});
-  meter->ReadReports();
-  meter->ReadReports();
+  // A meter that answers every request has a reading or more waiting at each tick: the tick
+  // takes all of them and shows the last, and half a reading waits for its second report. A
+  // nibble Fh shows "?": overrange.
+  Send("/dev/hidraw2", {"05 00 12 34 00 01 05 67", "06 00 10 00 00 00 00 FA",
+                        "00 00 F0 00 00 20 00 00", "06 00 10 00 00 00 00 FA",
+                        "05 00 12 34 00 01 05 67"});
+  meter->TimerTick();
   EXPECT_EQ(meter->DisplayText, "?000 Ohm");
   EXPECT_DOUBLE_EQ(double(meter->GetKanalWert(4)), 5.0);
+  EXPECT_EQ(meter->Frame.size(), 9);
+  Send("/dev/hidraw2", {"06 00 10 00 00 00 00 FA"});
+  meter->TimerTick();
+  EXPECT_EQ(meter->DisplayText, "-12.34 V");
+  EXPECT_TRUE(meter->Frame.isEmpty());
   // A request that cannot be written invalidates the reading.
   Fake->Script("hid_write", -1);
   meter->SendRequest();

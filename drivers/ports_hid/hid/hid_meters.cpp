@@ -59,10 +59,17 @@ bool THIDMultimeter::WriteReport(const uint8_t* data, size_t length) {
   return Handle && HidAvailable() && Hid().Write(Handle, data, length) == int(length);
 }
 
-void THIDMultimeter::FlushReports() {
+void THIDMultimeter::ReadWaitingReports(const std::function<void(const uint8_t*, int32_t)>& take) {
   uint8_t report[ReportBytes];
-  for (int32_t i = 0; i < kReportsPerTick && ReadReport(report) > 0; ++i) {
+  for (int32_t i = 0; i < kReportsPerTick; ++i) {
+    const int32_t n = ReadReport(report);
+    if (n <= 0) return;
+    take(report, n);
   }
+}
+
+void THIDMultimeter::FlushReports() {
+  ReadWaitingReports([](const uint8_t*, int32_t) {});
 }
 
 // ---- behind the HID-to-serial adapter ----
@@ -82,12 +89,7 @@ void THIDAdapterMeter::CountDown() {
 }
 
 void THIDAdapterMeter::ReadReports() {
-  uint8_t report[ReportBytes];
-  for (int32_t i = 0; i < kReportsPerTick; ++i) {
-    const int32_t n = ReadReport(report);
-    if (n <= 0) return;
-    TakeReport(report, n);
-  }
+  ReadWaitingReports([this](const uint8_t* report, int32_t n) { TakeReport(report, n); });
 }
 
 void THIDAdapterMeter::TakeReport(const uint8_t* report, int32_t length) {
@@ -178,15 +180,16 @@ void TMetexHID::SendRequest() {
 }
 
 void TMetexHID::ReadReports() {
-  uint8_t report[ReportBytes];
-  if (ReadReport(report) <= 0) return;
-  // Kept as the meter's frame counts it: a report ID byte (0) before the report.
-  Frame.append('\0');
-  Frame.append(reinterpret_cast<const char*>(report), ReportBytes);
-  if (Frame.size() > 20) Frame.clear();
-  if (report[ReportBytes - 1] != 0xFA) return;
-  if (Frame.size() >= kMetexFrame) ParseFrame();
-  Frame.clear();
+  // Every report waiting: the meter may answer each request, and a reading takes two reports.
+  ReadWaitingReports([this](const uint8_t* report, int32_t) {
+    // Kept as the meter's frame counts it: a report ID byte (0) before the report.
+    Frame.append('\0');
+    Frame.append(reinterpret_cast<const char*>(report), ReportBytes);
+    if (Frame.size() > 20) Frame.clear();
+    if (report[ReportBytes - 1] != 0xFA) return;
+    if (Frame.size() >= kMetexFrame) ParseFrame();
+    Frame.clear();
+  });
 }
 
 void TMetexHID::ParseFrame() {

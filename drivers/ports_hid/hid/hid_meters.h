@@ -5,6 +5,7 @@
 // 200 ms the poll timer sends the request and reads what is queued, without waiting.
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
 
 #include "drivers/ports_hid/hid/hid_interface.h"
 #include "drivers/serial/meters/multimeter.h"
@@ -35,6 +36,8 @@ class THIDMultimeter : public TMultimeter {
   // The next input report, without waiting: the bytes kept (the rest of a shorter one is 0), 0
   // when nothing waits, below 0 when the device failed (unplugged).
   int32_t ReadReport(uint8_t (&report)[ReportBytes]);
+  // Hands take every report waiting (up to a bound per tick), with the bytes it kept.
+  void ReadWaitingReports(const std::function<void(const uint8_t* report, int32_t n)>& take);
   // Writes the report whole; false when that failed or no device is open.
   bool WriteReport(const uint8_t* data, size_t length);
 };
