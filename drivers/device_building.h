@@ -147,6 +147,17 @@ inline QStringList NumberedDevices(const QString& label, int32_t count) {
   return QStringList{Translate(QStringLiteral("Kein"))} +
          NumberedItems(label, QStringLiteral(" #"), 1, count);
 }
+// The card type (or kind) a record stores, 0 .. count - 1; any other is a damaged record, which
+// is refused rather than taken for another card whose ports and library do not fit the rest.
+inline int32_t ReadCardType(TReader& reader, int32_t count) {
+  const int32_t type = reader.ReadInteger();
+  if (type < 0 || type >= count)
+    throw EDeviceRecordError(Lang3("Ungültiger Kartentyp %1", "Invalid card type %1",
+                                   "Type de carte invalide %1")
+                                 .arg(type));
+  return type;
+}
+
 // The items of a direction row: "Eingang", "Ausgang" (translated).
 inline QStringList DirectionItems() {
   return {Translate(QStringLiteral("Eingang")), Translate(QStringLiteral("Ausgang"))};

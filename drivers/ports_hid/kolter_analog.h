@@ -51,6 +51,7 @@ class TPCIAnalogkarte : public TLabelled<TPortCardOf<61, TTypedPortCard>, kPCIAn
   void Create() override;
   // The types of TAnalogCardType.
   void BuildPorts(uint8_t type) override;
+  int32_t TypeCount() const override { return PciADGVT + 1; }
   void RangeChanged();
 
   uint8_t InputRange = 0;

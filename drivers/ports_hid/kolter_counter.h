@@ -32,12 +32,13 @@ class TCounter1
   void Create() override;
   void SimStart() override;
   void ResetOutputs() override;
-  auto StoredFields() { return std::tie(Oscillator); }
+  // A clock the card has not (from a damaged record) is refused: its code would go to the card.
+  auto StoredFields() { return std::tuple(TRangedInteger{Oscillator, 0, 2}); }
 
-  uint8_t Oscillator = 2;  // 0 external, 1 4 MHz, 2 20 MHz
+  int32_t Oscillator = 2;  // 0 external, 1 4 MHz, 2 20 MHz
 
  protected:
-  uint8_t Choice() const override { return Oscillator; }
+  uint8_t Choice() const override { return uint8_t(Oscillator); }
   // The new clock reaches the card at the next start.
   void TakeChoice(uint8_t choice) override { Oscillator = choice; }
 };

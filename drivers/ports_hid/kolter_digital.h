@@ -53,6 +53,7 @@ class TPCIDigitalkarte
   void Create() override;
   // Types 0 .. 4.
   void BuildPorts(uint8_t type) override;
+  int32_t TypeCount() const override { return 5; }
 
  protected:
   void AddRows(TPropScrollbox& props) override;

@@ -61,7 +61,7 @@ void TTypedPortCard::writeToStream(TStream& stream, TWriter& writer) {
 }
 
 void TTypedPortCard::readFromStream(TStream& stream, TReader& reader) {
-  CardType = uint8_t(reader.ReadInteger());
+  CardType = uint8_t(ReadCardType(reader, TypeCount()));
   BuildPorts(CardType);
   ReadTypeSettings(reader);
   TPortCard::readFromStream(stream, reader);

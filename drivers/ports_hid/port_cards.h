@@ -74,6 +74,8 @@ class TTypedPortCard : public TPortCard {
   // Frees the ports and builds those of the type, pin list included; a type beyond the list
   // leaves the card without.
   virtual void BuildPorts(uint8_t type) = 0;
+  // The types are 0 .. TypeCount() - 1; a record with another one is damaged and not read.
+  virtual int32_t TypeCount() const = 0;
 
   uint8_t CardType = 0;
   int32_t TypeIndex = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/language.h"
 #include "drivers/pin_access.h"
@@ -12,6 +13,9 @@ namespace {
 
 // The dialog lists no more interfaces than this, whatever count the library reports.
 constexpr int32_t kMaxInterfaces = 255;
+// A long name is read up to its terminating zero, but no further than this: a library that
+// hands out a name without one must not take the dialog through memory that is not the name's.
+constexpr size_t kMaxLongName = 255;
 constexpr size_t kRfOffset = 0x0E, kAnalogOffset = 0x10, kTimerOffset = 0x30, kPwmOffset = 0x50;
 
 struct {
@@ -178,7 +182,8 @@ void TRoboInterface::ListDevices(QStringList& list) {
   for (int32_t k = 1, count = Ft.DeviceCount(); k <= count && k <= kMaxInterfaces; ++k) {
     const char* name = Ft.GetFtLongNameStrg(Ft.GetFtUsbDeviceHandle(k - 1));
     list << QStringLiteral("Interface #%1-").arg(k) +
-                (name ? QString::fromLocal8Bit(name) : QString());
+                (name ? QString::fromLocal8Bit(name, qsizetype(strnlen(name, kMaxLongName)))
+                      : QString());
   }
 }
 

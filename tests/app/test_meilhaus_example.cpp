@@ -9,9 +9,11 @@
 #include <QPushButton>
 
 #include "drivers/usb_daq/meilhaus/me4600.h"
+#include "drivers/usb_daq/meilhaus/me8254.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
 #include "panel/inputs/poti.h"
 #include "tests/app/circuit_draft.h"
+#include "tests/app/user_journey.h"
 #include "tests/app/vendor_library_journey.h"
 #include "tests/core/property_dialog_modal.h"
 
@@ -23,6 +25,8 @@ class MeilhausExampleJourney : public TVendorLibraryJourney {
 };
 
 constexpr int32_t kAD0 = 0;
+
+class DamagedCounterJourney : public TDeviceJourneyFixture {};
 
 }  // namespace
 
@@ -64,4 +68,39 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   // Quitting frees the library.
   QuitWithoutSaving();
   EXPECT_FALSE(meilhaus::ME4000Library().Loaded());
+}
+
+TEST_F(DamagedCounterJourney, ACounterOfAKindNoCardHasIsADamagedFileAndChangesNothing) {
+  TForm1& form = Launch();
+  TDraft d(1500, 40);
+  std::unique_ptr<TIOInterface> device = NewDevice(QStringLiteral("TME8254"));
+  dynamic_cast<TME8254&>(*device).Settings = {1, 17, 4, 3};
+  d.AddHardware(std::move(device), {600, 400});
+  d.PasteInto(*form.CurrentSheet);
+  const QString good = Path(QStringLiteral("zaehler.prj"));
+  SaveAs(form, good);
+  QFile file(good);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray bytes = file.readAll();
+  file.close();
+  // The kind ME-4600 (1), then counter 17, mode 4 and source 3, each a one-byte Integer; the
+  // kind becomes 257, which a byte would take for the ME-4600 again.
+  const QByteArray settings = QByteArray::fromHex("0201021102040203");
+  ASSERT_EQ(bytes.count(settings), 1);
+  const QString bad = Path(QStringLiteral("beschaedigt.prj"));
+  WriteFile(QStringLiteral("beschaedigt.prj"),
+            bytes.replace(settings, QByteArray::fromHex("030101021102040203")));
+
+  const QByteArray circuit = CircuitBytes(*form.TopSheet);
+  {
+    TDialogScript script;
+    script.ExpectOpenFile(QString(), bad)
+        .ExpectMessage(QStringLiteral("Die Datei %1 ist keine Projektdatei oder sie ist beschädigt.")
+                           .arg(bad),
+                       IDOK);
+    form.ffnen2Click();
+  }
+  EXPECT_EQ(form.ProjectFile, good);
+  EXPECT_EQ(CircuitBytes(*form.TopSheet), circuit);
+  QuitWithoutSaving();
 }

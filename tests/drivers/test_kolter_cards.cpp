@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 
 #include "drivers/ports_hid/kolter_ad12lc.h"
 #include "drivers/ports_hid/kolter_adgvt.h"
@@ -112,15 +113,48 @@ TEST_F(KolterCards, DigitalTypesBuildTheirPortsAndTheTypeLeadsTheRecord) {
     EXPECT_EQ(again->OutputPinCount, c.Outputs);
     EXPECT_EQ(PinNames(*again->Ports[0]), PinNames(*card.Ports[0]));
   }
-  // A stored type above 4 (a damaged record) makes a card without ports, which runs harmlessly.
-  auto damaged = NewDevice(QStringLiteral("TPCIDigitalkarte"));
-  auto& card = dynamic_cast<kolter_digital::TPCIDigitalkarte&>(*damaged);
-  card.CardType = 7;
-  card.BuildPorts(7);
-  auto again = ReadNewDevice(QStringLiteral("TPCIDigitalkarte"), DeviceRecord(card));
-  EXPECT_TRUE(again->Ports.empty());
-  EXPECT_EQ(again->PinCount(), 0);
-  again->MachEsJetzt();
+}
+
+TEST_F(KolterCards, ATypeOrClockTheCardHasNotIsADamagedRecord) {
+  // Each record as the card writes it, with the setting given and the device record of a card
+  // of the valid type. A type or clock out of range is refused, also one that a byte would cut
+  // down to a valid one (257 to 1).
+  struct Case {
+    const char* Class;
+    int32_t Valid;
+    std::vector<int32_t> Damaged;
+    std::function<void(TIOInterface&, TStream&, TWriter&, int32_t)> Write;
+  };
+  const std::vector<Case> cases = {
+      {"TPCIDigitalkarte", 4, {5, 7, 257, -1},
+       [](TIOInterface& card, TStream& s, TWriter& w, int32_t type) {
+         w.WriteInteger(type);
+         card.TIOInterface::writeToStream(s, w);
+       }},
+      {"TPCIAnalogkarte", 3, {4, 257, -1},
+       [](TIOInterface& card, TStream& s, TWriter& w, int32_t type) {
+         w.WriteInteger(type);
+         w.WriteInteger(0);  // the input range
+         card.TIOInterface::writeToStream(s, w);
+       }},
+      {"TCounter1", 2, {3, 257, -1},
+       [](TIOInterface& card, TStream& s, TWriter& w, int32_t clock) {
+         card.TIOInterface::writeToStream(s, w);
+         w.WriteInteger(clock);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Class);
+    const QString className = QString::fromLatin1(c.Class);
+    auto card = NewDevice(className);
+    if (auto* typed = dynamic_cast<TTypedPortCard*>(card.get())) typed->BuildPorts(uint8_t(c.Valid));
+    const auto record = [&](int32_t value) {
+      return RecordBytes([&](TStream& s, TWriter& w) { c.Write(*card, s, w, value); });
+    };
+    EXPECT_NO_THROW(ReadNewDevice(className, record(c.Valid)));
+    for (int32_t value : c.Damaged)
+      EXPECT_THROW(ReadNewDevice(className, record(value)), EReadError) << value;
+  }
 }
 
 TEST_F(KolterCards, DigitalTypeRowActsAtOnceCancelRestoresAndRunModeKeepsTheType) {

@@ -187,6 +187,46 @@ TEST_F(LabJackU12, ReadingAProjectSetsTheLowerEndsToTheNegativeUpperEnds) {
   for (size_t i = 0; i < 8; ++i) EXPECT_EQ(read.Pins[i]->RangeAdjustable, i % 2 == 0) << i;
 }
 
+TEST_F(LabJackU12, DamagedRecordsTouchOnlyTheModulesLinesOrAreRefused) {
+  // D ports with more pins than the module's sixteen lines: pins past them move no line.
+  {
+    TDeviceHarness h(QStringLiteral("TLabJack_U12"));
+    for (size_t port : {U12::DDir, U12::DOut})
+      for (int i = 16; i < 33; ++i)
+        h.Device().Ports[port]->AddPin(QStringLiteral("D"), QStringLiteral("D"), 0, 5, false)
+            .Direction = 1;
+    h.Device().RebuildPinList();
+    TComponentBench bench(h.RoundTrip());
+    TIOInterface& device = *static_cast<TBTHardware&>(bench.Component()).Device;
+    const auto& proxies = device.Pins;
+    int32_t driven = 0;
+    for (int32_t i = 0; i < device.OutputPinCount; ++i) {
+      const bool past = proxies[size_t(i)]->PinIndex == 32;
+      bench.Set(i, past ? 5.0 : 0.0);
+      driven += past;
+    }
+    ASSERT_EQ(driven, 2);
+    bench.Start();
+    TComponentBench::Advance(101);
+    bench.Step();
+    EXPECT_EQ(Ax.Calls(QStringLiteral("AOUpdate")).value(0).toStdString(),
+              "6 AOUpdate(i32 0&, i32 0, i32 65535, i32 15, i32 0&, i32 0&, i32 1, i32 1, "
+              "double 0&, single 0, single 0)");
+    bench.Stop();
+  }
+  // A range upside down, which no dialog makes: the output's, or an input's upper end below 0
+  // (its lower end is the upper end's negative).
+  for (auto [port, pin] : {std::pair{U12::AOut, 0}, std::pair{U12::AIn, 2}}) {
+    auto device = NewDevice(QStringLiteral("TLabJack_U12"));
+    TPin& damaged = *device->Ports[port]->Pins[size_t(pin)];
+    damaged.Min = 5;
+    damaged.Max = -5;
+    EXPECT_THROW(ReadNewDevice(QStringLiteral("TLabJack_U12"), DeviceRecord(*device)),
+                 EDeviceRecordError)
+        << "port " << int(port);
+  }
+}
+
 TEST_F(LabJackU12, LocalIdIsDecimalAndBadTextChangesNothing) {
   TDeviceHarness h(QStringLiteral("TLabJack_U12"));
   const auto type = [&](const QString& text) {

@@ -531,6 +531,14 @@ TEST_F(Meilhaus, RecordsKeepLettersDirectionsAndCounterSettingsAfterThePortRecor
     EXPECT_EQ(read.Counter, 17);
     EXPECT_EQ(read.Mode, 4);
     EXPECT_EQ(read.Source, 3);
+    // A kind outside the three is a damaged record, also one a byte would cut to ME-4600.
+    for (int32_t kind : {3, 257, -1}) {
+      const QByteArray damaged = RecordBytes([&](TStream& s, TWriter& w) {
+        counter.TIOInterface::writeToStream(s, w);
+        for (int v : {kind, 17, 4, 3}) w.WriteInteger(v);
+      });
+      EXPECT_THROW(ReadNewDevice(QStringLiteral("TME8254"), damaged), EReadError) << kind;
+    }
   }
   // The ME-1000 keeps its card under "Device", the others under the base address key.
   TIniSection ini(QStringLiteral("1.HW1"));

@@ -83,16 +83,20 @@ TEST_F(RoboInterface, NoInterfaceOrANullAreaLeavesTheDeviceInactive) {
 
 TEST_F(RoboInterface, TheDialogListsTheInterfacesByTheirLongNames) {
   TFakeControl fake(FakesDir(), QStringLiteral("FTLib.dll"));
-  fake.Script("GetAnzFtUsbDevice", 2);
+  fake.Script("GetAnzFtUsbDevice", 3);
   fake.Script("GetFtLongNameStrg", 1);
   fake.Script("GetFtLongNameStrg", 0);  // the second name comes back null
+  fake.Script("GetFtLongNameStrg", 2);  // the third one has no terminating zero
   fake.ScriptText("GetFtLongNameStrg", "ROBO Interface 1");
+  const std::string endless(300, 'R');
+  fake.ScriptText("GetFtLongNameStrg", endless.c_str());
   TDeviceHarness h(QStringLiteral("TRoboInterface"));
   h.Configure([](TDefault_Dlg* d) {
     const auto rows = RowsOf<TComboProp>(d);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(Joined(ItemTexts(*rows[0]->Ed()->Combo)),
-              "Kein | Interface #1-ROBO Interface 1 | Interface #2-");
+              "Kein | Interface #1-ROBO Interface 1 | Interface #2- | Interface #3-" +
+                  std::string(255, 'R'));
     rows[0]->Ed()->Combo->setCurrentIndex(2);
     d->OKBtn->click();
   });

@@ -1,8 +1,14 @@
 // "FTLib.dll" of the fischertechnik ROBO Interface, from its call table: the device count and
 // the distance-sensor mode under their newer names, and a transfer area of its own that the
 // interface would fill (a test pokes it through the address the driver was handed). Scripting
-// "GetFtTransferAreaAddress" or "GetFtLongNameStrg" with 0 makes the call answer null.
+// "GetFtTransferAreaAddress" or "GetFtLongNameStrg" with 0 makes the call answer null; with 2
+// the long name comes without its terminating zero, its last character right before memory
+// that may not be read (a read past it ends the test).
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "tests/fakes/fake_library.h"
@@ -45,12 +51,33 @@ extern "C" const char* GetFtShortNameStrg(int32_t handle) {
   FAKE_LOG("GetFtShortNameStrg", handle);
   return "ROBO";
 }
+namespace {
+// The text's characters, without a zero, at the end of a readable page that a page no access is
+// allowed to follows.
+const char* BeforeGuardPage(const std::string& text) {
+  static char* pages = nullptr;
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  if (!pages) {
+    void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                        -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    pages = static_cast<char*>(mapped);
+    mprotect(pages + page, page, PROT_NONE);
+  }
+  const size_t n = std::min(text.size(), page);
+  char* start = pages + page - n;
+  std::memcpy(start, text.data(), n);
+  return start;
+}
+}  // namespace
+
 extern "C" const char* GetFtLongNameStrg(int32_t handle) {
   FAKE_LOG("GetFtLongNameStrg", handle);
   static std::string name;
-  if (!fake::FakeAnswer("GetFtLongNameStrg", 1)) return nullptr;
+  const long long form = fake::FakeAnswer("GetFtLongNameStrg", 1);
+  if (!form) return nullptr;
   name = fake::FakeAnswerText("GetFtLongNameStrg", "ROBO Interface");
-  return name.c_str();
+  return form == 2 ? BeforeGuardPage(name) : name.c_str();
 }
 
 KAL_FAKE_CONTROL_EXPORTS

@@ -14,18 +14,6 @@
 
 namespace {
 
-// `start` with the bit of every pin above 2.5 set, or with clearHigh cleared.
-int32_t LevelMask(const TIOPort& port, int32_t start, bool clearHigh) {
-  int32_t mask = start;
-  for (size_t i = 0; i < port.Pins.size(); ++i)
-    if (port.Pins[i]->IsHigh()) mask = clearHigh ? mask & ~(1 << i) : mask | (1 << i);
-  return mask;
-}
-
-void SetLevels(TIOPort& port, int32_t mask) {
-  for (size_t i = 0; i < port.Pins.size(); ++i) port.Pins[i]->SetDigital((mask >> i & 1) != 0);
-}
-
 Extended Clamped(const TIOPort& port, size_t i) {
   const TPin* pin = i < port.Pins.size() ? port.Pins[i].get() : nullptr;
   return pin ? std::clamp(pin->Value, pin->Min, pin->Max) : 0.0L;
@@ -111,10 +99,11 @@ void TLabJack_U12::MachEsJetzt() {
   FLastExchange = now;
   const TIOPort& control = *Ports[ControlPort];
   const int32_t reset = PinValue(control, 0) < 2.5L ? 1 : 0;
-  const int32_t trisIO = LevelMask(*Ports[IODir], 15, true);
-  const int32_t trisD = LevelMask(*Ports[DDir], 65535, true);
-  int32_t stateIO = LevelMask(*Ports[IOOut], 0, false);
-  int32_t stateD = LevelMask(*Ports[DOut], 0, false);
+  // A high direction pin makes its line an input.
+  const int32_t trisIO = 15 & ~Ports[IODir]->GetBits16();
+  const int32_t trisD = 0xFFFF & ~Ports[DDir]->GetBits16();
+  int32_t stateIO = Ports[IOOut]->GetBits16();
+  int32_t stateD = Ports[DOut]->GetBits16();
   int32_t localID = BaseAddress;
   double count = 0;
   // A failing call leaves the inputs as they were.
@@ -145,8 +134,8 @@ void TLabJack_U12::MachEsJetzt() {
         take(2 * i + 1, v[i]);
       }
   });
-  SetLevels(*Ports[IOIn], stateIO);
-  SetLevels(*Ports[DIn], stateD);
+  Ports[IOIn]->SetBits16(uint16_t(stateIO));
+  Ports[DIn]->SetBits16(uint16_t(stateD));
 }
 
 void TLabJack_U12::readFromStream(TStream& stream, TReader& reader) {
@@ -156,6 +145,17 @@ void TLabJack_U12::readFromStream(TStream& stream, TReader& reader) {
     ain.Pins[i]->Min = -ain.Pins[i]->Max;
     ain.Pins[i]->RangeAdjustable = i % 2 == 0;
   }
+  // No dialog turns a pin's range upside down, so such a range comes from a damaged record; the
+  // outputs could not be held to it.
+  for (const auto& port : Ports)
+    for (const auto& pin : port->Pins)
+      if (pin->Min > pin->Max)
+        throw EDeviceRecordError(Lang3("Ungültiger Wertebereich %1 .. %2 in \"%3\"",
+                                       "Invalid value range %1 .. %2 in \"%3\"",
+                                       "Plage de valeurs invalide %1 .. %2 dans « %3 »")
+                                     .arg(double(pin->Min))
+                                     .arg(double(pin->Max))
+                                     .arg(pin->Description));
   PropagateBaseAddress();
   RebuildPinList();
 }

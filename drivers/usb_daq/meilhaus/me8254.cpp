@@ -125,7 +125,7 @@ void TME8254::writeToStream(TStream& stream, TWriter& writer) {
 
 void TME8254::readFromStream(TStream& stream, TReader& reader) {
   TMeilhausCard::readFromStream(stream, reader);
-  Settings.CardKind = uint8_t(reader.ReadInteger());
+  Settings.CardKind = uint8_t(ReadCardType(reader, kCounterKinds));
   Settings.Counter = reader.ReadInteger();
   Settings.Mode = uint8_t(reader.ReadInteger());
   Settings.Source = uint8_t(reader.ReadInteger());
