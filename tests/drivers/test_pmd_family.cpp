@@ -160,6 +160,10 @@ TEST_F(PmdFamily, Pmd1608ReadsSixteenBitRangesAndWritesOutputLinesEveryCycle) {
   MakeOutput(h, 3, 2);
   EXPECT_TRUE(Take().contains("cbDConfigBit(0,1,2,1)"));
   auto& device = h.DeviceAs<TPMD1608>();
+  // The counter reset "/RES" is a digital pin, also as stored.
+  EXPECT_EQ(device.Ports[1]->Pins[0]->Name, "/RES");
+  EXPECT_EQ(device.Ports[1]->Pins[0]->Option2, kPMDDigitalPin);
+  EXPECT_EQ(h.RoundTrip()->Device->Ports[1]->Pins[0]->Option2, kPMDDigitalPin);
   device.Ports[0]->Pins[1]->Params[1] = 2;
   device.Ports[0]->Pins[2]->Params[1] = 9;  // from a damaged file: the new pin's range
   // Outputs: /RES, DIO2.

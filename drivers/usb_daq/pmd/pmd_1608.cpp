@@ -19,7 +19,8 @@ const TPMDRangeTable TPMD1608::Ranges{kPmd1608Ranges, 0};
 void TPMD1608::Create() {
   TPMDDevice::Create();
   ::AddPort<TPMDAInPort>(*this, kPmd1608Inputs);
-  ::AddPort<TPMDCounterControl>(*this);
+  // The reset is a digital line here, and its pin says so.
+  ::AddPort<TPMDCounterControl>(*this).Pins[0]->Option2 = kPMDDigitalPin;
   ::AddPort<TPMDCounter>(*this);
   ::AddPort<TPMDLinePort>(*this, TPMDLineKind{QStringLiteral("Digital I/O"), QStringLiteral("DIO"),
                                               QStringLiteral("DIO "), true});
