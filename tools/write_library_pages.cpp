@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "app/libraries.h"
+#include "core/language.h"
 #include "editor/palette_table.h"
 
 namespace {
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     const auto pages = ParseLibraryTable(QString::fromUtf8(table.readAll()));
     const QStringList problems = CheckLibraryTable(pages);
     if (!problems.isEmpty()) return Error(args[1] + QStringLiteral(": ") + problems.join(u'\n'));
+    // The captions and pin texts pass through Translate as in the program, in its German.
+    LoadTranslations();
     RegisterAllLibraries();
     const QStringList leftOut = WriteLibraryPages(pages, args[2]);
     for (const QString& message : leftOut)
