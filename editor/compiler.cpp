@@ -34,8 +34,6 @@
 namespace {
 
 constexpr int32_t kCompilerHelpContext = 45000;
-// The runtime library the vendor libraries of three USB cards were built against.
-const char* const kMemoryManager = "BORLNDMM.DLL";
 
 template <class F>
 void WalkHardware(TPlatine* sheet, int32_t& counter, F&& visit) {
@@ -88,26 +86,23 @@ std::map<QString, TNamedFiles>& NamedFileClasses() {
 }
 
 QStringList VendorFiles(const QString& deviceClass) {
+  // The names the drivers give their loaders. The FTDI converters go through the system's
+  // libftdi; the makers' port driver and its program, the USB library under the K8061's and the
+  // runtime their libraries were built against are Windows files that nothing here loads.
   static const std::map<QString, QStringList> table{
-      {"TRoboInterface", {"FTLIB.DLL"}},
-      {"TK8055", {"K8055D.DLL"}},
-      {"TK8061", {"K8061.DLL", "MPUSBAPI.DLL"}},
-      {"TUIO88", {"UIO88.DLL"}},
-      {"TEasyBus", {"B32E.drv"}},
-      {"THT_USB_32In32Out", {"USB32IO.DLL", kMemoryManager}},
-      {"THT_USB_8841", {"USB8IOADD.DLL", kMemoryManager}},
-      {"TWarrior", {"IOWKIT.DLL"}},
-      {"THT_USB_REL", {"USB8IO.DLL", kMemoryManager}},
-      // The maker's port driver (a .sys file) has no meaning here: port access is our own.
-      {"TK8000", {"K8D.DLL", "DLPORTIO.DLL", "K8E.exe"}},
+      {"TRoboInterface", {"FTLib.dll"}},        {"TK8055", {"K8055D.dll"}},
+      {"TK8061", {"K8061.dll"}},                {"TEasyBus", {"B32E.drv"}},
+      {"THT_USB_32In32Out", {"USB32IO.DLL"}},   {"THT_USB_8841", {"USB8IOADD.DLL"}},
+      {"TWarrior", {"iowkit.dll"}},             {"THT_USB_REL", {"USB8IO.DLL"}},
+      {"TK8000", {"K8D.dll"}},
   };
   const auto it = table.find(deviceClass);
   return it == table.end() ? QStringList() : it->second;
 }
 
-QString FindVendorFile(const QString& windowsName) {
-  for (const QString& candidate : TDynLib::CandidateNames(windowsName))
-    if (const QString found = FindFileNoCase(ExeDir, candidate); !found.isEmpty()) return found;
+QString FindVendorFile(const QString& libraryName) {
+  for (const QString& candidate : TDynLib::CandidateNames(libraryName))
+    if (const QString path = ExeDir + candidate; QFileInfo(path).isFile()) return path;
   return QString();
 }
 
@@ -386,8 +381,10 @@ void TCompiler::CopyProjectFiles(TPlatine* sheet, const QString& folder) {
         if (!file.isEmpty()) CopyNamedFile(file, folder);
     if (HardwareDeviceClassHook)
       for (const QString& name : VendorFiles(HardwareDeviceClassHook(&component))) {
+        // One that is missing is named as the user supplies it ("libFTLib.so").
         const QString found = FindVendorFile(name);
-        CopyLogged(found, folder + (found.isEmpty() ? name : QFileInfo(found).fileName()));
+        CopyLogged(found, folder + (found.isEmpty() ? TDynLib::CandidateNames(name).value(1)
+                                                    : QFileInfo(found).fileName()));
       }
     if (auto* macro = dynamic_cast<TMakro*>(&component); macro && macro->Sheet())
       CopyProjectFiles(macro->Sheet(), folder);

@@ -40,11 +40,12 @@ inline QString RunningProgramFile = QStringLiteral("/proc/self/exe");
 using TNamedFiles = std::function<QStringList(TBauteil& component)>;
 std::map<QString, TNamedFiles>& NamedFileClasses();
 
-// The vendor files a device class needs, by their Windows names; empty for other classes.
+// The makers' libraries a device class loads, by the names its driver gives the loader; empty
+// for other classes.
 QStringList VendorFiles(const QString& deviceClass);
-// The file in the program folder that stands for a Windows library or driver name (the first of
-// platform/dynlib's candidates present, in any letter case); empty when none is there.
-QString FindVendorFile(const QString& windowsName);
+// The file in the program folder that the loader takes for such a name (the first of
+// platform/dynlib's candidates present, as spelt); empty when none is there.
+QString FindVendorFile(const QString& libraryName);
 
 // Sections "<level>.<prefix><number>": the sheet's hardware first, then each macro, depth
 // first, raising the shared counter by one before its sub-circuit.

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/libraries.h"
 #include "app/library_hooks.h"
 #include "components/logic/memories.h"
 #include "components/panel_link/media_components.h"
@@ -186,6 +187,40 @@ TEST_F(CompilerFiles, FilesAreTakenWhereTheProjectFindsThem) {
   }
   // Nothing is listed that this system does not have, such as a port driver of another one.
   EXPECT_EQ(status.last(), "Fertig.") << status.join('\n').toStdString();
+}
+
+TEST_F(CompilerFiles, DevicesTakeTheLibrariesTheirDriversLoad) {
+  TForm1& form = Launch();
+  InstallLibraryHooks(form);
+  RegisterAllLibraries();
+  RunningProgramFile = Source("programm");
+  // The program folder holds the libraries as the user supplies them; the K8061's is missing.
+  for (const char* library : {"libFTLib.so", "libK8D.so"})
+    WriteFile(QString::fromLatin1(library), library);
+
+  TDraft d;
+  int32_t y = 200;
+  for (const char* device : {"TRoboInterface", "TK8000", "TUIO88", "TK8061"}) {
+    d.AddHardware(NewDevice(QString::fromLatin1(device)), {300, y});
+    y += 1500;
+  }
+  d.PasteInto(*form.TopSheet);
+  const QString target = Path(QStringLiteral("ziel/"));
+  const QStringList status = Compile(form, target);
+
+  for (const char* copied : {"libFTLib.so", "libK8D.so"}) {
+    EXPECT_TRUE(status.contains(QString::fromLatin1(copied).toLower() + " ... OK")) << copied;
+    QFile copy(target + QLatin1String(copied));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << copied;
+    EXPECT_EQ(copy.readAll(), QByteArray(copied));
+  }
+  // The missing one is named as the user would supply it; the converter on libftdi and the
+  // Windows files of the K8000 and K8061 are no part of it.
+  EXPECT_TRUE(status.contains("libk8061.so ... *** FEHLER ***")) << status.join('\n').toStdString();
+  for (const QString& line : status)
+    for (const char* foreign : {"uio88", "k8e.exe", "dlportio", "mpusbapi", ".dll"})
+      EXPECT_FALSE(line.contains(QLatin1String(foreign))) << line.toStdString();
+  EXPECT_EQ(status.last(), "Fertig. 1 Fehler") << status.join('\n').toStdString();
 }
 
 }  // namespace

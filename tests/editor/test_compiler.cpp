@@ -93,22 +93,24 @@ for s in ini.sections():
   EXPECT_EQ(static_cast<TIOBauteil*>(top.Objects[0].get())->UserText(), "top-1");
 }
 
-TEST_F(HardwareIni, VendorFilesAreFoundUnderThePlatformsLibraryNames) {
-  EXPECT_EQ(VendorFiles(QStringLiteral("TK8061")), (QStringList{"K8061.DLL", "MPUSBAPI.DLL"}));
-  // The maker's port driver is no file of this system.
-  EXPECT_EQ(VendorFiles(QStringLiteral("TK8000")),
-            (QStringList{"K8D.DLL", "DLPORTIO.DLL", "K8E.exe"}));
+TEST_F(HardwareIni, VendorFilesAreTheLibrariesTheLoaderLoads) {
+  // Only libraries the drivers load; Windows drivers, programs and runtimes have no place here,
+  // and the FTDI converter goes through the system's library.
+  EXPECT_EQ(VendorFiles(QStringLiteral("TK8061")), QStringList{"K8061.dll"});
+  EXPECT_EQ(VendorFiles(QStringLiteral("TK8000")), QStringList{"K8D.dll"});
+  EXPECT_EQ(VendorFiles(QStringLiteral("THT_USB_REL")), QStringList{"USB8IO.DLL"});
+  EXPECT_EQ(VendorFiles(QStringLiteral("TEasyBus")), QStringList{"B32E.drv"});
+  EXPECT_TRUE(VendorFiles(QStringLiteral("TUIO88")).isEmpty());
   EXPECT_TRUE(VendorFiles(QStringLiteral("TModbusTCP")).isEmpty());
-  EXPECT_EQ(VendorFiles(QStringLiteral("THT_USB_REL")).value(1),
-            VendorFiles(QStringLiteral("THT_USB_8841")).value(1));
 
-  for (const char* present : {"libK8061.so", "b32e.drv"}) {
+  // Found as the loader tries them, in its order and as spelt.
+  for (const char* present : {"libK8061.so", "K8061.so", "b32e.drv", "libB32E.drv.so"}) {
     QFile f(Dir.Path(QString::fromLatin1(present)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
-  EXPECT_EQ(FindVendorFile(QStringLiteral("K8061.DLL")), Dir.Path("libK8061.so"));
-  EXPECT_EQ(FindVendorFile(QStringLiteral("B32E.drv")), Dir.Path("b32e.drv"));
-  EXPECT_EQ(FindVendorFile(QStringLiteral("MPUSBAPI.DLL")), QString());
+  EXPECT_EQ(FindVendorFile(QStringLiteral("K8061.dll")), Dir.Path("libK8061.so"));
+  EXPECT_EQ(FindVendorFile(QStringLiteral("B32E.drv")), Dir.Path("libB32E.drv.so"));
+  EXPECT_EQ(FindVendorFile(QStringLiteral("K8D.dll")), QString());
 }
 
 }  // namespace
