@@ -157,11 +157,6 @@ void TOpenLayerDevice::AddSubsystemRows(TPropScrollbox& props, const QString& he
   props.AddSpinProp(QStringLiteral("Subsystem #"), Element, 60, 255, 0);
 }
 
-int32_t TOpenLayerDevice::ShowConfigDialog() {
-  CheckLibrary();
-  return TIOInterface::ShowConfigDialog();
-}
-
 void TOpenLayerDevice::TakeRows() {
   DataPort->SetPinCount(ChannelCount);
   const QStringList& boards = Boards();

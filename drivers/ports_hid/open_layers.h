@@ -86,13 +86,13 @@ class TOpenLayerDevice
     : public TNumberedDevice<TLabelled<TIOInterface, kOpenLayerDeviceLabels>> {
  public:
   void Create() override;
-  int32_t ShowConfigDialog() override;
   void SimStart() override;
   void SimStop() override;
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
 
-  // Loads the library; when missing, warns and answers false.
+  // Loads the library; when missing, warns and answers false. The dialog warns as its rows are
+  // made, once, and opens in any case.
   bool CheckLibrary();
   // With the board open: obtains the subsystem of SubsystemType() and configures it for single
   // values.

@@ -17,6 +17,7 @@
 #include "tests/app/circuit_draft.h"
 #include "tests/app/vendor_library_journey.h"
 #include "tests/core/property_dialog_modal.h"
+#include "tests/support/dialog_script.h"
 
 namespace {
 
@@ -38,7 +39,52 @@ class OpenLayersExampleJourney : public TVendorLibraryJourney {
   }
 };
 
+// The same program folder without the library.
+class OpenLayersWithoutLibraryJourney : public TPortIoJourney {
+ protected:
+  void SetUp() override {
+    TPortIoJourney::SetUp();
+    InstallDriverLibraryHooks();
+    open_layers::Unload();
+    TVendorLibrary::ProgramFolder = Folder();
+  }
+  void TearDown() override {
+    TPortIoJourney::TearDown();
+    open_layers::Unload();
+  }
+};
+
 }  // namespace
+
+TEST_F(OpenLayersWithoutLibraryJourney, TheDialogWarnsOnceAndTheRunGoesOn) {
+  TForm1& form = Launch();
+  TDraft d(1500, 30);
+  TIOBauteil* knob = d.Add("TBTPoti", {200, 1800});
+  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TOpenLayer_DA")), {2050, 1100});
+  d.Wire(knob->Outputs[0], raw->Inputs[0]);
+  TBTHardware* da = Device(d.PasteInto(*form.CurrentSheet), "TOpenLayer_DA");
+  ASSERT_TRUE(da);
+  // One warning, then the dialog with no board to choose; a second box would fail the script.
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("Data Translation"), IDOK);
+    EditDevice(*da, [](TDefault_Dlg* dialog) {
+      auto* boards = dynamic_cast<TComboProp*>(dialog->Props->Props.at(0).get());
+      ASSERT_TRUE(boards);
+      EXPECT_EQ(boards->Ed()->Combo->count(), 1) << "only Kein";
+    });
+  }
+  // The run warns once at its start and goes on without the device.
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("Data Translation"), IDOK);
+    StartRun(form);
+  }
+  Cycles(form, 5);
+  EXPECT_TRUE(SimRunning);
+  StopRun(form);
+  QuitWithoutSaving();
+}
 
 TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
   TForm1& form = Launch();

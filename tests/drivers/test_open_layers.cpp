@@ -399,9 +399,8 @@ TEST_F(OpenLayers, WithoutItsLibraryTheDialogWarnsAndOpensWithoutBoards) {
   TLibraryMissing missing(open_layers::Unload);
   Fake.Reset();  // the boards listed when the device was made
   TDialogScript script;
-  // Once as the rows are made and once as the dialog shows.
-  script.ExpectMessage(QStringLiteral("Data Translation"), IDOK)
-      .ExpectMessage(QStringLiteral("Data Translation"), IDOK);
+  // Once, as the rows are made; the dialog then shows without a second warning.
+  script.ExpectMessage(QStringLiteral("Data Translation"), IDOK);
   EXPECT_EQ(OfferedBoards(h).size(), 1) << "only Kein";
   EXPECT_EQ(Joined(Fake.Calls()), "");
 }
