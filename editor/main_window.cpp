@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,6 +67,8 @@ namespace {
 const QString kOptions = QStringLiteral("OPTIONS");
 const QString kMainWindow = QStringLiteral("HAUPTFENSTER");
 const QString kDirectories = QStringLiteral("DIRECTORIES");
+// Names the file that kept the unsaved circuit when the program was ended without asking.
+const QString kKeptWork = QStringLiteral("KeptWork");
 // Bounds of the main window before any setting exists.
 constexpr int kDesignLeft = 0, kDesignTop = 0, kDesignWidth = 1024, kDesignHeight = 720;
 // The user forum page.
@@ -825,7 +828,11 @@ void TForm1::FormShow() {
   QTimer::singleShot(0, this, [this] { ShowPanelInFront(); });
   ScrollBox->setFocus();
   if (UpdateInfo) AutoUpdateCheck();
-  if (RunAfterLoad) QTimer::singleShot(0, this, [this] { StartSimulation(); });
+  // Once the window is on the screen; a run asked for starts after the offer is answered.
+  QTimer::singleShot(0, this, [this] {
+    OfferKeptWork();
+    if (RunAfterLoad) StartSimulation();
+  });
 }
 
 void TForm1::ReadWindowSettings() {
@@ -950,16 +957,50 @@ bool TForm1::FormCloseQuery() {
 }
 
 void TForm1::CloseWithoutQuestion() {
-  // During a run editing is locked: the backup of its start holds every change.
-  if (!FNoSaveQuestion && !EditingLocked() && HasUnsavedChanges()) {
-    try {
-      WriteBackup();
-    } catch (const std::exception& e) {
-      qWarning("%s", e.what());
-    }
+  // A start refuses the close, which is asked again: the circuit is kept once it is whole.
+  const bool starting = EditingLocked() && !SimRunning;
+  if (!FNoSaveQuestion && !starting) {
+    if (HasUnsavedChanges()) KeepUnsavedWork();
+    FNoSaveQuestion = true;
   }
-  FNoSaveQuestion = true;
   close();
+}
+
+void TForm1::KeepUnsavedWork() {
+  // Named by the moment, so that neither a run start nor a later end overwrites it.
+  const QString file = ExeDir + QStringLiteral("Kept_") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                       QStringLiteral(".prj");
+  try {
+    WriteSideFile(file);
+  } catch (const std::exception& e) {
+    qWarning("%s", e.what());
+    return;
+  }
+  SettingsIni->WriteString(kKeptWork, QStringLiteral("File"), file);
+  QDir().mkpath(QFileInfo(SettingsIni->FileName()).absolutePath());
+  SettingsIni->UpdateFile();
+}
+
+void TForm1::OfferKeptWork() {
+  const QString file = SettingsIni->ReadString(kKeptWork, QStringLiteral("File"), QString());
+  if (file.isEmpty()) return;
+  // Offered once; the file stays where the box says it is.
+  SettingsIni->EraseSection(kKeptWork);
+  SettingsIni->UpdateFile();
+  if (!QFile::exists(file)) return;
+  const bool open = Question(
+      Lang3("Kalvoran wurde beendet, ohne nach dem Speichern zu fragen (zum Beispiel beim "
+            "Abmelden). Die ungespeicherte Schaltung wurde in\r%1\rgesichert.\r\r"
+            "Möchten Sie sie jetzt öffnen?",
+            "Kalvoran was ended without asking to save (for example at a logout). The unsaved "
+            "circuit was kept in\r%1\r\rDo you want to open it now?",
+            "Kalvoran a été fermé sans demander de sauvegarder (par exemple lors d'une "
+            "déconnexion). Le circuit non sauvegardé a été conservé dans\r%1\r\r"
+            "Voulez-vous l'ouvrir maintenant ?")
+          .arg(QDir::toNativeSeparators(file)),
+      QStringLiteral("Kalvoran"));
+  if (open) RunCommand([&] { LoadFromFile(file); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
