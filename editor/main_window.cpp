@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
@@ -36,6 +37,7 @@
 #include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <exception>
 #include <map>
 
@@ -867,10 +869,22 @@ void TForm1::ReadWindowSettings() {
     setWindowState(Qt::WindowMaximized);
   } else {
     setWindowState(Qt::WindowNoState);
-    move(ini.ReadInteger(kMainWindow, QStringLiteral("X"), kDesignLeft),
-         ini.ReadInteger(kMainWindow, QStringLiteral("Y"), kDesignTop));
-    resize(ini.ReadInteger(kMainWindow, QStringLiteral("W"), kDesignWidth),
-           ini.ReadInteger(kMainWindow, QStringLiteral("H"), kDesignHeight));
+    // Frame position and inside size, as they are written; the title bar on the screen.
+    QRect bounds(ini.ReadInteger(kMainWindow, QStringLiteral("X"), kDesignLeft),
+                 ini.ReadInteger(kMainWindow, QStringLiteral("Y"), kDesignTop),
+                 ini.ReadInteger(kMainWindow, QStringLiteral("W"), kDesignWidth),
+                 ini.ReadInteger(kMainWindow, QStringLiteral("H"), kDesignHeight));
+    if (const QScreen* s = screen()) {
+      const QRect room = s->availableGeometry();
+      if (bounds.right() > room.right()) bounds.moveRight(room.right());
+      if (bounds.bottom() > room.bottom()) bounds.moveBottom(room.bottom());
+      if (bounds.left() < room.left()) bounds.moveLeft(room.left());
+      if (bounds.top() < room.top()) bounds.moveTop(room.top());
+    }
+    setGeometry(bounds);
+    // The first showing has created the window, so the widget places its inside there: the
+    // window system is told that the place is the frame's.
+    if (QWindow* w = windowHandle()) w->setFramePosition(bounds.topLeft());
   }
 }
 

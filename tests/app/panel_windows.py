@@ -11,6 +11,8 @@ Checks:
   front   the panel is in front of the maximised main window at open and at every start, and
           after a stop the keyboard stays with the main window, where the user pressed Escape
   escape  one press of Escape stops a run right after the user comes back from the panel
+  place   the main window opens where the settings say its frame was, title bar on the screen,
+          and a quit writes that place back unchanged, start after start
 """
 import os
 import shutil
@@ -68,6 +70,12 @@ class Session:
             return None
         return p.value if p else None
 
+    def viewable(self, w):
+        try:
+            return w.get_attributes().map_state == X.IsViewable
+        except Exception:  # the window went away meanwhile (the splash, a closed box)
+            return False
+
     def title(self, w):
         name = self.prop(w, "_NET_WM_NAME")
         return name.decode("utf-8", "replace") if name is not None else ""
@@ -113,19 +121,28 @@ class Session:
 
 
 class Program:
-    """The built program in a fresh program folder, opened on the project."""
+    """The built program in a fresh program folder, opened on the project; main_window, when
+    given, is the main window's [HAUPTFENSTER] settings to start with."""
 
-    def __init__(self, session, built, example):
+    def __init__(self, session, built, example, main_window=None):
         self.s = session
         self.folder = tempfile.mkdtemp(prefix="kal_panel_")
         shutil.copy2(os.path.join(built, "kalvoran40"), self.folder)
         library = os.path.join(built, "EXP_BIBO")
         if os.path.isdir(library):
             shutil.copytree(library, os.path.join(self.folder, "EXP_BIBO"))
-        project = os.path.join(self.folder, "example.prj")
-        shutil.copy2(example, project)
-        self.proc = subprocess.Popen([os.path.join(self.folder, "kalvoran40"), project],
-                                     cwd=self.folder, env=session.env,
+        self.project = os.path.join(self.folder, "example.prj")
+        shutil.copy2(example, self.project)
+        if main_window:
+            os.makedirs(os.path.dirname(self.settings_file()))
+            with open(self.settings_file(), "w", encoding="latin-1") as f:
+                f.write("[HAUPTFENSTER]\n" +
+                        "".join("%s=%s\n" % item for item in main_window.items()))
+        self.start()
+
+    def start(self):
+        self.proc = subprocess.Popen([os.path.join(self.folder, "kalvoran40"), self.project],
+                                     cwd=self.folder, env=self.s.env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         both = wait_for(self.main_and_panel, 60)
         if not both:
@@ -136,8 +153,7 @@ class Program:
         return os.path.join(self.folder, "Settings", "EXPKAL.INI")
 
     def main_and_panel(self):
-        windows = [w for w in self.s.clients(self.proc.pid)
-                   if w.get_attributes().map_state == X.IsViewable]
+        windows = [w for w in self.s.clients(self.proc.pid) if self.s.viewable(w)]
         main = [w for w in windows if self.s.title(w).startswith(MAIN_TITLE)]
         others = [w for w in windows if not self.s.title(w).startswith(MAIN_TITLE)]
         return (main[0], others[0]) if len(main) == 1 and len(others) == 1 else None
@@ -255,6 +271,29 @@ def check_escape(s, p):
     return None
 
 
+def check_place(s, built, example):
+    # Where the user left the window, the place scripts/run writes, and a place above the
+    # screen (the old fault wrote such places): the title bar comes onto the screen.
+    for (x, y), (fx, fy) in [((130, 170), (130, 170)), ((0, 0), (0, 0)), ((40, -20), (40, 0))]:
+        p = Program(s, built, example, dict(MAX=0, X=x, Y=y, W=900, H=600))
+        try:
+            for start in range(3):
+                at = p.settled(lambda: s.frame_position(p.main))
+                if at != (fx, fy):
+                    return "start %d with X=%d, Y=%d: the frame lies at %r, not at %r" % (
+                        start + 1, x, y, at, (fx, fy))
+                p.quit()
+                kept = p.settings()
+                if (int(kept["X"]), int(kept["Y"])) != (fx, fy):
+                    return "start %d: the quit wrote X=%s, Y=%s for a frame at %d,%d" % (
+                        start + 1, kept["X"], kept["Y"], fx, fy)
+                if start < 2:
+                    p.start()
+        finally:
+            p.end()
+    return None
+
+
 CHECKS = {"stays": check_stays, "front": check_front, "escape": check_escape}
 
 
@@ -262,11 +301,15 @@ def main():
     built, example, check = sys.argv[1], sys.argv[2], sys.argv[3]
     s = Session()
     try:
-        p = Program(s, built, example)
-        try:
-            problem = CHECKS[check](s, p)
-        finally:
-            p.end()
+        if check == "place":
+            # Program folders of its own, with the settings each start needs.
+            problem = check_place(s, built, example)
+        else:
+            p = Program(s, built, example)
+            try:
+                problem = CHECKS[check](s, p)
+            finally:
+                p.end()
     finally:
         s.close()
     print("%s: %s" % (check, problem or "as it should be"))
