@@ -768,6 +768,9 @@ void TForm1::FormShow() {
     FSplash = nullptr;
   }
   FrontPanel->Window()->hide();
+  // The panel comes and goes beside the window the user works in (a file opened, a run
+  // started) without taking the keyboard from it; "show" gives it the keyboard on purpose.
+  FrontPanel->Window()->setAttribute(Qt::WA_ShowWithoutActivating, !StandAlone);
   TopSheet->Design = FrontPanel->RootDesign();
   FrontPanel->SetCallbacks([this] { StopSimulation(); }, [this] { StartSimulation(); },
                            [this] { ConfigureHardwareAtRuntime(); },

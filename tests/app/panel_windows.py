@@ -13,6 +13,8 @@ Checks:
   escape  one press of Escape stops a run right after the user comes back from the panel
   place   the main window opens where the settings say its frame was, title bar on the screen,
           and a quit writes that place back unchanged, start after start
+  open    after File > Open, and after OK on the box that a file is no project, the keyboard
+          stays with the main window: Ctrl+S saves at once
 """
 import os
 import shutil
@@ -21,7 +23,7 @@ import sys
 import tempfile
 import time
 
-from Xlib import X, display
+from Xlib import X, XK, display
 from Xlib.ext import xtest
 
 from quit_process import MAIN_TITLE, close_window, press, wait_for
@@ -165,11 +167,14 @@ class Program:
         """Brings the main window back as a user does (its title bar) and presses the key. A
         user clicks only when another window has the keyboard: two clicks in a row on the title
         are a double click, which the window manager takes to restore the maximised window."""
+        self.bring_main()
+        press(self.s.d, key)
+
+    def bring_main(self):
         if self.s.active() != self.main.id:
             self.s.click_title(self.main)
         if not wait_for(lambda: self.s.active() == self.main.id, 10):
             raise RuntimeError("the main window did not take the keyboard")
-        press(self.s.d, key)
 
     def switch(self, key, run):
         """One switch between editing and running; false when it did not happen in time."""
@@ -294,7 +299,74 @@ def check_place(s, built, example):
     return None
 
 
-CHECKS = {"stays": check_stays, "front": check_front, "escape": check_escape}
+def chord(d, key):
+    """Ctrl and the key, as a user presses a shortcut."""
+    control = d.keysym_to_keycode(XK.string_to_keysym("Control_L"))
+    xtest.fake_input(d, X.KeyPress, control)
+    press(d, key)
+    xtest.fake_input(d, X.KeyRelease, control)
+    d.sync()
+
+
+def open_by_dialog(s, p, name):
+    """File > Open (Ctrl+L) and the file's name typed into the dialog, which shows the
+    project's folder."""
+    before = {w.id for w in s.clients(p.proc.pid)}
+    p.bring_main()
+    chord(s.d, "l")
+    dialog = wait_for(lambda: [w for w in s.clients(p.proc.pid) if w.id not in before], 10)
+    if not dialog:
+        return False
+    wait_for(lambda: s.active() == dialog[-1].id, 10)
+    chord(s.d, "a")
+    for c in name:
+        press(s.d, {".": "period", "_": "underscore"}.get(c, c))
+    press(s.d, "Return")
+    return True
+
+
+def saves_at_once(s, p, path):
+    """Ctrl+S, with nothing clicked in between, writes the project file."""
+    before = os.stat(path).st_mtime_ns
+    time.sleep(0.05)
+    chord(s.d, "s")
+    return wait_for(lambda: os.stat(path).st_mtime_ns != before, 10)
+
+
+def check_open(s, p):
+    other = os.path.join(p.folder, "other.prj")
+    shutil.copy2(p.project, other)
+    with open(os.path.join(p.folder, "noproject.prj"), "wb") as f:
+        f.write(b"no project at all\n" * 20)
+    if not open_by_dialog(s, p, "other.prj"):
+        return "Ctrl+L showed no file dialog"
+    if not wait_for(lambda: "other.prj" in s.title(p.main), 20):
+        return "the file dialog did not open other.prj"
+    if p.settled(s.active) != p.main.id:
+        return "after File > Open the keyboard went to another window"
+    if not p.settled(p.panel_in_front):
+        return "after File > Open the panel lies behind the main window"
+    if not saves_at_once(s, p, other):
+        return "after File > Open, Ctrl+S saved nothing"
+    if not open_by_dialog(s, p, "noproject.prj"):
+        return "Ctrl+L showed no file dialog the second time"
+    box = wait_for(lambda: [w for w in s.clients(p.proc.pid) if s.title(w) == "Kalvoran"], 20)
+    if not box:
+        return "no box said that the file is no project"
+    wait_for(lambda: s.active() == box[0].id, 10)
+    press(s.d, "Return")
+    if not wait_for(lambda: not [w for w in s.clients(p.proc.pid) if s.title(w) == "Kalvoran"],
+                    10):
+        return "OK did not close the box"
+    if p.settled(s.active) != p.main.id:
+        return "after OK on the box the keyboard went to another window"
+    if not saves_at_once(s, p, other):
+        return "after OK on the box, Ctrl+S saved nothing"
+    return None
+
+
+CHECKS = {"stays": check_stays, "front": check_front, "escape": check_escape,
+          "open": check_open}
 
 
 def main():
