@@ -868,27 +868,27 @@ void TForm1::ReadWindowSettings() {
     panel->resize(ini.ReadInteger(kOptions, QStringLiteral("FPW"), 300),
                   ini.ReadInteger(kOptions, QStringLiteral("FPH"), 200));
   }
-  if (ini.ReadBool(kMainWindow, QStringLiteral("MAX"), true)) {
-    setWindowState(Qt::WindowMaximized);
-  } else {
-    setWindowState(Qt::WindowNoState);
-    // Frame position and inside size, as they are written; the title bar on the screen.
-    QRect bounds(ini.ReadInteger(kMainWindow, QStringLiteral("X"), kDesignLeft),
-                 ini.ReadInteger(kMainWindow, QStringLiteral("Y"), kDesignTop),
-                 ini.ReadInteger(kMainWindow, QStringLiteral("W"), kDesignWidth),
-                 ini.ReadInteger(kMainWindow, QStringLiteral("H"), kDesignHeight));
-    if (const QScreen* s = screen()) {
-      const QRect room = s->availableGeometry();
-      if (bounds.right() > room.right()) bounds.moveRight(room.right());
-      if (bounds.bottom() > room.bottom()) bounds.moveBottom(room.bottom());
-      if (bounds.left() < room.left()) bounds.moveLeft(room.left());
-      if (bounds.top() < room.top()) bounds.moveTop(room.top());
-    }
-    setGeometry(bounds);
-    // The first showing has created the window, so the widget places its inside there: the
-    // window system is told that the place is the frame's.
-    if (QWindow* w = windowHandle()) w->setFramePosition(bounds.topLeft());
+  // Frame position and inside size when not maximised, as they are written; a maximised window
+  // gets the design-time ones to come back to. The title bar stays on the screen.
+  const bool maximised = ini.ReadBool(kMainWindow, QStringLiteral("MAX"), true);
+  QRect bounds(kDesignLeft, kDesignTop, kDesignWidth, kDesignHeight);
+  if (!maximised)
+    bounds = QRect(ini.ReadInteger(kMainWindow, QStringLiteral("X"), kDesignLeft),
+                   ini.ReadInteger(kMainWindow, QStringLiteral("Y"), kDesignTop),
+                   ini.ReadInteger(kMainWindow, QStringLiteral("W"), kDesignWidth),
+                   ini.ReadInteger(kMainWindow, QStringLiteral("H"), kDesignHeight));
+  if (const QScreen* s = screen()) {
+    const QRect room = s->availableGeometry();
+    if (bounds.right() > room.right()) bounds.moveRight(room.right());
+    if (bounds.bottom() > room.bottom()) bounds.moveBottom(room.bottom());
+    if (bounds.left() < room.left()) bounds.moveLeft(room.left());
+    if (bounds.top() < room.top()) bounds.moveTop(room.top());
   }
+  setGeometry(bounds);
+  // The first showing has created the window, so the widget places its inside there: the
+  // window system is told that the place is the frame's.
+  if (QWindow* w = windowHandle()) w->setFramePosition(bounds.topLeft());
+  setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
 }
 
 void TForm1::WriteWindowSettings() {

@@ -12,7 +12,8 @@ Checks:
           after a stop the keyboard stays with the main window, where the user pressed Escape
   escape  one press of Escape stops a run right after the user comes back from the panel
   place   the main window opens where the settings say its frame was, title bar on the screen,
-          and a quit writes that place back unchanged, start after start
+          and a quit writes that place back unchanged, start after start; a maximised one
+          restored by the user shows its title bar too
   open    after File > Open, and after OK on the box that a file is no project, the keyboard
           stays with the main window: Ctrl+S saves at once
 """
@@ -23,7 +24,7 @@ import sys
 import tempfile
 import time
 
-from Xlib import X, XK, display
+from Xlib import X, XK, display, protocol
 from Xlib.ext import xtest
 
 from quit_process import MAIN_TITLE, close_window, press, wait_for
@@ -108,6 +109,16 @@ class Session:
         hints = w.get_wm_normal_hints()
         return bool(hints and hints.flags & 16 and hints.flags & 32 and
                     hints.min_width == hints.max_width and hints.min_height == hints.max_height)
+
+    def restore(self, w):
+        """Takes the window out of its maximised state, as its title bar's button does."""
+        message = protocol.event.ClientMessage(
+            window=w, client_type=self.atom("_NET_WM_STATE"),
+            data=(32, [0, self.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                       self.atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 1, 0]))
+        self.root.send_event(message, event_mask=X.SubstructureRedirectMask |
+                             X.SubstructureNotifyMask)
+        self.d.sync()
 
     def click(self, x, y):
         xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
@@ -296,6 +307,16 @@ def check_place(s, built, example):
                     p.start()
         finally:
             p.end()
+    # A window that opens maximised, restored by the user, shows its title bar too.
+    p = Program(s, built, example, dict(MAX=1))
+    try:
+        p.settled(lambda: s.frame_position(p.main))
+        s.restore(p.main)
+        at = p.settled(lambda: s.frame_position(p.main))
+        if at != (0, 0):
+            return "the maximised window, restored, lies at %r, not at (0, 0)" % (at,)
+    finally:
+        p.end()
     return None
 
 
