@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
@@ -35,6 +37,7 @@
 #include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <exception>
 #include <map>
 
@@ -66,6 +69,8 @@ namespace {
 const QString kOptions = QStringLiteral("OPTIONS");
 const QString kMainWindow = QStringLiteral("HAUPTFENSTER");
 const QString kDirectories = QStringLiteral("DIRECTORIES");
+// Names the file that kept the unsaved circuit when the program was ended without asking.
+const QString kKeptWork = QStringLiteral("KeptWork");
 // Bounds of the main window before any setting exists.
 constexpr int kDesignLeft = 0, kDesignTop = 0, kDesignWidth = 1024, kDesignHeight = 720;
 // The user forum page.
@@ -763,6 +768,9 @@ void TForm1::FormShow() {
     FSplash = nullptr;
   }
   FrontPanel->Window()->hide();
+  // The panel comes and goes beside the window the user works in (a file opened, a run
+  // started) without taking the keyboard from it; "show" gives it the keyboard on purpose.
+  FrontPanel->Window()->setAttribute(Qt::WA_ShowWithoutActivating, !StandAlone);
   TopSheet->Design = FrontPanel->RootDesign();
   FrontPanel->SetCallbacks([this] { StopSimulation(); }, [this] { StartSimulation(); },
                            [this] { ConfigureHardwareAtRuntime(); },
@@ -825,7 +833,11 @@ void TForm1::FormShow() {
   QTimer::singleShot(0, this, [this] { ShowPanelInFront(); });
   ScrollBox->setFocus();
   if (UpdateInfo) AutoUpdateCheck();
-  if (RunAfterLoad) QTimer::singleShot(0, this, [this] { StartSimulation(); });
+  // Once the window is on the screen; a run asked for starts after the offer is answered.
+  QTimer::singleShot(0, this, [this] {
+    OfferKeptWork();
+    if (RunAfterLoad) StartSimulation();
+  });
 }
 
 void TForm1::ReadWindowSettings() {
@@ -856,15 +868,27 @@ void TForm1::ReadWindowSettings() {
     panel->resize(ini.ReadInteger(kOptions, QStringLiteral("FPW"), 300),
                   ini.ReadInteger(kOptions, QStringLiteral("FPH"), 200));
   }
-  if (ini.ReadBool(kMainWindow, QStringLiteral("MAX"), true)) {
-    setWindowState(Qt::WindowMaximized);
-  } else {
-    setWindowState(Qt::WindowNoState);
-    move(ini.ReadInteger(kMainWindow, QStringLiteral("X"), kDesignLeft),
-         ini.ReadInteger(kMainWindow, QStringLiteral("Y"), kDesignTop));
-    resize(ini.ReadInteger(kMainWindow, QStringLiteral("W"), kDesignWidth),
-           ini.ReadInteger(kMainWindow, QStringLiteral("H"), kDesignHeight));
+  // Frame position and inside size when not maximised, as they are written; a maximised window
+  // gets the design-time ones to come back to. The title bar stays on the screen.
+  const bool maximised = ini.ReadBool(kMainWindow, QStringLiteral("MAX"), true);
+  QRect bounds(kDesignLeft, kDesignTop, kDesignWidth, kDesignHeight);
+  if (!maximised)
+    bounds = QRect(ini.ReadInteger(kMainWindow, QStringLiteral("X"), kDesignLeft),
+                   ini.ReadInteger(kMainWindow, QStringLiteral("Y"), kDesignTop),
+                   ini.ReadInteger(kMainWindow, QStringLiteral("W"), kDesignWidth),
+                   ini.ReadInteger(kMainWindow, QStringLiteral("H"), kDesignHeight));
+  if (const QScreen* s = screen()) {
+    const QRect room = s->availableGeometry();
+    if (bounds.right() > room.right()) bounds.moveRight(room.right());
+    if (bounds.bottom() > room.bottom()) bounds.moveBottom(room.bottom());
+    if (bounds.left() < room.left()) bounds.moveLeft(room.left());
+    if (bounds.top() < room.top()) bounds.moveTop(room.top());
   }
+  setGeometry(bounds);
+  // The first showing has created the window, so the widget places its inside there: the
+  // window system is told that the place is the frame's.
+  if (QWindow* w = windowHandle()) w->setFramePosition(bounds.topLeft());
+  setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
 }
 
 void TForm1::WriteWindowSettings() {
@@ -950,16 +974,50 @@ bool TForm1::FormCloseQuery() {
 }
 
 void TForm1::CloseWithoutQuestion() {
-  // During a run editing is locked: the backup of its start holds every change.
-  if (!FNoSaveQuestion && !EditingLocked() && HasUnsavedChanges()) {
-    try {
-      WriteBackup();
-    } catch (const std::exception& e) {
-      qWarning("%s", e.what());
-    }
+  // A start refuses the close, which is asked again: the circuit is kept once it is whole.
+  const bool starting = EditingLocked() && !SimRunning;
+  if (!FNoSaveQuestion && !starting) {
+    if (HasUnsavedChanges()) KeepUnsavedWork();
+    FNoSaveQuestion = true;
   }
-  FNoSaveQuestion = true;
   close();
+}
+
+void TForm1::KeepUnsavedWork() {
+  // Named by the moment, so that neither a run start nor a later end overwrites it.
+  const QString file = ExeDir + QStringLiteral("Kept_") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                       QStringLiteral(".prj");
+  try {
+    WriteSideFile(file);
+  } catch (const std::exception& e) {
+    qWarning("%s", e.what());
+    return;
+  }
+  SettingsIni->WriteString(kKeptWork, QStringLiteral("File"), file);
+  QDir().mkpath(QFileInfo(SettingsIni->FileName()).absolutePath());
+  SettingsIni->UpdateFile();
+}
+
+void TForm1::OfferKeptWork() {
+  const QString file = SettingsIni->ReadString(kKeptWork, QStringLiteral("File"), QString());
+  if (file.isEmpty()) return;
+  // Offered once; the file stays where the box says it is.
+  SettingsIni->EraseSection(kKeptWork);
+  SettingsIni->UpdateFile();
+  if (!QFile::exists(file)) return;
+  const bool open = Question(
+      Lang3("Kalvoran wurde beendet, ohne nach dem Speichern zu fragen (zum Beispiel beim "
+            "Abmelden). Die ungespeicherte Schaltung wurde in\r%1\rgesichert.\r\r"
+            "Möchten Sie sie jetzt öffnen?",
+            "Kalvoran was ended without asking to save (for example at a logout). The unsaved "
+            "circuit was kept in\r%1\r\rDo you want to open it now?",
+            "Kalvoran a été fermé sans demander de sauvegarder (par exemple lors d'une "
+            "déconnexion). Le circuit non sauvegardé a été conservé dans\r%1\r\r"
+            "Voulez-vous l'ouvrir maintenant ?")
+          .arg(QDir::toNativeSeparators(file)),
+      QStringLiteral("Kalvoran"));
+  if (open) RunCommand([&] { LoadFromFile(file); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

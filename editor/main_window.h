@@ -80,8 +80,12 @@ class TForm1 : public QMainWindow,
 
   // ================= run control =================
   // Ends the program as a logout or a kill asks, without a question nobody would answer: the
-  // changes the save question would ask about are kept in the backup project first.
+  // changes the save question would ask about are kept first.
   void CloseWithoutQuestion();
+  // The unsaved circuit in a file of its own in the program folder, which the next start
+  // names and offers to open.
+  void KeepUnsavedWork();
+  void OfferKeptWork();
   void LockEditing(bool locked) override;
 
   // ================= what the parts share through the window =================

@@ -9,12 +9,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 #include <exception>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/routines.h"
@@ -118,7 +120,11 @@ void ProcessEvents(int times) {
 }  // namespace
 
 TRunControl::TRunControl(QWidget* window, const TOpenProject& project)
-    : FWindow(window), FProject(project) {}
+    : FWindow(window), FProject(project) {
+  SetBoxWaitHook([this](const bool& open) { RunWhileBoxOpen(open); });
+}
+
+TRunControl::~TRunControl() { SetBoxWaitHook({}); }
 
 bool TRunControl::EditingLocked() const { return SimRunning || FStarting; }
 
@@ -220,7 +226,7 @@ void TRunControl::FastLoop() {
   // more than one per turn and could skip every multiple of 17.
   uint32_t turns = 0;
   try {
-    while (SimRunning && FastMode) {
+    while (SimRunning && FastMode && *FBoxOpen) {
       FProject.TopSheet->RunCycle();
       CarryOutStopRequest();
       if (SimRunning && CycleLimitReached()) {
@@ -255,6 +261,28 @@ void TRunControl::SimTimerTimer() {
   InSlowTick = false;
   // A switch to "Fast" inside the tick handed the run to the fast loop.
   if (SimRunning && !FastMode) SimTimer->start();
+}
+
+void TRunControl::RunWhileBoxOpen(const bool& open) {
+  // A box that a cycle or a start opened stays without cycles: what opened it waits for the
+  // answer and must not be stepped again meanwhile.
+  if (!SimRunning || FStarting || !FProject.TopSheet || FProject.TopSheet->CycleDepth() > 0)
+    return;
+  // The loop or tick that opened the box waits for it; in here the run goes on as it would
+  // there, ending with the box.
+  const bool tickHeld = std::exchange(InSlowTick, false);
+  const bool loopHeld = std::exchange(FInFastLoop, false);
+  const bool* outerBox = std::exchange(FBoxOpen, &open);
+  if (!FastMode) SimTimer->start();
+  while (open && SimRunning) {
+    if (FastMode) FastLoop();
+    else QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  InSlowTick = tickHeld;
+  FInFastLoop = loopHeld;
+  FBoxOpen = outerBox;
+  // The held tick starts the timer again when it ends.
+  if (tickHeld) SimTimer->stop();
 }
 
 void TRunControl::cbSpeedChange() {

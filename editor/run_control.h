@@ -20,7 +20,7 @@ class TRunControl {
  public:
   // The window the run belongs to, and the project it runs.
   TRunControl(QWidget* window, const TOpenProject& project);
-  virtual ~TRunControl() = default;
+  virtual ~TRunControl();
 
   bool FastMode = true;
   bool InSlowTick = false;
@@ -54,6 +54,9 @@ class TRunControl {
   void LMDHiTimer1Timer();
   void cbSpeedChange();
   void CloseTimerTimer();
+  // Keeps the run going inside the event loop of a box that waits for the user's answer,
+  // until `open` turns false: the loops further out wait for the box meanwhile.
+  void RunWhileBoxOpen(const bool& open);
   // A run is on or starting: nothing may change the project (commands, keys, palette).
   bool EditingLocked() const;
   // Runs a change of settings; during a run the components stop before it and the run is
@@ -87,6 +90,10 @@ class TRunControl {
   bool FStarting = false;
   // A fast loop runs further out; a switch back to "Fast" lets that one go on.
   bool FInFastLoop = false;
+  // While a fast loop runs inside a box's event loop, the box's open flag: that loop ends with
+  // the box. Outside any box it points at a constant true.
+  static constexpr bool kNoBox = true;
+  const bool* FBoxOpen = &kNoBox;
   // Top-level cycles since the start, up to the last reset of the top sheet's counter.
   int64_t FCyclesBefore = 0;
   // The stop steps; SB_StopClick defers them while a cycle or the start is under way.

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QWhatsThis>
 
 #include "platform/colors.h"
@@ -17,6 +18,21 @@ namespace {
 TDialogHook& Hook() {
   static TDialogHook hook;
   return hook;
+}
+
+TBoxWaitHook& WaitHook() {
+  static TBoxWaitHook hook;
+  return hook;
+}
+
+// Runs the box modally, with the box-wait hook inside its event loop until it has its answer.
+int Exec(QDialog& box) {
+  bool open = true;
+  QObject::connect(&box, &QDialog::finished, &box, [&open] { open = false; });
+  QTimer::singleShot(0, &box, [&open] {
+    if (open && WaitHook()) WaitHook()(open);
+  });
+  return box.exec();
 }
 
 // A Yes/No box has no way out but its buttons, as on Windows: Escape and closing do nothing.
@@ -70,7 +86,7 @@ int ShowMessageBox(const TDialogRequest& r) {
     box.Closable = false;
   else
     box.setEscapeButton(QMessageBox::Cancel);
-  box.exec();
+  Exec(box);
   switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;
@@ -88,7 +104,7 @@ TDialogAnswer ShowFileDialog(const TDialogRequest& r) {
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (!r.Value.isEmpty()) dialog.selectFile(r.Value);
   TDialogAnswer answer;
-  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+  if (Exec(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
     answer.Result = IDOK;
     answer.Value = dialog.selectedFiles().first();
   }
@@ -101,7 +117,7 @@ TDialogAnswer ShowInputQuery(const TDialogRequest& r) {
   dialog.setLabelText(r.Text);
   dialog.setTextValue(r.Value);
   TDialogAnswer answer;
-  if (dialog.exec() == QDialog::Accepted) {
+  if (Exec(dialog) == QDialog::Accepted) {
     answer.Result = IDOK;
     answer.Value = dialog.textValue();
   }
@@ -113,7 +129,7 @@ TDialogAnswer ShowColorDialog(const TDialogRequest& r) {
     QColorDialog::setCustomColor(i, ToQColor(r.CustomColors[size_t(i)]));
   QColorDialog dialog(ToQColor(r.Color), QApplication::activeWindow());
   TDialogAnswer answer;
-  if (dialog.exec() == QDialog::Accepted) {
+  if (Exec(dialog) == QDialog::Accepted) {
     answer.Result = IDOK;
     answer.Color = ToTColor(dialog.selectedColor());
   }
@@ -154,6 +170,10 @@ QString AskFile(TDialogKind kind, const QString& title, const QString& filter,
 }  // namespace
 
 TDialogHook SetDialogHook(TDialogHook hook) { return std::exchange(Hook(), std::move(hook)); }
+
+TBoxWaitHook SetBoxWaitHook(TBoxWaitHook hook) {
+  return std::exchange(WaitHook(), std::move(hook));
+}
 
 int MessageBox(const QString& text, const QString& caption, TMsgType type, TMsgButtons buttons) {
   TDialogRequest r;

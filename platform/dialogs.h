@@ -52,6 +52,13 @@ using TDialogHook = std::function<TDialogAnswer(const TDialogRequest&)>;
 // Installs the hook (an empty function restores the real dialogs); returns the previous one.
 TDialogHook SetDialogHook(TDialogHook hook);
 
+// Work that must not wait for the user's answer (a running circuit). While a real box of this
+// layer waits, the hook runs inside the box's own event loop: it may keep working there,
+// processing events as it goes, for as long as `open` stays true, and returns once it turns
+// false (the box has its answer). Returns the previous hook.
+using TBoxWaitHook = std::function<void(const bool& open)>;
+TBoxWaitHook SetBoxWaitHook(TBoxWaitHook hook);
+
 int MessageBox(const QString& text, const QString& caption, TMsgType type, TMsgButtons buttons);
 // A confirmation with Yes and No; true for Yes.
 bool Question(const QString& text, const QString& caption);

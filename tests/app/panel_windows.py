@@ -11,6 +11,11 @@ Checks:
   front   the panel is in front of the maximised main window at open and at every start, and
           after a stop the keyboard stays with the main window, where the user pressed Escape
   escape  one press of Escape stops a run right after the user comes back from the panel
+  place   the main window opens where the settings say its frame was, title bar on the screen,
+          and a quit writes that place back unchanged, start after start; a maximised one
+          restored by the user shows its title bar too
+  open    after File > Open, and after OK on the box that a file is no project, the keyboard
+          stays with the main window: Ctrl+S saves at once
 """
 import os
 import shutil
@@ -19,7 +24,7 @@ import sys
 import tempfile
 import time
 
-from Xlib import X, display
+from Xlib import X, XK, display, protocol
 from Xlib.ext import xtest
 
 from quit_process import MAIN_TITLE, close_window, press, wait_for
@@ -68,6 +73,12 @@ class Session:
             return None
         return p.value if p else None
 
+    def viewable(self, w):
+        try:
+            return w.get_attributes().map_state == X.IsViewable
+        except Exception:  # the window went away meanwhile (the splash, a closed box)
+            return False
+
     def title(self, w):
         name = self.prop(w, "_NET_WM_NAME")
         return name.decode("utf-8", "replace") if name is not None else ""
@@ -99,6 +110,16 @@ class Session:
         return bool(hints and hints.flags & 16 and hints.flags & 32 and
                     hints.min_width == hints.max_width and hints.min_height == hints.max_height)
 
+    def restore(self, w):
+        """Takes the window out of its maximised state, as its title bar's button does."""
+        message = protocol.event.ClientMessage(
+            window=w, client_type=self.atom("_NET_WM_STATE"),
+            data=(32, [0, self.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                       self.atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 1, 0]))
+        self.root.send_event(message, event_mask=X.SubstructureRedirectMask |
+                             X.SubstructureNotifyMask)
+        self.d.sync()
+
     def click(self, x, y):
         xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
         xtest.fake_input(self.d, X.ButtonPress, 1)
@@ -113,19 +134,28 @@ class Session:
 
 
 class Program:
-    """The built program in a fresh program folder, opened on the project."""
+    """The built program in a fresh program folder, opened on the project; main_window, when
+    given, is the main window's [HAUPTFENSTER] settings to start with."""
 
-    def __init__(self, session, built, example):
+    def __init__(self, session, built, example, main_window=None):
         self.s = session
         self.folder = tempfile.mkdtemp(prefix="kal_panel_")
         shutil.copy2(os.path.join(built, "kalvoran40"), self.folder)
         library = os.path.join(built, "EXP_BIBO")
         if os.path.isdir(library):
             shutil.copytree(library, os.path.join(self.folder, "EXP_BIBO"))
-        project = os.path.join(self.folder, "example.prj")
-        shutil.copy2(example, project)
-        self.proc = subprocess.Popen([os.path.join(self.folder, "kalvoran40"), project],
-                                     cwd=self.folder, env=session.env,
+        self.project = os.path.join(self.folder, "example.prj")
+        shutil.copy2(example, self.project)
+        if main_window:
+            os.makedirs(os.path.dirname(self.settings_file()))
+            with open(self.settings_file(), "w", encoding="latin-1") as f:
+                f.write("[HAUPTFENSTER]\n" +
+                        "".join("%s=%s\n" % item for item in main_window.items()))
+        self.start()
+
+    def start(self):
+        self.proc = subprocess.Popen([os.path.join(self.folder, "kalvoran40"), self.project],
+                                     cwd=self.folder, env=self.s.env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         both = wait_for(self.main_and_panel, 60)
         if not both:
@@ -136,8 +166,7 @@ class Program:
         return os.path.join(self.folder, "Settings", "EXPKAL.INI")
 
     def main_and_panel(self):
-        windows = [w for w in self.s.clients(self.proc.pid)
-                   if w.get_attributes().map_state == X.IsViewable]
+        windows = [w for w in self.s.clients(self.proc.pid) if self.s.viewable(w)]
         main = [w for w in windows if self.s.title(w).startswith(MAIN_TITLE)]
         others = [w for w in windows if not self.s.title(w).startswith(MAIN_TITLE)]
         return (main[0], others[0]) if len(main) == 1 and len(others) == 1 else None
@@ -149,11 +178,14 @@ class Program:
         """Brings the main window back as a user does (its title bar) and presses the key. A
         user clicks only when another window has the keyboard: two clicks in a row on the title
         are a double click, which the window manager takes to restore the maximised window."""
+        self.bring_main()
+        press(self.s.d, key)
+
+    def bring_main(self):
         if self.s.active() != self.main.id:
             self.s.click_title(self.main)
         if not wait_for(lambda: self.s.active() == self.main.id, 10):
             raise RuntimeError("the main window did not take the keyboard")
-        press(self.s.d, key)
 
     def switch(self, key, run):
         """One switch between editing and running; false when it did not happen in time."""
@@ -255,18 +287,122 @@ def check_escape(s, p):
     return None
 
 
-CHECKS = {"stays": check_stays, "front": check_front, "escape": check_escape}
+def check_place(s, built, example):
+    # Where the user left the window, the place scripts/run writes, and a place above the
+    # screen (the old fault wrote such places): the title bar comes onto the screen.
+    for (x, y), (fx, fy) in [((130, 170), (130, 170)), ((0, 0), (0, 0)), ((40, -20), (40, 0))]:
+        p = Program(s, built, example, dict(MAX=0, X=x, Y=y, W=900, H=600))
+        try:
+            for start in range(3):
+                at = p.settled(lambda: s.frame_position(p.main))
+                if at != (fx, fy):
+                    return "start %d with X=%d, Y=%d: the frame lies at %r, not at %r" % (
+                        start + 1, x, y, at, (fx, fy))
+                p.quit()
+                kept = p.settings()
+                if (int(kept["X"]), int(kept["Y"])) != (fx, fy):
+                    return "start %d: the quit wrote X=%s, Y=%s for a frame at %d,%d" % (
+                        start + 1, kept["X"], kept["Y"], fx, fy)
+                if start < 2:
+                    p.start()
+        finally:
+            p.end()
+    # A window that opens maximised, restored by the user, shows its title bar too.
+    p = Program(s, built, example, dict(MAX=1))
+    try:
+        p.settled(lambda: s.frame_position(p.main))
+        s.restore(p.main)
+        at = p.settled(lambda: s.frame_position(p.main))
+        if at != (0, 0):
+            return "the maximised window, restored, lies at %r, not at (0, 0)" % (at,)
+    finally:
+        p.end()
+    return None
+
+
+def chord(d, key):
+    """Ctrl and the key, as a user presses a shortcut."""
+    control = d.keysym_to_keycode(XK.string_to_keysym("Control_L"))
+    xtest.fake_input(d, X.KeyPress, control)
+    press(d, key)
+    xtest.fake_input(d, X.KeyRelease, control)
+    d.sync()
+
+
+def open_by_dialog(s, p, name):
+    """File > Open (Ctrl+L) and the file's name typed into the dialog, which shows the
+    project's folder."""
+    before = {w.id for w in s.clients(p.proc.pid)}
+    p.bring_main()
+    chord(s.d, "l")
+    dialog = wait_for(lambda: [w for w in s.clients(p.proc.pid) if w.id not in before], 10)
+    if not dialog:
+        return False
+    wait_for(lambda: s.active() == dialog[-1].id, 10)
+    chord(s.d, "a")
+    for c in name:
+        press(s.d, {".": "period", "_": "underscore"}.get(c, c))
+    press(s.d, "Return")
+    return True
+
+
+def saves_at_once(s, p, path):
+    """Ctrl+S, with nothing clicked in between, writes the project file."""
+    before = os.stat(path).st_mtime_ns
+    time.sleep(0.05)
+    chord(s.d, "s")
+    return wait_for(lambda: os.stat(path).st_mtime_ns != before, 10)
+
+
+def check_open(s, p):
+    other = os.path.join(p.folder, "other.prj")
+    shutil.copy2(p.project, other)
+    with open(os.path.join(p.folder, "noproject.prj"), "wb") as f:
+        f.write(b"no project at all\n" * 20)
+    if not open_by_dialog(s, p, "other.prj"):
+        return "Ctrl+L showed no file dialog"
+    if not wait_for(lambda: "other.prj" in s.title(p.main), 20):
+        return "the file dialog did not open other.prj"
+    if p.settled(s.active) != p.main.id:
+        return "after File > Open the keyboard went to another window"
+    if not p.settled(p.panel_in_front):
+        return "after File > Open the panel lies behind the main window"
+    if not saves_at_once(s, p, other):
+        return "after File > Open, Ctrl+S saved nothing"
+    if not open_by_dialog(s, p, "noproject.prj"):
+        return "Ctrl+L showed no file dialog the second time"
+    box = wait_for(lambda: [w for w in s.clients(p.proc.pid) if s.title(w) == "Kalvoran"], 20)
+    if not box:
+        return "no box said that the file is no project"
+    wait_for(lambda: s.active() == box[0].id, 10)
+    press(s.d, "Return")
+    if not wait_for(lambda: not [w for w in s.clients(p.proc.pid) if s.title(w) == "Kalvoran"],
+                    10):
+        return "OK did not close the box"
+    if p.settled(s.active) != p.main.id:
+        return "after OK on the box the keyboard went to another window"
+    if not saves_at_once(s, p, other):
+        return "after OK on the box, Ctrl+S saved nothing"
+    return None
+
+
+CHECKS = {"stays": check_stays, "front": check_front, "escape": check_escape,
+          "open": check_open}
 
 
 def main():
     built, example, check = sys.argv[1], sys.argv[2], sys.argv[3]
     s = Session()
     try:
-        p = Program(s, built, example)
-        try:
-            problem = CHECKS[check](s, p)
-        finally:
-            p.end()
+        if check == "place":
+            # Program folders of its own, with the settings each start needs.
+            problem = check_place(s, built, example)
+        else:
+            p = Program(s, built, example)
+            try:
+                problem = CHECKS[check](s, p)
+            finally:
+                p.end()
     finally:
         s.close()
     print("%s: %s" % (check, problem or "as it should be"))

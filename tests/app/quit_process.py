@@ -2,9 +2,11 @@
 """The real program ends with exit code 0 and no window left however it is told to: its main
 window closed the way a window manager's close box does (a WM_DELETE_WINDOW message), idle and
 during a run; and a SIGTERM or SIGINT, as a logout, `kill`, `timeout` or Ctrl+C send them, idle,
-during a run and while a box is open. A signal gets no question (nobody would answer it); the
-circuit the question would have asked about is kept in Backup.prj. Runs the built program in a
-fresh program folder on the X display it is given (ctest starts it under xvfb-run).
+during a run and while a box is open. A signal gets no question (nobody would answer it) and
+ends the program within two seconds; the circuit the question would have asked about is kept in
+a file of its own, which the next start offers to open and no run start overwrites. Runs the
+built program in a fresh program folder on the X display it is given (ctest starts it under
+xvfb-run).
 
     quit_process.py <folder of the built program> <project to close> <project to signal>
 """
@@ -67,6 +69,58 @@ def close_window(d, w):
 
 
 PROJECT_HEADER = b"\x02\x00\x00\x2a\x00"
+# How long a signalled program may take to end.
+END_WITHIN = 2.0
+
+
+def kept_files(folder):
+    return sorted(f for f in os.listdir(folder) if f.startswith("Kept_") and f.endswith(".prj"))
+
+
+def start(folder, project=None):
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)  # a real X client
+    args = [os.path.join(folder, "kalvoran40")] + ([project] if project else [])
+    return subprocess.Popen(args, cwd=folder, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def check_offer(d, folder, kept):
+    """The next start names the kept file and opens it on Yes; a run start leaves it alone."""
+    path = os.path.join(folder, kept)
+    with open(path, "rb") as f:
+        before = f.read()
+    proc = start(folder)
+    try:
+        offer = wait_for(lambda: [w for w, t in program_windows(d, proc.pid) if t == "Kalvoran"],
+                         60)
+        if not offer:
+            return "the next start did not offer the kept circuit"
+        offer[0].set_input_focus(X.RevertToParent, X.CurrentTime)
+        d.sync()
+        time.sleep(0.3)
+        press(d, "Return")  # Yes
+        main = wait_for(lambda: [w for w, t in program_windows(d, proc.pid)
+                                 if t.startswith(MAIN_TITLE) and kept in t], 30)
+        if not main:
+            return "Yes did not open the kept circuit"
+        backup = os.path.join(folder, "Backup.prj")
+        if os.path.exists(backup):
+            os.remove(backup)
+        main[0].set_input_focus(X.RevertToParent, X.CurrentTime)
+        d.sync()
+        press(d, "F9")
+        if not wait_for(lambda: os.path.exists(backup), 10):
+            return "F9 started no run after the kept circuit was opened"
+        press(d, "Escape")
+        time.sleep(0.5)
+        with open(path, "rb") as f:
+            if f.read() != before:
+                return "the run start changed the kept file"
+        return None
+    finally:
+        proc.kill()
+        proc.wait()
 
 
 def run_once(built, example, during_run, end_signal=None, damaged=False, changed=False):
@@ -85,10 +139,7 @@ def run_once(built, example, during_run, end_signal=None, damaged=False, changed
             with open(project, "r+b") as f:
                 f.truncate(os.path.getsize(project) * 2 // 3)
         backup = os.path.join(folder, "Backup.prj")
-        env = dict(os.environ)
-        env.pop("QT_QPA_PLATFORM", None)  # a real X client
-        proc = subprocess.Popen([os.path.join(folder, "kalvoran40"), project], cwd=folder,
-                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        proc = start(folder, project)
         d = display.Display()
         try:
             if damaged:
@@ -137,26 +188,31 @@ def run_once(built, example, during_run, end_signal=None, damaged=False, changed
                     time.sleep(0.3)
                     press(d, "Return")
             try:
-                code = proc.wait(timeout=30)
+                code = proc.wait(timeout=END_WITHIN if end_signal else 30)
             except subprocess.TimeoutExpired:
                 left = [t for _, t in program_windows(d, proc.pid)]
                 proc.kill()
                 proc.wait()
-                return "the program still ran 30 s after it was told to end; " \
-                       "windows left: %r" % left
+                return "the program still ran %.0f s after it was told to end; " \
+                       "windows left: %r" % (END_WITHIN if end_signal else 30, left)
             if code != 0:
                 return "exit code %d" % code
-            if end_signal:
-                print("  ended %.1f s after the signal" % (time.time() - sent))
-                # A run's start or the end keeps an unsaved change in the backup; a project
-                # only opened has nothing unsaved to keep.
-                if during_run or changed:
-                    with open(backup, "rb") as f:
-                        if f.read(len(PROJECT_HEADER)) != PROJECT_HEADER:
-                            return "Backup.prj does not hold the project"
-                elif os.path.exists(backup):
-                    return "Backup.prj was written for a project without changes"
-            return None
+            if not end_signal:
+                return None
+            print("  ended %.1f s after the signal" % (time.time() - sent))
+            # Only a run's start writes the backup.
+            if os.path.exists(backup) != during_run:
+                return "Backup.prj is %s" % ("missing" if during_run else "there without a run")
+            kept = kept_files(folder)
+            if not changed:
+                # An unchanged project has nothing to keep (a run alone may count as a change).
+                return None if during_run or not kept else "%s kept an unchanged project" % kept
+            if len(kept) != 1:
+                return "not one file kept the unsaved circuit: %r" % kept
+            with open(os.path.join(folder, kept[0]), "rb") as f:
+                if f.read(len(PROJECT_HEADER)) != PROJECT_HEADER:
+                    return "%s does not hold the project" % kept[0]
+            return check_offer(d, folder, kept[0])
         finally:
             if proc.poll() is None:
                 proc.kill()
@@ -178,6 +234,8 @@ def main():
                                                end_signal=signal.SIGTERM, changed=True)),
             ("SIGTERM, during a run", dict(example=to_signal, during_run=True,
                                            end_signal=signal.SIGTERM)),
+            ("SIGTERM, a change unsaved, during a run",
+             dict(example=to_signal, during_run=True, end_signal=signal.SIGTERM, changed=True)),
             ("SIGTERM, a box open", dict(example=to_signal, during_run=False,
                                          end_signal=signal.SIGTERM, damaged=True))]
     failures = []
