@@ -40,6 +40,28 @@ void ReplacePorts(TIOInterface& device, uint16_t base = 0) {
   CompletePorts(device, base);
 }
 
+// Makes the port's pins anew with `build`. Pins that come out as they were (as many, with the
+// same names and directions) keep what the user gave them in the pins dialog: the description,
+// and the range where the pin's range is the user's to set. A dialog confirmed unchanged or a
+// record read again so loses nothing; another kind or count of pins is built as new.
+template <class TBuild>
+void RebuildPins(TIOPort& port, TBuild build) {
+  std::vector<std::unique_ptr<TPin>> before = std::move(port.Pins);
+  port.Pins.clear();
+  build();
+  const auto& after = port.Pins;
+  if (after.size() != before.size()) return;
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i]->Name != before[i]->Name || after[i]->Direction != before[i]->Direction) return;
+  for (size_t i = 0; i < after.size(); ++i) {
+    after[i]->Description = before[i]->Description;
+    if (after[i]->RangeAdjustable && before[i]->RangeAdjustable) {
+      after[i]->Min = before[i]->Min;
+      after[i]->Max = before[i]->Max;
+    }
+  }
+}
+
 // A pin as a table row: name, description in German, English and French (one text for all
 // three where English and French are nullptr), range; the range is not adjustable.
 struct TPinRow {

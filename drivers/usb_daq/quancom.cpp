@@ -37,13 +37,15 @@ bool IsRelayCard(uint8_t type) { return type < 2; }
 void TQuancom_USBREL8_DOutPort::Configure(uint8_t cardType) {
   if (cardType > 3) return;
   CardType = cardType;
-  if (IsRelayCard(cardType)) {
-    const QString relays = Translate(QStringLiteral("Relais"));
-    MakeNumberedPort(*this, relays, false, relays, QStringLiteral("R"), 1, 8);
-  } else {
-    MakeNumberedPort(*this, QStringLiteral("Opto IN"), true, QStringLiteral("Opto IN"),
-                     QStringLiteral("IN"), 1, 8);
-  }
+  RebuildPins(*this, [&] {
+    if (IsRelayCard(cardType)) {
+      const QString relays = Translate(QStringLiteral("Relais"));
+      MakeNumberedPort(*this, relays, false, relays, QStringLiteral("R"), 1, 8);
+    } else {
+      MakeNumberedPort(*this, QStringLiteral("Opto IN"), true, QStringLiteral("Opto IN"),
+                       QStringLiteral("IN"), 1, 8);
+    }
+  });
 }
 
 void TQuancom_USBREL8_DOutPort::MachEsJetzt() {
