@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "core/globals.h"
@@ -169,6 +170,34 @@ inline QStringList NumberedDevices(const QString& label, int32_t count) {
   return QStringList{Translate(QStringLiteral("Kein"))} +
          NumberedItems(label, QStringLiteral(" #"), 1, count);
 }
+// The choice of one connected device in a dialog row bound to Index: Items lists "Kein" and the
+// devices found; a stored choice that is not connected now gets an entry of its own, marked
+// absent and chosen, so that confirming the dialog unchanged keeps it.
+class TDeviceChoice {
+ public:
+  // `list` as the dialog lists the devices found, `index` the stored choice in it: past its end
+  // when that device is absent, named then by `absent` ("Joystick #3").
+  void Prepare(const QStringList& list, int32_t index, const QString& absent) {
+    Items = list;
+    FFound = int32_t(list.size());
+    Index = index;
+    if (index < FFound) return;
+    Items << absent + QStringLiteral(" (") +
+                 Lang3("nicht angeschlossen", "not connected", "non connecté") + QLatin1Char(')');
+    Index = FFound;
+  }
+  // The entry of `list` chosen on OK; none while the absent choice stays chosen.
+  std::optional<int32_t> Taken() const {
+    if (Index >= 0 && Index < FFound) return Index;
+    return std::nullopt;
+  }
+
+  int32_t Index = 0;
+  QStringList Items;
+
+ private:
+  int32_t FFound = 0;
+};
 // The items of a direction row: "Eingang", "Ausgang" (translated).
 inline QStringList DirectionItems() {
   return {Translate(QStringLiteral("Eingang")), Translate(QStringLiteral("Ausgang"))};
