@@ -11,10 +11,10 @@ constexpr const char* kTypeNames[] = {"USBREL8", "USBREL8LC", "USBOPTO8", "USBOP
 constexpr int32_t kTypeIds[] = {0x40, 0x43, 0x41, 0x44};
 
 struct {
-  int32_t (*OpenCard)(int32_t cardId, int32_t cardNumber) = nullptr;
-  int32_t (*CloseCard)(int32_t handle) = nullptr;
-  void (*WriteDO8)(int32_t handle, int32_t channel, int32_t mask, int32_t mode) = nullptr;
-  int32_t (*ReadDI8)(int32_t handle, int32_t channel, int32_t mode) = nullptr;
+  TVendorHandle (*OpenCard)(int32_t cardId, int32_t cardNumber) = nullptr;
+  int32_t (*CloseCard)(TVendorHandle handle) = nullptr;
+  void (*WriteDO8)(TVendorHandle handle, int32_t channel, int32_t mask, int32_t mode) = nullptr;
+  int32_t (*ReadDI8)(TVendorHandle handle, int32_t channel, int32_t mode) = nullptr;
 } Q;
 
 }  // namespace
