@@ -165,9 +165,9 @@ int32_t TOpenLayerDevice::ShowConfigDialog() {
 void TOpenLayerDevice::TakeRows() {
   DataPort->SetPinCount(ChannelCount);
   const QStringList& boards = Boards();
-  BoardName = BaseAddressValue >= 0 && BaseAddressValue < boards.size()
-                  ? boards[BaseAddressValue]
-                  : QString();
+  // "Kein" is no board's name: no board chosen keeps none.
+  BoardName = BaseAddressValue > 0 && BaseAddressValue < boards.size() ? boards[BaseAddressValue]
+                                                                        : QString();
 }
 
 void TOpenLayerDevice::SimStart() {
