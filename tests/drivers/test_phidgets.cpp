@@ -26,23 +26,34 @@ void EnterSerial(TDeviceHarness& h, const QString& text) {
   }), 1);
 }
 
+// The kit reports these port sizes.
+void ReportSizes(TFakeControl& fake, long long outputs, long long inputs, long long sensors) {
+  fake.Script("CPhidgetInterfaceKit_getNumOutputs", outputs);
+  fake.Script("CPhidgetInterfaceKit_getNumInputs", inputs);
+  fake.Script("CPhidgetInterfaceKit_getNumSensors", sensors);
+}
+
+// Types the serial number into the dialog and confirms it; the pins then follow the device,
+// and the message says so (naming `change` among the ports that changed).
+void EnterSerialFollowing(TDeviceHarness& h, const QString& text,
+                          const QString& change = QString::fromUtf8(kFollow)) {
+  TDialogScript script;
+  script.ExpectMessage(change, IDOK);
+  EnterSerial(h, text);
+}
+
 }  // namespace
 
 TEST_F(Phidgets, AnInterfaceKitTakesItsSizesFromTheDeviceAndWritesEveryOutputOnce) {
   auto [fake, h] = Board("phidget20.dll", "TPhidgets_IFK");
-  fake.Script("CPhidgetInterfaceKit_getNumOutputs", 2);
-  fake.Script("CPhidgetInterfaceKit_getNumInputs", 3);
-  fake.Script("CPhidgetInterfaceKit_getNumSensors", 1);
-  {
-    TDialogScript script;
-    script.ExpectMessage(QString::fromUtf8(kFollow), IDOK);
-    EXPECT_EQ(CallsDuring(fake, [&] { EnterSerial(h, QStringLiteral("0")); }),
-              "CPhidgetInterfaceKit_open(0,0) | CPhidgetInterfaceKit_getNumOutputs(7) | "
-              "CPhidgetInterfaceKit_getNumInputs(7) | CPhidgetInterfaceKit_getNumSensors(7) | "
-              "CPhidgetInterfaceKit_close(7)");
-    EXPECT_TRUE(script.Shown().at(0).Text.contains(QStringLiteral("Digitalausgänge: 2 statt 8")))
-        << script.Shown().at(0).Text.toStdString();
-  }
+  ReportSizes(fake, 2, 3, 1);
+  const std::string asked = CallsDuring(fake, [&] {
+    EnterSerialFollowing(h, QStringLiteral("0"), QStringLiteral("Digitalausgänge: 2 statt 8"));
+  });
+  EXPECT_EQ(asked,
+            "CPhidgetInterfaceKit_open(0,0) | CPhidgetInterfaceKit_getNumOutputs(7) | "
+            "CPhidgetInterfaceKit_getNumInputs(7) | CPhidgetInterfaceKit_getNumSensors(7) | "
+            "CPhidgetInterfaceKit_close(7)");
   ASSERT_TRUE(h.HasPins(2, 4));
   h.Bench.Set(0, 0).Set(1, 5);
   fake.Script("CPhidgetInterfaceKit_getInputState", 1);
@@ -71,15 +82,9 @@ TEST_F(Phidgets, AnInterfaceKitTakesItsSizesFromTheDeviceAndWritesEveryOutputOnc
 
 TEST_F(Phidgets, GarbageCountsAndSerialTextsLeaveSanePorts) {
   auto [fake, h] = Board("phidget20.dll", "TPhidgets_IFK");
-  fake.Script("CPhidgetInterfaceKit_getNumOutputs", -5);
-  fake.Script("CPhidgetInterfaceKit_getNumInputs", 100000);
-  fake.Script("CPhidgetInterfaceKit_getNumSensors", 3);
+  ReportSizes(fake, -5, 100000, 3);
   fake.Script("CPhidgetInterfaceKit_getNumSensors.result", 1);  // a failing query
-  {
-    TDialogScript script;
-    script.ExpectMessage(QString::fromUtf8(kFollow), IDOK);
-    EnterSerial(h, QStringLiteral("70000"));
-  }
+  EnterSerialFollowing(h, QStringLiteral("70000"));
   EXPECT_EQ(h.Device().BaseAddress, uint16_t(70000));  // the low 16 bits
   EXPECT_EQ(h.Hardware().InputCount, 0);
   EXPECT_EQ(h.Hardware().OutputCount, TPhidgets::kMaxPins);
@@ -101,14 +106,8 @@ TEST_F(Phidgets, ASerialNumberThatIsNoNumberIsReportedAndTheOldOneStays) {
 
 TEST_F(Phidgets, AReadRestoresTheStoredPortsAndTheDeviceIsAskedOnlyAtTheStart) {
   auto [fake, h] = Board("phidget20.dll", "TPhidgets_IFK");
-  fake.Script("CPhidgetInterfaceKit_getNumOutputs", 2);
-  fake.Script("CPhidgetInterfaceKit_getNumInputs", 3);
-  fake.Script("CPhidgetInterfaceKit_getNumSensors", 1);
-  {
-    TDialogScript script;
-    script.ExpectMessage(QString::fromUtf8(kFollow), IDOK);
-    EnterSerial(h, QStringLiteral("321"));
-  }
+  ReportSizes(fake, 2, 3, 1);
+  EnterSerialFollowing(h, QStringLiteral("321"));
   h.Device().Ports[1]->Pins[2]->Description = QStringLiteral("Tür");
   h.Device().RebuildPinList();
   const QByteArray record = DeviceRecord(h.Device());
@@ -137,9 +136,7 @@ TEST_F(Phidgets, AReadRestoresTheStoredPortsAndTheDeviceIsAskedOnlyAtTheStart) {
   h.Start();
   h.Stop();
   fake.Reset();
-  fake.Script("CPhidgetInterfaceKit_getNumOutputs", 4);
-  fake.Script("CPhidgetInterfaceKit_getNumInputs", 3);
-  fake.Script("CPhidgetInterfaceKit_getNumSensors", 8);
+  ReportSizes(fake, 4, 3, 8);
   {
     TDialogScript script;
     script.ExpectMessage(QStringLiteral("Digitalausgänge: 4 statt 2\nSensoreingänge: 8 statt 1"),
@@ -150,11 +147,7 @@ TEST_F(Phidgets, AReadRestoresTheStoredPortsAndTheDeviceIsAskedOnlyAtTheStart) {
   EXPECT_EQ(h.Device().Ports[1]->Pins[2]->Description, QStringLiteral("Tür"));
   h.Stop();
   // The dialog takes the kit's sizes over; the inputs, whose size stays, keep their pins.
-  {
-    TDialogScript script;
-    script.ExpectMessage(QString::fromUtf8(kFollow), IDOK);
-    EnterSerial(h, QStringLiteral("321"));
-  }
+  EnterSerialFollowing(h, QStringLiteral("321"));
   EXPECT_TRUE(h.HasPins(4, 11));
   EXPECT_EQ(h.Device().Ports[1]->Pins[2]->Description, QStringLiteral("Tür"));
 }
