@@ -4,6 +4,7 @@
 // registers its classes from one explicit function that the program calls at start-up.
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -42,6 +43,12 @@ class TClassRegistry {
   }
 
   bool Contains(const QString& name) const { return FFactories.contains(name); }
+  // Every registered name, sorted.
+  QStringList Names() const {
+    QStringList names = FFactories.keys();
+    names.sort();
+    return names;
+  }
 
   // A new object of the class registered under name; throws EClassNotFound naming the class
   // for a name nobody registered.

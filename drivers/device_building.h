@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "core/globals.h"
@@ -38,6 +39,28 @@ void ReplacePorts(TIOInterface& device, uint16_t base = 0) {
   device.FreePorts();
   (AddPort<TPorts>(device), ...);
   CompletePorts(device, base);
+}
+
+// Makes the port's pins anew with `build`. Pins that come out as they were (as many, with the
+// same names and directions) keep what the user gave them in the pins dialog: the description,
+// and the range where the pin's range is the user's to set. A dialog confirmed unchanged or a
+// record read again so loses nothing; another kind or count of pins is built as new.
+template <class TBuild>
+void RebuildPins(TIOPort& port, TBuild build) {
+  std::vector<std::unique_ptr<TPin>> before = std::move(port.Pins);
+  port.Pins.clear();
+  build();
+  const auto& after = port.Pins;
+  if (after.size() != before.size()) return;
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i]->Name != before[i]->Name || after[i]->Direction != before[i]->Direction) return;
+  for (size_t i = 0; i < after.size(); ++i) {
+    after[i]->Description = before[i]->Description;
+    if (after[i]->RangeAdjustable && before[i]->RangeAdjustable) {
+      after[i]->Min = before[i]->Min;
+      after[i]->Max = before[i]->Max;
+    }
+  }
 }
 
 // A pin as a table row: name, description in German, English and French (one text for all
@@ -157,6 +180,35 @@ inline int32_t ReadCardType(TReader& reader, int32_t count) {
                                  .arg(type));
   return type;
 }
+
+// The choice of one connected device in a dialog row bound to Index: Items lists "Kein" and the
+// devices found; a stored choice that is not connected now gets an entry of its own, marked
+// absent and chosen, so that confirming the dialog unchanged keeps it.
+class TDeviceChoice {
+ public:
+  // `list` as the dialog lists the devices found, `index` the stored choice in it: past its end
+  // when that device is absent, named then by `absent` ("Joystick #3").
+  void Prepare(const QStringList& list, int32_t index, const QString& absent) {
+    Items = list;
+    FFound = int32_t(list.size());
+    Index = index;
+    if (index < FFound) return;
+    Items << absent + QStringLiteral(" (") +
+                 Lang3("nicht angeschlossen", "not connected", "non connecté") + QLatin1Char(')');
+    Index = FFound;
+  }
+  // The entry of `list` chosen on OK; none while the absent choice stays chosen.
+  std::optional<int32_t> Taken() const {
+    if (Index >= 0 && Index < FFound) return Index;
+    return std::nullopt;
+  }
+
+  int32_t Index = 0;
+  QStringList Items;
+
+ private:
+  int32_t FFound = 0;
+};
 
 // The items of a direction row: "Eingang", "Ausgang" (translated).
 inline QStringList DirectionItems() {

@@ -5,6 +5,7 @@
 // The current folder is never searched.
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -54,6 +55,10 @@ struct TVendorEntry {
   void* Target;
   void (*Assign)(void* target, void* symbol);
 };
+
+// A handle that a vendor library hands out: as wide as a pointer, so that a 64-bit library whose
+// handles are pointers keeps them whole. Handles live only in memory; no file stores one.
+using TVendorHandle = intptr_t;
 
 // A vendor library as its driver binds it, kept as module-wide state beside the device class
 // and used on the main thread: the library handle, the loaded flag and the driver's entry

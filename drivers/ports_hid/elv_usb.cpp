@@ -21,16 +21,22 @@ using elv_frame::STX;
 constexpr int32_t kUad8ReadLimit = 90;
 // The UIO88's answer is a few bytes; more without an ETX is noise.
 constexpr qsizetype kUio88AnswerCap = 16;
+// How the UIO88's dialog lists the interfaces.
+const QString kUio88Label = QStringLiteral("ELV - UIO88");
 // D2XX's codes for 8 data bits, 1 stop bit, even parity.
 constexpr int32_t kBits8 = 8, kStop1 = 0, kEven = 2;
 
-// The selection list is "Kein", then the entries; the choice (BaseAddressValue) falls back to
-// none when the list is too short for it.
-void KeepSelectionIn(TIOInterface& device, const QStringList& list) {
-  if (list.size() < device.BaseAddressValue) device.BaseAddressValue = 0;
+// The selection row: "Kein", then the connected converters, the k-th of them choice k; a chosen
+// one that is not connected stays chosen, shown as absent.
+void AddSelectionRow(TPropScrollbox& props, TIOInterface& device, TDeviceChoice& choice,
+                     const QStringList& list, const QString& label) {
+  choice.Prepare(list, device.BaseAddressValue,
+                 label + QStringLiteral(" #") + QString::number(device.BaseAddressValue));
+  props.AddComboProp(Translate(QStringLiteral("Gerät")), choice.Index, 130, choice.Items);
 }
-void AddSelectionRow(TPropScrollbox& props, TIOInterface& device, const QStringList& list) {
-  props.AddComboProp(Translate(QStringLiteral("Gerät")), device.BaseAddressValue, 130, list);
+// On OK: the entry chosen, unless the absent one stayed chosen.
+void TakeSelection(TIOInterface& device, const TDeviceChoice& choice) {
+  if (const std::optional<int32_t> chosen = choice.Taken()) device.BaseAddress = uint16_t(*chosen);
 }
 
 // A frame the opened interface does not take within the transfer's limit stops the run with
@@ -82,10 +88,13 @@ void TElvConverter::PrepareRows() {
           DeviceList << Name + QStringLiteral(" #") + QString::number(i + 1);
     }
   }
-  KeepSelectionIn(*this, DeviceList);
 }
 
-void TElvConverter::AddRows(TPropScrollbox& props) { AddSelectionRow(props, *this, DeviceList); }
+void TElvConverter::AddRows(TPropScrollbox& props) {
+  AddSelectionRow(props, *this, Choice, DeviceList, Name);
+}
+
+void TElvConverter::TakeRows() { TakeSelection(*this, Choice); }
 
 void TElvConverter::SaveToIni(TIniFile& ini, const QString& section) {
   SaveDeviceChoice(ini, section, Name, Hex4(BaseAddress));
@@ -295,14 +304,16 @@ void TUIO88::ListDevices() {
 void TUIO88::PrepareRows() {
   if (DeviceList.isEmpty()) {
     ListDevices();
-    DeviceList = NumberedDevices(QStringLiteral("ELV - UIO88"), int32_t(SerialList.size()));
+    DeviceList = NumberedDevices(kUio88Label, int32_t(SerialList.size()));
   }
-  KeepSelectionIn(*this, DeviceList);
 }
 
-void TUIO88::AddRows(TPropScrollbox& props) { AddSelectionRow(props, *this, DeviceList); }
+void TUIO88::AddRows(TPropScrollbox& props) {
+  AddSelectionRow(props, *this, Choice, DeviceList, kUio88Label);
+}
 
 void TUIO88::TakeRows() {
+  TakeSelection(*this, Choice);
   ListDevices();
   if (BaseAddress != 0 && SerialList.size() >= BaseAddress)
     PreferredSerial = SerialList[BaseAddress - 1];

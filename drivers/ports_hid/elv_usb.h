@@ -32,10 +32,12 @@ class TElvConverter : public TNumberedDevice<TIOInterface> {
 
   TFtdiHandle Handle = nullptr;
   QStringList DeviceList;
+  TDeviceChoice Choice;
 
  protected:
   void PrepareRows() override;
   void AddRows(TPropScrollbox& props) override;
+  void TakeRows() override;
   // The converter's USB description and the device name.
   virtual QString Description() const = 0;
   // Sets up the device with its one port of eight pins (name prefix, range, direction).
@@ -123,6 +125,7 @@ class TUIO88
   TFtdiHandle Handle = nullptr;
   bool OutputTurn = false;
   QStringList DeviceList;
+  TDeviceChoice Choice;
 
  protected:
   void PrepareRows() override;

@@ -1,5 +1,7 @@
 #include "drivers/ports_hid/joystick.h"
 
+#include <algorithm>
+
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
@@ -134,17 +136,18 @@ void TJoystickDevice::getKonfigData() {
         ControllerIds.push_back(id);
       }
   }
-  BaseAddressValue = 0;
-  for (size_t i = 1; i < ControllerIds.size(); ++i)
-    if (ControllerIds[i] == BaseAddress - 1) BaseAddressValue = int32_t(i);
+  // The stored controller's entry; past the list when it is not connected now.
+  const auto entry = std::find(ControllerIds.begin(), ControllerIds.end(), BaseAddress - 1);
+  Choice.Prepare(ControllerList, int32_t(entry - ControllerIds.begin()),
+                 QStringLiteral("Joystick #%1").arg(BaseAddress));
   PinPortDlg().PinEdit->SetPortliste(&Ports);
   if (TDefault_Dlg* d = PropDialog())
-    d->Props->AddComboProp(QStringLiteral("Joystick"), BaseAddressValue, 130, ControllerList);
+    d->Props->AddComboProp(QStringLiteral("Joystick"), Choice.Index, 130, Choice.Items);
 }
 
 void TJoystickDevice::SetKonfigData() {
-  if (BaseAddressValue >= 0 && size_t(BaseAddressValue) < ControllerIds.size())
-    BaseAddress = uint16_t(ControllerIds[size_t(BaseAddressValue)] + 1);
+  if (const std::optional<int32_t> chosen = Choice.Taken())
+    BaseAddress = uint16_t(ControllerIds[size_t(*chosen)] + 1);
   PropagateBaseAddress();
   TIOInterface::SetKonfigData();
 }

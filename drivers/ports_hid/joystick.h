@@ -68,7 +68,8 @@ class TGamePadButtonPort : public TJoystickPort {
 inline constexpr char kJoystickIniKey[] = "Joystick#";
 
 // The controller number (BaseAddress) counts from 1; 0 is none. The dialog's list keeps the
-// identifier of each entry, so an entry opens the controller its label names.
+// identifier of each entry, so an entry opens the controller its label names; a stored
+// controller that is not connected stays chosen, shown as absent.
 class TJoystickDevice : public TIniNumbered<TIOInterface, kJoystickIniKey> {
  public:
   void getKonfigData() override;
@@ -77,6 +78,7 @@ class TJoystickDevice : public TIniNumbered<TIOInterface, kJoystickIniKey> {
 
   QStringList ControllerList;
   std::vector<int32_t> ControllerIds;  // per entry; -1 for "none"
+  TDeviceChoice Choice;                // the dialog's row
 };
 
 inline constexpr TDeviceLabels kJoystickLabels{nullptr, "Joystick", "Joystick"};

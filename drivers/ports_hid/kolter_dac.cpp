@@ -80,11 +80,15 @@ void TDAC416::RangeChanged() {
   ListPorts();
 }
 
+// The rows set the pins' ranges as soon as they change; an unchanged range keeps the ranges
+// the pins dialog gave the pins.
 void TDAC416::TakeRows() {
   FRangeRow = FModeRow = nullptr;
   TDAOutPort& outputs = Outputs();
+  const bool unipolar = ModeIndex == 0;
+  if (outputs.OutputRange == RangeIndex && outputs.Unipolar == unipolar) return;
   outputs.OutputRange = uint8_t(RangeIndex);
-  outputs.Unipolar = ModeIndex == 0;
+  outputs.Unipolar = unipolar;
   outputs.SetRange(outputs.OutputRange);
 }
 

@@ -160,9 +160,9 @@ void TOpenLayerDevice::AddSubsystemRows(TPropScrollbox& props, const QString& he
 void TOpenLayerDevice::TakeRows() {
   DataPort->SetPinCount(ChannelCount);
   const QStringList& boards = Boards();
-  BoardName = BaseAddressValue >= 0 && BaseAddressValue < boards.size()
-                  ? boards[BaseAddressValue]
-                  : QString();
+  // "Kein" is no board's name: no board chosen keeps none.
+  BoardName = BaseAddressValue > 0 && BaseAddressValue < boards.size() ? boards[BaseAddressValue]
+                                                                        : QString();
 }
 
 void TOpenLayerDevice::SimStart() {

@@ -37,7 +37,7 @@ void TTypedPortCard::AddTypeRow(TPropScrollbox& props, int32_t width) {
 }
 
 void TTypedPortCard::TakeTypeRow() {
-  if (!FTypeRow) return;
+  if (!FTypeRow || FTypeRow->ItemIndex() == CardType) return;
   CardType = uint8_t(FTypeRow->ItemIndex());
   BuildPorts(CardType);
 }
@@ -49,8 +49,10 @@ void TTypedPortCard::TypeChanged() {
 
 void TTypedPortCard::TakeRows() {
   FTypeRow = nullptr;
+  // The type row builds the ports as soon as it changes (TakeTypeRow); ports of an unchanged
+  // type keep what the pins dialog gave their pins.
+  if (CardType == TypeIndex) return;
   CardType = uint8_t(TypeIndex);
-  // Rebuilt even for the same type, so that the pins return to their own names.
   BuildPorts(CardType);
 }
 

@@ -99,14 +99,15 @@ void THT_Temp16AInPort::Create() {
 }
 
 void THT_Temp16AInPort::SetSensorCount(int32_t n) {
-  ClearPins();
-  for (int32_t i = 1; i <= n; ++i) {
-    TPin& pin = AddPin(QStringLiteral("Sensor %1").arg(i), QStringLiteral("T%1").arg(i), -55, 125,
-                       false);
-    pin.RawMin = 0;
-    pin.RawMax = 65535;
-  }
-  SetInputPort(true);
+  RebuildPins(*this, [&] {
+    for (int32_t i = 1; i <= n; ++i) {
+      TPin& pin = AddPin(QStringLiteral("Sensor %1").arg(i), QStringLiteral("T%1").arg(i), -55,
+                         125, false);
+      pin.RawMin = 0;
+      pin.RawMax = 65535;
+    }
+    SetInputPort(true);
+  });
 }
 
 void THT_Temp16AInPort::ParseLine(const QByteArray& line) {

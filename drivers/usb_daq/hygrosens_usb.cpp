@@ -125,14 +125,15 @@ void THT_USB_8841DInPort::MachEsJetzt() {
 void THT_USB_8841AInPort::SetInputMode(uint8_t mode) {
   if (mode > 3) return;
   InputMode = mode;
-  ClearPins();
-  for (const TModePin& p : kModePins[mode]) {
-    TPin& pin = AddPin(QString::fromLatin1(p.Description), QString::fromLatin1(p.Name),
-                       !p.Difference ? 0 : mode == 3 ? -127 : -128,
-                       !p.Difference ? 255 : mode == 3 ? 128 : 127, true);
-    pin.Mode = p.Difference ? 1 : 0;
-  }
-  SetInputPort(true);
+  RebuildPins(*this, [&] {
+    for (const TModePin& p : kModePins[mode]) {
+      TPin& pin = AddPin(QString::fromLatin1(p.Description), QString::fromLatin1(p.Name),
+                         !p.Difference ? 0 : mode == 3 ? -127 : -128,
+                         !p.Difference ? 255 : mode == 3 ? 128 : 127, true);
+      pin.Mode = p.Difference ? 1 : 0;
+    }
+    SetInputPort(true);
+  });
 }
 
 void THT_USB_8841AInPort::MachEsJetzt() {

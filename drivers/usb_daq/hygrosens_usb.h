@@ -41,6 +41,8 @@ class THT_USB_8841DInPort : public THtUsbPort {
 class THT_USB_8841AInPort : public THtUsbPort {
  public:
   void MachEsJetzt() override;
+  // Sets the mode and builds its pins; pins that come out as they were keep what the user gave
+  // them (RebuildPins).
   void SetInputMode(uint8_t mode);
   uint8_t InputMode = 0;
   uint8_t ControlByte = 0x44;

@@ -12,15 +12,16 @@ constexpr uint16_t kFourPorts = 0x1500, kTwoPorts = 0x1501;
 constexpr int32_t kMaxModules = 255;
 
 struct {
-  int32_t (*OpenDevice)() = nullptr;
+  TVendorHandle (*OpenDevice)() = nullptr;
   int32_t (*GetNumDevs)() = nullptr;
-  int32_t (*CloseDevice)(int32_t handle) = nullptr;
-  int32_t (*GetDeviceHandle)(int32_t number) = nullptr;
-  int32_t (*GetProductId)(int32_t handle) = nullptr;
-  int32_t (*Write)(int32_t handle, int32_t pipe, const uint8_t* report, int32_t length) = nullptr;
-  int32_t (*ReadImmediate)(int32_t handle, uint32_t* value) = nullptr;
+  int32_t (*CloseDevice)(TVendorHandle handle) = nullptr;
+  TVendorHandle (*GetDeviceHandle)(int32_t number) = nullptr;
+  int32_t (*GetProductId)(TVendorHandle handle) = nullptr;
+  int32_t (*Write)(TVendorHandle handle, int32_t pipe, const uint8_t* report,
+                   int32_t length) = nullptr;
+  int32_t (*ReadImmediate)(TVendorHandle handle, uint32_t* value) = nullptr;
 } Iow;
-int32_t ModuleSet = 0;
+TVendorHandle ModuleSet = 0;
 
 TVendorLibrary& IoWarriorLibrary() {
   static TVendorLibrary library(QStringLiteral("iowkit.dll"),

@@ -5,8 +5,7 @@
 #include <QStringList>
 
 #include "drivers/usb_daq/listed_device.h"
-
-class TVendorLibrary;
+#include "platform/dynlib.h"
 
 class TWarriorDIOPort : public TIOPort {
  public:
@@ -22,7 +21,7 @@ class TWarrior : public TListedDevice<kWarriorLabels, 130> {
   // Loads the library; without it shows the driver warning. True when loaded.
   bool EnsureLibrary();
 
-  int32_t DeviceHandle = 0;
+  TVendorHandle DeviceHandle = 0;
   uint16_t ProductId = 0;
   uint64_t LastOutput = 0;
 

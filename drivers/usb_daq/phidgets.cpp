@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "core/globals.h"
 #include "core/language.h"
 #include "drivers/pin_access.h"
+#include "drivers/usb_daq/decimal_text.h"
 #include "io/pin_editor.h"
-#include "platform/dynlib.h"
+#include "platform/dialogs.h"
 
 namespace {
 
@@ -19,11 +21,11 @@ constexpr struct {
               {"Temp. Sensor", "TMP-", "TEMP"}, {"RFID", "RFID-", "RFID"},
               {"Servo", "SRV-", "SERVO"},       {"Encoder", "ENC-", "ENC"}};
 
-using TOpen = int32_t (*)(int32_t* handle, int32_t remote, int32_t serial);
-using TRead = int32_t (*)(int32_t handle);
-using TCount = int32_t (*)(int32_t handle, int32_t* count);
-using TIntAt = int32_t (*)(int32_t handle, int32_t index, int32_t* value);
-using TDoubleAt = int32_t (*)(int32_t handle, int32_t index, double* value);
+using TOpen = int32_t (*)(TVendorHandle* handle, int32_t remote, int32_t serial);
+using TRead = int32_t (*)(TVendorHandle handle);
+using TCount = int32_t (*)(TVendorHandle handle, int32_t* count);
+using TIntAt = int32_t (*)(TVendorHandle handle, int32_t index, int32_t* value);
+using TDoubleAt = int32_t (*)(TVendorHandle handle, int32_t index, double* value);
 
 struct {
   // By kind: every kind's open entry, the read entry of the kinds up to the RFID reader.
@@ -31,25 +33,30 @@ struct {
   TRead Read[kRfid + 1] = {};
   TRead KitClose = nullptr;
   TIntAt GetInputState = nullptr;
-  int32_t (*SetOutputState)(int32_t handle, int32_t index, int32_t state) = nullptr;
+  int32_t (*SetOutputState)(TVendorHandle handle, int32_t index, int32_t state) = nullptr;
   TCount GetNumOutputs = nullptr, GetNumInputs = nullptr, GetNumSensors = nullptr;
   TIntAt GetSensorRawValue = nullptr;
   TDoubleAt GetTemperature = nullptr;
   TDoubleAt GetAcceleration = nullptr;
   TIntAt GetEncoderPosition = nullptr;
   TDoubleAt GetMotorPosition = nullptr;
-  int32_t (*SetMotorPosition)(int32_t handle, int32_t index, double position) = nullptr;
+  int32_t (*SetMotorPosition)(TVendorHandle handle, int32_t index, double position) = nullptr;
 } Ph;
 
 bool PhidgetsLoaded() { return PhidgetLibrary().Loaded(); }
 
 TOpen OpenOf(uint8_t kind) { return kind < std::size(Ph.Open) ? Ph.Open[kind] : nullptr; }
 
-// A count the library reports, 0 when the call fails, never more than a port takes.
-int32_t CountOf(TCount call, int32_t handle) {
+// A count the library reports, never more than a port takes; none when the call fails.
+std::optional<int32_t> CountOf(TCount call, TVendorHandle handle) {
   int32_t count = 0;
-  if (call(handle, &count) != 0) return 0;
+  if (call(handle, &count) != 0) return std::nullopt;
   return std::clamp(count, 0, TPhidgets::kMaxPins);
+}
+
+// A heading and one line per port difference, as a message shows them.
+QString Lines(const QString& heading, const QStringList& differences) {
+  return heading + QLatin1Char('\n') + differences.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -169,9 +176,9 @@ void TPhidgets::Create() {
   if (Kind == kKit) DInPort = &AddPort<TPhidgets_DInPort>(*this);
   SensorPort = &AddPort<TPhidgets_Sensors>(*this);
   for (auto& port : Ports) static_cast<TPhidgets_Port&>(*port).Kind = Kind;
-  if (DOutPort) DOutPort->BuildPins(8);
-  if (DInPort) DInPort->BuildPins(8);
-  SensorPort->BuildPins(8);
+  // An interface kit reports its sizes; the other kinds have their own, which they are made
+  // with, so that a device read later (and not asked) already matches.
+  for (const auto& [port, count] : Sized(KindSizes({8, 8, 8}))) port->BuildPins(count);
   CompletePorts(*this);
 }
 
@@ -189,25 +196,52 @@ bool TPhidgets::EnsureLibrary() {
   return false;
 }
 
-void TPhidgets::ReadPortSizes() {
-  if (!PhidgetsLoaded()) return;
-  int32_t handle = 0;
-  OpenOf(Kind)(&handle, 0, BaseAddress);
-  int32_t outputs = CountOf(Ph.GetNumOutputs, handle);
-  int32_t inputs = CountOf(Ph.GetNumInputs, handle);
-  int32_t sensors = 0;
+// The sizes of the kind's ports: an interface kit's as it reports them, the others' own.
+TPhidgets::TSizes TPhidgets::KindSizes(TSizes reported) const {
   switch (Kind) {
-    case kKit: sensors = CountOf(Ph.GetNumSensors, handle); break;
-    case kAccel: case kTemp: sensors = 2; break;
-    case kRfid: sensors = 1, outputs = 4; break;
-    case kServo: outputs = 4, sensors = 4; break;
-    default: inputs = 0, sensors = 1; break;
+    case kKit: return reported;
+    case kAccel: case kTemp: return {reported.Outputs, reported.Inputs, 2};
+    case kRfid: return {4, reported.Inputs, 1};
+    case kServo: return {4, reported.Inputs, 4};
+    default: return {reported.Outputs, 0, 1};
   }
+}
+
+std::optional<TPhidgets::TSizes> TPhidgets::AskPortSizes(TVendorHandle handle) {
+  const std::optional<int32_t> outputs = CountOf(Ph.GetNumOutputs, handle);
+  const std::optional<int32_t> inputs = CountOf(Ph.GetNumInputs, handle);
+  const std::optional<int32_t> sensors =
+      Kind == kKit ? CountOf(Ph.GetNumSensors, handle) : std::nullopt;
+  if (Kind == kKit && !outputs && !inputs && !sensors) return std::nullopt;
+  return KindSizes({outputs.value_or(0), inputs.value_or(0), sensors.value_or(0)});
+}
+
+std::optional<TPhidgets::TSizes> TPhidgets::ReadPortSizes() {
+  if (!PhidgetsLoaded()) return std::nullopt;
+  TVendorHandle handle = 0;
+  OpenOf(Kind)(&handle, 0, BaseAddress);
+  const std::optional<TSizes> sizes = AskPortSizes(handle);
   Ph.KitClose(handle);
-  if (DOutPort) DOutPort->BuildPins(outputs);
-  if (DInPort) DInPort->BuildPins(inputs);
-  SensorPort->BuildPins(sensors);
-  RebuildPinList();
+  return sizes;
+}
+
+std::vector<std::pair<TPhidgets_Port*, int32_t>> TPhidgets::Sized(const TSizes& sizes) const {
+  std::vector<std::pair<TPhidgets_Port*, int32_t>> ports;
+  if (DOutPort) ports.emplace_back(DOutPort, sizes.Outputs);
+  if (DInPort) ports.emplace_back(DInPort, sizes.Inputs);
+  ports.emplace_back(SensorPort, sizes.Sensors);
+  return ports;
+}
+
+QStringList TPhidgets::SizeDifferences(const TSizes& sizes) const {
+  QStringList lines;
+  for (const auto& [port, count] : Sized(sizes))
+    if (port->PinCount() != count)
+      lines << Lang3("%1: %2 statt %3", "%1: %2 instead of %3", "%1 : %2 au lieu de %3")
+                   .arg(port->Name)
+                   .arg(count)
+                   .arg(port->PinCount());
+  return lines;
 }
 
 void TPhidgets::getKonfigData() {
@@ -223,33 +257,51 @@ int32_t TPhidgets::ShowConfigDialog() {
   return PhidgetsLoaded() ? TDeviceKeyInterface::ShowConfigDialog() : 2;
 }
 
+// The confirmed dialog takes over the sizes the device reports, and says which ports changed;
+// a port that keeps its size keeps its pins. A device that does not answer changes nothing.
 void TPhidgets::SetKonfigData() {
-  // A text that is no decimal number keeps the serial number; a larger one keeps its low 16 bits.
-  bool ok = false;
-  const qlonglong serial = BaseAddressText.trimmed().toLongLong(&ok);
-  if (ok) BaseAddress = uint16_t(serial);
+  // A larger serial number keeps its low 16 bits.
+  if (const std::optional<int32_t> serial = DecimalFromDialog(BaseAddressText))
+    BaseAddress = uint16_t(*serial);
   TDeviceKeyInterface::SetKonfigData();
-  ReadPortSizes();
+  if (const std::optional<TSizes> sizes = ReadPortSizes()) {
+    const QStringList changes = SizeDifferences(*sizes);
+    for (const auto& [port, count] : Sized(*sizes))
+      if (port->PinCount() != count) port->BuildPins(count);
+    if (!changes.isEmpty())
+      MessageBox(Lines(Lang3("Die Anschlüsse folgen jetzt dem Gerät:",
+                             "The pins now follow the device:",
+                             "Les broches suivent maintenant l'appareil :"),
+                       changes),
+                 Name, TMsgType::Information, TMsgButtons::OK);
+  }
   RebuildPinList();
   PropagateBaseAddress();
 }
 
-void TPhidgets::readFromStream(TStream& stream, TReader& reader) {
-  TDeviceKeyInterface::readFromStream(stream, reader);
-  ReadPortSizes();
-}
-
-void TPhidgets::LoadFromIni(TIniFile& ini, const QString& section) {
-  TDeviceKeyInterface::LoadFromIni(ini, section);
-  ReadPortSizes();
-}
-
+// A device that reports other port sizes than the circuit holds is named, and the run goes on
+// with the circuit's pins: the wiring cannot change during a run.
 void TPhidgets::SimStart() {
   if (!EnsureLibrary()) return;
   OpenOf(Kind)(&Handle, 0, BaseAddress == 0 ? -1 : BaseAddress);
   for (auto& port : Ports) static_cast<TPhidgets_Port&>(*port).Handle = Handle;
   TDeviceKeyInterface::SimStart();
   PropagateBaseAddress();
+  const std::optional<TSizes> sizes = AskPortSizes(Handle);
+  const QStringList changes = sizes ? SizeDifferences(*sizes) : QStringList();
+  if (!changes.isEmpty())
+    MessageBox(Lines(Lang3("Das Gerät meldet andere Anschlüsse als die Schaltung:",
+                           "The device reports other pins than the circuit holds:",
+                           "L'appareil signale d'autres broches que le circuit :"),
+                     changes) +
+                   QLatin1Char('\n') +
+                   Lang3("Die Schaltung behält ihre Anschlüsse; bestätigen Sie den Dialog des "
+                         "Geräts, um die des Geräts zu übernehmen.",
+                         "The circuit keeps its pins; confirm the device's dialog to take the "
+                         "device's.",
+                         "Le circuit garde ses broches ; validez le dialogue de l'appareil pour "
+                         "reprendre celles de l'appareil."),
+               Name, TMsgType::Warning, TMsgButtons::OK);
 }
 
 void TPhidgets::SimStop() {

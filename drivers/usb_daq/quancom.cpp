@@ -11,10 +11,10 @@ constexpr const char* kTypeNames[] = {"USBREL8", "USBREL8LC", "USBOPTO8", "USBOP
 constexpr int32_t kTypeIds[] = {0x40, 0x43, 0x41, 0x44};
 
 struct {
-  int32_t (*OpenCard)(int32_t cardId, int32_t cardNumber) = nullptr;
-  int32_t (*CloseCard)(int32_t handle) = nullptr;
-  void (*WriteDO8)(int32_t handle, int32_t channel, int32_t mask, int32_t mode) = nullptr;
-  int32_t (*ReadDI8)(int32_t handle, int32_t channel, int32_t mode) = nullptr;
+  TVendorHandle (*OpenCard)(int32_t cardId, int32_t cardNumber) = nullptr;
+  int32_t (*CloseCard)(TVendorHandle handle) = nullptr;
+  void (*WriteDO8)(TVendorHandle handle, int32_t channel, int32_t mask, int32_t mode) = nullptr;
+  int32_t (*ReadDI8)(TVendorHandle handle, int32_t channel, int32_t mode) = nullptr;
 } Q;
 
 }  // namespace
@@ -37,13 +37,15 @@ bool IsRelayCard(uint8_t type) { return type < 2; }
 void TQuancom_USBREL8_DOutPort::Configure(uint8_t cardType) {
   if (cardType > 3) return;
   CardType = cardType;
-  if (IsRelayCard(cardType)) {
-    const QString relays = Translate(QStringLiteral("Relais"));
-    MakeNumberedPort(*this, relays, false, relays, QStringLiteral("R"), 1, 8);
-  } else {
-    MakeNumberedPort(*this, QStringLiteral("Opto IN"), true, QStringLiteral("Opto IN"),
-                     QStringLiteral("IN"), 1, 8);
-  }
+  RebuildPins(*this, [&] {
+    if (IsRelayCard(cardType)) {
+      const QString relays = Translate(QStringLiteral("Relais"));
+      MakeNumberedPort(*this, relays, false, relays, QStringLiteral("R"), 1, 8);
+    } else {
+      MakeNumberedPort(*this, QStringLiteral("Opto IN"), true, QStringLiteral("Opto IN"),
+                       QStringLiteral("IN"), 1, 8);
+    }
+  });
 }
 
 void TQuancom_USBREL8_DOutPort::MachEsJetzt() {

@@ -8,8 +8,7 @@
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
 #include "drivers/numbered_device.h"
-
-class TVendorLibrary;
+#include "platform/dynlib.h"
 
 class TQuancom_USBREL8_DOutPort : public TDOutPort {
  public:
@@ -18,7 +17,7 @@ class TQuancom_USBREL8_DOutPort : public TDOutPort {
   void ResetOutputs() override;
 
   uint8_t CardType = 0;
-  int32_t CardHandle = 0;
+  TVendorHandle CardHandle = 0;
   uint16_t LastMask = 0;
 };
 
@@ -39,7 +38,7 @@ class TQuancom_USBREL8
 
   uint8_t CardType = 0;
   int32_t CardTypeSetting = 0;
-  int32_t CardHandle = 0;
+  TVendorHandle CardHandle = 0;
 
  protected:
   void PrepareRows() override;

@@ -22,16 +22,16 @@ struct {
   int32_t (*InitFtLib)() = nullptr;
   int32_t (*InitFtUsbDeviceList)() = nullptr;
   int32_t (*DeviceCount)() = nullptr;
-  int32_t (*GetFtUsbDeviceHandle)(int32_t index) = nullptr;
-  int32_t (*OpenFtUsbDevice)(int32_t handle) = nullptr;
-  int32_t (*CloseFtDevice)(int32_t handle) = nullptr;
-  int32_t (*StartFtTransferArea)(int32_t handle, int32_t notify) = nullptr;
-  int32_t (*StopFtTransferArea)(int32_t handle) = nullptr;
-  uint8_t* (*GetFtTransferAreaAddress)(int32_t handle) = nullptr;
-  int32_t (*DistanceSensorMode)(int32_t handle, int32_t mode, int32_t tolerance1,
+  TVendorHandle (*GetFtUsbDeviceHandle)(int32_t index) = nullptr;
+  int32_t (*OpenFtUsbDevice)(TVendorHandle handle) = nullptr;
+  int32_t (*CloseFtDevice)(TVendorHandle handle) = nullptr;
+  int32_t (*StartFtTransferArea)(TVendorHandle handle, int32_t notify) = nullptr;
+  int32_t (*StopFtTransferArea)(TVendorHandle handle) = nullptr;
+  uint8_t* (*GetFtTransferAreaAddress)(TVendorHandle handle) = nullptr;
+  int32_t (*DistanceSensorMode)(TVendorHandle handle, int32_t mode, int32_t tolerance1,
                                 int32_t tolerance2, int32_t threshold1, int32_t threshold2,
                                 int32_t repeat1, int32_t repeat2) = nullptr;
-  const char* (*GetFtLongNameStrg)(int32_t handle) = nullptr;
+  const char* (*GetFtLongNameStrg)(TVendorHandle handle) = nullptr;
 } Ft;
 
 bool RoboLoaded() { return FtLibrary().Loaded(); }

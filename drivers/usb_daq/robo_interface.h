@@ -6,8 +6,7 @@
 #include <QStringList>
 
 #include "drivers/usb_daq/listed_device.h"
-
-class TVendorLibrary;
+#include "platform/dynlib.h"
 
 // A port over the transfer area, at its offset in the area.
 class TRoboInterfacePort : public TIOPort {
@@ -65,7 +64,7 @@ class TRoboInterface : public TListedDevice<kRoboInterfaceLabels, 250> {
   void MachEsJetzt() override;
   bool EnsureLibrary();
 
-  int32_t Handle = 0;
+  TVendorHandle Handle = 0;
   uint8_t* TransferArea = nullptr;
   bool Opened = false;
 

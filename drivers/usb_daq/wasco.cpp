@@ -148,15 +148,16 @@ void TWascoFunctionPort::Create() {
 
 void TWascoFunctionPort::Configure(int32_t function) {
   Function = function;
-  ClearPins();
-  if (function >= 0 && size_t(function) < std::size(wasco::kFunctions)) {
-    const wasco::TFunction& f = wasco::kFunctions[function];
-    AddNumberedPins(*this, f.Reads ? QStringLiteral("Read Bit") : QStringLiteral("Write Bit"),
-                    f.Reads ? QStringLiteral("RB") : QStringLiteral("WB"), 0, f.Pins - 1, 0, 5,
-                    false);
-    SetInputPort(f.Reads);
-  }
-  AddPin(QStringLiteral("Clock"), QStringLiteral("|CLK"), 0, 5, false).Direction = 1;
+  RebuildPins(*this, [&] {
+    if (function >= 0 && size_t(function) < std::size(wasco::kFunctions)) {
+      const wasco::TFunction& f = wasco::kFunctions[function];
+      AddNumberedPins(*this, f.Reads ? QStringLiteral("Read Bit") : QStringLiteral("Write Bit"),
+                      f.Reads ? QStringLiteral("RB") : QStringLiteral("WB"), 0, f.Pins - 1, 0, 5,
+                      false);
+      SetInputPort(f.Reads);
+    }
+    AddPin(QStringLiteral("Clock"), QStringLiteral("|CLK"), 0, 5, false).Direction = 1;
+  });
 }
 
 void TWascoFunctionPort::TakeClock() {

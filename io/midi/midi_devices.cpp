@@ -192,9 +192,15 @@ TMidiPort* TMIDIInterface::Port() const {
   return Ports.empty() ? nullptr : static_cast<TMidiPort*>(Ports.front().get());
 }
 
+// The filter pins take the directions of the port's filters (off), as a dialog or a read gives
+// them: confirming a new device's dialog unchanged leaves its pins as they are.
 void TMIDIInterface::ReplacePort(int32_t kind) {
   FreePorts();
-  if (FRole != TMidiRole::Thru) Ports.push_back(NewMidiPort(kind, FRole == TMidiRole::Send));
+  if (FRole != TMidiRole::Thru) {
+    Ports.push_back(NewMidiPort(kind, FRole == TMidiRole::Send));
+    Port()->SetChannelFilter(Port()->ChannelFilter);
+    Port()->SetDataFilter(Port()->DataFilter);
+  }
   RebuildPinList();
 }
 

@@ -37,7 +37,7 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
   ASSERT_NO_FATAL_FAILURE(PasteKnobAndDisplays(
       "TPMD1208LS", {.Inputs = 3, .Outputs = 25, .KnobInput = 0, .Shown = {kCH0, kCNT}}, hw));
   TPlatine& sheet = *form.CurrentSheet;
-  EXPECT_TRUE(Library().Calls().contains("cbSetConfig(2,0,0,7,8)")) << "the module set up";
+  EXPECT_EQ(Library().Calls(), QStringList()) << "placing the module touches no board";
 
   // The user confirms board 0 and single-ended inputs in the device's dialog.
   ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
@@ -48,6 +48,7 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
       }
     }
   }));
+  EXPECT_TRUE(Library().Calls().contains("cbSetConfig(2,0,0,7,8)")) << "confirmed, it is set up";
 
   // The panel: the knob from 0 to 5 V, the two displays beside their labels.
   ASSERT_NO_FATAL_FAILURE(LayOutKnobPanel(

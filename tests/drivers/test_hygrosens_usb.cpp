@@ -142,3 +142,32 @@ TEST_F(HygrosensUsb, TheRelayCardWritesItsRelaysAndShowsTheInputsTheCallReturned
   EXPECT_FALSE(Usb8IoLibrary().Loaded());
 }
 
+
+TEST_F(HygrosensUsb, RangesAndDescriptionsOfTheAnalogInputsSurviveTheDialog) {
+  auto [fake, h] = Board("USB8IOADD.DLL", "THT_USB_8841");
+  Configure8841(h, 0, 1);  // three differential inputs
+  TIOPort& inputs = *h.Device().Ports[2];
+  inputs.Pins[1]->Min = -20;
+  inputs.Pins[1]->Max = 20;
+  inputs.Pins[1]->Description = QStringLiteral("Druck");
+  // The stored range holds while the dialog is open; one set in the pins dialog meanwhile is
+  // kept by OK.
+  ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
+    EXPECT_EQ(inputs.Pins[1]->Max, 20.0L);
+    EXPECT_EQ(inputs.Pins[1]->Description, QStringLiteral("Druck"));
+    inputs.Pins[2]->Max = 10;
+    d->OKBtn->click();
+  }), 1);
+  ASSERT_EQ(inputs.Pins.size(), 3u);
+  EXPECT_EQ(inputs.Pins[1]->Min, -20.0L);
+  EXPECT_EQ(inputs.Pins[1]->Description, QStringLiteral("Druck"));
+  EXPECT_EQ(inputs.Pins[2]->Max, 10.0L);
+  // Three inputs of other kinds are made anew, and going back makes the mode's own pins.
+  Configure8841(h, 0, 2);
+  ASSERT_EQ(inputs.Pins.size(), 3u);
+  EXPECT_EQ(inputs.Pins[1]->Name, QStringLiteral("AD1"));
+  EXPECT_EQ(inputs.Pins[1]->Max, 255.0L);
+  Configure8841(h, 0, 1);
+  EXPECT_EQ(inputs.Pins[1]->Description, QStringLiteral("AD1-AD3"));
+  EXPECT_EQ(inputs.Pins[1]->Max, 127.0L);
+}

@@ -124,9 +124,10 @@ TEST_F(Joysticks, DialogEntryOpensTheControllerItNamesAndIniKeepsItsNumber) {
   // its first entry is "Joystick #5", and choosing it selects controller 5, not 1.
   pad.ControllerList = QStringList{QStringLiteral("Kein"), QStringLiteral("Joystick #5")};
   pad.ControllerIds = {-1, 4};
-  h.Configure([](TDefault_Dlg* d) {
+  h.Configure([&](TDefault_Dlg* d) {
     auto* row = dynamic_cast<TComboProp*>(d->Props->Props[0].get());
-    EXPECT_EQ(row->Ed()->Combo->currentIndex(), 0) << "the chosen controller is not listed";
+    EXPECT_EQ(row->Ed()->Combo->currentText(), label + QStringLiteral(" (nicht angeschlossen)"))
+        << "the chosen controller is not listed";
     row->Ed()->Combo->setCurrentIndex(1);
     d->OKBtn->click();
   });
@@ -143,4 +144,26 @@ TEST_F(Joysticks, DialogEntryOpensTheControllerItNamesAndIniKeepsItsNumber) {
   ASSERT_TRUE(HardwareListHooks.Joysticks);
   const std::vector<int32_t> numbers = HardwareListHooks.Joysticks();
   EXPECT_NE(std::find(numbers.begin(), numbers.end(), int32_t(Number())), numbers.end());
+}
+
+TEST_F(Joysticks, AStoredControllerThatIsAbsentStaysChosenUntilAnotherIsPicked) {
+  for (const char* name : {"TJoystick", "TGamePad"}) {
+    SCOPED_TRACE(name);
+    TDeviceHarness h(QString::fromLatin1(name));
+    const uint16_t absent = uint16_t(Number() + 3);
+    h.SetBase(absent);
+    ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
+      QComboBox* box = dynamic_cast<TComboProp*>(d->Props->Props[0].get())->Ed()->Combo;
+      EXPECT_EQ(box->currentText(),
+                QStringLiteral("Joystick #%1 (nicht angeschlossen)").arg(absent));
+      EXPECT_EQ(box->currentIndex(), box->count() - 1);
+      d->OKBtn->click();
+    }), 1);
+    EXPECT_EQ(h.Device().BaseAddress, absent);
+    EXPECT_EQ(h.Device().Ports[0]->BaseAddress, absent);
+    h.Configure([](TDefault_Dlg* d) {
+      ChooseInFirstRow(d, QStringLiteral("Kein"), QStringLiteral("Kein"));
+    });
+    EXPECT_EQ(h.Device().BaseAddress, 0);
+  }
 }

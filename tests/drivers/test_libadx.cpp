@@ -205,7 +205,7 @@ TEST_F(Libadx, TheRecordAndTheIniKeepStringFunctionIndexAndRange) {
   EXPECT_EQ(read.Port().ChannelIndex, -2);
   EXPECT_EQ(read.Port().RangeOrLine, 9);
   EXPECT_EQ(read.Port().Pins[0]->Name, "DIN");
-  EXPECT_EQ(read.Port().Pins[0]->Description, "");  // rebuilt from the function
+  EXPECT_EQ(read.Port().Pins[0]->Description, "edited") << "the function's pin, named by the user";
   TBMC_LIBADX other;
   other.Create();
   h->CopyIni(other);

@@ -1,6 +1,6 @@
-// The Phidgets devices through the fake "phidget20.dll": the port sizes asked of the device,
-// the open by serial number, the exchanges of the kinds and their pauses, bad counts and texts,
-// the missing library.
+// The Phidgets devices through the fake "phidget20.dll": the port sizes asked of the device in
+// the dialog and at the start, the stored ports a read restores, the open by serial number, the
+// exchanges of the kinds and their pauses, bad counts and texts, the missing library.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -14,6 +14,9 @@ namespace {
 
 using Phidgets = VendorLibraryTest;
 
+// The message that the pins now follow the device.
+constexpr char kFollow[] = "folgen jetzt dem Gerät";
+
 // Types the serial number into the device's dialog and confirms it.
 void EnterSerial(TDeviceHarness& h, const QString& text) {
   ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
@@ -23,14 +26,31 @@ void EnterSerial(TDeviceHarness& h, const QString& text) {
   }), 1);
 }
 
+// The kit reports these port sizes.
+void ReportSizes(TFakeControl& fake, long long outputs, long long inputs, long long sensors) {
+  fake.Script("CPhidgetInterfaceKit_getNumOutputs", outputs);
+  fake.Script("CPhidgetInterfaceKit_getNumInputs", inputs);
+  fake.Script("CPhidgetInterfaceKit_getNumSensors", sensors);
+}
+
+// Types the serial number into the dialog and confirms it; the pins then follow the device,
+// and the message says so (naming `change` among the ports that changed).
+void EnterSerialFollowing(TDeviceHarness& h, const QString& text,
+                          const QString& change = QString::fromUtf8(kFollow)) {
+  TDialogScript script;
+  script.ExpectMessage(change, IDOK);
+  EnterSerial(h, text);
+}
+
 }  // namespace
 
 TEST_F(Phidgets, AnInterfaceKitTakesItsSizesFromTheDeviceAndWritesEveryOutputOnce) {
   auto [fake, h] = Board("phidget20.dll", "TPhidgets_IFK");
-  fake.Script("CPhidgetInterfaceKit_getNumOutputs", 2);
-  fake.Script("CPhidgetInterfaceKit_getNumInputs", 3);
-  fake.Script("CPhidgetInterfaceKit_getNumSensors", 1);
-  EXPECT_EQ(CallsDuring(fake, [&] { EnterSerial(h, QStringLiteral("0")); }),
+  ReportSizes(fake, 2, 3, 1);
+  const std::string asked = CallsDuring(fake, [&] {
+    EnterSerialFollowing(h, QStringLiteral("0"), QStringLiteral("Digitalausgänge: 2 statt 8"));
+  });
+  EXPECT_EQ(asked,
             "CPhidgetInterfaceKit_open(0,0) | CPhidgetInterfaceKit_getNumOutputs(7) | "
             "CPhidgetInterfaceKit_getNumInputs(7) | CPhidgetInterfaceKit_getNumSensors(7) | "
             "CPhidgetInterfaceKit_close(7)");
@@ -40,7 +60,10 @@ TEST_F(Phidgets, AnInterfaceKitTakesItsSizesFromTheDeviceAndWritesEveryOutputOnc
   fake.Script("CPhidgetInterfaceKit_getInputState", 0);
   fake.Script("CPhidgetInterfaceKit_getInputState", 1);
   fake.Script("CPhidgetInterfaceKit_getSensorRawValue", 987);
-  EXPECT_EQ(CallsDuring(fake, [&] { h.Start(); }), "CPhidgetInterfaceKit_open(0,-1)");
+  // The start asks the device it opened; it reports what the circuit holds, so nothing is said.
+  EXPECT_EQ(CallsDuring(fake, [&] { h.Start(); }),
+            "CPhidgetInterfaceKit_open(0,-1) | CPhidgetInterfaceKit_getNumOutputs(7) | "
+            "CPhidgetInterfaceKit_getNumInputs(7) | CPhidgetInterfaceKit_getNumSensors(7)");
   int64_t waited = 0;
   EXPECT_EQ(CallsDuring(fake, [&] { waited = WaitedMs(h, [&] { h.Exchange(); }); }),
             "CPhidgetInterfaceKit_setOutputState(7,0,0) | "
@@ -59,16 +82,74 @@ TEST_F(Phidgets, AnInterfaceKitTakesItsSizesFromTheDeviceAndWritesEveryOutputOnc
 
 TEST_F(Phidgets, GarbageCountsAndSerialTextsLeaveSanePorts) {
   auto [fake, h] = Board("phidget20.dll", "TPhidgets_IFK");
-  fake.Script("CPhidgetInterfaceKit_getNumOutputs", -5);
-  fake.Script("CPhidgetInterfaceKit_getNumInputs", 100000);
-  fake.Script("CPhidgetInterfaceKit_getNumSensors", 3);
+  ReportSizes(fake, -5, 100000, 3);
   fake.Script("CPhidgetInterfaceKit_getNumSensors.result", 1);  // a failing query
-  EnterSerial(h, QStringLiteral("70000"));
+  EnterSerialFollowing(h, QStringLiteral("70000"));
   EXPECT_EQ(h.Device().BaseAddress, uint16_t(70000));  // the low 16 bits
   EXPECT_EQ(h.Hardware().InputCount, 0);
   EXPECT_EQ(h.Hardware().OutputCount, TPhidgets::kMaxPins);
-  EnterSerial(h, QStringLiteral("12ab"));
-  EXPECT_EQ(h.Device().BaseAddress, uint16_t(70000));
+}
+
+TEST_F(Phidgets, ASerialNumberThatIsNoNumberIsReportedAndTheOldOneStays) {
+  auto [fake, h] = Board("phidget20.dll", "TPhidgets_TEMP");
+  EnterSerial(h, QStringLiteral("4711"));
+  for (const char* text : {"12ab", "", "0x10", "99999999999"}) {
+    SCOPED_TRACE(text);
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("\"%1\" ist keine gültige ganze Zahl.")
+                             .arg(QString::fromLatin1(text)),
+                         IDOK);
+    EnterSerial(h, QString::fromLatin1(text));
+    EXPECT_EQ(h.Device().BaseAddress, 4711);
+  }
+}
+
+TEST_F(Phidgets, AReadRestoresTheStoredPortsAndTheDeviceIsAskedOnlyAtTheStart) {
+  auto [fake, h] = Board("phidget20.dll", "TPhidgets_IFK");
+  ReportSizes(fake, 2, 3, 1);
+  EnterSerialFollowing(h, QStringLiteral("321"));
+  h.Device().Ports[1]->Pins[2]->Description = QStringLiteral("Tür");
+  h.Device().RebuildPinList();
+  const QByteArray record = DeviceRecord(h.Device());
+  TIniSection ini(QStringLiteral("1.HW1"));
+  ini.Save(h.Device());
+
+  // Unplugged: every count query fails. Neither the project nor the INI file asks the device.
+  fake.Reset();
+  for (const char* count : {"CPhidgetInterfaceKit_getNumOutputs.result",
+                            "CPhidgetInterfaceKit_getNumInputs.result",
+                            "CPhidgetInterfaceKit_getNumSensors.result"})
+    fake.Script(count, 5);
+  auto copy = ReadNewDevice(QStringLiteral("TPhidgets_IFK"), record);
+  ini.Load(*copy);
+  EXPECT_EQ(Joined(fake.Calls()), "");
+  EXPECT_EQ(copy->BaseAddress, 321);
+  EXPECT_EQ(DeviceRecord(*copy), record);
+  ASSERT_EQ(copy->Ports[1]->Pins.size(), 3u);
+  EXPECT_EQ(copy->Ports[1]->Pins[2]->Description, QStringLiteral("Tür"));
+
+  // Confirming the dialog while it is unplugged changes nothing either.
+  EnterSerial(h, QStringLiteral("321"));
+  EXPECT_EQ(DeviceRecord(h.Device()), record);
+  // A start with it unplugged says nothing; a start with another kit names the difference and
+  // keeps the circuit's pins.
+  h.Start();
+  h.Stop();
+  fake.Reset();
+  ReportSizes(fake, 4, 3, 8);
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("Digitalausgänge: 4 statt 2\nSensoreingänge: 8 statt 1"),
+                         IDOK);
+    h.Start();
+  }
+  EXPECT_TRUE(h.HasPins(2, 4));
+  EXPECT_EQ(h.Device().Ports[1]->Pins[2]->Description, QStringLiteral("Tür"));
+  h.Stop();
+  // The dialog takes the kit's sizes over; the inputs, whose size stays, keep their pins.
+  EnterSerialFollowing(h, QStringLiteral("321"));
+  EXPECT_TRUE(h.HasPins(4, 11));
+  EXPECT_EQ(h.Device().Ports[1]->Pins[2]->Description, QStringLiteral("Tür"));
 }
 
 TEST_F(Phidgets, KindsReadTheirValuesWithTheirPauses) {
@@ -89,7 +170,7 @@ TEST_F(Phidgets, KindsReadTheirValuesWithTheirPauses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Class);
     auto [fake, h] = Board("phidget20.dll", c.Class);
-    EnterSerial(h, QStringLiteral("5"));
+    EnterSerial(h, QStringLiteral("5"));  // the kind's own sizes: nothing to follow
     if (c.Real)
       fake.ScriptDouble(c.Value, -1.25);
     else

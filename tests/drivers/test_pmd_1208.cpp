@@ -50,9 +50,7 @@ TEST_F(Pmd1208, OneExchangeCallsInItsOrderWithTheVariantsOutputCode) {
     ResetBoards();
     TDeviceHarness h(QString::fromLatin1(c.Class));
     ASSERT_TRUE(h.HasPins(3, 8 + 8 + 8 + 1));
-    EXPECT_EQ(Take(), (QStringList{"cbSetConfig(2,0,0,7,8)", "cbDConfigPort(0,10,2)",
-                                   "cbDConfigPort(0,11,2)"}))
-        << "made single-ended with both ports reading";
+    EXPECT_EQ(Take(), QStringList()) << "made without touching a board";
     h.Bench.Set(kDA0, 2.5).Set(kDA1, 1.0).Set(kRes, 5.0);
     h.Start();
     EXPECT_EQ(Take(), (QStringList{"cbSetConfig(2,0,0,7,8)", "cbDConfigPort(0,10,2)",
@@ -286,4 +284,29 @@ TEST_F(Pmd1208, WithoutItsLibraryTheModuleWarnsAndCallsNothing) {
   }
   EXPECT_EQ(Fake.Calls(), QStringList{});
   ul::Unload();  // the next test loads it from the fakes
+}
+
+TEST_F(Pmd1208, ModulesConfigureOnlyTheirOwnBoardOnceItsNumberIsKnown) {
+  for (const char* name : {"TPMD1208LS", "TPMD1208FS", "TPMD1408FS", "TPMD1008", "TPMD1608",
+                           "TPMD1024", "TPMD_Temp", "TPMD_RL5201", "TPMD_RL5203", "TPMD_31xx"}) {
+    SCOPED_TRACE(name);
+    const QString className = QString::fromLatin1(name);
+    Take();
+    auto device = NewDevice(className);
+    device->BaseAddress = 5;
+    device->PropagateBaseAddress();
+    if (auto* modes = dynamic_cast<TPMDModeDevice*>(device.get())) modes->Differential = true;
+    const QByteArray record = DeviceRecord(*device);
+    auto copy = ReadNewDevice(className, record);
+    EXPECT_EQ(Take(), QStringList()) << "made and read without touching a board";
+    // The start sets up board 5, and no other.
+    copy->SimStart();
+    const QStringList calls = Take();
+    copy->SimStop();
+    for (const QString& call : calls) {
+      const bool config = call.startsWith(QStringLiteral("cbSetConfig("));
+      EXPECT_TRUE(call.contains(config ? QStringLiteral("(2,5,") : QStringLiteral("(5,")))
+          << call.toStdString();
+    }
+  }
 }

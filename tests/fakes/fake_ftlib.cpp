@@ -3,7 +3,9 @@
 // interface would fill (a test pokes it through the address the driver was handed). Scripting
 // "GetFtTransferAreaAddress" or "GetFtLongNameStrg" with 0 makes the call answer null; with 2
 // the long name comes without its terminating zero, its last character right before memory
-// that may not be read (a read past it ends the test).
+// that may not be read (a read past it ends the test). Handles are pointer-wide, as a 64-bit
+// library's are: 1000 + the list index, or the script's, which may go beyond 32 bits; a handle
+// from 1000 up opens.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -24,30 +26,30 @@ extern "C" int32_t GetAnzFtUsbDevice() {
   FAKE_LOG("GetAnzFtUsbDevice");
   return int32_t(fake::FakeAnswer("GetAnzFtUsbDevice", 1));
 }
-extern "C" int32_t GetFtUsbDeviceHandle(int32_t index) {
+extern "C" intptr_t GetFtUsbDeviceHandle(int32_t index) {
   FAKE_LOG("GetFtUsbDeviceHandle", index);
-  return 1000 + index;
+  return intptr_t(fake::FakeAnswer("GetFtUsbDeviceHandle", 1000 + index));
 }
-extern "C" int32_t OpenFtUsbDevice(int32_t handle) {
+extern "C" int32_t OpenFtUsbDevice(intptr_t handle) {
   FAKE_LOG("OpenFtUsbDevice", handle);
   return int32_t(fake::FakeAnswer("OpenFtUsbDevice", handle >= 1000 ? 0 : -1));
 }
-extern "C" int32_t CloseFtDevice(int32_t handle) { return fake::Logged("CloseFtDevice", handle); }
-extern "C" int32_t StartFtTransferArea(int32_t handle, int32_t notify) {
+extern "C" int32_t CloseFtDevice(intptr_t handle) { return fake::Logged("CloseFtDevice", handle); }
+extern "C" int32_t StartFtTransferArea(intptr_t handle, int32_t notify) {
   return fake::Logged("StartFtTransferArea", handle, notify);
 }
-extern "C" int32_t StopFtTransferArea(int32_t handle) {
+extern "C" int32_t StopFtTransferArea(intptr_t handle) {
   return fake::Logged("StopFtTransferArea", handle);
 }
-extern "C" uint8_t* GetFtTransferAreaAddress(int32_t handle) {
+extern "C" uint8_t* GetFtTransferAreaAddress(intptr_t handle) {
   FAKE_LOG("GetFtTransferAreaAddress", handle);
   return fake::FakeAnswer("GetFtTransferAreaAddress", 1) ? Area : nullptr;
 }
-extern "C" int32_t SetDistanceSensorMode(int32_t handle, int32_t mode, int32_t t1, int32_t t2,
+extern "C" int32_t SetDistanceSensorMode(intptr_t handle, int32_t mode, int32_t t1, int32_t t2,
                                          int32_t s1, int32_t s2, int32_t r1, int32_t r2) {
   return fake::Logged("SetDistanceSensorMode", handle, mode, t1, t2, s1, s2, r1, r2);
 }
-extern "C" const char* GetFtShortNameStrg(int32_t handle) {
+extern "C" const char* GetFtShortNameStrg(intptr_t handle) {
   FAKE_LOG("GetFtShortNameStrg", handle);
   return "ROBO";
 }
@@ -71,7 +73,7 @@ const char* BeforeGuardPage(const std::string& text) {
 }
 }  // namespace
 
-extern "C" const char* GetFtLongNameStrg(int32_t handle) {
+extern "C" const char* GetFtLongNameStrg(intptr_t handle) {
   FAKE_LOG("GetFtLongNameStrg", handle);
   static std::string name;
   const long long form = fake::FakeAnswer("GetFtLongNameStrg", 1);

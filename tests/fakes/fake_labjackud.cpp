@@ -8,7 +8,8 @@
 // c / 10 V; against a negative channel n (0..15) an input reads its own minus n's, against the
 // codes 30 and 32 its own. Digital lines read back what request 40 last wrote to them. Counter k
 // counts one pulse at every read and starts again at its reset (2012); timer k reads the value
-// last written to it (2006).
+// last written to it (2006). Handles are pointer-wide, as a 64-bit library's are: 1, or the
+// script's under "OpenLabJack", which may go beyond 32 bits.
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -68,15 +69,15 @@ struct TModule {
   }
 };
 
-std::map<int32_t, TModule>& Modules() {
-  static std::map<int32_t, TModule> modules;
+std::map<intptr_t, TModule>& Modules() {
+  static std::map<intptr_t, TModule> modules;
   return modules;
 }
 
 }  // namespace
 
 extern "C" int32_t OpenLabJack(int32_t deviceType, int32_t connectionType, const char* address,
-                               int32_t firstFound, int32_t* handle) {
+                               int32_t firstFound, intptr_t* handle) {
   FAKE_LOG("OpenLabJack", deviceType, connectionType, address, firstFound);
   if (!handle) return 1;
   *handle = 1;
@@ -84,26 +85,26 @@ extern "C" int32_t OpenLabJack(int32_t deviceType, int32_t connectionType, const
   return 0;
 }
 
-extern "C" int32_t eGet(int32_t handle, int32_t ioType, int32_t channel, double* value,
+extern "C" int32_t eGet(intptr_t handle, int32_t ioType, int32_t channel, double* value,
                         int32_t x1) {
   return fake::Logged("eGet", handle, ioType, channel, value ? *value : 0.0, x1);
 }
 
-extern "C" int32_t ePut(int32_t handle, int32_t ioType, int32_t channel, double value,
+extern "C" int32_t ePut(intptr_t handle, int32_t ioType, int32_t channel, double value,
                         int32_t x1) {
   FAKE_LOG("ePut", handle, ioType, channel, value, x1);
   Modules()[handle].Run({ioType, channel, value, x1});
   return 0;
 }
 
-extern "C" int32_t AddRequest(int32_t handle, int32_t ioType, int32_t channel, double value,
+extern "C" int32_t AddRequest(intptr_t handle, int32_t ioType, int32_t channel, double value,
                               int32_t x1, double userData) {
   FAKE_LOG("AddRequest", handle, ioType, channel, value, x1, userData);
   Modules()[handle].Queue.push_back({ioType, channel, value, x1});
   return 0;
 }
 
-extern "C" int32_t GoOne(int32_t handle) {
+extern "C" int32_t GoOne(intptr_t handle) {
   FAKE_LOG("GoOne", handle);
   TModule& module = Modules()[handle];
   module.Results.clear();
@@ -112,7 +113,7 @@ extern "C" int32_t GoOne(int32_t handle) {
   return 0;
 }
 
-extern "C" int32_t GetResult(int32_t handle, int32_t ioType, int32_t channel, double* value) {
+extern "C" int32_t GetResult(intptr_t handle, int32_t ioType, int32_t channel, double* value) {
   FAKE_LOG("GetResult", handle, ioType, channel);
   if (!value) return 1;
   const TModule& module = Modules()[handle];

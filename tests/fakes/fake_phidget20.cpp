@@ -1,5 +1,6 @@
-// "phidget20.dll" of the Phidgets devices, from its call table. Opens hand out handle 7 (or the
-// open's script); counts answer from their scripts and succeed unless "<name>.result" says
+// "phidget20.dll" of the Phidgets devices, from its call table. Handles are pointer-wide, as a
+// 64-bit library's handles are pointers: opens hand out handle 7 (or the open's script, which may
+// go beyond 32 bits); counts answer from their scripts and succeed unless "<name>.result" says
 // otherwise; values come from the integer or double script of their call.
 #include <cstdint>
 #include <string>
@@ -8,22 +9,22 @@
 
 namespace {
 
-int32_t Open(const char* name, int32_t* handle, int32_t remote, int32_t serial) {
+int32_t Open(const char* name, intptr_t* handle, int32_t remote, int32_t serial) {
   FAKE_LOG(name, remote, serial);
-  if (handle) *handle = int32_t(fake::FakeAnswer(name, 7));
+  if (handle) *handle = intptr_t(fake::FakeAnswer(name, 7));
   return 0;
 }
-int32_t Plain(const char* name, int32_t handle) {
+int32_t Plain(const char* name, intptr_t handle) {
   FAKE_LOG(name, handle);
   return 0;
 }
-int32_t Count(const char* name, int32_t handle, int32_t* count) {
+int32_t Count(const char* name, intptr_t handle, int32_t* count) {
   FAKE_LOG(name, handle);
   fake::FakeOut(name, count);
   return int32_t(fake::FakeAnswer(std::string(name) + ".result", 0));
 }
 template <class T>
-int32_t ValueAt(const char* name, int32_t handle, int32_t index, T* value) {
+int32_t ValueAt(const char* name, intptr_t handle, int32_t index, T* value) {
   FAKE_LOG(name, handle, index);
   fake::FakeOut(name, value);
   return 0;
@@ -31,17 +32,17 @@ int32_t ValueAt(const char* name, int32_t handle, int32_t index, T* value) {
 
 }  // namespace
 
-#define PHIDGET_OPEN(name)                                                  \
-  extern "C" int32_t name(int32_t* handle, int32_t remote, int32_t serial) { \
-    return Open(#name, handle, remote, serial);                              \
+#define PHIDGET_OPEN(name)                                                    \
+  extern "C" int32_t name(intptr_t* handle, int32_t remote, int32_t serial) { \
+    return Open(#name, handle, remote, serial);                               \
   }
 #define PHIDGET_PLAIN(name) \
-  extern "C" int32_t name(int32_t handle) { return Plain(#name, handle); }
+  extern "C" int32_t name(intptr_t handle) { return Plain(#name, handle); }
 #define PHIDGET_COUNT(name) \
-  extern "C" int32_t name(int32_t handle, int32_t* count) { return Count(#name, handle, count); }
-#define PHIDGET_AT(name, T)                                          \
-  extern "C" int32_t name(int32_t handle, int32_t index, T* value) { \
-    return ValueAt(#name, handle, index, value);                     \
+  extern "C" int32_t name(intptr_t handle, int32_t* count) { return Count(#name, handle, count); }
+#define PHIDGET_AT(name, T)                                           \
+  extern "C" int32_t name(intptr_t handle, int32_t index, T* value) { \
+    return ValueAt(#name, handle, index, value);                      \
   }
 
 PHIDGET_OPEN(CPhidgetInterfaceKit_open)
@@ -70,11 +71,11 @@ PHIDGET_AT(CPhidgetAccelerometer_getAcceleration, double)
 PHIDGET_AT(CPhidgetServo_getMotorPosition, double)
 PHIDGET_AT(CPhidgetEncoder_getEncoderPosition, int32_t)
 
-extern "C" int32_t CPhidgetInterfaceKit_setOutputState(int32_t handle, int32_t index,
+extern "C" int32_t CPhidgetInterfaceKit_setOutputState(intptr_t handle, int32_t index,
                                                        int32_t state) {
   return fake::Logged("CPhidgetInterfaceKit_setOutputState", handle, index, state);
 }
-extern "C" int32_t CPhidgetServo_setMotorPosition(int32_t handle, int32_t index,
+extern "C" int32_t CPhidgetServo_setMotorPosition(intptr_t handle, int32_t index,
                                                   double position) {
   return fake::Logged("CPhidgetServo_setMotorPosition", handle, index, position);
 }

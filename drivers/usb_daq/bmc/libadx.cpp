@@ -122,16 +122,14 @@ void TBMC_LIBADXPort::Create() {
 
 void TBMC_LIBADXPort::SetFunction(uint8_t f) {
   FunctionIndex = f;
-  ClearPins();
-  TPin& pin = AddPin(QString(), QString(), 0, 5.0, false);
-  if (f < kFunctionCount) {
-    pin.Name = QString::fromLatin1(kFunctions[f].PinName);
-    pin.Direction = kFunctions[f].Direction;
-    pin.Option2 = kFunctions[f].Option2;
-  } else {
-    pin.Direction = 0;
-    pin.Option2 = 0;
-  }
+  RebuildPins(*this, [&] {
+    TPin& pin = AddPin(QString(), QString(), 0, 5.0, false);
+    if (f < kFunctionCount) {
+      pin.Name = QString::fromLatin1(kFunctions[f].PinName);
+      pin.Direction = kFunctions[f].Direction;
+      pin.Option2 = kFunctions[f].Option2;
+    }
+  });
 }
 
 void TBMC_LIBADXPort::Exchange(TPin& pin) {

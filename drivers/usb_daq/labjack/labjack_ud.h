@@ -13,6 +13,7 @@
 #include <span>
 
 #include "io/device.h"
+#include "platform/dynlib.h"
 
 class TPropScrollbox;
 
@@ -49,15 +50,15 @@ enum : int32_t {
 };
 
 inline int32_t (*OpenLabJack)(int32_t deviceType, int32_t connectionType, const char* address,
-                              int32_t firstFound, int32_t* handle) = nullptr;
-inline int32_t (*eGet)(int32_t handle, int32_t ioType, int32_t channel, double* value,
+                              int32_t firstFound, TVendorHandle* handle) = nullptr;
+inline int32_t (*eGet)(TVendorHandle handle, int32_t ioType, int32_t channel, double* value,
                        int32_t x1) = nullptr;
-inline int32_t (*ePut)(int32_t handle, int32_t ioType, int32_t channel, double value,
+inline int32_t (*ePut)(TVendorHandle handle, int32_t ioType, int32_t channel, double value,
                        int32_t x1) = nullptr;
-inline int32_t (*AddRequest)(int32_t handle, int32_t ioType, int32_t channel, double value,
+inline int32_t (*AddRequest)(TVendorHandle handle, int32_t ioType, int32_t channel, double value,
                              int32_t x1, double userData) = nullptr;
-inline int32_t (*GoOne)(int32_t handle) = nullptr;
-inline int32_t (*GetResult)(int32_t handle, int32_t ioType, int32_t channel,
+inline int32_t (*GoOne)(TVendorHandle handle) = nullptr;
+inline int32_t (*GetResult)(TVendorHandle handle, int32_t ioType, int32_t channel,
                             double* value) = nullptr;
 
 // True when loaded; otherwise tries to load and bind (a failure is tried again next time). The
@@ -79,7 +80,7 @@ class TLJPort : public TIOPort {
   virtual void ModuleStart() {}
   void SetTimerPin(size_t index, bool flag);
 
-  int32_t Handle = 0;
+  TVendorHandle Handle = 0;
 
   // One request with user data 0 (and extra 0 unless given).
   void Request(int32_t ioType, int32_t channel, double value, int32_t extra = 0) const;
@@ -159,7 +160,7 @@ class TLabJackUD : public TIOInterface {
   virtual bool EditPinSettings(TPin& pin) = 0;
 
   QString Address = QStringLiteral("0");
-  int32_t Handle = 0;
+  TVendorHandle Handle = 0;
   TLJTimerSettings Settings;
   // Index of the first timer's line among those the model offers (PinOffsetLines), kept with
   // the timer settings; unused by a model without a pin offset.

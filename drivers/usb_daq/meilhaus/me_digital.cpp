@@ -43,11 +43,12 @@ QChar TMEDIOPort::KnownLetter(int index) const {
 void TMEDIOPort::SetLetter(QChar letter) {
   Letter = KnownLetter(letter.unicode() - u'A');
   Rename();
-  ClearPins();
-  AddNumberedPins(*this, QStringLiteral("Port ") + Letter + QStringLiteral(" Bit "),
-                  QString(Letter), 0, FKind.Bits - 1, 0, 5, false);
-  if (!IsInputPort) AddExtraPins();
-  SetInputPort(IsInputPort);
+  RebuildPins(*this, [&] {
+    AddNumberedPins(*this, QStringLiteral("Port ") + Letter + QStringLiteral(" Bit "),
+                    QString(Letter), 0, FKind.Bits - 1, 0, 5, false);
+    if (!IsInputPort) AddExtraPins();
+    SetInputPort(IsInputPort);
+  });
 }
 
 void TMEDIOPort::writeToStream(TStream& stream, TWriter& writer) {

@@ -86,7 +86,7 @@ void TPMD1008::Create() {
   ::AddPort<TPMDSplitPort>(*this);
   ::AddPort<TPMDCounterControl>(*this);
   ::AddPort<TPMDCounter>(*this);
-  SetDifferential(false);
+  TakeMode(false);
   CompletePorts(*this);
   HelpContext = 18832;
 }

@@ -19,7 +19,7 @@ void TPMD1208LS::Create() {
   ::AddPort<TPMDBytePort>(*this, QLatin1Char('B'), ul::kPortB);
   ::AddPort<TPMDCounterControl>(*this);
   ::AddPort<TPMDCounter>(*this);
-  SetDifferential(false);
+  TakeMode(false);
   CompletePorts(*this);
 }
 

@@ -108,6 +108,12 @@ void TPMDModeDevice::SetDifferential(bool flag) {
   ApplyConfiguration();
 }
 
+void TPMDModeDevice::TakeMode(bool differential) {
+  Differential = differential;
+  Inputs().SetDiffInputs(differential);
+  RebuildPinList();
+}
+
 void TPMDModeDevice::ApplyConfiguration() {
   Inputs().SetDiffInputs(Differential);
   TPMDDevice::ApplyConfiguration();
@@ -141,8 +147,9 @@ void TPMDModeDevice::writeToStream(TStream& stream, TWriter& writer) {
   TPMDDevice::writeToStream(stream, writer);
 }
 
+// The board number follows in the record: the board is configured at the next start.
 void TPMDModeDevice::readFromStream(TStream& stream, TReader& reader) {
-  SetDifferential(reader.ReadBoolean());
+  TakeMode(reader.ReadBoolean());
   TPMDDevice::readFromStream(stream, reader);
 }
 

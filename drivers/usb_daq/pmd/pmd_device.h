@@ -53,7 +53,10 @@ class TPMDModeDevice : public TPMDDevice {
   void readFromStream(TStream& stream, TReader& reader) override;
   void ApplyConfiguration() override;
 
+  // The mode with its inputs, and the board set up for it.
   void SetDifferential(bool flag);
+  // The mode with its inputs alone: a new device or one being read does not know its board yet.
+  void TakeMode(bool differential);
   bool Differential = false;
   int32_t ModeIndex = 0;
 

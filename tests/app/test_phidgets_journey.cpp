@@ -1,0 +1,92 @@
+// A Phidgets interface kit in the real main window, its maker's library (the fake) in the
+// program folder: two switches drive its outputs DO0 and DO1, three LEDs show its inputs DI0 to
+// DI2. The kit is confirmed in its dialog with its serial number, a pin gets a description of
+// the user's, the project is saved and opened again while the kit is unplugged: its pins, the
+// description and every wire are back. Plugged in again with its inputs on, the run lights the
+// LEDs; a run with another kit says what differs and goes on with the circuit's pins.
+#include <QLineEdit>
+
+#include "drivers/usb_daq/phidgets.h"
+#include "io/hardware_component.h"
+#include "panel_instruments/leds.h"
+#include "tests/app/vendor_library_journey.h"
+
+namespace {
+
+class PhidgetsJourney : public TVendorLibraryJourney {
+ protected:
+  PhidgetsJourney()
+      : TVendorLibraryJourney(QStringLiteral("libphidget20.so"),
+                              [] { PhidgetLibrary().Unload(); }) {}
+
+  // The kit reports these port sizes; 0 for all: it is unplugged, every count query fails.
+  void Plug(int32_t outputs, int32_t inputs, int32_t sensors) {
+    Library().Reset();
+    const std::pair<const char*, int32_t> counts[] = {
+        {"CPhidgetInterfaceKit_getNumOutputs", outputs},
+        {"CPhidgetInterfaceKit_getNumInputs", inputs},
+        {"CPhidgetInterfaceKit_getNumSensors", sensors}};
+    for (auto [call, count] : counts) {
+      Library().Script(call, count);
+      if (outputs + inputs + sensors == 0)
+        Library().Script((std::string(call) + ".result").c_str(), 5);
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(PhidgetsJourney, AKitOpenedAgainWhileUnpluggedKeepsItsPinsAndWires) {
+  TForm1& form = Launch();
+  Plug(8, 8, 8);
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteSwitchesAndLeds(
+      NewDevice(QStringLiteral("TPhidgets_IFK")),
+      {.Device = {2400, 400}, .Inputs = 8, .Outputs = 16, .Switches = 2,
+       .FirstSwitch = {200, 200}, .SwitchPitch = 300, .LedWires = 3400, .Leds = 3,
+       .FirstLed = {4000, 200}, .LedPitch = 300},
+      hw));
+  // The user types the kit's serial number into its dialog and names an input in the pins.
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
+    auto* serial = dynamic_cast<TEditProp*>(dialog->Props->Props.at(0).get());
+    ASSERT_TRUE(serial);
+    serial->Ed()->Edit->setText(QStringLiteral("321"));
+  }));
+  EXPECT_EQ(hw->Device->BaseAddress, 321);
+  hw->Device->Ports[1]->Pins[2]->Description = QStringLiteral("Tür offen");
+  const size_t wires = All(*form.TopSheet, "TSegment").size();
+  SaveAs(form, Path(QStringLiteral("kit.prj")));
+
+  // Opened again with the kit unplugged: nothing is asked of it, nothing is lost.
+  Plug(0, 0, 0);
+  TBTHardware* again = Reopen(form, QStringLiteral("kit.prj"));
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(Library().Calls().isEmpty()) << Library().Calls().join(u' ').toStdString();
+  EXPECT_EQ(again->Inputs.Count(), 8);
+  EXPECT_EQ(again->Outputs.Count(), 16);
+  EXPECT_EQ(again->Device->Ports[1]->Pins[2]->Description, QStringLiteral("Tür offen"));
+  EXPECT_EQ(All(*form.TopSheet, "TSegment").size(), wires);
+
+  // Plugged in again with its inputs on: the run opens it by its number and the LEDs light.
+  Plug(8, 8, 8);
+  Library().Script("CPhidgetInterfaceKit_getInputState", 1);
+  StartRun(form);
+  EXPECT_TRUE(Library().Calls().contains(QStringLiteral("CPhidgetInterfaceKit_open(0,321)")));
+  const std::vector<TPLED*> leds = ElementsByNumber<TPLED>(*form.TopSheet, "TBTLed", 3);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return leds[0]->Eingeschaltet && leds[1]->Eingeschaltet && leds[2]->Eingeschaltet; },
+      5000));
+  StopRun(form);
+
+  // Another kit, with sixteen inputs: the start says so, and the run keeps the circuit's pins.
+  Plug(8, 16, 8);
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("Digitaleingänge: 16 statt 8"), IDOK);
+    StartRun(form);
+  }
+  EXPECT_TRUE(SimRunning);
+  EXPECT_EQ(again->Outputs.Count(), 16);
+  StopRun(form);
+  QuitWithoutSaving();
+}

@@ -1,0 +1,158 @@
+// Every device class, its dialog opened and confirmed unchanged: the record the device writes
+// afterwards is the one it wrote before, byte for byte, as made and with descriptions and ranges
+// that the user gave its pins; a device read from that record writes it unchanged too. The
+// makers' libraries are the fakes, each reporting no device or the one the device was made for.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "core/property_dialog.h"
+#include "io/pin_editor.h"
+#include "io/serial_device.h"
+#include "platform/dialogs.h"
+#include "platform/ftdi_library.h"
+#include "platform/hid_library.h"
+#include "tests/drivers/vendor_library_fixture.h"
+
+namespace {
+
+class DeviceDialogs : public VendorLibraryTest {
+ protected:
+  void SetUp() override {
+    VendorLibraryTest::SetUp();
+    // The system's FTDI and HID libraries are the fakes too, from their own folders.
+    TVendorLibrary::ProgramFolder = FakesDir() + QStringLiteral("ftdi/");
+    UnloadFtdiLibrary();
+    ASSERT_TRUE(LoadFtdiLibrary());
+    TVendorLibrary::ProgramFolder = FakesDir() + QStringLiteral("hid_full/");
+    UnbindHidLibrary();
+    BindHidLibrary();
+    TVendorLibrary::ProgramFolder = FakesDir();
+    // An interface kit reports the eight pins per port it is made with.
+    for (const char* count : {"CPhidgetInterfaceKit_getNumOutputs",
+                              "CPhidgetInterfaceKit_getNumInputs",
+                              "CPhidgetInterfaceKit_getNumSensors"})
+      FPhidgets.Script(count, 8);
+    FPrevious = SetDialogHook([this](const TDialogRequest& r) {
+      Messages << r.Caption + QStringLiteral(": ") + r.Text;
+      return TDialogAnswer{IDOK, {}, 0, {}};
+    });
+  }
+  void TearDown() override {
+    SetDialogHook(std::move(FPrevious));
+    FPhidgets.Reset();
+    UnloadFtdiLibrary();
+    UnbindHidLibrary();
+    VendorLibraryTest::TearDown();
+  }
+
+  // What a device's dialog offered: how many dialogs showed (none when a device without its
+  // library refuses its dialog), whether the pins button was there and whether the device edits
+  // pin ranges with a dialog of its own.
+  struct TOffered {
+    int32_t Dialogs = 0;
+    bool PinsButton = false;
+    bool OwnRanges = false;
+  };
+  // Runs edit, confirming every modal dialog it shows as the user would with OK.
+  static TOffered ConfirmUnchanged(const std::function<void()>& edit) {
+    TOffered offered;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      // A dialog that keeps coming back would never let the test end.
+      if (++offered.Dialogs > 4) return dialog->reject();
+      if (auto* props = dynamic_cast<TDefault_Dlg*>(dialog)) {
+        offered.PinsButton = props->PinBtn->isVisible();
+        offered.OwnRanges = bool(PinPortDlg().PinEdit->OnConfigure);
+        return props->OKBtn->click();
+      }
+      for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->isDefault()) return button->click();
+      dialog->accept();
+    });
+    poll.start();
+    edit();
+    return offered;
+  }
+
+  QStringList Messages;
+
+ private:
+  TFakeControl FPhidgets{FakesDir(), QStringLiteral("phidget20.dll")};
+  TDialogHook FPrevious;
+};
+
+// What the user may give pins in the pins dialog: a description, and a range where the pin has
+// one of its own and the device no range dialog.
+void EditPins(TIOInterface& device, bool ranges) {
+  for (auto& port : device.Ports)
+    for (auto& pin : port->Pins) {
+      pin->Description += QStringLiteral(" (Kessel)");
+      if (ranges && pin->RangeAdjustable) pin->Max += 1;
+    }
+  device.RebuildPinList();
+}
+
+// Where two records of a device class differ: the first byte, and every pin that reads back
+// otherwise (description, name, range, direction, mode).
+std::string RecordDifference(const QString& name, const QByteArray& a, const QByteArray& b) {
+  qsizetype at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  std::string found = "byte " + std::to_string(at) + " of " + std::to_string(a.size());
+  auto before = ReadNewDevice(name, a), after = ReadNewDevice(name, b);
+  const auto text = [](const TPin& p) {
+    return (p.Description + u'|' + p.Name + u'|' + QString::number(double(p.Min)) + u'|' +
+            QString::number(double(p.Max)) + u'|' + QString::number(p.Direction) + u'|' +
+            QString::number(p.Mode))
+        .toStdString();
+  };
+  for (size_t k = 0; k < std::min(before->Ports.size(), after->Ports.size()); ++k) {
+    const auto& p = before->Ports[k]->Pins;
+    const auto& q = after->Ports[k]->Pins;
+    if (p.size() != q.size()) found += "; port " + std::to_string(k) + ": pin count";
+    for (size_t i = 0; i < std::min(p.size(), q.size()); ++i)
+      if (text(*p[i]) != text(*q[i]))
+        found += "; port " + std::to_string(k) + " pin " + std::to_string(i) + ": " +
+                 text(*p[i]) + " -> " + text(*q[i]);
+  }
+  return found;
+}
+
+}  // namespace
+
+TEST_F(DeviceDialogs, OkUnchangedKeepsTheRecordByteForByte) {
+  int32_t dialogs = 0;
+  for (const QString& name : DeviceClasses().Names()) {
+    TOffered offered;
+    for (bool edited : {false, true}) {
+      // Pins are the user's to edit where the dialog offers them.
+      if (edited && !offered.PinsButton) break;
+      SCOPED_TRACE(name.toStdString() + (edited ? " with edited pins" : " as made"));
+      Messages.clear();
+      {
+        TDeviceHarness h(name);
+        if (edited) EditPins(h.Device(), !offered.OwnRanges);
+        const QByteArray before = DeviceRecord(h.Device());
+        // Read again, as a project is opened, the device writes what it read.
+        const QByteArray reread = DeviceRecord(*ReadNewDevice(name, before));
+        EXPECT_TRUE(reread == before) << "read again: " << RecordDifference(name, before, reread);
+        const TOffered now = ConfirmUnchanged([&] { h.Hardware().EditProperties(); });
+        EXPECT_LE(now.Dialogs, 1) << "one dialog, confirmed once";
+        if (!edited) offered = now;
+        dialogs += now.Dialogs;
+        const QByteArray after = DeviceRecord(h.Device());
+        EXPECT_TRUE(after == before) << RecordDifference(name, before, after) << "\n"
+                                     << Messages.join(u'\n').toStdString();
+      }
+      FreeSerialPorts();
+    }
+  }
+  EXPECT_GT(dialogs, 200);
+}
