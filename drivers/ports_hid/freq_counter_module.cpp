@@ -81,7 +81,7 @@ void TTezmelFreq::InitLineSettings(TCate& comm) {
 void TTezmelFreq::SimStart() {
   TComIntegerDevice::SimStart();
   AwaitingReply = false;
-  Deadline.Disarm();
+  Request.Clear();
 }
 
 void TTezmelFreq::MachEsJetzt() {
@@ -90,7 +90,7 @@ void TTezmelFreq::MachEsJetzt() {
   GateCode = gate ? uint8_t(gate->RoundValue()) : 0;
   if (AwaitingReply)
     CheckReply();
-  else
+  else if (Request.MayAsk(*Comm()))
     SendRequest();
 }
 
@@ -102,9 +102,8 @@ void TTezmelFreq::SendRequest() {
   const char request[5] = {char(control & 0xFF), char(ByteOf(PinValue(pwm, 0) / 100 * 255)),
                            char(ByteOf(PinValue(pwm, 1) / 100 * 255)),
                            char(ByteOf(PinValue(pwm, 2))), char(ByteOf(PinValue(pwm, 3)))};
-  Comm()->Write(request, 5);
+  Request.Ask(*Comm(), QByteArray(request, 5));
   AwaitingReply = true;
-  Deadline.Arm();
 }
 
 void TTezmelFreq::CheckReply() {
@@ -115,17 +114,14 @@ void TTezmelFreq::CheckReply() {
   if (comm.InQueCount() < kReplySize) {
     LastPoll = now;
     // A module that sends part of a reply and falls silent is asked again.
-    if (Deadline.Expired()) {
-      comm.PurgeBuffers();
-      AwaitingReply = false;
-    }
+    if (Request.TimedOut()) AwaitingReply = false;
     return;
   }
   char reply[kReplySize];
   if (comm.Read(reply, kReplySize) != kReplySize) return;
   DecodeReply(reinterpret_cast<const uint8_t*>(reply));
   AwaitingReply = false;
-  Deadline.Disarm();
+  Request.Answered();
   LastPoll = now;
 }
 

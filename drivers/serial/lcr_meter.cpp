@@ -143,21 +143,21 @@ bool TLCR4080DataPort::DecodeRecord(const QByteArray& record) {
 
 void TLCR4080DataPort::SendRequest() {
   Buffer.clear();
-  Comm->PurgeBuffers();
-  LastTraffic = GetTickCount();
-  CommSend(*Comm, "N\r\n");
+  Request.Ask(*Comm, "N\r\n");
   Awaiting = true;
 }
 
 void TLCR4080DataPort::ReceiveRecord() {
   if (Comm->InQueCount() <= 0) return;
-  LastTraffic = GetTickCount();
+  // Two seconds count from the last byte heard.
+  Request.Asked();
   ReadWaiting(*Comm, Buffer, 100);
   // The record and its CR LF.
   if (Buffer.size() < 39) return;
   DecodeRecord(Buffer.left(37));
   Buffer.clear();
   Awaiting = false;
+  Request.Answered();
   WaitMs(100);
 }
 
@@ -165,15 +165,15 @@ void TLCR4080DataPort::MachEsJetzt() {
   if (!ComSet(*this)) return;
   if (Awaiting)
     ReceiveRecord();
-  else
+  else if (Request.MayAsk(*Comm))
     SendRequest();
-  // The unsigned difference also catches a tick count that went back.
-  if (GetTickCount() - LastTraffic > 2000) Awaiting = false;
+  if (Awaiting && Request.TimedOut()) Awaiting = false;
 }
 
 void TLCR4080DataPort::SimStart() {
   TSerialPort::SimStart();
   Awaiting = false;
+  Request.Clear();
   Buffer.clear();
   if (Comm) Comm->PurgeBuffers();
 }

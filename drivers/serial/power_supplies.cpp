@@ -129,7 +129,9 @@ void TMotech_LPS305StatusPort::Create() {
 
 void TMotech_LPS305StatusPort::SendQuery() {
   static const char* const kQuery[] = {"VOUT1\r", "VOUT2\r", "STATUS\r"};
-  CommSend(*Comm, kQuery[std::clamp(QueryState, 0, 2)]);
+  // An answer still coming for an earlier query would be read as this one's.
+  Buffer.clear();
+  SendRequest(*Comm, kQuery[std::clamp(QueryState, 0, 2)]);
   WaitMs(150);
   Awaiting = true;
 }
