@@ -415,6 +415,38 @@ TEST(Fischertechnik, TheExtensionReadsItsFourByteAnswerAndKeepsItsPinOrder) {
   EXPECT_EQ(b.Sent(), Hex("C60102"));
 }
 
+// An answer that never comes (the interface switched on after the start), one that lost a byte
+// and one that comes after the deadline each cost their own reading: EX and EY are never
+// swapped, and the next two commands fill both.
+TEST(Fischertechnik, AMissingShortOrLateAnswerCostsOneReadingAndNeverSwapsExAndEy) {
+  enum TFault { Silent, Short, Late };
+  for (const TFTDevice& d : FTDevices)
+    for (TFault fault : {Silent, Short, Late}) {
+      SCOPED_TRACE(std::string(d.Name) + ", fault " + std::to_string(int(fault)));
+      TModuleBench<> b(QString::fromLatin1(d.Name));
+      int commands = 0;
+      QByteArray late;
+      b.Module = [&](const QByteArray& bytes) {
+        const QByteArray answer = d.Answers(bytes);
+        if (answer.isEmpty() || ++commands > 1) return answer;
+        if (fault == Short) return answer.left(answer.size() - 1);
+        if (fault == Late) late = answer;
+        return QByteArray();
+      };
+      b.Start();
+      for (int ms = 0; ms < 5000 && !(b.In(d.EX) == 25.0L && b.In(d.EX + 1) == 50.0L); ms += 21) {
+        if (ms >= 2100 && !late.isEmpty()) b.Feed(std::exchange(late, QByteArray()));
+        b.Advance(21);
+        b.Exchange();
+        ASSERT_NE(b.In(d.EX), 50.0L) << "EY's value in EX after " << ms << " ms";
+        ASSERT_NE(b.In(d.EX + 1), 25.0L) << "EX's value in EY after " << ms << " ms";
+      }
+      EXPECT_EQ(b.In(d.EX), 25.0L);
+      EXPECT_EQ(b.In(d.EX + 1), 50.0L);
+      EXPECT_EQ(commands, 3) << "the lost reading and one for each input";
+    }
+}
+
 TEST(Sios, OutputsBeforeEachRequestAndAnswersByPhase) {
   TModuleBench<> b(QStringLiteral("TSios"));
   b.Start();
