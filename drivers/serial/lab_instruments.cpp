@@ -101,10 +101,7 @@ void TP500InPort::Create() {
 }
 
 void TP500InPort::TimerTick() {
-  if (!Comm || !Comm->IsOpen()) return;
-  // The line of an earlier request that is still coming belongs to no request now.
-  Buffer.clear();
-  SendRequest(*Comm, "A");
+  if (Comm && Comm->IsOpen()) CommSend(*Comm, "A");
 }
 
 void TP500InPort::ReceiveByte() {

@@ -100,13 +100,13 @@ class TModuleBench {
   T& Device() {
     return Harness.DeviceAs<T>();
   }
+  // Waits (also those of the start) count their passes and move the clock 1 ms each.
   void Start() {
-    Harness.Start();
-    const std::function<void()> step = Harness.Device().OnWait;
-    Harness.Hardware().SetWaitCallback([this, step] {
+    Harness.Hardware().SetWaitCallback([this] {
       ++Passes;
-      step();
+      TComponentBench::Advance(1);
     });
+    Harness.Start();
   }
   void Stop() { Harness.Stop(); }
   void Exchange(int n = 1) {
