@@ -479,3 +479,85 @@ TEST(SerialLineFaults, ListeningDevicesReadTheFrameAfterOneWithAStrayByte) {
     b.Stop();
   }
 }
+
+namespace {
+
+// Asks done() until it holds or five seconds have passed, waiting for a simulator on a pty;
+// whether it held.
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > 5000) return false;
+    QCoreApplication::processEvents();
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+// The same, running a cycle 5 ms after the last each time, each at least pauseMs after the last
+// on the wall clock.
+bool CycleUntil(TModuleBench<>& b, const std::function<bool()>& done, int pauseMs = 0) {
+  return WaitFor([&] {
+    QThread::msleep(pauseMs);
+    b.Advance(5);
+    b.Exchange();
+    return done();
+  });
+}
+
+}  // namespace
+
+// Over a pty, against the simulator: the USB I/O 24's direction commands reach the module (port A
+// made an output drives port B through the module's loop; a module that never got them keeps its
+// lines inputs), and so does the DIGI 35's keyboard unlock at the stop.
+TEST(SerialLineFaults, WhatADeviceWritesJustBeforeItsPortClosesReachesTheModuleOverAPty) {
+  {
+    TModuleBench<> b(QStringLiteral("TRavar_USB_IO24"), [](TIOInterface& d) {
+      auto& io = dynamic_cast<TRavar_USB_IO24&>(d);
+      io.Port(0).SetInputPort(false);
+      io.RebuildPinList();
+    });
+    TSerialSim sim(QStringLiteral("io_modules:usb_io24"), {});
+    sim.MapCom(b.Exe.Path(), 5);
+    b.Start();
+    b.Outputs(0, 8, 0x5A);
+    EXPECT_TRUE(CycleUntil(b, [&] { return b.InBits(0, 8) == 0x5Au; }))
+        << "port B reads " << b.InBits(0, 8) << "; the module heard "
+        << sim.Log().left(16).toHex().constData();
+    b.Stop();
+  }
+  TModuleBench<> b(QStringLiteral("TVoltcraft_Digi35CPU"));
+  TSerialSim sim(QStringLiteral("instruments:digi35"), {});
+  sim.MapCom(b.Exe.Path(), 5);
+  b.Start();
+  b.Stop();
+  EXPECT_TRUE(WaitFor([&] { return sim.Log().endsWith("E\r"); })) << sim.Log().right(16).constData();
+}
+
+// Over a pty, against the simulator: a stray byte from the H-TRONIC module, arriving between an
+// answer and the next request, costs at most one reading, and every later one is right. The
+// cycles leave the module the time to answer before the device reads.
+TEST(SerialLineFaults, AStrayByteOverAPtyCostsAtMostOneReading) {
+  TModuleBench<> b(QStringLiteral("THTronic_USB_Modul"));
+  TSerialSim sim(QStringLiteral("instruments:htronic"), {100, 200});
+  sim.MapCom(b.Exe.Path(), 5);
+  b.Start();
+  const auto reads = [&](int first, int second) {
+    return Near(b.In(0), first * 2.047 / 1023) && Near(b.In(1), second * 2.047 / 1023);
+  };
+  ASSERT_TRUE(CycleUntil(b, [&] { return reads(100, 200); }));
+  // An answer has just been read: the stray byte is there before the next request goes out.
+  sim.Command(QStringLiteral("values 300 400"));
+  sim.Command(QStringLiteral("raw 5A"));
+  TCate& comm = *dynamic_cast<TSerialInterface&>(b.Harness.Device()).Comm();
+  ASSERT_TRUE(WaitFor([&] { return comm.InQueCount() == 1; })) << comm.InQueCount();
+  ASSERT_TRUE(CycleUntil(b, [&] { return reads(300, 400); }, 10));
+  for (int i = 0; i < 40; ++i) {
+    QThread::msleep(10);
+    b.Advance(5);
+    b.Exchange();
+    ASSERT_TRUE(reads(300, 400)) << "cycle " << i;
+  }
+  b.Stop();
+}
