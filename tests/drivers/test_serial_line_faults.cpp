@@ -370,46 +370,47 @@ TEST(SerialLineFaults, WhatADeviceWritesJustBeforeItsPortClosesLeavesTheLine) {
   EXPECT_EQ(digi.Sent(), "E\r");
 }
 
+namespace {
+
+// Runs every case against a fast and a slow module: started, showing reading 1, then `faults`.
+void ForEveryCaseAndModuleSpeed(const std::function<void(TModuleRun&)>& faults) {
+  for (const TRequestCase& c : RequestCases())
+    for (bool slow : {false, true}) {
+      SCOPED_TRACE(std::string(c.Device) + (slow ? ", slow module" : ", fast module"));
+      TModuleRun run(c, slow);
+      run.Bench.Start();
+      if (run.Reaches(1))
+        faults(run);
+      else
+        ADD_FAILURE() << "no first reading";
+      run.Bench.Stop();
+    }
+}
+
+}  // namespace
+
 // A stray byte, just before an answer or just after one, costs at most the reading it falls
 // into: the next full reading is right, and so is every one after it (the answers do not stay
 // shifted).
 TEST(SerialLineFaults, EveryRequestAnswerDeviceReadsRightAfterAStrayByte) {
-  for (const TRequestCase& c : RequestCases())
-    for (bool slow : {false, true}) {
-    SCOPED_TRACE(std::string(c.Device) + (slow ? ", slow module" : ", fast module"));
-    TModuleRun run(c, slow);
-    run.Bench.Start();
-    if (!run.Reaches(1)) {
-      ADD_FAILURE() << "no first reading";
-      continue;
-    }
+  ForEveryCaseAndModuleSpeed([](TModuleRun& run) {
     run.Show(2, TModuleRun::StrayBefore);
     EXPECT_TRUE(run.Reaches(2)) << "no right reading after a stray byte before an answer";
     EXPECT_TRUE(run.Keeps(2)) << "the readings after it went wrong";
     run.Show(3, TModuleRun::StrayAfter);
     EXPECT_TRUE(run.Reaches(3)) << "no right reading after a stray byte after an answer";
     EXPECT_TRUE(run.Keeps(3)) << "the readings after it went wrong";
-    run.Bench.Stop();
-  }
+  });
 }
 
 // An answer that comes after its deadline is dropped, not taken for the answer to the next
 // request: the readings are right once it has come, and stay right.
 TEST(SerialLineFaults, EveryRequestAnswerDeviceReadsRightAfterALateAnswer) {
-  for (const TRequestCase& c : RequestCases())
-    for (bool slow : {false, true}) {
-    SCOPED_TRACE(std::string(c.Device) + (slow ? ", slow module" : ", fast module"));
-    TModuleRun run(c, slow);
-    run.Bench.Start();
-    if (!run.Reaches(1)) {
-      ADD_FAILURE() << "no first reading";
-      continue;
-    }
+  ForEveryCaseAndModuleSpeed([](TModuleRun& run) {
     run.Show(2, TModuleRun::LateAnswer);
     EXPECT_TRUE(run.Reaches(2)) << "no right reading after the late answer";
     EXPECT_TRUE(run.Keeps(2)) << "the readings after it went wrong";
-    run.Bench.Stop();
-  }
+  });
 }
 
 namespace {

@@ -88,13 +88,24 @@ TEST(SerialLine, ASecondOpenOfOneDeviceIsRefusedInsideTheProcess) {
   EXPECT_EQ(TTermiosLine().Open(QStringLiteral("/nonexistent/tty")), ENOENT);
 }
 
+namespace {
+// Two lines opened on the ends of a pty pair, with the default settings.
+struct TLinkedLines {
+  TLinkedLines() {
+    EXPECT_EQ(A.Open(Pair.Path(0)), 0);
+    EXPECT_EQ(B.Open(Pair.Path(1)), 0);
+    A.Apply({});
+    B.Apply({});
+  }
+  TPtyPair Pair;
+  TTermiosLine A, B;
+};
+}  // namespace
+
 TEST(SerialLine, WaitReadableEndsOnDataOrInterrupt) {
-  TPtyPair pair;
-  TTermiosLine a, b;
-  ASSERT_EQ(a.Open(pair.Path(0)), 0);
-  ASSERT_EQ(b.Open(pair.Path(1)), 0);
-  a.Apply({});
-  b.Apply({});
+  TLinkedLines lines;
+  TTermiosLine& a = lines.A;
+  TTermiosLine& b = lines.B;
   EXPECT_FALSE(a.WaitReadable(20));
   std::thread waker([&] {
     QThread::msleep(50);
@@ -134,12 +145,9 @@ TEST(SerialLine, SimulatedLineRecordsModemLinesAndBreak) {
 }
 
 TEST(SerialLine, APurgeOfTheInputKeepsWhatWasWrittenAndADrainWaitsForIt) {
-  TPtyPair pair;
-  TTermiosLine a, b;
-  ASSERT_EQ(a.Open(pair.Path(0)), 0);
-  ASSERT_EQ(b.Open(pair.Path(1)), 0);
-  a.Apply({});
-  b.Apply({});
+  TLinkedLines lines;
+  TTermiosLine& a = lines.A;
+  TTermiosLine& b = lines.B;
   b.Write("in", 2);
   for (int i = 0; i < 200 && a.InQueue() < 2; ++i) QThread::msleep(5);
   ASSERT_EQ(a.InQueue(), 2);
