@@ -88,6 +88,25 @@ class TSerialRequest {
     FQuietSince = GetTickCount();
     return true;
   }
+  // One turn of a port that sends its request (with SendRequest) when it awaits nothing and
+  // collects its answer when it does: serve() runs the port's exchange, which keeps `awaiting` up
+  // to date. False when the turn is not taken, while a late answer may still come. A request
+  // not answered in time is given up: awaiting is cleared and gaveUp() runs.
+  template <class TServe, class TGaveUp>
+  bool Turn(TCate& comm, bool& awaiting, TServe serve, TGaveUp gaveUp) {
+    const bool asking = !awaiting;
+    if (asking && !MayAsk(comm)) return false;
+    serve();
+    if (!awaiting) {
+      Answered();
+    } else if (asking) {
+      Asked();
+    } else if (TimedOut()) {
+      awaiting = false;
+      gaveUp();
+    }
+    return true;
+  }
   // Forgets the request and any late answer, as at a start.
   void Clear() {
     FDeadline.Disarm();

@@ -40,24 +40,16 @@ void TDLP_IO8Port::SimStart() {
 }
 
 void TDLP_IO8Port::Query(const TPin& pin) {
-  if (!Request.MayAsk(*Comm)) return;
   AwaitingReply = true;
   const char* row = pin.Option2 == dlpDigital       ? kReadDigital
                     : pin.Option2 == dlpTemperature ? kReadTemperature
                                                     : kReadAnalog;
-  Request.Ask(*Comm, QByteArray(1, row[Channel]));
+  SendRequest(*Comm, QByteArray(1, row[Channel]));
 }
 
 void TDLP_IO8Port::Reply(TPin& pin) {
   const int32_t expected = pin.Option2 == dlpDigital ? 1 : 2;
-  if (Comm->InQueCount() < expected) {
-    // A silent channel must not stop the others for the rest of the run.
-    if (Request.TimedOut()) {
-      AwaitingReply = false;
-      Advance();
-    }
-    return;
-  }
+  if (Comm->InQueCount() < expected) return;
   char reply[kReplyBuffer];
   const int32_t got = Comm->Read(reply, std::min(Comm->InQueCount(), kReplyBuffer));
   if (got < expected) return;
@@ -76,7 +68,6 @@ void TDLP_IO8Port::Reply(TPin& pin) {
     default: pin.SetValue(Extended(b0 * 256 + uint8_t(reply[1])) * 5 / 1023); break;
   }
   AwaitingReply = false;
-  Request.Answered();
   Advance();
 }
 
@@ -100,10 +91,9 @@ void TDLP_IO8Port::MachEsJetzt() {
     Advance();
     return;
   }
-  if (AwaitingReply)
-    Reply(pin);
-  else
-    Query(pin);
+  // A silent channel must not stop the others for the rest of the run.
+  Request.Turn(*Comm, AwaitingReply, [&] { AwaitingReply ? Reply(pin) : Query(pin); },
+               [this] { Advance(); });
 }
 
 void TDLP_IO8::Create() {

@@ -262,20 +262,10 @@ void TM232::MachEsJetzt() {
   TM232Request& served = State == 0   ? OutPort().Request
                          : State == 1 ? InPort().Request
                                       : AnalogPort().Request;
-  const bool asking = !served.Awaiting;
-  if (asking && !Request.MayAsk(*OutPort().Comm)) return;
-  port.MachEsJetzt();
-  if (served.Awaiting) {
-    if (asking) {
-      Request.Asked();
-    } else if (Request.TimedOut()) {
-      // A module that never acknowledges gives the turn up.
-      served.Awaiting = false;
-      served.Answer.clear();
-    }
-  } else {
-    Request.Answered();
-  }
+  // A module that never acknowledges gives the turn up.
+  if (!Request.Turn(*OutPort().Comm, served.Awaiting, [&port] { port.MachEsJetzt(); },
+                    [&served] { served.Answer.clear(); }))
+    return;
   if (!served.Awaiting) State = (State + 1) % 3;
 }
 
@@ -364,20 +354,11 @@ void TElvFrameDevice::MachEsJetzt() {
   if (!CommOpen(OutPort())) return;
   const bool output = State == 0;
   bool& awaiting = output ? OutPort().Awaiting : InPort().Awaiting;
-  const bool asking = !awaiting;
-  if (asking && !Request.MayAsk(*OutPort().Comm)) return;
-  Ports[size_t(State)]->MachEsJetzt();
-  if (awaiting) {
-    if (asking) {
-      Request.Asked();
-    } else if (Request.TimedOut()) {
-      awaiting = false;
-      // Not acknowledged: the frame may never have arrived, so the next turn sends it again.
-      if (output) OutPort().LastPattern = -1;
-    }
-  } else {
-    Request.Answered();
-  }
+  TIOPort& port = *Ports[size_t(State)];
+  // Not acknowledged: the frame may never have arrived, so the next turn sends it again.
+  if (!Request.Turn(*OutPort().Comm, awaiting, [&port] { port.MachEsJetzt(); },
+                    [&] { if (output) OutPort().LastPattern = -1; }))
+    return;
   if (!awaiting) State = 1 - State;
 }
 

@@ -21,7 +21,7 @@ void THTronic_USB_ModulAInPort::Create() {
 
 void THTronic_USB_ModulAInPort::SendRequest() {
   Packet.clear();
-  Request.Ask(*Comm, "s9");
+  ::SendRequest(*Comm, "s9");
   Awaiting = true;
 }
 
@@ -39,18 +39,12 @@ void THTronic_USB_ModulAInPort::ReceivePacket() {
   }
   Packet.clear();
   Awaiting = false;
-  Request.Answered();
 }
 
 void THTronic_USB_ModulAInPort::MachEsJetzt() {
   if (!Comm || !Comm->IsOpen()) return;
-  if (Awaiting) {
-    ReceivePacket();
-    // A short answer would hold the module for the rest of the run: it is given up.
-    if (Awaiting && Request.TimedOut()) Awaiting = false;
-  } else if (Request.MayAsk(*Comm)) {
-    SendRequest();
-  }
+  // A short answer would hold the module for the rest of the run: it is given up.
+  Request.Turn(*Comm, Awaiting, [this] { Awaiting ? ReceivePacket() : SendRequest(); }, [] {});
 }
 
 void THTronic_USB_ModulAInPort::SimStart() {

@@ -143,7 +143,7 @@ bool TLCR4080DataPort::DecodeRecord(const QByteArray& record) {
 
 void TLCR4080DataPort::SendRequest() {
   Buffer.clear();
-  Request.Ask(*Comm, "N\r\n");
+  ::SendRequest(*Comm, "N\r\n");
   Awaiting = true;
 }
 
@@ -157,17 +157,12 @@ void TLCR4080DataPort::ReceiveRecord() {
   DecodeRecord(Buffer.left(37));
   Buffer.clear();
   Awaiting = false;
-  Request.Answered();
   WaitMs(100);
 }
 
 void TLCR4080DataPort::MachEsJetzt() {
   if (!ComSet(*this)) return;
-  if (Awaiting)
-    ReceiveRecord();
-  else if (Request.MayAsk(*Comm))
-    SendRequest();
-  if (Awaiting && Request.TimedOut()) Awaiting = false;
+  Request.Turn(*Comm, Awaiting, [this] { Awaiting ? ReceiveRecord() : SendRequest(); }, [] {});
 }
 
 void TLCR4080DataPort::SimStart() {
