@@ -73,8 +73,8 @@ class TSerialRequest {
     return true;
   }
   // Sends the request (see SendRequest) and starts its deadline.
-  void Ask(TCate& comm, const QByteArray& request, bool bytewise = false) {
-    SendRequest(comm, request, bytewise);
+  void Ask(TCate& comm, const QByteArray& request) {
+    SendRequest(comm, request);
     Asked();
   }
   // Starts the deadline of a request sent with SendRequest.
