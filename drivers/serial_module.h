@@ -2,7 +2,8 @@
 // What the modules and instruments on a COM port share: their ports talk through the device's
 // shared port object, which may be closed (no COM number chosen, or the line would not open);
 // the device record ends with the COM number, stored either as one raw byte or as an Integer;
-// fixed line settings; reading the waiting bytes into a buffer that waits for a terminator.
+// fixed line settings; the rules of a request and its answer; reading the waiting bytes into a
+// buffer that waits for a terminator.
 //
 // A write that the line refuses raises "Write error" (ECommError) and is not caught here: the
 // run loop stops the run and shows it.
@@ -14,11 +15,17 @@
 #include "core/stream.h"
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
+#include "drivers/reply_deadline.h"
 #include "io/serial_device.h"
+#include "platform/clock.h"
 
 inline bool CommOpen(const TSerialPort& port) { return port.Comm && port.Comm->IsOpen(); }
 // The port object is there and has a COM port set.
 inline bool ComSet(const TSerialPort& port) { return port.Comm && port.Comm->Port() != NoPort; }
+
+inline QByteArray Bytes(std::initializer_list<uint8_t> bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.begin()), qsizetype(bytes.size()));
+}
 
 inline int32_t CommSend(TCate& comm, const QByteArray& bytes) {
   return comm.Write(bytes.constData(), int32_t(bytes.size()));
@@ -32,6 +39,85 @@ inline int32_t CommReadByte(TCate& comm) {
   char c;
   return comm.Read(&c, 1) == 1 ? uint8_t(c) : -1;
 }
+
+// Sends a request, each byte in a write of its own when bytewise. What waits on the line before
+// it belongs to no request and is dropped, so that a stray byte costs at most the one answer it
+// falls into.
+inline void SendRequest(TCate& comm, const QByteArray& request, bool bytewise = false) {
+  comm.PurgeBuffers();
+  if (!bytewise) {
+    CommSend(comm, request);
+    return;
+  }
+  for (char c : request) comm.Write(&c, 1);
+}
+
+// The request a device has out on its line, one at a time. Asking drops what waits (see
+// SendRequest); an answer that does not come within the deadline gives the request up, and
+// until the line has then been quiet for QuietMs whatever arrives is the late answer and is
+// dropped, never taken for the answer to the next request.
+class TSerialRequest {
+ public:
+  static constexpr uint32_t QuietMs = 500;
+
+  // Whether the next request may go out now.
+  bool MayAsk(TCate& comm) {
+    if (!FSettling) return true;
+    if (comm.InQueCount() > 0) {
+      comm.PurgeBuffers();
+      FQuietSince = GetTickCount();
+      return false;
+    }
+    if (GetTickCount() - FQuietSince < QuietMs) return false;
+    FSettling = false;
+    return true;
+  }
+  // Sends the request (see SendRequest) and starts its deadline.
+  void Ask(TCate& comm, const QByteArray& request) {
+    SendRequest(comm, request);
+    Asked();
+  }
+  // Starts the deadline of a request sent with SendRequest.
+  void Asked() { FDeadline.Arm(); }
+  void Answered() { FDeadline.Disarm(); }
+  // True, once, when the answer has not come within the deadline: the request is given up.
+  bool TimedOut() {
+    if (!FDeadline.Expired()) return false;
+    FDeadline.Disarm();
+    FSettling = true;
+    FQuietSince = GetTickCount();
+    return true;
+  }
+  // One turn of a port that sends its request (with SendRequest) when it awaits nothing and
+  // collects its answer when it does: serve() runs the port's exchange, which keeps `awaiting` up
+  // to date. False when the turn is not taken, while a late answer may still come. A request
+  // not answered in time is given up: awaiting is cleared and gaveUp() runs.
+  template <class TServe, class TGaveUp>
+  bool Turn(TCate& comm, bool& awaiting, TServe serve, TGaveUp gaveUp) {
+    const bool asking = !awaiting;
+    if (asking && !MayAsk(comm)) return false;
+    serve();
+    if (!awaiting) {
+      Answered();
+    } else if (asking) {
+      Asked();
+    } else if (TimedOut()) {
+      awaiting = false;
+      gaveUp();
+    }
+    return true;
+  }
+  // Forgets the request and any late answer, as at a start.
+  void Clear() {
+    FDeadline.Disarm();
+    FSettling = false;
+  }
+
+ private:
+  TReplyDeadline FDeadline;
+  bool FSettling = false;
+  uint32_t FQuietSince = 0;
+};
 
 inline void SetLine(TCate& comm, TBaudRate rate, TDataBits bits, TParity parity, TStopBits stop,
                     bool multimeter) {

@@ -73,6 +73,14 @@ bool HasStockValueHooks(const TIOPort& object) {
 
 QString Hex4(uint16_t v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
 
+EDeviceRecordError InvalidPinCount(int32_t count, const QString& portName) {
+  return EDeviceRecordError(Lang3("Ungültige Pinanzahl %1 in \"%2\"",
+                                  "Invalid pin count %1 in \"%2\"",
+                                  "Nombre de broches invalide %1 dans « %2 »")
+                                .arg(count)
+                                .arg(portName));
+}
+
 EDeviceRecordError::EDeviceRecordError(const QString& message)
     : FMessage(message.toStdString()) {}
 
@@ -228,12 +236,7 @@ void TIOPort::readFromStream(TStream&, TReader& r) {
   BaseAddress = uint16_t(r.ReadInteger());
   SetInputPort(r.ReadBoolean());
   const int32_t n = r.ReadInteger();
-  if (n < 0 || n > r.Remaining() / kMinPinRecord)
-    throw EDeviceRecordError(Lang3("Ungültige Pinanzahl %1 in \"%2\"",
-                                   "Invalid pin count %1 in \"%2\"",
-                                   "Nombre de broches invalide %1 dans « %2 »")
-                                 .arg(n)
-                                 .arg(name));
+  if (n < 0 || n > r.Remaining() / kMinPinRecord) throw InvalidPinCount(n, name);
   if (n == PinCount() && IoPortsLibraryLoading) {
     for (auto& pin : Pins) pin->ReadRecord(r, false);
   } else {

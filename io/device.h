@@ -343,6 +343,9 @@ class EDeviceRecordError : public EReadError {
   std::string FMessage;
 };
 
+// The error of a port record whose pin count the port cannot hold.
+EDeviceRecordError InvalidPinCount(int32_t count, const QString& portName);
+
 // The record of the device's configuration taken by getKonfigData; empty while no
 // configuration dialog is open.
 inline std::unique_ptr<TMemoryStream> ConfigSnapshot;

@@ -106,9 +106,8 @@ void TSerialInterface::SimStart() {
 
 void TSerialInterface::SimStop() {
   TIOInterface::SimStop();
+  // The closing lets what the devices wrote last leave and drops what came in unread.
   const std::shared_ptr<TCate> comm = Comm();
-  comm->PurgeBuffers();
-  comm->AbortTransfers();
   if (comm->Port() != NoPort) comm->SetPort(NoPort);
 }
 

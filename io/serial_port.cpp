@@ -68,7 +68,10 @@ void TCate::Close() {
   FLine->Interrupt();
   if (FThread.joinable()) FThread.join();
   FReceiver.reset();  // drops events still queued
-  FLine->Purge();
+  // What was written leaves first; a line that cannot send it in time (a dead adapter) loses
+  // it, so that the closing never hangs. Then what was received and not read is dropped.
+  if (!FLine->Drain(CloseDrainMs)) FLine->PurgeOutput();
+  FLine->PurgeInput();
   FLine->Close();
   FLine.reset();
 }
@@ -118,15 +121,15 @@ int32_t TCate::OutQueCount() const { return FLine ? FLine->OutQueue() : -1; }
 
 void TCate::PurgeBuffers() {
   if (!FLine) return;
-  FLine->Purge();
+  FLine->PurgeInput();
   FSeen = 0;
 }
 
-void TCate::AbortTransfers() {}  // transfers never outlive their call here
+void TCate::AbortTransfers() {
+  if (FLine) FLine->PurgeOutput();
+}
 
 void TCate::SetPort(TPort port) {
-  PurgeBuffers();
-  AbortTransfers();
   Close();
   FPort = port;
   if (port != NoPort) Open();

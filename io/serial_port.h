@@ -67,6 +67,7 @@ class TCate {
   bool IsOpen() const;
   // Opens Port; a port that cannot be opened leaves the object closed without an error.
   void Open();
+  // Lets what was written leave (for at most CloseDrainMs), drops what was received, closes.
   void Close();
   // Bytes moved; 0 when closed; -1 when the time-out passed first.
   int32_t Write(const char* buffer, int32_t count);
@@ -74,10 +75,13 @@ class TCate {
   int32_t Read(char* buffer, int32_t count);
   int32_t InQueCount() const;
   int32_t OutQueCount() const;
+  // Drops what was received and not read.
   void PurgeBuffers();
+  // Drops what was written and has not left.
   void AbortTransfers();
 
   TPort Port() const { return FPort; }
+  // Closes an open port (see Close) and opens COM port unless it is NoPort.
   void SetPort(TPort port);
   void SetEvents(uint32_t events);
   void SetReadBufferSize(int32_t size);
@@ -105,6 +109,9 @@ class TCate {
 
   // The open line (nullptr when closed), for the modem-line functions.
   TSerialLine* Line() const { return FLine.get(); }
+
+  // How long a closing waits for written bytes to leave.
+  static constexpr int32_t CloseDrainMs = 2000;
 
   int32_t ReadTimeout = 1000;
   int32_t WriteTimeout = 1000;

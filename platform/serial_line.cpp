@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 
@@ -163,8 +164,23 @@ int32_t TTermiosLine::OutQueue() const {
   return n;
 }
 
-void TTermiosLine::Purge() {
-  if (FFd >= 0) ::ioctl(FFd, TCFLSH, TCIOFLUSH);
+void TTermiosLine::PurgeInput() {
+  if (FFd >= 0) ::ioctl(FFd, TCFLSH, TCIFLUSH);
+}
+
+void TTermiosLine::PurgeOutput() {
+  if (FFd >= 0) ::ioctl(FFd, TCFLSH, TCOFLUSH);
+}
+
+bool TTermiosLine::Drain(int32_t timeoutMs) {
+  // tcdrain would wait without a bound; the queue is watched instead.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const int32_t waiting = OutQueue();
+    if (waiting <= 0) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 int32_t TTermiosLine::ModemBit(int bit, bool on) {
@@ -225,6 +241,8 @@ int32_t TSimulatedLine::Open(const QString& path) {
 
 void TSimulatedLine::Close() {
   if (!FOpen) return;
+  Transmit();
+  Outgoing.clear();
   FOpen = false;
   ReleasePath(FPath);
   Calls.push_back(QStringLiteral("close"));
@@ -238,28 +256,88 @@ bool TSimulatedLine::WaitReadable(int32_t timeoutMs) {
 int32_t TSimulatedLine::Apply(const TLineSettings& settings) {
   if (!FOpen) return EBADF;
   if (settings.DataBits < 5 || settings.DataBits > 8) return EINVAL;
+  Transmit();
   Settings = settings;
   Calls.push_back(QStringLiteral("apply"));
   return 0;
 }
 
+int64_t TSimulatedLine::CharacterNs() const {
+  const int64_t bits = 1 + Settings.DataBits + (Settings.Parity != TLineParity::None ? 1 : 0) +
+                       (Settings.StopBits == TLineStopBits::One ? 1 : 2);
+  return bits * 1'000'000'000 / std::max<int64_t>(Settings.BaudRate, 1);
+}
+
+void TSimulatedLine::Transmit() const {
+  if (Outgoing.isEmpty()) return;
+  qsizetype n = Outgoing.size();
+  if (Stalled) {
+    n = 0;
+  } else if (Paced) {
+    const int64_t character = CharacterNs();
+    n = std::min<qsizetype>(n, (QueryPerformanceCounter() - FSendingSince) / character);
+    FSendingSince += n * character;
+  }
+  if (n <= 0) return;
+  const QByteArray left = Outgoing.left(n);
+  Outgoing.remove(0, n);
+  Sent += left;
+  if (OnSent) OnSent(left);
+}
+
 int32_t TSimulatedLine::Write(const char* data, int32_t count) {
   if (!FOpen || count <= 0) return 0;
-  Sent.append(data, count);
+  Transmit();
+  // An idle line starts sending now.
+  if (Outgoing.isEmpty()) FSendingSince = QueryPerformanceCounter();
+  Outgoing.append(data, count);
+  Transmit();
   return count;
 }
 
 int32_t TSimulatedLine::Read(char* data, int32_t count) {
   if (!FOpen || count <= 0) return 0;
+  Transmit();
   const int32_t n = std::min<int32_t>(count, int32_t(Incoming.size()));
   std::copy_n(Incoming.constData(), n, data);
   Incoming.remove(0, n);
   return n;
 }
 
-void TSimulatedLine::Purge() {
+int32_t TSimulatedLine::InQueue() const {
+  if (!FOpen) return -1;
+  Transmit();
+  return int32_t(Incoming.size());
+}
+
+int32_t TSimulatedLine::OutQueue() const {
+  if (!FOpen) return -1;
+  Transmit();
+  return int32_t(Outgoing.size());
+}
+
+void TSimulatedLine::PurgeInput() {
+  Transmit();
   Incoming.clear();
-  Calls.push_back(QStringLiteral("purge"));
+  Calls.push_back(QStringLiteral("purge input"));
+}
+
+void TSimulatedLine::PurgeOutput() {
+  Transmit();
+  Outgoing.clear();
+  Calls.push_back(QStringLiteral("purge output"));
+}
+
+bool TSimulatedLine::Drain(int32_t timeoutMs) {
+  Transmit();
+  if (!FOpen || Outgoing.isEmpty()) return true;
+  const int64_t limit = int64_t(timeoutMs) * 1'000'000;
+  const int64_t needed =
+      Stalled ? limit : FSendingSince + Outgoing.size() * CharacterNs() - QueryPerformanceCounter();
+  const int64_t hold = std::clamp<int64_t>(needed, 0, limit);
+  if (!HoldManualClock(hold)) std::this_thread::sleep_for(std::chrono::nanoseconds(hold));
+  Transmit();
+  return Outgoing.isEmpty();
 }
 
 int32_t TSimulatedLine::SetModemLine(bool& line, bool on, const char* name) {

@@ -41,8 +41,13 @@ class TSerialLine {
   // Bytes waiting in the input / output queue; -1 when closed.
   virtual int32_t InQueue() const = 0;
   virtual int32_t OutQueue() const = 0;
-  // Discards both queues.
-  virtual void Purge() = 0;
+  // Discards what was received and not read.
+  virtual void PurgeInput() = 0;
+  // Discards what was written and has not left.
+  virtual void PurgeOutput() = 0;
+  // Waits up to timeoutMs for what was written to leave; true when it has (or the line is
+  // closed).
+  virtual bool Drain(int32_t timeoutMs) = 0;
   // 0 or an errno value; lines without modem control give ENOTTY or EINVAL.
   virtual int32_t SetDTR(bool on) = 0;
   virtual int32_t SetRTS(bool on) = 0;
@@ -75,7 +80,9 @@ class TTermiosLine : public TSerialLine {
   int32_t Read(char* data, int32_t count) override;
   int32_t InQueue() const override;
   int32_t OutQueue() const override;
-  void Purge() override;
+  void PurgeInput() override;
+  void PurgeOutput() override;
+  bool Drain(int32_t timeoutMs) override;
   int32_t SetDTR(bool on) override;
   int32_t SetRTS(bool on) override;
   int32_t SetBreak(bool on) override;
@@ -90,19 +97,26 @@ class TTermiosLine : public TSerialLine {
   QString FPath;
 };
 
-// A line that exists only in memory: written bytes are collected, received bytes come from
-// Feed, modem status is scripted, and every line call is recorded.
+// A line that exists only in memory: received bytes come from Feed, modem status is scripted,
+// and every line call is recorded. Written bytes reach Sent as they leave the line: at once, or,
+// when Paced, one character at a time at the line's rate (start, data, parity and stop bits) as
+// the clock moves, so that a purge or a close that comes first loses them, as on a real line.
 class TSimulatedLine : public TSerialLine {
  public:
   int32_t Open(const QString& path) override;
+  // What has not left yet is lost.
   void Close() override;
   bool IsOpen() const override { return FOpen; }
   int32_t Apply(const TLineSettings& settings) override;
   int32_t Write(const char* data, int32_t count) override;
   int32_t Read(char* data, int32_t count) override;
-  int32_t InQueue() const override { return FOpen ? int32_t(Incoming.size()) : -1; }
-  int32_t OutQueue() const override { return FOpen ? 0 : -1; }
-  void Purge() override;
+  int32_t InQueue() const override;
+  int32_t OutQueue() const override;
+  void PurgeInput() override;
+  void PurgeOutput() override;
+  // Holds the clock (a manual one moves) for as long as the waiting bytes take, at most
+  // timeoutMs.
+  bool Drain(int32_t timeoutMs) override;
   int32_t SetDTR(bool on) override;
   int32_t SetRTS(bool on) override;
   int32_t SetBreak(bool on) override;
@@ -113,19 +127,32 @@ class TSimulatedLine : public TSerialLine {
 
   // What the peer sends.
   void Feed(const QByteArray& bytes) { Incoming += bytes; }
+  // Moves what has had the time to leave from Outgoing to Sent.
+  void Transmit() const;
 
+  bool Paced = false;
+  // Nothing leaves, as on an adapter that has died.
+  bool Stalled = false;
   QByteArray Incoming;
-  QByteArray Sent;
+  // Written and not yet left; what left.
+  mutable QByteArray Outgoing, Sent;
+  // Called with the bytes that just left, for a peer that answers them.
+  std::function<void(const QByteArray&)> OnSent;
   uint32_t Status = 0;
   bool HasModemControl = true;
   TLineSettings Settings;
   bool Dtr = false, Rts = false, Break = false;
-  std::vector<QString> Calls;  // "open", "apply", "dtr 1", "rts 0", "break 1", "purge", "close"
+  // "open", "apply", "dtr 1", "rts 0", "break 1", "purge input", "purge output", "close"
+  std::vector<QString> Calls;
 
  private:
   // Sets one of the modem lines (DTR, RTS) and notes the call by the line's name.
   int32_t SetModemLine(bool& line, bool on, const char* name);
+  // Nanoseconds one character takes on the line.
+  int64_t CharacterNs() const;
 
   bool FOpen = false;
   QString FPath;
+  // When the first byte of Outgoing began to leave, on the performance counter.
+  mutable int64_t FSendingSince = 0;
 };

@@ -16,7 +16,7 @@ constexpr char kReadDigital[] = "ASDFGHJK";
 constexpr char kReadAnalog[] = "ZXCVBNM,";
 constexpr char kReadTemperature[] = "90-=OP[]";
 
-// A reply is read into a buffer of this size; what waits beyond it stays queued.
+// A reply is read into a buffer of this size; what waits beyond it is dropped with the reply.
 constexpr int32_t kReplyBuffer = 256;
 
 void SendChar(TCate& comm, char c) { comm.Write(&c, 1); }
@@ -33,7 +33,7 @@ void TDLP_IO8Port::Create() {
 void TDLP_IO8Port::SimStart() {
   TSerialPort::SimStart();
   AwaitingReply = false;
-  Deadline.Disarm();
+  Request.Clear();
   if (!ComSet(*this)) return;
   Comm->PurgeBuffers();
   SendChar(*Comm, '\\');
@@ -41,27 +41,19 @@ void TDLP_IO8Port::SimStart() {
 
 void TDLP_IO8Port::Query(const TPin& pin) {
   AwaitingReply = true;
-  Deadline.Arm();
   const char* row = pin.Option2 == dlpDigital       ? kReadDigital
                     : pin.Option2 == dlpTemperature ? kReadTemperature
                                                     : kReadAnalog;
-  SendChar(*Comm, row[Channel]);
+  SendRequest(*Comm, QByteArray(1, row[Channel]));
 }
 
 void TDLP_IO8Port::Reply(TPin& pin) {
   const int32_t expected = pin.Option2 == dlpDigital ? 1 : 2;
-  if (Comm->InQueCount() < expected) {
-    // A silent channel must not stop the others for the rest of the run.
-    if (Deadline.Expired()) {
-      Comm->PurgeBuffers();
-      AwaitingReply = false;
-      Advance();
-    }
-    return;
-  }
+  if (Comm->InQueCount() < expected) return;
   char reply[kReplyBuffer];
   const int32_t got = Comm->Read(reply, std::min(Comm->InQueCount(), kReplyBuffer));
   if (got < expected) return;
+  Comm->PurgeBuffers();
   const auto b0 = uint8_t(reply[0]);
   switch (pin.Option2) {
     case dlpDigital: pin.SetDigital(b0 != 0); break;
@@ -76,7 +68,6 @@ void TDLP_IO8Port::Reply(TPin& pin) {
     default: pin.SetValue(Extended(b0 * 256 + uint8_t(reply[1])) * 5 / 1023); break;
   }
   AwaitingReply = false;
-  Deadline.Disarm();
   Advance();
 }
 
@@ -100,10 +91,9 @@ void TDLP_IO8Port::MachEsJetzt() {
     Advance();
     return;
   }
-  if (AwaitingReply)
-    Reply(pin);
-  else
-    Query(pin);
+  // A silent channel must not stop the others for the rest of the run.
+  Request.Turn(*Comm, AwaitingReply, [&] { AwaitingReply ? Reply(pin) : Query(pin); },
+               [this] { Advance(); });
 }
 
 void TDLP_IO8::Create() {

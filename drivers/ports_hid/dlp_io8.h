@@ -5,7 +5,6 @@
 // is read (or two seconds have passed).
 #include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
-#include "drivers/reply_deadline.h"
 
 class TPin;
 class TPinEdit;
@@ -18,7 +17,7 @@ class TDLP_IO8Port : public TSerialPort {
 
   uint8_t Channel = 0;
   bool AwaitingReply = false;
-  TReplyDeadline Deadline;
+  TSerialRequest Request;
 
  private:
   void Advance() { Channel = Channel >= 7 ? 0 : Channel + 1; }

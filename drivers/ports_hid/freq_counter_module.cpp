@@ -81,17 +81,16 @@ void TTezmelFreq::InitLineSettings(TCate& comm) {
 void TTezmelFreq::SimStart() {
   TComIntegerDevice::SimStart();
   AwaitingReply = false;
-  Deadline.Disarm();
+  Request.Clear();
 }
 
 void TTezmelFreq::MachEsJetzt() {
   if (IsWaiting() || !Comm() || Comm()->Port() == NoPort) return;
   const TPin* gate = PinAt(*Ports[pCounter], 1);
   GateCode = gate ? uint8_t(gate->RoundValue()) : 0;
-  if (AwaitingReply)
-    CheckReply();
-  else
-    SendRequest();
+  // A module that sends part of a reply and falls silent is asked again.
+  Request.Turn(*Comm(), AwaitingReply, [this] { AwaitingReply ? CheckReply() : SendRequest(); },
+               [] {});
 }
 
 void TTezmelFreq::SendRequest() {
@@ -102,9 +101,8 @@ void TTezmelFreq::SendRequest() {
   const char request[5] = {char(control & 0xFF), char(ByteOf(PinValue(pwm, 0) / 100 * 255)),
                            char(ByteOf(PinValue(pwm, 1) / 100 * 255)),
                            char(ByteOf(PinValue(pwm, 2))), char(ByteOf(PinValue(pwm, 3)))};
-  Comm()->Write(request, 5);
+  ::SendRequest(*Comm(), QByteArray(request, 5));
   AwaitingReply = true;
-  Deadline.Arm();
 }
 
 void TTezmelFreq::CheckReply() {
@@ -114,18 +112,12 @@ void TTezmelFreq::CheckReply() {
   TCate& comm = *Comm();
   if (comm.InQueCount() < kReplySize) {
     LastPoll = now;
-    // A module that sends part of a reply and falls silent is asked again.
-    if (Deadline.Expired()) {
-      comm.PurgeBuffers();
-      AwaitingReply = false;
-    }
     return;
   }
   char reply[kReplySize];
   if (comm.Read(reply, kReplySize) != kReplySize) return;
   DecodeReply(reinterpret_cast<const uint8_t*>(reply));
   AwaitingReply = false;
-  Deadline.Disarm();
   LastPoll = now;
 }
 

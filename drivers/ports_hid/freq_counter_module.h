@@ -4,7 +4,6 @@
 // edge times, the gate code in use, three digital inputs and six A/D values. Low frequencies
 // are measured by their period; the value is rounded to the digits the gate time supports.
 #include "drivers/serial_module.h"
-#include "drivers/reply_deadline.h"
 
 class TCounterPort : public TSerialPort {
  public:
@@ -47,7 +46,7 @@ class TTezmelFreq : public TLabelled<TComIntegerDevice, kTezmelFreqLabels> {
   uint8_t GateCode = 0;
   uint8_t CounterSkip = 0;
   int64_t LastPoll = 0;
-  TReplyDeadline Deadline;
+  TSerialRequest Request;
 
  private:
   void SendRequest();

@@ -21,11 +21,6 @@ void NumberedPins(TIOPort& port, const QString& name, const QString& word, int f
   MakeNumberedPort(port, port.Name, port.IsInputPort, word + QLatin1Char(' '), name, first, last);
 }
 
-// Each byte goes in its own write, as the CSI 7002 and PC-IO 16 take them.
-void SendBytewise(TCate& comm, const QByteArray& frame) {
-  for (char c : frame) comm.Write(&c, 1);
-}
-
 // The data bytes that the CSI 7002 and PC-IO 16 frames escape with DLE, and the second bytes
 // that stand for them on each module.
 constexpr std::array<uint8_t, 3> kEscaped{SOH, EOT, DLE};
@@ -48,10 +43,6 @@ uint8_t Unescape(uint8_t y, const TSubstitutes& substitutes) {
   for (size_t i = 0; i < substitutes.size(); ++i)
     if (y == substitutes[i]) return kEscaped[i];
   return DLE;
-}
-
-QByteArray Bytes(std::initializer_list<uint8_t> bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.begin()), qsizetype(bytes.size()));
 }
 
 }  // namespace
@@ -135,10 +126,9 @@ void TIO88::MachEsJetzt() {
 // ---- M232 ----
 
 void TM232Request::Send(TCate& comm, const QByteArray& frame) {
-  CommSend(comm, frame);
+  SendRequest(comm, frame);
   Awaiting = true;
   Answer.clear();
-  Deadline.Arm();
 }
 
 bool TM232Request::Collect(TCate& comm) {
@@ -147,15 +137,7 @@ bool TM232Request::Collect(TCate& comm) {
   if (Answer.size() < 10) Answer.append(char(b));
   if (b != ACK) return false;
   Awaiting = false;
-  Deadline.Disarm();
   return true;
-}
-
-void TM232Request::Expire() {
-  if (!Awaiting || !Deadline.Expired()) return;
-  Awaiting = false;
-  Answer.clear();
-  Deadline.Disarm();
 }
 
 QString TM232Request::Chars(int first, int count) const {
@@ -269,23 +251,22 @@ void TM232::SimStart() {
 
 void TM232::ResetOutputs() {
   State = 0;
-  for (TM232Request* r : {&OutPort().Request, &InPort().Request, &AnalogPort().Request}) {
+  for (TM232Request* r : {&OutPort().Request, &InPort().Request, &AnalogPort().Request})
     r->Awaiting = false;
-    r->Deadline.Disarm();
-  }
+  Request.Clear();
 }
 
 void TM232::MachEsJetzt() {
   if (!CommOpen(OutPort())) return;
-  TM232Request* served = nullptr;
-  switch (State) {
-    case 0: served = &OutPort().Request; OutPort().MachEsJetzt(); break;
-    case 1: served = &InPort().Request; InPort().MachEsJetzt(); break;
-    default: served = &AnalogPort().Request; AnalogPort().MachEsJetzt(); break;
-  }
-  // A module that never acknowledges gives the turn up after the deadline.
-  served->Expire();
-  if (!served->Awaiting) State = (State + 1) % 3;
+  TIOPort& port = *Ports[size_t(State)];
+  TM232Request& served = State == 0   ? OutPort().Request
+                         : State == 1 ? InPort().Request
+                                      : AnalogPort().Request;
+  // A module that never acknowledges gives the turn up.
+  if (!Request.Turn(*OutPort().Comm, served.Awaiting, [&port] { port.MachEsJetzt(); },
+                    [&served] { served.Answer.clear(); }))
+    return;
+  if (!served.Awaiting) State = (State + 1) % 3;
 }
 
 void TM232::getKonfigData() {
@@ -346,57 +327,46 @@ void TElvFrameOutPort::MachEsJetzt() {
   if (pattern == LastPattern && !Awaiting) return;
   if (!Awaiting) {
     LastPattern = pattern;
-    SendBytewise(*Comm, SetFrame(pattern));
+    SendRequest(*Comm, SetFrame(pattern), true);
     Awaiting = true;
-    Deadline.Arm();
   }
-  const int32_t b = CommReadByte(*Comm);
-  if (b == EOT) {
-    Awaiting = false;
-    Deadline.Disarm();
-  } else if (b < 0 && Deadline.Expired()) {
-    // Not acknowledged: the frame may never have arrived, so the next turn sends it again.
-    Awaiting = false;
-    LastPattern = -1;
-    Deadline.Disarm();
-  }
+  if (CommReadByte(*Comm) == EOT) Awaiting = false;
 }
 
 void TElvFrameInPort::MachEsJetzt() {
   if (!Awaiting) {
-    SendBytewise(*Comm, ReadFrame());
+    SendRequest(*Comm, ReadFrame(), true);
     Awaiting = true;
-    Deadline.Arm();
+    Received.clear();
   }
   const int32_t b = CommReadByte(*Comm);
-  if (b < 0) {
-    if (Deadline.Expired()) {
-      Awaiting = false;
-      Received.clear();
-      Deadline.Disarm();
-    }
-    return;
-  }
+  if (b < 0) return;
   if (Received.size() < 10) Received.append(char(b));
   if (b != EOT) return;
   SetBits16(Decode());
   Awaiting = false;
   Received.clear();
-  Deadline.Disarm();
 }
-
 
 void TElvFrameDevice::InitLineSettings(TCate& comm) { SetModuleLine(comm, __38400, Odd, _2); }
 
 void TElvFrameDevice::MachEsJetzt() {
   if (!CommOpen(OutPort())) return;
-  if (State == 0) {
-    OutPort().MachEsJetzt();
-    if (!OutPort().Awaiting) State = 1;
-  } else {
-    InPort().MachEsJetzt();
-    if (!InPort().Awaiting) State = 0;
-  }
+  const bool output = State == 0;
+  bool& awaiting = output ? OutPort().Awaiting : InPort().Awaiting;
+  TIOPort& port = *Ports[size_t(State)];
+  // Not acknowledged: the frame may never have arrived, so the next turn sends it again.
+  if (!Request.Turn(*OutPort().Comm, awaiting, [&port] { port.MachEsJetzt(); },
+                    [&] { if (output) OutPort().LastPattern = -1; }))
+    return;
+  if (!awaiting) State = 1 - State;
+}
+
+void TElvFrameDevice::ClearTurns() {
+  OutPort().Awaiting = false;
+  InPort().Awaiting = false;
+  InPort().Received.clear();
+  Request.Clear();
 }
 
 void TCSI7002DOutPort::Create() {
@@ -441,12 +411,8 @@ void TCSI7002::SimStart() {
 }
 
 void TCSI7002::ResetOutputs() {
-  OutPort().Awaiting = false;
+  ClearTurns();
   OutPort().LastPattern = -1;
-  OutPort().Deadline.Disarm();
-  InPort().Awaiting = false;
-  InPort().Received.clear();
-  InPort().Deadline.Disarm();
   State = 0;
 }
 
@@ -472,9 +438,8 @@ void TELVInterfaceDOutPort::Create() {
 
 void TELVInterfaceDOutPort::SimStart() {
   TElvFrameOutPort::SimStart();
-  SendBytewise(*Comm, Bytes({SOH, 'S', 'R', EOT}));
+  SendRequest(*Comm, Bytes({SOH, 'S', 'R', EOT}), true);
   Awaiting = true;
-  Deadline.Arm();
 }
 
 QByteArray TELVInterfaceDOutPort::SetFrame(uint16_t pattern) const {
@@ -513,7 +478,9 @@ void TELVInterface::Create() {
 
 void TELVInterface::SimStart() {
   State = 0;
-  InPort().Awaiting = false;
+  ClearTurns();
   OutPort().LastPattern = -1;
   TElvFrameDevice::SimStart();
+  // The start frame awaits its acknowledge.
+  if (OutPort().Awaiting) Request.Asked();
 }

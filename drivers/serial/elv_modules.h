@@ -6,11 +6,11 @@
 //   and ended by CR, answered by hexadecimal digits and ACK, one byte read per cycle.
 // - CSI 7002 (8 relays, 8 inputs) and PC-IO 16 (16 outputs, 16 inputs): SOH/EOT frames with
 //   DLE escapes and a check byte; every frame is acknowledged by EOT.
-// A request that is not answered within two seconds gives its turn up.
+// The M232, CSI 7002 and PC-IO 16 have one request out at a time; one that is not answered
+// within two seconds gives its turn up, and its late answer is dropped.
 #include <array>
 
 #include "drivers/device_labels.h"
-#include "drivers/reply_deadline.h"
 #include "drivers/serial_module.h"
 
 class TProp;
@@ -49,21 +49,20 @@ class TIO88 : public TSerialModule<TComByteDevice, kIO88Labels, kIO88Name, TIO88
 
 // ---- M232 ----
 
-// What the M232's three ports share: a request awaiting its ACK, and the answer so far.
+// What the M232's three ports share: a request awaiting its ACK on the device's line, and the
+// answer so far.
 class TM232Request {
  public:
+  // Sends the frame (see SendRequest) and awaits the ACK.
   void Send(TCate& comm, const QByteArray& frame);
   // The next waiting byte, collected (10 characters at most); true when it was the ACK.
   bool Collect(TCate& comm);
-  // Gives an unanswered request up after the deadline.
-  void Expire();
   // count characters of the answer from character first (1-based) on; those that did not
   // arrive are left out.
   QString Chars(int first, int count) const;
 
   bool Awaiting = false;
   QByteArray Answer;
-  TReplyDeadline Deadline;
 };
 
 class TM232DOutPort : public TSerialDOutPort {
@@ -115,6 +114,7 @@ class TM232 : public TLabelled<TComByteDevice, kM232Labels> {
 
   std::array<bool, 8> Inputs{};  // true: the line is an input
   int32_t State = 1;             // 0 outputs, 1 inputs, 2 analog inputs
+  TSerialRequest Request;        // of the port served
   std::array<int32_t, 8> DirectionChoice{};
   QStringList DirectionList;
   std::array<TComboProp*, 8> DirectionRows{};
@@ -127,6 +127,7 @@ class TM232 : public TLabelled<TComByteDevice, kM232Labels> {
 // ---- CSI 7002 and PC-IO 16 ----
 
 // The frame scheme both share; the modules differ in escapes, commands and pattern width.
+// Both ports send their frames a byte at a time (see SendRequest), as the modules take them.
 class TElvFrameOutPort : public TSerialDOutPort {
  public:
   void MachEsJetzt() override;
@@ -134,7 +135,6 @@ class TElvFrameOutPort : public TSerialDOutPort {
 
   int32_t LastPattern = -1;
   bool Awaiting = false;
-  TReplyDeadline Deadline;
 };
 
 class TElvFrameInPort : public TSerialDInPort {
@@ -148,7 +148,6 @@ class TElvFrameInPort : public TSerialDInPort {
 
   bool Awaiting = false;
   QByteArray Received;
-  TReplyDeadline Deadline;
 };
 
 class TElvFrameDevice : public TComByteDevice {
@@ -160,6 +159,11 @@ class TElvFrameDevice : public TComByteDevice {
   TElvFrameInPort& InPort() { return static_cast<TElvFrameInPort&>(*Ports[1]); }
 
   int32_t State = 0;  // 0 the output port's turn, 1 the input port's
+  TSerialRequest Request;  // of the port served
+
+ protected:
+  // Forgets the frames out and their answers: both ports may send at once.
+  void ClearTurns();
 };
 
 class TCSI7002DOutPort : public TElvFrameOutPort {

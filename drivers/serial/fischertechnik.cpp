@@ -45,18 +45,7 @@ void TFT_IntelligentDOutPort::Create() {
 
 void TFT_IntelligentDOutPort::MachEsJetzt() {
   Command = OtherAnalog(Command);
-  CommSend(*Comm, {Command, MotorByte()});
-}
-
-void TFT_IntelligentDOutPort::SimStart() {
-  TSerialDOutPort::SimStart();
-  Unanswered = OtherAnalog(Command);
-}
-
-uint8_t TFT_IntelligentDOutPort::TakeAnswered() {
-  const uint8_t answered = Unanswered;
-  Unanswered = OtherAnalog(Unanswered);
-  return answered;
+  SendRequest(*Comm, Bytes({Command, MotorByte()}));
 }
 
 void TFT_IntelligentDInPort::Create() {
@@ -99,7 +88,7 @@ void TFT_IntelligentExtensionDOutPort::Create() {
 
 void TFT_IntelligentExtensionDOutPort::MachEsJetzt() {
   Command = OtherAnalog(Command);
-  CommSend(*Comm, {Command, BaseMotorByte, MotorByte()});
+  SendRequest(*Comm, Bytes({Command, BaseMotorByte, MotorByte()}));
 }
 
 void TFT_Intelligent::Create() {
@@ -117,28 +106,34 @@ void TFT_Intelligent::InitLineSettings(TCate& comm) { SetModuleLine(comm, ___960
 
 void TFT_Intelligent::SimStart() {
   TComByteDevice::ResetOutputs();
+  Awaiting = false;
+  Request.Clear();
   TComByteDevice::SimStart();
 }
 
-bool TFT_Intelligent::Due() {
-  if (!CommOpen(MotorPort())) return false;
-  const uint32_t now = GetTickCount();
-  if (now - LastExchange <= 20) return false;
-  LastExchange = now;
-  return true;
-}
-
 void TFT_Intelligent::MachEsJetzt() {
-  if (!Due()) return;
+  if (!CommOpen(MotorPort())) return;
+  const uint32_t now = GetTickCount();
+  if (now - LastExchange <= 20) return;
+  LastExchange = now;
   TCate& comm = *MotorPort().Comm;
-  if (comm.OutQueCount() == 0) MotorPort().MachEsJetzt();
-  if (comm.InQueCount() <= 2) return;
-  uint8_t answer[3];
-  if (comm.Read(reinterpret_cast<char*>(answer), 3) != 3) return;
-  InputPort().SetInputs(answer[0]);
-  AnalogPort().Value = uint16_t(answer[1] << 8 | answer[2]);
-  AnalogPort().Command = MotorPort().TakeAnswered();
-  AnalogPort().MachEsJetzt();
+  const int32_t size = AnswerSize();
+  if (Awaiting && comm.InQueCount() >= size) {
+    uint8_t answer[4];
+    if (comm.Read(reinterpret_cast<char*>(answer), size) != size) return;
+    SetInputs(answer);
+    AnalogPort().Value = uint16_t(answer[size - 2] << 8 | answer[size - 1]);
+    AnalogPort().Command = LastCommand();
+    AnalogPort().MachEsJetzt();
+    Awaiting = false;
+    Request.Answered();
+  } else if (Awaiting && Request.TimedOut()) {
+    Awaiting = false;
+  }
+  if (Awaiting || comm.OutQueCount() != 0 || !Request.MayAsk(comm)) return;
+  SendCommand();
+  Awaiting = true;
+  Request.Asked();
 }
 
 void TFT_IntelligentExtension::Create() {
@@ -151,20 +146,12 @@ void TFT_IntelligentExtension::AddExtensionPorts() {
   AddPort<TFT_IntelligentExtensionDOutPort>(*this);
 }
 
-void TFT_IntelligentExtension::MachEsJetzt() {
-  if (!Due()) return;
-  TCate& comm = *MotorPort().Comm;
-  if (comm.OutQueCount() == 0) {
-    ExtensionMotorPort().BaseMotorByte = MotorPort().MotorByte();
-    ExtensionMotorPort().MachEsJetzt();
-  }
-  // A single answer waits until the next has arrived too.
-  if (comm.InQueCount() <= 4) return;
-  uint8_t answer[4];
-  if (comm.Read(reinterpret_cast<char*>(answer), 4) != 4) return;
+void TFT_IntelligentExtension::SendCommand() {
+  ExtensionMotorPort().BaseMotorByte = MotorPort().MotorByte();
+  ExtensionMotorPort().MachEsJetzt();
+}
+
+void TFT_IntelligentExtension::SetInputs(const uint8_t* answer) {
   ExtensionInputPort().SetInputs(answer[1]);
   InputPort().SetInputs(answer[0]);
-  AnalogPort().Value = uint16_t(answer[2] << 8 | answer[3]);
-  AnalogPort().Command = ExtensionMotorPort().TakeAnswered();
-  AnalogPort().MachEsJetzt();
 }

@@ -2,9 +2,10 @@
 // The fischertechnik Intelligent Interface 30402 on a COM port, and the same interface with its
 // extension 16554. Every exchange, at most one per 21 ms of tick count, sends the motor bytes
 // under a command byte that alternates between asking for EX and for EY; the interface answers
-// in the order of the commands with its input bytes and the analog value asked for. Answers may
-// lag behind by more than one command, so each is paired with the oldest unanswered command.
-// There is no resynchronisation: a lost or extra byte shifts the answers that follow.
+// with its input bytes and the analog value asked for. An answer is paired with the command that
+// asked for it: one command is out at a time, so that an answer that never comes (a lost byte,
+// an interface switched on late) costs one reading and never swaps EX and EY. A command left
+// unanswered for two seconds is given up, and its late answer dropped.
 #include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 
@@ -16,15 +17,9 @@ class TFT_IntelligentDOutPort : public TSerialDOutPort {
   void Create() override;
   // Toggles the command byte and sends the base command.
   void MachEsJetzt() override;
-  // The start drops waiting answers: the next answer belongs to the next command.
-  void SimStart() override;
   uint8_t MotorByte() const { return uint8_t(GetBits16()); }
-  // The command the answer just read belongs to.
-  uint8_t TakeAnswered();
 
-  uint8_t Command = 0xC5;
-  // The oldest unanswered command; as commands alternate, the later ones follow from it.
-  uint8_t Unanswered = 0;
+  uint8_t Command = 0xC5;  // the command sent last
 };
 
 class TFT_IntelligentDInPort : public TSerialDInPort {
@@ -73,12 +68,18 @@ class TFT_Intelligent : public TLabelled<TComByteDevice, kFT_IntelligentLabels> 
   }
 
   uint32_t LastExchange = 0;
+  bool Awaiting = false;  // the answer to the command sent last
+  TSerialRequest Request;
 
  protected:
   // The ports between the digital inputs and the analog port.
   virtual void AddExtensionPorts() {}
-  // The exchange is due (21 ms since the last) and the line is open.
-  bool Due();
+  // Sends the next command (see SendRequest); the command byte sent last.
+  virtual void SendCommand() { MotorPort().MachEsJetzt(); }
+  virtual uint8_t LastCommand() { return MotorPort().Command; }
+  // An answer: its size, and its input bytes taken into the input ports.
+  virtual int32_t AnswerSize() const { return 3; }
+  virtual void SetInputs(const uint8_t* answer) { InputPort().SetInputs(answer[0]); }
 };
 
 inline constexpr TDeviceLabels kFT_IntelligentExtensionLabels{
@@ -86,7 +87,6 @@ inline constexpr TDeviceLabels kFT_IntelligentExtensionLabels{
 class TFT_IntelligentExtension : public TLabelled<TFT_Intelligent, kFT_IntelligentExtensionLabels> {
  public:
   void Create() override;
-  void MachEsJetzt() override;
 
   TFT_IntelligentExtensionDInPort& ExtensionInputPort() {
     return static_cast<TFT_IntelligentExtensionDInPort&>(*Ports[2]);
@@ -97,4 +97,9 @@ class TFT_IntelligentExtension : public TLabelled<TFT_Intelligent, kFT_Intellige
 
  protected:
   void AddExtensionPorts() override;
+  // The extension command, which takes the base motor byte along.
+  void SendCommand() override;
+  uint8_t LastCommand() override { return ExtensionMotorPort().Command; }
+  int32_t AnswerSize() const override { return 4; }
+  void SetInputs(const uint8_t* answer) override;
 };

@@ -20,9 +20,9 @@ void THTronic_USB_ModulAInPort::Create() {
 }
 
 void THTronic_USB_ModulAInPort::SendRequest() {
-  CommSend(*Comm, "s9");
+  Packet.clear();
+  ::SendRequest(*Comm, "s9");
   Awaiting = true;
-  Deadline.Arm();
 }
 
 void THTronic_USB_ModulAInPort::ReceivePacket() {
@@ -39,20 +39,12 @@ void THTronic_USB_ModulAInPort::ReceivePacket() {
   }
   Packet.clear();
   Awaiting = false;
-  Deadline.Disarm();
 }
 
 void THTronic_USB_ModulAInPort::MachEsJetzt() {
   if (!Comm || !Comm->IsOpen()) return;
-  // A short answer would hold the module for the rest of the run: drop it and ask again.
-  if (Deadline.Expired()) {
-    Packet.clear();
-    Awaiting = false;
-  }
-  if (Awaiting)
-    ReceivePacket();
-  else
-    SendRequest();
+  // A short answer would hold the module for the rest of the run: it is given up.
+  Request.Turn(*Comm, Awaiting, [this] { Awaiting ? ReceivePacket() : SendRequest(); }, [] {});
 }
 
 void THTronic_USB_ModulAInPort::SimStart() {
@@ -60,7 +52,7 @@ void THTronic_USB_ModulAInPort::SimStart() {
   TSerialPort::SimStart();
   if (Comm && Comm->IsOpen()) Comm->PurgeBuffers();
   Awaiting = false;
-  Deadline.Disarm();
+  Request.Clear();
 }
 
 void THTronic_USB_Modul::Create() {

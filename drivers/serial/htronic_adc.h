@@ -3,7 +3,6 @@
 // 17-byte answer carries eight big-endian 10-bit values.
 #include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
-#include "drivers/reply_deadline.h"
 
 class THTronic_USB_ModulAInPort : public TSerialPort {
  public:
@@ -15,7 +14,7 @@ class THTronic_USB_ModulAInPort : public TSerialPort {
 
   QByteArray Packet;  // at most 17 bytes
   bool Awaiting = false;
-  TReplyDeadline Deadline;
+  TSerialRequest Request;
 };
 
 inline constexpr TDeviceLabels kHTronic_USB_ModulLabels{"HTR", "H-TRONIC", "H-TRONIC"};

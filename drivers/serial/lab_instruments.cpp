@@ -28,19 +28,16 @@ void TVoltcraft_MXG9810AStatusPort::Create() {
 }
 
 void TVoltcraft_MXG9810AStatusPort::SendRequest() {
-  CommSend(*Comm, "D");
+  Buffer.clear();
+  Request.Ask(*Comm, "D");
   Awaiting = true;
-  Deadline.Arm();
 }
 
 void TVoltcraft_MXG9810AStatusPort::MachEsJetzt() {
   if (!Comm || !Comm->IsOpen()) return;
   // A counter that never completes its line is asked again, with what came so far dropped.
-  if (Deadline.Expired()) {
-    Awaiting = false;
-    Buffer.clear();
-  }
-  if (!Awaiting) SendRequest();
+  if (Awaiting && Request.TimedOut()) Awaiting = false;
+  if (!Awaiting && Request.MayAsk(*Comm)) SendRequest();
   const uint32_t now = GetTickCount();
   if (now - LastRead < 200) return;
   LastRead = now;
@@ -52,7 +49,7 @@ void TVoltcraft_MXG9810AStatusPort::MachEsJetzt() {
 void TVoltcraft_MXG9810AStatusPort::ParseLine(const QByteArray& line) {
   if (!Awaiting || line.size() != 23) return;
   Awaiting = false;
-  Deadline.Disarm();
+  Request.Answered();
   if (Chars(line, 18, 20) != "FRQ") return;
   double frequency = 0, gate = 0;
   // A field that is no number drops the line.
@@ -78,7 +75,7 @@ void TVoltcraft_MXG9810AStatusPort::SimStart() {
   TSerialPort::SimStart();
   LastRead = 0;
   Awaiting = false;
-  Deadline.Disarm();
+  Request.Clear();
 }
 
 void TVoltcraft_MXG9810A::Create() {

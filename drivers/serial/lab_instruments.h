@@ -5,7 +5,6 @@
 // unasked).
 #include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
-#include "drivers/reply_deadline.h"
 #include "platform/clock_timer.h"
 
 class TVoltcraft_MXG9810AStatusPort : public TSerialPort {
@@ -19,7 +18,7 @@ class TVoltcraft_MXG9810AStatusPort : public TSerialPort {
   bool Awaiting = false;
   uint32_t LastRead = 0;
   QByteArray Buffer;
-  TReplyDeadline Deadline;
+  TSerialRequest Request;
 };
 
 inline constexpr TDeviceLabels kVoltcraft_MXG9810ALabels{

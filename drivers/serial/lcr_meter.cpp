@@ -143,15 +143,14 @@ bool TLCR4080DataPort::DecodeRecord(const QByteArray& record) {
 
 void TLCR4080DataPort::SendRequest() {
   Buffer.clear();
-  Comm->PurgeBuffers();
-  LastTraffic = GetTickCount();
-  CommSend(*Comm, "N\r\n");
+  ::SendRequest(*Comm, "N\r\n");
   Awaiting = true;
 }
 
 void TLCR4080DataPort::ReceiveRecord() {
   if (Comm->InQueCount() <= 0) return;
-  LastTraffic = GetTickCount();
+  // Two seconds count from the last byte heard.
+  Request.Asked();
   ReadWaiting(*Comm, Buffer, 100);
   // The record and its CR LF.
   if (Buffer.size() < 39) return;
@@ -163,17 +162,13 @@ void TLCR4080DataPort::ReceiveRecord() {
 
 void TLCR4080DataPort::MachEsJetzt() {
   if (!ComSet(*this)) return;
-  if (Awaiting)
-    ReceiveRecord();
-  else
-    SendRequest();
-  // The unsigned difference also catches a tick count that went back.
-  if (GetTickCount() - LastTraffic > 2000) Awaiting = false;
+  Request.Turn(*Comm, Awaiting, [this] { Awaiting ? ReceiveRecord() : SendRequest(); }, [] {});
 }
 
 void TLCR4080DataPort::SimStart() {
   TSerialPort::SimStart();
   Awaiting = false;
+  Request.Clear();
   Buffer.clear();
   if (Comm) Comm->PurgeBuffers();
 }

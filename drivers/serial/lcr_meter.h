@@ -1,7 +1,8 @@
 #pragma once
 // The Voltcraft LCR 4080 meter: asked with "N" CR LF, it answers a 37-character record (and its
 // line end) that gives the main and sub values, Q and D, overloads, modes and status switches.
-// A request without an answer for two seconds is repeated.
+// A request without an answer for two seconds is repeated, once its late answer can no longer
+// come.
 #include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 
@@ -22,7 +23,7 @@ class TLCR4080DataPort : public TSerialPort {
   static int32_t SubPointPosition(int32_t range);
 
   bool Awaiting = false;
-  uint32_t LastTraffic = 0;
+  TSerialRequest Request;
   QByteArray Buffer;
 };
 

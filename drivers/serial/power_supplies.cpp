@@ -129,7 +129,15 @@ void TMotech_LPS305StatusPort::Create() {
 
 void TMotech_LPS305StatusPort::SendQuery() {
   static const char* const kQuery[] = {"VOUT1\r", "VOUT2\r", "STATUS\r"};
-  CommSend(*Comm, kQuery[std::clamp(QueryState, 0, 2)]);
+  const QByteArray query = kQuery[std::clamp(QueryState, 0, 2)];
+  // A query not answered yet goes out again, and its late answer answers the same question.
+  // What waits after an answered one belongs to no query.
+  if (Awaiting) {
+    CommSend(*Comm, query);
+  } else {
+    Buffer.clear();
+    SendRequest(*Comm, query);
+  }
   WaitMs(150);
   Awaiting = true;
 }

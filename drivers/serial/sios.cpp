@@ -84,37 +84,31 @@ void TRequestInterface::InitLineSettings(TCate& comm) { SetModuleLine(comm, __19
 void TRequestInterface::MachEsJetzt() {
   if (!CommOpen(DigitalInputs())) return;
   TCate& comm = *DigitalInputs().Comm;
-  auto& inputs = AnalogPhase ? static_cast<TIOPort&>(AnalogInputs()) : DigitalInputs();
-  const bool outstanding =
-      AnalogPhase ? AnalogInputs().Outstanding : DigitalInputs().Outstanding;
-  if (comm.OutQueCount() == 0) {
+  TAskedInputs& inputs =
+      AnalogPhase ? static_cast<TAskedInputs&>(AnalogInputs()) : DigitalInputs();
+  if (comm.OutQueCount() == 0 && !inputs.Outstanding && Request.MayAsk(comm)) {
     // The output ports take turns with each new request, so that each is refreshed however
     // many exchanges an answer takes.
-    if (!outstanding) {
-      OutputPort(OutputToggle).MachEsJetzt();
-      OutputToggle = !OutputToggle;
-    }
-    inputs.MachEsJetzt();
+    OutputPort(OutputToggle).MachEsJetzt();
+    OutputToggle = !OutputToggle;
+    inputs.Ask(comm, Request);
   }
+  if (!inputs.Outstanding) return;
   if (comm.InQueCount() >= 1) {
-    if (AnalogPhase)
-      AnalogInputs().ReceiveAnswer();
-    else
-      DigitalInputs().ReceiveAnswer();
+    inputs.ReceiveAnswer(comm, Request);
     AnalogPhase = !AnalogPhase;
-  } else if (AnalogPhase ? AnalogInputs().Deadline.Expired()
-                         : DigitalInputs().Deadline.Expired()) {
-    // A lost request or answer: ask again.
-    AnalogInputs().Clear();
-    DigitalInputs().Clear();
+  } else if (Request.TimedOut()) {
+    // A lost request or answer: the same input is asked again.
+    inputs.Outstanding = false;
   }
 }
 
 void TRequestInterface::ResetOutputs() {
   AnalogPhase = false;
   OutputToggle = false;
-  DigitalInputs().Clear();
-  AnalogInputs().Clear();
+  DigitalInputs().Outstanding = false;
+  AnalogInputs().Outstanding = false;
+  Request.Clear();
   TComByteDevice::ResetOutputs();
 }
 

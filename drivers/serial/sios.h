@@ -1,44 +1,39 @@
 #pragma once
 // The SIOS and CompuLAB boxes on a COM port: outputs are a command byte and a data byte, inputs
 // a one-byte request answered by one byte. The device alternates between its digital and its
-// analog inputs and writes an output port before each new request; every byte that arrives is
-// the answer of the current phase. A request not answered within two seconds is given up and
-// sent again.
+// analog inputs and writes an output port before each new request; a byte that arrives while a
+// request is outstanding is its answer. A request not answered within two seconds is given up
+// and sent again once its late answer can no longer come.
 #include <array>
 
 #include "drivers/device_labels.h"
-#include "drivers/reply_deadline.h"
 #include "drivers/serial_module.h"
 
-// An input port asked with one byte and answered with one.
-template <class TBase>
-class TRequestPort : public TBase {
+// What an input port asked with one byte and answered with one does, on the device's request.
+class TAskedInputs {
  public:
-  // Sends the request unless one is outstanding.
-  void MachEsJetzt() override {
-    if (Outstanding) return;
-    CommSend(*this->Comm, {Request()});
+  virtual ~TAskedInputs() = default;
+  void Ask(TCate& comm, TSerialRequest& request) {
+    request.Ask(comm, QByteArray(1, char(Request())));
     Outstanding = true;
-    Deadline.Arm();
   }
-  void ReceiveAnswer() {
-    const int32_t b = CommReadByte(*this->Comm);
+  void ReceiveAnswer(TCate& comm, TSerialRequest& request) {
+    const int32_t b = CommReadByte(comm);
     if (b < 0) return;
     Answer(uint8_t(b));
-    Clear();
-  }
-  void Clear() {
     Outstanding = false;
-    Deadline.Disarm();
+    request.Answered();
   }
 
   bool Outstanding = false;
-  TReplyDeadline Deadline;
 
  protected:
   virtual uint8_t Request() const = 0;
   virtual void Answer(uint8_t b) = 0;
 };
+
+template <class TBase>
+class TRequestPort : public TBase, public TAskedInputs {};
 
 // A digital output port written as the command byte Command and the data byte.
 template <uint8_t Command>
@@ -117,6 +112,7 @@ class TRequestInterface : public TComByteDevice {
 
   bool AnalogPhase = false;  // the analog inputs are asked next
   bool OutputToggle = false;
+  TSerialRequest Request;
 
  private:
   TIOPort& OutputPort(bool toggle) {

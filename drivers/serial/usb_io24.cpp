@@ -33,7 +33,6 @@ void TRavar_USB_IO24_Port::SimStart() {
 void TRavar_USB_IO24_Port::ResetOutputs() {
   LastSent = 0xFFFF;
   Awaiting = false;
-  Deadline.Disarm();
 }
 
 void TRavar_USB_IO24_Port::MachEsJetzt() {
@@ -44,14 +43,13 @@ void TRavar_USB_IO24_Port::MachEsJetzt() {
   LastSent = value;
 }
 
-void TRavar_USB_IO24_Port::RequestInput() {
-  if (!CommOpen(*this)) return;
+void TRavar_USB_IO24_Port::RequestInput(TSerialRequest& request) {
+  if (!CommOpen(*this) || !request.MayAsk(*Comm)) return;
   Awaiting = true;
-  Deadline.Arm();
-  CommSend(*Comm, {uint8_t(Letter + ('a' - 'A'))});
+  request.Ask(*Comm, QByteArray(1, char(Letter + ('a' - 'A'))));
 }
 
-void TRavar_USB_IO24_Port::ReceiveInput() {
+void TRavar_USB_IO24_Port::ReceiveInput(TSerialRequest& request) {
   if (!CommOpen(*this) || Comm->InQueCount() <= 0) return;
   // Extra bytes are stale answers: the last one counts. Only what waits now is read, so that
   // a module that keeps sending cannot hold the cycle.
@@ -60,7 +58,7 @@ void TRavar_USB_IO24_Port::ReceiveInput() {
   if (last < 0) return;
   SetBits16(uint16_t(last));
   Awaiting = false;
-  Deadline.Disarm();
+  request.Answered();
 }
 
 void TRavar_USB_IO24::Create() {
@@ -78,6 +76,7 @@ void TRavar_USB_IO24::Create() {
 void TRavar_USB_IO24::InitLineSettings(TCate& comm) { SetIo24Line(comm); }
 
 void TRavar_USB_IO24::SimStart() {
+  Request.Clear();
   TComByteDevice::SimStart();
   // Drops what waited on the line and marks every output as not sent.
   TComByteDevice::ResetOutputs();
@@ -89,15 +88,14 @@ void TRavar_USB_IO24::MachEsJetzt() {
   TRavar_USB_IO24_Port& polled = Port(PollIndex % Ports.size());
   if (polled.IsInputPort) {
     if (!polled.Awaiting) {
-      polled.RequestInput();
+      polled.RequestInput(Request);
       return;
     }
-    polled.ReceiveInput();
+    polled.ReceiveInput(Request);
     if (polled.Awaiting) {
       // A module that stays silent gives the turn up after the deadline.
-      if (!polled.Deadline.Expired()) return;
+      if (!Request.TimedOut()) return;
       polled.Awaiting = false;
-      polled.Deadline.Disarm();
     }
   }
   PollIndex = uint8_t((PollIndex + 1) % 3);

@@ -1,9 +1,9 @@
 #pragma once
 // The Ravar/Elexol USB I/O 24 on a virtual COM port: three 8-bit ports A, B and C, each an
 // input or an output port. Outputs are written when they change; input ports are polled one
-// at a time, a one-byte request answered by one byte read in a later cycle.
+// at a time, a one-byte request answered by one byte read in a later cycle. The device has one
+// request out at a time, so that a late answer is dropped rather than given to the next port.
 #include "drivers/device_labels.h"
-#include "drivers/reply_deadline.h"
 #include "drivers/serial_module.h"
 
 class TRavar_USB_IO24_Port : public TSerialPort {
@@ -13,13 +13,13 @@ class TRavar_USB_IO24_Port : public TSerialPort {
   void ResetOutputs() override;
   void SimStart() override;
   void SetPortLetter(char letter);
-  void RequestInput();
-  void ReceiveInput();
+  // On the device's request.
+  void RequestInput(TSerialRequest& request);
+  void ReceiveInput(TSerialRequest& request);
 
   char Letter = 'A';
   uint16_t LastSent = 0xFFFF;  // no 8-bit value equals it
   bool Awaiting = false;
-  TReplyDeadline Deadline;
 };
 
 inline constexpr TDeviceLabels kRavar_USB_IO24Labels{
@@ -38,4 +38,5 @@ class TRavar_USB_IO24 : public TLabelled<TComByteDevice, kRavar_USB_IO24Labels> 
   uint8_t PollIndex = 0;
   int32_t DirectionChoice[3] = {0, 0, 0};  // 0 input, 1 output
   QStringList DirectionList;
+  TSerialRequest Request;
 };

@@ -1,10 +1,13 @@
 #pragma once
 // A COM-port instrument on a simulated line: COM 5 of the program is "sim:5", where the test
-// feeds what the instrument sends and reads what the program sent. Waits inside the device's
-// exchange move the bench's clock 1 ms per pass, as nested cycles would take time.
+// feeds what the instrument sends and reads what the program sent. The line sends at its rate on
+// the bench's manual clock, so that what a purge or a close drops before it left never arrives.
+// Waits inside the device's exchange move the clock 1 ms per pass, as nested cycles would take
+// time.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <utility>
 
 #include "core/language.h"
 #include "core/property_dialog.h"
@@ -15,9 +18,10 @@
 #include "tests/fakes/simulated_lines.h"
 #include "tests/support/temp_exe_dir.h"
 
-// A simulated line that keeps what was last sent on it when the program closes it.
+// A simulated line that keeps what had left it when the program closed it.
 struct TKeptLine : TSimulatedLine {
   void Close() override {
+    Transmit();
     LastSent = Sent;
     TSimulatedLine::Close();
   }
@@ -28,6 +32,7 @@ class ComInstrument : public SerialDriverTest {
  protected:
   void SetUp() override {
     SerialDriverTest::SetUp();
+    Lines.Paced = true;
     QDir(Exe.Path()).mkdir(QStringLiteral("Settings"));
     TIniFile ini(Exe.Path(QStringLiteral("Settings/SerialPorts.ini")));
     ini.WriteString(QStringLiteral("Ports"), QStringLiteral("COM5"), QStringLiteral("sim:5"));
@@ -44,11 +49,10 @@ class ComInstrument : public SerialDriverTest {
     EXPECT_NE(Lines.Last, nullptr) << "the device did not open its line";
     return *Lines.Last;
   }
-  // What the program sent since the last call.
+  // What the program sent since the last call, once the line has sent all it holds.
   static QByteArray Sent(TSimulatedLine& line) {
-    const QByteArray sent = line.Sent;
-    line.Sent.clear();
-    return sent;
+    LetSend(line);
+    return std::exchange(line.Sent, QByteArray());
   }
   static QByteArray Bytes(std::initializer_list<uint8_t> bytes) {
     QByteArray b;

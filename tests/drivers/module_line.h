@@ -1,9 +1,11 @@
 #pragma once
-// A serial module's device in a circuit on COM 5, a simulated line: the test reads what the
-// device sent (across the closing and reopening of its port), feeds what the module answers
-// and checks the line settings the device chose (a pty would ignore them). Waits step the
-// bench's manual clock; Passes counts the nested cycles they run. The bench made last opens
-// the simulated lines while it lives.
+// A serial module's device in a circuit on COM 5, a simulated line that sends at its rate on the
+// bench's manual clock: the test reads what left the line (across the closing and reopening of
+// its port; what a purge or a close dropped first never arrives), feeds what the module answers
+// or lets a module model answer each request as it arrives, and checks the line settings the
+// device chose (a pty would ignore them). Each exchange first lets the line send what it holds,
+// as time passes between cycles. Waits step the clock; Passes counts the nested cycles they run.
+// The bench made last opens the simulated lines while it lives.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include "platform/serial_line.h"
 #include "tests/drivers/driver_fixtures.h"
 #include "tests/fakes/device_harness.h"
+#include "tests/fakes/simulated_lines.h"
 #include "tests/support/temp_exe_dir.h"
 
 inline QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
@@ -49,16 +52,14 @@ struct TFTDevice {
 inline const TFTDevice FTDevices[] = {{"TFT_Intelligent", 2, Hex("00"), 8},
                                       {"TFT_IntelligentExtension", 3, Hex("0000"), 16}};
 
-// A simulated line that also appends what it sent to a log that outlives it.
+// A line of the bench, which forgets it when the program closes and frees it.
 template <class TLine>
-class TLoggingLine : public TLine {
+class TBenchLine : public TLine {
  public:
-  int32_t Write(const char* data, int32_t count) override {
-    const int32_t n = TLine::Write(data, count);
-    if (n > 0 && Log) Log->append(data, n);
-    return n;
+  ~TBenchLine() override {
+    if (*Last == this) *Last = nullptr;
   }
-  QByteArray* Log = nullptr;
+  TLine** Last = nullptr;
 };
 
 template <class TLine = TSimulatedLine>
@@ -70,8 +71,13 @@ class TModuleBench {
       : Harness(deviceClass) {
     SerialLineFactory = [this](const QString& path) -> std::unique_ptr<TSerialLine> {
       if (!path.startsWith(QStringLiteral("sim:"))) return nullptr;
-      auto line = std::make_unique<TLoggingLine<TLine>>();
-      line->Log = &FSent;
+      auto line = std::make_unique<TBenchLine<TLine>>();
+      line->Last = &Last;
+      line->Paced = true;
+      line->OnSent = [this, l = line.get()](const QByteArray& bytes) {
+        FSent += bytes;
+        if (Module) l->Feed(Module(bytes));
+      };
       Last = line.get();
       return line;
     };
@@ -94,16 +100,21 @@ class TModuleBench {
   T& Device() {
     return Harness.DeviceAs<T>();
   }
+  // Waits (also those of the start) count their passes and move the clock 1 ms each.
   void Start() {
-    Harness.Start();
-    const std::function<void()> step = Harness.Device().OnWait;
-    Harness.Hardware().SetWaitCallback([this, step] {
+    Harness.Hardware().SetWaitCallback([this] {
       ++Passes;
-      step();
+      TComponentBench::Advance(1);
     });
+    Harness.Start();
   }
   void Stop() { Harness.Stop(); }
-  void Exchange(int n = 1) { Harness.Exchange(n); }
+  void Exchange(int n = 1) {
+    for (int k = 0; k < n; ++k) {
+      if (Last) LetSend(*Last);
+      Harness.Exchange();
+    }
+  }
   // Inputs first .. first+count-1 of the component (the device's outputs) take value's bits.
   void Outputs(int first, int count, uint32_t value) { Harness.Bench.SetBits(first, count, value); }
   Extended In(int i) { return Harness.DeviceInput(i); }
@@ -115,18 +126,23 @@ class TModuleBench {
     return bits;
   }
 
-  // The line opened last.
+  // The line opened last, while it is open.
   TLine& Line() {
-    if (!Last) throw std::logic_error("no line was opened");
+    if (!Last) throw std::logic_error("no line is open");
     return *Last;
   }
-  // What the device sent since the last call.
-  QByteArray Sent() { return std::exchange(FSent, QByteArray()); }
+  // What the device sent since the last call, once the line has sent all it holds.
+  QByteArray Sent() {
+    if (Last) LetSend(*Last);
+    return std::exchange(FSent, QByteArray());
+  }
   void Feed(const QByteArray& bytes) { Line().Feed(bytes); }
   static void Advance(int64_t ms) { TComponentBench::Advance(ms); }
 
   bool Registered = (RegisterDriverTestClasses(), true);
   TTempExeDir Exe;
+  // A model of the module: what it answers to the bytes that just reached it.
+  std::function<QByteArray(const QByteArray&)> Module;
   TLine* Last = nullptr;
   QByteArray FSent;
   TDeviceHarness Harness;

@@ -62,10 +62,10 @@ TEST_F(ComModules, CounterModuleRequestCarriesGateOutputsAndBytes) {
            {{0, 5, 0, 5, 0, 0, 100, 255.5, 0.5}, {128 + 8 + 32, 0, 255, 255, 0}},
            {{255, 5, 5, 5, 5, 0.2, 0, 1.5, 2.5}, {(128 + 255 + 120) & 0xFF, 1, 0, 2, 2}}}) {
     for (size_t i = 0; i < c.Inputs.size(); ++i) h.Bench.Set(int32_t(i), c.Inputs[i]);
-    line.Sent.clear();
+    Sent(line);
     counter.AwaitingReply = false;
     h.Exchange();
-    EXPECT_EQ(line.Sent, Bytes(c.Request)) << "GT " << c.Inputs[0];
+    EXPECT_EQ(Sent(line), Bytes(c.Request)) << "GT " << c.Inputs[0];
   }
   h.Stop();
 }
@@ -137,11 +137,17 @@ TEST_F(ComModules, CounterModuleChecksEvery15MsAndAsksAgainAfterAPartialReply) {
   EXPECT_FALSE(counter.AwaitingReply);
   EXPECT_EQ(h.DeviceInput(0), 100000.0L);
 
-  // Half a reply and silence: two seconds later the rest is dropped and a new request goes out.
+  // Half a reply and silence: two seconds later the rest is dropped and, once the line has been
+  // quiet long enough for the rest not to come any more, a new request goes out.
   h.Exchange();
   Sent(line);
   line.Feed(QByteArray(12, '\x01'));
-  for (int i = 0; i < 130; ++i) {
+  for (int i = 0; i < 125; ++i) {
+    TComponentBench::Advance(16);
+    h.Exchange();
+  }
+  EXPECT_EQ(Sent(line).size(), 0);
+  for (uint32_t i = 0; i < TSerialRequest::QuietMs / 16 + 2; ++i) {
     TComponentBench::Advance(16);
     h.Exchange();
   }
@@ -225,17 +231,19 @@ TEST_F(ComModules, DlpServesOneChannelPerTurn) {
   h.Exchange();
   EXPECT_EQ(Sent(line), "2");
   h.Bench.SetDigital(0, false);
-  for (int i = 0; i < 8 && !line.Sent.contains('W'); ++i) {
+  QByteArray sent;
+  for (int i = 0; i < 8 && !sent.contains('W'); ++i) {
     h.Exchange();
     line.Feed(Bytes({0, 0}));
     h.Exchange();
+    sent += Sent(line);
   }
-  EXPECT_TRUE(line.Sent.contains('W')) << "channel 2 low is W, not its digital read S";
-  EXPECT_FALSE(line.Sent.contains('S'));
+  EXPECT_TRUE(sent.contains('W')) << "channel 2 low is W, not its digital read S";
+  EXPECT_FALSE(sent.contains('S'));
   h.Stop();
 }
 
-TEST_F(ComModules, DlpSilentChannelGivesUpAfterTwoSecondsAndReadsStayInTheBuffer) {
+TEST_F(ComModules, DlpSilentChannelGivesUpAfterTwoSecondsAndDropsWhatItsBufferCannotHold) {
   TDeviceHarness h(QStringLiteral("TDLP_IO8"));
   auto& port = static_cast<TDLP_IO8Port&>(*h.Device().Ports[0]);
   TSimulatedLine& line = Open(h);
@@ -249,12 +257,22 @@ TEST_F(ComModules, DlpSilentChannelGivesUpAfterTwoSecondsAndReadsStayInTheBuffer
   h.Exchange();
   EXPECT_EQ(port.Channel, 1) << "the next channel";
   h.Exchange();
+  EXPECT_EQ(Sent(line), "") << "not while the late reply may still come";
+  TComponentBench::Advance(TSerialRequest::QuietMs);
+  h.Exchange();
   EXPECT_EQ(Sent(line), "X");
 
+  // One read of at most 256 bytes; what waits beyond them is dropped with the reply, not left
+  // for the next channel to take as its own.
   line.Feed(QByteArray(300, '\x01'));
   h.Exchange();
-  EXPECT_EQ(line.Incoming.size(), 44) << "one read of at most 256 bytes";
   EXPECT_NEAR(double(port.Pins[1]->Value), 257 * 5.0 / 1023, 1e-12);
+  EXPECT_TRUE(line.Incoming.isEmpty());
+  h.Exchange();
+  EXPECT_EQ(Sent(line), "C");
+  line.Feed(Bytes({0x02, 0x00}));
+  h.Exchange();
+  EXPECT_NEAR(double(port.Pins[2]->Value), 2.5024, 5e-5);
   h.Stop();
 }
 

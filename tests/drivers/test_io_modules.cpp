@@ -85,6 +85,9 @@ TEST(UsbIo24, OutputPinsFollowTheOutputPortsAndASilentModuleGivesItsTurnUp) {
   EXPECT_EQ(b.Sent(), QByteArray());
   b.Advance(1);
   b.Exchange(2);  // the deadline passes A on; B is asked next
+  EXPECT_EQ(b.Sent(), QByteArray()) << "not while A's late answer may still come";
+  b.Advance(TSerialRequest::QuietMs);
+  b.Exchange();
   EXPECT_EQ(b.Sent(), "b");
   b.Feed(Hex("FF"));
   b.Exchange();
@@ -201,6 +204,7 @@ TEST(M232, PortsTakeTurnsUntilAcknowledgedAndMissingDigitsCountZero) {
   EXPECT_EQ(b.Sent(), "\x01" "a4\r");
   b.Advance(2000);
   b.Exchange();
+  b.Advance(TSerialRequest::QuietMs);  // for a late answer to arrive, and be dropped
   b.Exchange();
   EXPECT_EQ(b.Sent(), "\x01WF0\r");
   // A stop while a port awaits its ACK: the next run starts with the output port.
@@ -308,7 +312,9 @@ TEST(ElvFrames, RepliesTurnsAndStalls) {
   b.Exchange();
   EXPECT_EQ(b.Sent(), Hex("0141024204"));
   b.Advance(2000);
-  b.Exchange(2);
+  b.Exchange();
+  b.Advance(TSerialRequest::QuietMs);  // for a late acknowledge to arrive, and be dropped
+  b.Exchange();
   EXPECT_EQ(b.Sent(), Hex("01444504"));
   b.Feed(Hex("01FF04"));
   b.Exchange(3);
@@ -346,67 +352,45 @@ TEST(Fischertechnik, CommandsAlternateEvery21MsAndAnswersFillInputsAndTheAnalogC
   b.Outputs(0, 8, 0x81);  // M1L and M4R
   b.Advance(21);
   b.Exchange();
-  EXPECT_EQ(b.Sent(), Hex("C981"));
+  b.Feed(Hex("030200"));  // the answer to 0xC9: EY
   b.Advance(20);
   b.Exchange();
-  EXPECT_EQ(b.Sent(), QByteArray()) << "20 ms after the last";
+  EXPECT_EQ(b.InBits(0, 8), 0u) << "20 ms after the last";
   b.Advance(1);
-  b.Exchange();
-  EXPECT_EQ(b.Sent(), Hex("C581"));
-
-  // The answers to 0xC9 (EY) and 0xC5 (EX).
-  b.Feed(Hex("030200") + Hex("0003FF"));
-  b.Advance(21);
   b.Exchange();
   EXPECT_EQ(b.InBits(0, 8), 3u);
   EXPECT_EQ(b.In(9), 50.0L) << "EY = 512 * 100 / 1024";
+  EXPECT_EQ(b.Sent(), Hex("C981") + Hex("C581"))
+      << "the next command follows the answer in the same exchange";
+
+  // One command out at a time, and an answer read only when all its bytes are there.
+  b.Feed(Hex("00"));
   b.Advance(21);
   b.Exchange();
-  EXPECT_EQ(b.Sent(), Hex("C981") + Hex("C581"));
+  EXPECT_EQ(b.Sent(), QByteArray());
+  EXPECT_EQ(b.InBits(0, 8), 3u);
+  b.Feed(Hex("03FF"));
+  b.Advance(21);
+  b.Exchange();
   EXPECT_EQ(b.InBits(0, 8), 0u);
   EXPECT_EQ(b.In(8), 99.90234375L) << "EX = 1023 * 100 / 1024";
-  b.Feed(Hex("03"));
-  b.Advance(21);
-  b.Exchange();
-  EXPECT_EQ(b.InBits(0, 8), 0u) << "an answer is read only when all three bytes are there";
+  EXPECT_EQ(b.Sent(), Hex("C981"));
 
   // A restart drops what waits, answered or not: the next answer is the next command's.
+  b.Feed(Hex("FFFFFF"));
   b.Stop();
   b.Start();
   b.Advance(21);
   b.Exchange();
-  EXPECT_EQ(b.Sent(), Hex("C981") + Hex("C581"))
-      << "0xC9 went unanswered; the command byte goes on alternating";
+  EXPECT_EQ(b.Sent(), Hex("C581")) << "0xC9 went unanswered; the command byte goes on alternating";
   b.Feed(Hex("000100"));
   b.Advance(21);
   b.Exchange();
   EXPECT_EQ(b.In(8), 25.0L);
-  EXPECT_EQ(b.In(9), 0.0L);
+  EXPECT_EQ(b.In(9), 0.0L) << "the start set every pin to 0";
 }
 
-// However many commands are sent before the first answer arrives, each answer fills the analog
-// input its own command asked for.
-TEST(Fischertechnik, AnswersLaggingBehindSeveralCommandsKeepTheirChannel) {
-  for (const TFTDevice& d : FTDevices)
-    for (int unanswered : {1, 2, 3}) {
-      SCOPED_TRACE(std::string(d.Name) + ", " + std::to_string(unanswered) + " unanswered");
-      TModuleBench<> b(QString::fromLatin1(d.Name));
-      b.Start();
-      for (int i = 0; i < unanswered; ++i) {
-        b.Advance(21);
-        b.Exchange();
-      }
-      for (int i = 0; i < 4; ++i) {
-        b.Feed(d.Answers(b.Sent()));
-        b.Advance(21);
-        b.Exchange();
-      }
-      EXPECT_EQ(b.In(d.EX), 25.0L);
-      EXPECT_EQ(b.In(d.EX + 1), 50.0L);
-    }
-}
-
-TEST(Fischertechnik, TheExtensionWaitsForMoreThanOneAnswerAndKeepsItsPinOrder) {
+TEST(Fischertechnik, TheExtensionReadsItsFourByteAnswerAndKeepsItsPinOrder) {
   TModuleBench<> b(QStringLiteral("TFT_IntelligentExtension"));
   TIOInterface& d = b.Harness.Device();
   QStringList names;
@@ -417,16 +401,50 @@ TEST(Fischertechnik, TheExtensionWaitsForMoreThanOneAnswerAndKeepsItsPinOrder) {
   b.Start();
   b.Outputs(0, 16, 0x0201);
   b.Advance(21);
-  b.Feed(Hex("01800100"));
   b.Exchange();
   EXPECT_EQ(b.Sent(), Hex("CA0102"));
-  EXPECT_EQ(b.InBits(0, 16), 0u) << "exactly 4 bytes waiting are left";
-  b.Feed(Hex("FFFFFFFF"));
+  b.Feed(Hex("018001"));
+  b.Advance(21);
+  b.Exchange();
+  EXPECT_EQ(b.InBits(0, 16), 0u) << "three bytes are no answer";
+  b.Feed(Hex("00"));
   b.Advance(21);
   b.Exchange();
   EXPECT_EQ(b.InBits(0, 16), 0x8001u);
   EXPECT_EQ(b.In(17), 25.0L) << "the answer to 0xCA: EY";
-  EXPECT_EQ(b.Line().InQueue(), 4);
+  EXPECT_EQ(b.Sent(), Hex("C60102"));
+}
+
+// An answer that never comes (the interface switched on after the start), one that lost a byte
+// and one that comes after the deadline each cost their own reading: EX and EY are never
+// swapped, and the next two commands fill both.
+TEST(Fischertechnik, AMissingShortOrLateAnswerCostsOneReadingAndNeverSwapsExAndEy) {
+  enum TFault { Silent, Short, Late };
+  for (const TFTDevice& d : FTDevices)
+    for (TFault fault : {Silent, Short, Late}) {
+      SCOPED_TRACE(std::string(d.Name) + ", fault " + std::to_string(int(fault)));
+      TModuleBench<> b(QString::fromLatin1(d.Name));
+      int commands = 0;
+      QByteArray late;
+      b.Module = [&](const QByteArray& bytes) {
+        const QByteArray answer = d.Answers(bytes);
+        if (answer.isEmpty() || ++commands > 1) return answer;
+        if (fault == Short) return answer.left(answer.size() - 1);
+        if (fault == Late) late = answer;
+        return QByteArray();
+      };
+      b.Start();
+      for (int ms = 0; ms < 5000 && !(b.In(d.EX) == 25.0L && b.In(d.EX + 1) == 50.0L); ms += 21) {
+        if (ms >= 2100 && !late.isEmpty()) b.Feed(std::exchange(late, QByteArray()));
+        b.Advance(21);
+        b.Exchange();
+        ASSERT_NE(b.In(d.EX), 50.0L) << "EY's value in EX after " << ms << " ms";
+        ASSERT_NE(b.In(d.EX + 1), 25.0L) << "EX's value in EY after " << ms << " ms";
+      }
+      EXPECT_EQ(b.In(d.EX), 25.0L);
+      EXPECT_EQ(b.In(d.EX + 1), 50.0L);
+      EXPECT_EQ(commands, 3) << "the lost reading and one for each input";
+    }
 }
 
 TEST(Sios, OutputsBeforeEachRequestAndAnswersByPhase) {
@@ -473,7 +491,9 @@ TEST(Sios, OutputsBeforeEachRequestAndAnswersByPhase) {
   b.Exchange();
   EXPECT_EQ(b.Sent(), QByteArray());
   b.Advance(1);
-  b.Exchange(2);
+  b.Exchange();
+  b.Advance(TSerialRequest::QuietMs);  // for a late answer to arrive, and be dropped
+  b.Exchange();
   EXPECT_EQ(b.Sent(), Hex("4080") + Hex("20")) << "the analog outputs' turn";
 }
 

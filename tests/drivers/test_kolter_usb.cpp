@@ -70,6 +70,8 @@ TEST(KolterUsb, OutputsShiftOutLeastSignificantFirstOnePulsePerBitAndOnlyOnChang
       {"TMini_DAC", {-12.5}, {65535, 16}},
       // 0 V is 32767.5 codes up, rounded half to even: 32768, whose complement is 32767.
       {"TMini_DAC", {0}, {32767, 16}},
+      // +10 V is the word 0, which the port does not start with: a first +10 V is sent too.
+      {"TMini_DAC", {10}, {0, 16}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Device);
@@ -217,6 +219,33 @@ TEST(KolterUsb, CounterReadsLowThenHighHalfAndResetsWhenRstFalls) {
   run.H.Exchange();  // RST falls
   EXPECT_EQ(m.Transfers(), (std::vector<TFrame>{{0x6000, 16}, {0x0000, 16}}));
   run.H.Stop();
+}
+
+// A transfer carries at most 16 bits: a stored port with more pins can only come from a damaged
+// project, and reading it fails with the error a damaged device record gives.
+TEST(KolterUsb, ARecordWithMorePinsThanATransferCarriesIsDamaged) {
+  TLanguageGuard english(1);
+  RegisterDriverTestClasses();
+  for (size_t pins : {16u, 17u, 40u}) {
+    SCOPED_TRACE(pins);
+    auto device = NewDevice(QStringLiteral("TMini_Proto"));
+    TIOPort& outputs = *device->Ports[0];
+    while (outputs.Pins.size() < pins)
+      outputs.AddPin(QStringLiteral("extra"), QStringLiteral("X"), 0, 5, false);
+    device->RebuildPinList();
+    const QByteArray record = DeviceRecord(*device);
+    if (pins <= TKolterUSBPort::MaxPins) {
+      EXPECT_EQ(ReadNewDevice(QStringLiteral("TMini_Proto"), record)->Ports[0]->Pins.size(), pins);
+      continue;
+    }
+    try {
+      ReadNewDevice(QStringLiteral("TMini_Proto"), record);
+      ADD_FAILURE() << "read without an error";
+    } catch (const EDeviceRecordError& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()),
+                QStringLiteral("Invalid pin count %1 in \"TTL outputs\"").arg(pins));
+    }
+  }
 }
 
 TEST(KolterUsb, ClosedOrMissingPortLeavesPinsAloneAndTheRecordKeepsTheComNumber) {

@@ -60,42 +60,43 @@ TEST(ModuleSims, EveryModuleAnswersItsDeviceOnAPty) {
   }
 }
 
-// The interface holds its answers back until several commands are out (the simulator is silent
-// and the test sends the answers at once): each answer still fills the analog input its own
-// command asked for. Every step waits for its event, so the answers queue up on every run.
-TEST(ModuleSims, FischertechnikAnswersHeldBackKeepTheirChannel) {
+// The interface holds its answer back (the simulator is silent, and the test sends the answer
+// later): no further command goes out meanwhile, and the answer fills the analog input its own
+// command asked for. Every step waits for its event.
+TEST(ModuleSims, FischertechnikAnswerHeldBackKeepsItsChannel) {
   auto waitFor = [](const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < 5000) QThread::msleep(2);
     return done();
   };
-  for (const TFTDevice& d : FTDevices)
-    for (int held : {3, 4}) {  // at least 3: the extension leaves the last answer waiting
-      SCOPED_TRACE(std::string(d.Name) + ", " + std::to_string(held) + " held");
-      TModuleBench<> b(QString::fromLatin1(d.Name));
-      TSerialSim sim(QStringLiteral("io_modules:ft"), {});
-      sim.Command(QStringLiteral("silent"));
-      sim.MapCom(b.Exe.Path(), 5);
-      b.Start();
-      TCate& comm = *dynamic_cast<TSerialInterface&>(b.Harness.Device()).Comm();
-      // An exchange whose command has reached the simulator, so that the next one sends again.
-      auto exchange = [&] {
-        const qsizetype logged = sim.Log().size() + d.CommandSize;
-        b.Advance(21);
-        b.Exchange();
-        ASSERT_TRUE(waitFor([&] { return sim.Log().size() >= logged; }));
-      };
-      for (int i = 0; i < held; ++i) exchange();
-      const QByteArray answers = d.Answers(sim.Log());
-      sim.Command(QStringLiteral("raw ") + QString::fromLatin1(answers.toHex()));
-      ASSERT_TRUE(waitFor([&] { return comm.InQueCount() >= answers.size(); }));
-      exchange();  // reads the answer to the first command, which asked for EY
-      exchange();  // and to the second, EX
-      EXPECT_EQ(b.In(d.EX), 25.0L);
-      EXPECT_EQ(b.In(d.EX + 1), 50.0L);
-      b.Stop();
-    }
+  for (const TFTDevice& d : FTDevices) {
+    SCOPED_TRACE(d.Name);
+    TModuleBench<> b(QString::fromLatin1(d.Name));
+    TSerialSim sim(QStringLiteral("io_modules:ft"), {});
+    sim.Command(QStringLiteral("silent"));
+    sim.MapCom(b.Exe.Path(), 5);
+    b.Start();
+    TCate& comm = *dynamic_cast<TSerialInterface&>(b.Harness.Device()).Comm();
+    auto exchange = [&] {
+      b.Advance(21);
+      b.Exchange();
+    };
+    exchange();
+    ASSERT_TRUE(waitFor([&] { return sim.Log().size() == d.CommandSize; }));
+    for (int i = 0; i < 3; ++i) exchange();
+    QThread::msleep(50);
+    EXPECT_EQ(sim.Log().size(), d.CommandSize) << "one command out at a time";
+    const QByteArray answer = d.Answers(sim.Log());
+    sim.Command(QStringLiteral("raw ") + QString::fromLatin1(answer.toHex()));
+    ASSERT_TRUE(waitFor([&] { return comm.InQueCount() >= answer.size(); }));
+    exchange();  // reads the answer to the first command, which asked for EY
+    EXPECT_EQ(b.In(d.EX + 1), 50.0L);
+    EXPECT_EQ(b.In(d.EX), 0.0L);
+    EXPECT_TRUE(waitFor([&] { return sim.Log().size() == 2 * d.CommandSize; }))
+        << "the next command follows the answer";
+    b.Stop();
+  }
 }
 
 TEST(ModuleSims, RelayCardsAreOnlyWritten) {
@@ -105,11 +106,11 @@ TEST(ModuleSims, RelayCardsAreOnlyWritten) {
   b.Start();
   b.Outputs(0, 8, 0x81);
   b.Exchange();
-  // The stop purges the line, which on a pty drops what the simulator has not read yet.
+  // The stop lets the frame written last leave.
+  b.Stop();
   QElapsedTimer t;
   t.start();
   const QByteArray want = Hex("01010000") + Hex("03018183");
   while (sim.Log() != want && t.elapsed() < 5000) QThread::msleep(10);
-  b.Stop();
   EXPECT_EQ(sim.Log().toHex(), want.toHex());
 }

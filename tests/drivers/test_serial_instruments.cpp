@@ -311,10 +311,10 @@ TEST_F(SerialInstruments, WeatherDialogChoosesKindAndAddress) {
 namespace {
 // The control commands among what was sent: the status queries left out.
 QByteArray Commands(TSimulatedLine& line) {
+  LetSend(line);
   QByteArray out;
-  for (const QByteArray& cmd : line.Sent.split('\r'))
+  for (const QByteArray& cmd : std::exchange(line.Sent, QByteArray()).split('\r'))
     if (!cmd.isEmpty() && cmd != "VOUT1" && cmd != "VOUT2" && cmd != "STATUS") out += cmd + '\r';
-  line.Sent.clear();
   return out;
 }
 }  // namespace
@@ -371,11 +371,15 @@ TEST_F(SerialInstruments, LpsStatusQueriesCycleAndSkipAcknowledgements) {
   TDeviceHarness h(QStringLiteral("TMotech_LPS305"));
   TSimulatedLine& line = Open(h);
   auto& status = h.DeviceAs<TMotech_LPS305>().StatusPort();
+  // The supply answers the next query with text, while the device waits for it.
   const auto answer = [&](const QByteArray& text) {
-    line.Sent.clear();
-    line.Feed(text);
+    Sent(line);
+    line.OnSent = [&line, text](const QByteArray& bytes) {
+      if (bytes.endsWith('\r')) line.Feed(text);
+    };
     h.Exchange(2);
-    return line.Sent;
+    line.OnSent = nullptr;
+    return Sent(line);
   };
   EXPECT_EQ(answer("12.34\r\n"), "VOUT1\r");
   EXPECT_DOUBLE_EQ(double(h.DeviceInput(0)), 12.34);
@@ -450,7 +454,8 @@ TEST_F(SerialInstruments, MxgAsksAgainOnlyAfterA23CharacterLineOrTwoSeconds) {
   h.Exchange();
   EXPECT_EQ(Sent(line), "D");
 
-  // 22 characters: no new request until two seconds have passed.
+  // 22 characters: no new request until two seconds have passed, and then half a second of quiet
+  // for the rest of a late line.
   line.Feed(MxgLine("1.5", 'K').left(22) + '\r');
   TComponentBench::Advance(200);
   h.Exchange();
@@ -458,6 +463,9 @@ TEST_F(SerialInstruments, MxgAsksAgainOnlyAfterA23CharacterLineOrTwoSeconds) {
   EXPECT_EQ(Sent(line), "");
   EXPECT_EQ(h.DeviceInput(0), 12345678.0L);
   TComponentBench::Advance(1800);
+  h.Exchange();
+  EXPECT_EQ(Sent(line), "");
+  TComponentBench::Advance(TSerialRequest::QuietMs);
   h.Exchange();
   EXPECT_EQ(Sent(line), "D");
 
@@ -608,11 +616,13 @@ TEST_F(SerialInstruments, LcrAsksAgainAfterTwoSilentSeconds) {
   EXPECT_EQ(Sent(line), "N\r\n");
   line.Feed("CQAPA1234");  // part of a record, then silence
   h.Exchange();
-  TComponentBench::Advance(2000);
+  TComponentBench::Advance(1999);
   h.Exchange();
   EXPECT_EQ(Sent(line), "");
   TComponentBench::Advance(1);
   h.Exchange();
+  EXPECT_EQ(Sent(line), "") << "given up, but the rest may still come";
+  TComponentBench::Advance(TSerialRequest::QuietMs);
   h.Exchange();
   EXPECT_EQ(Sent(line), "N\r\n");
   EXPECT_TRUE(h.DeviceAs<TLCR4080>().Ports[0]->Pins.size() == 27);
@@ -658,10 +668,14 @@ TEST_F(SerialInstruments, HtronicReadsSeventeenBytesAndAsksAgainAfterAShortAnswe
   h.Exchange();
   EXPECT_EQ(Sent(line), "s9");
 
-  // A short answer and silence: after two seconds the rest is dropped and the module asked again.
+  // A short answer and silence: after two seconds, and half a second in which the rest could
+  // still come, the rest is dropped and the module asked again.
   line.Feed(packet.left(5));
   h.Exchange();
   TComponentBench::Advance(2000);
+  h.Exchange();
+  EXPECT_EQ(Sent(line), "");
+  TComponentBench::Advance(TSerialRequest::QuietMs);
   h.Exchange();
   EXPECT_EQ(Sent(line), "s9");
   line.Feed(Bytes({0x01, 0x00}) + packet.mid(2));

@@ -13,6 +13,12 @@
 
 #include "platform/serial_line.h"
 
+// Holds the clock (a manual one moves) until the line has sent what it holds; a stalled line
+// keeps it.
+inline void LetSend(TSimulatedLine& line) {
+  if (!line.Stalled) line.Drain(60'000);
+}
+
 template <class TLine = TSimulatedLine>
 struct TSimulatedLines {
   static_assert(std::is_base_of_v<TSimulatedLine, TLine>);
@@ -22,6 +28,7 @@ struct TSimulatedLines {
       auto line = std::make_unique<TLine>();
       Last = line.get();
       Last->HasModemControl = ModemControl;
+      Last->Paced = Paced;
       return line;
     };
   }
@@ -31,4 +38,6 @@ struct TSimulatedLines {
 
   TLine* Last = nullptr;
   bool ModemControl = true;
+  // Lines made from now on send at their rate (see TSimulatedLine::Paced).
+  bool Paced = false;
 };

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/serial_line.h"
 #include "tests/fakes/pty_pair.h"
 #include "tests/io/io_fixtures.h"
@@ -87,13 +88,24 @@ TEST(SerialLine, ASecondOpenOfOneDeviceIsRefusedInsideTheProcess) {
   EXPECT_EQ(TTermiosLine().Open(QStringLiteral("/nonexistent/tty")), ENOENT);
 }
 
+namespace {
+// Two lines opened on the ends of a pty pair, with the default settings.
+struct TLinkedLines {
+  TLinkedLines() {
+    EXPECT_EQ(A.Open(Pair.Path(0)), 0);
+    EXPECT_EQ(B.Open(Pair.Path(1)), 0);
+    A.Apply({});
+    B.Apply({});
+  }
+  TPtyPair Pair;
+  TTermiosLine A, B;
+};
+}  // namespace
+
 TEST(SerialLine, WaitReadableEndsOnDataOrInterrupt) {
-  TPtyPair pair;
-  TTermiosLine a, b;
-  ASSERT_EQ(a.Open(pair.Path(0)), 0);
-  ASSERT_EQ(b.Open(pair.Path(1)), 0);
-  a.Apply({});
-  b.Apply({});
+  TLinkedLines lines;
+  TTermiosLine& a = lines.A;
+  TTermiosLine& b = lines.B;
   EXPECT_FALSE(a.WaitReadable(20));
   std::thread waker([&] {
     QThread::msleep(50);
@@ -119,15 +131,77 @@ TEST(SerialLine, SimulatedLineRecordsModemLinesAndBreak) {
   char buf[2];
   EXPECT_EQ(line.Read(buf, 2), 2);
   EXPECT_EQ(line.InQueue(), 1);
-  line.Purge();
+  line.PurgeInput();
   EXPECT_EQ(line.InQueue(), 0);
   line.Close();
   EXPECT_EQ(line.ModemStatus(), 0u);
-  const std::vector<QString> calls = {"open",    "dtr 1", "rts 0", "break 1",
-                                      "break 0", "purge", "close"};
+  const std::vector<QString> calls = {"open",    "dtr 1",       "rts 0", "break 1",
+                                      "break 0", "purge input", "close"};
   EXPECT_EQ(line.Calls, calls);
   TSimulatedLine noModem;
   noModem.HasModemControl = false;
   noModem.Open(QStringLiteral("sim:2"));
   EXPECT_EQ(noModem.SetRTS(true), ENOTTY);
+}
+
+TEST(SerialLine, APurgeOfTheInputKeepsWhatWasWrittenAndADrainWaitsForIt) {
+  TLinkedLines lines;
+  TTermiosLine& a = lines.A;
+  TTermiosLine& b = lines.B;
+  b.Write("in", 2);
+  for (int i = 0; i < 200 && a.InQueue() < 2; ++i) QThread::msleep(5);
+  ASSERT_EQ(a.InQueue(), 2);
+  EXPECT_EQ(a.Write("out", 3), 3);
+  a.PurgeInput();
+  EXPECT_EQ(a.InQueue(), 0);
+  EXPECT_TRUE(a.Drain(2000));
+  EXPECT_EQ(ReadFor(b, 3), "out");
+  EXPECT_TRUE(TTermiosLine().Drain(10)) << "a closed line has nothing to send";
+}
+
+// Paced, the simulated line sends one character per start, data, parity and stop bits at its
+// rate on the clock: what a purge of the output or a close reaches first never leaves.
+TEST(SerialLine, APacedSimulatedLineSendsAtItsRate) {
+  TManualClock clock;
+  TManualClockGuard guard(clock);
+  TSimulatedLine line;
+  line.Paced = true;
+  QByteArray heard;
+  line.OnSent = [&](const QByteArray& bytes) { heard += bytes; };
+  ASSERT_EQ(line.Open(QStringLiteral("sim:7")), 0);
+  TLineSettings s;
+  s.BaudRate = 1000;
+  s.Parity = TLineParity::Even;
+  s.StopBits = TLineStopBits::Two;
+  line.Apply(s);  // 12 bits: 12 ms a character
+  line.Write("abc", 3);
+  EXPECT_EQ(line.OutQueue(), 3);
+  clock.Advance(12);
+  EXPECT_EQ(line.OutQueue(), 2);
+  EXPECT_EQ(line.Sent, "a");
+  clock.Advance(11);
+  EXPECT_EQ(line.OutQueue(), 2);
+  line.PurgeOutput();
+  clock.Advance(100);
+  EXPECT_EQ(line.Sent, "a");
+
+  // A drain holds the clock for as long as the characters take, at most its time-out.
+  const uint32_t before = GetTickCount();
+  line.Write("xyz", 3);
+  EXPECT_FALSE(line.Drain(30));
+  EXPECT_EQ(GetTickCount() - before, 30u);
+  EXPECT_EQ(line.Sent, "axy");
+  EXPECT_TRUE(line.Drain(1000));
+  EXPECT_EQ(GetTickCount() - before, 36u);
+  EXPECT_EQ(heard, "axyz");
+
+  // A dead adapter sends nothing; a close loses what it holds.
+  line.Stalled = true;
+  line.Write("q", 1);
+  EXPECT_FALSE(line.Drain(500));
+  EXPECT_EQ(GetTickCount() - before, 536u);
+  line.Close();
+  clock.Advance(100);
+  EXPECT_EQ(line.Sent, "axyz");
+  EXPECT_EQ(line.OutQueue(), -1);
 }

@@ -12,6 +12,7 @@
 
 #include "core/property_dialog.h"
 #include "io/serial_device.h"
+#include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/pty_pair.h"
@@ -179,7 +180,8 @@ TEST_F(SerialPort, ModemLinesAndBreakOnTheSimulatedLine) {
   CommSetRTS(port, true);
   CommSetBreak(port, true);
   CommSetBreak(port, false);
-  EXPECT_EQ(line.Calls, (std::vector<QString>{"rts 1", "break 1", "purge", "break 0", "purge"}));
+  EXPECT_EQ(line.Calls, (std::vector<QString>{"rts 1", "break 1", "purge input", "purge output",
+                                              "break 0", "purge input", "purge output"}));
   EXPECT_EQ(port.InQueCount(), 0);
   port.SetStopbits(_1_5);
   EXPECT_EQ(line.Settings.StopBits, TLineStopBits::OneHalf);
@@ -193,6 +195,51 @@ TEST_F(SerialPort, ModemLinesAndBreakOnTheSimulatedLine) {
   } catch (const ECommError& e) {
     EXPECT_TRUE(QString::fromLatin1(e.what()).startsWith("EscapeCommFunction failure"));
   }
+}
+
+// A closing lets what was written leave first, for at most CloseDrainMs (a dead adapter cannot
+// hold the stop), then drops only what was received; a purge of the input keeps what is being
+// sent, an abort of the transfers drops it.
+TEST_F(SerialPort, ClosingLetsWrittenBytesLeaveAndDropsOnlyWhatCameIn) {
+  TManualClock clock;
+  TManualClockGuard guard(clock);
+  TSimulatedLines lines;
+  lines.Paced = true;
+  QByteArray arrived;
+  TCate port;
+  const auto open = [&] {
+    port.SetPort(5);
+    EXPECT_TRUE(port.IsOpen());
+    lines.Last->OnSent = [&arrived](const QByteArray& bytes) { arrived += bytes; };
+    return lines.Last;
+  };
+  TSimulatedLine* line = open();
+  EXPECT_EQ(port.Write("hello", 5), 5);
+  line->Feed("unread");
+  EXPECT_EQ(arrived, "");
+  const uint32_t before = GetTickCount();
+  port.SetPort(NoPort);
+  EXPECT_EQ(arrived, "hello");
+  EXPECT_EQ(GetTickCount() - before, 5u) << "five characters at 9600 baud take 5.2 ms";
+
+  line = open();
+  line->Stalled = true;
+  port.Write("lost", 4);
+  const uint32_t stalled = GetTickCount();
+  port.SetPort(NoPort);
+  EXPECT_EQ(GetTickCount() - stalled, uint32_t(TCate::CloseDrainMs));
+  EXPECT_EQ(arrived, "hello");
+
+  line = open();
+  port.Write("ab", 2);
+  line->Feed("zz");
+  port.PurgeBuffers();
+  EXPECT_EQ(port.InQueCount(), 0);
+  EXPECT_EQ(port.OutQueCount(), 2);
+  port.AbortTransfers();
+  EXPECT_EQ(port.OutQueCount(), 0);
+  clock.Advance(10);
+  EXPECT_EQ(arrived, "hello");
 }
 
 namespace {

@@ -41,6 +41,11 @@ void TKolterUSBPort::Create() {
   SetInputPort(true);
 }
 
+void TKolterUSBPort::readFromStream(TStream& stream, TReader& reader) {
+  TSerialPort::readFromStream(stream, reader);
+  if (Pins.size() > MaxPins) throw InvalidPinCount(int32_t(Pins.size()), Name);
+}
+
 void TKolterUSBPort::ShiftOut(uint16_t word, uint8_t n) {
   CommSetRTS(*Comm, true);
   WaitMs(1);

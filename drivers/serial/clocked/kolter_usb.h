@@ -19,7 +19,11 @@ class TKolterUSBInterface : public TClockedSerialInterface {
 
 class TKolterUSBPort : public TSerialPort {
  public:
+  // A transfer carries at most 16 bits: a record with more pins is damaged (EDeviceRecordError).
+  static constexpr size_t MaxPins = 16;
+
   void Create() override;
+  void readFromStream(TStream& stream, TReader& reader) override;
   // Bits 0 .. n of word, least significant first, framed by RTS.
   virtual void ShiftOut(uint16_t word, uint8_t n);
   // n + 1 bits, least significant first; each is sampled before its clock.
@@ -94,7 +98,8 @@ class TMini_DACOutPort : public TKolterUSBPort {
   void Create() override;
   void MachEsJetzt() override;
 
-  uint16_t LastWord = 0;
+  // A value no word takes, so that the first value is sent whatever it is (0 is +10 V).
+  int32_t LastWord = -1;
 };
 
 class TMini_CounterInPort : public TKolterUSBPort {

@@ -8,6 +8,11 @@ half-hundredths of a percent), CR.
 lcr4080: the LCR 4080 meter answering "N" CR LF with a 37-character record and CR LF: capacity
 mode, Q sub mode, 1 kHz, the main value (value 1, nanofarad) as five digits in range 1 (two
 before the point), all status characters blank.
+
+digi35: the DIGI 35 CPU power supply, which takes its commands and answers nothing.
+
+htronic: the H-TRONIC A/D module answering "s9" with its eight channels, the values 1 .. 8 as
+10-bit codes (missing ones 0), each in two bytes high byte first, and one unused byte.
 """
 from serial_sim import Model, TableModel
 
@@ -33,4 +38,18 @@ class Lcr4080(TableModel):
     REQUESTS = ((b"N\r\n", lambda m, _: lcr_record(m.values)),)
 
 
-MODELS = {"hygrosens_weather": HygrosensWeather, "lcr4080": Lcr4080}
+class Digi35(Model):
+    pass
+
+
+def htronic_packet(values):
+    codes = [int(v) & 0x3FF for v in values[:8]] + [0] * 8
+    return b"".join(bytes([code >> 8, code & 0xFF]) for code in codes[:8]) + b"\0"
+
+
+class HTronic(TableModel):
+    REQUESTS = ((b"s9", lambda m, _: htronic_packet(m.values)),)
+
+
+MODELS = {"hygrosens_weather": HygrosensWeather, "lcr4080": Lcr4080, "digi35": Digi35,
+          "htronic": HTronic}

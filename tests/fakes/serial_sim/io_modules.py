@@ -2,9 +2,12 @@
 
 Each model answers as its module does; `set KEY VALUE` changes the inputs it shows:
 
-usb_io24   "!" letter dir sets a port's direction, letter value writes a port, a lower-case
-           letter asks for a port's input byte (keys a, b, c). With loop 1 (the default) a port
-           reads back what was last written to port A, as with a cable from A to the others.
+usb_io24   "!" letter dir sets a port's directions (a set bit an input; all inputs at power-up),
+           letter value writes a port's output latch, a lower-case letter asks for the levels of a
+           port's lines: the latch on its output lines, what is applied on its input lines (keys
+           a, b, c). With loop 1 (the default) port A's lines are applied to B and C, as with a
+           cable from A to the others, so that what was written to A reads back there only when
+           A's lines were made outputs.
 io88       STX "I" ETX answers STX "I" data ETX (key inputs; 2, 3 and 5 escaped), STX "o" ... ETX
            is taken silently.
 m232       SOH "W" hh CR answers ACK, SOH "w" CR the lines (key lines) in two hex digits and ACK,
@@ -28,22 +31,34 @@ SOH, EOT, DLE, ACK, CR = 0x01, 0x04, 0x10, 0x06, 0x0D
 
 
 class UsbIo24(TableModel):
-    STATE = {"a": 0, "b": 0, "c": 0, "loop": 1, "out": 0}
+    STATE = {"a": 0, "b": 0, "c": 0, "loop": 1}
     REQUESTS = (
-        (re.compile(rb"!([ABC])(.)", re.S), lambda m, _: b""),
+        (re.compile(rb"!([ABC])(.)", re.S), lambda m, g: m.direct(g)),
         (re.compile(rb"([ABC])(.)", re.S), lambda m, g: m.write(g)),
         (re.compile(rb"([abc])"), lambda m, g: m.read(g)),
     )
 
-    def write(self, match):
-        if match[1] == b"A":
-            self.state["out"] = match[2][0]
+    def __init__(self, values):
+        super().__init__(values)
+        self.inputs = {"A": 0xFF, "B": 0xFF, "C": 0xFF}
+        self.latch = {"A": 0, "B": 0, "C": 0}
+
+    def direct(self, match):
+        self.inputs[match[1].decode()] = match[2][0]
         return b""
 
+    def write(self, match):
+        self.latch[match[1].decode()] = match[2][0]
+        return b""
+
+    def lines(self, port):
+        applied = self.state[port.lower()] & 0xFF
+        if self.state["loop"] and port != "A":
+            applied = self.lines("A")
+        return (self.latch[port] & ~self.inputs[port] | applied & self.inputs[port]) & 0xFF
+
     def read(self, match):
-        if self.state["loop"]:
-            return bytes([self.state["out"]])
-        return bytes([self.state[match[1].decode()] & 0xFF])
+        return bytes([self.lines(match[1].decode().upper())])
 
 
 def io88_escaped(value):

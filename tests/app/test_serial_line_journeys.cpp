@@ -1,0 +1,104 @@
+// Two users' benches on COM 1, each device placed in the real main window and set to COM 1
+// through its dialog; COM 1 is a simulated device on a pty.
+// - A DIGI 35 power supply whose voltage, current and keyboard inputs are panel switches: with
+//   the keyboard switch off its front keys are locked while the run goes, and unlocked when the
+//   user stops it, also after the project is saved and opened again.
+// - An H-TRONIC A/D module whose first two channels show on panel displays: a stray byte on the
+//   line costs at most one reading, and the displays follow the module again at once.
+#include <QTest>
+#include <cmath>
+#include <vector>
+
+#include "core/property_dialog.h"
+#include "io/hardware_component.h"
+#include "panel_instruments/numeric_displays.h"
+#include "tests/app/serial_journey.h"
+#include "tests/core/property_dialog_modal.h"
+
+namespace {
+
+class SerialLineJourney : public TSerialJourneyFixture {
+ protected:
+  // The user picks COM 1 in the device's dialog.
+  static void PickComOne(TBTHardware& hw) {
+    ASSERT_NO_FATAL_FAILURE(EditDevice(hw, [](TDefault_Dlg* dialog) {
+      TComboProp* com = nullptr;
+      for (auto& row : dialog->Props->Props)
+        if (row->Caption == QStringLiteral("COM")) com = dynamic_cast<TComboProp*>(row.get());
+      ASSERT_TRUE(com) << "no COM row";
+      Pick(*com, QStringLiteral("COM 1"));
+    }));
+    EXPECT_EQ(dynamic_cast<TSerialInterface&>(*hw.Device).ComNumber, 1);
+  }
+
+  // Waits (at most five seconds) for what the simulated device heard to satisfy done.
+  static bool Heard(TSerialSim& sim, const std::function<bool(const QByteArray&)>& done) {
+    return QTest::qWaitFor([&] { return done(sim.Log()); }, 5000);
+  }
+};
+
+}  // namespace
+
+TEST_F(SerialLineJourney, TheDigi35KeysAreUnlockedWhenTheRunStops) {
+  TSerialSim& supply = SimulateOnComOne(QStringLiteral("instruments:digi35"), {});
+  TForm1& form = Launch();
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteSwitchesAndLeds(
+      NewDevice(QStringLiteral("TVoltcraft_Digi35CPU")),
+      {.Device = {2400, 2000}, .Inputs = 3, .Outputs = 0, .SwitchWires = 1800, .Switches = 3,
+       .FirstSwitch = {300, 2000}, .SwitchPitch = 160, .LedWires = 3800, .Leds = 0,
+       .FirstLed = {4400, 2000}, .LedPitch = 160},
+      hw));
+  ASSERT_NO_FATAL_FAILURE(PickComOne(*hw));
+  const QString project = Path(QStringLiteral("supply.prj"));
+  SaveAs(form, project);
+
+  // The keyboard switch is off: the keys are locked for the run; the stop gives them back.
+  StartRun(form);
+  EXPECT_TRUE(Heard(supply, [](const QByteArray& log) { return log == "V000\r\nC000\r\nL\r"; }))
+      << supply.Log().constData();
+  StopRun(form);
+  EXPECT_TRUE(Heard(supply, [](const QByteArray& log) { return log.endsWith("L\rE\r"); }))
+      << supply.Log().right(16).constData();
+
+  // Opened again, the supply is on COM 1 and its keys come back after the next run too.
+  TBTHardware* again = Reopen(form, QStringLiteral("supply.prj"));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(dynamic_cast<TSerialInterface&>(*again->Device).ComNumber, 1);
+  StartRun(form);
+  Cycles(form, 10);
+  StopRun(form);
+  EXPECT_TRUE(Heard(supply, [](const QByteArray& log) { return log.count("E\r") == 2; }))
+      << supply.Log().right(16).constData();
+  QuitWithoutSaving();
+}
+
+TEST_F(SerialLineJourney, AStrayByteCostsTheAdModuleAtMostOneReading) {
+  TSerialSim& module = SimulateOnComOne(QStringLiteral("instruments:htronic"), {100, 200});
+  TForm1& form = Launch();
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteMeter(NewDevice(QStringLiteral("THTronic_USB_Modul")), 8,
+                                     {"TBTNumDisplay", "TBTNumDisplay"}, hw));
+  ASSERT_NO_FATAL_FAILURE(PickComOne(*hw));
+  const std::vector<TNumDisplay*> shown =
+      ElementsByNumber<TNumDisplay>(*form.CurrentSheet, "TBTNumDisplay", 2);
+  const auto showing = [&](int first, int second) {
+    return std::fabs(shown[0]->GetNDValue() - first * 2.047 / 1023) < 1e-9 &&
+           std::fabs(shown[1]->GetNDValue() - second * 2.047 / 1023) < 1e-9;
+  };
+
+  StartRun(form);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return showing(100, 200); }, 5000));
+  // The stray byte comes before the new readings, so that only a reading before them can be the
+  // one it costs.
+  module.Command(QStringLiteral("raw 5A"));
+  module.Command(QStringLiteral("values 300 400"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return showing(300, 400); }, 5000));
+  // Every reading after it is right.
+  for (int i = 0; i < 10; ++i) {
+    Cycles(form, 20);
+    ASSERT_TRUE(showing(300, 400)) << "after " << 20 * (i + 1) << " more cycles";
+  }
+  StopRun(form);
+  QuitWithoutSaving();
+}

@@ -1,0 +1,564 @@
+// What a COM-port device does with a line that misbehaves for a moment: bytes written just before
+// the port closes, a stray byte, an answer that comes after its deadline. Every device with a
+// request/answer protocol runs against a model of its module on a simulated line that sends at
+// its rate; the listening devices take a stray byte in the middle of a frame.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <cmath>
+#include <functional>
+
+#include "drivers/serial/usb_io24.h"
+#include "drivers/serial/weather_receiver.h"
+#include "tests/drivers/module_line.h"
+#include "tests/fakes/serial_sim.h"
+
+namespace {
+
+bool Near(Extended value, double expected) {
+  return std::fabs(double(value) - expected) <= 1e-9 * std::fabs(expected) + 1e-15;
+}
+
+// The whole requests at the front of pending, each up to and with its last byte `end`; the
+// bytes of a request not yet complete stay.
+QByteArrayList TakeRequests(QByteArray& pending, char end) {
+  QByteArrayList requests;
+  for (qsizetype at; (at = pending.indexOf(end)) >= 0;) {
+    requests << pending.left(at + 1);
+    pending.remove(0, at + 1);
+  }
+  return requests;
+}
+
+QByteArray HexDigits(uint32_t value, int digits) {
+  return QByteArray::number(value, 16).toUpper().rightJustified(digits, '0');
+}
+
+// A module: given what has reached it (whole requests are taken off the front) and the reading
+// it shows, the answers to them.
+using TAnswerer = std::function<QByteArray(QByteArray& pending, int reading)>;
+
+struct TRequestCase {
+  const char* Device;
+  TAnswerer Answer;
+  // The device's inputs show the reading.
+  std::function<bool(TModuleBench<>&, int reading)> Shows;
+  std::function<void(TIOInterface&)> Setup;
+};
+
+// The USB I/O 24 with port B an output, so that A and C are polled in turn.
+void PortBOutput(TIOInterface& device) {
+  auto& io = dynamic_cast<TRavar_USB_IO24&>(device);
+  io.Port(1).SetInputPort(false);
+  io.RebuildPinList();
+}
+
+const std::vector<TRequestCase>& RequestCases() {
+  static const std::vector<TRequestCase> cases = {
+      {"TRavar_USB_IO24",
+       [](QByteArray& p, int v) {
+         QByteArray out;
+         while (!p.isEmpty()) {
+           const char c = p[0];
+           const qsizetype size = c == '!' ? 3 : c >= 'A' && c <= 'C' ? 2 : 1;
+           if (p.size() < size) break;
+           if (c == 'a') out += char(0x10 + v);
+           if (c == 'c') out += char(0x30 + v);
+           p.remove(0, size);
+         }
+         return out;
+       },
+       [](TModuleBench<>& b, int v) {
+         return b.InBits(0, 8) == 0x10u + v && b.InBits(8, 8) == 0x30u + v;
+       },
+       PortBOutput},
+      {"TIO88",
+       [](QByteArray& p, int v) {
+         QByteArray out;
+         for (const QByteArray& r : TakeRequests(p, '\x03'))
+           if (r == "\x02I\x03") out += Bytes({0x02, 'I', uint8_t(0x40 + v), 0x03});
+         return out;
+       },
+       [](TModuleBench<>& b, int v) { return b.InBits(0, 8) == 0x40u + v; }},
+      {"TM232",
+       [](QByteArray& p, int v) {
+         QByteArray out;
+         for (const QByteArray& r : TakeRequests(p, '\r')) {
+           if (r.startsWith("\x01W")) out += '\x06';
+           if (r == "\x01w\r") out += HexDigits(0x50 + v, 2) + '\x06';
+           if (r.startsWith("\x01" "a") && r.size() == 4)
+             out += HexDigits(100 * (r[2] - '0') + v, 3) + '\x06';
+         }
+         return out;
+       },
+       [](TModuleBench<>& b, int v) {
+         bool right = b.InBits(0, 8) == 0x50u + v;
+         for (int c = 0; c < 6; ++c) right = right && Near(b.In(8 + c), (100 * c + v) * 5.0 / 1024);
+         return right;
+       }},
+      {"TCSI7002",
+       [](QByteArray& p, int v) {
+         QByteArray out;
+         for (const QByteArray& r : TakeRequests(p, '\x04'))
+           out += r == "\x01" "DE\x04" ? Bytes({0x01, uint8_t(0x60 + v), 0x04}) : Hex("04");
+         return out;
+       },
+       [](TModuleBench<>& b, int v) { return b.InBits(0, 8) == 0x60u + v; }},
+      {"TELVInterface",
+       [](QByteArray& p, int v) {
+         QByteArray out;
+         for (const QByteArray& r : TakeRequests(p, '\x04'))
+           out += r == "\x01" "FG\x04" ? Bytes({0x01, uint8_t(0x20 + v), uint8_t(0x70 + v), 0x04})
+                                       : Hex("04");
+         return out;
+       },
+       [](TModuleBench<>& b, int v) { return b.InBits(0, 16) == (0x70u + v) << 8 | (0x20u + v); }},
+      {"TSios",
+       [](QByteArray& p, int v) {
+         QByteArray out;
+         while (!p.isEmpty()) {
+           const auto c = uint8_t(p[0]);
+           const qsizetype size = c == 0x10 || c == 0x40 || c == 0x41 ? 2 : 1;
+           if (p.size() < size) break;
+           if (c == 0x20) out += char(0x80 + v);
+           if (c >= '0' && c <= '3') out += char(0x10 * (c - '0' + 1) + v);
+           p.remove(0, size);
+         }
+         return out;
+       },
+       [](TModuleBench<>& b, int v) {
+         bool right = b.InBits(0, 8) == 0x80u + v;
+         for (int c = 0; c < 4; ++c)
+           right = right && Near(b.In(8 + c), (0x10 * (c + 1) + v) * (c < 2 ? 5.0 : 2.5) / 255);
+         return right;
+       }},
+      {"TCompuLab",
+       [](QByteArray& p, int v) {
+         QByteArray out;
+         while (!p.isEmpty()) {
+           const auto c = uint8_t(p[0]);
+           const qsizetype size = c == 0x48 ? 2 : 1;
+           if (p.size() < size) break;
+           if (c == 0x40) out += char(0x80 + v);
+           if (c == '<') out += char(0x20 + v);
+           if (c == ':') out += char(0x40 + v);
+           p.remove(0, size);
+         }
+         return out;
+       },
+       [](TModuleBench<>& b, int v) {
+         return b.InBits(0, 8) == 0x80u + v && Near(b.In(8), (0x20 + v) * 5.0 / 255) &&
+                Near(b.In(9), (0x40 + v) * 5.0 / 255);
+       }},
+      {"TFT_Intelligent",
+       [](QByteArray& p, int v) {
+         QByteArray out;
+         for (; p.size() >= 2; p.remove(0, 2)) {
+           const int raw = uint8_t(p[0]) == 0xC5 ? 200 + v : 400 + v;
+           out += Bytes({uint8_t(0x08 + v), uint8_t(raw >> 8), uint8_t(raw)});
+         }
+         return out;
+       },
+       [](TModuleBench<>& b, int v) {
+         return b.InBits(0, 8) == 0x08u + v && Near(b.In(8), (200 + v) * 100.0 / 1024) &&
+                Near(b.In(9), (400 + v) * 100.0 / 1024);
+       }},
+      {"TFT_IntelligentExtension",
+       [](QByteArray& p, int v) {
+         QByteArray out;
+         for (; p.size() >= 3; p.remove(0, 3)) {
+           const int raw = uint8_t(p[0]) == 0xC6 ? 200 + v : 400 + v;
+           out += Bytes({uint8_t(0x08 + v), uint8_t(0x18 + v), uint8_t(raw >> 8), uint8_t(raw)});
+         }
+         return out;
+       },
+       [](TModuleBench<>& b, int v) {
+         return b.InBits(0, 16) == (0x18u + v) << 8 | (0x08u + v) &&
+                Near(b.In(16), (200 + v) * 100.0 / 1024) && Near(b.In(17), (400 + v) * 100.0 / 1024);
+       }},
+      // Every command of the power supply is acknowledged with OK.
+      {"TMotech_LPS305",
+       [](QByteArray& p, int v) {
+         QByteArray out;
+         for (const QByteArray& r : TakeRequests(p, '\r')) {
+           if (r == "VOUT1\r")
+             out += QByteArray::number(10 + v) + ".5\r\n";
+           else if (r == "VOUT2\r")
+             out += QByteArray::number(20 + v) + ".25\r\n";
+           else if (r == "STATUS\r")
+             out += QByteArray::number(16 + v) + "\r\n";
+           else
+             out += "OK\r\n";
+         }
+         return out;
+       },
+       [](TModuleBench<>& b, int v) {
+         return Near(b.In(0), 10.5 + v) && Near(b.In(1), 20.25 + v) &&
+                (b.In(2) > 2.5L) == bool(v & 1) && (b.In(3) > 2.5L) == bool(v & 2) &&
+                b.In(6) > 2.5L;
+       }},
+      {"TVoltcraft_MXG9810A",
+       [](QByteArray& p, int v) {
+         QByteArray out;
+         for (; !p.isEmpty(); p.remove(0, 1))
+           if (p[0] == 'D')
+             out += (QByteArray::number(v) + ".25").rightJustified(10, ' ') + "K  A 05FRQHA \r";
+         return out;
+       },
+       [](TModuleBench<>& b, int v) { return b.In(0) == (v + 0.25L) * 1000; }},
+      {"TP500",
+       [](QByteArray& p, int v) {
+         QByteArray out;
+         for (; !p.isEmpty(); p.remove(0, 1))
+           if (p[0] == 'A') out += QByteArray::number(20 + v) + ",5\r\n";
+         return out;
+       },
+       [](TModuleBench<>& b, int v) { return Near(b.In(0), 20.5 + v); }},
+      {"TLCR4080",
+       [](QByteArray& p, int v) {
+         QByteArray out;
+         for (const QByteArray& r : TakeRequests(p, '\n'))
+           if (r == "N\r\n")
+             out += "CQAPA0100" + QByteArray::number(v) + "1" + "00001 0000100001" +
+                    QByteArray(10, ' ') + "\r\n";
+         return out;
+       },
+       [](TModuleBench<>& b, int v) { return Near(b.In(0), (1.0 + v / 1000.0) * 1e-9); }},
+      {"THTronic_USB_Modul",
+       [](QByteArray& p, int v) {
+         QByteArray out;
+         for (const QByteArray& r : TakeRequests(p, '9')) {
+           if (r != "s9") continue;
+           for (int i = 0; i < 8; ++i) out += Bytes({uint8_t((100 * i + v) >> 8), uint8_t(100 * i + v)});
+           out += '\0';
+         }
+         return out;
+       },
+       [](TModuleBench<>& b, int v) {
+         bool right = true;
+         for (int i = 0; i < 8; ++i) right = right && Near(b.In(i), (100 * i + v) * 2.047 / 1023);
+         return right;
+       }},
+      {"TTezmelFreq",
+       [](QByteArray& p, int v) {
+         QByteArray out;
+         for (; p.size() >= 5; p.remove(0, 5)) {
+           QByteArray reply(30, '\0');
+           const uint32_t n = 1000u * uint32_t(v);
+           for (int i = 0; i < 4; ++i) reply[10 + i] = char(n >> (8 * i));
+           reply[17] = char(100 + v);
+           out += reply;
+         }
+         return out;
+       },
+       [](TModuleBench<>& b, int v) {
+         return b.In(0) == 1000.0L * v && Near(b.In(1), (100 + v) * 1.1 / 1023);
+       }},
+      {"TDLP_IO8",
+       [](QByteArray& p, int v) {
+         static const QByteArray analog = "ZXCVBNM,";
+         QByteArray out;
+         for (; !p.isEmpty(); p.remove(0, 1)) {
+           const qsizetype ch = analog.indexOf(p[0]);
+           if (ch >= 0) out += Bytes({uint8_t((100 * ch + v) >> 8), uint8_t(100 * ch + v)});
+         }
+         return out;
+       },
+       [](TModuleBench<>& b, int v) {
+         bool right = true;
+         for (int ch = 0; ch < 8; ++ch) right = right && Near(b.In(ch), (100 * ch + v) * 5.0 / 1023);
+         return right;
+       }},
+  };
+  return cases;
+}
+
+// One case run on the bench against its module: a fast one, whose answer arrives as soon as the
+// request has reached it, or a slow one, whose answer arrives after the device's next cycle. The
+// module can put a fault on the line: a stray byte just before or just after its next answer,
+// or that answer withheld and sent late, ahead of the answer to the first request after the
+// deadline (or 100 ms after the deadline).
+class TModuleRun {
+ public:
+  enum TFault { NoFault, StrayBefore, StrayAfter, LateAnswer };
+  static constexpr int StepMs = 25;
+
+  TModuleRun(const TRequestCase& c, bool slow)
+      : Case(c), Bench(QString::fromLatin1(c.Device), c.Setup), Slow(slow) {
+    Bench.Module = [this](const QByteArray& bytes) { return Heard(bytes); };
+  }
+
+  // Shows the reading from now on, with the fault at the next answer.
+  void Show(int reading, TFault fault) {
+    Reading = reading;
+    Fault = fault;
+  }
+  // One cycle StepMs after the last; the answers to what it heard follow it.
+  void Cycle() {
+    Bench.Advance(StepMs);
+    Bench.Exchange();
+    if (!Coming.isEmpty()) Bench.Feed(std::exchange(Coming, QByteArray()));
+    if (!Late.isEmpty() && GetTickCount() - WithheldAt >= 2100)
+      Bench.Feed(std::exchange(Late, QByteArray()));
+  }
+  // Cycles until the fault is over and the device shows the reading (at most ten seconds);
+  // whether it does.
+  bool Reaches(int reading) {
+    for (int ms = 0; ms < 10000; ms += StepMs) {
+      Cycle();
+      if (Fault == NoFault && Late.isEmpty() && Case.Shows(Bench, reading)) return true;
+    }
+    return false;
+  }
+  // Cycles for three seconds; false at the first that does not show the reading.
+  bool Keeps(int reading) {
+    for (int ms = 0; ms < 3000; ms += StepMs) {
+      Cycle();
+      if (!Case.Shows(Bench, reading)) return false;
+    }
+    return true;
+  }
+
+  const TRequestCase& Case;
+  TModuleBench<> Bench;
+
+ private:
+  QByteArray Heard(const QByteArray& bytes) {
+    Pending += bytes;
+    QByteArray answer = Case.Answer(Pending, Reading);
+    if (answer.isEmpty()) return answer;
+    QByteArray now;
+    if (!Late.isEmpty() && GetTickCount() - WithheldAt >= 2000) now = std::exchange(Late, {});
+    switch (std::exchange(Fault, NoFault)) {
+      case StrayBefore: answer.prepend('Z'); break;
+      case StrayAfter: answer.append('Z'); break;
+      case LateAnswer:
+        Late = answer;
+        WithheldAt = GetTickCount();
+        return now;
+      case NoFault: break;
+    }
+    if (!Slow) return now + answer;
+    Coming += answer;
+    return now;
+  }
+
+  bool Slow;
+  int Reading = 1;
+  TFault Fault = NoFault;
+  QByteArray Pending, Coming, Late;
+  uint32_t WithheldAt = 0;
+};
+
+}  // namespace
+
+// What a device writes just before its port closes leaves the line first: the USB I/O 24's
+// direction commands, which its start sends just before it closes and opens the port again, and
+// the DIGI 35's keyboard unlock at the stop.
+TEST(SerialLineFaults, WhatADeviceWritesJustBeforeItsPortClosesLeavesTheLine) {
+  TModuleBench<> io(QStringLiteral("TRavar_USB_IO24"), PortBOutput);
+  io.Start();
+  EXPECT_EQ(io.Sent().toHex(), (Hex("2141FF") + Hex("214200") + Hex("2143FF")).toHex());
+  io.Stop();
+
+  TModuleBench<> digi(QStringLiteral("TVoltcraft_Digi35CPU"));
+  digi.Start();
+  EXPECT_EQ(digi.Sent(), "V000\r\nC000\r\nL\r");
+  digi.Stop();
+  EXPECT_EQ(digi.Sent(), "E\r");
+}
+
+namespace {
+
+// Runs every case against a fast and a slow module: started, showing reading 1, then `faults`.
+void ForEveryCaseAndModuleSpeed(const std::function<void(TModuleRun&)>& faults) {
+  for (const TRequestCase& c : RequestCases())
+    for (bool slow : {false, true}) {
+      SCOPED_TRACE(std::string(c.Device) + (slow ? ", slow module" : ", fast module"));
+      TModuleRun run(c, slow);
+      run.Bench.Start();
+      if (run.Reaches(1))
+        faults(run);
+      else
+        ADD_FAILURE() << "no first reading";
+      run.Bench.Stop();
+    }
+}
+
+}  // namespace
+
+// A stray byte, just before an answer or just after one, costs at most the reading it falls
+// into: the next full reading is right, and so is every one after it (the answers do not stay
+// shifted).
+TEST(SerialLineFaults, EveryRequestAnswerDeviceReadsRightAfterAStrayByte) {
+  ForEveryCaseAndModuleSpeed([](TModuleRun& run) {
+    run.Show(2, TModuleRun::StrayBefore);
+    EXPECT_TRUE(run.Reaches(2)) << "no right reading after a stray byte before an answer";
+    EXPECT_TRUE(run.Keeps(2)) << "the readings after it went wrong";
+    run.Show(3, TModuleRun::StrayAfter);
+    EXPECT_TRUE(run.Reaches(3)) << "no right reading after a stray byte after an answer";
+    EXPECT_TRUE(run.Keeps(3)) << "the readings after it went wrong";
+  });
+}
+
+// An answer that comes after its deadline is dropped, not taken for the answer to the next
+// request: the readings are right once it has come, and stay right.
+TEST(SerialLineFaults, EveryRequestAnswerDeviceReadsRightAfterALateAnswer) {
+  ForEveryCaseAndModuleSpeed([](TModuleRun& run) {
+    run.Show(2, TModuleRun::LateAnswer);
+    EXPECT_TRUE(run.Reaches(2)) << "no right reading after the late answer";
+    EXPECT_TRUE(run.Keeps(2)) << "the readings after it went wrong";
+  });
+}
+
+namespace {
+
+// A device that only listens, and the frame of a reading as its sender sends it.
+struct TListenCase {
+  const char* Device;
+  std::function<QByteArray(int reading)> Frame;
+  std::function<bool(TModuleBench<>&, int reading)> Shows;
+  std::function<void(TIOInterface&)> Setup;
+};
+
+QByteArray HygrosensLine(int channel, int value) {
+  return 'V' + HexDigits(uint32_t(channel), 2) + HexDigits(uint32_t(value), 4) + '\r';
+}
+
+}  // namespace
+
+// A stray byte in the middle of a frame costs that frame: the next complete one reads right.
+TEST(SerialLineFaults, ListeningDevicesReadTheFrameAfterOneWithAStrayByte) {
+  const TListenCase cases[] = {
+      {"TWettersensor",
+       [](int v) { return Bytes({0x02, 3, 0, uint8_t(10 * v), 0, 0, 0, 0x03}); },
+       [](TModuleBench<>& b, int v) { return Near(b.In(0), v); },
+       [](TIOInterface& d) {
+         auto& sensor = dynamic_cast<TWettersensor&>(d);
+         sensor.InPort().SetSensorCode(3);  // outdoor sensor I, address 3
+         sensor.RebuildPinList();
+       }},
+      {"THT_Wetter", [](int v) { return HygrosensLine(1, 100 * v); },
+       [](TModuleBench<>& b, int v) { return Near(b.In(0), v); }},
+      {"THT_Temp16", [](int v) { return HygrosensLine(3, 100 * v); },
+       [](TModuleBench<>& b, int v) { return Near(b.In(2), v); }},
+      {"THT_Feuchte", [](int v) { return HygrosensLine(2, 200 * v); },
+       [](TModuleBench<>& b, int v) { return Near(b.In(1), v); }},
+      {"TAN80",
+       [](int v) { return "xxx0802" + QByteArray::number(100 * v).rightJustified(8, '0') + '\r'; },
+       [](TModuleBench<>& b, int v) { return Near(b.In(0), v); }},
+      {"TELV_SLA1",
+       [](int v) {
+         return Bytes({0x02, 1, 0, 0, uint8_t(100 * v), uint8_t(100 * v >> 8), 0, 0, 0x03});
+       },
+       [](TModuleBench<>& b, int v) { return Near(b.In(1), v); }},
+      {"TIR365RF",
+       [](int v) {
+         QByteArray telegram = Bytes({0, uint8_t(v), 0, 0, 0, uint8_t(v), 0, 0, 0, 0, 0, 0, 0, 0});
+         telegram.back() = char(0xE0);
+         return telegram;
+       },
+       [](TModuleBench<>& b, int v) { return Near(b.In(0), v / 10.0) && b.In(2) == v; }},
+  };
+  for (const TListenCase& c : cases) {
+    SCOPED_TRACE(c.Device);
+    TModuleBench<> b(QString::fromLatin1(c.Device), c.Setup);
+    b.Start();
+    const auto arrives = [&](const QByteArray& frame, int reading) {
+      b.Feed(frame);
+      for (int i = 0; i < 40 && !c.Shows(b, reading); ++i) b.Exchange();
+      return c.Shows(b, reading);
+    };
+    ASSERT_TRUE(arrives(c.Frame(1), 1));
+    QByteArray garbled = c.Frame(2);
+    garbled.insert(garbled.size() / 2, 'Z');
+    arrives(garbled, 2);
+    EXPECT_TRUE(arrives(c.Frame(3), 3));
+    EXPECT_TRUE(b.Sent().isEmpty()) << "nothing is ever sent";
+    b.Stop();
+  }
+}
+
+namespace {
+
+// Asks done() until it holds or five seconds have passed, waiting for a simulator on a pty;
+// whether it held.
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > 5000) return false;
+    QCoreApplication::processEvents();
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+// The same, running a cycle 5 ms after the last each time, each at least pauseMs after the last
+// on the wall clock.
+bool CycleUntil(TModuleBench<>& b, const std::function<bool()>& done, int pauseMs = 0) {
+  return WaitFor([&] {
+    QThread::msleep(pauseMs);
+    b.Advance(5);
+    b.Exchange();
+    return done();
+  });
+}
+
+}  // namespace
+
+// Over a pty, against the simulator: the USB I/O 24's direction commands reach the module (port A
+// made an output drives port B through the module's loop; a module that never got them keeps its
+// lines inputs), and so does the DIGI 35's keyboard unlock at the stop.
+TEST(SerialLineFaults, WhatADeviceWritesJustBeforeItsPortClosesReachesTheModuleOverAPty) {
+  {
+    TModuleBench<> b(QStringLiteral("TRavar_USB_IO24"), [](TIOInterface& d) {
+      auto& io = dynamic_cast<TRavar_USB_IO24&>(d);
+      io.Port(0).SetInputPort(false);
+      io.RebuildPinList();
+    });
+    TSerialSim sim(QStringLiteral("io_modules:usb_io24"), {});
+    sim.MapCom(b.Exe.Path(), 5);
+    b.Start();
+    b.Outputs(0, 8, 0x5A);
+    EXPECT_TRUE(CycleUntil(b, [&] { return b.InBits(0, 8) == 0x5Au; }))
+        << "port B reads " << b.InBits(0, 8) << "; the module heard "
+        << sim.Log().left(16).toHex().constData();
+    b.Stop();
+  }
+  TModuleBench<> b(QStringLiteral("TVoltcraft_Digi35CPU"));
+  TSerialSim sim(QStringLiteral("instruments:digi35"), {});
+  sim.MapCom(b.Exe.Path(), 5);
+  b.Start();
+  b.Stop();
+  EXPECT_TRUE(WaitFor([&] { return sim.Log().endsWith("E\r"); })) << sim.Log().right(16).constData();
+}
+
+// Over a pty, against the simulator: a stray byte from the H-TRONIC module, arriving between an
+// answer and the next request, costs at most one reading, and every later one is right. The
+// cycles leave the module the time to answer before the device reads.
+TEST(SerialLineFaults, AStrayByteOverAPtyCostsAtMostOneReading) {
+  TModuleBench<> b(QStringLiteral("THTronic_USB_Modul"));
+  TSerialSim sim(QStringLiteral("instruments:htronic"), {100, 200});
+  sim.MapCom(b.Exe.Path(), 5);
+  b.Start();
+  const auto reads = [&](int first, int second) {
+    return Near(b.In(0), first * 2.047 / 1023) && Near(b.In(1), second * 2.047 / 1023);
+  };
+  ASSERT_TRUE(CycleUntil(b, [&] { return reads(100, 200); }));
+  // An answer has just been read: the stray byte is there before the next request goes out.
+  sim.Command(QStringLiteral("values 300 400"));
+  sim.Command(QStringLiteral("raw 5A"));
+  TCate& comm = *dynamic_cast<TSerialInterface&>(b.Harness.Device()).Comm();
+  ASSERT_TRUE(WaitFor([&] { return comm.InQueCount() == 1; })) << comm.InQueCount();
+  ASSERT_TRUE(CycleUntil(b, [&] { return reads(300, 400); }, 10));
+  for (int i = 0; i < 40; ++i) {
+    QThread::msleep(10);
+    b.Advance(5);
+    b.Exchange();
+    ASSERT_TRUE(reads(300, 400)) << "cycle " << i;
+  }
+  b.Stop();
+}
