@@ -52,6 +52,7 @@ void TTypedPortCard::TakeRows() {
   CardType = uint8_t(TypeIndex);
   // Rebuilt even for the same type, so that the pins return to their own names.
   BuildPorts(CardType);
+  StartRebuiltPorts();
 }
 
 void TTypedPortCard::writeToStream(TStream& stream, TWriter& writer) {
@@ -65,5 +66,7 @@ void TTypedPortCard::readFromStream(TStream& stream, TReader& reader) {
   BuildPorts(CardType);
   ReadTypeSettings(reader);
   TPortCard::readFromStream(stream, reader);
+  // A dialog cancelled during a run reads the card back into new ports.
+  StartRebuiltPorts();
 }
 
