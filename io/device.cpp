@@ -455,6 +455,7 @@ void TIOInterface::SimStart() {
   driver.OpenDevice();
   RequestPortAccess();
   driver.ActivatePermissionMap();
+  ++DeviceRun;
   Running = true;
   for (auto& port : Ports) port->SimStart();
 }

@@ -309,7 +309,8 @@ TEST_F(Meilhaus, TheME8100SwitchesItsOutputsToHighImpedanceAroundOE) {
     const char* Calls;
   };
   const Step steps[] = {
-      {false, 1, "me8100DOSetWord(0,0,1)"},  // OE low as when made: no tri-state call
+      // The first exchange sets the outputs' state either way: here high impedance.
+      {false, 1, "me8100DIOSetTristateON(0,0) | me8100DOSetWord(0,0,1)"},
       {true, 1, "me8100DIOSetTristateOFF(0,0)"},
       {true, 3, "me8100DOSetWord(0,0,3)"},
       {false, 7, "me8100DIOSetTristateON(0,0) | me8100DOSetWord(0,0,7)"},
@@ -325,8 +326,10 @@ TEST_F(Meilhaus, TheME8100SwitchesItsOutputsToHighImpedanceAroundOE) {
   h.Stop();
   h.Start();
   h.Exchange();
-  EXPECT_EQ(Take(ME8100), "me8100SetSinkSourceMode(0,0,1) | me8100DOSetWord(0,0,15)")
-      << "a new run writes its first mask";
+  EXPECT_EQ(Take(ME8100),
+            "me8100SetSinkSourceMode(0,0,1) | me8100DOSetWord(0,0,15) | "
+            "me8100DIOSetTristateOFF(0,0)")
+      << "a new run writes its first mask and drives the outputs again";
   h.Stop();
 }
 
@@ -344,11 +347,11 @@ TEST_F(Meilhaus, TheDigitalCardsUseTheirPortNumbersBitsAndFirstWrites) {
        "me1400DOSetByte(0,8,0)", "me1400DIGetByte(0,8)"},
       {"TME1400", &ME1400, QLatin1Char('F'), "me1400DIOSetPortDirection(0,10,1)",
        "me1400DOSetByte(0,10,0)", "me1400DIGetByte(0,10)"},
-      // The ME-1000 writes only a mask that differs from the last one written.
-      {"TME1000", &ME1000, QLatin1Char('C'), "me1000DIOSetPortDirection(0,2,1)", "",
-       "me1000DIGetLong(0,2)"},
+      {"TME1000", &ME1000, QLatin1Char('C'), "me1000DIOSetPortDirection(0,2,1)",
+       "me1000DOSetLong(0,2,0)", "me1000DIGetLong(0,2)"},
+      // "OE" low: high impedance before the write.
       {"TME8100", &ME8100, QLatin1Char('B'), "me8100SetSinkSourceMode(0,1,0)",
-       "me8100DOSetWord(0,1,0)", "me8100DIGetWord(0,1)"},
+       "me8100DIOSetTristateON(0,1) | me8100DOSetWord(0,1,0)", "me8100DIGetWord(0,1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Class);

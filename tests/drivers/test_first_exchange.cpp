@@ -1,0 +1,236 @@
+// Every card, USB and vendor-library device with outputs writes what its output pins say at the
+// first exchange of every run: with the pins set before the start, the fake library, control,
+// register model or line sees those values then - on a new device, and on one whose last run
+// ended without an exchange after a run that wrote the same values.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "drivers/usb_daq/labjack/labjack_u3.h"
+#include "drivers/usb_daq/labjack/labjack_ud.h"
+#include "drivers/usb_daq/meilhaus/me4600.h"
+#include "drivers/usb_daq/pmd/universal_library.h"
+#include "drivers/ports_hid/open_layers.h"
+#include "platform/dynlib.h"
+#include "tests/drivers/vendor_library_fixture.h"
+
+namespace {
+
+// A device under the check: its harness and the output writes since the last look.
+class TOutputsUnderTest {
+ public:
+  virtual ~TOutputsUnderTest() = default;
+  virtual TDeviceHarness& H() = 0;
+  virtual QStringList Writes() = 0;
+};
+using TMakeOutputs = std::function<std::unique_ptr<TOutputsUnderTest>()>;
+
+// Every output pin at the same share of its range (low levels for 0), distinct per pin.
+void SetOutputs(TDeviceHarness& h, bool zero) {
+  const int32_t n = std::min(h.Hardware().InputCount, h.Device().OutputPinCount);
+  for (int32_t i = 0; i < n; ++i) {
+    const TPin& pin = *h.Device().Pins[size_t(i)];
+    const Extended span = pin.Max > pin.Min ? pin.Max - pin.Min : 5;
+    h.Bench.Set(i, zero ? 0.0L : pin.Min + span * (0.55L + 0.04L * (i % 8)));
+  }
+}
+
+// The writes of the first `round` exchanges of a run, sorted when a round serves the outputs
+// in turn.
+QStringList FirstWrites(TOutputsUnderTest& d, int32_t round) {
+  d.Writes();
+  QStringList writes;
+  for (int32_t k = 0; k < round; ++k) {
+    TComponentBench::Advance(2000);  // past any pacing interval
+    d.H().Exchange();
+    writes << d.Writes();
+  }
+  if (round > 1) writes.sort();
+  return writes;
+}
+
+// A run that ends without an exchange.
+void IdleRun(TDeviceHarness& h) {
+  h.Start();
+  h.Stop();
+}
+
+// The check on two new devices that `make` gives: one with its outputs in the middle of their
+// ranges, one with them at 0. `round` exchanges serve every output once, in `writes` writes.
+// `betweenRuns` stands for what may befall the hardware between two runs.
+void ExpectTheFirstExchangeWritesThePins(const TMakeOutputs& make, qsizetype writes,
+                                         int32_t round = 1,
+                                         const std::function<void()>& betweenRuns = {}) {
+  QStringList first, again, zeros;
+  {
+    auto d = make();
+    SetOutputs(d->H(), false);
+    d->H().Start();
+    first = FirstWrites(*d, round);
+    d->H().Stop();
+    IdleRun(d->H());
+    if (betweenRuns) betweenRuns();
+    d->H().Start();
+    again = FirstWrites(*d, round);
+    d->H().Stop();
+  }
+  {
+    auto d = make();
+    SetOutputs(d->H(), true);
+    IdleRun(d->H());
+    d->H().Start();
+    zeros = FirstWrites(*d, round);
+    d->H().Stop();
+  }
+  EXPECT_EQ(first.size(), writes) << "every output at the first exchange: " << Joined(first);
+  EXPECT_EQ(Joined(again), Joined(first)) << "the same values again after an idle run";
+  EXPECT_EQ(zeros.size(), first.size()) << Joined(zeros);
+  EXPECT_NE(Joined(zeros), Joined(first)) << "the pins' values do not reach the device";
+}
+
+// --- devices behind their makers' libraries ---
+
+// A device on a fake library; its output writes are the calls that match `writes`.
+class TOnLibrary : public TOutputsUnderTest {
+ public:
+  TOnLibrary(TFakeControl& fake, const char* cls, const char* writes)
+      : FFake(fake), FH(QString::fromLatin1(cls)), FWrites(QString::fromLatin1(writes)) {}
+  TDeviceHarness& H() override { return FH; }
+  QStringList Writes() override {
+    const QStringList calls = FFake.Calls();
+    const QStringList since = calls.mid(FSeen);
+    FSeen = calls.size();
+    return since.filter(FWrites);
+  }
+
+ private:
+  TFakeControl& FFake;
+  TDeviceHarness FH;
+  QRegularExpression FWrites;
+  qsizetype FSeen = 0;
+};
+
+struct TLibraryDevice {
+  const char* Library;
+  const char* Class;
+  const char* Writes;  // the calls that carry output values
+  qsizetype Count;     // how many the first exchange makes
+  // Before the device is made (the fake's answers), and on the new device; may be empty.
+  std::function<void(TFakeControl&)> Script = {};
+  std::function<void(TDeviceHarness&)> Ready = {};
+  int32_t Round = 1;
+  std::function<void(TFakeControl&)> BetweenRuns = {};
+};
+
+class FirstExchange : public VendorLibraryTest {
+ protected:
+  void SetUp() override {
+    VendorLibraryTest::SetUp();
+    for (const char* models : {"cbw32.dll", "LabJackUD.dll"}) {
+      TDynLib lib;
+      ASSERT_TRUE(lib.Load(QString::fromLatin1(models), FakesDir(), false));
+      for (const char* reset : {"Fake_ResetBoards", "Fake_ResetModules"})
+        if (auto f = reinterpret_cast<void (*)()>(lib.Symbol(reset))) f();
+    }
+  }
+
+  void Check(const TLibraryDevice& d) {
+    SCOPED_TRACE(d.Class);
+    TFakeControl fake(FakesDir(), QString::fromLatin1(d.Library));
+    ExpectTheFirstExchangeWritesThePins(
+        [&] {
+          if (d.Script) d.Script(fake);
+          auto device = std::make_unique<TOnLibrary>(fake, d.Class, d.Writes);
+          if (d.Ready) d.Ready(device->H());
+          return device;
+        },
+        d.Count, d.Round, [&] {
+          if (d.BetweenRuns) d.BetweenRuns(fake);
+        });
+  }
+};
+
+// The device takes its changed ports into the hardware component's pins.
+void Relook(TDeviceHarness& h) {
+  h.Device().RebuildPinList();
+  h.Hardware().AttachDevice(std::move(h.Hardware().Device));
+}
+
+// Makes the pins of port `port` outputs with the given function parameter.
+std::function<void(TDeviceHarness&)> LinesOut(size_t port, size_t param = 0, int32_t value = 0) {
+  return [=](TDeviceHarness& h) {
+    for (auto& pin : h.Device().Ports[port]->Pins) {
+      pin->Direction = 1;
+      if (param) pin->Params[param] = value;
+    }
+    Relook(h);
+  };
+}
+
+}  // namespace
+
+TEST_F(FirstExchange, DevicesBehindTheirMakersLibraries) {
+  const auto openBoard = [](TDeviceHarness& h) {
+    auto& device = h.DeviceAs<TOpenLayerDevice>();
+    device.BaseAddress = 1;
+    device.BoardName = QStringLiteral("DT9812(00)");
+    Relook(h);
+  };
+  const std::vector<TLibraryDevice> devices = {
+      {"K8055D.dll", "TK8055", "^(OutputAllAnalog|WriteAllDigital)", 2},
+      {"K8D.dll", "TK8000", "^(IOoutput|OutputDA|OutputDAC)", 11},
+      {"iowkit.dll", "TWarrior", "^IowKitWrite", 1},
+      {"QLIB32.dll", "TQuancom_USBREL8", "^QAPIExtWriteDO8", 1},
+      {"phidget20.dll", "TPhidgets_IFK", "_setOutputState", 8},
+      {"phidget20.dll", "TPhidgets_Servo", "_setMotorPosition", 8},
+      {"USB32IO.DLL", "THT_USB_32In32Out", "^PB_WriteBlockInc", 1,
+       [](TFakeControl& f) { f.Script("OpenDevice", 0x200); }, {}, 2},
+      {"USB8IO.DLL", "THT_USB_REL", "^PB_ReadByte", 1,
+       [](TFakeControl& f) { f.Script("OpenDevice", 0x100); }},
+      {"USB8IOADD.DLL", "THT_USB_8841", "^(PB_ReadByte|I2C_Write)", 2,
+       [](TFakeControl& f) { f.Script("OpenDevice", 0x400); }},
+      {"UDRAVDLL.dll", "TUSBDRAV", "^CH341SetOutput", 1},
+      {"K8061.dll", "TK8061", "^Output", 3},
+      {"LabJackUD.dll", "TLabJack_U3", "^AddRequest\\(\\d+,(20|40|300),", 11, {},
+       LinesOut(TLabJack_U3::FioPort, kU3Function, kU3DigitalOut)},
+      {"LabJackUD.dll", "TLabJack_UE9", "^AddRequest\\(\\d+,(20|40),", 2},
+      {"LabJackUD.dll", "TLabJack_UE9_Timer_Counter", "^AddRequest\\(\\d+,(20|40),", 17},
+      {"ME4000.dll", "TME4600", "^me4000(AOSingle|DIOSetByte)", 8, {},
+       [](TDeviceHarness& h) {
+         for (auto& port : h.Device().Ports)
+           if (auto* d = dynamic_cast<TME4600DPort*>(port.get())) d->SetDirection(1);
+         Relook(h);
+       }},
+      {"ME8100.dll", "TME8100", "^me8100(DOSetWord|DIOSetTristate)", 2},
+      {"ME1000.dll", "TME1000", "^me1000DOSetLong", 1},
+      {"ME1400.dll", "TME1400", "^me1400DOSetByte", 1},
+      {"ME9x_32.dll", "TME95", "^me95DOSetByte", 2},
+      {"ME9x_32.dll", "TME96", "^me96DOSetByte", 1},
+      // The card's relays are read before they are written: a card that lost them (here between
+      // two runs) has them written again.
+      {"ME630.dll", "TME630", "^_me630DOSetRelayWord", 1, {}, {}, 1,
+       [](TFakeControl& f) { f.Poke("Fake_ResetBoards"); }},
+      {"cbw32.dll", "TPMD1208LS", "^cb(AOut|DOut)", 4, {},
+       [](TDeviceHarness& h) {
+         for (size_t port : {2, 3}) h.Device().Ports[port]->SetInputPort(false);
+         Relook(h);
+       }},
+      {"cbw32.dll", "TPMD1008", "^cb(AOut|DOut|DBitOut)", 6},
+      {"cbw32.dll", "TPMD1024", "^cbDOut", 4, {},
+       [](TDeviceHarness& h) {
+         for (auto& port : h.Device().Ports)
+           if (port->Pins.size() == 8) port->SetInputPort(false);
+         Relook(h);
+       }},
+      {"cbw32.dll", "TPMD_Temp", "^cbDBitOut", 8, {}, LinesOut(1)},
+      {"cbw32.dll", "TPMD_31xx", "^cb(AOut|DBitOut)", 24, {}, LinesOut(3)},
+      {"Oldaapi32.dll", "TOpenLayer_DOUT", "^olDaPutSingleValue", 1, {}, openBoard},
+      {"Oldaapi32.dll", "TOpenLayer_DA", "^olDaPutSingleValue", 2, {}, openBoard},
+      {"Oldaapi32.dll", "TOpenLayer_CT", "^olDaSet(ClockFrequency|PulseWidth)", 2, {}, openBoard},
+  };
+  for (const TLibraryDevice& d : devices) Check(d);
+}
