@@ -10,12 +10,19 @@
 #include <memory>
 #include <optional>
 
+#include "drivers/ports_hid/ad_usb.h"
+#include "drivers/usb_daq/bmc/im_ad25a.h"
+#include "drivers/usb_daq/bmc/libadx.h"
+#include "drivers/usb_daq/bmc/mem_control.h"
+#include "drivers/usb_daq/bmc/pc20.h"
+#include "drivers/usb_daq/labjack/labjack_u12.h"
 #include "drivers/usb_daq/labjack/labjack_u3.h"
 #include "drivers/usb_daq/labjack/labjack_ud.h"
 #include "drivers/usb_daq/meilhaus/me4600.h"
 #include "drivers/usb_daq/pmd/universal_library.h"
 #include "drivers/ports_hid/open_layers.h"
 #include "platform/dynlib.h"
+#include "tests/drivers/automation_fixture.h"
 #include "tests/drivers/vendor_library_fixture.h"
 
 namespace {
@@ -233,4 +240,114 @@ TEST_F(FirstExchange, DevicesBehindTheirMakersLibraries) {
       {"Oldaapi32.dll", "TOpenLayer_CT", "^olDaSet(ClockFrequency|PulseWidth)", 2, {}, openBoard},
   };
   for (const TLibraryDevice& d : devices) Check(d);
+}
+
+namespace {
+
+// --- devices behind their makers' controls ---
+
+// A device on the fake controls; its output writes are the members that match `writes`.
+class TOnControl : public TOutputsUnderTest {
+ public:
+  TOnControl(TFakeAutomation& ax, const char* cls, const char* writes)
+      : FAx(ax), FH(QString::fromLatin1(cls)), FWrites(QString::fromLatin1(writes)) {}
+  TDeviceHarness& H() override { return FH; }
+  QStringList Writes() override {
+    const QStringList since = FAx.Log.mid(FSeen);
+    FSeen = FAx.Log.size();
+    return since.filter(FWrites);
+  }
+
+ private:
+  TFakeAutomation& FAx;
+  TDeviceHarness FH;
+  QRegularExpression FWrites;
+  qsizetype FSeen = 0;
+};
+
+struct TControlDevice {
+  const char* Class;
+  const char* Writes;
+  qsizetype Count;
+  std::function<void(TDeviceHarness&)> Ready = {};
+  int32_t Round = 1;
+};
+
+class FirstExchangeOnControls : public AutomationDevice {
+ protected:
+  void SetUp() override {
+    AutomationDevice::SetUp();
+    Ax.Register<TFakeLabJackU12>(kLabJackU12Class, QStringLiteral("U12"));
+    Ax.Register<TFakeLibadx>(kLibadxClass, QStringLiteral("LIBADX"));
+    Ax.Register<TFakeMemAdda>(kMemAddaClass, QStringLiteral("meMADDA"));
+    Ax.Register<TFakeMemAdda>(kMemAdfoClass, QStringLiteral("meMADfo"));
+    Ax.Register<TFakeMemPio>(kMemPioClass, QStringLiteral("meMPIO"));
+    Ax.Register<TFakePC20>(kPC20Class, QStringLiteral("PC20"));
+    Ax.Register<TFakeAdUsb>(kAdUsb4Class, QStringLiteral("AD-USB 4"));
+    Ax.Register<TFakeAdUsb>(kAdUsb3Class, QStringLiteral("AD-USB 3"));
+    CreatePC20Owner();
+  }
+  void TearDown() override { FreePC20Owner(); }
+
+  void Check(const TControlDevice& d) {
+    SCOPED_TRACE(d.Class);
+    ExpectTheFirstExchangeWritesThePins(
+        [&] {
+          auto device = std::make_unique<TOnControl>(Ax, d.Class, d.Writes);
+          if (d.Ready) d.Ready(device->H());
+          return device;
+        },
+        d.Count, d.Round);
+  }
+};
+
+constexpr int32_t kLibadxRound = 101;
+
+// A LibadX device on its own string, with the function of item `function` of its list.
+std::function<void(TDeviceHarness&)> Libadx(int function) {
+  return [function](TDeviceHarness& h) {
+    h.Configure([&](TDefault_Dlg* d) {
+      Row<TEditProp>(d, QStringLiteral("Open"))
+          ->Ed()
+          ->Edit->setText(QStringLiteral("first:%1").arg(function));
+      Row<TComboProp>(d, QStringLiteral("Function"))->Ed()->Combo->setCurrentIndex(function);
+      d->OKBtn->click();
+    });
+  };
+}
+
+}  // namespace
+
+TEST_F(FirstExchangeOnControls, DevicesBehindTheirMakersControls) {
+  const std::vector<TControlDevice> devices = {
+      {"TLabJack_U12", "AOUpdate", 1},
+      // Their port exchanges once in 101 cycles, on a count that runs on across runs.
+      {"TBMC_LIBADX", "AnalogOut", 1, Libadx(1), kLibadxRound},
+      {"TBMC_LIBADX", "DigitalOut\\(", 1, Libadx(3), kLibadxRound},
+      {"TBMC_LIBADX", "DigitalOutLine", 1, Libadx(5), kLibadxRound},
+      {"TBMC_LIBADX", "DigitalDirection", 1, Libadx(6), kLibadxRound},
+      {"TBMC_AD25A", "DigitalOutLine", 4,
+       [](TDeviceHarness& h) { h.DeviceAs<TBMC_AD25A>().IPAddress = QStringLiteral("192.0.2.1"); },
+       kLibadxRound},
+      {"TBMCMEMADDA", "AnalogOut|DigitalOut", 2},
+      {"TBMC_USB_AD12", "AnalogOut|DigitalOut", 2},
+      {"TBMCMEMADFO", "AnalogOut|DigitalOut", 2},
+      {"TBMCMEMPIO", "DigitalOut", 2},
+      {"TBMCUSBPIO", "DigitalOut", 2},
+      {"TBMC_PC20", "AnalogOut|DigitalOut", 10,
+       [](TDeviceHarness& h) {
+         h.Configure([&](TDefault_Dlg* d) {
+           Row<TEditProp>(d, Translate(QStringLiteral("Gerät")))
+               ->Ed()
+               ->Edit->setText(QStringLiteral("12"));
+           Row<TComboProp>(d, Translate(QStringLiteral("Digital")) + QStringLiteral(" [09..16]"))
+               ->Ed()
+               ->Combo->setCurrentIndex(1);
+           d->OKBtn->click();
+         });
+       }},
+      {"TVoltcraft_AD_USB4", "SetAnalog|SetDigital", 3, {}, 4},
+      {"TVoltcraft_AD_USB3", "SetAnalog|SetDigital", 3, {}, 4},
+  };
+  for (const TControlDevice& d : devices) Check(d);
 }
