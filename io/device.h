@@ -55,6 +55,8 @@ class TLastWritten {
     FValue = v;
     FRun = DeviceRun;
   }
+  // Nothing counts as written any more: the next write goes out whatever it holds.
+  void Forget() { FRun = 0; }
 
  private:
   T FValue{};

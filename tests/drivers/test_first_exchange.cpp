@@ -2,7 +2,10 @@
 // first exchange of every run: with the pins set before the start, the fake library, control,
 // register model or line sees those values then - on a new device, and on one whose last run
 // ended without an exchange after a run that wrote the same values.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -11,6 +14,9 @@
 #include <optional>
 
 #include "drivers/ports_hid/ad_usb.h"
+#include "drivers/ports_hid/compulab_usb.h"
+#include "drivers/ports_hid/dlp_io8.h"
+#include "drivers/ports_hid/serai_usb.h"
 #include "drivers/usb_daq/bmc/im_ad25a.h"
 #include "drivers/usb_daq/bmc/libadx.h"
 #include "drivers/usb_daq/bmc/mem_control.h"
@@ -22,7 +28,13 @@
 #include "drivers/usb_daq/pmd/universal_library.h"
 #include "drivers/ports_hid/open_layers.h"
 #include "platform/dynlib.h"
+#include "platform/ftdi_library.h"
+#include "platform/ini_file.h"
 #include "tests/drivers/automation_fixture.h"
+#include "tests/drivers/card_run.h"
+#include "tests/drivers/module_line.h"
+#include "tests/fakes/kernel_usb_models.h"
+#include "tests/support/temp_exe_dir.h"
 #include "tests/drivers/vendor_library_fixture.h"
 
 namespace {
@@ -60,9 +72,15 @@ QStringList FirstWrites(TOutputsUnderTest& d, int32_t round) {
   return writes;
 }
 
+// Starts a run with its cycle callback installed first: a device may wait at its start.
+void Start(TDeviceHarness& h) {
+  h.Hardware().SetWaitCallback([] { TComponentBench::Advance(1); });
+  h.Start();
+}
+
 // A run that ends without an exchange.
 void IdleRun(TDeviceHarness& h) {
-  h.Start();
+  Start(h);
   h.Stop();
 }
 
@@ -76,12 +94,12 @@ void ExpectTheFirstExchangeWritesThePins(const TMakeOutputs& make, qsizetype wri
   {
     auto d = make();
     SetOutputs(d->H(), false);
-    d->H().Start();
+    Start(d->H());
     first = FirstWrites(*d, round);
     d->H().Stop();
     IdleRun(d->H());
     if (betweenRuns) betweenRuns();
-    d->H().Start();
+    Start(d->H());
     again = FirstWrites(*d, round);
     d->H().Stop();
   }
@@ -89,7 +107,7 @@ void ExpectTheFirstExchangeWritesThePins(const TMakeOutputs& make, qsizetype wri
     auto d = make();
     SetOutputs(d->H(), true);
     IdleRun(d->H());
-    d->H().Start();
+    Start(d->H());
     zeros = FirstWrites(*d, round);
     d->H().Stop();
   }
@@ -350,4 +368,250 @@ TEST_F(FirstExchangeOnControls, DevicesBehindTheirMakersControls) {
       {"TVoltcraft_AD_USB3", "SetAnalog|SetDigital", 3, {}, 4},
   };
   for (const TControlDevice& d : devices) Check(d);
+}
+
+namespace {
+
+// --- cards at an I/O base address ---
+
+// A card at 0300h on the simulated register map; its output writes are the register writes
+// that match `writes`, as "0302=8C" (a word as "W0300=FFFF").
+class TOnRegisters : public TOutputsUnderTest {
+ public:
+  TOnRegisters(const char* cls, const char* writes)
+      : FRun(cls, 0x0300), FWrites(QString::fromLatin1(writes)) {
+    SimulatedPorts()->Log.clear();
+    SimulatedPorts()->LogAccesses = true;
+  }
+  ~TOnRegisters() override { SimulatedPorts()->LogAccesses = false; }
+  TDeviceHarness& H() override { return FRun.H; }
+  QStringList Writes() override {
+    QStringList writes;
+    for (const TAccess& a : SimulatedPorts()->Log) {
+      if (a.Kind != TAccess::WriteByte && a.Kind != TAccess::WriteWord) continue;
+      const bool word = a.Kind == TAccess::WriteWord;
+      writes << QStringLiteral("%1%2=%3")
+                    .arg(word ? "W" : "")
+                    .arg(a.Port, 4, 16, QLatin1Char('0'))
+                    .arg(a.Value, word ? 4 : 2, 16, QLatin1Char('0'))
+                    .toUpper();
+    }
+    SimulatedPorts()->Log.clear();
+    return writes.filter(FWrites);
+  }
+
+ private:
+  TCardRun FRun;
+  QRegularExpression FWrites;
+};
+
+struct TCardDevice {
+  const char* Class;
+  const char* Writes;
+  qsizetype Count;
+  std::function<void(TDeviceHarness&)> Ready = {};
+  int32_t Round = 1;
+};
+
+class FirstExchangeOnCards : public PortCardTest {};
+
+}  // namespace
+
+// These write their output registers at every exchange; the check holds them to it, and to
+// start where a run starts (the ADA16-2 with channel 0).
+TEST_F(FirstExchangeOnCards, CardsAtAnIoBaseAddress) {
+  const std::vector<TCardDevice> devices = {
+      {"TLPTInterface", "", 2},
+      {"T8255Interface", "", 5},
+      {"TCSI7001", "", 19},
+      // Its cycles take the inputs and the outputs in turn.
+      {"TELVAnalyser", "", 55, {}, 2},
+      {"TPCIDigitalkarte", "", 1},
+      {"TPCIAnalogkarte", "^03(1|2|3)", 9},  // the D/A pairs and DO, not the converter's steps
+      {"TCounter1", "", 1},
+      {"TDAC416", "", 6},
+      {"TDAC4", "", 4},
+      {"TAD12LC", "^0300", 1,
+       [](TDeviceHarness& h) {
+         h.Configure([](TDefault_Dlg* d) {
+           RowsOf<TComboProp>(d).back()->Ed()->Combo->setCurrentIndex(1);
+           d->OKBtn->click();
+         });
+       }},
+      {"TOpto3", "", 3},
+      {"TADA162", "^030(1|2)", 2},  // one channel per cycle; base + 0 belongs to the converter
+      {"TADA8", "^0302", 1},        // one channel in two cycles; the control byte is shared
+      {"TPIO32", "", 2},
+      {"TWatchdogRel", "", 3},
+  };
+  for (const TCardDevice& d : devices) {
+    SCOPED_TRACE(d.Class);
+    InstallPortBackend(nullptr);
+    ExpectTheFirstExchangeWritesThePins(
+        [&] {
+          auto card = std::make_unique<TOnRegisters>(d.Class, d.Writes);
+          if (d.Ready) d.Ready(card->H());
+          return card;
+        },
+        d.Count, d.Round);
+  }
+}
+
+namespace {
+
+// --- devices on a converter, a (virtual) COM port, a kernel driver or a printer device ---
+
+// Bytes as "0A" each.
+QStringList ByteTexts(const QByteArray& bytes) {
+  QStringList texts;
+  for (char c : bytes) texts << QStringLiteral("%1").arg(uint8_t(c), 2, 16, QLatin1Char('0'));
+  return texts;
+}
+
+// A device on COM 5, a simulated line; its output writes are the bytes it sent.
+class TOnLine : public TOutputsUnderTest {
+ public:
+  TOnLine(const char* cls, const std::function<void(TIOInterface&)>& set)
+      : FBench(QString::fromLatin1(cls), set) {}
+  TDeviceHarness& H() override { return FBench.Harness; }
+  QStringList Writes() override { return ByteTexts(FBench.Sent()); }
+
+ private:
+  TModuleBench<> FBench;
+};
+
+// A device whose writes a log of its own holds, filtered by `writes`.
+class TOnLog : public TOutputsUnderTest {
+ public:
+  TOnLog(const char* cls, std::function<QStringList()> log, const char* writes)
+      : FH(QString::fromLatin1(cls)), FLog(std::move(log)), FWrites(QString::fromLatin1(writes)) {}
+  TDeviceHarness& H() override { return FH; }
+  QStringList Writes() override {
+    const QStringList all = FLog();
+    const QStringList since = all.mid(FSeen);
+    FSeen = all.size();
+    return since.filter(FWrites);
+  }
+
+ private:
+  TDeviceHarness FH;
+  std::function<QStringList()> FLog;
+  QRegularExpression FWrites;
+  qsizetype FSeen = 0;
+};
+
+class FirstExchangeOnLines : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterDriverTestClasses(); }
+};
+
+}  // namespace
+
+TEST_F(FirstExchangeOnLines, DevicesOnAComPort) {
+  // The relay card visits one relay per exchange, the DLP-IO8 one channel.
+  ExpectTheFirstExchangeWritesThePins(
+      [] { return std::make_unique<TOnLine>("TTezmelRelais", nullptr); }, 8, 8);
+  ExpectTheFirstExchangeWritesThePins(
+      [] {
+        return std::make_unique<TOnLine>("TDLP_IO8", [](TIOInterface& dlp) {
+          for (auto& pin : dlp.Ports[0]->Pins) {
+            pin->Option2 = dlpDigital;
+            pin->Direction = 1;
+          }
+          dlp.RebuildPinList();
+        });
+      },
+      8, 8);
+}
+
+TEST_F(FirstExchangeOnLines, DevicesOnTheirKernelDrivers) {
+  {
+    SCOPED_TRACE("TSerai812_USB");
+    TEzUsbModel module;
+    module.Install(0);
+    ExpectTheFirstExchangeWritesThePins(
+        [&] {
+          auto d = std::make_unique<TOnLog>(
+              "TSerai812_USB", [&] { return module.Log; }, "^write 0210");
+          d->H().DeviceAs<TSerai812_USB>().SetPortCDirection(true);
+          d->H().Device().BaseAddress = 1;
+          Relook(d->H());
+          return d;
+        },
+        1);
+  }
+  {
+    SCOPED_TRACE("TCompulab_USB");
+    TCompulabModel module;
+    module.Install(0);
+    module.Blocks = {{0, 0, 0, 0, 0, 0, 0, 0}};
+    ExpectTheFirstExchangeWritesThePins(
+        [&] {
+          auto d = std::make_unique<TOnLog>("TCompulab_USB", [&] { return module.Log; }, "^out");
+          d->H().Device().BaseAddress = 1;
+          return d;
+        },
+        1);
+  }
+}
+
+TEST_F(FirstExchangeOnLines, ConvertersOnTheFtdiLibrary) {
+  const QString folder = QStringLiteral(KAL_FAKES_DIR "ftdi/");
+  UnloadFtdiLibrary();
+  TVendorLibrary::ProgramFolder = folder;
+  TFakeControl fake(folder, QStringLiteral("libftdi1.so.2"));
+  ASSERT_TRUE(LoadFtdiLibrary());
+  struct TConverter {
+    const char* Class;
+    const char* Device;  // as the fake lists it
+    const char* Writes;
+    qsizetype Count;
+    int32_t Round;
+  };
+  // The UDA 7 sends one channel per exchange; the UIO88's exchanges take the inputs' request
+  // and the outputs in turn.
+  for (const TConverter& c : {TConverter{"TUDA7", "f069|ELV USB-DA-Wandler|UD1", "ftdi_write", 8, 8},
+                              TConverter{"TUIO88", "fb5f|ELV USB-I/O-Interface|IO1",
+                                         "ftdi_write_data\\(\"IO1\",\"02 6F", 1, 2}}) {
+    SCOPED_TRACE(c.Class);
+    ExpectTheFirstExchangeWritesThePins(
+        [&] {
+          fake.Reset();
+          fake.ScriptText("ftdi_device", c.Device);
+          auto d = std::make_unique<TOnLog>(c.Class, [&] { return fake.Calls(); }, c.Writes);
+          d->H().Device().BaseAddress = 1;
+          return d;
+        },
+        c.Count, c.Round);
+  }
+  UnloadFtdiLibrary();
+  TVendorLibrary::ProgramFolder.clear();
+}
+
+TEST_F(FirstExchangeOnLines, RelayCardOnAPrinterDevice) {
+  TTempExeDir exe;
+  const QString fifo = exe.Path(QStringLiteral("lp1"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QDir(exe.Path()).mkdir(QStringLiteral("Settings"));
+  TIniFile ini(exe.Path(QStringLiteral("Settings/SerialPorts.ini")));
+  ini.WriteString(QStringLiteral("Printers"), QStringLiteral("LPT1"), fifo);
+  ASSERT_TRUE(ini.UpdateFile());
+  const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  QStringList received;
+  const auto log = [&] {
+    char buffer[256];
+    const ssize_t n = ::read(reader, buffer, sizeof buffer);
+    if (n > 0) received << ByteTexts(QByteArray(buffer, int(n)));
+    return received;
+  };
+  ExpectTheFirstExchangeWritesThePins(
+      [&] {
+        auto d = std::make_unique<TOnLog>("TRelaiskarte", log, "");
+        d->H().Device().BaseAddress = 1;
+        d->H().Device().PropagateBaseAddress();
+        return d;
+      },
+      1);
+  ::close(reader);
 }
