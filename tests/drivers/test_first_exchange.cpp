@@ -26,6 +26,7 @@
 #include "drivers/usb_daq/labjack/labjack_ud.h"
 #include "drivers/usb_daq/meilhaus/me4600.h"
 #include "drivers/usb_daq/pmd/universal_library.h"
+#include "drivers/usb_daq/robo_interface.h"
 #include "drivers/ports_hid/open_layers.h"
 #include "platform/dynlib.h"
 #include "platform/ftdi_library.h"
@@ -197,6 +198,34 @@ std::function<void(TDeviceHarness&)> LinesOut(size_t port, size_t param = 0, int
 }
 
 }  // namespace
+
+// The ROBO Interface copies its outputs into the library's transfer area at every exchange:
+// its writes are the area's output bytes, which the look marks as unwritten again.
+class TOnTransferArea : public TOutputsUnderTest {
+ public:
+  TOnTransferArea() : FH(QStringLiteral("TRoboInterface")) { FH.Device().BaseAddress = 1; }
+  TDeviceHarness& H() override { return FH; }
+  QStringList Writes() override {
+    QStringList writes;
+    uint8_t* area = FH.DeviceAs<TRoboInterface>().TransferArea;
+    if (!area) return writes;
+    for (size_t at : {0x40, 0x41, 0x42, 0x43})
+      if (area[at] != kUnwritten) writes << QStringLiteral("%1=%2").arg(at).arg(area[at]);
+    for (size_t at = 0x50; at < 0x70; ++at)
+      if (area[at] != kUnwritten) writes << QStringLiteral("%1=%2").arg(at).arg(area[at]);
+    for (size_t at = 0x40; at < 0x70; ++at) area[at] = kUnwritten;
+    return writes;
+  }
+
+ private:
+  static constexpr uint8_t kUnwritten = 0xAA;
+  TDeviceHarness FH;
+};
+
+TEST_F(FirstExchange, RoboInterfaceTransferArea) {
+  TFakeControl fake(FakesDir(), QStringLiteral("FTLib.dll"));
+  ExpectTheFirstExchangeWritesThePins([] { return std::make_unique<TOnTransferArea>(); }, 36);
+}
 
 TEST_F(FirstExchange, DevicesBehindTheirMakersLibraries) {
   const auto openBoard = [](TDeviceHarness& h) {
@@ -508,6 +537,9 @@ class FirstExchangeOnLines : public ::testing::Test {
 }  // namespace
 
 TEST_F(FirstExchangeOnLines, DevicesOnAComPort) {
+  // The counter module's request carries the outputs.
+  ExpectTheFirstExchangeWritesThePins(
+      [] { return std::make_unique<TOnLine>("TTezmelFreq", nullptr); }, 5);
   // The relay card visits one relay per exchange, the DLP-IO8 one channel.
   ExpectTheFirstExchangeWritesThePins(
       [] { return std::make_unique<TOnLine>("TTezmelRelais", nullptr); }, 8, 8);
