@@ -1,7 +1,10 @@
 // Every card, USB and vendor-library device with outputs writes what its output pins say at the
 // first exchange of every run: with the pins set before the start, the fake library, control,
 // register model or line sees those values then - on a new device, and on one whose last run
-// ended without an exchange after a run that wrote the same values.
+// ended without an exchange after a run that wrote the same values. Not here: outputs that are
+// commands on an edge of a clock or trigger pin (the clocked port writes, the WASCO port, the
+// EASYBUS and CH341A command texts, the counter resets and loads), which their own tests cover,
+// and the character LCD, which clears and rewrites its whole screen at every start.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -74,14 +77,14 @@ QStringList FirstWrites(TOutputsUnderTest& d, int32_t round) {
 }
 
 // Starts a run with its cycle callback installed first: a device may wait at its start.
-void Start(TDeviceHarness& h) {
+void StartRun(TDeviceHarness& h) {
   h.Hardware().SetWaitCallback([] { TComponentBench::Advance(1); });
   h.Start();
 }
 
 // A run that ends without an exchange.
 void IdleRun(TDeviceHarness& h) {
-  Start(h);
+  StartRun(h);
   h.Stop();
 }
 
@@ -95,12 +98,12 @@ void ExpectTheFirstExchangeWritesThePins(const TMakeOutputs& make, qsizetype wri
   {
     auto d = make();
     SetOutputs(d->H(), false);
-    Start(d->H());
+    StartRun(d->H());
     first = FirstWrites(*d, round);
     d->H().Stop();
     IdleRun(d->H());
     if (betweenRuns) betweenRuns();
-    Start(d->H());
+    StartRun(d->H());
     again = FirstWrites(*d, round);
     d->H().Stop();
   }
@@ -108,7 +111,7 @@ void ExpectTheFirstExchangeWritesThePins(const TMakeOutputs& make, qsizetype wri
     auto d = make();
     SetOutputs(d->H(), true);
     IdleRun(d->H());
-    Start(d->H());
+    StartRun(d->H());
     zeros = FirstWrites(*d, round);
     d->H().Stop();
   }
@@ -120,35 +123,57 @@ void ExpectTheFirstExchangeWritesThePins(const TMakeOutputs& make, qsizetype wri
 
 // --- devices behind their makers' libraries ---
 
-// A device on a fake library; its output writes are the calls that match `writes`.
-class TOnLibrary : public TOutputsUnderTest {
+// A device whose output writes are the lines of a log (a fake's calls, a control's members, a
+// module's outputs) that match `writes`.
+class TOnLog : public TOutputsUnderTest {
  public:
-  TOnLibrary(TFakeControl& fake, const char* cls, const char* writes)
-      : FFake(fake), FH(QString::fromLatin1(cls)), FWrites(QString::fromLatin1(writes)) {}
+  TOnLog(const char* cls, std::function<QStringList()> log, const char* writes)
+      : FH(QString::fromLatin1(cls)), FLog(std::move(log)), FWrites(QString::fromLatin1(writes)) {}
   TDeviceHarness& H() override { return FH; }
   QStringList Writes() override {
-    const QStringList calls = FFake.Calls();
-    const QStringList since = calls.mid(FSeen);
-    FSeen = calls.size();
+    const QStringList all = FLog();
+    const QStringList since = all.mid(FSeen);
+    FSeen = all.size();
     return since.filter(FWrites);
   }
 
  private:
-  TFakeControl& FFake;
   TDeviceHarness FH;
+  std::function<QStringList()> FLog;
   QRegularExpression FWrites;
   qsizetype FSeen = 0;
 };
 
-struct TLibraryDevice {
-  const char* Library;
+// A device of a table: its class, what its writes look like and how many the first exchange
+// makes, what readies a new one, and the exchanges that serve every output once.
+struct TOutputDevice {
   const char* Class;
-  const char* Writes;  // the calls that carry output values
-  qsizetype Count;     // how many the first exchange makes
-  // Before the device is made (the fake's answers), and on the new device; may be empty.
-  std::function<void(TFakeControl&)> Script = {};
+  const char* Writes;
+  qsizetype Count;
   std::function<void(TDeviceHarness&)> Ready = {};
   int32_t Round = 1;
+};
+
+// The check on the devices of `d` whose writes `log` gives (`makeLog` makes it for each new
+// device).
+void ExpectTheFirstExchangeWritesThePins(const TOutputDevice& d,
+                                         const std::function<std::function<QStringList()>()>& log,
+                                         const std::function<void()>& betweenRuns = {}) {
+  SCOPED_TRACE(d.Class);
+  ExpectTheFirstExchangeWritesThePins(
+      [&] {
+        auto device = std::make_unique<TOnLog>(d.Class, log(), d.Writes);
+        if (d.Ready) d.Ready(device->H());
+        return device;
+      },
+      d.Count, d.Round, betweenRuns);
+}
+
+struct TLibraryDevice {
+  const char* Library;
+  TOutputDevice Device;
+  // The fake's answers before the device is made; what befalls the board between two runs.
+  std::function<void(TFakeControl&)> Script = {};
   std::function<void(TFakeControl&)> BetweenRuns = {};
 };
 
@@ -165,26 +190,18 @@ class FirstExchange : public VendorLibraryTest {
   }
 
   void Check(const TLibraryDevice& d) {
-    SCOPED_TRACE(d.Class);
     TFakeControl fake(FakesDir(), QString::fromLatin1(d.Library));
     ExpectTheFirstExchangeWritesThePins(
+        d.Device,
         [&] {
           if (d.Script) d.Script(fake);
-          auto device = std::make_unique<TOnLibrary>(fake, d.Class, d.Writes);
-          if (d.Ready) d.Ready(device->H());
-          return device;
+          return [&] { return fake.Calls(); };
         },
-        d.Count, d.Round, [&] {
+        [&] {
           if (d.BetweenRuns) d.BetweenRuns(fake);
         });
   }
 };
-
-// The device takes its changed ports into the hardware component's pins.
-void Relook(TDeviceHarness& h) {
-  h.Device().RebuildPinList();
-  h.Hardware().AttachDevice(std::move(h.Hardware().Device));
-}
 
 // Makes the pins of port `port` outputs with the given function parameter.
 std::function<void(TDeviceHarness&)> LinesOut(size_t port, size_t param = 0, int32_t value = 0) {
@@ -193,7 +210,7 @@ std::function<void(TDeviceHarness&)> LinesOut(size_t port, size_t param = 0, int
       pin->Direction = 1;
       if (param) pin->Params[param] = value;
     }
-    Relook(h);
+    h.Relook();
   };
 }
 
@@ -232,59 +249,64 @@ TEST_F(FirstExchange, DevicesBehindTheirMakersLibraries) {
     auto& device = h.DeviceAs<TOpenLayerDevice>();
     device.BaseAddress = 1;
     device.BoardName = QStringLiteral("DT9812(00)");
-    Relook(h);
+    h.Relook();
+  };
+  const auto opens = [](long long card) {
+    return [card](TFakeControl& f) { f.Script("OpenDevice", card); };
   };
   const std::vector<TLibraryDevice> devices = {
-      {"K8055D.dll", "TK8055", "^(OutputAllAnalog|WriteAllDigital)", 2},
-      {"K8D.dll", "TK8000", "^(IOoutput|OutputDA|OutputDAC)", 11},
-      {"iowkit.dll", "TWarrior", "^IowKitWrite", 1},
-      {"QLIB32.dll", "TQuancom_USBREL8", "^QAPIExtWriteDO8", 1},
-      {"phidget20.dll", "TPhidgets_IFK", "_setOutputState", 8},
-      {"phidget20.dll", "TPhidgets_Servo", "_setMotorPosition", 8},
-      {"USB32IO.DLL", "THT_USB_32In32Out", "^PB_WriteBlockInc", 1,
-       [](TFakeControl& f) { f.Script("OpenDevice", 0x200); }, {}, 2},
-      {"USB8IO.DLL", "THT_USB_REL", "^PB_ReadByte", 1,
-       [](TFakeControl& f) { f.Script("OpenDevice", 0x100); }},
-      {"USB8IOADD.DLL", "THT_USB_8841", "^(PB_ReadByte|I2C_Write)", 2,
-       [](TFakeControl& f) { f.Script("OpenDevice", 0x400); }},
-      {"UDRAVDLL.dll", "TUSBDRAV", "^CH341SetOutput", 1},
-      {"K8061.dll", "TK8061", "^Output", 3},
-      {"LabJackUD.dll", "TLabJack_U3", "^AddRequest\\(\\d+,(20|40|300),", 11, {},
-       LinesOut(TLabJack_U3::FioPort, kU3Function, kU3DigitalOut)},
-      {"LabJackUD.dll", "TLabJack_UE9", "^AddRequest\\(\\d+,(20|40),", 2},
-      {"LabJackUD.dll", "TLabJack_UE9_Timer_Counter", "^AddRequest\\(\\d+,(20|40),", 17},
-      {"ME4000.dll", "TME4600", "^me4000(AOSingle|DIOSetByte)", 8, {},
-       [](TDeviceHarness& h) {
-         for (auto& port : h.Device().Ports)
-           if (auto* d = dynamic_cast<TME4600DPort*>(port.get())) d->SetDirection(1);
-         Relook(h);
-       }},
-      {"ME8100.dll", "TME8100", "^me8100(DOSetWord|DIOSetTristate)", 2},
-      {"ME1000.dll", "TME1000", "^me1000DOSetLong", 1},
-      {"ME1400.dll", "TME1400", "^me1400DOSetByte", 1},
-      {"ME9x_32.dll", "TME95", "^me95DOSetByte", 2},
-      {"ME9x_32.dll", "TME96", "^me96DOSetByte", 1},
+      {"K8055D.dll", {"TK8055", "^(OutputAllAnalog|WriteAllDigital)", 2}},
+      {"K8D.dll", {"TK8000", "^(IOoutput|OutputDA|OutputDAC)", 11}},
+      {"iowkit.dll", {"TWarrior", "^IowKitWrite", 1}},
+      {"QLIB32.dll", {"TQuancom_USBREL8", "^QAPIExtWriteDO8", 1}},
+      {"phidget20.dll", {"TPhidgets_IFK", "_setOutputState", 8}},
+      {"phidget20.dll", {"TPhidgets_Servo", "_setMotorPosition", 8}},
+      // The 32-line card writes its outputs and reads its inputs in turn.
+      {"USB32IO.DLL", {"THT_USB_32In32Out", "^PB_WriteBlockInc", 1, {}, 2}, opens(0x200)},
+      {"USB8IO.DLL", {"THT_USB_REL", "^PB_ReadByte", 1}, opens(0x100)},
+      {"USB8IOADD.DLL", {"THT_USB_8841", "^(PB_ReadByte|I2C_Write)", 2}, opens(0x400)},
+      {"UDRAVDLL.dll", {"TUSBDRAV", "^CH341SetOutput", 1}},
+      {"K8061.dll", {"TK8061", "^Output", 3}},
+      {"LabJackUD.dll",
+       {"TLabJack_U3", "^AddRequest\\(\\d+,(20|40|300),", 11,
+        LinesOut(TLabJack_U3::FioPort, kU3Function, kU3DigitalOut)}},
+      {"LabJackUD.dll", {"TLabJack_UE9", "^AddRequest\\(\\d+,(20|40),", 2}},
+      {"LabJackUD.dll", {"TLabJack_UE9_Timer_Counter", "^AddRequest\\(\\d+,(20|40),", 17}},
+      {"ME4000.dll",
+       {"TME4600", "^me4000(AOSingle|DIOSetByte)", 8,
+        [](TDeviceHarness& h) {
+          for (auto& port : h.Device().Ports)
+            if (auto* d = dynamic_cast<TME4600DPort*>(port.get())) d->SetDirection(1);
+          h.Relook();
+        }}},
+      {"ME8100.dll", {"TME8100", "^me8100(DOSetWord|DIOSetTristate)", 2}},
+      {"ME1000.dll", {"TME1000", "^me1000DOSetLong", 1}},
+      {"ME1400.dll", {"TME1400", "^me1400DOSetByte", 1}},
+      {"ME9x_32.dll", {"TME95", "^me95DOSetByte", 2}},
+      {"ME9x_32.dll", {"TME96", "^me96DOSetByte", 1}},
       // The card's relays are read before they are written: a card that lost them (here between
       // two runs) has them written again.
-      {"ME630.dll", "TME630", "^_me630DOSetRelayWord", 1, {}, {}, 1,
+      {"ME630.dll", {"TME630", "^_me630DOSetRelayWord", 1}, {},
        [](TFakeControl& f) { f.Poke("Fake_ResetBoards"); }},
-      {"cbw32.dll", "TPMD1208LS", "^cb(AOut|DOut)", 4, {},
-       [](TDeviceHarness& h) {
-         for (size_t port : {2, 3}) h.Device().Ports[port]->SetInputPort(false);
-         Relook(h);
-       }},
-      {"cbw32.dll", "TPMD1008", "^cb(AOut|DOut|DBitOut)", 6},
-      {"cbw32.dll", "TPMD1024", "^cbDOut", 4, {},
-       [](TDeviceHarness& h) {
-         for (auto& port : h.Device().Ports)
-           if (port->Pins.size() == 8) port->SetInputPort(false);
-         Relook(h);
-       }},
-      {"cbw32.dll", "TPMD_Temp", "^cbDBitOut", 8, {}, LinesOut(1)},
-      {"cbw32.dll", "TPMD_31xx", "^cb(AOut|DBitOut)", 24, {}, LinesOut(3)},
-      {"Oldaapi32.dll", "TOpenLayer_DOUT", "^olDaPutSingleValue", 1, {}, openBoard},
-      {"Oldaapi32.dll", "TOpenLayer_DA", "^olDaPutSingleValue", 2, {}, openBoard},
-      {"Oldaapi32.dll", "TOpenLayer_CT", "^olDaSet(ClockFrequency|PulseWidth)", 2, {}, openBoard},
+      {"cbw32.dll",
+       {"TPMD1208LS", "^cb(AOut|DOut)", 4,
+        [](TDeviceHarness& h) {
+          for (size_t port : {2, 3}) h.Device().Ports[port]->SetInputPort(false);
+          h.Relook();
+        }}},
+      {"cbw32.dll", {"TPMD1008", "^cb(AOut|DOut|DBitOut)", 6}},
+      {"cbw32.dll",
+       {"TPMD1024", "^cbDOut", 4,
+        [](TDeviceHarness& h) {
+          for (auto& port : h.Device().Ports)
+            if (port->Pins.size() == 8) port->SetInputPort(false);
+          h.Relook();
+        }}},
+      {"cbw32.dll", {"TPMD_Temp", "^cbDBitOut", 8, LinesOut(1)}},
+      {"cbw32.dll", {"TPMD_31xx", "^cb(AOut|DBitOut)", 24, LinesOut(3)}},
+      {"Oldaapi32.dll", {"TOpenLayer_DOUT", "^olDaPutSingleValue", 1, openBoard}},
+      {"Oldaapi32.dll", {"TOpenLayer_DA", "^olDaPutSingleValue", 2, openBoard}},
+      {"Oldaapi32.dll", {"TOpenLayer_CT", "^olDaSet(ClockFrequency|PulseWidth)", 2, openBoard}},
   };
   for (const TLibraryDevice& d : devices) Check(d);
 }
@@ -292,33 +314,6 @@ TEST_F(FirstExchange, DevicesBehindTheirMakersLibraries) {
 namespace {
 
 // --- devices behind their makers' controls ---
-
-// A device on the fake controls; its output writes are the members that match `writes`.
-class TOnControl : public TOutputsUnderTest {
- public:
-  TOnControl(TFakeAutomation& ax, const char* cls, const char* writes)
-      : FAx(ax), FH(QString::fromLatin1(cls)), FWrites(QString::fromLatin1(writes)) {}
-  TDeviceHarness& H() override { return FH; }
-  QStringList Writes() override {
-    const QStringList since = FAx.Log.mid(FSeen);
-    FSeen = FAx.Log.size();
-    return since.filter(FWrites);
-  }
-
- private:
-  TFakeAutomation& FAx;
-  TDeviceHarness FH;
-  QRegularExpression FWrites;
-  qsizetype FSeen = 0;
-};
-
-struct TControlDevice {
-  const char* Class;
-  const char* Writes;
-  qsizetype Count;
-  std::function<void(TDeviceHarness&)> Ready = {};
-  int32_t Round = 1;
-};
 
 class FirstExchangeOnControls : public AutomationDevice {
  protected:
@@ -336,16 +331,6 @@ class FirstExchangeOnControls : public AutomationDevice {
   }
   void TearDown() override { FreePC20Owner(); }
 
-  void Check(const TControlDevice& d) {
-    SCOPED_TRACE(d.Class);
-    ExpectTheFirstExchangeWritesThePins(
-        [&] {
-          auto device = std::make_unique<TOnControl>(Ax, d.Class, d.Writes);
-          if (d.Ready) d.Ready(device->H());
-          return device;
-        },
-        d.Count, d.Round);
-  }
 };
 
 constexpr int32_t kLibadxRound = 101;
@@ -366,7 +351,7 @@ std::function<void(TDeviceHarness&)> Libadx(int function) {
 }  // namespace
 
 TEST_F(FirstExchangeOnControls, DevicesBehindTheirMakersControls) {
-  const std::vector<TControlDevice> devices = {
+  const std::vector<TOutputDevice> devices = {
       {"TLabJack_U12", "AOUpdate", 1},
       // Their port exchanges once in 101 cycles, on a count that runs on across runs.
       {"TBMC_LIBADX", "AnalogOut", 1, Libadx(1), kLibadxRound},
@@ -396,51 +381,28 @@ TEST_F(FirstExchangeOnControls, DevicesBehindTheirMakersControls) {
       {"TVoltcraft_AD_USB4", "SetAnalog|SetDigital", 3, {}, 4},
       {"TVoltcraft_AD_USB3", "SetAnalog|SetDigital", 3, {}, 4},
   };
-  for (const TControlDevice& d : devices) Check(d);
+  for (const TOutputDevice& d : devices)
+    ExpectTheFirstExchangeWritesThePins(d, [&] { return [&] { return Ax.Log; }; });
 }
 
 namespace {
 
 // --- cards at an I/O base address ---
 
-// A card at 0300h on the simulated register map; its output writes are the register writes
-// that match `writes`, as "0302=8C" (a word as "W0300=FFFF").
-class TOnRegisters : public TOutputsUnderTest {
- public:
-  TOnRegisters(const char* cls, const char* writes)
-      : FRun(cls, 0x0300), FWrites(QString::fromLatin1(writes)) {
-    SimulatedPorts()->Log.clear();
-    SimulatedPorts()->LogAccesses = true;
+// The register writes on the simulated map, as "0302=8C" (a word as "W0300=FFFF").
+QStringList RegisterWrites() {
+  QStringList writes;
+  for (const TAccess& a : SimulatedPorts()->Log) {
+    if (a.Kind != TAccess::WriteByte && a.Kind != TAccess::WriteWord) continue;
+    const bool word = a.Kind == TAccess::WriteWord;
+    writes << QStringLiteral("%1%2=%3")
+                  .arg(word ? "W" : "")
+                  .arg(a.Port, 4, 16, QLatin1Char('0'))
+                  .arg(a.Value, word ? 4 : 2, 16, QLatin1Char('0'))
+                  .toUpper();
   }
-  ~TOnRegisters() override { SimulatedPorts()->LogAccesses = false; }
-  TDeviceHarness& H() override { return FRun.H; }
-  QStringList Writes() override {
-    QStringList writes;
-    for (const TAccess& a : SimulatedPorts()->Log) {
-      if (a.Kind != TAccess::WriteByte && a.Kind != TAccess::WriteWord) continue;
-      const bool word = a.Kind == TAccess::WriteWord;
-      writes << QStringLiteral("%1%2=%3")
-                    .arg(word ? "W" : "")
-                    .arg(a.Port, 4, 16, QLatin1Char('0'))
-                    .arg(a.Value, word ? 4 : 2, 16, QLatin1Char('0'))
-                    .toUpper();
-    }
-    SimulatedPorts()->Log.clear();
-    return writes.filter(FWrites);
-  }
-
- private:
-  TCardRun FRun;
-  QRegularExpression FWrites;
-};
-
-struct TCardDevice {
-  const char* Class;
-  const char* Writes;
-  qsizetype Count;
-  std::function<void(TDeviceHarness&)> Ready = {};
-  int32_t Round = 1;
-};
+  return writes;
+}
 
 class FirstExchangeOnCards : public PortCardTest {};
 
@@ -449,7 +411,7 @@ class FirstExchangeOnCards : public PortCardTest {};
 // These write their output registers at every exchange; the check holds them to it, and to
 // start where a run starts (the ADA16-2 with channel 0).
 TEST_F(FirstExchangeOnCards, CardsAtAnIoBaseAddress) {
-  const std::vector<TCardDevice> devices = {
+  const std::vector<TOutputDevice> devices = {
       {"TLPTInterface", "", 2},
       {"T8255Interface", "", 5},
       {"TCSI7001", "", 19},
@@ -473,16 +435,15 @@ TEST_F(FirstExchangeOnCards, CardsAtAnIoBaseAddress) {
       {"TPIO32", "", 2},
       {"TWatchdogRel", "", 3},
   };
-  for (const TCardDevice& d : devices) {
-    SCOPED_TRACE(d.Class);
+  for (TOutputDevice d : devices) {
     InstallPortBackend(nullptr);
-    ExpectTheFirstExchangeWritesThePins(
-        [&] {
-          auto card = std::make_unique<TOnRegisters>(d.Class, d.Writes);
-          if (d.Ready) d.Ready(card->H());
-          return card;
-        },
-        d.Count, d.Round);
+    SimulatedPorts()->LogAccesses = true;
+    d.Ready = [ready = d.Ready](TDeviceHarness& h) {
+      h.SetBase(0x0300);
+      if (ready) ready(h);
+    };
+    ExpectTheFirstExchangeWritesThePins(d, [] { return RegisterWrites; });
+    SimulatedPorts()->LogAccesses = false;
   }
 }
 
@@ -507,26 +468,6 @@ class TOnLine : public TOutputsUnderTest {
 
  private:
   TModuleBench<> FBench;
-};
-
-// A device whose writes a log of its own holds, filtered by `writes`.
-class TOnLog : public TOutputsUnderTest {
- public:
-  TOnLog(const char* cls, std::function<QStringList()> log, const char* writes)
-      : FH(QString::fromLatin1(cls)), FLog(std::move(log)), FWrites(QString::fromLatin1(writes)) {}
-  TDeviceHarness& H() override { return FH; }
-  QStringList Writes() override {
-    const QStringList all = FLog();
-    const QStringList since = all.mid(FSeen);
-    FSeen = all.size();
-    return since.filter(FWrites);
-  }
-
- private:
-  TDeviceHarness FH;
-  std::function<QStringList()> FLog;
-  QRegularExpression FWrites;
-  qsizetype FSeen = 0;
 };
 
 class FirstExchangeOnLines : public ::testing::Test {
@@ -556,35 +497,32 @@ TEST_F(FirstExchangeOnLines, DevicesOnAComPort) {
       8, 8);
 }
 
+namespace {
+
+// The first module, board or converter of its kind.
+void OnModule1(TDeviceHarness& h) {
+  h.Device().BaseAddress = 1;
+  h.Relook();
+}
+
+}  // namespace
+
 TEST_F(FirstExchangeOnLines, DevicesOnTheirKernelDrivers) {
   {
-    SCOPED_TRACE("TSerai812_USB");
     TEzUsbModel module;
     module.Install(0);
-    ExpectTheFirstExchangeWritesThePins(
-        [&] {
-          auto d = std::make_unique<TOnLog>(
-              "TSerai812_USB", [&] { return module.Log; }, "^write 0210");
-          d->H().DeviceAs<TSerai812_USB>().SetPortCDirection(true);
-          d->H().Device().BaseAddress = 1;
-          Relook(d->H());
-          return d;
-        },
-        1);
+    ExpectTheFirstExchangeWritesThePins({"TSerai812_USB", "^write 0210", 1,
+                                         [](TDeviceHarness& h) {
+                                           h.DeviceAs<TSerai812_USB>().SetPortCDirection(true);
+                                           OnModule1(h);
+                                         }},
+                                        [&] { return [&] { return module.Log; }; });
   }
-  {
-    SCOPED_TRACE("TCompulab_USB");
-    TCompulabModel module;
-    module.Install(0);
-    module.Blocks = {{0, 0, 0, 0, 0, 0, 0, 0}};
-    ExpectTheFirstExchangeWritesThePins(
-        [&] {
-          auto d = std::make_unique<TOnLog>("TCompulab_USB", [&] { return module.Log; }, "^out");
-          d->H().Device().BaseAddress = 1;
-          return d;
-        },
-        1);
-  }
+  TCompulabModel module;
+  module.Install(0);
+  module.Blocks = {{0, 0, 0, 0, 0, 0, 0, 0}};
+  ExpectTheFirstExchangeWritesThePins({"TCompulab_USB", "^out", 1, OnModule1},
+                                      [&] { return [&] { return module.Log; }; });
 }
 
 TEST_F(FirstExchangeOnLines, ConvertersOnTheFtdiLibrary) {
@@ -593,29 +531,19 @@ TEST_F(FirstExchangeOnLines, ConvertersOnTheFtdiLibrary) {
   TVendorLibrary::ProgramFolder = folder;
   TFakeControl fake(folder, QStringLiteral("libftdi1.so.2"));
   ASSERT_TRUE(LoadFtdiLibrary());
-  struct TConverter {
-    const char* Class;
-    const char* Device;  // as the fake lists it
-    const char* Writes;
-    qsizetype Count;
-    int32_t Round;
+  // The converter the fake lists; the UDA 7 sends one channel per exchange, the UIO88's
+  // exchanges take the inputs' request and the outputs in turn.
+  const std::pair<const char*, TOutputDevice> converters[] = {
+      {"f069|ELV USB-DA-Wandler|UD1", {"TUDA7", "ftdi_write", 8, OnModule1, 8}},
+      {"fb5f|ELV USB-I/O-Interface|IO1",
+       {"TUIO88", "ftdi_write_data\\(\"IO1\",\"02 6F", 1, OnModule1, 2}},
   };
-  // The UDA 7 sends one channel per exchange; the UIO88's exchanges take the inputs' request
-  // and the outputs in turn.
-  for (const TConverter& c : {TConverter{"TUDA7", "f069|ELV USB-DA-Wandler|UD1", "ftdi_write", 8, 8},
-                              TConverter{"TUIO88", "fb5f|ELV USB-I/O-Interface|IO1",
-                                         "ftdi_write_data\\(\"IO1\",\"02 6F", 1, 2}}) {
-    SCOPED_TRACE(c.Class);
-    ExpectTheFirstExchangeWritesThePins(
-        [&] {
-          fake.Reset();
-          fake.ScriptText("ftdi_device", c.Device);
-          auto d = std::make_unique<TOnLog>(c.Class, [&] { return fake.Calls(); }, c.Writes);
-          d->H().Device().BaseAddress = 1;
-          return d;
-        },
-        c.Count, c.Round);
-  }
+  for (const auto& [listed, converter] : converters)
+    ExpectTheFirstExchangeWritesThePins(converter, [&] {
+      fake.Reset();
+      fake.ScriptText("ftdi_device", listed);
+      return [&] { return fake.Calls(); };
+    });
   UnloadFtdiLibrary();
   TVendorLibrary::ProgramFolder.clear();
 }
@@ -638,12 +566,6 @@ TEST_F(FirstExchangeOnLines, RelayCardOnAPrinterDevice) {
     return received;
   };
   ExpectTheFirstExchangeWritesThePins(
-      [&] {
-        auto d = std::make_unique<TOnLog>("TRelaiskarte", log, "");
-        d->H().Device().BaseAddress = 1;
-        d->H().Device().PropagateBaseAddress();
-        return d;
-      },
-      1);
+      {"TRelaiskarte", "", 1, [](TDeviceHarness& h) { h.SetBase(1); }}, [&] { return log; });
   ::close(reader);
 }

@@ -55,8 +55,6 @@ std::string Call(const char* name, T... args) {
   return name + ("(" + parts.join(',') + ")").toStdString();
 }
 
-// The hardware component takes the device's look again after a test changed its ports.
-void Relook(TDeviceHarness& h) { h.Hardware().AttachDevice(std::move(h.Hardware().Device)); }
 
 // ME-4600 outputs of a new card: DA0..DA3, then the digital ports set to output.
 constexpr int kRange25Uni = 0x20204, kRange10Bi = 0x20201, kRange10Uni = 0x20203;
@@ -77,7 +75,7 @@ TEST_F(Meilhaus, TheME4600ExchangesWithItsConstantsAndLimitsItsOutputs) {
   inputs.Pins[2]->Params[kME4600RangeCode] = kRange10Uni;
   static_cast<TME4600DPort&>(*card.Ports[3]).SetDirection(1);
   card.RebuildPinList();
-  Relook(h);
+  h.Relook();
   ASSERT_EQ(h.Hardware().InputCount, 4 + 8);
   h.Bench.Set(0, 12.0).Set(1, -12.0).Set(2, 1.0).Set(3, 0.0).SetBits(4, 8, 0x81);
   Take(ME4000);
@@ -359,7 +357,7 @@ TEST_F(Meilhaus, TheDigitalCardsUseTheirPortNumbersBitsAndFirstWrites) {
     auto& card = h.DeviceAs<TMEDigitalCard>();
     card.Port().SetLetter(c.Letter);
     card.RebuildPinList();
-    Relook(h);
+    h.Relook();
     h.Bench.SetBits(0, h.Hardware().InputCount, 0);
     EXPECT_EQ(card.Port().Pins[0]->Direction, 1) << "every pin is an output pin";
     EXPECT_EQ(card.Port().Pins[1]->Name, QString(c.Letter) + QStringLiteral("1"));
@@ -372,7 +370,7 @@ TEST_F(Meilhaus, TheDigitalCardsUseTheirPortNumbersBitsAndFirstWrites) {
     card.Port().SetInputPort(true);
     card.Port().SetLetter(c.Letter);
     card.RebuildPinList();
-    Relook(h);
+    h.Relook();
     h.Start();
     Take(*c.Fake);
     h.Exchange();
@@ -384,7 +382,7 @@ TEST_F(Meilhaus, TheDigitalCardsUseTheirPortNumbersBitsAndFirstWrites) {
     TDeviceHarness h(QStringLiteral("TME1000"));
     h.DeviceAs<TME1000>().Port().SetInputPort(true);
     h.Device().RebuildPinList();
-    Relook(h);
+    h.Relook();
     ME1000.Script("me1000DIGetLong", 0x80000001ll);
     h.Start();
     h.Exchange();
@@ -396,7 +394,7 @@ TEST_F(Meilhaus, TheDigitalCardsUseTheirPortNumbersBitsAndFirstWrites) {
     TDeviceHarness h(QStringLiteral("TME1400"));
     h.DeviceAs<TME1400>().Port().SetInputPort(true);
     h.Device().RebuildPinList();
-    Relook(h);
+    h.Relook();
     ASSERT_EQ(h.Hardware().OutputCount, 8);
     ME1400.Script("me1400DIGetByte", -1);
     h.Start();
@@ -410,7 +408,7 @@ TEST_F(Meilhaus, TheDigitalCardsUseTheirPortNumbersBitsAndFirstWrites) {
     card.Port().SetInputPort(true);
     card.Port().SetLetter(QLatin1Char('A'));
     card.RebuildPinList();
-    Relook(h);
+    h.Relook();
     ASSERT_EQ(h.Hardware().OutputCount, 16) << "no OE on an input port";
     ME8100.Script("me8100DIGetWord", 0xA5);
     ME8100.Script("me8100DIGetWord", -1);
