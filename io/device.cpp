@@ -458,6 +458,7 @@ void TIOInterface::SimStart() {
   driver.OpenDevice();
   RequestPortAccess();
   driver.ActivatePermissionMap();
+  ++DeviceRun;
   Running = true;
   for (auto& port : Ports) port->SimStart();
 }
@@ -482,6 +483,12 @@ void TIOInterface::SetWaitCallback(const std::function<void()>& callback,
     port->OnWait = callback;
     port->StopRequest = stopRequest;
   }
+}
+
+void TIOInterface::StartRebuiltPorts() {
+  if (!Running) return;
+  SetWaitCallback(OnWait, StopRequest);
+  for (auto& port : Ports) port->SimStart();
 }
 
 void TIOInterface::BuildInfoLines() {

@@ -32,6 +32,37 @@ class TDefault_Dlg;
 class TIniFile;
 class TMemoryStream;
 
+// Counts device starts (TIOInterface::SimStart). A change-only output remembers the start in
+// which it last wrote: what it wrote before the current start no longer counts.
+inline uint64_t DeviceRun = 1;
+
+// The one rule of change-only outputs: v is to be written when nothing was written since the
+// device last started (so the first exchange of every run writes whatever the pins say, however
+// an earlier run ended: the hardware may have been reset or set by others in between) or when v
+// differs from what was written. `last` and `run` are the write remembered and its start.
+template <class T>
+bool WriteDue(const T& last, uint64_t run, const T& v) {
+  return run != DeviceRun || !(last == v);
+}
+
+// What a change-only output last wrote (a mask, a pair of codes): Due before the write, Take
+// once it is done, so that a write that failed is tried again.
+template <class T>
+class TLastWritten {
+ public:
+  bool Due(const T& v) const { return WriteDue(FValue, FRun, v); }
+  void Take(const T& v) {
+    FValue = v;
+    FRun = DeviceRun;
+  }
+  // Nothing counts as written any more: the next write goes out whatever it holds.
+  void Forget() { FRun = 0; }
+
+ private:
+  T FValue{};
+  uint64_t FRun = 0;
+};
+
 class TPin {
  public:
   TPin() = default;
@@ -49,6 +80,7 @@ class TPin {
   Extended LastValue = 0;
   int64_t Timestamp = 0;
   bool LastLevel = false;
+  uint64_t WrittenRun = 0;  // the device start of the write LastValue holds
 
   int32_t RecordVersion = 1;
   QString Description;
@@ -73,6 +105,13 @@ class TPin {
   void CopyFrom(const TPin& other);
   void SetValue(Extended x);
   void SetDigital(bool flag) { SetValue(flag ? 5.0L : 0.0L); }
+  // A change-only output pin, as TLastWritten: whether x (its value, a raw code, its level as 1
+  // or 0) is to be written, and x written (then held in LastValue).
+  bool WriteDue(Extended x) const { return ::WriteDue(LastValue, WrittenRun, x); }
+  void TakeWritten(Extended x) {
+    LastValue = x;
+    WrittenRun = DeviceRun;
+  }
   // Value > 2.5, decided on the stored bits: an 80-bit compare goes through the x87 unit, and
   // ports of digital lines test every pin in every cycle. Above 2.5 means positive, normalised
   // (integer bit set) and beyond 1.25 * 2^1; infinity is above, a NaN is not.
@@ -265,6 +304,9 @@ class TIOInterface : public TIOPort {
   // Installs (or clears, with an empty function) the cycle callback and the stop request in
   // the device and every port.
   void SetWaitCallback(const std::function<void()>& callback, const bool* stopRequest);
+  // Ports built anew while the device runs (its dialog closed during a run) join the run:
+  // started, with the run's cycle callback and stop request, so that they wait as the others.
+  void StartRebuiltPorts();
 
   QString BaseAddressText;
   int32_t BaseAddressValue = 0;

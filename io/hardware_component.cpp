@@ -238,6 +238,16 @@ KAL_OUT_OF_LINE void PutOutput(TBauteilPin& out, const TPin& pin) {
 
 }  // namespace
 
+TPin* TBTHardware::PortPinOf(const TIOInterface& device, int32_t proxy) {
+  if (proxy < 0 || size_t(proxy) >= device.Pins.size()) return nullptr;
+  const TPin& p = *device.Pins[size_t(proxy)];
+  if (p.PortIndex < 0 || size_t(p.PortIndex) >= device.Ports.size()) return nullptr;
+  const TIOPort& port = *device.Ports[size_t(p.PortIndex)];
+  return p.PinIndex >= 0 && size_t(p.PinIndex) < port.Pins.size()
+             ? port.Pins[size_t(p.PinIndex)].get()
+             : nullptr;
+}
+
 TBTHardware::TPinRoute TBTHardware::RouteOf(int32_t proxy, int32_t deviceIndex,
                                             bool isInput) const {
   const TIOInterface& device = *Device;
@@ -322,9 +332,22 @@ void TBTHardware::Step() {
   }
 }
 
+// The device starts with what its inputs hold now, not with what its output pins kept from an
+// earlier run or a stored record: a device that takes a state from them at its start (the
+// level of a clock, the value an output is taken to hold) takes the circuit's. The values go
+// into the pins themselves: a device's value hooks act as values arrive, which only the run's
+// exchanges may make them do.
 void TBTHardware::SimStart() {
   if (!Device) return;
-  Device->SimStart();
+  TIOInterface& device = *Device;
+  const int64_t stamp = TStampScope::Now();
+  const int32_t n = std::min(InputCount, device.OutputPinCount);
+  for (int32_t i = 0; i < n; ++i)
+    if (TPin* pin = PortPinOf(device, i)) {
+      TakeInput(Inputs[i], *pin);
+      pin->Timestamp = stamp;
+    }
+  device.SimStart();
   RouteExchange();
 }
 

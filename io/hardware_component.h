@@ -65,6 +65,9 @@ class TBTHardware : public TGrundBT, public IHardwareComponent {
            OutputCount == FRoutedOutputCount;
   }
   void RouteExchange();
+  // The port pin under the device's proxy, whatever value hooks the device and its port have;
+  // nullptr when there is none.
+  static TPin* PortPinOf(const TIOInterface& device, int32_t proxy);
   TPinRoute RouteOf(int32_t proxy, int32_t deviceIndex, bool isInput) const;
 
   std::vector<TPinRoute> FRoutes;  // the inputs' first, then the outputs'

@@ -84,9 +84,9 @@ void TDLP_IO8Port::MachEsJetzt() {
     return;
   }
   if (pin.Direction == 1) {
-    if (pin.IsHigh() != pin.LastLevel) {
-      pin.LastLevel = pin.IsHigh();
-      SendChar(*Comm, (pin.LastLevel ? kHigh : kLow)[Channel]);
+    if (const bool high = pin.IsHigh(); pin.WriteDue(high)) {
+      SendChar(*Comm, (high ? kHigh : kLow)[Channel]);
+      pin.TakeWritten(high);
     }
     Advance();
     return;

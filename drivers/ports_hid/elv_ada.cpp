@@ -38,6 +38,11 @@ void TADA162AOutPort::MachEsJetzt() {
   OutChannel = NextChannel(OutChannel);
 }
 
+void TADA162AOutPort::SimStart() {
+  TAOutPort::SimStart();
+  OutChannel = 0;
+}
+
 void TADA162AInPort::Create() {
   TAInPort::Create();
   AddChannelPins(*this, "AD", 0, 2, 65535, false);

@@ -12,8 +12,9 @@ class TADA162AOutPort : public TAOutPort {
  public:
   void Create() override;
   void MachEsJetzt() override;
+  void SimStart() override;
 
-  uint8_t OutChannel = 0;
+  uint8_t OutChannel = 0;  // the channel refreshed next, 0 at every start
 };
 
 class TADA162AInPort : public TAInPort {

@@ -193,17 +193,15 @@ void TUDA7::Create() {
 
 void TUDA7::SimStart() {
   Channel = 1;
-  if (!StartConverter(19200)) return;
-  // Every channel goes out once after the start.
-  for (auto& pin : Ports[0]->Pins) pin->LastValue = pin->Value - 1;
+  StartConverter(19200);
 }
 
 void TUDA7::MachEsJetzt() {
   if (!Opened()) return;
   Channel = Channel >= 8 ? 1 : Channel + 1;
   TPin* pin = PinAt(*Ports[0], Channel - 1);
-  if (!pin || pin->Value == pin->LastValue) return;
-  pin->LastValue = pin->Value;
+  if (!pin || !pin->WriteDue(pin->Value)) return;
+  pin->TakeWritten(pin->Value);
   const Extended v = std::clamp(pin->Value, 0.0L, 2.55L);
   QByteArray frame(1, char(STX));
   elv_frame::AppendByte(frame, uint8_t('0' + Channel));
@@ -223,12 +221,12 @@ void TUIO88DOutPort::Create() {
 void TUIO88DOutPort::Exchange(TFtdiHandle handle) {
   if (!Running) return;
   const uint8_t m = uint8_t(GetBits16());
-  if (m != LastWritten) {
+  if (LastWritten.Due(m)) {
     QByteArray frame("\x02o", 2);
     elv_frame::AppendByte(frame, m);
     frame.append(char(ETX));
     SendUio88Frame(handle, frame);
-    LastWritten = m;
+    LastWritten.Take(m);
   }
   WaitMs(10);
 }

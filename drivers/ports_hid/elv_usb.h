@@ -83,7 +83,7 @@ class TUIO88DOutPort : public TIOPort {
   void Create() override;
   void Exchange(TFtdiHandle handle);
 
-  uint8_t LastWritten = 0;
+  TLastWritten<uint8_t> LastWritten;
 };
 
 class TUIO88DInPort : public TIOPort {

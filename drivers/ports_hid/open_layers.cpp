@@ -294,8 +294,8 @@ void TOpenLayer_CT::MachEsJetzt() {
   // A changed frequency or pulse width stops, reconfigures and restarts the counter.
   const auto reconfigure = [this](size_t index, int32_t (*set)(uint32_t, double)) {
     TPin* pin = PinAt(*DataPort, index);
-    if (!pin || pin->Value == pin->LastValue) return;
-    pin->LastValue = pin->Value;
+    if (!pin || !pin->WriteDue(pin->Value)) return;
+    pin->TakeWritten(pin->Value);
     olDaStop(SubsystemHandle);
     set(SubsystemHandle, double(pin->Value));
     olDaConfig(SubsystemHandle);
@@ -346,18 +346,12 @@ void TOpenLayer_DIN::MachEsJetzt() {
   Pause();
 }
 
-void TOpenLayer_DOUT::OpenSubsystem() {
-  TOpenLayerDevice::OpenSubsystem();
-  // So that the first exchange writes.
-  LastMask = uint16_t(~CurrentMask);
-}
-
 void TOpenLayer_DOUT::MachEsJetzt() {
   if (!Exchanging()) return;
-  CurrentMask = DataPort->GetBits16();
-  if (CurrentMask == LastMask) return;
-  LastMask = CurrentMask;
-  olDaPutSingleValue(SubsystemHandle, CurrentMask, uint32_t(PortIndex), 1.0);
+  const uint16_t mask = DataPort->GetBits16();
+  if (!LastMask.Due(mask)) return;
+  LastMask.Take(mask);
+  olDaPutSingleValue(SubsystemHandle, mask, uint32_t(PortIndex), 1.0);
   Pause();
 }
 
@@ -444,8 +438,8 @@ void TOpenLayer_DA::MachEsJetzt() {
   for (size_t i = 0; i < DataPort->Pins.size(); ++i) {
     TPin& pin = *DataPort->Pins[i];
     const Extended value = pin.Value;
-    if (value == pin.LastValue) continue;
-    pin.LastValue = value;
+    if (!pin.WriteDue(value)) continue;
+    pin.TakeWritten(value);
     // The code of the value before the gain: the pin holds it only for the conversion.
     if (pin.Factor != 0) pin.Value = value / pin.Factor;
     const uint32_t raw = Straight(pin.ValueToRaw(), pin);

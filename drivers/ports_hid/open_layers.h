@@ -189,10 +189,8 @@ class TOpenLayer_DOUT
     : public TOpenLayerSubsystemOf<TOpenLayerDigital, kOpenLayer_DOUTLabels, kOpenLayer_DOUT> {
  public:
   void MachEsJetzt() override;
-  void OpenSubsystem() override;
 
-  uint16_t CurrentMask = 0;
-  uint16_t LastMask = 0;
+  TLastWritten<uint16_t> LastMask;
 };
 
 // The analog output and input: the board's range per channel, a gain per pin (its Factor).

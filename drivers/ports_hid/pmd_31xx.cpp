@@ -29,7 +29,6 @@ void TPMDVoltageOutputs::SetChannelCount(int32_t n) {
     TPin& pin = AddPin(channel + QString::number(k), QStringLiteral("CH%1").arg(k), 0, 10, true);
     pin.Option2 = kPMDAnalogPin;
     pin.Params[kOutputRange] = 0;
-    pin.LastValue = 0;
   }
   SetInputPort(false);
 }
@@ -37,12 +36,15 @@ void TPMDVoltageOutputs::SetChannelCount(int32_t n) {
 void TPMDVoltageOutputs::MachEsJetzt() {
   for (size_t i = 0; i < Pins.size(); ++i) {
     TPin& pin = *Pins[i];
-    if (pin.Value == pin.LastValue) continue;
-    pin.LastValue = pin.Value;
-    const int code = TPMD_31xx::Ranges.At(pin.Params[kOutputRange]).Code;
-    uint16_t raw = 0;
-    ul::cbFromEngUnits(Board(), code, float(pin.Value), &raw);
-    ul::cbAOut(Board(), int(i), code, raw);
+    if (!pin.WriteDue(pin.Value)) continue;
+    pin.TakeWritten(pin.Value);
+    // A range outside the table (a damaged file) has no code: an analog output wired to
+    // something is better left as it is than driven in a range nobody chose.
+    if (const TPMDRange* range = TPMD_31xx::Ranges.Find(pin.Params[kOutputRange])) {
+      uint16_t raw = 0;
+      ul::cbFromEngUnits(Board(), range->Code, float(pin.Value), &raw);
+      ul::cbAOut(Board(), int(i), range->Code, raw);
+    }
     WaitMs(ul::kSettleMs);
   }
 }

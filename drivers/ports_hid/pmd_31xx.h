@@ -1,7 +1,7 @@
 #pragma once
 // The RedLab PMD 31xx analog output module: sixteen outputs, each in a range of its own and
-// written only when its value changed, eight digital lines with a direction each, a counter
-// and its reset, through the Universal Library.
+// written only when its value changed (and at the first exchange of a run), eight digital lines
+// with a direction each, a counter and its reset, through the Universal Library.
 #include "drivers/device_labels.h"
 #include "drivers/usb_daq/pmd/pmd_device.h"
 
@@ -18,8 +18,7 @@ class TPMD_31xx : public TLabelled<TPMDDevice, kPMD_31xxLabels> {
   bool HasPinDialog() const override { return true; }
 };
 
-// The analog outputs. A value equal to the one last written (0.0 for a new channel, kept
-// across runs) is not written again.
+// The analog outputs. A value equal to the one last written in this run is not written again.
 class TPMDVoltageOutputs : public TPMDPort {
  public:
   void Create() override;

@@ -54,6 +54,7 @@ void TTypedPortCard::TakeRows() {
   if (CardType == TypeIndex) return;
   CardType = uint8_t(TypeIndex);
   BuildPorts(CardType);
+  StartRebuiltPorts();
 }
 
 void TTypedPortCard::writeToStream(TStream& stream, TWriter& writer) {
@@ -67,5 +68,7 @@ void TTypedPortCard::readFromStream(TStream& stream, TReader& reader) {
   BuildPorts(CardType);
   ReadTypeSettings(reader);
   TPortCard::readFromStream(stream, reader);
+  // A dialog cancelled during a run reads the card back into new ports.
+  StartRebuiltPorts();
 }
 

@@ -21,7 +21,6 @@ void TRelaiskarteOutPort::Create() {
   for (int32_t k = 0; k < 8; ++k)
     AddPin(description + QString::number(k), QStringLiteral("RL%1").arg(k + 1), 0, 5, false);
   SetInputPort(false);
-  LastByte = -1;
 }
 
 void TRelaiskarteOutPort::SimStart() {
@@ -33,17 +32,17 @@ void TRelaiskarteOutPort::SimStart() {
 
 void TRelaiskarteOutPort::MachEsJetzt() {
   if (BaseAddress == 0) return;
-  const int32_t byte = GetBits16() & 0xFF;
-  if (byte == LastByte) return;
-  LastByte = byte;
+  const auto byte = uint8_t(GetBits16());
+  if (!LastByte.Due(byte)) return;
+  LastByte.Take(byte);
   if (FDevicePath.isEmpty()) return;
   // A failed write is not retried: the byte counts as written, as with a printer switched off.
-  WritePrinterByte(FDevicePath, uint8_t(byte));
+  WritePrinterByte(FDevicePath, byte);
   QCoreApplication::processEvents();
 }
 
 void TRelaiskarteOutPort::ResetOutputs() {
-  LastByte = -1;
+  LastByte.Forget();
   TDOutPort::ResetOutputs();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // An eight-relay card on a printer port that latches the printer data byte. It touches no port
 // register: the relay byte goes to the printer device "LPT1" .. "LPT3" as one byte of printer
-// data, and only when it changed.
+// data, when it changed and at the first exchange of a run.
 #include <QStringList>
 
 #include "drivers/device_building.h"
@@ -18,7 +18,7 @@ class TRelaiskarteOutPort : public TDOutPort {
   void ResetOutputs() override;
   void SimStart() override;
 
-  int32_t LastByte = -1;  // -1: none yet, the next cycle writes
+  TLastWritten<uint8_t> LastByte;
 
  private:
   QString FDevicePath;  // resolved at start; empty for no printer port

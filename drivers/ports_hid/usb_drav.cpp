@@ -47,9 +47,9 @@ void TUSBDRAVPort::Create() {
 void TUSBDRAVPort::MachEsJetzt() {
   if (!UsbDravLibrary().Loaded()) return;
   const uint32_t mask = GetBits16();
-  if (mask != LastMask) {
-    LastMask = mask;
+  if (LastMask.Due(mask)) {
     Drav.SetOutput(BaseAddress, 0xFFFFFFFFu, 0xFFFFFFFFu, UsbDravDataWord(mask));
+    LastMask.Take(mask);
   }
   WaitMs(1);
 }
@@ -77,7 +77,6 @@ void TUSBDRAV::AddRows(TPropScrollbox& props) {
 
 void TUSBDRAV::SimStart() {
   if (!CheckLibrary()) return;
-  OutPort->LastMask = ~OutPort->LastMask;  // the first exchange writes whatever the pins hold
   Drav.OpenDevice(BaseAddress);
   TDeviceKeyInterface::SimStart();
 }

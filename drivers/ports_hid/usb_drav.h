@@ -11,7 +11,7 @@ class TUSBDRAVPort : public TIOPort {
  public:
   void Create() override;
   void MachEsJetzt() override;
-  uint32_t LastMask = 0;
+  TLastWritten<uint32_t> LastMask;
 };
 
 inline constexpr TDeviceLabels kUSBDRAVLabels{"USBDRAV-", "Tezmel\rUSB-DRAV", "USB-DRAV"};

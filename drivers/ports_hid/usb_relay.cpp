@@ -15,11 +15,10 @@ void TTezmelRelaisOutPort::MachEsJetzt() {
   if (NextRelay == 0) NextRelay = 1;
   const uint8_t k = NextRelay;
   if (TPin* pin = PinAt(*this, k - 1u)) {
-    // The level last sent lives in the pin and survives stop and start.
     const bool level = pin->IsHigh();
-    if (level != pin->LastLevel) {
+    if (pin->WriteDue(level)) {
       CommSend(*Comm, {uint8_t(level ? k + 128 : k)});
-      pin->LastLevel = level;
+      pin->TakeWritten(level);
     }
   }
   NextRelay = k >= 8 ? 1 : uint8_t(k + 1);

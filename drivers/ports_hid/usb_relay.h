@@ -1,7 +1,7 @@
 #pragma once
-// The eight-relay USB card that presents itself as a COM port: one byte per relay change, the
-// relay number with bit 7 set for on. One relay is visited per exchange, each exchange followed
-// by a 10 ms wait in which the circuit runs on.
+// The eight-relay USB card that presents itself as a COM port: one byte per relay change (and per
+// relay at its first visit in a run), the relay number with bit 7 set for on. One relay is
+// visited per exchange, each exchange followed by a 10 ms wait in which the circuit runs on.
 #include "drivers/serial_module.h"
 
 class TTezmelRelaisOutPort : public TSerialPort {

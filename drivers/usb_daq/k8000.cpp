@@ -114,18 +114,16 @@ void TK8000_DOutPort::Create() {
   MakeKindPort(*this, TPortKind::DigitalOutputs, QStringLiteral("IO"), 1, 16);
 }
 
-void TK8000_DOutPort::SimStart() {
-  TK8000Port::SimStart();
-  Written = false;
-}
-
 void TK8000_DOutPort::MachEsJetzt() {
   const uint16_t mask = GetBits16();
   const int32_t chip = 2 * Card();
-  if (!Written || ((mask ^ LastMask) & 0x00FF)) K8D.IOoutput(chip, mask & 0xFF);
-  if (!Written || ((mask ^ LastMask) & 0xFF00)) K8D.IOoutput(chip + 1, mask >> 8);
-  LastMask = mask;
-  Written = true;
+  const auto write = [](TLastWritten<uint8_t>& last, int32_t chip, uint8_t byte) {
+    if (!last.Due(byte)) return;
+    K8D.IOoutput(chip, byte);
+    last.Take(byte);
+  };
+  write(LastLow, chip, uint8_t(mask));
+  write(LastHigh, chip + 1, uint8_t(mask >> 8));
 }
 
 void TK8000_DInPort::Create() {
@@ -168,8 +166,8 @@ void TK8000_AOutPort::MachEsJetzt() {
   for (size_t i = 0; i < Pins.size() && i < 9; ++i) {
     TPin& pin = *Pins[i];
     const uint16_t raw = pin.ValueToRaw();
-    if (Extended(raw) == pin.LastValue) continue;
-    pin.LastValue = raw;
+    if (!pin.WriteDue(raw)) continue;
+    pin.TakeWritten(raw);
     if (i < 8)
       K8D.OutputDACchannel(8 * card + int32_t(i) + 1, raw);
     else

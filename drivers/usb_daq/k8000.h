@@ -37,13 +37,12 @@ class TK8000Port : public TIOPort {
  protected:
   int32_t Card() const { return (BaseAddress >> 4) & 15; }
 };
+// Each chip's byte goes out when it changed, and both at the first exchange of a run.
 class TK8000_DOutPort : public TK8000Port {
  public:
   void Create() override;
   void MachEsJetzt() override;
-  void SimStart() override;
-  uint16_t LastMask = 0;
-  bool Written = false;  // nothing written since the start: both bytes go out
+  TLastWritten<uint8_t> LastLow, LastHigh;
 };
 class TK8000_DInPort : public TK8000Port {
  public:
@@ -55,7 +54,7 @@ class TK8000_AInPort : public TK8000Port {
   void Create() override;
   void MachEsJetzt() override;
 };
-// The raw value last written per pin lives in the pin's LastValue (0 when the pin is made).
+// A code goes out when it changed, and every one at the first exchange of a run.
 class TK8000_AOutPort : public TK8000Port {
  public:
   void Create() override;

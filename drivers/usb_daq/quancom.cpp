@@ -52,9 +52,9 @@ void TQuancom_USBREL8_DOutPort::MachEsJetzt() {
   if (CardHandle == 0 || !QuancomLibrary().Loaded()) return;
   if (IsRelayCard(CardType)) {
     const uint16_t mask = GetBits16();
-    if (mask == LastMask) return;
-    LastMask = mask;
+    if (!LastMask.Due(mask)) return;
     Q.WriteDO8(CardHandle, 0, mask, 0);
+    LastMask.Take(mask);
   } else {
     SetBits16(uint16_t(Q.ReadDI8(CardHandle, 0, 0)));
   }

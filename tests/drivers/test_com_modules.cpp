@@ -204,7 +204,8 @@ TEST_F(ComModules, DlpServesOneChannelPerTurn) {
   };
   const auto bytes = [](std::initializer_list<uint8_t> b) { return ComInstrument::Bytes(b); };
   for (const Turn& t : std::vector<Turn>{{"Z", bytes({0x02, 0x00}), 0, 2.5024},
-                                         {"", {}, -1, 0},  // output channel 2, low from the start
+                                         // output channel 2: its low level, at its first turn
+                                         {"W", {}, -1, 0},
                                          {"-", bytes({0x32, 0x00}), 2, 25.0},
                                          {"=", bytes({0x32, 0x00}), 3, 77.0},
                                          {"O", bytes({0x32, 0x00}), 4, 298.15},

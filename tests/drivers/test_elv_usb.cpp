@@ -200,9 +200,11 @@ TEST_F(ElvUsb, Uio88WritesOutputsOnChangeAndReadsInputsInTurn) {
                                   "ftdi_set_line_property(\"IO7\",8,0,2)",
                                   "ftdi_setflowctrl(\"IO7\",0)", "ftdi_set_event_char(\"IO7\",0,0)",
                                   "ftdi_set_error_char(\"IO7\",0,0)"}));
-  // The first turn is the input's request, the second the output's: all low, nothing sent.
+  // The first turn is the input's request, the second the output's: all low, sent as the
+  // first output of the run.
   h.Exchange(2);
-  EXPECT_EQ(Taken(), (QStringList{"ftdi_tciflush(\"IO7\")", Write("IO7", "02 49 03")}));
+  EXPECT_EQ(Taken(), (QStringList{"ftdi_tciflush(\"IO7\")", Write("IO7", "02 49 03"),
+                                  Write("IO7", "02 6F 00 03")}));
   h.Bench.SetDigital(0, true).SetDigital(2, true);
   Answer("IO7", "02 49 05 13 03");
   h.Exchange(10);  // five input turns read the answer byte by byte

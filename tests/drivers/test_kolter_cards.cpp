@@ -230,6 +230,30 @@ TEST_F(KolterCards, AnalogConverterSelectsStartsAndReadsOneStepPerCycle) {
   run.Stop();
 }
 
+TEST_F(KolterCards, AnalogCardKeepsItsSettlingWaitAfterItsDialogDuringARun) {
+  TKolterAnalogModel model(0x0300);
+  TCardRun run("TPCIAnalogkarte", 0x0300);
+  run.Start();
+  for (const bool confirm : {true, false}) {
+    SCOPED_TRACE(confirm ? "OK" : "Cancel");
+    SimRunning = true;
+    run.H.Configure([&](TDefault_Dlg* d) { confirm ? d->OKBtn->click() : d->reject(); });
+    SimRunning = false;
+    for (const auto& port : run.H.Device().Ports) EXPECT_TRUE(port->Running);
+    // The rebuilt converter selects channel 1 and waits its settling time, running cycles.
+    int32_t passes = 0;
+    run.H.Hardware().SetWaitCallback([&passes] {
+      ++passes;
+      TComponentBench::Advance(1);
+    });
+    const std::vector<TAccess> cycle = run.Cycle();
+    ASSERT_GE(cycle.size(), 2u);
+    EXPECT_EQ(cycle[1], W(0x0304, 1));
+    EXPECT_GT(passes, 0) << "the select step's wait";
+  }
+  run.Stop();
+}
+
 TEST_F(KolterCards, AnalogOutputsGoOutAsBytePairsAndOneReadUpdatesThem) {
   TKolterAnalogModel model(0x0300);
   TCardRun run("TPCIAnalogkarte", 0x0300);

@@ -212,7 +212,7 @@ TEST_F(LabJackUD, AnAnalogInputIsReadAgainstItsNegativeChannel) {
   }
 }
 
-TEST_F(LabJackUD, U3OutputsGoOnChangeAndDisabledLinesShowZero) {
+TEST_F(LabJackUD, U3OutputsGoAtTheFirstExchangeAndOnChangeAndDisabledLinesShowZero) {
   TDeviceHarness h(QStringLiteral("TLabJack_U3"));
   auto& u3 = h.DeviceAs<TLabJack_U3>();
   TIOPort& fio = *u3.Ports[TLabJack_U3::FioPort];
@@ -230,8 +230,8 @@ TEST_F(LabJackUD, U3OutputsGoOnChangeAndDisabledLinesShowZero) {
   EXPECT_TRUE(start.contains("put 2002/1=0")) << "the disabled DAC switched off";
   EXPECT_TRUE(start.contains("put 2013/1=1")) << "the analog input enabled";
   QStringList calls = ExchangeCalls(h);
-  EXPECT_EQ(calls.filter(QRegularExpression("^(40|20)/")), QStringList{"20/0=0"})
-      << "a low output is sent at its first change only";
+  EXPECT_EQ(calls.filter(QRegularExpression("^(40|20)/")), (QStringList{"20/0=0", "40/0=0"}))
+      << "a low output too";
   EXPECT_FALSE(calls.contains("10/1=0"));
   EXPECT_FALSE(calls.contains("30/2=0"));
   EXPECT_EQ(h.PortPin(TLabJack_U3::FioPort, 2), 0.0L);
@@ -241,6 +241,12 @@ TEST_F(LabJackUD, U3OutputsGoOnChangeAndDisabledLinesShowZero) {
   calls = ExchangeCalls(h);
   EXPECT_EQ(calls.filter(QRegularExpression("^(40|20)/")), (QStringList{"20/0=1.5", "40/0=1"}));
   EXPECT_EQ(ExchangeCalls(h).filter(QRegularExpression("^(40|20)/")), QStringList{});
+  h.Stop();
+  // The next run sends them again, unchanged as they are.
+  h.Start();
+  fio.Pins[0]->Value = 5.0;
+  EXPECT_EQ(ExchangeCalls(h).filter(QRegularExpression("^(40|20)/")),
+            (QStringList{"20/0=1.5", "40/0=1"}));
   h.Stop();
 }
 

@@ -268,11 +268,12 @@ TEST_F(IMAD25a, RangeIsPassedAndEveryReadIsFollowedBy25Ms) {
     Ax.Log.clear();
     const uint32_t before = TComponentBench::Clock().TickCount;
     h->Exchange();
-    EXPECT_EQ(TComponentBench::Clock().TickCount - before, 16 * 25u);
+    // The four lines, written at the first exchange, pause as the reads do.
+    EXPECT_EQ(TComponentBench::Clock().TickCount - before, (16 + 4) * 25u);
     QStringList expected;
     for (int k = 1; k <= 16; ++k)
       expected << QStringLiteral("15 AnalogIn(i32 %1, i32 %2)").arg(k).arg(range);
-    EXPECT_EQ(Lines(Ax.Log), Lines(expected));
+    EXPECT_EQ(Lines(Ax.Calls(QStringLiteral("AnalogIn"))), Lines(expected));
     for (size_t k = 0; k < 16; ++k) {
       EXPECT_EQ(h->PortPin(0, k), Extended(k + 1));
       EXPECT_EQ(h->Device().Ports[0]->Pins[k]->Max, 10);
@@ -282,7 +283,7 @@ TEST_F(IMAD25a, RangeIsPassedAndEveryReadIsFollowedBy25Ms) {
   }
 }
 
-TEST_F(IMAD25a, LinesAreWrittenOnAChangeOfTheirStateOnly) {
+TEST_F(IMAD25a, LinesAreWrittenAtTheFirstExchangeAndThenOnAChangeOfTheirStateOnly) {
   auto h = Converter(QStringLiteral("10.0.2.1"));
   h->SetPin(1, 0, 2.5).Set(0, 0);
   h->SetPin(1, 1, 5);
@@ -294,7 +295,9 @@ TEST_F(IMAD25a, LinesAreWrittenOnAChangeOfTheirStateOnly) {
   h->SetPin(1, 3, 2.5);
   h->Exchange(101);
   EXPECT_EQ(Lines(Ax.Calls(QStringLiteral("DigitalOutLine"))),
-            Lines({"20 DigitalOutLine(i32 1, i32 1, bool16 -1)",
+            Lines({"20 DigitalOutLine(i32 1, i32 0, bool16 0)",
+                   "20 DigitalOutLine(i32 1, i32 1, bool16 -1)",
+                   "20 DigitalOutLine(i32 1, i32 2, bool16 0)",
                    "20 DigitalOutLine(i32 1, i32 3, bool16 -1)",
                    "20 DigitalOutLine(i32 1, i32 3, bool16 0)"}));
   h->Stop();

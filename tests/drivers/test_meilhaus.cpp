@@ -55,8 +55,6 @@ std::string Call(const char* name, T... args) {
   return name + ("(" + parts.join(',') + ")").toStdString();
 }
 
-// The hardware component takes the device's look again after a test changed its ports.
-void Relook(TDeviceHarness& h) { h.Hardware().AttachDevice(std::move(h.Hardware().Device)); }
 
 // ME-4600 outputs of a new card: DA0..DA3, then the digital ports set to output.
 constexpr int kRange25Uni = 0x20204, kRange10Bi = 0x20201, kRange10Uni = 0x20203;
@@ -77,7 +75,7 @@ TEST_F(Meilhaus, TheME4600ExchangesWithItsConstantsAndLimitsItsOutputs) {
   inputs.Pins[2]->Params[kME4600RangeCode] = kRange10Uni;
   static_cast<TME4600DPort&>(*card.Ports[3]).SetDirection(1);
   card.RebuildPinList();
-  Relook(h);
+  h.Relook();
   ASSERT_EQ(h.Hardware().InputCount, 4 + 8);
   h.Bench.Set(0, 12.0).Set(1, -12.0).Set(2, 1.0).Set(3, 0.0).SetBits(4, 8, 0x81);
   Take(ME4000);
@@ -309,7 +307,8 @@ TEST_F(Meilhaus, TheME8100SwitchesItsOutputsToHighImpedanceAroundOE) {
     const char* Calls;
   };
   const Step steps[] = {
-      {false, 1, "me8100DOSetWord(0,0,1)"},  // OE low as when made: no tri-state call
+      // The first exchange sets the outputs' state either way: here high impedance.
+      {false, 1, "me8100DIOSetTristateON(0,0) | me8100DOSetWord(0,0,1)"},
       {true, 1, "me8100DIOSetTristateOFF(0,0)"},
       {true, 3, "me8100DOSetWord(0,0,3)"},
       {false, 7, "me8100DIOSetTristateON(0,0) | me8100DOSetWord(0,0,7)"},
@@ -325,8 +324,10 @@ TEST_F(Meilhaus, TheME8100SwitchesItsOutputsToHighImpedanceAroundOE) {
   h.Stop();
   h.Start();
   h.Exchange();
-  EXPECT_EQ(Take(ME8100), "me8100SetSinkSourceMode(0,0,1) | me8100DOSetWord(0,0,15)")
-      << "a new run writes its first mask";
+  EXPECT_EQ(Take(ME8100),
+            "me8100SetSinkSourceMode(0,0,1) | me8100DOSetWord(0,0,15) | "
+            "me8100DIOSetTristateOFF(0,0)")
+      << "a new run writes its first mask and drives the outputs again";
   h.Stop();
 }
 
@@ -344,11 +345,11 @@ TEST_F(Meilhaus, TheDigitalCardsUseTheirPortNumbersBitsAndFirstWrites) {
        "me1400DOSetByte(0,8,0)", "me1400DIGetByte(0,8)"},
       {"TME1400", &ME1400, QLatin1Char('F'), "me1400DIOSetPortDirection(0,10,1)",
        "me1400DOSetByte(0,10,0)", "me1400DIGetByte(0,10)"},
-      // The ME-1000 writes only a mask that differs from the last one written.
-      {"TME1000", &ME1000, QLatin1Char('C'), "me1000DIOSetPortDirection(0,2,1)", "",
-       "me1000DIGetLong(0,2)"},
+      {"TME1000", &ME1000, QLatin1Char('C'), "me1000DIOSetPortDirection(0,2,1)",
+       "me1000DOSetLong(0,2,0)", "me1000DIGetLong(0,2)"},
+      // "OE" low: high impedance before the write.
       {"TME8100", &ME8100, QLatin1Char('B'), "me8100SetSinkSourceMode(0,1,0)",
-       "me8100DOSetWord(0,1,0)", "me8100DIGetWord(0,1)"},
+       "me8100DIOSetTristateON(0,1) | me8100DOSetWord(0,1,0)", "me8100DIGetWord(0,1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Class);
@@ -356,7 +357,7 @@ TEST_F(Meilhaus, TheDigitalCardsUseTheirPortNumbersBitsAndFirstWrites) {
     auto& card = h.DeviceAs<TMEDigitalCard>();
     card.Port().SetLetter(c.Letter);
     card.RebuildPinList();
-    Relook(h);
+    h.Relook();
     h.Bench.SetBits(0, h.Hardware().InputCount, 0);
     EXPECT_EQ(card.Port().Pins[0]->Direction, 1) << "every pin is an output pin";
     EXPECT_EQ(card.Port().Pins[1]->Name, QString(c.Letter) + QStringLiteral("1"));
@@ -369,7 +370,7 @@ TEST_F(Meilhaus, TheDigitalCardsUseTheirPortNumbersBitsAndFirstWrites) {
     card.Port().SetInputPort(true);
     card.Port().SetLetter(c.Letter);
     card.RebuildPinList();
-    Relook(h);
+    h.Relook();
     h.Start();
     Take(*c.Fake);
     h.Exchange();
@@ -381,7 +382,7 @@ TEST_F(Meilhaus, TheDigitalCardsUseTheirPortNumbersBitsAndFirstWrites) {
     TDeviceHarness h(QStringLiteral("TME1000"));
     h.DeviceAs<TME1000>().Port().SetInputPort(true);
     h.Device().RebuildPinList();
-    Relook(h);
+    h.Relook();
     ME1000.Script("me1000DIGetLong", 0x80000001ll);
     h.Start();
     h.Exchange();
@@ -393,7 +394,7 @@ TEST_F(Meilhaus, TheDigitalCardsUseTheirPortNumbersBitsAndFirstWrites) {
     TDeviceHarness h(QStringLiteral("TME1400"));
     h.DeviceAs<TME1400>().Port().SetInputPort(true);
     h.Device().RebuildPinList();
-    Relook(h);
+    h.Relook();
     ASSERT_EQ(h.Hardware().OutputCount, 8);
     ME1400.Script("me1400DIGetByte", -1);
     h.Start();
@@ -407,7 +408,7 @@ TEST_F(Meilhaus, TheDigitalCardsUseTheirPortNumbersBitsAndFirstWrites) {
     card.Port().SetInputPort(true);
     card.Port().SetLetter(QLatin1Char('A'));
     card.RebuildPinList();
-    Relook(h);
+    h.Relook();
     ASSERT_EQ(h.Hardware().OutputCount, 16) << "no OE on an input port";
     ME8100.Script("me8100DIGetWord", 0xA5);
     ME8100.Script("me8100DIGetWord", -1);

@@ -62,31 +62,36 @@ TEST_F(OpenLayers, EachSubsystemOpensExchangesAndClosesWithItsCalls) {
     int32_t Pins;
     const char* Start;  // after olDaInitialize
     const char* Exchange;
+    int Waits;  // 1 ms after every value moved
     const char* Stop;
   };
   const std::string ad = "olDaGetDASS(1,0,0) | " + AnalogOpening(100, 2);
   const std::string da = "olDaGetDASS(1,1,0) | " + AnalogOpening(110, 2);
   const Case cases[] = {
       {"TOpenLayer_AD", 2, ad.c_str(),
-       "olDaGetSingleValue(100,0,1) | olDaGetSingleValue(100,1,1)",
+       "olDaGetSingleValue(100,0,1) | olDaGetSingleValue(100,1,1)", 2,
        "olDaReleaseDASS(100) | olDaTerminate(1)"},
       // AO0 at 5 V, AO1 at -10 V.
       {"TOpenLayer_DA", 2, da.c_str(),
-       "olDaPutSingleValue(110,49151,0,1) | olDaPutSingleValue(110,0,1,1)",
+       "olDaPutSingleValue(110,49151,0,1) | olDaPutSingleValue(110,0,1,1)", 2,
        "olDaReleaseDASS(110) | olDaTerminate(1)"},
       {"TOpenLayer_DIN", -1,
        "olDaGetDASS(1,2,0) | olDaSetDataFlow(120,801) | olDaConfig(120)",
-       "olDaGetSingleValue(120,0,1)", "olDaReleaseDASS(120) | olDaTerminate(1)"},
+       "olDaGetSingleValue(120,0,1)", 1, "olDaReleaseDASS(120) | olDaTerminate(1)"},
       // Every output low: the first exchange writes nevertheless.
       {"TOpenLayer_DOUT", -1,
        "olDaGetDASS(1,3,0) | olDaSetDataFlow(130,801) | olDaConfig(130)",
-       "olDaPutSingleValue(130,0,0,1)", "olDaReleaseDASS(130) | olDaTerminate(1)"},
+       "olDaPutSingleValue(130,0,0,1)", 1, "olDaReleaseDASS(130) | olDaTerminate(1)"},
       {"TOpenLayer_CT", -1,
        "olDaGetDASS(1,5,0) | olDaSetCTMode(150,700) | olDaSetClockSource(150,400) | "
        "olDaSetGateType(150,500) | olDaSetCascadeMode(150,900) | olDaSetPulseType(150,600) | "
        "olDaSetMeasureStartEdge(150,750) | olDaSetMeasureStopEdge(150,750) | olDaConfig(150) | "
        "olDaStart(150)",
-       "olDaReadEvents(150)", "olDaStop(150) | olDaReleaseDASS(150) | olDaTerminate(1)"},
+       // Frequency and pulse width 0: the first exchange writes them nevertheless.
+       "olDaStop(150) | olDaSetClockFrequency(150,0) | olDaConfig(150) | olDaStart(150) | "
+       "olDaStop(150) | olDaSetPulseWidth(150,0) | olDaConfig(150) | olDaStart(150) | "
+       "olDaReadEvents(150)",
+       3, "olDaStop(150) | olDaReleaseDASS(150) | olDaTerminate(1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Class);
@@ -98,8 +103,7 @@ TEST_F(OpenLayers, EachSubsystemOpensExchangesAndClosesWithItsCalls) {
     EXPECT_EQ(CallsDuring(Fake, [&] { h.Start(); }),
               std::string("olDaInitialize(\"DT9812(00)\") | ") + c.Start);
     EXPECT_EQ(WaitedMs(h, [&] { EXPECT_EQ(CallsDuring(Fake, [&] { h.Exchange(); }), c.Exchange); }),
-              int(std::count(c.Exchange, c.Exchange + std::strlen(c.Exchange), '|')) + 1)
-        << "1 ms after every value moved";
+              c.Waits);
     if (std::string(c.Class) == "TOpenLayer_DA" || std::string(c.Class) == "TOpenLayer_DOUT") {
       EXPECT_EQ(CallsDuring(Fake, [&] { h.Exchange(2); }), "") << "unchanged outputs";
     }
@@ -171,7 +175,7 @@ TEST_F(OpenLayers, AnInputCodeIsScaledByItsRangeEncodingAndGain) {
   EXPECT_NEAR(double(32768 * lsb - 10), 0.000153, 5e-7);
 }
 
-TEST_F(OpenLayers, AnOutputIsWrittenOnlyWhenItDiffersFromTheValueWrittenLast) {
+TEST_F(OpenLayers, EveryOutputIsWrittenAtTheFirstExchangeOfARunAndThenOnlyOnAChange) {
   TDeviceHarness h(QStringLiteral("TOpenLayer_DA"));
   auto& device = OnBoard1(h);
   TPin& ao0 = *device.DataPort->Pins[0];
@@ -179,17 +183,19 @@ TEST_F(OpenLayers, AnOutputIsWrittenOnlyWhenItDiffersFromTheValueWrittenLast) {
   Fake.Script("olDaGetEncoding", 201);
   h.Bench.Set(0, 5.0).Set(1, 0.0);
   h.Start();
-  // 5 V at gain 2 is the code of 2.5 V, from straight binary to offset; AO1 holds the 0 V a
-  // new pin counts as written.
-  EXPECT_EQ(CallsDuring(Fake, [&] { h.Exchange(); }), "olDaPutSingleValue(110,8191,0,2)");
+  // 5 V at gain 2 is the code of 2.5 V, from straight binary to offset; AO1's 0 V is written
+  // too, as every channel is at the first exchange.
+  const std::string first = "olDaPutSingleValue(110,8191,0,2) | olDaPutSingleValue(110,0,1,1)";
+  EXPECT_EQ(CallsDuring(Fake, [&] { h.Exchange(); }), first);
   EXPECT_EQ(ao0.Value, 5.0L) << "the pin keeps its value";
   h.Bench.Set(1, 1.0);
   EXPECT_EQ(CallsDuring(Fake, [&] { h.Exchange(2); }), "olDaPutSingleValue(110,3276,1,1)");
   h.Stop();
-  // A new run writes what differs from the last run's values.
+  // A new run writes every channel again, the unchanged one too.
   h.Bench.Set(0, 6.0);
   h.Start();
-  EXPECT_EQ(CallsDuring(Fake, [&] { h.Exchange(); }), "olDaPutSingleValue(110,9830,0,2)");
+  EXPECT_EQ(CallsDuring(Fake, [&] { h.Exchange(); }),
+            "olDaPutSingleValue(110,9830,0,2) | olDaPutSingleValue(110,3276,1,1)");
   h.Stop();
 }
 
@@ -246,6 +252,7 @@ TEST_F(OpenLayers, TheCounterPassesItsListChoicesAndRestartsOnANewFrequency) {
   Fake.Script("olDaReadEvents", 0xFFFFFFFFll);
   EXPECT_EQ(CallsDuring(Fake, [&] { h.Exchange(); }),
             "olDaStop(152) | olDaSetClockFrequency(152,1000) | olDaConfig(152) | "
+            "olDaStart(152) | olDaStop(152) | olDaSetPulseWidth(152,0) | olDaConfig(152) | "
             "olDaStart(152) | olDaReadEvents(152)");
   EXPECT_EQ(h.DeviceInput(0), 4294967295.0L) << "the count is unsigned";
   h.Bench.Set(1, 25.0);

@@ -244,21 +244,31 @@ TEST_F(PmdFamily, RedLabTemperaturesComeOnceASecondWithTheCjcOnTheirChannels) {
   h.Stop();
 }
 
-TEST_F(PmdFamily, RedLabLinesWriteOnlyChangesEvenAcrossRuns) {
+TEST_F(PmdFamily, RedLabLinesWriteChangesAndEveryLineAtTheFirstExchangeOfARun) {
   TDeviceHarness h(QStringLiteral("TPMD_Temp"));
   MakeOutput(h, 1, 0);
+  MakeOutput(h, 1, 1);
   EXPECT_TRUE(Take().contains("cbDConfigBit(0,1,0,1)"));
-  h.Bench.Set(0, 5.0);
+  h.Bench.Set(0, 5.0).Set(1, 0.0);
   h.Start();
   Take();
   h.Exchange();
-  EXPECT_EQ(Take(), QStringList{"cbDBitOut(0,1,0,1)"} + Repeat("cbDBitIn(0,1,%1)", 8).mid(1));
+  const QStringList first = QStringList{"cbDBitOut(0,1,0,1)", "cbDBitOut(0,1,1,0)"} +
+                            Repeat("cbDBitIn(0,1,%1)", 8).mid(2);
+  EXPECT_EQ(Take(), first) << "a low line too";
   h.Exchange();
   EXPECT_TRUE(Take().filter("cbDBitOut").isEmpty());
+  h.Bench.Set(1, 5.0);
+  h.Exchange();
+  EXPECT_EQ(Take().filter("cbDBitOut"), QStringList{"cbDBitOut(0,1,1,1)"});
   h.Stop();
+  // Whatever the module did in between, the next run writes what the pins say.
+  h.Start();
+  h.Stop();
+  h.Bench.Set(1, 0.0);
   h.Start();
   h.Exchange();
-  EXPECT_TRUE(Take().filter("cbDBitOut").isEmpty()) << "the last state outlives the run";
+  EXPECT_EQ(Take().filter("cbDBitOut"), first.mid(0, 2)) << "after a run without an exchange";
   h.Stop();
 }
 
@@ -287,24 +297,54 @@ TEST_F(PmdFamily, Pmd31xxWritesChangedChannelsWithTheirRangeCodes) {
   });
   EXPECT_EQ(outputs.Pins[5]->Max, 20.0L);
   EXPECT_EQ(outputs.Pins[5]->Min, 0.0L);
-  outputs.Pins[7]->Params[kOutputRange] = 3;  // from a damaged file: the new pin's range
   // Outputs: /RES, CH0..CH15.
   AllLow(h);
-  h.Bench.Set(0, 5.0).Set(1 + 5, 12.5).Set(1 + 7, 4.0).Set(1 + 9, 0.0);
+  h.Bench.Set(0, 5.0).Set(1 + 5, 12.5).Set(1 + 9, 4.0);
   h.Start();
   Take();
   h.Exchange();
-  EXPECT_EQ(Take(), QStringList({"cbCIn32(0,1)", "cbFromEngUnits(0,204,12.5)",
-                                 "cbAOut(0,5,204,2559)", "cbFromEngUnits(0,100,4)",
-                                 "cbAOut(0,7,100,1638)"}) +
-                        Repeat("cbDBitIn(0,1,%1)", 8))
-      << "a new channel at 0.0 is not written";
+  // Channel 5 in "0...20 mA" at 12.5, channel 9 at 4 V, the others at 0 V.
+  QStringList first = Repeat("cbAOut(0,%1,100,0)", 16);
+  first[5] = QStringLiteral("cbAOut(0,5,204,2559)");
+  first[9] = QStringLiteral("cbAOut(0,9,100,1638)");
+  EXPECT_EQ(Take().filter("cbAOut"), first) << "every channel at the first exchange, 0.0 too";
   h.Exchange();
   EXPECT_TRUE(Take().filter("cbAOut").isEmpty()) << "nothing changed";
   h.Bench.Set(1 + 9, 1.0);
   h.Exchange();
   EXPECT_EQ(Take().filter("cbAOut"), QStringList{"cbAOut(0,9,100,410)"});
   h.Stop();
+  // The next run, after one without an exchange, writes every channel again.
+  h.Start();
+  h.Stop();
+  h.Bench.Set(1 + 9, 4.0);
+  h.Start();
+  h.Exchange();
+  EXPECT_EQ(Take().filter("cbAOut"), first);
+  h.Stop();
+}
+
+TEST_F(PmdFamily, Pmd31xxChannelWithARangeOutsideItsTableWritesNothingButWaits) {
+  TDeviceHarness h(QStringLiteral("TPMD_31xx"));
+  TIOPort& outputs = *h.Device().Ports[2];
+  for (const int32_t index : {3, -1}) {  // from a damaged file
+    SCOPED_TRACE(index);
+    outputs.Pins[7]->Params[kOutputRange] = index;
+    AllLow(h);
+    h.Bench.Set(0, 5.0).Set(1 + 7, 4.0);
+    h.Start();
+    h.Exchange();
+    Take();
+    h.Bench.Set(1 + 7, 5.0);
+    int64_t waited = 0;
+    const std::string calls = CallsDuring(Fake, [&] { waited = WaitedMs(h, [&] { h.Exchange(); }); });
+    EXPECT_EQ(calls.find("cbAOut"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("cbFromEngUnits"), std::string::npos) << calls;
+    // The counter's read and the lines' read wait 2 ms each, the changed channel 2 ms more.
+    EXPECT_EQ(waited, 6);
+    h.Stop();
+    Take();
+  }
 }
 
 TEST_F(PmdFamily, Pmd31xxRangeLimitsFollowTheIndexEvenOnCancel) {

@@ -125,21 +125,23 @@ TEST(RelayCards, K8056FramesCarryTheAddressAndATwosComplementAndWaitWithCycles) 
   EXPECT_EQ(b.Sent(), Hex("0D014200B0"));
 }
 
-TEST(RelayCards, UsbRelayCardVisitsOneRelayPerExchangeAndRemembersWhatItSent) {
+TEST(RelayCards, UsbRelayCardVisitsOneRelayPerExchangeAndSendsEachAtItsFirstVisitOfARun) {
   TModuleBench<> b(QStringLiteral("TTezmelRelais"));
   b.Start();
   ExpectLine(b.Line(), 9600, TLineParity::None, TLineStopBits::One);
   b.Outputs(0, 8, 0x06);  // relays 2 and 3
   b.Harness.Bench.Set(7, 2.5L);  // exactly 2.5 is off
   b.Exchange();
-  EXPECT_EQ(b.Sent(), QByteArray()) << "relay 1 stays off";
+  EXPECT_EQ(b.Sent(), QByteArray(1, char(1))) << "relay 1 off, sent at its first visit";
   EXPECT_EQ(b.Passes, 10) << "a 10 ms wait in every exchange";
   b.Exchange();
   EXPECT_EQ(b.Sent(), QByteArray(1, char(130)));
   b.Exchange();
   EXPECT_EQ(b.Sent(), QByteArray(1, char(131)));
-  b.Exchange(6);
-  EXPECT_EQ(b.Sent(), QByteArray()) << "relays 4 .. 8 unchanged";
+  b.Exchange(5);
+  EXPECT_EQ(b.Sent(), QByteArray("\x04\x05\x06\x07\x08")) << "relays 4 .. 8 off";
+  b.Exchange(8);
+  EXPECT_EQ(b.Sent(), QByteArray()) << "nothing changed";
   b.Outputs(0, 8, 0x02);
   b.Exchange(2);  // relays 1 and 2
   b.Stop();
@@ -147,7 +149,8 @@ TEST(RelayCards, UsbRelayCardVisitsOneRelayPerExchangeAndRemembersWhatItSent) {
   b.Exchange();  // relay 3 changed while the run was stopped
   EXPECT_EQ(b.Sent(), QByteArray(1, char(3)));
   b.Exchange(8);
-  EXPECT_EQ(b.Sent(), QByteArray()) << "levels sent in the last run are not sent again";
+  EXPECT_EQ(b.Sent(), QByteArray("\x04\x05\x06\x07\x08\x01\x82"))
+      << "a new run sends every relay at its first visit";
 }
 
 TEST(RelayCards, WithoutAComPortNothingIsSentAndNothingRaised) {

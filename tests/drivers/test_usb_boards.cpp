@@ -114,10 +114,13 @@ TEST_F(K8000, CardThreeOnLptThreeUsesItsChipsAndChannelsEveryHalfSecond) {
   TComponentBench::Advance(499);
   EXPECT_EQ(CallsDuring(fake, [&] { h.Exchange(); }), "");
   TComponentBench::Advance(1);
+  // Every output at the first exchange, the DACs at 0 V too.
   EXPECT_EQ(CallsDuring(fake, [&] { h.Exchange(); }),
             "IOoutput(6,255) | IOoutput(7,1) | ReadIOchip(6) | ReadIOchip(7) | "
             "ReadADchannel(13) | ReadADchannel(14) | ReadADchannel(15) | ReadADchannel(16) | "
-            "OutputDACchannel(26,63) | OutputDAchannel(4,128)");
+            "OutputDACchannel(25,0) | OutputDACchannel(26,63) | OutputDACchannel(27,0) | "
+            "OutputDACchannel(28,0) | OutputDACchannel(29,0) | OutputDACchannel(30,0) | "
+            "OutputDACchannel(31,0) | OutputDACchannel(32,0) | OutputDAchannel(4,128)");
   EXPECT_EQ(h.DeviceInput(4), 5.0L);   // IO5 of the low chip
   EXPECT_EQ(h.DeviceInput(9), 5.0L);   // IO10 of the high chip
   EXPECT_EQ(h.DeviceInput(16), 5.0L);  // AD1
@@ -236,10 +239,11 @@ TEST_F(Quancom, RelaysAreWrittenOnChangeAndSwitchedOffBeforeTheCardCloses) {
   h.Device().BaseAddress = 1;
   EXPECT_EQ(CallsDuring(fake, [&] { h.Start(); }), "QAPIExtOpenCard(64,1)");
   int64_t waited = 0;
-  // All off at the first exchange: the mask last written was 0 already.
+  // All off at the first exchange: written all the same.
   EXPECT_EQ(CallsDuring(fake, [&] { waited = WaitedMs(h, [&] { h.Exchange(); }); }),
-            "");
-  EXPECT_EQ(waited, 0);
+            "QAPIExtWriteDO8(5,0,0,0)");
+  EXPECT_EQ(waited, 10);
+  EXPECT_EQ(CallsDuring(fake, [&] { h.Exchange(); }), "") << "unchanged";
   h.Bench.SetBits(0, 8, 0x81);
   EXPECT_EQ(CallsDuring(fake, [&] { waited = WaitedMs(h, [&] { h.Exchange(); }); }),
             "QAPIExtWriteDO8(5,0,129,0)");

@@ -91,6 +91,11 @@ class TDeviceHarness {
     return ::testing::AssertionFailure()
            << in << " inputs and " << out << " outputs, not " << inputs << " and " << outputs;
   }
+  // The component takes the device's pins again after a test changed its ports.
+  void Relook() {
+    Device().RebuildPinList();
+    Hardware().AttachDevice(std::move(Hardware().Device));
+  }
   // Puts the device at a base address, its ports with it.
   void SetBase(uint16_t base) {
     Device().BaseAddress = base;

@@ -53,6 +53,20 @@ class THookedDevice : public TTestDevice89 {
   std::vector<std::pair<int32_t, Extended>> Log;
 };
 
+// Keeps the levels its digital outputs hold when it starts.
+template <class TBase>
+class TStartRecording : public TBase {
+ public:
+  void SimStart() override {
+    AtStart.clear();
+    for (auto& pin : this->Ports[0]->Pins) AtStart.push_back(pin->Value);
+    TBase::SimStart();
+  }
+  std::vector<Extended> AtStart;
+};
+using TStartRecordingDevice = TStartRecording<TTestDevice89>;
+using TStartRecordingHookedDevice = TStartRecording<THookedDevice>;
+
 static_assert(KeepsStockValueHooks<TDOutPort>() && KeepsStockValueHooks<TTestDevice89>());
 static_assert(!KeepsStockValueHooks<TLoggingOutPort>() &&
               !KeepsStockValueHooks<TAnsweringInPort>() && !KeepsStockValueHooks<THookedDevice>());
@@ -86,6 +100,9 @@ class Hardware : public ::testing::Test {
     RegisterDeviceClass<TClockMovingDevice>(QStringLiteral("TClockMovingDevice"));
     RegisterDeviceClass<THookedPortsDevice>(QStringLiteral("THookedPortsDevice"));
     RegisterDeviceClass<THookedDevice>(QStringLiteral("THookedDevice"));
+    RegisterDeviceClass<TStartRecordingDevice>(QStringLiteral("TStartRecordingDevice"));
+    RegisterDeviceClass<TStartRecordingHookedDevice>(
+        QStringLiteral("TStartRecordingHookedDevice"));
   }
   void SetUp() override {
     if (!Default_Dlg) Default_Dlg = new TDefault_Dlg;
@@ -225,6 +242,34 @@ TEST_F(Hardware, DriversThatOverrideTheValueHooksHaveThemCalledForEveryPin) {
       EXPECT_EQ(log[k].first, int32_t(k % 8));
       EXPECT_EQ(log[k].second, (0xA5 >> (k % 8)) & 1 ? 5.0L : 0.0L) << k;
     }
+    h.Stop();
+  }
+}
+
+TEST_F(Hardware, ADeviceStartsWithWhatItsInputsHoldNotWithAnEarlierRunsValues) {
+  for (const char* cls : {"TStartRecordingDevice", "TStartRecordingHookedDevice"}) {
+    SCOPED_TRACE(cls);
+    TDeviceHarness h(QString::fromLatin1(cls));
+    const auto atStart = [&] {
+      auto* plain = dynamic_cast<TStartRecordingDevice*>(&h.Device());
+      return plain ? plain->AtStart : h.DeviceAs<TStartRecordingHookedDevice>().AtStart;
+    };
+    const auto levels = [](uint8_t mask) {
+      std::vector<Extended> v;
+      for (int i = 0; i < 8; ++i) v.push_back((mask >> i) & 1 ? 5.0L : 0.0L);
+      return v;
+    };
+    h.Bench.SetBits(0, 8, 0xA5);
+    h.Start();
+    EXPECT_EQ(atStart(), levels(0xA5)) << "a new device";
+    h.Exchange();
+    h.Stop();
+    // Set before the next run: the device's start has it, not the last run's values.
+    h.Bench.SetBits(0, 8, 0x3C);
+    h.Start();
+    EXPECT_EQ(atStart(), levels(0x3C));
+    if (auto* hooked = dynamic_cast<THookedDevice*>(&h.Device()))
+      EXPECT_EQ(hooked->Log.size(), 8u) << "the value hooks hear only the exchanges";
     h.Stop();
   }
 }

@@ -35,9 +35,9 @@ void TBMC_AD25A_Digital1bis4::Create() {
 
 bool TBMC_AD25A_Digital1bis4::Exchange(size_t k, TPin& pin) {
   const bool high = pin.IsHigh();
-  if (high == pin.LastLevel) return false;
+  if (!pin.WriteDue(high)) return false;
   Control->DigitalOutLine(1, int32_t(k), high);
-  pin.LastLevel = high;
+  pin.TakeWritten(high);
   return true;
 }
 

@@ -138,18 +138,18 @@ void TBMC_LIBADXPort::Exchange(TPin& pin) {
   switch (FunctionIndex) {
     case 0: pin.SetValue(c.AnalogIn(i, r)); break;
     case 1:
-      if (pin.Value != pin.LastValue) c.AnalogOut(i, r, float(pin.Value));
+      if (pin.WriteDue(pin.Value)) c.AnalogOut(i, r, float(pin.Value));
       break;
     case 2: pin.SetValue(c.DigitalIn(i)); break;
     case 3:
-      if (pin.Value != pin.LastValue) c.DigitalOut(i, int32_t(pin.RoundValue()));
+      if (pin.WriteDue(pin.Value)) c.DigitalOut(i, int32_t(pin.RoundValue()));
       break;
     case 4: pin.SetDigital(c.DigitalInLine(i, r)); break;
     case 5:
-      if (pin.IsHigh() != pin.LastLevel) c.DigitalOutLine(i, r, pin.IsHigh());
+      if (pin.WriteDue(pin.IsHigh())) c.DigitalOutLine(i, r, pin.IsHigh());
       break;
     case 6:
-      if (pin.Value != pin.LastValue) c.DigitalDirection(i, int32_t(pin.RoundValue()));
+      if (pin.WriteDue(pin.Value)) c.DigitalDirection(i, int32_t(pin.RoundValue()));
       break;
     default: break;
   }
@@ -159,8 +159,7 @@ void TBMC_LIBADXPort::MachEsJetzt() {
   if (Pins.empty() || !Due()) return;
   TPin& pin = *Pins[0];
   if (!AutomationCall([&] { Exchange(pin); })) pin.SetValue(0.0);
-  pin.LastValue = pin.Value;
-  pin.LastLevel = pin.IsHigh();
+  pin.TakeWritten(FunctionIndex == 5 ? Extended(pin.IsHigh()) : pin.Value);
   WaitMs(kLibadxPauseMs);
 }
 
@@ -171,11 +170,6 @@ void TBMC_LIBADX::Create() {
 }
 
 void TBMC_LIBADX::SimStart() {
-  if (TPin* pin = Port().Pins.empty() ? nullptr : Port().Pins[0].get()) {
-    // The first exchange writes an output whatever it holds.
-    pin->LastValue = pin->Value - 1;
-    pin->LastLevel = !pin->IsHigh();
-  }
   PropagateBaseAddress();
   TLibadxDevice::SimStart();
 }

@@ -47,13 +47,6 @@ void TBMCMemPort::Make(TKind kind) {
   SetInputPort(kind == AIn || kind == DIn || kind == Opto);
 }
 
-void TBMCMemPort::SimStart() {
-  TIOPort::SimStart();
-  // So that the first exchange writes.
-  LastAnalog = -99.0;
-  LastMask = 65535;
-}
-
 void TBMCMemPort::Exchange(IMemAdda& control) {
   switch (Kind) {
     case AIn:
@@ -63,9 +56,9 @@ void TBMCMemPort::Exchange(IMemAdda& control) {
       if (Pins.empty()) break;
       const Extended x = Pins[0]->Value;
       const Extended v = x > 5.0L ? 5.0L : x >= -5.0L ? x : -5.0L;
-      if (v != LastAnalog) {
+      if (LastAnalog.Due(v)) {
         control.AnalogOut(1, float(v));
-        LastAnalog = v;
+        LastAnalog.Take(v);
       }
       break;
     }
@@ -74,9 +67,9 @@ void TBMCMemPort::Exchange(IMemAdda& control) {
     case DOut:
     case Relais: {
       const uint16_t mask = GetBits16();
-      if (mask != LastMask) {
+      if (LastMask.Due(mask)) {
         control.DigitalOut(2, mask);
-        LastMask = mask;
+        LastMask.Take(mask);
       }
       break;
     }

@@ -13,13 +13,12 @@ class TBMCMemPort : public TIOPort {
  public:
   enum TKind : uint8_t { AIn, AOut, DIn, DOut, Relais, Opto };
   void Make(TKind kind);
-  void SimStart() override;
   // One exchange with the control.
   void Exchange(IMemAdda& control);
 
   TKind Kind = AIn;
-  Extended LastAnalog = 0;
-  uint16_t LastMask = 0;
+  TLastWritten<Extended> LastAnalog;
+  TLastWritten<uint16_t> LastMask;
 };
 
 // What sets one module apart: its control, the kinds of its four ports and its device name

@@ -46,9 +46,9 @@ void TMEMPIOPort::SetDirection(bool input) {
 }
 
 void TMEMPIOPort::WriteIfChanged(int16_t port, uint16_t mask) {
-  if (mask == LastWritten) return;
+  if (!LastWritten.Due(mask)) return;
   Control->DigitalOut(port, mask);
-  LastWritten = mask;
+  LastWritten.Take(mask);
 }
 
 void TMEMPIOPort::Exchange(uint16_t& lowNibble) {
@@ -106,11 +106,6 @@ void TBMCMEMPIO::PropagateBaseAddress() {
     else
       port.SetOutput();
   }
-}
-
-void TBMCMEMPIO::SimStart() {
-  TMemControlDevice::SimStart();
-  for (size_t g = 0; g < Ports.size(); ++g) Group(g).LastWritten = uint16_t(~Group(g).LastWritten);
 }
 
 void TBMCMEMPIO::MachEsJetzt() {

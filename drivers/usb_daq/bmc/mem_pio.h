@@ -22,7 +22,7 @@ class TMEMPIOPort : public TIOPort {
 
   TGroup Group = A;
   IMemPio* Control = nullptr;
-  uint16_t LastWritten = 0;
+  TLastWritten<uint16_t> LastWritten;
 
  private:
   void SetDirection(bool input);
@@ -33,7 +33,6 @@ class TBMCMEMPIO : public TMemControlDevice<IMemPio> {
  public:
   void Create() override;
   void MachEsJetzt() override;
-  void SimStart() override;
   void PropagateBaseAddress() override;
   int32_t ShowConfigDialog() override;
   void getKonfigData() override;

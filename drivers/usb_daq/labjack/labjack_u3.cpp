@@ -99,9 +99,6 @@ void TU3FlexiblePort::ModuleStart() {
           break;
       }
     }
-    // Outputs go at their first change, the DACs and the buzzer at the first exchange.
-    pin.LastValue = -99;
-    pin.LastLevel = pin.IsHigh();
   }
 }
 
@@ -115,9 +112,9 @@ void TU3FlexiblePort::AddRequests() {
         Request(ljud::kGetDigitalBit, channel, 0.0);
         break;
       case kU3DigitalOut:
-        if (pin.IsHigh() != pin.LastLevel) {
-          pin.LastLevel = pin.IsHigh();
-          Request(ljud::kPutDigitalBit, channel, pin.LastLevel ? 1.0 : 0.0);
+        if (const bool high = pin.IsHigh(); pin.WriteDue(high)) {
+          pin.TakeWritten(high);
+          Request(ljud::kPutDigitalBit, channel, high ? 1.0 : 0.0);
         }
         break;
       case kU3AnalogIn:
@@ -127,14 +124,14 @@ void TU3FlexiblePort::AddRequests() {
           Request(ljud::kGetAIn, channel, 0.0);
         break;
       case kU3AnalogOut:
-        if (pin.Value != pin.LastValue) {
-          pin.LastValue = pin.Value;
+        if (pin.WriteDue(pin.Value)) {
+          pin.TakeWritten(pin.Value);
           Request(ljud::kPutDac, channel, double(pin.Value));
         }
         break;
       case kU3Buzzer:
-        if (pin.Value != pin.LastValue) {
-          pin.LastValue = pin.Value;
+        if (pin.WriteDue(pin.Value)) {
+          pin.TakeWritten(pin.Value);
           // 5 is the buzzer's own tone; any other value a frequency, 0 the lowest.
           const double f = std::nearbyint(double(pin.Value)) * 10;
           if (f == 50) Request(ljud::kBuzzer, 0, 0.0);

@@ -58,15 +58,11 @@ void TLabJack_UE9AOutPort::Create() {
                    QStringLiteral("DA"), 0, 1, 0.01L, 4.86L);
 }
 
-void TLabJack_UE9AOutPort::ModuleStart() {
-  for (auto& pin : Pins) pin->LastValue = -99;
-}
-
 void TLabJack_UE9AOutPort::AddRequests() {
   for (size_t i = 0; i < std::min<size_t>(Pins.size(), 2); ++i) {
     TPin& pin = *Pins[i];
-    if (pin.Value == pin.LastValue) continue;
-    pin.LastValue = pin.Value;
+    if (!pin.WriteDue(pin.Value)) continue;
+    pin.TakeWritten(pin.Value);
     Request(ljud::kPutDac, int32_t(i), double(pin.Value));
   }
 }

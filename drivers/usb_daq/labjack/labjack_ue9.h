@@ -22,7 +22,6 @@ class TLabJack_UE9AOutPort : public TLJPort {
  public:
   void Create() override;
   void AddRequests() override;
-  void ModuleStart() override;
 };
 
 // Port F, E, C or M; the channel of line n is the letter's offset + n.

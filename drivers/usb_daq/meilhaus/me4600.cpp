@@ -22,8 +22,6 @@ constexpr int kInputTrigger = 0x20401;
 constexpr int kOutputMode = 0x30101;
 constexpr int kPortInput = 0x40201, kPortOutput = 0x40202;
 constexpr double kOutputLimit = 10.0;
-// No value a pin holds: the first exchange of a run writes every output.
-constexpr Extended kUnwrittenValue = -111.0;
 constexpr int32_t kMaxChannels = 32;
 
 }  // namespace
@@ -77,16 +75,11 @@ void TME4600AOutPort::Create() {
                    QStringLiteral("DA"), 0, 3, -kOutputLimit, kOutputLimit);
 }
 
-void TME4600AOutPort::SimStart() {
-  TMeilhausPort::SimStart();
-  for (auto& pin : Pins) pin->LastValue = kUnwrittenValue;
-}
-
 void TME4600AOutPort::MachEsJetzt() {
   if (!LibraryLoaded()) return;
   for (size_t i = 0; i < Pins.size(); ++i) {
     TPin& pin = *Pins[i];
-    if (pin.Value == pin.LastValue) continue;
+    if (!pin.WriteDue(pin.Value)) continue;
     // The pin shows what the card puts out; a circuit that keeps sending a value beyond the
     // limit has it written again every cycle.
     if (pin.Value > kOutputLimit) pin.Value = kOutputLimit;
@@ -94,7 +87,7 @@ void TME4600AOutPort::MachEsJetzt() {
     int16_t digit = 0;
     me4000AOVoltToDigit(double(pin.Value), &digit);
     me4000AOSingle(Card(), int(i), kOutputMode, 0, 0, digit);
-    pin.LastValue = pin.Value;
+    pin.TakeWritten(pin.Value);
   }
 }
 
@@ -133,9 +126,9 @@ void TME4600DPort::MachEsJetzt() {
     return;
   }
   const uint16_t m = GetBits16();
-  if (m == LastWritten) return;
-  LastWritten = m;
+  if (!LastWritten.Due(m)) return;
   me4000DIOSetByte(Card(), PortNumber, uint8_t(m));
+  LastWritten.Take(m);
 }
 
 void TME4600DPort::writeToStream(TStream& stream, TWriter& writer) {

@@ -29,7 +29,6 @@ class TME4600AOutPort : public TMeilhausPort {
  public:
   TME4600AOutPort();
   void Create() override;
-  void SimStart() override;
   void MachEsJetzt() override;
 };
 
@@ -48,7 +47,7 @@ class TME4600DPort : public TMeilhausPort {
 
   int32_t Direction = 0;
   int32_t PortNumber;  // 0..3 for A..D
-  uint16_t LastWritten = 0;
+  TLastWritten<uint16_t> LastWritten;
 };
 
 class TME4600 : public TMeilhausLibraryCard<meilhaus::ME4000Library> {

@@ -18,8 +18,6 @@ const TMEDigitalKind kME8100{"ME-8100", kME8100Ports, 16};
 const TMEDigitalKind kME1000{"ME-1000", kME1000Ports, 32};
 const TMEDigitalKind kME1400{"ME-1400", kME1400Ports, 8};
 
-// A mask no port reads: the first exchange of a run writes.
-constexpr uint32_t kUnwrittenWord = 0xFFFFFFFFu;
 // The ME-8100 output's "OE" follows its 16 data pins.
 constexpr size_t kOutputEnable = 16;
 
@@ -73,7 +71,6 @@ void TME8100DIOPort::AddExtraPins() {
 void TME8100DIOPort::SimStart() {
   if (!LibraryLoaded()) return;
   TMEDIOPort::SimStart();
-  LastWritten = kUnwrittenWord;
   if (!IsInputPort) me8100SetSinkSourceMode(Card(), PortNumber(), SinkSource);
 }
 
@@ -85,20 +82,21 @@ void TME8100DIOPort::MachEsJetzt() {
     if (v >= 0) SetBits16(uint16_t(v));
     return;
   }
-  // High impedance before a write while "OE" falls, driven after the write when it rises.
+  // High impedance before a write while "OE" falls, driven after the write when it rises; the
+  // first exchange of a run sets it either way.
   const bool enabled = PinHigh(*this, kOutputEnable);
-  if (!enabled && LastOE) {
-    LastOE = false;
+  if (!enabled && LastOE.Due(false)) {
     me8100DIOSetTristateON(Card(), PortNumber());
+    LastOE.Take(false);
   }
   const uint16_t m = GetBits16();
-  if (m != LastWritten) {
+  if (LastWritten.Due(m)) {
     me8100DOSetWord(Card(), PortNumber(), m);
-    LastWritten = m;
+    LastWritten.Take(m);
   }
-  if (enabled && !LastOE) {
-    LastOE = true;
+  if (enabled && LastOE.Due(true)) {
     me8100DIOSetTristateOFF(Card(), PortNumber());
+    LastOE.Take(true);
   }
 }
 
@@ -119,9 +117,9 @@ void TME1000DIOPort::MachEsJetzt() {
     return;
   }
   const uint32_t m = GetBits32();
-  if (m == LastWritten) return;
+  if (!LastWritten.Due(m)) return;
   me1000DOSetLong(Card(), PortNumber(), m);
-  LastWritten = m;
+  LastWritten.Take(m);
 }
 
 TME1400DIOPort::TME1400DIOPort() : TMEDIOPort(ME1400Library(), kME1400) {}
@@ -130,7 +128,6 @@ void TME1400DIOPort::SimStart() {
   if (!LibraryLoaded()) return;
   me1400DIOSetPortDirection(Card(), PortNumber(), IsInputPort ? 0 : 1);
   TMEDIOPort::SimStart();
-  LastWritten = kUnwrittenWord;
 }
 
 void TME1400DIOPort::MachEsJetzt() {
@@ -142,9 +139,9 @@ void TME1400DIOPort::MachEsJetzt() {
     return;
   }
   const uint16_t m = GetBits16();
-  if (m == LastWritten) return;
+  if (!LastWritten.Due(m)) return;
   me1400DOSetByte(Card(), PortNumber(), uint8_t(m));
-  LastWritten = m;
+  LastWritten.Take(m);
 }
 
 QString TMEDigitalCard::Beschriftung() { return QString::fromLatin1(Port().Kind().Label); }

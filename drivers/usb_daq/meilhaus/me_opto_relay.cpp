@@ -11,8 +11,6 @@ using namespace meilhaus;
 namespace {
 
 constexpr double kME9xWaitMs = 2, kRelayWaitMs = 50, kInputWaitMs = 1;
-// A mask no port of eight lines reads: the first exchange of a run writes.
-constexpr uint16_t kUnwrittenRelays = 0xFFFF;
 // Port C's two lines and their bits in the byte read.
 constexpr uint8_t kLineC2 = 0x04, kLineC4 = 0x10;
 
@@ -34,11 +32,6 @@ void TME9xDIOPort::Create() {
   SetInputPort(FInput);
 }
 
-void TME9xDIOPort::SimStart() {
-  TMeilhausPort::SimStart();
-  LastWritten = kUnwrittenRelays;
-}
-
 void TME9xDIOPort::MachEsJetzt() {
   if (!LibraryLoaded()) return;
   const int port = FLetter.unicode() - u'A';
@@ -51,9 +44,9 @@ void TME9xDIOPort::MachEsJetzt() {
     } else {
       SetBits16(uint16_t(v & 0xFF));
     }
-  } else if (const uint16_t m = GetBits16(); m != LastWritten) {
+  } else if (const uint16_t m = GetBits16(); LastWritten.Due(m)) {
     (FKind == TME9xKind::ME96 ? me96DOSetByte : me95DOSetByte)(Card(), port, uint8_t(m));
-    LastWritten = m;
+    LastWritten.Take(m);
   }
   WaitMs(kME9xWaitMs);
 }

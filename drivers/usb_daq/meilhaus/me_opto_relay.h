@@ -17,10 +17,9 @@ class TME9xDIOPort : public TMeilhausPort {
  public:
   TME9xDIOPort(TME9xKind kind, QChar letter, bool input);
   void Create() override;
-  void SimStart() override;
   void MachEsJetzt() override;
 
-  uint16_t LastWritten = 0;
+  TLastWritten<uint16_t> LastWritten;
 
  private:
   TME9xKind FKind;

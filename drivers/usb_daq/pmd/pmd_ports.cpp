@@ -34,11 +34,6 @@ void TPMDBytePort::Create() {
 
 void TPMDBytePort::Configure() { ul::cbDConfigPort(Board(), FLibraryPort, Direction(IsInputPort)); }
 
-void TPMDBytePort::SimStart() {
-  LastWritten = uint16_t(~LastWritten);
-  TPMDPort::SimStart();
-}
-
 void TPMDBytePort::MachEsJetzt() {
   if (IsInputPort) {
     uint16_t v = 0;
@@ -47,9 +42,9 @@ void TPMDBytePort::MachEsJetzt() {
     return;
   }
   const uint16_t v = GetBits16();
-  if (v == LastWritten) return;
-  LastWritten = v;
+  if (!LastWritten.Due(v)) return;
   ul::cbDOut(Board(), FLibraryPort, v);
+  LastWritten.Take(v);
   WaitMs(ul::kSettleMs);
 }
 
@@ -64,12 +59,6 @@ void TPMDSplitPort::Configure() {
   ul::cbDConfigPort(Board(), ul::kPortCHigh, Direction(IsInputPort));
 }
 
-void TPMDSplitPort::SimStart() {
-  LastHigh = uint16_t(~LastHigh);
-  LastLow = uint16_t(~LastLow);
-  TPMDPort::SimStart();
-}
-
 void TPMDSplitPort::MachEsJetzt() {
   if (IsInputPort) {
     uint16_t hi = 0, lo = 0;
@@ -80,14 +69,14 @@ void TPMDSplitPort::MachEsJetzt() {
   }
   const uint16_t m = GetBits16();
   const uint16_t hi = (m >> 4) & 0x0F, lo = m & 0x0F;
-  if (hi != LastHigh) {
-    LastHigh = hi;
+  if (LastHigh.Due(hi)) {
     ul::cbDOut(Board(), ul::kPortCHigh, hi);
+    LastHigh.Take(hi);
     WaitMs(ul::kSettleMs);
   }
-  if (lo != LastLow) {
-    LastLow = lo;
+  if (LastLow.Due(lo)) {
     ul::cbDOut(Board(), ul::kPortCLow, lo);
+    LastLow.Take(lo);
     WaitMs(ul::kSettleMs);
   }
 }
@@ -223,9 +212,9 @@ void TPMDLinePort::MachEsJetzt() {
       pin.SetDigital(v != 0);
     } else if (FKind.WriteEveryCycle) {
       ul::cbDBitOut(Board(), ul::kBitPort, int(i), pin.IsHigh() ? 1 : 0);
-    } else if (pin.IsHigh() != pin.LastLevel) {
-      pin.LastLevel = pin.IsHigh();
-      ul::cbDBitOut(Board(), ul::kBitPort, int(i), pin.LastLevel ? 1 : 0);
+    } else if (const bool high = pin.IsHigh(); pin.WriteDue(high)) {
+      ul::cbDBitOut(Board(), ul::kBitPort, int(i), high ? 1 : 0);
+      pin.TakeWritten(high);
     }
     if (FKind.WriteEveryCycle) WaitMs(ul::kSettleMs);
   }

@@ -22,9 +22,13 @@ struct TPMDRange {
 struct TPMDRangeTable {
   std::span<const TPMDRange> Ranges;
   int32_t NewIndex;
+  // The entry of the index; nullptr outside the table.
+  const TPMDRange* Find(int32_t index) const {
+    return index >= 0 && size_t(index) < Ranges.size() ? &Ranges[size_t(index)] : nullptr;
+  }
   const TPMDRange& At(int32_t index) const {
-    return index >= 0 && size_t(index) < Ranges.size() ? Ranges[size_t(index)]
-                                                       : Ranges[size_t(NewIndex)];
+    const TPMDRange* range = Find(index);
+    return range ? *range : Ranges[size_t(NewIndex)];
   }
   QStringList Texts() const;
 };
@@ -48,10 +52,9 @@ class TPMDBytePort : public TPMDPort {
   TPMDBytePort(QChar letter, int libraryPort) : FLetter(letter), FLibraryPort(libraryPort) {}
   void Create() override;
   void Configure() override;
-  void SimStart() override;
   void MachEsJetzt() override;
 
-  uint16_t LastWritten = 0;
+  TLastWritten<uint16_t> LastWritten;
 
  private:
   QChar FLetter;
@@ -59,15 +62,14 @@ class TPMDBytePort : public TPMDPort {
 };
 
 // Port C in two halves: bits 0..3 on library port 12, bits 4..7 on 13, each written only when
-// it changed.
+// it changed, and always at the first exchange of a run.
 class TPMDSplitPort : public TPMDPort {
  public:
   void Create() override;
   void Configure() override;
-  void SimStart() override;
   void MachEsJetzt() override;
 
-  uint16_t LastHigh = 0, LastLow = 0;
+  TLastWritten<uint16_t> LastHigh, LastLow;
 };
 
 // "/RES": the counter is reset at each fall of the pin, not by a level held low from the start.
@@ -127,7 +129,8 @@ class TPMDAOutPort : public TPMDPort {
 };
 
 // Eight digital lines, each with its own direction (TPin::Direction). Outputs are written every
-// cycle with a wait after each line, or only on a change of level with one wait at the end.
+// cycle with a wait after each line, or only on a change of level (and at the first exchange of
+// a run) with one wait at the end.
 struct TPMDLineKind {
   QString PortName;
   QString PinPrefix;
