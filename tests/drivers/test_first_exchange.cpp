@@ -259,8 +259,15 @@ TEST_F(FirstExchange, DevicesBehindTheirMakersLibraries) {
       {"K8D.dll", {"TK8000", "^(IOoutput|OutputDA|OutputDAC)", 11}},
       {"iowkit.dll", {"TWarrior", "^IowKitWrite", 1}},
       {"QLIB32.dll", {"TQuancom_USBREL8", "^QAPIExtWriteDO8", 1}},
-      {"phidget20.dll", {"TPhidgets_IFK", "_setOutputState", 8}},
-      {"phidget20.dll", {"TPhidgets_Servo", "_setMotorPosition", 8}},
+      // The kit reports the sizes the circuit holds, as one that was plugged in when it was made.
+      {"phidget20.dll", {"TPhidgets_IFK", "_setOutputState", 8},
+       [](TFakeControl& f) {
+         for (const char* count : {"CPhidgetInterfaceKit_getNumOutputs",
+                                   "CPhidgetInterfaceKit_getNumInputs",
+                                   "CPhidgetInterfaceKit_getNumSensors"})
+           f.Script(count, 8);
+       }},
+      {"phidget20.dll", {"TPhidgets_Servo", "_setMotorPosition", 4}},
       // The 32-line card writes its outputs and reads its inputs in turn.
       {"USB32IO.DLL", {"THT_USB_32In32Out", "^PB_WriteBlockInc", 1, {}, 2}, opens(0x200)},
       {"USB8IO.DLL", {"THT_USB_REL", "^PB_ReadByte", 1}, opens(0x100)},

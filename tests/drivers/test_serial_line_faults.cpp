@@ -364,6 +364,7 @@ TEST(SerialLineFaults, WhatADeviceWritesJustBeforeItsPortClosesLeavesTheLine) {
   io.Stop();
 
   TModuleBench<> digi(QStringLiteral("TVoltcraft_Digi35CPU"));
+  digi.Outputs(0, 3, 0);  // 0 V, 0 A and the keyboard locked while the run lasts
   digi.Start();
   EXPECT_EQ(digi.Sent(), "V000\r\nC000\r\nL\r");
   digi.Stop();
