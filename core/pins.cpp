@@ -23,6 +23,66 @@ void TBauteilPin::SetName(const QString& name) {
   FIsTextPin = Cold().Name->startsWith(QLatin1Char('$'));
 }
 
+TPinColdPart& TPinColdPart::operator=(const TPinColdPart& other) {
+  if (this == &other) return *this;
+  Segment = other.Segment;
+  Name = other.Name;
+  Net = other.Net ? std::make_unique<TPinNetPart>(*other.Net) : nullptr;
+  X = other.X;
+  Y = other.Y;
+  Length = other.Length;
+  Connected = other.Connected;
+  JoinedAlone = other.JoinedAlone;
+  return *this;
+}
+
+void TBauteilPin::CopyCold(const TBauteilPin& other) {
+  if (&other == this) return;
+  TPinColdPart& cold = Cold();
+  cold = other.Cold();
+  if (!cold.JoinedAlone) return;
+  cold.JoinedAlone = false;
+  cold.NetPart().Joined.assign(1, const_cast<TBauteilPin*>(&other));
+}
+
+const std::vector<TBauteilPin*>& TBauteilPin::Joined() const {
+  static const std::vector<TBauteilPin*> none;
+  TPinColdPart& cold = Cold();
+  // The pin alone is written out when asked for: the pin may have moved since it was set.
+  if (cold.JoinedAlone) cold.NetPart().Joined.assign(1, const_cast<TBauteilPin*>(this));
+  return cold.Net ? cold.Net->Joined : none;
+}
+
+void TBauteilPin::SetJoined(TBauteilPin* const* first, TBauteilPin* const* last) {
+  TPinColdPart& cold = Cold();
+  cold.JoinedAlone = last - first == 1 && *first == this;
+  if (cold.JoinedAlone || first == last) {
+    if (cold.Net) cold.Net->Joined.clear();
+  } else {
+    cold.NetPart().Joined.assign(first, last);
+  }
+  FShared = last - first >= 2;
+}
+
+void DriveWiredOr(TBauteilPin& out, bool high) {
+  out.DriveValue() = high ? 5.0L : 0.0L;
+  bool any = false;
+  for (const TBauteilPin* p : out.Joined()) {
+    if (p->DriveValue() > 2.5L) {
+      any = true;
+      break;
+    }
+  }
+  for (TBauteilPin* p : out.Joined()) StoreLevel(p->Value, any);
+}
+
+void DriveSum(TBauteilPin& out, Extended v) {
+  out.DriveValue() = v;
+  Extended net = 0.0L;
+  for (const TBauteilPin* p : out.Joined()) net += p->DriveValue();
+  for (TBauteilPin* p : out.Joined()) p->Value = net;
+}
+
 // ---- cold parts ----
 
 TPinColdPart* TPinColdParts::FChunks[MaxChunks];
@@ -236,10 +296,9 @@ void LayOutPinsInOrder(const std::vector<TPinList*>& lists) {
   };
   for (TBauteilPin* pin = arena; pin != next; ++pin) {
     if (pin->Source) pin->Source = moved(pin->Source);
-    if (pin->Joined().empty()) continue;
-    std::vector<TBauteilPin*> joined = pin->Joined();
-    for (TBauteilPin*& q : joined) q = moved(q);
-    pin->SetJoined(std::move(joined));
+    TPinColdPart& cold = pin->Cold();
+    if (cold.JoinedAlone || !cold.Net) continue;
+    for (TBauteilPin*& q : cold.Net->Joined) q = moved(q);
   }
   for (const TMove& m : moves)
     FreePinArray(const_cast<TBauteilPin*>(m.OldBegin), int32_t(m.OldEnd - m.OldBegin));

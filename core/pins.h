@@ -20,19 +20,36 @@ class TSegment;
 
 void LayOutPinsInOrder(const std::vector<TPinList*>& lists);
 
-// What a pin holds besides its signal: layout, wiring, the outputs of its net and its drive
-// value there, text and name. A step reads none of it (except on a shared net or a text pin),
-// so it lives in a table of its own and a large circuit's pins carry only what a step touches.
-struct TPinColdPart {
+// What an output holds for its net and a text pin for its text: made for the pins that need it.
+struct TPinNetPart {
   Extended DriveValue = 0;              // output only: own contribution to a shared net
   std::vector<TBauteilPin*> Joined;     // output only: every output on the net, this one included
   QString Text;                         // text carried by a text output
+};
+
+// What a pin holds besides its signal: layout, wiring, name, and its net and text part. A step
+// reads none of it (except on a shared net or a text pin), so it lives in a table of its own
+// and a large circuit's pins carry only what a step touches.
+struct TPinColdPart {
+  TPinColdPart() = default;
+  TPinColdPart(const TPinColdPart& other) { *this = other; }
+  TPinColdPart& operator=(const TPinColdPart& other);
+
   TSegment* Segment = nullptr;          // the pin's stub wire segment, set by the sheet
   const QString* Name = nullptr;
+  std::unique_ptr<TPinNetPart> Net;
   int32_t X = 0;                        // outer pin end, logical units
   int32_t Y = 0;
   int32_t Length = 40;
   bool Connected = false;               // more than one wire segment meets at the pin end
+  // The pin's net has no other output: Joined is the pin alone, which is every connected
+  // output's case and so is not stored.
+  bool JoinedAlone = false;
+
+  TPinNetPart& NetPart() {
+    if (!Net) Net = std::make_unique<TPinNetPart>();
+    return *Net;
+  }
 };
 
 // The cold parts of all pins, by number: a pin keeps four bytes for its own instead of a
@@ -64,7 +81,7 @@ class TBauteilPin {
   TBauteilPin(const TBauteilPin& other)
       : Value(other.Value), Source(other.Source), FCold(TPinColdParts::New()),
         Inverted(other.Inverted), FIsTextPin(other.FIsTextPin), FShared(other.FShared) {
-    Cold() = other.Cold();
+    CopyCold(other);
   }
   TBauteilPin& operator=(const TBauteilPin& other) {
     Value = other.Value;
@@ -72,7 +89,7 @@ class TBauteilPin {
     Inverted = other.Inverted;
     FIsTextPin = other.FIsTextPin;
     FShared = other.FShared;
-    Cold() = other.Cold();
+    CopyCold(other);
     return *this;
   }
   ~TBauteilPin() { TPinColdParts::Free(&FCold, 1); }
@@ -96,27 +113,20 @@ class TBauteilPin {
   int32_t Length() const { return Cold().Length; }
   bool& Connected() { return Cold().Connected; }
   bool Connected() const { return Cold().Connected; }
-  Extended& DriveValue() { return Cold().DriveValue; }
-  Extended DriveValue() const { return Cold().DriveValue; }
+  Extended& DriveValue() { return Cold().NetPart().DriveValue; }
+  Extended DriveValue() const { return Cold().Net ? Cold().Net->DriveValue : 0; }
   TSegment*& Segment() { return Cold().Segment; }
   TSegment* Segment() const { return Cold().Segment; }
-  QString& Text() { return Cold().Text; }
-  const QString& Text() const { return Cold().Text; }
+  QString& Text() { return Cold().NetPart().Text; }
+  const QString& Text() const { return Cold().Net ? Cold().Net->Text : EmptyName; }
 
   // Output only: every output on the pin's net, this one included, in component order.
-  const std::vector<TBauteilPin*>& Joined() const { return Cold().Joined; }
-  void SetJoined(std::vector<TBauteilPin*> outputs) {
-    Cold().Joined = std::move(outputs);
-    FShared = Cold().Joined.size() >= 2;
+  const std::vector<TBauteilPin*>& Joined() const;
+  void SetJoined(TBauteilPin* const* first, TBauteilPin* const* last);
+  void SetJoined(const std::vector<TBauteilPin*>& outputs) {
+    SetJoined(outputs.data(), outputs.data() + outputs.size());
   }
-  void SetJoined(TBauteilPin* const* first, TBauteilPin* const* last) {
-    Cold().Joined.assign(first, last);
-    FShared = Cold().Joined.size() >= 2;
-  }
-  void ClearJoined() {
-    Cold().Joined.clear();
-    FShared = false;
-  }
+  void ClearJoined() { SetJoined(nullptr, nullptr); }
   // Other outputs share the net: writes combine every output's drive value.
   bool SharesNet() const { return FShared; }
 
@@ -127,18 +137,20 @@ class TBauteilPin {
   bool IsTextPin() const { return FIsTextPin; }
 
   void SetText(const QString& text) {
-    Cold().Text = text;
+    Text() = text;
     Value = TextToValue(text);
   }
-  const QString& GetText() const { return Cold().Text; }
+  const QString& GetText() const { return Text(); }
 
   // The value a reader sees through this pin as a source: text pins are parsed.
-  Extended SourceValue() const { return FIsTextPin ? TextToValue(Cold().Text) : Value; }
+  Extended SourceValue() const { return FIsTextPin ? TextToValue(Text()) : Value; }
 
  private:
   friend class TPinList;
   friend void LayOutPinsInOrder(const std::vector<TPinList*>& lists);
   TPinColdPart& Cold() const { return TPinColdParts::At(FCold); }
+  // The other pin's cold part; a joined list of the other pin alone stays that pin.
+  void CopyCold(const TBauteilPin& other);
   // A pin of a list: its cold part is numbered by the list.
   struct TListPin {};
   TBauteilPin(TListPin, uint32_t cold) : FCold(cold) {}
@@ -152,7 +164,8 @@ class TBauteilPin {
   }
 
   // Pin names are few and shared by most pins ("E1", "A"): each distinct name is kept once,
-  // for the life of the program, and a pin refers to it.
+  // for the life of the program, and a pin refers to it. The empty one is also the text of a
+  // pin that never had one.
   static const QString EmptyName;
   bool FIsTextPin = false;
   bool FShared = false;
@@ -296,32 +309,23 @@ inline bool WritesValueAsIs(const TBauteilPin& out) {
   return !out.Inverted && !out.SharesNet() && !out.IsTextPin();
 }
 
+// The writes to a shared net, out of line: a step's own code stays small.
+void DriveWiredOr(TBauteilPin& out, bool high);
+void DriveSum(TBauteilPin& out, Extended v);
+
 inline void WriteDigitalPin(TBauteilPin& out, bool level) {
   const bool high = level != out.Inverted;
-  if (!out.SharesNet()) {
+  if (out.SharesNet()) [[unlikely]]
+    DriveWiredOr(out, high);
+  else
     StoreLevel(out.Value, high);
-    return;
-  }
-  out.DriveValue() = high ? 5.0L : 0.0L;
-  bool any = false;
-  for (const TBauteilPin* p : out.Joined()) {
-    if (p->DriveValue() > 2.5L) {
-      any = true;
-      break;
-    }
-  }
-  for (TBauteilPin* p : out.Joined()) StoreLevel(p->Value, any);
 }
 
 inline void DriveSummedPin(TBauteilPin& out, Extended v) {
-  if (!out.SharesNet()) {
+  if (out.SharesNet()) [[unlikely]]
+    DriveSum(out, v);
+  else
     out.Value = v;
-    return;
-  }
-  out.DriveValue() = v;
-  Extended net = 0.0L;
-  for (const TBauteilPin* p : out.Joined()) net += p->DriveValue();
-  for (TBauteilPin* p : out.Joined()) p->Value = net;
 }
 
 inline void WriteAnalogPin(TBauteilPin& out, Extended x) {

@@ -119,8 +119,9 @@ void ProcessEvents(int times) {
 // The pending events of a turn of the fast loop. Posted events (queued calls, work handed over
 // by other threads) are sent every time: that costs nanoseconds. A whole round of the event
 // loop, which also asks the window system, the timers and the sockets, costs microseconds,
-// several cycles of a small circuit: it runs at the first turn and then whenever a fifth of
-// a millisecond has passed since the last, so input, timers and sockets wait no longer.
+// dozens of cycles of a small circuit: it runs at the first turn and then once a fifth of a
+// millisecond has passed since the last one, so that input, timers and sockets wait at most
+// that much longer.
 class TFastLoopEvents {
  public:
   void Process() {
