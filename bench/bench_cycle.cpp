@@ -274,7 +274,7 @@ int main(int argc, char** argv) {
       Extended clock = 0;
       const double t =
           TimeHand(cycles, [&](int64_t k) { HandCounterBank(counters, clock, k); });
-      Sink = counters[0].Out[1];
+      Sink = counters.empty() ? clock : counters[0].Out[1];
       return t;
     });
     Measure("8-bit shift ring", n, ShiftRing, [](int32_t, int64_t) { return 0.0; });
