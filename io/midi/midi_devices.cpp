@@ -179,7 +179,6 @@ void TMIDIInterface::SetRole(TMidiRole role) {
   HelpContext = 35991;
   MessageKind = 0;
   ReplacePort(0);
-  PropagateBaseAddress();
 }
 
 QString TMIDIInterface::BiboName() {
@@ -195,6 +194,7 @@ TMidiPort* TMIDIInterface::Port() const {
 void TMIDIInterface::ReplacePort(int32_t kind) {
   FreePorts();
   if (FRole != TMidiRole::Thru) Ports.push_back(NewMidiPort(kind, FRole == TMidiRole::Send));
+  PropagateBaseAddress();
   RebuildPinList();
 }
 
@@ -276,6 +276,7 @@ void TMIDIInterface::SetKonfigData() {
   FKindProp = nullptr;
   FFilterHeading = nullptr;
   TIOInterface::SetKonfigData();
+  PropagateBaseAddress();
   RebuildPinList();
 }
 
@@ -307,6 +308,8 @@ void TMIDIInterface::RecordSettings(TRecordFields& fields) {
     kept->SetChannelFilter(channelFilter);
     kept->SetDataFilter(dataFilter);
   }
+  // The port carries the device's number, as a run gives it; older records left it out.
+  PropagateBaseAddress();
   RebuildPinList();
 }
 
