@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <exception>
@@ -163,6 +165,7 @@ void TRunControl::RunSimulation() {
         }
         CycleRate = 0;
       }
+      ShowUnopenedDevices();
       FrontPanel->DeselectAll(FProject.CurrentDesign);
       FrontPanel->RestoreZOrder(FProject.CurrentDesign);
 
@@ -314,6 +317,21 @@ void TRunControl::LMDHiTimer1Timer() {
   CarryOutStopRequest();
 }
 
+void TRunControl::ShowUnopenedDevices() {
+  auto* window = qobject_cast<QMainWindow*>(FWindow);
+  if (!window || !MainWindowHooks.UnopenedDevices) return;
+  const QStringList devices = MainWindowHooks.UnopenedDevices(*FProject.TopSheet);
+  if (devices.isEmpty()) {
+    window->statusBar()->clearMessage();
+    return;
+  }
+  window->statusBar()->showMessage(
+      Lang3("Ohne Verbindung (Anschluss oder Treiberbibliothek nicht geöffnet): %1",
+            "Not connected (port or driver library could not be opened): %1",
+            "Non connecté (port ou bibliothèque du pilote non ouvert) : %1")
+          .arg(devices.join(QStringLiteral(", "))));
+}
+
 // ================= stopping =================
 
 void TRunControl::StopSimulation() {
@@ -352,6 +370,7 @@ void TRunControl::StopRun() {
   const uint8_t mode = FProject.CurrentSheet->EditMode;
   FProject.CurrentSheet->SetCursorNumber(mode == 0 ? 1 : mode == 2 ? -1 : 0);
   Status->setText(QStringLiteral("---"));
+  if (auto* window = qobject_cast<QMainWindow*>(FWindow)) window->statusBar()->clearMessage();
   // However the run ended (key, button, panel, close, error), the buttons show it.
   SB_Stop->setChecked(true);
   PlatineModeChange(FProject.CurrentSheet);
@@ -393,6 +412,7 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
     RunFailed(UnknownErrorText());
     return;
   }
+  ShowUnopenedDevices();
   if (slow && SimRunning) SimTimer->start();
 }
 

@@ -324,7 +324,7 @@ void TBTHardware::Step() {
 
 void TBTHardware::SimStart() {
   if (!Device) return;
-  Device->SimStart();
+  Device->StartRun();
   RouteExchange();
 }
 
