@@ -106,6 +106,12 @@ QString UnknownErrorText() {
   return Lang3("Unbekannter Fehler", "Unknown error", "Erreur inconnue");
 }
 
+// The main window's status bar, when it has one: a window that never had anything to say there
+// gets none.
+QStatusBar* StatusBarOf(QWidget* window) {
+  return window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 void ReportWriteFailure(const QString& fileName) {
   MessageBox(Lang3("Die Datei %1 konnte nicht geschrieben werden.",
                    "The file %1 could not be written.", "Le fichier %1 n'a pas pu être écrit.")
@@ -322,7 +328,7 @@ void TRunControl::ShowUnopenedDevices() {
   if (!window || !MainWindowHooks.UnopenedDevices) return;
   const QStringList devices = MainWindowHooks.UnopenedDevices(*FProject.TopSheet);
   if (devices.isEmpty()) {
-    window->statusBar()->clearMessage();
+    if (QStatusBar* bar = StatusBarOf(FWindow)) bar->clearMessage();
     return;
   }
   window->statusBar()->showMessage(
@@ -370,7 +376,7 @@ void TRunControl::StopRun() {
   const uint8_t mode = FProject.CurrentSheet->EditMode;
   FProject.CurrentSheet->SetCursorNumber(mode == 0 ? 1 : mode == 2 ? -1 : 0);
   Status->setText(QStringLiteral("---"));
-  if (auto* window = qobject_cast<QMainWindow*>(FWindow)) window->statusBar()->clearMessage();
+  if (QStatusBar* bar = StatusBarOf(FWindow)) bar->clearMessage();
   // However the run ended (key, button, panel, close, error), the buttons show it.
   SB_Stop->setChecked(true);
   PlatineModeChange(FProject.CurrentSheet);

@@ -140,7 +140,8 @@ class TVendorLibraryJourney : public TPortIoJourney {
     }
     if (displays.size() > 1) ElementOf<TNumDisplay>(displays[1]).SetNDEinheit(QString());
     Label(p.Needs, 12, p.Height - 4, 400);
-    Frontplatte->resize(420, p.Height + 24);
+    // Clear of the tool bar at the top and the alignment bar edit mode shows at the bottom.
+    Frontplatte->resize(420, p.Height + 80);
   }
 
  private:
