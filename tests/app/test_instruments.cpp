@@ -160,15 +160,8 @@ TEST_F(InstrumentsExampleTest, TheAnalyserShowsOnlyWhatThisRunRecorded) {
   auto* a = All<TBT_Analyser>(*form.TopSheet, "TBT_Analyser").at(0);
   TMyAnalyser& an = *a->Window();
   TKanalDisplay& trace = *an.Channels[0];
-  // Painted samples: pixels of the trace's colour on the screen.
-  auto painted = [&] {
-    const QImage shot = trace.grab().toImage();
-    const QRgb colour = ToQColor(trace.Farbe).rgb();
-    int n = 0;
-    for (int y = 0; y < shot.height(); ++y)
-      for (int x = 0; x < shot.width(); ++x) n += shot.pixel(x, y) == colour;
-    return n;
-  };
+  // Painted samples: pixels of the trace's colour.
+  auto painted = [&] { return PixelsOf(trace, trace.Farbe); };
   ASSERT_EQ(painted(), 0) << "nothing recorded yet";
   StartRun(form);
   ASSERT_TRUE(QTest::qWaitFor([&] { return painted() > 0; }, 10000)) << "the traces stay empty";

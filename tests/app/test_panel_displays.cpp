@@ -119,11 +119,7 @@ static void ExpectReadable(TLEDDisplay& led) {
   EXPECT_GT(litContrast, unlitContrast) << "lit " << std::hex << lit << ", unlit "
                                         << led.LEDLabel->InactiveColor << " on "
                                         << led.HintergrundFarbe;
-  const QImage shot = led.grab().toImage();
-  int litPixels = 0;
-  for (int y = 0; y < shot.height(); ++y)
-    for (int x = 0; x < shot.width(); ++x) litPixels += shot.pixel(x, y) == ToQColor(lit).rgb();
-  EXPECT_GT(litPixels, 20) << "no lit segment drawn";
+  EXPECT_GT(PixelsOf(led, lit), 20) << "no lit segment drawn";
 }
 
 TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
