@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,6 +24,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -35,7 +35,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <exception>
@@ -77,6 +76,45 @@ constexpr int kDesignLeft = 0, kDesignTop = 0, kDesignWidth = 1024, kDesignHeigh
 const char* const kForumUrl = "https://forum.kalvoran.example/";
 
 void SetHint(QWidget* w, const QString& hint) { w->setToolTip(hint); }
+
+// Opens a web address or a document with the desktop's opener, xdg-open (an argument list,
+// never a shell line). The opener ends with an error when nothing on this machine can show
+// the target, for example without a web browser; the user is then told so instead of
+// nothing happening.
+void OpenOnDesktop(QWidget* window, const QString& target) {
+  auto* opener = new QProcess(window);
+  auto failed = [opener, target] {
+    opener->deleteLater();
+    MessageBox(Lang3("Kein Programm zum Anzeigen von %1 gefunden (etwa ein Webbrowser).",
+                     "No program was found to show %1 (a web browser, for example).",
+                     "Aucun programme trouvé pour afficher %1 (un navigateur web, par exemple).")
+                   .arg(target),
+               QStringLiteral("Kalvoran"), TMsgType::Warning, TMsgButtons::OK);
+  };
+  QObject::connect(opener, &QProcess::errorOccurred, opener, [failed](QProcess::ProcessError e) {
+    if (e == QProcess::FailedToStart) failed();
+  });
+  QObject::connect(opener, &QProcess::finished, opener,
+                   [opener, failed](int code, QProcess::ExitStatus status) {
+                     if (status == QProcess::NormalExit && code == 0) opener->deleteLater();
+                     else failed();
+                   });
+  opener->start(QStringLiteral("xdg-open"), {target});
+}
+
+// The program's help file; says so when it is not in the program folder.
+void ShowHelpFile(QWidget* window) {
+  const QString help = FindFileNoCase(ExeDir, QStringLiteral("Kalvoran40.CHM"));
+  if (help.isEmpty()) {
+    MessageBox(Lang3("Die Hilfedatei %1 fehlt im Programmordner.",
+                     "The help file %1 is not in the program folder.",
+                     "Le fichier d'aide %1 est absent du dossier du programme.")
+                   .arg(QStringLiteral("Kalvoran40.CHM")),
+               QStringLiteral("Kalvoran"), TMsgType::Warning, TMsgButtons::OK);
+    return;
+  }
+  OpenOnDesktop(window, help);
+}
 
 QToolButton* NewButton(QWidget* parent, QHBoxLayout* row, bool checkable = false) {
   auto* b = new QToolButton(parent);
@@ -1306,15 +1344,11 @@ void TForm1::ConfigureHardwareAtRuntime() {
 
 // ================= help =================
 
-void TForm1::HelpContentsClick() {
-  ShowHelpContext(CurrentSheet->SingleComponentSelected()
-                      ? CurrentSheet->SingleSelected()->HelpContext
-                      : 0);
-}
+// The desktop's viewer cannot be told a help context: both open the help file.
+void TForm1::HelpContentsClick() { ShowHelpFile(this); }
 
 void TForm1::ComponentHelpClick() {
-  if (CurrentSheet->SingleComponentSelected())
-    ShowHelpContext(CurrentSheet->SingleSelected()->HelpContext);
+  if (CurrentSheet->SingleComponentSelected()) ShowHelpFile(this);
 }
 
 void TForm1::MoreInfoClick() {
@@ -1385,7 +1419,7 @@ void TForm1::ShowSplash() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
 }
 
-void TForm1::ForumClick() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kForumUrl))); }
+void TForm1::ForumClick() { OpenOnDesktop(this, QString::fromLatin1(kForumUrl)); }
 
 // ================= view =================
 

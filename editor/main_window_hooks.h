@@ -1,10 +1,12 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 class TBauteil;
+class TPlatine;
 
 // Services of libraries below the editor (communication pools, port-access driver, device
 // drivers, dialogs of later subsystems) that the main window calls at fixed points of its
@@ -41,6 +43,9 @@ struct TMainWindowHooks {
   std::function<bool(const QString& iniFile)> ShowHardwareDialog;
   // The supported-hardware viewer library: loads it, calls its entry point and frees it.
   std::function<void()> ShowSupportedHardware;
+  // After a run's start: the devices of the circuit (top sheet and macros) that run without
+  // their port, serial line or maker's library, each named as the user knows it.
+  std::function<QStringList(TPlatine& top)> UnopenedDevices;
 };
 inline TMainWindowHooks MainWindowHooks;
 

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <chrono>
@@ -107,6 +109,12 @@ QString UnknownErrorText() {
   return Lang3("Unbekannter Fehler", "Unknown error", "Erreur inconnue");
 }
 
+// The main window's status bar, when it has one: a window that never had anything to say there
+// gets none.
+QStatusBar* StatusBarOf(QWidget* window) {
+  return window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 void ReportWriteFailure(const QString& fileName) {
   MessageBox(Lang3("Die Datei %1 konnte nicht geschrieben werden.",
                    "The file %1 could not be written.", "Le fichier %1 n'a pas pu être écrit.")
@@ -196,6 +204,7 @@ void TRunControl::RunSimulation() {
         }
         CycleRate = 0;
       }
+      ShowUnopenedDevices();
       FrontPanel->DeselectAll(FProject.CurrentDesign);
       FrontPanel->RestoreZOrder(FProject.CurrentDesign);
 
@@ -370,6 +379,21 @@ void TRunControl::LMDHiTimer1Timer() {
   CarryOutStopRequest();
 }
 
+void TRunControl::ShowUnopenedDevices() {
+  auto* window = qobject_cast<QMainWindow*>(FWindow);
+  if (!window || !MainWindowHooks.UnopenedDevices) return;
+  const QStringList devices = MainWindowHooks.UnopenedDevices(*FProject.TopSheet);
+  if (devices.isEmpty()) {
+    if (QStatusBar* bar = StatusBarOf(FWindow)) bar->clearMessage();
+    return;
+  }
+  window->statusBar()->showMessage(
+      Lang3("Ohne Verbindung (Anschluss oder Treiberbibliothek nicht geöffnet): %1",
+            "Not connected (port or driver library could not be opened): %1",
+            "Non connecté (port ou bibliothèque du pilote non ouvert) : %1")
+          .arg(devices.join(QStringLiteral(", "))));
+}
+
 // ================= stopping =================
 
 void TRunControl::StopSimulation() {
@@ -408,6 +432,7 @@ void TRunControl::StopRun() {
   const uint8_t mode = FProject.CurrentSheet->EditMode;
   FProject.CurrentSheet->SetCursorNumber(mode == 0 ? 1 : mode == 2 ? -1 : 0);
   Status->setText(QStringLiteral("---"));
+  if (QStatusBar* bar = StatusBarOf(FWindow)) bar->clearMessage();
   // However the run ended (key, button, panel, close, error), the buttons show it.
   SB_Stop->setChecked(true);
   PlatineModeChange(FProject.CurrentSheet);
@@ -451,6 +476,7 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
     RunFailed(UnknownErrorText());
     return;
   }
+  ShowUnopenedDevices();
   if (slow && SimRunning) SimTimer->start();
 }
 

@@ -102,5 +102,8 @@ class TRunControl {
   void CarryOutStopRequest();
   // Stops the run (deferred when needed) and reports what left a cycle or a tick.
   void RunFailed(const QString& what);
+  // After the components' start: the status bar names the devices that run without their
+  // port or library (a box would stop nothing and tell no more); empty, it is cleared.
+  void ShowUnopenedDevices();
   bool CycleLimitReached() const;
 };

@@ -13,6 +13,7 @@
 #include "editor/palette.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/dynlib.h"
 #include "platform/ini_file.h"
 #include "platform/port_io.h"
 
@@ -433,11 +434,16 @@ void TIOInterface::RestoreKonfigData() {
 }
 
 void TIOInterface::writeToStream(TStream& stream, TWriter& w) {
+  // Since a run started, the record holds the values the pins had before it: a run alone is
+  // no change to save. The pins keep the run's values.
+  SwapValuesBeforeRun();
   TIOPort::writeToStream(stream, w);
   for (auto& port : Ports) port->writeToStream(stream, w);
+  SwapValuesBeforeRun();
 }
 
 void TIOInterface::readFromStream(TStream& stream, TReader& r) {
+  FValuesBeforeRun.clear();
   TIOPort::readFromStream(stream, r);
   for (auto& port : Ports) port->readFromStream(stream, r);
   RebuildPinList();
@@ -455,12 +461,46 @@ uint64_t TIOInterface::NextPinListVersion() {
 
 void TIOInterface::SimStart() {
   TNT40& driver = PortAccessDriver();
-  driver.OpenDevice();
-  RequestPortAccess();
-  driver.ActivatePermissionMap();
+  const int32_t opened = driver.OpenDevice();
+  const uint32_t asked = driver.RangeRequests();
+  const int32_t refused = RequestPortAccess();
+  const int32_t activated = driver.ActivatePermissionMap();
+  // A device at I/O ports that this run does not reach (real ports off, or refused) runs on
+  // the simulated register map, with nothing connected.
+  if (driver.RangeRequests() != asked && (!RealPortsEnabled || opened || refused || activated))
+    OpenFailed = true;
   ++DeviceRun;
   Running = true;
   for (auto& port : Ports) port->SimStart();
+}
+
+std::vector<std::vector<std::unique_ptr<TPin>>*> TIOInterface::PinLists() {
+  std::vector<std::vector<std::unique_ptr<TPin>>*> lists{&Pins};
+  for (auto& port : Ports) lists.push_back(&port->Pins);
+  return lists;
+}
+
+void TIOInterface::StartRun(const std::function<void()>& preset) {
+  FValuesBeforeRun.clear();
+  for (const auto* list : PinLists()) {
+    std::vector<Extended>& values = FValuesBeforeRun.emplace_back();
+    for (const auto& pin : *list) values.push_back(pin->Value);
+  }
+  preset();
+  OpenFailed = false;
+  const uint32_t failedLoads = TVendorLibrary::FailedLoads;
+  SimStart();
+  if (TVendorLibrary::FailedLoads != failedLoads) OpenFailed = true;
+}
+
+void TIOInterface::SwapValuesBeforeRun() {
+  // A list that the run rebuilt to another length has no values of before.
+  const auto lists = PinLists();
+  for (size_t l = 0; l < lists.size() && l < FValuesBeforeRun.size(); ++l) {
+    std::vector<Extended>& values = FValuesBeforeRun[l];
+    if (lists[l]->size() != values.size()) continue;
+    for (size_t i = 0; i < values.size(); ++i) std::swap((*lists[l])[i]->Value, values[i]);
+  }
 }
 
 void TIOInterface::SimStop() {

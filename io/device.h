@@ -291,6 +291,15 @@ class TIOInterface : public TIOPort {
   // shared property dialog; a device with a form of its own binds its own control.
   virtual void AddRuntimeAdjustable(bool& runtimeAdjustable);
 
+  // What the hardware component calls in place of SimStart: notes the pin values the record
+  // holds, which the record keeps while the pins take the run's values (a run alone is no
+  // change to save), lets `preset` give the pins the circuit's values, starts the device and
+  // finds out whether it got its port, line or maker's library.
+  void StartRun(const std::function<void()>& preset);
+  // Set when this run's start could not open the device's port, serial line or maker's
+  // library; the run goes on without it. Devices set it where they open those.
+  bool OpenFailed = false;
+
   int32_t InputPinCount();
   // Moves on whenever the proxy list is rebuilt or cleared, to a number no device had before:
   // whoever keeps a map from the device's pins to its ports renews it when this moves.
@@ -320,7 +329,14 @@ class TIOInterface : public TIOPort {
   const TPin* Proxy(int32_t first, int32_t index) const;
   static uint64_t NextPinListVersion();
   void PinListChanged() { FPinListVersion = NextPinListVersion(); }
+  // The device's pin list and each port's, in record order.
+  std::vector<std::vector<std::unique_ptr<TPin>>*> PinLists();
   uint64_t FPinListVersion = NextPinListVersion();
+  // The values of PinLists() when the last run started, until a record is read.
+  std::vector<std::vector<Extended>> FValuesBeforeRun;
+  // Exchanges the pins' values with those of before the run, list by list where the lengths
+  // agree; twice leaves everything as it was.
+  void SwapValuesBeforeRun();
 };
 
 // A port or device whose own settings follow the record it inherits, listed once in

@@ -340,14 +340,15 @@ void TBTHardware::Step() {
 void TBTHardware::SimStart() {
   if (!Device) return;
   TIOInterface& device = *Device;
-  const int64_t stamp = TStampScope::Now();
-  const int32_t n = std::min(InputCount, device.OutputPinCount);
-  for (int32_t i = 0; i < n; ++i)
-    if (TPin* pin = PortPinOf(device, i)) {
-      TakeInput(Inputs[i], *pin);
-      pin->Timestamp = stamp;
-    }
-  device.SimStart();
+  device.StartRun([&] {
+    const int64_t stamp = TStampScope::Now();
+    const int32_t n = std::min(InputCount, device.OutputPinCount);
+    for (int32_t i = 0; i < n; ++i)
+      if (TPin* pin = PortPinOf(device, i)) {
+        TakeInput(Inputs[i], *pin);
+        pin->Timestamp = stamp;
+      }
+  });
   RouteExchange();
 }
 

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/transfer_dialogs.h"
 #include "editor/compiler.h"
+#include "editor/macro.h"
 #include "editor/main_window.h"
 #include "io/com_components.h"
 #include "io/connections_dialog.h"
@@ -19,7 +20,28 @@ void RegisterIoClasses() {
   RegisterMidiClasses();
 }
 
+namespace {
+
+// The hardware components of a sheet and its macros whose device did not open at the start.
+void CollectUnopened(TPlatine& sheet, QStringList& names) {
+  for (auto& o : sheet.Objects) {
+    if (auto* macro = dynamic_cast<TMakro*>(o.get())) {
+      if (macro->Sheet()) CollectUnopened(*macro->Sheet(), names);
+    } else if (auto* hw = dynamic_cast<TBTHardware*>(o.get()); hw && hw->Device &&
+                                                                hw->Device->OpenFailed) {
+      names << hw->Prefix + QString::number(hw->Number) + u' ' + hw->Device->Name;
+    }
+  }
+}
+
+}  // namespace
+
 void InstallIo() {
+  MainWindowHooks.UnopenedDevices = [](TPlatine& top) {
+    QStringList names;
+    CollectUnopened(top, names);
+    return names;
+  };
   ShowPinPortDlg = [](const QString& caption) {
     TPinPortDlg& dialog = PinPortDlg();
     dialog.setWindowTitle(caption);

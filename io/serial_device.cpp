@@ -101,6 +101,7 @@ void TSerialInterface::SimStart() {
       if (comm->Port() != NoPort) comm->SetPort(NoPort);
     }
   }
+  if (!comm->IsOpen()) OpenFailed = true;
   TIOInterface::SimStart();
 }
 

@@ -90,13 +90,15 @@ TKanalDisplay::TKanalDisplay(QWidget* parent) : QWidget(parent) {
 
 void TKanalDisplay::PaintTo(TCanvas& canvas, int32_t w, int32_t h, bool fill, TColor pen,
                             int32_t dx, int32_t dy) const {
+  if (Count <= 0) return;
   canvas.Brush = TBrush{clWhite, bsSolid};
   canvas.Pen = TPen{};
   canvas.Pen.Color = pen;
   int32_t y = Samples[0] ? 0 : h - 1;
   int32_t fillLeft = 1;
   canvas.MoveTo(dx, dy + y);
-  for (int32_t i = 1; i < kSampleCount; ++i) {
+  const int32_t count = std::min(Count, kSampleCount);
+  for (int32_t i = 1; i < count; ++i) {
     const int32_t x = RoundHalfEven(i * double(w) / 101);
     if (Samples[size_t(i)] == Samples[size_t(i - 1)]) {
       canvas.LineTo(dx + x, dy + y);
@@ -112,8 +114,9 @@ void TKanalDisplay::PaintTo(TCanvas& canvas, int32_t w, int32_t h, bool fill, TC
     y = y == 0 ? h - 1 : 0;
     canvas.LineTo(dx + x, dy + y);
   }
-  if (fill && Samples[kSampleCount - 1])
-    canvas.FillRect({dx + fillLeft, dy + 1, dx + RoundHalfEven(99 * double(w) / 101), dy + h});
+  if (fill && count > 1 && Samples[size_t(count - 1)])
+    canvas.FillRect(
+        {dx + fillLeft, dy + 1, dx + RoundHalfEven((count - 1) * double(w) / 101), dy + h});
 }
 
 void TKanalDisplay::PrintTo(TCanvas& canvas, bool blackWhite, int32_t dx, int32_t dy) const {
@@ -279,15 +282,25 @@ void TMyAnalyser::SetAufnahme(bool value) {
 
 void TMyAnalyser::SetSample(int32_t position, int32_t bits) {
   if (position < 0 || position >= TKanalDisplay::kSampleCount) return;
-  for (int32_t i = 0; i < kChannelCount; ++i)
-    Channels[size_t(i)]->Samples[size_t(position)] = (bits >> i) & 1;
+  for (TKanalDisplay* c : Channels) {
+    c->Samples[size_t(position)] = bits & 1;
+    c->Count = std::max(c->Count, position + 1);
+    bits >>= 1;
+  }
+  SamplesWaiting = true;
   Progress = RoundHalfEven(PaintBox1->width() * (position + 1) / 100.0) - 1;
   PaintBox1->update();
 }
 
 void TMyAnalyser::RefreshChannels() {
+  SamplesWaiting = false;
   for (TKanalDisplay* c : Channels) c->update();
   CursorLayer->update();
+}
+
+void TMyAnalyser::ClearChannels() {
+  for (TKanalDisplay* c : Channels) c->Count = 0;
+  SamplesWaiting = true;
 }
 
 int32_t TMyAnalyser::SysClockDivider() const {

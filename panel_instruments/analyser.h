@@ -22,6 +22,9 @@ class TKanalDisplay : public QWidget {
   explicit TKanalDisplay(QWidget* parent);
   static constexpr int32_t kSampleCount = 100;
   std::array<uint8_t, kSampleCount> Samples{};
+  // How many samples the current recording has taken so far; the trace shows only those, so
+  // that an empty trace never passes for data and an old recording never for a new one.
+  int32_t Count = 0;
   bool Fill = false;
   TColor Farbe = RGB(0, 255, 0);
 
@@ -87,6 +90,10 @@ class TMyAnalyser : public TInstrumentWindow {
   void SetAufnahme(bool value) override;
   void SetSample(int32_t position, int32_t bits);
   void RefreshChannels();
+  // Empties the traces for a new recording; they are repainted at the next refresh.
+  void ClearChannels();
+  // Samples were taken since the traces were last repainted.
+  bool SamplesWaiting = false;
   int32_t SysClockDivider() const;
   int32_t TimeClockTicks() const;
   int32_t ClockMode() const;

@@ -274,18 +274,19 @@ void TStiftplotter::MovePen() {
   PenValid = true;
 
   // The captions follow the ranges; their texts are built only when a range or unit changed,
-  // so a cycle with steady ranges does no string work.
+  // so a cycle with steady ranges does no string work. They are the run's: the stored ones
+  // stay as the project has them.
   const std::array<Extended, 4> range = {XMin, XMax, YMin, YMax};
   if (range != FCaptionRange || UnitX != FCaptionUnitX || UnitY != FCaptionUnitY) {
     FCaptionRange = range;
     FCaptionUnitX = UnitX;
     FCaptionUnitY = UnitY;
-    Captions = {CaptionText(XMin, UnitX), CaptionText(XMax, UnitX), CaptionText(YMin, UnitY),
-                CaptionText(YMax, UnitY)};
-  }
-  if (Captions != CaptionCopies) {
-    CaptionCopies = Captions;
-    if (Fade == 0) ClearPaper();
+    const std::array<QString, 4> captions = {CaptionText(XMin, UnitX), CaptionText(XMax, UnitX),
+                                             CaptionText(YMin, UnitY), CaptionText(YMax, UnitY)};
+    if (captions != CaptionCopies) {
+      CaptionCopies = captions;
+      if (Fade == 0) ClearPaper();
+    }
   }
   if (Marker->isVisibleTo(Paper)) {
     const QColor c(PenColor[0], PenColor[1], PenColor[2]);

@@ -44,7 +44,8 @@ class TStiftplotter : public TFP_Element, public TInstrumentPrint {
   TColor TextColor = clBlack;
   QString UnitX = QStringLiteral("V"), UnitY = QStringLiteral("V");
   bool ShowTop = true, ShowBottom = true, ShowLeft = true, ShowRight = true;
-  // Captions of XMin, XMax, YMin, YMax, and the copies last drawn.
+  // Captions of XMin, XMax, YMin, YMax as the record holds them, and the ones last drawn,
+  // which follow the ranges of a run.
   std::array<QString, 4> Captions, CaptionCopies;
   uint8_t ExportFormat = 0;  // 0 JPEG, 1 BMP
 

@@ -59,13 +59,17 @@ TVendorLibrary::TVendorLibrary(QString fileName, std::initializer_list<TVendorEn
 
 bool TVendorLibrary::Load() {
   if (FLoaded) return true;
-  if (!FLib.Load(FFileName, ProgramFolder, FPlace == TPlace::PlainName)) return false;
+  if (!FLib.Load(FFileName, ProgramFolder, FPlace == TPlace::PlainName)) {
+    ++FailedLoads;
+    return false;
+  }
   for (const TVendorEntry& entry : FEntries) {
     void* symbol = nullptr;
     for (const char* name : entry.Names)
       if ((symbol = FLib.Symbol(name))) break;
     if (!symbol) {
       Unload();
+      ++FailedLoads;
       return false;
     }
     entry.Assign(entry.Target, symbol);

@@ -85,6 +85,8 @@ class TVendorLibrary {
   // The folder that counts as the program folder (with a trailing "/"); the executable's when
   // empty. Tests point it at their fakes.
   static inline QString ProgramFolder;
+  // Counts the loads that failed, so that a device's start can tell whether it got its library.
+  static inline uint32_t FailedLoads = 0;
 
  private:
   QString FFileName;

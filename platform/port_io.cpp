@@ -244,6 +244,7 @@ int32_t TNT40::ActivatePermissionMap() {
 
 int32_t TNT40::SetPortRangeAccess(uint16_t first, uint16_t last, bool allow) {
   if (last < first) return 0;
+  if (allow) ++FRangeRequests;
   uint8_t buffer = 0xFF;
   for (uint32_t p = first; p <= last; ++p) {
     if (p == first || (p & 7) == 0) {

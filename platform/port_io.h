@@ -126,6 +126,8 @@ class TNT40 {
   int32_t SetPortRangeAccess(uint16_t first, uint16_t last, bool allow);
 
   bool DeviceOpen() const { return FDeviceHandle >= 0; }
+  // How many port ranges were asked for so far: a device whose start asks none needs no port.
+  uint32_t RangeRequests() const { return FRangeRequests; }
   // The driver's copy of the map, which ActivatePermissionMap hands to the backend.
   const TPermissionMap& ShadowMap() const { return FShadow; }
 
@@ -137,6 +139,7 @@ class TNT40 {
  private:
   bool FManagerOpen = false;
   int32_t FDeviceHandle = -1;
+  uint32_t FRangeRequests = 0;
   TPermissionMap FShadow;
 };
 

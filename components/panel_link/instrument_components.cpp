@@ -389,6 +389,14 @@ void TBT_Analyser::SimStart() {
   if (FWindow) FWindow->SetAufnahme(false);
 }
 
+void TBT_Analyser::PrepareRun() {
+  TBTFrontOf::PrepareRun();
+  // The last run's traces are not this run's; a stop leaves them for a look.
+  if (!FWindow) return;
+  FWindow->ClearChannels();
+  FWindow->RefreshChannels();
+}
+
 void TBT_Analyser::SimStop() {
   TBTFrontOf::SimStop();
   FSampleIndex = 0;
@@ -396,7 +404,10 @@ void TBT_Analyser::SimStop() {
 }
 
 void TBT_Analyser::TimerTick() {
-  if (FWindow && FWindow->Aufnahme) ++FTimeCounter;
+  if (!FWindow) return;
+  if (FWindow->Aufnahme) ++FTimeCounter;
+  // A recording shows as it grows, at the pace of the display tick, not of the cycles.
+  if (FWindow->SamplesWaiting) FWindow->RefreshChannels();
 }
 
 void TBT_Analyser::Step() {
@@ -428,6 +439,7 @@ void TBT_Analyser::Step() {
     FTicks = w->TimeClockTicks();
     w->SetAufnahme(true);
     w->ClearManualTrigger();
+    w->ClearChannels();
     FSampleIndex = 0;
   }
   if (w->Aufnahme) {

@@ -123,6 +123,7 @@ class TBT_Analyser : public TBTInstrument<TFP_Analyser, TMyAnalyser, TAnalyserSe
   TBT_Analyser();
   void Paint(TCanvas& canvas) override;
   void Step() override;
+  void PrepareRun() override;
   void SimStart() override;
   void SimStop() override;
   void TimerTick() override;

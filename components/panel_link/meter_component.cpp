@@ -13,6 +13,7 @@ const TLibraryInfo kMeterInfo{.Caption = {"Zeigerinstrument", "Meter", "Afficheu
                               .HelpContext = 18055,
                               .FrontClass = "TMeter"};
 
+// Below any input, so that the first cycle pushes whatever the input is.
 constexpr double kLowest = -1e8;
 
 }  // namespace
@@ -50,7 +51,9 @@ void TBTZeiger::Paint(TCanvas& canvas) {
 void TBTZeiger::SimStart() {
   TBTFront::SimStart();
   FPushed = kLowest;
-  if (FElement) FElement->SetMWert(kLowest);
+  // At rest the needle shows 0 (the element holds it to the range), as a numeric display at
+  // rest reads 0: a -5 .. 5 meter beside one must not claim -5 after a stop.
+  if (FElement) FElement->SetMWert(0);
 }
 
 void TBTZeiger::Step() {

@@ -267,10 +267,11 @@ void TBTGraf::PrepareRun() {
   if (!FElement) return;
   FElement->LoadedAtStart = false;
   if (FElement->ImportFile.isEmpty()) return;
-  FElement->ImportFile = FindDataFile(FElement->ImportFile);
-  if (!QFileInfo::exists(FElement->ImportFile)) return;
+  // Looked up for this run only: the element keeps the name its user chose.
+  const QString import = FindDataFile(FElement->ImportFile);
+  if (!QFileInfo::exists(import)) return;
   try {
-    FElement->LoadGrf(FElement->ImportFile);
+    FElement->LoadGrf(import);
     FElement->LoadedAtStart = true;
   } catch (const EGrfError& e) {
     MessageBox(e.what(), GetTypeCaption(), TMsgType::Error, TMsgButtons::OK);

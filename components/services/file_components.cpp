@@ -111,8 +111,7 @@ void TBTFileRead::SimStart() {
 }
 
 void TBTFileRead::ReadNext() {
-  FileName = FindDataFile(FileName);
-  QFile file(ResolveNoCase(FileName));
+  QFile file(ResolveNoCase(FindDataFile(FileName)));
   const bool open = file.open(QIODevice::ReadOnly) && file.seek(ReadPosition);
   SetDigitalOutput(outEof, open && ReadPosition < file.size());
   if (!PreviousReset) return;
@@ -155,14 +154,10 @@ void TBTFileWrite::SimStart() {
   PreviousReset = true;
 }
 
-QString TBTFileWrite::Target() {
+QString TBTFileWrite::Target() const {
   if (FileName.isEmpty()) return {};
-  QString path = ResolveNoCase(FileName);
-  if (!QFileInfo(path).dir().exists()) {
-    FileName = FindDataFile(FileName);
-    path = ResolveNoCase(FileName);
-  }
-  return path;
+  const QString path = ResolveNoCase(FileName);
+  return QFileInfo(path).dir().exists() ? path : ResolveNoCase(FindDataFile(FileName));
 }
 
 void TBTFileWrite::Truncate() {

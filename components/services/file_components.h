@@ -1,7 +1,9 @@
 #pragma once
 // Components that give a circuit access to files, clocked by their pins: read bytes puts the
 // next byte of a file on eight outputs, write bytes appends the byte on eight inputs, read line
-// puts line i of a text file on a text output. None keeps a file open between clock events.
+// puts line i of a text file on a text output. None keeps a file open between clock events, and
+// none writes the name it resolves back into the stored one: a project keeps the name its user
+// wrote, not a path of the machine that ran it.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -72,8 +74,8 @@ class TBTFileWrite : public TBTFileComponent {
 
  private:
   // The file the bytes go to; empty when no name is set. A name whose folder does not exist
-  // is looked up as a data file, and the found name is kept.
-  QString Target();
+  // is looked up as a data file.
+  QString Target() const;
   void Truncate();
   void Append(uint8_t byte);
 };

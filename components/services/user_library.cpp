@@ -177,13 +177,15 @@ QString TBTDLL::GetHint() { return HintWithFile(TBTLibrary::GetHint(), DllName);
 
 void TBTDLL::WriteData(TStream& stream, TWriter& writer) {
   TBTLibrary::WriteData(stream, writer);
-  writer.WriteString(DllName);
+  writer.WriteString(DllName == FFoundAt ? FStoredName : DllName);
   for (Extended v : EUser) writer.WriteFloat(v);
 }
 
 void TBTDLL::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTLibrary::ReadData(stream, reader, fileVersion);
-  LoadDll(FindDataFile(reader.ReadString()));
+  FStoredName = reader.ReadString();
+  LoadDll(FindDataFile(FStoredName));
+  FFoundAt = DllName;
   if (DataVersion >= 5)
     for (Extended& v : EUser) v = reader.ReadFloat();
   RefreshDoubleUser();

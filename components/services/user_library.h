@@ -126,6 +126,9 @@ class TBTDLL : public TBTLibrary {
   void CallPair(TUserDll::TExtendedFunc extended, TUserDll::TDoubleFunc c);
 
   TUserDll FDll;
+  // The name the record held and where it was found: until another library is chosen the
+  // record keeps the name as its user wrote it, not this machine's path to it.
+  QString FStoredName, FFoundAt;
   std::array<char*, Values> FTextTable{};
   std::array<std::array<char, TextSize>, Values> FTexts{};
 };

@@ -179,7 +179,6 @@ void TMIDIInterface::SetRole(TMidiRole role) {
   HelpContext = 35991;
   MessageKind = 0;
   ReplacePort(0);
-  PropagateBaseAddress();
 }
 
 QString TMIDIInterface::BiboName() {
@@ -201,6 +200,7 @@ void TMIDIInterface::ReplacePort(int32_t kind) {
     Port()->SetChannelFilter(Port()->ChannelFilter);
     Port()->SetDataFilter(Port()->DataFilter);
   }
+  PropagateBaseAddress();
   RebuildPinList();
 }
 
@@ -282,6 +282,7 @@ void TMIDIInterface::SetKonfigData() {
   FKindProp = nullptr;
   FFilterHeading = nullptr;
   TIOInterface::SetKonfigData();
+  PropagateBaseAddress();
   RebuildPinList();
 }
 
@@ -313,6 +314,8 @@ void TMIDIInterface::RecordSettings(TRecordFields& fields) {
     kept->SetChannelFilter(channelFilter);
     kept->SetDataFilter(dataFilter);
   }
+  // The port carries the device's number, as a run gives it; older records left it out.
+  PropagateBaseAddress();
   RebuildPinList();
 }
 

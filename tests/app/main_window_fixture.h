@@ -103,6 +103,16 @@ inline testing::AssertionResult Reaches(const TNumDisplay& display, double value
                                      << value;
 }
 
+// How many pixels of the colour a widget paints now.
+inline int PixelsOf(QWidget& widget, TColor colour) {
+  const QImage shot = widget.grab().toImage();
+  const QRgb rgb = ToQColor(colour).rgb();
+  int n = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) n += shot.pixel(x, y) == rgb;
+  return n;
+}
+
 // The byte two hex displays show: high digit, low digit.
 inline int ShownByte(TIOBauteil* high, TIOBauteil* low) {
   return ElementOf<THexDisplay>(high).Stand * 16 + ElementOf<THexDisplay>(low).Stand;

@@ -82,7 +82,9 @@ TEST_F(ComLinesJourney, SwitchesDriveTheOutputLinesAndTheStatusLinesLightLeds) {
     leds[i]->move(20 + i * 70, 124);
     label(QString::fromLatin1(kInputs[i]), 20 + i * 70, 152);
   }
-  Frontplatte->resize(320, 250);
+  label(QStringLiteral("Braucht ein Gerät oder Kabel an COM 1;"), 12, 180, 400);
+  label(QStringLiteral("Settings/SerialPorts.ini [Ports] ordnet COM 1 ein Gerät zu."), 12, 198, 400);
+  Frontplatte->resize(420, 260);
   SaveExample(form, QStringLiteral("com_lines.prj"));
 
   // The run: each switch sets its line; the peer's status lines light their LEDs.

@@ -18,6 +18,7 @@
 
 #include "components/analog/register_analog.h"
 #include "components/logic/register_logic.h"
+#include "components/panel_link/register_panel_link.h"
 #include "editor/circuit_print.h"
 #include "editor/compiler.h"
 #include "editor/components_list.h"
@@ -243,6 +244,8 @@ TEST_F(EditorPeriphery, CompiledGatesExampleStartsAsAStandAloneProgram) {
   const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kalvoran40");
   ASSERT_TRUE(QFile::exists(program)) << "build the program first";
   RunningProgramFile = program;
+  // The example works its gates from switches and LEDs on the panel.
+  UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses});
   TForm1& form = Launch();
   QFile::copy(SourcePath(QStringLiteral("examples/gates.prj")), Path(QStringLiteral("Gates.prj")));
   Open(form, Path(QStringLiteral("Gates.prj")));

@@ -1,9 +1,6 @@
 // A user's session with the real main window: gates placed from the palette, wired with the
 // mouse, saved, the program closed and started again, the project opened, a run of a fixed
 // number of cycles started with F9, and the reopened circuit compared with the saved one.
-//
-// With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
-// how examples/gates.prj was made.
 #include <QLabel>
 
 #include "tests/app/user_journey.h"
@@ -41,7 +38,6 @@ TEST_F(EndToEndTest, PlaceWireSaveReopenRunAndCompare) {
   EXPECT_EQ(saved.read(5), QByteArray("\x02\x00\x00\x2A\x00", 5));
   saved.close();
   const QByteArray before = CircuitBytes(*form.TopSheet);
-  CopyToExampleWhenAsked(project);
 
   // The program ends (the save question comes for every circuit with objects) and starts
   // again.

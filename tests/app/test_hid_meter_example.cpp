@@ -87,7 +87,9 @@ TEST_F(HidMeterJourney, AVc820OnUsbShowsItsReadingAndItsUnplugging) {
   auto label = [](const QString& text, int x, int y) { return Label(text, x, y, 170); };
   label(QStringLiteral("VC820 an USB (HID)"), 20, 8)->Font.Style = fsBold;
   label(QStringLiteral("Fehler / kein Messgerät"), 230, 62);
-  Frontplatte->resize(420, 110);
+  Label(QStringLiteral("Braucht das VC820 am USB-Kabel 121598 und Zugriff"), 20, 90, 400);
+  Label(QStringLiteral("auf /dev/hidraw* (siehe README)."), 20, 108, 400);
+  Frontplatte->resize(420, 160);
 
   SaveExample(form, QStringLiteral("hid_meter.prj"));
 

@@ -150,3 +150,30 @@ TEST_F(InstrumentsExampleTest, OperatorRunsTheExample) {
   EXPECT_FALSE(w.Aufnahme);
   EXPECT_FALSE(an.Aufnahme);
 }
+
+// The analyser as its user watches it: the first recording of a run shows as it grows (at the
+// 50 ms time clock a whole one takes five seconds), and a restarted run shows nothing of the
+// last run's traces before it has samples of its own.
+TEST_F(InstrumentsExampleTest, TheAnalyserShowsOnlyWhatThisRunRecorded) {
+  OpenExample(QStringLiteral("instruments.prj"));
+  TForm1& form = Form();
+  auto* a = All<TBT_Analyser>(*form.TopSheet, "TBT_Analyser").at(0);
+  TMyAnalyser& an = *a->Window();
+  TKanalDisplay& trace = *an.Channels[0];
+  // Painted samples: pixels of the trace's colour.
+  auto painted = [&] { return PixelsOf(trace, trace.Farbe); };
+  ASSERT_EQ(painted(), 0) << "nothing recorded yet";
+  StartRun(form);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return painted() > 0; }, 10000)) << "the traces stay empty";
+  EXPECT_TRUE(an.Aufnahme) << "shown while the first recording still runs";
+  EXPECT_LT(a->SampleIndex(), TKanalDisplay::kSampleCount);
+  StopRun(form);
+  EXPECT_GT(painted(), 0) << "a stopped run keeps what it recorded";
+
+  // Restarted: the traces start empty, then show the new recording as it grows.
+  form.StartSimulation();
+  ASSERT_TRUE(SimRunning);
+  EXPECT_EQ(painted(), 0) << "the last run's traces were still shown";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return painted() > 0; }, 10000));
+  StopRun(form);
+}

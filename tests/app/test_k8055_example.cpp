@@ -95,7 +95,9 @@ TEST_F(K8055Journey, SwitchesAndAKnobDriveTheBoardAndItsInputsShowOnThePanel) {
     leds[i]->move(260 + i * 48, 176);
     label(QStringLiteral("DI%1").arg(i + 1), 260 + i * 48, 204, 40);
   }
-  Frontplatte->resize(520, 290);  // the tool bar takes the top of the window
+  label(QStringLiteral("Braucht die Karte K8055 an USB und libK8055D.so"), 12, 244, 420);
+  label(QStringLiteral("im Programmordner."), 12, 262, 420);
+  Frontplatte->resize(520, 330);  // the tool bar takes the top of the window
   SaveExample(form, QStringLiteral("k8055.prj"));
 
   // The run: the board opens, gets every output at once, and its inputs reach the panel.

@@ -79,7 +79,8 @@ TEST_F(LabJackExampleJourney, AKnobOnDac0IsReadBackOnFio0AndCounter0CountsOnFio4
               .KnobLabel = QStringLiteral("DAC0 (0 .. 4,86 V)"), .Min = 0, .Max = 4.86,
               .DisplayLabels = {QStringLiteral("FIO0 (DAC0 an FIO0)"),
                                 QStringLiteral("CNT0 (FIO4)")},
-              .Height = 220}));
+              .Height = 220,
+              .Needs = QStringLiteral("Braucht das Modul und libLabJackUD.so im Programmordner.")}));
   TPoti& poti = Knob(sheet);
   SaveExample(form, QStringLiteral("labjack_u3.prj"));
 

@@ -51,7 +51,8 @@ TEST_F(MeilhausExampleJourney, AKnobOnDa0IsReadBackOnAd0) {
   ASSERT_NO_FATAL_FAILURE(LayOutKnobPanel(
       sheet, {.Title = QStringLiteral("Meilhaus ME-4600 (Karte #1)"), .TitleWidth = 280,
               .KnobLabel = QStringLiteral("DA0 (0 .. 2,5 V)"), .Min = 0, .Max = 2.5,
-              .DisplayLabels = {QStringLiteral("AD0 (DA0 an AD0)")}, .Height = 160}));
+              .DisplayLabels = {QStringLiteral("AD0 (DA0 an AD0)")}, .Height = 160,
+              .Needs = QStringLiteral("Braucht die Karte und libME4000.so im Programmordner.")}));
   SaveExample(form, QStringLiteral("meilhaus.prj"));
 
   // The run: DA0 follows the knob and AD0 reads it back.

@@ -113,7 +113,8 @@ TEST_F(OpenLayersExampleJourney, AKnobOnAo0IsReadBackOnAi0) {
   ASSERT_NO_FATAL_FAILURE(LayOutKnobPanel(
       sheet, {.Title = QStringLiteral("Data Translation DT9812(00)"), .TitleWidth = 250,
               .KnobLabel = QStringLiteral("AO0 (-10 .. 10 V)"), .Min = -10, .Max = 10,
-              .DisplayLabels = {QStringLiteral("AI0 (AO0 an AI0)")}, .Height = 200}));
+              .DisplayLabels = {QStringLiteral("AI0 (AO0 an AI0)")}, .Height = 200,
+              .Needs = QStringLiteral("Braucht die Karte und libOldaapi32.so im Programmordner.")}));
   SaveExample(form, QStringLiteral("open_layers.prj"));
 
   // The run: AO0 follows the knob and AI0 reads it back.

@@ -108,6 +108,20 @@ class PanelDisplaysTest : public TMainWindowFixture {
   }
 };
 
+// An LED display reads: its lit segments stand out from its background more than its unlit
+// ones, and they are drawn.
+static void ExpectReadable(TLEDDisplay& led) {
+  const TColor lit = led.SegmentColor();
+  const int background = qGray(ToQColor(led.HintergrundFarbe).rgb());
+  const int litContrast = std::abs(qGray(ToQColor(lit).rgb()) - background);
+  const int unlitContrast =
+      std::abs(qGray(ToQColor(led.LEDLabel->InactiveColor).rgb()) - background);
+  EXPECT_GT(litContrast, unlitContrast) << "lit " << std::hex << lit << ", unlit "
+                                        << led.LEDLabel->InactiveColor << " on "
+                                        << led.HintergrundFarbe;
+  EXPECT_GT(PixelsOf(led, lit), 20) << "no lit segment drawn";
+}
+
 TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   TForm1& form = Launch();
 
@@ -148,6 +162,11 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   d.Wire(sin, nd->Inputs[0]);
   TIOBauteil* ld = display("TBTLEDDisplay");
   d.Wire(rup, ld->Inputs[0]);
+  // Red digits: R at 5 V, G and B at 0 V (open colour inputs read high and give white ones).
+  const int32_t colours = ld->Y + 100;
+  d.Wire(d.AddFixed({3000, colours}, 5, 2)->Outputs[TBTFest::OutValue], ld->Inputs[1]);
+  d.Wire(d.AddFixed({3000, colours + 200}, 0, 3)->Outputs[TBTFest::OutValue], ld->Inputs[2]);
+  d.Wire(d.AddFixed({3000, colours + 400}, 0, 4)->Outputs[TBTFest::OutValue], ld->Inputs[3]);
   TIOBauteil* co = display("TBTCounter");
   d.Wire(rec, co->Inputs[0]);
   TIOBauteil* ledBar = display("TBTLedBar");
@@ -194,6 +213,10 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
       m->SetCaption(QStringLiteral("Sinus"));
     }
   }
+  // The LED display dark, as such displays are, its unlit segments dim.
+  auto& leds = ElementOf<TLEDDisplay>(Find(sheet, "TBTLEDDisplay"));
+  leds.SetHintergrundFarbe(0x000000);
+  leds.LEDLabel->InactiveColor = 0x303030;
   // Decorations: a title, a line between the two rows, a scale beside the light bar.
   TDesign& design = *Frontplatte->Root;
   auto* title = static_cast<TBeschriftung*>(design.AddElement(QStringLiteral("TBeschriftung")));
@@ -266,5 +289,15 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   ExpectMoving([&] { return QString::number(number.GetNDValue()); }, "the numeric display");
   ExpectMoving([&] { return QString::number(pointer.GetMWert()); }, "the pointer");
   ExpectMoving([&] { return shownText.NDUserText; }, "the text display");
+
+  ExpectReadable(ElementOf<TLEDDisplay>(Find(top, "TBTLEDDisplay")));
   StopRun(again);
+}
+
+TEST_F(PanelDisplaysTest, TheExamplesLedDisplayReadsInARun) {
+  OpenExample(QStringLiteral("panel_displays.prj"));
+  StartRun(Form());
+  Cycles(Form(), 5);
+  ExpectReadable(ElementOf<TLEDDisplay>(Find(*Form().TopSheet, "TBTLEDDisplay")));
+  StopRun(Form());
 }

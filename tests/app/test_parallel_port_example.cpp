@@ -67,7 +67,9 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
     led.move(20 + i * 50, 136);
     label(QString::fromLatin1(kStatusLines[i]), 20 + i * 50, 164, 40);
   }
-  Frontplatte->resize(300, 240);
+  label(QStringLiteral("Braucht echte Ports (als root): RealPorts=1 in"), 12, 188, 400);
+  label(QStringLiteral("Settings/HARDWARE.INI [PortIO]; sonst nur simuliert."), 12, 206, 400);
+  Frontplatte->resize(420, 280);
   SaveExample(form, QStringLiteral("parallel_port.prj"));
 
   // The run: the data register follows the counter, whose value the displays show. A quiet

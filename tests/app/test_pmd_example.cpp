@@ -55,7 +55,8 @@ TEST_F(PmdExampleJourney, AKnobOnDa0IsReadBackOnCh0AndTheCounterCounts) {
       sheet, {.Title = QStringLiteral("PMD-1208LS (Board #0)"), .TitleWidth = 250,
               .KnobLabel = QStringLiteral("DA0 (0 .. 5 V)"), .Min = 0, .Max = 5,
               .DisplayLabels = {QStringLiteral("CH0 (DA0 an CH0)"), QStringLiteral("CNT")},
-              .Height = 220}));
+              .Height = 220,
+              .Needs = QStringLiteral("Braucht das Modul und libcbw32.so im Programmordner.")}));
   SaveExample(form, QStringLiteral("pmd_1208.prj"));
 
   // The run: DA0 follows the knob and CH0 reads it back; the counter counts.

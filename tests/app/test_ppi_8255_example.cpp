@@ -50,7 +50,9 @@ TEST_F(Ppi8255Journey, SwitchesOnPortALightLedsOnPortBThroughTheCard) {
     leds[i]->move(24 + i * 50, 152);
     label(QStringLiteral("B%1").arg(i), 24 + i * 50, 180);
   }
-  Frontplatte->resize(430, 240);
+  label(QStringLiteral("Braucht eine 8255-Karte und echte Ports (als root):"), 12, 204, 420);
+  label(QStringLiteral("RealPorts=1 in Settings/HARDWARE.INI [PortIO]."), 12, 222, 420);
+  Frontplatte->resize(430, 290);
   SaveExample(form, QStringLiteral("ppi_8255.prj"));
 
   // The run: the start programs the chip; each switch drives its line of port A, which the

@@ -80,7 +80,9 @@ TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
     switches[size_t(k)]->move(12 + k * 44, 56);
     leds[size_t(k)]->move(16 + k * 44, 146);
   }
-  Frontplatte->resize(380, 220);
+  label(QStringLiteral("Braucht das Modul USB I/O 24 an COM 1;"), 12, 180, 400);
+  label(QStringLiteral("Settings/SerialPorts.ini [Ports] ordnet COM 1 ein Gerät zu."), 12, 198, 400);
+  Frontplatte->resize(420, 260);
   SaveExample(form, QStringLiteral("serial_io.prj"));
 
   // The run: switches 1 and 3 go to port A, the module reads them back on port B.

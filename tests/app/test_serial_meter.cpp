@@ -58,6 +58,9 @@ TEST_F(SerialMeterJourney, AGdmOnComOneShowsItsReadingsAndItsSilence) {
   auto label = [](const QString& text, int x, int y) { return Label(text, x, y, 150); };
   label(QStringLiteral("GDM 704 an COM 1"), 20, 8)->Font.Style = fsBold;
   label(QStringLiteral("Fehler / kein Messgerät"), 230, 62);
+  Label(QStringLiteral("Braucht das Multimeter GDM 704 an COM 1;"), 20, 156, 400);
+  Label(QStringLiteral("Settings/SerialPorts.ini [Ports] ordnet COM 1 ein Gerät zu."), 20, 174, 400);
+  Frontplatte->resize(440, 250);
 
   SaveExample(form, QStringLiteral("serial_meter.prj"));
 

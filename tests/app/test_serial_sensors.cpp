@@ -58,6 +58,9 @@ TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHum
   title->SetText(QStringLiteral("HYGROSENS Wetter an COM 1"));
   title->SetBounds(20, 8, 200, 18);
   title->Font.Style = fsBold;
+  Label(QStringLiteral("Braucht den HYGROSENS-Wetterempfänger an COM 1;"), 20, 156, 400);
+  Label(QStringLiteral("Settings/SerialPorts.ini [Ports] ordnet COM 1 ein Gerät zu."), 20, 174, 400);
+  Frontplatte->resize(440, 250);
 
   SaveExample(form, QStringLiteral("serial_sensors.prj"));
 

@@ -161,4 +161,12 @@ TEST_F(ShowcaseTest, EverythingMovesOnceTheRunStarts) {
       },
       "the scope");
   StopRun(form);
+
+  // At rest the pointer and the numeric display beside it agree: both show 0.
+  EXPECT_EQ(number.GetNDValue(), 0.0);
+  EXPECT_EQ(meter.GetMWert(), 0.0);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return std::abs(meter.Movement->CurrentAngle - meter.AngleFor(0)) < 0.01; }, 10000))
+      << "the needle came to rest at angle " << meter.Movement->CurrentAngle << ", not "
+      << meter.AngleFor(0);
 }

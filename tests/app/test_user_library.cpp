@@ -127,10 +127,13 @@ TEST_F(UserLibraryTest, ExampleIsMadeInTheMainWindow) {
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
 
   // The user opens the component's properties, as a double click does, and imports the library.
+  // The example names it without a folder, so that wherever the example goes the library is
+  // looked for beside it, in the data folder and in the program folder (where the build puts
+  // it), never in the folder of the machine that wrote it.
   TIOBauteil* placed = All(sheet, "TBTDLL").at(0);
   auto shown = WhenModal<TDLLDlg>([&](TDLLDlg* dialog) {
     TDialogScript script;
-    script.ExpectOpenFile(QString(), Path(kLibrary));
+    script.ExpectOpenFile(QString(), kLibrary);
     dialog->ImportBtn->click();
     EXPECT_EQ(dialog->FunctionMemo->toPlainText().split(QLatin1Char('\n')),
               QStringList({"NumInputs = 2", "NumOutputs = 3", "GetInputName", "GetOutputName",
@@ -142,6 +145,7 @@ TEST_F(UserLibraryTest, ExampleIsMadeInTheMainWindow) {
   EXPECT_EQ(placed->Inputs[1].Name(), QStringLiteral("RST"));
   EXPECT_EQ(LibraryOutput(placed, 0).Name(), QStringLiteral("MEAN"));
   EXPECT_TRUE(placed->GetHint().endsWith(QStringLiteral("\r") + kLibrary));
+  EXPECT_EQ(static_cast<TBTDLL*>(placed)->DllName, kLibrary);
 
   StackPanelElements(sheet);
 

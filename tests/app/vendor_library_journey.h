@@ -113,7 +113,8 @@ class TVendorLibraryJourney : public TPortIoJourney {
   }
 
   // The panel: the title, the knob over its range below its label at the left, the numeric
-  // displays below theirs at the right (a second one shows a count, without a unit).
+  // displays below theirs at the right (a second one shows a count, without a unit), and at the
+  // bottom what the example needs to work.
   struct TKnobPanel {
     QString Title;
     int TitleWidth;
@@ -121,6 +122,7 @@ class TVendorLibraryJourney : public TPortIoJourney {
     double Min, Max;
     QStringList DisplayLabels;
     int Height;
+    QString Needs;
   };
 
   static void LayOutKnobPanel(TPlatine& sheet, const TKnobPanel& p) {
@@ -137,7 +139,9 @@ class TVendorLibraryJourney : public TPortIoJourney {
       displays[size_t(i)]->FrontElement->move(200, 62 + 80 * i);
     }
     if (displays.size() > 1) ElementOf<TNumDisplay>(displays[1]).SetNDEinheit(QString());
-    Frontplatte->resize(420, p.Height);
+    Label(p.Needs, 12, p.Height - 4, 400);
+    // Clear of the tool bar at the top and the alignment bar edit mode shows at the bottom.
+    Frontplatte->resize(420, p.Height + 80);
   }
 
  private:

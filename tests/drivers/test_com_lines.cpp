@@ -71,6 +71,7 @@ TEST(ComLinesDevice, ComNumbersAboveNineOpenAndNumberZeroTouchesNothing) {
   run.H.Start();
   ASSERT_NE(run.Lines.Last, nullptr);
   EXPECT_TRUE(run.Lines.Last->IsOpen());
+  EXPECT_FALSE(run.H.Device().OpenFailed);
   run.H.Stop();
 
   TComRun none(0);
@@ -79,6 +80,7 @@ TEST(ComLinesDevice, ComNumbersAboveNineOpenAndNumberZeroTouchesNothing) {
   none.H.Start();
   none.H.Exchange();
   EXPECT_EQ(none.Lines.Last, nullptr);
+  EXPECT_TRUE(none.H.Device().OpenFailed) << "the run says it has no line";
   EXPECT_EQ(double(none.H.DeviceInput(2)), 5.0);
   none.H.Stop();
 }

@@ -130,6 +130,33 @@ TEST_F(LabJackUD, TheU3StartsItsSettingsInOneGoAndConfiguresEveryFreeLine) {
   EXPECT_EQ(Take(), (QStringList{"put 2008/0=0", "put 2008/1=0", "put 1000/1000=0"}));
 }
 
+TEST_F(LabJackUD, ARunLeavesTheRecordAsItWasReadOrConfigured) {
+  TDeviceHarness h(QStringLiteral("TLabJack_U3"));
+  auto& u3 = h.DeviceAs<TLabJack_U3>();
+  // CIO1 made an output in the pin list: its record still holds the input function.
+  TPin& line = *u3.Ports[TLabJack_U3::CioPort]->Pins[1];
+  line.Direction = 1;
+  u3.SetKonfigData();
+  ASSERT_EQ(line.Params[kU3Function], kU3DigitalIn);
+  const QByteArray stored = h.Bench.Record();
+  h.Start();
+  ExchangeCalls(h);
+  line.Value = 5.0;  // driven directly, as the component counted its inputs before
+  EXPECT_TRUE(ExchangeCalls(h).contains(QStringLiteral("40/17=1"))) << "CIO1 set high";
+  h.Stop();
+  EXPECT_EQ(h.Bench.Record().toHex(' ').toStdString(), stored.toHex(' ').toStdString());
+
+  // A record whose counter takes FIO4 (pin offset 4), read back: the run marks no other line.
+  u3.PinOffset = 4;
+  u3.Settings = Timers(0, true, false);
+  ReadDeviceRecord(u3, DeviceRecord(u3));
+  const QByteArray read = h.Bench.Record();
+  h.Start();
+  h.Exchange();
+  h.Stop();
+  EXPECT_EQ(h.Bench.Record().toHex(' ').toStdString(), read.toHex(' ').toStdString());
+}
+
 TEST_F(LabJackUD, TheBuzzerSendsItsCodesOnlyWhenItsValueChanges) {
   TDeviceHarness h(QStringLiteral("TLabJack_U3"));
   const struct {

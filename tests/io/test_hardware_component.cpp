@@ -92,6 +92,18 @@ class TClockMovingDevice : public TTestDevice89 {
   }
 };
 
+// A device behind a maker's library that is not on this machine.
+class TLibraryDevice : public TTestDevice89 {
+ public:
+  void SimStart() override {
+    if (!FLibrary.Load()) return;  // stays stopped, as the library devices do
+    TTestDevice89::SimStart();
+  }
+
+ private:
+  TVendorLibrary FLibrary{QStringLiteral("NoSuchMaker.dll"), {}};
+};
+
 class Hardware : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -103,6 +115,7 @@ class Hardware : public ::testing::Test {
     RegisterDeviceClass<TStartRecordingDevice>(QStringLiteral("TStartRecordingDevice"));
     RegisterDeviceClass<TStartRecordingHookedDevice>(
         QStringLiteral("TStartRecordingHookedDevice"));
+    RegisterDeviceClass<TLibraryDevice>(QStringLiteral("TLibraryDevice"));
   }
   void SetUp() override {
     if (!Default_Dlg) Default_Dlg = new TDefault_Dlg;
@@ -506,4 +519,40 @@ TEST_F(Hardware, ReferenceCardExchangesThroughPortMapAndVendorLibrary) {
   auto other = NewDevice(QStringLiteral("TFakeCard"));
   h.CopyIni(*other);
   EXPECT_EQ(other->BaseAddress, 0x280);
+}
+
+TEST_F(Hardware, ARunLeavesThePinValuesTheRecordHolds) {
+  TDeviceHarness h(QStringLiteral("TTestDevice89"));
+  const QByteArray stored = h.Bench.Record();
+  h.Bench.SetBits(0, 8, 0xA5);
+  h.Start();
+  h.Exchange(3);
+  ASSERT_EQ(h.DeviceInput(8), 7.5L) << "the run moved the pins";
+  h.Stop();
+  EXPECT_EQ(h.PortPin(2, 0), 7.5L) << "the pins keep the run's values";
+  EXPECT_EQ(h.Bench.Record().toHex(' ').toStdString(), stored.toHex(' ').toStdString());
+  // The next run starts from there and exchanges as before.
+  h.Start();
+  h.Exchange();
+  EXPECT_EQ(h.DeviceInput(0), 5.0L);
+  h.Stop();
+}
+
+TEST_F(Hardware, AStartMarksADeviceWithoutItsPortsOrLibrary) {
+  struct Case {
+    const char* device;
+    bool unopened;
+  } cases[] = {
+      {"TTestDevice89", false},   // needs neither
+      {"TFakeCard", true},        // I/O ports, reached only on the simulated register map
+      {"TLibraryDevice", true},   // its maker's library is missing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    TDeviceHarness h(QString::fromLatin1(c.device));
+    h.Start();
+    EXPECT_EQ(h.Device().OpenFailed, c.unopened);
+    h.Exchange();  // the run goes on either way
+    h.Stop();
+  }
 }

@@ -422,6 +422,20 @@ TEST_F(Midi, RecordKeepsKindFiltersNameAndSecondDevice) {
   EXPECT_THROW(reader->ReadData(stream, r, CurrentFormatVersion), EReadError);
 }
 
+TEST_F(Midi, AnOlderRecordReadsBackAsARunLeavesIt) {
+  // The device number held by the device only, as records written before it reached the port.
+  auto h = Add("TMIDIInterface", 2, 2);
+  ASSERT_EQ(Dev(*h).Port()->BaseAddress, 0);
+  auto copy = h->RoundTrip();
+  EXPECT_EQ(copy->Device->Ports[0]->BaseAddress, 2);
+  TComponentBench read(std::move(copy));
+  const QByteArray stored = read.Record();
+  read.Start();
+  read.Step();
+  read.Stop();
+  EXPECT_EQ(read.Record().toHex(' ').toStdString(), stored.toHex(' ').toStdString());
+}
+
 TEST_F(Midi, IniKeysNameTheSelectedDevices) {
   struct Row {
     const char* cls;
@@ -475,6 +489,7 @@ TEST_F(Midi, DialogChoosesInputKindAndFilters) {
   EXPECT_EQ(dataCaption, "Control");
   TMIDIInterface& d = Dev(*h);
   EXPECT_EQ(d.BaseAddress, 2);
+  EXPECT_EQ(d.Port()->BaseAddress, 2) << "the port carries the chosen device, as a run does";
   EXPECT_EQ(d.MessageKind, 2);
   EXPECT_TRUE(d.Port()->ChannelFilter);
   EXPECT_FALSE(d.Port()->DataFilter);

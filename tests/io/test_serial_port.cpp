@@ -369,3 +369,21 @@ TEST_F(SerialPort, DialogOffersComNumbersAndTakesTheChoice) {
   EXPECT_EQ(h.DeviceAs<TSerialInterface>().ComNumber, 6);
   EXPECT_EQ(SerialPorts[6]->BaudRate(), __19200);
 }
+
+TEST_F(SerialPort, AStartMarksADeviceWhoseLineDidNotOpen) {
+  TSimulatedLines lines;
+  Map(7, Exe.Path(QStringLiteral("no-such-tty")));
+  struct Case {
+    int16_t com;
+    bool unopened;
+  } cases[] = {{5, false}, {7, true}, {0, true}};  // a line; a missing device; no port chosen
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.com);
+    TDeviceHarness h(QStringLiteral("TSerialTestDevice"));
+    h.DeviceAs<TSerialInterface>().SetComNumber(c.com);
+    h.Start();
+    EXPECT_EQ(h.Device().OpenFailed, c.unopened);
+    h.Exchange();
+    h.Stop();
+  }
+}

@@ -99,6 +99,7 @@ TEST(MyAnalyser, AllOnesChannelIsOneLineAtTheTopAndOneFilledBlock) {
   TMyAnalyser w;
   TKanalDisplay& trace = *w.Channels[0];
   trace.Samples.fill(1);
+  trace.Count = TKanalDisplay::kSampleCount;
   trace.Farbe = clRed;
   const int width = 202, height = 20;
   QImage image(width, height, QImage::Format_RGB32);
@@ -211,4 +212,30 @@ TEST(MyAnalyser, WindowCannotBeClosedAndPrintsPdf) {
   QFile pdf(path);
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
   EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
+
+TEST(MyAnalyser, ATraceShowsOnlyTheSamplesTakenSoFar) {
+  InstrumentsReady();
+  TMyAnalyser w;
+  const int width = 202, height = 20;
+  auto paint = [&](const TKanalDisplay& trace) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    TCanvas canvas(&image);
+    trace.PaintTo(canvas, width, height, false, clRed);
+    return image;
+  };
+  auto lastRed = [&](const QImage& image) {
+    int last = -1;
+    for (int x = 0; x < width; ++x)
+      for (int y = 0; y < height; ++y)
+        if (image.pixel(x, y) == qRgb(255, 0, 0)) last = x;
+    return last;
+  };
+  EXPECT_EQ(lastRed(paint(*w.Channels[0])), -1) << "nothing recorded, nothing drawn";
+  for (int i = 0; i < 30; ++i) w.SetSample(i, 0x01);
+  EXPECT_TRUE(w.SamplesWaiting);
+  EXPECT_EQ(lastRed(paint(*w.Channels[0])), 57) << "up to sample 29: round(29 * 202 / 101)";
+  w.ClearChannels();
+  EXPECT_EQ(lastRed(paint(*w.Channels[0])), -1) << "a new recording starts empty";
 }

@@ -90,6 +90,8 @@ TEST(PenPlotter, ARangeChangeClearsThePaperOnlyWithoutAfterglow) {
   Pen(*p, 0, 0, false, /*fade=*/0, /*range=*/5);  // new range, no afterglow: cleared
   EXPECT_FALSE(Inked(*p, 100, 95));
   EXPECT_EQ(p->CaptionCopies[0], "-5V");
+  // The run's captions are drawn, not stored: the record keeps what the project holds.
+  EXPECT_EQ(p->Captions, (std::array<QString, 4>{}));
 }
 
 TEST(PenPlotter, FadeBlendsTowardsTheBackgroundTickByTick) {

@@ -6,6 +6,7 @@
 void TOwnLineInterface::SimStart() {
   TIOInterface::SimStart();
   Line.Open(BaseAddress);
+  if (!Line.IsOpen()) OpenFailed = true;
 }
 
 void TOwnLineInterface::SimStop() {

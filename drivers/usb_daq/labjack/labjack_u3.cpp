@@ -36,6 +36,13 @@ constexpr TLJModel kU3Model{ljud::kU3, "Local ID", std::numeric_limits<int32_t>:
                             1u << 0 | 1u << 1 | 1u << 6 | 1u << 7, kU3ClockBases,
                             FlexibleLines};
 
+// The function a line runs with. A CIO output runs as a digital output whatever function its
+// record holds (its direction may have been set in the pin list, not in its own dialog); the
+// run reads it so and leaves the record as the project has it.
+int32_t RunFunction(char kind, const TPin& pin) {
+  return kind == 'C' && pin.Direction == 1 ? kU3DigitalOut : pin.Params[kU3Function];
+}
+
 }  // namespace
 
 void TU3FlexiblePort::Configure(char kind) {
@@ -83,10 +90,9 @@ void TU3FlexiblePort::ModuleStart() {
   const bool lines = Kind == 'C' || Kind == 'D' || Kind == 'E' || Kind == 'F';
   for (size_t i = 0; i < Pins.size(); ++i) {
     TPin& pin = *Pins[i];
-    if (Kind == 'C' && pin.Direction == 1) pin.Params[kU3Function] = kU3DigitalOut;
     if (lines && pin.Params[kLJTimerMark] == 0) {
       const int32_t channel = ChannelOffset + int32_t(i);
-      switch (pin.Params[kU3Function]) {
+      switch (RunFunction(Kind, pin)) {
         case kU3DigitalIn:
         case kU3DigitalOut:
           ljud::ePut(Handle, ljud::kPutAnalogEnableBit, channel, 0.0, 0);
@@ -107,7 +113,7 @@ void TU3FlexiblePort::AddRequests() {
     TPin& pin = *Pins[i];
     if (LJPinSkipped(pin)) continue;
     const int32_t channel = ChannelOffset + int32_t(i);
-    switch (pin.Params[kU3Function]) {
+    switch (RunFunction(Kind, pin)) {
       case kU3DigitalIn:
         Request(ljud::kGetDigitalBit, channel, 0.0);
         break;
@@ -148,9 +154,9 @@ void TU3FlexiblePort::MachEsJetzt() {
     const int32_t channel = ChannelOffset + int32_t(i);
     if (LJPinSkipped(pin)) {
       pin.SetValue(0.0);
-    } else if (pin.Params[kU3Function] == kU3DigitalIn) {
+    } else if (RunFunction(Kind, pin) == kU3DigitalIn) {
       pin.SetDigital(Result(ljud::kGetDigitalBit, channel) > 0.5);
-    } else if (pin.Params[kU3Function] == kU3AnalogIn) {
+    } else if (RunFunction(Kind, pin) == kU3AnalogIn) {
       const bool differential = NegativeChannelCode(pin.Params[kU3NegativeChannel]) >= 0;
       pin.SetValue(Result(differential ? ljud::kGetAInDiff : ljud::kGetAIn, channel));
     }

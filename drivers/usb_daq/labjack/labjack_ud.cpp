@@ -255,6 +255,7 @@ void TLabJackUD::SetKonfigData() {
   TIOInterface::SetKonfigData();
   RebuildPinList();
   PropagateBaseAddress();
+  MarkTimerLines();
 }
 
 void TLabJackUD::writeToStream(TStream& stream, TWriter& writer) {
@@ -269,6 +270,9 @@ void TLabJackUD::readFromStream(TStream& stream, TReader& reader) {
                                                    : QString::number(BaseAddress);
   if (FTimerPort) ReadTimerSettings(reader);
   PropagateBaseAddress();
+  // The lines the timers and counters take are marked as the settings say, as a run marks
+  // them: a run then leaves the record as it was read.
+  MarkTimerLines();
 }
 
 void TLabJackUD::SaveToIni(TIniFile& ini, const QString& section) {

@@ -370,6 +370,24 @@ TEST(AnalyserComponent, HundredSamplesEndTheRecordingAndLoopStartsTheNext) {
   EXPECT_TRUE(a.W().Aufnahme);
 }
 
+TEST(AnalyserComponent, ARecordingShowsAsItGrowsAndARestartShowsNothingOld) {
+  Analyser a;
+  a.W().SetTriggerIndex(1);
+  a.Start();
+  a.Bench.Step(40);
+  ASSERT_TRUE(a.W().Aufnahme);
+  a.C().TimerTick();  // the display tick shows what is there
+  for (const TKanalDisplay* c : a.W().Channels) EXPECT_EQ(c->Count, 40);
+  EXPECT_FALSE(a.W().SamplesWaiting);
+  a.Bench.Step(70);  // the first recording ends, the next one starts afresh
+  for (const TKanalDisplay* c : a.W().Channels) EXPECT_EQ(c->Count, 10);
+  a.Bench.Stop();
+  for (const TKanalDisplay* c : a.W().Channels) EXPECT_EQ(c->Count, 10) << "kept for a look";
+  a.Start();  // prepared anew
+  for (const TKanalDisplay* c : a.W().Channels) EXPECT_EQ(c->Count, 0);
+  EXPECT_FALSE(a.W().SamplesWaiting) << "cleared and repainted at the start";
+}
+
 TEST(AnalyserComponent, TimeClockCountsTicksOnlyWhileRecording) {
   Analyser a;
   a.W().RB_Time->setChecked(true);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-TEST(MeterComponent, PushesOnlyChangedValuesAndDropsTheNeedleAtStartAndStop) {
+TEST(MeterComponent, PushesOnlyChangedValuesAndRestsTheNeedleAtStartAndStop) {
   TLinkedBench b("TBTZeiger");
   EXPECT_EQ(b.Bench.Component().FrontClassName(), "TMeter");
   EXPECT_EQ(b.Bench.Component().Inputs.Count(), 1);
@@ -21,7 +21,7 @@ TEST(MeterComponent, PushesOnlyChangedValuesAndDropsTheNeedleAtStartAndStop) {
   meter.SetMTraegheit(0);
   meter.SetMWert(70);
   b.Bench.Set(0, 40).Start();
-  EXPECT_EQ(meter.GetMWert(), 0.0) << "the run starts at the left end";
+  EXPECT_EQ(meter.GetMWert(), 0.0) << "the run starts at rest";
   b.Bench.Step();
   EXPECT_EQ(meter.GetMWert(), 40.0);
   EXPECT_NEAR(meter.Movement->TargetAngle, 1.25 * kPi - 0.4 * kPi / 2, 1e-12);
@@ -39,6 +39,24 @@ TEST(MeterComponent, PushesOnlyChangedValuesAndDropsTheNeedleAtStartAndStop) {
   b.Bench.Stop();
   EXPECT_EQ(meter.GetMWert(), 0.0);
   EXPECT_EQ(meter.Movement->TargetAngle, 1.25 * kPi);
+}
+
+TEST(MeterComponent, AtRestTheNeedleShowsZeroHeldToTheRange) {
+  const struct {
+    double Left, Right, Rest;
+  } ranges[] = {{-5, 5, 0}, {10, 20, 10}, {-20, -10, -10}, {5, -5, 0}};
+  for (const auto& r : ranges) {
+    SCOPED_TRACE(testing::Message() << r.Left << " .. " << r.Right);
+    TLinkedBench b("TBTZeiger");
+    auto& meter = b.As<TMeter>();
+    meter.SetRange(r.Left, r.Right);
+    b.Bench.Set(0, 3).Start();
+    EXPECT_EQ(meter.GetMWert(), r.Rest) << "at the start";
+    b.Bench.Step();
+    b.Bench.Stop();
+    EXPECT_EQ(meter.GetMWert(), r.Rest) << "after the stop";
+    EXPECT_EQ(meter.Movement->TargetAngle, meter.AngleFor(r.Rest));
+  }
 }
 
 }  // namespace

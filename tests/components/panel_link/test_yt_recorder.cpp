@@ -189,3 +189,22 @@ TEST(YtRecorder, StopSavesIntoTheDataFolderUnderASafeUniqueName) {
   r.C().StopRecording();
   EXPECT_FALSE(r.C().SaveError.isEmpty());
 }
+
+TEST(YtRecorder, ARunLoadsTheImportFileAndKeepsItsNameAsWritten) {
+  TTempExeDir exe;
+  ASSERT_TRUE(QDir(exe.Path()).mkpath("Data"));
+  Recorder r;
+  r.Wire(kE1, 1);
+  r.Bench.Start();
+  r.C().StartRecording();
+  r.Tick(3);
+  r.C().StopRecording();
+  r.E().SaveGrf(exe.Path("Data/kurve.grf"));
+  r.Bench.Stop();
+
+  // Found in the data folder for the run; the element still names it as its user did.
+  r.E().ImportFile = "kurve.grf";
+  r.C().PrepareRun();
+  EXPECT_TRUE(r.E().LoadedAtStart);
+  EXPECT_EQ(r.E().ImportFile, "kurve.grf");
+}

@@ -100,7 +100,7 @@ TEST_F(FileComponents, ReadBytesGivesEachByteThenEndOfFile) {
   r.Bench.SetDigital(TBTFileRead::inClock, false).Step();
   EXPECT_EQ(r.Data(), 0xA5u);
   EXPECT_TRUE(r.NotEof());
-  EXPECT_EQ(r.Bench.As<TBTFileRead>().FileName, Exe.Path("Data/two.bin"));
+  EXPECT_EQ(r.Bench.As<TBTFileRead>().FileName, QStringLiteral("two.bin")) << "the name as written";
   r.Bench.Step(3);  // no edge, nothing read
   r.Clock();
   EXPECT_EQ(r.Data(), 0x3Cu);
@@ -183,7 +183,8 @@ TEST_F(FileComponents, WriteBytesFindsTheDataFolderForAMissingFolder) {
   WriteBytes w;
   w.Bench.As<TBTFileWrite>().FileName = QStringLiteral("C:\\Messung\\log.bin");
   w.Write(0x10);
-  EXPECT_EQ(w.Bench.As<TBTFileWrite>().FileName, Exe.Path("Data/log.bin"));
+  EXPECT_EQ(w.Bench.As<TBTFileWrite>().FileName, QStringLiteral("C:\\Messung\\log.bin"))
+      << "the name as written";
   EXPECT_EQ(FileHex(Exe.Path("Data/log.bin")), QStringLiteral("10"));
   // Without any folder to write into the byte is dropped and nothing else happens.
   QDir(Exe.Path("Data")).removeRecursively();

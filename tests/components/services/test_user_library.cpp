@@ -194,6 +194,8 @@ TEST_F(UserLibrary, StoredWindowsNameFindsTheLinuxLibrary) {
   Loaded moved(TComponentBench::ReadRecord(QStringLiteral("TBTDLL"), record), 1);
   EXPECT_TRUE(moved.Dll().Dll().Loaded());
   EXPECT_EQ(moved.Dll().DllName, Exe.Path(QStringLiteral("Data/user_log.dll")));
+  // Written again, it names the library as it was written, not where this machine found it.
+  EXPECT_EQ(moved.Bench.Record(), record);
 }
 
 TEST_F(UserLibrary, MissingLibraryLeavesNoPinsAndRunsOn) {
