@@ -281,7 +281,7 @@ void Chain(const QString& folder, int32_t inverters) {
   for (int k = 0; k < kOpenings; ++k) {
     const double load = LoadAverage();
     std::map<QString, double> r = RunChild(
-        {QStringLiteral("--open"), n, file, QString::number(written[QStringLiteral("objects")])});
+        {QStringLiteral("--open"), n, file, QString::number(qulonglong(written[QStringLiteral("objects")]))});
     for (const char* name : names) all[QString::fromLatin1(name)].push_back(r[QString::fromLatin1(name)]);
     std::printf("%7d inverters, opening %d (load %4.1f): open %8.1f ms (processor %8.1f ms, "
                 "%d warnings), wire rebuild alone %7.1f ms, prepare %7.1f ms, step %5.2f ns "
