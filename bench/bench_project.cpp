@@ -199,7 +199,9 @@ void OpenChain(TForm1& form, const QString& file, int32_t inverters, size_t obje
   const double open = Seconds(t);
   const double openCpu = CpuSeconds() - cpu;
   WarningCounter = nullptr;
+  const double openPeak = PeakMegabytes();
   TPlatine& opened = *form.TopSheet;
+  const int32_t rebuilds = opened.FullWireRebuilds;
   if (opened.Objects.size() != objects) {
     std::fprintf(stderr, "opened %zu objects, saved %zu\n", opened.Objects.size(), objects);
     std::exit(1);
@@ -235,9 +237,9 @@ void OpenChain(TForm1& form, const QString& file, int32_t inverters, size_t obje
   const double perCycle = (longRun - shortRun) / double(cycles);
   const double steps = inverters + 2;
   std::printf("open=%.6f cpu=%.6f rebuild=%.6f prepare=%.6f step=%.4f plain=%.4f peak=%.1f "
-              "warnings=%d\n",
+              "openpeak=%.1f warnings=%d rebuilds=%d written=%d\n",
               open, openCpu, rebuild, prepare, perCycle * 1e9 / steps, plain * 1e9 / steps,
-              PeakMegabytes(), warnings);
+              PeakMegabytes(), openPeak, warnings, rebuilds, form.OpensWrittenAgain);
 }
 
 // Runs this program again for one step and returns what it printed as name=value pairs.
@@ -276,7 +278,7 @@ void Chain(const QString& folder, int32_t inverters) {
               written[QStringLiteral("bytes")] / 1e6, written[QStringLiteral("build")] * 1e3,
               written[QStringLiteral("save")] * 1e3, writeLoad);
   std::fflush(stdout);
-  const char* names[] = {"open", "cpu", "rebuild", "prepare", "step", "plain", "peak"};
+  const char* names[] = {"open", "cpu", "rebuild", "prepare", "step", "plain", "peak", "openpeak"};
   std::map<QString, std::vector<double>> all;
   for (int k = 0; k < kOpenings; ++k) {
     const double load = LoadAverage();
@@ -284,19 +286,25 @@ void Chain(const QString& folder, int32_t inverters) {
         {QStringLiteral("--open"), n, file, QString::number(qulonglong(written[QStringLiteral("objects")]))});
     for (const char* name : names) all[QString::fromLatin1(name)].push_back(r[QString::fromLatin1(name)]);
     std::printf("%7d inverters, opening %d (load %4.1f): open %8.1f ms (processor %8.1f ms, "
-                "%d warnings), wire rebuild alone %7.1f ms, prepare %7.1f ms, step %5.2f ns "
-                "per inverter (RunCycle alone %5.2f ns), peak memory %7.1f MB\n",
+                "%d warnings, %d wire rebuilds, project written again %d times), wire rebuild "
+                "alone %7.1f ms, prepare %7.1f ms, step %5.2f ns "
+                "per inverter (RunCycle alone %5.2f ns), peak memory %7.1f MB (%7.1f MB once "
+                "opened)\n",
                 inverters, k + 1, load, r[QStringLiteral("open")] * 1e3,
                 r[QStringLiteral("cpu")] * 1e3, int(r[QStringLiteral("warnings")]),
+                int(r[QStringLiteral("rebuilds")]), int(r[QStringLiteral("written")]),
                 r[QStringLiteral("rebuild")] * 1e3, r[QStringLiteral("prepare")] * 1e3,
-                r[QStringLiteral("step")], r[QStringLiteral("plain")], r[QStringLiteral("peak")]);
+                r[QStringLiteral("step")], r[QStringLiteral("plain")], r[QStringLiteral("peak")],
+                r[QStringLiteral("openpeak")]);
     std::fflush(stdout);
   }
   auto median = [&](const char* name) { return Median(all[QString::fromLatin1(name)]); };
   std::printf("%7d inverters, median of %d: open %8.1f ms (processor %8.1f ms), prepare %7.1f ms, "
-              "step %5.2f ns per inverter (RunCycle alone %5.2f ns), peak memory %7.1f MB\n",
+              "step %5.2f ns per inverter (RunCycle alone %5.2f ns), peak memory %7.1f MB "
+              "(%7.1f MB once opened)\n",
               inverters, kOpenings, median("open") * 1e3, median("cpu") * 1e3,
-              median("prepare") * 1e3, median("step"), median("plain"), median("peak"));
+              median("prepare") * 1e3, median("step"), median("plain"), median("peak"),
+              median("openpeak"));
   std::fflush(stdout);
   QFile::remove(file);
 }
