@@ -4,6 +4,8 @@
 #include <mutex>
 #include <new>
 
+#include "platform/large_blocks.h"
+
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
 #else
@@ -79,6 +81,16 @@ void* Allocate(std::size_t size) {
   void* block = pool.Next;
   pool.Next += rounded;
   return block;
+}
+
+void Reserve(std::size_t bytes) {
+  if (!UsePool()) return;
+  TPool& pool = Pool();
+  std::lock_guard<std::mutex> guard(pool.Lock);
+  if (std::size_t(pool.End - pool.Next) >= bytes) return;
+  // What is left of the current chunk stays unused; the piece lives as long as the program.
+  pool.Next = static_cast<std::byte*>(AllocateLargeBlock(bytes));
+  pool.End = pool.Next + bytes;
 }
 
 void Free(void* block, std::size_t size) {

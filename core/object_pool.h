@@ -10,5 +10,8 @@ namespace ObjectPool {
 
 void* Allocate(std::size_t size);
 void Free(void* block, std::size_t size);
+// Makes room for blocks of `bytes` in all to come from one piece, in huge pages where the
+// system has them: a read knows how many objects it is about to make.
+void Reserve(std::size_t bytes);
 
 }  // namespace ObjectPool
