@@ -39,8 +39,10 @@ struct Circuit {
     return c;
   }
 
+  // As a run's preparation: every PrepareRun, the pins laid out in step order, every SimStart.
   void Start() {
     for (TIOBauteil* c : RunList) c->PrepareRun();
+    LayOutPinsInStepOrder(RunList);
     for (TIOBauteil* c : RunList) c->SimStart();
   }
 

@@ -1,11 +1,19 @@
 // Cycle speed of the digital components: circuits of 10, 1,000 and 100,000 components built in
 // code (pins connected through their Source pointers, no sheet), stepped the way the sheet's
-// cycle walks its run list: one virtual Step per component, in list order. Beside each, a
-// hand-written loop doing the same arithmetic on plain arrays, so the cost of the component
-// model shows as a ratio.
+// cycle walks its run list: one virtual Step per component, in list order, their pins laid out
+// in that order as a run's preparation lays them. Beside each, a hand-written loop doing the
+// same arithmetic on plain arrays, so the cost of the component model shows as a ratio.
+//
+// Last for each count, the inverter ring as a user runs it: placed and wired on the sheet of
+// the real main window and run through its Fast-mode loop, which processes pending events
+// every 17th cycle. Its time per cycle is the difference of two runs of different lengths, so
+// the start drops out.
 //
 //   bench_cycle [component counts...]     default: 10 1000 100000
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,10 +22,17 @@
 
 #include "app/libraries.h"
 #include "bench/bench_circuit.h"
+#include "bench/bench_sheet.h"
 #include "components/logic/counters.h"
 #include "components/logic/shift_registers.h"
 #include "core/class_registry.h"
 #include "core/component.h"
+#include "core/property_dialog.h"
+#include "editor/main_window.h"
+#include "panel/element.h"
+#include "panel/front_panel.h"
+#include "panel/main_window_link.h"
+#include "platform/dialogs.h"
 
 namespace {
 
@@ -144,24 +159,109 @@ double TimeHand(int64_t cycles, Loop loop) {
   return Seconds(t0);
 }
 
+double HandRing(int32_t n, int64_t cycles) {
+  std::vector<Extended> v(n, 0.0L);
+  const double t = TimeHand(cycles, [&](int64_t k) { HandInverterRing(v, k); });
+  Sink = v[0];
+  return t;
+}
+
+// ---- the ring on the main window's sheet ----
+
+constexpr int32_t RowLength = 100;
+
+void Wire(TPlatine& sheet, const std::vector<TPoint>& path) {
+  for (size_t i = 1; i < path.size(); ++i)
+    if (!(path[i - 1] == path[i])) sheet.AddSegment(path[i - 1], path[i]);
+}
+
+// n inverters in rows, each wired to the next: along a row straight, from a row's end down
+// and back to the next row's start through the channel below the row, and from the last
+// one back to the first through a channel below every row, left of every other wire.
+void PlaceRing(TPlatine& sheet, int32_t n) {
+  std::vector<TIOBauteil*> ring;
+  for (int32_t i = 0; i < n; ++i)
+    ring.push_back(Place(sheet, "TBTInverter", 600 + (i % RowLength) * 400,
+                         100 + (i / RowLength) * 300));
+  for (int32_t i = 0; i < n; ++i) {
+    const TPoint a = End(ring[size_t(i)]->Outputs[0]);
+    const TPoint b = End(ring[size_t((i + 1) % n)]->Inputs[0]);
+    if (i + 1 == n) {
+      const int32_t below = 100 + (n - 1) / RowLength * 300 + 200;
+      Wire(sheet, {a, {a.X + 40, a.Y}, {a.X + 40, below}, {b.X - 60, below}, {b.X - 60, b.Y}, b});
+    } else if (b.X > a.X) {
+      Wire(sheet, {a, b});
+    } else {
+      Wire(sheet, {a, {a.X + 20, a.Y}, {a.X + 20, a.Y + 150}, {b.X - 20, a.Y + 150},
+                   {b.X - 20, b.Y}, b});
+    }
+  }
+  sheet.SelectAll(false);
+}
+
+// Seconds for a run of the given number of cycles through the Fast-mode loop.
+double FastRun(TForm1& form, int64_t cycles) {
+  form.FastMode = true;
+  form.FastCycleLimit = cycles;
+  const Clock::time_point start = Clock::now();
+  form.StartSimulation();
+  return Seconds(start);
+}
+
+void MeasureFastLoop(TForm1& form, int32_t n) {
+  TPlatine& sheet = *form.TopSheet;
+  PlaceRing(sheet, n);
+  const int64_t cycles = CyclesFor(n);
+  FastRun(form, cycles / 10 + 1);  // warm the caches
+  const double shortRun = FastRun(form, 17);
+  const double longRun = FastRun(form, 17 + cycles);
+  Report("inverter ring, Fast", n, cycles, longRun - shortRun, HandRing(n, cycles));
+  sheet.SelectAll(true);
+  sheet.DeleteSelection();
+}
+
+// The main window as the program opens it, in a program folder of its own, the sheet out of
+// view: painting is not what this program measures.
+TForm1& OpenMainWindow(const QString& folder) {
+  QDir(folder).mkpath(QStringLiteral("Settings"));
+  TForm1::SplashWaitMs = 0;
+  RegisterPanelClasses();
+  InstallSheetElementHooks();
+  static TMainWindowLink link;
+  FrontPanel = &link;
+  if (!Default_Dlg) Default_Dlg = new TDefault_Dlg();
+  SetDialogHook([](const TDialogRequest& request) -> TDialogAnswer {
+    std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(request.Text));
+    std::_Exit(1);
+  });
+  // Left to the end of the process, as the program leaves its windows.
+  auto* form = new TForm1();
+  form->ProgramFile = folder + QStringLiteral("/kalvoran40");
+  form->CommandLine.clear();
+  form->FormCreate();
+  Frontplatte = new TFrontplatte();
+  form->show();
+  QApplication::processEvents();
+  form->ScrollBox->hide();
+  return *form;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   RegisterAllLibraries();
   std::vector<int32_t> sizes;
-  for (int k = 1; k < argc; ++k) sizes.push_back(std::max(3, std::atoi(argv[k])));
+  for (int k = 1; k < argc; ++k) sizes.push_back(std::max(1, std::atoi(argv[k])));
   if (sizes.empty()) sizes = {10, 1000, 100000};
+  QTemporaryDir folder;
+  TForm1& form = OpenMainWindow(folder.path());
 
   std::printf("%-22s %8s %10s %14s %10s %10s %7s\n", "circuit", "parts", "cycles", "cycles/s",
               "ns/step", "hand ns", "ratio");
   for (int32_t n : sizes) {
-    Measure("inverter ring", n, InverterRing, [](int32_t m, int64_t cycles) {
-      std::vector<Extended> v(m, 0.0L);
-      const double t = TimeHand(cycles, [&](int64_t k) { HandInverterRing(v, k); });
-      Sink = v[0];
-      return t;
-    });
+    Measure("inverter ring", n, InverterRing, HandRing);
     Measure("exor chain", n, ExorChain, [](int32_t m, int64_t cycles) {
       std::vector<Extended> v(m, 0.0L);
       v[0] = 5.0L;
@@ -174,10 +274,12 @@ int main(int argc, char** argv) {
       Extended clock = 0;
       const double t =
           TimeHand(cycles, [&](int64_t k) { HandCounterBank(counters, clock, k); });
-      Sink = counters[0].Out[1];
+      Sink = counters.empty() ? clock : counters[0].Out[1];
       return t;
     });
     Measure("8-bit shift ring", n, ShiftRing, [](int32_t, int64_t) { return 0.0; });
+    MeasureFastLoop(form, n);
+    std::fflush(stdout);
   }
-  return 0;
+  std::_Exit(0);
 }

@@ -218,7 +218,7 @@ void OpenChain(TForm1& form, const QString& file, int32_t inverters, size_t obje
   size_t widest = 0;
   for (auto& o : opened.Objects)
     if (auto* io = dynamic_cast<TIOBauteil*>(o.get()))
-      for (const TBauteilPin& q : io->Outputs) widest = std::max(widest, q.Joined.size());
+      for (const TBauteilPin& q : io->Outputs) widest = std::max(widest, q.Joined().size());
   if (widest > 1) {
     std::fprintf(stderr, "outputs share nets (up to %zu on one): the chain is miswired\n", widest);
     std::exit(1);

@@ -27,7 +27,6 @@ void TBauteil::Create() {
   LinesChanged = false;
   StateChanged = false;
   BlackAndWhite = false;
-  Grid = 20;
   Platine = nullptr;
 }
 
@@ -67,27 +66,6 @@ void TBauteil::SaveState(TIniFile&, const QString&) {}
 void TBauteil::LoadState(TIniFile&, const QString&, int32_t) {}
 
 QString TBauteil::ClassName() const { return BauteilClassName(*this); }
-
-// ---- TPinList ----
-
-void TPinList::Recreate(int32_t n) {
-  if (FPins) {
-    // The cold parts are one array, the first pin's its start.
-    TPinColdPart* cold = FPins->FCold;
-    std::destroy_n(FPins, FCount);
-    ObjectPool::Free(FPins, sizeof(TBauteilPin) * size_t(FCount));
-    delete[] cold;
-    FPins = nullptr;
-    FCount = 0;
-  }
-  if (n <= 0) return;
-  auto cold = std::make_unique<TPinColdPart[]>(size_t(n));
-  auto* pins = static_cast<TBauteilPin*>(ObjectPool::Allocate(sizeof(TBauteilPin) * size_t(n)));
-  for (int32_t k = 0; k < n; ++k) new (pins + k) TBauteilPin(&cold[k]);
-  FPins = pins;
-  cold.release();
-  FCount = n;
-}
 
 // ---- TIOBauteil ----
 
@@ -315,22 +293,34 @@ void TIOBauteil::Relayout() {
 }
 
 void StepInOrder(const std::vector<TIOBauteil*>& list) {
-  // A step of a small component takes a few nanoseconds and a line from memory some hundred,
-  // so the requests go out dozens of steps ahead.
-  constexpr size_t PinsAhead = 32, ComponentAhead = 64;
   // Values the devices set during the pass carry one counter reading.
   const TStampScope stamps;
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (i + ComponentAhead < list.size()) {
-      const auto* next = reinterpret_cast<const char*>(list[i + ComponentAhead]);
-      __builtin_prefetch(next);
-      __builtin_prefetch(next + 64);
-    }
-    if (i + PinsAhead < list.size()) {
-      TIOBauteil* soon = list[i + PinsAhead];
+  // A circuit this small stays in the cache from one cycle to the next.
+  constexpr size_t CachedCircuit = 2048;
+  size_t i = 0;
+  if (list.size() > CachedCircuit) {
+    // A large one does not, and its components lie in memory wherever they were made: the
+    // first line of a component is asked for some steps ahead and, once that has arrived,
+    // the pins it points to. A step takes a few nanoseconds and a line from memory some
+    // hundred.
+    constexpr size_t PinsAhead = 16, ComponentAhead = 48;
+    for (; i + ComponentAhead < list.size(); ++i) {
+      __builtin_prefetch(list[i + ComponentAhead]);
+      const TIOBauteil* soon = list[i + PinsAhead];
       __builtin_prefetch(soon->Inputs.begin());
       __builtin_prefetch(soon->Outputs.begin());
+      list[i]->Step();
     }
-    list[i]->Step();
   }
+  for (; i < list.size(); ++i) list[i]->Step();
+}
+
+void LayOutPinsInStepOrder(const std::vector<TIOBauteil*>& order) {
+  std::vector<TPinList*> lists;
+  lists.reserve(order.size() * 2);
+  for (TIOBauteil* c : order) {
+    lists.push_back(&c->Inputs);
+    lists.push_back(&c->Outputs);
+  }
+  LayOutPinsInOrder(lists);
 }

@@ -76,13 +76,16 @@ class TBauteil {
   QString ClassName() const;
   virtual TObjectKind Kind() const { return TObjectKind::Other; }
 
-  // Packed: a large circuit streams every component through the cache each cycle.
+  // The pin pitch unit.
+  static constexpr int32_t Grid = 20;
+
+  // Packed into the first cache line with the class pointer and, in a component, its two pin
+  // lists: that line is all of the object a step of a simple component reads.
   int32_t X = 0;
   int32_t Y = 0;
   TPlatine* Platine = nullptr;
   const TPaletteEntries* Palette = nullptr;
   int32_t DataVersion = 0;
-  int32_t Grid = 0;
   int32_t HelpContext = 0;
   bool Selected = false;
   bool TimeDriven = false;
@@ -156,7 +159,7 @@ class TIOBauteil : public TBauteil {
   TPinsEvent& OnPinsChanged() { return FCold->OnPinsChanged; }
   TPinsEvent& OnPinsChanging() { return FCold->OnPinsChanging; }
 
-  // First, so that with the class pointer they lie in the component's first cache lines.
+  // First, so that they lie in the component's first cache line with the class pointer.
   TPinList Inputs;
   TPinList Outputs;
   TFP_Element* FrontElement = nullptr;
@@ -197,8 +200,10 @@ inline const TIOBauteil* AsComponent(const TBauteil* object) {
   return AsComponent(const_cast<TBauteil*>(object));
 }
 
-// Steps the components in list order. A large circuit does not fit in the cache, so the lines
-// a step reads are asked for some steps ahead: first the component (its class and pin
-// lists), and once those have arrived, its first input and output pin. Indexes, not
-// iterators: a waiting device runs nested cycles over the same list.
+// Steps the components in list order. Indexes, not iterators: a waiting device runs nested
+// cycles over the same list.
 void StepInOrder(const std::vector<TIOBauteil*>& list);
+
+// Lays the pins of the components out in this order, inputs before outputs (see
+// LayOutPinsInOrder): the order in which StepInOrder visits them.
+void LayOutPinsInStepOrder(const std::vector<TIOBauteil*>& order);

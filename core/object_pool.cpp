@@ -15,30 +15,41 @@
 namespace ObjectPool {
 namespace {
 
-// Every block starts on a cache line, so a component's first fields and each pin's hot line
-// are one line each.
-constexpr std::size_t Granule = 64;
+// A component's blocks start on a cache line, so that its first fields are one line; pin
+// arrays are multiples of a 32-byte pin and lie back to back.
+constexpr std::size_t ComponentGranule = 64;
+constexpr std::size_t PinGranule = 32;
 constexpr std::size_t LargestPooled = 4096;    // bigger blocks come from the heap
 constexpr std::size_t ChunkSize = 1 << 20;
+constexpr std::size_t ChunkAlignment = 64;
 
 struct TFreeBlock {
   TFreeBlock* Next;
 };
 
 struct TPool {
+  explicit TPool(std::size_t granule) : Granule(granule) {}
+  const std::size_t Granule;
   std::mutex Lock;
   std::byte* Next = nullptr;
   std::byte* End = nullptr;
-  std::array<TFreeBlock*, LargestPooled / Granule + 1> FreeLists{};
+  std::array<TFreeBlock*, LargestPooled / PinGranule + 1> FreeLists{};
+
+  std::size_t Rounded(std::size_t size) const {
+    return (size == 0 ? Granule : (size + Granule - 1) / Granule * Granule);
+  }
 };
 
-TPool& Pool() {
-  // Never destroyed: objects owned by static lists may be freed after it would have been.
-  static TPool* pool = new TPool;
+// Never destroyed: objects owned by static lists may be freed after they would have been.
+TPool& ComponentPool() {
+  static TPool* pool = new TPool(ComponentGranule);
   return *pool;
 }
 
-std::size_t Rounded(std::size_t size) { return (size + Granule - 1) / Granule * Granule; }
+TPool& PinPool() {
+  static TPool* pool = new TPool(PinGranule);
+  return *pool;
+}
 
 }  // namespace
 
@@ -61,13 +72,12 @@ static bool UsePool() {
   return use;
 }
 
-void* Allocate(std::size_t size) {
-  const std::size_t rounded = Rounded(size == 0 ? 1 : size);
+static void* AllocateFrom(TPool& pool, std::size_t size) {
+  const std::size_t rounded = pool.Rounded(size);
   if (!UsePool() || rounded > LargestPooled)
-    return ::operator new(rounded, std::align_val_t{Granule});
-  TPool& pool = Pool();
+    return ::operator new(rounded, std::align_val_t{ChunkAlignment});
   std::lock_guard<std::mutex> guard(pool.Lock);
-  TFreeBlock*& head = pool.FreeLists[rounded / Granule];
+  TFreeBlock*& head = pool.FreeLists[rounded / pool.Granule];
   if (head) {
     TFreeBlock* block = head;
     head = block->Next;
@@ -75,7 +85,8 @@ void* Allocate(std::size_t size) {
   }
   if (std::size_t(pool.End - pool.Next) < rounded) {
     // Chunks live as long as the program, like the pool.
-    pool.Next = static_cast<std::byte*>(::operator new(ChunkSize, std::align_val_t{Granule}));
+    pool.Next =
+        static_cast<std::byte*>(::operator new(ChunkSize, std::align_val_t{ChunkAlignment}));
     pool.End = pool.Next + ChunkSize;
   }
   void* block = pool.Next;
@@ -83,9 +94,8 @@ void* Allocate(std::size_t size) {
   return block;
 }
 
-void Reserve(std::size_t bytes) {
-  if (!UsePool()) return;
-  TPool& pool = Pool();
+static void ReserveIn(TPool& pool, std::size_t bytes) {
+  if (!UsePool() || bytes == 0) return;
   std::lock_guard<std::mutex> guard(pool.Lock);
   if (std::size_t(pool.End - pool.Next) >= bytes) return;
   // What is left of the current chunk stays unused; the piece lives as long as the program.
@@ -93,18 +103,30 @@ void Reserve(std::size_t bytes) {
   pool.End = pool.Next + bytes;
 }
 
-void Free(void* block, std::size_t size) {
+static void FreeTo(TPool& pool, void* block, std::size_t size) {
   if (!block) return;
-  const std::size_t rounded = Rounded(size == 0 ? 1 : size);
+  const std::size_t rounded = pool.Rounded(size);
   if (!UsePool() || rounded > LargestPooled) {
-    ::operator delete(block, std::align_val_t{Granule});
+    ::operator delete(block, std::align_val_t{ChunkAlignment});
     return;
   }
-  TPool& pool = Pool();
   std::lock_guard<std::mutex> guard(pool.Lock);
   auto* freed = static_cast<TFreeBlock*>(block);
-  freed->Next = pool.FreeLists[rounded / Granule];
-  pool.FreeLists[rounded / Granule] = freed;
+  freed->Next = pool.FreeLists[rounded / pool.Granule];
+  pool.FreeLists[rounded / pool.Granule] = freed;
+}
+
+void* Allocate(std::size_t size) { return AllocateFrom(ComponentPool(), size); }
+
+void Free(void* block, std::size_t size) { FreeTo(ComponentPool(), block, size); }
+
+void* AllocatePins(std::size_t size) { return AllocateFrom(PinPool(), size); }
+
+void FreePins(void* block, std::size_t size) { FreeTo(PinPool(), block, size); }
+
+void Reserve(std::size_t componentBytes, std::size_t pinBytes) {
+  ReserveIn(ComponentPool(), componentBytes);
+  ReserveIn(PinPool(), pinBytes);
 }
 
 }  // namespace ObjectPool

@@ -188,17 +188,20 @@ void TPlatine::ReadCircuit(TStream& stream, TReader& reader, uint8_t fileVersion
 }
 
 // The objects to come, made in bulk: the level's list grows once (each component brings a
-// stub per pin as well), and the pool that holds components and their pins takes one piece for
-// them. Room taken and not filled costs no memory until it is used.
+// stub per pin as well), and the pools that hold components and their pin arrays take one piece
+// each for them (a simple component and its two one-pin sides). Room taken and not filled costs
+// no memory until it is used.
 void TPlatine::ReserveForEntries(int32_t count) {
   constexpr std::size_t kObjectsPerEntry = 2;
-  constexpr std::size_t kPoolBytesPerEntry = 256;
+  constexpr std::size_t kComponentBytesPerEntry = 192;
+  constexpr std::size_t kPinBytesPerEntry = 64;
   const std::size_t wanted = Objects.size() + kObjectsPerEntry * std::size_t(count);
   if (Objects.capacity() < wanted) {
     Objects.reserve(std::max(wanted, 2 * Objects.capacity()));
     AdviseHugePages(Objects.data(), Objects.capacity() * sizeof(Objects[0]));
   }
-  ObjectPool::Reserve(kPoolBytesPerEntry * std::size_t(count));
+  ObjectPool::Reserve(kComponentBytesPerEntry * std::size_t(count),
+                      kPinBytesPerEntry * std::size_t(count));
   if (SaveCheck) SaveCheck->Wires.reserve(SaveCheck->Wires.size() + std::size_t(count));
 }
 

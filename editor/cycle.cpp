@@ -38,7 +38,9 @@ void TPlatine::RunCycle() {
   StepInOrder(RunList);
   for (size_t i = 0; i < MacroList.size(); ++i)
     if (TPlatine* sheet = MacroList[i]->Sheet()) sheet->RunCycle();
-  // About 57 redraws a second of the measured rate; a macro level's own counter stays 0.
+  // About 57 redraws a second of the measured rate; a macro level's own counter stays 0. The
+  // display options are asked first: the rest costs two divisions.
+  if (!top->ShowWireState && !top->ShowComponentState) return;
   if (CycleRate <= 60 || !isVisible() || CycleCounter % (CycleRate / 57) != 0) return;
   if (top->ShowWireState) DrawWireStates();
   if (top->ShowComponentState) DrawComponentStates();

@@ -58,6 +58,14 @@ void ShowProgressCaption(const QString& caption) {
   if (TPlatine::RunProgress.SetCaption) TPlatine::RunProgress.SetCaption(caption);
 }
 
+// The components of every level in the order a cycle steps them: a level's run list, then
+// the levels of its macros in list order.
+void AppendStepOrder(const TPlatine& sheet, std::vector<TIOBauteil*>& order) {
+  order.insert(order.end(), sheet.RunList.begin(), sheet.RunList.end());
+  for (const TMakro* m : sheet.MacroList)
+    if (m->Sheet()) AppendStepOrder(*m->Sheet(), order);
+}
+
 }  // namespace
 
 void TPlatine::PrepareSimulation() {
@@ -82,6 +90,13 @@ void TPlatine::PrepareSimulation() {
 
   SelectAll(false);
   BuildRunLists();
+  // Before any source, driver or joined list is set: those are filled below at the pins'
+  // new places.
+  {
+    std::vector<TIOBauteil*> order;
+    AppendStepOrder(*this, order);
+    LayOutPinsInStepOrder(order);
+  }
   int32_t counter = 0;
   NumberNets(nullptr, counter);
   BuildNetTable(table);
@@ -326,7 +341,7 @@ void TPlatine::ClearNetOutputLists() {
     if (dynamic_cast<TBTPin*>(c)) continue;
     if (auto* m = dynamic_cast<TMakro*>(c))
       if (m->Sheet()) m->Sheet()->ClearNetOutputLists();
-    for (TBauteilPin& q : c->Outputs) q.Joined.clear();
+    for (TBauteilPin& q : c->Outputs) q.ClearJoined();
   }
 }
 
@@ -343,8 +358,8 @@ void TPlatine::CollectNetOutputs() {
     for (TBauteilPin& q : c->Outputs) {
       const int32_t net = NetOf(q);
       if (net <= 0) continue;
-      q.Joined.assign(table->Outputs.begin() + table->First[size_t(net)],
-                      table->Outputs.begin() + table->First[size_t(net) + 1]);
+      q.SetJoined(table->Outputs.data() + table->First[size_t(net)],
+                  table->Outputs.data() + table->First[size_t(net) + 1]);
     }
   }
 }

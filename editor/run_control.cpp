@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
+#include <chrono>
 #include <exception>
 
 #include "core/globals.h"
@@ -115,6 +116,31 @@ void ProcessEvents(int times) {
   for (int i = 0; i < times; ++i) QCoreApplication::processEvents();
 }
 
+// The pending events of a turn of the fast loop. Posted events (queued calls, work handed over
+// by other threads) are sent every time: that costs nanoseconds. A whole round of the event
+// loop, which also asks the window system, the timers and the sockets, costs microseconds,
+// dozens of cycles of a small circuit: it runs at the first turn and then once a fifth of a
+// millisecond has passed since the last one, so that input, timers and sockets wait at most
+// that much longer.
+class TFastLoopEvents {
+ public:
+  void Process() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    if (FRoundDone && now - FLastRound < std::chrono::microseconds(200)) {
+      QCoreApplication::sendPostedEvents();
+      return;
+    }
+    QCoreApplication::processEvents();
+    FRoundDone = true;
+    FLastRound = Clock::now();
+  }
+
+ private:
+  bool FRoundDone = false;
+  std::chrono::steady_clock::time_point FLastRound;
+};
+
 }  // namespace
 
 TRunControl::TRunControl(QWidget* window, const TOpenProject& project)
@@ -151,7 +177,8 @@ void TRunControl::RunSimulation() {
       Status->repaint();
       {
         TWaitCursor wait;
-        // A deletion before this start may have taken the pin of the last hint with it.
+        // A deletion before this start may have taken the pin of the last hint with it, and
+        // the preparation moves pins.
         PinUnderMouse = nullptr;
         try {
           FProject.TopSheet->PrepareSimulation();
@@ -219,6 +246,7 @@ void TRunControl::FastLoop() {
   // Counted here, not on the top sheet's counter: nested device cycles advance that one by
   // more than one per turn and could skip every multiple of 17.
   uint32_t turns = 0;
+  TFastLoopEvents events;
   try {
     while (SimRunning && FastMode) {
       FProject.TopSheet->RunCycle();
@@ -227,7 +255,7 @@ void TRunControl::FastLoop() {
         SB_StopClick();
         break;
       }
-      if (++turns % 17 == 0) QCoreApplication::processEvents();
+      if (++turns % 17 == 0) events.Process();
     }
   } catch (const std::exception& e) {
     RunFailed(ErrorText(e));
@@ -384,6 +412,8 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
   SimTimer->stop();
   FProject.TopSheet->EndRun();
   change();
+  // The preparation moves pins.
+  PinUnderMouse = nullptr;
   try {
     FProject.TopSheet->PrepareSimulation();
   } catch (const std::exception& e) {

@@ -308,7 +308,7 @@ void TBTHardware::Step() {
   TBauteilPin* out = Outputs.begin();
   for (int32_t i = 0; i < OutputCount; ++i, ++route, ++out) {
     if (const TPin* pin = route->Pin) {
-      if (!out->Inverted && out->Joined.size() < 2 && !out->IsTextPin())
+      if (WritesValueAsIs(*out))
         CopyExtended(out->Value, pin->Value);
       else
         PutOutput(*out, *pin);

@@ -200,7 +200,7 @@ TEST(Component, SameInputCountKeepsPinsAndFiresOnlyPinsChanging) {
 TEST(Component, NewOutputsStartWithoutNet) {
   auto c = MakeComponent(0, 2);
   TBauteilPin other;
-  c->Outputs[0].Joined = {&c->Outputs[0], &other};
+  c->Outputs[0].SetJoined({&c->Outputs[0], &other});
   c->Outputs[0].DriveValue() = 5;
   c->Outputs[0].Value = 5;
   c->SetOutputCount(3);
@@ -208,7 +208,7 @@ TEST(Component, NewOutputsStartWithoutNet) {
   for (int32_t i = 0; i < 3; ++i) {
     const TBauteilPin& pin = c->Outputs[i];
     EXPECT_EQ(pin.Name(), QStringLiteral("A%1").arg(i));
-    EXPECT_TRUE(pin.Joined.empty());
+    EXPECT_TRUE(pin.Joined().empty());
     EXPECT_EQ(pin.DriveValue(), 0.0L);
     EXPECT_EQ(pin.Value, 0.0L);
     EXPECT_FALSE(pin.Inverted);

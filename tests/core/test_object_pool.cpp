@@ -59,7 +59,7 @@ TEST(ObjectPool, PinListsAreRecreatedFreshAndFreedWithTheirComponent) {
     for (auto& pin : c.Inputs) {
       EXPECT_EQ(pin.Source, nullptr);
       EXPECT_TRUE(pin.Text().isEmpty());
-      EXPECT_TRUE(LineAligned(&pin));
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&pin) % 32, 0u);
       pin.SetText(QStringLiteral("12,5 and a long enough text to own heap storage"));
     }
   }

@@ -63,8 +63,11 @@ void RunRow(const TRow& row) {
     const TDrive& first = row.writes[k];
     out.SetName(QString::fromUtf8(first.name));
     out.Inverted = first.inverted;
-    if (drivers.size() > 1)
-      for (auto& other : drivers) out.Joined.push_back(&other->Outputs[0]);
+    if (drivers.size() > 1) {
+      std::vector<TBauteilPin*> joined;
+      for (auto& other : drivers) joined.push_back(&other->Outputs[0]);
+      out.SetJoined(joined);
+    }
   }
   TPinTestComponent reader;
   reader.Create();
@@ -195,6 +198,29 @@ TEST(PinRules, SingleDriverLeavesItsDriveValueAlone) {
   EXPECT_EQ(c.Outputs[0].Value, 5.0L);
 }
 
+// A logic write stores the bits of 5.0 and 0.0 as the x87 unit would, alone on its net or not:
+// a later reader, a file or the change test sees the very same value.
+TEST(PinRules, LogicWritesStoreExactlyFiveAndZero) {
+  TPinTestComponent a, b;
+  for (TPinTestComponent* c : {&a, &b}) {
+    c->Create();
+    c->SetOutputCount(1);
+    c->Outputs[0].Value = -1234.5L;
+  }
+  a.SetDigitalOutput(0, true);
+  EXPECT_TRUE(SameExtended(a.Outputs[0].Value, 5.0L));
+  a.Outputs[0].Inverted = true;
+  a.SetDigitalOutput(0, true);
+  EXPECT_TRUE(SameExtended(a.Outputs[0].Value, 0.0L));
+  a.Outputs[0].Inverted = false;
+  const std::vector<TBauteilPin*> net = {&a.Outputs[0], &b.Outputs[0]};
+  for (TBauteilPin* q : net) q->SetJoined(net);
+  b.SetDigitalOutput(0, true);
+  for (TBauteilPin* q : net) EXPECT_TRUE(SameExtended(q->Value, 5.0L));
+  b.SetDigitalOutput(0, false);
+  for (TBauteilPin* q : net) EXPECT_TRUE(SameExtended(q->Value, 0.0L));
+}
+
 TEST(PinRules, PinNamesAreCutAndMarkTextPins) {
   TBauteilPin pin;
   EXPECT_EQ(pin.Length(), 40);
@@ -227,11 +253,13 @@ TEST(PinRules, PinNamesAreCutAndMarkTextPins) {
   EXPECT_EQ(other.Text(), QStringLiteral("t"));
 }
 
-// A step reads a pin's value, source, joined list and flags: a pin is that one cache line, and
-// the pin lists lie in the component's first two lines. The layout, name, text and drive value
-// live outside the pin array, or a large circuit streams them through the cache every cycle.
-TEST(PinRules, APinIsOneCacheLineAndItsColdPartLiesElsewhere) {
-  TPinTestComponent c;
+// A step reads a pin's value, source and flags: a pin is 32 bytes, the pins of a side lie
+// side by side, and the component's two pin lists lie in its first cache line with its class
+// pointer. The layout, name, text, drive value and joined list live outside the pin arrays,
+// or a large circuit streams them through the cache every cycle.
+TEST(PinRules, APinIsHalfACacheLineAndItsColdPartLiesElsewhere) {
+  auto owned = std::make_unique<TPinTestComponent>();
+  TPinTestComponent& c = *owned;
   c.Create();
   c.SetInputCount(3);
   c.SetOutputCount(2);
@@ -239,23 +267,23 @@ TEST(PinRules, APinIsOneCacheLineAndItsColdPartLiesElsewhere) {
   const auto within = [&](const void* base, const void* field, size_t size, size_t limit) {
     return at(field) >= at(base) && at(field) + size <= at(base) + limit;
   };
+  EXPECT_EQ(at(&c) % 64, 0u);
   for (TPinList* list : {&c.Inputs, &c.Outputs}) {
+    EXPECT_TRUE(within(&c, list, sizeof *list, 64));
     const void* block = list->begin();
     const size_t blockSize = sizeof(TBauteilPin) * size_t(list->Count());
-    EXPECT_EQ(at(list->end()) - at(list->begin()), 64u * size_t(list->Count()));
+    EXPECT_EQ(at(list->end()) - at(list->begin()), 32u * size_t(list->Count()));
     for (TBauteilPin& pin : *list) {
-      EXPECT_EQ(at(&pin) % 64, 0u);
-      EXPECT_TRUE(within(&pin, &pin.Value, 10, 64));
-      EXPECT_TRUE(within(&pin, &pin.Source, sizeof pin.Source, 64));
-      EXPECT_TRUE(within(&pin, &pin.Joined, sizeof pin.Joined, 64));
-      EXPECT_TRUE(within(&pin, &pin.Inverted, 1, 64));
+      EXPECT_EQ(at(&pin) % 32, 0u);
+      EXPECT_TRUE(within(&pin, &pin.Value, 10, 32));
+      EXPECT_TRUE(within(&pin, &pin.Source, sizeof pin.Source, 32));
+      EXPECT_TRUE(within(&pin, &pin.Inverted, 1, 32));
       const std::initializer_list<const void*> cold = {
           &pin.X(), &pin.Y(), &pin.Length(), &pin.Connected(), &pin.DriveValue(), &pin.Segment(),
-          &pin.Text()};
+          &pin.Text(), &pin.Joined()};
       for (const void* field : cold)
         EXPECT_FALSE(within(block, field, 1, blockSize));
     }
-    EXPECT_TRUE(within(&c, list, sizeof *list, 128));
   }
   // Each pin of a list has a cold part of its own.
   const int32_t x = c.Inputs[1].X();
@@ -264,6 +292,81 @@ TEST(PinRules, APinIsOneCacheLineAndItsColdPartLiesElsewhere) {
   EXPECT_EQ(c.Inputs[1].X(), x);
   EXPECT_EQ(c.Inputs[2].X(), x);
   EXPECT_TRUE(c.Inputs[0].Text().isEmpty());
+}
+
+// A run's preparation lays the pins out in the order of the steps. Moved, a pin keeps all it
+// holds, and the sources and joined lists among the moved pins follow them.
+TEST(PinRules, LayingPinsOutInStepOrderKeepsEveryPinAndLink) {
+  // More pins than stay in the cache, made in one order and laid out in the reverse one.
+  constexpr int32_t Count = 5000;
+  std::vector<std::unique_ptr<TPinTestComponent>> made;
+  for (int32_t i = 0; i < Count; ++i) {
+    made.push_back(std::make_unique<TPinTestComponent>());
+    made.back()->Create();
+    made.back()->SetInputCount(1);
+    made.back()->SetOutputCount(i % 3 == 0 ? 2 : 1);
+  }
+  // An unnormal value (no integer bit), which the x87 unit would not copy as it is.
+  Extended odd = 0;
+  const uint64_t mantissa = 0x4000'0000'0000'0001;
+  const uint16_t exponent = 0x4001;
+  std::memcpy(&odd, &mantissa, sizeof mantissa);
+  std::memcpy(reinterpret_cast<char*>(&odd) + sizeof mantissa, &exponent, sizeof exponent);
+  TBauteilPin outside;  // a driver of no component
+  for (int32_t i = 0; i < Count; ++i) {
+    TPinTestComponent& c = *made[size_t(i)];
+    c.Inputs[0].Source = i == 0 ? &outside : &made[size_t(i - 1)]->Outputs[0];
+    c.Inputs[0].Inverted = i % 2 == 0;
+    c.Outputs[0].X() = i;
+    CopyExtended(c.Outputs[0].Value, odd);
+  }
+  made[7]->Outputs[0].SetName(QStringLiteral("$Text"));
+  made[7]->Outputs[0].SetText(QStringLiteral("12,5 V"));
+  // Three outputs on one net.
+  const std::vector<TBauteilPin*> net = {&made[3]->Outputs[1], &made[40]->Outputs[0],
+                                         &made[4000]->Outputs[0]};
+  for (TBauteilPin* q : net) q->SetJoined(net);
+
+  std::vector<TIOBauteil*> order;
+  for (auto it = made.rbegin(); it != made.rend(); ++it) order.push_back(it->get());
+  // A component named twice is laid out once.
+  order.push_back(made[10].get());
+  LayOutPinsInStepOrder(order);
+
+  const TBauteilPin* last = nullptr;
+  for (size_t k = 0; k + 1 < order.size(); ++k) {
+    for (const TPinList* list : {&order[k]->Inputs, &order[k]->Outputs}) {
+      if (last) ASSERT_EQ(list->begin(), last);
+      last = list->end();
+    }
+  }
+  for (int32_t i = 0; i < Count; ++i) {
+    const TPinTestComponent& c = *made[size_t(i)];
+    ASSERT_EQ(c.Inputs[0].Source, i == 0 ? &outside : &made[size_t(i - 1)]->Outputs[0]);
+    ASSERT_EQ(c.Inputs[0].Inverted, i % 2 == 0);
+    ASSERT_EQ(c.Outputs[0].X(), i);
+    ASSERT_EQ(c.Outputs.Count(), i % 3 == 0 ? 2 : 1);
+    if (i != 7) ASSERT_TRUE(SameExtended(c.Outputs[0].Value, odd));
+    ASSERT_EQ(c.Outputs[0].Name(), i == 7 ? QStringLiteral("$Text") : QStringLiteral("A0"));
+  }
+  EXPECT_TRUE(made[7]->Outputs[0].IsTextPin());
+  EXPECT_EQ(made[8]->GetAnalogInput(0), -12.5L);  // read through an inverted input
+  const std::vector<TBauteilPin*> moved = {&made[3]->Outputs[1], &made[40]->Outputs[0],
+                                           &made[4000]->Outputs[0]};
+  for (TBauteilPin* q : moved) EXPECT_EQ(q->Joined(), moved);
+  // The net still combines: a logic write ORs the three.
+  made[40]->SetDigitalOutput(0, true);
+  made[3]->SetDigitalOutput(1, false);
+  for (TBauteilPin* q : moved) EXPECT_EQ(q->Value, 5.0L);
+
+  // Laid out already, or too few to matter: nothing moves.
+  order.pop_back();
+  const TBauteilPin* first = made.back()->Inputs.begin();
+  LayOutPinsInStepOrder(order);
+  EXPECT_EQ(made.back()->Inputs.begin(), first);
+  const TBauteilPin* small = made[1]->Inputs.begin();
+  LayOutPinsInStepOrder({made[2].get(), made[1].get()});
+  EXPECT_EQ(made[1]->Inputs.begin(), small);
 }
 
 TEST(PinRules, IndexOutsideThePinListThrows) {

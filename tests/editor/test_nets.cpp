@@ -48,8 +48,8 @@ TEST_F(NetsTest, FlatCircuitGetsNetsSourcesAndJoinedLists) {
   EXPECT_EQ(b->Inputs[0].Segment()->Driver, &a->Outputs[0]);
   EXPECT_EQ(c->Outputs[0].Segment()->Driver, &c->Outputs[0]);
   EXPECT_EQ(d->Inputs[0].Segment()->Driver, nullptr);
-  EXPECT_EQ(a->Outputs[0].Joined, std::vector<TBauteilPin*>{&a->Outputs[0]});
-  EXPECT_EQ(c->Outputs[0].Joined, std::vector<TBauteilPin*>{&c->Outputs[0]});
+  EXPECT_EQ(a->Outputs[0].Joined(), std::vector<TBauteilPin*>{&a->Outputs[0]});
+  EXPECT_EQ(c->Outputs[0].Joined(), std::vector<TBauteilPin*>{&c->Outputs[0]});
   // The preparation leaves every object unselected.
   for (auto& o : top.Objects) EXPECT_FALSE(o->Selected);
 
@@ -84,8 +84,8 @@ TEST_F(NetsTest, FirstOutputInComponentOrderDrivesASharedNet) {
     TBauteilPin* second = macroFirst ? &t->Outputs[0] : &x->Outputs[0];
     EXPECT_EQ(r->Inputs[0].Source, first);
     EXPECT_EQ(m->OutputDrivers, std::vector<TBauteilPin*>{first});
-    EXPECT_EQ(x->Outputs[0].Joined, (std::vector<TBauteilPin*>{first, second}));
-    EXPECT_EQ(t->Outputs[0].Joined, (std::vector<TBauteilPin*>{first, second}));
+    EXPECT_EQ(x->Outputs[0].Joined(), (std::vector<TBauteilPin*>{first, second}));
+    EXPECT_EQ(t->Outputs[0].Joined(), (std::vector<TBauteilPin*>{first, second}));
 
     // The joined outputs combine as wired OR.
     x->SetDigitalOutput(0, false);
@@ -137,7 +137,7 @@ TEST_F(NetsTest, PassThroughMacroCarriesTheOuterNetInside) {
   EXPECT_EQ(m->InputDrivers, std::vector<TBauteilPin*>{&a->Outputs[0]});
   EXPECT_EQ(m->OutputDrivers, std::vector<TBauteilPin*>{&a->Outputs[0]});
   EXPECT_EQ(MacroPin(m, 1)->Inputs[0].Segment()->Driver, &a->Outputs[0]);
-  EXPECT_EQ(a->Outputs[0].Joined, std::vector<TBauteilPin*>{&a->Outputs[0]});
+  EXPECT_EQ(a->Outputs[0].Joined(), std::vector<TBauteilPin*>{&a->Outputs[0]});
 }
 
 // Two inputs of a macro tied together inside connect their outer nets.
@@ -437,9 +437,144 @@ TEST_F(NetsTest, MatchesTheNetByNetSearchOnRandomCircuits) {
         for (TIOBauteil* r : components)
           for (TBauteilPin& t : r->Outputs)
             if (t.Segment()->Net == q.Segment()->Net) joined.push_back(&t);
-        ASSERT_EQ(q.Joined, joined);
+        ASSERT_EQ(q.Joined(), joined);
       }
     }
+  }
+}
+
+// A circuit too large for the cache: rows of gates, each adding one to what it reads, wired
+// into a chain along the row; row 0 passes through a macro with a gate inside between its
+// gates 19 and 20, made after every row. The model beside it says which output feeds each
+// gate, so that sources and values can be checked after every preparation.
+class TLargeChains {
+ public:
+  static constexpr int32_t Rows = 110;
+  static constexpr int32_t RowLength = 40;
+
+  explicit TLargeChains(TPlatine& top) : FTop(top) {
+    for (int32_t r = 0; r < Rows; ++r) AddRow();
+    FMacro = AddMacro(FTop, "M", 0, -3000, 2);
+    TPlatine& inner = *FMacro->Sheet();
+    FInnerGate = AddCountingGate(inner, 1000, 400, 1);
+    Connect(inner, MacroPin(FMacro, 1)->Inputs[0], FInnerGate->Inputs[0]);
+    // Down first, then back: the other way round would meet the first pin's end.
+    const TPoint out = PinEnd(FInnerGate->Outputs[0]);
+    const TPoint back = PinEnd(MacroPin(FMacro, 2)->Inputs[0]);
+    inner.AddSegment(out, TPoint{out.X, back.Y});
+    inner.AddSegment(TPoint{out.X, back.Y}, back);
+    const std::vector<TNetTestGate*>& row = FRows[0];
+    Connect(FTop, row[19]->Outputs[0], FMacro->Inputs[0]);
+    Connect(FTop, FMacro->Outputs[0], row[20]->Inputs[0]);
+    FFedBy[row[20]] = FInnerGate;
+  }
+
+  // A row below the others, wired along.
+  void AddRow() {
+    const bool first = FRows.empty();
+    const int32_t y = 1000 + 300 * int32_t(FRows.size());
+    std::vector<TNetTestGate*>& row = FRows.emplace_back();
+    for (int32_t i = 0; i < RowLength; ++i) {
+      row.push_back(AddCountingGate(FTop, 1000 + 400 * i, y, i == 0 ? 0 : 1));
+      // Row 0's gates 19 and 20 get the macro between them.
+      if (i > 0 && !(first && i == 20)) Link(row[size_t(i - 1)], row[size_t(i)]);
+    }
+  }
+
+  // Gate i of row r goes; its neighbours are wired to each other across the gap.
+  void Remove(int32_t r, int32_t i) {
+    std::vector<TNetTestGate*>& row = FRows[size_t(r)];
+    TNetTestGate* gone = row[size_t(i)];
+    TNetTestGate* before = row[size_t(i - 1)];
+    TNetTestGate* after = row[size_t(i + 1)];
+    DeleteOne(FTop, gone);
+    FTop.AddSegment(PinEnd(before->Outputs[0]), PinEnd(after->Inputs[0]));
+    FFedBy.erase(gone);
+    FFedBy[after] = before;
+    row.erase(row.begin() + i);
+  }
+
+  // The macro's gate goes: the macro passes its input straight through.
+  void EmptyMacro() {
+    TPlatine& inner = *FMacro->Sheet();
+    DeleteOne(inner, FInnerGate);
+    Connect(inner, MacroPin(FMacro, 1)->Inputs[0], MacroPin(FMacro, 2)->Inputs[0]);
+    FInnerGate = nullptr;
+    FFedBy[FRows[0][20]] = FRows[0][19];
+  }
+
+  // After a preparation: every input reads the output the model says, every gate's output
+  // drives its net alone, the pins lie in the order of the steps, and the values add up.
+  void Check() const {
+    for (const auto& [gate, feeder] : FFedBy)
+      ASSERT_EQ(gate->Inputs[0].Source, &feeder->Outputs[0]);
+    std::vector<TIOBauteil*> order;
+    StepOrder(FTop, order);
+    const TBauteilPin* last = nullptr;
+    for (TIOBauteil* c : order) {
+      for (TPinList* list : {&c->Inputs, &c->Outputs}) {
+        if (list->Count() == 0) continue;
+        if (last) ASSERT_GE(list->begin(), last);
+        last = list->end();
+      }
+      if (dynamic_cast<TNetTestGate*>(c))
+        ASSERT_EQ(c->Outputs[0].Joined(), std::vector<TBauteilPin*>{&c->Outputs[0]});
+    }
+    // The macro level runs after the top level: a value through it arrives a cycle later.
+    for (int cycle = 0; cycle < 3; ++cycle) FTop.RunCycle();
+    for (const std::vector<TNetTestGate*>& row : FRows) {
+      const bool throughGate = &row == &FRows[0] && FInnerGate;
+      ASSERT_EQ(row.back()->Outputs[0].Value, Extended(row.size() + (throughGate ? 1 : 0)));
+    }
+  }
+
+ private:
+  static TNetTestGate* AddCountingGate(TPlatine& sheet, int32_t x, int32_t y, int32_t inputs) {
+    TNetTestGate* g = AddGate(sheet, "G", x, y, inputs, 1);
+    g->OnStep = [](TNetTestGate& self) {
+      self.SetAnalogOutput(0, (self.InputCount > 0 ? self.GetAnalogInput(0) : 0) + 1);
+    };
+    return g;
+  }
+
+  void Link(TNetTestGate* from, TNetTestGate* to) {
+    Connect(FTop, from->Outputs[0], to->Inputs[0]);
+    FFedBy[to] = from;
+  }
+
+  static void DeleteOne(TPlatine& sheet, TBauteil* object) {
+    sheet.SelectAll(false);
+    sheet.SelectComponent(object, true);
+    sheet.DeleteSelection();
+  }
+
+  static void StepOrder(TPlatine& sheet, std::vector<TIOBauteil*>& order) {
+    order.insert(order.end(), sheet.RunList.begin(), sheet.RunList.end());
+    for (TMakro* m : sheet.MacroList) StepOrder(*m->Sheet(), order);
+  }
+
+  TPlatine& FTop;
+  std::vector<std::vector<TNetTestGate*>> FRows;
+  TMakro* FMacro = nullptr;
+  TNetTestGate* FInnerGate = nullptr;
+  std::map<TNetTestGate*, TNetTestGate*> FFedBy;  // gate -> the gate whose output it reads
+};
+
+TEST_F(NetsTest, LargeCircuitsPinsFollowTheStepsAndStayJoinedThroughEditsBetweenRuns) {
+  TLargeChains chains(top);
+  const std::vector<std::function<void()>> edits = {
+      [] {},                                // as built: the macro's gate was made out of order
+      [&] { chains.Remove(5, 17); },        // a gate deleted and its neighbours wired together
+      [&] { chains.AddRow(); },             // gates added at the end of the list
+      [&] { chains.EmptyMacro(); },         // the macro changed
+      [] {},                                // a run without a change: nothing moves
+  };
+  for (size_t k = 0; k < edits.size(); ++k) {
+    SCOPED_TRACE(k);
+    edits[k]();
+    top.PrepareSimulation();
+    ASSERT_NO_FATAL_FAILURE(chains.Check());
+    top.EndRun();
   }
 }
 

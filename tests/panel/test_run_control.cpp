@@ -276,6 +276,22 @@ TEST_F(RunControl, FastLoopProcessesEventsEvery17thTurnWhateverNestedCyclesCount
   EXPECT_EQ(outerTurns, 17);
 }
 
+// Between the posted events of every 17th turn the loop still runs whole rounds of the event
+// loop: a timer armed during the run fires and stops it long before the cycle limit.
+TEST_F(RunControl, TimersFireDuringAFastRun) {
+  ReadLamps(Top, 1);
+  TTestLamp::OnStep = [&](TTestLamp* lamp) {
+    if (lamp->Count == 1)
+      QTimer::singleShot(5, Form.get(), [&] { Form->StopSimulation(); });
+  };
+  constexpr int64_t Limit = 100'000'000;
+  Form->FastCycleLimit = Limit;
+  Form->StartSimulation();
+  EXPECT_FALSE(SimRunning);
+  EXPECT_GT(Last<TTestLamp>(Top)->Count, 1);
+  EXPECT_LT(Last<TTestLamp>(Top)->Count, Limit);
+}
+
 TEST_F(RunControl, CloseDuringAFastRunAsksStopsAndClosesASecondLater) {
   ReadLamps(Top, 1);
   TDialogScript script;  // asked once, before the run stops

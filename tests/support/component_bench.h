@@ -158,7 +158,7 @@ class TComponentBench {
   static void Join(std::initializer_list<TBauteilPin*> outputs) {
     const std::vector<TBauteilPin*> net(outputs);
     for (TBauteilPin* p : net) {
-      p->Joined = net;
+      p->SetJoined(net);
       p->DriveValue() = 0;
     }
   }
