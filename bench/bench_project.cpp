@@ -1,30 +1,40 @@
 // A large project from end to end, through the real main window: a pulse source, a chain of N
 // inverters and a 16-bit counter on its end are placed on the sheet in rows of 100 and wired
 // with real wire segments (two per link, one where the pins line up); the wires are brought
-// into their canonical form, the project is saved with the Save command, the sheet cleared,
-// the project opened with Open, and a run of a fixed number of cycles goes through the
-// Fast-mode loop. Each phase is printed.
+// into their canonical form and the project is saved with the Save command. Then, three times
+// over, a fresh program opens it with Open, prepares a run, and runs a fixed number of cycles
+// through the Fast-mode loop. Each size is built in a process of its own and each opening runs
+// in a process of its own, one after another, so that every peak memory figure is that of a
+// program that opened the project and ran it. Each opening prints its times, its processor
+// time (the steadier figure on a shared machine), its peak memory, the warnings printed while
+// it opened and the machine's load when it began; then the medians of the three.
 //
 // Two more shapes time the opening alone, each at two sizes with the ratio of the two: macros
 // of eight macro pins each (1,000 and 10,000, each one's first output wired to the next one's
 // first input along its row), and front-panel elements with their components (200 and 2,000:
 // switches, each wired to a LED). Opening is linear when the larger takes about ten times as
-// long as the smaller; the processor time of each opening is printed beside its time, as the
-// steadier figure on a shared machine. Each figure is the median of three openings.
+// long as the smaller. Each figure is the median of three openings.
 //
 //   bench_project [chain] [inverter counts...] [macros] [panel]
-//       default: the chains of 1000 10000 100000 inverters, the macros and the panel
+//       default: the chains of 100000 300000 1000000 inverters, the macros and the panel
 //
 // The cycle time is the difference of two runs of different lengths, so the start (backup
 // save, preparation, panel) drops out; the preparation is timed on its own.
 #include <QApplication>
 #include <QDir>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
 #include <typeindex>
 #include <vector>
@@ -59,7 +69,33 @@ double CpuSeconds() {
 struct TOpenTime {
   double Wall;
   double Cpu;
+  int Warnings;
 };
+
+// The machine's load over the last minute, as the kernel counts it.
+double LoadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  return file.readAll().split(' ').value(0).toDouble();
+}
+
+// The peak resident memory of this process, in MB.
+double PeakMegabytes() {
+  QFile file(QStringLiteral("/proc/self/status"));
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : file.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+  return -1;
+}
+
+// Counts the warnings Qt and the program print while a counter is set, and prints them as
+// usual.
+int* WarningCounter = nullptr;
+QtMessageHandler PreviousHandler = nullptr;
+void CountingHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (WarningCounter && type != QtDebugMsg && type != QtInfoMsg) ++*WarningCounter;
+  PreviousHandler(type, context, text);
+}
 
 // Left to right on one line, else around through the free channel below the row.
 void Link(TPlatine& sheet, const TBauteilPin& from, const TBauteilPin& to) {
@@ -105,38 +141,76 @@ double RunCycles(TForm1& form, int64_t cycles) {
   return Seconds(start);
 }
 
-void Run(TForm1& form, const QString& folder, int32_t inverters) {
-  TPlatine& top = *form.TopSheet;
-  // The sheet is out of view while the circuit is built, as it is while a project is read:
+// The main window as the program starts it, with its front panel, in a scratch program folder.
+// The save question before an open is answered No; any other box is a failure.
+TForm1& StartProgram(const QString& folder) {
+  QDir(folder).mkpath(QStringLiteral("Settings"));
+  TForm1::SplashWaitMs = 0;
+  MainWindowHooks = TMainWindowHooks{};
+  MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
+                                     RegisterPanelInstrumentClasses, RegisterPanelLinkClasses};
+  RegisterPanelClasses();
+  InstallSheetElementHooks();
+  // Left to the end of the process, as the program leaves its windows.
+  FrontPanel = new TMainWindowLink;
+  if (!Default_Dlg) Default_Dlg = new TDefault_Dlg();
+  auto* form = new TForm1();
+  form->ProgramFile = QDir(folder).filePath(QStringLiteral("kalvoran40"));
+  form->CommandLine.clear();
+  SetDialogHook([](const TDialogRequest& request) -> TDialogAnswer {
+    if (request.Kind == TDialogKind::Message && request.Buttons == TMsgButtons::YesNoCancel)
+      return {.Result = IDNO};
+    std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(request.Text));
+    std::_Exit(1);
+  });
+  form->FormCreate();
+  Frontplatte = new TFrontplatte();
+  // The first showing reads the settings and sets up the designs.
+  form->show();
+  QApplication::processEvents();
+  // The sheet is out of view while a circuit is built, as it is while a project is read:
   // painting is not what this program measures.
-  form.ScrollBox->hide();
+  form->ScrollBox->hide();
+  return *form;
+}
+
+// ---- the chain, one process per step ----
+
+// Builds the chain and saves it with the Save command; prints the object count and the times.
+void WriteChain(TForm1& form, const QString& file, int32_t inverters) {
+  TPlatine& top = *form.TopSheet;
   Clock::time_point t = Clock::now();
   Build(top, inverters);
   const double build = Seconds(t);
-  const size_t objects = top.Objects.size();
-
-  const QString file = folder + QStringLiteral("/chain.prj");
   t = Clock::now();
   form.SaveToFile(file);
   const double save = Seconds(t);
+  std::printf("objects=%zu build=%.6f save=%.6f bytes=%lld\n", top.Objects.size(), build, save,
+              static_cast<long long>(QFileInfo(file).size()));
+}
 
-  t = Clock::now();
-  top.SelectAll(true);
-  top.DeleteSelection();
-  const double clear = Seconds(t);
-
-  t = Clock::now();
+// Opens the saved chain with the Open command, prepares and runs it; prints the figures.
+void OpenChain(TForm1& form, const QString& file, int32_t inverters, size_t objects) {
+  int warnings = 0;
+  WarningCounter = &warnings;
+  Clock::time_point t = Clock::now();
+  const double cpu = CpuSeconds();
   form.LoadFromFile(file);
   const double open = Seconds(t);
+  const double openCpu = CpuSeconds() - cpu;
+  WarningCounter = nullptr;
+  const double openPeak = PeakMegabytes();
   TPlatine& opened = *form.TopSheet;
+  const int32_t rebuilds = opened.FullWireRebuilds;
   if (opened.Objects.size() != objects) {
     std::fprintf(stderr, "opened %zu objects, saved %zu\n", opened.Objects.size(), objects);
     std::exit(1);
   }
-  // The wire rebuild of the open on its own, on the circuit as read.
+  // What the wire rebuild of the open costs on its own, on the circuit as read.
   t = Clock::now();
   opened.RebuildWireLinks();
   const double rebuild = Seconds(t);
+  form.ScrollBox->hide();
 
   t = Clock::now();
   opened.PrepareSimulation();
@@ -161,21 +235,81 @@ void Run(TForm1& form, const QString& folder, int32_t inverters) {
   const double shortRun = RunCycles(form, 10);
   const double longRun = RunCycles(form, 10 + cycles);
   const double perCycle = (longRun - shortRun) / double(cycles);
-  std::printf(
-      "%7d inverters %8zu objects: build %8.1f ms, save %7.1f ms, delete all %7.1f ms, "
-      "open %8.1f ms (wire rebuild %7.1f ms), prepare %7.1f ms, "
-      "%lld cycles in the Fast-mode loop %8.1f ms = %5.2f ns per inverter step "
-      "(RunCycle alone %5.2f ns)\n",
-      inverters, objects, build * 1e3, save * 1e3, clear * 1e3, open * 1e3, rebuild * 1e3,
-      prepare * 1e3, static_cast<long long>(cycles), perCycle * cycles * 1e3,
-      perCycle * 1e9 / (inverters + 2), plain * 1e9 / (inverters + 2));
+  const double steps = inverters + 2;
+  std::printf("open=%.6f cpu=%.6f rebuild=%.6f prepare=%.6f step=%.4f plain=%.4f peak=%.1f "
+              "openpeak=%.1f warnings=%d rebuilds=%d written=%d\n",
+              open, openCpu, rebuild, prepare, perCycle * 1e9 / steps, plain * 1e9 / steps,
+              PeakMegabytes(), openPeak, warnings, rebuilds, form.OpensWrittenAgain);
+}
+
+// Runs this program again for one step and returns what it printed as name=value pairs.
+std::map<QString, double> RunChild(const QStringList& arguments) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(), arguments);
+  if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+      child.exitCode() != 0) {
+    std::fprintf(stderr, "bench_project %s failed\n", qPrintable(arguments.join(u' ')));
+    std::exit(1);
+  }
+  std::map<QString, double> values;
+  for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+    for (const QByteArray& pair : line.split(' ')) {
+      const qsizetype eq = pair.indexOf('=');
+      if (eq > 0) values[QString::fromLatin1(pair.left(eq))] = pair.mid(eq + 1).toDouble();
+    }
+  return values;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void Chain(const QString& folder, int32_t inverters) {
+  constexpr int kOpenings = 3;
+  const QString file = folder + QStringLiteral("/chain%1.prj").arg(inverters);
+  const QString n = QString::number(inverters);
+  const double writeLoad = LoadAverage();
+  std::map<QString, double> written = RunChild({QStringLiteral("--write"), n, file});
+  std::printf("%7d inverters %8.0f objects, %5.1f MB file: build %8.1f ms, save %7.1f ms "
+              "(load %.1f)\n",
+              inverters, written[QStringLiteral("objects")],
+              written[QStringLiteral("bytes")] / 1e6, written[QStringLiteral("build")] * 1e3,
+              written[QStringLiteral("save")] * 1e3, writeLoad);
   std::fflush(stdout);
-  opened.SelectAll(true);
-  opened.DeleteSelection();
+  const char* names[] = {"open", "cpu", "rebuild", "prepare", "step", "plain", "peak", "openpeak"};
+  std::map<QString, std::vector<double>> all;
+  for (int k = 0; k < kOpenings; ++k) {
+    const double load = LoadAverage();
+    std::map<QString, double> r = RunChild(
+        {QStringLiteral("--open"), n, file, QString::number(qulonglong(written[QStringLiteral("objects")]))});
+    for (const char* name : names) all[QString::fromLatin1(name)].push_back(r[QString::fromLatin1(name)]);
+    std::printf("%7d inverters, opening %d (load %4.1f): open %8.1f ms (processor %8.1f ms, "
+                "%d warnings, %d wire rebuilds, project written again %d times), wire rebuild "
+                "alone %7.1f ms, prepare %7.1f ms, step %5.2f ns "
+                "per inverter (RunCycle alone %5.2f ns), peak memory %7.1f MB (%7.1f MB once "
+                "opened)\n",
+                inverters, k + 1, load, r[QStringLiteral("open")] * 1e3,
+                r[QStringLiteral("cpu")] * 1e3, int(r[QStringLiteral("warnings")]),
+                int(r[QStringLiteral("rebuilds")]), int(r[QStringLiteral("written")]),
+                r[QStringLiteral("rebuild")] * 1e3, r[QStringLiteral("prepare")] * 1e3,
+                r[QStringLiteral("step")], r[QStringLiteral("plain")], r[QStringLiteral("peak")],
+                r[QStringLiteral("openpeak")]);
+    std::fflush(stdout);
+  }
+  auto median = [&](const char* name) { return Median(all[QString::fromLatin1(name)]); };
+  std::printf("%7d inverters, median of %d: open %8.1f ms (processor %8.1f ms), prepare %7.1f ms, "
+              "step %5.2f ns per inverter (RunCycle alone %5.2f ns), peak memory %7.1f MB "
+              "(%7.1f MB once opened)\n",
+              inverters, kOpenings, median("open") * 1e3, median("cpu") * 1e3,
+              median("prepare") * 1e3, median("step"), median("plain"), median("peak"),
+              median("openpeak"));
+  std::fflush(stdout);
+  QFile::remove(file);
 }
 
 // ---- the opening shapes ----
-
 // Saves the top sheet, clears it, and opens the file again; the seconds the opening took.
 TOpenTime SaveClearOpen(TForm1& form, const QString& file) {
   TPlatine& top = *form.TopSheet;
@@ -184,10 +318,13 @@ TOpenTime SaveClearOpen(TForm1& form, const QString& file) {
   form.SaveToFile(file);
   top.SelectAll(true);
   top.DeleteSelection();
+  int warnings = 0;
+  WarningCounter = &warnings;
   const Clock::time_point t = Clock::now();
   const double cpu = CpuSeconds();
   form.LoadFromFile(file);
-  const TOpenTime open{Seconds(t), CpuSeconds() - cpu};
+  const TOpenTime open{Seconds(t), CpuSeconds() - cpu, warnings};
+  WarningCounter = nullptr;
   if (form.TopSheet->Objects.size() != objects) {
     std::fprintf(stderr, "opened %zu objects, saved %zu\n", form.TopSheet->Objects.size(),
                  objects);
@@ -277,21 +414,22 @@ void OpenPair(TForm1& form, const QString& folder, const char* what, int32_t sma
     }
   }
   TOpenTime open[2];
+  int warnings = 0;
   for (int k = 0; k < 2; ++k) {
-    auto median = [&](double TOpenTime::*field) {
-      std::vector<double> v;
-      for (const TOpenTime& t : rounds[k]) v.push_back(t.*field);
-      std::sort(v.begin(), v.end());
-      return v[v.size() / 2];
-    };
-    open[k] = {median(&TOpenTime::Wall), median(&TOpenTime::Cpu)};
+    std::vector<double> wall, cpu;
+    for (const TOpenTime& t : rounds[k]) {
+      wall.push_back(t.Wall);
+      cpu.push_back(t.Cpu);
+      warnings += t.Warnings;
+    }
+    open[k] = {Median(wall), Median(cpu), 0};
   }
   std::printf(
       "%-15s open %6d: %8.1f ms (%zu objects), %6d: %8.1f ms (%zu objects), ratio %5.2f; "
-      "processor time %8.1f ms, %8.1f ms, ratio %5.2f\n",
+      "processor time %8.1f ms, %8.1f ms, ratio %5.2f; %d warnings in %d openings (load %.1f)\n",
       what, small, open[0].Wall * 1e3, objects[0], large, open[1].Wall * 1e3, objects[1],
       open[1].Wall / open[0].Wall, open[0].Cpu * 1e3, open[1].Cpu * 1e3,
-      open[1].Cpu / open[0].Cpu);
+      open[1].Cpu / open[0].Cpu, warnings, 2 * kRounds, LoadAverage());
   std::fflush(stdout);
 }
 
@@ -300,53 +438,40 @@ void OpenPair(TForm1& form, const QString& folder, const char* what, int32_t sma
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  PreviousHandler = qInstallMessageHandler(CountingHandler);
+  const QStringList args = QCoreApplication::arguments().mid(1);
+  // One step of a chain, in a process of its own.
+  if (args.size() >= 3 && (args[0] == QLatin1String("--write") || args[0] == QLatin1String("--open"))) {
+    QTemporaryDir dir;
+    TForm1& form = StartProgram(dir.path());
+    if (args[0] == QLatin1String("--write")) WriteChain(form, args[2], args[1].toInt());
+    else OpenChain(form, args[2], args[1].toInt(), args.value(3).toULongLong());
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+
   std::vector<int32_t> counts;
-  bool chain = argc == 1, macros = argc == 1, panel = argc == 1;
-  for (int i = 1; i < argc; ++i) {
-    const QByteArray arg(argv[i]);
-    if (arg == "chain") chain = true;
-    else if (arg == "macros") macros = true;
-    else if (arg == "panel") panel = true;
-    else counts.push_back(std::atoi(argv[i]));
+  bool chain = args.isEmpty(), macros = args.isEmpty(), panel = args.isEmpty();
+  for (const QString& arg : args) {
+    if (arg == QLatin1String("chain")) chain = true;
+    else if (arg == QLatin1String("macros")) macros = true;
+    else if (arg == QLatin1String("panel")) panel = true;
+    else counts.push_back(arg.toInt());
   }
   if (!counts.empty()) chain = true;
-  if (chain && counts.empty()) counts = {1000, 10000, 100000};
+  if (chain && counts.empty()) counts = {100000, 300000, 1000000};
 
   QTemporaryDir dir;
-  QDir(dir.path()).mkpath(QStringLiteral("Settings"));
-  TForm1::SplashWaitMs = 0;
-  MainWindowHooks = TMainWindowHooks{};
-  MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
-                                     RegisterPanelInstrumentClasses, RegisterPanelLinkClasses};
-  RegisterPanelClasses();
-  InstallSheetElementHooks();
-  TMainWindowLink link;
-  FrontPanel = &link;
-  if (!Default_Dlg) Default_Dlg = new TDefault_Dlg();
-  // Left to the end of the process, as the program leaves its windows.
-  auto* form = new TForm1();
-  form->ProgramFile = dir.filePath(QStringLiteral("kalvoran40"));
-  form->CommandLine.clear();
-  // The circuit cleared before an open is not kept: the save question is answered No. Any
-  // other box is a failure.
-  SetDialogHook([](const TDialogRequest& request) -> TDialogAnswer {
-    if (request.Kind == TDialogKind::Message && request.Buttons == TMsgButtons::YesNoCancel)
-      return {.Result = IDNO};
-    std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(request.Text));
-    std::_Exit(1);
-  });
-  form->FormCreate();
-  Frontplatte = new TFrontplatte();
-  // The first showing reads the settings and sets up the designs.
-  form->show();
-  QApplication::processEvents();
-  for (const int32_t n : counts) Run(*form, dir.path(), n);
-  if (macros)
-    OpenPair(*form, dir.path(), "macros", 1000, 10000,
-             [&](int32_t n) { BuildMacros(*form->TopSheet, n); });
-  if (panel)
-    OpenPair(*form, dir.path(), "panel elements", 200, 2000,
-             [&](int32_t n) { BuildPanel(*form, n); });
+  for (const int32_t n : counts) Chain(dir.path(), n);
+  if (macros || panel) {
+    TForm1& form = StartProgram(dir.path());
+    if (macros)
+      OpenPair(form, dir.path(), "macros", 1000, 10000,
+               [&](int32_t n) { BuildMacros(*form.TopSheet, n); });
+    if (panel)
+      OpenPair(form, dir.path(), "panel elements", 200, 2000,
+               [&](int32_t n) { BuildPanel(form, n); });
+  }
   std::fflush(stdout);
   std::_Exit(0);
 }

@@ -6,10 +6,12 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 
 #include "core/component.h"
+#include "core/library_component.h"
 #include "core/stream.h"
 
 // A stream names a class that nobody registered. The read stops there, as for any other read
@@ -24,30 +26,75 @@ class EClassNotFound : public EReadError {
   std::string FMessage;
 };
 
+// A component class whose record only TIOBauteil's own code reads and writes (TBTLibrary's
+// read adds a check of the pin counts and nothing else), with none of the operations that
+// code calls overridden: the record it writes holds exactly the values it read.
+namespace class_registry_detail {
+template <class C> C* ReaderOf(void (C::*)(TStream&, TReader&, uint8_t));
+template <class C> C* WriterOf(void (C::*)(TStream&, TWriter&));
+template <class C> C* CountSetterOf(void (C::*)(int32_t));
+template <class C> C* TextSetterOf(void (C::*)(const QString&));
+template <class C> C* TextGetterOf(QString (C::*)());
+}  // namespace class_registry_detail
+
+template <class TBase, class T>
+constexpr bool KeepsRecordAsRead() {
+  if constexpr (!std::is_same_v<TBase, TBauteil> || !std::is_base_of_v<TIOBauteil, T>) {
+    return false;
+  } else {
+    using namespace class_registry_detail;
+    using TReadBy = decltype(ReaderOf(&T::ReadData));
+    return (std::is_same_v<TReadBy, TIOBauteil*> || std::is_same_v<TReadBy, TBTLibrary*>) &&
+           std::is_same_v<decltype(WriterOf(&T::WriteData)), TIOBauteil*> &&
+           std::is_same_v<decltype(CountSetterOf(&T::SetInputCount)), TIOBauteil*> &&
+           std::is_same_v<decltype(CountSetterOf(&T::SetOutputCount)), TIOBauteil*> &&
+           std::is_same_v<decltype(TextSetterOf(&T::SetUserText)), TIOBauteil*> &&
+           std::is_same_v<decltype(TextGetterOf(&T::GetUserText)), TIOBauteil*>;
+  }
+}
+
 // The classes derived from TBase, by the name the files store. Creating runs the two phases:
 // the factory constructs, then Create() of the final class runs before anyone sees the object.
 template <class TBase>
 class TClassRegistry {
  public:
   using TFactory = std::unique_ptr<TBase> (*)();
+  // What a name finds.
+  struct TClassEntry {
+    TFactory Factory = nullptr;
+    // The name is the one the class's objects store; another name may find the class too.
+    bool StoredName = false;
+    // KeepsRecordAsRead holds for the class.
+    bool RecordAsRead = false;
+  };
 
   // Registers (or replaces) the class stored under name.
-  void Register(const QString& name, std::type_index type, TFactory factory) {
-    FFactories.insert(name, factory);
+  void Register(const QString& name, std::type_index type, TFactory factory,
+                bool recordAsRead = false) {
+    if (const auto old = FNames.find(type); old != FNames.end())
+      if (const auto entry = FEntries.find(old->second); entry != FEntries.end())
+        entry->StoredName = false;
+    FEntries.insert(name, TClassEntry{factory, true, recordAsRead});
     FNames.insert_or_assign(type, name);
   }
   template <class T>
   void Register(const QString& name) {
     Register(name, std::type_index(typeid(T)),
-             []() -> std::unique_ptr<TBase> { return std::make_unique<T>(); });
+             []() -> std::unique_ptr<TBase> { return std::make_unique<T>(); },
+             KeepsRecordAsRead<TBase, T>());
   }
 
-  bool Contains(const QString& name) const { return FFactories.contains(name); }
+  bool Contains(const QString& name) const { return FEntries.contains(name); }
   // Every registered name, sorted.
   QStringList Names() const {
-    QStringList names = FFactories.keys();
+    QStringList names = FEntries.keys();
     names.sort();
     return names;
+  }
+  // The entry of a name, nullptr for a name nobody registered.
+  const TClassEntry* Find(const QString& name) const {
+    const auto it = FEntries.constFind(name);
+    return it == FEntries.constEnd() ? nullptr : &*it;
   }
 
   // A new object of the class registered under name; throws EClassNotFound naming the class
@@ -59,9 +106,11 @@ class TClassRegistry {
   }
   // The same, nullptr for a name nobody registered: for callers that list unknown names.
   std::unique_ptr<TBase> TryCreate(const QString& name) const {
-    const auto it = FFactories.constFind(name);
-    if (it == FFactories.constEnd()) return nullptr;
-    std::unique_ptr<TBase> object = (*it)();
+    const TClassEntry* entry = Find(name);
+    return entry ? Create(*entry) : nullptr;
+  }
+  static std::unique_ptr<TBase> Create(const TClassEntry& entry) {
+    std::unique_ptr<TBase> object = entry.Factory();
     object->Create();
     return object;
   }
@@ -73,7 +122,7 @@ class TClassRegistry {
   }
 
  private:
-  QHash<QString, TFactory> FFactories;
+  QHash<QString, TClassEntry> FEntries;
   std::unordered_map<std::type_index, QString> FNames;
 };
 

@@ -39,6 +39,11 @@ inline std::function<void(TSegment* stub, bool selected)> PinStubSelectedHook;
 constexpr int32_t MaxCoordinate = 1000000000;
 int32_t ReadCoordinate(TReader& reader);
 
+// What a sheet's object is, so that a pass over a large circuit tells wires, labels and
+// components apart without a cast that walks the class hierarchy. Every kind from Component
+// on is a TIOBauteil.
+enum class TObjectKind : uint8_t { Other, Segment, Text, Component, Macro, MacroPin, Jump };
+
 class TBauteil {
  public:
   TBauteil() = default;
@@ -69,6 +74,7 @@ class TBauteil {
 
   // The name the class was registered under; empty for an unregistered class.
   QString ClassName() const;
+  virtual TObjectKind Kind() const { return TObjectKind::Other; }
 
   // The pin pitch unit.
   static constexpr int32_t Grid = 20;
@@ -101,6 +107,7 @@ class TIOBauteil : public TBauteil {
 
   void Create() override;
   ~TIOBauteil() override;
+  TObjectKind Kind() const override { return TObjectKind::Component; }
   void SetSelected(bool flag) override;
   bool HitTest(TPoint p, TCanvas& canvas) override;
   void MoveBy(TPoint delta) override;
@@ -174,6 +181,24 @@ class TIOBauteil : public TBauteil {
   };
   std::unique_ptr<TColdPart> FCold = std::make_unique<TColdPart>();
 };
+
+// The object as a T when it is of T's kind (T::ObjectKind), else nullptr.
+template <class T>
+T* KindCast(TBauteil* object) {
+  return object && object->Kind() == T::ObjectKind ? static_cast<T*>(object) : nullptr;
+}
+template <class T>
+const T* KindCast(const TBauteil* object) {
+  return object && object->Kind() == T::ObjectKind ? static_cast<const T*>(object) : nullptr;
+}
+// The object as a component with pins, else nullptr.
+inline TIOBauteil* AsComponent(TBauteil* object) {
+  return object && object->Kind() >= TObjectKind::Component ? static_cast<TIOBauteil*>(object)
+                                                            : nullptr;
+}
+inline const TIOBauteil* AsComponent(const TBauteil* object) {
+  return AsComponent(const_cast<TBauteil*>(object));
+}
 
 // Steps the components in list order. Indexes, not iterators: a waiting device runs nested
 // cycles over the same list.

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <new>
 
+#include "platform/large_blocks.h"
+
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
 #else
@@ -92,6 +94,15 @@ static void* AllocateFrom(TPool& pool, std::size_t size) {
   return block;
 }
 
+static void ReserveIn(TPool& pool, std::size_t bytes) {
+  if (!UsePool() || bytes == 0) return;
+  std::lock_guard<std::mutex> guard(pool.Lock);
+  if (std::size_t(pool.End - pool.Next) >= bytes) return;
+  // What is left of the current chunk stays unused; the piece lives as long as the program.
+  pool.Next = static_cast<std::byte*>(AllocateLargeBlock(bytes));
+  pool.End = pool.Next + bytes;
+}
+
 static void FreeTo(TPool& pool, void* block, std::size_t size) {
   if (!block) return;
   const std::size_t rounded = pool.Rounded(size);
@@ -112,5 +123,10 @@ void Free(void* block, std::size_t size) { FreeTo(ComponentPool(), block, size);
 void* AllocatePins(std::size_t size) { return AllocateFrom(PinPool(), size); }
 
 void FreePins(void* block, std::size_t size) { FreeTo(PinPool(), block, size); }
+
+void Reserve(std::size_t componentBytes, std::size_t pinBytes) {
+  ReserveIn(ComponentPool(), componentBytes);
+  ReserveIn(PinPool(), pinBytes);
+}
 
 }  // namespace ObjectPool

@@ -17,4 +17,9 @@ void Free(void* block, std::size_t size);
 void* AllocatePins(std::size_t size);
 void FreePins(void* block, std::size_t size);
 
+// Makes room for component blocks of `componentBytes` in all, and pin arrays of `pinBytes`, to
+// come from one piece each, in huge pages where the system has them: a read knows how many
+// objects it is about to make.
+void Reserve(std::size_t componentBytes, std::size_t pinBytes);
+
 }  // namespace ObjectPool

@@ -7,6 +7,7 @@
 
 #include "core/globals.h"
 #include "platform/codec.h"
+#include "platform/large_blocks.h"
 
 EReadError::EReadError()
     : std::runtime_error(
@@ -44,7 +45,14 @@ TFileStream::TFileStream(const QString& fileName, TFileMode mode) : FFileName(fi
   if (mode == fmOpenRead) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) throw EFOpenError(fileName);
-    FData = file.readAll();
+    // A project of a million components is a file of many megabytes.
+    FData.resize(file.size());
+    AdviseHugePages(FData.data(), size_t(FData.size()));
+    const qint64 n = file.read(FData.data(), FData.size());
+    if (n < 0) throw EFOpenError(fileName);
+    FData.truncate(n);
+    // What the size did not tell (a file that grew meanwhile, a device) is read on to the end.
+    FData += file.readAll();
     if (file.error() != QFileDevice::NoError) throw EFOpenError(fileName);
   } else {
     FSave = std::make_unique<QSaveFile>(fileName);
@@ -66,6 +74,14 @@ bool TFileStream::Commit() {
   FSave.reset();
   return ok;
 }
+
+namespace {
+
+bool IsAscii(const QByteArray& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 128; });
+}
+
+}  // namespace
 
 // ---- TWriter
 
@@ -96,8 +112,7 @@ void TWriter::WriteFloat(Extended value) {
 
 void TWriter::WriteString(const QString& value) {
   const QByteArray ansi = ToAnsi(value);
-  const bool ascii = std::all_of(ansi.begin(), ansi.end(), [](char c) { return uint8_t(c) < 128; });
-  if (!ascii) {
+  if (!IsAscii(ansi)) {
     const QByteArray utf8 = FromAnsi(ansi).toUtf8();
     WriteTag(vaUTF8String);
     WriteRawInt32(*this, int32_t(utf8.size()));
@@ -145,10 +160,16 @@ int32_t TReader::ReadInteger() {
       Read(&v, 1);
       return v;
     }
-    case vaInt16:
-      return ReadRawInt16(*this);
-    case vaInt32:
-      return ReadRawInt32(*this);
+    case vaInt16: {
+      const int16_t v = ReadRawInt16(*this);
+      if (v >= -128 && v <= 127) FAsWritten = false;
+      return v;
+    }
+    case vaInt32: {
+      const int32_t v = ReadRawInt32(*this);
+      if (v >= -32768 && v <= 32767) FAsWritten = false;
+      return v;
+    }
     default:
       throw EReadError();
   }
@@ -160,7 +181,11 @@ int32_t TReader::ReadIntegerIn(int32_t low, int32_t high) {
   return value;
 }
 
-bool TReader::ReadBoolean() { return ReadTag() == vaTrue; }
+bool TReader::ReadBoolean() {
+  const uint8_t tag = ReadTag();
+  if (tag != vaTrue && tag != vaFalse) FAsWritten = false;
+  return tag == vaTrue;
+}
 
 Extended TReader::ReadFloat() {
   if (ReadTag() != vaExtended) throw EReadError();
@@ -174,23 +199,29 @@ QString TReader::ReadString() {
     case vaString: {
       QByteArray bytes(ReadRawUInt8(*this), Qt::Uninitialized);
       Read(bytes.data(), bytes.size());
+      if (!IsAscii(bytes)) FAsWritten = false;
       return FromAnsi(bytes);
     }
     case vaLString: {
       QByteArray bytes(ReadLength(), Qt::Uninitialized);
       Read(bytes.data(), bytes.size());
+      if (bytes.size() <= 255 || !IsAscii(bytes)) FAsWritten = false;
       return FromAnsi(bytes);
     }
     case vaUTF8String: {
       QByteArray bytes(ReadLength(), Qt::Uninitialized);
       Read(bytes.data(), bytes.size());
-      return FromAnsi(ToAnsi(QString::fromUtf8(bytes)));
+      const QByteArray ansi = ToAnsi(QString::fromUtf8(bytes));
+      QString text = FromAnsi(ansi);
+      if (IsAscii(ansi) || text.toUtf8() != bytes) FAsWritten = false;
+      return text;
     }
     case vaWString: {
       const int32_t units = ReadRawInt32(*this);
       if (units < 0 || units > Remaining() / 2) throw EReadError();
       QString text(units, Qt::Uninitialized);
       for (QChar& c : text) c = QChar(char16_t(ReadRawInt16(*this)));
+      FAsWritten = false;
       return FromAnsi(ToAnsi(text));
     }
     default:

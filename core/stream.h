@@ -35,6 +35,8 @@ class TStream {
   qint64 Position() const { return FPosition; }
   void SetPosition(qint64 p);  // clamped to 0 .. Size()
   qint64 Size() const { return FData.size(); }
+  // Every byte of the stream.
+  const QByteArray& Bytes() const { return FData; }
   virtual bool IsFileStream() const { return false; }
 
  protected:
@@ -118,11 +120,16 @@ class TReader {
   uint8_t NextValue();       // the next tag, not consumed
   qint64 Remaining() const { return FStream.Size() - FStream.Position(); }
   TStream& Stream() { return FStream; }
+  // True while every tagged value read so far was stored in the form TWriter gives that value
+  // (the shortest integer form, the string tag its text calls for, Boolean tag 8 or 9): then
+  // writing the same values again gives the same bytes.
+  bool AsWritten() const { return FAsWritten; }
 
  private:
   uint8_t ReadTag();
   uint32_t ReadLength();  // a 4-byte length, checked to be non-negative
   TStream& FStream;
+  bool FAsWritten = true;
 };
 
 // Untagged fixed-size fields that records embed between tagged values.

@@ -1,6 +1,7 @@
 // The circuit stream: a level's objects with their records, the front-panel element data of
 // components, a print trailer in files, and each macro's sub-circuit inside its record.
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <tuple>
 #include <typeindex>
@@ -8,6 +9,7 @@
 
 #include "core/class_registry.h"
 #include "core/globals.h"
+#include "core/object_pool.h"
 #include "core/stored_fields.h"
 #include "core/stream.h"
 #include "editor/labels.h"
@@ -15,6 +17,7 @@
 #include "editor/segment.h"
 #include "editor/sheet.h"
 #include "editor/sheet_hooks.h"
+#include "platform/large_blocks.h"
 
 namespace {
 
@@ -50,22 +53,24 @@ auto StoredDecorationFields(Fields& d) {
 void TPlatine::WriteCircuit(TStream& stream, TWriter& writer, bool selectedOnly) {
   std::vector<TBauteil*> list;
   for (auto& o : Objects) {
-    auto* s = dynamic_cast<TSegment*>(o.get());
+    auto* s = KindCast<TSegment>(o.get());
     if (s && s->Owner) continue;
     if (selectedOnly && !o->GetSelected()) continue;
     list.push_back(o.get());
   }
   writer.WriteInteger(int32_t(list.size()));
-  for (TBauteil* o : list) {
-    writer.WriteString(o->ClassName());
-    o->WriteData(stream, writer);
-    auto* io = dynamic_cast<TIOBauteil*>(o);
-    if (!io || LibraryMode) continue;
-    const bool hasElement = io->FrontElement && OnWriteFPDaten;
-    writer.WriteBoolean(hasElement);
-    if (hasElement) OnWriteFPDaten(this, o, writer, stream);
-  }
+  for (TBauteil* o : list) WriteEntry(o, stream, writer);
   if (stream.IsFileStream()) WritePrintTrailer(writer);
+}
+
+void TPlatine::WriteEntry(TBauteil* object, TStream& stream, TWriter& writer) {
+  writer.WriteString(object->ClassName());
+  object->WriteData(stream, writer);
+  auto* io = AsComponent(object);
+  if (!io || LibraryMode) return;
+  const bool hasElement = io->FrontElement && OnWriteFPDaten;
+  writer.WriteBoolean(hasElement);
+  if (hasElement) OnWriteFPDaten(this, object, writer, stream);
 }
 
 void TPlatine::WritePrintTrailer(TWriter& writer) {
@@ -127,7 +132,7 @@ void TPlatine::ReadCircuit(TStream& stream, TReader& reader, uint8_t fileVersion
   // the same, and the time stays linear in the size of the file.
   std::unordered_map<std::type_index, int32_t> numbers;
   for (auto& o : Objects)
-    if (auto* io = dynamic_cast<TIOBauteil*>(o.get())) ++numbers[std::type_index(typeid(*io))];
+    if (auto* io = AsComponent(o.get())) ++numbers[std::type_index(typeid(*io))];
   std::unordered_map<std::type_index, const TIOBauteil*> lastRead;
   const size_t firstRead = Objects.size();
   FReading = true;
@@ -138,7 +143,7 @@ void TPlatine::ReadCircuit(TStream& stream, TReader& reader, uint8_t fileVersion
     // component of it but the last one read, which its handler has named.
     std::unordered_map<std::type_index, int32_t> n;
     for (auto& o : Objects) {
-      auto* io = dynamic_cast<TIOBauteil*>(o.get());
+      auto* io = AsComponent(o.get());
       if (!io) continue;
       const std::type_index cls(typeid(*io));
       const auto last = lastRead.find(cls);
@@ -153,7 +158,7 @@ void TPlatine::ReadCircuit(TStream& stream, TReader& reader, uint8_t fileVersion
     if (OwnerMacro && lastRead.count(std::type_index(typeid(TBTPin))))
       OwnerMacro->TakePinsOf(*this, CountMacroPins());
     const auto withElement = [](const std::unique_ptr<TBauteil>& o) {
-      const auto* io = dynamic_cast<const TIOBauteil*>(o.get());
+      const auto* io = AsComponent(o.get());
       return io && io->FrontElement;
     };
     if (firstRead <= Objects.size() &&
@@ -168,6 +173,7 @@ void TPlatine::ReadCircuit(TStream& stream, TReader& reader, uint8_t fileVersion
   };
   try {
     const int32_t count = ReadCount(reader);
+    ReserveForEntries(count);
     for (int32_t i = 1; i <= count; ++i) {
       if (topLevel && progress.SetBar)
         progress.SetBar(int32_t(std::rint(double(i) / count * 100)));
@@ -181,19 +187,39 @@ void TPlatine::ReadCircuit(TStream& stream, TReader& reader, uint8_t fileVersion
   if (fileVersion > 39 && stream.IsFileStream()) ReadPrintTrailer(reader);
 }
 
+// The objects to come, made in bulk: the level's list grows once (each component brings a
+// stub per pin as well), and the pools that hold components and their pin arrays take one piece
+// each for them (a simple component and its two one-pin sides). Room taken and not filled costs
+// no memory until it is used.
+void TPlatine::ReserveForEntries(int32_t count) {
+  constexpr std::size_t kObjectsPerEntry = 2;
+  constexpr std::size_t kComponentBytesPerEntry = 192;
+  constexpr std::size_t kPinBytesPerEntry = 64;
+  const std::size_t wanted = Objects.size() + kObjectsPerEntry * std::size_t(count);
+  if (Objects.capacity() < wanted) {
+    Objects.reserve(std::max(wanted, 2 * Objects.capacity()));
+    AdviseHugePages(Objects.data(), Objects.capacity() * sizeof(Objects[0]));
+  }
+  ObjectPool::Reserve(kComponentBytesPerEntry * std::size_t(count),
+                      kPinBytesPerEntry * std::size_t(count));
+  if (SaveCheck) SaveCheck->Wires.reserve(SaveCheck->Wires.size() + std::size_t(count));
+}
+
 void TPlatine::ReadObject(TStream& stream, TReader& reader, uint8_t fileVersion,
                           std::unordered_map<std::type_index, int32_t>& numbers,
                           std::unordered_map<std::type_index, const TIOBauteil*>& lastRead) {
+  const qint64 begin = stream.Position();
   const QString name = reader.ReadString();
   std::unique_ptr<TBauteil> object;
+  const TClassRegistry<TBauteil>::TClassEntry* entry = nullptr;
   if (FindHardwareClassHook && CreateHardwareHook && FindHardwareClassHook(name))
     object = CreateHardwareHook(name);
-  else
-    object = CreateBauteil(name);
+  else if ((entry = BauteilClasses().Find(name)))
+    object = BauteilClasses().Create(*entry);
   if (!object) throw EClassNotFound(name);
   object->Platine = this;
   object->Palette = Palette;
-  auto* macro = dynamic_cast<TMakro*>(object.get());
+  auto* macro = KindCast<TMakro>(object.get());
   if (macro) {
     macro->OnReadContents = [this](TMakro* m, TStream& s, TReader& r) {
       ReadMacroContents(m, s, r);
@@ -204,7 +230,7 @@ void TPlatine::ReadObject(TStream& stream, TReader& reader, uint8_t fileVersion,
   }
   object->ReadData(stream, reader, fileVersion);
   TBauteil* raw = AddObject(std::move(object));
-  if (auto* io = dynamic_cast<TIOBauteil*>(raw)) {
+  if (auto* io = AsComponent(raw)) {
     AttachPinWires(io);
     const std::type_index cls(typeid(*io));
     NumberComponent(io, ++numbers[cls]);
@@ -216,6 +242,45 @@ void TPlatine::ReadObject(TStream& stream, TReader& reader, uint8_t fileVersion,
                                     QStringLiteral(": ") + macro->Label);
   }
   raw->SetSelected(true);
+  if (!SaveCheck) return;
+  if (const auto* s = KindCast<TSegment>(raw)) SaveCheck->Wires.push_back({s->P1, s->P2, s->Dot1, s->Dot2});
+  if (!(entry && entry->StoredName && KeepsEntryAsRead(raw, *entry, stream, begin)))
+    SaveCheck->Unconfirmed.push_back({raw, begin, stream.Position()});
+}
+
+bool TPlatine::TSaveCheck::WiresAsRead(const TPlatine& sheet) const {
+  size_t k = 0;
+  for (const auto& o : sheet.Objects) {
+    const auto* s = KindCast<TSegment>(o.get());
+    if (!s || s->Owner) continue;
+    if (k == Wires.size() || !(Wires[k++] == TWire{s->P1, s->P2, s->Dot1, s->Dot2})) return false;
+  }
+  return k == Wires.size();
+}
+
+// A wire's record holds nothing but its ends and dots. A component of a class whose record
+// holds what it read (TClassEntry::RecordAsRead) has only its user text changed by reading (it
+// keeps no line breaks), and its entry ends with that text and the element flag: with the two
+// as a save writes them, the whole entry is. Positions beyond the range kept were cut.
+bool TPlatine::KeepsEntryAsRead(TBauteil* object, const TClassRegistry<TBauteil>::TClassEntry& entry,
+                                const TStream& stream, qint64 begin) {
+  const auto inRange = [](TPoint p) {
+    return std::abs(p.X) < MaxCoordinate && std::abs(p.Y) < MaxCoordinate;
+  };
+  if (const auto* s = KindCast<TSegment>(object)) return inRange(s->P1) && inRange(s->P2);
+  auto* io = AsComponent(object);
+  if (!io || !entry.RecordAsRead || io->FrontElement || LibraryMode || LoadingLibrary ||
+      !inRange({io->X, io->Y}))
+    return false;
+  const QString text = io->GetUserText();
+  const qint64 n = text.size();
+  const qint64 end = stream.Position();
+  if (n > 255 || end - begin < n + 3) return false;
+  const auto* p = reinterpret_cast<const uint8_t*>(stream.Bytes().constData()) + (end - n - 3);
+  if (p[0] != vaString || p[1] != n || p[n + 2] != vaFalse) return false;
+  for (qint64 i = 0; i < n; ++i)
+    if (text[i].unicode() != p[2 + i]) return false;
+  return true;
 }
 
 void TPlatine::ReadPrintTrailer(TReader& reader) {

@@ -168,5 +168,5 @@ void TPlatine::CollectJumps() {
   if (!JumpList) JumpList = std::make_unique<std::vector<TBTJump*>>();
   JumpList->clear();
   for (auto& o : Objects)
-    if (auto* jump = dynamic_cast<TBTJump*>(o.get())) JumpList->push_back(jump);
+    if (auto* jump = KindCast<TBTJump>(o.get())) JumpList->push_back(jump);
 }

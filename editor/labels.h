@@ -20,6 +20,8 @@ class TBTConnectionPoint : public TGrundBT {
 class TBTJump : public TBTConnectionPoint {
  public:
   static constexpr int MaxNameLength = 6;
+  static constexpr TObjectKind ObjectKind = TObjectKind::Jump;
+  TObjectKind Kind() const override { return ObjectKind; }
 
   void Create() override;
   void Paint(TCanvas& canvas) override;
@@ -34,6 +36,8 @@ class TBTJump : public TBTConnectionPoint {
 class TText : public TBauteil {
  public:
   static constexpr int MaxTextLength = 50;
+  static constexpr TObjectKind ObjectKind = TObjectKind::Text;
+  TObjectKind Kind() const override { return ObjectKind; }
 
   void Create() override;
   ~TText() override;

@@ -69,7 +69,7 @@ void TMakro::TakePinsOf(const TPlatine& level, int32_t count) {
   // One pass over the level, however many pins it holds.
   std::vector<const TBTPin*> byNumber(size_t(PinTotal) + 1, nullptr);
   for (auto& o : level.Objects) {
-    const auto* pin = dynamic_cast<const TBTPin*>(o.get());
+    const auto* pin = KindCast<TBTPin>(o.get());
     if (pin && pin->Number >= 1 && pin->Number <= PinTotal && !byNumber[size_t(pin->Number)])
       byNumber[size_t(pin->Number)] = pin;
   }
@@ -264,14 +264,14 @@ void TBTPin::Paint(TCanvas& canvas) {
 int32_t TPlatine::CountMacroPins() const {
   int32_t n = 0;
   for (auto& o : Objects)
-    if (dynamic_cast<TBTPin*>(o.get())) ++n;
+    if (KindCast<TBTPin>(o.get())) ++n;
   return n;
 }
 
 TBTPin* TPlatine::FindMacroPin(TPlatine* sheet, int32_t number) {
   if (!sheet) return nullptr;
   for (auto& o : sheet->Objects)
-    if (auto* pin = dynamic_cast<TBTPin*>(o.get()); pin && pin->Number == number) return pin;
+    if (auto* pin = KindCast<TBTPin>(o.get()); pin && pin->Number == number) return pin;
   return nullptr;
 }
 

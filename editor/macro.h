@@ -59,6 +59,8 @@ class TMakro : public TIOBauteil {
       std::function<void(TMakro* macro, TStream& stream, TWriter& writer)>;
   using TMacroEvent = std::function<void(TMakro* macro)>;
   static constexpr int MaxLabelLength = 10;
+  static constexpr TObjectKind ObjectKind = TObjectKind::Macro;
+  TObjectKind Kind() const override { return ObjectKind; }
 
   TMakro();
   void Create() override;
@@ -104,6 +106,8 @@ class TMakro : public TIOBauteil {
 class TBTPin : public TBTConnectionPoint {
  public:
   static constexpr int MaxLabelLength = 5;
+  static constexpr TObjectKind ObjectKind = TObjectKind::MacroPin;
+  TObjectKind Kind() const override { return ObjectKind; }
 
   void Create() override;
   ~TBTPin() override;

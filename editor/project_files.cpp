@@ -150,37 +150,80 @@ bool TProjectFiles::ReadFileHeader(TStream&, TReader& reader) {
 
 // ================= writing =================
 
-void TProjectFiles::WriteProject(TStream& stream, bool macroFile) {
+void TProjectFiles::WriteAsSaveDoes(bool macroFile, const std::function<void()>& write) {
   TBusyCursor busy;
   TDesign* root = FrontPanel->RootDesign();
   if (!macroFile) FrontPanel->ShowDesign(root);
   FrontPanel->NumberZOrder(root);
-  TPlatine* sheet = macroFile ? FProject.CurrentSheet : FProject.TopSheet;
-  TDesign* design = macroFile ? FProject.CurrentDesign : root;
-  TWriter writer(stream);
-  WriteFileHeader(stream, writer);
-  sheet->WriteCircuit(stream, writer, false);
-  // A library page ends with its circuit.
-  if (!sheet->LibraryMode) {
-    FrontPanel->WriteDecorations(design, stream, writer);
-    FWindowBlockAt = stream.Position();
-    FrontPanel->WriteToStream(stream, writer);
-  }
+  write();
   FrontPanel->ShowDesign(FProject.CurrentDesign);
 }
 
-QByteArray TProjectFiles::ProjectImage() {
-  TProjectImage image;
-  const QScopedValueRollback plain(RandomPrefix, false);
-  WriteProject(image, false);
-  return image.Data();
+qint64 TProjectFiles::WritePanelPart(TDesign* design, TStream& stream, TWriter& writer) {
+  FrontPanel->WriteDecorations(design, stream, writer);
+  const qint64 windowBlockAt = stream.Position();
+  FrontPanel->WriteToStream(stream, writer);
+  return windowBlockAt;
 }
 
-QByteArray TProjectFiles::ComparedImage() {
-  FWindowBlockAt = -1;
-  QByteArray image = ProjectImage();
-  if (FWindowBlockAt >= 0) image.remove(FWindowBlockAt, TFrontPanelLink::WindowPlaceBytes);
-  return image;
+qint64 TProjectFiles::WriteProject(TStream& stream, bool macroFile) {
+  qint64 windowBlockAt = -1;
+  WriteAsSaveDoes(macroFile, [&] {
+    TPlatine* sheet = macroFile ? FProject.CurrentSheet : FProject.TopSheet;
+    TWriter writer(stream);
+    WriteFileHeader(stream, writer);
+    sheet->WriteCircuit(stream, writer, false);
+    // A library page ends with its circuit.
+    if (!sheet->LibraryMode)
+      windowBlockAt = WritePanelPart(macroFile ? FProject.CurrentDesign : FrontPanel->RootDesign(),
+                                     stream, writer);
+  });
+  return windowBlockAt;
+}
+
+TProjectFiles::TImage TProjectFiles::ProjectImage() {
+  TProjectImage image;
+  const QScopedValueRollback plain(RandomPrefix, false);
+  const qint64 windowBlockAt = WriteProject(image, false);
+  return {image.Data(), windowBlockAt};
+}
+
+bool TProjectFiles::SameProject(const TImage& a, const TImage& b) {
+  if (a.Bytes.size() != b.Bytes.size() || a.WindowBlockAt != b.WindowBlockAt) return false;
+  if (a.WindowBlockAt < 0) return a.Bytes == b.Bytes;
+  const QByteArrayView x(a.Bytes), y(b.Bytes);
+  const qint64 place = a.WindowBlockAt + TFrontPanelLink::WindowPlaceBytes;
+  return x.first(a.WindowBlockAt) == y.first(a.WindowBlockAt) && x.sliced(place) == y.sliced(place);
+}
+
+TProjectFiles::TImage TProjectFiles::ImageAsRead(const TStream& file, const TReadLayout& read,
+                                                  const TPlatine::TSaveCheck& check) {
+  const QByteArrayView bytes(file.Bytes());
+  const QByteArrayView header(reinterpret_cast<const char*>(FileHeader.data()),
+                              qsizetype(FileHeader.size()));
+  // The wires first: where reading or the rebuild changed them, the objects listed may be gone.
+  if (!read.AsWritten || bytes.sliced(read.HeaderAt, header.size()) != header ||
+      read.WindowBlockAt < 0 || LoadingLibrary || !check.WiresAsRead(*FProject.TopSheet))
+    return {};
+  bool same = true;
+  WriteAsSaveDoes(false, [&] {
+    TProjectImage written;
+    TWriter writer(written);
+    for (const TPlatine::TSaveCheck::TEntry& e : check.Unconfirmed) {
+      written.SetData(QByteArray());
+      FProject.TopSheet->WriteEntry(e.Object, written, writer);
+      if (QByteArrayView(written.Bytes()) != bytes.sliced(e.Begin, e.End - e.Begin)) {
+        same = false;
+        return;
+      }
+    }
+    written.SetData(QByteArray());
+    const qint64 windowBlockAt = WritePanelPart(FrontPanel->RootDesign(), written, writer);
+    same = SameProject({written.Bytes(), windowBlockAt},
+                       {bytes.sliced(read.DesignAt).toByteArray(), read.WindowBlockAt - read.DesignAt});
+  });
+  if (!same) return {};
+  return {file.Bytes().mid(read.HeaderAt), read.WindowBlockAt - read.HeaderAt};
 }
 
 void TProjectFiles::WriteSideFile(const QString& fileName) {
@@ -190,12 +233,16 @@ void TProjectFiles::WriteSideFile(const QString& fileName) {
 }
 
 void TProjectFiles::SaveToFile(const QString& fileName) {
-  WriteSideFile(fileName);
+  const bool macroFile = IsMacroFile(fileName);
+  TFileStream stream(fileName, fmCreate);
+  const qint64 windowBlockAt = WriteProject(stream, macroFile);
+  if (!stream.Commit()) throw EFOpenError(fileName);
   SetProjectName(fileName);
   AddToHistory(fileName);
   // A macro file holds one sheet, not the project.
-  if (!IsMacroFile(fileName)) {
-    MarkSaved();
+  if (!macroFile) {
+    // The bytes just written are the project as saved, but for a random prefix.
+    FSavedImage = RandomPrefix ? ProjectImage() : TImage{stream.Bytes(), windowBlockAt};
     return;
   }
   FPalette.SetMacroFolder(FolderOf(fileName));
@@ -204,15 +251,21 @@ void TProjectFiles::SaveToFile(const QString& fileName) {
 
 // ================= reading =================
 
-void TProjectFiles::ReadProject(TStream& stream) {
+void TProjectFiles::ReadProject(TStream& stream, TReadLayout* layout) {
+  TReadLayout scratch;
+  TReadLayout& read = layout ? *layout : scratch;
   TReader reader(stream);
   ReadFileHeader(stream, reader);
+  read.HeaderAt = stream.Position() - qint64(sizeof(TFileHeader));
   FProject.CurrentSheet->ReadCircuit(stream, reader, FileVersion);
   if (LoadingLibrary) return;
   TDesign* root = FrontPanel->RootDesign();
+  read.DesignAt = stream.Position();
   FrontPanel->ReadDecorations(root, stream, reader, FileVersion);
   FrontPanel->RestoreZOrder(root);
+  read.WindowBlockAt = stream.Position();
   FrontPanel->ReadFromStream(stream, reader, FileVersion);
+  read.AsWritten = reader.AsWritten();
   KeepPanelOnScreen();
   if (StandAlone) QGuiApplication::setApplicationDisplayName(FrontPanel->Window()->windowTitle());
 }
@@ -221,7 +274,7 @@ void TProjectFiles::LoadFromFile(const QString& fileName) {
   QApplication::restoreOverrideCursor();
   if (!QuerySaveChanges()) return;
   // The project as it is, to come back when the file cannot be read whole.
-  TProjectImage kept(ProjectImage());
+  TProjectImage kept(ProjectImage().Bytes);
   const QString keptName = FProject.ProjectFile;
   const QString keptDir = ProjectDir;
   QWidget* panel = FrontPanel->Window();
@@ -247,10 +300,14 @@ void TProjectFiles::LoadFromFile(const QString& fileName) {
   if (!LoadingLibrary) ProjectDir = folder + u'/';
 
   QString failure;
+  std::unique_ptr<TFileStream> stream;
+  TReadLayout layout;
+  TPlatine::TSaveCheck check;
   try {
-    TFileStream stream(file, fmOpenRead);
+    stream = std::make_unique<TFileStream>(file, fmOpenRead);
     SetProjectName(file);
-    ReadProject(stream);
+    const QScopedValueRollback checking(FProject.CurrentSheet->SaveCheck, &check);
+    ReadProject(*stream, &layout);
   } catch (const std::exception& e) {
     failure = OpenErrorText(file, e);
     NewProject();
@@ -274,6 +331,9 @@ void TProjectFiles::LoadFromFile(const QString& fileName) {
     FrontPanel->RefreshLayout(FrontPanel->ShownDesign());
   }
   if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
+  FSavedImage = ImageAsRead(*stream, layout, check);
+  if (!FSavedImage.Bytes.isEmpty()) return;
+  ++OpensWrittenAgain;
   MarkSaved();
 }
 
@@ -350,7 +410,9 @@ void TProjectFiles::SetProjectName(const QString& name) {
   FrontPanel->SetProjectFileName(name);
 }
 
-bool TProjectFiles::HasUnsavedChanges() { return !StandAlone && ComparedImage() != FSavedImage; }
+bool TProjectFiles::HasUnsavedChanges() {
+  return !StandAlone && !SameProject(ProjectImage(), FSavedImage);
+}
 
 bool TProjectFiles::QuerySaveChanges() {
   if (FNoSaveQuestion || !HasUnsavedChanges()) return true;

@@ -9,13 +9,16 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
+
+#include "editor/sheet.h"
 
 class QAction;
 class QWidget;
 class TIniFile;
+class TDesign;
 class TPaletteCommands;
-class TPlatine;
 class TReader;
 class TRunControl;
 class TSheetEvents;
@@ -70,6 +73,9 @@ class TProjectFiles {
   // The version the header of the file being read gives.
   uint8_t FileVersion = HeaderFileVersion(ExpertFileHeader);
   bool Loading = false;
+  // Opens whose saved state took writing the project again, the file not being as a save
+  // writes it (for tests and benchmarks: a file a save wrote takes none).
+  int32_t OpensWrittenAgain = 0;
   std::array<QString, 4> History;
   // The File menu's recent-files items; the window builds them.
   std::array<QAction*, 4> HistoryItems{};
@@ -102,7 +108,7 @@ class TProjectFiles {
   void MakroSpeichern1Click();
   void Makroimportieren1Click();
   void HistoryClick(int32_t index);  // 0..3
-  void MarkSaved() { FSavedImage = ComparedImage(); }
+  void MarkSaved() { FSavedImage = ProjectImage(); }
 
   // What the files need of the window.
   // Save and Save As follow the tab shown and the editing lock.
@@ -121,16 +127,40 @@ class TProjectFiles {
   TSheetEvents& FSheets;
   TPaletteCommands& FPalette;
   const std::unique_ptr<TIniFile>& FSettings;
+  // A project's bytes as a save writes them, and where its front-panel window block begins
+  // (-1: none).
+  struct TImage {
+    QByteArray Bytes;
+    qint64 WindowBlockAt = -1;
+  };
+  // Where the parts of a project file lie, as its read found them, and whether every value was
+  // stored as the writer stores it (TReader::AsWritten).
+  struct TReadLayout {
+    qint64 HeaderAt = 0;
+    qint64 DesignAt = -1;
+    qint64 WindowBlockAt = -1;
+    bool AsWritten = false;
+  };
   // The file layout after any prefix: header, circuit, and unless a macro file is asked for
-  // or a library page is read, the design and the front-panel window block.
-  void WriteProject(TStream& stream, bool macroFile);
-  void ReadProject(TStream& stream);
+  // or a library page is read, the design and the front-panel window block. Returns where the
+  // window block began.
+  qint64 WriteProject(TStream& stream, bool macroFile);
+  // The root design shown and the Z-order of its elements numbered, as a save writes them;
+  // write; then the current design shown again.
+  void WriteAsSaveDoes(bool macroFile, const std::function<void()>& write);
+  // The design and the window block.
+  qint64 WritePanelPart(TDesign* design, TStream& stream, TWriter& writer);
+  void ReadProject(TStream& stream, TReadLayout* layout = nullptr);
   // The project as Save would write it now, without the random prefix.
-  QByteArray ProjectImage();
+  TImage ProjectImage();
+  // The project just read, as a save would write it, taken from the file's bytes when the read
+  // and writing again what it could not confirm show that a save writes those bytes; empty
+  // otherwise.
+  TImage ImageAsRead(const TStream& file, const TReadLayout& layout,
+                     const TPlatine::TSaveCheck& check);
   // The project as last opened, saved or started new: every change a user makes that a save
   // would keep shows as a difference from it. The front-panel window's place and size are left
-  // out: the window manager and the panel's own minimum size move them too.
-  QByteArray FSavedImage;
-  qint64 FWindowBlockAt = -1;  // where WriteProject began the window block
-  QByteArray ComparedImage();
+  // out of the comparison: the window manager and the panel's own minimum size move them too.
+  TImage FSavedImage;
+  static bool SameProject(const TImage& a, const TImage& b);
 };

@@ -1,11 +1,14 @@
 #include "editor/segment.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include "core/stream.h"
 #include "editor/macro.h"
 #include "platform/canvas.h"
+#include "platform/large_blocks.h"
 
 void TSegment::Create() {
   TBauteil::Create();
@@ -17,6 +20,56 @@ void TSegment::Create() {
 }
 
 TSegment::~TSegment() = default;
+
+namespace {
+
+// Blocks of segments: freed ones are handed out again, and the blocks live as long as the
+// program. Under a heap checker every segment comes from the heap, so that a use after free
+// is still caught.
+class TSegmentBlocks {
+ public:
+  void* Take() {
+    std::lock_guard<std::mutex> guard(FLock);
+    if (FFree) return std::exchange(FFree, *static_cast<void**>(FFree));
+    if (FEnd - FNext < std::ptrdiff_t(kSlot)) {
+      FNext = static_cast<std::byte*>(AllocateLargeBlock(kBlockBytes));
+      FEnd = FNext + kBlockBytes;
+    }
+    return std::exchange(FNext, FNext + kSlot);
+  }
+  void Give(void* slot) {
+    std::lock_guard<std::mutex> guard(FLock);
+    *static_cast<void**>(slot) = std::exchange(FFree, slot);
+  }
+
+ private:
+  static constexpr std::size_t kSlot =
+      (sizeof(TSegment) + alignof(TSegment) - 1) / alignof(TSegment) * alignof(TSegment);
+  static constexpr std::size_t kBlockBytes = std::size_t(8) << 20;
+  std::mutex FLock;
+  std::byte* FNext = nullptr;
+  std::byte* FEnd = nullptr;
+  void* FFree = nullptr;
+};
+
+TSegmentBlocks& SegmentBlocks() {
+  // Never destroyed: segments owned by static lists may be freed after it would have been.
+  static auto* blocks = new TSegmentBlocks;
+  return *blocks;
+}
+
+}  // namespace
+
+void* TSegment::operator new(std::size_t size) {
+  if (size != sizeof(TSegment) || HeapIsChecked()) return ::operator new(size);
+  return SegmentBlocks().Take();
+}
+
+void TSegment::operator delete(void* block, std::size_t size) {
+  if (!block) return;
+  if (size != sizeof(TSegment) || HeapIsChecked()) ::operator delete(block);
+  else SegmentBlocks().Give(block);
+}
 
 void TSegment::Normalize() {
   if ((P1.Y == P2.Y && P2.X < P1.X) || (P1.X == P2.X && P2.Y < P1.Y)) std::swap(P1, P2);
@@ -71,7 +124,7 @@ TPoint* TSegment::EndPointAt(TPoint p, int32_t reach) {
 }
 
 TSegment* TSegment::ConnectionAt(TPoint p) {
-  if (!Owner || dynamic_cast<TMakro*>(Owner)) return nullptr;
+  if (!Owner || KindCast<TMakro>(Owner)) return nullptr;
   const int32_t x = IsInput != Owner->Mirrored ? Owner->BodyRect.Left : Owner->BodyRect.Right;
   if (std::abs(x - p.X) <= 10 && std::abs(P1.Y - p.Y) <= 10) return this;
   return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // Wire segments: horizontal or vertical wires, and the zero-length pin stubs through which
 // a component's pins take part in a net.
+#include <cstddef>
 #include <cstdint>
 
 #include "core/component.h"
@@ -10,6 +11,8 @@ class TBauteilPin;
 class TSegment : public TBauteil {
  public:
   static constexpr int32_t BoundsMargin = 8;
+  static constexpr TObjectKind ObjectKind = TObjectKind::Segment;
+  TObjectKind Kind() const override { return ObjectKind; }
 
   void Create() override;
   ~TSegment() override;
@@ -30,15 +33,21 @@ class TSegment : public TBauteil {
   // The pin this stub belongs to; nullptr for a wire.
   TBauteilPin* Pin() const;
 
+  // A circuit holds several per component (every pin has a stub): they come from blocks of
+  // their own instead of one heap allocation each.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
+
+  // Widest first, so that no padding lies between them.
   TPoint P1;
   TPoint P2;
+  TIOBauteil* Owner = nullptr;
+  TBauteilPin* Driver = nullptr;
   int32_t Net = 0;
+  int32_t DotRadius = 6;
+  int32_t PinIndex = 0;
   bool Dot1 = false;
   bool Dot2 = false;
-  int32_t DotRadius = 6;
-  TIOBauteil* Owner = nullptr;
   bool IsInput = false;
-  int32_t PinIndex = 0;
-  TBauteilPin* Driver = nullptr;
   bool DrawnHigh = false;
 };

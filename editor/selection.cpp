@@ -40,11 +40,11 @@ void TPlatine::SelectComponent(TBauteil* object, bool flag) {
 }
 
 void TPlatine::SyncElementSelection(TBauteil* object, bool flag) {
-  if (auto* macro = dynamic_cast<TMakro*>(object)) {
+  if (auto* macro = KindCast<TMakro>(object)) {
     if (macro->Design) macro->Design->SetSelected(flag);
     return;
   }
-  auto* io = dynamic_cast<TIOBauteil*>(object);
+  auto* io = AsComponent(object);
   if (io && io->FrontElement && ElementSelectionHook) ElementSelectionHook(io->FrontElement, flag);
 }
 
@@ -55,14 +55,14 @@ void TPlatine::SelectAll(bool flag) {
 int32_t TPlatine::SelectedCount() const {
   int32_t n = 0;
   for (auto& o : Objects)
-    if (o->GetSelected() && !dynamic_cast<TSegment*>(o.get())) ++n;
+    if (o->GetSelected() && !KindCast<TSegment>(o.get())) ++n;
   return n;
 }
 
 TBauteil* TPlatine::SingleSelected() const {
   if (SelectedCount() != 1) return nullptr;
   for (auto& o : Objects)
-    if (o->GetSelected() && !dynamic_cast<TSegment*>(o.get())) return o.get();
+    if (o->GetSelected() && !KindCast<TSegment>(o.get())) return o.get();
   return nullptr;
 }
 
@@ -78,7 +78,7 @@ bool TPlatine::HasSingleSelection() const {
   if (SelectedCount() == 1) return true;
   for (auto& o : Objects) {
     const TBauteil* obj = o.get();
-    if (!obj->GetSelected() || dynamic_cast<const TSegment*>(obj)) continue;
+    if (!obj->GetSelected() || KindCast<TSegment>(obj)) continue;
     if (typeid(*obj) != typeid(*lastEditable)) return false;
   }
   return true;
@@ -87,7 +87,7 @@ bool TPlatine::HasSingleSelection() const {
 bool TPlatine::SingleComponentSelected() const {
   int32_t n = 0;
   for (auto& o : Objects)
-    if (o->GetSelected() && dynamic_cast<TIOBauteil*>(o.get())) ++n;
+    if (o->GetSelected() && AsComponent(o.get())) ++n;
   return n == 1;
 }
 
@@ -95,12 +95,12 @@ bool TPlatine::SingleMacroSelected() const {
   const TBauteil* found = nullptr;
   int32_t n = 0;
   for (auto& o : Objects) {
-    if (o->GetSelected() && dynamic_cast<TIOBauteil*>(o.get())) {
+    if (o->GetSelected() && AsComponent(o.get())) {
       ++n;
       found = o.get();
     }
   }
-  return n == 1 && dynamic_cast<const TMakro*>(found);
+  return n == 1 && KindCast<TMakro>(found);
 }
 
 bool TPlatine::HasClipboardData() const { return ClipboardStream && ClipboardStream->Size() > 0; }
@@ -168,7 +168,7 @@ void TPlatine::CollectRubberBandPoints() {
   RubberBandPoints.clear();
   std::vector<TSegment*> moved, fixed;
   for (auto& o : Objects) {
-    auto* s = dynamic_cast<TSegment*>(o.get());
+    auto* s = KindCast<TSegment>(o.get());
     if (!s) continue;
     if (s->Selected && !s->Owner) moved.push_back(s);
     else if (!s->Selected) fixed.push_back(s);
@@ -236,7 +236,7 @@ void TPlatine::EndDrag(TMouseButton button) {
     update();
     if (ConfigureAfterDrop && button == TMouseButton::Left) {
       ReleaseCursorClip();
-      if (!Objects.empty() && dynamic_cast<IHardwareComponent*>(Objects.back().get()))
+      if (!Objects.empty() && ComponentAs<IHardwareComponent>(Objects.back().get()))
         ConfigureSelection();
     }
   }
@@ -281,7 +281,7 @@ void TPlatine::SendSelectionToBack() {
 
 void TPlatine::ToggleMirror() {
   for (auto& o : Objects) {
-    auto* io = dynamic_cast<TIOBauteil*>(o.get());
+    auto* io = AsComponent(o.get());
     if (!io || !io->GetSelected()) continue;
     io->SetMirrored(!io->Mirrored);
     DeletePinWires(io);
@@ -324,11 +324,11 @@ void TPlatine::ConfigureSelection() {
     }
     for (TBauteil* o : targets) {
       const int32_t x = o->X, y = o->Y;
-      if (auto* hw = dynamic_cast<IHardwareComponent*>(o)) hw->FreeDevice();
+      if (auto* hw = ComponentAs<IHardwareComponent>(o)) hw->FreeDevice();
       record.SetPosition(0);
       TReader reader(record);
       o->ReadData(record, reader, 255);
-      if (auto* io = dynamic_cast<TIOBauteil*>(o)) {
+      if (auto* io = AsComponent(o)) {
         io->X = x;
         io->Y = y;
         io->Relayout();

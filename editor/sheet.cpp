@@ -74,7 +74,7 @@ TPlatine::~TPlatine() {
   LastSegment = nullptr;
   while (!Objects.empty()) {
     TBauteil* last = Objects.back().get();
-    if (OnEntferneBauteil && dynamic_cast<TIOBauteil*>(last)) OnEntferneBauteil(this, last);
+    if (OnEntferneBauteil && AsComponent(last)) OnEntferneBauteil(this, last);
     Objects.pop_back();
   }
 }
@@ -145,13 +145,13 @@ QSize TPlatine::HostSize() const { return parentWidget() ? parentWidget()->size(
 void TPlatine::BindObject(TBauteil* object) {
   object->Platine = this;
   object->Palette = Palette;
-  if (auto* io = dynamic_cast<TIOBauteil*>(object)) {
+  if (auto* io = AsComponent(object)) {
     io->OnPinsChanged() = [this](TIOBauteil* c) { PinsChanged(c); };
     io->OnPinsChanging() = [this](TIOBauteil* c) { PinsChanging(c); };
   }
-  if (auto* pin = dynamic_cast<TBTPin*>(object))
+  if (auto* pin = KindCast<TBTPin>(object))
     pin->OnLabelChanged = [this](TBTPin* p) { PinLabelChanged(p); };
-  if (auto* macro = dynamic_cast<TMakro*>(object)) {
+  if (auto* macro = KindCast<TMakro>(object)) {
     macro->OnReadContents = [this](TMakro* m, TStream& s, TReader& r) {
       ReadMacroContents(m, s, r);
     };
@@ -160,7 +160,7 @@ void TPlatine::BindObject(TBauteil* object) {
     };
     if (macro->Sheet()) macro->Platine = macro->Sheet();
   }
-  if (auto* text = dynamic_cast<TText*>(object))
+  if (auto* text = KindCast<TText>(object))
     text->OnNeuZeichnen = [this](TText* t) { RedrawComponent(t); };
 }
 
@@ -191,7 +191,7 @@ void Forget(std::vector<T*>& list, const TBauteil* object) {
 void TPlatine::DeleteComponent(TBauteil* object) {
   const int32_t index = IndexOf(object);
   if (index < 0) return;
-  auto* io = dynamic_cast<TIOBauteil*>(object);
+  auto* io = AsComponent(object);
   std::optional<std::type_index> cls;
   if (io) {
     if (OnEntferneBauteil) OnEntferneBauteil(this, object);
@@ -214,7 +214,7 @@ void TPlatine::DeleteComponent(TBauteil* object) {
   if (io) {
     for (size_t i = Objects.size(); i-- > 0;) {
       if (i >= Objects.size()) continue;
-      auto* s = dynamic_cast<TSegment*>(Objects[i].get());
+      auto* s = KindCast<TSegment>(Objects[i].get());
       if (s && s->Owner == io) DeleteComponent(s);
     }
   }
@@ -232,7 +232,7 @@ void TPlatine::DeleteObjects(const std::vector<TBauteil*>& objects) {
   bool components = false;
   for (TBauteil* o : objects) {
     if (!doomed.insert(o).second) continue;
-    auto* io = dynamic_cast<TIOBauteil*>(o);
+    auto* io = AsComponent(o);
     if (!io) continue;
     components = true;
     if (OnEntferneBauteil) OnEntferneBauteil(this, o);
@@ -242,7 +242,7 @@ void TPlatine::DeleteObjects(const std::vector<TBauteil*>& objects) {
   // A component's stubs cannot outlive it: they would point at the freed component.
   if (components)
     for (auto& o : Objects)
-      if (auto* s = dynamic_cast<TSegment*>(o.get()); s && s->Owner && doomed.count(s->Owner))
+      if (auto* s = KindCast<TSegment>(o.get()); s && s->Owner && doomed.count(s->Owner))
         doomed.insert(s);
   TRect area;
   bool any = false;
@@ -294,7 +294,7 @@ void TPlatine::DeleteSelection() {
   // after each of them.
   std::vector<TBauteil*> pins;
   for (auto& o : Objects)
-    if (o->GetSelected() && dynamic_cast<TBTPin*>(o.get())) pins.push_back(o.get());
+    if (o->GetSelected() && KindCast<TBTPin>(o.get())) pins.push_back(o.get());
   for (TBauteil* pin : pins) {
     DeletingMacroPin = true;
     DeleteComponent(pin);
@@ -312,8 +312,8 @@ void TPlatine::DeleteSelection() {
 void TPlatine::NumberComponent(TIOBauteil* io, int32_t n) {
   io->SetNumber(n);
   InvalidateComponent(io);
-  if (auto* analyser = dynamic_cast<IAnalyserComponent*>(io)) analyser->SetWindowCaption();
-  if (auto* macro = dynamic_cast<TMakro*>(io)) {
+  if (auto* analyser = ComponentAs<IAnalyserComponent>(io)) analyser->SetWindowCaption();
+  if (auto* macro = KindCast<TMakro>(io)) {
     if (macro->Design)
       macro->Design->SetBauteilName(macro->GetTypeCaption() + QLatin1Char(' ') +
                                     QString::number(n) + QStringLiteral(": ") + macro->Label);
@@ -333,11 +333,11 @@ void TPlatine::RenumberClass(std::type_index type) {
 void TPlatine::SetLevelName(const QString& name) {
   LevelName = name;
   for (auto& o : Objects) {
-    if (auto* macro = dynamic_cast<TMakro*>(o.get())) {
+    if (auto* macro = KindCast<TMakro>(o.get())) {
       if (macro->Sheet())
         macro->Sheet()->SetLevelName(name + QLatin1Char('_') + macro->Prefix +
                                      QString::number(macro->Number));
-    } else if (auto* server = dynamic_cast<IDdeServerComponent*>(o.get())) {
+    } else if (auto* server = ComponentAs<IDdeServerComponent>(o.get())) {
       server->SetCircuitPath(name);
       server->ClearItems();
     }
@@ -348,19 +348,22 @@ void TPlatine::CreateDdeServerItems() {
   // A sub-circuit being read has not been named yet.
   if (OwnerMacro && LevelName == QLatin1String("MAIN")) return;
   for (auto& o : Objects) {
-    if (auto* server = dynamic_cast<IDdeServerComponent*>(o.get())) server->CreateItems();
-    if (auto* macro = dynamic_cast<TMakro*>(o.get()))
+    if (auto* server = ComponentAs<IDdeServerComponent>(o.get())) server->CreateItems();
+    if (auto* macro = KindCast<TMakro>(o.get()))
       if (macro->Sheet()) macro->Sheet()->CreateDdeServerItems();
   }
 }
 
+// A sheet out of view repaints nothing: a circuit is read with its view hidden.
 void TPlatine::InvalidateLogical(const TRect& area) {
-  if (Destroying) return;
+  if (Destroying || !isVisible()) return;
   const TRect r = ToDevice(area);
   update(QRect(r.Left - 1, r.Top - 1, r.Width() + 3, r.Height() + 3));
 }
 
-void TPlatine::InvalidateComponent(TBauteil* object) { InvalidateLogical(object->GetBounds()); }
+void TPlatine::InvalidateComponent(TBauteil* object) {
+  if (isVisible()) InvalidateLogical(object->GetBounds());
+}
 
 // Painting happens in paintEvent; a redraw is a repaint request of the object's area.
 void TPlatine::RedrawComponent(TBauteil* object) { InvalidateComponent(object); }

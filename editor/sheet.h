@@ -134,6 +134,9 @@ class TPlatine : public QWidget {
   void UpdateJunctionDots();
   void MarkConnectedPins();
   void UnmarkLonePins();
+  // When no segment of the level needs joining or splitting: the junction dots and pin marks
+  // as the rebuild would set them, and true. Otherwise false, and nothing changes.
+  bool MarkCanonicalWires();
 
   // ---- jump sources and macros ----
   void CollectJumps();
@@ -146,6 +149,33 @@ class TPlatine : public QWidget {
 
   // ---- circuit stream ----
   void WriteCircuit(TStream& stream, TWriter& writer, bool selectedOnly);
+  // One object's entry: its class name, its record and, for a component outside a library
+  // page, its element flag and element data.
+  void WriteEntry(TBauteil* object, TStream& stream, TWriter& writer);
+  // What a read of this level (not of the macros' levels inside it) finds out about the bytes
+  // a save would write: the entries that only writing them again can confirm, and where each
+  // lies in the stream. Filled while set.
+  struct TSaveCheck {
+    struct TEntry {
+      TBauteil* Object;
+      qint64 Begin;
+      qint64 End;
+    };
+    std::vector<TEntry> Unconfirmed;
+    // Every wire read, as read: what a save writes of the level's wires is what was read
+    // only while the wires stay these (reading may rebuild them, and so may the open after it).
+    struct TWire {
+      TPoint P1;
+      TPoint P2;
+      bool Dot1;
+      bool Dot2;
+      friend bool operator==(const TWire&, const TWire&) = default;
+    };
+    std::vector<TWire> Wires;
+    // The level's wires are still those read, in the same order.
+    bool WiresAsRead(const TPlatine& sheet) const;
+  };
+  TSaveCheck* SaveCheck = nullptr;
   void ReadCircuit(TStream& stream, TReader& reader, uint8_t fileVersion);
   void WriteMacroContents(TMakro* macro, TStream& stream, TWriter& writer);
   void ReadMacroContents(TMakro* macro, TStream& stream, TReader& reader);
@@ -291,6 +321,8 @@ class TPlatine : public QWidget {
   bool Running = false;
   bool PrintBlackAndWhite = false;
   int32_t CycleCounter = 0;
+  // How often RebuildWireLinks found wires to join or split and rebuilt them all.
+  int32_t FullWireRebuilds = 0;
   TSegment* LastSegment = nullptr;
   int32_t PrintOffsetX = 0;
   int32_t PrintOffsetY = 0;
@@ -354,6 +386,11 @@ class TPlatine : public QWidget {
   template <class TCount>
   void UpdateDotsWith(const TCount& count);
   void CollectTouchingAll(const std::vector<TSegment*>& segments, bool withSelf);
+  // Whether the entry just read, from begin to the stream's position, is what writing it again
+  // would give, as far as the read can tell without writing it.
+  bool KeepsEntryAsRead(TBauteil* object, const TClassRegistry<TBauteil>::TClassEntry& entry,
+                        const TStream& stream, qint64 begin);
+  void ReserveForEntries(int32_t count);
   // One object of a circuit stream; numbers counts the level's components per class.
   void ReadObject(TStream& stream, TReader& reader, uint8_t fileVersion,
                   std::unordered_map<std::type_index, int32_t>& numbers,

@@ -102,7 +102,7 @@ void TSheetEvents::ShowInCircuitView(TPlatine* sheet) {
 
 void TSheetEvents::PlatineNeuesBauteil(TPlatine*, TBauteil* component, uint8_t fileVersion,
                                  TReader& reader, TStream& stream) {
-  auto* io = dynamic_cast<TIOBauteil*>(component);
+  auto* io = AsComponent(component);
   if (!LoadingLibrary && io) {
     if (!io->FrontClassName().isEmpty()) {
       TFP_Element* element = FrontPanel->AddElement(FProject.CurrentDesign, io->FrontClassName(),
@@ -115,21 +115,21 @@ void TSheetEvents::PlatineNeuesBauteil(TPlatine*, TBauteil* component, uint8_t f
       reader.ReadBoolean();
     }
   }
-  if (auto* instrument = dynamic_cast<IInstrumentComponent*>(component))
+  if (auto* instrument = ComponentAs<IInstrumentComponent>(component))
     instrument->CreateInstrumentWindow(LoadingLibrary);
 }
 
 void TSheetEvents::PlatineWriteFPDaten(TPlatine*, TBauteil* component, TWriter& writer,
                                  TStream& stream) {
-  auto* io = dynamic_cast<TIOBauteil*>(component);
+  auto* io = AsComponent(component);
   if (io && io->FrontElement) FrontPanel->WriteElement(io->FrontElement, stream, writer);
 }
 
 void TSheetEvents::PlatineEntferneBauteil(TPlatine* sheet, TBauteil* component) {
-  auto* io = dynamic_cast<TIOBauteil*>(component);
+  auto* io = AsComponent(component);
   if (!io) return;
   if (FRun.PinUnderMouse && OwnsPin(io, FRun.PinUnderMouse)) FRun.PinUnderMouse = nullptr;
-  if (auto* macro = dynamic_cast<TMakro*>(component)) {
+  if (auto* macro = KindCast<TMakro>(component)) {
     if (TPlatine* sub = macro->Sheet()) {
       if (FProject.CurrentSheet == sub) ShowSheet(0);
       for (int32_t i = OpenSheetIndex(sub); i > 0; i = OpenSheetIndex(sub)) {
@@ -144,9 +144,9 @@ void TSheetEvents::PlatineEntferneBauteil(TPlatine* sheet, TBauteil* component) 
     }
     FrontPanel->RemoveMacroDesign(macro);
   }
-  if (dynamic_cast<TBTPin*>(component) && FProject.CurrentSheet->DeletingMacroPin && sheet->OwnerMacro)
+  if (KindCast<TBTPin>(component) && FProject.CurrentSheet->DeletingMacroPin && sheet->OwnerMacro)
     sheet->OwnerMacro->TakePinsOf(*sheet, sheet->CountMacroPins() - 1);
-  if (auto* instrument = dynamic_cast<IInstrumentComponent*>(component))
+  if (auto* instrument = ComponentAs<IInstrumentComponent>(component))
     instrument->FreeInstrumentWindow();
   if (io->FrontElement) {
     FrontPanel->RemoveElement(io->FrontElement);
@@ -317,7 +317,7 @@ void TSheetEvents::NextTabClick() {
 
 void TSheetEvents::EditMacroClick() {
   for (const auto& object : FProject.CurrentSheet->Objects) {
-    auto* macro = dynamic_cast<TMakro*>(object.get());
+    auto* macro = KindCast<TMakro>(object.get());
     if (macro && macro->GetSelected()) {
       OpenMacroSheet(macro);
       return;

@@ -2,17 +2,39 @@
 // What the sheet needs of classes that later libraries provide: DDE server and client
 // components, the analyser component, the hardware component and front-panel elements.
 // Those classes derive from the interfaces below (or install the hooks at start-up); the
-// sheet finds them with dynamic_cast and never needs their headers.
+// sheet finds them with ComponentAs and never needs their headers.
 #include <QString>
 #include <functional>
 #include <memory>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
+#include "core/component.h"
 #include "core/dde.h"
 
-class TBauteil;
 class TFP_Element;
 class TPlatine;
+
+// The component as an I when its class implements I, else nullptr. Whether a class does is
+// kept per class: a cross cast that fails walks the class hierarchy comparing type names, and
+// passes over a large circuit ask it of every component.
+template <class I>
+I* ComponentAs(TBauteil* object) {
+  if (!AsComponent(object)) return nullptr;
+  // Circuit objects live on one thread; each thread keeps its own answers all the same.
+  thread_local std::unordered_map<const std::type_info*, bool> implements;
+  thread_local const std::type_info* lastType = nullptr;
+  thread_local bool lastAnswer = false;
+  const std::type_info* type = &typeid(*object);
+  if (type != lastType) {
+    auto it = implements.find(type);
+    if (it == implements.end()) it = implements.emplace(type, dynamic_cast<I*>(object) != nullptr).first;
+    lastType = type;
+    lastAnswer = it->second;
+  }
+  return lastAnswer ? dynamic_cast<I*>(object) : nullptr;
+}
 
 // A DDE server component: one item per input pin, named after its circuit path.
 class IDdeServerComponent {

@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "core/class_registry.h"
 #include "editor/macro.h"
 #include "editor/segment.h"
 #include "editor/sheet.h"
+#include "platform/large_blocks.h"
 
 // ---- pin stubs ----
 
@@ -33,7 +36,7 @@ void TPlatine::AttachPinWires(TIOBauteil* component) {
 void TPlatine::DeletePinWires(TIOBauteil* component) {
   std::vector<TBauteil*> stubs;
   for (auto& o : Objects)
-    if (auto* s = dynamic_cast<TSegment*>(o.get()); s && s->Owner == component) stubs.push_back(s);
+    if (auto* s = KindCast<TSegment>(o.get()); s && s->Owner == component) stubs.push_back(s);
   DeleteObjects(stubs);
   for (TBauteilPin& pin : component->Inputs) pin.Segment() = nullptr;
   for (TBauteilPin& pin : component->Outputs) pin.Segment() = nullptr;
@@ -45,7 +48,7 @@ void TPlatine::PinsChanged(TIOBauteil* component) {
   DeletePinWires(component);
   AttachPinWires(component);
   RebuildAroundSelection();
-  if (dynamic_cast<TMakro*>(component)) InvalidateComponent(component);
+  if (KindCast<TMakro>(component)) InvalidateComponent(component);
   else update();
 }
 
@@ -75,16 +78,20 @@ void TPlatine::AddWire(TPoint a, TPoint b) {
 }
 
 // Everything a read leaves is selected, but it is no moving selection: a wire that ends inside
-// another cuts it, as placing it would have.
+// another cuts it, as placing it would have. Wires as a save writes them are canonical already:
+// then only the junction dots and the pin marks are brought up to date.
 void TPlatine::RebuildWireLinks() {
+  if (MarkCanonicalWires()) return;
+  ++FullWireRebuilds;
   WorkList.clear();
   for (auto& o : Objects)
-    if (auto* s = dynamic_cast<TSegment*>(o.get())) WorkList.push_back(s);
+    if (auto* s = KindCast<TSegment>(o.get())) WorkList.push_back(s);
   JoinSegments();
   SplitSegments(true);
   UpdateJunctionDots();
   MarkConnectedPins();
-  ClearWorkList();
+  // The list held every segment of the level: its room is given back.
+  std::vector<TSegment*>().swap(WorkList);
 }
 
 namespace {
@@ -92,7 +99,7 @@ namespace {
 std::vector<TSegment*> SelectedSegments(std::vector<std::unique_ptr<TBauteil>>& objects) {
   std::vector<TSegment*> list;
   for (auto& o : objects)
-    if (auto* s = dynamic_cast<TSegment*>(o.get()); s && s->Selected) list.push_back(s);
+    if (auto* s = KindCast<TSegment>(o.get()); s && s->Selected) list.push_back(s);
   return list;
 }
 
@@ -128,7 +135,7 @@ void TPlatine::DetachSelection() {
 void TPlatine::DeleteZeroLengthWires() {
   std::vector<TBauteil*> wires;
   for (auto& o : Objects) {
-    auto* s = dynamic_cast<TSegment*>(o.get());
+    auto* s = KindCast<TSegment>(o.get());
     if (s && !s->Owner && s->P1 == s->P2) wires.push_back(s);
   }
   DeleteObjects(wires);
@@ -138,13 +145,13 @@ bool TPlatine::SelectDanglingWire() {
   DeleteZeroLengthWires();
   auto endTouched = [this](TSegment* self, TPoint p) {
     for (auto& o : Objects) {
-      auto* t = dynamic_cast<TSegment*>(o.get());
+      auto* t = KindCast<TSegment>(o.get());
       if (t && t != self && !t->Selected && (t->P1 == p || t->P2 == p)) return true;
     }
     return false;
   };
   for (size_t i = Objects.size(); i-- > 0;) {
-    auto* s = dynamic_cast<TSegment*>(Objects[i].get());
+    auto* s = KindCast<TSegment>(Objects[i].get());
     if (!s || s->Owner || s->Selected) continue;
     if (!endTouched(s, s->P1) || !endTouched(s, s->P2)) {
       SelectComponent(s, true);
@@ -348,7 +355,7 @@ void TPlatine::AddToWorkList(TSegment* s) {
 
 void TPlatine::CollectTouching(TSegment* s) {
   for (auto& o : Objects) {
-    auto* t = dynamic_cast<TSegment*>(o.get());
+    auto* t = KindCast<TSegment>(o.get());
     if (t && t != s && !t->Selected && SegmentsTouch(s, t)) AddToWorkList(t);
   }
 }
@@ -363,7 +370,7 @@ void TPlatine::CollectTouchingAll(const std::vector<TSegment*>& segments, bool w
   std::unordered_map<const TSegment*, size_t> order;
   std::vector<TEndEntry> byX;
   for (auto& o : Objects) {
-    auto* t = dynamic_cast<TSegment*>(o.get());
+    auto* t = KindCast<TSegment>(o.get());
     if (!t || t->Selected) continue;
     order.emplace(t, order.size());
     byX.push_back({t->P1, t});
@@ -550,6 +557,166 @@ void TPlatine::SplitSegments(bool selectedToo) {
       again = true;
     }
   }
+}
+
+// ---- the check for canonical wires ----
+//
+// One sorted list of every segment end of the level, walked along the vertical lines (sorted by X,
+// then Y) and then along the horizontal ones (sorted by Y, then X). On each line the segments
+// of that direction open at their first end and close at their second: an end met while a
+// segment is open and does not close there lies strictly inside it. Where exactly two
+// segments end, two wires of one direction would merge. The lists are sorted by radix, so the
+// check stays linear in the size of the circuit.
+
+namespace {
+
+enum : uint8_t {
+  kSecondEnd = 1,   // the end is P2 of a segment of length
+  kOpensVertical = 2,
+  kOpensHorizontal = 4,
+  kWire = 8,        // no pin stub
+  kVertical = 16,   // as IsVertical counts it: a zero-length segment too
+};
+constexpr int kFlagBits = 5;
+
+// One end: its point as a key in the order of the walk, in two halves so that an end takes
+// twelve bytes, and the segment's place among the level's objects with what the end is.
+struct TEndKey {
+  uint32_t High;
+  uint32_t Low;
+  uint32_t IndexAndFlags;
+  uint64_t Key() const { return uint64_t(High) << 32 | Low; }
+  uint32_t Index() const { return IndexAndFlags >> kFlagBits; }
+  uint8_t Flags() const { return uint8_t(IndexAndFlags & ((1u << kFlagBits) - 1)); }
+};
+
+// Signed coordinates as unsigned ones in the same order.
+uint32_t Ordered(int32_t c) { return uint32_t(c) ^ 0x80000000u; }
+
+// The ends of a level, sorted by radix between two buffers taken once.
+class TEnds {
+ public:
+  explicit TEnds(size_t capacity)
+      : FData(new TEndKey[capacity]), FScratch(new TEndKey[capacity]) {
+    AdviseHugePages(FData.get(), capacity * sizeof(TEndKey));
+    AdviseHugePages(FScratch.get(), capacity * sizeof(TEndKey));
+  }
+  void Add(TPoint p, size_t index, uint8_t flags) {
+    FData[FCount++] = {Ordered(p.X), Ordered(p.Y), uint32_t(index) << kFlagBits | flags};
+  }
+  // By X, then Y, as added; after it by Y, then X.
+  void SwapAxes() {
+    for (size_t i = 0; i < FCount; ++i) std::swap(FData[i].High, FData[i].Low);
+  }
+  // Least significant digit first, 16 bits a pass; a digit every key shares is skipped.
+  void Sort() {
+    if (FCount == 0) return;
+    uint64_t varying = 0;
+    for (size_t i = 0; i < FCount; ++i) varying |= FData[i].Key() ^ FData[0].Key();
+    std::vector<uint32_t> start(1 << 16);
+    for (int shift = 0; shift < 64; shift += 16) {
+      if (((varying >> shift) & 0xFFFF) == 0) continue;
+      std::fill(start.begin(), start.end(), 0);
+      for (size_t i = 0; i < FCount; ++i) ++start[(FData[i].Key() >> shift) & 0xFFFF];
+      uint32_t sum = 0;
+      for (uint32_t& n : start) sum += std::exchange(n, sum);
+      for (size_t i = 0; i < FCount; ++i)
+        FScratch[start[(FData[i].Key() >> shift) & 0xFFFF]++] = FData[i];
+      FData.swap(FScratch);
+    }
+  }
+  // Walks the sorted ends point by point: visit(from, to, inside) sees the ends at one point
+  // and whether the point lies strictly inside a segment of the direction that `opens` names.
+  // False as soon as visit returns false.
+  template <class TVisit>
+  bool Walk(uint8_t opens, TVisit visit) const {
+    int64_t open = 0;
+    for (size_t i = 0; i < FCount;) {
+      size_t j = i;
+      int64_t closing = 0, opening = 0;
+      for (; j < FCount && FData[j].Key() == FData[i].Key(); ++j) {
+        if (!(FData[j].Flags() & opens)) continue;
+        if (FData[j].Flags() & kSecondEnd) ++closing;
+        else ++opening;
+      }
+      // A segment opened on another line would have closed before the line changed.
+      if (!visit(i, j, open > closing)) return false;
+      open += opening - closing;
+      i = j;
+    }
+    return true;
+  }
+  const TEndKey& operator[](size_t i) const { return FData[i]; }
+
+ private:
+  std::unique_ptr<TEndKey[]> FData;
+  std::unique_ptr<TEndKey[]> FScratch;
+  size_t FCount = 0;
+};
+
+}  // namespace
+
+bool TPlatine::MarkCanonicalWires() {
+  // The segments are known by their places among the level's objects.
+  const size_t n = Objects.size();
+  if (n >= (size_t(1) << (32 - kFlagBits))) return false;
+  TEnds ends(n * 2);
+  for (size_t i = 0; i < n; ++i) {
+    const TSegment* s = KindCast<TSegment>(Objects[i].get());
+    if (!s) continue;
+    const bool vertical = s->IsVertical();
+    // A slanting or reversed segment is left to the rebuild.
+    if (!vertical && s->P1.Y != s->P2.Y) return false;
+    if (vertical ? s->P2.Y < s->P1.Y : s->P2.X < s->P1.X) return false;
+    const uint8_t kind = uint8_t((s->Owner ? 0 : kWire) | (vertical ? kVertical : 0));
+    if (s->P1 == s->P2) {
+      ends.Add(s->P1, i, kind);
+      continue;
+    }
+    const uint8_t opens = vertical ? kOpensVertical : kOpensHorizontal;
+    ends.Add(s->P1, i, kind | opens);
+    ends.Add(s->P2, i, kind | opens | kSecondEnd);
+  }
+  ends.Sort();
+  // How many segments end at each end of each segment, at most 3.
+  std::vector<uint8_t> counts(n * 2, 0);
+  const bool verticalsWhole = ends.Walk(kOpensVertical, [&](size_t from, size_t to, bool inside) {
+    if (inside) return false;
+    if (to - from == 2) {
+      const uint8_t a = ends[from].Flags(), b = ends[from + 1].Flags();
+      if ((a & b & kWire) && (a & kVertical) == (b & kVertical)) return false;
+    }
+    const uint8_t count = uint8_t(std::min<size_t>(to - from, 3));
+    for (size_t k = from; k < to; ++k) {
+      const size_t at = size_t(ends[k].Index()) * 2;
+      counts[at + ((ends[k].Flags() & kSecondEnd) ? 1 : 0)] = count;
+      // A zero-length segment's one end is both of its ends.
+      if (!(ends[k].Flags() & (kOpensVertical | kOpensHorizontal))) counts[at + 1] = count;
+    }
+    return true;
+  });
+  if (!verticalsWhole) return false;
+  ends.SwapAxes();
+  ends.Sort();
+  if (!ends.Walk(kOpensHorizontal, [](size_t, size_t, bool inside) { return !inside; }))
+    return false;
+  // What UpdateJunctionDots and MarkConnectedPins would do, in list order.
+  for (size_t i = 0; i < n; ++i) {
+    TSegment* s = KindCast<TSegment>(Objects[i].get());
+    if (!s) continue;
+    const bool old1 = s->Dot1, old2 = s->Dot2;
+    const uint8_t n1 = counts[i * 2], n2 = counts[i * 2 + 1];
+    if (n1 > 2) s->Dot1 = true;
+    else if (n1 == 2) s->Dot1 = false;
+    if (n2 > 2) s->Dot2 = true;
+    else if (n2 == 2) s->Dot2 = false;
+    if (old1 != s->Dot1 || old2 != s->Dot2) InvalidateComponent(s);
+    if (TBauteilPin* pin = s->Pin(); pin && n1 > 1) {
+      pin->Connected() = true;
+      InvalidateComponent(s->Owner);
+    }
+  }
+  return true;
 }
 
 // ---- dots and pin marks ----

@@ -253,8 +253,14 @@ void TFP_Element::CaptureBackground() {
     Hintergrund.fill(ToQColor(Color));
     return;
   }
-  // What the window shows there while the element is hidden: its parents and siblings.
+  // What the window shows there while the element is hidden: its parents and siblings. A
+  // window not shown, or an element outside it, shows nothing to capture; the window captures
+  // again when it shows its layout.
   const QRect area(mapTo(top, QPoint(0, 0)), size());
+  if (!top->isVisible() || !top->rect().intersects(area)) {
+    Hintergrund = QImage();
+    return;
+  }
   Hintergrund = top->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
   Hintergrund.setDevicePixelRatio(1);
   if (Hintergrund.size() != size()) Hintergrund = Hintergrund.scaled(size());

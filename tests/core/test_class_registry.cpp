@@ -69,3 +69,55 @@ TEST(ClassRegistry, StoresTheClassOwnNameAndNamesAnUnknownClassInTheReadError) {
   }
   EXPECT_EQ(registry.TryCreate(QStringLiteral("TNichtDa")), nullptr);
 }
+
+namespace {
+
+class TOwnRecordGate : public TRegistryGate {
+ public:
+  void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override {
+    TRegistryGate::ReadData(stream, reader, fileVersion);
+  }
+};
+
+class TOwnTextGate : public TRegistryGate {
+ public:
+  void SetUserText(const QString& text) override { TRegistryGate::SetUserText(text.trimmed()); }
+};
+
+class TOwnCountGate : public TRegistryGate {
+ public:
+  void SetInputCount(int32_t) override { TRegistryGate::SetInputCount(2); }
+};
+
+class TLibraryGate : public TBTLibrary {
+ public:
+  TLibraryGate() : TBTLibrary(kInfo) {}
+  static inline const TLibraryInfo kInfo{.InputCount = 2, .OutputCount = 1};
+};
+
+}  // namespace
+
+// A class whose record only TIOBauteil's own code reads and writes keeps what it reads; one
+// that reads, writes, counts pins or keeps its text its own way may not.
+TEST(ClassRegistry, KnowsWhichClassesWriteTheirRecordsAsRead) {
+  EXPECT_TRUE((KeepsRecordAsRead<TBauteil, TRegistryGate>()));
+  EXPECT_TRUE((KeepsRecordAsRead<TBauteil, TLibraryGate>()));
+  EXPECT_FALSE((KeepsRecordAsRead<TBauteil, TOwnRecordGate>()));
+  EXPECT_FALSE((KeepsRecordAsRead<TBauteil, TOwnTextGate>()));
+  EXPECT_FALSE((KeepsRecordAsRead<TBauteil, TOwnCountGate>()));
+  EXPECT_FALSE((KeepsRecordAsRead<TBauteil, TRegistryLabel>()));
+
+  TClassRegistry<TBauteil> registry;
+  registry.Register<TRegistryGate>(QStringLiteral("TGatter"));
+  registry.Register<TOwnRecordGate>(QStringLiteral("TEigenes"));
+  EXPECT_TRUE(registry.Find(QStringLiteral("TGatter"))->RecordAsRead);
+  EXPECT_FALSE(registry.Find(QStringLiteral("TEigenes"))->RecordAsRead);
+  EXPECT_EQ(registry.Find(QStringLiteral("TNichtDa")), nullptr);
+
+  // An older name still finds the class, but its objects store the newer one.
+  EXPECT_TRUE(registry.Find(QStringLiteral("TGatter"))->StoredName);
+  registry.Register<TRegistryGate>(QStringLiteral("TNeuesGatter"));
+  EXPECT_FALSE(registry.Find(QStringLiteral("TGatter"))->StoredName);
+  EXPECT_TRUE(registry.Find(QStringLiteral("TNeuesGatter"))->StoredName);
+  EXPECT_NE(registry.TryCreate(QStringLiteral("TGatter")), nullptr);
+}

@@ -34,6 +34,7 @@ void ExpectStoredAs(const T& value, const QByteArray& bytes, void (TWriter::*wri
   TReader reader(stream);
   EXPECT_EQ((reader.*read)(), value);
   EXPECT_EQ(reader.Remaining(), 0);
+  EXPECT_TRUE(reader.AsWritten());
 }
 
 struct IntCase {
@@ -71,6 +72,47 @@ TEST(Stream, ReaderAcceptsEveryIntegerWidth) {
   EXPECT_EQ(reader.ReadInteger(), 5);
   EXPECT_EQ(reader.ReadInteger(), -5);
   EXPECT_EQ(reader.ReadInteger(), 7);
+}
+
+// Values stored in a form the writer does not give them read as usual, but the reader tells:
+// writing them again would not give the bytes read.
+TEST(Stream, ReaderTellsValuesStoredUnlikeTheWriterStoresThem) {
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    std::function<void(TReader&)> read;
+  } cases[] = {
+      {"small integer in 16 bits", Bytes({3, 0x7F, 0x00}), [](TReader& r) { r.ReadInteger(); }},
+      {"16-bit integer in 32 bits", Bytes({4, 0x80, 0x00, 0, 0}), [](TReader& r) { r.ReadInteger(); }},
+      {"Boolean from another tag", Bytes({2}), [](TReader& r) { r.ReadBoolean(); }},
+      {"short string with a character above 127", Bytes({6, 1, 0xE9}),
+       [](TReader& r) { r.ReadString(); }},
+      {"short text as a long string", Bytes({12, 2, 0, 0, 0, 'H', 'i'}),
+       [](TReader& r) { r.ReadString(); }},
+      {"plain text as UTF-8", Bytes({20, 2, 0, 0, 0, 'H', 'i'}), [](TReader& r) { r.ReadString(); }},
+      {"UTF-8 outside Windows-1252", Bytes({20, 2, 0, 0, 0, 0xCE, 0xA9}),
+       [](TReader& r) { r.ReadString(); }},
+      {"UTF-16 text", Bytes({18, 1, 0, 0, 0, 'H', 0}), [](TReader& r) { r.ReadString(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMemoryStream stream(c.bytes + Bytes({2, 1}));
+    TReader reader(stream);
+    c.read(reader);
+    EXPECT_FALSE(reader.AsWritten());
+    // Once told, it stays told.
+    EXPECT_EQ(reader.ReadInteger(), 1);
+    EXPECT_FALSE(reader.AsWritten());
+  }
+  TMemoryStream plain(Bytes({2, 5, 3, 0x80, 0, 4, 0, 0x80, 0, 0, 8, 9, 6, 1, 'a'}));
+  TReader reader(plain);
+  reader.ReadInteger();
+  reader.ReadInteger();
+  reader.ReadInteger();
+  reader.ReadBoolean();
+  reader.ReadBoolean();
+  reader.ReadString();
+  EXPECT_TRUE(reader.AsWritten());
 }
 
 TEST(Stream, FloatsAreTheTenBytesOfThe80BitValue) {

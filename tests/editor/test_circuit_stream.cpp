@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -96,6 +97,79 @@ TEST_F(CircuitStream, OwnClassRecordsReadAndWriteByteExactly) {
   EXPECT_EQ(Find<TBTJump>(sheet)->GetUserText(), "Ziel");
   for (auto& o : sheet.Objects) EXPECT_TRUE(o->Selected);  // every object read is selected
   EXPECT_EQ(Write(sheet), OwnClassesFixture());
+}
+
+// What a read can confirm of a save's bytes without writing: a wire's entry and a plain
+// component's entry whose text and element flag are as a save writes them. Every entry the read
+// confirms is written again exactly as read; the others are listed with where they lie.
+TEST_F(CircuitStream, ReadConfirmsEntriesASaveWritesUnchanged) {
+  const auto gate = [](int32_t x, const char* text) {
+    TBytes b;
+    b.Str("TTestGate").IORecord(x, 100, 2, 1, text).Bool(false);
+    return b.B;
+  };
+  const QByteArray longText(256, 'a');
+  TBytes longGate;
+  longGate.Str("TTestGate").Int(0).Int(900).Int(100).Int(2).Int(1).Bool(false);
+  longGate.Bool(false).Bool(false).Bool(false).Bool(false).Byte(12);
+  const int32_t length = 256;
+  longGate.Raw(&length, 4).Raw(longText.constData(), 256).Bool(false);
+  TBytes wire, farWire, text;
+  wire.Str("TSegment").Int(0).Int(100).Int(300).Int(500).Int(300).Bool(false).Bool(false);
+  farWire.Str("TSegment").Int(0).Int(100).Int(400).Int(2000000000).Int(400).Bool(false).Bool(false);
+  text.Str("TText").Int(0).ShortString("Arial", 31);
+  const int16_t height = -27, x = 400, y = 20;
+  const int32_t color = 0;
+  text.Raw(&height, 2).Byte(0).Raw(&color, 4).Raw(&x, 2).Raw(&y, 2).ShortString("Hallo", 50);
+  const struct {
+    const char* what;
+    QByteArray entry;
+    bool confirmed;
+  } entries[] = {
+      {"wire", wire.B, true},
+      {"gate", gate(600, "G1"), true},
+      {"gate without text", gate(700, ""), true},
+      {"gate whose text holds a line break", gate(800, "G\r2"), false},
+      {"gate whose text is long", longGate.B, false},
+      {"gate beyond the kept range", gate(2000000000, "G3"), false},
+      {"wire beyond the kept range", farWire.B, false},
+      {"text label", text.B, false},
+  };
+  TBytes all;
+  all.Int(int32_t(std::size(entries)));
+  for (const auto& e : entries) all.B += e.entry;
+  TPlatine sheet;
+  TPlatine::TSaveCheck check;
+  sheet.SaveCheck = &check;
+  TMemoryStream stream(all.B);
+  TReader reader(stream);
+  sheet.ReadCircuit(stream, reader, 42);
+  EXPECT_TRUE(reader.AsWritten());
+
+  qint64 at = 2;  // after the count
+  size_t k = 0;
+  for (auto& o : sheet.Objects) {
+    if (auto* s = dynamic_cast<TSegment*>(o.get()); s && s->Owner) continue;
+    ASSERT_LT(k, std::size(entries));
+    const auto& e = entries[k++];
+    SCOPED_TRACE(e.what);
+    const auto listed = std::find_if(check.Unconfirmed.begin(), check.Unconfirmed.end(),
+                                     [&](const auto& u) { return u.Object == o.get(); });
+    EXPECT_EQ(listed == check.Unconfirmed.end(), e.confirmed);
+    if (listed != check.Unconfirmed.end()) {
+      EXPECT_EQ(listed->Begin, at);
+      EXPECT_EQ(listed->End, at + e.entry.size());
+    }
+    TMemoryStream written;
+    TWriter writer(written);
+    sheet.WriteEntry(o.get(), written, writer);
+    if (e.confirmed) {
+      EXPECT_EQ(written.Data().toHex(' '), e.entry.toHex(' '));
+    }
+    at += e.entry.size();
+  }
+  EXPECT_EQ(k, std::size(entries));
+  EXPECT_EQ(check.Unconfirmed.size(), 5u);
 }
 
 TEST_F(CircuitStream, LabelsAreCutOnReading) {

@@ -397,3 +397,110 @@ TEST_F(WireRebuild, DeletingASelectionKeepsTheRestInOrderAndRenumbers) {
     }
   }
 }
+
+// Wires as the editor leaves them need no joining or splitting: the rebuild only checks them
+// and brings the junction dots and pin marks up to date. Wires that need either are rebuilt in
+// full, with the pairwise passes' result.
+TEST_F(WireRebuild, CanonicalWiresAreCheckedNotRebuilt) {
+  using TWire = std::pair<TPoint, TPoint>;
+  const struct {
+    const char* what;
+    std::vector<TWire> wires;
+    bool rebuilt;
+  } cases[] = {
+      {"corner", {{{0, 0}, {100, 0}}, {{100, 0}, {100, 100}}}, false},
+      {"crossing", {{{0, 50}, {100, 50}}, {{50, 0}, {50, 100}}}, false},
+      {"collinear at a junction", {{{0, 0}, {100, 0}}, {{100, 0}, {200, 0}}, {{100, 0}, {100, 90}}},
+       false},
+      {"zero length at a corner", {{{0, 0}, {100, 0}}, {{100, 0}, {100, 0}}}, false},
+      {"collinear meeting freely", {{{0, 0}, {100, 0}}, {{100, 0}, {200, 0}}}, true},
+      {"vertical collinear", {{{0, 0}, {0, 100}}, {{0, 100}, {0, 200}}}, true},
+      {"zero length on a vertical end", {{{0, 0}, {0, 100}}, {{0, 100}, {0, 100}}}, true},
+      {"wire ending mid-segment", {{{0, 0}, {200, 0}}, {{100, 0}, {100, 100}}}, true},
+      {"wire ending mid-segment upwards", {{{0, 0}, {0, 200}}, {{-80, 100}, {0, 100}}}, true},
+      {"overlapping", {{{0, 0}, {200, 0}}, {{100, 0}, {300, 0}}}, true},
+      {"one inside another", {{{0, 0}, {300, 0}}, {{100, 0}, {200, 0}}, {{0, 0}, {0, 50}},
+                              {{300, 0}, {300, 50}}},
+       true},
+      {"same start", {{{0, 0}, {200, 0}}, {{0, 0}, {100, 0}}}, true},
+      {"twice the same", {{{0, 0}, {200, 0}}, {{0, 0}, {200, 0}}}, true},
+      // The pairwise passes keep a wire twice where junctions stop them joining.
+      {"twice the same between junctions", {{{0, 0}, {200, 0}}, {{0, 0}, {200, 0}}, {{0, 0}, {0, 90}},
+                                             {{200, 0}, {200, 90}}},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPlatine sheet;
+    PairwiseWires reference;
+    for (auto [a, b] : c.wires) {
+      sheet.AddSegment(a, b);
+      reference.W.push_back({a, b});
+    }
+    reference.Rebuild();
+    sheet.RebuildWireLinks();
+    EXPECT_EQ(sheet.FullWireRebuilds, c.rebuilt ? 1 : 0);
+    // The dots of a wire cut twice depend on the search order (see above).
+    const std::vector<Seg> rebuilt = Wires(sheet, true);
+    EXPECT_EQ(Wires(sheet, !c.rebuilt), reference.Sorted(!c.rebuilt));
+    // Once rebuilt, the wires are kept as they are.
+    sheet.RebuildWireLinks();
+    EXPECT_EQ(sheet.FullWireRebuilds, c.rebuilt ? 1 : 0);
+    EXPECT_EQ(Wires(sheet, true), rebuilt);
+  }
+
+  // Segments the editor never makes are left to the full rebuild.
+  for (const TWire& odd : {TWire{{100, 0}, {0, 0}}, TWire{{0, 0}, {100, 100}}}) {
+    TPlatine sheet;
+    TSegment* s = sheet.AddSegment(odd.first, odd.second);
+    s->P1 = odd.first;
+    s->P2 = odd.second;
+    sheet.RebuildWireLinks();
+    EXPECT_EQ(sheet.FullWireRebuilds, 1);
+  }
+}
+
+// A pin stub counts as a segment: a wire reaching a pin's end marks it connected without a
+// rebuild; a pin's end on the middle of a wire cuts the wire.
+TEST_F(WireRebuild, PinEndsOnWiresAreCheckedLikeWireEnds) {
+  for (const bool onTheMiddle : {false, true}) {
+    SCOPED_TRACE(onTheMiddle);
+    TPlatine sheet;
+    TTestGate* gate = PlaceGate(sheet, 600, 600);
+    const TPoint end = gate->Outputs[0].Segment()->P1;
+    const int32_t from = onTheMiddle ? end.X - 100 : end.X;
+    sheet.AddSegment({from, end.Y}, {end.X + 200, end.Y});
+    EXPECT_FALSE(gate->Outputs[0].Connected());
+    sheet.RebuildWireLinks();
+    EXPECT_EQ(sheet.FullWireRebuilds, onTheMiddle ? 1 : 0);
+    EXPECT_TRUE(gate->Outputs[0].Connected());
+    EXPECT_FALSE(gate->Inputs[0].Connected());
+    EXPECT_EQ(Wires(sheet, false).size(), onTheMiddle ? 2u : 1u);
+  }
+}
+
+// Wires drawn in the editor need no rebuild when the level is checked: only a dot that drawing
+// left off a junction is added (drawing dots the segments it touched). A dot that does not fit
+// its junction is put right the same way.
+TEST_F(WireRebuild, DrawnWiresPassTheCheckAndWrongDotsAreMended) {
+  std::mt19937 rng(29);
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    TPlatine sheet;
+    for (auto [a, b] : RandomWires(rng, 2 + round % 15)) sheet.AddWire(a, b);
+    PairwiseWires reference;
+    for (const Seg& w : Wires(sheet, true)) reference.W.push_back(w);
+    reference.Rebuild();
+    sheet.RebuildWireLinks();
+    EXPECT_EQ(sheet.FullWireRebuilds, 0);
+    ASSERT_EQ(Wires(sheet, true), reference.Sorted(true));
+    TSegment* dotted = nullptr;
+    for (auto& o : sheet.Objects)
+      if (auto* s = dynamic_cast<TSegment*>(o.get()); s && s->Dot1) dotted = s;
+    if (!dotted) continue;
+    dotted->Dot1 = false;
+    sheet.RebuildWireLinks();
+    EXPECT_EQ(sheet.FullWireRebuilds, 0);
+    EXPECT_EQ(Wires(sheet, true), reference.Sorted(true));
+  }
+}

@@ -11,6 +11,7 @@
 #include "platform/canvas.h"
 #include "platform/colors.h"
 #include "tests/support/bytes.h"
+#include "tests/support/paint_events.h"
 
 namespace {
 
@@ -219,6 +220,57 @@ TEST(ElementBase, PaintsBevelsAndInnerAreaAndAdoptsThePanelColour) {
   e->Hintergrund.fill(Qt::magenta);
   e->SetBisteTransparent(true);
   EXPECT_EQ(e->grab().toImage().pixelColor(0, 0), QColor(Qt::magenta));
+}
+
+// Warnings Qt prints while a counter lives.
+class TWarningCount {
+ public:
+  TWarningCount() { FPrevious = qInstallMessageHandler(&TWarningCount::Count); }
+  ~TWarningCount() { qInstallMessageHandler(FPrevious); }
+  static inline int Warnings = 0;
+
+ private:
+  static void Count(QtMsgType type, const QMessageLogContext&, const QString&) {
+    if (type != QtDebugMsg && type != QtInfoMsg) ++Warnings;
+  }
+  QtMessageHandler FPrevious;
+};
+
+// The background under a transparent element comes from the window it lies in, once the window
+// is shown: a window not shown is not painted for it, and an element outside the window gets
+// no picture. Neither prints a warning.
+TEST(ElementBase, CapturesTheBackgroundOnlyFromAShownWindow) {
+  TestApp();
+  QWidget window;
+  auto e = NewElement();
+  window.resize(100, 60);
+  window.setAutoFillBackground(true);
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, Qt::cyan);
+  window.setPalette(palette);
+  e->setParent(&window);
+  e->SetBounds(10, 10, 20, 12);
+  TPaintEvents painted(window);
+  TWarningCount::Warnings = 0;
+  TWarningCount warnings;
+
+  e->CaptureBackground();
+  EXPECT_TRUE(e->Hintergrund.isNull());
+  EXPECT_EQ(painted.Count(), 0);
+
+  window.show();
+  QApplication::processEvents();
+  painted.Clear();
+  e->hide();
+  e->CaptureBackground();
+  EXPECT_GT(painted.Count(), 0);
+  ASSERT_EQ(e->Hintergrund.size(), QSize(20, 12));
+  EXPECT_EQ(e->Hintergrund.pixelColor(5, 5), QColor(Qt::cyan));
+
+  e->SetBounds(500, 500, 20, 12);
+  e->CaptureBackground();
+  EXPECT_TRUE(e->Hintergrund.isNull());
+  EXPECT_EQ(TWarningCount::Warnings, 0);
 }
 
 TEST(ElementBase, FocusMarkIsARedTriangleAtTheCorner) {
