@@ -42,7 +42,7 @@ class FilesExampleTest : public TJourneyWithClasses<RegisterLogicClasses, Regist
 const QString kDataFile = QStringLiteral("DATA\\ZAEHLER.BIN");
 
 // The file's bytes as python3 reads them; empty when it does not exist.
-std::vector<int> FileBytes(const QString& path) {
+std::vector<int> BytesPythonReads(const QString& path) {
   const auto out = RunPython({QStringLiteral("-c"),
                               QStringLiteral("import os,sys\n"
                                              "p=sys.argv[1]\n"
@@ -141,8 +141,8 @@ TEST_F(FilesExampleTest, OperatorRunsTheExample) {
 
   StartRun(form);
   // Bytes arrive, one per clock period, each the counter's value at that time: consecutive.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return FileBytes(data).size() >= 5; }, 15000));
-  std::vector<int> bytes = FileBytes(data);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return BytesPythonReads(data).size() >= 5; }, 15000));
+  std::vector<int> bytes = BytesPythonReads(data);
   EXPECT_EQ(bytes[0], 0xAA) << "the bytes are appended to what was there";
   for (size_t k = 2; k < bytes.size(); ++k) EXPECT_EQ(bytes[k], bytes[k - 1] + 1) << k;
   // The reader follows: it has read the old byte and some of the new ones.
@@ -154,20 +154,20 @@ TEST_F(FilesExampleTest, OperatorRunsTheExample) {
   auto& clear = ElementOf<TSchalter>(All(top, "TBTSchalter").at(0));
   QTest::mouseClick(&clear, Qt::LeftButton, {}, clear.rect().center());
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return FileBytes(data).empty() && !lamp.Eingeschaltet; }, 5000));
+      QTest::qWaitFor([&] { return BytesPythonReads(data).empty() && !lamp.Eingeschaltet; }, 5000));
   EXPECT_EQ(ShownByte(hexes[2], hexes[3]), 0);
   QTest::mouseClick(&clear, Qt::LeftButton, {}, clear.rect().center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return FileBytes(data).size() >= 3; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return BytesPythonReads(data).size() >= 3; }, 10000));
 
   // The push button sends the reader back to the first byte of the new file.
-  const int first = FileBytes(data).at(0);
+  const int first = BytesPythonReads(data).at(0);
   auto& restart = ElementOf<TSchalter>(All(top, "TBTTaster").at(0));
-  const size_t written = FileBytes(data).size();
+  const size_t written = BytesPythonReads(data).size();
   QTest::mousePress(&restart, Qt::LeftButton, {}, restart.rect().center());
   // Held for a whole clock period: the reader samples "/RST" only at a rising edge, and its
   // display may show 0 already because it ran out of data.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return FileBytes(data).size() > written + 1 && ShownByte(hexes[2], hexes[3]) == 0; },
+      [&] { return BytesPythonReads(data).size() > written + 1 && ShownByte(hexes[2], hexes[3]) == 0; },
       5000));
   QTest::mouseRelease(&restart, Qt::LeftButton, {}, restart.rect().center());
   ASSERT_TRUE(QTest::qWaitFor([&] { return ShownByte(hexes[2], hexes[3]) == first; }, 5000));
