@@ -22,6 +22,7 @@
 
 #include "app/libraries.h"
 #include "bench/bench_circuit.h"
+#include "bench/bench_main_window.h"
 #include "bench/bench_sheet.h"
 #include "components/logic/counters.h"
 #include "components/logic/shift_registers.h"
@@ -199,15 +200,6 @@ void PlaceRing(TPlatine& sheet, int32_t n) {
   sheet.SelectAll(false);
 }
 
-// Seconds for a run of the given number of cycles through the Fast-mode loop.
-double FastRun(TForm1& form, int64_t cycles) {
-  form.FastMode = true;
-  form.FastCycleLimit = cycles;
-  const Clock::time_point start = Clock::now();
-  form.StartSimulation();
-  return Seconds(start);
-}
-
 void MeasureFastLoop(TForm1& form, int32_t n) {
   TPlatine& sheet = *form.TopSheet;
   PlaceRing(sheet, n);
@@ -220,31 +212,6 @@ void MeasureFastLoop(TForm1& form, int32_t n) {
   sheet.DeleteSelection();
 }
 
-// The main window as the program opens it, in a program folder of its own, the sheet out of
-// view: painting is not what this program measures.
-TForm1& OpenMainWindow(const QString& folder) {
-  QDir(folder).mkpath(QStringLiteral("Settings"));
-  TForm1::SplashWaitMs = 0;
-  RegisterPanelClasses();
-  InstallSheetElementHooks();
-  static TMainWindowLink link;
-  FrontPanel = &link;
-  if (!Default_Dlg) Default_Dlg = new TDefault_Dlg();
-  SetDialogHook([](const TDialogRequest& request) -> TDialogAnswer {
-    std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(request.Text));
-    std::_Exit(1);
-  });
-  // Left to the end of the process, as the program leaves its windows.
-  auto* form = new TForm1();
-  form->ProgramFile = folder + QStringLiteral("/kalvoran40");
-  form->CommandLine.clear();
-  form->FormCreate();
-  Frontplatte = new TFrontplatte();
-  form->show();
-  QApplication::processEvents();
-  form->ScrollBox->hide();
-  return *form;
-}
 
 }  // namespace
 
@@ -256,7 +223,7 @@ int main(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) sizes.push_back(std::max(1, std::atoi(argv[k])));
   if (sizes.empty()) sizes = {10, 1000, 100000};
   QTemporaryDir folder;
-  TForm1& form = OpenMainWindow(folder.path());
+  TForm1& form = StartProgram(folder.path());
 
   std::printf("%-22s %8s %10s %14s %10s %10s %7s\n", "circuit", "parts", "cycles", "cycles/s",
               "ns/step", "hand ns", "ratio");

@@ -39,6 +39,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "bench/bench_main_window.h"
 #include "bench/bench_sheet.h"
 #include "components/analog/register_analog.h"
 #include "components/logic/register_logic.h"
@@ -133,47 +134,6 @@ void Build(TPlatine& sheet, int32_t inverters) {
   sheet.SelectAll(false);
 }
 
-double RunCycles(TForm1& form, int64_t cycles) {
-  form.FastMode = true;
-  form.FastCycleLimit = cycles;
-  const Clock::time_point start = Clock::now();
-  form.StartSimulation();
-  return Seconds(start);
-}
-
-// The main window as the program starts it, with its front panel, in a scratch program folder.
-// The save question before an open is answered No; any other box is a failure.
-TForm1& StartProgram(const QString& folder) {
-  QDir(folder).mkpath(QStringLiteral("Settings"));
-  TForm1::SplashWaitMs = 0;
-  MainWindowHooks = TMainWindowHooks{};
-  MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
-                                     RegisterPanelInstrumentClasses, RegisterPanelLinkClasses};
-  RegisterPanelClasses();
-  InstallSheetElementHooks();
-  // Left to the end of the process, as the program leaves its windows.
-  FrontPanel = new TMainWindowLink;
-  if (!Default_Dlg) Default_Dlg = new TDefault_Dlg();
-  auto* form = new TForm1();
-  form->ProgramFile = QDir(folder).filePath(QStringLiteral("kalvoran40"));
-  form->CommandLine.clear();
-  SetDialogHook([](const TDialogRequest& request) -> TDialogAnswer {
-    if (request.Kind == TDialogKind::Message && request.Buttons == TMsgButtons::YesNoCancel)
-      return {.Result = IDNO};
-    std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(request.Text));
-    std::_Exit(1);
-  });
-  form->FormCreate();
-  Frontplatte = new TFrontplatte();
-  // The first showing reads the settings and sets up the designs.
-  form->show();
-  QApplication::processEvents();
-  // The sheet is out of view while a circuit is built, as it is while a project is read:
-  // painting is not what this program measures.
-  form->ScrollBox->hide();
-  return *form;
-}
-
 // ---- the chain, one process per step ----
 
 // Builds the chain and saves it with the Save command; prints the object count and the times.
@@ -232,8 +192,8 @@ void OpenChain(TForm1& form, const QString& file, int32_t inverters, size_t obje
   form.ScrollBox->hide();
 
   const int64_t cycles = inverters >= 100000 ? 1000 : inverters >= 10000 ? 4000 : 20000;
-  const double shortRun = RunCycles(form, 10);
-  const double longRun = RunCycles(form, 10 + cycles);
+  const double shortRun = FastRun(form, 10);
+  const double longRun = FastRun(form, 10 + cycles);
   const double perCycle = (longRun - shortRun) / double(cycles);
   const double steps = inverters + 2;
   std::printf("open=%.6f cpu=%.6f rebuild=%.6f prepare=%.6f step=%.4f plain=%.4f peak=%.1f "
@@ -439,6 +399,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   PreviousHandler = qInstallMessageHandler(CountingHandler);
+  MainWindowHooks.RegisterClasses = {RegisterLogicClasses, RegisterAnalogClasses,
+                                     RegisterPanelInstrumentClasses, RegisterPanelLinkClasses};
   const QStringList args = QCoreApplication::arguments().mid(1);
   // One step of a chain, in a process of its own.
   if (args.size() >= 3 && (args[0] == QLatin1String("--write") || args[0] == QLatin1String("--open"))) {
