@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -20,16 +21,6 @@
 #include "io/device.h"
 
 namespace {
-
-// A float typed by the user, with a decimal comma or point; false when it is no number.
-bool ReadFloat(const QString& text, Extended& value) {
-  QString t = text.trimmed();
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  if (ok) value = v;
-  return ok;
-}
 
 // The Cancel and OK buttons of the pin dialogs, ending the dialog with 2 and 1.
 QHBoxLayout* CancelOkRow(QDialog* dialog, QPushButton*& cancel, QPushButton*& ok) {
@@ -191,17 +182,12 @@ void TPinEdit::ButtonClick() {
   d.PinBtn->setVisible(false);
   QString minText = ValueToText(FPin->Min);
   QString maxText = ValueToText(FPin->Max);
-  d.Props->AddRangeProp(Translate(QStringLiteral("Bereich")) + QStringLiteral(" [min/max]"),
-                        minText, 0, maxText);
+  d.Props->AddNumberRangeProp(Translate(QStringLiteral("Bereich")) + QStringLiteral(" [min/max]"),
+                              minText, maxText);
+  // OK takes numbers only; an end shown as it was (an infinite one included) keeps its value.
   if (d.exec() == 1) {
-    Extended lo = 0, hi = 0;
-    if (ReadFloat(minText, lo) && ReadFloat(maxText, hi)) {
-      FPin->Min = lo;
-      FPin->Max = hi;
-    } else {
-      FPin->Min = 0;
-      FPin->Max = 5;
-    }
+    if (const std::optional<Extended> lo = TypedNumber(minText)) FPin->Min = *lo;
+    if (const std::optional<Extended> hi = TypedNumber(maxText)) FPin->Max = *hi;
   }
   ShowPin(FPin);
 }

@@ -227,10 +227,10 @@ int32_t TFPXY::EditProperties() {
   TGrafColors chartColors = Graf->Colors();
   const QString range = Translate(QStringLiteral("Bereich"));
   props.AddCaptionProp(range + QStringLiteral(" X"));
-  props.AddRangeProp(range, texts[0], 0, texts[1]);
+  props.AddNumberRangeProp(range, texts[0], texts[1]);
   props.AddEditProp(Translate(QStringLiteral("Einheit")), xUnit, 64, 10);
   props.AddCaptionProp(range + QStringLiteral(" Y"));
-  props.AddRangeProp(range, texts[2], 0, texts[3]);
+  props.AddNumberRangeProp(range, texts[2], texts[3]);
   props.AddEditProp(Translate(QStringLiteral("Einheit")), yUnit, 64, 10);
   AddGrafColorRows(dialog, chartColors);
 

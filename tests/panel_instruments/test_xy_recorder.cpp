@@ -173,6 +173,24 @@ TEST(XyRecorder, DialogRefusesAnEmptyOrOverflowingRangeAndAppliesNothing) {
     EXPECT_EQ(TracePoints(*e).size(), 1u);  // not cleared either
   }
 
+  // A range text that is no number is refused by its row: the dialog stays open.
+  for (const char* text : {"abc", "1,5.3", "0x10"}) {
+    SCOPED_TRACE(text);
+    auto e = Xy();
+    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
+      RangeRow(d, 1)->Ed()->MaxEdit->setText(QString::fromLatin1(text));
+      TDialogScript script;
+      script.ExpectMessage(QStringLiteral("\"%1\" ist keine Zahl").arg(QString::fromLatin1(text)),
+                           IDOK);
+      d->OKBtnClick();
+      EXPECT_TRUE(d->isVisible());
+      d->done(2);
+    });
+    e->EditProperties();
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(e->YRangeHigh, 10);
+  }
+
   auto e = Xy();
   e->SetPoint(1, 1);
   ConfirmRanges("0", "5", "-2,5", "2.5");
