@@ -57,8 +57,13 @@ TPinEdit::TPinEdit(QWidget* parent) : QFrame(parent) {
   Grid->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(Grid, 1);
   PinGroup = new QGroupBox(this);
-  PinGroup->setFixedHeight(65);
+  // At least 65 high, and as high as its title, the button and the range below it need in the
+  // user's font, so that the range never lies under the button; the grid gives way.
+  PinGroup->setMinimumHeight(65);
+  PinGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* group = new QVBoxLayout(PinGroup);
+  group->setContentsMargins(4, 2, 4, 2);
+  group->setSpacing(2);
   ConfigButton =
       new QPushButton(Lang3("&Konfigurieren...", "&Configuration...", "&Configuration..."), PinGroup);
   ConfigButton->setFixedSize(120, 25);

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/property_dialog.h"
@@ -59,6 +60,31 @@ TEST_F(PinEditor, ShowsTheWholePinHeaderInEveryLanguage) {
     QHeaderView* header = editor.Grid->horizontalHeader();
     EXPECT_GE(editor.Grid->columnWidth(0), header->sectionSizeHint(0))
         << editor.Grid->horizontalHeaderItem(0)->text().toStdString();
+  }
+}
+
+// The chosen pin's range shows whole below the configuration button, which shows its whole
+// caption, in every language and in the font the dialog has.
+TEST_F(PinEditor, RangeShowsWholeBelowTheButtonInEveryLanguage) {
+  for (int language : {0, 1, 2}) {
+    TLanguageGuard guard{uint8_t(language)};
+    auto device = NewDevice(QStringLiteral("TTestDevice89"));
+    TPinPortDlg dialog;
+    TPinEdit& e = *dialog.PinEdit;
+    e.SetPortliste(&device->Ports);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    e.PortList->setCurrentRow(2);  // the pin whose range can be set
+    QApplication::processEvents();
+    ASSERT_FALSE(e.RangeLabel->text().isEmpty());
+    const QRect button = e.ConfigButton->geometry(), range = e.RangeLabel->geometry();
+    SCOPED_TRACE(e.RangeLabel->text().toStdString());
+    EXPECT_GT(range.top(), button.bottom()) << "the range lies below the button";
+    EXPECT_GE(range.height(), e.RangeLabel->sizeHint().height());
+    EXPECT_GE(range.width(), e.RangeLabel->fontMetrics().horizontalAdvance(e.RangeLabel->text()));
+    EXPECT_TRUE(e.PinGroup->contentsRect().contains(range));
+    EXPECT_GE(button.width(), e.ConfigButton->sizeHint().width()) << "the caption fits";
+    EXPECT_TRUE(e.rect().contains(e.PinGroup->geometry()));
   }
 }
 
