@@ -211,7 +211,7 @@ TEST_F(UserLibrary, ALibraryNamedWithARelativeFolderIsFoundThereAndKeepsItsName)
   ProjectDir = project + QLatin1Char('/');
 
   TComponentBench b("TBTDLL");
-  b.As<TBTDLL>().DllName = QStringLiteral("bibliotheken\\EIGENE\\user_log.dll");
+  b.As<TBTDLL>().LoadDll(QStringLiteral("bibliotheken\\EIGENE\\user_log.dll"));
   const QByteArray record = b.Record();
   Loaded read(TComponentBench::ReadRecord(QStringLiteral("TBTDLL"), record), 1);
   EXPECT_EQ(read.Dll().Dll().LoadedFile(),
