@@ -421,10 +421,12 @@ void TEditProp::WriteBack() { *Variable = Text(); }
 QString NumberRefusal(const QString& field, const QString& text, Extended minimum,
                       Extended maximum) {
   if (std::isinf(minimum) && std::isinf(maximum)) {
+    // The example shows the decimal comma in every language: the rows show their numbers
+    // with one, and every number row takes it.
     return Lang3("\"%1\": \"%2\" ist keine Zahl.\n"
                  "Bitte eine Zahl eingeben, zum Beispiel 1,5 oder -2E3.",
                  "\"%1\": \"%2\" is not a number.\n"
-                 "Please enter a number, for example 1.5 or -2E3.",
+                 "Please enter a number, for example 1,5 or -2E3.",
                  "\"%1\" : \"%2\" n'est pas un nombre.\n"
                  "Veuillez saisir un nombre, par exemple 1,5 ou -2E3.")
         .arg(field, text);
@@ -435,36 +437,56 @@ QString NumberRefusal(const QString& field, const QString& text, Extended minimu
       .arg(field, text, ValueToText(minimum), ValueToText(maximum));
 }
 
+QString TNumberLimits::Refusal(const QString& field, const QString& text,
+                               const QString& shown) const {
+  if (text == shown) return {};
+  const std::optional<Extended> value = TypedNumber(text);
+  if (value && *value >= Minimum && *value <= Maximum &&
+      (!Whole || *value == std::trunc(*value))) {
+    return {};
+  }
+  return NumberRefusal(field, text.trimmed(), Minimum, Maximum);
+}
+
 TNumberProp::TNumberProp(const QString& caption, QWidget* parent, const QString& text,
-                         int width, Extended minimum, Extended maximum, bool whole)
+                         int width, const TNumberLimits& limits)
     : TValueText{text},
       TEditProp(caption, parent, TValueText::ValueText, width, 0),
       FShown(text),
-      FMinimum(minimum),
-      FMaximum(maximum),
-      FWhole(whole) {}
+      FLimits(limits) {}
 
-QString TNumberProp::Refusal() const {
-  const QString text = Text();
-  if (text == FShown) return {};
-  const std::optional<Extended> value = TypedNumber(text);
-  if (value && *value >= FMinimum && *value <= FMaximum &&
-      (!FWhole || *value == std::trunc(*value))) {
-    return {};
+QString TNumberProp::Refusal() const { return FLimits.Refusal(Caption, Text(), FShown); }
+
+namespace {
+
+// A number row bound to the caller's text.
+class TNumberTextProp : public TNumberProp {
+ public:
+  TNumberTextProp(const QString& caption, QWidget* parent, QString& text, int width,
+                  const TNumberLimits& limits)
+      : TNumberProp(caption, parent, text, width, limits), FText(&text) {}
+  void WriteBack() override {
+    TNumberProp::WriteBack();
+    *FText = Text();
   }
-  return NumberRefusal(Caption, text.trimmed(), FMinimum, FMaximum);
-}
+
+ private:
+  QString* FText;
+};
+
+}  // namespace
 
 TValueProp::TValueProp(const QString& caption, QWidget* parent, Extended& value, int width,
                        Extended minimum, Extended maximum)
-    : TNumberProp(caption, parent, ValueToText(value), width, minimum, maximum, false),
+    : TNumberProp(caption, parent, ValueToText(value), width, {minimum, maximum, false}),
       FValue(&value) {}
 
 TValueProp::~TValueProp() { *FValue = TextToValue(TValueText::ValueText); }
 
 TIntegerProp::TIntegerProp(const QString& caption, QWidget* parent, int32_t& value, int width,
                            int32_t minimum, int32_t maximum)
-    : TNumberProp(caption, parent, QString::number(value), width, minimum, maximum, true),
+    : TNumberProp(caption, parent, QString::number(value), width,
+                  {Extended(minimum), Extended(maximum), true}),
       FValue(&value) {}
 
 void TIntegerProp::WriteBack() {
@@ -595,6 +617,13 @@ TRangeProp::TRangeProp(const QString& caption, QWidget* parent, QString& minText
   for (QLineEdit* edit : {Ed()->MinEdit, Ed()->MaxEdit}) {
     QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { Changed(); });
   }
+}
+
+QString TRangeProp::Refusal() const {
+  if (!Numbers) return {};
+  QString refusal = Numbers->Refusal(Caption, Ed()->MinEdit->text(), *Variable);
+  if (refusal.isEmpty()) refusal = Numbers->Refusal(Caption, Ed()->MaxEdit->text(), *Variable2);
+  return refusal;
 }
 
 void TRangeProp::WriteBack() {
@@ -792,6 +821,11 @@ TIntegerProp* TPropScrollbox::AddIntegerProp(const QString& caption, int32_t& va
   return AddRow(new TIntegerProp(caption, FContent, value, width, minimum, maximum));
 }
 
+TNumberProp* TPropScrollbox::AddNumberProp(const QString& caption, QString& text, int width,
+                                           const TNumberLimits& limits) {
+  return AddRow(new TNumberTextProp(caption, FContent, text, width, limits));
+}
+
 TMemoProp* TPropScrollbox::AddMemoProp(const QString& caption, QStringList& lines, int height,
                                        int width) {
   return AddRow(new TMemoProp(caption, FContent, lines, height, width));
@@ -822,6 +856,13 @@ TSpinProp* TPropScrollbox::AddSpinProp(const QString& caption, int32_t& value, i
 TRangeProp* TPropScrollbox::AddRangeProp(const QString& caption, QString& minText, int32_t,
                                          QString& maxText) {
   return AddRow(new TRangeProp(caption, FContent, minText, maxText));
+}
+
+TRangeProp* TPropScrollbox::AddNumberRangeProp(const QString& caption, QString& minText,
+                                               QString& maxText, const TNumberLimits& limits) {
+  TRangeProp* row = AddRangeProp(caption, minText, 0, maxText);
+  row->Numbers = limits;
+  return row;
 }
 
 TDayTimeProp* TPropScrollbox::AddDayTimeProp(const QString& caption, double& dateTime) {

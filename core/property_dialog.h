@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/scroll_box.h"
@@ -263,19 +264,27 @@ struct TValueText {
   QString ValueText;
 };
 
-// An edit row for a number the user types. OK refuses a text that is no number, is not whole
-// where a whole number is asked for, or lies outside the row's range; the text the row showed
-// at the start always passes, so an untouched row never stops the dialog.
+// What a number row takes: a number within a range, whole where a whole number is asked for.
+struct TNumberLimits {
+  Extended Minimum = -std::numeric_limits<Extended>::infinity();
+  Extended Maximum = std::numeric_limits<Extended>::infinity();
+  bool Whole = false;
+
+  // Why the row `field` cannot take `text`, or empty when it can. `shown`, the text the row
+  // showed at the start, always passes, so an untouched row never stops the dialog.
+  QString Refusal(const QString& field, const QString& text, const QString& shown) const;
+};
+
+// An edit row for a number the user types; OK refuses a text its limits do not take.
 class TNumberProp : protected TValueText, public TEditProp {
  public:
   TNumberProp(const QString& caption, QWidget* parent, const QString& text, int width,
-              Extended minimum, Extended maximum, bool whole);
+              const TNumberLimits& limits);
   QString Refusal() const override;
 
  private:
   QString FShown;
-  Extended FMinimum, FMaximum;
-  bool FWhole;
+  TNumberLimits FLimits;
 };
 
 // A number row bound to a value: shows ValueToText(value); when the dialog closes, whatever
@@ -395,6 +404,9 @@ class TRangeProp : public TPropOf<TRangePropEditor> {
   TRangeProp(const QString& caption, QWidget* parent, QString& minText, QString& maxText);
   QString* Variable;   // minimum text
   QString* Variable2;  // maximum text
+  // When set, OK takes the two texts only as numbers within these limits.
+  std::optional<TNumberLimits> Numbers;
+  QString Refusal() const override;
   void WriteBack() override;
 };
 
@@ -490,6 +502,9 @@ class TPropScrollbox : public TScrollBoxEx {
                            Extended maximum = std::numeric_limits<Extended>::infinity());
   TIntegerProp* AddIntegerProp(const QString& caption, int32_t& value, int width,
                                int32_t minimum, int32_t maximum);
+  // A number row whose text stays the caller's: OK sets `text` to the confirmed one.
+  TNumberProp* AddNumberProp(const QString& caption, QString& text, int width,
+                             const TNumberLimits& limits = {});
   TMemoProp* AddMemoProp(const QString& caption, QStringList& lines, int height, int width);
   TCheckProp* AddCheckProp(const QString& caption, bool& flag);
   TFileProp* AddFileProp(const QString& caption, QString& fileName, const QString& defaultExt,
@@ -502,6 +517,9 @@ class TPropScrollbox : public TScrollBoxEx {
   // `reserved` is not read; callers pass 0.
   TRangeProp* AddRangeProp(const QString& caption, QString& minText, int32_t reserved,
                            QString& maxText);
+  // A range row whose two texts OK takes only as numbers within `limits`.
+  TRangeProp* AddNumberRangeProp(const QString& caption, QString& minText, QString& maxText,
+                                 const TNumberLimits& limits = {});
   TDayTimeProp* AddDayTimeProp(const QString& caption, double& dateTime);
   TFormatProp* AddFormatProp(const QString& caption, TFormat& format);
   TSyncProp* AddSyncProp(const QString& caption, QString& text);

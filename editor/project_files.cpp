@@ -15,6 +15,7 @@
 
 #include "core/class_registry.h"
 #include "core/globals.h"
+#include "core/routines.h"
 #include "core/scroll_box.h"
 #include "core/stream.h"
 #include "editor/front_panel_link.h"
@@ -535,9 +536,15 @@ void TProjectFiles::MakroSpeichern1Click() {
                caption, TMsgType::Information, TMsgButtons::OK);
     return;
   }
-  const QString file =
-      SaveFileDialog(Lang3("Makro speichern", "Save macro", "Sauvegarder macro"), MacroFilter(),
-                     QStringLiteral("mak"), FPalette.MacroDir, QStringLiteral("*.mak"));
+  // The name offered is that of what is saved: the macro whose tab is shown, or on the top
+  // level the project's (none for a new project).
+  const int32_t tab = FSheets.TabSet->currentIndex();
+  const QString name = tab > 0 ? FSheets.TabSet->tabText(tab).trimmed()
+                               : QFileInfo(FProject.ProjectFile).completeBaseName();
+  const QString file = SaveFileDialog(
+      Lang3("Makro speichern", "Save macro", "Sauvegarder macro"), MacroFilter(),
+      QStringLiteral("mak"), FPalette.MacroDir,
+      name.isEmpty() ? QString() : SafeFileName(name) + QStringLiteral(".mak"));
   if (!file.isEmpty()) RunCommand([&] { SaveToFile(file); });
 }
 

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "core/context_help.h"
@@ -112,8 +113,6 @@ THardware_Dlg::THardware_Dlg(QWidget* parent) : QDialog(parent) {
   ListBox->setRootIsDecorated(false);
   ListBox->setAlternatingRowColors(true);
   ListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  const int widths[] = {90, 230, 70, 200};
-  for (int i = 0; i < 4; ++i) ListBox->setColumnWidth(i, widths[i]);
   ChangeBtn = new QPushButton(this);
   OKBtn = new QPushButton(QStringLiteral("&OK"), this);
   CancelBtn = new QPushButton(this);
@@ -192,6 +191,13 @@ void THardware_Dlg::FillListBox() {
       if (ok && index >= 0 && index < names.size()) value = names[index];
     }
     new QTreeWidgetItem(ListBox, QStringList{row.Section, row.Name, row.Kind, value});
+  }
+  // Each column is as wide as its heading and its texts need in the user's language and font,
+  // and no narrower than the list's own widths.
+  const int widths[] = {90, 230, 70, 200};
+  for (int c = 0; c < 4; ++c) {
+    ListBox->resizeColumnToContents(c);
+    ListBox->setColumnWidth(c, std::max(widths[c], ListBox->columnWidth(c)));
   }
 }
 

@@ -1,9 +1,13 @@
 #include "io/device.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <unordered_set>
 
 #include "core/class_registry.h"
@@ -442,10 +446,76 @@ void TIOInterface::writeToStream(TStream& stream, TWriter& w) {
   SwapValuesBeforeRun();
 }
 
+namespace {
+
+// Name and description of every pin, port by port.
+using TPinText = std::pair<QString, QString>;
+using TPinTexts = std::vector<std::vector<TPinText>>;
+
+TPinTexts PinTextsOf(const std::vector<std::unique_ptr<TIOPort>>& ports) {
+  TPinTexts texts;
+  for (const auto& port : ports) {
+    auto& pins = texts.emplace_back();
+    for (const auto& pin : port->Pins) pins.emplace_back(pin->Name, pin->Description);
+  }
+  return texts;
+}
+
+// Pin i of port p in `texts`; null when there is none.
+const TPinText* PinTextAt(const TPinTexts& texts, size_t p, size_t i) {
+  return p < texts.size() && i < texts[p].size() ? &texts[p][i] : nullptr;
+}
+
+// The pin texts the device's class gives in `language`; none for a class not registered.
+std::optional<TPinTexts> StockPinTexts(const TIOInterface& device, uint8_t language) {
+  const QScopedValueRollback inLanguage(Language, language);
+  const std::unique_ptr<TIOInterface> stock = DeviceClasses().TryCreate(device.ClassName());
+  if (!stock) return std::nullopt;
+  return PinTextsOf(stock->Ports);
+}
+
+// A project made in another language holds the descriptions the device's class gives its pins
+// in that language; each of those becomes the one the class gives the same pin in the current
+// language. Descriptions the user wrote stay as they are. `before` are the texts the pins had
+// before the read: when the file holds those, there is nothing to look up.
+void TranslateStockDescriptions(TIOInterface& device, const TPinTexts& before) {
+  const auto forEachPin = [&](const std::function<void(TPin&, size_t, size_t)>& visit) {
+    for (size_t p = 0; p < device.Ports.size(); ++p)
+      for (size_t i = 0; i < device.Ports[p]->Pins.size(); ++i)
+        visit(*device.Ports[p]->Pins[i], p, i);
+  };
+  const auto describedAs = [&](const TPinTexts& texts) {
+    bool same = true;
+    forEachPin([&](TPin& pin, size_t p, size_t i) {
+      const TPinText* text = PinTextAt(texts, p, i);
+      same = same && text && text->second == pin.Description;
+    });
+    return same;
+  };
+  if (describedAs(before)) return;
+  const std::optional<TPinTexts> own = StockPinTexts(device, Language);
+  if (!own || describedAs(*own)) return;
+  for (uint8_t language = 0; language < 3; ++language) {
+    if (language == Language) continue;
+    const std::optional<TPinTexts> theirs = StockPinTexts(device, language);
+    if (!theirs) return;
+    forEachPin([&](TPin& pin, size_t p, size_t i) {
+      const TPinText* mine = PinTextAt(*own, p, i);
+      const TPinText* stock = PinTextAt(*theirs, p, i);
+      if (mine && stock && pin.Name == stock->first && pin.Description == stock->second)
+        pin.Description = mine->second;
+    });
+  }
+}
+
+}  // namespace
+
 void TIOInterface::readFromStream(TStream& stream, TReader& r) {
   FValuesBeforeRun.clear();
   TIOPort::readFromStream(stream, r);
+  const TPinTexts before = PinTextsOf(Ports);
   for (auto& port : Ports) port->readFromStream(stream, r);
+  TranslateStockDescriptions(*this, before);
   RebuildPinList();
 }
 

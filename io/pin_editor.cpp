@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -20,16 +21,6 @@
 #include "io/device.h"
 
 namespace {
-
-// A float typed by the user, with a decimal comma or point; false when it is no number.
-bool ReadFloat(const QString& text, Extended& value) {
-  QString t = text.trimmed();
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  if (ok) value = v;
-  return ok;
-}
 
 // The Cancel and OK buttons of the pin dialogs, ending the dialog with 2 and 1.
 QHBoxLayout* CancelOkRow(QDialog* dialog, QPushButton*& cancel, QPushButton*& ok) {
@@ -66,8 +57,13 @@ TPinEdit::TPinEdit(QWidget* parent) : QFrame(parent) {
   Grid->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(Grid, 1);
   PinGroup = new QGroupBox(this);
-  PinGroup->setFixedHeight(65);
+  // At least 65 high, and as high as its title, the button and the range below it need in the
+  // user's font, so that the range never lies under the button; the grid gives way.
+  PinGroup->setMinimumHeight(65);
+  PinGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* group = new QVBoxLayout(PinGroup);
+  group->setContentsMargins(4, 2, 4, 2);
+  group->setSpacing(2);
   ConfigButton =
       new QPushButton(Lang3("&Konfigurieren...", "&Configuration...", "&Configuration..."), PinGroup);
   ConfigButton->setFixedSize(120, 25);
@@ -191,17 +187,12 @@ void TPinEdit::ButtonClick() {
   d.PinBtn->setVisible(false);
   QString minText = ValueToText(FPin->Min);
   QString maxText = ValueToText(FPin->Max);
-  d.Props->AddRangeProp(Translate(QStringLiteral("Bereich")) + QStringLiteral(" [min/max]"),
-                        minText, 0, maxText);
+  d.Props->AddNumberRangeProp(Translate(QStringLiteral("Bereich")) + QStringLiteral(" [min/max]"),
+                              minText, maxText);
+  // OK takes numbers only; an end shown as it was (an infinite one included) keeps its value.
   if (d.exec() == 1) {
-    Extended lo = 0, hi = 0;
-    if (ReadFloat(minText, lo) && ReadFloat(maxText, hi)) {
-      FPin->Min = lo;
-      FPin->Max = hi;
-    } else {
-      FPin->Min = 0;
-      FPin->Max = 5;
-    }
+    if (const std::optional<Extended> lo = TypedNumber(minText)) FPin->Min = *lo;
+    if (const std::optional<Extended> hi = TypedNumber(maxText)) FPin->Max = *hi;
   }
   ShowPin(FPin);
 }

@@ -61,8 +61,12 @@ void TDesign::Create() {
 }
 
 // Built at the first popup: a project holds a design per macro, and most are never
-// right-clicked.
+// right-clicked. Built anew when the language changed since, so that it speaks the current one.
 void TDesign::BuildPopupMenu() {
+  delete PopupMenu;  // the panel entries go with it
+  FNewPanelItem = nullptr;
+  FMoveToPanelMenu = nullptr;
+  FMenuLanguage = Language;
   PopupMenu = new QMenu(this);
   PopupItems.clear();
   const auto item = [this](const QString& caption, std::function<void()> action) {
@@ -569,7 +573,7 @@ void TDesign::DuplicateElement(TFP_Element* element) {
 }
 
 void TDesign::PopupMenuPopup() {
-  if (!PopupMenu) BuildPopupMenu();
+  if (!PopupMenu || FMenuLanguage != Language) BuildPopupMenu();
   const bool any = !Selection.empty();
   bool allDecorations = any;
   for (TSizer* s : Selection) allDecorations = allDecorations && IsDecoration(s->HeldElement());

@@ -83,7 +83,7 @@ class TDesign : public TFP_Element {
   bool Moved = false;                                 // positions changed during this move
   std::vector<std::unique_ptr<ElementZelle>> Elements;  // stacking order
   std::vector<TSizer*> Selection;                     // in the order of selection
-  QMenu* PopupMenu = nullptr;                         // built by the first PopupMenuPopup
+  QMenu* PopupMenu = nullptr;  // built by the first PopupMenuPopup, in that moment's language
   std::vector<QAction*> PopupItems;                   // items 0..15 of the menu
   bool IsRoot = false;
   QTabBar* TabControl = nullptr;  // root design: the window's tab row
@@ -191,6 +191,7 @@ class TDesign : public TFP_Element {
   TDottedOverlay* FBandOverlay = nullptr;
   QAction* FNewPanelItem = nullptr;
   QMenu* FMoveToPanelMenu = nullptr;
+  uint8_t FMenuLanguage = 0;  // the language PopupMenu speaks
 };
 
 // The grid phase of a control so that its grid continues the design's grid:

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -183,15 +184,31 @@ int32_t TKurve::YToPixel(double y, int32_t h) const {
 }
 
 void TKurve::Draw(TCanvas& canvas, int32_t w, int32_t h) {
-  if (Points.size() >= 2) DrawFrom(canvas, 0, w, h);
+  if (Points.size() >= 2) DrawRange(canvas, 0, Points.size() - 1, w, h);
 }
 
 void TKurve::DrawLast(TCanvas& canvas, int32_t n, int32_t w, int32_t h) {
   if (n < 1 || Points.size() < size_t(n) + 1) return;
-  DrawFrom(canvas, Points.size() - size_t(n) - 1, w, h);
+  DrawRange(canvas, Points.size() - size_t(n) - 1, Points.size() - 1, w, h);
 }
 
-void TKurve::DrawFrom(TCanvas& canvas, size_t first, int32_t w, int32_t h) {
+void TKurve::DrawColumns(TCanvas& canvas, int32_t left, int32_t right, int32_t w, int32_t h) {
+  if (Points.size() < 2) return;
+  // Each segment is stepped on its own, so the ones from the last point left of the columns to
+  // the first one right of them draw every pixel the whole polyline draws there; a wide pen
+  // reaches into them from further out.
+  left -= PenWidth;
+  right += PenWidth;
+  const auto column = [&](const TGrafPoint* p) { return XToPixel(p->X, w); };
+  const auto first = std::partition_point(Points.begin(), Points.end(),
+                                          [&](const TGrafPoint* p) { return column(p) < left; });
+  const auto last = std::partition_point(first, Points.end(),
+                                         [&](const TGrafPoint* p) { return column(p) <= right; });
+  const size_t from = size_t(first - Points.begin()), to = size_t(last - Points.begin());
+  DrawRange(canvas, from > 0 ? from - 1 : 0, std::min(to, Points.size() - 1), w, h);
+}
+
+void TKurve::DrawRange(TCanvas& canvas, size_t first, size_t last, int32_t w, int32_t h) {
   canvas.Pen.Color = Color;
   canvas.Pen.Width = PenWidth;
   canvas.Pen.Style = psSolid;
@@ -201,7 +218,7 @@ void TKurve::DrawFrom(TCanvas& canvas, size_t first, int32_t w, int32_t h) {
     if (FPixels.size() >= 2) canvas.Polyline(std::span<const TPoint>(FPixels));
     FPixels.clear();
   };
-  for (size_t i = first; i < Points.size(); ++i) {
+  for (size_t i = first; i <= last; ++i) {
     const TPoint p{XToPixel(Points[i]->X, w), YToPixel(Points[i]->Y, h)};
     if (p.X == kXPixelOutside || p.Y == kYPixelOutside) {
       flush();
@@ -393,6 +410,32 @@ void TRaster::Scroll(int32_t n) {
     }
   }
   update();
+}
+
+void TRaster::RepaintSpan(Extended x1, Extended x2) {
+  const int32_t w = width(), h = height();
+  if (FDirty || FImage.size() != size() || w <= 0 || h <= 0) {
+    Invalidate();  // a full repaint is due anyway
+    return;
+  }
+  const auto column = [&](Extended x, int32_t outside) {
+    const int32_t c = XToPixel(std::clamp(x, XMin, XMax));
+    return c == kXPixelOutside ? outside : c;
+  };
+  int32_t pen = 1;
+  for (const auto& trace : FGraf->Traces) pen = std::max(pen, trace->PenWidth);
+  // The trace's columns may lie one off the grid's; the pen reaches half its width further.
+  const int32_t left = std::max(0, column(std::min(x1, x2), 0) - pen - 1);
+  const int32_t right = std::min(w - 1, column(std::max(x1, x2), w - 1) + pen + 1);
+  {
+    TCanvas canvas(&FImage);
+    canvas.SetClipRect({left, 0, right + 1, h});
+    PaintGrid(canvas);
+    PaintLeaders(canvas);
+    for (auto& trace : FGraf->Traces) trace->DrawColumns(canvas, left, right, w, h);
+    canvas.ResetClip();
+  }
+  update(QRect(left, 0, right - left + 1, h));
 }
 
 void TRaster::paintEvent(QPaintEvent*) {
@@ -725,6 +768,8 @@ void TGraf::SetStartZeit(double value) {
 }
 
 void TGraf::SetBackColor(TColor color) {
+  // The element hands its colour on at each paint; only a new one draws the plot again.
+  if (Raster->BackColor == color && YScale->BackColor == color) return;
   Raster->BackColor = color;
   YScale->BackColor = color;
   for (QLabel* label : {XLabel, UnitLabel}) {

@@ -88,13 +88,16 @@ class TKurve {
   void Draw(TCanvas& canvas, int32_t w, int32_t h);
   // The polyline through the last n + 1 points; nothing with fewer.
   void DrawLast(TCanvas& canvas, int32_t n, int32_t w, int32_t h);
+  // The segments that reach into the pixel columns left..right, for points kept in x order.
+  void DrawColumns(TCanvas& canvas, int32_t left, int32_t right, int32_t w, int32_t h);
   // The trace scaled by s onto a printout whose plot area (w x h chart pixels) has its origin
   // at chart pixel (ox, oy).
   void PrintTo(TCanvas& canvas, int32_t ox, int32_t oy, bool blackWhite, Extended s, int32_t w,
                int32_t h) const;
 
  private:
-  void DrawFrom(TCanvas& canvas, size_t first, int32_t w, int32_t h);
+  // The polyline through points first..last.
+  void DrawRange(TCanvas& canvas, size_t first, size_t last, int32_t w, int32_t h);
   std::vector<TPoint> FPixels;  // reused between paints, grows only
 };
 
@@ -128,6 +131,9 @@ class TRaster : public QWidget {
   void Invalidate();
   // Moves the picture n pixels left and draws the strip and the newest trace segments.
   void Scroll(int32_t n);
+  // Draws again only the columns from x1 to x2 (and the width of a pen either side), for traces
+  // whose points are kept in x order: a point set between its neighbours changes nothing else.
+  void RepaintSpan(Extended x1, Extended x2);
   // The picture as it stands (rendered first if a full repaint is pending).
   const QImage& Picture();
 

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableView>
 #include <QUrl>
@@ -221,6 +222,11 @@ TTabelle::TTabelle() {
   View->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   View->horizontalHeader()->setDefaultSectionSize(64);
   View->horizontalHeader()->setHighlightSections(false);
+  connect(View->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int column, int, int size) {
+            const int clock = column - Kanal;
+            if (!FFittingClocks && clock >= 0 && clock < 2) FClockWidths[size_t(clock)] = size;
+          });
   PopupMenu = new QMenu(this);
   const auto click = [this](int32_t tag) { MenuClick(tag); };
   AddMenuEntries(PopupMenu,
@@ -232,7 +238,10 @@ TTabelle::TTabelle() {
                   {QStringLiteral("Word"), tagWord},
                   {QStringLiteral("Notepad"), tagNotepad}},
                  click);
-  Grid.OnRowsShown = [this] { ShowLastRow(); };
+  Grid.OnRowsShown = [this] {
+    FitClockColumns();
+    ShowLastRow();
+  };
 }
 
 TTabelle::~TTabelle() = default;
@@ -273,6 +282,18 @@ void TTabelle::ApplyLook() {
   title.setColor(QPalette::Window, ToQColor(TitleColor));
   title.setColor(QPalette::ButtonText, ToQColor(GridFont.Color));
   View->horizontalHeader()->setPalette(title);
+  FitClockColumns();
+}
+
+void TTabelle::FitClockColumns() {
+  const QScopedValueRollback fitting(FFittingClocks, true);
+  const QHeaderView& header = *View->horizontalHeader();
+  const QAbstractItemView& view = *View;
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t c = Kanal + i;
+    View->setColumnWidth(c, std::max({FClockWidths[size_t(i)], header.sectionSizeHint(c),
+                                      view.sizeHintForColumn(c)}));
+  }
 }
 
 void TTabelle::SetHintergrundFarbe(TColor value) {
@@ -286,17 +307,30 @@ void TTabelle::resizeEvent(QResizeEvent* event) {
   TFP_Element::resizeEvent(event);
 }
 
+void TTabelle::showEvent(QShowEvent* event) {
+  TFP_Element::showEvent(event);
+  FitClockColumns();  // the rows in sight are measured now
+}
+
 void TTabelle::contextMenuEvent(QContextMenuEvent* event) { PopupMenu->popup(event->globalPos()); }
 
 void TTabelle::SetKanal(int16_t value) {
   value = std::clamp<int16_t>(value, 1, kTableMaxChannels);
-  // The old time and date headers go; they would otherwise name channel columns.
+  // The old time and date headers go; they would otherwise name channel columns. Those
+  // columns take back their own widths, and the columns that become time and date bring
+  // theirs, as the record knows them.
   Grid.SetCell(Kanal, 0, QString());
   Grid.SetCell(Kanal + 1, 0, QString());
+  {
+    const QScopedValueRollback fitting(FFittingClocks, true);
+    for (int32_t i = 0; i < 2; ++i) View->setColumnWidth(Kanal + i, FClockWidths[size_t(i)]);
+  }
   Kanal = value;
   Grid.SetColCount(value + 2);
   Grid.SetCell(value, 0, TimeHeader());
   Grid.SetCell(value + 1, 0, DateHeader());
+  for (int32_t i = 0; i < 2; ++i) FClockWidths[size_t(i)] = View->columnWidth(value + i);
+  FitClockColumns();
 }
 
 void TTabelle::ClearTable() { Grid.Clear(); }
@@ -421,7 +455,8 @@ void TTabelle::WriteToStream(TStream& stream, TWriter& writer) {
   WriteRawInt16(writer, Kanal);
   for (int32_t c = 0; c < Kanal; ++c) writer.WriteString(Grid.Cell(c, 0));
   for (int32_t c = 0; c < Kanal; ++c) Formats[size_t(c)].WriteData(writer);
-  for (int32_t c = 0; c < Kanal + 2; ++c) writer.WriteInteger(View->columnWidth(c));
+  for (int32_t c = 0; c < Kanal; ++c) writer.WriteInteger(View->columnWidth(c));
+  for (const int32_t width : FClockWidths) writer.WriteInteger(width);
   writer.WriteString(GridFont.Name);
   writer.WriteInteger(GridFont.Height);
   writer.WriteInteger(int32_t(TitleColor));
@@ -468,6 +503,7 @@ void TTabelle::ReadFromStream(TStream& stream, TReader& reader, uint8_t version)
   for (int32_t c = 0; c < headers.size(); ++c) Grid.SetCell(c, 0, headers[c]);
   for (size_t c = 0; c < formats.size(); ++c) Formats[c] = formats[c];
   for (size_t c = 0; c < widths.size(); ++c) View->setColumnWidth(int(c), widths[c]);
+  if (!widths.empty()) FClockWidths = {widths[size_t(kanal)], widths[size_t(kanal) + 1]};
   GridFont = font;
   TitleColor = title;
   WordTemplate = word;

@@ -156,11 +156,19 @@ class TTabelle : public TFP_Element {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void ApplyLook();
+  // Shows the time and date columns at least as wide as their heading and texts need.
+  void FitClockColumns();
   void ReportExportError(const QString& text) const;
+
+  // The widths the record holds for the time and date columns: what they had before they were
+  // fitted, and what a user's drag gives them. Fitting a column never changes the record.
+  std::array<int32_t, 2> FClockWidths{64, 64};
+  bool FFittingClocks = false;
 };
 
 void RegisterValueTableClasses();

@@ -97,8 +97,6 @@ void TFPXY::Create() {
 void TFPXY::SetHintergrundFarbe(TColor value) {
   TFP_Element::SetHintergrundFarbe(value);
   Graf->SetBackColor(HintergrundFarbe);
-  Graf->RepaintPlot();
-  Graf->RepaintYAxis();
 }
 
 void TFPXY::LayoutParts() {
@@ -173,7 +171,13 @@ void TFPXY::SetPoint(double x, double y) {
   Slots[s] = {x, y};
   SlotSet[s] = true;
   RebuildTrace();
-  Graf->RepaintPlot();
+  // Only the segments to the set neighbours change.
+  size_t before = s, after = s;
+  while (before > 0 && !SlotSet[before - 1]) --before;
+  while (after + 1 < Slots.size() && !SlotSet[after + 1]) ++after;
+  const double left = before > 0 ? Slots[before - 1].X : XRangeLow;
+  const double right = after + 1 < Slots.size() ? Slots[after + 1].X : XRangeHigh;
+  Graf->Raster->RepaintSpan(left, right);
 }
 
 void TFPXY::MovePenMarker(double x, double y) {
@@ -227,10 +231,10 @@ int32_t TFPXY::EditProperties() {
   TGrafColors chartColors = Graf->Colors();
   const QString range = Translate(QStringLiteral("Bereich"));
   props.AddCaptionProp(range + QStringLiteral(" X"));
-  props.AddRangeProp(range, texts[0], 0, texts[1]);
+  props.AddNumberRangeProp(range, texts[0], texts[1]);
   props.AddEditProp(Translate(QStringLiteral("Einheit")), xUnit, 64, 10);
   props.AddCaptionProp(range + QStringLiteral(" Y"));
-  props.AddRangeProp(range, texts[2], 0, texts[3]);
+  props.AddNumberRangeProp(range, texts[2], texts[3]);
   props.AddEditProp(Translate(QStringLiteral("Einheit")), yUnit, 64, 10);
   AddGrafColorRows(dialog, chartColors);
 

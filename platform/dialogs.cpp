@@ -4,11 +4,13 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QTreeView>
 #include <QWhatsThis>
 
 #include "platform/colors.h"
@@ -95,8 +97,21 @@ int ShowMessageBox(const TDialogRequest& r) {
   }
 }
 
+// The file list's size, type and date columns as wide as their headings and texts need, the
+// name column taking the rest, in the user's language and font.
+void FitFileColumns(QFileDialog& dialog) {
+  auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!list) return;  // a dialog of the desktop's own
+  QHeaderView* header = list->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int c = 1; c < header->count(); ++c)
+    header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+}
+
 TDialogAnswer ShowFileDialog(const TDialogRequest& r) {
   QFileDialog dialog(QApplication::activeWindow(), r.Caption, r.InitialDir, ToQtFilter(r.Filter));
+  FitFileColumns(dialog);
   bool save = r.Kind == TDialogKind::SaveFile;
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

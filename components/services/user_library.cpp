@@ -76,6 +76,15 @@ bool TUserDll::Load(const QString& fileName) {
   return true;
 }
 
+bool TUserDll::LoadNamed(const QString& name) {
+  const QFileInfo file(MapWindowsPath(name));
+  if (file.filePath().contains(QLatin1Char('/'))) {
+    const QString folder = FindFileNoCase(ProjectDir, file.path());
+    if (!folder.isEmpty() && Load(folder + QLatin1Char('/') + file.fileName())) return true;
+  }
+  return Load(FindDataFile(name));
+}
+
 void TUserDll::Unload() {
   FModule.Unload();
   static_cast<TUserDllEntries&>(*this) = {};
@@ -145,7 +154,7 @@ void TBTDLL::Create() {
 }
 
 void TBTDLL::LoadDll(const QString& fileName) {
-  FDll.Load(fileName);
+  FDll.LoadNamed(fileName);
   DllName = fileName;
   // Unchanged counts keep the pins and their wires; the names still come from the new library.
   if (InputCount != FDll.InputCount()) SetInputCount(FDll.InputCount());
@@ -177,15 +186,13 @@ QString TBTDLL::GetHint() { return HintWithFile(TBTLibrary::GetHint(), DllName);
 
 void TBTDLL::WriteData(TStream& stream, TWriter& writer) {
   TBTLibrary::WriteData(stream, writer);
-  writer.WriteString(DllName == FFoundAt ? FStoredName : DllName);
+  writer.WriteString(DllName);
   for (Extended v : EUser) writer.WriteFloat(v);
 }
 
 void TBTDLL::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTLibrary::ReadData(stream, reader, fileVersion);
-  FStoredName = reader.ReadString();
-  LoadDll(FindDataFile(FStoredName));
-  FFoundAt = DllName;
+  LoadDll(reader.ReadString());
   if (DataVersion >= 5)
     for (Extended& v : EUser) v = reader.ReadFloat();
   RefreshDoubleUser();
@@ -325,7 +332,7 @@ TDLLDlg::~TDLLDlg() = default;
 
 void TDLLDlg::SetDllName(const QString& fileName) {
   FDllName = fileName;
-  FDll.Load(fileName);
+  FDll.LoadNamed(fileName);
   FileLabel->setText(!fileName.isEmpty() ? fileName
                                          : Lang3("Keine DLL-Datei geladen.", "No DLL file loaded.", ""));
   const QStringList functions = FDll.FunctionList();

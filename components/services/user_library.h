@@ -59,6 +59,10 @@ class TUserDll : public TUserDllEntries {
   // names the platform's loader uses ("x.dll" is also tried as "libx.so" and "x.so"), then from
   // the program folder and the loader's path. False when nothing loaded.
   bool Load(const QString& fileName);
+  // Loads the library a project or the dialog names: a name with folders first with them (a
+  // relative one from the project's folder, the folders in any letter case), then the file
+  // name where the program finds data files (FindDataFile). False when nothing loaded.
+  bool LoadNamed(const QString& name);
   void Unload();
   bool Loaded() const { return FModule.Loaded(); }
   // The file the loader took; empty when none loaded.
@@ -99,7 +103,9 @@ class TBTDLL : public TBTLibrary {
   void Step() override;
   void SimStop() override;
 
-  // Releases the library held so far, loads fileName and rebuilds the pins from it.
+  // Releases the library held so far, loads the library fileName names (TUserDll::LoadNamed)
+  // and rebuilds the pins from it. DllName keeps fileName as given, so that a project keeps
+  // naming its library as the user did.
   void LoadDll(const QString& fileName);
   const TUserDll& Dll() const { return FDll; }
   // Text buffer i, as the library last left it.
@@ -126,9 +132,6 @@ class TBTDLL : public TBTLibrary {
   void CallPair(TUserDll::TExtendedFunc extended, TUserDll::TDoubleFunc c);
 
   TUserDll FDll;
-  // The name the record held and where it was found: until another library is chosen the
-  // record keeps the name as its user wrote it, not this machine's path to it.
-  QString FStoredName, FFoundAt;
   std::array<char*, Values> FTextTable{};
   std::array<std::array<char, TextSize>, Values> FTexts{};
 };

@@ -116,6 +116,8 @@ class TNetClientSocket {
   // when given, runs on the reader's thread just before.
   void Connect(int32_t timeoutMs, std::function<void()> prepare = {});
   bool Connected() const { return FConnected.load(); }
+  // A connect has begun and neither connected nor failed yet.
+  bool Connecting() const { return FConnecting.load(); }
   // Work on the reader's thread (see TNetThread); Post does nothing without a reader.
   void Post(std::function<void()> work);
   void Run(std::function<void()> work);
@@ -145,6 +147,7 @@ class TLinkedClient {
   bool HasReader() const { return Link().HasReader(); }
   void StartReader() { Link().StartReader(); }
   bool Connected() const { return Link().Connected(); }
+  bool Connecting() const { return Link().Connecting(); }
 
  private:
   const TNetClientSocket& Link() const { return static_cast<const Client&>(*this).FLink; }

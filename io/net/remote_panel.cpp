@@ -1,7 +1,7 @@
 #include "io/net/remote_panel.h"
 
-#include <QTime>
 #include <algorithm>
+#include <cmath>
 
 #include "core/language.h"
 #include "core/property_dialog.h"
@@ -73,8 +73,12 @@ void TtlTCP::Connect() {
 }
 
 void TtlTCP::TryReconnect() {
-  // Every cycle of seconds 0, 10, .., 50 while the link is down; one attempt at a time.
-  if (QTime::currentTime().second() % 10 == 0) Connect();
+  // Every cycle of seconds 0, 10, .., 50 while the link is down, one attempt at a time: while
+  // an attempt is under way a retry changes nothing, so the attempt ends at its time-out and
+  // the quiet time counts from when it began.
+  if (Client && Client->Connecting()) return;
+  const int64_t second = int64_t(std::floor(Now() * 86400.0));
+  if (second % 10 == 0) Connect();
 }
 
 void TtlTCP::Receive() {

@@ -251,7 +251,7 @@ void TNumEingabe::ApplyReadPreset() {
 
 void TNumEingabe::AddPresetRow(TPropScrollbox& props) {
   FPresetText = FloatToDotStr(Vorgabe);
-  props.AddEditProp(Translate(QStringLiteral("Vorgabe")), FPresetText, 64, 0);
+  props.AddNumberProp(Translate(QStringLiteral("Vorgabe")), FPresetText, 64);
 }
 
 void TNumEingabe::TakePresetRow() { Vorgabe = double(DotStrToFloat(FPresetText)); }

@@ -225,13 +225,14 @@ class TMainWindowFixture : public ::testing::Test {
     return !FForm->isVisible();
   }
 
-  // Ends the program as the user would, answering No when asked to save the changes; the
-  // front panel goes with it, so a following Start() is a fresh program.
-  void QuitWithoutSaving() {
+  // Ends the program as the user would, answering No when asked (in the program's language)
+  // to save the changes; the front panel goes with it, so a following Start() is a fresh
+  // program.
+  void QuitWithoutSaving(
+      const QString& question = QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?")) {
     {
       TDialogScript script;
-      if (FForm->HasUnsavedChanges())
-        script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
+      if (FForm->HasUnsavedChanges()) script.ExpectMessage(question, IDNO);
       ASSERT_TRUE(Close());
     }
     FForm.reset();

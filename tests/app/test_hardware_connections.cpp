@@ -23,6 +23,7 @@
 #include "tests/app/user_journey.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/support/hardware_list.h"
+#include "tests/support/whole_texts.h"
 
 namespace {
 
@@ -100,6 +101,8 @@ TEST_F(HardwareConnections, ChangesInTheDialogReachTheDevicesOfEveryLevel) {
         {"1." + sender->Prefix + "1", sender->Device->Name, "COM", "1"},
         {"2." + receiver->Prefix + "1", receiver->Device->Name, "COM", "2"}};
     EXPECT_EQ(HardwareListItems(*d), expected);
+    // "Verbindung" and every value show whole.
+    EXPECT_TRUE(ColumnsShowWholeTexts(*d->ListBox, *d->ListBox->header(), {0, 1, 2, 3}));
     ChangeKind(d, "COM", [](TDefault_Dlg* dlg) { Combo(dlg)->setCurrentIndex(5); });
     ChangeKind(d, "PORT", [](TDefault_Dlg* dlg) {
       static_cast<TEditProp*>(dlg->Props->Props.at(0).get())->Ed()->Edit->setText("378");

@@ -450,6 +450,45 @@ TEST_F(JourneyTest, SaveAsOffersTheProjectsName) {
   }
 }
 
+// Saving as a macro offers the name of what is saved, not "*.mak": on the top level the
+// project's name (none for a new project), on a macro's tab the macro's.
+TEST_F(JourneyTest, SaveAsMacroOffersTheNameOfWhatIsSaved) {
+  TForm1& form = Launch();
+  TPlatine& top = *form.TopSheet;
+  AddComponent(top, QStringLiteral("TBTPin"), TPoint{200, 200});
+  AddComponent(top, QStringLiteral("TBTAnd"), TPoint{600, 200});
+  AddComponent(top, QStringLiteral("TBTPin"), TPoint{1000, 200});
+  const auto offered = [&] {
+    TDialogScript script;
+    script.ExpectSaveFile(QStringLiteral("Makro speichern"), QString());  // cancelled
+    form.MakroSpeichern1Click();
+    EXPECT_EQ(script.Shown().size(), 1u);
+    return script.Shown().empty() ? QStringLiteral("(no box)") : script.Shown()[0].Value;
+  };
+  EXPECT_EQ(offered(), QString());
+  SaveAs(Path(QStringLiteral("Pumpe.prj")));
+  EXPECT_EQ(offered(), QStringLiteral("Pumpe.mak"));
+
+  const QString macroFile = Path(QStringLiteral("Zaehler.mak"));
+  {
+    TDialogScript script;
+    script.ExpectSaveFile(QStringLiteral("Makro speichern"), macroFile);
+    form.MakroSpeichern1Click();
+  }
+  {
+    TDialogScript script;
+    script.ExpectOpenFile(QString(), macroFile);
+    form.Makroimportieren1Click();
+  }
+  Drop(QPoint(1200, 600));
+  auto* macro = LastOf<TMakro>(top, QStringLiteral("TMakro"));
+  ASSERT_TRUE(macro);
+  macro->Label = QStringLiteral("Regler/2");
+  form.OpenMacroSheet(macro);
+  ASSERT_NE(form.CurrentSheet, form.TopSheet);
+  EXPECT_EQ(offered(), QStringLiteral("Regler_2.mak"));
+}
+
 TEST_F(JourneyTest, SearchButtonPutsTheCursorInTheSearchField) {
   TForm1& form = StartWithGates();
   Activate();

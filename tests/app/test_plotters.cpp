@@ -10,6 +10,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "panel/front_panel.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/whole_texts.h"
 
 namespace {
 
@@ -134,6 +136,13 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
           ++n;
     return n;
   };
+  const auto tableRecord = [&] {
+    TMemoryStream out;
+    TWriter writer(out);
+    logBack.WriteToStream(out, writer);
+    return out.Data();
+  };
+  const QByteArray storedTable = tableRecord();
   bool drawn = false;
   QElapsedTimer elapsed;
   elapsed.start();
@@ -156,4 +165,7 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
     EXPECT_NEAR(std::hypot(x, y), 8, 0.002) << r;
   }
   for (const TGrafPoint* p : points) EXPECT_NEAR(std::hypot(p->X, p->Y), 8, 1e-9);
+  // The time and the date show whole, and the table's record is as the project holds it.
+  EXPECT_TRUE(ColumnsShowWholeTexts(*logBack.View, *logBack.View->horizontalHeader(), {2, 3}));
+  EXPECT_EQ(tableRecord().toHex(' '), storedTable.toHex(' '));
 }

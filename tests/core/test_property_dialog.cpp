@@ -22,6 +22,7 @@
 #include "core/language.h"
 #include "core/number_format.h"
 #include "core/property_dialog.h"
+#include "core/routines.h"
 #include "core/transfer_dialogs.h"
 #include "platform/colors.h"
 #include "tests/core/property_dialog_modal.h"
@@ -415,11 +416,12 @@ TEST_F(PropertyDialog, FontStyleButtonsAreTranslatedAndFitTheirWords) {
   Language = 0;
 }
 
-// Number rows and the font size refuse a text that is no number, is not whole where a whole
-// number is asked for or lies outside the range: OK shows a message naming the row and its
-// range in the user's language and leaves the dialog open, and the variable keeps its value.
+// Number rows, number range rows and the font size refuse a text that is no number, is not
+// whole where a whole number is asked for or lies outside the range: OK shows a message naming
+// the row and its range in the user's language and leaves the dialog open, and the variable
+// keeps its value. The example in the message has the decimal comma the rows show.
 TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
-  enum Row { Value, Port, Size };
+  enum Row { Value, Port, Size, Range, Text };
   const struct {
     Row Kind;
     const char* Text;
@@ -433,7 +435,7 @@ TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
        2.5},
       {Value, "0x10", 1,
        "\"Festwert\": \"0x10\" is not a number.\n"
-       "Please enter a number, for example 1.5 or -2E3.",
+       "Please enter a number, for example 1,5 or -2E3.",
        2.5},
       {Value, "1,5.3", 2,
        "\"Festwert\" : \"1,5.3\" n'est pas un nombre.\n"
@@ -455,6 +457,14 @@ TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
       {Size, "99", 0, "\"Schriftart\": \"99\" ist nicht erlaubt.\nBitte eine Zahl von 1 bis 72",
        10},
       {Size, "12", 0, nullptr, 12},
+      {Range, "1,5.3", 0, "\"Bereich\": \"1,5.3\" ist keine Zahl.", 2.5},
+      {Range, "0x10", 1,
+       "\"Bereich\": \"0x10\" is not a number.\nPlease enter a number, for example 1,5 or -2E3.",
+       2.5},
+      {Range, " -7,25 ", 0, nullptr, -7.25},
+      {Text, "abc", 2, "\"Vorgabe\" : \"abc\" n'est pas un nombre.", 2.5},
+      {Text, "1,5.3", 0, "\"Vorgabe\": \"1,5.3\" ist keine Zahl.", 2.5},
+      {Text, "1e3", 0, nullptr, 1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Text) + " in language " + std::to_string(c.Language));
@@ -468,11 +478,16 @@ TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
     TIntegerProp* portRow = dlg.Props->AddIntegerProp(QStringLiteral("Port [TCP]"), port, 60, 1,
                                                       65535);
     TFontNameProp* fontRow = dlg.Props->AddFontNameProp(QStringLiteral("Schriftart"), font);
+    QString low = QStringLiteral("2,5"), high = QStringLiteral("9"), preset = QStringLiteral("2.5");
+    TRangeProp* rangeRow = dlg.Props->AddNumberRangeProp(QStringLiteral("Bereich"), low, high);
+    TNumberProp* textRow = dlg.Props->AddNumberProp(QStringLiteral("Vorgabe"), preset, 64);
     const int result = Run([&] {
       const QString text = QString::fromUtf8(c.Text);
       if (c.Kind == Value) valueRow->Ed()->Edit->setText(text);
       if (c.Kind == Port) portRow->Ed()->Edit->setText(text);
       if (c.Kind == Size) fontRow->Ed()->SizeCombo->setEditText(text);
+      if (c.Kind == Range) rangeRow->Ed()->MinEdit->setText(text);
+      if (c.Kind == Text) textRow->Ed()->Edit->setText(text);
       TDialogScript script;
       if (c.Refusal) script.ExpectMessage(QString::fromUtf8(c.Refusal), IDOK);
       dlg.OKBtn->click();
@@ -481,7 +496,8 @@ TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
       dlg.Button1->click();
     });
     EXPECT_EQ(result, c.Refusal ? 2 : 1);
-    const double kept[] = {double(value), double(port), double(font.Size())};
+    const double kept[] = {double(value), double(port), double(font.Size()),
+                           double(TextToValue(low)), double(TextToValue(preset))};
     EXPECT_EQ(kept[c.Kind], c.Result);
   }
   Language = 0;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -21,6 +22,7 @@
 #include "tests/fakes/fake_midi.h"
 #include "tests/io/io_fixtures.h"
 #include "tests/support/hardware_list.h"
+#include "tests/support/whole_texts.h"
 
 namespace {
 
@@ -130,6 +132,22 @@ TEST_F(ConnectionsDialog, RowsFollowTheSectionsInFileOrderAndTheKeysInTableOrder
   EXPECT_EQ(f.Headings, (QStringList{"Désignation", "Nom", "Connexion", "Valeur"}));
   EXPECT_EQ(f.ChangeBtn->text(), "&Modifier...");
   EXPECT_EQ(f.CancelBtn->text(), "&Annuler");
+}
+
+// Every heading and every text of the list shows whole in every language, in the dialog's own
+// font: "Verbindung" and the kinds "MIDI OUT" and "ADDRESS" are wider than the list's 70 pixels.
+TEST_F(ConnectionsDialog, HeadingsAndTextsShowWholeInEveryLanguage) {
+  for (int language : {0, 1, 2}) {
+    TLanguageGuard guard{uint8_t(language)};
+    THardware_Dlg d;
+    d.LoadHardwareList(WriteIni("[1.HW1]\r\nName=Alles\r\nADDRESS=10.0.0.2\r\nMIDIOUT=0\r\n"
+                                "Basisadresse=0378\r\n"));
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_TRUE(ColumnsShowWholeTexts(*d.ListBox, *d.ListBox->header(), {0, 1, 2, 3}))
+        << "language " << language;
+    EXPECT_GE(d.ListBox->columnWidth(2), 70);
+  }
 }
 
 TEST_F(ConnectionsDialog, ChangeIsOfferedOnlyForSelectionsOfOneKind) {

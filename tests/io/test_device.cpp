@@ -168,6 +168,52 @@ TEST_F(DeviceModel, LibraryPagesKeepConstructorTextsCircuitsTakeTheFile) {
   }
 }
 
+namespace {
+
+// A device whose class describes its pins in the user's language.
+class TWordyDevice : public TIOInterface {
+ public:
+  void Create() override {
+    TIOInterface::Create();
+    Ports.push_back(std::make_unique<TIOPort>());
+    TIOPort& port = *Ports.back();
+    port.Create();
+    for (int i = 0; i < 3; ++i)
+      port.AddPin(Lang3("Eingang ", "Input ", "Entrée ") + QString::number(i),
+                  QStringLiteral("I%1").arg(i), 0, 5, false);
+    port.SetInputPort(true);
+    RebuildPinList();
+  }
+};
+
+}  // namespace
+
+// A project made in one language and opened in another shows the descriptions the device's
+// class gives in the new one; a description the user wrote stays as written.
+TEST_F(DeviceModel, StockPinDescriptionsFollowTheLanguageUserTextsStay) {
+  RegisterDeviceClass<TWordyDevice>(QStringLiteral("TWordyDevice"));
+  Language = 0;
+  auto made = NewDevice(QStringLiteral("TWordyDevice"));
+  made->Ports[0]->Pins[1]->Description = QStringLiteral("Pumpe");
+  const QByteArray record =
+      RecordBytes([&](TStream& s, TWriter& w) { made->writeToStream(s, w); });
+  const struct {
+    uint8_t Language;
+    const char* First;
+  } cases[] = {{1, "Input 0"}, {2, "Entrée 0"}, {0, "Eingang 0"}};
+  for (const auto& c : cases) {
+    Language = c.Language;
+    auto read = NewDevice(QStringLiteral("TWordyDevice"));
+    ReadRecordToEnd(record, [&](TStream& s, TReader& r) { read->readFromStream(s, r); });
+    const auto& pins = read->Ports[0]->Pins;
+    EXPECT_EQ(pins[0]->Description, QString::fromUtf8(c.First));
+    EXPECT_EQ(pins[1]->Description, "Pumpe");
+    EXPECT_EQ(pins[2]->Description.right(1), "2");
+    EXPECT_EQ(read->GetInputPinDescription(0), pins[0]->Description) << "the proxies too";
+    EXPECT_EQ(read->Ports[0]->Pins.size(), 3u);
+  }
+}
+
 TEST_F(DeviceModel, StoredDeviceNamesAreKeptOnlyForInstrumentChoices) {
   for (const char* cls : {"TDMMInterface", "TTestDevice89"}) {
     auto device = NewDevice(QString::fromLatin1(cls));

@@ -9,12 +9,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/property_dialog.h"
 #include "io/pin_editor.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/io/io_fixtures.h"
+#include "tests/support/dialog_script.h"
 
 namespace {
 
@@ -61,6 +63,31 @@ TEST_F(PinEditor, ShowsTheWholePinHeaderInEveryLanguage) {
   }
 }
 
+// The chosen pin's range shows whole below the configuration button, which shows its whole
+// caption, in every language and in the font the dialog has.
+TEST_F(PinEditor, RangeShowsWholeBelowTheButtonInEveryLanguage) {
+  for (int language : {0, 1, 2}) {
+    TLanguageGuard guard{uint8_t(language)};
+    auto device = NewDevice(QStringLiteral("TTestDevice89"));
+    TPinPortDlg dialog;
+    TPinEdit& e = *dialog.PinEdit;
+    e.SetPortliste(&device->Ports);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    e.PortList->setCurrentRow(2);  // the pin whose range can be set
+    QApplication::processEvents();
+    ASSERT_FALSE(e.RangeLabel->text().isEmpty());
+    const QRect button = e.ConfigButton->geometry(), range = e.RangeLabel->geometry();
+    SCOPED_TRACE(e.RangeLabel->text().toStdString());
+    EXPECT_GT(range.top(), button.bottom()) << "the range lies below the button";
+    EXPECT_GE(range.height(), e.RangeLabel->sizeHint().height());
+    EXPECT_GE(range.width(), e.RangeLabel->fontMetrics().horizontalAdvance(e.RangeLabel->text()));
+    EXPECT_TRUE(e.PinGroup->contentsRect().contains(range));
+    EXPECT_GE(button.width(), e.ConfigButton->sizeHint().width()) << "the caption fits";
+    EXPECT_TRUE(e.rect().contains(e.PinGroup->geometry()));
+  }
+}
+
 TEST_F(PinEditor, TypedDescriptionsReachThePinsWhenAnotherRowOrPortIsChosen) {
   int changes = 0;
   Editor.OnPinChange = [&](TPinEdit*) { ++changes; };
@@ -81,14 +108,26 @@ TEST_F(PinEditor, TypedDescriptionsReachThePinsWhenAnotherRowOrPortIsChosen) {
   EXPECT_TRUE(Editor.PinGroup->isHidden());
 }
 
-TEST_F(PinEditor, RangeDialogTakesNumbersAndFallsBackForText) {
+// The range dialog takes numbers with a comma or a point; any other text is refused with a
+// message naming the row, the dialog stays open, and Cancel then leaves the range as it was.
+TEST_F(PinEditor, RangeDialogTakesNumbersAndRefusesOtherText) {
   Editor.PortListClick(2);
   TPin& pin = *Device->Ports[2]->Pins[0];
   struct Case {
     const char *Min, *Max;
+    const char* Refusal;  // null: OK takes the texts
     Extended ExpectedMin, ExpectedMax;
   };
-  for (const Case& c : {Case{"-2,5", "7.5", -2.5L, 7.5L}, Case{"abc", "3", 0, 5}}) {
+  const Case cases[] = {
+      {"-2,5", "7.5", nullptr, -2.5L, 7.5L},
+      {"abc", "3", "\"Bereich [min/max]\": \"abc\" ist keine Zahl.", -2.5L, 7.5L},
+      {"1", "0x10", "\"Bereich [min/max]\": \"0x10\" ist keine Zahl.", -2.5L, 7.5L},
+      {"1,5.3", "2", "\"Bereich [min/max]\": \"1,5.3\" ist keine Zahl.", -2.5L, 7.5L},
+      {"", "2", "\"Bereich [min/max]\": \"\" ist keine Zahl.", -2.5L, 7.5L},
+      {"-1E3", " 4 ", nullptr, -1000, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Min + std::string(" / ") + c.Max);
     auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
       EXPECT_EQ(d->windowTitle(), "Extra");
       EXPECT_FALSE(d->PinBtn->isVisibleTo(d));
@@ -96,13 +135,19 @@ TEST_F(PinEditor, RangeDialogTakesNumbersAndFallsBackForText) {
       ASSERT_NE(range, nullptr);
       range->Ed()->MinEdit->setText(QString::fromLatin1(c.Min));
       range->Ed()->MaxEdit->setText(QString::fromLatin1(c.Max));
+      TDialogScript script;
+      if (c.Refusal) script.ExpectMessage(QString::fromLatin1(c.Refusal), IDOK);
       d->OKBtn->click();
+      if (!c.Refusal) return;
+      EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+      d->Button1->click();
     });
     Editor.ConfigButton->click();
     EXPECT_TRUE(*shown);
-    EXPECT_EQ(pin.Min, c.ExpectedMin) << c.Min;
-    EXPECT_EQ(pin.Max, c.ExpectedMax) << c.Max;
+    EXPECT_EQ(pin.Min, c.ExpectedMin);
+    EXPECT_EQ(pin.Max, c.ExpectedMax);
   }
+  EXPECT_EQ(Editor.RangeLabel->text(), "-1000 ... 4 (Eingang)");
   // A device's own range handling replaces the dialog.
   int configured = 0;
   Editor.OnConfigure = [&](TPinEdit* e) { configured += e->CurrentPin() == &pin; };

@@ -10,6 +10,7 @@
 #include "design_fixture.h"
 #include "platform/ini_file.h"
 #include "../support/dialog_script.h"
+#include "../support/language_guard.h"
 
 namespace {
 
@@ -229,6 +230,29 @@ TEST_F(DesignTest, PopupMenuFollowsTheSelection) {
   design->OnProperties = [&](TDesign*) { ++panelDialogs; };
   design->PopupItems[miProperties]->trigger();
   EXPECT_EQ(panelDialogs, 1);
+  design->TabControl = nullptr;
+}
+
+// The pop-up menu, built at the first right-click, speaks the language of each moment it is
+// shown in, its panel entries included.
+TEST_F(DesignTest, PopupMenuSpeaksTheCurrentLanguage) {
+  QTabBar tabs;
+  tabs.addTab("Frontplatte 1");
+  design->TabControl = &tabs;
+  const struct {
+    uint8_t Language;
+    const char *Properties, *NewPanel;
+  } cases[] = {{0, "Eigenschaften...", "Neue Frontplatte hinzufügen"},
+               {1, "Properties...", "Add new front panel"},
+               {2, "Propriétés...", "Ajouter nouveau panneau de contrôle"}};
+  for (const auto& c : cases) {
+    TLanguageGuard guard{c.Language};
+    design->PopupMenuPopup();
+    EXPECT_EQ(design->PopupItems[miProperties]->text(), QString::fromUtf8(c.Properties));
+    EXPECT_EQ(design->PopupMenu->findChild<QAction*>("NEUEFP")->text(),
+              QString::fromUtf8(c.NewPanel));
+    EXPECT_EQ(design->PopupMenu->findChildren<QMenu*>("FPLSUB").size(), 1);
+  }
   design->TabControl = nullptr;
 }
 

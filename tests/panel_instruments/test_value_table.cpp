@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDate>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
@@ -13,8 +15,10 @@
 #include "tests/core/property_dialog_modal.h"
 #include "tests/panel_instruments/instrument_fixtures.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/language_guard.h"
 #include "tests/support/locales.h"
 #include "tests/support/temp_exe_dir.h"
+#include "tests/support/whole_texts.h"
 
 namespace {
 
@@ -228,6 +232,33 @@ TEST(ValueTable, RecordsOfVersionOneTwoAndForty) {
   TReader reader(in);
   EXPECT_THROW(c->ReadFromStream(in, reader, 39), EReadError);
   EXPECT_EQ(c->Kanal, 2);
+}
+
+// The time and date columns show their heading and their texts whole in the table's own font
+// ("14 Dec 2025" in the C locale) in German and English; the record keeps the widths it holds,
+// so the element writes back the bytes it read. A width the user drags a column to is kept.
+TEST(ValueTable, TimeAndDateShowWholeAndTheRecordKeepsItsWidths) {
+  const double dayTime = QDate(1899, 12, 30).daysTo(QDate(2025, 12, 14)) + 0.5729;
+  for (uint8_t language : {0, 1}) {
+    TLanguageGuard guard{language};
+    const QByteArray record = Record(*Table(1));
+    auto t = Table(1);
+    t->show();
+    ReadRecord(*t, record, 40);
+    TLoggedRow* row = t->Grid.LogRow(1, dayTime);
+    ASSERT_TRUE(row);
+    row->Numbers[0] = 1.5;
+    EXPECT_EQ(t->Grid.RowCount(), 2);  // shows the logged row
+    ASSERT_EQ(t->Grid.Cell(2, 1), QLocale::system().toString(QDate(2025, 12, 14), QLocale::ShortFormat));
+    EXPECT_TRUE(ColumnsShowWholeTexts(*t->View, *t->View->horizontalHeader(), {1, 2}))
+        << "language " << int(language);
+    EXPECT_EQ(Record(*t).toHex(' '), record.toHex(' '));
+
+    t->View->horizontalHeader()->resizeSection(2, 150);
+    auto back = Table(1);
+    ReadRecord(*back, Record(*t), 40);
+    EXPECT_EQ(back->View->columnWidth(2), 150);
+  }
 }
 
 TEST(ValueTable, DialogAppliesHeadersWidthsAndFormatsOnlyOnOk) {

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "tests/panel_instruments/instrument_fixtures.h"
 #include "tests/panel_instruments/xy_trace.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/paint_events.h"
 
 namespace {
 
@@ -105,6 +108,49 @@ TEST(XyRecorder, ALaterPointReplacesItsColumnAndTheTraceRunsLeftToRight) {
   EXPECT_EQ(TracePoints(*e).size(), 4u);
 }
 
+// A point draws again only the columns between its set neighbours, and the picture is the one
+// a whole repaint gives: a point between two, one that replaces its column's y among every
+// column set, one past the last, one beyond the y range (the line breaks there), a wide pen.
+TEST(XyRecorder, APointRepaintsOnlyTheColumnsToItsNeighbours) {
+  using TPoints = std::vector<std::pair<double, double>>;
+  TPoints everyColumn;
+  for (int i = 0; i <= 800; ++i) everyColumn.push_back({-10 + i / 40.0, 8 * std::sin(i / 30.0)});
+  const struct {
+    const char* Name;
+    int32_t Pen;
+    TPoints Before;
+    std::pair<double, double> Added;
+    double Left, Right;  // the neighbours' x
+  } cases[] = {
+      {"between two", 0, {{-5, 2}, {5, -3}}, {0, 8}, -5, 5},
+      {"replaces", 0, everyColumn, {0, -9}, -0.025, 0.025},
+      {"past the last", 0, {{-8, 1}, {-6, 2}}, {9, -9}, -6, 10},
+      {"beyond the y range", 0, {{-2, 0}, {2, 0}, {3, 5}}, {0, 50}, -2, 2},
+      {"wide pen", 3, {{-1, -9}, {0, 9}, {1, -9}}, {0.5, 9}, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto e = Xy(800);
+    e->Graf->Traces[0]->PenWidth = c.Pen;
+    for (const auto& [x, y] : c.Before) e->SetPoint(x, y);
+    TRaster& raster = *e->Graf->Raster;
+    {
+      TPaintEvents shown(raster);  // the plot as it stands
+      ASSERT_TRUE(QTest::qWaitFor([&] { return shown.Count() > 0; }));
+    }
+    TPaintEvents paints(raster);
+    e->SetPoint(c.Added.first, c.Added.second);
+    const QImage drawn = raster.Picture().copy();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.Count() > 0; }));
+    const QRect painted = paints.Painted.boundingRect();
+    EXPECT_GE(painted.left(), raster.XToPixel(c.Left) - 2 - std::max(1, c.Pen));
+    EXPECT_LE(painted.right(), std::min(raster.XToPixel(c.Right) + 2 + std::max(1, c.Pen),
+                                        raster.width() - 1));
+    raster.Invalidate();
+    EXPECT_TRUE(raster.Picture() == drawn) << "differs from a whole repaint";
+  }
+}
+
 TEST(XyRecorder, AResizeClearsThePlotAtTheNextPoint) {
   auto e = Xy(200);
   e->SetPoint(1, 1);
@@ -171,6 +217,24 @@ TEST(XyRecorder, DialogRefusesAnEmptyOrOverflowingRangeAndAppliesNothing) {
     EXPECT_EQ(e->YRangeLow, -10);
     EXPECT_EQ(e->YRangeHigh, 10);
     EXPECT_EQ(TracePoints(*e).size(), 1u);  // not cleared either
+  }
+
+  // A range text that is no number is refused by its row: the dialog stays open.
+  for (const char* text : {"abc", "1,5.3", "0x10"}) {
+    SCOPED_TRACE(text);
+    auto e = Xy();
+    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
+      RangeRow(d, 1)->Ed()->MaxEdit->setText(QString::fromLatin1(text));
+      TDialogScript script;
+      script.ExpectMessage(QStringLiteral("\"%1\" ist keine Zahl").arg(QString::fromLatin1(text)),
+                           IDOK);
+      d->OKBtnClick();
+      EXPECT_TRUE(d->isVisible());
+      d->done(2);
+    });
+    e->EditProperties();
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(e->YRangeHigh, 10);
   }
 
   auto e = Xy();

@@ -3,17 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
 
 #include "platform/colors.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/whole_texts.h"
 
 namespace {
 
@@ -215,6 +223,43 @@ TEST_F(RealDialogs, InputFileAndColourBoxes) {
   EXPECT_EQ(color, clGreen);
   EXPECT_EQ(custom[0], clNavy);
   EXPECT_EQ(custom[15], RGB(1, 2, 3));
+}
+
+// The file dialog's size, type and date columns show their headings and texts whole, in German
+// (with Qt's German texts, as the program loads them) and in English; the name column is at
+// least as wide as its heading.
+TEST_F(RealDialogs, FileDialogColumnsShowWholeTexts) {
+  QTemporaryDir dir;
+  // Qt keeps the dialog's column widths in the user's settings; this test starts from none.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+  for (const char* name : {"a.prj", "Ein ziemlich langer Projektname.prj"}) {
+    QFile f(dir.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QDir(dir.path()).mkdir(QStringLiteral("Unterordner"));
+  for (const char* translation : {"qtbase_de", ""}) {
+    SCOPED_TRACE(translation);
+    QTranslator german;
+    if (*translation) {
+      ASSERT_TRUE(german.load(QString::fromLatin1(translation),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+      QCoreApplication::installTranslator(&german);
+    }
+    WhenShown<QFileDialog>([](QFileDialog* d) {
+      auto* list = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+      ASSERT_TRUE(list);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 3; }));
+      // The columns take their sizes in a layout pass after the rows come.
+      QTest::qWaitFor([&] { return bool(ColumnsShowWholeTexts(*list, *list->header(), {1, 2, 3})); });
+      EXPECT_TRUE(ColumnsShowWholeTexts(*list, *list->header(), {1, 2, 3}));
+      EXPECT_GE(list->header()->sectionSize(0), list->header()->sectionSizeHint(0));
+      d->reject();
+    });
+    EXPECT_EQ(OpenFileDialog("Laden", "Projekt (*.prj)|*.prj|Alle|*", "prj", dir.path()), "");
+    QCoreApplication::removeTranslator(&german);
+  }
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 }  // namespace

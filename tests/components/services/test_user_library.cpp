@@ -193,9 +193,35 @@ TEST_F(UserLibrary, StoredWindowsNameFindsTheLinuxLibrary) {
   ASSERT_TRUE(QDir(dir).removeRecursively());
   Loaded moved(TComponentBench::ReadRecord(QStringLiteral("TBTDLL"), record), 1);
   EXPECT_TRUE(moved.Dll().Dll().Loaded());
-  EXPECT_EQ(moved.Dll().DllName, Exe.Path(QStringLiteral("Data/user_log.dll")));
+  EXPECT_EQ(moved.Dll().Dll().LoadedFile(), Exe.Path(QStringLiteral("Data/libuser_log.so")));
+  EXPECT_EQ(moved.Dll().DllName, dir + QStringLiteral("/user_log.dll")) << "named as it was";
   // Written again, it names the library as it was written, not where this machine found it.
   EXPECT_EQ(moved.Bench.Record(), record);
+}
+
+// A project names its library relative to its own folder, in a folder of its own and in
+// Windows form: the library is loaded from that folder of the project, whatever the letter case,
+// before one of the same name in the data folder; the project keeps naming it as it did, so
+// the record is written back unchanged.
+TEST_F(UserLibrary, ALibraryNamedWithARelativeFolderIsFoundThereAndKeepsItsName) {
+  const QString project = Exe.Path(QStringLiteral("Projekt"));
+  ASSERT_TRUE(QDir().mkpath(project + QStringLiteral("/Bibliotheken/Eigene")));
+  ASSERT_TRUE(QDir().mkpath(Exe.Path(QStringLiteral("Data"))));
+  ASSERT_TRUE(QFile::copy(Fake("user_log"), project + QStringLiteral("/Bibliotheken/Eigene/libuser_log.so")));
+  ASSERT_TRUE(QFile::copy(Fake("user_underscore"), Exe.Path(QStringLiteral("Data/libuser_log.so"))));
+  const QString savedProjectDir = ProjectDir;
+  ProjectDir = project + QLatin1Char('/');
+
+  TComponentBench b("TBTDLL");
+  b.As<TBTDLL>().LoadDll(QStringLiteral("bibliotheken\\EIGENE\\user_log.dll"));
+  const QByteArray record = b.Record();
+  Loaded read(TComponentBench::ReadRecord(QStringLiteral("TBTDLL"), record), 1);
+  EXPECT_EQ(read.Dll().Dll().LoadedFile(),
+            project + QStringLiteral("/Bibliotheken/Eigene/libuser_log.so"));
+  EXPECT_EQ(read.InputNames(), QStringList({"A", "B"})) << "user_log's pins";
+  EXPECT_EQ(read.Dll().DllName, QStringLiteral("bibliotheken\\EIGENE\\user_log.dll"));
+  EXPECT_EQ(read.Bench.Record().toHex(' '), record.toHex(' '));
+  ProjectDir = savedProjectDir;
 }
 
 TEST_F(UserLibrary, MissingLibraryLeavesNoPinsAndRunsOn) {

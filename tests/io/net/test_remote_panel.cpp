@@ -133,6 +133,40 @@ TEST_F(RemotePanel, ATextNotDeliveredGoesOutAfterTheReconnect) {
   EXPECT_EQ(ReadFor(*s, 16), QByteArray("tlLabel7;first\r\n"));
 }
 
+// A panel that takes no connection (its queue is full) keeps the device's connect waiting: the
+// cycles of the retry second that pass meanwhile start no attempt of their own, so the quiet
+// time counts from when the attempt began and the first text goes out 2 s after that, not 2 s
+// after the last cycle of that second.
+TEST_F(RemotePanel, CyclesDuringAPendingConnectLeaveTheAttemptAndItsQuietTime) {
+  QTcpServer panel;
+  panel.setListenBacklogSize(0);  // one connection waits to be taken; later ones wait outside
+  ASSERT_TRUE(panel.listen(QHostAddress::LocalHost, 0));
+  panel.pauseAccepting();
+  QTcpSocket queued;
+  queued.connectToHost(QHostAddress::LocalHost, panel.serverPort());
+  ASSERT_TRUE(queued.waitForConnected(2000));
+  TLinkRun run;
+  TtlTCP& d = AddPanel(run, panel.serverPort(), kTypeLabel, 3);
+  run[0].Bench.SetText(0, QStringLiteral("hello"));
+  run.Start();  // second 0 of the clock
+  ASSERT_TRUE(d.Client);
+  const uint32_t began = d.ConnectTick;
+  run.Cycle(500);
+  ASSERT_TRUE(d.Client->Connecting());
+  EXPECT_EQ(d.ConnectTick, began);
+
+  panel.resumeAccepting();
+  std::unique_ptr<QTcpSocket> first(AcceptDuring(run, panel));
+  ASSERT_TRUE(first);
+  std::unique_ptr<QTcpSocket> s(AcceptDuring(run, panel));
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(run.Until([&] { return d.Client->Connected(); }));
+  const uint32_t passed = GetTickCount() - began;
+  ASSERT_LT(passed, TtlTCP::QuietMs - 100) << "the test's cycles outran the quiet time";
+  run.Cycle(int(TtlTCP::QuietMs - passed) + 2);
+  EXPECT_EQ(ReadFor(*s, 16), QByteArray("tlLabel3;hello\r\n"));
+}
+
 TEST_F(RemotePanel, RecordAndDialog) {
   TDeviceHarness h(QStringLiteral("TtlTCP"));
   auto& d = h.DeviceAs<TtlTCP>();

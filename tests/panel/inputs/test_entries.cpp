@@ -9,9 +9,11 @@
 #include <QToolButton>
 
 #include "core/globals.h"
+#include "core/language.h"
 #include "input_fixture.h"
 #include "panel/inputs/entries.h"
 #include "platform/ini_file.h"
+#include "tests/core/property_dialog_modal.h"
 #include "tests/support/dialog_script.h"
 
 namespace {
@@ -67,6 +69,38 @@ TEST(NumericInput, TextThatIsNoNumberIsRefusedAndTheValueStays) {
     EXPECT_EQ(e.GetText(), QStringLiteral(" 7"));
     EXPECT_EQ(fired, 0);
   }
+}
+
+// The preset row takes numbers only: other text is refused with a message naming the row, the
+// dialog stays open and the preset stays; a number with a comma is taken.
+TEST(NumericInput, PresetRowRefusesTextThatIsNoNumber) {
+  PrepareDefaultDialog(0);
+  LoadTranslations();
+  TShownElement<TNumEingabe> s;
+  TNumEingabe& e = *s.Element;
+  e.Vorgabe = 2.5;
+  for (const char* typed : {"1,5.3", "abc", "0x10"}) {
+    SCOPED_TRACE(typed);
+    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
+      SetRowText(d, false, QString::fromLatin1(typed));
+      TDialogScript script;
+      script.ExpectMessage(
+          QStringLiteral("\"Vorgabe\": \"%1\" ist keine Zahl").arg(QString::fromLatin1(typed)),
+          IDOK);
+      d->OKBtnClick();
+      EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+      d->done(2);
+    });
+    e.EditProperties();
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(e.Vorgabe, 2.5);
+  }
+  auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
+    SetRowText(d, false, QStringLiteral("-1,25"));
+    d->OKBtnClick();
+  });
+  EXPECT_EQ(e.EditProperties(), 1);
+  EXPECT_EQ(e.Vorgabe, -1.25);
 }
 
 TEST(NumericInput, LeavingTheFieldAcceptsHotkeysAndRecord) {

@@ -1,0 +1,272 @@
+// Dialog rows met through the real main window and front panel: a device's pins
+// dialog, opened from the component's Properties command, and the range dialog
+// of its Configuration button; the number rows of front-panel elements, opened
+// from the panel's pop-up menu. Rows that must hold numbers refuse other text
+// with a message naming the row, and keep what they had; the pins dialog of a
+// project made in German speaks English in an English program.
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+
+#include "components/panel_link/numeric_input.h"
+#include "io/pin_editor.h"
+#include "panel/inputs/entries.h"
+#include "panel_instruments/xy_recorder.h"
+#include "tests/app/user_journey.h"
+
+namespace {
+
+class PinsDialogJourney : public TDeviceJourneyFixture {
+protected:
+  // The program folder's language setting, read at the next start.
+  void ChooseLanguage(int language) {
+    WriteFile(QStringLiteral("SPRACHE.INI"), QByteArray("[Sprache]\nSprache=") +
+                                                 QByteArray::number(language) +
+                                                 '\n');
+  }
+
+  // An SIOS box on the sheet: its analogue outputs have ranges the user may
+  // set.
+  static TBTHardware *PlaceSios(TPlatine &sheet) {
+    return PlaceHardware(sheet, NewDevice(QStringLiteral("TSios")),
+                         TPoint{400, 400});
+  }
+
+  // The index of the device's first port whose pins have an adjustable range.
+  static int AdjustablePort(const TIOInterface &device) {
+    for (size_t p = 0; p < device.Ports.size(); ++p)
+      if (!device.Ports[p]->Pins.empty() &&
+          device.Ports[p]->Pins[0]->RangeAdjustable)
+        return int(p);
+    return -1;
+  }
+
+  // The user selects the device's component, chooses Properties, opens the pins
+  // dialog with the pins button and shows the first adjustable port there;
+  // `inPins` then works the pins dialog, which is confirmed, and so is the
+  // device's dialog.
+  void
+  InPinsDialog(TBTHardware &hw,
+               const std::function<void(TPinEdit &, TDefault_Dlg *)> &inPins) {
+    TForm1 &form = Form();
+    form.TopSheet->SelectAll(false);
+    form.TopSheet->SelectComponent(&hw, true);
+    const int port = AdjustablePort(*hw.Device);
+    ASSERT_GE(port, 0);
+    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg *config) {
+      auto pins = WhenModal<TPinPortDlg>([&](TPinPortDlg *p) {
+        p->PinEdit->PortList->setCurrentRow(port);
+        inPins(*p->PinEdit, config);
+        p->OKBtn->click();
+      });
+      config->PinBtn->click();
+      EXPECT_TRUE(*pins) << "the pins dialog did not open";
+      config->OKBtn->click();
+    });
+    ASSERT_TRUE(form.PopProperties->isEnabled());
+    form.PopProperties->trigger();
+    ASSERT_TRUE(*shown) << "the device's dialog did not open";
+  }
+
+  // The user clicks Configuration, types the range into its dialog and presses
+  // OK; with a refusal expected, the message must name it, the dialog must stay
+  // open, and Cancel ends it.
+  static void TypeRange(TPinEdit &pins, TDefault_Dlg *config,
+                        const QString &title, const QString &low,
+                        const QString &high, const QString &refusal) {
+    auto shown = WhenModal<TDefault_Dlg>(
+        [&](TDefault_Dlg *d) {
+          EXPECT_EQ(d->windowTitle(), title);
+          auto *range = dynamic_cast<TRangeProp *>(d->Props->Props.at(0).get());
+          EXPECT_NE(range, nullptr);
+          if (range) {
+            range->Ed()->MinEdit->setText(low);
+            range->Ed()->MaxEdit->setText(high);
+          }
+          TDialogScript script;
+          if (!refusal.isEmpty())
+            script.ExpectMessage(refusal, IDOK);
+          d->OKBtn->click();
+          if (refusal.isEmpty())
+            return;
+          // Cancel only where the dialog stayed open: a Cancel after OK would
+          // undo the OK.
+          EXPECT_TRUE(d->isVisible()) << "the range dialog stays open";
+          if (d->isVisible())
+            d->Button1->click();
+        },
+        config);
+    pins.ConfigButton->click();
+    EXPECT_TRUE(*shown) << "the range dialog did not open";
+  }
+};
+
+// A range that is no number is refused with a message naming the row and the
+// number form it takes, in the user's language and with the decimal comma the
+// row shows; the pin keeps the range it had, in the dialog and on the device.
+TEST_F(PinsDialogJourney,
+       RangeDialogRefusesTextThatIsNoNumberAndKeepsTheRange) {
+  const struct {
+    int Language;
+    const char *Title;    // the output pin's description
+    const char *Taken;    // the range label after a range was taken
+    const char *Refusal;  // the message, %1 the typed text
+    const char *Question; // the save question at the quit
+  } cases[] = {
+      {0, "Analog Ausgang A", "-2,5 ... 7,5 (Ausgang)",
+       "\"Bereich [min/max]\": \"%1\" ist keine Zahl.\n"
+       "Bitte eine Zahl eingeben, zum Beispiel 1,5 oder -2E3.",
+       "Möchten Sie die aktuelle Schaltung speichern?"},
+      {1, "Analogue output A", "-2,5 ... 7,5 (output)",
+       "\"Range [min/max]\": \"%1\" is not a number.\n"
+       "Please enter a number, for example 1,5 or -2E3.",
+       "Save changes?"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Language);
+    ChooseLanguage(c.Language);
+    TForm1 &form = Launch();
+    TBTHardware *hw = PlaceSios(*form.TopSheet);
+    const QString title = QString::fromUtf8(c.Title),
+                  taken = QString::fromUtf8(c.Taken);
+    const QString refusal = QString::fromUtf8(c.Refusal);
+    TPin *pin = nullptr;
+    InPinsDialog(*hw, [&](TPinEdit &pins, TDefault_Dlg *config) {
+      pin = pins.CurrentPin();
+      ASSERT_TRUE(pin && pin->RangeAdjustable);
+      TypeRange(pins, config, title, QStringLiteral("-2,5"),
+                QStringLiteral(" 7,5 "), {});
+      EXPECT_EQ(pins.RangeLabel->text(), taken);
+      const struct {
+        const char *Low, *High, *Refused;
+      } typed[] = {{"abc", "3", "abc"}, {"1", "0x10", "0x10"}};
+      for (const auto &t : typed) {
+        SCOPED_TRACE(std::string(t.Low) + " / " + t.High);
+        TypeRange(pins, config, title, QString::fromLatin1(t.Low),
+                  QString::fromLatin1(t.High),
+                  refusal.arg(QString::fromLatin1(t.Refused)));
+        EXPECT_EQ(pins.RangeLabel->text(), taken)
+            << "the dialog shows the old range";
+      }
+    });
+    ASSERT_TRUE(pin);
+    EXPECT_EQ(pin->Min, -2.5L);
+    EXPECT_EQ(pin->Max, 7.5L);
+    ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving(QString::fromUtf8(c.Question)));
+  }
+}
+
+// A project made in German and opened by the English program: the pins dialog
+// shows the pins' comments in English, the range below the Configuration button
+// and never under it, and the range dialog is titled with the English comment.
+TEST_F(PinsDialogJourney,
+       GermanProjectShowsEnglishPinTextsAndTheRangeBelowTheButton) {
+  const QString project = Path(QStringLiteral("Sios.prj"));
+  PlaceSios(*Launch().TopSheet);
+  SaveAs(Form(), project);
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+
+  ChooseLanguage(1);
+  TForm1 &form = StartWithProject(project);
+  TBTHardware *hw = Device(*form.TopSheet);
+  ASSERT_TRUE(hw);
+  InPinsDialog(*hw, [&](TPinEdit &pins, TDefault_Dlg *config) {
+    ASSERT_EQ(pins.Grid->rowCount(), 2);
+    EXPECT_EQ(pins.Grid->item(0, 1)->text(), "Analogue output A");
+    EXPECT_EQ(pins.Grid->item(1, 1)->text(), "Analogue output B");
+    EXPECT_EQ(pins.PinGroup->title(), "Analogue output A [AOA]");
+    const QRect button = pins.ConfigButton->geometry(),
+                range = pins.RangeLabel->geometry();
+    EXPECT_GT(range.top(), button.bottom())
+        << "the range lies under the button";
+    EXPECT_GE(range.height(), pins.RangeLabel->sizeHint().height());
+    EXPECT_TRUE(pins.PinGroup->contentsRect().contains(range));
+    EXPECT_EQ(pins.RangeLabel->text(), "0 ... 5 (output)");
+    TypeRange(pins, config, QStringLiteral("Analogue output A"),
+              QStringLiteral("0"), QStringLiteral("10"), {});
+  });
+  EXPECT_EQ(
+      hw->Device->Ports[size_t(AdjustablePort(*hw->Device))]->Pins[0]->Max, 10);
+}
+
+class PanelNumberRowsJourney : public TDeviceJourneyFixture {};
+
+// The number input's preset row and the X-Y recorder's range rows, opened from
+// the front panel's pop-up menu, refuse text that is no number with a message
+// naming the row; the dialog stays open, and Cancel leaves the element as it
+// was.
+TEST_F(PanelNumberRowsJourney, NumberRowsRefuseTextThatIsNoNumber) {
+  TForm1 &form = Launch();
+  TDraft draft;
+  draft.Add("TBTNumEingabe", {200, 200});
+  draft.Add("TBTXY", {200, 800});
+  draft.PasteInto(*form.TopSheet);
+  auto &entry =
+      ElementOf<TNumEingabe>(All(*form.TopSheet, "TBTNumEingabe").at(0));
+  auto &recorder = ElementOf<TFPXY>(All(*form.TopSheet, "TBTXY").at(0));
+  StackPanelElements(*form.TopSheet);
+  Frontplatte->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  TDesign &design = *Frontplatte->Root;
+  ASSERT_TRUE(design.isEditing);
+
+  enum TRow { Preset, XLow, YHigh };
+  const struct {
+    TRow Row;
+    const char *Typed;
+    const char *Refusal; // null: taken
+  } cases[] = {
+      {Preset, "-1,25", nullptr},
+      {Preset, "1,5.3", "\"Vorgabe\": \"1,5.3\" ist keine Zahl."},
+      {Preset, "0x10", "\"Vorgabe\": \"0x10\" ist keine Zahl."},
+      {XLow, "1,5.3", "\"Bereich\": \"1,5.3\" ist keine Zahl."},
+      {YHigh, "abc", "\"Bereich\": \"abc\" ist keine Zahl."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.Typed) + " in row " + std::to_string(c.Row));
+    TFP_Element *element =
+        c.Row == Preset ? static_cast<TFP_Element *>(&entry) : &recorder;
+    design.DeselectAll();
+    for (int32_t i = 0; i < design.ElementCount(); ++i)
+      if (design.Element(i) == element)
+        design.SelectElement(i);
+    ASSERT_EQ(design.Selection.size(), 1u);
+    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg *d) {
+      const QString typed = QString::fromLatin1(c.Typed);
+      // The preset row is the edit row "Vorgabe"; the recorder's range rows are
+      // X, then Y.
+      std::vector<QLineEdit *> edits;
+      for (auto &prop : d->Props->Props) {
+        if (auto *edit = dynamic_cast<TEditProp *>(prop.get());
+            edit && edit->Caption == "Vorgabe")
+          edits.push_back(edit->Ed()->Edit);
+        if (auto *range = dynamic_cast<TRangeProp *>(prop.get()))
+          edits.push_back(c.Row == XLow ? range->Ed()->MinEdit
+                                        : range->Ed()->MaxEdit);
+      }
+      const size_t row = c.Row == YHigh ? 1 : 0;
+      EXPECT_LT(row, edits.size()) << "no such row";
+      if (row < edits.size())
+        edits[row]->setText(typed);
+      TDialogScript script;
+      if (c.Refusal)
+        script.ExpectMessage(QString::fromUtf8(c.Refusal), IDOK);
+      d->OKBtn->click();
+      if (!c.Refusal)
+        return;
+      EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+      if (d->isVisible())
+        d->Button1->click();
+    });
+    design.PopupMenuPopup();
+    design.PopupItems[miProperties]->trigger();
+    ASSERT_TRUE(*shown) << "the element's dialog did not open";
+    EXPECT_EQ(entry.Vorgabe, -1.25);
+    EXPECT_EQ(recorder.XRangeLow, -10);
+    EXPECT_EQ(recorder.YRangeHigh, 10);
+  }
+}
+
+} // namespace
