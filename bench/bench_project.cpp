@@ -22,8 +22,6 @@
 // save, preparation, panel) drops out; the preparation is timed on its own.
 #include <QApplication>
 #include <QDir>
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>

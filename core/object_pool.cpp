@@ -6,12 +6,6 @@
 
 #include "platform/large_blocks.h"
 
-#if __has_include(<valgrind/valgrind.h>)
-#include <valgrind/valgrind.h>
-#else
-#define RUNNING_ON_VALGRIND 0
-#endif
-
 namespace ObjectPool {
 namespace {
 
@@ -55,20 +49,8 @@ TPool& PinPool() {
 
 // Under AddressSanitizer or valgrind every block comes from the heap, so a use after free is
 // still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Pooling = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Pooling = false;
-#else
-constexpr bool Pooling = true;
-#endif
-#else
-constexpr bool Pooling = true;
-#endif
-
 static bool UsePool() {
-  static const bool use = Pooling && !RUNNING_ON_VALGRIND;
+  static const bool use = !HeapIsChecked();
   return use;
 }
 
@@ -95,7 +77,8 @@ static void* AllocateFrom(TPool& pool, std::size_t size) {
 }
 
 static void ReserveIn(TPool& pool, std::size_t bytes) {
-  if (!UsePool() || bytes == 0) return;
+  // A small read fits the ordinary chunks; a large block for it would leave most of it unused.
+  if (!UsePool() || bytes < ChunkSize) return;
   std::lock_guard<std::mutex> guard(pool.Lock);
   if (std::size_t(pool.End - pool.Next) >= bytes) return;
   // What is left of the current chunk stays unused; the piece lives as long as the program.

@@ -205,8 +205,8 @@ def run_once(built, example, during_run, end_signal=None, damaged=False, changed
                 return "Backup.prj is %s" % ("missing" if during_run else "there without a run")
             kept = kept_files(folder)
             if not changed:
-                # An unchanged project has nothing to keep (a run alone may count as a change).
-                return None if during_run or not kept else "%s kept an unchanged project" % kept
+                # An unchanged project has nothing to keep; a run alone is no change.
+                return None if not kept else "%s kept an unchanged project" % kept
             if len(kept) != 1:
                 return "not one file kept the unsaved circuit: %r" % kept
             with open(os.path.join(folder, kept[0]), "rb") as f:

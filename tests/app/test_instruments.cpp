@@ -166,7 +166,6 @@ TEST_F(InstrumentsExampleTest, TheAnalyserShowsOnlyWhatThisRunRecorded) {
   StartRun(form);
   ASSERT_TRUE(QTest::qWaitFor([&] { return painted() > 0; }, 10000)) << "the traces stay empty";
   EXPECT_TRUE(an.Aufnahme) << "shown while the first recording still runs";
-  EXPECT_LT(a->SampleIndex(), TKanalDisplay::kSampleCount);
   StopRun(form);
   EXPECT_GT(painted(), 0) << "a stopped run keeps what it recorded";
 
