@@ -1,6 +1,7 @@
 #include "platform/ftdi_library.h"
 
 #include <ftdi.h>
+#include <libusb.h>
 
 #include "platform/dynlib.h"
 
@@ -65,6 +66,9 @@ constexpr qsizetype kPendingCap = 4096;
 // transfer runs on the main thread, so here it always has one, long enough for any frame.
 constexpr int kTransferLimitMs = 1000;
 
+// libftdi's answer for a context whose converter is not open.
+constexpr int kUnavailable = -666;
+
 int BoundedTimeout(int32_t ms) { return ms > 0 ? ms : kTransferLimitMs; }
 
 // Runs found(context, device) for every converter in list order, until it returns true.
@@ -84,13 +88,14 @@ void ForEachConverter(ftdi_context* context, TFound found) {
   }
 }
 
-// Fetches what the converter has waiting into the port's own buffer.
-void Fetch(TFtdiHandle handle) {
+// Fetches what the converter has waiting into the port's own buffer; the read's answer.
+int Fetch(TFtdiHandle handle) {
   unsigned char buffer[512];
   const int n = F.Read(handle->Context, buffer, sizeof buffer);
   if (n > 0) handle->Pending.append(reinterpret_cast<const char*>(buffer), n);
   if (handle->Pending.size() > kPendingCap)
     handle->Pending.remove(0, handle->Pending.size() - kPendingCap);
+  return n;
 }
 
 }  // namespace
@@ -131,6 +136,9 @@ TFtdiHandle FtdiOpen(int32_t index) {
   }
   // Reads answer after a millisecond rather than the converter's usual 16.
   F.SetLatencyTimer(context, 1);
+  // libftdi's own five seconds would hold the main thread that long at every transfer to a
+  // converter that hangs.
+  context->usb_read_timeout = context->usb_write_timeout = kTransferLimitMs;
   return new TFtdiPort{context, {}};
 }
 
@@ -180,10 +188,16 @@ bool FtdiPurge(TFtdiHandle handle, int32_t mask) {
   return ok;
 }
 
-int32_t FtdiWrite(TFtdiHandle handle, const QByteArray& bytes) {
-  if (!handle) return -1;
-  return F.Write(handle->Context, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                 int(bytes.size()));
+TFtdiWritten FtdiWrite(TFtdiHandle handle, const QByteArray& bytes) {
+  if (!handle) return TFtdiWritten::Unplugged;
+  const int n = F.Write(handle->Context, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                        int(bytes.size()));
+  if (n >= 0) return TFtdiWritten::Done;
+  // A failed transfer is -1 to libftdi whatever the cause; a read still has libusb's own code
+  // and tells a converter that is gone from one that did not take the bytes.
+  const int read = n == kUnavailable ? n : Fetch(handle);
+  return read == LIBUSB_ERROR_NO_DEVICE || read == kUnavailable ? TFtdiWritten::Unplugged
+                                                                : TFtdiWritten::TimedOut;
 }
 
 int32_t FtdiQueueStatus(TFtdiHandle handle) {

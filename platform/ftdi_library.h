@@ -41,12 +41,15 @@ bool FtdiSetFlowControl(TFtdiHandle handle, int32_t mode);
 // The event and error characters with their enable flags.
 bool FtdiSetChars(TFtdiHandle handle, uint8_t event, bool eventOn, uint8_t error, bool errorOn);
 // Limits of each USB transfer; 0 (no limit to the maker's library) takes a limit of a second,
-// so that a converter that stops taking data cannot hold the program.
+// so that a converter that stops taking data cannot hold the program. A converter just opened
+// has that limit both ways.
 bool FtdiSetTimeouts(TFtdiHandle handle, int32_t readMs, int32_t writeMs);
 // Mask 1: the receive buffer, 2: the transmit buffer.
 bool FtdiPurge(TFtdiHandle handle, int32_t mask);
-// The number of bytes written, below 0 on failure (a time-out included).
-int32_t FtdiWrite(TFtdiHandle handle, const QByteArray& bytes);
+// What became of a write: all bytes went, the converter did not take them within the
+// transfer's limit, or it is no longer there (pulled out, or not open).
+enum class TFtdiWritten { Done, TimedOut, Unplugged };
+TFtdiWritten FtdiWrite(TFtdiHandle handle, const QByteArray& bytes);
 // The bytes waiting to be read (at most what the converter keeps).
 int32_t FtdiQueueStatus(TFtdiHandle handle);
 // Up to n waiting bytes, without waiting for more.

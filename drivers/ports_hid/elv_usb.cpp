@@ -39,15 +39,24 @@ void TakeSelection(TIOInterface& device, const TDeviceChoice& choice) {
   if (const std::optional<int32_t> chosen = choice.Taken()) device.BaseAddress = uint16_t(*chosen);
 }
 
-// A frame the opened interface does not take within the transfer's limit stops the run with
-// the device's error: an interface that hangs would otherwise cost that limit on every turn.
-// Without an opened interface nothing is written.
-void SendUio88Frame(TFtdiHandle handle, const QByteArray& frame) {
-  if (!handle || FtdiWrite(handle, frame) >= 0) return;
-  throw std::runtime_error(Lang3("ELV-UIO88: Das Gerät nimmt keine Daten an (Zeitüberschreitung).",
-                                 "ELV-UIO88: The device does not take data (time-out).",
-                                 "ELV-UIO88 : L'appareil n'accepte pas de données (délai dépassé).")
-                               .toStdString());
+const QString kUio88Name = QStringLiteral("ELV-UIO88");
+
+// Every frame of the three converters goes here. One the opened converter does not take stops
+// the run with the device's error, which says what happened: a converter that hangs would
+// otherwise cost the transfer's limit at every turn, and one pulled out would leave the run
+// going with stale values. Without an opened converter nothing is written.
+void SendFrame(TFtdiHandle handle, const QString& device, const QByteArray& frame) {
+  if (!handle) return;
+  const TFtdiWritten written = FtdiWrite(handle, frame);
+  if (written == TFtdiWritten::Done) return;
+  const QString what =
+      written == TFtdiWritten::Unplugged
+          ? Lang3("%1: Das Gerät ist nicht mehr angeschlossen.",
+                  "%1: The device is no longer connected.", "%1 : L'appareil n'est plus connecté.")
+          : Lang3("%1: Das Gerät nimmt keine Daten an (Zeitüberschreitung).",
+                  "%1: The device does not take data (time-out).",
+                  "%1 : L'appareil n'accepte pas de données (délai dépassé).");
+  throw std::runtime_error(what.arg(device).toStdString());
 }
 
 }  // namespace
@@ -143,7 +152,7 @@ void TUAD8::SimStart() {
   Channel = 1;
   Deadline.Disarm();
   if (!StartConverter(38400) || !Opened()) return;
-  FtdiWrite(Handle, QByteArray("\x02k/\x03", 4));
+  SendFrame(Handle, Name, QByteArray("\x02k/\x03", 4));
 }
 
 void TUAD8::MachEsJetzt() {
@@ -153,8 +162,10 @@ void TUAD8::MachEsJetzt() {
 }
 
 void TUAD8::SendRequest() {
+  // A request starts a new answer; the half of one whose rest never came is dropped.
+  ReceiveText.clear();
   const char request[3] = {char(STX), char('0' + Channel), char(ETX)};
-  FtdiWrite(Handle, QByteArray(request, 3));
+  SendFrame(Handle, Name, QByteArray(request, 3));
   AwaitingAnswer = true;
   Deadline.Arm();
 }
@@ -167,7 +178,8 @@ void TUAD8::ReceiveAnswer() {
     if (Deadline.Expired()) SendRequest();
     return;
   }
-  AwaitingAnswer = false;
+  // An answer split over reads is taken whole before the channel is asked again: a second
+  // request would bring a second answer, which would land on the next channel.
   for (char c : read)
     if (c != 0) ReceiveText.append(c);
   if (ReceiveText.size() >= 6) TakeFrame();
@@ -201,13 +213,13 @@ void TUDA7::MachEsJetzt() {
   Channel = Channel >= 8 ? 1 : Channel + 1;
   TPin* pin = PinAt(*Ports[0], Channel - 1);
   if (!pin || !pin->WriteDue(pin->Value)) return;
-  pin->TakeWritten(pin->Value);
   const Extended v = std::clamp(pin->Value, 0.0L, 2.55L);
   QByteArray frame(1, char(STX));
   elv_frame::AppendByte(frame, uint8_t('0' + Channel));
   elv_frame::AppendByte(frame, uint8_t(std::lround(double(v) * 100)));
   frame.append(char(ETX));
-  FtdiWrite(Handle, frame);
+  SendFrame(Handle, Name, frame);
+  pin->TakeWritten(pin->Value);
 }
 
 // ---- UIO88 ----
@@ -225,7 +237,7 @@ void TUIO88DOutPort::Exchange(TFtdiHandle handle) {
     QByteArray frame("\x02o", 2);
     elv_frame::AppendByte(frame, m);
     frame.append(char(ETX));
-    SendUio88Frame(handle, frame);
+    SendFrame(handle, kUio88Name, frame);
     LastWritten.Take(m);
   }
   WaitMs(10);
@@ -246,7 +258,7 @@ void TUIO88DInPort::SimStart() {
 
 void TUIO88DInPort::SendRequest(TFtdiHandle handle) {
   FtdiPurge(handle, 1);
-  SendUio88Frame(handle, QByteArray("\x02I\x03", 3));
+  SendFrame(handle, kUio88Name, QByteArray("\x02I\x03", 3));
   RequestPending = true;
   Deadline.Arm();
   WaitMs(10);
@@ -286,7 +298,7 @@ TUIO88::~TUIO88() { FtdiClose(Handle); }
 
 void TUIO88::Create() {
   TDeviceKeyInterface::Create();
-  Name = QStringLiteral("ELV-UIO88");
+  Name = kUio88Name;
   ReplacePorts<TUIO88DOutPort, TUIO88DInPort>(*this);
 }
 

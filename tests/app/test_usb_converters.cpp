@@ -2,7 +2,8 @@
 // the converters and controllers connected, their readings wired to the front panel. The FTDI
 // library in the program folder is the fake with one UAD 8 connected; the game pad is SDL's
 // virtual joystick. While the run goes, the converter's answers and the pad's button and hat
-// reach the panel.
+// reach the panel; a converter that hangs or is pulled out stops the run with its own message,
+// and the next run goes again.
 #include <SDL.h>
 
 #include <QComboBox>
@@ -127,6 +128,54 @@ TEST_F(UsbConvertersJourney, AUio88ThatHangsStopsTheRunWithItsErrorAndThenRunsAg
   ftdi.ScriptText("ftdi_device", "fb5f|ELV USB-I/O-Interface|IO1");
   StartRun(form);
   EXPECT_TRUE(ftdi.Calls().contains(QStringLiteral("ftdi_write_data(\"IO1\",\"02 49 03\")")));
+  StopRun(form);
+  QuitWithoutSaving();
+}
+
+TEST_F(UsbConvertersJourney, AUad8WithSplitAnswersFeedsEachChannelAndAPullStopsTheRun) {
+  TFakeControl ftdi(Folder(), QStringLiteral("libftdi1.so.2"));
+  ftdi.ScriptText("ftdi_device", "f068|ELV USB-AD-Wandler|UA1");
+  // Channel k answers 0.k00 V (0.k50 V in the second run), each answer split over two reads.
+  auto answerEveryChannel = [&](int hundredths) {
+    for (int k = 1; k <= 8; ++k)
+      ftdi.ScriptText("ftdi_answer:UA1", QStringLiteral("02 3%1 03=02 30 3%1|3%2 30 03")
+                                             .arg(k)
+                                             .arg(hundredths)
+                                             .toLatin1()
+                                             .constData());
+  };
+  answerEveryChannel(0);
+  TForm1& form = Launch();
+  TDraft d(1500, 40);
+  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TUAD8")), {600, 400});
+  d.Wire(DeviceInput(*raw, 0), d.Add("TBTNumDisplay", {3000, 200}, 1)->Inputs[0]);
+  d.Wire(DeviceInput(*raw, 1), d.Add("TBTNumDisplay", {3000, 900}, 2)->Inputs[0]);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
+  TBTHardware* uad = Device(sheet, "TUAD8");
+  ASSERT_TRUE(uad);
+  PickInDeviceDialog(*uad, {QStringLiteral("ELV-UAD 8 #1")});
+  const std::vector<TNumDisplay*> ad = ElementsByNumber<TNumDisplay>(sheet, "TBTNumDisplay", 2);
+
+  form.cbSpeed->setCurrentIndex(1);
+  StartRun(form);
+  EXPECT_TRUE(Reaches(*ad[0], 0.1));
+  EXPECT_TRUE(Reaches(*ad[1], 0.2));
+  // Pulled out: the next request fails and the run stops, saying so.
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("ELV-UAD 8: Das Gerät ist nicht mehr angeschlossen."),
+                         IDOK);
+    ftdi.ScriptText("ftdi_gone", "UA1");
+    EXPECT_TRUE(QTest::qWaitFor([] { return !SimRunning; }, 5000)) << "the run went on";
+  }
+  EXPECT_TRUE(ftdi.Calls().contains(QStringLiteral("ftdi_usb_close(\"UA1\")")));
+  // Plugged in again, the next run reads every channel again.
+  ftdi.Reset();
+  ftdi.ScriptText("ftdi_device", "f068|ELV USB-AD-Wandler|UA1");
+  answerEveryChannel(5);
+  StartRun(form);
+  EXPECT_TRUE(Reaches(*ad[0], 0.15));
+  EXPECT_TRUE(Reaches(*ad[1], 0.25));
   StopRun(form);
   QuitWithoutSaving();
 }

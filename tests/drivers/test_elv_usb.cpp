@@ -1,6 +1,7 @@
 // ELV's USB converters (UAD 8, UDA 7, UIO88) against the fake FTDI library with scripted
 // converters: selection among the connected converters, the frames written and answered, the
-// escaped bytes, and the retry when an answer never comes.
+// escaped bytes, answers split over reads, the retry when an answer never comes, and the stop
+// when a converter hangs or is pulled out.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -119,6 +120,42 @@ TEST_F(ElvUsb, Uad8ListsItsConvertersAndPollsChannelByChannel) {
   TIniSection ini(QStringLiteral("s"));
   ini.Save(uad);
   EXPECT_EQ(ini.Text("Device"), "0002");
+}
+
+TEST_F(ElvUsb, Uad8TakesAnAnswerWholeBeforeItAsksTheNextChannel) {
+  Connect({kUad8A});
+  TDeviceHarness h(QStringLiteral("TUAD8"));
+  h.Device().BaseAddress = 1;
+  h.Start();
+  Taken();
+  // Half an answer, and its rest never comes: the channel is not asked again until two seconds
+  // have passed, then the half is dropped and the new answer counts whole.
+  h.Exchange();
+  Fake->ScriptText("ftdi_read:UA1", "02 30 39");
+  h.Exchange(3);
+  EXPECT_EQ(Taken(), QStringList{Write("UA1", "02 31 03")});
+  TComponentBench::Advance(2000);
+  h.Exchange();
+  EXPECT_EQ(Taken(), QStringList{Write("UA1", "02 31 03")});
+  Fake->ScriptText("ftdi_read:UA1", "02 30 38 30 30 03");
+  h.Exchange();
+  EXPECT_NEAR(double(h.DeviceInput(0)), 0.8, 1e-12);
+
+  // A converter that answers channel k with 0.k00 V, each answer split over two reads, as a
+  // 6-byte answer that spans the converter's latency flush arrives: request, first half, second
+  // half, and each channel keeps its own value.
+  for (int k = 1; k <= 8; ++k)
+    Fake->ScriptText("ftdi_answer:UA1",
+                     QStringLiteral("02 3%1 03=02 30 3%1|30 30 03").arg(k).toLatin1().constData());
+  h.Exchange(3 * 16);
+  const QStringList requests = Taken();
+  ASSERT_EQ(requests.size(), 16);
+  for (int i = 0; i < 16; ++i)  // from channel 2 on
+    EXPECT_EQ(
+        requests[i],
+        Write("UA1", QStringLiteral("02 3%1 03").arg((i + 1) % 8 + 1).toLatin1().constData()));
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(double(h.DeviceInput(i)), (i + 1) / 10.0, 1e-12) << i;
+  h.Stop();
 }
 
 TEST_F(ElvUsb, Uad8WithoutItsConverterDoesNothing) {
@@ -257,9 +294,96 @@ TEST_F(ElvUsb, Uio88ThatStopsTakingDataEndsItsWriteAndReportsIt) {
     }
   }
   EXPECT_TRUE(uio.OutPort().LastWritten.Due(1)) << "a frame that did not go counts as sent";
-  EXPECT_EQ(Taken(), (QStringList{"ftdi_tciflush(\"IO1\")", Write("IO1", "02 49 03"),
-                                  Write("IO1", "02 6F 01 03")}));
+  // Each failed write waits its limit, and the read that tells a hang from a pull its own.
+  const QString waits[] = {QStringLiteral("usb_timeout(\"IO1\",1000)"),
+                           QStringLiteral("usb_timeout(\"IO1\",1)")};
+  EXPECT_EQ(Taken(), (QStringList{"ftdi_tciflush(\"IO1\")", Write("IO1", "02 49 03"), waits[0],
+                                  waits[1], Write("IO1", "02 6F 01 03"), waits[0], waits[1]}));
   h.Stop();
+}
+
+TEST_F(ElvUsb, AConverterThatHangsOrIsPulledOutStopsTheRunWithWhatHappened) {
+  struct Converter {
+    const char* Class;
+    const char* Connected;
+    const char* Serial;
+    const char* Name;
+  };
+  const Converter converters[] = {
+      {"TUAD8", kUad8A, "UA1", "ELV-UAD 8"},
+      {"TUDA7", "f069|ELV USB-DA-Wandler|UD1", "UD1", "ELV-UDA 7"},
+      {"TUIO88", "fb5f|ELV USB-I/O-Interface|IO1", "IO1", "ELV-UIO88"},
+  };
+  struct Fault {
+    const char* Script;
+    const char* Messages[3];  // German, English, French
+  };
+  const Fault faults[] = {
+      {"ftdi_stalled",
+       {"%1: Das Gerät nimmt keine Daten an (Zeitüberschreitung).",
+        "%1: The device does not take data (time-out).",
+        "%1 : L'appareil n'accepte pas de données (délai dépassé)."}},
+      {"ftdi_gone",
+       {"%1: Das Gerät ist nicht mehr angeschlossen.", "%1: The device is no longer connected.",
+        "%1 : L'appareil n'est plus connecté."}},
+  };
+  for (const Converter& c : converters)
+    for (const Fault& f : faults)
+      for (uint8_t language : {0, 1, 2}) {
+        SCOPED_TRACE(std::string(c.Class) + " " + f.Script + " " + std::to_string(language));
+        TLanguageGuard guard(language);
+        Fake->Reset();
+        Connect({c.Connected});
+        TDeviceHarness h(QString::fromLatin1(c.Class));
+        h.Device().BaseAddress = 1;
+        h.Start();
+        // Its first exchange writes: the UAD 8's request, the UDA 7's channel 2 (every output
+        // goes at a run's first turn), the UIO88's input request.
+        Fake->ScriptText(f.Script, c.Serial);
+        try {
+          h.Exchange();
+          ADD_FAILURE() << "nothing reported";
+        } catch (const std::runtime_error& e) {
+          EXPECT_EQ(QString::fromUtf8(e.what()),
+                    QString::fromUtf8(f.Messages[language]).arg(QLatin1String(c.Name)));
+        }
+        // A hung transfer ends at its limit, not at the library's five seconds.
+        QStringList waits = Fake->Calls().filter(QStringLiteral("usb_timeout"));
+        if (f.Script == std::string("ftdi_stalled")) {
+          ASSERT_FALSE(waits.isEmpty());
+          EXPECT_EQ(waits[0], QStringLiteral("usb_timeout(\"%1\",1000)").arg(c.Serial));
+        }
+        for (const QString& w : waits)
+          EXPECT_LE(w.section(QLatin1Char(','), -1).chopped(1).toInt(), 1000) << w.toStdString();
+        h.Stop();
+        EXPECT_TRUE(Fake->Calls().contains(QStringLiteral("ftdi_usb_close(\"%1\")").arg(c.Serial)));
+
+        // Working again, the next run goes on.
+        Fake->Reset();
+        Connect({c.Connected});
+        h.Start();
+        h.Exchange(2);
+        EXPECT_FALSE(
+            Fake->Calls().filter(QStringLiteral("ftdi_write_data(\"%1\"").arg(c.Serial)).isEmpty());
+        h.Stop();
+      }
+
+  // The UAD 8 writes at its start already: one hung from the outset fails the start.
+  TLanguageGuard german(0);
+  Fake->Reset();
+  Connect({kUad8A});
+  Fake->ScriptText("ftdi_stalled", "UA1");
+  TDeviceHarness h(QStringLiteral("TUAD8"));
+  h.Device().BaseAddress = 1;
+  try {
+    h.Start();
+    ADD_FAILURE() << "the start reported nothing";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              "ELV-UAD 8: Das Gerät nimmt keine Daten an (Zeitüberschreitung).");
+  }
+  h.Stop();
+  EXPECT_TRUE(Fake->Calls().contains(QStringLiteral("ftdi_usb_close(\"UA1\")")));
 }
 
 TEST_F(ElvUsb, Uio88ThatDoesNotOpenIsNotConfigured) {

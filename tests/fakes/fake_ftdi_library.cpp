@@ -1,19 +1,28 @@
 // The FTDI library ("libftdi1.so.2") with scripted converters. The calls that reach a converter
-// are logged with its serial number; listing and memory calls are not.
+// are logged with its serial number; listing and memory calls are not. Failures answer as
+// libftdi does: a write that fails in the transfer -1 whatever the cause, a read libusb's own
+// code, a converter that is not open -666.
 //
 // Scripts (texts through Fake_ScriptText, integers through Fake_Script):
 //   "ftdi_device"        one connected converter each: "product|description|serial", the
 //                        product ID in hexadecimal (6001 for FTDI's own, found by the search for
 //                        0, 0); the list is the whole script, in order
 //   "ftdi_read:<serial>" what the converter sends, one chunk per read, bytes in hexadecimal
-//                        ("02 30 32 35 30 03"); "gone" stands for an unplugged converter and stays
+//                        ("02 30 32 35 30 03")
+//   "ftdi_answer:<serial>" what the converter answers to a frame: "request=chunk|chunk", each
+//                        a hexadecimal text ("02 31 03=02 31 32|33 34 03"); every write of the
+//                        request queues the chunks to be read, one per read
 //   "ftdi_usb_open_dev"  the answer of opening (default 0, opened)
-//   "ftdi_stalled"       serial numbers of converters that take no more data: a write waits
-//                        for its time-out and fails (-1, at once here, as no test waits); a
+//   "ftdi_stalled"       serial numbers of converters that hang: a transfer waits for its
+//                        time-out, logged as usb_timeout(serial, ms) (not waited here, as no
+//                        test waits), and fails (a write -1, a read LIBUSB_ERROR_TIMEOUT); a
 //                        write without a time-out would never return, which the fake reports
 //                        before it aborts the test
+//   "ftdi_gone"          serial numbers of converters pulled out: no longer listed, a read
+//                        gives LIBUSB_ERROR_NO_DEVICE, a write and the settings fail
 // Written bytes are logged in hexadecimal.
 #include <ftdi.h>
+#include <libusb.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -51,10 +60,29 @@ const char* SerialOf(ftdi_context* c) {
   return it == Opened().end() ? "closed" : it->second.c_str();
 }
 
-bool Stalled(const std::string& serial) {
-  auto it = fake::Script<std::string>().find("ftdi_stalled");
+// Whether the serial number is in the script `key`.
+bool Listed(const char* key, const std::string& serial) {
+  auto it = fake::Script<std::string>().find(key);
   if (it == fake::Script<std::string>().end()) return false;
   return std::find(it->second.begin(), it->second.end(), serial) != it->second.end();
+}
+bool Stalled(const std::string& serial) { return Listed("ftdi_stalled", serial); }
+bool Gone(ftdi_context* c) { return Listed("ftdi_gone", SerialOf(c)); }
+
+// A transfer to a hung converter ends at its time-out.
+void LogTimeout(ftdi_context* c, int ms) { FAKE_LOG("usb_timeout", SerialOf(c), ms); }
+
+// Queues the converter's answer to a frame it was sent.
+void Answer(const std::string& serial, const std::string& frame) {
+  auto it = fake::Script<std::string>().find("ftdi_answer:" + serial);
+  if (it == fake::Script<std::string>().end()) return;
+  for (const std::string& entry : it->second) {
+    const size_t eq = entry.find('=');
+    if (eq == std::string::npos || entry.substr(0, eq) != frame) continue;
+    std::deque<std::string>& reads = fake::Script<std::string>()["ftdi_read:" + serial];
+    for (const std::string& chunk : fake::Fields(entry.substr(eq + 1), 16))
+      if (!chunk.empty()) reads.push_back(chunk);
+  }
 }
 
 libusb_device* AsDevice(size_t index) { return reinterpret_cast<libusb_device*>(index + 1); }
@@ -91,7 +119,7 @@ int ftdi_usb_find_all(ftdi_context*, ftdi_device_list** list, int vendor, int pr
   for (size_t i = 0; i < all.size(); ++i) {
     const bool match = vendor == 0 && product == 0 ? all[i].Product == 0x6001
                                                    : vendor == 0x0403 && all[i].Product == product;
-    if (!match) continue;
+    if (!match || Listed("ftdi_gone", all[i].Serial)) continue;
     auto* node = static_cast<ftdi_device_list*>(std::calloc(1, sizeof(ftdi_device_list)));
     node->dev = AsDevice(i);
     *tail = node;
@@ -132,66 +160,80 @@ int ftdi_usb_open_dev(ftdi_context* c, libusb_device* device) {
 
 int ftdi_usb_close(ftdi_context* c) {
   FAKE_LOG("ftdi_usb_close", SerialOf(c));
+  const bool gone = Gone(c);
   Opened().erase(c);
-  return 0;
+  return gone ? -1 : 0;  // the interface could not be released
 }
 
 int ftdi_set_baudrate(ftdi_context* c, int baud) {
   FAKE_LOG("ftdi_set_baudrate", SerialOf(c), baud);
-  return 0;
+  return Gone(c) ? -2 : 0;
 }
 
 int ftdi_set_line_property(ftdi_context* c, ftdi_bits_type bits, ftdi_stopbits_type stop,
                            ftdi_parity_type parity) {
   FAKE_LOG("ftdi_set_line_property", SerialOf(c), int(bits), int(stop), int(parity));
-  return 0;
+  return Gone(c) ? -1 : 0;
 }
 
 int ftdi_setflowctrl(ftdi_context* c, int mode) {
   FAKE_LOG("ftdi_setflowctrl", SerialOf(c), mode);
-  return 0;
+  return Gone(c) ? -1 : 0;
 }
 
 int ftdi_set_event_char(ftdi_context* c, unsigned char ch, unsigned char on) {
   FAKE_LOG("ftdi_set_event_char", SerialOf(c), int(ch), int(on));
-  return 0;
+  return Gone(c) ? -1 : 0;
 }
 
 int ftdi_set_error_char(ftdi_context* c, unsigned char ch, unsigned char on) {
   FAKE_LOG("ftdi_set_error_char", SerialOf(c), int(ch), int(on));
-  return 0;
+  return Gone(c) ? -1 : 0;
 }
 
 int ftdi_set_latency_timer(ftdi_context* c, unsigned char ms) {
   FAKE_LOG("ftdi_set_latency_timer", SerialOf(c), int(ms));
-  return 0;
+  return Gone(c) ? -2 : 0;
 }
 
 int ftdi_tciflush(ftdi_context* c) {
   FAKE_LOG("ftdi_tciflush", SerialOf(c));
-  return 0;
+  return Gone(c) ? -1 : 0;
 }
 
 int ftdi_tcoflush(ftdi_context* c) {
   FAKE_LOG("ftdi_tcoflush", SerialOf(c));
-  return 0;
+  return Gone(c) ? -1 : 0;
 }
 
 int ftdi_write_data(ftdi_context* c, const unsigned char* data, int size) {
-  FAKE_LOG("ftdi_write_data", SerialOf(c), fake::HexBytes(data, size_t(size)).c_str());
-  if (!Opened().count(c)) return -1;
-  if (!Stalled(SerialOf(c))) return size;
-  if (c->usb_write_timeout <= 0) {
-    std::fprintf(stderr, "fake ftdi: a write without a time-out to the stalled converter %s "
-                         "would never return\n", SerialOf(c));
-    std::abort();
+  const std::string bytes = fake::HexBytes(data, size_t(size));
+  FAKE_LOG("ftdi_write_data", SerialOf(c), bytes.c_str());
+  if (!Opened().count(c)) return -666;
+  if (Gone(c)) return -1;
+  if (Stalled(SerialOf(c))) {
+    if (c->usb_write_timeout <= 0) {
+      std::fprintf(stderr,
+                   "fake ftdi: a write without a time-out to the stalled converter %s "
+                   "would never return\n",
+                   SerialOf(c));
+      std::abort();
+    }
+    LogTimeout(c, c->usb_write_timeout);
+    return -1;
   }
-  return -1;
+  Answer(SerialOf(c), bytes);
+  return size;
 }
 
 int ftdi_read_data(ftdi_context* c, unsigned char* data, int size) {
   auto it = Opened().find(c);
-  if (it == Opened().end()) return -1;
+  if (it == Opened().end()) return -666;
+  if (Gone(c)) return LIBUSB_ERROR_NO_DEVICE;
+  if (Stalled(it->second)) {
+    LogTimeout(c, c->usb_read_timeout);
+    return LIBUSB_ERROR_TIMEOUT;
+  }
   return fake::ReadScriptedBytes("ftdi_read:" + it->second, data, size_t(std::max(size, 0)));
 }
 
