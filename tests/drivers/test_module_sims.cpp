@@ -96,11 +96,12 @@ TEST(ModuleSims, FischertechnikAnswerHeldBackIsDroppedAndNeverFillsTheOtherChann
     EXPECT_EQ(sim.Log().size(), d.CommandSize) << "one command out at a time";
     b.Advance(21);
     b.Exchange();  // the answer is overdue: the command is given up
-    // The late answer to the first command, which asked for EY: 75 %.
+    // The late answer to the first command, which asked for EY: 75 %. The simulator takes its
+    // commands in turn, so it answers again once the late answer is in.
     const QByteArray late = d.Inputs + Hex("0300");
+    sim.Command(QStringLiteral("talk"));
     sim.Command(QStringLiteral("raw ") + QString::fromLatin1(late.toHex()));
     ASSERT_TRUE(waitFor([&] { return comm.InQueCount() >= late.size(); }));
-    sim.Command(QStringLiteral("talk"));
     for (int i = 0; i < 10 && !(b.In(d.EX) == 25.0L && b.In(d.EX + 1) == 50.0L); ++i) {
       exchange();
       ASSERT_NE(b.In(d.EX), 75.0L) << "the late answer filled EX";
