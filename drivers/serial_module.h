@@ -54,21 +54,28 @@ inline void SendRequest(TCate& comm, const QByteArray& request, bool bytewise = 
 
 // The request a device has out on its line, one at a time. Asking drops what waits (see
 // SendRequest); an answer that does not come within the deadline gives the request up, and
-// until the line has then been quiet for QuietMs whatever arrives is the late answer and is
-// dropped, never taken for the answer to the next request.
+// until the line has then been quiet for the quiet time whatever arrives is the late answer and
+// is dropped, never taken for the answer to the next request. A line that never goes quiet
+// (noise, an instrument that keeps sending) holds the next request for twice the quiet time at
+// most, never for the rest of the run.
 class TSerialRequest {
  public:
   static constexpr uint32_t QuietMs = 500;
 
+  // The two seconds and QuietMs unless the device's answers are known to come sooner.
+  explicit TSerialRequest(uint32_t deadlineMs = TReplyDeadline::TimeoutMs,
+                          uint32_t quietMs = QuietMs)
+      : FDeadline(deadlineMs), FQuietMs(quietMs) {}
+
   // Whether the next request may go out now.
   bool MayAsk(TCate& comm) {
     if (!FSettling) return true;
+    const uint32_t now = GetTickCount();
     if (comm.InQueCount() > 0) {
       comm.PurgeBuffers();
-      FQuietSince = GetTickCount();
-      return false;
+      FQuietSince = now;
     }
-    if (GetTickCount() - FQuietSince < QuietMs) return false;
+    if (now - FQuietSince < FQuietMs && now - FGaveUpAt < 2 * FQuietMs) return false;
     FSettling = false;
     return true;
   }
@@ -83,10 +90,14 @@ class TSerialRequest {
   // True, once, when the answer has not come within the deadline: the request is given up.
   bool TimedOut() {
     if (!FDeadline.Expired()) return false;
+    GiveUp();
+    return true;
+  }
+  // Gives the request up now, its answer no longer wanted: the answer is dropped like a late one.
+  void GiveUp() {
     FDeadline.Disarm();
     FSettling = true;
-    FQuietSince = GetTickCount();
-    return true;
+    FQuietSince = FGaveUpAt = GetTickCount();
   }
   // One turn of a port that sends its request (with SendRequest) when it awaits nothing and
   // collects its answer when it does: serve() runs the port's exchange, which keeps `awaiting` up
@@ -115,8 +126,9 @@ class TSerialRequest {
 
  private:
   TReplyDeadline FDeadline;
+  uint32_t FQuietMs;
   bool FSettling = false;
-  uint32_t FQuietSince = 0;
+  uint32_t FQuietSince = 0, FGaveUpAt = 0;
 };
 
 inline void SetLine(TCate& comm, TBaudRate rate, TDataBits bits, TParity parity, TStopBits stop,

@@ -39,12 +39,18 @@ void TDLP_IO8Port::SimStart() {
   SendChar(*Comm, '\\');
 }
 
-void TDLP_IO8Port::Query(const TPin& pin) {
-  AwaitingReply = true;
+char TDLP_IO8Port::QueryOf(const TPin& pin) const {
+  if (pin.Direction == 1) return 0;
   const char* row = pin.Option2 == dlpDigital       ? kReadDigital
                     : pin.Option2 == dlpTemperature ? kReadTemperature
                                                     : kReadAnalog;
-  SendRequest(*Comm, QByteArray(1, row[Channel]));
+  return row[Channel];
+}
+
+void TDLP_IO8Port::Query(const TPin& pin) {
+  AwaitingReply = true;
+  Asked = QueryOf(pin);
+  SendRequest(*Comm, QByteArray(1, Asked));
 }
 
 void TDLP_IO8Port::Reply(TPin& pin) {
@@ -78,6 +84,12 @@ void TDLP_IO8Port::MachEsJetzt() {
     return;
   }
   TPin& pin = *Pins[Channel];
+  // A channel given other settings while its query waits (made an output, or another mode): the
+  // reply answers a question no longer asked and is dropped, not taken for the next one's.
+  if (AwaitingReply && QueryOf(pin) != Asked) {
+    AwaitingReply = false;
+    Request.GiveUp();
+  }
   if (pin.Params[kDlpDisabled] == 1 && !AwaitingReply) {
     pin.SetValue(0);
     Advance();

@@ -21,8 +21,12 @@ class TDLP_IO8Port : public TSerialPort {
 
  private:
   void Advance() { Channel = Channel >= 7 ? 0 : Channel + 1; }
+  // The read command of the channel's settings; none for an output.
+  char QueryOf(const TPin& pin) const;
   void Query(const TPin& pin);
   void Reply(TPin& pin);
+
+  char Asked = 0;  // the read command awaiting its reply
 };
 
 inline constexpr TDeviceLabels kDLP_IO8Labels{"DLPIO8-", "DLP-IO8", "DLP-IO8"};

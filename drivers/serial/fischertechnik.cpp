@@ -29,6 +29,13 @@ void InputPins(TIOPort& port, int first) {
   port.SetInputPort(true);
 }
 
+// Milliseconds that many characters take on the interface's line: 10 bits each at 9600 baud.
+constexpr uint32_t LineMs(int32_t characters) {
+  return (uint32_t(characters) * 10'000 + 9'599) / 9'600;
+}
+// How long a USB serial adapter may hold what it received before handing it on.
+constexpr uint32_t kAdapterHoldMs = 16;
+
 // The command after this one asks for the other analog input.
 uint8_t OtherAnalog(uint8_t command) {
   return command ^ (TFT_IntelligentDOutPort::AsksEX | TFT_IntelligentDOutPort::AsksEY);
@@ -100,6 +107,12 @@ void TFT_Intelligent::Create() {
   AddPort<TFT_IntelligentAInPort>(*this);
   RebuildPinList();
   PropagateBaseAddress();
+  // An answer is due once the command (a byte shorter than the answer) and the answer have
+  // crossed the line, the interface has taken as long again to turn the command round, and the
+  // adapter has handed the answer on: 28 ms, 32 ms with the extension. So an answer missing at
+  // the second 21 ms step is lost. An answer under way has arrived within an answer's time.
+  const int32_t answer = AnswerSize();
+  Request = TSerialRequest(2 * LineMs(2 * answer - 1) + kAdapterHoldMs, LineMs(answer));
 }
 
 void TFT_Intelligent::InitLineSettings(TCate& comm) { SetModuleLine(comm, ___9600, None, _1); }

@@ -5,7 +5,7 @@
 // with its input bytes and the analog value asked for. An answer is paired with the command that
 // asked for it: one command is out at a time, so that an answer that never comes (a lost byte,
 // an interface switched on late) costs one reading and never swaps EX and EY. A command left
-// unanswered for two seconds is given up, and its late answer dropped.
+// unanswered for the interface's answer time is given up, and its late answer dropped.
 #include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 

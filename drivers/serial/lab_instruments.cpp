@@ -164,12 +164,13 @@ void TAN80Port::Create() {
 void TAN80Port::MachEsJetzt() {
   if (!Comm || Comm->InQueCount() <= 0) return;
   ReadWaiting(*Comm, Buffer, 100);
-  // Cut by count: a piece of any other length than a record is dropped, and a record arriving
-  // alone finds the boundary again.
-  if (Buffer.size() > 15) {
-    if (Buffer.size() == 16) ParseRecord(Buffer);
-    Buffer.clear();
-  }
+  // A record ends with its CR. What ends with a CR and is not a record's length (a record cut at
+  // the start, or one a stray byte fell into) is dropped, and the next record is read whole:
+  // however the records fall into cycles, the boundary is found again at the next CR.
+  for (qsizetype cr; (cr = Buffer.indexOf('\r')) >= 0; Buffer.remove(0, cr + 1))
+    if (cr == 15) ParseRecord(Buffer.left(16));
+  // Without a CR, more than a record's length can no longer end as one.
+  CapBuffer(Buffer, 16);
 }
 
 void TAN80Port::ParseRecord(const QByteArray& record) {

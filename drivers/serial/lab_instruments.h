@@ -1,8 +1,8 @@
 #pragma once
 // Three read-only instruments on a COM port: the Voltcraft MXG-9810A frequency counter (asked
 // with "D", answering 23-character lines), the Dostmann thermometer (asked with "A" once a
-// second, answering a text line) and the Voltcraft AN-80 anemometer (16-character records sent
-// unasked).
+// second, answering a text line) and the Voltcraft AN-80 anemometer (16-character records ending
+// in CR, sent unasked).
 #include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 #include "platform/clock_timer.h"

@@ -127,6 +127,14 @@ void TMotech_LPS305StatusPort::Create() {
   SetInputPort(true);
 }
 
+void TMotech_LPS305StatusPort::SimStart() {
+  TSerialPort::SimStart();
+  // What the last run left waiting answers no query of this one.
+  QueryState = 0;
+  Awaiting = false;
+  Buffer.clear();
+}
+
 void TMotech_LPS305StatusPort::SendQuery() {
   static const char* const kQuery[] = {"VOUT1\r", "VOUT2\r", "STATUS\r"};
   const QByteArray query = kQuery[std::clamp(QueryState, 0, 2)];

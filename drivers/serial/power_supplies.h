@@ -22,6 +22,7 @@ class TMotech_LPS305StatusPort : public TSerialPort {
  public:
   void Create() override;
   void MachEsJetzt() override;
+  void SimStart() override;
   void SendQuery();
   void ParseAnswer(const QByteArray& line);
 

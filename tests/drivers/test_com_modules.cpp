@@ -277,6 +277,46 @@ TEST_F(ComModules, DlpSilentChannelGivesUpAfterTwoSecondsAndDropsWhatItsBufferCa
   h.Stop();
 }
 
+// A channel given other settings (the dialog confirmed during the run) while its query waits:
+// its reply, arriving after that, is taken neither for the next input channel's nor for the
+// answer to the channel's new query.
+TEST_F(ComModules, DlpReplyToAQueryOfOtherSettingsIsDropped) {
+  struct Case {
+    const char* Change;
+    uint8_t Mode, Direction;
+    size_t Watched;       // the channel that would show channel 1's reply
+    char NextQuery;       // and its query
+    QByteArray Reply;     // the answer to that
+    Extended Value;
+  };
+  for (const Case& c : {Case{"made an output", dlpDigital, 1, 1, 'X', Bytes({0x02, 0x00}), 2.5024L},
+                        Case{"made a digital input", dlpDigital, 0, 0, 'A', Bytes({0x00}), 0}}) {
+    SCOPED_TRACE(c.Change);
+    TDeviceHarness h(QStringLiteral("TDLP_IO8"));
+    auto& dlp = h.DeviceAs<TDLP_IO8>();
+    auto& port = static_cast<TDLP_IO8Port&>(*dlp.Ports[0]);
+    TSimulatedLine& line = Open(h);
+    Sent(line);
+    h.Exchange();
+    EXPECT_EQ(Sent(line), "Z");
+    SetChannel(dlp, 0, c.Mode, c.Direction);
+    h.Configure([](TDefault_Dlg* d) { d->OKBtn->click(); });
+    QByteArray sent;
+    for (int i = 0; i < 200 && !sent.contains(c.NextQuery); ++i) {
+      if (i == 2) line.Feed(Bytes({0x03, 0xFF}));  // channel 1's reply, once the next could ask
+      TComponentBench::Advance(5);
+      h.Exchange();
+      sent += Sent(line);
+      ASSERT_NE(port.Pins[c.Watched]->Value, 5.0L) << "channel 1's reply was taken";
+    }
+    ASSERT_TRUE(sent.contains(c.NextQuery)) << "the next query never went out";
+    line.Feed(c.Reply);
+    h.Exchange();
+    EXPECT_NEAR(double(port.Pins[c.Watched]->Value), double(c.Value), 5e-5);
+    h.Stop();
+  }
+}
+
 TEST_F(ComModules, DlpChannelDialogSetsModeAndDirection) {
   TLanguageGuard german(0);
   TDeviceHarness h(QStringLiteral("TDLP_IO8"));

@@ -447,6 +447,47 @@ TEST(Fischertechnik, AMissingShortOrLateAnswerCostsOneReadingAndNeverSwapsExAndE
     }
 }
 
+// The interface answers within a few milliseconds, so an answer lost or cut short holds the
+// motors for about one exchange, not seconds: with the cycles running back to back, the next
+// command follows the unanswered one within three 21 ms steps. An answer that comes later than
+// the next step, as through a USB adapter that holds what it received, is still read.
+TEST(Fischertechnik, ALostOrShortAnswerHoldsTheNextCommandForAboutOneExchange) {
+  enum TFault { Silent, Short, Delayed };
+  for (const TFTDevice& d : FTDevices)
+    for (TFault fault : {Silent, Short, Delayed}) {
+      SCOPED_TRACE(std::string(d.Name) + ", fault " + std::to_string(int(fault)));
+      TModuleBench<> b(QString::fromLatin1(d.Name));
+      std::vector<uint32_t> commands;  // when each left
+      QByteArray held;
+      uint32_t heldAt = 0;
+      b.Module = [&](const QByteArray& bytes) {
+        commands.push_back(GetTickCount());
+        const QByteArray answer = d.Answers(bytes);
+        if (commands.size() > 1) return answer;
+        if (fault == Short) return answer.left(answer.size() - 1);
+        if (fault == Delayed) {
+          held = answer;
+          heldAt = GetTickCount();
+        }
+        return QByteArray();
+      };
+      b.Start();
+      for (int ms = 0; ms < 3000 && commands.size() < 3; ++ms) {
+        if (!held.isEmpty() && GetTickCount() - heldAt >= 30)
+          b.Feed(std::exchange(held, QByteArray()));
+        b.Advance(1);
+        b.Exchange();
+      }
+      ASSERT_GE(commands.size(), 2u);
+      if (fault == Delayed) {
+        EXPECT_EQ(b.In(d.EX + 1), 50.0L) << "the answer to 0xC9 / 0xCA, 30 ms late, was read";
+        EXPECT_LE(commands[1] - commands[0], 2 * 21u + 3);
+      } else {
+        EXPECT_LE(commands[1] - commands[0], 3 * 21u + 3);
+      }
+    }
+}
+
 TEST(Sios, OutputsBeforeEachRequestAndAnswersByPhase) {
   TModuleBench<> b(QStringLiteral("TSios"));
   b.Start();

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <functional>
 
+#include "drivers/serial/fischertechnik.h"
 #include "tests/drivers/module_line.h"
 #include "tests/fakes/serial_sim.h"
 
@@ -60,10 +61,11 @@ TEST(ModuleSims, EveryModuleAnswersItsDeviceOnAPty) {
   }
 }
 
-// The interface holds its answer back (the simulator is silent, and the test sends the answer
-// later): no further command goes out meanwhile, and the answer fills the analog input its own
-// command asked for. Every step waits for its event.
-TEST(ModuleSims, FischertechnikAnswerHeldBackKeepsItsChannel) {
+// The interface holds its answer back past its answer time (the simulator is silent, and the
+// test sends the answer later): the device gives the command up, drops the late answer instead
+// of filling the input the next command asks for, and its next commands fill both inputs. Every
+// step waits for its event.
+TEST(ModuleSims, FischertechnikAnswerHeldBackIsDroppedAndNeverFillsTheOtherChannel) {
   auto waitFor = [](const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
@@ -74,27 +76,39 @@ TEST(ModuleSims, FischertechnikAnswerHeldBackKeepsItsChannel) {
     SCOPED_TRACE(d.Name);
     TModuleBench<> b(QString::fromLatin1(d.Name));
     TSerialSim sim(QStringLiteral("io_modules:ft"), {});
-    sim.Command(QStringLiteral("silent"));
+    for (const char* command : {"set ex 256", "set ey 512", "silent"})
+      sim.Command(QString::fromLatin1(command));
     sim.MapCom(b.Exe.Path(), 5);
     b.Start();
     TCate& comm = *dynamic_cast<TSerialInterface&>(b.Harness.Device()).Comm();
+    // A 21 ms step; when it sent a command, it waits for the simulator's answer.
     auto exchange = [&] {
       b.Advance(21);
       b.Exchange();
+      if (b.Device<TFT_Intelligent>().Awaiting)
+        waitFor([&] { return comm.InQueCount() >= d.CommandSize + 1; });
     };
-    exchange();
+    b.Advance(21);
+    b.Exchange();
     ASSERT_TRUE(waitFor([&] { return sim.Log().size() == d.CommandSize; }));
-    for (int i = 0; i < 3; ++i) exchange();
-    QThread::msleep(50);
+    b.Advance(21);
+    b.Exchange();
     EXPECT_EQ(sim.Log().size(), d.CommandSize) << "one command out at a time";
-    const QByteArray answer = d.Answers(sim.Log());
-    sim.Command(QStringLiteral("raw ") + QString::fromLatin1(answer.toHex()));
-    ASSERT_TRUE(waitFor([&] { return comm.InQueCount() >= answer.size(); }));
-    exchange();  // reads the answer to the first command, which asked for EY
+    b.Advance(21);
+    b.Exchange();  // the answer is overdue: the command is given up
+    // The late answer to the first command, which asked for EY: 75 %. The simulator takes its
+    // commands in turn, so it answers again once the late answer is in.
+    const QByteArray late = d.Inputs + Hex("0300");
+    sim.Command(QStringLiteral("talk"));
+    sim.Command(QStringLiteral("raw ") + QString::fromLatin1(late.toHex()));
+    ASSERT_TRUE(waitFor([&] { return comm.InQueCount() >= late.size(); }));
+    for (int i = 0; i < 10 && !(b.In(d.EX) == 25.0L && b.In(d.EX + 1) == 50.0L); ++i) {
+      exchange();
+      ASSERT_NE(b.In(d.EX), 75.0L) << "the late answer filled EX";
+      ASSERT_NE(b.In(d.EX + 1), 75.0L) << "the late answer was taken";
+    }
+    EXPECT_EQ(b.In(d.EX), 25.0L);
     EXPECT_EQ(b.In(d.EX + 1), 50.0L);
-    EXPECT_EQ(b.In(d.EX), 0.0L);
-    EXPECT_TRUE(waitFor([&] { return sim.Log().size() == 2 * d.CommandSize; }))
-        << "the next command follows the answer";
     b.Stop();
   }
 }

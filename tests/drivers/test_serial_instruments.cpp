@@ -398,6 +398,30 @@ TEST_F(SerialInstruments, LpsStatusQueriesCycleAndSkipAcknowledgements) {
   h.Stop();
 }
 
+// A run stopped while a query waits, part of its answer received: the next run asks VOUT1
+// first and reads its answer as V1+, whatever the last run left.
+TEST_F(SerialInstruments, LpsStatusStartsEachRunWithItsFirstQuery) {
+  TDeviceHarness h(QStringLiteral("TMotech_LPS305"));
+  const auto answer = [&](TSimulatedLine& line, const QByteArray& text) {
+    Sent(line);
+    line.OnSent = [&line, text](const QByteArray& bytes) {
+      if (bytes.endsWith('\r')) line.Feed(text);
+    };
+    h.Exchange(2);
+    line.OnSent = nullptr;
+    return Sent(line);
+  };
+  TSimulatedLine& first = Open(h);
+  EXPECT_EQ(answer(first, "12.34\r\n"), "VOUT1\r");
+  EXPECT_EQ(answer(first, "2"), "VOUT2\r");
+  h.Stop();
+  TSimulatedLine& second = Open(h);
+  EXPECT_EQ(answer(second, "10.5\r\n"), "VOUT1\r");
+  EXPECT_EQ(h.DeviceInput(0), 10.5L);
+  EXPECT_EQ(h.DeviceInput(1), 0.0L) << "V2- not read yet";
+  h.Stop();
+}
+
 TEST_F(SerialInstruments, Digi35SendsTenthsClampedAndUnlocksAtStop) {
   TDeviceHarness h(QStringLiteral("TVoltcraft_Digi35CPU"));
   TSimulatedLine& line = Open(h);
@@ -529,14 +553,52 @@ TEST_F(SerialInstruments, AnemometerRecordsBySixteenCharacters) {
     for (int i = 0; i < 4; ++i)
       EXPECT_NEAR(double(h.DeviceInput(i)), c.Pins[size_t(i)], 1e-12) << c.Record << " pin " << i;
   }
-  // A piece longer than a record is thrown away; a record alone finds the boundary again.
+  // A piece shorter than a record is thrown away; the record after its CR is read.
   line.Feed("xx080200001234\rxxx080200005678\r");
-  h.Exchange();
-  EXPECT_EQ(h.DeviceInput(0), 7.0L);
-  line.Feed("xxx080200005678\r");
   h.Exchange();
   EXPECT_NEAR(double(h.DeviceInput(0)), 56.78, 1e-12);
   h.Stop();
+}
+
+// Records sent back to back, taken a byte per cycle as a Fast run takes them or several records
+// per cycle as a slow one does: a stray byte costs the record it falls into, and every record
+// after it reads right.
+TEST_F(SerialInstruments, AnemometerFindsTheRecordBoundaryAgainAfterAStrayByte) {
+  const auto record = [](int k) {  // V = k
+    return "xxx0802" + QByteArray::number(100 * k).rightJustified(8, '0') + '\r';
+  };
+  struct Case {
+    const char* Stray;
+    qsizetype At;  // in record 3
+    char Byte;
+  };
+  for (const Case& c : {Case{"before a record", 0, 'Z'}, Case{"in its digits", 9, '5'},
+                        Case{"a line end in its digits", 9, '\r'}})
+    for (int chunk : {1, 40}) {
+      SCOPED_TRACE(std::string(c.Stray) + ", " + std::to_string(chunk) + " bytes per cycle");
+      TDeviceHarness h(QStringLiteral("TAN80"));
+      TSimulatedLine& line = Open(h);
+      QByteArray stream;
+      std::vector<qsizetype> ends;  // where each record ends in the stream
+      for (int k = 1; k <= 8; ++k) {
+        stream += record(k);
+        if (k == 3) stream.insert(stream.size() - 16 + c.At, c.Byte);
+        ends.push_back(stream.size());
+      }
+      for (qsizetype fed = 0; fed < stream.size(); fed += chunk) {
+        line.Feed(stream.mid(fed, chunk));
+        h.Exchange();
+        int last = 0;  // the last record complete on the line
+        while (last < 8 && ends[size_t(last)] <= fed + chunk) ++last;
+        const Extended expected = last == 3 ? 2 : last;
+        if (h.DeviceInput(0) != expected) {
+          ADD_FAILURE() << "V = " << double(h.DeviceInput(0)) << ", not " << double(expected)
+                        << ", after " << fed + chunk << " bytes";
+          break;
+        }
+      }
+      h.Stop();
+    }
 }
 
 // ---- LCR meter ----

@@ -46,7 +46,14 @@ struct TRequestCase {
   // The device's inputs show the reading.
   std::function<bool(TModuleBench<>&, int reading)> Shows;
   std::function<void(TIOInterface&)> Setup;
+  // When an answer withheld comes late, counted from its request's reaching the module: after
+  // the device has given the request up, before it asks again.
+  uint32_t LateMs = 2100;
 };
+
+// The fischertechnik interface answers within a few milliseconds, and its device gives a command
+// up at the second 25 ms cycle after it went out: a late answer comes at that cycle.
+constexpr uint32_t kFTLateMs = 12;
 
 // The USB I/O 24 with port B an output, so that A and C are polled in turn.
 void PortBOutput(TIOInterface& device) {
@@ -164,7 +171,8 @@ const std::vector<TRequestCase>& RequestCases() {
        [](TModuleBench<>& b, int v) {
          return b.InBits(0, 8) == 0x08u + v && Near(b.In(8), (200 + v) * 100.0 / 1024) &&
                 Near(b.In(9), (400 + v) * 100.0 / 1024);
-       }},
+       },
+       nullptr, kFTLateMs},
       {"TFT_IntelligentExtension",
        [](QByteArray& p, int v) {
          QByteArray out;
@@ -177,7 +185,8 @@ const std::vector<TRequestCase>& RequestCases() {
        [](TModuleBench<>& b, int v) {
          return b.InBits(0, 16) == (0x18u + v) << 8 | (0x08u + v) &&
                 Near(b.In(16), (200 + v) * 100.0 / 1024) && Near(b.In(17), (400 + v) * 100.0 / 1024);
-       }},
+       },
+       nullptr, kFTLateMs},
       // Every command of the power supply is acknowledged with OK.
       {"TMotech_LPS305",
        [](QByteArray& p, int v) {
@@ -278,11 +287,12 @@ const std::vector<TRequestCase>& RequestCases() {
 // One case run on the bench against its module: a fast one, whose answer arrives as soon as the
 // request has reached it, or a slow one, whose answer arrives after the device's next cycle. The
 // module can put a fault on the line: a stray byte just before or just after its next answer,
-// or that answer withheld and sent late, ahead of the answer to the first request after the
-// deadline (or 100 ms after the deadline).
+// or that answer withheld and sent late (the case's LateMs after its request reached the module,
+// or ahead of the answer to a request heard up to 100 ms before that), or that answer lost and a
+// stray byte sent at every cycle from then on, until the noise is stopped.
 class TModuleRun {
  public:
-  enum TFault { NoFault, StrayBefore, StrayAfter, LateAnswer };
+  enum TFault { NoFault, StrayBefore, StrayAfter, LateAnswer, LostInNoise };
   static constexpr int StepMs = 25;
 
   TModuleRun(const TRequestCase& c, bool slow)
@@ -300,9 +310,17 @@ class TModuleRun {
     Bench.Advance(StepMs);
     Bench.Exchange();
     if (!Coming.isEmpty()) Bench.Feed(std::exchange(Coming, QByteArray()));
-    if (!Late.isEmpty() && GetTickCount() - WithheldAt >= 2100)
+    if (!Late.isEmpty() && GetTickCount() - WithheldAt >= Case.LateMs)
       Bench.Feed(std::exchange(Late, QByteArray()));
+    if (Noisy) Bench.Feed("Z");
   }
+  // Cycles until the module has heard a request since the answer was lost, at most ms; whether
+  // it has.
+  bool AsksAgainWithin(int ms) {
+    for (int passed = 0; passed < ms && AskedSinceLoss == 0; passed += StepMs) Cycle();
+    return AskedSinceLoss > 0;
+  }
+  void StopNoise() { Noisy = false; }
   // Cycles until the fault is over and the device shows the reading (at most ten seconds);
   // whether it does.
   bool Reaches(int reading) {
@@ -329,14 +347,19 @@ class TModuleRun {
     Pending += bytes;
     QByteArray answer = Case.Answer(Pending, Reading);
     if (answer.isEmpty()) return answer;
+    if (Noisy) ++AskedSinceLoss;
     QByteArray now;
-    if (!Late.isEmpty() && GetTickCount() - WithheldAt >= 2000) now = std::exchange(Late, {});
+    if (!Late.isEmpty() && GetTickCount() - WithheldAt + 100 >= Case.LateMs)
+      now = std::exchange(Late, {});
     switch (std::exchange(Fault, NoFault)) {
       case StrayBefore: answer.prepend('Z'); break;
       case StrayAfter: answer.append('Z'); break;
       case LateAnswer:
         Late = answer;
         WithheldAt = GetTickCount();
+        return now;
+      case LostInNoise:
+        Noisy = true;
         return now;
       case NoFault: break;
     }
@@ -350,6 +373,8 @@ class TModuleRun {
   TFault Fault = NoFault;
   QByteArray Pending, Coming, Late;
   uint32_t WithheldAt = 0;
+  bool Noisy = false;
+  int AskedSinceLoss = 0;
 };
 
 }  // namespace
@@ -414,6 +439,20 @@ TEST(SerialLineFaults, EveryRequestAnswerDeviceReadsRightAfterALateAnswer) {
   });
 }
 
+// A lost answer followed by a line that keeps sending (noise, or an instrument that sends on its
+// own) does not keep the device from asking: it asks again within twice the deadline while the
+// bytes go on coming, and reads right once they stop.
+TEST(SerialLineFaults, EveryRequestAnswerDeviceAsksAgainWhileTheLineKeepsSending) {
+  ForEveryCaseAndModuleSpeed([](TModuleRun& run) {
+    run.Show(2, TModuleRun::LostInNoise);
+    EXPECT_TRUE(run.AsksAgainWithin(2 * int(TReplyDeadline::TimeoutMs)))
+        << "no request while the line keeps sending";
+    run.StopNoise();
+    EXPECT_TRUE(run.Reaches(2)) << "no right reading once the line is quiet";
+    EXPECT_TRUE(run.Keeps(2)) << "the readings after it went wrong";
+  });
+}
+
 namespace {
 
 // A device that only listens, and the frame of a reading as its sender sends it.
@@ -422,6 +461,9 @@ struct TListenCase {
   std::function<QByteArray(int reading)> Frame;
   std::function<bool(TModuleBench<>&, int reading)> Shows;
   std::function<void(TIOInterface&)> Setup;
+  // When an answer withheld comes late, counted from its request's reaching the module: after
+  // the device has given the request up, before it asks again.
+  uint32_t LateMs = 2100;
 };
 
 QByteArray HygrosensLine(int channel, int value) {
