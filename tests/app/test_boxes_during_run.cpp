@@ -183,10 +183,12 @@ TEST_P(ReconfigurationDuringRunTest, NoCycleRunsUntilTheRunIsPreparedAgain) {
   const TReconfigureCase c = GetParam();
   OpenExample(QStringLiteral("labjack_u3.prj"));
   TForm1& form = Form();
+  // The real hardware dialog, and a program folder without the UD library.
   InstallLibraryHooks(form);
   TVendorLibrary::ProgramFolder = Folder();
   TBTHardware* hw = Device(*form.TopSheet);
   ASSERT_TRUE(hw);
+  // The panel's option that offers the hardware configuration during a run.
   Frontplatte->Options.HWBtn = true;
   form.cbSpeed->setCurrentIndex(c.Fast ? 0 : 1);
 
