@@ -301,8 +301,8 @@ void TRunControl::SimTimerTimer() {
 }
 
 void TRunControl::RunWhileBoxOpen(const bool& open) {
-  // A box that a cycle or a start opened stays without cycles: what opened it waits for the
-  // answer and must not be stepped again meanwhile.
+  // A box that a cycle, a start or a reconfiguration opened stays without cycles: what opened
+  // it waits for the answer and must not be stepped again meanwhile.
   if (!SimRunning || FStarting || !FProject.TopSheet || FProject.TopSheet->CycleDepth() > 0)
     return;
   // The loop or tick that opened the box waits for it; in here the run goes on as it would
@@ -310,6 +310,7 @@ void TRunControl::RunWhileBoxOpen(const bool& open) {
   const bool tickHeld = std::exchange(InSlowTick, false);
   const bool loopHeld = std::exchange(FInFastLoop, false);
   const bool* outerBox = std::exchange(FBoxOpen, &open);
+  const bool timerWasOn = SimTimer->isActive();
   if (!FastMode) SimTimer->start();
   while (open && SimRunning) {
     if (FastMode) FastLoop();
@@ -318,8 +319,8 @@ void TRunControl::RunWhileBoxOpen(const bool& open) {
   InSlowTick = tickHeld;
   FInFastLoop = loopHeld;
   FBoxOpen = outerBox;
-  // The held tick starts the timer again when it ends.
-  if (tickHeld) SimTimer->stop();
+  // The timer as the box found it: whatever had stopped it (a held tick) starts it again.
+  if (!timerWasOn) SimTimer->stop();
 }
 
 void TRunControl::cbSpeedChange() {
@@ -460,15 +461,26 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
     return;
   }
   // The components stop, the settings change, and the run is prepared anew, so that the
-  // devices' cycle callbacks, the DDE links and the nets follow the new settings.
+  // devices' cycle callbacks, the DDE links and the nets follow the new settings. Until then
+  // the run is held as at its start: a box in the dialog or in the preparation steps no
+  // component, and a stop waits until the run is whole again.
   const bool slow = SimTimer->isActive();
   SimTimer->stop();
-  FProject.TopSheet->EndRun();
-  change();
-  // The preparation moves pins.
-  PinUnderMouse = nullptr;
   try {
-    FProject.TopSheet->PrepareSimulation();
+    {
+      TStartGuard guard(FStarting, FWindow, FrontPanel->Window(), SB_Stop,
+                        FProject.TopSheet->StopRequested);
+      FProject.TopSheet->EndRun();
+      change();
+      // A run stopped in the dialog ends as it stands: its components are not started again.
+      if (!FProject.TopSheet->StopRequested) {
+        // The preparation moves pins.
+        PinUnderMouse = nullptr;
+        FProject.TopSheet->PrepareSimulation();
+        ShowUnopenedDevices();
+      }
+    }
+    CarryOutStopRequest();
   } catch (const std::exception& e) {
     RunFailed(ErrorText(e));
     return;
@@ -476,7 +488,6 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
     RunFailed(UnknownErrorText());
     return;
   }
-  ShowUnopenedDevices();
   if (slow && SimRunning) SimTimer->start();
 }
 

@@ -60,7 +60,7 @@ class TRunControl {
   // A run is on or starting: nothing may change the project (commands, keys, palette).
   bool EditingLocked() const;
   // Runs a change of settings; during a run the components stop before it and the run is
-  // prepared anew after it, at the outermost loop.
+  // prepared anew after it, at the outermost loop, held meanwhile as a start holds it.
   void ReconfigureRun(const std::function<void()>& change);
   void SaveStateFile(const QString& projectFile);
   void LoadStateFile(const QString& projectFile);
@@ -84,9 +84,10 @@ class TRunControl {
  private:
   QWidget* FWindow;
   const TOpenProject& FProject;
-  // Set from the first step of a start until the run is under way: a second start is
-  // refused, and so are closes of and user input to the main window and the front panel,
-  // which the start's event processing would otherwise run on half-built lists.
+  // Set from the first step of a start until the run is under way, and while a run is
+  // reconfigured: a second start is refused, and so are closes of and user input to the main
+  // window and the front panel, which the event processing would otherwise run on half-built
+  // lists.
   bool FStarting = false;
   // A fast loop runs further out; a switch back to "Fast" lets that one go on.
   bool FInFastLoop = false;

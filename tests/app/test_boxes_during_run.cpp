@@ -1,6 +1,8 @@
 // A run goes on while a box waits for the operator: in Fast and in Slow mode the cycle count
 // keeps rising for as long as the box is open, whether the number input refuses a text or the
-// close asks whether to save. The boxes are the real ones, answered by a click on their button.
+// close asks whether to save. A run-time configuration of the hardware is held as a start is: a
+// box inside it runs no cycle, and a stop inside it ends the run without starting its devices
+// again. The boxes are the real ones, answered by a click on their button.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,12 +12,17 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <ostream>
 #include <string>
 
+#include "app/library_hooks.h"
 #include "components/panel_link/register_panel_link.h"
 #include "components/services/register_services.h"
+#include "io/connections_dialog.h"
 #include "panel/inputs/entries.h"
+#include "platform/dynlib.h"
+#include "platform/port_io.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/user_journey.h"
 
@@ -155,5 +162,149 @@ INSTANTIATE_TEST_SUITE_P(
                     TBoxCase{"FastCloseQuestion", true, true},
                     TBoxCase{"SlowCloseQuestion", false, true}),
     [](const testing::TestParamInfo<TBoxCase>& info) { return std::string(info.param.Name); });
+
+struct TReconfigureCase {
+  const char* Name;
+  bool Fast;
+  // The run is stopped while the hardware dialog is open, else the dialog is confirmed and the
+  // device's start shows the missing-driver box.
+  bool StopInDialog;
+  friend void PrintTo(const TReconfigureCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class ReconfigurationDuringRunTest : public TDeviceJourneyFixture,
+                                     public testing::WithParamInterface<TReconfigureCase> {};
+
+// The LabJack example without the maker's library: every start of the module shows the
+// missing-driver box. The operator presses the front panel's "Configure hardware" during a run
+// and confirms the hardware dialog; the module starts again and its box waits. Then a second
+// run starts and stops as usual.
+TEST_P(ReconfigurationDuringRunTest, NoCycleRunsUntilTheRunIsPreparedAgain) {
+  const TReconfigureCase c = GetParam();
+  OpenExample(QStringLiteral("labjack_u3.prj"));
+  TForm1& form = Form();
+  // The real hardware dialog, and a program folder without the UD library.
+  InstallLibraryHooks(form);
+  TVendorLibrary::ProgramFolder = Folder();
+  TBTHardware* hw = Device(*form.TopSheet);
+  ASSERT_TRUE(hw);
+  // The panel's option that offers the hardware configuration during a run.
+  Frontplatte->Options.HWBtn = true;
+  form.cbSpeed->setCurrentIndex(c.Fast ? 0 : 1);
+
+  TCycleTally tally(*form.TopSheet);
+  std::string failure;
+  bool reconfiguring = false, runningAfter = false, timerInBox = false;
+  int64_t atDialog = -1, cyclesInBox = -1;
+  auto reconfigure = [&] {
+    reconfiguring = true;
+    Frontplatte->HWBtn->click();  // returns with the run prepared again, or stopped
+    reconfiguring = false;
+    runningAfter = SimRunning;
+  };
+
+  // One run: 20 cycles after its start `during` runs, 20 cycles later the run is stopped. In
+  // Fast mode the run's own loop drives it (the start returns with the end of the run); in
+  // Slow mode it is driven from between two ticks.
+  std::function<void()> during;
+  bool duringDone = false;
+  int64_t startedAt = -1;
+  QElapsedTimer runTime;
+  QTimer fastDriver;
+  fastDriver.setInterval(5);
+  QObject::connect(&fastDriver, &QTimer::timeout, [&] {
+    if (!SimRunning || reconfiguring) return;
+    if (startedAt < 0) startedAt = tally.Now();
+    if (tally.Now() < startedAt + 20 && runTime.elapsed() < 20000) return;
+    if (!duringDone) {
+      duringDone = true;
+      during();
+      startedAt = tally.Now();
+      return;
+    }
+    form.SB_StopClick();
+  });
+  auto run = [&](std::function<void()> what) {
+    during = std::move(what);
+    duringDone = false;
+    startedAt = -1;
+    runTime.start();
+    if (c.Fast) fastDriver.start();
+    form.StartSimulation();
+    fastDriver.stop();
+    if (!c.Fast && SimRunning) {
+      Cycles(form, 20);
+      during();
+      if (SimRunning) {
+        Cycles(form, 20);
+        StopRun(form);
+      }
+    }
+    EXPECT_FALSE(SimRunning);
+  };
+
+  // Answers the dialog and the boxes; the box of the module's start inside the configuration
+  // stays open for a while first.
+  QElapsedTimer boxOpen;
+  QTimer watcher;
+  watcher.setInterval(10);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (auto* dialog = dynamic_cast<THardware_Dlg*>(modal)) {
+      atDialog = tally.Now();
+      if (c.StopInDialog) form.StopSimulation();
+      dialog->OKBtn->click();
+      return;
+    }
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box || !box->text().contains(QStringLiteral("Treiber des Herstellers"))) {
+      failure = "an unexpected window: " + modal->windowTitle().toStdString();
+      modal->close();
+      return;
+    }
+    if (reconfiguring) {
+      if (c.StopInDialog) {
+        failure = "the run stopped in the dialog was prepared again";
+      } else if (!boxOpen.isValid()) {
+        boxOpen.start();
+        return;
+      } else if (boxOpen.elapsed() < 300) {
+        return;
+      }
+      cyclesInBox = tally.Now() - atDialog;
+      timerInBox = form.SimTimer->isActive();
+    }
+    box->button(QMessageBox::Ok)->click();
+  });
+  watcher.start();
+
+  run(reconfigure);
+  EXPECT_EQ(failure, "");
+  EXPECT_GE(atDialog, 0) << "no hardware dialog";
+  if (c.StopInDialog) {
+    EXPECT_FALSE(runningAfter);
+    EXPECT_FALSE(hw->Device->Running) << "the module was started again with no run";
+    EXPECT_FALSE(PortAccessDriver().DeviceOpen()) << "the port access was left open";
+  } else {
+    EXPECT_TRUE(runningAfter) << "the configuration ended the run";
+    EXPECT_EQ(cyclesInBox, 0) << "cycles ran while the module's box waited";
+    EXPECT_FALSE(timerInBox) << "the Slow timer ran while the module's box waited";
+  }
+  // The next run starts, runs and stops as any other.
+  run([] {});
+  EXPECT_EQ(failure, "");
+  EXPECT_FALSE(hw->Device->Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FastAndSlow, ReconfigurationDuringRunTest,
+    testing::Values(TReconfigureCase{"FastBoxInThePreparation", true, false},
+                    TReconfigureCase{"SlowBoxInThePreparation", false, false},
+                    TReconfigureCase{"FastStopInTheDialog", true, true},
+                    TReconfigureCase{"SlowStopInTheDialog", false, true}),
+    [](const testing::TestParamInfo<TReconfigureCase>& info) {
+      return std::string(info.param.Name);
+    });
 
 }  // namespace

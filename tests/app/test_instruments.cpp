@@ -5,11 +5,13 @@
 // ExampleIsMadeInTheMainWindow puts the circuit together, sets the instruments up in their
 // windows and saves the project; with KAL_WRITE_EXAMPLE set that is examples/instruments.prj.
 // OperatorRunsTheExample opens it and runs it. The panel's right half is left free.
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -175,4 +177,42 @@ TEST_F(InstrumentsExampleTest, TheAnalyserShowsOnlyWhatThisRunRecorded) {
   EXPECT_EQ(painted(), 0) << "the last run's traces were still shown";
   EXPECT_TRUE(QTest::qWaitFor([&] { return painted() > 0; }, 10000));
   StopRun(form);
+}
+
+// A change of settings during a run prepares the run again but is no new run: a recording the
+// operator took stays on the analyser through either run-time configuration, and only the next
+// run starts with empty traces.
+TEST_F(InstrumentsExampleTest, TheAnalyserKeepsItsTracesThroughARunTimeConfiguration) {
+  OpenExample(QStringLiteral("instruments.prj"));
+  TForm1& form = Form();
+  auto* a = All<TBT_Analyser>(*form.TopSheet, "TBT_Analyser").at(0);
+  TMyAnalyser& an = *a->Window();
+  TKanalDisplay& trace = *an.Channels[0];
+  auto painted = [&] { return PixelsOf(trace, trace.Farbe); };
+  // One recording on the operator's trigger, a sample every cycle: nothing records after it.
+  an.SetTriggerIndex(0);
+  an.RB_System->setChecked(true);
+  an.RB_SystemClick();
+  an.CB_Systemtakt->setCurrentIndex(0);
+
+  for (void (TForm1::*configure)() :
+       {&TForm1::ConfigureApplicationAtRuntime, &TForm1::ConfigureHardwareAtRuntime}) {
+    StartRun(form);
+    EXPECT_EQ(painted(), 0) << "the last run's traces were still shown";
+    an.SB_Start->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !an.ManualTriggerPending() && !an.Aufnahme; }, 10000))
+        << "no recording";
+    const int shown = painted();
+    ASSERT_GT(shown, 0);
+
+    // The configuration tree is closed at once; this program has no hardware dialog.
+    QTimer::singleShot(0, [] {
+      if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    (form.*configure)();
+    ASSERT_TRUE(SimRunning);
+    Cycles(form, 20);
+    EXPECT_EQ(painted(), shown) << "the recording went with the configuration";
+    StopRun(form);
+  }
 }
