@@ -2,6 +2,7 @@
 // afterwards is the one it wrote before, byte for byte, as made and with descriptions and ranges
 // that the user gave its pins; a device read from that record writes it unchanged too. The
 // makers' libraries are the fakes, each reporting no device or the one the device was made for.
+// A module chosen among those connected keeps its place while it is unplugged.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QToolButton>
 
 #include "core/property_dialog.h"
+#include "drivers/ports_hid/open_layers.h"
 #include "io/pin_editor.h"
 #include "io/serial_device.h"
 #include "platform/dialogs.h"
@@ -155,4 +157,59 @@ TEST_F(DeviceDialogs, OkUnchangedKeepsTheRecordByteForByte) {
     }
   }
   EXPECT_GT(dialogs, 200);
+}
+
+namespace {
+
+using ListedDevices = VendorLibraryTest;
+
+}  // namespace
+
+// A module chosen by its number in the maker's list (a board by its name) that is unplugged when
+// the dialog opens: it stays chosen, marked absent, and OK keeps it for the next run; another
+// entry picked replaces it.
+TEST_F(ListedDevices, AChosenModuleThatIsUnpluggedStaysChosenUntilAnotherIsPicked) {
+  struct Case {
+    const char* Library;
+    const char* Class;
+    const char* Count;      // the script that makes the library report one module
+    const char* BoardName;  // of the stored choice, where the device keeps one
+    const char* Absent;     // the entry of the stored choice 2
+  };
+  const Case cases[] = {
+      {"iowkit.dll", "TWarrior", "IowKitGetNumDevs", nullptr,
+       "IO-Warrior #2 (nicht angeschlossen)"},
+      {"FTLib.dll", "TRoboInterface", "GetAnzFtUsbDevice", nullptr,
+       "Interface #2 (nicht angeschlossen)"},
+      {"Oldaapi32.dll", "TOpenLayer_DIN", "olDaEnumBoards", "DT9805(00)",
+       "DT9805(00) (nicht angeschlossen)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Class);
+    auto [fake, h] = Board(c.Library, c.Class);
+    fake.Script(c.Count, 1);
+    h.SetBase(2);
+    if (c.BoardName)
+      h.DeviceAs<TOpenLayerDevice>().BoardName = QString::fromLatin1(c.BoardName);
+    const QByteArray record = DeviceRecord(h.Device());
+    ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
+      QComboBox* box = RowsOf<TComboProp>(d).at(0)->Ed()->Combo;
+      EXPECT_EQ(box->count(), 3);
+      EXPECT_EQ(box->currentIndex(), 2);
+      EXPECT_EQ(box->currentText(), QString::fromUtf8(c.Absent));
+      d->OKBtn->click();
+    }), 1);
+    EXPECT_TRUE(DeviceRecord(h.Device()) == record)
+        << "OK kept the unplugged module: "
+        << RecordDifference(QString::fromLatin1(c.Class), record, DeviceRecord(h.Device()));
+    ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
+      RowsOf<TComboProp>(d).at(0)->Ed()->Combo->setCurrentIndex(1);
+      d->OKBtn->click();
+    }), 1);
+    EXPECT_EQ(h.Device().BaseAddress, 1);
+    ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
+      EXPECT_EQ(RowsOf<TComboProp>(d).at(0)->Ed()->Combo->count(), 2);
+      d->reject();
+    }), 2);
+  }
 }
