@@ -181,6 +181,19 @@ inline int32_t ReadCardType(TReader& reader, int32_t count) {
   return type;
 }
 
+// An Integer setting of a device record that goes as it is to a dialog row, a library or a
+// card, first .. last; any other is a damaged record, refused with the setting's name.
+inline int32_t ReadDeviceSetting(TReader& reader, int32_t first, int32_t last,
+                                 const QString& name) {
+  const int32_t value = reader.ReadInteger();
+  if (value < first || value > last)
+    throw EDeviceRecordError(Lang3("Ungültiger Wert %1 für \"%2\"", "Invalid value %1 for \"%2\"",
+                                   "Valeur invalide %1 pour « %2 »")
+                                 .arg(value)
+                                 .arg(name));
+  return value;
+}
+
 // The choice of one connected device in a dialog row bound to Index: Items lists "Kein" and the
 // devices found; a stored choice that is not connected now gets an entry of its own, marked
 // absent and chosen, so that confirming the dialog unchanged keeps it.

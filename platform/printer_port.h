@@ -8,6 +8,7 @@
 
 QString PrinterDevicePath(int32_t lptNumber, const QString& programDir);
 // Opens the device write-only without waiting, writes the byte and closes it again: a printer
-// that never answers the handshake, or no device at all, costs the caller nothing. 0 or an errno
-// value.
+// that never answers the handshake, or no device at all, costs the caller nothing, and a FIFO
+// whose reader has gone gives EPIPE, not SIGPIPE. 0 when written; the errno value of a write that
+// failed (EAGAIN: the device is busy); minus the errno value of an open that failed.
 int32_t WritePrinterByte(const QString& path, uint8_t value);

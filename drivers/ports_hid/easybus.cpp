@@ -148,9 +148,13 @@ void TEasyBus::writeToStream(TStream& stream, TWriter& writer) {
 
 void TEasyBus::readFromStream(TStream& stream, TReader& reader) {
   TDeviceKeyInterface::readFromStream(stream, reader);
-  Converter = reader.ReadInteger();
-  ComNumber = reader.ReadInteger();
-  FunctionCode = reader.ReadInteger();
+  // Each indexes a list of the dialog and goes to the driver as it is.
+  const auto last = [](const QStringList& list) { return int32_t(list.size()) - 1; };
+  Converter = ReadDeviceSetting(reader, 0, last(EasyBusConverterList()),
+                                QStringLiteral("Converter"));
+  ComNumber = ReadDeviceSetting(reader, 0, last(EasyBusComList()), QStringLiteral("COM"));
+  FunctionCode = ReadDeviceSetting(reader, 0, last(EasyBusFunctionList()),
+                                   QStringLiteral("Function"));
   PropagateBaseAddress();
 }
 

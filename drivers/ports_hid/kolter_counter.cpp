@@ -10,6 +10,8 @@ namespace kolter_counter {
 namespace {
 
 constexpr uint16_t kClockSource = 0xF8, kOutputs = 0xFC;
+// The last base whose 256 registers end at FFFFh.
+constexpr uint16_t kLastBase = 0xFF00;
 constexpr uint16_t Block(int k) { return uint16_t(32 * k); }
 
 }  // namespace
@@ -49,6 +51,14 @@ void TCounter1::Create() {
   Name = QStringLiteral("Kolter PCI-COUNTER");
   Oscillator = 2;
   ReplacePorts<TCounter1CounterPort, TCounter1DigitalPort>(*this, 0xC000);
+}
+
+void TCounter1::readFromStream(TStream& stream, TReader& reader) {
+  TStoredFields::readFromStream(stream, reader);
+  if (BaseAddress > kLastBase)
+    throw EDeviceRecordError(Lang3("Ungültige Basisadresse %1h", "Invalid base address %1h",
+                                   "Adresse de base invalide %1h")
+                                 .arg(Hex4(BaseAddress)));
 }
 
 void TCounter1::SimStart() {

@@ -32,6 +32,9 @@ class TCounter1
   void Create() override;
   void SimStart() override;
   void ResetOutputs() override;
+  // A base above FF00h (from a damaged record) is refused: the card's register offsets up to
+  // FFh would wrap past FFFFh onto other ports.
+  void readFromStream(TStream& stream, TReader& reader) override;
   // A clock the card has not (from a damaged record) is refused: its code would go to the card.
   auto StoredFields() { return std::tuple(TRangedInteger{Oscillator, 0, 2}); }
 

@@ -140,15 +140,19 @@ bool TOpenLayerDevice::CheckLibrary() {
   return false;
 }
 
+// The board is found by its name: the list's order may have changed since it was chosen.
 void TOpenLayerDevice::PrepareRows() {
   CheckLibrary();
   RefreshBoardList();
-  if (BaseAddressValue >= Boards().size()) BaseAddressValue = 0;
+  const QStringList& boards = Boards();
+  const bool chosen = BaseAddress != 0 && !BoardName.isEmpty();
+  const qsizetype found = chosen ? boards.indexOf(BoardName, 1) : 0;
+  Choice.Prepare(boards, int32_t(found >= 0 ? found : boards.size()), BoardName);
   ChannelCount = DataPort->PinCount();
 }
 
 void TOpenLayerDevice::AddRows(TPropScrollbox& props) {
-  props.AddComboProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 130, Boards());
+  props.AddComboProp(Translate(QStringLiteral("Gerät")), Choice.Index, 130, Choice.Items);
 }
 
 void TOpenLayerDevice::AddSubsystemRows(TPropScrollbox& props, const QString& heading) {
@@ -159,10 +163,11 @@ void TOpenLayerDevice::AddSubsystemRows(TPropScrollbox& props, const QString& he
 
 void TOpenLayerDevice::TakeRows() {
   DataPort->SetPinCount(ChannelCount);
-  const QStringList& boards = Boards();
+  const std::optional<int32_t> chosen = Choice.Taken();
+  if (!chosen) return;
+  BaseAddress = uint16_t(*chosen);
   // "Kein" is no board's name: no board chosen keeps none.
-  BoardName = BaseAddressValue > 0 && BaseAddressValue < boards.size() ? boards[BaseAddressValue]
-                                                                        : QString();
+  BoardName = *chosen > 0 ? Boards()[*chosen] : QString();
 }
 
 void TOpenLayerDevice::SimStart() {

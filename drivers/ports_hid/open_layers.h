@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "drivers/device_building.h"
 #include "drivers/device_labels.h"
 #include "drivers/numbered_device.h"
 #include "io/device.h"
@@ -102,6 +103,8 @@ class TOpenLayerDevice
   uint32_t SubsystemHandle = 0;
   int32_t InitResult = 0;
   QString BoardName;
+  // The dialog's board row; a stored board that is not connected stays chosen.
+  TDeviceChoice Choice;
   int32_t Element = 0;
   TOpenLayerPort* DataPort = nullptr;
   int32_t ChannelCount = 0;

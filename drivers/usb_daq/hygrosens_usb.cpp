@@ -105,10 +105,10 @@ TVendorLibrary& Usb8IoLibrary() {
 void UnloadUsb32IoDll() { Usb32IoLibrary().Unload(); }
 void UnloadUsb8IoDll() { Usb8IoLibrary().Unload(); }
 
+// The difference stays right across the wrap of the 32-bit tick count.
 bool THtUsbPort::Due() {
   const uint32_t now = GetTickCount();
-  if (now < LastTime) LastTime = now;
-  if (now <= LastTime + kGateMs) return false;
+  if (now - LastTime <= kGateMs) return false;
   LastTime = now;
   return true;
 }

@@ -84,7 +84,11 @@ bool TWarrior::EnsureLibrary() {
 void TWarrior::ListDevices(QStringList& list) {
   if (EnsureLibrary())
     for (int32_t n = 1, count = Iow.GetNumDevs(); n <= count && n <= kMaxModules; ++n)
-      list << QStringLiteral("IO-Warrior #%1").arg(n);
+      list << DeviceLabel(n);
+}
+
+QString TWarrior::DeviceLabel(int32_t number) const {
+  return QStringLiteral("IO-Warrior #%1").arg(number);
 }
 
 void TWarrior::SimStart() {

@@ -27,6 +27,7 @@ class TWarrior : public TListedDevice<kWarriorLabels, 130> {
 
  protected:
   void ListDevices(QStringList& list) override;
+  QString DeviceLabel(int32_t number) const override;
 };
 
 // The module-wide binding of "iowkit.dll" and the module set it opened when it loaded.

@@ -283,9 +283,9 @@ void TLCD::readFromStream(TStream& stream, TReader& reader) {
 void TLCD::BindInserts(bool bind) {
   for (auto& screen : Screens)
     for (auto& insert : screen->Inserts) {
-      // A damaged record may name an input the port does not have: that insert reads nothing.
-      const bool analog = insert->Input >= 0 && insert->Input < 8;
-      TPin* pin = bind && analog ? PinAt(*Analog, size_t(insert->Input)) : nullptr;
+      // Input n is the analogue port's pin n, the backlight pin "BL" as 8. A damaged record may
+      // name an input the port does not have: that insert reads nothing.
+      TPin* pin = bind && insert->Input >= 0 ? PinAt(*Analog, size_t(insert->Input)) : nullptr;
       insert->ValueRef = pin ? &pin->Value : nullptr;
       insert->TextRef = pin ? &pin->StringValue : nullptr;
     }

@@ -259,6 +259,8 @@ int32_t TPhidgets::ShowConfigDialog() {
 
 // The confirmed dialog takes over the sizes the device reports, and says which ports changed;
 // a port that keeps its size keeps its pins. A device that does not answer changes nothing.
+// During a run the circuit keeps its pins and wires: they follow when the dialog is confirmed
+// after the run.
 void TPhidgets::SetKonfigData() {
   // A larger serial number keeps its low 16 bits.
   if (const std::optional<int32_t> serial = DecimalFromDialog(BaseAddressText))
@@ -266,21 +268,33 @@ void TPhidgets::SetKonfigData() {
   TDeviceKeyInterface::SetKonfigData();
   if (const std::optional<TSizes> sizes = ReadPortSizes()) {
     const QStringList changes = SizeDifferences(*sizes);
-    for (const auto& [port, count] : Sized(*sizes))
-      if (port->PinCount() != count) port->BuildPins(count);
-    if (!changes.isEmpty())
-      MessageBox(Lines(Lang3("Die Anschlüsse folgen jetzt dem Gerät:",
-                             "The pins now follow the device:",
-                             "Les broches suivent maintenant l'appareil :"),
-                       changes),
-                 Name, TMsgType::Information, TMsgButtons::OK);
+    if (Running) {
+      SayDifference(changes, Lang3("Die Schaltung behält ihre Anschlüsse bis zum Ende des Laufs; "
+                                   "bestätigen Sie den Dialog danach, um die des Geräts zu "
+                                   "übernehmen.",
+                                   "The circuit keeps its pins until the run ends; confirm the "
+                                   "dialog afterwards to take the device's.",
+                                   "Le circuit garde ses broches jusqu'à la fin de l'exécution ; "
+                                   "validez le dialogue ensuite pour reprendre celles de "
+                                   "l'appareil."));
+    } else {
+      for (const auto& [port, count] : Sized(*sizes))
+        if (port->PinCount() != count) port->BuildPins(count);
+      if (!changes.isEmpty())
+        MessageBox(Lines(Lang3("Die Anschlüsse folgen jetzt dem Gerät:",
+                               "The pins now follow the device:",
+                               "Les broches suivent maintenant l'appareil :"),
+                         changes),
+                   Name, TMsgType::Information, TMsgButtons::OK);
+    }
   }
   RebuildPinList();
   PropagateBaseAddress();
 }
 
-// A device that reports other port sizes than the circuit holds is named, and the run goes on
-// with the circuit's pins: the wiring cannot change during a run.
+// A device that reports other port sizes than the circuit holds is named once, not again at
+// every start while the same difference stands, and the run goes on with the circuit's pins:
+// the wiring cannot change during a run. A device that does not answer is not compared.
 void TPhidgets::SimStart() {
   if (!EnsureLibrary()) return;
   OpenOf(Kind)(&Handle, 0, BaseAddress == 0 ? -1 : BaseAddress);
@@ -288,20 +302,26 @@ void TPhidgets::SimStart() {
   TDeviceKeyInterface::SimStart();
   PropagateBaseAddress();
   const std::optional<TSizes> sizes = AskPortSizes(Handle);
-  const QStringList changes = sizes ? SizeDifferences(*sizes) : QStringList();
-  if (!changes.isEmpty())
-    MessageBox(Lines(Lang3("Das Gerät meldet andere Anschlüsse als die Schaltung:",
-                           "The device reports other pins than the circuit holds:",
-                           "L'appareil signale d'autres broches que le circuit :"),
-                     changes) +
-                   QLatin1Char('\n') +
-                   Lang3("Die Schaltung behält ihre Anschlüsse; bestätigen Sie den Dialog des "
-                         "Geräts, um die des Geräts zu übernehmen.",
-                         "The circuit keeps its pins; confirm the device's dialog to take the "
-                         "device's.",
-                         "Le circuit garde ses broches ; validez le dialogue de l'appareil pour "
-                         "reprendre celles de l'appareil."),
-               Name, TMsgType::Warning, TMsgButtons::OK);
+  if (!sizes) return;
+  const QStringList changes = SizeDifferences(*sizes);
+  if (changes == FSaidDifference) return;
+  SayDifference(changes, Lang3("Die Schaltung behält ihre Anschlüsse; bestätigen Sie den Dialog "
+                               "des Geräts, um die des Geräts zu übernehmen.",
+                               "The circuit keeps its pins; confirm the device's dialog to take "
+                               "the device's.",
+                               "Le circuit garde ses broches ; validez le dialogue de l'appareil "
+                               "pour reprendre celles de l'appareil."));
+}
+
+void TPhidgets::SayDifference(const QStringList& differences, const QString& closing) {
+  FSaidDifference = differences;
+  if (differences.isEmpty()) return;
+  MessageBox(Lines(Lang3("Das Gerät meldet andere Anschlüsse als die Schaltung:",
+                         "The device reports other pins than the circuit holds:",
+                         "L'appareil signale d'autres broches que le circuit :"),
+                   differences) +
+                 QLatin1Char('\n') + closing,
+             Name, TMsgType::Warning, TMsgButtons::OK);
 }
 
 void TPhidgets::SimStop() {

@@ -4,9 +4,9 @@
 // opened by serial number (0 = any). An interface kit reports its port sizes (it is made with
 // eight pins per port); the other kinds have sizes of their own, which they are made with. A
 // project or INI file restores the ports as stored; the device is asked for its sizes when its
-// dialog is confirmed, which takes them over and says so, and at each run start, which only
-// reports a difference: a circuit never loses pins and wires to a device that is unplugged or
-// another one.
+// dialog is confirmed, which takes them over and says so (after the run, when it is confirmed
+// during one), and at each run start, which only reports a difference, once: a circuit never
+// loses pins and wires to a device that is unplugged or another one.
 #include <optional>
 
 #include "drivers/device_building.h"
@@ -78,8 +78,14 @@ class TPhidgets : public TDeviceKeyInterface {
  private:
   // The sizes of the kind's ports: an interface kit's as reported, the other kinds' their own.
   TSizes KindSizes(TSizes reported) const;
+  // Names the port differences, when there are any, followed by `closing`; the differences
+  // are then the ones said.
+  void SayDifference(const QStringList& differences, const QString& closing);
   // The kind's ports, each with its count in `sizes`.
   std::vector<std::pair<TPhidgets_Port*, int32_t>> Sized(const TSizes& sizes) const;
+
+  // The port differences last said; a start says them again only when they changed.
+  QStringList FSaidDifference;
 };
 
 template <uint8_t K>

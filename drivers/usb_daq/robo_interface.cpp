@@ -181,10 +181,14 @@ void TRoboInterface::ListDevices(QStringList& list) {
   if (!RoboLoaded()) return;
   for (int32_t k = 1, count = Ft.DeviceCount(); k <= count && k <= kMaxInterfaces; ++k) {
     const char* name = Ft.GetFtLongNameStrg(Ft.GetFtUsbDeviceHandle(k - 1));
-    list << QStringLiteral("Interface #%1-").arg(k) +
+    list << DeviceLabel(k) + QLatin1Char('-') +
                 (name ? QString::fromLocal8Bit(name, qsizetype(strnlen(name, kMaxLongName)))
                       : QString());
   }
+}
+
+QString TRoboInterface::DeviceLabel(int32_t number) const {
+  return QStringLiteral("Interface #%1").arg(number);
 }
 
 int32_t TRoboInterface::ShowConfigDialog() {

@@ -72,6 +72,7 @@ class TRoboInterface : public TListedDevice<kRoboInterfaceLabels, 250> {
   // The library and its USB device list are initialised anew at every opening of the dialog.
   void PrepareRows() override;
   void ListDevices(QStringList& list) override;
+  QString DeviceLabel(int32_t number) const override;
 };
 
 TVendorLibrary& FtLibrary();

@@ -177,7 +177,7 @@ QString TInsert::Description() const {
 }
 
 bool TInsert::Placeable() const {
-  return Line >= 1 && Line <= 4 && Column >= 1 && Input >= 0 && Input <= 7;
+  return Line >= 1 && Line <= 4 && Column >= 1 && Input >= 0 && Input <= kLastLcdInput;
 }
 
 void TInsert::WriteRecord(TWriter& w) const {

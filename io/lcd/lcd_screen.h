@@ -36,6 +36,10 @@ const std::array<const char*, ikKindCount>& InsertKindNames();
 inline Extended LcdSampleValue = 0;
 inline QString LcdSampleText;
 
+// The LCD device's inputs an insert may show: the eight analogue channels (0..7, which the dialog
+// offers) and the backlight pin (8).
+inline constexpr int32_t kLastLcdInput = 8;
+
 class TInsert {
  public:
   int32_t Line = 1;
@@ -59,8 +63,8 @@ class TInsert {
   // The text the insert shows. BIN and %BAR fill an empty high or low text with their default.
   QString FormatValue();
   QString Description() const;
-  // Whether the insert can be shown: line 1..4, column from 1, input 0..7. Records from files
-  // may hold others; they are kept but never rendered.
+  // Whether the insert can be shown: line 1..4, column from 1, input 0..kLastLcdInput. Records
+  // from files may hold others; they are kept but never rendered.
   bool Placeable() const;
   void WriteRecord(TWriter& writer) const;
   void ReadRecord(TReader& reader);

@@ -90,3 +90,73 @@ TEST_F(PhidgetsJourney, AKitOpenedAgainWhileUnpluggedKeepsItsPinsAndWires) {
   StopRun(form);
   QuitWithoutSaving();
 }
+
+// A kit with other port sizes than the circuit holds: the first start names the difference,
+// later starts with the same difference say nothing more. The dialog confirmed during the run
+// leaves the pins and wires to the run and says so; confirmed after it, the pins follow the kit
+// and the LEDs stay on its first inputs. Another difference is named again.
+TEST_F(PhidgetsJourney, AnotherKitIsNamedOnceAndItsPinsFollowItOnlyAfterTheRun) {
+  TForm1& form = Launch();
+  Plug(8, 8, 8);
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteSwitchesAndLeds(
+      NewDevice(QStringLiteral("TPhidgets_IFK")),
+      {.Device = {2400, 400}, .Inputs = 8, .Outputs = 16, .Switches = 2,
+       .FirstSwitch = {200, 200}, .SwitchPitch = 300, .LedWires = 3400, .Leds = 3,
+       .FirstLed = {4000, 200}, .LedPitch = 300},
+      hw));
+  const auto confirm = [&] { EditDevice(*hw, [](TDefault_Dlg*) {}); };
+  // During a run: the LEDs still show the kit's first three inputs.
+  const auto ledsOnFirstInputs = [&] {
+    const auto leds = All(*form.TopSheet, "TBTLed");
+    for (int32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(Driven(*form.TopSheet, DeviceInput(*hw, i)), leds.at(size_t(i))) << i;
+  };
+
+  Plug(8, 16, 8);
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("Digitaleingänge: 16 statt 8"), IDOK);
+    StartRun(form);
+  }
+  StopRun(form);
+  {
+    TDialogScript none;  // the same difference: nothing more is said
+    StartRun(form);
+  }
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("bis zum Ende des Laufs"), IDOK);
+    confirm();
+  }
+  Cycles(form, 3);
+  EXPECT_TRUE(SimRunning);
+  EXPECT_EQ(hw->Device->Ports[1]->PinCount(), 8);
+  EXPECT_EQ(hw->Outputs.Count(), 16);
+  ledsOnFirstInputs();
+  StopRun(form);
+  EXPECT_EQ(hw->Device->Ports[1]->PinCount(), 8) << "the next dialog takes the kit's pins";
+
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("Digitaleingänge: 16 statt 8"), IDOK);
+    confirm();
+  }
+  EXPECT_EQ(hw->Device->Ports[1]->PinCount(), 16);
+  EXPECT_EQ(hw->Outputs.Count(), 24);
+  {
+    TDialogScript none;  // the kit and the circuit agree
+    StartRun(form);
+  }
+  ledsOnFirstInputs();
+  StopRun(form);
+
+  Plug(4, 16, 8);
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("Digitalausgänge: 4 statt 8"), IDOK);
+    StartRun(form);
+  }
+  StopRun(form);
+  QuitWithoutSaving();
+}

@@ -2,6 +2,8 @@
 // afterwards is the one it wrote before, byte for byte, as made and with descriptions and ranges
 // that the user gave its pins; a device read from that record writes it unchanged too. The
 // makers' libraries are the fakes, each reporting no device or the one the device was made for.
+// A module chosen among those connected keeps its place while it is unplugged, and a record
+// whose settings have no place in the dialog's rows is refused.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,8 +11,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <vector>
 
 #include "core/property_dialog.h"
+#include "drivers/ports_hid/open_layers.h"
 #include "io/pin_editor.h"
 #include "io/serial_device.h"
 #include "platform/dialogs.h"
@@ -155,4 +160,134 @@ TEST_F(DeviceDialogs, OkUnchangedKeepsTheRecordByteForByte) {
     }
   }
   EXPECT_GT(dialogs, 200);
+}
+
+namespace {
+
+using ListedDevices = VendorLibraryTest;
+
+}  // namespace
+
+// A module chosen by its number in the maker's list (a board by its name) that is unplugged when
+// the dialog opens: it stays chosen, marked absent, and OK keeps it for the next run; another
+// entry picked replaces it.
+TEST_F(ListedDevices, AChosenModuleThatIsUnpluggedStaysChosenUntilAnotherIsPicked) {
+  struct Case {
+    const char* Library;
+    const char* Class;
+    const char* Count;      // the script that makes the library report one module
+    const char* BoardName;  // of the stored choice, where the device keeps one
+    const char* Absent;     // the entry of the stored choice 2
+  };
+  const Case cases[] = {
+      {"iowkit.dll", "TWarrior", "IowKitGetNumDevs", nullptr,
+       "IO-Warrior #2 (nicht angeschlossen)"},
+      {"FTLib.dll", "TRoboInterface", "GetAnzFtUsbDevice", nullptr,
+       "Interface #2 (nicht angeschlossen)"},
+      {"Oldaapi32.dll", "TOpenLayer_DIN", "olDaEnumBoards", "DT9805(00)",
+       "DT9805(00) (nicht angeschlossen)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Class);
+    auto [fake, h] = Board(c.Library, c.Class);
+    fake.Script(c.Count, 1);
+    h.SetBase(2);
+    if (c.BoardName)
+      h.DeviceAs<TOpenLayerDevice>().BoardName = QString::fromLatin1(c.BoardName);
+    const QByteArray record = DeviceRecord(h.Device());
+    ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
+      QComboBox* box = RowsOf<TComboProp>(d).at(0)->Ed()->Combo;
+      EXPECT_EQ(box->count(), 3);
+      EXPECT_EQ(box->currentIndex(), 2);
+      EXPECT_EQ(box->currentText(), QString::fromUtf8(c.Absent));
+      d->OKBtn->click();
+    }), 1);
+    EXPECT_TRUE(DeviceRecord(h.Device()) == record)
+        << "OK kept the unplugged module: "
+        << RecordDifference(QString::fromLatin1(c.Class), record, DeviceRecord(h.Device()));
+    ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
+      RowsOf<TComboProp>(d).at(0)->Ed()->Combo->setCurrentIndex(1);
+      d->OKBtn->click();
+    }), 1);
+    EXPECT_EQ(h.Device().BaseAddress, 1);
+    ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
+      EXPECT_EQ(RowsOf<TComboProp>(d).at(0)->Ed()->Combo->count(), 2);
+      d->reject();
+    }), 2);
+  }
+}
+
+namespace {
+
+using DamagedRecords = VendorLibraryTest;
+
+// The 8254's record: card kind ME-1400, then counter, mode and source.
+auto Me8254(int32_t counter, int32_t mode, int32_t source) {
+  return [=](TIOInterface& d, TStream& s, TWriter& w) {
+    d.TIOInterface::writeToStream(s, w);
+    for (int32_t v : {0, counter, mode, source}) w.WriteInteger(v);
+  };
+}
+// The EASYBUS record: converter, COM number, function code.
+auto EasyBus(int32_t converter, int32_t com, int32_t function) {
+  return [=](TIOInterface& d, TStream& s, TWriter& w) {
+    d.TIOInterface::writeToStream(s, w);
+    for (int32_t v : {converter, com, function}) w.WriteInteger(v);
+  };
+}
+// The Kolter counter card's record at that base address, with the 20 MHz clock.
+auto KolterCounter(uint16_t base) {
+  return [=](TIOInterface& d, TStream& s, TWriter& w) {
+    d.BaseAddress = base;
+    d.TIOInterface::writeToStream(s, w);
+    w.WriteInteger(2);
+  };
+}
+
+}  // namespace
+
+// Settings of a device record that go as they are to a dialog row, a maker's library or a card's
+// registers: a value the row has no entry for, or a base address whose register offsets would
+// wrap past FFFFh, can only come from a damaged project and is refused with the error of a
+// damaged record, which names the setting; the values at the ends of the range read back.
+TEST_F(DamagedRecords, SettingsOutsideTheirRangeAreRefusedNamingTheSetting) {
+  using TWrite = std::function<void(TIOInterface&, TStream&, TWriter&)>;
+  struct Case {
+    const char* Class;
+    const char* Named;  // what the error names
+    std::function<TWrite(int32_t)> Record;
+    std::vector<int32_t> Valid, Damaged;
+  };
+  const std::vector<Case> cases = {
+      {"TME8254", "Zähler", [](int32_t v) { return Me8254(v, 0, 0); }, {0, 29}, {30, -1}},
+      // 257 would be cut to mode 1 and source 1 by a byte.
+      {"TME8254", "Modus", [](int32_t v) { return Me8254(0, v, 0); }, {0, 5}, {6, 257, -1}},
+      {"TME8254", "Source", [](int32_t v) { return Me8254(0, 0, v); }, {0, 3}, {4, 257, -1}},
+      {"TEasyBus", "Converter", [](int32_t v) { return EasyBus(v, 0, 0); }, {0, 19}, {20, -1}},
+      {"TEasyBus", "COM", [](int32_t v) { return EasyBus(8, v, 0); }, {0, 30}, {31, -1}},
+      {"TEasyBus", "Function", [](int32_t v) { return EasyBus(8, 0, v); }, {0, 512}, {513, -1}},
+      {"TCounter1", "Basisadresse", [](int32_t v) { return KolterCounter(uint16_t(v)); },
+       {0, 0xC000, 0xFF00}, {0xFF01, 0xFFFF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Class) + " " + c.Named);
+    const QString className = QString::fromLatin1(c.Class);
+    auto device = NewDevice(className);
+    const auto record = [&](int32_t value) {
+      return RecordBytes([&](TStream& s, TWriter& w) { c.Record(value)(*device, s, w); });
+    };
+    for (int32_t value : c.Valid) {
+      // Read back as it was stored, the device writes the same record.
+      auto read = ReadNewDevice(className, record(value));
+      EXPECT_TRUE(DeviceRecord(*read) == record(value)) << value;
+    }
+    for (int32_t value : c.Damaged) {
+      try {
+        ReadNewDevice(className, record(value));
+        ADD_FAILURE() << value << " was read";
+      } catch (const EDeviceRecordError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.Named))) << e.what();
+      }
+    }
+  }
 }

@@ -142,6 +142,28 @@ TEST_F(HygrosensUsb, TheRelayCardWritesItsRelaysAndShowsTheInputsTheCallReturned
   EXPECT_FALSE(Usb8IoLibrary().Loaded());
 }
 
+// The gate keeps its 100 ms across the wrap of the 32-bit tick count: started 64 ms before it,
+// the card is called 101 ms later, not at every exchange in between.
+TEST_F(HygrosensUsb, TheGateHoldsItsHundredMsAcrossTheTickWrap) {
+  auto [fake, h] = Board("USB8IO.DLL", "THT_USB_REL");
+  h.Bench.SetBits(0, 8, 0);
+  h.Device().BaseAddress = 5;
+  fake.Script("OpenDevice", 0x105);
+  TComponentBench::Clock().TickCount = 0xFFFFFFC0u;
+  h.Start();
+  ASSERT_EQ(h.DeviceAs<THT_USB_REL>().CardIndex, 0);
+  for (int32_t ms = 1; ms <= 100; ++ms) {
+    TComponentBench::Advance(1);
+    ASSERT_EQ(CallsDuring(fake, [&] { h.Exchange(); }), "") << ms << " ms after the start";
+  }
+  TComponentBench::Advance(1);
+  EXPECT_EQ(CallsDuring(fake, [&] { h.Exchange(); }), "PB_ReadByte(0,0)");
+  TComponentBench::Advance(100);
+  EXPECT_EQ(CallsDuring(fake, [&] { h.Exchange(); }), "");
+  TComponentBench::Advance(1);
+  EXPECT_EQ(CallsDuring(fake, [&] { h.Exchange(); }), "PB_ReadByte(0,0)");
+  h.Stop();
+}
 
 TEST_F(HygrosensUsb, RangesAndDescriptionsOfTheAnalogInputsSurviveTheDialog) {
   auto [fake, h] = Board("USB8IOADD.DLL", "THT_USB_8841");

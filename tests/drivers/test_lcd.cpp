@@ -173,33 +173,39 @@ TEST_F(Lcd, WithoutAPortOnlyThePinsFollowTheSteps) {
   SimulatedPorts()->LogAccesses = false;
 }
 
-TEST_F(Lcd, InsertsShowTheirInputsAndAnInputThatIsNoAnalogueChannelReadsNothing) {
+// Input n is the analogue port's pin n: the eight channels and, as 8, the backlight pin "BL".
+TEST_F(Lcd, InsertsShowTheirInputsTheBacklightPinIncludedAndAnInputBeyondReadsNothing) {
   THD44780Model display(0x378);
   TDeviceHarness h(QStringLiteral("TLCD"));
   auto& lcd = h.DeviceAs<TLCD>();
   TLCDScreen& screen = *lcd.Screens[0];
   screen.Inserts[0]->Kind = ikInt;
   screen.Inserts[0]->Input = 2;
-  // Inputs a damaged file may hold: the backlight pin's number and one past every pin.
+  // The backlight pin at the start of line 2; inputs only a damaged file may hold after it.
   for (int32_t input : {8, 9, -1}) {
     auto insert = std::make_unique<TInsert>();
+    insert->Kind = ikInt;
     insert->Input = input;
     insert->Line = 2;
+    insert->Column = input == 8 ? 1 : 10;
     screen.Inserts.push_back(std::move(insert));
   }
   h.Bench.Set(kAnalog + 2, 42.0);
   Make(h, 0x378, 7, {});
   EXPECT_EQ(screen.Inserts[0]->ValueRef, &lcd.Analog->Pins[2]->Value);
   EXPECT_EQ(screen.Inserts[0]->TextRef, &lcd.Analog->Pins[2]->StringValue);
-  for (size_t i = 1; i < 4; ++i) {
+  EXPECT_EQ(screen.Inserts[1]->ValueRef, &lcd.Analog->Pins[8]->Value);
+  for (size_t i = 2; i < 4; ++i) {
     EXPECT_EQ(screen.Inserts[i]->ValueRef, nullptr) << i;
     EXPECT_EQ(screen.Inserts[i]->TextRef, nullptr) << i;
   }
   Settle(h, lcd);
   EXPECT_TRUE(display.Text(0x00, 16).contains(QStringLiteral("42")));
-  EXPECT_EQ(display.Text(0x40, 16), QString(16, u' ')) << "unplaceable inserts show nothing";
+  EXPECT_EQ(display.Text(0x40, 16), QStringLiteral("     5") + QString(10, u' '))
+      << "the backlight pin is high; inputs beyond it show nothing";
   h.Stop();
   EXPECT_EQ(screen.Inserts[0]->ValueRef, nullptr) << "the stop lets go of the pins";
+  EXPECT_EQ(screen.Inserts[1]->ValueRef, nullptr);
 }
 
 TEST_F(Lcd, TheRecordKeepsTypeScreensAndStopFlagAndRefusesAnUnknownType) {

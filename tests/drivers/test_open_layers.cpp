@@ -268,7 +268,7 @@ TEST_F(OpenLayers, TheDialogListsTheBoardsAndSetsTheChannelCount) {
   EXPECT_EQ(open_layers::Boards(),
             (QStringList{Translate(QStringLiteral("Kein")), QStringLiteral("DT9812(00)"),
                          QStringLiteral("DT9805(00)")}));
-  // A stored board beyond the list shows as none; fewer channels drop pins from the end.
+  // A number without a board's name is no board; fewer channels drop pins from the end.
   device.BaseAddress = 5;
   h.Configure([](TDefault_Dlg* d) {
     const auto combos = RowsOf<TComboProp>(d);

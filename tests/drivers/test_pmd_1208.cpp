@@ -153,6 +153,8 @@ TEST_F(Pmd1208, AnOutputPortWritesAtTheFirstExchangeAndThenOnlyChanges) {
   h.Stop();
 }
 
+// The mode row shows the inputs of the new mode at once, but the board (the stored one, or the
+// one the dialog picks) is set up only on OK.
 TEST_F(Pmd1208, TheModeRowSwitchesTheInputsAtOnceAndCancelRestoresThem) {
   TDeviceHarness h(QStringLiteral("TPMD1208FS"));
   auto& device = h.DeviceAs<TPMD1208FS>();
@@ -166,18 +168,23 @@ TEST_F(Pmd1208, TheModeRowSwitchesTheInputsAtOnceAndCancelRestoresThem) {
   h.Configure([&](TDefault_Dlg* d) {
     Combo(d, "Modus")->Ed()->Combo->setCurrentIndex(1);
     shownWhileOpen = inputs.Pins.size();
-    EXPECT_EQ(Take().first(), QStringLiteral("cbSetConfig(2,0,0,7,4)"));
+    EXPECT_EQ(Take(), QStringList()) << "no board is touched before OK";
     d->reject();
   });
   EXPECT_EQ(shownWhileOpen, 4u);
   ASSERT_EQ(inputs.Pins.size(), 8u);
   EXPECT_FALSE(device.Differential);
   EXPECT_EQ(inputs.Pins[5]->Description, QStringLiteral("Pressure"));
+  EXPECT_EQ(Take(), QStringList()) << "nor by Cancel";
 
   h.Configure([&](TDefault_Dlg* d) {
+    Combo(d, Translate(QStringLiteral("Gerät")) + QStringLiteral(" (InstaCal Bd#)"))
+        ->Ed()->Combo->setCurrentIndex(3);
     Combo(d, "Modus")->Ed()->Combo->setCurrentIndex(1);
+    EXPECT_EQ(Take(), QStringList()) << "no board is touched before OK";
     d->OKBtn->click();
   });
+  EXPECT_EQ(Take().first(), QStringLiteral("cbSetConfig(2,3,0,7,4)")) << "the board picked";
   EXPECT_TRUE(device.Differential);
   ASSERT_EQ(inputs.Pins.size(), 4u);
   EXPECT_EQ(inputs.Pins[3]->Name, QStringLiteral("CH3"));

@@ -3,6 +3,7 @@
 // directions and dialog, the clocked port's edge, the ELV modules, the watchdog relay card, the
 // printer-port relay card on a FIFO, the older component names and the records.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@
 #include "tests/drivers/driver_fixtures.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/port_card_models.h"
+#include "tests/support/dialog_script.h"
+#include "tests/support/language_guard.h"
 #include "tests/support/temp_exe_dir.h"
 
 namespace {
@@ -425,6 +428,48 @@ TEST_F(PrinterRelay, NoPrinterPortANoneAnswerAndAStalledReaderNeverHoldTheCycle)
     h.Stop();
   }
   EXPECT_EQ(PrinterDevicePath(1, Exe.Path() + QStringLiteral("/")), "/dev/lp0");
+}
+
+// A reader that goes away after the card opened the device: the write fails (EPIPE) and must
+// not end the program with SIGPIPE, which a process gets by default. An anonymous pipe reached
+// through /proc opens without a reader, so the write meets a pipe without one every time. The
+// failure is said once per run, in the program's language; the run goes on.
+TEST_F(PrinterRelay, AReaderThatWentAwayIsAWriteErrorSaidOncePerRunNotTheProgramsEnd) {
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  ::close(pipe[0]);
+  const QString device = QStringLiteral("/proc/self/fd/%1").arg(pipe[1]);
+  TIniFile ini(Exe.Path(QStringLiteral("Settings/SerialPorts.ini")));
+  ini.WriteString(QStringLiteral("Printers"), QStringLiteral("LPT1"), device);
+  ASSERT_TRUE(ini.UpdateFile());
+  struct sigaction previous {};
+  struct sigaction deflt {};
+  deflt.sa_handler = SIG_DFL;
+  ::sigaction(SIGPIPE, &deflt, &previous);
+  TDeviceHarness h(QStringLiteral("TRelaiskarte"));
+  h.SetBase(1);
+  h.Bench.SetBits(0, 8, 0);
+  const struct {
+    uint8_t Language;
+    const char* Said;
+  } runs[] = {{0, "Das Relais-Byte konnte nicht auf %1 geschrieben werden"},
+              {1, "The relay byte could not be written to %1"}};
+  for (const auto& run : runs) {
+    TLanguageGuard language(run.Language);
+    TDialogScript script;
+    script.ExpectMessage(QString::fromUtf8(run.Said).arg(device), IDOK);
+    h.Start();
+    for (int32_t i = 0; i < 4; ++i) {
+      h.Bench.SetDigital(0, i % 2);
+      h.Exchange();
+    }
+    h.Stop();
+  }
+  sigset_t pending;
+  ::sigpending(&pending);
+  EXPECT_FALSE(::sigismember(&pending, SIGPIPE)) << "no SIGPIPE left to fall due later";
+  ::sigaction(SIGPIPE, &previous, nullptr);
+  ::close(pipe[1]);
 }
 
 // --- older names and records ---

@@ -209,8 +209,10 @@ TEST_F(IoWarrior, WithoutTheLibraryTheDialogWarnsAndListsNoModule) {
   h.Configure([](TDefault_Dlg* d) {
     ASSERT_EQ(RowsOf<TComboProp>(d).size(), 1u);
     TComboProp* combo = RowsOf<TComboProp>(d)[0];
-    EXPECT_EQ(combo->Ed()->Combo->count(), 1);
-    EXPECT_EQ(combo->ItemIndex(), 0);  // the stored number 3 is beyond the list
+    // "Kein", and the stored module 3, which no library reports.
+    EXPECT_EQ(combo->Ed()->Combo->count(), 2);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Ed()->Combo->currentText(), "IO-Warrior #3 (nicht angeschlossen)");
     d->reject();
   });
 }

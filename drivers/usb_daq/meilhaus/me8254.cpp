@@ -1,6 +1,7 @@
 #include "drivers/usb_daq/meilhaus/me8254.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -18,6 +19,10 @@ constexpr int kME4600ModeBase = 0x50101;
 constexpr int kME4600Kind = 1, kME1400Kind = 0;
 constexpr double kReadWaitMs = 10;
 constexpr size_t kStartValue = 0, kLoad = 1;
+// The dialog's rows: counters 0 .. 29, modes 0 .. 5, the ME-1400's clock sources.
+constexpr int32_t kLastCounter = 29, kLastMode = 5;
+constexpr const char* kSources[] = {"SUB D", "1 MHZ", "10 MHZ", "PREVIOUS"};
+constexpr int32_t kLastSource = int32_t(std::size(kSources)) - 1;
 
 // The start value as the 16-bit counter takes it: limited to 0..65535, to the nearest integer
 // (a NaN loads 0).
@@ -101,11 +106,12 @@ void TME8254::AddRows(TPropScrollbox& props) {
       Translate(QStringLiteral("Typ")), TypeIndex, 135,
       {QStringLiteral("ME-1400"), QStringLiteral("ME-4600"), QStringLiteral("ME-8100")});
   props.AddComboProp(Translate(QStringLiteral("Karte")), BaseAddressValue, 135, CardItems());
-  props.AddComboProp(counter, CounterIndex, 135, NumberedItems(counter, QStringLiteral(" "), 0, 29));
-  props.AddComboProp(mode, ModeIndex, 135, NumberedItems(mode, QStringLiteral(" "), 0, 5));
-  props.AddComboProp(QStringLiteral("Source"), SourceIndex, 135,
-                     {QStringLiteral("SUB D"), QStringLiteral("1 MHZ"), QStringLiteral("10 MHZ"),
-                      QStringLiteral("PREVIOUS")});
+  props.AddComboProp(counter, CounterIndex, 135,
+                     NumberedItems(counter, QStringLiteral(" "), 0, kLastCounter));
+  props.AddComboProp(mode, ModeIndex, 135, NumberedItems(mode, QStringLiteral(" "), 0, kLastMode));
+  QStringList sources;
+  for (const char* source : kSources) sources << QString::fromLatin1(source);
+  props.AddComboProp(QStringLiteral("Source"), SourceIndex, 135, sources);
 }
 
 void TME8254::TakeRows() {
@@ -126,8 +132,11 @@ void TME8254::writeToStream(TStream& stream, TWriter& writer) {
 void TME8254::readFromStream(TStream& stream, TReader& reader) {
   TMeilhausCard::readFromStream(stream, reader);
   Settings.CardKind = uint8_t(ReadCardType(reader, kCounterKinds));
-  Settings.Counter = reader.ReadInteger();
-  Settings.Mode = uint8_t(reader.ReadInteger());
-  Settings.Source = uint8_t(reader.ReadInteger());
+  // Each indexes a row of the dialog and goes to the library as it is.
+  Settings.Counter =
+      ReadDeviceSetting(reader, 0, kLastCounter, Translate(QStringLiteral("Zähler")));
+  Settings.Mode =
+      uint8_t(ReadDeviceSetting(reader, 0, kLastMode, Translate(QStringLiteral("Modus"))));
+  Settings.Source = uint8_t(ReadDeviceSetting(reader, 0, kLastSource, QStringLiteral("Source")));
   PropagateBaseAddress();
 }

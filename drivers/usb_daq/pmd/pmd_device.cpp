@@ -130,9 +130,10 @@ void TPMDModeDevice::AddRows(TPropScrollbox& props) {
   TComboProp* mode = props.AddComboProp(Translate(QStringLiteral("Modus")), ModeIndex, 120,
                                         {QStringLiteral("Single-ended"),
                                          QStringLiteral("Differential")});
-  // The pins dialog shows four or eight inputs at once.
+  // The pins dialog shows four or eight inputs at once; the board is set up on OK, which may
+  // choose another one.
   mode->OnChange = [this, mode](TProp*) {
-    SetDifferential(mode->ItemIndex() != 0);
+    TakeMode(mode->ItemIndex() != 0);
     PinPortDlg().PinEdit->SetPortliste(&Ports);
   };
 }

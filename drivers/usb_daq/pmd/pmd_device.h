@@ -46,7 +46,8 @@ class TPMDDevice : public TNumberedDevice<TDeviceKeyInterface> {
 };
 
 // The modules with single-ended or differential analog inputs on port 0 (PMD-1208 family and
-// PMD-1008): the mode is saved before the inherited record and chosen live in the dialog.
+// PMD-1008): the mode is saved before the inherited record; the dialog shows its inputs at once
+// and sets the board up on OK.
 class TPMDModeDevice : public TPMDDevice {
  public:
   void writeToStream(TStream& stream, TWriter& writer) override;
@@ -55,7 +56,8 @@ class TPMDModeDevice : public TPMDDevice {
 
   // The mode with its inputs, and the board set up for it.
   void SetDifferential(bool flag);
-  // The mode with its inputs alone: a new device or one being read does not know its board yet.
+  // The mode with its inputs alone: a new device or one being read does not know its board yet,
+  // and a dialog reaches no board before OK.
   void TakeMode(bool differential);
   bool Differential = false;
   int32_t ModeIndex = 0;

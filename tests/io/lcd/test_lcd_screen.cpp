@@ -240,7 +240,7 @@ TEST(LcdScreen, InsertsOutsideTheDisplayAreSkippedButKept) {
   AddText(s, 5, 1, "line5");
   AddText(s, 2, 0, "col0");
   AddText(s, 2, -3, "colneg");
-  AddText(s, 1, 1, "in8")->Input = 8;
+  AddText(s, 1, 1, "in9")->Input = 9;
   AddText(s, 1, 60, "far");  // beyond the line: nothing to draw
   AddText(s, 2, 2, "ok");
   s.Render();
@@ -258,7 +258,7 @@ TEST(LcdScreen, InsertsOutsideTheDisplayAreSkippedButKept) {
   EXPECT_EQ(back.Inserts[0]->Line, 0);
   EXPECT_EQ(back.Inserts[1]->Line, 5);
   EXPECT_EQ(back.Inserts[3]->Column, -3);
-  EXPECT_EQ(back.Inserts[4]->Input, 8);
+  EXPECT_EQ(back.Inserts[4]->Input, 9);
   back.Render();
   EXPECT_EQ(back.Lines, s.Lines);
 }
