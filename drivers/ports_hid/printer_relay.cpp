@@ -34,6 +34,18 @@ void TRelaiskarteOutPort::SimStart() {
   FWriteErrorSaid = false;
 }
 
+namespace {
+// Why a write failed; the reason the relay card meets on a pipe or FIFO is said in the program's
+// language, others as the system words them.
+QString WriteErrorText(int32_t error) {
+  if (error == EPIPE)
+    return Lang3("Kein Programm liest mehr von diesem Gerät.",
+                 "No program reads from this device any more.",
+                 "Plus aucun programme ne lit ce périphérique.");
+  return QString::fromLocal8Bit(std::strerror(error));
+}
+}  // namespace
+
 // A failed write is not retried: the byte counts as written, as with a printer switched off. A
 // device that is missing or busy is such a printer; a write the device refused (its reader has
 // gone, its port reports an error) is said once per run, and the run goes on.
@@ -49,7 +61,7 @@ void TRelaiskarteOutPort::MachEsJetzt() {
     MessageBox(Lang3("Das Relais-Byte konnte nicht auf %1 geschrieben werden: %2",
                      "The relay byte could not be written to %1: %2",
                      "L'octet des relais n'a pas pu être écrit sur %1 : %2")
-                   .arg(FDevicePath, QString::fromLocal8Bit(std::strerror(error))),
+                   .arg(FDevicePath, WriteErrorText(error)),
                kRelaiskarteLabels.Beschriftung.Text(), TMsgType::Warning, TMsgButtons::OK);
   }
   QCoreApplication::processEvents();

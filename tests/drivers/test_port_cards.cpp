@@ -452,8 +452,12 @@ TEST_F(PrinterRelay, AReaderThatWentAwayIsAWriteErrorSaidOncePerRunNotTheProgram
   const struct {
     uint8_t Language;
     const char* Said;
-  } runs[] = {{0, "Das Relais-Byte konnte nicht auf %1 geschrieben werden"},
-              {1, "The relay byte could not be written to %1"}};
+  } runs[] = {{0,
+               "Das Relais-Byte konnte nicht auf %1 geschrieben werden: Kein Programm liest mehr "
+               "von diesem Gerät."},
+              {1,
+               "The relay byte could not be written to %1: No program reads from this device any "
+               "more."}};
   for (const auto& run : runs) {
     TLanguageGuard language(run.Language);
     TDialogScript script;
