@@ -432,7 +432,10 @@ void TIOInterface::RestoreKonfigData() {
     std::unique_ptr<TMemoryStream> snapshot = std::move(ConfigSnapshot);
     snapshot->SetPosition(0);
     TReader reader(*snapshot);
+    // A run under way keeps the values of before it: the snapshot holds them too.
+    std::vector<std::vector<Extended>> beforeRun = std::move(FValuesBeforeRun);
     readFromStream(*snapshot, reader);
+    FValuesBeforeRun = std::move(beforeRun);
   }
   RebuildPinList();
 }
@@ -551,16 +554,21 @@ std::vector<std::vector<std::unique_ptr<TPin>>*> TIOInterface::PinLists() {
 }
 
 void TIOInterface::StartRun(const std::function<void()>& preset) {
-  FValuesBeforeRun.clear();
-  for (const auto* list : PinLists()) {
-    std::vector<Extended>& values = FValuesBeforeRun.emplace_back();
-    for (const auto& pin : *list) values.push_back(pin->Value);
-  }
+  if (FValuesBeforeRun.empty())
+    for (const auto* list : PinLists()) {
+      std::vector<Extended>& values = FValuesBeforeRun.emplace_back();
+      for (const auto& pin : *list) values.push_back(pin->Value);
+    }
   preset();
   OpenFailed = false;
   const uint32_t failedLoads = TVendorLibrary::FailedLoads;
   SimStart();
   if (TVendorLibrary::FailedLoads != failedLoads) OpenFailed = true;
+}
+
+void TIOInterface::EndRun() {
+  SwapValuesBeforeRun();
+  FValuesBeforeRun.clear();
 }
 
 void TIOInterface::SwapValuesBeforeRun() {

@@ -291,11 +291,14 @@ class TIOInterface : public TIOPort {
   // shared property dialog; a device with a form of its own binds its own control.
   virtual void AddRuntimeAdjustable(bool& runtimeAdjustable);
 
-  // What the hardware component calls in place of SimStart: notes the pin values the record
-  // holds, which the record keeps while the pins take the run's values (a run alone is no
-  // change to save), lets `preset` give the pins the circuit's values, starts the device and
-  // finds out whether it got its port, line or maker's library.
+  // What the hardware component calls in place of SimStart: at a run's start (not at a restart
+  // during it) notes the pin values the record holds, which the record keeps while the pins
+  // take the run's values (a run alone is no change to save); then lets `preset` give the pins
+  // the circuit's values, starts the device and finds out whether it got its port, line or
+  // maker's library.
   void StartRun(const std::function<void()>& preset);
+  // At the run's end, after SimStop: the pins take back the values noted at its start.
+  void EndRun();
   // Set when this run's start could not open the device's port, serial line or maker's
   // library; the run goes on without it. Devices set it where they open those.
   bool OpenFailed = false;
@@ -332,7 +335,7 @@ class TIOInterface : public TIOPort {
   // The device's pin list and each port's, in record order.
   std::vector<std::vector<std::unique_ptr<TPin>>*> PinLists();
   uint64_t FPinListVersion = NextPinListVersion();
-  // The values of PinLists() when the last run started, until a record is read.
+  // The values of PinLists() when the run under way started; empty between runs.
   std::vector<std::vector<Extended>> FValuesBeforeRun;
   // Exchanges the pins' values with those of before the run, list by list where the lengths
   // agree; twice leaves everything as it was.
