@@ -272,6 +272,11 @@ void TIOPort::BuildInfoLines() {
 void TIOPort::Trigger() {}
 int32_t TIOPort::RequestPortAccess() { return 0; }
 
+void TIOPort::ForgetWrites() {
+  ++Starts;
+  for (auto& pin : Pins) pin->Written = false;
+}
+
 void TIOPort::SetInputPort(bool flag) {
   IsInputPort = flag;
   for (auto& pin : Pins) pin->Direction = flag ? 0 : 1;
@@ -542,7 +547,6 @@ void TIOInterface::SimStart() {
   // the simulated register map, with nothing connected.
   if (driver.RangeRequests() != asked && (!RealPortsEnabled || opened || refused || activated))
     OpenFailed = true;
-  ++DeviceRun;
   Running = true;
   for (auto& port : Ports) port->SimStart();
 }
@@ -559,6 +563,7 @@ void TIOInterface::StartRun(const std::function<void()>& preset) {
       std::vector<Extended>& values = FValuesBeforeRun.emplace_back();
       for (const auto& pin : *list) values.push_back(pin->Value);
     }
+  ForgetWrites();
   preset();
   OpenFailed = false;
   const uint32_t failedLoads = TVendorLibrary::FailedLoads;
@@ -619,6 +624,11 @@ void TIOInterface::BuildInfoLines() {
 
 void TIOInterface::Trigger() {
   for (auto& port : Ports) port->Trigger();
+}
+
+void TIOInterface::ForgetWrites() {
+  TIOPort::ForgetWrites();
+  for (auto& port : Ports) port->ForgetWrites();
 }
 
 QString MissingPinText() { return QStringLiteral("Pin nicht vorhanden!"); }

@@ -4,7 +4,8 @@
 // ended without an exchange after a run that wrote the same values. Not here: outputs that are
 // commands on an edge of a clock or trigger pin (the clocked port writes, the WASCO port, the
 // EASYBUS and CH341A command texts, the counter resets and loads), which their own tests cover,
-// and the character LCD, which clears and rewrites its whole screen at every start.
+// the character LCD, which clears and rewrites its whole screen at every start, and the Open
+// Layers counter/timer, which starts with the frequency and pulse width its pins hold.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -313,9 +314,37 @@ TEST_F(FirstExchange, DevicesBehindTheirMakersLibraries) {
       {"cbw32.dll", {"TPMD_31xx", "^cb(AOut|DBitOut)", 24, LinesOut(3)}},
       {"Oldaapi32.dll", {"TOpenLayer_DOUT", "^olDaPutSingleValue", 1, openBoard}},
       {"Oldaapi32.dll", {"TOpenLayer_DA", "^olDaPutSingleValue", 2, openBoard}},
-      {"Oldaapi32.dll", {"TOpenLayer_CT", "^olDaSet(ClockFrequency|PulseWidth)", 2, openBoard}},
   };
   for (const TLibraryDevice& d : devices) Check(d);
+}
+
+// A device started again during a run (its dialog confirmed: the COM-lines and VModul I/O
+// devices restart to send their outputs anew) writes its own outputs again; the other devices
+// of the run write nothing they wrote already, and the counter/timer keeps counting.
+TEST_F(FirstExchange, ARestartDuringARunConcernsTheRestartedDeviceAlone) {
+  TFakeControl fake(FakesDir(), QStringLiteral("Oldaapi32.dll"));
+  fake.Poke("Fake_ResetBoards");
+  const auto onBoard1 = [](TDeviceHarness& h) {
+    auto& device = h.DeviceAs<TOpenLayerDevice>();
+    device.BaseAddress = 1;
+    device.BoardName = QStringLiteral("DT9812(00)");
+    h.Relook();
+  };
+  for (const char* restarting : {"TCOM_D", "TVModul"}) {
+    SCOPED_TRACE(restarting);
+    TDeviceHarness da(QStringLiteral("TOpenLayer_DA")), dout(QStringLiteral("TOpenLayer_DOUT")),
+        ct(QStringLiteral("TOpenLayer_CT")), other(QString::fromLatin1(restarting));
+    for (TDeviceHarness* h : {&da, &dout, &ct}) {
+      onBoard1(*h);
+      for (int32_t i = 0; i < h->Hardware().InputCount; ++i) h->Bench.Set(i, 2.0);
+    }
+    for (TDeviceHarness* h : {&da, &dout, &ct, &other}) StartRun(*h);
+    for (TDeviceHarness* h : {&da, &dout, &ct}) h->Exchange();
+    EXPECT_EQ(other.Configure([](TDefault_Dlg* d) { d->OKBtn->click(); }), 1);
+    EXPECT_EQ(CallsDuring(fake, [&] { for (TDeviceHarness* h : {&da, &dout, &ct}) h->Exchange(); }),
+              "olDaReadEvents(150)");
+    for (TDeviceHarness* h : {&da, &dout, &ct, &other}) h->Stop();
+  }
 }
 
 namespace {
