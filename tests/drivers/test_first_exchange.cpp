@@ -32,11 +32,13 @@
 #include "drivers/usb_daq/pmd/universal_library.h"
 #include "drivers/usb_daq/robo_interface.h"
 #include "drivers/ports_hid/open_layers.h"
+#include "io/serial_device.h"
 #include "platform/dynlib.h"
 #include "platform/ftdi_library.h"
 #include "platform/ini_file.h"
 #include "tests/drivers/automation_fixture.h"
 #include "tests/drivers/card_run.h"
+#include "tests/drivers/clocked_line.h"
 #include "tests/drivers/module_line.h"
 #include "tests/fakes/kernel_usb_models.h"
 #include "tests/support/temp_exe_dir.h"
@@ -514,6 +516,11 @@ class FirstExchangeOnLines : public ::testing::Test {
 }  // namespace
 
 TEST_F(FirstExchangeOnLines, DevicesOnAComPort) {
+  // The relay cards: a frame for the card (a Conrad card after the frame of the start).
+  ExpectTheFirstExchangeWritesThePins(
+      [] { return std::make_unique<TOnLine>("TSerRelais", nullptr); }, 4);
+  ExpectTheFirstExchangeWritesThePins([] { return std::make_unique<TOnLine>("TK8056", nullptr); },
+                                      5);
   // The counter module's request carries the outputs.
   ExpectTheFirstExchangeWritesThePins(
       [] { return std::make_unique<TOnLine>("TTezmelFreq", nullptr); }, 5);
@@ -542,6 +549,40 @@ void OnModule1(TDeviceHarness& h) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Kolter mini USB D/A on its modem-line link (COM 5); its writes are the words it shifts
+// out, on the line of the run under way.
+class TOnKolterLink : public TOutputsUnderTest {
+ public:
+  TOnKolterLink() { FH.DeviceAs<TSerialInterface>().SetComNumber(5); }
+  TDeviceHarness& H() override { return FH; }
+  QStringList Writes() override {
+    QStringList writes;
+    if (FLink.Lines.Last != FSeenLine) {
+      FSeenLine = FLink.Lines.Last;
+      FSeen = 0;
+    }
+    if (!FSeenLine) return writes;
+    const auto transfers = FSeenLine->Transfers();
+    for (size_t i = FSeen; i < transfers.size(); ++i) writes << QString::number(transfers[i].Value);
+    FSeen = transfers.size();
+    return writes;
+  }
+
+ private:
+  TClockedLine<TKolterModule> FLink;
+  TDeviceHarness FH{QStringLiteral("TMini_DAC")};
+  const TModuleLine<TKolterModule>* FSeenLine = nullptr;
+  size_t FSeen = 0;
+};
+
+}  // namespace
+
+TEST_F(FirstExchangeOnLines, KolterMiniUsbConverterOnItsLink) {
+  ExpectTheFirstExchangeWritesThePins([] { return std::make_unique<TOnKolterLink>(); }, 1);
+}
 
 TEST_F(FirstExchangeOnLines, DevicesOnTheirKernelDrivers) {
   {
