@@ -189,6 +189,10 @@ void TRunControl::RunSimulation() {
 
       Status->setText(QStringLiteral("Start..."));
       Status->repaint();
+      // The panel's values first: the components start with them, so that a knob or switch
+      // set before the run is what the devices take at their start and first exchange.
+      if (FrontPanel->AutoSave()) FrontPanel->LoadDefaultSettings(FProject.ProjectFile);
+      else FrontPanel->ResetToDefault(FrontPanel->RootDesign());
       {
         TWaitCursor wait;
         // A deletion before this start may have taken the pin of the last hint with it, and
@@ -226,8 +230,6 @@ void TRunControl::RunSimulation() {
       FProject.CurrentSheet->update();
       ShowPanelInFront();
 
-      if (FrontPanel->AutoSave()) FrontPanel->LoadDefaultSettings(FProject.ProjectFile);
-      else FrontPanel->ResetToDefault(FrontPanel->RootDesign());
       LoadStateFile(FProject.ProjectFile);
 
       FrontPanel->RefreshLayout(FProject.CurrentDesign);

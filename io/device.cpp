@@ -272,6 +272,11 @@ void TIOPort::BuildInfoLines() {
 void TIOPort::Trigger() {}
 int32_t TIOPort::RequestPortAccess() { return 0; }
 
+void TIOPort::ForgetWrites() {
+  ++Starts;
+  for (auto& pin : Pins) pin->Written = false;
+}
+
 void TIOPort::SetInputPort(bool flag) {
   IsInputPort = flag;
   for (auto& pin : Pins) pin->Direction = flag ? 0 : 1;
@@ -432,7 +437,10 @@ void TIOInterface::RestoreKonfigData() {
     std::unique_ptr<TMemoryStream> snapshot = std::move(ConfigSnapshot);
     snapshot->SetPosition(0);
     TReader reader(*snapshot);
+    // A run under way keeps the values of before it: the snapshot holds them too.
+    std::vector<std::vector<Extended>> beforeRun = std::move(FValuesBeforeRun);
     readFromStream(*snapshot, reader);
+    FValuesBeforeRun = std::move(beforeRun);
   }
   RebuildPinList();
 }
@@ -539,7 +547,6 @@ void TIOInterface::SimStart() {
   // the simulated register map, with nothing connected.
   if (driver.RangeRequests() != asked && (!RealPortsEnabled || opened || refused || activated))
     OpenFailed = true;
-  ++DeviceRun;
   Running = true;
   for (auto& port : Ports) port->SimStart();
 }
@@ -551,16 +558,22 @@ std::vector<std::vector<std::unique_ptr<TPin>>*> TIOInterface::PinLists() {
 }
 
 void TIOInterface::StartRun(const std::function<void()>& preset) {
-  FValuesBeforeRun.clear();
-  for (const auto* list : PinLists()) {
-    std::vector<Extended>& values = FValuesBeforeRun.emplace_back();
-    for (const auto& pin : *list) values.push_back(pin->Value);
-  }
+  if (FValuesBeforeRun.empty())
+    for (const auto* list : PinLists()) {
+      std::vector<Extended>& values = FValuesBeforeRun.emplace_back();
+      for (const auto& pin : *list) values.push_back(pin->Value);
+    }
+  ForgetWrites();
   preset();
   OpenFailed = false;
   const uint32_t failedLoads = TVendorLibrary::FailedLoads;
   SimStart();
   if (TVendorLibrary::FailedLoads != failedLoads) OpenFailed = true;
+}
+
+void TIOInterface::EndRun() {
+  SwapValuesBeforeRun();
+  FValuesBeforeRun.clear();
 }
 
 void TIOInterface::SwapValuesBeforeRun() {
@@ -611,6 +624,11 @@ void TIOInterface::BuildInfoLines() {
 
 void TIOInterface::Trigger() {
   for (auto& port : Ports) port->Trigger();
+}
+
+void TIOInterface::ForgetWrites() {
+  TIOPort::ForgetWrites();
+  for (auto& port : Ports) port->ForgetWrites();
 }
 
 QString MissingPinText() { return QStringLiteral("Pin nicht vorhanden!"); }

@@ -32,35 +32,28 @@ class TDefault_Dlg;
 class TIniFile;
 class TMemoryStream;
 
-// Counts device starts (TIOInterface::SimStart). A change-only output remembers the start in
-// which it last wrote: what it wrote before the current start no longer counts.
-inline uint64_t DeviceRun = 1;
-
-// The one rule of change-only outputs: v is to be written when nothing was written since the
-// device last started (so the first exchange of every run writes whatever the pins say, however
-// an earlier run ended: the hardware may have been reset or set by others in between) or when v
-// differs from what was written. `last` and `run` are the write remembered and its start.
-template <class T>
-bool WriteDue(const T& last, uint64_t run, const T& v) {
-  return run != DeviceRun || !(last == v);
-}
-
 // What a change-only output last wrote (a mask, a pair of codes): Due before the write, Take
-// once it is done, so that a write that failed is tried again.
+// once it is done, so that a write that failed is tried again. The one rule of change-only
+// outputs: a value is to be written when nothing was written since the device last started (so
+// the first exchange of every run writes whatever the pins say, however an earlier run ended:
+// the hardware may have been reset or set by others in between) or when it differs from what
+// was written. The owner's start count (TIOPort::Starts) tells the starts apart.
 template <class T>
 class TLastWritten {
  public:
-  bool Due(const T& v) const { return WriteDue(FValue, FRun, v); }
+  explicit TLastWritten(const uint64_t& starts) : FStarts(&starts) {}
+  bool Due(const T& v) const { return FRun != *FStarts || !(FValue == v); }
   void Take(const T& v) {
     FValue = v;
-    FRun = DeviceRun;
+    FRun = *FStarts;
   }
   // Nothing counts as written any more: the next write goes out whatever it holds.
   void Forget() { FRun = 0; }
 
  private:
+  const uint64_t* FStarts;
   T FValue{};
-  uint64_t FRun = 0;
+  uint64_t FRun = 0;  // the start of the write FValue holds; starts count from 1
 };
 
 class TPin {
@@ -80,7 +73,7 @@ class TPin {
   Extended LastValue = 0;
   int64_t Timestamp = 0;
   bool LastLevel = false;
-  uint64_t WrittenRun = 0;  // the device start of the write LastValue holds
+  bool Written = false;  // LastValue holds a write since the device last started
 
   int32_t RecordVersion = 1;
   QString Description;
@@ -107,10 +100,10 @@ class TPin {
   void SetDigital(bool flag) { SetValue(flag ? 5.0L : 0.0L); }
   // A change-only output pin, as TLastWritten: whether x (its value, a raw code, its level as 1
   // or 0) is to be written, and x written (then held in LastValue).
-  bool WriteDue(Extended x) const { return ::WriteDue(LastValue, WrittenRun, x); }
+  bool WriteDue(Extended x) const { return !Written || !(LastValue == x); }
   void TakeWritten(Extended x) {
     LastValue = x;
-    WrittenRun = DeviceRun;
+    Written = true;
   }
   // Value > 2.5, decided on the stored bits: an 80-bit compare goes through the x87 unit, and
   // ports of digital lines test every pin in every cycle. Above 2.5 means positive, normalised
@@ -206,6 +199,8 @@ class TIOPort {
   virtual void BuildInfoLines();
   virtual void Trigger();
   virtual int32_t RequestPortAccess();
+  // The port's device starts: what its change-only outputs wrote before counts no more.
+  virtual void ForgetWrites();
 
   void SetInputPort(bool flag);
   TPin& AddPin(const QString& description, const QString& name, Extended min, Extended max,
@@ -240,6 +235,9 @@ class TIOPort {
   bool NoMessagePump = false;
   int32_t StreamVersion = 1;
   int32_t LoadedVersion = 0;
+  // The starts of the port's device, from 1 (ForgetWrites); what TLastWritten members of the
+  // port compare with.
+  uint64_t Starts = 1;
 };
 
 class TIOInterface : public TIOPort {
@@ -265,6 +263,8 @@ class TIOInterface : public TIOPort {
   void SimStop() override;
   void BuildInfoLines() override;
   void Trigger() override;
+  // Its own and every port's: called before the device starts or starts again.
+  void ForgetWrites() override;
 
   virtual QString GetInputPinDescription(int32_t index);
   virtual QString GetOutputPinDescription(int32_t index);
@@ -291,11 +291,14 @@ class TIOInterface : public TIOPort {
   // shared property dialog; a device with a form of its own binds its own control.
   virtual void AddRuntimeAdjustable(bool& runtimeAdjustable);
 
-  // What the hardware component calls in place of SimStart: notes the pin values the record
-  // holds, which the record keeps while the pins take the run's values (a run alone is no
-  // change to save), lets `preset` give the pins the circuit's values, starts the device and
-  // finds out whether it got its port, line or maker's library.
+  // What the hardware component calls in place of SimStart: at a run's start (not at a restart
+  // during it) notes the pin values the record holds, which the record keeps while the pins
+  // take the run's values (a run alone is no change to save); then forgets what the device
+  // wrote before (ForgetWrites), lets `preset` give the pins the circuit's values, starts the
+  // device and finds out whether it got its port, line or maker's library.
   void StartRun(const std::function<void()>& preset);
+  // At the run's end, after SimStop: the pins take back the values noted at its start.
+  void EndRun();
   // Set when this run's start could not open the device's port, serial line or maker's
   // library; the run goes on without it. Devices set it where they open those.
   bool OpenFailed = false;
@@ -332,7 +335,7 @@ class TIOInterface : public TIOPort {
   // The device's pin list and each port's, in record order.
   std::vector<std::vector<std::unique_ptr<TPin>>*> PinLists();
   uint64_t FPinListVersion = NextPinListVersion();
-  // The values of PinLists() when the last run started, until a record is read.
+  // The values of PinLists() when the run under way started; empty between runs.
   std::vector<std::vector<Extended>> FValuesBeforeRun;
   // Exchanges the pins' values with those of before the run, list by list where the lengths
   // agree; twice leaves everything as it was.

@@ -353,7 +353,11 @@ void TBTHardware::SimStart() {
 }
 
 void TBTHardware::SimStop() {
-  if (Device) Device->SimStop();
+  if (!Device) return;
+  Device->SimStop();
+  // A stop during a run restarts the device (the run's settings changed); the run ends once
+  // it is no longer running.
+  if (!SimRunning) Device->EndRun();
 }
 
 void TBTHardware::NameInputPins() {

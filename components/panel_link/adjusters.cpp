@@ -83,6 +83,7 @@ void TBTAdjuster<E>::Paint(TCanvas& canvas) {
 template <class E>
 void TBTAnalogAdjuster<E>::SimStart() {
   FWritten = decltype(FWritten)(kNoValue);
+  Step();
 }
 
 template <class E>
@@ -98,6 +99,12 @@ template <class E>
 void TBTDigitalAdjuster<E>::NameOutputPins() {
   for (int32_t k = 0; k < this->Outputs.Count(); ++k)
     this->Outputs[k].SetName(QStringLiteral("D%1").arg(7 - k));
+}
+
+template <class E>
+void TBTDigitalAdjuster<E>::SimStart() {
+  FWritten = -1;
+  Step();
 }
 
 template <class E>

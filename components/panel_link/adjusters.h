@@ -25,7 +25,8 @@ class TBTAdjuster : public TBTFrontOf<E> {
 };
 
 // Writes the element's value to the one analog output whenever it differs from the value last
-// written; a run starts with nothing written.
+// written, and at the start: the circuit holds it before the first cycle, whatever the order in
+// which the components step.
 template <class E>
 class TBTAnalogAdjuster : public TBTAdjuster<E> {
  public:
@@ -40,11 +41,12 @@ class TBTAnalogAdjuster : public TBTAdjuster<E> {
 };
 
 // Writes the element's whole value bit by bit to eight logic outputs named "D7" (output 0) ..
-// "D0" (output 7) whenever it differs from the value last written.
+// "D0" (output 7) whenever it differs from the value last written, and at the start.
 template <class E>
 class TBTDigitalAdjuster : public TBTAdjuster<E> {
  public:
   void NameOutputPins() override;
+  void SimStart() override;
   void Step() override;
 
  protected:

@@ -83,7 +83,7 @@ class TUIO88DOutPort : public TIOPort {
   void Create() override;
   void Exchange(TFtdiHandle handle);
 
-  TLastWritten<uint8_t> LastWritten;
+  TLastWritten<uint8_t> LastWritten{Starts};
 };
 
 class TUIO88DInPort : public TIOPort {

@@ -1,7 +1,9 @@
 #include "drivers/ports_hid/open_layers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "core/language.h"
 #include "core/property_dialog.h"
@@ -266,6 +268,12 @@ const std::array<TCTRow, 7>& CTRows() {
 
 constexpr size_t kFRQ = 0, kPW = 1, kCNT = 2;
 
+// The counter's outputs and the calls that set them.
+const std::array<std::pair<size_t, int32_t (**)(uint32_t, double)>, 2> kCTOutputs = {{
+    {kFRQ, &olDaSetClockFrequency},
+    {kPW, &olDaSetPulseWidth},
+}};
+
 }  // namespace
 
 void TOpenLayer_CT::BuildPort(TOpenLayerPort& port) {
@@ -290,6 +298,13 @@ void TOpenLayer_CT::OpenSubsystem() {
   olDaGetDASS(BoardHandle, SubsystemType(), uint32_t(Element), &SubsystemHandle);
   for (size_t k = 0; k < CTRows().size(); ++k)
     (*CTRows()[k].Call)(SubsystemHandle, uint32_t(Settings[k]) + CTRows()[k].Base);
+  // The counter starts with the frequency and pulse width the circuit gives at the start, so
+  // that the first exchange need not restart it.
+  for (const auto& [index, set] : kCTOutputs)
+    if (TPin* pin = PinAt(*DataPort, index)) {
+      (*set)(SubsystemHandle, double(pin->Value));
+      pin->TakeWritten(pin->Value);
+    }
   olDaConfig(SubsystemHandle);
   olDaStart(SubsystemHandle);
 }
@@ -297,18 +312,16 @@ void TOpenLayer_CT::OpenSubsystem() {
 void TOpenLayer_CT::MachEsJetzt() {
   if (!Exchanging()) return;
   // A changed frequency or pulse width stops, reconfigures and restarts the counter.
-  const auto reconfigure = [this](size_t index, int32_t (*set)(uint32_t, double)) {
+  for (const auto& [index, set] : kCTOutputs) {
     TPin* pin = PinAt(*DataPort, index);
-    if (!pin || !pin->WriteDue(pin->Value)) return;
+    if (!pin || !pin->WriteDue(pin->Value)) continue;
     pin->TakeWritten(pin->Value);
     olDaStop(SubsystemHandle);
-    set(SubsystemHandle, double(pin->Value));
+    (*set)(SubsystemHandle, double(pin->Value));
     olDaConfig(SubsystemHandle);
     olDaStart(SubsystemHandle);
     Pause();
-  };
-  reconfigure(kFRQ, olDaSetClockFrequency);
-  reconfigure(kPW, olDaSetPulseWidth);
+  }
   uint32_t count = 0;
   olDaReadEvents(SubsystemHandle, &count);
   SetPinValue(*DataPort, kCNT, Extended(count));

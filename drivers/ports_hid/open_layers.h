@@ -193,7 +193,7 @@ class TOpenLayer_DOUT
  public:
   void MachEsJetzt() override;
 
-  TLastWritten<uint16_t> LastMask;
+  TLastWritten<uint16_t> LastMask{Starts};
 };
 
 // The analog output and input: the board's range per channel, a gain per pin (its Factor).

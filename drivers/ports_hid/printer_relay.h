@@ -18,7 +18,7 @@ class TRelaiskarteOutPort : public TDOutPort {
   void ResetOutputs() override;
   void SimStart() override;
 
-  TLastWritten<uint8_t> LastByte;
+  TLastWritten<uint8_t> LastByte{Starts};
 
  private:
   QString FDevicePath;  // resolved at start; empty for no printer port

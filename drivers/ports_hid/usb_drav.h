@@ -11,7 +11,7 @@ class TUSBDRAVPort : public TIOPort {
  public:
   void Create() override;
   void MachEsJetzt() override;
-  TLastWritten<uint32_t> LastMask;
+  TLastWritten<uint32_t> LastMask{Starts};
 };
 
 inline constexpr TDeviceLabels kUSBDRAVLabels{"USBDRAV-", "Tezmel\rUSB-DRAV", "USB-DRAV"};

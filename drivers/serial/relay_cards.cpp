@@ -48,10 +48,10 @@ void TSerRelaisOutPort::SetCardNumber(uint8_t number) {
 void TSerRelaisOutPort::MachEsJetzt() {
   if (!CommOpen(*this)) return;
   const uint8_t data = uint8_t(GetBits16());
-  if (data == LastData) return;
+  if (!LastData.Due(data)) return;
   Comm->SetBaudRate(__19200);
   CommSend(*Comm, {0x03, CardNumber, data, uint8_t(0x03 ^ CardNumber ^ data)});
-  LastData = data;
+  LastData.Take(data);
   // The chain passes a frame on before it takes the next; nothing runs meanwhile.
   Sleep(10);
 }
@@ -122,11 +122,11 @@ void TK8056OutPort::MachEsJetzt() {
   uint8_t status = 0;
   for (int i = 0; i < 8; ++i)
     if (mask & (1u << i)) status |= uint8_t(0x80u >> i);
-  if (status == LastStatus) return;
+  if (!LastStatus.Due(status)) return;
   Comm->SetBaudRate(___2400);
   const uint8_t sum = uint8_t(0x0D + CardAddress + 0x42 + status);
   CommSend(*Comm, {0x0D, CardAddress, 0x42, status, uint8_t(-sum)});
-  LastStatus = status;
+  LastStatus.Take(status);
   // The card needs this long per frame; the circuit runs on meanwhile.
   WaitMs(400);
 }

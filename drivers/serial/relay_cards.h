@@ -1,8 +1,8 @@
 #pragma once
 // Relay cards on a COM port that are only written: a chain of Conrad cards (four-byte frames
 // with an XOR check byte, 19200 baud) and the Velleman K8056 (five-byte frames with a two's
-// complement check byte, 2400 baud). A card gets a frame only when its relay pattern changed
-// since the last frame it got; that pattern survives stop and start.
+// complement check byte, 2400 baud). A card gets a frame at the first exchange of a run and
+// then only when its relay pattern changed since the last frame it got.
 #include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 
@@ -29,7 +29,7 @@ class TSerRelaisOutPort : public TSerialPort {
   void SetCardNumber(uint8_t number);
 
   uint8_t CardNumber = 1;
-  uint8_t LastData = 0;
+  TLastWritten<uint8_t> LastData{Starts};
 };
 
 inline constexpr TDeviceLabels kSerRelaisLabels{
@@ -60,7 +60,7 @@ class TK8056OutPort : public TSerialPort {
   void SetCardAddress(uint8_t address) { CardAddress = address; }
 
   uint8_t CardAddress = 1;
-  uint8_t LastStatus = 0;
+  TLastWritten<uint8_t> LastStatus{Starts};
 };
 
 inline constexpr TDeviceLabels kK8056Labels{

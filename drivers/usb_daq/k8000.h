@@ -42,7 +42,7 @@ class TK8000_DOutPort : public TK8000Port {
  public:
   void Create() override;
   void MachEsJetzt() override;
-  TLastWritten<uint8_t> LastLow, LastHigh;
+  TLastWritten<uint8_t> LastLow{Starts}, LastHigh{Starts};
 };
 class TK8000_DInPort : public TK8000Port {
  public:

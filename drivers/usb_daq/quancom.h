@@ -18,7 +18,7 @@ class TQuancom_USBREL8_DOutPort : public TDOutPort {
 
   uint8_t CardType = 0;
   TVendorHandle CardHandle = 0;
-  TLastWritten<uint16_t> LastMask;
+  TLastWritten<uint16_t> LastMask{Starts};
 };
 
 inline constexpr TDeviceLabels kQuancom_USBREL8Labels{"QCOM", "Quancom", "Quancom"};

@@ -168,8 +168,9 @@ void TWascoFunctionPort::TakeClock() {
 }
 
 void TWascoFunctionPort::SimStart() {
-  // Preset to the opposite level, so that a clock low at the start accesses at once.
-  LastClock = !PinHigh(*this, Pins.size() - 1);
+  // The run's first exchange brings the level the circuit holds at the start, whatever the
+  // order in which its components start.
+  LastClock.reset();
   FAccessDue = false;
   TIOPort::SimStart();
 }

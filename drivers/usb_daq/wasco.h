@@ -4,6 +4,7 @@
 // falling edge of its clock pin "|CLK" (the port's last pin, an output on every function).
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "drivers/device_labels.h"
 #include "io/device.h"
@@ -54,12 +55,14 @@ class TWascoFunctionPort : public TIOPort {
   void MachEsJetzt() override;
   // Function 0 .. 5 builds its data pins and direction; every function ends with the clock.
   void Configure(int32_t function);
-  // Takes the clock pin's level: a fall makes the next exchange access the register.
+  // Takes the clock pin's level: a fall makes the next exchange access the register, and so
+  // does a low level at the run's first exchange.
   void TakeClock();
 
   int32_t Function = 0;
   int32_t RegisterIndex = 15;
-  bool LastClock = false;
+  // The clock's level at the previous exchange; none before the run's first exchange.
+  std::optional<bool> LastClock;
 
  private:
   bool FAccessDue = false;

@@ -1,7 +1,7 @@
 // Every example as a new user meets it on a machine without the hardware: opened in the real
-// main window, run for a second (F9), stopped (Escape), then closed or saved. A run alone
-// changes nothing a save would keep, so closing asks nothing; and a save after the run keeps
-// every stored file name as it was written, with no path of this machine in its place.
+// main window, run for a second (F9), stopped (Escape), run and stopped again, then closed or
+// saved. Runs alone change nothing a save would keep, so closing asks nothing; and a save after
+// them keeps every stored file name as it was written, with no path of this machine in its place.
 #include <QDir>
 #include <QFile>
 #include <QStatusBar>
@@ -28,13 +28,15 @@ std::vector<std::string> ExampleNames() {
 
 class EveryExample : public TDeviceJourneyFixture, public testing::WithParamInterface<std::string> {
  protected:
-  // Opens the example and runs it for a second in "Slow" mode, from the keyboard as a user
-  // does. Devices whose hardware or library is missing may warn at the start: that is theirs
-  // to say, and not what is checked here.
   QString Name() const { return QString::fromStdString(GetParam()); }
 
-  void OpenAndRunForASecond() {
-    ASSERT_NO_FATAL_FAILURE(OpenExample(Name()));
+  // Opens the example.
+  void Open() { ASSERT_NO_FATAL_FAILURE(OpenExample(Name())); }
+
+  // Runs the open example for a second in "Slow" mode, from the keyboard as a user does.
+  // Devices whose hardware or library is missing may warn at the start: that is theirs to say,
+  // and not what is checked here.
+  void RunForASecond() {
     TForm1& form = Form();
     form.cbSpeed->setCurrentIndex(1);
     TDialogScript warnings([](const std::string&) {});
@@ -45,6 +47,13 @@ class EveryExample : public TDeviceJourneyFixture, public testing::WithParamInte
     Activate();
     QTest::keyClick(KeyTarget(&form), Qt::Key_Escape);
     ASSERT_FALSE(SimRunning);
+  }
+
+  void OpenAndRunTwice() {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(RunForASecond());
+    EXPECT_FALSE(Form().HasUnsavedChanges()) << "changed by the first run";
+    ASSERT_NO_FATAL_FAILURE(RunForASecond());
   }
 };
 
@@ -73,15 +82,22 @@ QByteArray Contents(const QString& path) {
 
 }  // namespace
 
-TEST_P(EveryExample, QuittingAfterARunAsksNothing) {
-  ASSERT_NO_FATAL_FAILURE(OpenAndRunForASecond());
+TEST_P(EveryExample, QuittingAfterRunsAsksNothing) {
+  ASSERT_NO_FATAL_FAILURE(OpenAndRunTwice());
   TDialogScript none;
   EXPECT_TRUE(Close()) << "the program asked to save a project that only ran";
 }
 
-TEST_P(EveryExample, SavingAfterARunKeepsTheProjectAsItWasOpened) {
-  ASSERT_NO_FATAL_FAILURE(OpenAndRunForASecond());
+TEST_P(EveryExample, SavingAfterRunsKeepsTheProjectAsItWasOpened) {
+  ASSERT_NO_FATAL_FAILURE(Open());
   TForm1& form = Form();
+  // Saved at once, the project is what this program stores of it here (the panel's place on
+  // this screen included).
+  Activate();
+  QTest::keyClick(KeyTarget(&form), Qt::Key_S, Qt::ControlModifier);
+  const QByteArray opened = Contents(Path(Name()));
+  ASSERT_NO_FATAL_FAILURE(RunForASecond());
+  ASSERT_NO_FATAL_FAILURE(RunForASecond());
   Activate();
   QTest::keyClick(KeyTarget(&form), Qt::Key_S, Qt::ControlModifier);
 
@@ -90,6 +106,10 @@ TEST_P(EveryExample, SavingAfterARunKeepsTheProjectAsItWasOpened) {
   ASSERT_FALSE(saved.isEmpty());
   EXPECT_EQ(StoredFileNames(saved), stored);
   EXPECT_FALSE(saved.contains(FDir.path().toLatin1())) << "a path of this machine was saved";
+  // The user library's functions keep their user array in the project, which a run may change.
+  if (GetParam() != "user_library.prj") {
+    EXPECT_TRUE(saved == opened) << "the runs changed what a save stores";
+  }
   TDialogScript none;
   EXPECT_TRUE(Close());
 }

@@ -61,8 +61,8 @@ TEST_F(AdUsb, TheDigitalWordsLow8BitsAreTheInputs) {
   Ax.Answer("Analog", {std::nan(""), -1e308});
   h->Start();
   h->Exchange(3);
-  h->Stop();
   for (size_t i = 0; i < 8; ++i) EXPECT_EQ(h->PortPin(2, i), 5.0) << i;
+  h->Stop();
 }
 
 TEST_F(AdUsb, TheAdUsb3UsesItsOwnMembersAndClosesAtStop) {

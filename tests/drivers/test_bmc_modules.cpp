@@ -76,9 +76,9 @@ TEST_F(MemAdda, DigitalMasksOfBothModules) {
   adda->SetPin(3, 3, 2.6);
   adda->Start();
   adda->Exchange();
-  adda->Stop();
   const Extended addaIn[4] = {5, 0, 5, 0};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(adda->PortPin(2, i), addaIn[i]) << i;
+  adda->Stop();
   EXPECT_EQ(Ax.Calls(QStringLiteral("DigitalOut")).last(), "14 DigitalOut(i16 2, i32 10)");
 
   auto adfo = Module("TBMCMEMADFO");
@@ -87,9 +87,9 @@ TEST_F(MemAdda, DigitalMasksOfBothModules) {
   adfo->SetPin(0, 7, 5);
   adfo->Start();
   adfo->Exchange();
-  adfo->Stop();
   EXPECT_EQ(adfo->PortPin(1, 0), 5);
   EXPECT_EQ(adfo->PortPin(1, 3), 0);
+  adfo->Stop();
   EXPECT_EQ(Ax.Calls(QStringLiteral("DigitalOut")).last(), "14 DigitalOut(i16 2, i32 128)");
   EXPECT_EQ(Ax.Log.filter("create").last(), "create meMADfo");
 }
@@ -134,10 +134,10 @@ TEST_F(MemAdda, ImpossibleAnswersAreTakenAsTheyCome) {
   auto h = Module();
   h->Start();
   h->Exchange();
-  h->Stop();
   EXPECT_TRUE(std::isnan(double(h->PortPin(0, 0))));
   EXPECT_TRUE(std::isinf(double(h->PortPin(0, 1))));
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(h->PortPin(2, i), 5.0) << i;
+  h->Stop();
 }
 
 TEST_F(MemAdda, IdentityOfTheThreeModules) {

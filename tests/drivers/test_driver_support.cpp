@@ -131,10 +131,10 @@ TEST_F(DriverClock, ADevicePollingTheTickCountFinishesItsRun) {
     h.Start();
     const uint32_t start = GetTickCount();
     h.Exchange(10);
+    EXPECT_TRUE(h.Device().Ports[0]->Pins[0]->IsHigh());
     h.Stop();
     EXPECT_EQ(GetTickCount() - start, 50u);
     EXPECT_EQ(polls, sleeping ? 50 : 200);
-    EXPECT_TRUE(h.Device().Ports[0]->Pins[0]->IsHigh());
   }
 }
 

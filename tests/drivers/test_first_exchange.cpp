@@ -4,7 +4,8 @@
 // ended without an exchange after a run that wrote the same values. Not here: outputs that are
 // commands on an edge of a clock or trigger pin (the clocked port writes, the WASCO port, the
 // EASYBUS and CH341A command texts, the counter resets and loads), which their own tests cover,
-// and the character LCD, which clears and rewrites its whole screen at every start.
+// the character LCD, which clears and rewrites its whole screen at every start, and the Open
+// Layers counter/timer, which starts with the frequency and pulse width its pins hold.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -31,11 +32,13 @@
 #include "drivers/usb_daq/pmd/universal_library.h"
 #include "drivers/usb_daq/robo_interface.h"
 #include "drivers/ports_hid/open_layers.h"
+#include "io/serial_device.h"
 #include "platform/dynlib.h"
 #include "platform/ftdi_library.h"
 #include "platform/ini_file.h"
 #include "tests/drivers/automation_fixture.h"
 #include "tests/drivers/card_run.h"
+#include "tests/drivers/clocked_line.h"
 #include "tests/drivers/module_line.h"
 #include "tests/fakes/kernel_usb_models.h"
 #include "tests/support/temp_exe_dir.h"
@@ -313,9 +316,37 @@ TEST_F(FirstExchange, DevicesBehindTheirMakersLibraries) {
       {"cbw32.dll", {"TPMD_31xx", "^cb(AOut|DBitOut)", 24, LinesOut(3)}},
       {"Oldaapi32.dll", {"TOpenLayer_DOUT", "^olDaPutSingleValue", 1, openBoard}},
       {"Oldaapi32.dll", {"TOpenLayer_DA", "^olDaPutSingleValue", 2, openBoard}},
-      {"Oldaapi32.dll", {"TOpenLayer_CT", "^olDaSet(ClockFrequency|PulseWidth)", 2, openBoard}},
   };
   for (const TLibraryDevice& d : devices) Check(d);
+}
+
+// A device started again during a run (its dialog confirmed: the COM-lines and VModul I/O
+// devices restart to send their outputs anew) writes its own outputs again; the other devices
+// of the run write nothing they wrote already, and the counter/timer keeps counting.
+TEST_F(FirstExchange, ARestartDuringARunConcernsTheRestartedDeviceAlone) {
+  TFakeControl fake(FakesDir(), QStringLiteral("Oldaapi32.dll"));
+  fake.Poke("Fake_ResetBoards");
+  const auto onBoard1 = [](TDeviceHarness& h) {
+    auto& device = h.DeviceAs<TOpenLayerDevice>();
+    device.BaseAddress = 1;
+    device.BoardName = QStringLiteral("DT9812(00)");
+    h.Relook();
+  };
+  for (const char* restarting : {"TCOM_D", "TVModul"}) {
+    SCOPED_TRACE(restarting);
+    TDeviceHarness da(QStringLiteral("TOpenLayer_DA")), dout(QStringLiteral("TOpenLayer_DOUT")),
+        ct(QStringLiteral("TOpenLayer_CT")), other(QString::fromLatin1(restarting));
+    for (TDeviceHarness* h : {&da, &dout, &ct}) {
+      onBoard1(*h);
+      for (int32_t i = 0; i < h->Hardware().InputCount; ++i) h->Bench.Set(i, 2.0);
+    }
+    for (TDeviceHarness* h : {&da, &dout, &ct, &other}) StartRun(*h);
+    for (TDeviceHarness* h : {&da, &dout, &ct}) h->Exchange();
+    EXPECT_EQ(other.Configure([](TDefault_Dlg* d) { d->OKBtn->click(); }), 1);
+    EXPECT_EQ(CallsDuring(fake, [&] { for (TDeviceHarness* h : {&da, &dout, &ct}) h->Exchange(); }),
+              "olDaReadEvents(150)");
+    for (TDeviceHarness* h : {&da, &dout, &ct, &other}) h->Stop();
+  }
 }
 
 namespace {
@@ -485,6 +516,11 @@ class FirstExchangeOnLines : public ::testing::Test {
 }  // namespace
 
 TEST_F(FirstExchangeOnLines, DevicesOnAComPort) {
+  // The relay cards: a frame for the card (a Conrad card after the frame of the start).
+  ExpectTheFirstExchangeWritesThePins(
+      [] { return std::make_unique<TOnLine>("TSerRelais", nullptr); }, 4);
+  ExpectTheFirstExchangeWritesThePins([] { return std::make_unique<TOnLine>("TK8056", nullptr); },
+                                      5);
   // The counter module's request carries the outputs.
   ExpectTheFirstExchangeWritesThePins(
       [] { return std::make_unique<TOnLine>("TTezmelFreq", nullptr); }, 5);
@@ -513,6 +549,40 @@ void OnModule1(TDeviceHarness& h) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Kolter mini USB D/A on its modem-line link (COM 5); its writes are the words it shifts
+// out, on the line of the run under way.
+class TOnKolterLink : public TOutputsUnderTest {
+ public:
+  TOnKolterLink() { FH.DeviceAs<TSerialInterface>().SetComNumber(5); }
+  TDeviceHarness& H() override { return FH; }
+  QStringList Writes() override {
+    QStringList writes;
+    if (FLink.Lines.Last != FSeenLine) {
+      FSeenLine = FLink.Lines.Last;
+      FSeen = 0;
+    }
+    if (!FSeenLine) return writes;
+    const auto transfers = FSeenLine->Transfers();
+    for (size_t i = FSeen; i < transfers.size(); ++i) writes << QString::number(transfers[i].Value);
+    FSeen = transfers.size();
+    return writes;
+  }
+
+ private:
+  TClockedLine<TKolterModule> FLink;
+  TDeviceHarness FH{QStringLiteral("TMini_DAC")};
+  const TModuleLine<TKolterModule>* FSeenLine = nullptr;
+  size_t FSeen = 0;
+};
+
+}  // namespace
+
+TEST_F(FirstExchangeOnLines, KolterMiniUsbConverterOnItsLink) {
+  ExpectTheFirstExchangeWritesThePins([] { return std::make_unique<TOnKolterLink>(); }, 1);
+}
 
 TEST_F(FirstExchangeOnLines, DevicesOnTheirKernelDrivers) {
   {

@@ -104,9 +104,12 @@ TEST_F(KernelUsb, SeraiWithPortCAsInputAndWithoutModule) {
   EXPECT_EQ(h.DeviceInput(20), 5.0L);  // PC7
   EXPECT_EQ(h.DeviceInput(14), 0.0L);
   h.Stop();
-  // A module that is not there: nothing is read, the pins keep their values.
+  // A module that is not there: nothing is read, the pins keep the values they start with
+  // (PC0 high here).
   serai.BaseAddress = 2;
   module.Memory[0x7F9B] = 0;
+  const TPin& proxy = *h.Device().Pins[size_t(h.Device().OutputPinCount + 13)];
+  h.Device().Ports[size_t(proxy.PortIndex)]->Pins[size_t(proxy.PinIndex)]->Value = 5.0L;
   h.Start();
   TComponentBench::Advance(1);
   h.Exchange();

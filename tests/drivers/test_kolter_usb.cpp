@@ -70,7 +70,7 @@ TEST(KolterUsb, OutputsShiftOutLeastSignificantFirstOnePulsePerBitAndOnlyOnChang
       {"TMini_DAC", {-12.5}, {65535, 16}},
       // 0 V is 32767.5 codes up, rounded half to even: 32768, whose complement is 32767.
       {"TMini_DAC", {0}, {32767, 16}},
-      // +10 V is the word 0, which the port does not start with: a first +10 V is sent too.
+      // +10 V is the word 0, sent at the first exchange as any other.
       {"TMini_DAC", {10}, {0, 16}},
   };
   for (const Case& c : cases) {
@@ -100,7 +100,7 @@ TEST(KolterUsb, OutputsShiftOutLeastSignificantFirstOnePulsePerBitAndOnlyOnChang
   }
 }
 
-TEST(KolterUsb, TheDacSendsItsCodeOnChangeAndKeepsItsLastWordAcrossRuns) {
+TEST(KolterUsb, TheDacSendsItsCodeOnChange) {
   TKolterRun<> run("TMini_DAC");
   run.H.Start();
   auto& m = run.Module();
@@ -113,25 +113,16 @@ TEST(KolterUsb, TheDacSendsItsCodeOnChangeAndKeepsItsLastWordAcrossRuns) {
   run.H.Stop();
 }
 
-TEST(KolterUsb, FirstExchangeOfARunSendsEvenAllOffButTheDacKeepsItsLastWord) {
+TEST(KolterUsb, FirstExchangeOfEveryRunSendsEvenAnUnchangedPattern) {
   for (const char* device : {"TOpto4Out", "TMini_DAC"}) {
     SCOPED_TRACE(device);
     TKolterRun<> run(device);
-    run.H.Bench.Set(0, 0.0);
-    run.H.Start();
-    run.H.Exchange();
-    const size_t first = run.Module().Transfers().size();
-    run.H.Stop();
-    run.H.Start();
-    run.H.Exchange();
-    const size_t second = run.Module().Transfers().size();
-    run.H.Stop();
-    if (QString::fromLatin1(device) == "TOpto4Out") {
-      EXPECT_EQ(first, 1u);  // pattern 0 is sent in every run
-      EXPECT_EQ(second, 1u);
-    } else {
-      EXPECT_EQ(first, 1u);  // 0 V: word 32767, not the 0 the port was made with
-      EXPECT_EQ(second, 0u);  // the same word is not sent again after a restart
+    run.H.Bench.Set(0, 0.0);  // all off; 0 V, the word 32767
+    for (int runs = 1; runs <= 2; ++runs) {
+      run.H.Start();
+      run.H.Exchange();
+      EXPECT_EQ(run.Module().Transfers().size(), 1u) << "run " << runs;
+      run.H.Stop();
     }
   }
 }

@@ -82,16 +82,15 @@ TEST_F(OpenLayers, EachSubsystemOpensExchangesAndClosesWithItsCalls) {
       {"TOpenLayer_DOUT", -1,
        "olDaGetDASS(1,3,0) | olDaSetDataFlow(130,801) | olDaConfig(130)",
        "olDaPutSingleValue(130,0,0,1)", 1, "olDaReleaseDASS(130) | olDaTerminate(1)"},
+      // The counter starts with the frequency and pulse width the circuit gives (0 here, which
+      // the board may not hold): the first exchange only reads.
       {"TOpenLayer_CT", -1,
        "olDaGetDASS(1,5,0) | olDaSetCTMode(150,700) | olDaSetClockSource(150,400) | "
        "olDaSetGateType(150,500) | olDaSetCascadeMode(150,900) | olDaSetPulseType(150,600) | "
-       "olDaSetMeasureStartEdge(150,750) | olDaSetMeasureStopEdge(150,750) | olDaConfig(150) | "
+       "olDaSetMeasureStartEdge(150,750) | olDaSetMeasureStopEdge(150,750) | "
+       "olDaSetClockFrequency(150,0) | olDaSetPulseWidth(150,0) | olDaConfig(150) | "
        "olDaStart(150)",
-       // Frequency and pulse width 0: the first exchange writes them nevertheless.
-       "olDaStop(150) | olDaSetClockFrequency(150,0) | olDaConfig(150) | olDaStart(150) | "
-       "olDaStop(150) | olDaSetPulseWidth(150,0) | olDaConfig(150) | olDaStart(150) | "
-       "olDaReadEvents(150)",
-       3, "olDaStop(150) | olDaReleaseDASS(150) | olDaTerminate(1)"},
+       "olDaReadEvents(150)", 1, "olDaStop(150) | olDaReleaseDASS(150) | olDaTerminate(1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Class);
@@ -126,13 +125,13 @@ TEST_F(OpenLayers, NoBoardOrABoardThatFailsToOpenLeavesTheDeviceSilent) {
       h.Start();
       EXPECT_TRUE(h.Device().Running);
       h.Exchange(2);
-      h.Stop();
-      EXPECT_EQ(Joined(Fake.Calls()), *board ? "olDaInitialize(\"DT0000(99)\")" : "");
       for (auto& pin : device.DataPort->Pins) {
         if (pin->Direction == 0) {
           EXPECT_EQ(pin->Value, 0.0L) << "set to 0 at the start";
         }
       }
+      h.Stop();
+      EXPECT_EQ(Joined(Fake.Calls()), *board ? "olDaInitialize(\"DT0000(99)\")" : "");
     }
   }
 }
@@ -241,18 +240,18 @@ TEST_F(OpenLayers, TheCounterPassesItsListChoicesAndRestartsOnANewFrequency) {
     RowsOf<TSpinProp>(d).at(0)->Ed()->Spin->setValue(2);
     d->OKBtn->click();
   });
-  h.Bench.Set(0, 0.0).Set(1, 0.0);
+  h.Bench.Set(0, 500.0).Set(1, 50.0);
   EXPECT_EQ(CallsDuring(Fake, [&] { h.Start(); }),
             "olDaInitialize(\"DT9812(00)\") | olDaGetDASS(1,5,2) | olDaSetCTMode(152,706) | "
             "olDaSetClockSource(152,417) | olDaSetGateType(152,510) | "
             "olDaSetCascadeMode(152,901) | olDaSetPulseType(152,601) | "
             "olDaSetMeasureStartEdge(152,753) | olDaSetMeasureStopEdge(152,753) | "
-            "olDaConfig(152) | olDaStart(152)");
+            "olDaSetClockFrequency(152,500) | olDaSetPulseWidth(152,50) | olDaConfig(152) | "
+            "olDaStart(152)");
   h.Bench.Set(0, 1000.0);
   Fake.Script("olDaReadEvents", 0xFFFFFFFFll);
   EXPECT_EQ(CallsDuring(Fake, [&] { h.Exchange(); }),
             "olDaStop(152) | olDaSetClockFrequency(152,1000) | olDaConfig(152) | "
-            "olDaStart(152) | olDaStop(152) | olDaSetPulseWidth(152,0) | olDaConfig(152) | "
             "olDaStart(152) | olDaReadEvents(152)");
   EXPECT_EQ(h.DeviceInput(0), 4294967295.0L) << "the count is unsigned";
   h.Bench.Set(1, 25.0);

@@ -18,7 +18,7 @@ TEST(RelayCards, ConradCardsSendChangedPatternsOnlyAndSleepWithoutCycles) {
   ExpectLine(b.Line(), 19200, TLineParity::None, TLineStopBits::One);
   EXPECT_EQ(b.Sent(), Hex("01010000")) << "the start frame";
   b.Exchange();
-  EXPECT_EQ(b.Sent(), QByteArray()) << "fresh cards are all off";
+  EXPECT_EQ(b.Sent(), Hex("03010002") + Hex("03020001")) << "every card, all off";
 
   const uint32_t tick = TComponentBench::Clock().TickCount;
   b.Outputs(8, 8, 0x05);  // card 2, relays 1 and 3
@@ -34,10 +34,12 @@ TEST(RelayCards, ConradCardsSendChangedPatternsOnlyAndSleepWithoutCycles) {
   b.Exchange();
   EXPECT_EQ(b.Sent(), Hex("0301FFFD") + Hex("03020001"));
 
-  // The last pattern of each card survives a stop and a start.
+  // A new run sends every card its pattern again: the cards may have been reset meanwhile.
   b.Stop();
   b.Start();
   EXPECT_EQ(b.Sent(), Hex("01010000"));
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), Hex("0301FFFD") + Hex("03020001"));
   b.Exchange();
   EXPECT_EQ(b.Sent(), QByteArray());
 }
@@ -78,12 +80,13 @@ TEST(RelayCards, K8056FramesCarryTheAddressAndATwosComplementAndWaitWithCycles) 
     int Address;
     uint32_t Relays;
     const char* Frame;
+    const char* AllOff;
   };
   const Case cases[] = {
-      {1, 0x01, "0D01428030"},  // R1 is the top bit
-      {2, 0xFF, "0D0242FFB0"},
-      {0, 0x80, "0D014201AF"},  // address 0 becomes 1
-      {300, 0x02, "0DFF424072"},  // above 255 becomes 255
+      {1, 0x01, "0D01428030", "0D014200B0"},  // R1 is the top bit
+      {2, 0xFF, "0D0242FFB0", "0D024200AF"},
+      {0, 0x80, "0D014201AF", "0D014200B0"},  // address 0 becomes 1
+      {300, 0x02, "0DFF424072", "0DFF4200B2"},  // above 255 becomes 255
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Frame);
@@ -93,8 +96,10 @@ TEST(RelayCards, K8056FramesCarryTheAddressAndATwosComplementAndWaitWithCycles) 
     b.Outputs(0, 8, 0x00);
     b.Start();
     ExpectLine(b.Line(), 2400, TLineParity::None, TLineStopBits::One);
+    EXPECT_EQ(b.Sent(), QByteArray()) << "nothing at start";
     b.Exchange();
-    EXPECT_EQ(b.Sent(), QByteArray()) << "nothing at start, nothing for relays all off";
+    EXPECT_EQ(b.Sent(), Hex(c.AllOff)) << "the first exchange sends the relays all off too";
+    b.Passes = 0;
     b.Outputs(0, 8, c.Relays);
     b.Exchange();
     EXPECT_EQ(b.Sent(), Hex(c.Frame));

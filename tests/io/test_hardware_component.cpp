@@ -521,21 +521,29 @@ TEST_F(Hardware, ReferenceCardExchangesThroughPortMapAndVendorLibrary) {
   EXPECT_EQ(other->BaseAddress, 0x280);
 }
 
-TEST_F(Hardware, ARunLeavesThePinValuesTheRecordHolds) {
+// A run, a dialog cancelled during it, or a device restarted during it (its stop while the
+// run goes on) leave the record as it was; each run's end gives the pins the record's values
+// back, so that the next run starts from them.
+TEST_F(Hardware, RunsLeaveThePinValuesTheRecordHolds) {
   TDeviceHarness h(QStringLiteral("TTestDevice89"));
   const QByteArray stored = h.Bench.Record();
   h.Bench.SetBits(0, 8, 0xA5);
-  h.Start();
-  h.Exchange(3);
-  ASSERT_EQ(h.DeviceInput(8), 7.5L) << "the run moved the pins";
-  h.Stop();
-  EXPECT_EQ(h.PortPin(2, 0), 7.5L) << "the pins keep the run's values";
-  EXPECT_EQ(h.Bench.Record().toHex(' ').toStdString(), stored.toHex(' ').toStdString());
-  // The next run starts from there and exchanges as before.
-  h.Start();
-  h.Exchange();
-  EXPECT_EQ(h.DeviceInput(0), 5.0L);
-  h.Stop();
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    h.Start();
+    h.Exchange(3);
+    ASSERT_EQ(h.DeviceInput(8), 7.5L) << "the run moved the pins";
+    EXPECT_TRUE(h.Bench.Record() == stored) << "a save during the run stores the run's values";
+    h.Configure([](TDefault_Dlg* d) { d->reject(); });
+    h.Hardware().SimStop();
+    h.Hardware().SimStart();
+    h.Exchange();
+    EXPECT_EQ(h.DeviceInput(0), 5.0L);
+    EXPECT_EQ(h.DeviceInput(8), 7.5L);
+    h.Stop();
+    EXPECT_EQ(h.PortPin(2, 0), 0.0L) << "the pins take the record's values back";
+    EXPECT_TRUE(h.Bench.Record() == stored) << "the run changed the record";
+  }
 }
 
 TEST_F(Hardware, AStartMarksADeviceWithoutItsPortsOrLibrary) {

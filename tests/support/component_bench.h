@@ -180,13 +180,14 @@ class TComponentBench {
     for (int32_t k = 0; k < n; ++k) StepInOrder(runList);
   }
 
-  // SaveState into the retained-state file (written to disk), then SimStop.
+  // SaveState into the retained-state file (written to disk), then SimStop; as at the run
+  // control's stop, the run is no longer marked running by then.
   void Stop() {
+    SimRunning = false;
     TIniFile ini(StateFile());
     FComponent->SaveState(ini, LevelPath);
     EXPECT_TRUE(ini.UpdateFile()) << "retained-state file not written";
     FComponent->SimStop();
-    SimRunning = false;
     FRunning = false;
   }
 

@@ -28,6 +28,7 @@ void TOwnLineInterface::AddRows(TPropScrollbox& props) {
 void TOwnLineInterface::RestartWithOutputsOff() {
   const bool wasRunning = Running;
   if (wasRunning) SimStop();
+  ForgetWrites();
   SimStart();
   TIOInterface::ResetOutputs();
   if (!wasRunning) SimStop();

@@ -122,8 +122,8 @@ void TMini_DACOutPort::MachEsJetzt() {
   pin->RawMin = 0;
   pin->RawMax = 65535;
   const uint16_t word = uint16_t(65535 - pin->ValueToRaw());
-  if (word == LastWord) return;
-  LastWord = word;
+  if (!LastWord.Due(word)) return;
+  LastWord.Take(word);
   ShiftOut(word, 15);
 }
 

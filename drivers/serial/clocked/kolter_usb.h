@@ -92,14 +92,14 @@ using TMini_ProtoInPort = TKolterBitsPortOf<TKolterBitsInPort, kMini_ProtoInPins
 using TMini_IOOutPort = TKolterBitsPortOf<TKolterPatternOutPort, kMini_IOOutPins>;
 using TMini_IOInPort = TKolterBitsPortOf<TKolterBitsInPort, kMini_IOInPins>;
 
-// -10 V .. +10 V as the complement of the 16-bit code; sent on change only, also across runs.
+// -10 V .. +10 V as the complement of the 16-bit code; sent at the first exchange of a run and
+// then on change.
 class TMini_DACOutPort : public TKolterUSBPort {
  public:
   void Create() override;
   void MachEsJetzt() override;
 
-  // A value no word takes, so that the first value is sent whatever it is (0 is +10 V).
-  int32_t LastWord = -1;
+  TLastWritten<uint16_t> LastWord{Starts};
 };
 
 class TMini_CounterInPort : public TKolterUSBPort {

@@ -17,8 +17,8 @@ class TBMCMemPort : public TIOPort {
   void Exchange(IMemAdda& control);
 
   TKind Kind = AIn;
-  TLastWritten<Extended> LastAnalog;
-  TLastWritten<uint16_t> LastMask;
+  TLastWritten<Extended> LastAnalog{Starts};
+  TLastWritten<uint16_t> LastMask{Starts};
 };
 
 // What sets one module apart: its control, the kinds of its four ports and its device name

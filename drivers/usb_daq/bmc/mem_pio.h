@@ -22,7 +22,7 @@ class TMEMPIOPort : public TIOPort {
 
   TGroup Group = A;
   IMemPio* Control = nullptr;
-  TLastWritten<uint16_t> LastWritten;
+  TLastWritten<uint16_t> LastWritten{Starts};
 
  private:
   void SetDirection(bool input);

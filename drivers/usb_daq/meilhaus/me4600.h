@@ -47,7 +47,7 @@ class TME4600DPort : public TMeilhausPort {
 
   int32_t Direction = 0;
   int32_t PortNumber;  // 0..3 for A..D
-  TLastWritten<uint16_t> LastWritten;
+  TLastWritten<uint16_t> LastWritten{Starts};
 };
 
 class TME4600 : public TMeilhausLibraryCard<meilhaus::ME4000Library> {

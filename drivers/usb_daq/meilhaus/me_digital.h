@@ -36,7 +36,7 @@ class TMEDIOPort : public TMeilhausPort {
   const TMEDigitalKind& Kind() const { return FKind; }
 
   QChar Letter = QLatin1Char('A');
-  TLastWritten<uint32_t> LastWritten;
+  TLastWritten<uint32_t> LastWritten{Starts};
 
  protected:
   // The pins beyond the data bits (the ME-8100 output's "OE").
@@ -56,7 +56,7 @@ class TME8100DIOPort : public TStoredFields<TMEDIOPort, TME8100DIOPort> {
   auto StoredFields() { return std::tie(SinkSource); }
 
   int32_t SinkSource = 0;  // 0 sink, 1 source
-  TLastWritten<bool> LastOE;
+  TLastWritten<bool> LastOE{Starts};
 
  protected:
   void AddExtraPins() override;

@@ -19,7 +19,7 @@ class TME9xDIOPort : public TMeilhausPort {
   void Create() override;
   void MachEsJetzt() override;
 
-  TLastWritten<uint16_t> LastWritten;
+  TLastWritten<uint16_t> LastWritten{Starts};
 
  private:
   TME9xKind FKind;

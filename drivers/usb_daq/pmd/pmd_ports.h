@@ -54,7 +54,7 @@ class TPMDBytePort : public TPMDPort {
   void Configure() override;
   void MachEsJetzt() override;
 
-  TLastWritten<uint16_t> LastWritten;
+  TLastWritten<uint16_t> LastWritten{Starts};
 
  private:
   QChar FLetter;
@@ -69,7 +69,7 @@ class TPMDSplitPort : public TPMDPort {
   void Configure() override;
   void MachEsJetzt() override;
 
-  TLastWritten<uint16_t> LastHigh, LastLow;
+  TLastWritten<uint16_t> LastHigh{Starts}, LastLow{Starts};
 };
 
 // "/RES": the counter is reset at each fall of the pin, not by a level held low from the start.

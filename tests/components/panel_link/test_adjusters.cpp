@@ -65,6 +65,7 @@ TEST(KnobComponents, AnalogKnobAndDigitalKnob) {
   TPoti& knob = a.As<TPoti>();
   knob.SetWert(50);
   a.Bench.Start();
+  EXPECT_EQ(a.Bench.Out(0), 50.0L) << "the circuit holds it before the first cycle";
   a.Bench.Step();
   EXPECT_EQ(a.Bench.Out(0), 50.0L);
 
@@ -81,12 +82,12 @@ TEST(KnobComponents, AnalogKnobAndDigitalKnob) {
   for (int k = 0; k < 8; ++k)
     if (d.Bench.High(k)) high |= 1u << (7 - k);
   EXPECT_EQ(high, 200u) << "D7, D6 and D3";
-  // The memory survives a restart: an unchanged knob is not written again.
+  // A start writes the knob's value, also an unchanged one: the circuit holds it before the
+  // first cycle.
   d.Bench.Stop();
   d.Bench.Component().Outputs[0].Value = 0;
   d.Bench.Start();
-  d.Bench.Step();
-  EXPECT_EQ(d.Bench.Out(0), 0.0L);
+  EXPECT_EQ(d.Bench.Out(0), 5.0L);
 }
 
 }  // namespace
