@@ -74,7 +74,7 @@ void TFPXY::Create() {
   SetBounds(Left(), Top(), 320, 192);
   setMinimumSize(115, 92);
   HintergrundFarbe = clWhite;
-  Hint = Lang3("XY-Schreiber", "XY-Plotter", "Plotteur-XY");
+  SetDefaultHint({"XY-Schreiber", "XY-Plotter", "Plotteur-XY"});
   MakeTenHotkeys(*this, kXYHotkeyActions);
 
   TGraf& g = *Graf;
@@ -229,13 +229,15 @@ int32_t TFPXY::EditProperties() {
                                   FloatToDotStr(YRangeLow), FloatToDotStr(YRangeHigh)};
   QString xUnit = XUnit, yUnit = YUnit;
   TGrafColors chartColors = Graf->Colors();
+  // The two range rows share their caption: messages name each by its heading.
   const QString range = Translate(QStringLiteral("Bereich"));
-  props.AddCaptionProp(range + QStringLiteral(" X"));
-  props.AddNumberRangeProp(range, texts[0], texts[1]);
-  props.AddEditProp(Translate(QStringLiteral("Einheit")), xUnit, 64, 10);
-  props.AddCaptionProp(range + QStringLiteral(" Y"));
-  props.AddNumberRangeProp(range, texts[2], texts[3]);
-  props.AddEditProp(Translate(QStringLiteral("Einheit")), yUnit, 64, 10);
+  const std::array<QString, 2> axes = {range + QStringLiteral(" X"), range + QStringLiteral(" Y")};
+  QString* units[] = {&xUnit, &yUnit};
+  for (size_t axis = 0; axis < axes.size(); ++axis) {
+    props.AddCaptionProp(axes[axis]);
+    props.AddNumberRangeProp(range, texts[2 * axis], texts[2 * axis + 1])->Field = axes[axis];
+    props.AddEditProp(Translate(QStringLiteral("Einheit")), *units[axis], 64, 10);
+  }
   AddGrafColorRows(dialog, chartColors);
 
   // All four texts are checked before anything is applied.
@@ -246,16 +248,18 @@ int32_t TFPXY::EditProperties() {
       if (!FitsReal48(v)) {
         MessageBox(Lang3("Gleitkommaüberlauf", "Floating point overflow",
                          "Débordement de virgule flottante"),
-                   Hint, TMsgType::Error, TMsgButtons::OK);
+                   ShownHint(), TMsgType::Error, TMsgButtons::OK);
         return false;
       }
       values[i] = AsReal48(double(v));
     }
-    if (values[0] == values[1] || values[2] == values[3]) {
-      MessageBox(Lang3("Der Bereich ist leer: Anfang und Ende müssen verschieden sein.",
-                       "The range is empty: its low and high ends must differ.",
-                       "La plage est vide : ses deux bornes doivent être différentes."),
-                 Hint, TMsgType::Error, TMsgButtons::OK);
+    for (size_t axis = 0; axis < axes.size(); ++axis) {
+      if (values[2 * axis] != values[2 * axis + 1]) continue;
+      MessageBox(Lang3("\"%1\": Der Bereich ist leer, Anfang und Ende müssen verschieden sein.",
+                       "\"%1\": The range is empty, its low and high ends must differ.",
+                       "\"%1\" : La plage est vide, ses deux bornes doivent être différentes.")
+                     .arg(axes[axis]),
+                 ShownHint(), TMsgType::Error, TMsgButtons::OK);
       return false;
     }
     return true;

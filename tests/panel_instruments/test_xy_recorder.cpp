@@ -200,8 +200,8 @@ TEST(XyRecorder, DialogRefusesAnEmptyOrOverflowingRangeAndAppliesNothing) {
   const struct {
     const char *xl, *xh, *yl, *yh, *message;
   } refused[] = {
-      {"2", "2", "-1", "1", "Bereich ist leer"},
-      {"-1", "1", "0", "0,0", "Bereich ist leer"},
+      {"2", "2", "-1", "1", "\"Bereich X\": Der Bereich ist leer"},
+      {"-1", "1", "0", "0,0", "\"Bereich Y\": Der Bereich ist leer"},
       {"-1", "1", "0", "1e39", "Gleitkommaüberlauf"},
   };
   for (const auto& c : refused) {
@@ -219,15 +219,17 @@ TEST(XyRecorder, DialogRefusesAnEmptyOrOverflowingRangeAndAppliesNothing) {
     EXPECT_EQ(TracePoints(*e).size(), 1u);  // not cleared either
   }
 
-  // A range text that is no number is refused by its row: the dialog stays open.
+  // A range text that is no number is refused by its row, named with its axis: the dialog stays
+  // open.
   for (const char* text : {"abc", "1,5.3", "0x10"}) {
     SCOPED_TRACE(text);
     auto e = Xy();
     auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
       RangeRow(d, 1)->Ed()->MaxEdit->setText(QString::fromLatin1(text));
       TDialogScript script;
-      script.ExpectMessage(QStringLiteral("\"%1\" ist keine Zahl").arg(QString::fromLatin1(text)),
-                           IDOK);
+      script.ExpectMessage(
+          QStringLiteral("\"Bereich Y\": \"%1\" ist keine Zahl").arg(QString::fromLatin1(text)),
+          IDOK);
       d->OKBtnClick();
       EXPECT_TRUE(d->isVisible());
       d->done(2);
