@@ -102,7 +102,7 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
   xyElement.YRangeLow = -1.2;
   xyElement.YRangeHigh = 1.2;
   xyElement.XUnit = QStringLiteral("x");
-  xyElement.YUnit = QStringLiteral("tanh x");
+  xyElement.YUnit = QStringLiteral("y");  // the unit strip has room for a letter or two
   xyElement.ClearPlot();
   TStiftplotter& pen = ElementOf<TStiftplotter>(All(sheet, "TBTStiftplotter").at(0));
   pen.SetBounds(320, 10, 260, 260);
