@@ -106,7 +106,8 @@ TEST_F(SerialSensorsJourney, TheExampleSaysThatItsDisplaysShowNoReadingWithoutTh
   EXPECT_EQ(ElementOf<TNumDisplay>(Driven(*form.TopSheet, DeviceInput(*hw, 0))).GetNDValue(), 0.0);
   StopRun(form);
   QStringList texts;
-  for (auto* label : Frontplatte->Root->findChildren<TBeschriftung*>()) texts << label->Text;
+  for (QWidget* w : Frontplatte->Root->findChildren<QWidget*>())
+    if (auto* label = dynamic_cast<TBeschriftung*>(w)) texts << label->Text;
   EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("kein Messwert")))
       << texts.join(u'\n').toStdString();
   ExpectEveryElementInSight();
