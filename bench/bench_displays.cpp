@@ -5,11 +5,13 @@
 // of 1,000 two-input AND gates. The elements exist but their panel is hidden, as during a run
 // with the panel closed. Every kind and a mix of six are timed in turns with the gate ring,
 // five rounds, and each prints its median and the median of its per-round ratio to the gates,
-// so that all see the same load; last the panel of the mix is shown and the paint events per
-// element over a batch of cycles are counted.
+// so that all see the same load. With them a tenth as many X-Y recorders on a shown panel, as in
+// a Fast run, their X swept across the plot and a point added every other cycle. Last the panel
+// of the mix is shown and the paint events per element over a batch of cycles are counted.
 //
 //   bench_displays [component count [cycles [kind]]]     default: 1000 2000, every kind
-// A kind (a class name such as TBTLampe) times that kind alone, for a profile.
+// A kind (a class name such as TBTLampe) times that kind alone, for a profile; TBTXY times that
+// many swept X-Y recorders.
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
@@ -20,13 +22,17 @@
 #include <vector>
 
 #include "bench/bench_circuit.h"
+#include "components/analog/math_functions.h"
+#include "components/analog/register_analog.h"
 #include "components/logic/register_logic.h"
 #include "components/panel_link/display_components.h"
 #include "components/panel_link/meter_component.h"
+#include "components/panel_link/plotter_components.h"
 #include "core/class_registry.h"
 #include "core/component.h"
 #include "panel/element.h"
 #include "panel_instruments/register_instruments.h"
+#include "panel_instruments/xy_recorder.h"
 
 namespace {
 
@@ -47,6 +53,7 @@ struct Displays {
   std::vector<std::unique_ptr<TFP_Element>> Elements;
   std::vector<double> Ns, Ratio;
 
+  explicit Displays(const char* name) : Name(name) {}
   Displays(const char* name, int32_t n, const std::vector<const char*>& kinds) : Name(name) {
     TIOBauteil* clock = Run.Add("TBTInverter");
     clock->Inputs[0].Source = &clock->Outputs[0];
@@ -67,13 +74,57 @@ struct Displays {
   }
 };
 
+// n X-Y recorders on a shown panel, as in a Fast run with the panel open: their X and Y sweep a
+// circle (the sine and cosine of a count that grows on every falling clock edge, so that X
+// sweeps across the plot and back in about 1,250 cycles) and each adds a point on every falling
+// edge, every other cycle, which lands in a column of its own or replaces one.
+std::unique_ptr<Displays> SweptXyRecorders(int32_t n) {
+  auto set = std::make_unique<Displays>("TBTXY, X sweeping");
+  Circuit& run = set->Run;
+  TIOBauteil* clock = run.Add("TBTInverter");
+  clock->Inputs[0].Source = &clock->Outputs[0];
+  auto* step = static_cast<TBTFest*>(run.Add("TBTFest"));
+  step->Value = 0.01L;
+  TIOBauteil* count = run.Add("TBT_Inkretment");  // up and not reset: those inputs stay open
+  count->Inputs[0].Source = &step->Outputs[TBTFest::OutValue];
+  count->Inputs[2].Source = &clock->Outputs[0];
+  TBauteilPin* swept[2];
+  for (int32_t axis = 0; axis < 2; ++axis) {
+    auto* f = static_cast<TBTMath*>(run.Add("TBTMath"));
+    f->SetMathFunction(axis);  // sin, cos
+    f->Inputs[TBTMath::InX].Source = &count->Outputs[0];
+    swept[axis] = &f->Outputs[TBTMath::OutY];
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    TIOBauteil* c = run.Add("TBTXY");
+    c->Inputs[0].Source = swept[0];
+    c->Inputs[1].Source = swept[1];
+    c->Inputs[2].Source = &clock->Outputs[0];
+    set->Elements.push_back(CreateElement(c->FrontClassName()));
+    auto& xy = static_cast<TFPXY&>(*set->Elements.back());
+    xy.setParent(&set->Panel);
+    xy.move((i % 10) * 330, (i / 10) * 200);
+    xy.XRangeLow = xy.YRangeLow = -1.1;
+    xy.XRangeHigh = xy.YRangeHigh = 1.1;
+    xy.ClearPlot();
+    c->SetFrontElement(&xy);
+  }
+  run.Start();
+  set->Panel.resize(3300, 200 * ((n + 9) / 10));
+  set->Panel.show();
+  QApplication::processEvents();  // every plot painted once: new points are drawn into it
+  return set;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   RegisterLogicClasses();
+  RegisterAnalogClasses();
   RegisterDisplayComponentClasses();
+  RegisterPlotterComponentClasses();
   RegisterMeterComponentClasses();
   RegisterPanelInstrumentClasses();
   const int32_t n = argc > 1 ? std::atoi(argv[1]) : 1000;
@@ -88,7 +139,9 @@ int main(int argc, char** argv) {
   gates.Start();
 
   std::vector<std::unique_ptr<Displays>> sets;
-  if (argc > 3) {
+  if (argc > 3 && std::strcmp(argv[3], "TBTXY") == 0) {
+    sets.push_back(SweptXyRecorders(n));
+  } else if (argc > 3) {
     sets.push_back(std::make_unique<Displays>(argv[3], n, std::vector<const char*>{argv[3]}));
   } else {
     const std::vector<const char*> mix = {"TBTLed",      "TBTNumDisplay", "TBTHexDisplay",
@@ -99,6 +152,7 @@ int main(int argc, char** argv) {
                              "TBTLEDDisplay", "TBTTextDisplay", "TBTHexDisplay", "TBTCounter",
                              "TBTZeiger"})
       sets.push_back(std::make_unique<Displays>(kind, n, std::vector<const char*>{kind}));
+    sets.push_back(SweptXyRecorders(std::max(1, n / 10)));
   }
 
   std::vector<double> gateNs;
@@ -109,6 +163,7 @@ int main(int argc, char** argv) {
       gateNs.push_back(NsPerStep(gates, cycles));
       s->Ns.push_back(NsPerStep(s->Run, cycles));
       s->Ratio.push_back(s->Ns.back() / gateNs.back());
+      QApplication::processEvents();  // the paints a shown panel asked for, as between ticks
     }
   std::printf("%d components, %lld cycles, median of %d rounds, panel hidden\n", n,
               static_cast<long long>(cycles), kRounds);

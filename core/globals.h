@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide state that every subsystem consults. All of it lives on the main thread.
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,11 @@ class TText3 {
   explicit constexpr operator bool() const { return FTexts[0] != nullptr; }
   // The text of the current language.
   QString Text() const { return Lang3(FTexts[0], FTexts[1], FTexts[2]); }
+  // Whether `text` is its text in one of the languages.
+  bool Holds(const QString& text) const {
+    return *this && std::any_of(FTexts.begin(), FTexts.end(),
+                                [&](const char* t) { return text == QString::fromUtf8(t); });
+  }
 
  private:
   std::array<const char*, 3> FTexts{};

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/hotkey.h"
@@ -271,11 +272,15 @@ void TFontStyleProp::WriteBack() {
 
 THotkeyPropEditor::THotkeyPropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {
   KeyCombo = Place(new QComboBox(PropPanel), 4, 2, 60, kControlHeight);
-  CtrlBtn = Place(MakeToggle(PropPanel, QStringLiteral("Ctrl"), false), 65, 2, 25, kControlHeight);
-  AltBtn = Place(MakeToggle(PropPanel, QStringLiteral("Alt"), false), 91, 2, 25, kControlHeight);
-  ShiftBtn =
-      Place(MakeToggle(PropPanel, QStringLiteral("Shift"), false), 117, 2, 25, kControlHeight);
-  ActionCombo = Place(new QComboBox(PropPanel), 143, 2, 60, kControlHeight);
+  int x = 65;
+  for (auto [slot, key] : {std::pair{&CtrlBtn, "Ctrl"}, {&AltBtn, "Alt"}, {&ShiftBtn, "Shift"}}) {
+    QToolButton* button = MakeToggle(PropPanel, QString::fromLatin1(key), false);
+    // At least 25 wide; wider where the style needs more room for the key's whole name.
+    const int width = std::max(25, button->sizeHint().width());
+    *slot = Place(button, x, 2, width, kControlHeight);
+    x += width + 1;
+  }
+  ActionCombo = Place(new QComboBox(PropPanel), x, 2, 60, kControlHeight);
 }
 
 THotkeyProp::THotkeyProp(const QString& caption, QWidget* parent, THotkey& variable,
@@ -621,8 +626,9 @@ TRangeProp::TRangeProp(const QString& caption, QWidget* parent, QString& minText
 
 QString TRangeProp::Refusal() const {
   if (!Numbers) return {};
-  QString refusal = Numbers->Refusal(Caption, Ed()->MinEdit->text(), *Variable);
-  if (refusal.isEmpty()) refusal = Numbers->Refusal(Caption, Ed()->MaxEdit->text(), *Variable2);
+  const QString& field = Field.isEmpty() ? Caption : Field;
+  QString refusal = Numbers->Refusal(field, Ed()->MinEdit->text(), *Variable);
+  if (refusal.isEmpty()) refusal = Numbers->Refusal(field, Ed()->MaxEdit->text(), *Variable2);
   return refusal;
 }
 

@@ -406,6 +406,9 @@ class TRangeProp : public TPropOf<TRangePropEditor> {
   QString* Variable2;  // maximum text
   // When set, OK takes the two texts only as numbers within these limits.
   std::optional<TNumberLimits> Numbers;
+  // The row's name in a refusal where its caption alone would not tell it from another row;
+  // the caption when empty.
+  QString Field;
   QString Refusal() const override;
   void WriteBack() override;
 };

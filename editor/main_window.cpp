@@ -20,6 +20,7 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -786,6 +787,12 @@ void TForm1::FormCreate() {
 void TForm1::LoadQtTranslations() {
   if (FQtTranslator) QCoreApplication::removeTranslator(FQtTranslator.get());
   FQtTranslator.reset();
+  // What Qt writes by the locale (a file's type, sizes and dates in the file dialog) follows the
+  // program's language too; the system's own locale stays where it speaks that language.
+  const QLocale::Language languages[] = {QLocale::German, QLocale::English, QLocale::French};
+  const QLocale::Language language = languages[Language];
+  QLocale::setDefault(QLocale::system().language() == language ? QLocale::system()
+                                                               : QLocale(language));
   const char* const names[] = {"qtbase_de", nullptr, "qtbase_fr"};
   const char* name = names[Language];
   if (!name) return;

@@ -386,6 +386,15 @@ void TFP_Element::ElementDblClick() {
   update();
 }
 
+void TFP_Element::SetDefaultHint(const TText3& names) {
+  FDefaultHint = names;
+  Hint = names.Text();
+}
+
+QString TFP_Element::ShownHint() const {
+  return FDefaultHint.Holds(Hint) ? FDefaultHint.Text() : Hint;
+}
+
 void TFP_Element::ElementClick() {
   if (isEnabled() && isVisible()) setFocus(Qt::MouseFocusReason);
 }

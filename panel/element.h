@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/class_registry.h"
+#include "core/globals.h"
 #include "core/hotkey.h"
 #include "platform/basic_types.h"
 #include "platform/colors.h"
@@ -131,6 +132,11 @@ class TFP_Element : public QWidget {
   int32_t BorderWidth = 0;
   QString Hint;
   bool ShowHint = false;
+  // The element's own name in the three languages; it becomes the hint.
+  void SetDefaultHint(const TText3& names);
+  // The hint in the user's language: the element's own name, which a program in another
+  // language stored, shows in the current one; a hint of the user's shows as it is.
+  QString ShownHint() const;
 
   void SetColor(TColor value);
   void SetBevelInner(TBevelCut value);
@@ -226,6 +232,7 @@ class TFP_Element : public QWidget {
   // minimised and restored keeps it.
   bool FShown = false;
   bool FTicks = false;  // takes display ticks while shown
+  TText3 FDefaultHint;
 };
 
 // The front-panel element classes.

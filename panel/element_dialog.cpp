@@ -10,7 +10,7 @@ TElementDialog::TElementDialog(TFP_Element& element, int32_t helpContext)
       FHint(element.Hint),
       FRuntime(element.ZurLaufzeitEinstellbar),
       FBackground(element.HintergrundFarbe) {
-  Default_Dlg->setWindowTitle(element.Hint);
+  Default_Dlg->setWindowTitle(element.ShownHint());
   Default_Dlg->HelpContext = helpContext;
 }
 

@@ -192,7 +192,7 @@ bool IsVertical(int32_t orientation) { return orientation == LBoben || orientati
 
 void TLeuchtbalken::Create() {
   TBarElement::Create();
-  Hint = Lang3("Leuchtbalken", "Luminous row", "Rampe lumineuse");
+  SetDefaultHint({"Leuchtbalken", "Luminous row", "Rampe lumineuse"});
   Target = Position(0);
 }
 
@@ -376,7 +376,7 @@ int32_t TLeuchtbalken::EditProperties() {
 
 void TLEDBAR::Create() {
   TBarElement::Create();
-  Hint = Lang3("LED-Bar", "LED bar", "Bargraph à leds");
+  SetDefaultHint({"LED-Bar", "LED bar", "Bargraph à leds"});
   SetLEDAnzahl(10);
   Target = TargetFor(0);
 }

@@ -252,7 +252,7 @@ void TTabelle::Create() {
   SetBevelWidth(2);
   SetBounds(Left(), Top(), 192, 160);
   HintergrundFarbe = clWhite;
-  Hint = Lang3("Tabelle", "Table", "Table");
+  SetDefaultHint({"Tabelle", "Table", "Table"});
   GridFont.Name = QStringLiteral("ARIAL");
   GridFont.SetSize(8);
   GridFont.Color = clBlack;
@@ -356,7 +356,7 @@ QStringList TTabelle::TableLines(QChar separator) {
 }
 
 void TTabelle::ReportExportError(const QString& text) const {
-  MessageBox(text, Hint, TMsgType::Error, TMsgButtons::OK);
+  MessageBox(text, ShownHint(), TMsgType::Error, TMsgButtons::OK);
 }
 
 bool TTabelle::WriteTextFile(const QString& fileName) {

@@ -13,7 +13,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/real48.h"
-#include "core/routines.h"
 #include "core/stream.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
@@ -74,7 +73,7 @@ void TFPXY::Create() {
   SetBounds(Left(), Top(), 320, 192);
   setMinimumSize(115, 92);
   HintergrundFarbe = clWhite;
-  Hint = Lang3("XY-Schreiber", "XY-Plotter", "Plotteur-XY");
+  SetDefaultHint({"XY-Schreiber", "XY-Plotter", "Plotteur-XY"});
   MakeTenHotkeys(*this, kXYHotkeyActions);
 
   TGraf& g = *Graf;
@@ -141,7 +140,8 @@ int32_t TFPXY::SlotIndex(double x) const {
   const int32_t n = SlotCount();
   // NaN compares false everywhere and is refused with the values outside the range.
   if (n <= 0 || !(x >= XRangeLow && x <= XRangeHigh) || !(XRangeHigh > XRangeLow)) return -1;
-  return RoundHalfEven((x - XRangeLow) / ((XRangeHigh - XRangeLow) / n));
+  // Within the range the quotient lies in 0 .. n; rint rounds half to even.
+  return int32_t(std::rint((x - XRangeLow) / ((XRangeHigh - XRangeLow) / n)));
 }
 
 void TFPXY::RebuildTrace() {
@@ -153,26 +153,43 @@ void TFPXY::RebuildTrace() {
 
 void TFPXY::ClearPlot() {
   const int32_t n = SlotCount();
-  Graf->Traces[0]->Points.clear();  // it pointed into the old slots
+  std::vector<const TGrafPoint*>& points = Graf->Traces[0]->Points;
+  points.clear();  // it pointed into the old slots
+  points.reserve(size_t(std::max(0, n)));  // a point added in the cycle allocates nothing
   Slots.assign(size_t(std::max(0, n)), TGrafPoint{});
   SlotSet.assign(Slots.size(), false);
   for (int32_t i = 0; i < n; ++i) Slots[size_t(i)].X = SlotX(i);
   Graf->Raster->ClearComments();
   RebuildTrace();
+  FNewPoints = false;  // the whole plot is drawn again
   ApplyRanges();
 }
 
 void TFPXY::SetPoint(double x, double y) {
   if (Slots.size() != size_t(std::max(0, SlotCount()))) ClearPlot();
   const int32_t i = SlotIndex(x);
-  if (i < 0 || i >= SlotCount()) return;
+  if (i < 0 || size_t(i) >= Slots.size()) return;
   const size_t s = size_t(i);
   if (SlotSet[s] && Slots[s].Y == y) return;
   Slots[s] = {x, y};
-  SlotSet[s] = true;
-  RebuildTrace();
-  // Only the segments to the set neighbours change.
-  size_t before = s, after = s;
+  // The trace as RebuildTrace leaves it: a newly set slot joins it in slot order, the slots
+  // lying in one array.
+  if (!SlotSet[s]) {
+    SlotSet[s] = true;
+    std::vector<const TGrafPoint*>& points = Graf->Traces[0]->Points;
+    points.insert(std::lower_bound(points.begin(), points.end(), &Slots[s]), &Slots[s]);
+  }
+  FNewFirst = FNewPoints ? std::min(FNewFirst, s) : s;
+  FNewLast = FNewPoints ? std::max(FNewLast, s) : s;
+  FNewPoints = true;
+}
+
+void TFPXY::DrawNewPoints() {
+  if (!FNewPoints) return;
+  FNewPoints = false;
+  // Only the segments out to the set neighbours of the first and the last new point change:
+  // those neighbours were set before every new point, and each new point lies between them.
+  size_t before = FNewFirst, after = FNewLast;
   while (before > 0 && !SlotSet[before - 1]) --before;
   while (after + 1 < Slots.size() && !SlotSet[after + 1]) ++after;
   const double left = before > 0 ? Slots[before - 1].X : XRangeLow;
@@ -229,13 +246,15 @@ int32_t TFPXY::EditProperties() {
                                   FloatToDotStr(YRangeLow), FloatToDotStr(YRangeHigh)};
   QString xUnit = XUnit, yUnit = YUnit;
   TGrafColors chartColors = Graf->Colors();
+  // The two range rows share their caption: messages name each by its heading.
   const QString range = Translate(QStringLiteral("Bereich"));
-  props.AddCaptionProp(range + QStringLiteral(" X"));
-  props.AddNumberRangeProp(range, texts[0], texts[1]);
-  props.AddEditProp(Translate(QStringLiteral("Einheit")), xUnit, 64, 10);
-  props.AddCaptionProp(range + QStringLiteral(" Y"));
-  props.AddNumberRangeProp(range, texts[2], texts[3]);
-  props.AddEditProp(Translate(QStringLiteral("Einheit")), yUnit, 64, 10);
+  const std::array<QString, 2> axes = {range + QStringLiteral(" X"), range + QStringLiteral(" Y")};
+  QString* units[] = {&xUnit, &yUnit};
+  for (size_t axis = 0; axis < axes.size(); ++axis) {
+    props.AddCaptionProp(axes[axis]);
+    props.AddNumberRangeProp(range, texts[2 * axis], texts[2 * axis + 1])->Field = axes[axis];
+    props.AddEditProp(Translate(QStringLiteral("Einheit")), *units[axis], 64, 10);
+  }
   AddGrafColorRows(dialog, chartColors);
 
   // All four texts are checked before anything is applied.
@@ -246,16 +265,18 @@ int32_t TFPXY::EditProperties() {
       if (!FitsReal48(v)) {
         MessageBox(Lang3("Gleitkommaüberlauf", "Floating point overflow",
                          "Débordement de virgule flottante"),
-                   Hint, TMsgType::Error, TMsgButtons::OK);
+                   ShownHint(), TMsgType::Error, TMsgButtons::OK);
         return false;
       }
       values[i] = AsReal48(double(v));
     }
-    if (values[0] == values[1] || values[2] == values[3]) {
-      MessageBox(Lang3("Der Bereich ist leer: Anfang und Ende müssen verschieden sein.",
-                       "The range is empty: its low and high ends must differ.",
-                       "La plage est vide : ses deux bornes doivent être différentes."),
-                 Hint, TMsgType::Error, TMsgButtons::OK);
+    for (size_t axis = 0; axis < axes.size(); ++axis) {
+      if (values[2 * axis] != values[2 * axis + 1]) continue;
+      MessageBox(Lang3("\"%1\": Der Bereich ist leer, Anfang und Ende müssen verschieden sein.",
+                       "\"%1\": The range is empty, its low and high ends must differ.",
+                       "\"%1\" : La plage est vide, ses deux bornes doivent être différentes.")
+                     .arg(axes[axis]),
+                 ShownHint(), TMsgType::Error, TMsgButtons::OK);
       return false;
     }
     return true;

@@ -5,7 +5,9 @@
 // follows the component's inputs between points.
 //
 // The slots are allocated once per plot size (ClearPlot) and the trace points into them, so
-// adding a point stores two doubles and rebuilds a list of at most one pointer per column.
+// adding a point stores two doubles and, for a column not set before, inserts its pointer into
+// the trace. A point is drawn at the next display tick (DrawNewPoints), with every other point
+// added since: a Fast run adds points far faster than a screen shows them.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -39,6 +41,8 @@ class TFPXY : public TFP_Element {
   void SetPoint(double x, double y);
   void ClearPlot();
   void MovePenMarker(double x, double y);
+  // Draws the columns the points added since the last call changed.
+  void DrawNewPoints();
 
   // The width of the chart's plot panel.
   int32_t SlotCount() const;
@@ -70,6 +74,10 @@ class TFPXY : public TFP_Element {
   // Takes the ranges from the dialog, a record or settings, each put in order (OrderRange).
   void SetRanges(double xLow, double xHigh, double yLow, double yHigh);
   void LayoutParts();
+
+  // Whether points were added since the last drawing, and the first and last slot they set.
+  bool FNewPoints = false;
+  size_t FNewFirst = 0, FNewLast = 0;
 };
 
 // A range given high end first is turned round, as the chart shows it, so that points still

@@ -4,9 +4,12 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTimer>
@@ -109,8 +112,31 @@ void FitFileColumns(QFileDialog& dialog) {
     header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
 }
 
+// The file list's sizes and dates in the locale the program speaks (Qt's default), which Qt's
+// file model writes in the system's.
+class TFileColumnsInLocale : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    const QModelIndex source = mapToSource(index);
+    if (role == Qt::DisplayRole && files && source.isValid()) {
+      if (index.column() == kSize && !files->isDir(source))
+        return QLocale().formattedDataSize(files->size(source));
+      if (index.column() == kDate)
+        return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+
+ private:
+  static constexpr int kSize = 1, kDate = 3;  // the file model's columns
+};
+
 TDialogAnswer ShowFileDialog(const TDialogRequest& r) {
   QFileDialog dialog(QApplication::activeWindow(), r.Caption, r.InitialDir, ToQtFilter(r.Filter));
+  dialog.setProxyModel(new TFileColumnsInLocale(&dialog));
   FitFileColumns(dialog);
   bool save = r.Kind == TDialogKind::SaveFile;
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -103,9 +103,15 @@ void TBTXY::Step() {
   FLastRst = rst;
 }
 
+void TBTXY::SimStop() {
+  TBTFront::SimStop();
+  if (FElement) FElement->DrawNewPoints();
+}
+
 void TBTXY::TimerTick() {
-  if (FElement)
-    FElement->MovePenMarker(double(GetAnalogInput(kXin)), double(GetAnalogInput(kYin)));
+  if (!FElement) return;
+  FElement->DrawNewPoints();
+  FElement->MovePenMarker(double(GetAnalogInput(kXin)), double(GetAnalogInput(kYin)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,9 +16,12 @@ class TBTXY : public TBTFrontOf<TFPXY> {
   void Paint(TCanvas& canvas) override;
   // A record with three inputs gets the reset input it lacked.
   void ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) override;
+  // Draws the points added since the last tick and moves the pen marker.
   void TimerTick() override;
   void Step() override;
   void SimStart() override;
+  // The points of the last cycles are drawn, which no display tick follows.
+  void SimStop() override;
   void NameInputPins() override;
   // The element's point at the current inputs; also the element's "= ADD" hotkey.
   void AddPoint();

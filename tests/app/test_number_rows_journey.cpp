@@ -221,8 +221,8 @@ TEST_F(PanelNumberRowsJourney, NumberRowsRefuseTextThatIsNoNumber) {
       {Preset, "-1,25", nullptr},
       {Preset, "1,5.3", "\"Vorgabe\": \"1,5.3\" ist keine Zahl."},
       {Preset, "0x10", "\"Vorgabe\": \"0x10\" ist keine Zahl."},
-      {XLow, "1,5.3", "\"Bereich\": \"1,5.3\" ist keine Zahl."},
-      {YHigh, "abc", "\"Bereich\": \"abc\" ist keine Zahl."},
+      {XLow, "1,5.3", "\"Bereich X\": \"1,5.3\" ist keine Zahl."},
+      {YHigh, "abc", "\"Bereich Y\": \"abc\" ist keine Zahl."},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.Typed) + " in row " + std::to_string(c.Row));

@@ -3,14 +3,15 @@
 // save would write otherwise (a wire ending on another, values stored in other forms, a line
 // break in a text, bytes after its end) opens as before. Either way the program asks about
 // saving only once the user changed something.
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
-#include "components/services/register_services.h"
-#include "components/text/register_text.h"
 #include "editor/labels.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/user_journey.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/source_path.h"
 
 namespace {
 
@@ -217,28 +218,33 @@ TEST_F(OpenAsSavedJourney, WireEndingOnAnotherOpensJoined) {
   EXPECT_TRUE(Close());
 }
 
-// Every example opens asking nothing afterwards; where the program takes an example's saved
-// state from its bytes (it found them as a save writes them), saving writes those bytes again,
-// the window's place aside.
-TEST_F(OpenAsSavedJourney, ExamplesTakenAsSavedSaveTheSameBytes) {
-  UseClasses({RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses,
-              RegisterTextClasses, RegisterServiceClasses});
-  int fromTheirBytes = 0;
-  for (const char* name : {"gates.prj", "showcase.prj", "strings.prj", "instruments.prj",
-                           "panel_inputs.prj", "panel_displays.prj", "recorder.prj",
-                           "plotters.prj", "time_and_media.prj"}) {
-    SCOPED_TRACE(name);
-    OpenExample(QString::fromLatin1(name));
-    TForm1& form = Form();
-    const QString project = Path(QString::fromLatin1(name));
-    const QByteArray example = BytesOfFile(project);
-    EXPECT_FALSE(form.HasUnsavedChanges());
-    if (form.OpensWrittenAgain == 0) {
-      ++fromTheirBytes;
-      form.Speichern1Click();
-      EXPECT_TRUE(SameButForTheWindowPlace(BytesOfFile(project), example));
-    }
-    QuitWithoutSaving();
+// Every example is stored as the program writes it: the program takes its saved state from the
+// example's own bytes (no wire rebuilt, nothing it would write otherwise), asks nothing after
+// opening it, and saving it untouched writes those bytes again, the window's place aside.
+class ExamplesOpenAsSaved : public TDeviceJourneyFixture {
+ protected:
+  void SetUp() override {
+    TDeviceJourneyFixture::SetUp();
+    // The program folder as the build leaves it: the user library example beside the program.
+    const QString library = QStringLiteral("libuser_example.so");
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + u'/' + library, Path(library)));
   }
-  EXPECT_GT(fromTheirBytes, 0);
+};
+
+TEST_F(ExamplesOpenAsSaved, EveryExampleSavesTheSameBytes) {
+  const QStringList names = QDir(SourcePath(QStringLiteral("examples")))
+                                .entryList({QStringLiteral("*.prj")}, QDir::Files);
+  EXPECT_EQ(names.size(), 26);
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_NO_FATAL_FAILURE(OpenExample(name));
+    TForm1& form = Form();
+    const QString project = Path(name);
+    const QByteArray example = BytesOfFile(project);
+    EXPECT_EQ(form.OpensWrittenAgain, 0) << "the program stores it otherwise";
+    EXPECT_FALSE(form.HasUnsavedChanges());
+    form.Speichern1Click();
+    EXPECT_TRUE(SameButForTheWindowPlace(BytesOfFile(project), example));
+    ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+  }
 }

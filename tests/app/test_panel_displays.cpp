@@ -13,6 +13,7 @@
 #include <map>
 
 #include "components/analog/register_analog.h"
+#include "components/logic/counters.h"
 #include "components/panel_link/display_components.h"
 #include "components/panel_link/meter_component.h"
 #include "core/class_registry.h"
@@ -133,8 +134,19 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   TIOBauteil* dec = d.Add("TBTSeg7Decoder", {2600, 2400});
   const TBauteilPin &rup = sg->Outputs[1], &tri = sg->Outputs[2], &rec = sg->Outputs[3],
                     &sin = sg->Outputs[4];
-  auto q = [cnt](int i) -> const TBauteilPin& { return cnt->Outputs[1 + i]; };
-  d.Wire(rec, cnt->Inputs[0]);
+  // Bit i of the count; the counter's outputs run from the most significant bit down.
+  auto q = [cnt](int i) -> const TBauteilPin& { return cnt->Outputs[TBTCounter::OutQ + 3 - i]; };
+  // The counter's clock input lies on its left: the square wave comes round above the counter,
+  // clear of its carry output at the clock input's height, and down its left side.
+  const TBauteilPin& clock = cnt->Inputs[0];
+  const int32_t recColumn = d.Columns[&rec] = d.NextColumn;
+  d.NextColumn += d.Step;
+  const TPoint turn{clock.X() - 40, cnt->Y - 40};
+  d.Sheet.AddWire({rec.X(), rec.Y()}, {recColumn, rec.Y()});
+  d.Sheet.AddWire({recColumn, rec.Y()}, {recColumn, turn.Y});
+  d.Sheet.AddWire({recColumn, turn.Y}, turn);
+  d.Sheet.AddWire(turn, {turn.X, clock.Y()});
+  d.Sheet.AddWire({turn.X, clock.Y()}, {clock.X(), clock.Y()});
   for (int i = 0; i < 4; ++i) d.Wire(q(i), dec->Inputs[i]);
   int32_t y = 3000;
   auto display = [&](const char* cls) {
@@ -211,6 +223,8 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
       m->SetRange(-5, 5);
       m->SetMEinheit(QStringLiteral("V"));
       m->SetCaption(QStringLiteral("Sinus"));
+      // Its size as the panel gives it after its dialog, which reading it back keeps.
+      m->ApplyAspectRatio();
     }
   }
   // The LED display dark, as such displays are, its unlit segments dim.
@@ -289,6 +303,15 @@ TEST_F(PanelDisplaysTest, GeneratorAndCounterDriveEveryDisplayThroughARun) {
   ExpectMoving([&] { return QString::number(number.GetNDValue()); }, "the numeric display");
   ExpectMoving([&] { return QString::number(pointer.GetMWert()); }, "the pointer");
   ExpectMoving([&] { return shownText.NDUserText; }, "the text display");
+  // The digit displays show the decade counter's count, its lowest bit on their first input.
+  auto* decade = Find<TBTCounter>(top, "TBTCNT4D");
+  auto& hex = ElementOf<THexDisplay>(Find(top, "TBTHexDisplay"));
+  for (int count : {1, 2, 3}) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return decade->Count == count; }, 5000)) << count;
+    Cycles(again, 2);
+    EXPECT_EQ(hex.Stand, decade->Count);
+    EXPECT_EQ(shownText.NDUserText, text->Texts[size_t(decade->Count)]);
+  }
 
   ExpectReadable(ElementOf<TLEDDisplay>(Find(top, "TBTLEDDisplay")));
   StopRun(again);

@@ -78,8 +78,9 @@ const std::vector<TPair>& ExamplePairs() {
 // The keys of the example: the receiver listens for H, which the sender presses when the
 // switch goes off and releases when it goes on again.
 constexpr uint16_t kHotkey = 'H';
-const char* const kEntries[] = {"null", "eins", "zwei", "drei", "vier",
-                                "fünf", "sechs", "sieben", "acht", "neun"};
+// Names that read the same in every language the program speaks.
+const char* const kEntries[] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon",
+                                "Zeta",  "Eta",  "Theta", "Iota",  "Kappa"};
 
 class PanelInputsTest : public TPanelJourneyFixture {
  protected:
@@ -207,6 +208,10 @@ TEST_F(PanelInputsTest, OperatorWorksTheExampleInARun) {
   EXPECT_EQ(sliderShown.GetNDValue(), 0.0);
   EXPECT_EQ(hexShown.Stand, 0);
   EXPECT_EQ(list.GetItemCount(), 10);
+  // Its entries read as choices in every language, none as a value that is missing.
+  for (const QString& entry : list.Items())
+    EXPECT_FALSE(QStringList({"null", "nil", "none", "undefined", ""}).contains(entry.toLower()))
+        << entry.toStdString();
 
   // The switch latches, the push button follows the held mouse button.
   QTest::mouseClick(&sw, Qt::LeftButton, {}, sw.rect().center());

@@ -1,9 +1,10 @@
-// A user plots a circle three ways. A ramp generator sweeps an angle from -pi to pi; a
-// polar-to-cartesian function turns it into a cosine (x) and a sine (y) of radius 8. On the front
-// panel an X-Y recorder adds a point on each falling edge of a 10 Hz square wave, a pen plotter
-// follows the pen with a fading red trace, and a value table logs both values on the same edges.
-// The circuit is put together in the real main window, the project is saved and opened again,
-// and a run shows the circle on both plotters and the rows in the table.
+// A user plots what each plotter is for. A ramp generator sweeps an angle x from -pi to pi. The
+// X-Y recorder shows a characteristic curve swept along x: tanh x, a point on each falling edge of
+// a 10 Hz square wave. A polar-to-cartesian function turns the angle into a cosine and a sine of
+// radius 8: the pen plotter follows that pen round a circle with a fading red trace, and a value
+// table logs both values on the recorder's edges. The circuit is put together in the real main
+// window, the project is saved and opened again, and a run shows the curve, the circle and the
+// rows in the table.
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is how
 // examples/plotters.prj was made.
@@ -20,6 +21,7 @@
 #include "components/analog/generators.h"
 #include "components/analog/math_functions.h"
 #include "components/panel_link/plotter_components.h"
+#include "core/real48.h"
 #include "core/stream.h"
 #include "panel/front_panel.h"
 #include "tests/app/circuit_draft.h"
@@ -53,6 +55,8 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
   TIOBauteil* clock = d.Add("TBTFktGenerator", {1200, 1700}, 2);
   auto* cart = static_cast<TBTMath*>(d.Add("TBTMath", {2400, 700}));
   cart->SetMathFunction(33);  // "cart": r, w -> r sin w, r cos w
+  auto* curve = static_cast<TBTMath*>(d.Add("TBTMath", {2400, 2000}, 2));
+  curve->SetMathFunction(14);  // "tanh"
   TIOBauteil* vcc = d.Add("TBTVcc", {1200, 3200});
   TIOBauteil* xy = d.Add("TBTXY", {3600, 200});
   TIOBauteil* plotter = d.Add("TBTStiftplotter", {3600, 1200});
@@ -69,8 +73,10 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
   const TBauteilPin& sine = cart->Outputs[TBTMath::OutY];
   const TBauteilPin& cosine = cart->Outputs[TBTMath::OutY2];
   const TBauteilPin& tick = clock->Outputs[TBTFktGenerator::OutREC];
-  d.Wire(cosine, xy->Inputs[0], 3000);
-  d.Wire(sine, xy->Inputs[1], 3060);
+  const TBauteilPin& x = angle->Outputs[TBTFktGenerator::OutRUP];
+  d.Wire(x, curve->Inputs[TBTMath::InX], 1900);
+  d.Wire(x, xy->Inputs[0], 1900);
+  d.Wire(curve->Outputs[TBTMath::OutY], xy->Inputs[1], 3120);
   d.Wire(tick, xy->Inputs[2], 1960);
   d.Wire(cosine, plotter->Inputs[0], 3000);
   d.Wire(sine, plotter->Inputs[1], 3060);
@@ -87,11 +93,16 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
   d.PasteInto(*form.CurrentSheet);
   TPlatine& sheet = *form.TopSheet;
 
-  // The panel: the X-Y recorder and the pen plotter side by side, the table below.
+  // The panel: the X-Y recorder and the pen plotter side by side, the table below. The curve
+  // fills the recorder's ranges.
   TFPXY& xyElement = ElementOf<TFPXY>(All(sheet, "TBTXY").at(0));
   xyElement.SetBounds(10, 10, 300, 260);
-  xyElement.XUnit = QStringLiteral("cos");
-  xyElement.YUnit = QStringLiteral("sin");
+  xyElement.XRangeLow = -4;
+  xyElement.XRangeHigh = 4;
+  xyElement.YRangeLow = -1.2;
+  xyElement.YRangeHigh = 1.2;
+  xyElement.XUnit = QStringLiteral("x");
+  xyElement.YUnit = QStringLiteral("y");  // the unit strip has room for a letter or two
   xyElement.ClearPlot();
   TStiftplotter& pen = ElementOf<TStiftplotter>(All(sheet, "TBTStiftplotter").at(0));
   pen.SetBounds(320, 10, 260, 260);
@@ -114,14 +125,15 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
   TFPXY& xyBack = ElementOf<TFPXY>(All(top, "TBTXY").at(0));
   TStiftplotter& penBack = ElementOf<TStiftplotter>(All(top, "TBTStiftplotter").at(0));
   TTabelle& logBack = ElementOf<TTabelle>(All(top, "TBTTabelle").at(0));
-  EXPECT_EQ(xyBack.XUnit, "cos");
+  EXPECT_EQ(xyBack.XUnit, "x");
+  EXPECT_EQ(xyBack.YRangeHigh, AsReal48(1.2));
   EXPECT_EQ(xyBack.geometry(), QRect(10, 10, 300, 260));
   EXPECT_EQ(penBack.size(), QSize(260, 260));
   EXPECT_EQ(logBack.Kanal, 2);
   EXPECT_EQ(logBack.Grid.Cell(1, 0), "sin");
   EXPECT_EQ(All(top, "TBTTabelle").at(0)->InputCount, 4);
 
-  // A run: points, a trace and rows arrive, all on the circle of radius 8. The generators follow
+  // A run: points arrive on the curve, a trace and rows on the circle of radius 8. The generators follow
   // the clock on the wall while rows, points and ink come with the cycles, and a size change of
   // the panel clears the plot and the paper: so the three are waited for each, not taken to
   // have come together with the rows. The rows show in the table through the display tick.
@@ -164,8 +176,34 @@ TEST_F(PlottersTest, ACircleIsPlottedDrawnAndLogged) {
     const double y = logBack.Grid.Cell(1, r).replace(u',', u'.').toDouble();
     EXPECT_NEAR(std::hypot(x, y), 8, 0.002) << r;
   }
-  for (const TGrafPoint* p : points) EXPECT_NEAR(std::hypot(p->X, p->Y), 8, 1e-9);
+  for (const TGrafPoint* p : points) EXPECT_NEAR(p->Y, std::tanh(p->X), 1e-9);
   // The time and the date show whole, and the table's record is as the project holds it.
   EXPECT_TRUE(ColumnsShowWholeTexts(*logBack.View, *logBack.View->horizontalHeader(), {2, 3}));
   EXPECT_EQ(tableRecord().toHex(' '), storedTable.toHex(' '));
+}
+
+// The example as a user opens and runs it: the X-Y recorder shows a characteristic curve, its
+// input swept along X, one y for each x, so that the columns joined left to right draw one
+// smooth rising line across most of the plot.
+TEST_F(PlottersTest, TheExamplesRecorderShowsACharacteristicCurve) {
+  ASSERT_NO_FATAL_FAILURE(OpenExample(QStringLiteral("plotters.prj")));
+  TForm1& form = Form();
+  TFPXY& recorder = ElementOf<TFPXY>(All(*form.TopSheet, "TBTXY").at(0));
+  const auto& points = recorder.Graf->Traces[0]->Points;
+  QTimer poll;
+  poll.setInterval(50);
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (points.size() > 15 && elapsed.elapsed() > 4500 || elapsed.elapsed() > 20000) form.SB_StopClick();
+  });
+  poll.start();
+  form.cbSpeed->setCurrentIndex(0);
+  form.StartSimulation();
+  poll.stop();
+  ASSERT_GT(points.size(), 15u);
+  const double span = recorder.XRangeHigh - recorder.XRangeLow;
+  EXPECT_GT(points.back()->X - points.front()->X, 0.6 * span) << "swept across the plot";
+  for (size_t i = 1; i < points.size(); ++i)
+    EXPECT_GE(points[i]->Y, points[i - 1]->Y) << "at x = " << points[i]->X;
 }

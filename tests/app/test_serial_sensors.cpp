@@ -5,7 +5,8 @@
 // its port.
 //
 // With KAL_WRITE_EXAMPLE set to a file name the saved project is also copied there; that is
-// how examples/serial_sensors.prj was made. Without the transmitter the displays show 0.
+// how examples/serial_sensors.prj was made. Without the transmitter the displays show 0, which
+// the panel says is no reading.
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -60,7 +61,9 @@ TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHum
   title->Font.Style = fsBold;
   Label(QStringLiteral("Braucht den HYGROSENS-Wetterempfänger an COM 1;"), 20, 156, 400);
   Label(QStringLiteral("Settings/SerialPorts.ini [Ports] ordnet COM 1 ein Gerät zu."), 20, 174, 400);
-  Frontplatte->resize(440, 250);
+  // The transmitter's silence gives no sign of its own, so the panel names it.
+  Label(QStringLiteral("Ohne Sender bleiben beide Anzeigen auf 0: kein Messwert."), 20, 192, 400);
+  Frontplatte->resize(440, 270);
 
   SaveExample(form, QStringLiteral("serial_sensors.prj"));
 
@@ -85,4 +88,27 @@ TEST_F(SerialSensorsJourney, AHygrosensTransmitterOnComOneShowsTemperatureAndHum
   TNumDisplay& reading = ElementOf<TNumDisplay>(Driven(*form.TopSheet, DeviceInput(*again, 0)));
   ASSERT_TRUE(Reaches(reading, -2.0));
   StopRun(form);
+}
+
+// As a new user meets the example with a port that opens but no transmitter on it: the displays
+// stay at 0, and since the device gives no sign of the silence, the panel says that a 0 then is
+// no reading.
+TEST_F(SerialSensorsJourney, TheExampleSaysThatItsDisplaysShowNoReadingWithoutTheTransmitter) {
+  // On COM 1 a device that never sends a byte.
+  SimulateOnComOne(QStringLiteral("instruments:digi35"), {});
+  ASSERT_NO_FATAL_FAILURE(OpenExample(QStringLiteral("serial_sensors.prj")));
+  TForm1& form = Form();
+  TBTHardware* hw = Device(*form.TopSheet);
+  ASSERT_TRUE(hw);
+  StartRun(form);
+  Cycles(form, 20);
+  EXPECT_TRUE(dynamic_cast<TSerialInterface&>(*hw->Device).Comm()->IsOpen());
+  EXPECT_EQ(ElementOf<TNumDisplay>(Driven(*form.TopSheet, DeviceInput(*hw, 0))).GetNDValue(), 0.0);
+  StopRun(form);
+  QStringList texts;
+  for (QWidget* w : Frontplatte->Root->findChildren<QWidget*>())
+    if (auto* label = dynamic_cast<TBeschriftung*>(w)) texts << label->Text;
+  EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("kein Messwert")))
+      << texts.join(u'\n').toStdString();
+  ExpectEveryElementInSight();
 }

@@ -32,6 +32,12 @@ namespace {
 
 using ShowcaseTest = TPanelJourneyFixture;
 
+// scripts/run gives a new program folder a main window over the top 440 pixels of the screen;
+// the showcase's front panel lies below it, so that the two lie side by side.
+constexpr int kPanelTop = 470;
+// What a window manager adds around the panel's inside: a title bar and the bottom edge.
+constexpr int kWindowFrame = 40;
+
 }  // namespace
 
 TEST_F(ShowcaseTest, ExampleIsMadeInTheMainWindow) {
@@ -81,6 +87,8 @@ TEST_F(ShowcaseTest, ExampleIsMadeInTheMainWindow) {
   m.SetRange(-5, 5);
   m.SetMEinheit(QStringLiteral("V"));
   m.SetCaption(QStringLiteral("Sinus"));
+  // Its size as the panel gives it after its dialog, which reading it back keeps.
+  m.ApplyAspectRatio();
   auto& n = ElementOf<TNumDisplay>(All(sheet, "TBTNumDisplay").at(0));
   n.SetNDEinheit(QStringLiteral("V"));
   auto& b = ElementOf<TBarElement>(All(sheet, "TBTLeuchtbalken").at(0));
@@ -121,12 +129,13 @@ TEST_F(ShowcaseTest, ExampleIsMadeInTheMainWindow) {
   int rowBottom = 0;
   for (TFP_Element* e : std::initializer_list<TFP_Element*>{&f, &a, &m, &n, &b, &l})
     rowBottom = std::max(rowBottom, e->y() + e->height());
-  scopeElement.SetBounds(12, rowBottom + 16, 420, 260);
-  r.SetBounds(444, rowBottom + 16, 520, 260);
-  Frontplatte->resize(std::max(x, 976), rowBottom + 16 + 260 + 60);
-  // Below the main window that scripts/run gives a new program folder (the top 440 pixels of the
-  // screen), so that the two lie side by side on a 1280 x 1024 screen.
-  Frontplatte->move(0, 470);
+  // Low enough for the panel to end on a 1000-pixel screen below the main window; the panel's
+  // inside holds its tool bar above the elements and, while it is edited, the alignment bar below.
+  const int chartHeight = 216;
+  scopeElement.SetBounds(12, rowBottom + 16, 420, chartHeight);
+  r.SetBounds(444, rowBottom + 16, 520, chartHeight);
+  Frontplatte->resize(std::max(x, 976), rowBottom + 16 + chartHeight + 56);
+  Frontplatte->move(0, kPanelTop);
 
   SaveExample(form, QStringLiteral("showcase.prj"));
 }
@@ -142,6 +151,8 @@ TEST_F(ShowcaseTest, EverythingMovesOnceTheRunStarts) {
   TOscillograph& scope = *All<TBT_Scope>(top, "TBT_Scope").at(0)->Window();
   auto& recorder = ElementOf<TFPGraf>(All<TBTGraf>(top, "TBTGraf").at(0));
   ExpectEveryElementInSight();
+  EXPECT_LE(kPanelTop + kWindowFrame + Frontplatte->height(), 1000)
+      << "the front panel runs off the bottom of a 1000-pixel screen";
 
   StartRun(form);
   EXPECT_EQ(ElementOf<TSlider>(All(top, "TBTSlider").at(0)).GetWert(), 1.0L);

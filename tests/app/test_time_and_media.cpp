@@ -15,6 +15,8 @@
 #include "components/panel_link/time_components.h"
 #include "components/text/register_text.h"
 #include "core/stream.h"
+#include "panel/gradient_button.h"
+#include "panel/inputs/switch.h"
 #include "panel_instruments/leds.h"
 #include "panel_instruments/numeric_displays.h"
 #include "panel_instruments/projector.h"
@@ -77,7 +79,10 @@ TEST_F(TimeExampleTest, ExampleIsMadeInTheMainWindow) {
   TDraft d(700, 40);
   TIOBauteil* week = d.Add("TBTWochenSchaltuhr", {200, 200});
   d.Wire(week->Outputs[0], d.Add("TBTLampe", {1200, 200})->Inputs[0]);
-  d.Add("TBTStopUhr", {200, 800});
+  // The stopwatch started, stopped and reset by three push buttons, which fall at their release.
+  TIOBauteil* stopwatch = d.Add("TBTStopUhr", {1200, 800});
+  for (int i = 0; i < 3; ++i)
+    d.Wire(d.Add("TBTTaster", {200, 650 + 200 * i}, i + 1)->Outputs[0], stopwatch->Inputs[i]);
   TIOBauteil* time = d.Add("TBTSysTime", {200, 1400});
   d.Wire(time->Outputs[4], d.Add("TBTStrDisplay", {1200, 1600})->Inputs[0]);
   d.Wire(time->Outputs[1], d.Add("TBTProjektor", {1200, 2200})->Inputs[0]);  // the seconds
@@ -91,19 +96,27 @@ TEST_F(TimeExampleTest, ExampleIsMadeInTheMainWindow) {
   SortSwitchList(timer.Zeiten);
   timer.Hint = QStringLiteral("Werktags 07:30 - 17:00");
 
-  // The switch and its lamp side by side, the stopwatch and the time display below.
+  // The switch and its lamp side by side, the stopwatch with its buttons and the time display
+  // below.
   auto place = [&](const char* cls, int x, int y) {
     All(sheet, cls).at(0)->FrontElement->move(x, y);
   };
   place("TBTWochenSchaltuhr", 12, 12);
   place("TBTLampe", 160, 12);
   place("TBTStopUhr", 12, 76);
-  place("TBTStrDisplay", 12, 124);
+  place("TBTStrDisplay", 12, 152);
+  const char* const captions[] = {"Start", "Stop", "Reset"};
+  for (TIOBauteil* c : All(sheet, "TBTTaster")) {
+    auto& button = ElementOf<TSchalter>(c);
+    button.SetDarstellung(1);  // the gradient face, which shows a caption
+    button.Schaltflaeche->SetCaption(QString::fromLatin1(captions[c->Number - 1]));
+    button.SetBounds(12 + 60 * (c->Number - 1), 116, 56, 24);
+  }
   // Second s shows slide s (second 0 none): the four pictures in turn, a new one each second.
   auto& projector = ElementOf<TProjektor>(All(sheet, "TBTProjektor").at(0));
   for (int second = 1; second < 60; ++second) projector.Pictures << SlideName(second % 4);
   projector.SetBounds(240, 12, 96, 96);
-  Frontplatte->resize(360, 240);
+  Frontplatte->resize(360, 270);
 
   SaveExample(form, QStringLiteral("time_and_media.prj"));
   for (int i = 0; i < 4; ++i) {
@@ -150,14 +163,29 @@ TEST_F(TimeExampleTest, OperatorUsesTheExample) {
   QTest::qWait(1200);
   EXPECT_EQ(lamp.IstSpannung, 0.0L);
 
-  Trigger(watch, "Start");
+  // The stopwatch's buttons beside it on the panel: Start, Stop, and Reset from its menu.
+  auto push = [&](const char* caption) {
+    TSchalter* button = nullptr;
+    for (TIOBauteil* c : All(top, "TBTTaster"))
+      if (ElementOf<TSchalter>(c).Schaltflaeche->Caption() == QLatin1String(caption))
+        button = &ElementOf<TSchalter>(c);
+    ASSERT_TRUE(button) << "no button " << caption << " on the panel";
+    QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+    Cycles(form, 2);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
+    Cycles(form, 2);
+  };
+  push("Start");
+  EXPECT_TRUE(watch.Running);
   Clock.Counter += int64_t(2'500) * 1'000'000;  // 2.5 s
   Cycles(form, 2);
-  Trigger(watch, "Stop");
+  push("Stop");
   EXPECT_FALSE(watch.Running);
   EXPECT_EQ(watch.Text.left(8), QStringLiteral("00:00:02"));
   TIOBauteil* stopwatch = All(top, "TBTStopUhr").at(0);
   EXPECT_GE(stopwatch->Outputs[0].Value, 2.5L);
   EXPECT_LT(stopwatch->Outputs[0].Value, 3.0L);
+  Trigger(watch, "Reset");
+  EXPECT_EQ(watch.Text, QStringLiteral("00:00:00:000"));
   StopRun(form);
 }

@@ -375,14 +375,22 @@ TEST_F(PropertyDialog, RowsAndControlsHaveTheirFixedGeometry) {
     QWidget* Control;
     QRect Rect;
   } controls[] = {
-      {hk->Ed()->KeyCombo, {4, 2, 60, 20}},     {hk->Ed()->CtrlBtn, {65, 2, 25, 20}},
-      {hk->Ed()->AltBtn, {91, 2, 25, 20}},      {hk->Ed()->ShiftBtn, {117, 2, 25, 20}},
+      {hk->Ed()->KeyCombo, {4, 2, 60, 20}},
       {style->Ed()->BoldBtn, {4, 2, 47, 20}},
       {range->Ed()->MinEdit, {4, 1, 64, 20}},   {range->Ed()->MaxEdit, {80, 1, 64, 20}},
       {day->Ed()->HourSpin, {4, 1, 40, 20}},    {day->Ed()->SecondSpin, {84, 1, 40, 20}},
       {memo->Ed()->Memo, {4, 1, 100, 70}},
   };
   for (const auto& c : controls) EXPECT_EQ(c.Control->geometry(), c.Rect);
+  // The modifier keys follow the key list one right of each other, each at least 25 wide and
+  // wide enough for its whole name.
+  int x = 65;
+  for (QToolButton* key : {hk->Ed()->CtrlBtn, hk->Ed()->AltBtn, hk->Ed()->ShiftBtn}) {
+    SCOPED_TRACE(key->text().toStdString());
+    EXPECT_EQ(key->geometry(), QRect(x, 2, std::max(25, key->sizeHint().width()), 20));
+    x = key->geometry().right() + 2;
+  }
+  EXPECT_EQ(hk->Ed()->ActionCombo->geometry(), QRect(x, 2, 60, 20));
   EXPECT_TRUE(hk->Ed()->ActionCombo->isHidden());  // no action list
   EXPECT_EQ(day->Ed()->MinuteSpin->toolTip(), QStringLiteral("M"));
 }
@@ -529,20 +537,27 @@ TEST_F(PropertyDialog, ValueColumnFitsTheWidestVisibleControl) {
   QString text;
   int32_t n = 0;
   const QStringList actions = {QStringLiteral(" ---")};
+  // A hotkey row ends with its action list, or without one with its Shift key.
+  const auto hotkeyEnd = [](TPropScrollbox* p) {
+    const auto* row = static_cast<THotkeyProp*>(p->Props.front().get())->Ed();
+    const QWidget* last = row->ActionCombo->isHidden() ? static_cast<QWidget*>(row->ShiftBtn)
+                                                         : row->ActionCombo;
+    return last->geometry().right() + 1;
+  };
   const struct {
     std::function<void(TPropScrollbox*)> Add;
-    int Value;  // expected value-column width
+    std::function<int(TPropScrollbox*)> ControlsEnd;
   } cases[] = {
-      {[&](TPropScrollbox* p) { p->AddSpinProp("n", n, 50, 9, 0); }, 100},
-      {[&](TPropScrollbox* p) { p->AddEditProp("t", text, 300, 0); }, 308},
-      {[&](TPropScrollbox* p) { p->AddHotkeyProp("h", hotkey, nullptr); }, 146},
-      {[&](TPropScrollbox* p) { p->AddHotkeyProp("h", hotkey, &actions); }, 207},
+      {[&](TPropScrollbox* p) { p->AddSpinProp("n", n, 50, 9, 0); }, [](auto*) { return 96; }},
+      {[&](TPropScrollbox* p) { p->AddEditProp("t", text, 300, 0); }, [](auto*) { return 304; }},
+      {[&](TPropScrollbox* p) { p->AddHotkeyProp("h", hotkey, nullptr); }, hotkeyEnd},
+      {[&](TPropScrollbox* p) { p->AddHotkeyProp("h", hotkey, &actions); }, hotkeyEnd},
   };
   for (const auto& c : cases) {
     c.Add(dlg.Props);
     dlg.FitToRows();
     TPropEditor* row = dlg.Props->Props.front()->Editor;
-    EXPECT_EQ(row->width() - row->NamePanel->width(), c.Value);
+    EXPECT_EQ(row->width() - row->NamePanel->width(), c.ControlsEnd(dlg.Props) + 4);
     EXPECT_EQ(row->NamePanel->width(), 100);
     EXPECT_EQ(dlg.width(), row->width());
     dlg.FormClose();

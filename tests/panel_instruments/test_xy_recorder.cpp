@@ -108,9 +108,10 @@ TEST(XyRecorder, ALaterPointReplacesItsColumnAndTheTraceRunsLeftToRight) {
   EXPECT_EQ(TracePoints(*e).size(), 4u);
 }
 
-// A point draws again only the columns between its set neighbours, and the picture is the one
-// a whole repaint gives: a point between two, one that replaces its column's y among every
-// column set, one past the last, one beyond the y range (the line breaks there), a wide pen.
+// A point is drawn at the next display tick, again only in the columns between its set
+// neighbours, and the picture is the one a whole repaint gives: a point between two, one that
+// replaces its column's y among every column set, one past the last, one beyond the y range (the
+// line breaks there), a wide pen.
 TEST(XyRecorder, APointRepaintsOnlyTheColumnsToItsNeighbours) {
   using TPoints = std::vector<std::pair<double, double>>;
   TPoints everyColumn;
@@ -136,10 +137,12 @@ TEST(XyRecorder, APointRepaintsOnlyTheColumnsToItsNeighbours) {
     TRaster& raster = *e->Graf->Raster;
     {
       TPaintEvents shown(raster);  // the plot as it stands
+      e->DrawNewPoints();
       ASSERT_TRUE(QTest::qWaitFor([&] { return shown.Count() > 0; }));
     }
     TPaintEvents paints(raster);
     e->SetPoint(c.Added.first, c.Added.second);
+    e->DrawNewPoints();
     const QImage drawn = raster.Picture().copy();
     ASSERT_TRUE(QTest::qWaitFor([&] { return paints.Count() > 0; }));
     const QRect painted = paints.Painted.boundingRect();
@@ -149,6 +152,37 @@ TEST(XyRecorder, APointRepaintsOnlyTheColumnsToItsNeighbours) {
     raster.Invalidate();
     EXPECT_TRUE(raster.Picture() == drawn) << "differs from a whole repaint";
   }
+}
+
+// Points added between two display ticks, as a Fast run adds them, paint nothing in the step;
+// the tick draws the columns all of them changed at once, as a whole repaint draws them, and a
+// tick without new points draws nothing.
+TEST(XyRecorder, PointsAreDrawnTogetherAtTheDisplayTick) {
+  auto e = Xy(400);
+  TRaster& raster = *e->Graf->Raster;
+  for (double x : {-8.0, 0.0, 8.0}) e->SetPoint(x, -x);
+  e->DrawNewPoints();
+  QApplication::processEvents();
+  TPaintEvents paints(raster);
+  const QImage before = raster.Picture().copy();
+  for (double x : {1.0, 2.0, 1.5}) e->SetPoint(x, x);  // between 0 and 8
+  QApplication::processEvents();
+  EXPECT_EQ(paints.Count(), 0) << "drawn inside the step";
+  EXPECT_TRUE(raster.Picture() == before);
+
+  e->DrawNewPoints();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return paints.Count() > 0; }));
+  EXPECT_GE(paints.Painted.boundingRect().left(), raster.XToPixel(0) - 3);
+  EXPECT_LE(paints.Painted.boundingRect().right(), raster.XToPixel(8) + 3);
+  const QImage drawn = raster.Picture().copy();
+  raster.Invalidate();
+  EXPECT_TRUE(raster.Picture() == drawn) << "differs from a whole repaint";
+
+  QApplication::processEvents();
+  paints.Clear();
+  e->DrawNewPoints();
+  QApplication::processEvents();
+  EXPECT_EQ(paints.Count(), 0);
 }
 
 TEST(XyRecorder, AResizeClearsThePlotAtTheNextPoint) {
@@ -200,8 +234,8 @@ TEST(XyRecorder, DialogRefusesAnEmptyOrOverflowingRangeAndAppliesNothing) {
   const struct {
     const char *xl, *xh, *yl, *yh, *message;
   } refused[] = {
-      {"2", "2", "-1", "1", "Bereich ist leer"},
-      {"-1", "1", "0", "0,0", "Bereich ist leer"},
+      {"2", "2", "-1", "1", "\"Bereich X\": Der Bereich ist leer"},
+      {"-1", "1", "0", "0,0", "\"Bereich Y\": Der Bereich ist leer"},
       {"-1", "1", "0", "1e39", "Gleitkommaüberlauf"},
   };
   for (const auto& c : refused) {
@@ -219,15 +253,17 @@ TEST(XyRecorder, DialogRefusesAnEmptyOrOverflowingRangeAndAppliesNothing) {
     EXPECT_EQ(TracePoints(*e).size(), 1u);  // not cleared either
   }
 
-  // A range text that is no number is refused by its row: the dialog stays open.
+  // A range text that is no number is refused by its row, named with its axis: the dialog stays
+  // open.
   for (const char* text : {"abc", "1,5.3", "0x10"}) {
     SCOPED_TRACE(text);
     auto e = Xy();
     auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
       RangeRow(d, 1)->Ed()->MaxEdit->setText(QString::fromLatin1(text));
       TDialogScript script;
-      script.ExpectMessage(QStringLiteral("\"%1\" ist keine Zahl").arg(QString::fromLatin1(text)),
-                           IDOK);
+      script.ExpectMessage(
+          QStringLiteral("\"Bereich Y\": \"%1\" ist keine Zahl").arg(QString::fromLatin1(text)),
+          IDOK);
       d->OKBtnClick();
       EXPECT_TRUE(d->isVisible());
       d->done(2);

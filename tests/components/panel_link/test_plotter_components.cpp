@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QTableView>
@@ -71,6 +72,40 @@ TEST(XyComponent, PinsAndAPointOnEachFallingAddEdge) {
   b.Comp().TimerTick();
   const TRaster& r = *b.Elem().Graf->Raster;
   EXPECT_EQ(b.Elem().PenMarker->x(), r.XToPixel(-1) - 2);
+}
+
+// The plot shows a point from the next display tick on, and the points of the last cycles when
+// the run stops; the cycles themselves draw nothing.
+TEST(XyComponent, PointsShowAtTheDisplayTickAndAtTheStop) {
+  XyBench b("TBTXY");
+  TFPXY& e = b.Elem();
+  e.resize(232, 192);
+  e.show();
+  TRaster& raster = *e.Graf->Raster;
+  const auto red = [&raster] {
+    const QImage& picture = raster.Picture();
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) n += picture.pixel(x, y) == qRgb(255, 0, 0);
+    return n;
+  };
+  b.Bench.Set(kXin, -5).Set(kYin, -5).SetDigital(kAdd, false).SetDigital(kRst, true);
+  b.Bench.Start();
+  b.Bench.Step();
+  b.Pulse(kAdd);  // the first point lays out the plot's columns: the plot is drawn anew
+  QApplication::processEvents();
+  const int dot = red();
+  b.Bench.Set(kXin, 5).Set(kYin, 5);
+  b.Pulse(kAdd);
+  EXPECT_EQ(red(), dot) << "drawn in the cycle";
+  b.Comp().TimerTick();
+  const int line = red();
+  EXPECT_GT(line, dot + 10);
+  b.Bench.Set(kXin, 8).Set(kYin, -8);
+  b.Pulse(kAdd);
+  EXPECT_EQ(red(), line);
+  b.Bench.Stop();
+  EXPECT_GT(red(), line) << "the last point is drawn at the stop";
 }
 
 TEST(XyComponent, ARecordWithThreeInputsGainsTheResetInput) {
