@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSaveFile>
@@ -17,6 +16,7 @@
 #include <QTableView>
 #include <QUrl>
 #include <algorithm>
+#include <clocale>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -345,7 +345,9 @@ QStringList TTabelle::TableLines(QChar separator) {
   QString line;
   for (int32_t c = 0; c < Kanal; ++c) line += Grid.Cell(c, 0) + separator;
   lines << line + TimeHeader() + separator + DateHeader();
-  const QString point = QLocale().decimalPoint();
+  // The system's separator, which the spreadsheet that reads the file expects; the program's
+  // language does not choose it (Qt's default locale follows the language).
+  const QString point = QString::fromLocal8Bit(std::localeconv()->decimal_point);
   for (int32_t r = 1; r < Grid.RowCount(); ++r) {
     line.clear();
     for (int32_t c = 0; c <= Kanal; ++c) line += Grid.Cell(c, r) + separator;

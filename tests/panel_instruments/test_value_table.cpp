@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
+#include <clocale>
 #include <memory>
 
 #include "core/stream.h"
@@ -83,15 +84,20 @@ TEST(ValueTable, ClearLeavesTheHeaderRowAndOneEmptyRow) {
   EXPECT_EQ(t->Grid.Cell(2, 0), "Zeit");
 }
 
-TEST(ValueTable, TableTextUsesTheLocaleSeparatorExceptInTheDate) {
+// The separator is the system's (the C library's locale, which Qt takes from the environment),
+// whatever language the program speaks: Qt's default locale follows the program's language.
+TEST(ValueTable, TableTextUsesTheSystemsSeparatorExceptInTheDate) {
   auto t = Table(3);
   for (int c = 0; c < 3; ++c) t->Grid.SetCell(c, 0, QStringLiteral("K%1").arg(c + 1));
   FillRow(*t, 1, {"1.25", "-3", "0.5", "12:00:01", "13.12.2026"});
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8"));
+  QLocale::setDefault(QLocale(QLocale::English));
   EXPECT_EQ(t->TableLines(u';'),
             QStringList({"K1;K2;K3;Zeit;Datum", "1,25;-3;0,5;12:00:01;13.12.2026"}));
-  QLocale::setDefault(QLocale::c());
+  std::setlocale(LC_ALL, "C");
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(t->TableLines(u'\t')[1], "1.25\t-3\t0.5\t12:00:01\t13.12.2026");
+  QLocale::setDefault(QLocale::c());
 
   t->CopyToClipboard();
   EXPECT_EQ(QApplication::clipboard()->text(),
