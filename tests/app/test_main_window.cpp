@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/library_hooks.h"
@@ -173,12 +174,11 @@ TEST_F(MainWindowTest, QuittingMaximisedKeepsThePlaceAndSizeToComeBackTo) {
     }
     ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
     const TIniFile ini(Path(QStringLiteral("Settings/EXPKAL.INI")));
-    const QString w = QStringLiteral("HAUPTFENSTER");
-    EXPECT_EQ(ini.ReadString(w, QStringLiteral("MAX"), {}), QStringLiteral("1"));
-    EXPECT_EQ(ini.ReadString(w, QStringLiteral("X"), {}), QStringLiteral("50"));
-    EXPECT_EQ(ini.ReadString(w, QStringLiteral("Y"), {}), QStringLiteral("40"));
-    EXPECT_EQ(ini.ReadString(w, QStringLiteral("W"), {}), QStringLiteral("640"));
-    EXPECT_EQ(ini.ReadString(w, QStringLiteral("H"), {}), QStringLiteral("480"));
+    for (const auto& [key, value] :
+         {std::pair{"MAX", "1"}, {"X", "50"}, {"Y", "40"}, {"W", "640"}, {"H", "480"}})
+      EXPECT_EQ(ini.ReadString(QStringLiteral("HAUPTFENSTER"), QString::fromLatin1(key), {}),
+                QString::fromLatin1(value))
+          << key;
   }
 }
 
