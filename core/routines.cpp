@@ -1,9 +1,7 @@
 #include "core/routines.h"
 
 #include <QDate>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QUrl>
 #include <algorithm>
 #include <charconv>
 #include <clocale>
@@ -15,6 +13,8 @@
 #include <string_view>
 
 #include "core/globals.h"
+#include "platform/desktop_opener.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 
 namespace {
@@ -153,9 +153,28 @@ QString ValueToText(Extended x) {
   return text;
 }
 
+void ShowOnDesktop(const QString& target) {
+  OpenOnDesktop(target, [target] {
+    MessageBox(Lang3("Kein Programm zum Anzeigen von %1 gefunden (etwa ein Webbrowser).",
+                     "No program was found to show %1 (a web browser, for example).",
+                     "Aucun programme trouvé pour afficher %1 (un navigateur web, par exemple).")
+                   .arg(target),
+               QStringLiteral("Kalvoran"), TMsgType::Warning, TMsgButtons::OK);
+  });
+}
+
 void ShowHelpContext(int32_t /*context: an external viewer cannot be told it*/) {
-  const QString help = FindFileNoCase(ExeDir, QStringLiteral("Kalvoran40.CHM"));
-  if (!help.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+  const QString name = QStringLiteral("Kalvoran40.CHM");
+  const QString help = FindFileNoCase(ExeDir, name);
+  if (help.isEmpty()) {
+    MessageBox(Lang3("Die Hilfedatei %1 fehlt im Programmordner.",
+                     "The help file %1 is not in the program folder.",
+                     "Le fichier d'aide %1 est absent du dossier du programme.")
+                   .arg(name),
+               QStringLiteral("Kalvoran"), TMsgType::Warning, TMsgButtons::OK);
+    return;
+  }
+  ShowOnDesktop(help);
 }
 
 QString FindDataFile(const QString& name) {

@@ -22,8 +22,12 @@ Extended TextToValue(const QString& text);
 // 8 digits precede the separator or the magnitude is below 0.0001.
 QString ValueToText(Extended x);
 
-// Opens the help file "Kalvoran40.CHM" of the program folder with the desktop's viewer when it
-// is there. The context cannot be handed to an external viewer; the file opens at its start.
+// Shows a document or a web address with the desktop's opener; tells the user, in the current
+// language, when nothing on this machine can show it.
+void ShowOnDesktop(const QString& target);
+// Every help command's way to the help file "Kalvoran40.CHM" of the program folder: shown by
+// ShowOnDesktop, at its start (an external viewer cannot be told the context); the user is told
+// when the file is missing.
 void ShowHelpContext(int32_t context);
 // Where a data file named by a component is: the file-name part looked up in the program's
 // "Data" folder, else in the project folder (letter case ignored); name itself when it exists

@@ -25,21 +25,25 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegion>
+#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <cmath>
 #include <exception>
 #include <map>
+#include <utility>
 
 #include "core/body_drawing.h"
 #include "core/class_registry.h"
@@ -69,8 +73,6 @@ namespace {
 const QString kOptions = QStringLiteral("OPTIONS");
 const QString kMainWindow = QStringLiteral("HAUPTFENSTER");
 const QString kDirectories = QStringLiteral("DIRECTORIES");
-// Names the file that kept the unsaved circuit when the program was ended without asking.
-const QString kKeptWork = QStringLiteral("KeptWork");
 // Bounds of the main window before any setting exists.
 constexpr int kDesignLeft = 0, kDesignTop = 0, kDesignWidth = 1024, kDesignHeight = 720;
 // The user forum page.
@@ -78,43 +80,67 @@ const char* const kForumUrl = "https://forum.kalvoran.example/";
 
 void SetHint(QWidget* w, const QString& hint) { w->setToolTip(hint); }
 
-// Opens a web address or a document with the desktop's opener, xdg-open (an argument list,
-// never a shell line). The opener ends with an error when nothing on this machine can show
-// the target, for example without a web browser; the user is then told so instead of
-// nothing happening.
-void OpenOnDesktop(QWidget* window, const QString& target) {
-  auto* opener = new QProcess(window);
-  auto failed = [opener, target] {
-    opener->deleteLater();
-    MessageBox(Lang3("Kein Programm zum Anzeigen von %1 gefunden (etwa ein Webbrowser).",
-                     "No program was found to show %1 (a web browser, for example).",
-                     "Aucun programme trouvé pour afficher %1 (un navigateur web, par exemple).")
-                   .arg(target),
-               QStringLiteral("Kalvoran"), TMsgType::Warning, TMsgButtons::OK);
-  };
-  QObject::connect(opener, &QProcess::errorOccurred, opener, [failed](QProcess::ProcessError e) {
-    if (e == QProcess::FailedToStart) failed();
-  });
-  QObject::connect(opener, &QProcess::finished, opener,
-                   [opener, failed](int code, QProcess::ExitStatus status) {
-                     if (status == QProcess::NormalExit && code == 0) opener->deleteLater();
-                     else failed();
-                   });
-  opener->start(QStringLiteral("xdg-open"), {target});
+// ---- work kept at an end without the save question
+// Each end keeps its circuit in a project file "Kept_<date>_<time>[_<n>].prj" of the program
+// folder and, beside it in a record of the same name ending in ".origin", the project it was
+// (its file, empty when never saved, and its folder): the kept bytes stay as written, so that
+// the relative names in them resolve from that folder when the work is opened again. A record
+// stands for work not yet offered.
+const QString kKeptOrigin = QStringLiteral(".origin");
+
+struct TKeptOrigin {
+  QString Project;
+  QString Folder;
+};
+
+// "yyyyMMdd_HHmmss" of the program's clock.
+QString KeptStamp() {
+  const double now = Now();
+  const double days = std::floor(now);
+  const QDate date = QDate(1899, 12, 30).addDays(qint64(days));
+  const QTime time = QTime(0, 0).addSecs(int(std::floor((now - days) * 86400.0)));
+  return date.toString(QStringLiteral("yyyyMMdd_")) + time.toString(QStringLiteral("HHmmss"));
 }
 
-// The program's help file; says so when it is not in the program folder.
-void ShowHelpFile(QWidget* window) {
-  const QString help = FindFileNoCase(ExeDir, QStringLiteral("Kalvoran40.CHM"));
-  if (help.isEmpty()) {
-    MessageBox(Lang3("Die Hilfedatei %1 fehlt im Programmordner.",
-                     "The help file %1 is not in the program folder.",
-                     "Le fichier d'aide %1 est absent du dossier du programme.")
-                   .arg(QStringLiteral("Kalvoran40.CHM")),
-               QStringLiteral("Kalvoran"), TMsgType::Warning, TMsgButtons::OK);
-    return;
+// Written whole or not at all.
+bool WriteKeptOrigin(const QString& record, const TKeptOrigin& origin) {
+  QSaveFile file(record);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write((QStringLiteral("Project=") + origin.Project + QStringLiteral("\nFolder=") +
+              origin.Folder + u'\n')
+                 .toUtf8());
+  return file.commit();
+}
+
+TKeptOrigin ReadKeptOrigin(const QString& record) {
+  QFile file(record);
+  TKeptOrigin origin;
+  if (!file.open(QIODevice::ReadOnly)) return origin;
+  for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+    const QString key = line.section(u'=', 0, 0);
+    const QString value = line.section(u'=', 1);
+    if (key == QStringLiteral("Project")) origin.Project = value;
+    else if (key == QStringLiteral("Folder")) origin.Folder = value;
   }
-  OpenOnDesktop(window, help);
+  return origin;
+}
+
+// The kept project of a record.
+QString KeptProjectOf(const QString& record) {
+  return record.chopped(kKeptOrigin.size()) + QStringLiteral(".prj");
+}
+
+// The records of work kept and not yet offered, oldest first; one whose project is gone goes.
+QStringList KeptRecords() {
+  const QDir folder(ExeDir);
+  QStringList records;
+  for (const QString& name : folder.entryList({QStringLiteral("Kept_*") + kKeptOrigin},
+                                              QDir::Files, QDir::Name)) {
+    const QString record = folder.filePath(name);
+    if (QFile::exists(KeptProjectOf(record))) records << record;
+    else QFile::remove(record);
+  }
+  return records;
 }
 
 QToolButton* NewButton(QWidget* parent, QHBoxLayout* row, bool checkable = false) {
@@ -133,6 +159,28 @@ QString OneLineCaption(TBauteil* object) {
 }
 
 }  // namespace
+
+QRect PlaceOnScreens(const QRect& bounds, const QList<QRect>& screens, const QMargins& frame) {
+  QRect outer(bounds.topLeft(), bounds.size().grownBy(frame));
+  QRegion desktop;
+  for (const QRect& s : screens) desktop += s;
+  if (screens.isEmpty() || desktop.intersected(outer) == QRegion(outer)) return bounds;
+  QRect room = screens.front();
+  qint64 most = 0;
+  for (const QRect& s : screens) {
+    const QRect common = s.intersected(outer);
+    if (qint64(common.width()) * common.height() > most) {
+      most = qint64(common.width()) * common.height();
+      room = s;
+    }
+  }
+  outer.setSize(outer.size().boundedTo(room.size()));
+  if (outer.right() > room.right()) outer.moveRight(room.right());
+  if (outer.bottom() > room.bottom()) outer.moveBottom(room.bottom());
+  if (outer.left() < room.left()) outer.moveLeft(room.left());
+  if (outer.top() < room.top()) outer.moveTop(room.top());
+  return QRect(outer.topLeft(), outer.size().shrunkBy(frame));
+}
 
 bool IsStandAloneProgramName(const QString& programFile) {
   return QFileInfo(programFile).fileName().toLower() != QStringLiteral("kalvoran40");
@@ -913,27 +961,40 @@ void TForm1::ReadWindowSettings() {
     panel->resize(ini.ReadInteger(kOptions, QStringLiteral("FPW"), 300),
                   ini.ReadInteger(kOptions, QStringLiteral("FPH"), 200));
   }
-  // Frame position and inside size when not maximised, as they are written; a maximised window
-  // gets the design-time ones to come back to. The title bar stays on the screen.
+  // The normal place (of the frame) and inside size, also kept for a maximised window, which
+  // comes back to them: on the screen there, title bar and all.
   const bool maximised = ini.ReadBool(kMainWindow, QStringLiteral("MAX"), true);
-  QRect bounds(kDesignLeft, kDesignTop, kDesignWidth, kDesignHeight);
-  if (!maximised)
-    bounds = QRect(ini.ReadInteger(kMainWindow, QStringLiteral("X"), kDesignLeft),
-                   ini.ReadInteger(kMainWindow, QStringLiteral("Y"), kDesignTop),
-                   ini.ReadInteger(kMainWindow, QStringLiteral("W"), kDesignWidth),
-                   ini.ReadInteger(kMainWindow, QStringLiteral("H"), kDesignHeight));
-  if (const QScreen* s = screen()) {
-    const QRect room = s->availableGeometry();
-    if (bounds.right() > room.right()) bounds.moveRight(room.right());
-    if (bounds.bottom() > room.bottom()) bounds.moveBottom(room.bottom());
-    if (bounds.left() < room.left()) bounds.moveLeft(room.left());
-    if (bounds.top() < room.top()) bounds.moveTop(room.top());
-  }
-  setGeometry(bounds);
-  // The first showing has created the window, so the widget places its inside there: the
-  // window system is told that the place is the frame's.
-  if (QWindow* w = windowHandle()) w->setFramePosition(bounds.topLeft());
+  const QRect stored(ini.ReadInteger(kMainWindow, QStringLiteral("X"), kDesignLeft),
+                     ini.ReadInteger(kMainWindow, QStringLiteral("Y"), kDesignTop),
+                     ini.ReadInteger(kMainWindow, QStringLiteral("W"), kDesignWidth),
+                     ini.ReadInteger(kMainWindow, QStringLiteral("H"), kDesignHeight));
+  PlaceNormal(stored);
   setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+void TForm1::PlaceNormal(const QRect& stored) {
+  QList<QRect> screens;
+  if (const QScreen* primary = QGuiApplication::primaryScreen())
+    screens << primary->availableGeometry();
+  for (const QScreen* s : QGuiApplication::screens())
+    if (s != QGuiApplication::primaryScreen()) screens << s->availableGeometry();
+  const QMargins frame = FrameMargins();
+  const QRect bounds = PlaceOnScreens(stored, screens, frame);
+  FNormalBounds = bounds;
+  if (!frame.isNull()) {
+    setGeometry(bounds.translated(frame.left(), frame.top()));
+    return;
+  }
+  // A frame not known yet: the window system is told that the place is the frame's, and the
+  // stored place is taken again once the frame is there.
+  FPlaceWhenFramed = stored;
+  setGeometry(bounds);
+  if (QWindow* w = windowHandle()) w->setFramePosition(bounds.topLeft());
+}
+
+QMargins TForm1::FrameMargins() const {
+  const QWindow* w = windowHandle();
+  return w ? w->frameMargins() : QMargins();
 }
 
 void TForm1::WriteWindowSettings() {
@@ -953,11 +1014,12 @@ void TForm1::WriteWindowSettings() {
   ini.WriteInteger(kOptions, QStringLiteral("FPY"), panel->y());
   ini.WriteInteger(kOptions, QStringLiteral("FPW"), panel->width());
   ini.WriteInteger(kOptions, QStringLiteral("FPH"), panel->height());
+  // A maximised window keeps the place and size it leaves the maximised state for.
   ini.WriteBool(kMainWindow, QStringLiteral("MAX"), isMaximized());
-  ini.WriteInteger(kMainWindow, QStringLiteral("X"), x());
-  ini.WriteInteger(kMainWindow, QStringLiteral("Y"), y());
-  ini.WriteInteger(kMainWindow, QStringLiteral("W"), width());
-  ini.WriteInteger(kMainWindow, QStringLiteral("H"), height());
+  ini.WriteInteger(kMainWindow, QStringLiteral("X"), FNormalBounds.x());
+  ini.WriteInteger(kMainWindow, QStringLiteral("Y"), FNormalBounds.y());
+  ini.WriteInteger(kMainWindow, QStringLiteral("W"), FNormalBounds.width());
+  ini.WriteInteger(kMainWindow, QStringLiteral("H"), FNormalBounds.height());
   ini.WriteString(kDirectories, QStringLiteral("MACROS"), MacroDir);
   ini.WriteString(kDirectories, QStringLiteral("PROJECTS"), ProjectDir);
   QDir().mkpath(ExeDir + QStringLiteral("Settings"));
@@ -987,8 +1049,12 @@ void TForm1::LoadToolbarImages() {
 // ================= closing =================
 
 bool TForm1::FormCloseQuery() {
-  // Asked before a run is stopped, so that Cancel leaves the run as it was.
-  if (!CloseTimer->isActive() && !QuerySaveChanges()) return false;
+  // Asked before a run is stopped, so that Cancel leaves the run as it was, its front panel
+  // in front again (the box came up over the main window).
+  if (!CloseTimer->isActive() && !QuerySaveChanges()) {
+    if (SimRunning) ShowPanelInFront();
+    return false;
+  }
   CurrentDesign = FrontPanel->RootDesign();
   if (SimRunning) {
     SB_StopClick();
@@ -1029,40 +1095,78 @@ void TForm1::CloseWithoutQuestion() {
 }
 
 void TForm1::KeepUnsavedWork() {
-  // Named by the moment, so that neither a run start nor a later end overwrites it.
-  const QString file = ExeDir + QStringLiteral("Kept_") +
-                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                       QStringLiteral(".prj");
+  // Named by the moment, so that neither a run start nor a later end overwrites it; a name
+  // another instance ended at the same moment took is taken no further (creating the file
+  // reserves it).
+  const QString stamp = ExeDir + QStringLiteral("Kept_") + KeptStamp();
+  QString kept;
+  for (int n = 1; n <= 100 && kept.isEmpty(); ++n) {
+    const QString name = stamp + (n > 1 ? QStringLiteral("_%1").arg(n) : QString());
+    QFile reserved(name + QStringLiteral(".prj"));
+    if (reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly)) kept = name;
+  }
+  if (kept.isEmpty()) {
+    qWarning("no free name for the kept circuit in %s", qPrintable(ExeDir));
+    return;
+  }
   try {
-    WriteSideFile(file);
+    WriteSideFile(kept + QStringLiteral(".prj"));
   } catch (const std::exception& e) {
+    QFile::remove(kept + QStringLiteral(".prj"));
     qWarning("%s", e.what());
     return;
   }
-  SettingsIni->WriteString(kKeptWork, QStringLiteral("File"), file);
-  QDir().mkpath(QFileInfo(SettingsIni->FileName()).absolutePath());
-  SettingsIni->UpdateFile();
+  if (!WriteKeptOrigin(kept + kKeptOrigin, {ProjectFile, ProjectDir}))
+    qWarning("%s could not be written", qPrintable(kept + kKeptOrigin));
 }
 
 void TForm1::OfferKeptWork() {
-  const QString file = SettingsIni->ReadString(kKeptWork, QStringLiteral("File"), QString());
-  if (file.isEmpty()) return;
-  // Offered once; the file stays where the box says it is.
-  SettingsIni->EraseSection(kKeptWork);
-  SettingsIni->UpdateFile();
-  if (!QFile::exists(file)) return;
-  const bool open = Question(
-      Lang3("Kalvoran wurde beendet, ohne nach dem Speichern zu fragen (zum Beispiel beim "
-            "Abmelden). Die ungespeicherte Schaltung wurde in\r%1\rgesichert.\r\r"
-            "Möchten Sie sie jetzt öffnen?",
-            "Kalvoran was ended without asking to save (for example at a logout). The unsaved "
-            "circuit was kept in\r%1\r\rDo you want to open it now?",
-            "Kalvoran a été fermé sans demander de sauvegarder (par exemple lors d'une "
-            "déconnexion). Le circuit non sauvegardé a été conservé dans\r%1\r\r"
-            "Voulez-vous l'ouvrir maintenant ?")
-          .arg(QDir::toNativeSeparators(file)),
-      QStringLiteral("Kalvoran"));
-  if (open) RunCommand([&] { LoadFromFile(file); });
+  const QStringList records = KeptRecords();
+  if (records.isEmpty()) return;
+  if (RunAfterLoad) {
+    // A run asked for on the command line starts as asked, with nobody there to answer: the
+    // kept work is named, and offered at a start without a run.
+    QStringList kept;
+    for (const QString& record : records)
+      kept << QDir::toNativeSeparators(KeptProjectOf(record));
+    auto* note = new QLabel(
+        Lang3("Ungespeicherte Schaltung, beim letzten Beenden gesichert: %1",
+              "Unsaved circuit kept when the program was last ended: %1",
+              "Circuit non sauvegardé, conservé à la dernière fermeture : %1")
+            .arg(kept.join(QStringLiteral(", "))));
+    note->setObjectName(QStringLiteral("KeptWorkNote"));
+    statusBar()->addPermanentWidget(note);
+    return;
+  }
+  for (const QString& record : records) {
+    const QString kept = KeptProjectOf(record);
+    const TKeptOrigin origin = ReadKeptOrigin(record);
+    const QString of = origin.Project.isEmpty()
+                           ? QString()
+                           : Lang3(" von %1", " of %1", " de %1")
+                                 .arg(QDir::toNativeSeparators(origin.Project));
+    const bool open = Question(
+        Lang3("Kalvoran wurde beendet, ohne nach dem Speichern zu fragen (zum Beispiel beim "
+              "Abmelden). Die ungespeicherte Schaltung%2 wurde in\r%1\rgesichert.\r\r"
+              "Möchten Sie sie jetzt öffnen? Bei Nein bleibt die Datei dort und wird nicht "
+              "wieder angeboten.",
+              "Kalvoran was ended without asking to save (for example at a logout). The "
+              "unsaved circuit%2 was kept in\r%1\r\rDo you want to open it now? With No the "
+              "file stays there and is not offered again.",
+              "Kalvoran a été fermé sans demander de sauvegarder (par exemple lors d'une "
+              "déconnexion). Le circuit non sauvegardé%2 a été conservé dans\r%1\r\r"
+              "Voulez-vous l'ouvrir maintenant ? Avec Non, le fichier y reste et n'est plus "
+              "proposé.")
+            .arg(QDir::toNativeSeparators(kept), of),
+        QStringLiteral("Kalvoran"));
+    bool opened = false;
+    if (open) RunCommand([&] { opened = LoadKeptWork(kept, origin.Project, origin.Folder); });
+    // Opened, the work is the project's, unsaved; declined, the file stays as the box says.
+    // Not opened on Yes (the file unreadable, or the project shown kept at the save question
+    // the opening asked), it is offered again at the next start.
+    if (opened) QFile::remove(kept);
+    if (opened || !open) QFile::remove(record);
+  }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -1351,11 +1455,15 @@ void TForm1::ConfigureHardwareAtRuntime() {
 
 // ================= help =================
 
-// The desktop's viewer cannot be told a help context: both open the help file.
-void TForm1::HelpContentsClick() { ShowHelpFile(this); }
+void TForm1::HelpContentsClick() {
+  TBauteil* single = CurrentSheet->SingleComponentSelected() ? CurrentSheet->SingleSelected()
+                                                             : nullptr;
+  ShowHelpContext(single ? single->HelpContext : 0);
+}
 
 void TForm1::ComponentHelpClick() {
-  if (CurrentSheet->SingleComponentSelected()) ShowHelpFile(this);
+  if (CurrentSheet->SingleComponentSelected())
+    ShowHelpContext(CurrentSheet->SingleSelected()->HelpContext);
 }
 
 void TForm1::MoreInfoClick() {
@@ -1426,7 +1534,7 @@ void TForm1::ShowSplash() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
 }
 
-void TForm1::ForumClick() { OpenOnDesktop(this, QString::fromLatin1(kForumUrl)); }
+void TForm1::ForumClick() { ShowOnDesktop(QString::fromLatin1(kForumUrl)); }
 
 // ================= view =================
 
@@ -1570,6 +1678,20 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   StoreScrollPosition();
+  NoteNormalBounds();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (!FPlaceWhenFramed.isNull() && !FrameMargins().isNull()) {
+    const QRect stored = std::exchange(FPlaceWhenFramed, QRect());
+    if (windowState() == Qt::WindowNoState) PlaceNormal(stored);
+  }
+  NoteNormalBounds();
+}
+
+void TForm1::NoteNormalBounds() {
+  if (FShown && windowState() == Qt::WindowNoState) FNormalBounds = QRect(pos(), size());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

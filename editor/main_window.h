@@ -6,7 +6,10 @@
 // own (circuit_print.h, run_control.h, sheet_events.h, project_files.h, palette_commands.h,
 // components_list.h), which it builds the controls for and serves through the window
 // operations they declare.
+#include <QList>
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -266,6 +269,7 @@ class TForm1 : public QMainWindow,
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -276,6 +280,12 @@ class TForm1 : public QMainWindow,
   void BuildTimers();
   void ReadWindowSettings();
   void WriteWindowSettings();
+  // Frame place and inside size of the window when not maximised, brought onto the screens.
+  void PlaceNormal(const QRect& stored);
+  // Of the frame the window system draws around the window; none before it is known.
+  QMargins FrameMargins() const;
+  // Follows the window's place and size while it is neither maximised nor minimised.
+  void NoteNormalBounds();
   void ShowSplash();
   // The updater on the server the settings name; onlyNewer shows it only for a newer update.
   void RunUpdater(bool onlyNewer);
@@ -289,10 +299,21 @@ class TForm1 : public QMainWindow,
   QWidget* FSplash = nullptr;
   QTimer* FIdleTimer = nullptr;
   bool FToolTips = true;
+  // Frame place and inside size to come back to from the maximised state.
+  QRect FNormalBounds;
+  // The stored place, while the frame it is to be taken with is not known yet.
+  QRect FPlaceWhenFramed;
 };
 
 // The one main window; set by its constructor.
 inline TForm1* Form1 = nullptr;
+
+// Where a window goes whose frame the settings place at bounds.topLeft(), with the inside size
+// bounds.size(), on screens with these available areas (the primary first) and a frame with
+// these margins: a frame wholly on the desktop stays; any other comes wholly onto the screen it
+// overlaps most (the primary when none), made smaller where it does not fit. Frame place and
+// inside size again.
+QRect PlaceOnScreens(const QRect& bounds, const QList<QRect>& screens, const QMargins& frame);
 
 // Whether a program file name means a stand-alone application: any name but "kalvoran40"
 // (in any letter case).

@@ -272,8 +272,23 @@ void TProjectFiles::ReadProject(TStream& stream, TReadLayout* layout) {
 }
 
 void TProjectFiles::LoadFromFile(const QString& fileName) {
+  const QFileInfo info(fileName);  // a name without a folder is relative to the current one
+  LoadProject(info.absoluteFilePath(), info.absoluteFilePath(), info.absolutePath());
+}
+
+bool TProjectFiles::LoadKeptWork(const QString& keptFile, const QString& projectFile,
+                                 const QString& folder) {
+  if (!LoadProject(QFileInfo(keptFile).absoluteFilePath(), projectFile, QDir::cleanPath(folder)))
+    return false;
+  // What the file holds was never saved under the project's name.
+  FSavedImage = {};
+  return true;
+}
+
+bool TProjectFiles::LoadProject(const QString& file, const QString& projectFile,
+                                const QString& folder) {
   QApplication::restoreOverrideCursor();
-  if (!QuerySaveChanges()) return;
+  if (!QuerySaveChanges()) return false;
   // The project as it is, to come back when the file cannot be read whole.
   TProjectImage kept(ProjectImage().Bytes);
   const QString keptName = FProject.ProjectFile;
@@ -282,9 +297,7 @@ void TProjectFiles::LoadFromFile(const QString& fileName) {
   panel->hide();
   FSheets.ScrollBox->hide();
   const QString previousDir = QDir::currentPath();
-  const QFileInfo info(fileName);  // a name without a folder is relative to the current one
-  const QString file = info.absoluteFilePath();
-  const QString folder = info.absolutePath();
+  // Names in the project that are relative resolve from its folder.
   QDir::setCurrent(folder);
   // Whatever happens, the views come back.
   struct TRestore {
@@ -306,7 +319,7 @@ void TProjectFiles::LoadFromFile(const QString& fileName) {
   TPlatine::TSaveCheck check;
   try {
     stream = std::make_unique<TFileStream>(file, fmOpenRead);
-    SetProjectName(file);
+    SetProjectName(projectFile);
     const QScopedValueRollback checking(FProject.CurrentSheet->SaveCheck, &check);
     ReadProject(*stream, &layout);
   } catch (const std::exception& e) {
@@ -322,7 +335,7 @@ void TProjectFiles::LoadFromFile(const QString& fileName) {
   FProject.TopSheet->RebuildWireLinks();
   FProject.TopSheet->SelectAll(false);
   FProject.TopSheet->ZoomToComponents(false);
-  if (failure.isEmpty()) AddToHistory(file);
+  if (failure.isEmpty()) AddToHistory(projectFile);
   KeepFormsOnScreen();
   Loading = false;
   if (LoadingLibrary) {
@@ -333,9 +346,10 @@ void TProjectFiles::LoadFromFile(const QString& fileName) {
   }
   if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
   FSavedImage = ImageAsRead(*stream, layout, check);
-  if (!FSavedImage.Bytes.isEmpty()) return;
+  if (!FSavedImage.Bytes.isEmpty()) return true;
   ++OpensWrittenAgain;
   MarkSaved();
+  return true;
 }
 
 void TProjectFiles::InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet) {

@@ -88,6 +88,10 @@ class TProjectFiles {
   void WriteSideFile(const QString& fileName);
   // The project stays as it was when the file cannot be read whole.
   void LoadFromFile(const QString& fileName);
+  // Reads the circuit kept at an end without the save question as the project it was: named
+  // projectFile (empty: not saved yet) in folder, where its relative names resolve, and not
+  // saved. False when the user keeps the current project instead.
+  bool LoadKeptWork(const QString& keptFile, const QString& projectFile, const QString& folder);
   void InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet);
   // What the save question asks about, in design mode: the project differs from the one last
   // opened, saved or started new.
@@ -151,6 +155,9 @@ class TProjectFiles {
   // The design and the window block.
   qint64 WritePanelPart(TDesign* design, TStream& stream, TWriter& writer);
   void ReadProject(TStream& stream, TReadLayout* layout = nullptr);
+  // Reads the project from file, naming it projectFile, with folder as the project folder and
+  // the current one. False when the save question kept the current project.
+  bool LoadProject(const QString& file, const QString& projectFile, const QString& folder);
   // The project as Save would write it now, without the random prefix.
   TImage ProjectImage();
   // The project just read, as a save would write it, taken from the file's bytes when the read

@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -19,7 +18,6 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -688,7 +686,7 @@ void TFrontplatte::HelpBtnClick() {
   if (name.isEmpty()) return;
   if (!QFileInfo::exists(name)) name = MapWindowsPath(name);
   // Only documents are opened: a file named in a project could otherwise start a program.
-  if (IsHelpDocument(name)) QDesktopServices::openUrl(QUrl::fromLocalFile(name));
+  if (IsHelpDocument(name)) ShowOnDesktop(name);
 }
 
 void TFrontplatte::CaptureImage() {

@@ -13,9 +13,13 @@ Checks:
   escape  one press of Escape stops a run right after the user comes back from the panel
   place   the main window opens where the settings say its frame was, title bar on the screen,
           and a quit writes that place back unchanged, start after start; a maximised one
-          restored by the user shows its title bar too
+          restored by the user shows its title bar too, and comes back to the place and size
+          kept for it, also after a quit while maximised; a window taller than the screen has
+          its whole frame on the screen
   open    after File > Open, and after OK on the box that a file is no project, the keyboard
           stays with the main window: Ctrl+S saves at once
+  close   closing the main window during a run with a change unsaved asks; Cancel leaves the
+          run going with its panel in front
 """
 import os
 import shutil
@@ -110,15 +114,29 @@ class Session:
         return bool(hints and hints.flags & 16 and hints.flags & 32 and
                     hints.min_width == hints.max_width and hints.min_height == hints.max_height)
 
-    def restore(self, w):
-        """Takes the window out of its maximised state, as its title bar's button does."""
+    def frame_rect(self, w):
+        """Where the window's frame lies and its size, title bar and borders included."""
+        left, right, top, bottom = self.prop(w, "_NET_FRAME_EXTENTS") or (0, 0, 0, 0)
+        inside = w.get_geometry()
+        return self.frame_position(w) + (inside.width + left + right,
+                                         inside.height + top + bottom)
+
+    def inside_size(self, w):
+        inside = w.get_geometry()
+        return (inside.width, inside.height)
+
+    def maximise(self, w, on=True):
+        """Maximises the window or takes it out of that state, as its title bar's button does."""
         message = protocol.event.ClientMessage(
             window=w, client_type=self.atom("_NET_WM_STATE"),
-            data=(32, [0, self.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+            data=(32, [1 if on else 0, self.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
                        self.atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 1, 0]))
         self.root.send_event(message, event_mask=X.SubstructureRedirectMask |
                              X.SubstructureNotifyMask)
         self.d.sync()
+
+    def restore(self, w):
+        self.maximise(w, False)
 
     def click(self, x, y):
         xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
@@ -317,6 +335,37 @@ def check_place(s, built, example):
             return "the maximised window, restored, lies at %r, not at (0, 0)" % (at,)
     finally:
         p.end()
+    # The place and size a maximised window was left for are kept by a quit while maximised.
+    normal = dict(MAX="1", X="130", Y="170", W="700", H="500")
+    p = Program(s, built, example, normal)
+    try:
+        for start in range(2):
+            p.settled(lambda: s.inside_size(p.main))
+            s.restore(p.main)
+            at = p.settled(lambda: (s.frame_position(p.main), s.inside_size(p.main)))
+            if at != ((130, 170), (700, 500)):
+                return "start %d: the maximised window, restored, lies at %r with the size %r" % (
+                    start + 1, at[0], at[1])
+            s.maximise(p.main)
+            p.settled(lambda: s.inside_size(p.main))
+            p.quit()
+            kept = p.settings()
+            if {key: kept[key] for key in normal} != normal:
+                return "start %d: a quit while maximised wrote %r" % (
+                    start + 1, {key: kept[key] for key in normal})
+            if start < 1:
+                p.start()
+    finally:
+        p.end()
+    # A window taller than the room on the screen: the whole frame on the screen.
+    p = Program(s, built, example, dict(MAX=0, X=100, Y=100, W=900, H=1000))
+    try:
+        x, y, width, height = p.settled(lambda: s.frame_rect(p.main))
+        if x != 100 or y < 0 or y + height > 1024:
+            return "a window 1000 high: the frame lies at %d,%d, %dx%d, on a screen 1024 high" % (
+                x, y, width, height)
+    finally:
+        p.end()
     return None
 
 
@@ -386,8 +435,34 @@ def check_open(s, p):
     return None
 
 
+def check_close(s, p):
+    # A change, so that quitting asks.
+    p.bring_main()
+    chord(s.d, "a")
+    press(s.d, "Delete")
+    if not p.switch("F9", True):
+        return "F9 started no run"
+    if not p.settled(p.panel_in_front):
+        return "the panel is not in front of the main window during the run"
+    close_window(s.d, p.main)
+    question = wait_for(lambda: [w for w in s.clients(p.proc.pid) if s.title(w) == "Kalvoran"],
+                        10)
+    if not question:
+        return "closing during a run with a change unsaved asked nothing"
+    wait_for(lambda: s.active() == question[0].id, 10)
+    press(s.d, "Escape")  # Cancel
+    if not wait_for(lambda: not [w for w in s.clients(p.proc.pid) if s.title(w) == "Kalvoran"],
+                    10):
+        return "Cancel did not close the question"
+    if not p.running():
+        return "Cancel stopped the run"
+    if not p.settled(p.panel_in_front):
+        return "after Cancel the panel stays behind the main window"
+    return None
+
+
 CHECKS = {"stays": check_stays, "front": check_front, "escape": check_escape,
-          "open": check_open}
+          "open": check_open, "close": check_close}
 
 
 def main():

@@ -4,9 +4,11 @@ window closed the way a window manager's close box does (a WM_DELETE_WINDOW mess
 during a run; and a SIGTERM or SIGINT, as a logout, `kill`, `timeout` or Ctrl+C send them, idle,
 during a run and while a box is open. A signal gets no question (nobody would answer it) and
 ends the program within two seconds; the circuit the question would have asked about is kept in
-a file of its own, which the next start offers to open and no run start overwrites. Runs the
-built program in a fresh program folder on the X display it is given (ctest starts it under
-xvfb-run).
+a file of its own, which the next start offers to open as the user's project: on Yes the title
+names the user's file, quitting asks, and saving writes that file. Two instances ended by one
+signal keep two files, and the next start offers both; a start with a run on its command line
+runs at once instead of asking. Runs the built program in a fresh program folder on the X
+display it is given (ctest starts it under xvfb-run).
 
     quit_process.py <folder of the built program> <project to close> <project to signal>
 """
@@ -77,64 +79,154 @@ def kept_files(folder):
     return sorted(f for f in os.listdir(folder) if f.startswith("Kept_") and f.endswith(".prj"))
 
 
-def start(folder, project=None):
+def start(folder, *params):
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)  # a real X client
-    args = [os.path.join(folder, "kalvoran40")] + ([project] if project else [])
+    args = [os.path.join(folder, "kalvoran40")] + list(params)
     return subprocess.Popen(args, cwd=folder, env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
 
 
+def offers(d, proc, timeout=60):
+    """The box that offers kept work, once it is there."""
+    box = wait_for(lambda: [w for w, t in program_windows(d, proc.pid) if t == "Kalvoran"],
+                   timeout)
+    return box[0] if box else None
+
+
+def answer(d, box, key):
+    box.set_input_focus(X.RevertToParent, X.CurrentTime)
+    d.sync()
+    time.sleep(0.3)
+    press(d, key)
+
+
 def check_offer(d, folder, kept):
-    """The next start names the kept file and opens it on Yes; a run start leaves it alone."""
-    path = os.path.join(folder, kept)
-    with open(path, "rb") as f:
-        before = f.read()
+    """The next start names the kept file and on Yes opens it as the user's project: the title
+    names the user's file, quitting asks, and the answer Yes saves the kept circuit there."""
+    with open(os.path.join(folder, kept), "rb") as f:
+        kept_bytes = f.read()
+    project = os.path.join(folder, "example.prj")
     proc = start(folder)
     try:
-        offer = wait_for(lambda: [w for w, t in program_windows(d, proc.pid) if t == "Kalvoran"],
-                         60)
-        if not offer:
+        box = offers(d, proc)
+        if not box:
             return "the next start did not offer the kept circuit"
-        offer[0].set_input_focus(X.RevertToParent, X.CurrentTime)
-        d.sync()
-        time.sleep(0.3)
-        press(d, "Return")  # Yes
+        answer(d, box, "Return")  # Yes
         main = wait_for(lambda: [w for w, t in program_windows(d, proc.pid)
-                                 if t.startswith(MAIN_TITLE) and kept in t], 30)
+                                 if t.startswith(MAIN_TITLE) and "example.prj" in t], 30)
         if not main:
-            return "Yes did not open the kept circuit"
+            return "Yes did not open the kept circuit as the user's project"
+        close_window(d, main[0])
+        question = offers(d, proc, 10)
+        if not question:
+            return "quitting the opened kept circuit asked nothing"
+        answer(d, question, "Return")  # Yes: save
+        proc.wait(timeout=30)
+        with open(project, "rb") as f:
+            if f.read() != kept_bytes:
+                return "saving did not write the kept circuit into the user's file"
+        if kept_files(folder):
+            return "the opened kept file is still there: %r" % kept_files(folder)
+        return None
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def new_folder(built, example):
+    """A fresh program folder with the example as example.prj; returns both paths."""
+    folder = tempfile.mkdtemp(prefix="kal_quit_")
+    shutil.copy2(os.path.join(built, "kalvoran40"), folder)
+    library = os.path.join(built, "EXP_BIBO")
+    if os.path.isdir(library):
+        shutil.copytree(library, os.path.join(folder, "EXP_BIBO"))
+    project = os.path.join(folder, "example.prj")
+    shutil.copy2(example, project)
+    return folder, project
+
+
+def change(d, main):
+    """Deletes the whole circuit, as Ctrl+A and Del do."""
+    main.set_input_focus(X.RevertToParent, X.CurrentTime)
+    d.sync()
+    control = d.keysym_to_keycode(XK.string_to_keysym("Control_L"))
+    xtest.fake_input(d, X.KeyPress, control)
+    press(d, "a")
+    xtest.fake_input(d, X.KeyRelease, control)
+    press(d, "Delete")
+    time.sleep(1.0)
+
+
+def main_window(d, proc):
+    found = wait_for(lambda: [w for w, t in program_windows(d, proc.pid)
+                              if t.startswith(MAIN_TITLE) and "example.prj" in t], 60)
+    return found[0] if found else None
+
+
+def two_instances(built, example):
+    """Two instances with changes, ended by one SIGTERM, keep two files; the next start offers
+    both, and a start with a run asked for on its command line runs at once."""
+    folder, project = new_folder(built, example)
+    d = display.Display()
+    procs = []
+    try:
+        for _ in range(2):
+            proc = start(folder, project)
+            procs.append(proc)
+            main = main_window(d, proc)
+            if not main:
+                return "an instance did not show its main window with the project"
+            time.sleep(1.5)  # the splash closes and the panel appears
+            change(d, main)
+        for proc in procs:
+            proc.send_signal(signal.SIGTERM)
+        for proc in procs:
+            proc.wait(timeout=10)
+        kept = kept_files(folder)
+        if len(kept) != 2:
+            return "two instances ended together kept %r" % kept
         backup = os.path.join(folder, "Backup.prj")
         if os.path.exists(backup):
             os.remove(backup)
-        main[0].set_input_focus(X.RevertToParent, X.CurrentTime)
-        d.sync()
-        press(d, "F9")
-        if not wait_for(lambda: os.path.exists(backup), 10):
-            return "F9 started no run after the kept circuit was opened"
-        press(d, "Escape")
-        time.sleep(0.5)
-        with open(path, "rb") as f:
-            if f.read() != before:
-                return "the run start changed the kept file"
+        proc = start(folder, project, "/run")
+        procs.append(proc)
+        if not wait_for(lambda: os.path.exists(backup), 20):
+            box = offers(d, proc, 1)
+            return "the run asked for on the command line did not start" + (
+                " (a box waits for an answer)" if box else "")
+        proc.send_signal(signal.SIGTERM)
+        proc.wait(timeout=10)
+        proc = start(folder)
+        procs.append(proc)
+        for n in range(2):
+            box = offers(d, proc)
+            if not box:
+                return "kept work %d of 2 was not offered" % (n + 1)
+            answer(d, box, "n")  # No
+            wait_for(lambda: box.id not in [w.id for w, _ in program_windows(d, proc.pid)], 10)
+        if not wait_for(lambda: [w for w, t in program_windows(d, proc.pid)
+                                 if t.startswith(MAIN_TITLE)], 10):
+            return "after the offers the main window did not come"
+        if kept_files(folder) != kept:
+            return "the declined files did not stay: %r" % kept_files(folder)
         return None
     finally:
-        proc.kill()
-        proc.wait()
+        for proc in procs:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        d.close()
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def run_once(built, example, during_run, end_signal=None, damaged=False, changed=False):
     """Starts the program with the example and ends it by its close box or, when end_signal is
     given, by that signal; damaged cuts the example short, so that a box says so; changed
     deletes the whole circuit first (Ctrl+A, Del). Returns what went wrong, or None."""
-    folder = tempfile.mkdtemp(prefix="kal_quit_")
+    folder, project = new_folder(built, example)
     try:
-        shutil.copy2(os.path.join(built, "kalvoran40"), folder)
-        library = os.path.join(built, "EXP_BIBO")
-        if os.path.isdir(library):
-            shutil.copytree(library, os.path.join(folder, "EXP_BIBO"))
-        project = os.path.join(folder, "example.prj")
-        shutil.copy2(example, project)
         if damaged:
             with open(project, "r+b") as f:
                 f.truncate(os.path.getsize(project) * 2 // 3)
@@ -154,14 +246,7 @@ def run_once(built, example, during_run, end_signal=None, damaged=False, changed
                     return "the main window did not appear with the project"
                 time.sleep(1.5)  # the splash closes and the panel appears
             if changed:
-                main[0].set_input_focus(X.RevertToParent, X.CurrentTime)
-                d.sync()
-                control = d.keysym_to_keycode(XK.string_to_keysym("Control_L"))
-                xtest.fake_input(d, X.KeyPress, control)
-                press(d, "a")
-                xtest.fake_input(d, X.KeyRelease, control)
-                press(d, "Delete")
-                time.sleep(1.0)
+                change(d, main[0])
             if during_run:
                 main[0].set_input_focus(X.RevertToParent, X.CurrentTime)
                 d.sync()
@@ -244,6 +329,10 @@ def main():
         print("%s: %s" % (label, problem or "ended with exit code 0"))
         if problem:
             failures.append(label)
+    problem = two_instances(built, to_signal)
+    print("SIGTERM to two instances: %s" % (problem or "both kept, both offered"))
+    if problem:
+        failures.append("two instances")
     return 1 if failures else 0
 
 

@@ -1,15 +1,17 @@
-// The help file and the forum page from the main window's "?" menu, opened by the desktop's
-// real opener (xdg-open) with the web browser the user's environment names: with one the page
-// or the file reaches it; without one, or without the help file, the program says so in the
-// current language instead of doing nothing.
+// The help file and the forum page, opened by the desktop's real opener (xdg-open) with the web
+// browser or viewer the user's environment names: with one the page or the file reaches it;
+// without one, or without the help file, the program says so in the current language instead of
+// doing nothing, whichever help command the user gave.
 #include <QAction>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <map>
 #include <optional>
 #include <string>
 
-#include "tests/app/main_window_fixture.h"
+#include "tests/app/user_journey.h"
+#include "tests/core/property_dialog_modal.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/language_guard.h"
 
@@ -33,22 +35,24 @@ class TOpenerEnvironment {
       else qunsetenv(name.c_str());
   }
 
- private:
   void Set(const char* name, const QByteArray& value) {
-    FSaved[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+    if (!FSaved.count(name))
+      FSaved[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
     if (value.isEmpty()) qunsetenv(name);
     else qputenv(name, value);
   }
+
+ private:
   std::map<std::string, std::optional<QByteArray>> FSaved;
 };
 
-class HelpCommands : public TMainWindowFixture {
+class HelpCommands : public TUserJourney {
  protected:
-  // A "browser" that notes what it was asked to show.
-  QByteArray Browser() {
-    const QString script = Path(QStringLiteral("browser.sh"));
-    WriteFile(QStringLiteral("browser.sh"),
-              "#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(Path("shown.txt")) + "'\n");
+  // A "browser" that notes what it was asked to show and ends with the exit code.
+  QByteArray Browser(const QString& name = QStringLiteral("browser.sh"), int exitCode = 0) {
+    const QString script = Path(name);
+    WriteFile(name, "#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(Path("shown.txt")) +
+                        "'\nexit " + QByteArray::number(exitCode) + "\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return QFile::encodeName(script);
   }
@@ -56,10 +60,13 @@ class HelpCommands : public TMainWindowFixture {
     QFile file(Path(QStringLiteral("shown.txt")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
-  // Triggers the menu command and waits until the box of the script was shown.
-  static void TriggerExpecting(QAction* command, TDialogScript& script) {
-    command->trigger();
+  // Gives the command and waits until the box of the script was shown.
+  static void TriggerExpecting(const std::function<void()>& command, TDialogScript& script) {
+    command();
     EXPECT_TRUE(QTest::qWaitFor([&] { return script.Done(); }, 10000)) << "no message";
+  }
+  static void TriggerExpecting(QAction* command, TDialogScript& script) {
+    TriggerExpecting([command] { command->trigger(); }, script);
   }
 };
 
@@ -67,7 +74,7 @@ class HelpCommands : public TMainWindowFixture {
 
 TEST_F(HelpCommands, WithABrowserThePageAndTheFileReachIt) {
   TOpenerEnvironment environment(Path(QStringLiteral("xdg")), Browser());
-  WriteFile(QStringLiteral("Kalvoran40.CHM"), "ITSF");
+  WriteFile(QStringLiteral("kalvoran40.chm"), "ITSF");  // found in any letter case
   TForm1& form = Launch();
   TDialogScript none;
   form.InternetForum1->trigger();
@@ -75,7 +82,7 @@ TEST_F(HelpCommands, WithABrowserThePageAndTheFileReachIt) {
       << "the browser was given \"" << Shown().toStdString() << '"';
   QFile::remove(Path(QStringLiteral("shown.txt")));
   form.Hilfethemen1->trigger();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Shown().endsWith(QStringLiteral("Kalvoran40.CHM")); },
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Shown().endsWith(QStringLiteral("kalvoran40.chm")); },
                               10000))
       << "the browser was given \"" << Shown().toStdString() << '"';
 }
@@ -99,10 +106,98 @@ TEST_F(HelpCommands, WithoutABrowserTheUserIsToldInTheCurrentLanguage) {
   }
 }
 
+TEST_F(HelpCommands, WithoutAViewerTheRunsHelpDocumentSaysSo) {
+  TOpenerEnvironment environment(Path(QStringLiteral("xdg")), "kal-no-such-browser");
+  WriteFile(QStringLiteral("manual.pdf"), "%PDF-1.4\n");
+  TForm1& form = Launch();
+  Frontplatte->HelpFile = Path(QStringLiteral("manual.pdf"));
+  Frontplatte->Options.HelpBtn = true;
+  StartRun(form);
+  TDialogScript script;
+  script.ExpectMessage(QStringLiteral("Kein Programm zum Anzeigen von ") +
+                           Path(QStringLiteral("manual.pdf")),
+                       IDOK);
+  TriggerExpecting([] { Frontplatte->HelpBtn->click(); }, script);
+  StopRun(form);
+}
+
 TEST_F(HelpCommands, WithoutTheHelpFileTheUserIsTold) {
   TForm1& form = Launch();
   TDialogScript script;
   script.ExpectMessage(QStringLiteral("Die Hilfedatei Kalvoran40.CHM fehlt im Programmordner."),
                        IDOK);
   TriggerExpecting(form.Hilfethemen1, script);
+}
+
+TEST_F(HelpCommands, EveryHelpCommandSaysWhenTheHelpFileIsMissing) {
+  WriteGatePage();
+  TForm1& form = Launch();
+  PageItem(form, 2)->trigger();
+  ASSERT_FALSE(form.Bibo->Entries.empty());
+  TIOBauteil* pin = AddComponent(*form.TopSheet, QStringLiteral("TBTPin"), TPoint{400, 400});
+  const auto select = [&] {
+    form.TopSheet->SelectAll(false);
+    form.TopSheet->SelectComponent(pin, true);
+  };
+  const std::pair<const char*, std::function<void()>> commands[] = {
+      {"F1 in the main window", [&] { QTest::keyClick(KeyTarget(&form), Qt::Key_F1); }},
+      {"the help menu", [&] { form.Hilfethemen1->trigger(); }},
+      {"the component pop-up",
+       [&] {
+         select();
+         form.PopHelp->trigger();
+       }},
+      {"the palette's help box",
+       [&] {
+         TBibo& bibo = *form.Bibo;
+         const TPoint at = bibo.ToDevice(TPoint{4, bibo.EntryBottoms[0] - 4});
+         QTest::mouseClick(&bibo, Qt::LeftButton, {}, QPoint(at.X, at.Y));
+       }},
+      {"F1 in the front panel",
+       [&] {
+         Frontplatte->activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(Frontplatte));
+         QTest::keyClick(KeyTarget(Frontplatte), Qt::Key_F1);
+         Activate();
+       }},
+      {"the front panel's help button", [&] { Frontplatte->HelpBtn->click(); }},
+      {"F1 in a property dialog",
+       [&] {
+         select();
+         auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+           EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+           QTest::keyClick(KeyTarget(dialog), Qt::Key_F1);
+           dialog->reject();
+         });
+         form.PropertiesClick();
+         EXPECT_TRUE(*shown);
+       }},
+  };
+  for (const auto& [command, give] : commands) {
+    SCOPED_TRACE(command);
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("Die Hilfedatei Kalvoran40.CHM fehlt im Programmordner."),
+                         IDOK);
+    give();
+  }
+}
+
+TEST_F(HelpCommands, AViewerThatEndsWithAnErrorIsNotAMissingProgram) {
+  // A desktop whose opener runs its viewer and hands on the viewer's failure.
+  TOpenerEnvironment environment(Path(QStringLiteral("xdg")), {});
+  QDir(FDir.path()).mkpath(QStringLiteral("bin"));
+  Browser(QStringLiteral("bin/kde-open5"), 1);
+  environment.Set("XDG_CURRENT_DESKTOP", "KDE");
+  environment.Set("KDE_SESSION_VERSION", "5");
+  environment.Set("PATH", QFile::encodeName(Path(QStringLiteral("bin"))) + ':' + qgetenv("PATH"));
+  WriteFile(QStringLiteral("Kalvoran40.CHM"), "ITSF");
+  TForm1& form = Launch();
+  TDialogScript none;
+  form.Hilfethemen1->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Shown().endsWith(QStringLiteral("Kalvoran40.CHM")); },
+                              10000))
+      << "the viewer was given \"" << Shown().toStdString() << '"';
+  // Whatever the program says, it says once the opener has ended.
+  EXPECT_TRUE(QTest::qWaitFor([] { return qApp->findChildren<QProcess*>().isEmpty(); }, 10000));
+  QTest::qWait(50);
 }

@@ -1,20 +1,40 @@
 // An end without a question (the program's answer to SIGTERM and SIGINT) keeps unsaved work in
-// a file of its own in the program folder: the next start names it and opens it on Yes, and no
-// run start overwrites it. A project without changes keeps nothing.
+// a file of its own in the program folder: the next start names it and on Yes opens it as the
+// project it was, unsaved, where that project lives; on No the file stays where the box says.
+// Two ends at the same moment keep two files, and both are offered. A run asked for on the
+// command line starts at once and the status bar names the kept work instead. A project
+// without changes keeps nothing.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTest>
 
-#include "platform/ini_file.h"
+#include "components/services/register_services.h"
+#include "components/services/user_library.h"
+#include "platform/clock.h"
 #include "tests/app/user_journey.h"
 #include "tests/support/dialog_script.h"
 
 namespace {
 
+const QString kSaveQuestion = QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?");
+
 class KeptWorkTest : public TUserJourney {
  protected:
+  void SetUp() override {
+    TUserJourney::SetUp();
+    UseClasses({RegisterLogicClasses, RegisterServiceClasses});
+  }
+
   QStringList KeptFiles() const {
-    return QDir(FDir.path()).entryList({QStringLiteral("Kept_*.prj")}, QDir::Files);
+    return QDir(FDir.path()).entryList({QStringLiteral("Kept_*.prj")}, QDir::Files, QDir::Name);
+  }
+
+  // The records of kept work still to be offered.
+  QStringList Records() const {
+    return QDir(FDir.path()).entryList({QStringLiteral("Kept_*.origin")}, QDir::Files);
   }
 
   QByteArray Bytes(const QString& path) const {
@@ -31,6 +51,12 @@ class KeptWorkTest : public TUserJourney {
     Frontplatte = nullptr;
   }
 
+  // A program with an AND gate added, ended without the question.
+  void EndWithAChange() {
+    AddComponent(*Launch().TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+    EndWithoutQuestion();
+  }
+
   // Starts the program, lets the script answer the offer and makes the main window active.
   TForm1& StartAndAnswer(const TDialogScript& script) {
     TForm1& form = Start();
@@ -38,11 +64,6 @@ class KeptWorkTest : public TUserJourney {
     EXPECT_TRUE(QTest::qWaitFor([&] { return script.Done(); }, 5000)) << "nothing was offered";
     Activate();
     return form;
-  }
-
-  QString KeptSetting() const {
-    const TIniFile settings(Path(QStringLiteral("Settings/EXPKAL.INI")));
-    return settings.ReadString(QStringLiteral("KeptWork"), QStringLiteral("File"), QString());
   }
 };
 
@@ -58,20 +79,117 @@ TEST_F(KeptWorkTest, EndDuringARunKeepsTheChangeForTheNextStart) {
   const QStringList kept = KeptFiles();
   ASSERT_EQ(kept.size(), 1) << kept.join(u' ').toStdString();
   const QString keptFile = Path(kept[0]);
-  EXPECT_EQ(KeptSetting(), keptFile);
-  const QByteArray keptBytes = Bytes(keptFile);
-  EXPECT_TRUE(keptBytes.startsWith(QByteArray("\x02\x00\x00\x2a\x00", 5)));
+  EXPECT_TRUE(Bytes(keptFile).startsWith(QByteArray("\x02\x00\x00\x2a\x00", 5)));
 
+  // The next start names the file and on Yes opens it as the new project it was, unsaved; the
+  // work is then the project's and the file goes.
+  TDialogScript script;
+  script.ExpectMessage(QDir::toNativeSeparators(keptFile), IDYES);
+  TForm1& again = StartAndAnswer(script);
+  EXPECT_TRUE(again.ProjectFile.isEmpty());
+  EXPECT_EQ(CircuitBytes(*again.TopSheet), circuit);
+  EXPECT_TRUE(again.HasUnsavedChanges());
+  EXPECT_TRUE(KeptFiles().isEmpty());
+  EXPECT_TRUE(Records().isEmpty());
+}
+
+TEST_F(KeptWorkTest, YesOpensTheKeptWorkAsTheUsersProjectInItsFolder) {
+  // The user's project in a folder of its own, with the user's library beside it, named
+  // without a folder.
+  const QString library = QStringLiteral("libuser_example.so");
+  const QString folder = Path(QStringLiteral("work"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + u'/' + library,
+                          folder + u'/' + library));
+  const QString project = folder + QStringLiteral("/mine.prj");
+  TForm1& form = Launch();
+  SaveAs(form, project);
+  const QByteArray saved = Bytes(project);
+  auto* dll = static_cast<TBTDLL*>(
+      AddComponent(*form.TopSheet, QStringLiteral("TBTDLL"), TPoint{400, 400}));
+  dll->LoadDll(library);
+  const int32_t inputs = dll->Inputs.Count();
+  ASSERT_GT(inputs, 0) << "the library was not found beside the project";
+  const QByteArray circuit = CircuitBytes(*form.TopSheet);
+  EndWithoutQuestion();
+  ASSERT_EQ(KeptFiles().size(), 1);
+  EXPECT_EQ(Bytes(project), saved) << "the end wrote the user's file";
+
+  TForm1* again = nullptr;
   {
-    // The next start names the file and opens it on Yes.
     TDialogScript script;
-    script.ExpectMessage(QDir::toNativeSeparators(keptFile), IDYES);
-    TForm1& again = StartAndAnswer(script);
-    EXPECT_EQ(again.ProjectFile, keptFile);
-    EXPECT_EQ(CircuitBytes(*again.TopSheet), circuit);
+    script.ExpectMessage(QDir::toNativeSeparators(project), IDYES);
+    again = &StartAndAnswer(script);
   }
-  EXPECT_EQ(KeptSetting(), QString()) << "offered once";
+  // The user's project, where its library is found, as it was at the end and not saved yet.
+  EXPECT_EQ(again->ProjectFile, project);
+  EXPECT_TRUE(again->windowTitle().contains(project)) << again->windowTitle().toStdString();
+  auto* opened = LastOf<TBTDLL>(*again->TopSheet, QStringLiteral("TBTDLL"));
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->Inputs.Count(), inputs);
+  EXPECT_EQ(CircuitBytes(*again->TopSheet), circuit);
+  EXPECT_TRUE(KeptFiles().isEmpty());
+  {
+    // Quitting asks; Cancel keeps the program.
+    TDialogScript script;
+    script.ExpectMessage(kSaveQuestion, IDCANCEL);
+    EXPECT_FALSE(Close());
+  }
+  // Save writes the user's file.
+  QTest::keyClick(KeyTarget(again), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_NE(Bytes(project), saved);
+  EXPECT_TRUE(Bytes(project).contains(library.toLatin1()));
+  EXPECT_FALSE(again->HasUnsavedChanges());
+}
 
+TEST_F(KeptWorkTest, TwoEndsAtOneMomentKeepTwoFilesAndBothAreOffered) {
+  // Two instances ended by one logout within one second, as two ends of one program: the first
+  // with one gate, the second with two.
+  TManualClock clock;
+  clock.DateTime = 45000.5;
+  TForm1& form = Launch();
+  AddComponent(*form.TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+  {
+    const TManualClockGuard moment(clock);
+    form.KeepUnsavedWork();
+  }
+  AddComponent(*form.TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 600});
+  {
+    const TManualClockGuard moment(clock);
+    EndWithoutQuestion();
+  }
+  const QStringList kept = KeptFiles();
+  ASSERT_EQ(kept.size(), 2) << kept.join(u' ').toStdString();
+
+  // Each is offered: the first declined stays where the box says, the second opened goes.
+  {
+    TDialogScript script;
+    script.ExpectMessage(kept[0], IDNO).ExpectMessage(kept[1], IDYES);
+    StartAndAnswer(script);
+    EXPECT_TRUE(script.Shown()[0].Text.contains(QStringLiteral("Bei Nein bleibt die Datei dort")));
+  }
+  EXPECT_EQ(KeptFiles(), QStringList{kept[0]});
+  EXPECT_EQ(CountOf(*Form().TopSheet, QStringLiteral("TBTAnd")), 2);
+  EXPECT_TRUE(Records().isEmpty());
+}
+
+TEST_F(KeptWorkTest, NoChangeKeepsNothingAndNoIsNotAskedAgain) {
+  // An end with nothing unsaved writes no file.
+  Launch();
+  EndWithoutQuestion();
+  EXPECT_TRUE(KeptFiles().isEmpty());
+
+  // No leaves the kept file where it is, and the start after asks no more.
+  EndWithAChange();
+  ASSERT_EQ(KeptFiles().size(), 1);
+  const QString keptFile = Path(KeptFiles()[0]);
+  const QByteArray keptBytes = Bytes(keptFile);
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("Kept_"), IDNO);
+    TForm1& again = StartAndAnswer(script);
+    EXPECT_TRUE(again.ProjectFile.isEmpty());
+  }
   // A run start writes its backup beside it and leaves the kept file as it was.
   TForm1& again = Form();
   const QString backup = Path(QStringLiteral("Backup.prj"));
@@ -83,27 +201,33 @@ TEST_F(KeptWorkTest, EndDuringARunKeepsTheChangeForTheNextStart) {
   QTest::keyClick(KeyTarget(&again), Qt::Key_Escape);
   EXPECT_FALSE(SimRunning);
   EXPECT_EQ(Bytes(keptFile), keptBytes);
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+
+  TDialogScript none;
+  Launch();
+  EXPECT_EQ(KeptFiles(), QStringList{QFileInfo(keptFile).fileName()});
 }
 
-TEST_F(KeptWorkTest, NoChangeKeepsNothingAndNoIsNotAskedAgain) {
-  // An end with nothing unsaved writes no file.
-  Launch();
-  EndWithoutQuestion();
-  EXPECT_TRUE(KeptFiles().isEmpty());
-  EXPECT_EQ(KeptSetting(), QString());
-
-  // No leaves the kept file where it is, and the start after asks no more.
-  AddComponent(*Launch().TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
-  EndWithoutQuestion();
+TEST_F(KeptWorkTest, ACommandLineRunStartsAtOnceAndTheStatusBarNamesTheKeptWork) {
+  const QString project = Path(QStringLiteral("station.prj"));
+  SaveAs(Launch(), project);
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+  EndWithAChange();
   ASSERT_EQ(KeptFiles().size(), 1);
-  {
-    TDialogScript script;
-    script.ExpectMessage(QStringLiteral("Kept_"), IDNO);
-    TForm1& again = StartAndAnswer(script);
-    EXPECT_TRUE(again.ProjectFile.isEmpty());
-  }
-  EXPECT_EQ(KeptFiles().size(), 1);
-  EXPECT_EQ(KeptSetting(), QString());
+  WriteFile(QStringLiteral("Settings/SPEED.INI"), "[Speed]\r\nFast=0\r\n");
+
+  // Nobody is there to answer: no box, the run as asked, the kept work named.
+  TDialogScript none;
+  TForm1& form = Start(QStringLiteral("kalvoran40"), {project, QStringLiteral("/run")});
+  form.show();
+  EXPECT_TRUE(QTest::qWaitFor([] { return SimRunning; }, 5000)) << "the run did not start";
+  EXPECT_EQ(form.ProjectFile, project);
+  const auto* note = form.statusBar()->findChild<QLabel*>(QStringLiteral("KeptWorkNote"));
+  ASSERT_TRUE(note);
+  EXPECT_TRUE(note->text().contains(KeptFiles()[0])) << note->text().toStdString();
+  StopRun(form);
+  // Still offered at a start without a run.
+  EXPECT_EQ(Records().size(), 1);
 }
 
 }  // namespace

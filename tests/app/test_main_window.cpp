@@ -6,10 +6,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/library_hooks.h"
@@ -79,7 +81,7 @@ TEST_F(MainWindowTest, StartUpTakesProgramFolderAndStoredSettings) {
   WriteFile(QStringLiteral("Settings/EXPKAL.INI"),
             "[OPTIONS]\r\nRASTER=1\r\nFPGridVisible=1\r\nFPGridColor=255\r\nFPGrid=12\r\n"
             "COMPONENTHINT=0\r\nHINT=0\r\nFPMAX=0\r\nFPX=10\r\nFPY=20\r\nFPW=640\r\n"
-            "FPH=210\r\n[HAUPTFENSTER]\r\nMAX=0\r\nX=5\r\nY=6\r\nW=800\r\nH=600\r\n");
+            "FPH=210\r\n[HAUPTFENSTER]\r\nMAX=0\r\nX=5\r\nY=6\r\nW=700\r\nH=500\r\n");
   WriteFile(QStringLiteral("Settings/SPEED.INI"), "[Speed]\r\nFast=0\r\n");
   QDir(FDir.path()).mkpath(QStringLiteral("Makros/TTL"));
   TForm1& form = Launch();
@@ -105,7 +107,8 @@ TEST_F(MainWindowTest, StartUpTakesProgramFolderAndStoredSettings) {
   EXPECT_FALSE(form.Hinweistexte1->isChecked());
   EXPECT_TRUE(form.Raster1->isChecked());
   EXPECT_FALSE(form.isMaximized());
-  EXPECT_EQ(form.size(), QSize(800, 600));
+  EXPECT_EQ(form.size(), QSize(700, 500));
+  EXPECT_EQ(form.pos(), QPoint(5, 6));
   EXPECT_EQ(Frontplatte->size(), QSize(640, 210));
   EXPECT_TRUE(Frontplatte->isVisible());
   EXPECT_FALSE(form.FastMode);
@@ -114,6 +117,69 @@ TEST_F(MainWindowTest, StartUpTakesProgramFolderAndStoredSettings) {
   EXPECT_TRUE(form.SB_Stop->isChecked());
   EXPECT_EQ(form.OpenSheets, std::vector<TPlatine*>{form.TopSheet});
   EXPECT_EQ(form.CurrentSheet, form.TopSheet);
+}
+
+TEST(WindowPlace, TheFrameComesWhollyOntoTheScreenItWasLeftOn) {
+  // A primary screen with a panel at its bottom and a lower one to its right; a frame with a
+  // title bar.
+  const QList<QRect> screens = {QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 984)};
+  const QMargins frame(4, 28, 4, 4);
+  const struct {
+    const char* Where;
+    QRect Stored, Placed;  // frame place and inside size
+  } cases[] = {
+      {"on the second screen", {2000, 100, 800, 600}, {2000, 100, 800, 600}},
+      {"across both screens", {1500, 100, 800, 600}, {1500, 100, 800, 600}},
+      {"on the primary, its frame's foot below", {100, 100, 800, 1000}, {100, 8, 800, 1000}},
+      {"taller than the screen", {100, 0, 800, 1100}, {100, 0, 800, 1008}},
+      {"below the second screen's foot", {2100, 900, 800, 600}, {2100, 352, 800, 600}},
+      {"off the second screen's right", {3000, 50, 800, 600}, {2392, 50, 800, 600}},
+      {"above the screen", {40, -20, 900, 600}, {40, 0, 900, 600}},
+      {"where no screen is any more", {5000, 100, 800, 600}, {1112, 100, 800, 600}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PlaceOnScreens(c.Stored, screens, frame), c.Placed) << c.Where;
+}
+
+TEST_F(MainWindowTest, AWindowTallerThanTheRoomLeftOpensWithItsWholeFrameOnTheScreen) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  WriteFile(QStringLiteral("Settings/EXPKAL.INI"),
+            QStringLiteral("[HAUPTFENSTER]\r\nMAX=0\r\nX=100\r\nY=100\r\nW=%1\r\nH=%2\r\n")
+                .arg(room.width() - 200)
+                .arg(room.height() - 10)
+                .toLatin1());
+  TForm1& form = Launch();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_TRUE(room.contains(form.frameGeometry()))
+      << "the frame lies at " << form.frameGeometry().x() << "," << form.frameGeometry().y()
+      << " " << form.frameGeometry().width() << "x" << form.frameGeometry().height();
+  EXPECT_EQ(form.frameGeometry().x(), 100);
+}
+
+TEST_F(MainWindowTest, QuittingMaximisedKeepsThePlaceAndSizeToComeBackTo) {
+  WriteFile(QStringLiteral("Settings/EXPKAL.INI"),
+            "[HAUPTFENSTER]\r\nMAX=1\r\nX=50\r\nY=40\r\nW=640\r\nH=480\r\n");
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    TForm1& form = Launch();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isMaximized(); }, 5000));
+    if (start == 2) {
+      // The user leaves the maximised state: the window comes back as it was left.
+      form.showNormal();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return form.size() == QSize(640, 480); }, 5000))
+          << form.width() << "x" << form.height();
+      EXPECT_EQ(form.pos(), QPoint(50, 40));
+      form.showMaximized();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return form.isMaximized(); }, 5000));
+    }
+    ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+    const TIniFile ini(Path(QStringLiteral("Settings/EXPKAL.INI")));
+    for (const auto& [key, value] :
+         {std::pair{"MAX", "1"}, {"X", "50"}, {"Y", "40"}, {"W", "640"}, {"H", "480"}})
+      EXPECT_EQ(ini.ReadString(QStringLiteral("HAUPTFENSTER"), QString::fromLatin1(key), {}),
+                QString::fromLatin1(value))
+          << key;
+  }
 }
 
 TEST_F(MainWindowTest, CloseWritesTheSettingsItReadAsDefaults) {

@@ -1,11 +1,9 @@
 #include "core/routines.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -14,6 +12,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "tests/support/dialog_script.h"
 #include "tests/support/locales.h"
 
 namespace {
@@ -265,37 +264,17 @@ TEST_F(DataFileTest, WindowsNamesAndLetterCase) {
   EXPECT_EQ(FindDataFile("kurve.csv"), inData);
 }
 
-// Receives what would go to the desktop's opener.
-class UrlCatcher : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> urls;
- public slots:
-  void Open(const QUrl& url) { urls.append(url); }
-};
-
-TEST(Routines, ShowHelpContextOpensTheHelpFileOnlyWhenPresent) {
+TEST(Routines, ShowHelpContextSaysWhenTheHelpFileIsMissing) {
   QTemporaryDir dir;
   const QString savedExe = ExeDir;
   ExeDir = dir.path() + "/";
-  UrlCatcher catcher;
-  QDesktopServices::setUrlHandler("file", &catcher, "Open");
-
-  ShowHelpContext(1200);
-  EXPECT_TRUE(catcher.urls.isEmpty());
-
-  const QString help = ExeDir + "kalvoran40.chm";  // any letter case
-  QFile f(help);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.close();
-  ShowHelpContext(1200);
-  ASSERT_EQ(catcher.urls.size(), 1);
-  EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(help));
-
-  QDesktopServices::unsetUrlHandler("file");
+  {
+    TDialogScript script;
+    script.ExpectMessage("Die Hilfedatei Kalvoran40.CHM fehlt im Programmordner.", IDOK);
+    ShowHelpContext(1200);
+  }
   ExeDir = savedExe;
 }
 
 }  // namespace
 
-#include "test_routines.moc"

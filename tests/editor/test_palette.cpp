@@ -7,6 +7,7 @@
 #include "editor/palette.h"
 #include "editor/project_files.h"
 #include "tests/editor/sheet_fixtures.h"
+#include "tests/support/dialog_script.h"
 
 namespace {
 
@@ -132,19 +133,27 @@ TEST_F(Palette, ClicksHandOnTheEntryAsAOneComponentStream) {
     Qt::MouseButton Button;
     QPoint At;
     int Events;
+    const char* Message = nullptr;  // a box the click shows
   };
   const TCase cases[] = {
       {"body of entry 1", Qt::LeftButton, Device(150, 140), 1},
       {"right button", Qt::RightButton, Device(150, 140), 0},
-      {"help box", Qt::LeftButton, Device(20, 180), 0},
+      // The help file, which this program folder lacks.
+      {"help box", Qt::LeftButton, Device(20, 180), 0, "Kalvoran40.CHM"},
       {"information box of a component", Qt::LeftButton, Device(20, 130), 1},
       {"below the last entry", Qt::LeftButton, Device(150, 230), 0},
   };
+  const QTemporaryDir programFolder;
+  const QString savedExe = ExeDir;
+  ExeDir = programFolder.path() + u'/';
   for (const TCase& c : cases) {
     chosen = 0;
+    TDialogScript script;
+    if (c.Message) script.ExpectMessage(QString::fromLatin1(c.Message), IDOK);
     MouseClick(&bibo, c.Button, c.At);
     EXPECT_EQ(chosen, c.Events) << c.What;
   }
+  ExeDir = savedExe;
   EXPECT_EQ(bibo.EntryStream, nullptr);
   EXPECT_EQ(bibo.ChosenMacro, nullptr);
 
