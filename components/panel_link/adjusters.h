@@ -52,6 +52,7 @@ class TBTDigitalAdjuster : public TBTAdjuster<E> {
  protected:
   explicit TBTDigitalAdjuster(const TLibraryInfo& info) : TBTAdjuster<E>(info, true) {}
 
+ private:
   int32_t FWritten = -1;  // the whole value last written, -1 for none
 };
 
@@ -63,7 +64,6 @@ class TBTSlider : public TBTAnalogAdjuster<TSlider> {
 class TBTDSlider : public TBTDigitalAdjuster<TSlider> {
  public:
   TBTDSlider();
-  void SimStart() override { FWritten = -1; }
 
  protected:
   void SetUpElement(TSlider& element) override { element.SetBisteDigital(true); }
@@ -74,8 +74,6 @@ class TBTPoti : public TBTAnalogAdjuster<TPoti> {
   TBTPoti();
 };
 
-// Unlike the digital slider, the memory survives a stop and restart: an unchanged knob is not
-// written again.
 class TBTDPoti : public TBTDigitalAdjuster<TPoti> {
  public:
   TBTDPoti();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "components/panel_link/adjusters.h"
 #include "core/globals.h"
 #include "linked_bench.h"
@@ -41,14 +43,24 @@ TEST(SliderComponents, DigitalSliderDrivesEightBitsD7First) {
   TSlider& e = b.As<TSlider>();
   EXPECT_TRUE(e.BisteDigital) << "the link puts the element into digital mode";
   EXPECT_EQ(e.MaxWert, 255);
+  const auto shown = [&] {
+    uint32_t high = 0;
+    for (int k = 0; k < 8; ++k)
+      if (b.Bench.High(k)) high |= 1u << (7 - k);
+    return high;
+  };
   e.SetWert(200);
   b.Bench.Start();
+  EXPECT_EQ(shown(), 200u) << "the circuit holds it before the first cycle";
   b.Bench.Step();
-  // 200 = D7, D6 and D3.
-  uint32_t high = 0;
-  for (int k = 0; k < 8; ++k)
-    if (b.Bench.High(k)) high |= 1u << (7 - k);
-  EXPECT_EQ(high, 200u);
+  EXPECT_EQ(shown(), 200u) << "D7, D6 and D3";
+  // A slider moved between runs: the next start writes its value.
+  b.Bench.Stop();
+  e.SetWert(3);
+  const auto moved = uint32_t(std::lrint(double(e.GetWert())));
+  ASSERT_NE(moved, 200u);
+  b.Bench.Start();
+  EXPECT_EQ(shown(), moved);
   auto copy = b.Bench.RoundTrip();
   ASSERT_TRUE(copy);
   EXPECT_EQ(dynamic_cast<TIOBauteil&>(*copy).Outputs[7].Name(), QStringLiteral("D0"));
