@@ -68,7 +68,7 @@ void AppendStepOrder(const TPlatine& sheet, std::vector<TIOBauteil*>& order) {
 
 }  // namespace
 
-void TPlatine::PrepareSimulation() {
+void TPlatine::PrepareSimulation(const std::function<void()>& beforeStart) {
   if (RunProgress.Open) RunProgress.Open(QStringLiteral("Start..."));
   TNetTable table;
   // Whatever happens, the table on the stack is forgotten and the window closes.
@@ -105,6 +105,7 @@ void TPlatine::PrepareSimulation() {
   LinkDdeClients();
   ClearNetOutputLists();
   CollectNetOutputs();
+  if (beforeStart) beforeStart();
   ResetComponents();
 }
 

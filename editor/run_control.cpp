@@ -189,17 +189,20 @@ void TRunControl::RunSimulation() {
 
       Status->setText(QStringLiteral("Start..."));
       Status->repaint();
-      // The panel's values first: the components start with them, so that a knob or switch
-      // set before the run is what the devices take at their start and first exchange.
-      if (FrontPanel->AutoSave()) FrontPanel->LoadDefaultSettings(FProject.ProjectFile);
-      else FrontPanel->ResetToDefault(FrontPanel->RootDesign());
       {
         TWaitCursor wait;
         // A deletion before this start may have taken the pin of the last hint with it, and
         // the preparation moves pins.
         PinUnderMouse = nullptr;
         try {
-          FProject.TopSheet->PrepareSimulation();
+          // The panel's values before the components start: a knob or switch set before the
+          // run is what the devices take at their start and first exchange. Not before the
+          // components are prepared: a preparation fills what the values choose from (the set
+          // list's files).
+          FProject.TopSheet->PrepareSimulation([this] {
+            if (FrontPanel->AutoSave()) FrontPanel->LoadDefaultSettings(FProject.ProjectFile);
+            else FrontPanel->ResetToDefault(FrontPanel->RootDesign());
+          });
         } catch (...) {
           // Whatever got its start gets its stop; the lists are rebuilt by the next start.
           FProject.TopSheet->EndRun();

@@ -244,7 +244,8 @@ class TPlatine : public QWidget {
   void RemoveRubberBand();
 
   // ---- run preparation ----
-  void PrepareSimulation();
+  // `beforeStart` runs once the components are prepared, before they start.
+  void PrepareSimulation(const std::function<void()>& beforeStart = {});
   // The output that drives a net, nullptr for none.
   TBauteilPin* FindNetDriver(int32_t net);
   // Every component of the circuit below this level in list order, depth first, without

@@ -313,4 +313,26 @@ TEST_F(PanelInputsTest, OperatorWorksTheExampleInARun) {
   StopRun(form);
 }
 
+// The set list lists the settings files beside the project when a run is prepared, and the run
+// starts with the entry the panel chose: the preset at first, then the one the panel remembered
+// from the last run.
+TEST_F(PanelInputsTest, TheSetListStartsARunWithItsChoice) {
+  OpenExample(QStringLiteral("panel_inputs.prj"));
+  WriteFile(QStringLiteral("Day.EST"), "[Kalvoran]\nProject=panel_inputs\n");
+  WriteFile(QStringLiteral("Night.EST"), "[Kalvoran]\nProject=panel_inputs\n");
+  TForm1& form = Form();
+  TIOBauteil* component = All(*form.TopSheet, "TBTSetliste").at(0);
+  auto& list = ElementOf<TSetliste>(component);
+  list.Vorgabe = 1;
+  for (const int32_t chosen : {1, 0}) {
+    SCOPED_TRACE(chosen);
+    StartRun(form);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetItemIndex(), chosen);
+    EXPECT_EQ(component->Outputs[1].Value, Extended(chosen));
+    list.SetItemIndex(0);  // remembered at the stop
+    StopRun(form);
+  }
+}
+
 }  // namespace
