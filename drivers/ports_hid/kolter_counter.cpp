@@ -53,6 +53,22 @@ void TCounter1::Create() {
   ReplacePorts<TCounter1CounterPort, TCounter1DigitalPort>(*this, 0xC000);
 }
 
+void TCounter1::HoldBase() {
+  if (BaseAddress <= kLastBase) return;
+  BaseAddress = kLastBase;
+  PropagateBaseAddress();
+}
+
+void TCounter1::SetKonfigData() {
+  TStoredFields::SetKonfigData();
+  HoldBase();
+}
+
+void TCounter1::LoadFromIni(TIniFile& ini, const QString& section) {
+  TStoredFields::LoadFromIni(ini, section);
+  HoldBase();
+}
+
 void TCounter1::readFromStream(TStream& stream, TReader& reader) {
   TStoredFields::readFromStream(stream, reader);
   if (BaseAddress > kLastBase)

@@ -32,8 +32,11 @@ class TCounter1
   void Create() override;
   void SimStart() override;
   void ResetOutputs() override;
-  // A base above FF00h (from a damaged record) is refused: the card's register offsets up to
-  // FFh would wrap past FFFFh onto other ports.
+  // The card's register offsets up to FFh would wrap past FFFFh onto other ports from a base
+  // above FF00h: one typed into the dialog or given by the hardware INI file is held to FF00h,
+  // so that no project stores it; one in a record is damaged and refused.
+  void SetKonfigData() override;
+  void LoadFromIni(TIniFile& ini, const QString& section) override;
   void readFromStream(TStream& stream, TReader& reader) override;
   // A clock the card has not (from a damaged record) is refused: its code would go to the card.
   auto StoredFields() { return std::tuple(TRangedInteger{Oscillator, 0, 2}); }
@@ -44,6 +47,9 @@ class TCounter1
   uint8_t Choice() const override { return uint8_t(Oscillator); }
   // The new clock reaches the card at the next start.
   void TakeChoice(uint8_t choice) override { Oscillator = choice; }
+
+ private:
+  void HoldBase();
 };
 
 }  // namespace kolter_counter

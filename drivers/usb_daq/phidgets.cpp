@@ -280,6 +280,8 @@ void TPhidgets::SetKonfigData() {
     } else {
       for (const auto& [port, count] : Sized(*sizes))
         if (port->PinCount() != count) port->BuildPins(count);
+      // The circuit and this device now agree: a difference said before is news again.
+      FSaidDifference.clear();
       if (!changes.isEmpty())
         MessageBox(Lines(Lang3("Die Anschlüsse folgen jetzt dem Gerät:",
                                "The pins now follow the device:",

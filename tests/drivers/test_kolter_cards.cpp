@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cmath>
@@ -347,6 +348,33 @@ TEST_F(KolterCards, CounterClearsAtStartReadsSignedCountsAndWritesTheOutputs) {
   EXPECT_EQ(started.back(), W(0xC040, 0));
   EXPECT_EQ(started.front(), W(0xC0F8, 0x01));
   bench.Stop();
+}
+
+// A counter base whose 256 registers would run past FFFFh, typed into the dialog or found in the
+// hardware INI file, is held to FF00h: the project that stores it opens again, and a dialog
+// cancelled afterwards restores it. Only a damaged record holds more (refused when read).
+TEST_F(KolterCards, ACounterBaseThatWouldWrapIsHeldWhereverTheUserGivesIt) {
+  for (const char* typed : {"FF01", "FFFF"}) {
+    SCOPED_TRACE(typed);
+    TDeviceHarness h(QStringLiteral("TCounter1"));
+    ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
+      RowsOf<TEditProp>(d).at(0)->Ed()->Edit->setText(QString::fromLatin1(typed));
+      d->OKBtn->click();
+    }), 1);
+    EXPECT_EQ(h.Device().BaseAddress, 0xFF00);
+    EXPECT_EQ(h.Device().Ports[0]->BaseAddress, 0xFF00);
+    EXPECT_NO_THROW(ReadNewDevice(QStringLiteral("TCounter1"), DeviceRecord(h.Device())));
+    EXPECT_NO_THROW(h.Configure([](TDefault_Dlg* d) { d->reject(); }));
+    EXPECT_EQ(h.Device().BaseAddress, 0xFF00);
+
+    TIniSection ini(QStringLiteral("1.HW1"));
+    ini.Save(h.Device());
+    ini.Write("Basisadresse", QString::fromLatin1(typed));
+    auto fromIni = NewDevice(QStringLiteral("TCounter1"));
+    ini.Load(*fromIni);
+    EXPECT_EQ(fromIni->BaseAddress, 0xFF00);
+    EXPECT_EQ(fromIni->Ports[1]->BaseAddress, 0xFF00);
+  }
 }
 
 TEST_F(KolterCards, PciDacWritesFourCodesThenUpdatesAndTheRangeFollowsTheRows) {

@@ -152,6 +152,38 @@ TEST_F(Phidgets, AReadRestoresTheStoredPortsAndTheDeviceIsAskedOnlyAtTheStart) {
   EXPECT_EQ(h.Device().Ports[1]->Pins[2]->Description, QStringLiteral("Tür"));
 }
 
+// A difference the start named is not named again while it stands; once the pins have followed
+// a kit, the circuit and that kit agree, so the same difference with the first kit plugged in
+// again is named again.
+TEST_F(Phidgets, ADifferenceIsNamedAgainOnceThePinsFollowedAKitInBetween) {
+  auto [fake, h] = Board("phidget20.dll", "TPhidgets_IFK");
+  const auto plug = [&fake](long long outputs, long long inputs, long long sensors) {
+    fake.Reset();
+    ReportSizes(fake, outputs, inputs, sensors);
+  };
+  plug(2, 3, 1);
+  EnterSerialFollowing(h, QStringLiteral("0"));
+  const QString difference = QStringLiteral("Digitalausgänge: 4 statt 2\nSensoreingänge: 8 statt 1");
+  plug(4, 3, 8);
+  {
+    TDialogScript script;
+    script.ExpectMessage(difference, IDOK);
+    h.Start();
+  }
+  h.Stop();
+  EnterSerialFollowing(h, QStringLiteral("0"));  // takes the 4, 3, 8 kit
+  plug(2, 3, 1);
+  EnterSerialFollowing(h, QStringLiteral("0"));  // and the 2, 3, 1 kit again
+  ASSERT_TRUE(h.HasPins(2, 4));
+  plug(4, 3, 8);
+  {
+    TDialogScript script;
+    script.ExpectMessage(difference, IDOK);
+    h.Start();
+  }
+  h.Stop();
+}
+
 TEST_F(Phidgets, KindsReadTheirValuesWithTheirPauses) {
   struct Case {
     const char* Class;
