@@ -106,6 +106,8 @@ void TPlatine::PrepareSimulation(const std::function<void()>& beforeStart) {
   ClearNetOutputLists();
   CollectNetOutputs();
   if (beforeStart) beforeStart();
+  // From here a failure stops whatever got its start.
+  FComponentsStarted = true;
   ResetComponents();
 }
 
@@ -422,9 +424,22 @@ void TPlatine::ResetComponents() {
 
 // The conversations are freed once, after every level has stopped: a component stopped
 // later must not find its conversation gone.
+// A run that a change of settings stopped, and that ended before it was started again, is not
+// stopped a second time (a library or a device may not take two stops); its devices still
+// learn that it is over.
 void TPlatine::EndRun() {
-  StopLevel();
+  if (std::exchange(FComponentsStarted, false))
+    StopLevel();
+  else if (!SimRunning)
+    EndDeviceRuns();
   FreeRunTimeComponents();
+}
+
+void TPlatine::EndDeviceRuns() {
+  for (auto& o : Objects)
+    if (auto* hw = dynamic_cast<IHardwareComponent*>(o.get())) hw->RunEnded();
+  for (TMakro* m : MacroList)
+    if (m->Sheet()) m->Sheet()->EndDeviceRuns();
 }
 
 void TPlatine::StopLevel() {

@@ -252,6 +252,7 @@ class TPlatine : public QWidget {
   // macros and macro pins.
   void CollectIOComponents(std::vector<TIOBauteil*>& list);
   void ResetComponents();
+  // Stops the components, once per start, and frees what the run made.
   void EndRun();
 
   // ---- cycle and state displays ----
@@ -379,6 +380,7 @@ class TPlatine : public QWidget {
   // The first macro pin (in list order) with that number; nullptr when none.
   TBTPin* MacroPinNumbered(int32_t number) const;
   void StopLevel();
+  void EndDeviceRuns();
   // Deletes the objects (and the stubs of components among them) with the bookkeeping of
   // DeleteComponent done once for all: linear in the size of the level.
   void DeleteObjects(const std::vector<TBauteil*>& objects);
@@ -409,6 +411,8 @@ class TPlatine : public QWidget {
   std::vector<TIOBauteil*> FMacrosByAddress;
   // Top sheet: the net table of the preparation under way.
   TNetTable* FNetTable = nullptr;
+  // The components have had their start and not yet their stop (top level only).
+  bool FComponentsStarted = false;
   int32_t FCycleDepth = 0;
   // End of run preparation internals
 

@@ -93,6 +93,9 @@ class IHardwareComponent {
   virtual void LocateDevice() = 0;
   // Frees the device, so that a copied record creates a new one.
   virtual void FreeDevice() = 0;
+  // The run is over (not only stopped for a change of settings): the device's pins take back
+  // the values they held before it. Once the run has ended, further calls do nothing.
+  virtual void RunEnded() = 0;
 };
 
 // True when the name is a hardware component name ("TBTHardware" or a legacy name).

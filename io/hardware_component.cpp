@@ -357,7 +357,11 @@ void TBTHardware::SimStop() {
   Device->SimStop();
   // A stop during a run restarts the device (the run's settings changed); the run ends once
   // it is no longer running.
-  if (!SimRunning) Device->EndRun();
+  if (!SimRunning) RunEnded();
+}
+
+void TBTHardware::RunEnded() {
+  if (Device) Device->EndRun();
 }
 
 void TBTHardware::NameInputPins() {

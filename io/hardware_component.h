@@ -37,6 +37,7 @@ class TBTHardware : public TGrundBT, public IHardwareComponent {
   void SetWaitCallback(std::function<void()> callback) override;
   void LocateDevice() override;
   void FreeDevice() override;
+  void RunEnded() override;
 
   // Takes the device over: prefix, label, pins and help context follow it.
   void AttachDevice(std::unique_ptr<TIOInterface> device);

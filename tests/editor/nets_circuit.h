@@ -48,6 +48,9 @@ class TTestHardware : public TNetTestGate, public IHardwareComponent {
     if (Log) Log->append(QStringLiteral("locate ") + UserText());
   }
   void FreeDevice() override {}
+  void RunEnded() override {
+    if (Log) Log->append(QStringLiteral("run ended ") + UserText());
+  }
   std::function<void()> Wait;
 };
 

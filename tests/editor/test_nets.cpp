@@ -243,6 +243,35 @@ TEST_F(NetsTest, ComponentsArePreparedLevelByLevelAndStartedOnceDriversAreKnown)
   EXPECT_FALSE(h->Wait);
 }
 
+// A change of settings during a run stops the components while the run goes on; when the run
+// ends before they were started again, they are not stopped a second time, but the devices
+// learn that the run is over. The next run starts and stops them as usual.
+TEST_F(NetsTest, ARunThatEndsWhileItsComponentsAreStoppedStopsThemOnce) {
+  QStringList log;
+  TNetTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
+  auto* h = AddGate<TTestHardware>(top, "H", 1000, 3000, 0, 0);
+  TMakro* m = AddMacro(top, "M", 3000, 1000, 2);
+  auto* x = AddGate<TTestHardware>(*m->Sheet(), "X", 2000, 1000, 0, 0);
+  for (TNetTestGate* g : {a, static_cast<TNetTestGate*>(h), static_cast<TNetTestGate*>(x)})
+    g->Log = &log;
+  top.PrepareSimulation();
+  SimRunning = true;
+  log.clear();
+  top.EndRun();
+  EXPECT_EQ(log, (QStringList{"stop A", "stop H", "callback cleared H", "stop X",
+                              "callback cleared X"}));
+  SimRunning = false;
+  log.clear();
+  top.EndRun();
+  EXPECT_EQ(log, (QStringList{"run ended H", "run ended X"}));
+
+  top.PrepareSimulation();
+  log.clear();
+  top.EndRun();
+  EXPECT_EQ(log, (QStringList{"stop A", "stop H", "callback cleared H", "stop X",
+                              "callback cleared X"}));
+}
+
 TEST_F(NetsTest, ProgressWindowShowsPreparationSteps) {
   TMakro* m = AddMacro(top, "Zähler", 3000, 1000, 2);
   top.AddSegment(TPoint{100, 100}, TPoint{300, 100});

@@ -58,6 +58,7 @@ class TTestDevice : public TTestDelay, public IHardwareComponent {
   void SetWaitCallback(std::function<void()>) override {}
   void LocateDevice() override {}
   void FreeDevice() override { ++Freed; }
+  void RunEnded() override {}
   int Freed = 0;
 };
 
