@@ -154,12 +154,19 @@ QString ValueToText(Extended x) {
 }
 
 void ShowOnDesktop(const QString& target) {
-  OpenOnDesktop(target, [target] {
-    MessageBox(Lang3("Kein Programm zum Anzeigen von %1 gefunden (etwa ein Webbrowser).",
-                     "No program was found to show %1 (a web browser, for example).",
-                     "Aucun programme trouvé pour afficher %1 (un navigateur web, par exemple).")
-                   .arg(target),
-               QStringLiteral("Kalvoran"), TMsgType::Warning, TMsgButtons::OK);
+  OpenOnDesktop(target, [target](TOpenerFailure failure) {
+    const QString text =
+        failure == TOpenerFailure::NothingFound
+            ? Lang3("Kein Programm zum Anzeigen von %1 gefunden (etwa ein Webbrowser).",
+                    "No program was found to show %1 (a web browser, for example).",
+                    "Aucun programme trouvé pour afficher %1 (un navigateur web, par exemple).")
+            : Lang3("%1 konnte nicht angezeigt werden: Der Desktop meldet einen Fehler (etwa "
+                    "kein Programm für diese Art Datei).",
+                    "%1 could not be shown: the desktop reports an error (no program for this "
+                    "kind of file, for example).",
+                    "%1 n'a pas pu être affiché : le bureau signale une erreur (aucun programme "
+                    "pour ce type de fichier, par exemple).");
+    MessageBox(text.arg(target), QStringLiteral("Kalvoran"), TMsgType::Warning, TMsgButtons::OK);
   });
 }
 

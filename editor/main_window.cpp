@@ -1163,7 +1163,7 @@ void TForm1::OfferKeptWork() {
     if (open) RunCommand([&] { opened = LoadKeptWork(kept, origin.Project, origin.Folder); });
     // Opened, the work is the project's, unsaved; declined, the file stays as the box says.
     // Not opened on Yes (the file unreadable, or the project shown kept at the save question
-    // the opening asked), it is offered again at the next start.
+    // the opening asked), or opened without all it holds, it is offered again at the next start.
     if (opened) QFile::remove(kept);
     if (opened || !open) QFile::remove(record);
   }

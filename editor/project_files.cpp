@@ -278,17 +278,18 @@ void TProjectFiles::LoadFromFile(const QString& fileName) {
 
 bool TProjectFiles::LoadKeptWork(const QString& keptFile, const QString& projectFile,
                                  const QString& folder) {
-  if (!LoadProject(QFileInfo(keptFile).absoluteFilePath(), projectFile, QDir::cleanPath(folder)))
-    return false;
+  const TLoaded read =
+      LoadProject(QFileInfo(keptFile).absoluteFilePath(), projectFile, QDir::cleanPath(folder));
+  if (read == TLoaded::NotRead) return false;
   // What the file holds was never saved under the project's name.
   FSavedImage = {};
-  return true;
+  return read == TLoaded::AsSaved;
 }
 
-bool TProjectFiles::LoadProject(const QString& file, const QString& projectFile,
-                                const QString& folder) {
+TProjectFiles::TLoaded TProjectFiles::LoadProject(const QString& file, const QString& projectFile,
+                                                  const QString& folder) {
   QApplication::restoreOverrideCursor();
-  if (!QuerySaveChanges()) return false;
+  if (!QuerySaveChanges()) return TLoaded::NotRead;
   // The project as it is, to come back when the file cannot be read whole.
   TProjectImage kept(ProjectImage().Bytes);
   const QString keptName = FProject.ProjectFile;
@@ -346,10 +347,10 @@ bool TProjectFiles::LoadProject(const QString& file, const QString& projectFile,
   }
   if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
   FSavedImage = ImageAsRead(*stream, layout, check);
-  if (!FSavedImage.Bytes.isEmpty()) return true;
+  if (!FSavedImage.Bytes.isEmpty()) return TLoaded::AsSaved;
   ++OpensWrittenAgain;
   MarkSaved();
-  return true;
+  return TLoaded::Otherwise;
 }
 
 void TProjectFiles::InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet) {

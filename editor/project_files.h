@@ -90,7 +90,10 @@ class TProjectFiles {
   void LoadFromFile(const QString& fileName);
   // Reads the circuit kept at an end without the save question as the project it was: named
   // projectFile (empty: not saved yet) in folder, where its relative names resolve, and not
-  // saved. False when the user keeps the current project instead.
+  // saved. True when the circuit opened is the one the file holds; false when the user keeps
+  // the current project instead, or when reading changed the circuit (a library not found in
+  // the folder drops its pins and their wires), so that the file is still the work's only whole
+  // copy.
   bool LoadKeptWork(const QString& keptFile, const QString& projectFile, const QString& folder);
   void InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet);
   // What the save question asks about, in design mode: the project differs from the one last
@@ -155,9 +158,12 @@ class TProjectFiles {
   // The design and the window block.
   qint64 WritePanelPart(TDesign* design, TStream& stream, TWriter& writer);
   void ReadProject(TStream& stream, TReadLayout* layout = nullptr);
+  // How LoadProject read a file: not at all (the save question kept the current project), into
+  // the project a save writes as those bytes, or into one a save would write otherwise.
+  enum class TLoaded { NotRead, AsSaved, Otherwise };
   // Reads the project from file, naming it projectFile, with folder as the project folder and
-  // the current one. False when the save question kept the current project.
-  bool LoadProject(const QString& file, const QString& projectFile, const QString& folder);
+  // the current one.
+  TLoaded LoadProject(const QString& file, const QString& projectFile, const QString& folder);
   // The project as Save would write it now, without the random prefix.
   TImage ProjectImage();
   // The project just read, as a save would write it, taken from the file's bytes when the read

@@ -4,7 +4,12 @@
 #include <QString>
 #include <functional>
 
-// Hands the target to xdg-open as an argument (never through a shell). `nothingFound` runs when
-// the opener could not be started or itself says that nothing here can show the target; a
-// viewer it ran that then ends with an error has had the target, and speaks for itself.
-void OpenOnDesktop(const QString& target, std::function<void()> nothingFound);
+// Why the opener did not show the target: nothing here can show it (the opener could not be
+// started, or itself found no program), or the tool it handed the target to ended with an error.
+// On a desktop such as GNOME or KDE the opener hands every target to the desktop's own tool,
+// whose failure includes finding no program for the target's type.
+enum class TOpenerFailure { NothingFound, ShowingFailed };
+
+// Hands the target to xdg-open as an argument (never through a shell); `failed` runs when the
+// target was not shown.
+void OpenOnDesktop(const QString& target, std::function<void(TOpenerFailure)> failed);

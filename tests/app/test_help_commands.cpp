@@ -182,22 +182,31 @@ TEST_F(HelpCommands, EveryHelpCommandSaysWhenTheHelpFileIsMissing) {
   }
 }
 
-TEST_F(HelpCommands, AViewerThatEndsWithAnErrorIsNotAMissingProgram) {
-  // A desktop whose opener runs its viewer and hands on the viewer's failure.
-  TOpenerEnvironment environment(Path(QStringLiteral("xdg")), {});
+// A desktop's opener hands the target to the desktop's own tool and answers that tool's failure
+// with one exit code, whether no program there takes the file's type (GNOME's gio finds none for
+// the help file) or the viewer it ran ended with an error (KDE's opener, here a viewer that
+// fails). The user is told that the file could not be shown, not that no program was found.
+TEST_F(HelpCommands, ADesktopsFailureToShowTheFileIsToldAsSuch) {
   QDir(FDir.path()).mkpath(QStringLiteral("bin"));
+  WriteFile(QStringLiteral("bin/gio"),
+            "#!/bin/sh\n[ \"$1\" = help ] && exit 0\n"
+            "echo \"gio: $2: Failed to find default application for content type\" >&2\nexit 2\n");
+  QFile::setPermissions(Path(QStringLiteral("bin/gio")),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   Browser(QStringLiteral("bin/kde-open5"), 1);
-  environment.Set("XDG_CURRENT_DESKTOP", "KDE");
-  environment.Set("KDE_SESSION_VERSION", "5");
-  environment.Set("PATH", QFile::encodeName(Path(QStringLiteral("bin"))) + ':' + qgetenv("PATH"));
   WriteFile(QStringLiteral("Kalvoran40.CHM"), "ITSF");
   TForm1& form = Launch();
-  TDialogScript none;
-  form.Hilfethemen1->trigger();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Shown().endsWith(QStringLiteral("Kalvoran40.CHM")); },
-                              10000))
-      << "the viewer was given \"" << Shown().toStdString() << '"';
-  // Whatever the program says, it says once the opener has ended.
-  EXPECT_TRUE(QTest::qWaitFor([] { return qApp->findChildren<QProcess*>().isEmpty(); }, 10000));
-  QTest::qWait(50);
+  for (const char* desktop : {"GNOME", "KDE"}) {
+    SCOPED_TRACE(desktop);
+    TOpenerEnvironment environment(Path(QStringLiteral("xdg")), {});
+    environment.Set("XDG_CURRENT_DESKTOP", desktop);
+    environment.Set("KDE_SESSION_VERSION", "5");
+    environment.Set("PATH", QFile::encodeName(Path(QStringLiteral("bin"))) + ':' + qgetenv("PATH"));
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("Kalvoran40.CHM konnte nicht angezeigt werden"), IDOK);
+    TriggerExpecting(form.Hilfethemen1, script);
+    EXPECT_FALSE(script.Shown().empty() ||
+                 script.Shown()[0].Text.contains(QStringLiteral("Kein Programm")));
+  }
+  EXPECT_TRUE(Shown().endsWith(QStringLiteral("Kalvoran40.CHM"))) << "KDE's viewer had the file";
 }

@@ -14,6 +14,7 @@
 #include "components/services/register_services.h"
 #include "components/services/user_library.h"
 #include "platform/clock.h"
+#include "tests/app/circuit_draft.h"
 #include "tests/app/user_journey.h"
 #include "tests/support/dialog_script.h"
 
@@ -140,6 +141,63 @@ TEST_F(KeptWorkTest, YesOpensTheKeptWorkAsTheUsersProjectInItsFolder) {
   EXPECT_NE(Bytes(project), saved);
   EXPECT_TRUE(Bytes(project).contains(library.toLatin1()));
   EXPECT_FALSE(again->HasUnsavedChanges());
+}
+
+// The user's project lived on a drive that is not there at the next start: its library, named
+// without a folder, is not found, and the circuit opened lacks the library's pins and their
+// wires. The kept file, the only whole copy, stays and is offered again; once the folder is
+// back the work opens whole and the file goes.
+TEST_F(KeptWorkTest, KeptWorkThatCannotOpenWholeStaysAndIsOfferedAgain) {
+  // A name of its own: the example library beside the program is found wherever a project is.
+  const QString library = QStringLiteral("libmine.so");
+  const QString folder = Path(QStringLiteral("work"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QFile::copy(
+      QCoreApplication::applicationDirPath() + QStringLiteral("/libuser_example.so"),
+      folder + u'/' + library));
+  const QString project = folder + QStringLiteral("/mine.prj");
+  TForm1& form = Launch();
+  SaveAs(form, project);
+  // A gate wired to the library's first input.
+  TDraft d;
+  TIOBauteil* gate = d.Add("TBTAnd", {400, 400});
+  auto owned = CreateBauteil(QStringLiteral("TBTDLL"));
+  auto* dll = static_cast<TBTDLL*>(owned.get());
+  dll->LoadDll(library);
+  ASSERT_GT(dll->InputCount, 0) << "the library was not found beside the project";
+  dll->MoveBy({1200 - dll->X, 400 - dll->Y});
+  d.Sheet.AddObject(std::move(owned));
+  d.Sheet.AttachPinWires(dll);
+  d.Wire(gate->Outputs[0], dll->Inputs[0], 800);
+  d.PasteInto(*form.TopSheet);
+  const QByteArray circuit = CircuitBytes(*form.TopSheet);
+  EndWithoutQuestion();
+  const QStringList kept = KeptFiles();
+  ASSERT_EQ(kept.size(), 1);
+
+  // The drive is away: the library with it.
+  const QString away = Path(QStringLiteral("away"));
+  ASSERT_TRUE(QDir().rename(folder, away));
+  {
+    TDialogScript script;
+    script.ExpectMessage(QDir::toNativeSeparators(project), IDYES);
+    StartAndAnswer(script);
+  }
+  EXPECT_NE(CircuitBytes(*Form().TopSheet), circuit) << "the library was found after all";
+  EXPECT_EQ(KeptFiles(), kept) << "the only whole copy of the work is gone";
+  EXPECT_EQ(Records().size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+
+  // The drive is back.
+  ASSERT_TRUE(QDir().rename(away, folder));
+  {
+    TDialogScript script;
+    script.ExpectMessage(QDir::toNativeSeparators(project), IDYES);
+    StartAndAnswer(script);
+  }
+  EXPECT_EQ(CircuitBytes(*Form().TopSheet), circuit);
+  EXPECT_TRUE(KeptFiles().isEmpty());
+  EXPECT_TRUE(Records().isEmpty());
 }
 
 TEST_F(KeptWorkTest, TwoEndsAtOneMomentKeepTwoFilesAndBothAreOffered) {
