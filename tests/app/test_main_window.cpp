@@ -476,7 +476,7 @@ TEST_F(MainWindowTest, StandAloneOpensCompModOffScreenAndRunsAtOnce) {
   TForm1& form = Start(QStringLiteral("messplatz"));
   form.FastCycleLimit = 50;
   form.show();
-  QTest::qWaitFor([&] { return form.TopSheet->CycleCounter == 50; }, 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.TopSheet->CycleCounter == 50; }, 5000));
   ASSERT_EQ(form.TopSheet->CycleCounter, 50);
   EXPECT_FALSE(SimRunning);
   EXPECT_LT(form.frameGeometry().right(), 0);  // off the screen
