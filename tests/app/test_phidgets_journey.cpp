@@ -32,20 +32,24 @@ class PhidgetsJourney : public TVendorLibraryJourney {
         Library().Script((std::string(call) + ".result").c_str(), 5);
     }
   }
+
+  // An 8/8/8 kit plugged in and pasted with its two switches and three LEDs.
+  void PasteKit(TBTHardware*& hw) {
+    Plug(8, 8, 8);
+    PasteSwitchesAndLeds(NewDevice(QStringLiteral("TPhidgets_IFK")),
+                         {.Device = {2400, 400}, .Inputs = 8, .Outputs = 16, .Switches = 2,
+                          .FirstSwitch = {200, 200}, .SwitchPitch = 300, .LedWires = 3400,
+                          .Leds = 3, .FirstLed = {4000, 200}, .LedPitch = 300},
+                         hw);
+  }
 };
 
 }  // namespace
 
 TEST_F(PhidgetsJourney, AKitOpenedAgainWhileUnpluggedKeepsItsPinsAndWires) {
   TForm1& form = Launch();
-  Plug(8, 8, 8);
   TBTHardware* hw = nullptr;
-  ASSERT_NO_FATAL_FAILURE(PasteSwitchesAndLeds(
-      NewDevice(QStringLiteral("TPhidgets_IFK")),
-      {.Device = {2400, 400}, .Inputs = 8, .Outputs = 16, .Switches = 2,
-       .FirstSwitch = {200, 200}, .SwitchPitch = 300, .LedWires = 3400, .Leds = 3,
-       .FirstLed = {4000, 200}, .LedPitch = 300},
-      hw));
+  ASSERT_NO_FATAL_FAILURE(PasteKit(hw));
   // The user types the kit's serial number into its dialog and names an input in the pins.
   ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
     auto* serial = dynamic_cast<TEditProp*>(dialog->Props->Props.at(0).get());
@@ -97,14 +101,8 @@ TEST_F(PhidgetsJourney, AKitOpenedAgainWhileUnpluggedKeepsItsPinsAndWires) {
 // and the LEDs stay on its first inputs. Another difference is named again.
 TEST_F(PhidgetsJourney, AnotherKitIsNamedOnceAndItsPinsFollowItOnlyAfterTheRun) {
   TForm1& form = Launch();
-  Plug(8, 8, 8);
   TBTHardware* hw = nullptr;
-  ASSERT_NO_FATAL_FAILURE(PasteSwitchesAndLeds(
-      NewDevice(QStringLiteral("TPhidgets_IFK")),
-      {.Device = {2400, 400}, .Inputs = 8, .Outputs = 16, .Switches = 2,
-       .FirstSwitch = {200, 200}, .SwitchPitch = 300, .LedWires = 3400, .Leds = 3,
-       .FirstLed = {4000, 200}, .LedPitch = 300},
-      hw));
+  ASSERT_NO_FATAL_FAILURE(PasteKit(hw));
   const auto confirm = [&] { EditDevice(*hw, [](TDefault_Dlg*) {}); };
   // During a run: the LEDs still show the kit's first three inputs.
   const auto ledsOnFirstInputs = [&] {

@@ -54,6 +54,17 @@ class ComInstrument : public SerialDriverTest {
     LetSend(line);
     return std::exchange(line.Sent, QByteArray());
   }
+  // The instrument answers the next command ending in CR with text while the device waits for
+  // it, over two exchanges: what the program sent meanwhile.
+  static QByteArray Answer(TDeviceHarness& h, TSimulatedLine& line, const QByteArray& text) {
+    Sent(line);
+    line.OnSent = [&line, text](const QByteArray& bytes) {
+      if (bytes.endsWith('\r')) line.Feed(text);
+    };
+    h.Exchange(2);
+    line.OnSent = nullptr;
+    return Sent(line);
+  }
   static QByteArray Bytes(std::initializer_list<uint8_t> bytes) {
     QByteArray b;
     for (uint8_t x : bytes) b.append(char(x));

@@ -334,7 +334,9 @@ TEST_F(ComModules, DlpChannelDialogSetsModeAndDirection) {
       EXPECT_EQ(RowEnabled(rows[2].get()), mode == 2);
       directionRow->Ed()->Combo->setCurrentIndex(direction);
       offRow->Ed()->Check->setChecked(off);
-      if (off) EXPECT_FALSE(RowEnabled(modeRow));
+      if (off) {
+        EXPECT_FALSE(RowEnabled(modeRow));
+      }
       if (ok)
         d->OKBtn->click();
       else

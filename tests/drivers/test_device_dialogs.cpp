@@ -191,29 +191,9 @@ TEST_F(ListedDevices, AChosenModuleThatIsUnpluggedStaysChosenUntilAnotherIsPicke
     SCOPED_TRACE(c.Class);
     auto [fake, h] = Board(c.Library, c.Class);
     fake.Script(c.Count, 1);
-    h.SetBase(2);
     if (c.BoardName)
       h.DeviceAs<TOpenLayerDevice>().BoardName = QString::fromLatin1(c.BoardName);
-    const QByteArray record = DeviceRecord(h.Device());
-    ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
-      QComboBox* box = RowsOf<TComboProp>(d).at(0)->Ed()->Combo;
-      EXPECT_EQ(box->count(), 3);
-      EXPECT_EQ(box->currentIndex(), 2);
-      EXPECT_EQ(box->currentText(), QString::fromUtf8(c.Absent));
-      d->OKBtn->click();
-    }), 1);
-    EXPECT_TRUE(DeviceRecord(h.Device()) == record)
-        << "OK kept the unplugged module: "
-        << RecordDifference(QString::fromLatin1(c.Class), record, DeviceRecord(h.Device()));
-    ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
-      RowsOf<TComboProp>(d).at(0)->Ed()->Combo->setCurrentIndex(1);
-      d->OKBtn->click();
-    }), 1);
-    EXPECT_EQ(h.Device().BaseAddress, 1);
-    ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
-      EXPECT_EQ(RowsOf<TComboProp>(d).at(0)->Ed()->Combo->count(), 2);
-      d->reject();
-    }), 2);
+    ExpectAnAbsentChoiceKeptUntilAnotherIsPicked(h, QString::fromUtf8(c.Absent));
   }
 }
 

@@ -417,28 +417,10 @@ TEST_F(ElvUsb, AChosenConverterThatIsUnpluggedStaysChosenUntilAnotherIsPicked) {
     Fake->Reset();
     Connect({c.Connected});
     TDeviceHarness h(QString::fromLatin1(c.Class));
-    h.SetBase(2);
-    const QByteArray record = DeviceRecord(h.Device());
-    ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
-      QComboBox* box = RowsOf<TComboProp>(d).at(0)->Ed()->Combo;
-      EXPECT_EQ(box->count(), 3);
-      EXPECT_EQ(box->currentIndex(), 2);
-      EXPECT_EQ(box->currentText(), QString::fromUtf8(c.Absent));
-      d->OKBtn->click();
-    }), 1);
-    EXPECT_EQ(DeviceRecord(h.Device()), record);
-    TIniSection ini(QStringLiteral("s"));
-    ini.Save(h.Device());
-    EXPECT_EQ(ini.Text("Device"), "0002");
-    // Picking the connected one takes it; the absent entry is gone from the next dialog.
-    ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
-      RowsOf<TComboProp>(d).at(0)->Ed()->Combo->setCurrentIndex(1);
-      d->OKBtn->click();
-    }), 1);
-    EXPECT_EQ(h.Device().BaseAddress, 1);
-    ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
-      EXPECT_EQ(RowsOf<TComboProp>(d).at(0)->Ed()->Combo->count(), 2);
-      d->reject();
-    }), 2);
+    ExpectAnAbsentChoiceKeptUntilAnotherIsPicked(h, QString::fromUtf8(c.Absent), [&] {
+      TIniSection ini(QStringLiteral("s"));
+      ini.Save(h.Device());
+      EXPECT_EQ(ini.Text("Device"), "0002");
+    });
   }
 }

@@ -371,16 +371,7 @@ TEST_F(SerialInstruments, LpsStatusQueriesCycleAndSkipAcknowledgements) {
   TDeviceHarness h(QStringLiteral("TMotech_LPS305"));
   TSimulatedLine& line = Open(h);
   auto& status = h.DeviceAs<TMotech_LPS305>().StatusPort();
-  // The supply answers the next query with text, while the device waits for it.
-  const auto answer = [&](const QByteArray& text) {
-    Sent(line);
-    line.OnSent = [&line, text](const QByteArray& bytes) {
-      if (bytes.endsWith('\r')) line.Feed(text);
-    };
-    h.Exchange(2);
-    line.OnSent = nullptr;
-    return Sent(line);
-  };
+  const auto answer = [&](const QByteArray& text) { return Answer(h, line, text); };
   EXPECT_EQ(answer("12.34\r\n"), "VOUT1\r");
   EXPECT_DOUBLE_EQ(double(h.DeviceInput(0)), 12.34);
   EXPECT_EQ(answer("OK\r\n"), "VOUT2\r");
@@ -402,21 +393,12 @@ TEST_F(SerialInstruments, LpsStatusQueriesCycleAndSkipAcknowledgements) {
 // first and reads its answer as V1+, whatever the last run left.
 TEST_F(SerialInstruments, LpsStatusStartsEachRunWithItsFirstQuery) {
   TDeviceHarness h(QStringLiteral("TMotech_LPS305"));
-  const auto answer = [&](TSimulatedLine& line, const QByteArray& text) {
-    Sent(line);
-    line.OnSent = [&line, text](const QByteArray& bytes) {
-      if (bytes.endsWith('\r')) line.Feed(text);
-    };
-    h.Exchange(2);
-    line.OnSent = nullptr;
-    return Sent(line);
-  };
   TSimulatedLine& first = Open(h);
-  EXPECT_EQ(answer(first, "12.34\r\n"), "VOUT1\r");
-  EXPECT_EQ(answer(first, "2"), "VOUT2\r");
+  EXPECT_EQ(Answer(h, first, "12.34\r\n"), "VOUT1\r");
+  EXPECT_EQ(Answer(h, first, "2"), "VOUT2\r");
   h.Stop();
   TSimulatedLine& second = Open(h);
-  EXPECT_EQ(answer(second, "10.5\r\n"), "VOUT1\r");
+  EXPECT_EQ(Answer(h, second, "10.5\r\n"), "VOUT1\r");
   EXPECT_EQ(h.DeviceInput(0), 10.5L);
   EXPECT_EQ(h.DeviceInput(1), 0.0L) << "V2- not read yet";
   h.Stop();

@@ -121,7 +121,7 @@ const std::vector<TRequestCase>& RequestCases() {
                                        : Hex("04");
          return out;
        },
-       [](TModuleBench<>& b, int v) { return b.InBits(0, 16) == (0x70u + v) << 8 | (0x20u + v); }},
+       [](TModuleBench<>& b, int v) { return b.InBits(0, 16) == ((0x70u + v) << 8 | (0x20u + v)); }},
       {"TSios",
        [](QByteArray& p, int v) {
          QByteArray out;
@@ -183,7 +183,7 @@ const std::vector<TRequestCase>& RequestCases() {
          return out;
        },
        [](TModuleBench<>& b, int v) {
-         return b.InBits(0, 16) == (0x18u + v) << 8 | (0x08u + v) &&
+         return b.InBits(0, 16) == ((0x18u + v) << 8 | (0x08u + v)) &&
                 Near(b.In(16), (200 + v) * 100.0 / 1024) && Near(b.In(17), (400 + v) * 100.0 / 1024);
        },
        nullptr, kFTLateMs},

@@ -133,3 +133,30 @@ inline QStringList OfferedBoards(TDeviceHarness& h) {
   });
   return boards;
 }
+
+// A list of one connected module and a stored choice 2 that is not plugged in: the dialog shows
+// the choice chosen, as `absent`, and OK keeps the record as it was (`kept` looks further);
+// picking the connected entry takes it, and the absent entry leaves the next dialog's list.
+inline void ExpectAnAbsentChoiceKeptUntilAnotherIsPicked(TDeviceHarness& h, const QString& absent,
+                                                         const std::function<void()>& kept = {}) {
+  h.SetBase(2);
+  const QByteArray record = DeviceRecord(h.Device());
+  ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
+    QComboBox* box = RowsOf<TComboProp>(d).at(0)->Ed()->Combo;
+    EXPECT_EQ(box->count(), 3);
+    EXPECT_EQ(box->currentIndex(), 2);
+    EXPECT_EQ(box->currentText(), absent);
+    d->OKBtn->click();
+  }), 1);
+  EXPECT_EQ(DeviceRecord(h.Device()), record) << "OK kept the unplugged module";
+  if (kept) kept();
+  ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
+    RowsOf<TComboProp>(d).at(0)->Ed()->Combo->setCurrentIndex(1);
+    d->OKBtn->click();
+  }), 1);
+  EXPECT_EQ(h.Device().BaseAddress, 1);
+  ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
+    EXPECT_EQ(RowsOf<TComboProp>(d).at(0)->Ed()->Combo->count(), 2);
+    d->reject();
+  }), 2);
+}
