@@ -120,12 +120,12 @@ TEST_F(TextsJourney, TheFileDialogSpeaksTheProgramsLanguage) {
       if (list) {
         QAbstractItemModel& m = *list->model();
         QModelIndex row;
-        QTest::qWaitFor([&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
           for (int r = 0; r < m.rowCount(list->rootIndex()); ++r)
             if (m.index(r, 0, list->rootIndex()).data().toString() == "Anlage.prj")
               row = m.index(r, 0, list->rootIndex());
           return row.isValid() && !m.index(row.row(), 2, row.parent()).data().toString().isEmpty();
-        });
+        })) << "the file's row shows no size";
         for (int column = 1; column <= 3; ++column)
           shown << m.index(row.row(), column, row.parent()).data().toString();
       }

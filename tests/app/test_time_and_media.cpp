@@ -155,8 +155,7 @@ TEST_F(TimeExampleTest, OperatorUsesTheExample) {
 
   At(2, QTime(17, 0, 2));
   // The switch evaluates once a second, on every 20th display tick.
-  QTest::qWaitFor([&] { return lamp.IstSpannung == 0.0L; }, 5000);
-  ASSERT_EQ(lamp.IstSpannung, 0.0L);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lamp.IstSpannung == 0.0L; }, 5000));
   EXPECT_EQ(shown.NDUserText, LongTimeText(QTime(17, 0, 2)));
   At(7, QTime(8, 0, 0));  // Saturday: no entry switches on
   Cycles(form, 3);

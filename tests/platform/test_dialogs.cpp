@@ -250,8 +250,8 @@ TEST_F(RealDialogs, FileDialogColumnsShowWholeTexts) {
       ASSERT_TRUE(list);
       ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 3; }));
       // The columns take their sizes in a layout pass after the rows come.
-      QTest::qWaitFor([&] { return bool(ColumnsShowWholeTexts(*list, *list->header(), {1, 2, 3})); });
-      EXPECT_TRUE(ColumnsShowWholeTexts(*list, *list->header(), {1, 2, 3}));
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return bool(ColumnsShowWholeTexts(*list, *list->header(), {1, 2, 3})); }));
       EXPECT_GE(list->header()->sectionSize(0), list->header()->sectionSizeHint(0));
       d->reject();
     });
