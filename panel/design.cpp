@@ -748,7 +748,7 @@ void TDesign::ShowHintAt(TPoint p) {
     return;
   }
   const TFP_Element* e = Element(index);
-  const QString text = e->Hint + u' ' + e->BauteilName;
+  const QString text = e->ShownHint() + u' ' + e->BauteilName;
   if (!text.isEmpty() && text != QStringLiteral(" ")) ElementHintHook(text);
 }
 

@@ -231,7 +231,7 @@ void TFP_Element::EditFrame() {
     TFrameSettings s{GetBisteTransparent(), BevelInner,  BevelOuter,
                      BorderWidth,           BevelWidth,  HintergrundVonFrontplatte,
                      HintergrundFarbe,      FarbeVonFrontplatte, Color};
-    if (FrameDialogHook(s, QStringLiteral(" - ") + Hint + u' ' + BauteilName)) {
+    if (FrameDialogHook(s, QStringLiteral(" - ") + ShownHint() + u' ' + BauteilName)) {
       SetBisteTransparent(s.Transparent);
       SetBevelInner(s.BevelInner);
       SetBevelOuter(s.BevelOuter);

@@ -259,7 +259,7 @@ bool TMainWindowLink::ElementAdjustableAtRunTime(TFP_Element* element) {
 QString TMainWindowLink::ElementPlace(TFP_Element* element) {
   const QTabBar* tabs = Frontplatte ? Frontplatte->TabControl1 : nullptr;
   const QString panel = tabs ? tabs->tabText(element->FrontplattenNR) : QString();
-  return panel + QStringLiteral("->") + element->Hint;
+  return panel + QStringLiteral("->") + element->ShownHint();
 }
 
 int32_t TMainWindowLink::EditElement(TFP_Element* element) { return element->EditProperties(); }

@@ -57,7 +57,7 @@ void TSchaltUhr::Create() {
   AlarmColor = kMaroon;
   AlarmTime = 0;
   AlarmDay = 0;
-  Hint = Lang3("Wecker", "Alarm clock", "Heure d´alarme");
+  SetDefaultHint({"Wecker", "Alarm clock", "Heure d´alarme"});
   MakeHotkeys(*this, 5, {" ---", "= RST"});
   SetBounds(Left(), Top(), 128, 48);
 }
@@ -184,7 +184,7 @@ void TStopUhr::Create() {
   Running = false;
   Text = ShownText = QStringLiteral("00:00:00:000");
   StartCount = CurrentCount = 0;
-  Hint = Lang3("Stoppuhr", "Stop watch", "Chronomètre");
+  SetDefaultHint({"Stoppuhr", "Stop watch", "Chronomètre"});
   delete PopupMenu;
   PopupMenu = new QMenu(this);
   AddMenuEntries(PopupMenu,

@@ -103,7 +103,7 @@ void TCounter::Create() {
   SetBevelInner(bvLowered);
   HintergrundFarbe = 0;
   HintergrundVonFrontplatte = false;
-  Hint = Lang3("Zähler", "Counter", "Compteur");
+  SetDefaultHint({"Zähler", "Counter", "Compteur"});
   MakeHotkeys(*this, 10,
               {QStringLiteral(" ---"), QStringLiteral("= NUL"), QStringLiteral("= RST"),
                QStringLiteral("= INC"), QStringLiteral("= DEC")},

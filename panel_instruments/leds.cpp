@@ -254,7 +254,7 @@ void TPLampe::Create() {
   Painter->SetLedPlasticColor(LampenFarbe);
   setMinimumSize(16, 16);
   SetBounds(Left(), Top(), 32, 32);
-  Hint = Lang3("Plastiklampe", "Plastic lamp", "Lampe plastique");
+  SetDefaultHint({"Plastiklampe", "Plastic lamp", "Lampe plastique"});
   AlignPainter();
 }
 

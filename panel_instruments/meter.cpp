@@ -349,7 +349,7 @@ void TMeter::Create() {
   SetBorderWidth(0);
   SetHintergrundFarbe(0xFFFFFF);
   setMinimumSize(20, 20);
-  Hint = Lang3("Zeigerinstrument", "Meter", "Vumètre");
+  SetDefaultHint({"Zeigerinstrument", "Meter", "Vumètre"});
   Movement->Labels[3].Text = QStringLiteral("Instrument");
   SetBounds(Left(), Top(), 160, 96);
   AlignMovement();

@@ -114,7 +114,7 @@ void TNumDisplay::Create() {
   Font.Color = 0;
   Font.Height = -20;
   Font.Style = fsBold;
-  Hint = Lang3("Anzeige", "Display", "Afficheur");
+  SetDefaultHint({"Anzeige", "Display", "Afficheur"});
   MeasureCells();
 }
 
@@ -531,7 +531,7 @@ void THexDisplay::Create() {
   SetBevelOuter(bvLowered);
   SetBevelWidth(1);
   SetBounds(Left(), Top(), 21, 26);
-  Hint = Lang3("HEX-Display", "HEX display", "Afficheur HEX");
+  SetDefaultHint({"HEX-Display", "HEX display", "Afficheur HEX"});
 }
 
 void THexDisplay::SetStand(int32_t value) {

@@ -372,7 +372,7 @@ void TOscillograph::PaintPage(TCanvas& canvas, bool blackWhite, bool background)
 
 void TFP_Scope::Create() {
   TDockingElement::Create();
-  Hint = Lang3("2-Kanal-Scope", "2-Channel-Scope", "Oscilloscope\r2 canaux");
+  SetDefaultHint({"2-Kanal-Scope", "2-Channel-Scope", "Oscilloscope\r2 canaux"});
   MakeTenHotkeys(*this, kScopeHotkeyActions);
 }
 

@@ -117,7 +117,7 @@ void TStiftplotter::Create() {
   SetBorderWidth(0);
   HintergrundFarbe = clWhite;
   setFocusPolicy(Qt::NoFocus);
-  Hint = Lang3("Stiftplotter", "Pen plotter", "Plotteur");
+  SetDefaultHint({"Stiftplotter", "Pen plotter", "Plotteur"});
   MakeTenHotkeys(*this, kPlotterHotkeyActions);
   QPalette palette = Marker->palette();
   palette.setColor(QPalette::Window, QColor(255, 255, 0));

@@ -43,7 +43,7 @@ void TProjektor::Create() {
   TFP_Element::Create();
   HintergrundVonFrontplatte = true;
   HintergrundFarbe = FrontplattenFarbe;
-  Hint = Lang3("Projektor", "Projector", "Projecteur");
+  SetDefaultHint({"Projektor", "Projector", "Projecteur"});
   Hotkeys.clear();
   setMinimumSize(16, 16);
   SetBounds(Left(), Top(), 128, 96);
@@ -109,7 +109,7 @@ int32_t TProjektor::EditProperties() {
   dialog.cb_Editierbar->setChecked(ZurLaufzeitEinstellbar);
   dialog.cb_Editierbar->setVisible(userEdit);
   dialog.HintEdit->setText(Hint);
-  dialog.setWindowTitle(Hint);
+  dialog.setWindowTitle(ShownHint());
   const int32_t result = dialog.exec();
   if (result == 1) {
     Hint = dialog.HintEdit->text();

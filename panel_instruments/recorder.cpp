@@ -86,7 +86,7 @@ void TFPGraf::Create() {
   SetBevelOuter(bvLowered);
   SetBevelWidth(1);
   HintergrundFarbe = clWhite;
-  Hint = Lang3("Y(t)-Schreiber", "Y(t)-Plotter", "Plotteur-Y(t)");
+  SetDefaultHint({"Y(t)-Schreiber", "Y(t)-Plotter", "Plotteur-Y(t)"});
   SampleTime = AsReal48(0.1);
   setMinimumSize(kBarWidth, 2 * kBarHeight);
   Graf->PrintScale = 0.5;

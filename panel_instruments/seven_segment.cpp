@@ -178,7 +178,7 @@ void T7Segment::Create() {
   HintergrundVonFrontplatte = false;
   setMinimumSize(10, 16);
   SetBounds(Left(), Top(), 32, 64);
-  Hint = Lang3("7-Segment-Anzeige", "7 segment display", "Afficheur 7 segments");
+  SetDefaultHint({"7-Segment-Anzeige", "7 segment display", "Afficheur 7 segments"});
   FitDisplay();
 }
 

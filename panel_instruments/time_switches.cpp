@@ -20,8 +20,8 @@ void TTagesSchaltuhr::Create() {
   SetBevelOuter(bvLowered);
   SetBevelWidth(2);
   ZurLaufzeitEinstellbar = true;
-  Hint = Weekly() ? Lang3("Wochenschaltuhr", "Week timer", "Timer semaine")
-                  : Lang3("Tagesschaltuhr", "Day timer", "Timer journalier");
+  SetDefaultHint(Weekly() ? TText3{"Wochenschaltuhr", "Week timer", "Timer semaine"}
+                          : TText3{"Tagesschaltuhr", "Day timer", "Timer journalier"});
   SetBounds(Left(), Top(), 128, 48);
 }
 
@@ -145,7 +145,7 @@ bool TTagesSchaltuhr::LoadSettings(TIniFile& ini, const QString& prefix, bool ch
 int32_t TTagesSchaltuhr::EditProperties() {
   TWochenUhr_Dlg dialog(this);
   dialog.SetWeekly(Weekly());
-  dialog.setWindowTitle(Hint);
+  dialog.setWindowTitle(ShownHint());
   dialog.HelpContext = Weekly() ? 18215 : 18210;
   dialog.SetTextColor(TextColor);
   dialog.SetBackgroundColor(HintergrundFarbe);

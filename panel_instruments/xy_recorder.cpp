@@ -144,13 +144,6 @@ int32_t TFPXY::SlotIndex(double x) const {
   return int32_t(std::rint((x - XRangeLow) / ((XRangeHigh - XRangeLow) / n)));
 }
 
-void TFPXY::RebuildTrace() {
-  TKurve& trace = *Graf->Traces[0];
-  trace.Points.clear();
-  for (size_t i = 0; i < Slots.size(); ++i)
-    if (SlotSet[i]) trace.Points.push_back(&Slots[i]);
-}
-
 void TFPXY::ClearPlot() {
   const int32_t n = SlotCount();
   std::vector<const TGrafPoint*>& points = Graf->Traces[0]->Points;
@@ -160,7 +153,6 @@ void TFPXY::ClearPlot() {
   SlotSet.assign(Slots.size(), false);
   for (int32_t i = 0; i < n; ++i) Slots[size_t(i)].X = SlotX(i);
   Graf->Raster->ClearComments();
-  RebuildTrace();
   FNewPoints = false;  // the whole plot is drawn again
   ApplyRanges();
 }
@@ -172,8 +164,8 @@ void TFPXY::SetPoint(double x, double y) {
   const size_t s = size_t(i);
   if (SlotSet[s] && Slots[s].Y == y) return;
   Slots[s] = {x, y};
-  // The trace as RebuildTrace leaves it: a newly set slot joins it in slot order, the slots
-  // lying in one array.
+  // The trace holds the set slots in slot order: a newly set slot joins it in its place, the
+  // slots lying in one array.
   if (!SlotSet[s]) {
     SlotSet[s] = true;
     std::vector<const TGrafPoint*>& points = Graf->Traces[0]->Points;

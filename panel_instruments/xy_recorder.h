@@ -49,7 +49,6 @@ class TFPXY : public TFP_Element {
   double SlotX(int32_t i) const;
   // -1 outside the x range; XRangeHigh itself gives SlotCount().
   int32_t SlotIndex(double x) const;
-  void RebuildTrace();
 
   // Pop-up menu tags: 1 reset, 2 print preview, 3 clipboard, 4 properties.
   void MenuClick(int32_t tag);

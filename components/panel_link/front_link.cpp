@@ -30,7 +30,7 @@ void TBTFront::Create() {
 QString TBTFront::GetHint() {
   QString hint = TBTLibrary::GetHint();
   if (FrontElement && !FrontElement->Hint.isEmpty())
-    hint += QStringLiteral("\r\"") + FrontElement->Hint + QLatin1Char('"');
+    hint += QStringLiteral("\r\"") + FrontElement->ShownHint() + QLatin1Char('"');
   return hint;
 }
 

@@ -189,7 +189,7 @@ void TNumEingabe::Create() {
   Wert = 0;
   Vorgabe = 0;
   ErsteTasteLoescht = true;
-  Hint = Lang3("Numerische Eingabe", "Numeric input", "Entrée numérique");
+  SetDefaultHint({"Numerische Eingabe", "Numeric input", "Entrée numérique"});
   MakeHotkeys(*this, 5, {" ---", "= NUL", "= RST"});
   SetEditText(u' ' + FloatToDotStr(Wert));
   SetBounds(Left(), Top(), 96, 21);
@@ -262,7 +262,7 @@ void TFP_Str_Edit::Create() {
   TEntryField::Create();
   Wert.clear();
   Vorgabe.clear();
-  Hint = Lang3("Texteingabe", "Text input", "Entrée texte");
+  SetDefaultHint({"Texteingabe", "Text input", "Entrée texte"});
   MakeHotkeys(*this, 5, {" ---", "= CLR", "= RST"});
   SetBounds(Left(), Top(), 160, 21);
 }
@@ -314,7 +314,7 @@ void THexInput::Create() {
   Vorgabe = 0;
   SetBevelOuter(bvLowered);
   SetBevelWidth(1);
-  Hint = Lang3("Einsteller (HEX)", "HEX selector", "Sélecteur HEX");
+  SetDefaultHint({"Einsteller (HEX)", "HEX selector", "Sélecteur HEX"});
   setFocusPolicy(Qt::StrongFocus);
   MakeHotkeys(*this, 10, {" ---", "= MIN", "= MAX", "= RST", "= INC", "= DEC"});
   delete Minus;

@@ -330,7 +330,7 @@ void TFPRaendel::Create() {
   HintergrundFarbe = 0x808080;
   FarbeVonFrontplatte = false;
   HintergrundVonFrontplatte = false;
-  Hint = Lang3("Einstellrad", "Thumbwheel", "Molette");
+  SetDefaultHint({"Einstellrad", "Thumbwheel", "Molette"});
   setFocusPolicy(Qt::StrongFocus);
   delete Rad;
   Rad = new TKnopf(this, true);

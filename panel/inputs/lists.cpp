@@ -102,7 +102,7 @@ void TTastatur::Create() {
   HintergrundFarbe = clWhite;
   SetBevelInner(bvLowered);
   SetBevelWidth(2);
-  Hint = Lang3("ASCII-Eingabefeld", "ASCII input field", "Entrée de saisie ASCII");
+  SetDefaultHint({"ASCII-Eingabefeld", "ASCII input field", "Entrée de saisie ASCII"});
   setFocusPolicy(Qt::StrongFocus);
   delete Memo;
   Memo = new QPlainTextEdit(this);
@@ -196,7 +196,7 @@ void TSetliste::Create() {
   Vorgabe = 0;
   TextFarbe = 0x00FF00;
   HintergrundFarbe = clBlack;
-  Hint = Lang3("Setliste", "Setlist", "Liste de réglages");
+  SetDefaultHint({"Setliste", "Setlist", "Liste de réglages"});
   delete FileList;
   FileList = new QListWidget(this);
   FileList->setFrameShape(QFrame::NoFrame);
@@ -318,7 +318,7 @@ void TAuswahlliste::Create() {
   Vorgabe = 0;
   Index = -1;
   HintergrundFarbe = clBlack;
-  Hint = Lang3("Auswahlliste", "Selection", "Sélection");
+  SetDefaultHint({"Auswahlliste", "Selection", "Sélection"});
   delete ComboBox;
   ComboBox = new QComboBox(this);
   ComboBox->setEditable(false);

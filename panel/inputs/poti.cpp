@@ -53,7 +53,7 @@ void TPoti::Create() {
   SetBounds(Left(), Top(), 48, 48);
   setMinimumSize(30, 30);
   setCursor(Qt::PointingHandCursor);
-  Hint = Lang3("Potentiometer", "Potentiometer", "Potentiomètre");
+  SetDefaultHint({"Potentiometer", "Potentiometer", "Potentiomètre"});
   ComputeWert();
 }
 

@@ -67,7 +67,7 @@ void TSlider::Create() {
   Vorgabe = 0;
   Teilungen = 20;
   Abstand = 2;
-  Hint = Lang3("Einsteller", "Adjustor", "Ajusteur");
+  SetDefaultHint({"Einsteller", "Adjustor", "Ajusteur"});
   delete Knopf;
   Knopf = new TSliderKnob(this);
   Knopf->SetPicture(KnobPicture(true));

@@ -80,7 +80,7 @@ void TSchalter::Create() {
   HintergrundVonFrontplatte = true;
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
-  Hint = Lang3("Schalter", "Switch", "Interrupteur");
+  SetDefaultHint({"Schalter", "Switch", "Interrupteur"});
   MakeTenHotkeys(*this);
 
   delete Schaltflaeche;
@@ -122,7 +122,7 @@ void TSchalter::SetEingeschaltet(bool value) {
 void TSchalter::SetTaster(bool value) {
   Taster = value;
   if (value) {
-    Hint = Lang3("Taster", "Push button", "Bouton-poussoir");
+    SetDefaultHint({"Taster", "Push button", "Bouton-poussoir"});
     SetTyp(Druckschalter);
     HotkeyAktionen = std::make_unique<QStringList>(
         QStringList{QStringLiteral(" --- "), QStringLiteral("= PSH")});

@@ -409,7 +409,7 @@ void TSchalterDlg::FaceFontChanged() {
 
 void TSchalterDlg::LoadFrom(TSchalter& e) {
   TypCombo->setCurrentIndex(e.Darstellung);
-  setWindowTitle(e.Hint);
+  setWindowTitle(e.ShownHint());
   TGradBtn& face = *e.Schaltflaeche;
   Text->setText(face.Caption());
   VonColShape->SetColor(face.BeginColor());

@@ -11,15 +11,18 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "components/text/register_text.h"
 #include "core/property_dialog.h"
 #include "panel/design.h"
 #include "panel/front_panel.h"
+#include "panel/hint_box.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/core/property_dialog_modal.h"
 
 namespace {
 
-class TextsJourney : public TPanelJourneyFixture {
+class TextsJourney : public TJourneyWithClasses<RegisterLogicClasses, RegisterAnalogClasses,
+                                                RegisterPanelLinkClasses, RegisterTextClasses> {
  protected:
   void UseLanguage(const char* sprache) {
     WriteFile(QStringLiteral("SPRACHE.INI"), QByteArray("[Sprache]\r\nSprache=") + sprache);
@@ -35,31 +38,45 @@ class TextsJourney : public TPanelJourneyFixture {
 }  // namespace
 
 // The German examples opened in the English program: an element dialog opened from the front
-// panel's menu is titled by the element's English name, which the example stores in German, and
-// its hotkey rows show "Ctrl", "Alt" and "Shift" whole, side by side.
+// panel's menu is titled by the element's English name, which the example stores in German, as
+// is the hint over the element; the dialog's hotkey rows show "Ctrl", "Alt" and "Shift" whole,
+// side by side.
 TEST_F(TextsJourney, ElementDialogsSpeakEnglishAndShowTheirHotkeyKeysWhole) {
   const struct {
     const char* Example;
     const char* Component;
     const char* Title;
+    int HotkeyRows;
   } cases[] = {
-      {"showcase.prj", "TBTLeuchtbalken", "Luminous row"},
-      {"plotters.prj", "TBTXY", "XY-Plotter"},
+      {"showcase.prj", "TBTLeuchtbalken", "Luminous row", 0},
+      {"plotters.prj", "TBTXY", "XY-Plotter", 10},
+      {"showcase.prj", "TBTZeiger", "Meter", 0},
+      {"time_and_media.prj", "TBTStopUhr", "Stop watch", 10},
+      {"time_and_media.prj", "TBTTaster", "Push button", 0},
   };
   UseLanguage("1");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Example);
+    QFile::remove(Path(QString::fromLatin1(c.Example)));  // an example met before
     ASSERT_NO_FATAL_FAILURE(OpenExample(QString::fromLatin1(c.Example)));
     TDesign& design = *Frontplatte->Root;
     ASSERT_TRUE(design.isEditing);
     TFP_Element* element = All(*Form().TopSheet, c.Component).at(0)->FrontElement;
     design.DeselectAll();
+    design.ShowHintAt({element->x() + element->width() / 2, element->y() + element->height() / 2});
+    EXPECT_TRUE(Frontplatte->HintBox->HintText().startsWith(QString::fromLatin1(c.Title) + u' '))
+        << Frontplatte->HintBox->HintText().toStdString();
     for (int32_t i = 0; i < design.ElementCount(); ++i)
       if (design.Element(i) == element) design.SelectElement(i);
     QString title;
     int hotkeyRows = 0;
-    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
-      title = d->windowTitle();
+    auto shown = WhenModal<QDialog>([&](QDialog* shownDialog) {
+      title = shownDialog->windowTitle();
+      auto* d = dynamic_cast<TDefault_Dlg*>(shownDialog);
+      if (!d) {  // an element with a dialog of its own (the switches)
+        shownDialog->reject();
+        return;
+      }
       for (auto& prop : d->Props->Props) {
         auto* row = dynamic_cast<THotkeyProp*>(prop.get());
         if (!row) continue;
@@ -78,7 +95,7 @@ TEST_F(TextsJourney, ElementDialogsSpeakEnglishAndShowTheirHotkeyKeysWhole) {
     design.PopupItems[miProperties]->trigger();
     ASSERT_TRUE(*shown) << "the element's dialog did not open";
     EXPECT_EQ(title.toStdString(), c.Title);
-    EXPECT_EQ(hotkeyRows, c.Component == std::string("TBTXY") ? 10 : 0);
+    EXPECT_EQ(hotkeyRows, c.HotkeyRows);
     ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
   }
 }
