@@ -289,7 +289,7 @@ void TProjektor_Dlg::GridSelectCell(int32_t row) {
 }
 
 bool TProjektor_Dlg::event(QEvent* event) {
-  const auto help = [this] {
+  const auto help = [] {
     if (!StandAlone) ShowHelpContext(18085);
   };
   return AnswerWhatsThis(event, help) || QDialog::event(event);

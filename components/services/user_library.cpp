@@ -357,7 +357,7 @@ void TDLLDlg::ConfigureClick() {
 }
 
 bool TDLLDlg::event(QEvent* event) {
-  return AnswerWhatsThis(event, [this] { if (!StandAlone) ShowHelpContext(18515); }) ||
+  return AnswerWhatsThis(event, [] { if (!StandAlone) ShowHelpContext(18515); }) ||
          QDialog::event(event);
 }
 

@@ -76,8 +76,8 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
   // status register reads low on every line but busy, which is inverted on the wire.
   StartRun(form);
   ASSERT_TRUE(QTest::qWaitFor([&] { return ShownByte(hexes[0], hexes[1]) >= 2; }, 5000));
-  QTest::qWaitFor([&] { return int(Register(0x378)) == ShownByte(hexes[0], hexes[1]); }, 2000);
-  ASSERT_EQ(int(Register(0x378)), ShownByte(hexes[0], hexes[1]));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return int(Register(0x378)) == ShownByte(hexes[0], hexes[1]); }, 2000));
   for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(status[i]->Eingeschaltet, i == 4) << kStatusLines[i];
   // The device on the other end answers: all five lines high.
   SimulatedPorts()->Registers[0x379] = 0x78;
@@ -94,8 +94,7 @@ TEST_F(ParallelPortJourney, ACounterOnLptOneWritesTheDataRegisterAndTheStatusLin
   StartRun(form);
   const auto shownAgain = All(*form.TopSheet, "TBTHexDisplay");
   ASSERT_TRUE(QTest::qWaitFor([&] { return ShownByte(shownAgain[0], shownAgain[1]) >= 1; }, 5000));
-  QTest::qWaitFor([&] { return int(Register(0x378)) == ShownByte(shownAgain[0], shownAgain[1]); },
-                  2000);
-  ASSERT_EQ(int(Register(0x378)), ShownByte(shownAgain[0], shownAgain[1]));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return int(Register(0x378)) == ShownByte(shownAgain[0], shownAgain[1]); }, 2000));
   StopRun(form);
 }

@@ -195,7 +195,7 @@ TEST_F(PlottersTest, TheExamplesRecorderShowsACharacteristicCurve) {
   QElapsedTimer elapsed;
   elapsed.start();
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (points.size() > 15 && elapsed.elapsed() > 4500 || elapsed.elapsed() > 20000) form.SB_StopClick();
+    if ((points.size() > 15 && elapsed.elapsed() > 4500) || elapsed.elapsed() > 20000) form.SB_StopClick();
   });
   poll.start();
   form.cbSpeed->setCurrentIndex(0);

@@ -88,12 +88,10 @@ TEST_F(SerialIoJourney, SwitchesOnPortALightLedsOnPortBThroughTheModule) {
   // The run: switches 1 and 3 go to port A, the module reads them back on port B.
   StartRun(form);
   for (int k : {0, 2}) QTest::mouseClick(switches[size_t(k)], Qt::LeftButton, {}, switches[size_t(k)]->rect().center());
-  QTest::qWaitFor([&] { return Lit(leds) == 0x05u; }, 5000);
-  ASSERT_EQ(Lit(leds), 0x05u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Lit(leds) == 0x05u; }, 5000)) << Lit(leds);
   EXPECT_TRUE(module.Log().contains(QByteArray("A\x05", 2)));
   QTest::mouseClick(switches[0], Qt::LeftButton, {}, switches[0]->rect().center());
-  QTest::qWaitFor([&] { return Lit(leds) == 0x04u; }, 5000);
-  ASSERT_EQ(Lit(leds), 0x04u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Lit(leds) == 0x04u; }, 5000)) << Lit(leds);
   StopRun(form);
   EXPECT_FALSE(io.Comm()->IsOpen()) << "the port is given back at the stop";
 
