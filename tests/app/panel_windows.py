@@ -230,8 +230,13 @@ class Program:
     def quit(self):
         """Closes the main window as its close box does; a save question gets its default."""
         close_window(self.s.d, self.main)
-        question = wait_for(lambda: [w for w in self.s.clients(self.proc.pid)
-                                     if self.s.title(w) == "Kalvoran"], 5)
+
+        def questions():
+            return [w for w in self.s.clients(self.proc.pid) if self.s.title(w) == "Kalvoran"]
+
+        # An untouched project ends at once; a changed one asks first.
+        wait_for(lambda: self.proc.poll() is not None or questions(), 5)
+        question = questions() if self.proc.poll() is None else []
         if question:
             wait_for(lambda: self.s.active() == question[0].id, 5)
             press(self.s.d, "Return")

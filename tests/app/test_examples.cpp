@@ -1,6 +1,6 @@
 // Every example as a new user meets it on a machine without the hardware: opened in the real
-// main window, run for a second (F9), stopped (Escape), run and stopped again, then closed or
-// saved. Runs alone change nothing a save would keep, so closing asks nothing; and a save after
+// main window, run for a second (F9), stopped (Escape), run briefly and stopped again, then
+// closed or saved. Runs alone change nothing a save would keep, so closing asks nothing; and a save after
 // them keeps every stored file name as it was written, with no path of this machine in its place.
 #include <QDir>
 #include <QFile>
@@ -28,22 +28,26 @@ std::vector<std::string> ExampleNames() {
 
 class EveryExample : public TDeviceJourneyFixture, public testing::WithParamInterface<std::string> {
  protected:
+  // The first run is long enough for the display ticks and the slower timers; the second one
+  // only has to start and stop, where what the first run left could be taken for the record.
+  static constexpr int kFirstRunMs = 1000, kSecondRunMs = 150;
+
   QString Name() const { return QString::fromStdString(GetParam()); }
 
   // Opens the example.
   void Open() { ASSERT_NO_FATAL_FAILURE(OpenExample(Name())); }
 
-  // Runs the open example for a second in "Slow" mode, from the keyboard as a user does.
+  // Runs the open example for ms milliseconds in "Slow" mode, from the keyboard as a user does.
   // Devices whose hardware or library is missing may warn at the start: that is theirs to say,
   // and not what is checked here.
-  void RunForASecond() {
+  void RunFor(int ms) {
     TForm1& form = Form();
     form.cbSpeed->setCurrentIndex(1);
     TDialogScript warnings([](const std::string&) {});
     Activate();
     QTest::keyClick(KeyTarget(&form), Qt::Key_F9);
     ASSERT_TRUE(SimRunning);
-    QTest::qWait(1000);
+    QTest::qWait(ms);
     Activate();
     QTest::keyClick(KeyTarget(&form), Qt::Key_Escape);
     ASSERT_FALSE(SimRunning);
@@ -51,9 +55,9 @@ class EveryExample : public TDeviceJourneyFixture, public testing::WithParamInte
 
   void OpenAndRunTwice() {
     ASSERT_NO_FATAL_FAILURE(Open());
-    ASSERT_NO_FATAL_FAILURE(RunForASecond());
+    ASSERT_NO_FATAL_FAILURE(RunFor(kFirstRunMs));
     EXPECT_FALSE(Form().HasUnsavedChanges()) << "changed by the first run";
-    ASSERT_NO_FATAL_FAILURE(RunForASecond());
+    ASSERT_NO_FATAL_FAILURE(RunFor(kSecondRunMs));
   }
 };
 
@@ -96,8 +100,8 @@ TEST_P(EveryExample, SavingAfterRunsKeepsTheProjectAsItWasOpened) {
   Activate();
   QTest::keyClick(KeyTarget(&form), Qt::Key_S, Qt::ControlModifier);
   const QByteArray opened = Contents(Path(Name()));
-  ASSERT_NO_FATAL_FAILURE(RunForASecond());
-  ASSERT_NO_FATAL_FAILURE(RunForASecond());
+  ASSERT_NO_FATAL_FAILURE(RunFor(kFirstRunMs));
+  ASSERT_NO_FATAL_FAILURE(RunFor(kSecondRunMs));
   Activate();
   QTest::keyClick(KeyTarget(&form), Qt::Key_S, Qt::ControlModifier);
 
