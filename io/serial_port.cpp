@@ -79,9 +79,7 @@ void TCate::Close() {
 void TCate::EventLoop() {
   while (!FStopping) {
     if (!FLine->WaitReadable(100) || FStopping) continue;
-    const int32_t waiting = FLine->InQueue();
-    if (waiting > FSeen.load()) {
-      FSeen = waiting;
+    if (TakeUnannounced()) {
       if (Events & evRxChar)
         QMetaObject::invokeMethod(
             FReceiver.get(), [this] { DispatchEvents(evRxChar); }, Qt::QueuedConnection);
@@ -90,6 +88,16 @@ void TCate::EventLoop() {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
+}
+
+bool TCate::TakeUnannounced() {
+  // A count taken while a read empties the queue would outlast the read, and input after it
+  // would go unannounced until more came than that count.
+  std::lock_guard guard(FLock);
+  const int32_t waiting = FLine->InQueue();
+  if (waiting <= FSeen) return false;
+  FSeen = waiting;
+  return true;
 }
 
 int32_t TCate::Write(const char* buffer, int32_t count) {
@@ -110,6 +118,7 @@ int32_t TCate::Write(const char* buffer, int32_t count) {
 
 int32_t TCate::Read(char* buffer, int32_t count) {
   if (!FLine || count <= 0) return 0;
+  std::lock_guard guard(FLock);
   const int32_t n = FLine->Read(buffer, count);
   if (n < 0) RaiseCommError("Read error", n);
   FSeen = std::max(0, FLine->InQueue());
@@ -121,6 +130,7 @@ int32_t TCate::OutQueCount() const { return FLine ? FLine->OutQueue() : -1; }
 
 void TCate::PurgeBuffers() {
   if (!FLine) return;
+  std::lock_guard guard(FLock);
   FLine->PurgeInput();
   FSeen = 0;
 }

@@ -4,7 +4,8 @@
 //
 // The event thread never touches circuit objects: it only notices new input and queues the
 // event to the main thread, where DispatchEvents runs the handlers. It is joined when the port
-// closes, and a queued event of a closed port is dropped.
+// closes, and a queued event of a closed port is dropped. What it has announced is counted under
+// the port's lock, which reads and purges hold while they empty the queue.
 #include <QObject>
 #include <QString>
 #include <array>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -136,6 +138,8 @@ class TCate {
   // Buffer sizes are fixed while the port is open.
   void SetBufferSize(int32_t& setting, int32_t size);
   void EventLoop();
+  // Whether input came that was not announced yet; it counts as announced from now on.
+  bool TakeUnannounced();
   TPort FPort = NoPort;
   TBaudRate FBaudRate = ___9600;
   TParity FParity = None;
@@ -146,7 +150,8 @@ class TCate {
   std::unique_ptr<QObject> FReceiver;  // queued events die with it
   std::thread FThread;
   std::atomic<bool> FStopping{false};
-  std::atomic<int32_t> FSeen{0};  // input bytes already announced
+  std::mutex FLock;
+  int32_t FSeen = 0;  // input bytes already announced, under FLock
 };
 
 // "NoPort", "COM1" .. "COM9", "\\.\COM10" ...

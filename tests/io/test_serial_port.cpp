@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QPushButton>
 #include <QThread>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "core/property_dialog.h"
 #include "io/serial_device.h"
@@ -137,6 +141,104 @@ TEST_F(SerialPort, TransfersAndReceiveEventsOverAPtyPair) {
   EXPECT_EQ(events, before);
   second.SetPort(3);
   EXPECT_TRUE(second.IsOpen());
+}
+
+namespace {
+// A line whose input the test hands in, and whose input count, when the port's event thread
+// takes it, can be held after it was taken until the test lets it go (or 200 ms have passed):
+// the moment in which a read on the main thread may empty the queue that the count describes.
+class THeldCountLine : public TSimulatedLine {
+ public:
+  bool WaitReadable(int32_t) override {
+    {
+      std::lock_guard guard(FLock);
+      ++FWaits;
+      if (!Incoming.isEmpty()) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return false;
+  }
+  int32_t InQueue() const override {
+    std::unique_lock guard(FLock);
+    const int32_t n = TSimulatedLine::InQueue();
+    if (std::this_thread::get_id() != FMain && std::exchange(FHoldNext, false)) {
+      FHolding = true;
+      FLetGo.wait_for(guard, std::chrono::milliseconds(200), [this] { return !FHolding; });
+      FHolding = false;
+    }
+    return n;
+  }
+  int32_t Read(char* data, int32_t count) override {
+    std::lock_guard guard(FLock);
+    return TSimulatedLine::Read(data, count);
+  }
+  void Give(const QByteArray& bytes) {
+    std::lock_guard guard(FLock);
+    Feed(bytes);
+  }
+  void HoldNextCount() {
+    std::lock_guard guard(FLock);
+    FHoldNext = true;
+  }
+  bool Holding() const {
+    std::lock_guard guard(FLock);
+    return FHolding;
+  }
+  void LetGo() {
+    std::lock_guard guard(FLock);
+    FHolding = false;
+    FLetGo.notify_all();
+  }
+  int Waits() const {
+    std::lock_guard guard(FLock);
+    return FWaits;
+  }
+
+ private:
+  const std::thread::id FMain = std::this_thread::get_id();
+  mutable std::mutex FLock;
+  mutable std::condition_variable FLetGo;
+  mutable bool FHoldNext = false, FHolding = false;
+  int FWaits = 0;
+};
+
+bool WaitUntil(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
+}
+}  // namespace
+
+// The event thread counts the input, and a read on the main thread empties the queue before
+// the thread has noted the count as announced: the count it took is out of date, and the next
+// byte that arrives is announced all the same.
+TEST_F(SerialPort, InputAfterAReadIsAnnouncedWhateverTheEventThreadCountedBeforeIt) {
+  TSimulatedLines<THeldCountLine> lines;
+  TCate port;
+  int events = 0;
+  port.OnRxChar = [&](TCate*, int32_t) { ++events; };
+  port.SetPort(5);
+  ASSERT_TRUE(port.IsOpen());
+  THeldCountLine& line = *lines.Last;
+  line.Give("abc");
+  ASSERT_TRUE(WaitUntil([&] { return events == 1; }));
+
+  line.HoldNextCount();
+  ASSERT_TRUE(WaitUntil([&] { return line.Holding(); }));
+  char buf[10];
+  EXPECT_EQ(port.Read(buf, 10), 3);
+  line.LetGo();
+  // The thread has gone round once more, and what it queued has been handed over.
+  const int waits = line.Waits();
+  ASSERT_TRUE(WaitUntil([&] { return line.Waits() > waits; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(events, 1);
+
+  line.Give("d");
+  EXPECT_TRUE(WaitUntil([&] { return events == 2; }))
+      << "the byte after the read was not announced";
+  port.SetPort(NoPort);
 }
 
 TEST_F(SerialPort, HandshakeLinesAreSetRightAfterOpening) {
