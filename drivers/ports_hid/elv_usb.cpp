@@ -162,7 +162,10 @@ void TUAD8::MachEsJetzt() {
 }
 
 void TUAD8::SendRequest() {
-  // A request starts a new answer; the half of one whose rest never came is dropped.
+  // A request starts a new answer. Answers carry no channel: what still waits (an answer that
+  // came after its channel was asked again, half of one whose rest never came) is dropped, or it
+  // would be taken for this channel and every channel after it would show its predecessor's.
+  FtdiPurge(Handle, 1);
   ReceiveText.clear();
   const char request[3] = {char(STX), char('0' + Channel), char(ETX)};
   SendFrame(Handle, Name, QByteArray(request, 3));

@@ -18,6 +18,7 @@
 #include "panel_instruments/leds.h"
 #include "panel_instruments/numeric_displays.h"
 #include "platform/dynlib.h"
+#include "platform/clock.h"
 #include "platform/ftdi_library.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/serial_journey.h"
@@ -84,7 +85,9 @@ TEST_F(UsbConvertersJourney, AUad8ReadingAndAGamePadReachThePanel) {
 
   // The converter answers every request with 1.234 V; the pad's buttons 1 and 3 are held (the
   // button word 5 lights the LED) and its hat is pushed right.
-  for (int i = 0; i < 400; ++i) ftdi.ScriptText("ftdi_read:UA1", "02 31 32 33 34 03");
+  for (int k = 1; k <= 8; ++k)
+    ftdi.ScriptText("ftdi_answer:UA1",
+                    QStringLiteral("02 3%1 03=02 31 32 33 34 03").arg(k).toLatin1().constData());
   SDL_JoystickSetVirtualButton(Pad, 0, 1);
   SDL_JoystickSetVirtualButton(Pad, 2, 1);
   SDL_JoystickSetVirtualHat(Pad, 0, SDL_HAT_RIGHT);
@@ -176,6 +179,46 @@ TEST_F(UsbConvertersJourney, AUad8WithSplitAnswersFeedsEachChannelAndAPullStopsT
   StartRun(form);
   EXPECT_TRUE(Reaches(*ad[0], 0.15));
   EXPECT_TRUE(Reaches(*ad[1], 0.25));
+  StopRun(form);
+  QuitWithoutSaving();
+}
+
+TEST_F(UsbConvertersJourney, AUad8AnswerLaterThanItsSecondAskLeavesEachChannelOnItsDisplay) {
+  TFakeControl ftdi(Folder(), QStringLiteral("libftdi1.so.2"));
+  ftdi.ScriptText("ftdi_device", "f068|ELV USB-AD-Wandler|UA1");
+  // Channel k answers 0.k00 V at once; channel 1 not at first.
+  const auto answerAtOnce = [&](int k) {
+    ftdi.ScriptText("ftdi_answer:UA1",
+                    QStringLiteral("02 3%1 03=02 30 3%1 30 30 03").arg(k).toLatin1().constData());
+  };
+  for (int k = 2; k <= 8; ++k) answerAtOnce(k);
+  TForm1& form = Launch();
+  TDraft d(1500, 40);
+  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TUAD8")), {600, 400});
+  d.Wire(DeviceInput(*raw, 0), d.Add("TBTNumDisplay", {3000, 200}, 1)->Inputs[0]);
+  d.Wire(DeviceInput(*raw, 1), d.Add("TBTNumDisplay", {3000, 900}, 2)->Inputs[0]);
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
+  TBTHardware* uad = Device(sheet, "TUAD8");
+  ASSERT_TRUE(uad);
+  PickInDeviceDialog(*uad, {QStringLiteral("ELV-UAD 8 #1")});
+  const std::vector<TNumDisplay*> ad = ElementsByNumber<TNumDisplay>(sheet, "TBTNumDisplay", 2);
+  const QString askOne = QStringLiteral("ftdi_write_data(\"UA1\",\"02 31 03\")");
+  const auto asked = [&] { return ftdi.Calls().count(askOne); };
+
+  // The two seconds after which the channel is asked again pass on the test's clock.
+  TManualClock clock;
+  TManualClockGuard guard(clock);
+  StartRun(form);
+  EXPECT_EQ(asked(), 1) << "channel 1 waits for its answer";
+  answerAtOnce(1);
+  clock.Advance(2000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked() == 2; }, 5000));
+  // The first answer comes after the second ask: one answer too many is on its way.
+  ftdi.ScriptText("ftdi_read:UA1", "02 30 31 30 30 03");
+  // Two rounds over the eight channels later, each display shows its own channel.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked() == 4; }, 5000));
+  EXPECT_TRUE(Reaches(*ad[0], 0.1));
+  EXPECT_TRUE(Reaches(*ad[1], 0.2));
   StopRun(form);
   QuitWithoutSaving();
 }

@@ -40,6 +40,11 @@ class ElvUsb : public SystemLibraryTest {
   static QString Write(const char* serial, const char* hex) {
     return QStringLiteral("ftdi_write_data(\"%1\",\"%2\")").arg(serial, hex);
   }
+  // A UAD 8 request: what waits from earlier ones is dropped first.
+  static QStringList Request(const char* serial, int channel) {
+    return {QStringLiteral("ftdi_tciflush(\"%1\")").arg(serial),
+            Write(serial, QStringLiteral("02 3%1 03").arg(channel).toLatin1().constData())};
+  }
 
  private:
   qsizetype FSeen = 0;
@@ -84,15 +89,15 @@ TEST_F(ElvUsb, Uad8ListsItsConvertersAndPollsChannelByChannel) {
     QStringList Calls;
   };
   const std::vector<Step> steps = {
-      {nullptr, {Write("UA2", "02 31 03")}},
+      {nullptr, Request("UA2", 1)},
       {"02 31 32 33 34 03", {}},
-      {nullptr, {Write("UA2", "02 32 03")}},
+      {nullptr, Request("UA2", 2)},
       {"02 30 30 03 31 32", {}},  // ETX misplaced
-      {nullptr, {Write("UA2", "02 33 03")}},
+      {nullptr, Request("UA2", 3)},
       {"02 30 32 35 30 03", {}},
-      {nullptr, {Write("UA2", "02 34 03")}},
+      {nullptr, Request("UA2", 4)},
       {"02 30 2D 35 30 03", {}},  // "0-50"
-      {nullptr, {Write("UA2", "02 35 03")}},
+      {nullptr, Request("UA2", 5)},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.Answer ? s.Answer : "request");
@@ -112,7 +117,7 @@ TEST_F(ElvUsb, Uad8ListsItsConvertersAndPollsChannelByChannel) {
   EXPECT_EQ(Taken(), QStringList());
   TComponentBench::Advance(2000);
   h.Exchange();
-  EXPECT_EQ(Taken(), QStringList{Write("UA2", "02 35 03")});
+  EXPECT_EQ(Taken(), Request("UA2", 5));
   h.Stop();
   EXPECT_EQ(Taken(), QStringList{"ftdi_usb_close(\"UA2\")"});
 
@@ -133,10 +138,10 @@ TEST_F(ElvUsb, Uad8TakesAnAnswerWholeBeforeItAsksTheNextChannel) {
   h.Exchange();
   Fake->ScriptText("ftdi_read:UA1", "02 30 39");
   h.Exchange(3);
-  EXPECT_EQ(Taken(), QStringList{Write("UA1", "02 31 03")});
+  EXPECT_EQ(Taken(), Request("UA1", 1));
   TComponentBench::Advance(2000);
   h.Exchange();
-  EXPECT_EQ(Taken(), QStringList{Write("UA1", "02 31 03")});
+  EXPECT_EQ(Taken(), Request("UA1", 1));
   Fake->ScriptText("ftdi_read:UA1", "02 30 38 30 30 03");
   h.Exchange();
   EXPECT_NEAR(double(h.DeviceInput(0)), 0.8, 1e-12);
@@ -148,12 +153,9 @@ TEST_F(ElvUsb, Uad8TakesAnAnswerWholeBeforeItAsksTheNextChannel) {
     Fake->ScriptText("ftdi_answer:UA1",
                      QStringLiteral("02 3%1 03=02 30 3%1|30 30 03").arg(k).toLatin1().constData());
   h.Exchange(3 * 16);
-  const QStringList requests = Taken();
-  ASSERT_EQ(requests.size(), 16);
-  for (int i = 0; i < 16; ++i)  // from channel 2 on
-    EXPECT_EQ(
-        requests[i],
-        Write("UA1", QStringLiteral("02 3%1 03").arg((i + 1) % 8 + 1).toLatin1().constData()));
+  QStringList requests;
+  for (int i = 0; i < 16; ++i) requests += Request("UA1", (i + 1) % 8 + 1);  // from channel 2 on
+  EXPECT_EQ(Taken(), requests);
   for (int i = 0; i < 8; ++i) EXPECT_NEAR(double(h.DeviceInput(i)), (i + 1) / 10.0, 1e-12) << i;
   h.Stop();
 }

@@ -8,7 +8,7 @@
 //                        product ID in hexadecimal (6001 for FTDI's own, found by the search for
 //                        0, 0); the list is the whole script, in order
 //   "ftdi_read:<serial>" what the converter sends, one chunk per read, bytes in hexadecimal
-//                        ("02 30 32 35 30 03")
+//                        ("02 30 32 35 30 03"); a purge of the receive side drops what is left
 //   "ftdi_answer:<serial>" what the converter answers to a frame: "request=chunk|chunk", each
 //                        a hexadecimal text ("02 31 03=02 31 32|33 34 03"); every write of the
 //                        request queues the chunks to be read, one per read
@@ -198,7 +198,9 @@ int ftdi_set_latency_timer(ftdi_context* c, unsigned char ms) {
 
 int ftdi_tciflush(ftdi_context* c) {
   FAKE_LOG("ftdi_tciflush", SerialOf(c));
-  return Gone(c) ? -1 : 0;
+  if (Gone(c)) return -1;
+  if (Opened().count(c)) fake::Script<std::string>().erase(std::string("ftdi_read:") + SerialOf(c));
+  return 0;
 }
 
 int ftdi_tcoflush(ftdi_context* c) {
