@@ -109,8 +109,10 @@ void TFT_Intelligent::Create() {
   PropagateBaseAddress();
   // An answer is due once the command (a byte shorter than the answer) and the answer have
   // crossed the line, the interface has taken as long again to turn the command round, and the
-  // adapter has handed the answer on: 28 ms, 32 ms with the extension. So an answer missing at
-  // the second 21 ms step is lost. An answer under way has arrived within an answer's time.
+  // adapter has handed the answer on: 28 ms, 32 ms with the extension. So a command whose answer
+  // is missing at the second 21 ms step is given up; the next command goes a step later, and an
+  // answer that has come by then is still taken. An answer under way has arrived within an
+  // answer's time.
   const int32_t answer = AnswerSize();
   Request = TSerialRequest(2 * LineMs(2 * answer - 1) + kAdapterHoldMs, LineMs(answer));
 }
@@ -119,7 +121,7 @@ void TFT_Intelligent::InitLineSettings(TCate& comm) { SetModuleLine(comm, ___960
 
 void TFT_Intelligent::SimStart() {
   TComByteDevice::ResetOutputs();
-  Awaiting = false;
+  Answer = TAnswer::Taken;
   Request.Clear();
   TComByteDevice::SimStart();
 }
@@ -131,21 +133,22 @@ void TFT_Intelligent::MachEsJetzt() {
   LastExchange = now;
   TCate& comm = *MotorPort().Comm;
   const int32_t size = AnswerSize();
-  if (Awaiting && comm.InQueCount() >= size) {
+  if (Answer != TAnswer::Taken && comm.InQueCount() >= size) {
     uint8_t answer[4];
     if (comm.Read(reinterpret_cast<char*>(answer), size) != size) return;
     SetInputs(answer);
     AnalogPort().Value = uint16_t(answer[size - 2] << 8 | answer[size - 1]);
     AnalogPort().Command = LastCommand();
     AnalogPort().MachEsJetzt();
-    Awaiting = false;
-    Request.Answered();
-  } else if (Awaiting && Request.TimedOut()) {
-    Awaiting = false;
+    // In time or late, the command is answered: nothing more comes for it.
+    Answer = TAnswer::Taken;
+    Request.Clear();
+  } else if (Answer == TAnswer::Due && Request.TimedOut()) {
+    Answer = TAnswer::Late;
   }
-  if (Awaiting || comm.OutQueCount() != 0 || !Request.MayAsk(comm)) return;
+  if (Answer == TAnswer::Due || comm.OutQueCount() != 0 || !Request.MayAsk(comm)) return;
   SendCommand();
-  Awaiting = true;
+  Answer = TAnswer::Due;
   Request.Asked();
 }
 

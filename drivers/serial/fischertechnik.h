@@ -5,7 +5,8 @@
 // with its input bytes and the analog value asked for. An answer is paired with the command that
 // asked for it: one command is out at a time, so that an answer that never comes (a lost byte,
 // an interface switched on late) costs one reading and never swaps EX and EY. A command left
-// unanswered for the interface's answer time is given up, and its late answer dropped.
+// unanswered for the interface's answer time is given up; its answer is still taken when it has
+// come before the next command goes out (as behind a USB serial adapter), which drops what waits.
 #include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 
@@ -67,8 +68,12 @@ class TFT_Intelligent : public TLabelled<TComByteDevice, kFT_IntelligentLabels> 
     return static_cast<TFT_IntelligentAInPort&>(*Ports.back());
   }
 
+  // The answer to the command sent last: taken (or no command sent), due within the answer
+  // time, or late (the command given up, its answer still taken until the next one goes out).
+  enum class TAnswer : uint8_t { Taken, Due, Late };
+
   uint32_t LastExchange = 0;
-  bool Awaiting = false;  // the answer to the command sent last
+  TAnswer Answer = TAnswer::Taken;
   TSerialRequest Request;
 
  protected:

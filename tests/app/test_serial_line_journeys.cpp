@@ -5,12 +5,16 @@
 //   user stops it, also after the project is saved and opened again.
 // - An H-TRONIC A/D module whose first two channels show on panel displays: a stray byte on the
 //   line costs at most one reading, and the displays follow the module again at once.
+// - A fischertechnik interface whose answer comes later than its answer time, as behind a USB
+//   serial adapter, but before the next command: the inputs it reports light panel LEDs.
 #include <QTest>
 #include <cmath>
 #include <vector>
 
 #include "core/property_dialog.h"
 #include "io/hardware_component.h"
+#include "panel_instruments/leds.h"
+#include "platform/clock.h"
 #include "panel_instruments/numeric_displays.h"
 #include "tests/app/serial_journey.h"
 #include "tests/core/property_dialog_modal.h"
@@ -99,6 +103,42 @@ TEST_F(SerialLineJourney, AStrayByteCostsTheAdModuleAtMostOneReading) {
     Cycles(form, 20);
     ASSERT_TRUE(showing(300, 400)) << "after " << 20 * (i + 1) << " more cycles";
   }
+  StopRun(form);
+  QuitWithoutSaving();
+}
+
+TEST_F(SerialLineJourney, AFischertechnikAnswerLaterThanItsTimeStillLightsTheInputs) {
+  // The test sends the interface's answer itself, when the device has given its command up.
+  TSerialSim& ft = SimulateOnComOne(QStringLiteral("io_modules:ft"), {});
+  ft.Command(QStringLiteral("silent"));
+  TForm1& form = Launch();
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteMeter(NewDevice(QStringLiteral("TFT_Intelligent")), 10,
+                                     {"TBTLed", "TBTLed", "TBTLed"}, hw));
+  ASSERT_NO_FATAL_FAILURE(PickComOne(*hw));
+  const std::vector<TPLED*> e = ElementsByNumber<TPLED>(*form.CurrentSheet, "TBTLed", 3);
+
+  // The interface's 21 ms steps pass on the test's clock.
+  TManualClock clock;
+  TManualClockGuard guard(clock);
+  StartRun(form);
+  const auto step = [&] {
+    clock.Advance(21);
+    Cycles(form, 2);
+  };
+  step();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ft.Log().size() == 2; }, 5000)) << "no command";
+  step();
+  step();  // the answer is overdue: the command is given up
+  // Now the answer comes, as behind a USB serial adapter, before the next command goes out:
+  // inputs E1 and E3 closed.
+  ft.Command(QStringLiteral("raw 050200"));
+  TCate& comm = *dynamic_cast<TSerialInterface&>(*hw->Device).Comm();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return comm.InQueCount() == 3; }, 5000));
+  step();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return e[0]->Eingeschaltet && !e[1]->Eingeschaltet && e[2]->Eingeschaltet; }, 2000))
+      << "E1 .. E3 show " << e[0]->Eingeschaltet << e[1]->Eingeschaltet << e[2]->Eingeschaltet;
   StopRun(form);
   QuitWithoutSaving();
 }

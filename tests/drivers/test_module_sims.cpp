@@ -62,10 +62,11 @@ TEST(ModuleSims, EveryModuleAnswersItsDeviceOnAPty) {
 }
 
 // The interface holds its answer back past its answer time (the simulator is silent, and the
-// test sends the answer later): the device gives the command up, drops the late answer instead
-// of filling the input the next command asks for, and its next commands fill both inputs. Every
-// step waits for its event.
-TEST(ModuleSims, FischertechnikAnswerHeldBackIsDroppedAndNeverFillsTheOtherChannel) {
+// test sends the answer later), as behind a USB serial adapter: the device gives the command up,
+// and the answer, which comes before the next command goes out, fills the input that command
+// asked for, never the other one; the next commands fill both inputs. Every step waits for its
+// event.
+TEST(ModuleSims, FischertechnikAnswerHeldBackIsTakenForItsOwnChannelBeforeTheNextCommand) {
   auto waitFor = [](const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
@@ -85,7 +86,7 @@ TEST(ModuleSims, FischertechnikAnswerHeldBackIsDroppedAndNeverFillsTheOtherChann
     auto exchange = [&] {
       b.Advance(21);
       b.Exchange();
-      if (b.Device<TFT_Intelligent>().Awaiting)
+      if (b.Device<TFT_Intelligent>().Answer == TFT_Intelligent::TAnswer::Due)
         waitFor([&] { return comm.InQueCount() >= d.CommandSize + 1; });
     };
     b.Advance(21);
@@ -96,16 +97,18 @@ TEST(ModuleSims, FischertechnikAnswerHeldBackIsDroppedAndNeverFillsTheOtherChann
     EXPECT_EQ(sim.Log().size(), d.CommandSize) << "one command out at a time";
     b.Advance(21);
     b.Exchange();  // the answer is overdue: the command is given up
+    EXPECT_EQ(sim.Log().size(), d.CommandSize) << "the next command waits for a late answer";
     // The late answer to the first command, which asked for EY: 75 %. The simulator takes its
     // commands in turn, so it answers again once the late answer is in.
     const QByteArray late = d.Inputs + Hex("0300");
     sim.Command(QStringLiteral("talk"));
     sim.Command(QStringLiteral("raw ") + QString::fromLatin1(late.toHex()));
     ASSERT_TRUE(waitFor([&] { return comm.InQueCount() >= late.size(); }));
+    exchange();
+    EXPECT_EQ(b.In(d.EX + 1), 75.0L) << "the late answer was not taken";
     for (int i = 0; i < 10 && !(b.In(d.EX) == 25.0L && b.In(d.EX + 1) == 50.0L); ++i) {
-      exchange();
       ASSERT_NE(b.In(d.EX), 75.0L) << "the late answer filled EX";
-      ASSERT_NE(b.In(d.EX + 1), 75.0L) << "the late answer was taken";
+      exchange();
     }
     EXPECT_EQ(b.In(d.EX), 25.0L);
     EXPECT_EQ(b.In(d.EX + 1), 50.0L);

@@ -52,7 +52,8 @@ struct TRequestCase {
 };
 
 // The fischertechnik interface answers within a few milliseconds, and its device gives a command
-// up at the second 25 ms cycle after it went out: a late answer comes at that cycle.
+// up at the second 25 ms cycle after it went out: a late answer comes at that cycle, before the
+// next command, and still answers its own.
 constexpr uint32_t kFTLateMs = 12;
 
 // The USB I/O 24 with port B an output, so that A and C are polled in turn.
