@@ -1,8 +1,12 @@
-// A Kolter PCI digital card placed in the real main window: the user makes it a relay card with
-// opto inputs at E000h in its dialog; four panel switches drive relays R1..R4 and the first four
-// opto inputs light LEDs. The card is a model on the simulated register map, so the test sees
-// the relay word the card receives and sets the opto inputs as the wiring would. Saved, opened
-// again with its type and address, and the program quits.
+// Kolter cards placed in the real main window.
+//
+// A Kolter PCI digital card: the user makes it a relay card with opto inputs at E000h in its
+// dialog; four panel switches drive relays R1..R4 and the first four opto inputs light LEDs. The
+// card is a model on the simulated register map, so the test sees the relay word the card
+// receives and sets the opto inputs as the wiring would. Saved, opened again with its type and
+// address, and the program quits.
+//
+// A Kolter PCI-COUNTER card whose project an earlier build stored with a base above FF00h.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,4 +106,53 @@ TEST_F(KolterCardJourney, SwitchesDriveRelaysAndOptoInputsLightLeds) {
     EXPECT_EQ(ElementOf<TPLED>(c).Eingeschaltet, c->Number == 4) << "LED " << c->Number;
   StopRun(form);
   QuitWithoutSaving();
+}
+
+// Earlier builds stored whatever base the dialog took, FF01h to FFFFh included. Such a project
+// opens with the base held to FF00h, the last whose registers end at FFFFh, and the program asks
+// whether to save it, since what was opened is no longer what the file holds. Saved, it opens
+// again as it is.
+TEST_F(KolterCardJourney, ACounterCardStoredAboveFF00hOpensHeldToFF00hAndAsksToBeSaved) {
+  TForm1& form = Launch();
+  TDraft d(1400, 30);
+  d.AddHardware(NewDevice(QStringLiteral("TCounter1")), {2000, 200});
+  TBTHardware* hw = Device(d.PasteInto(*form.CurrentSheet));
+  ASSERT_TRUE(hw);
+  ASSERT_NO_FATAL_FAILURE(TypeAddress(*hw, QStringLiteral("FEDC")));
+  ASSERT_EQ(hw->Device->BaseAddress, 0xFEDC);
+  const QString project = Path(QStringLiteral("counter.prj"));
+  SaveAs(form, project);
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+
+  // The base as an earlier build wrote it: in the device's record and in each port's.
+  QFile file(project);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray bytes = file.readAll();
+  file.close();
+  const QByteArray stored("\x04\xDC\xFE\x00\x00", 5), above("\x04\xFF\xFF\x00\x00", 5);
+  ASSERT_EQ(bytes.count(stored), 3);
+  bytes.replace(stored, above);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+  file.close();
+
+  TForm1& again = StartWithProject(project);
+  TBTHardware* held = Device(*again.TopSheet);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->Device->BaseAddress, 0xFF00);
+  for (auto& port : held->Device->Ports) EXPECT_EQ(port->BaseAddress, 0xFF00);
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDYES);
+    ASSERT_TRUE(Close());
+  }
+  FForm.reset();
+  delete Frontplatte;
+  Frontplatte = nullptr;
+
+  TForm1& saved = StartWithProject(project);
+  ASSERT_TRUE(Device(*saved.TopSheet));
+  EXPECT_EQ(Device(*saved.TopSheet)->Device->BaseAddress, 0xFF00);
+  EXPECT_FALSE(saved.HasUnsavedChanges());
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
 }
