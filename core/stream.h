@@ -124,12 +124,17 @@ class TReader {
   // (the shortest integer form, the string tag its text calls for, Boolean tag 8 or 9): then
   // writing the same values again gives the same bytes.
   bool AsWritten() const { return FAsWritten; }
+  // A record's reader that took a stored value the program can no longer use as the nearest one
+  // it can says so: what was read then differs from what the stream holds.
+  void NoteValueHeld() { FValueHeld = true; }
+  bool ValueHeld() const { return FValueHeld; }
 
  private:
   uint8_t ReadTag();
   uint32_t ReadLength();  // a 4-byte length, checked to be non-negative
   TStream& FStream;
   bool FAsWritten = true;
+  bool FValueHeld = false;
 };
 
 // Untagged fixed-size fields that records embed between tagged values.

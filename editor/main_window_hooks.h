@@ -46,6 +46,12 @@ struct TMainWindowHooks {
   // After a run's start: the devices of the circuit (top sheet and macros) that run without
   // their port, serial line or maker's library, each named as the user knows it.
   std::function<QStringList(TPlatine& top)> UnopenedDevices;
+  // During a run: what its devices said of it (a write the hardware refused), each once a run
+  // and led by the device's name; the status bar shows them after the unopened devices.
+  std::function<QStringList(TPlatine& top)> DeviceWarnings;
+  // The main window's own, for the devices: a device has just said something during the run,
+  // and the status bar shows the devices' account again.
+  std::function<void()> DeviceWarned;
 };
 inline TMainWindowHooks MainWindowHooks;
 

@@ -267,6 +267,7 @@ void TProjectFiles::ReadProject(TStream& stream, TReadLayout* layout) {
   read.WindowBlockAt = stream.Position();
   FrontPanel->ReadFromStream(stream, reader, FileVersion);
   read.AsWritten = reader.AsWritten();
+  read.ValueHeld = reader.ValueHeld();
   KeepPanelOnScreen();
   if (StandAlone) QGuiApplication::setApplicationDisplayName(FrontPanel->Window()->windowTitle());
 }
@@ -346,6 +347,11 @@ TProjectFiles::TLoaded TProjectFiles::LoadProject(const QString& file, const QSt
     FrontPanel->RefreshLayout(FrontPanel->ShownDesign());
   }
   if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
+  // The project opened is not the file's: quitting asks whether to save it.
+  if (layout.ValueHeld) {
+    FSavedImage = {};
+    return TLoaded::Otherwise;
+  }
   FSavedImage = ImageAsRead(*stream, layout, check);
   if (!FSavedImage.Bytes.isEmpty()) return TLoaded::AsSaved;
   ++OpensWrittenAgain;

@@ -140,13 +140,15 @@ class TProjectFiles {
     QByteArray Bytes;
     qint64 WindowBlockAt = -1;
   };
-  // Where the parts of a project file lie, as its read found them, and whether every value was
-  // stored as the writer stores it (TReader::AsWritten).
+  // Where the parts of a project file lie, as its read found them, whether every value was
+  // stored as the writer stores it (TReader::AsWritten), and whether a value was read as another
+  // (TReader::ValueHeld).
   struct TReadLayout {
     qint64 HeaderAt = 0;
     qint64 DesignAt = -1;
     qint64 WindowBlockAt = -1;
     bool AsWritten = false;
+    bool ValueHeld = false;
   };
   // The file layout after any prefix: header, circuit, and unless a macro file is asked for
   // or a library page is read, the design and the front-panel window block. Returns where the

@@ -156,9 +156,13 @@ class TFastLoopEvents {
 TRunControl::TRunControl(QWidget* window, const TOpenProject& project)
     : FWindow(window), FProject(project) {
   SetBoxWaitHook([this](const bool& open) { RunWhileBoxOpen(open); });
+  MainWindowHooks.DeviceWarned = [this] { ShowUnopenedDevices(); };
 }
 
-TRunControl::~TRunControl() { SetBoxWaitHook({}); }
+TRunControl::~TRunControl() {
+  SetBoxWaitHook({});
+  MainWindowHooks.DeviceWarned = nullptr;
+}
 
 bool TRunControl::EditingLocked() const { return SimRunning || FStarting; }
 
@@ -389,15 +393,19 @@ void TRunControl::ShowUnopenedDevices() {
   auto* window = qobject_cast<QMainWindow*>(FWindow);
   if (!window || !MainWindowHooks.UnopenedDevices) return;
   const QStringList devices = MainWindowHooks.UnopenedDevices(*FProject.TopSheet);
-  if (devices.isEmpty()) {
+  QStringList said = MainWindowHooks.DeviceWarnings
+                         ? MainWindowHooks.DeviceWarnings(*FProject.TopSheet)
+                         : QStringList();
+  if (!devices.isEmpty())
+    said.prepend(Lang3("Ohne Verbindung (Anschluss oder Treiberbibliothek nicht geöffnet): %1",
+                       "Not connected (port or driver library could not be opened): %1",
+                       "Non connecté (port ou bibliothèque du pilote non ouvert) : %1")
+                     .arg(devices.join(QStringLiteral(", "))));
+  if (said.isEmpty()) {
     if (QStatusBar* bar = StatusBarOf(FWindow)) bar->clearMessage();
     return;
   }
-  window->statusBar()->showMessage(
-      Lang3("Ohne Verbindung (Anschluss oder Treiberbibliothek nicht geöffnet): %1",
-            "Not connected (port or driver library could not be opened): %1",
-            "Non connecté (port ou bibliothèque du pilote non ouvert) : %1")
-          .arg(devices.join(QStringLiteral(", "))));
+  window->statusBar()->showMessage(said.join(QStringLiteral("; ")));
 }
 
 // ================= stopping =================

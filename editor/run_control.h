@@ -103,8 +103,9 @@ class TRunControl {
   void CarryOutStopRequest();
   // Stops the run (deferred when needed) and reports what left a cycle or a tick.
   void RunFailed(const QString& what);
-  // After the components' start: the status bar names the devices that run without their
-  // port or library (a box would stop nothing and tell no more); empty, it is cleared.
+  // After the components' start, and when a device warns during the run: the status bar names
+  // the devices that run without their port or library (a box would stop nothing and tell no
+  // more) and what the devices said of the run; with nothing to say, it is cleared.
   void ShowUnopenedDevices();
   bool CycleLimitReached() const;
 };

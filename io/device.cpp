@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "editor/main_window_hooks.h"
 #include "editor/palette.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -275,6 +276,12 @@ int32_t TIOPort::RequestPortAccess() { return 0; }
 void TIOPort::ForgetWrites() {
   ++Starts;
   for (auto& pin : Pins) pin->Written = false;
+}
+
+void TIOPort::WarnOnce(const QString& text) {
+  if (!RunWarning.isEmpty()) return;
+  RunWarning = text;
+  if (MainWindowHooks.DeviceWarned) MainWindowHooks.DeviceWarned();
 }
 
 void TIOPort::SetInputPort(bool flag) {
@@ -566,9 +573,19 @@ void TIOInterface::StartRun(const std::function<void()>& preset) {
   ForgetWrites();
   preset();
   OpenFailed = false;
+  RunWarning.clear();
+  for (auto& port : Ports) port->RunWarning.clear();
   const uint32_t failedLoads = TVendorLibrary::FailedLoads;
   SimStart();
   if (TVendorLibrary::FailedLoads != failedLoads) OpenFailed = true;
+}
+
+QStringList TIOInterface::RunWarnings() const {
+  QStringList said;
+  if (!RunWarning.isEmpty()) said << RunWarning;
+  for (const auto& port : Ports)
+    if (!port->RunWarning.isEmpty()) said << port->RunWarning;
+  return said;
 }
 
 void TIOInterface::EndRun() {

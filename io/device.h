@@ -201,6 +201,10 @@ class TIOPort {
   virtual int32_t RequestPortAccess();
   // The port's device starts: what its change-only outputs wrote before counts no more.
   virtual void ForgetWrites();
+  // Says a problem of the running run (a write the hardware refused) without holding the run:
+  // the main window's status bar shows it, where a box would stand the run still until someone
+  // answered. The first said stays until the device starts again; later ones are not said.
+  void WarnOnce(const QString& text);
 
   void SetInputPort(bool flag);
   TPin& AddPin(const QString& description, const QString& name, Extended min, Extended max,
@@ -238,6 +242,8 @@ class TIOPort {
   // The starts of the port's device, from 1 (ForgetWrites); what TLastWritten members of the
   // port compare with.
   uint64_t Starts = 1;
+  // What WarnOnce said since the device last started.
+  QString RunWarning;
 };
 
 class TIOInterface : public TIOPort {
@@ -302,6 +308,8 @@ class TIOInterface : public TIOPort {
   // Set when this run's start could not open the device's port, serial line or maker's
   // library; the run goes on without it. Devices set it where they open those.
   bool OpenFailed = false;
+  // What the device and its ports said of this run (WarnOnce).
+  QStringList RunWarnings() const;
 
   int32_t InputPinCount();
   // Moves on whenever the proxy list is rebuilt or cleared, to a number no device had before:

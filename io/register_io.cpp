@@ -1,5 +1,7 @@
 #include "io/register_io.h"
 
+#include <functional>
+
 #include "core/globals.h"
 #include "core/transfer_dialogs.h"
 #include "editor/compiler.h"
@@ -22,16 +24,20 @@ void RegisterIoClasses() {
 
 namespace {
 
-// The hardware components of a sheet and its macros whose device did not open at the start.
-void CollectUnopened(TPlatine& sheet, QStringList& names) {
+// Every hardware component with a device, on a sheet and in its macros.
+void ForEachDevice(TPlatine& sheet, const std::function<void(TBTHardware& hw)>& visit) {
   for (auto& o : sheet.Objects) {
     if (auto* macro = dynamic_cast<TMakro*>(o.get())) {
-      if (macro->Sheet()) CollectUnopened(*macro->Sheet(), names);
-    } else if (auto* hw = dynamic_cast<TBTHardware*>(o.get()); hw && hw->Device &&
-                                                                hw->Device->OpenFailed) {
-      names << hw->Prefix + QString::number(hw->Number) + u' ' + hw->Device->Name;
+      if (macro->Sheet()) ForEachDevice(*macro->Sheet(), visit);
+    } else if (auto* hw = dynamic_cast<TBTHardware*>(o.get()); hw && hw->Device) {
+      visit(*hw);
     }
   }
+}
+
+// The device as the user knows it: designation and device name.
+QString DeviceLabel(const TBTHardware& hw) {
+  return hw.Prefix + QString::number(hw.Number) + u' ' + hw.Device->Name;
 }
 
 }  // namespace
@@ -39,8 +45,18 @@ void CollectUnopened(TPlatine& sheet, QStringList& names) {
 void InstallIo() {
   MainWindowHooks.UnopenedDevices = [](TPlatine& top) {
     QStringList names;
-    CollectUnopened(top, names);
+    ForEachDevice(top, [&](TBTHardware& hw) {
+      if (hw.Device->OpenFailed) names << DeviceLabel(hw);
+    });
     return names;
+  };
+  MainWindowHooks.DeviceWarnings = [](TPlatine& top) {
+    QStringList said;
+    ForEachDevice(top, [&](TBTHardware& hw) {
+      for (const QString& warning : hw.Device->RunWarnings())
+        said << DeviceLabel(hw) + QStringLiteral(": ") + warning;
+    });
+    return said;
   };
   ShowPinPortDlg = [](const QString& caption) {
     TPinPortDlg& dialog = PinPortDlg();

@@ -53,10 +53,11 @@ void TCounter1::Create() {
   ReplacePorts<TCounter1CounterPort, TCounter1DigitalPort>(*this, 0xC000);
 }
 
-void TCounter1::HoldBase() {
-  if (BaseAddress <= kLastBase) return;
+bool TCounter1::HoldBase() {
+  if (BaseAddress <= kLastBase) return false;
   BaseAddress = kLastBase;
   PropagateBaseAddress();
+  return true;
 }
 
 void TCounter1::SetKonfigData() {
@@ -71,10 +72,7 @@ void TCounter1::LoadFromIni(TIniFile& ini, const QString& section) {
 
 void TCounter1::readFromStream(TStream& stream, TReader& reader) {
   TStoredFields::readFromStream(stream, reader);
-  if (BaseAddress > kLastBase)
-    throw EDeviceRecordError(Lang3("Ungültige Basisadresse %1h", "Invalid base address %1h",
-                                   "Adresse de base invalide %1h")
-                                 .arg(Hex4(BaseAddress)));
+  if (HoldBase()) reader.NoteValueHeld();
 }
 
 void TCounter1::SimStart() {

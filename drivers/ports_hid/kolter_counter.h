@@ -33,8 +33,8 @@ class TCounter1
   void SimStart() override;
   void ResetOutputs() override;
   // The card's register offsets up to FFh would wrap past FFFFh onto other ports from a base
-  // above FF00h: one typed into the dialog or given by the hardware INI file is held to FF00h,
-  // so that no project stores it; one in a record is damaged and refused.
+  // above FF00h: one typed into the dialog, given by the hardware INI file or stored by an
+  // earlier build is held to FF00h. A record read so tells its reader (TReader::NoteValueHeld).
   void SetKonfigData() override;
   void LoadFromIni(TIniFile& ini, const QString& section) override;
   void readFromStream(TStream& stream, TReader& reader) override;
@@ -49,7 +49,8 @@ class TCounter1
   void TakeChoice(uint8_t choice) override { Oscillator = choice; }
 
  private:
-  void HoldBase();
+  // True when the base was above FF00h.
+  bool HoldBase();
 };
 
 }  // namespace kolter_counter

@@ -8,7 +8,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
-#include "platform/dialogs.h"
 #include "platform/printer_port.h"
 
 namespace printer_relay {
@@ -31,7 +30,6 @@ void TRelaiskarteOutPort::SimStart() {
   FDevicePath = BaseAddress >= 1 && BaseAddress <= kLastPrinterPort
                     ? PrinterDevicePath(BaseAddress, ExeDir)
                     : QString();
-  FWriteErrorSaid = false;
 }
 
 namespace {
@@ -48,7 +46,7 @@ QString WriteErrorText(int32_t error) {
 
 // A failed write is not retried: the byte counts as written, as with a printer switched off. A
 // device that is missing or busy is such a printer; a write the device refused (its reader has
-// gone, its port reports an error) is said once per run, and the run goes on.
+// gone, its port reports an error) is said once per run, without holding the run.
 void TRelaiskarteOutPort::MachEsJetzt() {
   if (BaseAddress == 0) return;
   const auto byte = uint8_t(GetBits16());
@@ -56,14 +54,11 @@ void TRelaiskarteOutPort::MachEsJetzt() {
   LastByte.Take(byte);
   if (FDevicePath.isEmpty()) return;
   const int32_t error = WritePrinterByte(FDevicePath, byte);
-  if (error > 0 && error != EAGAIN && !FWriteErrorSaid) {
-    FWriteErrorSaid = true;
-    MessageBox(Lang3("Das Relais-Byte konnte nicht auf %1 geschrieben werden: %2",
-                     "The relay byte could not be written to %1: %2",
-                     "L'octet des relais n'a pas pu être écrit sur %1 : %2")
-                   .arg(FDevicePath, WriteErrorText(error)),
-               kRelaiskarteLabels.Beschriftung.Text(), TMsgType::Warning, TMsgButtons::OK);
-  }
+  if (error > 0 && error != EAGAIN)
+    WarnOnce(Lang3("Das Relais-Byte konnte nicht auf %1 geschrieben werden: %2",
+                   "The relay byte could not be written to %1: %2",
+                   "L'octet des relais n'a pas pu être écrit sur %1 : %2")
+                 .arg(FDevicePath, WriteErrorText(error)));
   QCoreApplication::processEvents();
 }
 

@@ -22,7 +22,6 @@ class TRelaiskarteOutPort : public TDOutPort {
 
  private:
   QString FDevicePath;  // resolved at start; empty for no printer port
-  bool FWriteErrorSaid = false;  // this run
 };
 
 inline constexpr char kRelaiskarteIniKey[] = "LPT";

@@ -215,21 +215,13 @@ auto EasyBus(int32_t converter, int32_t com, int32_t function) {
     for (int32_t v : {converter, com, function}) w.WriteInteger(v);
   };
 }
-// The Kolter counter card's record at that base address, with the 20 MHz clock.
-auto KolterCounter(uint16_t base) {
-  return [=](TIOInterface& d, TStream& s, TWriter& w) {
-    d.BaseAddress = base;
-    d.TIOInterface::writeToStream(s, w);
-    w.WriteInteger(2);
-  };
-}
 
 }  // namespace
 
 // Settings of a device record that go as they are to a dialog row, a maker's library or a card's
-// registers: a value the row has no entry for, or a base address whose register offsets would
-// wrap past FFFFh, can only come from a damaged project and is refused with the error of a
-// damaged record, which names the setting; the values at the ends of the range read back.
+// registers: a value the row has no entry for can only come from a damaged project and is
+// refused with the error of a damaged record, which names the setting; the values at the ends of
+// the range read back.
 TEST_F(DamagedRecords, SettingsOutsideTheirRangeAreRefusedNamingTheSetting) {
   using TWrite = std::function<void(TIOInterface&, TStream&, TWriter&)>;
   struct Case {
@@ -246,8 +238,6 @@ TEST_F(DamagedRecords, SettingsOutsideTheirRangeAreRefusedNamingTheSetting) {
       {"TEasyBus", "Converter", [](int32_t v) { return EasyBus(v, 0, 0); }, {0, 19}, {20, -1}},
       {"TEasyBus", "COM", [](int32_t v) { return EasyBus(8, v, 0); }, {0, 30}, {31, -1}},
       {"TEasyBus", "Function", [](int32_t v) { return EasyBus(8, 0, v); }, {0, 512}, {513, -1}},
-      {"TCounter1", "Basisadresse", [](int32_t v) { return KolterCounter(uint16_t(v)); },
-       {0, 0xC000, 0xFF00}, {0xFF01, 0xFFFF}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Class) + " " + c.Named);

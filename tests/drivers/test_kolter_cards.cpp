@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -350,10 +351,32 @@ TEST_F(KolterCards, CounterClearsAtStartReadsSignedCountsAndWritesTheOutputs) {
   bench.Stop();
 }
 
-// A counter base whose 256 registers would run past FFFFh, typed into the dialog or found in the
-// hardware INI file, is held to FF00h: the project that stores it opens again, and a dialog
-// cancelled afterwards restores it. Only a damaged record holds more (refused when read).
+// A counter base whose 256 registers would run past FFFFh, typed into the dialog, found in the
+// hardware INI file or in a record an earlier build wrote, is held to FF00h: the project that
+// stores it opens again, and a dialog cancelled afterwards restores it. A record read so tells
+// its reader, so that the project read counts as changed; one up to FF00h reads as it was.
 TEST_F(KolterCards, ACounterBaseThatWouldWrapIsHeldWhereverTheUserGivesIt) {
+  const auto record = [](uint16_t base) {
+    auto device = NewDevice(QStringLiteral("TCounter1"));
+    device->BaseAddress = base;
+    device->PropagateBaseAddress();
+    return DeviceRecord(*device);
+  };
+  for (const uint16_t base : {0, 0xC000, 0xFF00, 0xFF01, 0xFFFF}) {
+    SCOPED_TRACE(base);
+    const QByteArray stored = record(base);
+    auto read = NewDevice(QStringLiteral("TCounter1"));
+    TMemoryStream in(stored);
+    TReader reader(in);
+    read->readFromStream(in, reader);
+    EXPECT_EQ(reader.Remaining(), 0);
+    const uint16_t held = std::min<uint16_t>(base, 0xFF00);
+    EXPECT_EQ(read->BaseAddress, held);
+    for (auto& port : read->Ports) EXPECT_EQ(port->BaseAddress, held);
+    EXPECT_EQ(reader.ValueHeld(), base > 0xFF00);
+    if (base <= 0xFF00) EXPECT_EQ(DeviceRecord(*read), stored);
+  }
+
   for (const char* typed : {"FF01", "FFFF"}) {
     SCOPED_TRACE(typed);
     TDeviceHarness h(QStringLiteral("TCounter1"));

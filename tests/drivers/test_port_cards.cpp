@@ -21,6 +21,7 @@
 #include "drivers/ports_hid/ppi_8255.h"
 #include "drivers/ports_hid/printer_relay.h"
 #include "drivers/usb_daq/watchdog_relay.h"
+#include "editor/main_window_hooks.h"
 #include "platform/ini_file.h"
 #include "platform/printer_port.h"
 #include "tests/drivers/card_run.h"
@@ -433,7 +434,8 @@ TEST_F(PrinterRelay, NoPrinterPortANoneAnswerAndAStalledReaderNeverHoldTheCycle)
 // A reader that goes away after the card opened the device: the write fails (EPIPE) and must
 // not end the program with SIGPIPE, which a process gets by default. An anonymous pipe reached
 // through /proc opens without a reader, so the write meets a pipe without one every time. The
-// failure is said once per run, in the program's language; the run goes on.
+// failure is said once per run, in the program's language, without a box: the main window is
+// told once and shows it in its status bar while the run goes on.
 TEST_F(PrinterRelay, AReaderThatWentAwayIsAWriteErrorSaidOncePerRunNotTheProgramsEnd) {
   int pipe[2];
   ASSERT_EQ(::pipe(pipe), 0);
@@ -458,17 +460,22 @@ TEST_F(PrinterRelay, AReaderThatWentAwayIsAWriteErrorSaidOncePerRunNotTheProgram
               {1,
                "The relay byte could not be written to %1: No program reads from this device any "
                "more."}};
+  int32_t told = 0;
+  MainWindowHooks.DeviceWarned = [&] { ++told; };
   for (const auto& run : runs) {
     TLanguageGuard language(run.Language);
-    TDialogScript script;
-    script.ExpectMessage(QString::fromUtf8(run.Said).arg(device), IDOK);
+    TDialogScript none;
+    told = 0;
     h.Start();
     for (int32_t i = 0; i < 4; ++i) {
       h.Bench.SetDigital(0, i % 2);
       h.Exchange();
     }
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(h.Device().RunWarnings(), QStringList{QString::fromUtf8(run.Said).arg(device)});
     h.Stop();
   }
+  MainWindowHooks.DeviceWarned = nullptr;
   sigset_t pending;
   ::sigpending(&pending);
   EXPECT_FALSE(::sigismember(&pending, SIGPIPE)) << "no SIGPIPE left to fall due later";
