@@ -416,10 +416,20 @@ void TPlatine::DdeConversationClosed(TDdeClientConv* conv) {
   }
 }
 
+// A device takes the circuit's values at its start (a counter its frequency, a port the level
+// of its clock); a knob or switch puts its value on its outputs at its own start, which may come
+// later in the list. So the devices start once every other component has.
 void TPlatine::ResetComponents() {
-  for (size_t i = 0; i < RunList.size(); ++i) RunList[i]->SimStart();
+  StartComponents(false);
+  StartComponents(true);
+}
+
+void TPlatine::StartComponents(bool hardware) {
+  for (size_t i = 0; i < RunList.size(); ++i)
+    if ((dynamic_cast<IHardwareComponent*>(RunList[i]) != nullptr) == hardware)
+      RunList[i]->SimStart();
   for (TMakro* m : MacroList)
-    if (m->Sheet()) m->Sheet()->ResetComponents();
+    if (m->Sheet()) m->Sheet()->StartComponents(hardware);
 }
 
 // The conversations are freed once, after every level has stopped: a component stopped

@@ -251,6 +251,7 @@ class TPlatine : public QWidget {
   // Every component of the circuit below this level in list order, depth first, without
   // macros and macro pins.
   void CollectIOComponents(std::vector<TIOBauteil*>& list);
+  // Starts every component of every level; the hardware components after all the others.
   void ResetComponents();
   // Stops the components, once per start, and frees what the run made.
   void EndRun();
@@ -381,6 +382,9 @@ class TPlatine : public QWidget {
   TBTPin* MacroPinNumbered(int32_t number) const;
   void StopLevel();
   void EndDeviceRuns();
+  // Starts the level's hardware components, or all its other components, then the same on its
+  // macro levels.
+  void StartComponents(bool hardware);
   // Deletes the objects (and the stubs of components among them) with the bookkeeping of
   // DeleteComponent done once for all: linear in the size of the level.
   void DeleteObjects(const std::vector<TBauteil*>& objects);

@@ -109,6 +109,15 @@ void TPin::CopyFrom(const TPin& o) {
   Params = o.Params;
 }
 
+void TPin::CopyRunState(const TPin& o) {
+  Value = o.Value;
+  LastValue = o.LastValue;
+  Timestamp = o.Timestamp;
+  LastLevel = o.LastLevel;
+  Written = o.Written;
+  StringValue = o.StringValue;
+}
+
 void TPin::SetValue(Extended x) {
   Timestamp = TStampScope::Now();
   Value = x;
@@ -427,12 +436,20 @@ void TIOInterface::ResetOutputs() {
   for (auto& port : Ports) port->ResetOutputs();
 }
 
-void TIOInterface::SetKonfigData() { ConfigSnapshot.reset(); }
+void TIOInterface::SetKonfigData() {
+  ConfigSnapshot.reset();
+  FPinsAtDialog.clear();
+}
 
 void TIOInterface::getKonfigData() {
   ConfigSnapshot = std::make_unique<TMemoryStream>();
   TWriter writer(*ConfigSnapshot);
   writeToStream(*ConfigSnapshot, writer);
+  FPinsAtDialog.clear();
+  for (const auto& port : Ports) {
+    std::vector<TPin>& pins = FPinsAtDialog.emplace_back();
+    for (const auto& pin : port->Pins) pins.push_back(*pin);
+  }
   BaseAddressValue = BaseAddress;
   BaseAddressText = Hex4(BaseAddress);
   if (BoardList.isEmpty())
@@ -448,7 +465,16 @@ void TIOInterface::RestoreKonfigData() {
     std::vector<std::vector<Extended>> beforeRun = std::move(FValuesBeforeRun);
     readFromStream(*snapshot, reader);
     FValuesBeforeRun = std::move(beforeRun);
+    // The pins go on with what they held: a device that sets an input only when an answer
+    // comes would show the record's value until the next one.
+    for (size_t p = 0; p < Ports.size() && p < FPinsAtDialog.size(); ++p) {
+      const std::vector<TPin>& kept = FPinsAtDialog[p];
+      auto& pins = Ports[p]->Pins;
+      if (pins.size() != kept.size()) continue;
+      for (size_t i = 0; i < pins.size(); ++i) pins[i]->CopyRunState(kept[i]);
+    }
   }
+  FPinsAtDialog.clear();
   RebuildPinList();
 }
 

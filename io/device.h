@@ -96,6 +96,8 @@ class TPin {
 
   // Everything but the values and the time stamp.
   void CopyFrom(const TPin& other);
+  // What CopyFrom leaves out: the values, the time stamp and what was last written.
+  void CopyRunState(const TPin& other);
   void SetValue(Extended x);
   void SetDigital(bool flag) { SetValue(flag ? 5.0L : 0.0L); }
   // A change-only output pin, as TLastWritten: whether x (its value, a raw code, its level as 1
@@ -348,6 +350,9 @@ class TIOInterface : public TIOPort {
   // Exchanges the pins' values with those of before the run, list by list where the lengths
   // agree; twice leaves everything as it was.
   void SwapValuesBeforeRun();
+  // The ports' pins as getKonfigData found them: a cancelled dialog leaves the pins' values as
+  // they were, not as the record holds them (during a run, the values of before it).
+  std::vector<std::vector<TPin>> FPinsAtDialog;
 };
 
 // A port or device whose own settings follow the record it inherits, listed once in

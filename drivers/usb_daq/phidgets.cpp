@@ -260,7 +260,8 @@ int32_t TPhidgets::ShowConfigDialog() {
 // The confirmed dialog takes over the sizes the device reports, and says which ports changed;
 // a port that keeps its size keeps its pins. A device that does not answer changes nothing.
 // During a run the circuit keeps its pins and wires: they follow when the dialog is confirmed
-// after the run.
+// after the run. The run decides, not the device: the run-time configuration stops the device
+// before its dialog opens.
 void TPhidgets::SetKonfigData() {
   // A larger serial number keeps its low 16 bits.
   if (const std::optional<int32_t> serial = DecimalFromDialog(BaseAddressText))
@@ -268,7 +269,7 @@ void TPhidgets::SetKonfigData() {
   TDeviceKeyInterface::SetKonfigData();
   if (const std::optional<TSizes> sizes = ReadPortSizes()) {
     const QStringList changes = SizeDifferences(*sizes);
-    if (Running) {
+    if (SimRunning) {
       SayDifference(changes, Lang3("Die Schaltung behält ihre Anschlüsse bis zum Ende des Laufs; "
                                    "bestätigen Sie den Dialog danach, um die des Geräts zu "
                                    "übernehmen.",

@@ -3,12 +3,15 @@
 // program entry does, for tests that drive them as a user would.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -22,6 +25,7 @@
 #include "core/globals.h"
 #include "core/scroll_box.h"
 #include "core/property_dialog.h"
+#include "editor/configuration_tree.h"
 #include "editor/main_window.h"
 #include "editor/sheet.h"
 #include "io/hardware_component.h"
@@ -452,6 +456,47 @@ class TDeviceJourneyFixture : public TMainWindowFixture {
     });
     ASSERT_EQ(hw.EditProperties(), 1);
     ASSERT_TRUE(*shown);
+  }
+
+  // Ticks the dialog's "Zur Laufzeit einstellbar" row: the configuration tree then offers the
+  // device during a run.
+  static void AllowAtRunTime(TDefault_Dlg* dialog) {
+    for (auto& prop : dialog->Props->Props)
+      if (auto* row = dynamic_cast<TCheckProp*>(prop.get());
+          row && prop->Caption == QStringLiteral("Zur Laufzeit einstellbar")) {
+        row->Ed()->Check->setChecked(true);
+        return;
+      }
+    ADD_FAILURE() << "no run-time row";
+  }
+
+  // During a run the operator changes a device's settings: the front panel's configuration
+  // button, a double click on the device in the configuration tree, its dialog answered by
+  // `answer` (which closes it), the tree closed. The run is then prepared anew and goes on.
+  static void ConfigureDuringRun(TBTHardware& hw, std::function<void(TDefault_Dlg*)> answer) {
+    ASSERT_TRUE(SimRunning);
+    ASSERT_TRUE(Frontplatte->InternalBtn->isVisibleTo(Frontplatte))
+        << "the panel offers no configuration during the run";
+    const QString entry = hw.GetUserText() + QStringLiteral(" (") + hw.Prefix +
+                          QString::number(hw.Number) + QLatin1Char(')');
+    auto opened = std::make_shared<bool>(false);
+    auto tree = WhenModal<TObjektliste>([entry, answer, opened](TObjektliste* t) {
+      const QList<QTreeWidgetItem*> found =
+          t->VTree->findItems(entry, Qt::MatchExactly | Qt::MatchRecursive);
+      if (found.size() == 1) {
+        auto dialog = WhenModal<TDefault_Dlg>(answer);
+        t->VTree->scrollToItem(found[0]);
+        // A double click comes after the click of its first press.
+        const QPoint at = t->VTree->visualItemRect(found[0]).center();
+        QTest::mouseClick(t->VTree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(t->VTree->viewport(), Qt::LeftButton, {}, at);
+        *opened = *dialog;
+      }
+      t->Button1->click();
+    });
+    Frontplatte->InternalBtn->click();
+    EXPECT_TRUE(*tree) << "no configuration tree";
+    EXPECT_TRUE(*opened) << entry.toStdString() << " was not opened from the tree";
   }
 
   // Picks the entry `text` in a dialog's combo box row.

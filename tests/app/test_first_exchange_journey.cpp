@@ -1,10 +1,12 @@
-// What the panel holds at a run's start reaches a device at the run's first exchange, whatever
-// the sheet's order: here the device comes before the knob or switch that drives it, as the
-// board does in examples/k8055.prj. The user sets the knob or switch before each run (its
-// preset, which the panel takes at every start). The makers' libraries are their fakes in the
-// program folder.
+// What the panel holds at a run's start reaches a device at its start and at the run's first
+// exchange, whatever the sheet's order: here the device comes before the knob or switch that
+// drives it, as the board does in examples/k8055.prj. The user sets the knob or switch before
+// each run (its preset, which the panel takes at every start). The makers' libraries are their
+// fakes in the program folder.
 #include <QTest>
 
+#include "core/language.h"
+#include "drivers/ports_hid/open_layers.h"
 #include "drivers/usb_daq/pmd/universal_library.h"
 #include "drivers/usb_daq/wasco.h"
 #include "io/hardware_component.h"
@@ -43,6 +45,12 @@ class WascoFirstExchangeJourney : public TVendorLibraryJourney {
     TVendorLibraryJourney::SetUp();
     wasco::ForgetBoards();
   }
+};
+
+class OpenLayersFirstExchangeJourney : public TVendorLibraryJourney {
+ protected:
+  OpenLayersFirstExchangeJourney()
+      : TVendorLibraryJourney(QStringLiteral("libOldaapi32.so"), open_layers::Unload) {}
 };
 
 // Starts a slow run and waits for the first call of the library that matches `call`.
@@ -126,5 +134,43 @@ TEST_F(WascoFirstExchangeJourney, ASwitchSetLowBeforeARunClocksTheFirstRead) {
   EXPECT_EQ(readsOfARunFrom(true), 0);
   EXPECT_EQ(readsOfARunFrom(false), 1);
   EXPECT_EQ(readsOfARunFrom(true), 0);
+  QuitWithoutSaving();
+}
+
+// The counter/timer's output frequency comes from a knob placed after it: each start configures
+// the counter once, with the knob's value, and the count is not started over at the first cycle.
+TEST_F(OpenLayersFirstExchangeJourney, AKnobAfterTheCounterSetsItsFrequencyOnceAtEachStart) {
+  TForm1& form = Launch();
+  TDraft d(1400, 30);
+  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TOpenLayer_CT")), {2000, 200});
+  TIOBauteil* knob = d.Add("TBTPoti", {200, 300});
+  d.Wire(knob->Outputs[0], raw->Inputs[0]);  // FRQ
+  TBTHardware* hw = Device(d.PasteInto(*form.CurrentSheet));
+  ASSERT_TRUE(hw);
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
+    for (auto& prop : dialog->Props->Props)
+      if (auto* combo = dynamic_cast<TComboProp*>(prop.get());
+          combo && prop->Caption == Translate(QStringLiteral("Gerät")))
+        combo->Ed()->Combo->setCurrentText(QStringLiteral("DT9812(00)"));
+  }));
+  TPoti& poti = Knob(*form.TopSheet);
+  poti.SetMinWert(0);
+  poti.SetMaxWert(1000);
+
+  for (const char* hertz : {"250", "500"}) {
+    SCOPED_TRACE(hertz);
+    poti.Vorgabe = QByteArray(hertz).toDouble();
+    poti.ResetToDefault();
+    Library().Reset();
+    StartRun(form);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Library().Calls().count("olDaReadEvents(150)") >= 3; }));
+    const QStringList calls = Library().Calls();
+    EXPECT_EQ(calls.filter("olDaSetClockFrequency").join(u' ').toStdString(),
+              "olDaSetClockFrequency(150," + std::string(hertz) + ")");
+    EXPECT_EQ(calls.count("olDaStart(150)"), 1);
+    EXPECT_EQ(calls.count("olDaStop(150)"), 0);
+    StopRun(form);
+  }
   QuitWithoutSaving();
 }

@@ -96,13 +96,16 @@ TEST_F(PhidgetsJourney, AKitOpenedAgainWhileUnpluggedKeepsItsPinsAndWires) {
 }
 
 // A kit with other port sizes than the circuit holds: the first start names the difference,
-// later starts with the same difference say nothing more. The dialog confirmed during the run
-// leaves the pins and wires to the run and says so; confirmed after it, the pins follow the kit
-// and the LEDs stay on its first inputs. Another difference is named again.
+// later starts with the same difference say nothing more. The kit may be set during a run: its
+// dialog confirmed then, through the front panel's configuration button and the configuration
+// tree, leaves the pins and wires to the run and says so; confirmed after it, the pins follow the
+// kit and the LEDs stay on its first inputs. Another difference is named again.
 TEST_F(PhidgetsJourney, AnotherKitIsNamedOnceAndItsPinsFollowItOnlyAfterTheRun) {
   TForm1& form = Launch();
   TBTHardware* hw = nullptr;
   ASSERT_NO_FATAL_FAILURE(PasteKit(hw));
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, AllowAtRunTime));
+  Frontplatte->Options.InternalBtn = true;
   const auto confirm = [&] { EditDevice(*hw, [](TDefault_Dlg*) {}); };
   // During a run: the LEDs still show the kit's first three inputs.
   const auto ledsOnFirstInputs = [&] {
@@ -125,7 +128,7 @@ TEST_F(PhidgetsJourney, AnotherKitIsNamedOnceAndItsPinsFollowItOnlyAfterTheRun) 
   {
     TDialogScript script;
     script.ExpectMessage(QStringLiteral("bis zum Ende des Laufs"), IDOK);
-    confirm();
+    ConfigureDuringRun(*hw, [](TDefault_Dlg* dialog) { dialog->OKBtn->click(); });
   }
   Cycles(form, 3);
   EXPECT_TRUE(SimRunning);

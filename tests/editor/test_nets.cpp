@@ -208,6 +208,8 @@ TEST_F(NetsTest, NetNumbersFollowLevelAndListOrder) {
   EXPECT_EQ(Nets(level2), (std::vector<int32_t>{6, 7, 8}));
 }
 
+// The hardware component starts after every other component of every level: its device's start
+// takes the values the others put on their outputs at theirs.
 TEST_F(NetsTest, ComponentsArePreparedLevelByLevelAndStartedOnceDriversAreKnown) {
   QStringList log;
   TNetTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
@@ -225,8 +227,8 @@ TEST_F(NetsTest, ComponentsArePreparedLevelByLevelAndStartedOnceDriversAreKnown)
 
   top.PrepareSimulation();
   EXPECT_EQ(log, (QStringList{"prepare A", "callback set H", "prepare H", "prepare B",
-                              "locate H", "prepare X", "start A", "start H", "start B",
-                              "start X"}));
+                              "locate H", "prepare X", "start A", "start B", "start X",
+                              "start H"}));
   EXPECT_TRUE(sourceKnownAtStart);
 
   // The device's callback runs a cycle of the top level.

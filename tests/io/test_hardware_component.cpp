@@ -546,6 +546,39 @@ TEST_F(Hardware, RunsLeaveThePinValuesTheRecordHolds) {
   }
 }
 
+// A dialog answered during a run, as the run-time configuration shows it: the device stopped,
+// the dialog, the device started again. Whatever the answer, the pins go on from what the run
+// gave them (values, texts, time stamps), not from the record's values of before the run.
+TEST_F(Hardware, ADialogDuringARunLeavesThePinsTheRunsValues) {
+  struct Case {
+    const char* Name;
+    void (*Answer)(TDefault_Dlg*);
+  } cases[] = {{"Cancel", [](TDefault_Dlg* d) { d->reject(); }},
+               {"OK", [](TDefault_Dlg* d) { d->OKBtn->click(); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDeviceHarness h(QStringLiteral("TTestDevice89"));
+    const QByteArray stored = h.Bench.Record();
+    h.Bench.SetBits(0, 8, 0x01);
+    h.Start();
+    h.Exchange();
+    TPin& received = *h.Device().Ports[1]->Pins[0];
+    received.StringValue = QStringLiteral("telegram");
+    const int64_t stamp = received.Timestamp;
+    h.Hardware().SimStop();
+    h.Configure(c.Answer);
+    h.Hardware().SimStart();
+    TPin& pin = *h.Device().Ports[1]->Pins[0];
+    EXPECT_EQ(pin.Value, 5.0L);
+    EXPECT_EQ(pin.StringValue, "telegram");
+    EXPECT_EQ(pin.Timestamp, stamp);
+    EXPECT_EQ(h.PortPin(2, 0), 7.5L);
+    EXPECT_TRUE(h.Bench.Record() == stored) << "the record took the run's values";
+    h.Stop();
+    EXPECT_EQ(h.PortPin(2, 0), 0.0L) << "the pins take the record's values back";
+  }
+}
+
 TEST_F(Hardware, AStartMarksADeviceWithoutItsPortsOrLibrary) {
   struct Case {
     const char* device;
