@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -154,6 +155,56 @@ TEST_F(MainWindowTest, AWindowTallerThanTheRoomLeftOpensWithItsWholeFrameOnTheSc
       << "the frame lies at " << form.frameGeometry().x() << "," << form.frameGeometry().y()
       << " " << form.frameGeometry().width() << "x" << form.frameGeometry().height();
   EXPECT_EQ(form.frameGeometry().x(), 100);
+}
+
+// Settings that a damaged file or another program left: sizes of 0 or less and places off
+// every screen. Both windows open wholly on the screen, a size of 0 or less at the design's.
+TEST_F(MainWindowTest, WindowsStoredOffTheScreenOrWithoutASizeOpenOnIt) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize mainDesign = QSize(1024, 720).boundedTo(room.size());
+  const struct {
+    const char* Where;
+    QRect Main, Panel;  // as stored: frame place and inside size
+    QSize MainSize, PanelSize;  // as opened
+  } cases[] = {
+      {"far above and left, negative sizes", {-5000, -3000, -10, -20}, {-5000, -3000, -10, -20},
+       mainDesign, {300, 200}},
+      {"on the screen, sizes of 0", {40, 30, 0, 0}, {60, 50, 0, 0}, mainDesign, {300, 200}},
+      {"only the width 0", {40, 30, 0, 300}, {60, 50, 0, 150}, {mainDesign.width(), 300},
+       {300, 150}},
+      {"far below and right", {9000, 7000, 500, 400}, {9000, 7000, 320, 240}, {500, 400},
+       {320, 240}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Where);
+    WriteFile(QStringLiteral("Settings/EXPKAL.INI"),
+              QStringLiteral("[OPTIONS]\r\nFPMAX=0\r\nFPX=%1\r\nFPY=%2\r\nFPW=%3\r\nFPH=%4\r\n"
+                             "[HAUPTFENSTER]\r\nMAX=0\r\nX=%5\r\nY=%6\r\nW=%7\r\nH=%8\r\n")
+                  .arg(c.Panel.x())
+                  .arg(c.Panel.y())
+                  .arg(c.Panel.width())
+                  .arg(c.Panel.height())
+                  .arg(c.Main.x())
+                  .arg(c.Main.y())
+                  .arg(c.Main.width())
+                  .arg(c.Main.height())
+                  .toLatin1());
+    TForm1& form = Launch();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+    for (const auto& [name, window, size] :
+         {std::tuple<const char*, QWidget*, QSize>{"main window", &form, c.MainSize},
+          {"front panel", Frontplatte, c.PanelSize}}) {
+      const QRect frame = window->frameGeometry();
+      EXPECT_TRUE(room.contains(frame))
+          << "the " << name << "'s frame lies at " << frame.x() << "," << frame.y() << " "
+          << frame.width() << "x" << frame.height();
+      const QSize least = window->minimumSize();  // what its contents need
+      EXPECT_EQ(window->size(),
+                size.expandedTo(least).boundedTo(room.size() - (frame.size() - window->size())))
+          << name << " of " << window->width() << "x" << window->height();
+    }
+    ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+  }
 }
 
 TEST_F(MainWindowTest, QuittingMaximisedKeepsThePlaceAndSizeToComeBackTo) {
