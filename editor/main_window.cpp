@@ -1589,6 +1589,9 @@ void TForm1::SpeedBtnClick(int32_t tag) {
       break;
   }
   for (TPlatine* sheet : OpenSheets) {
+    // A wire being drawn ends as a right click would end it, so that the next press on a pin
+    // starts a new one.
+    sheet->EndWire();
     sheet->EditMode = mode;
     sheet->PreviousMode = mode;
     sheet->SetCursorNumber(cursor);

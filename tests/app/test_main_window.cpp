@@ -9,7 +9,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -39,6 +41,20 @@ class TTwoLineGate : public TGrundBT {
   }
   QString GetTypeCaption() override { return QStringLiteral("Zwei\rZeilen"); }
 };
+
+// Whether the sheet's edge-scroll timer runs.
+bool SheetScrolling(TPlatine& sheet) {
+  for (QTimer* t : sheet.findChildren<QTimer*>())
+    if (t->isActive()) return true;
+  return false;
+}
+
+// Where the pointer stands in the sheet near the right edge of the circuit view, at height y.
+QPoint AtRightEdgeOfView(TForm1& form, int y) {
+  QWidget* view = form.ScrollBox->viewport();
+  const int atY = form.CurrentSheet->mapTo(view, QPoint(0, y)).y();
+  return form.CurrentSheet->mapFrom(view, QPoint(view->width() - 5, atY));
+}
 
 }  // namespace
 
@@ -434,6 +450,100 @@ TEST_F(MainWindowTest, ModeButtonsSetEveryOpenSheet) {
   form.TopSheet->EditMode = 1;
   form.PlatineModeChange(form.TopSheet);
   EXPECT_TRUE(form.SB_Standard->isChecked());
+}
+
+// A new user drags from a pin, which leaves a wire pending after its first corner, and then
+// takes another tool from the tool bar. The tool ends the wire as a right click does: the
+// temporary line goes, nothing scrolls, and the next press on a pin starts a new wire there
+// instead of joining the old one to it.
+TEST_F(MainWindowTest, ChoosingAToolEndsAPendingWire) {
+  TForm1& form = Launch();
+  Frontplatte->hide();
+  TPlatine& sheet = *form.CurrentSheet;
+  TIOBauteil* s1 = AddComponent(sheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+  TIOBauteil* t1 = AddComponent(sheet, QStringLiteral("TBTAnd"), TPoint{400, 900});
+  const auto wires = [&] {
+    int n = 0;
+    for (auto& o : sheet.Objects)
+      if (auto* s = dynamic_cast<TSegment*>(o.get())) n += !s->Owner;
+    return n;
+  };
+  const QPoint from = Device(sheet, PinEnd(s1->Outputs[0]));
+  const QPoint next = Device(sheet, PinEnd(t1->Outputs[0]));
+  for (QToolButton* tool : {form.SB_Standard, form.SB_Verbindungen, form.SB_Zoom}) {
+    SCOPED_TRACE(tool->toolTip().toStdString());
+    QTest::mouseClick(form.SB_Standard, Qt::LeftButton);
+    QTest::mouseMove(&sheet, from);
+    QTest::mouseClick(&sheet, Qt::LeftButton, {}, from);
+    const QPoint corner = from + QPoint(60, 0);
+    QTest::mouseMove(&sheet, corner);
+    QTest::mouseClick(&sheet, Qt::LeftButton, {}, corner);
+    ASSERT_TRUE(sheet.Templine);
+    const int drawn = wires();
+    QTest::mouseClick(tool, Qt::LeftButton);
+    EXPECT_FALSE(sheet.Templine) << "the temporary line stayed";
+    EXPECT_FALSE(sheet.Dragging);
+    EXPECT_FALSE(sheet.AutoScroll);
+    if (tool == form.SB_Zoom) continue;
+    QTest::mouseMove(&sheet, next);
+    QTest::mouseClick(&sheet, Qt::LeftButton, {}, next);
+    EXPECT_EQ(wires(), drawn) << "the press joined the old wire to the pin";
+    EXPECT_EQ(sheet.WireStart, PinEnd(t1->Outputs[0]));
+    QTest::mouseClick(&sheet, Qt::RightButton, {}, next);
+  }
+}
+
+// The sheet scrolls while the pointer stands at the edge of the view during a wire or a drag,
+// and stops as soon as the pointer leaves the view (it cannot be kept inside here).
+TEST_F(MainWindowTest, EdgeScrollingStopsWhenThePointerLeavesTheView) {
+  TForm1& form = Launch();
+  Frontplatte->hide();
+  TPlatine& sheet = *form.CurrentSheet;
+  TIOBauteil* gate = AddComponent(sheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+  const QPoint pin = Device(sheet, PinEnd(gate->Outputs[0]));
+  const QPoint body = Device(sheet, TPoint{gate->X + 30, gate->Y + 30});
+  const auto backToTheStart = [&] {
+    form.ScrollBox->horizontalScrollBar()->setValue(0);
+    EXPECT_EQ(sheet.ScrollX, 0);
+  };
+  const struct {
+    const char* What;
+    std::function<void()> Begin, Leave, End;
+  } cases[] = {
+      {"a wire, the pointer onto the palette",
+       [&] {
+         QTest::mouseMove(&sheet, pin);
+         QTest::mouseClick(&sheet, Qt::LeftButton, {}, pin);
+         QTest::mouseMove(&sheet, AtRightEdgeOfView(form, pin.y()));
+       },
+       [&] { QTest::mouseMove(form.Bibo, form.Bibo->rect().center()); },
+       [&] {
+         QTest::mouseMove(&sheet, pin);
+         QTest::mouseClick(&sheet, Qt::RightButton, {}, pin);
+         QTest::mouseClick(form.SB_Standard, Qt::LeftButton);
+       }},
+      {"a component dragged out of the view",
+       [&] {
+         QTest::mouseMove(&sheet, body);
+         QTest::mousePress(&sheet, Qt::LeftButton, {}, body);
+         QTest::mouseMove(&sheet, AtRightEdgeOfView(form, body.y()));
+       },
+       [&] { QTest::mouseMove(&sheet, AtRightEdgeOfView(form, body.y()) + QPoint(40, 0)); },
+       [&] {
+         QTest::mouseRelease(&sheet, Qt::LeftButton, {},
+                             AtRightEdgeOfView(form, body.y()) + QPoint(40, 0));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    backToTheStart();
+    c.Begin();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.ScrollX > 0; }, 5000)) << "no scrolling";
+    c.Leave();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !SheetScrolling(sheet); }, 1000))
+        << "the sheet scrolls on";
+    c.End();
+  }
 }
 
 TEST_F(MainWindowTest, StandAloneWithoutCompModClosesAndKeepsNoProject) {
