@@ -155,17 +155,26 @@ QString ValueToText(Extended x) {
 
 void ShowOnDesktop(const QString& target) {
   OpenOnDesktop(target, [target](TOpenerFailure failure) {
-    const QString text =
-        failure == TOpenerFailure::NothingFound
-            ? Lang3("Kein Programm zum Anzeigen von %1 gefunden (etwa ein Webbrowser).",
-                    "No program was found to show %1 (a web browser, for example).",
-                    "Aucun programme trouvé pour afficher %1 (un navigateur web, par exemple).")
-            : Lang3("%1 konnte nicht angezeigt werden: Der Desktop meldet einen Fehler (etwa "
-                    "kein Programm für diese Art Datei).",
-                    "%1 could not be shown: the desktop reports an error (no program for this "
-                    "kind of file, for example).",
-                    "%1 n'a pas pu être affiché : le bureau signale une erreur (aucun programme "
-                    "pour ce type de fichier, par exemple).");
+    QString text;
+    switch (failure) {
+      case TOpenerFailure::NothingFound:
+        text = Lang3("Kein Programm zum Anzeigen von %1 gefunden (etwa ein Webbrowser).",
+                     "No program was found to show %1 (a web browser, for example).",
+                     "Aucun programme trouvé pour afficher %1 (un navigateur web, par exemple).");
+        break;
+      case TOpenerFailure::ShowingFailed:
+        text = Lang3("%1 konnte nicht angezeigt werden: Der Desktop meldet einen Fehler (etwa "
+                     "kein Programm für diese Art Datei).",
+                     "%1 could not be shown: the desktop reports an error (no program for this "
+                     "kind of file, for example).",
+                     "%1 n'a pas pu être affiché : le bureau signale une erreur (aucun programme "
+                     "pour ce type de fichier, par exemple).");
+        break;
+      case TOpenerFailure::FileMissing:
+        text = Lang3("Die Datei %1 wurde nicht gefunden.", "The file %1 was not found.",
+                     "Le fichier %1 est introuvable.");
+        break;
+    }
     MessageBox(text.arg(target), QStringLiteral("Kalvoran"), TMsgType::Warning, TMsgButtons::OK);
   });
 }

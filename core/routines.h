@@ -23,7 +23,8 @@ Extended TextToValue(const QString& text);
 QString ValueToText(Extended x);
 
 // Shows a document or a web address with the desktop's opener; tells the user, in the current
-// language, when nothing on this machine can show it, or when the desktop failed to show it.
+// language, when nothing on this machine can show it, when the desktop failed to show it, or
+// when the file is not there.
 void ShowOnDesktop(const QString& target);
 // Every help command's way to the help file "Kalvoran40.CHM" of the program folder: shown by
 // ShowOnDesktop, at its start (an external viewer cannot be told the context); the user is told

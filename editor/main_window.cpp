@@ -73,8 +73,10 @@ namespace {
 const QString kOptions = QStringLiteral("OPTIONS");
 const QString kMainWindow = QStringLiteral("HAUPTFENSTER");
 const QString kDirectories = QStringLiteral("DIRECTORIES");
-// Bounds of the main window before any setting exists.
-constexpr int kDesignLeft = 0, kDesignTop = 0, kDesignWidth = 1024, kDesignHeight = 720;
+// Frame place and inside size of the main window and of the front-panel window before any
+// setting exists.
+constexpr QRect kMainWindowDesign(0, 0, 1024, 720);
+constexpr QRect kPanelDesign(185, 80, 300, 200);
 // The user forum page.
 const char* const kForumUrl = "https://forum.kalvoran.example/";
 
@@ -152,6 +154,36 @@ QToolButton* NewButton(QWidget* parent, QHBoxLayout* row, bool checkable = false
   return b;
 }
 
+// A window's frame place and inside size as the settings keep them under the keys of its
+// left, top, width and height; a width or height of 0 or less, which no window has, takes the
+// design's.
+QRect StoredPlace(const TIniFile& ini, const QString& section, const std::array<QString, 4>& keys,
+                  const QRect& design) {
+  const auto length = [&](const QString& key, int32_t designed) {
+    const int32_t stored = ini.ReadInteger(section, key, designed);
+    return stored > 0 ? stored : designed;
+  };
+  return QRect(ini.ReadInteger(section, keys[0], design.x()),
+               ini.ReadInteger(section, keys[1], design.y()), length(keys[2], design.width()),
+               length(keys[3], design.height()));
+}
+
+// The areas the screens leave to windows, the primary's first.
+QList<QRect> ScreenRooms() {
+  QList<QRect> screens;
+  if (const QScreen* primary = QGuiApplication::primaryScreen())
+    screens << primary->availableGeometry();
+  for (const QScreen* s : QGuiApplication::screens())
+    if (s != QGuiApplication::primaryScreen()) screens << s->availableGeometry();
+  return screens;
+}
+
+// Of the frame the window system draws around a window; none before it is known.
+QMargins FrameMarginsOf(const QWidget& window) {
+  const QWindow* w = window.windowHandle();
+  return w ? w->frameMargins() : QMargins();
+}
+
 // The type caption of a component on one line.
 QString OneLineCaption(TBauteil* object) {
   auto* io = dynamic_cast<TIOBauteil*>(object);
@@ -217,7 +249,7 @@ TForm1::TForm1(QWidget* parent)
   setObjectName(QStringLiteral("Form1"));
   ProgramFile = QCoreApplication::applicationFilePath();
   CommandLine = QCoreApplication::arguments().mid(1);
-  setGeometry(kDesignLeft, kDesignTop, kDesignWidth, kDesignHeight);
+  setGeometry(kMainWindowDesign);
   BuildMenus();
   BuildToolBar();
   BuildPalettePane();
@@ -955,31 +987,34 @@ void TForm1::ReadWindowSettings() {
   if (ini.ReadBool(kOptions, QStringLiteral("FPMAX"), false)) {
     panel->setWindowState(Qt::WindowMaximized);
   } else {
+    QRect stored = StoredPlace(ini, kOptions,
+                               {QStringLiteral("FPX"), QStringLiteral("FPY"),
+                                QStringLiteral("FPW"), QStringLiteral("FPH")},
+                               kPanelDesign);
+    // The window takes no less than its tool row needs.
+    stored.setSize(stored.size().expandedTo(panel->minimumSizeHint()));
+    // On the screens as the main window is. The panel not shown yet has no frame known: the
+    // main window's, from the same window system, stands in for it.
+    QMargins frame = FrameMarginsOf(*panel);
+    if (frame.isNull()) frame = FrameMargins();
+    const QRect place = PlaceOnScreens(stored, ScreenRooms(), frame);
     // Frame position and inside size, as they are written.
-    panel->move(ini.ReadInteger(kOptions, QStringLiteral("FPX"), 185),
-                ini.ReadInteger(kOptions, QStringLiteral("FPY"), 80));
-    panel->resize(ini.ReadInteger(kOptions, QStringLiteral("FPW"), 300),
-                  ini.ReadInteger(kOptions, QStringLiteral("FPH"), 200));
+    panel->move(place.topLeft());
+    panel->resize(place.size());
   }
   // The normal place (of the frame) and inside size, also kept for a maximised window, which
   // comes back to them: on the screen there, title bar and all.
   const bool maximised = ini.ReadBool(kMainWindow, QStringLiteral("MAX"), true);
-  const QRect stored(ini.ReadInteger(kMainWindow, QStringLiteral("X"), kDesignLeft),
-                     ini.ReadInteger(kMainWindow, QStringLiteral("Y"), kDesignTop),
-                     ini.ReadInteger(kMainWindow, QStringLiteral("W"), kDesignWidth),
-                     ini.ReadInteger(kMainWindow, QStringLiteral("H"), kDesignHeight));
-  PlaceNormal(stored);
+  PlaceNormal(StoredPlace(ini, kMainWindow,
+                          {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("W"),
+                           QStringLiteral("H")},
+                          kMainWindowDesign));
   setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
 }
 
 void TForm1::PlaceNormal(const QRect& stored) {
-  QList<QRect> screens;
-  if (const QScreen* primary = QGuiApplication::primaryScreen())
-    screens << primary->availableGeometry();
-  for (const QScreen* s : QGuiApplication::screens())
-    if (s != QGuiApplication::primaryScreen()) screens << s->availableGeometry();
   const QMargins frame = FrameMargins();
-  const QRect bounds = PlaceOnScreens(stored, screens, frame);
+  const QRect bounds = PlaceOnScreens(stored, ScreenRooms(), frame);
   FNormalBounds = bounds;
   if (!frame.isNull()) {
     setGeometry(bounds.translated(frame.left(), frame.top()));
@@ -992,10 +1027,7 @@ void TForm1::PlaceNormal(const QRect& stored) {
   if (QWindow* w = windowHandle()) w->setFramePosition(bounds.topLeft());
 }
 
-QMargins TForm1::FrameMargins() const {
-  const QWindow* w = windowHandle();
-  return w ? w->frameMargins() : QMargins();
-}
+QMargins TForm1::FrameMargins() const { return FrameMarginsOf(*this); }
 
 void TForm1::WriteWindowSettings() {
   TIniFile& ini = *SettingsIni;
@@ -1557,6 +1589,9 @@ void TForm1::SpeedBtnClick(int32_t tag) {
       break;
   }
   for (TPlatine* sheet : OpenSheets) {
+    // A wire being drawn ends as a right click would end it, so that the next press on a pin
+    // starts a new one.
+    sheet->EndWire();
     sheet->EditMode = mode;
     sheet->PreviousMode = mode;
     sheet->SetCursorNumber(cursor);

@@ -470,6 +470,13 @@ void TPlatine::wheelEvent(QWheelEvent* event) {
   ZoomAtCursor(event->angleDelta().y() > 0, ToPoint(event->position()));
 }
 
+// The pointer cannot be kept inside the view: leaving it ends the scrolling at its edge.
+void TPlatine::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  ScrollEdge = 0;
+  FScrollTimer->stop();
+}
+
 void TPlatine::MouseDown(TMouseButton button, Qt::KeyboardModifiers shift, TPoint p) {
   if (IgnoreNextDown) {
     IgnoreNextDown = false;
@@ -618,10 +625,14 @@ void TPlatine::DetectScrollEdge(QPoint globalPos) {
   if (!host) return;
   const QRect area(host->mapToGlobal(QPoint(0, 0)), host->size());
   uint8_t edge = 0;
-  if (globalPos.x() > area.right() - 20) edge = 4;
-  if (globalPos.x() < area.left() + 20) edge = 3;
-  if (globalPos.y() > area.bottom() - 20) edge = 2;
-  if (globalPos.y() < area.top() + 20) edge = 1;
+  // The pointer cannot be kept inside the view: outside it, where a drag goes on, nothing
+  // scrolls.
+  if (area.contains(globalPos)) {
+    if (globalPos.x() > area.right() - 20) edge = 4;
+    if (globalPos.x() < area.left() + 20) edge = 3;
+    if (globalPos.y() > area.bottom() - 20) edge = 2;
+    if (globalPos.y() < area.top() + 20) edge = 1;
+  }
   ScrollEdge = edge;
   if (edge != 0) {
     HideCrosshair();

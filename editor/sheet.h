@@ -116,6 +116,8 @@ class TPlatine : public QWidget {
   void DeleteZeroLengthWires();
   bool SelectDanglingWire();
   void WireClick(TMouseButton button, TPoint controlPoint);
+  // Ends a wire being drawn, as a right click in wiring mode does; nothing without one.
+  void EndWire();
   static TPoint OrthogonalPoint(TPoint start, TPoint p);
   TSegment* PinEndAt(TPoint logical);
   void MoveCrosshair(TPoint controlPoint);
@@ -432,6 +434,7 @@ class TPlatine : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   void ResizeToZoom();

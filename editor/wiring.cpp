@@ -222,12 +222,17 @@ void TPlatine::WireClick(TMouseButton button, TPoint controlPoint) {
     Templine->Show();
     ShowCrosshair();
   } else {
-    Templine->Hide();
-    Templine.reset();
-    Dragging = false;
-    ReleaseCursorClip();
-    HideCrosshair();
+    EndWire();
   }
+}
+
+void TPlatine::EndWire() {
+  if (!Templine) return;
+  Templine->Hide();
+  Templine.reset();
+  Dragging = false;
+  ReleaseCursorClip();
+  HideCrosshair();
 }
 
 // ---- work-list primitives ----

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSaveFile>
@@ -16,7 +17,6 @@
 #include <QTableView>
 #include <QUrl>
 #include <algorithm>
-#include <clocale>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -346,8 +346,9 @@ QStringList TTabelle::TableLines(QChar separator) {
   for (int32_t c = 0; c < Kanal; ++c) line += Grid.Cell(c, 0) + separator;
   lines << line + TimeHeader() + separator + DateHeader();
   // The system's separator, which the spreadsheet that reads the file expects; the program's
-  // language does not choose it (Qt's default locale follows the language).
-  const QString point = QString::fromLocal8Bit(std::localeconv()->decimal_point);
+  // language does not choose it (Qt's default locale follows the language), nor does the C
+  // library, which takes "." for a locale this machine has no data for.
+  const QString point = QLocale::system().decimalPoint();
   for (int32_t r = 1; r < Grid.RowCount(); ++r) {
     line.clear();
     for (int32_t c = 0; c <= Kanal; ++c) line += Grid.Cell(c, r) + separator;

@@ -5,11 +5,12 @@
 #include <functional>
 
 // Why the opener did not show the target: nothing here can show it (the opener could not be
-// started, or itself found no program), or the tool it handed the target to ended with an error.
-// On a desktop such as GNOME or KDE the opener hands every target to the desktop's own tool,
-// whose failure includes finding no program for the target's type.
-enum class TOpenerFailure { NothingFound, ShowingFailed };
+// started, or itself found no program), the tool it handed the target to ended with an error,
+// or the file is not there. On a desktop such as GNOME or KDE the opener hands every target to
+// the desktop's own tool, whose failure includes finding no program for the target's type.
+enum class TOpenerFailure { NothingFound, ShowingFailed, FileMissing };
 
-// Hands the target to xdg-open as an argument (never through a shell); `failed` runs when the
-// target was not shown.
+// Hands the target (a web address, or a file by any path) to xdg-open as an argument, never
+// through a shell, with neither input nor output of ours; `failed` runs when the target was
+// not shown.
 void OpenOnDesktop(const QString& target, std::function<void(TOpenerFailure)> failed);

@@ -48,16 +48,25 @@ class TOpenerEnvironment {
 
 class HelpCommands : public TUserJourney {
  protected:
-  // A "browser" that notes what it was asked to show and ends with the exit code.
+  // A "browser" that notes what it was asked to show and what its input and outputs are (the
+  // opener's, which it inherits), and ends with the exit code.
   QByteArray Browser(const QString& name = QStringLiteral("browser.sh"), int exitCode = 0) {
     const QString script = Path(name);
-    WriteFile(name, "#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(Path("shown.txt")) +
-                        "'\nexit " + QByteArray::number(exitCode) + "\n");
+    const QByteArray shown = QFile::encodeName(Path(QStringLiteral("shown.txt")));
+    const QByteArray streams = QFile::encodeName(Path(QStringLiteral("streams.txt")));
+    WriteFile(name, "#!/bin/sh\n"
+                    "printf '%s\\n' \"$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\" > '" +
+                    streams + "'\n"
+                    "printf '%s' \"$1\" > '" + shown + "'\n"
+                    "exit " + QByteArray::number(exitCode) + "\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return QFile::encodeName(script);
   }
-  QString Shown() {
-    QFile file(Path(QStringLiteral("shown.txt")));
+  QString Shown() { return Text(QStringLiteral("shown.txt")); }
+  // The files behind the browser's input, output and error output, one a line.
+  QString Streams() { return Text(QStringLiteral("streams.txt")); }
+  QString Text(const QString& name) {
+    QFile file(Path(name));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
   // Gives the command and waits until the box of the script was shown.
@@ -85,6 +94,58 @@ TEST_F(HelpCommands, WithABrowserThePageAndTheFileReachIt) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return Shown().endsWith(QStringLiteral("kalvoran40.chm")); },
                               10000))
       << "the browser was given \"" << Shown().toStdString() << '"';
+  // A viewer outlives the opener: none of its streams may be a pipe of the program, which
+  // closes with the opener and kills a viewer that then writes a warning.
+  EXPECT_EQ(Streams().toStdString(), "/dev/null\n/dev/null\n/dev/null\n");
+}
+
+// A help document in the project's folder whose name begins with "-" reaches the viewer as a
+// file, not as an option of the opener.
+TEST_F(HelpCommands, ARunsHelpDocumentNamedLikeAnOptionReachesTheViewer) {
+  TOpenerEnvironment environment(Path(QStringLiteral("xdg")), Browser());
+  QDir(FDir.path()).mkpath(QStringLiteral("project"));
+  WriteFile(QStringLiteral("project/-manual.pdf"), "%PDF-1.4\n");
+  TForm1& form = Launch();
+  // Names in a project resolve from its folder, which opening it makes the current one.
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(Path(QStringLiteral("project")));
+  Frontplatte->HelpFile = QStringLiteral("-manual.pdf");
+  Frontplatte->Options.HelpBtn = true;
+  StartRun(form);
+  const QString document = Path(QStringLiteral("project/-manual.pdf"));
+  {
+    TDialogScript none;
+    Frontplatte->HelpBtn->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == document || !none.Shown().empty(); },
+                                10000))
+        << "the browser was given \"" << Shown().toStdString() << '"';
+  }
+  StopRun(form);
+  QDir::setCurrent(before);
+}
+
+// The opener says that the file it was given is not there (here the help file is a link whose
+// target was removed): the user is told so, not that no program was found.
+TEST_F(HelpCommands, AHelpFileTheOpenerDoesNotFindIsToldAsMissing) {
+  TOpenerEnvironment environment(Path(QStringLiteral("xdg")), Browser());
+  ASSERT_TRUE(
+      QFile::link(Path(QStringLiteral("removed.chm")), Path(QStringLiteral("Kalvoran40.CHM"))));
+  TForm1& form = Launch();
+  const struct {
+    uint8_t Language;
+    const char* Text;
+  } languages[] = {{0, "Die Datei %1 wurde nicht gefunden."},
+                   {1, "The file %1 was not found."},
+                   {2, "Le fichier %1 est introuvable."}};
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.Text);
+    TLanguageGuard language(l.Language);
+    TDialogScript script;
+    script.ExpectMessage(QString::fromUtf8(l.Text).arg(Path(QStringLiteral("Kalvoran40.CHM"))),
+                         IDOK);
+    TriggerExpecting(form.Hilfethemen1, script);
+  }
+  EXPECT_TRUE(Shown().isEmpty());
 }
 
 TEST_F(HelpCommands, WithoutABrowserTheUserIsToldInTheCurrentLanguage) {

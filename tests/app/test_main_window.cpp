@@ -9,8 +9,11 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -38,6 +41,20 @@ class TTwoLineGate : public TGrundBT {
   }
   QString GetTypeCaption() override { return QStringLiteral("Zwei\rZeilen"); }
 };
+
+// Whether the sheet's edge-scroll timer runs.
+bool SheetScrolling(TPlatine& sheet) {
+  for (QTimer* t : sheet.findChildren<QTimer*>())
+    if (t->isActive()) return true;
+  return false;
+}
+
+// Where the pointer stands in the sheet near the right edge of the circuit view, at height y.
+QPoint AtRightEdgeOfView(TForm1& form, int y) {
+  QWidget* view = form.ScrollBox->viewport();
+  const int atY = form.CurrentSheet->mapTo(view, QPoint(0, y)).y();
+  return form.CurrentSheet->mapFrom(view, QPoint(view->width() - 5, atY));
+}
 
 }  // namespace
 
@@ -154,6 +171,56 @@ TEST_F(MainWindowTest, AWindowTallerThanTheRoomLeftOpensWithItsWholeFrameOnTheSc
       << "the frame lies at " << form.frameGeometry().x() << "," << form.frameGeometry().y()
       << " " << form.frameGeometry().width() << "x" << form.frameGeometry().height();
   EXPECT_EQ(form.frameGeometry().x(), 100);
+}
+
+// Settings that a damaged file or another program left: sizes of 0 or less and places off
+// every screen. Both windows open wholly on the screen, a size of 0 or less at the design's.
+TEST_F(MainWindowTest, WindowsStoredOffTheScreenOrWithoutASizeOpenOnIt) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize mainDesign = QSize(1024, 720).boundedTo(room.size());
+  const struct {
+    const char* Where;
+    QRect Main, Panel;  // as stored: frame place and inside size
+    QSize MainSize, PanelSize;  // as opened
+  } cases[] = {
+      {"far above and left, negative sizes", {-5000, -3000, -10, -20}, {-5000, -3000, -10, -20},
+       mainDesign, {300, 200}},
+      {"on the screen, sizes of 0", {40, 30, 0, 0}, {60, 50, 0, 0}, mainDesign, {300, 200}},
+      {"only the width 0", {40, 30, 0, 300}, {60, 50, 0, 150}, {mainDesign.width(), 300},
+       {300, 150}},
+      {"far below and right", {9000, 7000, 500, 400}, {9000, 7000, 320, 240}, {500, 400},
+       {320, 240}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Where);
+    WriteFile(QStringLiteral("Settings/EXPKAL.INI"),
+              QStringLiteral("[OPTIONS]\r\nFPMAX=0\r\nFPX=%1\r\nFPY=%2\r\nFPW=%3\r\nFPH=%4\r\n"
+                             "[HAUPTFENSTER]\r\nMAX=0\r\nX=%5\r\nY=%6\r\nW=%7\r\nH=%8\r\n")
+                  .arg(c.Panel.x())
+                  .arg(c.Panel.y())
+                  .arg(c.Panel.width())
+                  .arg(c.Panel.height())
+                  .arg(c.Main.x())
+                  .arg(c.Main.y())
+                  .arg(c.Main.width())
+                  .arg(c.Main.height())
+                  .toLatin1());
+    TForm1& form = Launch();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+    for (const auto& [name, window, size] :
+         {std::tuple<const char*, QWidget*, QSize>{"main window", &form, c.MainSize},
+          {"front panel", Frontplatte, c.PanelSize}}) {
+      const QRect frame = window->frameGeometry();
+      EXPECT_TRUE(room.contains(frame))
+          << "the " << name << "'s frame lies at " << frame.x() << "," << frame.y() << " "
+          << frame.width() << "x" << frame.height();
+      const QSize least = window->minimumSize();  // what its contents need
+      EXPECT_EQ(window->size(),
+                size.expandedTo(least).boundedTo(room.size() - (frame.size() - window->size())))
+          << name << " of " << window->width() << "x" << window->height();
+    }
+    ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+  }
 }
 
 TEST_F(MainWindowTest, QuittingMaximisedKeepsThePlaceAndSizeToComeBackTo) {
@@ -383,6 +450,100 @@ TEST_F(MainWindowTest, ModeButtonsSetEveryOpenSheet) {
   form.TopSheet->EditMode = 1;
   form.PlatineModeChange(form.TopSheet);
   EXPECT_TRUE(form.SB_Standard->isChecked());
+}
+
+// A new user drags from a pin, which leaves a wire pending after its first corner, and then
+// takes another tool from the tool bar. The tool ends the wire as a right click does: the
+// temporary line goes, nothing scrolls, and the next press on a pin starts a new wire there
+// instead of joining the old one to it.
+TEST_F(MainWindowTest, ChoosingAToolEndsAPendingWire) {
+  TForm1& form = Launch();
+  Frontplatte->hide();
+  TPlatine& sheet = *form.CurrentSheet;
+  TIOBauteil* s1 = AddComponent(sheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+  TIOBauteil* t1 = AddComponent(sheet, QStringLiteral("TBTAnd"), TPoint{400, 900});
+  const auto wires = [&] {
+    int n = 0;
+    for (auto& o : sheet.Objects)
+      if (auto* s = dynamic_cast<TSegment*>(o.get())) n += !s->Owner;
+    return n;
+  };
+  const QPoint from = Device(sheet, PinEnd(s1->Outputs[0]));
+  const QPoint next = Device(sheet, PinEnd(t1->Outputs[0]));
+  for (QToolButton* tool : {form.SB_Standard, form.SB_Verbindungen, form.SB_Zoom}) {
+    SCOPED_TRACE(tool->toolTip().toStdString());
+    QTest::mouseClick(form.SB_Standard, Qt::LeftButton);
+    QTest::mouseMove(&sheet, from);
+    QTest::mouseClick(&sheet, Qt::LeftButton, {}, from);
+    const QPoint corner = from + QPoint(60, 0);
+    QTest::mouseMove(&sheet, corner);
+    QTest::mouseClick(&sheet, Qt::LeftButton, {}, corner);
+    ASSERT_TRUE(sheet.Templine);
+    const int drawn = wires();
+    QTest::mouseClick(tool, Qt::LeftButton);
+    EXPECT_FALSE(sheet.Templine) << "the temporary line stayed";
+    EXPECT_FALSE(sheet.Dragging);
+    EXPECT_FALSE(sheet.AutoScroll);
+    if (tool == form.SB_Zoom) continue;
+    QTest::mouseMove(&sheet, next);
+    QTest::mouseClick(&sheet, Qt::LeftButton, {}, next);
+    EXPECT_EQ(wires(), drawn) << "the press joined the old wire to the pin";
+    EXPECT_EQ(sheet.WireStart, PinEnd(t1->Outputs[0]));
+    QTest::mouseClick(&sheet, Qt::RightButton, {}, next);
+  }
+}
+
+// The sheet scrolls while the pointer stands at the edge of the view during a wire or a drag,
+// and stops as soon as the pointer leaves the view (it cannot be kept inside here).
+TEST_F(MainWindowTest, EdgeScrollingStopsWhenThePointerLeavesTheView) {
+  TForm1& form = Launch();
+  Frontplatte->hide();
+  TPlatine& sheet = *form.CurrentSheet;
+  TIOBauteil* gate = AddComponent(sheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+  const QPoint pin = Device(sheet, PinEnd(gate->Outputs[0]));
+  const QPoint body = Device(sheet, TPoint{gate->X + 30, gate->Y + 30});
+  const auto backToTheStart = [&] {
+    form.ScrollBox->horizontalScrollBar()->setValue(0);
+    EXPECT_EQ(sheet.ScrollX, 0);
+  };
+  const struct {
+    const char* What;
+    std::function<void()> Begin, Leave, End;
+  } cases[] = {
+      {"a wire, the pointer onto the palette",
+       [&] {
+         QTest::mouseMove(&sheet, pin);
+         QTest::mouseClick(&sheet, Qt::LeftButton, {}, pin);
+         QTest::mouseMove(&sheet, AtRightEdgeOfView(form, pin.y()));
+       },
+       [&] { QTest::mouseMove(form.Bibo, form.Bibo->rect().center()); },
+       [&] {
+         QTest::mouseMove(&sheet, pin);
+         QTest::mouseClick(&sheet, Qt::RightButton, {}, pin);
+         QTest::mouseClick(form.SB_Standard, Qt::LeftButton);
+       }},
+      {"a component dragged out of the view",
+       [&] {
+         QTest::mouseMove(&sheet, body);
+         QTest::mousePress(&sheet, Qt::LeftButton, {}, body);
+         QTest::mouseMove(&sheet, AtRightEdgeOfView(form, body.y()));
+       },
+       [&] { QTest::mouseMove(&sheet, AtRightEdgeOfView(form, body.y()) + QPoint(40, 0)); },
+       [&] {
+         QTest::mouseRelease(&sheet, Qt::LeftButton, {},
+                             AtRightEdgeOfView(form, body.y()) + QPoint(40, 0));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    backToTheStart();
+    c.Begin();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.ScrollX > 0; }, 5000)) << "no scrolling";
+    c.Leave();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !SheetScrolling(sheet); }, 1000))
+        << "the sheet scrolls on";
+    c.End();
+  }
 }
 
 TEST_F(MainWindowTest, StandAloneWithoutCompModClosesAndKeepsNoProject) {

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSpinBox>
 #include <QTableView>
-#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "core/stream.h"
@@ -84,28 +87,80 @@ TEST(ValueTable, ClearLeavesTheHeaderRowAndOneEmptyRow) {
   EXPECT_EQ(t->Grid.Cell(2, 0), "Zeit");
 }
 
-// The separator is the system's (the C library's locale, which Qt takes from the environment),
-// whatever language the program speaks: Qt's default locale follows the program's language.
-TEST(ValueTable, TableTextUsesTheSystemsSeparatorExceptInTheDate) {
+TEST(ValueTable, TableTextNamesTimeAndDateInTheProgramsLanguage) {
   auto t = Table(3);
   for (int c = 0; c < 3; ++c) t->Grid.SetCell(c, 0, QStringLiteral("K%1").arg(c + 1));
-  FillRow(*t, 1, {"1.25", "-3", "0.5", "12:00:01", "13.12.2026"});
-  ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8"));
-  QLocale::setDefault(QLocale(QLocale::English));
+  FillRow(*t, 1, {"1", "-3", "0", "12:00:01", "13.12.2026"});
   EXPECT_EQ(t->TableLines(u';'),
-            QStringList({"K1;K2;K3;Zeit;Datum", "1,25;-3;0,5;12:00:01;13.12.2026"}));
-  std::setlocale(LC_ALL, "C");
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  EXPECT_EQ(t->TableLines(u'\t')[1], "1.25\t-3\t0.5\t12:00:01\t13.12.2026");
-  QLocale::setDefault(QLocale::c());
-
+            QStringList({"K1;K2;K3;Zeit;Datum", "1;-3;0;12:00:01;13.12.2026"}));
   t->CopyToClipboard();
   EXPECT_EQ(QApplication::clipboard()->text(),
-            "K1\tK2\tK3\tZeit\tDatum\r\n1.25\t-3\t0.5\t12:00:01\t13.12.2026\r\n");
-
-  Language = 1;
+            "K1\tK2\tK3\tZeit\tDatum\r\n1\t-3\t0\t12:00:01\t13.12.2026\r\n");
+  TLanguageGuard english(1);
   EXPECT_EQ(t->TableLines(u';')[0], "K1;K2;K3;Time;Date");
-  Language = 0;
+}
+
+namespace {
+
+// In a program of its own, started under the locale the test names: a table of an English
+// program exported through its menu's "Export" and copied through its "Copy"; the file's and
+// the clipboard's rows go to the error output.
+[[noreturn]] void ExportTableOfAnEnglishProgram() {
+  QByteArray shown;
+  {
+    TTempExeDir exe;
+    TLanguageGuard english(1);
+    QLocale::setDefault(QLocale(QLocale::English));  // as the program sets it for English
+    auto t = Table(3);
+    FillRow(*t, 1, {"1.25", "-3", "0.5", "12:00:01", "13.12.2026"});
+    const auto command = [&](const char* text) {
+      for (QAction* a : t->PopupMenu->actions())
+        if (a->text() == QLatin1String(text)) return a;
+      return static_cast<QAction*>(nullptr);
+    };
+    const QString path = exe.Path("values.txt");
+    {
+      TDialogScript script;
+      script.ExpectSaveFile("Export", path);
+      if (QAction* a = command("Export")) a->trigger();
+    }
+    if (QAction* a = command("Copy")) a->trigger();
+    shown = "file: " + FileBytes(path) + "\nclipboard: " +
+            QApplication::clipboard()->text().toUtf8() + '\n';
+  }
+  std::fputs(shown.constData(), stderr);
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+}  // namespace
+
+// The separator is the one of the system's locale, as the user's session names it, whatever
+// language the program speaks; also where the C library has no data for that locale and takes
+// "." (scripts/deps generates de_DE only, not fr_FR). Dots in the date stay. A process reads
+// its system's locale once: each locale runs in a program of its own.
+TEST(ValueTableDeathTest, ExportsTakeTheSystemsDecimalSeparatorExceptInTheDate) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* Locale;
+    const char* Row;  // a regular expression
+  } cases[] = {
+      {"fr_FR.UTF-8", "1,25;-3;0,5;12:00:01;13\\.12\\.2026"},
+      {"de_DE.UTF-8", "1,25;-3;0,5;12:00:01;13\\.12\\.2026"},
+      {"C", "1\\.25;-3;0\\.5;12:00:01;13\\.12\\.2026"},
+  };
+  const QByteArray saved = qgetenv("LC_ALL");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Locale);
+    qputenv("LC_ALL", c.Locale);
+    const std::string row(c.Row);
+    const std::string tabbed = QString::fromStdString(row).replace(u';', u'\t').toStdString();
+    EXPECT_EXIT(ExportTableOfAnEnglishProgram(), ::testing::ExitedWithCode(0),
+                "file: ;;;Time;Date\r\n" + row + "\r\n\nclipboard: \t\t\tTime\tDate\r\n" +
+                    tabbed + "\r\n");
+  }
+  if (saved.isNull()) qunsetenv("LC_ALL");
+  else qputenv("LC_ALL", saved);
 }
 
 TEST(ValueTable, TextExportWritesCrLfLinesThroughTheSaveDialog) {
