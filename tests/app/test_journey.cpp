@@ -29,8 +29,6 @@ bool AnyWindowVisible() {
   return false;
 }
 
-const QString kSaveQuestion = QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?");
-
 }  // namespace
 
 class JourneyTest : public TUserJourney {

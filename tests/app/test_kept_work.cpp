@@ -20,8 +20,6 @@
 
 namespace {
 
-const QString kSaveQuestion = QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?");
-
 class KeptWorkTest : public TUserJourney {
  protected:
   void SetUp() override {
