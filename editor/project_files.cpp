@@ -120,7 +120,7 @@ void WriteLibraryPage(const QString& fileName, TPlatine& sheet, const TFileHeade
     throw;
   }
   sheet.LibraryMode = libraryMode;
-  if (!stream.Commit()) throw EFOpenError(fileName);
+  stream.Commit();
 }
 
 void ReportCommandError(const std::exception& error) {
@@ -230,14 +230,14 @@ TProjectFiles::TImage TProjectFiles::ImageAsRead(const TStream& file, const TRea
 void TProjectFiles::WriteSideFile(const QString& fileName) {
   TFileStream stream(fileName, fmCreate);
   WriteProject(stream, IsMacroFile(fileName));
-  if (!stream.Commit()) throw EFOpenError(fileName);
+  stream.Commit();
 }
 
 void TProjectFiles::SaveToFile(const QString& fileName) {
   const bool macroFile = IsMacroFile(fileName);
   TFileStream stream(fileName, fmCreate);
   const qint64 windowBlockAt = WriteProject(stream, macroFile);
-  if (!stream.Commit()) throw EFOpenError(fileName);
+  stream.Commit();
   SetProjectName(fileName);
   AddToHistory(fileName);
   // A macro file holds one sheet, not the project.

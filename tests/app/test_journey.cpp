@@ -560,3 +560,38 @@ TEST_F(JourneyTest, SaveQuestionComesOnlyAfterAChange) {
   form.Beenden1->trigger();
   EXPECT_FALSE(AnyWindowVisible());
 }
+
+// A save that fails says, in the user's language, that the file could not be written and why,
+// as the system tells it.
+TEST_F(JourneyTest, AFailedSaveSaysTheFileCouldNotBeWrittenAndWhy) {
+  TForm1& form = Launch();
+  const QString folder = Path(QStringLiteral("stick"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString project = folder + QStringLiteral("/mine.prj");
+  SaveAs(project);
+  AddComponent(*form.TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  QFile probe(project);
+  ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
+  const QString reason = probe.errorString();
+  const struct {
+    uint8_t language;
+    const char* text;
+  } cases[] = {{0, "Die Datei %1 konnte nicht geschrieben werden."},
+               {1, "The file %1 could not be written."},
+               {2, "Le fichier %1 n'a pas pu être écrit."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.language));
+    Language = c.language;
+    TDialogScript script;
+    script.ExpectMessage(QString(), IDOK);
+    Activate();
+    QTest::keyClick(KeyTarget(&form), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].Text.toStdString(),
+              (QString::fromUtf8(c.text).arg(project) + QStringLiteral("\r") + reason).toStdString());
+  }
+  Language = 0;
+  EXPECT_EQ(form.ProjectFile, project);
+  EXPECT_TRUE(form.HasUnsavedChanges());
+}
