@@ -436,9 +436,9 @@ bool TProjectFiles::QuerySaveChanges() {
       MessageBox(Lang3("Möchten Sie die aktuelle Schaltung speichern?", "Save changes?",
                        "Sauvegarder modifications ?"),
                  QStringLiteral("Kalvoran"), TMsgType::Confirmation, TMsgButtons::YesNoCancel);
-  if (answer == IDCANCEL) return false;
-  if (answer == IDYES) Speichern1Click();
-  return true;
+  // A save that fails or is cancelled cancels what the question was asked for: the work stays.
+  if (answer == IDYES) return SaveProject();
+  return answer == IDNO;
 }
 
 // ================= history =================
@@ -500,21 +500,18 @@ void TProjectFiles::Beispiele1Click() {
   if (!file.isEmpty()) RunCommand([&] { LoadFromFile(file); });
 }
 
-void TProjectFiles::Speichern1Click() {
-  if (FProject.ProjectFile.isEmpty()) {
-    Speichernals1Click();
-    return;
-  }
-  RunCommand([&] { SaveToFile(FProject.ProjectFile); });
+bool TProjectFiles::SaveProject() {
+  if (FProject.ProjectFile.isEmpty()) return SaveProjectAs();
+  return RunCommand([&] { SaveToFile(FProject.ProjectFile); });
 }
 
-void TProjectFiles::Speichernals1Click() {
+bool TProjectFiles::SaveProjectAs() {
   const QString file = SaveFileDialog(
       Lang3("Projekt speichern", "Save project", "Sauvegarder projet"),
       Lang3("Projektdatei|*.prj", "Project|*.prj", "Projet|*.prj"), QStringLiteral("prj"),
       ProjectDir, QFileInfo(FProject.ProjectFile).fileName());
-  if (file.isEmpty()) return;
-  RunCommand([&] {
+  if (file.isEmpty()) return false;
+  return RunCommand([&] {
     SaveToFile(file);
     ProjectDir = FolderOf(file);
     if (FrontPanel->AutoSave()) FrontPanel->SaveDefaultSettings(file);

@@ -48,13 +48,15 @@ void WriteLibraryPage(const QString& fileName, TPlatine& sheet, const TFileHeade
 void ReportCommandError(const std::exception& error);
 
 // Runs a command the user started; an error it raises is reported instead of leaving the
-// event handler.
+// event handler. False when it was.
 template <class F>
-void RunCommand(F&& command) {
+bool RunCommand(F&& command) {
   try {
     command();
+    return true;
   } catch (const std::exception& e) {
     ReportCommandError(e);
+    return false;
   }
 }
 
@@ -99,6 +101,8 @@ class TProjectFiles {
   // What the save question asks about, in design mode: the project differs from the one last
   // opened, saved or started new.
   bool HasUnsavedChanges();
+  // False when the project is to stay: the user cancels, or the save Yes asks for fails or its
+  // Save As is cancelled.
   bool QuerySaveChanges();
   void NewProject();
   void SetProjectName(const QString& name);
@@ -110,8 +114,12 @@ class TProjectFiles {
   void DateiNeuBtnClick();
   void ffnen2Click();
   void Beispiele1Click();
-  void Speichern1Click();
-  void Speichernals1Click();
+  void Speichern1Click() { SaveProject(); }
+  void Speichernals1Click() { SaveProjectAs(); }
+  // Save and Save As: true once the project is written; a failure is reported, and a Save As
+  // cancelled writes nothing.
+  bool SaveProject();
+  bool SaveProjectAs();
   void MakroSpeichern1Click();
   void Makroimportieren1Click();
   void HistoryClick(int32_t index);  // 0..3
