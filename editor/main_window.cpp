@@ -1145,7 +1145,7 @@ void TForm1::OfferKeptWork() {
                            ? QString()
                            : Lang3(" von %1", " of %1", " de %1")
                                  .arg(QDir::toNativeSeparators(origin.Project));
-    const bool open = Question(
+    const int answer = MessageBox(
         Lang3("Kalvoran wurde beendet, ohne nach dem Speichern zu fragen (zum Beispiel beim "
               "Abmelden). Die ungespeicherte Schaltung%2 wurde in\r%1\rgesichert.\r\r"
               "Möchten Sie sie jetzt öffnen? Bei Nein bleibt die Datei dort und wird nicht "
@@ -1158,14 +1158,18 @@ void TForm1::OfferKeptWork() {
               "Voulez-vous l'ouvrir maintenant ? Avec Non, le fichier y reste et n'est plus "
               "proposé.")
             .arg(QDir::toNativeSeparators(kept), of),
-        QStringLiteral("Kalvoran"));
+        QStringLiteral("Kalvoran"), TMsgType::Confirmation, TMsgButtons::YesNo);
+    // A box closed without an answer (the program is ending) declines nothing: what is left is
+    // offered at the next start.
+    if (answer != IDYES && answer != IDNO) return;
     bool opened = false;
-    if (open) RunCommand([&] { opened = LoadKeptWork(kept, origin.Project, origin.Folder); });
+    if (answer == IDYES)
+      RunCommand([&] { opened = LoadKeptWork(kept, origin.Project, origin.Folder); });
     // Opened, the work is the project's, unsaved; declined, the file stays as the box says.
     // Not opened on Yes (the file unreadable, or the project shown kept at the save question
     // the opening asked), or opened without all it holds, it is offered again at the next start.
     if (opened) QFile::remove(kept);
-    if (opened || !open) QFile::remove(record);
+    if (opened || answer == IDNO) QFile::remove(record);
   }
 }
 

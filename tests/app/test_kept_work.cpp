@@ -1,15 +1,18 @@
 // An end without a question (the program's answer to SIGTERM and SIGINT) keeps unsaved work in
 // a file of its own in the program folder: the next start names it and on Yes opens it as the
-// project it was, unsaved, where that project lives; on No the file stays where the box says.
-// Two ends at the same moment keep two files, and both are offered. A run asked for on the
-// command line starts at once and the status bar names the kept work instead. A project
-// without changes keeps nothing.
+// project it was, unsaved, where that project lives; on No the file stays where the box says,
+// and an end while the offer is open declines nothing. Two ends at the same moment keep two
+// files, and both are offered. A run asked for on the command line starts at once and the
+// status bar names the kept work instead. A project without changes keeps nothing.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include "components/services/register_services.h"
 #include "components/services/user_library.h"
@@ -45,6 +48,13 @@ class KeptWorkTest : public TUserJourney {
   void EndWithoutQuestion() {
     Form().CloseWithoutQuestion();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Form().isVisible(); }, 5000));
+    FForm.reset();
+    delete Frontplatte;
+    Frontplatte = nullptr;
+  }
+
+  // Ends the program as a kill does: nothing is asked, kept or written.
+  void Kill() {
     FForm.reset();
     delete Frontplatte;
     Frontplatte = nullptr;
@@ -284,6 +294,48 @@ TEST_F(KeptWorkTest, ACommandLineRunStartsAtOnceAndTheStatusBarNamesTheKeptWork)
   StopRun(form);
   // Still offered at a start without a run.
   EXPECT_EQ(Records().size(), 1);
+}
+
+// A logout while the offer is open cancels the box, as it cancels every box: that is no answer,
+// and every kept work is offered again at the next start.
+TEST_F(KeptWorkTest, AnEndWhileTheOfferIsOpenDeclinesNothing) {
+  TManualClock clock;
+  TForm1& form = Launch();
+  for (int n = 0; n < 2; ++n) {
+    clock.DateTime = 45000.5 + n;
+    AddComponent(*form.TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400 + 400 * n});
+    const TManualClockGuard moment(clock);
+    form.KeepUnsavedWork();
+  }
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+  const QStringList kept = KeptFiles();
+  ASSERT_EQ(kept.size(), 2);
+
+  // The real box, and the program's end as a SIGTERM brings it: every box still open is
+  // rejected, then the main window closes without a question.
+  TForm1& again = Start();
+  const int outermost = QThread::currentThread()->loopLevel();
+  bool offered = false;
+  QTimer end;
+  QObject::connect(&end, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    offered = offered || (box && box->text().contains(QStringLiteral("Kept_")));
+    if (!offered) return;
+    if (box) box->reject();
+    else if (QThread::currentThread()->loopLevel() == outermost && again.isVisible())
+      again.CloseWithoutQuestion();
+  });
+  end.start(20);
+  again.show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return offered && !again.isVisible(); }, 5000));
+  end.stop();
+  EXPECT_EQ(KeptFiles(), kept);
+  EXPECT_EQ(Records().size(), 2);
+  Kill();
+
+  TDialogScript script;
+  script.ExpectMessage(kept[0], IDNO).ExpectMessage(kept[1], IDNO);
+  StartAndAnswer(script);
 }
 
 }  // namespace
