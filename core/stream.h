@@ -135,12 +135,17 @@ class TReader {
   // (the shortest integer form, the string tag its text calls for, Boolean tag 8 or 9): then
   // writing the same values again gives the same bytes.
   bool AsWritten() const { return FAsWritten; }
+  // Something the stream holds could not be taken by the object reading it (the pins of a
+  // library not found): the objects read are not all the stream holds.
+  bool Dropped() const { return FDropped; }
+  void NoteDropped() { FDropped = true; }
 
  private:
   uint8_t ReadTag();
   uint32_t ReadLength();  // a 4-byte length, checked to be non-negative
   TStream& FStream;
   bool FAsWritten = true;
+  bool FDropped = false;
 };
 
 // Untagged fixed-size fields that records embed between tagged values.

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -244,6 +245,7 @@ void TProjectFiles::SaveToFile(const QString& fileName) {
   if (!macroFile) {
     // The bytes just written are the project as saved, but for a random prefix.
     FSavedImage = RandomPrefix ? ProjectImage() : TImage{stream.Bytes(), windowBlockAt};
+    ReleaseKeptWork();
     return;
   }
   FPalette.SetMacroFolder(FolderOf(fileName));
@@ -267,6 +269,7 @@ void TProjectFiles::ReadProject(TStream& stream, TReadLayout* layout) {
   read.WindowBlockAt = stream.Position();
   FrontPanel->ReadFromStream(stream, reader, FileVersion);
   read.AsWritten = reader.AsWritten();
+  read.Whole = !reader.Dropped();
   KeepPanelOnScreen();
   if (StandAlone) QGuiApplication::setApplicationDisplayName(FrontPanel->Window()->windowTitle());
 }
@@ -276,14 +279,22 @@ void TProjectFiles::LoadFromFile(const QString& fileName) {
   LoadProject(info.absoluteFilePath(), info.absoluteFilePath(), info.absolutePath());
 }
 
-bool TProjectFiles::LoadKeptWork(const QString& keptFile, const QString& projectFile,
-                                 const QString& folder) {
+void TProjectFiles::LoadKeptWork(const QString& keptFile, const QString& record,
+                                 const QString& projectFile, const QString& folder) {
   const TLoaded read =
       LoadProject(QFileInfo(keptFile).absoluteFilePath(), projectFile, QDir::cleanPath(folder));
-  if (read == TLoaded::NotRead) return false;
+  if (read == TLoaded::NotRead) return;
   // What the file holds was never saved under the project's name.
   FSavedImage = {};
-  return read == TLoaded::AsSaved;
+  FKeptWork = {keptFile, record, read == TLoaded::Whole};
+}
+
+void TProjectFiles::ReleaseKeptWork() {
+  if (FKeptWork.Whole) {
+    QFile::remove(FKeptWork.File);
+    QFile::remove(FKeptWork.Record);
+  }
+  FKeptWork = {};
 }
 
 TProjectFiles::TLoaded TProjectFiles::LoadProject(const QString& file, const QString& projectFile,
@@ -294,6 +305,7 @@ TProjectFiles::TLoaded TProjectFiles::LoadProject(const QString& file, const QSt
   TProjectImage kept(ProjectImage().Bytes);
   const QString keptName = FProject.ProjectFile;
   const QString keptDir = ProjectDir;
+  const TKeptWork keptWork = FKeptWork;
   QWidget* panel = FrontPanel->Window();
   panel->hide();
   FSheets.ScrollBox->hide();
@@ -331,6 +343,7 @@ TProjectFiles::TLoaded TProjectFiles::LoadProject(const QString& file, const QSt
     ReadProject(kept);
     SetProjectName(keptName);
     ProjectDir = keptDir;
+    FKeptWork = keptWork;
     QDir::setCurrent(previousDir);
   }
   FProject.TopSheet->RebuildWireLinks();
@@ -347,10 +360,11 @@ TProjectFiles::TLoaded TProjectFiles::LoadProject(const QString& file, const QSt
   }
   if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
   FSavedImage = ImageAsRead(*stream, layout, check);
-  if (!FSavedImage.Bytes.isEmpty()) return TLoaded::AsSaved;
-  ++OpensWrittenAgain;
-  MarkSaved();
-  return TLoaded::Otherwise;
+  if (FSavedImage.Bytes.isEmpty()) {
+    ++OpensWrittenAgain;
+    MarkSaved();
+  }
+  return layout.Whole ? TLoaded::Whole : TLoaded::Dropped;
 }
 
 void TProjectFiles::InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet) {
@@ -413,6 +427,7 @@ void TProjectFiles::NewProject() {
   FProject.TopSheet->DeleteSelection();
   FrontPanel->ResetForNewProject(Lang3("Frontplatte", "Front panel", "Panneau de contrôle"));
   SetProjectName(QString());
+  FKeptWork = {};
   EnableSaveCommands();
   FrontPanel->SetVisible(root, true);
 }

@@ -1,9 +1,10 @@
 // An end without a question (the program's answer to SIGTERM and SIGINT) keeps unsaved work in
 // a file of its own in the program folder: the next start names it and on Yes opens it as the
-// project it was, unsaved, where that project lives; on No the file stays where the box says,
-// and an end while the offer is open declines nothing. Two ends at the same moment keep two
-// files, and both are offered. A run asked for on the command line starts at once and the
-// status bar names the kept work instead. A project without changes keeps nothing.
+// project it was, unsaved, where that project lives; on No the file stays where the box says.
+// The kept file stays until the work is saved under its project's name or kept again, and an end
+// while the offer is open declines nothing. Two ends at the same moment keep two files, and both
+// are offered. A run asked for on the command line starts at once and the status bar names the
+// kept work instead. A project without changes keeps nothing.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ class KeptWorkTest : public TUserJourney {
  protected:
   void SetUp() override {
     TUserJourney::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterServiceClasses});
+    UseClasses({RegisterLogicClasses, RegisterServiceClasses, RegisterPanelLinkClasses});
   }
 
   QStringList KeptFiles() const {
@@ -91,15 +92,14 @@ TEST_F(KeptWorkTest, EndDuringARunKeepsTheChangeForTheNextStart) {
   EXPECT_TRUE(Bytes(keptFile).startsWith(QByteArray("\x02\x00\x00\x2a\x00", 5)));
 
   // The next start names the file and on Yes opens it as the new project it was, unsaved; the
-  // work is then the project's and the file goes.
+  // file stays its copy until the work is saved.
   TDialogScript script;
   script.ExpectMessage(QDir::toNativeSeparators(keptFile), IDYES);
   TForm1& again = StartAndAnswer(script);
   EXPECT_TRUE(again.ProjectFile.isEmpty());
   EXPECT_EQ(CircuitBytes(*again.TopSheet), circuit);
   EXPECT_TRUE(again.HasUnsavedChanges());
-  EXPECT_TRUE(KeptFiles().isEmpty());
-  EXPECT_TRUE(Records().isEmpty());
+  EXPECT_EQ(KeptFiles(), kept);
 }
 
 TEST_F(KeptWorkTest, YesOpensTheKeptWorkAsTheUsersProjectInItsFolder) {
@@ -137,24 +137,24 @@ TEST_F(KeptWorkTest, YesOpensTheKeptWorkAsTheUsersProjectInItsFolder) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->Inputs.Count(), inputs);
   EXPECT_EQ(CircuitBytes(*again->TopSheet), circuit);
-  EXPECT_TRUE(KeptFiles().isEmpty());
   {
     // Quitting asks; Cancel keeps the program.
     TDialogScript script;
     script.ExpectMessage(kSaveQuestion, IDCANCEL);
     EXPECT_FALSE(Close());
   }
-  // Save writes the user's file.
+  // Save writes the user's file, and the kept file goes.
   QTest::keyClick(KeyTarget(again), Qt::Key_S, Qt::ControlModifier);
   EXPECT_NE(Bytes(project), saved);
   EXPECT_TRUE(Bytes(project).contains(library.toLatin1()));
   EXPECT_FALSE(again->HasUnsavedChanges());
+  EXPECT_TRUE(KeptFiles().isEmpty());
 }
 
 // The user's project lived on a drive that is not there at the next start: its library, named
 // without a folder, is not found, and the circuit opened lacks the library's pins and their
 // wires. The kept file, the only whole copy, stays and is offered again; once the folder is
-// back the work opens whole and the file goes.
+// back the work opens whole, and once saved the file goes.
 TEST_F(KeptWorkTest, KeptWorkThatCannotOpenWholeStaysAndIsOfferedAgain) {
   // A name of its own: the example library beside the program is found wherever a project is.
   const QString library = QStringLiteral("libmine.so");
@@ -192,6 +192,8 @@ TEST_F(KeptWorkTest, KeptWorkThatCannotOpenWholeStaysAndIsOfferedAgain) {
     StartAndAnswer(script);
   }
   EXPECT_NE(CircuitBytes(*Form().TopSheet), circuit) << "the library was found after all";
+  // Saved elsewhere, as the program advises, the work lacks what was dropped.
+  SaveAs(Form(), Path(QStringLiteral("elsewhere.prj")));
   EXPECT_EQ(KeptFiles(), kept) << "the only whole copy of the work is gone";
   EXPECT_EQ(Records().size(), 1u);
   ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
@@ -204,6 +206,7 @@ TEST_F(KeptWorkTest, KeptWorkThatCannotOpenWholeStaysAndIsOfferedAgain) {
     StartAndAnswer(script);
   }
   EXPECT_EQ(CircuitBytes(*Form().TopSheet), circuit);
+  QTest::keyClick(KeyTarget(&Form()), Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(KeptFiles().isEmpty());
   EXPECT_TRUE(Records().isEmpty());
 }
@@ -227,16 +230,17 @@ TEST_F(KeptWorkTest, TwoEndsAtOneMomentKeepTwoFilesAndBothAreOffered) {
   const QStringList kept = KeptFiles();
   ASSERT_EQ(kept.size(), 2) << kept.join(u' ').toStdString();
 
-  // Each is offered: the first declined stays where the box says, the second opened goes.
+  // Each is offered: the first declined stays where the box says and is offered no more, the
+  // second opened stays until it is saved.
   {
     TDialogScript script;
     script.ExpectMessage(kept[0], IDNO).ExpectMessage(kept[1], IDYES);
     StartAndAnswer(script);
     EXPECT_TRUE(script.Shown()[0].Text.contains(QStringLiteral("Bei Nein bleibt die Datei dort")));
   }
-  EXPECT_EQ(KeptFiles(), QStringList{kept[0]});
+  EXPECT_EQ(KeptFiles(), kept);
   EXPECT_EQ(CountOf(*Form().TopSheet, QStringLiteral("TBTAnd")), 2);
-  EXPECT_TRUE(Records().isEmpty());
+  EXPECT_EQ(Records(), QStringList{QFileInfo(kept[1]).completeBaseName() + QStringLiteral(".origin")});
 }
 
 TEST_F(KeptWorkTest, NoChangeKeepsNothingAndNoIsNotAskedAgain) {
@@ -294,6 +298,77 @@ TEST_F(KeptWorkTest, ACommandLineRunStartsAtOnceAndTheStatusBarNamesTheKeptWork)
   StopRun(form);
   // Still offered at a start without a run.
   EXPECT_EQ(Records().size(), 1);
+}
+
+// Opened, kept work is not saved yet: its file stays its only copy, and a program killed now
+// offers it again. Kept again at the next end, the new file replaces it; saved under its
+// project's name, the file and its record go, and nothing is offered any more.
+TEST_F(KeptWorkTest, KeptWorkStaysUntilItIsSavedOrKeptAgain) {
+  const QString project = Path(QStringLiteral("mine.prj"));
+  SaveAs(Launch(), project);
+  AddComponent(*Form().TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+  const QByteArray circuit = CircuitBytes(*Form().TopSheet);
+  EndWithoutQuestion();
+  const QStringList kept = KeptFiles();
+  ASSERT_EQ(kept.size(), 1);
+  const auto openKept = [&] {
+    TDialogScript script;
+    script.ExpectMessage(QDir::toNativeSeparators(project), IDYES);
+    return &StartAndAnswer(script);
+  };
+
+  openKept();
+  EXPECT_EQ(KeptFiles(), kept);
+  EXPECT_EQ(Records().size(), 1);
+  Kill();
+  TForm1* form = openKept();
+  EXPECT_EQ(CircuitBytes(*form->TopSheet), circuit);
+
+  AddComponent(*form->TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 800});
+  EndWithoutQuestion();
+  const QStringList keptAgain = KeptFiles();
+  ASSERT_EQ(keptAgain.size(), 1);
+  EXPECT_NE(keptAgain, kept);
+  EXPECT_EQ(Records().size(), 1);
+
+  form = openKept();
+  QTest::keyClick(KeyTarget(form), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(form->HasUnsavedChanges());
+  EXPECT_TRUE(KeptFiles().isEmpty());
+  EXPECT_TRUE(Records().isEmpty());
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+  TDialogScript none;
+  Launch();
+}
+
+// Kept work is whole when nothing it holds was lost in reading, whatever bytes a save then
+// writes: an example with a gate or an instrument added, opened and saved, is offered no more.
+TEST_F(KeptWorkTest, WholeKeptWorkSavedIsOfferedNoMore) {
+  for (const char* added : {"TBTAnd", "TBTZeiger"}) {
+    SCOPED_TRACE(added);
+    QFile::remove(Path(QStringLiteral("gates.prj")));
+    ASSERT_NO_FATAL_FAILURE(OpenExample(QStringLiteral("gates.prj")));
+    const QString project = Form().ProjectFile;
+    TDraft d;
+    d.Add(added, {3000, 200});
+    d.PasteInto(*Form().TopSheet);
+    const int32_t count = CountOf(*Form().TopSheet, QString::fromLatin1(added));
+    EndWithoutQuestion();
+    ASSERT_EQ(KeptFiles().size(), 1);
+    {
+      TDialogScript script;
+      script.ExpectMessage(QDir::toNativeSeparators(project), IDYES);
+      StartAndAnswer(script);
+    }
+    EXPECT_EQ(CountOf(*Form().TopSheet, QString::fromLatin1(added)), count);
+    QTest::keyClick(KeyTarget(&Form()), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(KeptFiles().isEmpty());
+    EXPECT_TRUE(Records().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+    TDialogScript none;
+    Launch();
+    ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+  }
 }
 
 // A logout while the offer is open cancels the box, as it cancels every box: that is no answer,
