@@ -287,6 +287,17 @@ void TProjectFiles::LoadKeptWork(const QString& keptFile, const QString& record,
   // What the file holds was never saved under the project's name.
   FSavedImage = {};
   FKeptWork = {keptFile, record, read == TLoaded::Whole};
+  const QFileInfo project(projectFile);
+  if (projectFile.isEmpty() || project.absoluteDir().exists()) return;
+  MessageBox(Lang3("Der Ordner %1 des Projekts ist nicht vorhanden. Die Schaltung kann dort "
+                   "nicht gespeichert werden; speichern Sie sie mit \"Speichern unter\" an "
+                   "einem anderen Ort.",
+                   "The project's folder %1 is not there. The circuit cannot be saved there; "
+                   "save it elsewhere with \"Save as\".",
+                   "Le dossier %1 du projet n'existe pas. Le circuit ne peut pas y être "
+                   "sauvegardé ; sauvegardez-le ailleurs avec \"Sauvegarder comme\".")
+                 .arg(QDir::toNativeSeparators(project.absolutePath())),
+             QStringLiteral("Kalvoran"), TMsgType::Warning, TMsgButtons::OK);
 }
 
 void TProjectFiles::ReleaseKeptWork() {

@@ -94,7 +94,7 @@ class TProjectFiles {
   // beside it) as the project it was: named projectFile (empty: not saved yet) in folder, where
   // its relative names resolve, and not saved. Opened, the kept file and its record stay until
   // the work has another copy (ReleaseKeptWork); when the user keeps the current project at the
-  // save question, nothing is read.
+  // save question, nothing is read. A project whose folder is gone is named so.
   void LoadKeptWork(const QString& keptFile, const QString& record, const QString& projectFile,
                     const QString& folder);
   void InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet);

@@ -188,7 +188,8 @@ TEST_F(KeptWorkTest, KeptWorkThatCannotOpenWholeStaysAndIsOfferedAgain) {
   ASSERT_TRUE(QDir().rename(folder, away));
   {
     TDialogScript script;
-    script.ExpectMessage(QDir::toNativeSeparators(project), IDYES);
+    script.ExpectMessage(QDir::toNativeSeparators(project), IDYES)
+        .ExpectMessage(QStringLiteral("nicht vorhanden"), IDOK);
     StartAndAnswer(script);
   }
   EXPECT_NE(CircuitBytes(*Form().TopSheet), circuit) << "the library was found after all";
@@ -411,6 +412,53 @@ TEST_F(KeptWorkTest, AnEndWhileTheOfferIsOpenDeclinesNothing) {
   TDialogScript script;
   script.ExpectMessage(kept[0], IDNO).ExpectMessage(kept[1], IDNO);
   StartAndAnswer(script);
+}
+
+// The project's folder is gone (a stick not there) when its kept work opens: the program says
+// so, and the save the next kept work's opening asks for fails, which keeps the work open under
+// its name; both kept files stay.
+TEST_F(KeptWorkTest, KeptWorkWhoseFolderIsGoneSaysSoAndStaysWhenItsSaveFails) {
+  const QString folder = Path(QStringLiteral("stick"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString project = folder + QStringLiteral("/mine.prj");
+  TManualClock clock;
+  TForm1& form = Launch();
+  SaveAs(form, project);
+  AddComponent(*form.TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+  const QByteArray circuit = CircuitBytes(*form.TopSheet);
+  clock.DateTime = 45000.5;
+  {
+    const TManualClockGuard moment(clock);
+    form.KeepUnsavedWork();
+  }
+  {
+    TDialogScript script;
+    script.ExpectMessage(kSaveQuestion, IDNO);
+    form.Neu1->trigger();
+  }
+  AddComponent(*form.TopSheet, QStringLiteral("TBTInverter"), TPoint{400, 400});
+  clock.DateTime = 45001.5;
+  {
+    const TManualClockGuard moment(clock);
+    EndWithoutQuestion();
+  }
+  const QStringList kept = KeptFiles();
+  ASSERT_EQ(kept.size(), 2);
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+
+  TDialogScript script;
+  script.ExpectMessage(QDir::toNativeSeparators(project), IDYES)
+      .ExpectMessage(QDir::toNativeSeparators(folder), IDOK)
+      .ExpectMessage(kept[1], IDYES)
+      .ExpectMessage(kSaveQuestion, IDYES)
+      .ExpectMessage(QStringLiteral("konnte nicht geschrieben werden"), IDOK);
+  TForm1& again = StartAndAnswer(script);
+  EXPECT_TRUE(script.Shown().at(1).Text.contains(QStringLiteral("nicht vorhanden")));
+  EXPECT_EQ(again.ProjectFile, project);
+  EXPECT_EQ(CircuitBytes(*again.TopSheet), circuit);
+  EXPECT_TRUE(again.HasUnsavedChanges());
+  EXPECT_EQ(KeptFiles(), kept);
+  EXPECT_EQ(Records().size(), 2);
 }
 
 }  // namespace
