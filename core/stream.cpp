@@ -20,6 +20,17 @@ EFOpenError::EFOpenError(const QString& fileName)
                              .arg(fileName)
                              .toStdString()) {}
 
+QString FileNotWrittenText(const QString& fileName) {
+  return Lang3("Die Datei %1 konnte nicht geschrieben werden.", "The file %1 could not be written.",
+               "Le fichier %1 n'a pas pu être écrit.")
+      .arg(fileName);
+}
+
+EFCreateError::EFCreateError(const QString& fileName, const QString& reason)
+    : std::runtime_error(
+          (FileNotWrittenText(fileName) + (reason.isEmpty() ? QString() : u'\r' + reason))
+              .toStdString()) {}
+
 qint64 TStream::Read(void* buf, qint64 n) {
   const qint64 count = std::clamp<qint64>(n, 0, FData.size() - FPosition);
   if (count > 0) std::memcpy(buf, FData.constData() + FPosition, size_t(count));
@@ -56,7 +67,7 @@ TFileStream::TFileStream(const QString& fileName, TFileMode mode) : FFileName(fi
     if (file.error() != QFileDevice::NoError) throw EFOpenError(fileName);
   } else {
     FSave = std::make_unique<QSaveFile>(fileName);
-    if (!FSave->open(QIODevice::WriteOnly)) throw EFOpenError(fileName);
+    if (!FSave->open(QIODevice::WriteOnly)) throw EFCreateError(fileName, FSave->errorString());
   }
 }
 
@@ -68,11 +79,11 @@ void TFileStream::Write(const void* buf, qint64 n) {
   TStream::Write(buf, n);
 }
 
-bool TFileStream::Commit() {
-  if (!FSave) return false;
-  const bool ok = FSave->write(FData) == FData.size() && FSave->commit();
-  FSave.reset();
-  return ok;
+void TFileStream::Commit() {
+  if (!FSave) throw std::logic_error("commit of a file stream that is not being created");
+  const std::unique_ptr<QSaveFile> save = std::move(FSave);
+  if (save->write(FData) != FData.size() || !save->commit())
+    throw EFCreateError(FFileName, save->errorString());
 }
 
 namespace {

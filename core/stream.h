@@ -18,10 +18,19 @@ class EReadError : public std::runtime_error {
   EReadError();
 };
 
-// A file could not be opened for reading or created for writing.
+// A file could not be opened for reading.
 class EFOpenError : public std::runtime_error {
  public:
   explicit EFOpenError(const QString& fileName);
+};
+
+// "The file ... could not be written." in the current language: how every failed write is told.
+QString FileNotWrittenText(const QString& fileName);
+
+// A file could not be written: the message says so and gives the system's reason.
+class EFCreateError : public std::runtime_error {
+ public:
+  EFCreateError(const QString& fileName, const QString& reason);
 };
 
 // An in-memory byte sequence with a position; reads past the end return fewer bytes.
@@ -58,7 +67,8 @@ enum TFileMode { fmOpenRead, fmCreate };
 
 // A stream on a disk file. fmOpenRead loads the whole file; fmCreate collects the bytes and
 // writes them on Commit() through a temporary file, so that a failed or abandoned write leaves
-// the previous file intact. Both constructors throw EFOpenError when the file cannot be used.
+// the previous file intact. A file that cannot be read throws EFOpenError, one that cannot be
+// created or written EFCreateError.
 class TFileStream : public TStream {
  public:
   TFileStream(const QString& fileName, TFileMode mode);
@@ -66,8 +76,9 @@ class TFileStream : public TStream {
   void Write(const void* buf, qint64 n) override;  // std::logic_error in fmOpenRead
   bool IsFileStream() const override { return true; }
   QString FileName() const { return FFileName; }
-  // Replaces the file with everything written; false when that failed (the old file stays).
-  bool Commit();
+  // Replaces the file with everything written; EFCreateError when that failed (the old file
+  // stays).
+  void Commit();
 
  private:
   QString FFileName;
@@ -128,6 +139,10 @@ class TReader {
   // it can says so: what was read then differs from what the stream holds.
   void NoteValueHeld() { FValueHeld = true; }
   bool ValueHeld() const { return FValueHeld; }
+  // Something the stream holds could not be taken by the object reading it (the pins of a
+  // library not found): the objects read are not all the stream holds.
+  bool Dropped() const { return FDropped; }
+  void NoteDropped() { FDropped = true; }
 
  private:
   uint8_t ReadTag();
@@ -135,6 +150,7 @@ class TReader {
   TStream& FStream;
   bool FAsWritten = true;
   bool FValueHeld = false;
+  bool FDropped = false;
 };
 
 // Untagged fixed-size fields that records embed between tagged values.

@@ -87,7 +87,8 @@ void SetHint(QWidget* w, const QString& hint) { w->setToolTip(hint); }
 // folder and, beside it in a record of the same name ending in ".origin", the project it was
 // (its file, empty when never saved, and its folder): the kept bytes stay as written, so that
 // the relative names in them resolve from that folder when the work is opened again. A record
-// stands for work not yet offered.
+// stands for work offered at each start until the user declines it or the work has another
+// copy.
 const QString kKeptOrigin = QStringLiteral(".origin");
 
 struct TKeptOrigin {
@@ -1148,8 +1149,11 @@ void TForm1::KeepUnsavedWork() {
     qWarning("%s", e.what());
     return;
   }
-  if (!WriteKeptOrigin(kept + kKeptOrigin, {ProjectFile, ProjectDir}))
+  if (!WriteKeptOrigin(kept + kKeptOrigin, {ProjectFile, ProjectDir})) {
     qWarning("%s could not be written", qPrintable(kept + kKeptOrigin));
+    return;
+  }
+  ReleaseKeptWork();
 }
 
 void TForm1::OfferKeptWork() {
@@ -1177,7 +1181,7 @@ void TForm1::OfferKeptWork() {
                            ? QString()
                            : Lang3(" von %1", " of %1", " de %1")
                                  .arg(QDir::toNativeSeparators(origin.Project));
-    const bool open = Question(
+    const int answer = MessageBox(
         Lang3("Kalvoran wurde beendet, ohne nach dem Speichern zu fragen (zum Beispiel beim "
               "Abmelden). Die ungespeicherte Schaltung%2 wurde in\r%1\rgesichert.\r\r"
               "Möchten Sie sie jetzt öffnen? Bei Nein bleibt die Datei dort und wird nicht "
@@ -1190,14 +1194,18 @@ void TForm1::OfferKeptWork() {
               "Voulez-vous l'ouvrir maintenant ? Avec Non, le fichier y reste et n'est plus "
               "proposé.")
             .arg(QDir::toNativeSeparators(kept), of),
-        QStringLiteral("Kalvoran"));
-    bool opened = false;
-    if (open) RunCommand([&] { opened = LoadKeptWork(kept, origin.Project, origin.Folder); });
-    // Opened, the work is the project's, unsaved; declined, the file stays as the box says.
-    // Not opened on Yes (the file unreadable, or the project shown kept at the save question
-    // the opening asked), or opened without all it holds, it is offered again at the next start.
-    if (opened) QFile::remove(kept);
-    if (opened || !open) QFile::remove(record);
+        QStringLiteral("Kalvoran"), TMsgType::Confirmation, TMsgButtons::YesNo);
+    // Declined, the file stays as the box says. A box closed without an answer (the program is
+    // ending) declines nothing: what is left is offered at the next start. Opened, the work is
+    // the project's, unsaved, and its file stays until the work has another copy; not opened
+    // (the file unreadable, or the project shown kept at the save question the opening asked),
+    // it is offered again at the next start.
+    if (answer == IDNO)
+      QFile::remove(record);
+    else if (answer == IDYES)
+      RunCommand([&] { LoadKeptWork(kept, record, origin.Project, origin.Folder); });
+    else
+      return;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -120,7 +121,7 @@ void WriteLibraryPage(const QString& fileName, TPlatine& sheet, const TFileHeade
     throw;
   }
   sheet.LibraryMode = libraryMode;
-  if (!stream.Commit()) throw EFOpenError(fileName);
+  stream.Commit();
 }
 
 void ReportCommandError(const std::exception& error) {
@@ -230,20 +231,21 @@ TProjectFiles::TImage TProjectFiles::ImageAsRead(const TStream& file, const TRea
 void TProjectFiles::WriteSideFile(const QString& fileName) {
   TFileStream stream(fileName, fmCreate);
   WriteProject(stream, IsMacroFile(fileName));
-  if (!stream.Commit()) throw EFOpenError(fileName);
+  stream.Commit();
 }
 
 void TProjectFiles::SaveToFile(const QString& fileName) {
   const bool macroFile = IsMacroFile(fileName);
   TFileStream stream(fileName, fmCreate);
   const qint64 windowBlockAt = WriteProject(stream, macroFile);
-  if (!stream.Commit()) throw EFOpenError(fileName);
+  stream.Commit();
   SetProjectName(fileName);
   AddToHistory(fileName);
   // A macro file holds one sheet, not the project.
   if (!macroFile) {
     // The bytes just written are the project as saved, but for a random prefix.
     FSavedImage = RandomPrefix ? ProjectImage() : TImage{stream.Bytes(), windowBlockAt};
+    ReleaseKeptWork();
     return;
   }
   FPalette.SetMacroFolder(FolderOf(fileName));
@@ -268,6 +270,7 @@ void TProjectFiles::ReadProject(TStream& stream, TReadLayout* layout) {
   FrontPanel->ReadFromStream(stream, reader, FileVersion);
   read.AsWritten = reader.AsWritten();
   read.ValueHeld = reader.ValueHeld();
+  read.Whole = !reader.Dropped();
   KeepPanelOnScreen();
   if (StandAlone) QGuiApplication::setApplicationDisplayName(FrontPanel->Window()->windowTitle());
 }
@@ -277,14 +280,33 @@ void TProjectFiles::LoadFromFile(const QString& fileName) {
   LoadProject(info.absoluteFilePath(), info.absoluteFilePath(), info.absolutePath());
 }
 
-bool TProjectFiles::LoadKeptWork(const QString& keptFile, const QString& projectFile,
-                                 const QString& folder) {
+void TProjectFiles::LoadKeptWork(const QString& keptFile, const QString& record,
+                                 const QString& projectFile, const QString& folder) {
   const TLoaded read =
       LoadProject(QFileInfo(keptFile).absoluteFilePath(), projectFile, QDir::cleanPath(folder));
-  if (read == TLoaded::NotRead) return false;
+  if (read == TLoaded::NotRead) return;
   // What the file holds was never saved under the project's name.
   FSavedImage = {};
-  return read == TLoaded::AsSaved;
+  FKeptWork = {keptFile, record, read == TLoaded::Whole};
+  const QFileInfo project(projectFile);
+  if (projectFile.isEmpty() || project.absoluteDir().exists()) return;
+  MessageBox(Lang3("Der Ordner %1 des Projekts ist nicht vorhanden. Die Schaltung kann dort "
+                   "nicht gespeichert werden; speichern Sie sie mit \"Speichern unter\" an "
+                   "einem anderen Ort.",
+                   "The project's folder %1 is not there. The circuit cannot be saved there; "
+                   "save it elsewhere with \"Save as\".",
+                   "Le dossier %1 du projet n'existe pas. Le circuit ne peut pas y être "
+                   "sauvegardé ; sauvegardez-le ailleurs avec \"Sauvegarder comme\".")
+                 .arg(QDir::toNativeSeparators(project.absolutePath())),
+             QStringLiteral("Kalvoran"), TMsgType::Warning, TMsgButtons::OK);
+}
+
+void TProjectFiles::ReleaseKeptWork() {
+  if (FKeptWork.Whole) {
+    QFile::remove(FKeptWork.File);
+    QFile::remove(FKeptWork.Record);
+  }
+  FKeptWork = {};
 }
 
 TProjectFiles::TLoaded TProjectFiles::LoadProject(const QString& file, const QString& projectFile,
@@ -295,6 +317,7 @@ TProjectFiles::TLoaded TProjectFiles::LoadProject(const QString& file, const QSt
   TProjectImage kept(ProjectImage().Bytes);
   const QString keptName = FProject.ProjectFile;
   const QString keptDir = ProjectDir;
+  const TKeptWork keptWork = FKeptWork;
   QWidget* panel = FrontPanel->Window();
   panel->hide();
   FSheets.ScrollBox->hide();
@@ -332,6 +355,7 @@ TProjectFiles::TLoaded TProjectFiles::LoadProject(const QString& file, const QSt
     ReadProject(kept);
     SetProjectName(keptName);
     ProjectDir = keptDir;
+    FKeptWork = keptWork;
     QDir::setCurrent(previousDir);
   }
   FProject.TopSheet->RebuildWireLinks();
@@ -347,16 +371,17 @@ TProjectFiles::TLoaded TProjectFiles::LoadProject(const QString& file, const QSt
     FrontPanel->RefreshLayout(FrontPanel->ShownDesign());
   }
   if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
-  // The project opened is not the file's: quitting asks whether to save it.
   if (layout.ValueHeld) {
+    // The project opened is not the file's: quitting asks whether to save it.
     FSavedImage = {};
-    return TLoaded::Otherwise;
+  } else {
+    FSavedImage = ImageAsRead(*stream, layout, check);
+    if (FSavedImage.Bytes.isEmpty()) {
+      ++OpensWrittenAgain;
+      MarkSaved();
+    }
   }
-  FSavedImage = ImageAsRead(*stream, layout, check);
-  if (!FSavedImage.Bytes.isEmpty()) return TLoaded::AsSaved;
-  ++OpensWrittenAgain;
-  MarkSaved();
-  return TLoaded::Otherwise;
+  return layout.Whole ? TLoaded::Whole : TLoaded::Dropped;
 }
 
 void TProjectFiles::InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet) {
@@ -419,6 +444,7 @@ void TProjectFiles::NewProject() {
   FProject.TopSheet->DeleteSelection();
   FrontPanel->ResetForNewProject(Lang3("Frontplatte", "Front panel", "Panneau de contrôle"));
   SetProjectName(QString());
+  FKeptWork = {};
   EnableSaveCommands();
   FrontPanel->SetVisible(root, true);
 }
@@ -442,9 +468,9 @@ bool TProjectFiles::QuerySaveChanges() {
       MessageBox(Lang3("Möchten Sie die aktuelle Schaltung speichern?", "Save changes?",
                        "Sauvegarder modifications ?"),
                  QStringLiteral("Kalvoran"), TMsgType::Confirmation, TMsgButtons::YesNoCancel);
-  if (answer == IDCANCEL) return false;
-  if (answer == IDYES) Speichern1Click();
-  return true;
+  // A save that fails or is cancelled cancels what the question was asked for: the work stays.
+  if (answer == IDYES) return SaveProject();
+  return answer == IDNO;
 }
 
 // ================= history =================
@@ -506,21 +532,18 @@ void TProjectFiles::Beispiele1Click() {
   if (!file.isEmpty()) RunCommand([&] { LoadFromFile(file); });
 }
 
-void TProjectFiles::Speichern1Click() {
-  if (FProject.ProjectFile.isEmpty()) {
-    Speichernals1Click();
-    return;
-  }
-  RunCommand([&] { SaveToFile(FProject.ProjectFile); });
+bool TProjectFiles::SaveProject() {
+  if (FProject.ProjectFile.isEmpty()) return SaveProjectAs();
+  return RunCommand([&] { SaveToFile(FProject.ProjectFile); });
 }
 
-void TProjectFiles::Speichernals1Click() {
+bool TProjectFiles::SaveProjectAs() {
   const QString file = SaveFileDialog(
       Lang3("Projekt speichern", "Save project", "Sauvegarder projet"),
       Lang3("Projektdatei|*.prj", "Project|*.prj", "Projet|*.prj"), QStringLiteral("prj"),
       ProjectDir, QFileInfo(FProject.ProjectFile).fileName());
-  if (file.isEmpty()) return;
-  RunCommand([&] {
+  if (file.isEmpty()) return false;
+  return RunCommand([&] {
     SaveToFile(file);
     ProjectDir = FolderOf(file);
     if (FrontPanel->AutoSave()) FrontPanel->SaveDefaultSettings(file);

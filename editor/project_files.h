@@ -48,13 +48,15 @@ void WriteLibraryPage(const QString& fileName, TPlatine& sheet, const TFileHeade
 void ReportCommandError(const std::exception& error);
 
 // Runs a command the user started; an error it raises is reported instead of leaving the
-// event handler.
+// event handler. False when it was.
 template <class F>
-void RunCommand(F&& command) {
+bool RunCommand(F&& command) {
   try {
     command();
+    return true;
   } catch (const std::exception& e) {
     ReportCommandError(e);
+    return false;
   }
 }
 
@@ -88,17 +90,19 @@ class TProjectFiles {
   void WriteSideFile(const QString& fileName);
   // The project stays as it was when the file cannot be read whole.
   void LoadFromFile(const QString& fileName);
-  // Reads the circuit kept at an end without the save question as the project it was: named
-  // projectFile (empty: not saved yet) in folder, where its relative names resolve, and not
-  // saved. True when the circuit opened is the one the file holds; false when the user keeps
-  // the current project instead, or when reading changed the circuit (a library not found in
-  // the folder drops its pins and their wires), so that the file is still the work's only whole
-  // copy.
-  bool LoadKeptWork(const QString& keptFile, const QString& projectFile, const QString& folder);
+  // Reads the circuit kept at an end without the save question (keptFile, with its record
+  // beside it) as the project it was: named projectFile (empty: not saved yet) in folder, where
+  // its relative names resolve, and not saved. Opened, the kept file and its record stay until
+  // the work has another copy (ReleaseKeptWork); when the user keeps the current project at the
+  // save question, nothing is read. A project whose folder is gone is named so.
+  void LoadKeptWork(const QString& keptFile, const QString& record, const QString& projectFile,
+                    const QString& folder);
   void InsertMacroFile(const QString& fileName, bool followMouse, TPlatine* sheet);
   // What the save question asks about, in design mode: the project differs from the one last
   // opened, saved or started new.
   bool HasUnsavedChanges();
+  // False when the project is to stay: the user cancels, or the save Yes asks for fails or its
+  // Save As is cancelled.
   bool QuerySaveChanges();
   void NewProject();
   void SetProjectName(const QString& name);
@@ -110,8 +114,12 @@ class TProjectFiles {
   void DateiNeuBtnClick();
   void ffnen2Click();
   void Beispiele1Click();
-  void Speichern1Click();
-  void Speichernals1Click();
+  void Speichern1Click() { SaveProject(); }
+  void Speichernals1Click() { SaveProjectAs(); }
+  // Save and Save As: true once the project is written; a failure is reported, and a Save As
+  // cancelled writes nothing.
+  bool SaveProject();
+  bool SaveProjectAs();
   void MakroSpeichern1Click();
   void Makroimportieren1Click();
   void HistoryClick(int32_t index);  // 0..3
@@ -126,6 +134,10 @@ class TProjectFiles {
  protected:
   // Set when the program ends without asking about unsaved changes.
   bool FNoSaveQuestion = false;
+  // The work opened from a kept file has another copy now (saved, or kept again): the kept file
+  // and its record go, unless reading the file dropped something, which leaves the file the
+  // work's only whole copy, offered again.
+  void ReleaseKeptWork();
 
  private:
   QWidget* FWindow;
@@ -149,7 +161,16 @@ class TProjectFiles {
     qint64 WindowBlockAt = -1;
     bool AsWritten = false;
     bool ValueHeld = false;
+    // Nothing the file holds was dropped (TReader::Dropped).
+    bool Whole = false;
   };
+  // The kept work open as the project (File empty: none), and whether it opened whole.
+  struct TKeptWork {
+    QString File;
+    QString Record;
+    bool Whole = false;
+  };
+  TKeptWork FKeptWork;
   // The file layout after any prefix: header, circuit, and unless a macro file is asked for
   // or a library page is read, the design and the front-panel window block. Returns where the
   // window block began.
@@ -160,9 +181,9 @@ class TProjectFiles {
   // The design and the window block.
   qint64 WritePanelPart(TDesign* design, TStream& stream, TWriter& writer);
   void ReadProject(TStream& stream, TReadLayout* layout = nullptr);
-  // How LoadProject read a file: not at all (the save question kept the current project), into
-  // the project a save writes as those bytes, or into one a save would write otherwise.
-  enum class TLoaded { NotRead, AsSaved, Otherwise };
+  // How LoadProject read a file: not at all (the save question kept the current project),
+  // whole, or with something the file holds dropped (TReader::Dropped).
+  enum class TLoaded { NotRead, Whole, Dropped };
   // Reads the project from file, naming it projectFile, with folder as the project folder and
   // the current one.
   TLoaded LoadProject(const QString& file, const QString& projectFile, const QString& folder);

@@ -23,6 +23,7 @@
 
 #include "core/globals.h"
 #include "core/routines.h"
+#include "core/stream.h"
 #include "editor/front_panel_link.h"
 #include "editor/main_window_hooks.h"
 #include "editor/sheet.h"
@@ -116,10 +117,8 @@ QStatusBar* StatusBarOf(QWidget* window) {
 }
 
 void ReportWriteFailure(const QString& fileName) {
-  MessageBox(Lang3("Die Datei %1 konnte nicht geschrieben werden.",
-                   "The file %1 could not be written.", "Le fichier %1 n'a pas pu être écrit.")
-                 .arg(fileName),
-             QStringLiteral("Kalvoran"), TMsgType::Error, TMsgButtons::OK);
+  MessageBox(FileNotWrittenText(fileName), QStringLiteral("Kalvoran"), TMsgType::Error,
+             TMsgButtons::OK);
 }
 
 void ProcessEvents(int times) {

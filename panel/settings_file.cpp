@@ -35,10 +35,7 @@ namespace {
 const QString Kalvoran = SettingsSection;
 
 void ReportWriteFailure(const QString& fileName) {
-  MessageBox(Lang3("Die Datei %1 konnte nicht geschrieben werden.",
-                   "The file %1 could not be written.", "Le fichier %1 n'a pas pu être écrit.")
-                 .arg(fileName),
-             QString(), TMsgType::Error, TMsgButtons::OK);
+  MessageBox(FileNotWrittenText(fileName), QString(), TMsgType::Error, TMsgButtons::OK);
 }
 
 QString SettingsFilter() {

@@ -96,7 +96,9 @@ int ShowMessageBox(const TDialogRequest& r) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
-    default: return r.Buttons == TMsgButtons::YesNo ? IDNO : IDCANCEL;
+    // Cancel, or a box rejected without an answer (the program's end rejects every box still
+    // open), which in a Yes/No box is no No either.
+    default: return IDCANCEL;
   }
 }
 

@@ -40,7 +40,8 @@ struct TDialogRequest {
 };
 
 // The user's answer: Result is IDOK/IDCANCEL/IDYES/IDNO (file, input and colour boxes answer
-// IDOK or IDCANCEL); Value is the chosen path or the entered text.
+// IDOK or IDCANCEL; a box closed without an answer, a Yes/No box too, IDCANCEL); Value is the
+// chosen path or the entered text.
 struct TDialogAnswer {
   int Result = IDCANCEL;
   QString Value;

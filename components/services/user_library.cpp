@@ -192,7 +192,10 @@ void TBTDLL::WriteData(TStream& stream, TWriter& writer) {
 
 void TBTDLL::ReadData(TStream& stream, TReader& reader, uint8_t fileVersion) {
   TBTLibrary::ReadData(stream, reader, fileVersion);
+  const int32_t inputs = InputCount, outputs = OutputCount;  // as the record holds them
   LoadDll(reader.ReadString());
+  // A library not found takes its pins, and the wires on them, from the circuit read.
+  if (InputCount < inputs || OutputCount < outputs) reader.NoteDropped();
   if (DataVersion >= 5)
     for (Extended& v : EUser) v = reader.ReadFloat();
   RefreshDoubleUser();

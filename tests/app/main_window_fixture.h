@@ -40,6 +40,7 @@
 #include "panel_instruments/register_instruments.h"
 #include "platform/dynlib.h"
 #include "platform/ini_file.h"
+#include "tests/app/box_texts.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/support/dialog_script.h"
@@ -232,8 +233,7 @@ class TMainWindowFixture : public ::testing::Test {
   // Ends the program as the user would, answering No when asked (in the program's language)
   // to save the changes; the front panel goes with it, so a following Start() is a fresh
   // program.
-  void QuitWithoutSaving(
-      const QString& question = QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?")) {
+  void QuitWithoutSaving(const QString& question = kSaveQuestion) {
     {
       TDialogScript script;
       if (FForm->HasUnsavedChanges()) script.ExpectMessage(question, IDNO);
@@ -267,7 +267,7 @@ class TMainWindowFixture : public ::testing::Test {
     TDialogScript script;
     script.ExpectOpenFile(QString(), path);
     if (form.HasUnsavedChanges())
-      script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDNO);
+      script.ExpectMessage(kSaveQuestion, IDNO);
     form.ffnen2Click();
   }
 

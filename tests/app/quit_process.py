@@ -6,9 +6,9 @@ during a run and while a box is open. A signal gets no question (nobody would an
 ends the program within two seconds; the circuit the question would have asked about is kept in
 a file of its own, which the next start offers to open as the user's project: on Yes the title
 names the user's file, quitting asks, and saving writes that file. Two instances ended by one
-signal keep two files, and the next start offers both; a start with a run on its command line
-runs at once instead of asking. Runs the built program in a fresh program folder on the X
-display it is given (ctest starts it under xvfb-run).
+signal keep two files, and the next start offers both; a signal while the offer is open declines
+nothing; a start with a run on its command line runs at once instead of asking. Runs the built
+program in a fresh program folder on the X display it is given (ctest starts it under xvfb-run).
 
     quit_process.py <folder of the built program> <project to close> <project to signal>
 """
@@ -77,6 +77,11 @@ END_WITHIN = 2.0
 
 def kept_files(folder):
     return sorted(f for f in os.listdir(folder) if f.startswith("Kept_") and f.endswith(".prj"))
+
+
+def kept_records(folder):
+    """The records of kept work still to be offered."""
+    return sorted(f for f in os.listdir(folder) if f.startswith("Kept_") and f.endswith(".origin"))
 
 
 def start(folder, *params):
@@ -167,7 +172,8 @@ def main_window(d, proc):
 
 def two_instances(built, example):
     """Two instances with changes, ended by one SIGTERM, keep two files; the next start offers
-    both, and a start with a run asked for on its command line runs at once."""
+    both, a SIGTERM while the offer is open declines neither, and a start with a run asked for
+    on its command line runs at once."""
     folder, project = new_folder(built, example)
     d = display.Display()
     procs = []
@@ -198,6 +204,16 @@ def two_instances(built, example):
                 " (a box waits for an answer)" if box else "")
         proc.send_signal(signal.SIGTERM)
         proc.wait(timeout=10)
+        records = kept_records(folder)
+        proc = start(folder)
+        procs.append(proc)
+        if not offers(d, proc):
+            return "the kept work was not offered"
+        proc.send_signal(signal.SIGTERM)
+        proc.wait(timeout=10)
+        if kept_records(folder) != records:
+            return "a SIGTERM while the offer was open declined %r" % (
+                sorted(set(records) - set(kept_records(folder))))
         proc = start(folder)
         procs.append(proc)
         for n in range(2):

@@ -1,11 +1,19 @@
 // A new user's journeys through the real main window and front panel: a circuit built from
 // the palette and run while edits are refused, saved and opened again, macros imported and
-// placed from the macro page, a damaged file opened, and the program quit.
+// placed from the macro page, a damaged file opened, a save that cannot be written, and the
+// program quit.
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
-#include <functional>
 #include <QLabel>
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <iostream>
+#include <linux/fs.h>
+#include <memory>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "editor/macro.h"
 #include "tests/app/user_journey.h"
@@ -29,7 +37,44 @@ bool AnyWindowVisible() {
   return false;
 }
 
-const QString kSaveQuestion = QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?");
+// A folder in which no file can be written, for the time of the guard: its permission bits say
+// so, and where they do not stop the user (root writes anyway) the file system's immutable flag
+// does, where the file system has one.
+class TUnwritableFolder {
+ public:
+  explicit TUnwritableFolder(const QString& path) : FPath(path) {
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+    if (Writable()) SetImmutable(true);
+  }
+  ~TUnwritableFolder() {
+    SetImmutable(false);
+    QFile::setPermissions(FPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  TUnwritableFolder(const TUnwritableFolder&) = delete;
+  TUnwritableFolder& operator=(const TUnwritableFolder&) = delete;
+
+  // Whether a file can still be created in it.
+  bool Writable() const {
+    QFile probe(FPath + QStringLiteral("/probe"));
+    if (!probe.open(QIODevice::WriteOnly)) return false;
+    probe.remove();
+    return true;
+  }
+
+ private:
+  void SetImmutable(bool on) {
+    const int fd = ::open(FPath.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && bool(flags & FS_IMMUTABLE_FL) != on) {
+      flags ^= FS_IMMUTABLE_FL;
+      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+  }
+
+  QString FPath;
+};
 
 }  // namespace
 
@@ -561,4 +606,128 @@ TEST_F(JourneyTest, SaveQuestionComesOnlyAfterAChange) {
   TDialogScript none;
   form.Beenden1->trigger();
   EXPECT_FALSE(AnyWindowVisible());
+}
+
+// A save question answered Yes whose save does not happen cancels what it was asked for: closing
+// the main window, File > New, Open, a recent file, an example. The work stays open and changed,
+// under its name. The save fails where the project's folder is gone (a stick pulled out) or may
+// not be written, and does not happen where Save As of a new project is cancelled.
+TEST_F(JourneyTest, ASaveThatDoesNotHappenAtTheQuestionCancelsWhatItWasAskedFor) {
+  TForm1& form = StartWithGates();
+  // Another project, in the recent files and among the examples.
+  const QString other = Path(QStringLiteral("other.prj"));
+  AddComponent(*form.TopSheet, QStringLiteral("TBTInverter"), TPoint{400, 400});
+  SaveAs(other);
+  ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("Beispiele"))));
+  const QString example = Path(QStringLiteral("Beispiele/other.prj"));
+  ASSERT_TRUE(QFile::copy(other, example));
+
+  enum class TWhy { FolderGone, FolderUnwritable, SaveAsCancelled };
+  const struct {
+    const char* name;
+    TWhy why;
+  } cases[] = {{"the folder is gone", TWhy::FolderGone},
+               {"the folder may not be written", TWhy::FolderUnwritable},
+               {"Save As of a new project cancelled", TWhy::SaveAsCancelled}};
+  // The command, after the boxes it shows before the save question.
+  const struct {
+    const char* name;
+    std::function<void(TDialogScript&)> before;
+    std::function<void()> command;
+  } commands[] = {
+      {"close", [](TDialogScript&) {}, [&] { form.close(); }},
+      {"New", [](TDialogScript&) {}, [&] { form.Neu1->trigger(); }},
+      {"Open", [&](TDialogScript& s) { s.ExpectOpenFile(QString(), other); },
+       [&] { form.ffnen2->trigger(); }},
+      {"recent file", [](TDialogScript&) {},
+       [&] {
+         const auto at = std::find(form.History.begin(), form.History.end(), other);
+         ASSERT_NE(at, form.History.end());
+         form.HistoryItems[size_t(at - form.History.begin())]->trigger();
+       }},
+      {"example", [&](TDialogScript& s) { s.ExpectOpenFile(QString(), example); },
+       [&] { form.Beispiele1->trigger(); }},
+  };
+  const QString folder = Path(QStringLiteral("work"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      TDialogScript script;
+      if (form.HasUnsavedChanges()) script.ExpectMessage(kSaveQuestion, IDNO);
+      form.Neu1->trigger();
+    }
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString project =
+        c.why == TWhy::SaveAsCancelled ? QString() : folder + QStringLiteral("/mine.prj");
+    if (!project.isEmpty()) SaveAs(project);
+    AddComponent(*form.TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+    const QByteArray circuit = CircuitBytes(*form.TopSheet);
+    const QString title = form.windowTitle();
+    std::unique_ptr<TUnwritableFolder> unwritable;
+    if (c.why == TWhy::FolderGone) {
+      ASSERT_TRUE(QDir(folder).removeRecursively());
+    } else if (c.why == TWhy::FolderUnwritable) {
+      unwritable = std::make_unique<TUnwritableFolder>(folder);
+      if (unwritable->Writable()) {
+        std::cout << "[  SKIPPED ] " << c.name
+                  << ": neither the permission bits nor an immutable flag stop a write here\n";
+        continue;
+      }
+    }
+    for (const auto& command : commands) {
+      SCOPED_TRACE(command.name);
+      {
+        TDialogScript script;
+        command.before(script);
+        script.ExpectMessage(kSaveQuestion, IDYES);
+        if (project.isEmpty())
+          script.ExpectSaveFile(QStringLiteral("Projekt speichern"), QString());
+        else
+          script.ExpectMessage(QStringLiteral("konnte nicht geschrieben werden"), IDOK);
+        command.command();
+      }
+      EXPECT_TRUE(form.isVisible());
+      EXPECT_EQ(form.ProjectFile, project);
+      EXPECT_EQ(form.windowTitle(), title);
+      EXPECT_EQ(CircuitBytes(*form.TopSheet), circuit);
+      EXPECT_TRUE(form.HasUnsavedChanges());
+    }
+    unwritable.reset();
+    ASSERT_TRUE(QDir().mkpath(folder));
+  }
+}
+
+// A save that fails says, in the user's language, that the file could not be written and why,
+// as the system tells it.
+TEST_F(JourneyTest, AFailedSaveSaysTheFileCouldNotBeWrittenAndWhy) {
+  TForm1& form = Launch();
+  const QString folder = Path(QStringLiteral("stick"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString project = folder + QStringLiteral("/mine.prj");
+  SaveAs(project);
+  AddComponent(*form.TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  QFile probe(project);
+  ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
+  const QString reason = probe.errorString();
+  const struct {
+    uint8_t language;
+    const char* text;
+  } cases[] = {{0, "Die Datei %1 konnte nicht geschrieben werden."},
+               {1, "The file %1 could not be written."},
+               {2, "Le fichier %1 n'a pas pu être écrit."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.language));
+    Language = c.language;
+    TDialogScript script;
+    script.ExpectMessage(QString(), IDOK);
+    Activate();
+    QTest::keyClick(KeyTarget(&form), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].Text.toStdString(),
+              (QString::fromUtf8(c.text).arg(project) + QStringLiteral("\r") + reason).toStdString());
+  }
+  Language = 0;
+  EXPECT_EQ(form.ProjectFile, project);
+  EXPECT_TRUE(form.HasUnsavedChanges());
 }

@@ -1,15 +1,19 @@
 // An end without a question (the program's answer to SIGTERM and SIGINT) keeps unsaved work in
 // a file of its own in the program folder: the next start names it and on Yes opens it as the
 // project it was, unsaved, where that project lives; on No the file stays where the box says.
-// Two ends at the same moment keep two files, and both are offered. A run asked for on the
-// command line starts at once and the status bar names the kept work instead. A project
-// without changes keeps nothing.
+// The kept file stays until the work is saved under its project's name or kept again, and an end
+// while the offer is open declines nothing. Two ends at the same moment keep two files, and both
+// are offered. A run asked for on the command line starts at once and the status bar names the
+// kept work instead. A project without changes keeps nothing.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include "components/services/register_services.h"
 #include "components/services/user_library.h"
@@ -20,13 +24,11 @@
 
 namespace {
 
-const QString kSaveQuestion = QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?");
-
 class KeptWorkTest : public TUserJourney {
  protected:
   void SetUp() override {
     TUserJourney::SetUp();
-    UseClasses({RegisterLogicClasses, RegisterServiceClasses});
+    UseClasses({RegisterLogicClasses, RegisterServiceClasses, RegisterPanelLinkClasses});
   }
 
   QStringList KeptFiles() const {
@@ -47,6 +49,13 @@ class KeptWorkTest : public TUserJourney {
   void EndWithoutQuestion() {
     Form().CloseWithoutQuestion();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Form().isVisible(); }, 5000));
+    FForm.reset();
+    delete Frontplatte;
+    Frontplatte = nullptr;
+  }
+
+  // Ends the program as a kill does: nothing is asked, kept or written.
+  void Kill() {
     FForm.reset();
     delete Frontplatte;
     Frontplatte = nullptr;
@@ -83,15 +92,14 @@ TEST_F(KeptWorkTest, EndDuringARunKeepsTheChangeForTheNextStart) {
   EXPECT_TRUE(Bytes(keptFile).startsWith(QByteArray("\x02\x00\x00\x2a\x00", 5)));
 
   // The next start names the file and on Yes opens it as the new project it was, unsaved; the
-  // work is then the project's and the file goes.
+  // file stays its copy until the work is saved.
   TDialogScript script;
   script.ExpectMessage(QDir::toNativeSeparators(keptFile), IDYES);
   TForm1& again = StartAndAnswer(script);
   EXPECT_TRUE(again.ProjectFile.isEmpty());
   EXPECT_EQ(CircuitBytes(*again.TopSheet), circuit);
   EXPECT_TRUE(again.HasUnsavedChanges());
-  EXPECT_TRUE(KeptFiles().isEmpty());
-  EXPECT_TRUE(Records().isEmpty());
+  EXPECT_EQ(KeptFiles(), kept);
 }
 
 TEST_F(KeptWorkTest, YesOpensTheKeptWorkAsTheUsersProjectInItsFolder) {
@@ -129,24 +137,24 @@ TEST_F(KeptWorkTest, YesOpensTheKeptWorkAsTheUsersProjectInItsFolder) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->Inputs.Count(), inputs);
   EXPECT_EQ(CircuitBytes(*again->TopSheet), circuit);
-  EXPECT_TRUE(KeptFiles().isEmpty());
   {
     // Quitting asks; Cancel keeps the program.
     TDialogScript script;
     script.ExpectMessage(kSaveQuestion, IDCANCEL);
     EXPECT_FALSE(Close());
   }
-  // Save writes the user's file.
+  // Save writes the user's file, and the kept file goes.
   QTest::keyClick(KeyTarget(again), Qt::Key_S, Qt::ControlModifier);
   EXPECT_NE(Bytes(project), saved);
   EXPECT_TRUE(Bytes(project).contains(library.toLatin1()));
   EXPECT_FALSE(again->HasUnsavedChanges());
+  EXPECT_TRUE(KeptFiles().isEmpty());
 }
 
 // The user's project lived on a drive that is not there at the next start: its library, named
 // without a folder, is not found, and the circuit opened lacks the library's pins and their
 // wires. The kept file, the only whole copy, stays and is offered again; once the folder is
-// back the work opens whole and the file goes.
+// back the work opens whole, and once saved the file goes.
 TEST_F(KeptWorkTest, KeptWorkThatCannotOpenWholeStaysAndIsOfferedAgain) {
   // A name of its own: the example library beside the program is found wherever a project is.
   const QString library = QStringLiteral("libmine.so");
@@ -180,10 +188,13 @@ TEST_F(KeptWorkTest, KeptWorkThatCannotOpenWholeStaysAndIsOfferedAgain) {
   ASSERT_TRUE(QDir().rename(folder, away));
   {
     TDialogScript script;
-    script.ExpectMessage(QDir::toNativeSeparators(project), IDYES);
+    script.ExpectMessage(QDir::toNativeSeparators(project), IDYES)
+        .ExpectMessage(QStringLiteral("nicht vorhanden"), IDOK);
     StartAndAnswer(script);
   }
   EXPECT_NE(CircuitBytes(*Form().TopSheet), circuit) << "the library was found after all";
+  // Saved elsewhere, as the program advises, the work lacks what was dropped.
+  SaveAs(Form(), Path(QStringLiteral("elsewhere.prj")));
   EXPECT_EQ(KeptFiles(), kept) << "the only whole copy of the work is gone";
   EXPECT_EQ(Records().size(), 1u);
   ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
@@ -196,6 +207,7 @@ TEST_F(KeptWorkTest, KeptWorkThatCannotOpenWholeStaysAndIsOfferedAgain) {
     StartAndAnswer(script);
   }
   EXPECT_EQ(CircuitBytes(*Form().TopSheet), circuit);
+  QTest::keyClick(KeyTarget(&Form()), Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(KeptFiles().isEmpty());
   EXPECT_TRUE(Records().isEmpty());
 }
@@ -219,16 +231,17 @@ TEST_F(KeptWorkTest, TwoEndsAtOneMomentKeepTwoFilesAndBothAreOffered) {
   const QStringList kept = KeptFiles();
   ASSERT_EQ(kept.size(), 2) << kept.join(u' ').toStdString();
 
-  // Each is offered: the first declined stays where the box says, the second opened goes.
+  // Each is offered: the first declined stays where the box says and is offered no more, the
+  // second opened stays until it is saved.
   {
     TDialogScript script;
     script.ExpectMessage(kept[0], IDNO).ExpectMessage(kept[1], IDYES);
     StartAndAnswer(script);
     EXPECT_TRUE(script.Shown()[0].Text.contains(QStringLiteral("Bei Nein bleibt die Datei dort")));
   }
-  EXPECT_EQ(KeptFiles(), QStringList{kept[0]});
+  EXPECT_EQ(KeptFiles(), kept);
   EXPECT_EQ(CountOf(*Form().TopSheet, QStringLiteral("TBTAnd")), 2);
-  EXPECT_TRUE(Records().isEmpty());
+  EXPECT_EQ(Records(), QStringList{QFileInfo(kept[1]).completeBaseName() + QStringLiteral(".origin")});
 }
 
 TEST_F(KeptWorkTest, NoChangeKeepsNothingAndNoIsNotAskedAgain) {
@@ -286,6 +299,166 @@ TEST_F(KeptWorkTest, ACommandLineRunStartsAtOnceAndTheStatusBarNamesTheKeptWork)
   StopRun(form);
   // Still offered at a start without a run.
   EXPECT_EQ(Records().size(), 1);
+}
+
+// Opened, kept work is not saved yet: its file stays its only copy, and a program killed now
+// offers it again. Kept again at the next end, the new file replaces it; saved under its
+// project's name, the file and its record go, and nothing is offered any more.
+TEST_F(KeptWorkTest, KeptWorkStaysUntilItIsSavedOrKeptAgain) {
+  const QString project = Path(QStringLiteral("mine.prj"));
+  SaveAs(Launch(), project);
+  AddComponent(*Form().TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+  const QByteArray circuit = CircuitBytes(*Form().TopSheet);
+  EndWithoutQuestion();
+  const QStringList kept = KeptFiles();
+  ASSERT_EQ(kept.size(), 1);
+  const auto openKept = [&] {
+    TDialogScript script;
+    script.ExpectMessage(QDir::toNativeSeparators(project), IDYES);
+    return &StartAndAnswer(script);
+  };
+
+  openKept();
+  EXPECT_EQ(KeptFiles(), kept);
+  EXPECT_EQ(Records().size(), 1);
+  Kill();
+  TForm1* form = openKept();
+  EXPECT_EQ(CircuitBytes(*form->TopSheet), circuit);
+
+  AddComponent(*form->TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 800});
+  EndWithoutQuestion();
+  const QStringList keptAgain = KeptFiles();
+  ASSERT_EQ(keptAgain.size(), 1);
+  EXPECT_NE(keptAgain, kept);
+  EXPECT_EQ(Records().size(), 1);
+
+  form = openKept();
+  QTest::keyClick(KeyTarget(form), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(form->HasUnsavedChanges());
+  EXPECT_TRUE(KeptFiles().isEmpty());
+  EXPECT_TRUE(Records().isEmpty());
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+  TDialogScript none;
+  Launch();
+}
+
+// Kept work is whole when nothing it holds was lost in reading, whatever bytes a save then
+// writes: an example with a gate or an instrument added, opened and saved, is offered no more.
+TEST_F(KeptWorkTest, WholeKeptWorkSavedIsOfferedNoMore) {
+  for (const char* added : {"TBTAnd", "TBTZeiger"}) {
+    SCOPED_TRACE(added);
+    QFile::remove(Path(QStringLiteral("gates.prj")));
+    ASSERT_NO_FATAL_FAILURE(OpenExample(QStringLiteral("gates.prj")));
+    const QString project = Form().ProjectFile;
+    TDraft d;
+    d.Add(added, {3000, 200});
+    d.PasteInto(*Form().TopSheet);
+    const int32_t count = CountOf(*Form().TopSheet, QString::fromLatin1(added));
+    EndWithoutQuestion();
+    ASSERT_EQ(KeptFiles().size(), 1);
+    {
+      TDialogScript script;
+      script.ExpectMessage(QDir::toNativeSeparators(project), IDYES);
+      StartAndAnswer(script);
+    }
+    EXPECT_EQ(CountOf(*Form().TopSheet, QString::fromLatin1(added)), count);
+    QTest::keyClick(KeyTarget(&Form()), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(KeptFiles().isEmpty());
+    EXPECT_TRUE(Records().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+    TDialogScript none;
+    Launch();
+    ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+  }
+}
+
+// A logout while the offer is open cancels the box, as it cancels every box: that is no answer,
+// and every kept work is offered again at the next start.
+TEST_F(KeptWorkTest, AnEndWhileTheOfferIsOpenDeclinesNothing) {
+  TManualClock clock;
+  TForm1& form = Launch();
+  for (int n = 0; n < 2; ++n) {
+    clock.DateTime = 45000.5 + n;
+    AddComponent(*form.TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400 + 400 * n});
+    const TManualClockGuard moment(clock);
+    form.KeepUnsavedWork();
+  }
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+  const QStringList kept = KeptFiles();
+  ASSERT_EQ(kept.size(), 2);
+
+  // The real box, and the program's end as a SIGTERM brings it: every box still open is
+  // rejected, then the main window closes without a question.
+  TForm1& again = Start();
+  const int outermost = QThread::currentThread()->loopLevel();
+  bool offered = false;
+  QTimer end;
+  QObject::connect(&end, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    offered = offered || (box && box->text().contains(QStringLiteral("Kept_")));
+    if (!offered) return;
+    if (box) box->reject();
+    else if (QThread::currentThread()->loopLevel() == outermost && again.isVisible())
+      again.CloseWithoutQuestion();
+  });
+  end.start(20);
+  again.show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return offered && !again.isVisible(); }, 5000));
+  end.stop();
+  EXPECT_EQ(KeptFiles(), kept);
+  EXPECT_EQ(Records().size(), 2);
+  Kill();
+
+  TDialogScript script;
+  script.ExpectMessage(kept[0], IDNO).ExpectMessage(kept[1], IDNO);
+  StartAndAnswer(script);
+}
+
+// The project's folder is gone (a stick not there) when its kept work opens: the program says
+// so, and the save the next kept work's opening asks for fails, which keeps the work open under
+// its name; both kept files stay.
+TEST_F(KeptWorkTest, KeptWorkWhoseFolderIsGoneSaysSoAndStaysWhenItsSaveFails) {
+  const QString folder = Path(QStringLiteral("stick"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString project = folder + QStringLiteral("/mine.prj");
+  TManualClock clock;
+  TForm1& form = Launch();
+  SaveAs(form, project);
+  AddComponent(*form.TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+  const QByteArray circuit = CircuitBytes(*form.TopSheet);
+  clock.DateTime = 45000.5;
+  {
+    const TManualClockGuard moment(clock);
+    form.KeepUnsavedWork();
+  }
+  {
+    TDialogScript script;
+    script.ExpectMessage(kSaveQuestion, IDNO);
+    form.Neu1->trigger();
+  }
+  AddComponent(*form.TopSheet, QStringLiteral("TBTInverter"), TPoint{400, 400});
+  clock.DateTime = 45001.5;
+  {
+    const TManualClockGuard moment(clock);
+    EndWithoutQuestion();
+  }
+  const QStringList kept = KeptFiles();
+  ASSERT_EQ(kept.size(), 2);
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+
+  TDialogScript script;
+  script.ExpectMessage(QDir::toNativeSeparators(project), IDYES)
+      .ExpectMessage(QDir::toNativeSeparators(folder), IDOK)
+      .ExpectMessage(kept[1], IDYES)
+      .ExpectMessage(kSaveQuestion, IDYES)
+      .ExpectMessage(QStringLiteral("konnte nicht geschrieben werden"), IDOK);
+  TForm1& again = StartAndAnswer(script);
+  EXPECT_TRUE(script.Shown().at(1).Text.contains(QStringLiteral("nicht vorhanden")));
+  EXPECT_EQ(again.ProjectFile, project);
+  EXPECT_EQ(CircuitBytes(*again.TopSheet), circuit);
+  EXPECT_TRUE(again.HasUnsavedChanges());
+  EXPECT_EQ(KeptFiles(), kept);
+  EXPECT_EQ(Records().size(), 2);
 }
 
 }  // namespace

@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString kAskToSave = QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?");
-
 QByteArray BytesOfFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -120,7 +118,7 @@ TEST_F(OpenAsSavedJourney, SavedProjectOpensWithoutRebuildAndSavesTheSameBytes) 
   sheet.SelectComponent(LastOf(sheet, QStringLiteral("TBTInverter")), true);
   again.DeleteClick();
   TDialogScript script;
-  script.ExpectMessage(kAskToSave, IDNO);
+  script.ExpectMessage(kSaveQuestion, IDNO);
   EXPECT_TRUE(Close());
 }
 
@@ -156,7 +154,7 @@ TEST_F(OpenAsSavedJourney, FilesUnlikeASavesOpenAsBeforeAndAskOnlyAfterAChange) 
     {
       TDialogScript script;
       script.ExpectOpenFile(QString(), path);
-      if (form.HasUnsavedChanges()) script.ExpectMessage(kAskToSave, IDNO);
+      if (form.HasUnsavedChanges()) script.ExpectMessage(kSaveQuestion, IDNO);
       form.ffnen2Click();
     }
     writtenAgain += c.file != saved;
@@ -171,7 +169,7 @@ TEST_F(OpenAsSavedJourney, FilesUnlikeASavesOpenAsBeforeAndAskOnlyAfterAChange) 
     EXPECT_TRUE(form.HasUnsavedChanges());
   }
   TDialogScript script;
-  script.ExpectMessage(kAskToSave, IDNO);
+  script.ExpectMessage(kSaveQuestion, IDNO);
   EXPECT_TRUE(Close());
 }
 

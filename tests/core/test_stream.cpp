@@ -385,7 +385,7 @@ TEST_F(FileStreamTest, WriteLandsWholeOnCommitOnly) {
     TWriter writer(stream);
     writer.WriteInteger(1);
     writer.WriteString(QStringLiteral("é"));
-    EXPECT_TRUE(stream.Commit());
+    stream.Commit();
   }
   EXPECT_EQ(Contents(path), Bytes({2, 1, 20, 2, 0, 0, 0, 0xC3, 0xA9}));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"project.dat"});
@@ -401,7 +401,7 @@ TEST_F(FileStreamTest, WriteLandsWholeOnCommitOnly) {
 
 TEST_F(FileStreamTest, FailuresAreReported) {
   EXPECT_THROW(TFileStream(Path("missing.dat"), fmOpenRead), EFOpenError);
-  EXPECT_THROW(TFileStream(Path("no/such/folder/x.dat"), fmCreate), EFOpenError);
+  EXPECT_THROW(TFileStream(Path("no/such/folder/x.dat"), fmCreate), EFCreateError);
 
   // The folder vanishes while the file is being written: the commit cannot succeed.
   const QString sub = Path("sub");
@@ -409,7 +409,7 @@ TEST_F(FileStreamTest, FailuresAreReported) {
   TFileStream stream(sub + "/x.dat", fmCreate);
   TWriter(stream).WriteInteger(5);
   ASSERT_TRUE(QDir(sub).removeRecursively());
-  EXPECT_FALSE(stream.Commit());
+  EXPECT_THROW(stream.Commit(), EFCreateError);
   EXPECT_FALSE(QFile::exists(sub + "/x.dat"));
 }
 

@@ -54,7 +54,7 @@ class CircuitStream : public ::testing::Test {
       TFileStream stream(path, fmCreate);
       TWriter writer(stream);
       sheet.WriteCircuit(stream, writer, false);
-      EXPECT_TRUE(stream.Commit());
+      stream.Commit();
     }
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));

@@ -95,7 +95,7 @@ TEST(LibraryPageFile, HeaderCircuitWithoutElementFlagsAndTrailer) {
 
   // A page that cannot be created raises the file error and leaves nothing behind.
   const QString nowhere = dir.filePath(QStringLiteral("missing/page.bib"));
-  EXPECT_THROW(WriteLibraryPage(nowhere, sheet, ExpertFileHeader), EFOpenError);
+  EXPECT_THROW(WriteLibraryPage(nowhere, sheet, ExpertFileHeader), EFCreateError);
   EXPECT_FALSE(QFile::exists(nowhere));
   EXPECT_FALSE(sheet.LibraryMode);
 }

@@ -146,6 +146,9 @@ TEST_F(RealDialogs, MessageBoxResultsAndEscape) {
     box->button(QMessageBox::Yes)->click();
   });
   EXPECT_TRUE(Question("Weiter?", "T"));
+  // Rejected without an answer, as the program's end rejects every box still open: no No.
+  WhenShown<QMessageBox>([](QMessageBox* box) { box->reject(); });
+  EXPECT_EQ(MessageBox("Weiter?", "T", TMsgType::Confirmation, TMsgButtons::YesNo), IDCANCEL);
 }
 
 TEST_F(RealDialogs, MessageBoxesOfferNoMinimiseOrMaximise) {
