@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -240,7 +241,7 @@ void TRunControl::RunSimulation() {
       RunAll(MainWindowHooks.ActivateServers);
     }
     // A stop asked for during the start is carried out now that the run is complete.
-    CarryOutStopRequest();
+    CarryOutRequests();
     if (SimRunning && FastMode) FastLoop();
   } catch (const std::exception& e) {
     RunFailed(ErrorText(e));
@@ -270,7 +271,7 @@ void TRunControl::FastLoop() {
   try {
     while (SimRunning && FastMode && *FBoxOpen) {
       FProject.TopSheet->RunCycle();
-      CarryOutStopRequest();
+      CarryOutRequests();
       if (SimRunning && CycleLimitReached()) {
         SB_StopClick();
         break;
@@ -292,7 +293,7 @@ void TRunControl::SimTimerTimer() {
     ProcessEvents(100);
     if (SimRunning && !FastMode) {
       FProject.TopSheet->RunCycle();
-      CarryOutStopRequest();
+      CarryOutRequests();
       ProcessEvents(100);
     }
   } catch (const std::exception& e) {
@@ -382,7 +383,7 @@ void TRunControl::LMDHiTimer1Timer() {
   } catch (...) {
     RunFailed(UnknownErrorText());
   }
-  CarryOutStopRequest();
+  CarryOutRequests();
 }
 
 void TRunControl::ShowUnopenedDevices() {
@@ -426,6 +427,8 @@ void TRunControl::SB_StopClick() {
 
 void TRunControl::StopRun() {
   FProject.TopSheet->StopRequested = false;
+  // A change of settings belongs to the run.
+  FPendingChange = nullptr;
   LMDHiTimer1->stop();
   SimRunning = false;
   const bool autoSave = FrontPanel->AutoSave();
@@ -460,9 +463,11 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
     change();
     return;
   }
-  // Inside a cycle the run lists are in use: try again once control is back in the loop.
+  // What is asked for is open already, or waits.
+  if (FReconfiguring || FPendingChange) return;
+  // Inside a cycle the run lists are in use: it waits until control is back in the loop.
   if (FStarting || FProject.TopSheet->CycleDepth() > 0) {
-    QTimer::singleShot(0, FWindow, [this, change] { ReconfigureRun(change); });
+    FPendingChange = change;
     return;
   }
   // The components stop, the settings change, and the run is prepared anew, so that the
@@ -473,6 +478,7 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
   SimTimer->stop();
   try {
     {
+      const QScopedValueRollback reconfiguring(FReconfiguring, true);
       TStartGuard guard(FStarting, FWindow, FrontPanel->Window(), SB_Stop,
                         FProject.TopSheet->StopRequested);
       FProject.TopSheet->EndRun();
@@ -485,7 +491,7 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
         ShowUnopenedDevices();
       }
     }
-    CarryOutStopRequest();
+    CarryOutRequests();
   } catch (const std::exception& e) {
     RunFailed(ErrorText(e));
     return;
@@ -496,11 +502,13 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
   if (slow && SimRunning) SimTimer->start();
 }
 
-void TRunControl::CarryOutStopRequest() {
-  if (!FProject.TopSheet || !FProject.TopSheet->StopRequested) return;
-  if (FStarting || FProject.TopSheet->CycleDepth() > 0) return;
-  FProject.TopSheet->StopRequested = false;
-  SB_StopClick();
+void TRunControl::CarryOutRequests() {
+  if (!FProject.TopSheet || FStarting || FProject.TopSheet->CycleDepth() > 0) return;
+  if (std::exchange(FProject.TopSheet->StopRequested, false)) {
+    SB_StopClick();
+  } else if (FPendingChange) {
+    ReconfigureRun(std::exchange(FPendingChange, {}));
+  }
 }
 
 void TRunControl::RunFailed(const QString& what) {
