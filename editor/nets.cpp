@@ -109,6 +109,7 @@ void TPlatine::PrepareSimulation(const std::function<void()>& beforeStart) {
   // From here a failure stops whatever got its start.
   FComponentsStarted = true;
   ResetComponents();
+  if (std::exchange(FRunHeld, false)) ForEachRecording(&IRunRecording::ResumeRecording);
 }
 
 void TPlatine::BuildRunLists() {
@@ -133,7 +134,7 @@ void TPlatine::BuildRunLists() {
       }
       if (auto* io = dynamic_cast<TIOBauteil*>(o)) {
         RunList.push_back(io);
-        io->PrepareRun();
+        if (!HeldRecording(io)) io->PrepareRun();
       }
       if (auto* m = dynamic_cast<TMakro*>(o)) {
         MacroList.push_back(m);
@@ -425,37 +426,57 @@ void TPlatine::ResetComponents() {
 }
 
 void TPlatine::StartComponents(bool hardware) {
-  for (size_t i = 0; i < RunList.size(); ++i)
-    if ((dynamic_cast<IHardwareComponent*>(RunList[i]) != nullptr) == hardware)
-      RunList[i]->SimStart();
+  for (size_t i = 0; i < RunList.size(); ++i) {
+    TIOBauteil* component = RunList[i];
+    if ((dynamic_cast<IHardwareComponent*>(component) != nullptr) == hardware &&
+        !HeldRecording(component))
+      component->SimStart();
+  }
   for (TMakro* m : MacroList)
     if (m->Sheet()) m->Sheet()->StartComponents(hardware);
 }
 
 // The conversations are freed once, after every level has stopped: a component stopped
 // later must not find its conversation gone.
-// A run that a change of settings stopped, and that ended before it was started again, is not
-// stopped a second time (a library or a device may not take two stops); its devices still
-// learn that it is over.
+// A stop while the run goes on is that of a change of settings: it holds the run, and the
+// recordings go on through it. A run that ends while held is not stopped a second time (a
+// library or a device may not take two stops); its devices learn that it is over and its
+// recordings get their stop.
 void TPlatine::EndRun() {
-  if (std::exchange(FComponentsStarted, false))
+  if (std::exchange(FComponentsStarted, false)) {
+    FRunHeld = SimRunning;
+    if (FRunHeld) ForEachRecording(&IRunRecording::HoldRecording);
     StopLevel();
-  else if (!SimRunning)
-    EndDeviceRuns();
+  } else if (!SimRunning) {
+    EndHeldRun(std::exchange(FRunHeld, false));
+  }
   FreeRunTimeComponents();
 }
 
-void TPlatine::EndDeviceRuns() {
+bool TPlatine::HeldRecording(TIOBauteil* component) const {
+  return TopSheet->FRunHeld && ComponentAs<IRunRecording>(component);
+}
+
+void TPlatine::ForEachRecording(void (IRunRecording::*operation)()) {
   for (auto& o : Objects)
-    if (auto* hw = dynamic_cast<IHardwareComponent*>(o.get())) hw->RunEnded();
+    if (auto* recording = ComponentAs<IRunRecording>(o.get())) (recording->*operation)();
   for (TMakro* m : MacroList)
-    if (m->Sheet()) m->Sheet()->EndDeviceRuns();
+    if (m->Sheet()) m->Sheet()->ForEachRecording(operation);
+}
+
+void TPlatine::EndHeldRun(bool recordingsHeld) {
+  for (auto& o : Objects) {
+    if (auto* hw = dynamic_cast<IHardwareComponent*>(o.get())) hw->RunEnded();
+    if (recordingsHeld && ComponentAs<IRunRecording>(o.get())) AsComponent(o.get())->SimStop();
+  }
+  for (TMakro* m : MacroList)
+    if (m->Sheet()) m->Sheet()->EndHeldRun(recordingsHeld);
 }
 
 void TPlatine::StopLevel() {
   for (size_t i = 0; i < Objects.size(); ++i) {
     TBauteil* o = Objects[i].get();
-    if (auto* io = dynamic_cast<TIOBauteil*>(o)) io->SimStop();
+    if (auto* io = dynamic_cast<TIOBauteil*>(o); io && !HeldRecording(io)) io->SimStop();
     if (auto* hw = dynamic_cast<IHardwareComponent*>(o)) hw->SetWaitCallback({});
     if (auto* client = dynamic_cast<IDdeClientComponent*>(o)) client->SetConversation(nullptr);
   }

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -243,7 +244,7 @@ void TRunControl::RunSimulation() {
       RunAll(MainWindowHooks.ActivateServers);
     }
     // A stop asked for during the start is carried out now that the run is complete.
-    CarryOutStopRequest();
+    CarryOutRequests();
     if (SimRunning && FastMode) FastLoop();
   } catch (const std::exception& e) {
     RunFailed(ErrorText(e));
@@ -273,7 +274,7 @@ void TRunControl::FastLoop() {
   try {
     while (SimRunning && FastMode && *FBoxOpen) {
       FProject.TopSheet->RunCycle();
-      CarryOutStopRequest();
+      CarryOutRequests();
       if (SimRunning && CycleLimitReached()) {
         SB_StopClick();
         break;
@@ -295,7 +296,7 @@ void TRunControl::SimTimerTimer() {
     ProcessEvents(100);
     if (SimRunning && !FastMode) {
       FProject.TopSheet->RunCycle();
-      CarryOutStopRequest();
+      CarryOutRequests();
       ProcessEvents(100);
     }
   } catch (const std::exception& e) {
@@ -385,7 +386,7 @@ void TRunControl::LMDHiTimer1Timer() {
   } catch (...) {
     RunFailed(UnknownErrorText());
   }
-  CarryOutStopRequest();
+  CarryOutRequests();
 }
 
 void TRunControl::ShowUnopenedDevices() {
@@ -433,6 +434,8 @@ void TRunControl::SB_StopClick() {
 
 void TRunControl::StopRun() {
   FProject.TopSheet->StopRequested = false;
+  // A change of settings belongs to the run.
+  FPendingChange = nullptr;
   LMDHiTimer1->stop();
   SimRunning = false;
   const bool autoSave = FrontPanel->AutoSave();
@@ -467,9 +470,11 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
     change();
     return;
   }
-  // Inside a cycle the run lists are in use: try again once control is back in the loop.
+  // What is asked for is open already, or waits.
+  if (FReconfiguring || FPendingChange) return;
+  // Inside a cycle the run lists are in use: it waits until control is back in the loop.
   if (FStarting || FProject.TopSheet->CycleDepth() > 0) {
-    QTimer::singleShot(0, FWindow, [this, change] { ReconfigureRun(change); });
+    FPendingChange = change;
     return;
   }
   // The components stop, the settings change, and the run is prepared anew, so that the
@@ -480,6 +485,7 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
   SimTimer->stop();
   try {
     {
+      const QScopedValueRollback reconfiguring(FReconfiguring, true);
       TStartGuard guard(FStarting, FWindow, FrontPanel->Window(), SB_Stop,
                         FProject.TopSheet->StopRequested);
       FProject.TopSheet->EndRun();
@@ -492,7 +498,7 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
         ShowUnopenedDevices();
       }
     }
-    CarryOutStopRequest();
+    CarryOutRequests();
   } catch (const std::exception& e) {
     RunFailed(ErrorText(e));
     return;
@@ -503,11 +509,13 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
   if (slow && SimRunning) SimTimer->start();
 }
 
-void TRunControl::CarryOutStopRequest() {
-  if (!FProject.TopSheet || !FProject.TopSheet->StopRequested) return;
-  if (FStarting || FProject.TopSheet->CycleDepth() > 0) return;
-  FProject.TopSheet->StopRequested = false;
-  SB_StopClick();
+void TRunControl::CarryOutRequests() {
+  if (!FProject.TopSheet || FStarting || FProject.TopSheet->CycleDepth() > 0) return;
+  if (std::exchange(FProject.TopSheet->StopRequested, false)) {
+    SB_StopClick();
+  } else if (FPendingChange) {
+    ReconfigureRun(std::exchange(FPendingChange, {}));
+  }
 }
 
 void TRunControl::RunFailed(const QString& what) {

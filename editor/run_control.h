@@ -60,7 +60,9 @@ class TRunControl {
   // A run is on or starting: nothing may change the project (commands, keys, palette).
   bool EditingLocked() const;
   // Runs a change of settings; during a run the components stop before it and the run is
-  // prepared anew after it, at the outermost loop, held meanwhile as a start holds it.
+  // prepared anew after it, held meanwhile as a start holds it (the recordings go on through
+  // it). One change at a time: asked for inside a cycle or a start it waits for the outermost
+  // loop, and a second request while one waits or is open is that one.
   void ReconfigureRun(const std::function<void()>& change);
   void SaveStateFile(const QString& projectFile);
   void LoadStateFile(const QString& projectFile);
@@ -97,10 +99,15 @@ class TRunControl {
   const bool* FBoxOpen = &kNoBox;
   // Top-level cycles since the start, up to the last reset of the top sheet's counter.
   int64_t FCyclesBefore = 0;
+  // A change of settings is under way (its dialog is open, or the run is prepared again).
+  bool FReconfiguring = false;
+  // A change of settings asked for inside a cycle or a start, carried out when it is over.
+  std::function<void()> FPendingChange;
   // The stop steps; SB_StopClick defers them while a cycle or the start is under way.
   void StopRun();
-  // Carries out a deferred stop once no cycle and no start is under way.
-  void CarryOutStopRequest();
+  // Carries out a deferred stop, else a waiting change of settings, once no cycle and no start
+  // is under way.
+  void CarryOutRequests();
   // Stops the run (deferred when needed) and reports what left a cycle or a tick.
   void RunFailed(const QString& what);
   // After the components' start, and when a device warns during the run: the status bar names

@@ -98,6 +98,18 @@ class IHardwareComponent {
   virtual void RunEnded() = 0;
 };
 
+// A component that records the run: a chart, a trace, a table or a file that grows while the
+// run goes on. A change of settings during the run stops and starts the other components but
+// only holds this one, so that its recording goes on through the change; it is prepared,
+// started and stopped by the run's own start and end alone.
+class IRunRecording {
+ public:
+  virtual ~IRunRecording() = default;
+  // The run is held for a change of settings, before any component stops; then it goes on.
+  virtual void HoldRecording() {}
+  virtual void ResumeRecording() {}
+};
+
 // True when the name is a hardware component name ("TBTHardware" or a legacy name).
 inline std::function<bool(const QString& className)> FindHardwareClassHook;
 // A new hardware component for such a name.

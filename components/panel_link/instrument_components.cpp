@@ -391,9 +391,8 @@ void TBT_Analyser::SimStart() {
 
 void TBT_Analyser::PrepareRun() {
   TBTFrontOf::PrepareRun();
-  // The last run's traces are not this run's; a stop leaves them for a look, and so does a
-  // run under way that is prepared again after a change of its settings.
-  if (!FWindow || SimRunning) return;
+  // The last run's traces are not this run's; a stop leaves them for a look.
+  if (!FWindow) return;
   FWindow->ClearChannels();
   FWindow->RefreshChannels();
 }

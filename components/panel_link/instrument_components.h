@@ -3,7 +3,7 @@
 // instrument window docked inside its front-panel element: the component decides when a
 // capture starts and when each sample is taken, the window stores and draws it. The
 // component keeps the window's settings in its own record, so that a project restores them
-// when the window is made.
+// when the window is made. A capture goes on through a change of settings during the run.
 //
 // Each record is read whole before anything is applied, so a truncated record changes nothing.
 #include <QString>
@@ -23,7 +23,7 @@ TPrintSettings StoredPrintDefaults();
 // What both components share: the instrument window W, docked in the element E, made and
 // freed on demand, and the window's settings S, kept while no window exists.
 template <class E, class W, class S>
-class TBTInstrument : public TBTFrontOf<E>, public IInstrumentComponent {
+class TBTInstrument : public TBTFrontOf<E>, public IInstrumentComponent, public IRunRecording {
  public:
   using TSettings = S;
 

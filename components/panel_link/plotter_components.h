@@ -2,15 +2,17 @@
 // The components that record onto plotting elements: the X-Y recorder (a point on each falling
 // edge of "|Add"), the pen plotter (steers the pen every cycle) and the value table (a row of
 // formatted channel values on each falling edge of "|Add"). The elements draw, scale, export
-// and print; the components only read their inputs and call them.
+// and print; the components only read their inputs and call them. What they recorded goes on
+// through a change of settings during the run.
 #include <cstdint>
 
 #include "components/panel_link/front_link.h"
+#include "editor/sheet_hooks.h"
 #include "panel_instruments/pen_plotter.h"
 #include "panel_instruments/value_table.h"
 #include "panel_instruments/xy_recorder.h"
 
-class TBTXY : public TBTFrontOf<TFPXY> {
+class TBTXY : public TBTFrontOf<TFPXY>, public IRunRecording {
  public:
   TBTXY();
   void Paint(TCanvas& canvas) override;
@@ -34,7 +36,7 @@ class TBTXY : public TBTFrontOf<TFPXY> {
   bool FLastAdd = false, FLastRst = false;
 };
 
-class TBTStiftplotter : public TBTFrontOf<TStiftplotter> {
+class TBTStiftplotter : public TBTFrontOf<TStiftplotter>, public IRunRecording {
  public:
   TBTStiftplotter();
   void Paint(TCanvas& canvas) override;
@@ -49,7 +51,7 @@ class TBTStiftplotter : public TBTFrontOf<TStiftplotter> {
   bool FLastRst = true;
 };
 
-class TBTTabelle : public TBTFrontOf<TTabelle> {
+class TBTTabelle : public TBTFrontOf<TTabelle>, public IRunRecording {
  public:
   TBTTabelle();
   void Paint(TCanvas& canvas) override;

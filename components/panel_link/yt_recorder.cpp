@@ -226,7 +226,7 @@ void TBTGraf::OnRecordTimer() {
     bool sampled = false;
     for (int32_t c = 0; c < 4; ++c) {
       if (!FChannelEnabled[size_t(c)]) continue;
-      const Extended x = GetAnalogInput(kFirstChannel + c);
+      const Extended x = FHeld ? FHeldInputs[size_t(c)] : GetAnalogInput(kFirstChannel + c);
       if (AllowPlayback) SetAnalogOutput(ChannelOutput(c), x);
       e.AddPoint(c, e.SampleTime * FSampleCounter, double(x));
       FMinuteCounter = 0;
@@ -278,8 +278,16 @@ void TBTGraf::PrepareRun() {
   }
 }
 
+void TBTGraf::HoldRecording() {
+  for (int32_t c = 0; c < 4; ++c) FHeldInputs[size_t(c)] = GetAnalogInput(kFirstChannel + c);
+  FHeld = true;
+}
+
+void TBTGraf::ResumeRecording() { FHeld = false; }
+
 void TBTGraf::SimStart() {
   StopRecording();
+  FHeld = false;
   if (FElement && !FElement->LoadedAtStart) {
     FElement->SampleTime = double(FSampleTime);
     FElement->ClearRecording();

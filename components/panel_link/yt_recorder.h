@@ -3,15 +3,17 @@
 // recorder element, plays a recording back onto outputs, and saves each finished recording as
 // a GRF file in the program's "Data" folder. Sampling runs on the element's timer, not on the
 // cycle: a tick stores one point per wired channel and every few ticks lets the element follow
-// the newest data. The cycle only watches the edge inputs.
+// the newest data. The cycle only watches the edge inputs. A recording goes on through a change
+// of settings during the run.
 #include <QString>
 #include <array>
 #include <cstdint>
 
 #include "components/panel_link/front_link.h"
+#include "editor/sheet_hooks.h"
 #include "panel_instruments/recorder.h"
 
-class TBTGraf : public TBTFrontOf<TFPGraf> {
+class TBTGraf : public TBTFrontOf<TFPGraf>, public IRunRecording {
  public:
   TBTGraf();
   void Paint(TCanvas& canvas) override;
@@ -21,6 +23,10 @@ class TBTGraf : public TBTFrontOf<TFPGraf> {
   void Step() override;
   void SimStart() override;
   void PrepareRun() override;
+  // While the run is held its components are stopped: the samples taken meanwhile repeat the
+  // inputs as the run left them, so that the time of every sample stays true.
+  void HoldRecording() override;
+  void ResumeRecording() override;
   void NameInputPins() override;
   void NameOutputPins() override;
 
@@ -62,6 +68,8 @@ class TBTGraf : public TBTFrontOf<TFPGraf> {
   bool FPlaying = false;
   int32_t FPlayPosition = 0;
   std::array<bool, 4> FChannelEnabled{};
+  bool FHeld = false;
+  std::array<Extended, 4> FHeldInputs{};
   bool FLastRec = false, FLastStp = false, FLastPly = false;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // Components that put signal values on disk during a run: the data recorder appends a text line
 // of its channels to a file in the "Data" folder on each falling add edge; the sampler records
-// up to 16 channels at a fixed interval into a file of 4-byte floats and plays it back.
+// up to 16 channels at a fixed interval into a file of 4-byte floats and plays it back. Their
+// files go on through a change of settings during the run.
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -9,13 +10,14 @@
 
 #include "core/library_component.h"
 #include "core/number_format.h"
+#include "editor/sheet_hooks.h"
 
 class QFile;
 class TPropScrollbox;
 
 // The pins of the data recorder and the sampler: 1 to MaxChannels channel inputs beside two
 // control inputs; the sampler gives as many outputs as it takes inputs.
-class TBTChannelRecorder : public TBTLibrary {
+class TBTChannelRecorder : public TBTLibrary, public IRunRecording {
  public:
   static constexpr int32_t MaxChannels = 16;
 

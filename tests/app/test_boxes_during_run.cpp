@@ -1,10 +1,12 @@
 // A run goes on while a box waits for the operator: in Fast and in Slow mode the cycle count
 // keeps rising for as long as the box is open, whether the number input refuses a text or the
 // close asks whether to save. A run-time configuration of the hardware is held as a start is: a
-// box inside it runs no cycle, and a stop inside it ends the run without starting its devices
-// again. The boxes are the real ones, answered by a click on their button.
+// box inside it runs no cycle, a stop inside it ends the run without starting its devices
+// again, and a second request while its dialog is open is that one. The boxes are the real ones,
+// answered by a click on their button.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -19,12 +22,14 @@
 #include "app/library_hooks.h"
 #include "components/panel_link/register_panel_link.h"
 #include "components/services/register_services.h"
+#include "editor/configuration_tree.h"
 #include "io/connections_dialog.h"
 #include "panel/inputs/entries.h"
 #include "platform/dynlib.h"
 #include "platform/port_io.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/user_journey.h"
+#include "tests/support/event_watch.h"
 
 namespace {
 
@@ -304,6 +309,67 @@ INSTANTIATE_TEST_SUITE_P(
                     TReconfigureCase{"FastStopInTheDialog", true, true},
                     TReconfigureCase{"SlowStopInTheDialog", false, true}),
     [](const testing::TestParamInfo<TReconfigureCase>& info) {
+      return std::string(info.param.Name);
+    });
+
+struct TSecondRequestCase {
+  const char* Name;
+  bool Tree;  // the "Anwendung" button's tree, else the "Hardware" dialog through F6
+  friend void PrintTo(const TSecondRequestCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class SecondConfigurationRequestTest : public TDeviceJourneyFixture,
+                                       public testing::WithParamInterface<TSecondRequestCase> {};
+
+// While the run-time configuration's dialog is open its button on the front panel is pressed
+// again. That press asks for what is already open: nothing is posted again and again while the
+// dialog waits (which would keep a core busy), and no second dialog follows the first once it
+// is closed.
+TEST_P(SecondConfigurationRequestTest, TheOpenDialogIsTheOnlyOne) {
+  const TSecondRequestCase c = GetParam();
+  OpenExample(QStringLiteral("gates.prj"));
+  TForm1& form = Form();
+  InstallLibraryHooks(form);
+  Frontplatte->Options.InternalBtn = true;
+  Frontplatte->Options.HWBtn = true;
+  StartRun(form);
+  QToolButton* button = c.Tree ? Frontplatte->InternalBtn : Frontplatte->HWBtn;
+
+  TEventWatch posted(form, QEvent::MetaCall);
+  int dialogs = 0, postedWhileOpen = -1;
+  // Each dialog is cancelled once it waits; in the first the button is pressed again.
+  TEventWatch shown(*qApp, QEvent::Show, [&](QObject* receiver) {
+    auto* dialog = dynamic_cast<QDialog*>(receiver);
+    if (!dynamic_cast<TObjektliste*>(dialog) && !dynamic_cast<THardware_Dlg*>(dialog)) return;
+    const bool first = ++dialogs == 1;
+    QTimer::singleShot(0, dialog, [&, dialog, first] {
+      if (first) {
+        button->click();
+        posted.Count = 0;
+        for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+        postedWhileOpen = posted.Count;
+      }
+      dialog->reject();
+    });
+  });
+  if (c.Tree) {
+    QTest::mouseClick(button, Qt::LeftButton);
+  } else {
+    QWidget* focus = Frontplatte->focusWidget();
+    QTest::keyClick(focus ? focus : Frontplatte, Qt::Key_F6);
+  }
+  EXPECT_TRUE(SimRunning);
+  Cycles(form, 50);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_LT(postedWhileOpen, 10) << "the second request was posted again on every loop turn";
+  StopRun(form);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothButtons, SecondConfigurationRequestTest,
+    testing::Values(TSecondRequestCase{"Application", true},
+                    TSecondRequestCase{"Hardware", false}),
+    [](const testing::TestParamInfo<TSecondRequestCase>& info) {
       return std::string(info.param.Name);
     });
 

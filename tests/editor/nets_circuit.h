@@ -54,6 +54,17 @@ class TTestHardware : public TNetTestGate, public IHardwareComponent {
   std::function<void()> Wait;
 };
 
+// A component that records the run: a change of settings holds it.
+class TTestRecording : public TNetTestGate, public IRunRecording {
+ public:
+  void HoldRecording() override {
+    if (Log) Log->append(QStringLiteral("hold ") + UserText());
+  }
+  void ResumeRecording() override {
+    if (Log) Log->append(QStringLiteral("resume ") + UserText());
+  }
+};
+
 // A component placed at (x, y) with its pin stubs on the sheet.
 template <class T = TNetTestGate>
 T* AddGate(TPlatine& sheet, const QString& name, int32_t x, int32_t y, int32_t inputs,

@@ -274,6 +274,50 @@ TEST_F(NetsTest, ARunThatEndsWhileItsComponentsAreStoppedStopsThemOnce) {
                               "callback cleared X"}));
 }
 
+// A change of settings during a run holds the recordings before any component stops: they are
+// neither stopped, prepared nor started again, and go on once the others have started. When the
+// run ends while held, the held recordings get their stop then. The next run prepares, starts
+// and stops them as any other component.
+TEST_F(NetsTest, AChangeOfSettingsHoldsTheRunAndItsRecordings) {
+  QStringList log;
+  TNetTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
+  auto* h = AddGate<TTestHardware>(top, "H", 1000, 3000, 0, 0);
+  TMakro* m = AddMacro(top, "M", 3000, 1000, 2);
+  auto* x = AddGate<TTestHardware>(*m->Sheet(), "X", 2000, 1000, 0, 0);
+  auto* r = AddGate<TTestRecording>(*m->Sheet(), "R", 2000, 2000, 0, 0);
+  for (TNetTestGate* g : {a, static_cast<TNetTestGate*>(h), static_cast<TNetTestGate*>(x),
+                          static_cast<TNetTestGate*>(r)})
+    g->Log = &log;
+  const QStringList held{"hold R", "stop A", "stop H", "callback cleared H", "stop X",
+                         "callback cleared X"};
+  top.PrepareSimulation();
+
+  SimRunning = true;
+  log.clear();
+  top.EndRun();
+  EXPECT_EQ(log, held);
+  log.clear();
+  top.PrepareSimulation();
+  EXPECT_EQ(log, (QStringList{"prepare A", "callback set H", "prepare H", "locate H",
+                              "callback set X", "prepare X", "locate X", "start A", "start H",
+                              "start X", "resume R"}));
+
+  log.clear();
+  top.EndRun();
+  EXPECT_EQ(log, held);
+  SimRunning = false;
+  log.clear();
+  top.EndRun();
+  EXPECT_EQ(log, (QStringList{"run ended H", "run ended X", "stop R"}));
+
+  top.PrepareSimulation();
+  EXPECT_TRUE(log.contains("prepare R") && log.contains("start R"));
+  log.clear();
+  top.EndRun();
+  EXPECT_EQ(log, (QStringList{"stop A", "stop H", "callback cleared H", "stop X",
+                              "callback cleared X", "stop R"}));
+}
+
 TEST_F(NetsTest, ProgressWindowShowsPreparationSteps) {
   TMakro* m = AddMacro(top, "Zähler", 3000, 1000, 2);
   top.AddSegment(TPoint{100, 100}, TPoint{300, 100});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -10,9 +11,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <optional>
+#include <utility>
 
+#include "editor/configuration_tree.h"
 #include "tests/panel/run_control_fixture.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/event_watch.h"
 #include "tests/support/locales.h"
 #include "tests/support/python_script.h"
 
@@ -332,6 +336,34 @@ TEST_F(RunControl, FrontPanelValuesSurviveStopAndStartWhenRemembered) {
   element->Status = 4;
   Form->StopSimulation();
   EXPECT_EQ(element->Status, 0);
+}
+
+// Like a device waiting in its exchange, which processes events: the operator presses the
+// panel's "Anwendung" button twice inside a cycle. The configuration waits until the outermost
+// cycle is over and then opens once; the run goes on after it.
+TEST_F(RunControl, ConfigurationAskedForTwiceInsideACycleOpensOnceAfterIt) {
+  ReadLamps(Top, 1);
+  bool pressed = false;
+  TTestLamp::OnStep = [&](TTestLamp*) {
+    if (Top->CycleDepth() != 1 || std::exchange(pressed, true)) return;
+    Frontplatte->InternalBtn->click();
+    Frontplatte->InternalBtn->click();
+  };
+  int opened = 0, depthAtOpen = -1;
+  TEventWatch shown(*qApp, QEvent::Show, [&](QObject* receiver) {
+    auto* tree = dynamic_cast<TObjektliste*>(receiver);
+    if (!tree) return;
+    ++opened;
+    depthAtOpen = Top->CycleDepth();
+    QTimer::singleShot(0, tree, [tree] { tree->reject(); });
+  });
+  Form->FastCycleLimit = 3000;
+  Form->StartSimulation();
+  EXPECT_FALSE(SimRunning);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(depthAtOpen, 0) << "opened inside the cycle";
+  EXPECT_EQ(Last<TTestLamp>(Top)->SimStarts, 2)
+      << "started at the run's start and after the one configuration";
 }
 
 }  // namespace
