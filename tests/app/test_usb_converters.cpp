@@ -45,6 +45,19 @@ class UsbConvertersJourney : public TSerialJourneyFixture {
     UnloadFtdiLibrary();
   }
 
+  // A UAD 8 picked in its dialog, its channels 1 and 2 on the numeric displays `ad`.
+  void PasteUad8(TForm1& form, std::vector<TNumDisplay*>& ad) {
+    TDraft d(1500, 40);
+    TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TUAD8")), {600, 400});
+    d.Wire(DeviceInput(*raw, 0), d.Add("TBTNumDisplay", {3000, 200}, 1)->Inputs[0]);
+    d.Wire(DeviceInput(*raw, 1), d.Add("TBTNumDisplay", {3000, 900}, 2)->Inputs[0]);
+    TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
+    TBTHardware* uad = Device(sheet, "TUAD8");
+    ASSERT_TRUE(uad);
+    PickInDeviceDialog(*uad, {QStringLiteral("ELV-UAD 8 #1")});
+    ad = ElementsByNumber<TNumDisplay>(sheet, "TBTNumDisplay", 2);
+  }
+
   SDL_Joystick* Pad = nullptr;
   int FPadIndex = -1;
 };
@@ -149,15 +162,8 @@ TEST_F(UsbConvertersJourney, AUad8WithSplitAnswersFeedsEachChannelAndAPullStopsT
   };
   answerEveryChannel(0);
   TForm1& form = Launch();
-  TDraft d(1500, 40);
-  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TUAD8")), {600, 400});
-  d.Wire(DeviceInput(*raw, 0), d.Add("TBTNumDisplay", {3000, 200}, 1)->Inputs[0]);
-  d.Wire(DeviceInput(*raw, 1), d.Add("TBTNumDisplay", {3000, 900}, 2)->Inputs[0]);
-  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* uad = Device(sheet, "TUAD8");
-  ASSERT_TRUE(uad);
-  PickInDeviceDialog(*uad, {QStringLiteral("ELV-UAD 8 #1")});
-  const std::vector<TNumDisplay*> ad = ElementsByNumber<TNumDisplay>(sheet, "TBTNumDisplay", 2);
+  std::vector<TNumDisplay*> ad;
+  ASSERT_NO_FATAL_FAILURE(PasteUad8(form, ad));
 
   form.cbSpeed->setCurrentIndex(1);
   StartRun(form);
@@ -193,15 +199,8 @@ TEST_F(UsbConvertersJourney, AUad8AnswerLaterThanItsSecondAskLeavesEachChannelOn
   };
   for (int k = 2; k <= 8; ++k) answerAtOnce(k);
   TForm1& form = Launch();
-  TDraft d(1500, 40);
-  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TUAD8")), {600, 400});
-  d.Wire(DeviceInput(*raw, 0), d.Add("TBTNumDisplay", {3000, 200}, 1)->Inputs[0]);
-  d.Wire(DeviceInput(*raw, 1), d.Add("TBTNumDisplay", {3000, 900}, 2)->Inputs[0]);
-  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
-  TBTHardware* uad = Device(sheet, "TUAD8");
-  ASSERT_TRUE(uad);
-  PickInDeviceDialog(*uad, {QStringLiteral("ELV-UAD 8 #1")});
-  const std::vector<TNumDisplay*> ad = ElementsByNumber<TNumDisplay>(sheet, "TBTNumDisplay", 2);
+  std::vector<TNumDisplay*> ad;
+  ASSERT_NO_FATAL_FAILURE(PasteUad8(form, ad));
   const QString askOne = QStringLiteral("ftdi_write_data(\"UA1\",\"02 31 03\")");
   const auto asked = [&] { return ftdi.Calls().count(askOne); };
 
