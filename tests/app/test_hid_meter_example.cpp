@@ -143,3 +143,52 @@ TEST_F(HidMeterJourney, AnM3890DThatAnswersEveryRequestShowsItsNewestReading) {
   StopRun(form);
   QuitWithoutSaving();
 }
+
+// Marked "Zur Laufzeit einstellbar", the meter's dialog is cancelled and confirmed during the run
+// through the front panel's configuration: the reading and "Error" stay as they were (the device
+// opened again is no new run), and the meter reads on.
+TEST_F(HidMeterJourney, TheReadingOutlastsTheDialogDuringTheRun) {
+  TFakeControl hid(Folder(), QStringLiteral("libhidapi-hidraw.so.0"));
+  hid.ScriptText("hid_device", "/dev/hidraw0|0925|1234|Metex|USB Meter");
+  TForm1& form = Launch();
+  ASSERT_TRUE(HidAvailable());
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteMeter(NewDevice(QStringLiteral("THID_DMM")), 5,
+                                     {"TBTNumDisplay", "TBTNumDisplay", "TBTNumDisplay",
+                                      "TBTNumDisplay", "TBTNumDisplay"},
+                                     hw));
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
+    auto* driver = dynamic_cast<TComboProp*>(dialog->Props->Props.at(1).get());
+    ASSERT_TRUE(driver);
+    Pick(*driver, QStringLiteral("Metex: USB Meter[1] = M-3890D USB"));
+    AllowAtRunTime(dialog);
+  }));
+  Frontplatte->Options.InternalBtn = true;
+  const std::vector<TNumDisplay*> shown =
+      ElementsByNumber<TNumDisplay>(*form.TopSheet, "TBTNumDisplay", 5);
+  TNumDisplay& volts = *shown[0];
+  TNumDisplay& error = *shown[4];
+  const std::string name = std::string("hid_read:") + kAdapter;
+  const auto reading = [&](const char* first) {
+    hid.ScriptText(name.c_str(), first);
+    hid.ScriptText(name.c_str(), "06 00 10 00 00 00 00 FA");
+  };
+
+  StartRun(form);
+  reading("05 00 12 34 00 01 05 67");
+  ASSERT_TRUE(Reaches(volts, -12.34));
+  ASSERT_TRUE(Reaches(error, 0.0));
+  for (const auto& answer : {std::function<void(TDefault_Dlg*)>(
+                                 [](TDefault_Dlg* dialog) { dialog->Button1->click(); }),
+                             std::function<void(TDefault_Dlg*)>(
+                                 [](TDefault_Dlg* dialog) { dialog->OKBtn->click(); })}) {
+    ConfigureDuringRun(*hw, answer);
+    Cycles(form, 10);
+    EXPECT_EQ(volts.GetNDValue(), -12.34) << "the display lost the reading";
+    EXPECT_EQ(error.GetNDValue(), 0.0) << "the meter's error pin rose";
+  }
+  reading("05 00 56 78 00 01 05 67");
+  EXPECT_TRUE(Reaches(volts, -56.78)) << "the meter reads no more";
+  StopRun(form);
+  QuitWithoutSaving();
+}

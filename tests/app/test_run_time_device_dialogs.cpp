@@ -1,12 +1,16 @@
 // A device dialog answered during a run, through the front panel's configuration button and the
 // configuration tree: the device's pins go on with what the run gave them. Here an ELV SLA1 radio
 // receiver on COM 1 (a simulated line that sends only the telegrams the test gives it) sets an
-// input only when a telegram comes; a numeric display shows it.
+// input only when a telegram comes, and a GDM bench meter on COM 1 (simulated, sending unasked)
+// whose readings live in its protocol object; numeric displays show them.
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
+#include <functional>
+#include <vector>
 
+#include "drivers/serial/meters/dmm_device.h"
 #include "io/pin_editor.h"
 #include "panel_instruments/numeric_displays.h"
 #include "tests/app/serial_journey.h"
@@ -16,15 +20,51 @@ namespace {
 
 class RunTimeDeviceDialogJourney : public TSerialJourneyFixture {
  protected:
-  // Picks `com` in the dialog's COM row.
-  static void PickCom(TDefault_Dlg* dialog, const QString& com) {
+  // Picks `entry` in the dialog's drop-down row `caption`.
+  static void PickIn(TDefault_Dlg* dialog, const QString& caption, const QString& entry) {
     for (auto& prop : dialog->Props->Props)
-      if (auto* row = dynamic_cast<TComboProp*>(prop.get());
-          row && prop->Caption == QStringLiteral("COM")) {
-        Pick(*row, com);
+      if (auto* row = dynamic_cast<TComboProp*>(prop.get()); row && prop->Caption == caption) {
+        ASSERT_GE(row->Ed()->Combo->findText(entry), 0) << entry.toStdString();
+        Pick(*row, entry);
         return;
       }
-    ADD_FAILURE() << "no COM row";
+    ADD_FAILURE() << "no row " << caption.toStdString();
+  }
+  static void PickCom(TDefault_Dlg* dialog, const QString& com) {
+    PickIn(dialog, QStringLiteral("COM"), com);
+  }
+
+  // A meter on COM 1 marked "Zur Laufzeit einstellbar", its first value and its "Error" pin on
+  // numeric displays: the run shows `first`; the meter's dialog cancelled (after another COM port
+  // was picked) and confirmed during the run leaves the value and "Error" at 0 (no jump a
+  // counter downstream would see); then the meter, its line opened again, reads `next` after
+  // `sim` was told `command`.
+  void ExpectTheReadingToOutlastTheDialog(TForm1& form, TBTHardware& hw, TSerialSim& sim,
+                                          double first, const QString& command, double next) {
+    Frontplatte->Options.InternalBtn = true;
+    const std::vector<TNumDisplay*> shown =
+        ElementsByNumber<TNumDisplay>(*form.TopSheet, "TBTNumDisplay", 2);
+    TNumDisplay& value = *shown[0];
+    TNumDisplay& error = *shown[1];
+    StartRun(form);
+    ASSERT_TRUE(Reaches(value, first));
+    ASSERT_TRUE(Reaches(error, 0.0));
+    const auto cancel = [](TDefault_Dlg* dialog) {
+      PickCom(dialog, QStringLiteral("COM 2"));
+      dialog->Button1->click();
+    };
+    const auto confirm = [](TDefault_Dlg* dialog) { dialog->OKBtn->click(); };
+    for (const auto& answer : {std::function<void(TDefault_Dlg*)>(cancel),
+                               std::function<void(TDefault_Dlg*)>(confirm)}) {
+      ConfigureDuringRun(hw, answer);
+      Cycles(form, 10);
+      EXPECT_EQ(value.GetNDValue(), first) << "the display lost the reading";
+      EXPECT_EQ(error.GetNDValue(), 0.0) << "the meter's error pin rose";
+    }
+    sim.Command(command);
+    EXPECT_TRUE(Reaches(value, next)) << "the meter reads no more";
+    EXPECT_EQ(error.GetNDValue(), 0.0);
+    StopRun(form);
   }
 };
 
@@ -89,5 +129,58 @@ TEST_F(RunTimeDeviceDialogJourney, TheReceivedValueOutlastsTheDeviceDialog) {
       << "the cancelled dialog changed the project";
   EXPECT_EQ(hw->Device->Ports[0]->Pins[0]->Description, QStringLiteral("Eingang 1"))
       << "a cancelled dialog kept the typed description";
+  QuitWithoutSaving();
+}
+
+
+// A meter's readings live in its protocol object, which its dialog must not replace during a run.
+// A GDM 704, which sends unasked; between runs a model change still rebuilds the meter and its
+// pins (the VC 820 has one channel and "Error"), and a model picked and cancelled changes nothing.
+TEST_F(RunTimeDeviceDialogJourney, TheMetersReadingOutlastsItsDialog) {
+  TSerialSim& gdm = SimulateOnComOne(QStringLiteral("gdm"), {12.345, 50});
+  TForm1& form = Launch();
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteMeter(NewDevice(QStringLiteral("TDMMInterface")), 3,
+                                     {"TBTNumDisplay", "TBTLed", "TBTNumDisplay"}, hw));
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
+    PickIn(dialog, QStringLiteral("Gerät"), QStringLiteral("GDM 704"));
+    PickCom(dialog, QStringLiteral("COM 1"));
+    AllowAtRunTime(dialog);
+  }));
+  ASSERT_NO_FATAL_FAILURE(ExpectTheReadingToOutlastTheDialog(
+      form, *hw, gdm, 12.345, QStringLiteral("values -3.5 60"), -3.5));
+
+  const QByteArray project = CircuitBytes(*form.TopSheet);
+  auto shownDialog = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {
+    PickIn(dialog, QStringLiteral("Gerät"), QStringLiteral("VC 820"));
+    dialog->Button1->click();
+  });
+  EXPECT_EQ(hw->EditProperties(), 2);
+  EXPECT_TRUE(*shownDialog);
+  EXPECT_TRUE(CircuitBytes(*form.TopSheet) == project)
+      << "the cancelled dialog changed the project";
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
+    PickIn(dialog, QStringLiteral("Gerät"), QStringLiteral("VC 820"));
+  }));
+  auto& dmm = dynamic_cast<TDMMInterface&>(*hw->Device);
+  EXPECT_EQ(dmm.MeterType, 14);
+  EXPECT_EQ(dmm.Meter().TypeCode, 14);
+  EXPECT_EQ(hw->Outputs.Count(), 2);
+  QuitWithoutSaving();
+}
+
+// The same for a Sartorius scale, which answers each request: after the dialog it is asked again.
+TEST_F(RunTimeDeviceDialogJourney, TheScalesReadingOutlastsItsDialog) {
+  TSerialSim& scale = SimulateOnComOne(QStringLiteral("sartorius"), {12.5});
+  TForm1& form = Launch();
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteMeter(NewDevice(QStringLiteral("TSartoriusInterface")), 3,
+                                     {"TBTNumDisplay", "TBTLed", "TBTNumDisplay"}, hw));
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
+    PickCom(dialog, QStringLiteral("COM 1"));
+    AllowAtRunTime(dialog);
+  }));
+  ASSERT_NO_FATAL_FAILURE(ExpectTheReadingToOutlastTheDialog(
+      form, *hw, scale, 12.5, QStringLiteral("values -3.25"), -3.25));
   QuitWithoutSaving();
 }

@@ -64,14 +64,18 @@ TEST_F(Dmm, NewDeviceAndModelsChooseProtocolAndPins) {
   EXPECT_EQ(PinTexts(dmm), (QStringList{"Kanal 1/K1 0..5*", "Error/ERR 0..5*"}));
   EXPECT_EQ(h.Hardware().OutputCount, 2);
 
-  // During a run the model row is not offered, but the protocol object is replaced.
+  // During a run the model row is not offered, and the protocol object goes on with its reading.
   TSerialMultimeter* before = &dmm.Meter();
+  before->SetValue(1, 2.5);
+  before->DataValid = true;
   dmm.RunMode = true;
   dmm.getKonfigData();
   dmm.SetKonfigData();
   dmm.RunMode = false;
   EXPECT_EQ(dmm.MeterType, 14);
-  EXPECT_NE(&dmm.Meter(), before);
+  EXPECT_EQ(&dmm.Meter(), before);
+  EXPECT_EQ(dmm.InPort().GetInputValue(0), 2.5L);
+  EXPECT_EQ(dmm.InPort().GetInputValue(1), 0.0L);
 }
 
 TEST_F(Dmm, RecordsTakeTheCodeFromTheModelNameAndIniKeepsTheCom) {

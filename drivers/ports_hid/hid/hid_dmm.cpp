@@ -68,9 +68,12 @@ void THID_DMM::PropagateBaseAddress() {
 void THID_DMM::SimStart() {
   THIDInterface::SimStart();
   THIDMultimeter& meter = *FMeter;
-  meter.ZeroValues();
+  // Opened again during the run (its dialog answered), the meter goes on with its reading.
+  if (!SimRunning) {
+    meter.ZeroValues();
+    meter.DataValid = false;
+  }
   meter.SendFeatureReport();
-  meter.DataValid = false;
   meter.SendRequest();
   // The adapter needs the new baud rate before what it queued means anything.
   Sleep(200);

@@ -117,12 +117,17 @@ template <class TBase, class Self, class TPort, class TMeter>
 class TMeterDevice : public TBase {
  public:
   void ResetOutputs() override {}
-  // A new protocol object for the code in place of the old one, which lets its line go first.
+  // A new protocol object for another code in place of the old one, which lets its line go
+  // first; the pins are made anew from the meter's channels. A meter of the same code goes on
+  // with its reading: a dialog answered during a run (which cannot change the model) must not
+  // drop the pins to 0 and raise "Error" until the next reading.
   void SetMeterType(uint8_t code) {
     MeterType = code;
-    if (FMeter) ReleaseLine(*FMeter);
-    FMeter = static_cast<const Self&>(*this).CreateMultimeter(code);
-    InPort().Meter = FMeter.get();
+    if (!FMeter || FMeter->TypeCode != code) {
+      if (FMeter) ReleaseLine(*FMeter);
+      FMeter = static_cast<const Self&>(*this).CreateMultimeter(code);
+      InPort().Meter = FMeter.get();
+    }
     InPort().RebuildPins();
   }
 
