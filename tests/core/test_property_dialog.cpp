@@ -429,7 +429,7 @@ TEST_F(PropertyDialog, FontStyleButtonsAreTranslatedAndFitTheirWords) {
 // the row and its range in the user's language and leaves the dialog open, and the variable
 // keeps its value. The example in the message has the decimal comma the rows show.
 TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
-  enum Row { Value, Port, Size, Range, Text };
+  enum Row { Value, Port, Size, Range, Text, Hex };
   const struct {
     Row Kind;
     const char* Text;
@@ -473,6 +473,14 @@ TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
       {Text, "abc", 2, "\"Vorgabe\" : \"abc\" n'est pas un nombre.", 2.5},
       {Text, "1,5.3", 0, "\"Vorgabe\": \"1,5.3\" ist keine Zahl.", 2.5},
       {Text, "1e3", 0, nullptr, 1000},
+      {Hex, "xyz", 0,
+       "\"Basisadresse [hex]\": \"xyz\" ist nicht erlaubt.\n"
+       "Bitte eine Zahl von 0 bis 3FF eingeben.",
+       0x378},
+      {Hex, "400", 1, "\"Basisadresse [hex]\": \"400\" is not allowed.", 0x378},
+      {Hex, "-1", 0, "\"Basisadresse [hex]\": \"-1\" ist nicht erlaubt.", 0x378},
+      {Hex, "0x10", 0, "\"Basisadresse [hex]\": \"0x10\" ist nicht erlaubt.", 0x378},
+      {Hex, " 2f8 ", 0, nullptr, 0x2F8},  // the blanks do not count as digits
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Text) + " in language " + std::to_string(c.Language));
@@ -489,6 +497,9 @@ TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
     QString low = QStringLiteral("2,5"), high = QStringLiteral("9"), preset = QStringLiteral("2.5");
     TRangeProp* rangeRow = dlg.Props->AddNumberRangeProp(QStringLiteral("Bereich"), low, high);
     TNumberProp* textRow = dlg.Props->AddNumberProp(QStringLiteral("Vorgabe"), preset, 64);
+    QString address = QStringLiteral("0378");
+    TNumberProp* hexRow =
+        dlg.Props->AddHexProp(QStringLiteral("Basisadresse [hex]"), address, 50, 0x3FF);
     const int result = Run([&] {
       const QString text = QString::fromUtf8(c.Text);
       if (c.Kind == Value) valueRow->Ed()->Edit->setText(text);
@@ -496,6 +507,7 @@ TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
       if (c.Kind == Size) fontRow->Ed()->SizeCombo->setEditText(text);
       if (c.Kind == Range) rangeRow->Ed()->MinEdit->setText(text);
       if (c.Kind == Text) textRow->Ed()->Edit->setText(text);
+      if (c.Kind == Hex) hexRow->Ed()->Edit->setText(text);
       TDialogScript script;
       if (c.Refusal) script.ExpectMessage(QString::fromUtf8(c.Refusal), IDOK);
       dlg.OKBtn->click();
@@ -504,8 +516,9 @@ TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
       dlg.Button1->click();
     });
     EXPECT_EQ(result, c.Refusal ? 2 : 1);
-    const double kept[] = {double(value), double(port), double(font.Size()),
-                           double(TextToValue(low)), double(TextToValue(preset))};
+    const double kept[] = {double(value),          double(port),
+                           double(font.Size()),    double(TextToValue(low)),
+                           double(TextToValue(preset)), double(HexToWord(address))};
     EXPECT_EQ(kept[c.Kind], c.Result);
   }
   Language = 0;
