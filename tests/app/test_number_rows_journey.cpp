@@ -1,10 +1,11 @@
 // Dialog rows met through the real main window and front panel: a device's pins
 // dialog, opened from the component's Properties command, and the range dialog
 // of its Configuration button; the number rows of components, front-panel
-// elements and devices, in edit mode and through the run-time configuration.
-// Rows that must hold numbers refuse other text with a message naming the row,
-// and keep what they had; the pins dialog of a project made in German speaks
-// English in an English program.
+// elements and devices, in edit mode and through the run-time configuration;
+// the card number of the hardware connections dialog. Rows that must hold
+// numbers refuse other text with a message naming the row, and keep what they
+// had; the pins dialog of a project made in German speaks English in an English
+// program.
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,8 +15,10 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "app/library_hooks.h"
 #include "components/panel_link/numeric_input.h"
 #include "editor/configuration_tree.h"
+#include "io/connections_dialog.h"
 #include "io/pin_editor.h"
 #include "panel/inputs/entries.h"
 #include "panel_instruments/meter.h"
@@ -484,6 +487,70 @@ TEST_F(EveryNumberRowJourney, MeterRangeAtRunTimeRefusesTextThatIsNoNumber) {
   EXPECT_TRUE(SimRunning);
   EXPECT_EQ(meter.MLinks, -10);
   EXPECT_EQ(meter.MRechts, 10);
+  StopRun(form);
+}
+
+// The card number of a Velleman K8055, changed in the hardware connections
+// dialog that the front panel's "Hardware" button opens during a run: text that
+// is no number, or a number the card does not take (0 .. 3), is refused with
+// the message every number row gives; a number it takes reaches the device.
+TEST_F(EveryNumberRowJourney,
+       K8055CardNumberRefusesTextAndNumbersTheCardDoesNotTake) {
+  TForm1 &form = Launch();
+  InstallLibraryHooks(form);
+  TBTHardware *hw = PlaceHardware(
+      *form.TopSheet, NewDevice(QStringLiteral("TK8055")), TPoint{400, 400});
+  ASSERT_TRUE(hw);
+  Frontplatte->Options.HWBtn = true;
+  Frontplatte->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  StartRun(form);
+  ASSERT_FALSE(Frontplatte->HWBtn->isHidden());
+
+  const struct {
+    const char *Typed, *Refusal; // null: taken
+  } typed[] = {
+      {"abc", "\"ID\": \"abc\" ist nicht erlaubt.\nBitte eine Zahl von 0 bis 3 "
+              "eingeben."},
+      {"xyz", "\"ID\": \"xyz\" ist nicht erlaubt."},
+      {"4", "\"ID\": \"4\" ist nicht erlaubt."},
+      {"", "\"ID\": \"\" ist nicht erlaubt."},
+      {"2", nullptr},
+  };
+  auto list = WhenModal<THardware_Dlg>([&](THardware_Dlg *h) {
+    ASSERT_EQ(h->ListBox->topLevelItemCount(), 1);
+    EXPECT_EQ(h->ListBox->topLevelItem(0)->text(2), "ID");
+    EXPECT_EQ(h->ListBox->topLevelItem(0)->text(3), "0000");
+    for (const auto &c : typed) {
+      SCOPED_TRACE(c.Typed);
+      h->ListBox->topLevelItem(0)->setSelected(true);
+      auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg *d) {
+        auto *edit = dynamic_cast<TEditProp *>(d->Props->Props.at(0).get());
+        EXPECT_TRUE(edit);
+        if (!edit)
+          return d->Button1->click();
+        edit->Ed()->Edit->setText(QString::fromLatin1(c.Typed));
+        TDialogScript script;
+        if (c.Refusal)
+          script.ExpectMessage(QString::fromUtf8(c.Refusal), IDOK);
+        d->OKBtn->click();
+        if (!c.Refusal)
+          return;
+        EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+        if (d->isVisible())
+          d->Button1->click();
+      });
+      h->ChangeBtn->click();
+      EXPECT_TRUE(*shown) << "the change dialog did not open";
+      EXPECT_EQ(h->ListBox->topLevelItem(0)->text(3),
+                c.Refusal ? "0000" : "0002");
+    }
+    h->OKBtn->click();
+  });
+  Frontplatte->HWBtn->click();
+  ASSERT_TRUE(*list) << "the hardware connections dialog did not open";
+  EXPECT_TRUE(SimRunning);
+  EXPECT_EQ(hw->Device->BaseAddress, 2);
   StopRun(form);
 }
 
