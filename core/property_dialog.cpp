@@ -1,5 +1,6 @@
 #include "core/property_dialog.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -17,6 +18,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -796,6 +798,14 @@ P* TPropScrollbox::AddRow(P* prop) {
     row->PropPanel->OnClick = [prop] { prop->Edit(); };
     QObject::connect(row->ChangeBtn, &QPushButton::clicked, row, [prop] { prop->Edit(); });
   }
+  // Lists and spin boxes take the wheel only once the user has focused them (the wheel itself
+  // does not focus them): the wheel over the dialog scrolls it and changes no value it passes.
+  for (QWidget* control : row->PropPanel->findChildren<QWidget*>()) {
+    if (qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control)) {
+      control->setFocusPolicy(Qt::StrongFocus);
+      control->installEventFilter(this);
+    }
+  }
   NextTop += row->height();
   Props.emplace_back(prop);
   UpdateContentSize();
@@ -1008,6 +1018,16 @@ void TPropScrollbox::ToggleSection(TPropPanel* clicked) {
   if (OnSectionToggled) OnSectionToggled(this);
 }
 
+bool TPropScrollbox::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel &&
+      (qobject_cast<QComboBox*>(watched) || qobject_cast<QAbstractSpinBox*>(watched)) &&
+      !static_cast<QWidget*>(watched)->hasFocus()) {
+    wheelEvent(static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return TScrollBoxEx::eventFilter(watched, event);
+}
+
 void TPropScrollbox::Clear() {
   Props.clear();
   NextTop = 0;
@@ -1134,6 +1154,10 @@ void TDefault_Dlg::FormShow() {
   FitToRows();
   for (const auto& prop : Props->Props) prop->FillOnShow();
   FocusFirstEditor();
+  // At the first row, whatever the last dialog was scrolled to: the scroll box kept its place
+  // while its rows were away.
+  Props->verticalScrollBar()->setValue(0);
+  Props->horizontalScrollBar()->setValue(0);
 }
 
 int TDefault_Dlg::exec() {

@@ -558,6 +558,9 @@ class TPropScrollbox : public TScrollBoxEx {
 
   QWidget* Content() const { return FContent; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   template <class P>
   P* AddRow(P* prop);

@@ -5,15 +5,19 @@
 // the card number of the hardware connections dialog. Rows that must hold
 // numbers refuse other text with a message naming the row, and keep what they
 // had; the pins dialog of a project made in German speaks English in an English
-// program.
+// program. Every property dialog opens at its first row, and the mouse wheel
+// scrolls it past the rows it crosses.
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
 
+#include <QComboBox>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QWheelEvent>
 
 #include "app/library_hooks.h"
 #include "components/panel_link/numeric_input.h"
@@ -552,6 +556,92 @@ TEST_F(EveryNumberRowJourney,
   EXPECT_TRUE(SimRunning);
   EXPECT_EQ(hw->Device->BaseAddress, 2);
   StopRun(form);
+}
+
+// The shared property dialog as the user scrolls it: every dialog opens at its
+// first row (the panel's options from the panel's options button, the X-Y
+// recorder's from the panel's pop-up menu, each after a dialog left scrolled to
+// its end), and the mouse wheel over a list or hotkey row scrolls the dialog
+// past it; only a row the user has focused takes the wheel.
+TEST_F(EveryNumberRowJourney,
+       DialogsOpenAtTheirFirstRowAndTheWheelScrollsPastRows) {
+  TForm1 &form = Launch();
+  TDraft draft;
+  draft.Add("TBTXY", {200, 200});
+  draft.PasteInto(*form.TopSheet);
+  auto &recorder = ElementOf<TFPXY>(All(*form.TopSheet, "TBTXY").at(0));
+  StackPanelElements(*form.TopSheet);
+  Frontplatte->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  TDesign &design = *Frontplatte->Root;
+
+  auto wheel = [](QWidget *target, int notches) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(),
+                      QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+  };
+  // The combo of the first row of that kind (a list row, or a hotkey row's
+  // key).
+  auto comboOf = [](TDefault_Dlg *d, bool hotkey) -> QComboBox * {
+    for (auto &prop : d->Props->Props) {
+      if (auto *h = dynamic_cast<THotkeyProp *>(prop.get()); h && hotkey)
+        return h->Ed()->KeyCombo;
+      if (auto *c = dynamic_cast<TComboProp *>(prop.get()); c && !hotkey)
+        return c->Ed()->Combo;
+    }
+    return nullptr;
+  };
+  const struct {
+    const char *Name;
+    bool Hotkey;
+    std::function<void()> Open;
+  } dialogs[] = {
+      {"panel options", false, [] { Frontplatte->DlgBtn->click(); }},
+      {"X-Y recorder", true,
+       [&] {
+         design.DeselectAll();
+         for (int32_t i = 0; i < design.ElementCount(); ++i)
+           if (design.Element(i) == &recorder)
+             design.SelectElement(i);
+         design.PopupMenuPopup();
+         design.PopupItems[miProperties]->trigger();
+       }},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto &dialog : dialogs) {
+      SCOPED_TRACE(std::string(dialog.Name) + " round " +
+                   std::to_string(round));
+      auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg *d) {
+        QScrollBar *bar = d->Props->verticalScrollBar();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        QApplication::processEvents();
+        EXPECT_GT(bar->maximum(), 0) << "the dialog needs no scrolling";
+        EXPECT_EQ(bar->value(), 0) << "opened scrolled down";
+        QComboBox *combo = comboOf(d, dialog.Hotkey);
+        ASSERT_TRUE(combo);
+        EXPECT_FALSE(combo->hasFocus());
+        const int index = combo->currentIndex();
+        wheel(combo, -1);
+        EXPECT_EQ(combo->currentIndex(), index) << "the wheel changed the row";
+        EXPECT_GT(bar->value(), 0) << "the wheel did not scroll the dialog";
+        // Focused, the row takes the wheel.
+        combo->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return combo->hasFocus(); }));
+        const int scrolled = bar->value();
+        wheel(combo, -1);
+        EXPECT_NE(combo->currentIndex(), index)
+            << "the focused row ignored the wheel";
+        EXPECT_EQ(bar->value(), scrolled);
+        // Left at its end, for the next dialog to open.
+        bar->setValue(bar->maximum());
+        d->Button1->click();
+      });
+      dialog.Open();
+      ASSERT_TRUE(*shown) << "the dialog did not open";
+    }
+  }
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "core/format_dialog.h"
 #include "core/globals.h"
@@ -641,6 +643,66 @@ TEST_F(PropertyDialog, HeadingClickCollapsesItsSectionAndRelaysTheDialog) {
   EXPECT_FALSE(c->Visible());
   Click(h2->Editor->PropPanel);
   EXPECT_TRUE(c->Visible());
+}
+
+// Every control that turns its value with the wheel: while the user has not focused it, the
+// wheel over it scrolls the dialog and leaves the value; focused, it takes the wheel.
+TEST_F(PropertyDialog, TheWheelScrollsPastValueControlsUntilTheUserFocusesOne) {
+  std::vector<QString> texts(16);
+  int32_t index = 1, spin = 5;
+  double time = 0.5;
+  THotkey hotkey;
+  hotkey.Taste = 'B';
+  TFont font;
+  font.Name = QStringLiteral("Arial");
+  font.SetSize(10);
+  for (int i = 0; i < 16; ++i) dlg.Props->AddEditProp("x", texts[size_t(i)], 60, 0);
+  auto* combo = dlg.Props->AddComboProp(QStringLiteral("Modus"), index, 80,
+                                        {QStringLiteral("a"), QStringLiteral("b"),
+                                         QStringLiteral("c")});
+  auto* spinRow = dlg.Props->AddSpinProp(QStringLiteral("Anzahl"), spin, 64, 10, 0);
+  auto* hotkeyRow = dlg.Props->AddHotkeyProp(QStringLiteral("Hotkey 1"), hotkey, nullptr);
+  auto* fontRow = dlg.Props->AddFontNameProp(QStringLiteral("Schriftart"), font);
+  auto* timeRow = dlg.Props->AddDayTimeProp(QStringLiteral("Zeit"), time);
+  const struct {
+    const char* Name;
+    QWidget* Control;
+    std::function<int()> Value;
+  } controls[] = {
+      {"list", combo->Ed()->Combo, [&] { return combo->Ed()->Combo->currentIndex(); }},
+      {"spin", spinRow->Ed()->Spin, [&] { return spinRow->Ed()->Spin->value(); }},
+      {"hotkey key", hotkeyRow->Ed()->KeyCombo,
+       [&] { return hotkeyRow->Ed()->KeyCombo->currentIndex(); }},
+      {"font size", fontRow->Ed()->SizeCombo,
+       [&] { return fontRow->Ed()->SizeCombo->currentIndex(); }},
+      {"hours", timeRow->Ed()->HourSpin, [&] { return timeRow->Ed()->HourSpin->value(); }},
+  };
+  auto wheel = [](QWidget* target) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+  };
+  Run([&] {
+    QScrollBar* bar = dlg.Props->verticalScrollBar();
+    QApplication::processEvents();
+    for (const auto& c : controls) {
+      SCOPED_TRACE(c.Name);
+      bar->setValue(0);
+      const int before = c.Value();
+      wheel(c.Control);
+      EXPECT_EQ(c.Value(), before) << "the wheel changed a value it passed";
+      EXPECT_GT(bar->value(), 0) << "the wheel did not scroll the dialog";
+      EXPECT_EQ(c.Control->focusPolicy(), Qt::StrongFocus) << "the wheel would focus it";
+      c.Control->setFocus();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return c.Control->hasFocus(); }));
+      const int scrolled = bar->value();
+      wheel(c.Control);
+      EXPECT_NE(c.Value(), before) << "the focused control ignored the wheel";
+      EXPECT_EQ(bar->value(), scrolled);
+    }
+    dlg.Button1->click();
+  });
 }
 
 TEST_F(PropertyDialog, CollapsingTheLastSectionScrollsBackToTheTop) {
