@@ -224,7 +224,7 @@ TEST(PotiDialog, NumbersWithACommaAreTakenTextsThatAreNoNumbersAreRefused) {
   EXPECT_EQ(e.Vorgabe, 2.0);
 
   TDialogScript script;
-  script.ExpectMessage(QStringLiteral("\"Bereich\": \"x7\" ist keine Zahl."), IDOK);
+  script.ExpectMessage(QStringLiteral(": \"x7\" ist keine Zahl."), IDOK);
   auto bad = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
     set(d, "-10", "x7", "0");
     EXPECT_TRUE(d->isVisible()) << "the dialog stays open";

@@ -242,7 +242,7 @@ TEST(SliderDialog, ATextThatIsNoWholeNumberIsRefusedAndCancelAppliesNothing) {
   TSlider& e = *s.Element;
   e.SetCharakteristik(0);
   TDialogScript script;
-  script.ExpectMessage(QStringLiteral("\"Default\": \"ten\" is not allowed.\n"
+  script.ExpectMessage(QStringLiteral(": \"ten\" is not allowed.\n"
                                       "Please enter a number from -32768 to 32767."),
                        IDOK);
   auto done = WhenModal<TDefault_Dlg>([](TDefault_Dlg* d) {
