@@ -1,5 +1,6 @@
 #include "core/property_dialog.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -17,6 +18,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -223,7 +225,7 @@ QString TFontNameProp::Refusal() const {
   const int size = text.toInt(&ok);
   // The size a record brought passes while it is left as it is.
   if (ok && ((size >= MinSize && size <= MaxSize) || size == Variable->Size())) return {};
-  return NumberRefusal(Caption, text, MinSize, MaxSize);
+  return NumberRefusal(Caption, text, {MinSize, MaxSize, true});
 }
 
 void TFontNameProp::WriteBack() {
@@ -423,9 +425,9 @@ QString TEditProp::Text() const { return Ed()->Edit->text(); }
 
 void TEditProp::WriteBack() { *Variable = Text(); }
 
-QString NumberRefusal(const QString& field, const QString& text, Extended minimum,
-                      Extended maximum) {
-  if (std::isinf(minimum) && std::isinf(maximum)) {
+QString NumberRefusal(const QString& field, const QString& text, const TNumberLimits& limits) {
+  if (std::isinf(limits.Minimum) && std::isinf(limits.Maximum) && !limits.Whole &&
+      !limits.Hex) {
     // The example shows the decimal comma in every language: the rows show their numbers
     // with one, and every number row takes it.
     return Lang3("\"%1\": \"%2\" ist keine Zahl.\n"
@@ -439,24 +441,45 @@ QString NumberRefusal(const QString& field, const QString& text, Extended minimu
   return Lang3("\"%1\": \"%2\" ist nicht erlaubt.\nBitte eine Zahl von %3 bis %4 eingeben.",
                "\"%1\": \"%2\" is not allowed.\nPlease enter a number from %3 to %4.",
                "\"%1\" : \"%2\" n'est pas permis.\nVeuillez saisir un nombre de %3 à %4.")
-      .arg(field, text, ValueToText(minimum), ValueToText(maximum));
+      .arg(field, text, limits.LimitText(limits.Minimum), limits.LimitText(limits.Maximum));
+}
+
+std::optional<Extended> TNumberLimits::Number(const QString& text) const {
+  if (!Hex) return TypedNumber(text);
+  // Digits alone, at most eight, so that the value is exact when the limits judge it.
+  const QString digits = text.trimmed();
+  if (digits.isEmpty() || digits.size() > 8) return std::nullopt;
+  uint32_t value = 0;
+  for (const QChar c : digits) {
+    const int digit = QStringLiteral("0123456789ABCDEF").indexOf(c.toUpper());
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + uint32_t(digit);
+  }
+  return Extended(value);
 }
 
 QString TNumberLimits::Refusal(const QString& field, const QString& text,
                                const QString& shown) const {
   if (text == shown) return {};
-  const std::optional<Extended> value = TypedNumber(text);
+  const std::optional<Extended> value = Number(text);
   if (value && *value >= Minimum && *value <= Maximum &&
       (!Whole || *value == std::trunc(*value))) {
     return {};
   }
-  return NumberRefusal(field, text.trimmed(), Minimum, Maximum);
+  return NumberRefusal(field, text.trimmed(), *this);
+}
+
+QString TNumberLimits::LimitText(Extended limit) const {
+  if (Hex) return QString::number(uint32_t(limit), 16).toUpper();
+  // Whole limits in full: 32767, not 32767 rounded to eight digits.
+  if (Whole && std::fabs(limit) < 1e15L) return QString::number(int64_t(limit));
+  return ValueToText(limit);
 }
 
 TNumberProp::TNumberProp(const QString& caption, QWidget* parent, const QString& text,
-                         int width, const TNumberLimits& limits)
+                         int width, const TNumberLimits& limits, int maxLength)
     : TValueText{text},
-      TEditProp(caption, parent, TValueText::ValueText, width, 0),
+      TEditProp(caption, parent, TValueText::ValueText, width, maxLength),
       FShown(text),
       FLimits(limits) {}
 
@@ -468,11 +491,13 @@ namespace {
 class TNumberTextProp : public TNumberProp {
  public:
   TNumberTextProp(const QString& caption, QWidget* parent, QString& text, int width,
-                  const TNumberLimits& limits)
-      : TNumberProp(caption, parent, text, width, limits), FText(&text) {}
+                  const TNumberLimits& limits, int maxLength)
+      : TNumberProp(caption, parent, text, width, limits, maxLength), FText(&text) {}
+  // The number without the blanks around it, which the row took (hexadecimal conversions would
+  // read them as digits).
   void WriteBack() override {
     TNumberProp::WriteBack();
-    *FText = Text();
+    *FText = Text().trimmed();
   }
 
  private:
@@ -489,9 +514,9 @@ TValueProp::TValueProp(const QString& caption, QWidget* parent, Extended& value,
 TValueProp::~TValueProp() { *FValue = TextToValue(TValueText::ValueText); }
 
 TIntegerProp::TIntegerProp(const QString& caption, QWidget* parent, int32_t& value, int width,
-                           int32_t minimum, int32_t maximum)
+                           int32_t minimum, int32_t maximum, int maxLength)
     : TNumberProp(caption, parent, QString::number(value), width,
-                  {Extended(minimum), Extended(maximum), true}),
+                  {Extended(minimum), Extended(maximum), true}, maxLength),
       FValue(&value) {}
 
 void TIntegerProp::WriteBack() {
@@ -635,6 +660,10 @@ QString TRangeProp::Refusal() const {
 void TRangeProp::WriteBack() {
   *Variable = Ed()->MinEdit->text();
   *Variable2 = Ed()->MaxEdit->text();
+  if (!Numbers) return;
+  // Numbers without the blanks around them, as the number rows hand theirs over.
+  *Variable = Variable->trimmed();
+  *Variable2 = Variable2->trimmed();
 }
 
 TDayTimePropEditor::TDayTimePropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {
@@ -769,6 +798,14 @@ P* TPropScrollbox::AddRow(P* prop) {
     row->PropPanel->OnClick = [prop] { prop->Edit(); };
     QObject::connect(row->ChangeBtn, &QPushButton::clicked, row, [prop] { prop->Edit(); });
   }
+  // Lists and spin boxes take the wheel only once the user has focused them (the wheel itself
+  // does not focus them): the wheel over the dialog scrolls it and changes no value it passes.
+  for (QWidget* control : row->PropPanel->findChildren<QWidget*>()) {
+    if (qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control)) {
+      control->setFocusPolicy(Qt::StrongFocus);
+      control->installEventFilter(this);
+    }
+  }
   NextTop += row->height();
   Props.emplace_back(prop);
   UpdateContentSize();
@@ -823,13 +860,18 @@ TValueProp* TPropScrollbox::AddValueProp(const QString& caption, Extended& value
 }
 
 TIntegerProp* TPropScrollbox::AddIntegerProp(const QString& caption, int32_t& value, int width,
-                                             int32_t minimum, int32_t maximum) {
-  return AddRow(new TIntegerProp(caption, FContent, value, width, minimum, maximum));
+                                             int32_t minimum, int32_t maximum, int maxLength) {
+  return AddRow(new TIntegerProp(caption, FContent, value, width, minimum, maximum, maxLength));
 }
 
 TNumberProp* TPropScrollbox::AddNumberProp(const QString& caption, QString& text, int width,
-                                           const TNumberLimits& limits) {
-  return AddRow(new TNumberTextProp(caption, FContent, text, width, limits));
+                                           const TNumberLimits& limits, int maxLength) {
+  return AddRow(new TNumberTextProp(caption, FContent, text, width, limits, maxLength));
+}
+
+TNumberProp* TPropScrollbox::AddHexProp(const QString& caption, QString& text, int width,
+                                        uint16_t maximum) {
+  return AddNumberProp(caption, text, width, TNumberLimits::HexWord(maximum), 4);
 }
 
 TMemoProp* TPropScrollbox::AddMemoProp(const QString& caption, QStringList& lines, int height,
@@ -976,6 +1018,16 @@ void TPropScrollbox::ToggleSection(TPropPanel* clicked) {
   if (OnSectionToggled) OnSectionToggled(this);
 }
 
+bool TPropScrollbox::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel &&
+      (qobject_cast<QComboBox*>(watched) || qobject_cast<QAbstractSpinBox*>(watched)) &&
+      !static_cast<QWidget*>(watched)->hasFocus()) {
+    wheelEvent(static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return TScrollBoxEx::eventFilter(watched, event);
+}
+
 void TPropScrollbox::Clear() {
   Props.clear();
   NextTop = 0;
@@ -1102,6 +1154,10 @@ void TDefault_Dlg::FormShow() {
   FitToRows();
   for (const auto& prop : Props->Props) prop->FillOnShow();
   FocusFirstEditor();
+  // At the first row, whatever the last dialog was scrolled to: the scroll box kept its place
+  // while its rows were away.
+  Props->verticalScrollBar()->setValue(0);
+  Props->horizontalScrollBar()->setValue(0);
 }
 
 int TDefault_Dlg::exec() {

@@ -264,22 +264,34 @@ struct TValueText {
   QString ValueText;
 };
 
-// What a number row takes: a number within a range, whole where a whole number is asked for.
+// What a number row takes: a number within a range, whole where a whole number is asked for;
+// a hexadecimal row takes hexadecimal digits alone (a base address, "378").
 struct TNumberLimits {
   Extended Minimum = -std::numeric_limits<Extended>::infinity();
   Extended Maximum = std::numeric_limits<Extended>::infinity();
   bool Whole = false;
+  bool Hex = false;
 
+  // Hexadecimal digits for a number from 0 to `maximum`.
+  static TNumberLimits HexWord(uint16_t maximum = 0xFFFF) {
+    return {0, Extended(maximum), true, true};
+  }
+
+  // The number `text` stands for in the row, when it is one (whatever the limits).
+  std::optional<Extended> Number(const QString& text) const;
   // Why the row `field` cannot take `text`, or empty when it can. `shown`, the text the row
   // showed at the start, always passes, so an untouched row never stops the dialog.
   QString Refusal(const QString& field, const QString& text, const QString& shown) const;
+  // A limit as the row's numbers are written.
+  QString LimitText(Extended limit) const;
 };
 
 // An edit row for a number the user types; OK refuses a text its limits do not take.
 class TNumberProp : protected TValueText, public TEditProp {
  public:
+  // maxLength 0 = no limit.
   TNumberProp(const QString& caption, QWidget* parent, const QString& text, int width,
-              const TNumberLimits& limits);
+              const TNumberLimits& limits, int maxLength = 0);
   QString Refusal() const override;
 
  private:
@@ -303,18 +315,16 @@ class TValueProp : public TNumberProp {
 class TIntegerProp : public TNumberProp {
  public:
   TIntegerProp(const QString& caption, QWidget* parent, int32_t& value, int width,
-               int32_t minimum, int32_t maximum);
+               int32_t minimum, int32_t maximum, int maxLength = 0);
   void WriteBack() override;
 
  private:
   int32_t* FValue;
 };
 
-// The message that refuses `text` typed into the field `field`: no number, or outside
-// minimum .. maximum (a range of infinite ends names no limits).
-QString NumberRefusal(const QString& field, const QString& text,
-                      Extended minimum = -std::numeric_limits<Extended>::infinity(),
-                      Extended maximum = std::numeric_limits<Extended>::infinity());
+// The message that refuses `text` typed into the field `field`: no number, or not one the
+// limits take (limits that take any decimal number are not named).
+QString NumberRefusal(const QString& field, const QString& text, const TNumberLimits& limits = {});
 
 class TMemoPropEditor : public TPropEditor {
  public:
@@ -504,10 +514,15 @@ class TPropScrollbox : public TScrollBoxEx {
                            Extended minimum = -std::numeric_limits<Extended>::infinity(),
                            Extended maximum = std::numeric_limits<Extended>::infinity());
   TIntegerProp* AddIntegerProp(const QString& caption, int32_t& value, int width,
-                               int32_t minimum, int32_t maximum);
-  // A number row whose text stays the caller's: OK sets `text` to the confirmed one.
+                               int32_t minimum, int32_t maximum, int maxLength = 0);
+  // A number row whose text stays the caller's: OK sets `text` to the confirmed number, without
+  // the blanks around it.
   TNumberProp* AddNumberProp(const QString& caption, QString& text, int width,
-                             const TNumberLimits& limits = {});
+                             const TNumberLimits& limits = {}, int maxLength = 0);
+  // A number row of up to four hexadecimal digits (a base address, a card number) that OK takes
+  // only from 0 to `maximum`; the text stays the caller's, as with AddNumberProp.
+  TNumberProp* AddHexProp(const QString& caption, QString& text, int width,
+                          uint16_t maximum = 0xFFFF);
   TMemoProp* AddMemoProp(const QString& caption, QStringList& lines, int height, int width);
   TCheckProp* AddCheckProp(const QString& caption, bool& flag);
   TFileProp* AddFileProp(const QString& caption, QString& fileName, const QString& defaultExt,
@@ -542,6 +557,9 @@ class TPropScrollbox : public TScrollBoxEx {
   void Clear();
 
   QWidget* Content() const { return FContent; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   template <class P>

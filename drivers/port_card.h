@@ -24,7 +24,7 @@ inline int32_t GrantCardPorts(uint16_t base, uint16_t count) {
 // The hexadecimal base address row; `suffix` names the port kind (" [LPT]").
 inline void AddBaseAddressRow(TPropScrollbox& props, QString& baseAddressText,
                               const QString& suffix = QString()) {
-  props.AddEditProp(Translate(QStringLiteral("Adresse")) + suffix, baseAddressText, 50, 4);
+  props.AddHexProp(Translate(QStringLiteral("Adresse")) + suffix, baseAddressText, 50);
 }
 
 // A card on a parallel port: the usual port addresses as a heading, then the address row.

@@ -23,6 +23,7 @@ class TVellemanBoard : public TNumberedDevice<TLabelled<TDeviceKeyInterface, Lab
     TDeviceKeyInterface::SimStop();
     if (Library().Loaded()) CloseBoard();
   }
+  uint16_t HighestBaseAddress() const override { return MaxAddress; }
 
  protected:
   virtual TVendorLibrary& Library() = 0;

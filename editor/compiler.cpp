@@ -135,15 +135,25 @@ void ReadHardwareIniFile(TPlatine* sheet, const QString& fileName) {
   LoadHardwareIni(sheet, ini, counter);
 }
 
-void EditHardwareConnections(TPlatine* sheet,
-                             const std::function<bool(const QString& iniFile)>& showDialog) {
+TIOBauteil* HardwareOfSection(TPlatine* sheet, const QString& section) {
+  TIOBauteil* found = nullptr;
+  int32_t counter = 1;
+  WalkHardware(sheet, counter, [&](TIOBauteil* component, const QString& named) {
+    if (!found && named == section) found = component;
+  });
+  return found;
+}
+
+void EditHardwareConnections(
+    TPlatine* sheet,
+    const std::function<bool(const QString& iniFile, TPlatine* sheet)>& showDialog) {
   // A file of this process's own, never a fixed name in a folder others may write.
   QTemporaryFile file(QDir::tempPath() + QStringLiteral("/kalvoran-hardware-XXXXXX.ini"));
   RunCommand([&] {
     if (!file.open()) throw EFOpenError(file.fileTemplate());
     file.close();
     WriteHardwareIniFile(sheet, file.fileName());
-    if (showDialog(file.fileName())) ReadHardwareIniFile(sheet, file.fileName());
+    if (showDialog(file.fileName(), sheet)) ReadHardwareIniFile(sheet, file.fileName());
   });
 }
 

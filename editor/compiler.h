@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class TBauteil;
+class TIOBauteil;
 class TIniFile;
 class TPlatine;
 
@@ -57,10 +58,14 @@ QString HardwareIniFile(const QString& programDir);
 // device (the program's own settings) stay.
 void WriteHardwareIniFile(TPlatine* sheet, const QString& fileName);
 void ReadHardwareIniFile(TPlatine* sheet, const QString& fileName);
+// The component that the section of a hardware INI written for the sheet names; nullptr when
+// none does.
+TIOBauteil* HardwareOfSection(TPlatine* sheet, const QString& section);
 // The devices' selections through a private temporary hardware INI and the hardware dialog
 // (true when confirmed), read back into the sheet when the dialog was confirmed.
-void EditHardwareConnections(TPlatine* sheet,
-                             const std::function<bool(const QString& iniFile)>& showDialog);
+void EditHardwareConnections(
+    TPlatine* sheet,
+    const std::function<bool(const QString& iniFile, TPlatine* sheet)>& showDialog);
 
 // What the compiler takes of the main window's project.
 struct TCompileSource {

@@ -39,8 +39,9 @@ struct TMainWindowHooks {
   std::function<void(int32_t level)> LoadHardwareIni;
   std::function<void(int32_t level)> SaveHardwareIni;
   // Dialogs and windows of later subsystems.
-  // The hardware connections dialog on a hardware INI file; true when confirmed.
-  std::function<bool(const QString& iniFile)> ShowHardwareDialog;
+  // The hardware connections dialog on a hardware INI file that the sheet's devices wrote; true
+  // when confirmed.
+  std::function<bool(const QString& iniFile, TPlatine* sheet)> ShowHardwareDialog;
   // The supported-hardware viewer library: loads it, calls its entry point and frees it.
   std::function<void()> ShowSupportedHardware;
   // After a run's start: the devices of the circuit (top sheet and macros) that run without

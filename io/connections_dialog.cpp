@@ -23,6 +23,7 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "editor/compiler.h"
 #include "editor/main_window.h"
 #include "io/device.h"
 #include "io/hardware_component.h"
@@ -228,10 +229,18 @@ void THardware_Dlg::ChangeClick() {
   int32_t index = choices.IndexOf(first.Value);
   QString text = first.Value;
   const bool address = first.Kind == QLatin1String("ADDRESS");
-  if (!choices.Items.isEmpty())
+  if (!choices.Items.isEmpty()) {
     dialog.Props->AddComboProp(first.Kind, index, choices.Width, choices.Items);
-  else
-    dialog.Props->AddEditProp(first.Kind, text, 120, address ? 15 : 4);
+  } else if (address) {
+    dialog.Props->AddEditProp(first.Kind, text, 120, 15);
+  } else {
+    // A number every selected device takes.
+    uint16_t highest = 0xFFFF;
+    if (HighestNumber)
+      for (const int32_t row : rows)
+        highest = std::min(highest, HighestNumber(Grid[size_t(row)].Section));
+    dialog.Props->AddHexProp(first.Kind, text, 120, highest);
+  }
   if (dialog.exec() != 1) return;
 
   QString value;
@@ -322,8 +331,13 @@ void ShowHerstellerInfo(TIOInterface& device) {
 }
 
 void InstallConnectionsDialog() {
-  MainWindowHooks.ShowHardwareDialog = [](const QString& iniFile) {
+  MainWindowHooks.ShowHardwareDialog = [](const QString& iniFile, TPlatine* sheet) {
     THardware_Dlg dialog(QApplication::activeWindow());
+    dialog.HighestNumber = [sheet](const QString& section) {
+      const auto* hardware = dynamic_cast<TBTHardware*>(HardwareOfSection(sheet, section));
+      return hardware && hardware->Device ? hardware->Device->HighestBaseAddress()
+                                          : uint16_t(0xFFFF);
+    };
     dialog.LoadHardwareList(iniFile);
     if (dialog.exec() != QDialog::Accepted) return false;
     dialog.SaveHardwareList(iniFile);

@@ -283,6 +283,9 @@ class TIOInterface : public TIOPort {
   virtual QDialog* CreateConfigDialog();
   virtual void RestoreKonfigData();
   virtual void PropagateBaseAddress();
+  // The highest BaseAddress the device takes (a card number, an I/O address): what the hardware
+  // connections dialog lets the user choose for it.
+  virtual uint16_t HighestBaseAddress() const { return 0xFFFF; }
   virtual void FreePorts();
   virtual void SaveToIni(TIniFile& ini, const QString& section);
   virtual void LoadFromIni(TIniFile& ini, const QString& section);

@@ -147,7 +147,7 @@ struct TBarRows {
 };
 
 void AddLeadingRows(TPropScrollbox& p, TBarRows& r) {
-  p.AddRangeProp(Translate(QStringLiteral("Bereich")), r.From, 0, r.To);
+  p.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), r.From, r.To);
   p.AddComboProp(Translate(QStringLiteral("Orientierung")), r.Orientation, 120,
                  {Translate(QStringLiteral("Auf")), Translate(QStringLiteral("Ab")),
                   Translate(QStringLiteral("Rechts")), Translate(QStringLiteral("Links"))});

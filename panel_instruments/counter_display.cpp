@@ -4,14 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/stream.h"
 #include "panel/element_dialog.h"
 #include "panel/element_hotkeys.h"
 #include "platform/canvas.h"
-#include "platform/dialogs.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -206,8 +204,9 @@ int32_t TCounter::EditProperties() {
   TPropScrollbox& p = dlg.Props();
   int32_t digits = Ziffern->Digits;
   p.AddSpinProp(Translate(QStringLiteral("Stellen")), digits, 64, 8, 1);
-  QString preset = QString::number(FVorgabe);
-  p.AddEditProp(Translate(QStringLiteral("Vorgabe")), preset, 64, 8);
+  // Eight characters hold any whole number of this range.
+  int32_t value = FVorgabe;
+  p.AddIntegerProp(Translate(QStringLiteral("Vorgabe")), value, 64, -9999999, 99999999, 8);
   TColor colour = Ziffern->DigitColour;
   p.AddColorProp(Translate(QStringLiteral("Farbe")), colour);
   dlg.AddBackground(true);
@@ -220,19 +219,7 @@ int32_t TCounter::EditProperties() {
     p.AddHotkeyProp(QStringLiteral("Hotkey %1").arg(i + 1), keys[i], HotkeyAktionen.get());
   }
   dlg.AddOptions();
-  // A preset that is not a decimal integer is refused, with the message, before anything is
-  // applied.
-  int32_t value = 0;
-  const int32_t result = dlg.Run([&] {
-    bool ok = false;
-    value = preset.trimmed().toInt(&ok, 10);
-    if (!ok)
-      MessageBox(QStringLiteral("'%1' ").arg(preset) +
-                     Lang3("ist kein gültiger Integerwert", "is not a valid integer value",
-                           "n'est pas une valeur entière valide"),
-                 Hint, TMsgType::Error, TMsgButtons::OK);
-    return ok;
-  });
+  const int32_t result = dlg.Run();
   if (!dlg.Accepted()) return result;
   for (size_t i = 0; i < Hotkeys.size(); ++i) {
     Hotkeys[i]->Taste = keys[i].Taste;

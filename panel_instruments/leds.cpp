@@ -380,7 +380,7 @@ int32_t TPLampe::EditProperties() {
   TElementDialog dlg(*this, 18015);
   TPropScrollbox& p = dlg.Props();
   QString voltage = FloatToDotStr(NennSpannung);
-  p.AddEditProp(Translate(QStringLiteral("Spannung")) + QStringLiteral(" [V]"), voltage, 64, 0);
+  p.AddNumberProp(Translate(QStringLiteral("Spannung")) + QStringLiteral(" [V]"), voltage, 64);
   TColor colour = LampenFarbe;
   p.AddColorProp(Translate(QStringLiteral("Farbe")), colour);
   int32_t shape = Painter->LedClass();

@@ -475,14 +475,14 @@ int32_t TFPGraf::EditProperties() {
   for (int32_t i = 0; i < 20; ++i) timebases << TimebaseCaption(i);
 
   props.AddCaptionProp(Translate(QStringLiteral("Bereich")));
-  props.AddRangeProp(Translate(QStringLiteral("Bereich")), low, 0, high);
+  props.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), low, high);
   props.AddEditProp(Translate(QStringLiteral("Einheit")), unit, 64, 10);
   props.AddCaptionProp(Translate(QStringLiteral("Zeitbasis")));
   props.AddComboProp(Translate(QStringLiteral("Abtastrate")), timebase, 120, timebases);
   props.AddComboProp(Translate(QStringLiteral("Anzeige")), mode, 120,
                      {Translate(QStringLiteral("Relativ")), Translate(QStringLiteral("Absolut"))});
-  props.AddEditProp(Translate(QStringLiteral("Zeitfenster")) + QStringLiteral(" [s]"), window, 64,
-                    10);
+  props.AddNumberProp(Translate(QStringLiteral("Zeitfenster")) + QStringLiteral(" [s]"), window, 64,
+                      {}, 10);
   props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
   for (int32_t i = 0; i < kChannelCount; ++i)
     props.AddColorProp(Numbered("Kanal", i + 1), colors[size_t(i)]);

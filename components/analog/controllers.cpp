@@ -58,8 +58,8 @@ void TBTLimitedController::AddRows(TPropScrollbox& props, TControlDialogTexts& t
   texts.MinText = ValueToText(LowerLimit);
   texts.MaxText = ValueToText(UpperLimit);
   props.AddCaptionProp(Translate(QStringLiteral("Ausgang")));
-  props.AddRangeProp(Translate(QStringLiteral("Grenze")) + QStringLiteral(" [min/max]"),
-                     texts.MinText, 0, texts.MaxText);
+  props.AddNumberRangeProp(Translate(QStringLiteral("Grenze")) + QStringLiteral(" [min/max]"),
+                           texts.MinText, texts.MaxText);
 }
 
 void TBTLimitedController::ApplyRows(const TControlDialogTexts& texts) {
@@ -82,7 +82,7 @@ void TBTIntegratingController::AddRows(TPropScrollbox& props, TControlDialogText
   TBTLimitedController::AddRows(props, texts);
   texts.InitText = ValueToText(InitValue);
   props.AddCaptionProp(QStringLiteral("Integration"));
-  props.AddEditProp(QStringLiteral("Init"), texts.InitText, 64, 0);
+  props.AddNumberProp(QStringLiteral("Init"), texts.InitText, 64);
 }
 
 void TBTIntegratingController::ApplyRows(const TControlDialogTexts& texts) {

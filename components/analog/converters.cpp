@@ -56,8 +56,7 @@ int32_t TBTConverter::EditProperties() {
                       MaxBits, MinBits);
   QString minText = ValueToText(Min);
   QString maxText = ValueToText(Max);
-  props.AddRangeProp(Translate(QStringLiteral("Bereich")) + " [min/max]", minText, 0,
-                     maxText);
+  props.AddNumberRangeProp(Translate(QStringLiteral("Bereich")) + " [min/max]", minText, maxText);
   const int32_t result = RunDialog(true);
   Min = TextToValue(minText);
   Max = TextToValue(maxText);

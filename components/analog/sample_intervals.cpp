@@ -94,7 +94,7 @@ void TFilter::AddRows(TPropScrollbox& props, QString& foText) {
   foText = ValueToText(Omega / (2 * std::numbers::pi_v<Extended>));
   props.AddCaptionProp(Translate("Filter"));
   props.AddCheckProp(Translate("Aktivieren"), Enabled);
-  props.AddEditProp(Translate("Filter") + QStringLiteral(" fo [Hz]"), foText, 64, 0);
+  props.AddNumberProp(Translate("Filter") + QStringLiteral(" fo [Hz]"), foText, 64);
 }
 
 void TFilter::ApplyRows(const QString& foText) {

@@ -146,9 +146,8 @@ int32_t TBTAdressdekoder::EditProperties() {
                        WidthItems());
   QString low = Hex4(RangeLow);
   QString high = Hex4(RangeHigh);
-  props.AddRangeProp(Translate(QStringLiteral("Adressbereich")) +
-                                       QStringLiteral(" [hex]"),
-                                   low, 0, high);
+  props.AddNumberRangeProp(Translate(QStringLiteral("Adressbereich")) + QStringLiteral(" [hex]"),
+                           low, high, TNumberLimits::HexWord());
   const int32_t result = RunDialog(true);
   if (design) ApplyLineIndex(index);
   RangeLow = HexToWord(low);

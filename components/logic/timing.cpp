@@ -116,7 +116,7 @@ int32_t TBTMonoFlop::EditProperties() {
   TPropScrollbox& props = OpenDialog(GetUserText());
   // The duration is taken only when the dialog is confirmed.
   QString duration = ValueToText(Duration);
-  props.AddEditProp(Translate(QStringLiteral("Dauer")) + QStringLiteral(" [s]"), duration, 64, 0);
+  props.AddNumberProp(Translate(QStringLiteral("Dauer")) + QStringLiteral(" [s]"), duration, 64);
   props.AddCheckProp(kRetrigger, Retrigger);
   const int32_t result = RunDialog(true);
   if (result == 1) Duration = TextToValue(duration);

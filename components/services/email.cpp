@@ -8,7 +8,6 @@
 #include "components/services/data_paths.h"
 #include "components/services/mail_passwords.h"
 #include "core/class_registry.h"
-#include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "core/stream.h"
@@ -115,10 +114,9 @@ void TBTEmailSenden::Paint(TCanvas& canvas) {
 
 int32_t TBTEmailSenden::EditProperties() {
   TPropScrollbox& props = OpenDialog(GetUserText());
-  // The rows edit copies: nothing is applied unless the port text is a number.
-  int32_t parameters = Parameters();
+  // The rows edit copies: nothing is applied unless the dialog is confirmed.
+  int32_t parameters = Parameters(), port = Port;
   QString server = Server, login = Login, password = Password, address = SenderAddress;
-  QString portText = QString::number(Port);
   QStringList recipients = Recipients, text = Text, attachments = Attachments;
   QString userText = UserText();
   bool adjustable = RuntimeAdjustable;
@@ -129,7 +127,7 @@ int32_t TBTEmailSenden::EditProperties() {
   QLineEdit* passwordEdit = props.AddEditProp(QStringLiteral("Password"), password, 220, 0)->Ed()->Edit;
   passwordEdit->setEchoMode(QLineEdit::Password);
   passwordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 164"));
-  props.AddEditProp(QStringLiteral("Port"), portText, 64, 0);
+  props.AddIntegerProp(QStringLiteral("Port"), port, 64, 1, 65535);
   props.AddEditProp(QStringLiteral("Email address"), address, 220, 0);
   props.AddCaptionProp(QStringLiteral("Message"));
   props.AddMemoProp(Translate(QStringLiteral("Empfänger")), recipients, 50, 220);
@@ -138,15 +136,6 @@ int32_t TBTEmailSenden::EditProperties() {
   props.AddOptionsSection(userText, adjustable);
   const int32_t result = Default_Dlg->exec();
   if (result != IDOK) return result;
-  bool ok = false;
-  const int32_t port = portText.trimmed().toInt(&ok);
-  if (!ok) {
-    MessageBox(QStringLiteral("'%1' ").arg(portText) +
-                   Lang3("ist kein gültiger Integerwert", "is not a valid integer value",
-                         "n'est pas une valeur entière correcte"),
-               GetUserText(), TMsgType::Error, TMsgButtons::OK);
-    return IDCANCEL;
-  }
   SetParameters(parameters);
   Server = server;
   Login = login;

@@ -380,22 +380,16 @@ bool EditOpenLayersChannel(TPin& pin) {
   QString maxText = ValueToText(pin.Max);
   QString gainText = ValueToText(pin.Factor);
   if (!RunPinDialog(pin, [&](TPropScrollbox& rows) {
-        rows.AddRangeProp(Translate(QStringLiteral("Bereich")) + QStringLiteral(" [min/max]"),
-                          minText, 0, maxText);
-        rows.AddEditProp(Translate(QStringLiteral("Verstärkung")), gainText, 60, 0);
+        rows.AddNumberRangeProp(
+            Translate(QStringLiteral("Bereich")) + QStringLiteral(" [min/max]"), minText,
+            maxText);
+        rows.AddNumberProp(Translate(QStringLiteral("Verstärkung")), gainText, 60);
       }))
     return false;
-  const auto min = TypedNumber(minText), max = TypedNumber(maxText);
-  const auto gain = TypedNumber(gainText);
-  if (min && max && gain) {
-    pin.Min = *min;
-    pin.Max = *max;
-    pin.Factor = *gain;
-  } else {
-    pin.Min = 0;
-    pin.Max = 5;
-    pin.Factor = 1;
-  }
+  // The rows took numbers; a text left as shown that is none (a stored NAN) keeps its value.
+  pin.Min = TypedNumber(minText).value_or(pin.Min);
+  pin.Max = TypedNumber(maxText).value_or(pin.Max);
+  pin.Factor = TypedNumber(gainText).value_or(pin.Factor);
   return true;
 }
 

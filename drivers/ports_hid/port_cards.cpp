@@ -22,8 +22,8 @@ void TPortCard::SetKonfigData() {
 void TPortCard::AddRows(TPropScrollbox& props) { AddHexAddressRow(props); }
 
 void TPortCard::AddHexAddressRow(TPropScrollbox& props) {
-  props.AddEditProp(Translate(QStringLiteral("Basisadresse")) + QStringLiteral(" [hex]"),
-                    BaseAddressText, 50, 4);
+  props.AddHexProp(Translate(QStringLiteral("Basisadresse")) + QStringLiteral(" [hex]"),
+                   BaseAddressText, 50);
 }
 
 void TPortCard::ListPorts() { PinPortDlg().PinEdit->SetPortliste(&Ports); }

@@ -108,8 +108,8 @@ void T8255Interface::getKonfigData() {
   FDirectionRows.fill(nullptr);
   TDefault_Dlg* d = PropDialog();
   if (!d) return;
-  d->Props->AddEditProp(Translate(QStringLiteral("Basisadresse")) + QStringLiteral(" [hex]"),
-                        BaseAddressText, 50, 4);
+  d->Props->AddHexProp(Translate(QStringLiteral("Basisadresse")) + QStringLiteral(" [hex]"),
+                       BaseAddressText, 50);
   for (size_t i = 0; i < Dirs.size(); ++i) Dirs[i] = ControlWord & kInputBit[i] ? 0 : 1;
   if (StandAloneMode || RunMode) return;
   d->Props->AddCaptionProp(Translate(QStringLiteral("Richtung")));

@@ -5,7 +5,6 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "drivers/pin_access.h"
-#include "drivers/usb_daq/decimal_text.h"
 #include "io/pin_editor.h"
 #include "platform/dialogs.h"
 
@@ -248,9 +247,9 @@ void TPhidgets::getKonfigData() {
   TDeviceKeyInterface::getKonfigData();
   EnsureLibrary();
   PinPortDlg().PinEdit->SetPortliste(&Ports);
-  BaseAddressText = QString::number(BaseAddress);
   if (TDefault_Dlg* d = PropDialog())
-    d->Props->AddEditProp(Translate(QStringLiteral("Seriennummer")), BaseAddressText, 100, 0);
+    d->Props->AddIntegerProp(Translate(QStringLiteral("Seriennummer")), BaseAddressValue, 100, 0,
+                             INT32_MAX);
 }
 
 int32_t TPhidgets::ShowConfigDialog() {
@@ -264,8 +263,7 @@ int32_t TPhidgets::ShowConfigDialog() {
 // before its dialog opens.
 void TPhidgets::SetKonfigData() {
   // A larger serial number keeps its low 16 bits.
-  if (const std::optional<int32_t> serial = DecimalFromDialog(BaseAddressText))
-    BaseAddress = uint16_t(*serial);
+  BaseAddress = uint16_t(BaseAddressValue);
   TDeviceKeyInterface::SetKonfigData();
   if (const std::optional<TSizes> sizes = ReadPortSizes()) {
     const QStringList changes = SizeDifferences(*sizes);

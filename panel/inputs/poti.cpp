@@ -382,8 +382,10 @@ int32_t TPoti::EditProperties() {
   int32_t aufloesung = Aufloesung, charakteristik = Charakteristik, stil = KnopfStil;
   TColor zeiger = ZeigerFarbe;
   bool einrasten = Einrasten;
-  if (!Digital) props.AddRangeProp(Translate(QStringLiteral("Bereich")), minText, 0, maxText);
-  props.AddEditProp(Translate(QStringLiteral("Vorgabe")), vorgabeText, 64, 0);
+  const TNumberLimits limits = RangeRowLimits(false);
+  if (!Digital)
+    props.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), minText, maxText, limits);
+  props.AddNumberProp(Translate(QStringLiteral("Vorgabe")), vorgabeText, 64, limits);
   if (!Digital) props.AddSpinProp(Translate(QStringLiteral("Auflösung")), aufloesung, 64, 1000, 10);
   const QString log = Translate(QStringLiteral("Logarithmisch"));
   props.AddComboProp(
@@ -395,7 +397,7 @@ int32_t TPoti::EditProperties() {
   props.AddColorProp(Translate(QStringLiteral("Zeiger")), zeiger);
   props.AddCheckProp(Translate(QStringLiteral("Mittelstellung einrastend")), einrasten);
   int32_t result = 0;
-  const auto range = FinishDialog(dialog, minText, maxText, vorgabeText, false, result);
+  const auto range = FinishDialog(dialog, minText, maxText, vorgabeText, result);
   if (!range) return result;
   ZeigerFarbe = zeiger;
   Einrasten = einrasten;

@@ -78,17 +78,13 @@ void TScaledInput::wheelEvent(QWheelEvent* event) {
 
 std::optional<TRangeRows> TScaledInput::FinishDialog(TElementDialog& dialog, const QString& min,
                                                      const QString& max, const QString& preset,
-                                                     bool whole, int32_t& result) {
+                                                     int32_t& result) {
   TScaleRows scale{SkalenFarbe, Teilungen, Abstand, Start, SkalenCharakteristik};
   AddScaleRows(dialog.Props(), scale);
-  // Every text is checked before anything is applied: a bad one leaves the element as it was.
-  std::optional<TRangeRows> range;
-  const auto readRange = [&] {
-    range = ReadRangeRows(min, max, preset, whole);
-    return range.has_value();
-  };
-  result = dialog.RunWithHotkeys([&] { dialog.AddBackground(); }, readRange);
-  if (!range) return range;
+  result = dialog.RunWithHotkeys([&] { dialog.AddBackground(); });
+  if (!dialog.Accepted()) return std::nullopt;
+  const TRangeRows range{double(DotStrToFloat(min)), double(DotStrToFloat(max)),
+                         double(DotStrToFloat(preset))};
   SkalenFarbe = scale.Farbe;
   SkalenCharakteristik = uint8_t(std::clamp(scale.Charakteristik, 0, 3));
   Teilungen = int16_t(scale.Teilungen);

@@ -34,11 +34,12 @@ class TScaledInput : public TFP_Element {
 
  protected:
   // The end of both property dialogs: the scale section, the hotkeys and the options, then the
-  // run, with `result` its modal result. OK counts only when the range texts are numbers (see
-  // ReadRangeRows); then the scale is taken over, with its characteristic held to its four
-  // choices, and the numbers are returned. Nothing is returned and nothing taken otherwise.
+  // run, with `result` its modal result. After OK (the range and preset rows, added with
+  // RangeRowLimits, took only numbers) the scale is taken over, with its characteristic held
+  // to its four choices, and the range and preset texts are returned as numbers. Nothing is
+  // returned and nothing taken otherwise.
   std::optional<TRangeRows> FinishDialog(TElementDialog& dialog, const QString& min,
-                                         const QString& max, const QString& preset, bool whole,
+                                         const QString& max, const QString& preset,
                                          int32_t& result);
   // Page Up and Page Down step, End and Home go to the ends.
   void keyPressEvent(QKeyEvent* event) override;

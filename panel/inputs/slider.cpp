@@ -380,16 +380,18 @@ int32_t TSlider::EditProperties() {
   QString vorgabeText = QString::number(Vorgabe);
   bool ganz = GanzWert, senkrecht = Senkrecht, einrasten = Einrasten;
   int32_t charakteristik = Charakteristik;
-  if (!BisteDigital) props.AddRangeProp(Translate(QStringLiteral("Bereich")), minText, 0, maxText);
+  const TNumberLimits limits = RangeRowLimits(true);
+  if (!BisteDigital)
+    props.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), minText, maxText, limits);
   props.AddCheckProp(Translate(QStringLiteral("Ganze Werte")), ganz);
-  props.AddEditProp(Translate(QStringLiteral("Vorgabe")), vorgabeText, 64, 0);
+  props.AddNumberProp(Translate(QStringLiteral("Vorgabe")), vorgabeText, 64, limits);
   props.AddComboProp(Translate(QStringLiteral("Charakteristik")), charakteristik, 120,
                      CharacteristicItems());
   props.AddCheckProp(Translate(QStringLiteral("Senkrecht")), senkrecht);
   props.AddCaptionProp(Translate(QStringLiteral("Knopf")));
   props.AddCheckProp(Translate(QStringLiteral("Mittelstellung einrastend")), einrasten);
   int32_t result = 0;
-  const auto range = FinishDialog(dialog, minText, maxText, vorgabeText, true, result);
+  const auto range = FinishDialog(dialog, minText, maxText, vorgabeText, result);
   if (!range) return result;
   Charakteristik = uint8_t(std::clamp(charakteristik, 0, 2));
   GanzWert = ganz;

@@ -213,7 +213,7 @@ TEST_F(EditorPeriphery, HardwareDialogWorksOnAPrivateTemporaryIniDuringARun) {
     return true;
   };
   QString seen;
-  MainWindowHooks.ShowHardwareDialog = [&](const QString& file) {
+  MainWindowHooks.ShowHardwareDialog = [&](const QString& file, TPlatine*) {
     seen = file;
     EXPECT_TRUE(SimRunning);
     EXPECT_EQ(QFile(file).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);

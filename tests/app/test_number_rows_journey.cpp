@@ -1,18 +1,31 @@
 // Dialog rows met through the real main window and front panel: a device's pins
 // dialog, opened from the component's Properties command, and the range dialog
-// of its Configuration button; the number rows of front-panel elements, opened
-// from the panel's pop-up menu. Rows that must hold numbers refuse other text
-// with a message naming the row, and keep what they had; the pins dialog of a
-// project made in German speaks English in an English program.
+// of its Configuration button; the number rows of components, front-panel
+// elements and devices, in edit mode and through the run-time configuration;
+// the card number of the hardware connections dialog. Rows that must hold
+// numbers refuse other text with a message naming the row, and keep what they
+// had; the pins dialog of a project made in German speaks English in an English
+// program. Every property dialog opens at its first row, and the mouse wheel
+// scrolls it past the rows it crosses.
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
 
+#include <QComboBox>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QWheelEvent>
+
+#include "app/library_hooks.h"
 #include "components/panel_link/numeric_input.h"
+#include "editor/configuration_tree.h"
+#include "io/connections_dialog.h"
 #include "io/pin_editor.h"
 #include "panel/inputs/entries.h"
+#include "panel_instruments/meter.h"
 #include "panel_instruments/xy_recorder.h"
 #include "tests/app/user_journey.h"
 
@@ -266,6 +279,368 @@ TEST_F(PanelNumberRowsJourney, NumberRowsRefuseTextThatIsNoNumber) {
     EXPECT_EQ(entry.Vorgabe, -1.25);
     EXPECT_EQ(recorder.XRangeLow, -10);
     EXPECT_EQ(recorder.YRangeHigh, 10);
+  }
+}
+
+// The number rows the user meets in the dialogs of components (the main
+// window's Properties command), front-panel elements (the panel's pop-up menu)
+// and devices (the hardware component's Properties): each refuses text that is
+// no number, or lies outside what the row takes, with the message every number
+// row gives; the dialog stays open, and Cancel leaves the circuit as it was.
+class EveryNumberRowJourney : public TDeviceJourneyFixture {
+protected:
+  // The edit of the row captioned `caption`: a range row's low or high end, or
+  // the row's one edit.
+  static QLineEdit *RowEdit(TDefault_Dlg *d, const QString &caption,
+                            bool high) {
+    for (auto &prop : d->Props->Props) {
+      if (prop->Caption != caption)
+        continue;
+      if (auto *range = dynamic_cast<TRangeProp *>(prop.get()))
+        return high ? range->Ed()->MaxEdit : range->Ed()->MinEdit;
+      if (auto *edit = dynamic_cast<TEditProp *>(prop.get()))
+        return edit->Ed()->Edit;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(EveryNumberRowJourney, RefusesTextThatIsNoNumberOrOutOfRange) {
+  enum TWhere { Component, Element, Hardware };
+  const struct {
+    TWhere Where;
+    const char *Class; // the component's class, or the device's
+    const char *Row;
+    bool High; // a range row's high end
+    const char *Typed;
+    const char *Refusal;
+  } cases[] = {
+      {Element, "TBTZeiger", "Bereich", false, "abc",
+       "\"Bereich\": \"abc\" ist keine Zahl.\n"
+       "Bitte eine Zahl eingeben, zum Beispiel 1,5 oder -2E3."},
+      {Element, "TBTLeuchtbalken", "Bereich", true, "1,5.3",
+       "\"Bereich\": \"1,5.3\" ist keine Zahl."},
+      {Element, "TBTGraf", "Bereich", false, "abc",
+       "\"Bereich\": \"abc\" ist keine Zahl."},
+      {Element, "TBTGraf", "Zeitfenster [s]", false, "10 s",
+       "\"Zeitfenster [s]\": \"10 s\" ist keine Zahl."},
+      {Element, "TBTLampe", "Spannung [V]", false, "zwölf",
+       "\"Spannung [V]\": \"zwölf\" ist keine Zahl."},
+      {Element, "TBTSlider", "Bereich", true, "1,5",
+       "\"Bereich\": \"1,5\" ist nicht erlaubt.\n"
+       "Bitte eine Zahl von -32768 bis 32767 eingeben."},
+      {Element, "TBTSlider", "Vorgabe", false, "40000",
+       "\"Vorgabe\": \"40000\" ist nicht erlaubt."},
+      {Element, "TBTPoti", "Bereich", false, "abc",
+       "\"Bereich\": \"abc\" ist keine Zahl."},
+      {Element, "TBTPoti", "Vorgabe", false, "x",
+       "\"Vorgabe\": \"x\" ist keine Zahl."},
+      {Element, "TBTCounter", "Vorgabe", false, "2,5",
+       "\"Vorgabe\": \"2,5\" ist nicht erlaubt.\n"
+       "Bitte eine Zahl von -9999999 bis 99999999 eingeben."},
+      {Component, "TBTMonoFlop", "Dauer [s]", false, "abc",
+       "\"Dauer [s]\": \"abc\" ist keine Zahl."},
+      {Component, "TBTAdressdekoder", "Adressbereich [hex]", true, "xyz",
+       "\"Adressbereich [hex]\": \"xyz\" ist nicht erlaubt.\n"
+       "Bitte eine Zahl von 0 bis FFFF eingeben."},
+      {Component, "TBTAdressdekoder", "Adressbereich [hex]", false, "10000",
+       "\"Adressbereich [hex]\": \"10000\" ist nicht erlaubt."},
+      {Component, "TBT_PI_Regler", "Grenze [min/max]", true, "viel",
+       "\"Grenze [min/max]\": \"viel\" ist keine Zahl."},
+      {Component, "TBT_PI_Regler", "Init", false, "abc",
+       "\"Init\": \"abc\" ist keine Zahl."},
+      {Component, "TBTADC", "Bereich [min/max]", false, "abc",
+       "\"Bereich [min/max]\": \"abc\" ist keine Zahl."},
+      {Component, "TBTDifferenzierer", "Filter fo [Hz]", false, "abc",
+       "\"Filter fo [Hz]\": \"abc\" ist keine Zahl."},
+      {Component, "TBTEmailSenden", "Port", false, "smtp",
+       "\"Port\": \"smtp\" ist nicht erlaubt.\n"
+       "Bitte eine Zahl von 1 bis 65535 eingeben."},
+      {Hardware, "TLPTInterface", "Adresse [LPT]", false, "xyz",
+       "\"Adresse [LPT]\": \"xyz\" ist nicht erlaubt.\n"
+       "Bitte eine Zahl von 0 bis FFFF eingeben."},
+      {Hardware, "TPIO32", "Basisadresse [hex]", false, "3G0",
+       "\"Basisadresse [hex]\": \"3G0\" ist nicht erlaubt."},
+      {Hardware, "T8255Interface", "Basisadresse [hex]", false, "-1",
+       "\"Basisadresse [hex]\": \"-1\" ist nicht erlaubt."},
+  };
+  TForm1 &form = Launch();
+  TPlatine &sheet = *form.TopSheet;
+  // The components pasted, as a placed component gets its front-panel element.
+  TDraft draft;
+  int32_t y = 200;
+  for (const auto &c : cases)
+    if (c.Where != Hardware &&
+        !LastOf(draft.Sheet, QString::fromLatin1(c.Class)))
+      draft.Add(c.Class, {400, y += 600});
+  draft.PasteInto(sheet);
+  Frontplatte->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  TDesign &design = *Frontplatte->Root;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.Class) + " " + c.Typed);
+    sheet.SelectAll(false);
+    TIOBauteil *placed =
+        c.Where == Hardware
+            ? PlaceHardware(sheet, NewDevice(QString::fromLatin1(c.Class)),
+                            TPoint{2000, 400})
+            : LastOf(sheet, QString::fromLatin1(c.Class));
+    ASSERT_TRUE(placed);
+    const QByteArray before = CircuitBytes(sheet);
+    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg *d) {
+      QLineEdit *edit = RowEdit(d, QString::fromUtf8(c.Row), c.High);
+      EXPECT_TRUE(edit) << "no such row";
+      if (edit)
+        edit->setText(QString::fromUtf8(c.Typed));
+      {
+        TDialogScript script;
+        script.ExpectMessage(QString::fromUtf8(c.Refusal), IDOK);
+        d->OKBtn->click();
+      }
+      EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+      if (d->isVisible())
+        d->Button1->click();
+    });
+    if (c.Where == Element) {
+      design.DeselectAll();
+      for (int32_t i = 0; i < design.ElementCount(); ++i)
+        if (design.Element(i) == placed->FrontElement)
+          design.SelectElement(i);
+      ASSERT_EQ(design.Selection.size(), 1u);
+      design.PopupMenuPopup();
+      design.PopupItems[miProperties]->trigger();
+    } else {
+      sheet.SelectComponent(placed, true);
+      ASSERT_TRUE(form.PopProperties->isEnabled());
+      form.PopProperties->trigger();
+    }
+    ASSERT_TRUE(*shown) << "the dialog did not open";
+    // A component's or device's record holds what its dialog edits.
+    if (c.Where != Element)
+      EXPECT_EQ(CircuitBytes(sheet), before) << "Cancel changed the circuit";
+  }
+}
+
+// Through the run-time configuration, as the operator meets it: the front
+// panel's "Anwendung" button opens the configuration tree, a double click on
+// the pointer instrument opens its dialog, and its range row refuses text that
+// is no number; the scale stays as it was until a range of numbers is
+// confirmed.
+TEST_F(EveryNumberRowJourney, MeterRangeAtRunTimeRefusesTextThatIsNoNumber) {
+  TForm1 &form = Launch();
+  TDraft draft;
+  draft.Add("TBTZeiger", {400, 400});
+  auto &meter = ElementOf<TMeter>(
+      All(draft.PasteInto(*form.TopSheet), "TBTZeiger").at(0));
+  meter.ZurLaufzeitEinstellbar = true;
+  Frontplatte->Options.InternalBtn = true;
+  Frontplatte->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  StartRun(form);
+  ASSERT_FALSE(Frontplatte->InternalBtn->isHidden());
+  const double left = meter.MLinks, right = meter.MRechts;
+
+  const struct {
+    const char *Low, *High, *Refusal; // null: taken
+  } typed[] = {
+      {"abc", "5", "\"Bereich\": \"abc\" ist keine Zahl."},
+      {"-10", "x1", "\"Bereich\": \"x1\" ist keine Zahl."},
+      {"-10", "10", nullptr},
+  };
+  auto tree = WhenModal<TObjektliste>([&](TObjektliste *t) {
+    QTreeWidgetItem *node = nullptr;
+    for (QTreeWidgetItemIterator it(t->VTree); *it; ++it)
+      if ((*it)->text(0).contains(QStringLiteral("->")))
+        node = *it;
+    EXPECT_TRUE(node) << "the meter is not listed";
+    if (node) {
+      for (const auto &c : typed) {
+        SCOPED_TRACE(std::string(c.Low) + " / " + c.High);
+        auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg *d) {
+          QLineEdit *low = RowEdit(d, QStringLiteral("Bereich"), false),
+                    *high = RowEdit(d, QStringLiteral("Bereich"), true);
+          EXPECT_TRUE(low && high) << "no range row";
+          if (!low || !high)
+            return d->Button1->click();
+          low->setText(QString::fromLatin1(c.Low));
+          high->setText(QString::fromLatin1(c.High));
+          TDialogScript script;
+          if (c.Refusal)
+            script.ExpectMessage(QString::fromUtf8(c.Refusal), IDOK);
+          d->OKBtn->click();
+          if (!c.Refusal)
+            return;
+          EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+          if (d->isVisible())
+            d->Button1->click();
+        });
+        const QPoint at = t->VTree->visualItemRect(node).center();
+        QTest::mouseClick(t->VTree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(t->VTree->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(*shown) << "the meter's dialog did not open";
+        if (c.Refusal) {
+          EXPECT_EQ(meter.MLinks, left);
+          EXPECT_EQ(meter.MRechts, right);
+        }
+      }
+    }
+    t->Button1->click();
+  });
+  Frontplatte->InternalBtn->click();
+  ASSERT_TRUE(*tree) << "the configuration tree did not open";
+  EXPECT_TRUE(SimRunning);
+  EXPECT_EQ(meter.MLinks, -10);
+  EXPECT_EQ(meter.MRechts, 10);
+  StopRun(form);
+}
+
+// The card number of a Velleman K8055, changed in the hardware connections
+// dialog that the front panel's "Hardware" button opens during a run: text that
+// is no number, or a number the card does not take (0 .. 3), is refused with
+// the message every number row gives; a number it takes reaches the device.
+TEST_F(EveryNumberRowJourney,
+       K8055CardNumberRefusesTextAndNumbersTheCardDoesNotTake) {
+  TForm1 &form = Launch();
+  InstallLibraryHooks(form);
+  TBTHardware *hw = PlaceHardware(
+      *form.TopSheet, NewDevice(QStringLiteral("TK8055")), TPoint{400, 400});
+  ASSERT_TRUE(hw);
+  Frontplatte->Options.HWBtn = true;
+  Frontplatte->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  StartRun(form);
+  ASSERT_FALSE(Frontplatte->HWBtn->isHidden());
+
+  const struct {
+    const char *Typed, *Refusal; // null: taken
+  } typed[] = {
+      {"abc", "\"ID\": \"abc\" ist nicht erlaubt.\nBitte eine Zahl von 0 bis 3 "
+              "eingeben."},
+      {"xyz", "\"ID\": \"xyz\" ist nicht erlaubt."},
+      {"4", "\"ID\": \"4\" ist nicht erlaubt."},
+      {"", "\"ID\": \"\" ist nicht erlaubt."},
+      {"2", nullptr},
+  };
+  auto list = WhenModal<THardware_Dlg>([&](THardware_Dlg *h) {
+    ASSERT_EQ(h->ListBox->topLevelItemCount(), 1);
+    EXPECT_EQ(h->ListBox->topLevelItem(0)->text(2), "ID");
+    EXPECT_EQ(h->ListBox->topLevelItem(0)->text(3), "0000");
+    for (const auto &c : typed) {
+      SCOPED_TRACE(c.Typed);
+      h->ListBox->topLevelItem(0)->setSelected(true);
+      auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg *d) {
+        auto *edit = dynamic_cast<TEditProp *>(d->Props->Props.at(0).get());
+        EXPECT_TRUE(edit);
+        if (!edit)
+          return d->Button1->click();
+        edit->Ed()->Edit->setText(QString::fromLatin1(c.Typed));
+        TDialogScript script;
+        if (c.Refusal)
+          script.ExpectMessage(QString::fromUtf8(c.Refusal), IDOK);
+        d->OKBtn->click();
+        if (!c.Refusal)
+          return;
+        EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+        if (d->isVisible())
+          d->Button1->click();
+      });
+      h->ChangeBtn->click();
+      EXPECT_TRUE(*shown) << "the change dialog did not open";
+      EXPECT_EQ(h->ListBox->topLevelItem(0)->text(3),
+                c.Refusal ? "0000" : "0002");
+    }
+    h->OKBtn->click();
+  });
+  Frontplatte->HWBtn->click();
+  ASSERT_TRUE(*list) << "the hardware connections dialog did not open";
+  EXPECT_TRUE(SimRunning);
+  EXPECT_EQ(hw->Device->BaseAddress, 2);
+  StopRun(form);
+}
+
+// The shared property dialog as the user scrolls it: every dialog opens at its
+// first row (the panel's options from the panel's options button, the X-Y
+// recorder's from the panel's pop-up menu, each after a dialog left scrolled to
+// its end), and the mouse wheel over a list or hotkey row scrolls the dialog
+// past it; only a row the user has focused takes the wheel.
+TEST_F(EveryNumberRowJourney,
+       DialogsOpenAtTheirFirstRowAndTheWheelScrollsPastRows) {
+  TForm1 &form = Launch();
+  TDraft draft;
+  draft.Add("TBTXY", {200, 200});
+  draft.PasteInto(*form.TopSheet);
+  auto &recorder = ElementOf<TFPXY>(All(*form.TopSheet, "TBTXY").at(0));
+  StackPanelElements(*form.TopSheet);
+  Frontplatte->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  TDesign &design = *Frontplatte->Root;
+
+  auto wheel = [](QWidget *target, int notches) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(),
+                      QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+  };
+  // The combo of the first row of that kind (a list row, or a hotkey row's
+  // key).
+  auto comboOf = [](TDefault_Dlg *d, bool hotkey) -> QComboBox * {
+    for (auto &prop : d->Props->Props) {
+      if (auto *h = dynamic_cast<THotkeyProp *>(prop.get()); h && hotkey)
+        return h->Ed()->KeyCombo;
+      if (auto *c = dynamic_cast<TComboProp *>(prop.get()); c && !hotkey)
+        return c->Ed()->Combo;
+    }
+    return nullptr;
+  };
+  const struct {
+    const char *Name;
+    bool Hotkey;
+    std::function<void()> Open;
+  } dialogs[] = {
+      {"panel options", false, [] { Frontplatte->DlgBtn->click(); }},
+      {"X-Y recorder", true,
+       [&] {
+         design.DeselectAll();
+         for (int32_t i = 0; i < design.ElementCount(); ++i)
+           if (design.Element(i) == &recorder)
+             design.SelectElement(i);
+         design.PopupMenuPopup();
+         design.PopupItems[miProperties]->trigger();
+       }},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto &dialog : dialogs) {
+      SCOPED_TRACE(std::string(dialog.Name) + " round " +
+                   std::to_string(round));
+      auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg *d) {
+        QScrollBar *bar = d->Props->verticalScrollBar();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        QApplication::processEvents();
+        EXPECT_GT(bar->maximum(), 0) << "the dialog needs no scrolling";
+        EXPECT_EQ(bar->value(), 0) << "opened scrolled down";
+        QComboBox *combo = comboOf(d, dialog.Hotkey);
+        ASSERT_TRUE(combo);
+        EXPECT_FALSE(combo->hasFocus());
+        const int index = combo->currentIndex();
+        wheel(combo, -1);
+        EXPECT_EQ(combo->currentIndex(), index) << "the wheel changed the row";
+        EXPECT_GT(bar->value(), 0) << "the wheel did not scroll the dialog";
+        // Focused, the row takes the wheel.
+        combo->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return combo->hasFocus(); }));
+        const int scrolled = bar->value();
+        wheel(combo, -1);
+        EXPECT_NE(combo->currentIndex(), index)
+            << "the focused row ignored the wheel";
+        EXPECT_EQ(bar->value(), scrolled);
+        // Left at its end, for the next dialog to open.
+        bar->setValue(bar->maximum());
+        d->Button1->click();
+      });
+      dialog.Open();
+      ASSERT_TRUE(*shown) << "the dialog did not open";
+    }
   }
 }
 

@@ -14,7 +14,9 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "core/format_dialog.h"
 #include "core/globals.h"
@@ -429,7 +431,7 @@ TEST_F(PropertyDialog, FontStyleButtonsAreTranslatedAndFitTheirWords) {
 // the row and its range in the user's language and leaves the dialog open, and the variable
 // keeps its value. The example in the message has the decimal comma the rows show.
 TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
-  enum Row { Value, Port, Size, Range, Text };
+  enum Row { Value, Port, Size, Range, Text, Hex };
   const struct {
     Row Kind;
     const char* Text;
@@ -473,6 +475,14 @@ TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
       {Text, "abc", 2, "\"Vorgabe\" : \"abc\" n'est pas un nombre.", 2.5},
       {Text, "1,5.3", 0, "\"Vorgabe\": \"1,5.3\" ist keine Zahl.", 2.5},
       {Text, "1e3", 0, nullptr, 1000},
+      {Hex, "xyz", 0,
+       "\"Basisadresse [hex]\": \"xyz\" ist nicht erlaubt.\n"
+       "Bitte eine Zahl von 0 bis 3FF eingeben.",
+       0x378},
+      {Hex, "400", 1, "\"Basisadresse [hex]\": \"400\" is not allowed.", 0x378},
+      {Hex, "-1", 0, "\"Basisadresse [hex]\": \"-1\" ist nicht erlaubt.", 0x378},
+      {Hex, "0x10", 0, "\"Basisadresse [hex]\": \"0x10\" ist nicht erlaubt.", 0x378},
+      {Hex, " 2f8 ", 0, nullptr, 0x2F8},  // the blanks do not count as digits
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Text) + " in language " + std::to_string(c.Language));
@@ -489,6 +499,9 @@ TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
     QString low = QStringLiteral("2,5"), high = QStringLiteral("9"), preset = QStringLiteral("2.5");
     TRangeProp* rangeRow = dlg.Props->AddNumberRangeProp(QStringLiteral("Bereich"), low, high);
     TNumberProp* textRow = dlg.Props->AddNumberProp(QStringLiteral("Vorgabe"), preset, 64);
+    QString address = QStringLiteral("0378");
+    TNumberProp* hexRow =
+        dlg.Props->AddHexProp(QStringLiteral("Basisadresse [hex]"), address, 50, 0x3FF);
     const int result = Run([&] {
       const QString text = QString::fromUtf8(c.Text);
       if (c.Kind == Value) valueRow->Ed()->Edit->setText(text);
@@ -496,6 +509,7 @@ TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
       if (c.Kind == Size) fontRow->Ed()->SizeCombo->setEditText(text);
       if (c.Kind == Range) rangeRow->Ed()->MinEdit->setText(text);
       if (c.Kind == Text) textRow->Ed()->Edit->setText(text);
+      if (c.Kind == Hex) hexRow->Ed()->Edit->setText(text);
       TDialogScript script;
       if (c.Refusal) script.ExpectMessage(QString::fromUtf8(c.Refusal), IDOK);
       dlg.OKBtn->click();
@@ -504,8 +518,9 @@ TEST_F(PropertyDialog, NumberRowsRefuseTextsThatAreNoNumberOrOutOfRange) {
       dlg.Button1->click();
     });
     EXPECT_EQ(result, c.Refusal ? 2 : 1);
-    const double kept[] = {double(value), double(port), double(font.Size()),
-                           double(TextToValue(low)), double(TextToValue(preset))};
+    const double kept[] = {double(value),          double(port),
+                           double(font.Size()),    double(TextToValue(low)),
+                           double(TextToValue(preset)), double(HexToWord(address))};
     EXPECT_EQ(kept[c.Kind], c.Result);
   }
   Language = 0;
@@ -628,6 +643,66 @@ TEST_F(PropertyDialog, HeadingClickCollapsesItsSectionAndRelaysTheDialog) {
   EXPECT_FALSE(c->Visible());
   Click(h2->Editor->PropPanel);
   EXPECT_TRUE(c->Visible());
+}
+
+// Every control that turns its value with the wheel: while the user has not focused it, the
+// wheel over it scrolls the dialog and leaves the value; focused, it takes the wheel.
+TEST_F(PropertyDialog, TheWheelScrollsPastValueControlsUntilTheUserFocusesOne) {
+  std::vector<QString> texts(16);
+  int32_t index = 1, spin = 5;
+  double time = 0.5;
+  THotkey hotkey;
+  hotkey.Taste = 'B';
+  TFont font;
+  font.Name = QStringLiteral("Arial");
+  font.SetSize(10);
+  for (int i = 0; i < 16; ++i) dlg.Props->AddEditProp("x", texts[size_t(i)], 60, 0);
+  auto* combo = dlg.Props->AddComboProp(QStringLiteral("Modus"), index, 80,
+                                        {QStringLiteral("a"), QStringLiteral("b"),
+                                         QStringLiteral("c")});
+  auto* spinRow = dlg.Props->AddSpinProp(QStringLiteral("Anzahl"), spin, 64, 10, 0);
+  auto* hotkeyRow = dlg.Props->AddHotkeyProp(QStringLiteral("Hotkey 1"), hotkey, nullptr);
+  auto* fontRow = dlg.Props->AddFontNameProp(QStringLiteral("Schriftart"), font);
+  auto* timeRow = dlg.Props->AddDayTimeProp(QStringLiteral("Zeit"), time);
+  const struct {
+    const char* Name;
+    QWidget* Control;
+    std::function<int()> Value;
+  } controls[] = {
+      {"list", combo->Ed()->Combo, [&] { return combo->Ed()->Combo->currentIndex(); }},
+      {"spin", spinRow->Ed()->Spin, [&] { return spinRow->Ed()->Spin->value(); }},
+      {"hotkey key", hotkeyRow->Ed()->KeyCombo,
+       [&] { return hotkeyRow->Ed()->KeyCombo->currentIndex(); }},
+      {"font size", fontRow->Ed()->SizeCombo,
+       [&] { return fontRow->Ed()->SizeCombo->currentIndex(); }},
+      {"hours", timeRow->Ed()->HourSpin, [&] { return timeRow->Ed()->HourSpin->value(); }},
+  };
+  auto wheel = [](QWidget* target) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+  };
+  Run([&] {
+    QScrollBar* bar = dlg.Props->verticalScrollBar();
+    QApplication::processEvents();
+    for (const auto& c : controls) {
+      SCOPED_TRACE(c.Name);
+      bar->setValue(0);
+      const int before = c.Value();
+      wheel(c.Control);
+      EXPECT_EQ(c.Value(), before) << "the wheel changed a value it passed";
+      EXPECT_GT(bar->value(), 0) << "the wheel did not scroll the dialog";
+      EXPECT_EQ(c.Control->focusPolicy(), Qt::StrongFocus) << "the wheel would focus it";
+      c.Control->setFocus();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return c.Control->hasFocus(); }));
+      const int scrolled = bar->value();
+      wheel(c.Control);
+      EXPECT_NE(c.Value(), before) << "the focused control ignored the wheel";
+      EXPECT_EQ(bar->value(), scrolled);
+    }
+    dlg.Button1->click();
+  });
 }
 
 TEST_F(PropertyDialog, CollapsingTheLastSectionScrollsBackToTheTop) {

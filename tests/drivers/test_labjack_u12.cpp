@@ -227,7 +227,7 @@ TEST_F(LabJackU12, DamagedRecordsTouchOnlyTheModulesLinesOrAreRefused) {
   }
 }
 
-TEST_F(LabJackU12, LocalIdIsDecimalAndBadTextChangesNothing) {
+TEST_F(LabJackU12, LocalIdIsDecimalAndBadTextIsRefused) {
   TDeviceHarness h(QStringLiteral("TLabJack_U12"));
   const auto type = [&](const QString& text) {
     return h.Configure([&](TDefault_Dlg* d) {
@@ -236,14 +236,17 @@ TEST_F(LabJackU12, LocalIdIsDecimalAndBadTextChangesNothing) {
       EXPECT_EQ(id->Ed()->Edit->maxLength(), 4);
       id->Ed()->Edit->setText(text);
       d->OKBtn->click();
+      if (d->isVisible()) d->Button1->click();  // refused
     });
   };
   EXPECT_EQ(type(QStringLiteral("12")), 1);
   EXPECT_EQ(h.Device().BaseAddress, 12);
   {
     TDialogScript script;
-    script.ExpectMessage(QStringLiteral("\"1x\""), IDOK);
-    type(QStringLiteral("1x"));
+    script.ExpectMessage(QStringLiteral("\"Local ID (LJControlPanel)\": \"1x\" ist nicht erlaubt.\n"
+                                        "Bitte eine Zahl von 0 bis 9999 eingeben."),
+                         IDOK);
+    EXPECT_EQ(type(QStringLiteral("1x")), 2);
   }
   EXPECT_EQ(h.Device().BaseAddress, 12);
   TLabJack_U12 other;

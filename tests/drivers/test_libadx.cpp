@@ -177,17 +177,21 @@ TEST_F(Libadx, AStringWhoseControlFailedIsNotTriedAgain) {
   }));
 }
 
-TEST_F(Libadx, NumbersThatAreNoneChangeNothing) {
+TEST_F(Libadx, NumbersThatAreNoneAreRefusedAndChangeNothing) {
   auto h = Device(QStringLiteral("texts"), 5, QStringLiteral("4"), QStringLiteral("6"));
   for (const char* bad : {"x1", "1.5", ""}) {
     TDialogScript script;
-    script.ExpectMessage(QStringLiteral("ganze Zahl"), IDOK);
+    script.ExpectMessage(QStringLiteral("\"Range/Line\": \"%1\" ist nicht erlaubt.")
+                             .arg(QString::fromLatin1(bad)),
+                         IDOK);
     h->Configure([&](TDefault_Dlg* d) {
       Row<TComboProp>(d, QStringLiteral("Function"))->Ed()->Combo->setCurrentIndex(0);
       Row<TEditProp>(d, QStringLiteral("Range/Line"))
           ->Ed()
           ->Edit->setText(QString::fromLatin1(bad));
       d->OKBtn->click();
+      EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+      d->Button1->click();
     });
     EXPECT_EQ(Port(*h).FunctionIndex, 5) << bad;
     EXPECT_EQ(Port(*h).ChannelIndex, 4) << bad;

@@ -176,9 +176,22 @@ TEST_F(Lpt, DialogAddressAndRecordsRoundTrip) {
   EXPECT_EQ(device.Ports[1]->BaseAddress, 0x3BC);
   EXPECT_EQ(h.Hardware().InputCount, 11);
 
-  // Characters outside 0-9/A-F count as 0.
+  // Characters outside 0-9/A-F are refused; the address stays.
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("\"Adresse [LPT]\": \"3x8\" ist nicht erlaubt.\n"
+                                        "Bitte eine Zahl von 0 bis FFFF eingeben."),
+                         IDOK);
+    EXPECT_EQ(h.Configure([&](TDefault_Dlg* d) {
+      dynamic_cast<TEditProp*>(d->Props->Props[1].get())->Ed()->Edit->setText("3x8");
+      d->OKBtn->click();
+      EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+      d->Button1->click();
+    }), 2);
+  }
+  EXPECT_EQ(device.BaseAddress, 0x3BC);
   h.Configure([&](TDefault_Dlg* d) {
-    dynamic_cast<TEditProp*>(d->Props->Props[1].get())->Ed()->Edit->setText(QStringLiteral("3x8"));
+    dynamic_cast<TEditProp*>(d->Props->Props[1].get())->Ed()->Edit->setText(QStringLiteral("308"));
     d->OKBtn->click();
   });
   EXPECT_EQ(device.BaseAddress, 0x308);

@@ -302,18 +302,22 @@ TEST_F(OpenLayers, TheDialogListsTheBoardsAndSetsTheChannelCount) {
   EXPECT_EQ(h.Hardware().OutputCount, 12);
 }
 
-TEST_F(OpenLayers, TheChannelDialogSetsRangeAndGainOrFallsBackOnANonNumber) {
+TEST_F(OpenLayers, TheChannelDialogSetsRangeAndGainAndRefusesANonNumber) {
   struct Case {
     const char *Min, *Max, *Gain;
+    const char* Refusal;  // null: taken
     Extended ExpectMin, ExpectMax, ExpectGain;
   };
-  const Case cases[] = {{"-5", "5", "2,5", -5, 5, 2.5},
-                        {"-5", "5", "zwei", 0, 5, 1},
-                        {"x", "5", "2", 0, 5, 1}};
+  const Case cases[] = {
+      {"-5", "5", "2,5", nullptr, -5, 5, 2.5},
+      {"-5", "5", "zwei", "\"Verstärkung\": \"zwei\" ist keine Zahl.", -10, 10, 1},
+      {"x", "5", "2", "\"Bereich [min/max]\": \"x\" ist keine Zahl.", -10, 10, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Gain);
     TDeviceHarness h(QStringLiteral("TOpenLayer_AD"));
     TPin& pin = *h.DeviceAs<TOpenLayer_AD>().DataPort->Pins[1];
+    TDialogScript script;
+    if (c.Refusal) script.ExpectMessage(QString::fromUtf8(c.Refusal), IDOK);
     h.Configure([&](TDefault_Dlg* d) {
       TPinEdit& editor = *PinPortDlg().PinEdit;
       editor.PortListClick(0);
@@ -330,6 +334,9 @@ TEST_F(OpenLayers, TheChannelDialogSetsRangeAndGainOrFallsBackOnANonNumber) {
             EXPECT_EQ(gain->Caption, Translate(QStringLiteral("Verstärkung")));
             gain->Ed()->Edit->setText(QString::fromUtf8(c.Gain));
             pinDialog->OKBtn->click();
+            if (!c.Refusal) return;
+            EXPECT_TRUE(pinDialog->isVisible()) << "the dialog stays open";
+            pinDialog->Button1->click();
           },
           d);
       editor.ButtonClick();

@@ -90,16 +90,22 @@ TEST_F(Phidgets, GarbageCountsAndSerialTextsLeaveSanePorts) {
   EXPECT_EQ(h.Hardware().OutputCount, TPhidgets::kMaxPins);
 }
 
-TEST_F(Phidgets, ASerialNumberThatIsNoNumberIsReportedAndTheOldOneStays) {
+TEST_F(Phidgets, ASerialNumberThatIsNoNumberIsRefusedAndTheOldOneStays) {
   auto [fake, h] = Board("phidget20.dll", "TPhidgets_TEMP");
   EnterSerial(h, QStringLiteral("4711"));
-  for (const char* text : {"12ab", "", "0x10", "99999999999"}) {
+  for (const char* text : {"12ab", "", "0x10", "99999999999", "-1"}) {
     SCOPED_TRACE(text);
     TDialogScript script;
-    script.ExpectMessage(QStringLiteral("\"%1\" ist keine gültige ganze Zahl.")
+    script.ExpectMessage(QStringLiteral("\"Seriennummer\": \"%1\" ist nicht erlaubt.\n"
+                                        "Bitte eine Zahl von 0 bis 2147483647 eingeben.")
                              .arg(QString::fromLatin1(text)),
                          IDOK);
-    EnterSerial(h, QString::fromLatin1(text));
+    EXPECT_EQ(h.Configure([&](TDefault_Dlg* d) {
+      RowsOf<TEditProp>(d).at(0)->Ed()->Edit->setText(QString::fromLatin1(text));
+      d->OKBtn->click();
+      EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+      d->Button1->click();
+    }), 2);
     EXPECT_EQ(h.Device().BaseAddress, 4711);
   }
 }

@@ -178,21 +178,25 @@ TEST(CounterDialog, FewerDigitsAtRunTimeBringTheCountToTheMaximum) {
   EXPECT_EQ(c->GetCZaehlerstand(), 321);
 }
 
-TEST(CounterDialog, PresetThatIsNoIntegerIsRefusedBeforeAnythingIsApplied) {
+TEST(CounterDialog, PresetThatIsNoIntegerIsRefusedAndCancelAppliesNothing) {
   Language = 1;
   auto c = NewInstrument<TCounter>("TCounter");
   c->SetVorgabe(5);
   c->SetCZaehlerstand(17);
   const QString hint = c->Hint;
   TDialogScript script;
-  script.ExpectMessage("is not a valid integer", IDOK);
+  script.ExpectMessage("\"Default\": \"1.5\" is not allowed.\n"
+                       "Please enter a number from -9999999 to 99999999.",
+                       IDOK);
   auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
     dynamic_cast<TSpinProp*>(d->Props->Props.at(0).get())->Ed()->Spin->setValue(2);
     dynamic_cast<TEditProp*>(d->Props->Props.at(1).get())->Ed()->Edit->setText("1.5");
     d->Props->Props.back()->Editor->findChild<QLineEdit*>()->setText("changed");
     d->OKBtnClick();
+    EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+    d->Button1->click();
   });
-  c->EditProperties();
+  EXPECT_EQ(c->EditProperties(), 2);
   EXPECT_TRUE(*shown);
   EXPECT_EQ(c->CStellen(), 4);
   EXPECT_EQ(c->GetVorgabe(), 5);

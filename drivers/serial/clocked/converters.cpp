@@ -245,8 +245,8 @@ void TUartConverter::getKonfigData() {
   PinPortDlg().PinEdit->SetPortliste(&Ports);
   if (TDefault_Dlg* d = PropDialog()) {
     d->Props->AddCaptionProp(QStringLiteral("COM1=03F8 COM2=02F8 COM3=03E8 COM4=02E8"));
-    d->Props->AddEditProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" [COM]"),
-                          BaseAddressText, 50, 4);
+    d->Props->AddHexProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" [COM]"),
+                         BaseAddressText, 50);
   }
 }
 

@@ -5,7 +5,6 @@
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
 #include "drivers/table_texts.h"
-#include "drivers/usb_daq/decimal_text.h"
 #include "io/pin_editor.h"
 #include "platform/ini_file.h"
 
@@ -178,26 +177,22 @@ void TBMC_LIBADX::getKonfigData() {
   TIOInterface::getKonfigData();
   PinPortDlg().PinEdit->SetPortliste(&Ports);
   FFunction = Port().FunctionIndex;
-  FIndexText = QString::number(Port().ChannelIndex);
-  FRangeText = QString::number(Port().RangeOrLine);
+  FIndex = Port().ChannelIndex;
+  FRange = Port().RangeOrLine;
   if (TDefault_Dlg* d = PropDialog()) {
     d->Props->AddEditProp(QStringLiteral("Open"), DeviceString, 120, 255);
     d->Props->AddComboProp(QStringLiteral("Function"), FFunction, 200, LibadxFunctionList());
-    d->Props->AddEditProp(QStringLiteral("Index"), FIndexText, 120, 15);
-    d->Props->AddEditProp(QStringLiteral("Range/Line"), FRangeText, 120, 15);
+    d->Props->AddIntegerProp(QStringLiteral("Index"), FIndex, 120, INT32_MIN, INT32_MAX, 15);
+    d->Props->AddIntegerProp(QStringLiteral("Range/Line"), FRange, 120, INT32_MIN, INT32_MAX,
+                             15);
   }
 }
 
 void TBMC_LIBADX::SetKonfigData() {
   TIOInterface::SetKonfigData();
-  // Both numbers or neither: a text that is none leaves the port as it was.
-  const auto index = DecimalFromDialog(FIndexText);
-  const auto range = index ? DecimalFromDialog(FRangeText) : std::nullopt;
-  if (index && range) {
-    Port().SetFunction(uint8_t(FFunction));
-    Port().ChannelIndex = *index;
-    Port().RangeOrLine = *range;
-  }
+  Port().SetFunction(uint8_t(FFunction));
+  Port().ChannelIndex = FIndex;
+  Port().RangeOrLine = FRange;
   PropagateBaseAddress();
   RebuildPinList();
 }

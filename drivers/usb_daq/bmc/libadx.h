@@ -117,7 +117,7 @@ class TBMC_LIBADX : public TLabelled<TLibadxDevice, kBMC_LIBADXLabels> {
  private:
   // Dialog copies.
   int32_t FFunction = 0;
-  QString FIndexText, FRangeText;
+  int32_t FIndex = 0, FRange = 0;
 };
 
 // The LibadX exchange's pause and the cycles it skips between two exchanges.

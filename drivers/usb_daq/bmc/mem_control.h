@@ -48,8 +48,8 @@ class TMemControlDevice : public TIOInterface {
     TIOInterface::getKonfigData();
     PinPortDlg().PinEdit->SetPortliste(&Ports);
     if (TDefault_Dlg* d = PropDialog())
-      d->Props->AddEditProp(Translate(QStringLiteral("Gerät")) + QStringLiteral(" [hex]"),
-                            BaseAddressText, 50, 4);
+      d->Props->AddHexProp(Translate(QStringLiteral("Gerät")) + QStringLiteral(" [hex]"),
+                           BaseAddressText, 50);
   }
   void SetKonfigData() override {
     TIOInterface::SetKonfigData();

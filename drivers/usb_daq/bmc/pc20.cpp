@@ -6,7 +6,6 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
-#include "drivers/usb_daq/decimal_text.h"
 #include "io/pin_editor.h"
 
 namespace {
@@ -128,12 +127,11 @@ int32_t TBMC_PC20::ShowConfigDialog() {
 void TBMC_PC20::getKonfigData() {
   TIOInterface::getKonfigData();
   PinPortDlg().PinEdit->SetPortliste(&Ports);
-  BaseAddressText = QString::number(BaseAddress);
   for (size_t g = 0; g < 4; ++g) FDirectionIndex[g] = Ports[kFirstGroup + g]->IsInputPort ? 0 : 1;
   TDefault_Dlg* d = PropDialog();
   if (!d) return;
   TPropScrollbox& rows = *d->Props;
-  rows.AddEditProp(Translate(QStringLiteral("Gerät")), BaseAddressText, 50, 4);
+  rows.AddIntegerProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 50, 0, 9999, 4);
   rows.AddCaptionProp(Translate(QStringLiteral("Spannung")));
   rows.AddComboProp(Translate(QStringLiteral("Bereich")) + QStringLiteral(" [Jumper]"), RangeIndex,
                     130,
@@ -153,7 +151,7 @@ void TBMC_PC20::getKonfigData() {
 
 void TBMC_PC20::SetKonfigData() {
   TIOInterface::SetKonfigData();
-  if (const auto card = DecimalFromDialog(BaseAddressText)) BaseAddress = uint16_t(*card);
+  BaseAddress = uint16_t(BaseAddressValue);
   for (size_t g = 0; g < 4; ++g) Ports[kFirstGroup + g]->SetInputPort(FDirectionIndex[g] == 0);
   PropagateBaseAddress();
   RebuildPinList();

@@ -8,7 +8,6 @@
 #include "core/property_dialog.h"
 #include "drivers/device_building.h"
 #include "drivers/pin_access.h"
-#include "drivers/usb_daq/decimal_text.h"
 #include "io/pin_editor.h"
 #include "platform/clock.h"
 
@@ -173,9 +172,9 @@ void TLabJack_U12::getKonfigData() {
   TIOInterface::getKonfigData();
   PinPortDlg().PinEdit->SetPortliste(&Ports);
   InstallPinHook();
-  BaseAddressText = QString::number(BaseAddress);
   if (TDefault_Dlg* d = PropDialog())
-    d->Props->AddEditProp(QStringLiteral("Local ID (LJControlPanel)"), BaseAddressText, 50, 4);
+    d->Props->AddIntegerProp(QStringLiteral("Local ID (LJControlPanel)"), BaseAddressValue, 50, 0,
+                             9999, 4);
 }
 
 int32_t TLabJack_U12::ShowConfigDialog() {
@@ -185,7 +184,7 @@ int32_t TLabJack_U12::ShowConfigDialog() {
 
 void TLabJack_U12::SetKonfigData() {
   TIOInterface::SetKonfigData();
-  if (const auto id = DecimalFromDialog(BaseAddressText)) BaseAddress = uint16_t(*id);
+  BaseAddress = uint16_t(BaseAddressValue);
   PropagateBaseAddress();
   RebuildPinList();
 }

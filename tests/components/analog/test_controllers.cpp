@@ -350,14 +350,14 @@ TEST_F(ControllerTest, DialogRowsForLimitsInitAndFilter) {
       EXPECT_EQ(init->Ed()->Edit->text(), QStringLiteral("1,5"));
       range->Ed()->MinEdit->setText(QStringLiteral("-2,5"));
       range->Ed()->MaxEdit->setText(QStringLiteral("7"));
-      init->Ed()->Edit->setText(QString());
+      init->Ed()->Edit->setText(QStringLiteral("-0,5"));
       fo->Ed()->Edit->setText(QStringLiteral("1"));
       dlg->OKBtn->click();
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(pid.LowerLimit, -2.5L);
     EXPECT_EQ(pid.UpperLimit, 7);
-    EXPECT_EQ(pid.InitValue, 0);  // an empty text gives 0
+    EXPECT_EQ(pid.InitValue, -0.5L);
     EXPECT_NEAR(double(pid.Filter.Omega), 2 * std::numbers::pi, 1e-12);
   });
 }

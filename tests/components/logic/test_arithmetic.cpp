@@ -253,7 +253,7 @@ TEST_F(ArithmeticDialog, DecoderDialogAtDesignTimeAndDuringARun) {
     EXPECT_EQ(range->Ed()->MinEdit->text(), QStringLiteral("0010"));
     EXPECT_EQ(range->Ed()->MaxEdit->text(), QStringLiteral("001F"));
     range->Ed()->MinEdit->setText(QStringLiteral("a000"));
-    range->Ed()->MaxEdit->setText(QStringLiteral("1BFFF"));
+    range->Ed()->MaxEdit->setText(QStringLiteral(" bfff "));
     Row<TCaptionProp>(d, 2);
     Row<TEditProp>(d, 3)->Ed()->Edit->setText(QStringLiteral("Bank"));
     Row<TCheckProp>(d, 4);

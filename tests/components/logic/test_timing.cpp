@@ -366,7 +366,7 @@ TEST_F(TimingDialog, DialogsEditTheirSettings) {
     auto* edit = Row<TEditProp>(d, 0);
     EXPECT_EQ(edit->Caption, QStringLiteral("Dauer [s]"));
     EXPECT_EQ(edit->Ed()->Edit->text(), QStringLiteral("1"));
-    edit->Ed()->Edit->setText(QStringLiteral("0,75 s"));
+    edit->Ed()->Edit->setText(QStringLiteral("0,75"));
     auto* check = Row<TCheckProp>(d, 1);
     EXPECT_EQ(check->Caption, QStringLiteral("Retrigger"));
     check->Ed()->Check->setChecked(false);

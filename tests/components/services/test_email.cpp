@@ -414,7 +414,7 @@ class EmailDialog : public ServicesDialogTest {
   TUserConfig FConfig;
 };
 
-TEST_F(EmailDialog, PortTextThatIsNoNumberAppliesNothing) {
+TEST_F(EmailDialog, PortTextThatIsNoNumberIsRefusedAndCancelAppliesNothing) {
   TComponentBench b("TBTEmailSenden");
   auto& m = b.As<TBTEmailSenden>();
   const auto fill = [&](const char* port) {
@@ -433,12 +433,16 @@ TEST_F(EmailDialog, PortTextThatIsNoNumberAppliesNothing) {
       Row<TEditProp>(d, 5)->Ed()->Edit->setText(QString::fromLatin1(port));
       Row<TMemoProp>(d, 8)->Ed()->Memo->setPlainText(QStringLiteral("a@example.org\nb@example.org"));
       Ok(d);
+      // A refused port keeps the dialog open.
+      if (d->isVisible()) d->Button1->click();
     });
   };
   {
     TDialogScript script;
-    script.ExpectMessage(QStringLiteral("'25x' ist kein gültiger Integerwert"), IDOK);
-    EXPECT_NE(fill("25x"), 1);
+    script.ExpectMessage(QStringLiteral("\"Port\": \"25x\" ist nicht erlaubt.\n"
+                                        "Bitte eine Zahl von 1 bis 65535 eingeben."),
+                         IDOK);
+    EXPECT_EQ(fill("25x"), 2);
   }
   EXPECT_EQ(m.InputCount, 4);
   EXPECT_EQ(m.Server, QString());

@@ -206,7 +206,7 @@ TEST(Poti, SettingsAndAMarkerMoveRepaintsOnlyTheMarker) {
   EXPECT_LT(e.MarkerCentre().y(), e.height() / 2) << "the middle at the top";
 }
 
-TEST(PotiDialog, NumbersWithACommaAreTakenTextsThatAreNoNumbersApplyNothing) {
+TEST(PotiDialog, NumbersWithACommaAreTakenTextsThatAreNoNumbersAreRefused) {
   PrepareDefaultDialog(0);
   TShownPoti s;
   TPoti& e = *s.Element;
@@ -224,9 +224,13 @@ TEST(PotiDialog, NumbersWithACommaAreTakenTextsThatAreNoNumbersApplyNothing) {
   EXPECT_EQ(e.Vorgabe, 2.0);
 
   TDialogScript script;
-  script.ExpectMessage(QStringLiteral("'x7' ist kein gültiger Gleitkommawert"), IDOK);
-  auto bad = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) { set(d, "-10", "x7", "0"); });
-  e.EditProperties();
+  script.ExpectMessage(QStringLiteral(": \"x7\" ist keine Zahl."), IDOK);
+  auto bad = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
+    set(d, "-10", "x7", "0");
+    EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+    d->Button1->click();
+  });
+  EXPECT_EQ(e.EditProperties(), 2);
   EXPECT_TRUE(*bad);
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(e.MinWert, 1.5) << "nothing half-applied";

@@ -236,13 +236,15 @@ TEST(SliderDialog, AppliesRangeAndClampsThePreset) {
   EXPECT_EQ(e.Vorgabe, 20) << "clamped into the range";
 }
 
-TEST(SliderDialog, ATextThatIsNoNumberAppliesNothing) {
+TEST(SliderDialog, ATextThatIsNoWholeNumberIsRefusedAndCancelAppliesNothing) {
   PrepareDefaultDialog(1);
   TShownSlider s;
   TSlider& e = *s.Element;
   e.SetCharakteristik(0);
   TDialogScript script;
-  script.ExpectMessage(QStringLiteral("'ten' is not a valid integer value"), IDOK);
+  script.ExpectMessage(QStringLiteral(": \"ten\" is not allowed.\n"
+                                      "Please enter a number from -32768 to 32767."),
+                       IDOK);
   auto done = WhenModal<TDefault_Dlg>([](TDefault_Dlg* d) {
     SetRowText(d, true, QStringLiteral("5"));
     SetRowText(d, false, QStringLiteral("ten"));
@@ -250,8 +252,10 @@ TEST(SliderDialog, ATextThatIsNoNumberAppliesNothing) {
       if (auto* combo = dynamic_cast<TComboProp*>(prop.get()))
         combo->Ed()->Combo->setCurrentIndex(1);
     d->OKBtn->click();
+    EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+    d->Button1->click();
   });
-  e.EditProperties();
+  EXPECT_EQ(e.EditProperties(), 2);
   EXPECT_TRUE(*done);
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(e.MinWert, 0) << "the valid range was not applied either";
