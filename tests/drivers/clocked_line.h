@@ -10,6 +10,9 @@
 #include "tests/fakes/simulated_lines.h"
 #include "tests/support/temp_exe_dir.h"
 
+// One shift-register frame of a Kolter module, which the V-Modul modules share.
+using TFrame = TKolterModule::TFrame;
+
 template <class M>
 class TClockedLine {
  public:

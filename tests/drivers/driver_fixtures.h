@@ -47,6 +47,19 @@ class SerialDriverTest : public ::testing::Test {
   void TearDown() override { FreeSerialPorts(); }
 };
 
+// The port's pin names, in order.
+inline QStringList PinNames(const TIOPort& port) {
+  QStringList names;
+  for (const auto& pin : port.Pins) names << pin->Name;
+  return names;
+}
+// The port's pins as "description/name", in order.
+inline QStringList PinTexts(const TIOPort& port) {
+  QStringList texts;
+  for (const auto& pin : port.Pins) texts << pin->Description + QLatin1Char('/') + pin->Name;
+  return texts;
+}
+
 // A device's record written into memory and read back into a new device of its class; Reader
 // tells what the reading left of the record.
 struct TRecordCopy {

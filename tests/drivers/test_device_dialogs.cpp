@@ -202,14 +202,14 @@ namespace {
 using DamagedRecords = VendorLibraryTest;
 
 // The 8254's record: card kind ME-1400, then counter, mode and source.
-auto Me8254(int32_t counter, int32_t mode, int32_t source) {
+auto Me8254Record(int32_t counter, int32_t mode, int32_t source) {
   return [=](TIOInterface& d, TStream& s, TWriter& w) {
     d.TIOInterface::writeToStream(s, w);
     for (int32_t v : {0, counter, mode, source}) w.WriteInteger(v);
   };
 }
 // The EASYBUS record: converter, COM number, function code.
-auto EasyBus(int32_t converter, int32_t com, int32_t function) {
+auto EasyBusRecord(int32_t converter, int32_t com, int32_t function) {
   return [=](TIOInterface& d, TStream& s, TWriter& w) {
     d.TIOInterface::writeToStream(s, w);
     for (int32_t v : {converter, com, function}) w.WriteInteger(v);
@@ -231,13 +231,14 @@ TEST_F(DamagedRecords, SettingsOutsideTheirRangeAreRefusedNamingTheSetting) {
     std::vector<int32_t> Valid, Damaged;
   };
   const std::vector<Case> cases = {
-      {"TME8254", "Zähler", [](int32_t v) { return Me8254(v, 0, 0); }, {0, 29}, {30, -1}},
+      {"TME8254", "Zähler", [](int32_t v) { return Me8254Record(v, 0, 0); }, {0, 29}, {30, -1}},
       // 257 would be cut to mode 1 and source 1 by a byte.
-      {"TME8254", "Modus", [](int32_t v) { return Me8254(0, v, 0); }, {0, 5}, {6, 257, -1}},
-      {"TME8254", "Source", [](int32_t v) { return Me8254(0, 0, v); }, {0, 3}, {4, 257, -1}},
-      {"TEasyBus", "Converter", [](int32_t v) { return EasyBus(v, 0, 0); }, {0, 19}, {20, -1}},
-      {"TEasyBus", "COM", [](int32_t v) { return EasyBus(8, v, 0); }, {0, 30}, {31, -1}},
-      {"TEasyBus", "Function", [](int32_t v) { return EasyBus(8, 0, v); }, {0, 512}, {513, -1}},
+      {"TME8254", "Modus", [](int32_t v) { return Me8254Record(0, v, 0); }, {0, 5}, {6, 257, -1}},
+      {"TME8254", "Source", [](int32_t v) { return Me8254Record(0, 0, v); }, {0, 3}, {4, 257, -1}},
+      {"TEasyBus", "Converter", [](int32_t v) { return EasyBusRecord(v, 0, 0); }, {0, 19}, {20, -1}},
+      {"TEasyBus", "COM", [](int32_t v) { return EasyBusRecord(8, v, 0); }, {0, 30}, {31, -1}},
+      {"TEasyBus", "Function", [](int32_t v) { return EasyBusRecord(8, 0, v); }, {0, 512},
+       {513, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Class) + " " + c.Named);

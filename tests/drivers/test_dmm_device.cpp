@@ -17,7 +17,7 @@
 
 namespace {
 
-QStringList PinTexts(TIOInterface& device) {
+QStringList PinTextsWithRanges(TIOInterface& device) {
   QStringList texts;
   for (auto& pin : device.Pins)
     texts << pin->Description + QLatin1Char('/') + pin->Name +
@@ -36,7 +36,8 @@ TEST_F(Dmm, NewDeviceAndModelsChooseProtocolAndPins) {
   EXPECT_EQ(dmm.Name, "M 3610 D");
   EXPECT_EQ(dmm.MeterType, 0);
   EXPECT_EQ(dmm.DeviceList.size(), 41);
-  EXPECT_EQ(PinTexts(dmm), (QStringList{"Kanal 1/K1 0..5*", "Overrange/OL 0..5*", "Error/ERR 0..5*"}));
+  EXPECT_EQ(PinTextsWithRanges(dmm),
+            (QStringList{"Kanal 1/K1 0..5*", "Overrange/OL 0..5*", "Error/ERR 0..5*"}));
   EXPECT_EQ(h.Hardware().InputCount, 0);
   EXPECT_EQ(h.Hardware().OutputCount, 3);
   EXPECT_EQ(h.Hardware().Prefix, "DMM");
@@ -61,7 +62,7 @@ TEST_F(Dmm, NewDeviceAndModelsChooseProtocolAndPins) {
   EXPECT_EQ(dmm.Name, "VC 820");
   EXPECT_EQ(dmm.MeterType, 14);
   EXPECT_NE(dynamic_cast<TVC8x0*>(&dmm.Meter()), nullptr);
-  EXPECT_EQ(PinTexts(dmm), (QStringList{"Kanal 1/K1 0..5*", "Error/ERR 0..5*"}));
+  EXPECT_EQ(PinTextsWithRanges(dmm), (QStringList{"Kanal 1/K1 0..5*", "Error/ERR 0..5*"}));
   EXPECT_EQ(h.Hardware().OutputCount, 2);
 
   // During a run the model row is not offered, and the protocol object goes on with its reading.

@@ -30,12 +30,6 @@ QByteArray Lx(char unit, char range, const QByteArray& digits) {
   return f.left(16);
 }
 
-QStringList PinTexts(TIOInterface& device) {
-  QStringList texts;
-  for (auto& pin : device.Pins) texts << pin->Description + QLatin1Char('/') + pin->Name;
-  return texts;
-}
-
 using FieldDevices = SerialDriverTest;
 
 }  // namespace

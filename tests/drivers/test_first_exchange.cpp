@@ -374,7 +374,7 @@ class FirstExchangeOnControls : public AutomationDevice {
 constexpr int32_t kLibadxRound = 101;
 
 // A LibadX device on its own string, with the function of item `function` of its list.
-std::function<void(TDeviceHarness&)> Libadx(int function) {
+std::function<void(TDeviceHarness&)> LibadxWithFunction(int function) {
   return [function](TDeviceHarness& h) {
     h.Configure([&](TDefault_Dlg* d) {
       Row<TEditProp>(d, QStringLiteral("Open"))
@@ -392,10 +392,10 @@ TEST_F(FirstExchangeOnControls, DevicesBehindTheirMakersControls) {
   const std::vector<TOutputDevice> devices = {
       {"TLabJack_U12", "AOUpdate", 1},
       // Their port exchanges once in 101 cycles, on a count that runs on across runs.
-      {"TBMC_LIBADX", "AnalogOut", 1, Libadx(1), kLibadxRound},
-      {"TBMC_LIBADX", "DigitalOut\\(", 1, Libadx(3), kLibadxRound},
-      {"TBMC_LIBADX", "DigitalOutLine", 1, Libadx(5), kLibadxRound},
-      {"TBMC_LIBADX", "DigitalDirection", 1, Libadx(6), kLibadxRound},
+      {"TBMC_LIBADX", "AnalogOut", 1, LibadxWithFunction(1), kLibadxRound},
+      {"TBMC_LIBADX", "DigitalOut\\(", 1, LibadxWithFunction(3), kLibadxRound},
+      {"TBMC_LIBADX", "DigitalOutLine", 1, LibadxWithFunction(5), kLibadxRound},
+      {"TBMC_LIBADX", "DigitalDirection", 1, LibadxWithFunction(6), kLibadxRound},
       {"TBMC_AD25A", "DigitalOutLine", 4,
        [](TDeviceHarness& h) { h.DeviceAs<TBMC_AD25A>().IPAddress = QStringLiteral("192.0.2.1"); },
        kLibadxRound},

@@ -65,12 +65,6 @@ QByteArray Vc1008Frame(const char* number, const char* unit) {
   return QByteArray(20, '#') + QByteArray(number) + QByteArray(unit) + QByteArray("Z");
 }
 
-QStringList PinNames(TIOInterface& device) {
-  QStringList names;
-  for (auto& pin : device.Pins) names << pin->Description + QLatin1Char('/') + pin->Name;
-  return names;
-}
-
 }  // namespace
 
 TEST_F(HidMeters, ListShowsMakerAndProductAndSelectsByRankAmongEqualMeters) {
@@ -130,7 +124,7 @@ TEST_F(HidMeters, ModelsChooseProtocolAndPins) {
   EXPECT_EQ(dmm.Name, "Multimeter M-3890D USB");
   EXPECT_EQ(dmm.ModelList.size(), 7);
   EXPECT_NE(dynamic_cast<TMetexHID*>(&dmm.Meter()), nullptr);
-  EXPECT_EQ(PinNames(dmm), (QStringList{"Kanal 1/K1", "Kanal 2/K2", "Kanal 3/K3", "Overrange/OL",
+  EXPECT_EQ(PinTexts(dmm), (QStringList{"Kanal 1/K1", "Kanal 2/K2", "Kanal 3/K3", "Overrange/OL",
                                         "Error/ERR"}));
   EXPECT_EQ(h.Hardware().Prefix, "DMM");
   for (auto [model, code] : {std::pair{"VC840 (@USB via Voltcraft 121598)", 2},
@@ -139,12 +133,12 @@ TEST_F(HidMeters, ModelsChooseProtocolAndPins) {
     EXPECT_EQ(THID_DMM::TypeCodeOf(QString::fromLatin1(model)), code) << model;
   dmm.SetMeterType(2);
   dmm.RebuildPinList();
-  EXPECT_EQ(PinNames(dmm), (QStringList{"Kanal 1/K1", "Error/ERR"}));
+  EXPECT_EQ(PinTexts(dmm), (QStringList{"Kanal 1/K1", "Error/ERR"}));
   {
     TLanguageGuard english(1);  // the channel names are the same in every language
     dmm.SetMeterType(3);
     dmm.RebuildPinList();
-    EXPECT_EQ(PinNames(dmm), (QStringList{"Kanal 1/K1", "Error/ERR"}));
+    EXPECT_EQ(PinTexts(dmm), (QStringList{"Kanal 1/K1", "Error/ERR"}));
   }
   EXPECT_EQ(dmm.InPort().GetInputValue(1), 5.0L) << "no valid reading at design time";
 }

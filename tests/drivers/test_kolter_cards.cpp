@@ -20,18 +20,13 @@
 #include "drivers/ports_hid/kolter_digital.h"
 #include "drivers/ports_hid/kolter_opto3.h"
 #include "tests/drivers/card_run.h"
+#include "tests/drivers/driver_fixtures.h"
 #include "tests/fakes/kolter_models.h"
 #include "tests/support/dialog_script.h"
 
 namespace {
 
 class KolterCards : public PortCardTest {};
-
-QStringList PinNames(const TIOPort& port) {
-  QStringList names;
-  for (const auto& pin : port.Pins) names << pin->Name;
-  return names;
-}
 
 }  // namespace
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-using TFrame = TKolterModule::TFrame;
-
 template <class M = TKolterModule>
 class TKolterRun : public TClockedLine<M> {
  public:

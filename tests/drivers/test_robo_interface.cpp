@@ -17,7 +17,7 @@ using RoboInterface = VendorLibraryTest;
 
 // Component inputs: O1..O32, PW1..PW32; device inputs E1..E32, 16 analog, 5 IR, 6 timers.
 constexpr int32_t kPW1 = 32;
-constexpr int32_t kAnalog = 32, kIr = 48, kTimers = 53;
+constexpr int32_t kAnalogInputs = 32, kIr = 48, kTimers = 53;
 
 }  // namespace
 
@@ -47,8 +47,8 @@ TEST_F(RoboInterface, TheRunCopiesBetweenPinsAndTheTransferArea) {
   EXPECT_EQ(h.DeviceInput(0), 5.0L);
   EXPECT_EQ(h.DeviceInput(7), 5.0L);
   EXPECT_EQ(h.DeviceInput(24), 5.0L);
-  EXPECT_EQ(h.DeviceInput(kAnalog), 1023.0L);
-  EXPECT_EQ(h.DeviceInput(kAnalog + 2), 10.0L);
+  EXPECT_EQ(h.DeviceInput(kAnalogInputs), 1023.0L);
+  EXPECT_EQ(h.DeviceInput(kAnalogInputs + 2), 10.0L);
   const std::vector<Extended> ir{5, 5, 0, 0, 5};
   for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(h.DeviceInput(kIr + i), ir[size_t(i)]) << i;
   EXPECT_EQ(h.DeviceInput(kTimers + 5), 0x1234);

@@ -11,6 +11,7 @@
 #include "drivers/serial/power_supplies.h"
 #include "drivers/serial/weather_receiver.h"
 #include "tests/drivers/com_instrument_fixture.h"
+#include "tests/drivers/driver_fixtures.h"
 #include "tests/fakes/serial_sim.h"
 #include "tests/support/locales.h"
 
@@ -35,12 +36,6 @@ bool CycleUntil(TDeviceHarness& h, const std::function<bool()>& done) {
     QThread::msleep(5);
   }
   return true;
-}
-
-QStringList PinNames(TIOPort& port) {
-  QStringList names;
-  for (auto& pin : port.Pins) names << pin->Name;
-  return names;
 }
 
 }  // namespace

@@ -542,7 +542,7 @@ bool WaitFor(const std::function<bool()>& done) {
 
 // The same, running a cycle 5 ms after the last each time, each at least pauseMs after the last
 // on the wall clock.
-bool CycleUntil(TModuleBench<>& b, const std::function<bool()>& done, int pauseMs = 0) {
+bool AdvanceUntil(TModuleBench<>& b, const std::function<bool()>& done, int pauseMs = 0) {
   return WaitFor([&] {
     QThread::msleep(pauseMs);
     b.Advance(5);
@@ -567,7 +567,7 @@ TEST(SerialLineFaults, WhatADeviceWritesJustBeforeItsPortClosesReachesTheModuleO
     sim.MapCom(b.Exe.Path(), 5);
     b.Start();
     b.Outputs(0, 8, 0x5A);
-    EXPECT_TRUE(CycleUntil(b, [&] { return b.InBits(0, 8) == 0x5Au; }))
+    EXPECT_TRUE(AdvanceUntil(b, [&] { return b.InBits(0, 8) == 0x5Au; }))
         << "port B reads " << b.InBits(0, 8) << "; the module heard "
         << sim.Log().left(16).toHex().constData();
     b.Stop();
@@ -591,13 +591,13 @@ TEST(SerialLineFaults, AStrayByteOverAPtyCostsAtMostOneReading) {
   const auto reads = [&](int first, int second) {
     return Near(b.In(0), first * 2.047 / 1023) && Near(b.In(1), second * 2.047 / 1023);
   };
-  ASSERT_TRUE(CycleUntil(b, [&] { return reads(100, 200); }));
+  ASSERT_TRUE(AdvanceUntil(b, [&] { return reads(100, 200); }));
   // An answer has just been read: the stray byte is there before the next request goes out.
   sim.Command(QStringLiteral("values 300 400"));
   sim.Command(QStringLiteral("raw 5A"));
   TCate& comm = *dynamic_cast<TSerialInterface&>(b.Harness.Device()).Comm();
   ASSERT_TRUE(WaitFor([&] { return comm.InQueCount() == 1; })) << comm.InQueCount();
-  ASSERT_TRUE(CycleUntil(b, [&] { return reads(300, 400); }, 10));
+  ASSERT_TRUE(AdvanceUntil(b, [&] { return reads(300, 400); }, 10));
   for (int i = 0; i < 40; ++i) {
     QThread::msleep(10);
     b.Advance(5);

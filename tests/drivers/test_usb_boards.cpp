@@ -91,7 +91,7 @@ namespace {
 using K8000 = VendorLibraryTest;
 
 // Component inputs: IO1..IO16, DAC1..DAC8, DA1.
-constexpr int32_t kIO1 = 0, kDAC1 = 16, kDA1 = 24;
+constexpr int32_t kIO1 = 0, kDAC1 = 16, kK8000DA1 = 24;
 
 }  // namespace
 
@@ -104,7 +104,7 @@ TEST_F(K8000, CardThreeOnLptThreeUsesItsChipsAndChannelsEveryHalfSecond) {
   ASSERT_EQ(h.Hardware().OutputCount, 20);
   h.Device().BaseAddress = 0x32;
   h.Bench.SetBits(kIO1, 16, 0x01FF);  // the low byte all high, the high byte one line
-  h.Bench.Set(kDAC1 + 1, 10).Set(kDA1, 1.28);
+  h.Bench.Set(kDAC1 + 1, 10).Set(kK8000DA1, 1.28);
   fake.Script("ReadIOchip", 0x1F0);
   fake.Script("ReadIOchip", 0x0A);
   fake.Script("ReadADchannel", 255);

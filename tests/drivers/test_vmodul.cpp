@@ -13,8 +13,6 @@
 
 namespace {
 
-using TFrame = TKolterModule::TFrame;
-
 template <class M>
 class TVModulRun : public TClockedLine<M> {
  public:

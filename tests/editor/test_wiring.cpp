@@ -17,7 +17,7 @@ struct Wire {
   friend bool operator==(const Wire&, const Wire&) = default;
 };
 
-std::vector<Wire> Wires(TPlatine& sheet) {
+std::vector<Wire> SortedWires(TPlatine& sheet) {
   std::vector<Wire> list;
   for (auto& o : sheet.Objects)
     if (auto* s = dynamic_cast<TSegment*>(o.get()); s && !s->Owner)
@@ -72,7 +72,7 @@ TEST_F(Wiring, CanonicalFormAfterDrawing) {
     SCOPED_TRACE(c.name);
     TPlatine s;
     for (auto [a, b] : c.wires) s.AddWire(a, b);
-    EXPECT_EQ(Wires(s), c.expected);
+    EXPECT_EQ(SortedWires(s), c.expected);
     EXPECT_TRUE(s.WorkList.empty());
   }
 }
@@ -98,7 +98,7 @@ TEST_F(Wiring, PinStubsMarkConnectionsAndKeepCollinearWiresApart) {
   sheet.AddWire({end.X, end.Y - 100}, end);
   EXPECT_TRUE(out.Connected());
   sheet.AddWire(end, {end.X, end.Y + 100});
-  const auto wires = Wires(sheet);
+  const auto wires = SortedWires(sheet);
   ASSERT_EQ(wires.size(), 2u);
   EXPECT_TRUE(wires[0].dot2);
   EXPECT_TRUE(wires[1].dot1);
@@ -142,7 +142,7 @@ TEST_F(Wiring, TidyUpSelectsDeadEndsOneAfterAnother) {
   sheet.AddWire({out.X + 200, out.Y + 200}, {out.X + 200, out.Y + 400});
   sheet.AddWire({out.X + 500, out.Y + 500}, {out.X + 500, out.Y + 500});  // zero length
   sheet.AddWire({out.X, out.Y + 200}, {out.X + 200, out.Y + 200});
-  const size_t before = Wires(sheet).size();
+  const size_t before = SortedWires(sheet).size();
   int selected = 0;
   while (sheet.SelectDanglingWire()) ++selected;
   EXPECT_EQ(selected, 2);  // the branch end, then the piece that only led to it
@@ -150,7 +150,7 @@ TEST_F(Wiring, TidyUpSelectsDeadEndsOneAfterAnother) {
   for (auto& o : sheet.Objects)
     if (auto* s = dynamic_cast<TSegment*>(o.get()); s && !s->Owner && s->Selected) ++loopSelected;
   EXPECT_EQ(loopSelected, 2);
-  EXPECT_EQ(Wires(sheet).size(), before - 1);  // the zero-length wire is gone
+  EXPECT_EQ(SortedWires(sheet).size(), before - 1);  // the zero-length wire is gone
 }
 
 class MouseWiring : public Wiring {
@@ -171,7 +171,8 @@ TEST_F(MouseWiring, ClicksDrawACornerWireAndRightClickEndsIt) {
   MouseClick(&s, Qt::RightButton, QPoint(420, 500));
   EXPECT_FALSE(s.Dragging);
   EXPECT_EQ(s.EditMode, 2);
-  EXPECT_EQ(Wires(s), (std::vector<Wire>{{{100, 100}, {300, 100}}, {{300, 100}, {300, 500}}}));
+  EXPECT_EQ(SortedWires(s),
+            (std::vector<Wire>{{{100, 100}, {300, 100}}, {{300, 100}, {300, 500}}}));
   MouseClick(&s, Qt::RightButton, QPoint(10, 10));
   EXPECT_EQ(s.EditMode, 1);
 }

@@ -32,7 +32,7 @@
 
 namespace {
 
-class FrontPanel : public PanelTest {
+class FrontPanelWindow : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
@@ -69,7 +69,7 @@ QStringList VisibleButtons(const TFrontplatte& w) {
   return names;
 }
 
-TEST_F(FrontPanel, StartsInEditModeWithOneTab) {
+TEST_F(FrontPanelWindow, StartsInEditModeWithOneTab) {
   TFrontplatte w;
   EXPECT_EQ(w.Titel, "Frontplatte");
   EXPECT_EQ(w.Root->BauteilName, "Frontplatte");
@@ -84,7 +84,7 @@ TEST_F(FrontPanel, StartsInEditModeWithOneTab) {
   EXPECT_TRUE(bool(EinstellungenLadenHook));
 }
 
-TEST_F(FrontPanel, ModeDecidesWhichButtonsShow) {
+TEST_F(FrontPanelWindow, ModeDecidesWhichButtonsShow) {
   TFrontplatte w;
   EXPECT_EQ(VisibleButtons(w), QStringList({"Print", "Copy", "Internal", "HW", "Dlg", "Help"}));
   w.SetRunMode(true);
@@ -111,7 +111,7 @@ TEST_F(FrontPanel, ModeDecidesWhichButtonsShow) {
   EXPECT_EQ(VisibleButtons(w), QStringList({"Help"}));
 }
 
-TEST_F(FrontPanel, BorderStyleFollowsModeAndOptions) {
+TEST_F(FrontPanelWindow, BorderStyleFollowsModeAndOptions) {
   struct Case {
     bool running, standAlone, toolTitel, skalierbar, fullScreen;
     TFormBorder expected;
@@ -141,7 +141,7 @@ TEST_F(FrontPanel, BorderStyleFollowsModeAndOptions) {
   }
 }
 
-TEST_F(FrontPanel, KeysReachShortcutsAndReceiversOnlyInRunMode) {
+TEST_F(FrontPanelWindow, KeysReachShortcutsAndReceiversOnlyInRunMode) {
   TFrontplatte w;
   TTestSchalter* s = AddSchalter(w.Root, "S1");
   s->Hotkeys[0]->Taste = 'A';
@@ -176,7 +176,7 @@ TEST_F(FrontPanel, KeysReachShortcutsAndReceiversOnlyInRunMode) {
   EXPECT_FALSE(receiver.Gedrueckt);
 }
 
-TEST_F(FrontPanel, InjectedKeysTakeTheSamePath) {
+TEST_F(FrontPanelWindow, InjectedKeysTakeTheSamePath) {
   TFrontplatte w;
   TTestSchalter* s = AddSchalter(w.Root, "S1");
   s->Hotkeys[0]->Taste = VK_SPACE;
@@ -187,7 +187,7 @@ TEST_F(FrontPanel, InjectedKeysTakeTheSamePath) {
   EXPECT_EQ(s->Releases, 1);
 }
 
-TEST_F(FrontPanel, EscapeStopsAndF9StartsInBothModes) {
+TEST_F(FrontPanelWindow, EscapeStopsAndF9StartsInBothModes) {
   TFrontplatte w;
   int stops = 0, starts = 0;
   w.OnStopRequest = [&] { ++stops; };
@@ -201,7 +201,7 @@ TEST_F(FrontPanel, EscapeStopsAndF9StartsInBothModes) {
   EXPECT_EQ(starts, 2);
 }
 
-TEST_F(FrontPanel, FunctionKeysRunTheToolsInRunMode) {
+TEST_F(FrontPanelWindow, FunctionKeysRunTheToolsInRunMode) {
   TFrontplatte w;
   int hardware = 0;
   w.OnHardwareDialog = [&] { ++hardware; };
@@ -226,7 +226,7 @@ TEST_F(FrontPanel, FunctionKeysRunTheToolsInRunMode) {
   EXPECT_EQ(hardware, 1);
 }
 
-TEST_F(FrontPanel, ArrowKeysMoveTheSelectionByTheGrid) {
+TEST_F(FrontPanelWindow, ArrowKeysMoveTheSelectionByTheGrid) {
   TFrontplatte w;
   w.resize(600, 400);
   w.show();
@@ -244,7 +244,7 @@ TEST_F(FrontPanel, ArrowKeysMoveTheSelectionByTheGrid) {
   EXPECT_EQ(s->y(), 116);
 }
 
-TEST_F(FrontPanel, DeletingTabs) {
+TEST_F(FrontPanelWindow, DeletingTabs) {
   TFrontplatte w;
   w.Root->AddPanel();
   w.Root->AddPanel();
@@ -274,7 +274,7 @@ TEST_F(FrontPanel, DeletingTabs) {
   EXPECT_FALSE(last->isHidden());
 }
 
-TEST_F(FrontPanel, MovingTabsSwapsNumbersAndCaptions) {
+TEST_F(FrontPanelWindow, MovingTabsSwapsNumbersAndCaptions) {
   TFrontplatte w;
   w.Root->AddPanel();
   w.Root->AddPanel();
@@ -301,7 +301,7 @@ TEST_F(FrontPanel, MovingTabsSwapsNumbersAndCaptions) {
   EXPECT_TRUE(b->isHidden());
 }
 
-TEST_F(FrontPanel, SelectingATabShowsItsElements) {
+TEST_F(FrontPanelWindow, SelectingATabShowsItsElements) {
   TFrontplatte w;
   w.Root->AddPanel();
   TTestSchalter* a = AddSchalter(w.Root, "S1", 0);
@@ -315,7 +315,7 @@ TEST_F(FrontPanel, SelectingATabShowsItsElements) {
   EXPECT_EQ(w.TabControl1->currentIndex(), 1);
 }
 
-TEST_F(FrontPanel, ElementsOnMissingTabsGetTabs) {
+TEST_F(FrontPanelWindow, ElementsOnMissingTabsGetTabs) {
   TFrontplatte w;
   AddSchalter(w.Root, "S1", 0);
   AddSchalter(w.Root, "S2", 2);
@@ -325,7 +325,7 @@ TEST_F(FrontPanel, ElementsOnMissingTabsGetTabs) {
   EXPECT_EQ(w.TabControl1->currentIndex(), 2);
 }
 
-TEST_F(FrontPanel, HintBoxKeepsInsideTheWindow) {
+TEST_F(FrontPanelWindow, HintBoxKeepsInsideTheWindow) {
   TFrontplatte w;
   w.resize(400, 300);
   w.show();
@@ -342,7 +342,7 @@ TEST_F(FrontPanel, HintBoxKeepsInsideTheWindow) {
   EXPECT_TRUE(w.HintBox->isHidden());
 }
 
-TEST_F(FrontPanel, ClosingDuringARunStopsItAndStaysOpen) {
+TEST_F(FrontPanelWindow, ClosingDuringARunStopsItAndStaysOpen) {
   TFrontplatte w;
   int stops = 0, closes = 0;
   w.OnStopRequest = [&] { ++stops; };
@@ -361,7 +361,7 @@ TEST_F(FrontPanel, ClosingDuringARunStopsItAndStaysOpen) {
   EXPECT_FALSE(w.isVisible());
 }
 
-TEST_F(FrontPanel, HelpOpensOnlyDocuments) {
+TEST_F(FrontPanelWindow, HelpOpensOnlyDocuments) {
   QTemporaryDir dir;
   auto make = [&dir](const QString& name, bool executable) {
     QFile f(dir.filePath(name));
@@ -381,7 +381,7 @@ TEST_F(FrontPanel, HelpOpensOnlyDocuments) {
   EXPECT_FALSE(IsHelpDocument(dir.path()));
 }
 
-TEST_F(FrontPanel, ToolRowCollapsesOnlyWhereItsModeSays) {
+TEST_F(FrontPanelWindow, ToolRowCollapsesOnlyWhereItsModeSays) {
   TFrontplatte w;
   w.resize(400, 300);
   w.show();
@@ -429,7 +429,7 @@ bool WriteIcon(const QString& path, QColor colour) {
   return image.save(path, "ICO");
 }
 
-TEST_F(FrontPanel, PropertiesDialogTakesOverTheRowsOnOk) {
+TEST_F(FrontPanelWindow, PropertiesDialogTakesOverTheRowsOnOk) {
   TTempExeDir exe;
   ASSERT_TRUE(WriteIcon(exe.Path("panel.ico"), Qt::red));
   TFrontplatte w;
@@ -498,7 +498,7 @@ TEST_F(FrontPanel, PropertiesDialogTakesOverTheRowsOnOk) {
   ShowHints = true;
 }
 
-TEST_F(FrontPanel, PropertiesDialogCancelKeepsEverything) {
+TEST_F(FrontPanelWindow, PropertiesDialogCancelKeepsEverything) {
   TFrontplatte w;
   TTestSchalter* s = AddSchalter(w.Root, "S1");
   s->Status = 7;
@@ -536,7 +536,7 @@ TEST_F(FrontPanel, PropertiesDialogCancelKeepsEverything) {
   }
 }
 
-TEST_F(FrontPanel, IconsComeFromTheProgramFolderFirst) {
+TEST_F(FrontPanelWindow, IconsComeFromTheProgramFolderFirst) {
   TTempExeDir exe;
   QTemporaryDir other;
   ASSERT_TRUE(WriteIcon(exe.Path("Panel.ico"), Qt::red));
@@ -571,7 +571,7 @@ TEST_F(FrontPanel, IconsComeFromTheProgramFolderFirst) {
   EXPECT_EQ(shown.pixelColor(8, 8), QColor(Qt::green));
 }
 
-TEST_F(FrontPanel, CopyPutsTheWindowImageOnTheClipboard) {
+TEST_F(FrontPanelWindow, CopyPutsTheWindowImageOnTheClipboard) {
   TFrontplatte w;
   w.resize(300, 200);
   w.show();

@@ -55,13 +55,6 @@ QRect Drawn(const QImage& image) {
   return box;
 }
 
-int CountColour(const QImage& image, Rgb c) {
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) n += At(image, x, y) == c;
-  return n;
-}
-
 bool AllGrey(const QImage& image) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {

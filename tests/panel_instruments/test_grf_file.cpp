@@ -28,7 +28,7 @@ std::unique_ptr<TFPGraf> ShownRecorder() {
 }
 
 // A recording the corrupt-file cases must leave untouched.
-void Record(TFPGraf& r) {
+void RecordToKeep(TFPGraf& r) {
   r.SetSampleTime(0.5);
   for (int i = 0; i < 10; ++i) r.AddPoint(0, i * 0.5, i * i);
   r.Graf->XLabel->setText("before");
@@ -244,12 +244,12 @@ TEST(GrfFile, CorruptFilesFailWithTheRecordingKept) {
     out.write(k.content);
     out.close();
     auto r = ShownRecorder();
-    Record(*r);
+    RecordToKeep(*r);
     EXPECT_THROW(r->LoadGrf(path), EGrfError);
     ExpectRecordingKept(*r);
   }
   auto r = ShownRecorder();
-  Record(*r);
+  RecordToKeep(*r);
   Language = 1;
   try {
     r->LoadGrf(dir.filePath("missing.GRF"));

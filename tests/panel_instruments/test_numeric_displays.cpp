@@ -60,13 +60,6 @@ TEST(NumDisplay, NewValueRepaintsOnlyTheCellsThatChanged) {
   EXPECT_TRUE(paints.Rects.isEmpty());
 }
 
-int CountColour(const QImage& img, const Rgb& c) {
-  int n = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) n += At(img, x, y) == c;
-  return n;
-}
-
 TEST(NumDisplay, PaintsTextInFontColourUnlessSwitchedOff) {
   auto td = NewInstrument<TTDisplay>("TTDisplay");
   EXPECT_TRUE(td->ShowsText);

@@ -20,6 +20,14 @@ inline Rgb At(const QImage& image, int x, int y) {
   return {qRed(p), qGreen(p), qBlue(p)};
 }
 
+// How many pixels of the image have the colour.
+inline int CountColour(const QImage& image, const Rgb& c) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += At(image, x, y) == c;
+  return n;
+}
+
 inline Rgb Of(TColor c) {
   c = ColorToRGB(c);
   return {GetRValue(c), GetGValue(c), GetBValue(c)};

@@ -14,46 +14,47 @@
 
 namespace {
 
-enum : int32_t { RST, CK, D0 };
+class Registers : public LogicTest {
+ protected:
+  enum : int32_t { RST, CK, D0 };
 
-struct TMember {
-  const char* ClassName;
-  int32_t Width;
-  bool Edge;  // register (edge-triggered) or latch
-  TMemberTexts Texts;
-  const char* BodyDe;  // German and English
-  const char* BodyFr;
-  bool BodyInAnyLanguage;
+  struct TMember {
+    const char* ClassName;
+    int32_t Width;
+    bool Edge;  // register (edge-triggered) or latch
+    TMemberTexts Texts;
+    const char* BodyDe;  // German and English
+    const char* BodyFr;
+    bool BodyInAnyLanguage;
+  };
+
+  static inline const TMember Members[] = {
+      {"TBTREG2", 2, true,
+       {"2REG", "2-bit Register", "Register (2 bit)", "Registre (2 bits)"},
+       "Regist.(2)", "Regist.(2)", true},
+      {"TBTREG4", 4, true,
+       {"4REG", "4-bit Register", "Register (4 bit)", "Registre (4 bits)"},
+       "Register (4)", "Register (4)", true},
+      {"TBTREG8", 8, true,
+       {"8REG", "8-bit Register", "Register (8 bit)", "Registre 8 bits"},
+       "Register (8)", "Registre (8)", false},
+      {"TBTREG16", 16, true,
+       {"16REG", "16-bit Register", "Register (16 bit)", "Registre 16 bits"},
+       "Register (16)", "Registre (16)", false},
+      {"TBTREG2_T", 2, false,
+       {"2LAT", "2-bit Latch", "Latch (2-bit)", "Latch (2 bits)"},
+       "Latch (2)", "Latch (2)", true},
+      {"TBTREG4_T", 4, false,
+       {"4LAT", "4-bit Latch", "Latch (4-bit)", "Latch 4 bits"},
+       "Latch (4)", "Latch (4)", true},
+      {"TBTREG8_T", 8, false,
+       {"8LAT", "8-bit Latch", "Latch (8-bit)", "Latch 8 bits"},
+       "Latch (8)", "Latch (8)", true},
+      {"TBTREG16_T", 16, false,
+       {"16LAT", "16-bit Latch", "Latch (16-bit)", "Latch (16 bits)"},
+       "Latch (16)", "Latch (16)", true},
+  };
 };
-
-const TMember Members[] = {
-    {"TBTREG2", 2, true,
-     {"2REG", "2-bit Register", "Register (2 bit)", "Registre (2 bits)"},
-     "Regist.(2)", "Regist.(2)", true},
-    {"TBTREG4", 4, true,
-     {"4REG", "4-bit Register", "Register (4 bit)", "Registre (4 bits)"},
-     "Register (4)", "Register (4)", true},
-    {"TBTREG8", 8, true,
-     {"8REG", "8-bit Register", "Register (8 bit)", "Registre 8 bits"},
-     "Register (8)", "Registre (8)", false},
-    {"TBTREG16", 16, true,
-     {"16REG", "16-bit Register", "Register (16 bit)", "Registre 16 bits"},
-     "Register (16)", "Registre (16)", false},
-    {"TBTREG2_T", 2, false,
-     {"2LAT", "2-bit Latch", "Latch (2-bit)", "Latch (2 bits)"},
-     "Latch (2)", "Latch (2)", true},
-    {"TBTREG4_T", 4, false,
-     {"4LAT", "4-bit Latch", "Latch (4-bit)", "Latch 4 bits"},
-     "Latch (4)", "Latch (4)", true},
-    {"TBTREG8_T", 8, false,
-     {"8LAT", "8-bit Latch", "Latch (8-bit)", "Latch 8 bits"},
-     "Latch (8)", "Latch (8)", true},
-    {"TBTREG16_T", 16, false,
-     {"16LAT", "16-bit Latch", "Latch (16-bit)", "Latch (16 bits)"},
-     "Latch (16)", "Latch (16)", true},
-};
-
-class Registers : public LogicTest {};
 
 uint32_t Value(const TComponentBench& b, int32_t width) { return Word(b, 0, width); }
 

@@ -31,8 +31,8 @@ void Ready() {
 }
 
 // A bench whose component is linked to a new element of the class it asks for.
-struct Linked {
-  explicit Linked(const char* cls) : Bench((Ready(), QString::fromLatin1(cls))) {
+struct LinkedDisplay {
+  explicit LinkedDisplay(const char* cls) : Bench((Ready(), QString::fromLatin1(cls))) {
     Element = CreateElement(Bench.Component().FrontClassName());
     Bench.Component().SetFrontElement(Element.get());
   }
@@ -53,14 +53,14 @@ TEST(DisplayComponents, ElementClassesArePlacedByName) {
       {"TBTLEDDisplay", "TLEDDisplay"}, {"TBTCounter", "TCounter"}, {"TBTHexDisplay", "THexDisplay"},
       {"TBTTextDisplay", "TTDisplay"}};
   for (const auto& p : pairs) {
-    Linked l(p[0]);
+    LinkedDisplay l(p[0]);
     EXPECT_EQ(ElementClassName(*l.Element), p[1]) << p[0];
     EXPECT_EQ(l.Bench.Component().ClassName(), p[0]);
   }
 }
 
 TEST(DisplayComponents, LedFollowsInputAndReportsSensor) {
-  Linked l("TBTLed");
+  LinkedDisplay l("TBTLed");
   auto& led = l.El<TPLED>();
   auto& b = l.Bench;
   EXPECT_EQ(b.Component().OutputCount, 0);
@@ -103,7 +103,7 @@ TEST(DisplayComponents, LedFollowsInputAndReportsSensor) {
 }
 
 TEST(DisplayComponents, DuoAndRgbLeds) {
-  Linked duo("TBTDuoLED");
+  LinkedDisplay duo("TBTDuoLED");
   duo.Bench.Start();
   duo.Bench.SetDigital(0, true).SetDigital(1, true).Step();
   EXPECT_EQ(duo.El<TPLED>().DuoLEDStatus, 3);
@@ -116,14 +116,14 @@ TEST(DisplayComponents, DuoAndRgbLeds) {
   } cases[] = {{2.5L, 128}, {6.0L, 255}, {-1.0L, 0}, {0.0L, 0}, {5.0L, 255},
                {std::numeric_limits<Extended>::quiet_NaN(), 0}, {0.01L, 1}};
   for (const auto& c : cases) EXPECT_EQ(VoltsToColourByte(c.volts), c.byte) << double(c.volts);
-  Linked rgb("TBTRGB_LED");
+  LinkedDisplay rgb("TBTRGB_LED");
   rgb.Bench.Start();
   rgb.Bench.Set(0, 5).Set(1, 2.5L).Set(2, 0).Step();
   EXPECT_EQ(rgb.El<TPLED>().RGBFarbe, RGB(255, 128, 0));
 }
 
 TEST(DisplayComponents, CounterCountsFallingEdgesAndHoldsThePresetWhileReset) {
-  Linked l("TBTCounter");
+  LinkedDisplay l("TBTCounter");
   auto& c = l.El<TCounter>();
   auto& b = l.Bench;
   EXPECT_EQ(b.Component().Inputs[2].Name(), "/RST");
@@ -152,7 +152,7 @@ TEST(DisplayComponents, CounterCountsFallingEdgesAndHoldsThePresetWhileReset) {
 }
 
 TEST(DisplayComponents, NumericDisplayComparesWithTheShownValue) {
-  Linked l("TBTNumDisplay");
+  LinkedDisplay l("TBTNumDisplay");
   auto& nd = l.El<TNumDisplay>();
   auto& b = l.Bench;
   b.Set(0, 2.5L).Start();
@@ -186,7 +186,7 @@ TEST(DisplayComponents, NumericDisplayComparesWithTheShownValue) {
 }
 
 TEST(DisplayComponents, LedDisplayUnconnectedIsWhiteAndOn) {
-  Linked l("TBTLEDDisplay");
+  LinkedDisplay l("TBTLEDDisplay");
   auto& ld = l.El<TLEDDisplay>();
   auto& b = l.Bench;
   EXPECT_EQ(b.Component().Inputs[4].Name(), "EN");
@@ -204,14 +204,14 @@ TEST(DisplayComponents, LedDisplayUnconnectedIsWhiteAndOn) {
 // The numeric and LED displays hand their inputs on by reference where that is the net's value;
 // an inverted input and a text source still go through the read rules.
 TEST(DisplayComponents, InvertedAndTextInputsReachTheDisplaysAsRead) {
-  Linked nd("TBTNumDisplay");
+  LinkedDisplay nd("TBTNumDisplay");
   nd.Bench.Start();
   nd.Bench.Set(0, 2.5).Invert(0).Step();
   EXPECT_EQ(nd.El<TNumDisplay>().GetNDValue(), -2.5);
   nd.Bench.Invert(0, false).SetText(0, QStringLiteral("1,5")).Step();
   EXPECT_EQ(nd.El<TNumDisplay>().GetNDValue(), 1.5);
 
-  Linked ld("TBTLEDDisplay");
+  LinkedDisplay ld("TBTLEDDisplay");
   ld.Bench.Set(0, 0).Set(1, 0).Set(2, 5).Set(3, 5).SetDigital(4, true).Start();
   ld.Bench.Invert(1).Invert(2).Step();  // red low inverted: full; green full inverted: off
   EXPECT_EQ(ld.El<TLEDDisplay>().SegmentColor(), RGB(255, 0, 255));
@@ -220,14 +220,14 @@ TEST(DisplayComponents, InvertedAndTextInputsReachTheDisplaysAsRead) {
 }
 
 TEST(DisplayComponents, HexAndTextDisplaysSelectByTheirFourInputs) {
-  Linked hex("TBTHexDisplay");
+  LinkedDisplay hex("TBTHexDisplay");
   hex.Bench.Start();
   EXPECT_EQ(hex.El<THexDisplay>().Stand, 0);
   hex.Bench.SetBits(0, 4, 0b1010).Step();
   EXPECT_EQ(hex.El<THexDisplay>().GetZeichen(), QChar(u'A'));
 
   Language = 1;
-  Linked text("TBTTextDisplay");
+  LinkedDisplay text("TBTTextDisplay");
   auto& td = text.El<TNumDisplay>();
   EXPECT_TRUE(td.ShowsText);
   auto& comp = text.Bench.As<TBTTextDisplay>();
@@ -272,7 +272,7 @@ TEST(DisplayComponents, TextDisplayStoresSixteenFixedTexts) {
 }
 
 TEST(DisplayComponents, SevenSegmentAndLampPushOnlyChanges) {
-  Linked seg("TBT7Segment");
+  LinkedDisplay seg("TBT7Segment");
   EXPECT_EQ(seg.Bench.Component().Inputs[6].Name(), "g");
   auto& digit = seg.El<T7Segment>();
   seg.Bench.Start();
@@ -284,7 +284,7 @@ TEST(DisplayComponents, SevenSegmentAndLampPushOnlyChanges) {
   seg.Bench.Stop();
   EXPECT_EQ(digit.GetSegments(), 0);
 
-  Linked lamp("TBTLampe");
+  LinkedDisplay lamp("TBTLampe");
   lamp.Bench.Set(0, 5).Start();
   lamp.Bench.Step();
   EXPECT_EQ(lamp.El<TPLampe>().GetAnzeigeFarbe(), 0x0000FFu);
