@@ -476,6 +476,14 @@ QString TNumberLimits::LimitText(Extended limit) const {
   return ValueToText(limit);
 }
 
+QString TNumberLimits::Taken(const QString& text) const {
+  QString number = text.trimmed();
+  if (Hex || !TypedNumber(number)) return number;
+  const qsizetype sign = number.startsWith(u'+') || number.startsWith(u'-') ? 1 : 0;
+  if (number[sign] == u'.' || number[sign] == u',') number.insert(sign, u'0');
+  return number;
+}
+
 TNumberProp::TNumberProp(const QString& caption, QWidget* parent, const QString& text,
                          int width, const TNumberLimits& limits, int maxLength)
     : TValueText{text},
@@ -485,6 +493,8 @@ TNumberProp::TNumberProp(const QString& caption, QWidget* parent, const QString&
 
 QString TNumberProp::Refusal() const { return FLimits.Refusal(Caption, Text(), FShown); }
 
+void TNumberProp::WriteBack() { TValueText::ValueText = FLimits.Taken(Text()); }
+
 namespace {
 
 // A number row bound to the caller's text.
@@ -493,11 +503,9 @@ class TNumberTextProp : public TNumberProp {
   TNumberTextProp(const QString& caption, QWidget* parent, QString& text, int width,
                   const TNumberLimits& limits, int maxLength)
       : TNumberProp(caption, parent, text, width, limits, maxLength), FText(&text) {}
-  // The number without the blanks around it, which the row took (hexadecimal conversions would
-  // read them as digits).
   void WriteBack() override {
     TNumberProp::WriteBack();
-    *FText = Text().trimmed();
+    *FText = TValueText::ValueText;
   }
 
  private:
@@ -661,9 +669,9 @@ void TRangeProp::WriteBack() {
   *Variable = Ed()->MinEdit->text();
   *Variable2 = Ed()->MaxEdit->text();
   if (!Numbers) return;
-  // Numbers without the blanks around them, as the number rows hand theirs over.
-  *Variable = Variable->trimmed();
-  *Variable2 = Variable2->trimmed();
+  // As the number rows hand theirs over.
+  *Variable = Numbers->Taken(*Variable);
+  *Variable2 = Numbers->Taken(*Variable2);
 }
 
 TDayTimePropEditor::TDayTimePropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {

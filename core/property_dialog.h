@@ -284,6 +284,10 @@ struct TNumberLimits {
   QString Refusal(const QString& field, const QString& text, const QString& shown) const;
   // A limit as the row's numbers are written.
   QString LimitText(Extended limit) const;
+  // The text the row hands over for `text` it took: without the blanks around it (hexadecimal
+  // conversions would read them as digits), and with a 0 before a leading decimal point, which
+  // the program's decimal conversions skip (".5" would read 5).
+  QString Taken(const QString& text) const;
 };
 
 // An edit row for a number the user types; OK refuses a text its limits do not take.
@@ -293,6 +297,7 @@ class TNumberProp : protected TValueText, public TEditProp {
   TNumberProp(const QString& caption, QWidget* parent, const QString& text, int width,
               const TNumberLimits& limits, int maxLength = 0);
   QString Refusal() const override;
+  void WriteBack() override;
 
  private:
   QString FShown;
@@ -515,8 +520,8 @@ class TPropScrollbox : public TScrollBoxEx {
                            Extended maximum = std::numeric_limits<Extended>::infinity());
   TIntegerProp* AddIntegerProp(const QString& caption, int32_t& value, int width,
                                int32_t minimum, int32_t maximum, int maxLength = 0);
-  // A number row whose text stays the caller's: OK sets `text` to the confirmed number, without
-  // the blanks around it.
+  // A number row whose text stays the caller's: OK sets `text` to the confirmed number as
+  // TNumberLimits::Taken gives it.
   TNumberProp* AddNumberProp(const QString& caption, QString& text, int width,
                              const TNumberLimits& limits = {}, int maxLength = 0);
   // A number row of up to four hexadecimal digits (a base address, a card number) that OK takes

@@ -121,7 +121,8 @@ int32_t TCate::Read(char* buffer, int32_t count) {
   std::lock_guard guard(FLock);
   const int32_t n = FLine->Read(buffer, count);
   if (n < 0) RaiseCommError("Read error", n);
-  FSeen = std::max(0, FLine->InQueue());
+  // The read took the oldest bytes, announced ones first; what arrived meanwhile is new.
+  FSeen = std::max(0, FSeen - n);
   return n;
 }
 

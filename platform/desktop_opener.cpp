@@ -32,6 +32,9 @@ void OpenOnDesktop(const QString& target, std::function<void(TOpenerFailure)> fa
   });
   QObject::connect(opener, &QProcess::finished, opener,
                    [opener, fail](int code, QProcess::ExitStatus status) {
+                     // The program's end kills an opener that still waits for its viewer (the
+                     // viewer stays): that is no failure, and no box could open any more.
+                     if (QCoreApplication::closingDown()) return;
                      if (status == QProcess::NormalExit && code == 0)
                        opener->deleteLater();
                      else if (status == QProcess::NormalExit && code == kShowingFailed)

@@ -470,6 +470,25 @@ class TDeviceJourneyFixture : public TMainWindowFixture {
     ADD_FAILURE() << "no run-time row";
   }
 
+  // In the open configuration tree the operator double-clicks the component's node; its
+  // settings dialog is answered by `answer` (which closes it). False when the tree does not list
+  // the component or no dialog opened.
+  static bool OpenFromTree(TObjektliste& tree, TIOBauteil& component,
+                           std::function<void(TDefault_Dlg*)> answer) {
+    const QString entry = component.GetUserText() + QStringLiteral(" (") + component.Prefix +
+                          QString::number(component.Number) + QLatin1Char(')');
+    const QList<QTreeWidgetItem*> found =
+        tree.VTree->findItems(entry, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.size() != 1) return false;
+    auto dialog = WhenModal<TDefault_Dlg>(std::move(answer));
+    tree.VTree->scrollToItem(found[0]);
+    // A double click comes after the click of its first press.
+    const QPoint at = tree.VTree->visualItemRect(found[0]).center();
+    QTest::mouseClick(tree.VTree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree.VTree->viewport(), Qt::LeftButton, {}, at);
+    return *dialog;
+  }
+
   // During a run the operator changes a device's settings: the front panel's configuration
   // button, a double click on the device in the configuration tree, its dialog answered by
   // `answer` (which closes it), the tree closed. The run is then prepared anew and goes on.
@@ -477,26 +496,14 @@ class TDeviceJourneyFixture : public TMainWindowFixture {
     ASSERT_TRUE(SimRunning);
     ASSERT_TRUE(Frontplatte->InternalBtn->isVisibleTo(Frontplatte))
         << "the panel offers no configuration during the run";
-    const QString entry = hw.GetUserText() + QStringLiteral(" (") + hw.Prefix +
-                          QString::number(hw.Number) + QLatin1Char(')');
     auto opened = std::make_shared<bool>(false);
-    auto tree = WhenModal<TObjektliste>([entry, answer, opened](TObjektliste* t) {
-      const QList<QTreeWidgetItem*> found =
-          t->VTree->findItems(entry, Qt::MatchExactly | Qt::MatchRecursive);
-      if (found.size() == 1) {
-        auto dialog = WhenModal<TDefault_Dlg>(answer);
-        t->VTree->scrollToItem(found[0]);
-        // A double click comes after the click of its first press.
-        const QPoint at = t->VTree->visualItemRect(found[0]).center();
-        QTest::mouseClick(t->VTree->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(t->VTree->viewport(), Qt::LeftButton, {}, at);
-        *opened = *dialog;
-      }
+    auto tree = WhenModal<TObjektliste>([&hw, answer, opened](TObjektliste* t) {
+      *opened = OpenFromTree(*t, hw, answer);
       t->Button1->click();
     });
     Frontplatte->InternalBtn->click();
     EXPECT_TRUE(*tree) << "no configuration tree";
-    EXPECT_TRUE(*opened) << entry.toStdString() << " was not opened from the tree";
+    EXPECT_TRUE(*opened) << hw.GetUserText().toStdString() << " was not opened from the tree";
   }
 
   // Picks the entry `text` in a dialog's combo box row.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The real program ends with exit code 0 and no window left however it is told to: its main
-window closed the way a window manager's close box does (a WM_DELETE_WINDOW message), idle and
-during a run; and a SIGTERM or SIGINT, as a logout, `kill`, `timeout` or Ctrl+C send them, idle,
+window closed the way a window manager's close box does (a WM_DELETE_WINDOW message), idle,
+during a run and while the help viewer the desktop's opener waits for is open (the viewer stays);
+and a SIGTERM or SIGINT, as a logout, `kill`, `timeout` or Ctrl+C send them, idle,
 during a run and while a box is open. A signal gets no question (nobody would answer it) and
 ends the program within two seconds; the circuit the question would have asked about is kept in
 a file of its own, which the next start offers to open as the user's project: on Yes the title
@@ -84,8 +85,10 @@ def kept_records(folder):
     return sorted(f for f in os.listdir(folder) if f.startswith("Kept_") and f.endswith(".origin"))
 
 
-def start(folder, *params):
+def start(folder, *params, path=None):
     env = dict(os.environ)
+    if path:
+        env["PATH"] = path + os.pathsep + env.get("PATH", "")
     env.pop("QT_QPA_PLATFORM", None)  # a real X client
     args = [os.path.join(folder, "kalvoran40")] + list(params)
     return subprocess.Popen(args, cwd=folder, env=env, stdout=subprocess.DEVNULL,
@@ -237,17 +240,40 @@ def two_instances(built, example):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def run_once(built, example, during_run, end_signal=None, damaged=False, changed=False):
+def desktop_opener(folder):
+    """A desktop opener, first on the PATH it returns, that waits for the viewer it starts, as
+    xdg-open does on a desktop it does not know; the viewer notes its process number in
+    viewer.pid."""
+    tools = os.path.join(folder, "tools")
+    os.mkdir(tools)
+    opener = os.path.join(tools, "xdg-open")
+    with open(opener, "w") as f:
+        f.write("#!/bin/sh\nsleep 60 &\necho $! > '%s'\nwait\n"
+                % os.path.join(folder, "viewer.pid"))
+    os.chmod(opener, 0o755)
+    return tools
+
+
+def run_once(built, example, during_run, end_signal=None, damaged=False, changed=False,
+             help_open=False):
     """Starts the program with the example and ends it by its close box or, when end_signal is
     given, by that signal; damaged cuts the example short, so that a box says so; changed
-    deletes the whole circuit first (Ctrl+A, Del). Returns what went wrong, or None."""
+    deletes the whole circuit first (Ctrl+A, Del); help_open shows the help file first (F1)
+    with an opener that waits for its viewer, which must outlive the program. Returns what went
+    wrong, or None."""
     folder, project = new_folder(built, example)
+    viewer = None
     try:
         if damaged:
             with open(project, "r+b") as f:
                 f.truncate(os.path.getsize(project) * 2 // 3)
         backup = os.path.join(folder, "Backup.prj")
-        proc = start(folder, project)
+        tools = None
+        if help_open:
+            with open(os.path.join(folder, "Kalvoran40.CHM"), "wb") as f:
+                f.write(b"ITSF")
+            tools = desktop_opener(folder)
+        proc = start(folder, project, path=tools)
         d = display.Display()
         try:
             if damaged:
@@ -263,6 +289,14 @@ def run_once(built, example, during_run, end_signal=None, damaged=False, changed
                 time.sleep(1.5)  # the splash closes and the panel appears
             if changed:
                 change(d, main[0])
+            if help_open:
+                main[0].set_input_focus(X.RevertToParent, X.CurrentTime)
+                d.sync()
+                press(d, "F1")
+                pid_file = os.path.join(folder, "viewer.pid")
+                if not wait_for(lambda: os.path.exists(pid_file) and open(pid_file).read(), 10):
+                    return "F1 started no viewer"
+                viewer = int(open(pid_file).read())
             if during_run:
                 main[0].set_input_focus(X.RevertToParent, X.CurrentTime)
                 d.sync()
@@ -298,6 +332,8 @@ def run_once(built, example, during_run, end_signal=None, damaged=False, changed
                        "windows left: %r" % (END_WITHIN if end_signal else 30, left)
             if code != 0:
                 return "exit code %d" % code
+            if viewer and not os.path.exists("/proc/%d" % viewer):
+                return "the help viewer ended with the program"
             if not end_signal:
                 return None
             print("  ended %.1f s after the signal" % (time.time() - sent))
@@ -320,12 +356,18 @@ def run_once(built, example, during_run, end_signal=None, damaged=False, changed
                 proc.wait()
             d.close()
     finally:
+        if viewer:
+            try:
+                os.kill(viewer, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         shutil.rmtree(folder, ignore_errors=True)
 
 
 def main():
     built, to_close, to_signal = sys.argv[1:4]
-    runs = [("close box, idle", dict(example=to_close, during_run=False)),
+    runs = [("close box, idle, the help viewer open",
+             dict(example=to_close, during_run=False, help_open=True)),
             ("close box, during a run", dict(example=to_close, during_run=True)),
             ("SIGTERM, idle", dict(example=to_signal, during_run=False,
                                    end_signal=signal.SIGTERM)),

@@ -20,6 +20,10 @@
 #include <QWheelEvent>
 
 #include "app/library_hooks.h"
+#include "components/analog/amplifiers.h"
+#include "components/analog/controllers.h"
+#include "components/analog/converters.h"
+#include "components/logic/timing.h"
 #include "components/panel_link/numeric_input.h"
 #include "editor/configuration_tree.h"
 #include "io/connections_dialog.h"
@@ -418,6 +422,62 @@ TEST_F(EveryNumberRowJourney, RefusesTextThatIsNoNumberOrOutOfRange) {
     // A component's or device's record holds what its dialog edits.
     if (c.Where != Element)
       EXPECT_EQ(CircuitBytes(sheet), before) << "Cancel changed the circuit";
+  }
+}
+
+// A number typed without the zero before its decimal point (".5", "-,5") is
+// the number the row took, not the digits after the point: the rows of the
+// monoflop, the controllers, the gain and the converters read their texts as
+// signals do, which skip a point before the first digit.
+TEST_F(EveryNumberRowJourney, TakesNumbersTypedWithoutTheZeroBeforeThePoint) {
+  const struct {
+    const char *Class, *Row;
+    bool High;
+    const char *Typed;
+    std::function<Extended(TIOBauteil *)> Read;
+    Extended Expected;
+  } cases[] = {
+      {"TBTMonoFlop", "Dauer [s]", false, ".5",
+       [](TIOBauteil *c) { return static_cast<TBTMonoFlop *>(c)->Duration; },
+       0.5L},
+      {"TBT_PI_Regler", "Grenze [min/max]", false, "-,5",
+       [](TIOBauteil *c) {
+         return static_cast<TBTLimitedController *>(c)->LowerLimit;
+       },
+       -0.5L},
+      {"TBTGain", "Verstärkung", false, " .25 ",
+       [](TIOBauteil *c) { return static_cast<TBTGain *>(c)->Factor; }, 0.25L},
+      {"TBTADC", "Bereich [min/max]", true, "+.75",
+       [](TIOBauteil *c) { return static_cast<TBTConverter *>(c)->Max; },
+       0.75L},
+  };
+  TForm1 &form = Launch();
+  TPlatine &sheet = *form.TopSheet;
+  TDraft draft;
+  int32_t y = 200;
+  for (const auto &c : cases)
+    draft.Add(c.Class, {400, y += 600});
+  draft.PasteInto(sheet);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.Class) + " " + c.Typed);
+    TIOBauteil *placed = LastOf(sheet, QString::fromLatin1(c.Class));
+    ASSERT_TRUE(placed);
+    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg *d) {
+      QLineEdit *edit = RowEdit(d, QString::fromUtf8(c.Row), c.High);
+      EXPECT_TRUE(edit) << "no such row";
+      if (edit)
+        edit->setText(QString::fromLatin1(c.Typed));
+      d->OKBtn->click();
+      EXPECT_FALSE(d->isVisible()) << "the number was refused";
+      if (d->isVisible())
+        d->Button1->click();
+    });
+    sheet.SelectAll(false);
+    sheet.SelectComponent(placed, true);
+    ASSERT_TRUE(form.PopProperties->isEnabled());
+    form.PopProperties->trigger();
+    ASSERT_TRUE(*shown) << "the dialog did not open";
+    EXPECT_EQ(c.Read(placed), c.Expected);
   }
 }
 

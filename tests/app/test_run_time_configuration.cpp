@@ -96,25 +96,10 @@ class RunTimeConfigurationTest : public TDeviceJourneyFixture {
   // open whatever happens.
   static void OpenSettings(TObjektliste& tree, TIOBauteil& entry, bool ok,
                            const std::function<void(TDefault_Dlg*)>& edit) {
-    QTreeWidgetItem* node = nullptr;
-    for (QTreeWidgetItemIterator it(tree.VTree); *it && !node; ++it)
-      if ((*it)->text(0).startsWith(entry.GetUserText() + QStringLiteral(" (") + entry.Prefix +
-                                    QString::number(entry.Number) + QLatin1Char(')')))
-        node = *it;
-    if (!node) {
-      ADD_FAILURE() << "the tree does not list the component";
-      return;
-    }
-    auto answered = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* dialog) {
+    EXPECT_TRUE(OpenFromTree(tree, entry, [&](TDefault_Dlg* dialog) {
       if (ok && edit) edit(dialog);
       (ok ? dialog->OKBtn : dialog->Button1)->click();
-    });
-    QWidget* view = tree.VTree->viewport();
-    const QPoint place = tree.VTree->visualItemRect(node).center();
-    QTest::mouseClick(view, Qt::LeftButton, {}, place);
-    QTest::mouseDClick(view, Qt::LeftButton, {}, place);
-    QTest::mouseRelease(view, Qt::LeftButton, {}, place);
-    EXPECT_TRUE(*answered) << "no settings opened";
+    })) << "the tree does not list the component, or no settings opened";
   }
 
   // The number row of a fixed value's settings takes `text`.

@@ -147,6 +147,7 @@ namespace {
 // A line whose input the test hands in, and whose input count, when the port's event thread
 // takes it, can be held after it was taken until the test lets it go (or 200 ms have passed):
 // the moment in which a read on the main thread may empty the queue that the count describes.
+// Input can also be made to arrive while a read takes what waits.
 class THeldCountLine : public TSimulatedLine {
  public:
   bool WaitReadable(int32_t) override {
@@ -170,7 +171,13 @@ class THeldCountLine : public TSimulatedLine {
   }
   int32_t Read(char* data, int32_t count) override {
     std::lock_guard guard(FLock);
-    return TSimulatedLine::Read(data, count);
+    const int32_t n = TSimulatedLine::Read(data, count);
+    Feed(std::exchange(FDuringRead, QByteArray()));
+    return n;
+  }
+  void GiveDuringNextRead(const QByteArray& bytes) {
+    std::lock_guard guard(FLock);
+    FDuringRead = bytes;
   }
   void Give(const QByteArray& bytes) {
     std::lock_guard guard(FLock);
@@ -200,6 +207,7 @@ class THeldCountLine : public TSimulatedLine {
   mutable std::condition_variable FLetGo;
   mutable bool FHoldNext = false, FHolding = false;
   int FWaits = 0;
+  QByteArray FDuringRead;
 };
 
 bool WaitUntil(const std::function<bool()>& done) {
@@ -238,6 +246,28 @@ TEST_F(SerialPort, InputAfterAReadIsAnnouncedWhateverTheEventThreadCountedBefore
   line.Give("d");
   EXPECT_TRUE(WaitUntil([&] { return events == 2; }))
       << "the byte after the read was not announced";
+  port.SetPort(NoPort);
+}
+
+// A byte that arrives while a read takes what was announced is new input, announced like any
+// other, not counted with what the read left.
+TEST_F(SerialPort, InputArrivingDuringAReadIsAnnounced) {
+  TSimulatedLines<THeldCountLine> lines;
+  TCate port;
+  int events = 0;
+  port.OnRxChar = [&](TCate*, int32_t) { ++events; };
+  port.SetPort(5);
+  ASSERT_TRUE(port.IsOpen());
+  THeldCountLine& line = *lines.Last;
+  line.Give("abc");
+  ASSERT_TRUE(WaitUntil([&] { return events == 1; }));
+
+  line.GiveDuringNextRead("d");
+  char buf[10];
+  EXPECT_EQ(port.Read(buf, 10), 3);
+  EXPECT_TRUE(WaitUntil([&] { return events == 2; }))
+      << "the byte that came during the read was not announced";
+  EXPECT_EQ(port.Read(buf, 10), 1);
   port.SetPort(NoPort);
 }
 

@@ -113,7 +113,7 @@ void THID_DMM::SetKonfigData() {
   const QString model = DialogModelList.value(ModelIndex, Name);
   if (!RunMode && !StandAloneMode) MeterType = TypeCodeOf(model);
   Name = model;
-  // The new protocol object holds no device until the next start.
+  // Another model's new protocol object holds no device until the next start.
   SetMeterType(MeterType);
   RebuildPinList();
   THIDInterface::SetKonfigData();
