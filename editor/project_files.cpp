@@ -303,7 +303,9 @@ void TProjectFiles::LoadKeptWork(const QString& keptFile, const QString& record,
 
 void TProjectFiles::ReleaseKeptWork() {
   if (FKeptWork.Whole) {
-    QFile::remove(FKeptWork.File);
+    // Saved under the kept file's own name, that file is the project now.
+    if (QFileInfo(FKeptWork.File) != QFileInfo(FProject.ProjectFile))
+      QFile::remove(FKeptWork.File);
     QFile::remove(FKeptWork.Record);
   }
   FKeptWork = {};

@@ -342,6 +342,34 @@ TEST_F(KeptWorkTest, KeptWorkStaysUntilItIsSavedOrKeptAgain) {
   Launch();
 }
 
+// Kept work of a new project saved with Save As under its kept file's own name (the program
+// folder, where a new project is saved, lists it): that file is the user's project now. It stays,
+// opens again as saved, and is offered no more.
+TEST_F(KeptWorkTest, KeptWorkSavedUnderItsKeptFilesNameStaysAsTheProject) {
+  EndWithAChange();
+  const QStringList kept = KeptFiles();
+  ASSERT_EQ(kept.size(), 1);
+  const QString keptFile = Path(kept[0]);
+  {
+    TDialogScript script;
+    script.ExpectMessage(QDir::toNativeSeparators(keptFile), IDYES);
+    StartAndAnswer(script);
+  }
+  const QByteArray circuit = CircuitBytes(*Form().TopSheet);
+  SaveAs(Form(), keptFile);
+  EXPECT_EQ(Form().ProjectFile, keptFile);
+  EXPECT_FALSE(Form().HasUnsavedChanges());
+  EXPECT_EQ(KeptFiles(), kept) << "the project just saved is gone";
+  EXPECT_TRUE(Records().isEmpty());
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+
+  TDialogScript none;
+  TForm1& again = Launch();
+  Open(again, keptFile);
+  EXPECT_EQ(CircuitBytes(*again.TopSheet), circuit);
+  EXPECT_FALSE(again.HasUnsavedChanges());
+}
+
 // Kept work is whole when nothing it holds was lost in reading, whatever bytes a save then
 // writes: an example with a gate or an instrument added, opened and saved, is offered no more.
 TEST_F(KeptWorkTest, WholeKeptWorkSavedIsOfferedNoMore) {
