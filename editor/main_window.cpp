@@ -1366,6 +1366,8 @@ void TForm1::PropertiesClick() { CurrentSheet->ConfigureSelection(); }
 void TForm1::FlipClick() { CurrentSheet->ToggleMirror(); }
 
 void TForm1::NewTextClick() {
+  // As with the other tools, a wire being drawn ends first.
+  CurrentSheet->EndWire();
   CurrentSheet->EditMode = 4;
   CurrentSheet->SetCursorNumber(15);
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include "platform/port_io.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/user_journey.h"
+#include "tests/core/property_dialog_modal.h"
 
 namespace {
 
@@ -453,9 +455,9 @@ TEST_F(MainWindowTest, ModeButtonsSetEveryOpenSheet) {
 }
 
 // A new user drags from a pin, which leaves a wire pending after its first corner, and then
-// takes another tool from the tool bar. The tool ends the wire as a right click does: the
-// temporary line goes, nothing scrolls, and the next press on a pin starts a new wire there
-// instead of joining the old one to it.
+// takes another tool from the tool bar (a mode, or the text tool). The tool ends the wire as a
+// right click does: the temporary line goes, nothing scrolls, and the next press on a pin starts
+// a new wire there instead of joining the old one to it.
 TEST_F(MainWindowTest, ChoosingAToolEndsAPendingWire) {
   TForm1& form = Launch();
   Frontplatte->hide();
@@ -470,7 +472,7 @@ TEST_F(MainWindowTest, ChoosingAToolEndsAPendingWire) {
   };
   const QPoint from = Device(sheet, PinEnd(s1->Outputs[0]));
   const QPoint next = Device(sheet, PinEnd(t1->Outputs[0]));
-  for (QToolButton* tool : {form.SB_Standard, form.SB_Verbindungen, form.SB_Zoom}) {
+  for (QToolButton* tool : {form.SB_Standard, form.SB_Verbindungen, form.SB_Zoom, form.SB_Text}) {
     SCOPED_TRACE(tool->toolTip().toStdString());
     QTest::mouseClick(form.SB_Standard, Qt::LeftButton);
     QTest::mouseMove(&sheet, from);
@@ -485,6 +487,13 @@ TEST_F(MainWindowTest, ChoosingAToolEndsAPendingWire) {
     EXPECT_FALSE(sheet.Dragging);
     EXPECT_FALSE(sheet.AutoScroll);
     if (tool == form.SB_Zoom) continue;
+    if (tool == form.SB_Text) {
+      // The text tool places a label first; its dialog is cancelled.
+      const auto shown = WhenModal<QDialog>([](QDialog* dialog) { dialog->reject(); });
+      const QPoint free(from.x() + 100, (from.y() + next.y()) / 2);
+      QTest::mouseClick(&sheet, Qt::LeftButton, {}, free);
+      ASSERT_TRUE(*shown) << "no label was placed";
+    }
     QTest::mouseMove(&sheet, next);
     QTest::mouseClick(&sheet, Qt::LeftButton, {}, next);
     EXPECT_EQ(wires(), drawn) << "the press joined the old wire to the pin";

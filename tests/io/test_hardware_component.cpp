@@ -281,8 +281,9 @@ TEST_F(Hardware, ADeviceStartsWithWhatItsInputsHoldNotWithAnEarlierRunsValues) {
     h.Bench.SetBits(0, 8, 0x3C);
     h.Start();
     EXPECT_EQ(atStart(), levels(0x3C));
-    if (auto* hooked = dynamic_cast<THookedDevice*>(&h.Device()))
+    if (auto* hooked = dynamic_cast<THookedDevice*>(&h.Device())) {
       EXPECT_EQ(hooked->Log.size(), 8u) << "the value hooks hear only the exchanges";
+    }
     h.Stop();
   }
 }
