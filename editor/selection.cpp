@@ -386,6 +386,8 @@ void TPlatine::CopyMetafileToClipboard() {
 
 void TPlatine::PasteFromStream(TStream& stream, uint8_t fileVersion) {
   if (EditMode == 3 || stream.Size() < 3) return;
+  // What is placed next is no corner of a wire being drawn.
+  EndWire();
   PreviousMode = EditMode;
   EditMode = 3;
   SavedCursor = CursorNumber;

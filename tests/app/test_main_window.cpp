@@ -455,9 +455,9 @@ TEST_F(MainWindowTest, ModeButtonsSetEveryOpenSheet) {
 }
 
 // A new user drags from a pin, which leaves a wire pending after its first corner, and then
-// takes another tool from the tool bar (a mode, or the text tool). The tool ends the wire as a
-// right click does: the temporary line goes, nothing scrolls, and the next press on a pin starts
-// a new wire there instead of joining the old one to it.
+// takes another tool from the tool bar (a mode, the text tool, or pastes a component). The tool
+// ends the wire as a right click does: the temporary line goes, nothing scrolls, and the next
+// press on a pin starts a new wire there instead of joining the old one to it.
 TEST_F(MainWindowTest, ChoosingAToolEndsAPendingWire) {
   TForm1& form = Launch();
   Frontplatte->hide();
@@ -472,7 +472,13 @@ TEST_F(MainWindowTest, ChoosingAToolEndsAPendingWire) {
   };
   const QPoint from = Device(sheet, PinEnd(s1->Outputs[0]));
   const QPoint next = Device(sheet, PinEnd(t1->Outputs[0]));
-  for (QToolButton* tool : {form.SB_Standard, form.SB_Verbindungen, form.SB_Zoom, form.SB_Text}) {
+  const QPoint free(from.x() + 100, (from.y() + next.y()) / 2);
+  // The clipboard holds a gate to paste.
+  QTest::mouseClick(&sheet, Qt::LeftButton, {}, Device(sheet, TPoint{s1->X + 30, s1->Y + 30}));
+  ASSERT_TRUE(s1->GetSelected());
+  QTest::mouseClick(form.SB_Copy, Qt::LeftButton);
+  for (QToolButton* tool :
+       {form.SB_Standard, form.SB_Verbindungen, form.SB_Zoom, form.SB_Text, form.SB_Paste}) {
     SCOPED_TRACE(tool->toolTip().toStdString());
     QTest::mouseClick(form.SB_Standard, Qt::LeftButton);
     QTest::mouseMove(&sheet, from);
@@ -483,6 +489,13 @@ TEST_F(MainWindowTest, ChoosingAToolEndsAPendingWire) {
     ASSERT_TRUE(sheet.Templine);
     const int drawn = wires();
     QTest::mouseClick(tool, Qt::LeftButton);
+    if (tool == form.SB_Paste) {
+      // The pasted gate follows the pointer until a click puts it down.
+      ASSERT_EQ(sheet.EditMode, 3);
+      QTest::mouseMove(&sheet, free);
+      QTest::mouseClick(&sheet, Qt::LeftButton, {}, free);
+      ASSERT_NE(sheet.EditMode, 3);
+    }
     EXPECT_FALSE(sheet.Templine) << "the temporary line stayed";
     EXPECT_FALSE(sheet.Dragging);
     EXPECT_FALSE(sheet.AutoScroll);
@@ -490,7 +503,6 @@ TEST_F(MainWindowTest, ChoosingAToolEndsAPendingWire) {
     if (tool == form.SB_Text) {
       // The text tool places a label first; its dialog is cancelled.
       const auto shown = WhenModal<QDialog>([](QDialog* dialog) { dialog->reject(); });
-      const QPoint free(from.x() + 100, (from.y() + next.y()) / 2);
       QTest::mouseClick(&sheet, Qt::LeftButton, {}, free);
       ASSERT_TRUE(*shown) << "no label was placed";
     }
