@@ -216,59 +216,63 @@ bool WaitUntil(const std::function<bool()>& done) {
   while (!done() && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   return done();
 }
+
+// A port on a held-count line, counting its input events.
+struct THeldCountPort {
+  TSimulatedLines<THeldCountLine> Lines;
+  TCate Port;
+  int Events = 0;
+  THeldCountPort() { Port.OnRxChar = [this](TCate*, int32_t) { ++Events; }; }
+  ~THeldCountPort() { Port.SetPort(NoPort); }
+  THeldCountLine& Line() { return *Lines.Last; }
+  // Opens the port and hands in "abc", which the port announces once.
+  void OpenWithAnnouncedInput() {
+    Port.SetPort(5);
+    ASSERT_TRUE(Port.IsOpen());
+    Line().Give("abc");
+    ASSERT_TRUE(WaitUntil([&] { return Events == 1; }));
+  }
+};
 }  // namespace
 
 // The event thread counts the input, and a read on the main thread empties the queue before
 // the thread has noted the count as announced: the count it took is out of date, and the next
 // byte that arrives is announced all the same.
 TEST_F(SerialPort, InputAfterAReadIsAnnouncedWhateverTheEventThreadCountedBeforeIt) {
-  TSimulatedLines<THeldCountLine> lines;
-  TCate port;
-  int events = 0;
-  port.OnRxChar = [&](TCate*, int32_t) { ++events; };
-  port.SetPort(5);
-  ASSERT_TRUE(port.IsOpen());
-  THeldCountLine& line = *lines.Last;
-  line.Give("abc");
-  ASSERT_TRUE(WaitUntil([&] { return events == 1; }));
+  THeldCountPort p;
+  ASSERT_NO_FATAL_FAILURE(p.OpenWithAnnouncedInput());
+  THeldCountLine& line = p.Line();
 
   line.HoldNextCount();
   ASSERT_TRUE(WaitUntil([&] { return line.Holding(); }));
+  // A port that keeps the count and the read apart makes this read wait until the hold's time
+  // is over; one that does not reads while the thread holds its count.
   char buf[10];
-  EXPECT_EQ(port.Read(buf, 10), 3);
+  EXPECT_EQ(p.Port.Read(buf, 10), 3);
   line.LetGo();
   // The thread has gone round once more, and what it queued has been handed over.
   const int waits = line.Waits();
   ASSERT_TRUE(WaitUntil([&] { return line.Waits() > waits; }));
   QCoreApplication::processEvents();
-  EXPECT_EQ(events, 1);
+  EXPECT_EQ(p.Events, 1);
 
   line.Give("d");
-  EXPECT_TRUE(WaitUntil([&] { return events == 2; }))
+  EXPECT_TRUE(WaitUntil([&] { return p.Events == 2; }))
       << "the byte after the read was not announced";
-  port.SetPort(NoPort);
 }
 
 // A byte that arrives while a read takes what was announced is new input, announced like any
 // other, not counted with what the read left.
 TEST_F(SerialPort, InputArrivingDuringAReadIsAnnounced) {
-  TSimulatedLines<THeldCountLine> lines;
-  TCate port;
-  int events = 0;
-  port.OnRxChar = [&](TCate*, int32_t) { ++events; };
-  port.SetPort(5);
-  ASSERT_TRUE(port.IsOpen());
-  THeldCountLine& line = *lines.Last;
-  line.Give("abc");
-  ASSERT_TRUE(WaitUntil([&] { return events == 1; }));
+  THeldCountPort p;
+  ASSERT_NO_FATAL_FAILURE(p.OpenWithAnnouncedInput());
 
-  line.GiveDuringNextRead("d");
+  p.Line().GiveDuringNextRead("d");
   char buf[10];
-  EXPECT_EQ(port.Read(buf, 10), 3);
-  EXPECT_TRUE(WaitUntil([&] { return events == 2; }))
+  EXPECT_EQ(p.Port.Read(buf, 10), 3);
+  EXPECT_TRUE(WaitUntil([&] { return p.Events == 2; }))
       << "the byte that came during the read was not announced";
-  EXPECT_EQ(port.Read(buf, 10), 1);
-  port.SetPort(NoPort);
+  EXPECT_EQ(p.Port.Read(buf, 10), 1);
 }
 
 TEST_F(SerialPort, HandshakeLinesAreSetRightAfterOpening) {
