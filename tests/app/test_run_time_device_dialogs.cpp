@@ -132,7 +132,6 @@ TEST_F(RunTimeDeviceDialogJourney, TheReceivedValueOutlastsTheDeviceDialog) {
   QuitWithoutSaving();
 }
 
-
 // A meter's readings live in its protocol object, which its dialog must not replace during a run.
 // A GDM 704, which sends unasked; between runs a model change still rebuilds the meter and its
 // pins (the VC 820 has one channel and "Error"), and a model picked and cancelled changes nothing.
@@ -149,6 +148,19 @@ TEST_F(RunTimeDeviceDialogJourney, TheMetersReadingOutlastsItsDialog) {
   }));
   ASSERT_NO_FATAL_FAILURE(ExpectTheReadingToOutlastTheDialog(
       form, *hw, gdm, 12.345, QStringLiteral("values -3.5 60"), -3.5));
+
+  // Between runs the dialog confirmed for a line without a meter: the next run shows no reading,
+  // and "Error", instead of the last run's reading as if that line had given it.
+  ASSERT_NO_FATAL_FAILURE(
+      EditDevice(*hw, [](TDefault_Dlg* dialog) { PickCom(dialog, QStringLiteral("COM 2")); }));
+  {
+    const std::vector<TNumDisplay*> shown =
+        ElementsByNumber<TNumDisplay>(*form.TopSheet, "TBTNumDisplay", 2);
+    StartRun(form);
+    EXPECT_TRUE(Reaches(*shown[1], 5.0)) << "the last run's reading counts as valid";
+    EXPECT_EQ(shown[0]->GetNDValue(), 0.0) << "the last run's reading is shown";
+    StopRun(form);
+  }
 
   const QByteArray project = CircuitBytes(*form.TopSheet);
   auto shownDialog = WhenModal<TDefault_Dlg>([](TDefault_Dlg* dialog) {

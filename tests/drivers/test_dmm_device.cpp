@@ -70,8 +70,10 @@ TEST_F(Dmm, NewDeviceAndModelsChooseProtocolAndPins) {
   before->SetValue(1, 2.5);
   before->DataValid = true;
   dmm.RunMode = true;
+  SimRunning = true;
   dmm.getKonfigData();
   dmm.SetKonfigData();
+  SimRunning = false;
   dmm.RunMode = false;
   EXPECT_EQ(dmm.MeterType, 14);
   EXPECT_EQ(&dmm.Meter(), before);

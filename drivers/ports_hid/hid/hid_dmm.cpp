@@ -113,7 +113,8 @@ void THID_DMM::SetKonfigData() {
   const QString model = DialogModelList.value(ModelIndex, Name);
   if (!RunMode && !StandAloneMode) MeterType = TypeCodeOf(model);
   Name = model;
-  // Another model's new protocol object holds no device until the next start.
+  // A new protocol object (between runs, or for another model) holds no device until the next
+  // start.
   SetMeterType(MeterType);
   RebuildPinList();
   THIDInterface::SetKonfigData();

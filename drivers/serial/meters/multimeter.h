@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "core/globals.h"
 #include "io/serial_port.h"
 #include "platform/basic_types.h"
 #include "platform/clock.h"
@@ -117,13 +118,14 @@ template <class TBase, class Self, class TPort, class TMeter>
 class TMeterDevice : public TBase {
  public:
   void ResetOutputs() override {}
-  // A new protocol object for another code in place of the old one, which lets its line go
-  // first; the pins are made anew from the meter's channels. A meter of the same code goes on
-  // with its reading: a dialog answered during a run (which cannot change the model) must not
-  // drop the pins to 0 and raise "Error" until the next reading.
+  // A new protocol object for the code in place of the old one, which lets its line go first;
+  // the pins are made anew from the meter's channels. During a run a meter of the same code goes
+  // on with its reading: a dialog answered then (which cannot change the model) must not drop
+  // the pins to 0 and raise "Error" until the next reading. Between runs the new object starts
+  // without the last run's reading, which the line now chosen never gave.
   void SetMeterType(uint8_t code) {
     MeterType = code;
-    if (!FMeter || FMeter->TypeCode != code) {
+    if (!FMeter || FMeter->TypeCode != code || !SimRunning) {
       if (FMeter) ReleaseLine(*FMeter);
       FMeter = static_cast<const Self&>(*this).CreateMultimeter(code);
       InPort().Meter = FMeter.get();
