@@ -104,9 +104,7 @@ TEST_P(BoxesDuringRunTest, CyclesGoOnWhileTheBoxIsOpen) {
   // Watches the box: it stays open until the count has risen in its first second and again
   // after it, and at least two seconds; then its button answers it. A run that stands still is
   // given ten seconds.
-  const QString expected = c.CloseQuestion
-                               ? QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?")
-                               : QStringLiteral("abc");
+  const QString expected = c.CloseQuestion ? kSaveQuestion : QStringLiteral("abc");
   QElapsedTimer open;
   int64_t atOpen = -1, afterFirstSecond = -1;
   std::string failure;

@@ -147,7 +147,7 @@ TEST_F(KolterCardJourney, ACounterCardStoredAboveFF00hOpensHeldToFF00hAndAsksToB
   for (auto& port : held->Device->Ports) EXPECT_EQ(port->BaseAddress, 0xFF00);
   {
     TDialogScript script;
-    script.ExpectMessage(QStringLiteral("Möchten Sie die aktuelle Schaltung speichern?"), IDYES);
+    script.ExpectMessage(kSaveQuestion, IDYES);
     ASSERT_TRUE(Close());
   }
   FForm.reset();
