@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFontDatabase>
@@ -807,11 +808,14 @@ P* TPropScrollbox::AddRow(P* prop) {
     QObject::connect(row->ChangeBtn, &QPushButton::clicked, row, [prop] { prop->Edit(); });
   }
   // Lists and spin boxes take the wheel only once the user has focused them (the wheel itself
-  // does not focus them): the wheel over the dialog scrolls it and changes no value it passes.
+  // does not focus them, nor does the dialog's focus on its first row count): the wheel over the
+  // dialog scrolls it and changes no value it passes. Their text fields are watched too, as a
+  // spin box's focus and clicks go to its text field.
   for (QWidget* control : row->PropPanel->findChildren<QWidget*>()) {
     if (qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control)) {
       control->setFocusPolicy(Qt::StrongFocus);
       control->installEventFilter(this);
+      for (QLineEdit* text : control->findChildren<QLineEdit*>()) text->installEventFilter(this);
     }
   }
   NextTop += row->height();
@@ -1026,10 +1030,42 @@ void TPropScrollbox::ToggleSection(TPropPanel* clicked) {
   if (OnSectionToggled) OnSectionToggled(this);
 }
 
+namespace {
+
+// The list or spin box that `watched` is, or whose text field it is; nullptr for anything else.
+QWidget* ValueControl(QObject* watched) {
+  QObject* control = qobject_cast<QLineEdit*>(watched) ? watched->parent() : watched;
+  if (qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control))
+    return static_cast<QWidget*>(control);
+  return nullptr;
+}
+
+}  // namespace
+
 bool TPropScrollbox::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Wheel &&
-      (qobject_cast<QComboBox*>(watched) || qobject_cast<QAbstractSpinBox*>(watched)) &&
-      !static_cast<QWidget*>(watched)->hasFocus()) {
+  QWidget* control = ValueControl(watched);
+  if (control && event->type() == QEvent::FocusIn) {
+    // A click, Tab or a shortcut in the open dialog is the user's choice; the dialog's own focus
+    // is not: its first row as it opens (which Qt announces as Tab focus before the window is
+    // active) and a refused row. The window or a popup coming back changes nothing.
+    switch (static_cast<QFocusEvent*>(event)->reason()) {
+      case Qt::MouseFocusReason:
+      case Qt::TabFocusReason:
+      case Qt::BacktabFocusReason:
+      case Qt::ShortcutFocusReason:
+        FWheelControl = control->isActiveWindow() ? control : nullptr;
+        break;
+      case Qt::OtherFocusReason:
+        if (FWheelControl == control) FWheelControl = nullptr;
+        break;
+      default:
+        break;
+    }
+  } else if (control && event->type() == QEvent::MouseButtonPress) {
+    // A click into the control that has the focus already (the first row) chooses it too.
+    FWheelControl = control;
+  } else if (control && event->type() == QEvent::Wheel &&
+             !(control == FWheelControl && control->hasFocus())) {
     wheelEvent(static_cast<QWheelEvent*>(event));
     return true;
   }

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -572,6 +573,8 @@ class TPropScrollbox : public TScrollBoxEx {
   void UpdateContentSize();
 
   QWidget* FContent;
+  // The list or spin box the user focused last; only it takes the wheel while it has the focus.
+  QPointer<QWidget> FWheelControl;
 };
 
 class TDefault_Dlg : public QDialog {

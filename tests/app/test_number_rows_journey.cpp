@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QWheelEvent>
@@ -620,16 +621,21 @@ TEST_F(EveryNumberRowJourney,
 
 // The shared property dialog as the user scrolls it: every dialog opens at its
 // first row (the panel's options from the panel's options button, the X-Y
-// recorder's from the panel's pop-up menu, each after a dialog left scrolled to
-// its end), and the mouse wheel over a list or hotkey row scrolls the dialog
-// past it; only a row the user has focused takes the wheel.
+// recorder's and the counter's from the panel's pop-up menu, each after a
+// dialog left scrolled to its end), and the mouse wheel over a list, hotkey or
+// spin row scrolls the dialog past it, also over the counter's first row, which
+// has the keyboard when the dialog opens; only a row the user has focused (with
+// a click or the Tab key) takes the wheel.
 TEST_F(EveryNumberRowJourney,
        DialogsOpenAtTheirFirstRowAndTheWheelScrollsPastRows) {
   TForm1 &form = Launch();
   TDraft draft;
   draft.Add("TBTXY", {200, 200});
+  draft.Add("TBTCounter", {200, 800});
   draft.PasteInto(*form.TopSheet);
   auto &recorder = ElementOf<TFPXY>(All(*form.TopSheet, "TBTXY").at(0));
+  TFP_Element *counter =
+      LastOf(*form.TopSheet, QStringLiteral("TBTCounter"))->FrontElement;
   StackPanelElements(*form.TopSheet);
   Frontplatte->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
@@ -642,32 +648,40 @@ TEST_F(EveryNumberRowJourney,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
   };
-  // The combo of the first row of that kind (a list row, or a hotkey row's
-  // key).
-  auto comboOf = [](TDefault_Dlg *d, bool hotkey) -> QComboBox * {
+  // The control of the first row of that kind (a list row, a hotkey row's key,
+  // a spin row) and its value.
+  enum TKind { List, Hotkey, Spin };
+  struct TControl {
+    QWidget *Widget = nullptr;
+    std::function<int()> Value;
+  };
+  auto controlOf = [](TDefault_Dlg *d, TKind kind) -> TControl {
     for (auto &prop : d->Props->Props) {
-      if (auto *h = dynamic_cast<THotkeyProp *>(prop.get()); h && hotkey)
-        return h->Ed()->KeyCombo;
-      if (auto *c = dynamic_cast<TComboProp *>(prop.get()); c && !hotkey)
-        return c->Ed()->Combo;
+      if (auto *h = dynamic_cast<THotkeyProp *>(prop.get()); h && kind == Hotkey)
+        return {h->Ed()->KeyCombo, [h] { return h->Ed()->KeyCombo->currentIndex(); }};
+      if (auto *c = dynamic_cast<TComboProp *>(prop.get()); c && kind == List)
+        return {c->Ed()->Combo, [c] { return c->Ed()->Combo->currentIndex(); }};
+      if (auto *s = dynamic_cast<TSpinProp *>(prop.get()); s && kind == Spin)
+        return {s->Ed()->Spin, [s] { return s->Ed()->Spin->value(); }};
     }
-    return nullptr;
+    return {};
+  };
+  auto openElementDialog = [&design](TFP_Element *element) {
+    design.DeselectAll();
+    for (int32_t i = 0; i < design.ElementCount(); ++i)
+      if (design.Element(i) == element)
+        design.SelectElement(i);
+    design.PopupMenuPopup();
+    design.PopupItems[miProperties]->trigger();
   };
   const struct {
     const char *Name;
-    bool Hotkey;
+    TKind Kind;
     std::function<void()> Open;
   } dialogs[] = {
-      {"panel options", false, [] { Frontplatte->DlgBtn->click(); }},
-      {"X-Y recorder", true,
-       [&] {
-         design.DeselectAll();
-         for (int32_t i = 0; i < design.ElementCount(); ++i)
-           if (design.Element(i) == &recorder)
-             design.SelectElement(i);
-         design.PopupMenuPopup();
-         design.PopupItems[miProperties]->trigger();
-       }},
+      {"panel options", List, [] { Frontplatte->DlgBtn->click(); }},
+      {"X-Y recorder", Hotkey, [&] { openElementDialog(&recorder); }},
+      {"counter", Spin, [&] { openElementDialog(counter); }},
   };
   for (int round = 0; round < 2; ++round) {
     for (const auto &dialog : dialogs) {
@@ -679,19 +693,27 @@ TEST_F(EveryNumberRowJourney,
         QApplication::processEvents();
         EXPECT_GT(bar->maximum(), 0) << "the dialog needs no scrolling";
         EXPECT_EQ(bar->value(), 0) << "opened scrolled down";
-        QComboBox *combo = comboOf(d, dialog.Hotkey);
-        ASSERT_TRUE(combo);
-        EXPECT_FALSE(combo->hasFocus());
-        const int index = combo->currentIndex();
-        wheel(combo, -1);
-        EXPECT_EQ(combo->currentIndex(), index) << "the wheel changed the row";
+        const TControl control = controlOf(d, dialog.Kind);
+        ASSERT_TRUE(control.Widget);
+        if (dialog.Kind == Spin)
+          EXPECT_TRUE(control.Widget->hasFocus()) << "the first row has the keyboard";
+        const int value = control.Value();
+        wheel(control.Widget, -1);
+        EXPECT_EQ(control.Value(), value) << "the wheel changed the row";
         EXPECT_GT(bar->value(), 0) << "the wheel did not scroll the dialog";
-        // Focused, the row takes the wheel.
-        combo->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return combo->hasFocus(); }));
+        // Focused by the user, the row takes the wheel: a click into the spin
+        // box's text (the counter's has the focus already), the focus a click
+        // gives a list (whose click would open it).
+        if (dialog.Kind == Spin)
+          QTest::mouseClick(control.Widget->findChild<QLineEdit *>(),
+                            Qt::LeftButton);
+        else
+          control.Widget->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return control.Widget->hasFocus(); }));
         const int scrolled = bar->value();
-        wheel(combo, -1);
-        EXPECT_NE(combo->currentIndex(), index)
+        wheel(control.Widget, -1);
+        EXPECT_NE(control.Value(), value)
             << "the focused row ignored the wheel";
         EXPECT_EQ(bar->value(), scrolled);
         // Left at its end, for the next dialog to open.

@@ -694,7 +694,7 @@ TEST_F(PropertyDialog, TheWheelScrollsPastValueControlsUntilTheUserFocusesOne) {
       EXPECT_EQ(c.Value(), before) << "the wheel changed a value it passed";
       EXPECT_GT(bar->value(), 0) << "the wheel did not scroll the dialog";
       EXPECT_EQ(c.Control->focusPolicy(), Qt::StrongFocus) << "the wheel would focus it";
-      c.Control->setFocus();
+      c.Control->setFocus(Qt::MouseFocusReason);
       ASSERT_TRUE(QTest::qWaitFor([&] { return c.Control->hasFocus(); }));
       const int scrolled = bar->value();
       wheel(c.Control);
