@@ -140,7 +140,9 @@ TEST_F(KolterCardJourney, ACounterCardStoredAboveFF00hOpensHeldToFF00hAndAsksToB
   file.write(bytes);
   file.close();
 
-  TForm1& again = StartWithProject(project);
+  // File > Open.
+  TForm1& again = Launch();
+  Open(again, project);
   TBTHardware* held = Device(*again.TopSheet);
   ASSERT_TRUE(held);
   EXPECT_EQ(held->Device->BaseAddress, 0xFF00);
@@ -154,7 +156,8 @@ TEST_F(KolterCardJourney, ACounterCardStoredAboveFF00hOpensHeldToFF00hAndAsksToB
   delete Frontplatte;
   Frontplatte = nullptr;
 
-  TForm1& saved = StartWithProject(project);
+  TForm1& saved = Launch();
+  Open(saved, project);
   ASSERT_TRUE(Device(*saved.TopSheet));
   EXPECT_EQ(Device(*saved.TopSheet)->Device->BaseAddress, 0xFF00);
   EXPECT_FALSE(saved.HasUnsavedChanges());
