@@ -99,7 +99,8 @@ TEST_F(PhidgetsJourney, AKitOpenedAgainWhileUnpluggedKeepsItsPinsAndWires) {
 // later starts with the same difference say nothing more. The kit may be set during a run: its
 // dialog confirmed then, through the front panel's configuration button and the configuration
 // tree, leaves the pins and wires to the run and says so; confirmed after it, the pins follow the
-// kit and the LEDs stay on its first inputs. Another difference is named again.
+// kit and the LEDs stay on its first inputs. Cancelled during the run, it changes nothing. Another
+// difference is named again.
 TEST_F(PhidgetsJourney, AnotherKitIsNamedOnceAndItsPinsFollowItOnlyAfterTheRun) {
   TForm1& form = Launch();
   TBTHardware* hw = nullptr;
@@ -125,16 +126,23 @@ TEST_F(PhidgetsJourney, AnotherKitIsNamedOnceAndItsPinsFollowItOnlyAfterTheRun) 
     TDialogScript none;  // the same difference: nothing more is said
     StartRun(form);
   }
-  {
-    TDialogScript script;
-    script.ExpectMessage(QStringLiteral("bis zum Ende des Laufs"), IDOK);
-    ConfigureDuringRun(*hw, [](TDefault_Dlg* dialog) { dialog->OKBtn->click(); });
+  // Cancelled, the dialog says nothing and changes nothing; confirmed, it says that the pins
+  // wait for the run's end.
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    {
+      TDialogScript script;
+      if (ok) script.ExpectMessage(QStringLiteral("bis zum Ende des Laufs"), IDOK);
+      ConfigureDuringRun(*hw, [ok](TDefault_Dlg* dialog) {
+        (ok ? dialog->OKBtn : dialog->Button1)->click();
+      });
+    }
+    Cycles(form, 3);
+    EXPECT_TRUE(SimRunning);
+    EXPECT_EQ(hw->Device->Ports[1]->PinCount(), 8);
+    EXPECT_EQ(hw->Outputs.Count(), 16);
+    ledsOnFirstInputs();
   }
-  Cycles(form, 3);
-  EXPECT_TRUE(SimRunning);
-  EXPECT_EQ(hw->Device->Ports[1]->PinCount(), 8);
-  EXPECT_EQ(hw->Outputs.Count(), 16);
-  ledsOnFirstInputs();
   StopRun(form);
   EXPECT_EQ(hw->Device->Ports[1]->PinCount(), 8) << "the next dialog takes the kit's pins";
 
