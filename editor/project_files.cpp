@@ -152,10 +152,10 @@ bool TProjectFiles::ReadFileHeader(TStream&, TReader& reader) {
 
 // ================= writing =================
 
-void TProjectFiles::WriteAsSaveDoes(bool macroFile, const std::function<void()>& write) {
+void TProjectFiles::WriteAsSaveDoes(bool levelShown, const std::function<void()>& write) {
   TBusyCursor busy;
   TDesign* root = FrontPanel->RootDesign();
-  if (!macroFile) FrontPanel->ShowDesign(root);
+  if (!levelShown) FrontPanel->ShowDesign(root);
   FrontPanel->NumberZOrder(root);
   write();
   FrontPanel->ShowDesign(FProject.CurrentDesign);
@@ -168,16 +168,16 @@ qint64 TProjectFiles::WritePanelPart(TDesign* design, TStream& stream, TWriter& 
   return windowBlockAt;
 }
 
-qint64 TProjectFiles::WriteProject(TStream& stream, bool macroFile) {
+qint64 TProjectFiles::WriteProject(TStream& stream, bool levelShown) {
   qint64 windowBlockAt = -1;
-  WriteAsSaveDoes(macroFile, [&] {
-    TPlatine* sheet = macroFile ? FProject.CurrentSheet : FProject.TopSheet;
+  WriteAsSaveDoes(levelShown, [&] {
+    TPlatine* sheet = levelShown ? FProject.CurrentSheet : FProject.TopSheet;
     TWriter writer(stream);
     WriteFileHeader(stream, writer);
     sheet->WriteCircuit(stream, writer, false);
     // A library page ends with its circuit.
     if (!sheet->LibraryMode)
-      windowBlockAt = WritePanelPart(macroFile ? FProject.CurrentDesign : FrontPanel->RootDesign(),
+      windowBlockAt = WritePanelPart(levelShown ? FProject.CurrentDesign : FrontPanel->RootDesign(),
                                      stream, writer);
   });
   return windowBlockAt;
@@ -230,26 +230,27 @@ TProjectFiles::TImage TProjectFiles::ImageAsRead(const TStream& file, const TRea
 
 void TProjectFiles::WriteSideFile(const QString& fileName) {
   TFileStream stream(fileName, fmCreate);
-  WriteProject(stream, IsMacroFile(fileName));
+  WriteProject(stream, false);
   stream.Commit();
 }
 
-void TProjectFiles::SaveToFile(const QString& fileName) {
-  const bool macroFile = IsMacroFile(fileName);
+void TProjectFiles::SaveToFile(const QString& fileName, bool levelShown) {
+  // On the top level the level shown is the project.
+  const bool level = levelShown && FProject.CurrentSheet != FProject.TopSheet;
   TFileStream stream(fileName, fmCreate);
-  const qint64 windowBlockAt = WriteProject(stream, macroFile);
+  const qint64 windowBlockAt = WriteProject(stream, level);
   stream.Commit();
   SetProjectName(fileName);
   AddToHistory(fileName);
-  // A macro file holds one sheet, not the project.
-  if (!macroFile) {
+  if (!level) {
     // The bytes just written are the project as saved, but for a random prefix.
     FSavedImage = RandomPrefix ? ProjectImage() : TImage{stream.Bytes(), windowBlockAt};
     ReleaseKeptWork();
-    return;
   }
-  FPalette.SetMacroFolder(FolderOf(fileName));
-  FPalette.MakroClick();
+  if (IsMacroFile(fileName)) {
+    FPalette.SetMacroFolder(FolderOf(fileName));
+    FPalette.MakroClick();
+  }
 }
 
 // ================= reading =================
@@ -436,6 +437,7 @@ void TProjectFiles::NewProject() {
   // A hint of the old circuit's components has nothing left to point at.
   if (FRun.HintBox) FRun.HintBox->hide();
   FRun.PinUnderMouse = nullptr;
+  FProject.EndWires();
   TDesign* root = FrontPanel->RootDesign();
   FProject.CurrentDesign = root;
   FrontPanel->SetVisible(root, false);
@@ -591,7 +593,7 @@ void TProjectFiles::MakroSpeichern1Click() {
       Lang3("Makro speichern", "Save macro", "Sauvegarder macro"), MacroFilter(),
       QStringLiteral("mak"), FPalette.MacroDir,
       name.isEmpty() ? QString() : SafeFileName(name) + QStringLiteral(".mak"));
-  if (!file.isEmpty()) RunCommand([&] { SaveToFile(file); });
+  if (!file.isEmpty()) RunCommand([&] { SaveToFile(file, true); });
 }
 
 void TProjectFiles::Makroimportieren1Click() {

@@ -84,7 +84,10 @@ class TProjectFiles {
 
   void WriteFileHeader(TStream& stream, TWriter& writer);
   bool ReadFileHeader(TStream& stream, TReader& reader);
-  void SaveToFile(const QString& fileName);
+  // Writes the project. With levelShown ("Save as macro") the file holds the circuit level shown
+  // and its design instead; the file saved becomes the project file either way, and a write of
+  // the whole project marks it saved.
+  void SaveToFile(const QString& fileName, bool levelShown = false);
   // Writes the file as Save does, but it neither becomes the project file nor enters the
   // recent-files list: for side files such as the run-start backup and the stand-alone project.
   void WriteSideFile(const QString& fileName);
@@ -171,13 +174,13 @@ class TProjectFiles {
     bool Whole = false;
   };
   TKeptWork FKeptWork;
-  // The file layout after any prefix: header, circuit, and unless a macro file is asked for
-  // or a library page is read, the design and the front-panel window block. Returns where the
-  // window block began.
-  qint64 WriteProject(TStream& stream, bool macroFile);
-  // The root design shown and the Z-order of its elements numbered, as a save writes them;
-  // write; then the current design shown again.
-  void WriteAsSaveDoes(bool macroFile, const std::function<void()>& write);
+  // The file layout after any prefix: header, circuit, and unless a library page is written,
+  // the design and the front-panel window block; of the top level and the root design, or with
+  // levelShown of the level shown and its design. Returns where the window block began.
+  qint64 WriteProject(TStream& stream, bool levelShown);
+  // The root design shown (unless the level shown is written) and the Z-order of its elements
+  // numbered, as a save writes them; write; then the current design shown again.
+  void WriteAsSaveDoes(bool levelShown, const std::function<void()>& write);
   // The design and the window block.
   qint64 WritePanelPart(TDesign* design, TStream& stream, TWriter& writer);
   void ReadProject(TStream& stream, TReadLayout* layout = nullptr);

@@ -1,7 +1,7 @@
 // A new user's journeys through the real main window and front panel: a circuit built from
 // the palette and run while edits are refused, saved and opened again, macros imported and
-// placed from the macro page, a damaged file opened, a save that cannot be written, and the
-// program quit.
+// placed from the macro page, a damaged file opened, a save that cannot be written, the save
+// question on a macro's tab, and the program quit.
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <vector>
 
 #include "editor/macro.h"
 #include "tests/app/user_journey.h"
@@ -111,14 +112,57 @@ class JourneyTest : public TUserJourney {
       form.MakroSpeichern1Click();
     }
     ASSERT_TRUE(QFile::exists(file));
-    TDialogScript script;
-    script.ExpectMessage(kSaveQuestion, IDNO);
+    TDialogScript noQuestion;  // the file holds the whole project
     form.DateiNeuBtnClick();
   }
 
   void SaveAs(const QString& file) { TMainWindowFixture::SaveAs(Form(), file); }
 
   void Open(const QString& file) { TMainWindowFixture::Open(Form(), file); }
+
+  // A command that ends or replaces the project and asks first whether to save it, with the
+  // boxes it shows before the question.
+  struct TQuestionCommand {
+    const char* name;
+    std::function<void(TDialogScript&)> before;
+    std::function<void()> command;
+  };
+
+  // Every such command: closing the main window, File > New, Open, a recent file, an example.
+  // Open, the recent file and the example open `other` (a project in the recent files), the
+  // example as its copy among the examples. They act on the main window shown at the time.
+  std::vector<TQuestionCommand> QuestionCommands(const QString& other) {
+    const QString example = Path(QStringLiteral("Beispiele/") + QFileInfo(other).fileName());
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(example).absolutePath()));
+    QFile::remove(example);
+    EXPECT_TRUE(QFile::copy(other, example));
+    return {
+        {"close", [](TDialogScript&) {}, [this] { Form().close(); }},
+        {"New", [](TDialogScript&) {}, [this] { Form().Neu1->trigger(); }},
+        {"Open", [other](TDialogScript& s) { s.ExpectOpenFile(QString(), other); },
+         [this] { Form().ffnen2->trigger(); }},
+        {"recent file", [](TDialogScript&) {},
+         [this, other] {
+           const auto& history = Form().History;
+           const auto at = std::find(history.begin(), history.end(), other);
+           ASSERT_NE(at, history.end());
+           Form().HistoryItems[size_t(at - history.begin())]->trigger();
+         }},
+        {"example", [example](TDialogScript& s) { s.ExpectOpenFile(QString(), example); },
+         [this] { Form().Beispiele1->trigger(); }},
+    };
+  }
+
+  // The program started again when the main window was closed; the main window shown.
+  TForm1& StartAgainWhenClosed() {
+    if (!Form().isVisible()) {
+      FForm.reset();
+      delete Frontplatte;
+      Frontplatte = nullptr;
+      Launch();
+    }
+    return Form();
+  }
 };
 
 TEST_F(JourneyTest, RunRefusesEveryEditAndOnePressStops) {
@@ -618,9 +662,7 @@ TEST_F(JourneyTest, ASaveThatDoesNotHappenAtTheQuestionCancelsWhatItWasAskedFor)
   const QString other = Path(QStringLiteral("other.prj"));
   AddComponent(*form.TopSheet, QStringLiteral("TBTInverter"), TPoint{400, 400});
   SaveAs(other);
-  ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("Beispiele"))));
-  const QString example = Path(QStringLiteral("Beispiele/other.prj"));
-  ASSERT_TRUE(QFile::copy(other, example));
+  const std::vector<TQuestionCommand> commands = QuestionCommands(other);
 
   enum class TWhy { FolderGone, FolderUnwritable, SaveAsCancelled };
   const struct {
@@ -629,25 +671,6 @@ TEST_F(JourneyTest, ASaveThatDoesNotHappenAtTheQuestionCancelsWhatItWasAskedFor)
   } cases[] = {{"the folder is gone", TWhy::FolderGone},
                {"the folder may not be written", TWhy::FolderUnwritable},
                {"Save As of a new project cancelled", TWhy::SaveAsCancelled}};
-  // The command, after the boxes it shows before the save question.
-  const struct {
-    const char* name;
-    std::function<void(TDialogScript&)> before;
-    std::function<void()> command;
-  } commands[] = {
-      {"close", [](TDialogScript&) {}, [&] { form.close(); }},
-      {"New", [](TDialogScript&) {}, [&] { form.Neu1->trigger(); }},
-      {"Open", [&](TDialogScript& s) { s.ExpectOpenFile(QString(), other); },
-       [&] { form.ffnen2->trigger(); }},
-      {"recent file", [](TDialogScript&) {},
-       [&] {
-         const auto at = std::find(form.History.begin(), form.History.end(), other);
-         ASSERT_NE(at, form.History.end());
-         form.HistoryItems[size_t(at - form.History.begin())]->trigger();
-       }},
-      {"example", [&](TDialogScript& s) { s.ExpectOpenFile(QString(), example); },
-       [&] { form.Beispiele1->trigger(); }},
-  };
   const QString folder = Path(QStringLiteral("work"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -694,6 +717,125 @@ TEST_F(JourneyTest, ASaveThatDoesNotHappenAtTheQuestionCancelsWhatItWasAskedFor)
     }
     unwritable.reset();
     ASSERT_TRUE(QDir().mkpath(folder));
+  }
+}
+
+// "Save as macro" makes the macro file the project, and so does opening a macro file. A save
+// question answered Yes while a macro's tab is shown writes that file as Save writes it from the
+// top tab: the whole project, which opening the file gives back; and the command goes on.
+TEST_F(JourneyTest, YesAtTheQuestionOnAMacroTabWritesTheWholeProject) {
+  Launch();
+  const QString macroFile = Path(QStringLiteral("Zaehler.mak"));
+  SaveMacro(macroFile);
+  const QString other = Path(QStringLiteral("other.prj"));
+  AddComponent(*Form().TopSheet, QStringLiteral("TBTInverter"), TPoint{400, 400});
+  SaveAs(other);
+  const std::vector<TQuestionCommand> commands = QuestionCommands(other);
+  // What the top level and the macro's level hold, class by class.
+  const auto levels = [](TPlatine& top) {
+    QStringList held;
+    for (auto& o : top.Objects) held << o->ClassName();
+    if (auto* macro = LastOf<TMakro>(top, QStringLiteral("TMakro")))
+      for (auto& o : macro->Sheet()->Objects) held << QStringLiteral("macro: ") + o->ClassName();
+    return held.join(QStringLiteral(", ")).toStdString();
+  };
+  const struct {
+    const char* name;
+    QString file;
+    bool opened;
+  } origins[] = {{"saved as macro on the macro's tab", Path(QStringLiteral("Innen.mak")), false},
+                 {"a macro file opened", Path(QStringLiteral("Ganz.mak")), true}};
+  for (const auto& origin : origins) {
+    SCOPED_TRACE(origin.name);
+    for (const auto& command : commands) {
+      SCOPED_TRACE(command.name);
+      TForm1& form = StartAgainWhenClosed();
+      {
+        TDialogScript script;
+        if (form.HasUnsavedChanges()) script.ExpectMessage(kSaveQuestion, IDNO);
+        form.Neu1->trigger();
+      }
+      // The macro beside a gate on the top level.
+      form.SB_Standard->click();
+      {
+        TDialogScript script;
+        script.ExpectOpenFile(QString(), macroFile);
+        form.Makroimportieren1->trigger();
+      }
+      Drop(QPoint(200, 200));
+      AddComponent(*form.TopSheet, QStringLiteral("TBTAnd"), TPoint{1400, 400});
+      if (origin.opened) {
+        const QString whole = Path(QStringLiteral("Ganz.prj"));
+        SaveAs(whole);
+        QFile::remove(origin.file);
+        ASSERT_TRUE(QFile::copy(whole, origin.file));
+        Open(origin.file);
+      }
+      auto* macro = LastOf<TMakro>(*form.TopSheet, QStringLiteral("TMakro"));
+      ASSERT_TRUE(macro);
+      form.OpenMacroSheet(macro);
+      ASSERT_EQ(form.CurrentSheet, macro->Sheet());
+      if (!origin.opened) {
+        TDialogScript script;
+        script.ExpectSaveFile(QStringLiteral("Makro speichern"), origin.file);
+        form.MakroSpeichern1->trigger();
+      }
+      ASSERT_EQ(form.ProjectFile, origin.file);
+      AddComponent(*form.CurrentSheet, QStringLiteral("TBTInverter"), TPoint{600, 600});
+      const std::string project = levels(*form.TopSheet);
+      {
+        TDialogScript script;
+        command.before(script);
+        script.ExpectMessage(kSaveQuestion, IDYES);
+        command.command();
+      }
+      EXPECT_TRUE(!Form().isVisible() || Form().ProjectFile != origin.file)
+          << "the command did not go on";
+      StartAgainWhenClosed();
+      const QByteArray written = FileBytes(origin.file);
+      Open(origin.file);
+      EXPECT_EQ(levels(*Form().TopSheet), project) << "the file lost part of the project";
+      Form().Speichern1->trigger();
+      EXPECT_EQ(FileBytes(origin.file), written) << "Save writes another file";
+    }
+  }
+}
+
+// A save that writes the whole project into its macro file leaves nothing to ask about at the
+// close: "Save as macro" on the top level, and Save of a macro file opened as the project.
+TEST_F(JourneyTest, AProjectSavedIntoItsMacroFileIsSaved) {
+  const QString file = Path(QStringLiteral("Ganz.mak"));
+  const struct {
+    const char* name;
+    std::function<void()> save;
+  } saves[] = {
+      {"Save as macro on the top level",
+       [&] {
+         TPlatine& top = *Form().TopSheet;
+         AddComponent(top, QStringLiteral("TBTPin"), TPoint{200, 200});
+         AddComponent(top, QStringLiteral("TBTAnd"), TPoint{600, 200});
+         AddComponent(top, QStringLiteral("TBTPin"), TPoint{1000, 200});
+         TDialogScript script;
+         script.ExpectSaveFile(QStringLiteral("Makro speichern"), file);
+         Form().MakroSpeichern1->trigger();
+       }},
+      {"Save of the macro file opened",
+       [&] {
+         Open(file);
+         AddComponent(*Form().TopSheet, QStringLiteral("TBTInverter"), TPoint{600, 600});
+         Form().Speichern1->trigger();
+       }},
+  };
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.name);
+    Launch();
+    save.save();
+    EXPECT_EQ(Form().ProjectFile, file);
+    TDialogScript noQuestion;
+    EXPECT_TRUE(Close());
+    FForm.reset();
+    delete Frontplatte;
+    Frontplatte = nullptr;
   }
 }
 
