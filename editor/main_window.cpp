@@ -1370,6 +1370,7 @@ void TForm1::NewTextClick() {
   CurrentSheet->EndWire();
   CurrentSheet->EditMode = 4;
   CurrentSheet->SetCursorNumber(15);
+  PlatineModeChange(CurrentSheet);
 }
 
 // ================= menu and tool enabling =================
@@ -1449,7 +1450,9 @@ void TForm1::PlatinePopupRequest(TPlatine* sender) {
 void TForm1::PlatineModeChange(TPlatine*) {
   switch (CurrentSheet->EditMode) {
     case 0: SB_Zoom->setChecked(true); break;
-    case 1: SB_Standard->setChecked(true); break;
+    // A label is placed in select mode, which its placing ends in.
+    case 1:
+    case 4: SB_Standard->setChecked(true); break;
     case 2: SB_Verbindungen->setChecked(true); break;
     default: break;
   }
@@ -1598,10 +1601,9 @@ void TForm1::SpeedBtnClick(int32_t tag) {
       SB_Standard->setChecked(true);
       break;
   }
+  // The next press on a pin starts a new wire.
+  EndWires();
   for (TPlatine* sheet : OpenSheets) {
-    // A wire being drawn ends as a right click would end it, so that the next press on a pin
-    // starts a new one.
-    sheet->EndWire();
     sheet->EditMode = mode;
     sheet->PreviousMode = mode;
     sheet->SetCursorNumber(cursor);

@@ -13,4 +13,8 @@ struct TOpenProject {
   TPlatine* CurrentSheet = nullptr;
   std::vector<TPlatine*> OpenSheets;
   TDesign* CurrentDesign = nullptr;
+
+  // A wire being drawn on any open sheet ends as a right click would end it: what ends the
+  // project, starts a run or leaves the sheet leaves no start point for the next click.
+  void EndWires() const;
 };

@@ -190,6 +190,8 @@ void TRunControl::RunSimulation() {
         MainWindowHooks.LoadHardwareIni(1);
       }
       if (SimRunning) return;
+      // The run takes the sheets as they are: a wire being drawn ends.
+      FProject.EndWires();
 
       Status->setText(QStringLiteral("Start..."));
       Status->repaint();

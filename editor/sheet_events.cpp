@@ -39,6 +39,10 @@ bool OwnsPin(TIOBauteil* component, const TBauteilPin* pin) {
 
 // ================= sheets =================
 
+void TOpenProject::EndWires() const {
+  for (TPlatine* sheet : OpenSheets) sheet->EndWire();
+}
+
 TSheetEvents::TSheetEvents(TOpenProject& project, TRunControl& run, const TProjectFiles& files,
                            const TPaletteEntries& colors)
     : FProject(project), FRun(run), FFiles(files), FColors(colors) {}
@@ -277,6 +281,7 @@ void TSheetEvents::OpenMacroSheet(TMakro* macro) {
 void TSheetEvents::ShowSheet(int32_t index) {
   std::vector<TPlatine*>& open = FProject.OpenSheets;
   if (index < 0 || index >= int32_t(open.size())) return;
+  FProject.EndWires();
   TPlatine*& current = FProject.CurrentSheet;
   if (current && ScrollBox->widget() == current) {
     current->ScrollX = ScrollBox->horizontalScrollBar()->value();
@@ -291,6 +296,7 @@ void TSheetEvents::ShowSheet(int32_t index) {
   FProject.CurrentDesign = macroDesign ? macroDesign : FrontPanel->RootDesign();
   FrontPanel->ShowDesign(FProject.CurrentDesign);
   if (SimRunning) FrontPanel->SetEditMode(false, FProject.CurrentDesign);
+  PlatineModeChange(current);
   PlatineAktTools(current);
   EnableSaveCommands();
 }

@@ -1,7 +1,8 @@
 // A new user's journeys through the real main window and front panel: a circuit built from
 // the palette and run while edits are refused, saved and opened again, macros imported and
 // placed from the macro page, a damaged file opened, a save that cannot be written, the save
-// question on a macro's tab, and the program quit.
+// question on a macro's tab, a wire left pending as the project, the run or the tab changes, and
+// the program quit.
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <linux/fs.h>
 #include <memory>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
@@ -836,6 +838,102 @@ TEST_F(JourneyTest, AProjectSavedIntoItsMacroFileIsSaved) {
     FForm.reset();
     delete Frontplatte;
     Frontplatte = nullptr;
+  }
+}
+
+// A wire left pending (a press on a pin, a corner clicked) ends with what replaces the project
+// (File > New, Open, a recent file, an example), with a run's start and with a change of circuit
+// tab: the temporary line goes, and the next click starts a wire instead of adding one from the
+// old start point. The tool bar shows the mode of the sheet shown.
+TEST_F(JourneyTest, APendingWireEndsWithTheProjectTheRunAndTheTab) {
+  TForm1& form = Launch();
+  const QString macroFile = Path(QStringLiteral("Zaehler.mak"));
+  SaveMacro(macroFile);
+  const QString other = Path(QStringLiteral("other.prj"));
+  AddComponent(*form.TopSheet, QStringLiteral("TBTInverter"), TPoint{400, 400});
+  SaveAs(other);
+  form.cbSpeed->setCurrentIndex(1);  // "Slow": the run goes on between the key presses
+  struct TCommand {
+    const char* name;
+    std::function<void(TDialogScript&)> before;
+    std::function<void()> command;
+    bool asks;
+  };
+  std::vector<TCommand> commands;
+  for (const TQuestionCommand& c : QuestionCommands(other))
+    if (std::string_view(c.name) != "close")
+      commands.push_back({c.name, c.before, c.command, true});
+  commands.push_back({"run start", [](TDialogScript&) {},
+                      [&] {
+                        Activate();
+                        QTest::keyClick(KeyTarget(&form), Qt::Key_F9);
+                        ASSERT_TRUE(SimRunning);
+                        Activate();
+                        QTest::keyClick(KeyTarget(&form), Qt::Key_Escape);
+                        ASSERT_FALSE(SimRunning);
+                      },
+                      false});
+  commands.push_back({"tab change", [](TDialogScript&) {},
+                      [&] {
+                        form.Naechstes1->trigger();
+                        ASSERT_NE(form.CurrentSheet, form.TopSheet);
+                        EXPECT_TRUE(form.SB_Standard->isChecked()) << "the macro's mode";
+                        form.Naechstes1->trigger();
+                        ASSERT_EQ(form.CurrentSheet, form.TopSheet);
+                        EXPECT_TRUE(form.SB_Verbindungen->isChecked()) << "the top level's mode";
+                      },
+                      false});
+  TPlatine& top = *form.TopSheet;
+  const auto wires = [&] {
+    int n = 0;
+    for (auto& o : top.Objects)
+      if (auto* s = dynamic_cast<TSegment*>(o.get())) n += !s->Owner;
+    return n;
+  };
+  for (const TCommand& command : commands) {
+    SCOPED_TRACE(command.name);
+    {
+      TDialogScript script;
+      if (form.HasUnsavedChanges()) script.ExpectMessage(kSaveQuestion, IDNO);
+      form.Neu1->trigger();
+    }
+    // A gate, and a macro whose tab is open behind the top level's.
+    form.SB_Standard->click();
+    {
+      TDialogScript script;
+      script.ExpectOpenFile(QString(), macroFile);
+      form.Makroimportieren1->trigger();
+    }
+    Drop(QPoint(200, 200));
+    auto* macro = LastOf<TMakro>(top, QStringLiteral("TMakro"));
+    ASSERT_TRUE(macro);
+    form.OpenMacroSheet(macro);
+    form.ShowSheet(0);
+    TIOBauteil* gate = AddComponent(top, QStringLiteral("TBTAnd"), TPoint{1400, 400});
+    const QPoint from = Device(top, PinEnd(gate->Outputs[0]));
+    QTest::mouseMove(&top, from);
+    QTest::mouseClick(&top, Qt::LeftButton, {}, from);
+    const QPoint corner = from + QPoint(60, 0);
+    QTest::mouseMove(&top, corner);
+    QTest::mouseClick(&top, Qt::LeftButton, {}, corner);
+    ASSERT_TRUE(top.Templine);
+    {
+      TDialogScript script;
+      command.before(script);
+      if (command.asks) script.ExpectMessage(kSaveQuestion, IDNO);
+      command.command();
+    }
+    ASSERT_EQ(form.CurrentSheet, &top);
+    for (TPlatine* sheet : form.OpenSheets) {
+      EXPECT_FALSE(sheet->Templine) << "the temporary line stayed";
+      EXPECT_FALSE(sheet->Dragging);
+    }
+    const int before = wires();
+    const QPoint free = Device(top, TPoint{3000, 2000});
+    QTest::mouseMove(&top, free);
+    QTest::mouseClick(&top, Qt::LeftButton, {}, free);
+    EXPECT_EQ(wires(), before) << "the click added a wire from the old start point";
+    QTest::mouseClick(&top, Qt::RightButton, {}, free);
   }
 }
 

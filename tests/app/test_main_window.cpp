@@ -457,7 +457,9 @@ TEST_F(MainWindowTest, ModeButtonsSetEveryOpenSheet) {
 // A new user drags from a pin, which leaves a wire pending after its first corner, and then
 // takes another tool from the tool bar (a mode, the text tool, or pastes a component). The tool
 // ends the wire as a right click does: the temporary line goes, nothing scrolls, and the next
-// press on a pin starts a new wire there instead of joining the old one to it.
+// press on a pin starts a new wire there instead of joining the old one to it. The tool bar
+// shows the mode the tool leaves: a label is placed in select mode, a pasted component returns
+// to the wiring it interrupted.
 TEST_F(MainWindowTest, ChoosingAToolEndsAPendingWire) {
   TForm1& form = Launch();
   Frontplatte->hide();
@@ -477,8 +479,11 @@ TEST_F(MainWindowTest, ChoosingAToolEndsAPendingWire) {
   QTest::mouseClick(&sheet, Qt::LeftButton, {}, Device(sheet, TPoint{s1->X + 30, s1->Y + 30}));
   ASSERT_TRUE(s1->GetSelected());
   QTest::mouseClick(form.SB_Copy, Qt::LeftButton);
-  for (QToolButton* tool :
-       {form.SB_Standard, form.SB_Verbindungen, form.SB_Zoom, form.SB_Text, form.SB_Paste}) {
+  const std::pair<QToolButton*, QToolButton*> toolsAndModes[] = {
+      {form.SB_Standard, form.SB_Standard}, {form.SB_Verbindungen, form.SB_Verbindungen},
+      {form.SB_Zoom, form.SB_Zoom},         {form.SB_Text, form.SB_Standard},
+      {form.SB_Paste, form.SB_Verbindungen}};
+  for (const auto& [tool, mode] : toolsAndModes) {
     SCOPED_TRACE(tool->toolTip().toStdString());
     QTest::mouseClick(form.SB_Standard, Qt::LeftButton);
     QTest::mouseMove(&sheet, from);
@@ -496,6 +501,7 @@ TEST_F(MainWindowTest, ChoosingAToolEndsAPendingWire) {
       QTest::mouseClick(&sheet, Qt::LeftButton, {}, free);
       ASSERT_NE(sheet.EditMode, 3);
     }
+    EXPECT_TRUE(mode->isChecked()) << "the tool bar shows another mode";
     EXPECT_FALSE(sheet.Templine) << "the temporary line stayed";
     EXPECT_FALSE(sheet.Dragging);
     EXPECT_FALSE(sheet.AutoScroll);
