@@ -247,9 +247,11 @@ void TPhidgets::getKonfigData() {
   TDeviceKeyInterface::getKonfigData();
   EnsureLibrary();
   PinPortDlg().PinEdit->SetPortliste(&Ports);
+  // The project and the INI file keep the serial number in 16 bits: the row takes no number
+  // that would come back as another kit's.
   if (TDefault_Dlg* d = PropDialog())
     d->Props->AddIntegerProp(Translate(QStringLiteral("Seriennummer")), BaseAddressValue, 100, 0,
-                             INT32_MAX);
+                             UINT16_MAX);
 }
 
 int32_t TPhidgets::ShowConfigDialog() {
@@ -262,7 +264,6 @@ int32_t TPhidgets::ShowConfigDialog() {
 // after the run. The run decides, not the device: the run-time configuration stops the device
 // before its dialog opens.
 void TPhidgets::SetKonfigData() {
-  // A larger serial number keeps its low 16 bits.
   BaseAddress = uint16_t(BaseAddressValue);
   TDeviceKeyInterface::SetKonfigData();
   if (const std::optional<TSizes> sizes = ReadPortSizes()) {

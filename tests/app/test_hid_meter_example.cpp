@@ -146,10 +146,12 @@ TEST_F(HidMeterJourney, AnM3890DThatAnswersEveryRequestShowsItsNewestReading) {
 
 // Marked "Zur Laufzeit einstellbar", the meter's dialog is cancelled and confirmed during the run
 // through the front panel's configuration: the reading and "Error" stay as they were (the device
-// opened again is no new run), and the meter reads on.
+// opened again is no new run), and the meter reads on. Confirmed with a second adapter, where no
+// meter answers, the dialog drops the first adapter's reading at once.
 TEST_F(HidMeterJourney, TheReadingOutlastsTheDialogDuringTheRun) {
   TFakeControl hid(Folder(), QStringLiteral("libhidapi-hidraw.so.0"));
   hid.ScriptText("hid_device", "/dev/hidraw0|0925|1234|Metex|USB Meter");
+  hid.ScriptText("hid_device", "/dev/hidraw1|0925|1234|Metex|USB Meter");
   TForm1& form = Launch();
   ASSERT_TRUE(HidAvailable());
   TBTHardware* hw = nullptr;
@@ -189,6 +191,16 @@ TEST_F(HidMeterJourney, TheReadingOutlastsTheDialogDuringTheRun) {
   }
   reading("05 00 56 78 00 01 05 67");
   EXPECT_TRUE(Reaches(volts, -56.78)) << "the meter reads no more";
+
+  ConfigureDuringRun(*hw, [](TDefault_Dlg* dialog) {
+    auto* driver = dynamic_cast<TComboProp*>(dialog->Props->Props.at(0).get());
+    ASSERT_TRUE(driver);
+    Pick(*driver, QStringLiteral("Metex: USB Meter[2] = M-3890D USB"));
+    dialog->OKBtn->click();
+  });
+  Cycles(form, 3);
+  EXPECT_EQ(volts.GetNDValue(), 0.0) << "the first adapter's reading is shown";
+  EXPECT_EQ(error.GetNDValue(), 5.0) << "the first adapter's reading counts as valid";
   StopRun(form);
   QuitWithoutSaving();
 }

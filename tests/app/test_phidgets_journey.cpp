@@ -9,6 +9,7 @@
 #include "drivers/usb_daq/phidgets.h"
 #include "io/hardware_component.h"
 #include "panel_instruments/leds.h"
+#include "tests/app/user_journey.h"
 #include "tests/app/vendor_library_journey.h"
 
 namespace {
@@ -92,6 +93,61 @@ TEST_F(PhidgetsJourney, AKitOpenedAgainWhileUnpluggedKeepsItsPinsAndWires) {
   EXPECT_TRUE(SimRunning);
   EXPECT_EQ(again->Outputs.Count(), 16);
   StopRun(form);
+  QuitWithoutSaving();
+}
+
+// The serial number as the user types it into the kit's dialog, opened with the main window's
+// Properties command. The project keeps 16 bits of it: a larger number (a real kit's "123456")
+// is refused with the message every number row gives, the dialog stays open, and after Cancel
+// the run opens the kit the circuit had (any kit), not the one the number's low 16 bits name.
+// The largest number the project keeps is taken and opened.
+TEST_F(PhidgetsJourney, ASerialNumberTheProjectCannotKeepIsRefused) {
+  TForm1& form = Launch();
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteKit(hw));
+  const struct {
+    const char* Typed;
+    bool Refused;
+    const char* Opened;  // the open call of the run that follows
+  } cases[] = {
+      {"123456", true, "CPhidgetInterfaceKit_open(0,-1)"},
+      {"65536", true, "CPhidgetInterfaceKit_open(0,-1)"},
+      {"65535", false, "CPhidgetInterfaceKit_open(0,65535)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    const QString typed = QString::fromLatin1(c.Typed);
+    const QByteArray before = CircuitBytes(*form.TopSheet);
+    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* dialog) {
+      auto* serial = dynamic_cast<TEditProp*>(dialog->Props->Props.at(0).get());
+      EXPECT_TRUE(serial);
+      if (serial) serial->Ed()->Edit->setText(typed);
+      {
+        TDialogScript script;
+        if (c.Refused)
+          script.ExpectMessage(QStringLiteral("\"Seriennummer\": \"%1\" ist nicht erlaubt.\n"
+                                              "Bitte eine Zahl von 0 bis 65535 eingeben.")
+                                   .arg(typed),
+                               IDOK);
+        dialog->OKBtn->click();
+      }
+      if (!c.Refused) return;
+      EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
+      if (dialog->isVisible()) dialog->Button1->click();
+    });
+    form.TopSheet->SelectAll(false);
+    form.TopSheet->SelectComponent(hw, true);
+    ASSERT_TRUE(form.PopProperties->isEnabled());
+    form.PopProperties->trigger();
+    ASSERT_TRUE(*shown) << "the kit's dialog did not open";
+    if (c.Refused) EXPECT_TRUE(CircuitBytes(*form.TopSheet) == before) << "Cancel changed the kit";
+
+    Plug(8, 8, 8);
+    StartRun(form);
+    EXPECT_EQ(Library().Calls().filter(QStringLiteral("_open(")).join(u' ').toStdString(),
+              c.Opened);
+    StopRun(form);
+  }
   QuitWithoutSaving();
 }
 

@@ -2,15 +2,19 @@
 // configuration tree: the device's pins go on with what the run gave them. Here an ELV SLA1 radio
 // receiver on COM 1 (a simulated line that sends only the telegrams the test gives it) sets an
 // input only when a telegram comes, and a GDM bench meter on COM 1 (simulated, sending unasked)
-// whose readings live in its protocol object; numeric displays show them.
+// whose readings live in its protocol object; numeric displays show them. A meter the dialog
+// moves to another line drops the old line's reading.
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "app/library_hooks.h"
 #include "drivers/serial/meters/dmm_device.h"
+#include "io/connections_dialog.h"
 #include "io/pin_editor.h"
 #include "panel_instruments/numeric_displays.h"
 #include "tests/app/serial_journey.h"
@@ -32,6 +36,32 @@ class RunTimeDeviceDialogJourney : public TSerialJourneyFixture {
   }
   static void PickCom(TDefault_Dlg* dialog, const QString& com) {
     PickIn(dialog, QStringLiteral("COM"), com);
+  }
+
+  // During a run the operator opens the hardware connections with the front panel's button and
+  // gives the device of `hw` alone the COM port `com`.
+  static void ConnectDuringRun(TBTHardware& hw, int32_t com) {
+    ASSERT_TRUE(Frontplatte->HWBtn->isVisibleTo(Frontplatte))
+        << "the panel offers no hardware connections during the run";
+    auto shown = WhenModal<THardware_Dlg>([&hw, com](THardware_Dlg* d) {
+      const QString row = QStringLiteral("1.") + hw.Prefix + QString::number(hw.Number);
+      d->ListBox->clearSelection();
+      for (int i = 0; i < d->ListBox->topLevelItemCount(); ++i)
+        if (d->ListBox->topLevelItem(i)->text(0) == row)
+          d->ListBox->topLevelItem(i)->setSelected(true);
+      auto changed = WhenModal<TDefault_Dlg>([com](TDefault_Dlg* change) {
+        auto* row = dynamic_cast<TComboProp*>(change->Props->Props.at(0).get());
+        EXPECT_TRUE(row);
+        if (row) Pick(*row, QStringLiteral("COM%1").arg(com));
+        change->OKBtn->click();
+      });
+      d->ChangeBtn->click();
+      EXPECT_TRUE(*changed) << "no change dialog for " << row.toStdString();
+      d->OKBtn->click();
+    });
+    Frontplatte->HWBtn->click();
+    EXPECT_TRUE(*shown) << "no hardware connections";
+    EXPECT_EQ(dynamic_cast<TSerialInterface&>(*hw.Device).ComNumber, com);
   }
 
   // A meter on COM 1 marked "Zur Laufzeit einstellbar", its first value and its "Error" pin on
@@ -194,5 +224,109 @@ TEST_F(RunTimeDeviceDialogJourney, TheScalesReadingOutlastsItsDialog) {
   }));
   ASSERT_NO_FATAL_FAILURE(ExpectTheReadingToOutlastTheDialog(
       form, *hw, scale, 12.5, QStringLiteral("values -3.25"), -3.25));
+  QuitWithoutSaving();
+}
+
+// Each meter device on a COM port, and each protocol of the HYGROSENS meters, on a simulated line
+// of its own, marked "Zur Laufzeit einstellbar", its first value and its "Error" pin on numeric
+// displays. During the run each meter's dialog, reached through the front panel's configuration,
+// is confirmed as it stands: every meter reads on. Then each is confirmed with another COM port,
+// where no meter answers: what it held was the old line's reading, so it shows 0 and "Error" at
+// once, not for seconds more until its silence is noticed. The same when the hardware
+// connections, opened from the front panel, move a meter.
+TEST_F(RunTimeDeviceDialogJourney, AMeterMovedToAnotherLineDropsTheOldLinesReading) {
+  const struct {
+    const char* Class;
+    const char* Model;      // the model the device is placed with; nullptr for its own
+    const char* Simulated;  // the meter on its line
+    double First, Second;   // the simulated meter's values
+    double Shown;           // what its first pin shows
+    bool ByConnections = false;  // moved through the hardware connections, not its own dialog
+  } cases[] = {
+      {"TDMMInterface", "GDM 704", "gdm", 12.345, 50, 12.345},
+      {"TSartoriusInterface", nullptr, "sartorius", 12.5, 0, 12.5},
+      {"THygrotecInterface", "Hygrometer 8711", "hygrometer", 21.5, 48, 48},
+      {"THygrotecInterface", "Anemometer 8903", "anemometer", 3.5, 1.5, 3.5},
+      {"THygrotecInterface", "Thermometer 8851", "thermometer", 21.5, 30.5, 21.5},
+      {"THygrotecInterface", "Thermometer 8856", "thermometer", 22.5, 30.5, 22.5},
+      {"THygrotecInterface", "Manometer 82...", "manometer", 1013.5, 0, 1013.5},
+      {"TDMMInterface", "GDM 704", "gdm", 7.5, 50, 7.5, true},
+  };
+  constexpr int32_t kFree = 11;  // the COM ports from here on lead nowhere
+  TForm1& form = Launch();
+  InstallLibraryHooks(form);
+  TPlatine& sheet = *form.TopSheet;
+  std::vector<std::unique_ptr<TSerialSim>> lines;
+  TDraft draft(1500, 40);
+  for (int32_t k = 0; k < int32_t(std::size(cases)); ++k) {
+    const auto& c = cases[k];
+    lines.push_back(std::make_unique<TSerialSim>(QString::fromLatin1(c.Simulated),
+                                                 std::initializer_list<double>{c.First, c.Second}));
+    lines.back()->MapCom(Path(QString()), k + 1);
+    lines.back()->MapCom(Path(QString()), kFree + k, QStringLiteral("/nonexistent/tty"));
+    std::unique_ptr<TIOInterface> device = NewDevice(QString::fromLatin1(c.Class));
+    if (c.Model) {
+      auto& meter = dynamic_cast<TDMMInterface&>(*device);
+      meter.Name = QString::fromLatin1(c.Model);
+      meter.SetMeterType(meter.TypeCodeOf(meter.Name));
+      meter.RebuildPinList();
+    }
+    const int32_t y = 400 + 1600 * k;
+    TBTHardware* hw = draft.AddHardware(std::move(device), {600, y}, k + 1);
+    TIOBauteil* value = draft.Add("TBTNumDisplay", {3000, y + 300}, 2 * k + 1);
+    TIOBauteil* error = draft.Add("TBTNumDisplay", {3000, y + 1000}, 2 * k + 2);
+    draft.Wire(DeviceInput(*hw, 0), value->Inputs[0]);
+    draft.Wire(DeviceInput(*hw, hw->Outputs.Count() - 1), error->Inputs[0]);
+  }
+  draft.PasteInto(sheet);
+  // Meter k is hardware component k + 1; its value shows on display 2k + 1, its "Error" on the
+  // next.
+  struct TShown {
+    TBTHardware* Meter;
+    TNumDisplay *Value, *Error;
+  };
+  std::vector<TShown> meters(std::size(cases));
+  const std::vector<TNumDisplay*> displays =
+      ElementsByNumber<TNumDisplay>(sheet, "TBTNumDisplay", 2 * meters.size());
+  for (TBTHardware* hw : All<TBTHardware>(sheet, "TBTHardware")) {
+    const auto k = size_t(hw->Number - 1);
+    meters.at(k) = {hw, displays[2 * k], displays[2 * k + 1]};
+  }
+  for (int32_t k = 0; k < int32_t(meters.size()); ++k)
+    ASSERT_NO_FATAL_FAILURE(EditDevice(*meters[k].Meter, [k](TDefault_Dlg* dialog) {
+      PickCom(dialog, QStringLiteral("COM %1").arg(k + 1));
+      AllowAtRunTime(dialog);
+    }));
+  Frontplatte->Options.InternalBtn = true;
+  Frontplatte->Options.HWBtn = true;
+
+  StartRun(form);
+  for (size_t k = 0; k < meters.size(); ++k) {
+    SCOPED_TRACE(cases[k].Simulated);
+    ASSERT_TRUE(Reaches(*meters[k].Value, cases[k].Shown));
+    ASSERT_TRUE(Reaches(*meters[k].Error, 0.0));
+  }
+  for (const TShown& meter : meters)
+    ConfigureDuringRun(*meter.Meter, [](TDefault_Dlg* dialog) { dialog->OKBtn->click(); });
+  Cycles(form, 3);
+  for (size_t k = 0; k < meters.size(); ++k) {
+    SCOPED_TRACE(cases[k].Simulated);
+    EXPECT_EQ(meters[k].Value->GetNDValue(), cases[k].Shown) << "the display lost the reading";
+    EXPECT_EQ(meters[k].Error->GetNDValue(), 0.0) << "the meter's error pin rose";
+  }
+  for (int32_t k = 0; k < int32_t(meters.size()); ++k) {
+    SCOPED_TRACE(cases[k].Simulated);
+    if (cases[k].ByConnections)
+      ConnectDuringRun(*meters[k].Meter, kFree + k);
+    else
+      ConfigureDuringRun(*meters[k].Meter, [k](TDefault_Dlg* dialog) {
+        PickCom(dialog, QStringLiteral("COM %1").arg(kFree + k));
+        dialog->OKBtn->click();
+      });
+    Cycles(form, 3);
+    EXPECT_EQ(meters[k].Value->GetNDValue(), 0.0) << "the old line's reading is shown";
+    EXPECT_EQ(meters[k].Error->GetNDValue(), 5.0) << "the old line's reading counts as valid";
+  }
+  StopRun(form);
   QuitWithoutSaving();
 }

@@ -84,8 +84,8 @@ TEST_F(Phidgets, GarbageCountsAndSerialTextsLeaveSanePorts) {
   auto [fake, h] = Board("phidget20.dll", "TPhidgets_IFK");
   ReportSizes(fake, -5, 100000, 3);
   fake.Script("CPhidgetInterfaceKit_getNumSensors.result", 1);  // a failing query
-  EnterSerialFollowing(h, QStringLiteral("70000"));
-  EXPECT_EQ(h.Device().BaseAddress, uint16_t(70000));  // the low 16 bits
+  EnterSerialFollowing(h, QStringLiteral("65535"));
+  EXPECT_EQ(h.Device().BaseAddress, 65535);
   EXPECT_EQ(h.Hardware().InputCount, 0);
   EXPECT_EQ(h.Hardware().OutputCount, TPhidgets::kMaxPins);
 }
@@ -93,11 +93,11 @@ TEST_F(Phidgets, GarbageCountsAndSerialTextsLeaveSanePorts) {
 TEST_F(Phidgets, ASerialNumberThatIsNoNumberIsRefusedAndTheOldOneStays) {
   auto [fake, h] = Board("phidget20.dll", "TPhidgets_TEMP");
   EnterSerial(h, QStringLiteral("4711"));
-  for (const char* text : {"12ab", "", "0x10", "99999999999", "-1"}) {
+  for (const char* text : {"12ab", "", "0x10", "65536", "99999999999", "-1"}) {
     SCOPED_TRACE(text);
     TDialogScript script;
     script.ExpectMessage(QStringLiteral("\"Seriennummer\": \"%1\" ist nicht erlaubt.\n"
-                                        "Bitte eine Zahl von 0 bis 2147483647 eingeben.")
+                                        "Bitte eine Zahl von 0 bis 65535 eingeben.")
                              .arg(QString::fromLatin1(text)),
                          IDOK);
     EXPECT_EQ(h.Configure([&](TDefault_Dlg* d) {

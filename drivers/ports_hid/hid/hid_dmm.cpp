@@ -66,7 +66,7 @@ void THID_DMM::PropagateBaseAddress() {
 }
 
 void THID_DMM::SimStart() {
-  THIDInterface::SimStart();
+  TMeterDevice::SimStart();
   THIDMultimeter& meter = *FMeter;
   // Opened again during the run (its dialog answered), the meter goes on with its reading.
   if (!SimRunning) {
@@ -113,8 +113,8 @@ void THID_DMM::SetKonfigData() {
   const QString model = DialogModelList.value(ModelIndex, Name);
   if (!RunMode && !StandAloneMode) MeterType = TypeCodeOf(model);
   Name = model;
-  // A new protocol object (between runs, or for another model) holds no device until the next
-  // start.
+  // A new protocol object (between runs, or for another model or device) holds no device until
+  // the next start.
   SetMeterType(MeterType);
   RebuildPinList();
   THIDInterface::SetKonfigData();

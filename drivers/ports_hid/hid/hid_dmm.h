@@ -29,6 +29,11 @@ class THID_DMM : public TMeterDevice<TLabelled<THIDInterface, kHID_DMMLabels>, T
   void SimStop() override;
   void PropagateBaseAddress() override;
 
+  // The HID device the meter is on: its IDs and its rank among devices of the same IDs.
+  uint64_t MeterLine() const {
+    return uint64_t(Selected.VendorID) << 32 | uint64_t(Selected.ProductID) << 16 |
+           Selected.Ordinal;
+  }
   // The code of the model of that exact name; 0 for a name not in the list.
   static uint8_t TypeCodeOf(const QString& name);
   // A new protocol object for the code, Create() run, without a device.

@@ -103,8 +103,8 @@ void TDMMInterface::PropagateBaseAddress() {
 }
 
 void TDMMInterface::SimStart() {
+  TMeterDevice::SimStart();
   FMeter->WatchdogTimer.SetEnabled(true);
-  TSerialInterface::SimStart();
 }
 
 void TDMMInterface::SimStop() {

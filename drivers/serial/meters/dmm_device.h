@@ -30,6 +30,8 @@ class TDMMInterface : public TMeterDevice<TLabelled<TSerialInterface, kDMMInterf
 
   // The model list of this device class, in its fixed order.
   virtual std::vector<TMeterModel> Models() const;
+  // The COM port the meter is on.
+  uint64_t MeterLine() const { return uint64_t(ComNumber); }
   // The code of the model of that exact name; DefaultCode() for a name not in the list.
   uint8_t TypeCodeOf(const QString& name) const;
   // A new protocol object for the code, Create() run.

@@ -113,24 +113,24 @@ uint8_t ModelCode(std::span<const TMeterModel> models, const QString& name, uint
 
 // A meter device, whatever the meter is attached to (TBase): it owns the protocol object
 // (TMeter) that its meter type chooses, made by Self's CreateMultimeter(code), and shows it on
-// its one input port (TPort).
+// its one input port (TPort). Self's MeterLine() names the line the meter is on (its COM port,
+// its HID device).
 template <class TBase, class Self, class TPort, class TMeter>
 class TMeterDevice : public TBase {
  public:
   void ResetOutputs() override {}
-  // A new protocol object for the code in place of the old one, which lets its line go first;
-  // the pins are made anew from the meter's channels. During a run a meter of the same code goes
-  // on with its reading: a dialog answered then (which cannot change the model) must not drop
-  // the pins to 0 and raise "Error" until the next reading. Between runs the new object starts
-  // without the last run's reading, which the line now chosen never gave.
+  // The protocol object for the code, and the pins made anew from the meter's channels.
   void SetMeterType(uint8_t code) {
     MeterType = code;
-    if (!FMeter || FMeter->TypeCode != code || !SimRunning) {
-      if (FMeter) ReleaseLine(*FMeter);
-      FMeter = static_cast<const Self&>(*this).CreateMultimeter(code);
-      InPort().Meter = FMeter.get();
-    }
+    if (!KeepsMeter(code)) RenewMeter(code);
     InPort().RebuildPins();
+  }
+  // Started again during the run (a dialog answered) on another line, the device gets a new
+  // protocol object: the reading it holds is the old line's.
+  void SimStart() override {
+    if (SimRunning && !KeepsMeter(MeterType)) RenewMeter(MeterType);
+    FMeterLine = Line();
+    TBase::SimStart();
   }
 
   TPort& InPort() { return static_cast<TPort&>(*this->Ports[0]); }
@@ -147,6 +147,26 @@ class TMeterDevice : public TBase {
   virtual void ReleaseLine(TMeter&) {}
 
   std::unique_ptr<TMeter> FMeter;
+
+ private:
+  uint64_t Line() const { return static_cast<const Self&>(*this).MeterLine(); }
+  // During a run the protocol object goes on with its reading while its type and its line stay:
+  // a dialog answered then must not drop the pins to 0 and raise "Error" until the next reading.
+  // Between runs a new object starts without the last run's reading, which the line now chosen
+  // never gave.
+  bool KeepsMeter(uint8_t code) const {
+    return FMeter && SimRunning && FMeter->TypeCode == code && FMeterLine == Line();
+  }
+  // A new protocol object in place of the old one, which lets its line go first.
+  void RenewMeter(uint8_t code) {
+    if (FMeter) ReleaseLine(*FMeter);
+    FMeter = static_cast<const Self&>(*this).CreateMultimeter(code);
+    InPort().Meter = FMeter.get();
+    FMeterLine = Line();
+  }
+
+  // The line the protocol object's reading comes from.
+  uint64_t FMeterLine = 0;
 };
 
 // A number as the meters send it: "." as decimal point whatever the locale, leading blanks,

@@ -41,6 +41,11 @@ def hygrometer(v):
     return f"T{v[0]:4.1f}C  {v[1]:4.1f}%\r\n".encode()
 
 
+def anemometer(v):
+    # Characters 1-7 the second channel, its unit prefix in the 7th (blank: none), 9-16 the first.
+    return f"{v[1]:6.1f} {v[0]:9.1f}\r\n".encode()
+
+
 def thermometer(v):
     return f"{v[0]:7.1f}C ".encode() + f"{v[1]:12.1f}C ".encode() + b"\r\n"
 
@@ -55,6 +60,7 @@ MODELS = {
     "sartorius": (ESC_P, None, sartorius),
     "metex": (b"D", None, metex),
     "hygrometer": (None, 1.0, hygrometer),
+    "anemometer": (None, 1.0, anemometer),
     "thermometer": (None, 1.0, thermometer),
     "manometer": (None, 1.0, manometer),
 }
