@@ -170,13 +170,13 @@ TEST_F(SerialLineJourney, AFischertechnikAnsweringLateForAStretchKeepsEachInputO
   // Per device: LEDs E1, E2 and numeric displays EX, EY.
   TDraft d(1500, 40);
   for (int k = 0; k < 2; ++k) {
-    TBTHardware* raw =
-        d.AddHardware(NewDevice(QString::fromLatin1(cases[k].Device)), {600, 400 + 2400 * k}, k + 1);
+    const QString device = QString::fromLatin1(cases[k].Device);
+    TBTHardware* raw = d.AddHardware(NewDevice(device), {600, 400 + 2400 * k}, k + 1);
     for (int i = 0; i < 2; ++i) {
-      d.Wire(DeviceInput(*raw, i), d.Add("TBTLed", {3000, 200 + 2400 * k + 500 * i}, 2 * k + i + 1)
-                                       ->Inputs[0]);
+      const int32_t y = 2400 * k + 500 * i, number = 2 * k + i + 1;
+      d.Wire(DeviceInput(*raw, i), d.Add("TBTLed", {3000, 200 + y}, number)->Inputs[0]);
       d.Wire(DeviceInput(*raw, cases[k].EX + i),
-             d.Add("TBTNumDisplay", {3000, 1200 + 2400 * k + 500 * i}, 2 * k + i + 1)->Inputs[0]);
+             d.Add("TBTNumDisplay", {3000, 1200 + y}, number)->Inputs[0]);
     }
   }
   TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
