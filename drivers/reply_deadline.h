@@ -2,7 +2,8 @@
 // One rule for request/answer protocols: a request armed and not answered within its time (two
 // seconds unless the device's answers are known to come sooner) has expired, so that one byte
 // lost on the line costs the run a retry, never a stall. Measured on the tick count with an
-// unsigned difference, so the counter's wrap changes nothing.
+// unsigned difference, so the counter's wrap changes nothing. And, where answers carry no sign
+// of their request, which answers are still owed.
 #include <cstdint>
 
 #include "platform/clock.h"
@@ -25,4 +26,43 @@ class TReplyDeadline {
   uint32_t FTimeoutMs;
   bool FArmed = false;
   uint32_t FStart = 0;
+};
+
+// The requests whose answers are owed, for a device whose answers carry no sign of their request
+// but come in the order of the requests. A request given up is asked again in the same form, so
+// that every answer owed belongs to that same request, however late it comes; only once none is
+// owed may the device ask something else. When an answer comes while more are owed, these are
+// on their way, each expected within the time that answer took since the oldest request owed
+// went out: they are waited for twice as long (longestMs at most) after the last answer, and only
+// then count as lost.
+class TOwedAnswers {
+ public:
+  explicit TOwedAnswers(uint32_t longestMs) : FLongestMs(longestMs) {}
+
+  uint32_t Count() const { return FCount; }
+  void Asked() {
+    if (FCount++ == 0) FSince = GetTickCount();
+    FWait.Disarm();
+  }
+  void Answered() {
+    if (FCount > 0) --FCount;
+    const uint32_t took = GetTickCount() - FSince;
+    FWait = TReplyDeadline(took < FLongestMs / 2 ? 2 * took : FLongestMs);
+    FWait.Arm();
+  }
+  // True when none is owed any more, the ones whose wait has passed forgotten as lost.
+  bool Settled() {
+    if (FCount > 0 && FWait.Expired()) FCount = 0;
+    return FCount == 0;
+  }
+  // Forgets every request, as at a start.
+  void Clear() {
+    FCount = 0;
+    FWait.Disarm();
+  }
+
+ private:
+  uint32_t FLongestMs;
+  uint32_t FCount = 0, FSince = 0;
+  TReplyDeadline FWait;
 };

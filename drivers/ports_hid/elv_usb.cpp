@@ -151,55 +151,61 @@ void TUAD8::SimStart() {
   ReceiveText.clear();
   Channel = 1;
   Deadline.Disarm();
+  Owed.Clear();
   if (!StartConverter(38400) || !Opened()) return;
   SendFrame(Handle, Name, QByteArray("\x02k/\x03", 4));
 }
 
 void TUAD8::MachEsJetzt() {
   if (!Opened()) return;
-  if (AwaitingAnswer) ReceiveAnswer();
+  if (Owed.Count() > 0) ReceiveAnswer();
   else SendRequest();
 }
 
 void TUAD8::SendRequest() {
-  // A request starts a new answer. Answers carry no channel: what still waits (an answer that
-  // came after its channel was asked again, half of one whose rest never came) is dropped, or it
-  // would be taken for this channel and every channel after it would show its predecessor's.
+  // What waits belongs to no answer still to come: noise, or half of an answer whose rest never
+  // came, which counts as the answer it began.
   FtdiPurge(Handle, 1);
+  if (!ReceiveText.isEmpty() && Owed.Count() > 0) Owed.Answered();
   ReceiveText.clear();
   const char request[3] = {char(STX), char('0' + Channel), char(ETX)};
   SendFrame(Handle, Name, QByteArray(request, 3));
   AwaitingAnswer = true;
+  Owed.Asked();
   Deadline.Arm();
 }
 
 void TUAD8::ReceiveAnswer() {
   const int32_t waiting = std::min(FtdiQueueStatus(Handle), kUad8ReadLimit);
   const QByteArray read = FtdiRead(Handle, waiting);
-  if (read.isEmpty()) {
-    // An answer lost on the way must not stop the polling: ask again.
-    if (Deadline.Expired()) SendRequest();
-    return;
-  }
-  // An answer split over reads is taken whole before the channel is asked again: a second
-  // request would bring a second answer, which would land on the next channel.
+  // An answer split over reads is taken whole; several that came together are each taken.
   for (char c : read)
     if (c != 0) ReceiveText.append(c);
-  if (ReceiveText.size() >= 6) TakeFrame();
+  while (ReceiveText.size() >= 6) TakeFrame();
+  if (!AwaitingAnswer) {
+    if (Owed.Settled()) NextChannel();
+  } else if (read.isEmpty() && Deadline.Expired()) {
+    // An answer lost on the way must not stop the polling: ask again.
+    SendRequest();
+  }
 }
 
 void TUAD8::TakeFrame() {
-  // STX, four decimal digits, ETX; anything else is dropped and the next channel is asked.
+  // STX, four decimal digits, ETX; anything else is dropped with what follows it.
   if (ReceiveText.indexOf(char(STX)) == 0 && ReceiveText.indexOf(char(ETX)) == 5) {
     const QByteArray digits = ReceiveText.mid(1, 4);
     bool decimal = true;
     for (char c : digits) decimal = decimal && c >= '0' && c <= '9';
     if (decimal) SetPinValue(*Ports[0], Channel - 1, digits.toInt() / 1000.0L);
+    ReceiveText.remove(0, 6);
+  } else {
+    ReceiveText.clear();
   }
-  ReceiveText.clear();
   AwaitingAnswer = false;
-  Channel = Channel >= 8 ? 1 : Channel + 1;
+  Owed.Answered();
 }
+
+void TUAD8::NextChannel() { Channel = Channel >= 8 ? 1 : Channel + 1; }
 
 void TUDA7::Create() {
   TIOInterface::Create();

@@ -52,10 +52,19 @@ class TUAD8 : public TElvConverter {
   void SimStart() override;
   void MachEsJetzt() override;
 
+  // No answer has come since the last request.
   bool AwaitingAnswer = false;
   QByteArray ReceiveText;
   uint8_t Channel = 1;
+  // Restarted by every request: two seconds without an answer and the channel is asked again.
   TReplyDeadline Deadline;
+  // The requests for Channel whose answers have not come. Answers carry no channel, but they come
+  // in order: a channel is asked again until an answer comes, and the next channel only once the
+  // answers still owed have come too or count as lost (see TOwedAnswers): after twice the time the
+  // channel's first answer took, four seconds at most, without one. So a late answer is never
+  // taken for another channel unless the latency more than doubles from one answer to the next or
+  // passes four seconds.
+  TOwedAnswers Owed{2 * TReplyDeadline::TimeoutMs};
 
  protected:
   QString Description() const override { return QStringLiteral("ELV USB-AD-Wandler"); }
@@ -64,6 +73,7 @@ class TUAD8 : public TElvConverter {
   void SendRequest();
   void ReceiveAnswer();
   void TakeFrame();
+  void NextChannel();
 };
 
 class TUDA7 : public TElvConverter {

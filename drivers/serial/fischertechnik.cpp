@@ -50,9 +50,9 @@ void TFT_IntelligentDOutPort::Create() {
   Command = 0xC5;
 }
 
-void TFT_IntelligentDOutPort::MachEsJetzt() {
-  Command = OtherAnalog(Command);
-  SendRequest(*Comm, Bytes({Command, MotorByte()}));
+void TFT_IntelligentDOutPort::Send(bool otherInput) {
+  if (otherInput) Command = OtherAnalog(Command);
+  SendRequest(*Comm, Frame());
 }
 
 void TFT_IntelligentDInPort::Create() {
@@ -93,11 +93,6 @@ void TFT_IntelligentExtensionDOutPort::Create() {
   Command = 0xC6;
 }
 
-void TFT_IntelligentExtensionDOutPort::MachEsJetzt() {
-  Command = OtherAnalog(Command);
-  SendRequest(*Comm, Bytes({Command, BaseMotorByte, MotorByte()}));
-}
-
 void TFT_Intelligent::Create() {
   TComByteDevice::Create();
   Name = QStringLiteral("ft-Intelligent Interface");
@@ -110,9 +105,8 @@ void TFT_Intelligent::Create() {
   // An answer is due once the command (a byte shorter than the answer) and the answer have
   // crossed the line, the interface has taken as long again to turn the command round, and the
   // adapter has handed the answer on: 28 ms, 32 ms with the extension. So a command whose answer
-  // is missing at the second 21 ms step is given up; the next command goes a step later, and an
-  // answer that has come by then is still taken. An answer under way has arrived within an
-  // answer's time.
+  // is missing at the second 21 ms step is given up, and the next command goes a step later. An
+  // answer under way has arrived within an answer's time.
   const int32_t answer = AnswerSize();
   Request = TSerialRequest(2 * LineMs(2 * answer - 1) + kAdapterHoldMs, LineMs(answer));
 }
@@ -122,6 +116,7 @@ void TFT_Intelligent::InitLineSettings(TCate& comm) { SetModuleLine(comm, ___960
 void TFT_Intelligent::SimStart() {
   TComByteDevice::ResetOutputs();
   Answer = TAnswer::Taken;
+  Owed.Clear();
   Request.Clear();
   TComByteDevice::SimStart();
 }
@@ -133,21 +128,27 @@ void TFT_Intelligent::MachEsJetzt() {
   LastExchange = now;
   TCate& comm = *MotorPort().Comm;
   const int32_t size = AnswerSize();
-  if (Answer != TAnswer::Taken && comm.InQueCount() >= size) {
+  if (Owed.Count() > 0 && comm.InQueCount() >= size) {
     uint8_t answer[4];
     if (comm.Read(reinterpret_cast<char*>(answer), size) != size) return;
     SetInputs(answer);
     AnalogPort().Value = uint16_t(answer[size - 2] << 8 | answer[size - 1]);
+    // Every command owed asked for the input the command sent last asked for.
     AnalogPort().Command = LastCommand();
     AnalogPort().MachEsJetzt();
-    // In time or late, the command is answered: nothing more comes for it.
+    Owed.Answered();
     Answer = TAnswer::Taken;
     Request.Clear();
   } else if (Answer == TAnswer::Due && Request.TimedOut()) {
     Answer = TAnswer::Late;
   }
-  if (Answer == TAnswer::Due || comm.OutQueCount() != 0 || !Request.MayAsk(comm)) return;
-  SendCommand();
+  if (Answer == TAnswer::Due || comm.OutQueCount() != 0) return;
+  // After an answer, the next command waits for the answers still on their way; after a give-up
+  // it goes at once but asks for the same input.
+  if (Answer == TAnswer::Taken && !Owed.Settled()) return;
+  if (!Request.MayAsk(comm)) return;
+  SendCommand(Owed.Count() == 0);
+  Owed.Asked();
   Answer = TAnswer::Due;
   Request.Asked();
 }
@@ -162,9 +163,9 @@ void TFT_IntelligentExtension::AddExtensionPorts() {
   AddPort<TFT_IntelligentExtensionDOutPort>(*this);
 }
 
-void TFT_IntelligentExtension::SendCommand() {
+void TFT_IntelligentExtension::SendCommand(bool otherInput) {
   ExtensionMotorPort().BaseMotorByte = MotorPort().MotorByte();
-  ExtensionMotorPort().MachEsJetzt();
+  ExtensionMotorPort().Send(otherInput);
 }
 
 void TFT_IntelligentExtension::SetInputs(const uint8_t* answer) {

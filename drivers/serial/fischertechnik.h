@@ -1,12 +1,18 @@
 #pragma once
 // The fischertechnik Intelligent Interface 30402 on a COM port, and the same interface with its
 // extension 16554. Every exchange, at most one per 21 ms of tick count, sends the motor bytes
-// under a command byte that alternates between asking for EX and for EY; the interface answers
-// with its input bytes and the analog value asked for. An answer is paired with the command that
-// asked for it: one command is out at a time, so that an answer that never comes (a lost byte,
-// an interface switched on late) costs one reading and never swaps EX and EY. A command left
-// unanswered for the interface's answer time is given up; its answer is still taken when it has
-// come before the next command goes out (as behind a USB serial adapter), which drops what waits.
+// under a command byte that asks for EX or for EY; the interface answers with its input bytes
+// and the analog value asked for. Answers carry no sign of their command but come in the order
+// of the commands. A command goes out once the one before is answered or given up (unanswered
+// for the interface's answer time), so that the motors follow as ever; but the answer to one
+// given up may still be on its way (a slow adapter, a busy machine). So the command byte turns
+// to the other input only when no answer is owed: until then the commands ask for the same input
+// again, and whichever of them an answer belongs to, its value lands on that input. Once an
+// answer has come while more are owed, the next command waits for them (see TOwedAnswers); they
+// count as lost (an interface switched on late, a lost byte) only when none has come for twice
+// the time the last one took, two seconds at most. So EX and EY, and the input bytes, stay on
+// their own pins under any latency that does not more than double from one answer to the next
+// or pass two seconds, and a lost answer costs a few exchanges.
 #include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 
@@ -16,11 +22,17 @@ class TFT_IntelligentDOutPort : public TSerialDOutPort {
   static constexpr uint8_t AsksEX = 0x04, AsksEY = 0x08;
 
   void Create() override;
-  // Toggles the command byte and sends the base command.
-  void MachEsJetzt() override;
+  // Sends the command asking for the other analog input than the one before.
+  void MachEsJetzt() override { Send(true); }
+  // Sends the command, asking for the other analog input than the one before when otherInput,
+  // else for the same one again.
+  void Send(bool otherInput);
   uint8_t MotorByte() const { return uint8_t(GetBits16()); }
 
   uint8_t Command = 0xC5;  // the command sent last
+
+ protected:
+  virtual QByteArray Frame() const { return Bytes({Command, MotorByte()}); }
 };
 
 class TFT_IntelligentDInPort : public TSerialDInPort {
@@ -47,10 +59,12 @@ class TFT_IntelligentExtensionDInPort : public TFT_IntelligentDInPort {
 class TFT_IntelligentExtensionDOutPort : public TFT_IntelligentDOutPort {
  public:
   void Create() override;
-  // Toggles the command byte and sends the extension command.
-  void MachEsJetzt() override;
 
   uint8_t BaseMotorByte = 0;
+
+ protected:
+  // The extension command takes the base motor byte along.
+  QByteArray Frame() const override { return Bytes({Command, BaseMotorByte, MotorByte()}); }
 };
 
 inline constexpr TDeviceLabels kFT_IntelligentLabels{
@@ -68,19 +82,21 @@ class TFT_Intelligent : public TLabelled<TComByteDevice, kFT_IntelligentLabels> 
     return static_cast<TFT_IntelligentAInPort&>(*Ports.back());
   }
 
-  // The answer to the command sent last: taken (or no command sent), due within the answer
-  // time, or late (the command given up, its answer still taken until the next one goes out).
+  // Since the command sent last: an answer came (or no command was sent), the command's answer
+  // is due within the answer time, or none came and the command is given up.
   enum class TAnswer : uint8_t { Taken, Due, Late };
 
   uint32_t LastExchange = 0;
   TAnswer Answer = TAnswer::Taken;
+  // The commands sent whose answers have not come, waited for two seconds at most.
+  TOwedAnswers Owed{TReplyDeadline::TimeoutMs};
   TSerialRequest Request;
 
  protected:
   // The ports between the digital inputs and the analog port.
   virtual void AddExtensionPorts() {}
-  // Sends the next command (see SendRequest); the command byte sent last.
-  virtual void SendCommand() { MotorPort().MachEsJetzt(); }
+  // Sends the next command (see TFT_IntelligentDOutPort::Send); the command byte sent last.
+  virtual void SendCommand(bool otherInput) { MotorPort().Send(otherInput); }
   virtual uint8_t LastCommand() { return MotorPort().Command; }
   // An answer: its size, and its input bytes taken into the input ports.
   virtual int32_t AnswerSize() const { return 3; }
@@ -103,7 +119,7 @@ class TFT_IntelligentExtension : public TLabelled<TFT_Intelligent, kFT_Intellige
  protected:
   void AddExtensionPorts() override;
   // The extension command, which takes the base motor byte along.
-  void SendCommand() override;
+  void SendCommand(bool otherInput) override;
   uint8_t LastCommand() override { return ExtensionMotorPort().Command; }
   int32_t AnswerSize() const override { return 4; }
   void SetInputs(const uint8_t* answer) override;

@@ -7,6 +7,8 @@
 //   line costs at most one reading, and the displays follow the module again at once.
 // - A fischertechnik interface whose answer comes later than its answer time, as behind a USB
 //   serial adapter, but before the next command: the inputs it reports light panel LEDs.
+// - The fischertechnik interface with and without its extension (the second on COM 2) answering
+//   later than the next command for a stretch: its inputs never show on each other's displays.
 #include <QTest>
 #include <cmath>
 #include <vector>
@@ -23,17 +25,18 @@ namespace {
 
 class SerialLineJourney : public TSerialJourneyFixture {
  protected:
-  // The user picks COM 1 in the device's dialog.
-  static void PickComOne(TBTHardware& hw) {
-    ASSERT_NO_FATAL_FAILURE(EditDevice(hw, [](TDefault_Dlg* dialog) {
+  // The user picks COM n in the device's dialog.
+  static void PickCom(TBTHardware& hw, int n) {
+    ASSERT_NO_FATAL_FAILURE(EditDevice(hw, [n](TDefault_Dlg* dialog) {
       TComboProp* com = nullptr;
       for (auto& row : dialog->Props->Props)
         if (row->Caption == QStringLiteral("COM")) com = dynamic_cast<TComboProp*>(row.get());
       ASSERT_TRUE(com) << "no COM row";
-      Pick(*com, QStringLiteral("COM 1"));
+      Pick(*com, QStringLiteral("COM %1").arg(n));
     }));
-    EXPECT_EQ(dynamic_cast<TSerialInterface&>(*hw.Device).ComNumber, 1);
+    EXPECT_EQ(dynamic_cast<TSerialInterface&>(*hw.Device).ComNumber, n);
   }
+  static void PickComOne(TBTHardware& hw) { PickCom(hw, 1); }
 
   // Waits (at most five seconds) for what the simulated device heard to satisfy done.
   static bool Heard(TSerialSim& sim, const std::function<bool(const QByteArray&)>& done) {
@@ -139,6 +142,85 @@ TEST_F(SerialLineJourney, AFischertechnikAnswerLaterThanItsTimeStillLightsTheInp
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return e[0]->Eingeschaltet && !e[1]->Eingeschaltet && e[2]->Eingeschaltet; }, 2000))
       << "E1 .. E3 show " << e[0]->Eingeschaltet << e[1]->Eingeschaltet << e[2]->Eingeschaltet;
+  StopRun(form);
+  QuitWithoutSaving();
+}
+
+// Behind a slow adapter or on a busy machine, the interface's answers come 80 ms after their
+// commands, later than the next command would go out, and then at once again. Every display keeps
+// its own input throughout: EX never shows EY's value nor EY EX's, E2 (open) never lights up;
+// afterwards new values reach their displays. Both devices run at once, one on COM 1, the other
+// on COM 2.
+TEST_F(SerialLineJourney, AFischertechnikAnsweringLateForAStretchKeepsEachInputOnItsDisplay) {
+  struct TFTCase {
+    const char* Device;
+    int32_t EX;  // the device input of EX, after the digital inputs
+  };
+  const TFTCase cases[] = {{"TFT_Intelligent", 8}, {"TFT_IntelligentExtension", 16}};
+  TSerialSim& first = SimulateOnComOne(QStringLiteral("io_modules:ft"), {});
+  TSerialSim second(QStringLiteral("io_modules:ft"), {});
+  second.MapCom(Path(QString()), 2);
+  TSerialSim* sims[] = {&first, &second};
+  // E1 and E3 closed, EX 25 %, EY 75 %, every answer late.
+  for (TSerialSim* sim : sims)
+    for (const char* command : {"set e 5", "set e2 5", "set ex 256", "set ey 768", "delay 80"})
+      sim->Command(QString::fromLatin1(command));
+  TForm1& form = Launch();
+
+  // Per device: LEDs E1, E2 and numeric displays EX, EY.
+  TDraft d(1500, 40);
+  for (int k = 0; k < 2; ++k) {
+    const QString device = QString::fromLatin1(cases[k].Device);
+    TBTHardware* raw = d.AddHardware(NewDevice(device), {600, 400 + 2400 * k}, k + 1);
+    for (int i = 0; i < 2; ++i) {
+      const int32_t y = 2400 * k + 500 * i, number = 2 * k + i + 1;
+      d.Wire(DeviceInput(*raw, i), d.Add("TBTLed", {3000, 200 + y}, number)->Inputs[0]);
+      d.Wire(DeviceInput(*raw, cases[k].EX + i),
+             d.Add("TBTNumDisplay", {3000, 1200 + y}, number)->Inputs[0]);
+    }
+  }
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
+  for (int k = 0; k < 2; ++k) {
+    TBTHardware* hw = Device(sheet, cases[k].Device);
+    ASSERT_TRUE(hw);
+    ASSERT_NO_FATAL_FAILURE(PickCom(*hw, k + 1));
+  }
+  const std::vector<TPLED*> led = ElementsByNumber<TPLED>(sheet, "TBTLed", 4);
+  const std::vector<TNumDisplay*> shown = ElementsByNumber<TNumDisplay>(sheet, "TBTNumDisplay", 4);
+
+  // Watches every display while the run goes; true once every device shows ex and ey.
+  QString swapped;
+  const auto showing = [&](double ex, double ey) {
+    bool all = true;
+    for (int k = 0; k < 2; ++k) {
+      const double x = shown[2 * k]->GetNDValue(), y = shown[2 * k + 1]->GetNDValue();
+      if (swapped.isEmpty() && (x == ey || y == ex || led[2 * k + 1]->Eingeschaltet))
+        swapped = QStringLiteral("%1: EX %2, EY %3, E2 %4")
+                      .arg(QString::fromLatin1(cases[k].Device))
+                      .arg(x)
+                      .arg(y)
+                      .arg(led[2 * k + 1]->Eingeschaltet);
+      all = all && x == ex && y == ey && led[2 * k]->Eingeschaltet;
+    }
+    return all;
+  };
+  const auto heard = [&](int commands) {
+    return first.Log().size() >= 2 * commands && second.Log().size() >= 3 * commands;
+  };
+
+  StartRun(form);
+  // The stretch: a dozen commands each, the inputs shown once they are in.
+  bool done = false;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (done = showing(25, 75) || done) && heard(12); }, 10000))
+      << "the inputs did not come through the stretch";
+  EXPECT_TRUE(swapped.isEmpty()) << swapped.toStdString();
+  // The answers come at once again; new values reach their displays.
+  for (TSerialSim* sim : sims)
+    for (const char* command : {"delay 0", "set ex 512", "set ey 640"})
+      sim->Command(QString::fromLatin1(command));
+  swapped.clear();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return showing(50, 62.5); }, 5000));
+  EXPECT_TRUE(swapped.isEmpty()) << swapped.toStdString();
   StopRun(form);
   QuitWithoutSaving();
 }

@@ -3,7 +3,7 @@
 // library in the program folder is the fake with one UAD 8 connected; the game pad is SDL's
 // virtual joystick. While the run goes, the converter's answers and the pad's button and hat
 // reach the panel; a converter that hangs or is pulled out stops the run with its own message,
-// and the next run goes again.
+// and the next run goes again. A slow converter's late answers never land on another channel.
 #include <SDL.h>
 
 #include <QComboBox>
@@ -43,6 +43,13 @@ class UsbConvertersJourney : public TSerialJourneyFixture {
     SDL_JoystickClose(Pad);
     SDL_JoystickDetachVirtual(FPadIndex);
     UnloadFtdiLibrary();
+  }
+
+  // Channel k of the UAD 8 UA1 answers 0.k00 V.
+  static void AnswerEveryChannel(TFakeControl& ftdi) {
+    for (int k = 1; k <= 8; ++k)
+      ftdi.ScriptText("ftdi_answer:UA1",
+                      QStringLiteral("02 3%1 03=02 30 3%1 30 30 03").arg(k).toLatin1().constData());
   }
 
   // A UAD 8 picked in its dialog, its channels 1 and 2 on the numeric displays `ad`.
@@ -216,6 +223,68 @@ TEST_F(UsbConvertersJourney, AUad8AnswerLaterThanItsSecondAskLeavesEachChannelOn
   ftdi.ScriptText("ftdi_read:UA1", "02 30 31 30 30 03");
   // Two rounds over the eight channels later, each display shows its own channel.
   ASSERT_TRUE(QTest::qWaitFor([&] { return asked() == 4; }, 5000));
+  EXPECT_TRUE(Reaches(*ad[0], 0.1));
+  EXPECT_TRUE(Reaches(*ad[1], 0.2));
+  StopRun(form);
+  QuitWithoutSaving();
+}
+
+// A slow converter: every answer is on its way until the test lets it arrive, later than the
+// next channel would be asked. Channel 1's answer misses its two seconds, so the channel is asked
+// again; its two answers then come one after the other, and each later answer one step behind
+// its request. Each display shows only its own channel's value throughout, and once the answers
+// come at once again the polling goes round as before.
+TEST_F(UsbConvertersJourney, AUad8AnswerStillOnItsWayIsNeverTakenForTheNextChannel) {
+  TFakeControl ftdi(Folder(), QStringLiteral("libftdi1.so.2"));
+  ftdi.ScriptText("ftdi_device", "f068|ELV USB-AD-Wandler|UA1");
+  AnswerEveryChannel(ftdi);
+  ftdi.ScriptText("ftdi_late:UA1", "on");
+  TForm1& form = Launch();
+  std::vector<TNumDisplay*> ad;
+  ASSERT_NO_FATAL_FAILURE(PasteUad8(form, ad));
+  const auto asked = [&](int k) {
+    return ftdi.Calls().count(
+        QStringLiteral("ftdi_write_data(\"UA1\",\"02 3%1 03\")").arg(k));
+  };
+  const auto requests = [&] {
+    int n = 0;
+    for (int k = 1; k <= 8; ++k) n += asked(k);
+    return n;
+  };
+  // What the displays show that belongs to another channel.
+  const auto foreign = [&] {
+    QString wrong;
+    for (int k = 0; k < 2; ++k)
+      if (ad[k]->GetNDValue() != 0.0 && ad[k]->GetNDValue() != (k + 1) / 10.0)
+        wrong += QStringLiteral("AD%1 shows %2; ").arg(k).arg(ad[k]->GetNDValue());
+    return wrong;
+  };
+
+  // The two seconds after which the channel is asked again pass on the test's clock.
+  TManualClock clock;
+  TManualClockGuard guard(clock);
+  StartRun(form);
+  EXPECT_EQ(asked(1), 1) << "channel 1 waits for its answer";
+  clock.Advance(2000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked(1) == 2; }, 5000));
+  ftdi.Script("ftdi_arrive:UA1", 1);
+  ASSERT_TRUE(Reaches(*ad[0], 0.1));
+  // Each further answer arrives after the polling could have gone on by a request: nine of them,
+  // round the eight channels to channel 1 again.
+  for (int i = 0; i < 9; ++i) {
+    const int before = requests();
+    Cycles(form, 2);
+    ftdi.Script("ftdi_arrive:UA1", 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests() > before; }, 5000)) << "answer " << i;
+    Cycles(form, 2);
+    ASSERT_TRUE(foreign().isEmpty()) << "answer " << i << ": " << foreign().toStdString();
+  }
+  EXPECT_TRUE(Reaches(*ad[1], 0.2));
+  // The answers come at once again: another round.
+  ftdi.ScriptText("ftdi_late:UA1", "off");
+  const int twice = asked(2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked(2) > twice; }, 5000));
+  EXPECT_TRUE(foreign().isEmpty()) << foreign().toStdString();
   EXPECT_TRUE(Reaches(*ad[0], 0.1));
   EXPECT_TRUE(Reaches(*ad[1], 0.2));
   StopRun(form);

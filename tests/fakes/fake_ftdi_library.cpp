@@ -12,6 +12,11 @@
 //   "ftdi_answer:<serial>" what the converter answers to a frame: "request=chunk|chunk", each
 //                        a hexadecimal text ("02 31 03=02 31 32|33 34 03"); every write of the
 //                        request queues the chunks to be read, one per read
+//   "ftdi_late:<serial>" "on": the converter's answers are on their way (a slow converter): each
+//                        answer queues behind the ones before it and reaches the read queue only
+//                        when the test lets it arrive, so a purge before then leaves it; "off":
+//                        those on their way arrive at once, and later answers come at once again
+//   "ftdi_arrive:<serial>" (integer) this many answers on their way arrive, in order
 //   "ftdi_usb_open_dev"  the answer of opening (default 0, opened)
 //   "ftdi_stalled"       serial numbers of converters that hang: a transfer waits for its
 //                        time-out, logged as usb_timeout(serial, ms) (not waited here, as no
@@ -72,16 +77,47 @@ bool Gone(ftdi_context* c) { return Listed("ftdi_gone", SerialOf(c)); }
 // A transfer to a hung converter ends at its time-out.
 void LogTimeout(ftdi_context* c, int ms) { FAKE_LOG("usb_timeout", SerialOf(c), ms); }
 
-// Queues the converter's answer to a frame it was sent.
+bool Late(const std::string& serial) {
+  auto it = fake::Script<std::string>().find("ftdi_late:" + serial);
+  return it != fake::Script<std::string>().end() && !it->second.empty() &&
+         it->second.back() == "on";
+}
+
+// Queues chunks ("chunk|chunk") to be read.
+void Deliver(const std::string& serial, const std::string& chunks) {
+  std::deque<std::string>& reads = fake::Script<std::string>()["ftdi_read:" + serial];
+  for (const std::string& chunk : fake::Fields(chunks, 16))
+    if (!chunk.empty()) reads.push_back(chunk);
+}
+
+// The answers on their way that the test has let arrive (all of them once no longer late) reach
+// the read queue; done before every call that sees the queue, as they came before it.
+void Arrive(ftdi_context* c) {
+  const auto opened = Opened().find(c);
+  if (opened == Opened().end()) return;
+  const std::string& serial = opened->second;
+  std::deque<std::string>& way = fake::Script<std::string>()["ftdi_on_the_way:" + serial];
+  std::deque<long long>& arrive = fake::Script<long long>()["ftdi_arrive:" + serial];
+  long long n = Late(serial) ? 0 : (long long)way.size();
+  for (long long k : arrive) n += k;
+  arrive.clear();
+  for (; n > 0 && !way.empty(); --n) {
+    Deliver(serial, way.front());
+    way.pop_front();
+  }
+}
+
+// Queues the converter's answer to a frame it was sent, or sends it on its way.
 void Answer(const std::string& serial, const std::string& frame) {
   auto it = fake::Script<std::string>().find("ftdi_answer:" + serial);
   if (it == fake::Script<std::string>().end()) return;
   for (const std::string& entry : it->second) {
     const size_t eq = entry.find('=');
     if (eq == std::string::npos || entry.substr(0, eq) != frame) continue;
-    std::deque<std::string>& reads = fake::Script<std::string>()["ftdi_read:" + serial];
-    for (const std::string& chunk : fake::Fields(entry.substr(eq + 1), 16))
-      if (!chunk.empty()) reads.push_back(chunk);
+    if (Late(serial))
+      fake::Script<std::string>()["ftdi_on_the_way:" + serial].push_back(entry.substr(eq + 1));
+    else
+      Deliver(serial, entry.substr(eq + 1));
   }
 }
 
@@ -199,6 +235,7 @@ int ftdi_set_latency_timer(ftdi_context* c, unsigned char ms) {
 int ftdi_tciflush(ftdi_context* c) {
   FAKE_LOG("ftdi_tciflush", SerialOf(c));
   if (Gone(c)) return -1;
+  Arrive(c);
   if (Opened().count(c)) fake::Script<std::string>().erase(std::string("ftdi_read:") + SerialOf(c));
   return 0;
 }
@@ -224,6 +261,7 @@ int ftdi_write_data(ftdi_context* c, const unsigned char* data, int size) {
     LogTimeout(c, c->usb_write_timeout);
     return -1;
   }
+  Arrive(c);
   Answer(SerialOf(c), bytes);
   return size;
 }
@@ -236,6 +274,7 @@ int ftdi_read_data(ftdi_context* c, unsigned char* data, int size) {
     LogTimeout(c, c->usb_read_timeout);
     return LIBUSB_ERROR_TIMEOUT;
   }
+  Arrive(c);
   return fake::ReadScriptedBytes("ftdi_read:" + it->second, data, size_t(std::max(size, 0)));
 }
 

@@ -11,6 +11,7 @@ Every byte the program sends is appended to the byte log. Commands on stdin, one
     silent           stop sending (requests are still logged and change the state)
     talk             send again
     raw HEX          send these bytes once, as they are
+    delay MS         answer each request MS milliseconds after it came, in order (0: at once)
     quit             end
 
 Usage: serial_sim.py [TABLE:]MODEL --log FILE [--values A B ...]
@@ -150,9 +151,14 @@ def main():
     talking = True
     commands = b""
     next_send = time.monotonic()
+    delay = 0.0
+    # Answers on their way: (when they go out, bytes), in order.
+    on_the_way = []
     while True:
         period = model.period
         timeout = max(0.0, next_send - time.monotonic()) if period else 0.5
+        if on_the_way:
+            timeout = min(timeout, max(0.0, on_the_way[0][0] - time.monotonic()))
         ready, _, _ = select.select([master, sys.stdin], [], [], timeout)
         if sys.stdin in ready:
             # Read what is there and take every whole line: several commands may arrive at once,
@@ -177,6 +183,8 @@ def main():
                     talking = True
                 elif word == "raw":
                     os.write(master, bytes.fromhex(rest))
+                elif word == "delay":
+                    delay = float(rest) / 1000
         if master in ready:
             try:
                 got = os.read(master, 4096)
@@ -185,7 +193,9 @@ def main():
             log.write(got)
             answer = model.receive(got)
             if talking and answer:
-                os.write(master, answer)
+                on_the_way.append((time.monotonic() + delay, answer))
+        while on_the_way and on_the_way[0][0] <= time.monotonic():
+            os.write(master, on_the_way.pop(0)[1])
         if period and time.monotonic() >= next_send:
             next_send = time.monotonic() + period
             if talking:
