@@ -171,6 +171,9 @@ class TProjectFiles {
     bool Whole = false;
   };
   TKeptWork FKeptWork;
+  // The user dropped the work opened from a kept file (No at the save question): it is offered
+  // no more, as when the offer itself is declined.
+  void DeclineKeptWork();
   // The file layout after any prefix: header, circuit, and unless a macro file is asked for
   // or a library page is read, the design and the front-panel window block. Returns where the
   // window block began.
