@@ -4,7 +4,9 @@
 // The kept file stays until the work is saved under its project's name or kept again, and an end
 // while the offer is open declines nothing. Two ends at the same moment keep two files, and both
 // are offered. A run asked for on the command line starts at once and the status bar names the
-// kept work instead. A project without changes keeps nothing.
+// kept work instead. A project without changes keeps nothing. Opened kept work dropped with No at
+// the save question is declined as at the offer; kept work older than a later save of its project
+// is offered with a note saying when that save was.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
