@@ -153,6 +153,13 @@ QString ValueToText(Extended x) {
   return text;
 }
 
+void TellFileNotFound(const QString& file) {
+  MessageBox(Lang3("Die Datei %1 wurde nicht gefunden.", "The file %1 was not found.",
+                   "Le fichier %1 est introuvable.")
+                 .arg(file),
+             QStringLiteral("Kalvoran"), TMsgType::Warning, TMsgButtons::OK);
+}
+
 void ShowOnDesktop(const QString& target) {
   OpenOnDesktop(target, [target](TOpenerFailure failure) {
     QString text;
@@ -171,9 +178,8 @@ void ShowOnDesktop(const QString& target) {
                      "pour ce type de fichier, par exemple).");
         break;
       case TOpenerFailure::FileMissing:
-        text = Lang3("Die Datei %1 wurde nicht gefunden.", "The file %1 was not found.",
-                     "Le fichier %1 est introuvable.");
-        break;
+        TellFileNotFound(target);
+        return;
     }
     MessageBox(text.arg(target), QStringLiteral("Kalvoran"), TMsgType::Warning, TMsgButtons::OK);
   });

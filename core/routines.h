@@ -26,6 +26,8 @@ QString ValueToText(Extended x);
 // language, when nothing on this machine can show it, when the desktop failed to show it, or
 // when the file is not there.
 void ShowOnDesktop(const QString& target);
+// Tells the user, in the current language, that the file is not there.
+void TellFileNotFound(const QString& file);
 // Every help command's way to the help file "Kalvoran40.CHM" of the program folder: shown by
 // ShowOnDesktop, at its start (an external viewer cannot be told the context); the user is told
 // when the file is missing.

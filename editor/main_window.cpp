@@ -1181,19 +1181,32 @@ void TForm1::OfferKeptWork() {
                            ? QString()
                            : Lang3(" von %1", " of %1", " de %1")
                                  .arg(QDir::toNativeSeparators(origin.Project));
+    // Work a save under the project's name came after (opened and saved with something dropped,
+    // or the project itself saved since) is older than that save: the box says so.
+    QString since;
+    const QFileInfo project(origin.Project);
+    if (!origin.Project.isEmpty() && project.exists() &&
+        project.lastModified() > QFileInfo(kept).lastModified())
+      since = Lang3("\r\rDas Projekt wurde danach gespeichert, am %1: Die gesicherte "
+                    "Schaltung ist älter als diese Speicherung.",
+                    "\r\rThe project was saved since, on %1: the kept circuit is older than "
+                    "that save.",
+                    "\r\rLe projet a été sauvegardé depuis, le %1 : le circuit conservé est plus "
+                    "ancien que cette sauvegarde.")
+                  .arg(QLocale().toString(project.lastModified(), QLocale::ShortFormat));
     const int answer = MessageBox(
         Lang3("Kalvoran wurde beendet, ohne nach dem Speichern zu fragen (zum Beispiel beim "
-              "Abmelden). Die ungespeicherte Schaltung%2 wurde in\r%1\rgesichert.\r\r"
+              "Abmelden). Die ungespeicherte Schaltung%2 wurde in\r%1\rgesichert.%3\r\r"
               "Möchten Sie sie jetzt öffnen? Bei Nein bleibt die Datei dort und wird nicht "
               "wieder angeboten.",
               "Kalvoran was ended without asking to save (for example at a logout). The "
-              "unsaved circuit%2 was kept in\r%1\r\rDo you want to open it now? With No the "
+              "unsaved circuit%2 was kept in\r%1%3\r\rDo you want to open it now? With No the "
               "file stays there and is not offered again.",
               "Kalvoran a été fermé sans demander de sauvegarder (par exemple lors d'une "
-              "déconnexion). Le circuit non sauvegardé%2 a été conservé dans\r%1\r\r"
+              "déconnexion). Le circuit non sauvegardé%2 a été conservé dans\r%1%3\r\r"
               "Voulez-vous l'ouvrir maintenant ? Avec Non, le fichier y reste et n'est plus "
               "proposé.")
-            .arg(QDir::toNativeSeparators(kept), of),
+            .arg(QDir::toNativeSeparators(kept), of, since),
         QStringLiteral("Kalvoran"), TMsgType::Confirmation, TMsgButtons::YesNo);
     // Declined, the file stays as the box says. A box closed without an answer (the program is
     // ending) declines nothing: what is left is offered at the next start. Opened, the work is

@@ -312,6 +312,12 @@ void TProjectFiles::ReleaseKeptWork() {
   FKeptWork = {};
 }
 
+void TProjectFiles::DeclineKeptWork() {
+  // The file stays, as it does when the offer is declined.
+  if (!FKeptWork.Record.isEmpty()) QFile::remove(FKeptWork.Record);
+  FKeptWork = {};
+}
+
 TProjectFiles::TLoaded TProjectFiles::LoadProject(const QString& file, const QString& projectFile,
                                                   const QString& folder) {
   QApplication::restoreOverrideCursor();
@@ -474,6 +480,7 @@ bool TProjectFiles::QuerySaveChanges() {
                  QStringLiteral("Kalvoran"), TMsgType::Confirmation, TMsgButtons::YesNoCancel);
   // A save that fails or is cancelled cancels what the question was asked for: the work stays.
   if (answer == IDYES) return SaveProject();
+  if (answer == IDNO) DeclineKeptWork();
   return answer == IDNO;
 }
 

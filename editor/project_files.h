@@ -174,6 +174,9 @@ class TProjectFiles {
     bool Whole = false;
   };
   TKeptWork FKeptWork;
+  // The user dropped the work opened from a kept file (No at the save question): it is offered
+  // no more, as when the offer itself is declined.
+  void DeclineKeptWork();
   // The file layout after any prefix: header, circuit, and unless a library page is written,
   // the design and the front-panel window block; of the top level and the root design, or with
   // levelShown of the level shown and its design. Returns where the window block began.

@@ -685,6 +685,11 @@ void TFrontplatte::HelpBtnClick() {
   if (!name.isEmpty() && !inProgram.isEmpty()) name = inProgram;
   if (name.isEmpty()) return;
   if (!QFileInfo::exists(name)) name = MapWindowsPath(name);
+  if (!QFileInfo::exists(name)) {
+    // Relative names resolve from the project's folder, where it was looked for.
+    TellFileNotFound(QFileInfo(name).absoluteFilePath());
+    return;
+  }
   // Only documents are opened: a file named in a project could otherwise start a program.
   if (IsHelpDocument(name)) ShowOnDesktop(name);
 }

@@ -112,14 +112,16 @@ void TMainWindowLink::ResetForNewProject(const QString& title) {
     fp.TabControl1->addTab(fp.Root->NewPanelName());
     fp.TabControl1->setCurrentIndex(0);
   }
-  fp.Options.OpenBtn = true;
-  fp.Options.SaveBtn = true;
-  fp.Options.DlgBtn = true;
-  fp.Options.HelpBtn = false;
-  fp.Options.ToolTitel = false;
-  fp.Options.Skalierbar = false;
+  // Nothing of the previous project's window stays: every option is a new project's.
+  fp.Options = TFrontplattenOptionen{};
   fp.Options.AutoSave = true;
+  fp.ToolbarMode = 0;
   fp.HelpFile.clear();
+  fp.LoadIcon(QString());
+  fp.HintsOn = true;
+  ShowHints = true;
+  fp.HintBtn->setChecked(true);
+  fp.Druck = TFrontplattenDruck{};
   fp.SettingsFileName.clear();
   fp.SetRunMode(false);
   FrontplattenFarbe = clBtnFace;

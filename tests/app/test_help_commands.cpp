@@ -3,7 +3,9 @@
 // without one, or without the help file, the program says so in the current language instead of
 // doing nothing, whichever help command the user gave.
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 #include <map>
@@ -76,6 +78,21 @@ class HelpCommands : public TUserJourney {
   }
   static void TriggerExpecting(QAction* command, TDialogScript& script) {
     TriggerExpecting([command] { command->trigger(); }, script);
+  }
+  // Offers the help document at run time and names its file, in the front panel's properties.
+  static void OfferHelpDocument(TForm1& form, const QString& file) {
+    const auto row = [](TDefault_Dlg* d, const char* caption) -> TProp& {
+      for (const auto& prop : d->Props->Props)
+        if (prop->Caption == QString::fromUtf8(caption)) return *prop;
+      throw std::runtime_error(caption);
+    };
+    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
+      static_cast<TCheckProp&>(row(d, "Hilfe")).Ed()->Check->setChecked(true);
+      static_cast<TFileProp&>(row(d, "Datei [Hilfe]")).Ed()->Edit->setText(file);
+      d->OKBtn->click();
+    });
+    form.FPEigenschaften1->trigger();
+    ASSERT_TRUE(*shown);
   }
 };
 
@@ -180,6 +197,43 @@ TEST_F(HelpCommands, WithoutAViewerTheRunsHelpDocumentSaysSo) {
                        IDOK);
   TriggerExpecting([] { Frontplatte->HelpBtn->click(); }, script);
   StopRun(form);
+}
+
+// The front panel's help document is not there: whether the user asks for it with the help
+// button or with F1 on the panel during the run, the program says which file it did not find, in
+// the current language, as it does for the program's own help file.
+TEST_F(HelpCommands, AMissingHelpDocumentOfTheFrontPanelIsToldAsMissing) {
+  TOpenerEnvironment environment(Path(QStringLiteral("xdg")), Browser());
+  TForm1& form = Launch();
+  const QString document = Path(QStringLiteral("handbuch.pdf"));
+  ASSERT_NO_FATAL_FAILURE(OfferHelpDocument(form, document));
+  StartRun(form);
+  const std::pair<const char*, std::function<void()>> routes[] = {
+      {"the help button", [] { Frontplatte->HelpBtn->click(); }},
+      {"F1 on the panel",
+       [] {
+         Frontplatte->activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(Frontplatte));
+         QTest::keyClick(KeyTarget(Frontplatte), Qt::Key_F1);
+       }},
+  };
+  const struct {
+    uint8_t Language;
+    const char* Text;
+  } languages[] = {{0, "Die Datei %1 wurde nicht gefunden."},
+                   {1, "The file %1 was not found."},
+                   {2, "Le fichier %1 est introuvable."}};
+  for (const auto& [route, give] : routes) {
+    for (const auto& l : languages) {
+      SCOPED_TRACE(std::string(route) + ": " + l.Text);
+      TLanguageGuard language(l.Language);
+      TDialogScript script;
+      script.ExpectMessage(QString::fromUtf8(l.Text).arg(document), IDOK);
+      TriggerExpecting(give, script);
+    }
+  }
+  StopRun(form);
+  EXPECT_TRUE(Shown().isEmpty());
 }
 
 TEST_F(HelpCommands, WithoutTheHelpFileTheUserIsTold) {

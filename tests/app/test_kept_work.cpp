@@ -4,11 +4,15 @@
 // The kept file stays until the work is saved under its project's name or kept again, and an end
 // while the offer is open declines nothing. Two ends at the same moment keep two files, and both
 // are offered. A run asked for on the command line starts at once and the status bar names the
-// kept work instead. A project without changes keeps nothing.
+// kept work instead. A project without changes keeps nothing. Opened kept work dropped with No at
+// the save question is declined as at the offer; kept work older than a later save of its project
+// is offered with a note saying when that save was.
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
@@ -65,6 +69,14 @@ class KeptWorkTest : public TUserJourney {
   void EndWithAChange() {
     AddComponent(*Launch().TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
     EndWithoutQuestion();
+  }
+
+  // Sets the file's modification time `seconds` back from now.
+  static void BackDate(const QString& path, int seconds) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds),
+                                 QFileDevice::FileModificationTime));
   }
 
   // Starts the program, lets the script answer the offer and makes the main window active.
@@ -487,6 +499,143 @@ TEST_F(KeptWorkTest, KeptWorkWhoseFolderIsGoneSaysSoAndStaysWhenItsSaveFails) {
   EXPECT_TRUE(again.HasUnsavedChanges());
   EXPECT_EQ(KeptFiles(), kept);
   EXPECT_EQ(Records().size(), 2);
+}
+
+// Kept work opened and then dropped with No at the save question is offered no more, as if the
+// offer itself had been declined: its file stays where the offer said, whichever command asked.
+TEST_F(KeptWorkTest, KeptWorkDroppedAtTheSaveQuestionIsOfferedNoMore) {
+  const QString other = Path(QStringLiteral("other.prj"));
+  ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("Beispiele"))));
+  const QString example = Path(QStringLiteral("Beispiele/example.prj"));
+  SaveAs(Launch(), example);
+  SaveAs(Form(), other);  // the most recent project
+  // Each command, and the file its open box is answered with (none: no open box).
+  const struct {
+    const char* Name;
+    QString Chosen;
+    std::function<void()> Give;
+  } commands[] = {
+      {"closing the program", QString(),
+       [&] {
+         EXPECT_TRUE(Close());
+         Kill();
+       }},
+      {"File > New", QString(), [&] { Form().Neu1->trigger(); }},
+      {"File > Open", other, [&] { Form().ffnen2->trigger(); }},
+      {"the examples", example, [&] { Form().Beispiele1->trigger(); }},
+      {"the recent projects", QString(),
+       [&] {
+         ASSERT_TRUE(Form().HistoryItems[0]->isVisible());
+         Form().HistoryItems[0]->trigger();
+       }},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.Name);
+    AddComponent(*Form().TopSheet, QStringLiteral("TBTAnd"), TPoint{400, 400});
+    const QStringList before = KeptFiles();
+    EndWithoutQuestion();
+    ASSERT_EQ(Records().size(), 1);
+    QStringList kept = KeptFiles();
+    for (const QString& name : before) kept.removeOne(name);
+    ASSERT_EQ(kept.size(), 1);
+    {
+      TDialogScript script;
+      script.ExpectMessage(kept[0], IDYES);
+      StartAndAnswer(script);
+    }
+    {
+      TDialogScript script;
+      if (!command.Chosen.isEmpty()) script.ExpectOpenFile(QString(), command.Chosen);
+      script.ExpectMessage(kSaveQuestion, IDNO);
+      command.Give();
+    }
+    EXPECT_TRUE(Records().isEmpty());
+    EXPECT_TRUE(QFile::exists(Path(kept[0])));
+    if (FForm) {
+      ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+    }
+    TDialogScript none;
+    Launch();
+  }
+}
+
+// Kept work older than a later save under its project's name (the work opened with a user library
+// not found and then saved, or the project itself opened and saved while the kept work was only
+// named) is offered with the note that the project was saved since, and when; Yes then opens the
+// kept circuit as the user asked.
+TEST_F(KeptWorkTest, KeptWorkOlderThanALaterSaveOfItsProjectSaysSo) {
+  const QString library = QStringLiteral("libmine.so");
+  const QString folder = Path(QStringLiteral("work"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString beside = folder + u'/' + library;
+  ASSERT_TRUE(QFile::copy(
+      QCoreApplication::applicationDirPath() + QStringLiteral("/libuser_example.so"), beside));
+  const QString project = folder + QStringLiteral("/mine.prj");
+  const QString saveNote = QStringLiteral("Das Projekt wurde danach gespeichert, am ");
+  const std::pair<const char*, std::function<void()>> laterSaves[] = {
+      {"the kept work opened without its library and saved",
+       [&] {
+         ASSERT_TRUE(QFile::rename(beside, beside + QStringLiteral(".away")));
+         {
+           TDialogScript script;
+           script.ExpectMessage(QDir::toNativeSeparators(project), IDYES);
+           StartAndAnswer(script);
+           EXPECT_FALSE(script.Shown().at(0).Text.contains(saveNote));
+         }
+         QTest::keyClick(KeyTarget(&Form()), Qt::Key_S, Qt::ControlModifier);
+         EXPECT_FALSE(Form().HasUnsavedChanges());
+         ASSERT_TRUE(QFile::rename(beside + QStringLiteral(".away"), beside));
+       }},
+      {"the project run from the command line, changed and saved",
+       [&] {
+         // A slow run, which lets the test stop it.
+         WriteFile(QStringLiteral("Settings/SPEED.INI"), "[Speed]\r\nFast=0\r\n");
+         TDialogScript none;
+         TForm1& form = Start(QStringLiteral("kalvoran40"), {project, QStringLiteral("/run")});
+         form.show();
+         ASSERT_TRUE(QTest::qWaitFor([] { return SimRunning; }, 5000));
+         StopRun(form);
+         AddComponent(*form.TopSheet, QStringLiteral("TBTInverter"), TPoint{400, 1200});
+         QTest::keyClick(KeyTarget(&form), Qt::Key_S, Qt::ControlModifier);
+         EXPECT_FALSE(form.HasUnsavedChanges());
+       }},
+  };
+  for (const auto& [route, saveLater] : laterSaves) {
+    SCOPED_TRACE(route);
+    for (const QString& name : KeptFiles()) QFile::remove(Path(name));
+    // The project with a gate wired to the library's first input, kept at an end an hour ago.
+    SaveAs(Launch(), project);
+    TDraft d;
+    TIOBauteil* gate = d.Add("TBTAnd", {400, 400});
+    auto owned = CreateBauteil(QStringLiteral("TBTDLL"));
+    auto* dll = static_cast<TBTDLL*>(owned.get());
+    dll->LoadDll(library);
+    ASSERT_GT(dll->InputCount, 0) << "the library was not found beside the project";
+    dll->MoveBy({1200 - dll->X, 400 - dll->Y});
+    d.Sheet.AddObject(std::move(owned));
+    d.Sheet.AttachPinWires(dll);
+    d.Wire(gate->Outputs[0], dll->Inputs[0], 800);
+    d.PasteInto(*Form().TopSheet);
+    const QByteArray circuit = CircuitBytes(*Form().TopSheet);
+    EndWithoutQuestion();
+    const QStringList kept = KeptFiles();
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(BackDate(project, 7200));
+    ASSERT_NO_FATAL_FAILURE(BackDate(Path(kept[0]), 3600));
+
+    saveLater();
+    if (FForm) {
+      ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+    }
+    ASSERT_EQ(Records().size(), 1);
+    const QString when =
+        QLocale().toString(QFileInfo(project).lastModified(), QLocale::ShortFormat);
+    TDialogScript script;
+    script.ExpectMessage(saveNote + when, IDYES);
+    StartAndAnswer(script);
+    EXPECT_EQ(CircuitBytes(*Form().TopSheet), circuit);
+    ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+  }
 }
 
 }  // namespace
