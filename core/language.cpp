@@ -269,6 +269,8 @@ constexpr TRow kRows[] = {
     {"KURSIV", "ITALIC", "ITALIQUE"},
     {"UNTERSTR.", "UNDER", "SOULIGNÉ"},
     {"DURCHSTR.", "STRIKE", "BARRÉ"},
+    {"Relativ", "Relative", "Relatif"},
+    {"Absolut", "Absolute", "Absolu"},
 };
 
 QList<TTranslation>& Rows() {

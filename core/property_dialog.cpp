@@ -1,10 +1,8 @@
 #include "core/property_dialog.h"
 
-#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFontDatabase>
@@ -30,6 +28,7 @@
 #include "core/number_format.h"
 #include "core/routines.h"
 #include "core/transfer_dialogs.h"
+#include "core/wheel_guard.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
 
@@ -784,7 +783,9 @@ void TFrameProp::Edit() {
 
 // ---------------------------------------------------------------------------------- scroll box
 
-TPropScrollbox::TPropScrollbox(QWidget* parent) : TScrollBoxEx(parent) {
+TPropScrollbox::TPropScrollbox(QWidget* parent)
+    : TScrollBoxEx(parent),
+      FWheel(new TWheelGuard(this, [this](QWheelEvent* event) { wheelEvent(event); })) {
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(false);
   FContent = new QWidget;
@@ -807,17 +808,9 @@ P* TPropScrollbox::AddRow(P* prop) {
     row->PropPanel->OnClick = [prop] { prop->Edit(); };
     QObject::connect(row->ChangeBtn, &QPushButton::clicked, row, [prop] { prop->Edit(); });
   }
-  // Lists and spin boxes take the wheel only once the user has focused them (the wheel itself
-  // does not focus them, nor does the dialog's focus on its first row count): the wheel over the
-  // dialog scrolls it and changes no value it passes. Their text fields are watched too, as a
-  // spin box's focus and clicks go to its text field.
-  for (QWidget* control : row->PropPanel->findChildren<QWidget*>()) {
-    if (qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control)) {
-      control->setFocusPolicy(Qt::StrongFocus);
-      control->installEventFilter(this);
-      for (QLineEdit* text : control->findChildren<QLineEdit*>()) text->installEventFilter(this);
-    }
-  }
+  // Lists and spin boxes take the wheel only once the user has chosen them: the wheel over the
+  // dialog scrolls it and changes no value it passes.
+  FWheel->Guard(row->PropPanel);
   NextTop += row->height();
   Props.emplace_back(prop);
   UpdateContentSize();
@@ -1028,48 +1021,6 @@ void TPropScrollbox::ToggleSection(TPropPanel* clicked) {
   if (j == Props.size()) verticalScrollBar()->setValue(0);
   ArrangeRows();
   if (OnSectionToggled) OnSectionToggled(this);
-}
-
-namespace {
-
-// The list or spin box that `watched` is, or whose text field it is; nullptr for anything else.
-QWidget* ValueControl(QObject* watched) {
-  QObject* control = qobject_cast<QLineEdit*>(watched) ? watched->parent() : watched;
-  if (qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control))
-    return static_cast<QWidget*>(control);
-  return nullptr;
-}
-
-}  // namespace
-
-bool TPropScrollbox::eventFilter(QObject* watched, QEvent* event) {
-  QWidget* control = ValueControl(watched);
-  if (control && event->type() == QEvent::FocusIn) {
-    // A click, Tab or a shortcut in the open dialog is the user's choice; the dialog's own focus
-    // is not: its first row as it opens (which Qt announces as Tab focus before the window is
-    // active) and a refused row. The window or a popup coming back changes nothing.
-    switch (static_cast<QFocusEvent*>(event)->reason()) {
-      case Qt::MouseFocusReason:
-      case Qt::TabFocusReason:
-      case Qt::BacktabFocusReason:
-      case Qt::ShortcutFocusReason:
-        FWheelControl = control->isActiveWindow() ? control : nullptr;
-        break;
-      case Qt::OtherFocusReason:
-        if (FWheelControl == control) FWheelControl = nullptr;
-        break;
-      default:
-        break;
-    }
-  } else if (control && event->type() == QEvent::MouseButtonPress) {
-    // A click into the control that has the focus already (the first row) chooses it too.
-    FWheelControl = control;
-  } else if (control && event->type() == QEvent::Wheel &&
-             !(control == FWheelControl && control->hasFocus())) {
-    wheelEvent(static_cast<QWheelEvent*>(event));
-    return true;
-  }
-  return TScrollBoxEx::eventFilter(watched, event);
 }
 
 void TPropScrollbox::Clear() {

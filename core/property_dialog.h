@@ -12,7 +12,6 @@
 #include <QFrame>
 #include <QList>
 #include <QPixmap>
-#include <QPointer>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -37,6 +36,7 @@ class QToolButton;
 class TFormat;
 class THotkey;
 class TPropScrollbox;
+class TWheelGuard;
 
 // The value side of a row; reports clicks on its free area (value labels pass theirs on).
 class TPropPanel : public QFrame {
@@ -564,17 +564,13 @@ class TPropScrollbox : public TScrollBoxEx {
 
   QWidget* Content() const { return FContent; }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   template <class P>
   P* AddRow(P* prop);
   void UpdateContentSize();
 
   QWidget* FContent;
-  // The list or spin box the user focused last; only it takes the wheel while it has the focus.
-  QPointer<QWidget> FWheelControl;
+  TWheelGuard* FWheel;  // the wheel over a list or spin box the user did not choose scrolls
 };
 
 class TDefault_Dlg : public QDialog {

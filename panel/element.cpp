@@ -333,9 +333,18 @@ int32_t TFP_Element::FrameWidth() const {
          (BevelInner != bvNone ? BevelWidth : 0);
 }
 
-void TFP_Element::ApplyAspectRatio() {
+bool TFP_Element::KeepsAspectRatio() const {
   const Extended r = AspectRatio();
-  if (r <= 0) return;
+  if (r <= 0) return true;
+  const int32_t f = FrameWidth();
+  return height() - 2 * f == RoundHalfEven(Extended(width() - 2 * f) / r);
+}
+
+// A size that keeps the ratio stays as it is: taking the width from a height that followed from
+// the width may move it by a pixel, and an untouched dialog would change the element.
+void TFP_Element::ApplyAspectRatio() {
+  if (KeepsAspectRatio()) return;
+  const Extended r = AspectRatio();
   const int32_t f = FrameWidth();
   SetBounds(Left(), Top(), RoundHalfEven(r * Extended(height() - 2 * f)) + 2 * f, height());
 }

@@ -158,7 +158,10 @@ class TFP_Element : public QWidget {
 
   // Border width plus the bevel width for each bevel that is not none.
   int32_t FrameWidth() const;
-  // With AspectRatio() r > 0: width := round(r x (Height - 2f)) + 2f, f = FrameWidth().
+  // With AspectRatio() r > 0 the inner area (the size less 2f, f = FrameWidth()) keeps the
+  // ratio: its height is round(its width / r). True also while the element asks for no ratio.
+  bool KeepsAspectRatio() const;
+  // Unless the element keeps its aspect ratio: width := round(r x (Height - 2f)) + 2f.
   void ApplyAspectRatio();
   // Red focus triangle at the top-left corner, drawn by elements that hold the focus.
   void DrawFocusMark(TCanvas& canvas) const;

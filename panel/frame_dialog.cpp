@@ -17,6 +17,7 @@
 #include "core/globals.h"
 #include "core/number_format.h"
 #include "core/routines.h"
+#include "core/wheel_guard.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 
@@ -186,6 +187,7 @@ TPanelDlg::TPanelDlg(QWidget* parent) : QDialog(parent) {
   for (QComboBox* c : {cb_Outer, cb_Inner})
     connect(c, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
   connect(cb_Transparent, &QCheckBox::toggled, this, [this] { TransparentChanged(); });
+  (new TWheelGuard(this))->Guard(this);
 }
 
 void TPanelDlg::TranslateCaptions() {

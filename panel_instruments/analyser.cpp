@@ -429,7 +429,7 @@ void TMyAnalyser::PaintPage(TCanvas& canvas, bool blackWhite, bool background) {
 void TFP_Analyser::Create() {
   TDockingElement::Create();
   HintergrundFarbe = clBlack;
-  Hint.clear();
+  SetDefaultHint({"8-Kanal-Analyser", "Logic analyser", "Analyseur logique"});
   MakeTenHotkeys(*this, kAnalyserHotkeyActions);
 }
 

@@ -153,8 +153,9 @@ void AddLeadingRows(TPropScrollbox& p, TBarRows& r) {
                   Translate(QStringLiteral("Rechts")), Translate(QStringLiteral("Links"))});
   p.AddComboProp(Translate(QStringLiteral("Modus")), r.Mode, 120,
                  {Translate(QStringLiteral("Balken")), Translate(QStringLiteral("Punkt"))});
-  p.AddSpinProp(Translate(QStringLiteral("Anstiegszeit")), r.Attack, 64, 10, 0);
-  p.AddSpinProp(Translate(QStringLiteral("Abfallzeit")), r.Decay, 64, 10, 0);
+  // Milliseconds up to what the record holds: a narrower row would cut the decay's default of 50.
+  p.AddSpinProp(Translate(QStringLiteral("Anstiegszeit")), r.Attack, 64, 32767, 0);
+  p.AddSpinProp(Translate(QStringLiteral("Abfallzeit")), r.Decay, 64, 32767, 0);
 }
 
 void AddColourRows(TPropScrollbox& p, TBarRows& r) {

@@ -351,7 +351,8 @@ void TMeter::Create() {
   setMinimumSize(20, 20);
   SetDefaultHint({"Zeigerinstrument", "Meter", "Vumètre"});
   Movement->Labels[3].Text = QStringLiteral("Instrument");
-  SetBounds(Left(), Top(), 160, 96);
+  // 160 wide, as high as the dial's ratio asks inside the frame: the size reads back the same.
+  SetBounds(Left(), Top(), 160, HeightFor(160, AspectRatio()));
   AlignMovement();
   UpdateLabels();
   SetMWert(MWert);
@@ -511,15 +512,20 @@ void TMeter::UpdateLabels() {
   Movement->LayoutLabels();
 }
 
+int32_t TMeter::HeightFor(int32_t w, Extended r) const {
+  const int32_t f = FrameWidth();
+  return RoundHalfEven((w - 2 * f) / r) + 2 * f;
+}
+
 void TMeter::Settle() {
   const Extended r = AspectRatio();
-  if (r > 0) {
+  if (!KeepsAspectRatio()) {
     const int32_t f = FrameWidth();
     const int32_t w = width() - 2 * f, h = height() - 2 * f;
     if (w > RoundHalfEven(r * h))
       SetBounds(Left(), Top(), RoundHalfEven(r * h) + 2 * f, height());
     else
-      SetBounds(Left(), Top(), width(), RoundHalfEven(w / r) + 2 * f);
+      SetBounds(Left(), Top(), width(), HeightFor(width(), r));
   }
   AlignMovement();
   UpdateLabels();
@@ -588,9 +594,7 @@ void TMeter::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
     Characteristic = characteristic;
     Movement->ScaleKind = scaleKind;
   }
-  const Extended r = AspectRatio();
-  const int32_t f = FrameWidth();
-  if (r > 0) h = RoundHalfEven((w - 2 * f) / r) + 2 * f;
+  if (const Extended r = AspectRatio(); r > 0) h = HeightFor(w, r);
   SetBounds(Left(), Top(), w, h);
   AlignMovement();
   UpdateLabels();
@@ -620,7 +624,8 @@ int32_t TMeter::EditProperties() {
   int32_t characteristic = Characteristic, damping = MTraegheit, layout = Movement->Layout;
   p.AddComboProp(Translate(QStringLiteral("Charakteristik")), characteristic, 120,
                  characteristics);
-  p.AddSpinProp(Translate(QStringLiteral("Trägheit")), damping, 64, 10, 0);
+  // Up to the damping the meter takes (100): a narrower row would cut the default of 20.
+  p.AddSpinProp(Translate(QStringLiteral("Trägheit")), damping, 64, 100, 0);
   QList<QPixmap> pictures;
   QStringList names;
   for (int32_t i = 0; i < 8; ++i) {

@@ -140,6 +140,8 @@ class TMeter : public TFP_Element {
   // The value limited to the range, which may fall; not a number gives the left value.
   double InRange(double x) const;
   void AlignMovement();
+  // The height at which an element w wide keeps the aspect ratio r > 0.
+  int32_t HeightFor(int32_t w, Extended r) const;
   // Size from the aspect ratio, labels, value and repaint, as after every dialog.
   void Settle();
 };

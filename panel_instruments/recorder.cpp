@@ -87,7 +87,8 @@ void TFPGraf::Create() {
   SetBevelWidth(1);
   HintergrundFarbe = clWhite;
   SetDefaultHint({"Y(t)-Schreiber", "Y(t)-Plotter", "Plotteur-Y(t)"});
-  SampleTime = AsReal48(0.1);
+  // The sample time of the time base the element starts with, which a run or reading applies.
+  SampleTime = AsReal48(TimebaseSeconds(TimebaseIndex));
   setMinimumSize(kBarWidth, 2 * kBarHeight);
   Graf->PrintScale = 0.5;
   Graf->PrintZoom = 120;

@@ -22,6 +22,7 @@
 #include "core/number_format.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "core/wheel_guard.h"
 #include "panel_instruments/dialog_foot.h"
 #include "panel_instruments/wall_clock.h"
 #include "platform/colors.h"
@@ -244,6 +245,7 @@ TWochenUhr_Dlg::TWochenUhr_Dlg(QWidget* parent) : QDialog(parent) {
 
   setWindowFlag(Qt::WindowContextHelpButtonHint, !StandAlone);
   SetLanguage();
+  (new TWheelGuard(this))->Guard(this);
 }
 
 TWochenUhr_Dlg::~TWochenUhr_Dlg() { ClearSwitchList(Zeiten); }

@@ -23,6 +23,7 @@
 #include "core/number_format.h"
 #include "core/property_dialog.h"
 #include "core/routines.h"
+#include "core/wheel_guard.h"
 #include "panel/bitmap_rotation.h"
 #include "panel/frame_dialog.h"
 #include "panel/gradient_button.h"
@@ -280,6 +281,7 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : QDialog(parent) {
 
   TranslateCaptions();
   KindChanged(0);
+  (new TWheelGuard(this))->Guard(this);
 }
 
 void TSchalterDlg::TranslateCaptions() {

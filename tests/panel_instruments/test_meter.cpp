@@ -50,14 +50,15 @@ QPoint NeedleEnd(const QImage& image, QPoint pivot) {
 
 TEST(Meter, DefaultsAsPlacedFromThePanelMenu) {
   auto m = NewMeter();
+  // 160 wide; the dial inside the frame keeps its ratio: 156 / (5/3) = 93.6 gives 94.
   EXPECT_EQ(m->width(), 160);
-  EXPECT_EQ(m->height(), 96);
+  EXPECT_EQ(m->height(), 98);
   EXPECT_EQ(m->MEinheit, "mA");
   EXPECT_EQ(m->MLinks, 0.0);
   EXPECT_EQ(m->MRechts, 100.0);
   EXPECT_EQ(m->MTraegheit, 20);
   EXPECT_EQ(m->FrameWidth(), 2);
-  EXPECT_EQ(m->Movement->geometry(), QRect(2, 2, 156, 92));
+  EXPECT_EQ(m->Movement->geometry(), QRect(2, 2, 156, 94));
   EXPECT_EQ(double(m->AspectRatio()), 5.0 / 3.0);
   for (auto [layout, ratio] : {std::pair{1, -1.0}, {3, -1.0}, {4, 1.0}, {7, 1.0}}) {
     m->SetLayout(layout);
@@ -118,7 +119,7 @@ TEST(Meter, RangeWritesIgnoreAnEmptyRangeButTakeAReversedOne) {
 TEST(MeterPaint, NeedleEndsWhereTheDialGeometryPutsIt) {
   auto m = NewMeter();
   m->SetMTraegheit(0);
-  const int W = 156, H = 92, frame = 2;
+  const int W = 156, H = 94, frame = 2;
   const QPoint pivot(frame + W / 2, frame + H + H / 2);
   const double a = H + H / 5.6;
   struct Case {
@@ -300,6 +301,12 @@ TEST(MeterDialog, ConfirmedRowsApplyAndSettleTheSize) {
   EXPECT_EQ(Default_Dlg->HelpContext, 18055);
   EXPECT_EQ(m->MLinks, 100.0);
   EXPECT_EQ(m->MRechts, 0.0);
+  // A size that keeps the ratio stays; one that does not settles to it.
+  EXPECT_EQ(m->width(), 160);
+  EXPECT_EQ(m->height(), 98);
+  m->resize(160, 96);
+  auto again = WhenModal<TDefault_Dlg>([](TDefault_Dlg* d) { d->OKBtnClick(); });
+  EXPECT_EQ(m->EditProperties(), 1);
   EXPECT_EQ(m->height(), 96);
   EXPECT_EQ(m->width(), 153 + 4);  // wider than 92 x 5/3 = 153.3: the width follows
 }

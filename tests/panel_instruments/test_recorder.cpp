@@ -30,7 +30,9 @@ TEST(Recorder, DefaultsAndTimebaseTable) {
   EXPECT_EQ(r->Graf->Traces.size(), 4u);
   EXPECT_EQ(r->Graf->Traces[1]->Color, clBlue);
   EXPECT_EQ(r->Graf->UnitLabel->text(), "mV");
-  EXPECT_EQ(r->SampleTime, Real48ToDouble(DoubleToReal48(0.1).data()));
+  // The sample time of the first time base, which the new element shows in its list.
+  EXPECT_EQ(r->TimebaseIndex, 0);
+  EXPECT_EQ(r->SampleTime, Real48ToDouble(DoubleToReal48(TimebaseSeconds(0)).data()));
   EXPECT_EQ(r->ControlFrame->TB_Combo->count(), 20);
   EXPECT_EQ(r->ControlFrame->TB_Combo->itemText(14), "1 min");
   struct Case {
@@ -135,7 +137,7 @@ TEST(Recorder, TimeWindowRepaintsAtMostOncePerPixelColumnOfTime) {
   r->TimeWindow = 10;  // 20 ms per column
   r->AddPoint(0, 0, 1);
   r->UpdateView(1);
-  EXPECT_NEAR(r->Graf->XScale->XMin, 0.1 - 10, 1e-9);
+  EXPECT_NEAR(r->Graf->XScale->XMin, r->SampleTime - 10, 1e-9);  // one sample in
   const int64_t first = r->LastRepaint;
   clock.Advance(19);
   r->UpdateView(1);
