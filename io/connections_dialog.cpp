@@ -178,7 +178,7 @@ void THardware_Dlg::SaveHardwareList(const QString& fileName) {
   for (const TRow& row : Grid)
     if (!row.Key.isEmpty() && ini.ValueExists(row.Section, row.Key))
       ini.WriteString(row.Section, row.Key, row.Value);
-  if (!ini.UpdateFile()) throw EFOpenError(fileName);
+  if (!ini.UpdateFile()) throw EFCreateError(fileName, ini.ErrorString());
 }
 
 void THardware_Dlg::FillListBox() {

@@ -1,13 +1,16 @@
 // The number rows of Hardware > Connections in the real main window: a project holding a device
 // of every class the program registers, each "PORT" and "ID" row changed through the change
-// dialog as the user does; and several rows changed at once.
+// dialog as the user does; several rows changed at once; and a hardware INI that OK cannot write
+// back.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTreeWidget>
 #include <map>
 
 #include "app/library_hooks.h"
 #include "core/routines.h"
+#include "core/stream.h"
 #include "editor/compiler.h"
 #include "io/connections_dialog.h"
 #include "tests/app/main_window_fixture.h"
@@ -164,6 +167,45 @@ TEST_F(ConnectionRows, AValueShownPassesOnlyWhereEverySelectedDeviceTakesIt) {
     EXPECT_EQ(DeviceOf(form, sections[k].second).BaseAddress,
               cases[k].Highest < 0 ? cases[k].FirstValue : cases[k].SecondValue)
         << k;
+}
+
+// The temporary hardware INI gone while the dialog is open (its folder removed): OK says, as a
+// failed save does, that the file could not be written and why, and no device changes.
+TEST_F(ConnectionRows, AnIniThatOkCannotWriteBackIsSaidWithTheReasonAndChangesNoDevice) {
+  TForm1& form = Launch();
+  InstallLibraryHooks(form);
+  TBTHardware* lpt = PlaceHardware(*form.TopSheet, NewDevice(QStringLiteral("TLPTInterface")),
+                                   TPoint{300, 300});
+  lpt->Device->BaseAddress = 0x378;
+  const QString temp = Path(QStringLiteral("temp"));
+  ASSERT_TRUE(QDir().mkpath(temp));
+  const QByteArray savedTemp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", temp.toLocal8Bit());
+
+  QString file, reason;
+  TDialogScript script;
+  script.ExpectMessage(QString(), IDOK);
+  auto list = WhenModal<THardware_Dlg>([&](THardware_Dlg* h) {
+    const QStringList files = QDir(temp).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 1);
+    if (files.size() == 1) file = QDir(temp).filePath(files[0]);
+    ASSERT_NO_FATAL_FAILURE(Change(h, {0}, "278"));
+    EXPECT_TRUE(QDir(temp).removeRecursively());
+    QSaveFile probe(file);
+    EXPECT_FALSE(probe.open(QIODevice::WriteOnly));
+    reason = probe.errorString();
+    h->OKBtn->click();
+  });
+  form.Hardware1->trigger();
+  qputenv("TMPDIR", savedTemp);
+  ASSERT_TRUE(*list) << "the hardware connections dialog did not open";
+  ASSERT_EQ(script.Shown().size(), 1u);
+  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_EQ(script.Shown()[0].Text.toStdString(),
+            (QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(file) + '\r' +
+             reason)
+                .toStdString());
+  EXPECT_EQ(lpt->Device->BaseAddress, 0x378);
 }
 
 }  // namespace
