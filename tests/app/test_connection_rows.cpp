@@ -10,7 +10,6 @@
 
 #include "app/library_hooks.h"
 #include "core/routines.h"
-#include "core/stream.h"
 #include "editor/compiler.h"
 #include "io/connections_dialog.h"
 #include "tests/app/main_window_fixture.h"
