@@ -126,7 +126,7 @@ void WriteHardwareIniFile(TPlatine* sheet, const QString& fileName) {
     if (deviceSection.match(section).hasMatch()) ini.EraseSection(section);
   int32_t counter = 1;
   SaveHardwareIni(sheet, ini, counter);
-  if (!ini.UpdateFile()) throw EFOpenError(fileName);
+  if (!ini.UpdateFile()) throw EFCreateError(fileName, ini.ErrorString());
 }
 
 void ReadHardwareIniFile(TPlatine* sheet, const QString& fileName) {
@@ -150,7 +150,7 @@ void EditHardwareConnections(
   // A file of this process's own, never a fixed name in a folder others may write.
   QTemporaryFile file(QDir::tempPath() + QStringLiteral("/kalvoran-hardware-XXXXXX.ini"));
   RunCommand([&] {
-    if (!file.open()) throw EFOpenError(file.fileTemplate());
+    if (!file.open()) throw EFCreateError(file.fileTemplate(), file.errorString());
     file.close();
     WriteHardwareIniFile(sheet, file.fileName());
     if (showDialog(file.fileName(), sheet)) ReadHardwareIniFile(sheet, file.fileName());
@@ -315,8 +315,9 @@ void TCompiler::LogStep(const QString& name, const std::function<void()>& step) 
   AddStatus(name + QStringLiteral(" ... "));
   try {
     step();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     LogOutcome(false);
+    for (const QString& line : QString::fromUtf8(e.what()).split(u'\r')) AddStatus(line);
     return;
   }
   LogOutcome(true);

@@ -55,7 +55,7 @@ void LoadHardwareIni(TPlatine* sheet, TIniFile& ini, int32_t& counter);
 // The hardware INI of a program folder: its "Settings/HARDWARE.INI" in any letter case.
 QString HardwareIniFile(const QString& programDir);
 // Writes the device sections anew, in one step (no half-written file); sections that name no
-// device (the program's own settings) stay.
+// device (the program's own settings) stay. Throws EFCreateError when the file cannot be written.
 void WriteHardwareIniFile(TPlatine* sheet, const QString& fileName);
 void ReadHardwareIniFile(TPlatine* sheet, const QString& fileName);
 // The component that the section of a hardware INI written for the sheet names; nullptr when
@@ -116,7 +116,8 @@ class TCompiler : public QDialog {
   void CopyNamedFile(const QString& name, const QString& folder);
   // Copies one file, logging it in the status list; a failure is counted in FErrors.
   bool CopyLogged(const QString& source, const QString& destination);
-  // Runs a step that cannot be a plain copy, logging its name and its outcome.
+  // Runs a step that cannot be a plain copy, logging its name and its outcome; a step that
+  // failed is followed by the lines of its error (which file, and why).
   void LogStep(const QString& name, const std::function<void()>& step);
   // Ends the last status line with OK or, counting it, an error mark.
   void LogOutcome(bool done);

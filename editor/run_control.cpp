@@ -24,7 +24,7 @@
 
 #include "core/globals.h"
 #include "core/routines.h"
-#include "core/stream.h"
+#include "core/write_failure.h"
 #include "editor/front_panel_link.h"
 #include "editor/main_window_hooks.h"
 #include "editor/sheet.h"
@@ -115,11 +115,6 @@ QString UnknownErrorText() {
 // gets none.
 QStatusBar* StatusBarOf(QWidget* window) {
   return window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-void ReportWriteFailure(const QString& fileName) {
-  MessageBox(FileNotWrittenText(fileName), QStringLiteral("Kalvoran"), TMsgType::Error,
-             TMsgButtons::OK);
 }
 
 void ProcessEvents(int times) {
@@ -339,7 +334,7 @@ void TRunControl::cbSpeedChange() {
   TIniFile speed(SettingsFile(ExeDir, QStringLiteral("SPEED.INI")));
   QDir().mkpath(QFileInfo(speed.FileName()).absolutePath());
   speed.WriteBool(QStringLiteral("Speed"), QStringLiteral("Fast"), FastMode);
-  if (!speed.UpdateFile()) ReportWriteFailure(speed.FileName());
+  if (!speed.UpdateFile()) ReportWriteFailure(speed.FileName(), speed.ErrorString());
   if (FastMode) {
     SimTimer->stop();
     FastLoop();
@@ -564,7 +559,7 @@ QString TRunControl::StateFileName(const QString& projectFile) {
 void TRunControl::SaveStateFile(const QString& projectFile) {
   TIniFile ini(StateFileName(projectFile));
   FProject.TopSheet->SaveStates(ini);
-  if (ini.Modified() && !ini.UpdateFile()) ReportWriteFailure(ini.FileName());
+  if (ini.Modified() && !ini.UpdateFile()) ReportWriteFailure(ini.FileName(), ini.ErrorString());
 }
 
 void TRunControl::LoadStateFile(const QString& projectFile) {

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "core/context_help.h"
 #include "core/globals.h"
@@ -177,7 +178,7 @@ void THardware_Dlg::SaveHardwareList(const QString& fileName) {
   for (const TRow& row : Grid)
     if (!row.Key.isEmpty() && ini.ValueExists(row.Section, row.Key))
       ini.WriteString(row.Section, row.Key, row.Value);
-  if (!ini.UpdateFile()) throw EFOpenError(fileName);
+  if (!ini.UpdateFile()) throw EFCreateError(fileName, ini.ErrorString());
 }
 
 void THardware_Dlg::FillListBox() {
@@ -234,12 +235,16 @@ void THardware_Dlg::ChangeClick() {
   } else if (address) {
     dialog.Props->AddEditProp(first.Kind, text, 120, 15);
   } else {
-    // A number every selected device takes.
+    // A number every selected device takes. The value shown goes into every selected row on OK:
+    // untouched, it passes only when each of them takes it, else OK judges it as typed.
     uint16_t highest = 0xFFFF;
     if (HighestNumber)
       for (const int32_t row : rows)
         highest = std::min(highest, HighestNumber(Grid[size_t(row)].Section));
-    dialog.Props->AddHexProp(first.Kind, text, 120, highest);
+    const TNumberLimits limits = TNumberLimits::HexWord(highest);
+    const std::optional<Extended> shown = limits.Number(first.Value);
+    if (!shown || *shown > highest) text.clear();
+    dialog.Props->AddHexProp(first.Kind, text, 120, highest)->Ed()->Edit->setText(first.Value);
   }
   if (dialog.exec() != 1) return;
 

@@ -44,7 +44,7 @@ class THardware_Dlg : public QDialog {
   // Fills the table from the sections of the file, in file order.
   void LoadHardwareList(const QString& fileName);
   // Writes each row's value back into the key it came from; a key the file does not hold is
-  // never created. Throws EFOpenError when the file cannot be written.
+  // never created. Throws EFCreateError when the file cannot be written.
   void SaveHardwareList(const QString& fileName);
   void FillListBox();
   void Translate();

@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/stream.h"
 #include "core/stored_fields.h"
+#include "core/write_failure.h"
 #include "panel/design.h"
 #include "panel/front_panel.h"
 #include "platform/dialogs.h"
@@ -33,10 +34,6 @@ QString DefaultSettingsFileName(const QString& projectFile) {
 namespace {
 
 const QString Kalvoran = SettingsSection;
-
-void ReportWriteFailure(const QString& fileName) {
-  MessageBox(FileNotWrittenText(fileName), QString(), TMsgType::Error, TMsgButtons::OK);
-}
 
 QString SettingsFilter() {
   return Lang3("Einstellungen (*.EST)|*.EST", "Settings (*.EST)|*.EST",
@@ -157,7 +154,7 @@ void TFrontplatte::SaveBtnClick() {
   ini.WriteString(Kalvoran, "Project", ProjectBaseName(ProjektDateiName));
   WriteOptions(ini);
   Root->SaveSettings(ini, SettingsPrefix);
-  if (!ini.UpdateFile()) ReportWriteFailure(file);
+  if (!ini.UpdateFile()) ReportWriteFailure(file, ini.ErrorString());
 }
 
 void TFrontplatte::OpenBtnClick() {
@@ -213,7 +210,7 @@ void TFrontplatte::SaveDefaultSettings(const QString& projectFile) {
   TIniFile ini(file);
   WriteOptions(ini);
   Root->SaveSettings(ini, SettingsPrefix);
-  if (!ini.UpdateFile()) ReportWriteFailure(file);
+  if (!ini.UpdateFile()) ReportWriteFailure(file, ini.ErrorString());
 }
 
 void TFrontplatte::LoadDefaultSettings(const QString& projectFile) {

@@ -64,11 +64,13 @@ TIniFile::TIniFile(const QString& fileName) : FileName_(fileName) {
   if (!file.exists()) return;
   if (!file.open(QIODevice::ReadOnly) || QFileInfo(fileName).isDir()) {
     ReadFailed_ = true;
+    Error_ = file.errorString();
     return;
   }
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {
     ReadFailed_ = true;
+    Error_ = file.errorString();
     return;
   }
   const QStringList lines = FromAnsi(bytes).split(u'\n');
@@ -226,9 +228,16 @@ bool TIniFile::UpdateFile() {
   QString text;
   for (const QString& line : Lines_) text += line + QStringLiteral("\r\n");
   QSaveFile file(FileName_);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!file.open(QIODevice::WriteOnly)) {
+    Error_ = file.errorString();
+    return false;
+  }
   file.write(ToAnsi(text));
-  if (!file.commit()) return false;
+  if (!file.commit()) {
+    Error_ = file.errorString();
+    return false;
+  }
+  Error_.clear();
   Modified_ = false;
   return true;
 }

@@ -21,6 +21,9 @@ class TIniFile {
   QString FileName() const { return FileName_; }
   // True when the file exists but could not be read; UpdateFile() then refuses to replace it.
   bool ReadFailed() const { return ReadFailed_; }
+  // Why the file could not be read, or why the last UpdateFile() could not write it, as the
+  // system tells it; empty when nothing failed or the system gave no reason.
+  QString ErrorString() const { return Error_; }
   bool Modified() const { return Modified_; }
 
   QString ReadString(const QString& section, const QString& key, const QString& def) const;
@@ -59,5 +62,6 @@ class TIniFile {
   QString FileName_;
   std::vector<QString> Lines_;
   bool ReadFailed_ = false;
+  QString Error_;
   bool Modified_ = false;
 };

@@ -114,7 +114,7 @@ int32_t TVoltcraft_AD_USB4::ShowConfigDialog() {
 
 void TVoltcraft_AD_USB4::AddRows(TPropScrollbox& props) {
   props.AddSpinProp(Translate(QStringLiteral("Gerät")) + QStringLiteral(" #"), BaseAddressValue,
-                    50, kAdUsbLastModule, 0);
+                    50, HighestBaseAddress(), 0);
 }
 
 void TVoltcraft_AD_USB4::readFromStream(TStream& stream, TReader& reader) {

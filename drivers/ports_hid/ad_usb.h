@@ -29,6 +29,8 @@ class TVoltcraft_AD_USB4
   void SimStop() override;
   int32_t ShowConfigDialog() override;
   void readFromStream(TStream& stream, TReader& reader) override;
+  // The highest module number the dialog offers.
+  uint16_t HighestBaseAddress() const override { return 126; }
   void SaveToIni(TIniFile& ini, const QString& section) override;
   void LoadFromIni(TIniFile& ini, const QString& section) override;
   QString Beschriftung() override { return DeviceName(); }
@@ -58,5 +60,3 @@ class TVoltcraft_AD_USB3 : public TLabelled<TVoltcraft_AD_USB4, kVoltcraft_AD_US
 };
 
 inline constexpr double kAdUsbPauseMs = 3;
-// The highest module number the dialog offers.
-inline constexpr int32_t kAdUsbLastModule = 126;

@@ -114,7 +114,8 @@ bool TCH341A::CheckLibrary() {
 }
 
 void TCH341A::AddRows(TPropScrollbox& props) {
-  props.AddSpinProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 60, 255, 0);
+  props.AddSpinProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 60,
+                    HighestBaseAddress(), 0);
   props.AddComboProp(Translate(QStringLiteral("Funktion")), FunctionIndex, 250,
                      CH341FunctionList());
 }

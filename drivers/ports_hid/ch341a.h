@@ -31,6 +31,8 @@ class TCH341A
   void SimStop() override;
   void MachEsJetzt() override;
   bool CheckLibrary();
+  // The chip's index among the CH341 devices.
+  uint16_t HighestBaseAddress() const override { return 255; }
 
   TCH341APort* ParamPort = nullptr;
   int32_t FunctionIndex = 0;

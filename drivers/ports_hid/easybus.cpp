@@ -135,7 +135,7 @@ void TEasyBus::AddRows(TPropScrollbox& props) {
   props.AddComboProp(QStringLiteral("COM"), ComNumber, 60, EasyBusComList());
   props.AddComboProp(QStringLiteral("Converter"), Converter, 250, EasyBusConverterList());
   props.AddSpinProp(Translate(QStringLiteral("Adresse")) + QStringLiteral(" [0..255]"),
-                    BaseAddressValue, 60, 31, 0);
+                    BaseAddressValue, 60, HighestBaseAddress(), 0);
   props.AddComboProp(QStringLiteral("Function"), FunctionCode, 250, EasyBusFunctionList());
 }
 

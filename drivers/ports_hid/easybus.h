@@ -52,6 +52,9 @@ class TEasyBus : public TNumberedDevice<TLabelled<TDeviceKeyInterface, kEasyBusL
   // How long a stop waits for a transmission under way before leaving it to end by itself.
   static inline int32_t StopWaitMs = 2000;
 
+  // The sensor's bus address.
+  uint16_t HighestBaseAddress() const override { return 31; }
+
  protected:
   void AddRows(TPropScrollbox& props) override;
 

@@ -60,10 +60,7 @@ bool TCounter1::HoldBase() {
   return true;
 }
 
-void TCounter1::SetKonfigData() {
-  TStoredFields::SetKonfigData();
-  HoldBase();
-}
+uint16_t TCounter1::HighestBaseAddress() const { return kLastBase; }
 
 void TCounter1::LoadFromIni(TIniFile& ini, const QString& section) {
   TStoredFields::LoadFromIni(ini, section);

@@ -33,9 +33,9 @@ class TCounter1
   void SimStart() override;
   void ResetOutputs() override;
   // The card's register offsets up to FFh would wrap past FFFFh onto other ports from a base
-  // above FF00h: one typed into the dialog, given by the hardware INI file or stored by an
+  // above FF00h: the dialogs refuse one, and one given by the hardware INI file or stored by an
   // earlier build is held to FF00h. A record read so tells its reader (TReader::NoteValueHeld).
-  void SetKonfigData() override;
+  uint16_t HighestBaseAddress() const override;
   void LoadFromIni(TIniFile& ini, const QString& section) override;
   void readFromStream(TStream& stream, TReader& reader) override;
   // A clock the card has not (from a damaged record) is refused: its code would go to the card.

@@ -23,7 +23,7 @@ void TPortCard::AddRows(TPropScrollbox& props) { AddHexAddressRow(props); }
 
 void TPortCard::AddHexAddressRow(TPropScrollbox& props) {
   props.AddHexProp(Translate(QStringLiteral("Basisadresse")) + QStringLiteral(" [hex]"),
-                   BaseAddressText, 50);
+                   BaseAddressText, 50, HighestBaseAddress());
 }
 
 void TPortCard::ListPorts() { PinPortDlg().PinEdit->SetPortliste(&Ports); }

@@ -72,7 +72,8 @@ bool TUSBDRAV::CheckLibrary() {
 }
 
 void TUSBDRAV::AddRows(TPropScrollbox& props) {
-  props.AddSpinProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 60, 32, 0);
+  props.AddSpinProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 60,
+                    HighestBaseAddress(), 0);
 }
 
 void TUSBDRAV::SimStart() {

@@ -21,6 +21,8 @@ class TUSBDRAV : public TNumberedDevice<TLabelled<TDeviceKeyInterface, kUSBDRAVL
   void SimStart() override;
   void SimStop() override;
   bool CheckLibrary();
+  // The module's number among the CH341 devices.
+  uint16_t HighestBaseAddress() const override { return 32; }
   TUSBDRAVPort* OutPort = nullptr;
 
  protected:

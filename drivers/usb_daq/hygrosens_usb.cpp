@@ -187,7 +187,7 @@ void THtUsbCard::LocateDevice() {
 
 void THtUsbCard::AddRows(TPropScrollbox& props) {
   props.AddSpinProp(Translate(QStringLiteral("Karte")) + QStringLiteral(" # [0..31]"),
-                    BaseAddressValue, 60, 31, 0);
+                    BaseAddressValue, 60, HighestBaseAddress(), 0);
 }
 
 void THtUsbCard::SimStart() {

@@ -79,6 +79,7 @@ class THtUsbCard : public TNumberedDevice<TDeviceKeyInterface> {
   void SimStop() override;
 
   uint8_t CardIndex = kNoCard;
+  uint16_t HighestBaseAddress() const override { return 31; }
 
  protected:
   void AddRows(TPropScrollbox& props) override;

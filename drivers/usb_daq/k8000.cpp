@@ -1,6 +1,7 @@
 #include "drivers/usb_daq/k8000.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "core/language.h"
 #include "drivers/pin_access.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr uint32_t kIntervalMs = 500;
 constexpr uint16_t kPrinterPorts[] = {0x378, 0x278, 0x3BC};
+constexpr int kCards = 4;
 // What "SelectI2CprinterPort" takes for LPT1, LPT2, LPT3.
 constexpr int32_t kPortSelection[] = {1, 2, 0};
 
@@ -57,7 +59,7 @@ void TK8000::getKonfigData() {
   if (FPortList.isEmpty()) {
     FPortList << QStringLiteral("LPT 1 ($378)") << QStringLiteral("LPT 2 ($278)")
               << QStringLiteral("LPT 3 ($3BC)");
-    for (int n = 0; n < 4; ++n)
+    for (int n = 0; n < kCards; ++n)
       FCardList << Translate(QStringLiteral("Karte")) + QStringLiteral(" #") + QString::number(n);
   }
   PinPortDlg().PinEdit->SetPortliste(&Ports);
@@ -72,6 +74,10 @@ void TK8000::getKonfigData() {
 void TK8000::SetKonfigData() {
   TDeviceKeyInterface::SetKonfigData();
   BaseAddress = uint16_t(CardSetting * 16 + (BaseAddressValue & 15));
+}
+
+uint16_t TK8000::HighestBaseAddress() const {
+  return uint16_t((kCards - 1) * 16 + std::size(kPrinterPorts) - 1);
 }
 
 QString TK8000::DeviceKey() const {

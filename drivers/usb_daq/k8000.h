@@ -21,6 +21,8 @@ class TK8000 : public TLabelled<TDeviceKeyInterface, kK8000Labels> {
   void SimStart() override;
   void SimStop() override;
   void MachEsJetzt() override;
+  // The last card on the last printer port: the card is the high digit, the port the low one.
+  uint16_t HighestBaseAddress() const override;
 
   int32_t CardSetting = 0;
   uint32_t LastExchange = 0;

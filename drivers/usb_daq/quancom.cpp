@@ -97,7 +97,8 @@ bool TQuancom_USBREL8::EnsureLibrary() {
 
 void TQuancom_USBREL8::PrepareRows() {
   if (FCardList.isEmpty()) {
-    FCardList = NumberedItems(Translate(QStringLiteral("Karte")), QStringLiteral(" #"), 0, 3);
+    FCardList = NumberedItems(Translate(QStringLiteral("Karte")), QStringLiteral(" #"), 0,
+                              HighestBaseAddress());
     FTypeList = LatinTexts(kTypeNames);
   }
   CardTypeSetting = CardType;

@@ -40,6 +40,8 @@ class TQuancom_USBREL8
   int32_t CardTypeSetting = 0;
   TVendorHandle CardHandle = 0;
 
+  uint16_t HighestBaseAddress() const override { return 3; }
+
  protected:
   void PrepareRows() override;
   void AddRows(TPropScrollbox& props) override;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTimer>
 
 #include "app/libraries.h"
@@ -221,6 +222,34 @@ TEST_F(CompilerFiles, DevicesTakeTheLibrariesTheirDriversLoad) {
     for (const char* foreign : {"uio88", "k8e.exe", "dlportio", "mpusbapi", ".dll"})
       EXPECT_FALSE(line.contains(QLatin1String(foreign))) << line.toStdString();
   EXPECT_EQ(status.last(), "Fertig. 1 Fehler") << status.join('\n').toStdString();
+}
+
+// A target whose "Settings" is a file: the hardware INI cannot be written there, and the status
+// says so below its error mark, as a failed save does: which file, and why.
+TEST_F(CompilerFiles, AHardwareIniThatCannotBeWrittenIsSaidWithTheReason) {
+  TForm1& form = Launch();
+  InstallLibraryHooks(form);
+  RunningProgramFile = Source("programm");
+  const QString target = Path(QStringLiteral("ziel/"));
+  ASSERT_TRUE(QDir().mkpath(target));
+  WriteFile(QStringLiteral("ziel/Settings"), "keine Ordner");
+  const QString ini = target + QStringLiteral("Settings/HARDWARE.INI");
+  QSaveFile probe(ini);
+  ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
+
+  QStringList status;
+  {
+    TDialogScript script;
+    script.ExpectMessage(QStringLiteral("existiert schon"), IDYES);
+    status = Compile(form, target);
+  }
+  const qsizetype at = status.indexOf(QStringLiteral("HARDWARE.INI ... *** FEHLER ***"));
+  ASSERT_GE(at, 0) << status.join('\n').toStdString();
+  ASSERT_GT(status.size(), at + 2) << status.join('\n').toStdString();
+  EXPECT_EQ(status[at + 1].toStdString(),
+            QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(ini).toStdString());
+  EXPECT_EQ(status[at + 2], probe.errorString());
+  EXPECT_TRUE(status.last().startsWith(QStringLiteral("Fertig. "))) << status.last().toStdString();
 }
 
 }  // namespace

@@ -346,10 +346,11 @@ TEST_F(KolterCards, CounterClearsAtStartReadsSignedCountsAndWritesTheOutputs) {
   bench.Stop();
 }
 
-// A counter base whose 256 registers would run past FFFFh, typed into the dialog, found in the
-// hardware INI file or in a record an earlier build wrote, is held to FF00h: the project that
-// stores it opens again, and a dialog cancelled afterwards restores it. A record read so tells
-// its reader, so that the project read counts as changed; one up to FF00h reads as it was.
+// A counter base whose 256 registers would run past FFFFh, found in the hardware INI file or in
+// a record an earlier build wrote, is held to FF00h, and the project that stores it opens again;
+// typed into the dialog, it is refused with the message that names FF00 as the last base. A
+// record read so tells its reader, so that the project read counts as changed; one up to FF00h
+// reads as it was.
 TEST_F(KolterCards, ACounterBaseThatWouldWrapIsHeldWhereverTheUserGivesIt) {
   const auto record = [](uint16_t base) {
     auto device = NewDevice(QStringLiteral("TCounter1"));
@@ -377,13 +378,14 @@ TEST_F(KolterCards, ACounterBaseThatWouldWrapIsHeldWhereverTheUserGivesIt) {
     TDeviceHarness h(QStringLiteral("TCounter1"));
     ASSERT_EQ(h.Configure([&](TDefault_Dlg* d) {
       RowsOf<TEditProp>(d).at(0)->Ed()->Edit->setText(QString::fromLatin1(typed));
+      TDialogScript script;
+      script.ExpectMessage(QStringLiteral("Bitte eine Zahl von 0 bis FF00 eingeben."), IDOK);
       d->OKBtn->click();
-    }), 1);
-    EXPECT_EQ(h.Device().BaseAddress, 0xFF00);
-    EXPECT_EQ(h.Device().Ports[0]->BaseAddress, 0xFF00);
-    EXPECT_NO_THROW(ReadNewDevice(QStringLiteral("TCounter1"), DeviceRecord(h.Device())));
-    EXPECT_NO_THROW(h.Configure([](TDefault_Dlg* d) { d->reject(); }));
-    EXPECT_EQ(h.Device().BaseAddress, 0xFF00);
+      EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+      d->reject();
+    }), 2);
+    EXPECT_EQ(h.Device().BaseAddress, 0xC000);
+    EXPECT_EQ(h.Device().Ports[0]->BaseAddress, 0xC000);
 
     TIniSection ini(QStringLiteral("1.HW1"));
     ini.Save(h.Device());

@@ -39,6 +39,7 @@ class TBMC_PC20 : public TLabelled<TIOInterface, kBMC_PC20Labels> {
   static constexpr size_t kFirstGroup = 2;
   std::shared_ptr<IPC20> Control() const { return FControl.lock(); }
   int32_t RangeIndex = 0;
+  uint16_t HighestBaseAddress() const override { return 9999; }
 
  private:
   std::weak_ptr<IPC20> FControl;

@@ -20,6 +20,8 @@ class TLabJack_U12 : public TLabelled<TDeviceKeyInterface, kLabJack_U12Labels> {
   void SetKonfigData() override;
   int32_t ShowConfigDialog() override;
   void readFromStream(TStream& stream, TReader& reader) override;
+  // The local ID that the maker's control panel gives the unit.
+  uint16_t HighestBaseAddress() const override { return 9999; }
 
   // The mode and range dialog of an analog input pin; true when confirmed.
   bool EditPinSettings(TPin& pin);

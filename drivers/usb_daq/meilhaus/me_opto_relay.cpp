@@ -118,5 +118,5 @@ void TME630::Create() {
 }
 
 void TME630::AddRows(TPropScrollbox& props) {
-  props.AddSpinProp(QStringLiteral("Board number"), BaseAddressValue, 50, 31, 0);
+  props.AddSpinProp(QStringLiteral("Board number"), BaseAddressValue, 50, HighestBaseAddress(), 0);
 }

@@ -25,7 +25,8 @@ int32_t TMeilhausCard::ShowConfigDialog() {
 }
 
 QStringList CardItems() {
-  return NumberedItems(Translate(QStringLiteral("Karte")), QStringLiteral(" #"), 1, 32);
+  return NumberedItems(Translate(QStringLiteral("Karte")), QStringLiteral(" #"), 1,
+                       kHighestMeilhausCard + 1);
 }
 
 void TMeilhausCard::AddRows(TPropScrollbox& props) {

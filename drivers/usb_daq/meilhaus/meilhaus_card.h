@@ -10,7 +10,8 @@
 #include "io/device.h"
 #include "platform/dynlib.h"
 
-// The card list of the "Karte" rows: "Karte #1" .. "Karte #32".
+inline constexpr uint16_t kHighestMeilhausCard = 31;
+// The card list of the "Karte" rows: "Karte #1" .. "Karte #32", item k selecting card k.
 QStringList CardItems();
 
 class TMeilhausCard : public TNumberedDevice<TIOInterface> {
@@ -24,6 +25,7 @@ class TMeilhausCard : public TNumberedDevice<TIOInterface> {
   bool EnsureLibrary();
   // A card whose library is missing opens no dialog (the warning instead).
   int32_t ShowConfigDialog() override;
+  uint16_t HighestBaseAddress() const override { return kHighestMeilhausCard; }
 
  protected:
   // The binding the card's calls go through; nullptr when none applies.

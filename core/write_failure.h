@@ -1,0 +1,13 @@
+#pragma once
+// How a write the program makes on its own account (a setting kept, the states of a run saved)
+// that failed is told: in a message box, as a failed save tells it.
+#include <QString>
+
+#include "core/stream.h"
+#include "platform/dialogs.h"
+
+// "The file ... could not be written." with the system's reason below, when there is one.
+inline void ReportWriteFailure(const QString& fileName, const QString& reason) {
+  MessageBox(QString::fromUtf8(EFCreateError(fileName, reason).what()),
+             QStringLiteral("Kalvoran"), TMsgType::Error, TMsgButtons::OK);
+}
