@@ -53,7 +53,7 @@ void RebuildPins(TIOPort& port, TBuild build) {
   const auto& after = port.Pins;
   if (after.size() != before.size()) return;
   for (size_t i = 0; i < after.size(); ++i)
-    if (after[i]->Name != before[i]->Name || after[i]->Direction != before[i]->Direction) return;
+    if (!after[i]->SameShape(*before[i])) return;
   for (size_t i = 0; i < after.size(); ++i) {
     after[i]->Description = before[i]->Description;
     if (after[i]->RangeAdjustable && before[i]->RangeAdjustable) {

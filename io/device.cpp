@@ -436,9 +436,11 @@ void TIOInterface::ResetOutputs() {
   for (auto& port : Ports) port->ResetOutputs();
 }
 
-void TIOInterface::SetKonfigData() {
-  ConfigSnapshot.reset();
-  FPinsAtDialog.clear();
+void TIOInterface::SetKonfigData() { ConfigSnapshot.reset(); }
+
+void TIOInterface::ConfirmKonfigData() {
+  SetKonfigData();
+  TakeBackPinsAtDialog();
 }
 
 void TIOInterface::getKonfigData() {
@@ -465,17 +467,24 @@ void TIOInterface::RestoreKonfigData() {
     std::vector<std::vector<Extended>> beforeRun = std::move(FValuesBeforeRun);
     readFromStream(*snapshot, reader);
     FValuesBeforeRun = std::move(beforeRun);
-    // The pins go on with what they held: a device that sets an input only when an answer
-    // comes would show the record's value until the next one.
-    for (size_t p = 0; p < Ports.size() && p < FPinsAtDialog.size(); ++p) {
-      const std::vector<TPin>& kept = FPinsAtDialog[p];
-      auto& pins = Ports[p]->Pins;
-      if (pins.size() != kept.size()) continue;
-      for (size_t i = 0; i < pins.size(); ++i) pins[i]->CopyRunState(kept[i]);
-    }
+    TakeBackPinsAtDialog();
   }
   FPinsAtDialog.clear();
   RebuildPinList();
+}
+
+// The pins go on with what they held: a device that sets an input only when an answer comes
+// would show the record's value, or none, until the next one.
+void TIOInterface::TakeBackPinsAtDialog() {
+  for (size_t p = 0; p < Ports.size() && p < FPinsAtDialog.size(); ++p) {
+    const std::vector<TPin>& kept = FPinsAtDialog[p];
+    auto& pins = Ports[p]->Pins;
+    bool same = pins.size() == kept.size();
+    for (size_t i = 0; same && i < pins.size(); ++i) same = pins[i]->SameShape(kept[i]);
+    if (!same) continue;
+    for (size_t i = 0; i < pins.size(); ++i) pins[i]->CopyRunState(kept[i]);
+  }
+  FPinsAtDialog.clear();
 }
 
 void TIOInterface::writeToStream(TStream& stream, TWriter& w) {

@@ -98,6 +98,10 @@ class TPin {
   void CopyFrom(const TPin& other);
   // What CopyFrom leaves out: the values, the time stamp and what was last written.
   void CopyRunState(const TPin& other);
+  // The same pin in the circuit's eyes: the same name and direction.
+  bool SameShape(const TPin& other) const {
+    return Name == other.Name && Direction == other.Direction;
+  }
   void SetValue(Extended x);
   void SetDigital(bool flag) { SetValue(flag ? 5.0L : 0.0L); }
   // A change-only output pin, as TLastWritten: whether x (its value, a raw code, its level as 1
@@ -282,6 +286,9 @@ class TIOInterface : public TIOPort {
   virtual int32_t ShowConfigDialog();
   virtual QDialog* CreateConfigDialog();
   virtual void RestoreKonfigData();
+  // The dialog's OK: SetKonfigData, then, as after Cancel, every pin of a port that kept its
+  // shape goes on with what it held as the dialog opened.
+  void ConfirmKonfigData();
   virtual void PropagateBaseAddress();
   // The highest BaseAddress the device takes (a card number, an I/O address): what the hardware
   // connections dialog lets the user choose for it.
@@ -324,6 +331,13 @@ class TIOInterface : public TIOPort {
   bool IsWaiting() const;
   // ConfigDialog when it is the shared property dialog, else nullptr.
   TDefault_Dlg* PropDialog() const;
+  // A dialog row that changes the device's pins: during a run, and in the stand-alone program,
+  // the circuit keeps the pins it has, so the row shows its setting but cannot be changed.
+  template <class TRow>
+  TRow* PinsRow(TRow* row) const {
+    if (RunMode || StandAloneMode) row->SetEnabled(false);
+    return row;
+  }
   // The registered class name of this device.
   QString ClassName() const;
   // Installs (or clears, with an empty function) the cycle callback and the stop request in
@@ -353,9 +367,13 @@ class TIOInterface : public TIOPort {
   // Exchanges the pins' values with those of before the run, list by list where the lengths
   // agree; twice leaves everything as it was.
   void SwapValuesBeforeRun();
-  // The ports' pins as getKonfigData found them: a cancelled dialog leaves the pins' values as
-  // they were, not as the record holds them (during a run, the values of before it).
+  // The ports' pins as getKonfigData found them: an answered dialog leaves the pins' values as
+  // they were, not as the record holds them (during a run, the values of before it) nor as a
+  // device that built its pins anew for the dialog made them.
   std::vector<std::vector<TPin>> FPinsAtDialog;
+  // Every pin of a port as many pins long, pin by pin of the same shape, as at the dialog's
+  // opening takes back the run state it had then; forgets those pins.
+  void TakeBackPinsAtDialog();
 };
 
 // A port or device whose own settings follow the record it inherits, listed once in

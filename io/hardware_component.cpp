@@ -193,7 +193,7 @@ int32_t TBTHardware::EditProperties() {
     if (TDefault_Dlg* dialog = Device->PropDialog()) dialog->HelpContext = Device->HelpContext;
   const int32_t result = Device->ShowConfigDialog();
   if (result == 1) {
-    Device->SetKonfigData();
+    Device->ConfirmKonfigData();
     SetInputCount(Device->OutputPinCount);
     SetOutputCount(Device->InputPinCount());
   } else {

@@ -104,7 +104,8 @@ void TAD12LC::AddRows(TPropScrollbox& props) {
   AnalogMode = Analog().Unipolar ? 0 : 1;
   props.AddComboProp(Translate(QStringLiteral("Analog")), AnalogMode, 100, ModeItems);
   DigitalDirection = ControlWord & kPortAInput ? 0 : 1;
-  props.AddComboProp(Translate(QStringLiteral("Digital")), DigitalDirection, 100, DirectionItems);
+  PinsRow(props.AddComboProp(Translate(QStringLiteral("Digital")), DigitalDirection, 100,
+                             DirectionItems));
 }
 
 void TAD12LC::TakeRows() {

@@ -353,7 +353,7 @@ void TOpenLayerDigital::AddRows(TPropScrollbox& props) {
   QStringList ports;
   for (char c = 'A'; c <= 'F'; ++c) ports << QStringLiteral("Port ") + QChar(c);
   props.AddComboProp(QStringLiteral("Port"), PortIndex, 60, ports);
-  props.AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 16, 1);
+  PinsRow(props.AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 16, 1));
 }
 
 void TOpenLayer_DIN::MachEsJetzt() {
@@ -406,7 +406,7 @@ void TOpenLayerAnalog::InstallPinHook() {
 
 void TOpenLayerAnalog::AddRows(TPropScrollbox& props) {
   AddSubsystemRows(props, DataPort->Name);
-  props.AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 32, 1);
+  PinsRow(props.AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 32, 1));
   InstallPinHook();
 }
 

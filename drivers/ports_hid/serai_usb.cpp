@@ -102,7 +102,7 @@ void TSerai812_USB::PrepareRows() { PortCDirection = PortCOutput ? 1 : 0; }
 
 void TSerai812_USB::AddRows(TPropScrollbox& props) {
   AddModuleRow(props);
-  props.AddComboProp(QStringLiteral("Port C"), PortCDirection, 130, DirectionItems());
+  PinsRow(props.AddComboProp(QStringLiteral("Port C"), PortCDirection, 130, DirectionItems()));
 }
 
 void TSerai812_USB::TakeRows() { SetPortCDirection(PortCDirection == 1); }

@@ -99,6 +99,8 @@ void THT_Temp16AInPort::Create() {
 }
 
 void THT_Temp16AInPort::SetSensorCount(int32_t n) {
+  // The same count keeps the pins and what they read.
+  if (n == PinCount()) return;
   RebuildPins(*this, [&] {
     for (int32_t i = 1; i <= n; ++i) {
       TPin& pin = AddPin(QStringLiteral("Sensor %1").arg(i), QStringLiteral("T%1").arg(i), -55,
@@ -138,8 +140,8 @@ void THT_Temp16::getKonfigData() {
   SensorCountCopy = int32_t(SensorPort().Pins.size());
   TDefault_Dlg* d = PropDialog();
   if (!d) return;
-  TSpinProp* row = d->Props->AddSpinProp(Translate(QStringLiteral("Kanäle")), SensorCountCopy,
-                                         90, 64, 1);
+  TSpinProp* row = PinsRow(d->Props->AddSpinProp(Translate(QStringLiteral("Kanäle")),
+                                                  SensorCountCopy, 90, 64, 1));
   if (FixedSensors()) {
     row->SetEnabled(false);
     return;

@@ -110,8 +110,8 @@ void TRavar_USB_IO24::getKonfigData() {
   d->Props->AddCaptionProp(Translate(QStringLiteral("Digital")));
   for (size_t i = 0; i < 3; ++i) {
     DirectionChoice[i] = Port(i).IsInputPort ? 0 : 1;
-    d->Props->AddComboProp(QStringLiteral("Port ") + QLatin1Char(Port(i).Letter),
-                           DirectionChoice[i], 120, DirectionList);
+    PinsRow(d->Props->AddComboProp(QStringLiteral("Port ") + QLatin1Char(Port(i).Letter),
+                                   DirectionChoice[i], 120, DirectionList));
   }
 }
 

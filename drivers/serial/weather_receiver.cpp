@@ -98,6 +98,12 @@ int32_t Signed13(uint8_t hi, uint8_t lo) {
   return hi & 0x40 ? v - 8192 : v;
 }
 
+// The code of the sensor of that kind at that address, set in one step: a sensor chosen again
+// keeps its pins and what they read.
+uint8_t SensorCodeOf(uint8_t base, int32_t address) {
+  return base == kRemote ? kRemote : uint8_t(base + std::clamp(address, 0, 7));
+}
+
 }  // namespace
 
 int32_t WeatherKindOfCode(uint8_t code) {
@@ -204,8 +210,7 @@ void TWettersensor::ApplyDialogSelection() {
   const int32_t kind = FKindRow ? FKindRow->ItemIndex() : KindIndex;
   if (kind < 0 || kind >= int32_t(Kinds().size())) return;
   const uint8_t base = Kinds()[size_t(kind)].BaseCode;
-  InPort().SetSensorCode(base);
-  if (base != kRemote && FAddressRow) InPort().SetSensorCode(uint8_t(base + FAddressRow->Value()));
+  InPort().SetSensorCode(SensorCodeOf(base, FAddressRow ? FAddressRow->Value() : 0));
   RebuildPinList();
   PinPortDlg().PinEdit->SetPortliste(&Ports);
   if (FAddressRow) FAddressRow->SetEnabled(base != kRemote);
@@ -213,9 +218,8 @@ void TWettersensor::ApplyDialogSelection() {
 
 void TWettersensor::SetKonfigData() {
   TComByteDevice::SetKonfigData();
-  const uint8_t base = Kinds()[size_t(std::clamp(KindIndex, 0, 12))].BaseCode;
-  InPort().SetSensorCode(base);
-  if (base != kRemote) InPort().SetSensorCode(uint8_t(base + std::clamp(AddressCopy, 0, 7)));
+  InPort().SetSensorCode(
+      SensorCodeOf(Kinds()[size_t(std::clamp(KindIndex, 0, 12))].BaseCode, AddressCopy));
   FKindRow = nullptr;
   FAddressRow = nullptr;
   RebuildPinList();

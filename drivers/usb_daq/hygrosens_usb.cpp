@@ -243,8 +243,8 @@ void THT_USB_8841::getKonfigData() {
   static const QStringList modes = LatinTexts(kModeCaptions);
   ModeIndex = AnalogIn().InputMode;
   if (TDefault_Dlg* d = PropDialog()) {
-    TComboProp* row = d->Props->AddComboProp(Translate(QStringLiteral("Modus")), ModeIndex, 180,
-                                             modes);
+    TComboProp* row = PinsRow(
+        d->Props->AddComboProp(Translate(QStringLiteral("Modus")), ModeIndex, 180, modes));
     QObject::connect(row->Ed()->Combo, &QComboBox::currentIndexChanged, row->Ed()->Combo,
                      [this](int index) { ModeChanged(index); });
   }

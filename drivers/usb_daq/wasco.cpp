@@ -226,8 +226,8 @@ int32_t TWasco::ShowConfigDialog() {
   if (TDefault_Dlg* dialog = PropDialog()) {
     TPropScrollbox& rows = *dialog->Props;
     rows.AddComboProp(QStringLiteral("Board"), BaseAddressValue, 200, boards);
-    rows.AddComboProp(Translate(QStringLiteral("Funktion")), function, 200,
-                      wasco::FunctionNames());
+    PinsRow(rows.AddComboProp(Translate(QStringLiteral("Funktion")), function, 200,
+                              wasco::FunctionNames()));
     rows.AddComboProp(QStringLiteral("Port"), index, 200, wasco::RegisterNames());
   }
   const int32_t result = TIOInterface::ShowConfigDialog();

@@ -166,7 +166,7 @@ void TModbusTCP::BindSettings(TPropScrollbox* rows) {
                        FunctionCaption());
   rows->AddSpinProp(QStringLiteral("Start address"), StartAddress, 60, 65536, 1);
   if (!IsSingle(FunctionCode))
-    rows->AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 64, 1);
+    PinsRow(rows->AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCount, 60, 64, 1));
   rows->AddCaptionProp(Translate(QStringLiteral("Optionen")));
   rows->AddSpinProp(QStringLiteral("Unit ID"), UnitId, 60, 255, 0);
   rows->AddSpinProp(QStringLiteral("Response timeout [ms]"), ResponseTimeout, 60, 20000, 0);

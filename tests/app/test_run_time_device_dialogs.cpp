@@ -1,11 +1,14 @@
 // A device dialog answered during a run, through the front panel's configuration button and the
 // configuration tree: the device's pins go on with what the run gave them. Here an ELV SLA1 radio
-// receiver on COM 1 (a simulated line that sends only the telegrams the test gives it) sets an
-// input only when a telegram comes, and a GDM bench meter on COM 1 (simulated, sending unasked)
-// whose readings live in its protocol object; numeric displays show them. A meter the dialog
-// moves to another line drops the old line's reading.
+// receiver, an ELV weather sensor and a HYGROSENS temperature bus on COM 1 (a simulated line that
+// sends only the telegrams the test gives it) set an input only when a telegram comes, and a GDM
+// bench meter on COM 1 (simulated, sending unasked) whose readings live in its protocol object;
+// numeric displays show them. A meter the dialog moves to another line drops the old line's
+// reading. A table then takes every registered device class the same way.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
 #include <functional>
@@ -13,12 +16,22 @@
 #include <vector>
 
 #include "app/library_hooks.h"
+#include "drivers/serial/hygrosens_sensors.h"
 #include "drivers/serial/meters/dmm_device.h"
+#include "drivers/serial/weather_receiver.h"
+#include "drivers/usb_daq/labjack/labjack_ud.h"
+#include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
+#include "drivers/usb_daq/phidgets.h"
+#include "drivers/usb_daq/pmd/universal_library.h"
+#include "drivers/usb_daq/robo_interface.h"
 #include "io/connections_dialog.h"
+#include "io/opc/opc_client.h"
 #include "io/pin_editor.h"
 #include "panel_instruments/numeric_displays.h"
+#include "platform/hid_library.h"
 #include "tests/app/serial_journey.h"
 #include "tests/app/user_journey.h"
+#include "tests/fakes/fake_opc.h"
 
 namespace {
 
@@ -96,7 +109,16 @@ class RunTimeDeviceDialogJourney : public TSerialJourneyFixture {
     EXPECT_EQ(error.GetNDValue(), 0.0);
     StopRun(form);
   }
+
+  // The user's OK, and Cancel, of a device dialog.
+  static void Confirm(TDefault_Dlg* dialog) { dialog->OKBtn->click(); }
+  static void Cancel(TDefault_Dlg* dialog) { dialog->Button1->click(); }
 };
+
+// The bytes as the "raw" command of the simulator takes them.
+QString RawCommand(const QByteArray& bytes) {
+  return QStringLiteral("raw ") + QString::fromLatin1(bytes.toHex());
+}
 
 // A telegram of the SLA1 for its first channel: the value in hundredths, little-endian.
 QString Sla1Telegram(int32_t hundredths) {
@@ -328,5 +350,369 @@ TEST_F(RunTimeDeviceDialogJourney, AMeterMovedToAnotherLineDropsTheOldLinesReadi
     EXPECT_EQ(meters[k].Error->GetNDValue(), 5.0) << "the old line's reading counts as valid";
   }
   StopRun(form);
+  QuitWithoutSaving();
+}
+
+// An ELV outdoor sensor II at address 3 (code 19): its dialog confirmed during the run keeps the
+// temperature and humidity of its last telegram on the displays, though no frame gives them again
+// (the next telegram has begun, of whichever sensor) until the sensor sends anew.
+TEST_F(RunTimeDeviceDialogJourney, TheWeatherSensorsReadingOutlastsItsDialog) {
+  TSerialSim& receiver = SimulateOnComOne(QStringLiteral("io_modules:relays"), {});
+  TForm1& form = Launch();
+  std::unique_ptr<TIOInterface> sensor = NewDevice(QStringLiteral("TWettersensor"));
+  // As a project stores the sensor.
+  dynamic_cast<TWettersensor&>(*sensor).InPort().SetSensorCode(19);
+  sensor->RebuildPinList();
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(
+      PasteMeter(std::move(sensor), 2, {"TBTNumDisplay", "TBTNumDisplay"}, hw));
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
+    PickCom(dialog, QStringLiteral("COM 1"));
+    AllowAtRunTime(dialog);
+  }));
+  Frontplatte->Options.InternalBtn = true;
+  const std::vector<TNumDisplay*> shown =
+      ElementsByNumber<TNumDisplay>(*form.TopSheet, "TBTNumDisplay", 2);
+
+  StartRun(form);
+  // 25.5 degrees and 55 %, then the STX of the next telegram.
+  receiver.Command(RawCommand(QByteArray::fromHex("0213017F3700000302")));
+  ASSERT_TRUE(Reaches(*shown[0], 25.5));
+  ASSERT_TRUE(Reaches(*shown[1], 55));
+  Cycles(form, 2);  // the STX, sent with the frame, is taken
+  for (const auto& answer :
+       {std::function<void(TDefault_Dlg*)>(Confirm), std::function<void(TDefault_Dlg*)>(Cancel)}) {
+    ConfigureDuringRun(*hw, answer);
+    Cycles(form, 10);
+    EXPECT_EQ(shown[0]->GetNDValue(), 25.5) << "the temperature was lost";
+    EXPECT_EQ(shown[1]->GetNDValue(), 55) << "the humidity was lost";
+  }
+  receiver.Command(RawCommand(QByteArray::fromHex("0213007D2D000003")));
+  EXPECT_TRUE(Reaches(*shown[0], 12.5)) << "the sensor is read no more";
+  EXPECT_TRUE(Reaches(*shown[1], 45));
+  StopRun(form);
+  QuitWithoutSaving();
+}
+
+// A HYGROSENS temperature bus of 20 sensors, displays on T3 and T20: its dialog confirmed during
+// the run keeps their readings, and its "Kanäle" row does not act during a run (tried as a user
+// would, lowered to 16): the device keeps the 20 inputs the running circuit has, and T20 reads on.
+TEST_F(RunTimeDeviceDialogJourney, TheTemperatureBusKeepsItsReadingsAndSensorsThroughItsDialog) {
+  TSerialSim& bus = SimulateOnComOne(QStringLiteral("io_modules:relays"), {});
+  TForm1& form = Launch();
+  TDraft d(1500, 40);
+  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("THT_Temp16")), {600, 200});
+  ASSERT_EQ(raw->Outputs.Count(), 20);
+  for (int32_t k = 0; k < 2; ++k)
+    d.Wire(DeviceInput(*raw, k == 0 ? 2 : 19),
+           d.Add("TBTNumDisplay", {3000, 200 + 700 * k}, k + 1)->Inputs[0]);
+  TBTHardware* hw = Device(d.PasteInto(*form.CurrentSheet));
+  ASSERT_TRUE(hw);
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
+    PickCom(dialog, QStringLiteral("COM 1"));
+    AllowAtRunTime(dialog);
+  }));
+  Frontplatte->Options.InternalBtn = true;
+  const std::vector<TNumDisplay*> shown =
+      ElementsByNumber<TNumDisplay>(*form.TopSheet, "TBTNumDisplay", 2);
+
+  StartRun(form);
+  bus.Command(RawCommand("V030960\rV140BB8\r"));
+  ASSERT_TRUE(Reaches(*shown[0], 24.0));
+  ASSERT_TRUE(Reaches(*shown[1], 30.0));
+  ConfigureDuringRun(*hw, Confirm);
+  Cycles(form, 10);
+  EXPECT_EQ(shown[0]->GetNDValue(), 24.0) << "T3 lost its reading";
+  EXPECT_EQ(shown[1]->GetNDValue(), 30.0) << "T20 lost its reading";
+
+  ConfigureDuringRun(*hw, [](TDefault_Dlg* dialog) {
+    for (auto& prop : dialog->Props->Props)
+      if (auto* row = dynamic_cast<TSpinProp*>(prop.get());
+          row && prop->Caption == QStringLiteral("Kanäle") && row->Ed()->Spin->isEnabled()) {
+        row->Ed()->Spin->selectAll();
+        QTest::keyClicks(row->Ed()->Spin, QStringLiteral("16"));
+      }
+    dialog->OKBtn->click();
+  });
+  EXPECT_EQ(hw->Device->InputPinCount(), 20) << "the device's sensors changed under the run";
+  EXPECT_EQ(hw->Outputs.Count(), 20);
+  bus.Command(RawCommand("V140FA0\r"));
+  EXPECT_TRUE(Reaches(*shown[1], 40.0)) << "T20 is read no more";
+  EXPECT_EQ(shown[0]->GetNDValue(), 24.0);
+  StopRun(form);
+  QuitWithoutSaving();
+}
+
+namespace {
+
+// The makers' libraries that a device's dialog needs to open, as fakes, with what releases each
+// binding, so that the libraries are loaded from the test's program folder and no test after
+// finds them bound.
+struct TDialogLibrary {
+  const char* File;
+  void (*Release)();
+};
+const TDialogLibrary kDialogLibraries[] = {
+    {"libcbw32.so", ul::Unload},
+    {"libLabJackUD.so", ljud::Unload},
+    {"libME4000.so", meilhaus::UnloadME4000},
+    {"libME8100.so", meilhaus::UnloadME8100},
+    {"libME1000.so", [] { meilhaus::ME1000Library().Unload(); }},
+    {"libME1400.so", meilhaus::UnloadME1400},
+    {"libME9x_32.so", meilhaus::UnloadME9x},
+    {"libME630.so", meilhaus::UnloadME630},
+    {"libphidget20.so", [] { PhidgetLibrary().Unload(); }},
+    {"libFTLib.so", [] { FtLibrary().Unload(); }},
+};
+
+// The device as the circuit sees it: its ports' pins (name, direction, value), its output count,
+// and the hardware component's pins with the values of its outputs.
+struct TDeviceState {
+  struct TPinState {
+    QString Name;
+    uint8_t Direction;
+    Extended Value;
+    bool operator==(const TPinState&) const = default;
+  };
+  std::vector<std::vector<TPinState>> Ports;
+  int32_t DeviceOutputs = 0;
+  int32_t Inputs = 0;
+  std::vector<Extended> Outputs;
+  bool operator==(const TDeviceState&) const = default;
+
+  static TDeviceState Of(TBTHardware& hw) {
+    TDeviceState s;
+    for (const auto& port : hw.Device->Ports) {
+      auto& pins = s.Ports.emplace_back();
+      for (const auto& pin : port->Pins) pins.push_back({pin->Name, pin->Direction, pin->Value});
+    }
+    s.DeviceOutputs = hw.Device->OutputPinCount;
+    s.Inputs = hw.Inputs.Count();
+    for (const TBauteilPin& out : hw.Outputs) s.Outputs.push_back(out.Value);
+    return s;
+  }
+  // The same pins, whatever their values.
+  bool SameShape(const TDeviceState& other) const {
+    if (Ports.size() != other.Ports.size()) return false;
+    for (size_t p = 0; p < Ports.size(); ++p) {
+      if (Ports[p].size() != other.Ports[p].size()) return false;
+      for (size_t i = 0; i < Ports[p].size(); ++i)
+        if (Ports[p][i].Name != other.Ports[p][i].Name ||
+            Ports[p][i].Direction != other.Ports[p][i].Direction)
+          return false;
+    }
+    return true;
+  }
+  std::string Describe() const {
+    QStringList ports;
+    for (const auto& pins : Ports) {
+      QStringList shown;
+      for (const TPinState& pin : pins)
+        shown << QStringLiteral("%1/%2=%3").arg(pin.Name).arg(pin.Direction).arg(double(pin.Value));
+      ports << QLatin1Char('[') + shown.join(QLatin1Char(' ')) + QLatin1Char(']');
+    }
+    QStringList outputs;
+    for (Extended v : Outputs) outputs << QString::number(double(v));
+    return QStringLiteral("%1 outputs of the device, %2 inputs, outputs (%3) %4")
+        .arg(DeviceOutputs)
+        .arg(Inputs)
+        .arg(outputs.join(QLatin1Char(' ')))
+        .arg(ports.join(QLatin1Char(' ')))
+        .toStdString();
+  }
+};
+
+// A dialog button by its text without the accelerator mark; nullptr when there is none.
+QPushButton* DialogButton(QDialog& dialog, const QString& text) {
+  for (QPushButton* button : dialog.findChildren<QPushButton*>())
+    if (button->isVisible() && button->text().remove(QLatin1Char('&')) == text) return button;
+  return nullptr;
+}
+
+// Moves every row of the shared property dialog that the user can change, as the user would: a
+// list to its next entry, a number one step, a check box to the other state.
+void MoveEveryRow(TDefault_Dlg& dialog, const std::function<void(const QString&)>& moved) {
+  for (auto& prop : dialog.Props->Props) {
+    if (!prop->Visible()) continue;
+    if (auto* row = dynamic_cast<TComboProp*>(prop.get())) {
+      QComboBox* combo = row->Ed()->Combo;
+      if (!combo->isEnabled() || combo->count() < 2) continue;
+      combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+    } else if (auto* row = dynamic_cast<TSpinProp*>(prop.get())) {
+      QSpinBox* spin = row->Ed()->Spin;
+      if (!spin->isEnabled() || spin->minimum() == spin->maximum()) continue;
+      spin->stepBy(spin->value() < spin->maximum() ? 1 : -1);
+    } else if (auto* row = dynamic_cast<TCheckProp*>(prop.get())) {
+      QCheckBox* check = row->Ed()->Check;
+      if (!check->isEnabled()) continue;
+      check->click();
+    } else {
+      continue;
+    }
+    moved(prop->Caption);
+  }
+}
+
+const QString kFakeOpcServer = QStringLiteral("Fake.Server.1");
+
+class RunTimeDeviceDialogTable : public TSerialJourneyFixture {
+ protected:
+  void SetUp() override {
+    TSerialJourneyFixture::SetUp();
+    InstallDriverLibraryHooks();
+    for (const TDialogLibrary& library : kDialogLibraries) {
+      library.Release();
+      ASSERT_NO_FATAL_FAILURE(UseFakeLibrary(QString::fromLatin1(library.File)));
+    }
+    // Every COM port leads nowhere: a serial device runs without its line.
+    TIniFile ports(Path(QStringLiteral("Settings/SerialPorts.ini")));
+    for (int n = 1; n <= 32; ++n)
+      ports.WriteString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n),
+                        Path(QStringLiteral("no-line")));
+    ASSERT_TRUE(ports.UpdateFile());
+    // A box a device shows for hardware or a library it lacks is answered with its first button.
+    FOpcHost.AddServer(kFakeOpcServer);
+    FPreviousHook = SetDialogHook([this](const TDialogRequest& r) {
+      FBoxes << r.Caption + QStringLiteral(": ") + r.Text;
+      EXPECT_EQ(r.Kind, TDialogKind::Message) << r.Caption.toStdString();
+      return TDialogAnswer{r.Buttons == TMsgButtons::YesNo ? IDYES : IDOK, {}, 0, {}};
+    });
+  }
+  void TearDown() override {
+    SetDialogHook(std::move(FPreviousHook));
+    TSerialJourneyFixture::TearDown();
+    for (const TDialogLibrary& library : kDialogLibraries) library.Release();
+    UnbindHidLibrary();
+  }
+
+  // In the configuration tree the operator opens the device's settings and `answer` closes
+  // whatever dialog shows; false when the device showed none (only a box, or nothing).
+  static bool OpenAnyFromTree(TObjektliste& tree, TIOBauteil& component,
+                              const std::function<void(QDialog*)>& answer) {
+    const QString entry = component.GetUserText() + QStringLiteral(" (") + component.Prefix +
+                          QString::number(component.Number) + QLatin1Char(')');
+    const QList<QTreeWidgetItem*> found =
+        tree.VTree->findItems(entry, Qt::MatchExactly | Qt::MatchRecursive);
+    EXPECT_EQ(found.size(), 1) << "the tree does not list " << entry.toStdString();
+    if (found.size() != 1) return false;
+    // Acts on the dialog while the double click waits in it; a poll still pending once the
+    // double click has returned acts on nothing.
+    auto armed = std::make_shared<bool>(true);
+    auto shown = WhenModal<QDialog>(
+        [armed, answer](QDialog* dialog) {
+          if (*armed) answer(dialog);
+        },
+        &tree);
+    tree.VTree->scrollToItem(found[0]);
+    const QPoint at = tree.VTree->visualItemRect(found[0]).center();
+    QTest::mouseClick(tree.VTree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree.VTree->viewport(), Qt::LeftButton, {}, at);
+    *armed = false;
+    return *shown;
+  }
+
+  TDialogHook FPreviousHook;
+  QStringList FBoxes;
+  TFakeOPCHost FOpcHost;  // a computer with one OPC server, kFakeOpcServer
+};
+
+}  // namespace
+
+// Every registered device class, marked adjustable at run time and run with a value standing on
+// each of its pins: through the front panel's configuration button and the configuration tree,
+// its dialog confirmed unchanged, then cancelled after every row the user can change was moved,
+// then confirmed with every row moved. The first two leave the device's pins, their values, the
+// component's pins and what its outputs hold as the run's hold left them; no row acts on the pins
+// during a run (while the dialog is open nor on OK); the run goes on. One device at a time: a
+// device that waits in its exchange runs whole cycles of the others.
+TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialogDuringARun) {
+  TForm1& form = Launch();
+  Frontplatte->Options.InternalBtn = true;
+  form.cbSpeed->setCurrentIndex(1);  // a cycle per timer tick, events in between
+  TPlatine& sheet = *form.CurrentSheet;
+  const QStringList classes = DeviceClasses().Names();
+  ASSERT_GT(classes.size(), 100);
+  for (const QString& cls : classes) {
+    SCOPED_TRACE(cls.toStdString());
+    FBoxes.clear();
+    TDraft draft;
+    std::unique_ptr<TIOInterface> device = NewDevice(cls);
+    // An OPC client runs only with a server.
+    if (auto* opc = dynamic_cast<TOPC_DA2_Client*>(device.get())) opc->ProgID = kFakeOpcServer;
+    draft.AddHardware(std::move(device), {600, 600});
+    TBTHardware* hw = Device(draft.PasteInto(sheet));
+    ASSERT_TRUE(hw);
+    // The pasted device follows the pointer until a click puts it down.
+    QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(300, 300));
+    ASSERT_EQ(sheet.EditMode, 1);
+    hw->RuntimeAdjustable = true;
+    form.StartSimulation();
+    if (!SimRunning) {
+      ADD_FAILURE() << "the run did not start: " << FBoxes.join(QLatin1Char('\n')).toStdString();
+      sheet.DeleteComponent(hw);
+      continue;
+    }
+    // What the hardware gave: a value of its own on every pin.
+    Extended value = 1.25;
+    for (auto& port : hw->Device->Ports)
+      for (auto& pin : port->Pins) pin->SetValue(value += 0.5);
+    const TDeviceState before = TDeviceState::Of(*hw);
+
+    bool opened = false;
+    std::vector<std::string> faults;
+    // The pins as the run's hold left them (a device's stop may write its last commands): what
+    // each answer must leave.
+    TDeviceState held;
+    const auto check = [&](const char* after, bool values) {
+      const TDeviceState now = TDeviceState::Of(*hw);
+      if (values ? !(now == held) : !now.SameShape(held) || now.Inputs != held.Inputs ||
+                                        now.Outputs.size() != held.Outputs.size())
+        faults.push_back(std::string(after) + ": " + now.Describe() + "\n  was " +
+                         held.Describe());
+    };
+    const auto ok = [](QDialog* dialog) {
+      if (QPushButton* button = DialogButton(*dialog, QStringLiteral("OK"))) button->click();
+      else ADD_FAILURE() << "no OK button";
+    };
+    const auto moveAll = [&](QDialog* dialog) {
+      if (auto* d = dynamic_cast<TDefault_Dlg*>(dialog))
+        MoveEveryRow(*d, [&](const QString& caption) {
+          if (!TDeviceState::Of(*hw).SameShape(held))
+            faults.push_back("the row \"" + caption.toStdString() +
+                             "\" changed the pins while the dialog is open");
+        });
+    };
+    auto tree = WhenModal<TObjektliste>([&](TObjektliste* t) {
+      held = TDeviceState::Of(*hw);
+      opened = OpenAnyFromTree(*t, *hw, ok);
+      check("OK", true);
+      OpenAnyFromTree(*t, *hw, [&](QDialog* dialog) {
+        moveAll(dialog);
+        if (QPushButton* button = DialogButton(*dialog, QStringLiteral("Abbrechen")))
+          button->click();
+        else
+          ADD_FAILURE() << "no Cancel button";
+      });
+      check("Cancel", true);
+      OpenAnyFromTree(*t, *hw, [&](QDialog* dialog) {
+        moveAll(dialog);
+        ok(dialog);
+      });
+      check("OK with every row moved", false);
+      t->Button1->click();
+    });
+    Frontplatte->InternalBtn->click();
+    EXPECT_TRUE(*tree) << "no configuration tree";
+    EXPECT_TRUE(opened || !FBoxes.isEmpty()) << "neither a dialog nor a box";
+    EXPECT_TRUE(held.SameShape(before)) << "the run's hold changed the pins";
+    check("the run prepared again", false);
+    EXPECT_EQ(hw->Device->OutputPinCount + hw->Device->ClockInputs(), hw->Inputs.Count());
+    EXPECT_EQ(hw->Device->InputPinCount(), hw->Outputs.Count());
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+    Cycles(form, 1);
+    EXPECT_TRUE(SimRunning) << "the run did not go on";
+    StopRun(form);
+    sheet.DeleteComponent(hw);
+  }
   QuitWithoutSaving();
 }

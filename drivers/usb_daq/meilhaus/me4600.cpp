@@ -166,14 +166,14 @@ void TME4600::AddRows(TPropScrollbox& props) {
   TMeilhausCard::AddRows(props);
   props.AddCaptionProp(Translate(QStringLiteral("A/D")));
   ChannelCountIndex = int32_t(Inputs().Pins.size());
-  TSpinProp* count =
-      props.AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCountIndex, 50, 32, 1);
+  TSpinProp* count = PinsRow(
+      props.AddSpinProp(Translate(QStringLiteral("Kanäle")), ChannelCountIndex, 50, 32, 1));
   props.AddCaptionProp(Translate(QStringLiteral("Richtung")));
   std::array<TComboProp*, 4> directions{};
   for (size_t k = 0; k < 4; ++k) {
     PortIndex[k] = Digital(k).Direction;
-    directions[k] = props.AddComboProp(QStringLiteral("Port ") + QChar(char16_t(u'A' + k)),
-                                           PortIndex[k], 130, DirectionItems());
+    directions[k] = PinsRow(props.AddComboProp(
+        QStringLiteral("Port ") + QChar(char16_t(u'A' + k)), PortIndex[k], 130, DirectionItems()));
   }
   const auto changed = [this, count, directions](TProp*) {
     Inputs().SetChannelCount(std::clamp(count->Value(), 1, kMaxChannels));

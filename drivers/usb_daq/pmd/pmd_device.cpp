@@ -86,8 +86,8 @@ void TPMDDevice::AddRows(TPropScrollbox& props) {
   props.AddCaptionProp(Translate(QStringLiteral("Digital")));
   for (size_t k = 0; k < ports.size(); ++k) {
     PortIndex[k] = Ports[ports[k]]->IsInputPort ? 0 : 1;
-    props.AddComboProp(QStringLiteral("Port ") + QChar(char16_t(u'A' + k)), PortIndex[k], 120,
-                       DirectionItems());
+    PinsRow(props.AddComboProp(QStringLiteral("Port ") + QChar(char16_t(u'A' + k)),
+                               PortIndex[k], 120, DirectionItems()));
   }
 }
 
@@ -127,9 +127,9 @@ void TPMDModeDevice::AddRows(TPropScrollbox& props) {
   TPMDDevice::AddRows(props);
   props.AddCaptionProp(Translate(QStringLiteral("Analog")));
   ModeIndex = Differential ? 1 : 0;
-  TComboProp* mode = props.AddComboProp(Translate(QStringLiteral("Modus")), ModeIndex, 120,
-                                        {QStringLiteral("Single-ended"),
-                                         QStringLiteral("Differential")});
+  TComboProp* mode = PinsRow(props.AddComboProp(Translate(QStringLiteral("Modus")), ModeIndex,
+                                                120, {QStringLiteral("Single-ended"),
+                                                      QStringLiteral("Differential")}));
   // The pins dialog shows four or eight inputs at once; the board is set up on OK, which may
   // choose another one.
   mode->OnChange = [this, mode](TProp*) {
