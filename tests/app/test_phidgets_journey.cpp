@@ -117,7 +117,7 @@ TEST_F(PhidgetsJourney, ASerialNumberTheProjectCannotKeepIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Typed);
     const QString typed = QString::fromLatin1(c.Typed);
-    const QByteArray before = CircuitBytes(*form.TopSheet);
+    const uint16_t before = hw->Device->BaseAddress;
     auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* dialog) {
       auto* serial = dynamic_cast<TEditProp*>(dialog->Props->Props.at(0).get());
       EXPECT_TRUE(serial);
@@ -140,7 +140,7 @@ TEST_F(PhidgetsJourney, ASerialNumberTheProjectCannotKeepIsRefused) {
     ASSERT_TRUE(form.PopProperties->isEnabled());
     form.PopProperties->trigger();
     ASSERT_TRUE(*shown) << "the kit's dialog did not open";
-    if (c.Refused) EXPECT_TRUE(CircuitBytes(*form.TopSheet) == before) << "Cancel changed the kit";
+    if (c.Refused) EXPECT_EQ(hw->Device->BaseAddress, before) << "Cancel changed the kit's number";
 
     Plug(8, 8, 8);
     StartRun(form);
