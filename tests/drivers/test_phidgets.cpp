@@ -93,7 +93,7 @@ TEST_F(Phidgets, GarbageCountsAndSerialTextsLeaveSanePorts) {
 TEST_F(Phidgets, ASerialNumberThatIsNoNumberIsRefusedAndTheOldOneStays) {
   auto [fake, h] = Board("phidget20.dll", "TPhidgets_TEMP");
   EnterSerial(h, QStringLiteral("4711"));
-  for (const char* text : {"12ab", "", "0x10", "99999999999", "-1"}) {
+  for (const char* text : {"12ab", "", "0x10", "2147483648", "-1"}) {
     SCOPED_TRACE(text);
     TDialogScript script;
     script.ExpectMessage(QStringLiteral("\"Seriennummer\": \"%1\" ist nicht erlaubt.\n"

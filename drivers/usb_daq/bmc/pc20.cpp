@@ -131,7 +131,7 @@ void TBMC_PC20::getKonfigData() {
   TDefault_Dlg* d = PropDialog();
   if (!d) return;
   TPropScrollbox& rows = *d->Props;
-  rows.AddIntegerProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 50, 0, 9999, 4);
+  rows.AddIntegerProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 50, 0, 9999);
   rows.AddCaptionProp(Translate(QStringLiteral("Spannung")));
   rows.AddComboProp(Translate(QStringLiteral("Bereich")) + QStringLiteral(" [Jumper]"), RangeIndex,
                     130,

@@ -174,7 +174,7 @@ void TLabJack_U12::getKonfigData() {
   InstallPinHook();
   if (TDefault_Dlg* d = PropDialog())
     d->Props->AddIntegerProp(QStringLiteral("Local ID (LJControlPanel)"), BaseAddressValue, 50, 0,
-                             9999, 4);
+                             9999);
 }
 
 int32_t TLabJack_U12::ShowConfigDialog() {
