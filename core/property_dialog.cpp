@@ -26,6 +26,7 @@
 #include "core/hotkey.h"
 #include "core/language.h"
 #include "core/number_format.h"
+#include "core/real48.h"
 #include "core/routines.h"
 #include "core/transfer_dialogs.h"
 #include "core/wheel_guard.h"
@@ -426,8 +427,8 @@ QString TEditProp::Text() const { return Ed()->Edit->text(); }
 void TEditProp::WriteBack() { *Variable = Text(); }
 
 QString NumberRefusal(const QString& field, const QString& text, const TNumberLimits& limits) {
-  if (std::isinf(limits.Minimum) && std::isinf(limits.Maximum) && !limits.Whole &&
-      !limits.Hex) {
+  const std::optional<Extended> number = limits.Number(text);
+  if (!number && !limits.Whole && !limits.Hex) {
     // The example shows the decimal comma in every language: the rows show their numbers
     // with one, and every number row takes it.
     return Lang3("\"%1\": \"%2\" ist keine Zahl.\n"
@@ -438,10 +439,45 @@ QString NumberRefusal(const QString& field, const QString& text, const TNumberLi
                  "Veuillez saisir un nombre, par exemple 1,5 ou -2E3.")
         .arg(field, text);
   }
+  const QString low = limits.LimitText(limits.Low()), high = limits.LimitText(limits.High());
+  if (number && limits.Whole && !limits.Hex && *number != std::trunc(*number)) {
+    return Lang3("\"%1\": \"%2\" ist nicht erlaubt.\nBitte eine ganze Zahl von %3 bis %4 eingeben.",
+                 "\"%1\": \"%2\" is not allowed.\nPlease enter a whole number from %3 to %4.",
+                 "\"%1\" : \"%2\" n'est pas permis.\n"
+                 "Veuillez saisir un nombre entier de %3 à %4.")
+        .arg(field, text, low, high);
+  }
   return Lang3("\"%1\": \"%2\" ist nicht erlaubt.\nBitte eine Zahl von %3 bis %4 eingeben.",
                "\"%1\": \"%2\" is not allowed.\nPlease enter a number from %3 to %4.",
                "\"%1\" : \"%2\" n'est pas permis.\nVeuillez saisir un nombre de %3 à %4.")
-      .arg(field, text, limits.LimitText(limits.Minimum), limits.LimitText(limits.Maximum));
+      .arg(field, text, low, high);
+}
+
+namespace {
+
+// The largest magnitude each stored type holds.
+Extended Largest(TNumberLimits::TStored stored) {
+  switch (stored) {
+    case TNumberLimits::TStored::Double: return std::numeric_limits<double>::max();
+    case TNumberLimits::TStored::Real48: return AsReal48(1e300);
+    case TNumberLimits::TStored::Extended: break;
+  }
+  return std::numeric_limits<Extended>::max();
+}
+
+}  // namespace
+
+Extended TNumberLimits::Low() const { return std::max(Minimum, -Largest(Stored)); }
+
+Extended TNumberLimits::High() const { return std::min(Maximum, Largest(Stored)); }
+
+Extended TNumberLimits::AsStored(Extended value) const {
+  switch (Stored) {
+    case TStored::Double: return double(value);
+    case TStored::Real48: return AsReal48(double(value));
+    case TStored::Extended: break;
+  }
+  return value;
 }
 
 std::optional<Extended> TNumberLimits::Number(const QString& text) const {
@@ -458,14 +494,15 @@ std::optional<Extended> TNumberLimits::Number(const QString& text) const {
   return Extended(value);
 }
 
+bool TNumberLimits::Takes(Extended value) const {
+  return value >= Low() && value <= High() && (!Whole || value == std::trunc(value));
+}
+
 QString TNumberLimits::Refusal(const QString& field, const QString& text,
                                const QString& shown) const {
   if (text == shown) return {};
   const std::optional<Extended> value = Number(text);
-  if (value && *value >= Minimum && *value <= Maximum &&
-      (!Whole || *value == std::trunc(*value))) {
-    return {};
-  }
+  if (value && Takes(*value)) return {};
   return NumberRefusal(field, text.trimmed(), *this);
 }
 
@@ -476,6 +513,13 @@ QString TNumberLimits::LimitText(Extended limit) const {
   return ValueToText(limit);
 }
 
+int TNumberLimits::Length() const {
+  // Four hexadecimal digits make a word, whatever the highest number.
+  if (Hex) return 4;
+  if (!Whole || std::isinf(Low()) || std::isinf(High())) return 0;
+  return int(std::max(LimitText(Low()).size(), LimitText(High()).size()));
+}
+
 QString TNumberLimits::Taken(const QString& text) const {
   QString number = text.trimmed();
   if (Hex || !TypedNumber(number)) return number;
@@ -484,16 +528,29 @@ QString TNumberLimits::Taken(const QString& text) const {
   return number;
 }
 
+namespace {
+
+// The length limit of a number row showing `text`: 0 (none) or one that the text fits.
+int NumberRowLength(const TNumberLimits& limits, const QString& text) {
+  const int length = limits.Length();
+  return length > 0 ? std::max(length, int(text.size())) : 0;
+}
+
+}  // namespace
+
 TNumberProp::TNumberProp(const QString& caption, QWidget* parent, const QString& text,
-                         int width, const TNumberLimits& limits, int maxLength)
+                         int width, const TNumberLimits& limits)
     : TValueText{text},
-      TEditProp(caption, parent, TValueText::ValueText, width, maxLength),
+      TEditProp(caption, parent, TValueText::ValueText, width, NumberRowLength(limits, text)),
       FShown(text),
       FLimits(limits) {}
 
 QString TNumberProp::Refusal() const { return FLimits.Refusal(Caption, Text(), FShown); }
 
-void TNumberProp::WriteBack() { TValueText::ValueText = FLimits.Taken(Text()); }
+void TNumberProp::WriteBack() {
+  // An untouched row hands its text over as it was.
+  if (Text() != FShown) TValueText::ValueText = FLimits.Taken(Text());
+}
 
 namespace {
 
@@ -501,8 +558,8 @@ namespace {
 class TNumberTextProp : public TNumberProp {
  public:
   TNumberTextProp(const QString& caption, QWidget* parent, QString& text, int width,
-                  const TNumberLimits& limits, int maxLength)
-      : TNumberProp(caption, parent, text, width, limits, maxLength), FText(&text) {}
+                  const TNumberLimits& limits)
+      : TNumberProp(caption, parent, text, width, limits), FText(&text) {}
   void WriteBack() override {
     TNumberProp::WriteBack();
     *FText = TValueText::ValueText;
@@ -515,20 +572,23 @@ class TNumberTextProp : public TNumberProp {
 }  // namespace
 
 TValueProp::TValueProp(const QString& caption, QWidget* parent, Extended& value, int width,
-                       Extended minimum, Extended maximum)
-    : TNumberProp(caption, parent, ValueToText(value), width, {minimum, maximum, false}),
-      FValue(&value) {}
+                       const TNumberLimits& limits)
+    : TNumberProp(caption, parent, ValueToText(value), width, limits), FValue(&value) {}
 
-TValueProp::~TValueProp() { *FValue = TextToValue(TValueText::ValueText); }
+TValueProp::~TValueProp() {
+  // The shown text holds the value to eight digits only: an untouched row keeps it whole.
+  if (!Untouched()) *FValue = TextToValue(TValueText::ValueText);
+}
 
 TIntegerProp::TIntegerProp(const QString& caption, QWidget* parent, int32_t& value, int width,
-                           int32_t minimum, int32_t maximum, int maxLength)
+                           int32_t minimum, int32_t maximum)
     : TNumberProp(caption, parent, QString::number(value), width,
-                  {Extended(minimum), Extended(maximum), true}, maxLength),
+                  {Extended(minimum), Extended(maximum), true}),
       FValue(&value) {}
 
 void TIntegerProp::WriteBack() {
   TNumberProp::WriteBack();
+  if (Untouched()) return;
   if (const std::optional<Extended> value = TypedNumber(TValueText::ValueText)) {
     *FValue = int32_t(*value);
   }
@@ -660,9 +720,16 @@ TRangeProp::TRangeProp(const QString& caption, QWidget* parent, QString& minText
 QString TRangeProp::Refusal() const {
   if (!Numbers) return {};
   const QString& field = Field.isEmpty() ? Caption : Field;
-  QString refusal = Numbers->Refusal(field, Ed()->MinEdit->text(), *Variable);
-  if (refusal.isEmpty()) refusal = Numbers->Refusal(field, Ed()->MaxEdit->text(), *Variable2);
-  return refusal;
+  const QString low = Ed()->MinEdit->text(), high = Ed()->MaxEdit->text();
+  QString refusal = Numbers->Refusal(field, low, *Variable);
+  if (refusal.isEmpty()) refusal = Numbers->Refusal(field, high, *Variable2);
+  if (!refusal.isEmpty() || !Distinct || (low == *Variable && high == *Variable2)) return refusal;
+  const std::optional<Extended> a = Numbers->Number(low), b = Numbers->Number(high);
+  if (!a || !b || Numbers->AsStored(*a) != Numbers->AsStored(*b)) return {};
+  return Lang3("\"%1\": Der Bereich ist leer, Anfang und Ende müssen verschieden sein.",
+               "\"%1\": The range is empty, its low and high ends must differ.",
+               "\"%1\" : La plage est vide, ses deux bornes doivent être différentes.")
+      .arg(field);
 }
 
 void TRangeProp::WriteBack() {
@@ -860,23 +927,23 @@ TEditProp* TPropScrollbox::AddEditProp(const QString& caption, QString& text, in
 }
 
 TValueProp* TPropScrollbox::AddValueProp(const QString& caption, Extended& value, int width,
-                                         Extended minimum, Extended maximum) {
-  return AddRow(new TValueProp(caption, FContent, value, width, minimum, maximum));
+                                         const TNumberLimits& limits) {
+  return AddRow(new TValueProp(caption, FContent, value, width, limits));
 }
 
 TIntegerProp* TPropScrollbox::AddIntegerProp(const QString& caption, int32_t& value, int width,
-                                             int32_t minimum, int32_t maximum, int maxLength) {
-  return AddRow(new TIntegerProp(caption, FContent, value, width, minimum, maximum, maxLength));
+                                             int32_t minimum, int32_t maximum) {
+  return AddRow(new TIntegerProp(caption, FContent, value, width, minimum, maximum));
 }
 
 TNumberProp* TPropScrollbox::AddNumberProp(const QString& caption, QString& text, int width,
-                                           const TNumberLimits& limits, int maxLength) {
-  return AddRow(new TNumberTextProp(caption, FContent, text, width, limits, maxLength));
+                                           const TNumberLimits& limits) {
+  return AddRow(new TNumberTextProp(caption, FContent, text, width, limits));
 }
 
 TNumberProp* TPropScrollbox::AddHexProp(const QString& caption, QString& text, int width,
                                         uint16_t maximum) {
-  return AddNumberProp(caption, text, width, TNumberLimits::HexWord(maximum), 4);
+  return AddNumberProp(caption, text, width, TNumberLimits::HexWord(maximum));
 }
 
 TMemoProp* TPropScrollbox::AddMemoProp(const QString& caption, QStringList& lines, int height,

@@ -266,51 +266,75 @@ struct TValueText {
 };
 
 // What a number row takes: a number within a range, whole where a whole number is asked for;
-// a hexadecimal row takes hexadecimal digits alone (a base address, "378").
+// a hexadecimal row takes hexadecimal digits alone (a base address, "378"). A decimal row also
+// takes only what the type that stores its number holds.
 struct TNumberLimits {
+  enum class TStored : uint8_t { Extended, Double, Real48 };
+
   Extended Minimum = -std::numeric_limits<Extended>::infinity();
   Extended Maximum = std::numeric_limits<Extended>::infinity();
   bool Whole = false;
   bool Hex = false;
+  TStored Stored = TStored::Extended;
 
   // Hexadecimal digits for a number from 0 to `maximum`.
   static TNumberLimits HexWord(uint16_t maximum = 0xFFFF) {
     return {0, Extended(maximum), true, true};
   }
+  // A decimal number stored in a double or a six-byte real, within minimum..maximum.
+  static TNumberLimits Of(TStored stored,
+                          Extended minimum = -std::numeric_limits<Extended>::infinity(),
+                          Extended maximum = std::numeric_limits<Extended>::infinity()) {
+    return {minimum, maximum, false, false, stored};
+  }
 
+  // The lowest and highest number the row takes: its range within what its type holds.
+  Extended Low() const;
+  Extended High() const;
+  // `value` as the row's type holds it.
+  Extended AsStored(Extended value) const;
   // The number `text` stands for in the row, when it is one (whatever the limits).
   std::optional<Extended> Number(const QString& text) const;
+  // Whether the row takes the number `value`.
+  bool Takes(Extended value) const;
   // Why the row `field` cannot take `text`, or empty when it can. `shown`, the text the row
   // showed at the start, always passes, so an untouched row never stops the dialog.
   QString Refusal(const QString& field, const QString& text, const QString& shown) const;
   // A limit as the row's numbers are written.
   QString LimitText(Extended limit) const;
+  // The most characters a number the row takes needs as LimitText writes it; 0 for decimal rows,
+  // which take any number of digits.
+  int Length() const;
   // The text the row hands over for `text` it took: without the blanks around it (hexadecimal
   // conversions would read them as digits), and with a 0 before a leading decimal point, which
   // the program's decimal conversions skip (".5" would read 5).
   QString Taken(const QString& text) const;
 };
 
-// An edit row for a number the user types; OK refuses a text its limits do not take.
+// An edit row for a number the user types; OK refuses a text its limits do not take. The row
+// takes as many characters as the longest number its limits take, and never fewer than the text
+// it shows, so that a value stored beyond its limits is shown whole and kept by an untouched OK.
 class TNumberProp : protected TValueText, public TEditProp {
  public:
-  // maxLength 0 = no limit.
   TNumberProp(const QString& caption, QWidget* parent, const QString& text, int width,
-              const TNumberLimits& limits, int maxLength = 0);
+              const TNumberLimits& limits);
   QString Refusal() const override;
   void WriteBack() override;
+
+ protected:
+  bool Untouched() const { return TValueText::ValueText == FShown; }
 
  private:
   QString FShown;
   TNumberLimits FLimits;
 };
 
-// A number row bound to a value: shows ValueToText(value); when the dialog closes, whatever
-// its result, value := TextToValue(row text) (the confirmed text after OK, else the shown one).
+// A number row bound to a value: shows ValueToText(value); when the dialog closes after OK
+// confirmed a text other than the shown one, value := TextToValue(that text).
 class TValueProp : public TNumberProp {
  public:
   TValueProp(const QString& caption, QWidget* parent, Extended& value, int width,
-             Extended minimum, Extended maximum);
+             const TNumberLimits& limits);
   ~TValueProp() override;
 
  private:
@@ -321,15 +345,16 @@ class TValueProp : public TNumberProp {
 class TIntegerProp : public TNumberProp {
  public:
   TIntegerProp(const QString& caption, QWidget* parent, int32_t& value, int width,
-               int32_t minimum, int32_t maximum, int maxLength = 0);
+               int32_t minimum, int32_t maximum);
   void WriteBack() override;
 
  private:
   int32_t* FValue;
 };
 
-// The message that refuses `text` typed into the field `field`: no number, or not one the
-// limits take (limits that take any decimal number are not named).
+// The message that refuses `text` typed into the field `field`: no number (a decimal row's
+// limits are not named then), a fraction where a whole number is asked for, or a number the
+// limits do not take.
 QString NumberRefusal(const QString& field, const QString& text, const TNumberLimits& limits = {});
 
 class TMemoPropEditor : public TPropEditor {
@@ -422,6 +447,8 @@ class TRangeProp : public TPropOf<TRangePropEditor> {
   QString* Variable2;  // maximum text
   // When set, OK takes the two texts only as numbers within these limits.
   std::optional<TNumberLimits> Numbers;
+  // With Numbers: OK refuses two equal ends (a range the component cannot scale to).
+  bool Distinct = false;
   // The row's name in a refusal where its caption alone would not tell it from another row;
   // the caption when empty.
   QString Field;
@@ -517,14 +544,13 @@ class TPropScrollbox : public TScrollBoxEx {
   TCaptionProp* AddCaptionProp(const QString& caption);
   TEditProp* AddEditProp(const QString& caption, QString& text, int width, int maxLength);
   TValueProp* AddValueProp(const QString& caption, Extended& value, int width = 64,
-                           Extended minimum = -std::numeric_limits<Extended>::infinity(),
-                           Extended maximum = std::numeric_limits<Extended>::infinity());
+                           const TNumberLimits& limits = {});
   TIntegerProp* AddIntegerProp(const QString& caption, int32_t& value, int width,
-                               int32_t minimum, int32_t maximum, int maxLength = 0);
+                               int32_t minimum, int32_t maximum);
   // A number row whose text stays the caller's: OK sets `text` to the confirmed number as
-  // TNumberLimits::Taken gives it.
+  // TNumberLimits::Taken gives it; an untouched row leaves it as it was.
   TNumberProp* AddNumberProp(const QString& caption, QString& text, int width,
-                             const TNumberLimits& limits = {}, int maxLength = 0);
+                             const TNumberLimits& limits = {});
   // A number row of up to four hexadecimal digits (a base address, a card number) that OK takes
   // only from 0 to `maximum`; the text stays the caller's, as with AddNumberProp.
   TNumberProp* AddHexProp(const QString& caption, QString& text, int width,

@@ -147,7 +147,8 @@ struct TBarRows {
 };
 
 void AddLeadingRows(TPropScrollbox& p, TBarRows& r) {
-  p.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), r.From, r.To);
+  p.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), r.From, r.To,
+                       TNumberLimits::Of(TNumberLimits::TStored::Double));
   p.AddComboProp(Translate(QStringLiteral("Orientierung")), r.Orientation, 120,
                  {Translate(QStringLiteral("Auf")), Translate(QStringLiteral("Ab")),
                   Translate(QStringLiteral("Rechts")), Translate(QStringLiteral("Links"))});

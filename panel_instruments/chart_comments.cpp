@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/globals.h"
+#include "core/property_dialog.h"
 #include "panel_instruments/chart.h"
 #include "platform/dialogs.h"
 
@@ -34,16 +35,16 @@ TFont FromQFont(const QFont& q, TColor color) {
   return font;
 }
 
-// The number in an edit, a comma taken as the decimal point; reported when it is none.
-std::optional<double> EditNumber(const QLineEdit* edit) {
-  bool ok = false;
-  const double value = QString(edit->text()).replace(u',', u'.').trimmed().toDouble(&ok);
-  if (ok && std::isfinite(value)) return value;
-  MessageBox(Lang3("'%1' ist kein gültiger Gleitkommawert",
-                   "'%1' is not a valid floating point value",
-                   "'%1' n'est pas une valeur à virgule flottante valide")
-                 .arg(edit->text()),
-             QString(), TMsgType::Error, TMsgButtons::OK);
+// The number in the edit that showed `shown`, as the number rows take it: `value` as it was
+// while the edit is untouched; reported, naming the edit by its label, when it is none.
+std::optional<double> EditNumber(const QLineEdit* edit, const QLabel* label,
+                                 const QString& shown, double value) {
+  const QString text = edit->text();
+  if (text == shown) return value;
+  const TNumberLimits limits = TNumberLimits::Of(TNumberLimits::TStored::Double);
+  const QString refusal = limits.Refusal(label->text().remove(u':').trimmed(), text, shown);
+  if (refusal.isEmpty()) return double(*limits.Number(text));
+  MessageBox(refusal, edit->window()->windowTitle(), TMsgType::Error, TMsgButtons::OK);
   return std::nullopt;
 }
 
@@ -106,8 +107,9 @@ void TKommentar::Edit() {
     result = dialog.exec();
     if (result == QDialog::Accepted) {
       setText(dialog.KommentarEdit->text());
-      PointX = dialog.PointX;
-      PointY = dialog.PointY;
+      // The dialog holds doubles: a coordinate it did not change keeps its extended value.
+      if (dialog.PointX != double(PointX)) PointX = dialog.PointX;
+      if (dialog.PointY != double(PointY)) PointY = dialog.PointY;
       SetLabelFont(font);
       if (OnPosChange) OnPosChange(this);
     }
@@ -186,14 +188,16 @@ void TKommentarDlg::showEvent(QShowEvent* event) {
 }
 
 void TKommentarDlg::FormShow() {
-  xEdit->setText(ChartNumberText(PointX));
-  yEdit->setText(ChartNumberText(PointY));
+  FShownX = ChartNumberText(PointX);
+  FShownY = ChartNumberText(PointY);
+  xEdit->setText(FShownX);
+  yEdit->setText(FShownY);
 }
 
 bool TKommentarDlg::ReadPoint() {
-  const auto x = EditNumber(xEdit);
+  const auto x = EditNumber(xEdit, Label2, FShownX, PointX);
   if (!x) return false;
-  const auto y = EditNumber(yEdit);
+  const auto y = EditNumber(yEdit, Label3, FShownY, PointY);
   if (!y) return false;
   PointX = *x;
   PointY = *y;

@@ -66,8 +66,9 @@ class TKommentarDlg : public QDialog {
 
   void Localize();
   void FormShow();
-  // Both edits into PointX and PointY; false (after the conversion error was shown) when one
-  // of them is not a number, with both values unchanged.
+  // Both edits into PointX and PointY (an edit left as it was shown keeps its value whole);
+  // false, after the refusal every number row gives was shown, when one of them is no number a
+  // double holds, with both values unchanged.
   bool ReadPoint();
   void defaultBtnClick();
   void FontBtnClick();
@@ -80,4 +81,8 @@ class TKommentarDlg : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  // The texts FormShow put into xEdit and yEdit.
+  QString FShownX, FShownY;
 };

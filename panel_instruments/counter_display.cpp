@@ -204,9 +204,8 @@ int32_t TCounter::EditProperties() {
   TPropScrollbox& p = dlg.Props();
   int32_t digits = Ziffern->Digits;
   p.AddSpinProp(Translate(QStringLiteral("Stellen")), digits, 64, 8, 1);
-  // Eight characters hold any whole number of this range.
   int32_t value = FVorgabe;
-  p.AddIntegerProp(Translate(QStringLiteral("Vorgabe")), value, 64, -9999999, 99999999, 8);
+  p.AddIntegerProp(Translate(QStringLiteral("Vorgabe")), value, 64, -9999999, 99999999);
   TColor colour = Ziffern->DigitColour;
   p.AddColorProp(Translate(QStringLiteral("Farbe")), colour);
   dlg.AddBackground(true);

@@ -380,7 +380,8 @@ int32_t TPLampe::EditProperties() {
   TElementDialog dlg(*this, 18015);
   TPropScrollbox& p = dlg.Props();
   QString voltage = FloatToDotStr(NennSpannung);
-  p.AddNumberProp(Translate(QStringLiteral("Spannung")) + QStringLiteral(" [V]"), voltage, 64);
+  p.AddNumberProp(Translate(QStringLiteral("Spannung")) + QStringLiteral(" [V]"), voltage, 64,
+                  TNumberLimits::Of(TNumberLimits::TStored::Double));
   TColor colour = LampenFarbe;
   p.AddColorProp(Translate(QStringLiteral("Farbe")), colour);
   int32_t shape = Painter->LedClass();

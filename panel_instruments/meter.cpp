@@ -615,7 +615,8 @@ int32_t TMeter::EditProperties() {
     p.AddColorProp(Translate(QStringLiteral("Hintergrund")), background);
   p.AddCaptionProp(Translate(QStringLiteral("Messwerk")));
   QString from = FloatToDotStr(MLinks), to = FloatToDotStr(MRechts), unit = MEinheit;
-  p.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), from, to);
+  p.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), from, to,
+                       TNumberLimits::Of(TNumberLimits::TStored::Double));
   p.AddEditProp(Translate(QStringLiteral("Einheit")), unit, 64, 255);
   const QString log = Translate(QStringLiteral("Logarithmisch")) + u' ';
   const QStringList characteristics{Translate(QStringLiteral("Linear")),

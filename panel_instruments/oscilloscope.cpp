@@ -302,7 +302,8 @@ void TOscillograph::SchwelleBtnClick() {
   Default_Dlg->setWindowTitle(QStringLiteral("Trigger"));
   Default_Dlg->HelpContext = 18075;
   Extended level = TriggerVoltage;
-  Default_Dlg->Props->AddValueProp(Translate(QStringLiteral("Schwelle")), level, 64);
+  Default_Dlg->Props->AddValueProp(Translate(QStringLiteral("Schwelle")), level, 64,
+                                   TNumberLimits::Of(TNumberLimits::TStored::Double));
   Default_Dlg->exec();
   TriggerVoltage = double(level);
 }

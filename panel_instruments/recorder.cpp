@@ -445,12 +445,6 @@ void TFPGraf::LoadWithDialog() {
 
 namespace {
 
-void ReportOverflow() {
-  MessageBox(Lang3("Gleitkommaüberlauf", "Floating point overflow",
-                   "Débordement de virgule flottante"),
-             QString(), TMsgType::Error, TMsgButtons::OK);
-}
-
 QString Numbered(const char* german, int32_t i) {
   return Translate(QString::fromUtf8(german)) + u' ' + QString::number(i);
 }
@@ -476,14 +470,17 @@ int32_t TFPGraf::EditProperties() {
   for (int32_t i = 0; i < 20; ++i) timebases << TimebaseCaption(i);
 
   props.AddCaptionProp(Translate(QStringLiteral("Bereich")));
-  props.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), low, high);
+  // The range and the window are stored as six-byte reals; the chart scales to no empty range
+  // and shows no window of negative length.
+  const TNumberLimits real48 = TNumberLimits::Of(TNumberLimits::TStored::Real48);
+  props.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), low, high, real48)->Distinct = true;
   props.AddEditProp(Translate(QStringLiteral("Einheit")), unit, 64, 10);
   props.AddCaptionProp(Translate(QStringLiteral("Zeitbasis")));
   props.AddComboProp(Translate(QStringLiteral("Abtastrate")), timebase, 120, timebases);
   props.AddComboProp(Translate(QStringLiteral("Anzeige")), mode, 120,
                      {Translate(QStringLiteral("Relativ")), Translate(QStringLiteral("Absolut"))});
   props.AddNumberProp(Translate(QStringLiteral("Zeitfenster")) + QStringLiteral(" [s]"), window, 64,
-                      {}, 10);
+                      TNumberLimits::Of(TNumberLimits::TStored::Real48, 0));
   props.AddCaptionProp(Translate(QStringLiteral("Farbe")));
   for (int32_t i = 0; i < kChannelCount; ++i)
     props.AddColorProp(Numbered("Kanal", i + 1), colors[size_t(i)]);
@@ -498,20 +495,11 @@ int32_t TFPGraf::EditProperties() {
   props.AddFileProp(Translate(QStringLiteral("Datei")), import, QStringLiteral("GRF"), kGrfFilter,
                     200, 0);
 
-  // Every number is checked before anything is applied.
-  Extended lowValue = 0, highValue = 0, windowValue = 0;
   const auto ownOptions = [&] {
     props.AddCheckProp(QStringLiteral("Soft-Scrolling"), soft);
     props.AddCheckProp(QStringLiteral("Auto-Zoom"), autoZoom);
   };
-  const int32_t result = dialog.RunWithHotkeys(ownOptions, [&] {
-    lowValue = DotStrToFloat(low);
-    highValue = DotStrToFloat(high);
-    windowValue = DotStrToFloat(window);
-    if (FitsReal48(lowValue) && FitsReal48(highValue) && FitsReal48(windowValue)) return true;
-    ReportOverflow();
-    return false;
-  });
+  const int32_t result = dialog.RunWithHotkeys(ownOptions);
   if (!dialog.Accepted()) return result;
   if (mode == 0 || mode == 1) Graf->SetTimeMode(TTimeMode(mode + 1));
   if (timebase != TimebaseIndex) {
@@ -519,9 +507,9 @@ int32_t TFPGraf::EditProperties() {
     ApplyTimebase();
   }
   SetYUnit(unit);
-  YRangeLow = double(lowValue);
-  YRangeHigh = double(highValue);
-  TimeWindow = double(windowValue);
+  YRangeLow = double(DotStrToFloat(low));
+  YRangeHigh = double(DotStrToFloat(high));
+  TimeWindow = double(DotStrToFloat(window));
   for (size_t i = 0; i < colors.size(); ++i) {
     Graf->Traces[i]->Color = colors[i];
     Graf->Traces[i]->PenWidth = pens[i];

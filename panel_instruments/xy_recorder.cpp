@@ -244,36 +244,19 @@ int32_t TFPXY::EditProperties() {
   QString* units[] = {&xUnit, &yUnit};
   for (size_t axis = 0; axis < axes.size(); ++axis) {
     props.AddCaptionProp(axes[axis]);
-    props.AddNumberRangeProp(range, texts[2 * axis], texts[2 * axis + 1])->Field = axes[axis];
+    // Stored as six-byte reals; the plot scales to no empty range.
+    TRangeProp* row = props.AddNumberRangeProp(range, texts[2 * axis], texts[2 * axis + 1],
+                                               TNumberLimits::Of(TNumberLimits::TStored::Real48));
+    row->Field = axes[axis];
+    row->Distinct = true;
     props.AddEditProp(Translate(QStringLiteral("Einheit")), *units[axis], 64, 10);
   }
   AddGrafColorRows(dialog, chartColors);
 
-  // All four texts are checked before anything is applied.
-  std::array<double, 4> values{};
-  const int32_t result = dialog.RunWithHotkeys({}, [&] {
-    for (size_t i = 0; i < texts.size(); ++i) {
-      const Extended v = DotStrToFloat(texts[i]);
-      if (!FitsReal48(v)) {
-        MessageBox(Lang3("Gleitkommaüberlauf", "Floating point overflow",
-                         "Débordement de virgule flottante"),
-                   ShownHint(), TMsgType::Error, TMsgButtons::OK);
-        return false;
-      }
-      values[i] = AsReal48(double(v));
-    }
-    for (size_t axis = 0; axis < axes.size(); ++axis) {
-      if (values[2 * axis] != values[2 * axis + 1]) continue;
-      MessageBox(Lang3("\"%1\": Der Bereich ist leer, Anfang und Ende müssen verschieden sein.",
-                       "\"%1\": The range is empty, its low and high ends must differ.",
-                       "\"%1\" : La plage est vide, ses deux bornes doivent être différentes.")
-                     .arg(axes[axis]),
-                 ShownHint(), TMsgType::Error, TMsgButtons::OK);
-      return false;
-    }
-    return true;
-  });
+  const int32_t result = dialog.RunWithHotkeys();
   if (!dialog.Accepted()) return result;
+  std::array<double, 4> values{};
+  for (size_t i = 0; i < texts.size(); ++i) values[i] = AsReal48(double(DotStrToFloat(texts[i])));
   XUnit = xUnit.left(10);
   YUnit = yUnit.left(10);
   SetRanges(values[0], values[1], values[2], values[3]);

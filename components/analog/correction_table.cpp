@@ -10,12 +10,14 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
+#include <optional>
 #include <utility>
 
 #include "core/class_registry.h"
 #include "core/context_help.h"
 #include "core/globals.h"
 #include "core/language.h"
+#include "core/property_dialog.h"
 #include "core/routines.h"
 #include "core/stream.h"
 #include "platform/canvas.h"
@@ -324,13 +326,35 @@ void TKorrekturtabelleDlg::E_EditChange() {
 
 void TKorrekturtabelleDlg::A_EditChange() { UpdateButtons(); }
 
+namespace {
+
+// The edit's number as the number rows take it; refused, naming the edit by its label, when it
+// is none.
+std::optional<Extended> EditNumber(QLineEdit* edit, const QLabel* label) {
+  const TNumberLimits limits;
+  const std::optional<Extended> number = limits.Number(edit->text());
+  if (number && limits.Takes(*number)) return number;
+  MessageBox(NumberRefusal(label->text(), edit->text().trimmed(), limits),
+             edit->window()->windowTitle(), TMsgType::Error, TMsgButtons::OK);
+  edit->setFocus();
+  return std::nullopt;
+}
+
+}  // namespace
+
 void TKorrekturtabelleDlg::AddBtnClick() {
-  Table.AddPoint(TextToValue(E_Edit->text()), TextToValue(A_Edit->text()));
+  const std::optional<Extended> input = EditNumber(E_Edit, Label1);
+  const std::optional<Extended> output = input ? EditNumber(A_Edit, Label2) : std::nullopt;
+  if (!output) return;
+  Table.AddPoint(*input, *output);
   RefreshGrid();
 }
 
 void TKorrekturtabelleDlg::ChangeBtnClick() {
-  Table.SetPoint(SelectedRow() - 1, TextToValue(E_Edit->text()), TextToValue(A_Edit->text()));
+  const std::optional<Extended> input = EditNumber(E_Edit, Label1);
+  const std::optional<Extended> output = input ? EditNumber(A_Edit, Label2) : std::nullopt;
+  if (!output) return;
+  Table.SetPoint(SelectedRow() - 1, *input, *output);
   RefreshGrid();
 }
 

@@ -127,6 +127,8 @@ class TKorrekturtabelleDlg : public QDialog {
   void GridClick();
   void E_EditChange();
   void A_EditChange();
+  // Both take the pair only as two numbers; otherwise the refusal every number row gives is
+  // shown and the table stays as it was.
   void AddBtnClick();
   void ChangeBtnClick();
   void DeleteBtnClick();

@@ -12,11 +12,14 @@
 #include <QSpinBox>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "core/globals.h"
 #include "core/language.h"
+#include "core/property_dialog.h"
 #include "io/pin_editor.h"
 #include "platform/canvas.h"
+#include "platform/dialogs.h"
 
 namespace {
 
@@ -313,6 +316,15 @@ void TLCDDlg::showEvent(QShowEvent* event) {
 
 void TLCDDlg::done(int result) {
   if (result == QDialog::Accepted) {
+    // The port address is four hexadecimal digits at most; OK takes no other text.
+    const TNumberLimits limits = TNumberLimits::HexWord();
+    const std::optional<Extended> port = limits.Number(PortEdit->text());
+    if (!port || !limits.Takes(*port)) {
+      MessageBox(NumberRefusal(FeldTitel->text(), PortEdit->text().trimmed(), limits),
+                 windowTitle(), TMsgType::Error, TMsgButtons::OK);
+      PortEdit->setFocus();
+      return;
+    }
     PinEdit->StoreDescriptions(PinEdit->CurrentPort());
     if (FRuntimeAdjustable) *FRuntimeAdjustable = cb_RuntimeEdit->isChecked();
   }

@@ -203,15 +203,16 @@ void TNumEingabe::EditKey() {
 
 void TNumEingabe::AcceptInput() {
   const QString typed = Edit->text();
-  const std::optional<Extended> number = TypedNumber(typed);
-  if (!number) {
+  const TNumberLimits limits = TNumberLimits::Of(TNumberLimits::TStored::Double);
+  const std::optional<Extended> number = limits.Number(typed);
+  if (!number || !limits.Takes(*number)) {
     // The accepted value stays; the field shows it again before the box takes the focus, so
     // that leaving the field for the box finds nothing more to refuse.
     SetEditText(u' ' + FloatToDotStr(Wert));
     ShowAccepted();
     ErsteTasteLoescht = true;
     const QString field = Hint.isEmpty() ? BauteilName : Hint;
-    MessageBox(NumberRefusal(field, typed.trimmed()), field, TMsgType::Error, TMsgButtons::OK);
+    MessageBox(NumberRefusal(field, typed.trimmed(), limits), field, TMsgType::Error, TMsgButtons::OK);
     return;
   }
   Wert = double(*number);
@@ -251,7 +252,8 @@ void TNumEingabe::ApplyReadPreset() {
 
 void TNumEingabe::AddPresetRow(TPropScrollbox& props) {
   FPresetText = FloatToDotStr(Vorgabe);
-  props.AddNumberProp(Translate(QStringLiteral("Vorgabe")), FPresetText, 64);
+  props.AddNumberProp(Translate(QStringLiteral("Vorgabe")), FPresetText, 64,
+                      TNumberLimits::Of(TNumberLimits::TStored::Double));
 }
 
 void TNumEingabe::TakePresetRow() { Vorgabe = double(DotStrToFloat(FPresetText)); }

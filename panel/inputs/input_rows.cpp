@@ -11,7 +11,7 @@ QStringList CharacteristicItems() {
 }
 
 TNumberLimits RangeRowLimits(bool whole) {
-  if (!whole) return {};
+  if (!whole) return TNumberLimits::Of(TNumberLimits::TStored::Double);
   return {INT16_MIN, INT16_MAX, true};
 }
 

@@ -9,7 +9,7 @@
 QStringList CharacteristicItems();
 
 // What the range and preset rows of the slider and knob dialogs take: whole numbers within 16
-// bits when `whole`, else any number.
+// bits when `whole`, else any number a double holds.
 TNumberLimits RangeRowLimits(bool whole);
 
 // The range and preset rows of the slider and knob dialogs as numbers.

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QTableWidget>
 
 #include <QComboBox>
@@ -24,13 +26,22 @@
 #include "components/analog/amplifiers.h"
 #include "components/analog/controllers.h"
 #include "components/analog/converters.h"
+#include "components/analog/correction_table.h"
 #include "components/logic/timing.h"
 #include "components/panel_link/numeric_input.h"
 #include "editor/configuration_tree.h"
 #include "io/connections_dialog.h"
+#include "io/lcd/lcd_dialogs.h"
 #include "io/pin_editor.h"
 #include "panel/inputs/entries.h"
+#include "panel/inputs/poti.h"
+#include "panel/inputs/slider.h"
+#include "panel_instruments/chart.h"
+#include "panel_instruments/chart_comments.h"
+#include "panel_instruments/counter_display.h"
+#include "panel_instruments/leds.h"
 #include "panel_instruments/meter.h"
+#include "panel_instruments/recorder.h"
 #include "panel_instruments/xy_recorder.h"
 #include "tests/app/user_journey.h"
 
@@ -287,6 +298,41 @@ TEST_F(PanelNumberRowsJourney, NumberRowsRefuseTextThatIsNoNumber) {
   }
 }
 
+// During a run the operator types numbers into the number input and presses
+// Return: text that is no number, and a number beyond what the input's double
+// holds, are refused with the message every number row gives, and the input
+// keeps the value it took.
+TEST_F(PanelNumberRowsJourney, NumberInputAtRunTimeRefusesWhatItsDoubleCannotHold) {
+  TForm1 &form = Launch();
+  TDraft draft;
+  draft.Add("TBTNumEingabe", {200, 200});
+  auto &entry = ElementOf<TNumEingabe>(
+      All(draft.PasteInto(*form.TopSheet), "TBTNumEingabe").at(0));
+  Frontplatte->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  StartRun(form);
+  const struct {
+    const char *Typed, *Refusal; // null: taken
+  } typed[] = {
+      {"-1,25", nullptr},
+      {"1e400", "\"1e400\" ist nicht erlaubt.\nBitte eine Zahl von "
+                "-1,7976931E0308 bis 1,7976931E0308 eingeben."},
+      {"abc", "\"abc\" ist keine Zahl."},
+  };
+  for (const auto &c : typed) {
+    SCOPED_TRACE(c.Typed);
+    entry.Edit->setFocus();
+    entry.Edit->selectAll();
+    TDialogScript script;
+    if (c.Refusal)
+      script.ExpectMessage(QString::fromUtf8(c.Refusal), IDOK);
+    QTest::keyClicks(entry.Edit, QString::fromLatin1(c.Typed));
+    QTest::keyClick(entry.Edit, Qt::Key_Return);
+    EXPECT_EQ(entry.GetWert(), -1.25);
+  }
+  StopRun(form);
+}
+
 // The number rows the user meets in the dialogs of components (the main
 // window's Properties command), front-panel elements (the panel's pop-up menu)
 // and devices (the hardware component's Properties): each refuses text that is
@@ -294,6 +340,55 @@ TEST_F(PanelNumberRowsJourney, NumberRowsRefuseTextThatIsNoNumber) {
 // row gives; the dialog stays open, and Cancel leaves the circuit as it was.
 class EveryNumberRowJourney : public TDeviceJourneyFixture {
 protected:
+  enum TWhere { Component, Element, Hardware };
+
+  // The component of class `className` the table's cases use: a hardware
+  // component placed anew for a device class, else the one pasted.
+  static TIOBauteil *Placed(TPlatine &sheet, TWhere where,
+                            const char *className) {
+    sheet.SelectAll(false);
+    return where == Hardware
+               ? PlaceHardware(sheet, NewDevice(QString::fromLatin1(className)),
+                               TPoint{2000, 400})
+               : LastOf(sheet, QString::fromLatin1(className));
+  }
+
+  // The components of the cases' classes pasted, as a placed component gets
+  // its front-panel element; the front panel shown.
+  template <class TCases>
+  static void PasteAndShow(TPlatine &sheet, const TCases &cases) {
+    TDraft draft;
+    int32_t y = 200;
+    for (const auto &c : cases)
+      if (c.Where != Hardware &&
+          !LastOf(draft.Sheet, QString::fromLatin1(c.Class)))
+        draft.Add(c.Class, {400, y += 600});
+    draft.PasteInto(sheet);
+    Frontplatte->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  }
+
+  // The user opens the dialog of `placed`: an element's from the front
+  // panel's pop-up menu, a component's or device's with the main window's
+  // Properties command.
+  static void OpenDialog(TForm1 &form, TIOBauteil *placed, TWhere where) {
+    if (where == Element) {
+      TDesign &design = *Frontplatte->Root;
+      design.DeselectAll();
+      for (int32_t i = 0; i < design.ElementCount(); ++i)
+        if (design.Element(i) == placed->FrontElement)
+          design.SelectElement(i);
+      ASSERT_EQ(design.Selection.size(), 1u);
+      design.PopupMenuPopup();
+      design.PopupItems[miProperties]->trigger();
+    } else {
+      form.TopSheet->SelectAll(false);
+      form.TopSheet->SelectComponent(placed, true);
+      ASSERT_TRUE(form.PopProperties->isEnabled());
+      form.PopProperties->trigger();
+    }
+  }
+
   // The edit of the row captioned `caption`: a range row's low or high end, or
   // the row's one edit.
   static QLineEdit *RowEdit(TDefault_Dlg *d, const QString &caption,
@@ -311,14 +406,18 @@ protected:
 };
 
 TEST_F(EveryNumberRowJourney, RefusesTextThatIsNoNumberOrOutOfRange) {
-  enum TWhere { Component, Element, Hardware };
+  // What a double holds, and a six-byte real.
+  const std::string doubleRange =
+      "Bitte eine Zahl von -1,7976931E0308 bis 1,7976931E0308 eingeben.";
+  const std::string real48Range =
+      "Bitte eine Zahl von -1,7014118E0038 bis 1,7014118E0038 eingeben.";
   const struct {
     TWhere Where;
     const char *Class; // the component's class, or the device's
     const char *Row;
     bool High; // a range row's high end
     const char *Typed;
-    const char *Refusal;
+    std::string Refusal;
   } cases[] = {
       {Element, "TBTZeiger", "Bereich", false, "abc",
        "\"Bereich\": \"abc\" ist keine Zahl.\n"
@@ -333,6 +432,15 @@ TEST_F(EveryNumberRowJourney, RefusesTextThatIsNoNumberOrOutOfRange) {
        "\"Spannung [V]\": \"zwölf\" ist keine Zahl."},
       {Element, "TBTSlider", "Bereich", true, "1,5",
        "\"Bereich\": \"1,5\" ist nicht erlaubt.\n"
+       "Bitte eine ganze Zahl von -32768 bis 32767 eingeben."},
+      {Element, "TBTSlider", "Bereich", false, "-0,5",
+       "\"Bereich\": \"-0,5\" ist nicht erlaubt.\n"
+       "Bitte eine ganze Zahl von -32768 bis 32767 eingeben."},
+      {Element, "TBTSlider", "Vorgabe", false, "2.5",
+       "\"Vorgabe\": \"2.5\" ist nicht erlaubt.\n"
+       "Bitte eine ganze Zahl von"},
+      {Element, "TBTSlider", "Bereich", false, "abc",
+       "\"Bereich\": \"abc\" ist nicht erlaubt.\n"
        "Bitte eine Zahl von -32768 bis 32767 eingeben."},
       {Element, "TBTSlider", "Vorgabe", false, "40000",
        "\"Vorgabe\": \"40000\" ist nicht erlaubt."},
@@ -342,7 +450,45 @@ TEST_F(EveryNumberRowJourney, RefusesTextThatIsNoNumberOrOutOfRange) {
        "\"Vorgabe\": \"x\" ist keine Zahl."},
       {Element, "TBTCounter", "Vorgabe", false, "2,5",
        "\"Vorgabe\": \"2,5\" ist nicht erlaubt.\n"
-       "Bitte eine Zahl von -9999999 bis 99999999 eingeben."},
+       "Bitte eine ganze Zahl von -9999999 bis 99999999 eingeben."},
+      // Rows whose numbers are stored in a double.
+      {Element, "TBTZeiger", "Bereich", true, "1e400",
+       "\"Bereich\": \"1e400\" ist nicht erlaubt.\n" +
+           doubleRange},
+      {Element, "TBTLeuchtbalken", "Bereich", false, "-1E309",
+       "\"Bereich\": \"-1E309\" ist nicht erlaubt.\n" +
+           doubleRange},
+      {Element, "TBTLampe", "Spannung [V]", false, "1e400",
+       "\"Spannung [V]\": \"1e400\" ist nicht erlaubt.\n" +
+           doubleRange},
+      {Element, "TBTPoti", "Bereich", true, "2e308",
+       "\"Bereich\": \"2e308\" ist nicht erlaubt.\n" +
+           doubleRange},
+      {Element, "TBTPoti", "Vorgabe", false, "1e400",
+       "\"Vorgabe\": \"1e400\" ist nicht erlaubt.\n" +
+           doubleRange},
+      {Element, "TBTNumEingabe", "Vorgabe", false, "1e400",
+       "\"Vorgabe\": \"1e400\" ist nicht erlaubt.\n" +
+           doubleRange},
+      // Rows whose numbers are stored in a six-byte real; the recorders'
+      // charts scale to no empty range and show no negative time window.
+      {Element, "TBTGraf", "Bereich", true, "1e39",
+       "\"Bereich\": \"1e39\" ist nicht erlaubt.\n" +
+           real48Range},
+      {Element, "TBTGraf", "Zeitfenster [s]", false, "1e39",
+       "\"Zeitfenster [s]\": \"1e39\" ist nicht erlaubt.\n"
+       "Bitte eine Zahl von 0 bis 1,7014118E0038 eingeben."},
+      {Element, "TBTGraf", "Zeitfenster [s]", false, "-2",
+       "\"Zeitfenster [s]\": \"-2\" ist nicht erlaubt.\n"
+       "Bitte eine Zahl von 0 bis 1,7014118E0038 eingeben."},
+      {Element, "TBTGraf", "Bereich", false, "10",
+       "\"Bereich\": Der Bereich ist leer, Anfang und Ende müssen verschieden "
+       "sein."},
+      {Element, "TBTXY", "Bereich", false, "-1e39",
+       "\"Bereich X\": \"-1e39\" ist nicht erlaubt.\n" +
+           real48Range},
+      {Element, "TBTXY", "Bereich", true, "-10",
+       "\"Bereich X\": Der Bereich ist leer"},
       {Component, "TBTMonoFlop", "Dauer [s]", false, "abc",
        "\"Dauer [s]\": \"abc\" ist keine Zahl."},
       {Component, "TBTAdressdekoder", "Adressbereich [hex]", true, "xyz",
@@ -371,27 +517,13 @@ TEST_F(EveryNumberRowJourney, RefusesTextThatIsNoNumberOrOutOfRange) {
   };
   TForm1 &form = Launch();
   TPlatine &sheet = *form.TopSheet;
-  // The components pasted, as a placed component gets its front-panel element.
-  TDraft draft;
-  int32_t y = 200;
-  for (const auto &c : cases)
-    if (c.Where != Hardware &&
-        !LastOf(draft.Sheet, QString::fromLatin1(c.Class)))
-      draft.Add(c.Class, {400, y += 600});
-  draft.PasteInto(sheet);
-  Frontplatte->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
-  TDesign &design = *Frontplatte->Root;
+  ASSERT_NO_FATAL_FAILURE(PasteAndShow(sheet, cases));
   for (const auto &c : cases) {
-    SCOPED_TRACE(std::string(c.Class) + " " + c.Typed);
-    sheet.SelectAll(false);
-    TIOBauteil *placed =
-        c.Where == Hardware
-            ? PlaceHardware(sheet, NewDevice(QString::fromLatin1(c.Class)),
-                            TPoint{2000, 400})
-            : LastOf(sheet, QString::fromLatin1(c.Class));
+    SCOPED_TRACE(std::string(c.Class) + " " + c.Row + " " + c.Typed);
+    TIOBauteil *placed = Placed(sheet, c.Where, c.Class);
     ASSERT_TRUE(placed);
     const QByteArray before = CircuitBytes(sheet);
+    const QString refusal = QString::fromStdString(c.Refusal);
     auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg *d) {
       QLineEdit *edit = RowEdit(d, QString::fromUtf8(c.Row), c.High);
       EXPECT_TRUE(edit) << "no such row";
@@ -399,31 +531,210 @@ TEST_F(EveryNumberRowJourney, RefusesTextThatIsNoNumberOrOutOfRange) {
         edit->setText(QString::fromUtf8(c.Typed));
       {
         TDialogScript script;
-        script.ExpectMessage(QString::fromUtf8(c.Refusal), IDOK);
+        script.ExpectMessage(refusal, IDOK);
         d->OKBtn->click();
       }
       EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
       if (d->isVisible())
         d->Button1->click();
     });
-    if (c.Where == Element) {
-      design.DeselectAll();
-      for (int32_t i = 0; i < design.ElementCount(); ++i)
-        if (design.Element(i) == placed->FrontElement)
-          design.SelectElement(i);
-      ASSERT_EQ(design.Selection.size(), 1u);
-      design.PopupMenuPopup();
-      design.PopupItems[miProperties]->trigger();
-    } else {
-      sheet.SelectComponent(placed, true);
-      ASSERT_TRUE(form.PopProperties->isEnabled());
-      form.PopProperties->trigger();
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenDialog(form, placed, c.Where));
     ASSERT_TRUE(*shown) << "the dialog did not open";
     // A component's or device's record holds what its dialog edits.
     if (c.Where != Element)
       EXPECT_EQ(CircuitBytes(sheet), before) << "Cancel changed the circuit";
   }
+}
+
+// Every number row's dialog confirmed untouched changes nothing, whatever the
+// row holds: values at the ends of what their types hold, and values beyond a
+// row's limits that a project may bring (a counter preset of -99999999, a
+// device number of 10000 and more), are shown whole and kept.
+TEST_F(EveryNumberRowJourney, UntouchedDialogOfEveryNumberRowChangesNothing) {
+  const struct {
+    TWhere Where;
+    const char *Class;
+    std::function<void(TIOBauteil *)> Store; // the values the rows show
+  } cases[] = {
+      {Element, "TBTCounter",
+       [](TIOBauteil *c) { ElementOf<TCounter>(c).SetVorgabe(-99999999); }},
+      {Element, "TBTLampe",
+       [](TIOBauteil *c) { ElementOf<TPLampe>(c).SetNennSpannung(1e300L); }},
+      {Element, "TBTPoti",
+       [](TIOBauteil *c) {
+         ElementOf<TPoti>(c).SetMinWert(-1e307);
+         ElementOf<TPoti>(c).SetMaxWert(1.7e308);
+         ElementOf<TPoti>(c).Vorgabe = 1e-307;
+       }},
+      {Element, "TBTSlider",
+       [](TIOBauteil *c) {
+         ElementOf<TSlider>(c).SetMinWert(-32768);
+         ElementOf<TSlider>(c).SetMaxWert(32767);
+         ElementOf<TSlider>(c).Vorgabe = -32768;
+       }},
+      {Element, "TBTNumEingabe",
+       [](TIOBauteil *c) { ElementOf<TNumEingabe>(c).Vorgabe = -1.5e308; }},
+      {Element, "TBTGraf",
+       [](TIOBauteil *c) {
+         auto &r = ElementOf<TFPGraf>(c);
+         r.YRangeLow = -1.7e38;
+         r.YRangeHigh = 1.7e38;
+         r.TimeWindow = 1.5e38;
+       }},
+      {Element, "TBTXY",
+       [](TIOBauteil *c) {
+         auto &r = ElementOf<TFPXY>(c);
+         r.XRangeLow = -1.7e38;
+         r.XRangeHigh = 1.7e38;
+         r.YRangeLow = -1e-30;
+         r.YRangeHigh = 1e-30;
+       }},
+      {Component, "TBTMonoFlop",
+       [](TIOBauteil *c) { static_cast<TBTMonoFlop *>(c)->Duration = 1e4000L; }},
+      {Hardware, "TBMC_PC20",
+       [](TIOBauteil *c) {
+         TIOInterface &device = *static_cast<TBTHardware *>(c)->Device;
+         device.BaseAddressValue = device.BaseAddress = 10000;
+         device.PropagateBaseAddress();
+       }},
+      {Hardware, "TLabJack_U12",
+       [](TIOBauteil *c) {
+         TIOInterface &device = *static_cast<TBTHardware *>(c)->Device;
+         device.BaseAddressValue = device.BaseAddress = 65535;
+         device.PropagateBaseAddress();
+       }},
+  };
+  TForm1 &form = Launch();
+  TPlatine &sheet = *form.TopSheet;
+  ASSERT_NO_FATAL_FAILURE(PasteAndShow(sheet, cases));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Class);
+    TIOBauteil *placed = Placed(sheet, c.Where, c.Class);
+    ASSERT_TRUE(placed);
+    c.Store(placed);
+    const QByteArray before = CircuitBytes(sheet);
+    // Without the maker's driver the device's dialog says so first.
+    TDialogScript script;
+    if (c.Where == Hardware)
+      script.ExpectMessage(QStringLiteral("Treiber des Herstellers"), IDOK);
+    auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg *d) {
+      d->OKBtn->click();
+      EXPECT_FALSE(d->isVisible()) << "OK refused a row left as it was";
+      if (d->isVisible())
+        d->Button1->click();
+    });
+    ASSERT_NO_FATAL_FAILURE(OpenDialog(form, placed, c.Where));
+    ASSERT_TRUE(*shown) << "the dialog did not open";
+    const QByteArray after = CircuitBytes(sheet);
+    qsizetype at = 0;
+    while (at < before.size() && at < after.size() && before[at] == after[at])
+      ++at;
+    EXPECT_EQ(after, before) << "OK changed the record from byte " << at << ": "
+                             << before.mid(at, 12).toHex().toStdString() << " -> "
+                             << after.mid(at, 12).toHex().toStdString();
+  }
+}
+
+// The number fields of the dialogs of their own take what a number row takes
+// and refuse the rest with its message, the dialog staying open: the point of
+// a comment on the Y-t recorder's chart (a double; opened with a double click
+// on the comment), a pair of the correction table (80-bit numbers; taken with
+// its Add button) and the LCD's port address (four hexadecimal digits).
+TEST_F(EveryNumberRowJourney, FieldsOfTheirOwnDialogsRefuseWhatNoNumberRowTakes) {
+  TForm1 &form = Launch();
+  TPlatine &sheet = *form.TopSheet;
+  TDraft draft;
+  draft.Add("TBTGraf", {400, 400});
+  draft.Add("TBTKorrekturtabelle", {400, 1200});
+  draft.PasteInto(sheet);
+  Frontplatte->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+
+  // A comment placed on the recorder's chart during a run, opened, refuses a
+  // point beyond a double; left as it was shown (four digits), its point stays
+  // whole.
+  StartRun(form);
+  TRaster &raster =
+      *ElementOf<TFPGraf>(LastOf(sheet, QStringLiteral("TBTGraf"))).Graf->Raster;
+  QTest::mouseDClick(&raster, Qt::LeftButton, {}, QPoint(61, 37));
+  ASSERT_EQ(raster.Comments.size(), 1u);
+  TKommentar &comment = *raster.Comments[0];
+  const Extended pointX = comment.PointX, pointY = comment.PointY;
+  for (const char *typed : {"1e400", ""}) {
+    SCOPED_TRACE(typed);
+    auto shown = WhenModal<TKommentarDlg>([&](TKommentarDlg *d) {
+      if (*typed) {
+        d->xEdit->setText(QString::fromLatin1(typed));
+        TDialogScript script;
+        script.ExpectMessage(
+            "\"x-Wert\": \"1e400\" ist nicht erlaubt.\n"
+            "Bitte eine Zahl von -1,7976931E0308 bis 1,7976931E0308 eingeben.",
+            IDOK);
+        d->Button1->click();
+        EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+        return d->Button2->click();
+      }
+      d->Button1->click();
+    });
+    QTest::mouseDClick(&comment, Qt::LeftButton);
+    ASSERT_TRUE(*shown) << "the comment's dialog did not open";
+    EXPECT_EQ(comment.PointX, pointX);
+    EXPECT_EQ(comment.PointY, pointY);
+  }
+  StopRun(form);
+
+  // The correction table's Change and Add buttons refuse a pair that is no
+  // pair of numbers, and the table stays as it was.
+  TIOBauteil *table = LastOf(sheet, QStringLiteral("TBTKorrekturtabelle"));
+  QByteArray before = CircuitBytes(sheet);
+  auto shown = WhenModal<TKorrekturtabelleDlg>([&](TKorrekturtabelleDlg *d) {
+    const int32_t points = d->Table.Count();
+    const struct {
+      const char *Input, *Output, *Refusal;
+      QToolButton *Button;
+    } pairs[] = {
+        {"abc", "1", "\"Eingang\": \"abc\" ist keine Zahl.", d->ChangeBtn},
+        {"3", "1,5.3", "\"Ausgang\": \"1,5.3\" ist keine Zahl.", d->AddBtn},
+        {"3", "1e5000", "\"Ausgang\": \"1e5000\" ist keine Zahl.", d->AddBtn},
+    };
+    for (const auto &p : pairs) {
+      SCOPED_TRACE(p.Input + std::string(" / ") + p.Output);
+      d->E_Edit->setText(QString::fromLatin1(p.Input));
+      d->A_Edit->setText(QString::fromLatin1(p.Output));
+      TDialogScript script;
+      script.ExpectMessage(QString::fromUtf8(p.Refusal), IDOK);
+      ASSERT_TRUE(p.Button->isEnabled());
+      p.Button->click();
+      EXPECT_EQ(d->Table.Count(), points) << "the pair was taken";
+    }
+    d->OKBtn->click();
+  });
+  ASSERT_NO_FATAL_FAILURE(OpenDialog(form, table, Component));
+  ASSERT_TRUE(*shown) << "the correction table did not open";
+  EXPECT_EQ(CircuitBytes(sheet), before) << "the table changed";
+
+  // The LCD's own port address refuses what is no word of hexadecimal digits.
+  TIOBauteil *lcd = Placed(sheet, Hardware, "TLCD");
+  ASSERT_TRUE(lcd);
+  before = CircuitBytes(sheet);
+  auto lcdShown = WhenModal<TLCDDlg>([&](TLCDDlg *d) {
+    d->AndereBtn->click();
+    for (const char *typed : {"12345", "3G0", ""}) {
+      SCOPED_TRACE(typed);
+      d->PortEdit->setText(QString::fromLatin1(typed));
+      TDialogScript script;
+      script.ExpectMessage(QStringLiteral("\"Anschluß\": \"%1\" ist nicht erlaubt.\n"
+                                          "Bitte eine Zahl von 0 bis FFFF eingeben.")
+                               .arg(QString::fromLatin1(typed)),
+                           IDOK);
+      d->OKBtn->click();
+      EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+    }
+    d->Button2->click();
+  });
+  ASSERT_NO_FATAL_FAILURE(OpenDialog(form, lcd, Hardware));
+  ASSERT_TRUE(*lcdShown) << "the LCD's dialog did not open";
+  EXPECT_EQ(CircuitBytes(sheet), before) << "Cancel changed the LCD";
 }
 
 // A number typed without the zero before its decimal point (".5", "-,5") is

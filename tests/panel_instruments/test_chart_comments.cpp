@@ -154,7 +154,7 @@ TEST(ChartComments, DialogEditsTextPointAndRefusesANonNumber) {
   // A bad number is reported and keeps the dialog open; Cancel then changes nothing.
   {
     TDialogScript script;
-    script.ExpectMessage("'1x' ist kein gültiger Gleitkommawert", IDOK);
+    script.ExpectMessage("\"x-Wert\": \"1x\" ist keine Zahl.", IDOK);
     ran = WhenModal<TKommentarDlg>([](TKommentarDlg* d) {
       d->xEdit->setText("1x");
       d->KommentarEdit->setText("neu");

@@ -186,7 +186,7 @@ TEST(CounterDialog, PresetThatIsNoIntegerIsRefusedAndCancelAppliesNothing) {
   const QString hint = c->Hint;
   TDialogScript script;
   script.ExpectMessage("\"Default\": \"1.5\" is not allowed.\n"
-                       "Please enter a number from -9999999 to 99999999.",
+                       "Please enter a whole number from -9999999 to 99999999.",
                        IDOK);
   auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
     dynamic_cast<TSpinProp*>(d->Props->Props.at(0).get())->Ed()->Spin->setValue(2);

@@ -381,12 +381,14 @@ TEST(RecorderDialog, RowsApplyOnOkAndAnOverflowingRangeAppliesNothing) {
   };
   {
     TDialogScript script;
-    script.ExpectMessage("Gleitkommaüberlauf", IDOK);
+    script.ExpectMessage("\"Bereich\": \"1e39\" ist nicht erlaubt.", IDOK);
     auto shown = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
       range(d)->Ed()->MinEdit->setText("-5");
       range(d)->Ed()->MaxEdit->setText("1e39");
       edit(d, "Einheit")->setText("kPa");
       d->OKBtnClick();
+      EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+      d->done(2);
     });
     r->EditProperties();
     EXPECT_TRUE(*shown);

@@ -65,6 +65,8 @@ void ConfirmRanges(const QString& xLow, const QString& xHigh, const QString& yLo
     RangeRow(d, 1)->Ed()->MinEdit->setText(yLow);
     RangeRow(d, 1)->Ed()->MaxEdit->setText(yHigh);
     d->OKBtnClick();
+    // A refused range keeps the dialog open; Cancel ends it.
+    if (d->isVisible()) d->done(2);
   });
 }
 
@@ -236,7 +238,8 @@ TEST(XyRecorder, DialogRefusesAnEmptyOrOverflowingRangeAndAppliesNothing) {
   } refused[] = {
       {"2", "2", "-1", "1", "\"Bereich X\": Der Bereich ist leer"},
       {"-1", "1", "0", "0,0", "\"Bereich Y\": Der Bereich ist leer"},
-      {"-1", "1", "0", "1e39", "Gleitkommaüberlauf"},
+      {"-1", "1", "0", "1e39", "\"Bereich Y\": \"1e39\" ist nicht erlaubt.\n"
+                               "Bitte eine Zahl von -1,7014118E0038 bis 1,7014118E0038 eingeben."},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.message);

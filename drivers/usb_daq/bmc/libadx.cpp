@@ -183,9 +183,8 @@ void TBMC_LIBADX::getKonfigData() {
     d->Props->AddEditProp(QStringLiteral("Open"), DeviceString, 120, 255);
     PinsRow(d->Props->AddComboProp(QStringLiteral("Function"), FFunction, 200,
                                    LibadxFunctionList()));
-    d->Props->AddIntegerProp(QStringLiteral("Index"), FIndex, 120, INT32_MIN, INT32_MAX, 15);
-    d->Props->AddIntegerProp(QStringLiteral("Range/Line"), FRange, 120, INT32_MIN, INT32_MAX,
-                             15);
+    d->Props->AddIntegerProp(QStringLiteral("Index"), FIndex, 120, INT32_MIN, INT32_MAX);
+    d->Props->AddIntegerProp(QStringLiteral("Range/Line"), FRange, 120, INT32_MIN, INT32_MAX);
   }
 }
 

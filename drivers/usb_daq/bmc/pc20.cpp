@@ -132,7 +132,7 @@ void TBMC_PC20::getKonfigData() {
   if (!d) return;
   TPropScrollbox& rows = *d->Props;
   rows.AddIntegerProp(Translate(QStringLiteral("Gerät")), BaseAddressValue, 50, 0,
-                      HighestBaseAddress(), 4);
+                      HighestBaseAddress());
   rows.AddCaptionProp(Translate(QStringLiteral("Spannung")));
   rows.AddComboProp(Translate(QStringLiteral("Bereich")) + QStringLiteral(" [Jumper]"), RangeIndex,
                     130,

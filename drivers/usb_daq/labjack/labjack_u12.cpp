@@ -174,7 +174,7 @@ void TLabJack_U12::getKonfigData() {
   InstallPinHook();
   if (TDefault_Dlg* d = PropDialog())
     d->Props->AddIntegerProp(QStringLiteral("Local ID (LJControlPanel)"), BaseAddressValue, 50, 0,
-                             HighestBaseAddress(), 4);
+                             HighestBaseAddress());
 }
 
 int32_t TLabJack_U12::ShowConfigDialog() {

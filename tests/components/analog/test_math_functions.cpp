@@ -487,7 +487,7 @@ TEST_F(MathDialogs, PolynomialDegree) {
   EXPECT_EQ(poly.Inputs[16].Name(), QStringLiteral("C15"));
 }
 
-// The value row keeps ValueToText's 8 digits and is read back whatever the result.
+// The value row shows ValueToText's 8 digits; a cancelled dialog keeps the value whole.
 TEST_F(MathDialogs, FixedValueRow) {
   UnderGermanAndC([&] {
     TComponentBench b("TBTFest");
@@ -504,7 +504,7 @@ TEST_F(MathDialogs, FixedValueRow) {
       Cancel(d);
     });
     EXPECT_EQ(result, 2);
-    EXPECT_EQ(fest.Value, TextToValue(QStringLiteral("0,33333333")));
+    EXPECT_EQ(fest.Value, 1.0L / 3);
 
     RunDialog(fest, [&](TDefault_Dlg* d) {
       Row<TEditProp>(d, 0)->Ed()->Edit->setText(QStringLiteral("2.5"));

@@ -225,14 +225,14 @@ TEST_F(SwitchingTest, TriggerHintAndDialog) {
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(trigger.Threshold, 3.75L);
-    // Cancel re-reads the text that was shown: the value as ValueToText writes it.
+    // Cancel keeps the value whole, not as the row showed it.
     trigger.Threshold = 1.0L / 3;
     result = RunPropertyDialog(trigger, [](TDefault_Dlg* dlg) {
       FindRow<TEditProp>(dlg, QStringLiteral("Schwelle"))->Ed()->Edit->setText("9");
       dlg->Button1->click();
     });
     EXPECT_EQ(result, 2);
-    EXPECT_EQ(trigger.Threshold, TextToValue(QStringLiteral("0,33333333")));
+    EXPECT_EQ(trigger.Threshold, 1.0L / 3);
   });
 }
 
