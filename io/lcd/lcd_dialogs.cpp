@@ -15,6 +15,7 @@
 
 #include "core/globals.h"
 #include "core/language.h"
+#include "core/wheel_guard.h"
 #include "io/pin_editor.h"
 #include "platform/canvas.h"
 
@@ -163,6 +164,7 @@ TLCDDlg::TLCDDlg(QWidget* parent) : QDialog(parent) {
 
   TypeCombo->setCurrentIndex(DisplayType);
   SetWide(false);
+  (new TWheelGuard(this))->Guard(this);
 }
 
 TLCDDlg::~TLCDDlg() = default;
@@ -350,6 +352,7 @@ TLCDFormatDLG::TLCDFormatDLG(QWidget* parent) : QDialog(parent) {
   CancelBtn->setText(Lang3("&Abbrechen", "&Cancel", "&Annuler"));
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  (new TWheelGuard(this))->Guard(this);
 }
 
 void TLCDFormatDLG::Load(const TInsert& insert, int32_t displayType) {
