@@ -20,6 +20,7 @@
 #include "core/globals.h"
 #include "core/number_format.h"
 #include "core/routines.h"
+#include "core/wheel_guard.h"
 #include "platform/codec.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -149,6 +150,7 @@ TFormatDlg::TFormatDlg(QWidget* parent) : QDialog(parent) {
   }
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  (new TWheelGuard(this))->Guard(this);
 }
 
 QRadioButton* TFormatDlg::KindButton(uint8_t kind) const {

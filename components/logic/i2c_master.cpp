@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "core/routines.h"
 #include "core/stream.h"
+#include "core/wheel_guard.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 
@@ -321,6 +322,7 @@ TI2C_Dlg::TI2C_Dlg(QWidget* parent) : QDialog(parent) {
   CancelBtn->setGeometry(344, 342, 78, 25);
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  (new TWheelGuard(this))->Guard(this);
 }
 
 int32_t TI2C_Dlg::Selected() const { return lbProgramm->currentRow(); }

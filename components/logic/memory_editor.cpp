@@ -20,6 +20,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/routines.h"
+#include "core/wheel_guard.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -230,6 +231,7 @@ THexEditor::THexEditor(QWidget* parent) : QDialog(parent) {
   connect(cb_Groesse, &QComboBox::currentIndexChanged, this,
           [this](int index) { cb_GroesseChange(index); });
   ShowContents();
+  (new TWheelGuard(this))->Guard(this);
 }
 
 void THexEditor::TranslateCaptions() {

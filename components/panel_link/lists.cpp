@@ -161,7 +161,8 @@ int32_t TBTAuswahlliste::EditProperties() {
   props.AddComboProp(Translate(QStringLiteral("Ausgang")), mode, 120,
                      {Translate(QStringLiteral("Digital")), Translate(QStringLiteral("Analog"))});
   const int32_t result = RunDialog(false);
-  if (result == 1) {
+  // The mode kept, the outputs stay as they are (a new list's five among them).
+  if (result == 1 && (mode == 1) != AnalogMode()) {
     if (mode == 1) {
       SetOutputCount(2);
     } else {

@@ -17,6 +17,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "core/wheel_guard.h"
 #include "io/pin_editor.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
@@ -166,6 +167,7 @@ TLCDDlg::TLCDDlg(QWidget* parent) : QDialog(parent) {
 
   TypeCombo->setCurrentIndex(DisplayType);
   SetWide(false);
+  (new TWheelGuard(this))->Guard(this);
 }
 
 TLCDDlg::~TLCDDlg() = default;
@@ -362,6 +364,7 @@ TLCDFormatDLG::TLCDFormatDLG(QWidget* parent) : QDialog(parent) {
   CancelBtn->setText(Lang3("&Abbrechen", "&Cancel", "&Annuler"));
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  (new TWheelGuard(this))->Guard(this);
 }
 
 void TLCDFormatDLG::Load(const TInsert& insert, int32_t displayType) {

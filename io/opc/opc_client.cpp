@@ -17,6 +17,7 @@
 #include "core/language.h"
 #include "core/number_format.h"
 #include "core/routines.h"
+#include "core/wheel_guard.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -297,6 +298,7 @@ TOPCclientDlg::TOPCclientDlg(QWidget* parent) : QDialog(parent) {
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   UpdateButtons();
+  (new TWheelGuard(this))->Guard(this);
 }
 
 QString TOPCclientDlg::HostText() const { return HostEdit->text().trimmed(); }

@@ -404,7 +404,6 @@ void TAuswahlliste::ReadFromStream(TStream& stream, TReader& reader, uint8_t ver
   SetZeichenFarbe(farbe);
   Vorgabe = vorgabe;
   ResetToDefault();
-  if (OnItemsChanged) OnItemsChanged(this);
 }
 
 int32_t TAuswahlliste::EditProperties() {
@@ -419,12 +418,13 @@ int32_t TAuswahlliste::EditProperties() {
   props.AddCaptionProp(Translate(QStringLiteral("Text")));
   props.AddMemoProp(Translate(QStringLiteral("Text")), lines, 150, 250);
   const int32_t result = dialog.RunWithHotkeys();
+  const bool itemsChanged = dialog.Accepted() && lines != Items();
   if (dialog.Accepted()) {
     Vorgabe = vorgabe;
     ZeichenFarbe = farbe;
     SetItems(lines);
   }
   SetZeichenFarbe(ZeichenFarbe);
-  if (OnItemsChanged) OnItemsChanged(this);
+  if (itemsChanged && OnItemsChanged) OnItemsChanged(this);
   return result;
 }

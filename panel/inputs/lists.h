@@ -135,7 +135,7 @@ class TAuswahlliste : public TRetainedValue<TControlElement, int32_t> {
   TColor ZeichenFarbe = 0x00FF00;
   int32_t Vorgabe = 0;
   int32_t Index = -1;
-  // Fired when the entries may have changed (after the properties dialog and after reading).
+  // Fired when the user changed the entries in the properties dialog.
   std::function<void(TAuswahlliste* sender)> OnItemsChanged;
   QComboBox* ComboBox = nullptr;
 

@@ -7,13 +7,20 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMap>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTreeWidgetItemIterator>
 #include <QWheelEvent>
 
+#include "core/format_dialog.h"
+#include "io/lcd/lcd_dialogs.h"
+#include "io/lcd/lcd_screen.h"
+#include "io/opc/opc_client.h"
 #include "tests/app/user_journey.h"
 #include "tests/fakes/fake_media.h"
+#include "tests/fakes/fake_opc.h"
 
 namespace {
 
@@ -82,9 +89,6 @@ TEST_F(NewElementsJourney, EveryElementKeepsItsSizeAndNameThroughDialogSaveAndOp
     const auto probe = CreateBauteil(name);
     const auto* io = dynamic_cast<const TIOBauteil*>(probe.get());
     if (!io || io->FrontClassName().isEmpty()) continue;
-    // Left out: a new HEX selection has five outputs, which its first dialog or reading adapts
-    // to its empty list of entries (three), as its component's rule has it.
-    if (name == QStringLiteral("TBTAuswahlliste")) continue;
     draft.Add(name.toLatin1().constData(), {400 + 2500 * (placed % 8), 400 + 2500 * (placed / 8)});
     ++placed;
   }
@@ -176,30 +180,113 @@ TEST_F(NewElementsJourney, EveryElementKeepsItsSizeAndNameThroughDialogSaveAndOp
   EXPECT_EQ(Differences(FileBytes(project), saved), "");
 }
 
-// The element dialogs of their own (the switching-time editor of both time switches, the
-// switch's dialog, the frame dialog), opened from the panel's menu: the wheel over a list or
-// spin box the user has not chosen changes nothing, also over the hour box, which has the
-// keyboard as the editor opens; the one the user clicked takes the wheel.
+// The dialogs of their own, opened as the user opens them: the element dialogs (the
+// switching-time editor of both time switches, the switch's dialog, the frame dialog) from the
+// panel's menu, the components' and devices' dialogs by a double click on the sheet, the format
+// dialogs from the row or entry that opens them. The wheel over a list or spin box the user has
+// not chosen changes nothing, also over the one that has the keyboard as the dialog opens; the
+// one the user clicked takes the wheel.
 TEST_F(NewElementsJourney, OwnDialogsTurnOnlyTheControlTheUserChoseUnderTheWheel) {
+  TFakeOPCHost opcHost;  // the OPC client's dialog lists this computer's servers
+  for (const char* server : {"Kal.Wheel.1", "Kal.Wheel.2"})
+    opcHost.AddServer(QString::fromLatin1(server));
   TForm1& form = Launch();
+  TPlatine& sheet = *form.TopSheet;
   TDraft draft;
   draft.Add("TBTWochenSchaltuhr", {400, 400});
   draft.Add("TBTTagesSchaltuhr", {400, 1400});
   draft.Add("TBTSchalter", {400, 2400});
-  draft.PasteInto(*form.TopSheet);
-  StackPanelElements(*form.TopSheet);
+  draft.Add("TBTStrFormat", {3000, 400});
+  draft.Add("TBTRAM", {3000, 1400});
+  draft.Add("TBT_I2C_Master", {3000, 2400});
+  draft.AddHardware(NewDevice(QStringLiteral("TLCD")), {5000, 400});
+  std::unique_ptr<TIOInterface> opc = NewDevice(QStringLiteral("TOPC_DA2_ReadClient"));
+  static_cast<TOPC_DA2_Client&>(*opc).ProgID = QStringLiteral("Kal.Wheel.1");
+  draft.AddHardware(std::move(opc), {5000, 1800}, 2);
+  draft.PasteInto(sheet);
+  // The pasted components follow the pointer until a click puts them down.
+  QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_EQ(sheet.EditMode, 1);
+  StackPanelElements(sheet);
   Frontplatte->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
   TDesign& design = *Frontplatte->Root;
+  using TCheck = std::function<void(QDialog*)>;
+  // An element's dialog from the panel's menu.
+  auto fromPanel = [&](const char* component, TDesignMenuItem item) {
+    return [&design, &sheet, component, item](const TCheck& check) {
+      auto shown = WhenModal<QDialog>(check);
+      design.DeselectAll();
+      for (int32_t i = 0; i < design.ElementCount(); ++i)
+        if (design.Element(i) == LastOf(sheet, QString::fromLatin1(component))->FrontElement)
+          design.SelectElement(i);
+      design.PopupMenuPopup();
+      design.PopupItems[size_t(item)]->trigger();
+      EXPECT_TRUE(*shown) << "no dialog";
+    };
+  };
+  // A component's dialog by a double click on it; `inside` acts in it and closes it.
+  auto onSheet = [&](TBauteil* component, const TCheck& inside) {
+    ASSERT_TRUE(component);
+    const TRect r = component->GetBounds();
+    const QPoint at = ::Device(sheet, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    ASSERT_TRUE(sheet.rect().contains(at)) << "out of sight";
+    auto shown = WhenModal<QDialog>(inside);
+    QTest::mouseClick(&sheet, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(&sheet, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(*shown) << "no dialog";
+  };
+  auto component = [&](const char* cls) {
+    return [&sheet, &onSheet, cls](const TCheck& check) {
+      onSheet(LastOf(sheet, QString::fromLatin1(cls)), check);
+    };
+  };
+  auto device = [&](const char* cls) {
+    return [&sheet, &onSheet, cls](const TCheck& check) {
+      onSheet(Device(sheet, cls), check);
+    };
+  };
   const struct {
     const char* Name;
-    const char* Component;
-    TDesignMenuItem Item;
+    std::function<void(const TCheck&)> Open;
   } dialogs[] = {
-      {"weekly switching times", "TBTWochenSchaltuhr", miProperties},
-      {"daily switching times", "TBTTagesSchaltuhr", miProperties},
-      {"switch", "TBTSchalter", miProperties},
-      {"frame", "TBTSchalter", miFrame},
+      {"weekly switching times", fromPanel("TBTWochenSchaltuhr", miProperties)},
+      {"daily switching times", fromPanel("TBTTagesSchaltuhr", miProperties)},
+      {"switch", fromPanel("TBTSchalter", miProperties)},
+      {"frame", fromPanel("TBTSchalter", miFrame)},
+      {"number format",
+       [&](const TCheck& check) {
+         onSheet(LastOf(sheet, QStringLiteral("TBTStrFormat")), [&](QDialog* d) {
+           auto* outer = static_cast<TDefault_Dlg*>(d);
+           for (auto& row : outer->Props->Props)
+             if (auto* format = dynamic_cast<TFormatProp*>(row.get())) {
+               auto shown = WhenModal<TFormatDlg>(check);
+               format->Ed()->ChangeBtn->click();
+               EXPECT_TRUE(*shown) << "no format dialog";
+             }
+           outer->reject();
+         });
+       }},
+      {"memory editor", component("TBTRAM")},
+      {"I2C master", component("TBT_I2C_Master")},
+      {"LCD", device("TLCD")},
+      {"LCD entry format",
+       [&](const TCheck& check) {
+         onSheet(Device(sheet, "TLCD"), [&](QDialog* d) {
+           // A fixed-point entry: both of its digit counts apply.
+           auto& lcd = static_cast<TLCDDlg&>(*d);
+           lcd.lbKinds->setCurrentRow(ikFixed);
+           lcd.AddBtn->click();
+           QListWidgetItem* entry = lcd.lbProgramm->item(lcd.lbProgramm->count() - 1);
+           const QPoint at = lcd.lbProgramm->visualItemRect(entry).center();
+           auto shown = WhenModal<TLCDFormatDLG>(check);
+           QTest::mouseClick(lcd.lbProgramm->viewport(), Qt::LeftButton, {}, at);
+           QTest::mouseDClick(lcd.lbProgramm->viewport(), Qt::LeftButton, {}, at);
+           EXPECT_TRUE(*shown) << "no format dialog";
+           d->reject();
+         });
+       }},
+      {"OPC client", device("TOPC_DA2_ReadClient")},
   };
   auto wheel = [](QWidget* target, int notches) {
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
@@ -215,8 +302,8 @@ TEST_F(NewElementsJourney, OwnDialogsTurnOnlyTheControlTheUserChoseUnderTheWheel
   };
   for (const auto& dialog : dialogs) {
     SCOPED_TRACE(dialog.Name);
-    int passed = 0;
-    auto shown = WhenModal<QDialog>([&](QDialog* d) {
+    int passed = -1;
+    dialog.Open([&](QDialog* d) {
       EXPECT_TRUE(QTest::qWaitForWindowActive(d));
       QList<QWidget*> candidates;  // spin boxes first: the hour box is one
       for (QWidget* control : d->findChildren<QWidget*>()) {
@@ -256,14 +343,57 @@ TEST_F(NewElementsJourney, OwnDialogsTurnOnlyTheControlTheUserChoseUnderTheWheel
       EXPECT_TRUE(turned) << "no control the user chose took the wheel";
       d->reject();
     });
-    design.DeselectAll();
-    for (int32_t i = 0; i < design.ElementCount(); ++i)
-      if (design.Element(i) ==
-          LastOf(*form.TopSheet, QString::fromLatin1(dialog.Component))->FrontElement)
-        design.SelectElement(i);
-    design.PopupMenuPopup();
-    design.PopupItems[size_t(dialog.Item)]->trigger();
-    ASSERT_TRUE(*shown) << "no dialog";
     EXPECT_GT(passed, 0);
   }
+}
+
+// A new HEX selection has five outputs. Its component's dialog and its element's dialog,
+// confirmed untouched, keep them, and so do saving and opening the project; entries the user
+// types adapt them to the fewest that cover every entry.
+TEST_F(NewElementsJourney, HexSelectionKeepsItsOutputsUntilItsEntriesChange) {
+  TForm1& form = Launch();
+  TDraft draft;
+  draft.Add("TBTAuswahlliste", {400, 400});
+  draft.PasteInto(*form.TopSheet);
+  TPlatine& sheet = *form.TopSheet;
+  QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(5, 5));  // puts the pasted one down
+  ASSERT_EQ(sheet.EditMode, 1);
+  Frontplatte->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Frontplatte));
+  auto list = [&] { return LastOf(*form.TopSheet, QStringLiteral("TBTAuswahlliste")); };
+  ASSERT_EQ(list()->OutputCount, 5);
+  // The component's dialog by a double click on it.
+  auto componentDialog = [&] {
+    const TRect r = list()->GetBounds();
+    const QPoint at = ::Device(sheet, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    auto shown = WhenModal<TDefault_Dlg>([](TDefault_Dlg* d) { d->OKBtn->click(); });
+    QTest::mouseClick(&sheet, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(&sheet, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(*shown) << "no dialog";
+  };
+  // The element's dialog from the panel's menu; `typed` replaces the entries' text unless null.
+  auto elementDialog = [&](const char* typed) {
+    TDesign& design = *Frontplatte->Root;
+    auto shown = WhenModal<TDefault_Dlg>([typed](TDefault_Dlg* d) {
+      if (typed) d->findChild<QPlainTextEdit*>()->setPlainText(QString::fromLatin1(typed));
+      d->OKBtn->click();
+    });
+    design.DeselectAll();
+    design.SelectElement(0);
+    design.PopupMenuPopup();
+    design.PopupItems[miProperties]->trigger();
+    EXPECT_TRUE(*shown) << "no dialog";
+  };
+  componentDialog();
+  EXPECT_EQ(list()->OutputCount, 5) << "the untouched component dialog";
+  elementDialog(nullptr);
+  EXPECT_EQ(list()->OutputCount, 5) << "the untouched element dialog";
+  const QString project = Path(QStringLiteral("selection.prj"));
+  SaveAs(form, project);
+  Open(form, project);
+  EXPECT_EQ(list()->OutputCount, 5) << "opened again";
+  elementDialog("red\ngreen");
+  EXPECT_EQ(list()->OutputCount, 3) << "two entries";
+  elementDialog("1\n2\n3\n4\n5\n6\n7\n8\n9");
+  EXPECT_EQ(list()->OutputCount, 5) << "nine entries";
 }

@@ -154,7 +154,7 @@ TEST(SelectionList, IndexIsAlwaysWithinTheEntries) {
   ReadElementRecord(*t.Element, ElementRecord(e), 40);
   EXPECT_EQ(t.Element->Items(), e.Items());
   EXPECT_EQ(t.Element->GetIndex(), 1);
-  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(changed, 0) << "reading is no change of the entries";
 
   // A stored index beyond the entries is taken to the last one.
   QTemporaryDir dir;
