@@ -313,8 +313,8 @@ void TFrontplatte::ReadFromStream(TStream&, TReader& reader, uint8_t version) {
   }
   Options = b.Options;
   HelpFile = b.HelpFile;
+  // The component hints of the circuit stay as the main window's button has them.
   HintsOn = b.HintsOn;
-  ShowHints = HintsOn;
   HintBtn->setChecked(HintsOn);
   FrontplattenFarbe = b.Farbe;
   QPalette p = palette();
