@@ -114,7 +114,6 @@ void TFrontplatte::ReadOptions(TIniFile& ini) {
   const QString icon = ini.ReadString(Kalvoran, "IconFile", QString());
   Options.HWBtn = ini.ReadBool(Kalvoran, "HWBtn", false);
   FrontplattenFarbe = TColor(ini.ReadInteger(Kalvoran, "Color", int32_t(clBtnFace)));
-  ShowHints = HintsOn;
   HintBtn->setChecked(HintsOn);
   LoadIcon(icon);
   QPalette p = palette();

@@ -174,6 +174,12 @@ TEST_F(NewProjectPanel, NewAndOpenLeaveTheComponentHintsAsTheMainWindowsButtonHa
   SaveAs(Form(), hintsOn);
   Frontplatte->HintsOn = false;
   SaveAs(Form(), hintsOff);
+  const QString settings = Path(QStringLiteral("hints_off.est"));
+  {
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Kalvoran]\nProject=HINTS_OFF\nOpenBtn=1\nShowHint=0\n");
+  }
   const struct {
     const char* Command;
     bool Button;  // the main window's hint button as the user left it
@@ -183,6 +189,15 @@ TEST_F(NewProjectPanel, NewAndOpenLeaveTheComponentHintsAsTheMainWindowsButtonHa
       {"Open, panel hints on", false, [&] { Open(Form(), hintsOn); }, true},
       {"Open, panel hints off", true, [&] { Open(Form(), hintsOff); }, false},
       {"File > New", false, [this] { FileNew(); }, true},
+      {"the panel's settings loaded during a run", true,
+       [&] {
+         StartRun(Form());
+         TDialogScript script;
+         script.ExpectOpenFile(QString(), settings);
+         Frontplatte->OpenBtn->click();
+         Form().StopSimulation();
+       },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Command);
