@@ -118,8 +118,9 @@ void TMainWindowLink::ResetForNewProject(const QString& title) {
   fp.ToolbarMode = 0;
   fp.HelpFile.clear();
   fp.LoadIcon(QString());
+  // The panel's hints only: the circuit's component hints follow the main window's button,
+  // which the user set for the program, not for a project.
   fp.HintsOn = true;
-  ShowHints = true;
   fp.HintBtn->setChecked(true);
   fp.Druck = TFrontplattenDruck{};
   fp.SettingsFileName.clear();

@@ -114,7 +114,6 @@ void TFrontplatte::ReadOptions(TIniFile& ini) {
   const QString icon = ini.ReadString(Kalvoran, "IconFile", QString());
   Options.HWBtn = ini.ReadBool(Kalvoran, "HWBtn", false);
   FrontplattenFarbe = TColor(ini.ReadInteger(Kalvoran, "Color", int32_t(clBtnFace)));
-  ShowHints = HintsOn;
   HintBtn->setChecked(HintsOn);
   LoadIcon(icon);
   QPalette p = palette();
@@ -313,8 +312,8 @@ void TFrontplatte::ReadFromStream(TStream&, TReader& reader, uint8_t version) {
   }
   Options = b.Options;
   HelpFile = b.HelpFile;
+  // The component hints of the circuit stay as the main window's button has them.
   HintsOn = b.HintsOn;
-  ShowHints = HintsOn;
   HintBtn->setChecked(HintsOn);
   FrontplattenFarbe = b.Farbe;
   QPalette p = palette();

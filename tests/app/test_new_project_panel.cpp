@@ -164,3 +164,48 @@ TEST_F(NewProjectPanel, FileNewGivesEveryOptionOfThePanelANewProjectsValue) {
   FileNew();
   EXPECT_EQ(NewProjectPanelState().toStdString(), fresh.toStdString());
 }
+
+// The main window's component-hint button is the user's, for the program: a new or opened
+// project gives the panel its hint setting and leaves the circuit's hints as the button has them.
+TEST_F(NewProjectPanel, NewAndOpenLeaveTheComponentHintsAsTheMainWindowsButtonHasThem) {
+  Launch();
+  const QString hintsOn = Path(QStringLiteral("hints_on.prj"));
+  const QString hintsOff = Path(QStringLiteral("hints_off.prj"));
+  SaveAs(Form(), hintsOn);
+  Frontplatte->HintsOn = false;
+  SaveAs(Form(), hintsOff);
+  const QString settings = Path(QStringLiteral("hints_off.est"));
+  {
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Kalvoran]\nProject=HINTS_OFF\nOpenBtn=1\nShowHint=0\n");
+  }
+  const struct {
+    const char* Command;
+    bool Button;  // the main window's hint button as the user left it
+    std::function<void()> Run;
+    bool PanelHints;
+  } cases[] = {
+      {"Open, panel hints on", false, [&] { Open(Form(), hintsOn); }, true},
+      {"Open, panel hints off", true, [&] { Open(Form(), hintsOff); }, false},
+      {"File > New", false, [this] { FileNew(); }, true},
+      {"the panel's settings loaded during a run", true,
+       [&] {
+         StartRun(Form());
+         TDialogScript script;
+         script.ExpectOpenFile(QString(), settings);
+         Frontplatte->OpenBtn->click();
+         Form().StopSimulation();
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Command);
+    if (Form().SB_Hint->isChecked() != c.Button) Form().SB_Hint->click();
+    ASSERT_EQ(ShowHints, c.Button);
+    c.Run();
+    EXPECT_EQ(Frontplatte->HintsOn, c.PanelHints);
+    EXPECT_EQ(Form().SB_Hint->isChecked(), c.Button);
+    EXPECT_EQ(ShowHints, c.Button) << "the circuit's hints follow the button";
+  }
+}
