@@ -27,7 +27,11 @@ class TLcdFormDevice : public TTestDevice89 {
   QDialog* CreateConfigDialog() override { return new TLCDDlg(); }
   void getKonfigData() override {
     TTestDevice89::getKonfigData();
-    if (auto* d = dynamic_cast<TLCDDlg*>(ConfigDialog)) d->PinEdit->SetPortliste(&Ports);
+    if (auto* d = dynamic_cast<TLCDDlg*>(ConfigDialog)) {
+      d->PinEdit->SetPortliste(&Ports);
+      // The LCD device loads its port into the form; this one stands on the first printer port.
+      d->LPT1Btn->click();
+    }
   }
   void AddRuntimeAdjustable(bool& flag) override {
     if (auto* d = dynamic_cast<TLCDDlg*>(ConfigDialog)) d->AddRuntimeAdjustable(flag);
