@@ -11,6 +11,7 @@
 //   later than the next command for a stretch: its inputs never show on each other's displays.
 // - Every module that asks its inputs one after another, each on a COM port of its own, answering
 //   later than its deadline and the quiet time after it: no input shows on another's display.
+// - A MOTECH power supply answering later than its next query: V1 never shows on V2's display.
 #include <QTest>
 #include <cmath>
 #include <map>
@@ -374,6 +375,38 @@ TEST_F(SerialLineJourney, ModulesAnsweringLaterThanTheirDeadlineKeepEachInputOnI
       10000))
       << "the inputs did not come through";
   for (const auto& [device, what] : wrong) ADD_FAILURE() << device << ": " << what.toStdString();
+  StopRun(form);
+  QuitWithoutSaving();
+}
+
+// The supply answers 300 ms after each query, later than the status port's next query of the
+// same voltage: the answers owed to it are waited for before V2 is asked, so V1's value never
+// shows on V2's display.
+TEST_F(SerialLineJourney, AMotechSupplyAnsweringLateKeepsEachVoltageOnItsDisplay) {
+  TSerialSim& supply = SimulateOnComOne(QStringLiteral("instruments:lps305"), {});
+  for (const char* command : {"set v1 12.5", "set v2 3.25", "delay 300"})
+    supply.Command(QString::fromLatin1(command));
+  TForm1& form = Launch();
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteMeter(NewDevice(QStringLiteral("TMotech_LPS305")), 13,
+                                     {"TBTNumDisplay", "TBTNumDisplay"}, hw));
+  ASSERT_NO_FATAL_FAILURE(PickComOne(*hw));
+  const std::vector<TNumDisplay*> shown =
+      ElementsByNumber<TNumDisplay>(*form.CurrentSheet, "TBTNumDisplay", 2);
+  QString wrong;
+  const auto showing = [&] {
+    const double v1 = shown[0]->GetNDValue(), v2 = shown[1]->GetNDValue();
+    if (wrong.isEmpty() && (v1 == 3.25 || v2 == 12.5))
+      wrong = QStringLiteral("V1 %1, V2 %2").arg(v1).arg(v2);
+    return v1 == 12.5 && v2 == 3.25;
+  };
+
+  StartRun(form);
+  bool done = false;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return (done = showing() || done) && supply.Log().count("VOUT2") >= 2; }, 10000))
+      << "the voltages did not come through";
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.toStdString();
   StopRun(form);
   QuitWithoutSaving();
 }
