@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/stream.h"
@@ -52,20 +53,24 @@ inline void SendRequest(TCate& comm, const QByteArray& request, bool bytewise = 
   for (char c : request) comm.Write(&c, 1);
 }
 
-// The request a device has out on its line, one at a time. Asking drops what waits (see
+// The request a device has out on its line, one at a time, for a device whose answers carry no
+// sign of their request but come in the order of the requests. Asking drops what waits (see
 // SendRequest); an answer that does not come within the deadline gives the request up, and
 // until the line has then been quiet for the quiet time whatever arrives is the late answer and
-// is dropped, never taken for the answer to the next request. A line that never goes quiet
-// (noise, an instrument that keeps sending) holds the next request for twice the quiet time at
-// most, never for the rest of the run.
+// is dropped. A line that never goes quiet (noise, an instrument that keeps sending) holds the
+// next request for twice the quiet time at most, never for the rest of the run. An answer later
+// still may yet come: so a request given up is asked again in the same form, and the device asks
+// something else only once no answer is owed (see TOwedAnswers), whichever request a late answer
+// then meets answers the same question.
 class TSerialRequest {
  public:
   static constexpr uint32_t QuietMs = 500;
 
-  // The two seconds and QuietMs unless the device's answers are known to come sooner.
+  // The two seconds and QuietMs unless the device's answers are known to come sooner; answers
+  // still owed after one has come are waited for twice the deadline at most.
   explicit TSerialRequest(uint32_t deadlineMs = TReplyDeadline::TimeoutMs,
                           uint32_t quietMs = QuietMs)
-      : FDeadline(deadlineMs), FQuietMs(quietMs) {}
+      : FDeadline(deadlineMs), FQuietMs(quietMs), FOwed(2 * deadlineMs) {}
 
   // Whether the next request may go out now.
   bool MayAsk(TCate& comm) {
@@ -74,6 +79,8 @@ class TSerialRequest {
     if (comm.InQueCount() > 0) {
       comm.PurgeBuffers();
       FQuietSince = now;
+      // The late answer has come, and is dropped.
+      if (std::exchange(FLateOwed, false)) FOwed.Answered();
     }
     if (now - FQuietSince < FQuietMs && now - FGaveUpAt < 2 * FQuietMs) return false;
     FSettling = false;
@@ -85,50 +92,86 @@ class TSerialRequest {
     Asked();
   }
   // Starts the deadline of a request sent with SendRequest.
-  void Asked() { FDeadline.Arm(); }
-  void Answered() { FDeadline.Disarm(); }
-  // True, once, when the answer has not come within the deadline: the request is given up.
+  void Asked() {
+    FDeadline.Arm();
+    FOwed.Asked();
+  }
+  // Restarts the deadline of the request out: its answer is on its way.
+  void Heard() { FDeadline.Arm(); }
+  void Answered() {
+    FDeadline.Disarm();
+    FOwed.Answered();
+    FUnanswered = 0;
+  }
+  // True when no answer is owed: the device may ask something else than the request before.
+  bool Settled() { return FOwed.Settled(); }
+  // True, once, when the answer has not come within the deadline: the request is given up. One
+  // given up twice with no answer in between is one the module does not answer (or a line that
+  // answers nothing): its answers count as lost, so that the device goes on to its others.
   bool TimedOut() {
     if (!FDeadline.Expired()) return false;
     GiveUp();
+    if (++FUnanswered >= 2) {
+      FOwed.Clear();
+      FUnanswered = 0;
+      FLateOwed = false;
+    }
     return true;
   }
   // Gives the request up now, its answer no longer wanted: the answer is dropped like a late one.
   void GiveUp() {
     FDeadline.Disarm();
-    FSettling = true;
+    FSettling = FLateOwed = true;
     FQuietSince = FGaveUpAt = GetTickCount();
   }
   // One turn of a port that sends its request (with SendRequest) when it awaits nothing and
   // collects its answer when it does: serve() runs the port's exchange, which keeps `awaiting` up
-  // to date. False when the turn is not taken, while a late answer may still come. A request
-  // not answered in time is given up: awaiting is cleared and gaveUp() runs.
+  // to date. True when the device may go on to its next request: the answer has come and none
+  // is owed any more, or serve() asked nothing. While answers are still owed after one has come,
+  // `awaiting` stays set and serve() takes them for the same request. A request not answered in
+  // time is given up: awaiting is cleared and gaveUp() runs; the device asks the same again
+  // unless its answers count as lost (see TimedOut).
   template <class TServe, class TGaveUp>
   bool Turn(TCate& comm, bool& awaiting, TServe serve, TGaveUp gaveUp) {
-    const bool asking = !awaiting;
-    if (asking && !MayAsk(comm)) return false;
+    if (!awaiting) {
+      if (!MayAsk(comm)) return false;
+      serve();
+      if (!awaiting) return Settled();
+      Asked();
+      return false;
+    }
     serve();
     if (!awaiting) {
       Answered();
-    } else if (asking) {
-      Asked();
-    } else if (TimedOut()) {
+      if (Settled()) return true;
+      awaiting = true;
+      return false;
+    }
+    if (FDeadline.Armed()) {
+      if (!TimedOut()) return false;
       awaiting = false;
       gaveUp();
+      return Settled();
     }
+    // Owed answers that did not come within their wait count as lost.
+    if (!Settled()) return false;
+    awaiting = false;
     return true;
   }
-  // Forgets the request and any late answer, as at a start.
+  // Forgets the request, the answers owed and any late answer, as at a start.
   void Clear() {
     FDeadline.Disarm();
-    FSettling = false;
+    FSettling = FLateOwed = false;
+    FUnanswered = 0;
+    FOwed.Clear();
   }
 
  private:
   TReplyDeadline FDeadline;
   uint32_t FQuietMs;
-  bool FSettling = false;
-  uint32_t FQuietSince = 0, FGaveUpAt = 0;
+  TOwedAnswers FOwed;
+  bool FSettling = false, FLateOwed = false;
+  uint32_t FQuietSince = 0, FGaveUpAt = 0, FUnanswered = 0;
 };
 
 inline void SetLine(TCate& comm, TBaudRate rate, TDataBits bits, TParity parity, TStopBits stop,

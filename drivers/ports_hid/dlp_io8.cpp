@@ -16,9 +16,6 @@ constexpr char kReadDigital[] = "ASDFGHJK";
 constexpr char kReadAnalog[] = "ZXCVBNM,";
 constexpr char kReadTemperature[] = "90-=OP[]";
 
-// A reply is read into a buffer of this size; what waits beyond it is dropped with the reply.
-constexpr int32_t kReplyBuffer = 256;
-
 void SendChar(TCate& comm, char c) { comm.Write(&c, 1); }
 
 }  // namespace
@@ -56,10 +53,9 @@ void TDLP_IO8Port::Query(const TPin& pin) {
 void TDLP_IO8Port::Reply(TPin& pin) {
   const int32_t expected = pin.Option2 == dlpDigital ? 1 : 2;
   if (Comm->InQueCount() < expected) return;
-  char reply[kReplyBuffer];
-  const int32_t got = Comm->Read(reply, std::min(Comm->InQueCount(), kReplyBuffer));
-  if (got < expected) return;
-  Comm->PurgeBuffers();
+  // Only the one reply: those after it are owed to the same query (see TSerialRequest).
+  char reply[2];
+  if (Comm->Read(reply, expected) < expected) return;
   const auto b0 = uint8_t(reply[0]);
   switch (pin.Option2) {
     case dlpDigital: pin.SetDigital(b0 != 0); break;
@@ -74,7 +70,6 @@ void TDLP_IO8Port::Reply(TPin& pin) {
     default: pin.SetValue(Extended(b0 * 256 + uint8_t(reply[1])) * 5 / 1023); break;
   }
   AwaitingReply = false;
-  Advance();
 }
 
 void TDLP_IO8Port::MachEsJetzt() {
@@ -103,9 +98,9 @@ void TDLP_IO8Port::MachEsJetzt() {
     Advance();
     return;
   }
-  // A silent channel must not stop the others for the rest of the run.
-  Request.Turn(*Comm, AwaitingReply, [&] { AwaitingReply ? Reply(pin) : Query(pin); },
-               [this] { Advance(); });
+  // A silent channel is asked again, and the next one once no reply is owed.
+  if (Request.Turn(*Comm, AwaitingReply, [&] { AwaitingReply ? Reply(pin) : Query(pin); }, [] {}))
+    Advance();
 }
 
 void TDLP_IO8::Create() {

@@ -2,7 +2,7 @@
 // The DLP-IO8 module on a virtual COM port: eight channels, each an analog input, a digital
 // input or output, or a DS1820-family temperature input, driven by one-character commands.
 // One channel is served per exchange, in turn; an input channel keeps its turn until its reply
-// is read (or two seconds have passed).
+// is read and none is owed any more (a query not answered within two seconds is asked again).
 #include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 

@@ -134,6 +134,8 @@ void TM232Request::Send(TCate& comm, const QByteArray& frame) {
 bool TM232Request::Collect(TCate& comm) {
   const int32_t b = CommReadByte(comm);
   if (b < 0) return false;
+  // An answer that came whole belongs to a request before: this byte begins the next.
+  if (!Answer.isEmpty() && uint8_t(Answer.back()) == ACK) Answer.clear();
   if (Answer.size() < 10) Answer.append(char(b));
   if (b != ACK) return false;
   Awaiting = false;
@@ -213,7 +215,6 @@ void TM232AInPort::MachEsJetzt() {
   const uint16_t raw = uint16_t(HexByteToInt(Request.Chars(2, 2)) +
                                 256 * HexByteToInt(Request.Chars(1, 1)));
   if (TPin* pin = PinAt(*this, size_t(Channel))) pin->SetFromRaw(raw);
-  Channel = (Channel + 1) % 6;
 }
 
 void TM232::Create() {
@@ -262,11 +263,12 @@ void TM232::MachEsJetzt() {
   TM232Request& served = State == 0   ? OutPort().Request
                          : State == 1 ? InPort().Request
                                       : AnalogPort().Request;
-  // A module that never acknowledges gives the turn up.
+  // A request not acknowledged is sent again; the next port's turn comes once none is owed.
   if (!Request.Turn(*OutPort().Comm, served.Awaiting, [&port] { port.MachEsJetzt(); },
                     [&served] { served.Answer.clear(); }))
     return;
-  if (!served.Awaiting) State = (State + 1) % 3;
+  if (State == 2) AnalogPort().Channel = (AnalogPort().Channel + 1) % 6;
+  State = (State + 1) % 3;
 }
 
 void TM232::getKonfigData() {
@@ -356,10 +358,9 @@ void TElvFrameDevice::MachEsJetzt() {
   bool& awaiting = output ? OutPort().Awaiting : InPort().Awaiting;
   TIOPort& port = *Ports[size_t(State)];
   // Not acknowledged: the frame may never have arrived, so the next turn sends it again.
-  if (!Request.Turn(*OutPort().Comm, awaiting, [&port] { port.MachEsJetzt(); },
-                    [&] { if (output) OutPort().LastPattern = -1; }))
-    return;
-  if (!awaiting) State = 1 - State;
+  if (Request.Turn(*OutPort().Comm, awaiting, [&port] { port.MachEsJetzt(); },
+                   [&] { if (output) OutPort().LastPattern = -1; }))
+    State = 1 - State;
 }
 
 void TElvFrameDevice::ClearTurns() {

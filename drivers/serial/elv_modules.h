@@ -7,7 +7,8 @@
 // - CSI 7002 (8 relays, 8 inputs) and PC-IO 16 (16 outputs, 16 inputs): SOH/EOT frames with
 //   DLE escapes and a check byte; every frame is acknowledged by EOT.
 // The M232, CSI 7002 and PC-IO 16 have one request out at a time; one that is not answered
-// within two seconds gives its turn up, and its late answer is dropped.
+// within two seconds is sent again, and the next port's turn comes once no answer is owed (see
+// TSerialRequest).
 #include <array>
 
 #include "drivers/device_labels.h"

@@ -150,7 +150,7 @@ void TLCR4080DataPort::SendRequest() {
 void TLCR4080DataPort::ReceiveRecord() {
   if (Comm->InQueCount() <= 0) return;
   // Two seconds count from the last byte heard.
-  Request.Asked();
+  Request.Heard();
   ReadWaiting(*Comm, Buffer, 100);
   // The record and its CR LF.
   if (Buffer.size() < 39) return;

@@ -130,22 +130,26 @@ void TMotech_LPS305StatusPort::Create() {
 void TMotech_LPS305StatusPort::SimStart() {
   TSerialPort::SimStart();
   // What the last run left waiting answers no query of this one.
-  QueryState = 0;
+  QueryState = Asked = 0;
   Awaiting = false;
+  Owed.Clear();
   Buffer.clear();
 }
 
 void TMotech_LPS305StatusPort::SendQuery() {
   static const char* const kQuery[] = {"VOUT1\r", "VOUT2\r", "STATUS\r"};
-  const QByteArray query = kQuery[std::clamp(QueryState, 0, 2)];
-  // A query not answered yet goes out again, and its late answer answers the same question.
-  // What waits after an answered one belongs to no query.
+  // A query not answered yet goes out again, and its late answer answers the same question. After
+  // an answer, the answers still owed are waited for; what waits once none is owed belongs to no
+  // query.
   if (Awaiting) {
-    CommSend(*Comm, query);
+    CommSend(*Comm, kQuery[Asked]);
   } else {
+    if (!Owed.Settled()) return;
+    Asked = std::clamp(QueryState, 0, 2);
     Buffer.clear();
-    SendRequest(*Comm, query);
+    SendRequest(*Comm, kQuery[Asked]);
   }
+  Owed.Asked();
   WaitMs(150);
   Awaiting = true;
 }
@@ -160,13 +164,14 @@ void TMotech_LPS305StatusPort::MachEsJetzt() {
 }
 
 void TMotech_LPS305StatusPort::ParseAnswer(const QByteArray& line) {
-  if (!Awaiting || line.isEmpty() || line.contains("ERROR") || line.contains("OK")) return;
-  // A line that is no number is skipped like an acknowledgement: the query is repeated.
+  // "OK" acknowledges a setting of the control port.
+  if (Owed.Count() == 0 || line.isEmpty() || line.contains("OK")) return;
+  Owed.Answered();
+  // An error, or a line that is no number, answers without a value: the query is repeated.
   double v = 0;
-  if (!ReadDecimal(line, v)) return;
-  if (QueryState < 2) {
-    SetPinValue(*this, QueryState == 0 ? sV1 : sV2, v);
-    ++QueryState;
+  if (line.contains("ERROR") || !ReadDecimal(line, v)) return;
+  if (Asked < 2) {
+    SetPinValue(*this, Asked == 0 ? sV1 : sV2, v);
   } else {
     if (v != std::trunc(v) || std::fabs(v) > 2147483647.0) return;
     const uint16_t s = uint16_t(int64_t(v));
@@ -176,8 +181,8 @@ void TMotech_LPS305StatusPort::ParseAnswer(const QByteArray& line) {
     SetPinDigital(*this, sTR1, tracking == 2);
     SetPinDigital(*this, sTR2, tracking == 3);
     for (size_t bit = 4; bit <= 10; ++bit) SetPinDigital(*this, sVDE + bit - 4, s >> bit & 1);
-    QueryState = 0;
   }
+  QueryState = (Asked + 1) % 3;
   Awaiting = false;
 }
 

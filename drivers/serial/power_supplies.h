@@ -26,8 +26,12 @@ class TMotech_LPS305StatusPort : public TSerialPort {
   void SendQuery();
   void ParseAnswer(const QByteArray& line);
 
-  int32_t QueryState = 0;  // 0 VOUT1, 1 VOUT2, 2 STATUS
+  int32_t QueryState = 0;  // the query asked next: 0 VOUT1, 1 VOUT2, 2 STATUS
+  int32_t Asked = 0;       // the query whose answers are owed
   bool Awaiting = false;
+  // The queries sent whose answers have not come: a query unanswered goes out again, and the
+  // next one only once none is owed, so that a late answer still answers its own question.
+  TOwedAnswers Owed{TReplyDeadline::TimeoutMs};
   QByteArray Buffer;
 };
 

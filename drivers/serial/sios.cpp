@@ -58,7 +58,6 @@ void TSiosAInPort::Create() {
 
 void TSiosAInPort::Answer(uint8_t b) {
   if (TPin* pin = PinAt(*this, size_t(Channel))) pin->SetFromRaw(b);
-  Channel = (Channel + 1) % 4;
 }
 
 // ---- CompuLAB ports ----
@@ -74,7 +73,6 @@ void TCompuLabAInPort::Create() {
 void TCompuLabAInPort::Answer(uint8_t b) {
   // ":" asks for B, "<" for A.
   if (TPin* pin = PinAt(*this, ChannelA ? 0 : 1)) pin->SetFromRaw(b);
-  ChannelA = !ChannelA;
 }
 
 // ---- the devices ----
@@ -86,21 +84,21 @@ void TRequestInterface::MachEsJetzt() {
   TCate& comm = *DigitalInputs().Comm;
   TAskedInputs& inputs =
       AnalogPhase ? static_cast<TAskedInputs&>(AnalogInputs()) : DigitalInputs();
-  if (comm.OutQueCount() == 0 && !inputs.Outstanding && Request.MayAsk(comm)) {
+  if (!inputs.Outstanding && comm.OutQueCount() != 0) return;
+  const bool next = Request.Turn(comm, inputs.Outstanding, [&] {
+    if (inputs.Outstanding) {
+      inputs.ReceiveAnswer(comm);
+      return;
+    }
     // The output ports take turns with each new request, so that each is refreshed however
     // many exchanges an answer takes.
     OutputPort(OutputToggle).MachEsJetzt();
     OutputToggle = !OutputToggle;
-    inputs.Ask(comm, Request);
-  }
-  if (!inputs.Outstanding) return;
-  if (comm.InQueCount() >= 1) {
-    inputs.ReceiveAnswer(comm, Request);
-    AnalogPhase = !AnalogPhase;
-  } else if (Request.TimedOut()) {
-    // A lost request or answer: the same input is asked again.
-    inputs.Outstanding = false;
-  }
+    inputs.Ask(comm);
+  }, [] {});
+  if (!next) return;
+  inputs.Next();
+  AnalogPhase = !AnalogPhase;
 }
 
 void TRequestInterface::ResetOutputs() {

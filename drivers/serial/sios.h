@@ -2,8 +2,8 @@
 // The SIOS and CompuLAB boxes on a COM port: outputs are a command byte and a data byte, inputs
 // a one-byte request answered by one byte. The device alternates between its digital and its
 // analog inputs and writes an output port before each new request; a byte that arrives while a
-// request is outstanding is its answer. A request not answered within two seconds is given up
-// and sent again once its late answer can no longer come.
+// request is outstanding is its answer. A request not answered within two seconds is sent again,
+// and the other inputs are asked once no answer is owed (see TSerialRequest).
 #include <array>
 
 #include "drivers/device_labels.h"
@@ -13,17 +13,18 @@
 class TAskedInputs {
  public:
   virtual ~TAskedInputs() = default;
-  void Ask(TCate& comm, TSerialRequest& request) {
-    request.Ask(comm, QByteArray(1, char(Request())));
+  void Ask(TCate& comm) {
+    SendRequest(comm, QByteArray(1, char(Request())));
     Outstanding = true;
   }
-  void ReceiveAnswer(TCate& comm, TSerialRequest& request) {
+  void ReceiveAnswer(TCate& comm) {
     const int32_t b = CommReadByte(comm);
     if (b < 0) return;
     Answer(uint8_t(b));
     Outstanding = false;
-    request.Answered();
   }
+  // The next request asks for the next input of the port.
+  virtual void Next() {}
 
   bool Outstanding = false;
 
@@ -80,6 +81,8 @@ class TSiosAInPort : public TRequestPort<TSerialPort> {
  public:
   void Create() override;
 
+  void Next() override { Channel = (Channel + 1) % 4; }
+
   int32_t Channel = 0;
 
  protected:
@@ -93,6 +96,8 @@ using TCompuLabDInPort = TRequestDInPort<0x40>;
 class TCompuLabAInPort : public TRequestPort<TSerialPort> {
  public:
   void Create() override;
+
+  void Next() override { ChannelA = !ChannelA; }
 
   bool ChannelA = false;
 

@@ -43,22 +43,17 @@ void TRavar_USB_IO24_Port::MachEsJetzt() {
   LastSent = value;
 }
 
-void TRavar_USB_IO24_Port::RequestInput(TSerialRequest& request) {
-  if (!CommOpen(*this) || !request.MayAsk(*Comm)) return;
+void TRavar_USB_IO24_Port::RequestInput() {
   Awaiting = true;
-  request.Ask(*Comm, QByteArray(1, char(Letter + ('a' - 'A'))));
+  SendRequest(*Comm, QByteArray(1, char(Letter + ('a' - 'A'))));
 }
 
-void TRavar_USB_IO24_Port::ReceiveInput(TSerialRequest& request) {
-  if (!CommOpen(*this) || Comm->InQueCount() <= 0) return;
-  // Extra bytes are stale answers: the last one counts. Only what waits now is read, so that
-  // a module that keeps sending cannot hold the cycle.
-  int32_t last = -1;
-  for (int32_t n = Comm->InQueCount(), b; n > 0 && (b = CommReadByte(*Comm)) >= 0; --n) last = b;
-  if (last < 0) return;
-  SetBits16(uint16_t(last));
+void TRavar_USB_IO24_Port::ReceiveInput() {
+  // One answer; those after it are owed to the same request.
+  const int32_t b = CommReadByte(*Comm);
+  if (b < 0) return;
+  SetBits16(uint16_t(b));
   Awaiting = false;
-  request.Answered();
 }
 
 void TRavar_USB_IO24::Create() {
@@ -86,18 +81,12 @@ void TRavar_USB_IO24::MachEsJetzt() {
   for (size_t i = 0; i < Ports.size(); ++i)
     if (!Port(i).IsInputPort) Port(i).MachEsJetzt();
   TRavar_USB_IO24_Port& polled = Port(PollIndex % Ports.size());
-  if (polled.IsInputPort) {
-    if (!polled.Awaiting) {
-      polled.RequestInput(Request);
-      return;
-    }
-    polled.ReceiveInput(Request);
-    if (polled.Awaiting) {
-      // A module that stays silent gives the turn up after the deadline.
-      if (!Request.TimedOut()) return;
-      polled.Awaiting = false;
-    }
-  }
+  // A request not answered in time is sent again; the next port is asked once none is owed.
+  if (polled.IsInputPort && CommOpen(polled) &&
+      !Request.Turn(*polled.Comm, polled.Awaiting,
+                    [&] { polled.Awaiting ? polled.ReceiveInput() : polled.RequestInput(); },
+                    [] {}))
+    return;
   PollIndex = uint8_t((PollIndex + 1) % 3);
 }
 

@@ -2,7 +2,8 @@
 // The Ravar/Elexol USB I/O 24 on a virtual COM port: three 8-bit ports A, B and C, each an
 // input or an output port. Outputs are written when they change; input ports are polled one
 // at a time, a one-byte request answered by one byte read in a later cycle. The device has one
-// request out at a time, so that a late answer is dropped rather than given to the next port.
+// request out at a time and asks the next port once no answer is owed (see TSerialRequest), so
+// that a late answer is never given to the next port.
 #include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 
@@ -13,9 +14,9 @@ class TRavar_USB_IO24_Port : public TSerialPort {
   void ResetOutputs() override;
   void SimStart() override;
   void SetPortLetter(char letter);
-  // On the device's request.
-  void RequestInput(TSerialRequest& request);
-  void ReceiveInput(TSerialRequest& request);
+  // One request and one answer, on the device's turn.
+  void RequestInput();
+  void ReceiveInput();
 
   char Letter = 'A';
   uint16_t LastSent = 0xFFFF;  // no 8-bit value equals it

@@ -9,11 +9,18 @@
 //   serial adapter, but before the next command: the inputs it reports light panel LEDs.
 // - The fischertechnik interface with and without its extension (the second on COM 2) answering
 //   later than the next command for a stretch: its inputs never show on each other's displays.
+// - Every module that asks its inputs one after another, each on a COM port of its own, answering
+//   later than its deadline and the quiet time after it: no input shows on another's display.
+// - A MOTECH power supply answering later than its next query: V1 never shows on V2's display.
 #include <QTest>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/property_dialog.h"
+#include "drivers/serial_module.h"
 #include "io/hardware_component.h"
 #include "panel_instruments/leds.h"
 #include "platform/clock.h"
@@ -221,6 +228,185 @@ TEST_F(SerialLineJourney, AFischertechnikAnsweringLateForAStretchKeepsEachInputO
   swapped.clear();
   EXPECT_TRUE(QTest::qWaitFor([&] { return showing(50, 62.5); }, 5000));
   EXPECT_TRUE(swapped.isEmpty()) << swapped.toStdString();
+  StopRun(form);
+  QuitWithoutSaving();
+}
+
+// The USB I/O 24, the SIOS and CompuLAB boxes and the DLP-IO8, on COM 1 to 4, hold their first
+// answers back (as a module busy for a while) until the device's deadline and the quiet time
+// after it have passed on the test's clock and the device has asked again; then the first
+// answer comes, and after the device's next cycles the others. Whichever request they meet,
+// each input keeps to its own display.
+TEST_F(SerialLineJourney, ModulesAnsweringLaterThanTheirDeadlineKeepEachInputOnItsDisplay) {
+  struct TLateCase {
+    const char* Device;
+    const char* Model;
+    std::vector<const char*> Sets;
+    char Asks;  // the device's first request ends with it
+    std::vector<std::pair<int32_t, bool>> Leds;     // device input, lit
+    std::vector<std::pair<int32_t, double>> Shown;  // device input, value shown
+  };
+  const std::vector<TLateCase> cases = {
+      {"TRavar_USB_IO24", "usb_io24", {"set loop 0", "set a 1", "set b 2", "set c 4"}, 'a',
+       {{0, true}, {8, false}, {9, true}, {18, true}}, {}},
+      {"TSios", "sios", {"set inputs 1", "set ai0 51", "set ai1 153", "set ai2 51", "set ai3 153"},
+       0x20, {{0, true}, {1, false}}, {{8, 1.0}, {9, 3.0}, {10, 0.5}, {11, 1.5}}},
+      {"TCompuLab", "compulab", {"set inputs 1", "set aia 51", "set aib 153"}, 0x40,
+       {{0, true}, {1, false}}, {{8, 1.0}, {9, 3.0}}},
+      {"TDLP_IO8", "dlp_io8", {"set ch1 100", "set ch2 300", "set ch3 500"}, 'Z', {},
+       {{0, 100 * 5.0 / 1023}, {1, 300 * 5.0 / 1023}, {2, 500 * 5.0 / 1023}}},
+  };
+  std::vector<std::unique_ptr<TSerialSim>> sims;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    sims.push_back(std::make_unique<TSerialSim>(
+        QStringLiteral("io_modules:") + QLatin1String(cases[k].Model),
+        std::initializer_list<double>{}));
+    sims.back()->MapCom(Path(QString()), int(k + 1));
+    for (const char* command : cases[k].Sets) sims.back()->Command(QString::fromLatin1(command));
+    sims.back()->Command(QStringLiteral("hold"));
+  }
+  TForm1& form = Launch();
+  TDraft d(1500, 40);
+  int32_t leds = 0, displays = 0;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const int32_t y = 4000 * int32_t(k);
+    TBTHardware* raw = d.AddHardware(NewDevice(QString::fromLatin1(cases[k].Device)),
+                                     {600, 400 + y}, int32_t(k + 1));
+    // LEDs, then displays, 500 apart.
+    int32_t row = 0;
+    for (const auto& [input, lit] : cases[k].Leds)
+      d.Wire(DeviceInput(*raw, input),
+             d.Add("TBTLed", {3000, 200 + y + 500 * row++}, ++leds)->Inputs[0]);
+    for (const auto& [input, value] : cases[k].Shown)
+      d.Wire(DeviceInput(*raw, input),
+             d.Add("TBTNumDisplay", {3000, 200 + y + 500 * row++}, ++displays)->Inputs[0]);
+  }
+  TPlatine& sheet = d.PasteInto(*form.CurrentSheet);
+  for (size_t k = 0; k < cases.size(); ++k) {
+    TBTHardware* hw = Device(sheet, cases[k].Device);
+    ASSERT_TRUE(hw) << cases[k].Device;
+    ASSERT_NO_FATAL_FAILURE(PickCom(*hw, int(k + 1)));
+  }
+  const std::vector<TPLED*> led = ElementsByNumber<TPLED>(sheet, "TBTLed", size_t(leds));
+  const std::vector<TNumDisplay*> shown =
+      ElementsByNumber<TNumDisplay>(sheet, "TBTNumDisplay", size_t(displays));
+
+  // Watches every display: each shows nothing yet (off, 0) or its own input; true once all do.
+  // The first wrong display of each device is noted.
+  std::map<std::string, QString> wrong;
+  const auto showing = [&] {
+    bool all = true;
+    size_t l = 0, n = 0;
+    for (const TLateCase& c : cases) {
+      for (const auto& [input, lit] : c.Leds) {
+        const bool on = led[l++]->Eingeschaltet;
+        if (on && !lit) wrong.emplace(c.Device, QStringLiteral("input %1 lit").arg(input));
+        all = all && on == lit;
+      }
+      for (const auto& [input, value] : c.Shown) {
+        const double x = shown[n++]->GetNDValue();
+        const bool right = std::fabs(x - value) < 1e-6;
+        if (!right && x != 0)
+          wrong.emplace(c.Device, QStringLiteral("input %1 shows %2").arg(input).arg(x));
+        all = all && right;
+      }
+    }
+    return all;
+  };
+  const auto logs = [&] {
+    std::vector<QByteArray> heard;
+    for (const auto& sim : sims) heard.push_back(sim->Log());
+    return heard;
+  };
+
+  TManualClock clock;
+  TManualClockGuard guard(clock);
+  StartRun(form);
+  const auto step = [&](int64_t ms) {
+    clock.Advance(ms);
+    Cycles(form, 2);
+  };
+  step(10);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const std::vector<QByteArray> heard = logs();
+        for (size_t k = 0; k < cases.size(); ++k)
+          if (!heard[k].endsWith(cases[k].Asks)) return false;
+        return true;
+      },
+      5000))
+      << "not every device asked";
+  const std::vector<QByteArray> first = logs();
+  // The deadline passes, then the quiet time: each device asks again.
+  step(TReplyDeadline::TimeoutMs + 100);
+  step(TSerialRequest::QuietMs + 100);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const std::vector<QByteArray> heard = logs();
+        for (size_t k = 0; k < cases.size(); ++k)
+          if (heard[k].size() <= first[k].size()) return false;
+        return true;
+      },
+      5000))
+      << "not every device asked again";
+  for (const auto& sim : sims) sim->Command(QStringLiteral("release 1"));
+  // Each device shows what came (on one of its displays).
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        showing();
+        size_t l = 0, n = 0;
+        for (const TLateCase& c : cases) {
+          bool any = false;
+          for (size_t i = 0; i < c.Leds.size(); ++i) any = led[l++]->Eingeschaltet || any;
+          for (size_t i = 0; i < c.Shown.size(); ++i) any = shown[n++]->GetNDValue() != 0 || any;
+          if (!any) return false;
+        }
+        return true;
+      },
+      5000))
+      << "the first answers did not come";
+  step(10);
+  for (const auto& sim : sims) sim->Command(QStringLiteral("release"));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        step(10);
+        return showing();
+      },
+      10000))
+      << "the inputs did not come through";
+  for (const auto& [device, what] : wrong) ADD_FAILURE() << device << ": " << what.toStdString();
+  StopRun(form);
+  QuitWithoutSaving();
+}
+
+// The supply answers 300 ms after each query, later than the status port's next query of the
+// same voltage: the answers owed to it are waited for before V2 is asked, so V1's value never
+// shows on V2's display.
+TEST_F(SerialLineJourney, AMotechSupplyAnsweringLateKeepsEachVoltageOnItsDisplay) {
+  TSerialSim& supply = SimulateOnComOne(QStringLiteral("instruments:lps305"), {});
+  for (const char* command : {"set v1 12.5", "set v2 3.25", "delay 300"})
+    supply.Command(QString::fromLatin1(command));
+  TForm1& form = Launch();
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteMeter(NewDevice(QStringLiteral("TMotech_LPS305")), 13,
+                                     {"TBTNumDisplay", "TBTNumDisplay"}, hw));
+  ASSERT_NO_FATAL_FAILURE(PickComOne(*hw));
+  const std::vector<TNumDisplay*> shown =
+      ElementsByNumber<TNumDisplay>(*form.CurrentSheet, "TBTNumDisplay", 2);
+  QString wrong;
+  const auto showing = [&] {
+    const double v1 = shown[0]->GetNDValue(), v2 = shown[1]->GetNDValue();
+    if (wrong.isEmpty() && (v1 == 3.25 || v2 == 12.5))
+      wrong = QStringLiteral("V1 %1, V2 %2").arg(v1).arg(v2);
+    return v1 == 12.5 && v2 == 3.25;
+  };
+
+  StartRun(form);
+  bool done = false;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return (done = showing() || done) && supply.Log().count("VOUT2") >= 2; }, 10000))
+      << "the voltages did not come through";
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.toStdString();
   StopRun(form);
   QuitWithoutSaving();
 }

@@ -225,7 +225,7 @@ TEST_F(ComModules, DlpServesOneChannelPerTurn) {
       EXPECT_NEAR(double(port.Pins[size_t(t.Channel)]->Value), t.Value, 5e-5) << t.Query;
     }
   }
-  EXPECT_TRUE(line.Incoming.isEmpty()) << "bytes beyond the reply are dropped with it";
+  EXPECT_EQ(line.Incoming, Bytes({0x77})) << "one reply is read; the next query drops the rest";
 
   // The output channel sends its level when it changes, at its turn.
   h.Bench.SetDigital(0, true);
@@ -244,7 +244,7 @@ TEST_F(ComModules, DlpServesOneChannelPerTurn) {
   h.Stop();
 }
 
-TEST_F(ComModules, DlpSilentChannelGivesUpAfterTwoSecondsAndDropsWhatItsBufferCannotHold) {
+TEST_F(ComModules, DlpSilentChannelIsAskedAgainThenGivesUpAndDropsWhatFollowsAReply) {
   TDeviceHarness h(QStringLiteral("TDLP_IO8"));
   auto& port = static_cast<TDLP_IO8Port&>(*h.Device().Ports[0]);
   TSimulatedLine& line = Open(h);
@@ -256,21 +256,26 @@ TEST_F(ComModules, DlpSilentChannelGivesUpAfterTwoSecondsAndDropsWhatItsBufferCa
   EXPECT_EQ(port.Channel, 0);
   TComponentBench::Advance(1);
   h.Exchange();
-  EXPECT_EQ(port.Channel, 1) << "the next channel";
   h.Exchange();
   EXPECT_EQ(Sent(line), "") << "not while the late reply may still come";
   TComponentBench::Advance(TSerialRequest::QuietMs);
   h.Exchange();
+  EXPECT_EQ(Sent(line), "Z") << "the same channel again, so that a later reply still is its own";
+  TComponentBench::Advance(2000);
+  h.Exchange();
+  EXPECT_EQ(port.Channel, 1) << "given up twice without a reply: the next channel";
+  TComponentBench::Advance(TSerialRequest::QuietMs);
+  h.Exchange();
   EXPECT_EQ(Sent(line), "X");
 
-  // One read of at most 256 bytes; what waits beyond them is dropped with the reply, not left
-  // for the next channel to take as its own.
+  // One reply is read; what waits beyond it is dropped before the next channel's query, not
+  // taken by it as its own.
   line.Feed(QByteArray(300, '\x01'));
   h.Exchange();
   EXPECT_NEAR(double(port.Pins[1]->Value), 257 * 5.0 / 1023, 1e-12);
-  EXPECT_TRUE(line.Incoming.isEmpty());
   h.Exchange();
   EXPECT_EQ(Sent(line), "C");
+  EXPECT_TRUE(line.Incoming.isEmpty());
   line.Feed(Bytes({0x02, 0x00}));
   h.Exchange();
   EXPECT_NEAR(double(port.Pins[2]->Value), 2.5024, 5e-5);

@@ -53,8 +53,10 @@ TEST(UsbIo24, DirectionsOutputsAndOnePolledInputAtATime) {
   EXPECT_EQ(b.Sent(), "c");
   b.Feed(Hex("0102"));
   b.Exchange();
-  EXPECT_EQ(b.InBits(8, 8), 0x02u) << "of two bytes waiting the last counts";
-  EXPECT_EQ(b.Line().InQueue(), 0);
+  EXPECT_EQ(b.InBits(8, 8), 0x01u) << "of two bytes waiting the first answers";
+  b.Exchange(2);
+  EXPECT_EQ(b.Sent(), "a");
+  EXPECT_EQ(b.Line().InQueue(), 0) << "the other is dropped before the next request";
 
   // After a restart every output is sent again, 0xFF too.
   b.Outputs(0, 8, 0xFF);
@@ -84,8 +86,13 @@ TEST(UsbIo24, OutputPinsFollowTheOutputPortsAndASilentModuleGivesItsTurnUp) {
   b.Exchange();
   EXPECT_EQ(b.Sent(), QByteArray());
   b.Advance(1);
-  b.Exchange(2);  // the deadline passes A on; B is asked next
+  b.Exchange(2);  // the deadline gives A's request up
   EXPECT_EQ(b.Sent(), QByteArray()) << "not while A's late answer may still come";
+  b.Advance(TSerialRequest::QuietMs);
+  b.Exchange();
+  EXPECT_EQ(b.Sent(), "a") << "A is asked again, so that a later answer still answers A";
+  b.Advance(2000);
+  b.Exchange(2);  // given up twice without an answer: B is asked next
   b.Advance(TSerialRequest::QuietMs);
   b.Exchange();
   EXPECT_EQ(b.Sent(), "b");
@@ -199,14 +206,17 @@ TEST(M232, PortsTakeTurnsUntilAcknowledgedAndMissingDigitsCountZero) {
     b.Exchange(3);
   }
 
-  // A request never acknowledged gives its turn up after two seconds.
+  // A request never acknowledged is sent again after two seconds, and gives its turn up when
+  // that one is not acknowledged either.
   b.Exchange();
   EXPECT_EQ(b.Sent(), "\x01" "a4\r");
-  b.Advance(2000);
-  b.Exchange();
-  b.Advance(TSerialRequest::QuietMs);  // for a late answer to arrive, and be dropped
-  b.Exchange();
-  EXPECT_EQ(b.Sent(), "\x01WF0\r");
+  for (const char* next : {"\x01" "a4\r", "\x01WF0\r"}) {
+    b.Advance(2000);
+    b.Exchange();
+    b.Advance(TSerialRequest::QuietMs);  // for a late answer to arrive, and be dropped
+    b.Exchange();
+    EXPECT_EQ(b.Sent(), next);
+  }
   // A stop while a port awaits its ACK: the next run starts with the output port.
   b.Stop();
   b.Start();
@@ -306,8 +316,8 @@ TEST(ElvFrames, RepliesTurnsAndStalls) {
   b.Exchange();
   EXPECT_EQ(b.InBits(0, 8), 0u);
 
-  // A relay frame never acknowledged: after two seconds the inputs are served, and the frame is
-  // sent again in the next output turn.
+  // A relay frame never acknowledged is sent again after two seconds; once both are
+  // acknowledged, the inputs are served.
   b.Outputs(0, 8, 0x02);
   b.Exchange();
   EXPECT_EQ(b.Sent(), Hex("0141024204"));
@@ -315,12 +325,13 @@ TEST(ElvFrames, RepliesTurnsAndStalls) {
   b.Exchange();
   b.Advance(TSerialRequest::QuietMs);  // for a late acknowledge to arrive, and be dropped
   b.Exchange();
+  EXPECT_EQ(b.Sent(), Hex("0141024204"));
+  b.Feed(Hex("0404"));
+  b.Exchange(3);
   EXPECT_EQ(b.Sent(), Hex("01444504"));
   b.Feed(Hex("01FF04"));
   b.Exchange(3);
   EXPECT_EQ(b.InBits(0, 8), 0xFFu);
-  b.Exchange();
-  EXPECT_EQ(b.Sent(), Hex("0141024204"));
 
   b.Stop();
 

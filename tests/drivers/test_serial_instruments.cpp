@@ -375,6 +375,10 @@ TEST_F(SerialInstruments, LpsStatusQueriesCycleAndSkipAcknowledgements) {
   EXPECT_EQ(answer("3.5\r\n"), "VOUT2\r");
   EXPECT_EQ(h.DeviceInput(1), 3.5L);
   EXPECT_EQ(status.QueryState, 2);
+  // The query that met an acknowledgement is still owed its answer: STATUS waits for it, two
+  // seconds at most.
+  EXPECT_EQ(answer("1092\r\n"), "");
+  TComponentBench::Advance(TReplyDeadline::TimeoutMs);
   EXPECT_EQ(answer("1092\r\n"), "STATUS\r");
   // Bits 2, 6 and 10: tracking code 1, output enabled, compensation.
   const std::vector<Extended> flags{0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 5};

@@ -11,9 +11,14 @@ before the point), all status characters blank.
 
 digi35: the DIGI 35 CPU power supply, which takes its commands and answers nothing.
 
+lps305: the MOTECH LPS-305 power supply answering "VOUT1" and "VOUT2" (keys v1, v2) and "STATUS"
+(key status) CR with the value and CR LF, every other command with "OK" CR LF.
+
 htronic: the H-TRONIC A/D module answering "s9" with its eight channels, the values 1 .. 8 as
 10-bit codes (missing ones 0), each in two bytes high byte first, and one unused byte.
 """
+import re
+
 from serial_sim import Model, TableModel
 
 
@@ -51,5 +56,15 @@ class HTronic(TableModel):
     REQUESTS = ((b"s9", lambda m, _: htronic_packet(m.values)),)
 
 
+class Lps305(TableModel):
+    STATE = {"v1": 0.0, "v2": 0.0, "status": 0}
+    REQUESTS = (
+        (b"VOUT1\r", lambda m, _: f"{m.state['v1']:.3f}\r\n".encode()),
+        (b"VOUT2\r", lambda m, _: f"{m.state['v2']:.3f}\r\n".encode()),
+        (b"STATUS\r", lambda m, _: f"{m.state['status']}\r\n".encode()),
+        (re.compile(rb"[A-Z]+[0-9]*( [0-9.]+)?\r"), lambda m, _: b"OK\r\n"),
+    )
+
+
 MODELS = {"hygrosens_weather": HygrosensWeather, "lcr4080": Lcr4080, "digi35": Digi35,
-          "htronic": HTronic}
+          "htronic": HTronic, "lps305": Lps305}

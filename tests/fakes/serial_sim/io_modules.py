@@ -20,6 +20,8 @@ sios       0x10 d and 0x40/0x41 v are taken silently, 0x20 answers the inputs (k
 compulab   0x48 d taken, 0x40 answers inputs, ":" answers aib, "<" answers aia.
 ft         two or three command bytes answer the inputs and an analog value (keys e, e2, ex, ey:
            ex after 0xC5/0xC6, ey after 0xC9/0xCA, as the interface alternates).
+dlp_io8    "\\" and the outputs are taken silently, an analog read "Z" .. "," answers channel 1 .. 8
+           (keys ch1 .. ch8) in two bytes, high byte first.
 relays     a card that is only written (Conrad, K8056, USB relay card): nothing is answered.
 """
 import re
@@ -153,6 +155,15 @@ class Fischertechnik(TableModel):
         return head + bytes([value >> 8, value & 0xFF])
 
 
+class DlpIo8(TableModel):
+    STATE = {f"ch{n}": 0 for n in range(1, 9)}
+    READS = b"ZXCVBNM,"
+    REQUESTS = (
+        (re.compile(rb"([ZXCVBNM,])"),
+         lambda m, g: (m.state[f"ch{m.READS.index(g[1]) + 1}"] & 0x3FF).to_bytes(2, "big")),
+    )
+
+
 class Relays(Model):
     pass
 
@@ -166,5 +177,6 @@ MODELS = {
     "sios": Sios,
     "compulab": CompuLab,
     "ft": Fischertechnik,
+    "dlp_io8": DlpIo8,
     "relays": Relays,
 }

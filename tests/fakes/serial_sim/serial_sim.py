@@ -12,6 +12,9 @@ Every byte the program sends is appended to the byte log. Commands on stdin, one
     talk             send again
     raw HEX          send these bytes once, as they are
     delay MS         answer each request MS milliseconds after it came, in order (0: at once)
+    hold             keep the answers back from now on, in order
+    release [N]      send the answers kept back, and answer as before again; with N, send the
+                     N oldest of them and keep holding
     quit             end
 
 Usage: serial_sim.py [TABLE:]MODEL --log FILE [--values A B ...]
@@ -152,12 +155,13 @@ def main():
     commands = b""
     next_send = time.monotonic()
     delay = 0.0
-    # Answers on their way: (when they go out, bytes), in order.
+    # Answers on their way: (when they go out, bytes), in order; while held, they wait here.
     on_the_way = []
+    held = False
     while True:
         period = model.period
         timeout = max(0.0, next_send - time.monotonic()) if period else 0.5
-        if on_the_way:
+        if on_the_way and not held:
             timeout = min(timeout, max(0.0, on_the_way[0][0] - time.monotonic()))
         ready, _, _ = select.select([master, sys.stdin], [], [], timeout)
         if sys.stdin in ready:
@@ -185,6 +189,14 @@ def main():
                     os.write(master, bytes.fromhex(rest))
                 elif word == "delay":
                     delay = float(rest) / 1000
+                elif word == "hold":
+                    held = True
+                elif word == "release" and rest.strip():
+                    for _ in range(int(rest)):
+                        if on_the_way:
+                            os.write(master, on_the_way.pop(0)[1])
+                elif word == "release":
+                    held = False
         if master in ready:
             try:
                 got = os.read(master, 4096)
@@ -194,7 +206,7 @@ def main():
             answer = model.receive(got)
             if talking and answer:
                 on_the_way.append((time.monotonic() + delay, answer))
-        while on_the_way and on_the_way[0][0] <= time.monotonic():
+        while on_the_way and not held and on_the_way[0][0] <= time.monotonic():
             os.write(master, on_the_way.pop(0)[1])
         if period and time.monotonic() >= next_send:
             next_send = time.monotonic() + period
