@@ -514,10 +514,10 @@ QString TNumberLimits::LimitText(Extended limit) const {
 }
 
 int TNumberLimits::Length() const {
-  // Four hexadecimal digits make a word, whatever the highest number.
-  if (Hex) return 4;
-  if (!Whole || std::isinf(Low()) || std::isinf(High())) return 0;
-  return int(std::max(LimitText(Low()).size(), LimitText(High()).size()));
+  // Four hexadecimal digits make a word, whatever the highest number. A decimal row takes any
+  // number of digits: a number too long for it is refused with its range, never cut to another
+  // number the row would take without a word.
+  return Hex ? 4 : 0;
 }
 
 QString TNumberLimits::Taken(const QString& text) const {

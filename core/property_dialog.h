@@ -302,8 +302,8 @@ struct TNumberLimits {
   QString Refusal(const QString& field, const QString& text, const QString& shown) const;
   // A limit as the row's numbers are written.
   QString LimitText(Extended limit) const;
-  // The most characters a number the row takes needs as LimitText writes it; 0 for decimal rows,
-  // which take any number of digits.
+  // The most characters a hexadecimal row takes; 0 for decimal and whole-number rows, which
+  // take any number of digits.
   int Length() const;
   // The text the row hands over for `text` it took: without the blanks around it (hexadecimal
   // conversions would read them as digits), and with a 0 before a leading decimal point, which
