@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -480,8 +481,21 @@ Extended TNumberLimits::AsStored(Extended value) const {
   return value;
 }
 
+QString TNumberLimits::Shown(Extended value, QChar point) const {
+  QString text = ValueToText(value);
+  if (std::isfinite(value) && AsStored(TextToValue(text)) != value) {
+    char buf[64];
+    const auto end = Stored == TStored::Extended
+                         ? std::to_chars(buf, buf + sizeof buf, value).ptr
+                         : std::to_chars(buf, buf + sizeof buf, double(value)).ptr;
+    text = QString::fromLatin1(buf, end - buf);
+  }
+  text.replace(u'.', point).replace(u',', point);
+  return text;
+}
+
 std::optional<Extended> TNumberLimits::Number(const QString& text) const {
-  if (!Hex) return TypedNumber(text);
+  if (!Hex) return TypedValue(text);
   // Digits alone, at most eight, so that the value is exact when the limits judge it.
   const QString digits = text.trimmed();
   if (digits.isEmpty() || digits.size() > 8) return std::nullopt;

@@ -293,6 +293,10 @@ struct TNumberLimits {
   Extended High() const;
   // `value` as the row's type holds it.
   Extended AsStored(Extended value) const;
+  // The text a row shows for the stored `value`: eight digits as ValueToText writes them where
+  // they read back as that value, else every digit it needs, so that a row confirmed as shown
+  // hands the value back whole; `point` is the decimal point the row shows.
+  QString Shown(Extended value, QChar point = u',') const;
   // The number `text` stands for in the row, when it is one (whatever the limits).
   std::optional<Extended> Number(const QString& text) const;
   // Whether the row takes the number `value`.

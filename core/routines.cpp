@@ -75,6 +75,12 @@ Extended ParseNumber(const QString& text) {
 }
 
 std::optional<Extended> TypedNumber(const QString& text) {
+  const std::optional<Extended> value = TypedValue(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return value;
+}
+
+std::optional<Extended> TypedValue(const QString& text) {
   QString t = text.trimmed();
   t.replace(u',', u'.');
   qsizetype i = 0;
@@ -94,9 +100,7 @@ std::optional<Extended> TypedNumber(const QString& text) {
   }
   if (i != t.size()) return std::nullopt;
   const QByteArray latin = t.toLatin1();
-  const Extended value = strtold_l(latin.constData(), nullptr, CLocale());
-  if (!std::isfinite(value)) return std::nullopt;
-  return value;
+  return strtold_l(latin.constData(), nullptr, CLocale());
 }
 
 Extended TextToValue(const QString& text) {

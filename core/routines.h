@@ -16,6 +16,8 @@ Extended ParseNumber(const QString& text);
 // digits with at most one "," or "." and an optional exponent ("1,5", "-2.5E3", ".5").
 // Anything else ("abc", "0x10", "1,5.3", "5 V") and values beyond the number range give none.
 std::optional<Extended> TypedNumber(const QString& text);
+// As TypedNumber, but a number beyond the number range ("1e5000") gives infinity with its sign.
+std::optional<Extended> TypedValue(const QString& text);
 // 5.0 when the text contains TRUE in any letter case, else ParseNumber.
 Extended TextToValue(const QString& text);
 // 8 significant digits, decimal comma, scientific ("1,2345679E0008", "5E-0005") when more than

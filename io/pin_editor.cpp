@@ -185,8 +185,8 @@ void TPinEdit::ButtonClick() {
   d.HelpContext = 0;
   d.setWindowTitle(FPin->Description);
   d.PinBtn->setVisible(false);
-  QString minText = ValueToText(FPin->Min);
-  QString maxText = ValueToText(FPin->Max);
+  QString minText = TNumberLimits().Shown(FPin->Min);
+  QString maxText = TNumberLimits().Shown(FPin->Max);
   d.Props->AddNumberRangeProp(Translate(QStringLiteral("Bereich")) + QStringLiteral(" [min/max]"),
                               minText, maxText);
   // OK takes numbers only; an end shown as it was (an infinite one included) keeps its value.

@@ -172,7 +172,8 @@ void AddColourRows(TPropScrollbox& p, TBarRows& r) {
 }
 
 TBarRows RowsOf(const TBarElement& e) {
-  return {TFP_Element::FloatToDotStr(e.Von), TFP_Element::FloatToDotStr(e.Bis),
+  const TNumberLimits range = TNumberLimits::Of(TNumberLimits::TStored::Double);
+  return {range.Shown(e.Von, u'.'), range.Shown(e.Bis, u'.'),
           e.LEDOrientation, e.LEDModus, e.LEDAttack, e.LEDDecay, e.Colours, e.Limits};
 }
 

@@ -379,9 +379,10 @@ void TPLampe::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
 int32_t TPLampe::EditProperties() {
   TElementDialog dlg(*this, 18015);
   TPropScrollbox& p = dlg.Props();
-  QString voltage = FloatToDotStr(NennSpannung);
+  const TNumberLimits limits = TNumberLimits::Of(TNumberLimits::TStored::Double);
+  QString voltage = limits.Shown(NennSpannung, u'.');
   p.AddNumberProp(Translate(QStringLiteral("Spannung")) + QStringLiteral(" [V]"), voltage, 64,
-                  TNumberLimits::Of(TNumberLimits::TStored::Double));
+                  limits);
   TColor colour = LampenFarbe;
   p.AddColorProp(Translate(QStringLiteral("Farbe")), colour);
   int32_t shape = Painter->LedClass();

@@ -614,9 +614,9 @@ int32_t TMeter::EditProperties() {
   if (!GetBisteTransparent() && !HintergrundVonFrontplatte)
     p.AddColorProp(Translate(QStringLiteral("Hintergrund")), background);
   p.AddCaptionProp(Translate(QStringLiteral("Messwerk")));
-  QString from = FloatToDotStr(MLinks), to = FloatToDotStr(MRechts), unit = MEinheit;
-  p.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), from, to,
-                       TNumberLimits::Of(TNumberLimits::TStored::Double));
+  const TNumberLimits range = TNumberLimits::Of(TNumberLimits::TStored::Double);
+  QString from = range.Shown(MLinks, u'.'), to = range.Shown(MRechts, u'.'), unit = MEinheit;
+  p.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), from, to, range);
   p.AddEditProp(Translate(QStringLiteral("Einheit")), unit, 64, 255);
   const QString log = Translate(QStringLiteral("Logarithmisch")) + u' ';
   const QStringList characteristics{Translate(QStringLiteral("Linear")),

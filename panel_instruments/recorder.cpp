@@ -454,8 +454,11 @@ QString Numbered(const char* german, int32_t i) {
 int32_t TFPGraf::EditProperties() {
   TElementDialog dialog(*this, 0);
   TPropScrollbox& props = dialog.Props();
-  QString low = FloatToDotStr(YRangeLow), high = FloatToDotStr(YRangeHigh);
-  QString unit = YUnit, window = FloatToDotStr(TimeWindow);
+  // The range and the window are stored as six-byte reals; the chart scales to no empty range
+  // and shows no window of negative length.
+  const TNumberLimits real48 = TNumberLimits::Of(TNumberLimits::TStored::Real48);
+  QString low = real48.Shown(YRangeLow, u'.'), high = real48.Shown(YRangeHigh, u'.');
+  QString unit = YUnit, window = real48.Shown(TimeWindow, u'.');
   int32_t timebase = TimebaseIndex, mode = int32_t(Graf->TimeMode()) - 1;
   std::array<TColor, kChannelCount> colors{};
   std::array<int32_t, kChannelCount> pens{};
@@ -470,9 +473,6 @@ int32_t TFPGraf::EditProperties() {
   for (int32_t i = 0; i < 20; ++i) timebases << TimebaseCaption(i);
 
   props.AddCaptionProp(Translate(QStringLiteral("Bereich")));
-  // The range and the window are stored as six-byte reals; the chart scales to no empty range
-  // and shows no window of negative length.
-  const TNumberLimits real48 = TNumberLimits::Of(TNumberLimits::TStored::Real48);
   props.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), low, high, real48)->Distinct = true;
   props.AddEditProp(Translate(QStringLiteral("Einheit")), unit, 64, 10);
   props.AddCaptionProp(Translate(QStringLiteral("Zeitbasis")));

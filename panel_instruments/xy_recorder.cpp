@@ -234,8 +234,10 @@ void TFPXY::HotkeyReleased(THotkey* hotkey) {
 int32_t TFPXY::EditProperties() {
   TElementDialog dialog(*this, 0);
   TPropScrollbox& props = dialog.Props();
-  std::array<QString, 4> texts = {FloatToDotStr(XRangeLow), FloatToDotStr(XRangeHigh),
-                                  FloatToDotStr(YRangeLow), FloatToDotStr(YRangeHigh)};
+  // Stored as six-byte reals; the plot scales to no empty range.
+  const TNumberLimits real48 = TNumberLimits::Of(TNumberLimits::TStored::Real48);
+  std::array<QString, 4> texts = {real48.Shown(XRangeLow, u'.'), real48.Shown(XRangeHigh, u'.'),
+                                  real48.Shown(YRangeLow, u'.'), real48.Shown(YRangeHigh, u'.')};
   QString xUnit = XUnit, yUnit = YUnit;
   TGrafColors chartColors = Graf->Colors();
   // The two range rows share their caption: messages name each by its heading.
@@ -244,9 +246,7 @@ int32_t TFPXY::EditProperties() {
   QString* units[] = {&xUnit, &yUnit};
   for (size_t axis = 0; axis < axes.size(); ++axis) {
     props.AddCaptionProp(axes[axis]);
-    // Stored as six-byte reals; the plot scales to no empty range.
-    TRangeProp* row = props.AddNumberRangeProp(range, texts[2 * axis], texts[2 * axis + 1],
-                                               TNumberLimits::Of(TNumberLimits::TStored::Real48));
+    TRangeProp* row = props.AddNumberRangeProp(range, texts[2 * axis], texts[2 * axis + 1], real48);
     row->Field = axes[axis];
     row->Distinct = true;
     props.AddEditProp(Translate(QStringLiteral("Einheit")), *units[axis], 64, 10);

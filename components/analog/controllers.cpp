@@ -55,8 +55,8 @@ void TBTLimitedController::Create() {
 }
 
 void TBTLimitedController::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
-  texts.MinText = ValueToText(LowerLimit);
-  texts.MaxText = ValueToText(UpperLimit);
+  texts.MinText = TNumberLimits().Shown(LowerLimit);
+  texts.MaxText = TNumberLimits().Shown(UpperLimit);
   props.AddCaptionProp(Translate(QStringLiteral("Ausgang")));
   props.AddNumberRangeProp(Translate(QStringLiteral("Grenze")) + QStringLiteral(" [min/max]"),
                            texts.MinText, texts.MaxText);
@@ -80,7 +80,7 @@ void TBTIntegratingController::LoadState(TIniFile& ini, const QString& levelPath
 // The "Integration" heading and the "Init" row after the limits.
 void TBTIntegratingController::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
   TBTLimitedController::AddRows(props, texts);
-  texts.InitText = ValueToText(InitValue);
+  texts.InitText = TNumberLimits().Shown(InitValue);
   props.AddCaptionProp(QStringLiteral("Integration"));
   props.AddNumberProp(QStringLiteral("Init"), texts.InitText, 64);
 }

@@ -54,8 +54,8 @@ int32_t TBTConverter::EditProperties() {
   if (!SimRunning && !StandAlone)
     props.AddSpinProp(Translate(QStringLiteral("Auflösung")) + " [bit]", bits, 64,
                       MaxBits, MinBits);
-  QString minText = ValueToText(Min);
-  QString maxText = ValueToText(Max);
+  QString minText = TNumberLimits().Shown(Min);
+  QString maxText = TNumberLimits().Shown(Max);
   props.AddNumberRangeProp(Translate(QStringLiteral("Bereich")) + " [min/max]", minText, maxText);
   const int32_t result = RunDialog(true);
   Min = TextToValue(minText);

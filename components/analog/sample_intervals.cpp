@@ -90,13 +90,24 @@ void TFilter::ReadData(TReader& reader) {
   StageCount = reader.ReadInteger();
 }
 
+namespace {
+
+// The frequency the "fo" row shows for `omega`.
+QString FoText(Extended omega) {
+  return TNumberLimits().Shown(omega / (2 * std::numbers::pi_v<Extended>));
+}
+
+}  // namespace
+
 void TFilter::AddRows(TPropScrollbox& props, QString& foText) {
-  foText = ValueToText(Omega / (2 * std::numbers::pi_v<Extended>));
+  foText = FoText(Omega);
   props.AddCaptionProp(Translate("Filter"));
   props.AddCheckProp(Translate("Aktivieren"), Enabled);
   props.AddNumberProp(Translate("Filter") + QStringLiteral(" fo [Hz]"), foText, 64);
 }
 
 void TFilter::ApplyRows(const QString& foText) {
+  // The frequency reads back as the cut-off only to the last digit: an untouched row keeps it.
+  if (foText == FoText(Omega)) return;
   Omega = TextToValue(foText) * 2 * std::numbers::pi_v<Extended>;
 }

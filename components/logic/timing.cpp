@@ -115,7 +115,7 @@ TBTMonoFlop::TBTMonoFlop() : TBTMonoFlopBase(kMonoFlopInfo, InRST, 24, false) {}
 int32_t TBTMonoFlop::EditProperties() {
   TPropScrollbox& props = OpenDialog(GetUserText());
   // The duration is taken only when the dialog is confirmed.
-  QString duration = ValueToText(Duration);
+  QString duration = TNumberLimits().Shown(Duration);
   props.AddNumberProp(Translate(QStringLiteral("Dauer")) + QStringLiteral(" [s]"), duration, 64);
   props.AddCheckProp(kRetrigger, Retrigger);
   const int32_t result = RunDialog(true);

@@ -251,9 +251,9 @@ void TNumEingabe::ApplyReadPreset() {
 }
 
 void TNumEingabe::AddPresetRow(TPropScrollbox& props) {
-  FPresetText = FloatToDotStr(Vorgabe);
-  props.AddNumberProp(Translate(QStringLiteral("Vorgabe")), FPresetText, 64,
-                      TNumberLimits::Of(TNumberLimits::TStored::Double));
+  const TNumberLimits limits = TNumberLimits::Of(TNumberLimits::TStored::Double);
+  FPresetText = limits.Shown(Vorgabe, u'.');
+  props.AddNumberProp(Translate(QStringLiteral("Vorgabe")), FPresetText, 64, limits);
 }
 
 void TNumEingabe::TakePresetRow() { Vorgabe = double(DotStrToFloat(FPresetText)); }

@@ -377,12 +377,12 @@ void TPoti::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) {
 int32_t TPoti::EditProperties() {
   TElementDialog dialog(*this, Digital ? 18110 : 18150);
   TPropScrollbox& props = dialog.Props();
-  QString minText = FloatToDotStr(MinWert), maxText = FloatToDotStr(MaxWert);
-  QString vorgabeText = FloatToDotStr(Vorgabe);
+  const TNumberLimits limits = RangeRowLimits(false);
+  QString minText = limits.Shown(MinWert, u'.'), maxText = limits.Shown(MaxWert, u'.');
+  QString vorgabeText = limits.Shown(Vorgabe, u'.');
   int32_t aufloesung = Aufloesung, charakteristik = Charakteristik, stil = KnopfStil;
   TColor zeiger = ZeigerFarbe;
   bool einrasten = Einrasten;
-  const TNumberLimits limits = RangeRowLimits(false);
   if (!Digital)
     props.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), minText, maxText, limits);
   props.AddNumberProp(Translate(QStringLiteral("Vorgabe")), vorgabeText, 64, limits);

@@ -23,10 +23,12 @@
 #include <QWheelEvent>
 
 #include "app/library_hooks.h"
+#include "core/real48.h"
 #include "components/analog/amplifiers.h"
 #include "components/analog/controllers.h"
 #include "components/analog/converters.h"
 #include "components/analog/correction_table.h"
+#include "components/analog/integrator.h"
 #include "components/logic/timing.h"
 #include "components/panel_link/numeric_input.h"
 #include "editor/configuration_tree.h"
@@ -36,6 +38,7 @@
 #include "panel/inputs/entries.h"
 #include "panel/inputs/poti.h"
 #include "panel/inputs/slider.h"
+#include "panel_instruments/bars.h"
 #include "panel_instruments/chart.h"
 #include "panel_instruments/chart_comments.h"
 #include "panel_instruments/counter_display.h"
@@ -185,6 +188,25 @@ TEST_F(PinsDialogJourney,
     EXPECT_EQ(pin->Max, 7.5L);
     ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving(QString::fromUtf8(c.Question)));
   }
+}
+
+// The range dialog confirmed as it shows the range keeps every digit of it.
+TEST_F(PinsDialogJourney, UntouchedRangeDialogKeepsTheRangeWhole) {
+  TBTHardware *hw = PlaceSios(*Launch().TopSheet);
+  TPin *pin = nullptr;
+  InPinsDialog(*hw, [&](TPinEdit &pins, TDefault_Dlg *config) {
+    pin = pins.CurrentPin();
+    ASSERT_TRUE(pin && pin->RangeAdjustable);
+    pin->Min = -1.23456789012L;
+    pin->Max = 1.23456789012e10L;
+    auto shown = WhenModal<TDefault_Dlg>(
+        [](TDefault_Dlg *d) { d->OKBtn->click(); }, config);
+    pins.ConfigButton->click();
+    EXPECT_TRUE(*shown) << "the range dialog did not open";
+  });
+  ASSERT_TRUE(pin);
+  EXPECT_EQ(pin->Min, -1.23456789012L);
+  EXPECT_EQ(pin->Max, 1.23456789012e10L);
 }
 
 // A project made in German and opened by the English program: the pins dialog
@@ -491,6 +513,12 @@ TEST_F(EveryNumberRowJourney, RefusesTextThatIsNoNumberOrOutOfRange) {
        "\"Bereich X\": Der Bereich ist leer"},
       {Component, "TBTMonoFlop", "Dauer [s]", false, "abc",
        "\"Dauer [s]\": \"abc\" ist keine Zahl."},
+      // A number beyond what an 80-bit row holds is a number all the same.
+      {Component, "TBTMonoFlop", "Dauer [s]", false, "1e5000",
+       "\"Dauer [s]\": \"1e5000\" ist nicht erlaubt.\n"
+       "Bitte eine Zahl von -1,1897315E4932 bis 1,1897315E4932 eingeben."},
+      {Component, "TBTADC", "Bereich [min/max]", true, "-1E5000",
+       "\"Bereich [min/max]\": \"-1E5000\" ist nicht erlaubt.\n"},
       {Component, "TBTAdressdekoder", "Adressbereich [hex]", true, "xyz",
        "\"Adressbereich [hex]\": \"xyz\" ist nicht erlaubt.\n"
        "Bitte eine Zahl von 0 bis FFFF eingeben."},
@@ -591,6 +619,63 @@ TEST_F(EveryNumberRowJourney, UntouchedDialogOfEveryNumberRowChangesNothing) {
        }},
       {Component, "TBTMonoFlop",
        [](TIOBauteil *c) { static_cast<TBTMonoFlop *>(c)->Duration = 1e4000L; }},
+      // Values of more than the eight digits a row shows of them.
+      {Element, "TBTZeiger",
+       [](TIOBauteil *c) {
+         ElementOf<TMeter>(c).SetRange(-1.23456789012, 98.7654321098);
+       }},
+      {Element, "TBTLeuchtbalken",
+       [](TIOBauteil *c) {
+         ElementOf<TBarElement>(c).Von = 1.23456789012;
+         ElementOf<TBarElement>(c).Bis = 123456789.012;
+       }},
+      {Element, "TBTLampe",
+       [](TIOBauteil *c) {
+         ElementOf<TPLampe>(c).SetNennSpannung(1.23456789012L);
+       }},
+      {Element, "TBTPoti",
+       [](TIOBauteil *c) {
+         ElementOf<TPoti>(c).SetMinWert(-1.23456789012);
+         ElementOf<TPoti>(c).SetMaxWert(1.23456789012e300);
+         ElementOf<TPoti>(c).Vorgabe = 0.123456789012;
+       }},
+      {Element, "TBTNumEingabe",
+       [](TIOBauteil *c) { ElementOf<TNumEingabe>(c).Vorgabe = 1.23456789012; }},
+      {Element, "TBTGraf",
+       [](TIOBauteil *c) {
+         auto &r = ElementOf<TFPGraf>(c);
+         r.YRangeLow = AsReal48(-1.23456789012);
+         r.YRangeHigh = AsReal48(1.23456789012e30);
+         r.TimeWindow = AsReal48(12.3456789012);
+       }},
+      {Element, "TBTXY",
+       [](TIOBauteil *c) {
+         auto &r = ElementOf<TFPXY>(c);
+         r.XRangeLow = AsReal48(-1.23456789012);
+         r.XRangeHigh = AsReal48(1.23456789012);
+         r.YRangeLow = AsReal48(-1.23456789012e-20);
+         r.YRangeHigh = AsReal48(1.23456789012e20);
+       }},
+      {Component, "TBTMonoFlop",
+       [](TIOBauteil *c) {
+         static_cast<TBTMonoFlop *>(c)->Duration = 1.23456789012L;
+       }},
+      {Component, "TBT_PI_Regler",
+       [](TIOBauteil *c) {
+         auto *controller = static_cast<TBT_PI_Regler *>(c);
+         controller->LowerLimit = -1.23456789012L;
+         controller->UpperLimit = 1.23456789012e100L;
+         controller->InitValue = 0.123456789012L;
+       }},
+      {Component, "TBTDifferenzierer",
+       [](TIOBauteil *c) {
+         static_cast<TBTDifferenzierer *>(c)->Filter.Omega = 1.23456789012L;
+       }},
+      {Component, "TBTADC",
+       [](TIOBauteil *c) {
+         static_cast<TBTADC *>(c)->Min = -1.23456789012L;
+         static_cast<TBTADC *>(c)->Max = 1.23456789012L;
+       }},
       {Hardware, "TBMC_PC20",
        [](TIOBauteil *c) {
          TIOInterface &device = *static_cast<TBTHardware *>(c)->Device;
@@ -695,7 +780,7 @@ TEST_F(EveryNumberRowJourney, FieldsOfTheirOwnDialogsRefuseWhatNoNumberRowTakes)
     } pairs[] = {
         {"abc", "1", "\"Eingang\": \"abc\" ist keine Zahl.", d->ChangeBtn},
         {"3", "1,5.3", "\"Ausgang\": \"1,5.3\" ist keine Zahl.", d->AddBtn},
-        {"3", "1e5000", "\"Ausgang\": \"1e5000\" ist keine Zahl.", d->AddBtn},
+        {"3", "1e5000", "\"Ausgang\": \"1e5000\" ist nicht erlaubt.", d->AddBtn},
     };
     for (const auto &p : pairs) {
       SCOPED_TRACE(p.Input + std::string(" / ") + p.Output);

@@ -219,12 +219,12 @@ TEST_F(IntervalDialogTest, RowsShowAndStoreIntervalAndCornerFrequency) {
   });
 }
 
-TEST_F(IntervalDialogTest, CancelKeepsIntervalAndRereadsTheShownFrequency) {
+TEST_F(IntervalDialogTest, CancelKeepsIntervalAndTheWholeFrequency) {
   TComponentBench bench(QStringLiteral("TBTDifferenzierer"));
   auto& dif = bench.As<TBTDifferenzierer>();
   dif.IntervalIndex = 3;
   dif.Interval = SampleIntervalSeconds(3);
-  dif.Filter.Omega = 2 * kPi * 0.1234567891L;  // shown with eight digits
+  dif.Filter.Omega = 2 * kPi * 0.1234567891L;  // more digits than eight
   const int result = RunPropertyDialog(dif, [](TDefault_Dlg* dlg) {
     auto* rate = FindRow<TComboProp>(dlg, QStringLiteral("Abtastrate"));
     auto* enable = FindRow<TCheckProp>(dlg, QStringLiteral("Aktivieren"));
@@ -237,7 +237,7 @@ TEST_F(IntervalDialogTest, CancelKeepsIntervalAndRereadsTheShownFrequency) {
   EXPECT_EQ(dif.IntervalIndex, 3);
   EXPECT_EQ(dif.Interval, SampleIntervalSeconds(3));
   EXPECT_FALSE(dif.Filter.Enabled);
-  EXPECT_NEAR(double(dif.Filter.Omega), double(2 * kPi * 0.12345679L), 1e-12);
+  EXPECT_EQ(dif.Filter.Omega, 2 * kPi * 0.1234567891L);
 }
 
 }  // namespace
