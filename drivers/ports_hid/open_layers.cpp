@@ -376,9 +376,9 @@ void TOpenLayer_DOUT::MachEsJetzt() {
 // --- analog output and input ---
 
 bool EditOpenLayersChannel(TPin& pin) {
-  QString minText = ValueToText(pin.Min);
-  QString maxText = ValueToText(pin.Max);
-  QString gainText = ValueToText(pin.Factor);
+  QString minText = TNumberLimits().Shown(pin.Min);
+  QString maxText = TNumberLimits().Shown(pin.Max);
+  QString gainText = TNumberLimits().Shown(pin.Factor);
   if (!RunPinDialog(pin, [&](TPropScrollbox& rows) {
         rows.AddNumberRangeProp(
             Translate(QStringLiteral("Bereich")) + QStringLiteral(" [min/max]"), minText,

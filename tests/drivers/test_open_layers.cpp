@@ -350,6 +350,30 @@ TEST_F(OpenLayers, TheChannelDialogSetsRangeAndGainAndRefusesANonNumber) {
   }
 }
 
+// A channel whose range and gain have more digits than a row shows at first: its dialog
+// confirmed as it stands keeps them whole.
+TEST_F(OpenLayers, TheChannelDialogConfirmedUntouchedKeepsLongValuesWhole) {
+  TDeviceHarness h(QStringLiteral("TOpenLayer_AD"));
+  TPin& pin = *h.DeviceAs<TOpenLayer_AD>().DataPort->Pins[1];
+  pin.Min = -1.23456789012L;
+  pin.Max = 9.87654321098L;
+  pin.Factor = 1.00000000123L;
+  const TPin before = pin;
+  h.Configure([&](TDefault_Dlg* d) {
+    TPinEdit& editor = *PinPortDlg().PinEdit;
+    editor.PortListClick(0);
+    editor.GridClick(1);
+    auto edited = WhenModal<TDefault_Dlg>(
+        [](TDefault_Dlg* pinDialog) { pinDialog->OKBtn->click(); }, d);
+    editor.ButtonClick();
+    EXPECT_TRUE(*edited);
+    d->OKBtn->click();
+  });
+  EXPECT_EQ(pin.Min, before.Min);
+  EXPECT_EQ(pin.Max, before.Max);
+  EXPECT_EQ(pin.Factor, before.Factor);
+}
+
 TEST_F(OpenLayers, TheRecordKeepsElementBoardNameAndThreeReservedIntegersBeforeTheOwnFields) {
   auto device = NewDevice(QStringLiteral("TOpenLayer_DOUT"));
   // As a file holds it: the port records, element 3, the board's name, the reserved 7, 8, 9,
