@@ -103,6 +103,25 @@ TChoices ChoicesFor(const QString& kind) {
   return choices;
 }
 
+// The change dialog: OK takes the rows only when `Refusal` has nothing against what they were
+// given; else it says why and stays open.
+class TChangeDlg : public TDefault_Dlg {
+ public:
+  using TDefault_Dlg::TDefault_Dlg;
+  std::function<QString()> Refusal;
+  TPropEditor* Refused = nullptr;  // the row the refusal concerns
+
+  void done(int result) override {
+    if (result == 1 && Refusal)
+      if (const QString refusal = Refusal(); !refusal.isEmpty()) {
+        MessageBox(refusal, windowTitle(), TMsgType::Error, TMsgButtons::OK);
+        if (Refused) FocusEditorIn(Refused);
+        return;
+      }
+    TDefault_Dlg::done(result);
+  }
+};
+
 }  // namespace
 
 // ================= the hardware connections dialog =================
@@ -224,7 +243,7 @@ void THardware_Dlg::ChangeClick() {
   const std::vector<int32_t> rows = SelectedRows();
   const TRow& first = Grid[size_t(FirstSelected)];
   const TChoices choices = ChoicesFor(first.Kind);
-  TDefault_Dlg& dialog = *Default_Dlg;
+  TChangeDlg dialog(this);
   dialog.setWindowTitle(rows.size() == 1 ? first.Name : first.Kind);
   dialog.HelpContext = 0;
   int32_t index = choices.IndexOf(first.Value);
@@ -237,14 +256,37 @@ void THardware_Dlg::ChangeClick() {
   } else {
     // A number every selected device takes. The value shown goes into every selected row on OK:
     // untouched, it passes only when each of them takes it, else OK judges it as typed.
-    uint16_t highest = 0xFFFF;
-    if (HighestNumber)
+    std::vector<const TIOInterface*> devices;
+    if (DeviceOf)
       for (const int32_t row : rows)
-        highest = std::min(highest, HighestNumber(Grid[size_t(row)].Section));
+        if (const TIOInterface* device = DeviceOf(Grid[size_t(row)].Section))
+          devices.push_back(device);
+    uint16_t highest = 0xFFFF;
+    for (const TIOInterface* device : devices)
+      highest = std::min(highest, device->HighestBaseAddress());
     const TNumberLimits limits = TNumberLimits::HexWord(highest);
     const std::optional<Extended> shown = limits.Number(first.Value);
     if (!shown || *shown > highest) text.clear();
-    dialog.Props->AddHexProp(first.Kind, text, 120, highest)->Ed()->Edit->setText(first.Value);
+    TNumberProp* row = dialog.Props->AddHexProp(first.Kind, text, 120, highest);
+    row->Ed()->Edit->setText(first.Value);
+    // Within the limit, a device whose numbers have gaps still refuses those.
+    const auto takes = [devices](uint16_t number) {
+      return std::all_of(devices.begin(), devices.end(), [number](const TIOInterface* device) {
+        return device->TakesBaseAddress(number);
+      });
+    };
+    dialog.Refused = row->Editor;
+    dialog.Refusal = [&text, &first, takes, highest]() -> QString {
+      if (takes(HexToWord(text))) return {};
+      QStringList taken;
+      for (uint32_t n = 0; n <= highest; ++n)
+        if (takes(uint16_t(n))) taken << QString::number(n, 16).toUpper();
+      return Lang3("\"%1\": \"%2\" ist nicht erlaubt.\nBitte eine dieser Zahlen eingeben: %3.",
+                   "\"%1\": \"%2\" is not allowed.\nPlease enter one of these numbers: %3.",
+                   "\"%1\" : \"%2\" n'est pas permis.\n"
+                   "Veuillez saisir l'un de ces nombres : %3.")
+          .arg(first.Kind, text, taken.join(QStringLiteral(", ")));
+    };
   }
   if (dialog.exec() != 1) return;
 
@@ -338,10 +380,9 @@ void ShowHerstellerInfo(TIOInterface& device) {
 void InstallConnectionsDialog() {
   MainWindowHooks.ShowHardwareDialog = [](const QString& iniFile, TPlatine* sheet) {
     THardware_Dlg dialog(QApplication::activeWindow());
-    dialog.HighestNumber = [sheet](const QString& section) {
+    dialog.DeviceOf = [sheet](const QString& section) -> const TIOInterface* {
       const auto* hardware = dynamic_cast<TBTHardware*>(HardwareOfSection(sheet, section));
-      return hardware && hardware->Device ? hardware->Device->HighestBaseAddress()
-                                          : uint16_t(0xFFFF);
+      return hardware ? hardware->Device.get() : nullptr;
     };
     dialog.LoadHardwareList(iniFile);
     if (dialog.exec() != QDialog::Accepted) return false;

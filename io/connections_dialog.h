@@ -57,9 +57,9 @@ class THardware_Dlg : public QDialog {
 
   QStringList Headings;
   std::vector<TRow> Grid;  // the table rows below the headings
-  // The highest number the device of an INI section takes in a "PORT" or "ID" row; 4 hexadecimal
-  // digits (FFFF) for every device when unset.
-  std::function<uint16_t(const QString& section)> HighestNumber;
+  // The device of an INI section, which says what numbers it takes in a "PORT" or "ID" row; null
+  // (or unset) takes 4 hexadecimal digits (FFFF).
+  std::function<const TIOInterface*(const QString& section)> DeviceOf;
   int32_t FirstSelected = -1;
 
   QTreeWidget* ListBox;

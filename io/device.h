@@ -290,9 +290,13 @@ class TIOInterface : public TIOPort {
   // shape goes on with what it held as the dialog opened.
   void ConfirmKonfigData();
   virtual void PropagateBaseAddress();
-  // The highest BaseAddress the device takes (a card number, an I/O address): what the hardware
-  // connections dialog lets the user choose for it.
+  // The highest BaseAddress the device takes (a card number, an I/O address): the limit the
+  // hardware connections dialog names for it.
   virtual uint16_t HighestBaseAddress() const { return 0xFFFF; }
+  // Whether the device takes `number` as its BaseAddress: what the hardware connections dialog
+  // lets the user choose for it. A device whose numbers have gaps (a card and a port in one)
+  // says which.
+  virtual bool TakesBaseAddress(uint16_t number) const { return number <= HighestBaseAddress(); }
   virtual void FreePorts();
   virtual void SaveToIni(TIniFile& ini, const QString& section);
   virtual void LoadFromIni(TIniFile& ini, const QString& section);

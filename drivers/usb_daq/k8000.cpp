@@ -80,6 +80,10 @@ uint16_t TK8000::HighestBaseAddress() const {
   return uint16_t((kCards - 1) * 16 + std::size(kPrinterPorts) - 1);
 }
 
+bool TK8000::TakesBaseAddress(uint16_t number) const {
+  return (number & 15) < std::size(kPrinterPorts) && (number >> 4) < kCards;
+}
+
 QString TK8000::DeviceKey() const {
   return QStringLiteral("%1").arg(BaseAddress & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
 }

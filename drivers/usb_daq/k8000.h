@@ -23,6 +23,8 @@ class TK8000 : public TLabelled<TDeviceKeyInterface, kK8000Labels> {
   void MachEsJetzt() override;
   // The last card on the last printer port: the card is the high digit, the port the low one.
   uint16_t HighestBaseAddress() const override;
+  // A card and a printer port that there are: a port digit past LPT 3 selects nothing.
+  bool TakesBaseAddress(uint16_t number) const override;
 
   int32_t CardSetting = 0;
   uint32_t LastExchange = 0;

@@ -106,7 +106,7 @@ void TQuancom_USBREL8::PrepareRows() {
 
 void TQuancom_USBREL8::AddRows(TPropScrollbox& props) {
   props.AddComboProp(Translate(QStringLiteral("Karte")), BaseAddressValue, 120, FCardList);
-  props.AddComboProp(Translate(QStringLiteral("Typ")), CardTypeSetting, 120, FTypeList);
+  PinsRow(props.AddComboProp(Translate(QStringLiteral("Typ")), CardTypeSetting, 120, FTypeList));
 }
 
 int32_t TQuancom_USBREL8::ShowConfigDialog() {

@@ -67,7 +67,8 @@ class ConnectionRows : public TDeviceJourneyFixture {
 };
 
 // Every "PORT" and "ID" row takes the highest number its device takes and refuses the next one,
-// with the message that names what the row takes; the number taken reaches the device on OK.
+// and those below it that the device has no use for, with the message that names what the row
+// takes; the number taken reaches the device on OK.
 TEST_F(ConnectionRows, EveryDeviceRowTakesItsDevicesHighestNumberAndRefusesTheNext) {
   TForm1& form = Launch();
   InstallLibraryHooks(form);
@@ -82,6 +83,12 @@ TEST_F(ConnectionRows, EveryDeviceRowTakesItsDevicesHighestNumberAndRefusesTheNe
       {"TK8055", 3},    {"TK8061", 7},    {"TK8000", 0x32}, {"TUSBDRAV", 32},
       {"TCH341A", 255}, {"TME630", 31},   {"TME94", 31},    {"TME95", 31},
       {"TME96", 31},    {"TCounter1", 0xFF00},
+  };
+  // Numbers below the highest that name nothing the device has, and what its row says instead:
+  // the K8000's card is the high digit and its printer port the low one, LPT 1 to LPT 3.
+  const std::map<QString, std::pair<std::vector<const char*>, const char*>> gaps{
+      {"TK8000",
+       {{"3", "0F", "13", "24", "2f"}, "0, 1, 2, 10, 11, 12, 20, 21, 22, 30, 31, 32"}},
   };
   std::map<QString, uint16_t> taken;  // by section
   auto list = WhenModal<THardware_Dlg>([&](THardware_Dlg* h) {
@@ -99,6 +106,15 @@ TEST_F(ConnectionRows, EveryDeviceRowTakesItsDevicesHighestNumberAndRefusesTheNe
         ASSERT_NO_FATAL_FAILURE(Change(h, {i}, qPrintable(past), Refusal(kind, past, limit)));
         EXPECT_EQ(h->ListBox->topLevelItem(i)->text(3), row[3]);
       }
+      if (const auto gap = gaps.find(device.ClassName()); gap != gaps.end())
+        for (const char* typed : gap->second.first) {
+          const QString refusal =
+              QStringLiteral("\"%1\": \"%2\" ist nicht erlaubt.\nBitte eine dieser Zahlen "
+                             "eingeben: %3.")
+                  .arg(kind, QLatin1String(typed), QLatin1String(gap->second.second));
+          ASSERT_NO_FATAL_FAILURE(Change(h, {i}, typed, refusal));
+          EXPECT_EQ(h->ListBox->topLevelItem(i)->text(3), row[3]);
+        }
       ASSERT_NO_FATAL_FAILURE(Change(h, {i}, qPrintable(QString::number(limit, 16))));
       EXPECT_EQ(h->ListBox->topLevelItem(i)->text(3), Hex4(limit));
       taken[row[0]] = limit;

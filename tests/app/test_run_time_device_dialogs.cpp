@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -491,6 +492,10 @@ struct TDeviceState {
     for (const TBauteilPin& out : hw.Outputs) s.Outputs.push_back(out.Value);
     return s;
   }
+  // The same pins of the device and the component, whatever their values.
+  bool SamePins(const TDeviceState& other) const {
+    return SameShape(other) && Inputs == other.Inputs && Outputs.size() == other.Outputs.size();
+  }
   // The same pins, whatever their values.
   bool SameShape(const TDeviceState& other) const {
     if (Ports.size() != other.Ports.size()) return false;
@@ -553,6 +558,73 @@ void MoveEveryRow(TDefault_Dlg& dialog, const std::function<void(const QString&)
   }
 }
 
+// A row of the shared property dialog that the user can change: the setting it shows (a list's
+// entry, a number, a check box's state) and every other it offers; a number row offers its
+// lowest and highest.
+struct TRowChoices {
+  QString Caption;
+  bool List = false;
+  int Shown = 0;
+  std::vector<int> Others;
+};
+
+std::vector<TRowChoices> RowChoices(TDefault_Dlg& dialog) {
+  std::vector<TRowChoices> rows;
+  for (auto& prop : dialog.Props->Props) {
+    if (!prop->Visible()) continue;
+    TRowChoices row{prop->Caption};
+    if (auto* combo = dynamic_cast<TComboProp*>(prop.get())) {
+      QComboBox* box = combo->Ed()->Combo;
+      if (!box->isEnabled()) continue;
+      row.List = true;
+      row.Shown = box->currentIndex();
+      for (int i = 0; i < box->count(); ++i)
+        if (i != row.Shown) row.Others.push_back(i);
+    } else if (auto* spin = dynamic_cast<TSpinProp*>(prop.get())) {
+      QSpinBox* box = spin->Ed()->Spin;
+      if (!box->isEnabled()) continue;
+      row.Shown = box->value();
+      for (const int end : {box->minimum(), box->maximum()})
+        if (end != row.Shown) row.Others.push_back(end);
+    } else if (auto* check = dynamic_cast<TCheckProp*>(prop.get())) {
+      if (!check->Ed()->Check->isEnabled()) continue;
+      row.Shown = check->Ed()->Check->isChecked();
+      row.Others.push_back(!row.Shown);
+    }
+    if (!row.Others.empty()) rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// The control of the row `caption` that the user can change; nullptr when there is none.
+QWidget* RowControl(TDefault_Dlg& dialog, const QString& caption) {
+  for (auto& prop : dialog.Props->Props) {
+    if (prop->Caption != caption || !prop->Visible()) continue;
+    QWidget* control = nullptr;
+    if (auto* combo = dynamic_cast<TComboProp*>(prop.get())) control = combo->Ed()->Combo;
+    else if (auto* spin = dynamic_cast<TSpinProp*>(prop.get())) control = spin->Ed()->Spin;
+    else if (auto* check = dynamic_cast<TCheckProp*>(prop.get())) control = check->Ed()->Check;
+    if (control && control->isEnabled()) return control;
+  }
+  return nullptr;
+}
+
+// Sets the row `caption` as the user would; false when the dialog has no such row to change.
+bool SetRow(TDefault_Dlg& dialog, const QString& caption, int value) {
+  QWidget* control = RowControl(dialog, caption);
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    if (value >= combo->count()) return false;
+    combo->setCurrentIndex(value);
+  } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+    spin->setValue(value);
+  } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+    if (check->isChecked() != bool(value)) check->click();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 const QString kFakeOpcServer = QStringLiteral("Fake.Server.1");
 
 class RunTimeDeviceDialogTable : public TSerialJourneyFixture {
@@ -611,6 +683,29 @@ class RunTimeDeviceDialogTable : public TSerialJourneyFixture {
     return *shown;
   }
 
+  // Between runs the user opens the device's dialog, and `act` answers whatever dialog shows.
+  static void EditAny(TBTHardware& hw, const std::function<void(QDialog*)>& act) {
+    auto armed = std::make_shared<bool>(true);
+    auto shown = WhenModal<QDialog>([armed, act](QDialog* dialog) {
+      if (*armed) act(dialog);
+    });
+    hw.EditProperties();
+    *armed = false;
+  }
+
+  // Sets the row `caption` to `value` between runs through the device's dialog, confirmed.
+  static void Choose(TBTHardware& hw, const QString& caption, int value) {
+    EditAny(hw, [&](QDialog* dialog) {
+      auto* d = dynamic_cast<TDefault_Dlg*>(dialog);
+      if (!d) {
+        ADD_FAILURE() << "no property dialog";
+        return dialog->reject();
+      }
+      EXPECT_TRUE(SetRow(*d, caption, value)) << caption.toStdString();
+      d->OKBtn->click();
+    });
+  }
+
   TDialogHook FPreviousHook;
   QStringList FBoxes;
   TFakeOPCHost FOpcHost;  // a computer with one OPC server, kFakeOpcServer
@@ -623,8 +718,11 @@ class RunTimeDeviceDialogTable : public TSerialJourneyFixture {
 // its dialog confirmed unchanged, then cancelled after every row the user can change was moved,
 // then confirmed with every row moved. The first two leave the device's pins, their values, the
 // component's pins and what its outputs hold as the run's hold left them; no row acts on the pins
-// during a run (while the dialog is open nor on OK); the run goes on. One device at a time: a
-// device that waits in its exchange runs whole cycles of the others.
+// during a run (while the dialog is open nor on OK); the run goes on. The same, confirmed and
+// cancelled, for every setting that gives the device other pins, set between runs through its
+// dialog: every entry of a row the run holds still (a kind, a mode, a direction, a channel count
+// at its lowest and highest) and of a list whose next or last entry changes the pins (a model).
+// One device at a time: a device that waits in its exchange runs whole cycles of the others.
 TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialogDuringARun) {
   TForm1& form = Launch();
   Frontplatte->Options.InternalBtn = true;
@@ -632,6 +730,7 @@ TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialo
   TPlatine& sheet = *form.CurrentSheet;
   const QStringList classes = DeviceClasses().Names();
   ASSERT_GT(classes.size(), 100);
+  int32_t settings = 0;  // the settings beyond the devices' own that were run
   for (const QString& cls : classes) {
     SCOPED_TRACE(cls.toStdString());
     FBoxes.clear();
@@ -646,73 +745,134 @@ TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialo
     QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(300, 300));
     ASSERT_EQ(sheet.EditMode, 1);
     hw->RuntimeAdjustable = true;
-    form.StartSimulation();
-    if (!SimRunning) {
-      ADD_FAILURE() << "the run did not start: " << FBoxes.join(QLatin1Char('\n')).toStdString();
-      sheet.DeleteComponent(hw);
-      continue;
-    }
-    // What the hardware gave: a value of its own on every pin.
-    Extended value = 1.25;
-    for (auto& port : hw->Device->Ports)
-      for (auto& pin : port->Pins) pin->SetValue(value += 0.5);
-    const TDeviceState before = TDeviceState::Of(*hw);
-
-    bool opened = false;
-    std::vector<std::string> faults;
-    // The pins as the run's hold left them (a device's stop may write its last commands): what
-    // each answer must leave.
-    TDeviceState held;
-    const auto check = [&](const char* after, bool values) {
-      const TDeviceState now = TDeviceState::Of(*hw);
-      if (values ? !(now == held) : !now.SameShape(held) || now.Inputs != held.Inputs ||
-                                        now.Outputs.size() != held.Outputs.size())
-        faults.push_back(std::string(after) + ": " + now.Describe() + "\n  was " +
-                         held.Describe());
-    };
-    const auto ok = [](QDialog* dialog) {
-      if (QPushButton* button = DialogButton(*dialog, QStringLiteral("OK"))) button->click();
-      else ADD_FAILURE() << "no OK button";
-    };
-    const auto moveAll = [&](QDialog* dialog) {
-      if (auto* d = dynamic_cast<TDefault_Dlg*>(dialog))
-        MoveEveryRow(*d, [&](const QString& caption) {
-          if (!TDeviceState::Of(*hw).SameShape(held))
-            faults.push_back("the row \"" + caption.toStdString() +
-                             "\" changed the pins while the dialog is open");
-        });
-    };
-    auto tree = WhenModal<TObjektliste>([&](TObjektliste* t) {
-      held = TDeviceState::Of(*hw);
-      opened = OpenAnyFromTree(*t, *hw, ok);
-      check("OK", true);
-      OpenAnyFromTree(*t, *hw, [&](QDialog* dialog) {
-        moveAll(dialog);
-        if (QPushButton* button = DialogButton(*dialog, QStringLiteral("Abbrechen")))
-          button->click();
-        else
-          ADD_FAILURE() << "no Cancel button";
-      });
-      check("Cancel", true);
-      OpenAnyFromTree(*t, *hw, [&](QDialog* dialog) {
-        moveAll(dialog);
-        ok(dialog);
-      });
-      check("OK with every row moved", false);
-      t->Button1->click();
+    // Confirmed as placed: a device whose pins follow the hardware found takes them now.
+    std::vector<TRowChoices> rows;
+    EditAny(*hw, [&rows](QDialog* dialog) {
+      auto* d = dynamic_cast<TDefault_Dlg*>(dialog);
+      if (!d) return dialog->reject();
+      rows = RowChoices(*d);
+      d->OKBtn->click();
     });
-    Frontplatte->InternalBtn->click();
-    EXPECT_TRUE(*tree) << "no configuration tree";
-    EXPECT_TRUE(opened || !FBoxes.isEmpty()) << "neither a dialog nor a box";
-    EXPECT_TRUE(held.SameShape(before)) << "the run's hold changed the pins";
-    check("the run prepared again", false);
-    EXPECT_EQ(hw->Device->OutputPinCount + hw->Device->ClockInputs(), hw->Inputs.Count());
-    EXPECT_EQ(hw->Device->InputPinCount(), hw->Outputs.Count());
-    for (const std::string& fault : faults) ADD_FAILURE() << fault;
-    Cycles(form, 1);
-    EXPECT_TRUE(SimRunning) << "the run did not go on";
-    StopRun(form);
+    QStringList heldRows;  // the rows the run holds still
+    // A run as the device stands; its dialog's last answer moves every row, or, with `back`,
+    // sets that row back to what the device was placed with, which gives other pins.
+    const auto runWith = [&](const std::string& setting, const TRowChoices* back) {
+      SCOPED_TRACE(setting);
+      form.StartSimulation();
+      if (!SimRunning) {
+        ADD_FAILURE() << "the run did not start: " << FBoxes.join(QLatin1Char('\n')).toStdString();
+        return;
+      }
+      // What the hardware gave: a value of its own on every pin.
+      Extended value = 1.25;
+      for (auto& port : hw->Device->Ports)
+        for (auto& pin : port->Pins) pin->SetValue(value += 0.5);
+      const TDeviceState before = TDeviceState::Of(*hw);
+
+      bool opened = false;
+      std::vector<std::string> faults;
+      // The pins as the run's hold left them (a device's stop may write its last commands): what
+      // each answer must leave.
+      TDeviceState held;
+      const auto check = [&](const char* after, bool values) {
+        const TDeviceState now = TDeviceState::Of(*hw);
+        if (values ? !(now == held) : !now.SamePins(held))
+          faults.push_back(std::string(after) + ": " + now.Describe() + "\n  was " +
+                           held.Describe());
+      };
+      const auto ok = [](QDialog* dialog) {
+        if (QPushButton* button = DialogButton(*dialog, QStringLiteral("OK"))) button->click();
+        else ADD_FAILURE() << "no OK button";
+      };
+      // Confirmed unchanged; the rows it offers between runs that it holds still now are noted.
+      const auto unchanged = [&](QDialog* dialog) {
+        if (auto* d = dynamic_cast<TDefault_Dlg*>(dialog))
+          for (const TRowChoices& row : rows)
+            if (!RowControl(*d, row.Caption)) heldRows << row.Caption;
+        ok(dialog);
+      };
+      const auto moveAll = [&](QDialog* dialog) {
+        if (auto* d = dynamic_cast<TDefault_Dlg*>(dialog))
+          MoveEveryRow(*d, [&](const QString& caption) {
+            if (!TDeviceState::Of(*hw).SameShape(held))
+              faults.push_back("the row \"" + caption.toStdString() +
+                               "\" changed the pins while the dialog is open");
+          });
+      };
+      auto tree = WhenModal<TObjektliste>([&](TObjektliste* t) {
+        held = TDeviceState::Of(*hw);
+        opened = OpenAnyFromTree(*t, *hw, unchanged);
+        check("OK", true);
+        OpenAnyFromTree(*t, *hw, [&](QDialog* dialog) {
+          moveAll(dialog);
+          if (QPushButton* button = DialogButton(*dialog, QStringLiteral("Abbrechen")))
+            button->click();
+          else
+            ADD_FAILURE() << "no Cancel button";
+        });
+        check("Cancel", true);
+        OpenAnyFromTree(*t, *hw, [&](QDialog* dialog) {
+          auto* d = dynamic_cast<TDefault_Dlg*>(dialog);
+          if (!back) moveAll(dialog);
+          else if (d) SetRow(*d, back->Caption, back->Shown);
+          ok(dialog);
+        });
+        check(back ? "OK with the row set back" : "OK with every row moved", false);
+        t->Button1->click();
+      });
+      Frontplatte->InternalBtn->click();
+      EXPECT_TRUE(*tree) << "no configuration tree";
+      EXPECT_TRUE(opened || !FBoxes.isEmpty()) << "neither a dialog nor a box";
+      EXPECT_TRUE(held.SameShape(before)) << "the run's hold changed the pins";
+      check("the run prepared again", false);
+      EXPECT_EQ(hw->Device->OutputPinCount + hw->Device->ClockInputs(), hw->Inputs.Count());
+      EXPECT_EQ(hw->Device->InputPinCount(), hw->Outputs.Count());
+      for (const std::string& fault : faults) ADD_FAILURE() << fault;
+      Cycles(form, 1);
+      EXPECT_TRUE(SimRunning) << "the run did not go on";
+      StopRun(form);
+    };
+    runWith("as placed", nullptr);
+    // Each row's settings that give the device other pins than it was placed with, each count
+    // and direction of pins once (a name alone keeps the pin).
+    const TDeviceState placed = TDeviceState::Of(*hw);
+    const auto directions = [](const TDeviceState& state) {
+      std::vector<std::vector<uint8_t>> ports{{uint8_t(state.Inputs)}};
+      for (const auto& pins : state.Ports) {
+        auto& port = ports.emplace_back();
+        for (const auto& pin : pins) port.push_back(pin.Direction);
+      }
+      return ports;
+    };
+    std::vector<std::vector<std::vector<uint8_t>>> run{directions(placed)};
+    const auto otherPins = [&placed, hw] { return !TDeviceState::Of(*hw).SamePins(placed); };
+    for (const TRowChoices& row : rows) {
+      std::vector<int> tried = row.Others;
+      if (!heldRows.contains(row.Caption)) {
+        if (!row.List) continue;
+        tried = {row.Others.front(), row.Others.back()};
+        bool changes = false;
+        for (const int probe : tried) {
+          Choose(*hw, row.Caption, probe);
+          changes = changes || otherPins();
+        }
+        if (!changes) tried.clear();
+        else tried = row.Others;
+      }
+      for (const int choice : tried) {
+        Choose(*hw, row.Caption, choice);
+        const auto now = directions(TDeviceState::Of(*hw));
+        if (std::find(run.begin(), run.end(), now) != run.end()) continue;
+        run.push_back(now);
+        ++settings;
+        runWith(QStringLiteral("\"%1\" set to %2").arg(row.Caption).arg(choice).toStdString(),
+                &row);
+      }
+      Choose(*hw, row.Caption, row.Shown);
+      EXPECT_FALSE(otherPins()) << "\"" << row.Caption.toStdString() << "\" set back";
+    }
     sheet.DeleteComponent(hw);
   }
+  EXPECT_GT(settings, 0);
   QuitWithoutSaving();
 }
