@@ -233,7 +233,6 @@ TEST_F(LabJackU12, LocalIdIsDecimalAndBadTextIsRefused) {
     return h.Configure([&](TDefault_Dlg* d) {
       auto* id = Row<TEditProp>(d, QStringLiteral("Local ID (LJControlPanel)"));
       ASSERT_NE(id, nullptr);
-      EXPECT_EQ(id->Ed()->Edit->maxLength(), 4);
       id->Ed()->Edit->setText(text);
       d->OKBtn->click();
       if (d->isVisible()) d->Button1->click();  // refused
@@ -241,12 +240,14 @@ TEST_F(LabJackU12, LocalIdIsDecimalAndBadTextIsRefused) {
   };
   EXPECT_EQ(type(QStringLiteral("12")), 1);
   EXPECT_EQ(h.Device().BaseAddress, 12);
-  {
+  // Text that is no number, and a number longer than the row's range, are refused whole.
+  for (const char* typed : {"1x", "10000"}) {
     TDialogScript script;
-    script.ExpectMessage(QStringLiteral("\"Local ID (LJControlPanel)\": \"1x\" ist nicht erlaubt.\n"
-                                        "Bitte eine Zahl von 0 bis 9999 eingeben."),
+    script.ExpectMessage(QStringLiteral("\"Local ID (LJControlPanel)\": \"%1\" ist nicht erlaubt.\n"
+                                        "Bitte eine Zahl von 0 bis 9999 eingeben.")
+                             .arg(QLatin1String(typed)),
                          IDOK);
-    EXPECT_EQ(type(QStringLiteral("1x")), 2);
+    EXPECT_EQ(type(QLatin1String(typed)), 2);
   }
   EXPECT_EQ(h.Device().BaseAddress, 12);
   TLabJack_U12 other;
