@@ -165,6 +165,23 @@ class JourneyTest : public TUserJourney {
     }
     return Form();
   }
+
+  // File > New (the save question answered No), then the macro file imported through its menu
+  // command and dropped on the top level.
+  void NewWithImportedMacro(TForm1& form, const QString& macroFile) {
+    {
+      TDialogScript script;
+      if (form.HasUnsavedChanges()) script.ExpectMessage(kSaveQuestion, IDNO);
+      form.Neu1->trigger();
+    }
+    form.SB_Standard->click();
+    {
+      TDialogScript script;
+      script.ExpectOpenFile(QString(), macroFile);
+      form.Makroimportieren1->trigger();
+    }
+    Drop(QPoint(200, 200));
+  }
 };
 
 TEST_F(JourneyTest, RunRefusesEveryEditAndOnePressStops) {
@@ -752,19 +769,8 @@ TEST_F(JourneyTest, YesAtTheQuestionOnAMacroTabWritesTheWholeProject) {
     for (const auto& command : commands) {
       SCOPED_TRACE(command.name);
       TForm1& form = StartAgainWhenClosed();
-      {
-        TDialogScript script;
-        if (form.HasUnsavedChanges()) script.ExpectMessage(kSaveQuestion, IDNO);
-        form.Neu1->trigger();
-      }
       // The macro beside a gate on the top level.
-      form.SB_Standard->click();
-      {
-        TDialogScript script;
-        script.ExpectOpenFile(QString(), macroFile);
-        form.Makroimportieren1->trigger();
-      }
-      Drop(QPoint(200, 200));
+      NewWithImportedMacro(form, macroFile);
       AddComponent(*form.TopSheet, QStringLiteral("TBTAnd"), TPoint{1400, 400});
       if (origin.opened) {
         const QString whole = Path(QStringLiteral("Ganz.prj"));
@@ -892,19 +898,8 @@ TEST_F(JourneyTest, APendingWireEndsWithTheProjectTheRunAndTheTab) {
   };
   for (const TCommand& command : commands) {
     SCOPED_TRACE(command.name);
-    {
-      TDialogScript script;
-      if (form.HasUnsavedChanges()) script.ExpectMessage(kSaveQuestion, IDNO);
-      form.Neu1->trigger();
-    }
     // A gate, and a macro whose tab is open behind the top level's.
-    form.SB_Standard->click();
-    {
-      TDialogScript script;
-      script.ExpectOpenFile(QString(), macroFile);
-      form.Makroimportieren1->trigger();
-    }
-    Drop(QPoint(200, 200));
+    NewWithImportedMacro(form, macroFile);
     auto* macro = LastOf<TMakro>(top, QStringLiteral("TMakro"));
     ASSERT_TRUE(macro);
     form.OpenMacroSheet(macro);

@@ -49,6 +49,21 @@ class KeptWorkTest : public TUserJourney {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 
+  // Pastes a gate wired to the first input of the user library `library` into `sheet`.
+  static void PasteGateWiredToLibrary(TPlatine& sheet, const QString& library) {
+    TDraft d;
+    TIOBauteil* gate = d.Add("TBTAnd", {400, 400});
+    auto owned = CreateBauteil(QStringLiteral("TBTDLL"));
+    auto* dll = static_cast<TBTDLL*>(owned.get());
+    dll->LoadDll(library);
+    ASSERT_GT(dll->InputCount, 0) << "the library was not found beside the project";
+    dll->MoveBy({1200 - dll->X, 400 - dll->Y});
+    d.Sheet.AddObject(std::move(owned));
+    d.Sheet.AttachPinWires(dll);
+    d.Wire(gate->Outputs[0], dll->Inputs[0], 800);
+    d.PasteInto(sheet);
+  }
+
   // Ends the program as a signal does, and waits until its windows are gone.
   void EndWithoutQuestion() {
     Form().CloseWithoutQuestion();
@@ -178,18 +193,7 @@ TEST_F(KeptWorkTest, KeptWorkThatCannotOpenWholeStaysAndIsOfferedAgain) {
   const QString project = folder + QStringLiteral("/mine.prj");
   TForm1& form = Launch();
   SaveAs(form, project);
-  // A gate wired to the library's first input.
-  TDraft d;
-  TIOBauteil* gate = d.Add("TBTAnd", {400, 400});
-  auto owned = CreateBauteil(QStringLiteral("TBTDLL"));
-  auto* dll = static_cast<TBTDLL*>(owned.get());
-  dll->LoadDll(library);
-  ASSERT_GT(dll->InputCount, 0) << "the library was not found beside the project";
-  dll->MoveBy({1200 - dll->X, 400 - dll->Y});
-  d.Sheet.AddObject(std::move(owned));
-  d.Sheet.AttachPinWires(dll);
-  d.Wire(gate->Outputs[0], dll->Inputs[0], 800);
-  d.PasteInto(*form.TopSheet);
+  ASSERT_NO_FATAL_FAILURE(PasteGateWiredToLibrary(*form.TopSheet, library));
   const QByteArray circuit = CircuitBytes(*form.TopSheet);
   EndWithoutQuestion();
   const QStringList kept = KeptFiles();
@@ -605,17 +609,7 @@ TEST_F(KeptWorkTest, KeptWorkOlderThanALaterSaveOfItsProjectSaysSo) {
     for (const QString& name : KeptFiles()) QFile::remove(Path(name));
     // The project with a gate wired to the library's first input, kept at an end an hour ago.
     SaveAs(Launch(), project);
-    TDraft d;
-    TIOBauteil* gate = d.Add("TBTAnd", {400, 400});
-    auto owned = CreateBauteil(QStringLiteral("TBTDLL"));
-    auto* dll = static_cast<TBTDLL*>(owned.get());
-    dll->LoadDll(library);
-    ASSERT_GT(dll->InputCount, 0) << "the library was not found beside the project";
-    dll->MoveBy({1200 - dll->X, 400 - dll->Y});
-    d.Sheet.AddObject(std::move(owned));
-    d.Sheet.AttachPinWires(dll);
-    d.Wire(gate->Outputs[0], dll->Inputs[0], 800);
-    d.PasteInto(*Form().TopSheet);
+    ASSERT_NO_FATAL_FAILURE(PasteGateWiredToLibrary(*Form().TopSheet, library));
     const QByteArray circuit = CircuitBytes(*Form().TopSheet);
     EndWithoutQuestion();
     const QStringList kept = KeptFiles();
