@@ -92,7 +92,7 @@ void InstallCompilerHooks(TForm1& form) {
     return files;
   };
   CompilerHooks.PanelHelpAndIcon = [] {
-    return Frontplatte ? QStringList{Frontplatte->HelpFile, Frontplatte->IconFile} : QStringList();
+    return Frontplatte ? QStringList{Frontplatte->HelpFile, Frontplatte->IconPath()} : QStringList();
   };
   MainWindowHooks.SaveHardwareIni = [&form](int32_t) {
     WriteHardwareIniFile(form.TopSheet, HardwareIniFile(ExeDir));

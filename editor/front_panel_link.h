@@ -17,6 +17,7 @@ class QWidget;
 class TCanvas;
 class TDesign;
 class TFP_Element;
+class TIniFile;
 class TMakro;
 class TReader;
 class TStream;
@@ -72,6 +73,8 @@ class TFrontPanelLink {
   // "Letzte Einstellung merken".
   virtual bool AutoSave() = 0;
   virtual void SaveDefaultSettings(const QString& projectFile) = 0;
+  // The same settings into a file the caller writes.
+  virtual void WriteDefaultSettings(TIniFile& ini) = 0;
   virtual void LoadDefaultSettings(const QString& projectFile) = 0;
   // The window block; it begins with the window's place and size in WindowPlaceBytes bytes.
   static constexpr qint64 WindowPlaceBytes = 8;

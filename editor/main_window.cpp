@@ -52,6 +52,7 @@
 #include "core/routines.h"
 #include "core/scroll_box.h"
 #include "core/stream.h"
+#include "core/write_failure.h"
 #include "editor/compiler.h"
 #include "editor/configuration_tree.h"
 #include "editor/info_dialog.h"
@@ -1056,7 +1057,7 @@ void TForm1::WriteWindowSettings() {
   ini.WriteString(kDirectories, QStringLiteral("MACROS"), MacroDir);
   ini.WriteString(kDirectories, QStringLiteral("PROJECTS"), ProjectDir);
   QDir().mkpath(ExeDir + QStringLiteral("Settings"));
-  ini.UpdateFile();
+  if (!ini.UpdateFile()) ReportWriteFailure(ini.FileName(), ini.ErrorString());
 }
 
 void TForm1::StartPortDriver() { RunAll(MainWindowHooks.StartPortDriver); }
@@ -1096,14 +1097,25 @@ bool TForm1::FormCloseQuery() {
   }
   SimRunning = false;
   SimTimer->stop();
-  RandomPrefix = true;
-  if (StandAlone && FrontPanel->AutoSave()) {
-    StandAlone = false;
-    WriteSideFile(ExeDir + QStringLiteral("comp.mod"));
-    StandAlone = true;
+  if (StandAlone) {
+    // What the program keeps for its next start: a file that cannot be written (a read-only
+    // program folder) is said, and the program ends all the same; the setting is lost, not
+    // the exit.
+    const auto keep = [](const std::function<void()>& write) {
+      try {
+        write();
+      } catch (const std::exception& e) {
+        ReportWriteFailure(e);
+      }
+    };
+    const QScopedValueRollback prefix(RandomPrefix, true);
+    if (FrontPanel->AutoSave()) {
+      // Written as the designer writes the project.
+      const QScopedValueRollback designer(StandAlone, false);
+      keep([this] { WriteSideFile(ExeDir + QStringLiteral("comp.mod")); });
+    }
+    if (MainWindowHooks.SaveHardwareIni) keep([] { MainWindowHooks.SaveHardwareIni(1); });
   }
-  if (StandAlone && MainWindowHooks.SaveHardwareIni) MainWindowHooks.SaveHardwareIni(1);
-  RandomPrefix = false;
   RunAll(MainWindowHooks.UnbindSystemLibraries);
   StopPortDriver();
   CurrentDesign = FrontPanel->RootDesign();

@@ -436,7 +436,6 @@ void TRunControl::StopRun() {
   LMDHiTimer1->stop();
   SimRunning = false;
   const bool autoSave = FrontPanel->AutoSave();
-  if (autoSave) FrontPanel->SaveDefaultSettings(FProject.ProjectFile);
   SaveStateFile(FProject.ProjectFile);
 
   FrontPanel->SetRunMode(false);
@@ -557,7 +556,10 @@ QString TRunControl::StateFileName(const QString& projectFile) {
 }
 
 void TRunControl::SaveStateFile(const QString& projectFile) {
+  // The panel's last setting shares the file with the retained states: one write, so that a
+  // file that cannot be written is said once.
   TIniFile ini(StateFileName(projectFile));
+  if (FrontPanel->AutoSave()) FrontPanel->WriteDefaultSettings(ini);
   FProject.TopSheet->SaveStates(ini);
   if (ini.Modified() && !ini.UpdateFile()) ReportWriteFailure(ini.FileName(), ini.ErrorString());
 }

@@ -507,17 +507,18 @@ void TFrontplatte::ClearPanel() {
 }
 
 void TFrontplatte::LoadIcon(const QString& file) {
-  QString path = file;
-  const QString inProgram = FindFileNoCase(ExeDir, ExtractFileName(file));
-  if (!file.isEmpty() && !inProgram.isEmpty()) path = inProgram;
+  // The name stays as given: an icon missing here (another computer, a folder moved) is still
+  // the project's, and a later save keeps it.
+  IconFile = file;
+  const QString path = IconPath();
   const QImage image = path.isEmpty() ? QImage() : QImageReader(path).read();
-  if (!image.isNull()) {
-    setWindowIcon(QIcon(QPixmap::fromImage(image)));
-    IconFile = path;
-  } else {
-    setWindowIcon(QApplication::windowIcon());
-    IconFile.clear();
-  }
+  setWindowIcon(image.isNull() ? QApplication::windowIcon() : QIcon(QPixmap::fromImage(image)));
+}
+
+QString TFrontplatte::IconPath() const {
+  if (IconFile.isEmpty()) return QString();
+  const QString inProgram = FindFileNoCase(ExeDir, ExtractFileName(IconFile));
+  return inProgram.isEmpty() ? IconFile : inProgram;
 }
 
 // --- tabs ---

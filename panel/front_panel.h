@@ -149,7 +149,10 @@ class TFrontplatte : public QWidget {
   void ShowDesign(TDesign* design);
   void ClearPanel();
   void TranslateCaptions();
+  // Keeps the name and shows the icon it finds, else the application's.
   void LoadIcon(const QString& file);
+  // The icon file shown: a file of that name in the program folder, else the file named.
+  QString IconPath() const;
 
   // --- tabs ---
   void TabControl1Change();
@@ -196,6 +199,8 @@ class TFrontplatte : public QWidget {
   void OpenBtnClick();
   void LoadSettingsFile(const QString& fileName);
   void SaveDefaultSettings(const QString& projectFile);
+  // The window options and every element's setting, into a file the caller writes.
+  void WriteDefaultSettings(TIniFile& ini);
   void LoadDefaultSettings(const QString& projectFile);
   void WriteToStream(TStream& stream, TWriter& writer);
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version);

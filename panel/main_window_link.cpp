@@ -145,6 +145,10 @@ void TMainWindowLink::SaveDefaultSettings(const QString& projectFile) {
   Frontplatte->SaveDefaultSettings(projectFile);
 }
 
+void TMainWindowLink::WriteDefaultSettings(TIniFile& ini) {
+  Frontplatte->WriteDefaultSettings(ini);
+}
+
 void TMainWindowLink::LoadDefaultSettings(const QString& projectFile) {
   Frontplatte->LoadDefaultSettings(projectFile);
 }

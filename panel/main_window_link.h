@@ -29,6 +29,7 @@ class TMainWindowLink : public TFrontPanelLink {
   void ResetForNewProject(const QString& title) override;
   bool AutoSave() override;
   void SaveDefaultSettings(const QString& projectFile) override;
+  void WriteDefaultSettings(TIniFile& ini) override;
   void LoadDefaultSettings(const QString& projectFile) override;
   void WriteToStream(TStream& stream, TWriter& writer) override;
   void ReadFromStream(TStream& stream, TReader& reader, uint8_t version) override;

@@ -207,9 +207,13 @@ void TFrontplatte::LoadSettingsFile(const QString& fileName) {
 void TFrontplatte::SaveDefaultSettings(const QString& projectFile) {
   const QString file = DefaultSettingsFileName(projectFile);
   TIniFile ini(file);
+  WriteDefaultSettings(ini);
+  if (!ini.UpdateFile()) ReportWriteFailure(file, ini.ErrorString());
+}
+
+void TFrontplatte::WriteDefaultSettings(TIniFile& ini) {
   WriteOptions(ini);
   Root->SaveSettings(ini, SettingsPrefix);
-  if (!ini.UpdateFile()) ReportWriteFailure(file, ini.ErrorString());
 }
 
 void TFrontplatte::LoadDefaultSettings(const QString& projectFile) {

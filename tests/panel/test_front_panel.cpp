@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <optional>
 
 #include "core/globals.h"
 #include "core/hotkey.h"
@@ -480,8 +481,9 @@ TEST_F(FrontPanelWindow, PropertiesDialogTakesOverTheRowsOnOk) {
   EXPECT_EQ(w.Root->BauteilName, "Anlage");
   EXPECT_EQ(w.TabControl1->tabText(0), "Kessel");
   EXPECT_EQ(FrontplattenFarbe, clTeal);
-  EXPECT_EQ(w.IconFile, exe.Path("panel.ico"));
-  EXPECT_FALSE(w.windowIcon().isNull());
+  // The name as chosen; the window shows the copy in the program folder.
+  EXPECT_EQ(w.IconFile, "PANEL.ICO");
+  EXPECT_EQ(w.windowIcon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
   EXPECT_TRUE(w.Options.ToolTitel);
   EXPECT_FALSE(w.HintsOn);
   EXPECT_FALSE(ShowHints);
@@ -536,7 +538,7 @@ TEST_F(FrontPanelWindow, PropertiesDialogCancelKeepsEverything) {
   }
 }
 
-TEST_F(FrontPanelWindow, IconsComeFromTheProgramFolderFirst) {
+TEST_F(FrontPanelWindow, IconsComeFromTheProgramFolderFirstAndKeepTheirName) {
   TTempExeDir exe;
   QTemporaryDir other;
   ASSERT_TRUE(WriteIcon(exe.Path("Panel.ico"), Qt::red));
@@ -548,27 +550,29 @@ TEST_F(FrontPanelWindow, IconsComeFromTheProgramFolderFirst) {
   broken.close();
 
   TFrontplatte w;
+  // What the window shows: an icon's colour, or none for the application's icon. The name is
+  // kept whatever is shown.
   struct Case {
-    QString file, expected;
+    QString file;
+    std::optional<QColor> shown;
   };
   const Case cases[] = {
-      {other.filePath("panel.ico"), exe.Path("Panel.ico")},  // same name in the program folder
-      {other.filePath("own.ico"), other.filePath("own.ico")},
-      {"C:\\Kalvoran\\PANEL.ICO", exe.Path("Panel.ico")},
-      {other.filePath("missing.ico"), QString()},
-      {other.filePath("broken.ico"), QString()},
-      {QString(), QString()},
+      {other.filePath("panel.ico"), QColor(Qt::red)},  // same name in the program folder
+      {other.filePath("own.ico"), QColor(Qt::green)},
+      {"C:\\Kalvoran\\PANEL.ICO", QColor(Qt::red)},
+      {other.filePath("missing.ico"), std::nullopt},
+      {other.filePath("broken.ico"), std::nullopt},
+      {QString(), std::nullopt},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
     w.LoadIcon(c.file);
-    EXPECT_EQ(w.IconFile, c.expected) << c.file.toStdString();
-    if (c.expected.isEmpty()) {
+    EXPECT_EQ(w.IconFile, c.file);
+    if (c.shown)
+      EXPECT_EQ(w.windowIcon().pixmap(16, 16).toImage().pixelColor(8, 8), *c.shown);
+    else
       EXPECT_EQ(w.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
-    }
   }
-  w.LoadIcon(other.filePath("own.ico"));
-  const QImage shown = w.windowIcon().pixmap(16, 16).toImage();
-  EXPECT_EQ(shown.pixelColor(8, 8), QColor(Qt::green));
 }
 
 TEST_F(FrontPanelWindow, CopyPutsTheWindowImageOnTheClipboard) {
