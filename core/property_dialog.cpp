@@ -737,9 +737,16 @@ QString TRangeProp::Refusal() const {
   const QString low = Ed()->MinEdit->text(), high = Ed()->MaxEdit->text();
   QString refusal = Numbers->Refusal(field, low, *Variable);
   if (refusal.isEmpty()) refusal = Numbers->Refusal(field, high, *Variable2);
-  if (!refusal.isEmpty() || !Distinct || (low == *Variable && high == *Variable2)) return refusal;
+  if (!refusal.isEmpty() || !Usable || (low == *Variable && high == *Variable2)) return refusal;
   const std::optional<Extended> a = Numbers->Number(low), b = Numbers->Number(high);
-  if (!a || !b || Numbers->AsStored(*a) != Numbers->AsStored(*b)) return {};
+  if (!a || !b) return {};
+  const Extended from = Numbers->AsStored(*a), to = Numbers->AsStored(*b);
+  if (Usable(from, to)) return {};
+  if (to < from)
+    return Lang3("\"%1\": Der Bereich ist leer, das Ende muss über dem Anfang liegen.",
+                 "\"%1\": The range is empty, its high end must lie above its low end.",
+                 "\"%1\" : La plage est vide, sa borne haute doit dépasser sa borne basse.")
+        .arg(field);
   return Lang3("\"%1\": Der Bereich ist leer, Anfang und Ende müssen verschieden sein.",
                "\"%1\": The range is empty, its low and high ends must differ.",
                "\"%1\" : La plage est vide, ses deux bornes doivent être différentes.")

@@ -451,8 +451,9 @@ class TRangeProp : public TPropOf<TRangePropEditor> {
   QString* Variable2;  // maximum text
   // When set, OK takes the two texts only as numbers within these limits.
   std::optional<TNumberLimits> Numbers;
-  // With Numbers: OK refuses two equal ends (a range the component cannot scale to).
-  bool Distinct = false;
+  // With Numbers: the ranges the component can use, given the two ends as stored; OK refuses
+  // any other as empty. Unset: every range.
+  std::function<bool(Extended low, Extended high)> Usable;
   // The row's name in a refusal where its caption alone would not tell it from another row;
   // the caption when empty.
   QString Field;

@@ -1,11 +1,10 @@
 #include "editor/circuit_print.h"
 
-#include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <cmath>
 
 #include "core/globals.h"
+#include "core/printing.h"
 #include "core/routines.h"
 #include "editor/front_panel_link.h"
 #include "editor/open_project.h"
@@ -47,18 +46,15 @@ void TCircuitPrint::Drucken1Click() {
   sheet.PreviewOffsetX = settings.PreviewOffset.X;
   sheet.PreviewOffsetY = settings.PreviewOffset.Y;
   PreviewZoomChange(settings.Zoom);
-  if (result != 6) return;
+  if (result != 6 || !PrinterInstalled()) return;
   selectPrinter();
   PrintCircuitOn(printer);
 }
 
 void TCircuitPrint::PrintCircuitOn(QPrinter& printer) {
-  printer.setDocName(QStringLiteral("Kalvoran"));
-  QPainter painter;
-  if (!painter.begin(&printer)) return;
-  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-  TCanvas canvas(&painter);
-  PrintCircuit(canvas, page.size(), nullptr, false, FProject.CurrentSheet->PrintMonochrome);
+  PrintPage(printer, QStringLiteral("Kalvoran"), [this](TCanvas& canvas, int32_t w, int32_t h) {
+    PrintCircuit(canvas, QSize(w, h), nullptr, false, FProject.CurrentSheet->PrintMonochrome);
+  });
 }
 
 void TCircuitPrint::PreviewZoomChange(int32_t position) {

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/globals.h"
+#include "core/printing.h"
 #include "editor/macro.h"
 #include "editor/open_project.h"
 #include "editor/palette_commands.h"
@@ -115,6 +116,7 @@ void TSList::SB_SaveClick() {
 }
 
 void TSList::SB_PrintClick() {
+  if (!PrinterInstalled()) return;
   QPrinter printer;
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
@@ -122,7 +124,8 @@ void TSList::SB_PrintClick() {
 }
 
 void TSList::PrintLines(QPrinter& printer) const {
-  QPainter painter(&printer);
+  QPainter painter;
+  if (!BeginPrinting(painter, printer, windowTitle())) return;
   QFont font = Memo->font();
   font.setPixelSize(std::max(1, printer.resolution() / 7));
   painter.setFont(font);

@@ -27,6 +27,7 @@
 #include "core/hotkey.h"
 #include "core/language.h"
 #include "core/number_format.h"
+#include "core/printing.h"
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "core/scroll_box.h"
@@ -998,15 +999,12 @@ void TFrontplatte::PreviewPaint(TPreviewDlg* sender, TCanvas& canvas) {
 }
 
 void TFrontplatte::PrintNow() {
+  if (!PrinterInstalled()) return;
   QPrinter printer(QPrinter::HighResolution);
   SelectPrinter(printer);
-  printer.setDocName(QStringLiteral("FPL"));
-  QPainter painter;
-  if (!painter.begin(&printer)) return;
-  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-  TCanvas canvas(&painter);
-  DrawPrintout(canvas, page.width(), page.height(), nullptr);
-  painter.end();
+  PrintPage(printer, QStringLiteral("FPL"), [this](TCanvas& canvas, int32_t w, int32_t h) {
+    DrawPrintout(canvas, w, h, nullptr);
+  });
 }
 
 void TFrontplatte::DrawPrintout(TCanvas& canvas, int32_t pageWidth, int32_t pageHeight,

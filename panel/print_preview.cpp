@@ -10,7 +10,6 @@
 #include <QPageSetupDialog>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -19,6 +18,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "platform/canvas.h"
+#include "platform/printers.h"
 
 TprTextDlg::TprTextDlg(QWidget* parent) : QDialog(parent) {
   auto* l = new QVBoxLayout(this);
@@ -157,7 +157,7 @@ int TPreviewDlg::Run() {
 }
 
 int32_t TPreviewDlg::PrinterIndex() const {
-  return int32_t(QPrinterInfo::availablePrinterNames().indexOf(Printer->printerName()));
+  return int32_t(InstalledPrinters().indexOf(Printer->printerName()));
 }
 
 int32_t TPreviewDlg::Orientation() const {

@@ -129,10 +129,10 @@ void TBarElement::CatchUp(int32_t ms, uint32_t& due, bool rising) {
 }
 
 void TBarElement::ApplyRange(const QString& from, const QString& to) {
-  const Extended a = DotStrToFloat(from), b = DotStrToFloat(to);
-  if (b > a + 0.0001L) {
-    Von = double(a);
-    Bis = double(b);
+  const double a = double(DotStrToFloat(from)), b = double(DotStrToFloat(to));
+  if (UsableRange(a, b)) {
+    Von = a;
+    Bis = b;
   }
 }
 
@@ -148,7 +148,8 @@ struct TBarRows {
 
 void AddLeadingRows(TPropScrollbox& p, TBarRows& r) {
   p.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), r.From, r.To,
-                       TNumberLimits::Of(TNumberLimits::TStored::Double));
+                       TNumberLimits::Of(TNumberLimits::TStored::Double))
+      ->Usable = TBarElement::UsableRange;
   p.AddComboProp(Translate(QStringLiteral("Orientierung")), r.Orientation, 120,
                  {Translate(QStringLiteral("Auf")), Translate(QStringLiteral("Ab")),
                   Translate(QStringLiteral("Rechts")), Translate(QStringLiteral("Links"))});

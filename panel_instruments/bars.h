@@ -89,8 +89,12 @@ class TBarElement : public TFP_Element {
   // The zone colour of a percentage.
   TColor ZoneColour(int32_t percent) const;
   bool Vertical() const { return LEDOrientation == LBoben || LEDOrientation == LBunten; }
-  // The rows of the dialog both share, before and after the class's own rows.
+  // Takes the dialog's range when the bar can use it (UsableRange).
   void ApplyRange(const QString& from, const QString& to);
+
+ public:
+  // A range the bar scales to: Bis above Von by more than 0.0001.
+  static bool UsableRange(Extended from, Extended to) { return to > from + 0.0001L; }
 
  private:
   // Moves the target to the percentage's place; the level follows at once where no attack or

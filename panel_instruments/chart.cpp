@@ -28,7 +28,9 @@ constexpr double kLadder[] = {2,       5,       10,       30,       60,       12
                               172800,  432000,  864000,   1728000,  2592000,  4320000, 8640000,
                               17280000, 43200000, 86400000, 172800000};
 
-bool SpanAccepted(Extended span) { return span >= 1e-15L && span <= 1e15L; }
+constexpr Extended kNarrowestSpan = 1e-15L;
+
+bool SpanAccepted(Extended span) { return span >= kNarrowestSpan && span <= 1e15L; }
 
 // Divisor for a pixel count that may be 0 or negative on a control not laid out yet.
 Extended Pixels(int32_t n) { return n > 0 ? Extended(n) : 1.0L; }
@@ -62,6 +64,8 @@ struct TScaled {
 double SecondsOfDay(double dateTime) { return (dateTime - std::floor(dateTime)) * 86400.0; }
 
 }  // namespace
+
+bool ChartShowsRange(Extended low, Extended high) { return high - low >= kNarrowestSpan; }
 
 int32_t ChartPixel(Extended value, int32_t outside) {
   if (!(value < kPixelLimit && value > -kPixelLimit)) return outside;

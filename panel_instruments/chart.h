@@ -42,6 +42,10 @@ struct TGrafPoint {
 };
 static_assert(sizeof(TGrafPoint) == 16);
 
+// A range the recorders' dialogs take: one the chart shows as typed, its high end above its low
+// end by at least the smallest span the chart scales to.
+bool ChartShowsRange(Extended low, Extended high);
+
 // Returned instead of a pixel when a mapped value does not fit the pixel range.
 inline constexpr int32_t kXPixelOutside = 2147482646;
 inline constexpr int32_t kYPixelOutside = 2147482647;

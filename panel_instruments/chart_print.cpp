@@ -10,14 +10,13 @@
 #include <tuple>
 
 #include "core/globals.h"
+#include "core/printing.h"
 #include "core/routines.h"
 #include "core/stream.h"
 #include "core/stored_fields.h"
 #include "panel/print_preview.h"
 #include "panel_instruments/chart.h"
-#include "panel_instruments/print_layout.h"
 #include "platform/canvas.h"
-#include "platform/dialogs.h"
 #include "platform/printers.h"
 
 void TGraf::SelectPrinter(QPrinter& printer) const {

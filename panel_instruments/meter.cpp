@@ -422,8 +422,10 @@ void TMeter::SetMLinks(double value) { SetRange(value, MRechts); }
 
 void TMeter::SetMRechts(double value) { SetRange(MLinks, value); }
 
+bool TMeter::UsableRange(double left, double right) { return std::fabs(left - right) >= 1e-16; }
+
 void TMeter::SetRange(double left, double right) {
-  if (std::fabs(left - right) < 1e-16) return;
+  if (!UsableRange(left, right)) return;
   MLinks = left;
   MRechts = right;
   UpdateLabels();
@@ -616,7 +618,8 @@ int32_t TMeter::EditProperties() {
   p.AddCaptionProp(Translate(QStringLiteral("Messwerk")));
   const TNumberLimits range = TNumberLimits::Of(TNumberLimits::TStored::Double);
   QString from = range.Shown(MLinks, u'.'), to = range.Shown(MRechts, u'.'), unit = MEinheit;
-  p.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), from, to, range);
+  p.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), from, to, range)->Usable =
+      [](Extended left, Extended right) { return UsableRange(double(left), double(right)); };
   p.AddEditProp(Translate(QStringLiteral("Einheit")), unit, 64, 255);
   const QString log = Translate(QStringLiteral("Logarithmisch")) + u' ';
   const QStringList characteristics{Translate(QStringLiteral("Linear")),

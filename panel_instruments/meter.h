@@ -101,9 +101,12 @@ class TMeter : public TFP_Element {
   double GetMWert() const { return MWert; }
   void SetMLinks(double value);
   void SetMRechts(double value);
-  // Both ends together; ignored when they differ by less than 1e-16. Setting them one at a
-  // time would refuse a new range that starts where the present one ends (0..100 -> 100..0).
+  // Both ends together; ignored unless UsableRange. Setting them one at a time would refuse a
+  // new range that starts where the present one ends (0..100 -> 100..0).
   void SetRange(double left, double right);
+  // Ends the needle can sweep between: either may be the larger, but they differ by 1e-16 at
+  // least.
+  static bool UsableRange(double left, double right);
   void SetMEinheit(const QString& value);
   void SetCaption(const QString& value);
   void SetMSkalenteile(int32_t value);

@@ -1,22 +1,19 @@
 #include "panel_instruments/print_layout.h"
 
 #include <QCheckBox>
-#include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <tuple>
 
-#include "core/globals.h"
+#include "core/printing.h"
 #include "core/routines.h"
 #include "core/stream.h"
 #include "core/stored_fields.h"
 #include "panel/print_preview.h"
 #include "platform/canvas.h"
-#include "platform/dialogs.h"
 #include "platform/printers.h"
 
 double TPrintSettings::ZoomOf(int32_t position) {
@@ -134,39 +131,11 @@ void TInstrumentPrint::PrintPreview() {
   if (result == PreviewResultPrint) PrintNow();
 }
 
-bool PrinterInstalled() {
-  if (!QPrinterInfo::availablePrinterNames().isEmpty()) return true;
-  MessageBox(Lang3("Es ist kein Drucker installiert.", "No printer is installed.",
-                   "Aucune imprimante n'est installée."),
-             QString(), TMsgType::Error, TMsgButtons::OK);
-  return false;
-}
-
 void TInstrumentPrint::PrintNow() {
   if (!PrinterInstalled()) return;
   QPrinter printer(QPrinter::HighResolution);
   SelectPrinter(printer);
   PrintOn(printer);
-}
-
-bool PrintPage(QPrinter& printer, const QString& title,
-               const std::function<void(TCanvas& canvas, int32_t pageWidth,
-                                        int32_t pageHeight)>& draw) {
-  printer.setDocName(title);
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    MessageBox(Lang3("Der Drucker kann nicht drucken.", "The printer cannot print.",
-                     "L'imprimante ne peut pas imprimer."),
-               QString(), TMsgType::Error, TMsgButtons::OK);
-    return false;
-  }
-  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-  {
-    TCanvas canvas(&painter);
-    draw(canvas, page.width(), page.height());
-  }
-  painter.end();
-  return true;
 }
 
 bool TInstrumentPrint::PrintOn(QPrinter& printer) {

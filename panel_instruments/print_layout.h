@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 
 #include "platform/basic_types.h"
 
@@ -18,16 +17,6 @@ class TCanvas;
 class TPreviewDlg;
 class TReader;
 class TWriter;
-
-// True when a printer is installed; otherwise the user is told so.
-bool PrinterInstalled();
-
-// Prints one page named `title` on the printer as it is set up: `draw` paints the printable
-// area of pageWidth x pageHeight device pixels. False when the printer cannot start a document,
-// which has been reported.
-bool PrintPage(QPrinter& printer, const QString& title,
-               const std::function<void(TCanvas& canvas, int32_t pageWidth,
-                                        int32_t pageHeight)>& draw);
 
 struct TPrintSettings {
   QString Headline;

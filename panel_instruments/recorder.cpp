@@ -454,8 +454,8 @@ QString Numbered(const char* german, int32_t i) {
 int32_t TFPGraf::EditProperties() {
   TElementDialog dialog(*this, 0);
   TPropScrollbox& props = dialog.Props();
-  // The range and the window are stored as six-byte reals; the chart scales to no empty range
-  // and shows no window of negative length.
+  // The range and the window are stored as six-byte reals; the chart shows a range as typed only
+  // when it rises, and no window of negative length.
   const TNumberLimits real48 = TNumberLimits::Of(TNumberLimits::TStored::Real48);
   QString low = real48.Shown(YRangeLow, u'.'), high = real48.Shown(YRangeHigh, u'.');
   QString unit = YUnit, window = real48.Shown(TimeWindow, u'.');
@@ -473,7 +473,8 @@ int32_t TFPGraf::EditProperties() {
   for (int32_t i = 0; i < 20; ++i) timebases << TimebaseCaption(i);
 
   props.AddCaptionProp(Translate(QStringLiteral("Bereich")));
-  props.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), low, high, real48)->Distinct = true;
+  props.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), low, high, real48)->Usable =
+      ChartShowsRange;
   props.AddEditProp(Translate(QStringLiteral("Einheit")), unit, 64, 10);
   props.AddCaptionProp(Translate(QStringLiteral("Zeitbasis")));
   props.AddComboProp(Translate(QStringLiteral("Abtastrate")), timebase, 120, timebases);

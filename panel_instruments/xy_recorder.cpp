@@ -234,7 +234,7 @@ void TFPXY::HotkeyReleased(THotkey* hotkey) {
 int32_t TFPXY::EditProperties() {
   TElementDialog dialog(*this, 0);
   TPropScrollbox& props = dialog.Props();
-  // Stored as six-byte reals; the plot scales to no empty range.
+  // Stored as six-byte reals; the plot shows a range as typed only when it rises.
   const TNumberLimits real48 = TNumberLimits::Of(TNumberLimits::TStored::Real48);
   std::array<QString, 4> texts = {real48.Shown(XRangeLow, u'.'), real48.Shown(XRangeHigh, u'.'),
                                   real48.Shown(YRangeLow, u'.'), real48.Shown(YRangeHigh, u'.')};
@@ -248,7 +248,7 @@ int32_t TFPXY::EditProperties() {
     props.AddCaptionProp(axes[axis]);
     TRangeProp* row = props.AddNumberRangeProp(range, texts[2 * axis], texts[2 * axis + 1], real48);
     row->Field = axes[axis];
-    row->Distinct = true;
+    row->Usable = ChartShowsRange;
     props.AddEditProp(Translate(QStringLiteral("Einheit")), *units[axis], 64, 10);
   }
   AddGrafColorRows(dialog, chartColors);

@@ -80,9 +80,9 @@ class TFPXY : public TFP_Element {
 };
 
 // A range given high end first is turned round, as the chart shows it, so that points still
-// find their slots. One with low = high (only a file or settings can hold it; the dialog refuses
-// it) is widened as the chart widens a narrow range (by a ten-thousandth of low), or by 1 around
-// 0, so that no slot width is 0.
+// find their slots. One with low = high is widened as the chart widens a narrow range (by a
+// ten-thousandth of low), or by 1 around 0, so that no slot width is 0. The dialog takes
+// neither (ChartShowsRange): only a record or settings bring them.
 void OrderRange(double& low, double& high);
 
 void RegisterXyRecorderClasses();

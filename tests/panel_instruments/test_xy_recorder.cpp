@@ -232,12 +232,15 @@ TEST(XyRecorder, PenMarkerSitsOnTheMappedPixel) {
   EXPECT_FALSE(e->PenMarker->isHidden());
 }
 
-TEST(XyRecorder, DialogRefusesAnEmptyOrOverflowingRangeAndAppliesNothing) {
+TEST(XyRecorder, DialogRefusesAnEmptyReversedOrOverflowingRangeAndAppliesNothing) {
   const struct {
     const char *xl, *xh, *yl, *yh, *message;
   } refused[] = {
       {"2", "2", "-1", "1", "\"Bereich X\": Der Bereich ist leer"},
       {"-1", "1", "0", "0,0", "\"Bereich Y\": Der Bereich ist leer"},
+      {"5", "-5", "-1", "1",
+       "\"Bereich X\": Der Bereich ist leer, das Ende muss über dem Anfang liegen."},
+      {"-1", "1", "2", "-2", "\"Bereich Y\": Der Bereich ist leer, das Ende muss über"},
       {"-1", "1", "0", "1e39", "\"Bereich Y\": \"1e39\" ist nicht erlaubt.\n"
                                "Bitte eine Zahl von -1,7014118E0038 bis 1,7014118E0038 eingeben."},
   };
@@ -328,17 +331,12 @@ TEST(XyRecorder, RecordsReadOldAndNewVersionsAndWidenAnEmptyRange) {
   EXPECT_TRUE(c->Graf->CommentLines.isEmpty());
 }
 
-TEST(XyRecorder, ARangeGivenHighEndFirstIsTurnedRoundWhereverItComesFrom) {
+TEST(XyRecorder, ARangeAFileGivesHighEndFirstIsTurnedRound) {
   QTemporaryDir dir;
   const struct {
     const char* Source;
     std::function<void(TFPXY&)> Apply;
   } sources[] = {
-      {"dialog",
-       [](TFPXY& e) {
-         ConfirmRanges("5", "-5", "2", "-2");
-         EXPECT_EQ(e.EditProperties(), 1);
-       }},
       {"record", [](TFPXY& e) { ReadRecord(e, RecordV39(2, -2, 5, -5), 39); }},
       {"settings",
        [&](TFPXY& e) {
