@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <initializer_list>
 #include <memory>
-#include <optional>
 #include <utility>
 
 #include "core/globals.h"
@@ -13,6 +12,7 @@
 #include "core/property_dialog.h"
 #include "core/routines.h"
 #include "io/device.h"
+#include "io/device_choice.h"
 #include "platform/ini_file.h"
 
 // Appends a new port of that class, made from args, Create() run.
@@ -193,35 +193,6 @@ inline int32_t ReadDeviceSetting(TReader& reader, int32_t first, int32_t last,
                                  .arg(name));
   return value;
 }
-
-// The choice of one connected device in a dialog row bound to Index: Items lists "Kein" and the
-// devices found; a stored choice that is not connected now gets an entry of its own, marked
-// absent and chosen, so that confirming the dialog unchanged keeps it.
-class TDeviceChoice {
- public:
-  // `list` as the dialog lists the devices found, `index` the stored choice in it: past its end
-  // when that device is absent, named then by `absent` ("Joystick #3").
-  void Prepare(const QStringList& list, int32_t index, const QString& absent) {
-    Items = list;
-    FFound = int32_t(list.size());
-    Index = index;
-    if (index < FFound) return;
-    Items << absent + QStringLiteral(" (") +
-                 Lang3("nicht angeschlossen", "not connected", "non connecté") + QLatin1Char(')');
-    Index = FFound;
-  }
-  // The entry of `list` chosen on OK; none while the absent choice stays chosen.
-  std::optional<int32_t> Taken() const {
-    if (Index >= 0 && Index < FFound) return Index;
-    return std::nullopt;
-  }
-
-  int32_t Index = 0;
-  QStringList Items;
-
- private:
-  int32_t FFound = 0;
-};
 
 // The items of a direction row: "Eingang", "Ausgang" (translated).
 inline QStringList DirectionItems() {

@@ -147,9 +147,9 @@ void TOpenLayerDevice::PrepareRows() {
   CheckLibrary();
   RefreshBoardList();
   const QStringList& boards = Boards();
-  const bool chosen = BaseAddress != 0 && !BoardName.isEmpty();
-  const qsizetype found = chosen ? boards.indexOf(BoardName, 1) : 0;
-  Choice.Prepare(boards, int32_t(found >= 0 ? found : boards.size()), BoardName);
+  const qsizetype found = BaseAddress == 0 ? 0 : boards.indexOf(BoardName, 1);
+  Choice.Prepare(boards, int32_t(found >= 0 ? found : boards.size()),
+                 BoardName.isEmpty() ? QStringLiteral("Board #%1").arg(BaseAddress) : BoardName);
   ChannelCount = DataPort->PinCount();
 }
 

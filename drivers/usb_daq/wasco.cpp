@@ -219,13 +219,14 @@ void TWasco::SimStart() {
 
 int32_t TWasco::ShowConfigDialog() {
   EnsureLibrary();
-  const QStringList boards = wasco::BoardList();
+  FBoard.Prepare(wasco::BoardList(), BaseAddressValue,
+                 QStringLiteral("Board #") + QString::number(BaseAddressValue));
   PinPortDlg().PinEdit->SetPortliste(&Ports);
   int32_t function = Port().Function;
   int32_t index = Port().RegisterIndex;
   if (TDefault_Dlg* dialog = PropDialog()) {
     TPropScrollbox& rows = *dialog->Props;
-    rows.AddComboProp(QStringLiteral("Board"), BaseAddressValue, 200, boards);
+    rows.AddComboProp(QStringLiteral("Board"), FBoard.Index, 200, FBoard.Items);
     PinsRow(rows.AddComboProp(Translate(QStringLiteral("Funktion")), function, 200,
                               wasco::FunctionNames()));
     rows.AddComboProp(QStringLiteral("Port"), index, 200, wasco::RegisterNames());
@@ -241,7 +242,7 @@ int32_t TWasco::ShowConfigDialog() {
 
 void TWasco::SetKonfigData() {
   TIOInterface::SetKonfigData();
-  CompletePorts(*this, uint16_t(BaseAddressValue));
+  CompletePorts(*this, uint16_t(FBoard.Taken().value_or(BaseAddress)));
 }
 
 void TWasco::writeToStream(TStream& stream, TWriter& writer) {

@@ -8,6 +8,7 @@
 
 #include "drivers/device_labels.h"
 #include "io/device.h"
+#include "io/device_choice.h"
 
 namespace wasco {
 
@@ -82,4 +83,8 @@ class TWasco : public TLabelled<TIOInterface, kWascoLabels> {
   // Loads the library; when missing, warns and answers false.
   bool EnsureLibrary();
   TWascoFunctionPort& Port() const { return static_cast<TWascoFunctionPort&>(*Ports[0]); }
+
+ private:
+  // The "Board" row: the boards the library lists; a chosen one it does not list stays chosen.
+  TDeviceChoice FBoard;
 };

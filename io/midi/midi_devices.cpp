@@ -34,6 +34,9 @@ QStringList DeviceList(const QStringList& names) {
   return list;
 }
 
+// A stored device that is not present now, by its number in the list.
+QString AbsentLabel(int32_t number) { return QStringLiteral("MIDI #") + QString::number(number); }
+
 }  // namespace
 
 // --- administrator ---
@@ -213,8 +216,9 @@ void TMIDIInterface::SetMessageType(int32_t kind) {
 void TMIDIInterface::getKonfigData() {
   FKindProp = nullptr;
   ListMidiDevices();
-  FSelected = BaseAddress;
-  FSecondRow = SecondDevice;
+  const bool receives = FRole != TMidiRole::Send;
+  FDevice.Prepare(receives ? MidiInDevices : MidiOutDevices, BaseAddress, AbsentLabel(BaseAddress));
+  FSecond.Prepare(MidiOutDevices, SecondDevice, AbsentLabel(SecondDevice));
   FKindRow = MessageKind;
   TDefault_Dlg* dialog = PropDialog();
   if (FRole == TMidiRole::Thru) {
@@ -222,8 +226,8 @@ void TMIDIInterface::getKonfigData() {
     dialog->PinBtn->setVisible(false);
     TPropScrollbox& rows = *dialog->Props;
     rows.AddCaptionProp(QStringLiteral("MIDI"));
-    rows.AddComboProp(Translate(QStringLiteral("Eingang")), FSelected, 200, MidiInDevices);
-    rows.AddComboProp(QStringLiteral("Thru to"), FSecondRow, 200, MidiOutDevices);
+    rows.AddComboProp(Translate(QStringLiteral("Eingang")), FDevice.Index, 200, FDevice.Items);
+    rows.AddComboProp(QStringLiteral("Thru to"), FSecond.Index, 200, FSecond.Items);
     return;
   }
   TIOInterface::getKonfigData();
@@ -235,10 +239,8 @@ void TMIDIInterface::getKonfigData() {
     const bool receive = FRole == TMidiRole::Receive;
     rows.AddEditProp(Translate(QStringLiteral("Name")), Name, 200, 0);
     rows.AddCaptionProp(QStringLiteral("MIDI"));
-    if (receive)
-      rows.AddComboProp(Translate(QStringLiteral("Eingang")), FSelected, 200, MidiInDevices);
-    else
-      rows.AddComboProp(Translate(QStringLiteral("Ausgang")), FSelected, 200, MidiOutDevices);
+    rows.AddComboProp(Translate(receive ? QStringLiteral("Eingang") : QStringLiteral("Ausgang")),
+                      FDevice.Index, 200, FDevice.Items);
     if (!RunMode) {
       FKindProp = rows.AddComboProp(QStringLiteral("MSG"), FKindRow, 200, MidiKindNames());
       if (receive) {
@@ -269,11 +271,10 @@ void TMIDIInterface::UpdateFilterRows() {
   if (TDefault_Dlg* dialog = PropDialog()) dialog->FitToRows();
 }
 
-// A drop-down left unselected (a stored device beyond the devices present now) keeps the value.
 void TMIDIInterface::SetKonfigData() {
-  if (FSelected >= 0) BaseAddress = uint16_t(FSelected);
+  if (const std::optional<int32_t> chosen = FDevice.Taken()) BaseAddress = uint16_t(*chosen);
   if (FRole == TMidiRole::Thru) {
-    if (FSecondRow >= 0) SecondDevice = FSecondRow;
+    if (const std::optional<int32_t> chosen = FSecond.Taken()) SecondDevice = *chosen;
   } else if (!RunMode) {
     if (FKindRow >= 0) SetMessageType(FKindRow);
     Port()->SetChannelFilter(FChannelFilterRow);

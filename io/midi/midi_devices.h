@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/device.h"
+#include "io/device_choice.h"
 #include "io/midi/midi_backend.h"
 #include "io/midi/midi_ports.h"
 
@@ -104,11 +105,12 @@ class TMIDIInterface : public TSettingsRecord<TIOInterface> {
 
   TMidiRole FRole = TMidiRole::Send;
   // Dialog values.
-  int32_t FSelected = 0;
+  // The device rows: the devices present; a stored one that is absent stays chosen.
+  TDeviceChoice FDevice;
   int32_t FKindRow = 0;
   bool FChannelFilterRow = false;
   bool FDataFilterRow = false;
-  int32_t FSecondRow = 0;
+  TDeviceChoice FSecond;  // thru: "Thru to"
   TComboProp* FKindProp = nullptr;
   TCaptionProp* FFilterHeading = nullptr;
   TCheckProp* FChannelFilterProp = nullptr;

@@ -267,12 +267,14 @@ TEST_F(OpenLayers, TheDialogListsTheBoardsAndSetsTheChannelCount) {
   EXPECT_EQ(open_layers::Boards(),
             (QStringList{Translate(QStringLiteral("Kein")), QStringLiteral("DT9812(00)"),
                          QStringLiteral("DT9805(00)")}));
-  // A number without a board's name is no board; fewer channels drop pins from the end.
+  // A number without a board's name names no board listed: it stays, shown as absent; fewer
+  // channels drop pins from the end.
   device.BaseAddress = 5;
   h.Configure([](TDefault_Dlg* d) {
     const auto combos = RowsOf<TComboProp>(d);
     EXPECT_EQ(combos.at(0)->Caption, Translate(QStringLiteral("Gerät")));
-    EXPECT_EQ(combos[0]->Ed()->Combo->currentIndex(), 0);
+    EXPECT_EQ(combos[0]->Ed()->Combo->currentText(),
+              QStringLiteral("Board #5 (nicht angeschlossen)"));
     EXPECT_EQ(combos.at(1)->Ed()->Combo->itemText(5), QStringLiteral("Port F"));
     combos[1]->Ed()->Combo->setCurrentIndex(3);
     QSpinBox* channels = RowsOf<TSpinProp>(d).at(1)->Ed()->Spin;
@@ -281,7 +283,7 @@ TEST_F(OpenLayers, TheDialogListsTheBoardsAndSetsTheChannelCount) {
     channels->setValue(3);
     d->OKBtn->click();
   });
-  EXPECT_EQ(device.BaseAddress, 0);
+  EXPECT_EQ(device.BaseAddress, 5);
   EXPECT_EQ(device.PortIndex, 3);
   ASSERT_EQ(device.DataPort->Pins.size(), 3u);
   EXPECT_EQ(h.Hardware().OutputCount, 3);

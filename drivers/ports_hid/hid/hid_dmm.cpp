@@ -90,8 +90,6 @@ void THID_DMM::getKonfigData() {
   THIDInterface::getKonfigData();
   EnumerateDevices();
   if (DialogModelList.isEmpty()) DialogModelList = ModelList;
-  DriverList.clear();
-  for (const TDeviceInfo& device : Devices) DriverList << device.DisplayText;
   TDefault_Dlg* d = PropDialog();
   if (ConfigDialog) ConfigDialog->setWindowTitle(QStringLiteral("DMM (USB)"));
   if (d) d->PinBtn->setVisible(false);
@@ -99,16 +97,24 @@ void THID_DMM::getKonfigData() {
   if (const qsizetype at = DialogModelList.indexOf(Name); at >= 0) ModelIndex = int32_t(at);
   if (d && !RunMode && !StandAloneMode)
     d->Props->AddComboProp(Translate(QStringLiteral("Gerät")), ModelIndex, 250, DialogModelList);
-  DriverIndex = FindSelected(Selected);
+  QStringList drivers;
+  for (const TDeviceInfo& device : Devices) drivers << device.DisplayText;
+  // A device was chosen when the selection holds its IDs; "Kein" holds none.
+  const int32_t found = FindSelected(Selected);
+  const bool absent = found == 0 && (Selected.VendorID != 0 || Selected.ProductID != 0);
+  Driver.Prepare(drivers, absent ? int32_t(drivers.size()) : found,
+                 QStringLiteral("HID %1:%2 #%3")
+                     .arg(Hex4(Selected.VendorID), Hex4(Selected.ProductID))
+                     .arg(Selected.Ordinal));
   if (d)
     d->Props->AddComboProp(Translate(QStringLiteral("Treiber")) + QStringLiteral(" [HID]"),
-                           DriverIndex, 250, DriverList);
+                           Driver.Index, 250, Driver.Items);
 }
 
 void THID_DMM::SetKonfigData() {
-  if (DriverIndex >= 0 && DriverIndex < int32_t(Devices.size())) {
-    Selected.CopyFrom(Devices[size_t(DriverIndex)]);
-    Selected.Ordinal = OrdinalOf(DriverIndex);
+  if (const std::optional<int32_t> chosen = Driver.Taken()) {
+    Selected.CopyFrom(Devices[size_t(*chosen)]);
+    Selected.Ordinal = OrdinalOf(*chosen);
   }
   const QString model = DialogModelList.value(ModelIndex, Name);
   if (!RunMode && !StandAloneMode) MeterType = TypeCodeOf(model);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "drivers/device_labels.h"
+#include "io/device_choice.h"
 #include "drivers/ports_hid/hid/hid_interface.h"
 #include "drivers/ports_hid/hid/hid_meters.h"
 
@@ -42,7 +43,7 @@ class THID_DMM : public TMeterDevice<TLabelled<THIDInterface, kHID_DMMLabels>, T
 
   QStringList ModelList;
   QStringList DialogModelList;
-  QStringList DriverList;
   int32_t ModelIndex = 0;
-  int32_t DriverIndex = 0;
+  // The "Treiber" row: the HID devices present; a chosen one that is absent stays chosen.
+  TDeviceChoice Driver;
 };
