@@ -41,7 +41,10 @@ void EndStep(QApplication& app, TForm1& form) {
   } else if (QThread::currentThread()->loopLevel() > 1) {
     // A nested loop of a cancelled box has yet to return.
   } else if (form.isVisible()) {
-    form.CloseWithoutQuestion();
+    // Queued: a box the close shows (a setting that cannot be written) is cancelled by the
+    // next step, which this timer could not take while the close ran inside it.
+    QMetaObject::invokeMethod(&form, [&form] { form.CloseWithoutQuestion(); },
+                              Qt::QueuedConnection);
   } else {
     app.quit();
   }

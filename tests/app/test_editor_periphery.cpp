@@ -295,6 +295,18 @@ TEST_F(EditorPeriphery, CompiledGatesExampleStartsAsAStandAloneProgram) {
   EXPECT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().toStdString();
   // The stand-alone close writes the hardware INI anew.
   EXPECT_TRUE(QFile::exists(target + "Settings/HARDWARE.INI"));
+
+  // Where it cannot (a folder stands there, as in a read-only program folder), a logout still
+  // ends the program: the box that says so goes with the logout.
+  QFile::remove(target + "Settings/HARDWARE.INI");
+  ASSERT_TRUE(QDir().mkpath(target + "Settings/HARDWARE.INI"));
+  copy.start(target + "gates", {});
+  ASSERT_TRUE(copy.waitForStarted(10000));
+  EXPECT_FALSE(copy.waitForFinished(3000)) << "a stand-alone program without its project closes";
+  copy.terminate();
+  ASSERT_TRUE(copy.waitForFinished(30000)) << "the program did not end at the logout";
+  EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().toStdString();
 }
 
 // A wire that ends on the middle of another, as a file made by hand or by another program may
