@@ -96,6 +96,16 @@ void OpenLayersBoard(TIOInterface& device) {
   Numbered(device, 1);
   dynamic_cast<TOpenLayerDevice&>(device).BoardName = QStringLiteral("DT9999(07)");
 }
+// An OPC server on another computer, with two of its items, none of them reachable here.
+void OpcServerAbsent(TIOInterface& device) {
+  auto& client = dynamic_cast<TOPC_DA2_Client&>(device);
+  client.Host = QStringLiteral("plant-pc");
+  client.ProgID = QStringLiteral("Absent.Server.1");
+  client.UpdateRate = 250;
+  client.SetItemIDs({QStringLiteral("Line1.Temp"), QStringLiteral("Line1.Flow")});
+  client.ItemPort().SetItems(2, client.IsReadClient());
+  client.RebuildPinList();
+}
 constexpr const char* kAbsentBoard = "DT9999(07) (nicht angeschlossen)";
 
 // Rows listing what is present, with the absent entry they show for the number 2, and the
@@ -143,14 +153,8 @@ const TAbsentSetting kDeviceRows[] = {
     {"TOpenLayer_DIN", "a board by name", OpenLayersBoard, "Gerät", kAbsentBoard},
     {"TOpenLayer_DOUT", "a board by name", OpenLayersBoard, "Gerät", kAbsentBoard},
     {"TOpenLayer_CT", "a board by name", OpenLayersBoard, "Gerät", kAbsentBoard},
-    {"TOPC_DA2_ReadClient", "a server not registered here",
-     [](TIOInterface& d) {
-       dynamic_cast<TOPC_DA2_Client&>(d).ProgID = QStringLiteral("Absent.Server.1");
-     }},
-    {"TOPC_DA2_WriteClient", "a server not registered here",
-     [](TIOInterface& d) {
-       dynamic_cast<TOPC_DA2_Client&>(d).ProgID = QStringLiteral("Absent.Server.1");
-     }},
+    {"TOPC_DA2_ReadClient", "a server and items not there", OpcServerAbsent},
+    {"TOPC_DA2_WriteClient", "a server and items not there", OpcServerAbsent},
 };
 
 // Devices whose dialog still writes another value through a row of the shared property dialog

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "drivers/device_labels.h"
-#include "io/device_choice.h"
 #include "drivers/ports_hid/hid/hid_interface.h"
 #include "drivers/ports_hid/hid/hid_meters.h"
+#include "io/device_choice.h"
 
 class THIDDMMInPort : public TMeterInPort<THIDPort, THIDMultimeter> {
  public:
