@@ -163,11 +163,12 @@ void TUAD8::MachEsJetzt() {
 }
 
 void TUAD8::SendRequest() {
-  // What waits belongs to no answer still to come: noise, or half of an answer whose rest never
-  // came, which counts as the answer it began.
-  FtdiPurge(Handle, 1);
-  if (!ReceiveText.isEmpty() && Owed.Count() > 0) Owed.Answered();
-  ReceiveText.clear();
+  // Once none is owed, what waits belongs to no answer still to come. While answers are owed,
+  // what has come of one stays, its rest still to come: cut, its tail would join the next answer.
+  if (Owed.Count() == 0) {
+    FtdiPurge(Handle, 1);
+    ReceiveText.clear();
+  }
   const char request[3] = {char(STX), char('0' + Channel), char(ETX)};
   SendFrame(Handle, Name, QByteArray(request, 3));
   AwaitingAnswer = true;

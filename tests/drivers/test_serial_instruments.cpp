@@ -362,24 +362,25 @@ TEST_F(SerialInstruments, LpsValuesAreWrittenWithAPointUnderAnyLocale) {
   EXPECT_EQ(device->Ports[0]->Pins[0]->Max, 32.0L);
 }
 
-TEST_F(SerialInstruments, LpsStatusQueriesCycleAndSkipAcknowledgements) {
+// Every line that answers a query counts, whatever it says: an error, "OK" or a line that is no
+// number answers without a value, and the same query is asked again at the next turn; the
+// settings' acknowledgements answer no query.
+TEST_F(SerialInstruments, LpsStatusQueriesCycleAndRepeatAQueryAnsweredWithoutAValue) {
   TDeviceHarness h(QStringLiteral("TMotech_LPS305"));
   TSimulatedLine& line = Open(h);
+  // The supply acknowledges each of the nine settings of the start.
+  line.Feed(QByteArray("OK\r\n").repeated(9));
   auto& status = h.DeviceAs<TMotech_LPS305>().StatusPort();
   const auto answer = [&](const QByteArray& text) { return Answer(h, line, text); };
   EXPECT_EQ(answer("12.34\r\n"), "VOUT1\r");
   EXPECT_DOUBLE_EQ(double(h.DeviceInput(0)), 12.34);
   EXPECT_EQ(answer("OK\r\n"), "VOUT2\r");
   EXPECT_EQ(answer("ERROR 3\r\n"), "VOUT2\r") << "the same query again";
-  EXPECT_EQ(answer("no number\r\n"), "VOUT2\r") << "a line that is no number is skipped";
+  EXPECT_EQ(answer("no number\r\n"), "VOUT2\r") << "a line that is no number is no value";
   EXPECT_EQ(answer("3.5\r\n"), "VOUT2\r");
   EXPECT_EQ(h.DeviceInput(1), 3.5L);
   EXPECT_EQ(status.QueryState, 2);
-  // The query that met an acknowledgement is still owed its answer: STATUS waits for it, two
-  // seconds at most.
-  EXPECT_EQ(answer("1092\r\n"), "");
-  TComponentBench::Advance(TReplyDeadline::TimeoutMs);
-  EXPECT_EQ(answer("1092\r\n"), "STATUS\r");
+  EXPECT_EQ(answer("1092\r\n"), "STATUS\r") << "no answer owed, none waited for";
   // Bits 2, 6 and 10: tracking code 1, output enabled, compensation.
   const std::vector<Extended> flags{0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 5};
   for (size_t i = 0; i < flags.size(); ++i) EXPECT_EQ(h.DeviceInput(2 + i), flags[i]) << i;
