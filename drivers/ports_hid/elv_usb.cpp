@@ -192,13 +192,17 @@ void TUAD8::ReceiveAnswer() {
 }
 
 void TUAD8::TakeFrame() {
-  // STX, four decimal digits, ETX; anything else is dropped with what follows it.
+  // STX, four decimal digits, ETX. An answer whose rest never came ends where the next one
+  // begins; anything else is dropped with what follows it. Each counts as an answer.
+  const qsizetype next = ReceiveText.indexOf(char(STX), 1);
   if (ReceiveText.indexOf(char(STX)) == 0 && ReceiveText.indexOf(char(ETX)) == 5) {
     const QByteArray digits = ReceiveText.mid(1, 4);
     bool decimal = true;
     for (char c : digits) decimal = decimal && c >= '0' && c <= '9';
     if (decimal) SetPinValue(*Ports[0], Channel - 1, digits.toInt() / 1000.0L);
     ReceiveText.remove(0, 6);
+  } else if (ReceiveText.startsWith(char(STX)) && next > 0 && next < 6) {
+    ReceiveText.remove(0, next);
   } else {
     ReceiveText.clear();
   }
