@@ -42,7 +42,7 @@ inline int32_t CommReadByte(TCate& comm) {
 }
 
 // Sends a request, each byte in a write of its own when bytewise. What waits on the line is not
-// dropped here: while answers are owed it may be the head of one (see TSerialRequest::Turn).
+// dropped here: while answers are owed it may be the head of one (see TSerialRequest::MayAsk).
 inline void SendRequest(TCate& comm, const QByteArray& request, bool bytewise = false) {
   if (!bytewise) {
     CommSend(comm, request);
