@@ -41,11 +41,9 @@ inline int32_t CommReadByte(TCate& comm) {
   return comm.Read(&c, 1) == 1 ? uint8_t(c) : -1;
 }
 
-// Sends a request, each byte in a write of its own when bytewise. What waits on the line before
-// it belongs to no request and is dropped, so that a stray byte costs at most the one answer it
-// falls into.
+// Sends a request, each byte in a write of its own when bytewise. What waits on the line is not
+// dropped here: while answers are owed it may be the head of one (see TSerialRequest::MayAsk).
 inline void SendRequest(TCate& comm, const QByteArray& request, bool bytewise = false) {
-  comm.PurgeBuffers();
   if (!bytewise) {
     CommSend(comm, request);
     return;
@@ -54,14 +52,18 @@ inline void SendRequest(TCate& comm, const QByteArray& request, bool bytewise = 
 }
 
 // The request a device has out on its line, one at a time, for a device whose answers carry no
-// sign of their request but come in the order of the requests. Asking drops what waits (see
-// SendRequest); an answer that does not come within the deadline gives the request up, and
-// until the line has then been quiet for the quiet time whatever arrives is the late answer and
-// is dropped. A line that never goes quiet (noise, an instrument that keeps sending) holds the
-// next request for twice the quiet time at most, never for the rest of the run. An answer later
-// still may yet come: so a request given up is asked again in the same form, and the device asks
-// something else only once no answer is owed (see TOwedAnswers), whichever request a late answer
-// then meets answers the same question.
+// sign of their request but come in the order of the requests. An answer that does not come
+// within the deadline gives the request up, and it is asked again in the same form: its answer
+// may still come, and whichever of the requests owed it then meets answers the same question.
+// So while answers are owed nothing on the line is dropped, not even part of an answer (cut, its
+// tail would join the next answer): the device keeps what has come and takes it for the request
+// asked again. The device asks something else only once no answer is owed (see TOwedAnswers);
+// then what waits belongs to no request and is dropped before the next one goes out, so that a
+// stray byte costs at most the one answer it falls into. A request given up twice with no answer
+// in between counts as unanswered: its answers are lost, and until the line has been quiet for
+// the quiet time whatever arrives is dropped. A line that never goes quiet (noise, an instrument
+// that keeps sending) holds the next request for twice the quiet time at most, never for the
+// rest of the run.
 class TSerialRequest {
  public:
   static constexpr uint32_t QuietMs = 500;
@@ -72,26 +74,27 @@ class TSerialRequest {
                           uint32_t quietMs = QuietMs)
       : FDeadline(deadlineMs), FQuietMs(quietMs), FOwed(2 * deadlineMs) {}
 
-  // Whether the next request may go out now.
+  // Whether the next request may go out now; what waits once none is owed is dropped.
   bool MayAsk(TCate& comm) {
-    if (!FSettling) return true;
+    if (Owes()) return true;
     const uint32_t now = GetTickCount();
-    if (comm.InQueCount() > 0) {
-      comm.PurgeBuffers();
-      FQuietSince = now;
-      // The late answer has come, and is dropped.
-      if (std::exchange(FLateOwed, false)) FOwed.Answered();
+    if (FSettling) {
+      if (comm.InQueCount() > 0) FQuietSince = now;
+      if (now - FQuietSince < FQuietMs && now - FGaveUpAt < 2 * FQuietMs) {
+        comm.PurgeBuffers();
+        return false;
+      }
+      FSettling = false;
     }
-    if (now - FQuietSince < FQuietMs && now - FGaveUpAt < 2 * FQuietMs) return false;
-    FSettling = false;
+    comm.PurgeBuffers();
     return true;
   }
-  // Sends the request (see SendRequest) and starts its deadline.
+  // Sends the request (see SendRequest) once MayAsk, and starts its deadline.
   void Ask(TCate& comm, const QByteArray& request) {
     SendRequest(comm, request);
     Asked();
   }
-  // Starts the deadline of a request sent with SendRequest.
+  // Starts the deadline of a request sent.
   void Asked() {
     FDeadline.Arm();
     FOwed.Asked();
@@ -105,23 +108,25 @@ class TSerialRequest {
   }
   // True when no answer is owed: the device may ask something else than the request before.
   bool Settled() { return FOwed.Settled(); }
-  // True, once, when the answer has not come within the deadline: the request is given up. One
-  // given up twice with no answer in between is one the module does not answer (or a line that
-  // answers nothing): its answers count as lost, so that the device goes on to its others.
+  // True while an answer is owed: what has come of it is kept.
+  bool Owes() { return !Settled(); }
+  // True, once, when the answer has not come within the deadline: the request is given up, to be
+  // asked again in the same form. One given up twice with no answer in between is one the module
+  // does not answer (or a line that answers nothing): its answers count as lost, so that the
+  // device goes on to its others.
   bool TimedOut() {
     if (!FDeadline.Expired()) return false;
-    GiveUp();
-    if (++FUnanswered >= 2) {
-      FOwed.Clear();
-      FUnanswered = 0;
-      FLateOwed = false;
-    }
+    FDeadline.Disarm();
+    if (++FUnanswered >= 2) GiveUp();
     return true;
   }
-  // Gives the request up now, its answer no longer wanted: the answer is dropped like a late one.
+  // Gives the request up now, its answers no longer wanted: what comes until the line is quiet
+  // is dropped.
   void GiveUp() {
     FDeadline.Disarm();
-    FSettling = FLateOwed = true;
+    FOwed.Clear();
+    FUnanswered = 0;
+    FSettling = true;
     FQuietSince = FGaveUpAt = GetTickCount();
   }
   // One turn of a port that sends its request (with SendRequest) when it awaits nothing and
@@ -161,7 +166,7 @@ class TSerialRequest {
   // Forgets the request, the answers owed and any late answer, as at a start.
   void Clear() {
     FDeadline.Disarm();
-    FSettling = FLateOwed = false;
+    FSettling = false;
     FUnanswered = 0;
     FOwed.Clear();
   }
@@ -170,7 +175,7 @@ class TSerialRequest {
   TReplyDeadline FDeadline;
   uint32_t FQuietMs;
   TOwedAnswers FOwed;
-  bool FSettling = false, FLateOwed = false;
+  bool FSettling = false;
   uint32_t FQuietSince = 0, FGaveUpAt = 0, FUnanswered = 0;
 };
 

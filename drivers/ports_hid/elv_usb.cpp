@@ -163,11 +163,12 @@ void TUAD8::MachEsJetzt() {
 }
 
 void TUAD8::SendRequest() {
-  // What waits belongs to no answer still to come: noise, or half of an answer whose rest never
-  // came, which counts as the answer it began.
-  FtdiPurge(Handle, 1);
-  if (!ReceiveText.isEmpty() && Owed.Count() > 0) Owed.Answered();
-  ReceiveText.clear();
+  // Once none is owed, what waits belongs to no answer still to come. While answers are owed,
+  // what has come of one stays, its rest still to come: cut, its tail would join the next answer.
+  if (Owed.Count() == 0) {
+    FtdiPurge(Handle, 1);
+    ReceiveText.clear();
+  }
   const char request[3] = {char(STX), char('0' + Channel), char(ETX)};
   SendFrame(Handle, Name, QByteArray(request, 3));
   AwaitingAnswer = true;
@@ -191,13 +192,17 @@ void TUAD8::ReceiveAnswer() {
 }
 
 void TUAD8::TakeFrame() {
-  // STX, four decimal digits, ETX; anything else is dropped with what follows it.
+  // STX, four decimal digits, ETX. An answer whose rest never came ends where the next one
+  // begins; anything else is dropped with what follows it. Each counts as an answer.
+  const qsizetype next = ReceiveText.indexOf(char(STX), 1);
   if (ReceiveText.indexOf(char(STX)) == 0 && ReceiveText.indexOf(char(ETX)) == 5) {
     const QByteArray digits = ReceiveText.mid(1, 4);
     bool decimal = true;
     for (char c : digits) decimal = decimal && c >= '0' && c <= '9';
     if (decimal) SetPinValue(*Ports[0], Channel - 1, digits.toInt() / 1000.0L);
     ReceiveText.remove(0, 6);
+  } else if (ReceiveText.startsWith(char(STX)) && next > 0 && next < 6) {
+    ReceiveText.remove(0, next);
   } else {
     ReceiveText.clear();
   }

@@ -128,7 +128,6 @@ void TIO88::MachEsJetzt() {
 void TM232Request::Send(TCate& comm, const QByteArray& frame) {
   SendRequest(comm, frame);
   Awaiting = true;
-  Answer.clear();
 }
 
 bool TM232Request::Collect(TCate& comm) {
@@ -263,10 +262,13 @@ void TM232::MachEsJetzt() {
   TM232Request& served = State == 0   ? OutPort().Request
                          : State == 1 ? InPort().Request
                                       : AnalogPort().Request;
-  // A request not acknowledged is sent again; the next port's turn comes once none is owed.
-  if (!Request.Turn(*OutPort().Comm, served.Awaiting, [&port] { port.MachEsJetzt(); },
-                    [&served] { served.Answer.clear(); }))
-    return;
+  // A request not acknowledged is sent again, what has come of its answer kept; the next port's
+  // turn comes once none is owed, and only then is a begun answer dropped.
+  const auto serve = [&] {
+    if (!served.Awaiting && Request.Settled()) served.Answer.clear();
+    port.MachEsJetzt();
+  };
+  if (!Request.Turn(*OutPort().Comm, served.Awaiting, serve, [] {})) return;
   if (State == 2) AnalogPort().Channel = (AnalogPort().Channel + 1) % 6;
   State = (State + 1) % 3;
 }
@@ -339,7 +341,6 @@ void TElvFrameInPort::MachEsJetzt() {
   if (!Awaiting) {
     SendRequest(*Comm, ReadFrame(), true);
     Awaiting = true;
-    Received.clear();
   }
   const int32_t b = CommReadByte(*Comm);
   if (b < 0) return;
@@ -357,8 +358,13 @@ void TElvFrameDevice::MachEsJetzt() {
   const bool output = State == 0;
   bool& awaiting = output ? OutPort().Awaiting : InPort().Awaiting;
   TIOPort& port = *Ports[size_t(State)];
-  // Not acknowledged: the frame may never have arrived, so the next turn sends it again.
-  if (Request.Turn(*OutPort().Comm, awaiting, [&port] { port.MachEsJetzt(); },
+  // Not acknowledged: the frame may never have arrived, so the next turn sends it again. A frame
+  // begun is kept while its answer is owed, and dropped only once none is.
+  const auto serve = [&] {
+    if (!awaiting && Request.Settled()) InPort().Received.clear();
+    port.MachEsJetzt();
+  };
+  if (Request.Turn(*OutPort().Comm, awaiting, serve,
                    [&] { if (output) OutPort().LastPattern = -1; }))
     State = 1 - State;
 }

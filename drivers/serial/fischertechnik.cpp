@@ -51,7 +51,11 @@ void TFT_IntelligentDOutPort::Create() {
 }
 
 void TFT_IntelligentDOutPort::Send(bool otherInput) {
-  if (otherInput) Command = OtherAnalog(Command);
+  // Only once no answer is owed does what waits belong to no command.
+  if (otherInput) {
+    Command = OtherAnalog(Command);
+    Comm->PurgeBuffers();
+  }
   SendRequest(*Comm, Frame());
 }
 
@@ -105,10 +109,8 @@ void TFT_Intelligent::Create() {
   // An answer is due once the command (a byte shorter than the answer) and the answer have
   // crossed the line, the interface has taken as long again to turn the command round, and the
   // adapter has handed the answer on: 28 ms, 32 ms with the extension. So a command whose answer
-  // is missing at the second 21 ms step is given up, and the next command goes a step later. An
-  // answer under way has arrived within an answer's time.
-  const int32_t answer = AnswerSize();
-  Request = TSerialRequest(2 * LineMs(2 * answer - 1) + kAdapterHoldMs, LineMs(answer));
+  // is missing at the second 21 ms step is given up, and the next command goes a step later.
+  Deadline = TReplyDeadline(2 * LineMs(2 * AnswerSize() - 1) + kAdapterHoldMs);
 }
 
 void TFT_Intelligent::InitLineSettings(TCate& comm) { SetModuleLine(comm, ___9600, None, _1); }
@@ -117,7 +119,7 @@ void TFT_Intelligent::SimStart() {
   TComByteDevice::ResetOutputs();
   Answer = TAnswer::Taken;
   Owed.Clear();
-  Request.Clear();
+  Deadline.Disarm();
   TComByteDevice::SimStart();
 }
 
@@ -138,19 +140,19 @@ void TFT_Intelligent::MachEsJetzt() {
     AnalogPort().MachEsJetzt();
     Owed.Answered();
     Answer = TAnswer::Taken;
-    Request.Clear();
-  } else if (Answer == TAnswer::Due && Request.TimedOut()) {
+    Deadline.Disarm();
+  } else if (Answer == TAnswer::Due && Deadline.Expired()) {
+    Deadline.Disarm();
     Answer = TAnswer::Late;
   }
   if (Answer == TAnswer::Due || comm.OutQueCount() != 0) return;
   // After an answer, the next command waits for the answers still on their way; after a give-up
-  // it goes at once but asks for the same input.
+  // it goes at once but asks for the same input, and what has come of a late answer stays.
   if (Answer == TAnswer::Taken && !Owed.Settled()) return;
-  if (!Request.MayAsk(comm)) return;
   SendCommand(Owed.Count() == 0);
   Owed.Asked();
   Answer = TAnswer::Due;
-  Request.Asked();
+  Deadline.Arm();
 }
 
 void TFT_IntelligentExtension::Create() {

@@ -7,12 +7,13 @@
 // for the interface's answer time), so that the motors follow as ever; but the answer to one
 // given up may still be on its way (a slow adapter, a busy machine). So the command byte turns
 // to the other input only when no answer is owed: until then the commands ask for the same input
-// again, and whichever of them an answer belongs to, its value lands on that input. Once an
-// answer has come while more are owed, the next command waits for them (see TOwedAnswers); they
-// count as lost (an interface switched on late, a lost byte) only when none has come for twice
-// the time the last one took, two seconds at most. So EX and EY, and the input bytes, stay on
-// their own pins under any latency that does not more than double from one answer to the next
-// or pass two seconds, and a lost answer costs a few exchanges.
+// again, and whichever of them an answer belongs to, its value lands on that input; nor is what
+// waits on the line dropped while an answer is owed, since part of a late answer cut off would
+// join the next answer. Once an answer has come while more are owed, the next command waits for
+// them (see TOwedAnswers); they count as lost (an interface switched on late, a lost byte) only
+// when none has come for twice the time the last one took, two seconds at most. So EX and EY,
+// and the input bytes, stay on their own pins under any latency that does not more than double
+// from one answer to the next or pass two seconds, and a lost answer costs a few exchanges.
 #include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 
@@ -90,7 +91,8 @@ class TFT_Intelligent : public TLabelled<TComByteDevice, kFT_IntelligentLabels> 
   TAnswer Answer = TAnswer::Taken;
   // The commands sent whose answers have not come, waited for two seconds at most.
   TOwedAnswers Owed{TReplyDeadline::TimeoutMs};
-  TSerialRequest Request;
+  // The answer time of the command sent last.
+  TReplyDeadline Deadline;
 
  protected:
   // The ports between the digital inputs and the analog port.

@@ -20,18 +20,15 @@ void THTronic_USB_ModulAInPort::Create() {
 }
 
 void THTronic_USB_ModulAInPort::SendRequest() {
-  Packet.clear();
+  // A packet begun is the head of an answer still owed to the same request.
+  if (Request.Settled()) Packet.clear();
   ::SendRequest(*Comm, "s9");
   Awaiting = true;
 }
 
 void THTronic_USB_ModulAInPort::ReceivePacket() {
-  const int32_t n = std::min<int32_t>(Comm->InQueCount(), kPacketSize);
-  if (n < 1) return;
-  QByteArray got;
-  ReadWaiting(*Comm, got, n);
-  // Bytes beyond the packet's end are dropped.
-  Packet.append(got.left(kPacketSize - Packet.size()));
+  // Only the packet's own bytes: those after it begin the next answer.
+  if (ReadWaiting(*Comm, Packet, kPacketSize - int32_t(Packet.size())) < 1) return;
   if (Packet.size() < kPacketSize) return;
   for (size_t i = 0; i < 8 && i < Pins.size(); ++i) {
     const auto hi = uint8_t(Packet[qsizetype(2 * i)]), lo = uint8_t(Packet[qsizetype(2 * i + 1)]);

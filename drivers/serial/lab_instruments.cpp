@@ -28,7 +28,8 @@ void TVoltcraft_MXG9810AStatusPort::Create() {
 }
 
 void TVoltcraft_MXG9810AStatusPort::SendRequest() {
-  Buffer.clear();
+  // A line begun is the head of an answer still owed to the same request.
+  if (Request.Settled()) Buffer.clear();
   Request.Ask(*Comm, "D");
   Awaiting = true;
 }
@@ -47,10 +48,11 @@ void TVoltcraft_MXG9810AStatusPort::MachEsJetzt() {
 }
 
 void TVoltcraft_MXG9810AStatusPort::ParseLine(const QByteArray& line) {
-  if (!Awaiting || line.size() != 23) return;
+  // Every line owed answers, whatever it holds; only a frequency record reads.
+  if (line.isEmpty() || !Request.Owes()) return;
   Awaiting = false;
   Request.Answered();
-  if (Chars(line, 18, 20) != "FRQ") return;
+  if (line.size() != 23 || Chars(line, 18, 20) != "FRQ") return;
   double frequency = 0, gate = 0;
   // A field that is no number drops the line.
   if (!ReadDecimal(Chars(line, 1, 10), frequency) || !ReadDecimal(Chars(line, 16, 17), gate))

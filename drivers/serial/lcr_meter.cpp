@@ -142,7 +142,8 @@ bool TLCR4080DataPort::DecodeRecord(const QByteArray& record) {
 }
 
 void TLCR4080DataPort::SendRequest() {
-  Buffer.clear();
+  // A record begun is the head of an answer still owed to the same request.
+  if (Request.Settled()) Buffer.clear();
   ::SendRequest(*Comm, "N\r\n");
   Awaiting = true;
 }
@@ -151,8 +152,8 @@ void TLCR4080DataPort::ReceiveRecord() {
   if (Comm->InQueCount() <= 0) return;
   // Two seconds count from the last byte heard.
   Request.Heard();
-  ReadWaiting(*Comm, Buffer, 100);
-  // The record and its CR LF.
+  // The record and its CR LF; what follows begins the next answer.
+  ReadWaiting(*Comm, Buffer, 39 - int32_t(Buffer.size()));
   if (Buffer.size() < 39) return;
   DecodeRecord(Buffer.left(37));
   Buffer.clear();

@@ -10,7 +10,8 @@
 // - The fischertechnik interface with and without its extension (the second on COM 2) answering
 //   later than the next command for a stretch: its inputs never show on each other's displays.
 // - Every module that asks its inputs one after another, each on a COM port of its own, answering
-//   later than its deadline and the quiet time after it: no input shows on another's display.
+//   later than its deadline and the quiet time after it: no input shows on another's display;
+//   nor, when part of an answer came before the deadline, a reading the module never sent.
 // - A MOTECH power supply answering later than its next query: V1 never shows on V2's display.
 #include <QTest>
 #include <cmath>
@@ -30,6 +31,16 @@
 
 namespace {
 
+// A module answering late, shown on LEDs and numeric displays.
+struct TLateCase {
+  const char* Device;
+  const char* Model;
+  std::vector<const char*> Sets;
+  char Asks;  // the device's first request ends with it
+  std::vector<std::pair<int32_t, bool>> Leds;     // device input, lit
+  std::vector<std::pair<int32_t, double>> Shown;  // device input, value shown
+};
+
 class SerialLineJourney : public TSerialJourneyFixture {
  protected:
   // The user picks COM n in the device's dialog.
@@ -44,6 +55,8 @@ class SerialLineJourney : public TSerialJourneyFixture {
     EXPECT_EQ(dynamic_cast<TSerialInterface&>(*hw.Device).ComNumber, n);
   }
   static void PickComOne(TBTHardware& hw) { PickCom(hw, 1); }
+
+  void ExpectEachInputOnItsDisplay(const std::vector<TLateCase>& cases, bool partly);
 
   // Waits (at most five seconds) for what the simulated device heard to satisfy done.
   static bool Heard(TSerialSim& sim, const std::function<bool(const QByteArray&)>& done) {
@@ -232,30 +245,14 @@ TEST_F(SerialLineJourney, AFischertechnikAnsweringLateForAStretchKeepsEachInputO
   QuitWithoutSaving();
 }
 
-// The USB I/O 24, the SIOS and CompuLAB boxes and the DLP-IO8, on COM 1 to 4, hold their first
-// answers back (as a module busy for a while) until the device's deadline and the quiet time
-// after it have passed on the test's clock and the device has asked again; then the first
-// answer comes, and after the device's next cycles the others. Whichever request they meet,
-// each input keeps to its own display.
-TEST_F(SerialLineJourney, ModulesAnsweringLaterThanTheirDeadlineKeepEachInputOnItsDisplay) {
-  struct TLateCase {
-    const char* Device;
-    const char* Model;
-    std::vector<const char*> Sets;
-    char Asks;  // the device's first request ends with it
-    std::vector<std::pair<int32_t, bool>> Leds;     // device input, lit
-    std::vector<std::pair<int32_t, double>> Shown;  // device input, value shown
-  };
-  const std::vector<TLateCase> cases = {
-      {"TRavar_USB_IO24", "usb_io24", {"set loop 0", "set a 1", "set b 2", "set c 4"}, 'a',
-       {{0, true}, {8, false}, {9, true}, {18, true}}, {}},
-      {"TSios", "sios", {"set inputs 1", "set ai0 51", "set ai1 153", "set ai2 51", "set ai3 153"},
-       0x20, {{0, true}, {1, false}}, {{8, 1.0}, {9, 3.0}, {10, 0.5}, {11, 1.5}}},
-      {"TCompuLab", "compulab", {"set inputs 1", "set aia 51", "set aib 153"}, 0x40,
-       {{0, true}, {1, false}}, {{8, 1.0}, {9, 3.0}}},
-      {"TDLP_IO8", "dlp_io8", {"set ch1 100", "set ch2 300", "set ch3 500"}, 'Z', {},
-       {{0, 100 * 5.0 / 1023}, {1, 300 * 5.0 / 1023}, {2, 500 * 5.0 / 1023}}},
-  };
+// Each module on a COM port of its own (COM 1, 2, ...) holds its first answers back (as a module
+// busy for a while) until the device's deadline and the quiet time after it have passed on the
+// test's clock and the device has asked again; then the first answer comes, and after the
+// device's next cycles the others. Partly: the first byte of the first answer comes before the
+// deadline passes, the rest with the others. Whichever request they meet, each input keeps to
+// its own display.
+void SerialLineJourney::ExpectEachInputOnItsDisplay(const std::vector<TLateCase>& cases,
+                                                    bool partly) {
   std::vector<std::unique_ptr<TSerialSim>> sims;
   for (size_t k = 0; k < cases.size(); ++k) {
     sims.push_back(std::make_unique<TSerialSim>(
@@ -326,7 +323,7 @@ TEST_F(SerialLineJourney, ModulesAnsweringLaterThanTheirDeadlineKeepEachInputOnI
     clock.Advance(ms);
     Cycles(form, 2);
   };
-  step(10);
+  step(25);  // past the fischertechnik's 21 ms step
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         const std::vector<QByteArray> heard = logs();
@@ -335,8 +332,14 @@ TEST_F(SerialLineJourney, ModulesAnsweringLaterThanTheirDeadlineKeepEachInputOnI
         return true;
       },
       5000))
-      << "not every device asked";
+      << "not every device asked: " << [&] {
+           QByteArray heard;
+           for (const QByteArray& log : logs()) heard += log.toHex() + ' ';
+           return heard.toStdString();
+         }();
   const std::vector<QByteArray> first = logs();
+  if (partly)
+    for (const auto& sim : sims) sim->Command(QStringLiteral("part 1"));
   // The deadline passes, then the quiet time: each device asks again.
   step(TReplyDeadline::TimeoutMs + 100);
   step(TSerialRequest::QuietMs + 100);
@@ -349,10 +352,14 @@ TEST_F(SerialLineJourney, ModulesAnsweringLaterThanTheirDeadlineKeepEachInputOnI
       },
       5000))
       << "not every device asked again";
-  for (const auto& sim : sims) sim->Command(QStringLiteral("release 1"));
-  // Each device shows what came (on one of its displays).
+  for (const auto& sim : sims)
+    sim->Command(partly ? QStringLiteral("release") : QStringLiteral("release 1"));
+  // Each device shows what came (on one of its displays). The answers held back behind the first
+  // wait for the devices' next cycles, unless all came (the fischertechnik reads only on its
+  // 21 ms steps).
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
+        if (partly) step(25);
         showing();
         size_t l = 0, n = 0;
         for (const TLateCase& c : cases) {
@@ -365,11 +372,11 @@ TEST_F(SerialLineJourney, ModulesAnsweringLaterThanTheirDeadlineKeepEachInputOnI
       },
       5000))
       << "the first answers did not come";
-  step(10);
+  step(25);
   for (const auto& sim : sims) sim->Command(QStringLiteral("release"));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        step(10);
+        step(25);
         return showing();
       },
       10000))
@@ -377,6 +384,34 @@ TEST_F(SerialLineJourney, ModulesAnsweringLaterThanTheirDeadlineKeepEachInputOnI
   for (const auto& [device, what] : wrong) ADD_FAILURE() << device << ": " << what.toStdString();
   StopRun(form);
   QuitWithoutSaving();
+}
+
+// The USB I/O 24, the SIOS and CompuLAB boxes and the DLP-IO8 answering later than their deadline.
+TEST_F(SerialLineJourney, ModulesAnsweringLaterThanTheirDeadlineKeepEachInputOnItsDisplay) {
+  ExpectEachInputOnItsDisplay(
+      {{"TRavar_USB_IO24", "usb_io24", {"set loop 0", "set a 1", "set b 2", "set c 4"}, 'a',
+        {{0, true}, {8, false}, {9, true}, {18, true}}, {}},
+       {"TSios", "sios", {"set inputs 1", "set ai0 51", "set ai1 153", "set ai2 51", "set ai3 153"},
+        0x20, {{0, true}, {1, false}}, {{8, 1.0}, {9, 3.0}, {10, 0.5}, {11, 1.5}}},
+       {"TCompuLab", "compulab", {"set inputs 1", "set aia 51", "set aib 153"}, 0x40,
+        {{0, true}, {1, false}}, {{8, 1.0}, {9, 3.0}}},
+       {"TDLP_IO8", "dlp_io8", {"set ch1 100", "set ch2 300", "set ch3 500"}, 'Z', {},
+        {{0, 100 * 5.0 / 1023}, {1, 300 * 5.0 / 1023}, {2, 500 * 5.0 / 1023}}}},
+      false);
+}
+
+// The DLP-IO8 and the fischertechnik interface with and without its extension, whose answers
+// are more than a byte: the part that came before the give-up is never cut from its rest.
+TEST_F(SerialLineJourney, AnAnswerPartlyComeBeforeAGiveUpNeverShowsAReadingNotSent) {
+  ExpectEachInputOnItsDisplay(
+      {{"TDLP_IO8", "dlp_io8", {"set ch1 100", "set ch2 300", "set ch3 500"}, 'Z', {},
+        {{0, 100 * 5.0 / 1023}, {1, 300 * 5.0 / 1023}, {2, 500 * 5.0 / 1023}}},
+       {"TFT_Intelligent", "ft", {"set e 5", "set ex 256", "set ey 768"}, '\xff',
+        {{0, true}, {1, false}, {2, true}}, {{8, 25.0}, {9, 75.0}}},
+       {"TFT_IntelligentExtension", "ft", {"set e 5", "set e2 2", "set ex 256", "set ey 768"},
+        '\xff', {{0, true}, {1, false}, {2, true}, {8, false}, {9, true}},
+        {{16, 25.0}, {17, 75.0}}}},
+      true);
 }
 
 // The supply answers 300 ms after each query, later than the status port's next query of the

@@ -137,16 +137,24 @@ TEST_F(ComModules, CounterModuleChecksEvery15MsAndAsksAgainAfterAPartialReply) {
   EXPECT_FALSE(counter.AwaitingReply);
   EXPECT_EQ(h.DeviceInput(0), 100000.0L);
 
-  // Half a reply and silence: two seconds later the rest is dropped and, once the line has been
-  // quiet long enough for the rest not to come any more, a new request goes out.
+  // Half a reply and silence: at the deadline the same request goes out again, the half kept, as
+  // its rest may still come; given up a second time, the half is dropped and, once the line has
+  // been quiet for the quiet time, a new request goes out.
   h.Exchange();
   Sent(line);
   line.Feed(QByteArray(12, '\x01'));
-  for (int i = 0; i < 125; ++i) {
-    TComponentBench::Advance(16);
-    h.Exchange();
-  }
-  EXPECT_EQ(Sent(line).size(), 0);
+  const auto twoSeconds = [&] {
+    for (int i = 0; i < 126; ++i) {
+      TComponentBench::Advance(16);
+      h.Exchange();
+    }
+  };
+  twoSeconds();
+  EXPECT_EQ(Sent(line).size(), 5) << "the same request again";
+  EXPECT_EQ(line.Incoming.size(), 12) << "the half of its answer kept";
+  twoSeconds();
+  EXPECT_EQ(Sent(line).size(), 0) << "given up twice: nothing until the line is quiet";
+  EXPECT_TRUE(line.Incoming.isEmpty());
   for (uint32_t i = 0; i < TSerialRequest::QuietMs / 16 + 2; ++i) {
     TComponentBench::Advance(16);
     h.Exchange();
@@ -256,9 +264,6 @@ TEST_F(ComModules, DlpSilentChannelIsAskedAgainThenGivesUpAndDropsWhatFollowsARe
   EXPECT_EQ(port.Channel, 0);
   TComponentBench::Advance(1);
   h.Exchange();
-  h.Exchange();
-  EXPECT_EQ(Sent(line), "") << "not while the late reply may still come";
-  TComponentBench::Advance(TSerialRequest::QuietMs);
   h.Exchange();
   EXPECT_EQ(Sent(line), "Z") << "the same channel again, so that a later reply still is its own";
   TComponentBench::Advance(2000);

@@ -42,8 +42,11 @@ class ElvUsb : public SystemLibraryTest {
   }
   // A UAD 8 request: what waits from earlier ones is dropped first.
   static QStringList Request(const char* serial, int channel) {
-    return {QStringLiteral("ftdi_tciflush(\"%1\")").arg(serial),
-            Write(serial, QStringLiteral("02 3%1 03").arg(channel).toLatin1().constData())};
+    return {QStringLiteral("ftdi_tciflush(\"%1\")").arg(serial), Again(serial, channel)};
+  }
+  // The same request asked again while its answer is owed: what has come of it stays.
+  static QString Again(const char* serial, int channel) {
+    return Write(serial, QStringLiteral("02 3%1 03").arg(channel).toLatin1().constData());
   }
 
  private:
@@ -117,7 +120,7 @@ TEST_F(ElvUsb, Uad8ListsItsConvertersAndPollsChannelByChannel) {
   EXPECT_EQ(Taken(), QStringList());
   TComponentBench::Advance(2000);
   h.Exchange();
-  EXPECT_EQ(Taken(), Request("UA2", 5));
+  EXPECT_EQ(Taken(), QStringList{Again("UA2", 5)});
   h.Stop();
   EXPECT_EQ(Taken(), QStringList{"ftdi_usb_close(\"UA2\")"});
 
@@ -134,14 +137,15 @@ TEST_F(ElvUsb, Uad8TakesAnAnswerWholeBeforeItAsksTheNextChannel) {
   h.Start();
   Taken();
   // Half an answer, and its rest never comes: the channel is not asked again until two seconds
-  // have passed, then the half is dropped and the new answer counts whole.
+  // have passed, the half kept as its rest may still come; the next answer begun shows the rest
+  // lost, and counts whole.
   h.Exchange();
   Fake->ScriptText("ftdi_read:UA1", "02 30 39");
   h.Exchange(3);
   EXPECT_EQ(Taken(), Request("UA1", 1));
   TComponentBench::Advance(2000);
   h.Exchange();
-  EXPECT_EQ(Taken(), Request("UA1", 1));
+  EXPECT_EQ(Taken(), QStringList{Again("UA1", 1)});
   Fake->ScriptText("ftdi_read:UA1", "02 30 38 30 30 03");
   h.Exchange();
   EXPECT_NEAR(double(h.DeviceInput(0)), 0.8, 1e-12);

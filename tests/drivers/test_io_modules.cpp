@@ -87,9 +87,6 @@ TEST(UsbIo24, OutputPinsFollowTheOutputPortsAndASilentModuleGivesItsTurnUp) {
   EXPECT_EQ(b.Sent(), QByteArray());
   b.Advance(1);
   b.Exchange(2);  // the deadline gives A's request up
-  EXPECT_EQ(b.Sent(), QByteArray()) << "not while A's late answer may still come";
-  b.Advance(TSerialRequest::QuietMs);
-  b.Exchange();
   EXPECT_EQ(b.Sent(), "a") << "A is asked again, so that a later answer still answers A";
   b.Advance(2000);
   b.Exchange(2);  // given up twice without an answer: B is asked next

@@ -362,24 +362,25 @@ TEST_F(SerialInstruments, LpsValuesAreWrittenWithAPointUnderAnyLocale) {
   EXPECT_EQ(device->Ports[0]->Pins[0]->Max, 32.0L);
 }
 
-TEST_F(SerialInstruments, LpsStatusQueriesCycleAndSkipAcknowledgements) {
+// Every line that answers a query counts, whatever it says: an error, "OK" or a line that is no
+// number answers without a value, and the same query is asked again at the next turn; the
+// settings' acknowledgements answer no query.
+TEST_F(SerialInstruments, LpsStatusQueriesCycleAndRepeatAQueryAnsweredWithoutAValue) {
   TDeviceHarness h(QStringLiteral("TMotech_LPS305"));
   TSimulatedLine& line = Open(h);
+  // The supply acknowledges each of the nine settings of the start.
+  line.Feed(QByteArray("OK\r\n").repeated(9));
   auto& status = h.DeviceAs<TMotech_LPS305>().StatusPort();
   const auto answer = [&](const QByteArray& text) { return Answer(h, line, text); };
   EXPECT_EQ(answer("12.34\r\n"), "VOUT1\r");
   EXPECT_DOUBLE_EQ(double(h.DeviceInput(0)), 12.34);
   EXPECT_EQ(answer("OK\r\n"), "VOUT2\r");
   EXPECT_EQ(answer("ERROR 3\r\n"), "VOUT2\r") << "the same query again";
-  EXPECT_EQ(answer("no number\r\n"), "VOUT2\r") << "a line that is no number is skipped";
+  EXPECT_EQ(answer("no number\r\n"), "VOUT2\r") << "a line that is no number is no value";
   EXPECT_EQ(answer("3.5\r\n"), "VOUT2\r");
   EXPECT_EQ(h.DeviceInput(1), 3.5L);
   EXPECT_EQ(status.QueryState, 2);
-  // The query that met an acknowledgement is still owed its answer: STATUS waits for it, two
-  // seconds at most.
-  EXPECT_EQ(answer("1092\r\n"), "");
-  TComponentBench::Advance(TReplyDeadline::TimeoutMs);
-  EXPECT_EQ(answer("1092\r\n"), "STATUS\r");
+  EXPECT_EQ(answer("1092\r\n"), "STATUS\r") << "no answer owed, none waited for";
   // Bits 2, 6 and 10: tracking code 1, output enabled, compensation.
   const std::vector<Extended> flags{0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 5};
   for (size_t i = 0; i < flags.size(); ++i) EXPECT_EQ(h.DeviceInput(2 + i), flags[i]) << i;
@@ -443,7 +444,7 @@ QByteArray MxgLine(const char* number, char prefix, const char* gate = "05",
 }
 }  // namespace
 
-TEST_F(SerialInstruments, MxgAsksAgainOnlyAfterA23CharacterLineOrTwoSeconds) {
+TEST_F(SerialInstruments, MxgAsksAgainAfterEveryLineAndReadsOnly23CharacterOnes) {
   TDeviceHarness h(QStringLiteral("TVoltcraft_MXG9810A"));
   TSimulatedLine& line = Open(h);
   EXPECT_EQ(line.Settings.BaudRate, 9600u);
@@ -459,20 +460,13 @@ TEST_F(SerialInstruments, MxgAsksAgainOnlyAfterA23CharacterLineOrTwoSeconds) {
   h.Exchange();
   EXPECT_EQ(Sent(line), "D");
 
-  // 22 characters: no new request until two seconds have passed, and then half a second of quiet
-  // for the rest of a late line.
+  // 22 characters: a line that answers, though with no reading; the next request follows.
   line.Feed(MxgLine("1.5", 'K').left(22) + '\r');
   TComponentBench::Advance(200);
   h.Exchange();
   h.Exchange();
-  EXPECT_EQ(Sent(line), "");
-  EXPECT_EQ(h.DeviceInput(0), 12345678.0L);
-  TComponentBench::Advance(1800);
-  h.Exchange();
-  EXPECT_EQ(Sent(line), "");
-  TComponentBench::Advance(TSerialRequest::QuietMs);
-  h.Exchange();
   EXPECT_EQ(Sent(line), "D");
+  EXPECT_EQ(h.DeviceInput(0), 12345678.0L);
 
   // A field that is no number drops the line; the next request follows.
   for (const QByteArray& bad : {MxgLine("12.3x5", 'K'), MxgLine("1.5", 'K', "x5")}) {
@@ -688,7 +682,7 @@ TEST_F(SerialInstruments, LcrMeterOverAPty) {
 
 // ---- H-TRONIC ----
 
-TEST_F(SerialInstruments, HtronicReadsSeventeenBytesAndAsksAgainAfterAShortAnswer) {
+TEST_F(SerialInstruments, HtronicReadsSeventeenBytesAndKeepsAShortAnswerWhenItAsksAgain) {
   TLanguageGuard french(2);
   TDeviceHarness h(QStringLiteral("THTronic_USB_Modul"));
   EXPECT_EQ(h.Device().Ports[0]->Name, "Entrées analogiques");
@@ -711,18 +705,20 @@ TEST_F(SerialInstruments, HtronicReadsSeventeenBytesAndAsksAgainAfterAShortAnswe
   h.Exchange();
   EXPECT_EQ(Sent(line), "s9");
 
-  // A short answer and silence: after two seconds, and half a second in which the rest could
-  // still come, the rest is dropped and the module asked again.
-  line.Feed(packet.left(5));
+  // A short answer and silence: after two seconds the module is asked again, the short answer kept
+  // as its rest may still come; the rest makes the packet whole, and the next answer follows.
+  line.Feed(Bytes({0x01, 0x00}) + packet.mid(2, 3));
   h.Exchange();
   TComponentBench::Advance(2000);
   h.Exchange();
-  EXPECT_EQ(Sent(line), "");
-  TComponentBench::Advance(TSerialRequest::QuietMs);
   h.Exchange();
   EXPECT_EQ(Sent(line), "s9");
-  line.Feed(Bytes({0x01, 0x00}) + packet.mid(2));
+  line.Feed(packet.mid(5));
   h.Exchange();
   EXPECT_NEAR(double(h.DeviceInput(0)), 256 * 2.047 / 1023, 1e-12);
+  EXPECT_NEAR(double(h.DeviceInput(7)), 258 * 2.047 / 1023, 1e-12);
+  line.Feed(packet);
+  h.Exchange();
+  EXPECT_NEAR(double(h.DeviceInput(0)), 2.047, 1e-15);
   h.Stop();
 }

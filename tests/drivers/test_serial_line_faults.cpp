@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -290,10 +291,14 @@ const std::vector<TRequestCase>& RequestCases() {
 // module can put a fault on the line: a stray byte just before or just after its next answer,
 // or that answer withheld and sent late (the case's LateMs after its request reached the module,
 // or ahead of the answer to a request heard up to 100 ms before that), or that answer lost and a
-// stray byte sent at every cycle from then on, until the noise is stopped.
+// stray byte sent at every cycle from then on, until the noise is stopped; or that answer replaced
+// by a line that answers without a value (Odd); or that answer held back, its first half sent
+// just before the device gives it up (a slow interface, a USB adapter that hands on what it has),
+// and the rest, with the answers held behind it, in the order they were asked, only once the
+// device sends again.
 class TModuleRun {
  public:
-  enum TFault { NoFault, StrayBefore, StrayAfter, LateAnswer, LostInNoise };
+  enum TFault { NoFault, StrayBefore, StrayAfter, LateAnswer, LostInNoise, OddAnswer, PartLate };
   static constexpr int StepMs = 25;
 
   TModuleRun(const TRequestCase& c, bool slow)
@@ -301,15 +306,23 @@ class TModuleRun {
     Bench.Module = [this](const QByteArray& bytes) { return Heard(bytes); };
   }
 
-  // Shows the reading from now on, with the fault at the next answer.
-  void Show(int reading, TFault fault) {
+  // Shows the reading from now on, with the fault at the next answer; odd is the line of an
+  // OddAnswer.
+  void Show(int reading, TFault fault, const QByteArray& odd = {}) {
     Reading = reading;
     Fault = fault;
+    Odd = odd;
+    LongestSilence = 0;
   }
   // One cycle StepMs after the last; the answers to what it heard follow it.
   void Cycle() {
     Bench.Advance(StepMs);
     Bench.Exchange();
+    if (Holding && !HeadSent && GetTickCount() - WithheldAt >= PartMs()) {
+      Bench.Feed(Held.left(HeadSize));
+      Held.remove(0, HeadSize);
+      HeadSent = true;
+    }
     if (!Coming.isEmpty()) Bench.Feed(std::exchange(Coming, QByteArray()));
     if (!Late.isEmpty() && GetTickCount() - WithheldAt >= Case.LateMs)
       Bench.Feed(std::exchange(Late, QByteArray()));
@@ -339,16 +352,45 @@ class TModuleRun {
     }
     return true;
   }
+  // Cycles through a PartLate fault until what was held back has come and the line has gone on
+  // for a second (at most ten seconds); false at the first cycle that does not show the reading.
+  bool KeepsThroughPartLate(int reading) {
+    for (int ms = 0, after = 0; ms < 10000 && after < 1000; ms += StepMs) {
+      Cycle();
+      if (!Case.Shows(Bench, reading)) return false;
+      if (!Holding && Fault == NoFault) after += StepMs;
+    }
+    return !Holding;
+  }
+  // The request answered by the odd line, and the one heard next.
+  QByteArray OddAsked, AskedAfterOdd;
+  // The longest time, in ms on the bench's clock, between two requests the module answered since
+  // the last Show.
+  uint32_t LongestSilence = 0;
 
   const TRequestCase& Case;
   TModuleBench<> Bench;
 
  private:
+  uint32_t PartMs() const { return std::min(Case.LateMs, TReplyDeadline::TimeoutMs - 100); }
+
   QByteArray Heard(const QByteArray& bytes) {
     Pending += bytes;
+    Asking += bytes;
     QByteArray answer = Case.Answer(Pending, Reading);
     if (answer.isEmpty()) return answer;
+    const QByteArray request = std::exchange(Asking, {});
     if (Noisy) ++AskedSinceLoss;
+    LongestSilence = std::max(LongestSilence, GetTickCount() - LastAnsweredAt);
+    LastAnsweredAt = GetTickCount();
+    if (!OddAsked.isEmpty() && AskedAfterOdd.isEmpty()) AskedAfterOdd = request;
+    // What is held back goes first; once its head has gone, the rest goes with this answer.
+    if (Holding) {
+      Held += answer;
+      if (!HeadSent) return {};
+      Holding = false;
+      return std::exchange(Held, {});
+    }
     QByteArray now;
     if (!Late.isEmpty() && GetTickCount() - WithheldAt + 100 >= Case.LateMs)
       now = std::exchange(Late, {});
@@ -362,6 +404,18 @@ class TModuleRun {
       case LostInNoise:
         Noisy = true;
         return now;
+      case OddAnswer:
+        answer = Odd;
+        OddAsked = request;
+        AskedAfterOdd.clear();
+        break;
+      case PartLate:
+        Holding = true;
+        HeadSent = false;
+        Held = answer;
+        HeadSize = std::max<qsizetype>(1, answer.size() / 2);
+        WithheldAt = GetTickCount();
+        return now;
       case NoFault: break;
     }
     if (!Slow) return now + answer;
@@ -372,8 +426,10 @@ class TModuleRun {
   bool Slow;
   int Reading = 1;
   TFault Fault = NoFault;
-  QByteArray Pending, Coming, Late;
-  uint32_t WithheldAt = 0;
+  QByteArray Pending, Asking, Coming, Late, Odd, Held;
+  uint32_t WithheldAt = 0, LastAnsweredAt = 0;
+  bool Holding = false, HeadSent = false;
+  qsizetype HeadSize = 0;
   bool Noisy = false;
   int AskedSinceLoss = 0;
 };
@@ -399,10 +455,13 @@ TEST(SerialLineFaults, WhatADeviceWritesJustBeforeItsPortClosesLeavesTheLine) {
 
 namespace {
 
-// Runs every case against a fast and a slow module: started, showing reading 1, then `faults`.
-void ForEveryCaseAndModuleSpeed(const std::function<void(TModuleRun&)>& faults) {
+// Runs every case (of those named, when any are) against a fast and a slow module: started,
+// showing reading 1, then `faults`.
+void ForEveryCaseAndModuleSpeed(const std::function<void(TModuleRun&)>& faults,
+                                const std::vector<std::string>& only = {}) {
   for (const TRequestCase& c : RequestCases())
     for (bool slow : {false, true}) {
+      if (!only.empty() && std::find(only.begin(), only.end(), c.Device) == only.end()) continue;
       SCOPED_TRACE(std::string(c.Device) + (slow ? ", slow module" : ", fast module"));
       TModuleRun run(c, slow);
       run.Bench.Start();
@@ -452,6 +511,69 @@ TEST(SerialLineFaults, EveryRequestAnswerDeviceAsksAgainWhileTheLineKeepsSending
     EXPECT_TRUE(run.Reaches(2)) << "no right reading once the line is quiet";
     EXPECT_TRUE(run.Keeps(2)) << "the readings after it went wrong";
   });
+}
+
+namespace {
+
+// The devices that ask and then wait for the answers owed (all in the table but the IO88, which
+// reads what came within its own wait, and the thermometer, asked by a timer).
+std::vector<std::string> DevicesOwedAnswers() {
+  std::vector<std::string> names;
+  for (const TRequestCase& c : RequestCases())
+    if (std::string(c.Device) != "TIO88" && std::string(c.Device) != "TP500")
+      names.push_back(c.Device);
+  return names;
+}
+
+// Two turns of a device, each with the longest wait a request of its takes (the supply's 150 ms):
+// far less than the deadline, or the wait for an answer owed that never comes.
+constexpr uint32_t kTurnMs = 2 * (2 * TModuleRun::StepMs + 150);
+
+}  // namespace
+
+// A line that answers is an answer, whatever it says: an error, "OK", a line that reads as no
+// value. The device asks its next request at its next turn instead of waiting for the answer
+// out or the deadline; the power supply asks the same query again, as no value came. Then the
+// reading comes through.
+TEST(SerialLineFaults, EveryLineThatAnswersWithoutAValueCountsAsTheAnswer) {
+  struct TOddCase {
+    const char* Device;
+    QByteArray Line;
+    bool SameAgain;  // the request answered so is asked again
+  };
+  const TOddCase cases[] = {
+      {"TMotech_LPS305", "ERROR 5\r\n", true},
+      {"TMotech_LPS305", "OK\r\n", true},
+      {"TMotech_LPS305", "12,5 V\r\n", true},
+      {"TVoltcraft_MXG9810A", "E\r", true},
+      {"TVoltcraft_MXG9810A", "      1.25K  A 05FRQHA\r", true},
+      {"TM232", "?\x06", false},
+  };
+  for (const TOddCase& odd : cases) {
+    SCOPED_TRACE(odd.Line.toStdString());
+    ForEveryCaseAndModuleSpeed(
+        [&](TModuleRun& run) {
+          run.Show(2, TModuleRun::OddAnswer, odd.Line);
+          EXPECT_TRUE(run.Reaches(2)) << "no reading after the line";
+          EXPECT_LE(run.LongestSilence, kTurnMs) << "a turn passed without a request";
+          if (odd.SameAgain) EXPECT_EQ(run.AskedAfterOdd, run.OddAsked);
+        },
+        {odd.Device});
+  }
+}
+
+// An answer that has partly come when the device gives its request up is kept with the rest that
+// comes after the device asked again: no input ever shows a reading the module never sent.
+TEST(SerialLineFaults, AnAnswerPartlyComeWhenGivenUpNeverShowsAReadingNotSent) {
+  ForEveryCaseAndModuleSpeed(
+      [](TModuleRun& run) {
+        run.Show(1, TModuleRun::PartLate);
+        EXPECT_TRUE(run.KeepsThroughPartLate(1)) << "a reading the module never sent";
+        run.Show(2, TModuleRun::NoFault);
+        EXPECT_TRUE(run.Reaches(2)) << "no right reading after the late answer";
+        EXPECT_TRUE(run.Keeps(2)) << "the readings after it went wrong";
+      },
+      DevicesOwedAnswers());
 }
 
 namespace {

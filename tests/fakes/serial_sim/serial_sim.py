@@ -15,6 +15,7 @@ Every byte the program sends is appended to the byte log. Commands on stdin, one
     hold             keep the answers back from now on, in order
     release [N]      send the answers kept back, and answer as before again; with N, send the
                      N oldest of them and keep holding
+    part N           send the first N bytes of the answers kept back and keep holding the rest
     quit             end
 
 Usage: serial_sim.py [TABLE:]MODEL --log FILE [--values A B ...]
@@ -191,6 +192,16 @@ def main():
                     delay = float(rest) / 1000
                 elif word == "hold":
                     held = True
+                elif word == "part":
+                    n = int(rest)
+                    while n > 0 and on_the_way:
+                        when, data = on_the_way[0]
+                        os.write(master, data[:n])
+                        if len(data) > n:
+                            on_the_way[0] = (when, data[n:])
+                        else:
+                            on_the_way.pop(0)
+                        n -= len(data)
                 elif word == "release" and rest.strip():
                     for _ in range(int(rest)):
                         if on_the_way:
