@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <algorithm>
 #include <functional>
 #include <typeinfo>
 #include <iostream>
@@ -317,8 +318,10 @@ class RunTimePinDialogTable : public TSerialJourneyFixture {
   }
 
   // Every control of the pin's "Konfigurieren" dialog tried. With `confirm`, each setting it
-  // offers is confirmed alone and then set back (what changes the device's pins shows at once:
-  // the pin dialogs write the pin); otherwise every control is moved and the dialog cancelled.
+  // offers is confirmed alone and then set back, and then every control moved at once, to its
+  // first and to its last other setting, a control that an earlier one enables included, and
+  // set back (what changes the device's pins shows at once: the pin dialogs write the pin);
+  // otherwise every control is moved and the dialog cancelled.
   void TryPinDialog(TPinEdit& editor, TPin& pin, bool confirm, const TSeen& held, TBTHardware& hw,
                     QWidget* deviceDialog) {
     ++FTally.PinDialogs;
@@ -356,6 +359,30 @@ class RunTimePinDialogTable : public TSerialJourneyFixture {
           d.OKBtn->click();
         });
       }
+    for (const bool last : {false, true}) {
+      std::vector<std::pair<QString, int>> moved;  // caption, setting before
+      open([&](TDefault_Dlg& d) {
+        for (bool more = true; more;) {
+          more = false;
+          for (const TControl& c : Controls(d)) {
+            const auto seen = [&c](const auto& m) { return m.first == c.Caption; };
+            if (std::find_if(moved.begin(), moved.end(), seen) != moved.end()) continue;
+            ++FTally.Controls;
+            moved.emplace_back(c.Caption, c.Shown);
+            Set(d, c.Caption, last ? c.Others.back() : c.Others.front());
+            more = true;
+            break;
+          }
+        }
+        d.OKBtn->click();
+      });
+      if (!TSeen::Of(hw).SameShape(held))
+        Fault(where + QStringLiteral(": every control moved changed the pins"));
+      open([&](TDefault_Dlg& d) {
+        for (auto m = moved.rbegin(); m != moved.rend(); ++m) Set(d, m->first, m->second);
+        d.OKBtn->click();
+      });
+    }
   }
 
   // The device's dialog as it opens during the run: its pins dialog with every pin's dialog,
