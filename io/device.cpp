@@ -750,7 +750,8 @@ QDialog* TIOInterface::CreateConfigDialog() {
 
 void TIOInterface::HoldRow(TProp& row) {
   row.SetEnabled(false);
-  for (QWidget* control : row.Editor->PropPanel->findChildren<QWidget*>()) control->setEnabled(false);
+  for (QWidget* control : row.Editor->PropPanel->findChildren<QWidget*>())
+    control->setEnabled(false);
 }
 
 TComboProp* TIOInterface::PinsRow(TComboProp* row,

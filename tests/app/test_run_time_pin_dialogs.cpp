@@ -210,7 +210,8 @@ void Set(TDefault_Dlg& dialog, const QString& caption, int value) {
     if (c.Caption != caption) continue;
     if (auto* combo = qobject_cast<QComboBox*>(c.Widget)) combo->setCurrentIndex(value);
     else if (auto* spin = qobject_cast<QSpinBox*>(c.Widget)) spin->setValue(value);
-    else if (auto* check = qobject_cast<QCheckBox*>(c.Widget); check && check->isChecked() != bool(value))
+    else if (auto* check = qobject_cast<QCheckBox*>(c.Widget);
+             check && check->isChecked() != bool(value))
       check->click();
     return;
   }
@@ -418,7 +419,8 @@ class RunTimePinDialogTable : public TSerialJourneyFixture {
         opc->SelectedList->setCurrentRow(selected);
         opc->AvailableList->setCurrentRow(0);
         button->click();
-        if (!TSeen::Of(hw).SameShape(held)) Fault(button->text() + QStringLiteral(" changed the pins"));
+        if (!TSeen::Of(hw).SameShape(held))
+          Fault(button->text() + QStringLiteral(" changed the pins"));
       };
       press(opc->AddBtn, 0);
       press(opc->UpBtn, 1);
@@ -500,10 +502,10 @@ class RunTimePinDialogTable : public TSerialJourneyFixture {
   TFakeOPCHost FOpcHost;
 };
 
-
 // Every registered class; a class that shows only a box (its maker's control is absent here)
-// has no dialog to try and is named below; one whose dialog has no run-time row (the OPC clients: their own form has none) is
-// made adjustable as a project that has the flag stored, and named in NoRunTimeRow.
+// has no dialog to try and is named below; one whose dialog has no run-time row (the OPC
+// clients: their own form has none) is made adjustable as a project that has the flag stored,
+// and is named below too.
 TEST_F(RunTimePinDialogTable, NoPinDialogOrOwnFormChangesTheRunningDevicesPins) {
   TForm1& form = Launch();
   Frontplatte->Options.InternalBtn = true;
@@ -529,7 +531,8 @@ TEST_F(RunTimePinDialogTable, NoPinDialogOrOwnFormChangesTheRunningDevicesPins) 
     const bool dialog = EditAny(*hw, [&](QDialog* d) {
       if (auto* props = dynamic_cast<TDefault_Dlg*>(d)) {
         for (auto& prop : props->Props->Props)
-          if (auto* row = dynamic_cast<TCheckProp*>(prop.get()); row && prop->Caption == kRunTimeRow) {
+          if (auto* row = dynamic_cast<TCheckProp*>(prop.get());
+              row && prop->Caption == kRunTimeRow) {
             row->Ed()->Check->setChecked(true);
             runTimeRow = true;
           }
