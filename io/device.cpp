@@ -1,7 +1,9 @@
 #include "io/device.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QScopedValueRollback>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <cmath>
 #include <cstring>
@@ -744,6 +746,21 @@ QDialog* TIOInterface::CreateConfigDialog() {
   dialog->setWindowTitle(Name);
   dialog->PinBtn->setVisible(true);
   return dialog;
+}
+
+void TIOInterface::HoldRow(TProp& row) {
+  row.SetEnabled(false);
+  for (QWidget* control : row.Editor->PropPanel->findChildren<QWidget*>())
+    control->setEnabled(false);
+}
+
+TComboProp* TIOInterface::PinsRow(TComboProp* row,
+                                  const std::function<bool(int32_t)>& keepsPins) const {
+  if (!PinsHeld()) return row;
+  if (auto* model = qobject_cast<QStandardItemModel*>(row->Ed()->Combo->model()))
+    for (int32_t i = 0; i < model->rowCount(); ++i)
+      if (QStandardItem* item = model->item(i); item && !keepsPins(i)) item->setEnabled(false);
+  return row;
 }
 
 TDefault_Dlg* TIOInterface::PropDialog() const { return dynamic_cast<TDefault_Dlg*>(ConfigDialog); }

@@ -28,7 +28,9 @@
 #include "platform/basic_types.h"
 
 class QDialog;
+class TComboProp;
 class TDefault_Dlg;
+class TProp;
 class TIniFile;
 class TMemoryStream;
 
@@ -335,13 +337,19 @@ class TIOInterface : public TIOPort {
   bool IsWaiting() const;
   // ConfigDialog when it is the shared property dialog, else nullptr.
   TDefault_Dlg* PropDialog() const;
-  // A dialog row that changes the device's pins: during a run, and in the stand-alone program,
-  // the circuit keeps the pins it has, so the row shows its setting but cannot be changed.
+  // The one rule of every control that changes the device's pins (their count or directions),
+  // in the property dialog, in a pin's own dialog or in a form of the device's own: during a
+  // run, and in the stand-alone program, the circuit keeps the pins it has (PinsHeld). Such a
+  // row then shows its setting but cannot be changed; a list row whose entries differ only in
+  // part offers just the entries for which `keepsPins` says they keep the pins. What changes
+  // neither count nor directions acts as always.
+  bool PinsHeld() const { return RunMode || StandAloneMode; }
   template <class TRow>
   TRow* PinsRow(TRow* row) const {
-    if (RunMode || StandAloneMode) row->SetEnabled(false);
+    if (PinsHeld()) HoldRow(*row);
     return row;
   }
+  TComboProp* PinsRow(TComboProp* row, const std::function<bool(int32_t)>& keepsPins) const;
   // The registered class name of this device.
   QString ClassName() const;
   // Installs (or clears, with an empty function) the cycle callback and the stop request in
@@ -375,6 +383,9 @@ class TIOInterface : public TIOPort {
   // they were, not as the record holds them (during a run, the values of before it) nor as a
   // device that built its pins anew for the dialog made them.
   std::vector<std::vector<TPin>> FPinsAtDialog;
+  // Disables the row's controls for good: the dialog's own rules, which enable and disable the
+  // row as a whole, leave them disabled.
+  static void HoldRow(TProp& row);
   // Every pin of a port as many pins long, pin by pin of the same shape, as at the dialog's
   // opening takes back the run state it had then; forgets those pins.
   void TakeBackPinsAtDialog();

@@ -153,10 +153,15 @@ bool TDLP_IO8::EditChannel(TPin& pin) {
       for (const char* w : german) items << Translate(QString::fromUtf8(w));
       return items;
     };
-    TComboProp* modeRow = rows.AddComboProp(Translate(QStringLiteral("Modus")), mode, 150,
-                                            words({"Analog", "Digital", "Temperatur"}));
-    TComboProp* directionRow = rows.AddComboProp(Translate(QStringLiteral("Richtung")), direction,
-                                                 150, words({"Eingang", "Ausgang"}));
+    // Only a digital channel is an output: another mode makes an output an input.
+    const bool output = pin.Direction == 1;
+    TComboProp* modeRow = PinsRow(
+        rows.AddComboProp(Translate(QStringLiteral("Modus")), mode, 150,
+                          words({"Analog", "Digital", "Temperatur"})),
+        [output](int32_t m) { return !output || m == dlpDigital; });
+    TComboProp* directionRow = PinsRow(rows.AddComboProp(Translate(QStringLiteral("Richtung")),
+                                                         direction, 150,
+                                                         words({"Eingang", "Ausgang"})));
     TComboProp* sensorRow = rows.AddComboProp(Translate(QStringLiteral("Sensor")), sensor, 150,
                                               {"DS1820", "DS18S20", "DS18B20"});
     TComboProp* unitRow = rows.AddComboProp(Translate(QStringLiteral("Einheit")), unit, 150,

@@ -61,7 +61,7 @@ void TPMD_31xx::Create() {
 }
 
 bool TPMD_31xx::ConfigurePin(TPin& pin) {
-  if (pin.Option2 == kPMDDigitalPin) return EditLineDirection(pin, 120);
+  if (pin.Option2 == kPMDDigitalPin) return EditLineDirection(*this, pin, 120);
   int32_t index = pin.Params[kOutputRange];
   const bool confirmed = RunPinDialog(pin, [&](TPropScrollbox& rows) {
     rows.AddComboProp(Translate(QStringLiteral("Bereich")) + QStringLiteral(" ( InstaCal )"),

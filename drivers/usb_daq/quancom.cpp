@@ -106,7 +106,9 @@ void TQuancom_USBREL8::PrepareRows() {
 
 void TQuancom_USBREL8::AddRows(TPropScrollbox& props) {
   props.AddComboProp(Translate(QStringLiteral("Karte")), BaseAddressValue, 120, FCardList);
-  PinsRow(props.AddComboProp(Translate(QStringLiteral("Typ")), CardTypeSetting, 120, FTypeList));
+  // The relay cards (types 0 and 1) have outputs, the opto cards (2 and 3) inputs.
+  PinsRow(props.AddComboProp(Translate(QStringLiteral("Typ")), CardTypeSetting, 120, FTypeList),
+          [this](int32_t type) { return type / 2 == CardType / 2; });
 }
 
 int32_t TQuancom_USBREL8::ShowConfigDialog() {

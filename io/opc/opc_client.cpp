@@ -76,6 +76,7 @@ void TOPC_DA2_Client::getKonfigData() {
   if (!dialog) return;
   QStringList ids;
   for (const TItemData& item : Items) ids << item.ItemID;
+  dialog->PinsHeld = PinsHeld();
   dialog->SetSelectedItems(ids);
   dialog->HostEdit->setText(Host);
   dialog->ServerCombo->setCurrentText(ProgID);
@@ -287,7 +288,7 @@ TOPCclientDlg::TOPCclientDlg(QWidget* parent) : QDialog(parent) {
 
   connect(BrowseBtn, &QPushButton::clicked, this, [this] { BrowseHost(); });
   connect(ServerCombo, &QComboBox::activated, this, [this] { ServerChosen(); });
-  connect(AvailableList, &QListWidget::itemDoubleClicked, this, [this] { AddItem(); });
+  connect(AvailableList, &QListWidget::itemDoubleClicked, AddBtn, &QPushButton::click);
   connect(AvailableList, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
   connect(SelectedList, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
   connect(AddBtn, &QPushButton::clicked, this, [this] { AddItem(); });
@@ -373,11 +374,13 @@ void TOPCclientDlg::MoveItem(int delta) {
 void TOPCclientDlg::UpdateButtons() {
   const int row = SelectedList->currentRow();
   const int n = SelectedList->count();
-  AddBtn->setEnabled(AvailableList->currentRow() >= 0);
-  DeleteBtn->setEnabled(row >= 0);
-  ClearBtn->setEnabled(n > 0);
-  UpBtn->setEnabled(row > 0);
-  DownBtn->setEnabled(row >= 0 && row < n - 1);
+  const bool free = !PinsHeld;
+  ServerCombo->setEnabled(free);
+  AddBtn->setEnabled(free && AvailableList->currentRow() >= 0);
+  DeleteBtn->setEnabled(free && row >= 0);
+  ClearBtn->setEnabled(free && n > 0);
+  UpBtn->setEnabled(free && row > 0);
+  DownBtn->setEnabled(free && row >= 0 && row < n - 1);
 }
 
 QStringList TOPCclientDlg::SelectedItems() const {

@@ -130,6 +130,9 @@ class TOPCclientDlg : public QDialog {
   QPushButton* OKBtn;
   QPushButton* CancelBtn;
   int32_t HelpContext = 36006;
+  // The device's pins are held (TIOInterface::PinsHeld): the selected items, which are its pins,
+  // and the server, whose change clears them, cannot be changed.
+  bool PinsHeld = false;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -229,10 +229,14 @@ bool TLabJack_U3::EditPinSettings(TPin& pin) {
       if (!RunLJPinDialog(
               pin,
               [&](TPropScrollbox& rows) {
-                mode = rows.AddComboProp(QStringLiteral("Flexible mode"), function, 150,
-                                         {QStringLiteral("Digital IN"),
-                                          QStringLiteral("Digital OUT"),
-                                          QStringLiteral("Analog. IN")});
+                // Only "Digital OUT" makes the line an output.
+                mode = PinsRow(rows.AddComboProp(QStringLiteral("Flexible mode"), function, 150,
+                                                 {QStringLiteral("Digital IN"),
+                                                  QStringLiteral("Digital OUT"),
+                                                  QStringLiteral("Analog. IN")}),
+                               [output = pin.Direction == 1](int32_t f) {
+                                 return (f == kU3DigitalOut) == output;
+                               });
                 channel = rows.AddComboProp(QStringLiteral("Neg. Channel"), negative, 150,
                                             channels);
               },
@@ -250,7 +254,7 @@ bool TLabJack_U3::EditPinSettings(TPin& pin) {
       return true;
     }
     case 1:
-      if (!EditLJLineDirection(pin)) return false;
+      if (!EditLJLineDirection(*this, pin)) return false;
       pin.Params[kU3Function] = pin.Direction;
       return true;
     case 2:

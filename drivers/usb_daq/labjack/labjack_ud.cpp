@@ -65,13 +65,13 @@ bool RunLJPinDialog(TPin& pin, const std::function<void(TPropScrollbox&)>& rows,
   return true;
 }
 
-bool EditLJLineDirection(TPin& pin) {
+bool EditLJLineDirection(const TIOInterface& device, TPin& pin) {
   int32_t direction = pin.Direction == 1 ? 1 : 0;
   if (!RunLJPinDialog(
           pin,
           [&](TPropScrollbox& rows) {
-            rows.AddComboProp(Translate(QStringLiteral("Richtung")), direction, 150,
-                              DirectionItems());
+            device.PinsRow(rows.AddComboProp(Translate(QStringLiteral("Richtung")), direction,
+                                             150, DirectionItems()));
           },
           [](bool) {}))
     return false;

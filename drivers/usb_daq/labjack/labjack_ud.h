@@ -206,9 +206,9 @@ class TLabJackUD : public TIOInterface {
 // flag takes the check box; true on OK.
 bool RunLJPinDialog(TPin& pin, const std::function<void(TPropScrollbox&)>& rows,
                     const std::function<void(bool disabled)>& update);
-// The dialog of a digital line: its direction ("Richtung") and the disable check box; on OK the
-// pin's direction and disabled flag. True on OK.
-bool EditLJLineDirection(TPin& pin);
+// The dialog of a digital line of `device`: its direction ("Richtung") and the disable check
+// box; on OK the pin's direction and disabled flag. True on OK.
+bool EditLJLineDirection(const TIOInterface& device, TPin& pin);
 // A result taken as the count it stands for: rounded, as an unsigned 32-bit number; 0 for a
 // value that is no number or beyond any count.
 Extended LJCount(double value);

@@ -165,7 +165,7 @@ bool TLabJack_UE9::EditPinSettings(TPin& pin) {
     pin.Max = kRangeMax[range];
     return true;
   }
-  return EditLJLineDirection(pin);
+  return EditLJLineDirection(*this, pin);
 }
 
 void TLabJack_UE9_Timer_Counter::Create() {

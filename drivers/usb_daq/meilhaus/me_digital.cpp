@@ -160,7 +160,8 @@ void TMEDigitalCard::AddRows(TPropScrollbox& props) {
   QStringList letters;
   for (size_t k = 0; k < Port().Kind().PortNumbers.size(); ++k)
     letters << QStringLiteral("Port ") + QChar(char16_t(u'A' + k));
-  FPortRow = PinsRow(props.AddComboProp(QStringLiteral("Port"), PortIndex, 130, letters));
+  // Every port of a card has as many bits: another letter keeps the count and directions.
+  FPortRow = props.AddComboProp(QStringLiteral("Port"), PortIndex, 130, letters);
   FDirectionRow = PinsRow(
       props.AddComboProp(Translate(QStringLiteral("Richtung")), DirIndex, 130, DirectionItems()));
   FPortRow->OnChange = [this](TProp*) { PortRowsChanged(); };

@@ -30,7 +30,8 @@ void TPMD1608::Create() {
 void TPMD1608::ConfigureBoard() { ul::cbSetConfig(2, BaseAddress, 0, 7, 8); }
 
 bool TPMD1608::ConfigurePin(TPin& pin) {
-  return pin.Option2 == kPMDDigitalPin ? EditLineDirection(pin, 150) : EditInputRange(pin, Ranges);
+  return pin.Option2 == kPMDDigitalPin ? EditLineDirection(*this, pin, 150)
+                                        : EditInputRange(pin, Ranges);
 }
 
 std::span<const uint8_t> TPMD1608::ExchangeOrder() const { return kPmd1608Order; }

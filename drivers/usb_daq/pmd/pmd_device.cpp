@@ -22,11 +22,11 @@ bool EditInputRange(TPin& pin, const TPMDRangeTable& table) {
   return true;
 }
 
-bool EditLineDirection(TPin& pin, int width) {
+bool EditLineDirection(const TIOInterface& device, TPin& pin, int width) {
   int32_t direction = pin.Direction;
   if (!RunPinDialog(pin, [&](TPropScrollbox& rows) {
-        rows.AddComboProp(Translate(QStringLiteral("Richtung")), direction, width,
-                          DirectionItems());
+        device.PinsRow(rows.AddComboProp(Translate(QStringLiteral("Richtung")), direction,
+                                         width, DirectionItems()));
       }))
     return false;
   pin.Direction = direction == 1 ? 1 : 0;

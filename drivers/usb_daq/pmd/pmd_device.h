@@ -73,5 +73,5 @@ class TPMDModeDevice : public TPMDDevice {
 
 // The range dialog of an analog input ("Bereich"): on OK the index and the pin's limits.
 bool EditInputRange(TPin& pin, const TPMDRangeTable& table);
-// The direction dialog of a digital line ("Richtung"): on OK the pin's direction.
-bool EditLineDirection(TPin& pin, int width);
+// The direction dialog of a digital line of `device` ("Richtung"): on OK the pin's direction.
+bool EditLineDirection(const TIOInterface& device, TPin& pin, int width);

@@ -53,7 +53,7 @@ void TPMD_Temp::Create() {
 }
 
 bool TPMD_Temp::ConfigurePin(TPin& pin) {
-  if (pin.Option2 == kPMDDigitalPin) return EditLineDirection(pin, 120);
+  if (pin.Option2 == kPMDDigitalPin) return EditLineDirection(*this, pin, 120);
   int32_t scale = pin.Params[kTempScale];
   bool filter = pin.Params[kTempOptions] == kTempFilter;
   if (!RunPinDialog(pin, [&](TPropScrollbox& rows) {
