@@ -614,8 +614,11 @@ void TNumberRef::Set(Extended value) const {
 }
 
 TValueProp::TValueProp(const QString& caption, QWidget* parent, TNumberRef value, int width,
-                       const TNumberLimits& limits, QChar point)
-    : TNumberProp(caption, parent, limits.Shown(value.Get(), point), width, limits),
+                       const TNumberLimits& limits, QChar point, TShownDigits digits)
+    : TNumberProp(caption, parent,
+                  digits == TShownDigits::Eight ? ValueToText(value.Get())
+                                                : limits.Shown(value.Get(), point),
+                  width, limits),
       FValue(value) {}
 
 void TValueProp::WriteBack() {
@@ -1039,8 +1042,9 @@ TEditProp* TPropScrollbox::AddEditProp(const QString& caption, QString& text, in
 }
 
 TValueProp* TPropScrollbox::AddValueProp(const QString& caption, TNumberRef value, int width,
-                                         const TNumberLimits& limits, QChar point) {
-  return AddRow(new TValueProp(caption, FContent, value, width, limits, point));
+                                         const TNumberLimits& limits, QChar point,
+                                         TShownDigits digits) {
+  return AddRow(new TValueProp(caption, FContent, value, width, limits, point, digits));
 }
 
 TIntegerProp* TPropScrollbox::AddIntegerProp(const QString& caption, int32_t& value, int width,

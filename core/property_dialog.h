@@ -354,6 +354,10 @@ class TNumberProp : protected TValueText, public TEditProp {
   TNumberLimits FLimits;
 };
 
+// How a value row shows its number: every digit it needs (TNumberLimits::Shown), or the eight
+// digits ValueToText writes, which an untouched row keeps whole all the same.
+enum class TShownDigits : uint8_t { Whole, Eight };
+
 // A number row bound to the number a component stores: shows limits.Shown(value, point); OK
 // stores a confirmed text other than the shown one as the number it stands for, as the row's
 // type holds it. Left as shown, the value stays as it was: every digit of it, and an infinity or
@@ -361,7 +365,7 @@ class TNumberProp : protected TValueText, public TEditProp {
 class TValueProp : public TNumberProp {
  public:
   TValueProp(const QString& caption, QWidget* parent, TNumberRef value, int width,
-             const TNumberLimits& limits, QChar point);
+             const TNumberLimits& limits, QChar point, TShownDigits digits);
   void WriteBack() override;
 
  private:
@@ -586,7 +590,8 @@ class TPropScrollbox : public TScrollBoxEx {
   TCaptionProp* AddCaptionProp(const QString& caption);
   TEditProp* AddEditProp(const QString& caption, QString& text, int width, int maxLength);
   TValueProp* AddValueProp(const QString& caption, TNumberRef value, int width = 64,
-                           const TNumberLimits& limits = {}, QChar point = u',');
+                           const TNumberLimits& limits = {}, QChar point = u',',
+                           TShownDigits digits = TShownDigits::Whole);
   TIntegerProp* AddIntegerProp(const QString& caption, int32_t& value, int width,
                                int32_t minimum, int32_t maximum);
   // A number row whose text stays the caller's: OK sets `text` to the confirmed number as
