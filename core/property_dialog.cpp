@@ -59,6 +59,12 @@ W* Place(W* widget, int x, int y, int width, int height) {
   return widget;
 }
 
+// The length limit of an edit showing `text`: never shorter than the text, so that a stored text
+// longer than the row takes is shown whole and kept by an untouched OK.
+int ShownLength(int maxLength, const QString& text) {
+  return std::max(maxLength, int(text.size()));
+}
+
 void FitLabel(QLabel* label, const QString& text) {
   label->setText(text);
   label->adjustSize();
@@ -217,7 +223,8 @@ void TFontNameProp::FillOnShow() {
   QComboBox* sizes = Ed()->SizeCombo;
   sizes->clear();
   for (int size : QFontDatabase::standardSizes()) sizes->addItem(QString::number(size));
-  sizes->setCurrentText(QString::number(Variable->Size()));
+  FShownSize = QString::number(Variable->Size());
+  sizes->setCurrentText(FShownSize);
   Ed()->FontCombo->setCurrentFont(QFont(MapFontName(Variable->Name)));
 }
 
@@ -235,8 +242,10 @@ void TFontNameProp::WriteBack() {
   // the stored name, so files keep "Arial" rather than its stand-in.
   const QString family = Ed()->FontCombo->currentFont().family();
   if (family != QFont(MapFontName(Variable->Name)).family()) Variable->Name = family;
-  const int size = Ed()->SizeCombo->currentText().toInt();
-  if (size > 0) Variable->SetSize(size);
+  // The size in points rounds the stored height: an untouched size keeps the height.
+  const QString shown = Ed()->SizeCombo->currentText();
+  const int size = shown.toInt();
+  if (shown != FShownSize && size > 0) Variable->SetSize(size);
 }
 
 TFontStylePropEditor::TFontStylePropEditor(QWidget* parent) : TPropEditor(parent, kRowHeight) {
@@ -306,14 +315,21 @@ void THotkeyProp::FillOnShow() {
   Ed()->ActionCombo->clear();
   if (FHasActions) Ed()->ActionCombo->addItems(FActions);
   Ed()->ActionCombo->setCurrentIndex(Variable->Aktion);
+  FShownKey = Ed()->KeyCombo->currentIndex();
+  FShownAction = Ed()->ActionCombo->currentIndex();
 }
 
 void THotkeyProp::WriteBack() {
-  Variable->Aktion = Ed()->ActionCombo->currentIndex();
-  Variable->Taste = KeyIndexToVK(Ed()->KeyCombo->currentIndex());
-  Variable->Umschalt = (Ed()->CtrlBtn->isChecked() ? ssCtrl : 0) |
-                       (Ed()->AltBtn->isChecked() ? ssAlt : 0) |
-                       (Ed()->ShiftBtn->isChecked() ? ssShift : 0);
+  // A key or action the lists do not hold shows as none; left so, it stays as it was.
+  if (Ed()->ActionCombo->currentIndex() != FShownAction)
+    Variable->Aktion = Ed()->ActionCombo->currentIndex();
+  if (Ed()->KeyCombo->currentIndex() != FShownKey)
+    Variable->Taste = KeyIndexToVK(Ed()->KeyCombo->currentIndex());
+  // Modifier bits without a button stay as they were.
+  Variable->Umschalt = uint8_t((Variable->Umschalt & ~(ssCtrl | ssAlt | ssShift)) |
+                               (Ed()->CtrlBtn->isChecked() ? ssCtrl : 0) |
+                               (Ed()->AltBtn->isChecked() ? ssAlt : 0) |
+                               (Ed()->ShiftBtn->isChecked() ? ssShift : 0));
 }
 
 // ---------------------------------------------------------------------------------- combos
@@ -337,13 +353,17 @@ TComboProp::TComboProp(const QString& caption, TComboPropEditor* editor, int32_t
   QComboBox* combo = Ed()->Combo;
   combo->addItems(items);
   combo->setCurrentIndex(variable);
+  FShown = combo->currentIndex();
   combo->resize(width, combo->height());
   QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [this] { Changed(); });
 }
 
 int32_t TComboProp::ItemIndex() const { return Ed()->Combo->currentIndex(); }
 
-void TComboProp::WriteBack() { *Variable = ItemIndex(); }
+void TComboProp::WriteBack() {
+  // An index the list has no entry for shows as none; left so, it stays as it was.
+  if (ItemIndex() != FShown) *Variable = ItemIndex();
+}
 
 namespace {
 
@@ -417,7 +437,7 @@ TEditProp::TEditProp(const QString& caption, QWidget* parent, QString& variable,
                      int maxLength)
     : TPropOf(caption, new TEditPropEditor(parent)), Variable(&variable) {
   QLineEdit* edit = Ed()->Edit;
-  if (maxLength > 0) edit->setMaxLength(maxLength);
+  if (maxLength > 0) edit->setMaxLength(ShownLength(maxLength, variable));
   edit->setText(variable);
   edit->resize(width, kControlHeight);
   QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { Changed(); });
@@ -585,14 +605,65 @@ class TNumberTextProp : public TNumberProp {
 
 }  // namespace
 
-TValueProp::TValueProp(const QString& caption, QWidget* parent, Extended& value, int width,
-                       const TNumberLimits& limits)
-    : TNumberProp(caption, parent, ValueToText(value), width, limits), FValue(&value) {}
-
-TValueProp::~TValueProp() {
-  // The shown text holds the value to eight digits only: an untouched row keeps it whole.
-  if (!Untouched()) *FValue = TextToValue(TValueText::ValueText);
+void TNumberRef::Set(Extended value) const {
+  if (FExtended) {
+    *FExtended = value;
+  } else {
+    *FDouble = double(value);
+  }
 }
+
+TValueProp::TValueProp(const QString& caption, QWidget* parent, TNumberRef value, int width,
+                       const TNumberLimits& limits, QChar point, TShownDigits digits)
+    : TNumberProp(caption, parent,
+                  digits == TShownDigits::Eight ? ValueToText(value.Get())
+                                                : limits.Shown(value.Get(), point),
+                  width, limits),
+      FValue(value) {}
+
+void TValueProp::WriteBack() {
+  TNumberProp::WriteBack();
+  if (Untouched()) return;
+  if (const std::optional<Extended> number = Limits().Number(TValueText::ValueText)) {
+    FValue.Set(Limits().AsStored(*number));
+  }
+}
+
+namespace {
+
+// The two texts a value range row edits, constructed before the row that binds them.
+struct TRangeTexts {
+  QString Low, High;
+};
+
+// A range row bound to two numbers; each end is stored only when its text was changed.
+class TValueRangeProp : protected TRangeTexts, public TRangeProp {
+ public:
+  TValueRangeProp(const QString& caption, QWidget* parent, TNumberRef low, TNumberRef high,
+                  const TNumberLimits& limits, QChar point)
+      : TRangeTexts{limits.Shown(low.Get(), point), limits.Shown(high.Get(), point)},
+        TRangeProp(caption, parent, TRangeTexts::Low, TRangeTexts::High),
+        FLow(low),
+        FHigh(high) {
+    Numbers = limits;
+  }
+  void WriteBack() override {
+    Store(Ed()->MinEdit->text(), TRangeTexts::Low, FLow);
+    Store(Ed()->MaxEdit->text(), TRangeTexts::High, FHigh);
+  }
+
+ private:
+  void Store(const QString& text, const QString& shown, const TNumberRef& value) const {
+    if (text == shown) return;
+    if (const std::optional<Extended> number = Numbers->Number(text)) {
+      value.Set(Numbers->AsStored(*number));
+    }
+  }
+
+  TNumberRef FLow, FHigh;
+};
+
+}  // namespace
 
 TIntegerProp::TIntegerProp(const QString& caption, QWidget* parent, int32_t& value, int width,
                            int32_t minimum, int32_t maximum)
@@ -620,13 +691,17 @@ TMemoProp::TMemoProp(const QString& caption, QWidget* parent, QStringList& varia
                      int height, int width)
     : TPropOf(caption, new TMemoPropEditor(parent, height)), Variable(&variable) {
   Ed()->Memo->setPlainText(variable.join(QLatin1Char('\n')));
+  FShown = Ed()->Memo->toPlainText();
   Ed()->Memo->resize(width, height);
   QObject::connect(Ed()->Memo, &QPlainTextEdit::textChanged, Ed()->Memo, [this] { Changed(); });
 }
 
 void TMemoProp::WriteBack() {
-  // One entry per line; a final line break does not start another line.
+  // Lines the memo cannot tell apart (a last empty line, line breaks inside an entry) stay as
+  // they were while the text is left as shown.
   QString text = Ed()->Memo->toPlainText();
+  if (text == FShown) return;
+  // One entry per line; a final line break does not start another line.
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
   *Variable = text.isEmpty() && Ed()->Memo->blockCount() <= 1
                   ? QStringList()
@@ -681,7 +756,7 @@ TFileProp::TFileProp(const QString& caption, QWidget* parent, QString& variable,
   TFilePropEditor* ed = Ed();
   ed->DefaultExt = defaultExt;
   ed->Filter = filter;
-  if (maxLength > 0) ed->Edit->setMaxLength(maxLength);
+  if (maxLength > 0) ed->Edit->setMaxLength(ShownLength(maxLength, variable));
   ed->Edit->setText(variable);
   ed->FileBox->resize(width, kControlHeight);
   QObject::connect(ed->Edit, &QLineEdit::textChanged, ed->Edit, [this] { Changed(); });
@@ -704,15 +779,28 @@ TSpinPropEditor::TSpinPropEditor(QWidget* parent) : TPropEditor(parent, kRowHeig
 
 TSpinProp::TSpinProp(const QString& caption, QWidget* parent, int32_t& variable, int width,
                      int32_t maximum, int32_t minimum)
-    : TPropOf(caption, new TSpinPropEditor(parent)), Variable(&variable) {
+    : TPropOf(caption, new TSpinPropEditor(parent)),
+      Variable(&variable),
+      FMinimum(minimum),
+      FMaximum(maximum),
+      FShown(variable) {
   QSpinBox* spin = Ed()->Spin;
-  spin->setRange(minimum, maximum);
+  // Wide enough for the stored value, which a project may hold beyond the row's own range: the
+  // row shows it as it is, instead of the nearest end that OK would store.
+  spin->setRange(std::min(minimum, variable), std::max(maximum, variable));
   spin->resize(width, kControlHeight);
   spin->setValue(variable);
   QObject::connect(spin, &QSpinBox::valueChanged, spin, [this] { Changed(); });
 }
 
 int32_t TSpinProp::Value() const { return Ed()->Spin->value(); }
+
+QString TSpinProp::Refusal() const {
+  const int32_t value = Value();
+  if (value == FShown || (value >= FMinimum && value <= FMaximum)) return {};
+  return NumberRefusal(Caption, QString::number(value),
+                       {Extended(FMinimum), Extended(FMaximum), true});
+}
 
 void TSpinProp::WriteBack() { *Variable = Value(); }
 
@@ -731,13 +819,17 @@ TRangeProp::TRangeProp(const QString& caption, QWidget* parent, QString& minText
   }
 }
 
+bool TRangeProp::Untouched() const {
+  return Ed()->MinEdit->text() == *Variable && Ed()->MaxEdit->text() == *Variable2;
+}
+
 QString TRangeProp::Refusal() const {
   if (!Numbers) return {};
   const QString& field = Field.isEmpty() ? Caption : Field;
   const QString low = Ed()->MinEdit->text(), high = Ed()->MaxEdit->text();
   QString refusal = Numbers->Refusal(field, low, *Variable);
   if (refusal.isEmpty()) refusal = Numbers->Refusal(field, high, *Variable2);
-  if (!refusal.isEmpty() || !Usable || (low == *Variable && high == *Variable2)) return refusal;
+  if (!refusal.isEmpty() || !Usable || Untouched()) return refusal;
   const std::optional<Extended> a = Numbers->Number(low), b = Numbers->Number(high);
   if (!a || !b) return {};
   const Extended from = Numbers->AsStored(*a), to = Numbers->AsStored(*b);
@@ -754,6 +846,8 @@ QString TRangeProp::Refusal() const {
 }
 
 void TRangeProp::WriteBack() {
+  // Left as shown, both texts stay as they were, blanks and all.
+  if (Untouched()) return;
   *Variable = Ed()->MinEdit->text();
   *Variable2 = Ed()->MaxEdit->text();
   if (!Numbers) return;
@@ -778,22 +872,29 @@ TDayTimePropEditor::TDayTimePropEditor(QWidget* parent) : TPropEditor(parent, kR
 
 TDayTimeProp::TDayTimeProp(const QString& caption, QWidget* parent, double& variable)
     : TPropOf(caption, new TDayTimePropEditor(parent)), Variable(&variable) {
-  // The time of day to whole milliseconds, as the date-time decoding rounds it.
-  const double fraction = std::fabs(variable - std::trunc(variable));
+  // The time of day to whole milliseconds, as the date-time decoding rounds it; a value that is
+  // no date-time shows as midnight.
+  const double fraction =
+      std::isfinite(variable) ? std::fabs(variable - std::trunc(variable)) : 0.0;
   const int64_t ms = static_cast<int64_t>(std::rint(fraction * kSecondsPerDay * 1000.0));
-  const int64_t seconds = ms / 1000;
+  const int64_t seconds = ms / 1000 % int64_t(kSecondsPerDay);
   Ed()->HourSpin->setValue(static_cast<int>(seconds / 3600));
   Ed()->MinuteSpin->setValue(static_cast<int>(seconds / 60 % 60));
   Ed()->SecondSpin->setValue(static_cast<int>(seconds % 60));
+  FShown = Seconds();
   for (QSpinBox* spin : {Ed()->HourSpin, Ed()->MinuteSpin, Ed()->SecondSpin}) {
     QObject::connect(spin, &QSpinBox::valueChanged, spin, [this] { Changed(); });
   }
 }
 
+int TDayTimeProp::Seconds() const {
+  return Ed()->HourSpin->value() * 3600 + Ed()->MinuteSpin->value() * 60 +
+         Ed()->SecondSpin->value();
+}
+
 void TDayTimeProp::WriteBack() {
-  const int seconds = Ed()->HourSpin->value() * 3600 + Ed()->MinuteSpin->value() * 60 +
-                      Ed()->SecondSpin->value();
-  *Variable = seconds / kSecondsPerDay;
+  // The date and milliseconds the row does not show stay while the time is left as shown.
+  if (Seconds() != FShown) *Variable = Seconds() / kSecondsPerDay;
 }
 
 // ---------------------------------------------------------------------------------- sub-dialogs
@@ -947,9 +1048,10 @@ TEditProp* TPropScrollbox::AddEditProp(const QString& caption, QString& text, in
   return AddRow(new TEditProp(caption, FContent, text, width, maxLength));
 }
 
-TValueProp* TPropScrollbox::AddValueProp(const QString& caption, Extended& value, int width,
-                                         const TNumberLimits& limits) {
-  return AddRow(new TValueProp(caption, FContent, value, width, limits));
+TValueProp* TPropScrollbox::AddValueProp(const QString& caption, TNumberRef value, int width,
+                                         const TNumberLimits& limits, QChar point,
+                                         TShownDigits digits) {
+  return AddRow(new TValueProp(caption, FContent, value, width, limits, point, digits));
 }
 
 TIntegerProp* TPropScrollbox::AddIntegerProp(const QString& caption, int32_t& value, int width,
@@ -1004,6 +1106,12 @@ TRangeProp* TPropScrollbox::AddNumberRangeProp(const QString& caption, QString& 
   TRangeProp* row = AddRangeProp(caption, minText, 0, maxText);
   row->Numbers = limits;
   return row;
+}
+
+TRangeProp* TPropScrollbox::AddValueRangeProp(const QString& caption, TNumberRef low,
+                                              TNumberRef high, const TNumberLimits& limits,
+                                              QChar point) {
+  return AddRow(new TValueRangeProp(caption, FContent, low, high, limits, point));
 }
 
 TDayTimeProp* TPropScrollbox::AddDayTimeProp(const QString& caption, double& dateTime) {

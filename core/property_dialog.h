@@ -151,6 +151,9 @@ class TFontNameProp : public TPropOf<TFontNamePropEditor> {
   void FillOnShow() override;
   QString Refusal() const override;
   void WriteBack() override;
+
+ private:
+  QString FShownSize;
 };
 
 class TFontStylePropEditor : public TPropEditor {
@@ -191,6 +194,7 @@ class THotkeyProp : public TPropOf<THotkeyPropEditor> {
  private:
   bool FHasActions;
   QStringList FActions;
+  int FShownKey = -1, FShownAction = -1;  // the entries shown for the stored hotkey
 };
 
 class TComboPropEditor : public TPropEditor {
@@ -210,6 +214,9 @@ class TComboProp : public TPropOf<TComboPropEditor> {
  protected:
   TComboProp(const QString& caption, TComboPropEditor* editor, int32_t& variable, int width,
              const QStringList& items);
+
+ private:
+  int32_t FShown;  // -1 for a stored index the list has no entry for
 };
 
 using TImageComboPropEditor = TComboPropEditor;
@@ -315,6 +322,19 @@ struct TNumberLimits {
   QString Taken(const QString& text) const;
 };
 
+// A number a row is bound to: an 80-bit value or a double, as the component stores it.
+class TNumberRef {
+ public:
+  TNumberRef(Extended& value) : FExtended(&value) {}
+  TNumberRef(double& value) : FDouble(&value) {}
+  Extended Get() const { return FExtended ? *FExtended : Extended(*FDouble); }
+  void Set(Extended value) const;
+
+ private:
+  Extended* FExtended = nullptr;
+  double* FDouble = nullptr;
+};
+
 // An edit row for a number the user types; OK refuses a text its limits do not take. The row
 // takes as many characters as the longest number its limits take, and never fewer than the text
 // it shows, so that a value stored beyond its limits is shown whole and kept by an untouched OK.
@@ -327,22 +347,29 @@ class TNumberProp : protected TValueText, public TEditProp {
 
  protected:
   bool Untouched() const { return TValueText::ValueText == FShown; }
+  const TNumberLimits& Limits() const { return FLimits; }
 
  private:
   QString FShown;
   TNumberLimits FLimits;
 };
 
-// A number row bound to a value: shows ValueToText(value); when the dialog closes after OK
-// confirmed a text other than the shown one, value := TextToValue(that text).
+// How a value row shows its number: every digit it needs (TNumberLimits::Shown), or the eight
+// digits ValueToText writes, which an untouched row keeps whole all the same.
+enum class TShownDigits : uint8_t { Whole, Eight };
+
+// A number row bound to the number a component stores: shows limits.Shown(value, point); OK
+// stores a confirmed text other than the shown one as the number it stands for, as the row's
+// type holds it. Left as shown, the value stays as it was: every digit of it, and an infinity or
+// NaN an older build or a file brought, which the row shows as "INF" or "NAN".
 class TValueProp : public TNumberProp {
  public:
-  TValueProp(const QString& caption, QWidget* parent, Extended& value, int width,
-             const TNumberLimits& limits);
-  ~TValueProp() override;
+  TValueProp(const QString& caption, QWidget* parent, TNumberRef value, int width,
+             const TNumberLimits& limits, QChar point, TShownDigits digits);
+  void WriteBack() override;
 
  private:
-  Extended* FValue;
+  TNumberRef FValue;
 };
 
 // A whole-number row bound to an Integer, written back on OK.
@@ -373,6 +400,9 @@ class TMemoProp : public TPropOf<TMemoPropEditor> {
             int width);
   QStringList* Variable;
   void WriteBack() override;
+
+ private:
+  QString FShown;
 };
 
 class TCheckPropEditor : public TPropEditor {
@@ -434,7 +464,12 @@ class TSpinProp : public TPropOf<TSpinPropEditor> {
             int32_t maximum, int32_t minimum);
   int32_t* Variable;
   int32_t Value() const;
+  // A value beyond minimum..maximum other than the stored one.
+  QString Refusal() const override;
   void WriteBack() override;
+
+ private:
+  int32_t FMinimum, FMaximum, FShown;
 };
 
 class TRangePropEditor : public TPropEditor {
@@ -459,6 +494,9 @@ class TRangeProp : public TPropOf<TRangePropEditor> {
   QString Field;
   QString Refusal() const override;
   void WriteBack() override;
+
+ protected:
+  bool Untouched() const;
 };
 
 class TDayTimePropEditor : public TPropEditor {
@@ -476,6 +514,10 @@ class TDayTimeProp : public TPropOf<TDayTimePropEditor> {
   TDayTimeProp(const QString& caption, QWidget* parent, double& variable);
   double* Variable;
   void WriteBack() override;
+
+ private:
+  int Seconds() const;  // the time of day shown
+  int FShown;
 };
 
 // The rows that show a text and edit it in a sub-dialog (format, sync, dialog, frame).
@@ -548,8 +590,9 @@ class TPropScrollbox : public TScrollBoxEx {
                                    const QStringList& items);
   TCaptionProp* AddCaptionProp(const QString& caption);
   TEditProp* AddEditProp(const QString& caption, QString& text, int width, int maxLength);
-  TValueProp* AddValueProp(const QString& caption, Extended& value, int width = 64,
-                           const TNumberLimits& limits = {});
+  TValueProp* AddValueProp(const QString& caption, TNumberRef value, int width = 64,
+                           const TNumberLimits& limits = {}, QChar point = u',',
+                           TShownDigits digits = TShownDigits::Whole);
   TIntegerProp* AddIntegerProp(const QString& caption, int32_t& value, int width,
                                int32_t minimum, int32_t maximum);
   // A number row whose text stays the caller's: OK sets `text` to the confirmed number as
@@ -575,6 +618,10 @@ class TPropScrollbox : public TScrollBoxEx {
   // A range row whose two texts OK takes only as numbers within `limits`.
   TRangeProp* AddNumberRangeProp(const QString& caption, QString& minText, QString& maxText,
                                  const TNumberLimits& limits = {});
+  // A range row bound to the two numbers a component stores, shown and kept as AddValueProp
+  // shows and keeps one: an end left as shown stays as it was.
+  TRangeProp* AddValueRangeProp(const QString& caption, TNumberRef low, TNumberRef high,
+                                const TNumberLimits& limits = {}, QChar point = u',');
   TDayTimeProp* AddDayTimeProp(const QString& caption, double& dateTime);
   TFormatProp* AddFormatProp(const QString& caption, TFormat& format);
   TSyncProp* AddSyncProp(const QString& caption, QString& text);

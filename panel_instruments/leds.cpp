@@ -379,10 +379,9 @@ void TPLampe::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
 int32_t TPLampe::EditProperties() {
   TElementDialog dlg(*this, 18015);
   TPropScrollbox& p = dlg.Props();
-  const TNumberLimits limits = TNumberLimits::Of(TNumberLimits::TStored::Double);
-  QString voltage = limits.Shown(NennSpannung, u'.');
-  p.AddNumberProp(Translate(QStringLiteral("Spannung")) + QStringLiteral(" [V]"), voltage, 64,
-                  limits);
+  Extended voltage = NennSpannung;
+  p.AddValueProp(Translate(QStringLiteral("Spannung")) + QStringLiteral(" [V]"), voltage, 64, {},
+                 u'.');
   TColor colour = LampenFarbe;
   p.AddColorProp(Translate(QStringLiteral("Farbe")), colour);
   int32_t shape = Painter->LedClass();
@@ -406,9 +405,8 @@ int32_t TPLampe::EditProperties() {
   const int32_t result = dlg.Run();
   LampenFarbe = colour;
   // The value + 1 first, so that the colour is computed anew even for an unchanged voltage.
-  const Extended u = DotStrToFloat(voltage);
-  SetNennSpannung(u + 1);
-  SetNennSpannung(u);
+  SetNennSpannung(voltage + 1);
+  SetNennSpannung(voltage);
   FAligned = false;
   Painter->SetLedClass(TIALedClass(std::clamp(shape, 0, 5)));
   Painter->SetAngle(std::clamp(turn, 0, 3) * 900);

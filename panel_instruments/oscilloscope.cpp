@@ -303,7 +303,8 @@ void TOscillograph::SchwelleBtnClick() {
   Default_Dlg->HelpContext = 18075;
   Extended level = TriggerVoltage;
   Default_Dlg->Props->AddValueProp(Translate(QStringLiteral("Schwelle")), level, 64,
-                                   TNumberLimits::Of(TNumberLimits::TStored::Double));
+                                   TNumberLimits::Of(TNumberLimits::TStored::Double), u',',
+                                   TShownDigits::Eight);
   Default_Dlg->exec();
   TriggerVoltage = double(level);
 }

@@ -54,7 +54,8 @@ void TBTAnalog::DrawCentredText(TCanvas& canvas, int32_t height, int32_t y, cons
 int32_t TBTNumberSetting::EditProperties() {
   const QString caption = QString::fromUtf8(FSetting.RowCaption);
   OpenDialog(GetUserText())
-      .AddValueProp(FSetting.TranslateCaption ? Translate(caption) : caption, FNumber);
+      .AddValueProp(FSetting.TranslateCaption ? Translate(caption) : caption, FNumber, 64, {},
+                    u',', TShownDigits::Eight);
   return RunDialog(true);
 }
 

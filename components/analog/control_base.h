@@ -49,9 +49,6 @@ class TBTControl : public TBTLibrary {
 
 // Dialog texts that must live while the dialog runs.
 struct TControlDialogTexts {
-  QString MinText;
-  QString MaxText;
-  QString InitText;
   QString FoText;
 };
 

@@ -54,17 +54,10 @@ void TBTLimitedController::Create() {
   LowerLimit = -1e12L;
 }
 
-void TBTLimitedController::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
-  texts.MinText = TNumberLimits().Shown(LowerLimit);
-  texts.MaxText = TNumberLimits().Shown(UpperLimit);
+void TBTLimitedController::AddRows(TPropScrollbox& props, TControlDialogTexts&) {
   props.AddCaptionProp(Translate(QStringLiteral("Ausgang")));
-  props.AddNumberRangeProp(Translate(QStringLiteral("Grenze")) + QStringLiteral(" [min/max]"),
-                           texts.MinText, texts.MaxText);
-}
-
-void TBTLimitedController::ApplyRows(const TControlDialogTexts& texts) {
-  LowerLimit = TextToValue(texts.MinText);
-  UpperLimit = TextToValue(texts.MaxText);
+  props.AddValueRangeProp(Translate(QStringLiteral("Grenze")) + QStringLiteral(" [min/max]"),
+                          LowerLimit, UpperLimit);
 }
 
 // ---- integral ----
@@ -80,14 +73,8 @@ void TBTIntegratingController::LoadState(TIniFile& ini, const QString& levelPath
 // The "Integration" heading and the "Init" row after the limits.
 void TBTIntegratingController::AddRows(TPropScrollbox& props, TControlDialogTexts& texts) {
   TBTLimitedController::AddRows(props, texts);
-  texts.InitText = TNumberLimits().Shown(InitValue);
   props.AddCaptionProp(QStringLiteral("Integration"));
-  props.AddNumberProp(QStringLiteral("Init"), texts.InitText, 64);
-}
-
-void TBTIntegratingController::ApplyRows(const TControlDialogTexts& texts) {
-  TBTLimitedController::ApplyRows(texts);
-  InitValue = TextToValue(texts.InitText);
+  props.AddValueProp(QStringLiteral("Init"), InitValue, 64);
 }
 
 // ---- PI ----

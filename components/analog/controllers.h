@@ -32,7 +32,6 @@ class TBTLimitedController : public TBTStoredFields<TBTSampled, TBTLimitedContro
     return v;
   }
   void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override;
-  void ApplyRows(const TControlDialogTexts& texts) override;
 };
 
 // The integral, its initial value (stored after the limits, with its dialog rows) and its
@@ -50,7 +49,6 @@ class TBTIntegratingController
  protected:
   using TBTStoredFields::TBTStoredFields;
   void AddRows(TPropScrollbox& props, TControlDialogTexts& texts) override;
-  void ApplyRows(const TControlDialogTexts& texts) override;
 };
 
 class TBT_PI_Regler : public TBTIntegratingController {

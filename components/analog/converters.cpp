@@ -54,12 +54,8 @@ int32_t TBTConverter::EditProperties() {
   if (!SimRunning && !StandAlone)
     props.AddSpinProp(Translate(QStringLiteral("Auflösung")) + " [bit]", bits, 64,
                       MaxBits, MinBits);
-  QString minText = TNumberLimits().Shown(Min);
-  QString maxText = TNumberLimits().Shown(Max);
-  props.AddNumberRangeProp(Translate(QStringLiteral("Bereich")) + " [min/max]", minText, maxText);
+  props.AddValueRangeProp(Translate(QStringLiteral("Bereich")) + " [min/max]", Min, Max);
   const int32_t result = RunDialog(true);
-  Min = TextToValue(minText);
-  Max = TextToValue(maxText);
   SetBitCount(bits);
   return result;
 }

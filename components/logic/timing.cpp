@@ -114,13 +114,9 @@ TBTMonoFlop::TBTMonoFlop() : TBTMonoFlopBase(kMonoFlopInfo, InRST, 24, false) {}
 
 int32_t TBTMonoFlop::EditProperties() {
   TPropScrollbox& props = OpenDialog(GetUserText());
-  // The duration is taken only when the dialog is confirmed.
-  QString duration = TNumberLimits().Shown(Duration);
-  props.AddNumberProp(Translate(QStringLiteral("Dauer")) + QStringLiteral(" [s]"), duration, 64);
+  props.AddValueProp(Translate(QStringLiteral("Dauer")) + QStringLiteral(" [s]"), Duration, 64);
   props.AddCheckProp(kRetrigger, Retrigger);
-  const int32_t result = RunDialog(true);
-  if (result == 1) Duration = TextToValue(duration);
-  return result;
+  return RunDialog(true);
 }
 
 QString TBTMonoFlop::GetHint() {

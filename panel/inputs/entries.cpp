@@ -178,7 +178,6 @@ int32_t TEntryField::EditProperties() {
     ZeichenFarbe = farbe;
     ShowAccepted();
   }
-  TakePresetRow();
   return result;
 }
 
@@ -251,12 +250,9 @@ void TNumEingabe::ApplyReadPreset() {
 }
 
 void TNumEingabe::AddPresetRow(TPropScrollbox& props) {
-  const TNumberLimits limits = TNumberLimits::Of(TNumberLimits::TStored::Double);
-  FPresetText = limits.Shown(Vorgabe, u'.');
-  props.AddNumberProp(Translate(QStringLiteral("Vorgabe")), FPresetText, 64, limits);
+  props.AddValueProp(Translate(QStringLiteral("Vorgabe")), Vorgabe, 64,
+                     TNumberLimits::Of(TNumberLimits::TStored::Double), u'.');
 }
-
-void TNumEingabe::TakePresetRow() { Vorgabe = double(DotStrToFloat(FPresetText)); }
 
 // ---- TFP_Str_Edit ----
 

@@ -59,9 +59,8 @@ class TEntryField : public TFP_Element {
   virtual void WritePreset(TWriter& writer) const = 0;
   virtual void ReadPreset(TReader& reader) = 0;
   virtual void ApplyReadPreset() = 0;
-  // The "Vorgabe" row; TakePresetRow runs after the dialog, whichever button closed it.
+  // The "Vorgabe" row, bound to the preset.
   virtual void AddPresetRow(TPropScrollbox& props) = 0;
-  virtual void TakePresetRow() {}
   // Reads the value of the settings section and shows it (ShowAndAccept).
   virtual void LoadValue(TIniFile& ini, const QString& section) = 0;
 
@@ -89,14 +88,12 @@ class TNumEingabe : public TEntryField {
   void ReadPreset(TReader& reader) override;
   void ApplyReadPreset() override;
   void AddPresetRow(TPropScrollbox& props) override;
-  void TakePresetRow() override;
   void LoadValue(TIniFile& ini, const QString& section) override;
 
  private:
   void SetAndAccept(double value);
 
   double FReadPreset = 0;
-  QString FPresetText;  // the "Vorgabe" row's text while the dialog is open
 };
 
 class TFP_Str_Edit : public TEntryField {

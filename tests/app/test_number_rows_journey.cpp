@@ -480,9 +480,10 @@ TEST_F(EveryNumberRowJourney, RefusesTextThatIsNoNumberOrOutOfRange) {
       {Element, "TBTLeuchtbalken", "Bereich", false, "-1E309",
        "\"Bereich\": \"-1E309\" ist nicht erlaubt.\n" +
            doubleRange},
-      {Element, "TBTLampe", "Spannung [V]", false, "1e400",
-       "\"Spannung [V]\": \"1e400\" ist nicht erlaubt.\n" +
-           doubleRange},
+      // The lamp stores its voltage in 80 bits.
+      {Element, "TBTLampe", "Spannung [V]", false, "1e5000",
+       "\"Spannung [V]\": \"1e5000\" ist nicht erlaubt.\n"
+       "Bitte eine Zahl von -1,1897315E4932 bis 1,1897315E4932 eingeben."},
       {Element, "TBTPoti", "Bereich", true, "2e308",
        "\"Bereich\": \"2e308\" ist nicht erlaubt.\n" +
            doubleRange},

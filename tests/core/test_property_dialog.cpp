@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <cstring>
+#include <limits>
 
 #include "core/format_dialog.h"
 #include "core/globals.h"
@@ -258,6 +260,122 @@ TEST_F(PropertyDialog, EveryRowKindWritesBackOnOkAndNothingOtherwise) {
     // The time alone: no date part, no milliseconds.
     EXPECT_EQ(v.DayTime, (13 * 3600 + 50 * 60 + 30) / 86400.0);
   }
+}
+
+// A row whose control cannot show what its variable holds (a list without that entry, a spin
+// narrower than the stored number, an edit shorter than the stored text, lines the memo cannot
+// tell apart, a date the time row does not show, a number no text shows whole, an infinity or
+// NaN) keeps the variable when the dialog is confirmed as it shows.
+TEST_F(PropertyDialog, RowsLeftAsShownKeepWhatTheirControlsCannotShow) {
+  const QStringList actions = {QStringLiteral(" ---"), QStringLiteral("Ein")};
+  const Extended inf = std::numeric_limits<Extended>::infinity();
+  const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+  struct Stored {
+    int32_t Combo, ImageCombo, Spin;
+    uint16_t Key;
+    uint8_t Shift;
+    int32_t Action, BareAction;  // with the action list, and without one
+    QString Edit, File;
+    QStringList Memo;
+    double DayTime;
+    int32_t FontHeight;
+    Extended Value, Low, High;
+    double Double;
+  };
+  const Stored cases[] = {
+      {7, -1, 0, 0xFF, 0x80 | ssAlt, 5, 0, QStringLiteral("0123456789ABC"),
+       QStringLiteral("/a/long/file/name.txt"), {QStringLiteral("a"), QString()},
+       45000.5 + 0.0004 / 86400, -14, inf, -inf, nan, double(nan)},
+      {-5, 9, 50, 0, 0, -1, 3, QString(), QString(), {QString()}, -2.75, 5,
+       12.3456789012345678901L, nan, 1.23456789012345678901L, -std::numeric_limits<double>::infinity()},
+  };
+  for (const Stored& c : cases) {
+    SCOPED_TRACE(c.Combo);
+    Stored v = c;
+    THotkey hotkey, bare;
+    hotkey.Taste = c.Key;
+    hotkey.Umschalt = c.Shift;
+    hotkey.Aktion = c.Action;
+    bare.Aktion = c.BareAction;
+    TFont font;
+    font.Name = QStringLiteral("Arial");
+    font.Height = c.FontHeight;
+    QPixmap image(20, 20);
+    image.fill(Qt::blue);
+    TPropScrollbox* p = dlg.Props;
+    p->AddComboProp(QStringLiteral("Modus"), v.Combo, 80, {QStringLiteral("a"), QStringLiteral("b")});
+    p->AddImageComboProp(QStringLiteral("Bild"), v.ImageCombo, {image, image}, 60,
+                         {QStringLiteral("x"), QStringLiteral("y")});
+    p->AddSpinProp(QStringLiteral("Anzahl"), v.Spin, 50, 10, 1);
+    p->AddHotkeyProp(QStringLiteral("Hotkey 1"), hotkey, &actions);
+    p->AddHotkeyProp(QStringLiteral("Hotkey"), bare, nullptr);
+    p->AddEditProp(QStringLiteral("Text"), v.Edit, 100, 10);
+    p->AddFileProp(QStringLiteral("Datei"), v.File, QStringLiteral("txt"),
+                   QStringLiteral("Text|*.txt"), 150, 8);
+    p->AddMemoProp(QStringLiteral("Zeilen"), v.Memo, 60, 120);
+    p->AddDayTimeProp(QStringLiteral("Zeit"), v.DayTime);
+    p->AddFontNameProp(QStringLiteral("Schrift"), font);
+    p->AddValueProp(QStringLiteral("Wert"), v.Value);
+    p->AddValueRangeProp(QStringLiteral("Bereich"), v.Low, v.High);
+    p->AddValueProp(QStringLiteral("Double"), v.Double, 64,
+                    TNumberLimits::Of(TNumberLimits::TStored::Double));
+    EXPECT_EQ(Run([&] {
+                dlg.OKBtn->click();
+                if (dlg.isVisible()) {
+                  ADD_FAILURE() << "OK refused the rows as they showed";
+                  dlg.Button1->click();
+                }
+              }),
+              1);
+    EXPECT_EQ(v.Combo, c.Combo);
+    EXPECT_EQ(v.ImageCombo, c.ImageCombo);
+    EXPECT_EQ(v.Spin, c.Spin);
+    EXPECT_EQ(hotkey.Taste, c.Key);
+    EXPECT_EQ(hotkey.Umschalt, c.Shift);
+    EXPECT_EQ(hotkey.Aktion, c.Action);
+    EXPECT_EQ(bare.Aktion, c.BareAction);
+    EXPECT_EQ(v.Edit, c.Edit);
+    EXPECT_EQ(v.File, c.File);
+    EXPECT_EQ(v.Memo, c.Memo);
+    EXPECT_EQ(v.DayTime, c.DayTime);
+    EXPECT_EQ(font.Height, c.FontHeight);
+    // Bit for bit, NaN included.
+    for (auto [now, was] : {std::pair{v.Value, c.Value}, {v.Low, c.Low}, {v.High, c.High},
+                            {Extended(v.Double), Extended(c.Double)}})
+      EXPECT_EQ(std::memcmp(&now, &was, 10), 0) << double(now) << " was " << double(was);
+  }
+}
+
+// A spin row shows a stored number beyond its range as it is; OK takes another number only
+// within the range, and refuses the rest with the message every number row gives.
+TEST_F(PropertyDialog, SpinRowShowsAStoredNumberBeyondItsRangeAndRefusesOthers) {
+  int32_t count = 0;
+  TSpinProp* spin = dlg.Props->AddSpinProp(QStringLiteral("Teilungen"), count, 50, 100, 1);
+  EXPECT_EQ(Run([&] {
+              EXPECT_EQ(spin->Ed()->Spin->value(), 0);
+              spin->Ed()->Spin->setValue(1);
+              spin->Ed()->Spin->setValue(0);
+              dlg.OKBtn->click();
+            }),
+            1);
+  EXPECT_EQ(count, 0);
+  count = 500;
+  spin = dlg.Props->AddSpinProp(QStringLiteral("Teilungen"), count, 50, 100, 1);
+  EXPECT_EQ(Run([&] {
+              spin->Ed()->Spin->setValue(300);
+              {
+                TDialogScript script;
+                script.ExpectMessage(QStringLiteral("\"Teilungen\": \"300\" ist nicht erlaubt.\n"
+                                                    "Bitte eine Zahl von 1 bis 100 eingeben."),
+                                     IDOK);
+                dlg.OKBtn->click();
+              }
+              EXPECT_TRUE(dlg.isVisible());
+              spin->Ed()->Spin->setValue(100);
+              dlg.OKBtn->click();
+            }),
+            1);
+  EXPECT_EQ(count, 100);
 }
 
 TEST_F(PropertyDialog, SubDialogRowsWriteAtOnceAndSurviveCancel) {
