@@ -1161,7 +1161,7 @@ void TForm1::KeepUnsavedWork() {
     qWarning("%s", e.what());
     return;
   }
-  if (!WriteKeptOrigin(kept + kKeptOrigin, {ProjectFile, ProjectDir})) {
+  if (!WriteKeptOrigin(kept + kKeptOrigin, {WholeProjectFile(), ProjectDir})) {
     qWarning("%s could not be written", qPrintable(kept + kKeptOrigin));
     return;
   }

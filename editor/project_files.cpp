@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <stdexcept>
+#include <utility>
 
 #include "core/class_registry.h"
 #include "core/globals.h"
@@ -240,7 +241,7 @@ void TProjectFiles::SaveToFile(const QString& fileName, bool levelShown) {
   TFileStream stream(fileName, fmCreate);
   const qint64 windowBlockAt = WriteProject(stream, level);
   stream.Commit();
-  SetProjectName(fileName);
+  SetProjectName(fileName, level);
   AddToHistory(fileName);
   if (!level) {
     // The bytes just written are the project as saved, but for a random prefix.
@@ -312,10 +313,9 @@ void TProjectFiles::ReleaseKeptWork() {
   FKeptWork = {};
 }
 
-void TProjectFiles::DeclineKeptWork() {
+void TProjectFiles::DeclineKeptWork(const TKeptWork& replaced) {
   // The file stays, as it does when the offer is declined.
-  if (!FKeptWork.Record.isEmpty()) QFile::remove(FKeptWork.Record);
-  FKeptWork = {};
+  if (replaced.Declined && replaced.Whole) QFile::remove(replaced.Record);
 }
 
 TProjectFiles::TLoaded TProjectFiles::LoadProject(const QString& file, const QString& projectFile,
@@ -326,7 +326,9 @@ TProjectFiles::TLoaded TProjectFiles::LoadProject(const QString& file, const QSt
   TProjectImage kept(ProjectImage().Bytes);
   const QString keptName = FProject.ProjectFile;
   const QString keptDir = ProjectDir;
-  const TKeptWork keptWork = FKeptWork;
+  // Work the save question let go goes only once another project has replaced it.
+  const TKeptWork keptWork = std::exchange(FKeptWork, {});
+  const bool keptHoldsLevel = FNameHoldsLevel;
   QWidget* panel = FrontPanel->Window();
   panel->hide();
   FSheets.ScrollBox->hide();
@@ -359,13 +361,15 @@ TProjectFiles::TLoaded TProjectFiles::LoadProject(const QString& file, const QSt
   } catch (const std::exception& e) {
     failure = OpenErrorText(file, e);
     NewProject();
+    // Its relative names resolve from its own folder, as when it was opened.
+    ProjectDir = keptDir;
+    QDir::setCurrent(previousDir);
     kept.SetPosition(0);
     const QScopedValueRollback plain(RandomPrefix, false);
     ReadProject(kept);
-    SetProjectName(keptName);
-    ProjectDir = keptDir;
+    SetProjectName(keptName, keptHoldsLevel);
     FKeptWork = keptWork;
-    QDir::setCurrent(previousDir);
+    FKeptWork.Declined = false;
   }
   FProject.TopSheet->RebuildWireLinks();
   FProject.TopSheet->SelectAll(false);
@@ -380,6 +384,7 @@ TProjectFiles::TLoaded TProjectFiles::LoadProject(const QString& file, const QSt
     FrontPanel->RefreshLayout(FrontPanel->ShownDesign());
   }
   if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
+  DeclineKeptWork(keptWork);
   if (layout.ValueHeld) {
     // The project opened is not the file's: quitting asks whether to save it.
     FSavedImage = {};
@@ -454,18 +459,23 @@ void TProjectFiles::NewProject() {
   FProject.TopSheet->DeleteSelection();
   FrontPanel->ResetForNewProject(Lang3("Frontplatte", "Front panel", "Panneau de contrôle"));
   SetProjectName(QString());
-  FKeptWork = {};
+  DeclineKeptWork(std::exchange(FKeptWork, {}));
   EnableSaveCommands();
   FrontPanel->SetVisible(root, true);
 }
 
-void TProjectFiles::SetProjectName(const QString& name) {
+void TProjectFiles::SetProjectName(const QString& name, bool holdsLevel) {
   FProject.ProjectFile = name;
+  FNameHoldsLevel = holdsLevel;
   QString caption = QStringLiteral("Kalvoran Expert 4.0");
   // Linux file names keep their letter case.
   if (!name.isEmpty()) caption += QStringLiteral(" - [") + name + u']';
   FWindow->setWindowTitle(caption);
   FrontPanel->SetProjectFileName(name);
+}
+
+QString TProjectFiles::WholeProjectFile() const {
+  return FNameHoldsLevel ? QString() : FProject.ProjectFile;
 }
 
 bool TProjectFiles::HasUnsavedChanges() {
@@ -480,7 +490,7 @@ bool TProjectFiles::QuerySaveChanges() {
                  QStringLiteral("Kalvoran"), TMsgType::Confirmation, TMsgButtons::YesNoCancel);
   // A save that fails or is cancelled cancels what the question was asked for: the work stays.
   if (answer == IDYES) return SaveProject();
-  if (answer == IDNO) DeclineKeptWork();
+  FKeptWork.Declined = answer == IDNO;
   return answer == IDNO;
 }
 
@@ -544,15 +554,16 @@ void TProjectFiles::Beispiele1Click() {
 }
 
 bool TProjectFiles::SaveProject() {
-  if (FProject.ProjectFile.isEmpty()) return SaveProjectAs();
-  return RunCommand([&] { SaveToFile(FProject.ProjectFile); });
+  const QString file = WholeProjectFile();
+  if (file.isEmpty()) return SaveProjectAs();
+  return RunCommand([&] { SaveToFile(file); });
 }
 
 bool TProjectFiles::SaveProjectAs() {
   const QString file = SaveFileDialog(
       Lang3("Projekt speichern", "Save project", "Sauvegarder projet"),
       Lang3("Projektdatei|*.prj", "Project|*.prj", "Projet|*.prj"), QStringLiteral("prj"),
-      ProjectDir, QFileInfo(FProject.ProjectFile).fileName());
+      ProjectDir, QFileInfo(WholeProjectFile()).fileName());
   if (file.isEmpty()) return false;
   return RunCommand([&] {
     SaveToFile(file);

@@ -108,7 +108,11 @@ class TProjectFiles {
   // Save As is cancelled.
   bool QuerySaveChanges();
   void NewProject();
-  void SetProjectName(const QString& name);
+  // holdsLevel: the file named holds a macro's level only ("Save as macro" below the top).
+  void SetProjectName(const QString& name, bool holdsLevel = false);
+  // The file a save of the whole project goes to: the project's, unless that holds a macro's
+  // level only, which the project never overwrites (empty: Save As asks, as for a new project).
+  QString WholeProjectFile() const;
   void AddToHistory(const QString& name);
   void LoadHistory();
   void ShowHistory();
@@ -167,16 +171,20 @@ class TProjectFiles {
     // Nothing the file holds was dropped (TReader::Dropped).
     bool Whole = false;
   };
-  // The kept work open as the project (File empty: none), and whether it opened whole.
+  bool FNameHoldsLevel = false;
+  // The kept work open as the project (File empty: none), whether it opened whole, and whether
+  // the user let it go with No at the save question.
   struct TKeptWork {
     QString File;
     QString Record;
     bool Whole = false;
+    bool Declined = false;
   };
   TKeptWork FKeptWork;
-  // The user dropped the work opened from a kept file (No at the save question): it is offered
-  // no more, as when the offer itself is declined.
-  void DeclineKeptWork();
+  // Kept work another project has replaced: let go at the save question, it is offered no more,
+  // as when the offer itself is declined, unless it opened with something dropped, which leaves
+  // its kept file the only whole copy.
+  static void DeclineKeptWork(const TKeptWork& replaced);
   // The file layout after any prefix: header, circuit, and unless a library page is written,
   // the design and the front-panel window block; of the top level and the root design, or with
   // levelShown of the level shown and its design. Returns where the window block began.

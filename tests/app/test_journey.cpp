@@ -1,12 +1,13 @@
 // A new user's journeys through the real main window and front panel: a circuit built from
 // the palette and run while edits are refused, saved and opened again, macros imported and
-// placed from the macro page, a damaged file opened, a save that cannot be written, the save
-// question on a macro's tab, a wire left pending as the project, the run or the tab changes, and
-// the program quit.
+// placed from the macro page, a damaged file opened, a save that cannot be written, every save
+// after a macro file became the project, a wire left pending as the project, the run or the tab
+// changes, and the program quit.
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QLabel>
+#include <QTabBar>
 #include <algorithm>
 #include <fcntl.h>
 #include <functional>
@@ -739,17 +740,71 @@ TEST_F(JourneyTest, ASaveThatDoesNotHappenAtTheQuestionCancelsWhatItWasAskedFor)
   }
 }
 
-// "Save as macro" makes the macro file the project, and so does opening a macro file. A save
-// question answered Yes while a macro's tab is shown writes that file as Save writes it from the
-// top tab: the whole project, which opening the file gives back; and the command goes on.
-TEST_F(JourneyTest, YesAtTheQuestionOnAMacroTabWritesTheWholeProject) {
+// "Save as macro" makes the macro file the project, and so does opening a macro file. Every save
+// of the whole project after that writes the whole project, which opening its file gives back:
+// Yes at the save question (also while a macro's tab is shown), Save and Ctrl+S from the top tab,
+// and Ctrl+S after the work was kept at an end and opened again. A macro file opened as the
+// project takes it. A file "Save as macro" wrote on a macro's tab holds that level only and keeps
+// its bytes: the save asks where to save the project, offering no name, as for a new project.
+TEST_F(JourneyTest, EverySaveAfterAMacroFileBecameTheProjectWritesTheWholeProject) {
   Launch();
   const QString macroFile = Path(QStringLiteral("Zaehler.mak"));
   SaveMacro(macroFile);
   const QString other = Path(QStringLiteral("other.prj"));
   AddComponent(*Form().TopSheet, QStringLiteral("TBTInverter"), TPoint{400, 400});
   SaveAs(other);
-  const std::vector<TQuestionCommand> commands = QuestionCommands(other);
+  // Each route, with the boxes it shows before the save.
+  struct TRoute {
+    const char* name;
+    std::function<void(TDialogScript&)> before;
+    std::function<void()> save;
+    // The route ends or replaces the project once it is saved.
+    bool goesOn;
+  };
+  std::vector<TRoute> routes;
+  for (const TQuestionCommand& c : QuestionCommands(other))
+    routes.push_back({c.name,
+                      [before = c.before](TDialogScript& s) {
+                        before(s);
+                        s.ExpectMessage(kSaveQuestion, IDYES);
+                      },
+                      c.command, true});
+  const auto topTab = [this] {
+    QTabBar& tabs = *Form().TabSet;
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(0).center());
+    ASSERT_EQ(Form().CurrentSheet, Form().TopSheet);
+  };
+  const auto ctrlS = [this] {
+    Activate();
+    QTest::keyClick(KeyTarget(&Form()), Qt::Key_S, Qt::ControlModifier);
+  };
+  routes.push_back({"Save on the top tab", [](TDialogScript&) {},
+                    [this, topTab] {
+                      topTab();
+                      Form().SB_Save->click();
+                    },
+                    false});
+  routes.push_back({"Ctrl+S on the top tab", [](TDialogScript&) {},
+                    [topTab, ctrlS] {
+                      topTab();
+                      ctrlS();
+                    },
+                    false});
+  routes.push_back({"kept at an end, opened again, Ctrl+S",
+                    [](TDialogScript& s) { s.ExpectMessage(QStringLiteral("Kept_"), IDYES); },
+                    [this, ctrlS] {
+                      Form().CloseWithoutQuestion();
+                      ASSERT_TRUE(QTest::qWaitFor([&] { return !Form().isVisible(); }, 5000));
+                      FForm.reset();
+                      delete Frontplatte;
+                      Frontplatte = nullptr;
+                      Start().show();
+                      ASSERT_TRUE(QTest::qWaitFor([&] { return !Form().TopSheet->Objects.empty(); },
+                                                  5000))
+                          << "the kept work was not opened";
+                      ctrlS();
+                    },
+                    false});
   // What the top level and the macro's level hold, class by class.
   const auto levels = [](TPlatine& top) {
     QStringList held;
@@ -764,10 +819,11 @@ TEST_F(JourneyTest, YesAtTheQuestionOnAMacroTabWritesTheWholeProject) {
     bool opened;
   } origins[] = {{"saved as macro on the macro's tab", Path(QStringLiteral("Innen.mak")), false},
                  {"a macro file opened", Path(QStringLiteral("Ganz.mak")), true}};
+  const QString answered = Path(QStringLiteral("Projekt.prj"));
   for (const auto& origin : origins) {
     SCOPED_TRACE(origin.name);
-    for (const auto& command : commands) {
-      SCOPED_TRACE(command.name);
+    for (const TRoute& route : routes) {
+      SCOPED_TRACE(route.name);
       TForm1& form = StartAgainWhenClosed();
       // The macro beside a gate on the top level.
       NewWithImportedMacro(form, macroFile);
@@ -791,20 +847,32 @@ TEST_F(JourneyTest, YesAtTheQuestionOnAMacroTabWritesTheWholeProject) {
       ASSERT_EQ(form.ProjectFile, origin.file);
       AddComponent(*form.CurrentSheet, QStringLiteral("TBTInverter"), TPoint{600, 600});
       const std::string project = levels(*form.TopSheet);
+      const QByteArray macroBytes = FileBytes(origin.file);
+      QFile::remove(answered);
+      const QString lands = origin.opened ? origin.file : answered;
       {
         TDialogScript script;
-        command.before(script);
-        script.ExpectMessage(kSaveQuestion, IDYES);
-        command.command();
+        route.before(script);
+        if (!origin.opened) script.ExpectSaveFile(QStringLiteral("Projekt speichern"), answered);
+        route.save();
+        if (!origin.opened && script.Done())
+          EXPECT_EQ(script.Shown().back().Value, QString()) << "Save As offered a name";
       }
-      EXPECT_TRUE(!Form().isVisible() || Form().ProjectFile != origin.file)
-          << "the command did not go on";
+      if (!origin.opened)
+        EXPECT_EQ(FileBytes(origin.file), macroBytes) << "the macro file was overwritten";
+      if (route.goesOn) {
+        EXPECT_TRUE(!Form().isVisible() || Form().ProjectFile != lands) << "the command stopped";
+      } else {
+        EXPECT_EQ(Form().ProjectFile, lands);
+        EXPECT_FALSE(Form().HasUnsavedChanges());
+      }
       StartAgainWhenClosed();
-      const QByteArray written = FileBytes(origin.file);
-      Open(origin.file);
+      const QByteArray written = FileBytes(lands);
+      Open(lands);
       EXPECT_EQ(levels(*Form().TopSheet), project) << "the file lost part of the project";
+      TDialogScript noBox;
       Form().Speichern1->trigger();
-      EXPECT_EQ(FileBytes(origin.file), written) << "Save writes another file";
+      EXPECT_EQ(FileBytes(lands), written) << "Save writes another file";
     }
   }
 }

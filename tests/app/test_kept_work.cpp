@@ -5,8 +5,9 @@
 // while the offer is open declines nothing. Two ends at the same moment keep two files, and both
 // are offered. A run asked for on the command line starts at once and the status bar names the
 // kept work instead. A project without changes keeps nothing. Opened kept work dropped with No at
-// the save question is declined as at the offer; kept work older than a later save of its project
-// is offered with a note saying when that save was.
+// the save question is declined as at the offer, unless its kept file is still its only whole copy;
+// kept work older than a later save of its project is offered with a note saying when that save
+// was.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 #include "components/services/register_services.h"
 #include "components/services/user_library.h"
@@ -560,6 +562,92 @@ TEST_F(KeptWorkTest, KeptWorkDroppedAtTheSaveQuestionIsOfferedNoMore) {
     }
     TDialogScript none;
     Launch();
+  }
+}
+
+// No at the save question leaves kept work offered while its kept file is still the work's only
+// whole copy: work that opened with its user library not found, and work that comes back because
+// the file the command opens cannot be read. The kept file and its record stay, whichever command
+// asked, and the next start offers the work again.
+TEST_F(KeptWorkTest, NoAtTheQuestionKeepsKeptWorkWhoseFileIsStillItsOnlyWholeCopy) {
+  const QString library = QStringLiteral("libmine.so");
+  const QString folder = Path(QStringLiteral("work"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString beside = folder + u'/' + library;
+  ASSERT_TRUE(QFile::copy(
+      QCoreApplication::applicationDirPath() + QStringLiteral("/libuser_example.so"), beside));
+  const QString project = folder + QStringLiteral("/mine.prj");
+  // A project that opens and a damaged one, each in the recent projects and among the examples.
+  ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("Beispiele"))));
+  const QString other = Path(QStringLiteral("other.prj"));
+  const QString damaged = Path(QStringLiteral("damaged.prj"));
+  const QByteArray garbage("<html>no project</html>\n");
+  SaveAs(Launch(), other);
+  SaveAs(Form(), damaged);
+  ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
+  ASSERT_TRUE(QFile::copy(other, Path(QStringLiteral("Beispiele/other.prj"))));
+  for (const char* file : {"damaged.prj", "Beispiele/damaged.prj"})
+    ASSERT_NO_FATAL_FAILURE(WriteFile(QString::fromLatin1(file), garbage));
+
+  const auto recent = [this](const QString& file) {
+    const auto& history = Form().History;
+    const auto at = std::find(history.begin(), history.end(), file);
+    ASSERT_NE(at, history.end());
+    Form().HistoryItems[size_t(at - history.begin())]->trigger();
+  };
+  const struct {
+    const char* Name;
+    bool LibraryFound;  // else the file the command opens is damaged
+    QString Chosen;     // what its open box is answered with (none: no open box)
+    std::function<void()> Give;
+  } rows[] = {
+      {"library not found: closing the program", false, QString(), [&] { EXPECT_TRUE(Close()); }},
+      {"library not found: File > New", false, QString(), [&] { Form().Neu1->trigger(); }},
+      {"library not found: File > Open", false, other, [&] { Form().ffnen2->trigger(); }},
+      {"library not found: the examples", false, Path(QStringLiteral("Beispiele/other.prj")),
+       [&] { Form().Beispiele1->trigger(); }},
+      {"library not found: the recent projects", false, QString(), [&] { recent(other); }},
+      {"File > Open of a damaged file", true, damaged, [&] { Form().ffnen2->trigger(); }},
+      {"a damaged example", true, Path(QStringLiteral("Beispiele/damaged.prj")),
+       [&] { Form().Beispiele1->trigger(); }},
+      {"a damaged recent project", true, QString(), [&] { recent(damaged); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    for (const QString& name : KeptFiles()) QFile::remove(Path(name));
+    // The project with a gate wired to the library's first input, kept at an end.
+    SaveAs(Launch(), project);
+    ASSERT_NO_FATAL_FAILURE(PasteGateWiredToLibrary(*Form().TopSheet, library));
+    const QByteArray circuit = CircuitBytes(*Form().TopSheet);
+    EndWithoutQuestion();
+    const QStringList kept = KeptFiles();
+    ASSERT_EQ(kept.size(), 1);
+    if (!row.LibraryFound) ASSERT_TRUE(QFile::rename(beside, beside + QStringLiteral(".away")));
+    {
+      TDialogScript script;
+      script.ExpectMessage(QDir::toNativeSeparators(project), IDYES);
+      StartAndAnswer(script);
+    }
+    if (!row.LibraryFound) ASSERT_TRUE(QFile::rename(beside + QStringLiteral(".away"), beside));
+    EXPECT_EQ(CircuitBytes(*Form().TopSheet) == circuit, row.LibraryFound);
+    {
+      TDialogScript script;
+      if (!row.Chosen.isEmpty()) script.ExpectOpenFile(QString(), row.Chosen);
+      script.ExpectMessage(kSaveQuestion, IDNO);
+      if (row.LibraryFound) script.ExpectMessage(QStringLiteral("beschädigt"), IDOK);
+      row.Give();
+    }
+    if (row.LibraryFound) {
+      EXPECT_EQ(Form().ProjectFile, project);
+      EXPECT_EQ(CircuitBytes(*Form().TopSheet), circuit) << "the kept work did not come back";
+    }
+    EXPECT_EQ(KeptFiles(), kept);
+    EXPECT_EQ(Records().size(), 1) << "the work is offered no more";
+    Kill();
+    TDialogScript script;
+    script.ExpectMessage(QDir::toNativeSeparators(project), IDNO);
+    StartAndAnswer(script);
+    ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
   }
 }
 
