@@ -568,7 +568,6 @@ bool TProjectFiles::SaveProjectAs() {
   return RunCommand([&] {
     SaveToFile(file);
     ProjectDir = FolderOf(file);
-    if (FrontPanel->AutoSave()) FrontPanel->SaveDefaultSettings(file);
     FRun.SaveStateFile(file);
   });
 }
