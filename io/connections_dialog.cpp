@@ -27,6 +27,7 @@
 #include "editor/compiler.h"
 #include "editor/main_window.h"
 #include "io/device.h"
+#include "io/device_choice.h"
 #include "io/hardware_component.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -47,11 +48,14 @@ constexpr TKeyKind kKeys[] = {
     {"MIDIIN", "MIDI IN"},    {"MIDIOUT", "MIDI OUT"}, {"ADDRESS", "ADDRESS"},
 };
 
-// What a drop-down kind offers: the texts and the number each stores. No items: an edit row.
+// What a drop-down kind offers: the texts and the number each stores. No items and no Absent:
+// an edit row.
 struct TChoices {
   QStringList Items;
   std::vector<int32_t> Numbers;
   int Width = 120;
+  // For a list of the devices present: how a stored one absent now is named, before its number.
+  QString Absent;
 
   void Add(const QString& item, int32_t number) {
     Items << item;
@@ -94,10 +98,12 @@ TChoices ChoicesFor(const QString& kind) {
     if (HardwareListHooks.Joysticks)
       for (const int32_t n : HardwareListHooks.Joysticks())
         choices.Add(QStringLiteral("Joystick #") + QString::number(n), n);
+    choices.Absent = QStringLiteral("Joystick #");
     choices.Width = 200;
   } else if (IsMidi(kind)) {
     const QStringList names = MidiNames(kind);
     for (int32_t i = 0; i < names.size(); ++i) choices.Add(names[i], i);
+    choices.Absent = QStringLiteral("MIDI #");
     choices.Width = 200;
   }
   return choices;
@@ -246,11 +252,18 @@ void THardware_Dlg::ChangeClick() {
   TChangeDlg dialog(this);
   dialog.setWindowTitle(rows.size() == 1 ? first.Name : first.Kind);
   dialog.HelpContext = 0;
-  int32_t index = choices.IndexOf(first.Value);
+  const int32_t offered = choices.IndexOf(first.Value);
   QString text = first.Value;
   const bool address = first.Kind == QLatin1String("ADDRESS");
-  if (!choices.Items.isEmpty()) {
-    dialog.Props->AddComboProp(first.Kind, index, choices.Width, choices.Items);
+  const bool listed = !choices.Items.isEmpty() || !choices.Absent.isEmpty();
+  // A stored device absent now (none may be present) stays chosen, shown as not connected;
+  // another value not offered leaves the row unselected.
+  TDeviceChoice choice;
+  if (listed) {
+    const bool absent = offered < 0 && !choices.Absent.isEmpty();
+    choice.Prepare(choices.Items, absent ? int32_t(choices.Items.size()) : offered,
+                   choices.Absent + first.Value.trimmed());
+    dialog.Props->AddComboProp(first.Kind, choice.Index, choices.Width, choice.Items);
   } else if (address) {
     dialog.Props->AddEditProp(first.Kind, text, 120, 15);
   } else {
@@ -291,10 +304,11 @@ void THardware_Dlg::ChangeClick() {
   if (dialog.exec() != 1) return;
 
   QString value;
-  if (!choices.Items.isEmpty()) {
-    // A drop-down left without a choice (the stored value was not offered) changes nothing.
-    if (index < 0 || index >= int32_t(choices.Numbers.size())) return;
-    value = QString::number(choices.Numbers[size_t(index)]);
+  if (listed) {
+    // A drop-down left on a value not offered changes nothing.
+    const std::optional<int32_t> taken = choice.Taken();
+    if (!taken) return;
+    value = QString::number(choices.Numbers[size_t(*taken)]);
   } else {
     value = address ? text : Hex4(HexToWord(text));
   }

@@ -14,7 +14,7 @@
 class TDeviceChoice {
  public:
   // `list` as the dialog lists the devices found, `index` the stored choice in it: past its end
-  // when that device is absent, named then by `absent` ("Joystick #3").
+  // when that device is absent, named then by `absent` ("Joystick #3"); negative for none.
   void Prepare(const QStringList& list, int32_t index, const QString& absent) {
     Items = list;
     FFound = int32_t(list.size());

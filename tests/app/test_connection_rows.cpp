@@ -1,7 +1,7 @@
 // The number rows of Hardware > Connections in the real main window: a project holding a device
 // of every class the program registers, each "PORT" and "ID" row changed through the change
-// dialog as the user does; several rows changed at once; and a hardware INI that OK cannot write
-// back.
+// dialog as the user does; several rows changed at once; a hardware INI that OK cannot write
+// back; and the rows listing the joysticks and MIDI ports present, with none present.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
@@ -12,7 +12,9 @@
 #include "core/routines.h"
 #include "editor/compiler.h"
 #include "io/connections_dialog.h"
+#include "io/midi/midi_devices.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/app/user_journey.h"
 #include "tests/support/hardware_list.h"
 
 namespace {
@@ -224,3 +226,55 @@ TEST_F(ConnectionRows, AnIniThatOkCannotWriteBackIsSaidWithTheReasonAndChangesNo
 }
 
 }  // namespace
+
+// The rows that list the joysticks and MIDI ports present, on a computer with none: each device's
+// stored one is shown as not connected, and every row confirmed untouched, then the list, leaves
+// the list's values and every device's record as they were.
+TEST_F(ConnectionRows, ARowListingWhatIsPresentKeepsAnAbsentDeviceConfirmedUntouched) {
+  TForm1& form = Launch();
+  InstallLibraryHooks(form);
+  const char* const classes[] = {"TJoystick", "TGamePad", "TMIDIInterface",
+                                 "TMIDIReceiveInterface", "TMIDIThruInterface"};
+  int32_t number = 0;
+  for (const char* cls : classes) {
+    std::unique_ptr<TIOInterface> device = NewDevice(QString::fromLatin1(cls));
+    device->BaseAddress = 2;
+    device->PropagateBaseAddress();
+    if (auto* midi = dynamic_cast<TMIDIInterface*>(device.get())) midi->SecondDevice = 3;
+    ++number;
+    PlaceHardware(*form.TopSheet, std::move(device), TPoint{300, 300 + 60 * number}, number);
+  }
+  const QByteArray before = CircuitBytes(*form.TopSheet);
+  std::map<std::string, std::string> shown;  // by section and kind
+  auto list = WhenModal<THardware_Dlg>([&](THardware_Dlg* h) {
+    const std::vector<QStringList> rows = HardwareListItems(*h);
+    for (int i = 0; i < int(rows.size()); ++i) {
+      h->ListBox->clearSelection();
+      h->ListBox->topLevelItem(i)->setSelected(true);
+      const std::string name =
+          (rows[size_t(i)][0] + QLatin1Char(' ') + rows[size_t(i)][2]).toStdString();
+      auto changed = WhenModal<TDefault_Dlg>([&](TDefault_Dlg* d) {
+        auto* row = dynamic_cast<TComboProp*>(d->Props->Props.at(0).get());
+        shown[name] = row ? row->Ed()->Combo->currentText().toStdString() : "(no drop-down)";
+        d->OKBtn->click();
+      });
+      h->ChangeBtn->click();
+      EXPECT_TRUE(*changed) << name;
+    }
+    EXPECT_EQ(HardwareListItems(*h), rows);
+    h->OKBtn->click();
+  });
+  form.Hardware1->trigger();
+  ASSERT_TRUE(*list) << "the hardware connections dialog did not open";
+  const std::map<std::string, std::string> expected{
+      {"1.JS1 JOYST", "Joystick #2 (nicht angeschlossen)"},
+      {"1.JS2 JOYST", "Joystick #2 (nicht angeschlossen)"},
+      {"1.MIDI-3 MIDI OUT", "MIDI #2 (nicht angeschlossen)"},
+      {"1.MIDI-4 MIDI IN", "MIDI #2 (nicht angeschlossen)"},
+      {"1.MIDI-5 MIDI IN", "MIDI #2 (nicht angeschlossen)"},
+      {"1.MIDI-5 MIDI OUT", "MIDI #3 (nicht angeschlossen)"},
+  };
+  EXPECT_EQ(shown, expected);
+  EXPECT_TRUE(CircuitBytes(*form.TopSheet) == before) << "a device's record changed";
+  QuitWithoutSaving();
+}

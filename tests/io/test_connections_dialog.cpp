@@ -271,20 +271,32 @@ TEST_F(ConnectionsDialog, MidiRowsNameThePortsOfTheMidiSystem) {
   EXPECT_EQ(HardwareListItems(d), shown);
 }
 
-TEST_F(ConnectionsDialog, AValueNotOfferedLeavesTheDropDownUnselectedAndTheValueUnchanged) {
+// A port number not offered leaves the drop-down unselected; a joystick or MIDI port absent now
+// (even with no MIDI port present at all) is shown as not connected. OK keeps the value.
+TEST_F(ConnectionsDialog, AValueNotOfferedIsKeptAndAnAbsentDeviceShownAsNotConnected) {
   HardwareListHooks.Joysticks = [] { return std::vector<int32_t>{1}; };
   HardwareListHooks.MidiInputs = [] { return QStringList{"In A"}; };
   const QString file = WriteIni("[1.HW1]\r\nName=a\r\nCOM=25\r\n[1.HW2]\r\nName=b\r\nCOM=zwei\r\n"
                                 "[1.HW3]\r\nName=c\r\nJoystick#=3\r\n[1.HW4]\r\nName=d\r\nMIDIIN=4\r\n"
-                                "[1.HW5]\r\nName=e\r\nLPT=-1\r\n");
+                                "[1.HW5]\r\nName=e\r\nLPT=-1\r\n"
+                                "[1.HW6]\r\nName=f\r\nMIDIOUT=2\r\n");
+  const char* const shown[] = {"",
+                               "",
+                               "Joystick #3 (nicht angeschlossen)",
+                               "MIDI #4 (nicht angeschlossen)",
+                               "",
+                               "MIDI #2 (nicht angeschlossen)"};
   THardware_Dlg d;
   d.LoadHardwareList(file);
-  ASSERT_EQ(d.Grid.size(), 5u);
-  for (int row = 0; row < 5; ++row) {
+  ASSERT_EQ(d.Grid.size(), 6u);
+  for (int row = 0; row < 6; ++row) {
     const QString before = HardwareListItems(d)[size_t(row)][3];
     Select(d, {row});
-    Change(d, [](TDefault_Dlg* dlg) {
-      EXPECT_EQ(OnlyRow<TComboProp>(dlg)->Ed()->Combo->currentIndex(), -1);
+    Change(d, [&](TDefault_Dlg* dlg) {
+      auto* combo = OnlyRow<TComboProp>(dlg);
+      EXPECT_EQ(combo ? combo->Ed()->Combo->currentText().toStdString() : "(no drop-down)",
+                shown[row])
+          << row;
       dlg->OKBtn->click();
     });
     EXPECT_EQ(HardwareListItems(d)[size_t(row)][3], before);
@@ -309,10 +321,11 @@ TEST_F(ConnectionsDialog, TheJoystickListStoresTheNumberShown) {
     });
     return d.Grid[0].Value;
   };
-  // Before the joystick device fills the list: "Kein" alone.
+  // Before the joystick device fills the list: "Kein", and the stored one as not connected.
   EXPECT_EQ(items([](QComboBox* c) {
-              EXPECT_EQ(c->count(), 1);
+              EXPECT_EQ(c->count(), 2);
               EXPECT_EQ(c->itemText(0), "Kein");
+              EXPECT_EQ(c->currentText(), "Joystick #3 (nicht angeschlossen)");
             }),
             "3");
   // Joystick 2 does not answer: picking "Joystick #3" stores 3, not its place in the list.
