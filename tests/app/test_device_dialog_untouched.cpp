@@ -157,13 +157,6 @@ const TAbsentSetting kDeviceRows[] = {
     {"TOPC_DA2_WriteClient", "a server and items not there", OpcServerAbsent},
 };
 
-// Devices whose dialog still writes another value through a row of the shared property dialog
-// (a row narrower than the value it is given), which that dialog is to keep: the class and the
-// row. Each is expected to change its record here; once it keeps it, it leaves this list.
-const char* const kSharedRowFaults[][2] = {
-    {"TtlTCP", "Nummer"},
-};
-
 class DeviceDialogUntouched : public TDeviceJourneyFixture {
  protected:
   void SetUp() override {
@@ -238,9 +231,6 @@ TEST_F(DeviceDialogUntouched, EveryDeviceKeepsItsRecordThroughItsDialogConfirmed
         if (!tried.empty() && std::string(s.What) == tried.front().What) tried.erase(tried.begin());
         tried.push_back(s);
       }
-    const char* sharedRow = nullptr;
-    for (const auto& fault : kSharedRowFaults)
-      if (cls == QLatin1String(fault[0])) sharedRow = fault[1];
     for (const TAbsentSetting& setting : tried) {
       SCOPED_TRACE(cls.toStdString() + ", " + setting.What);
       FBoxes.clear();
@@ -258,11 +248,7 @@ TEST_F(DeviceDialogUntouched, EveryDeviceKeepsItsRecordThroughItsDialogConfirmed
       const bool opened = ConfirmUntouched(form, *hw, &shown);
       EXPECT_TRUE(opened || !FBoxes.isEmpty()) << "neither a dialog nor a box";
       const QByteArray after = CircuitBytes(sheet);
-      if (sharedRow)
-        EXPECT_NE(after, before) << "the row \"" << sharedRow
-                                 << "\" keeps its value now: take the class off the list";
-      else
-        EXPECT_TRUE(after == before) << FirstDifference(after, before);
+      EXPECT_TRUE(after == before) << FirstDifference(after, before);
       if (setting.Row)
         EXPECT_EQ(shown[QString::fromUtf8(setting.Row)].toStdString(), setting.Shown);
       sheet.DeleteComponent(hw);

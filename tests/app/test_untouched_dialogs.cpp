@@ -279,8 +279,6 @@ class UntouchedExampleDialogs : public TDeviceJourneyFixture,
 // every element's (the panel's pop-up) confirmed untouched and saved again: byte for byte.
 TEST_P(UntouchedExampleDialogs, SaveKeepsTheProjectByteForByte) {
   const QString name = QString::fromStdString(GetParam());
-  if (name == QStringLiteral("hid_meter.prj"))
-    GTEST_SKIP() << "the USB multimeter's own dialog sets its device number from 1 to 0";
   ASSERT_NO_FATAL_FAILURE(OpenExample(name));
   TForm1& form = Form();
   form.Speichern1Click();
