@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/globals.h"
+#include "editor/front_panel_link.h"
 #include "editor/macro.h"
 #include "editor/segment.h"
 #include "editor/sheet.h"
@@ -109,7 +110,6 @@ void TPlatine::PrepareSimulation(const std::function<void()>& beforeStart) {
   // From here a failure stops whatever got its start.
   FComponentsStarted = true;
   ResetComponents();
-  if (std::exchange(FRunHeld, false)) ForEachRecording(&IRunRecording::ResumeRecording);
 }
 
 void TPlatine::BuildRunLists() {
@@ -134,7 +134,7 @@ void TPlatine::BuildRunLists() {
       }
       if (auto* io = dynamic_cast<TIOBauteil*>(o)) {
         RunList.push_back(io);
-        if (!HeldRecording(io)) io->PrepareRun();
+        io->PrepareRun();
       }
       if (auto* m = dynamic_cast<TMakro*>(o)) {
         MacroList.push_back(m);
@@ -369,15 +369,22 @@ void TPlatine::CollectNetOutputs() {
 }
 
 void TPlatine::LinkDdeClients() {
+  for (size_t i = 0; i < Objects.size(); ++i)
+    if (auto* client = dynamic_cast<IDdeClientComponent*>(Objects[i].get()))
+      LinkDdeClient(*client);
+  for (TMakro* m : MacroList)
+    if (m->Sheet()) m->Sheet()->LinkDdeClients();
+}
+
+void TPlatine::LinkDdeClient(IDdeClientComponent& component) {
+  IDdeClientComponent* const client = &component;
   const bool wasLinking = DdeLinking;
   DdeLinking = true;
   struct TRestore {
     bool Value;
     ~TRestore() { DdeLinking = Value; }
   } restore{wasLinking};
-  for (size_t i = 0; i < Objects.size(); ++i) {
-    auto* client = dynamic_cast<IDdeClientComponent*>(Objects[i].get());
-    if (!client) continue;
+  {
     client->SetConversation(nullptr);
     const QString service = client->DdeService();
     const QString topic = client->DdeTopic();
@@ -400,13 +407,11 @@ void TPlatine::LinkDdeClients() {
     // Without a DDE client on this system the component runs unconnected.
     if (!conv) {
       client->SetConnected(false);
-      continue;
+      return;
     }
     client->SetConnected(conv->OpenLink(service, topic));
     client->SetConversation(conv);
   }
-  for (TMakro* m : MacroList)
-    if (m->Sheet()) m->Sheet()->LinkDdeClients();
 }
 
 void TPlatine::DdeConversationClosed(TDdeClientConv* conv) {
@@ -428,8 +433,7 @@ void TPlatine::ResetComponents() {
 void TPlatine::StartComponents(bool hardware) {
   for (size_t i = 0; i < RunList.size(); ++i) {
     TIOBauteil* component = RunList[i];
-    if ((dynamic_cast<IHardwareComponent*>(component) != nullptr) == hardware &&
-        !HeldRecording(component))
+    if ((dynamic_cast<IHardwareComponent*>(component) != nullptr) == hardware)
       component->SimStart();
   }
   for (TMakro* m : MacroList)
@@ -438,23 +442,62 @@ void TPlatine::StartComponents(bool hardware) {
 
 // The conversations are freed once, after every level has stopped: a component stopped
 // later must not find its conversation gone.
-// A stop while the run goes on is that of a change of settings: it holds the run, and the
-// recordings go on through it. A run that ends while held is not stopped a second time (a
-// library or a device may not take two stops); its devices learn that it is over and its
-// recordings get their stop.
 void TPlatine::EndRun() {
-  if (std::exchange(FComponentsStarted, false)) {
-    FRunHeld = SimRunning;
-    if (FRunHeld) ForEachRecording(&IRunRecording::HoldRecording);
-    StopLevel();
-  } else if (!SimRunning) {
-    EndHeldRun(std::exchange(FRunHeld, false));
-  }
+  if (std::exchange(FComponentsStarted, false)) StopLevel();
   FreeRunTimeComponents();
 }
 
-bool TPlatine::HeldRecording(TIOBauteil* component) const {
-  return TopSheet->FRunHeld && ComponentAs<IRunRecording>(component);
+namespace {
+
+// A component's settings as its record and its front-panel element's hold them.
+QByteArray SettingsOf(TIOBauteil& component) {
+  TMemoryStream stream;
+  TWriter writer(stream);
+  component.WriteData(stream, writer);
+  if (component.FrontElement && FrontPanel)
+    FrontPanel->WriteElement(component.FrontElement, stream, writer);
+  return stream.Data();
+}
+
+}  // namespace
+
+// A start during a run is no run's start: what the components hold (counts, received values
+// and texts, pending requests, open lines) goes on, unless the user changed a component; that
+// one stops and starts again with its new settings, a device as far as its change touched what
+// it reads. The recordings are only held while the change is made.
+bool TPlatine::ChangeDuringRun(const std::function<void()>& change) {
+  std::vector<TIOBauteil*> components;
+  CollectIOComponents(components);
+  std::vector<QByteArray> before;
+  for (TIOBauteil* component : components) {
+    if (auto* hw = dynamic_cast<IHardwareComponent*>(component)) hw->NoteSettings();
+    else if (!ComponentAs<IRunRecording>(component)) before.push_back(SettingsOf(*component));
+  }
+  ForEachRecording(&IRunRecording::HoldRecording);
+  change();
+  bool restartedDevice = false;
+  // A run stopped in the dialog ends as it stands.
+  if (!StopRequested) {
+    std::vector<TIOBauteil*> changed;
+    size_t k = 0;
+    for (TIOBauteil* component : components)
+      if (!dynamic_cast<IHardwareComponent*>(component) &&
+          !ComponentAs<IRunRecording>(component) && SettingsOf(*component) != before[k++])
+        changed.push_back(component);
+    for (TIOBauteil* component : changed) component->SimStop();
+    for (TIOBauteil* component : changed) {
+      if (auto* client = dynamic_cast<IDdeClientComponent*>(component))
+        component->Platine->LinkDdeClient(*client);
+      component->PrepareRun();
+    }
+    // The devices start after the other components, as at the run's start.
+    for (TIOBauteil* component : changed) component->SimStart();
+    for (TIOBauteil* component : components)
+      if (auto* hw = dynamic_cast<IHardwareComponent*>(component))
+        restartedDevice = hw->RestartIfChanged() || restartedDevice;
+  }
+  ForEachRecording(&IRunRecording::ResumeRecording);
+  return restartedDevice;
 }
 
 void TPlatine::ForEachRecording(void (IRunRecording::*operation)()) {
@@ -464,19 +507,10 @@ void TPlatine::ForEachRecording(void (IRunRecording::*operation)()) {
     if (m->Sheet()) m->Sheet()->ForEachRecording(operation);
 }
 
-void TPlatine::EndHeldRun(bool recordingsHeld) {
-  for (auto& o : Objects) {
-    if (auto* hw = dynamic_cast<IHardwareComponent*>(o.get())) hw->RunEnded();
-    if (recordingsHeld && ComponentAs<IRunRecording>(o.get())) AsComponent(o.get())->SimStop();
-  }
-  for (TMakro* m : MacroList)
-    if (m->Sheet()) m->Sheet()->EndHeldRun(recordingsHeld);
-}
-
 void TPlatine::StopLevel() {
   for (size_t i = 0; i < Objects.size(); ++i) {
     TBauteil* o = Objects[i].get();
-    if (auto* io = dynamic_cast<TIOBauteil*>(o); io && !HeldRecording(io)) io->SimStop();
+    if (auto* io = dynamic_cast<TIOBauteil*>(o)) io->SimStop();
     if (auto* hw = dynamic_cast<IHardwareComponent*>(o)) hw->SetWaitCallback({});
     if (auto* client = dynamic_cast<IDdeClientComponent*>(o)) client->SetConversation(nullptr);
   }

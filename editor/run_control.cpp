@@ -473,10 +473,9 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
     FPendingChange = change;
     return;
   }
-  // The components stop, the settings change, and the run is prepared anew, so that the
-  // devices' cycle callbacks, the DDE links and the nets follow the new settings. Until then
-  // the run is held as at its start: a box in the dialog or in the preparation steps no
-  // component, and a stop waits until the run is whole again.
+  // The settings change while the run is held as at its start: a box in the dialog steps no
+  // component, and a stop waits until the change is over. Only the components the change
+  // touched start again.
   const bool slow = SimTimer->isActive();
   SimTimer->stop();
   try {
@@ -484,15 +483,7 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
       const QScopedValueRollback reconfiguring(FReconfiguring, true);
       TStartGuard guard(FStarting, FWindow, FrontPanel->Window(), SB_Stop,
                         FProject.TopSheet->StopRequested);
-      FProject.TopSheet->EndRun();
-      change();
-      // A run stopped in the dialog ends as it stands: its components are not started again.
-      if (!FProject.TopSheet->StopRequested) {
-        // The preparation moves pins.
-        PinUnderMouse = nullptr;
-        FProject.TopSheet->PrepareSimulation();
-        ShowUnopenedDevices();
-      }
+      if (FProject.TopSheet->ChangeDuringRun(change)) ShowUnopenedDevices();
     }
     CarryOutRequests();
   } catch (const std::exception& e) {

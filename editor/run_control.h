@@ -59,9 +59,9 @@ class TRunControl {
   void RunWhileBoxOpen(const bool& open);
   // A run is on or starting: nothing may change the project (commands, keys, palette).
   bool EditingLocked() const;
-  // Runs a change of settings; during a run the components stop before it and the run is
-  // prepared anew after it, held meanwhile as a start holds it (the recordings go on through
-  // it). One change at a time: asked for inside a cycle or a start it waits for the outermost
+  // Runs a change of settings; during a run it is held meanwhile as a start holds it, and the
+  // components the change touched start again after it (the others, and the recordings, go on
+  // through it). One change at a time: asked for inside a cycle or a start it waits for the outermost
   // loop, and a second request while one waits or is open is that one.
   void ReconfigureRun(const std::function<void()>& change);
   void SaveStateFile(const QString& projectFile);

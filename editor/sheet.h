@@ -21,6 +21,7 @@
 #include "editor/overlay.h"
 #include "platform/basic_types.h"
 
+class IDdeClientComponent;
 class IRunRecording;
 class QImage;
 class QTimer;
@@ -256,9 +257,11 @@ class TPlatine : public QWidget {
   void CollectIOComponents(std::vector<TIOBauteil*>& list);
   // Starts every component of every level; the hardware components after all the others.
   void ResetComponents();
-  // Stops the components, once per start, and frees what the run made. During a run it holds
-  // the run for a change of settings, which PrepareSimulation then lets go on.
+  // Stops the components, once per start, and frees what the run made.
   void EndRun();
+  // Runs `change` of the settings during a run, held; then the components it changed start
+  // again with their new settings, and the others go on. True when a device started again.
+  bool ChangeDuringRun(const std::function<void()>& change);
 
   // ---- cycle and state displays ----
   void RunCycle();
@@ -378,6 +381,7 @@ class TPlatine : public QWidget {
   void ClearNetOutputLists();
   void CollectNetOutputs();
   void LinkDdeClients();
+  void LinkDdeClient(IDdeClientComponent& client);
   void DdeConversationClosed(TDdeClientConv* conv);
   void FloodFrom(TSegment* start, int32_t counter);
   std::vector<TSegment*> NetWorkList;
@@ -388,11 +392,6 @@ class TPlatine : public QWidget {
   // Starts the level's hardware components, or all its other components, then the same on its
   // macro levels.
   void StartComponents(bool hardware);
-  // The run ended while held for a change of settings: the devices learn it, and the recordings,
-  // when the change held them, get their stop.
-  void EndHeldRun(bool recordingsHeld);
-  // A recording that the change of settings under way holds: no preparation, start or stop.
-  bool HeldRecording(TIOBauteil* component) const;
   void ForEachRecording(void (IRunRecording::*operation)());
   // Deletes the objects (and the stubs of components among them) with the bookkeeping of
   // DeleteComponent done once for all: linear in the size of the level.
@@ -426,9 +425,6 @@ class TPlatine : public QWidget {
   TNetTable* FNetTable = nullptr;
   // The components have had their start and not yet their stop (top level only).
   bool FComponentsStarted = false;
-  // A change of settings holds the run: its components are stopped, its recordings held (top
-  // level only).
-  bool FRunHeld = false;
   int32_t FCycleDepth = 0;
   // End of run preparation internals
 

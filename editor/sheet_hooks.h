@@ -93,15 +93,19 @@ class IHardwareComponent {
   virtual void LocateDevice() = 0;
   // Frees the device, so that a copied record creates a new one.
   virtual void FreeDevice() = 0;
-  // The run is over (not only stopped for a change of settings): the device's pins take back
-  // the values they held before it. Once the run has ended, further calls do nothing.
+  // The run is over: the device's pins take back the values they held before it. Once the run
+  // has ended, further calls do nothing.
   virtual void RunEnded() = 0;
+  // A change of settings during the run begins, and is over: a device whose settings it
+  // changed starts again with them (true), the others go on as they were.
+  virtual void NoteSettings() = 0;
+  virtual bool RestartIfChanged() = 0;
 };
 
 // A component that records the run: a chart, a trace, a table or a file that grows while the
-// run goes on. A change of settings during the run stops and starts the other components but
-// only holds this one, so that its recording goes on through the change; it is prepared,
-// started and stopped by the run's own start and end alone.
+// run goes on. A change of settings during the run only holds it, whatever was changed, so that
+// its recording goes on through the change; it is prepared, started and stopped by the run's own
+// start and end alone.
 class IRunRecording {
  public:
   virtual ~IRunRecording() = default;

@@ -111,6 +111,12 @@ void TPin::CopyFrom(const TPin& o) {
   Params = o.Params;
 }
 
+bool TPin::SameSource(const TPin& o) const {
+  return SameShape(o) && Min == o.Min && Max == o.Max && RangeAdjustable == o.RangeAdjustable &&
+         RawMin == o.RawMin && RawMax == o.RawMax && Factor == o.Factor && Offset == o.Offset &&
+         Mode == o.Mode && Option1 == o.Option1 && Option2 == o.Option2 && Params == o.Params;
+}
+
 void TPin::CopyRunState(const TPin& o) {
   Value = o.Value;
   LastValue = o.LastValue;
@@ -243,7 +249,8 @@ void TIOPort::writeToStream(TStream&, TWriter& w) {
   w.WriteInteger(BaseAddress);
   w.WriteBoolean(IsInputPort);
   w.WriteInteger(PinCount());
-  for (auto& pin : Pins) pin->WriteRecord(w);
+  if (RecordPart == TRecordPart::Whole)
+    for (auto& pin : Pins) pin->WriteRecord(w);
 }
 
 void TIOPort::readFromStream(TStream&, TReader& r) {
@@ -484,7 +491,8 @@ void TIOInterface::TakeBackPinsAtDialog() {
     bool same = pins.size() == kept.size();
     for (size_t i = 0; same && i < pins.size(); ++i) same = pins[i]->SameShape(kept[i]);
     if (!same) continue;
-    for (size_t i = 0; i < pins.size(); ++i) pins[i]->CopyRunState(kept[i]);
+    for (size_t i = 0; i < pins.size(); ++i)
+      if (pins[i]->SameSource(kept[i])) pins[i]->CopyRunState(kept[i]);
   }
   FPinsAtDialog.clear();
 }
@@ -494,7 +502,8 @@ void TIOInterface::writeToStream(TStream& stream, TWriter& w) {
   // no change to save. The pins keep the run's values.
   SwapValuesBeforeRun();
   TIOPort::writeToStream(stream, w);
-  for (auto& port : Ports) port->writeToStream(stream, w);
+  if (RecordPart != TRecordPart::NoPorts)
+    for (auto& port : Ports) port->writeToStream(stream, w);
   SwapValuesBeforeRun();
 }
 
@@ -623,6 +632,71 @@ QStringList TIOInterface::RunWarnings() const {
   for (const auto& port : Ports)
     if (!port->RunWarning.isEmpty()) said << port->RunWarning;
   return said;
+}
+
+TIOInterface::TNotedSettings TIOInterface::Settings() {
+  const auto recordOf = [](TIOPort& object, TRecordPart part) {
+    const QScopedValueRollback writing(RecordPart, part);
+    TMemoryStream stream;
+    TWriter writer(stream);
+    object.writeToStream(stream, writer);
+    return stream.Data();
+  };
+  TNotedSettings s;
+  s.Own = recordOf(*this, TRecordPart::NoPorts);
+  for (auto& port : Ports) {
+    s.Objects.push_back(port.get());
+    s.Ports.push_back(recordOf(*port, TRecordPart::NoPins));
+    std::vector<TPin>& pins = s.Pins.emplace_back();
+    for (const auto& pin : port->Pins) pins.push_back(*pin);
+  }
+  return s;
+}
+
+void TIOInterface::NoteSettings() { FNoted = Settings(); }
+
+bool TIOInterface::RestartIfChanged(const std::function<void()>& preset) {
+  const TNotedSettings noted = std::exchange(FNoted, {});
+  const TNotedSettings now = Settings();
+  // Whether pin i of port p reads or writes what it did.
+  const auto sourceKept = [&](size_t p, size_t i) {
+    return noted.Own == now.Own && p < noted.Ports.size() && noted.Ports[p] == now.Ports[p] &&
+           noted.Pins[p].size() == now.Pins[p].size() &&
+           now.Pins[p][i].SameSource(noted.Pins[p][i]);
+  };
+  bool changed = noted.Own != now.Own || noted.Ports != now.Ports || noted.Objects != now.Objects;
+  for (size_t p = 0; p < now.Pins.size(); ++p)
+    for (size_t i = 0; i < now.Pins[p].size(); ++i) changed = changed || !sourceKept(p, i);
+  if (!changed) return false;
+  // A pin whose source changed shows nothing of the old one; the start may give it a value.
+  std::vector<std::vector<bool>> kept;
+  for (size_t p = 0; p < Ports.size(); ++p) {
+    std::vector<bool>& keeps = kept.emplace_back();
+    for (size_t i = 0; i < Ports[p]->Pins.size(); ++i) {
+      keeps.push_back(sourceKept(p, i));
+      if (keeps.back()) continue;
+      TPin& pin = *Ports[p]->Pins[i];
+      pin.Value = 0;
+      pin.StringValue.clear();
+    }
+  }
+  const std::function<void()> wait = OnWait;
+  const bool* stop = StopRequest;
+  SimStop();
+  SetWaitCallback(wait, stop);
+  StartRun(preset);
+  // The readings of an unchanged source go on as they were, whatever the start gave them.
+  for (size_t p = 0; p < Ports.size(); ++p)
+    for (size_t i = 0; i < Ports[p]->Pins.size(); ++i) {
+      TPin& pin = *Ports[p]->Pins[i];
+      if (!kept[p][i] || pin.Direction == 1) continue;
+      const TPin& was = now.Pins[p][i];
+      pin.Value = was.Value;
+      pin.StringValue = was.StringValue;
+      pin.LastLevel = was.LastLevel;
+      pin.Timestamp = was.Timestamp;
+    }
+  return true;
 }
 
 void TIOInterface::EndRun() {

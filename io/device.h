@@ -104,6 +104,9 @@ class TPin {
   bool SameShape(const TPin& other) const {
     return Name == other.Name && Direction == other.Direction;
   }
+  // The same pin reading or writing the same: its shape, its range and scaling, its mode, its
+  // options and parameters (a channel, a sensor code).
+  bool SameSource(const TPin& other) const;
   void SetValue(Extended x);
   void SetDigital(bool flag) { SetValue(flag ? 5.0L : 0.0L); }
   // A change-only output pin, as TLastWritten: whether x (its value, a raw code, its level as 1
@@ -178,6 +181,12 @@ class TRecordFields {
   TWriter* FWriter = nullptr;
   TReader* FReader = nullptr;
 };
+
+// What a device's record holds when it is written: all of it, or, to tell whether a change of
+// settings during a run touched what the device reads and writes, the settings without the pins
+// (which hold the run's values and the user's texts), or without the ports either.
+enum class TRecordPart : uint8_t { Whole, NoPins, NoPorts };
+inline TRecordPart RecordPart = TRecordPart::Whole;
 
 class TIOPort {
  public:
@@ -323,6 +332,13 @@ class TIOInterface : public TIOPort {
   void StartRun(const std::function<void()>& preset);
   // At the run's end, after SimStop: the pins take back the values noted at its start.
   void EndRun();
+  // A change of settings during the run begins: notes the device's settings and pins.
+  void NoteSettings();
+  // After the change: false when the device's settings and ports are as noted (a pin's
+  // description is no setting). Otherwise the device stops and starts again, with `preset` as StartRun; a pin
+  // whose source is as it was (the device's own settings, its port's and the pin's) goes on
+  // with what it held, one whose source changed starts with no reading.
+  bool RestartIfChanged(const std::function<void()>& preset);
   // Set when this run's start could not open the device's port, serial line or maker's
   // library; the run goes on without it. Devices set it where they open those.
   bool OpenFailed = false;
@@ -386,9 +402,19 @@ class TIOInterface : public TIOPort {
   // Disables the row's controls for good: the dialog's own rules, which enable and disable the
   // row as a whole, leave them disabled.
   static void HoldRow(TProp& row);
-  // Every pin of a port as many pins long, pin by pin of the same shape, as at the dialog's
+  // Every pin of a port as many pins long, pin by pin of the same source, as at the dialog's
   // opening takes back the run state it had then; forgets those pins.
   void TakeBackPinsAtDialog();
+  // The device's settings as NoteSettings found them: its own, each port's, and the pins; and
+  // the ports themselves (a dialog that builds its ports anew leaves them unstarted).
+  struct TNotedSettings {
+    QByteArray Own;
+    std::vector<QByteArray> Ports;
+    std::vector<std::vector<TPin>> Pins;
+    std::vector<const TIOPort*> Objects;
+  };
+  TNotedSettings FNoted;
+  TNotedSettings Settings();
 };
 
 // A port or device whose own settings follow the record it inherits, listed once in

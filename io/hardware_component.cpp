@@ -339,25 +339,35 @@ void TBTHardware::Step() {
 // exchanges may make them do.
 void TBTHardware::SimStart() {
   if (!Device) return;
-  TIOInterface& device = *Device;
-  device.StartRun([&] {
-    const int64_t stamp = TStampScope::Now();
-    const int32_t n = std::min(InputCount, device.OutputPinCount);
-    for (int32_t i = 0; i < n; ++i)
-      if (TPin* pin = PortPinOf(device, i)) {
-        TakeInput(Inputs[i], *pin);
-        pin->Timestamp = stamp;
-      }
-  });
+  Device->StartRun([this] { PresetDevicePins(); });
   RouteExchange();
+}
+
+void TBTHardware::PresetDevicePins() {
+  TIOInterface& device = *Device;
+  const int64_t stamp = TStampScope::Now();
+  const int32_t n = std::min(InputCount, device.OutputPinCount);
+  for (int32_t i = 0; i < n; ++i)
+    if (TPin* pin = PortPinOf(device, i)) {
+      TakeInput(Inputs[i], *pin);
+      pin->Timestamp = stamp;
+    }
+}
+
+void TBTHardware::NoteSettings() {
+  if (Device) Device->NoteSettings();
+}
+
+bool TBTHardware::RestartIfChanged() {
+  if (!Device || !Device->RestartIfChanged([this] { PresetDevicePins(); })) return false;
+  RouteExchange();
+  return true;
 }
 
 void TBTHardware::SimStop() {
   if (!Device) return;
   Device->SimStop();
-  // A stop during a run restarts the device (the run's settings changed); the run ends once
-  // it is no longer running.
-  if (!SimRunning) RunEnded();
+  RunEnded();
 }
 
 void TBTHardware::RunEnded() {

@@ -38,6 +38,8 @@ class TBTHardware : public TGrundBT, public IHardwareComponent {
   void LocateDevice() override;
   void FreeDevice() override;
   void RunEnded() override;
+  void NoteSettings() override;
+  bool RestartIfChanged() override;
 
   // Takes the device over: prefix, label, pins and help context follow it.
   void AttachDevice(std::unique_ptr<TIOInterface> device);
@@ -66,6 +68,8 @@ class TBTHardware : public TGrundBT, public IHardwareComponent {
            OutputCount == FRoutedOutputCount;
   }
   void RouteExchange();
+  // Gives the device's output pins what the component's inputs hold, at the device's start.
+  void PresetDevicePins();
   // The port pin under the device's proxy, whatever value hooks the device and its port have;
   // nullptr when there is none.
   static TPin* PortPinOf(const TIOInterface& device, int32_t proxy);

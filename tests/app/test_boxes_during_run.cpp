@@ -179,8 +179,9 @@ class ReconfigurationDuringRunTest : public TDeviceJourneyFixture,
                                      public testing::WithParamInterface<TReconfigureCase> {};
 
 // The LabJack example without the maker's library: every start of the module shows the
-// missing-driver box. The operator presses the front panel's "Configure hardware" during a run
-// and confirms the hardware dialog; the module starts again and its box waits. Then a second
+// missing-driver box. The operator presses the front panel's "Configure hardware" during a run,
+// changes the module's row and confirms the hardware dialog; the module starts again and its
+// box waits. Then a second
 // run starts and stops as usual.
 TEST_P(ReconfigurationDuringRunTest, NoCycleRunsUntilTheRunIsPreparedAgain) {
   const TReconfigureCase c = GetParam();
@@ -256,7 +257,25 @@ TEST_P(ReconfigurationDuringRunTest, NoCycleRunsUntilTheRunIsPreparedAgain) {
     if (!modal || !modal->isVisible()) return;
     if (auto* dialog = dynamic_cast<THardware_Dlg*>(modal)) {
       atDialog = tally.Now();
-      if (c.StopInDialog) form.StopSimulation();
+      if (c.StopInDialog) {
+        form.StopSimulation();
+      } else {
+        // The module's address changed, so that the module starts again.
+        const QString row = QStringLiteral("1.") + hw->Prefix + QString::number(hw->Number);
+        dialog->ListBox->clearSelection();
+        for (int i = 0; i < dialog->ListBox->topLevelItemCount(); ++i)
+          if (dialog->ListBox->topLevelItem(i)->text(0) == row)
+            dialog->ListBox->topLevelItem(i)->setSelected(true);
+        // The module's address, "0", becomes "1".
+        auto changed = WhenModal<TDefault_Dlg>([&failure](TDefault_Dlg* change) {
+          const QList<QLineEdit*> edits = change->findChildren<QLineEdit*>();
+          if (edits.isEmpty()) failure = "the change dialog has no address row";
+          else edits[0]->setText(QStringLiteral("1"));
+          change->OKBtn->click();
+        });
+        dialog->ChangeBtn->click();
+        if (!*changed) failure = "no change dialog";
+      }
       dialog->OKBtn->click();
       return;
     }

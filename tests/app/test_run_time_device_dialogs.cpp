@@ -7,6 +7,7 @@
 // reading. A table then takes every registered device class the same way.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -28,11 +29,13 @@
 #include "io/connections_dialog.h"
 #include "io/opc/opc_client.h"
 #include "io/pin_editor.h"
+#include "panel/inputs/switch.h"
 #include "panel_instruments/numeric_displays.h"
 #include "platform/hid_library.h"
 #include "tests/app/serial_journey.h"
 #include "tests/app/user_journey.h"
 #include "tests/fakes/fake_opc.h"
+#include "tests/fakes/pty_pair.h"
 
 namespace {
 
@@ -395,6 +398,188 @@ TEST_F(RunTimeDeviceDialogJourney, TheWeatherSensorsReadingOutlastsItsDialog) {
   QuitWithoutSaving();
 }
 
+// Two ELV outdoor sensors II on one receiver, at addresses 3 and 2, each with its temperature and
+// humidity on displays. During the run the first one's dialog is confirmed untouched, its address
+// moved and cancelled, and its address moved to 4 and confirmed: the first two keep its
+// reading; the last gives a sensor that has sent nothing yet, so it shows no reading, not sensor
+// 3's as sensor 4's, until sensor 4 sends. The other sensor keeps its reading throughout.
+TEST_F(RunTimeDeviceDialogJourney, ASensorMovedToAnotherAddressShowsNoReadingOfTheOldOne) {
+  TSerialSim& receiver = SimulateOnComOne(QStringLiteral("io_modules:relays"), {});
+  TForm1& form = Launch();
+  TDraft d(1500, 40);
+  std::vector<TBTHardware*> placed;
+  for (const uint8_t code : {uint8_t(0x13), uint8_t(0x12)}) {
+    std::unique_ptr<TIOInterface> sensor = NewDevice(QStringLiteral("TWettersensor"));
+    dynamic_cast<TWettersensor&>(*sensor).InPort().SetSensorCode(code);
+    sensor->RebuildPinList();
+    const int32_t k = int32_t(placed.size());
+    TBTHardware* raw = d.AddHardware(std::move(sensor), {600, 200 + 1600 * k}, k + 1);
+    ASSERT_EQ(raw->Outputs.Count(), 2);
+    for (int32_t i = 0; i < 2; ++i)
+      d.Wire(DeviceInput(*raw, i),
+             d.Add("TBTNumDisplay", {3000, 200 + 1600 * k + 700 * i}, 2 * k + i + 1)->Inputs[0]);
+    placed.push_back(raw);
+  }
+  d.PasteInto(*form.CurrentSheet);
+  std::vector<TBTHardware*> sensors(2);
+  for (TBTHardware* hw : All<TBTHardware>(*form.TopSheet, "TBTHardware"))
+    sensors.at(size_t(hw->Number - 1)) = hw;
+  for (TBTHardware* hw : sensors)
+    ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
+      PickCom(dialog, QStringLiteral("COM 1"));
+      AllowAtRunTime(dialog);
+    }));
+  Frontplatte->Options.InternalBtn = true;
+  const std::vector<TNumDisplay*> shown =
+      ElementsByNumber<TNumDisplay>(*form.TopSheet, "TBTNumDisplay", 4);
+  const auto moveAddress = [](TDefault_Dlg* dialog) {
+    for (auto& prop : dialog->Props->Props)
+      if (auto* row = dynamic_cast<TSpinProp*>(prop.get());
+          row && prop->Caption == QStringLiteral("Adresse")) {
+        ASSERT_TRUE(row->Ed()->Spin->isEnabled()) << "the address is held during the run";
+        row->Ed()->Spin->setValue(4);
+        return;
+      }
+    ADD_FAILURE() << "no address row";
+  };
+  const struct {
+    const char* Answer;
+    std::function<void(TDefault_Dlg*)> Act;
+    bool Kept;  // the first sensor's reading stays
+  } cases[] = {
+      {"confirmed untouched", Confirm, true},
+      {"address moved, then Cancel",
+       [&](TDefault_Dlg* dialog) {
+         moveAddress(dialog);
+         Cancel(dialog);
+       },
+       true},
+      {"address moved, then OK",
+       [&](TDefault_Dlg* dialog) {
+         moveAddress(dialog);
+         Confirm(dialog);
+       },
+       false},
+  };
+
+  StartRun(form);
+  // 25.5 degrees and 55 % from sensor 3, 12.5 degrees and 45 % from sensor 2.
+  // Each frame stands until the next one begins, for every sensor to look at.
+  receiver.Command(RawCommand(QByteArray::fromHex("0213017F37000003")));
+  ASSERT_TRUE(Reaches(*shown[0], 25.5));
+  ASSERT_TRUE(Reaches(*shown[1], 55));
+  receiver.Command(RawCommand(QByteArray::fromHex("0212007D2D000003")));
+  ASSERT_TRUE(Reaches(*shown[2], 12.5));
+  ASSERT_TRUE(Reaches(*shown[3], 45));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Answer);
+    ConfigureDuringRun(*sensors[0], c.Act);
+    Cycles(form, 5);
+    EXPECT_EQ(shown[0]->GetNDValue(), c.Kept ? 25.5 : 0.0) << "the temperature";
+    EXPECT_EQ(shown[1]->GetNDValue(), c.Kept ? 55 : 0.0) << "the humidity";
+    EXPECT_EQ(shown[2]->GetNDValue(), 12.5) << "the other sensor's temperature";
+    EXPECT_EQ(shown[3]->GetNDValue(), 45) << "the other sensor's humidity";
+  }
+  EXPECT_EQ(dynamic_cast<TWettersensor&>(*sensors[0]->Device).InPort().SensorCode, 0x14);
+  // Sensor 4 sends: its reading shows.
+  receiver.Command(RawCommand(QByteArray::fromHex("0214017F37000003")));
+  EXPECT_TRUE(Reaches(*shown[0], 25.5)) << "sensor 4 is read no more";
+  EXPECT_TRUE(Reaches(*shown[1], 55));
+  StopRun(form);
+  QuitWithoutSaving();
+}
+
+// The COM receive devices, "Byte empfangen" on COM 1 and "String empfangen" on COM 2, each a pty
+// whose other end the test writes, each armed by a panel switch on its clock. Each has received
+// (0xA5, "Hallo") and waits for the next; the configuration tree opened and closed untouched
+// during the run leaves their pins and the circuit's outputs as they were (the data bits, the
+// text, the busy pins high), and a byte sent while the tree is open is received after it.
+TEST_F(RunTimeDeviceDialogJourney, TheComReceiversKeepWhatTheyHoldThroughAnUntouchedConfiguration) {
+  TPtyPair lines[2];
+  TIniFile ports(Path(QStringLiteral("Settings/SerialPorts.ini")));
+  for (int n = 0; n < 2; ++n)
+    ports.WriteString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n + 1),
+                      lines[n].Path(0));
+  ASSERT_TRUE(ports.UpdateFile());
+  TForm1& form = Launch();
+  TDraft d(1500, 40);
+  for (int32_t k = 0; k < 2; ++k) {
+    TBTHardware* raw = d.AddHardware(
+        NewDevice(k == 0 ? QStringLiteral("TComByteEmpfangen") : QStringLiteral("TComStringEmpfangen")),
+        {1200, 400 + 2500 * k}, k + 1);
+    TIOBauteil* sw = d.Add("TBTSchalter", {200, 400 + 2500 * k}, k + 1);
+    d.Wire(sw->Outputs[0], raw->Inputs[0]);
+  }
+  d.PasteInto(*form.CurrentSheet);
+  std::vector<TBTHardware*> receivers(2);
+  for (TBTHardware* hw : All<TBTHardware>(*form.TopSheet, "TBTHardware"))
+    receivers.at(size_t(hw->Number - 1)) = hw;
+  for (int32_t k = 0; k < 2; ++k)
+    ASSERT_NO_FATAL_FAILURE(EditDevice(*receivers[k], [k](TDefault_Dlg* dialog) {
+      PickCom(dialog, QStringLiteral("COM %1").arg(k + 1));
+      AllowAtRunTime(dialog);
+    }));
+  Frontplatte->Options.InternalBtn = true;
+  const std::vector<TSchalter*> switches = ElementsByNumber<TSchalter>(*form.TopSheet, "TBTSchalter", 2);
+  TIOPort& byteIn = *receivers[0]->Device->Ports.at(0);
+  TIOPort& textIn = *receivers[1]->Device->Ports.at(0);
+  const auto busy = [](TIOPort& port) { return port.Pins.back()->IsHigh(); };
+  const auto received = [&byteIn] { return int(byteIn.GetBits16() & 0xFF); };
+  const auto send = [&lines](int n, const QByteArray& bytes) {
+    QFile peer(lines[n].Path(1));
+    ASSERT_TRUE(peer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    ASSERT_EQ(peer.write(bytes), bytes.size());
+  };
+  // The switch on and off: its falling edge arms the next receive.
+  const auto arm = [&](int n) {
+    for (int i = 0; i < 2; ++i) {
+      QTest::mouseClick(switches[n], Qt::LeftButton, {}, switches[n]->rect().center());
+      Cycles(form, 3);
+    }
+  };
+  const auto outputs = [](TBTHardware& hw) {
+    std::vector<Extended> values;
+    for (const TBauteilPin& out : hw.Outputs) values.push_back(out.Value);
+    return values;
+  };
+
+  StartRun(form);
+  for (int n = 0; n < 2; ++n) arm(n);
+  ASSERT_TRUE(busy(byteIn) && busy(textIn)) << "no receive is pending";
+  send(0, QByteArray("\xA5", 1));
+  send(1, "Hallo\r");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(byteIn) && !busy(textIn); }, 5000));
+  ASSERT_EQ(received(), 0xA5);
+  ASSERT_EQ(textIn.Pins[0]->StringValue, QStringLiteral("Hallo"));
+  for (int n = 0; n < 2; ++n) arm(n);
+  ASSERT_TRUE(busy(byteIn) && busy(textIn)) << "no receive is pending";
+  Cycles(form, 2);
+  const std::vector<Extended> held[2] = {outputs(*receivers[0]), outputs(*receivers[1])};
+
+  // The tree opened and closed untouched; meanwhile the peer sends the next byte.
+  auto tree = WhenModal<TObjektliste>([&](TObjektliste* t) {
+    send(0, QByteArray("\x3C", 1));
+    QTest::qWait(100);
+    t->Button1->click();
+  });
+  Frontplatte->InternalBtn->click();
+  ASSERT_TRUE(*tree) << "no configuration tree";
+  EXPECT_EQ(received(), 0xA5) << "the data bits were lost";
+  EXPECT_EQ(textIn.Pins[0]->StringValue, QStringLiteral("Hallo")) << "the text was lost";
+  EXPECT_TRUE(busy(textIn)) << "the pending receive of the text reads as finished";
+  for (int n = 0; n < 2; ++n) EXPECT_EQ(outputs(*receivers[n]), held[n]) << "receiver " << n + 1;
+  // The pending byte receive takes the byte sent meanwhile; the text receive still waits.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return received() == 0x3C && !busy(byteIn); }, 5000))
+      << "the byte sent during the configuration was lost: " << received();
+  Cycles(form, 1);
+  EXPECT_EQ(outputs(*receivers[1]), held[1]) << "the text receiver after a cycle";
+  send(1, "Welt\r");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !busy(textIn); }, 5000));
+  EXPECT_EQ(textIn.Pins[0]->StringValue, QStringLiteral("Welt"));
+  StopRun(form);
+  QuitWithoutSaving();
+}
+
 // A HYGROSENS temperature bus of 20 sensors, displays on T3 and T20: its dialog confirmed during
 // the run keeps their readings, and its "Kanäle" row does not act during a run (tried as a user
 // would, lowered to 16): the device keeps the 20 inputs the running circuit has, and T20 reads on.
@@ -466,30 +651,36 @@ const TDialogLibrary kDialogLibraries[] = {
     {"libFTLib.so", [] { FtLibrary().Unload(); }},
 };
 
-// The device as the circuit sees it: its ports' pins (name, direction, value), its output count,
-// and the hardware component's pins with the values of its outputs.
+// The device as the circuit sees it: its ports' pins (name, direction, value, text), its output
+// count, and the hardware component's pins with the values and texts of its outputs.
 struct TDeviceState {
   struct TPinState {
     QString Name;
     uint8_t Direction;
     Extended Value;
+    QString Text;
     bool operator==(const TPinState&) const = default;
   };
   std::vector<std::vector<TPinState>> Ports;
   int32_t DeviceOutputs = 0;
   int32_t Inputs = 0;
   std::vector<Extended> Outputs;
+  QStringList OutputTexts;
   bool operator==(const TDeviceState&) const = default;
 
   static TDeviceState Of(TBTHardware& hw) {
     TDeviceState s;
     for (const auto& port : hw.Device->Ports) {
       auto& pins = s.Ports.emplace_back();
-      for (const auto& pin : port->Pins) pins.push_back({pin->Name, pin->Direction, pin->Value});
+      for (const auto& pin : port->Pins)
+        pins.push_back({pin->Name, pin->Direction, pin->Value, pin->StringValue});
     }
     s.DeviceOutputs = hw.Device->OutputPinCount;
     s.Inputs = hw.Inputs.Count();
-    for (const TBauteilPin& out : hw.Outputs) s.Outputs.push_back(out.Value);
+    for (const TBauteilPin& out : hw.Outputs) {
+      s.Outputs.push_back(out.Value);
+      s.OutputTexts << (out.IsTextPin() ? out.Text() : QString());
+    }
     return s;
   }
   // The same pins of the device and the component, whatever their values.
@@ -513,11 +704,19 @@ struct TDeviceState {
     for (const auto& pins : Ports) {
       QStringList shown;
       for (const TPinState& pin : pins)
-        shown << QStringLiteral("%1/%2=%3").arg(pin.Name).arg(pin.Direction).arg(double(pin.Value));
+        shown << QStringLiteral("%1/%2=%3%4")
+                     .arg(pin.Name)
+                     .arg(pin.Direction)
+                     .arg(double(pin.Value))
+                     .arg(pin.Text.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(pin.Text));
       ports << QLatin1Char('[') + shown.join(QLatin1Char(' ')) + QLatin1Char(']');
     }
     QStringList outputs;
-    for (Extended v : Outputs) outputs << QString::number(double(v));
+    for (size_t i = 0; i < Outputs.size(); ++i)
+      outputs << QString::number(double(Outputs[i])) +
+                     (OutputTexts[qsizetype(i)].isEmpty()
+                          ? QString()
+                          : QStringLiteral(" \"%1\"").arg(OutputTexts[qsizetype(i)]));
     return QStringLiteral("%1 outputs of the device, %2 inputs, outputs (%3) %4")
         .arg(DeviceOutputs)
         .arg(Inputs)
@@ -713,16 +912,34 @@ class RunTimeDeviceDialogTable : public TSerialJourneyFixture {
 
 }  // namespace
 
-// Every registered device class, marked adjustable at run time and run with a value standing on
-// each of its pins: through the front panel's configuration button and the configuration tree,
-// its dialog confirmed unchanged, then cancelled after every row the user can change was moved,
-// then confirmed with every row moved. The first two leave the device's pins, their values, the
-// component's pins and what its outputs hold as the run's hold left them; no row acts on the pins
-// during a run (while the dialog is open nor on OK); the run goes on. The same, confirmed and
-// cancelled, for every setting that gives the device other pins, set between runs through its
-// dialog: every entry of a row the run holds still (a kind, a mode, a direction, a channel count
-// at its lowest and highest) and of a list whose next or last entry changes the pins (a model).
-// One device at a time: a device that waits in its exchange runs whole cycles of the others.
+// The device classes whose configuration shows a box (the maker's control or card is missing)
+// and no dialog: the run-time row cannot be reached, so the flag is set for them as a project
+// stores it.
+const QStringList kBoxOnlyClasses = {
+    QStringLiteral("TBMCMEMADDA"),        QStringLiteral("TBMCMEMADFO"),
+    QStringLiteral("TBMCMEMPIO"),         QStringLiteral("TBMCUSBPIO"),
+    QStringLiteral("TBMC_USB_AD12"),      QStringLiteral("TDAC4"),
+    QStringLiteral("TVoltcraft_AD_USB3"), QStringLiteral("TVoltcraft_AD_USB4"),
+};
+// The device classes whose own form offers no run-time check box: the flag is set for them as a
+// project stores it.
+const QStringList kNoRunTimeRowClasses = {
+    QStringLiteral("TOPC_DA2_ReadClient"),
+    QStringLiteral("TOPC_DA2_WriteClient"),
+};
+
+// Every registered device class, its dialog's "Zur Laufzeit einstellbar" ticked, run with a value
+// and a text standing on each of its pins: through the front panel's configuration button and
+// the configuration tree, its dialog confirmed unchanged, then cancelled after every row the user
+// can change was moved; then the tree opened and closed untouched; then the dialog confirmed
+// with every row moved. The first three leave the device's pins, their values and texts, and the
+// component's outputs as the run had them, right after the configuration and after a cycle (for
+// a device whose pins stand still from cycle to cycle); no row acts on the pins during a run
+// (while the dialog is open nor on OK); the run goes on. The same, confirmed and cancelled, for
+// every setting that gives the device other pins, set between runs through its dialog: every
+// entry of a row the run holds still (a kind, a mode, a direction, a channel count at its lowest
+// and highest) and of a list whose next or last entry changes the pins (a model). One device at a
+// time: a device that waits in its exchange runs whole cycles of the others.
 TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialogDuringARun) {
   TForm1& form = Launch();
   Frontplatte->Options.InternalBtn = true;
@@ -730,6 +947,8 @@ TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialo
   TPlatine& sheet = *form.CurrentSheet;
   const QStringList classes = DeviceClasses().Names();
   ASSERT_GT(classes.size(), 100);
+  for (const QString& cls : kBoxOnlyClasses + kNoRunTimeRowClasses)
+    EXPECT_TRUE(classes.contains(cls)) << cls.toStdString();
   int32_t settings = 0;  // the settings beyond the devices' own that were run
   for (const QString& cls : classes) {
     SCOPED_TRACE(cls.toStdString());
@@ -744,15 +963,31 @@ TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialo
     // The pasted device follows the pointer until a click puts it down.
     QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(300, 300));
     ASSERT_EQ(sheet.EditMode, 1);
-    hw->RuntimeAdjustable = true;
-    // Confirmed as placed: a device whose pins follow the hardware found takes them now.
+    // Confirmed as placed, with its run-time row ticked: a device whose pins follow the hardware
+    // found takes them now.
     std::vector<TRowChoices> rows;
-    EditAny(*hw, [&rows](QDialog* dialog) {
-      auto* d = dynamic_cast<TDefault_Dlg*>(dialog);
-      if (!d) return dialog->reject();
-      rows = RowChoices(*d);
-      d->OKBtn->click();
+    bool dialogShown = false;
+    EditAny(*hw, [&](QDialog* dialog) {
+      dialogShown = true;
+      if (auto* d = dynamic_cast<TDefault_Dlg*>(dialog)) {
+        if (!SetRow(*d, QStringLiteral("Zur Laufzeit einstellbar"), 1))
+          ADD_FAILURE() << "no run-time row";
+        rows = RowChoices(*d);
+        return d->OKBtn->click();
+      }
+      bool ticked = false;
+      for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+        if (box->isVisible() && box->text().remove(QLatin1Char('&')).contains(QStringLiteral("Laufzeit"))) {
+          if (!box->isChecked()) box->click();
+          ticked = true;
+        }
+      EXPECT_EQ(ticked, !kNoRunTimeRowClasses.contains(cls)) << "a run-time check box";
+      if (QPushButton* button = DialogButton(*dialog, QStringLiteral("OK"))) button->click();
+      else dialog->reject();
     });
+    EXPECT_EQ(dialogShown, !kBoxOnlyClasses.contains(cls)) << "a dialog, or a box only";
+    if (!dialogShown || kNoRunTimeRowClasses.contains(cls)) hw->RuntimeAdjustable = true;
+    EXPECT_TRUE(hw->RuntimeAdjustable) << "the run-time row was not taken";
     QStringList heldRows;  // the rows the run holds still
     // A run as the device stands; its dialog's last answer moves every row, or, with `back`,
     // sets that row back to what the device was placed with, which gives other pins.
@@ -763,22 +998,35 @@ TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialo
         ADD_FAILURE() << "the run did not start: " << FBoxes.join(QLatin1Char('\n')).toStdString();
         return;
       }
-      // What the hardware gave: a value of its own on every pin.
+      // What the hardware gave: a value and a text of its own on every pin; then a cycle puts
+      // them on the component's outputs, and a second one tells whether they stand still.
       Extended value = 1.25;
       for (auto& port : hw->Device->Ports)
-        for (auto& pin : port->Pins) pin->SetValue(value += 0.5);
-      const TDeviceState before = TDeviceState::Of(*hw);
+        for (auto& pin : port->Pins) {
+          pin->SetValue(value += 0.5);
+          pin->StringValue = QStringLiteral("Text %1").arg(double(value));
+        }
+      Cycles(form, 1);
+      const TDeviceState firstCycle = TDeviceState::Of(*hw);
+      Cycles(form, 1);
+      TDeviceState held = TDeviceState::Of(*hw);
+      const bool standing = held == firstCycle;
 
       bool opened = false;
       std::vector<std::string> faults;
-      // The pins as the run's hold left them (a device's stop may write its last commands): what
-      // each answer must leave.
-      TDeviceState held;
-      const auto check = [&](const char* after, bool values) {
+      // What each answer must leave: the pins as the run had them, with their values and texts
+      // (`values`), or the same pins.
+      const auto check = [&](const std::string& after, bool values) {
         const TDeviceState now = TDeviceState::Of(*hw);
         if (values ? !(now == held) : !now.SamePins(held))
-          faults.push_back(std::string(after) + ": " + now.Describe() + "\n  was " +
-                           held.Describe());
+          faults.push_back(after + ": " + now.Describe() + "\n  was " + held.Describe());
+      };
+      // The same right after the configuration and after a cycle.
+      const auto checkAfterCycle = [&](const std::string& after) {
+        check(after, true);
+        Cycles(form, 1);
+        if (standing) check(after + ", after a cycle", true);
+        held = TDeviceState::Of(*hw);
       };
       const auto ok = [](QDialog* dialog) {
         if (QPushButton* button = DialogButton(*dialog, QStringLiteral("OK"))) button->click();
@@ -799,11 +1047,20 @@ TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialo
                                "\" changed the pins while the dialog is open");
           });
       };
-      auto tree = WhenModal<TObjektliste>([&](TObjektliste* t) {
-        held = TDeviceState::Of(*hw);
-        opened = OpenAnyFromTree(*t, *hw, unchanged);
+      // The operator opens the configuration from the front panel; `inTree` acts in the tree,
+      // which is then closed.
+      const auto configure = [&](const std::function<void(TObjektliste&)>& inTree) {
+        auto tree = WhenModal<TObjektliste>([&](TObjektliste* t) {
+          inTree(*t);
+          t->Button1->click();
+        });
+        Frontplatte->InternalBtn->click();
+        EXPECT_TRUE(*tree) << "no configuration tree";
+      };
+      configure([&](TObjektliste& t) {
+        opened = OpenAnyFromTree(t, *hw, unchanged);
         check("OK", true);
-        OpenAnyFromTree(*t, *hw, [&](QDialog* dialog) {
+        OpenAnyFromTree(t, *hw, [&](QDialog* dialog) {
           moveAll(dialog);
           if (QPushButton* button = DialogButton(*dialog, QStringLiteral("Abbrechen")))
             button->click();
@@ -811,20 +1068,21 @@ TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialo
             ADD_FAILURE() << "no Cancel button";
         });
         check("Cancel", true);
-        OpenAnyFromTree(*t, *hw, [&](QDialog* dialog) {
+      });
+      EXPECT_EQ(opened, !kBoxOnlyClasses.contains(cls)) << "a dialog from the tree, or a box only";
+      checkAfterCycle("the configuration closed after OK and Cancel");
+      configure([](TObjektliste&) {});
+      checkAfterCycle("the configuration closed untouched");
+      configure([&](TObjektliste& t) {
+        OpenAnyFromTree(t, *hw, [&](QDialog* dialog) {
           auto* d = dynamic_cast<TDefault_Dlg*>(dialog);
           if (!back) moveAll(dialog);
           else if (d) SetRow(*d, back->Caption, back->Shown);
           ok(dialog);
         });
         check(back ? "OK with the row set back" : "OK with every row moved", false);
-        t->Button1->click();
       });
-      Frontplatte->InternalBtn->click();
-      EXPECT_TRUE(*tree) << "no configuration tree";
-      EXPECT_TRUE(opened || !FBoxes.isEmpty()) << "neither a dialog nor a box";
-      EXPECT_TRUE(held.SameShape(before)) << "the run's hold changed the pins";
-      check("the run prepared again", false);
+      check("the configuration closed after the change", false);
       EXPECT_EQ(hw->Device->OutputPinCount + hw->Device->ClockInputs(), hw->Inputs.Count());
       EXPECT_EQ(hw->Device->InputPinCount(), hw->Outputs.Count());
       for (const std::string& fault : faults) ADD_FAILURE() << fault;

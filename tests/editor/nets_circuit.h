@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <typeindex>
+#include <utility>
 
 #include "core/class_registry.h"
 #include "editor/macro.h"
@@ -51,7 +52,16 @@ class TTestHardware : public TNetTestGate, public IHardwareComponent {
   void RunEnded() override {
     if (Log) Log->append(QStringLiteral("run ended ") + UserText());
   }
+  void NoteSettings() override {
+    if (Log) Log->append(QStringLiteral("note ") + UserText());
+  }
+  // A device whose settings a change touched (Changed) starts again.
+  bool RestartIfChanged() override {
+    if (Log) Log->append(QStringLiteral("restart if changed ") + UserText());
+    return std::exchange(Changed, false);
+  }
   std::function<void()> Wait;
+  bool Changed = false;
 };
 
 // A component that records the run: a change of settings holds it.

@@ -245,76 +245,48 @@ TEST_F(NetsTest, ComponentsArePreparedLevelByLevelAndStartedOnceDriversAreKnown)
   EXPECT_FALSE(h->Wait);
 }
 
-// A change of settings during a run stops the components while the run goes on; when the run
-// ends before they were started again, they are not stopped a second time, but the devices
-// learn that the run is over. The next run starts and stops them as usual.
-TEST_F(NetsTest, ARunThatEndsWhileItsComponentsAreStoppedStopsThemOnce) {
+// A change of settings during a run holds the recordings while it is made and stops and starts
+// only the components it changed: an untouched change starts nothing again, so what the
+// components hold goes on; a changed component stops and starts again after it (prepared, the
+// devices after the others), and each device is asked whether the change touched it. A run
+// stopped in the change starts nothing again. The run's end stops every component once.
+TEST_F(NetsTest, AChangeOfSettingsStartsAgainOnlyWhatItChanged) {
   QStringList log;
   TNetTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
-  auto* h = AddGate<TTestHardware>(top, "H", 1000, 3000, 0, 0);
-  TMakro* m = AddMacro(top, "M", 3000, 1000, 2);
-  auto* x = AddGate<TTestHardware>(*m->Sheet(), "X", 2000, 1000, 0, 0);
-  for (TNetTestGate* g : {a, static_cast<TNetTestGate*>(h), static_cast<TNetTestGate*>(x)})
-    g->Log = &log;
-  top.PrepareSimulation();
-  SimRunning = true;
-  log.clear();
-  top.EndRun();
-  EXPECT_EQ(log, (QStringList{"stop A", "stop H", "callback cleared H", "stop X",
-                              "callback cleared X"}));
-  SimRunning = false;
-  log.clear();
-  top.EndRun();
-  EXPECT_EQ(log, (QStringList{"run ended H", "run ended X"}));
-
-  top.PrepareSimulation();
-  log.clear();
-  top.EndRun();
-  EXPECT_EQ(log, (QStringList{"stop A", "stop H", "callback cleared H", "stop X",
-                              "callback cleared X"}));
-}
-
-// A change of settings during a run holds the recordings before any component stops: they are
-// neither stopped, prepared nor started again, and go on once the others have started. When the
-// run ends while held, the held recordings get their stop then. The next run prepares, starts
-// and stops them as any other component.
-TEST_F(NetsTest, AChangeOfSettingsHoldsTheRunAndItsRecordings) {
-  QStringList log;
-  TNetTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
+  TNetTestGate* b = AddGate(top, "B", 1000, 2000, 0, 1);
   auto* h = AddGate<TTestHardware>(top, "H", 1000, 3000, 0, 0);
   TMakro* m = AddMacro(top, "M", 3000, 1000, 2);
   auto* x = AddGate<TTestHardware>(*m->Sheet(), "X", 2000, 1000, 0, 0);
   auto* r = AddGate<TTestRecording>(*m->Sheet(), "R", 2000, 2000, 0, 0);
-  for (TNetTestGate* g : {a, static_cast<TNetTestGate*>(h), static_cast<TNetTestGate*>(x),
+  for (TNetTestGate* g : {a, b, static_cast<TNetTestGate*>(h), static_cast<TNetTestGate*>(x),
                           static_cast<TNetTestGate*>(r)})
     g->Log = &log;
-  const QStringList held{"hold R", "stop A", "stop H", "callback cleared H", "stop X",
-                         "callback cleared X"};
   top.PrepareSimulation();
-
   SimRunning = true;
-  log.clear();
-  top.EndRun();
-  EXPECT_EQ(log, held);
-  log.clear();
-  top.PrepareSimulation();
-  EXPECT_EQ(log, (QStringList{"prepare A", "callback set H", "prepare H", "locate H",
-                              "callback set X", "prepare X", "locate X", "start A", "start H",
-                              "start X", "resume R"}));
+  const QStringList asked{"restart if changed H", "restart if changed X", "resume R"};
 
   log.clear();
-  top.EndRun();
-  EXPECT_EQ(log, held);
+  EXPECT_FALSE(top.ChangeDuringRun([&] { log << "change"; }));
+  EXPECT_EQ(log, QStringList({"note H", "note X", "hold R", "change"}) + asked);
+
+  log.clear();
+  x->Changed = true;
+  EXPECT_TRUE(top.ChangeDuringRun([&] { b->RuntimeAdjustable = !b->RuntimeAdjustable; }));
+  EXPECT_EQ(log, QStringList({"note H", "note X", "hold R", "stop B", "prepare B", "start B"}) +
+                     asked);
+
+  log.clear();
+  EXPECT_FALSE(top.ChangeDuringRun([&] {
+    a->RuntimeAdjustable = true;
+    top.StopRequested = true;
+  }));
+  EXPECT_EQ(log, (QStringList{"note H", "note X", "hold R", "resume R"}));
+  top.StopRequested = false;
+
   SimRunning = false;
   log.clear();
   top.EndRun();
-  EXPECT_EQ(log, (QStringList{"run ended H", "run ended X", "stop R"}));
-
-  top.PrepareSimulation();
-  EXPECT_TRUE(log.contains("prepare R") && log.contains("start R"));
-  log.clear();
-  top.EndRun();
-  EXPECT_EQ(log, (QStringList{"stop A", "stop H", "callback cleared H", "stop X",
+  EXPECT_EQ(log, (QStringList{"stop A", "stop B", "stop H", "callback cleared H", "stop X",
                               "callback cleared X", "stop R"}));
 }
 

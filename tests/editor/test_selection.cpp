@@ -59,6 +59,8 @@ class TTestDevice : public TTestDelay, public IHardwareComponent {
   void LocateDevice() override {}
   void FreeDevice() override { ++Freed; }
   void RunEnded() override {}
+  void NoteSettings() override {}
+  bool RestartIfChanged() override { return false; }
   int Freed = 0;
 };
 

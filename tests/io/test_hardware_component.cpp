@@ -547,9 +547,10 @@ TEST_F(Hardware, RunsLeaveThePinValuesTheRecordHolds) {
   }
 }
 
-// A dialog answered during a run, as the run-time configuration shows it: the device stopped,
-// the dialog, the device started again. Whatever the answer, the pins go on from what the run
-// gave them (values, texts, time stamps), not from the record's values of before the run.
+// A dialog answered during a run, as the run-time configuration shows it: the device's settings
+// noted, the dialog, the device started again if the dialog changed it. Whatever the answer,
+// the pins go on from what the run gave them (values, texts, time stamps), not from the
+// record's values of before the run.
 TEST_F(Hardware, ADialogDuringARunLeavesThePinsTheRunsValues) {
   struct Case {
     const char* Name;
@@ -566,9 +567,9 @@ TEST_F(Hardware, ADialogDuringARunLeavesThePinsTheRunsValues) {
     TPin& received = *h.Device().Ports[1]->Pins[0];
     received.StringValue = QStringLiteral("telegram");
     const int64_t stamp = received.Timestamp;
-    h.Hardware().SimStop();
+    h.Hardware().NoteSettings();
     h.Configure(c.Answer);
-    h.Hardware().SimStart();
+    EXPECT_FALSE(h.Hardware().RestartIfChanged());
     TPin& pin = *h.Device().Ports[1]->Pins[0];
     EXPECT_EQ(pin.Value, 5.0L);
     EXPECT_EQ(pin.StringValue, "telegram");
