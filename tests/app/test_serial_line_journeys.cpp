@@ -18,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -460,6 +461,10 @@ struct TLineCase {
   QByteArray Line;
   std::vector<double> Shown;
 };
+
+void PrintTo(const TLineCase& c, std::ostream* out) {
+  *out << c.Device << ' ' << c.Line.trimmed().toStdString();
+}
 
 class SerialLineAnswerJourney : public SerialLineJourney,
                                 public ::testing::WithParamInterface<TLineCase> {};
