@@ -74,19 +74,18 @@ class TSerialRequest {
                           uint32_t quietMs = QuietMs)
       : FDeadline(deadlineMs), FQuietMs(quietMs), FOwed(2 * deadlineMs) {}
 
-  // Whether the next request may go out now; what waits once none is owed is dropped.
+  // Whether the next request may go out now; what waits once none is owed is dropped. A purge
+  // takes the line's lock: only bytes there are worth one, not every cycle.
   bool MayAsk(TCate& comm) {
     if (Owes()) return true;
-    const uint32_t now = GetTickCount();
+    const bool waiting = comm.InQueCount() > 0;
+    if (waiting) comm.PurgeBuffers();
     if (FSettling) {
-      if (comm.InQueCount() > 0) FQuietSince = now;
-      if (now - FQuietSince < FQuietMs && now - FGaveUpAt < 2 * FQuietMs) {
-        comm.PurgeBuffers();
-        return false;
-      }
+      const uint32_t now = GetTickCount();
+      if (waiting) FQuietSince = now;
+      if (now - FQuietSince < FQuietMs && now - FGaveUpAt < 2 * FQuietMs) return false;
       FSettling = false;
     }
-    comm.PurgeBuffers();
     return true;
   }
   // Sends the request (see SendRequest) once MayAsk, and starts its deadline.
@@ -110,6 +109,11 @@ class TSerialRequest {
   bool Settled() { return FOwed.Settled(); }
   // True while an answer is owed: what has come of it is kept.
   bool Owes() { return !Settled(); }
+  // Before a request: what has come of an answer is dropped, unless an answer is owed; then it is
+  // the head of that answer, its rest still to come.
+  void Begin(QByteArray& received) {
+    if (Settled()) received.clear();
+  }
   // True, once, when the answer has not come within the deadline: the request is given up, to be
   // asked again in the same form. One given up twice with no answer in between is one the module
   // does not answer (or a line that answers nothing): its answers count as lost, so that the

@@ -265,7 +265,7 @@ void TM232::MachEsJetzt() {
   // A request not acknowledged is sent again, what has come of its answer kept; the next port's
   // turn comes once none is owed, and only then is a begun answer dropped.
   const auto serve = [&] {
-    if (!served.Awaiting && Request.Settled()) served.Answer.clear();
+    if (!served.Awaiting) Request.Begin(served.Answer);
     port.MachEsJetzt();
   };
   if (!Request.Turn(*OutPort().Comm, served.Awaiting, serve, [] {})) return;
@@ -361,7 +361,7 @@ void TElvFrameDevice::MachEsJetzt() {
   // Not acknowledged: the frame may never have arrived, so the next turn sends it again. A frame
   // begun is kept while its answer is owed, and dropped only once none is.
   const auto serve = [&] {
-    if (!awaiting && Request.Settled()) InPort().Received.clear();
+    if (!awaiting) Request.Begin(InPort().Received);
     port.MachEsJetzt();
   };
   if (Request.Turn(*OutPort().Comm, awaiting, serve,

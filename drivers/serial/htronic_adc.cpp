@@ -20,8 +20,7 @@ void THTronic_USB_ModulAInPort::Create() {
 }
 
 void THTronic_USB_ModulAInPort::SendRequest() {
-  // A packet begun is the head of an answer still owed to the same request.
-  if (Request.Settled()) Packet.clear();
+  Request.Begin(Packet);
   ::SendRequest(*Comm, "s9");
   Awaiting = true;
 }

@@ -28,8 +28,7 @@ void TVoltcraft_MXG9810AStatusPort::Create() {
 }
 
 void TVoltcraft_MXG9810AStatusPort::SendRequest() {
-  // A line begun is the head of an answer still owed to the same request.
-  if (Request.Settled()) Buffer.clear();
+  Request.Begin(Buffer);
   Request.Ask(*Comm, "D");
   Awaiting = true;
 }

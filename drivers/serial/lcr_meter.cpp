@@ -142,8 +142,7 @@ bool TLCR4080DataPort::DecodeRecord(const QByteArray& record) {
 }
 
 void TLCR4080DataPort::SendRequest() {
-  // A record begun is the head of an answer still owed to the same request.
-  if (Request.Settled()) Buffer.clear();
+  Request.Begin(Buffer);
   ::SendRequest(*Comm, "N\r\n");
   Awaiting = true;
 }

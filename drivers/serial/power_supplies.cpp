@@ -64,14 +64,12 @@ void TMotech_LPS305ControlPort::WriteChanges() {
     if (v == last) return;
     last = v;
     CommSend(*Comm, QByteArray(command) + ' ' + FormatValue(v) + '\r');
-    ++Sent;
     WaitMs(100);
   };
   const auto state = [this](int32_t now, int32_t& last, bool force, const char* command) {
     if (now == last && !force) return;
     last = now;
     CommSend(*Comm, QByteArray(command) + '\r');
-    ++Sent;
     WaitMs(80);
   };
   static const char* const kTrack[] = {"TRACK0", "TRACK1", "TRACK2", "TRACK0"};
@@ -104,7 +102,6 @@ void TMotech_LPS305ControlPort::SimStart() {
   if (!Comm || !Comm->IsOpen()) return;
   LastV1 = LastV2 = LastI1 = LastI2 = kUnsent;
   LastOutput = LastTracking = LastDigital = LastBeeper = LastLow = kUnsent;
-  Sent = 0;
   WriteChanges();
 }
 
@@ -136,24 +133,19 @@ void TMotech_LPS305StatusPort::SimStart() {
   QueryState = Asked = 0;
   Awaiting = false;
   Owed.Clear();
-  Acks = 0;
   Buffer.clear();
 }
 
 void TMotech_LPS305StatusPort::SendQuery() {
   static const char* const kQuery[] = {"VOUT1\r", "VOUT2\r", "STATUS\r"};
   // A query not answered yet goes out again, and its late answer answers the same question. After
-  // an answer, the answers still owed are waited for. Once none is owed, the lines waiting are
-  // taken first (the settings' acknowledgements among them), and only then is what is left
-  // dropped: a line begun, unless it may be a setting's "OK" on its way.
+  // an answer, the answers still owed are waited for; what waits once none is owed belongs to no
+  // query.
   if (!Awaiting) {
     if (!Owed.Settled()) return;
-    ReadLines();
-    if (Acks == 0) {
-      Comm->PurgeBuffers();
-      Buffer.clear();
-    }
     Asked = std::clamp(QueryState, 0, 2);
+    Comm->PurgeBuffers();
+    Buffer.clear();
   }
   CommSend(*Comm, kQuery[Asked]);
   Owed.Asked();
@@ -164,10 +156,6 @@ void TMotech_LPS305StatusPort::SendQuery() {
 void TMotech_LPS305StatusPort::MachEsJetzt() {
   if (!Comm || !Comm->IsOpen()) return;
   SendQuery();
-  ReadLines();
-}
-
-void TMotech_LPS305StatusPort::ReadLines() {
   // Answers are a few characters; noise without a line end is kept to a few lines.
   ReadWaitingText(*Comm, Buffer, 1000, 256);
   QByteArray line;
@@ -175,20 +163,13 @@ void TMotech_LPS305StatusPort::ReadLines() {
 }
 
 void TMotech_LPS305StatusPort::ParseAnswer(const QByteArray& line) {
-  // An empty line answers nothing.
-  if (line.isEmpty()) return;
-  double v = 0;
-  const bool value = ReadDecimal(line, v);
-  if (!value && Acks > 0) {
-    --Acks;
-    return;
-  }
-  if (Owed.Count() == 0) return;
+  if (line.isEmpty() || Owed.Count() == 0) return;
   Owed.Answered();
   Awaiting = false;
   // An error, "OK" or a line that is no number answers without a value: the same query is asked
   // again.
-  if (!value) return;
+  double v = 0;
+  if (!ReadDecimal(line, v)) return;
   if (Asked < 2) {
     SetPinValue(*this, Asked == 0 ? sV1 : sV2, v);
   } else {
@@ -214,7 +195,6 @@ void TMotech_LPS305::MachEsJetzt() {
   TIOPort& port = *Ports[size_t(NextPort)];
   // Inside the port's own wait the cycles it runs skip this device.
   if (port.Waiting) return;
-  StatusPort().Acks += std::exchange(ControlPort().Sent, 0);
   port.MachEsJetzt();
   NextPort = 1 - NextPort;
 }

@@ -16,8 +16,6 @@ class TMotech_LPS305ControlPort : public TSerialPort {
 
   Extended LastV1 = 0, LastV2 = 0, LastI1 = 0, LastI2 = 0;
   int32_t LastOutput = 0, LastTracking = 0, LastDigital = 0, LastBeeper = 0, LastLow = 0;
-  // Settings sent since the device last took their count (see TMotech_LPS305StatusPort::Acks).
-  int32_t Sent = 0;
 };
 
 class TMotech_LPS305StatusPort : public TSerialPort {
@@ -26,8 +24,6 @@ class TMotech_LPS305StatusPort : public TSerialPort {
   void MachEsJetzt() override;
   void SimStart() override;
   void SendQuery();
-  // Reads what waits and takes each whole line (see ParseAnswer).
-  void ReadLines();
   void ParseAnswer(const QByteArray& line);
 
   int32_t QueryState = 0;  // the query asked next: 0 VOUT1, 1 VOUT2, 2 STATUS
@@ -37,10 +33,6 @@ class TMotech_LPS305StatusPort : public TSerialPort {
   // next one only once none is owed, so that a late answer still answers its own question. Every
   // line that answers counts, a value, "ERROR" or "OK" alike.
   TOwedAnswers Owed{TReplyDeadline::TimeoutMs};
-  // The settings of the control port whose "OK" (or "ERROR") has not come: the supply takes each
-  // command with a line, on the same line as the answers. A value answers only a query; an "OK"
-  // or "ERROR" line is a setting's while one is owed, and else a query's.
-  int32_t Acks = 0;
   QByteArray Buffer;
 };
 

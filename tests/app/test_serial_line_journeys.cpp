@@ -14,9 +14,11 @@
 //   nor, when part of an answer came before the deadline, a reading the module never sent.
 // - A MOTECH power supply answering later than its next query: V1 never shows on V2's display.
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -445,3 +447,86 @@ TEST_F(SerialLineJourney, AMotechSupplyAnsweringLateKeepsEachVoltageOnItsDisplay
   StopRun(form);
   QuitWithoutSaving();
 }
+
+namespace {
+
+// A device answering one request with a line that holds no value, and what its two first
+// inputs' displays show afterwards.
+struct TLineCase {
+  const char* Device;
+  const char* Model;
+  int32_t Outputs;
+  const char* Sets;
+  const char* Request;
+  QByteArray Line;
+  std::vector<double> Shown;
+};
+
+void PrintTo(const TLineCase& c, std::ostream* out) {
+  *out << c.Device << ' ' << c.Line.trimmed().toStdString();
+}
+
+class SerialLineAnswerJourney : public SerialLineJourney,
+                                public ::testing::WithParamInterface<TLineCase> {};
+
+}  // namespace
+
+// The device, on COM 1, waits for the answers it is owed. Time on the test's clock moves only
+// while the device waits inside a request or bytes wait for it to read, so no deadline passes by
+// itself: the device must take the line as the answer, ask the same request again and show the
+// readings that follow.
+TEST_P(SerialLineAnswerJourney, ALineThatAnswersWithoutAValueIsAskedAgainAtOnce) {
+  const TLineCase& c = GetParam();
+  TSerialSim& sim = SimulateOnComOne(QStringLiteral("instruments:") + QLatin1String(c.Model), {});
+  for (const QString& command : QString::fromLatin1(c.Sets).split(u';')) sim.Command(command);
+  sim.Command(QStringLiteral("set once ") + QString::fromLatin1(c.Line.toHex()));
+  TForm1& form = Launch();
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteMeter(NewDevice(QString::fromLatin1(c.Device)), c.Outputs,
+                                     {"TBTNumDisplay", "TBTNumDisplay"}, hw));
+  ASSERT_NO_FATAL_FAILURE(PickComOne(*hw));
+  const std::vector<TNumDisplay*> shown =
+      ElementsByNumber<TNumDisplay>(*form.CurrentSheet, "TBTNumDisplay", 2);
+  TManualClock clock;
+  TManualClockGuard guard(clock);
+  QTimer ticks;
+  QObject::connect(&ticks, &QTimer::timeout, [&] {
+    for (const auto& port : hw->Device->Ports) {
+      const auto* serial = dynamic_cast<const TSerialPort*>(port.get());
+      if (port->Waiting || (serial && serial->Comm && serial->Comm->InQueCount() > 0)) {
+        clock.Advance(10);
+        return;
+      }
+    }
+  });
+  ticks.start(1);
+  StartRun(form);
+  ASSERT_TRUE(Heard(sim, [&](const QByteArray& log) { return log.contains(c.Request); }))
+      << "nothing asked";
+  EXPECT_TRUE(Heard(sim, [&](const QByteArray& log) { return log.count(c.Request) >= 2; }))
+      << "not asked again";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (size_t i = 0; i < c.Shown.size(); ++i)
+          if (shown[i]->GetNDValue() != c.Shown[i]) return false;
+        return true;
+      },
+      5000))
+      << "shown " << shown[0]->GetNDValue() << ", " << shown[1]->GetNDValue();
+  ticks.stop();
+  StopRun(form);
+  QuitWithoutSaving();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryDeviceOwedAnswers, SerialLineAnswerJourney,
+    ::testing::Values(
+        TLineCase{"TMotech_LPS305", "lps305", 13, "set v1 12.5;set v2 3.25", "VOUT1\r",
+                  "ERROR 5\r\n", {12.5, 3.25}},
+        TLineCase{"TMotech_LPS305", "lps305", 13, "set v1 12.5;set v2 3.25", "VOUT1\r",
+                  "OK\r\n", {12.5, 3.25}},
+        TLineCase{"TMotech_LPS305", "lps305", 13, "set v1 12.5;set v2 3.25", "VOUT1\r",
+                  "12,5 V\r\n", {12.5, 3.25}},
+        TLineCase{"TVoltcraft_MXG9810A", "mxg9810a", 5, "values 1.25", "D", "E\r", {1250, 5}},
+        TLineCase{"TVoltcraft_MXG9810A", "mxg9810a", 5, "values 1.25", "D",
+                  "      1.25K  A 05FRQHA\r", {1250, 5}}));

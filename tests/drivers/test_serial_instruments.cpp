@@ -363,13 +363,10 @@ TEST_F(SerialInstruments, LpsValuesAreWrittenWithAPointUnderAnyLocale) {
 }
 
 // Every line that answers a query counts, whatever it says: an error, "OK" or a line that is no
-// number answers without a value, and the same query is asked again at the next turn; the
-// settings' acknowledgements answer no query.
+// number answers without a value, and the same query is asked again at the next turn.
 TEST_F(SerialInstruments, LpsStatusQueriesCycleAndRepeatAQueryAnsweredWithoutAValue) {
   TDeviceHarness h(QStringLiteral("TMotech_LPS305"));
   TSimulatedLine& line = Open(h);
-  // The supply acknowledges each of the nine settings of the start.
-  line.Feed(QByteArray("OK\r\n").repeated(9));
   auto& status = h.DeviceAs<TMotech_LPS305>().StatusPort();
   const auto answer = [&](const QByteArray& text) { return Answer(h, line, text); };
   EXPECT_EQ(answer("12.34\r\n"), "VOUT1\r");

@@ -189,7 +189,7 @@ const std::vector<TRequestCase>& RequestCases() {
                 Near(b.In(16), (200 + v) * 100.0 / 1024) && Near(b.In(17), (400 + v) * 100.0 / 1024);
        },
        nullptr, kFTLateMs},
-      // Every command of the power supply is acknowledged with OK.
+      // The power supply answers its queries and takes its commands without an answer.
       {"TMotech_LPS305",
        [](QByteArray& p, int v) {
          QByteArray out;
@@ -200,8 +200,6 @@ const std::vector<TRequestCase>& RequestCases() {
              out += QByteArray::number(20 + v) + ".25\r\n";
            else if (r == "STATUS\r")
              out += QByteArray::number(16 + v) + "\r\n";
-           else
-             out += "OK\r\n";
          }
          return out;
        },
@@ -295,10 +293,19 @@ const std::vector<TRequestCase>& RequestCases() {
 // by a line that answers without a value (Odd); or that answer held back, its first half sent
 // just before the device gives it up (a slow interface, a USB adapter that hands on what it has),
 // and the rest, with the answers held behind it, in the order they were asked, only once the
-// device sends again.
+// device sends again; or no answer at all from then on (Mute).
 class TModuleRun {
  public:
-  enum TFault { NoFault, StrayBefore, StrayAfter, LateAnswer, LostInNoise, OddAnswer, PartLate };
+  enum TFault {
+    NoFault,
+    StrayBefore,
+    StrayAfter,
+    LateAnswer,
+    LostInNoise,
+    OddAnswer,
+    PartLate,
+    Mute
+  };
   static constexpr int StepMs = 25;
 
   TModuleRun(const TRequestCase& c, bool slow)
@@ -367,6 +374,8 @@ class TModuleRun {
   // The longest time, in ms on the bench's clock, between two requests the module answered since
   // the last Show.
   uint32_t LongestSilence = 0;
+  // The requests the module heard whole.
+  int Requests = 0;
 
   const TRequestCase& Case;
   TModuleBench<> Bench;
@@ -380,6 +389,8 @@ class TModuleRun {
     QByteArray answer = Case.Answer(Pending, Reading);
     if (answer.isEmpty()) return answer;
     const QByteArray request = std::exchange(Asking, {});
+    ++Requests;
+    if (Fault == Mute) return {};
     if (Noisy) ++AskedSinceLoss;
     LongestSilence = std::max(LongestSilence, GetTickCount() - LastAnsweredAt);
     LastAnsweredAt = GetTickCount();
@@ -409,6 +420,7 @@ class TModuleRun {
         OddAsked = request;
         AskedAfterOdd.clear();
         break;
+      case Mute: break;
       case PartLate:
         Holding = true;
         HeadSent = false;
@@ -511,6 +523,29 @@ TEST(SerialLineFaults, EveryRequestAnswerDeviceAsksAgainWhileTheLineKeepsSending
     EXPECT_TRUE(run.Reaches(2)) << "no right reading once the line is quiet";
     EXPECT_TRUE(run.Keeps(2)) << "the readings after it went wrong";
   });
+}
+
+// A module that stops answering costs its device one request per deadline, and the line nothing
+// in the cycles between: what waits is dropped only when it is there, or before a request.
+TEST(SerialLineFaults, AModuleThatStopsAnsweringIsAskedOncePerDeadlineAndCostsNoCycle) {
+  constexpr int kMs = 10000;
+  ForEveryCaseAndModuleSpeed(
+      [](TModuleRun& run) {
+        run.Show(2, TModuleRun::Mute);
+        const std::vector<QString>& calls = run.Bench.Line().Calls;
+        const auto purges = [&] {
+          return std::count(calls.begin(), calls.end(), QStringLiteral("purge input"));
+        };
+        const int asked = run.Requests;
+        const auto purged = purges();
+        for (int ms = 0; ms < kMs; ms += TModuleRun::StepMs) run.Cycle();
+        const int requests = run.Requests - asked;
+        EXPECT_GE(requests, kMs / (2 * int(TReplyDeadline::TimeoutMs))) << "not asked again";
+        EXPECT_LE(requests, kMs / int(TReplyDeadline::TimeoutMs) + 1) << "the line flooded";
+        EXPECT_LE(purges() - purged, requests + 1) << "purges in the cycles between requests";
+      },
+      {"TRavar_USB_IO24", "TM232", "TCSI7002", "TELVInterface", "TSios", "TCompuLab",
+       "TVoltcraft_MXG9810A", "TLCR4080", "THTronic_USB_Modul", "TTezmelFreq", "TDLP_IO8"});
 }
 
 namespace {

@@ -12,12 +12,16 @@ before the point), all status characters blank.
 digi35: the DIGI 35 CPU power supply, which takes its commands and answers nothing.
 
 lps305: the MOTECH LPS-305 power supply answering "VOUT1" and "VOUT2" (keys v1, v2) and "STATUS"
-(key status) CR with the value and CR LF, every other command with "OK" CR LF.
+(key status) CR with the value and CR LF; it takes its other commands without an answer. A line
+set as key once (hex) answers the next query instead of the value.
+
+mxg9810a: the MXG-9810A frequency counter answering "D" with a 23-character record and CR: the
+frequency (value 1, kilohertz), channel A, gate time 5, frequency mode, hold, attenuator. A line
+set as key once (hex) answers the next request instead of the record.
 
 htronic: the H-TRONIC A/D module answering "s9" with its eight channels, the values 1 .. 8 as
 10-bit codes (missing ones 0), each in two bytes high byte first, and one unused byte.
 """
-import re
 
 from serial_sim import Model, TableModel
 
@@ -56,15 +60,34 @@ class HTronic(TableModel):
     REQUESTS = ((b"s9", lambda m, _: htronic_packet(m.values)),)
 
 
+def once(answer):
+    """An answer that gives way, once, to the line set as the model's key once."""
+
+    def answering(m, match):
+        line = m.state["once"]
+        if line:
+            m.state["once"] = b""
+            return line
+        return answer(m, match)
+
+    return answering
+
+
 class Lps305(TableModel):
-    STATE = {"v1": 0.0, "v2": 0.0, "status": 0}
+    STATE = {"v1": 0.0, "v2": 0.0, "status": 0, "once": b""}
     REQUESTS = (
-        (b"VOUT1\r", lambda m, _: f"{m.state['v1']:.3f}\r\n".encode()),
-        (b"VOUT2\r", lambda m, _: f"{m.state['v2']:.3f}\r\n".encode()),
-        (b"STATUS\r", lambda m, _: f"{m.state['status']}\r\n".encode()),
-        (re.compile(rb"[A-Z]+[0-9]*( [0-9.]+)?\r"), lambda m, _: b"OK\r\n"),
+        (b"VOUT1\r", once(lambda m, _: f"{m.state['v1']:.3f}\r\n".encode())),
+        (b"VOUT2\r", once(lambda m, _: f"{m.state['v2']:.3f}\r\n".encode())),
+        (b"STATUS\r", once(lambda m, _: f"{m.state['status']}\r\n".encode())),
     )
 
 
+class Mxg9810a(TableModel):
+    STATE = {"once": b""}
+    REQUESTS = ((b"D", once(lambda m, _: (f"{m.values[0]:.2f}".rjust(10) + "K  A 05FRQHA \r")
+                              .encode())),)
+
+
 MODELS = {"hygrosens_weather": HygrosensWeather, "lcr4080": Lcr4080, "digi35": Digi35,
-          "htronic": HTronic, "lps305": Lps305}
+          "htronic": HTronic, "lps305": Lps305,
+          "mxg9810a": Mxg9810a}
