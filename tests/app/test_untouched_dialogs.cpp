@@ -125,12 +125,12 @@ const QMap<QString, QList<TStore>>& Edges() {
           meter.SetMGrossStart(-100);
           meter.SetMGrossSchritt(0);
         },
-        [](TIOBauteil*, TFP_Element* e) { StoreMeterRange(e, -kInf, kInf); },
+        [](TIOBauteil*, TFP_Element* e) { StoreMeterRange(e, 5, kInf); },
         [](TIOBauteil*, TFP_Element* e) { StoreMeterRange(e, kNaN, 5); }}},
       {QStringLiteral("TBTLedBar"),
-       {[](TIOBauteil*, TFP_Element* e) { StoreBarRange(e, -kInf, kNaN); }}},
+       {[](TIOBauteil*, TFP_Element* e) { StoreBarRange(e, kNaN, 5); }}},
       {QStringLiteral("TBTLeuchtbalken"),
-       {[](TIOBauteil*, TFP_Element* e) { StoreBarRange(e, kNaN, kInf); }}},
+       {[](TIOBauteil*, TFP_Element* e) { StoreBarRange(e, -kInf, 5); }}},
       {QStringLiteral("TBTPoti"),
        {[](TIOBauteil*, TFP_Element* e) { StoreScale(e, 0, 0, 0); },
         [](TIOBauteil*, TFP_Element* e) { StoreScale(e, INT16_MAX, INT16_MIN, 500); },
