@@ -35,7 +35,7 @@ class TScaledInput : public TFP_Element {
   // The end of both property dialogs: the scale section, the hotkeys and the options, then the
   // run, with `result` its modal result. After OK the scale is taken over, with its
   // characteristic held to its four choices, and true is returned; the range and preset rows,
-  // bound to `range`, have set it. False and nothing taken otherwise.
+  // bound to the caller's numbers, have set them by then. False and nothing taken otherwise.
   bool FinishDialog(TElementDialog& dialog, int32_t& result);
   // Page Up and Page Down step, End and Home go to the ends.
   void keyPressEvent(QKeyEvent* event) override;
