@@ -128,11 +128,10 @@ void TBarElement::CatchUp(int32_t ms, uint32_t& due, bool rising) {
   DrawLevel(false);
 }
 
-void TBarElement::ApplyRange(const QString& from, const QString& to) {
-  const double a = double(DotStrToFloat(from)), b = double(DotStrToFloat(to));
-  if (UsableRange(a, b)) {
-    Von = a;
-    Bis = b;
+void TBarElement::ApplyRange(double from, double to) {
+  if (UsableRange(from, to)) {
+    Von = from;
+    Bis = to;
   }
 }
 
@@ -140,15 +139,15 @@ void TBarElement::ApplyRange(const QString& from, const QString& to) {
 namespace {
 
 struct TBarRows {
-  QString From, To;
+  double From, To;
   int32_t Orientation, Mode, Attack, Decay;
   std::array<TColor, 4> Colours;
   std::array<int32_t, 3> Limits;
 };
 
 void AddLeadingRows(TPropScrollbox& p, TBarRows& r) {
-  p.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), r.From, r.To,
-                       TNumberLimits::Of(TNumberLimits::TStored::Double))
+  p.AddValueRangeProp(Translate(QStringLiteral("Bereich")), r.From, r.To,
+                      TNumberLimits::Of(TNumberLimits::TStored::Double), u'.')
       ->Usable = TBarElement::UsableRange;
   p.AddComboProp(Translate(QStringLiteral("Orientierung")), r.Orientation, 120,
                  {Translate(QStringLiteral("Auf")), Translate(QStringLiteral("Ab")),
@@ -173,9 +172,7 @@ void AddColourRows(TPropScrollbox& p, TBarRows& r) {
 }
 
 TBarRows RowsOf(const TBarElement& e) {
-  const TNumberLimits range = TNumberLimits::Of(TNumberLimits::TStored::Double);
-  return {range.Shown(e.Von, u'.'), range.Shown(e.Bis, u'.'),
-          e.LEDOrientation, e.LEDModus, e.LEDAttack, e.LEDDecay, e.Colours, e.Limits};
+  return {e.Von, e.Bis, e.LEDOrientation, e.LEDModus, e.LEDAttack, e.LEDDecay, e.Colours, e.Limits};
 }
 
 // Takes back what the shared rows edited, but for the range and the orientation, which each

@@ -90,7 +90,7 @@ class TBarElement : public TFP_Element {
   TColor ZoneColour(int32_t percent) const;
   bool Vertical() const { return LEDOrientation == LBoben || LEDOrientation == LBunten; }
   // Takes the dialog's range when the bar can use it (UsableRange).
-  void ApplyRange(const QString& from, const QString& to);
+  void ApplyRange(double from, double to);
 
  public:
   // A range the bar scales to: Bis above Von by more than 0.0001.

@@ -617,8 +617,9 @@ int32_t TMeter::EditProperties() {
     p.AddColorProp(Translate(QStringLiteral("Hintergrund")), background);
   p.AddCaptionProp(Translate(QStringLiteral("Messwerk")));
   const TNumberLimits range = TNumberLimits::Of(TNumberLimits::TStored::Double);
-  QString from = range.Shown(MLinks, u'.'), to = range.Shown(MRechts, u'.'), unit = MEinheit;
-  p.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), from, to, range)->Usable =
+  double from = MLinks, to = MRechts;
+  QString unit = MEinheit;
+  p.AddValueRangeProp(Translate(QStringLiteral("Bereich")), from, to, range, u'.')->Usable =
       [](Extended left, Extended right) { return UsableRange(double(left), double(right)); };
   p.AddEditProp(Translate(QStringLiteral("Einheit")), unit, 64, 255);
   const QString log = Translate(QStringLiteral("Logarithmisch")) + u' ';
@@ -658,7 +659,7 @@ int32_t TMeter::EditProperties() {
   Movement->ScaleKind = std::clamp(scaleKind, 0, 3);
   Movement->Layout = std::clamp(layout, 0, 7);
   Characteristic = std::clamp(characteristic, 0, 2);
-  SetRange(double(DotStrToFloat(from)), double(DotStrToFloat(to)));
+  SetRange(from, to);
   SetMEinheit(unit);
   SetMTraegheit(damping);
   Settle();

@@ -378,14 +378,14 @@ int32_t TPoti::EditProperties() {
   TElementDialog dialog(*this, Digital ? 18110 : 18150);
   TPropScrollbox& props = dialog.Props();
   const TNumberLimits limits = RangeRowLimits(false);
-  QString minText = limits.Shown(MinWert, u'.'), maxText = limits.Shown(MaxWert, u'.');
-  QString vorgabeText = limits.Shown(Vorgabe, u'.');
+  TRangeRows range{MinWert, MaxWert, Vorgabe};
   int32_t aufloesung = Aufloesung, charakteristik = Charakteristik, stil = KnopfStil;
   TColor zeiger = ZeigerFarbe;
   bool einrasten = Einrasten;
   if (!Digital)
-    props.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), minText, maxText, limits);
-  props.AddNumberProp(Translate(QStringLiteral("Vorgabe")), vorgabeText, 64, limits);
+    props.AddValueRangeProp(Translate(QStringLiteral("Bereich")), range.Min, range.Max, limits,
+                            u'.');
+  props.AddValueProp(Translate(QStringLiteral("Vorgabe")), range.Preset, 64, limits, u'.');
   if (!Digital) props.AddSpinProp(Translate(QStringLiteral("Auflösung")), aufloesung, 64, 1000, 10);
   const QString log = Translate(QStringLiteral("Logarithmisch"));
   props.AddComboProp(
@@ -397,13 +397,12 @@ int32_t TPoti::EditProperties() {
   props.AddColorProp(Translate(QStringLiteral("Zeiger")), zeiger);
   props.AddCheckProp(Translate(QStringLiteral("Mittelstellung einrastend")), einrasten);
   int32_t result = 0;
-  const auto range = FinishDialog(dialog, minText, maxText, vorgabeText, result);
-  if (!range) return result;
+  if (!FinishDialog(dialog, result)) return result;
   ZeigerFarbe = zeiger;
   Einrasten = einrasten;
-  MinWert = range->Min;
-  MaxWert = range->Max;
-  Vorgabe = range->Preset;
+  MinWert = range.Min;
+  MaxWert = range.Max;
+  Vorgabe = range.Preset;
   SetAufloesung(aufloesung);
   SetCharakteristik(uint8_t(std::clamp(charakteristik, 0, 2)));
   SetKnopfStil(stil);

@@ -76,19 +76,15 @@ void TScaledInput::wheelEvent(QWheelEvent* event) {
   if (delta != 0) StepBy(delta > 0 ? 1 : -1);
 }
 
-std::optional<TRangeRows> TScaledInput::FinishDialog(TElementDialog& dialog, const QString& min,
-                                                     const QString& max, const QString& preset,
-                                                     int32_t& result) {
+bool TScaledInput::FinishDialog(TElementDialog& dialog, int32_t& result) {
   TScaleRows scale{SkalenFarbe, Teilungen, Abstand, Start, SkalenCharakteristik};
   AddScaleRows(dialog.Props(), scale);
   result = dialog.RunWithHotkeys([&] { dialog.AddBackground(); });
-  if (!dialog.Accepted()) return std::nullopt;
-  const TRangeRows range{double(DotStrToFloat(min)), double(DotStrToFloat(max)),
-                         double(DotStrToFloat(preset))};
+  if (!dialog.Accepted()) return false;
   SkalenFarbe = scale.Farbe;
   SkalenCharakteristik = uint8_t(std::clamp(scale.Charakteristik, 0, 3));
   Teilungen = int16_t(scale.Teilungen);
   Abstand = int16_t(scale.Abstand);
   Start = int16_t(scale.Start);
-  return range;
+  return true;
 }

@@ -3,7 +3,6 @@
 // page and end keys, the wheel and six hotkey actions, a characteristic that maps the position
 // to the value, and a scale of ticks drawn beside it.
 #include <cstdint>
-#include <optional>
 
 #include "panel/element.h"
 #include "panel/inputs/input_rows.h"
@@ -34,13 +33,10 @@ class TScaledInput : public TFP_Element {
 
  protected:
   // The end of both property dialogs: the scale section, the hotkeys and the options, then the
-  // run, with `result` its modal result. After OK (the range and preset rows, added with
-  // RangeRowLimits, took only numbers) the scale is taken over, with its characteristic held
-  // to its four choices, and the range and preset texts are returned as numbers. Nothing is
-  // returned and nothing taken otherwise.
-  std::optional<TRangeRows> FinishDialog(TElementDialog& dialog, const QString& min,
-                                         const QString& max, const QString& preset,
-                                         int32_t& result);
+  // run, with `result` its modal result. After OK the scale is taken over, with its
+  // characteristic held to its four choices, and true is returned; the range and preset rows,
+  // bound to the caller's numbers, have set them by then. False and nothing taken otherwise.
+  bool FinishDialog(TElementDialog& dialog, int32_t& result);
   // Page Up and Page Down step, End and Home go to the ends.
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;

@@ -376,29 +376,28 @@ void TSlider::ReadFromStream(TStream& stream, TReader& reader, uint8_t version) 
 int32_t TSlider::EditProperties() {
   TElementDialog dialog(*this, BisteDigital ? 18115 : 18155);
   TPropScrollbox& props = dialog.Props();
-  QString minText = QString::number(MinWert), maxText = QString::number(MaxWert);
-  QString vorgabeText = QString::number(Vorgabe);
+  TRangeRows range{double(MinWert), double(MaxWert), double(Vorgabe)};
   bool ganz = GanzWert, senkrecht = Senkrecht, einrasten = Einrasten;
   int32_t charakteristik = Charakteristik;
   const TNumberLimits limits = RangeRowLimits(true);
   if (!BisteDigital)
-    props.AddNumberRangeProp(Translate(QStringLiteral("Bereich")), minText, maxText, limits);
+    props.AddValueRangeProp(Translate(QStringLiteral("Bereich")), range.Min, range.Max, limits,
+                            u'.');
   props.AddCheckProp(Translate(QStringLiteral("Ganze Werte")), ganz);
-  props.AddNumberProp(Translate(QStringLiteral("Vorgabe")), vorgabeText, 64, limits);
+  props.AddValueProp(Translate(QStringLiteral("Vorgabe")), range.Preset, 64, limits, u'.');
   props.AddComboProp(Translate(QStringLiteral("Charakteristik")), charakteristik, 120,
                      CharacteristicItems());
   props.AddCheckProp(Translate(QStringLiteral("Senkrecht")), senkrecht);
   props.AddCaptionProp(Translate(QStringLiteral("Knopf")));
   props.AddCheckProp(Translate(QStringLiteral("Mittelstellung einrastend")), einrasten);
   int32_t result = 0;
-  const auto range = FinishDialog(dialog, minText, maxText, vorgabeText, result);
-  if (!range) return result;
+  if (!FinishDialog(dialog, result)) return result;
   Charakteristik = uint8_t(std::clamp(charakteristik, 0, 2));
   GanzWert = ganz;
   Einrasten = einrasten;
-  SetMinWert(int16_t(range->Min));
-  SetMaxWert(int16_t(range->Max));
-  Vorgabe = int16_t(std::clamp(int32_t(range->Preset), int32_t(std::min(MinWert, MaxWert)),
+  SetMinWert(int16_t(range.Min));
+  SetMaxWert(int16_t(range.Max));
+  Vorgabe = int16_t(std::clamp(int32_t(range.Preset), int32_t(std::min(MinWert, MaxWert)),
                                int32_t(std::max(MinWert, MaxWert))));
   if (userEdit) ResetToDefault();
   SetSenkrecht(senkrecht);

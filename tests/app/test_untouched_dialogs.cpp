@@ -21,6 +21,7 @@
 #include "components/services/user_library.h"
 #include "panel/inputs/poti.h"
 #include "panel/inputs/slider.h"
+#include "panel_instruments/bars.h"
 #include "panel_instruments/clocks.h"
 #include "panel_instruments/decorations.h"
 #include "panel_instruments/leds.h"
@@ -100,6 +101,17 @@ void StoreScale(TFP_Element* e, int16_t divisions, int16_t start, int16_t distan
   input.Abstand = distance;
 }
 
+// A range only a file or an older build holds: ends the dialog's rows show as INF or NAN.
+void StoreMeterRange(TFP_Element* e, double left, double right) {
+  As<TMeter>(e).MLinks = left;
+  As<TMeter>(e).MRechts = right;
+}
+
+void StoreBarRange(TFP_Element* e, double from, double to) {
+  As<TBarElement>(e).Von = from;
+  As<TBarElement>(e).Bis = to;
+}
+
 const QMap<QString, QList<TStore>>& Edges() {
   static const QMap<QString, QList<TStore>> edges{
       {QStringLiteral("TBTZeiger"),
@@ -112,10 +124,22 @@ const QMap<QString, QList<TStore>>& Edges() {
           auto& meter = As<TMeter>(e);
           meter.SetMGrossStart(-100);
           meter.SetMGrossSchritt(0);
-        }}},
+        },
+        [](TIOBauteil*, TFP_Element* e) { StoreMeterRange(e, 5, kInf); },
+        [](TIOBauteil*, TFP_Element* e) { StoreMeterRange(e, kNaN, 5); }}},
+      {QStringLiteral("TBTLedBar"),
+       {[](TIOBauteil*, TFP_Element* e) { StoreBarRange(e, kNaN, 5); }}},
+      {QStringLiteral("TBTLeuchtbalken"),
+       {[](TIOBauteil*, TFP_Element* e) { StoreBarRange(e, -kInf, 5); }}},
       {QStringLiteral("TBTPoti"),
        {[](TIOBauteil*, TFP_Element* e) { StoreScale(e, 0, 0, 0); },
-        [](TIOBauteil*, TFP_Element* e) { StoreScale(e, INT16_MAX, INT16_MIN, 500); }}},
+        [](TIOBauteil*, TFP_Element* e) { StoreScale(e, INT16_MAX, INT16_MIN, 500); },
+        [](TIOBauteil*, TFP_Element* e) {
+          auto& knob = As<TPoti>(e);
+          knob.MinWert = -kInf;
+          knob.MaxWert = kNaN;
+          knob.Vorgabe = kInf;
+        }}},
       {QStringLiteral("TBTSlider"),
        {[](TIOBauteil*, TFP_Element* e) { StoreScale(e, 0, 0, 0); },
         [](TIOBauteil*, TFP_Element* e) { StoreScale(e, 101, 200, INT16_MIN); }}},
