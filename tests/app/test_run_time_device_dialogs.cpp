@@ -687,15 +687,14 @@ struct TDeviceState {
   bool SamePins(const TDeviceState& other) const {
     return SameShape(other) && Inputs == other.Inputs && Outputs.size() == other.Outputs.size();
   }
-  // The same pins, whatever their values.
+  // As many pins in each port, each of the same direction, whatever their names and values: a
+  // row that renames pins only (a card's port letter) may act during a run.
   bool SameShape(const TDeviceState& other) const {
     if (Ports.size() != other.Ports.size()) return false;
     for (size_t p = 0; p < Ports.size(); ++p) {
       if (Ports[p].size() != other.Ports[p].size()) return false;
       for (size_t i = 0; i < Ports[p].size(); ++i)
-        if (Ports[p][i].Name != other.Ports[p][i].Name ||
-            Ports[p][i].Direction != other.Ports[p][i].Direction)
-          return false;
+        if (Ports[p][i].Direction != other.Ports[p][i].Direction) return false;
     }
     return true;
   }

@@ -362,8 +362,9 @@ TEST_F(RunControl, ConfigurationAskedForTwiceInsideACycleOpensOnceAfterIt) {
   EXPECT_FALSE(SimRunning);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(depthAtOpen, 0) << "opened inside the cycle";
-  EXPECT_EQ(Last<TTestLamp>(Top)->SimStarts, 2)
-      << "started at the run's start and after the one configuration";
+  EXPECT_EQ(Last<TTestLamp>(Top)->SimStarts, 1)
+      << "started at the run's start only: a configuration that changes nothing starts nothing "
+         "again";
 }
 
 }  // namespace
