@@ -5,13 +5,19 @@
 // at address 3 beside an outdoor sensor at address 2; each has a reading. Moved to address 4 and
 // cancelled, everything stays; moved and confirmed, its pins show no reading after one cycle,
 // not address 3's as address 4's, while every other sensor keeps its reading; then address 4
-// sends and shows.
+// sends and shows. An ELV M232's analogue input given another range in the pins dialog is the
+// same: a source of its own pin, the other inputs keep theirs.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "drivers/serial/weather_receiver.h"
+#include "io/pin_editor.h"
 #include "panel_instruments/numeric_displays.h"
 #include "tests/app/serial_journey.h"
 #include "tests/app/user_journey.h"
@@ -188,6 +194,89 @@ TEST_F(RunTimePinSourceTable, ASensorMovedDuringTheRunShowsNoReadingUntilItsNewA
     receiver.Command(Frame(uint8_t(row.Base + 4)));
     EXPECT_TRUE(shows(moved, row.Reading)) << "address 4 is read no more: " << Text(ShownBy(moved));
   }
+  StopRun(form);
+  QuitWithoutSaving();
+}
+
+// An ELV M232 on COM 1 (simulated) reads AN0 at 2.5 V and AN1 at 1.25 V on displays. With the
+// line's answers held back, the operator gives AN0 the range 0 ... 10 in the pins dialog during
+// the run: cancelled, both keep their readings; confirmed, AN0 shows no reading after one cycle,
+// not the old range's, while AN1 keeps its own; released, AN0 reads 5 in its new range.
+TEST_F(RunTimePinSourceTable, AnInputGivenAnotherRangeShowsNoReadingOfTheOldOne) {
+  TSerialSim& line = SimulateOnComOne(QStringLiteral("io_modules:m232"), {});
+  line.Command(QStringLiteral("set an0 512"));
+  line.Command(QStringLiteral("set an1 256"));
+  TForm1& form = Launch();
+  TDraft d(1500, 40);
+  TBTHardware* raw = d.AddHardware(NewDevice(QStringLiteral("TM232")), {600, 200});
+  for (int32_t k = 0; k < 2; ++k) {
+    const QString name = QStringLiteral("AN%1").arg(k);
+    TBauteilPin* out = nullptr;
+    for (TBauteilPin& o : raw->Outputs)
+      if (o.Name() == name) out = &o;
+    ASSERT_TRUE(out) << name.toStdString();
+    d.Wire(*out, d.Add("TBTNumDisplay", {3000, 200 + 700 * k}, k + 1)->Inputs[0]);
+  }
+  TBTHardware* hw = Device(d.PasteInto(*form.CurrentSheet));
+  ASSERT_TRUE(hw);
+  ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
+    PickCom(dialog, QStringLiteral("COM 1"));
+    AllowAtRunTime(dialog);
+  }));
+  Frontplatte->Options.InternalBtn = true;
+  const std::vector<TNumDisplay*> shown =
+      ElementsByNumber<TNumDisplay>(*form.TopSheet, "TBTNumDisplay", 2);
+  int analogue = -1;
+  for (size_t p = 0; p < hw->Device->Ports.size(); ++p)
+    if (hw->Device->Ports[p]->PinCount() > 0 && hw->Device->Ports[p]->Pins[0]->Name == "AN0")
+      analogue = int(p);
+  ASSERT_GE(analogue, 0);
+  // AN0's range typed in the pins dialog, which is confirmed; the device's dialog is then
+  // confirmed or cancelled.
+  const auto widenAn0 = [analogue](bool confirm) {
+    return [analogue, confirm](TDefault_Dlg* config) {
+      auto pins = WhenModal<TPinPortDlg>(
+          [&](TPinPortDlg* p) {
+            TPinEdit& editor = *p->PinEdit;
+            editor.PortList->setCurrentRow(analogue);
+            editor.Grid->setCurrentCell(0, 1);
+            ASSERT_TRUE(editor.ConfigButton->isEnabled()) << "AN0's range is held during the run";
+            auto range = WhenModal<TDefault_Dlg>(
+                [](TDefault_Dlg* r) {
+                  auto* row = dynamic_cast<TRangeProp*>(r->Props->Props.at(0).get());
+                  EXPECT_TRUE(row);
+                  if (row) {
+                    row->Ed()->MinEdit->setText(QStringLiteral("0"));
+                    row->Ed()->MaxEdit->setText(QStringLiteral("10"));
+                  }
+                  r->OKBtn->click();
+                },
+                config);
+            editor.ConfigButton->click();
+            EXPECT_TRUE(*range) << "no range dialog";
+            p->OKBtn->click();
+          },
+          config);
+      config->PinBtn->click();
+      EXPECT_TRUE(*pins) << "no pins dialog";
+      (confirm ? config->OKBtn : config->Button1)->click();
+    };
+  };
+
+  StartRun(form);
+  ASSERT_TRUE(Reaches(*shown[0], 2.5));
+  ASSERT_TRUE(Reaches(*shown[1], 1.25));
+  line.Command(QStringLiteral("hold"));
+  for (const bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm ? "range widened, then OK" : "range widened, then Cancel");
+    ConfigureDuringRun(*hw, widenAn0(confirm));
+    Cycles(form, 1);
+    EXPECT_EQ(shown[0]->GetNDValue(), confirm ? 0.0 : 2.5) << "AN0";
+    EXPECT_EQ(shown[1]->GetNDValue(), 1.25) << "AN1";
+  }
+  line.Command(QStringLiteral("release"));
+  EXPECT_TRUE(Reaches(*shown[0], 5.0)) << "AN0 is read no more";
+  EXPECT_EQ(shown[1]->GetNDValue(), 1.25);
   StopRun(form);
   QuitWithoutSaving();
 }
