@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QToolButton>
 #include <algorithm>
@@ -732,6 +733,15 @@ QPushButton* DialogButton(QDialog& dialog, const QString& text) {
   return nullptr;
 }
 
+// Whether the user can pick a list's entry: a list held to the entries that keep the pins
+// during a run shows the others disabled.
+bool Offered(const QComboBox& combo, int index) {
+  if (index < 0 || index >= combo.count()) return false;
+  const auto* model = qobject_cast<const QStandardItemModel*>(combo.model());
+  const QStandardItem* item = model ? model->item(index) : nullptr;
+  return !item || item->isEnabled();
+}
+
 // Moves every row of the shared property dialog that the user can change, as the user would: a
 // list to its next entry, a number one step, a check box to the other state.
 void MoveEveryRow(TDefault_Dlg& dialog, const std::function<void(const QString&)>& moved) {
@@ -739,8 +749,12 @@ void MoveEveryRow(TDefault_Dlg& dialog, const std::function<void(const QString&)
     if (!prop->Visible()) continue;
     if (auto* row = dynamic_cast<TComboProp*>(prop.get())) {
       QComboBox* combo = row->Ed()->Combo;
-      if (!combo->isEnabled() || combo->count() < 2) continue;
-      combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+      if (!combo->isEnabled()) continue;
+      int next = combo->currentIndex();
+      do next = (next + 1) % combo->count();
+      while (next != combo->currentIndex() && !Offered(*combo, next));
+      if (next == combo->currentIndex()) continue;
+      combo->setCurrentIndex(next);
     } else if (auto* row = dynamic_cast<TSpinProp*>(prop.get())) {
       QSpinBox* spin = row->Ed()->Spin;
       if (!spin->isEnabled() || spin->minimum() == spin->maximum()) continue;
@@ -811,7 +825,7 @@ QWidget* RowControl(TDefault_Dlg& dialog, const QString& caption) {
 bool SetRow(TDefault_Dlg& dialog, const QString& caption, int value) {
   QWidget* control = RowControl(dialog, caption);
   if (auto* combo = qobject_cast<QComboBox*>(control)) {
-    if (value >= combo->count()) return false;
+    if (!Offered(*combo, value)) return false;
     combo->setCurrentIndex(value);
   } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
     spin->setValue(value);
