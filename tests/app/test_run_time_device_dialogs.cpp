@@ -33,6 +33,7 @@
 #include "panel/inputs/switch.h"
 #include "panel_instruments/numeric_displays.h"
 #include "platform/hid_library.h"
+#include "tests/app/device_table_fixture.h"
 #include "tests/app/serial_journey.h"
 #include "tests/app/user_journey.h"
 #include "tests/fakes/fake_opc.h"
@@ -632,26 +633,6 @@ TEST_F(RunTimeDeviceDialogJourney, TheTemperatureBusKeepsItsReadingsAndSensorsTh
 
 namespace {
 
-// The makers' libraries that a device's dialog needs to open, as fakes, with what releases each
-// binding, so that the libraries are loaded from the test's program folder and no test after
-// finds them bound.
-struct TDialogLibrary {
-  const char* File;
-  void (*Release)();
-};
-const TDialogLibrary kDialogLibraries[] = {
-    {"libcbw32.so", ul::Unload},
-    {"libLabJackUD.so", ljud::Unload},
-    {"libME4000.so", meilhaus::UnloadME4000},
-    {"libME8100.so", meilhaus::UnloadME8100},
-    {"libME1000.so", [] { meilhaus::ME1000Library().Unload(); }},
-    {"libME1400.so", meilhaus::UnloadME1400},
-    {"libME9x_32.so", meilhaus::UnloadME9x},
-    {"libME630.so", meilhaus::UnloadME630},
-    {"libphidget20.so", [] { PhidgetLibrary().Unload(); }},
-    {"libFTLib.so", [] { FtLibrary().Unload(); }},
-};
-
 // The device as the circuit sees it: its ports' pins (name, direction, value, text), its output
 // count, and the hardware component's pins with the values and texts of its outputs.
 struct TDeviceState {
@@ -784,7 +765,8 @@ std::vector<TRowChoices> RowChoices(TDefault_Dlg& dialog) {
   std::vector<TRowChoices> rows;
   for (auto& prop : dialog.Props->Props) {
     if (!prop->Visible()) continue;
-    TRowChoices row{prop->Caption};
+    TRowChoices row;
+    row.Caption = prop->Caption;
     if (auto* combo = dynamic_cast<TComboProp*>(prop.get())) {
       QComboBox* box = combo->Ed()->Combo;
       if (!box->isEnabled()) continue;
@@ -839,34 +821,11 @@ bool SetRow(TDefault_Dlg& dialog, const QString& caption, int value) {
 
 const QString kFakeOpcServer = QStringLiteral("Fake.Server.1");
 
-class RunTimeDeviceDialogTable : public TSerialJourneyFixture {
+class RunTimeDeviceDialogTable : public TDeviceTableFixture {
  protected:
   void SetUp() override {
-    TSerialJourneyFixture::SetUp();
-    InstallDriverLibraryHooks();
-    for (const TDialogLibrary& library : kDialogLibraries) {
-      library.Release();
-      ASSERT_NO_FATAL_FAILURE(UseFakeLibrary(QString::fromLatin1(library.File)));
-    }
-    // Every COM port leads nowhere: a serial device runs without its line.
-    TIniFile ports(Path(QStringLiteral("Settings/SerialPorts.ini")));
-    for (int n = 1; n <= 32; ++n)
-      ports.WriteString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n),
-                        Path(QStringLiteral("no-line")));
-    ASSERT_TRUE(ports.UpdateFile());
-    // A box a device shows for hardware or a library it lacks is answered with its first button.
+    TDeviceTableFixture::SetUp();
     FOpcHost.AddServer(kFakeOpcServer);
-    FPreviousHook = SetDialogHook([this](const TDialogRequest& r) {
-      FBoxes << r.Caption + QStringLiteral(": ") + r.Text;
-      EXPECT_EQ(r.Kind, TDialogKind::Message) << r.Caption.toStdString();
-      return TDialogAnswer{r.Buttons == TMsgButtons::YesNo ? IDYES : IDOK, {}, 0, {}};
-    });
-  }
-  void TearDown() override {
-    SetDialogHook(std::move(FPreviousHook));
-    TSerialJourneyFixture::TearDown();
-    for (const TDialogLibrary& library : kDialogLibraries) library.Release();
-    UnbindHidLibrary();
   }
 
   // In the configuration tree the operator opens the device's settings and `answer` closes
@@ -918,9 +877,6 @@ class RunTimeDeviceDialogTable : public TSerialJourneyFixture {
     });
   }
 
-  TDialogHook FPreviousHook;
-  QStringList FBoxes;
-  TFakeOPCHost FOpcHost;  // a computer with one OPC server, kFakeOpcServer
 };
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "io/opc/opc_client.h"
 #include "io/pin_editor.h"
 #include "platform/hid_library.h"
+#include "tests/app/device_table_fixture.h"
 #include "tests/app/serial_journey.h"
 #include "tests/app/user_journey.h"
 #include "tests/fakes/fake_control.h"
@@ -42,27 +43,6 @@
 
 // A namespace of its own: the test sources are compiled together.
 namespace run_time_pin_dialogs {
-
-// The makers' libraries that the devices' dialogs need, as fakes, with what releases each
-// binding, so that they are loaded from the test's program folder and no test after finds them.
-struct TFakeLibrary {
-  const char* File;
-  void (*Release)();
-};
-const TFakeLibrary kFakeLibraries[] = {
-    {"libcbw32.so", ul::Unload},
-    {"libLabJackUD.so", ljud::Unload},
-    {"libME4000.so", meilhaus::UnloadME4000},
-    {"libME8100.so", meilhaus::UnloadME8100},
-    {"libME1000.so", [] { meilhaus::ME1000Library().Unload(); }},
-    {"libME1400.so", meilhaus::UnloadME1400},
-    {"libME9x_32.so", meilhaus::UnloadME9x},
-    {"libME630.so", meilhaus::UnloadME630},
-    {"libphidget20.so", [] { PhidgetLibrary().Unload(); }},
-    {"libFTLib.so", [] { FtLibrary().Unload(); }},
-    {"libQLIB32.so", [] { QuancomLibrary().Unload(); }},
-    {"libOldaapi32.so", open_layers::Unload},
-};
 
 const QString kFakeOpcServer = QStringLiteral("Fake.Server.1");
 const QString kRunTimeRow = QStringLiteral("Zur Laufzeit einstellbar");
@@ -223,35 +203,12 @@ struct TTally {
   QStringList BoxOnly, NoRunTimeRow, Unsteady, ChangedByConfiguration;
 };
 
-class RunTimePinDialogTable : public TSerialJourneyFixture {
+class RunTimePinDialogTable : public TDeviceTableFixture {
  protected:
   void SetUp() override {
-    TSerialJourneyFixture::SetUp();
-    InstallDriverLibraryHooks();
-    for (const TFakeLibrary& library : kFakeLibraries) {
-      library.Release();
-      ASSERT_NO_FATAL_FAILURE(UseFakeLibrary(QString::fromLatin1(library.File)));
-    }
-    // Every COM port leads nowhere: a serial device runs without its line.
-    TIniFile ports(Path(QStringLiteral("Settings/SerialPorts.ini")));
-    for (int n = 1; n <= 32; ++n)
-      ports.WriteString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n),
-                        Path(QStringLiteral("no-line")));
-    ASSERT_TRUE(ports.UpdateFile());
+    TDeviceTableFixture::SetUp();
     FOpcHost.AddServer(kFakeOpcServer, {QStringLiteral("Tank.Level"), QStringLiteral("Pump.On")});
     FOpcHost.AddServer(QStringLiteral("Fake.Other.1"), {QStringLiteral("Valve")});
-    // A box a device shows for hardware or a library it lacks is answered with its first button.
-    FPreviousHook = SetDialogHook([this](const TDialogRequest& r) {
-      FBoxes << r.Caption + QStringLiteral(": ") + r.Text;
-      EXPECT_EQ(r.Kind, TDialogKind::Message) << r.Caption.toStdString();
-      return TDialogAnswer{r.Buttons == TMsgButtons::YesNo ? IDYES : IDOK, {}, 0, {}};
-    });
-  }
-  void TearDown() override {
-    SetDialogHook(std::move(FPreviousHook));
-    TSerialJourneyFixture::TearDown();
-    for (const TFakeLibrary& library : kFakeLibraries) library.Release();
-    UnbindHidLibrary();
   }
 
   // Pastes a new device of class `cls` into the sheet and puts it down.
@@ -495,11 +452,8 @@ class RunTimePinDialogTable : public TSerialJourneyFixture {
     StopRun(form);
   }
 
-  TDialogHook FPreviousHook;
-  QStringList FBoxes;
   QStringList FFaults;
   TTally FTally;
-  TFakeOPCHost FOpcHost;
 };
 
 // Every registered class; a class that shows only a box (its maker's control is absent here)
