@@ -55,11 +55,7 @@ class TDeviceTableFixture : public TSerialJourneyFixture {
       ports.WriteString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n),
                         Path(QStringLiteral("no-line")));
     ASSERT_TRUE(ports.UpdateFile());
-    FPreviousHook = SetDialogHook([this](const TDialogRequest& r) {
-      FBoxes << r.Caption + QStringLiteral(": ") + r.Text;
-      EXPECT_EQ(r.Kind, TDialogKind::Message) << r.Caption.toStdString();
-      return TDialogAnswer{r.Buttons == TMsgButtons::YesNo ? IDYES : IDOK, {}, 0, {}};
-    });
+    FPreviousHook = SetDialogHook(FirstButtonAnswers(FBoxes));
   }
   void TearDown() override {
     SetDialogHook(std::move(FPreviousHook));

@@ -389,6 +389,16 @@ class TJourneyWithClasses : public TMainWindowFixture {
 using TPanelJourneyFixture =
     TJourneyWithClasses<RegisterLogicClasses, RegisterAnalogClasses, RegisterPanelLinkClasses>;
 
+// Answers every box with its first button (Yes where it asks Yes or No) and notes it in `boxes`
+// as "caption: text": for devices that say which hardware or library they lack.
+inline TDialogHook FirstButtonAnswers(QStringList& boxes) {
+  return [&boxes](const TDialogRequest& r) {
+    boxes << r.Caption + QStringLiteral(": ") + r.Text;
+    EXPECT_EQ(r.Kind, TDialogKind::Message) << r.Caption.toStdString();
+    return TDialogAnswer{r.Buttons == TMsgButtons::YesNo ? IDYES : IDOK, {}, 0, {}};
+  };
+}
+
 // The main window with every class library and the I/O hooks: the journeys with devices.
 class TDeviceJourneyFixture : public TMainWindowFixture {
  protected:

@@ -167,11 +167,7 @@ class DeviceDialogUntouched : public TDeviceJourneyFixture {
     ASSERT_NO_FATAL_FAILURE(UseFakeLibrary(QStringLiteral("ftdi/libftdi1.so.2")));
     // A box a device shows for the hardware or library it lacks is answered with its first
     // button.
-    FPreviousHook = SetDialogHook([this](const TDialogRequest& r) {
-      FBoxes << r.Caption + QStringLiteral(": ") + r.Text;
-      EXPECT_EQ(r.Kind, TDialogKind::Message) << r.Caption.toStdString();
-      return TDialogAnswer{r.Buttons == TMsgButtons::YesNo ? IDYES : IDOK, {}, 0, {}};
-    });
+    FPreviousHook = SetDialogHook(FirstButtonAnswers(FBoxes));
   }
   void TearDown() override {
     SetDialogHook(std::move(FPreviousHook));
