@@ -92,7 +92,8 @@ void InstallCompilerHooks(TForm1& form) {
     return files;
   };
   CompilerHooks.PanelHelpAndIcon = [] {
-    return Frontplatte ? QStringList{Frontplatte->HelpFile, Frontplatte->IconPath()} : QStringList();
+    if (!Frontplatte) return QStringList();
+    return QStringList{Frontplatte->HelpFile, Frontplatte->IconPath()};
   };
   MainWindowHooks.SaveHardwareIni = [&form](int32_t) {
     WriteHardwareIniFile(form.TopSheet, HardwareIniFile(ExeDir));
