@@ -61,11 +61,10 @@ TEST(ModuleSims, EveryModuleAnswersItsDeviceOnAPty) {
   }
 }
 
-// The interface holds its answer back past its answer time (the simulator is silent, and the
-// test sends the answer later), as behind a USB serial adapter: the device gives the command up,
-// and the answer, which comes before the next command goes out, fills the input that command
-// asked for, never the other one; the next commands fill both inputs. Every step waits for its
-// event.
+// The interface holds its answers back past their answer time (the simulator is silent, and the
+// test sends the answers later), as behind a USB serial adapter: the device gives the command up
+// and asks again for the same input, and the late answers fill the input those commands asked
+// for, never the other one; the next commands fill both inputs. Every step waits for its event.
 TEST(ModuleSims, FischertechnikAnswerHeldBackIsTakenForItsOwnChannelBeforeTheNextCommand) {
   auto waitFor = [](const std::function<bool()>& done) {
     QElapsedTimer t;
@@ -96,14 +95,16 @@ TEST(ModuleSims, FischertechnikAnswerHeldBackIsTakenForItsOwnChannelBeforeTheNex
     b.Exchange();
     EXPECT_EQ(sim.Log().size(), d.CommandSize) << "one command out at a time";
     b.Advance(21);
-    b.Exchange();  // the answer is overdue: the command is given up
-    EXPECT_EQ(sim.Log().size(), d.CommandSize) << "the next command waits for a late answer";
-    // The late answer to the first command, which asked for EY: 75 %. The simulator takes its
-    // commands in turn, so it answers again once the late answer is in.
+    b.Exchange();  // the answer is overdue: the command is given up and asked again
+    ASSERT_TRUE(waitFor([&] { return sim.Log().size() == 2 * d.CommandSize; }));
+    EXPECT_EQ(sim.Log().mid(d.CommandSize), sim.Log().left(d.CommandSize))
+        << "a command given up is asked again for the same input";
+    // The late answers to both commands, which asked for EY: 75 %. The simulator answers the
+    // commands after them.
     const QByteArray late = d.Inputs + Hex("0300");
     sim.Command(QStringLiteral("talk"));
-    sim.Command(QStringLiteral("raw ") + QString::fromLatin1(late.toHex()));
-    ASSERT_TRUE(waitFor([&] { return comm.InQueCount() >= late.size(); }));
+    sim.Command(QStringLiteral("raw ") + QString::fromLatin1((late + late).toHex()));
+    ASSERT_TRUE(waitFor([&] { return comm.InQueCount() >= 2 * late.size(); }));
     exchange();
     EXPECT_EQ(b.In(d.EX + 1), 75.0L) << "the late answer was not taken";
     for (int i = 0; i < 10 && !(b.In(d.EX) == 25.0L && b.In(d.EX + 1) == 50.0L); ++i) {
