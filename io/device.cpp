@@ -689,7 +689,8 @@ bool TIOInterface::RestartIfChanged(const std::function<void()>& preset) {
   for (size_t p = 0; p < Ports.size(); ++p)
     for (size_t i = 0; i < Ports[p]->Pins.size(); ++i) {
       TPin& pin = *Ports[p]->Pins[i];
-      if (!kept[p][i] || pin.Direction == 1) continue;
+      // A start that built its ports anew keeps nothing of before.
+      if (p >= kept.size() || i >= kept[p].size() || !kept[p][i] || pin.Direction == 1) continue;
       const TPin& was = now.Pins[p][i];
       pin.Value = was.Value;
       pin.StringValue = was.StringValue;

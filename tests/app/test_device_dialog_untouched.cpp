@@ -33,19 +33,6 @@ QByteArray BytesOfFile(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Equal but for at most the eight bytes of the front-panel window's place and size, which the
-// window manager may have moved since.
-bool SameButForTheWindowPlace(const QByteArray& a, const QByteArray& b) {
-  if (a.size() != b.size()) return false;
-  qsizetype first = -1, last = -1;
-  for (qsizetype i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) {
-      if (first < 0) first = i;
-      last = i;
-    }
-  return first < 0 || last - first < 8;
-}
-
 // Where two records part: the offset and the bytes around it, as each has them.
 std::string FirstDifference(const QByteArray& now, const QByteArray& was) {
   qsizetype at = 0;

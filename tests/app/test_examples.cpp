@@ -18,14 +18,6 @@
 
 namespace {
 
-std::vector<std::string> ExampleNames() {
-  std::vector<std::string> names;
-  for (const QString& name : QDir(SourcePath(QStringLiteral("examples")))
-                                 .entryList({QStringLiteral("*.prj")}, QDir::Files))
-    names.push_back(name.toStdString());
-  return names;
-}
-
 class EveryExample : public TDeviceJourneyFixture, public testing::WithParamInterface<std::string> {
  protected:
   // The first run is long enough for the display ticks and the slower timers; the second one

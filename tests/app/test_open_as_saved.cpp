@@ -34,19 +34,6 @@ QByteArray Replaced(QByteArray bytes, const QByteArray& from, const QByteArray& 
   return at < 0 ? bytes : bytes.replace(at, from.size(), to);
 }
 
-// Equal but for at most the eight bytes of the front-panel window's place and size, which the
-// window manager may have moved since.
-bool SameButForTheWindowPlace(const QByteArray& a, const QByteArray& b) {
-  if (a.size() != b.size()) return false;
-  qsizetype first = -1, last = -1;
-  for (qsizetype i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) {
-      if (first < 0) first = i;
-      last = i;
-    }
-  return first < 0 || last - first < 8;
-}
-
 QByteArray StoredText(const char* text) {
   return QByteArray(1, char(6)) + char(std::strlen(text)) + text;
 }

@@ -283,14 +283,6 @@ TEST_F(UntouchedDialogsJourney, EveryClassKeepsItsRecordThroughItsDialogsConfirm
 
 namespace {
 
-std::vector<std::string> ExampleNames() {
-  std::vector<std::string> names;
-  for (const QString& name : QDir(SourcePath(QStringLiteral("examples")))
-                                 .entryList({QStringLiteral("*.prj")}, QDir::Files))
-    names.push_back(name.toStdString());
-  return names;
-}
-
 class UntouchedExampleDialogs : public TDeviceJourneyFixture,
                                 public testing::WithParamInterface<std::string> {
  protected:

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+#include <string>
+#include <vector>
 
 #include "core/class_registry.h"
 #include "core/pins.h"
@@ -16,6 +18,7 @@
 #include "editor/project_files.h"
 #include "editor/segment.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/source_path.h"
 
 // Keys go where the user's keys go: to the focus widget of the active window.
 inline QWidget* KeyTarget(QWidget* window) {
@@ -122,3 +125,25 @@ class TUserJourney : public TMainWindowFixture {
     form.SB_Standard->click();
   }
 };
+
+// The file names of every example project.
+inline std::vector<std::string> ExampleNames() {
+  std::vector<std::string> names;
+  for (const QString& name : QDir(SourcePath(QStringLiteral("examples")))
+                                 .entryList({QStringLiteral("*.prj")}, QDir::Files))
+    names.push_back(name.toStdString());
+  return names;
+}
+
+// Equal but for at most the eight bytes of the front-panel window's place and size, which the
+// window manager may have moved since.
+inline bool SameButForTheWindowPlace(const QByteArray& a, const QByteArray& b) {
+  if (a.size() != b.size()) return false;
+  qsizetype first = -1, last = -1;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  return first < 0 || last - first < 8;
+}
