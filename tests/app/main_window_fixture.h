@@ -468,6 +468,20 @@ class TDeviceJourneyFixture : public TMainWindowFixture {
     ASSERT_TRUE(*shown);
   }
 
+  // Picks `entry` in the dialog's drop-down row `caption`.
+  static void PickIn(TDefault_Dlg* dialog, const QString& caption, const QString& entry) {
+    for (auto& prop : dialog->Props->Props)
+      if (auto* row = dynamic_cast<TComboProp*>(prop.get()); row && prop->Caption == caption) {
+        ASSERT_GE(row->Ed()->Combo->findText(entry), 0) << entry.toStdString();
+        Pick(*row, entry);
+        return;
+      }
+    ADD_FAILURE() << "no row " << caption.toStdString();
+  }
+  static void PickCom(TDefault_Dlg* dialog, const QString& com) {
+    PickIn(dialog, QStringLiteral("COM"), com);
+  }
+
   // Ticks the dialog's "Zur Laufzeit einstellbar" row: the configuration tree then offers the
   // device during a run.
   static void AllowAtRunTime(TDefault_Dlg* dialog) {

@@ -43,20 +43,6 @@ namespace {
 
 class RunTimeDeviceDialogJourney : public TSerialJourneyFixture {
  protected:
-  // Picks `entry` in the dialog's drop-down row `caption`.
-  static void PickIn(TDefault_Dlg* dialog, const QString& caption, const QString& entry) {
-    for (auto& prop : dialog->Props->Props)
-      if (auto* row = dynamic_cast<TComboProp*>(prop.get()); row && prop->Caption == caption) {
-        ASSERT_GE(row->Ed()->Combo->findText(entry), 0) << entry.toStdString();
-        Pick(*row, entry);
-        return;
-      }
-    ADD_FAILURE() << "no row " << caption.toStdString();
-  }
-  static void PickCom(TDefault_Dlg* dialog, const QString& com) {
-    PickIn(dialog, QStringLiteral("COM"), com);
-  }
-
   // During a run the operator opens the hardware connections with the front panel's button and
   // gives the device of `hw` alone the COM port `com`.
   static void ConnectDuringRun(TBTHardware& hw, int32_t com) {

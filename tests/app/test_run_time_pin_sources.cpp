@@ -62,16 +62,6 @@ QString Frame(uint8_t code) {
 
 class RunTimePinSourceTable : public TSerialJourneyFixture {
  protected:
-  static void PickCom(TDefault_Dlg* dialog, const QString& com) {
-    for (auto& prop : dialog->Props->Props)
-      if (auto* row = dynamic_cast<TComboProp*>(prop.get());
-          row && prop->Caption == QStringLiteral("COM")) {
-        ASSERT_GE(row->Ed()->Combo->findText(com), 0) << com.toStdString();
-        Pick(*row, com);
-        return;
-      }
-    ADD_FAILURE() << "no COM row";
-  }
   // Sets the dialog's "Adresse" row to `address`; it must be open to the operator.
   static void MoveAddress(TDefault_Dlg* dialog, int32_t address) {
     for (auto& prop : dialog->Props->Props)
