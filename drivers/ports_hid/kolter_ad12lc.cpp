@@ -120,8 +120,11 @@ void TAD12LC::TakeRows() {
 }
 
 void TAD12LC::SetKonfigData() {
+  const uint8_t programmed = ControlWord;
   TPortCard::SetKonfigData();
-  ResetOutputs();
+  // Only a new direction reprograms the chip: the mode word clears its output latches, and a
+  // conversion under way would start again.
+  if (ControlWord != programmed) ResetOutputs();
 }
 
 }  // namespace kolter_ad12lc

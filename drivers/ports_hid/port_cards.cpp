@@ -54,7 +54,6 @@ void TTypedPortCard::TakeRows() {
   if (CardType == TypeIndex) return;
   CardType = uint8_t(TypeIndex);
   BuildPorts(CardType);
-  StartRebuiltPorts();
 }
 
 void TTypedPortCard::writeToStream(TStream& stream, TWriter& writer) {
@@ -64,11 +63,14 @@ void TTypedPortCard::writeToStream(TStream& stream, TWriter& writer) {
 }
 
 void TTypedPortCard::readFromStream(TStream& stream, TReader& reader) {
-  CardType = uint8_t(ReadCardType(reader, TypeCount()));
-  BuildPorts(CardType);
+  // Ports of the type read go on, running as they run (a dialog cancelled during a run): the
+  // record gives them their settings and pins.
+  const uint8_t type = uint8_t(ReadCardType(reader, TypeCount()));
+  if (type != CardType) {
+    CardType = type;
+    BuildPorts(CardType);
+  }
   ReadTypeSettings(reader);
   TPortCard::readFromStream(stream, reader);
-  // A dialog cancelled during a run reads the card back into new ports.
-  StartRebuiltPorts();
 }
 

@@ -72,8 +72,7 @@ class TTypedPortCard : public TPortCard {
   void writeToStream(TStream& stream, TWriter& writer) override;
   void readFromStream(TStream& stream, TReader& reader) override;
   // Frees the ports and builds those of the type, pin list included; a type beyond the list
-  // leaves the card without. Confirming or cancelling the dialog rebuilds them, during a run
-  // too, when the new ports join the run.
+  // leaves the card without. Only another type builds them: a run holds the type still.
   virtual void BuildPorts(uint8_t type) = 0;
   // The types are 0 .. TypeCount() - 1; a record with another one is damaged and not read.
   virtual int32_t TypeCount() const = 0;

@@ -255,6 +255,8 @@ void TLCD::SetKonfigData() {
   DialogScreen = std::max(0, d->cbScreen->currentIndex());
   ClearAtStop = d->cb_clearOnStop->isChecked();
   PropagateBaseAddress();
+  // The form's inserts are copies: a running display shows its inputs through them too.
+  BindInserts(Running);
 }
 
 int32_t TLCD::RequestPortAccess() { return GrantCardPorts(BaseAddress, 4); }
@@ -278,6 +280,8 @@ void TLCD::readFromStream(TStream& stream, TReader& reader) {
   for (auto& screen : Screens) screen->ReadInserts(reader);
   ClearAtStop = reader.ReadBoolean();
   Reserved = reader.ReadInteger();
+  // Read back during a run (a cancelled form), the inserts and the input pins are new.
+  BindInserts(Running);
 }
 
 void TLCD::BindInserts(bool bind) {

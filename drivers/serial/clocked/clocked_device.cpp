@@ -33,3 +33,7 @@ void TOwnLineInterface::RestartWithOutputsOff() {
   TIOInterface::ResetOutputs();
   if (!wasRunning) SimStop();
 }
+
+void TOwnLineInterface::ClearOutputsBetweenRuns() {
+  if (!Running) ResetOutputs();
+}

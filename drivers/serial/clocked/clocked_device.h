@@ -29,6 +29,9 @@ class TOwnLineInterface : public TIniNumbered<TNumberedDevice<TIOInterface>, kOw
   // Stops and starts the device, so that the port is opened again and the outputs are sent
   // anew, with every output pin at 0; a device that was not running is left stopped.
   void RestartWithOutputsOff();
+  // What confirming the dialog adds: between runs, RestartWithOutputsOff. A running device goes
+  // on as it runs; the run starts it again when its settings changed.
+  void ClearOutputsBetweenRuns();
   void PrepareRows() override;
   void AddRows(TPropScrollbox& props) override;
 

@@ -31,7 +31,7 @@ void TCOM_D::ResetOutputs() { RestartWithOutputsOff(); }
 
 void TCOM_D::SetKonfigData() {
   TOwnLineInterface::SetKonfigData();
-  ResetOutputs();
+  ClearOutputsBetweenRuns();
 }
 
 void TCOM_D::readFromStream(TStream& stream, TReader& reader) {

@@ -212,7 +212,7 @@ void TVModul::ResetOutputs() { RestartWithOutputsOff(); }
 
 void TVModul::SetKonfigData() {
   TOwnLineInterface::SetKonfigData();
-  ResetOutputs();
+  ClearOutputsBetweenRuns();
 }
 
 void TVModulUSB::Create() {
