@@ -237,15 +237,21 @@ TEST_F(KolterCards, AnalogCardKeepsItsSettlingWaitAfterItsDialogDuringARun) {
     run.H.Configure([&](TDefault_Dlg* d) { confirm ? d->OKBtn->click() : d->reject(); });
     SimRunning = false;
     for (const auto& port : run.H.Device().Ports) EXPECT_TRUE(port->Running);
-    // The rebuilt converter selects channel 1 and waits its settling time, running cycles.
+    // The converter goes on where it stood: its next select step waits its settling time,
+    // running cycles.
     int32_t passes = 0;
     run.H.Hardware().SetWaitCallback([&passes] {
       ++passes;
       TComponentBench::Advance(1);
     });
-    const std::vector<TAccess> cycle = run.Cycle();
-    ASSERT_GE(cycle.size(), 2u);
-    EXPECT_EQ(cycle[1], W(0x0304, 1));
+    bool selected = false;
+    for (int32_t step = 0; step < 4 && !selected; ++step) {
+      passes = 0;
+      const std::vector<TAccess> cycle = run.Cycle();
+      ASSERT_GE(cycle.size(), 2u);
+      selected = cycle[1].Kind == TAccess::WriteByte && cycle[1].Port == 0x0304;
+    }
+    ASSERT_TRUE(selected) << "no channel selected";
     EXPECT_GT(passes, 0) << "the select step's wait";
   }
   run.Stop();
