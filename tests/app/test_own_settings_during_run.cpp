@@ -73,8 +73,10 @@ class OwnSettingsDuringRun : public TSerialJourneyFixture {
 
   // The user's OK, or Cancel, of the device's dialog or form, nothing changed in it.
   static void Answer(QDialog* dialog, bool confirm) {
-    if (auto* lcd = dynamic_cast<TLCDDlg*>(dialog)) return (confirm ? lcd->OKBtn : lcd->Button2)->click();
-    if (auto* d = dynamic_cast<TDefault_Dlg*>(dialog)) return (confirm ? d->OKBtn : d->Button1)->click();
+    if (auto* lcd = dynamic_cast<TLCDDlg*>(dialog))
+      return (confirm ? lcd->OKBtn : lcd->Button2)->click();
+    if (auto* d = dynamic_cast<TDefault_Dlg*>(dialog))
+      return (confirm ? d->OKBtn : d->Button1)->click();
     ADD_FAILURE() << "a dialog the test does not know";
     dialog->reject();
   }
@@ -108,6 +110,13 @@ class OwnSettingsDuringRun : public TSerialJourneyFixture {
     Frontplatte->InternalBtn->click();
     ASSERT_TRUE(*tree) << "no configuration tree";
     ASSERT_TRUE(*opened) << "the device's dialog did not open from the tree";
+  }
+
+  // The switch drafted at the height y; nullptr when there is none.
+  static TIOBauteil* SwitchAt(TPlatine& sheet, int32_t y) {
+    for (TIOBauteil* s : All(sheet, "TBTSchalter"))
+      if (s->Y >= y - 100 && s->Y < y + 1000) return s;
+    return nullptr;
   }
 
   static void Click(TSchalter& element) {
@@ -273,7 +282,7 @@ struct TClockedCase {
   double Shown;
 };
 
-std::shared_ptr<TLineModule> MakeModule(const TClockedCase& c) {
+std::shared_ptr<TLineModule> MakeClockedModule(const TClockedCase& c) {
   std::shared_ptr<TLineModule> module;
   switch (c.Kind) {
     case TModuleKind::Kolter: module = std::make_shared<TKolterModule>(); break;
@@ -287,7 +296,7 @@ std::shared_ptr<TLineModule> MakeModule(const TClockedCase& c) {
   return module;
 }
 
-TKolterModule& Kolter(TLineModule& m) { return static_cast<TKolterModule&>(m); }
+TKolterModule& KolterOf(TLineModule& m) { return static_cast<TKolterModule&>(m); }
 
 // The longest run of consecutive edges within one cycle of the run.
 size_t EdgesInOneCycle(const std::vector<int32_t>& cycles, size_t from) {
@@ -311,7 +320,7 @@ size_t EdgesInOneCycle(const std::vector<int32_t>& cycles, size_t from) {
 // reaches the module.
 TEST_F(OwnSettingsDuringRun, ClockedModulesGoOnExchangingAfterTheirDialogDuringARun) {
   const auto bits = [](uint32_t inputs) {
-    return [inputs](TLineModule& m) { Kolter(m).Inputs = inputs; };
+    return [inputs](TLineModule& m) { KolterOf(m).Inputs = inputs; };
   };
   const auto fullScale = [](TLineModule& m) {
     static_cast<TVModulADModule&>(m).Channels.fill(0xFFFF);
@@ -343,7 +352,7 @@ TEST_F(OwnSettingsDuringRun, ClockedModulesGoOnExchangingAfterTheirDialogDuringA
   for (const TClockedCase& c : cases) {
     for (const bool confirm : {true, false}) {
       SCOPED_TRACE(std::string(c.Class) + ", " + AnswerName(confirm));
-      std::shared_ptr<TLineModule> module = MakeModule(c);
+      std::shared_ptr<TLineModule> module = MakeClockedModule(c);
       auto watch = std::make_shared<TModuleWatch>();
       watch->Sheet = form.TopSheet;
       SerialLineFactory = [module, watch](const QString& path) -> std::unique_ptr<TSerialLine> {
@@ -358,9 +367,7 @@ TEST_F(OwnSettingsDuringRun, ClockedModulesGoOnExchangingAfterTheirDialogDuringA
       if (drives) draft.AddSwitches(*placed, 1, {200, y}, 500);
       TBTHardware* hw = PasteDown(draft);
       ASSERT_TRUE(hw);
-      TIOBauteil* switchComponent = nullptr;
-      for (TIOBauteil* s : All(sheet, "TBTSchalter"))
-        if (s->Y >= y - 100 && s->Y < y + 1000) switchComponent = s;
+      TIOBauteil* switchComponent = SwitchAt(sheet, y);
       ASSERT_EQ(switchComponent != nullptr, drives);
       ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [](TDefault_Dlg* dialog) {
         PickCom(dialog, QStringLiteral("COM 1"));
@@ -369,13 +376,12 @@ TEST_F(OwnSettingsDuringRun, ClockedModulesGoOnExchangingAfterTheirDialogDuringA
 
       StartRun(form);
       TLineModule& m = *module;
-      // The circuit turns its output on, and the module takes it.
       // The last output transfer, once one has come that `differs` accepts.
-      const auto sentOnce = [&](const std::function<bool(uint32_t)>& differs) -> std::optional<uint32_t> {
+      const auto sentOnce = [&](const std::function<bool(uint32_t)>& differs) {
         std::optional<uint32_t> last;
         QTest::qWaitFor(
             [&] {
-              const auto t = Kolter(m).Transfers();
+              const auto t = KolterOf(m).Transfers();
               if (!t.empty() && t.back().Bits == c.OutBits && differs(t.back().Value))
                 last = t.back().Value;
               return last.has_value();
@@ -383,6 +389,7 @@ TEST_F(OwnSettingsDuringRun, ClockedModulesGoOnExchangingAfterTheirDialogDuringA
             5000);
         return last;
       };
+      // The circuit turns its output on, and the module takes it.
       uint32_t sent = 0;
       if (drives) {
         std::optional<uint32_t> first;
@@ -401,7 +408,7 @@ TEST_F(OwnSettingsDuringRun, ClockedModulesGoOnExchangingAfterTheirDialogDuringA
       }
       Cycles(form, 20);
       const int32_t opens = watch->Opens;
-      const size_t frames = c.Kind == TModuleKind::Lines ? 0 : Kolter(m).Frames.size();
+      const size_t frames = c.Kind == TModuleKind::Lines ? 0 : KolterOf(m).Frames.size();
       const size_t events = m.Events.size();
       const size_t edges = watch->EdgeCycles.size();
       ASSERT_NO_FATAL_FAILURE(AnswerDuringRun(*hw, confirm));
@@ -410,13 +417,14 @@ TEST_F(OwnSettingsDuringRun, ClockedModulesGoOnExchangingAfterTheirDialogDuringA
       EXPECT_EQ(watch->Opens, opens) << "the port was opened again";
       if (c.Kind == TModuleKind::Lines) {
         int32_t fell = 0;
-        for (size_t i = events; i < m.Events.size(); ++i) fell += m.Events[i].Edge == TEdge::DtrDown;
+        for (size_t i = events; i < m.Events.size(); ++i)
+          fell += m.Events[i].Edge == TEdge::DtrDown;
         EXPECT_EQ(fell, 0) << "DTR fell";
       } else {
         int32_t resets = 0, outputs = 0;
-        for (size_t i = frames; i < Kolter(m).Frames.size(); ++i) {
-          resets += Kolter(m).Frames[i].Bits == 0;
-          outputs += c.OutBits > 0 && Kolter(m).Frames[i].Bits == c.OutBits;
+        for (size_t i = frames; i < KolterOf(m).Frames.size(); ++i) {
+          resets += KolterOf(m).Frames[i].Bits == 0;
+          outputs += c.OutBits > 0 && KolterOf(m).Frames[i].Bits == c.OutBits;
         }
         EXPECT_EQ(resets, 0) << "reset strobes";
         EXPECT_EQ(outputs, 0) << "output transfers";
@@ -480,11 +488,11 @@ struct TCardCase {
 };
 
 template <class M, class... A>
-std::function<std::unique_ptr<TCardModel>(uint16_t)> ModelOf(A... args) {
+std::function<std::unique_ptr<TCardModel>(uint16_t)> CardModelOf(A... args) {
   return [=](uint16_t base) { return std::make_unique<M>(base, args...); };
 }
 template <class M>
-M& As(TCardModel& m) {
+M& CardModelAs(TCardModel& m) {
   return static_cast<M&>(m);
 }
 
@@ -497,25 +505,25 @@ M& As(TCardModel& m) {
 // the card's output register, and the AD12LC's 8255 is not programmed again.
 TEST_F(OwnSettingsDuringRun, KolterCardsGoOnExchangingAfterTheirDialogDuringARun) {
   const std::vector<TCardCase> cases = {
-      {"TPCIDigitalkarte", "E000", ModelOf<TKolterDigitalModel>(), 0, 0,
-       [](TCardModel& m) { As<TKolterDigitalModel>(m).Inputs = {0xFE, 0xFF}; }, 5.0,
-       [](TCardModel& m) { return uint32_t(As<TKolterDigitalModel>(m).Outputs); }},
+      {"TPCIDigitalkarte", "E000", CardModelOf<TKolterDigitalModel>(), 0, 0,
+       [](TCardModel& m) { CardModelAs<TKolterDigitalModel>(m).Inputs = {0xFE, 0xFF}; }, 5.0,
+       [](TCardModel& m) { return uint32_t(CardModelAs<TKolterDigitalModel>(m).Outputs); }},
       // Its digital output after the four D/A outputs, its digital input after 16 channels.
-      {"TPCIAnalogkarte", "E100", ModelOf<TKolterAnalogModel>(), 4, 16,
-       [](TCardModel& m) { As<TKolterAnalogModel>(m).DigitalIn = 0x02; }, 5.0,
-       [](TCardModel& m) { return uint32_t(As<TKolterAnalogModel>(m).DigitalOut); }},
-      {"TCounter1", "C000", ModelOf<TKolterCounterModel>(), 0, 0,
-       [](TCardModel& m) { As<TKolterCounterModel>(m).Counts[0] = 1234; }, 1234.0,
-       [](TCardModel& m) { return uint32_t(As<TKolterCounterModel>(m).Outputs); }},
-      {"TDAC416", "D000", ModelOf<TKolterDacModel>(true), 4, -1, nullptr, 0,
-       [](TCardModel& m) { return uint32_t(As<TKolterDacModel>(m).Digital); }},
-      {"TADGVT", "0300", ModelOf<TAdgvtModel>(), -1, 0,
-       [](TCardModel& m) { As<TAdgvtModel>(m).Results.fill(0xFFFF); }, NAN, nullptr},
-      {"TAD12LC", "0300", ModelOf<TWatchedAd12lcModel>(), -1, 16,
-       [](TCardModel& m) { As<TAd12lcModel>(m).Lines = 0x01; }, 5.0, nullptr},
-      {"TOpto3", "0300", ModelOf<TOpto3Model>(), 0, 0,
-       [](TCardModel& m) { As<TOpto3Model>(m).Inputs = {0xFE, 0xFF}; }, 5.0,
-       [](TCardModel& m) { return uint32_t(As<TOpto3Model>(m).Outputs); }},
+      {"TPCIAnalogkarte", "E100", CardModelOf<TKolterAnalogModel>(), 4, 16,
+       [](TCardModel& m) { CardModelAs<TKolterAnalogModel>(m).DigitalIn = 0x02; }, 5.0,
+       [](TCardModel& m) { return uint32_t(CardModelAs<TKolterAnalogModel>(m).DigitalOut); }},
+      {"TCounter1", "C000", CardModelOf<TKolterCounterModel>(), 0, 0,
+       [](TCardModel& m) { CardModelAs<TKolterCounterModel>(m).Counts[0] = 1234; }, 1234.0,
+       [](TCardModel& m) { return uint32_t(CardModelAs<TKolterCounterModel>(m).Outputs); }},
+      {"TDAC416", "D000", CardModelOf<TKolterDacModel>(true), 4, -1, nullptr, 0,
+       [](TCardModel& m) { return uint32_t(CardModelAs<TKolterDacModel>(m).Digital); }},
+      {"TADGVT", "0300", CardModelOf<TAdgvtModel>(), -1, 0,
+       [](TCardModel& m) { CardModelAs<TAdgvtModel>(m).Results.fill(0xFFFF); }, NAN, nullptr},
+      {"TAD12LC", "0300", CardModelOf<TWatchedAd12lcModel>(), -1, 16,
+       [](TCardModel& m) { CardModelAs<TAd12lcModel>(m).Lines = 0x01; }, 5.0, nullptr},
+      {"TOpto3", "0300", CardModelOf<TOpto3Model>(), 0, 0,
+       [](TCardModel& m) { CardModelAs<TOpto3Model>(m).Inputs = {0xFE, 0xFF}; }, 5.0,
+       [](TCardModel& m) { return uint32_t(CardModelAs<TOpto3Model>(m).Outputs); }},
   };
   TForm1& form = Launch();
   Frontplatte->Options.InternalBtn = true;
@@ -533,9 +541,7 @@ TEST_F(OwnSettingsDuringRun, KolterCardsGoOnExchangingAfterTheirDialogDuringARun
       if (c.Output >= 0) draft.AddSwitches(*placed, 1, {200, y}, 500, c.Output);
       TBTHardware* hw = PasteDown(draft);
       ASSERT_TRUE(hw);
-      TIOBauteil* switchComponent = nullptr;
-      for (TIOBauteil* s : All(sheet, "TBTSchalter"))
-        if (s->Y >= y - 100 && s->Y < y + 1000) switchComponent = s;
+      TIOBauteil* switchComponent = SwitchAt(sheet, y);
       ASSERT_EQ(switchComponent != nullptr, c.Output >= 0);
       ASSERT_NO_FATAL_FAILURE(EditDevice(*hw, [&c](TDefault_Dlg* dialog) {
         for (auto& prop : dialog->Props->Props)
