@@ -195,10 +195,16 @@ class SharedComLines : public TSerialJourneyFixture {
     QByteArray FPrefix;
   };
 
-  // "String empfangen": a switch on its clock arms each receive.
-  class TTextReceiver : public TLineUser {
+  // The COM receivers, "Byte empfangen", "Zahl empfangen" and "String empfangen": a switch on
+  // the clock arms each receive.
+  enum class TReceived { Byte, Number, Text };
+  class TReceiver : public TLineUser {
    public:
-    TTextReceiver() : TLineUser("TComStringEmpfangen") {}
+    explicit TReceiver(TReceived kind)
+        : TLineUser(kind == TReceived::Byte     ? "TComByteEmpfangen"
+                    : kind == TReceived::Number ? "TComZahlEmpfangen"
+                                                : "TComStringEmpfangen"),
+          FKind(kind) {}
     void Place(TDraft& d, TBTHardware& hw, int32_t& switches) override {
       FClockSwitch = ++switches;
       d.Wire(d.Add("TBTSchalter", {200, hw.Y}, FClockSwitch)->Outputs[0],
@@ -210,10 +216,10 @@ class SharedComLines : public TSerialJourneyFixture {
     }
     void Works(TForm1& form, TPtyPeer& peer) override {
       Ready(form);
-      const QString text = QStringLiteral("T%1").arg(Next());
-      peer.Send(text.toLatin1() + FEnd);
-      EXPECT_TRUE(QTest::qWaitFor([&] { return Text() == text && !Busy(); }, 5000))
-          << "received '" << Text().toStdString() << "', not '" << text.toStdString() << "'";
+      const int32_t n = Next();
+      peer.Send(Sent(n));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == Expected(n) && !Busy(); }, 5000))
+          << "received " << Shown().toStdString() << ", not " << Expected(n).toStdString();
       if (FBaud) EXPECT_EQ(peer.Baud(), FBaud) << "the line's rate";
     }
     void Ready(TForm1& form) override {
@@ -222,18 +228,19 @@ class SharedComLines : public TSerialJourneyFixture {
       EXPECT_TRUE(Busy()) << "no receive pending";
     }
     void Prime(TPtyPeer& peer) override {
-      FPrimed = QStringLiteral("P%1").arg(Next());
-      peer.Send(FPrimed.toLatin1() + FEnd);
-      WaitQueued(int32_t(FPrimed.size() + FEnd.size()));
+      FPrimed = Next();
+      peer.Send(Sent(FPrimed));
+      WaitQueued(int32_t(Sent(FPrimed).size()));
     }
     void Primed() override {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return Text() == FPrimed && !Busy(); }, 5000))
-          << "the text sent meanwhile was lost: '" << Text().toStdString() << "'";
+      EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == Expected(FPrimed) && !Busy(); }, 5000))
+          << "what was sent meanwhile was lost: " << Shown().toStdString();
     }
-    // The sync text, and the line's rate (which the other device on the line then has too).
+    // The line's rate (which the other device on the line then has too), and the sync text.
     bool Change(TDefault_Dlg* dialog) override {
       PickIn(dialog, QStringLiteral("Baud"), QStringLiteral("19200"));
       FBaud = 19200;
+      if (FKind == TReceived::Byte) return true;
       TSyncProp* sync = nullptr;
       for (auto& prop : dialog->Props->Props)
         if (auto* row = dynamic_cast<TSyncProp*>(prop.get())) sync = row;
@@ -254,13 +261,39 @@ class SharedComLines : public TSerialJourneyFixture {
     }
 
    private:
-    QString Text() const { return Hw->Device->Ports.at(0)->Pins.at(0)->StringValue; }
+    // What the peer sends as the n-th value, and what the device then shows.
+    QByteArray Sent(int32_t n) const {
+      switch (FKind) {
+        case TReceived::Byte: return QByteArray(1, char(0x40 + n));
+        case TReceived::Number: return QByteArray::number(n) + ".5" + FEnd;
+        case TReceived::Text: return "T" + QByteArray::number(n) + FEnd;
+      }
+      return {};
+    }
+    QString Expected(int32_t n) const {
+      switch (FKind) {
+        case TReceived::Byte: return QString::number(0x40 + n);
+        case TReceived::Number: return QString::number(n + 0.5);
+        case TReceived::Text: return QStringLiteral("T%1").arg(n);
+      }
+      return {};
+    }
+    QString Shown() const {
+      const TIOPort& port = *Hw->Device->Ports.at(0);
+      switch (FKind) {
+        case TReceived::Byte: return QString::number(port.GetBits16() & 0xFF);
+        case TReceived::Number: return QString::number(double(port.Pins.at(0)->Value));
+        case TReceived::Text: return port.Pins.at(0)->StringValue;
+      }
+      return {};
+    }
     bool Busy() const { return Hw->Device->Ports.at(0)->Pins.back()->IsHigh(); }
+    TReceived FKind;
     int32_t FClockSwitch = 0;
     TSchalter* FClock = nullptr;
     QByteArray FEnd = "\r";
     uint32_t FBaud = 0;  // once changed
-    QString FPrimed;
+    int32_t FPrimed = 0;
   };
 
   // The frequency counter module: every peer it may be on answers its requests with the count
@@ -388,10 +421,21 @@ TEST_F(SharedComLines, TheDeviceBesideAChangedOneOnItsLineGoesOnAndTheChangeTake
        [] { return TUser(new TByteSender); }},
       {"byte sender changed beside a weather sensor", [] { return TUser(new TByteSender); },
        [] { return TUser(new TSensor(6)); }},
-      {"text receiver changed beside a byte sender", [] { return TUser(new TTextReceiver); },
+      {"text receiver changed beside a byte sender",
+       [] { return TUser(new TReceiver(TReceived::Text)); },
        [] { return TUser(new TByteSender); }},
       {"byte sender changed beside a text receiver", [] { return TUser(new TByteSender); },
-       [] { return TUser(new TTextReceiver); }},
+       [] { return TUser(new TReceiver(TReceived::Text)); }},
+      {"number receiver changed beside a byte sender",
+       [] { return TUser(new TReceiver(TReceived::Number)); },
+       [] { return TUser(new TByteSender); }},
+      {"byte sender changed beside a number receiver", [] { return TUser(new TByteSender); },
+       [] { return TUser(new TReceiver(TReceived::Number)); }},
+      {"byte receiver changed beside a byte sender",
+       [] { return TUser(new TReceiver(TReceived::Byte)); },
+       [] { return TUser(new TByteSender); }},
+      {"byte sender changed beside a byte receiver", [] { return TUser(new TByteSender); },
+       [] { return TUser(new TReceiver(TReceived::Byte)); }},
       {"byte sender changed beside a frequency counter", [] { return TUser(new TByteSender); },
        [&] { return TUser(new TCounter(peers())); }},
       {"frequency counter moved beside a byte sender",
@@ -445,7 +489,7 @@ TEST_F(SharedComLines, ADeviceMovedToAnotherLineReleasesTheOneItLeft) {
   const std::function<TUser()> users[] = {
       [] { return TUser(new TSensor(4)); },
       [] { return TUser(new TByteSender); },
-      [] { return TUser(new TTextReceiver); },
+      [] { return TUser(new TReceiver(TReceived::Text)); },
       [this] { return TUser(new TCounter({FPeers[0].get(), FPeers[1].get()})); },
   };
   for (const auto& make : users) {
