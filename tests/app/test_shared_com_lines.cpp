@@ -1,12 +1,13 @@
-// Devices that share a COM line, through the real main window and front panel. Each line's far
-// end is a pseudo-terminal the test holds, which also shows whether the program holds the line
-// open. Two devices on COM 1; during the run the first one is changed through the front panel's
-// configuration button, the configuration tree and its dialog (a setting of its own, then COM 2):
-// the unchanged one still takes a value the peer sent while the dialog was open and one it sends
-// afterwards, and what the circuit then gives it still reaches the peer; the changed one works
-// with its new setting at its next exchange, and on COM 2 once moved there. The run's end
-// releases both lines. A device alone on its line releases it when moved to another one or to
-// "Kein".
+// Devices that share a COM line, through the real main window and front panel: the ELV weather
+// sensors, the COM byte, number and text receivers, the COM byte sender and the frequency counter
+// module. Each line's far end is a pseudo-terminal the test holds, which also shows whether the
+// program holds the line open. Two devices on COM 1; during the run the first one is changed
+// through the front panel's configuration button, the configuration tree and its dialog (a
+// setting of its own, then COM 2): the unchanged one still takes a value the peer sent while the
+// dialog was open and one it sends afterwards, and what the circuit then gives it still reaches
+// the peer; the changed one works with its new setting at its next exchange, and on COM 2 once
+// moved there. The run's end releases both lines. A device alone on its line releases it when
+// moved to another one or to "Kein".
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
