@@ -1,13 +1,13 @@
 // Devices that share a COM line, through the real main window and front panel: the ELV weather
-// sensors, the COM byte, number and text receivers, the COM byte sender and the frequency counter
-// module. Each line's far end is a pseudo-terminal the test holds, which also shows whether the
-// program holds the line open. Two devices on COM 1; during the run the first one is changed
-// through the front panel's configuration button, the configuration tree and its dialog (a
-// setting of its own, then COM 2): the unchanged one still takes a value the peer sent while the
-// dialog was open and one it sends afterwards, and what the circuit then gives it still reaches
-// the peer; the changed one works with its new setting at its next exchange, and on COM 2 once
-// moved there. The run's end releases both lines. A device alone on its line releases it when
-// moved to another one or to "Kein".
+// sensors, the COM byte, number and text receivers, the COM byte sender, the K8056 relay cards
+// and the frequency counter module. Each line's far end is a pseudo-terminal the test holds,
+// which also shows whether the program holds the line open. Two devices on COM 1; during the run
+// the first one is changed through the front panel's configuration button, the configuration
+// tree and its dialog (a setting of its own, then COM 2): the unchanged one still takes a value
+// the peer sent while the dialog was open and one it sends afterwards, and what the circuit then
+// gives it still reaches the peer; the changed one works with its new setting at its next
+// exchange, and on COM 2 once moved there. The run's end releases both lines. A device alone on
+// its line releases it when moved to another one or to "Kein".
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -21,6 +21,7 @@
 #include "core/property_dialog.h"
 #include "core/transfer_dialogs.h"
 #include "drivers/ports_hid/freq_counter_module.h"
+#include "drivers/serial/relay_cards.h"
 #include "drivers/serial/weather_receiver.h"
 #include "io/com_components.h"
 #include "panel/inputs/switch.h"
@@ -194,6 +195,52 @@ class SharedComLines : public TSerialJourneyFixture {
     TSchalter* FSend = nullptr;
     bool FHigh = false;
     QByteArray FPrefix;
+  };
+
+  // A Velleman K8056 relay card at its address: a switch on R1 (the other relays, open, read
+  // high); each change goes out as the card's frame.
+  class TRelayCard : public TLineUser {
+   public:
+    explicit TRelayCard(int32_t address) : TLineUser("TK8056"), FAddress(address) {}
+    void Place(TDraft& d, TBTHardware& hw, int32_t& switches) override {
+      dynamic_cast<TK8056&>(*hw.Device).SetKartenAdresse(FAddress);
+      FSwitch = ++switches;
+      d.Wire(d.Add("TBTSchalter", {200, hw.Y}, FSwitch)->Outputs[0],
+             InputNamed(hw, QStringLiteral("R1")));
+    }
+    void Found(TForm1& form, TBTHardware& hw) override {
+      TLineUser::Found(form, hw);
+      FR1 = SwitchNumbered(form, FSwitch);
+    }
+    void Works(TForm1& form, TPtyPeer& peer) override {
+      peer.Take();
+      Click(form, FR1);
+      FHigh = !FHigh;
+      const uint8_t address = uint8_t(dynamic_cast<TK8056&>(*Hw->Device).KartenAdresse);
+      const uint8_t status = FHigh ? 0xFF : 0x7F;
+      const char frame[] = {0x0D, char(address), 0x42, char(status),
+                            char(-(0x0D + address + 0x42 + status))};
+      EXPECT_TRUE(QTest::qWaitFor([&] { return peer.Received().contains(QByteArray(frame, 5)); },
+                                  5000))
+          << "the peer got " << peer.Received().toHex().toStdString() << ", not "
+          << QByteArray(frame, 5).toHex().toStdString();
+    }
+    bool Change(TDefault_Dlg* dialog) override {
+      for (auto& prop : dialog->Props->Props)
+        if (auto* row = dynamic_cast<TSpinProp*>(prop.get());
+            row && prop->Caption.startsWith(QStringLiteral("Adresse"))) {
+          row->Ed()->Spin->setValue(9);
+          return true;
+        }
+      ADD_FAILURE() << "no address row";
+      return false;
+    }
+
+   private:
+    int32_t FAddress;
+    int32_t FSwitch = 0;
+    TSchalter* FR1 = nullptr;
+    bool FHigh = false;
   };
 
   // The COM receivers, "Byte empfangen", "Zahl empfangen" and "String empfangen": a switch on
@@ -437,6 +484,8 @@ TEST_F(SharedComLines, TheDeviceBesideAChangedOneOnItsLineGoesOnAndTheChangeTake
        [] { return TUser(new TByteSender); }},
       {"byte sender changed beside a byte receiver", [] { return TUser(new TByteSender); },
        [] { return TUser(new TReceiver(TReceived::Byte)); }},
+      {"two relay cards", [] { return TUser(new TRelayCard(1)); },
+       [] { return TUser(new TRelayCard(2)); }},
       {"byte sender changed beside a frequency counter", [] { return TUser(new TByteSender); },
        [&] { return TUser(new TCounter(peers())); }},
       {"frequency counter moved beside a byte sender",
@@ -491,6 +540,7 @@ TEST_F(SharedComLines, ADeviceMovedToAnotherLineReleasesTheOneItLeft) {
       [] { return TUser(new TSensor(4)); },
       [] { return TUser(new TByteSender); },
       [] { return TUser(new TReceiver(TReceived::Text)); },
+      [] { return TUser(new TRelayCard(1)); },
       [this] { return TUser(new TCounter({FPeers[0].get(), FPeers[1].get()})); },
   };
   for (const auto& make : users) {
