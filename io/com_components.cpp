@@ -352,7 +352,7 @@ void TComInterface::SimStart() {
   LastClock = false;
   Armed = false;
   TSerialInterface::SimStart();
-  Comm()->PurgeBuffers();
+  PurgeAtStart(*Comm());
 }
 
 void TComInterface::getKonfigData() {

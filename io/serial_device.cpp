@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <algorithm>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/language.h"
@@ -11,6 +12,10 @@
 
 void FreeSerialPorts() {
   for (auto& port : SerialPorts) port.reset();
+}
+
+void PurgeAtStart(TCate& comm) {
+  if (comm.Users <= 1) comm.PurgeBuffers();
 }
 
 const QStringList& SerialBaudItems() {
@@ -77,8 +82,8 @@ void TSerialInterface::SetComNumber(int32_t n) {
     target->SetParity(previous->Parity());
     target->SetDatabits(previous->Databits());
     target->SetStopbits(previous->Stopbits());
-    // Ports of other devices on the old number keep their object until they move too.
-    previous.reset();
+    // Devices running on the old number go on with its line (and this one until its stop).
+    if (previous->Users == 0) previous.reset();
   }
   ComNumber = int16_t(n);
   BaseAddress = uint16_t(n);
@@ -92,6 +97,11 @@ void TSerialInterface::PropagateBaseAddress() {
 
 void TSerialInterface::SimStart() {
   const std::shared_ptr<TCate> comm = Comm();
+  if (FLine != comm) {
+    ReleaseLine();
+    FLine = comm;
+    ++comm->Users;
+  }
   if (!comm->IsOpen()) InitLineSettings(*comm);
   PropagateBaseAddress();
   if (comm->Port() != ComNumber) {
@@ -107,23 +117,28 @@ void TSerialInterface::SimStart() {
 
 void TSerialInterface::SimStop() {
   TIOInterface::SimStop();
+  ReleaseLine();
+}
+
+void TSerialInterface::ReleaseLine() {
+  const std::shared_ptr<TCate> line = std::exchange(FLine, nullptr);
+  if (!line || --line->Users > 0) return;
   // The closing lets what the devices wrote last leave and drops what came in unread.
-  const std::shared_ptr<TCate> comm = Comm();
-  if (comm->Port() != NoPort) comm->SetPort(NoPort);
+  if (line->Port() != NoPort) line->SetPort(NoPort);
 }
 
 void TSerialInterface::ResetOutputs() {
   PropagateBaseAddress();
-  std::shared_ptr<TCate> comm = Comm();
-  const TPort port = comm->Port();
-  if (port != NoPort) comm->SetPort(NoPort);
-  PropagateBaseAddress();
-  if (comm->Port() != port) comm->SetPort(port);
-  PropagateBaseAddress();
-  // Only what waited at the start: a peer that keeps sending must not keep us here.
-  for (int32_t n = comm->InQueCount(); n > 0; --n) {
-    char dropped;
-    if (comm->Read(&dropped, 1) <= 0) break;
+  const std::shared_ptr<TCate> comm = Comm();
+  // A line other running devices use goes on as it is: what waits there is theirs too.
+  if (comm->Users <= (FLine == comm ? 1 : 0)) {
+    // Closed and opened again.
+    if (comm->Port() != NoPort) comm->SetPort(comm->Port());
+    // Only what waited at the start: a peer that keeps sending must not keep us here.
+    for (int32_t n = comm->InQueCount(); n > 0; --n) {
+      char dropped;
+      if (comm->Read(&dropped, 1) <= 0) break;
+    }
   }
   TIOInterface::ResetOutputs();
 }

@@ -2,7 +2,8 @@
 // The base of every device that talks through a COM port. One serial port object per COM
 // number is shared by every device on that number; the devices' ports hold it too. The table
 // and the ports share ownership, so that giving a number up never leaves a port holding a
-// freed object.
+// freed object. The first running device on a line opens it and the last one closes it: a
+// device started again during a run leaves the line, and what waits on it, to the others.
 #include <QStringList>
 #include <array>
 #include <memory>
@@ -14,6 +15,9 @@
 inline std::array<std::shared_ptr<TCate>, 32> SerialPorts;
 // At program end.
 void FreeSerialPorts();
+// At a device's start, once it has taken its line: drops what waits there, unless other running
+// devices read the line too (then what waits is theirs as much).
+void PurgeAtStart(TCate& comm);
 
 // The line-setting rows every serial dialog shares: indexes into the port object's choices.
 inline int32_t SerialBaudChoice = 0;
@@ -67,4 +71,11 @@ class TSerialInterface : public TIOInterface {
  protected:
   // The line settings of the port object as choice indexes, each held to its choices.
   void SetLineChoices(int32_t baud, int32_t parity, int32_t dataBits, int32_t stopBits);
+
+ private:
+  // Gives back the line the last start took; its last running user closes it.
+  void ReleaseLine();
+  // The port object the last start took: a stop gives back exactly that one, whatever number
+  // the dialog has chosen meanwhile.
+  std::shared_ptr<TCate> FLine;
 };

@@ -124,6 +124,9 @@ class TCate {
   TFlowControl FlowControl = fcDefault;
   bool Multimeter = true;
   bool BisteGDM = false;
+  // The running devices that share this object (see TSerialInterface): the first of them opens
+  // the port, the last closes it.
+  int32_t Users = 0;
   TNotify OnBreak, OnCts, OnDsr, OnRing, OnRlsd, OnRxFlag, OnTxEmpty, OnReceive;
   std::function<void(TCate* sender, uint32_t errors)> OnErr;
   std::function<void(TCate* sender, int32_t count)> OnRxChar;

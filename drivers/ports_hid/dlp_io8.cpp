@@ -32,7 +32,7 @@ void TDLP_IO8Port::SimStart() {
   AwaitingReply = false;
   Request.Clear();
   if (!ComSet(*this)) return;
-  Comm->PurgeBuffers();
+  PurgeAtStart(*Comm);
   SendChar(*Comm, '\\');
 }
 

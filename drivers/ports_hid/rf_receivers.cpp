@@ -58,7 +58,7 @@ void TIR365RFPort::Create() {
 void TIR365RFPort::SimStart() {
   TSerialPort::SimStart();
   Nibbles.clear();
-  if (Comm) Comm->PurgeBuffers();
+  if (Comm) PurgeAtStart(*Comm);
 }
 
 void TIR365RFPort::TakeByte(uint8_t b) {

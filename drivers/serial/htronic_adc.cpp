@@ -46,7 +46,7 @@ void THTronic_USB_ModulAInPort::MachEsJetzt() {
 void THTronic_USB_ModulAInPort::SimStart() {
   Packet.clear();
   TSerialPort::SimStart();
-  if (Comm && Comm->IsOpen()) Comm->PurgeBuffers();
+  if (Comm) PurgeAtStart(*Comm);
   Awaiting = false;
   Request.Clear();
 }

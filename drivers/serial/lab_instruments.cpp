@@ -200,7 +200,7 @@ void TAN80Port::ParseRecord(const QByteArray& record) {
 void TAN80Port::SimStart() {
   TSerialPort::SimStart();
   Buffer.clear();
-  if (Comm) Comm->PurgeBuffers();
+  if (Comm) PurgeAtStart(*Comm);
 }
 
 void TAN80::Create() {

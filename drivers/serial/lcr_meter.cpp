@@ -170,7 +170,7 @@ void TLCR4080DataPort::SimStart() {
   Awaiting = false;
   Request.Clear();
   Buffer.clear();
-  if (Comm) Comm->PurgeBuffers();
+  if (Comm) PurgeAtStart(*Comm);
 }
 
 void TLCR4080::Create() {

@@ -167,6 +167,27 @@ TEST_F(ComComponents, ReceiveValueArmedByTheClockLeavesLaterBytesQueued) {
   h.Stop();
 }
 
+// Two devices on COM3: what waits on the line and the line itself are both devices'. A reset of
+// one leaves them as they are while the other runs, and its stop leaves the line open; alone, a
+// reset drops what waits and the stop closes the line.
+TEST_F(ComComponents, OneDeviceOnASharedLineLeavesTheOthersLineAndWhatWaitsOnIt) {
+  TDeviceHarness reader(QStringLiteral("TComZahlEmpfangen"));
+  TDeviceHarness other(QStringLiteral("TComByteSenden"));
+  ReceiverOnCom3(reader);
+  OnCom3(other);
+  const std::shared_ptr<TCate> line = reader.DeviceAs<TComInterface>().Comm();
+  PeerSends(reader, "12\r");
+  other.Device().ResetOutputs();
+  EXPECT_EQ(line->InQueCount(), 3) << "the reset of the other device dropped what waits";
+  other.Stop();
+  EXPECT_TRUE(line->IsOpen()) << "the other device's stop closed the line";
+  EXPECT_EQ(line->InQueCount(), 3);
+  reader.Device().ResetOutputs();
+  EXPECT_EQ(line->InQueCount(), 0);
+  reader.Stop();
+  EXPECT_FALSE(line->IsOpen());
+}
+
 TEST_F(ComComponents, ReceiveByteShowsBitsTopDownAndBusyAtTheBottom) {
   TDeviceHarness h(QStringLiteral("TComByteEmpfangen"));
   TBTHardware& hw = h.Hardware();
