@@ -189,13 +189,14 @@ const std::vector<TRequestCase>& RequestCases() {
                 Near(b.In(16), (200 + v) * 100.0 / 1024) && Near(b.In(17), (400 + v) * 100.0 / 1024);
        },
        nullptr, kFTLateMs},
-      // The power supply answers its queries and takes its commands without an answer.
+      // The power supply answers its queries and takes its commands without an answer; its
+      // first voltage without decimals, so that a line cut short joins the next into a number.
       {"TMotech_LPS305",
        [](QByteArray& p, int v) {
          QByteArray out;
          for (const QByteArray& r : TakeRequests(p, '\r')) {
            if (r == "VOUT1\r")
-             out += QByteArray::number(10 + v) + ".5\r\n";
+             out += QByteArray::number(10 + v) + "\r\n";
            else if (r == "VOUT2\r")
              out += QByteArray::number(20 + v) + ".25\r\n";
            else if (r == "STATUS\r")
@@ -204,7 +205,7 @@ const std::vector<TRequestCase>& RequestCases() {
          return out;
        },
        [](TModuleBench<>& b, int v) {
-         return Near(b.In(0), 10.5 + v) && Near(b.In(1), 20.25 + v) &&
+         return Near(b.In(0), 10 + v) && Near(b.In(1), 20.25 + v) &&
                 (b.In(2) > 2.5L) == bool(v & 1) && (b.In(3) > 2.5L) == bool(v & 2) &&
                 b.In(6) > 2.5L;
        }},
