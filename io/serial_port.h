@@ -154,7 +154,7 @@ class TCate {
   std::atomic<bool> FStopping{false};
   std::mutex FLock;
   int32_t FSeen = 0;  // input bytes already announced, under FLock
-  uint32_t FReadCount = 0;
+  uint32_t FReadCount = 0;  // only Read, on the main thread, counts
 };
 
 // "NoPort", "COM1" .. "COM9", "\\.\COM10" ...
