@@ -35,13 +35,23 @@ class TReplyDeadline {
 // on their way, each expected within the time that answer took since the oldest request owed
 // went out: they are waited for twice as long (longestMs at most) after the last answer, and only
 // then count as lost.
+// Part of an answer come when its request is given up, or while the answer to a request given up
+// is owed, leaves the answers in doubt: that answer may have been cut short, its rest lost, or
+// its rest may still be on its way, and the bytes after it cannot tell which. Kept, the part would
+// join the next answer into a reading never sent; dropped, its rest would be read as the start
+// of the next. So what has come is kept, to keep the order if the rest comes, and the answers
+// taken are read but not shown (not trusted) until the device asks afresh, none owed any more and
+// what waited dropped.
 class TOwedAnswers {
  public:
   explicit TOwedAnswers(uint32_t longestMs) : FLongestMs(longestMs) {}
 
   uint32_t Count() const { return FCount; }
   void Asked() {
-    if (FCount++ == 0) FSince = GetTickCount();
+    if (FCount++ == 0) {
+      FSince = GetTickCount();
+      FDoubted = false;
+    }
     FWait.Disarm();
   }
   void Answered() {
@@ -55,14 +65,20 @@ class TOwedAnswers {
     if (FCount > 0 && FWait.Expired()) FCount = 0;
     return FCount == 0;
   }
+  // Part of an answer has come, when its request is given up or while one given up is owed.
+  void PartCame() { FDoubted = true; }
+  // Whether an answer taken now may be shown.
+  bool Trusted() const { return !FDoubted; }
   // Forgets every request, as at a start.
   void Clear() {
     FCount = 0;
     FWait.Disarm();
+    FDoubted = false;
   }
 
  private:
   uint32_t FLongestMs;
   uint32_t FCount = 0, FSince = 0;
+  bool FDoubted = false;
   TReplyDeadline FWait;
 };

@@ -57,7 +57,9 @@ inline void SendRequest(TCate& comm, const QByteArray& request, bool bytewise = 
 // may still come, and whichever of the requests owed it then meets answers the same question.
 // So while answers are owed nothing on the line is dropped, not even part of an answer (cut, its
 // tail would join the next answer): the device keeps what has come and takes it for the request
-// asked again. The device asks something else only once no answer is owed (see TOwedAnswers);
+// asked again; but when part of an answer had come at the give-up, the answers are read and not
+// shown until the device asks afresh (see TOwedAnswers, Trusted): that answer may have been cut
+// short. The device asks something else only once no answer is owed (see TOwedAnswers);
 // then what waits belongs to no request and is dropped before the next one goes out, so that a
 // stray byte costs at most the one answer it falls into. A request given up twice with no answer
 // in between counts as unanswered: its answers are lost, and until the line has been quiet for
@@ -98,13 +100,19 @@ class TSerialRequest {
     FDeadline.Arm();
     FOwed.Asked();
   }
-  // Restarts the deadline of the request out: its answer is on its way.
-  void Heard() { FDeadline.Arm(); }
+  // Restarts the deadline of the request out: its answer is on its way. (Once an answer has come,
+  // those still owed are waited for as TOwedAnswers says.)
+  void Heard() {
+    if (FDeadline.Armed()) FDeadline.Arm();
+  }
   void Answered() {
     FDeadline.Disarm();
     FOwed.Answered();
     FUnanswered = 0;
   }
+  // Whether the answer taken may be shown: false after part of an answer came when its request
+  // was given up or while one given up is owed, until the device asks afresh.
+  bool Trusted() const { return FOwed.Trusted(); }
   // True when no answer is owed: the device may ask something else than the request before.
   bool Settled() { return FOwed.Settled(); }
   // True while an answer is owed: what has come of it is kept.
@@ -139,7 +147,10 @@ class TSerialRequest {
   // is owed any more, or serve() asked nothing. While answers are still owed after one has come,
   // `awaiting` stays set and serve() takes them for the same request. A request not answered in
   // time is given up: awaiting is cleared and gaveUp() runs; the device asks the same again
-  // unless its answers count as lost (see TimedOut).
+  // unless its answers count as lost (see TimedOut). Part of an answer come when its request is
+  // given up, or while one given up is owed, puts the answers in doubt (see Trusted); part of one
+  // come when the answers owed count as lost is dropped with what comes until the line is quiet
+  // (see GiveUp).
   template <class TServe, class TGaveUp>
   bool Turn(TCate& comm, bool& awaiting, TServe serve, TGaveUp gaveUp) {
     if (!awaiting) {
@@ -147,17 +158,21 @@ class TSerialRequest {
       serve();
       if (!awaiting) return Settled();
       Asked();
+      FReadMark = comm.ReadCount();
       return false;
     }
     serve();
     if (!awaiting) {
       Answered();
+      FReadMark = comm.ReadCount();
       if (Settled()) return true;
       awaiting = true;
       return false;
     }
+    if (FOwed.Count() > 1 && BytesCame(comm)) FOwed.PartCame();
     if (FDeadline.Armed()) {
       if (!TimedOut()) return false;
+      if (BytesCame(comm)) FOwed.PartCame();
       awaiting = false;
       gaveUp();
       return Settled();
@@ -165,6 +180,7 @@ class TSerialRequest {
     // Owed answers that did not come within their wait count as lost.
     if (!Settled()) return false;
     awaiting = false;
+    if (BytesCame(comm)) GiveUp();
     return true;
   }
   // Forgets the request, the answers owed and any late answer, as at a start.
@@ -176,11 +192,17 @@ class TSerialRequest {
   }
 
  private:
+  // Whether bytes have come since the request or the last answer: read by the device, or waiting.
+  bool BytesCame(TCate& comm) const {
+    return comm.ReadCount() != FReadMark || comm.InQueCount() > 0;
+  }
+
   TReplyDeadline FDeadline;
   uint32_t FQuietMs;
   TOwedAnswers FOwed;
   bool FSettling = false;
   uint32_t FQuietSince = 0, FGaveUpAt = 0, FUnanswered = 0;
+  uint32_t FReadMark = 0;  // the line's read count at the last request or answer
 };
 
 inline void SetLine(TCate& comm, TBaudRate rate, TDataBits bits, TParity parity, TStopBits stop,

@@ -123,6 +123,7 @@ int32_t TCate::Read(char* buffer, int32_t count) {
   if (n < 0) RaiseCommError("Read error", n);
   // The read took the oldest bytes, announced ones first; what arrived meanwhile is new.
   FSeen = std::max(0, FSeen - n);
+  FReadCount += uint32_t(n);
   return n;
 }
 

@@ -75,6 +75,8 @@ class TCate {
   int32_t Write(const char* buffer, int32_t count);
   // Returns at once with what has arrived, up to count.
   int32_t Read(char* buffer, int32_t count);
+  // The bytes read since the object was made, wrapping: whether any came between two moments.
+  uint32_t ReadCount() const { return FReadCount; }
   int32_t InQueCount() const;
   int32_t OutQueCount() const;
   // Drops what was received and not read.
@@ -155,6 +157,7 @@ class TCate {
   std::atomic<bool> FStopping{false};
   std::mutex FLock;
   int32_t FSeen = 0;  // input bytes already announced, under FLock
+  uint32_t FReadCount = 0;  // only Read, on the main thread, counts
 };
 
 // "NoPort", "COM1" .. "COM9", "\\.\COM10" ...

@@ -56,6 +56,8 @@ void TDLP_IO8Port::Reply(TPin& pin) {
   // Only the one reply: those after it are owed to the same query (see TSerialRequest).
   char reply[2];
   if (Comm->Read(reply, expected) < expected) return;
+  AwaitingReply = false;
+  if (!Request.Trusted()) return;
   const auto b0 = uint8_t(reply[0]);
   switch (pin.Option2) {
     case dlpDigital: pin.SetDigital(b0 != 0); break;
@@ -69,7 +71,6 @@ void TDLP_IO8Port::Reply(TPin& pin) {
     }
     default: pin.SetValue(Extended(b0 * 256 + uint8_t(reply[1])) * 5 / 1023); break;
   }
-  AwaitingReply = false;
 }
 
 void TDLP_IO8Port::MachEsJetzt() {

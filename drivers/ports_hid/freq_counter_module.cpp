@@ -88,7 +88,9 @@ void TTezmelFreq::MachEsJetzt() {
   if (IsWaiting() || !Comm() || Comm()->Port() == NoPort) return;
   const TPin* gate = PinAt(*Ports[pCounter], 1);
   GateCode = gate ? uint8_t(gate->RoundValue()) : 0;
-  // A module that sends part of a reply and falls silent is asked again.
+  // A module that sends part of a reply and falls silent is asked again; until it is asked
+  // afresh, the replies read are not shown, as that part may have joined them (see
+  // TSerialRequest).
   Request.Turn(*Comm(), AwaitingReply, [this] { AwaitingReply ? CheckReply() : SendRequest(); },
                [] {});
 }
@@ -116,7 +118,7 @@ void TTezmelFreq::CheckReply() {
   }
   char reply[kReplySize];
   if (comm.Read(reply, kReplySize) != kReplySize) return;
-  DecodeReply(reinterpret_cast<const uint8_t*>(reply));
+  if (Request.Trusted()) DecodeReply(reinterpret_cast<const uint8_t*>(reply));
   AwaitingReply = false;
   LastPoll = now;
 }

@@ -91,8 +91,11 @@ void TIO88DInPort::MachEsJetzt() {
     const int32_t b = CommReadByte(*Comm);
     if (b < 0) break;
     // Garbage without an ETX is not kept beyond a frame's length; the frame it spoils is
-    // dropped at its ETX.
+    // dropped at its ETX. A reply begun again (STX "I") drops the one cut short before it.
     if (Received.size() < 16) Received.append(char(b));
+    const qsizetype size = Received.size();
+    if (size > 2 && uint8_t(Received[size - 2]) == STX && Received[size - 1] == 'I')
+      Received.remove(0, size - 2);
     if (b != ETX) continue;
     const QByteArray& r = Received;
     if (r.size() >= 3 && uint8_t(r[0]) == STX && uint8_t(r.back()) == ETX && r[1] == 'I') {
@@ -178,7 +181,7 @@ void TM232DInPort::MachEsJetzt() {
     Request.Send(*Comm, Bytes({SOH, 'w', CR}));
     return;
   }
-  if (!Request.Collect(*Comm)) return;
+  if (!Request.Collect(*Comm) || !Request.Trusted) return;
   const uint8_t value = HexByteToInt(Request.Chars(1, 2));
   size_t k = 0;
   for (int line = 0; line < 8; ++line)
@@ -209,7 +212,7 @@ void TM232AInPort::MachEsJetzt() {
     Request.Send(*Comm, Bytes({SOH, 'a', uint8_t('0' + Channel), CR}));
     return;
   }
-  if (!Request.Collect(*Comm)) return;
+  if (!Request.Collect(*Comm) || !Request.Trusted) return;
   // Digits that did not arrive count 0.
   const uint16_t raw = uint16_t(HexByteToInt(Request.Chars(2, 2)) +
                                 256 * HexByteToInt(Request.Chars(1, 1)));
@@ -266,6 +269,7 @@ void TM232::MachEsJetzt() {
   // turn comes once none is owed, and only then is a begun answer dropped.
   const auto serve = [&] {
     if (!served.Awaiting) Request.Begin(served.Answer);
+    served.Trusted = Request.Trusted();
     port.MachEsJetzt();
   };
   if (!Request.Turn(*OutPort().Comm, served.Awaiting, serve, [] {})) return;
@@ -346,7 +350,7 @@ void TElvFrameInPort::MachEsJetzt() {
   if (b < 0) return;
   if (Received.size() < 10) Received.append(char(b));
   if (b != EOT) return;
-  SetBits16(Decode());
+  if (Trusted) SetBits16(Decode());
   Awaiting = false;
   Received.clear();
 }
@@ -362,6 +366,7 @@ void TElvFrameDevice::MachEsJetzt() {
   // begun is kept while its answer is owed, and dropped only once none is.
   const auto serve = [&] {
     if (!awaiting) Request.Begin(InPort().Received);
+    InPort().Trusted = Request.Trusted();
     port.MachEsJetzt();
   };
   if (Request.Turn(*OutPort().Comm, awaiting, serve,

@@ -63,6 +63,7 @@ class TM232Request {
   QString Chars(int first, int count) const;
 
   bool Awaiting = false;
+  bool Trusted = true;  // the answer may be shown (see TSerialRequest::Trusted)
   QByteArray Answer;
 };
 
@@ -148,6 +149,7 @@ class TElvFrameInPort : public TSerialDInPort {
   uint8_t Char(int n) const { return n <= Received.size() ? uint8_t(Received[n - 1]) : 0; }
 
   bool Awaiting = false;
+  bool Trusted = true;  // the answer may be shown (see TSerialRequest::Trusted)
   QByteArray Received;
 };
 

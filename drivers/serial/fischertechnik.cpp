@@ -130,18 +130,26 @@ void TFT_Intelligent::MachEsJetzt() {
   LastExchange = now;
   TCate& comm = *MotorPort().Comm;
   const int32_t size = AnswerSize();
-  if (Owed.Count() > 0 && comm.InQueCount() >= size) {
+  const int32_t waiting = comm.InQueCount();
+  const bool read = Owed.Count() > 0 && waiting >= size;
+  const bool late = !read && Answer == TAnswer::Due && Deadline.Expired();
+  // Bytes that are not whole answers when a command is given up, or while one given up is owed:
+  // an answer among them may be cut short (see TOwedAnswers).
+  if (waiting % size != 0 && (late || Owed.Count() > 1)) Owed.PartCame();
+  if (read) {
     uint8_t answer[4];
     if (comm.Read(reinterpret_cast<char*>(answer), size) != size) return;
-    SetInputs(answer);
-    AnalogPort().Value = uint16_t(answer[size - 2] << 8 | answer[size - 1]);
-    // Every command owed asked for the input the command sent last asked for.
-    AnalogPort().Command = LastCommand();
-    AnalogPort().MachEsJetzt();
+    if (Owed.Trusted()) {
+      SetInputs(answer);
+      AnalogPort().Value = uint16_t(answer[size - 2] << 8 | answer[size - 1]);
+      // Every command owed asked for the input the command sent last asked for.
+      AnalogPort().Command = LastCommand();
+      AnalogPort().MachEsJetzt();
+    }
     Owed.Answered();
     Answer = TAnswer::Taken;
     Deadline.Disarm();
-  } else if (Answer == TAnswer::Due && Deadline.Expired()) {
+  } else if (late) {
     Deadline.Disarm();
     Answer = TAnswer::Late;
   }

@@ -9,11 +9,14 @@
 // to the other input only when no answer is owed: until then the commands ask for the same input
 // again, and whichever of them an answer belongs to, its value lands on that input; nor is what
 // waits on the line dropped while an answer is owed, since part of a late answer cut off would
-// join the next answer. Once an answer has come while more are owed, the next command waits for
-// them (see TOwedAnswers); they count as lost (an interface switched on late, a lost byte) only
-// when none has come for twice the time the last one took, two seconds at most. So EX and EY,
-// and the input bytes, stay on their own pins under any latency that does not more than double
-// from one answer to the next or pass two seconds, and a lost answer costs a few exchanges.
+// join the next answer. But bytes that are not whole answers when a command is given up, or
+// while one given up is owed, may hold an answer cut short instead: the answers read until a
+// command asks afresh are not shown (see TOwedAnswers). Once an answer has come while more are
+// owed, the next command waits for them (see TOwedAnswers); they count as lost (an interface
+// switched on late, a lost byte) only when none has come for twice the time the last one took,
+// two seconds at most. So EX and EY, and the input bytes, stay on their own pins under any
+// latency that does not more than double from one answer to the next or pass two seconds, and a
+// lost answer costs a few exchanges.
 #include "drivers/device_labels.h"
 #include "drivers/serial_module.h"
 

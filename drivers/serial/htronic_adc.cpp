@@ -29,10 +29,11 @@ void THTronic_USB_ModulAInPort::ReceivePacket() {
   // Only the packet's own bytes: those after it begin the next answer.
   if (ReadWaiting(*Comm, Packet, kPacketSize - int32_t(Packet.size())) < 1) return;
   if (Packet.size() < kPacketSize) return;
-  for (size_t i = 0; i < 8 && i < Pins.size(); ++i) {
-    const auto hi = uint8_t(Packet[qsizetype(2 * i)]), lo = uint8_t(Packet[qsizetype(2 * i + 1)]);
-    Pins[i]->SetFromRaw(uint16_t((hi & 3) * 256 + lo));
-  }
+  if (Request.Trusted())
+    for (size_t i = 0; i < 8 && i < Pins.size(); ++i) {
+      const auto hi = uint8_t(Packet[qsizetype(2 * i)]), lo = uint8_t(Packet[qsizetype(2 * i + 1)]);
+      Pins[i]->SetFromRaw(uint16_t((hi & 3) * 256 + lo));
+    }
   Packet.clear();
   Awaiting = false;
 }

@@ -102,7 +102,12 @@ void TP500InPort::Create() {
 }
 
 void TP500InPort::TimerTick() {
-  if (Comm && Comm->IsOpen()) CommSend(*Comm, "A");
+  if (!Comm || !Comm->IsOpen()) return;
+  // What has not come whole by the next request is dropped: a line cut short would join the
+  // next one.
+  Buffer.clear();
+  if (Comm->InQueCount() > 0) Comm->PurgeBuffers();
+  CommSend(*Comm, "A");
 }
 
 void TP500InPort::ReceiveByte() {

@@ -154,7 +154,7 @@ void TLCR4080DataPort::ReceiveRecord() {
   // The record and its CR LF; what follows begins the next answer.
   ReadWaiting(*Comm, Buffer, 39 - int32_t(Buffer.size()));
   if (Buffer.size() < 39) return;
-  DecodeRecord(Buffer.left(37));
+  if (Request.Trusted()) DecodeRecord(Buffer.left(37));
   Buffer.clear();
   Awaiting = false;
   WaitMs(100);

@@ -138,14 +138,16 @@ void TMotech_LPS305StatusPort::SimStart() {
 
 void TMotech_LPS305StatusPort::SendQuery() {
   static const char* const kQuery[] = {"VOUT1\r", "VOUT2\r", "STATUS\r"};
-  // A query not answered yet goes out again, and its late answer answers the same question. After
-  // an answer, the answers still owed are waited for; what waits once none is owed belongs to no
-  // query.
+  // A query not answered yet goes out again, and its late answer answers the same question; part
+  // of an answer come by then puts the answers in doubt (see TOwedAnswers). After an answer, the
+  // answers still owed are waited for; what waits once none is owed belongs to no query.
   if (!Awaiting) {
     if (!Owed.Settled()) return;
     Asked = std::clamp(QueryState, 0, 2);
     Comm->PurgeBuffers();
     Buffer.clear();
+  } else if (!Buffer.isEmpty()) {
+    Owed.PartCame();
   }
   CommSend(*Comm, kQuery[Asked]);
   Owed.Asked();
@@ -155,7 +157,14 @@ void TMotech_LPS305StatusPort::SendQuery() {
 
 void TMotech_LPS305StatusPort::MachEsJetzt() {
   if (!Comm || !Comm->IsOpen()) return;
+  // What came since the last turn first: a query goes out again only while its answer has not
+  // come whole, and what has come of it is then all there is.
+  ReceiveAnswers();
   SendQuery();
+  ReceiveAnswers();
+}
+
+void TMotech_LPS305StatusPort::ReceiveAnswers() {
   // Answers are a few characters; noise without a line end is kept to a few lines.
   ReadWaitingText(*Comm, Buffer, 1000, 256);
   QByteArray line;
@@ -166,6 +175,8 @@ void TMotech_LPS305StatusPort::ParseAnswer(const QByteArray& line) {
   if (line.isEmpty() || Owed.Count() == 0) return;
   Owed.Answered();
   Awaiting = false;
+  // Not shown, the same query is asked again once none is owed.
+  if (!Owed.Trusted()) return;
   // An error, "OK" or a line that is no number answers without a value: the same query is asked
   // again.
   double v = 0;

@@ -24,6 +24,7 @@ class TMotech_LPS305StatusPort : public TSerialPort {
   void MachEsJetzt() override;
   void SimStart() override;
   void SendQuery();
+  void ReceiveAnswers();
   void ParseAnswer(const QByteArray& line);
 
   int32_t QueryState = 0;  // the query asked next: 0 VOUT1, 1 VOUT2, 2 STATUS

@@ -12,6 +12,7 @@
 // - Every module that asks its inputs one after another, each on a COM port of its own, answering
 //   later than its deadline and the quiet time after it: no input shows on another's display;
 //   nor, when part of an answer came before the deadline, a reading the module never sent.
+// - An LCR 4080 whose first record is cut short: its displays show only the next whole record.
 // - A MOTECH power supply answering later than its next query: V1 never shows on V2's display.
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "core/property_dialog.h"
+#include "drivers/serial/lcr_meter.h"
 #include "drivers/serial_module.h"
 #include "io/hardware_component.h"
 #include "panel_instruments/leds.h"
@@ -414,6 +416,59 @@ TEST_F(SerialLineJourney, AnAnswerPartlyComeBeforeAGiveUpNeverShowsAReadingNotSe
         '\xff', {{0, true}, {1, false}, {2, true}, {8, false}, {9, true}},
         {{16, 25.0}, {17, 75.0}}}},
       true);
+}
+
+// The LCR 4080 on COM 1 sends the first 8 characters of its first record, and the rest of that
+// record never comes; its records from then on are whole, with other values. The test's clock
+// moves on from the moment the 8 characters have reached the device, and while the device waits
+// after a record. The displays of the main and the sub value never show the cut record joined to
+// the next one, nor anything but nothing yet (0) or the whole records' 4700 ohms and 12.5.
+TEST_F(SerialLineJourney, AnLcrRecordCutShortNeverJoinsTheNextRecord) {
+  TSerialSim& meter = SimulateOnComOne(QStringLiteral("instruments:lcr4080"), {1.2345, 33.3});
+  for (const char* command : {"set mode R", "hold"}) meter.Command(QString::fromLatin1(command));
+  TForm1& form = Launch();
+  TBTHardware* hw = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteMeter(NewDevice(QStringLiteral("TLCR4080")), 27,
+                                     {"TBTNumDisplay", "TBTNumDisplay", "TBTNumDisplay",
+                                      "TBTNumDisplay", "TBTNumDisplay", "TBTNumDisplay"},
+                                     hw));
+  ASSERT_NO_FATAL_FAILURE(PickComOne(*hw));
+  const std::vector<TNumDisplay*> shown =
+      ElementsByNumber<TNumDisplay>(*form.CurrentSheet, "TBTNumDisplay", 6);
+  auto& port = dynamic_cast<TLCR4080DataPort&>(*hw->Device->Ports[0]);
+  TManualClock clock;
+  TManualClockGuard guard(clock);
+  QTimer ticks;
+  QObject::connect(&ticks, &QTimer::timeout, [&] {
+    if (port.Waiting) clock.Advance(10);
+  });
+  ticks.start(1);
+  StartRun(form);
+  ASSERT_TRUE(Heard(meter, [](const QByteArray& log) { return log == "N\r\n"; }))
+      << "nothing asked";
+  for (const char* command : {"part 8", "drop", "values 4.7 12.5", "release"})
+    meter.Command(QString::fromLatin1(command));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return port.Buffer.size() == 8; }, 5000))
+      << "the cut record did not arrive";
+  QString wrong;
+  const auto showing = [&] {
+    const double main = shown[0]->GetNDValue(), sub = shown[5]->GetNDValue();
+    const bool right = std::fabs(main - 4700) < 1e-6 && std::fabs(sub - 12.5) < 1e-9;
+    if (!right && (main != 0 || sub != 0) && wrong.isEmpty())
+      wrong = QStringLiteral("main %1, sub %2").arg(main).arg(sub);
+    return right;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        clock.Advance(50);
+        return showing();
+      },
+      20000))
+      << "main " << shown[0]->GetNDValue() << ", sub " << shown[5]->GetNDValue();
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.toStdString();
+  ticks.stop();
+  StopRun(form);
+  QuitWithoutSaving();
 }
 
 // The supply answers 300 ms after each query, later than the status port's next query of the

@@ -424,8 +424,9 @@ TEST(Fischertechnik, TheExtensionReadsItsFourByteAnswerAndKeepsItsPinOrder) {
 }
 
 // An answer that never comes (the interface switched on after the start), one that lost a byte
-// and one that comes after the deadline each cost their own reading: EX and EY are never
-// swapped, and the next two commands fill both.
+// and one that comes after the deadline each cost their own reading, and the one that lost a byte
+// also the next, which its part may have joined: EX and EY are never swapped, and the next two
+// commands fill both.
 TEST(Fischertechnik, AMissingShortOrLateAnswerCostsOneReadingAndNeverSwapsExAndEy) {
   enum TFault { Silent, Short, Late };
   for (const TFTDevice& d : FTDevices)
@@ -451,7 +452,7 @@ TEST(Fischertechnik, AMissingShortOrLateAnswerCostsOneReadingAndNeverSwapsExAndE
       }
       EXPECT_EQ(b.In(d.EX), 25.0L);
       EXPECT_EQ(b.In(d.EX + 1), 50.0L);
-      EXPECT_EQ(commands, 3) << "the lost reading and one for each input";
+      EXPECT_EQ(commands, fault == Short ? 4 : 3) << "the lost readings and one for each input";
     }
 }
 

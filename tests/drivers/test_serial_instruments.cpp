@@ -703,7 +703,9 @@ TEST_F(SerialInstruments, HtronicReadsSeventeenBytesAndKeepsAShortAnswerWhenItAs
   EXPECT_EQ(Sent(line), "s9");
 
   // A short answer and silence: after two seconds the module is asked again, the short answer kept
-  // as its rest may still come; the rest makes the packet whole, and the next answer follows.
+  // as its rest may still come; the rest makes the packet whole, and the next answer follows. Its
+  // rest and the head of the next packet cannot be told apart, so neither packet shows: the
+  // inputs keep their values until the module, none owed any more, is asked afresh.
   line.Feed(Bytes({0x01, 0x00}) + packet.mid(2, 3));
   h.Exchange();
   TComponentBench::Advance(2000);
@@ -712,10 +714,15 @@ TEST_F(SerialInstruments, HtronicReadsSeventeenBytesAndKeepsAShortAnswerWhenItAs
   EXPECT_EQ(Sent(line), "s9");
   line.Feed(packet.mid(5));
   h.Exchange();
-  EXPECT_NEAR(double(h.DeviceInput(0)), 256 * 2.047 / 1023, 1e-12);
-  EXPECT_NEAR(double(h.DeviceInput(7)), 258 * 2.047 / 1023, 1e-12);
+  EXPECT_NEAR(double(h.DeviceInput(0)), 2.047, 1e-15);
   line.Feed(packet);
   h.Exchange();
-  EXPECT_NEAR(double(h.DeviceInput(0)), 2.047, 1e-15);
+  EXPECT_TRUE(line.Incoming.isEmpty());
+  h.Exchange();
+  EXPECT_EQ(Sent(line), "s9");
+  line.Feed(Bytes({0x01, 0x00}) + packet.mid(2));
+  h.Exchange();
+  EXPECT_NEAR(double(h.DeviceInput(0)), 256 * 2.047 / 1023, 1e-12);
+  EXPECT_NEAR(double(h.DeviceInput(7)), 258 * 2.047 / 1023, 1e-12);
   h.Stop();
 }

@@ -189,13 +189,14 @@ const std::vector<TRequestCase>& RequestCases() {
                 Near(b.In(16), (200 + v) * 100.0 / 1024) && Near(b.In(17), (400 + v) * 100.0 / 1024);
        },
        nullptr, kFTLateMs},
-      // The power supply answers its queries and takes its commands without an answer.
+      // The power supply answers its queries and takes its commands without an answer; its
+      // first voltage without decimals, so that a line cut short joins the next into a number.
       {"TMotech_LPS305",
        [](QByteArray& p, int v) {
          QByteArray out;
          for (const QByteArray& r : TakeRequests(p, '\r')) {
            if (r == "VOUT1\r")
-             out += QByteArray::number(10 + v) + ".5\r\n";
+             out += QByteArray::number(10 + v) + "\r\n";
            else if (r == "VOUT2\r")
              out += QByteArray::number(20 + v) + ".25\r\n";
            else if (r == "STATUS\r")
@@ -204,7 +205,7 @@ const std::vector<TRequestCase>& RequestCases() {
          return out;
        },
        [](TModuleBench<>& b, int v) {
-         return Near(b.In(0), 10.5 + v) && Near(b.In(1), 20.25 + v) &&
+         return Near(b.In(0), 10 + v) && Near(b.In(1), 20.25 + v) &&
                 (b.In(2) > 2.5L) == bool(v & 1) && (b.In(3) > 2.5L) == bool(v & 2) &&
                 b.In(6) > 2.5L;
        }},
@@ -293,7 +294,9 @@ const std::vector<TRequestCase>& RequestCases() {
 // by a line that answers without a value (Odd); or that answer held back, its first half sent
 // just before the device gives it up (a slow interface, a USB adapter that hands on what it has),
 // and the rest, with the answers held behind it, in the order they were asked, only once the
-// device sends again; or no answer at all from then on (Mute).
+// device sends again; or that answer cut short, the first half of it as the module would have
+// sent it with the reading before, just before the device gives it up, and neither its rest nor
+// the answers asked meanwhile ever (Truncated); or no answer at all from then on (Mute).
 class TModuleRun {
  public:
   enum TFault {
@@ -304,6 +307,7 @@ class TModuleRun {
     LostInNoise,
     OddAnswer,
     PartLate,
+    Truncated,
     Mute
   };
   static constexpr int StepMs = 25;
@@ -316,7 +320,7 @@ class TModuleRun {
   // Shows the reading from now on, with the fault at the next answer; odd is the line of an
   // OddAnswer.
   void Show(int reading, TFault fault, const QByteArray& odd = {}) {
-    Reading = reading;
+    Before = std::exchange(Reading, reading);
     Fault = fault;
     Odd = odd;
     LongestSilence = 0;
@@ -329,6 +333,10 @@ class TModuleRun {
       Bench.Feed(Held.left(HeadSize));
       Held.remove(0, HeadSize);
       HeadSent = true;
+      if (std::exchange(Cut, false)) {
+        Held.clear();
+        Holding = false;
+      }
     }
     if (!Coming.isEmpty()) Bench.Feed(std::exchange(Coming, QByteArray()));
     if (!Late.isEmpty() && GetTickCount() - WithheldAt >= Case.LateMs)
@@ -347,7 +355,9 @@ class TModuleRun {
   bool Reaches(int reading) {
     for (int ms = 0; ms < 10000; ms += StepMs) {
       Cycle();
-      if (Fault == NoFault && Late.isEmpty() && Case.Shows(Bench, reading)) return true;
+      if (Tracing) Trace.push_back(Inputs());
+      if (Fault == NoFault && Late.isEmpty() && !Holding && Case.Shows(Bench, reading))
+        return true;
     }
     return false;
   }
@@ -369,6 +379,16 @@ class TModuleRun {
     }
     return !Holding;
   }
+  // Every input of the device.
+  std::vector<Extended> Inputs() {
+    std::vector<Extended> values;
+    for (int32_t i = 0; i < Bench.Harness.Hardware().OutputCount; ++i)
+      values.push_back(Bench.In(i));
+    return values;
+  }
+  // While set, Reaches notes the inputs at every cycle in Trace.
+  bool Tracing = false;
+  std::vector<std::vector<Extended>> Trace;
   // The request answered by the odd line, and the one heard next.
   QByteArray OddAsked, AskedAfterOdd;
   // The longest time, in ms on the bench's clock, between two requests the module answered since
@@ -386,6 +406,7 @@ class TModuleRun {
   QByteArray Heard(const QByteArray& bytes) {
     Pending += bytes;
     Asking += bytes;
+    QByteArray asked = Pending;
     QByteArray answer = Case.Answer(Pending, Reading);
     if (answer.isEmpty()) return answer;
     const QByteArray request = std::exchange(Asking, {});
@@ -421,6 +442,10 @@ class TModuleRun {
         AskedAfterOdd.clear();
         break;
       case Mute: break;
+      case Truncated:
+        Cut = true;
+        answer = Case.Answer(asked, Before);
+        [[fallthrough]];
       case PartLate:
         Holding = true;
         HeadSent = false;
@@ -436,11 +461,11 @@ class TModuleRun {
   }
 
   bool Slow;
-  int Reading = 1;
+  int Reading = 1, Before = 1;
   TFault Fault = NoFault;
   QByteArray Pending, Asking, Coming, Late, Odd, Held;
   uint32_t WithheldAt = 0, LastAnsweredAt = 0;
-  bool Holding = false, HeadSent = false;
+  bool Holding = false, HeadSent = false, Cut = false;
   qsizetype HeadSize = 0;
   bool Noisy = false;
   int AskedSinceLoss = 0;
@@ -598,7 +623,8 @@ TEST(SerialLineFaults, EveryLineThatAnswersWithoutAValueCountsAsTheAnswer) {
 }
 
 // An answer that has partly come when the device gives its request up is kept with the rest that
-// comes after the device asked again: no input ever shows a reading the module never sent.
+// comes after the device asked again (whether it shows or not: its rest cannot be told from the
+// head of the next answer): no input ever shows a reading the module never sent.
 TEST(SerialLineFaults, AnAnswerPartlyComeWhenGivenUpNeverShowsAReadingNotSent) {
   ForEveryCaseAndModuleSpeed(
       [](TModuleRun& run) {
@@ -609,6 +635,31 @@ TEST(SerialLineFaults, AnAnswerPartlyComeWhenGivenUpNeverShowsAReadingNotSent) {
         EXPECT_TRUE(run.Keeps(2)) << "the readings after it went wrong";
       },
       DevicesOwedAnswers());
+}
+
+// An answer cut short, its first half come just before the device gives its request up and the
+// rest never, is never taken for the head of the next answer: from then on every input shows
+// either what it showed before or what the module sends afterwards (a reading of its own), never
+// a mix of the two answers; and the new reading comes through.
+TEST(SerialLineFaults, AnAnswerCutShortNeverJoinsTheNextAnswer) {
+  ForEveryCaseAndModuleSpeed([](TModuleRun& run) {
+    const std::vector<Extended> before = run.Inputs();
+    run.Show(2, TModuleRun::Truncated);
+    run.Tracing = true;
+    ASSERT_TRUE(run.Reaches(2)) << "no right reading after the answer cut short";
+    const std::vector<Extended> after = run.Inputs();
+    for (size_t cycle = 0; cycle < run.Trace.size(); ++cycle)
+      for (size_t i = 0; i < after.size(); ++i) {
+        const Extended shown = run.Trace[cycle][i];
+        if (shown != before[i] && shown != after[i]) {
+          ADD_FAILURE() << "input " << i << " showed " << double(shown) << " at cycle " << cycle
+                        << " (before " << double(before[i]) << ", after " << double(after[i])
+                        << ")";
+          return;
+        }
+      }
+    EXPECT_TRUE(run.Keeps(2)) << "the readings after it went wrong";
+  });
 }
 
 namespace {

@@ -7,7 +7,9 @@ half-hundredths of a percent), CR.
 
 lcr4080: the LCR 4080 meter answering "N" CR LF with a 37-character record and CR LF: capacity
 mode, Q sub mode, 1 kHz, the main value (value 1, nanofarad) as five digits in range 1 (two
-before the point), all status characters blank.
+before the point), the sub value (value 2) as four digits in range 1 (three before the point),
+all status characters blank. With key mode "R", resistance mode: the main value in kilohms, in
+range 3 (two before the point).
 
 digi35: the DIGI 35 CPU power supply, which takes its commands and answers nothing.
 
@@ -38,13 +40,17 @@ class HygrosensWeather(Model):
         return f"V01{hex16(temperature * 100)}\rV02{hex16(humidity * 200)}\r".encode()
 
 
-def lcr_record(values):
-    main = f"{int(round(values[0] * 1000)) % 100000:05d}"
-    return ("CQAPA" + main + "1" + "00001" + " " + "00001" + "00001" + " " * 10).encode() + b"\r\n"
+def lcr_record(m):
+    main = f"{int(round(m.values[0] * 1000)) % 100000:05d}"
+    sub = f"{int(round(m.values[1] * 10)) % 10000:04d}"
+    mode, main_range = ("R", "3") if m.state["mode"] == "R" else ("C", "1")
+    return (mode + "QAPA" + main + main_range + sub + "1" + " " + "00001" + "00001"
+            + " " * 10).encode() + b"\r\n"
 
 
 class Lcr4080(TableModel):
-    REQUESTS = ((b"N\r\n", lambda m, _: lcr_record(m.values)),)
+    STATE = {"mode": "C"}
+    REQUESTS = ((b"N\r\n", lambda m, _: lcr_record(m)),)
 
 
 class Digi35(Model):

@@ -16,6 +16,7 @@ Every byte the program sends is appended to the byte log. Commands on stdin, one
     release [N]      send the answers kept back, and answer as before again; with N, send the
                      N oldest of them and keep holding
     part N           send the first N bytes of the answers kept back and keep holding the rest
+    drop             forget the answers kept back: they are never sent
     quit             end
 
 Usage: serial_sim.py [TABLE:]MODEL --log FILE [--values A B ...]
@@ -202,6 +203,8 @@ def main():
                         else:
                             on_the_way.pop(0)
                         n -= len(data)
+                elif word == "drop":
+                    on_the_way.clear()
                 elif word == "release" and rest.strip():
                     for _ in range(int(rest)):
                         if on_the_way:
