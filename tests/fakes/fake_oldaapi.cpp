@@ -13,7 +13,7 @@
 // Scripts: "olDaEnumBoards" the number of boards reported (the model's names after the first
 // two: "Board n"), "enum ignores stop" non-zero to go on calling after the callback said stop,
 // "name fill" a byte that makes every name 1000 such bytes long; "olDaGetChannelRange" its
-// result (non-zero: an error).
+// result (non-zero: an error); "olDaGetSingleValue.<subsystem handle>" that subsystem's reading.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -91,7 +91,7 @@ extern "C" int32_t olDaGetSingleValue(uint32_t ss, uint32_t* value, uint32_t cha
   const auto written = Model().Written.find({source, channel});
   const bool analog = TypeOf(ss) == 0;
   *value = written != Model().Written.end() ? written->second : analog ? 0x8000 : 0;
-  fake::FakeOut("olDaGetSingleValue", value);
+  fake::FakeOut(fake::OwnKey("olDaGetSingleValue", ss), value);
   return 0;
 }
 
