@@ -229,10 +229,15 @@ class VendorDeviceNumberJourney : public TPortIoJourney {
       };
       classes.push_back(c);
     }
-    // The Open Layers digital subsystems: the first device on board "DT9812(00)", then on
-    // "DT9805(00)"; the second device on element 1 of "DT9805(00)". Subsystem handles are
-    // 100 * board + 10 * type + element.
-    for (const auto& [cls, type] : {std::pair{"TOpenLayer_DIN", 2}, std::pair{"TOpenLayer_DOUT", 3}}) {
+    // The Open Layers subsystems: the first device on board "DT9812(00)", then on "DT9805(00)";
+    // the second device on element 1 of "DT9805(00)". Subsystem handles are
+    // 100 * board + 10 * type + element. An input reads a code, a port or a count from its
+    // subsystem's script; an output goes out at 5 V (on a 16-bit -10 .. 10 V converter), as a
+    // port all high, or as a frequency of 5 Hz.
+    for (const auto& [cls, type] :
+         {std::pair{"TOpenLayer_AD", 0}, std::pair{"TOpenLayer_DA", 1},
+          std::pair{"TOpenLayer_DIN", 2}, std::pair{"TOpenLayer_DOUT", 3},
+          std::pair{"TOpenLayer_CT", 5}}) {
       const int32_t t = type;
       const auto handle = [t](THardwareId h) {
         return QString::number(100 * (h == kOld ? 1 : 2) + 10 * t + (h == kPeer ? 1 : 0));
@@ -240,7 +245,8 @@ class VendorDeviceNumberJourney : public TPortIoJourney {
       TNumberedClass c =
           LibraryClass(cls, "libOldaapi32.so", handle, QStringLiteral("olDaGetDASS"),
                        QStringLiteral("olDaReleaseDASS"),
-                       {QStringLiteral("olDaGetSingleValue"), QStringLiteral("olDaPutSingleValue")});
+                       {QStringLiteral("olDaGetSingleValue"), QStringLiteral("olDaPutSingleValue"),
+                        QStringLiteral("olDaReadEvents"), QStringLiteral("olDaSetClockFrequency")});
       c.Opens = [this, t](THardwareId h) {
         return CountStarting(Fake("libOldaapi32.so").Calls(),
                              QStringLiteral("olDaGetDASS(%1,%2,%3)")
@@ -249,22 +255,29 @@ class VendorDeviceNumberJourney : public TPortIoJourney {
                                  .arg(h == kPeer ? 1 : 0));
       };
       c.OffersNone = true;
-      c.KnobInput = t == 3 ? 0 : -1;
-      c.ShownInput = t == 2 ? 0 : -1;
+      c.KnobInput = t == 1 || t == 3 || t == 5 ? 0 : -1;
+      c.ShownInput = t == 0 || t == 2 || t == 5 ? 0 : -1;
       c.Choose = [](TDefault_Dlg* d, THardwareId h) {
         SetNumberRow(d, Translate(QStringLiteral("Gerät")), h == kNone ? 0 : h == kOld ? 1 : 2);
         SetNumberRow(d, QStringLiteral("Subsystem #"), h == kPeer ? 1 : 0);
       };
-      if (t == 3)
-        c.Output = [handle](THardwareId h) {
-          return QStringLiteral("olDaPutSingleValue(%1,255,0,1)").arg(handle(h));
+      if (c.KnobInput >= 0)
+        c.Output = [handle, t](THardwareId h) {
+          return t == 5 ? QStringLiteral("olDaSetClockFrequency(%1,5)").arg(handle(h))
+                        : QStringLiteral("olDaPutSingleValue(%1,%2,0,1)")
+                              .arg(handle(h))
+                              .arg(t == 1 ? 49151 : 255);
         };
-      if (t == 2)
-        c.Give = [this, handle](THardwareId h, int32_t value) {
+      if (c.ShownInput >= 0)
+        c.Give = [this, handle, t](THardwareId h, int32_t value) {
+          const std::string read = t == 5 ? "olDaReadEvents." : "olDaGetSingleValue.";
           Fake("libOldaapi32.so")
-              .Script(("olDaGetSingleValue." + handle(h).toStdString()).c_str(), value);
+              .Script((read + handle(h).toStdString()).c_str(),
+                      t == 0 ? 0x8000 + 0x4000 * value : t == 5 ? 100 + value : value);
         };
-      c.Shows = [](int32_t value) { return value & 1 ? 5.0 : 0.0; };
+      c.Shows = [t](int32_t value) {
+        return t == 0 ? 5.0 * value : t == 5 ? 100.0 + value : value & 1 ? 5.0 : 0.0;
+      };
       classes.push_back(c);
     }
     // The kernel driver's modules: module h + 1 in the list, device file index h.
@@ -386,7 +399,7 @@ TEST_F(VendorDeviceNumberJourney, ADeviceSentToOtherHardwareDuringARunLeavesTheO
       if (!c.Give) return true;
       c.Give(h, value);
       return exchangeUntil(k, [&] {
-        return std::abs(placed[k].Display->GetNDValue() - c.Shows(value)) < 1e-6;
+        return std::abs(placed[k].Display->GetNDValue() - c.Shows(value)) < 1e-3;
       });
     };
     // Device k's knob goes down and up again: its output reaches hardware h anew.

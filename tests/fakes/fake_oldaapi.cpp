@@ -13,7 +13,8 @@
 // Scripts: "olDaEnumBoards" the number of boards reported (the model's names after the first
 // two: "Board n"), "enum ignores stop" non-zero to go on calling after the callback said stop,
 // "name fill" a byte that makes every name 1000 such bytes long; "olDaGetChannelRange" its
-// result (non-zero: an error); "olDaGetSingleValue.<subsystem handle>" that subsystem's reading.
+// result (non-zero: an error); "olDaGetSingleValue.<subsystem handle>" and
+// "olDaReadEvents.<subsystem handle>" that subsystem's reading and count.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -177,7 +178,7 @@ extern "C" int32_t olDaSetPulseWidth(uint32_t ss, double width) {
 extern "C" int32_t olDaReadEvents(uint32_t ss, uint32_t* count) {
   FAKE_LOG("olDaReadEvents", ss);
   *count = ++Model().Events[ss];
-  fake::FakeOut("olDaReadEvents", count);
+  fake::FakeOut(fake::OwnKey("olDaReadEvents", ss), count);
   return 0;
 }
 
