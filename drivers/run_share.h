@@ -29,7 +29,6 @@ class TRunShare {
       FShare->FUsers.erase(it);
       close(key);
     }
-    const std::optional<TKey>& Key() const { return FKey; }
 
    private:
     TRunShare* FShare = nullptr;

@@ -95,7 +95,7 @@ class THtUsbCard : public TNumberedDevice<TDeviceKeyInterface> {
   virtual const THtCardModel& Model() const = 0;
 
  private:
-  uint8_t FFoundCard = 0;                // the card number CardIndex answered with
+  uint8_t FFoundCard = 0;             // the card number CardIndex answered with
   TRunShare<uint8_t>::THold FOpened;  // the index the start opened
 };
 

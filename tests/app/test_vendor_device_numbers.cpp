@@ -326,8 +326,14 @@ class VendorDeviceNumberJourney : public TPortIoJourney {
   // Empties every log.
   void ForgetCalls() {
     for (auto& [file, fake] : FFakes) fake.Reset();
-    for (TEzUsbModel& m : FSerai) m.Log.clear(), m.Links = m.Closed = 0;
-    for (TCompulabModel& m : FCompulab) m.Log.clear(), m.Links = m.Closed = 0;
+    for (TEzUsbModel& m : FSerai) {
+      m.Log.clear();
+      m.Links = m.Closed = 0;
+    }
+    for (TCompulabModel& m : FCompulab) {
+      m.Log.clear();
+      m.Links = m.Closed = 0;
+    }
   }
 
   std::map<std::string, TFakeControl> FFakes;
@@ -344,7 +350,8 @@ struct TPlaced {
 
 }  // namespace
 
-TEST_F(VendorDeviceNumberJourney, ADeviceSentToOtherHardwareDuringARunLeavesTheOldClosedAndItsPeerRunning) {
+TEST_F(VendorDeviceNumberJourney,
+       ADeviceSentToOtherHardwareDuringARunLeavesTheOldClosedAndItsPeerRunning) {
   TForm1& form = Launch();
   Frontplatte->Options.InternalBtn = true;
   TPlatine& sheet = *form.CurrentSheet;
@@ -428,7 +435,8 @@ TEST_F(VendorDeviceNumberJourney, ADeviceSentToOtherHardwareDuringARunLeavesTheO
     for (size_t k = 0; k < 2; ++k) {
       const THardwareId h = k == 0 ? kOld : kPeer;
       EXPECT_TRUE(reads(k, h, 1)) << "device " << k << " reads nothing";
-      EXPECT_TRUE(writes(k, h)) << "device " << k << ": " << c.Exchanges(h).join(" | ").toStdString();
+      EXPECT_TRUE(writes(k, h)) << "device " << k << ": "
+                                << c.Exchanges(h).join(" | ").toStdString();
       EXPECT_EQ(open(h), 1);
     }
     EXPECT_EQ(open(kNew), 0);
