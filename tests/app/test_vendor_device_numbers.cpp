@@ -20,9 +20,12 @@
 #include "app/library_hooks.h"
 #include "core/language.h"
 #include "drivers/ports_hid/ch341a.h"
+#include "drivers/ports_hid/k8061.h"
 #include "drivers/ports_hid/open_layers.h"
 #include "drivers/ports_hid/usb_drav.h"
 #include "drivers/usb_daq/hygrosens_usb.h"
+#include "drivers/usb_daq/k8000.h"
+#include "drivers/usb_daq/k8055.h"
 #include "panel/inputs/poti.h"
 #include "panel_instruments/numeric_displays.h"
 #include "tests/app/circuit_draft.h"
@@ -98,6 +101,9 @@ class VendorDeviceNumberJourney : public TPortIoJourney {
       {"libUSB32IO.so", UnloadUsb32IoDll},
       {"libUSB8IO.so", UnloadUsb8IoDll},
       {"libOldaapi32.so", open_layers::Unload},
+      {"libK8055D.so", [] { K8055Library().Unload(); }},
+      {"libK8061.so", [] { K8061Library().Unload(); }},
+      {"libK8D.so", [] { K8000Library().Unload(); }},
   };
 
   void SetUp() override {
@@ -348,6 +354,35 @@ struct TPlaced {
   TNumDisplay* Display = nullptr;
 };
 
+// Pastes a device of class `cls` with a knob on component input `knobInput` and a display on
+// device input `shownInput`, below the ones the sheet holds (`row` counts them).
+void PasteWithKnobAndDisplay(TPlatine& sheet, const char* cls, int32_t knobInput,
+                             int32_t shownInput, int32_t row, TPlaced& placed) {
+  TDraft d(1400, 30);
+  const int32_t y = 400 + 2400 * row;
+  TIOBauteil* knob = knobInput >= 0 ? d.Add("TBTPoti", {200, y}, row + 1) : nullptr;
+  TBTHardware* raw = d.AddHardware(NewDevice(QString::fromLatin1(cls)), {2000, y});
+  if (knob) d.Wire(knob->Outputs[0], raw->Inputs[knobInput]);
+  d.NextColumn = 3400;
+  TIOBauteil* display = shownInput >= 0 ? d.Add("TBTNumDisplay", {4000, y}, row + 1) : nullptr;
+  if (display) d.Wire(DeviceInput(*raw, shownInput), display->Inputs[0]);
+  const auto knobs = All(sheet, "TBTPoti");
+  const auto displays = All(sheet, "TBTNumDisplay");
+  const auto devices = All<TBTHardware>(sheet, "TBTHardware");
+  d.PasteInto(sheet);
+  QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(300, 300));
+  // The pasted ones are those the sheet did not hold before.
+  for (TBTHardware* o : All<TBTHardware>(sheet, "TBTHardware"))
+    if (std::find(devices.begin(), devices.end(), o) == devices.end()) placed.Hw = o;
+  ASSERT_TRUE(placed.Hw);
+  for (TIOBauteil* o : All(sheet, "TBTPoti"))
+    if (knob && std::find(knobs.begin(), knobs.end(), o) == knobs.end())
+      placed.Knob = &ElementOf<TPoti>(o);
+  for (TIOBauteil* o : All(sheet, "TBTNumDisplay"))
+    if (display && std::find(displays.begin(), displays.end(), o) == displays.end())
+      placed.Display = &ElementOf<TNumDisplay>(o);
+}
+
 }  // namespace
 
 TEST_F(VendorDeviceNumberJourney,
@@ -360,30 +395,8 @@ TEST_F(VendorDeviceNumberJourney,
     // The device and its peer, each with a knob on its output and a display on its input.
     std::vector<TPlaced> placed(2);
     for (size_t k = 0; k < 2; ++k) {
-      TDraft d(1400, 30);
-      const int32_t y = 400 + 2400 * int32_t(k);
-      TIOBauteil* knob = c.KnobInput >= 0 ? d.Add("TBTPoti", {200, y}, int32_t(k) + 1) : nullptr;
-      TBTHardware* raw = d.AddHardware(NewDevice(QString::fromLatin1(c.Class)), {2000, y});
-      if (knob) d.Wire(knob->Outputs[0], raw->Inputs[c.KnobInput]);
-      d.NextColumn = 3400;
-      TIOBauteil* display =
-          c.ShownInput >= 0 ? d.Add("TBTNumDisplay", {4000, y}, int32_t(k) + 1) : nullptr;
-      if (display) d.Wire(DeviceInput(*raw, c.ShownInput), display->Inputs[0]);
-      const auto knobs = All(sheet, "TBTPoti");
-      const auto displays = All(sheet, "TBTNumDisplay");
-      const auto devices = All<TBTHardware>(sheet, "TBTHardware");
-      d.PasteInto(sheet);
-      QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(300, 300));
-      // The pasted ones are those the sheet did not hold before.
-      for (TBTHardware* o : All<TBTHardware>(sheet, "TBTHardware"))
-        if (std::find(devices.begin(), devices.end(), o) == devices.end()) placed[k].Hw = o;
-      ASSERT_TRUE(placed[k].Hw);
-      for (TIOBauteil* o : All(sheet, "TBTPoti"))
-        if (knob && std::find(knobs.begin(), knobs.end(), o) == knobs.end())
-          placed[k].Knob = &ElementOf<TPoti>(o);
-      for (TIOBauteil* o : All(sheet, "TBTNumDisplay"))
-        if (display && std::find(displays.begin(), displays.end(), o) == displays.end())
-          placed[k].Display = &ElementOf<TNumDisplay>(o);
+      ASSERT_NO_FATAL_FAILURE(PasteWithKnobAndDisplay(sheet, c.Class, c.KnobInput, c.ShownInput,
+                                                      int32_t(k), placed[k]));
       ASSERT_NO_FATAL_FAILURE(EditDevice(*placed[k].Hw, [&c, k](TDefault_Dlg* dialog) {
         c.Choose(dialog, k == 0 ? kOld : kPeer);
         AllowAtRunTime(dialog);
@@ -473,6 +486,114 @@ TEST_F(VendorDeviceNumberJourney,
     }
     StopRun(form);
     EXPECT_EQ(open(kPeer), c.LeftOpen ? 1 : 0) << "the run's end leaves the peer's hardware";
+    while (!sheet.Objects.empty()) sheet.DeleteComponent(sheet.Objects.back().get());
+  }
+  QuitWithoutSaving();
+}
+
+// Boards whose maker's library opens and closes all its boards at once (the K8055 by the address
+// it opens, the K8061 and the K8000 for every board): two boards of a kind, each with a knob on
+// an output and a display on an input. During a run the first one's address is changed through
+// the configuration tree: the library is not closed, the first board takes its new address, and
+// the second one goes on exchanging (a new value from the library reaches its display, its
+// changed output reaches the library). The run's end closes the library once.
+TEST_F(VendorDeviceNumberJourney, ABoardMovedDuringARunLeavesTheLibraryOpenForTheOtherBoards) {
+  struct TBoardKind {
+    const char* Class;
+    const char* File;
+    int32_t KnobInput, ShownInput;
+    std::function<void(TDefault_Dlg*, int32_t)> Choose;  // the board's address or card
+    QString Close;                                       // the library's close
+    std::function<QString(int32_t)> Taken;  // a call that shows the address in effect
+    std::function<QString(int32_t, bool)> Output;  // the outputs, every one high or the first low
+    std::function<void(int32_t, int32_t)> Give;    // the board gives a value to its first input
+  };
+  const auto spin = [](const QString& caption) {
+    return [caption](TDefault_Dlg* d, int32_t address) { SetNumberRow(d, caption, address); };
+  };
+  const std::vector<TBoardKind> kinds = {
+      {"TK8055", "libK8055D.so", 2, 2, spin(QStringLiteral("Adresse [0..3]")),
+       QStringLiteral("CloseDevice()"),
+       [](int32_t a) { return QStringLiteral("OpenDevice(%1)").arg(a); },
+       [](int32_t, bool up) { return QStringLiteral("WriteAllDigital(%1)").arg(up ? 255 : 254); },
+       [this](int32_t, int32_t value) { Fake("libK8055D.so").Script("ReadAllDigital", value); }},
+      {"TK8061", "libK8061.so", 8, 8, spin(QStringLiteral("Adresse [0..7]")),
+       QStringLiteral("CloseDevices()"),
+       [](int32_t a) { return QStringLiteral("ReadAllDigital(%1)").arg(a); },
+       [](int32_t a, bool up) {
+         return QStringLiteral("OutputAllDigital(%1,%2)").arg(a).arg(up ? 255 : 254);
+       },
+       [this](int32_t a, int32_t value) {
+         Fake("libK8061.so").Script(("ReadAllDigital." + std::to_string(a)).c_str(), value);
+       }},
+      // Cards on LPT 1: card c has the I/O chips 2c and 2c + 1.
+      {"TK8000", "libK8D.so", 0, 0,
+       [](TDefault_Dlg* d, int32_t card) {
+         SetNumberRow(d, QStringLiteral("Port [LPT]"), 0);
+         SetNumberRow(d, Translate(QStringLiteral("Karte")), card);
+       },
+       QStringLiteral("Stop_K8000()"),
+       [](int32_t c) { return QStringLiteral("ReadIOchip(%1)").arg(2 * c); },
+       [](int32_t c, bool up) {
+         return QStringLiteral("IOoutput(%1,%2)").arg(2 * c).arg(up ? 255 : 254);
+       },
+       [this](int32_t c, int32_t value) {
+         Fake("libK8D.so").Script(("ReadIOchip." + std::to_string(2 * c)).c_str(), value);
+       }},
+  };
+  constexpr int32_t kFirst = 0, kMoved = 1, kOther = 2;
+  TForm1& form = Launch();
+  Frontplatte->Options.InternalBtn = true;
+  TPlatine& sheet = *form.CurrentSheet;
+  for (const TBoardKind& kind : kinds) {
+    SCOPED_TRACE(kind.Class);
+    std::vector<TPlaced> placed(2);
+    for (int32_t k = 0; k < 2; ++k) {
+      ASSERT_NO_FATAL_FAILURE(PasteWithKnobAndDisplay(sheet, kind.Class, kind.KnobInput,
+                                                      kind.ShownInput, k, placed[size_t(k)]));
+      ASSERT_NO_FATAL_FAILURE(EditDevice(*placed[size_t(k)].Hw, [&kind, k](TDefault_Dlg* d) {
+        kind.Choose(d, k == 0 ? kFirst : kOther);
+        AllowAtRunTime(d);
+      }));
+    }
+    TFakeControl& fake = Fake(kind.File);
+    const auto count = [&fake](const QString& call) { return fake.Calls().count(call); };
+    // Board k's knob at `up`; the run goes on until `done`.
+    const auto until = [&](size_t k, bool up, const std::function<bool()>& done) {
+      return QTest::qWaitFor(
+          [&] {
+            placed[k].Knob->SetWert(up ? 5 : 0);
+            Cycles(form, 1);
+            return done();
+          },
+          5000);
+    };
+    // Board k at `address` reads `value` and writes its first output low and high again.
+    const auto exchanges = [&](size_t k, int32_t address, int32_t value) {
+      kind.Give(address, value);
+      EXPECT_TRUE(until(k, true, [&] { return placed[k].Display->GetNDValue() == 5.0 * value; }))
+          << "board " << k << " reads nothing new";
+      for (const bool up : {false, true}) {
+        const qsizetype before = count(kind.Output(address, up));
+        EXPECT_TRUE(until(k, up, [&] { return count(kind.Output(address, up)) > before; }))
+            << "board " << k << "'s output does not arrive: "
+            << fake.Calls().join(" | ").right(300).toStdString();
+      }
+    };
+    fake.Reset();
+    StartRun(form);
+    exchanges(0, kFirst, 1);
+    exchanges(1, kOther, 1);
+    ConfigureDuringRun(*placed[0].Hw, [&kind](TDefault_Dlg* d) {
+      kind.Choose(d, kMoved);
+      d->OKBtn->click();
+    });
+    EXPECT_EQ(count(kind.Close), 0) << "the library was closed under the other board";
+    EXPECT_TRUE(until(0, true, [&] { return count(kind.Taken(kMoved)) > 0; }))
+        << "the new address is not in effect";
+    exchanges(1, kOther, 0);
+    StopRun(form);
+    EXPECT_EQ(count(kind.Close), 1) << "the run's end closes the library once";
     while (!sheet.Objects.empty()) sheet.DeleteComponent(sheet.Objects.back().get());
   }
   QuitWithoutSaving();
