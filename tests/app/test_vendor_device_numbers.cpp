@@ -1,12 +1,12 @@
-// The devices behind a maker's library or kernel driver that the dialog sends to a module, card,
-// board or subsystem by number, each with a second device of its class on another number beside
-// it, a knob on an output (the other outputs left open, so high) and a display on an input of
-// each. During a run the first one's number
-// is changed through the front panel's configuration button and the configuration tree: the
-// hardware it had is closed as often as it was opened, the new one is opened, the device's output
-// reaches the new hardware and a value the new hardware gives reaches its display, and the old
-// hardware is asked nothing more. Where the dialog offers none ("Kein"), choosing it closes the
-// link and ends the exchange. The second device, untouched, goes on exchanging throughout.
+// Devices behind a maker's library or kernel driver that the dialog sends to a module, card,
+// board or subsystem by number, during a run, through the front panel's configuration button and
+// the configuration tree. Each with a second device of its class beside it, a knob on an output
+// (the other outputs left open, so high) and a display on an input of each. A device sent to
+// other hardware closes the old as often as it opened it, opens the new, its output reaches the
+// new hardware and a value the new hardware gives reaches its display, and the old hardware is
+// asked nothing more; where the dialog offers none ("Kein"), choosing it closes the link and ends
+// the exchange. Boards whose library opens and closes all of them at once keep it open while
+// another board runs. The second device, untouched, goes on exchanging throughout.
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
