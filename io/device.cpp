@@ -684,6 +684,8 @@ bool TIOInterface::RestartIfChanged(const std::function<void()>& preset) {
   const bool* stop = StopRequest;
   SimStop();
   SetWaitCallback(wait, stop);
+  // The device is found again as at the run's start: the settings may name another one.
+  LocateDevice();
   StartRun(preset);
   // The readings of an unchanged source go on as they were, whatever the start gave them.
   for (size_t p = 0; p < Ports.size(); ++p)

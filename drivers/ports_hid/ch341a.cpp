@@ -107,6 +107,16 @@ void TCH341A::Create() {
   RebuildPinList();
 }
 
+namespace {
+
+// The chips the running devices opened: two devices on one chip share its open.
+TRunShare<int32_t>& OpenedChips() {
+  static TRunShare<int32_t> chips;
+  return chips;
+}
+
+}  // namespace
+
 bool TCH341A::CheckLibrary() {
   if (CH341Library().Load()) return true;
   ShowDriverMissing(QStringLiteral("CH341A"));
@@ -127,14 +137,14 @@ int32_t TCH341A::ShowConfigDialog() {
 
 void TCH341A::SimStart() {
   if (!CheckLibrary()) return;
-  Ch.OpenDevice(BaseAddress);
+  if (FOpened.Join(OpenedChips(), BaseAddress)) Ch.OpenDevice(BaseAddress);
   TIOInterface::SimStart();
 }
 
 void TCH341A::SimStop() {
   if (!Loaded()) return;
   TIOInterface::SimStop();
-  Ch.CloseDevice(BaseAddress);
+  FOpened.Leave([](int32_t device) { Ch.CloseDevice(device); });
 }
 
 void TCH341A::MachEsJetzt() {

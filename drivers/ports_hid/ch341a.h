@@ -9,6 +9,7 @@
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
 #include "drivers/numbered_device.h"
+#include "drivers/run_share.h"
 #include "io/device.h"
 
 class TVendorLibrary;
@@ -49,6 +50,7 @@ class TCH341A
   // "$w" in the zero-filled send buffer; its terminating zero always lies inside.
   const char* Text();
 
+  TRunShare<int32_t>::THold FOpened;  // the chip the start opened
   std::array<uint8_t, kBufferSize> FBuffer{};
   std::array<char, kBufferSize> FSend{};
 };

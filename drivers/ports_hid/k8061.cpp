@@ -49,8 +49,10 @@ void TK8061::Create() {
 
 TVendorLibrary& TK8061::Library() { return K8061Library(); }
 
-void TK8061::OpenBoard() {
-  for (int i = 0; i < 8; ++i) K8061.OpenDevice();
+// The library's open is for every board connected.
+void TK8061::OpenBoard(bool first) {
+  if (first)
+    for (int i = 0; i < 8; ++i) K8061.OpenDevice();
 }
 
 void TK8061::CloseBoard() {

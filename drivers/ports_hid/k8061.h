@@ -15,9 +15,8 @@ class TK8061 : public TVellemanBoard<kK8061Labels, 7> {
 
  protected:
   TVendorLibrary& Library() override;
-  void OpenBoard() override;
-  // The library goes with the first board that stops; a second board stopping after it finds
-  // it unloaded and calls nothing.
+  void OpenBoard(bool first) override;
+  // The library goes with the last board that stops.
   void CloseBoard() override;
 };
 

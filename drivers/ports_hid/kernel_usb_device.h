@@ -29,8 +29,9 @@ class TKernelUsbDevice : public TNumberedDevice<TLabelled<TDeviceKeyInterface, L
     Opened();
     TDeviceKeyInterface::SimStart();
   }
+  // Closes what the start opened, whatever module the dialog has chosen since.
   void SimStop() override {
-    if (this->BaseAddress == 0) return;
+    if (!this->Running) return;
     TDeviceKeyInterface::SimStop();
     Closing();
     Link.reset();

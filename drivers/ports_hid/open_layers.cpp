@@ -185,7 +185,8 @@ void TOpenLayerDevice::SimStart() {
 void TOpenLayerDevice::SimStop() {
   if (!Loaded()) return;
   TIOInterface::SimStop();
-  if (BaseAddress != 0 && BoardHandle != 0) {
+  // What the start opened, whatever board the dialog has chosen since ("Kein" included).
+  if (BoardHandle != 0) {
     olDaReleaseDASS(SubsystemHandle);
     olDaTerminate(BoardHandle);
     SubsystemHandle = 0;

@@ -76,13 +76,25 @@ void TUSBDRAV::AddRows(TPropScrollbox& props) {
                     HighestBaseAddress(), 0);
 }
 
+namespace {
+
+// The modules the running devices opened: two devices on one module share its open.
+TRunShare<int32_t>& OpenedModules() {
+  static TRunShare<int32_t> modules;
+  return modules;
+}
+
+}  // namespace
+
 void TUSBDRAV::SimStart() {
   if (!CheckLibrary()) return;
-  Drav.OpenDevice(BaseAddress);
+  if (FOpened.Join(OpenedModules(), BaseAddress)) Drav.OpenDevice(BaseAddress);
   TDeviceKeyInterface::SimStart();
 }
 
 void TUSBDRAV::SimStop() {
   TDeviceKeyInterface::SimStop();
-  if (UsbDravLibrary().Loaded()) Drav.CloseDevice(BaseAddress);
+  FOpened.Leave([](int32_t number) {
+    if (UsbDravLibrary().Loaded()) Drav.CloseDevice(number);
+  });
 }

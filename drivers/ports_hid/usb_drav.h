@@ -4,6 +4,7 @@
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
 #include "drivers/numbered_device.h"
+#include "drivers/run_share.h"
 
 class TVendorLibrary;
 
@@ -28,6 +29,9 @@ class TUSBDRAV : public TNumberedDevice<TLabelled<TDeviceKeyInterface, kUSBDRAVL
  protected:
   void PrepareRows() override { CheckLibrary(); }
   void AddRows(TPropScrollbox& props) override;
+
+ private:
+  TRunShare<int32_t>::THold FOpened;  // the module the start opened
 };
 
 // The CH341 data word of a 9-bit pin mask.

@@ -48,10 +48,16 @@ const std::vector<TModePin> kModePins[] = {
 const char* const kModeCaptions[] = {"4 SINGLE ENDED", "3 DIFFERENTIAL", "2 SE / 1 DIFF",
                                      "2 DIFFERENTIAL"};
 
+// An index that a running device holds is not opened and closed again: it is known by the card
+// it answered with.
 uint8_t FindCard(const THtCardModel& model, uint8_t card) {
   if (!model.Library().Load()) return kNoCard;
   const THtCalls& calls = model.Calls;
   for (int32_t index = 0; index < 32; ++index) {
+    if (model.Held.Share.Held(uint8_t(index))) {
+      if (model.Held.Card[size_t(index)] == card) return uint8_t(index);
+      continue;
+    }
     const uint16_t answer = uint16_t(calls.OpenDevice(index, kKind, 0, 0));
     if (calls.GetDeviceError(index) != 0) continue;
     calls.CloseDevice(index);
@@ -73,10 +79,12 @@ TVendorLibrary HtLibrary(const QString& file, THtCalls& calls, TEntries... own) 
                         TVendorLibrary::TPlace::ProgramFolder);
 }
 
+THtHeldCards Held8841, Held32In32Out, HeldRel;
+
 // The OUT8-IN8-AD4-DA stays open after a run.
-const THtCardModel kHt8841Model{Usb8IoAddLibrary, Add8841, 0x400, false};
-const THtCardModel kHt32In32OutModel{Usb32IoLibrary, Io32, 0x200, true};
-const THtCardModel kHtRelModel{Usb8IoLibrary, Io8, 0x100, true};
+const THtCardModel kHt8841Model{Usb8IoAddLibrary, Add8841, 0x400, false, Held8841};
+const THtCardModel kHt32In32OutModel{Usb32IoLibrary, Io32, 0x200, true, Held32In32Out};
+const THtCardModel kHtRelModel{Usb8IoLibrary, Io8, 0x100, true, HeldRel};
 
 }  // namespace
 
@@ -182,7 +190,8 @@ void THT_USB_32In32OutDInPort::MachEsJetzt() {
 
 void THtUsbCard::LocateDevice() {
   TDeviceKeyInterface::LocateDevice();
-  CardIndex = FindCard(Model(), uint8_t(BaseAddress));
+  FFoundCard = uint8_t(BaseAddress);
+  CardIndex = FindCard(Model(), FFoundCard);
 }
 
 void THtUsbCard::AddRows(TPropScrollbox& props) {
@@ -200,17 +209,23 @@ void THtUsbCard::SimStart() {
     card.LastTime = GetTickCount();
   }
   if (CardIndex != kNoCard && model.Library().Loaded()) {
-    model.Calls.OpenDevice(CardIndex, kKind, 0, 0);
-    model.Calls.SetDeviceEnabled(CardIndex, 1);
+    // Two devices on one card share its open.
+    if (FOpened.Join(model.Held.Share, CardIndex)) {
+      model.Calls.OpenDevice(CardIndex, kKind, 0, 0);
+      model.Calls.SetDeviceEnabled(CardIndex, 1);
+    }
+    model.Held.Card[CardIndex] = FFoundCard;
   }
   TDeviceKeyInterface::SimStart();
 }
 
+// Closes the index the start opened, whatever card the dialog has chosen since.
 void THtUsbCard::SimStop() {
   TDeviceKeyInterface::SimStop();
   const THtCardModel& model = Model();
-  if (model.ClosesAtStop && CardIndex != kNoCard && model.Library().Loaded())
-    model.Calls.CloseDevice(CardIndex);
+  FOpened.Leave([&model](uint8_t index) {
+    if (model.ClosesAtStop && model.Library().Loaded()) model.Calls.CloseDevice(index);
+  });
 }
 
 const THtCardModel& THT_USB_8841::Model() const { return kHt8841Model; }

@@ -9,6 +9,7 @@
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
 #include "drivers/numbered_device.h"
+#include "drivers/run_share.h"
 
 class TVendorLibrary;
 struct THtCalls;
@@ -62,13 +63,21 @@ class THT_USB_32In32OutDInPort : public THtUsbPort {
   void MachEsJetzt() override;
 };
 
+// The device indices of one library that running devices hold open, and the card number each
+// answered with when it was found: a search during a run neither opens nor closes them.
+struct THtHeldCards {
+  TRunShare<uint8_t> Share;
+  std::array<uint8_t, 32> Card{};
+};
+
 // What sets one card apart: its library and the calls bound from it, the marker its number is
-// reported with, and whether a run's stop closes it.
+// reported with, whether a run's stop closes it, and the indices its library holds open.
 struct THtCardModel {
   TVendorLibrary& (*Library)();
   const THtCalls& Calls;
   uint16_t Marker;
   bool ClosesAtStop;
+  THtHeldCards& Held;
 };
 
 // What the three cards share: the search at run preparation, the open at the start.
@@ -84,6 +93,10 @@ class THtUsbCard : public TNumberedDevice<TDeviceKeyInterface> {
  protected:
   void AddRows(TPropScrollbox& props) override;
   virtual const THtCardModel& Model() const = 0;
+
+ private:
+  uint8_t FFoundCard = 0;             // the card number CardIndex answered with
+  TRunShare<uint8_t>::THold FOpened;  // the index the start opened
 };
 
 inline constexpr TDeviceLabels kHT_USB_8841Labels{

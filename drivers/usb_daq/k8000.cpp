@@ -93,11 +93,22 @@ int32_t TK8000::RequestPortAccess() {
   return index < 3 ? GrantCardPorts(kPrinterPorts[index], 4) : 0;
 }
 
+namespace {
+
+// The library's start and stop are for every card: the first running card starts it, the last
+// one stops it, so that a card stopped during a run leaves the others working.
+TRunShare<int>& RunningCards() {
+  static TRunShare<int> cards;
+  return cards;
+}
+
+}  // namespace
+
 void TK8000::SimStart() {
   // Without the library the device stays inactive for this run.
   if (!K8000Library().Load()) return;
   PropagateBaseAddress();
-  K8D.Start_K8000();
+  if (FStarted.Join(RunningCards(), 0)) K8D.Start_K8000();
   const unsigned index = BaseAddress & 15;
   if (index < 3) K8D.SelectI2CprinterPort(kPortSelection[index]);
   K8D.ConfigAllIOasOutput();
@@ -106,9 +117,10 @@ void TK8000::SimStart() {
 }
 
 void TK8000::SimStop() {
-  const bool started = Running;
   TDeviceKeyInterface::SimStop();
-  if (started && K8000Loaded()) K8D.Stop_K8000();
+  FStarted.Leave([](int) {
+    if (K8000Loaded()) K8D.Stop_K8000();
+  });
 }
 
 void TK8000::MachEsJetzt() {

@@ -7,6 +7,7 @@
 
 #include "drivers/device_building.h"
 #include "drivers/device_labels.h"
+#include "drivers/run_share.h"
 
 class TVendorLibrary;
 
@@ -34,6 +35,7 @@ class TK8000 : public TLabelled<TDeviceKeyInterface, kK8000Labels> {
 
  private:
   QStringList FPortList, FCardList;
+  TRunShare<int>::THold FStarted;  // the library's start this card took part in
 };
 
 // The card's ports take its number from bits 4..7 of their copy of the selection.

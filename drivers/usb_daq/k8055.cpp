@@ -45,7 +45,8 @@ void TK8055::Create() {
 
 TVendorLibrary& TK8055::Library() { return K8055Library(); }
 
-void TK8055::OpenBoard() { K8055.OpenDevice(BaseAddress); }
+// Each board is opened by its address; the library's close is for all of them.
+void TK8055::OpenBoard(bool) { K8055.OpenDevice(BaseAddress); }
 
 void TK8055::CloseBoard() { K8055.CloseDevice(); }
 

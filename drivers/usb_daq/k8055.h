@@ -16,7 +16,7 @@ class TK8055 : public TVellemanBoard<kK8055Labels, 3> {
 
  protected:
   TVendorLibrary& Library() override;
-  void OpenBoard() override;
+  void OpenBoard(bool first) override;
   void CloseBoard() override;
 };
 

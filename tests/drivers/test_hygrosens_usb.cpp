@@ -193,3 +193,54 @@ TEST_F(HygrosensUsb, RangesAndDescriptionsOfTheAnalogInputsSurviveTheDialog) {
   EXPECT_EQ(inputs.Pins[1]->Description, QStringLiteral("AD1-AD3"));
   EXPECT_EQ(inputs.Pins[1]->Max, 127.0L);
 }
+
+// Two relay cards running, at card numbers 0 and 2 (device indices 0 and 2, card 1 at index 1).
+// The first one, stopped, given card 1 and started again during the run, closes its index 0,
+// finds card 1 without opening or closing index 2, which the other card holds, and exchanges with
+// index 1. Given card 2 in turn, it finds the other card's index without probing it and shares
+// its open: its stop leaves it open while the other card runs, and the other card's stop closes
+// it.
+TEST_F(HygrosensUsb, ASearchDuringARunLeavesTheIndicesOtherCardsHold) {
+  auto [fake, first] = Board("USB8IO.DLL", "THT_USB_REL");
+  TDeviceHarness second(QStringLiteral("THT_USB_REL"));
+  second.Device().BaseAddress = 2;
+  first.Bench.SetBits(0, 8, 0);
+  second.Bench.SetBits(0, 8, 0);
+  const auto prepare = [&fake] {
+    for (long long index : {0, 1, 2})
+      fake.Script(("OpenDevice." + std::to_string(index)).c_str(), 0x100 + index);
+  };
+  prepare();
+  first.Hardware().LocateDevice();
+  second.Hardware().LocateDevice();
+  first.Bench.Start();
+  second.Bench.Start();
+  fake.Reset();
+  prepare();
+  const auto restartWith = [&](uint16_t card) {
+    first.Hardware().SimStop();
+    first.Device().BaseAddress = card;
+    first.Hardware().LocateDevice();
+    first.Hardware().SimStart();
+  };
+  EXPECT_EQ(CallsDuring(fake, [&] { restartWith(1); }),
+            "CloseDevice(0) | OpenDevice(0,\"EZUSB\",0,0) | GetDeviceError(0) | CloseDevice(0) | "
+            "OpenDevice(1,\"EZUSB\",0,0) | GetDeviceError(1) | CloseDevice(1) | "
+            "OpenDevice(1,\"EZUSB\",0,0) | SetDeviceEnabled(1,1)");
+  fake.Script("PB_ReadByte.1", 0x01);
+  fake.Script("PB_ReadByte.2", 0x02);
+  TComponentBench::Advance(101);
+  EXPECT_EQ(CallsDuring(fake, [&] {
+              first.Exchange();
+              second.Exchange();
+            }),
+            "PB_ReadByte(1,0) | PB_ReadByte(2,0)");
+  EXPECT_EQ(first.DeviceInput(0), 5.0L);
+  EXPECT_EQ(second.DeviceInput(1), 5.0L);
+  EXPECT_EQ(CallsDuring(fake, [&] { restartWith(2); }),
+            "CloseDevice(1) | OpenDevice(0,\"EZUSB\",0,0) | GetDeviceError(0) | CloseDevice(0) | "
+            "OpenDevice(1,\"EZUSB\",0,0) | GetDeviceError(1) | CloseDevice(1)");
+  EXPECT_EQ(first.DeviceAs<THT_USB_REL>().CardIndex, 2);
+  EXPECT_EQ(CallsDuring(fake, [&] { first.Stop(); }), "") << "the other card still runs";
+  EXPECT_EQ(CallsDuring(fake, [&] { second.Stop(); }), "CloseDevice(2)");
+}

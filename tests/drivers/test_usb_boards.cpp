@@ -149,6 +149,36 @@ TEST_F(K8000, APortIndexBeyondLptThreeSelectsAndGrantsNothing) {
   InstallPortBackend(nullptr);
 }
 
+// The library's start and stop are for every card: two cards on LPT 1, the first stopped and
+// started again during the run, leave the library working for the second, which goes on reading
+// its chips; the last card to stop ends the library's work.
+TEST_F(K8000, ACardStoppedDuringARunLeavesTheLibraryToTheOthers) {
+  RealPortsEnabled = false;
+  InstallPortBackend(nullptr);
+  auto [fake, first] = Board("K8D.dll", "TK8000");
+  TDeviceHarness second(QStringLiteral("TK8000"));
+  first.Device().BaseAddress = 0x00;
+  second.Device().BaseAddress = 0x10;
+  EXPECT_EQ(CallsDuring(fake, [&] {
+              first.Start();
+              second.Start();
+            }),
+            "Start_K8000() | SelectI2CprinterPort(1) | ConfigAllIOasOutput() | "
+            "SelectI2CprinterPort(1) | ConfigAllIOasOutput()");
+  EXPECT_EQ(CallsDuring(fake, [&] {
+              first.Hardware().SimStop();
+              first.Hardware().SimStart();
+            }),
+            "SelectI2CprinterPort(1) | ConfigAllIOasOutput()");
+  fake.Script("ReadIOchip", 0x01);
+  TComponentBench::Advance(500);
+  second.Exchange();
+  EXPECT_EQ(second.DeviceInput(0), 5.0L) << "the second card reads no more";
+  EXPECT_EQ(CallsDuring(fake, [&] { first.Stop(); }), "");
+  EXPECT_EQ(CallsDuring(fake, [&] { second.Stop(); }), "Stop_K8000()");
+  InstallPortBackend(nullptr);
+}
+
 namespace {
 
 using IoWarrior = VendorLibraryTest;

@@ -54,6 +54,8 @@ TEST_F(K8061, FirstExchangeWritesAllOutputsAndChangesWriteOnlyTheirGroup) {
   EXPECT_FALSE(K8061Library().Loaded());
 }
 
+// The library's open and close are for all boards: a board stopped and started again during a
+// run leaves the other one exchanging, and the last board to stop closes them.
 TEST_F(K8061, TwoBoardsStoppingNeverCallAFreedLibrary) {
   TFakeControl fake(FakesDir(), QStringLiteral("K8061.dll"));
   TDeviceHarness first(QStringLiteral("TK8061"));
@@ -63,9 +65,16 @@ TEST_F(K8061, TwoBoardsStoppingNeverCallAFreedLibrary) {
   second.Start();
   first.Exchange();
   second.Exchange();
+  fake.Script("ReadAllDigital", 0x01);
   EXPECT_EQ(CallsDuring(fake, [&] {
               first.Stop();
               second.Exchange();
+            }),
+            "ReadAllAnalog(1) | ReadAllDigital(1)");
+  EXPECT_EQ(second.DeviceInput(8), 5.0L) << "the other board reads no more";
+  EXPECT_EQ(CallsDuring(fake, [&] { first.Start(); }), "") << "the boards are open";
+  EXPECT_EQ(CallsDuring(fake, [&] {
+              first.Stop();
               second.Stop();
             }),
             "CloseDevices()");

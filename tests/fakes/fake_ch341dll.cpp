@@ -1,7 +1,8 @@
 // "CH341DLL.dll" of the CH341A chip, from its call table. Reads fill the caller's buffer from
 // the call's text script (bytes as given, zeros included, at most the count asked for) and set
 // the count from its integer script; results answer 1 (success) unless scripted under
-// "<name>.result".
+// "<name>.result". The status and input words of one chip come from "<name>.<device>" when
+// that is scripted, so that chips tell apart.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -66,12 +67,12 @@ extern "C" int32_t CH341EppSetAddr(int32_t d, int32_t a) {
 }
 extern "C" int32_t CH341GetStatus(int32_t d, uint32_t* s) {
   FAKE_LOG("CH341GetStatus", d);
-  fake::FakeOut("CH341GetStatus", s);
+  fake::FakeOut(fake::OwnKey("CH341GetStatus", d), s);
   return Result("CH341GetStatus");
 }
 extern "C" int32_t CH341GetInput(int32_t d, uint32_t* s) {
   FAKE_LOG("CH341GetInput", d);
-  fake::FakeOut("CH341GetInput", s);
+  fake::FakeOut(fake::OwnKey("CH341GetInput", d), s);
   return Result("CH341GetInput");
 }
 extern "C" int32_t CH341SetOutput(int32_t d, int32_t enable, int32_t direction, int32_t data) {

@@ -2,7 +2,8 @@
 // "USB8IO.DLL" (HT_8IO), from their call tables. "OpenDevice" answers from its script, one
 // answer per call, so a test gives each device index of a search its card (number plus family
 // marker); buffers are logged as hexadecimal bytes and read ones filled byte by byte from the
-// call's integer script.
+// call's integer script. A call on one index answers from "<name>.<index>" when that is
+// scripted, so that a test can place cards at indices and tell their inputs apart.
 #include <cstdint>
 #include <string>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-void Fill(const char* name, uint8_t* buffer, int32_t count) {
+void Fill(const std::string& name, uint8_t* buffer, int32_t count) {
   for (int32_t i = 0; buffer && i < count; ++i) fake::FakeOut(name, buffer + i);
 }
 
@@ -18,7 +19,7 @@ void Fill(const char* name, uint8_t* buffer, int32_t count) {
 
 extern "C" int32_t OpenDevice(int32_t index, const char* kind, int32_t a, int32_t b) {
   FAKE_LOG("OpenDevice", index, kind, a, b);
-  return int32_t(fake::FakeAnswer("OpenDevice", 0xFFFF));
+  return int32_t(fake::FakeAnswer(fake::OwnKey("OpenDevice", index), 0xFFFF));
 }
 extern "C" int32_t CloseDevice(int32_t index) { return fake::Logged("CloseDevice", index); }
 extern "C" int32_t SetDeviceEnabled(int32_t index, int32_t enabled) {
@@ -35,14 +36,14 @@ extern "C" int32_t GetDeviceError(int32_t index) {
 #if defined(HT_8841) || defined(HT_8IO)
 extern "C" int32_t PB_ReadByte(int32_t index, int32_t output) {
   FAKE_LOG("PB_ReadByte", index, output);
-  return int32_t(fake::FakeAnswer("PB_ReadByte", 0));
+  return int32_t(fake::FakeAnswer(fake::OwnKey("PB_ReadByte", index), 0));
 }
 #endif
 
 #ifdef HT_8841
 extern "C" int32_t I2C_ReadBlock(int32_t index, int32_t address, uint8_t* buffer, int32_t count) {
   FAKE_LOG("I2C_ReadBlock", index, address, count);
-  Fill("I2C_ReadBlock", buffer, count);
+  Fill(fake::OwnKey("I2C_ReadBlock", index), buffer, count);
   return 0;
 }
 extern "C" int32_t I2C_WriteBlock(int32_t index, int32_t address, const uint8_t* buffer,
@@ -60,7 +61,7 @@ extern "C" int32_t PB_WriteBlockInc(int32_t index, int32_t start, const uint8_t*
 }
 extern "C" int32_t PB_ReadBlockInc(int32_t index, int32_t start, uint8_t* buffer, int32_t count) {
   FAKE_LOG("PB_ReadBlockInc", index, start, count);
-  Fill("PB_ReadBlockInc", buffer, count);
+  Fill(fake::OwnKey("PB_ReadBlockInc", index), buffer, count);
   return 0;
 }
 #endif

@@ -1,4 +1,5 @@
-// "K8061.dll" of the Velleman K8061 board, from its call table.
+// "K8061.dll" of the Velleman K8061 board, from its call table. A board's digital inputs come
+// from "ReadAllDigital.<address>" when that is scripted.
 #include <cstdint>
 
 #include "tests/fakes/fake_library.h"
@@ -11,7 +12,7 @@ extern "C" void ReadAllAnalog(int32_t address, int32_t* values) {
 }
 extern "C" int32_t ReadAllDigital(int32_t address) {
   FAKE_LOG("ReadAllDigital", address);
-  return int32_t(fake::FakeAnswer("ReadAllDigital", 0));
+  return int32_t(fake::FakeAnswer(fake::OwnKey("ReadAllDigital", address), 0));
 }
 extern "C" void OutputAllAnalog(int32_t address, const int32_t* v) {
   if (v)

@@ -1,4 +1,5 @@
-// "K8D.dll" of the Velleman K8000 system, from its call table.
+// "K8D.dll" of the Velleman K8000 system, from its call table. A chip's lines come from
+// "ReadIOchip.<chip>" when that is scripted.
 #include <cstdint>
 
 #include "tests/fakes/fake_library.h"
@@ -15,7 +16,7 @@ extern "C" void OutputDAchannel(int32_t channel, int32_t raw) {
 }
 extern "C" int32_t ReadIOchip(int32_t chip) {
   FAKE_LOG("ReadIOchip", chip);
-  return int32_t(fake::FakeAnswer("ReadIOchip", 0));
+  return int32_t(fake::FakeAnswer(fake::OwnKey("ReadIOchip", chip), 0));
 }
 extern "C" void IOoutput(int32_t chip, int32_t byte) { FAKE_LOG("IOoutput", chip, byte); }
 extern "C" void ConfigAllIOasOutput() { FAKE_LOG("ConfigAllIOasOutput"); }

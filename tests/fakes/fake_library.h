@@ -80,6 +80,20 @@ inline void FakeOut(const std::string& name, char* buffer, size_t size) {
   buffer[n] = '\0';
 }
 
+// The script key of one device's answers, "<name>.<device>", when the test scripted it; name
+// otherwise.
+inline std::string OwnKey(const std::string& name, long long device) {
+  const std::string own = name + "." + std::to_string(device);
+  const auto scripted = [&own](const auto& script) {
+    auto it = script.find(own);
+    return it != script.end() && !it->second.empty();
+  };
+  return scripted(Script<long long>()) || scripted(Script<double>()) ||
+                 scripted(Script<std::string>())
+             ? own
+             : name;
+}
+
 // A scripted text's fields separated by "|", always `count` of them (missing ones empty).
 inline std::vector<std::string> Fields(const std::string& text, size_t count) {
   std::vector<std::string> fields(1);

@@ -13,7 +13,8 @@
 // Scripts: "olDaEnumBoards" the number of boards reported (the model's names after the first
 // two: "Board n"), "enum ignores stop" non-zero to go on calling after the callback said stop,
 // "name fill" a byte that makes every name 1000 such bytes long; "olDaGetChannelRange" its
-// result (non-zero: an error).
+// result (non-zero: an error); "olDaGetSingleValue.<subsystem handle>" and
+// "olDaReadEvents.<subsystem handle>" that subsystem's reading and count.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -91,7 +92,7 @@ extern "C" int32_t olDaGetSingleValue(uint32_t ss, uint32_t* value, uint32_t cha
   const auto written = Model().Written.find({source, channel});
   const bool analog = TypeOf(ss) == 0;
   *value = written != Model().Written.end() ? written->second : analog ? 0x8000 : 0;
-  fake::FakeOut("olDaGetSingleValue", value);
+  fake::FakeOut(fake::OwnKey("olDaGetSingleValue", ss), value);
   return 0;
 }
 
@@ -177,7 +178,7 @@ extern "C" int32_t olDaSetPulseWidth(uint32_t ss, double width) {
 extern "C" int32_t olDaReadEvents(uint32_t ss, uint32_t* count) {
   FAKE_LOG("olDaReadEvents", ss);
   *count = ++Model().Events[ss];
-  fake::FakeOut("olDaReadEvents", count);
+  fake::FakeOut(fake::OwnKey("olDaReadEvents", ss), count);
   return 0;
 }
 
