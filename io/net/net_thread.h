@@ -55,6 +55,8 @@ class TNetServer {
   TNetServer& operator=(const TNetServer&) = delete;
 
   uint16_t Port() const { return FPort; }
+  // The devices of the run that use this server (main thread; see TServerPool::Take).
+  int32_t Users = 0;
   // Listening or not; the change happens on the server's thread and is done on return.
   void SetActive(bool active);
   bool IsListening() const { return FListening.load(); }
@@ -149,6 +151,9 @@ class TLinkedClient {
   bool Connected() const { return Link().Connected(); }
   bool Connecting() const { return Link().Connecting(); }
 
+  // The devices of the run that use this client (main thread; see TClientPool::Take).
+  int32_t Users = 0;
+
  private:
   const TNetClientSocket& Link() const { return static_cast<const Client&>(*this).FLink; }
   TNetClientSocket& Link() { return static_cast<Client&>(*this).FLink; }
@@ -163,6 +168,17 @@ class TServerPool {
       if (server->Port() == port) return *server;
     Items.push_back(std::make_unique<TServer>(port));
     return *Items.back();
+  }
+  // A device's start takes its server: the first user of the run, once the servers listen,
+  // makes it listen. Leave is the device's stop: the last user closes it, and the other
+  // devices' servers go on.
+  TServer& Take(uint16_t port) {
+    TServer& server = ServerForPort(port);
+    if (server.Users++ == 0 && Active) server.SetActive(true);
+    return server;
+  }
+  void Leave(TServer& server) {
+    if (server.Users > 0 && --server.Users == 0) server.SetActive(false);
   }
   void SetActive(bool active) {
     Active = active;
@@ -188,6 +204,14 @@ class TClientPool {
     Items.push_back(std::make_unique<TClient>(port, host));
     return *Items.back();
   }
+  // A device's start takes its client, and its stop leaves it: the connection is shared by the
+  // devices of the run that name its port and host, and only the last to leave may end it (true).
+  TClient& Take(uint16_t port, const QString& host) {
+    TClient& client = ClientFor(port, host);
+    ++client.Users;
+    return client;
+  }
+  static bool Leave(TClient& client) { return client.Users > 0 && --client.Users == 0; }
   void Clear() { Items.clear(); }
 
   std::vector<std::unique_ptr<TClient>> Items;
