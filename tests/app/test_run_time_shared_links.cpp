@@ -25,12 +25,14 @@
 #include "io/net/modbus_link.h"
 #include "io/net/raw_link.h"
 #include "io/net/remote_panel.h"
+#include "io/midi/midi_devices.h"
 #include "io/net/value_link.h"
 #include "panel/inputs/entries.h"
 #include "panel/inputs/switch.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/fakes/fake_control.h"
+#include "tests/fakes/fake_midi.h"
 #include "tests/fakes/modbus_peer.h"
 
 namespace {
@@ -43,6 +45,7 @@ class TSharedLinkPeer {
     FServer.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] {
       while (QTcpSocket* s = FServer.nextPendingConnection()) {
+        ++Accepted;
         FSockets.push_back(s);
         QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { Received += s->readAll(); });
       }
@@ -59,6 +62,9 @@ class TSharedLinkPeer {
       if (s->state() == QAbstractSocket::ConnectedState) s->write(bytes);
   }
   QByteArray Received;
+  // Connections taken since the peer began: a connection the devices share is not closed and
+  // made again under them.
+  int32_t Accepted = 0;
 
  private:
   QTcpServer FServer;
@@ -128,11 +134,13 @@ class RunTimeSharedLinks : public TDeviceJourneyFixture {
     UseFakeLibrary(QStringLiteral("libB32E.drv.so"));
     FBus.emplace(Folder(), QStringLiteral("B32E.drv"));
     SetDdeTransport(&FDde);
+    FMidi = std::make_unique<TFakeMidi>();
   }
   void TearDown() override {
     SetDdeTransport(nullptr);
     FBus.reset();
     TDeviceJourneyFixture::TearDown();
+    FMidi.reset();
     EasyBusDriver().Unload();
   }
 
@@ -201,6 +209,7 @@ class RunTimeSharedLinks : public TDeviceJourneyFixture {
 
   std::optional<TFakeControl> FBus;
   TSharedDdeTransport FDde;
+  std::unique_ptr<TFakeMidi> FMidi;
 };
 
 // A 16-byte value frame as the peer of the value link sends it.
@@ -300,6 +309,7 @@ TEST_F(RunTimeSharedLinks, TheOthersOfAKindGoOnAndTheChangeTakesEffect) {
          Type(2, QStringLiteral("out %1").arg(round));
          EXPECT_TRUE(Soon([&] { return panel.Received.contains(line); }))
              << "the panel took " << panel.Received.toStdString();
+         EXPECT_EQ(panel.Accepted, 1) << "the shared connection was made again";
        },
        [](TDefault_Dlg* dialog) { SetSpin(dialog, QStringLiteral("Nummer"), 2); },
        [&] {
@@ -362,6 +372,7 @@ TEST_F(RunTimeSharedLinks, TheOthersOfAKindGoOnAndTheChangeTakesEffect) {
          s.SetEingeschaltet(sent != 0);
          EXPECT_TRUE(Soon([&] { return FramesIn(values.Received, vfValue, 2, sent) > before; }))
              << "the peer took " << values.Received.toHex().toStdString();
+         EXPECT_EQ(values.Accepted, 1) << "the shared connection was made again";
        },
        [](TDefault_Dlg* dialog) { SetSpin(dialog, QStringLiteral("Kanal"), 3); },
        [&] {
@@ -396,6 +407,7 @@ TEST_F(RunTimeSharedLinks, TheOthersOfAKindGoOnAndTheChangeTakesEffect) {
          Pulse(2);
          EXPECT_TRUE(Soon([&] { return raw.Received.contains("B\r"); }))
              << "the peer took " << raw.Received.toStdString();
+         EXPECT_EQ(raw.Accepted, 1) << "the shared connection was made again";
        },
        [&](TDefault_Dlg* dialog) {
          SetEdit(dialog, QStringLiteral("Port [TCP]"), QString::number(rawMoved.Port()));
@@ -447,7 +459,46 @@ TEST_F(RunTimeSharedLinks, TheOthersOfAKindGoOnAndTheChangeTakesEffect) {
        }},
   };
 
-  for (const TSharedKind& kind : kinds) {
+  // A control change of controller 7 on channel 0, as the MIDI system delivers it.
+  const auto controlChange = [](int value) { return uint32_t(0xB0 | 7 << 8 | value << 16); };
+  TFakeMidiBackend& midi = FMidi->Backend();
+  const TSharedKind midiKind{
+      "MIDI receivers on one input: the input",
+      [&](TDraft& d) {
+        for (int32_t k = 1; k <= 2; ++k) {
+          auto device = NewDevice(QStringLiteral("TMIDIReceiveInterface"));
+          auto& receiver = static_cast<TMIDIInterface&>(*device);
+          receiver.SetMessageType(2);  // control change
+          receiver.Port()->SetChannelFilter(false);
+          receiver.Port()->SetDataFilter(false);
+          receiver.RebuildPinList();
+          receiver.BaseAddress = 1;  // the first input
+          placed(d, std::move(device), k);
+        }
+      },
+      [&](int round, const std::function<void()>& during) {
+        during();
+        midi.Play(0, {controlChange(10 + round)});
+        EXPECT_TRUE(Soon([&] { return In(2, 2) == 10.0L + round; }))
+            << "the untouched receiver shows " << double(In(2, 2));
+      },
+      [](TDefault_Dlg* dialog) {
+        PickIn(dialog, QStringLiteral("Eingang"), QStringLiteral("Fake MIDI In 2"));
+      },
+      [&] {
+        midi.Play(1, {controlChange(99)});
+        EXPECT_TRUE(Soon([&] { return In(1, 2) == 99.0L; }))
+            << "the moved receiver shows " << double(In(1, 2));
+        midi.Play(0, {controlChange(55)});
+        EXPECT_TRUE(Soon([&] { return In(2, 2) == 55.0L; }));
+        EXPECT_EQ(In(1, 2), 99.0L) << "the moved receiver still takes the first input";
+      }};
+
+  std::vector<const TSharedKind*> table;
+  for (const TSharedKind& kind : kinds) table.push_back(&kind);
+  table.push_back(&midiKind);
+  for (const TSharedKind* each : table) {
+    const TSharedKind& kind = *each;
     SCOPED_TRACE(kind.Name);
     FDde.RefuseNew = false;
     TForm1& form = Launch();
