@@ -365,6 +365,7 @@ bool TDdeClientConv::OpenLink(const QString& service, const QString& topic) {
   FService = service;
   FTopic = topic;
   FLink = DdeTransport().Connect(service, topic);
+  FClosed = false;
   if (!FLink) return false;
   FLink->OnChange = [this](const QString& item, const QString& text) {
     for (TDdeClientItem* i : FItems)
@@ -379,6 +380,7 @@ void TDdeClientConv::CloseLink() { FLink.reset(); }
 
 void TDdeClientConv::LinkClosed() {
   // The link may not be freed from inside its own notification.
+  FClosed = true;
   if (OnClose) OnClose(this);
 }
 

@@ -85,7 +85,8 @@ class TDdeClientConv {
   // Opens the link (closing any open one); true when the service and topic answered.
   virtual bool OpenLink(const QString& service, const QString& topic);
   void CloseLink();
-  bool Linked() const { return FLink != nullptr; }
+  // The link is open and the other program has not closed it.
+  bool Linked() const { return FLink != nullptr && !FClosed; }
   // The result is not waited for; false without a link.
   bool PokeData(const QString& item, const QString& text);
 
@@ -104,6 +105,7 @@ class TDdeClientConv {
   QString FService;
   QString FTopic;
   std::unique_ptr<TDdeLink> FLink;
+  bool FClosed = false;  // by the other program
   std::vector<TDdeClientItem*> FItems;
 };
 

@@ -409,7 +409,8 @@ void TPlatine::LinkDdeClient(IDdeClientComponent& component) {
       client->SetConnected(false);
       return;
     }
-    client->SetConnected(conv->OpenLink(service, topic));
+    // A link that another client opened and that is up is not opened again under it.
+    client->SetConnected(conv->Linked() || conv->OpenLink(service, topic));
     client->SetConversation(conv);
   }
 }

@@ -54,17 +54,24 @@ void TBT_DDE_Client::SimStop() {
   ClientItem.SetConversation(nullptr);
 }
 
-// An unconnected client links again every 3 s since its last attempt (the run's link counts as
-// one).
+// A client follows the link of its conversation, which other clients may share: it is
+// connected while the link is up. One whose link is down opens it again every 3 s since its
+// last attempt (the run's link counts as one); the others on it follow the result.
 void TBT_DDE_Client::Step() {
+  if (Connected && !(FConversation && FConversation->Linked())) Connected = false;
   if (!Connected) {
-    const uint32_t now = GetTickCount();
-    if (!FConversation || now - LastTry < RetryInterval) return;
-    LastTry = now;
-    DdeLinking = true;
-    Connected = FConversation->OpenLink(Service, Topic);
-    if (Connected) ClientItem.SetDdeItem(ItemName);
-    DdeLinking = false;
+    if (!FConversation) return;
+    if (!FConversation->Linked()) {
+      const uint32_t now = GetTickCount();
+      if (now - LastTry < RetryInterval) return;
+      LastTry = now;
+      DdeLinking = true;
+      FConversation->OpenLink(Service, Topic);
+      DdeLinking = false;
+      if (!FConversation->Linked()) return;
+    }
+    Connected = true;
+    ClientItem.SetDdeItem(ItemName);
     return;
   }
   const QString& text = ClientItem.Text();

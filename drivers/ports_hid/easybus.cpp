@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "core/language.h"
@@ -20,13 +21,33 @@ struct {
 } EB;
 
 // The devices started in this run, in start order, and whose turn it is.
-std::unique_ptr<std::vector<TEasyBus*>> EasyBusDevices;
+std::vector<TEasyBus*> EasyBusDevices;
 size_t EasyBusTurn = 0;
+
+// The one bus of the driver: opened by the first device started, closed by the last one
+// stopped. A device started while it is open with another port or converter moves it there once
+// no call is under way, as each start's open would.
+struct TBusSettings {
+  int32_t Com = 0;
+  int32_t Converter = 0;
+  bool operator==(const TBusSettings&) const = default;
+};
+std::optional<TBusSettings> BusOpened;
+TBusSettings BusWanted;
+
+// Only while no call is under way.
+void OpenBusAsWanted() {
+  if (BusOpened == BusWanted) return;
+  if (BusOpened) EB.EBCloseCom();
+  EB.EBOpenCom(BusWanted.Com, 4800, BusWanted.Converter);
+  BusOpened = BusWanted;
+}
 
 void Transmit(const std::shared_ptr<TTransmission>& t) {
   EB.EBTransmit(t->Address, t->FunctionCode, &t->Priority, &t->Value, &t->IntValue);
-  // A stop that gave up waiting left the closing of the bus to this thread.
-  if (t->State.exchange(TTransmission::Done) == TTransmission::Abandoned) EB.EBCloseCom();
+  // A last device's stop that gave up waiting left the closing of the bus to this thread.
+  if (t->State.exchange(TTransmission::Done) == TTransmission::Abandoned && t->CloseBus)
+    EB.EBCloseCom();
 }
 
 }  // namespace
@@ -99,8 +120,8 @@ const QStringList& EasyBusFunctionList() {
 }
 
 TEasyBus::~TEasyBus() {
-  if (EasyBusDevices) std::erase(*EasyBusDevices, this);
-  EndTransmission();
+  LeaveTurns();
+  EndTransmission(false);
 }
 
 void TEasyBus::Create() {
@@ -158,30 +179,42 @@ void TEasyBus::readFromStream(TStream& stream, TReader& reader) {
   PropagateBaseAddress();
 }
 
+// The device joins the run's turns after the devices started before it, whose turns go on.
 void TEasyBus::SimStart() {
   // Without the driver nothing may call into it: the device stays stopped.
   if (!EasyBusDriver().Loaded()) return;
-  if (!EasyBusDevices) EasyBusDevices = std::make_unique<std::vector<TEasyBus*>>();
-  EasyBusDevices->push_back(this);
-  EasyBusTurn = 0;
+  if (EasyBusDevices.empty()) EasyBusTurn = 0;
+  EasyBusDevices.push_back(this);
   PropagateBaseAddress();
-  EB.EBOpenCom(ComNumber, 4800, Converter);
+  BusWanted = {ComNumber, Converter};
+  if (!BusOpened) OpenBusAsWanted();
   FOpened = true;
   TDeviceKeyInterface::SimStart();
 }
 
 void TEasyBus::SimStop() {
-  EasyBusDevices.reset();
+  LeaveTurns();
   TDeviceKeyInterface::SimStop();
   TransmitRequest = false;
   if (!FOpened) return;
   FOpened = false;
-  // The bus closes after the transmission under way has ended: here, or in its thread when the
-  // stop gave up waiting for it.
-  if (EndTransmission()) EB.EBCloseCom();
+  // The last device closes the bus after its transmission under way has ended: here, or in its
+  // thread when the stop gave up waiting for it.
+  const bool last = EasyBusDevices.empty();
+  if (EndTransmission(last) && last) EB.EBCloseCom();
+  if (last) BusOpened.reset();
 }
 
-bool TEasyBus::EndTransmission() {
+void TEasyBus::LeaveTurns() {
+  const auto at = std::find(EasyBusDevices.begin(), EasyBusDevices.end(), this);
+  if (at == EasyBusDevices.end()) return;
+  // The turn stays with the device that holds it, or passes on from this one.
+  if (size_t(at - EasyBusDevices.begin()) < EasyBusTurn) --EasyBusTurn;
+  EasyBusDevices.erase(at);
+  if (EasyBusTurn >= EasyBusDevices.size()) EasyBusTurn = 0;
+}
+
+bool TEasyBus::EndTransmission(bool closeBus) {
   if (!FThread.joinable()) {
     FTransmission.reset();
     return true;
@@ -190,18 +223,19 @@ bool TEasyBus::EndTransmission() {
   while (FTransmission->State.load() == TTransmission::Running &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  FTransmission->CloseBus = closeBus;
   const bool ended =
       FTransmission->State.exchange(TTransmission::Abandoned) == TTransmission::Done;
   if (ended)
     FThread.join();
   else
-    FThread.detach();  // it keeps the transmission alive and closes the bus after its call
+    FThread.detach();  // it keeps the transmission alive and, if told, closes the bus after it
   FTransmission.reset();
   return ended;
 }
 
 void TEasyBus::PassTurn() {
-  if (EasyBusDevices && ++EasyBusTurn >= EasyBusDevices->size()) EasyBusTurn = 0;
+  if (++EasyBusTurn >= EasyBusDevices.size()) EasyBusTurn = 0;
 }
 
 void TEasyBus::MachEsJetzt() {
@@ -212,10 +246,9 @@ void TEasyBus::MachEsJetzt() {
     trigger->LastLevel = high;
   }
   SetPinDigital(*ReceivePort, kLast, TransmitRequest);
-  if (!EasyBusDevices || EasyBusTurn >= EasyBusDevices->size() ||
-      (*EasyBusDevices)[EasyBusTurn] != this)
-    return;
+  if (EasyBusTurn >= EasyBusDevices.size() || EasyBusDevices[EasyBusTurn] != this) return;
   if (!FTransmission) {
+    OpenBusAsWanted();  // the bus is idle while its turn holder has no call under way
     if (!TransmitRequest) {
       PassTurn();
       return;

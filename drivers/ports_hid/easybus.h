@@ -24,6 +24,8 @@ struct TTransmission {
   double Value = 0;
   int32_t IntValue = 0;
   std::atomic<int> State{Running};
+  // Set before an abandonment: the thread closes the bus after its call (the last device stopped).
+  bool CloseBus = false;
 };
 
 inline constexpr TDeviceLabels kEasyBusLabels{"EsyB-", "EasyBus", "EasyBus"};
@@ -60,9 +62,11 @@ class TEasyBus : public TNumberedDevice<TLabelled<TDeviceKeyInterface, kEasyBusL
 
  private:
   void PassTurn();
+  // Leaves the run's devices and their turns.
+  void LeaveTurns();
   // Waits a bounded time for the thread of a transmission under way; false when it is still in
-  // its call and has been left to close the bus itself.
-  bool EndTransmission();
+  // its call and has been left to end by itself (closing the bus after it when closeBus).
+  bool EndTransmission(bool closeBus);
 
   std::shared_ptr<TTransmission> FTransmission;
   std::thread FThread;

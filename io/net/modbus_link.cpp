@@ -189,12 +189,25 @@ void TModbusTCP::RecordSettings(TRecordFields& fields) {
   }
 }
 
+// The request slot and the transaction count belong to the Modbus devices of the run: the first
+// to start sets them up, and a device started again during the run leaves another's request in
+// flight alone.
 void TModbusTCP::SimStart() {
   ReceiveMode = rmModbus;
   SendPending = false;
   TPureTCP::SimStart();
-  ModbusRequestOwner = nullptr;
-  ModbusTransaction = 0;
+  if (ModbusDevices++ == 0) {
+    ModbusRequestOwner = nullptr;
+    ModbusTransaction = 0;
+  }
+}
+
+// A request of this device still in flight is given up: its answer belongs to no one.
+void TModbusTCP::SimStop() {
+  if (!Running) return;
+  if (ModbusRequestOwner == this) ModbusRequestOwner = nullptr;
+  --ModbusDevices;
+  TPureTCP::SimStop();
 }
 
 void TModbusTCP::MachEsJetzt() {
@@ -219,7 +232,7 @@ void TModbusTCP::MachEsJetzt() {
       status.Pins[kBSY]->SetValue(0);
     }
     // Tried again during seconds 0 and 30 of each minute, one attempt at a time.
-    if (QTime::currentTime().second() % 30 == 0) ConnectClient(RetryConnectMs);
+    if (QTime::currentTime().second() % 30 == 0) Client->Connect(RetryConnectMs, Settings());
   }
   status.Pins[kCN]->SetDigital(Client->Connected());
 }
@@ -232,6 +245,9 @@ void TModbusTCP::SendRequest() {
     values.resize(Data().Pins.size());
   FRequest = ModbusRequestFrame(ModbusTransaction++, uint8_t(UnitId), FunctionCode, StartAddress,
                                 values);
+  // An answer that came for a request given up (its device stopped) is no answer to this one.
+  QByteArray stale;
+  Client->Reception().TakeNewBytes(stale, TakenReception);
   Status().Pins[kBSY]->SetValue(5);
   Client->Ask(FRequest, ResponseTimeout, [request = FRequest](const QByteArray& response) {
     return ModbusAnswers(response, request);
@@ -243,7 +259,7 @@ void TModbusTCP::TakeResponse() {
   ModbusRequestOwner = nullptr;
   QByteArray response;
   TPin& error = *Status().Pins[kERR];
-  if (!Client->Reception().TakeNewBytes(response)) {
+  if (!Client->Reception().TakeNewBytes(response, TakenReception)) {
     error.SetValue(ModbusNoResponse);
     return;
   }

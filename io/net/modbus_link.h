@@ -37,6 +37,7 @@ class TModbusTCP : public TPureTCP {
   void Create() override;
   void RecordSettings(TRecordFields& fields) override;
   void SimStart() override;
+  void SimStop() override;
   void MachEsJetzt() override;
   QString Praefix() override { return QStringLiteral("MBTCP-"); }
   QString BiboName() override;
@@ -73,6 +74,8 @@ class TModbusTCP : public TPureTCP {
 // main thread only.
 inline TModbusTCP* ModbusRequestOwner = nullptr;
 inline uint16_t ModbusTransaction = 0;
+// The Modbus devices running.
+inline int32_t ModbusDevices = 0;
 
 // The classes differ only in their function code.
 template <uint8_t Code>

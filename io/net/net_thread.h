@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,8 @@ class TNetServer {
   TNetServer& operator=(const TNetServer&) = delete;
 
   uint16_t Port() const { return FPort; }
+  // The devices of the run that use this server (main thread; TServerPool).
+  int32_t Users = 0;
   // Listening or not; the change happens on the server's thread and is done on return.
   void SetActive(bool active);
   bool IsListening() const { return FListening.load(); }
@@ -149,20 +152,31 @@ class TLinkedClient {
   bool Connected() const { return Link().Connected(); }
   bool Connecting() const { return Link().Connecting(); }
 
+  // The devices of the run that use this client (main thread; TClientPool).
+  int32_t Users = 0;
+
  private:
   const TNetClientSocket& Link() const { return static_cast<const Client&>(*this).FLink; }
   TNetClientSocket& Link() { return static_cast<Client&>(*this).FLink; }
 };
 
-// The servers of one link kind, one per port, made when a device first asks for its port.
+// The servers of one link kind, one per port, made when a device first asks for its port. A
+// device's start takes its server and its stop leaves it: the first user of a server, once the
+// servers listen, makes it listen, and the last one to leave closes it while the other devices'
+// servers go on.
 template <class TServer>
 class TServerPool {
  public:
-  TServer& ServerForPort(uint16_t port) {
-    for (auto& server : Items)
-      if (server->Port() == port) return *server;
-    Items.push_back(std::make_unique<TServer>(port));
-    return *Items.back();
+  TServer& Take(uint16_t port) {
+    auto it = std::find_if(Items.begin(), Items.end(),
+                           [port](const auto& server) { return server->Port() == port; });
+    if (it == Items.end()) it = Items.insert(Items.end(), std::make_unique<TServer>(port));
+    TServer& server = **it;
+    if (server.Users++ == 0 && Active) server.SetActive(true);
+    return server;
+  }
+  void Leave(TServer& server) {
+    if (server.Users > 0 && --server.Users == 0) server.SetActive(false);
   }
   void SetActive(bool active) {
     Active = active;
@@ -174,20 +188,24 @@ class TServerPool {
   std::vector<std::unique_ptr<TServer>> Items;
 };
 
-// The clients of one link kind, one per port and host (compared exactly, case-sensitive); a
-// client asked for again gets its reader back. Nothing connects here.
+// The clients of one link kind, one per port and host (compared exactly, case-sensitive). A
+// device's start takes its client and its stop leaves it: the devices of the run that name the
+// port and host share its connection, a client taken again gets its reader back, and only the
+// last device to leave may end it (Leave is true). Nothing connects here.
 template <class TClient>
 class TClientPool {
  public:
-  TClient& ClientFor(uint16_t port, const QString& host) {
-    for (auto& client : Items)
-      if (client->Port() == port && client->Host() == host) {
-        client->StartReader();
-        return *client;
-      }
-    Items.push_back(std::make_unique<TClient>(port, host));
-    return *Items.back();
+  TClient& Take(uint16_t port, const QString& host) {
+    auto it = std::find_if(Items.begin(), Items.end(), [&](const auto& client) {
+      return client->Port() == port && client->Host() == host;
+    });
+    if (it == Items.end()) it = Items.insert(Items.end(), std::make_unique<TClient>(port, host));
+    TClient& client = **it;
+    client.StartReader();
+    ++client.Users;
+    return client;
   }
+  bool Leave(TClient& client) { return client.Users > 0 && --client.Users == 0; }
   void Clear() { Items.clear(); }
 
   std::vector<std::unique_ptr<TClient>> Items;

@@ -42,18 +42,18 @@ void TReception::Complete(const QByteArray& text) {
   FRequest.store(false);
 }
 
-bool TReception::TakeNewBytes(QByteArray& target) {
+bool TReception::TakeNewBytes(QByteArray& target, uint32_t& taken) {
   const uint32_t generation = FGeneration.load();
-  if (generation == FTaken) return false;
-  FTaken = generation;
+  if (generation == taken) return false;
+  taken = generation;
   QMutexLocker lock(&FLock);
   target = FText;
   return true;
 }
 
-void TReception::TakeNewText(QString& target) {
+void TReception::TakeNewText(QString& target, uint32_t& taken) {
   QByteArray bytes;
-  if (TakeNewBytes(bytes)) target = FromAnsi(bytes);
+  if (TakeNewBytes(bytes, taken)) target = FromAnsi(bytes);
 }
 
 bool TReception::TryRead(QTcpSocket& socket, const TReceiveSettings& settings, QByteArray& text) {
@@ -288,13 +288,8 @@ QByteArray TPureTCP::Framed() const {
 
 void TPureTCP::ShowReception(TReception& reception) {
   if (reception.Pending()) return;
-  reception.TakeNewText(Receive().Pins[kRawRX]->StringValue);
+  reception.TakeNewText(Receive().Pins[kRawRX]->StringValue, TakenReception);
   if (Receive().Pins[kRawBSY]->Value != 0) Receive().Pins[kRawBSY]->SetValue(0);
-}
-
-void TPureTCP::ConnectClient(int32_t timeoutMs) {
-  Client = &PureClients(ClientKind()).ClientFor(Port, Host);
-  Client->Connect(timeoutMs, Settings());
 }
 
 void TPureTCP::SimStart() {
@@ -302,20 +297,24 @@ void TPureTCP::SimStart() {
   SuffixBytes = ParseByteList(SuffixText);
   DelimiterBytes = ParseByteList(DelimiterText);
   if (Mode == 0) {
-    ConnectClient(StartConnectMs);
+    Client = &PureClients(ClientKind()).Take(Port, Host);
+    Client->Connect(StartConnectMs, Settings());
   } else {
-    Server = &PureServers().ServerForPort(Port);
+    Server = &PureServers().Take(Port);
     Server->SetReceiveSettings(Settings());
   }
   LastSendCheck = 0;
   TIOInterface::SimStart();
 }
 
+// What the start took is left; the devices that share it go on. The pools free their entries
+// after the run.
 void TPureTCP::SimStop() {
   if (!Running) return;
-  if (Mode == 0 && Client) Client->StopReader();
+  if (Client && PureClients(ClientKind()).Leave(*Client)) Client->StopReader();
+  if (Server) PureServers().Leave(*Server);
   Client = nullptr;
-  Server = nullptr;  // the pools free their entries after the run
+  Server = nullptr;
   TIOInterface::SimStop();
 }
 
@@ -336,7 +335,7 @@ void TPureTCP::ClientExchange() {
     }
   } else if (QTime::currentTime().second() % 30 == 0) {
     // A lost link is tried again during seconds 0 and 30 of each minute.
-    ConnectClient(RetryConnectMs);
+    Client->Connect(RetryConnectMs, Settings());
   }
   Receive().Pins[kRawCN]->SetDigital(Client->Connected());
 }

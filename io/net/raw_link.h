@@ -46,16 +46,19 @@ class TReception {
   // Thread side: the reception ended without a text (time-out, lost link).
   void Abandon() { FRequest.store(false); }
   void Complete(const QByteArray& text);
-  // Copies the bytes into target when a newer reception completed since the last copy.
-  bool TakeNewBytes(QByteArray& target);
-  void TakeNewText(QString& target);
+  // Copies the bytes into target when a newer reception completed since `taken`, the count of
+  // the completion last copied by the same taker (each device of a shared link keeps its own).
+  bool TakeNewBytes(QByteArray& target, uint32_t& taken);
+  void TakeNewText(QString& target, uint32_t& taken);
+  // What a link whose devices take each reception once between them (the remote panel's lines)
+  // took last; main thread.
+  uint32_t TakenOnce = 0;
   // Takes one reception from the socket's buffer when it holds a complete one.
   static bool TryRead(QTcpSocket& socket, const TReceiveSettings& settings, QByteArray& text);
 
  private:
   std::atomic<bool> FRequest{false};
   std::atomic<uint32_t> FGeneration{0};
-  uint32_t FTaken = 0;  // main thread
   QMutex FLock;
   QByteArray FText;
 };
@@ -177,6 +180,8 @@ class TPureTCP : public TTcpDevice {
   int32_t ResponseTimeout = 1000;
   // Server mode: when the send clock was last examined (performance counter).
   int64_t LastSendCheck = 0;
+  // The reception of its link this device took last (TReception::TakeNewBytes).
+  uint32_t TakenReception = 0;
 
   static constexpr int32_t StartConnectMs = 20000;
   static constexpr int32_t RetryConnectMs = 10000;
@@ -187,8 +192,6 @@ class TPureTCP : public TTcpDevice {
   void BindSettings(TPropScrollbox* rows) override;
   void ApplySettings() override;
   TReceiveSettings Settings() const;
-  // Takes this device's client from its pool and begins one connect within timeoutMs.
-  void ConnectClient(int32_t timeoutMs);
   // Falling edge of a transmit-port clock pin; remembers the level.
   bool FellTo(int32_t pin, bool& last);
   QByteArray Framed() const;

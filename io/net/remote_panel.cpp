@@ -43,15 +43,18 @@ QString TtlTCP::Key() const {
 
 void TtlTCP::SimStart() {
   ReceivedLine.clear();
+  Client = &PureClients(TRawKind::RemotePanel).Take(Port, Host);
   Connect();
   RemotePanelDevices.push_back(this);
   TIOInterface::SimStart();
 }
 
+// The device leaves the run's list and its connection; the last device on a connection says
+// goodbye and closes it, and the other devices go on.
 void TtlTCP::SimStop() {
-  RemotePanelDevices.clear();  // the first device stopped ends the run's list
+  std::erase(RemotePanelDevices, this);
   if (!Running) return;
-  if (Client) {
+  if (Client && PureClients(TRawKind::RemotePanel).Leave(*Client)) {
     Client->Close("Disconnect\r\n");
     Client->StopReader();
   }
@@ -67,7 +70,6 @@ void TtlTCP::MachEsJetzt() {
 void TtlTCP::Connect() {
   Quiet = true;
   ConnectTick = GetTickCount();
-  Client = &PureClients(TRawKind::RemotePanel).ClientFor(Port, Host);
   if (Client->Connected()) return;
   Client->Connect(ConnectMs, TReceiveSettings{rmDelimiter, QByteArray("\r"), 1});
 }
@@ -90,7 +92,7 @@ void TtlTCP::Receive() {
   TReception& reception = Client->Reception();
   if (!reception.Pending()) {
     QByteArray line;
-    if (reception.TakeNewBytes(line)) {
+    if (reception.TakeNewBytes(line, reception.TakenOnce)) {
       // A peer ending its lines with CR LF leaves the LF at the start of the next one.
       if (line.startsWith('\n')) line.remove(0, 1);
       const QString text = FromAnsi(line);

@@ -31,7 +31,7 @@ double ValueFrameValue(const char* frame) {
 // --- server ---
 
 TKVServer::TKVServer(uint16_t port) : TNetServer(port, "TCP") {
-  for (auto& served : FServed) served.store(false);
+  for (auto& served : FServed) served.store(0);
   Start(FThread);
 }
 
@@ -47,7 +47,7 @@ void TKVServer::ReadFrames(QTcpSocket* socket) {
     const uint8_t channel = uint8_t(frame[11]);
     if (frame[10] == char(vfValue)) {
       FTable.Set(channel, ValueFrameValue(frame));
-    } else if (frame[10] == char(vfRequest) && FServed[channel].load()) {
+    } else if (frame[10] == char(vfRequest) && FServed[channel].load() > 0) {
       // A request nobody here can answer would hold back every changed value: dropped.
       FRequested.store(channel);
     }
@@ -173,7 +173,6 @@ void TTCP::InvertLastSent() {
 
 void TTCP::BeginConnect() {
   FreshConnection = true;
-  Client = &Clients().ClientFor(Port, Host);
   Client->Connect();
 }
 
@@ -181,23 +180,30 @@ void TTCP::SimStart() {
   if (Mode == 0) {
     // The first connect begins in the first exchange, once the servers of this program
     // listen: a link to a server of the same program connects at once.
-    Client = &Clients().ClientFor(Port, Host);
+    Client = &Clients().Take(Port, Host);
     LastAttemptMinute = -1;
     // A device sharing a connection that another device brought up still sends its value and
     // asks for the peer's.
     FreshConnection = true;
   } else {
-    Server = &Servers().ServerForPort(Port);
-    Server->Serve(Channel);
+    Server = &Servers().Take(Port);
+    ServedChannel = Channel;
+    Server->Serve(ServedChannel);
   }
   TIOInterface::SimStart();
 }
 
+// What the start took is left; the devices that share it go on. The pools free their entries
+// after the run.
 void TTCP::SimStop() {
   TIOInterface::SimStop();
-  if (Mode == 0 && Client) Client->StopReader();
+  if (Client && Clients().Leave(*Client)) Client->StopReader();
+  if (Server) {
+    Server->Unserve(ServedChannel);
+    Servers().Leave(*Server);
+  }
   Client = nullptr;
-  Server = nullptr;  // the pools free their entries after the run
+  Server = nullptr;
 }
 
 void TTCP::MachEsJetzt() {

@@ -41,8 +41,10 @@ class TKVServer : public TNetServer {
  public:
   explicit TKVServer(uint16_t port);
 
-  // A device of this server uses the channel; requests for other channels are dropped.
-  void Serve(uint8_t channel) { FServed[channel].store(true); }
+  // A device of this server uses the channel, until it leaves it again; requests for channels
+  // nobody here uses are dropped.
+  void Serve(uint8_t channel) { FServed[channel].fetch_add(1); }
+  void Unserve(uint8_t channel) { FServed[channel].fetch_sub(1); }
   int32_t RequestedChannel() const { return FRequested.load(); }
   // Clears the request when it is still for this channel.
   void AnswerRequest(uint8_t channel);
@@ -53,7 +55,7 @@ class TKVServer : public TNetServer {
   void ReadFrames(QTcpSocket* socket);
 
   TChannelTable FTable;
-  std::array<std::atomic<bool>, 256> FServed{};
+  std::array<std::atomic<int32_t>, 256> FServed{};  // devices per channel
   std::atomic<int32_t> FRequested{-1};
   TNetThread FThread;  // last: joined first, before the members its work uses
 };
@@ -116,6 +118,9 @@ class TTCP : public TTcpDevice {
   TKVServer* Server = nullptr;
   TKVClient* Client = nullptr;
   uint8_t Channel = 0;
+  // The channel the server was told this device serves: a dialog may change Channel before
+  // the stop.
+  uint8_t ServedChannel = 0;
   bool FreshConnection = false;
   int16_t LastAttemptMinute = -1;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <functional>
 
 #include "drivers/ports_hid/easybus.h"
 #include "tests/drivers/vendor_library_fixture.h"
@@ -102,7 +103,79 @@ TEST_F(EasyBus, TwoTriggersInOneCycleTransmitOneAfterTheOtherInStartOrder) {
               first.Stop();
               second.Stop();
             }),
-            "EBCloseCom() | EBCloseCom()");
+            "EBCloseCom()");
+}
+
+// During a run the first sensor starts again with another function while the second one's call
+// is under way: the second collects its results, and both go on taking turns; the bus stays
+// open. Moved to another port, the first one takes the bus there once no call is under way. The
+// last sensor stopped closes the bus.
+TEST_F(EasyBus, ASensorStartedAgainDuringTheRunLeavesTheOthersTurnsAndTheBusAlone) {
+  TFakeControl fake(FakesDir(), QStringLiteral("B32E.drv"));
+  int entered = fake.Poke("Fake_Entered");
+  TDeviceHarness first(QStringLiteral("TEasyBus"));
+  TDeviceHarness second(QStringLiteral("TEasyBus"));
+  for (int k = 0; k < 2; ++k) {
+    TDeviceHarness& h = k == 0 ? first : second;
+    h.Device().BaseAddress = uint16_t(k + 1);
+    h.DeviceAs<TEasyBus>().ComNumber = 3;
+    h.Bench.SetBits(0, 3, 0).Set(kTrg, 5);
+  }
+  first.Start();
+  second.Start();
+  const auto cycle = [&](int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      first.Exchange();
+      second.Exchange();
+    }
+  };
+  const auto restartFirst = [&](const std::function<void(TEasyBus&)>& change) {
+    first.Hardware().NoteSettings();
+    change(first.DeviceAs<TEasyBus>());
+    EXPECT_TRUE(first.Hardware().RestartIfChanged());
+  };
+  cycle();
+  fake.Reset();
+  fake.Script("EBTransmit.block", 1);
+  fake.ScriptDouble("EBTransmit", 4.5);
+  second.Bench.Set(kTrg, 0);
+  cycle();  // the first passes the turn, the second's call begins
+  AwaitEntered(fake, ++entered);
+  restartFirst([](TEasyBus& bus) { bus.FunctionCode = 12; });
+  fake.Poke("Fake_Release");
+  AwaitReturn(second.DeviceAs<TEasyBus>());
+  cycle(2);
+  EXPECT_EQ(second.DeviceInput(kVal), 4.5L);
+  EXPECT_EQ(second.DeviceInput(kBsy), 0.0L);
+  EXPECT_EQ(Joined(fake.Calls()), "EBTransmit(2,0,0,0,0)") << "the bus was closed or opened";
+
+  // Both go on in turn, the first with its new function.
+  fake.Reset();
+  for (TDeviceHarness* h : {&first, &second}) h->Bench.Set(kTrg, 5);
+  cycle();
+  for (TDeviceHarness* h : {&first, &second}) h->Bench.Set(kTrg, 0);
+  cycle();
+  EXPECT_EQ(first.DeviceInput(kBsy), 5.0L);
+  EXPECT_EQ(second.DeviceInput(kBsy), 5.0L);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        cycle();
+        return first.DeviceInput(kBsy) == 0 && second.DeviceInput(kBsy) == 0;
+      },
+      5000));
+  EXPECT_EQ(first.DeviceInput(kBsy), 0.0L);
+  EXPECT_EQ(second.DeviceInput(kBsy), 0.0L);
+  QStringList calls = fake.Calls();
+  calls.sort();
+  EXPECT_EQ(calls.join(QStringLiteral(" | ")), "EBTransmit(1,12,0,0,0) | EBTransmit(2,0,0,0,0)");
+
+  fake.Reset();
+  restartFirst([](TEasyBus& bus) { bus.ComNumber = 4; });
+  EXPECT_TRUE(fake.Calls().isEmpty());
+  cycle();
+  EXPECT_EQ(Joined(fake.Calls()), "EBCloseCom() | EBOpenCom(4,4800,8)");
+  EXPECT_EQ(CallsDuring(fake, [&] { first.Stop(); }), "");
+  EXPECT_EQ(CallsDuring(fake, [&] { second.Stop(); }), "EBCloseCom()");
 }
 
 TEST_F(EasyBus, AStopDuringACallWaitsABoundedTimeAndTheBusClosesAfterTheCall) {

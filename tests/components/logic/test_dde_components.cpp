@@ -148,6 +148,72 @@ TEST_F(Dde, UnconnectedClientRetriesEveryThreeSeconds) {
   EXPECT_EQ(OutText(a), QStringLiteral("back"));
 }
 
+// The in-process conversations, with a refusal of new links on demand: a program that serves the
+// conversations it has and takes no new one.
+class TRefusingDdeTransport : public TDdeTransport {
+ public:
+  bool RegisterService(const QString& service, IDdeService* handler) override {
+    return LoopbackDdeTransport().RegisterService(service, handler);
+  }
+  void UnregisterService(const QString& service) override {
+    LoopbackDdeTransport().UnregisterService(service);
+  }
+  void ItemChanged(const QString& service, const QString& topic, const QString& item,
+                   const QString& text) override {
+    LoopbackDdeTransport().ItemChanged(service, topic, item, text);
+  }
+  std::unique_ptr<TDdeLink> Connect(const QString& service, const QString& topic) override {
+    ++Connects;
+    return Refuse ? nullptr : LoopbackDdeTransport().Connect(service, topic);
+  }
+  bool Refuse = false;
+  int Connects = 0;
+};
+
+// Two clients on one conversation. One changed during the run takes the link that is up: it is
+// not opened again under the other, which goes on following its item (the program takes no new
+// conversation meanwhile). When the program goes away, both are unconnected; the first to link
+// again after it came back brings the other along.
+TEST_F(Dde, ClientsOnOneConversationFollowItsLink) {
+  TRefusingDdeTransport transport;
+  SetDdeTransport(&transport);
+  auto excel = std::make_unique<TOtherProgram>(QStringLiteral("Excel"));
+  excel->Set("T", "A", "a");
+  excel->Set("T", "B", "b");
+  excel->Set("T", "C", "c");
+  TBT_DDE_Client* a = Client("Excel", "T", "A");
+  TBT_DDE_Client* b = Client("Excel", "T", "B");
+  sheet->PrepareSimulation();
+  EXPECT_EQ(transport.Connects, 1) << "one link for the conversation";
+  Cycle();
+  transport.Refuse = true;
+  sheet->ChangeDuringRun([&] { a->ItemName = QStringLiteral("C"); });
+  Cycle();
+  excel->Set("T", "B", "b2");
+  Cycle();
+  EXPECT_TRUE(a->Connected);
+  EXPECT_TRUE(b->Connected);
+  EXPECT_EQ(OutText(a), QStringLiteral("c"));
+  EXPECT_EQ(OutText(b), QStringLiteral("b2"));
+  EXPECT_EQ(transport.Connects, 1) << "the link was opened again under the other client";
+
+  transport.Refuse = false;
+  excel.reset();
+  Cycle();
+  EXPECT_FALSE(a->Connected);
+  EXPECT_FALSE(b->Connected);
+  excel = std::make_unique<TOtherProgram>(QStringLiteral("Excel"));
+  excel->Set("T", "B", "back");
+  TComponentBench::Advance(TBT_DDE_Client::RetryInterval);
+  Cycle(2);
+  EXPECT_TRUE(a->Connected);
+  EXPECT_TRUE(b->Connected);
+  EXPECT_EQ(OutText(b), QStringLiteral("back"));
+  EXPECT_EQ(transport.Connects, 2) << "one link again for both";
+  sheet->EndRun();
+  SetDdeTransport(&LoopbackDdeTransport());
+}
+
 TEST_F(Dde, PokeClientSendsItsTextOnFallingClockEdges) {
   TOtherProgram prog(QStringLiteral("Prog"));
   prog.Set("T", "I", "0");

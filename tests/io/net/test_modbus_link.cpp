@@ -170,6 +170,35 @@ TEST_F(Modbus, TheEightFunctionsAgainstALibmodbusServer) {
         << "transaction ids count from 0";
 }
 
+// A request in flight goes on while another Modbus device on the same connection starts again
+// with a new start address: its answer arrives without an error, and the other device's next
+// request asks for the new address.
+TEST_F(Modbus, ARequestInFlightOutlastsAnotherDevicesStartDuringTheRun) {
+  TModbusPeer peer;
+  peer.SetRegister(10, 4321);
+  TLinkRun run;
+  TModbusTCP& changed = AddModbus(run, "TModbus_ReadRegs", peer.Port());
+  AddModbus(run, "TModbus_ReadRegs", peer.Port(), Span(11, 1));
+  run.Start();
+  for (size_t i = 0; i < 2; ++i) ASSERT_TRUE(Connected(run, i)) << i;
+  peer.SetDelayMs(300);
+  run[1].Bench.SetDigital(kCLK, true);
+  run.Cycle();
+  run[1].Bench.SetDigital(kCLK, false);
+  run.Cycle(2);
+  ASSERT_EQ(run[1].DeviceInput(kBSY), 5.0L);
+  run[0].Hardware().NoteSettings();
+  changed.StartAddress = 5;
+  ASSERT_TRUE(run[0].Hardware().RestartIfChanged());
+  ASSERT_TRUE(run.Until([&] { return run[1].DeviceInput(kBSY) == 0.0L; }));
+  EXPECT_EQ(run[1].DeviceInput(kData), 4321.0L);
+  EXPECT_EQ(run[1].DeviceInput(kERR), 0.0L);
+  peer.SetDelayMs(0);
+  ASSERT_TRUE(Request(run, run[0]));
+  EXPECT_EQ(peer.Requests().back().mid(8, 2).toHex(), QByteArray("0004"));
+  EXPECT_EQ(run[0].DeviceInput(kERR), 0.0L);
+}
+
 TEST_F(Modbus, AddressEndsExceptionsAndNoServer) {
   TModbusPeer peer;
   peer.SetRegister(65535, 4242);

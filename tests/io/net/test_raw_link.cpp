@@ -233,3 +233,42 @@ TEST_F(RawLink, ARecordKeepsTheSettingsAndTheIniTheHost) {
 }
 
 }  // namespace test_raw_link
+
+namespace test_raw_link {
+
+// Two client devices on one connection: a line that the second one asked for shows on both, as
+// the connection's received text. During the run the first one moves to another port: the
+// connection stays with the second one, which goes on receiving and sending on it.
+TEST_F(RawLink, TwoClientsOnOneConnectionShowItsTextAndOneLeavingLeavesItOpen) {
+  QTcpServer peer, moved;
+  ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+  ASSERT_TRUE(moved.listen(QHostAddress::LocalHost, 0));
+  TLinkRun run;
+  TPureTCP& first = AddRaw(run, 0, peer.serverPort());
+  AddRaw(run, 0, peer.serverPort());
+  run.Start();
+  std::unique_ptr<QTcpSocket> s(AcceptDuring(run, peer));
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(run.Until([&] { return run[1].DeviceInput(kCN) == 5.0L; }));
+  s->write("one\r");
+  ASSERT_TRUE(s->waitForBytesWritten(2000));
+  ASSERT_TRUE(Receive(run, run[1]));
+  run.Cycle();
+  EXPECT_EQ(Received(run[1]), QStringLiteral("one"));
+  EXPECT_EQ(Received(run[0]), QStringLiteral("one"));
+
+  run[0].Hardware().NoteSettings();
+  first.Port = moved.serverPort();
+  ASSERT_TRUE(run[0].Hardware().RestartIfChanged());
+  std::unique_ptr<QTcpSocket> m(AcceptDuring(run, moved));
+  ASSERT_TRUE(m) << "the moved device did not connect to its new port";
+  s->write("two\r");
+  ASSERT_TRUE(s->waitForBytesWritten(2000));
+  ASSERT_TRUE(Receive(run, run[1]));
+  EXPECT_EQ(Received(run[1]), QStringLiteral("two"));
+  Send(run, run[1], QStringLiteral("back"));
+  EXPECT_EQ(ReadFor(*s, 4), QByteArray("back")) << "the shared connection was closed";
+  EXPECT_EQ(s->state(), QAbstractSocket::ConnectedState);
+}
+
+}  // namespace test_raw_link

@@ -222,3 +222,34 @@ TEST_F(RemotePanel, StartsAndStopsLeaveNoThreads) {
 }
 
 }  // namespace test_remote_panel
+
+namespace test_remote_panel {
+
+// During a run a button on the panel starts again with another number: the label beside it,
+// untouched, keeps the connection they share and takes the panel's next line; the button's next
+// text goes out under its new key. No "Disconnect" was said meanwhile.
+TEST_F(RemotePanel, AControlStartedAgainLeavesTheOthersListAndConnectionAlone) {
+  QTcpServer panel;
+  ASSERT_TRUE(panel.listen(QHostAddress::LocalHost, 0));
+  TLinkRun run;
+  TtlTCP& button = AddPanel(run, panel.serverPort(), kTypeButton, 1);
+  TtlTCP& label = AddPanel(run, panel.serverPort(), kTypeLabel, 1);
+  run.Start();
+  std::unique_ptr<QTcpSocket> s(AcceptDuring(run, panel));
+  ASSERT_TRUE(s);
+  ASSERT_NO_FATAL_FAILURE(PastQuiet(run, label));
+
+  run[0].Hardware().NoteSettings();
+  button.Number = 2;
+  ASSERT_TRUE(run[0].Hardware().RestartIfChanged());
+  s->write("tlLabel1;after\r");
+  ASSERT_TRUE(s->waitForBytesWritten(2000));
+  EXPECT_TRUE(run.Until([&] { return Received(run[1]) == QStringLiteral("after"); }))
+      << "the label took \"" << Received(run[1]).toStdString() << "\"";
+  ASSERT_NO_FATAL_FAILURE(PastQuiet(run, button));
+  run[0].Bench.SetText(0, QStringLiteral("on"));
+  run.Cycle(3);
+  EXPECT_EQ(ReadFor(*s, 14), QByteArray("tlButton2;on\r\n"));
+}
+
+}  // namespace test_remote_panel

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <functional>
 #include <QTcpSocket>
 #include <QTime>
 #include <QThread>
@@ -104,6 +105,62 @@ TEST_F(ValueLink, ServerTakesValuesAnswersRequestsAndSendsOnlyChanges) {
   peer.flush();
   run.Cycle(20);
   EXPECT_TRUE(Frames(peer, 0).isEmpty());
+  run.Stop();
+}
+
+// Two server devices on one port; during the run the first starts again on another channel, then
+// on another port. The channel it left is nobody's: a request for it holds back none of the
+// second device's changes. The port it moved to listens at once; the first port goes on serving
+// the second device.
+TEST_F(ValueLink, AServerDeviceStartedAgainLeavesItsChannelAndPortToTheOthers) {
+  const uint16_t port = FreePort();
+  TLinkRun run;
+  TTCP& moved = AddTcp(run, 1, port, 1);
+  AddTcp(run, 1, port, 2);
+  run[0].Bench.Set(0, 7.0L).SetDigital(1, true);
+  run[1].Bench.Set(0, 1.0L).SetDigital(1, true);
+  run.Start();
+  ASSERT_TRUE(run.Until([] { return !Servers().Items.empty() && Servers().Items[0]->IsListening(); }));
+  QTcpSocket peer;
+  peer.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(peer.waitForConnected(3000));
+  ASSERT_TRUE(run.Until([&] { return run[1].DeviceInput(1) == 5.0L; }));
+  const auto restartMoved = [&](const std::function<void()>& change) {
+    run[0].Hardware().NoteSettings();
+    change();
+    ASSERT_TRUE(run[0].Hardware().RestartIfChanged());
+  };
+  restartMoved([&] { moved.Channel = 3; });
+  peer.write(Frame(vfRequest, 1, 0));
+  peer.flush();
+  run.Cycle(20);
+  run[1].Bench.Set(0, 2.0L);
+  QList<QByteArray> got;
+  ASSERT_TRUE(run.Until([&] {
+    got += Frames(peer, 0);
+    return got.contains(Frame(vfValue, 2, 2.0L));
+  })) << "a request for the channel left holds the other device back";
+
+  const uint16_t second = FreePort();
+  restartMoved([&] { moved.Port = second; });
+  QTcpSocket other;
+  other.connectToHost(QHostAddress::LocalHost, second);
+  ASSERT_TRUE(other.waitForConnected(3000)) << "the port moved to does not listen";
+  ASSERT_TRUE(run.Until([&] { return run[0].DeviceInput(1) == 5.0L; }));
+  other.write(Frame(vfRequest, 3, 0));
+  other.flush();
+  got.clear();
+  ASSERT_TRUE(run.Until([&] {
+    got += Frames(other, 0);
+    return !got.isEmpty();
+  }));
+  EXPECT_EQ(got.value(0), Frame(vfValue, 3, 7.0L));
+  run[1].Bench.Set(0, 3.0L);
+  got.clear();
+  ASSERT_TRUE(run.Until([&] {
+    got += Frames(peer, 0);
+    return got.contains(Frame(vfValue, 2, 3.0L));
+  })) << "the first port no longer serves the other device";
   run.Stop();
 }
 
