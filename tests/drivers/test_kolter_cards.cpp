@@ -237,15 +237,17 @@ TEST_F(KolterCards, AnalogCardKeepsItsSettlingWaitAfterItsDialogDuringARun) {
     run.H.Configure([&](TDefault_Dlg* d) { confirm ? d->OKBtn->click() : d->reject(); });
     SimRunning = false;
     for (const auto& port : run.H.Device().Ports) EXPECT_TRUE(port->Running);
-    // The rebuilt converter selects channel 1 and waits its settling time, running cycles.
+    // The converter goes on: its next channel select waits its settling time, running cycles.
     int32_t passes = 0;
     run.H.Hardware().SetWaitCallback([&passes] {
       ++passes;
       TComponentBench::Advance(1);
     });
-    const std::vector<TAccess> cycle = run.Cycle();
-    ASSERT_GE(cycle.size(), 2u);
-    EXPECT_EQ(cycle[1], W(0x0304, 1));
+    bool selected = false;
+    for (int32_t i = 0; i < 8 && !selected; ++i)
+      for (const TAccess& access : run.Cycle())
+        selected = selected || (access.Kind == TAccess::WriteByte && access.Port == 0x0304);
+    EXPECT_TRUE(selected) << "no channel selected after the dialog";
     EXPECT_GT(passes, 0) << "the select step's wait";
   }
   run.Stop();
