@@ -527,7 +527,7 @@ void TPlatine::StopLevel() {
     TBauteil* o = Objects[i].get();
     auto* hw = dynamic_cast<IHardwareComponent*>(o);
     if (auto* io = dynamic_cast<TIOBauteil*>(o)) {
-      // A device that is not stopped still learns that the run is over.
+      // A device that gets no stop (its start failed) still learns that the run is over.
       if (io->RunStarted) StopComponent(*io);
       else if (hw) hw->RunEnded();
     }
