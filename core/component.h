@@ -171,6 +171,9 @@ class TIOBauteil : public TBauteil {
   TColor DrawColor = 0;
   bool Mirrored = false;
   bool RuntimeAdjustable = false;
+  // The run under way started the component and has not stopped it: the sheet stops only such a
+  // component, so each start gets one stop.
+  bool RunStarted = false;
 
  private:
   struct TColdPart {

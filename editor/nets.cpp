@@ -107,8 +107,6 @@ void TPlatine::PrepareSimulation(const std::function<void()>& beforeStart) {
   ClearNetOutputLists();
   CollectNetOutputs();
   if (beforeStart) beforeStart();
-  // From here a failure stops whatever got its start.
-  FComponentsStarted = true;
   ResetComponents();
 }
 
@@ -435,16 +433,29 @@ void TPlatine::StartComponents(bool hardware) {
   for (size_t i = 0; i < RunList.size(); ++i) {
     TIOBauteil* component = RunList[i];
     if ((dynamic_cast<IHardwareComponent*>(component) != nullptr) == hardware)
-      component->SimStart();
+      StartComponent(*component);
   }
   for (TMakro* m : MacroList)
     if (m->Sheet()) m->Sheet()->StartComponents(hardware);
 }
 
+// A component counts as started once its start has returned; a start that failed is no start.
+// Whatever ends a component's run (the run's end, a change of settings) stops it through
+// StopComponent, which stops only a started one: a library or a device takes no second stop,
+// and none without a start.
+void TPlatine::StartComponent(TIOBauteil& component) {
+  component.SimStart();
+  component.RunStarted = true;
+}
+
+void TPlatine::StopComponent(TIOBauteil& component) {
+  if (std::exchange(component.RunStarted, false)) component.SimStop();
+}
+
 // The conversations are freed once, after every level has stopped: a component stopped
 // later must not find its conversation gone.
 void TPlatine::EndRun() {
-  if (std::exchange(FComponentsStarted, false)) StopLevel();
+  StopLevel();
   FreeRunTimeComponents();
 }
 
@@ -485,17 +496,21 @@ bool TPlatine::ChangeDuringRun(const std::function<void()>& change) {
       if (!dynamic_cast<IHardwareComponent*>(component) &&
           !ComponentAs<IRunRecording>(component) && SettingsOf(*component) != before[k++])
         changed.push_back(component);
-    for (TIOBauteil* component : changed) component->SimStop();
+    for (TIOBauteil* component : changed) StopComponent(*component);
     for (TIOBauteil* component : changed) {
       if (auto* client = dynamic_cast<IDdeClientComponent*>(component))
         component->Platine->LinkDdeClient(*client);
       component->PrepareRun();
     }
     // The devices start after the other components, as at the run's start.
-    for (TIOBauteil* component : changed) component->SimStart();
+    for (TIOBauteil* component : changed) StartComponent(*component);
     for (TIOBauteil* component : components)
-      if (auto* hw = dynamic_cast<IHardwareComponent*>(component))
+      if (auto* hw = dynamic_cast<IHardwareComponent*>(component)) {
+        // A device that starts again stops first: one whose new start fails is stopped.
+        component->RunStarted = false;
         restartedDevice = hw->RestartIfChanged() || restartedDevice;
+        component->RunStarted = true;
+      }
   }
   ForEachRecording(&IRunRecording::ResumeRecording);
   return restartedDevice;
@@ -511,8 +526,13 @@ void TPlatine::ForEachRecording(void (IRunRecording::*operation)()) {
 void TPlatine::StopLevel() {
   for (size_t i = 0; i < Objects.size(); ++i) {
     TBauteil* o = Objects[i].get();
-    if (auto* io = dynamic_cast<TIOBauteil*>(o)) io->SimStop();
-    if (auto* hw = dynamic_cast<IHardwareComponent*>(o)) hw->SetWaitCallback({});
+    auto* hw = dynamic_cast<IHardwareComponent*>(o);
+    if (auto* io = dynamic_cast<TIOBauteil*>(o)) {
+      // A device that gets no stop (its start failed) still learns that the run is over.
+      if (io->RunStarted) StopComponent(*io);
+      else if (hw) hw->RunEnded();
+    }
+    if (hw) hw->SetWaitCallback({});
     if (auto* client = dynamic_cast<IDdeClientComponent*>(o)) client->SetConversation(nullptr);
   }
   for (TMakro* m : MacroList)

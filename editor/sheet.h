@@ -392,6 +392,8 @@ class TPlatine : public QWidget {
   // Starts the level's hardware components, or all its other components, then the same on its
   // macro levels.
   void StartComponents(bool hardware);
+  static void StartComponent(TIOBauteil& component);
+  static void StopComponent(TIOBauteil& component);
   void ForEachRecording(void (IRunRecording::*operation)());
   // Deletes the objects (and the stubs of components among them) with the bookkeeping of
   // DeleteComponent done once for all: linear in the size of the level.
@@ -423,8 +425,6 @@ class TPlatine : public QWidget {
   std::vector<TIOBauteil*> FMacrosByAddress;
   // Top sheet: the net table of the preparation under way.
   TNetTable* FNetTable = nullptr;
-  // The components have had their start and not yet their stop (top level only).
-  bool FComponentsStarted = false;
   int32_t FCycleDepth = 0;
   // End of run preparation internals
 

@@ -470,12 +470,19 @@ void TIOInterface::getKonfigData() {
 void TIOInterface::RestoreKonfigData() {
   if (ConfigSnapshot) {
     std::unique_ptr<TMemoryStream> snapshot = std::move(ConfigSnapshot);
-    snapshot->SetPosition(0);
-    TReader reader(*snapshot);
-    // A run under way keeps the values of before it: the snapshot holds them too.
-    std::vector<std::vector<Extended>> beforeRun = std::move(FValuesBeforeRun);
-    readFromStream(*snapshot, reader);
-    FValuesBeforeRun = std::move(beforeRun);
+    // A device left as the dialog found it takes nothing back: read anew, a device that builds
+    // its ports as it reads would be left running on ports that never started.
+    TMemoryStream now;
+    TWriter writer(now);
+    writeToStream(now, writer);
+    if (now.Data() != snapshot->Data()) {
+      snapshot->SetPosition(0);
+      TReader reader(*snapshot);
+      // A run under way keeps the values of before it: the snapshot holds them too.
+      std::vector<std::vector<Extended>> beforeRun = std::move(FValuesBeforeRun);
+      readFromStream(*snapshot, reader);
+      FValuesBeforeRun = std::move(beforeRun);
+    }
     TakeBackPinsAtDialog();
   }
   FPinsAtDialog.clear();
@@ -645,7 +652,7 @@ TIOInterface::TNotedSettings TIOInterface::Settings() {
   TNotedSettings s;
   s.Own = recordOf(*this, TRecordPart::NoPorts);
   for (auto& port : Ports) {
-    s.Objects.push_back(port.get());
+    s.Identities.push_back(port->Identity);
     s.Ports.push_back(recordOf(*port, TRecordPart::NoPins));
     std::vector<TPin>& pins = s.Pins.emplace_back();
     for (const auto& pin : port->Pins) pins.push_back(*pin);
@@ -664,7 +671,8 @@ bool TIOInterface::RestartIfChanged(const std::function<void()>& preset) {
            noted.Pins[p].size() == now.Pins[p].size() &&
            now.Pins[p][i].SameSource(noted.Pins[p][i]);
   };
-  bool changed = noted.Own != now.Own || noted.Ports != now.Ports || noted.Objects != now.Objects;
+  bool changed =
+      noted.Own != now.Own || noted.Ports != now.Ports || noted.Identities != now.Identities;
   for (size_t p = 0; p < now.Pins.size(); ++p)
     for (size_t i = 0; i < now.Pins[p].size(); ++i) changed = changed || !sourceKept(p, i);
   if (!changed) return false;
@@ -684,7 +692,10 @@ bool TIOInterface::RestartIfChanged(const std::function<void()>& preset) {
   const bool* stop = StopRequest;
   SimStop();
   SetWaitCallback(wait, stop);
+<<<<<<< ours
   // The device is found again as at the run's start: the settings may name another one.
+=======
+>>>>>>> theirs
   LocateDevice();
   StartRun(preset);
   // The readings of an unchanged source go on as they were, whatever the start gave them.

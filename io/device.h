@@ -261,6 +261,11 @@ class TIOPort {
   uint64_t Starts = 1;
   // What WarnOnce said since the device last started.
   QString RunWarning;
+  // Tells the port from every other one, also from a port built later at the same address.
+  const uint64_t Identity = FIdentities.fetch_add(1, std::memory_order_relaxed) + 1;
+
+ private:
+  static inline std::atomic<uint64_t> FIdentities{0};
 };
 
 class TIOInterface : public TIOPort {
@@ -335,9 +340,10 @@ class TIOInterface : public TIOPort {
   // A change of settings during the run begins: notes the device's settings and pins.
   void NoteSettings();
   // After the change: false when the device's settings and ports are as noted (a pin's
-  // description is no setting). Otherwise the device stops and starts again, with `preset` as StartRun; a pin
-  // whose source is as it was (the device's own settings, its port's and the pin's) goes on
-  // with what it held, one whose source changed starts with no reading.
+  // description is no setting; ports built anew are a change). Otherwise the device stops, finds
+  // its device again (LocateDevice, as at the run's start) and starts again, with `preset` as
+  // StartRun; a pin whose source is as it was (the device's own settings, its port's and the
+  // pin's) goes on with what it held, one whose source changed starts with no reading.
   bool RestartIfChanged(const std::function<void()>& preset);
   // Set when this run's start could not open the device's port, serial line or maker's
   // library; the run goes on without it. Devices set it where they open those.
@@ -406,12 +412,12 @@ class TIOInterface : public TIOPort {
   // opening takes back the run state it had then; forgets those pins.
   void TakeBackPinsAtDialog();
   // The device's settings as NoteSettings found them: its own, each port's, and the pins; and
-  // the ports themselves (a dialog that builds its ports anew leaves them unstarted).
+  // which ports they were (a dialog that builds its ports anew leaves them unstarted).
   struct TNotedSettings {
     QByteArray Own;
     std::vector<QByteArray> Ports;
     std::vector<std::vector<TPin>> Pins;
-    std::vector<const TIOPort*> Objects;
+    std::vector<uint64_t> Identities;
   };
   TNotedSettings FNoted;
   TNotedSettings Settings();

@@ -55,10 +55,13 @@ class TTestHardware : public TNetTestGate, public IHardwareComponent {
   void NoteSettings() override {
     if (Log) Log->append(QStringLiteral("note ") + UserText());
   }
-  // A device whose settings a change touched (Changed) starts again.
+  // A device whose settings a change touched (Changed) stops and starts again.
   bool RestartIfChanged() override {
     if (Log) Log->append(QStringLiteral("restart if changed ") + UserText());
-    return std::exchange(Changed, false);
+    if (!std::exchange(Changed, false)) return false;
+    SimStop();
+    SimStart();
+    return true;
   }
   std::function<void()> Wait;
   bool Changed = false;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <stdexcept>
+#include <functional>
 
 #include "core/globals.h"
 #include "editor/sheet_hooks.h"
@@ -272,8 +274,9 @@ TEST_F(NetsTest, AChangeOfSettingsStartsAgainOnlyWhatItChanged) {
   log.clear();
   x->Changed = true;
   EXPECT_TRUE(top.ChangeDuringRun([&] { b->RuntimeAdjustable = !b->RuntimeAdjustable; }));
-  EXPECT_EQ(log, QStringList({"note H", "note X", "hold R", "stop B", "prepare B", "start B"}) +
-                     asked);
+  EXPECT_EQ(log, (QStringList{"note H", "note X", "hold R", "stop B", "prepare B", "start B",
+                              "restart if changed H", "restart if changed X", "stop X", "start X",
+                              "resume R"}));
 
   log.clear();
   EXPECT_FALSE(top.ChangeDuringRun([&] {
@@ -288,6 +291,80 @@ TEST_F(NetsTest, AChangeOfSettingsStartsAgainOnlyWhatItChanged) {
   top.EndRun();
   EXPECT_EQ(log, (QStringList{"stop A", "stop B", "stop H", "callback cleared H", "stop X",
                               "callback cleared X", "stop R"}));
+}
+
+// A start that fails, at the run's start or in a change of settings during the run, ends the
+// run; its end stops every component that had its start, once: not the one that failed, not
+// those that never started, not those the change had stopped and not yet started again. A device
+// that did not get its stop still learns that the run is over. The next run starts and stops
+// every component again.
+TEST_F(NetsTest, ARunEndedByAFailedStartStopsEveryStartedComponentOnce) {
+  QStringList log;
+  TNetTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
+  TNetTestGate* b = AddGate(top, "B", 1000, 2000, 0, 1);
+  TNetTestGate* c = AddGate(top, "C", 1000, 3000, 0, 1);
+  auto* h = AddGate<TTestHardware>(top, "H", 1000, 4000, 0, 0);
+  TMakro* m = AddMacro(top, "M", 3000, 1000, 2);
+  auto* x = AddGate<TTestHardware>(*m->Sheet(), "X", 2000, 1000, 0, 0);
+  for (TNetTestGate* g : {a, b, c, static_cast<TNetTestGate*>(h), static_cast<TNetTestGate*>(x)})
+    g->Log = &log;
+  const auto failAt = [](TNetTestGate* failing) {
+    failing->OnSimStart = [](TNetTestGate&) { throw std::runtime_error("start failed"); };
+  };
+  const QStringList fullStop{"stop A", "stop B", "stop C", "stop H", "callback cleared H",
+                             "stop X", "callback cleared X"};
+  struct TCase {
+    const char* What;
+    std::function<void()> Fail;  // makes the start or the change fail
+    QStringList Stops;           // what the run's end stops then
+  };
+  const TCase cases[] = {
+      {"B fails at the run's start",
+       [&] {
+         failAt(b);
+         top.PrepareSimulation();
+       },
+       {"stop A", "run ended H", "callback cleared H", "run ended X", "callback cleared X"}},
+      {"B fails in a change of B and C",
+       [&] {
+         top.PrepareSimulation();
+         failAt(b);
+         top.ChangeDuringRun([&] {
+           b->RuntimeAdjustable = !b->RuntimeAdjustable;
+           c->RuntimeAdjustable = !c->RuntimeAdjustable;
+         });
+       },
+       {"stop A", "stop H", "callback cleared H", "stop X", "callback cleared X"}},
+      {"the device X fails in its restart",
+       [&] {
+         top.PrepareSimulation();
+         failAt(x);
+         x->Changed = true;
+         top.ChangeDuringRun([] {});
+       },
+       {"stop A", "stop B", "stop C", "stop H", "callback cleared H", "run ended X",
+        "callback cleared X"}},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.What);
+    SimRunning = true;
+    EXPECT_THROW(k.Fail(), std::runtime_error);
+    for (TNetTestGate* g : {b, static_cast<TNetTestGate*>(x)}) g->OnSimStart = nullptr;
+    SimRunning = false;
+    log.clear();
+    top.EndRun();
+    EXPECT_EQ(log, k.Stops);
+    log.clear();
+    top.EndRun();
+    EXPECT_EQ(log, (QStringList{"run ended H", "callback cleared H", "run ended X",
+                                "callback cleared X"}))
+        << "a second end";
+
+    top.PrepareSimulation();
+    log.clear();
+    top.EndRun();
+    EXPECT_EQ(log, fullStop) << "the next run";
+  }
 }
 
 TEST_F(NetsTest, ProgressWindowShowsPreparationSteps) {

@@ -42,11 +42,7 @@ class TTestDevice89 : public TIOInterface {
   void Create() override {
     TIOInterface::Create();
     Name = QStringLiteral("Test 8/9");
-    AddPort<TDOutPort>();
-    AddPort<TDInPort>();
-    TIOPort& extra = AddPort<TAInPort>();
-    extra.AddPin(QStringLiteral("Extra"), QStringLiteral("EXTRA"), 0, 10, true);
-    extra.SetInputPort(true);
+    AddTestPorts();
     BaseAddress = 0x378;
     PropagateBaseAddress();
     RebuildPinList();
@@ -61,6 +57,14 @@ class TTestDevice89 : public TIOInterface {
     Ports[2]->Pins[0]->SetValue(7.5);
   }
   int Exchanges = 0;
+
+  void AddTestPorts() {
+    AddPort<TDOutPort>();
+    AddPort<TDInPort>();
+    TIOPort& extra = AddPort<TAInPort>();
+    extra.AddPin(QStringLiteral("Extra"), QStringLiteral("EXTRA"), 0, 10, true);
+    extra.SetInputPort(true);
+  }
 
   template <class P>
   P& AddPort() {

@@ -104,6 +104,17 @@ class TLibraryDevice : public TTestDevice89 {
   TVendorLibrary FLibrary{QStringLiteral("NoSuchMaker.dll"), {}};
 };
 
+// Builds its ports anew whenever it reads its record, as a device whose kind or type chooses
+// its ports does.
+class TRebuildingDevice : public TTestDevice89 {
+ public:
+  void readFromStream(TStream& stream, TReader& reader) override {
+    FreePorts();
+    AddTestPorts();
+    TTestDevice89::readFromStream(stream, reader);
+  }
+};
+
 class Hardware : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -116,6 +127,7 @@ class Hardware : public ::testing::Test {
     RegisterDeviceClass<TStartRecordingHookedDevice>(
         QStringLiteral("TStartRecordingHookedDevice"));
     RegisterDeviceClass<TLibraryDevice>(QStringLiteral("TLibraryDevice"));
+    RegisterDeviceClass<TRebuildingDevice>(QStringLiteral("TRebuildingDevice"));
   }
   void SetUp() override {
     if (!Default_Dlg) Default_Dlg = new TDefault_Dlg;
@@ -296,9 +308,11 @@ TEST_F(Hardware, TheExchangeFollowsPinsChangedDuringARun) {
   h.Exchange();
   EXPECT_EQ(h.DeviceInput(0), 5.0L);
 
-  // A cancelled dialog reads the device back from its snapshot: every pin is a new object.
+  // A dialog cancelled after an edit (a pin's description) reads the device back from its
+  // snapshot: every pin is a new object.
   device.getKonfigData();
   const TPin* before = device.Ports[0]->Pins[1].get();
+  device.Ports[0]->Pins[1]->Description = QStringLiteral("edited");
   device.RestoreKonfigData();
   ASSERT_NE(device.Ports[0]->Pins[1].get(), before);
   h.Bench.SetBits(0, 8, 0x02);
@@ -578,6 +592,47 @@ TEST_F(Hardware, ADialogDuringARunLeavesThePinsTheRunsValues) {
     EXPECT_TRUE(h.Bench.Record() == stored) << "the record took the run's values";
     h.Stop();
     EXPECT_EQ(h.PortPin(2, 0), 0.0L) << "the pins take the record's values back";
+  }
+}
+
+// A dialog during a run leaves no port of a device unstarted. Answered untouched (Cancel or OK)
+// it builds no port anew, so the device goes on as it was; a Cancel that reads the device back
+// (here after a pin's description was edited) builds its ports anew, and the device starts again
+// with them and the run's wait callback. Either way the inputs go on with what the run gave them.
+TEST_F(Hardware, ADialogDuringARunLeavesNoPortUnstarted) {
+  struct Case {
+    const char* Name;
+    bool EditsPin;
+    bool Confirms;
+  } cases[] = {{"Cancel", false, false}, {"OK", false, true}, {"Cancel of an edit", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDeviceHarness h(QStringLiteral("TRebuildingDevice"));
+    h.Bench.SetBits(0, 8, 0x05);
+    h.Start();
+    h.Exchange();
+    std::vector<const TIOPort*> before;
+    for (const auto& port : h.Device().Ports) before.push_back(port.get());
+    h.Hardware().NoteSettings();
+    h.Configure([&](TDefault_Dlg* d) {
+      if (c.EditsPin) h.Device().Ports[1]->Pins[0]->Description = QStringLiteral("edited");
+      if (c.Confirms) d->OKBtn->click();
+      else d->reject();
+    });
+    EXPECT_EQ(h.Hardware().RestartIfChanged(), c.EditsPin);
+    std::vector<const TIOPort*> after;
+    for (const auto& port : h.Device().Ports) after.push_back(port.get());
+    if (!c.EditsPin) EXPECT_EQ(after, before) << "ports built anew";
+    for (const auto& port : h.Device().Ports) {
+      EXPECT_TRUE(port->Running) << port->Name.toStdString();
+      EXPECT_TRUE(port->OnWait) << port->Name.toStdString();
+    }
+    EXPECT_EQ(h.Device().Ports[1]->Pins[0]->Description, QStringLiteral("Bit 0"));
+    EXPECT_EQ(h.Device().Ports[1]->GetBits16(), 0x05) << "the inputs lost the run's values";
+    h.Bench.SetBits(0, 8, 0x0A);
+    h.Exchange();
+    EXPECT_EQ(h.DeviceInput(1), 5.0L) << "the device exchanges no more";
+    h.Stop();
   }
 }
 
