@@ -692,10 +692,7 @@ bool TIOInterface::RestartIfChanged(const std::function<void()>& preset) {
   const bool* stop = StopRequest;
   SimStop();
   SetWaitCallback(wait, stop);
-<<<<<<< ours
   // The device is found again as at the run's start: the settings may name another one.
-=======
->>>>>>> theirs
   LocateDevice();
   StartRun(preset);
   // The readings of an unchanged source go on as they were, whatever the start gave them.

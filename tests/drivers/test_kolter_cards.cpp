@@ -237,19 +237,14 @@ TEST_F(KolterCards, AnalogCardKeepsItsSettlingWaitAfterItsDialogDuringARun) {
     run.H.Configure([&](TDefault_Dlg* d) { confirm ? d->OKBtn->click() : d->reject(); });
     SimRunning = false;
     for (const auto& port : run.H.Device().Ports) EXPECT_TRUE(port->Running);
-<<<<<<< ours
     // The converter goes on where it stood: its next select step waits its settling time,
     // running cycles.
-=======
-    // The converter goes on: its next channel select waits its settling time, running cycles.
->>>>>>> theirs
     int32_t passes = 0;
     run.H.Hardware().SetWaitCallback([&passes] {
       ++passes;
       TComponentBench::Advance(1);
     });
     bool selected = false;
-<<<<<<< ours
     for (int32_t step = 0; step < 4 && !selected; ++step) {
       passes = 0;
       const std::vector<TAccess> cycle = run.Cycle();
@@ -257,12 +252,6 @@ TEST_F(KolterCards, AnalogCardKeepsItsSettlingWaitAfterItsDialogDuringARun) {
       selected = cycle[1].Kind == TAccess::WriteByte && cycle[1].Port == 0x0304;
     }
     ASSERT_TRUE(selected) << "no channel selected";
-=======
-    for (int32_t i = 0; i < 8 && !selected; ++i)
-      for (const TAccess& access : run.Cycle())
-        selected = selected || (access.Kind == TAccess::WriteByte && access.Port == 0x0304);
-    EXPECT_TRUE(selected) << "no channel selected after the dialog";
->>>>>>> theirs
     EXPECT_GT(passes, 0) << "the select step's wait";
   }
   run.Stop();
