@@ -747,12 +747,6 @@ void TIOInterface::SetWaitCallback(const std::function<void()>& callback,
   }
 }
 
-void TIOInterface::StartRebuiltPorts() {
-  if (!Running) return;
-  SetWaitCallback(OnWait, StopRequest);
-  for (auto& port : Ports) port->SimStart();
-}
-
 void TIOInterface::BuildInfoLines() {
   InfoLines.clear();
   for (auto& port : Ports) {

@@ -377,9 +377,6 @@ class TIOInterface : public TIOPort {
   // Installs (or clears, with an empty function) the cycle callback and the stop request in
   // the device and every port.
   void SetWaitCallback(const std::function<void()>& callback, const bool* stopRequest);
-  // Ports built anew while the device runs (its dialog closed during a run) join the run:
-  // started, with the run's cycle callback and stop request, so that they wait as the others.
-  void StartRebuiltPorts();
 
   QString BaseAddressText;
   int32_t BaseAddressValue = 0;
