@@ -1,7 +1,7 @@
 // The HYGROSENS card libraries "USB8IOADD.DLL" (HT_8841), "USB32IO.DLL" (HT_32IO) and
 // "USB8IO.DLL" (HT_8IO), from their call tables. "OpenDevice" answers from its script, one
 // answer per call, so a test gives each device index of a search its card (number plus family
-// marker); buffers are logged as hexadecimal bytes and read ones filled byte by byte from the
+// marker), or from "OpenDevice.<index>" at that index whatever the order of the calls; buffers are logged as hexadecimal bytes and read ones filled byte by byte from the
 // call's integer script.
 #include <cstdint>
 #include <string>
@@ -18,6 +18,8 @@ void Fill(const char* name, uint8_t* buffer, int32_t count) {
 
 extern "C" int32_t OpenDevice(int32_t index, const char* kind, int32_t a, int32_t b) {
   FAKE_LOG("OpenDevice", index, kind, a, b);
+  const std::string at = "OpenDevice." + std::to_string(index);
+  if (fake::Script<long long>().count(at)) return int32_t(fake::FakeAnswer(at, 0xFFFF));
   return int32_t(fake::FakeAnswer("OpenDevice", 0xFFFF));
 }
 extern "C" int32_t CloseDevice(int32_t index) { return fake::Logged("CloseDevice", index); }

@@ -1,0 +1,429 @@
+// The probes of the devices behind a maker's library (its fake in the program folder) and of the
+// net links (a peer on 127.0.0.1), for the tables over every device class during a run.
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "drivers/ports_hid/ch341a.h"
+#include "drivers/ports_hid/easybus.h"
+#include "drivers/ports_hid/usb_drav.h"
+#include "drivers/usb_daq/hygrosens_usb.h"
+#include "drivers/usb_daq/k8055.h"
+#include "io/hardware_component.h"
+#include "io/net/modbus_link.h"
+#include "io/net/remote_panel.h"
+#include "tests/app/device_table_fixture.h"
+#include "tests/app/run_time_probes.h"
+#include "tests/fakes/modbus_peer.h"
+
+namespace {
+
+// The index of the hardware component's pin named `pin` among its inputs (the device's
+// outputs, `input`) or its outputs, for a device of that class placed as the probe places it.
+int32_t ProbedPinIndex(const QString& cls, const QString& pin, bool input,
+                       const std::function<void(TIOInterface&, int)>& place = {}) {
+  std::unique_ptr<TIOInterface> device = NewDevice(cls);
+  if (place) place(*device, 0);
+  auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+  hw->AttachDevice(std::move(device));
+  const TPinList& pins = input ? hw->Inputs : hw->Outputs;
+  for (int32_t i = 0; i < pins.Count(); ++i)
+    if (pins[i].Name() == pin) return i;
+  ADD_FAILURE() << cls.toStdString() << " has no " << (input ? "input " : "output ")
+                << pin.toStdString();
+  return input ? -1 : 0;
+}
+int32_t ProbedInput(const QString& cls, const QString& pin) {
+  return ProbedPinIndex(cls, pin, true);
+}
+int32_t ProbedOutput(const QString& cls, const QString& pin) {
+  return ProbedPinIndex(cls, pin, false);
+}
+
+// The device's pin named `name`.
+TPin* ProbedPin(TIOInterface& device, const QString& name) {
+  for (auto& port : device.Ports)
+    for (auto& pin : port->Pins)
+      if (pin->Name == name) return pin.get();
+  ADD_FAILURE() << "no pin " << name.toStdString();
+  return nullptr;
+}
+
+// What an input pin of the device shows for the raw reading.
+Extended ShownForRaw(const QString& cls, const QString& pin, uint16_t raw) {
+  std::unique_ptr<TIOInterface> device = NewDevice(cls);
+  TPin* p = ProbedPin(*device, pin);
+  if (!p) return -1;
+  p->SetFromRaw(raw);
+  return p->Value;
+}
+
+// A digital level: high for odd n, so each n differs from the one before.
+Extended Level(int n) { return n % 2 ? 5 : 0; }
+
+// The fake's last logged call `name(args)` whose first argument is one of `firsts` (any when
+// empty), its arguments; nullopt when there is none.
+std::optional<QStringList> LastCall(TFakeControl& fake, const QString& name,
+                                    const QList<int>& firsts = {}) {
+  const QStringList calls = fake.Calls();
+  for (qsizetype i = calls.size(); i-- > 0;) {
+    const QString& call = calls[i];
+    if (!call.startsWith(name + QLatin1Char('('))) continue;
+    const QStringList args =
+        call.mid(name.size() + 1, call.size() - name.size() - 2).split(QLatin1Char(','));
+    if (firsts.isEmpty() || firsts.contains(args.value(0).toInt())) return args;
+  }
+  return std::nullopt;
+}
+
+// --- Modbus TCP: every device of a run shares the request in flight and its connection ---
+
+// Device k at start address 1 + 10 k; the first one moved to 31 during the run.
+constexpr int kModbusMoved = 30;  // the wire address of the moved start address
+
+TRunTimeProbe ModbusProbe(const QString& cls) {
+  auto peer = std::make_shared<TModbusPeer>();
+  EXPECT_TRUE(peer->Listening());
+  const uint8_t code = dynamic_cast<TModbusTCP&>(*NewDevice(cls)).FunctionCode;
+  const bool read = code <= 4;
+  const bool bits = code == 1 || code == 2 || code == 5 || code == 15;
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [peer](TIOInterface& device, int k) {
+    auto& modbus = dynamic_cast<TModbusTCP&>(device);
+    modbus.Host = QStringLiteral("127.0.0.1");
+    modbus.Port = peer->Port();
+    modbus.StartAddress = 1 + 10 * k;
+  };
+  p.Clock = ProbedInput(cls, QStringLiteral("|CLK"));
+  // The wire addresses of device k: its own, and the moved one of the first.
+  const auto addresses = [](int k) {
+    return k == 0 ? std::vector<int>{0, kModbusMoved} : std::vector<int>{10 * k};
+  };
+  // Whether the peer was asked at `address`.
+  const auto asked = [peer](int address) {
+    for (const QByteArray& request : peer->Requests())
+      if (request.size() >= 10 && (uint8_t(request[8]) << 8 | uint8_t(request[9])) == address)
+        return true;
+    return false;
+  };
+  if (read) {
+    const QString pin = code == 2 ? QStringLiteral("IN") : code == 1 ? QStringLiteral("CL")
+                                                                     : QStringLiteral("REG");
+    p.Reading = ProbedOutput(cls, pin + QStringLiteral("1"));
+    p.Give = [peer, code, addresses](int k, int n) {
+      for (const int address : addresses(k)) {
+        if (code == 1) peer->SetCoil(address, n % 2);
+        else if (code == 2) peer->SetDiscreteInput(address, n % 2);
+        else if (code == 3) peer->SetRegister(address, uint16_t(100 + n));
+        else peer->SetInputRegister(address, uint16_t(100 + n));
+      }
+    };
+    p.Expected = [bits](int n) { return bits ? Level(n) : Extended(100 + n); };
+  } else {
+    const QString pin = bits ? QStringLiteral("CL") : QStringLiteral("REG");
+    p.Written = ProbedInput(cls, code == 5 || code == 6 ? pin : pin + QStringLiteral("1"));
+    p.Drive = [bits](int n) { return bits ? Level(n) : Extended(200 + n); };
+    p.Received = [peer, bits, asked](int k) -> std::optional<Extended> {
+      const int address = k == 0 && asked(kModbusMoved) ? kModbusMoved : 10 * k;
+      if (!asked(address)) return std::nullopt;
+      return bits ? Extended(peer->Coil(address) ? 5 : 0) : Extended(peer->Register(address));
+    };
+  }
+  p.Row = QStringLiteral("Start address");
+  p.RowValue = kModbusMoved + 1;
+  p.InEffect = [asked](int k) { return k == 0 && asked(kModbusMoved); };
+  return p;
+}
+
+// --- the remote panel: every control of a run shares its connection and the list of controls ---
+
+// The remote panel's application on 127.0.0.1: it takes every connection, keeps the lines they
+// send, sends a line to all of them and the last line for each control to a new one.
+class TRemotePanelPeer {
+ public:
+  TRemotePanelPeer() {
+    EXPECT_TRUE(FServer.listen(QHostAddress::LocalHost));
+    QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] {
+      while (QTcpSocket* socket = FServer.nextPendingConnection()) {
+        FSockets << socket;
+        for (const auto& [key, line] : FShown) socket->write(line);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+          FReceived += socket->readAll();
+        });
+      }
+    });
+  }
+  uint16_t Port() const { return FServer.serverPort(); }
+  void Send(const QString& key, const QByteArray& line) {
+    FShown[key] = line;
+    for (QTcpSocket* socket : FSockets)
+      if (socket->state() == QAbstractSocket::ConnectedState) socket->write(line);
+  }
+  // The text of the last line sent for `key`; nullopt when none came.
+  std::optional<QString> Last(const QString& key) const {
+    const QList<QByteArray> lines = FReceived.split('\n');
+    for (qsizetype i = lines.size(); i-- > 0;) {
+      const QString line = QString::fromLatin1(lines[i]).trimmed();
+      if (line.startsWith(key + QLatin1Char(';'))) return line.mid(key.size() + 1);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  QTcpServer FServer;
+  QList<QTcpSocket*> FSockets;
+  std::map<QString, QByteArray> FShown;
+  QByteArray FReceived;
+};
+
+// Two buttons of the remote panel, numbers 1 and 2; the first one's number moved to 5 during
+// the run. Each takes the lines for its key and sends its transmit text under it.
+TRunTimeProbe RemotePanelProbe() {
+  auto peer = std::make_shared<TRemotePanelPeer>();
+  const QString cls = QStringLiteral("TtlTCP");
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [peer](TIOInterface& device, int k) {
+    auto& control = dynamic_cast<TtlTCP&>(device);
+    control.Host = QStringLiteral("127.0.0.1");
+    control.Port = peer->Port();
+    control.Number = k + 1;
+  };
+  // The keys of device k: its own, and the moved one of the first.
+  const auto keys = [](int k) {
+    return k == 0 ? QStringList{QStringLiteral("tlButton1"), QStringLiteral("tlButton5")}
+                  : QStringList{QStringLiteral("tlButton%1").arg(k + 1)};
+  };
+  p.Reading = ProbedOutput(cls, QStringLiteral("$RX"));
+  p.Give = [peer, keys](int k, int n) {
+    for (const QString& key : keys(k))
+      peer->Send(key, QStringLiteral("%1;%2\r\n").arg(key).arg(100 + n).toLatin1());
+  };
+  p.Expected = [](int n) { return Extended(100 + n); };
+  p.Written = ProbedInput(cls, QStringLiteral("$TX"));
+  p.Drive = [](int n) { return Extended(200 + n); };
+  p.Received = [peer](int k) -> std::optional<Extended> {
+    std::optional<QString> text = k == 0 ? peer->Last(QStringLiteral("tlButton5")) : std::nullopt;
+    if (!text) text = peer->Last(QStringLiteral("tlButton%1").arg(k + 1));
+    if (!text) return std::nullopt;
+    return Extended(text->toDouble());
+  };
+  p.Row = QStringLiteral("Nummer");
+  p.RowValue = 5;
+  p.InEffect = [peer](int) { return peer->Last(QStringLiteral("tlButton5")).has_value(); };
+  return p;
+}
+
+// --- the makers' libraries ---
+
+// The Velleman K8055 at address 0, moved to 1 during the run: its first analog input and its
+// first digital output. Its library's calls name no board, so one device is run.
+TRunTimeProbe K8055Probe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libK8055D.so"),
+                                         [] { K8055Library().Unload(); });
+  TRunTimeProbe p;
+  const QString cls = QStringLiteral("TK8055");
+  p.Reading = ProbedOutput(cls, QStringLiteral("AI1"));
+  p.Give = [&fake](int, int n) { fake.Script("ReadAllAnalog", 10 * n % 256); };
+  p.Expected = [](int n) {
+    return ShownForRaw(QStringLiteral("TK8055"), QStringLiteral("AI1"), uint16_t(10 * n % 256));
+  };
+  p.Written = ProbedInput(cls, QStringLiteral("DO1"));
+  p.Drive = Level;
+  p.Received = [&fake](int) -> std::optional<Extended> {
+    const auto args = LastCall(fake, QStringLiteral("WriteAllDigital"));
+    if (!args) return std::nullopt;
+    return Level(args->value(0).toInt() & 1);
+  };
+  p.Row = QStringLiteral("Adresse [0..3]");
+  p.RowValue = 1;
+  p.InEffect = [&fake](int) { return fake.Calls().contains(QStringLiteral("OpenDevice(1)")); };
+  return p;
+}
+
+// Two USB-DRAV modules of one library, numbers 0 and 1, the first one moved to 2 during the
+// run: each writes its OUT0 (data bit 10) through its own number, and the module left is closed.
+TRunTimeProbe UsbDravProbe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libUDRAVDLL.so"),
+                                         [] { UsbDravLibrary().Unload(); });
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    device.BaseAddress = uint16_t(k);
+    device.PropagateBaseAddress();
+  };
+  const QString cls = QStringLiteral("TUSBDRAV");
+  p.Written = ProbedInput(cls, QStringLiteral("OUT0"));
+  p.Drive = Level;
+  p.Received = [&fake](int k) -> std::optional<Extended> {
+    const auto args = LastCall(fake, QStringLiteral("CH341SetOutput"),
+                               k == 0 ? QList<int>{0, 2} : QList<int>{k});
+    if (!args) return std::nullopt;
+    return Level(args->value(3).toUInt() >> 10 & 1);
+  };
+  p.Row = QStringLiteral("Gerät");
+  p.RowValue = 2;
+  p.InEffect = [&fake](int) {
+    const QStringList calls = fake.Calls();
+    return calls.contains(QStringLiteral("CH341CloseDevice(0)")) &&
+           calls.contains(QStringLiteral("CH341OpenDevice(2)")) &&
+           LastCall(fake, QStringLiteral("CH341SetOutput"), {2});
+  };
+  return p;
+}
+
+// Two EASYBUS sensors on one bus at COM 1, addresses 1 and 2, each transmitting on its trigger's
+// falling edge; the first one's function moved to "3 EB_GetStatus" during the run.
+TRunTimeProbe EasyBusProbe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libB32E.drv.so"),
+                                         [] { EasyBusDriver().Unload(); });
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    auto& bus = dynamic_cast<TEasyBus&>(device);
+    bus.ComNumber = 1;
+    bus.BaseAddress = uint16_t(k + 1);
+    bus.PropagateBaseAddress();
+  };
+  const QString cls = QStringLiteral("TEasyBus");
+  p.Clock = ProbedInput(cls, QStringLiteral("|TRG"));
+  p.Reading = ProbedOutput(cls, QStringLiteral("VAL"));
+  // The bus answers every sensor with the value it was given last.
+  p.Give = [&fake](int, int n) { fake.ScriptDouble("EBTransmit", 10 + n); };
+  p.Expected = [](int n) { return Extended(10 + n); };
+  p.Written = ProbedInput(cls, QStringLiteral("VAL"));
+  p.Drive = [](int n) { return Extended(20 + n); };
+  p.Received = [&fake](int k) -> std::optional<Extended> {
+    const auto args = LastCall(fake, QStringLiteral("EBTransmit"), {k + 1});
+    if (!args) return std::nullopt;
+    return Extended(args->value(3).toDouble());
+  };
+  p.Row = QStringLiteral("Function");
+  p.RowValue = 3;
+  p.InEffect = [&fake](int) {
+    const auto args = LastCall(fake, QStringLiteral("EBTransmit"), {1});
+    return args && args->value(1) == QStringLiteral("3");
+  };
+  return p;
+}
+
+// Two CH341A chips of one library, devices 0 and 1, each running "ReadI2C" on its clock's
+// falling edge with the address from "wb"; the first one moved to device 2 during the run.
+TRunTimeProbe Ch341aProbe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libCH341DLL.so"),
+                                         [] { CH341Library().Unload(); });
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    auto& chip = dynamic_cast<TCH341A&>(device);
+    chip.FunctionIndex = int32_t(CH341FunctionList().indexOf(QStringLiteral("ReadI2C")));
+    chip.BaseAddress = uint16_t(k);
+    chip.PropagateBaseAddress();
+  };
+  const QString cls = QStringLiteral("TCH341A");
+  p.Clock = ProbedInput(cls, QStringLiteral("|CLK"));
+  p.Reading = ProbedOutput(cls, QStringLiteral("ra"));
+  p.Give = [&fake](int, int n) { fake.Script("CH341ReadI2C", 10 * n % 256); };
+  p.Expected = [](int n) { return Extended(10 * n % 256); };
+  p.Written = ProbedInput(cls, QStringLiteral("wb"));
+  p.Drive = [](int n) { return Extended(n); };
+  p.Received = [&fake](int k) -> std::optional<Extended> {
+    const auto args = LastCall(fake, QStringLiteral("CH341ReadI2C"),
+                               k == 0 ? QList<int>{0, 2} : QList<int>{k});
+    if (!args) return std::nullopt;
+    return Extended(args->value(2).toInt());
+  };
+  p.Row = QStringLiteral("Gerät");
+  p.RowValue = 2;
+  p.InEffect = [&fake](int) {
+    const QStringList calls = fake.Calls();
+    return calls.contains(QStringLiteral("CH341CloseDevice(0)")) &&
+           calls.contains(QStringLiteral("CH341OpenDevice(2)")) &&
+           LastCall(fake, QStringLiteral("CH341ReadI2C"), {2});
+  };
+  return p;
+}
+
+// A HYGROSENS USB card's library, the marker its cards report their numbers with, the call
+// that writes its first digital output (bit 0 of its logged argument `Argument`, a number or a
+// block of bytes), the pins probed and the call whose script gives the inputs.
+struct THygrosensCard {
+  const char* Class;
+  const char* File;
+  TVendorLibrary& (*Library)();
+  int Marker;
+  const char* Write;
+  int Argument;
+  const char* Output;
+  const char* Input;
+  const char* Read;
+};
+const THygrosensCard kHygrosensCards[] = {
+    {"THT_USB_8841", "libUSB8IOADD.so", Usb8IoAddLibrary, 0x400, "PB_ReadByte", 1, "DO1", "DI0",
+     "PB_ReadByte"},
+    {"THT_USB_32In32Out", "libUSB32IO.so", Usb32IoLibrary, 0x200, "PB_WriteBlockInc", 2, "DO1",
+     "DI0", "PB_ReadBlockInc"},
+    {"THT_USB_REL", "libUSB8IO.so", Usb8IoLibrary, 0x100, "PB_ReadByte", 1, "R1", "DI0",
+     "PB_ReadByte"},
+};
+
+// Two cards of one library, cards 0 and 1 at device indices 0 and 1, and card 2 at index 2;
+// the first device moved to card 2 during the run.
+TRunTimeProbe HygrosensProbe(TDeviceTableFixture& table, const THygrosensCard& card) {
+  static void (*const unload[])() = {[] { Usb8IoAddLibrary().Unload(); },
+                                     [] { Usb32IoLibrary().Unload(); },
+                                     [] { Usb8IoLibrary().Unload(); }};
+  TFakeControl& fake = table.FakeLibrary(QString::fromLatin1(card.File),
+                                         unload[&card - kHygrosensCards]);
+  for (int index = 0; index < 3; ++index)
+    fake.Script(("OpenDevice." + std::to_string(index)).c_str(), card.Marker + index);
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    device.BaseAddress = uint16_t(k);
+    device.PropagateBaseAddress();
+  };
+  const QString cls = QString::fromLatin1(card.Class);
+  p.Reading = ProbedOutput(cls, QString::fromLatin1(card.Input));
+  p.Give = [&fake, read = card.Read](int, int n) { fake.Script(read, n % 2); };
+  p.Expected = Level;
+  p.Written = ProbedInput(cls, QString::fromLatin1(card.Output));
+  p.Drive = Level;
+  const QString write = QString::fromLatin1(card.Write);
+  p.Received = [&fake, write, argument = card.Argument](int k) -> std::optional<Extended> {
+    const auto args = LastCall(fake, write, k == 0 ? QList<int>{0, 2} : QList<int>{k});
+    if (!args) return std::nullopt;
+    // A number, or a block of hexadecimal bytes whose first holds the output.
+    const QString value = args->value(argument);
+    const bool block = value.startsWith(QLatin1Char('"'));
+    return Level(value.mid(block ? 1 : 0, block ? 2 : -1).toInt(nullptr, block ? 16 : 10) & 1);
+  };
+  p.Row = QStringLiteral("Karte # [0..31]");
+  p.RowValue = 2;
+  p.InEffect = [&fake, write](int) { return bool(LastCall(fake, write, {2})); };
+  return p;
+}
+
+}  // namespace
+
+void AddLibraryProbes(TProbeMakers& makers) {
+  for (const char* cls :
+       {"TModbus_ReadCoils", "TModbus_ReadDiscreteInputs", "TModbus_ReadRegs",
+        "TModbus_ReadInputRegs", "TModbus_WriteSingleCoil", "TModbus_WriteSingleReg",
+        "TModbus_WriteCoils", "TModbus_WriteRegs"})
+    makers[QString::fromLatin1(cls)] = [cls](TDeviceTableFixture&) {
+      return ModbusProbe(QString::fromLatin1(cls));
+    };
+  makers[QStringLiteral("TtlTCP")] = [](TDeviceTableFixture&) { return RemotePanelProbe(); };
+  makers[QStringLiteral("TK8055")] = K8055Probe;
+  makers[QStringLiteral("TUSBDRAV")] = UsbDravProbe;
+  makers[QStringLiteral("TEasyBus")] = EasyBusProbe;
+  makers[QStringLiteral("TCH341A")] = Ch341aProbe;
+  for (const THygrosensCard& card : kHygrosensCards)
+    makers[QString::fromLatin1(card.Class)] = [&card](TDeviceTableFixture& table) {
+      return HygrosensProbe(table, card);
+    };
+}
