@@ -975,11 +975,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TMotech_LPS305"), kSerialLine},
     {QStringLiteral("TOPC_DA2_ReadClient"), kNotScripted},
     {QStringLiteral("TOPC_DA2_WriteClient"), kNotScripted},
-    {QStringLiteral("TOpenLayer_AD"), kNotScripted},
-    {QStringLiteral("TOpenLayer_CT"), kNotScripted},
-    {QStringLiteral("TOpenLayer_DA"), kNotScripted},
-    {QStringLiteral("TOpenLayer_DIN"), kNotScripted},
-    {QStringLiteral("TOpenLayer_DOUT"), kNotScripted},
     {QStringLiteral("TOpto3"), kNotScripted},
     {QStringLiteral("TOpto4In"), kSerialLine},
     {QStringLiteral("TOpto4Out"), kSerialLine},
@@ -1060,9 +1055,10 @@ constexpr int kTableGroups = 12;
 class RunTimeDeviceDialogTableGroup : public RunTimeDeviceDialogTable,
                                       public testing::WithParamInterface<int> {};
 
-// Whether a component's value is the value a probe expects.
-bool ProbeValueMatches(Extended shown, Extended expected) {
-  return std::abs(double(shown - expected)) <= 1e-6 * std::max(1.0, std::abs(double(expected)));
+// Whether a component's value is the value a probe expects, within its tolerance.
+bool ProbeValueMatches(Extended shown, Extended expected, Extended tolerance) {
+  return std::abs(double(shown - expected)) <=
+         std::max(double(tolerance), 1e-6 * std::max(1.0, std::abs(double(expected))));
 }
 
 // The registered classes of group `group`.
@@ -1206,7 +1202,7 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
           p.Give(k, n);
           const Extended expected = p.Expected(n);
           const auto shows = [&] {
-            return ProbeValueMatches(device.Outputs[p.Reading].Value, expected);
+            return ProbeValueMatches(device.Outputs[p.Reading].Value, expected, p.Tolerance);
           };
           if (!QTest::qWaitFor(shows, 5000))
             ADD_FAILURE() << after << ": device " << k + 1 << " shows "
@@ -1220,7 +1216,7 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
         fixed.Outputs[TBTFest::OutValue].Value = driven;
         const auto received = [&] {
           const std::optional<Extended> got = p.Received(k);
-          return got && ProbeValueMatches(*got, driven);
+          return got && ProbeValueMatches(*got, driven, p.Tolerance);
         };
         if (!QTest::qWaitFor(received, 5000)) {
           const std::optional<Extended> got = p.Received(k);

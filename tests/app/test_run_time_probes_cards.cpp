@@ -8,6 +8,7 @@
 
 #include "drivers/ports_hid/ch341a.h"
 #include "drivers/ports_hid/easybus.h"
+#include "drivers/ports_hid/open_layers.h"
 #include "drivers/ports_hid/usb_drav.h"
 #include "drivers/usb_daq/hygrosens_usb.h"
 #include "drivers/usb_daq/k8055.h"
@@ -64,16 +65,18 @@ Extended ShownForRaw(const QString& cls, const QString& pin, uint16_t raw) {
 Extended Level(int n) { return n % 2 ? 5 : 0; }
 
 // The fake's last logged call `name(args)` whose first argument is one of `firsts` (any when
-// empty), its arguments; nullopt when there is none.
-std::optional<QStringList> LastCall(TFakeControl& fake, const QString& name,
-                                    const QList<int>& firsts = {}) {
+// empty) and whose arguments `also` takes, its arguments; nullopt when there is none.
+std::optional<QStringList> LastCall(
+    TFakeControl& fake, const QString& name, const QList<int>& firsts = {},
+    const std::function<bool(const QStringList&)>& also = {}) {
   const QStringList calls = fake.Calls();
   for (qsizetype i = calls.size(); i-- > 0;) {
     const QString& call = calls[i];
     if (!call.startsWith(name + QLatin1Char('('))) continue;
     const QStringList args =
         call.mid(name.size() + 1, call.size() - name.size() - 2).split(QLatin1Char(','));
-    if (firsts.isEmpty() || firsts.contains(args.value(0).toInt())) return args;
+    if ((firsts.isEmpty() || firsts.contains(args.value(0).toInt())) && (!also || also(args)))
+      return args;
   }
   return std::nullopt;
 }
@@ -407,6 +410,88 @@ TRunTimeProbe HygrosensProbe(TDeviceTableFixture& table, const THygrosensCard& c
   return p;
 }
 
+// An Open Layers subsystem: its class and type, the pin read (empty: none) and the library's
+// call whose script gives it, the pin written (empty: none) and the call that takes it.
+struct TOpenLayersSubsystem {
+  const char* Class;
+  int Type;
+  const char* Read;
+  const char* ReadCall;
+  const char* Write;
+  const char* WriteCall;
+};
+const TOpenLayersSubsystem kOpenLayersSubsystems[] = {
+    {"TOpenLayer_AD", 0, "AI0", "olDaGetSingleValue", "", ""},
+    {"TOpenLayer_DA", 1, "", "", "AO0", "olDaPutSingleValue"},
+    {"TOpenLayer_DIN", 2, "DI0", "olDaGetSingleValue", "", ""},
+    {"TOpenLayer_DOUT", 3, "", "", "DO0", "olDaPutSingleValue"},
+    {"TOpenLayer_CT", 5, "CNT", "olDaReadEvents", "FRQ", "olDaSetClockFrequency"},
+};
+
+// Volts of a 16-bit straight binary code over -10 .. 10 V.
+Extended OpenLayersVolts(int64_t code) { return -10 + 20 * Extended(code) / 65535; }
+
+// Two subsystems of one kind on the model's two boards, the first one moved to subsystem 1 of
+// its board during the run. Subsystem handles are 100 * board + 10 * type + element.
+TRunTimeProbe OpenLayersProbe(TDeviceTableFixture& table, const TOpenLayersSubsystem& ss) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libOldaapi32.so"), open_layers::Unload);
+  const QString cls = QString::fromLatin1(ss.Class);
+  const bool analog = ss.Type <= 1;
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    auto& subsystem = dynamic_cast<TOpenLayerDevice&>(device);
+    subsystem.BaseAddress = uint16_t(k + 1);
+    subsystem.BoardName = k == 0 ? QStringLiteral("DT9812(00)") : QStringLiteral("DT9805(00)");
+    subsystem.PropagateBaseAddress();
+  };
+  // The subsystem handles of device k: its own, and the moved one of the first.
+  const auto handles = [type = ss.Type](int k) {
+    const int own = 100 * (k + 1) + 10 * type;
+    return k == 0 ? QList<int>{own, own + 1} : QList<int>{own};
+  };
+  if (*ss.Read) {
+    p.Reading = ProbedOutput(cls, QString::fromLatin1(ss.Read));
+    // The library answers every subsystem alike.
+    p.Give = [&fake, call = ss.ReadCall, type = ss.Type](int, int n) {
+      fake.Script(call, type == 0 ? 1000 * n : type == 2 ? n % 2 : 100 + n);
+    };
+    p.Expected = [type = ss.Type](int n) {
+      return type == 0 ? OpenLayersVolts(1000 * n) : type == 2 ? Level(n) : Extended(100 + n);
+    };
+  }
+  if (*ss.Write) {
+    p.Written = ProbedInput(cls, QString::fromLatin1(ss.Write));
+    p.Drive = [type = ss.Type](int n) {
+      return type == 1 ? Extended(n) / 4 : type == 3 ? Level(n) : Extended(100 + n);
+    };
+    p.Received = [&fake, call = QString::fromLatin1(ss.WriteCall), type = ss.Type,
+                  handles](int k) -> std::optional<Extended> {
+      // A value put goes to channel 0, the first pin.
+      const auto args = LastCall(fake, call, handles(k), [type](const QStringList& a) {
+        return type == 5 || a.value(2) == QStringLiteral("0");
+      });
+      if (!args) return std::nullopt;
+      const QString value = args->value(1);
+      return type == 1 ? OpenLayersVolts(value.toLongLong())
+             : type == 3 ? Level(value.toInt() & 1)
+                         : Extended(value.toDouble());
+    };
+  }
+  if (analog) p.Tolerance = 20.0 / 65535;
+  p.Row = QStringLiteral("Subsystem #");
+  p.RowValue = 1;
+  p.InEffect = [&fake, handles](int) {
+    const int moved = handles(0).back();
+    for (const QString& call : fake.Calls())
+      if (call.contains(QStringLiteral("(%1,").arg(moved)) ||
+          call.contains(QStringLiteral("(%1)").arg(moved)))
+        return true;
+    return false;
+  };
+  return p;
+}
+
 }  // namespace
 
 void AddLibraryProbes(TProbeMakers& makers) {
@@ -422,6 +507,10 @@ void AddLibraryProbes(TProbeMakers& makers) {
   makers[QStringLiteral("TUSBDRAV")] = UsbDravProbe;
   makers[QStringLiteral("TEasyBus")] = EasyBusProbe;
   makers[QStringLiteral("TCH341A")] = Ch341aProbe;
+  for (const TOpenLayersSubsystem& ss : kOpenLayersSubsystems)
+    makers[QString::fromLatin1(ss.Class)] = [&ss](TDeviceTableFixture& table) {
+      return OpenLayersProbe(table, ss);
+    };
   for (const THygrosensCard& card : kHygrosensCards)
     makers[QString::fromLatin1(card.Class)] = [&card](TDeviceTableFixture& table) {
       return HygrosensProbe(table, card);
