@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -37,6 +38,8 @@ class TDeviceTableFixture : public TSerialJourneyFixture {
     }
     return *control;
   }
+  // Undoes what a probe installed (a backend), after the test.
+  void AtTearDown(std::function<void()> undo) { FUndo.push_back(std::move(undo)); }
   // The program folder's file.
   QString ProgramPath(const QString& relative) const { return Path(relative); }
   // The test's COM port `com` leads to `path` (a pty's end).
@@ -86,6 +89,7 @@ class TDeviceTableFixture : public TSerialJourneyFixture {
   void TearDown() override {
     SetDialogHook(std::move(FPreviousHook));
     TSerialJourneyFixture::TearDown();
+    for (const auto& undo : FUndo) undo();
     FFakeControls.clear();
     for (const TFakeLibrary& library : kFakeLibraries) library.Release();
     for (void (*release)() : FReleases) release();
@@ -99,4 +103,5 @@ class TDeviceTableFixture : public TSerialJourneyFixture {
  private:
   std::map<QString, std::unique_ptr<TFakeControl>> FFakeControls;
   std::vector<void (*)()> FReleases;
+  std::vector<std::function<void()>> FUndo;
 };

@@ -809,6 +809,18 @@ bool SetRow(TDefault_Dlg& dialog, const QString& caption, int value) {
   return true;
 }
 
+// Types `text` into the text row `caption` as the user would; false when there is none.
+bool TypeIntoRow(TDefault_Dlg& dialog, const QString& caption, const QString& text) {
+  for (auto& prop : dialog.Props->Props)
+    if (auto* row = dynamic_cast<TEditProp*>(prop.get());
+        row && prop->Caption == caption && prop->Visible() && row->Ed()->Edit->isEnabled()) {
+      row->Ed()->Edit->selectAll();
+      QTest::keyClicks(row->Ed()->Edit, text);
+      return true;
+    }
+  return false;
+}
+
 const QString kFakeOpcServer = QStringLiteral("Fake.Server.1");
 
 class RunTimeDeviceDialogTable : public TDeviceTableFixture {
@@ -921,7 +933,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TComZahlEmpfangen"), kSerialLine},
     {QStringLiteral("TComZahlSenden"), kSerialLine},
     {QStringLiteral("TCompuLab"), kSerialLine},
-    {QStringLiteral("TCompulab_USB"), kNotScripted},
     {QStringLiteral("TCounter1"), kNotScripted},
     {QStringLiteral("TDAC4"), kBoxOnly},
     {QStringLiteral("TDAC416"), kNotScripted},
@@ -1031,10 +1042,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TWasco"), kNotScripted},
     {QStringLiteral("TWatchdogRel"), kNotScripted},
     {QStringLiteral("TWettersensor"), kSerialLine},
-    {QStringLiteral("TrPort"), kNotScripted},
-    {QStringLiteral("TrPort16"), kNotScripted},
-    {QStringLiteral("TwPort"), kNotScripted},
-    {QStringLiteral("TwPort16"), kNotScripted},
     {QStringLiteral("TxcomUSB"), kSerialLine},
 };
 
@@ -1321,7 +1328,8 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
       const std::string change =
           back     ? "OK with the row set back"
           : probed ? "OK with \"" + probe->Row.toStdString() + "\" set to " +
-                         std::to_string(probe->RowValue)
+                         (probe->RowText.isEmpty() ? std::to_string(probe->RowValue)
+                                                   : probe->RowText.toStdString())
                    : "OK with every row moved";
       configure([&](TObjektliste& t) {
         OpenAnyFromTree(t, *hw, [&](QDialog* dialog) {
@@ -1329,7 +1337,8 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
           if (back) {
             if (d) SetRow(*d, back->Caption, back->Shown);
           } else if (probed) {
-            if (!d || !SetRow(*d, probe->Row, probe->RowValue))
+            if (!d || !(probe->RowText.isEmpty() ? SetRow(*d, probe->Row, probe->RowValue)
+                                                 : TypeIntoRow(*d, probe->Row, probe->RowText)))
               ADD_FAILURE() << "no row \"" << probe->Row.toStdString() << "\" to change";
           } else {
             moveAll(dialog);

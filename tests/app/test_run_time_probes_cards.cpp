@@ -7,12 +7,15 @@
 #include <optional>
 
 #include "drivers/ports_hid/ch341a.h"
+#include "drivers/ports_hid/clocked_port.h"
+#include "drivers/ports_hid/compulab_usb.h"
 #include "drivers/ports_hid/easybus.h"
 #include "drivers/ports_hid/open_layers.h"
 #include "drivers/ports_hid/usb_drav.h"
 #include "drivers/usb_daq/hygrosens_usb.h"
 #include "drivers/usb_daq/k8055.h"
 #include "io/hardware_component.h"
+#include "platform/port_io.h"
 #include "io/net/modbus_link.h"
 #include "io/net/remote_panel.h"
 #include "tests/app/device_table_fixture.h"
@@ -492,6 +495,115 @@ TRunTimeProbe OpenLayersProbe(TDeviceTableFixture& table, const TOpenLayersSubsy
   return p;
 }
 
+// --- the cards at an I/O address, on the simulated register map ---
+
+// The last byte or word written at one of `ports` since the map began its log; nullopt when none.
+std::optional<uint16_t> LastWritten(const QList<uint16_t>& ports) {
+  const auto& log = SimulatedPorts()->Log;
+  for (size_t i = log.size(); i-- > 0;)
+    if ((log[i].Kind == TSimulatedPorts::TAccess::WriteByte ||
+         log[i].Kind == TSimulatedPorts::TAccess::WriteWord) &&
+        ports.contains(log[i].Port))
+      return log[i].Value;
+  return std::nullopt;
+}
+// Whether the map was read or written at `port`.
+bool Touched(uint16_t port) {
+  for (const TSimulatedPorts::TAccess& access : SimulatedPorts()->Log)
+    if (access.Port == port) return true;
+  return false;
+}
+
+// A port read or written on the falling edges of its clock at 0300, moved to 0320 during the
+// run: its first data line.
+TRunTimeProbe ClockedPortProbe(const QString& cls) {
+  constexpr uint16_t kBase = 0x300, kMoved = 0x320;
+  EXPECT_TRUE(SimulatedPorts()) << "no simulated register map";
+  if (SimulatedPorts()) SimulatedPorts()->LogAccesses = true;
+  TRunTimeProbe p;
+  p.Place = [](TIOInterface& device, int) {
+    device.BaseAddress = kBase;
+    device.BaseAddressText = Hex4(kBase);
+    device.PropagateBaseAddress();
+  };
+  p.Clock = ProbedInput(cls, QStringLiteral("|CK"));
+  if (cls.startsWith(QStringLiteral("Tr"))) {
+    p.Reading = ProbedOutput(cls, QStringLiteral("D0"));
+    p.Give = [](int, int n) {
+      for (const uint16_t port : {kBase, kMoved}) SimulatedPorts()->Registers[port] = uint8_t(n % 2);
+    };
+    p.Expected = Level;
+  } else {
+    p.Written = ProbedInput(cls, QStringLiteral("D0"));
+    p.Drive = Level;
+    p.Received = [](int) -> std::optional<Extended> {
+      const auto written = LastWritten({kBase, kMoved});
+      if (!written) return std::nullopt;
+      return Level(*written & 1);
+    };
+  }
+  p.Row = QStringLiteral("Adresse [hex]");
+  p.RowText = Hex4(kMoved);
+  p.InEffect = [](int) { return Touched(kMoved); };
+  return p;
+}
+
+// --- the modules behind a kernel driver ---
+
+// CompuLAB USB modules at every index: the status block each answers with, the output byte each
+// was last given, and which links are open.
+struct TCompulabModules {
+  std::map<int32_t, uint8_t> Inputs, Outputs;
+  std::map<int32_t, int> Open;
+};
+
+// A CompuLAB USB on module 1, moved to module 2 during the run: its first digital input and
+// output; the link to module 1 is closed.
+TRunTimeProbe CompulabProbe(TDeviceTableFixture& table) {
+  auto modules = std::make_shared<TCompulabModules>();
+  struct TLink : TCompulabLink {
+    TLink(std::shared_ptr<TCompulabModules> modules, int32_t index)
+        : M(std::move(modules)), Index(index) {
+      ++M->Open[Index];
+    }
+    ~TLink() override { --M->Open[Index]; }
+    void Exchange(uint8_t outputs, uint8_t (&status)[8]) override {
+      M->Outputs[Index] = outputs;
+      std::fill(std::begin(status), std::end(status), 0);
+      status[1] = M->Inputs[Index];
+    }
+    void WriteRegister(uint8_t, uint8_t) override {}
+    std::shared_ptr<TCompulabModules> M;
+    int32_t Index;
+  };
+  CompulabUsbBackend = [modules](int32_t index) -> std::unique_ptr<TCompulabLink> {
+    return std::make_unique<TLink>(modules, index);
+  };
+  table.AtTearDown([] { CompulabUsbBackend = nullptr; });
+  const QString cls = QStringLiteral("TCompulab_USB");
+  TRunTimeProbe p;
+  p.Place = [](TIOInterface& device, int) {
+    device.BaseAddress = 1;
+    device.PropagateBaseAddress();
+  };
+  p.Reading = ProbedOutput(cls, QStringLiteral("DI0"));
+  p.Give = [modules](int, int n) {
+    for (const int32_t index : {0, 1}) modules->Inputs[index] = uint8_t(n % 2);
+  };
+  p.Expected = Level;
+  p.Written = ProbedInput(cls, QStringLiteral("DO0"));
+  p.Drive = Level;
+  p.Received = [modules](int) -> std::optional<Extended> {
+    const int32_t index = modules->Open[1] > 0 ? 1 : 0;
+    if (!modules->Outputs.contains(index)) return std::nullopt;
+    return Level(modules->Outputs[index] & 1);
+  };
+  p.Row = QStringLiteral("Gerät");
+  p.RowValue = 2;
+  p.InEffect = [modules](int) { return modules->Open[0] == 0 && modules->Open[1] == 1; };
+  return p;
+}
+
 }  // namespace
 
 void AddLibraryProbes(TProbeMakers& makers) {
@@ -503,7 +615,12 @@ void AddLibraryProbes(TProbeMakers& makers) {
       return ModbusProbe(QString::fromLatin1(cls));
     };
   makers[QStringLiteral("TtlTCP")] = [](TDeviceTableFixture&) { return RemotePanelProbe(); };
+  for (const char* cls : {"TrPort", "TrPort16", "TwPort", "TwPort16"})
+    makers[QString::fromLatin1(cls)] = [cls](TDeviceTableFixture&) {
+      return ClockedPortProbe(QString::fromLatin1(cls));
+    };
   makers[QStringLiteral("TK8055")] = K8055Probe;
+  makers[QStringLiteral("TCompulab_USB")] = CompulabProbe;
   makers[QStringLiteral("TUSBDRAV")] = UsbDravProbe;
   makers[QStringLiteral("TEasyBus")] = EasyBusProbe;
   makers[QStringLiteral("TCH341A")] = Ch341aProbe;
