@@ -10,9 +10,11 @@
 #include "drivers/ports_hid/clocked_port.h"
 #include "drivers/ports_hid/compulab_usb.h"
 #include "drivers/ports_hid/easybus.h"
+#include "drivers/ports_hid/k8061.h"
 #include "drivers/ports_hid/open_layers.h"
 #include "drivers/ports_hid/usb_drav.h"
 #include "drivers/usb_daq/hygrosens_usb.h"
+#include "drivers/usb_daq/io_warrior.h"
 #include "drivers/usb_daq/k8055.h"
 #include "io/hardware_component.h"
 #include "platform/port_io.h"
@@ -247,6 +249,71 @@ TRunTimeProbe K8055Probe(TDeviceTableFixture& table) {
   p.Row = QStringLiteral("Adresse [0..3]");
   p.RowValue = 1;
   p.InEffect = [&fake](int) { return fake.Calls().contains(QStringLiteral("OpenDevice(1)")); };
+  return p;
+}
+
+// Two Velleman K8061 boards of one library, addresses 0 and 1, the first one moved to 2 during
+// the run: their first digital input and output.
+TRunTimeProbe K8061Probe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libK8061.so"),
+                                         [] { K8061Library().Unload(); });
+  const QString cls = QStringLiteral("TK8061");
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    device.BaseAddress = uint16_t(k);
+    device.PropagateBaseAddress();
+  };
+  p.Reading = ProbedOutput(cls, QStringLiteral("DI1"));
+  // The library answers every board alike.
+  p.Give = [&fake](int, int n) { fake.Script("ReadAllDigital", n % 2); };
+  p.Expected = Level;
+  p.Written = ProbedInput(cls, QStringLiteral("DO1"));
+  p.Drive = Level;
+  p.Received = [&fake](int k) -> std::optional<Extended> {
+    const auto args = LastCall(fake, QStringLiteral("OutputAllDigital"),
+                               k == 0 ? QList<int>{0, 2} : QList<int>{k});
+    if (!args) return std::nullopt;
+    return Level(args->value(1).toInt() & 1);
+  };
+  p.Row = QStringLiteral("Adresse [0..7]");
+  p.RowValue = 2;
+  p.InEffect = [&fake](int) {
+    return bool(LastCall(fake, QStringLiteral("OutputAllDigital"), {2})) &&
+           bool(LastCall(fake, QStringLiteral("ReadAllDigital"), {2}));
+  };
+  return p;
+}
+
+// Two IO-Warrior modules of one library, numbers 1 and 2 of three connected (the library's
+// handle of module n is 100 + n), the first one moved to 3 during the run: their first lines.
+TRunTimeProbe IoWarriorProbe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libiowkit.so"),
+                                         UnloadIowKit);
+  fake.Script("IowKitGetNumDevs", 3);
+  const QString cls = QStringLiteral("TWarrior");
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    device.BaseAddress = uint16_t(k + 1);
+    device.PropagateBaseAddress();
+  };
+  p.Reading = ProbedOutput(cls, QStringLiteral("R0.0"));
+  // The library answers every module alike.
+  p.Give = [&fake](int, int n) { fake.Script("IowKitReadImmediate", n % 2); };
+  p.Expected = Level;
+  p.Written = ProbedInput(cls, QStringLiteral("W0.0"));
+  p.Drive = Level;
+  p.Received = [&fake](int k) -> std::optional<Extended> {
+    const auto args = LastCall(fake, QStringLiteral("IowKitWrite"),
+                               k == 0 ? QList<int>{101, 103} : QList<int>{101 + k});
+    if (!args) return std::nullopt;
+    // The report's bytes: the report number, then port 0.
+    return Level(args->value(2).section(QLatin1Char(' '), 1, 1).toInt(nullptr, 16) & 1);
+  };
+  p.Row = QStringLiteral("Gerät");
+  p.RowValue = 3;
+  p.InEffect = [&fake](int) { return bool(LastCall(fake, QStringLiteral("IowKitWrite"), {103})); };
   return p;
 }
 
@@ -620,6 +687,8 @@ void AddLibraryProbes(TProbeMakers& makers) {
       return ClockedPortProbe(QString::fromLatin1(cls));
     };
   makers[QStringLiteral("TK8055")] = K8055Probe;
+  makers[QStringLiteral("TK8061")] = K8061Probe;
+  makers[QStringLiteral("TWarrior")] = IoWarriorProbe;
   makers[QStringLiteral("TCompulab_USB")] = CompulabProbe;
   makers[QStringLiteral("TUSBDRAV")] = UsbDravProbe;
   makers[QStringLiteral("TEasyBus")] = EasyBusProbe;
