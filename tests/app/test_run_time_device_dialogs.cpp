@@ -1009,7 +1009,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TPhidgets_Servo"), kNotScripted},
     {QStringLiteral("TPhidgets_TEMP"), kNotScripted},
     {QStringLiteral("TPureTCP"), kNotScripted},
-    {QStringLiteral("TQuancom_USBREL8"), kNotScripted},
     {QStringLiteral("TRavar_USB_IO24"), kSerialLine},
     {QStringLiteral("TRelaiskarte"), kNotScripted},
     {QStringLiteral("TRoboInterface"), kNotScripted},

@@ -16,6 +16,7 @@
 #include "drivers/usb_daq/hygrosens_usb.h"
 #include "drivers/usb_daq/io_warrior.h"
 #include "drivers/usb_daq/k8055.h"
+#include "drivers/usb_daq/quancom.h"
 #include "io/hardware_component.h"
 #include "platform/port_io.h"
 #include "io/net/modbus_link.h"
@@ -314,6 +315,28 @@ TRunTimeProbe IoWarriorProbe(TDeviceTableFixture& table) {
   p.Row = QStringLiteral("Gerät");
   p.RowValue = 3;
   p.InEffect = [&fake](int) { return bool(LastCall(fake, QStringLiteral("IowKitWrite"), {103})); };
+  return p;
+}
+
+// A Quancom relay card, card 0, moved to card 1 during the run: its first relay.
+TRunTimeProbe QuancomProbe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libQLIB32.so"),
+                                         [] { QuancomLibrary().Unload(); });
+  const QString cls = QStringLiteral("TQuancom_USBREL8");
+  TRunTimeProbe p;
+  p.Written = ProbedInput(cls, QStringLiteral("R1"));
+  p.Drive = Level;
+  p.Received = [&fake](int) -> std::optional<Extended> {
+    const auto args = LastCall(fake, QStringLiteral("QAPIExtWriteDO8"));
+    if (!args) return std::nullopt;
+    return Level(args->value(2).toInt() & 1);
+  };
+  p.Row = QStringLiteral("Karte");
+  p.RowValue = 1;
+  p.InEffect = [&fake](int) {
+    const auto opened = LastCall(fake, QStringLiteral("QAPIExtOpenCard"));
+    return opened && opened->value(1) == QStringLiteral("1");
+  };
   return p;
 }
 
@@ -689,6 +712,7 @@ void AddLibraryProbes(TProbeMakers& makers) {
   makers[QStringLiteral("TK8055")] = K8055Probe;
   makers[QStringLiteral("TK8061")] = K8061Probe;
   makers[QStringLiteral("TWarrior")] = IoWarriorProbe;
+  makers[QStringLiteral("TQuancom_USBREL8")] = QuancomProbe;
   makers[QStringLiteral("TCompulab_USB")] = CompulabProbe;
   makers[QStringLiteral("TUSBDRAV")] = UsbDravProbe;
   makers[QStringLiteral("TEasyBus")] = EasyBusProbe;
