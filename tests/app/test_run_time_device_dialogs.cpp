@@ -1004,7 +1004,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TPMD_Temp"), kNotScripted},
     {QStringLiteral("TPhidgets_ACCEL"), kNotScripted},
     {QStringLiteral("TPhidgets_Encoder"), kNotScripted},
-    {QStringLiteral("TPhidgets_IFK"), kNotScripted},
     {QStringLiteral("TPhidgets_RFID"), kNotScripted},
     {QStringLiteral("TPhidgets_Servo"), kNotScripted},
     {QStringLiteral("TPhidgets_TEMP"), kNotScripted},

@@ -16,6 +16,7 @@
 #include "drivers/usb_daq/hygrosens_usb.h"
 #include "drivers/usb_daq/io_warrior.h"
 #include "drivers/usb_daq/k8055.h"
+#include "drivers/usb_daq/phidgets.h"
 #include "drivers/usb_daq/quancom.h"
 #include "io/hardware_component.h"
 #include "platform/port_io.h"
@@ -336,6 +337,43 @@ TRunTimeProbe QuancomProbe(TDeviceTableFixture& table) {
   p.InEffect = [&fake](int) {
     const auto opened = LastCall(fake, QStringLiteral("QAPIExtOpenCard"));
     return opened && opened->value(1) == QStringLiteral("1");
+  };
+  return p;
+}
+
+// A Phidgets interface kit opened by serial number 1000, moved to 1234 during the run: its first
+// digital input and output.
+TRunTimeProbe PhidgetsKitProbe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libphidget20.so"),
+                                         [] { PhidgetLibrary().Unload(); });
+  // The kit reports the pins the circuit has.
+  std::unique_ptr<TIOInterface> kit = NewDevice(QStringLiteral("TPhidgets_IFK"));
+  for (const auto& [call, port] : {std::pair{"CPhidgetInterfaceKit_getNumOutputs", 0},
+                                   std::pair{"CPhidgetInterfaceKit_getNumInputs", 1},
+                                   std::pair{"CPhidgetInterfaceKit_getNumSensors", 2}})
+    fake.Script(call, kit->Ports.at(size_t(port))->PinCount());
+  const QString cls = QStringLiteral("TPhidgets_IFK");
+  TRunTimeProbe p;
+  p.Place = [](TIOInterface& device, int) {
+    device.BaseAddress = 1000;
+    device.PropagateBaseAddress();
+  };
+  p.Reading = ProbedOutput(cls, QStringLiteral("DI0"));
+  p.Give = [&fake](int, int n) { fake.Script("CPhidgetInterfaceKit_getInputState", n % 2); };
+  p.Expected = Level;
+  p.Written = ProbedInput(cls, QStringLiteral("DO0"));
+  p.Drive = Level;
+  p.Received = [&fake](int) -> std::optional<Extended> {
+    const auto args = LastCall(fake, QStringLiteral("CPhidgetInterfaceKit_setOutputState"), {},
+                               [](const QStringList& a) { return a.value(1) == QStringLiteral("0"); });
+    if (!args) return std::nullopt;
+    return Level(args->value(2).toInt());
+  };
+  p.Row = QStringLiteral("Seriennummer");
+  p.RowText = QStringLiteral("1234");
+  p.InEffect = [&fake](int) {
+    const auto opened = LastCall(fake, QStringLiteral("CPhidgetInterfaceKit_open"));
+    return opened && opened->value(1) == QStringLiteral("1234");
   };
   return p;
 }
@@ -713,6 +751,7 @@ void AddLibraryProbes(TProbeMakers& makers) {
   makers[QStringLiteral("TK8061")] = K8061Probe;
   makers[QStringLiteral("TWarrior")] = IoWarriorProbe;
   makers[QStringLiteral("TQuancom_USBREL8")] = QuancomProbe;
+  makers[QStringLiteral("TPhidgets_IFK")] = PhidgetsKitProbe;
   makers[QStringLiteral("TCompulab_USB")] = CompulabProbe;
   makers[QStringLiteral("TUSBDRAV")] = UsbDravProbe;
   makers[QStringLiteral("TEasyBus")] = EasyBusProbe;
