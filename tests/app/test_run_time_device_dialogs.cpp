@@ -1021,7 +1021,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TSerai812_API"), kSerialLine},
     {QStringLiteral("TSerai812_USB"), kNotScripted},
     {QStringLiteral("TSios"), kSerialLine},
-    {QStringLiteral("TTCP"), kNotScripted},
     {QStringLiteral("TTezmelFreq"), kSerialLine},
     {QStringLiteral("TTezmelRelais"), kSerialLine},
     {QStringLiteral("TUAD8"), kNotScripted},

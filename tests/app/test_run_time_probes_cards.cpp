@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "drivers/ports_hid/ch341a.h"
 #include "drivers/ports_hid/clocked_port.h"
@@ -22,6 +23,7 @@
 #include "platform/port_io.h"
 #include "io/net/modbus_link.h"
 #include "io/net/remote_panel.h"
+#include "io/net/value_link.h"
 #include "tests/app/device_table_fixture.h"
 #include "tests/app/run_time_probes.h"
 #include "tests/fakes/modbus_peer.h"
@@ -224,6 +226,89 @@ TRunTimeProbe RemotePanelProbe() {
   p.Row = QStringLiteral("Nummer");
   p.RowValue = 5;
   p.InEffect = [peer](int) { return peer->Last(QStringLiteral("tlButton5")).has_value(); };
+  return p;
+}
+
+// --- the value link: the devices of a run share a client connection per host and port ---
+
+// Another instance's server on 127.0.0.1: it takes every connection, keeps the last value each
+// channel sent and which channels spoke, sends values to all connections and the last value of
+// each channel to a new one.
+class TValueLinkPeer {
+ public:
+  TValueLinkPeer() {
+    EXPECT_TRUE(FServer.listen(QHostAddress::LocalHost));
+    QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] {
+      while (QTcpSocket* socket = FServer.nextPendingConnection()) {
+        FSockets << socket;
+        for (const auto& [channel, frame] : FShown) socket->write(frame);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+          FPending += socket->readAll();
+          while (FPending.size() >= ValueFrameSize) {
+            const QByteArray frame = FPending.left(ValueFrameSize);
+            FPending.remove(0, ValueFrameSize);
+            const auto channel = uint8_t(frame[11]);
+            FSpoke.insert(channel);
+            if (frame[10] == char(vfValue)) FReceived[channel] = ValueFrameValue(frame.constData());
+          }
+        });
+      }
+    });
+  }
+  uint16_t Port() const { return FServer.serverPort(); }
+  void Send(uint8_t channel, Extended value) {
+    const QByteArray frame = MakeValueFrame(vfValue, channel, value);
+    FShown[channel] = frame;
+    for (QTcpSocket* socket : FSockets)
+      if (socket->state() == QAbstractSocket::ConnectedState) socket->write(frame);
+  }
+  std::optional<double> Received(uint8_t channel) const {
+    const auto it = FReceived.find(channel);
+    return it == FReceived.end() ? std::nullopt : std::optional<double>(it->second);
+  }
+  bool Spoke(uint8_t channel) const { return FSpoke.contains(channel); }
+
+ private:
+  QTcpServer FServer;
+  QList<QTcpSocket*> FSockets;
+  QByteArray FPending;
+  std::map<uint8_t, QByteArray> FShown;
+  std::map<uint8_t, double> FReceived;
+  std::set<uint8_t> FSpoke;
+};
+
+// Two value links of one connection, channels 1 and 2; the first one moved to channel 5 during
+// the run.
+TRunTimeProbe ValueLinkProbe() {
+  auto peer = std::make_shared<TValueLinkPeer>();
+  const QString cls = QStringLiteral("TTCP");
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [peer](TIOInterface& device, int k) {
+    auto& link = dynamic_cast<TTCP&>(device);
+    link.Mode = 0;
+    link.Host = QStringLiteral("127.0.0.1");
+    link.Port = peer->Port();
+    link.Channel = uint8_t(k + 1);
+  };
+  constexpr uint8_t kMoved = 5;
+  p.Reading = ProbedOutput(cls, QStringLiteral("RX"));
+  p.Give = [peer](int k, int n) {
+    peer->Send(uint8_t(k + 1), 100 + n);
+    if (k == 0) peer->Send(kMoved, 100 + n);
+  };
+  p.Expected = [](int n) { return Extended(100 + n); };
+  p.Written = ProbedInput(cls, QStringLiteral("TX"));
+  p.Drive = [](int n) { return Extended(200 + n); };
+  p.Received = [peer](int k) -> std::optional<Extended> {
+    std::optional<double> value = k == 0 ? peer->Received(kMoved) : std::nullopt;
+    if (!value) value = peer->Received(uint8_t(k + 1));
+    if (!value) return std::nullopt;
+    return Extended(*value);
+  };
+  p.Row = QStringLiteral("Kanal");
+  p.RowValue = kMoved;
+  p.InEffect = [peer](int) { return peer->Spoke(kMoved); };
   return p;
 }
 
@@ -743,6 +828,7 @@ void AddLibraryProbes(TProbeMakers& makers) {
       return ModbusProbe(QString::fromLatin1(cls));
     };
   makers[QStringLiteral("TtlTCP")] = [](TDeviceTableFixture&) { return RemotePanelProbe(); };
+  makers[QStringLiteral("TTCP")] = [](TDeviceTableFixture&) { return ValueLinkProbe(); };
   for (const char* cls : {"TrPort", "TrPort16", "TwPort", "TwPort16"})
     makers[QString::fromLatin1(cls)] = [cls](TDeviceTableFixture&) {
       return ClockedPortProbe(QString::fromLatin1(cls));
