@@ -20,10 +20,10 @@
 #include "drivers/usb_daq/phidgets.h"
 #include "drivers/usb_daq/quancom.h"
 #include "io/hardware_component.h"
-#include "platform/port_io.h"
 #include "io/net/modbus_link.h"
 #include "io/net/remote_panel.h"
 #include "io/net/value_link.h"
+#include "platform/port_io.h"
 #include "tests/app/device_table_fixture.h"
 #include "tests/app/run_time_probes.h"
 #include "tests/fakes/modbus_peer.h"
@@ -31,11 +31,9 @@
 namespace {
 
 // The index of the hardware component's pin named `pin` among its inputs (the device's
-// outputs, `input`) or its outputs, for a device of that class placed as the probe places it.
-int32_t ProbedPinIndex(const QString& cls, const QString& pin, bool input,
-                       const std::function<void(TIOInterface&, int)>& place = {}) {
+// outputs, `input`) or its outputs, for a new device of that class.
+int32_t ProbedPinIndex(const QString& cls, const QString& pin, bool input) {
   std::unique_ptr<TIOInterface> device = NewDevice(cls);
-  if (place) place(*device, 0);
   auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
   hw->AttachDevice(std::move(device));
   const TPinList& pins = input ? hw->Inputs : hw->Outputs;
@@ -71,11 +69,11 @@ Extended ShownForRaw(const QString& cls, const QString& pin, uint16_t raw) {
 }
 
 // A digital level: high for odd n, so each n differs from the one before.
-Extended Level(int n) { return n % 2 ? 5 : 0; }
+Extended ProbeLevel(int n) { return n % 2 ? 5 : 0; }
 
 // The fake's last logged call `name(args)` whose first argument is one of `firsts` (any when
 // empty) and whose arguments `also` takes, its arguments; nullopt when there is none.
-std::optional<QStringList> LastCall(
+std::optional<QStringList> LastFakeCall(
     TFakeControl& fake, const QString& name, const QList<int>& firsts = {},
     const std::function<bool(const QStringList&)>& also = {}) {
   const QStringList calls = fake.Calls();
@@ -133,11 +131,11 @@ TRunTimeProbe ModbusProbe(const QString& cls) {
         else peer->SetInputRegister(address, uint16_t(100 + n));
       }
     };
-    p.Expected = [bits](int n) { return bits ? Level(n) : Extended(100 + n); };
+    p.Expected = [bits](int n) { return bits ? ProbeLevel(n) : Extended(100 + n); };
   } else {
     const QString pin = bits ? QStringLiteral("CL") : QStringLiteral("REG");
     p.Written = ProbedInput(cls, code == 5 || code == 6 ? pin : pin + QStringLiteral("1"));
-    p.Drive = [bits](int n) { return bits ? Level(n) : Extended(200 + n); };
+    p.Drive = [bits](int n) { return bits ? ProbeLevel(n) : Extended(200 + n); };
     p.Received = [peer, bits, asked](int k) -> std::optional<Extended> {
       const int address = k == 0 && asked(kModbusMoved) ? kModbusMoved : 10 * k;
       if (!asked(address)) return std::nullopt;
@@ -327,11 +325,11 @@ TRunTimeProbe K8055Probe(TDeviceTableFixture& table) {
     return ShownForRaw(QStringLiteral("TK8055"), QStringLiteral("AI1"), uint16_t(10 * n % 256));
   };
   p.Written = ProbedInput(cls, QStringLiteral("DO1"));
-  p.Drive = Level;
+  p.Drive = ProbeLevel;
   p.Received = [&fake](int) -> std::optional<Extended> {
-    const auto args = LastCall(fake, QStringLiteral("WriteAllDigital"));
+    const auto args = LastFakeCall(fake, QStringLiteral("WriteAllDigital"));
     if (!args) return std::nullopt;
-    return Level(args->value(0).toInt() & 1);
+    return ProbeLevel(args->value(0).toInt() & 1);
   };
   p.Row = QStringLiteral("Adresse [0..3]");
   p.RowValue = 1;
@@ -354,20 +352,20 @@ TRunTimeProbe K8061Probe(TDeviceTableFixture& table) {
   p.Reading = ProbedOutput(cls, QStringLiteral("DI1"));
   // The library answers every board alike.
   p.Give = [&fake](int, int n) { fake.Script("ReadAllDigital", n % 2); };
-  p.Expected = Level;
+  p.Expected = ProbeLevel;
   p.Written = ProbedInput(cls, QStringLiteral("DO1"));
-  p.Drive = Level;
+  p.Drive = ProbeLevel;
   p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastCall(fake, QStringLiteral("OutputAllDigital"),
+    const auto args = LastFakeCall(fake, QStringLiteral("OutputAllDigital"),
                                k == 0 ? QList<int>{0, 2} : QList<int>{k});
     if (!args) return std::nullopt;
-    return Level(args->value(1).toInt() & 1);
+    return ProbeLevel(args->value(1).toInt() & 1);
   };
   p.Row = QStringLiteral("Adresse [0..7]");
   p.RowValue = 2;
   p.InEffect = [&fake](int) {
-    return bool(LastCall(fake, QStringLiteral("OutputAllDigital"), {2})) &&
-           bool(LastCall(fake, QStringLiteral("ReadAllDigital"), {2}));
+    return bool(LastFakeCall(fake, QStringLiteral("OutputAllDigital"), {2})) &&
+           bool(LastFakeCall(fake, QStringLiteral("ReadAllDigital"), {2}));
   };
   return p;
 }
@@ -388,19 +386,19 @@ TRunTimeProbe IoWarriorProbe(TDeviceTableFixture& table) {
   p.Reading = ProbedOutput(cls, QStringLiteral("R0.0"));
   // The library answers every module alike.
   p.Give = [&fake](int, int n) { fake.Script("IowKitReadImmediate", n % 2); };
-  p.Expected = Level;
+  p.Expected = ProbeLevel;
   p.Written = ProbedInput(cls, QStringLiteral("W0.0"));
-  p.Drive = Level;
+  p.Drive = ProbeLevel;
   p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastCall(fake, QStringLiteral("IowKitWrite"),
+    const auto args = LastFakeCall(fake, QStringLiteral("IowKitWrite"),
                                k == 0 ? QList<int>{101, 103} : QList<int>{101 + k});
     if (!args) return std::nullopt;
     // The report's bytes: the report number, then port 0.
-    return Level(args->value(2).section(QLatin1Char(' '), 1, 1).toInt(nullptr, 16) & 1);
+    return ProbeLevel(args->value(2).section(QLatin1Char(' '), 1, 1).toInt(nullptr, 16) & 1);
   };
   p.Row = QStringLiteral("Gerät");
   p.RowValue = 3;
-  p.InEffect = [&fake](int) { return bool(LastCall(fake, QStringLiteral("IowKitWrite"), {103})); };
+  p.InEffect = [&fake](int) { return bool(LastFakeCall(fake, QStringLiteral("IowKitWrite"), {103})); };
   return p;
 }
 
@@ -411,16 +409,16 @@ TRunTimeProbe QuancomProbe(TDeviceTableFixture& table) {
   const QString cls = QStringLiteral("TQuancom_USBREL8");
   TRunTimeProbe p;
   p.Written = ProbedInput(cls, QStringLiteral("R1"));
-  p.Drive = Level;
+  p.Drive = ProbeLevel;
   p.Received = [&fake](int) -> std::optional<Extended> {
-    const auto args = LastCall(fake, QStringLiteral("QAPIExtWriteDO8"));
+    const auto args = LastFakeCall(fake, QStringLiteral("QAPIExtWriteDO8"));
     if (!args) return std::nullopt;
-    return Level(args->value(2).toInt() & 1);
+    return ProbeLevel(args->value(2).toInt() & 1);
   };
   p.Row = QStringLiteral("Karte");
   p.RowValue = 1;
   p.InEffect = [&fake](int) {
-    const auto opened = LastCall(fake, QStringLiteral("QAPIExtOpenCard"));
+    const auto opened = LastFakeCall(fake, QStringLiteral("QAPIExtOpenCard"));
     return opened && opened->value(1) == QStringLiteral("1");
   };
   return p;
@@ -445,19 +443,19 @@ TRunTimeProbe PhidgetsKitProbe(TDeviceTableFixture& table) {
   };
   p.Reading = ProbedOutput(cls, QStringLiteral("DI0"));
   p.Give = [&fake](int, int n) { fake.Script("CPhidgetInterfaceKit_getInputState", n % 2); };
-  p.Expected = Level;
+  p.Expected = ProbeLevel;
   p.Written = ProbedInput(cls, QStringLiteral("DO0"));
-  p.Drive = Level;
+  p.Drive = ProbeLevel;
   p.Received = [&fake](int) -> std::optional<Extended> {
-    const auto args = LastCall(fake, QStringLiteral("CPhidgetInterfaceKit_setOutputState"), {},
+    const auto args = LastFakeCall(fake, QStringLiteral("CPhidgetInterfaceKit_setOutputState"), {},
                                [](const QStringList& a) { return a.value(1) == QStringLiteral("0"); });
     if (!args) return std::nullopt;
-    return Level(args->value(2).toInt());
+    return ProbeLevel(args->value(2).toInt());
   };
   p.Row = QStringLiteral("Seriennummer");
   p.RowText = QStringLiteral("1234");
   p.InEffect = [&fake](int) {
-    const auto opened = LastCall(fake, QStringLiteral("CPhidgetInterfaceKit_open"));
+    const auto opened = LastFakeCall(fake, QStringLiteral("CPhidgetInterfaceKit_open"));
     return opened && opened->value(1) == QStringLiteral("1234");
   };
   return p;
@@ -476,12 +474,12 @@ TRunTimeProbe UsbDravProbe(TDeviceTableFixture& table) {
   };
   const QString cls = QStringLiteral("TUSBDRAV");
   p.Written = ProbedInput(cls, QStringLiteral("OUT0"));
-  p.Drive = Level;
+  p.Drive = ProbeLevel;
   p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastCall(fake, QStringLiteral("CH341SetOutput"),
+    const auto args = LastFakeCall(fake, QStringLiteral("CH341SetOutput"),
                                k == 0 ? QList<int>{0, 2} : QList<int>{k});
     if (!args) return std::nullopt;
-    return Level(args->value(3).toUInt() >> 10 & 1);
+    return ProbeLevel(args->value(3).toUInt() >> 10 & 1);
   };
   p.Row = QStringLiteral("Gerät");
   p.RowValue = 2;
@@ -489,7 +487,7 @@ TRunTimeProbe UsbDravProbe(TDeviceTableFixture& table) {
     const QStringList calls = fake.Calls();
     return calls.contains(QStringLiteral("CH341CloseDevice(0)")) &&
            calls.contains(QStringLiteral("CH341OpenDevice(2)")) &&
-           LastCall(fake, QStringLiteral("CH341SetOutput"), {2});
+           LastFakeCall(fake, QStringLiteral("CH341SetOutput"), {2});
   };
   return p;
 }
@@ -516,14 +514,14 @@ TRunTimeProbe EasyBusProbe(TDeviceTableFixture& table) {
   p.Written = ProbedInput(cls, QStringLiteral("VAL"));
   p.Drive = [](int n) { return Extended(20 + n); };
   p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastCall(fake, QStringLiteral("EBTransmit"), {k + 1});
+    const auto args = LastFakeCall(fake, QStringLiteral("EBTransmit"), {k + 1});
     if (!args) return std::nullopt;
     return Extended(args->value(3).toDouble());
   };
   p.Row = QStringLiteral("Function");
   p.RowValue = 3;
   p.InEffect = [&fake](int) {
-    const auto args = LastCall(fake, QStringLiteral("EBTransmit"), {1});
+    const auto args = LastFakeCall(fake, QStringLiteral("EBTransmit"), {1});
     return args && args->value(1) == QStringLiteral("3");
   };
   return p;
@@ -550,7 +548,7 @@ TRunTimeProbe Ch341aProbe(TDeviceTableFixture& table) {
   p.Written = ProbedInput(cls, QStringLiteral("wb"));
   p.Drive = [](int n) { return Extended(n); };
   p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastCall(fake, QStringLiteral("CH341ReadI2C"),
+    const auto args = LastFakeCall(fake, QStringLiteral("CH341ReadI2C"),
                                k == 0 ? QList<int>{0, 2} : QList<int>{k});
     if (!args) return std::nullopt;
     return Extended(args->value(2).toInt());
@@ -561,7 +559,7 @@ TRunTimeProbe Ch341aProbe(TDeviceTableFixture& table) {
     const QStringList calls = fake.Calls();
     return calls.contains(QStringLiteral("CH341CloseDevice(0)")) &&
            calls.contains(QStringLiteral("CH341OpenDevice(2)")) &&
-           LastCall(fake, QStringLiteral("CH341ReadI2C"), {2});
+           LastFakeCall(fake, QStringLiteral("CH341ReadI2C"), {2});
   };
   return p;
 }
@@ -608,21 +606,21 @@ TRunTimeProbe HygrosensProbe(TDeviceTableFixture& table, const THygrosensCard& c
   const QString cls = QString::fromLatin1(card.Class);
   p.Reading = ProbedOutput(cls, QString::fromLatin1(card.Input));
   p.Give = [&fake, read = card.Read](int, int n) { fake.Script(read, n % 2); };
-  p.Expected = Level;
+  p.Expected = ProbeLevel;
   p.Written = ProbedInput(cls, QString::fromLatin1(card.Output));
-  p.Drive = Level;
+  p.Drive = ProbeLevel;
   const QString write = QString::fromLatin1(card.Write);
   p.Received = [&fake, write, argument = card.Argument](int k) -> std::optional<Extended> {
-    const auto args = LastCall(fake, write, k == 0 ? QList<int>{0, 2} : QList<int>{k});
+    const auto args = LastFakeCall(fake, write, k == 0 ? QList<int>{0, 2} : QList<int>{k});
     if (!args) return std::nullopt;
     // A number, or a block of hexadecimal bytes whose first holds the output.
     const QString value = args->value(argument);
     const bool block = value.startsWith(QLatin1Char('"'));
-    return Level(value.mid(block ? 1 : 0, block ? 2 : -1).toInt(nullptr, block ? 16 : 10) & 1);
+    return ProbeLevel(value.mid(block ? 1 : 0, block ? 2 : -1).toInt(nullptr, block ? 16 : 10) & 1);
   };
   p.Row = QStringLiteral("Karte # [0..31]");
   p.RowValue = 2;
-  p.InEffect = [&fake, write](int) { return bool(LastCall(fake, write, {2})); };
+  p.InEffect = [&fake, write](int) { return bool(LastFakeCall(fake, write, {2})); };
   return p;
 }
 
@@ -673,24 +671,24 @@ TRunTimeProbe OpenLayersProbe(TDeviceTableFixture& table, const TOpenLayersSubsy
       fake.Script(call, type == 0 ? 1000 * n : type == 2 ? n % 2 : 100 + n);
     };
     p.Expected = [type = ss.Type](int n) {
-      return type == 0 ? OpenLayersVolts(1000 * n) : type == 2 ? Level(n) : Extended(100 + n);
+      return type == 0 ? OpenLayersVolts(1000 * n) : type == 2 ? ProbeLevel(n) : Extended(100 + n);
     };
   }
   if (*ss.Write) {
     p.Written = ProbedInput(cls, QString::fromLatin1(ss.Write));
     p.Drive = [type = ss.Type](int n) {
-      return type == 1 ? Extended(n) / 4 : type == 3 ? Level(n) : Extended(100 + n);
+      return type == 1 ? Extended(n) / 4 : type == 3 ? ProbeLevel(n) : Extended(100 + n);
     };
     p.Received = [&fake, call = QString::fromLatin1(ss.WriteCall), type = ss.Type,
                   handles](int k) -> std::optional<Extended> {
       // A value put goes to channel 0, the first pin.
-      const auto args = LastCall(fake, call, handles(k), [type](const QStringList& a) {
+      const auto args = LastFakeCall(fake, call, handles(k), [type](const QStringList& a) {
         return type == 5 || a.value(2) == QStringLiteral("0");
       });
       if (!args) return std::nullopt;
       const QString value = args->value(1);
       return type == 1 ? OpenLayersVolts(value.toLongLong())
-             : type == 3 ? Level(value.toInt() & 1)
+             : type == 3 ? ProbeLevel(value.toInt() & 1)
                          : Extended(value.toDouble());
     };
   }
@@ -711,7 +709,7 @@ TRunTimeProbe OpenLayersProbe(TDeviceTableFixture& table, const TOpenLayersSubsy
 // --- the cards at an I/O address, on the simulated register map ---
 
 // The last byte or word written at one of `ports` since the map began its log; nullopt when none.
-std::optional<uint16_t> LastWritten(const QList<uint16_t>& ports) {
+std::optional<uint16_t> LastPortWrite(const QList<uint16_t>& ports) {
   const auto& log = SimulatedPorts()->Log;
   for (size_t i = log.size(); i-- > 0;)
     if ((log[i].Kind == TSimulatedPorts::TAccess::WriteByte ||
@@ -721,7 +719,7 @@ std::optional<uint16_t> LastWritten(const QList<uint16_t>& ports) {
   return std::nullopt;
 }
 // Whether the map was read or written at `port`.
-bool Touched(uint16_t port) {
+bool PortTouched(uint16_t port) {
   for (const TSimulatedPorts::TAccess& access : SimulatedPorts()->Log)
     if (access.Port == port) return true;
   return false;
@@ -745,19 +743,19 @@ TRunTimeProbe ClockedPortProbe(const QString& cls) {
     p.Give = [](int, int n) {
       for (const uint16_t port : {kBase, kMoved}) SimulatedPorts()->Registers[port] = uint8_t(n % 2);
     };
-    p.Expected = Level;
+    p.Expected = ProbeLevel;
   } else {
     p.Written = ProbedInput(cls, QStringLiteral("D0"));
-    p.Drive = Level;
+    p.Drive = ProbeLevel;
     p.Received = [](int) -> std::optional<Extended> {
-      const auto written = LastWritten({kBase, kMoved});
+      const auto written = LastPortWrite({kBase, kMoved});
       if (!written) return std::nullopt;
-      return Level(*written & 1);
+      return ProbeLevel(*written & 1);
     };
   }
   p.Row = QStringLiteral("Adresse [hex]");
   p.RowText = Hex4(kMoved);
-  p.InEffect = [](int) { return Touched(kMoved); };
+  p.InEffect = [](int) { return PortTouched(kMoved); };
   return p;
 }
 
@@ -803,13 +801,13 @@ TRunTimeProbe CompulabProbe(TDeviceTableFixture& table) {
   p.Give = [modules](int, int n) {
     for (const int32_t index : {0, 1}) modules->Inputs[index] = uint8_t(n % 2);
   };
-  p.Expected = Level;
+  p.Expected = ProbeLevel;
   p.Written = ProbedInput(cls, QStringLiteral("DO0"));
-  p.Drive = Level;
+  p.Drive = ProbeLevel;
   p.Received = [modules](int) -> std::optional<Extended> {
     const int32_t index = modules->Open[1] > 0 ? 1 : 0;
     if (!modules->Outputs.contains(index)) return std::nullopt;
-    return Level(modules->Outputs[index] & 1);
+    return ProbeLevel(modules->Outputs[index] & 1);
   };
   p.Row = QStringLiteral("Gerät");
   p.RowValue = 2;
