@@ -953,7 +953,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TIO88"), kSerialLine},
     {QStringLiteral("TIR365RF"), kSerialLine},
     {QStringLiteral("TJoystick"), kNoProbeYet},
-    {QStringLiteral("TK8000"), kNoProbeYet},
     {QStringLiteral("TK8056"), kSerialLine},
     {QStringLiteral("TLCD"), kNoProbeYet},
     {QStringLiteral("TLCR4080"), kSerialLine},

@@ -16,6 +16,7 @@
 #include "drivers/ports_hid/usb_drav.h"
 #include "drivers/usb_daq/hygrosens_usb.h"
 #include "drivers/usb_daq/io_warrior.h"
+#include "drivers/usb_daq/k8000.h"
 #include "drivers/usb_daq/k8055.h"
 #include "drivers/usb_daq/phidgets.h"
 #include "drivers/usb_daq/quancom.h"
@@ -334,6 +335,36 @@ TRunTimeProbe K8055Probe(TDeviceTableFixture& table) {
   p.Row = QStringLiteral("Adresse [0..3]");
   p.RowValue = 1;
   p.InEffect = [&fake](int) { return fake.Calls().contains(QStringLiteral("OpenDevice(1)")); };
+  return p;
+}
+
+// Two Velleman K8000 cards on one printer port, cards 0 and 1 (their I/O chips 0 and 1, 2 and
+// 3), the first one moved to card 2 during the run: their first I/O line in and out.
+TRunTimeProbe K8000Probe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libK8D.so"),
+                                         [] { K8000Library().Unload(); });
+  const QString cls = QStringLiteral("TK8000");
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    device.BaseAddress = uint16_t(16 * k);
+    device.PropagateBaseAddress();
+  };
+  p.Reading = ProbedOutput(cls, QStringLiteral("IO1"));
+  // The library answers every chip alike.
+  p.Give = [&fake](int, int n) { fake.Script("ReadIOchip", n % 2); };
+  p.Expected = ProbeLevel;
+  p.Written = ProbedInput(cls, QStringLiteral("IO1"));
+  p.Drive = ProbeLevel;
+  p.Received = [&fake](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("IOoutput"),
+                                   k == 0 ? QList<int>{0, 4} : QList<int>{2 * k});
+    if (!args) return std::nullopt;
+    return ProbeLevel(args->value(1).toInt() & 1);
+  };
+  p.Row = QStringLiteral("Karte");
+  p.RowValue = 2;
+  p.InEffect = [&fake](int) { return bool(LastFakeCall(fake, QStringLiteral("IOoutput"), {4})); };
   return p;
 }
 
@@ -832,6 +863,7 @@ void AddLibraryProbes(TProbeMakers& makers) {
       return ClockedPortProbe(QString::fromLatin1(cls));
     };
   makers[QStringLiteral("TK8055")] = K8055Probe;
+  makers[QStringLiteral("TK8000")] = K8000Probe;
   makers[QStringLiteral("TK8061")] = K8061Probe;
   makers[QStringLiteral("TWarrior")] = IoWarriorProbe;
   makers[QStringLiteral("TQuancom_USBREL8")] = QuancomProbe;
