@@ -5,6 +5,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "app/library_hooks.h"
 #include "drivers/ports_hid/open_layers.h"
@@ -17,9 +21,34 @@
 #include "platform/hid_library.h"
 #include "platform/ini_file.h"
 #include "tests/app/serial_journey.h"
+#include "tests/fakes/fake_control.h"
 #include "tests/fakes/fake_opc.h"
 
 class TDeviceTableFixture : public TSerialJourneyFixture {
+ public:
+  // The maker's library `file` ("libK8055D.so") as its fake in the program folder, loaded
+  // afresh by the device, and its log and script; `release` unbinds it, now and after the test.
+  TFakeControl& FakeLibrary(const QString& file, void (*release)()) {
+    auto& control = FFakeControls[file];
+    if (!control) {
+      release();
+      FReleases.push_back(release);
+      if (!QFileInfo::exists(Path(file))) UseFakeLibrary(file);
+      control = std::make_unique<TFakeControl>(Folder(), file);
+    }
+    return *control;
+  }
+  // Undoes what a probe installed (a backend), after the test.
+  void AtTearDown(std::function<void()> undo) { FUndo.push_back(std::move(undo)); }
+  // The program folder's file.
+  QString ProgramPath(const QString& relative) const { return Path(relative); }
+  // The test's COM port `com` leads to `path` (a pty's end).
+  void MapComPort(int32_t com, const QString& path) {
+    TIniFile ports(Path(QStringLiteral("Settings/SerialPorts.ini")));
+    ports.WriteString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(com), path);
+    EXPECT_TRUE(ports.UpdateFile());
+  }
+
  protected:
   // The makers' libraries, with what releases each binding, so that they are loaded from the
   // test's program folder and no test after finds them bound.
@@ -60,11 +89,19 @@ class TDeviceTableFixture : public TSerialJourneyFixture {
   void TearDown() override {
     SetDialogHook(std::move(FPreviousHook));
     TSerialJourneyFixture::TearDown();
+    for (const auto& undo : FUndo) undo();
+    FFakeControls.clear();
     for (const TFakeLibrary& library : kFakeLibraries) library.Release();
+    for (void (*release)() : FReleases) release();
     UnbindHidLibrary();
   }
 
   TDialogHook FPreviousHook;
   QStringList FBoxes;
   TFakeOPCHost FOpcHost;
+
+ private:
+  std::map<QString, std::unique_ptr<TFakeControl>> FFakeControls;
+  std::vector<void (*)()> FReleases;
+  std::vector<std::function<void()>> FUndo;
 };

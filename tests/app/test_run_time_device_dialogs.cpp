@@ -14,6 +14,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,6 +37,7 @@
 #include "panel_instruments/numeric_displays.h"
 #include "platform/hid_library.h"
 #include "tests/app/device_table_fixture.h"
+#include "tests/app/run_time_probes.h"
 #include "tests/app/serial_journey.h"
 #include "tests/app/user_journey.h"
 #include "tests/fakes/fake_opc.h"
@@ -805,6 +809,18 @@ bool SetRow(TDefault_Dlg& dialog, const QString& caption, int value) {
   return true;
 }
 
+// Types `text` into the text row `caption` as the user would; false when there is none.
+bool TypeIntoRow(TDefault_Dlg& dialog, const QString& caption, const QString& text) {
+  for (auto& prop : dialog.Props->Props)
+    if (auto* row = dynamic_cast<TEditProp*>(prop.get());
+        row && prop->Caption == caption && prop->Visible() && row->Ed()->Edit->isEnabled()) {
+      row->Ed()->Edit->selectAll();
+      QTest::keyClicks(row->Ed()->Edit, text);
+      return true;
+    }
+  return false;
+}
+
 const QString kFakeOpcServer = QStringLiteral("Fake.Server.1");
 
 class RunTimeDeviceDialogTable : public TDeviceTableFixture {
@@ -865,8 +881,6 @@ class RunTimeDeviceDialogTable : public TDeviceTableFixture {
 
 };
 
-}  // namespace
-
 // The device classes whose configuration shows a box (the maker's control or card is missing)
 // and no dialog: the run-time row cannot be reached, so the flag is set for them as a project
 // stores it.
@@ -883,69 +897,294 @@ const QStringList kNoRunTimeRowClasses = {
     QStringLiteral("TOPC_DA2_WriteClient"),
 };
 
-// Every registered device class, its dialog's "Zur Laufzeit einstellbar" ticked, run with a value
-// and a text standing on each of its pins: through the front panel's configuration button and
-// the configuration tree, its dialog confirmed unchanged, then cancelled after every row the user
-// can change was moved; then the tree opened and closed untouched; then the dialog confirmed
-// with every row moved. The first three leave the device's pins, their values and texts, and the
-// component's outputs as the run had them, right after the configuration and after a cycle (for
-// a device whose pins stand still from cycle to cycle); no row acts on the pins during a run
-// (while the dialog is open nor on OK); the run goes on. The same, confirmed and cancelled, for
-// every setting that gives the device other pins, set between runs through its dialog: every
-// entry of a row the run holds still (a kind, a mode, a direction, a channel count at its lowest
-// and highest) and of a list whose next or last entry changes the pins (a model). One device at a
+// The device classes that have no probe, and why: the table checks only that their pins and
+// values stand through the configuration and that the run goes on.
+const char* const kBoxOnly = "only a box: the maker's control or card is missing here";
+const char* const kSerialLine = "a serial line's device: the serial probes take it";
+const char* const kNoProbeYet = "no probe yet: its fake or model is there, its probe is not";
+const std::map<QString, const char*> kUnprobedClasses = {
+    {QStringLiteral("T8255Interface"), kNoProbeYet},
+    {QStringLiteral("T8KanalInterface"), kSerialLine},
+    {QStringLiteral("T8KanalInterface_API"), kSerialLine},
+    {QStringLiteral("TAD12LC"), kNoProbeYet},
+    {QStringLiteral("TADA162"), kNoProbeYet},
+    {QStringLiteral("TADA8"), kNoProbeYet},
+    {QStringLiteral("TADGVT"), kNoProbeYet},
+    {QStringLiteral("TADS12"), kSerialLine},
+    {QStringLiteral("TADS12_API"), kSerialLine},
+    {QStringLiteral("TAN80"), kSerialLine},
+    {QStringLiteral("TBMCMEMADDA"), kBoxOnly},
+    {QStringLiteral("TBMCMEMADFO"), kBoxOnly},
+    {QStringLiteral("TBMCMEMPIO"), kBoxOnly},
+    {QStringLiteral("TBMCUSBPIO"), kBoxOnly},
+    {QStringLiteral("TBMC_AD25A"), kNoProbeYet},
+    {QStringLiteral("TBMC_LIBADX"), kNoProbeYet},
+    {QStringLiteral("TBMC_PC20"), kNoProbeYet},
+    {QStringLiteral("TBMC_USB_AD12"), kBoxOnly},
+    {QStringLiteral("TCOM_D"), kSerialLine},
+    {QStringLiteral("TCSI7001"), kNoProbeYet},
+    {QStringLiteral("TCSI7002"), kSerialLine},
+    {QStringLiteral("TComByteEmpfangen"), kSerialLine},
+    {QStringLiteral("TComByteSenden"), kSerialLine},
+    {QStringLiteral("TComBytefolgeSenden"), kSerialLine},
+    {QStringLiteral("TComControl"), kSerialLine},
+    {QStringLiteral("TComStringEmpfangen"), kSerialLine},
+    {QStringLiteral("TComStringSenden"), kSerialLine},
+    {QStringLiteral("TComZahlEmpfangen"), kSerialLine},
+    {QStringLiteral("TComZahlSenden"), kSerialLine},
+    {QStringLiteral("TCompuLab"), kSerialLine},
+    {QStringLiteral("TCounter1"), kNoProbeYet},
+    {QStringLiteral("TDAC4"), kBoxOnly},
+    {QStringLiteral("TDAC416"), kNoProbeYet},
+    {QStringLiteral("TDLP_IO8"), kSerialLine},
+    {QStringLiteral("TDMMInterface"), kSerialLine},
+    {QStringLiteral("TELVAnalyser"), kNoProbeYet},
+    {QStringLiteral("TELVInterface"), kSerialLine},
+    {QStringLiteral("TELV_SLA1"), kSerialLine},
+    {QStringLiteral("TFT_Intelligent"), kSerialLine},
+    {QStringLiteral("TFT_IntelligentExtension"), kSerialLine},
+    {QStringLiteral("TGamePad"), kNoProbeYet},
+    {QStringLiteral("THID_DMM"), kNoProbeYet},
+    {QStringLiteral("THT_Feuchte"), kSerialLine},
+    {QStringLiteral("THT_Temp16"), kSerialLine},
+    {QStringLiteral("THT_Wetter"), kSerialLine},
+    {QStringLiteral("THTronic_USB_Modul"), kSerialLine},
+    {QStringLiteral("THygrotecInterface"), kSerialLine},
+    {QStringLiteral("TIO88"), kSerialLine},
+    {QStringLiteral("TIR365RF"), kSerialLine},
+    {QStringLiteral("TJoystick"), kNoProbeYet},
+    {QStringLiteral("TK8056"), kSerialLine},
+    {QStringLiteral("TLCD"), kNoProbeYet},
+    {QStringLiteral("TLCR4080"), kSerialLine},
+    {QStringLiteral("TLPTInterface"), kNoProbeYet},
+    {QStringLiteral("TLTC2400"), kSerialLine},
+    {QStringLiteral("TLabJack_U12"), kNoProbeYet},
+    {QStringLiteral("TLabJack_U3"), kNoProbeYet},
+    {QStringLiteral("TLabJack_UE9"), kNoProbeYet},
+    {QStringLiteral("TLabJack_UE9_Timer_Counter"), kNoProbeYet},
+    {QStringLiteral("TM232"), kSerialLine},
+    {QStringLiteral("TME1000"), kNoProbeYet},
+    {QStringLiteral("TME1400"), kNoProbeYet},
+    {QStringLiteral("TME4600"), kNoProbeYet},
+    {QStringLiteral("TME630"), kNoProbeYet},
+    {QStringLiteral("TME8100"), kNoProbeYet},
+    {QStringLiteral("TME8254"), kNoProbeYet},
+    {QStringLiteral("TME94"), kNoProbeYet},
+    {QStringLiteral("TME95"), kNoProbeYet},
+    {QStringLiteral("TME96"), kNoProbeYet},
+    {QStringLiteral("TMIDIInterface"), kNoProbeYet},
+    {QStringLiteral("TMIDIReceiveInterface"), kNoProbeYet},
+    {QStringLiteral("TMIDIThruInterface"), kNoProbeYet},
+    {QStringLiteral("TMini_AD"), kSerialLine},
+    {QStringLiteral("TMini_Counter"), kSerialLine},
+    {QStringLiteral("TMini_DAC"), kSerialLine},
+    {QStringLiteral("TMini_IO"), kSerialLine},
+    {QStringLiteral("TMini_Proto"), kSerialLine},
+    {QStringLiteral("TModbusTCP"), "the Modbus base without a function: it asks nothing"},
+    {QStringLiteral("TMotech_LPS305"), kSerialLine},
+    {QStringLiteral("TOPC_DA2_ReadClient"), kNoProbeYet},
+    {QStringLiteral("TOPC_DA2_WriteClient"), kNoProbeYet},
+    {QStringLiteral("TOpto3"), kNoProbeYet},
+    {QStringLiteral("TOpto4In"), kSerialLine},
+    {QStringLiteral("TOpto4Out"), kSerialLine},
+    {QStringLiteral("TP500"), kSerialLine},
+    {QStringLiteral("TPCIAnalogkarte"), kNoProbeYet},
+    {QStringLiteral("TPCIDigitalkarte"), kNoProbeYet},
+    {QStringLiteral("TPIO32"), kNoProbeYet},
+    {QStringLiteral("TPMD1008"), kNoProbeYet},
+    {QStringLiteral("TPMD1024"), kNoProbeYet},
+    {QStringLiteral("TPMD1208FS"), kNoProbeYet},
+    {QStringLiteral("TPMD1208LS"), kNoProbeYet},
+    {QStringLiteral("TPMD1408FS"), kNoProbeYet},
+    {QStringLiteral("TPMD1608"), kNoProbeYet},
+    {QStringLiteral("TPMD_31xx"), kNoProbeYet},
+    {QStringLiteral("TPMD_RL5201"), kNoProbeYet},
+    {QStringLiteral("TPMD_RL5203"), kNoProbeYet},
+    {QStringLiteral("TPMD_Temp"), kNoProbeYet},
+    {QStringLiteral("TPhidgets_ACCEL"), kNoProbeYet},
+    {QStringLiteral("TPhidgets_Encoder"), kNoProbeYet},
+    {QStringLiteral("TPhidgets_RFID"), kNoProbeYet},
+    {QStringLiteral("TPhidgets_Servo"), kNoProbeYet},
+    {QStringLiteral("TPhidgets_TEMP"), kNoProbeYet},
+    {QStringLiteral("TPureTCP"), "it sends and takes on two clocks of its own; a probe drives one"},
+    {QStringLiteral("TRavar_USB_IO24"), kSerialLine},
+    {QStringLiteral("TRelaiskarte"), kNoProbeYet},
+    {QStringLiteral("TRoboInterface"), kNoProbeYet},
+    {QStringLiteral("TSartoriusInterface"), kSerialLine},
+    {QStringLiteral("TSerRelais"), kSerialLine},
+    {QStringLiteral("TSerai18"), kSerialLine},
+    {QStringLiteral("TSerai18_API"), kSerialLine},
+    {QStringLiteral("TSerai610"), kSerialLine},
+    {QStringLiteral("TSerai610_API"), kSerialLine},
+    {QStringLiteral("TSerai812"), kSerialLine},
+    {QStringLiteral("TSerai812_API"), kSerialLine},
+    {QStringLiteral("TSerai812_USB"), kNoProbeYet},
+    {QStringLiteral("TSios"), kSerialLine},
+    {QStringLiteral("TTezmelFreq"), kSerialLine},
+    {QStringLiteral("TTezmelRelais"), kSerialLine},
+    {QStringLiteral("TUAD8"), kNoProbeYet},
+    {QStringLiteral("TUDA7"), kNoProbeYet},
+    {QStringLiteral("TUIO88"), kNoProbeYet},
+    {QStringLiteral("TVModul"), kSerialLine},
+    {QStringLiteral("TVModulAD"), kSerialLine},
+    {QStringLiteral("TVModulADUSB"), kSerialLine},
+    {QStringLiteral("TVModulUSB"), kSerialLine},
+    {QStringLiteral("TVoltcraft_AD_USB3"), kBoxOnly},
+    {QStringLiteral("TVoltcraft_AD_USB4"), kBoxOnly},
+    {QStringLiteral("TVoltcraft_Digi35CPU"), kSerialLine},
+    {QStringLiteral("TVoltcraft_MXG9810A"), kSerialLine},
+    {QStringLiteral("TWasco"), kNoProbeYet},
+    {QStringLiteral("TWatchdogRel"), kNoProbeYet},
+    {QStringLiteral("TWettersensor"), kSerialLine},
+    {QStringLiteral("TxcomUSB"), kSerialLine},
+};
+
+// Every device class's probe, by class.
+const TProbeMakers& RunTimeProbes() {
+  static const TProbeMakers makers = [] {
+    TProbeMakers all;
+    AddLibraryProbes(all);
+    AddSerialProbes(all);
+    return all;
+  }();
+  return makers;
+}
+
+// The classes of the table run side by side in this many groups, each a test of its own.
+constexpr int kTableGroups = 12;
+
+class RunTimeDeviceDialogTableGroup : public RunTimeDeviceDialogTable,
+                                      public testing::WithParamInterface<int> {};
+
+// Whether a component's value is the value a probe expects, within its tolerance.
+bool ProbeValueMatches(Extended shown, Extended expected, Extended tolerance) {
+  return std::abs(double(shown - expected)) <=
+         std::max(double(tolerance), 1e-6 * std::max(1.0, std::abs(double(expected))));
+}
+
+// The registered classes of group `group`.
+QStringList TableGroupClasses(const QStringList& classes, int group) {
+  const auto first = qsizetype(classes.size() * group / kTableGroups);
+  const auto end = qsizetype(classes.size() * (group + 1) / kTableGroups);
+  return classes.mid(first, end - first);
+}
+
+}  // namespace
+
+// Every registered class either has a probe or is listed with the reason it has none, and only
+// registered classes are listed.
+TEST_F(RunTimeDeviceDialogTable, EveryDeviceClassHasAProbeOrTheReasonItHasNone) {
+  const QStringList classes = DeviceClasses().Names();
+  for (const auto& [cls, reason] : kUnprobedClasses) {
+    EXPECT_TRUE(classes.contains(cls)) << cls.toStdString() << " is not registered";
+    EXPECT_FALSE(RunTimeProbes().contains(cls)) << cls.toStdString() << " has a probe";
+  }
+  for (const auto& [cls, maker] : RunTimeProbes())
+    EXPECT_TRUE(classes.contains(cls)) << cls.toStdString() << " has a probe but no class";
+  for (const QString& cls : classes)
+    EXPECT_TRUE(RunTimeProbes().contains(cls) || kUnprobedClasses.contains(cls))
+        << cls.toStdString() << " has no probe and no reason for none";
+  for (const QString& cls : kBoxOnlyClasses + kNoRunTimeRowClasses)
+    EXPECT_TRUE(classes.contains(cls)) << cls.toStdString();
+}
+
+// Every registered device class, its dialog's "Zur Laufzeit einstellbar" ticked, during a run
+// through the front panel's configuration button and the configuration tree: its dialog
+// confirmed unchanged; cancelled after every row the user can change was moved; the tree closed
+// untouched; and the dialog confirmed with a setting changed (the probe's, or every row moved).
+// Each leaves the device's pins, their values and texts, and the component's outputs as the run
+// had them, right after the configuration and after a cycle (for a device whose pins stand
+// still from cycle to cycle); no row acts on the pins during a run (while the dialog is open nor
+// on OK); the run goes on. A class with a probe then still exchanges with its simulator, fake
+// or peer after each: a new value the simulator gives reaches the component's output, and a new
+// value the circuit drives reaches the simulator; the changed setting is in effect at the next
+// exchange. A class whose driver shares something with others of its kind runs two devices,
+// only the first configured: the second exchanges as well after each. A class without a probe
+// has a value and a text put on each pin instead. The same, confirmed and cancelled, for every
+// setting that gives the device other pins, set between runs through its dialog: every entry
+// of a row the run holds still (a kind, a mode, a direction, a channel count at its lowest and
+// highest) and of a list whose next or last entry changes the pins (a model). One class at a
 // time: a device that waits in its exchange runs whole cycles of the others.
-TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialogDuringARun) {
+TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughItsDialogDuringARun) {
   TForm1& form = Launch();
   Frontplatte->Options.InternalBtn = true;
   form.cbSpeed->setCurrentIndex(1);  // a cycle per timer tick, events in between
   TPlatine& sheet = *form.CurrentSheet;
-  const QStringList classes = DeviceClasses().Names();
-  ASSERT_GT(classes.size(), 100);
-  for (const QString& cls : kBoxOnlyClasses + kNoRunTimeRowClasses)
-    EXPECT_TRUE(classes.contains(cls)) << cls.toStdString();
-  int32_t settings = 0;  // the settings beyond the devices' own that were run
-  for (const QString& cls : classes) {
+  const QStringList all = DeviceClasses().Names();
+  ASSERT_GT(all.size(), 100);
+  for (const QString& cls : TableGroupClasses(all, GetParam())) {
     SCOPED_TRACE(cls.toStdString());
     FBoxes.clear();
-    TDraft draft;
-    std::unique_ptr<TIOInterface> device = NewDevice(cls);
-    // An OPC client runs only with a server.
-    if (auto* opc = dynamic_cast<TOPC_DA2_Client*>(device.get())) opc->ProgID = kFakeOpcServer;
-    draft.AddHardware(std::move(device), {600, 600});
-    TBTHardware* hw = Device(draft.PasteInto(sheet));
-    ASSERT_TRUE(hw);
-    // The pasted device follows the pointer until a click puts it down.
+    std::optional<TRunTimeProbe> probe;
+    if (auto maker = RunTimeProbes().find(cls); maker != RunTimeProbes().end())
+      probe = maker->second(*this);
+    const int32_t pairs = probe && probe->Shares ? 2 : 1;
+    TDraft draft(1400, 30);
+    for (int32_t k = 0; k < pairs; ++k) {
+      std::unique_ptr<TIOInterface> device = NewDevice(cls);
+      // An OPC client runs only with a server.
+      if (auto* opc = dynamic_cast<TOPC_DA2_Client*>(device.get())) opc->ProgID = kFakeOpcServer;
+      if (probe && probe->Place) probe->Place(*device, k);
+      TBTHardware* raw = draft.AddHardware(std::move(device), {2000, 600 + 4000 * k}, k + 1);
+      // The circuit's value for the device to write, from a fixed value the test sets; the
+      // device's exchange clock.
+      if (probe && probe->Written >= 0) {
+        ASSERT_LT(probe->Written, raw->Inputs.Count());
+        draft.Wire(draft.AddFixed({200, 600 + 4000 * k}, 0, k + 1)->Outputs[TBTFest::OutValue],
+                   raw->Inputs[probe->Written]);
+      }
+      if (probe && probe->Clock >= 0) {
+        ASSERT_LT(probe->Clock, raw->Inputs.Count());
+        draft.Wire(draft.Add("TBTTaktgeber", {200, 2000 + 4000 * k}, k + 1)->Outputs[0],
+                   raw->Inputs[probe->Clock]);
+      }
+      if (probe && probe->Give) {
+        ASSERT_LT(probe->Reading, raw->Outputs.Count());
+      }
+    }
+    draft.PasteInto(sheet);
+    // The pasted circuit follows the pointer until a click puts it down.
     QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(300, 300));
     ASSERT_EQ(sheet.EditMode, 1);
+    std::vector<TBTHardware*> devices(size_t(pairs), nullptr);
+    for (TBTHardware* placed : All<TBTHardware>(sheet, "TBTHardware"))
+      devices.at(size_t(placed->Number - 1)) = placed;
+    std::vector<TBTFest*> written(size_t(pairs), nullptr);
+    for (TBTFest* fixed : All<TBTFest>(sheet, "TBTFest")) written.at(size_t(fixed->Number - 1)) = fixed;
+    TBTHardware* hw = devices[0];
+    ASSERT_TRUE(hw);
     // Confirmed as placed, with its run-time row ticked: a device whose pins follow the hardware
     // found takes them now.
     std::vector<TRowChoices> rows;
     bool dialogShown = false;
-    EditAny(*hw, [&](QDialog* dialog) {
-      dialogShown = true;
-      if (auto* d = dynamic_cast<TDefault_Dlg*>(dialog)) {
-        if (!SetRow(*d, QStringLiteral("Zur Laufzeit einstellbar"), 1))
-          ADD_FAILURE() << "no run-time row";
-        rows = RowChoices(*d);
-        return d->OKBtn->click();
-      }
-      bool ticked = false;
-      for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
-        if (box->isVisible() && box->text().remove(QLatin1Char('&')).contains(QStringLiteral("Laufzeit"))) {
-          if (!box->isChecked()) box->click();
-          ticked = true;
+    for (TBTHardware* each : devices)
+      EditAny(*each, [&, each](QDialog* dialog) {
+        dialogShown = true;
+        if (auto* d = dynamic_cast<TDefault_Dlg*>(dialog)) {
+          if (!SetRow(*d, QStringLiteral("Zur Laufzeit einstellbar"), 1))
+            ADD_FAILURE() << "no run-time row";
+          if (each == hw) rows = RowChoices(*d);
+          return d->OKBtn->click();
         }
-      EXPECT_EQ(ticked, !kNoRunTimeRowClasses.contains(cls)) << "a run-time check box";
-      if (QPushButton* button = DialogButton(*dialog, QStringLiteral("OK"))) button->click();
-      else dialog->reject();
-    });
+        bool ticked = false;
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+          if (box->isVisible() && box->text().remove(QLatin1Char('&')).contains(QStringLiteral("Laufzeit"))) {
+            if (!box->isChecked()) box->click();
+            ticked = true;
+          }
+        EXPECT_EQ(ticked, !kNoRunTimeRowClasses.contains(cls)) << "a run-time check box";
+        if (QPushButton* button = DialogButton(*dialog, QStringLiteral("OK"))) button->click();
+        else dialog->reject();
+      });
     EXPECT_EQ(dialogShown, !kBoxOnlyClasses.contains(cls)) << "a dialog, or a box only";
-    if (!dialogShown || kNoRunTimeRowClasses.contains(cls)) hw->RuntimeAdjustable = true;
+    if (!dialogShown || kNoRunTimeRowClasses.contains(cls))
+      for (TBTHardware* each : devices) each->RuntimeAdjustable = true;
     EXPECT_TRUE(hw->RuntimeAdjustable) << "the run-time row was not taken";
     QStringList heldRows;  // the rows the run holds still
-    // A run as the device stands; its dialog's last answer moves every row, or, with `back`,
-    // sets that row back to what the device was placed with, which gives other pins.
+    int32_t given = 0;     // the probe's readings and writings so far
+    // A run as the device stands; its dialog's last answer changes the probe's setting or moves
+    // every row, or, with `back`, sets that row back to what the device was placed with, which
+    // gives other pins.
     const auto runWith = [&](const std::string& setting, const TRowChoices* back) {
       SCOPED_TRACE(setting);
       form.StartSimulation();
@@ -953,19 +1192,67 @@ TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialo
         ADD_FAILURE() << "the run did not start: " << FBoxes.join(QLatin1Char('\n')).toStdString();
         return;
       }
-      // What the hardware gave: a value and a text of its own on every pin; then a cycle puts
-      // them on the component's outputs, and a second one tells whether they stand still.
-      Extended value = 1.25;
-      for (auto& port : hw->Device->Ports)
-        for (auto& pin : port->Pins) {
-          pin->SetValue(value += 0.5);
-          pin->StringValue = QStringLiteral("Text %1").arg(double(value));
+      const bool probed = probe && !back;
+      // Device k exchanges with its simulator: a new reading comes to show on the component's
+      // output, and a new value the circuit drives comes to the simulator.
+      const auto exchanges = [&](const std::string& after, int32_t k) {
+        const TRunTimeProbe& p = *probe;
+        const int32_t n = ++given;
+        TBTHardware& device = *devices[size_t(k)];
+        if (p.Give) {
+          p.Give(k, n);
+          const Extended expected = p.Expected(n);
+          const auto shows = [&] {
+            return ProbeValueMatches(device.Outputs[p.Reading].Value, expected, p.Tolerance);
+          };
+          if (!QTest::qWaitFor(shows, 5000))
+            ADD_FAILURE() << after << ": device " << k + 1 << " shows "
+                          << double(device.Outputs[p.Reading].Value) << ", not the new reading "
+                          << double(expected);
         }
+        if (p.Written < 0) return;
+        const Extended driven = p.Drive(n);
+        TBTFest& fixed = *written[size_t(k)];
+        fixed.Value = driven;
+        fixed.Outputs[TBTFest::OutValue].Value = driven;
+        const auto received = [&] {
+          const std::optional<Extended> got = p.Received(k);
+          return got && ProbeValueMatches(*got, driven, p.Tolerance);
+        };
+        if (!QTest::qWaitFor(received, 5000)) {
+          const std::optional<Extended> got = p.Received(k);
+          ADD_FAILURE() << after << ": device " << k + 1 << " did not write " << double(driven)
+                        << "; the simulator got " << (got ? std::to_string(double(*got)) : "nothing");
+        }
+      };
+      // The first device last: where the simulator gives every device the same reading, the
+      // first one holds the last.
+      const auto allExchange = [&](const std::string& after) {
+        if (probed)
+          for (int32_t k = pairs; k-- > 0;) exchanges(after, k);
+      };
+      // A device the test's circuit clocks changes its pins with every edge (its clock, busy
+      // and results), and one with a simulator behind it in a run without the probe reads the
+      // simulator over the values put on its pins: only their pins are checked.
+      const bool pinsOnly = probe && (back || probe->Clock >= 0);
+      // What the hardware gave: with a probe, a reading of the simulator and a value the circuit
+      // wrote; else a value and a text of its own on every pin. A cycle puts them on the
+      // component's outputs, and a second one tells whether they stand still.
+      if (probed) {
+        allExchange("at the start");
+      } else {
+        Extended value = 1.25;
+        for (auto& port : hw->Device->Ports)
+          for (auto& pin : port->Pins) {
+            pin->SetValue(value += 0.5);
+            pin->StringValue = QStringLiteral("Text %1").arg(double(value));
+          }
+      }
       Cycles(form, 1);
       const TDeviceState firstCycle = TDeviceState::Of(*hw);
       Cycles(form, 1);
       TDeviceState held = TDeviceState::Of(*hw);
-      const bool standing = held == firstCycle;
+      const bool standing = held == firstCycle && !pinsOnly;
 
       bool opened = false;
       std::vector<std::string> faults;
@@ -973,14 +1260,15 @@ TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialo
       // (`values`), or the same pins.
       const auto check = [&](const std::string& after, bool values) {
         const TDeviceState now = TDeviceState::Of(*hw);
-        if (values ? !(now == held) : !now.SamePins(held))
+        if (values && !pinsOnly ? !(now == held) : !now.SamePins(held))
           faults.push_back(after + ": " + now.Describe() + "\n  was " + held.Describe());
       };
-      // The same right after the configuration and after a cycle.
+      // The same right after the configuration and after a cycle; then the devices exchange.
       const auto checkAfterCycle = [&](const std::string& after) {
         check(after, true);
         Cycles(form, 1);
         if (standing) check(after + ", after a cycle", true);
+        allExchange(after);
         held = TDeviceState::Of(*hw);
       };
       const auto ok = [](QDialog* dialog) {
@@ -1015,6 +1303,10 @@ TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialo
       configure([&](TObjektliste& t) {
         opened = OpenAnyFromTree(t, *hw, unchanged);
         check("OK", true);
+      });
+      EXPECT_EQ(opened, !kBoxOnlyClasses.contains(cls)) << "a dialog from the tree, or a box only";
+      checkAfterCycle("the configuration closed after OK");
+      configure([&](TObjektliste& t) {
         OpenAnyFromTree(t, *hw, [&](QDialog* dialog) {
           moveAll(dialog);
           if (QPushButton* button = DialogButton(*dialog, QStringLiteral("Abbrechen")))
@@ -1024,22 +1316,41 @@ TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialo
         });
         check("Cancel", true);
       });
-      EXPECT_EQ(opened, !kBoxOnlyClasses.contains(cls)) << "a dialog from the tree, or a box only";
-      checkAfterCycle("the configuration closed after OK and Cancel");
+      checkAfterCycle("the configuration closed after Cancel");
       configure([](TObjektliste&) {});
       checkAfterCycle("the configuration closed untouched");
+      const std::string change =
+          back     ? "OK with the row set back"
+          : probed ? "OK with \"" + probe->Row.toStdString() + "\" set to " +
+                         (probe->RowText.isEmpty() ? std::to_string(probe->RowValue)
+                                                   : probe->RowText.toStdString())
+                   : "OK with every row moved";
       configure([&](TObjektliste& t) {
         OpenAnyFromTree(t, *hw, [&](QDialog* dialog) {
           auto* d = dynamic_cast<TDefault_Dlg*>(dialog);
-          if (!back) moveAll(dialog);
-          else if (d) SetRow(*d, back->Caption, back->Shown);
+          if (back) {
+            if (d) SetRow(*d, back->Caption, back->Shown);
+          } else if (probed) {
+            if (!d || !(probe->RowText.isEmpty() ? SetRow(*d, probe->Row, probe->RowValue)
+                                                 : TypeIntoRow(*d, probe->Row, probe->RowText)))
+              ADD_FAILURE() << "no row \"" << probe->Row.toStdString() << "\" to change";
+          } else {
+            moveAll(dialog);
+          }
           ok(dialog);
         });
-        check(back ? "OK with the row set back" : "OK with every row moved", false);
+        check(change, false);
       });
-      check("the configuration closed after the change", false);
-      EXPECT_EQ(hw->Device->OutputPinCount + hw->Device->ClockInputs(), hw->Inputs.Count());
-      EXPECT_EQ(hw->Device->InputPinCount(), hw->Outputs.Count());
+      check(change + ", the configuration closed", false);
+      if (probed) {
+        allExchange(change);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return probe->InEffect(0); }, 5000))
+            << "\"" << probe->Row.toStdString() << "\" is not in effect";
+      }
+      for (TBTHardware* each : devices) {
+        EXPECT_EQ(each->Device->OutputPinCount + each->Device->ClockInputs(), each->Inputs.Count());
+        EXPECT_EQ(each->Device->InputPinCount(), each->Outputs.Count());
+      }
       for (const std::string& fault : faults) ADD_FAILURE() << fault;
       Cycles(form, 1);
       EXPECT_TRUE(SimRunning) << "the run did not go on";
@@ -1059,14 +1370,22 @@ TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialo
     };
     std::vector<std::vector<std::vector<uint8_t>>> run{directions(placed)};
     const auto otherPins = [&placed, hw] { return !TDeviceState::Of(*hw).SamePins(placed); };
+    // The rest of the circuit goes: another pin count would leave its wires at pins that are
+    // gone.
+    sheet.SelectAll(true);
+    for (auto& object : sheet.Objects)
+      if (auto* stub = dynamic_cast<TSegment*>(object.get()); object.get() == hw || (stub && stub->Owner == hw))
+        object->Selected = false;
+    sheet.DeleteSelection();
+    devices.resize(1);
     for (const TRowChoices& row : rows) {
       std::vector<int> tried = row.Others;
       if (!heldRows.contains(row.Caption)) {
         if (!row.List) continue;
         tried = {row.Others.front(), row.Others.back()};
         bool changes = false;
-        for (const int probe : tried) {
-          Choose(*hw, row.Caption, probe);
+        for (const int other : tried) {
+          Choose(*hw, row.Caption, other);
           changes = changes || otherPins();
         }
         if (!changes) tried.clear();
@@ -1077,15 +1396,17 @@ TEST_F(RunTimeDeviceDialogTable, EveryDeviceKeepsItsPinsAndValuesThroughItsDialo
         const auto now = directions(TDeviceState::Of(*hw));
         if (std::find(run.begin(), run.end(), now) != run.end()) continue;
         run.push_back(now);
-        ++settings;
         runWith(QStringLiteral("\"%1\" set to %2").arg(row.Caption).arg(choice).toStdString(),
                 &row);
       }
       Choose(*hw, row.Caption, row.Shown);
       EXPECT_FALSE(otherPins()) << "\"" << row.Caption.toStdString() << "\" set back";
     }
-    sheet.DeleteComponent(hw);
+    sheet.SelectAll(true);
+    sheet.DeleteSelection();
   }
-  EXPECT_GT(settings, 0);
   QuitWithoutSaving();
 }
+
+INSTANTIATE_TEST_SUITE_P(ClassGroups, RunTimeDeviceDialogTableGroup,
+                         testing::Range(0, kTableGroups));

@@ -1,0 +1,883 @@
+// The probes of the devices behind a maker's library (its fake in the program folder) and of the
+// net links (a peer on 127.0.0.1), for the tables over every device class during a run.
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "drivers/ports_hid/ch341a.h"
+#include "drivers/ports_hid/clocked_port.h"
+#include "drivers/ports_hid/compulab_usb.h"
+#include "drivers/ports_hid/easybus.h"
+#include "drivers/ports_hid/k8061.h"
+#include "drivers/ports_hid/open_layers.h"
+#include "drivers/ports_hid/usb_drav.h"
+#include "drivers/usb_daq/hygrosens_usb.h"
+#include "drivers/usb_daq/io_warrior.h"
+#include "drivers/usb_daq/k8000.h"
+#include "drivers/usb_daq/k8055.h"
+#include "drivers/usb_daq/phidgets.h"
+#include "drivers/usb_daq/quancom.h"
+#include "io/hardware_component.h"
+#include "io/net/modbus_link.h"
+#include "io/net/remote_panel.h"
+#include "io/net/value_link.h"
+#include "platform/port_io.h"
+#include "tests/app/device_table_fixture.h"
+#include "tests/app/run_time_probes.h"
+#include "tests/fakes/modbus_peer.h"
+
+namespace {
+
+// The index of the hardware component's pin named `pin` among its inputs (the device's
+// outputs, `input`) or its outputs, for a new device of that class.
+int32_t ProbedPinIndex(const QString& cls, const QString& pin, bool input) {
+  std::unique_ptr<TIOInterface> device = NewDevice(cls);
+  auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+  hw->AttachDevice(std::move(device));
+  const TPinList& pins = input ? hw->Inputs : hw->Outputs;
+  for (int32_t i = 0; i < pins.Count(); ++i)
+    if (pins[i].Name() == pin) return i;
+  ADD_FAILURE() << cls.toStdString() << " has no " << (input ? "input " : "output ")
+                << pin.toStdString();
+  return input ? -1 : 0;
+}
+int32_t ProbedInput(const QString& cls, const QString& pin) {
+  return ProbedPinIndex(cls, pin, true);
+}
+int32_t ProbedOutput(const QString& cls, const QString& pin) {
+  return ProbedPinIndex(cls, pin, false);
+}
+
+// The device's pin named `name`.
+TPin* ProbedPin(TIOInterface& device, const QString& name) {
+  for (auto& port : device.Ports)
+    for (auto& pin : port->Pins)
+      if (pin->Name == name) return pin.get();
+  ADD_FAILURE() << "no pin " << name.toStdString();
+  return nullptr;
+}
+
+// What an input pin of the device shows for the raw reading.
+Extended ShownForRaw(const QString& cls, const QString& pin, uint16_t raw) {
+  std::unique_ptr<TIOInterface> device = NewDevice(cls);
+  TPin* p = ProbedPin(*device, pin);
+  if (!p) return -1;
+  p->SetFromRaw(raw);
+  return p->Value;
+}
+
+// A digital level: high for odd n, so each n differs from the one before.
+Extended ProbeLevel(int n) { return n % 2 ? 5 : 0; }
+
+// The fake's last logged call `name(args)` whose first argument is one of `firsts` (any when
+// empty) and whose arguments `also` takes, its arguments; nullopt when there is none.
+std::optional<QStringList> LastFakeCall(
+    TFakeControl& fake, const QString& name, const QList<int>& firsts = {},
+    const std::function<bool(const QStringList&)>& also = {}) {
+  const QStringList calls = fake.Calls();
+  for (qsizetype i = calls.size(); i-- > 0;) {
+    const QString& call = calls[i];
+    if (!call.startsWith(name + QLatin1Char('('))) continue;
+    const QStringList args =
+        call.mid(name.size() + 1, call.size() - name.size() - 2).split(QLatin1Char(','));
+    if ((firsts.isEmpty() || firsts.contains(args.value(0).toInt())) && (!also || also(args)))
+      return args;
+  }
+  return std::nullopt;
+}
+
+// --- Modbus TCP: every device of a run shares the request in flight and its connection ---
+
+// Device k at start address 1 + 10 k; the first one moved to 31 during the run.
+constexpr int kModbusMoved = 30;  // the wire address of the moved start address
+
+TRunTimeProbe ModbusProbe(const QString& cls) {
+  auto peer = std::make_shared<TModbusPeer>();
+  EXPECT_TRUE(peer->Listening());
+  const uint8_t code = dynamic_cast<TModbusTCP&>(*NewDevice(cls)).FunctionCode;
+  const bool read = code <= 4;
+  const bool bits = code == 1 || code == 2 || code == 5 || code == 15;
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [peer](TIOInterface& device, int k) {
+    auto& modbus = dynamic_cast<TModbusTCP&>(device);
+    modbus.Host = QStringLiteral("127.0.0.1");
+    modbus.Port = peer->Port();
+    modbus.StartAddress = 1 + 10 * k;
+  };
+  p.Clock = ProbedInput(cls, QStringLiteral("|CLK"));
+  // The wire addresses of device k: its own, and the moved one of the first.
+  const auto addresses = [](int k) {
+    return k == 0 ? std::vector<int>{0, kModbusMoved} : std::vector<int>{10 * k};
+  };
+  // Whether the peer was asked at `address`.
+  const auto asked = [peer](int address) {
+    for (const QByteArray& request : peer->Requests())
+      if (request.size() >= 10 && (uint8_t(request[8]) << 8 | uint8_t(request[9])) == address)
+        return true;
+    return false;
+  };
+  if (read) {
+    const QString pin = code == 2 ? QStringLiteral("IN") : code == 1 ? QStringLiteral("CL")
+                                                                     : QStringLiteral("REG");
+    p.Reading = ProbedOutput(cls, pin + QStringLiteral("1"));
+    p.Give = [peer, code, addresses](int k, int n) {
+      for (const int address : addresses(k)) {
+        if (code == 1) peer->SetCoil(address, n % 2);
+        else if (code == 2) peer->SetDiscreteInput(address, n % 2);
+        else if (code == 3) peer->SetRegister(address, uint16_t(100 + n));
+        else peer->SetInputRegister(address, uint16_t(100 + n));
+      }
+    };
+    p.Expected = [bits](int n) { return bits ? ProbeLevel(n) : Extended(100 + n); };
+  } else {
+    const QString pin = bits ? QStringLiteral("CL") : QStringLiteral("REG");
+    p.Written = ProbedInput(cls, code == 5 || code == 6 ? pin : pin + QStringLiteral("1"));
+    p.Drive = [bits](int n) { return bits ? ProbeLevel(n) : Extended(200 + n); };
+    p.Received = [peer, bits, asked](int k) -> std::optional<Extended> {
+      const int address = k == 0 && asked(kModbusMoved) ? kModbusMoved : 10 * k;
+      if (!asked(address)) return std::nullopt;
+      return bits ? Extended(peer->Coil(address) ? 5 : 0) : Extended(peer->Register(address));
+    };
+  }
+  p.Row = QStringLiteral("Start address");
+  p.RowValue = kModbusMoved + 1;
+  p.InEffect = [asked](int k) { return k == 0 && asked(kModbusMoved); };
+  return p;
+}
+
+// --- the remote panel: every control of a run shares its connection and the list of controls ---
+
+// The remote panel's application on 127.0.0.1: it takes every connection, keeps the lines they
+// send, sends a line to all of them and the last line for each control to a new one.
+class TRemotePanelPeer {
+ public:
+  TRemotePanelPeer() {
+    EXPECT_TRUE(FServer.listen(QHostAddress::LocalHost));
+    QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] {
+      while (QTcpSocket* socket = FServer.nextPendingConnection()) {
+        FSockets << socket;
+        for (const auto& [key, line] : FShown) socket->write(line);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+          FReceived += socket->readAll();
+        });
+      }
+    });
+  }
+  uint16_t Port() const { return FServer.serverPort(); }
+  void Send(const QString& key, const QByteArray& line) {
+    FShown[key] = line;
+    for (QTcpSocket* socket : FSockets)
+      if (socket->state() == QAbstractSocket::ConnectedState) socket->write(line);
+  }
+  // The text of the last line sent for `key`; nullopt when none came.
+  std::optional<QString> Last(const QString& key) const {
+    const QList<QByteArray> lines = FReceived.split('\n');
+    for (qsizetype i = lines.size(); i-- > 0;) {
+      const QString line = QString::fromLatin1(lines[i]).trimmed();
+      if (line.startsWith(key + QLatin1Char(';'))) return line.mid(key.size() + 1);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  QTcpServer FServer;
+  QList<QTcpSocket*> FSockets;
+  std::map<QString, QByteArray> FShown;
+  QByteArray FReceived;
+};
+
+// Two buttons of the remote panel, numbers 1 and 2; the first one's number moved to 5 during
+// the run. Each takes the lines for its key and sends its transmit text under it.
+TRunTimeProbe RemotePanelProbe() {
+  auto peer = std::make_shared<TRemotePanelPeer>();
+  const QString cls = QStringLiteral("TtlTCP");
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [peer](TIOInterface& device, int k) {
+    auto& control = dynamic_cast<TtlTCP&>(device);
+    control.Host = QStringLiteral("127.0.0.1");
+    control.Port = peer->Port();
+    control.Number = k + 1;
+  };
+  // The keys of device k: its own, and the moved one of the first.
+  const auto keys = [](int k) {
+    return k == 0 ? QStringList{QStringLiteral("tlButton1"), QStringLiteral("tlButton5")}
+                  : QStringList{QStringLiteral("tlButton%1").arg(k + 1)};
+  };
+  p.Reading = ProbedOutput(cls, QStringLiteral("$RX"));
+  p.Give = [peer, keys](int k, int n) {
+    for (const QString& key : keys(k))
+      peer->Send(key, QStringLiteral("%1;%2\r\n").arg(key).arg(100 + n).toLatin1());
+  };
+  p.Expected = [](int n) { return Extended(100 + n); };
+  p.Written = ProbedInput(cls, QStringLiteral("$TX"));
+  p.Drive = [](int n) { return Extended(200 + n); };
+  p.Received = [peer](int k) -> std::optional<Extended> {
+    std::optional<QString> text = k == 0 ? peer->Last(QStringLiteral("tlButton5")) : std::nullopt;
+    if (!text) text = peer->Last(QStringLiteral("tlButton%1").arg(k + 1));
+    if (!text) return std::nullopt;
+    return Extended(text->toDouble());
+  };
+  p.Row = QStringLiteral("Nummer");
+  p.RowValue = 5;
+  p.InEffect = [peer](int) { return peer->Last(QStringLiteral("tlButton5")).has_value(); };
+  return p;
+}
+
+// --- the value link: the devices of a run share a client connection per host and port ---
+
+// Another instance's server on 127.0.0.1: it takes every connection, keeps the last value each
+// channel sent and which channels spoke, sends values to all connections and the last value of
+// each channel to a new one.
+class TValueLinkPeer {
+ public:
+  TValueLinkPeer() {
+    EXPECT_TRUE(FServer.listen(QHostAddress::LocalHost));
+    QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] {
+      while (QTcpSocket* socket = FServer.nextPendingConnection()) {
+        FSockets << socket;
+        for (const auto& [channel, frame] : FShown) socket->write(frame);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+          FPending += socket->readAll();
+          while (FPending.size() >= ValueFrameSize) {
+            const QByteArray frame = FPending.left(ValueFrameSize);
+            FPending.remove(0, ValueFrameSize);
+            const auto channel = uint8_t(frame[11]);
+            FSpoke.insert(channel);
+            if (frame[10] == char(vfValue)) FReceived[channel] = ValueFrameValue(frame.constData());
+          }
+        });
+      }
+    });
+  }
+  uint16_t Port() const { return FServer.serverPort(); }
+  void Send(uint8_t channel, Extended value) {
+    const QByteArray frame = MakeValueFrame(vfValue, channel, value);
+    FShown[channel] = frame;
+    for (QTcpSocket* socket : FSockets)
+      if (socket->state() == QAbstractSocket::ConnectedState) socket->write(frame);
+  }
+  std::optional<double> Received(uint8_t channel) const {
+    const auto it = FReceived.find(channel);
+    return it == FReceived.end() ? std::nullopt : std::optional<double>(it->second);
+  }
+  bool Spoke(uint8_t channel) const { return FSpoke.contains(channel); }
+
+ private:
+  QTcpServer FServer;
+  QList<QTcpSocket*> FSockets;
+  QByteArray FPending;
+  std::map<uint8_t, QByteArray> FShown;
+  std::map<uint8_t, double> FReceived;
+  std::set<uint8_t> FSpoke;
+};
+
+// Two value links of one connection, channels 1 and 2; the first one moved to channel 5 during
+// the run.
+TRunTimeProbe ValueLinkProbe() {
+  auto peer = std::make_shared<TValueLinkPeer>();
+  const QString cls = QStringLiteral("TTCP");
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [peer](TIOInterface& device, int k) {
+    auto& link = dynamic_cast<TTCP&>(device);
+    link.Mode = 0;
+    link.Host = QStringLiteral("127.0.0.1");
+    link.Port = peer->Port();
+    link.Channel = uint8_t(k + 1);
+  };
+  constexpr uint8_t kMoved = 5;
+  p.Reading = ProbedOutput(cls, QStringLiteral("RX"));
+  p.Give = [peer](int k, int n) {
+    peer->Send(uint8_t(k + 1), 100 + n);
+    if (k == 0) peer->Send(kMoved, 100 + n);
+  };
+  p.Expected = [](int n) { return Extended(100 + n); };
+  p.Written = ProbedInput(cls, QStringLiteral("TX"));
+  p.Drive = [](int n) { return Extended(200 + n); };
+  p.Received = [peer](int k) -> std::optional<Extended> {
+    std::optional<double> value = k == 0 ? peer->Received(kMoved) : std::nullopt;
+    if (!value) value = peer->Received(uint8_t(k + 1));
+    if (!value) return std::nullopt;
+    return Extended(*value);
+  };
+  p.Row = QStringLiteral("Kanal");
+  p.RowValue = kMoved;
+  p.InEffect = [peer](int) { return peer->Spoke(kMoved); };
+  return p;
+}
+
+// --- the makers' libraries ---
+
+// The Velleman K8055 at address 0, moved to 1 during the run: its first analog input and its
+// first digital output. Its library's calls name no board, so one device is run.
+TRunTimeProbe K8055Probe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libK8055D.so"),
+                                         [] { K8055Library().Unload(); });
+  TRunTimeProbe p;
+  const QString cls = QStringLiteral("TK8055");
+  p.Reading = ProbedOutput(cls, QStringLiteral("AI1"));
+  p.Give = [&fake](int, int n) { fake.Script("ReadAllAnalog", 10 * n % 256); };
+  p.Expected = [](int n) {
+    return ShownForRaw(QStringLiteral("TK8055"), QStringLiteral("AI1"), uint16_t(10 * n % 256));
+  };
+  p.Written = ProbedInput(cls, QStringLiteral("DO1"));
+  p.Drive = ProbeLevel;
+  p.Received = [&fake](int) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("WriteAllDigital"));
+    if (!args) return std::nullopt;
+    return ProbeLevel(args->value(0).toInt() & 1);
+  };
+  p.Row = QStringLiteral("Adresse [0..3]");
+  p.RowValue = 1;
+  p.InEffect = [&fake](int) { return fake.Calls().contains(QStringLiteral("OpenDevice(1)")); };
+  return p;
+}
+
+// Two Velleman K8000 cards on one printer port, cards 0 and 1 (their I/O chips 0 and 1, 2 and
+// 3), the first one moved to card 2 during the run: their first I/O line in and out.
+TRunTimeProbe K8000Probe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libK8D.so"),
+                                         [] { K8000Library().Unload(); });
+  const QString cls = QStringLiteral("TK8000");
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    device.BaseAddress = uint16_t(16 * k);
+    device.PropagateBaseAddress();
+  };
+  p.Reading = ProbedOutput(cls, QStringLiteral("IO1"));
+  // The library answers every chip alike.
+  p.Give = [&fake](int, int n) { fake.Script("ReadIOchip", n % 2); };
+  p.Expected = ProbeLevel;
+  p.Written = ProbedInput(cls, QStringLiteral("IO1"));
+  p.Drive = ProbeLevel;
+  p.Received = [&fake](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("IOoutput"),
+                                   k == 0 ? QList<int>{0, 4} : QList<int>{2 * k});
+    if (!args) return std::nullopt;
+    return ProbeLevel(args->value(1).toInt() & 1);
+  };
+  p.Row = QStringLiteral("Karte");
+  p.RowValue = 2;
+  p.InEffect = [&fake](int) { return bool(LastFakeCall(fake, QStringLiteral("IOoutput"), {4})); };
+  return p;
+}
+
+// Two Velleman K8061 boards of one library, addresses 0 and 1, the first one moved to 2 during
+// the run: their first digital input and output.
+TRunTimeProbe K8061Probe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libK8061.so"),
+                                         [] { K8061Library().Unload(); });
+  const QString cls = QStringLiteral("TK8061");
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    device.BaseAddress = uint16_t(k);
+    device.PropagateBaseAddress();
+  };
+  p.Reading = ProbedOutput(cls, QStringLiteral("DI1"));
+  // The library answers every board alike.
+  p.Give = [&fake](int, int n) { fake.Script("ReadAllDigital", n % 2); };
+  p.Expected = ProbeLevel;
+  p.Written = ProbedInput(cls, QStringLiteral("DO1"));
+  p.Drive = ProbeLevel;
+  p.Received = [&fake](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("OutputAllDigital"),
+                               k == 0 ? QList<int>{0, 2} : QList<int>{k});
+    if (!args) return std::nullopt;
+    return ProbeLevel(args->value(1).toInt() & 1);
+  };
+  p.Row = QStringLiteral("Adresse [0..7]");
+  p.RowValue = 2;
+  p.InEffect = [&fake](int) {
+    return bool(LastFakeCall(fake, QStringLiteral("OutputAllDigital"), {2})) &&
+           bool(LastFakeCall(fake, QStringLiteral("ReadAllDigital"), {2}));
+  };
+  return p;
+}
+
+// Two IO-Warrior modules of one library, numbers 1 and 2 of three connected (the library's
+// handle of module n is 100 + n), the first one moved to 3 during the run: their first lines.
+TRunTimeProbe IoWarriorProbe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libiowkit.so"),
+                                         UnloadIowKit);
+  fake.Script("IowKitGetNumDevs", 3);
+  const QString cls = QStringLiteral("TWarrior");
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    device.BaseAddress = uint16_t(k + 1);
+    device.PropagateBaseAddress();
+  };
+  p.Reading = ProbedOutput(cls, QStringLiteral("R0.0"));
+  // The library answers every module alike.
+  p.Give = [&fake](int, int n) { fake.Script("IowKitReadImmediate", n % 2); };
+  p.Expected = ProbeLevel;
+  p.Written = ProbedInput(cls, QStringLiteral("W0.0"));
+  p.Drive = ProbeLevel;
+  p.Received = [&fake](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("IowKitWrite"),
+                               k == 0 ? QList<int>{101, 103} : QList<int>{101 + k});
+    if (!args) return std::nullopt;
+    // The report's bytes: the report number, then port 0.
+    return ProbeLevel(args->value(2).section(QLatin1Char(' '), 1, 1).toInt(nullptr, 16) & 1);
+  };
+  p.Row = QStringLiteral("Gerät");
+  p.RowValue = 3;
+  p.InEffect = [&fake](int) { return bool(LastFakeCall(fake, QStringLiteral("IowKitWrite"), {103})); };
+  return p;
+}
+
+// A Quancom relay card, card 0, moved to card 1 during the run: its first relay.
+TRunTimeProbe QuancomProbe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libQLIB32.so"),
+                                         [] { QuancomLibrary().Unload(); });
+  const QString cls = QStringLiteral("TQuancom_USBREL8");
+  TRunTimeProbe p;
+  p.Written = ProbedInput(cls, QStringLiteral("R1"));
+  p.Drive = ProbeLevel;
+  p.Received = [&fake](int) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("QAPIExtWriteDO8"));
+    if (!args) return std::nullopt;
+    return ProbeLevel(args->value(2).toInt() & 1);
+  };
+  p.Row = QStringLiteral("Karte");
+  p.RowValue = 1;
+  p.InEffect = [&fake](int) {
+    const auto opened = LastFakeCall(fake, QStringLiteral("QAPIExtOpenCard"));
+    return opened && opened->value(1) == QStringLiteral("1");
+  };
+  return p;
+}
+
+// A Phidgets interface kit opened by serial number 1000, moved to 1234 during the run: its first
+// digital input and output.
+TRunTimeProbe PhidgetsKitProbe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libphidget20.so"),
+                                         [] { PhidgetLibrary().Unload(); });
+  // The kit reports the pins the circuit has.
+  std::unique_ptr<TIOInterface> kit = NewDevice(QStringLiteral("TPhidgets_IFK"));
+  for (const auto& [call, port] : {std::pair{"CPhidgetInterfaceKit_getNumOutputs", 0},
+                                   std::pair{"CPhidgetInterfaceKit_getNumInputs", 1},
+                                   std::pair{"CPhidgetInterfaceKit_getNumSensors", 2}})
+    fake.Script(call, kit->Ports.at(size_t(port))->PinCount());
+  const QString cls = QStringLiteral("TPhidgets_IFK");
+  TRunTimeProbe p;
+  p.Place = [](TIOInterface& device, int) {
+    device.BaseAddress = 1000;
+    device.PropagateBaseAddress();
+  };
+  p.Reading = ProbedOutput(cls, QStringLiteral("DI0"));
+  p.Give = [&fake](int, int n) { fake.Script("CPhidgetInterfaceKit_getInputState", n % 2); };
+  p.Expected = ProbeLevel;
+  p.Written = ProbedInput(cls, QStringLiteral("DO0"));
+  p.Drive = ProbeLevel;
+  p.Received = [&fake](int) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("CPhidgetInterfaceKit_setOutputState"), {},
+                               [](const QStringList& a) { return a.value(1) == QStringLiteral("0"); });
+    if (!args) return std::nullopt;
+    return ProbeLevel(args->value(2).toInt());
+  };
+  p.Row = QStringLiteral("Seriennummer");
+  p.RowText = QStringLiteral("1234");
+  p.InEffect = [&fake](int) {
+    const auto opened = LastFakeCall(fake, QStringLiteral("CPhidgetInterfaceKit_open"));
+    return opened && opened->value(1) == QStringLiteral("1234");
+  };
+  return p;
+}
+
+// Two USB-DRAV modules of one library, numbers 0 and 1, the first one moved to 2 during the
+// run: each writes its OUT0 (data bit 10) through its own number, and the module left is closed.
+TRunTimeProbe UsbDravProbe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libUDRAVDLL.so"),
+                                         [] { UsbDravLibrary().Unload(); });
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    device.BaseAddress = uint16_t(k);
+    device.PropagateBaseAddress();
+  };
+  const QString cls = QStringLiteral("TUSBDRAV");
+  p.Written = ProbedInput(cls, QStringLiteral("OUT0"));
+  p.Drive = ProbeLevel;
+  p.Received = [&fake](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("CH341SetOutput"),
+                               k == 0 ? QList<int>{0, 2} : QList<int>{k});
+    if (!args) return std::nullopt;
+    return ProbeLevel(args->value(3).toUInt() >> 10 & 1);
+  };
+  p.Row = QStringLiteral("Gerät");
+  p.RowValue = 2;
+  p.InEffect = [&fake](int) {
+    const QStringList calls = fake.Calls();
+    return calls.contains(QStringLiteral("CH341CloseDevice(0)")) &&
+           calls.contains(QStringLiteral("CH341OpenDevice(2)")) &&
+           LastFakeCall(fake, QStringLiteral("CH341SetOutput"), {2});
+  };
+  return p;
+}
+
+// Two EASYBUS sensors on one bus at COM 1, addresses 1 and 2, each transmitting on its trigger's
+// falling edge; the first one's function moved to "3 EB_GetStatus" during the run.
+TRunTimeProbe EasyBusProbe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libB32E.drv.so"),
+                                         [] { EasyBusDriver().Unload(); });
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    auto& bus = dynamic_cast<TEasyBus&>(device);
+    bus.ComNumber = 1;
+    bus.BaseAddress = uint16_t(k + 1);
+    bus.PropagateBaseAddress();
+  };
+  const QString cls = QStringLiteral("TEasyBus");
+  p.Clock = ProbedInput(cls, QStringLiteral("|TRG"));
+  p.Reading = ProbedOutput(cls, QStringLiteral("VAL"));
+  // The bus answers every sensor with the value it was given last.
+  p.Give = [&fake](int, int n) { fake.ScriptDouble("EBTransmit", 10 + n); };
+  p.Expected = [](int n) { return Extended(10 + n); };
+  p.Written = ProbedInput(cls, QStringLiteral("VAL"));
+  p.Drive = [](int n) { return Extended(20 + n); };
+  p.Received = [&fake](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("EBTransmit"), {k + 1});
+    if (!args) return std::nullopt;
+    return Extended(args->value(3).toDouble());
+  };
+  p.Row = QStringLiteral("Function");
+  p.RowValue = 3;
+  p.InEffect = [&fake](int) {
+    const auto args = LastFakeCall(fake, QStringLiteral("EBTransmit"), {1});
+    return args && args->value(1) == QStringLiteral("3");
+  };
+  return p;
+}
+
+// Two CH341A chips of one library, devices 0 and 1, each running "ReadI2C" on its clock's
+// falling edge with the address from "wb"; the first one moved to device 2 during the run.
+TRunTimeProbe Ch341aProbe(TDeviceTableFixture& table) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libCH341DLL.so"),
+                                         [] { CH341Library().Unload(); });
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    auto& chip = dynamic_cast<TCH341A&>(device);
+    chip.FunctionIndex = int32_t(CH341FunctionList().indexOf(QStringLiteral("ReadI2C")));
+    chip.BaseAddress = uint16_t(k);
+    chip.PropagateBaseAddress();
+  };
+  const QString cls = QStringLiteral("TCH341A");
+  p.Clock = ProbedInput(cls, QStringLiteral("|CLK"));
+  p.Reading = ProbedOutput(cls, QStringLiteral("ra"));
+  p.Give = [&fake](int, int n) { fake.Script("CH341ReadI2C", 10 * n % 256); };
+  p.Expected = [](int n) { return Extended(10 * n % 256); };
+  p.Written = ProbedInput(cls, QStringLiteral("wb"));
+  p.Drive = [](int n) { return Extended(n); };
+  p.Received = [&fake](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("CH341ReadI2C"),
+                               k == 0 ? QList<int>{0, 2} : QList<int>{k});
+    if (!args) return std::nullopt;
+    return Extended(args->value(2).toInt());
+  };
+  p.Row = QStringLiteral("Gerät");
+  p.RowValue = 2;
+  p.InEffect = [&fake](int) {
+    const QStringList calls = fake.Calls();
+    return calls.contains(QStringLiteral("CH341CloseDevice(0)")) &&
+           calls.contains(QStringLiteral("CH341OpenDevice(2)")) &&
+           LastFakeCall(fake, QStringLiteral("CH341ReadI2C"), {2});
+  };
+  return p;
+}
+
+// A HYGROSENS USB card's library, the marker its cards report their numbers with, the call
+// that writes its first digital output (bit 0 of its logged argument `Argument`, a number or a
+// block of bytes), the pins probed and the call whose script gives the inputs.
+struct THygrosensCard {
+  const char* Class;
+  const char* File;
+  TVendorLibrary& (*Library)();
+  int Marker;
+  const char* Write;
+  int Argument;
+  const char* Output;
+  const char* Input;
+  const char* Read;
+};
+const THygrosensCard kHygrosensCards[] = {
+    {"THT_USB_8841", "libUSB8IOADD.so", Usb8IoAddLibrary, 0x400, "PB_ReadByte", 1, "DO1", "DI0",
+     "PB_ReadByte"},
+    {"THT_USB_32In32Out", "libUSB32IO.so", Usb32IoLibrary, 0x200, "PB_WriteBlockInc", 2, "DO1",
+     "DI0", "PB_ReadBlockInc"},
+    {"THT_USB_REL", "libUSB8IO.so", Usb8IoLibrary, 0x100, "PB_ReadByte", 1, "R1", "DI0",
+     "PB_ReadByte"},
+};
+
+// Two cards of one library, cards 0 and 1 at device indices 0 and 1, and card 2 at index 2;
+// the first device moved to card 2 during the run.
+TRunTimeProbe HygrosensProbe(TDeviceTableFixture& table, const THygrosensCard& card) {
+  static void (*const unload[])() = {[] { Usb8IoAddLibrary().Unload(); },
+                                     [] { Usb32IoLibrary().Unload(); },
+                                     [] { Usb8IoLibrary().Unload(); }};
+  TFakeControl& fake = table.FakeLibrary(QString::fromLatin1(card.File),
+                                         unload[&card - kHygrosensCards]);
+  for (int index = 0; index < 3; ++index)
+    fake.Script(("OpenDevice." + std::to_string(index)).c_str(), card.Marker + index);
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    device.BaseAddress = uint16_t(k);
+    device.PropagateBaseAddress();
+  };
+  const QString cls = QString::fromLatin1(card.Class);
+  p.Reading = ProbedOutput(cls, QString::fromLatin1(card.Input));
+  p.Give = [&fake, read = card.Read](int, int n) { fake.Script(read, n % 2); };
+  p.Expected = ProbeLevel;
+  p.Written = ProbedInput(cls, QString::fromLatin1(card.Output));
+  p.Drive = ProbeLevel;
+  const QString write = QString::fromLatin1(card.Write);
+  p.Received = [&fake, write, argument = card.Argument](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, write, k == 0 ? QList<int>{0, 2} : QList<int>{k});
+    if (!args) return std::nullopt;
+    // A number, or a block of hexadecimal bytes whose first holds the output.
+    const QString value = args->value(argument);
+    const bool block = value.startsWith(QLatin1Char('"'));
+    return ProbeLevel(value.mid(block ? 1 : 0, block ? 2 : -1).toInt(nullptr, block ? 16 : 10) & 1);
+  };
+  p.Row = QStringLiteral("Karte # [0..31]");
+  p.RowValue = 2;
+  p.InEffect = [&fake, write](int) { return bool(LastFakeCall(fake, write, {2})); };
+  return p;
+}
+
+// An Open Layers subsystem: its class and type, the pin read (empty: none) and the library's
+// call whose script gives it, the pin written (empty: none) and the call that takes it.
+struct TOpenLayersSubsystem {
+  const char* Class;
+  int Type;
+  const char* Read;
+  const char* ReadCall;
+  const char* Write;
+  const char* WriteCall;
+};
+const TOpenLayersSubsystem kOpenLayersSubsystems[] = {
+    {"TOpenLayer_AD", 0, "AI0", "olDaGetSingleValue", "", ""},
+    {"TOpenLayer_DA", 1, "", "", "AO0", "olDaPutSingleValue"},
+    {"TOpenLayer_DIN", 2, "DI0", "olDaGetSingleValue", "", ""},
+    {"TOpenLayer_DOUT", 3, "", "", "DO0", "olDaPutSingleValue"},
+    {"TOpenLayer_CT", 5, "CNT", "olDaReadEvents", "FRQ", "olDaSetClockFrequency"},
+};
+
+// Volts of a 16-bit straight binary code over -10 .. 10 V.
+Extended OpenLayersVolts(int64_t code) { return -10 + 20 * Extended(code) / 65535; }
+
+// Two subsystems of one kind on the model's two boards, the first one moved to subsystem 1 of
+// its board during the run. Subsystem handles are 100 * board + 10 * type + element.
+TRunTimeProbe OpenLayersProbe(TDeviceTableFixture& table, const TOpenLayersSubsystem& ss) {
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libOldaapi32.so"), open_layers::Unload);
+  const QString cls = QString::fromLatin1(ss.Class);
+  const bool analog = ss.Type <= 1;
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    auto& subsystem = dynamic_cast<TOpenLayerDevice&>(device);
+    subsystem.BaseAddress = uint16_t(k + 1);
+    subsystem.BoardName = k == 0 ? QStringLiteral("DT9812(00)") : QStringLiteral("DT9805(00)");
+    subsystem.PropagateBaseAddress();
+  };
+  // The subsystem handles of device k: its own, and the moved one of the first.
+  const auto handles = [type = ss.Type](int k) {
+    const int own = 100 * (k + 1) + 10 * type;
+    return k == 0 ? QList<int>{own, own + 1} : QList<int>{own};
+  };
+  if (*ss.Read) {
+    p.Reading = ProbedOutput(cls, QString::fromLatin1(ss.Read));
+    // The library answers every subsystem alike.
+    p.Give = [&fake, call = ss.ReadCall, type = ss.Type](int, int n) {
+      fake.Script(call, type == 0 ? 1000 * n : type == 2 ? n % 2 : 100 + n);
+    };
+    p.Expected = [type = ss.Type](int n) {
+      return type == 0 ? OpenLayersVolts(1000 * n) : type == 2 ? ProbeLevel(n) : Extended(100 + n);
+    };
+  }
+  if (*ss.Write) {
+    p.Written = ProbedInput(cls, QString::fromLatin1(ss.Write));
+    p.Drive = [type = ss.Type](int n) {
+      return type == 1 ? Extended(n) / 4 : type == 3 ? ProbeLevel(n) : Extended(100 + n);
+    };
+    p.Received = [&fake, call = QString::fromLatin1(ss.WriteCall), type = ss.Type,
+                  handles](int k) -> std::optional<Extended> {
+      // A value put goes to channel 0, the first pin.
+      const auto args = LastFakeCall(fake, call, handles(k), [type](const QStringList& a) {
+        return type == 5 || a.value(2) == QStringLiteral("0");
+      });
+      if (!args) return std::nullopt;
+      const QString value = args->value(1);
+      return type == 1 ? OpenLayersVolts(value.toLongLong())
+             : type == 3 ? ProbeLevel(value.toInt() & 1)
+                         : Extended(value.toDouble());
+    };
+  }
+  if (analog) p.Tolerance = 20.0 / 65535;
+  p.Row = QStringLiteral("Subsystem #");
+  p.RowValue = 1;
+  p.InEffect = [&fake, handles](int) {
+    const int moved = handles(0).back();
+    for (const QString& call : fake.Calls())
+      if (call.contains(QStringLiteral("(%1,").arg(moved)) ||
+          call.contains(QStringLiteral("(%1)").arg(moved)))
+        return true;
+    return false;
+  };
+  return p;
+}
+
+// --- the cards at an I/O address, on the simulated register map ---
+
+// The last byte or word written at one of `ports` since the map began its log; nullopt when none.
+std::optional<uint16_t> LastPortWrite(const QList<uint16_t>& ports) {
+  const auto& log = SimulatedPorts()->Log;
+  for (size_t i = log.size(); i-- > 0;)
+    if ((log[i].Kind == TSimulatedPorts::TAccess::WriteByte ||
+         log[i].Kind == TSimulatedPorts::TAccess::WriteWord) &&
+        ports.contains(log[i].Port))
+      return log[i].Value;
+  return std::nullopt;
+}
+// Whether the map was read or written at `port`.
+bool PortTouched(uint16_t port) {
+  for (const TSimulatedPorts::TAccess& access : SimulatedPorts()->Log)
+    if (access.Port == port) return true;
+  return false;
+}
+
+// A port read or written on the falling edges of its clock at 0300, moved to 0320 during the
+// run: its first data line.
+TRunTimeProbe ClockedPortProbe(const QString& cls) {
+  constexpr uint16_t kBase = 0x300, kMoved = 0x320;
+  EXPECT_TRUE(SimulatedPorts()) << "no simulated register map";
+  if (SimulatedPorts()) SimulatedPorts()->LogAccesses = true;
+  TRunTimeProbe p;
+  p.Place = [](TIOInterface& device, int) {
+    device.BaseAddress = kBase;
+    device.BaseAddressText = Hex4(kBase);
+    device.PropagateBaseAddress();
+  };
+  p.Clock = ProbedInput(cls, QStringLiteral("|CK"));
+  if (cls.startsWith(QStringLiteral("Tr"))) {
+    p.Reading = ProbedOutput(cls, QStringLiteral("D0"));
+    p.Give = [](int, int n) {
+      for (const uint16_t port : {kBase, kMoved}) SimulatedPorts()->Registers[port] = uint8_t(n % 2);
+    };
+    p.Expected = ProbeLevel;
+  } else {
+    p.Written = ProbedInput(cls, QStringLiteral("D0"));
+    p.Drive = ProbeLevel;
+    p.Received = [](int) -> std::optional<Extended> {
+      const auto written = LastPortWrite({kBase, kMoved});
+      if (!written) return std::nullopt;
+      return ProbeLevel(*written & 1);
+    };
+  }
+  p.Row = QStringLiteral("Adresse [hex]");
+  p.RowText = Hex4(kMoved);
+  p.InEffect = [](int) { return PortTouched(kMoved); };
+  return p;
+}
+
+// --- the modules behind a kernel driver ---
+
+// CompuLAB USB modules at every index: the status block each answers with, the output byte each
+// was last given, and which links are open.
+struct TCompulabModules {
+  std::map<int32_t, uint8_t> Inputs, Outputs;
+  std::map<int32_t, int> Open;
+};
+
+// A CompuLAB USB on module 1, moved to module 2 during the run: its first digital input and
+// output; the link to module 1 is closed.
+TRunTimeProbe CompulabProbe(TDeviceTableFixture& table) {
+  auto modules = std::make_shared<TCompulabModules>();
+  struct TLink : TCompulabLink {
+    TLink(std::shared_ptr<TCompulabModules> modules, int32_t index)
+        : M(std::move(modules)), Index(index) {
+      ++M->Open[Index];
+    }
+    ~TLink() override { --M->Open[Index]; }
+    void Exchange(uint8_t outputs, uint8_t (&status)[8]) override {
+      M->Outputs[Index] = outputs;
+      std::fill(std::begin(status), std::end(status), 0);
+      status[1] = M->Inputs[Index];
+    }
+    void WriteRegister(uint8_t, uint8_t) override {}
+    std::shared_ptr<TCompulabModules> M;
+    int32_t Index;
+  };
+  CompulabUsbBackend = [modules](int32_t index) -> std::unique_ptr<TCompulabLink> {
+    return std::make_unique<TLink>(modules, index);
+  };
+  table.AtTearDown([] { CompulabUsbBackend = nullptr; });
+  const QString cls = QStringLiteral("TCompulab_USB");
+  TRunTimeProbe p;
+  p.Place = [](TIOInterface& device, int) {
+    device.BaseAddress = 1;
+    device.PropagateBaseAddress();
+  };
+  p.Reading = ProbedOutput(cls, QStringLiteral("DI0"));
+  p.Give = [modules](int, int n) {
+    for (const int32_t index : {0, 1}) modules->Inputs[index] = uint8_t(n % 2);
+  };
+  p.Expected = ProbeLevel;
+  p.Written = ProbedInput(cls, QStringLiteral("DO0"));
+  p.Drive = ProbeLevel;
+  p.Received = [modules](int) -> std::optional<Extended> {
+    const int32_t index = modules->Open[1] > 0 ? 1 : 0;
+    if (!modules->Outputs.contains(index)) return std::nullopt;
+    return ProbeLevel(modules->Outputs[index] & 1);
+  };
+  p.Row = QStringLiteral("Gerät");
+  p.RowValue = 2;
+  p.InEffect = [modules](int) { return modules->Open[0] == 0 && modules->Open[1] == 1; };
+  return p;
+}
+
+}  // namespace
+
+void AddLibraryProbes(TProbeMakers& makers) {
+  for (const char* cls :
+       {"TModbus_ReadCoils", "TModbus_ReadDiscreteInputs", "TModbus_ReadRegs",
+        "TModbus_ReadInputRegs", "TModbus_WriteSingleCoil", "TModbus_WriteSingleReg",
+        "TModbus_WriteCoils", "TModbus_WriteRegs"})
+    makers[QString::fromLatin1(cls)] = [cls](TDeviceTableFixture&) {
+      return ModbusProbe(QString::fromLatin1(cls));
+    };
+  makers[QStringLiteral("TtlTCP")] = [](TDeviceTableFixture&) { return RemotePanelProbe(); };
+  makers[QStringLiteral("TTCP")] = [](TDeviceTableFixture&) { return ValueLinkProbe(); };
+  for (const char* cls : {"TrPort", "TrPort16", "TwPort", "TwPort16"})
+    makers[QString::fromLatin1(cls)] = [cls](TDeviceTableFixture&) {
+      return ClockedPortProbe(QString::fromLatin1(cls));
+    };
+  makers[QStringLiteral("TK8055")] = K8055Probe;
+  makers[QStringLiteral("TK8000")] = K8000Probe;
+  makers[QStringLiteral("TK8061")] = K8061Probe;
+  makers[QStringLiteral("TWarrior")] = IoWarriorProbe;
+  makers[QStringLiteral("TQuancom_USBREL8")] = QuancomProbe;
+  makers[QStringLiteral("TPhidgets_IFK")] = PhidgetsKitProbe;
+  makers[QStringLiteral("TCompulab_USB")] = CompulabProbe;
+  makers[QStringLiteral("TUSBDRAV")] = UsbDravProbe;
+  makers[QStringLiteral("TEasyBus")] = EasyBusProbe;
+  makers[QStringLiteral("TCH341A")] = Ch341aProbe;
+  for (const TOpenLayersSubsystem& ss : kOpenLayersSubsystems)
+    makers[QString::fromLatin1(ss.Class)] = [&ss](TDeviceTableFixture& table) {
+      return OpenLayersProbe(table, ss);
+    };
+  for (const THygrosensCard& card : kHygrosensCards)
+    makers[QString::fromLatin1(card.Class)] = [&card](TDeviceTableFixture& table) {
+      return HygrosensProbe(table, card);
+    };
+}
