@@ -1,0 +1,46 @@
+#pragma once
+// What a device class's simulator, fake library or peer does in the tables over every device
+// class during a run: it gives the device new readings, it shows what the device wrote, and it
+// tells whether a setting changed in the dialog is in effect.
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include "io/device.h"
+class TDeviceTableFixture;
+
+struct TRunTimeProbe {
+  // Between runs: points the new device at its simulator (k: 0 the first device, 1 the second
+  // of a pair), e.g. its COM number, card number, address; may also set rows needed for the run.
+  std::function<void(TIOInterface& device, int k)> Place;
+  // During the run: the simulator offers reading n (1, 2, 3, ... a new one each time) to device
+  // k. `Reading` is the index in the hardware component's Outputs where it shows (the pins the
+  // circuit reads), and Expected(n) the value that output must reach.
+  std::function<void(int k, int n)> Give;
+  int32_t Reading = 0;
+  std::function<Extended(int n)> Expected;
+  // An output of the device: `Written` the index in the hardware component's Inputs the circuit
+  // drives (-1: the class writes nothing), Drive(n) the value the circuit puts there for the
+  // n-th time, and Received(k) what the simulator last got from device k (nullopt: nothing).
+  int32_t Written = -1;
+  std::function<Extended(int n)> Drive;
+  std::function<std::optional<Extended>(int k)> Received;
+  // One setting the user changes during the run through the device's dialog: the row caption
+  // and the value as the table's SetRow takes it (a list index, a number, 0/1), and whether the
+  // simulator sees it in effect for device k at its next exchange (the new address, number,
+  // function).
+  QString Row;
+  int32_t RowValue = 0;
+  std::function<bool(int k)> InEffect;
+  // The class shares a line, bus, list, connection or library with others of its kind: the
+  // table runs two devices of it and changes only the first.
+  bool Shares = false;
+};
+
+// Makes a class's probe inside the running test (it may open ptys, start simulators, script
+// fakes; it keeps its state in what its functions capture).
+using TProbeMaker = std::function<TRunTimeProbe(TDeviceTableFixture&)>;
+using TProbeMakers = std::map<QString, TProbeMaker>;  // by registered device class name
+void AddLibraryProbes(TProbeMakers& makers);  // helper "table": tests/app/test_run_time_probes_cards.cpp
+void AddSerialProbes(TProbeMakers& makers);   // helper "table2": tests/app/test_run_time_probes_serial.cpp
