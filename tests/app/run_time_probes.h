@@ -15,7 +15,7 @@ struct TRunTimeProbe {
   // of a pair), e.g. its COM number, card number, address; may also set rows needed for the run.
   std::function<void(TIOInterface& device, int k)> Place;
   // During the run: the simulator offers reading n (1, 2, 3, ... a new one each time) to device
-  // k. `Reading` is the index in the hardware component's Outputs where it shows (the pins the
+  // k (none: the class reads nothing). `Reading` is the index in the hardware component's Outputs where it shows (the pins the
   // circuit reads), and Expected(n) the value that output must reach.
   std::function<void(int k, int n)> Give;
   int32_t Reading = 0;
@@ -33,6 +33,9 @@ struct TRunTimeProbe {
   QString Row;
   int32_t RowValue = 0;
   std::function<bool(int k)> InEffect;
+  // The input (an index in the hardware component's Inputs) whose falling edges make the device
+  // exchange, driven by a pulse generator; -1: the device exchanges every cycle.
+  int32_t Clock = -1;
   // The class shares a line, bus, list, connection or library with others of its kind: the
   // table runs two devices of it and changes only the first.
   bool Shares = false;

@@ -1,0 +1,703 @@
+// The probes of the devices on COM ports for the tables over every device class during a run.
+// Each device talks to a simulator on a pty of its own (tests/fakes/serial_sim), or shares one
+// with a second device of its class; COM 1 and COM 2 are the lines of the first and second
+// device, COM 3 a line the first one is moved to. The simulator gives new readings (a state it
+// answers with, or a frame sent unasked), its byte log shows what the device wrote, and a setting
+// changed during the run is seen at the next exchange: on the line the device was moved to, in
+// the address of its frames, or in the reading a frame for its new address brings.
+#include <QApplication>
+#include <QComboBox>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStringList>
+#include <QTest>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/globals.h"
+#include "drivers/serial/meters/dmm_device.h"
+#include "drivers/serial/relay_cards.h"
+#include "drivers/serial/usb_io24.h"
+#include "drivers/serial/weather_receiver.h"
+#include "io/serial_device.h"
+#include "panel/inputs/poti.h"
+#include "platform/clock.h"
+#include "tests/app/circuit_draft.h"
+#include "tests/app/device_table_fixture.h"
+#include "tests/app/run_time_probes.h"
+#include "tests/fakes/serial_sim.h"
+
+namespace serial_probes {
+
+// Line i is COM (kFirstCom + i); the first device is moved to line kMovedLine.
+constexpr int kFirstCom = 1;
+constexpr int kMovedLine = 2;
+constexpr int kLines = 3;
+
+// The n the table never gives (it counts from 1): the reading a probe gives to see a setting in
+// effect.
+constexpr int kMarker = 0;
+// Reading n in the range the devices' formats hold: 1 .. 90, consecutive ones different; 95 for
+// the marker.
+int Cycled(int n) { return n == kMarker ? 95 : 1 + (n - 1) % 90; }
+
+Extended Level(bool high) { return high ? 5.0L : 0.0L; }
+// A digital reading or output that changes with every n; the marker is high.
+bool High(int n) { return n == kMarker || n & 1; }
+
+QString Raw(const QByteArray& bytes) {
+  return QStringLiteral("raw ") + QString::fromLatin1(bytes.toHex());
+}
+QByteArray Hex(uint32_t value, int digits) {
+  return QByteArray::number(value, 16).toUpper().rightJustified(digits, '0');
+}
+
+// What a class's simulator does; the functions get the device's number k (0 or 1).
+struct TSpec {
+  QString Model;       // the simulator's model, "table:model"
+  QStringList Setup;   // its commands before the run
+  // Settings of the device between runs, beyond its COM port.
+  std::function<void(TIOInterface&, int k)> Prepare;
+  // The simulator's commands that give reading n to device k (nullptr: the class reads nothing).
+  std::function<QStringList(int k, int n)> Give;
+  int32_t Reading = 0;
+  std::function<Extended(int n)> Expected;
+  // What the device wrote last, from the bytes its simulator got.
+  int32_t Written = -1;
+  std::function<Extended(int n)> Drive;
+  std::function<std::optional<Extended>(const QByteArray& log, int k)> Received;
+  // Frames are sent unasked; the device never asks: a line it was moved to is seen in effect
+  // by the reading a frame there brings.
+  bool Listens = false;
+  bool Shares = false;
+  // A row of the class's own instead of the COM port; InEffect then looks at the log of the
+  // device's line, or for a listening device gives it a reading that only the new setting
+  // takes (its commands, and the reading they bring).
+  QString Row;
+  int32_t RowValue = 0;
+  std::function<bool(const QByteArray& log, int k)> RowSeen;
+  std::function<QStringList(int k, int n)> GiveToNewSetting;
+};
+
+// Device k of class cls in the main window's circuit: the device of hardware component k + 1.
+TIOInterface* PlacedDevice(const QString& cls, int k) {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* form = dynamic_cast<TForm1*>(window))
+      for (TBTHardware* hw : All<TBTHardware>(*form->CurrentSheet, "TBTHardware"))
+        if (hw->Number == k + 1 && hw->Device && hw->Device->ClassName() == cls)
+          return hw->Device.get();
+  return nullptr;
+}
+
+// A probe's simulators for the length of the test.
+struct TState {
+  TSpec Spec;
+  std::array<std::unique_ptr<TSerialSim>, kLines> Sims;
+  QString Class;
+  uint32_t LastMarkAt = 0;
+
+  int HomeLine(int k) const { return Spec.Shares ? 0 : k; }
+  TSerialSim& Line(int i) {
+    std::unique_ptr<TSerialSim>& sim = Sims[size_t(i)];
+    if (!sim) {
+      sim = std::make_unique<TSerialSim>(Spec.Model, std::initializer_list<double>{});
+      for (const QString& command : Spec.Setup) sim->Command(command);
+      sim->MapCom(ExeDir, kFirstCom + i);
+    }
+    return *sim;
+  }
+  // Whether device k went over to the line it was moved to (device 0 only).
+  bool Moved(int k) { return k == 0 && Spec.Row.isEmpty() && !Line(kMovedLine).Log().isEmpty(); }
+  // The lines device k may be on: its own, and for the first the one it is moved to.
+  std::vector<int> LinesOf(int k) const {
+    std::vector<int> lines{HomeLine(k)};
+    if (k == 0 && Spec.Row.isEmpty()) lines.push_back(kMovedLine);
+    return lines;
+  }
+  void Send(int line, const QStringList& commands) {
+    for (const QString& command : commands) Line(line).Command(command);
+  }
+  // A listening device: whether the marker sent on `line` has reached its reading; sends it
+  // again at most every 200 ms while it has not.
+  bool MarkerArrives(int k, int line, const QStringList& commands) {
+    TIOInterface* device = PlacedDevice(Class, k);
+    if (!device) return false;
+    if (device->GetInputValue(Spec.Reading) == Spec.Expected(kMarker)) return true;
+    const uint32_t now = GetTickCount();
+    if (now - LastMarkAt >= 200) {
+      LastMarkAt = now;
+      Send(line, commands);
+    }
+    return false;
+  }
+};
+
+// The probe of class `cls` (its device's input spec.Reading is the component's output
+// m - 1 - spec.Reading of its m).
+TRunTimeProbe MakeProbe(const QString& cls, const TSpec& spec) {
+  auto state = std::make_shared<TState>();
+  state->Spec = spec;
+  state->Class = cls;
+  TRunTimeProbe probe;
+  probe.Place = [state](TIOInterface& device, int k) {
+    for (int i = 0; i < kLines; ++i) state->Line(i);
+    if (state->Spec.Prepare) state->Spec.Prepare(device, k);
+    // Not handed on to the ports: a meter would open its line now, for a device that is only
+    // drafted.
+    dynamic_cast<TSerialInterface&>(device).SetComNumber(int32_t(kFirstCom + state->HomeLine(k)));
+  };
+  if (spec.Give) {
+    probe.Give = [state](int k, int n) {
+      for (int line : state->LinesOf(k)) state->Send(line, state->Spec.Give(k, n));
+    };
+    std::unique_ptr<TIOInterface> sample = NewDevice(cls);
+    if (spec.Prepare) spec.Prepare(*sample, 0);
+    probe.Reading = sample->InputPinCount() - 1 - spec.Reading;
+    probe.Expected = spec.Expected;
+  }
+  if (spec.Received) {
+    probe.Written = spec.Written;
+    probe.Drive = spec.Drive;
+    probe.Received = [state](int k) {
+      const int line = state->Moved(k) ? kMovedLine : state->HomeLine(k);
+      return state->Spec.Received(state->Line(line).Log(), k);
+    };
+  }
+  probe.Shares = spec.Shares;
+  if (spec.Row.isEmpty()) {
+    probe.Row = QStringLiteral("COM");
+    probe.RowValue = kFirstCom + kMovedLine;
+    probe.InEffect = [state](int k) {
+      if (k != 0) return false;
+      if (!state->Spec.Listens) return state->Moved(0);
+      return state->MarkerArrives(0, kMovedLine, state->Spec.Give(0, kMarker));
+    };
+  } else {
+    probe.Row = spec.Row;
+    probe.RowValue = spec.RowValue;
+    probe.InEffect = [state](int k) {
+      const int line = state->HomeLine(k);
+      if (state->Spec.RowSeen) return state->Spec.RowSeen(state->Line(line).Log(), k);
+      return state->MarkerArrives(k, line, state->Spec.GiveToNewSetting(k, kMarker));
+    };
+  }
+  return probe;
+}
+
+void Register(TProbeMakers& makers, const char* cls, const TSpec& spec) {
+  makers[QString::fromLatin1(cls)] = [name = QString::fromLatin1(cls), spec](TDeviceTableFixture&) {
+    return MakeProbe(name, spec);
+  };
+}
+
+// ---- what the devices wrote, read from the simulator's byte log ----
+
+// The byte `at` of the last match of `pattern` in the log, its groups `escape`d (a group of two
+// bytes is an escape byte and the byte it stands for); nullopt when nothing matched.
+std::optional<uint8_t> LastMatch(const QByteArray& log, const char* pattern, int group = 1,
+                                 const std::function<uint8_t(uint8_t)>& unescape = nullptr) {
+  static thread_local std::map<const char*, QRegularExpression> compiled;
+  auto [it, made] = compiled.try_emplace(pattern, QString::fromLatin1(pattern),
+                                         QRegularExpression::DotMatchesEverythingOption);
+  std::optional<uint8_t> last;
+  const QString text = QString::fromLatin1(log);
+  for (auto matches = it->second.globalMatch(text); matches.hasNext();) {
+    const QString captured = matches.next().captured(group);
+    if (captured.isEmpty()) continue;
+    const auto first = uint8_t(captured[0].toLatin1());
+    last = captured.size() == 2 && unescape ? unescape(uint8_t(captured[1].toLatin1())) : first;
+  }
+  return last;
+}
+
+// The data byte of the last command that `data` picks from a stream of commands whose sizes
+// `size` gives by their first byte (0: not a command, skipped).
+std::optional<uint8_t> LastCommand(const QByteArray& log, const std::function<int(uint8_t)>& size,
+                                   const std::function<bool(const QByteArray&)>& data,
+                                   int at = 1) {
+  std::optional<uint8_t> last;
+  for (qsizetype i = 0; i < log.size();) {
+    const int n = size(uint8_t(log[i]));
+    if (n == 0) {
+      ++i;
+      continue;
+    }
+    if (i + n > log.size()) break;
+    const QByteArray command = log.mid(i, n);
+    if (data(command)) last = uint8_t(command[at]);
+    i += n;
+  }
+  return last;
+}
+
+std::optional<Extended> BitOf(std::optional<uint8_t> byte, int bit = 0) {
+  if (!byte) return std::nullopt;
+  return Level((*byte >> bit) & 1);
+}
+
+// A decimal number after `command` up to the CR of the last such command.
+std::optional<Extended> LastNumber(const QByteArray& log, const char* pattern) {
+  static thread_local std::map<const char*, QRegularExpression> compiled;
+  auto [it, made] = compiled.try_emplace(pattern, QString::fromLatin1(pattern));
+  std::optional<Extended> last;
+  for (auto matches = it->second.globalMatch(QString::fromLatin1(log)); matches.hasNext();)
+    last = Extended(matches.next().captured(1).toDouble());
+  return last;
+}
+
+// ---- the classes ----
+
+// Reading bit 0 of an input port given with `set KEY`, shown on the device input `reading`.
+void DigitalReading(TSpec& s, const char* key, int32_t reading = 0) {
+  const QString command = QStringLiteral("set %1 %2").arg(QLatin1String(key));
+  s.Give = [command](int, int n) { return QStringList{command.arg(High(n) ? 1 : 0)}; };
+  s.Reading = reading;
+  s.Expected = [](int n) { return Level(High(n)); };
+}
+// An output pin `written` driven high and low.
+void DigitalOutput(TSpec& s, int32_t written,
+                   std::function<std::optional<Extended>(const QByteArray&, int)> received) {
+  s.Written = written;
+  s.Drive = [](int n) { return Level(High(n)); };
+  s.Received = std::move(received);
+}
+
+QString IoModule(const char* model) { return QStringLiteral("io_modules:") + QLatin1String(model); }
+
+void AddIoModules(TProbeMakers& makers) {
+  const auto add = [&makers](const char* cls, const TSpec& spec) { Register(makers, cls, spec); };
+  {
+    TSpec s{IoModule("usb_io24"), {QStringLiteral("set loop 0")}};
+    // Port B an output, so that what the circuit drives there reaches the module.
+    s.Prepare = [](TIOInterface& device, int) {
+      auto& io = dynamic_cast<TRavar_USB_IO24&>(device);
+      io.Port(1).SetInputPort(false);
+      io.RebuildPinList();
+    };
+    DigitalReading(s, "a");
+    DigitalOutput(s, 0, [](const QByteArray& log, int) {
+      return BitOf(LastCommand(
+          log, [](uint8_t c) { return c == '!' ? 3 : c >= 'A' && c <= 'C' ? 2 : 1; },
+          [](const QByteArray& c) { return c[0] == 'B'; }));
+    });
+    add("TRavar_USB_IO24", s);
+  }
+  {
+    TSpec s{IoModule("io88")};
+    DigitalReading(s, "inputs");
+    DigitalOutput(s, 0, [](const QByteArray& log, int) {
+      return BitOf(LastMatch(log, "\\x02o(\\x05.|[^\\x05])\\x03", 1,
+                             [](uint8_t b) { return uint8_t(b - 0x10); }));
+    });
+    add("TIO88", s);
+  }
+  {
+    TSpec s{IoModule("m232")};
+    s.Give = [](int, int n) { return QStringList{QStringLiteral("set an0 %1").arg(10 * Cycled(n))}; };
+    s.Reading = 8;
+    s.Expected = [](int n) { return Extended(10 * Cycled(n)) * 5 / 1024; };
+    add("TM232", s);
+  }
+  {
+    TSpec s{IoModule("csi7002")};
+    DigitalReading(s, "inputs");
+    DigitalOutput(s, 0, [](const QByteArray& log, int) {
+      return BitOf(LastMatch(log, "\\x01A(\\x10.|[^\\x10])", 1,
+                             [](uint8_t b) { return uint8_t(b == 0x20 ? 0x10 : b - 0x10); }));
+    });
+    add("TCSI7002", s);
+  }
+  {
+    TSpec s{IoModule("pcio16")};
+    DigitalReading(s, "inputs");
+    DigitalOutput(s, 0, [](const QByteArray& log, int) {
+      return BitOf(LastMatch(log, "\\x01C(\\x10.|[^\\x10])", 1,
+                             [](uint8_t b) { return uint8_t(b - 0x80); }));
+    });
+    add("TELVInterface", s);
+  }
+  {
+    TSpec s{IoModule("sios")};
+    DigitalReading(s, "inputs");
+    DigitalOutput(s, 0, [](const QByteArray& log, int) {
+      return BitOf(LastCommand(
+          log, [](uint8_t c) { return c == 0x10 || c == 0x40 || c == 0x41 ? 2 : 1; },
+          [](const QByteArray& c) { return c[0] == 0x10; }));
+    });
+    add("TSios", s);
+  }
+  {
+    TSpec s{IoModule("compulab")};
+    DigitalReading(s, "inputs");
+    DigitalOutput(s, 0, [](const QByteArray& log, int) {
+      return BitOf(LastCommand(log, [](uint8_t c) { return c == 0x48 ? 2 : 1; },
+                               [](const QByteArray& c) { return c[0] == 0x48; }));
+    });
+    add("TCompuLab", s);
+  }
+  for (const auto& [cls, size] : {std::pair{"TFT_Intelligent", 2},
+                                  std::pair{"TFT_IntelligentExtension", 3}}) {
+    TSpec s{IoModule("ft")};
+    DigitalReading(s, "e");
+    DigitalOutput(s, 0, [size](const QByteArray& log, int) {
+      return BitOf(LastCommand(log, [size](uint8_t) { return size; },
+                               [](const QByteArray&) { return true; }));
+    });
+    add(cls, s);
+  }
+  {
+    TSpec s{IoModule("dlp_io8")};
+    s.Give = [](int, int n) { return QStringList{QStringLiteral("set ch1 %1").arg(10 * Cycled(n))}; };
+    s.Expected = [](int n) { return Extended(10 * Cycled(n)) * 5 / 1023; };
+    add("TDLP_IO8", s);
+  }
+  {
+    TSpec s{IoModule("freq")};
+    s.Give = [](int, int n) { return QStringList{QStringLiteral("set count %1").arg(1000 * Cycled(n))}; };
+    s.Expected = [](int n) { return Extended(1000 * Cycled(n)); };
+    // DO1, which follows the gate time input.
+    DigitalOutput(s, 1, [](const QByteArray& log, int) {
+      return BitOf(LastCommand(log, [](uint8_t) { return 5; },
+                               [](const QByteArray&) { return true; }, 0),
+                   3);
+    });
+    add("TTezmelFreq", s);
+  }
+  // The relay cards are only written.
+  {
+    TSpec s{IoModule("relays")};
+    DigitalOutput(s, 0, [](const QByteArray& log, int) {
+      return BitOf(LastCommand(log, [](uint8_t) { return 4; },
+                               [](const QByteArray& c) { return c[0] == 0x03; }, 2));
+    });
+    add("TSerRelais", s);
+  }
+  {
+    // Two cards on one line, at addresses 1 and 2; the first is given address 7.
+    TSpec s{IoModule("relays")};
+    s.Shares = true;
+    s.Prepare = [](TIOInterface& device, int k) {
+      dynamic_cast<TK8056&>(device).SetKartenAdresse(k + 1);
+    };
+    DigitalOutput(s, 0, [](const QByteArray& log, int k) -> std::optional<Extended> {
+      qsizetype last = -1;
+      for (int address : k == 0 ? std::vector<int>{1, 7} : std::vector<int>{2})
+        last = std::max(last, log.lastIndexOf(Bytes({0x0D, uint8_t(address), 'B'})));
+      if (last < 0 || last + 3 >= log.size()) return std::nullopt;
+      return BitOf(uint8_t(log[last + 3]), 7);
+    });
+    s.Row = QStringLiteral("Adresse (Karte)");
+    s.RowValue = 7;
+    s.RowSeen = [](const QByteArray& log, int k) {
+      return k == 0 && log.contains(Bytes({0x0D, 7, 'B'}));
+    };
+    add("TK8056", s);
+  }
+  {
+    TSpec s{IoModule("relays")};
+    DigitalOutput(s, 0, [](const QByteArray& log, int) -> std::optional<Extended> {
+      for (qsizetype i = log.size() - 1; i >= 0; --i)
+        if ((uint8_t(log[i]) & 0x7F) == 1) return Level(uint8_t(log[i]) & 0x80);
+      return std::nullopt;
+    });
+    add("TTezmelRelais", s);
+  }
+}
+
+QString Instrument(const char* model) {
+  return QStringLiteral("instruments:") + QLatin1String(model);
+}
+QStringList Values(double value) { return {QStringLiteral("values %1").arg(value)}; }
+
+void AddInstruments(TProbeMakers& makers) {
+  const auto add = [&makers](const char* cls, const TSpec& spec) { Register(makers, cls, spec); };
+  {
+    TSpec s{Instrument("lps305")};
+    s.Give = [](int, int n) { return QStringList{QStringLiteral("set v1 %1.5").arg(Cycled(n))}; };
+    s.Expected = [](int n) { return Cycled(n) + 0.5L; };
+    s.Written = 0;
+    s.Drive = [](int n) { return Extended(Cycled(n)); };
+    s.Received = [](const QByteArray& log, int) { return LastNumber(log, "VSET1 ([0-9.]+)\r"); };
+    add("TMotech_LPS305", s);
+  }
+  {
+    TSpec s{Instrument("digi35")};
+    s.Written = 0;
+    s.Drive = [](int n) { return Extended(Cycled(n)); };
+    s.Received = [](const QByteArray& log, int) -> std::optional<Extended> {
+      const std::optional<Extended> tenths = LastNumber(log, "V([0-9]{3})\r\n");
+      if (!tenths) return std::nullopt;
+      return *tenths / 10;
+    };
+    add("TVoltcraft_Digi35CPU", s);
+  }
+  {
+    TSpec s{Instrument("mxg9810a")};
+    s.Give = [](int, int n) { return Values(Cycled(n) + 0.25); };
+    s.Expected = [](int n) { return (Cycled(n) + 0.25L) * 1000; };
+    add("TVoltcraft_MXG9810A", s);
+  }
+  {
+    TSpec s{Instrument("p500")};
+    s.Give = [](int, int n) { return Values(20 + Cycled(n) + 0.5); };
+    s.Expected = [](int n) { return 20.5L + Cycled(n); };
+    add("TP500", s);
+  }
+  {
+    TSpec s{Instrument("lcr4080")};
+    s.Give = [](int, int n) { return Values(Cycled(n)); };
+    s.Expected = [](int n) { return Extended(Cycled(n)) * 1e-9L; };
+    add("TLCR4080", s);
+  }
+  {
+    TSpec s{Instrument("htronic")};
+    s.Give = [](int, int n) { return Values(10 * Cycled(n)); };
+    s.Expected = [](int n) { return Extended(10 * Cycled(n)) * 2.047L / 1023; };
+    add("THTronic_USB_Modul", s);
+  }
+}
+
+// ---- devices that only listen: the frames are sent unasked ----
+
+QByteArray HygrosensLine(int channel, int value) {
+  return 'V' + Hex(uint32_t(channel), 2) + Hex(uint32_t(value), 4) + '\r';
+}
+// An outdoor sensor's temperature: 1 .. 10 degrees, 11 for the marker.
+Extended WeatherReading(int n) { return n == kMarker ? 11 : 1 + n % 10; }
+QByteArray WeatherFrame(int code, int n) {
+  return Bytes({0x02, uint8_t(code), 0, uint8_t(10 * WeatherReading(n)), 0, 0, 0, 0x03});
+}
+QByteArray LittleEndian(uint32_t value, int bytes) {
+  QByteArray out;
+  for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i));
+  return out;
+}
+
+void AddListeners(TProbeMakers& makers) {
+  const auto add = [&makers](const char* cls, TSpec spec) {
+    spec.Model = IoModule("relays");
+    spec.Listens = true;
+    Register(makers, cls, spec);
+  };
+  const auto frames = [](std::function<QByteArray(int n)> frame) {
+    return [frame](int, int n) { return QStringList{Raw(frame(n))}; };
+  };
+  {
+    TSpec s;
+    s.Give = frames([](int n) { return HygrosensLine(1, 100 * Cycled(n)); });
+    s.Expected = [](int n) { return Extended(Cycled(n)); };
+    add("THT_Wetter", s);
+  }
+  {
+    TSpec s;
+    s.Give = frames([](int n) { return HygrosensLine(3, 100 * Cycled(n)); });
+    s.Reading = 2;
+    s.Expected = [](int n) { return Extended(Cycled(n)); };
+    add("THT_Temp16", s);
+  }
+  {
+    TSpec s;
+    s.Give = frames([](int n) { return HygrosensLine(2, 200 * Cycled(n)); });
+    s.Reading = 1;
+    s.Expected = [](int n) { return Extended(Cycled(n)); };
+    add("THT_Feuchte", s);
+  }
+  {
+    TSpec s;
+    s.Give = frames([](int n) {
+      return "xxx0802" + QByteArray::number(100 * Cycled(n)).rightJustified(8, '0') + '\r';
+    });
+    s.Expected = [](int n) { return Extended(Cycled(n)); };
+    add("TAN80", s);
+  }
+  {
+    TSpec s;
+    s.Give = frames([](int n) {
+      return Bytes({0x02, 0, 0, 0}) + LittleEndian(uint32_t(100 * Cycled(n)), 4) + Bytes({0x03});
+    });
+    s.Expected = [](int n) { return Extended(Cycled(n)); };
+    add("TELV_SLA1", s);
+  }
+  {
+    TSpec s;
+    s.Give = frames([](int n) {
+      // A nibble a byte: the temperature in tenths in bytes 5, 4, 7 and 6, lowest first.
+      const int tenths = 10 * Cycled(n);
+      QByteArray telegram(14, '\0');
+      telegram[5] = char(tenths & 15);
+      telegram[4] = char(tenths >> 4 & 15);
+      telegram[7] = char(tenths >> 8 & 15);
+      telegram[13] = char(0xE0);
+      return telegram;
+    });
+    s.Expected = [](int n) { return Extended(Cycled(n)); };
+    add("TIR365RF", s);
+  }
+  {
+    // Two outdoor sensors on one receiver line, at addresses 3 and 4 (a code of 2 or 3 would be
+    // taken for the frame's start or end); the first is given address 5. Each reading goes to
+    // the address the sensor has: a frame right behind another is lost to a sensor whose
+    // neighbour on the line read the end of the first.
+    TSpec s;
+    s.Shares = true;
+    s.Prepare = [](TIOInterface& device, int k) {
+      auto& sensor = dynamic_cast<TWettersensor&>(device);
+      sensor.InPort().SetSensorCode(uint8_t(k + 3));
+      sensor.RebuildPinList();
+    };
+    s.Give = [](int k, int n) {
+      auto* sensor = dynamic_cast<TWettersensor*>(PlacedDevice(QStringLiteral("TWettersensor"), k));
+      const int code = sensor && sensor->InPort().SensorCode == 5 ? 5 : k + 3;
+      return QStringList{Raw(WeatherFrame(code, n))};
+    };
+    s.Expected = WeatherReading;
+    s.Row = QStringLiteral("Adresse");
+    s.RowValue = 5;
+    s.GiveToNewSetting = [](int, int n) { return QStringList{Raw(WeatherFrame(5, n))}; };
+    add("TWettersensor", s);
+  }
+}
+
+// ---- meters ----
+
+void AddMeters(TProbeMakers& makers) {
+  // `listens`: the meter sends unasked; `model`: the one the device is set to (nullptr: its own).
+  const auto add = [&makers](const char* cls, const char* simulated, bool listens,
+                             const char* model) {
+    TSpec s{QString::fromLatin1(simulated)};
+    s.Listens = listens;
+    if (model)
+      s.Prepare = [name = QString::fromLatin1(model)](TIOInterface& device, int) {
+        auto& meter = dynamic_cast<TDMMInterface&>(device);
+        meter.Name = name;
+        meter.SetMeterType(meter.TypeCodeOf(name));
+        meter.RebuildPinList();
+      };
+    s.Give = [](int, int n) { return QStringList{QStringLiteral("values %1 50").arg(Cycled(n) + 0.5)}; };
+    s.Expected = [](int n) { return Cycled(n) + 0.5L; };
+    Register(makers, cls, s);
+  };
+  add("TDMMInterface", "gdm", true, "GDM 704");
+  add("TSartoriusInterface", "sartorius", false, nullptr);
+  add("THygrotecInterface", "thermometer", true, "Thermometer 8851");
+}
+
+}  // namespace serial_probes
+
+void AddSerialProbes(TProbeMakers& makers) {
+  serial_probes::AddIoModules(makers);
+  serial_probes::AddInstruments(makers);
+  serial_probes::AddListeners(makers);
+  serial_probes::AddMeters(makers);
+}
+
+namespace {
+
+class RunTimeSerialProbes : public TDeviceTableFixture {
+ protected:
+  // During the run the operator sets the row `caption` of the device's dialog to `value`.
+  static void SetRowDuringRun(TBTHardware& hw, const QString& caption, int32_t value) {
+    ConfigureDuringRun(hw, [&](TDefault_Dlg* dialog) {
+      bool set = false;
+      for (auto& prop : dialog->Props->Props) {
+        if (prop->Caption != caption) continue;
+        if (auto* combo = dynamic_cast<TComboProp*>(prop.get())) {
+          combo->Ed()->Combo->setCurrentIndex(value);
+          set = true;
+        } else if (auto* spin = dynamic_cast<TSpinProp*>(prop.get())) {
+          spin->Ed()->Spin->setValue(value);
+          set = true;
+        }
+      }
+      EXPECT_TRUE(set) << "no row " << caption.toStdString();
+      dialog->OKBtn->click();
+    });
+  }
+};
+
+}  // namespace
+
+// Each probe once, outside the table: the devices placed and run through the main window, a
+// reading given twice, a value the circuit drives from a knob written twice, the probe's setting
+// changed during the run through the configuration tree and seen in effect, then a reading given
+// and a value written by every device again.
+TEST_F(RunTimeSerialProbes, EachProbeGivesReadingsSeesOutputsAndTheChangedSetting) {
+  TForm1& form = Launch();
+  Frontplatte->Options.InternalBtn = true;
+  TPlatine& sheet = *form.CurrentSheet;
+  TProbeMakers makers;
+  AddSerialProbes(makers);
+  const QString only = qEnvironmentVariable("KAL_PROBE_CLASS");
+  for (const auto& [cls, make] : makers) {
+    if (!only.isEmpty() && cls != only) continue;
+    SCOPED_TRACE(cls.toStdString());
+    TRunTimeProbe probe = make(*this);
+    TDraft draft;
+    const int count = probe.Shares ? 2 : 1;
+    for (int k = 0; k < count; ++k) {
+      std::unique_ptr<TIOInterface> device = NewDevice(cls);
+      probe.Place(*device, k);
+      TBTHardware* hw = draft.AddHardware(std::move(device), {2000, 600 + 4000 * k}, k + 1);
+      hw->RuntimeAdjustable = true;
+      if (probe.Written >= 0)
+        draft.Wire(draft.Add("TBTPoti", {200, 600 + 4000 * k}, k + 1)->Outputs[0],
+                   hw->Inputs[probe.Written]);
+    }
+    draft.PasteInto(sheet);
+    // The pasted components follow the pointer until a click puts them down.
+    QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(300, 300));
+    std::vector<TBTHardware*> hws(size_t(count), nullptr);
+    for (TBTHardware* placed : All<TBTHardware>(sheet, "TBTHardware"))
+      hws.at(size_t(placed->Number - 1)) = placed;
+    std::vector<TPoti*> knobs;
+    if (probe.Written >= 0) {
+      knobs = ElementsByNumber<TPoti>(sheet, "TBTPoti", size_t(count));
+      // Whole values from 0 to 200.
+      for (TPoti* knob : knobs) {
+        knob->SetMinWert(0);
+        knob->SetMaxWert(200);
+        knob->SetAufloesung(200);
+      }
+    }
+    const auto near = [](Extended value, Extended expected) {
+      return std::abs(double(value - expected)) <= 1e-6 * std::abs(double(expected)) + 1e-15;
+    };
+    StartRun(form);
+    int n = 0;
+    const auto exchanges = [&](int k) {
+      ++n;
+      if (probe.Give) {
+        probe.Give(k, n);
+        const Extended want = probe.Expected(n);
+        const TBauteilPin& shown = hws[size_t(k)]->Outputs[probe.Reading];
+        EXPECT_TRUE(QTest::qWaitFor([&] { return near(shown.Value, want); }, 5000))
+            << "device " << k << " reading " << n << ": shows " << double(shown.Value)
+            << ", not " << double(want);
+      }
+      if (probe.Written < 0) return;
+      const Extended want = probe.Drive(n);
+      knobs[size_t(k)]->SetWert(double(want));
+      const auto got = [&] { return probe.Received(k); };
+      EXPECT_TRUE(QTest::qWaitFor([&] { return got() && near(*got(), want); }, 5000))
+          << "device " << k << " output " << n << ": the simulator got "
+          << (got() ? double(*got()) : -1.0) << ", not " << double(want);
+    };
+    for (int k = 0; k < count; ++k) {
+      exchanges(k);
+      exchanges(k);
+    }
+    SetRowDuringRun(*hws[0], probe.Row, probe.RowValue);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.InEffect(0); }, 5000))
+        << "\"" << probe.Row.toStdString() << "\" set to " << probe.RowValue << " is not in effect";
+    for (int k = 0; k < count; ++k) exchanges(k);
+    StopRun(form);
+    for (TIOBauteil* placed : All(sheet, "TBTHardware")) sheet.DeleteComponent(placed);
+    for (TIOBauteil* placed : All(sheet, "TBTPoti")) sheet.DeleteComponent(placed);
+  }
+  QuitWithoutSaving();
+}
