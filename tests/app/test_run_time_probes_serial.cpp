@@ -7,6 +7,7 @@
 // the address of its frames, or in the reading a frame for its new address brings.
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStringList>
@@ -25,12 +26,16 @@
 #include "drivers/serial/usb_io24.h"
 #include "drivers/serial/weather_receiver.h"
 #include "io/serial_device.h"
+#include "platform/ini_file.h"
+#include "platform/serial_line.h"
 #include "panel/inputs/poti.h"
 #include "platform/clock.h"
 #include "tests/app/circuit_draft.h"
 #include "tests/app/device_table_fixture.h"
 #include "tests/app/run_time_probes.h"
+#include "tests/fakes/clocked_modules.h"
 #include "tests/fakes/serial_sim.h"
+#include "tests/fakes/simulated_lines.h"
 
 namespace serial_probes {
 
@@ -587,6 +592,180 @@ void AddMeters(TProbeMakers& makers) {
   add("THygrotecInterface", "thermometer", true, "Thermometer 8851");
 }
 
+// ---- modules clocked on a COM port's lines ----
+
+// The module on a simulated line "sim:probe<i>", which tells its probe when its line is freed.
+template <class M>
+class TProbeModuleLine : public TModuleLine<M> {
+ public:
+  ~TProbeModuleLine() override {
+    if (Gone) Gone(this);
+  }
+  std::function<void(TProbeModuleLine*)> Gone;
+};
+
+// What a clocked module does: its kind (its clock, its CTS sense), reading n, what the device
+// wrote last.
+template <class M>
+struct TClockedSpec {
+  std::function<void(M&)> Kind;
+  std::function<void(M&, int n)> Give;
+  int32_t Reading = 0;
+  std::function<Extended(int n)> Expected;
+  int32_t Written = -1;
+  std::function<Extended(int n)> Drive;
+  std::function<std::optional<Extended>(M&)> Received;
+};
+
+// A clocked probe's lines: the module on line i while the line is open, and the reading given
+// last, which a line opened later starts with.
+template <class M>
+struct TClockedState {
+  TClockedSpec<M> Spec;
+  std::array<TProbeModuleLine<M>*, kLines> Open{};
+  int Given = -1;
+  ~TClockedState() { SerialLineFactory = nullptr; }
+  // The module device 0 went over to, else the one on its own line.
+  TProbeModuleLine<M>* Current() {
+    TProbeModuleLine<M>* moved = Open[kMovedLine];
+    return moved && !moved->Events.empty() ? moved : Open[0];
+  }
+};
+
+template <class M>
+TRunTimeProbe MakeClockedProbe(const QString& cls, const TClockedSpec<M>& spec) {
+  auto state = std::make_shared<TClockedState<M>>();
+  state->Spec = spec;
+  TRunTimeProbe probe;
+  probe.Place = [weak = std::weak_ptr(state)](TIOInterface& device, int) {
+    TIniFile ports(QDir(ExeDir).filePath(QStringLiteral("Settings/SerialPorts.ini")));
+    for (int i = 0; i < kLines; ++i)
+      ports.WriteString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(kFirstCom + i),
+                        QStringLiteral("sim:probe%1").arg(i));
+    EXPECT_TRUE(ports.UpdateFile());
+    SerialLineFactory = [weak](const QString& path) -> std::unique_ptr<TSerialLine> {
+      const std::shared_ptr<TClockedState<M>> state = weak.lock();
+      if (!state || !path.startsWith(QStringLiteral("sim:probe"))) return nullptr;
+      const int i = path.mid(9).toInt();
+      auto line = std::make_unique<TProbeModuleLine<M>>();
+      if (state->Spec.Kind) state->Spec.Kind(*line);
+      if (state->Given >= 0 && state->Spec.Give) state->Spec.Give(*line, state->Given);
+      state->Open[size_t(i)] = line.get();
+      line->Gone = [weak, i](TProbeModuleLine<M>* gone) {
+        if (const auto s = weak.lock(); s && s->Open[size_t(i)] == gone) s->Open[size_t(i)] = nullptr;
+      };
+      return line;
+    };
+    if (auto* serial = dynamic_cast<TSerialInterface*>(&device)) {
+      serial->SetComNumber(kFirstCom);
+    } else {
+      device.BaseAddress = uint16_t(kFirstCom);
+      device.PropagateBaseAddress();
+    }
+  };
+  if (spec.Give) {
+    probe.Give = [state](int, int n) {
+      state->Given = n;
+      for (TProbeModuleLine<M>* line : state->Open)
+        if (line) state->Spec.Give(*line, n);
+    };
+    probe.Reading = NewDevice(cls)->InputPinCount() - 1 - spec.Reading;
+    probe.Expected = spec.Expected;
+  }
+  if (spec.Received) {
+    probe.Written = spec.Written;
+    probe.Drive = spec.Drive;
+    probe.Received = [state](int) -> std::optional<Extended> {
+      TProbeModuleLine<M>* line = state->Current();
+      if (!line) return std::nullopt;
+      return state->Spec.Received(*line);
+    };
+  }
+  probe.Row = QStringLiteral("COM");
+  probe.RowValue = kFirstCom + kMovedLine;
+  probe.InEffect = [state](int k) {
+    return k == 0 && state->Open[kMovedLine] && !state->Open[kMovedLine]->Events.empty();
+  };
+  return probe;
+}
+
+template <class M>
+void RegisterClocked(TProbeMakers& makers, const char* cls, const TClockedSpec<M>& spec) {
+  makers[QString::fromLatin1(cls)] = [name = QString::fromLatin1(cls), spec](TDeviceTableFixture&) {
+    return MakeClockedProbe(name, spec);
+  };
+}
+
+// Bit 0 of the last frame the module took.
+std::optional<Extended> LastFrameBit(TKolterModule& m) {
+  const std::vector<TKolterModule::TFrame> frames = m.Transfers();
+  if (frames.empty()) return std::nullopt;
+  return Level(frames.back().Value & 1);
+}
+
+void AddClockedModules(TProbeMakers& makers) {
+  // Digital inputs and outputs of the Kolter and V-Modul modules: input 1 read, output 1 written.
+  const auto digital = [&makers](const char* cls, bool reads, bool writes, bool byteClock) {
+    TClockedSpec<TKolterModule> s;
+    s.Kind = [byteClock](TKolterModule& m) { m.ByteClock = byteClock; };
+    if (reads) {
+      s.Give = [](TKolterModule& m, int n) { m.Inputs = High(n) ? 1 : 0; };
+      s.Expected = [](int n) { return Level(High(n)); };
+    }
+    if (writes) {
+      s.Written = 0;
+      s.Drive = [](int n) { return Level(High(n)); };
+      s.Received = LastFrameBit;
+    }
+    RegisterClocked(makers, cls, s);
+  };
+  digital("TOpto4In", true, false, false);
+  digital("TOpto4Out", false, true, false);
+  digital("TMini_IO", true, true, false);
+  digital("TMini_Proto", true, true, false);
+  digital("TVModul", true, true, false);
+  digital("TVModulUSB", true, true, true);
+  digital("TxcomUSB", true, true, true);
+  {
+    // The D/A code is the complement of the steps above -10 V: whole volts from 0 to 10.
+    TClockedSpec<TKolterModule> s;
+    s.Written = 0;
+    s.Drive = [](int n) { return Extended(Cycled(n) % 11); };
+    s.Received = [](TKolterModule& m) -> std::optional<Extended> {
+      const std::vector<TKolterModule::TFrame> frames = m.Transfers();
+      if (frames.empty()) return std::nullopt;
+      const double volts = (65535.0 - frames.back().Value) * 20 / 65535 - 10;
+      return Extended(std::round(volts * 100) / 100);
+    };
+    RegisterClocked(makers, "TMini_DAC", s);
+  }
+  {
+    TClockedSpec<TKolterCounter> s;
+    s.Give = [](TKolterCounter& m, int n) { m.Count = uint32_t(70000 * Cycled(n)); };
+    s.Expected = [](int n) { return Extended(70000 * Cycled(n)); };
+    RegisterClocked(makers, "TMini_Counter", s);
+  }
+  // The V-Modul A/D converters, the first channel at +/- 10 V.
+  for (const auto& [cls, usb] : {std::pair{"TVModulAD", false}, std::pair{"TVModulADUSB", true},
+                                 std::pair{"TMini_AD", true}}) {
+    TClockedSpec<TVModulADModule> s;
+    s.Kind = [usb](TVModulADModule& m) { m.ByteClock = m.InvertedCts = usb; };
+    s.Give = [](TVModulADModule& m, int n) { m.Channels[0] = uint16_t(700 * Cycled(n)); };
+    s.Expected = [](int n) { return -10 + Extended(700 * Cycled(n)) * 20 / 65535; };
+    RegisterClocked(makers, cls, s);
+  }
+  {
+    // The COM port's own lines: CTS read, DTR written.
+    TClockedSpec<TStuckModule> s;
+    s.Give = [](TStuckModule& m, int n) { m.Cts = High(n); };
+    s.Expected = [](int n) { return Level(High(n)); };
+    s.Written = 0;
+    s.Drive = [](int n) { return Level(High(n)); };
+    s.Received = [](TStuckModule& m) -> std::optional<Extended> { return Level(m.Dtr); };
+    RegisterClocked(makers, "TCOM_D", s);
+  }
+}
+
 }  // namespace serial_probes
 
 void AddSerialProbes(TProbeMakers& makers) {
@@ -594,6 +773,7 @@ void AddSerialProbes(TProbeMakers& makers) {
   serial_probes::AddInstruments(makers);
   serial_probes::AddListeners(makers);
   serial_probes::AddMeters(makers);
+  serial_probes::AddClockedModules(makers);
 }
 
 namespace {
