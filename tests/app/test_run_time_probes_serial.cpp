@@ -764,6 +764,46 @@ void AddClockedModules(TProbeMakers& makers) {
     s.Received = [](TStuckModule& m) -> std::optional<Extended> { return Level(m.Dtr); };
     RegisterClocked(makers, "TCOM_D", s);
   }
+  // The A/D converters in their line form: every channel converts the reading, the first
+  // channel's pin shows it.
+  {
+    TClockedSpec<TAds12Module> s;
+    s.Give = [](TAds12Module& m, int n) { m.Channels.fill(uint16_t(40 * Cycled(n))); };
+    s.Expected = [](int n) { return Extended(40 * Cycled(n)) / 1000; };
+    RegisterClocked(makers, "TADS12_API", s);
+  }
+  {
+    TClockedSpec<TConrad8Module> s;
+    s.Give = [](TConrad8Module& m, int n) {
+      m.Channels.fill(uint16_t(40 * Cycled(n)));
+      m.Previous = uint16_t(40 * Cycled(n));
+    };
+    s.Expected = [](int n) { return Extended(40 * Cycled(n)) * 5 / 4096; };
+    RegisterClocked(makers, "T8KanalInterface_API", s);
+  }
+  {
+    TClockedSpec<TSerai812Module> s;
+    s.Give = [](TSerai812Module& m, int n) { m.Channels.fill(uint16_t(40 * Cycled(n))); };
+    s.Expected = [](int n) { return Extended(40 * Cycled(n)) * 4.095L / 4095; };
+    RegisterClocked(makers, "TSerai812_API", s);
+  }
+  {
+    // Ready; the first channel spans -5 .. 5 V.
+    TClockedSpec<TSerai610Module> s;
+    s.Kind = [](TSerai610Module& m) { m.Dsr = true; };
+    s.Give = [](TSerai610Module& m, int n) {
+      m.Channels.fill(uint16_t(10 * Cycled(n)));
+      m.Previous = uint16_t(10 * Cycled(n));
+    };
+    s.Expected = [](int n) { return Extended(10 * Cycled(n)) * 10 / 1023 - 5; };
+    RegisterClocked(makers, "TSerai610_API", s);
+  }
+  {
+    TClockedSpec<TSerai18Module> s;
+    s.Give = [](TSerai18Module& m, int n) { m.Value = uint8_t(2 * Cycled(n)); };
+    s.Expected = [](int n) { return Extended(2 * Cycled(n)) * 5 / 255; };
+    RegisterClocked(makers, "TSerai18_API", s);
+  }
 }
 
 }  // namespace serial_probes
