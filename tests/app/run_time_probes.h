@@ -33,6 +33,8 @@ struct TRunTimeProbe {
   QString Row;
   int32_t RowValue = 0;
   std::function<bool(int k)> InEffect;
+  // How far a value read or written may lie from the one given (a converter's step); 0: equal.
+  Extended Tolerance = 0;
   // The input (an index in the hardware component's Inputs) whose falling edges make the device
   // exchange, driven by a pulse generator; -1: the device exchanges every cycle.
   int32_t Clock = -1;
