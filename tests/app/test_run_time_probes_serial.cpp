@@ -80,6 +80,8 @@ struct TSpec {
   // by the reading a frame there brings.
   bool Listens = false;
   bool Shares = false;
+  // The component's input whose falling edges make the device send or receive (-1: none).
+  int32_t Clock = -1;
   // A row of the class's own instead of the COM port; InEffect then looks at the log of the
   // device's line, or for a listening device gives it a reading that only the new setting
   // takes (its commands, and the reading they bring).
@@ -174,6 +176,7 @@ TRunTimeProbe MakeProbe(const QString& cls, const TSpec& spec) {
     };
   }
   probe.Shares = spec.Shares;
+  probe.Clock = spec.Clock;
   if (spec.Row.isEmpty()) {
     probe.Row = QStringLiteral("COM");
     probe.RowValue = kFirstCom + kMovedLine;
@@ -615,6 +618,9 @@ struct TClockedSpec {
   int32_t Written = -1;
   std::function<Extended(int n)> Drive;
   std::function<std::optional<Extended>(M&)> Received;
+  // The module sees no edge when the device only holds its lines: the line opened is enough to
+  // see it moved.
+  bool Holds = false;
 };
 
 // A clocked probe's lines: the module on line i while the line is open, and the reading given
@@ -684,7 +690,8 @@ TRunTimeProbe MakeClockedProbe(const QString& cls, const TClockedSpec<M>& spec) 
   probe.Row = QStringLiteral("COM");
   probe.RowValue = kFirstCom + kMovedLine;
   probe.InEffect = [state](int k) {
-    return k == 0 && state->Open[kMovedLine] && !state->Open[kMovedLine]->Events.empty();
+    const TProbeModuleLine<M>* moved = state->Open[kMovedLine];
+    return k == 0 && moved && (state->Spec.Holds || !moved->Events.empty());
   };
   return probe;
 }
@@ -764,6 +771,15 @@ void AddClockedModules(TProbeMakers& makers) {
     s.Received = [](TStuckModule& m) -> std::optional<Extended> { return Level(m.Dtr); };
     RegisterClocked(makers, "TCOM_D", s);
   }
+  {
+    // The COM port component that only drives RTS and DTR: DTR written.
+    TClockedSpec<TStuckModule> s;
+    s.Written = 1;
+    s.Drive = [](int n) { return Level(High(n)); };
+    s.Received = [](TStuckModule& m) -> std::optional<Extended> { return Level(m.Dtr); };
+    s.Holds = true;
+    RegisterClocked(makers, "TComControl", s);
+  }
   // The A/D converters in their line form: every channel converts the reading, the first
   // channel's pin shows it.
   {
@@ -806,6 +822,58 @@ void AddClockedModules(TProbeMakers& makers) {
   }
 }
 
+// ---- the COM port components: a byte or a number sent or received at each clock ----
+
+void AddComComponents(TProbeMakers& makers) {
+  const auto add = [&makers](const char* cls, const TSpec& spec) { Register(makers, cls, spec); };
+  {
+    // Data bit 0 sent at each falling edge of |SND.
+    TSpec s{IoModule("relays")};
+    s.Clock = 8;
+    DigitalOutput(s, 0, [](const QByteArray& log, int) -> std::optional<Extended> {
+      if (log.isEmpty()) return std::nullopt;
+      return Level(log.back() & 1);
+    });
+    add("TComByteSenden", s);
+  }
+  {
+    TSpec s{IoModule("relays")};
+    s.Clock = 1;
+    s.Written = 0;
+    s.Drive = [](int n) { return Extended(Cycled(n)); };
+    // The number as the line got it last, in either decimal sign.
+    s.Received = [](const QByteArray& log, int) -> std::optional<Extended> {
+      static const QRegularExpression number(QStringLiteral("-?[0-9]+(?:[.,][0-9]+)?"));
+      QString last;
+      for (auto m = number.globalMatch(QString::fromLatin1(log.right(64))); m.hasNext();)
+        last = m.next().captured();
+      if (last.isEmpty()) return std::nullopt;
+      return Extended(last.replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+    };
+    add("TComZahlSenden", s);
+  }
+  {
+    // A byte taken at each falling edge of the clock: bit 0 shows on DI0.
+    TSpec s{IoModule("relays")};
+    s.Listens = true;
+    s.Clock = 0;
+    s.Give = [](int, int n) { return QStringList{Raw(QByteArray(1, char(High(n) ? 1 : 0)))}; };
+    s.Expected = [](int n) { return Level(High(n)); };
+    add("TComByteEmpfangen", s);
+  }
+  {
+    // A number up to CR, received after a falling edge of the clock.
+    TSpec s{IoModule("relays")};
+    s.Listens = true;
+    s.Clock = 0;
+    s.Give = [](int, int n) {
+      return QStringList{Raw(QByteArray::number(Cycled(n) + 0.5) + '\r')};
+    };
+    s.Expected = [](int n) { return Cycled(n) + 0.5L; };
+    add("TComZahlEmpfangen", s);
+  }
+}
+
 }  // namespace serial_probes
 
 void AddSerialProbes(TProbeMakers& makers) {
@@ -814,6 +882,7 @@ void AddSerialProbes(TProbeMakers& makers) {
   serial_probes::AddListeners(makers);
   serial_probes::AddMeters(makers);
   serial_probes::AddClockedModules(makers);
+  serial_probes::AddComComponents(makers);
 }
 
 namespace {
