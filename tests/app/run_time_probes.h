@@ -32,6 +32,8 @@ struct TRunTimeProbe {
   // function).
   QString Row;
   int32_t RowValue = 0;
+  // For a row the user types into (an address in hex): the text typed instead of RowValue.
+  QString RowText;
   std::function<bool(int k)> InEffect;
   // How far a value read or written may lie from the one given (a converter's step); 0: equal.
   Extended Tolerance = 0;

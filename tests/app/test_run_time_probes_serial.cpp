@@ -4,14 +4,13 @@
 // device, COM 3 a line the first one is moved to. The simulator gives new readings (a state it
 // answers with, or a frame sent unasked), its byte log shows what the device wrote, and a setting
 // changed during the run is seen at the next exchange: on the line the device was moved to, in
-// the address of its frames, or in the reading a frame for its new address brings.
+// the address of its frames, or in the reading a frame for its new address brings. A module
+// clocked on a line's handshake lines is a model on a simulated line (tests/fakes/
+// clocked_modules.h) instead, one for each opening of COM 1 to 3.
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QStringList>
-#include <QTest>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -26,11 +25,9 @@
 #include "drivers/serial/usb_io24.h"
 #include "drivers/serial/weather_receiver.h"
 #include "io/serial_device.h"
+#include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "platform/serial_line.h"
-#include "panel/inputs/poti.h"
-#include "platform/clock.h"
-#include "tests/app/circuit_draft.h"
 #include "tests/app/device_table_fixture.h"
 #include "tests/app/run_time_probes.h"
 #include "tests/fakes/clocked_modules.h"
@@ -90,6 +87,14 @@ struct TSpec {
   std::function<bool(const QByteArray& log, int k)> RowSeen;
   std::function<QStringList(int k, int n)> GiveToNewSetting;
 };
+
+// The spec of a device on the simulator `model`, which is given `setup` first.
+TSpec On(const QString& model, const QStringList& setup = {}) {
+  TSpec spec;
+  spec.Model = model;
+  spec.Setup = setup;
+  return spec;
+}
 
 // Device k of class cls in the main window's circuit: the device of hardware component k + 1.
 TIOInterface* PlacedDevice(const QString& cls, int k) {
@@ -205,17 +210,15 @@ void Register(TProbeMakers& makers, const char* cls, const TSpec& spec) {
 
 // ---- what the devices wrote, read from the simulator's byte log ----
 
-// The byte `at` of the last match of `pattern` in the log, its groups `escape`d (a group of two
-// bytes is an escape byte and the byte it stands for); nullopt when nothing matched.
-std::optional<uint8_t> LastMatch(const QByteArray& log, const char* pattern, int group = 1,
+// The first byte of group 1 of the last match of `pattern` in the log; a group of two bytes is
+// an escape and the byte that `unescape` makes of the second. nullopt when nothing matched.
+std::optional<uint8_t> LastMatch(const QByteArray& log, const char* pattern,
                                  const std::function<uint8_t(uint8_t)>& unescape = nullptr) {
-  static thread_local std::map<const char*, QRegularExpression> compiled;
-  auto [it, made] = compiled.try_emplace(pattern, QString::fromLatin1(pattern),
-                                         QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpression expression(QString::fromLatin1(pattern),
+                                      QRegularExpression::DotMatchesEverythingOption);
   std::optional<uint8_t> last;
-  const QString text = QString::fromLatin1(log);
-  for (auto matches = it->second.globalMatch(text); matches.hasNext();) {
-    const QString captured = matches.next().captured(group);
+  for (auto matches = expression.globalMatch(QString::fromLatin1(log)); matches.hasNext();) {
+    const QString captured = matches.next().captured(1);
     if (captured.isEmpty()) continue;
     const auto first = uint8_t(captured[0].toLatin1());
     last = captured.size() == 2 && unescape ? unescape(uint8_t(captured[1].toLatin1())) : first;
@@ -223,21 +226,16 @@ std::optional<uint8_t> LastMatch(const QByteArray& log, const char* pattern, int
   return last;
 }
 
-// The data byte of the last command that `data` picks from a stream of commands whose sizes
-// `size` gives by their first byte (0: not a command, skipped).
+// The byte `at` of the last command that `picked` takes from a stream of commands whose sizes
+// `size` gives by their first byte.
 std::optional<uint8_t> LastCommand(const QByteArray& log, const std::function<int(uint8_t)>& size,
-                                   const std::function<bool(const QByteArray&)>& data,
+                                   const std::function<bool(const QByteArray&)>& picked,
                                    int at = 1) {
   std::optional<uint8_t> last;
   for (qsizetype i = 0; i < log.size();) {
     const int n = size(uint8_t(log[i]));
-    if (n == 0) {
-      ++i;
-      continue;
-    }
     if (i + n > log.size()) break;
-    const QByteArray command = log.mid(i, n);
-    if (data(command)) last = uint8_t(command[at]);
+    if (const QByteArray command = log.mid(i, n); picked(command)) last = uint8_t(command[at]);
     i += n;
   }
   return last;
@@ -248,23 +246,21 @@ std::optional<Extended> BitOf(std::optional<uint8_t> byte, int bit = 0) {
   return Level((*byte >> bit) & 1);
 }
 
-// A decimal number after `command` up to the CR of the last such command.
+// The number in group 1 of the last match of `pattern` in the log.
 std::optional<Extended> LastNumber(const QByteArray& log, const char* pattern) {
-  static thread_local std::map<const char*, QRegularExpression> compiled;
-  auto [it, made] = compiled.try_emplace(pattern, QString::fromLatin1(pattern));
+  const QRegularExpression expression(QString::fromLatin1(pattern));
   std::optional<Extended> last;
-  for (auto matches = it->second.globalMatch(QString::fromLatin1(log)); matches.hasNext();)
+  for (auto matches = expression.globalMatch(QString::fromLatin1(log)); matches.hasNext();)
     last = Extended(matches.next().captured(1).toDouble());
   return last;
 }
 
 // ---- the classes ----
 
-// Reading bit 0 of an input port given with `set KEY`, shown on the device input `reading`.
-void DigitalReading(TSpec& s, const char* key, int32_t reading = 0) {
+// Reading bit 0 of an input port given with `set KEY`, shown on the device's first input.
+void DigitalReading(TSpec& s, const char* key) {
   const QString command = QStringLiteral("set %1 %2").arg(QLatin1String(key));
   s.Give = [command](int, int n) { return QStringList{command.arg(High(n) ? 1 : 0)}; };
-  s.Reading = reading;
   s.Expected = [](int n) { return Level(High(n)); };
 }
 // An output pin `written` driven high and low.
@@ -280,7 +276,7 @@ QString IoModule(const char* model) { return QStringLiteral("io_modules:") + QLa
 void AddIoModules(TProbeMakers& makers) {
   const auto add = [&makers](const char* cls, const TSpec& spec) { Register(makers, cls, spec); };
   {
-    TSpec s{IoModule("usb_io24"), {QStringLiteral("set loop 0")}};
+    TSpec s = On(IoModule("usb_io24"), {QStringLiteral("set loop 0")});
     // Port B an output, so that what the circuit drives there reaches the module.
     s.Prepare = [](TIOInterface& device, int) {
       auto& io = dynamic_cast<TRavar_USB_IO24&>(device);
@@ -296,41 +292,41 @@ void AddIoModules(TProbeMakers& makers) {
     add("TRavar_USB_IO24", s);
   }
   {
-    TSpec s{IoModule("io88")};
+    TSpec s = On(IoModule("io88"));
     DigitalReading(s, "inputs");
     DigitalOutput(s, 0, [](const QByteArray& log, int) {
-      return BitOf(LastMatch(log, "\\x02o(\\x05.|[^\\x05])\\x03", 1,
+      return BitOf(LastMatch(log, "\\x02o(\\x05.|[^\\x05])\\x03",
                              [](uint8_t b) { return uint8_t(b - 0x10); }));
     });
     add("TIO88", s);
   }
   {
-    TSpec s{IoModule("m232")};
+    TSpec s = On(IoModule("m232"));
     s.Give = [](int, int n) { return QStringList{QStringLiteral("set an0 %1").arg(10 * Cycled(n))}; };
     s.Reading = 8;
     s.Expected = [](int n) { return Extended(10 * Cycled(n)) * 5 / 1024; };
     add("TM232", s);
   }
   {
-    TSpec s{IoModule("csi7002")};
+    TSpec s = On(IoModule("csi7002"));
     DigitalReading(s, "inputs");
     DigitalOutput(s, 0, [](const QByteArray& log, int) {
-      return BitOf(LastMatch(log, "\\x01A(\\x10.|[^\\x10])", 1,
+      return BitOf(LastMatch(log, "\\x01A(\\x10.|[^\\x10])",
                              [](uint8_t b) { return uint8_t(b == 0x20 ? 0x10 : b - 0x10); }));
     });
     add("TCSI7002", s);
   }
   {
-    TSpec s{IoModule("pcio16")};
+    TSpec s = On(IoModule("pcio16"));
     DigitalReading(s, "inputs");
     DigitalOutput(s, 0, [](const QByteArray& log, int) {
-      return BitOf(LastMatch(log, "\\x01C(\\x10.|[^\\x10])", 1,
+      return BitOf(LastMatch(log, "\\x01C(\\x10.|[^\\x10])",
                              [](uint8_t b) { return uint8_t(b - 0x80); }));
     });
     add("TELVInterface", s);
   }
   {
-    TSpec s{IoModule("sios")};
+    TSpec s = On(IoModule("sios"));
     DigitalReading(s, "inputs");
     DigitalOutput(s, 0, [](const QByteArray& log, int) {
       return BitOf(LastCommand(
@@ -340,7 +336,7 @@ void AddIoModules(TProbeMakers& makers) {
     add("TSios", s);
   }
   {
-    TSpec s{IoModule("compulab")};
+    TSpec s = On(IoModule("compulab"));
     DigitalReading(s, "inputs");
     DigitalOutput(s, 0, [](const QByteArray& log, int) {
       return BitOf(LastCommand(log, [](uint8_t c) { return c == 0x48 ? 2 : 1; },
@@ -350,7 +346,7 @@ void AddIoModules(TProbeMakers& makers) {
   }
   for (const auto& [cls, size] : {std::pair{"TFT_Intelligent", 2},
                                   std::pair{"TFT_IntelligentExtension", 3}}) {
-    TSpec s{IoModule("ft")};
+    TSpec s = On(IoModule("ft"));
     DigitalReading(s, "e");
     DigitalOutput(s, 0, [size](const QByteArray& log, int) {
       return BitOf(LastCommand(log, [size](uint8_t) { return size; },
@@ -359,13 +355,13 @@ void AddIoModules(TProbeMakers& makers) {
     add(cls, s);
   }
   {
-    TSpec s{IoModule("dlp_io8")};
+    TSpec s = On(IoModule("dlp_io8"));
     s.Give = [](int, int n) { return QStringList{QStringLiteral("set ch1 %1").arg(10 * Cycled(n))}; };
     s.Expected = [](int n) { return Extended(10 * Cycled(n)) * 5 / 1023; };
     add("TDLP_IO8", s);
   }
   {
-    TSpec s{IoModule("freq")};
+    TSpec s = On(IoModule("freq"));
     s.Give = [](int, int n) { return QStringList{QStringLiteral("set count %1").arg(1000 * Cycled(n))}; };
     s.Expected = [](int n) { return Extended(1000 * Cycled(n)); };
     // DO1, which follows the gate time input.
@@ -378,7 +374,7 @@ void AddIoModules(TProbeMakers& makers) {
   }
   // The relay cards are only written.
   {
-    TSpec s{IoModule("relays")};
+    TSpec s = On(IoModule("relays"));
     DigitalOutput(s, 0, [](const QByteArray& log, int) {
       return BitOf(LastCommand(log, [](uint8_t) { return 4; },
                                [](const QByteArray& c) { return c[0] == 0x03; }, 2));
@@ -387,7 +383,7 @@ void AddIoModules(TProbeMakers& makers) {
   }
   {
     // Two cards on one line, at addresses 1 and 2; the first is given address 7.
-    TSpec s{IoModule("relays")};
+    TSpec s = On(IoModule("relays"));
     s.Shares = true;
     s.Prepare = [](TIOInterface& device, int k) {
       dynamic_cast<TK8056&>(device).SetKartenAdresse(k + 1);
@@ -407,7 +403,7 @@ void AddIoModules(TProbeMakers& makers) {
     add("TK8056", s);
   }
   {
-    TSpec s{IoModule("relays")};
+    TSpec s = On(IoModule("relays"));
     DigitalOutput(s, 0, [](const QByteArray& log, int) -> std::optional<Extended> {
       for (qsizetype i = log.size() - 1; i >= 0; --i)
         if ((uint8_t(log[i]) & 0x7F) == 1) return Level(uint8_t(log[i]) & 0x80);
@@ -425,7 +421,7 @@ QStringList Values(double value) { return {QStringLiteral("values %1").arg(value
 void AddInstruments(TProbeMakers& makers) {
   const auto add = [&makers](const char* cls, const TSpec& spec) { Register(makers, cls, spec); };
   {
-    TSpec s{Instrument("lps305")};
+    TSpec s = On(Instrument("lps305"));
     s.Give = [](int, int n) { return QStringList{QStringLiteral("set v1 %1.5").arg(Cycled(n))}; };
     s.Expected = [](int n) { return Cycled(n) + 0.5L; };
     s.Written = 0;
@@ -434,7 +430,7 @@ void AddInstruments(TProbeMakers& makers) {
     add("TMotech_LPS305", s);
   }
   {
-    TSpec s{Instrument("digi35")};
+    TSpec s = On(Instrument("digi35"));
     s.Written = 0;
     s.Drive = [](int n) { return Extended(Cycled(n)); };
     s.Received = [](const QByteArray& log, int) -> std::optional<Extended> {
@@ -445,25 +441,25 @@ void AddInstruments(TProbeMakers& makers) {
     add("TVoltcraft_Digi35CPU", s);
   }
   {
-    TSpec s{Instrument("mxg9810a")};
+    TSpec s = On(Instrument("mxg9810a"));
     s.Give = [](int, int n) { return Values(Cycled(n) + 0.25); };
     s.Expected = [](int n) { return (Cycled(n) + 0.25L) * 1000; };
     add("TVoltcraft_MXG9810A", s);
   }
   {
-    TSpec s{Instrument("p500")};
+    TSpec s = On(Instrument("p500"));
     s.Give = [](int, int n) { return Values(20 + Cycled(n) + 0.5); };
     s.Expected = [](int n) { return 20.5L + Cycled(n); };
     add("TP500", s);
   }
   {
-    TSpec s{Instrument("lcr4080")};
+    TSpec s = On(Instrument("lcr4080"));
     s.Give = [](int, int n) { return Values(Cycled(n)); };
     s.Expected = [](int n) { return Extended(Cycled(n)) * 1e-9L; };
     add("TLCR4080", s);
   }
   {
-    TSpec s{Instrument("htronic")};
+    TSpec s = On(Instrument("htronic"));
     s.Give = [](int, int n) { return Values(10 * Cycled(n)); };
     s.Expected = [](int n) { return Extended(10 * Cycled(n)) * 2.047L / 1023; };
     add("THTronic_USB_Modul", s);
@@ -577,7 +573,7 @@ void AddMeters(TProbeMakers& makers) {
   // `listens`: the meter sends unasked; `model`: the one the device is set to (nullptr: its own).
   const auto add = [&makers](const char* cls, const char* simulated, bool listens,
                              const char* model) {
-    TSpec s{QString::fromLatin1(simulated)};
+    TSpec s = On(QString::fromLatin1(simulated));
     s.Listens = listens;
     if (model)
       s.Prepare = [name = QString::fromLatin1(model)](TIOInterface& device, int) {
@@ -828,7 +824,7 @@ void AddComComponents(TProbeMakers& makers) {
   const auto add = [&makers](const char* cls, const TSpec& spec) { Register(makers, cls, spec); };
   {
     // Data bit 0 sent at each falling edge of |SND.
-    TSpec s{IoModule("relays")};
+    TSpec s = On(IoModule("relays"));
     s.Clock = 8;
     DigitalOutput(s, 0, [](const QByteArray& log, int) -> std::optional<Extended> {
       if (log.isEmpty()) return std::nullopt;
@@ -837,7 +833,7 @@ void AddComComponents(TProbeMakers& makers) {
     add("TComByteSenden", s);
   }
   {
-    TSpec s{IoModule("relays")};
+    TSpec s = On(IoModule("relays"));
     s.Clock = 1;
     s.Written = 0;
     s.Drive = [](int n) { return Extended(Cycled(n)); };
@@ -854,7 +850,7 @@ void AddComComponents(TProbeMakers& makers) {
   }
   {
     // A byte taken at each falling edge of the clock: bit 0 shows on DI0.
-    TSpec s{IoModule("relays")};
+    TSpec s = On(IoModule("relays"));
     s.Listens = true;
     s.Clock = 0;
     s.Give = [](int, int n) { return QStringList{Raw(QByteArray(1, char(High(n) ? 1 : 0)))}; };
@@ -863,7 +859,7 @@ void AddComComponents(TProbeMakers& makers) {
   }
   {
     // A number up to CR, received after a falling edge of the clock.
-    TSpec s{IoModule("relays")};
+    TSpec s = On(IoModule("relays"));
     s.Listens = true;
     s.Clock = 0;
     s.Give = [](int, int n) {
@@ -883,110 +879,4 @@ void AddSerialProbes(TProbeMakers& makers) {
   serial_probes::AddMeters(makers);
   serial_probes::AddClockedModules(makers);
   serial_probes::AddComComponents(makers);
-}
-
-namespace {
-
-class RunTimeSerialProbes : public TDeviceTableFixture {
- protected:
-  // During the run the operator sets the row `caption` of the device's dialog to `value`.
-  static void SetRowDuringRun(TBTHardware& hw, const QString& caption, int32_t value) {
-    ConfigureDuringRun(hw, [&](TDefault_Dlg* dialog) {
-      bool set = false;
-      for (auto& prop : dialog->Props->Props) {
-        if (prop->Caption != caption) continue;
-        if (auto* combo = dynamic_cast<TComboProp*>(prop.get())) {
-          combo->Ed()->Combo->setCurrentIndex(value);
-          set = true;
-        } else if (auto* spin = dynamic_cast<TSpinProp*>(prop.get())) {
-          spin->Ed()->Spin->setValue(value);
-          set = true;
-        }
-      }
-      EXPECT_TRUE(set) << "no row " << caption.toStdString();
-      dialog->OKBtn->click();
-    });
-  }
-};
-
-}  // namespace
-
-// Each probe once, outside the table: the devices placed and run through the main window, a
-// reading given twice, a value the circuit drives from a knob written twice, the probe's setting
-// changed during the run through the configuration tree and seen in effect, then a reading given
-// and a value written by every device again.
-TEST_F(RunTimeSerialProbes, EachProbeGivesReadingsSeesOutputsAndTheChangedSetting) {
-  TForm1& form = Launch();
-  Frontplatte->Options.InternalBtn = true;
-  TPlatine& sheet = *form.CurrentSheet;
-  TProbeMakers makers;
-  AddSerialProbes(makers);
-  const QString only = qEnvironmentVariable("KAL_PROBE_CLASS");
-  for (const auto& [cls, make] : makers) {
-    if (!only.isEmpty() && cls != only) continue;
-    SCOPED_TRACE(cls.toStdString());
-    TRunTimeProbe probe = make(*this);
-    TDraft draft;
-    const int count = probe.Shares ? 2 : 1;
-    for (int k = 0; k < count; ++k) {
-      std::unique_ptr<TIOInterface> device = NewDevice(cls);
-      probe.Place(*device, k);
-      TBTHardware* hw = draft.AddHardware(std::move(device), {2000, 600 + 4000 * k}, k + 1);
-      hw->RuntimeAdjustable = true;
-      if (probe.Written >= 0)
-        draft.Wire(draft.Add("TBTPoti", {200, 600 + 4000 * k}, k + 1)->Outputs[0],
-                   hw->Inputs[probe.Written]);
-    }
-    draft.PasteInto(sheet);
-    // The pasted components follow the pointer until a click puts them down.
-    QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(300, 300));
-    std::vector<TBTHardware*> hws(size_t(count), nullptr);
-    for (TBTHardware* placed : All<TBTHardware>(sheet, "TBTHardware"))
-      hws.at(size_t(placed->Number - 1)) = placed;
-    std::vector<TPoti*> knobs;
-    if (probe.Written >= 0) {
-      knobs = ElementsByNumber<TPoti>(sheet, "TBTPoti", size_t(count));
-      // Whole values from 0 to 200.
-      for (TPoti* knob : knobs) {
-        knob->SetMinWert(0);
-        knob->SetMaxWert(200);
-        knob->SetAufloesung(200);
-      }
-    }
-    const auto near = [](Extended value, Extended expected) {
-      return std::abs(double(value - expected)) <= 1e-6 * std::abs(double(expected)) + 1e-15;
-    };
-    StartRun(form);
-    int n = 0;
-    const auto exchanges = [&](int k) {
-      ++n;
-      if (probe.Give) {
-        probe.Give(k, n);
-        const Extended want = probe.Expected(n);
-        const TBauteilPin& shown = hws[size_t(k)]->Outputs[probe.Reading];
-        EXPECT_TRUE(QTest::qWaitFor([&] { return near(shown.Value, want); }, 5000))
-            << "device " << k << " reading " << n << ": shows " << double(shown.Value)
-            << ", not " << double(want);
-      }
-      if (probe.Written < 0) return;
-      const Extended want = probe.Drive(n);
-      knobs[size_t(k)]->SetWert(double(want));
-      const auto got = [&] { return probe.Received(k); };
-      EXPECT_TRUE(QTest::qWaitFor([&] { return got() && near(*got(), want); }, 5000))
-          << "device " << k << " output " << n << ": the simulator got "
-          << (got() ? double(*got()) : -1.0) << ", not " << double(want);
-    };
-    for (int k = 0; k < count; ++k) {
-      exchanges(k);
-      exchanges(k);
-    }
-    SetRowDuringRun(*hws[0], probe.Row, probe.RowValue);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.InEffect(0); }, 5000))
-        << "\"" << probe.Row.toStdString() << "\" set to " << probe.RowValue << " is not in effect";
-    for (int k = 0; k < count; ++k) exchanges(k);
-    StopRun(form);
-    for (TIOBauteil* placed : All(sheet, "TBTHardware")) sheet.DeleteComponent(placed);
-    for (TIOBauteil* placed : All(sheet, "TBTPoti")) sheet.DeleteComponent(placed);
-  }
-  QuitWithoutSaving();
 }
