@@ -816,6 +816,15 @@ void AddClockedModules(TProbeMakers& makers) {
     s.Expected = [](int n) { return Extended(2 * Cycled(n)) * 5 / 255; };
     RegisterClocked(makers, "TSerai18_API", s);
   }
+  {
+    // A finished conversion offered once: sign bit set, range 0, the 28 bits a fraction of the
+    // pin's maximum.
+    const Extended max = NewDevice(QStringLiteral("TLTC2400"))->Ports[0]->Pins[0]->Max;
+    TClockedSpec<TLtc2400Module> s;
+    s.Give = [](TLtc2400Module& m, int n) { m.Offer(0x20000000u | uint32_t(Cycled(n)) << 20); };
+    s.Expected = [max](int n) { return Extended(uint32_t(Cycled(n)) << 20) / 268435455 * max; };
+    RegisterClocked(makers, "TLTC2400", s);
+  }
 }
 
 // ---- the COM port components: a byte or a number sent or received at each clock ----
