@@ -21,6 +21,9 @@ mxg9810a: the MXG-9810A frequency counter answering "D" with a 23-character reco
 frequency (value 1, kilohertz), channel A, gate time 5, frequency mode, hold, attenuator. A line
 set as key once (hex) answers the next request instead of the record.
 
+p500: the P 500 thermometer answering "A" with its temperature (value 1) with a decimal comma
+and CR LF.
+
 htronic: the H-TRONIC A/D module answering "s9" with its eight channels, the values 1 .. 8 as
 10-bit codes (missing ones 0), each in two bytes high byte first, and one unused byte.
 """
@@ -94,6 +97,10 @@ class Mxg9810a(TableModel):
                               .encode())),)
 
 
+class P500(TableModel):
+    REQUESTS = ((b"A", lambda m, _: f"{m.values[0]:.1f}".replace(".", ",").encode() + b"\r\n"),)
+
+
 MODELS = {"hygrosens_weather": HygrosensWeather, "lcr4080": Lcr4080, "digi35": Digi35,
           "htronic": HTronic, "lps305": Lps305,
-          "mxg9810a": Mxg9810a}
+          "mxg9810a": Mxg9810a, "p500": P500}

@@ -23,6 +23,9 @@ ft         two or three command bytes answer the inputs and an analog value (key
 dlp_io8    "\\" and the outputs are taken silently, an analog read "Z" .. "," answers channel 1 .. 8
            (keys ch1 .. ch8) in two bytes, high byte first.
 relays     a card that is only written (Conrad, K8056, USB relay card): nothing is answered.
+freq       the USB frequency counter module: each 5-byte request answers 30 bytes, the count (key
+           count) little-endian in bytes 10 .. 13 at gate code 0, the first A/D value (key ad1)
+           high byte first in bytes 16 and 17.
 """
 import re
 
@@ -164,6 +167,17 @@ class DlpIo8(TableModel):
     )
 
 
+class FrequencyCounter(TableModel):
+    STATE = {"count": 0, "ad1": 0}
+    REQUESTS = ((re.compile(rb".{5}", re.S), lambda m, _: m.reply()),)
+
+    def reply(self):
+        reply = bytearray(30)
+        reply[10:14] = (self.state["count"] & 0xFFFFFFFF).to_bytes(4, "little")
+        reply[16:18] = (self.state["ad1"] & 0x3FF).to_bytes(2, "big")
+        return bytes(reply)
+
+
 class Relays(Model):
     pass
 
@@ -179,4 +193,5 @@ MODELS = {
     "ft": Fischertechnik,
     "dlp_io8": DlpIo8,
     "relays": Relays,
+    "freq": FrequencyCounter,
 }
