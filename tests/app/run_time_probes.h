@@ -49,5 +49,7 @@ struct TRunTimeProbe {
 // fakes; it keeps its state in what its functions capture).
 using TProbeMaker = std::function<TRunTimeProbe(TDeviceTableFixture&)>;
 using TProbeMakers = std::map<QString, TProbeMaker>;  // by registered device class name
-void AddLibraryProbes(TProbeMakers& makers);  // helper "table": tests/app/test_run_time_probes_cards.cpp
-void AddSerialProbes(TProbeMakers& makers);   // helper "table2": tests/app/test_run_time_probes_serial.cpp
+// The probes of the devices behind makers' libraries, cards, buses and network links; and of the
+// devices on a COM port.
+void AddLibraryProbes(TProbeMakers& makers);
+void AddSerialProbes(TProbeMakers& makers);
