@@ -151,28 +151,43 @@ TRunTimeProbe ModbusProbe(const QString& cls) {
 
 // --- the remote panel: every control of a run shares its connection and the list of controls ---
 
-// The remote panel's application on 127.0.0.1: it takes every connection, keeps the lines they
-// send, sends a line to all of them and the last line for each control to a new one.
-class TRemotePanelPeer {
+// A peer on 127.0.0.1 that takes every connection, hands what each sends to Take, sends what it
+// is given to all of them and the last of each key to a new one.
+template <class TKey>
+class TLoopbackPeer {
  public:
-  TRemotePanelPeer() {
+  TLoopbackPeer() {
     EXPECT_TRUE(FServer.listen(QHostAddress::LocalHost));
     QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] {
       while (QTcpSocket* socket = FServer.nextPendingConnection()) {
         FSockets << socket;
-        for (const auto& [key, line] : FShown) socket->write(line);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-          FReceived += socket->readAll();
-        });
+        for (const auto& [key, bytes] : FShown) socket->write(bytes);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                         [this, socket] { Take(socket->readAll()); });
       }
     });
   }
+  virtual ~TLoopbackPeer() = default;
   uint16_t Port() const { return FServer.serverPort(); }
-  void Send(const QString& key, const QByteArray& line) {
-    FShown[key] = line;
+
+ protected:
+  virtual void Take(const QByteArray& bytes) = 0;
+  void Show(const TKey& key, const QByteArray& bytes) {
+    FShown[key] = bytes;
     for (QTcpSocket* socket : FSockets)
-      if (socket->state() == QAbstractSocket::ConnectedState) socket->write(line);
+      if (socket->state() == QAbstractSocket::ConnectedState) socket->write(bytes);
   }
+
+ private:
+  QTcpServer FServer;
+  QList<QTcpSocket*> FSockets;
+  std::map<TKey, QByteArray> FShown;
+};
+
+// The remote panel's application: it keeps the lines the controls send.
+class TRemotePanelPeer : public TLoopbackPeer<QString> {
+ public:
+  void Send(const QString& key, const QByteArray& line) { Show(key, line); }
   // The text of the last line sent for `key`; nullopt when none came.
   std::optional<QString> Last(const QString& key) const {
     const QList<QByteArray> lines = FReceived.split('\n');
@@ -184,9 +199,7 @@ class TRemotePanelPeer {
   }
 
  private:
-  QTcpServer FServer;
-  QList<QTcpSocket*> FSockets;
-  std::map<QString, QByteArray> FShown;
+  void Take(const QByteArray& bytes) override { FReceived += bytes; }
   QByteArray FReceived;
 };
 
@@ -230,36 +243,12 @@ TRunTimeProbe RemotePanelProbe() {
 
 // --- the value link: the devices of a run share a client connection per host and port ---
 
-// Another instance's server on 127.0.0.1: it takes every connection, keeps the last value each
-// channel sent and which channels spoke, sends values to all connections and the last value of
-// each channel to a new one.
-class TValueLinkPeer {
+// Another instance's server: it keeps the last value each channel sent and which channels
+// spoke.
+class TValueLinkPeer : public TLoopbackPeer<uint8_t> {
  public:
-  TValueLinkPeer() {
-    EXPECT_TRUE(FServer.listen(QHostAddress::LocalHost));
-    QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] {
-      while (QTcpSocket* socket = FServer.nextPendingConnection()) {
-        FSockets << socket;
-        for (const auto& [channel, frame] : FShown) socket->write(frame);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-          FPending += socket->readAll();
-          while (FPending.size() >= ValueFrameSize) {
-            const QByteArray frame = FPending.left(ValueFrameSize);
-            FPending.remove(0, ValueFrameSize);
-            const auto channel = uint8_t(frame[11]);
-            FSpoke.insert(channel);
-            if (frame[10] == char(vfValue)) FReceived[channel] = ValueFrameValue(frame.constData());
-          }
-        });
-      }
-    });
-  }
-  uint16_t Port() const { return FServer.serverPort(); }
   void Send(uint8_t channel, Extended value) {
-    const QByteArray frame = MakeValueFrame(vfValue, channel, value);
-    FShown[channel] = frame;
-    for (QTcpSocket* socket : FSockets)
-      if (socket->state() == QAbstractSocket::ConnectedState) socket->write(frame);
+    Show(channel, MakeValueFrame(vfValue, channel, value));
   }
   std::optional<double> Received(uint8_t channel) const {
     const auto it = FReceived.find(channel);
@@ -268,10 +257,17 @@ class TValueLinkPeer {
   bool Spoke(uint8_t channel) const { return FSpoke.contains(channel); }
 
  private:
-  QTcpServer FServer;
-  QList<QTcpSocket*> FSockets;
+  void Take(const QByteArray& bytes) override {
+    FPending += bytes;
+    while (FPending.size() >= ValueFrameSize) {
+      const QByteArray frame = FPending.left(ValueFrameSize);
+      FPending.remove(0, ValueFrameSize);
+      const auto channel = uint8_t(frame[11]);
+      FSpoke.insert(channel);
+      if (frame[10] == char(vfValue)) FReceived[channel] = ValueFrameValue(frame.constData());
+    }
+  }
   QByteArray FPending;
-  std::map<uint8_t, QByteArray> FShown;
   std::map<uint8_t, double> FReceived;
   std::set<uint8_t> FSpoke;
 };
