@@ -34,6 +34,7 @@
 #include "tests/fakes/fake_control.h"
 #include "tests/fakes/fake_midi.h"
 #include "tests/fakes/modbus_peer.h"
+#include "tests/support/refusing_dde_transport.h"
 
 namespace {
 
@@ -92,26 +93,6 @@ class TSharedDdeProgram : public IDdeService {
   }
   std::map<QString, QString> Items;
   QStringList Pokes;
-};
-
-// The in-process conversations, with a program that, once asked to, takes no new conversation
-// (it serves those it has): a link the client closes cannot be opened again.
-class TSharedDdeTransport : public TDdeTransport {
- public:
-  bool RegisterService(const QString& service, IDdeService* handler) override {
-    return LoopbackDdeTransport().RegisterService(service, handler);
-  }
-  void UnregisterService(const QString& service) override {
-    LoopbackDdeTransport().UnregisterService(service);
-  }
-  void ItemChanged(const QString& service, const QString& topic, const QString& item,
-                   const QString& text) override {
-    LoopbackDdeTransport().ItemChanged(service, topic, item, text);
-  }
-  std::unique_ptr<TDdeLink> Connect(const QString& service, const QString& topic) override {
-    return RefuseNew ? nullptr : LoopbackDdeTransport().Connect(service, topic);
-  }
-  bool RefuseNew = false;
 };
 
 // One kind that shares: the circuit with its two members (number 1 is the one changed, number 2
@@ -208,7 +189,7 @@ class RunTimeSharedLinks : public TDeviceJourneyFixture {
   }
 
   std::optional<TFakeControl> FBus;
-  TSharedDdeTransport FDde;
+  TRefusingDdeTransport FDde;
   std::unique_ptr<TFakeMidi> FMidi;
 };
 
@@ -436,7 +417,7 @@ TEST_F(RunTimeSharedLinks, TheOthersOfAKindGoOnAndTheChangeTakesEffect) {
        },
        [&](int round, const std::function<void()>& during) {
          // The other program serves the conversation it has and takes no new one.
-         FDde.RefuseNew = true;
+         FDde.Refuse = true;
          const QString text = QStringLiteral("b %1").arg(round);
          auto& poke = *All<TBT_DDE_Client_Poke>(*Form().TopSheet, "TBT_DDE_Client_Poke").at(0);
          other.Set(QStringLiteral("I2"), text);
@@ -500,7 +481,7 @@ TEST_F(RunTimeSharedLinks, TheOthersOfAKindGoOnAndTheChangeTakesEffect) {
   for (const TSharedKind* each : table) {
     const TSharedKind& kind = *each;
     SCOPED_TRACE(kind.Name);
-    FDde.RefuseNew = false;
+    FDde.Refuse = false;
     TForm1& form = Launch();
     Frontplatte->Options.InternalBtn = true;
     TDraft draft(700, 20);

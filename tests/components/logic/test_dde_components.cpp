@@ -7,6 +7,7 @@
 #include "core/stream.h"
 #include "editor/sheet.h"
 #include "tests/components/logic/registers_test_util.h"
+#include "tests/support/refusing_dde_transport.h"
 
 namespace {
 
@@ -147,28 +148,6 @@ TEST_F(Dde, UnconnectedClientRetriesEveryThreeSeconds) {
   EXPECT_TRUE(a->Connected);
   EXPECT_EQ(OutText(a), QStringLiteral("back"));
 }
-
-// The in-process conversations, with a refusal of new links on demand: a program that serves the
-// conversations it has and takes no new one.
-class TRefusingDdeTransport : public TDdeTransport {
- public:
-  bool RegisterService(const QString& service, IDdeService* handler) override {
-    return LoopbackDdeTransport().RegisterService(service, handler);
-  }
-  void UnregisterService(const QString& service) override {
-    LoopbackDdeTransport().UnregisterService(service);
-  }
-  void ItemChanged(const QString& service, const QString& topic, const QString& item,
-                   const QString& text) override {
-    LoopbackDdeTransport().ItemChanged(service, topic, item, text);
-  }
-  std::unique_ptr<TDdeLink> Connect(const QString& service, const QString& topic) override {
-    ++Connects;
-    return Refuse ? nullptr : LoopbackDdeTransport().Connect(service, topic);
-  }
-  bool Refuse = false;
-  int Connects = 0;
-};
 
 // Two clients on one conversation. One changed during the run takes the link that is up: it is
 // not opened again under the other, which goes on following its item (the program takes no new
