@@ -375,3 +375,89 @@ TEST(Ltc2400, ReadingsAreSignedTwentyEightBitsScaledToThePinMaximum) {
   EXPECT_DOUBLE_EQ(double(run.H.DeviceInput(0)), 2.5);
   run.H.Stop();
 }
+
+// --- a dialog answered during a run ---
+
+namespace {
+
+// What every input shows.
+std::vector<double> ShownInputs(TDeviceHarness& h) {
+  std::vector<double> shown;
+  for (int32_t i = 0; i < h.Hardware().OutputCount; ++i) shown.push_back(double(h.DeviceInput(i)));
+  return shown;
+}
+
+// A line-form module gives reading 1 or 2 (give), and the device reads it on every input in
+// `pass` exchanges: in the run's first pass as in later ones, and after the dialog was confirmed
+// untouched or cancelled during the run as before it.
+template <class M>
+void CheckReadingsAfterDialogs(const char* device, const std::function<void(M&, int)>& give,
+                               int32_t pass) {
+  SCOPED_TRACE(device);
+  TApiRun<M> run(device);
+  run.H.Start();
+  M& m = run.Module();
+  m.Dsr = true;  // ready, where the module has a ready line
+  const auto readingOf = [&](int n) {
+    give(m, n);
+    for (int32_t k = 0; k < pass; ++k) {
+      TComponentBench::Advance(5);
+      run.H.Exchange();
+    }
+    return ShownInputs(run.H);
+  };
+  const std::vector<double> first = readingOf(1);
+  const std::vector<double> shown[2] = {readingOf(1), readingOf(2)};
+  ASSERT_NE(shown[0], shown[1]);
+  EXPECT_EQ(first, shown[0]) << "the run's first pass";
+  struct Answer {
+    const char* What;
+    std::function<void(TDefault_Dlg*)> Act;
+  };
+  const Answer answers[] = {
+      {"confirmed untouched", [](TDefault_Dlg* d) { d->OKBtn->click(); }},
+      {"cancelled", [](TDefault_Dlg* d) { d->reject(); }},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Answer& answer : answers) {
+      SCOPED_TRACE(answer.What);
+      run.H.Hardware().NoteSettings();
+      run.H.Configure(answer.Act);
+      EXPECT_FALSE(run.H.Hardware().RestartIfChanged());
+      for (int n : {1, 2}) EXPECT_EQ(readingOf(n), shown[n - 1]) << "reading " << n;
+    }
+  run.H.Stop();
+}
+
+}  // namespace
+
+TEST(ClockedLineModules, ReadingsAfterADialogAnsweredDuringARunAreTheModules) {
+  CheckReadingsAfterDialogs<TAds12Module>(
+      "TADS12_API", [](TAds12Module& m, int n) { m.Channels.fill(uint16_t(1000 * n + 3)); }, 1);
+  CheckReadingsAfterDialogs<TConrad8Module>(
+      "T8KanalInterface_API",
+      [](TConrad8Module& m, int n) {
+        m.Channels.fill(uint16_t(1000 * n + 3));
+        m.Previous = uint16_t(1000 * n + 3);
+      },
+      8);
+  CheckReadingsAfterDialogs<TSerai812Module>(
+      "TSerai812_API", [](TSerai812Module& m, int n) { m.Channels.fill(uint16_t(1000 * n + 3)); },
+      8);
+  CheckReadingsAfterDialogs<TSerai610Module>(
+      "TSerai610_API",
+      [](TSerai610Module& m, int n) {
+        m.Channels.fill(uint16_t(300 * n + 3));
+        m.Previous = uint16_t(300 * n + 3);
+      },
+      6);
+  CheckReadingsAfterDialogs<TSerai18Module>(
+      "TSerai18_API", [](TSerai18Module& m, int n) { m.Value = uint8_t(100 * n + 3); }, 1);
+  CheckReadingsAfterDialogs<TLtc2400Module>(
+      "TLTC2400", [](TLtc2400Module& m, int n) { m.Offer(0x20000000u | uint32_t(n) << 24 | 3); },
+      1);
+  // A Kolter module on the same port object keeps its own line settings (DTR carries its data,
+  // RTS frames it).
+  CheckReadingsAfterDialogs<TKolterCounter>(
+      "TMini_Counter", [](TKolterCounter& m, int n) { m.Count = 70000u * uint32_t(n) + 3; }, 2);
+}

@@ -3,6 +3,12 @@
 #include "core/language.h"
 #include "core/property_dialog.h"
 
+void TClockedSerialInterface::InitLineSettings(TCate& comm) {
+  TComByteDevice::InitLineSettings(comm);
+  comm.Multimeter = false;
+  comm.BisteGDM = false;
+}
+
 void TOwnLineInterface::SimStart() {
   TIOInterface::SimStart();
   Line.Open(BaseAddress);

@@ -11,7 +11,13 @@
 #include "io/serial_device.h"
 
 // A device on the shared serial port object whose record ends in its COM number as one byte.
-using TClockedSerialInterface = TComByteDevice;
+// Its modem lines are a module's clock, data and select lines: writing the line settings (at the
+// opening, and at every confirmed dialog, also during a run) leaves them as the module's
+// protocol set them, since a clock edge between two exchanges puts the module a bit out of step.
+class TClockedSerialInterface : public TComByteDevice {
+ public:
+  void InitLineSettings(TCate& comm) override;
+};
 
 inline constexpr char kOwnLineIniKey[] = "COM";
 
