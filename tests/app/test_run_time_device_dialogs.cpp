@@ -1041,8 +1041,8 @@ TEST_F(RunTimeDeviceDialogTable, EveryDeviceClassHasAProbeOrTheReasonItHasNone) 
 // confirmed unchanged; cancelled after every row the user can change was moved; the tree closed
 // untouched; and the dialog confirmed with a setting changed (the probe's, or every row moved).
 // Each leaves the device's pins, their values and texts, and the component's outputs as the run
-// had them, right after the configuration and after a cycle (for a device whose pins stand
-// still from cycle to cycle); no row acts on the pins during a run (while the dialog is open nor
+// had them, right after the configuration and, for a class without a probe whose pins stand
+// still from cycle to cycle, after a cycle; no row acts on the pins during a run (while the dialog is open nor
 // on OK); the run goes on. A class with a probe then still exchanges with its simulator, fake
 // or peer after each: a new value the simulator gives reaches the component's output, and a new
 // value the circuit drives reaches the simulator; the changed setting is in effect at the next
@@ -1200,7 +1200,9 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
       const TDeviceState firstCycle = TDeviceState::Of(*hw);
       Cycles(form, 1);
       TDeviceState held = TDeviceState::Of(*hw);
-      const bool standing = held == firstCycle && !pinsOnly;
+      // A device that exchanges with its simulator moves on from cycle to cycle (a converter
+      // reads its channels in turn): what it reads next is the probe's to check.
+      const bool standing = held == firstCycle && !pinsOnly && !probed;
 
       bool opened = false;
       std::vector<std::string> faults;
