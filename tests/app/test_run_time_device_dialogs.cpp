@@ -924,7 +924,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TComStringSenden"), kTextComponent},
     {QStringLiteral("TCounter1"), kNoProbeYet},
     {QStringLiteral("TDAC4"), kBoxOnly},
-    {QStringLiteral("TDAC416"), kNoProbeYet},
     {QStringLiteral("TGamePad"), kNoProbeYet},
     {QStringLiteral("THID_DMM"), kNoProbeYet},
     {QStringLiteral("TJoystick"), kNoProbeYet},

@@ -16,8 +16,8 @@
 namespace {
 
 // A card read and written every cycle at 0340, moved to 0380 during the run: one input line
-// (a bit of a register the card reads, inverted by the card or not) and one output line (a bit
-// of a register the card writes).
+// (a bit of a register the card reads, inverted by the card or not; none for a card that reads
+// nothing) and one output line (a bit of a register the card writes).
 struct TRegcardsCase {
   const char* Class;
   const char* ReadPin;
@@ -41,6 +41,8 @@ const TRegcardsCase kRegcardsCases[] = {
     {"T8255Interface", "B0", 1, 0x01, false, "A0", 0, 0x01, "Basisadresse [hex]"},
     // Error on status bit 3 at base + 1, the data lines at base.
     {"TLPTInterface", "ERR", 1, 0x08, false, "D0", 0, 0x01, "Adresse [LPT]"},
+    // Nothing read; the digital outputs at base + 60, beside the D/A words.
+    {"TDAC416", nullptr, 0, 0, false, "D0", 60, 0x01, "Basisadresse [hex]"},
     // Input 1 on status bit 5 at base + 1, the relays latched from base by a strobe.
     {"TWatchdogRel", "E1", 1, 0x20, false, "R1", 0, 0x01, "Adresse [LPT]"},
 };
@@ -94,8 +96,10 @@ TRunTimeProbe RegcardsProbeAt(const QString& cls, const char* readPin, const cha
     device.BaseAddressText = Hex4(kRegcardsBase);
     device.PropagateBaseAddress();
   };
-  p.Reading = RegcardsPinIndex(cls, QString::fromLatin1(readPin), false);
-  p.Expected = RegcardsLevel;
+  if (readPin) {
+    p.Reading = RegcardsPinIndex(cls, QString::fromLatin1(readPin), false);
+    p.Expected = RegcardsLevel;
+  }
   p.Written = RegcardsPinIndex(cls, QString::fromLatin1(writePin), true);
   p.Drive = RegcardsLevel;
   p.Row = QString::fromLatin1(row);
@@ -107,13 +111,14 @@ TRunTimeProbe RegcardsProbeAt(const QString& cls, const char* readPin, const cha
 TRunTimeProbe RegcardsProbe(TDeviceTableFixture& table, const TRegcardsCase& c) {
   RegcardsFreshMap(table);
   TRunTimeProbe p = RegcardsProbeAt(QString::fromLatin1(c.Class), c.ReadPin, c.WritePin, c.Row);
-  p.Give = [c](int, int n) {
-    const bool high = (n % 2 != 0) != c.ReadInverted;
-    for (const uint16_t base : {kRegcardsBase, kRegcardsMoved}) {
-      uint8_t& reg = SimulatedPorts()->Registers[uint16_t(base + c.ReadOffset)];
-      reg = high ? uint8_t(reg | c.ReadBit) : uint8_t(reg & ~c.ReadBit);
-    }
-  };
+  if (c.ReadPin)
+    p.Give = [c](int, int n) {
+      const bool high = (n % 2 != 0) != c.ReadInverted;
+      for (const uint16_t base : {kRegcardsBase, kRegcardsMoved}) {
+        uint8_t& reg = SimulatedPorts()->Registers[uint16_t(base + c.ReadOffset)];
+        reg = high ? uint8_t(reg | c.ReadBit) : uint8_t(reg & ~c.ReadBit);
+      }
+    };
   p.Received = [c](int) -> std::optional<Extended> {
     const auto& log = SimulatedPorts()->Log;
     for (size_t i = log.size(); i-- > 0;) {
