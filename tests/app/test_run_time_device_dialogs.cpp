@@ -905,7 +905,6 @@ const char* const kTextComponent =
     "takes it through its dialog during a run";
 const char* const kNoProbeYet = "no probe yet: its fake or model is there, its probe is not";
 const std::map<QString, const char*> kUnprobedClasses = {
-    {QStringLiteral("T8255Interface"), kNoProbeYet},
     {QStringLiteral("T8KanalInterface"), kNoProbeYet},
     {QStringLiteral("TAD12LC"), kNoProbeYet},
     {QStringLiteral("TADA162"), kNoProbeYet},
@@ -920,19 +919,15 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TBMC_LIBADX"), kNoProbeYet},
     {QStringLiteral("TBMC_PC20"), kNoProbeYet},
     {QStringLiteral("TBMC_USB_AD12"), kBoxOnly},
-    {QStringLiteral("TCSI7001"), kNoProbeYet},
     {QStringLiteral("TComBytefolgeSenden"), kNoProbeYet},
     {QStringLiteral("TComStringEmpfangen"), kTextComponent},
     {QStringLiteral("TComStringSenden"), kTextComponent},
     {QStringLiteral("TCounter1"), kNoProbeYet},
     {QStringLiteral("TDAC4"), kBoxOnly},
-    {QStringLiteral("TDAC416"), kNoProbeYet},
-    {QStringLiteral("TELVAnalyser"), kNoProbeYet},
     {QStringLiteral("TGamePad"), kNoProbeYet},
     {QStringLiteral("THID_DMM"), kNoProbeYet},
     {QStringLiteral("TJoystick"), kNoProbeYet},
     {QStringLiteral("TLCD"), kNoProbeYet},
-    {QStringLiteral("TLPTInterface"), kNoProbeYet},
     {QStringLiteral("TLabJack_U12"), kNoProbeYet},
     {QStringLiteral("TLabJack_U3"), kNoProbeYet},
     {QStringLiteral("TLabJack_UE9"), kNoProbeYet},
@@ -952,10 +947,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TModbusTCP"), "the Modbus base without a function: it asks nothing"},
     {QStringLiteral("TOPC_DA2_ReadClient"), kNoProbeYet},
     {QStringLiteral("TOPC_DA2_WriteClient"), kNoProbeYet},
-    {QStringLiteral("TOpto3"), kNoProbeYet},
-    {QStringLiteral("TPCIAnalogkarte"), kNoProbeYet},
-    {QStringLiteral("TPCIDigitalkarte"), kNoProbeYet},
-    {QStringLiteral("TPIO32"), kNoProbeYet},
     {QStringLiteral("TPMD1008"), kNoProbeYet},
     {QStringLiteral("TPMD1024"), kNoProbeYet},
     {QStringLiteral("TPMD1208FS"), kNoProbeYet},
@@ -972,7 +963,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TPhidgets_Servo"), kNoProbeYet},
     {QStringLiteral("TPhidgets_TEMP"), kNoProbeYet},
     {QStringLiteral("TPureTCP"), "it sends and takes on two clocks of its own; a probe drives one"},
-    {QStringLiteral("TRelaiskarte"), kNoProbeYet},
     {QStringLiteral("TRoboInterface"), kNoProbeYet},
     {QStringLiteral("TSerai18"), kNoProbeYet},
     {QStringLiteral("TSerai610"), kNoProbeYet},
@@ -984,7 +974,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TVoltcraft_AD_USB3"), kBoxOnly},
     {QStringLiteral("TVoltcraft_AD_USB4"), kBoxOnly},
     {QStringLiteral("TWasco"), kNoProbeYet},
-    {QStringLiteral("TWatchdogRel"), kNoProbeYet},
 };
 
 // Every device class's probe, by class.
@@ -993,6 +982,7 @@ const TProbeMakers& RunTimeProbes() {
     TProbeMakers all;
     AddLibraryProbes(all);
     AddSerialProbes(all);
+    AddRegcardsProbes(all);
     return all;
   }();
   return makers;
