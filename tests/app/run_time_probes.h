@@ -53,3 +53,5 @@ using TProbeMakers = std::map<QString, TProbeMaker>;  // by registered device cl
 // devices on a COM port.
 void AddLibraryProbes(TProbeMakers& makers);
 void AddSerialProbes(TProbeMakers& makers);
+// The PMD and RedLab modules behind the Universal Library.
+void AddPmdProbes(TProbeMakers& makers);

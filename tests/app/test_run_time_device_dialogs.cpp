@@ -956,16 +956,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TPCIAnalogkarte"), kNoProbeYet},
     {QStringLiteral("TPCIDigitalkarte"), kNoProbeYet},
     {QStringLiteral("TPIO32"), kNoProbeYet},
-    {QStringLiteral("TPMD1008"), kNoProbeYet},
-    {QStringLiteral("TPMD1024"), kNoProbeYet},
-    {QStringLiteral("TPMD1208FS"), kNoProbeYet},
-    {QStringLiteral("TPMD1208LS"), kNoProbeYet},
-    {QStringLiteral("TPMD1408FS"), kNoProbeYet},
-    {QStringLiteral("TPMD1608"), kNoProbeYet},
-    {QStringLiteral("TPMD_31xx"), kNoProbeYet},
-    {QStringLiteral("TPMD_RL5201"), kNoProbeYet},
-    {QStringLiteral("TPMD_RL5203"), kNoProbeYet},
-    {QStringLiteral("TPMD_Temp"), kNoProbeYet},
     {QStringLiteral("TPhidgets_ACCEL"), kNoProbeYet},
     {QStringLiteral("TPhidgets_Encoder"), kNoProbeYet},
     {QStringLiteral("TPhidgets_RFID"), kNoProbeYet},
@@ -993,6 +983,7 @@ const TProbeMakers& RunTimeProbes() {
     TProbeMakers all;
     AddLibraryProbes(all);
     AddSerialProbes(all);
+    AddPmdProbes(all);
     return all;
   }();
   return makers;
