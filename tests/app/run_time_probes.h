@@ -55,3 +55,5 @@ void AddLibraryProbes(TProbeMakers& makers);
 void AddSerialProbes(TProbeMakers& makers);
 // The probes of the cards at an I/O base address.
 void AddRegcardsProbes(TProbeMakers& makers);
+// The PMD and RedLab modules behind the Universal Library.
+void AddPmdProbes(TProbeMakers& makers);

@@ -947,16 +947,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TModbusTCP"), "the Modbus base without a function: it asks nothing"},
     {QStringLiteral("TOPC_DA2_ReadClient"), kNoProbeYet},
     {QStringLiteral("TOPC_DA2_WriteClient"), kNoProbeYet},
-    {QStringLiteral("TPMD1008"), kNoProbeYet},
-    {QStringLiteral("TPMD1024"), kNoProbeYet},
-    {QStringLiteral("TPMD1208FS"), kNoProbeYet},
-    {QStringLiteral("TPMD1208LS"), kNoProbeYet},
-    {QStringLiteral("TPMD1408FS"), kNoProbeYet},
-    {QStringLiteral("TPMD1608"), kNoProbeYet},
-    {QStringLiteral("TPMD_31xx"), kNoProbeYet},
-    {QStringLiteral("TPMD_RL5201"), kNoProbeYet},
-    {QStringLiteral("TPMD_RL5203"), kNoProbeYet},
-    {QStringLiteral("TPMD_Temp"), kNoProbeYet},
     {QStringLiteral("TPhidgets_ACCEL"), kNoProbeYet},
     {QStringLiteral("TPhidgets_Encoder"), kNoProbeYet},
     {QStringLiteral("TPhidgets_RFID"), kNoProbeYet},
@@ -983,6 +973,7 @@ const TProbeMakers& RunTimeProbes() {
     AddLibraryProbes(all);
     AddSerialProbes(all);
     AddRegcardsProbes(all);
+    AddPmdProbes(all);
     return all;
   }();
   return makers;

@@ -1,0 +1,143 @@
+// The probes of the PMD and RedLab modules, behind the Universal Library's fake and the model of
+// the boards it holds, for the tables over every device class during a run.
+#include <QFileInfo>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "io/hardware_component.h"
+#include "platform/dynlib.h"
+#include "tests/app/device_table_fixture.h"
+#include "tests/app/run_time_probes.h"
+
+namespace {
+
+// What a module reads and writes in its probe: the input pin the board's model sets (a line of
+// port A, or a single line), and the output pin with the call that writes it (none: "").
+struct TPmdProbeKind {
+  const char* Class;
+  const char* ReadPin;
+  bool ByteRead;  // port A (cbDIn) rather than a single line (cbDBitIn)
+  const char* WritePin;
+  const char* WriteCall;  // "cbDBitOut" (level), "cbAOut" (volts)
+  int WriteRange;         // the range code cbAOut is given, its volts from 0 up
+  double WriteSpan;
+};
+
+constexpr TPmdProbeKind kPmdProbeKinds[] = {
+    {"TPMD1008", "A0", true, "DO0", "cbDBitOut", 0, 0},
+    {"TPMD1024", "A0", true, "", "", 0, 0},
+    {"TPMD1208LS", "A0", true, "DA0", "cbAOut", 101, 5.0},
+    {"TPMD1208FS", "A0", true, "DA0", "cbAOut", 114, 4.0},
+    {"TPMD1408FS", "A0", true, "DA0", "cbAOut", 114, 4.0},
+    {"TPMD1608", "DIO0", false, "", "", 0, 0},
+    {"TPMD_31xx", "DIO0", false, "CH0", "cbAOut", 100, 10.0},
+    {"TPMD_Temp", "IO0", false, "", "", 0, 0},
+    {"TPMD_RL5201", "IO0", false, "", "", 0, 0},
+    {"TPMD_RL5203", "IO0", false, "", "", 0, 0},
+};
+
+// The board device k of a pair is placed on, and the one the first is moved to in the run.
+constexpr int kPmdMovedBoard = 2;
+
+int32_t PmdPinIndex(const QString& cls, const QString& pin, bool input) {
+  auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+  hw->AttachDevice(NewDevice(cls));
+  const TPinList& pins = input ? hw->Inputs : hw->Outputs;
+  for (int32_t i = 0; i < pins.Count(); ++i)
+    if (pins[i].Name() == pin) return i;
+  ADD_FAILURE() << cls.toStdString() << " has no pin " << pin.toStdString();
+  return input ? -1 : 0;
+}
+
+Extended PmdLevel(int n) { return n % 2 ? 5 : 0; }
+
+// The fake's last call `name(board, ...)` of device k (either of the first one's boards) whose
+// argument `at` is 0 (the first channel or line), its arguments.
+std::optional<QStringList> PmdLastCall(TFakeControl& fake, const QString& name, int k, int at) {
+  const QStringList calls = fake.Calls();
+  for (qsizetype i = calls.size(); i-- > 0;) {
+    const QString& call = calls[i];
+    if (!call.startsWith(name + QLatin1Char('('))) continue;
+    const QStringList args =
+        call.mid(name.size() + 1, call.size() - name.size() - 2).split(QLatin1Char(','));
+    const int board = args.value(0).toInt();
+    if (args.value(at).toInt() == 0 && (k == 0 ? board == 0 || board == kPmdMovedBoard : board == k))
+      return args;
+  }
+  return std::nullopt;
+}
+
+// Two modules of one library on boards 0 and 1, the first moved to board 2 during the run: the
+// board model gives their first digital input a new level, and takes what they write.
+TRunTimeProbe PmdProbe(TDeviceTableFixture& table, const TPmdProbeKind& kind) {
+  const QString file = QStringLiteral("libcbw32.so");
+  TFakeControl& fake = table.FakeLibrary(file, ul::Unload);
+  // The test's own handle on the same fake, to set the boards' inputs as wiring would.
+  auto boards = std::make_shared<TDynLib>();
+  EXPECT_TRUE(boards->Load(file, QFileInfo(table.ProgramPath(file)).absolutePath() + '/', false));
+  // A class before this one in the same test leaves neither calls nor boards behind.
+  fake.Reset();
+  if (auto reset = reinterpret_cast<void (*)()>(boards->Symbol("Fake_ResetBoards"))) reset();
+  const QString cls = QString::fromLatin1(kind.Class);
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Place = [](TIOInterface& device, int k) {
+    device.BaseAddress = uint16_t(k);
+    device.PropagateBaseAddress();
+  };
+  p.Reading = PmdPinIndex(cls, QString::fromLatin1(kind.ReadPin), false);
+  const bool byte = kind.ByteRead;
+  p.Give = [boards, byte](int k, int n) {
+    const int level = n % 2;
+    const std::vector<int> own = k == 0 ? std::vector<int>{0, kPmdMovedBoard} : std::vector<int>{k};
+    for (const int board : own) {
+      if (byte) {
+        auto out = reinterpret_cast<int (*)(int, int, uint16_t)>(boards->Symbol("cbDOut"));
+        if (out) out(board, ul::kPortA, uint16_t(level ? 0xFF : 0));
+      } else {
+        auto out = reinterpret_cast<int (*)(int, int, int, uint16_t)>(boards->Symbol("cbDBitOut"));
+        if (out) out(board, ul::kBitPort, 0, uint16_t(level));
+      }
+    }
+  };
+  p.Expected = PmdLevel;
+  const QString write = QString::fromLatin1(kind.WriteCall);
+  if (!write.isEmpty()) {
+    p.Written = PmdPinIndex(cls, QString::fromLatin1(kind.WritePin), true);
+    if (write == QStringLiteral("cbDBitOut")) {
+      p.Drive = PmdLevel;
+      p.Received = [&fake](int k) -> std::optional<Extended> {
+        const auto args = PmdLastCall(fake, QStringLiteral("cbDBitOut"), k, 2);
+        if (!args) return std::nullopt;
+        return PmdLevel(args->value(3).toInt());
+      };
+    } else {
+      const int range = kind.WriteRange;
+      const double span = kind.WriteSpan;
+      p.Drive = [span](int n) { return Extended(span * (n % 7 + 1) / 10); };
+      p.Tolerance = Extended(span / 1000);
+      p.Received = [&fake, range, span](int k) -> std::optional<Extended> {
+        const auto args = PmdLastCall(fake, QStringLiteral("cbAOut"), k, 1);
+        if (!args || args->value(2).toInt() != range)
+          return std::nullopt;
+        return Extended(args->value(3).toDouble() * span / 4095);
+      };
+    }
+  }
+  p.Row = QStringLiteral("Gerät (InstaCal Bd#)");
+  p.RowValue = kPmdMovedBoard;
+  const QString moved = byte ? QStringLiteral("cbDIn(%1,%2)").arg(kPmdMovedBoard).arg(ul::kPortA)
+                             : QStringLiteral("cbDBitIn(%1,%2,0)").arg(kPmdMovedBoard).arg(ul::kBitPort);
+  p.InEffect = [&fake, moved](int) { return fake.Calls().contains(moved); };
+  return p;
+}
+
+}  // namespace
+
+void AddPmdProbes(TProbeMakers& makers) {
+  for (const TPmdProbeKind& kind : kPmdProbeKinds)
+    makers[QString::fromLatin1(kind.Class)] = [&kind](TDeviceTableFixture& table) {
+      return PmdProbe(table, kind);
+    };
+}
