@@ -53,3 +53,5 @@ using TProbeMakers = std::map<QString, TProbeMaker>;  // by registered device cl
 // devices on a COM port.
 void AddLibraryProbes(TProbeMakers& makers);
 void AddSerialProbes(TProbeMakers& makers);
+// The Meilhaus cards and the Phidgets devices other than the interface kit.
+void AddMeilProbes(TProbeMakers& makers);

@@ -937,15 +937,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TLabJack_U3"), kNoProbeYet},
     {QStringLiteral("TLabJack_UE9"), kNoProbeYet},
     {QStringLiteral("TLabJack_UE9_Timer_Counter"), kNoProbeYet},
-    {QStringLiteral("TME1000"), kNoProbeYet},
-    {QStringLiteral("TME1400"), kNoProbeYet},
-    {QStringLiteral("TME4600"), kNoProbeYet},
-    {QStringLiteral("TME630"), kNoProbeYet},
-    {QStringLiteral("TME8100"), kNoProbeYet},
-    {QStringLiteral("TME8254"), kNoProbeYet},
-    {QStringLiteral("TME94"), kNoProbeYet},
-    {QStringLiteral("TME95"), kNoProbeYet},
-    {QStringLiteral("TME96"), kNoProbeYet},
     {QStringLiteral("TMIDIInterface"), kNoProbeYet},
     {QStringLiteral("TMIDIReceiveInterface"), kNoProbeYet},
     {QStringLiteral("TMIDIThruInterface"), kNoProbeYet},
@@ -966,11 +957,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TPMD_RL5201"), kNoProbeYet},
     {QStringLiteral("TPMD_RL5203"), kNoProbeYet},
     {QStringLiteral("TPMD_Temp"), kNoProbeYet},
-    {QStringLiteral("TPhidgets_ACCEL"), kNoProbeYet},
-    {QStringLiteral("TPhidgets_Encoder"), kNoProbeYet},
-    {QStringLiteral("TPhidgets_RFID"), kNoProbeYet},
-    {QStringLiteral("TPhidgets_Servo"), kNoProbeYet},
-    {QStringLiteral("TPhidgets_TEMP"), kNoProbeYet},
     {QStringLiteral("TPureTCP"), "it sends and takes on two clocks of its own; a probe drives one"},
     {QStringLiteral("TRelaiskarte"), kNoProbeYet},
     {QStringLiteral("TRoboInterface"), kNoProbeYet},
@@ -993,6 +979,7 @@ const TProbeMakers& RunTimeProbes() {
     TProbeMakers all;
     AddLibraryProbes(all);
     AddSerialProbes(all);
+    AddMeilProbes(all);
     return all;
   }();
   return makers;
