@@ -57,3 +57,5 @@ void AddSerialProbes(TProbeMakers& makers);
 void AddRegcardsProbes(TProbeMakers& makers);
 // The PMD and RedLab modules behind the Universal Library.
 void AddPmdProbes(TProbeMakers& makers);
+// The Meilhaus cards and the Phidgets devices other than the interface kit.
+void AddMeilProbes(TProbeMakers& makers);

@@ -932,26 +932,12 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TLabJack_U3"), kNoProbeYet},
     {QStringLiteral("TLabJack_UE9"), kNoProbeYet},
     {QStringLiteral("TLabJack_UE9_Timer_Counter"), kNoProbeYet},
-    {QStringLiteral("TME1000"), kNoProbeYet},
-    {QStringLiteral("TME1400"), kNoProbeYet},
-    {QStringLiteral("TME4600"), kNoProbeYet},
-    {QStringLiteral("TME630"), kNoProbeYet},
-    {QStringLiteral("TME8100"), kNoProbeYet},
-    {QStringLiteral("TME8254"), kNoProbeYet},
-    {QStringLiteral("TME94"), kNoProbeYet},
-    {QStringLiteral("TME95"), kNoProbeYet},
-    {QStringLiteral("TME96"), kNoProbeYet},
     {QStringLiteral("TMIDIInterface"), kNoProbeYet},
     {QStringLiteral("TMIDIReceiveInterface"), kNoProbeYet},
     {QStringLiteral("TMIDIThruInterface"), kNoProbeYet},
     {QStringLiteral("TModbusTCP"), "the Modbus base without a function: it asks nothing"},
     {QStringLiteral("TOPC_DA2_ReadClient"), kNoProbeYet},
     {QStringLiteral("TOPC_DA2_WriteClient"), kNoProbeYet},
-    {QStringLiteral("TPhidgets_ACCEL"), kNoProbeYet},
-    {QStringLiteral("TPhidgets_Encoder"), kNoProbeYet},
-    {QStringLiteral("TPhidgets_RFID"), kNoProbeYet},
-    {QStringLiteral("TPhidgets_Servo"), kNoProbeYet},
-    {QStringLiteral("TPhidgets_TEMP"), kNoProbeYet},
     {QStringLiteral("TPureTCP"), "it sends and takes on two clocks of its own; a probe drives one"},
     {QStringLiteral("TRoboInterface"), kNoProbeYet},
     {QStringLiteral("TSerai18"), kNoProbeYet},
@@ -974,6 +960,7 @@ const TProbeMakers& RunTimeProbes() {
     AddSerialProbes(all);
     AddRegcardsProbes(all);
     AddPmdProbes(all);
+    AddMeilProbes(all);
     return all;
   }();
   return makers;
