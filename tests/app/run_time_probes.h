@@ -7,7 +7,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <QStringList>
+#include <gtest/gtest.h>
+
 #include "io/device.h"
+#include "io/hardware_component.h"
+#include "tests/fakes/fake_control.h"
 class TDeviceTableFixture;
 
 struct TRunTimeProbe {
@@ -59,3 +64,34 @@ void AddRegcardsProbes(TProbeMakers& makers);
 void AddPmdProbes(TProbeMakers& makers);
 // The Meilhaus cards and the Phidgets devices other than the interface kit.
 void AddMeilProbes(TProbeMakers& makers);
+
+// The index of the hardware component's pin named `pin` among its inputs (the device's
+// outputs, `input`) or its outputs, for a new device of that class.
+inline int32_t ProbedPinIndex(const QString& cls, const QString& pin, bool input) {
+  std::unique_ptr<TIOInterface> device = NewDevice(cls);
+  auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+  hw->AttachDevice(std::move(device));
+  const TPinList& pins = input ? hw->Inputs : hw->Outputs;
+  for (int32_t i = 0; i < pins.Count(); ++i)
+    if (pins[i].Name() == pin) return i;
+  ADD_FAILURE() << cls.toStdString() << " has no " << (input ? "input " : "output ")
+                << pin.toStdString();
+  return input ? -1 : 0;
+}
+
+// The fake's last logged call `name(args)` whose first argument is one of `firsts` (any when
+// empty) and whose arguments `also` takes, its arguments; nullopt when there is none.
+inline std::optional<QStringList> LastFakeCall(
+    TFakeControl& fake, const QString& name, const QList<int>& firsts = {},
+    const std::function<bool(const QStringList&)>& also = {}) {
+  const QStringList calls = fake.Calls();
+  for (qsizetype i = calls.size(); i-- > 0;) {
+    const QString& call = calls[i];
+    if (!call.startsWith(name + QLatin1Char('('))) continue;
+    const QStringList args =
+        call.mid(name.size() + 1, call.size() - name.size() - 2).split(QLatin1Char(','));
+    if ((firsts.isEmpty() || firsts.contains(args.value(0).toInt())) && (!also || also(args)))
+      return args;
+  }
+  return std::nullopt;
+}

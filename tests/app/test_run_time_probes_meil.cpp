@@ -14,36 +14,6 @@
 
 namespace {
 
-// The index of the hardware component's pin named `pin` among its inputs (the device's
-// outputs) or its outputs, for a new device of that class.
-int32_t MeilPinIndex(const QString& cls, const QString& pin, bool input) {
-  auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
-  hw->AttachDevice(NewDevice(cls));
-  const TPinList& pins = input ? hw->Inputs : hw->Outputs;
-  for (int32_t i = 0; i < pins.Count(); ++i)
-    if (pins[i].Name() == pin) return i;
-  ADD_FAILURE() << cls.toStdString() << " has no " << (input ? "input " : "output ")
-                << pin.toStdString();
-  return input ? -1 : 0;
-}
-
-// The arguments of the fake's last logged call `name(card, ...)` to one of `cards` (any when
-// empty) that `also` takes; nullopt when there is none.
-std::optional<QStringList> MeilLastCall(
-    TFakeControl& fake, const QString& name, const QList<int>& cards,
-    const std::function<bool(const QStringList&)>& also = {}) {
-  const QStringList calls = fake.Calls();
-  for (qsizetype i = calls.size(); i-- > 0;) {
-    const QString& call = calls[i];
-    if (!call.startsWith(name + QLatin1Char('('))) continue;
-    const QStringList args =
-        call.mid(name.size() + 1, call.size() - name.size() - 2).split(QLatin1Char(','));
-    if ((cards.isEmpty() || cards.contains(args.value(0).toInt())) && (!also || also(args)))
-      return args;
-  }
-  return std::nullopt;
-}
-
 // A digital level: high for odd n, so each n differs from the one before.
 Extended MeilLevel(int n) { return n % 2 ? 5 : 0; }
 
@@ -99,28 +69,28 @@ TRunTimeProbe MeilDigitalProbe(TDeviceTableFixture& table, const TMeilCard& card
     device.PropagateBaseAddress();
   };
   if (card.ReadCall) {
-    p.Reading = MeilPinIndex(cls, QString::fromLatin1(card.ReadPin), false);
+    p.Reading = ProbedPinIndex(cls, QString::fromLatin1(card.ReadPin), false);
     // The library answers every card alike.
     p.Give = [&fake, &card](int, int n) { fake.Script(card.ReadCall, n % 2); };
     p.Expected = MeilLevel;
   }
   if (card.WriteCall) {
-    p.Written = MeilPinIndex(cls, QString::fromLatin1(card.WritePin), true);
+    p.Written = ProbedPinIndex(cls, QString::fromLatin1(card.WritePin), true);
     p.Drive = MeilLevel;
     p.Received = [&fake, &card](int k) -> std::optional<Extended> {
       // The card device k now writes to: the moved one once it was spoken to.
       const QList<int> moved{kMeilMovedCard};
       const bool movedUsed =
-          k == 0 && (MeilLastCall(fake, QString::fromLatin1(card.WriteCall), moved) ||
-                     (card.HeldCall && MeilLastCall(fake, QString::fromLatin1(card.HeldCall), moved)));
+          k == 0 && (LastFakeCall(fake, QString::fromLatin1(card.WriteCall), moved) ||
+                     (card.HeldCall && LastFakeCall(fake, QString::fromLatin1(card.HeldCall), moved)));
       const int used = movedUsed ? kMeilMovedCard : k;
       // A write names its port before the value; the probed pin is on port A (0).
       const auto portA = [&card](const QStringList& args) {
         return card.ValueArg < 2 || args.value(1) == QStringLiteral("0");
       };
-      if (const auto args = MeilLastCall(fake, QString::fromLatin1(card.WriteCall), {used}, portA))
+      if (const auto args = LastFakeCall(fake, QString::fromLatin1(card.WriteCall), {used}, portA))
         return MeilLevel(int(args->value(card.ValueArg).toLongLong() & 1));
-      if (card.HeldCall && MeilLastCall(fake, QString::fromLatin1(card.HeldCall), {used}))
+      if (card.HeldCall && LastFakeCall(fake, QString::fromLatin1(card.HeldCall), {used}))
         return Extended(0);
       return std::nullopt;
     };
@@ -130,8 +100,8 @@ TRunTimeProbe MeilDigitalProbe(TDeviceTableFixture& table, const TMeilCard& card
   p.InEffect = [&fake, &card](int k) {
     const QList<int> moved{kMeilMovedCard};
     return k == 0 &&
-           ((card.ReadCall && MeilLastCall(fake, QString::fromLatin1(card.ReadCall), moved)) ||
-            (card.WriteCall && MeilLastCall(fake, QString::fromLatin1(card.WriteCall), moved)));
+           ((card.ReadCall && LastFakeCall(fake, QString::fromLatin1(card.ReadCall), moved)) ||
+            (card.WriteCall && LastFakeCall(fake, QString::fromLatin1(card.WriteCall), moved)));
   };
   return p;
 }
@@ -150,27 +120,27 @@ TRunTimeProbe MeilAnalogProbe(TDeviceTableFixture& table) {
     device.PropagateBaseAddress();
   };
   p.Tolerance = 0.001;
-  p.Reading = MeilPinIndex(cls, QStringLiteral("AD0"), false);
+  p.Reading = ProbedPinIndex(cls, QStringLiteral("AD0"), false);
   p.Give = [&fake, volts](int, int n) {
     fake.ScriptDouble("me4000AIDigitToVolt", double(volts(n)));
   };
   p.Expected = volts;
-  p.Written = MeilPinIndex(cls, QStringLiteral("DA0"), true);
+  p.Written = ProbedPinIndex(cls, QStringLiteral("DA0"), true);
   p.Drive = volts;
   p.Received = [&fake](int k) -> std::optional<Extended> {
     const auto channel0 = [](const QStringList& args) { return args.value(1) == QStringLiteral("0"); };
     const QString write = QStringLiteral("me4000AOSingle");
     const int used =
-        k == 0 && MeilLastCall(fake, write, {kMeilMovedCard}, channel0) ? kMeilMovedCard : k;
-    const auto args = MeilLastCall(fake, write, {used}, channel0);
+        k == 0 && LastFakeCall(fake, write, {kMeilMovedCard}, channel0) ? kMeilMovedCard : k;
+    const auto args = LastFakeCall(fake, write, {used}, channel0);
     if (!args) return std::nullopt;
     return Extended(args->value(5).toDouble() / 32767 * 10);
   };
   p.Row = QStringLiteral("Karte");
   p.RowValue = kMeilMovedCard;
   p.InEffect = [&fake](int k) {
-    return k == 0 && MeilLastCall(fake, QStringLiteral("me4000AISingle"), {kMeilMovedCard}) &&
-           MeilLastCall(fake, QStringLiteral("me4000AOSingle"), {kMeilMovedCard});
+    return k == 0 && LastFakeCall(fake, QStringLiteral("me4000AISingle"), {kMeilMovedCard}) &&
+           LastFakeCall(fake, QStringLiteral("me4000AOSingle"), {kMeilMovedCard});
   };
   return p;
 }
@@ -188,15 +158,15 @@ TRunTimeProbe MeilCounterProbe(TDeviceTableFixture& table) {
     device.BaseAddress = uint16_t(k);
     device.PropagateBaseAddress();
   };
-  p.Reading = MeilPinIndex(cls, QStringLiteral("Z"), false);
+  p.Reading = ProbedPinIndex(cls, QStringLiteral("Z"), false);
   // The library answers every counter alike.
   p.Give = [&fake](int, int n) { fake.Script("me1400CntRead", 1000 + n); };
   p.Expected = [](int n) { return Extended(1000 + n); };
-  p.Clock = MeilPinIndex(cls, QStringLiteral("|LD"), true);
-  p.Written = MeilPinIndex(cls, QStringLiteral("I"), true);
+  p.Clock = ProbedPinIndex(cls, QStringLiteral("|LD"), true);
+  p.Written = ProbedPinIndex(cls, QStringLiteral("I"), true);
   p.Drive = [](int n) { return Extended(200 + n); };
   p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = MeilLastCall(fake, QStringLiteral("me1400CntWrite"), {k});
+    const auto args = LastFakeCall(fake, QStringLiteral("me1400CntWrite"), {k});
     if (!args) return std::nullopt;
     return Extended(args->value(3).toInt());
   };
@@ -206,8 +176,8 @@ TRunTimeProbe MeilCounterProbe(TDeviceTableFixture& table) {
     const auto moved = [](const QStringList& args) {
       return args.value(1) == QString::number(kMovedCounter);
     };
-    return k == 0 && MeilLastCall(fake, QStringLiteral("me1400CntRead"), {0}, moved) &&
-           MeilLastCall(fake, QStringLiteral("me1400CntWrite"), {0}, moved);
+    return k == 0 && LastFakeCall(fake, QStringLiteral("me1400CntRead"), {0}, moved) &&
+           LastFakeCall(fake, QStringLiteral("me1400CntWrite"), {0}, moved);
   };
   return p;
 }
@@ -250,7 +220,7 @@ TRunTimeProbe MeilPhidgetProbe(TDeviceTableFixture& table, const TMeilPhidget& d
     placed.PropagateBaseAddress();
   };
   if (device.ReadCall) {
-    p.Reading = MeilPinIndex(cls, QString::fromLatin1(device.ReadPin), false);
+    p.Reading = ProbedPinIndex(cls, QString::fromLatin1(device.ReadPin), false);
     p.Give = [&fake, &device](int, int n) {
       if (device.ReadDouble) fake.ScriptDouble(device.ReadCall, 0.5 * n);
       else fake.Script(device.ReadCall, n);
@@ -258,10 +228,10 @@ TRunTimeProbe MeilPhidgetProbe(TDeviceTableFixture& table, const TMeilPhidget& d
     p.Expected = [&device](int n) { return Extended(device.ReadDouble ? 0.5 * n : n); };
   }
   if (device.WriteCall) {
-    p.Written = MeilPinIndex(cls, QString::fromLatin1(device.WritePin), true);
+    p.Written = ProbedPinIndex(cls, QString::fromLatin1(device.WritePin), true);
     p.Drive = [](int n) { return Extended(10 + n); };
     p.Received = [&fake, &device](int) -> std::optional<Extended> {
-      const auto args = MeilLastCall(fake, QString::fromLatin1(device.WriteCall), {}, [](const QStringList& a) {
+      const auto args = LastFakeCall(fake, QString::fromLatin1(device.WriteCall), {}, [](const QStringList& a) {
         return a.value(1) == QStringLiteral("0");
       });
       if (!args) return std::nullopt;
@@ -271,7 +241,7 @@ TRunTimeProbe MeilPhidgetProbe(TDeviceTableFixture& table, const TMeilPhidget& d
   p.Row = QStringLiteral("Seriennummer");
   p.RowText = QStringLiteral("1234");
   p.InEffect = [&fake, &device](int) {
-    const auto opened = MeilLastCall(fake, QString::fromLatin1(device.OpenCall), {});
+    const auto opened = LastFakeCall(fake, QString::fromLatin1(device.OpenCall), {});
     return opened && opened->value(1) == QStringLiteral("1234");
   };
   return p;

@@ -55,17 +55,9 @@ Extended PmdLevel(int n) { return n % 2 ? 5 : 0; }
 // The fake's last call `name(board, ...)` of device k (either of the first one's boards) whose
 // argument `at` is 0 (the first channel or line), its arguments.
 std::optional<QStringList> PmdLastCall(TFakeControl& fake, const QString& name, int k, int at) {
-  const QStringList calls = fake.Calls();
-  for (qsizetype i = calls.size(); i-- > 0;) {
-    const QString& call = calls[i];
-    if (!call.startsWith(name + QLatin1Char('('))) continue;
-    const QStringList args =
-        call.mid(name.size() + 1, call.size() - name.size() - 2).split(QLatin1Char(','));
-    const int board = args.value(0).toInt();
-    if (args.value(at).toInt() == 0 && (k == 0 ? board == 0 || board == kPmdMovedBoard : board == k))
-      return args;
-  }
-  return std::nullopt;
+  const QList<int> boards = k == 0 ? QList<int>{0, kPmdMovedBoard} : QList<int>{k};
+  return LastFakeCall(fake, name, boards,
+                      [at](const QStringList& args) { return args.value(at).toInt() == 0; });
 }
 
 // Two modules of one library on boards 0 and 1, the first moved to board 2 during the run: the

@@ -47,19 +47,6 @@ const TRegcardsCase kRegcardsCases[] = {
     {"TWatchdogRel", "E1", 1, 0x20, false, "R1", 0, 0x01, "Adresse [LPT]"},
 };
 
-// The index of the hardware component's pin named `pin` among its inputs (`input`) or outputs,
-// for a new device of that class.
-int32_t RegcardsPinIndex(const QString& cls, const QString& pin, bool input) {
-  auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
-  hw->AttachDevice(NewDevice(cls));
-  const TPinList& pins = input ? hw->Inputs : hw->Outputs;
-  for (int32_t i = 0; i < pins.Count(); ++i)
-    if (pins[i].Name() == pin) return i;
-  ADD_FAILURE() << cls.toStdString() << " has no " << (input ? "input " : "output ")
-                << pin.toStdString();
-  return input ? -1 : 0;
-}
-
 Extended RegcardsLevel(int n) { return n % 2 ? 5 : 0; }
 
 // The cards' models on the map of the class now in the table; they go with the next class's map.
@@ -97,10 +84,10 @@ TRunTimeProbe RegcardsProbeAt(const QString& cls, const char* readPin, const cha
     device.PropagateBaseAddress();
   };
   if (readPin) {
-    p.Reading = RegcardsPinIndex(cls, QString::fromLatin1(readPin), false);
+    p.Reading = ProbedPinIndex(cls, QString::fromLatin1(readPin), false);
     p.Expected = RegcardsLevel;
   }
-  p.Written = RegcardsPinIndex(cls, QString::fromLatin1(writePin), true);
+  p.Written = ProbedPinIndex(cls, QString::fromLatin1(writePin), true);
   p.Drive = RegcardsLevel;
   p.Row = QString::fromLatin1(row);
   p.RowText = Hex4(kRegcardsMoved);
@@ -184,7 +171,7 @@ TRunTimeProbe RegcardsPrinterRelayProbe(TDeviceTableFixture& table) {
     device.BaseAddress = 1;
     device.PropagateBaseAddress();
   };
-  p.Written = RegcardsPinIndex(cls, QStringLiteral("RL1"), true);
+  p.Written = ProbedPinIndex(cls, QStringLiteral("RL1"), true);
   p.Drive = RegcardsLevel;
   p.Received = [written](int) -> std::optional<Extended> {
     const std::optional<uint8_t> byte = written(2) ? written(2) : written(1);

@@ -88,7 +88,7 @@ struct TSpec {
   std::function<QStringList(int k, int n)> GiveToNewSetting;
 };
 
-// The spec of a device on the simulator `model`, which is given `setup` first.
+// How a device is set up on the simulator `model`, which is given `setup` first.
 TSpec On(const QString& model, const QStringList& setup = {}) {
   TSpec spec;
   spec.Model = model;
