@@ -34,7 +34,7 @@
 #include "tests/fakes/fake_control.h"
 #include "tests/fakes/fake_midi.h"
 #include "tests/fakes/modbus_peer.h"
-#include "tests/support/refusing_dde_transport.h"
+#include "tests/support/dde_peers.h"
 
 namespace {
 
@@ -70,29 +70,6 @@ class TSharedLinkPeer {
  private:
   QTcpServer FServer;
   std::vector<QTcpSocket*> FSockets;  // children of the server
-};
-
-// Another program's DDE service with items that it changes and that clients poke.
-class TSharedDdeProgram : public IDdeService {
- public:
-  TSharedDdeProgram() { LoopbackDdeTransport().RegisterService(QStringLiteral("Other"), this); }
-  ~TSharedDdeProgram() override { LoopbackDdeTransport().UnregisterService(QStringLiteral("Other")); }
-  bool Request(const QString& topic, const QString& item, QString& text) override {
-    const auto it = Items.find(topic + QLatin1Char('|') + item);
-    if (it == Items.end()) return false;
-    text = it->second;
-    return true;
-  }
-  bool Poke(const QString& topic, const QString& item, const QString& text) override {
-    Pokes << topic + QLatin1Char('|') + item + QLatin1Char('=') + text;
-    return true;
-  }
-  void Set(const QString& item, const QString& text) {
-    Items[QStringLiteral("T|") + item] = text;
-    LoopbackDdeTransport().ItemChanged(QStringLiteral("Other"), QStringLiteral("T"), item, text);
-  }
-  std::map<QString, QString> Items;
-  QStringList Pokes;
 };
 
 // One kind that shares: the circuit with its two members (number 1 is the one changed, number 2
@@ -216,9 +193,9 @@ TEST_F(RunTimeSharedLinks, TheOthersOfAKindGoOnAndTheChangeTakesEffect) {
   TModbusPeer modbus;
   ASSERT_TRUE(modbus.Listening());
   TSharedLinkPeer panel, values, raw, rawMoved;
-  TSharedDdeProgram other;
-  other.Set(QStringLiteral("I2"), QStringLiteral("-"));
-  other.Set(QStringLiteral("I3"), QStringLiteral("third"));
+  TOtherProgram other(QStringLiteral("Other"));
+  other.Set(QStringLiteral("T"), QStringLiteral("I2"), QStringLiteral("-"));
+  other.Set(QStringLiteral("T"), QStringLiteral("I3"), QStringLiteral("third"));
 
   // Hardware component k at the left, k from 1.
   const auto placed = [](TDraft& d, std::unique_ptr<TIOInterface> device, int32_t k) {
@@ -420,9 +397,9 @@ TEST_F(RunTimeSharedLinks, TheOthersOfAKindGoOnAndTheChangeTakesEffect) {
          FDde.Refuse = true;
          const QString text = QStringLiteral("b %1").arg(round);
          auto& poke = *All<TBT_DDE_Client_Poke>(*Form().TopSheet, "TBT_DDE_Client_Poke").at(0);
-         other.Set(QStringLiteral("I2"), text);
+         other.Set(QStringLiteral("T"), QStringLiteral("I2"), text);
          during();
-         other.Set(QStringLiteral("I2"), text + QLatin1Char('.'));
+         other.Set(QStringLiteral("T"), QStringLiteral("I2"), text + QLatin1Char('.'));
          EXPECT_TRUE(Soon([&] { return poke.Outputs[0].Text() == text + QLatin1Char('.'); }))
              << "the untouched client shows \"" << poke.Outputs[0].Text().toStdString() << "\"";
          Type(1, QStringLiteral("poke %1").arg(round));
@@ -435,7 +412,7 @@ TEST_F(RunTimeSharedLinks, TheOthersOfAKindGoOnAndTheChangeTakesEffect) {
          auto& client = Numbered<TBT_DDE_Client>("TBT_DDE_Client", 1);
          EXPECT_TRUE(Soon([&] { return client.Outputs[0].Text() == QStringLiteral("third"); }))
              << "the changed client shows \"" << client.Outputs[0].Text().toStdString() << "\"";
-         other.Set(QStringLiteral("I3"), QStringLiteral("third again"));
+         other.Set(QStringLiteral("T"), QStringLiteral("I3"), QStringLiteral("third again"));
          EXPECT_TRUE(Soon([&] { return client.Outputs[0].Text() == QStringLiteral("third again"); }));
        }},
   };

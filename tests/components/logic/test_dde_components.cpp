@@ -7,35 +7,9 @@
 #include "core/stream.h"
 #include "editor/sheet.h"
 #include "tests/components/logic/registers_test_util.h"
-#include "tests/support/refusing_dde_transport.h"
+#include "tests/support/dde_peers.h"
 
 namespace {
-
-// Another program's service with items that it changes and that others may poke.
-class TOtherProgram : public IDdeService {
- public:
-  explicit TOtherProgram(QString name) : Name(std::move(name)) {
-    EXPECT_TRUE(LoopbackDdeTransport().RegisterService(Name, this));
-  }
-  ~TOtherProgram() override { LoopbackDdeTransport().UnregisterService(Name); }
-  bool Request(const QString& topic, const QString& item, QString& text) override {
-    const auto it = Items.find(topic + QLatin1Char('|') + item);
-    if (it == Items.end()) return false;
-    text = it->second;
-    return true;
-  }
-  bool Poke(const QString& topic, const QString& item, const QString& text) override {
-    Pokes.push_back(topic + QLatin1Char('|') + item + QLatin1Char('=') + text);
-    return true;
-  }
-  void Set(const QString& topic, const QString& item, const QString& text) {
-    Items[topic + QLatin1Char('|') + item] = text;
-    LoopbackDdeTransport().ItemChanged(Name, topic, item, text);
-  }
-  QString Name;
-  std::map<QString, QString> Items;
-  QStringList Pokes;
-};
 
 class Dde : public LogicTest {
  protected:
