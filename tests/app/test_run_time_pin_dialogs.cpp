@@ -10,6 +10,7 @@
 // digital port.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -409,16 +410,21 @@ class RunTimePinDialogTable : public TDeviceTableFixture {
       return;
     }
     // What the hardware gave: a value and a text of its own on every pin.
-    Extended value = 1.25;
-    for (auto& port : hw.Device->Ports)
-      for (auto& pin : port->Pins) {
-        pin->SetValue(value += 0.5);
-        pin->StringValue = QStringLiteral("t%1").arg(double(value));
-      }
+    const auto give = [&hw] {
+      Extended value = 1.25;
+      for (auto& port : hw.Device->Ports)
+        for (auto& pin : port->Pins) {
+          pin->SetValue(value += 0.5);
+          pin->StringValue = QStringLiteral("t%1").arg(double(value));
+        }
+    };
+    give();
     Cycles(form, 1);
     const TSeen first = TSeen::Of(hw);
     Cycles(form, 1);
     const TSeen run = TSeen::Of(hw);
+    QElapsedTimer dialogs;
+    dialogs.start();
     // A device whose values move by themselves from cycle to cycle is held to its pins alone.
     const bool steady = first == run;
     if (!steady) FTally.Unsteady << hw.Device->ClassName();
@@ -432,6 +438,7 @@ class RunTimePinDialogTable : public TDeviceTableFixture {
     const TSeen untouched = TSeen::Of(hw);
     EXPECT_TRUE(untouched.SameShape(run)) << "the untouched configuration changed the pins";
     if (steady && !(untouched == run)) FTally.ChangedByConfiguration << hw.Device->ClassName();
+    QStringList moved;  // values a cycle after a dialog that differ from the untouched ones
     for (const bool confirm : {true, false}) {
       const char* answer = confirm ? "confirmed" : "cancelled";
       FFaults.clear();
@@ -443,12 +450,30 @@ class RunTimePinDialogTable : public TDeviceTableFixture {
       Cycles(form, 1);
       ASSERT_TRUE(SimRunning) << "the run did not go on";
       const TSeen now = TSeen::Of(hw);
-      if (!now.SameShape(run) || (steady && !(now == untouched)))
-        ADD_FAILURE() << answer << ", a cycle later: " << now.Describe() << "\n  was "
-                      << untouched.Describe();
+      const QString seen = QString::fromLatin1(answer) + QStringLiteral(", a cycle later: ") +
+                           QString::fromStdString(now.Describe()) + QStringLiteral("\n  was ") +
+                           QString::fromStdString(untouched.Describe());
+      if (!now.SameShape(run)) ADD_FAILURE() << seen.toStdString();
+      else if (steady && !(now == untouched)) moved << seen;
       const std::string mismatch = Mismatch(hw);
       EXPECT_TRUE(mismatch.empty()) << answer << ": " << mismatch;
     }
+    // A device that reads on its own clock (a thermometer once a second) looks steady over one
+    // cycle and brings new values while slow dialogs are open: it is steady only if, given its
+    // values again, it keeps them as long as the dialogs took without any dialog.
+    if (!moved.isEmpty()) {
+      const qint64 took = dialogs.elapsed();
+      give();
+      Cycles(form, 1);
+      const TSeen before = TSeen::Of(hw);
+      QTest::qWait(int(took));
+      Cycles(form, 1);
+      if (!(TSeen::Of(hw) == before)) {
+        FTally.Unsteady << hw.Device->ClassName();
+        moved.clear();
+      }
+    }
+    for (const QString& seen : moved) ADD_FAILURE() << seen.toStdString();
     StopRun(form);
   }
 
