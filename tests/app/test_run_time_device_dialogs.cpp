@@ -905,12 +905,10 @@ const char* const kTextComponent =
     "takes it through its dialog during a run";
 const char* const kNoProbeYet = "no probe yet: its fake or model is there, its probe is not";
 const std::map<QString, const char*> kUnprobedClasses = {
-    {QStringLiteral("T8KanalInterface"), kNoProbeYet},
     {QStringLiteral("TAD12LC"), kNoProbeYet},
     {QStringLiteral("TADA162"), kNoProbeYet},
     {QStringLiteral("TADA8"), kNoProbeYet},
     {QStringLiteral("TADGVT"), kNoProbeYet},
-    {QStringLiteral("TADS12"), kNoProbeYet},
     {QStringLiteral("TBMCMEMADDA"), kBoxOnly},
     {QStringLiteral("TBMCMEMADFO"), kBoxOnly},
     {QStringLiteral("TBMCMEMPIO"), kBoxOnly},
@@ -940,9 +938,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TOPC_DA2_WriteClient"), kNoProbeYet},
     {QStringLiteral("TPureTCP"), "it sends and takes on two clocks of its own; a probe drives one"},
     {QStringLiteral("TRoboInterface"), kNoProbeYet},
-    {QStringLiteral("TSerai18"), kNoProbeYet},
-    {QStringLiteral("TSerai610"), kNoProbeYet},
-    {QStringLiteral("TSerai812"), kNoProbeYet},
     {QStringLiteral("TSerai812_USB"), kNoProbeYet},
     {QStringLiteral("TUAD8"), kNoProbeYet},
     {QStringLiteral("TUDA7"), kNoProbeYet},
@@ -961,6 +956,7 @@ const TProbeMakers& RunTimeProbes() {
     AddRegcardsProbes(all);
     AddPmdProbes(all);
     AddMeilProbes(all);
+    AddUartProbes(all);
     return all;
   }();
   return makers;
