@@ -906,10 +906,6 @@ const char* const kTextComponent =
 const char* const kNoProbeYet = "no probe yet: its fake or model is there, its probe is not";
 const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("T8KanalInterface"), kNoProbeYet},
-    {QStringLiteral("TAD12LC"), kNoProbeYet},
-    {QStringLiteral("TADA162"), kNoProbeYet},
-    {QStringLiteral("TADA8"), kNoProbeYet},
-    {QStringLiteral("TADGVT"), kNoProbeYet},
     {QStringLiteral("TADS12"), kNoProbeYet},
     {QStringLiteral("TBMCMEMADDA"), kBoxOnly},
     {QStringLiteral("TBMCMEMADFO"), kBoxOnly},
@@ -922,7 +918,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TComBytefolgeSenden"), kNoProbeYet},
     {QStringLiteral("TComStringEmpfangen"), kTextComponent},
     {QStringLiteral("TComStringSenden"), kTextComponent},
-    {QStringLiteral("TCounter1"), kNoProbeYet},
     {QStringLiteral("TDAC4"), kBoxOnly},
     {QStringLiteral("TGamePad"), kNoProbeYet},
     {QStringLiteral("THID_DMM"), kNoProbeYet},
@@ -961,6 +956,7 @@ const TProbeMakers& RunTimeProbes() {
     AddRegcardsProbes(all);
     AddPmdProbes(all);
     AddMeilProbes(all);
+    AddKolterProbes(all);
     return all;
   }();
   return makers;
