@@ -2,7 +2,7 @@
 // simulated register map, for the tables over every device class during a run.
 #include <QApplication>
 #include <array>
-#include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
