@@ -66,11 +66,16 @@ void AddPmdProbes(TProbeMakers& makers);
 void AddMeilProbes(TProbeMakers& makers);
 // The A/D converter modules driven on a COM port's UART registers.
 void AddUartProbes(TProbeMakers& makers);
+// The Kolter converter and counter cards and the ELV ADA cards on the register map.
+void AddKolterProbes(TProbeMakers& makers);
 
 // The index of the hardware component's pin named `pin` among its inputs (the device's
-// outputs, `input`) or its outputs, for a new device of that class.
-inline int32_t ProbedPinIndex(const QString& cls, const QString& pin, bool input) {
+// outputs, `input`) or its outputs, for a new device of that class set up by `prepare` (a
+// direction the probe's device is placed with).
+inline int32_t ProbedPinIndex(const QString& cls, const QString& pin, bool input,
+                              const std::function<void(TIOInterface&)>& prepare = {}) {
   std::unique_ptr<TIOInterface> device = NewDevice(cls);
+  if (prepare) prepare(*device);
   auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
   hw->AttachDevice(std::move(device));
   const TPinList& pins = input ? hw->Inputs : hw->Outputs;

@@ -905,10 +905,6 @@ const char* const kTextComponent =
     "takes it through its dialog during a run";
 const char* const kNoProbeYet = "no probe yet: its fake or model is there, its probe is not";
 const std::map<QString, const char*> kUnprobedClasses = {
-    {QStringLiteral("TAD12LC"), kNoProbeYet},
-    {QStringLiteral("TADA162"), kNoProbeYet},
-    {QStringLiteral("TADA8"), kNoProbeYet},
-    {QStringLiteral("TADGVT"), kNoProbeYet},
     {QStringLiteral("TBMCMEMADDA"), kBoxOnly},
     {QStringLiteral("TBMCMEMADFO"), kBoxOnly},
     {QStringLiteral("TBMCMEMPIO"), kBoxOnly},
@@ -920,7 +916,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TComBytefolgeSenden"), kNoProbeYet},
     {QStringLiteral("TComStringEmpfangen"), kTextComponent},
     {QStringLiteral("TComStringSenden"), kTextComponent},
-    {QStringLiteral("TCounter1"), kNoProbeYet},
     {QStringLiteral("TDAC4"), kBoxOnly},
     {QStringLiteral("TGamePad"), kNoProbeYet},
     {QStringLiteral("THID_DMM"), kNoProbeYet},
@@ -957,6 +952,7 @@ const TProbeMakers& RunTimeProbes() {
     AddPmdProbes(all);
     AddMeilProbes(all);
     AddUartProbes(all);
+    AddKolterProbes(all);
     return all;
   }();
   return makers;
