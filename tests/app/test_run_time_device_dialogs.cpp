@@ -943,10 +943,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TSerai18"), kNoProbeYet},
     {QStringLiteral("TSerai610"), kNoProbeYet},
     {QStringLiteral("TSerai812"), kNoProbeYet},
-    {QStringLiteral("TSerai812_USB"), kNoProbeYet},
-    {QStringLiteral("TUAD8"), kNoProbeYet},
-    {QStringLiteral("TUDA7"), kNoProbeYet},
-    {QStringLiteral("TUIO88"), kNoProbeYet},
     {QStringLiteral("TVoltcraft_AD_USB3"), kBoxOnly},
     {QStringLiteral("TVoltcraft_AD_USB4"), kBoxOnly},
     {QStringLiteral("TWasco"), kNoProbeYet},
@@ -961,6 +957,7 @@ const TProbeMakers& RunTimeProbes() {
     AddRegcardsProbes(all);
     AddPmdProbes(all);
     AddMeilProbes(all);
+    AddElvusbProbes(all);
     return all;
   }();
   return makers;
