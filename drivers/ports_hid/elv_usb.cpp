@@ -318,8 +318,6 @@ void TUIO88::Create() {
 
 void TUIO88::ListDevices() {
   LoadFtdiLibrary();
-  FtdiPurge(Handle, 1);
-  FtdiPurge(Handle, 2);
   SerialList.clear();
   for (const TFtdiDeviceInfo& device : FtdiListDevices())
     if (device.Description == QStringLiteral("ELV USB-I/O-Interface")) SerialList << device.Serial;

@@ -68,6 +68,8 @@ void AddMeilProbes(TProbeMakers& makers);
 void AddUartProbes(TProbeMakers& makers);
 // The Kolter converter and counter cards and the ELV ADA cards on the register map.
 void AddKolterProbes(TProbeMakers& makers);
+// ELV's USB converters on the FTDI library and the SERAI 8/12 USB.
+void AddElvusbProbes(TProbeMakers& makers);
 
 // The index of the hardware component's pin named `pin` among its inputs (the device's
 // outputs, `input`) or its outputs, for a new device of that class set up by `prepare` (a

@@ -933,10 +933,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TOPC_DA2_WriteClient"), kNoProbeYet},
     {QStringLiteral("TPureTCP"), "it sends and takes on two clocks of its own; a probe drives one"},
     {QStringLiteral("TRoboInterface"), kNoProbeYet},
-    {QStringLiteral("TSerai812_USB"), kNoProbeYet},
-    {QStringLiteral("TUAD8"), kNoProbeYet},
-    {QStringLiteral("TUDA7"), kNoProbeYet},
-    {QStringLiteral("TUIO88"), kNoProbeYet},
     {QStringLiteral("TVoltcraft_AD_USB3"), kBoxOnly},
     {QStringLiteral("TVoltcraft_AD_USB4"), kBoxOnly},
     {QStringLiteral("TWasco"), kNoProbeYet},
@@ -953,6 +949,7 @@ const TProbeMakers& RunTimeProbes() {
     AddMeilProbes(all);
     AddUartProbes(all);
     AddKolterProbes(all);
+    AddElvusbProbes(all);
     return all;
   }();
   return makers;

@@ -272,6 +272,28 @@ TEST_F(ElvUsb, Uio88WritesOutputsOnChangeAndReadsInputsInTurn) {
   EXPECT_EQ(dynamic_cast<TUIO88&>(*copy->Device).PreferredSerial, "IO7");
 }
 
+// Its dialog answered during a run, with the inputs' answer part read: the rest of that answer
+// is still taken, not dropped to be asked again two seconds later.
+TEST_F(ElvUsb, Uio88DialogDuringARunLeavesTheAnswerOnItsWay) {
+  Connect({"fb5f|ELV USB-I/O-Interface|IO1", "fb5f|ELV USB-I/O-Interface|IO2"});
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    TDeviceHarness h(QStringLiteral("TUIO88"));
+    auto& uio = h.DeviceAs<TUIO88>();
+    uio.BaseAddress = 1;
+    uio.PreferredSerial = QStringLiteral("IO1");
+    h.Start();
+    h.Exchange(2);  // the input's request, then the output's turn
+    Answer("IO1", "02 49 81 03");
+    h.Exchange(3);  // two bytes of the answer taken
+    h.Configure([ok](TDefault_Dlg* d) { (ok ? d->OKBtn : d->Button1)->click(); });
+    h.Exchange(4);
+    EXPECT_EQ(h.DeviceInput(0), 5.0L) << "DI0";
+    EXPECT_EQ(h.DeviceInput(7), 5.0L) << "DI7";
+    h.Stop();
+  }
+}
+
 TEST_F(ElvUsb, Uio88ThatStopsTakingDataEndsItsWriteAndReportsIt) {
   TLanguageGuard english(1);
   const std::string error = "ELV-UIO88: The device does not take data (time-out).";

@@ -11,7 +11,8 @@
 //                        ("02 30 32 35 30 03"); a purge of the receive side drops what is left
 //   "ftdi_answer:<serial>" what the converter answers to a frame: "request=chunk|chunk", each
 //                        a hexadecimal text ("02 31 03=02 31 32|33 34 03"); every write of the
-//                        request queues the chunks to be read, one per read
+//                        request queues the chunks to be read, one per read; a later entry for
+//                        the same request takes the place of the earlier ones
 //   "ftdi_late:<serial>" "on": the converter's answers are on their way (a slow converter): each
 //                        answer queues behind the ones before it and reaches the read queue only
 //                        when the test lets it arrive, so a purge before then leaves it; "off":
@@ -111,14 +112,14 @@ void Arrive(ftdi_context* c) {
 void Answer(const std::string& serial, const std::string& frame) {
   auto it = fake::Script<std::string>().find("ftdi_answer:" + serial);
   if (it == fake::Script<std::string>().end()) return;
-  for (const std::string& entry : it->second) {
-    const size_t eq = entry.find('=');
-    if (eq == std::string::npos || entry.substr(0, eq) != frame) continue;
-    if (Late(serial))
-      fake::Script<std::string>()["ftdi_on_the_way:" + serial].push_back(entry.substr(eq + 1));
-    else
-      Deliver(serial, entry.substr(eq + 1));
-  }
+  const auto entry = std::find_if(it->second.rbegin(), it->second.rend(), [&](const std::string& e) {
+    const size_t eq = e.find('=');
+    return eq != std::string::npos && e.substr(0, eq) == frame;
+  });
+  if (entry == it->second.rend()) return;
+  const std::string chunks = entry->substr(entry->find('=') + 1);
+  if (Late(serial)) fake::Script<std::string>()["ftdi_on_the_way:" + serial].push_back(chunks);
+  else Deliver(serial, chunks);
 }
 
 libusb_device* AsDevice(size_t index) { return reinterpret_cast<libusb_device*>(index + 1); }

@@ -1,0 +1,293 @@
+// The probes of ELV's USB converters (the FTDI library's fake, each converter scripted under its
+// serial number) and of the SERAI 8/12 USB (its controller's memory behind the kernel driver's
+// link), for the tables over every device class during a run.
+#include <QFile>
+#include <QFileInfo>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "drivers/elv_frame.h"
+#include "drivers/ports_hid/elv_usb.h"
+#include "drivers/ports_hid/serai_usb.h"
+#include "io/hardware_component.h"
+#include "platform/ftdi_library.h"
+#include "tests/app/device_table_fixture.h"
+#include "tests/app/run_time_probes.h"
+
+namespace {
+
+// --- ELV's converters behind the FTDI library ---
+
+// Three converters of each model are connected ("UA1" .. "UA3" and so on): device k of a pair is
+// placed on its model's converter k + 1, and the first one moved to the third during the run.
+constexpr int kElvusbMoved = 3;
+
+struct TElvusbModel {
+  const char* Product;
+  const char* Description;
+  const char* Prefix;  // of the serial numbers
+};
+constexpr TElvusbModel kElvusbModels[] = {
+    {"f068", "ELV USB-AD-Wandler", "UA"},
+    {"f069", "ELV USB-DA-Wandler", "UD"},
+    {"fb5f", "ELV USB-I/O-Interface", "IO"},
+};
+
+// The FTDI library's fake in the program folder, afresh for each class: every model's three
+// converters connected, none answering yet.
+TFakeControl& ElvusbFtdi(TDeviceTableFixture& table) {
+  const QString file = QStringLiteral("libftdi1.so.2");
+  if (!QFileInfo::exists(table.ProgramPath(file)))
+    EXPECT_TRUE(QFile::copy(QStringLiteral(KAL_FAKES_DIR "ftdi/") + file, table.ProgramPath(file)));
+  TFakeControl& fake = table.FakeLibrary(file, UnloadFtdiLibrary);
+  fake.Reset();
+  for (const TElvusbModel& model : kElvusbModels)
+    for (int i = 1; i <= kElvusbMoved; ++i)
+      fake.ScriptText("ftdi_device", QStringLiteral("%1|%2|%3%4")
+                                         .arg(QLatin1String(model.Product),
+                                              QLatin1String(model.Description),
+                                              QLatin1String(model.Prefix))
+                                         .arg(i)
+                                         .toLatin1()
+                                         .constData());
+  return fake;
+}
+
+// The serial numbers device k may be on: its own converter's, and for the first one the
+// converter it is moved to.
+QStringList ElvusbSerials(const char* prefix, int k) {
+  QStringList serials{QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(k + 1)};
+  if (k == 0) serials << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(kElvusbMoved);
+  return serials;
+}
+
+// Bytes as the fake takes and logs them: "02 31 03".
+QString ElvusbHex(const QByteArray& bytes) {
+  return QString::fromLatin1(bytes.toHex(' ')).toUpper();
+}
+
+// The converter `serial` answers `request` with `answer`, in place of what it answered before.
+void ElvusbAnswer(TFakeControl& fake, const QString& serial, const QByteArray& request,
+                  const QByteArray& answer) {
+  fake.ScriptText(("ftdi_answer:" + serial).toLatin1().constData(),
+                  (ElvusbHex(request) + QLatin1Char('=') + ElvusbHex(answer)).toLatin1().constData());
+}
+
+// The data byte of the last frame written to one of `serials` that begins with `head` (STX and a
+// command or channel byte), its escape undone; nullopt when none was written.
+std::optional<uint8_t> ElvusbLastWritten(TFakeControl& fake, const QStringList& serials,
+                                         const QByteArray& head) {
+  const auto args = LastFakeCall(fake, QStringLiteral("ftdi_write_data"), {},
+                                 [&](const QStringList& a) {
+                                   return serials.contains(a.value(0).remove(QLatin1Char('"'))) &&
+                                          a.value(1).remove(QLatin1Char('"')).startsWith(
+                                              ElvusbHex(head));
+                                 });
+  if (!args) return std::nullopt;
+  const QByteArray frame =
+      QByteArray::fromHex(args->value(1).remove(QLatin1Char('"')).toLatin1());
+  if (frame.size() < head.size() + 2) return std::nullopt;
+  return elv_frame::AnswerData(uint8_t(frame[head.size()]), uint8_t(frame[head.size() + 1]));
+}
+
+// The first device works on the converter it was moved to, and the one it left is closed as
+// often as it was opened.
+bool ElvusbMovedOver(TFakeControl& fake, const char* prefix) {
+  const QString left = QStringLiteral("\"%1%2\"").arg(QLatin1String(prefix)).arg(1);
+  const QString taken = QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(kElvusbMoved);
+  const QStringList calls = fake.Calls();
+  return calls.count(QStringLiteral("ftdi_usb_open_dev(%1)").arg(left)) ==
+             calls.count(QStringLiteral("ftdi_usb_close(%1)").arg(left)) &&
+         LastFakeCall(fake, QStringLiteral("ftdi_write_data"), {}, [&](const QStringList& a) {
+           return a.value(0) == QLatin1Char('"') + taken + QLatin1Char('"');
+         });
+}
+
+Extended ElvusbLevel(int n) { return n % 2 ? 5 : 0; }
+
+// Every device opens a converter of its own through the one library, which lists them all by
+// position: two devices, the first moved to another converter during the run.
+TRunTimeProbe ElvusbPlaced() {
+  TRunTimeProbe p;
+  p.Shares = true;
+  p.Row = QStringLiteral("Gerät");
+  p.RowValue = kElvusbMoved;
+  return p;
+}
+
+// UAD 8s on converters "UA1" and "UA2", polled channel by channel: channel 1 answers the reading
+// in millivolts, the other channels 0.
+TRunTimeProbe ElvusbUad8Probe(TDeviceTableFixture& table) {
+  TFakeControl& fake = ElvusbFtdi(table);
+  const auto request = [](int channel) { return QByteArray{"\x02"} + char('0' + channel) + '\x03'; };
+  const auto millivolts = [](int mv) {
+    return QByteArray{"\x02"} + QByteArray::number(mv).rightJustified(4, '0') + '\x03';
+  };
+  for (int i = 1; i <= kElvusbMoved; ++i)
+    for (int channel = 1; channel <= 8; ++channel)
+      ElvusbAnswer(fake, QStringLiteral("UA%1").arg(i), request(channel), millivolts(0));
+  TRunTimeProbe p = ElvusbPlaced();
+  p.Place = [](TIOInterface& device, int k) {
+    device.BaseAddress = uint16_t(k + 1);
+    device.PropagateBaseAddress();
+  };
+  p.Reading = ProbedPinIndex(QStringLiteral("TUAD8"), QStringLiteral("AD0"), false);
+  p.Give = [&fake, request, millivolts](int k, int n) {
+    for (const QString& serial : ElvusbSerials("UA", k))
+      ElvusbAnswer(fake, serial, request(1), millivolts(100 + n));
+  };
+  p.Expected = [](int n) { return Extended(100 + n) / 1000.0L; };
+  p.InEffect = [&fake](int) { return ElvusbMovedOver(fake, "UA"); };
+  return p;
+}
+
+// UDA 7s on converters "UD1" and "UD2": channel 1's frame carries the volts in hundredths.
+TRunTimeProbe ElvusbUda7Probe(TDeviceTableFixture& table) {
+  TFakeControl& fake = ElvusbFtdi(table);
+  TRunTimeProbe p = ElvusbPlaced();
+  p.Place = [](TIOInterface& device, int k) {
+    device.BaseAddress = uint16_t(k + 1);
+    device.PropagateBaseAddress();
+  };
+  p.Written = ProbedPinIndex(QStringLiteral("TUDA7"), QStringLiteral("DA0"), true);
+  p.Drive = [](int n) { return Extended(20 + n) / 100.0L; };
+  p.Received = [&fake](int k) -> std::optional<Extended> {
+    const auto hundredths = ElvusbLastWritten(fake, ElvusbSerials("UD", k), "\x02\x31");
+    if (!hundredths) return std::nullopt;
+    return Extended(*hundredths) / 100.0L;
+  };
+  p.InEffect = [&fake](int) { return ElvusbMovedOver(fake, "UD"); };
+  return p;
+}
+
+// UIO88s on interfaces "IO1" and "IO2", chosen by serial number: input 0 of the byte each
+// answers to "I", and output 0 of the byte it is sent with "o".
+TRunTimeProbe ElvusbUio88Probe(TDeviceTableFixture& table) {
+  TFakeControl& fake = ElvusbFtdi(table);
+  const QByteArray request("\x02I\x03");
+  const auto inputs = [](int n) { return QByteArray("\x02I") + char(n % 2) + '\x03'; };
+  for (int i = 1; i <= kElvusbMoved; ++i)
+    ElvusbAnswer(fake, QStringLiteral("IO%1").arg(i), request, inputs(0));
+  const QString cls = QStringLiteral("TUIO88");
+  TRunTimeProbe p = ElvusbPlaced();
+  p.Place = [](TIOInterface& device, int k) {
+    device.BaseAddress = uint16_t(k + 1);
+    device.PropagateBaseAddress();
+    dynamic_cast<TUIO88&>(device).PreferredSerial = QStringLiteral("IO%1").arg(k + 1);
+  };
+  p.Reading = ProbedPinIndex(cls, QStringLiteral("DI0"), false);
+  p.Give = [&fake, request, inputs](int k, int n) {
+    for (const QString& serial : ElvusbSerials("IO", k))
+      ElvusbAnswer(fake, serial, request, inputs(n));
+  };
+  p.Expected = ElvusbLevel;
+  p.Written = ProbedPinIndex(cls, QStringLiteral("DO0"), true);
+  p.Drive = ElvusbLevel;
+  p.Received = [&fake](int k) -> std::optional<Extended> {
+    const auto outputs = ElvusbLastWritten(fake, ElvusbSerials("IO", k), "\x02o");
+    if (!outputs) return std::nullopt;
+    return ElvusbLevel(*outputs & 1);
+  };
+  p.InEffect = [&fake](int) { return ElvusbMovedOver(fake, "IO"); };
+  return p;
+}
+
+// --- the SERAI 8/12 USB behind its kernel driver ---
+
+// The modules at every index: their controllers' memory, and which links are open.
+struct TElvusbSeraiModules {
+  std::map<int32_t, std::map<uint16_t, uint8_t>> Memory;
+  std::map<int32_t, int> Open;
+};
+
+// The firmware's addresses: the first A/D result, and the byte it puts out on Port C.
+constexpr uint16_t kElvusbSeraiResult = 0x0200, kElvusbSeraiPortC = 0x0210;
+
+// What the first analogue input shows for the raw conversion.
+Extended ElvusbSeraiShown(uint16_t raw) {
+  std::unique_ptr<TIOInterface> device = NewDevice(QStringLiteral("TSerai812_USB"));
+  TPin& pin = *device->Ports[0]->Pins[0];
+  pin.SetFromRaw(raw);
+  return pin.Value;
+}
+
+// The index of the pin named `pin` among the hardware component's inputs (`input`) or outputs,
+// Port C an output.
+int32_t ElvusbSeraiPin(const QString& pin, bool input) {
+  std::unique_ptr<TIOInterface> device = NewDevice(QStringLiteral("TSerai812_USB"));
+  dynamic_cast<TSerai812_USB&>(*device).SetPortCDirection(true);
+  auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
+  hw->AttachDevice(std::move(device));
+  const TPinList& pins = input ? hw->Inputs : hw->Outputs;
+  for (int32_t i = 0; i < pins.Count(); ++i)
+    if (pins[i].Name() == pin) return i;
+  ADD_FAILURE() << "no pin " << pin.toStdString();
+  return input ? -1 : 0;
+}
+
+// A SERAI 8/12 USB on module 1, Port C an output, moved to module 2 during the run: its first
+// A/D result and Port C's first line; the link to module 1 is closed.
+TRunTimeProbe ElvusbSeraiProbe(TDeviceTableFixture& table) {
+  auto modules = std::make_shared<TElvusbSeraiModules>();
+  struct TLink : TEzUsbLink {
+    TLink(std::shared_ptr<TElvusbSeraiModules> modules, int32_t index)
+        : M(std::move(modules)), Index(index) {
+      ++M->Open[Index];
+    }
+    ~TLink() override { --M->Open[Index]; }
+    void WriteMemory(uint16_t address, uint8_t byte) override { M->Memory[Index][address] = byte; }
+    void ReadMemory(uint16_t address, uint8_t* buffer, int32_t count) override {
+      std::map<uint16_t, uint8_t>& memory = M->Memory[Index];
+      for (int32_t i = 0; i < count; ++i) {
+        const auto at = memory.find(uint16_t(address + i));
+        buffer[i] = at == memory.end() ? 0 : at->second;
+      }
+    }
+    void Download(const uint8_t*, int32_t) override {}
+    std::shared_ptr<TElvusbSeraiModules> M;
+    int32_t Index;
+  };
+  EzUsbBackend = [modules](int32_t index) -> std::unique_ptr<TEzUsbLink> {
+    return std::make_unique<TLink>(modules, index);
+  };
+  table.AtTearDown([] { EzUsbBackend = nullptr; });
+  TRunTimeProbe p;
+  p.Place = [](TIOInterface& device, int) {
+    device.BaseAddress = 1;
+    device.PropagateBaseAddress();
+    dynamic_cast<TSerai812_USB&>(device).SetPortCDirection(true);
+  };
+  p.Reading = ElvusbSeraiPin(QStringLiteral("An0"), false);
+  // The conversion's high eight bits, then its low four.
+  p.Give = [modules](int, int n) {
+    const auto raw = uint16_t(100 + n);
+    for (const int32_t index : {0, 1}) {
+      modules->Memory[index][kElvusbSeraiResult] = uint8_t(raw >> 4);
+      modules->Memory[index][kElvusbSeraiResult + 1] = uint8_t(raw & 0x0F);
+    }
+  };
+  p.Expected = [](int n) { return ElvusbSeraiShown(uint16_t(100 + n)); };
+  p.Written = ElvusbSeraiPin(QStringLiteral("PC0"), true);
+  p.Drive = ElvusbLevel;
+  p.Received = [modules](int) -> std::optional<Extended> {
+    const int32_t index = modules->Open[1] > 0 ? 1 : 0;
+    const std::map<uint16_t, uint8_t>& memory = modules->Memory[index];
+    const auto at = memory.find(kElvusbSeraiPortC);
+    if (at == memory.end()) return std::nullopt;
+    return ElvusbLevel(at->second & 1);
+  };
+  p.Row = QStringLiteral("Gerät");
+  p.RowValue = 2;
+  p.InEffect = [modules](int) { return modules->Open[0] == 0 && modules->Open[1] == 1; };
+  return p;
+}
+
+}  // namespace
+
+void AddElvusbProbes(TProbeMakers& makers) {
+  makers[QStringLiteral("TUAD8")] = ElvusbUad8Probe;
+  makers[QStringLiteral("TUDA7")] = ElvusbUda7Probe;
+  makers[QStringLiteral("TUIO88")] = ElvusbUio88Probe;
+  makers[QStringLiteral("TSerai812_USB")] = ElvusbSeraiProbe;
+}
