@@ -928,10 +928,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("THID_DMM"), kNoProbeYet},
     {QStringLiteral("TJoystick"), kNoProbeYet},
     {QStringLiteral("TLCD"), kNoProbeYet},
-    {QStringLiteral("TLabJack_U12"), kNoProbeYet},
-    {QStringLiteral("TLabJack_U3"), kNoProbeYet},
-    {QStringLiteral("TLabJack_UE9"), kNoProbeYet},
-    {QStringLiteral("TLabJack_UE9_Timer_Counter"), kNoProbeYet},
     {QStringLiteral("TMIDIInterface"), kNoProbeYet},
     {QStringLiteral("TMIDIReceiveInterface"), kNoProbeYet},
     {QStringLiteral("TMIDIThruInterface"), kNoProbeYet},
@@ -961,6 +957,7 @@ const TProbeMakers& RunTimeProbes() {
     AddRegcardsProbes(all);
     AddPmdProbes(all);
     AddMeilProbes(all);
+    AddLabjackProbes(all);
     return all;
   }();
   return makers;
