@@ -70,6 +70,8 @@ void AddUartProbes(TProbeMakers& makers);
 void AddKolterProbes(TProbeMakers& makers);
 // ELV's USB converters on the FTDI library and the SERAI 8/12 USB.
 void AddElvusbProbes(TProbeMakers& makers);
+// The LabJack U12, U3 and UE9 modules.
+void AddLabjackProbes(TProbeMakers& makers);
 
 // The index of the hardware component's pin named `pin` among its inputs (the device's
 // outputs, `input`) or its outputs, for a new device of that class set up by `prepare` (a

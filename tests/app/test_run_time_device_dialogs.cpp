@@ -921,10 +921,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("THID_DMM"), kNoProbeYet},
     {QStringLiteral("TJoystick"), kNoProbeYet},
     {QStringLiteral("TLCD"), kNoProbeYet},
-    {QStringLiteral("TLabJack_U12"), kNoProbeYet},
-    {QStringLiteral("TLabJack_U3"), kNoProbeYet},
-    {QStringLiteral("TLabJack_UE9"), kNoProbeYet},
-    {QStringLiteral("TLabJack_UE9_Timer_Counter"), kNoProbeYet},
     {QStringLiteral("TMIDIInterface"), kNoProbeYet},
     {QStringLiteral("TMIDIReceiveInterface"), kNoProbeYet},
     {QStringLiteral("TMIDIThruInterface"), kNoProbeYet},
@@ -950,6 +946,7 @@ const TProbeMakers& RunTimeProbes() {
     AddUartProbes(all);
     AddKolterProbes(all);
     AddElvusbProbes(all);
+    AddLabjackProbes(all);
     return all;
   }();
   return makers;

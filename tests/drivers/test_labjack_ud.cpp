@@ -130,6 +130,29 @@ TEST_F(LabJackUD, TheU3StartsItsSettingsInOneGoAndConfiguresEveryFreeLine) {
   EXPECT_EQ(Take(), (QStringList{"put 2008/0=0", "put 2008/1=0", "put 1000/1000=0"}));
 }
 
+// A dialog confirmed during a run changes the counter settings before the restart stops the
+// module: the stop ends the counters the start enabled, not those the settings now name.
+TEST_F(LabJackUD, TheU3sStopEndsTheCountersItsStartEnabled) {
+  const struct {
+    std::array<bool, 2> Started, Now;
+    QStringList Stop;
+  } cases[] = {
+      {{false, true}, {false, false}, {"put 2008/1=0", "put 1000/1000=0"}},
+      {{false, false}, {true, true}, {"put 1000/1000=0"}},
+      {{true, false}, {false, true}, {"put 2008/0=0", "put 1000/1000=0"}},
+  };
+  for (const auto& c : cases) {
+    TDeviceHarness h(QStringLiteral("TLabJack_U3"));
+    auto& u3 = h.DeviceAs<TLabJack_U3>();
+    u3.Settings = Timers(0, c.Started[0], c.Started[1]);
+    h.Start();
+    Take();
+    u3.Settings.Counters = c.Now;
+    h.Stop();
+    EXPECT_EQ(Take(), c.Stop) << c.Started[0] << c.Started[1] << " then " << c.Now[0] << c.Now[1];
+  }
+}
+
 TEST_F(LabJackUD, ARunLeavesTheRecordAsItWasReadOrConfigured) {
   TDeviceHarness h(QStringLiteral("TLabJack_U3"));
   auto& u3 = h.DeviceAs<TLabJack_U3>();

@@ -211,7 +211,7 @@ void TLabJack_U3::MarkTimerLines() {
 void TLabJack_U3::SimStop() {
   if (FActive) {
     for (int32_t k = 0; k < 2; ++k)
-      if (Settings.Counters[size_t(k)]) ljud::ePut(Handle, ljud::kPutCounter, k, 0.0, 0);
+      if (FCountersEnabled[size_t(k)]) ljud::ePut(Handle, ljud::kPutCounter, k, 0.0, 0);
     ljud::ePut(Handle, ljud::kPutConfig, ljud::kNumberTimersEnabled, 0.0, 0);
   }
   TLabJackUD::SimStop();

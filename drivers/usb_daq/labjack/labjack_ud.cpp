@@ -165,8 +165,9 @@ void TLabJackUD::ConfigureTimers(int32_t clockBaseCode, const std::function<void
     ljud::AddRequest(Handle, ioType, channel, value, 0, 0.0);
   };
   before();
+  FCountersEnabled = Settings.Counters;
   for (int32_t k = 0; k < 2; ++k)
-    if (Settings.Counters[size_t(k)]) queue(ljud::kPutCounter, k, 1.0);
+    if (FCountersEnabled[size_t(k)]) queue(ljud::kPutCounter, k, 1.0);
   const int32_t timers = std::min(Settings.Timers, FTimerPort ? FTimerPort->Timers : 0);
   for (int32_t k = 0; k < timers; ++k) queue(ljud::kPutTimerMode, k, Settings.Modes[size_t(k)]);
   queue(ljud::kPutConfig, ljud::kTimerClockDivisor, Settings.Divisor);

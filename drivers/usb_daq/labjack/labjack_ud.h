@@ -186,6 +186,9 @@ class TLabJackUD : public TIOInterface {
   // The timer/counter port, nullptr without one.
   TLJTimerCounterPort* FTimerPort = nullptr;
   bool FActive = false;
+  // The counters the run's start enabled: a dialog confirmed during the run has changed the
+  // settings by the time the restart stops the module.
+  std::array<bool, 2> FCountersEnabled{};
 
  private:
   bool TimerTakesValue(int32_t mode) const;
