@@ -924,10 +924,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TComStringSenden"), kTextComponent},
     {QStringLiteral("TCounter1"), kNoProbeYet},
     {QStringLiteral("TDAC4"), kBoxOnly},
-    {QStringLiteral("TGamePad"), kNoProbeYet},
-    {QStringLiteral("THID_DMM"), kNoProbeYet},
-    {QStringLiteral("TJoystick"), kNoProbeYet},
-    {QStringLiteral("TLCD"), kNoProbeYet},
     {QStringLiteral("TLabJack_U12"), kNoProbeYet},
     {QStringLiteral("TLabJack_U3"), kNoProbeYet},
     {QStringLiteral("TLabJack_UE9"), kNoProbeYet},
@@ -961,6 +957,7 @@ const TProbeMakers& RunTimeProbes() {
     AddRegcardsProbes(all);
     AddPmdProbes(all);
     AddMeilProbes(all);
+    AddHidProbes(all);
     return all;
   }();
   return makers;
@@ -1249,8 +1246,12 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
           if (back) {
             if (d) SetRow(*d, back->Caption, back->Shown);
           } else if (probed) {
-            if (!d || !(probe->RowText.isEmpty() ? SetRow(*d, probe->Row, probe->RowValue)
-                                                 : TypeIntoRow(*d, probe->Row, probe->RowText)))
+            const bool changed =
+                probe->ChangeInForm
+                    ? probe->ChangeInForm(*dialog)
+                    : d && (probe->RowText.isEmpty() ? SetRow(*d, probe->Row, probe->RowValue)
+                                                     : TypeIntoRow(*d, probe->Row, probe->RowText));
+            if (!changed)
               ADD_FAILURE() << "no row \"" << probe->Row.toStdString() << "\" to change";
           } else {
             moveAll(dialog);
