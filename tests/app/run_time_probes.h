@@ -13,6 +13,7 @@
 #include "io/device.h"
 #include "io/hardware_component.h"
 #include "tests/fakes/fake_control.h"
+class QDialog;
 class TDeviceTableFixture;
 
 struct TRunTimeProbe {
@@ -40,6 +41,9 @@ struct TRunTimeProbe {
   // For a row the user types into (an address in hex): the text typed instead of RowValue.
   QString RowText;
   std::function<bool(int k)> InEffect;
+  // For a device whose dialog is a form of its own: sets the setting in the form as the user
+  // would (the table then confirms it); false when the form offers no such control.
+  std::function<bool(QDialog& form)> ChangeInForm;
   // How far a value read or written may lie from the one given (a converter's step); 0: equal.
   Extended Tolerance = 0;
   // The input (an index in the hardware component's Inputs) whose falling edges make the device
@@ -72,6 +76,8 @@ void AddKolterProbes(TProbeMakers& makers);
 void AddElvusbProbes(TProbeMakers& makers);
 // The LabJack U12, U3 and UE9 modules.
 void AddLabjackProbes(TProbeMakers& makers);
+// The game controllers, the multimeter on USB-HID and the character LCD.
+void AddHidProbes(TProbeMakers& makers);
 
 // The index of the hardware component's pin named `pin` among its inputs (the device's
 // outputs, `input`) or its outputs, for a new device of that class set up by `prepare` (a

@@ -917,10 +917,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TComStringEmpfangen"), kTextComponent},
     {QStringLiteral("TComStringSenden"), kTextComponent},
     {QStringLiteral("TDAC4"), kBoxOnly},
-    {QStringLiteral("TGamePad"), kNoProbeYet},
-    {QStringLiteral("THID_DMM"), kNoProbeYet},
-    {QStringLiteral("TJoystick"), kNoProbeYet},
-    {QStringLiteral("TLCD"), kNoProbeYet},
     {QStringLiteral("TMIDIInterface"), kNoProbeYet},
     {QStringLiteral("TMIDIReceiveInterface"), kNoProbeYet},
     {QStringLiteral("TMIDIThruInterface"), kNoProbeYet},
@@ -947,6 +943,7 @@ const TProbeMakers& RunTimeProbes() {
     AddKolterProbes(all);
     AddElvusbProbes(all);
     AddLabjackProbes(all);
+    AddHidProbes(all);
     return all;
   }();
   return makers;
@@ -1235,8 +1232,12 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
           if (back) {
             if (d) SetRow(*d, back->Caption, back->Shown);
           } else if (probed) {
-            if (!d || !(probe->RowText.isEmpty() ? SetRow(*d, probe->Row, probe->RowValue)
-                                                 : TypeIntoRow(*d, probe->Row, probe->RowText)))
+            const bool changed =
+                probe->ChangeInForm
+                    ? probe->ChangeInForm(*dialog)
+                    : d && (probe->RowText.isEmpty() ? SetRow(*d, probe->Row, probe->RowValue)
+                                                     : TypeIntoRow(*d, probe->Row, probe->RowText));
+            if (!changed)
               ADD_FAILURE() << "no row \"" << probe->Row.toStdString() << "\" to change";
           } else {
             moveAll(dialog);
