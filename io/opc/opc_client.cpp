@@ -63,6 +63,12 @@ void TOPC_DA2_Client::Create() {
   HelpContext = 36006;
 }
 
+QStringList TOPC_DA2_Client::ItemIDs() const {
+  QStringList ids;
+  for (const TItemData& item : Items) ids << item.ItemID;
+  return ids;
+}
+
 void TOPC_DA2_Client::SetItemIDs(const QStringList& ids) {
   Items.Clear();
   for (const QString& id : ids) Items.push_back(TItemData{id, 0, 0, QString(), 0});
@@ -74,10 +80,8 @@ void TOPC_DA2_Client::getKonfigData() {
   TIOInterface::getKonfigData();
   auto* dialog = dynamic_cast<TOPCclientDlg*>(ConfigDialog);
   if (!dialog) return;
-  QStringList ids;
-  for (const TItemData& item : Items) ids << item.ItemID;
   dialog->PinsHeld = PinsHeld();
-  dialog->SetSelectedItems(ids);
+  dialog->SetSelectedItems(ItemIDs());
   dialog->HostEdit->setText(Host);
   dialog->ServerCombo->setCurrentText(ProgID);
   dialog->RateSpin->setValue(UpdateRate);
@@ -98,7 +102,11 @@ void TOPC_DA2_Client::SetKonfigData() {
   Host = host;
   ProgID = progID;
   UpdateRate = dialog->RateSpin->value();
-  SetItemIDs(dialog->SelectedItems());
+  // The same items keep their server handles and pins: confirmed during a run, where the items
+  // cannot change, the client goes on reading or writing them.
+  const QStringList ids = dialog->SelectedItems();
+  if (ids == ItemIDs()) return;
+  SetItemIDs(ids);
   ItemPort().SetItems(int32_t(Items.size()), IsReadClient());
   RebuildPinList();
 }
@@ -108,8 +116,7 @@ void TOPC_DA2_Client::RecordSettings(TRecordFields& fields) {
   QString host = Host;
   QString progID = ProgID;
   int32_t rate = UpdateRate;
-  QStringList ids;
-  for (const TItemData& item : Items) ids << item.ItemID;
+  QStringList ids = ItemIDs();
   int32_t n = int32_t(ids.size());
   fields.String(host);
   fields.String(progID);

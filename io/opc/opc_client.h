@@ -66,6 +66,7 @@ class TOPC_DA2_Client : public TSettingsRecord<TIOInterface> {
   TOPC_DA2_Client_Port& ItemPort() const {
     return static_cast<TOPC_DA2_Client_Port&>(*Ports.front());
   }
+  QStringList ItemIDs() const;
   // Rebuilds the items from their IDs (handles come at the next start).
   void SetItemIDs(const QStringList& ids);
 

@@ -2,6 +2,7 @@
 // What a device class's simulator, fake library or peer does in the tables over every device
 // class during a run: it gives the device new readings, it shows what the device wrote, and it
 // tells whether a setting changed in the dialog is in effect.
+#include <QDialog>
 #include <QString>
 #include <functional>
 #include <map>
@@ -26,6 +27,10 @@ struct TRunTimeProbe {
   std::function<void(int k, int n)> Give;
   int32_t Reading = 0;
   std::function<Extended(int n)> Expected;
+  // For a device that passes what its simulator gives on by itself, with no pin showing it (a
+  // thru connection): whether reading n given to device k arrived where the device leads. The
+  // table waits for it instead of a value on `Reading`.
+  std::function<bool(int k, int n)> Passed;
   // An output of the device: `Written` the index in the hardware component's Inputs the circuit
   // drives (-1: the class writes nothing), Drive(n) the value the circuit puts there for the
   // n-th time, and Received(k) what the simulator last got from device k (nullopt: nothing).
@@ -40,6 +45,9 @@ struct TRunTimeProbe {
   int32_t RowValue = 0;
   // For a row the user types into (an address in hex): the text typed instead of RowValue.
   QString RowText;
+  // For a class with a form of its own instead of the rows' dialog: makes the change there as
+  // the user would (Row and RowText name it); false when the form offers no such change.
+  std::function<bool(QDialog& form)> ChangeInForm;
   std::function<bool(int k)> InEffect;
   // For a device whose dialog is a form of its own: sets the setting in the form as the user
   // would (the table then confirms it); false when the form offers no such control.
@@ -82,6 +90,9 @@ void AddHidProbes(TProbeMakers& makers);
 // The index of the hardware component's pin named `pin` among its inputs (the device's
 // outputs, `input`) or its outputs, for a new device of that class set up by `prepare` (a
 // direction the probe's device is placed with).
+// The MIDI devices, the OPC clients and the COM byte-sequence sender.
+void AddMediaProbes(TProbeMakers& makers);
+// outputs, `input`) or its outputs, for a new device of that class, set up by `prepare`.
 inline int32_t ProbedPinIndex(const QString& cls, const QString& pin, bool input,
                               const std::function<void(TIOInterface&)>& prepare = {}) {
   std::unique_ptr<TIOInterface> device = NewDevice(cls);

@@ -913,16 +913,10 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TBMC_LIBADX"), kNoProbeYet},
     {QStringLiteral("TBMC_PC20"), kNoProbeYet},
     {QStringLiteral("TBMC_USB_AD12"), kBoxOnly},
-    {QStringLiteral("TComBytefolgeSenden"), kNoProbeYet},
     {QStringLiteral("TComStringEmpfangen"), kTextComponent},
     {QStringLiteral("TComStringSenden"), kTextComponent},
     {QStringLiteral("TDAC4"), kBoxOnly},
-    {QStringLiteral("TMIDIInterface"), kNoProbeYet},
-    {QStringLiteral("TMIDIReceiveInterface"), kNoProbeYet},
-    {QStringLiteral("TMIDIThruInterface"), kNoProbeYet},
     {QStringLiteral("TModbusTCP"), "the Modbus base without a function: it asks nothing"},
-    {QStringLiteral("TOPC_DA2_ReadClient"), kNoProbeYet},
-    {QStringLiteral("TOPC_DA2_WriteClient"), kNoProbeYet},
     {QStringLiteral("TPureTCP"), "it sends and takes on two clocks of its own; a probe drives one"},
     {QStringLiteral("TRoboInterface"), kNoProbeYet},
     {QStringLiteral("TVoltcraft_AD_USB3"), kBoxOnly},
@@ -944,6 +938,7 @@ const TProbeMakers& RunTimeProbes() {
     AddElvusbProbes(all);
     AddLabjackProbes(all);
     AddHidProbes(all);
+    AddMediaProbes(all);
     return all;
   }();
   return makers;
@@ -1037,7 +1032,7 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
         draft.Wire(draft.Add("TBTTaktgeber", {200, 2000 + 4000 * k}, k + 1)->Outputs[0],
                    raw->Inputs[probe->Clock]);
       }
-      if (probe && probe->Give) {
+      if (probe && probe->Give && !probe->Passed) {
         ASSERT_LT(probe->Reading, raw->Outputs.Count());
       }
     }
@@ -1098,7 +1093,12 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
         const TRunTimeProbe& p = *probe;
         const int32_t n = ++given;
         TBTHardware& device = *devices[size_t(k)];
-        if (p.Give) {
+        if (p.Give && p.Passed) {
+          p.Give(k, n);
+          if (!QTest::qWaitFor([&] { return p.Passed(k, n); }, 5000))
+            ADD_FAILURE() << after << ": device " << k + 1 << " did not pass reading " << n
+                          << " on";
+        } else if (p.Give) {
           p.Give(k, n);
           const Extended expected = p.Expected(n);
           const auto shows = [&] {
@@ -1231,6 +1231,9 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
           auto* d = dynamic_cast<TDefault_Dlg*>(dialog);
           if (back) {
             if (d) SetRow(*d, back->Caption, back->Shown);
+          } else if (probed && probe->ChangeInForm) {
+            if (!probe->ChangeInForm(*dialog))
+              ADD_FAILURE() << "no \"" << probe->Row.toStdString() << "\" to change in the form";
           } else if (probed) {
             const bool changed =
                 probe->ChangeInForm

@@ -447,6 +447,21 @@ TEST_F(OpcDialog, AnotherHostConnectsAnewAndCancelChangesNothing) {
   EXPECT_EQ(Device(*h).Server, nullptr);
 }
 
+// Confirmed unchanged while the client runs (the operator looked at it), the items keep what the
+// server gave them at the start and the next read brings the server's new value.
+TEST_F(OpcDialog, ConfirmedUnchangedWhileRunningTheClientGoesOnReadingItsItem) {
+  Com.Values = {{"Ramp", "1.5"}};
+  auto h = Client("TOPC_DA2_ReadClient", {"Ramp"});
+  h->Start();
+  Configure(*h, [](TOPCclientDlg* d) { d->OKBtn->click(); });
+  Com.Values[QStringLiteral("Ramp")] = QStringLiteral("2.5");
+  TComponentBench::Advance(500);
+  h->Exchange();
+  EXPECT_EQ(h->DeviceInput(0), 2.5L);
+  EXPECT_EQ(Com.Calls("Read").last(), "Read cache Ramp");
+  h->Stop();
+}
+
 TEST_F(OpcDialog, BrowsingAnUnreachableServerShowsTheError) {
   Com.UnreachableHosts << QStringLiteral("far");
   TOPCclientDlg d;
