@@ -2,7 +2,6 @@
 // What a device class's simulator, fake library or peer does in the tables over every device
 // class during a run: it gives the device new readings, it shows what the device wrote, and it
 // tells whether a setting changed in the dialog is in effect.
-#include <QDialog>
 #include <QString>
 #include <functional>
 #include <map>
@@ -49,9 +48,6 @@ struct TRunTimeProbe {
   // the user would (Row and RowText name it); false when the form offers no such change.
   std::function<bool(QDialog& form)> ChangeInForm;
   std::function<bool(int k)> InEffect;
-  // For a device whose dialog is a form of its own: sets the setting in the form as the user
-  // would (the table then confirms it); false when the form offers no such control.
-  std::function<bool(QDialog& form)> ChangeInForm;
   // How far a value read or written may lie from the one given (a converter's step); 0: equal.
   Extended Tolerance = 0;
   // The input (an index in the hardware component's Inputs) whose falling edges make the device
@@ -86,13 +82,12 @@ void AddElvusbProbes(TProbeMakers& makers);
 void AddLabjackProbes(TProbeMakers& makers);
 // The game controllers, the multimeter on USB-HID and the character LCD.
 void AddHidProbes(TProbeMakers& makers);
+// The MIDI devices, the OPC clients and the COM byte-sequence sender.
+void AddMediaProbes(TProbeMakers& makers);
 
 // The index of the hardware component's pin named `pin` among its inputs (the device's
 // outputs, `input`) or its outputs, for a new device of that class set up by `prepare` (a
 // direction the probe's device is placed with).
-// The MIDI devices, the OPC clients and the COM byte-sequence sender.
-void AddMediaProbes(TProbeMakers& makers);
-// outputs, `input`) or its outputs, for a new device of that class, set up by `prepare`.
 inline int32_t ProbedPinIndex(const QString& cls, const QString& pin, bool input,
                               const std::function<void(TIOInterface&)>& prepare = {}) {
   std::unique_ptr<TIOInterface> device = NewDevice(cls);

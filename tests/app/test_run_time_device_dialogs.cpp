@@ -1231,9 +1231,6 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
           auto* d = dynamic_cast<TDefault_Dlg*>(dialog);
           if (back) {
             if (d) SetRow(*d, back->Caption, back->Shown);
-          } else if (probed && probe->ChangeInForm) {
-            if (!probe->ChangeInForm(*dialog))
-              ADD_FAILURE() << "no \"" << probe->Row.toStdString() << "\" to change in the form";
           } else if (probed) {
             const bool changed =
                 probe->ChangeInForm
