@@ -64,6 +64,8 @@ void AddRegcardsProbes(TProbeMakers& makers);
 void AddPmdProbes(TProbeMakers& makers);
 // The Meilhaus cards and the Phidgets devices other than the interface kit.
 void AddMeilProbes(TProbeMakers& makers);
+// The BMC devices behind their makers' controls, the ROBO Interface and the WASCO cards.
+void AddMakersProbes(TProbeMakers& makers);
 
 // The index of the hardware component's pin named `pin` among its inputs (the device's
 // outputs, `input`) or its outputs, for a new device of that class.

@@ -915,9 +915,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TBMCMEMADFO"), kBoxOnly},
     {QStringLiteral("TBMCMEMPIO"), kBoxOnly},
     {QStringLiteral("TBMCUSBPIO"), kBoxOnly},
-    {QStringLiteral("TBMC_AD25A"), kNoProbeYet},
-    {QStringLiteral("TBMC_LIBADX"), kNoProbeYet},
-    {QStringLiteral("TBMC_PC20"), kNoProbeYet},
     {QStringLiteral("TBMC_USB_AD12"), kBoxOnly},
     {QStringLiteral("TComBytefolgeSenden"), kNoProbeYet},
     {QStringLiteral("TComStringEmpfangen"), kTextComponent},
@@ -939,7 +936,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TOPC_DA2_ReadClient"), kNoProbeYet},
     {QStringLiteral("TOPC_DA2_WriteClient"), kNoProbeYet},
     {QStringLiteral("TPureTCP"), "it sends and takes on two clocks of its own; a probe drives one"},
-    {QStringLiteral("TRoboInterface"), kNoProbeYet},
     {QStringLiteral("TSerai18"), kNoProbeYet},
     {QStringLiteral("TSerai610"), kNoProbeYet},
     {QStringLiteral("TSerai812"), kNoProbeYet},
@@ -949,7 +945,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TUIO88"), kNoProbeYet},
     {QStringLiteral("TVoltcraft_AD_USB3"), kBoxOnly},
     {QStringLiteral("TVoltcraft_AD_USB4"), kBoxOnly},
-    {QStringLiteral("TWasco"), kNoProbeYet},
 };
 
 // Every device class's probe, by class.
@@ -961,6 +956,7 @@ const TProbeMakers& RunTimeProbes() {
     AddRegcardsProbes(all);
     AddPmdProbes(all);
     AddMeilProbes(all);
+    AddMakersProbes(all);
     return all;
   }();
   return makers;
