@@ -84,6 +84,8 @@ void AddLabjackProbes(TProbeMakers& makers);
 void AddHidProbes(TProbeMakers& makers);
 // The MIDI devices, the OPC clients and the COM byte-sequence sender.
 void AddMediaProbes(TProbeMakers& makers);
+// The BMC devices behind their makers' controls, the ROBO Interface and the WASCO cards.
+void AddMakersProbes(TProbeMakers& makers);
 
 // The index of the hardware component's pin named `pin` among its inputs (the device's
 // outputs, `input`) or its outputs, for a new device of that class set up by `prepare` (a

@@ -909,19 +909,14 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TBMCMEMADFO"), kBoxOnly},
     {QStringLiteral("TBMCMEMPIO"), kBoxOnly},
     {QStringLiteral("TBMCUSBPIO"), kBoxOnly},
-    {QStringLiteral("TBMC_AD25A"), kNoProbeYet},
-    {QStringLiteral("TBMC_LIBADX"), kNoProbeYet},
-    {QStringLiteral("TBMC_PC20"), kNoProbeYet},
     {QStringLiteral("TBMC_USB_AD12"), kBoxOnly},
     {QStringLiteral("TComStringEmpfangen"), kTextComponent},
     {QStringLiteral("TComStringSenden"), kTextComponent},
     {QStringLiteral("TDAC4"), kBoxOnly},
     {QStringLiteral("TModbusTCP"), "the Modbus base without a function: it asks nothing"},
     {QStringLiteral("TPureTCP"), "it sends and takes on two clocks of its own; a probe drives one"},
-    {QStringLiteral("TRoboInterface"), kNoProbeYet},
     {QStringLiteral("TVoltcraft_AD_USB3"), kBoxOnly},
     {QStringLiteral("TVoltcraft_AD_USB4"), kBoxOnly},
-    {QStringLiteral("TWasco"), kNoProbeYet},
 };
 
 // Every device class's probe, by class.
@@ -939,6 +934,7 @@ const TProbeMakers& RunTimeProbes() {
     AddLabjackProbes(all);
     AddHidProbes(all);
     AddMediaProbes(all);
+    AddMakersProbes(all);
     return all;
   }();
   return makers;

@@ -9,15 +9,21 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "tests/fakes/fake_library.h"
 
 namespace {
-uint8_t Area[0x100];
+// The transfer areas by handle; an area stays where it is for the program's life.
+std::map<intptr_t, std::array<uint8_t, 0x100>>& Areas() {
+  static std::map<intptr_t, std::array<uint8_t, 0x100>> areas;
+  return areas;
 }
+}  // namespace
 
 extern "C" int32_t InitFtLib() { return fake::Logged("InitFtLib"); }
 extern "C" int32_t CloseFtLib() { return fake::Logged("CloseFtLib"); }
@@ -43,7 +49,7 @@ extern "C" int32_t StopFtTransferArea(intptr_t handle) {
 }
 extern "C" uint8_t* GetFtTransferAreaAddress(intptr_t handle) {
   FAKE_LOG("GetFtTransferAreaAddress", handle);
-  return fake::FakeAnswer("GetFtTransferAreaAddress", 1) ? Area : nullptr;
+  return fake::FakeAnswer("GetFtTransferAreaAddress", 1) ? Areas()[handle].data() : nullptr;
 }
 extern "C" int32_t SetDistanceSensorMode(intptr_t handle, int32_t mode, int32_t t1, int32_t t2,
                                          int32_t s1, int32_t s2, int32_t r1, int32_t r2) {
