@@ -903,7 +903,6 @@ const char* const kBoxOnly = "only a box: the maker's control or card is missing
 const char* const kTextComponent =
     "sends or takes texts, which a probe cannot give as values: the COM components' journey "
     "takes it through its dialog during a run";
-const char* const kNoProbeYet = "no probe yet: its fake or model is there, its probe is not";
 const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TBMCMEMADDA"), kBoxOnly},
     {QStringLiteral("TBMCMEMADFO"), kBoxOnly},
@@ -1123,8 +1122,11 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
       // The first device last: where the simulator gives every device the same reading, the
       // first one holds the last.
       const auto allExchange = [&](const std::string& after) {
-        if (probed)
-          for (int32_t k = pairs; k-- > 0;) exchanges(after, k);
+        if (!probed) return;
+        for (int32_t k = pairs; k-- > 0;) exchanges(after, k);
+        // Each device's readings go odd and even by turns from act to act, so a probe that
+        // gives a level (n % 2) shows a device that stopped exchanging.
+        if (pairs % 2 == 0) ++given;
       };
       // A device the test's circuit clocks changes its pins with every edge (its clock, busy
       // and results), and one with a simulator behind it in a run without the probe reads the
