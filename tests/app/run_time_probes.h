@@ -12,6 +12,7 @@
 
 #include "io/device.h"
 #include "io/hardware_component.h"
+#include "tests/app/main_window_fixture.h"
 #include "tests/fakes/fake_control.h"
 class QDialog;
 class TDeviceTableFixture;
@@ -86,6 +87,24 @@ void AddHidProbes(TProbeMakers& makers);
 void AddMediaProbes(TProbeMakers& makers);
 // The BMC devices behind their makers' controls, the ROBO Interface and the WASCO cards.
 void AddMakersProbes(TProbeMakers& makers);
+
+// A digital level for reading or writing n: the table gives each device odd and even n by turns.
+inline Extended ProbeLevel(int n) { return n % 2 ? 5 : 0; }
+
+// The component of device k on the sheet the table pastes into (numbered k + 1 there); nullptr
+// when there is none.
+inline TBTHardware* ProbedComponent(int k) {
+  if (!Form1 || !Form1->CurrentSheet) return nullptr;
+  for (TBTHardware* hw : All<TBTHardware>(*Form1->CurrentSheet, "TBTHardware"))
+    if (hw->Number == k + 1) return hw;
+  return nullptr;
+}
+
+// Device k of class cls on that sheet; nullptr when there is none.
+inline TIOInterface* ProbedDevice(const QString& cls, int k) {
+  TBTHardware* hw = ProbedComponent(k);
+  return hw && hw->Device && hw->Device->ClassName() == cls ? hw->Device.get() : nullptr;
+}
 
 // The index of the hardware component's pin named `pin` among its inputs (the device's
 // outputs, `input`) or its outputs, for a new device of that class set up by `prepare` (a

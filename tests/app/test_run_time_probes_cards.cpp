@@ -56,9 +56,6 @@ Extended ShownForRaw(const QString& cls, const QString& pin, uint16_t raw) {
   return p->Value;
 }
 
-// A digital level: high for odd n, so each n differs from the one before.
-Extended ProbeLevel(int n) { return n % 2 ? 5 : 0; }
-
 
 // --- Modbus TCP: every device of a run shares the request in flight and its connection ---
 

@@ -104,8 +104,6 @@ bool ElvusbMovedOver(TFakeControl& fake, const char* prefix) {
          });
 }
 
-Extended ElvusbLevel(int n) { return n % 2 ? 5 : 0; }
-
 // Every device opens a converter of its own through the one library, which lists them all by
 // position: two devices, the first moved to another converter during the run.
 TRunTimeProbe ElvusbPlaced() {
@@ -181,13 +179,13 @@ TRunTimeProbe ElvusbUio88Probe(TDeviceTableFixture& table) {
     for (const QString& serial : ElvusbSerials("IO", k))
       ElvusbAnswer(fake, serial, request, inputs(n));
   };
-  p.Expected = ElvusbLevel;
+  p.Expected = ProbeLevel;
   p.Written = ProbedPinIndex(cls, QStringLiteral("DO0"), true);
-  p.Drive = ElvusbLevel;
+  p.Drive = ProbeLevel;
   p.Received = [&fake](int k) -> std::optional<Extended> {
     const auto outputs = ElvusbLastWritten(fake, ElvusbSerials("IO", k), "\x02o");
     if (!outputs) return std::nullopt;
-    return ElvusbLevel(*outputs & 1);
+    return ProbeLevel(*outputs & 1);
   };
   p.InEffect = [&fake](int) { return ElvusbMovedOver(fake, "IO"); };
   return p;
@@ -215,15 +213,9 @@ Extended ElvusbSeraiShown(uint16_t raw) {
 // The index of the pin named `pin` among the hardware component's inputs (`input`) or outputs,
 // Port C an output.
 int32_t ElvusbSeraiPin(const QString& pin, bool input) {
-  std::unique_ptr<TIOInterface> device = NewDevice(QStringLiteral("TSerai812_USB"));
-  dynamic_cast<TSerai812_USB&>(*device).SetPortCDirection(true);
-  auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
-  hw->AttachDevice(std::move(device));
-  const TPinList& pins = input ? hw->Inputs : hw->Outputs;
-  for (int32_t i = 0; i < pins.Count(); ++i)
-    if (pins[i].Name() == pin) return i;
-  ADD_FAILURE() << "no pin " << pin.toStdString();
-  return input ? -1 : 0;
+  return ProbedPinIndex(QStringLiteral("TSerai812_USB"), pin, input, [](TIOInterface& device) {
+    dynamic_cast<TSerai812_USB&>(device).SetPortCDirection(true);
+  });
 }
 
 // A SERAI 8/12 USB on module 1, Port C an output, moved to module 2 during the run: its first
@@ -269,13 +261,13 @@ TRunTimeProbe ElvusbSeraiProbe(TDeviceTableFixture& table) {
   };
   p.Expected = [](int n) { return ElvusbSeraiShown(uint16_t(100 + n)); };
   p.Written = ElvusbSeraiPin(QStringLiteral("PC0"), true);
-  p.Drive = ElvusbLevel;
+  p.Drive = ProbeLevel;
   p.Received = [modules](int) -> std::optional<Extended> {
     const int32_t index = modules->Open[1] > 0 ? 1 : 0;
     const std::map<uint16_t, uint8_t>& memory = modules->Memory[index];
     const auto at = memory.find(kElvusbSeraiPortC);
     if (at == memory.end()) return std::nullopt;
-    return ElvusbLevel(at->second & 1);
+    return ProbeLevel(at->second & 1);
   };
   p.Row = QStringLiteral("Gerät");
   p.RowValue = 2;

@@ -42,15 +42,6 @@ struct THidSticks {
   void SetX(size_t which, int16_t raw) const { SDL_JoystickSetVirtualAxis(Pads[which], 0, raw); }
 };
 
-// The component of device k (numbered from 1) on the sheet the table pastes into; nullptr when
-// there is none.
-const TBTHardware* HidPlacedDevice(int k) {
-  if (!Form1 || !Form1->CurrentSheet) return nullptr;
-  for (const TBTHardware* hw : All<TBTHardware>(*Form1->CurrentSheet, "TBTHardware"))
-    if (hw->Number == k + 1) return hw;
-  return nullptr;
-}
-
 // The X axis of reading n, as SDL gives it, and as the device's "X" pin shows it.
 int16_t HidStickRaw(int n) { return int16_t((n % 50) * 1200 - 30000); }
 Extended HidStickShown(const QString& cls, int16_t raw) {
@@ -94,7 +85,7 @@ TRunTimeProbe HidStickProbe(const QString& cls) {
   p.RowValue = entry;
   // The controllers now differ: the device shows the one it was moved to.
   p.InEffect = [sticks, cls](int k) {
-    const TBTHardware* hw = HidPlacedDevice(k);
+    const TBTHardware* hw = ProbedComponent(k);
     if (!hw) return false;
     sticks->SetX(0, -25000);
     sticks->SetX(1, 25000);

@@ -77,16 +77,6 @@ struct TKolterCardSpec {
   std::function<void(TIOInterface&)> Prepare;
 };
 
-// Device k of class cls in the main window's circuit: the device of hardware component k + 1.
-TIOInterface* KolterCardPlaced(const QString& cls, int k) {
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (auto* form = dynamic_cast<TForm1*>(window))
-      for (TBTHardware* hw : All<TBTHardware>(*form->CurrentSheet, "TBTHardware"))
-        if (hw->Number == k + 1 && hw->Device && hw->Device->ClassName() == cls)
-          return hw->Device.get();
-  return nullptr;
-}
-
 // The probe of a card class: the simulator gives a new reading only on the card at the address
 // the device now has (the others give another value), and looks for what the device wrote on
 // that card alone, so a device that goes on with the card it left fails both.
@@ -104,7 +94,7 @@ TRunTimeProbe KolterCardProbe(TDeviceTableFixture& table, const TKolterCardSpec<
     }
     // The card at the address device k has now, as the user set it.
     TWatched* Of(int k) const {
-      const TIOInterface* device = KolterCardPlaced(Class, k);
+      const TIOInterface* device = ProbedDevice(Class, k);
       return device ? At(device->BaseAddress) : nullptr;
     }
     bool Addressed(const TWatched* card) const { return card == Of(0) || card == Of(1); }
@@ -149,15 +139,13 @@ TRunTimeProbe KolterCardProbe(TDeviceTableFixture& table, const TKolterCardSpec<
   return p;
 }
 
-Extended KolterCardLevel(int n) { return n % 2 ? 5 : 0; }
-
 // Bit `bit` of the byte last written at `offset`, as a level.
 template <class TModel>
 std::optional<Extended> KolterCardBit(const TKolterCardWatched<TModel>& card, uint8_t offset,
                                       uint8_t bit) {
   const std::optional<uint8_t> byte = card.LastWritten[offset];
   if (!byte) return std::nullopt;
-  return KolterCardLevel(*byte & bit ? 1 : 0);
+  return ProbeLevel(*byte & bit ? 1 : 0);
 }
 
 // Readings that differ from one to the next over most of a converter's range.
@@ -178,7 +166,7 @@ void AddKolterProbes(TProbeMakers& makers) {
     s.Shown = [](uint32_t raw) { return Extended(raw) * 5 / 4095; };
     s.Decoy = [](uint32_t raw) { return raw ^ 0x800; };
     s.WritePin = "P1";
-    s.Drive = KolterCardLevel;
+    s.Drive = ProbeLevel;
     s.Took = [](const TKolterCardWatched<TAd12lcModel>& m) { return KolterCardBit(m, 0, 0x01); };
     s.Tolerance = Extended(5) / 4095;
     s.Prepare = [](TIOInterface& device) {
@@ -207,7 +195,7 @@ void AddKolterProbes(TProbeMakers& makers) {
     s.Shown = [](uint32_t raw) { return Extended(int32_t(raw) - 50000); };
     s.Decoy = [](uint32_t raw) { return raw + 3; };
     s.WritePin = "DIO1";
-    s.Drive = KolterCardLevel;
+    s.Drive = ProbeLevel;
     s.Took = [](const TKolterCardWatched<TKolterCounterModel>& m) {
       return KolterCardBit(m, 0xFC, 0x01);
     };

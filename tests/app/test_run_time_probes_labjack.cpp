@@ -13,8 +13,6 @@ namespace {
 
 // Readings and outputs exact in a float: a step of 1/8 V from 1/8 up, below `top` volts.
 Extended LabJackVolts(int n, int top) { return Extended(0.125 * (n % (8 * top - 1) + 1)); }
-Extended LabJackLevel(int n) { return n % 2 ? 5 : 0; }
-
 // The value of a control's logged argument ("single 0.375", "i32 7&").
 double LabJackLoggedNumber(const QString& arg) {
   QString number = arg.section(QLatin1Char(' '), 1);
@@ -96,7 +94,7 @@ TRunTimeProbe LabJackUDProbe(TDeviceTableFixture& table, const TLabJackUDKind& k
   p.Give = [&fake, digital](int, int n) {
     fake.ScriptDouble("GetResult", digital ? double(n % 2) : double(LabJackVolts(n, 5)));
   };
-  p.Expected = [digital](int n) { return digital ? LabJackLevel(n) : LabJackVolts(n, 5); };
+  p.Expected = [digital](int n) { return digital ? ProbeLevel(n) : LabJackVolts(n, 5); };
   p.Written = ProbedPinIndex(cls, QString::fromLatin1(kind.WritePin), true);
   p.Drive = [](int n) { return LabJackVolts(n, 4); };
   p.Received = [&fake](int) -> std::optional<Extended> {

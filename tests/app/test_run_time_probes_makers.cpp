@@ -18,10 +18,6 @@
 
 namespace {
 
-// A digital level for device k's own readings and writings: in a pair the devices take turns at
-// n, so each one's level changes from one of its exchanges to its next.
-Extended MakersPairLevel(int n) { return (n / 2) % 2 ? 5 : 0; }
-
 // --- BMC: the devices behind the LIBADX and PC20 controls ---
 
 // A device behind a BMC control (a LibadX device string, a PC20 card): what its first input
@@ -156,7 +152,7 @@ TRunTimeProbe MakersAd25aProbe(TDeviceTableFixture& table) {
     dynamic_cast<TBMC_AD25A&>(device).IPAddress = first;
   };
   p.Written = ProbedPinIndex(cls, QStringLiteral("D1"), true);
-  p.Drive = [](int n) { return Extended(n % 2 ? 5 : 0); };
+  p.Drive = ProbeLevel;
   p.Received = [units, first, moved](int) {
     return MakersWritten(*units, QStringLiteral("im:") + first, QStringLiteral("im:") + moved);
   };
@@ -253,11 +249,11 @@ TRunTimeProbe MakersRoboProbe(TDeviceTableFixture& table) {
   p.Reading = ProbedPinIndex(cls, QStringLiteral("E1"), false);
   p.Give = [area, opened](int k, int n) {
     for (const intptr_t handle : opened(k))
-      if (uint8_t* bytes = area(handle)) bytes[0] = MakersPairLevel(n) > 0 ? 0x01 : 0x00;
+      if (uint8_t* bytes = area(handle)) bytes[0] = ProbeLevel(n) > 0 ? 0x01 : 0x00;
   };
-  p.Expected = MakersPairLevel;
+  p.Expected = ProbeLevel;
   p.Written = ProbedPinIndex(cls, QStringLiteral("O1"), true);
-  p.Drive = MakersPairLevel;
+  p.Drive = ProbeLevel;
   const auto moved = [&fake] {
     return fake.Calls().contains(QStringLiteral("OpenFtUsbDevice(%1)").arg(kMoved));
   };
@@ -299,9 +295,9 @@ TRunTimeProbe MakersWascoProbe(TDeviceTableFixture& table) {
     const std::vector<uint32_t> boards =
         k == 0 ? std::vector<uint32_t>{1, kMovedBoard} : std::vector<uint32_t>{1};
     for (const uint32_t board : boards)
-      if (out) out(256 + board, 0, MakersPairLevel(n) > 0 ? 1 : 0);
+      if (out) out(256 + board, 0, ProbeLevel(n) > 0 ? 1 : 0);
   };
-  p.Expected = MakersPairLevel;
+  p.Expected = ProbeLevel;
   p.Row = QStringLiteral("Board");
   p.RowValue = kMovedBoard;
   p.InEffect = [&fake](int) {

@@ -14,9 +14,6 @@
 
 namespace {
 
-// A digital level: high for odd n, so each n differs from the one before.
-Extended MeilLevel(int n) { return n % 2 ? 5 : 0; }
-
 // The card the first device is moved to during the run.
 constexpr int kMeilMovedCard = 2;
 
@@ -72,11 +69,11 @@ TRunTimeProbe MeilDigitalProbe(TDeviceTableFixture& table, const TMeilCard& card
     p.Reading = ProbedPinIndex(cls, QString::fromLatin1(card.ReadPin), false);
     // The library answers every card alike.
     p.Give = [&fake, &card](int, int n) { fake.Script(card.ReadCall, n % 2); };
-    p.Expected = MeilLevel;
+    p.Expected = ProbeLevel;
   }
   if (card.WriteCall) {
     p.Written = ProbedPinIndex(cls, QString::fromLatin1(card.WritePin), true);
-    p.Drive = MeilLevel;
+    p.Drive = ProbeLevel;
     p.Received = [&fake, &card](int k) -> std::optional<Extended> {
       // The card device k now writes to: the moved one once it was spoken to.
       const QList<int> moved{kMeilMovedCard};
@@ -89,7 +86,7 @@ TRunTimeProbe MeilDigitalProbe(TDeviceTableFixture& table, const TMeilCard& card
         return card.ValueArg < 2 || args.value(1) == QStringLiteral("0");
       };
       if (const auto args = LastFakeCall(fake, QString::fromLatin1(card.WriteCall), {used}, portA))
-        return MeilLevel(int(args->value(card.ValueArg).toLongLong() & 1));
+        return ProbeLevel(int(args->value(card.ValueArg).toLongLong() & 1));
       if (card.HeldCall && LastFakeCall(fake, QString::fromLatin1(card.HeldCall), {used}))
         return Extended(0);
       return std::nullopt;

@@ -40,18 +40,6 @@ constexpr TPmdProbeKind kPmdProbeKinds[] = {
 // The board device k of a pair is placed on, and the one the first is moved to in the run.
 constexpr int kPmdMovedBoard = 2;
 
-int32_t PmdPinIndex(const QString& cls, const QString& pin, bool input) {
-  auto hw = TBTHardware::CreateFor(QStringLiteral("TBTHardware"));
-  hw->AttachDevice(NewDevice(cls));
-  const TPinList& pins = input ? hw->Inputs : hw->Outputs;
-  for (int32_t i = 0; i < pins.Count(); ++i)
-    if (pins[i].Name() == pin) return i;
-  ADD_FAILURE() << cls.toStdString() << " has no pin " << pin.toStdString();
-  return input ? -1 : 0;
-}
-
-Extended PmdLevel(int n) { return n % 2 ? 5 : 0; }
-
 // The fake's last call `name(board, ...)` of device k (either of the first one's boards) whose
 // argument `at` is 0 (the first channel or line), its arguments.
 std::optional<QStringList> PmdLastCall(TFakeControl& fake, const QString& name, int k, int at) {
@@ -78,7 +66,7 @@ TRunTimeProbe PmdProbe(TDeviceTableFixture& table, const TPmdProbeKind& kind) {
     device.BaseAddress = uint16_t(k);
     device.PropagateBaseAddress();
   };
-  p.Reading = PmdPinIndex(cls, QString::fromLatin1(kind.ReadPin), false);
+  p.Reading = ProbedPinIndex(cls, QString::fromLatin1(kind.ReadPin), false);
   const bool byte = kind.ByteRead;
   p.Give = [boards, byte](int k, int n) {
     const int level = n % 2;
@@ -93,16 +81,16 @@ TRunTimeProbe PmdProbe(TDeviceTableFixture& table, const TPmdProbeKind& kind) {
       }
     }
   };
-  p.Expected = PmdLevel;
+  p.Expected = ProbeLevel;
   const QString write = QString::fromLatin1(kind.WriteCall);
   if (!write.isEmpty()) {
-    p.Written = PmdPinIndex(cls, QString::fromLatin1(kind.WritePin), true);
+    p.Written = ProbedPinIndex(cls, QString::fromLatin1(kind.WritePin), true);
     if (write == QStringLiteral("cbDBitOut")) {
-      p.Drive = PmdLevel;
+      p.Drive = ProbeLevel;
       p.Received = [&fake](int k) -> std::optional<Extended> {
         const auto args = PmdLastCall(fake, QStringLiteral("cbDBitOut"), k, 2);
         if (!args) return std::nullopt;
-        return PmdLevel(args->value(3).toInt());
+        return ProbeLevel(args->value(3).toInt());
       };
     } else {
       const int range = kind.WriteRange;

@@ -47,8 +47,6 @@ const TRegcardsCase kRegcardsCases[] = {
     {"TWatchdogRel", "E1", 1, 0x20, false, "R1", 0, 0x01, "Adresse [LPT]"},
 };
 
-Extended RegcardsLevel(int n) { return n % 2 ? 5 : 0; }
-
 // The cards' models on the map of the class now in the table; they go with the next class's map.
 std::vector<std::unique_ptr<TRegisterModel>>& RegcardsModels() {
   static std::vector<std::unique_ptr<TRegisterModel>> models;
@@ -85,10 +83,10 @@ TRunTimeProbe RegcardsProbeAt(const QString& cls, const char* readPin, const cha
   };
   if (readPin) {
     p.Reading = ProbedPinIndex(cls, QString::fromLatin1(readPin), false);
-    p.Expected = RegcardsLevel;
+    p.Expected = ProbeLevel;
   }
   p.Written = ProbedPinIndex(cls, QString::fromLatin1(writePin), true);
-  p.Drive = RegcardsLevel;
+  p.Drive = ProbeLevel;
   p.Row = QString::fromLatin1(row);
   p.RowText = Hex4(kRegcardsMoved);
   p.InEffect = [](int) { return RegcardsMovedTouched(); };
@@ -113,7 +111,7 @@ TRunTimeProbe RegcardsProbe(TDeviceTableFixture& table, const TRegcardsCase& c) 
       if ((a.Kind == TSimulatedPorts::TAccess::WriteByte ||
            a.Kind == TSimulatedPorts::TAccess::WriteWord) &&
           (a.Port == kRegcardsBase + c.WriteOffset || a.Port == kRegcardsMoved + c.WriteOffset))
-        return RegcardsLevel(a.Value & c.WriteBit ? 1 : 0);
+        return ProbeLevel(a.Value & c.WriteBit ? 1 : 0);
     }
     return std::nullopt;
   };
@@ -140,7 +138,7 @@ TRunTimeProbe RegcardsModelProbe(TDeviceTableFixture& table, const QString& cls,
     input(*models->second, n % 2 != 0);
   };
   p.Received = [models, output](int) -> std::optional<Extended> {
-    return RegcardsLevel(output(RegcardsMovedTouched() ? *models->second : *models->first));
+    return ProbeLevel(output(RegcardsMovedTouched() ? *models->second : *models->first));
   };
   return p;
 }
@@ -172,11 +170,11 @@ TRunTimeProbe RegcardsPrinterRelayProbe(TDeviceTableFixture& table) {
     device.PropagateBaseAddress();
   };
   p.Written = ProbedPinIndex(cls, QStringLiteral("RL1"), true);
-  p.Drive = RegcardsLevel;
+  p.Drive = ProbeLevel;
   p.Received = [written](int) -> std::optional<Extended> {
     const std::optional<uint8_t> byte = written(2) ? written(2) : written(1);
     if (!byte) return std::nullopt;
-    return RegcardsLevel(*byte & 1);
+    return ProbeLevel(*byte & 1);
   };
   p.Row = QStringLiteral("LPT");
   p.RowValue = 2;

@@ -96,16 +96,6 @@ TSpec On(const QString& model, const QStringList& setup = {}) {
   return spec;
 }
 
-// Device k of class cls in the main window's circuit: the device of hardware component k + 1.
-TIOInterface* PlacedDevice(const QString& cls, int k) {
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (auto* form = dynamic_cast<TForm1*>(window))
-      for (TBTHardware* hw : All<TBTHardware>(*form->CurrentSheet, "TBTHardware"))
-        if (hw->Number == k + 1 && hw->Device && hw->Device->ClassName() == cls)
-          return hw->Device.get();
-  return nullptr;
-}
-
 // A probe's simulators for the length of the test.
 struct TState {
   TSpec Spec;
@@ -137,7 +127,7 @@ struct TState {
   // A listening device: whether the marker sent on `line` has reached its reading; sends it
   // again at most every 200 ms while it has not.
   bool MarkerArrives(int k, int line, const QStringList& commands) {
-    TIOInterface* device = PlacedDevice(Class, k);
+    TIOInterface* device = ProbedDevice(Class, k);
     if (!device) return false;
     if (device->GetInputValue(Spec.Reading) == Spec.Expected(kMarker)) return true;
     const uint32_t now = GetTickCount();
@@ -555,7 +545,7 @@ void AddListeners(TProbeMakers& makers) {
       sensor.RebuildPinList();
     };
     s.Give = [](int k, int n) {
-      auto* sensor = dynamic_cast<TWettersensor*>(PlacedDevice(QStringLiteral("TWettersensor"), k));
+      auto* sensor = dynamic_cast<TWettersensor*>(ProbedDevice(QStringLiteral("TWettersensor"), k));
       const int code = sensor && sensor->InPort().SensorCode == 5 ? 5 : k + 3;
       return QStringList{Raw(WeatherFrame(code, n))};
     };
