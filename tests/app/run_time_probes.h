@@ -12,10 +12,11 @@
 
 #include "io/device.h"
 #include "io/hardware_component.h"
+#include "platform/port_io.h"
+#include "tests/app/device_table_fixture.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/fakes/fake_control.h"
 class QDialog;
-class TDeviceTableFixture;
 
 struct TRunTimeProbe {
   // Between runs: points the new device at its simulator (k: 0 the first device, 1 the second
@@ -104,6 +105,19 @@ inline TBTHardware* ProbedComponent(int k) {
 inline TIOInterface* ProbedDevice(const QString& cls, int k) {
   TBTHardware* hw = ProbedComponent(k);
   return hw && hw->Device && hw->Device->ClassName() == cls ? hw->Device.get() : nullptr;
+}
+
+// A new register map for the class now in the table, its card `models` gone with the last
+// class's map now and at the test's end: what earlier classes left at these addresses tells
+// nothing about this one, and no test after finds the models on its map.
+template <class TModel>
+void ProbeFreshMap(TDeviceTableFixture& table, std::vector<std::unique_ptr<TModel>>& models) {
+  InstallPortBackend(nullptr);
+  models.clear();
+  table.AtTearDown([&models] {
+    InstallPortBackend(nullptr);
+    models.clear();
+  });
 }
 
 // The index of the hardware component's pin named `pin` among its inputs (the device's

@@ -41,17 +41,6 @@ std::vector<std::unique_ptr<TCardModel>>& KolterCardModels() {
   return models;
 }
 
-// A new register map for the class now in the table: what earlier classes left at these
-// addresses tells nothing about this one. No test after finds the models on its map.
-void KolterCardFreshMap(TDeviceTableFixture& table) {
-  InstallPortBackend(nullptr);
-  KolterCardModels().clear();
-  table.AtTearDown([] {
-    InstallPortBackend(nullptr);
-    KolterCardModels().clear();
-  });
-}
-
 // A card class on the register map: device 1 at Bases[0], moved by the user to Moved during the
 // run, device 2 of a pair at Bases[1]; a model of the card at each of these addresses.
 template <class TModel>
@@ -82,7 +71,7 @@ struct TKolterCardSpec {
 // that card alone, so a device that goes on with the card it left fails both.
 template <class TModel>
 TRunTimeProbe KolterCardProbe(TDeviceTableFixture& table, const TKolterCardSpec<TModel>& s) {
-  KolterCardFreshMap(table);
+  ProbeFreshMap(table, KolterCardModels());
   using TWatched = TKolterCardWatched<TModel>;
   struct TRig {
     QString Class;

@@ -53,16 +53,10 @@ std::vector<std::unique_ptr<TRegisterModel>>& RegcardsModels() {
   return models;
 }
 
-// A new register map, logged, for the class now in the table: what earlier classes left at
-// these addresses tells nothing about this one. No test after finds the models on its map.
+// A new register map, logged, for the class now in the table.
 void RegcardsFreshMap(TDeviceTableFixture& table) {
-  InstallPortBackend(nullptr);
-  RegcardsModels().clear();
+  ProbeFreshMap(table, RegcardsModels());
   SimulatedPorts()->LogAccesses = true;
-  table.AtTearDown([] {
-    InstallPortBackend(nullptr);
-    RegcardsModels().clear();
-  });
 }
 
 bool RegcardsMovedTouched() {
