@@ -5,8 +5,8 @@
 // fixed line settings; the rules of a request and its answer; reading the waiting bytes into a
 // buffer that waits for a terminator.
 //
-// A write that the line refuses raises "Write error" (ECommError) and is not caught here: the
-// run loop stops the run and shows it.
+// A line that is lost (a write it refuses, a hang-up) raises nothing here: it behaves as a closed
+// one, and the device's hardware component stops the run and says it (TCate::TakeLoss).
 #include <QByteArray>
 #include <algorithm>
 #include <initializer_list>

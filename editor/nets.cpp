@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/globals.h"
+#include "core/run_failure.h"
 #include "editor/front_panel_link.h"
 #include "editor/macro.h"
 #include "editor/segment.h"
@@ -439,12 +440,23 @@ void TPlatine::StartComponents(bool hardware) {
     if (m->Sheet()) m->Sheet()->StartComponents(hardware);
 }
 
-// A component counts as started once its start has returned; a start that failed is no start.
-// Whatever ends a component's run (the run's end, a change of settings) stops it through
-// StopComponent, which stops only a started one: a library or a device takes no second stop,
-// and none without a start.
+// A component counts as started once its start has returned. A start that failed is no start,
+// but what it took before it failed (a line, a connection, a place in a list) is given back by a
+// stop at once. Whatever ends a component's run (the run's end, a change of settings) stops it
+// through StopComponent, which stops only a started one: a library or a device takes no second
+// stop.
 void TPlatine::StartComponent(TIOBauteil& component) {
-  component.SimStart();
+  try {
+    component.SimStart();
+  } catch (...) {
+    const ERunFailure failed = CaughtFailureOf(component);
+    try {
+      component.SimStop();
+    } catch (...) {
+      throw ERunFailure(failed.Text() + u'\n' + CaughtFailureOf(component).Text());
+    }
+    throw failed;
+  }
   component.RunStarted = true;
 }
 
@@ -454,9 +466,11 @@ void TPlatine::StopComponent(TIOBauteil& component) {
 
 // The conversations are freed once, after every level has stopped: a component stopped
 // later must not find its conversation gone.
-void TPlatine::EndRun() {
-  StopLevel();
+QStringList TPlatine::EndRun() {
+  QStringList failures;
+  StopLevel(failures);
   FreeRunTimeComponents();
+  return failures;
 }
 
 namespace {
@@ -508,7 +522,11 @@ bool TPlatine::ChangeDuringRun(const std::function<void()>& change) {
       if (auto* hw = dynamic_cast<IHardwareComponent*>(component)) {
         // A device that starts again stops first: one whose new start fails is stopped.
         component->RunStarted = false;
-        restartedDevice = hw->RestartIfChanged() || restartedDevice;
+        try {
+          restartedDevice = hw->RestartIfChanged() || restartedDevice;
+        } catch (...) {
+          throw CaughtFailureOf(*component);
+        }
         component->RunStarted = true;
       }
   }
@@ -523,18 +541,23 @@ void TPlatine::ForEachRecording(void (IRunRecording::*operation)()) {
     if (m->Sheet()) m->Sheet()->ForEachRecording(operation);
 }
 
-void TPlatine::StopLevel() {
+void TPlatine::StopLevel(QStringList& failures) {
   for (size_t i = 0; i < Objects.size(); ++i) {
     TBauteil* o = Objects[i].get();
     auto* hw = dynamic_cast<IHardwareComponent*>(o);
     if (auto* io = dynamic_cast<TIOBauteil*>(o)) {
-      // A device that gets no stop (its start failed) still learns that the run is over.
-      if (io->RunStarted) StopComponent(*io);
-      else if (hw) hw->RunEnded();
+      // Whatever one stop throws, every other component stops.
+      try {
+        // A device that gets no stop (its start failed) still learns that the run is over.
+        if (io->RunStarted) StopComponent(*io);
+        else if (hw) hw->RunEnded();
+      } catch (...) {
+        failures << CaughtFailureOf(*io).Text();
+      }
     }
     if (hw) hw->SetWaitCallback({});
     if (auto* client = dynamic_cast<IDdeClientComponent*>(o)) client->SetConversation(nullptr);
   }
   for (TMakro* m : MacroList)
-    if (m->Sheet()) m->Sheet()->StopLevel();
+    if (m->Sheet()) m->Sheet()->StopLevel(failures);
 }

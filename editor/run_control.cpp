@@ -24,6 +24,7 @@
 
 #include "core/globals.h"
 #include "core/routines.h"
+#include "core/run_failure.h"
 #include "core/write_failure.h"
 #include "editor/front_panel_link.h"
 #include "editor/main_window_hooks.h"
@@ -104,12 +105,6 @@ struct TWaitCursor {
   TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
   ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-QString ErrorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
-QString UnknownErrorText() {
-  return Lang3("Unbekannter Fehler", "Unknown error", "Erreur inconnue");
-}
 
 // The main window's status bar, when it has one: a window that never had anything to say there
 // gets none.
@@ -205,8 +200,10 @@ void TRunControl::RunSimulation() {
             else FrontPanel->ResetToDefault(FrontPanel->RootDesign());
           });
         } catch (...) {
-          // Whatever got its start gets its stop; the lists are rebuilt by the next start.
-          FProject.TopSheet->EndRun();
+          // Whatever got its start gets its stop, and the pools let go of what the starts took;
+          // the lists are rebuilt by the next start.
+          FFailures << FProject.TopSheet->EndRun();
+          RunAll(MainWindowHooks.DeactivateServers);
           Status->setText(QStringLiteral("---"));
           throw;
         }
@@ -243,10 +240,8 @@ void TRunControl::RunSimulation() {
     // A stop asked for during the start is carried out now that the run is complete.
     CarryOutRequests();
     if (SimRunning && FastMode) FastLoop();
-  } catch (const std::exception& e) {
-    RunFailed(ErrorText(e));
   } catch (...) {
-    RunFailed(UnknownErrorText());
+    RunFailed(CaughtText());
   }
 }
 
@@ -278,10 +273,8 @@ void TRunControl::FastLoop() {
       }
       if (++turns % 17 == 0) events.Process();
     }
-  } catch (const std::exception& e) {
-    RunFailed(ErrorText(e));
   } catch (...) {
-    RunFailed(UnknownErrorText());
+    RunFailed(CaughtText());
   }
 }
 
@@ -296,10 +289,8 @@ void TRunControl::SimTimerTimer() {
       CarryOutRequests();
       ProcessEvents(100);
     }
-  } catch (const std::exception& e) {
-    RunFailed(ErrorText(e));
   } catch (...) {
-    RunFailed(UnknownErrorText());
+    RunFailed(CaughtText());
   }
   InSlowTick = false;
   // A switch to "Fast" inside the tick handed the run to the fast loop.
@@ -378,10 +369,8 @@ void TRunControl::LMDHiTimer1Timer() {
         HintBox->hide();
       }
     }
-  } catch (const std::exception& e) {
-    RunFailed(ErrorText(e));
   } catch (...) {
-    RunFailed(UnknownErrorText());
+    RunFailed(CaughtText());
   }
   CarryOutRequests();
 }
@@ -422,10 +411,8 @@ void TRunControl::SB_StopClick() {
   }
   try {
     StopRun();
-  } catch (const std::exception& e) {
-    RunFailed(ErrorText(e));
   } catch (...) {
-    RunFailed(UnknownErrorText());
+    RunFailed(CaughtText());
   }
 }
 
@@ -450,7 +437,7 @@ void TRunControl::StopRun() {
   PlatineModeChange(FProject.CurrentSheet);
 
   if (FProject.TopSheet->ShowWireState) FProject.TopSheet->SetWireStateDisplay(false);
-  FProject.TopSheet->EndRun();
+  FFailures << FProject.TopSheet->EndRun();
   FProject.TopSheet->Running = false;
   FProject.CurrentSheet->update();
   FrontPanel->ShowDesign(FProject.CurrentDesign);
@@ -459,6 +446,7 @@ void TRunControl::StopRun() {
   if (!autoSave) FrontPanel->ResetToDefault(FrontPanel->RootDesign());
   FrontPanel->Window()->raise();
   PlatineAktTools(FProject.CurrentSheet);
+  ReportFailures();
 }
 
 void TRunControl::ReconfigureRun(const std::function<void()>& change) {
@@ -486,11 +474,8 @@ void TRunControl::ReconfigureRun(const std::function<void()>& change) {
       if (FProject.TopSheet->ChangeDuringRun(change)) ShowUnopenedDevices();
     }
     CarryOutRequests();
-  } catch (const std::exception& e) {
-    RunFailed(ErrorText(e));
-    return;
   } catch (...) {
-    RunFailed(UnknownErrorText());
+    RunFailed(CaughtText());
     return;
   }
   if (slow && SimRunning) SimTimer->start();
@@ -506,13 +491,32 @@ void TRunControl::CarryOutRequests() {
 }
 
 void TRunControl::RunFailed(const QString& what) {
-  // Report after the stop, so that the box does not wait on a running circuit.
+  FFailures.prepend(what);
+  FRunFailed = true;
+  // The stop says it, with what the stops met; without a run to stop, it is said now.
   SB_StopClick();
-  MessageBox(Lang3("Die Simulation wurde wegen eines Fehlers angehalten:\r%1",
-                   "The simulation was stopped because of an error:\r%1",
-                   "La simulation a été arrêtée à cause d'une erreur :\r%1")
-                 .arg(what),
-             QStringLiteral("Kalvoran"), TMsgType::Error, TMsgButtons::OK);
+  if (!SimRunning) ReportFailures();
+}
+
+void TRunControl::ReportFailures() {
+  // One fault is said once, however many places met it.
+  FFailures.removeDuplicates();
+  FFailures.removeAll(QString());
+  const QStringList failures = std::exchange(FFailures, {});
+  if (failures.isEmpty()) {
+    FRunFailed = false;
+    return;
+  }
+  const QString text =
+      std::exchange(FRunFailed, false)
+          ? Lang3("Die Simulation wurde wegen eines Fehlers angehalten:\r%1",
+                  "The simulation was stopped because of an error:\r%1",
+                  "La simulation a été arrêtée à cause d'une erreur :\r%1")
+          : Lang3("Beim Anhalten der Simulation trat ein Fehler auf:\r%1",
+                  "An error occurred while the simulation was stopped:\r%1",
+                  "Une erreur s'est produite à l'arrêt de la simulation :\r%1");
+  MessageBox(text.arg(failures.join(u'\r')), QStringLiteral("Kalvoran"), TMsgType::Error,
+             TMsgButtons::OK);
 }
 
 void TRunControl::CloseTimerTimer() {

@@ -4,6 +4,7 @@
 // component states. The main window builds the controls below and gives the run what it needs
 // of the window through the operations at the end.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -108,8 +109,14 @@ class TRunControl {
   // Carries out a deferred stop, else a waiting change of settings, once no cycle and no start
   // is under way.
   void CarryOutRequests();
-  // Stops the run (deferred when needed) and reports what left a cycle or a tick.
+  // Stops the run (deferred when needed) and reports what left a cycle, a tick or the start.
   void RunFailed(const QString& what);
+  // What the run's failures and its stops said, in one box; nothing when nothing failed.
+  void ReportFailures();
+  // Said at the run's end: what ended the run (first), then what its stops threw.
+  QStringList FFailures;
+  // The run ended because of a failure, not at the user's request.
+  bool FRunFailed = false;
   // After the components' start, and when a device warns during the run: the status bar names
   // the devices that run without their port or library (a box would stop nothing and tell no
   // more) and what the devices said of the run; with nothing to say, it is cleared.

@@ -257,8 +257,9 @@ class TPlatine : public QWidget {
   void CollectIOComponents(std::vector<TIOBauteil*>& list);
   // Starts every component of every level; the hardware components after all the others.
   void ResetComponents();
-  // Stops the components, once per start, and frees what the run made.
-  void EndRun();
+  // Stops the components, once per start, whatever one of them throws, and frees what the run
+  // made; what the stops threw, each naming its component.
+  QStringList EndRun();
   // Runs `change` of the settings during a run, held; then the components it changed start
   // again with their new settings, and the others go on. True when a device started again.
   bool ChangeDuringRun(const std::function<void()>& change);
@@ -388,7 +389,7 @@ class TPlatine : public QWidget {
   void BuildNetTable(TNetTable& table);
   // The first macro pin (in list order) with that number; nullptr when none.
   TBTPin* MacroPinNumbered(int32_t number) const;
-  void StopLevel();
+  void StopLevel(QStringList& failures);
   // Starts the level's hardware components, or all its other components, then the same on its
   // macro levels.
   void StartComponents(bool hardware);

@@ -16,6 +16,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "core/run_failure.h"
 #include "editor/main_window_hooks.h"
 #include "editor/palette.h"
 #include "platform/clock.h"
@@ -730,11 +731,29 @@ void TIOInterface::SimStop() {
   Running = false;
   OnWait = nullptr;
   StopRequest = nullptr;
+  LineLoss = nullptr;
   for (auto& port : Ports) {
-    port->SimStop();
+    // Whatever one port's stop throws, the others stop, and the device's own stop goes on to
+    // let go of what it holds; the run's end says it (TakeFailure).
+    try {
+      port->SimStop();
+    } catch (...) {
+      if (FStopFailure.isEmpty()) FStopFailure = CaughtText();
+    }
+    port->Running = false;
     port->OnWait = nullptr;
     port->StopRequest = nullptr;
   }
+}
+
+QString TIOInterface::TakeFailure() { return std::exchange(FStopFailure, {}); }
+
+void TIOInterface::LetGo() {
+  PortAccessDriver().CloseDevice();
+  Running = false;
+  LineLoss = nullptr;
+  SetWaitCallback({}, nullptr);
+  for (auto& port : Ports) port->Running = false;
 }
 
 void TIOInterface::SetWaitCallback(const std::function<void()>& callback,

@@ -348,6 +348,17 @@ class TIOInterface : public TIOPort {
   // Set when this run's start could not open the device's port, serial line or maker's
   // library; the run goes on without it. Devices set it where they open those.
   bool OpenFailed = false;
+  // While the device runs on a line that can go away (a serial line): that line's loss code, 0
+  // while it is fine. The hardware component looks at it after each exchange, which costs a load
+  // per device and cycle; a device that only listens, or writes only on a change, would
+  // otherwise show its last values as current.
+  const std::atomic<int32_t>* LineLoss = nullptr;
+  // What the device met during its start, run or stop that ends the run (a lost line, a port's
+  // stop that failed), each said once; empty when nothing. The base gives what SimStop caught.
+  virtual QString TakeFailure();
+  // After a stop of the device's own that threw: lets go of what the base classes hold for the
+  // run (the ports' running state, the wait callback, a serial line), whatever the stop left.
+  virtual void LetGo();
   // What the device and its ports said of this run (WarnOnce).
   QStringList RunWarnings() const;
 
@@ -418,6 +429,8 @@ class TIOInterface : public TIOPort {
   };
   TNotedSettings FNoted;
   TNotedSettings Settings();
+  // A port's stop that threw: the other ports still stop, and so does the device.
+  QString FStopFailure;
 };
 
 // A port or device whose own settings follow the record it inherits, listed once in

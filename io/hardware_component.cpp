@@ -2,11 +2,13 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 #include "core/class_registry.h"
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "core/run_failure.h"
 #include "editor/palette.h"
 #include "editor/sheet.h"
 #include "io/pin_editor.h"
@@ -310,9 +312,15 @@ void TBTHardware::Step() {
       if (in->IsTextPin()) device->SetOutputString(route->Index, ReadStringPin(*in));
     }
   }
-  device->MachEsJetzt();
+  try {
+    device->MachEsJetzt();
+  } catch (...) {
+    throw CaughtFailureOf(*this);
+  }
   device = Device.get();
   if (!device) return;
+  if (const std::atomic<int32_t>* loss = device->LineLoss; loss && loss->load(std::memory_order_relaxed))
+    SayFailure();
   if (!Routed(*device)) RouteExchange();
   route = FRoutes.data() + FRoutedInputs;
   TBauteilPin* out = Outputs.begin();
@@ -339,8 +347,18 @@ void TBTHardware::Step() {
 // exchanges may make them do.
 void TBTHardware::SimStart() {
   if (!Device) return;
-  Device->StartRun([this] { PresetDevicePins(); });
+  try {
+    Device->StartRun([this] { PresetDevicePins(); });
+  } catch (...) {
+    throw CaughtFailureOf(*this);
+  }
+  SayFailure();
   RouteExchange();
+}
+
+void TBTHardware::SayFailure() {
+  const QString failure = Device->TakeFailure();
+  if (!failure.isEmpty()) throw FailureOf(*this, failure);
 }
 
 void TBTHardware::PresetDevicePins() {
@@ -359,15 +377,42 @@ void TBTHardware::NoteSettings() {
 }
 
 bool TBTHardware::RestartIfChanged() {
-  if (!Device || !Device->RestartIfChanged([this] { PresetDevicePins(); })) return false;
+  if (!Device) return false;
+  try {
+    if (!Device->RestartIfChanged([this] { PresetDevicePins(); })) return false;
+    SayFailure();
+  } catch (...) {
+    // A start that failed lets go of what it took, as at the run's start.
+    const ERunFailure failure = CaughtFailureOf(*this);
+    try {
+      SimStop();
+    } catch (...) {
+    }
+    throw failure;
+  }
   RouteExchange();
   return true;
 }
 
 void TBTHardware::SimStop() {
   if (!Device) return;
-  Device->SimStop();
+  // The pins take back their values of before the run, and what the line met is said, whatever
+  // the device's stop threw.
+  std::optional<ERunFailure> failed;
+  try {
+    Device->SimStop();
+  } catch (...) {
+    failed = CaughtFailureOf(*this);
+    Device->LetGo();
+  }
   RunEnded();
+  const QString met = Device->TakeFailure();
+  if (!failed) {
+    if (!met.isEmpty()) throw FailureOf(*this, met);
+    return;
+  }
+  if (met.isEmpty()) throw *failed;
+  throw ERunFailure(failed->Text() + u'\n' + FailureOf(*this, met).Text());
 }
 
 void TBTHardware::RunEnded() {

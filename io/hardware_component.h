@@ -56,6 +56,8 @@ class TBTHardware : public TGrundBT, public IHardwareComponent {
     TIOPort* Port = nullptr;
     int32_t Index = -1;
   };
+  // Ends the run with what the device met (TIOInterface::TakeFailure), when it met anything.
+  void SayFailure();
   void TakeDeviceLook();
   // The component's pins follow the device's: counts, names and help context.
   void TakeDevicePins();

@@ -102,9 +102,14 @@ void TSerialInterface::SimStart() {
     FLine = comm;
     ++comm->Users;
   }
-  if (!comm->IsOpen()) InitLineSettings(*comm);
+  LineLoss = &comm->LossFlag();
+  // The line's first running user opens it afresh, from the mapping as it is now (a new adapter,
+  // another device behind the number): whatever the object held before is let go. The others
+  // take it as it is, unless it is closed (it would not open, or it was lost).
+  const bool afresh = comm->Users == 1 || !comm->IsOpen();
+  if (afresh) InitLineSettings(*comm);
   PropagateBaseAddress();
-  if (comm->Port() != ComNumber) {
+  if (afresh) {
     try {
       comm->SetPort(ComNumber);
     } catch (const std::exception&) {
@@ -120,9 +125,25 @@ void TSerialInterface::SimStop() {
   ReleaseLine();
 }
 
+void TSerialInterface::LetGo() {
+  TIOInterface::LetGo();
+  ReleaseLine();
+}
+
+QString TSerialInterface::TakeFailure() {
+  QStringList said;
+  if (const QString stopped = TIOInterface::TakeFailure(); !stopped.isEmpty()) said << stopped;
+  if (FLine) FLost = FLine->TakeLoss();
+  if (!FLost.isEmpty()) said << std::exchange(FLost, {});
+  return said.join(QStringLiteral("; "));
+}
+
 void TSerialInterface::ReleaseLine() {
   const std::shared_ptr<TCate> line = std::exchange(FLine, nullptr);
-  if (!line || --line->Users > 0) return;
+  if (!line) return;
+  // What the line met is said once the device has stopped, however the line ends.
+  if (const QString lost = line->TakeLoss(); !lost.isEmpty()) FLost = lost;
+  if (--line->Users > 0) return;
   // The closing lets what the devices wrote last leave and drops what came in unread.
   if (line->Port() != NoPort) line->SetPort(NoPort);
 }

@@ -56,6 +56,10 @@ class TSerialInterface : public TIOInterface {
   void PropagateBaseAddress() override;
   void SaveToIni(TIniFile& ini, const QString& section) override;
   void LoadFromIni(TIniFile& ini, const QString& section) override;
+  // Also the line's loss (see TCate::TakeLoss).
+  QString TakeFailure() override;
+  // Also gives the line back.
+  void LetGo() override;
   // The device's fixed line settings on comm; the base closes it when it is open.
   virtual void InitLineSettings(TCate& comm);
 
@@ -78,4 +82,6 @@ class TSerialInterface : public TIOInterface {
   // The port object the last start took: a stop gives back exactly that one, whatever number
   // the dialog has chosen meanwhile.
   std::shared_ptr<TCate> FLine;
+  // The loss of the line the device gave back, not said yet.
+  QString FLost;
 };

@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "core/globals.h"
 
 namespace {
+
 
 [[noreturn]] void RaiseCommError(const char* message, int32_t code) {
   throw ECommError(QString::fromLatin1(message), code);
@@ -26,10 +29,45 @@ void CommEscape(TCate& port, TEscape function) {
     case SetBreak: code = line->SetBreak(true); break;
     case ClrBreak: code = line->SetBreak(false); break;
   }
-  if (code != 0) RaiseCommError("EscapeCommFunction failure", code);
+  if (code == 0) return;
+  if (LineGone(code)) return port.Lose(code, true);
+  RaiseCommError("EscapeCommFunction failure", code);
 }
 
 }  // namespace
+
+bool LineGone(int32_t code) {
+  return code == EIO || code == ENXIO || code == ENODEV || code == EPIPE || code == EBADF;
+}
+
+void TLineLossNote::Note(int32_t code, bool writing) {
+  int32_t none = 0;
+  if (!FCode.compare_exchange_strong(none, code)) return;
+  FWriting = writing;
+  FUnsaid = code;
+}
+
+QString TLineLossNote::Take(int32_t comNumber) {
+  const int32_t code = FUnsaid.exchange(0);
+  if (code == 0) return {};
+  const QString transfer = FWriting ? Lang3("Schreibfehler", "Write error", "Erreur d'écriture")
+                                    : Lang3("Lesefehler", "Read error", "Erreur de lecture");
+  // The system's own text, which has no German or French.
+  const char* description = strerrordesc_np(code);
+  const QString system = QStringLiteral("%1 %2: %3")
+                             .arg(Lang3("Systemfehler", "system error", "erreur système"))
+                             .arg(code)
+                             .arg(QString::fromUtf8(description ? description : "?"));
+  const QString cause =
+      LineGone(code)
+          ? QStringLiteral(": ") +
+                Lang3("die Verbindung ist getrennt (Adapter entfernt oder Gegenstelle geschlossen; %1)",
+                      "the line is gone (adapter unplugged or far end closed; %1)",
+                      "la liaison est coupée (adaptateur débranché ou extrémité distante fermée ; %1)")
+                    .arg(system)
+          : QStringLiteral(" (") + system + u')';
+  return QStringLiteral("COM %1: ").arg(comNumber) + transfer + cause;
+}
 
 uint32_t BaudRateValue(TBaudRate rate) {
   static constexpr uint32_t rates[] = {110,   300,   600,   1200,   2400,   4800,   9600,  14400,
@@ -45,10 +83,11 @@ TCate::TCate() = default;
 
 TCate::~TCate() { Close(); }
 
-bool TCate::IsOpen() const { return FLine != nullptr; }
+bool TCate::IsOpen() const { return FLine && !FLoss.Lost(); }
 
 void TCate::Open() {
   if (FLine || FPort == NoPort) return;
+  FLoss.Clear();
   const QString path = SerialDevicePath(CommPortName(FPort), ExeDir);
   if (path.isEmpty()) return;
   std::unique_ptr<TSerialLine> line = NewSerialLine(path);
@@ -70,15 +109,37 @@ void TCate::Close() {
   FReceiver.reset();  // drops events still queued
   // What was written leaves first; a line that cannot send it in time (a dead adapter) loses
   // it, so that the closing never hangs. Then what was received and not read is dropped.
-  if (!FLine->Drain(CloseDrainMs)) FLine->PurgeOutput();
+  if (FLoss.Lost() || !FLine->Drain(CloseDrainMs)) FLine->PurgeOutput();
   FLine->PurgeInput();
   FLine->Close();
   FLine.reset();
 }
 
+void TCate::Lose(int32_t code, bool writing) {
+  FLoss.Note(code, writing);
+  Close();
+}
+
+QString TCate::TakeLoss() {
+  if (FLine && FLine->HungUp()) FLoss.Note(EIO, false);
+  if (FLoss.Lost()) Close();
+  return FLoss.Take(FPort);
+}
+
+bool TCate::Usable() {
+  if (!FLine) return false;
+  if (!FLoss.Lost()) return true;
+  // Lost on the event thread: the main thread lets the line go.
+  Close();
+  return false;
+}
+
 void TCate::EventLoop() {
   while (!FStopping) {
-    if (!FLine->WaitReadable(100) || FStopping) continue;
+    const bool readable = FLine->WaitReadable(100);
+    if (FStopping) break;
+    if (FLine->HungUp()) return FLoss.Note(EIO, false);
+    if (!readable) continue;
     if (TakeUnannounced()) {
       if (Events & evRxChar)
         QMetaObject::invokeMethod(
@@ -101,12 +162,15 @@ bool TCate::TakeUnannounced() {
 }
 
 int32_t TCate::Write(const char* buffer, int32_t count) {
-  if (!FLine) return 0;
+  if (!Usable()) return 0;
   int32_t done = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WriteTimeout);
   while (done < count) {
     const int32_t n = FLine->Write(buffer + done, count - done);
-    if (n < 0) RaiseCommError("Write error", n);
+    if (n < 0) {
+      Lose(-n, true);
+      return 0;
+    }
     done += n;
     if (done < count) {
       if (std::chrono::steady_clock::now() >= deadline) return -1;
@@ -117,28 +181,35 @@ int32_t TCate::Write(const char* buffer, int32_t count) {
 }
 
 int32_t TCate::Read(char* buffer, int32_t count) {
-  if (!FLine || count <= 0) return 0;
-  std::lock_guard guard(FLock);
-  const int32_t n = FLine->Read(buffer, count);
-  if (n < 0) RaiseCommError("Read error", n);
-  // The read took the oldest bytes, announced ones first; what arrived meanwhile is new.
-  FSeen = std::max(0, FSeen - n);
+  if (count <= 0 || !Usable()) return 0;
+  int32_t n;
+  {
+    std::lock_guard guard(FLock);
+    n = FLine->Read(buffer, count);
+    // The read took the oldest bytes, announced ones first; what arrived meanwhile is new.
+    if (n > 0) FSeen = std::max(0, FSeen - n);
+  }
+  // Closing joins the event thread, which may be waiting for the lock.
+  if (n < 0) {
+    Lose(-n, false);
+    return 0;
+  }
   FReadCount += uint32_t(n);
   return n;
 }
 
-int32_t TCate::InQueCount() const { return FLine ? FLine->InQueue() : -1; }
-int32_t TCate::OutQueCount() const { return FLine ? FLine->OutQueue() : -1; }
+int32_t TCate::InQueCount() const { return IsOpen() ? FLine->InQueue() : -1; }
+int32_t TCate::OutQueCount() const { return IsOpen() ? FLine->OutQueue() : -1; }
 
 void TCate::PurgeBuffers() {
-  if (!FLine) return;
+  if (!Usable()) return;
   std::lock_guard guard(FLock);
   FLine->PurgeInput();
   FSeen = 0;
 }
 
 void TCate::AbortTransfers() {
-  if (FLine) FLine->PurgeOutput();
+  if (Usable()) FLine->PurgeOutput();
 }
 
 void TCate::SetPort(TPort port) {
@@ -175,13 +246,16 @@ void TCate::SetOptions(uint8_t options) { Reconfigure(Options, options); }
 void TCate::SetFlowControl(TFlowControl flow) { Reconfigure(FlowControl, flow); }
 
 void TCate::UpdateDCB() {
-  if (!FLine) return;
+  if (!Usable()) return;
   TLineSettings s;
   s.BaudRate = BaudRateValue(FBaudRate);
   s.Parity = TLineParity(FParity);
   s.DataBits = uint8_t(4 + FDatabits);
   s.StopBits = TLineStopBits(FStopbits);
-  if (const int32_t code = FLine->Apply(s)) RaiseCommError("Error updating DataControlBlock", code);
+  if (const int32_t code = FLine->Apply(s)) {
+    if (LineGone(code)) return Lose(code, true);
+    RaiseCommError("Error updating DataControlBlock", code);
+  }
   // The handshake lines some instruments draw their power from; lines without modem control
   // (pseudo-terminals, some adapters) simply keep theirs.
   if (BisteGDM) {
@@ -194,7 +268,7 @@ void TCate::UpdateDCB() {
 }
 
 void TCate::DispatchEvents(uint32_t mask) {
-  if (!FLine) return;
+  if (!Usable()) return;
   if ((mask & evBreak) && OnBreak) OnBreak(this);
   if ((mask & evCts) && OnCts) OnCts(this);
   if ((mask & evDsr) && OnDsr) OnDsr(this);
@@ -219,7 +293,7 @@ QString CommPortName(TPort port) {
 }
 
 bool CommModemLine(const TCate& port, int32_t line) {
-  if (!port.Line()) return false;
+  if (!port.IsOpen()) return false;
   const uint32_t status = port.Line()->ModemStatus();
   switch (line) {
     case 1: return status & msCTS;

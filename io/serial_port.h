@@ -49,6 +49,31 @@ class ECommError : public std::runtime_error {
   int32_t ErrorCode;
 };
 
+// The system's errors that mean the line itself has gone, not that it refused one request.
+bool LineGone(int32_t code);
+
+// A line's loss, noted once by whichever thread meets it and said once, on the main thread.
+// A lost line raises nothing where it is met, inside a device's start, exchange or stop that
+// must run to its end; the device's hardware component says it (TIOInterface::TakeFailure).
+class TLineLossNote {
+ public:
+  // The first loss counts.
+  void Note(int32_t code, bool writing);
+  bool Lost() const { return FCode.load(std::memory_order_relaxed) != 0; }
+  // Its code, 0 while the line is fine: what a cycle checks.
+  const std::atomic<int32_t>& Flag() const { return FCode; }
+  // "COM n: " and what the loss says to the user, in the current language (the failed transfer
+  // and its cause), the first time it is asked for; empty otherwise.
+  QString Take(int32_t comNumber);
+  // The line opened afresh works; a loss not said yet is still said.
+  void Clear() { FCode = 0; }
+
+ private:
+  std::atomic<int32_t> FCode{0};
+  std::atomic<bool> FWriting{false};
+  std::atomic<int32_t> FUnsaid{0};
+};
+
 struct TCommEventChars {
   char XonChar = 17;
   char XoffChar = 19;
@@ -66,15 +91,24 @@ class TCate {
   TCate(const TCate&) = delete;
   TCate& operator=(const TCate&) = delete;
 
+  // Open, and not lost.
   bool IsOpen() const;
-  // Opens Port; a port that cannot be opened leaves the object closed without an error.
+  // Opens Port; a port that cannot be opened leaves the object closed without an error. A line
+  // opened afresh has lost nothing.
   void Open();
   // Lets what was written leave (for at most CloseDrainMs), drops what was received, closes.
   void Close();
-  // Bytes moved; 0 when closed; -1 when the time-out passed first.
+  // Bytes moved; 0 when closed; -1 when the time-out passed first. A transfer the line refuses
+  // loses the line (see TakeLoss) and moves nothing; so does one on a line that has hung up.
   int32_t Write(const char* buffer, int32_t count);
   // Returns at once with what has arrived, up to count.
   int32_t Read(char* buffer, int32_t count);
+  // A lost line closes and from then on behaves as a closed one; its loss is said once (see
+  // TLineLossNote). A hang-up its event thread has not seen yet counts when it is asked.
+  const std::atomic<int32_t>& LossFlag() const { return FLoss.Flag(); }
+  QString TakeLoss();
+  // The line is lost (the first loss counts) and closes; main thread.
+  void Lose(int32_t code, bool writing);
   // The bytes read since the object was made, wrapping: whether any came between two moments.
   uint32_t ReadCount() const { return FReadCount; }
   int32_t InQueCount() const;
@@ -111,8 +145,8 @@ class TCate {
   // On the main thread: the handlers of the events in mask.
   void DispatchEvents(uint32_t mask);
 
-  // The open line (nullptr when closed), for the modem-line functions.
-  TSerialLine* Line() const { return FLine.get(); }
+  // The open line (nullptr when closed or lost), for the modem-line functions.
+  TSerialLine* Line() const { return IsOpen() ? FLine.get() : nullptr; }
 
   // How long a closing waits for written bytes to leave.
   static constexpr int32_t CloseDrainMs = 2000;
@@ -145,6 +179,8 @@ class TCate {
   void EventLoop();
   // Whether input came that was not announced yet; it counts as announced from now on.
   bool TakeUnannounced();
+  // The line is open and not lost; one lost on the event thread is closed here (main thread).
+  bool Usable();
   TPort FPort = NoPort;
   TBaudRate FBaudRate = ___9600;
   TParity FParity = None;
@@ -158,6 +194,7 @@ class TCate {
   std::mutex FLock;
   int32_t FSeen = 0;  // input bytes already announced, under FLock
   uint32_t FReadCount = 0;  // only Read, on the main thread, counts
+  TLineLossNote FLoss;  // noted by the main thread or the event thread
 };
 
 // "NoPort", "COM1" .. "COM9", "\\.\COM10" ...
@@ -165,7 +202,7 @@ QString CommPortName(TPort port);
 // Line 1 CTS, 2 DSR, 3 RING, 4 RLSD; false when closed or unknown.
 bool CommModemLine(const TCate& port, int32_t line);
 // Both raise ECommError when the line refuses (a line without modem control); nothing when
-// the port is closed.
+// the port is closed. A line that has gone is lost instead (TCate::TakeLoss).
 void CommSetDTR(TCate& port, bool on);
 void CommSetRTS(TCate& port, bool on);
 // Then discards both queues.

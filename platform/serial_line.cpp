@@ -141,14 +141,14 @@ int32_t TTermiosLine::Apply(const TLineSettings& s) {
 int32_t TTermiosLine::Write(const char* data, int32_t count) {
   if (FFd < 0 || count <= 0) return 0;
   const ssize_t n = ::write(FFd, data, size_t(count));
-  if (n < 0) return errno == EAGAIN ? 0 : -1;
+  if (n < 0) return errno == EAGAIN || errno == EINTR ? 0 : -errno;
   return int32_t(n);
 }
 
 int32_t TTermiosLine::Read(char* data, int32_t count) {
   if (FFd < 0 || count <= 0) return 0;
   const ssize_t n = ::read(FFd, data, size_t(count));
-  if (n < 0) return errno == EAGAIN ? 0 : -1;
+  if (n < 0) return errno == EAGAIN || errno == EINTR ? 0 : -errno;
   return int32_t(n);
 }
 
@@ -221,6 +221,12 @@ bool TTermiosLine::WaitReadable(int32_t timeoutMs) {
   return (fds[0].revents & POLLIN) != 0;
 }
 
+bool TTermiosLine::HungUp() const {
+  if (FFd < 0) return false;
+  pollfd fd{FFd, POLLIN, 0};
+  return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void TTermiosLine::Interrupt() {
   if (FWake[1] >= 0) {
     const char c = 1;
@@ -287,6 +293,7 @@ void TSimulatedLine::Transmit() const {
 
 int32_t TSimulatedLine::Write(const char* data, int32_t count) {
   if (!FOpen || count <= 0) return 0;
+  if (Gone) return -EIO;
   Transmit();
   // An idle line starts sending now.
   if (Outgoing.isEmpty()) FSendingSince = QueryPerformanceCounter();
@@ -296,7 +303,7 @@ int32_t TSimulatedLine::Write(const char* data, int32_t count) {
 }
 
 int32_t TSimulatedLine::Read(char* data, int32_t count) {
-  if (!FOpen || count <= 0) return 0;
+  if (!FOpen || Gone || count <= 0) return 0;
   Transmit();
   const int32_t n = std::min<int32_t>(count, int32_t(Incoming.size()));
   std::copy_n(Incoming.constData(), n, data);
@@ -305,7 +312,7 @@ int32_t TSimulatedLine::Read(char* data, int32_t count) {
 }
 
 int32_t TSimulatedLine::InQueue() const {
-  if (!FOpen) return -1;
+  if (!FOpen || Gone) return -1;
   Transmit();
   return int32_t(Incoming.size());
 }
@@ -342,6 +349,7 @@ bool TSimulatedLine::Drain(int32_t timeoutMs) {
 
 int32_t TSimulatedLine::SetModemLine(bool& line, bool on, const char* name) {
   if (!FOpen) return EBADF;
+  if (Gone) return EIO;
   if (!HasModemControl) return ENOTTY;
   line = on;
   Calls.push_back(QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(int(on)));

@@ -8,6 +8,7 @@
 // second open itself, since the kernel's exclusive flag does not stop root.
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,7 +36,7 @@ class TSerialLine {
   virtual bool IsOpen() const = 0;
   // Raw mode with these settings; 0 or an errno value (EINVAL for 4 data bits).
   virtual int32_t Apply(const TLineSettings& settings) = 0;
-  // Bytes moved, 0 when none; -1 on an error. Neither blocks.
+  // Bytes moved, 0 when none; minus the system's error code on an error. Neither blocks.
   virtual int32_t Write(const char* data, int32_t count) = 0;
   virtual int32_t Read(char* data, int32_t count) = 0;
   // Bytes waiting in the input / output queue; -1 when closed.
@@ -56,6 +57,9 @@ class TSerialLine {
   virtual uint32_t ModemStatus() const = 0;
   // Waits up to timeoutMs for input (or for Interrupt); true when bytes are waiting.
   virtual bool WaitReadable(int32_t timeoutMs) = 0;
+  // The far end has gone (an adapter unplugged, the other end of a pseudo-terminal closed): a
+  // hung-up line reads as a quiet one, so only this tells them apart. Safe on any thread.
+  virtual bool HungUp() const = 0;
   // Ends a WaitReadable running on another thread.
   virtual void Interrupt() = 0;
 };
@@ -89,6 +93,7 @@ class TTermiosLine : public TSerialLine {
   uint32_t ModemStatus() const override;
   bool WaitReadable(int32_t timeoutMs) override;
   void Interrupt() override;
+  bool HungUp() const override;
 
  private:
   int32_t ModemBit(int bit, bool on);
@@ -124,6 +129,7 @@ class TSimulatedLine : public TSerialLine {
   // Announces nothing: tests hand the events to the port object themselves.
   bool WaitReadable(int32_t timeoutMs) override;
   void Interrupt() override {}
+  bool HungUp() const override { return FOpen && Gone; }
 
   // What the peer sends.
   void Feed(const QByteArray& bytes) { Incoming += bytes; }
@@ -133,6 +139,8 @@ class TSimulatedLine : public TSerialLine {
   bool Paced = false;
   // Nothing leaves, as on an adapter that has died.
   bool Stalled = false;
+  // The far end has gone: writes fail, reads find nothing (set from any thread).
+  std::atomic<bool> Gone{false};
   QByteArray Incoming;
   // Written and not yet left; what left.
   mutable QByteArray Outgoing, Sent;

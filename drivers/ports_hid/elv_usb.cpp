@@ -45,18 +45,19 @@ const QString kUio88Name = QStringLiteral("ELV-UIO88");
 // the run with the device's error, which says what happened: a converter that hangs would
 // otherwise cost the transfer's limit at every turn, and one pulled out would leave the run
 // going with stale values. Without an opened converter nothing is written.
-void SendFrame(TFtdiHandle handle, const QString& device, const QByteArray& frame) {
+void SendFrame(TFtdiHandle handle, const QByteArray& frame) {
   if (!handle) return;
   const TFtdiWritten written = FtdiWrite(handle, frame);
   if (written == TFtdiWritten::Done) return;
+  // The run names the device that failed.
   const QString what =
       written == TFtdiWritten::Unplugged
-          ? Lang3("%1: Das Gerät ist nicht mehr angeschlossen.",
-                  "%1: The device is no longer connected.", "%1 : L'appareil n'est plus connecté.")
-          : Lang3("%1: Das Gerät nimmt keine Daten an (Zeitüberschreitung).",
-                  "%1: The device does not take data (time-out).",
-                  "%1 : L'appareil n'accepte pas de données (délai dépassé).");
-  throw std::runtime_error(what.arg(device).toStdString());
+          ? Lang3("Das Gerät ist nicht mehr angeschlossen.", "The device is no longer connected.",
+                  "L'appareil n'est plus connecté.")
+          : Lang3("Das Gerät nimmt keine Daten an (Zeitüberschreitung).",
+                  "The device does not take data (time-out).",
+                  "L'appareil n'accepte pas de données (délai dépassé).");
+  throw std::runtime_error(what.toStdString());
 }
 
 }  // namespace
@@ -153,7 +154,7 @@ void TUAD8::SimStart() {
   Deadline.Disarm();
   Owed.Clear();
   if (!StartConverter(38400) || !Opened()) return;
-  SendFrame(Handle, Name, QByteArray("\x02k/\x03", 4));
+  SendFrame(Handle, QByteArray("\x02k/\x03", 4));
 }
 
 void TUAD8::MachEsJetzt() {
@@ -170,7 +171,7 @@ void TUAD8::SendRequest() {
     ReceiveText.clear();
   }
   const char request[3] = {char(STX), char('0' + Channel), char(ETX)};
-  SendFrame(Handle, Name, QByteArray(request, 3));
+  SendFrame(Handle, QByteArray(request, 3));
   AwaitingAnswer = true;
   Owed.Asked();
   Deadline.Arm();
@@ -232,7 +233,7 @@ void TUDA7::MachEsJetzt() {
   elv_frame::AppendByte(frame, uint8_t('0' + Channel));
   elv_frame::AppendByte(frame, uint8_t(std::lround(double(v) * 100)));
   frame.append(char(ETX));
-  SendFrame(Handle, Name, frame);
+  SendFrame(Handle, frame);
   pin->TakeWritten(pin->Value);
 }
 
@@ -251,7 +252,7 @@ void TUIO88DOutPort::Exchange(TFtdiHandle handle) {
     QByteArray frame("\x02o", 2);
     elv_frame::AppendByte(frame, m);
     frame.append(char(ETX));
-    SendFrame(handle, kUio88Name, frame);
+    SendFrame(handle, frame);
     LastWritten.Take(m);
   }
   WaitMs(10);
@@ -272,7 +273,7 @@ void TUIO88DInPort::SimStart() {
 
 void TUIO88DInPort::SendRequest(TFtdiHandle handle) {
   FtdiPurge(handle, 1);
-  SendFrame(handle, kUio88Name, QByteArray("\x02I\x03", 3));
+  SendFrame(handle, QByteArray("\x02I\x03", 3));
   RequestPending = true;
   Deadline.Arm();
   WaitMs(10);

@@ -300,8 +300,8 @@ TEST_F(RunTimeRestartCardJourney, ACardRestartedForANewAddressFindsItsDeviceAndA
   EXPECT_EQ(TRestartLogCard::Log, (QStringList{"stop", "locate 0310", "start 0310"}));
   bothWork(0x310, "the card's restart");
 
-  // A start that fails ends the run with the error; the card, stopped by the change, is not
-  // stopped again by the run's end.
+  // A start that fails ends the run with the error; the card gets a stop right after its failed
+  // start (to give back what the start took), and none from the run's end.
   TRestartLogCard::Log.clear();
   {
     TDialogScript script;
@@ -310,7 +310,7 @@ TEST_F(RunTimeRestartCardJourney, ACardRestartedForANewAddressFindsItsDeviceAndA
     EXPECT_TRUE(QTest::qWaitFor([] { return !SimRunning; }, 5000)) << "the run goes on";
     EXPECT_TRUE(script.Done());
   }
-  EXPECT_EQ(TRestartLogCard::Log, (QStringList{"stop", "locate 0BAD", "start 0BAD"}));
+  EXPECT_EQ(TRestartLogCard::Log, (QStringList{"stop", "locate 0BAD", "start 0BAD", "stop"}));
 
   // The next run starts both devices again and stops the card once.
   TypeAddress(*card, QStringLiteral("0320"));

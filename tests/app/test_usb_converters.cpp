@@ -140,7 +140,9 @@ TEST_F(UsbConvertersJourney, AUio88ThatHangsStopsTheRunWithItsErrorAndThenRunsAg
   {
     TDialogScript script;
     script.ExpectMessage(
-        QStringLiteral("ELV-UIO88: Das Gerät nimmt keine Daten an (Zeitüberschreitung)."), IDOK);
+        QStringLiteral("ELV-UIO88 (%1): Das Gerät nimmt keine Daten an (Zeitüberschreitung).")
+            .arg(uio->Prefix + QString::number(uio->Number)),
+        IDOK);
     form.cbSpeed->setCurrentIndex(1);
     form.StartSimulation();
     EXPECT_TRUE(QTest::qWaitFor([] { return !SimRunning; }, 5000)) << "the run went on";
@@ -179,7 +181,10 @@ TEST_F(UsbConvertersJourney, AUad8WithSplitAnswersFeedsEachChannelAndAPullStopsT
   // Pulled out: the next request fails and the run stops, saying so.
   {
     TDialogScript script;
-    script.ExpectMessage(QStringLiteral("ELV-UAD 8: Das Gerät ist nicht mehr angeschlossen."),
+    const TBTHardware* uad = Device(*form.TopSheet, "TUAD8");
+    ASSERT_TRUE(uad);
+    script.ExpectMessage(QStringLiteral("ELV-UAD 8 (%1): Das Gerät ist nicht mehr angeschlossen.")
+                             .arg(uad->Prefix + QString::number(uad->Number)),
                          IDOK);
     ftdi.ScriptText("ftdi_gone", "UA1");
     EXPECT_TRUE(QTest::qWaitFor([] { return !SimRunning; }, 5000)) << "the run went on";

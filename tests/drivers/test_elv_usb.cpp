@@ -18,6 +18,13 @@
 
 namespace {
 
+// A failure as the run says it: the device's component named first ("ELV-UAD 8 (UAD8-1): ...").
+QString Named(TDeviceHarness& h, const QString& what) {
+  TBTHardware& hw = h.Hardware();
+  return hw.GetUserText() + QStringLiteral(" (") + hw.Prefix + QString::number(hw.Number) +
+         QStringLiteral("): ") + what;
+}
+
 class ElvUsb : public SystemLibraryTest {
  protected:
   ElvUsb() : SystemLibraryTest("ftdi/", "libftdi1.so.2", LoadFtdiLibrary, UnloadFtdiLibrary) {}
@@ -296,7 +303,7 @@ TEST_F(ElvUsb, Uio88DialogDuringARunLeavesTheAnswerOnItsWay) {
 
 TEST_F(ElvUsb, Uio88ThatStopsTakingDataEndsItsWriteAndReportsIt) {
   TLanguageGuard english(1);
-  const std::string error = "ELV-UIO88: The device does not take data (time-out).";
+  const QString error = QStringLiteral("The device does not take data (time-out).");
   Connect({"fb5f|ELV USB-I/O-Interface|IO1"});
   TDeviceHarness h(QStringLiteral("TUIO88"));
   auto& uio = h.DeviceAs<TUIO88>();
@@ -318,7 +325,7 @@ TEST_F(ElvUsb, Uio88ThatStopsTakingDataEndsItsWriteAndReportsIt) {
       h.Exchange(1);
       ADD_FAILURE() << "nothing reported, output turn " << outputTurn;
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(e.what(), error) << "output turn " << outputTurn;
+      EXPECT_EQ(QString::fromUtf8(e.what()), Named(h, error)) << "output turn " << outputTurn;
     }
   }
   EXPECT_TRUE(uio.OutPort().LastWritten.Due(1)) << "a frame that did not go counts as sent";
@@ -348,12 +355,12 @@ TEST_F(ElvUsb, AConverterThatHangsOrIsPulledOutStopsTheRunWithWhatHappened) {
   };
   const Fault faults[] = {
       {"ftdi_stalled",
-       {"%1: Das Gerät nimmt keine Daten an (Zeitüberschreitung).",
-        "%1: The device does not take data (time-out).",
-        "%1 : L'appareil n'accepte pas de données (délai dépassé)."}},
+       {"Das Gerät nimmt keine Daten an (Zeitüberschreitung).",
+        "The device does not take data (time-out).",
+        "L'appareil n'accepte pas de données (délai dépassé)."}},
       {"ftdi_gone",
-       {"%1: Das Gerät ist nicht mehr angeschlossen.", "%1: The device is no longer connected.",
-        "%1 : L'appareil n'est plus connecté."}},
+       {"Das Gerät ist nicht mehr angeschlossen.", "The device is no longer connected.",
+        "L'appareil n'est plus connecté."}},
   };
   for (const Converter& c : converters)
     for (const Fault& f : faults)
@@ -372,8 +379,8 @@ TEST_F(ElvUsb, AConverterThatHangsOrIsPulledOutStopsTheRunWithWhatHappened) {
           h.Exchange();
           ADD_FAILURE() << "nothing reported";
         } catch (const std::runtime_error& e) {
-          EXPECT_EQ(QString::fromUtf8(e.what()),
-                    QString::fromUtf8(f.Messages[language]).arg(QLatin1String(c.Name)));
+          EXPECT_EQ(h.Device().Name, QLatin1String(c.Name));
+          EXPECT_EQ(QString::fromUtf8(e.what()), Named(h, QString::fromUtf8(f.Messages[language])));
         }
         // A hung transfer ends at its limit, not at the library's five seconds.
         QStringList waits = Fake->Calls().filter(QStringLiteral("usb_timeout"));
@@ -408,7 +415,7 @@ TEST_F(ElvUsb, AConverterThatHangsOrIsPulledOutStopsTheRunWithWhatHappened) {
     ADD_FAILURE() << "the start reported nothing";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(QString::fromUtf8(e.what()),
-              "ELV-UAD 8: Das Gerät nimmt keine Daten an (Zeitüberschreitung).");
+              Named(h, QStringLiteral("Das Gerät nimmt keine Daten an (Zeitüberschreitung).")));
   }
   h.Stop();
   EXPECT_TRUE(Fake->Calls().contains(QStringLiteral("ftdi_usb_close(\"UA1\")")));

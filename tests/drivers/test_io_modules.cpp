@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 
 #include "core/property_dialog.h"
+#include "core/run_failure.h"
 #include "drivers/serial/elv_modules.h"
 #include "drivers/serial/fischertechnik.h"
 #include "drivers/serial/relay_cards.h"
@@ -24,7 +26,7 @@ namespace {
 // A line that refuses every write, as a USB converter pulled out does.
 class TBrokenLine : public TSimulatedLine {
  public:
-  int32_t Write(const char*, int32_t) override { return -1; }
+  int32_t Write(const char*, int32_t) override { return -EIO; }
 };
 
 }  // namespace
@@ -570,8 +572,11 @@ TEST(SerialModules, AWriteErrorStopsTheRunWithItsMessage) {
   try {
     b.Start();
     ADD_FAILURE() << "the direction commands went through";
-  } catch (const ECommError& e) {
-    EXPECT_TRUE(QString::fromLatin1(e.what()).startsWith("Write error")) << e.what();
+  } catch (const ERunFailure& e) {
+    EXPECT_TRUE(e.Text().startsWith(b.Harness.Hardware().GetUserText() + QStringLiteral(" (")))
+        << e.what();
+    EXPECT_TRUE(e.Text().contains(QStringLiteral("COM 5: Schreibfehler: die Verbindung ist getrennt")))
+        << e.what();
   }
 }
 

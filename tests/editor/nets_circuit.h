@@ -31,10 +31,12 @@ class TNetTestGate : public TIOBauteil {
   }
   void SimStop() override {
     if (Log) Log->append(QStringLiteral("stop ") + UserText());
+    if (OnSimStop) OnSimStop(*this);
   }
 
   std::function<void(TNetTestGate&)> OnStep;
   std::function<void(TNetTestGate&)> OnSimStart;
+  std::function<void(TNetTestGate&)> OnSimStop;
   QStringList* Log = nullptr;
 };
 

@@ -294,10 +294,11 @@ TEST_F(NetsTest, AChangeOfSettingsStartsAgainOnlyWhatItChanged) {
 }
 
 // A start that fails, at the run's start or in a change of settings during the run, ends the
-// run; its end stops every component that had its start, once: not the one that failed, not
-// those that never started, not those the change had stopped and not yet started again. A device
-// that did not get its stop still learns that the run is over. The next run starts and stops
-// every component again.
+// run with a failure that names the component; the failed component is stopped at once (what its
+// start took is given back), and the run's end stops every component that had its start, once:
+// not the one that failed, not those that never started, not those the change had stopped and not
+// yet started again. A device that did not get its stop still learns that the run is over. The
+// next run starts and stops every component again.
 TEST_F(NetsTest, ARunEndedByAFailedStartStopsEveryStartedComponentOnce) {
   QStringList log;
   TNetTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
@@ -348,7 +349,21 @@ TEST_F(NetsTest, ARunEndedByAFailedStartStopsEveryStartedComponentOnce) {
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.What);
     SimRunning = true;
-    EXPECT_THROW(k.Fail(), std::runtime_error);
+    log.clear();
+    try {
+      k.Fail();
+      ADD_FAILURE() << "nothing failed";
+    } catch (const std::runtime_error& e) {
+      // The failing component is named; a component gets its stop right after its start failed.
+      const QString what = QString::fromUtf8(e.what());
+      for (TNetTestGate* g : {b, static_cast<TNetTestGate*>(x)})
+        if (g->OnSimStart) {
+          EXPECT_TRUE(what.startsWith(g->UserText() + QStringLiteral(" ("))) << e.what();
+          EXPECT_TRUE(what.endsWith(QStringLiteral("start failed"))) << e.what();
+          if (g == b) EXPECT_EQ(log.mid(log.lastIndexOf("start B")).mid(0, 2),
+                                (QStringList{"start B", "stop B"}));
+        }
+    }
     for (TNetTestGate* g : {b, static_cast<TNetTestGate*>(x)}) g->OnSimStart = nullptr;
     SimRunning = false;
     log.clear();
@@ -365,6 +380,53 @@ TEST_F(NetsTest, ARunEndedByAFailedStartStopsEveryStartedComponentOnce) {
     top.EndRun();
     EXPECT_EQ(log, fullStop) << "the next run";
   }
+}
+
+// A stop that throws ends nothing else: every other component on every level still stops, once;
+// the run's end gives what each stop threw, naming its component; the next run starts and stops
+// every component again.
+TEST_F(NetsTest, AStopThatThrowsLeavesNoOtherComponentRunning) {
+  QStringList log;
+  TNetTestGate* a = AddGate(top, "A", 1000, 1000, 0, 1);
+  TNetTestGate* b = AddGate(top, "B", 1000, 2000, 0, 1);
+  auto* h = AddGate<TTestHardware>(top, "H", 1000, 4000, 0, 0);
+  TMakro* m = AddMacro(top, "M", 3000, 1000, 2);
+  TNetTestGate* y = AddGate(*m->Sheet(), "Y", 2000, 1000, 0, 1);
+  auto* x = AddGate<TTestHardware>(*m->Sheet(), "X", 2000, 2000, 0, 0);
+  for (TNetTestGate* g : {a, b, y, static_cast<TNetTestGate*>(h), static_cast<TNetTestGate*>(x)})
+    g->Log = &log;
+  const QStringList fullStop{"stop A", "stop B", "stop H", "callback cleared H",
+                             "stop Y", "stop X", "callback cleared X"};
+  struct TCase {
+    const char* What;
+    std::vector<TNetTestGate*> Throwing;
+  };
+  for (const TCase& k : {TCase{"B", {b}}, TCase{"the device X in a macro", {x}},
+                         TCase{"A and Y, on two levels", {a, y}}}) {
+    SCOPED_TRACE(k.What);
+    top.PrepareSimulation();
+    for (TNetTestGate* g : k.Throwing)
+      g->OnSimStop = [](TNetTestGate& self) {
+        throw std::runtime_error(("stop of " + self.UserText() + " failed").toStdString());
+      };
+    log.clear();
+    const QStringList failures = top.EndRun();
+    EXPECT_EQ(log, fullStop);
+    QStringList expected;
+    for (TNetTestGate* g : k.Throwing)
+      expected << g->UserText() + QStringLiteral(" (") + g->Prefix + QString::number(g->Number) +
+                      QStringLiteral("): stop of ") + g->UserText() + QStringLiteral(" failed");
+    EXPECT_EQ(failures, expected);
+    for (TNetTestGate* g : k.Throwing) g->OnSimStop = nullptr;
+    log.clear();
+    EXPECT_EQ(top.EndRun(), QStringList()) << "a second end";
+    EXPECT_EQ(log, (QStringList{"run ended H", "callback cleared H", "run ended X",
+                                "callback cleared X"}));
+  }
+  top.PrepareSimulation();
+  log.clear();
+  EXPECT_EQ(top.EndRun(), QStringList());
+  EXPECT_EQ(log, fullStop) << "the next run";
 }
 
 TEST_F(NetsTest, ProgressWindowShowsPreparationSteps) {

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -66,6 +68,22 @@ class TPtyPeer {
   }
   void Send(const QByteArray& bytes) {
     EXPECT_EQ(::write(FMaster, bytes.constData(), size_t(bytes.size())), bytes.size());
+  }
+  // Whether the program holds a descriptor of the line (also once the far end has gone, when the
+  // kernel has let the device go).
+  bool Held() const {
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+      const QString target = fd.symLinkTarget();
+      if (target == FPath || target == FPath + QStringLiteral(" (deleted)")) return true;
+    }
+    return false;
+  }
+  // The far end goes away, as an unplugged adapter does: the program's end of the line hangs up.
+  void HangUp() {
+    FTimer.stop();
+    if (FMaster >= 0) ::close(FMaster);
+    FMaster = -1;
   }
   // What the program sent since the last Take().
   QByteArray Received() const { return FReceived; }

@@ -4,6 +4,7 @@
 
 #include "core/class_registry.h"
 #include "core/property_dialog.h"
+#include "core/run_failure.h"
 #include "editor/palette.h"
 #include "io/pin_editor.h"
 #include <QCheckBox>
@@ -115,9 +116,38 @@ class TRebuildingDevice : public TTestDevice89 {
   }
 };
 
+// A port whose stop fails, as a stop that writes to a line or library that refuses it does.
+class TFailingStopPort : public TDInPort {
+ public:
+  void SimStop() override { throw std::runtime_error("the port refused its last write"); }
+};
+
+// The test device with such a port first, and something of its own that its stop ends after the
+// inherited stop (a timer, a thread): the one thing of the device a stop must not leave running.
+class TFailingStopDevice : public TTestDevice89 {
+ public:
+  void Create() override {
+    TTestDevice89::Create();
+    Ports.insert(Ports.begin(), std::make_unique<TFailingStopPort>());
+    Ports.front()->Create();
+    RebuildPinList();
+  }
+  void SimStart() override {
+    TTestDevice89::SimStart();
+    Ticking = true;
+  }
+  void SimStop() override {
+    TTestDevice89::SimStop();
+    Ticking = false;
+  }
+  void MachEsJetzt() override { Ports[3]->Pins[0]->SetValue(7.5); }
+  bool Ticking = false;
+};
+
 class Hardware : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    RegisterDeviceClass<TFailingStopDevice>(QStringLiteral("TFailingStopDevice"));
     RegisterTestDevices();
     RegisterDeviceClass<TWaitingDevice>(QStringLiteral("TWaitingDevice"));
     RegisterDeviceClass<TClockMovingDevice>(QStringLiteral("TClockMovingDevice"));
@@ -539,6 +569,36 @@ TEST_F(Hardware, ReferenceCardExchangesThroughPortMapAndVendorLibrary) {
 // A run, a dialog cancelled during it, or a device restarted during it (its stop while the
 // run goes on) leave the record as it was; each run's end gives the pins the record's values
 // back, so that the next run starts from them.
+// A port's stop that throws stops nothing else: the device's later ports stop, its own stop goes
+// on to end what it runs, its pins take their values of before the run back, and the failure is
+// said once, naming the component. The next run starts and exchanges.
+TEST_F(Hardware, AStopThatThrowsInsideADeviceLeavesNothingOfItRunning) {
+  TDeviceHarness h(QStringLiteral("TFailingStopDevice"));
+  auto& device = h.DeviceAs<TFailingStopDevice>();
+  const QByteArray stored = h.Bench.Record();
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    h.Bench.SetBits(0, 8, 0x5A + run);
+    h.Start();
+    h.Exchange(2);
+    ASSERT_EQ(h.PortPin(3, 0), 7.5L) << "the run moved the pins";
+    ASSERT_TRUE(device.Ticking);
+    try {
+      h.Stop();
+      ADD_FAILURE() << "the failed stop was not said";
+    } catch (const ERunFailure& e) {
+      EXPECT_EQ(e.Text(), QStringLiteral("Test 8/9 (TST%1): the port refused its last write")
+                              .arg(h.Hardware().Number));
+    }
+    for (const auto& port : device.Ports) EXPECT_FALSE(port->Running);
+    EXPECT_FALSE(device.Running);
+    EXPECT_FALSE(device.Ticking) << "what the device's stop ends goes on";
+    EXPECT_EQ(h.PortPin(3, 0), 0.0L) << "the pins keep the run's values";
+    EXPECT_TRUE(h.Bench.Record() == stored) << "the run changed the record";
+    EXPECT_EQ(device.TakeFailure(), QString()) << "said twice";
+  }
+}
+
 TEST_F(Hardware, RunsLeaveThePinValuesTheRecordHolds) {
   TDeviceHarness h(QStringLiteral("TTestDevice89"));
   const QByteArray stored = h.Bench.Record();

@@ -8,18 +8,22 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
+#include <cerrno>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 #include "core/property_dialog.h"
+#include "core/run_failure.h"
 #include "io/serial_device.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "tests/fakes/device_harness.h"
 #include "tests/fakes/pty_pair.h"
+#include "tests/fakes/pty_peer.h"
 #include "tests/fakes/simulated_lines.h"
 #include "tests/io/io_fixtures.h"
 #include "tests/support/temp_exe_dir.h"
@@ -521,5 +525,100 @@ TEST_F(SerialPort, AStartMarksADeviceWhoseLineDidNotOpen) {
     EXPECT_EQ(h.Device().OpenFailed, c.unopened);
     h.Exchange();
     h.Stop();
+  }
+}
+
+namespace {
+// A line whose writes the adapter refuses while it still looks connected: only the write meets
+// the loss.
+class TRefusingLine : public TSimulatedLine {
+ public:
+  int32_t Write(const char* data, int32_t count) override {
+    return Refusing ? -EIO : TSimulatedLine::Write(data, count);
+  }
+  bool Refusing = false;
+};
+}  // namespace
+
+// However a line in use is lost (a write the adapter refuses; the far end gone while the device
+// only listens, on a simulated line and on a real pseudo-terminal whose master closes), the
+// device's hardware component says so once, after the exchange, naming the device, its COM port
+// and the cause; nothing raises inside the device; the line is closed at once and its stop says
+// nothing more; the next start opens the line afresh, and what the device writes reaches it.
+TEST_F(SerialPort, ALostLineIsSaidOnceAndTheNextStartOpensItAfresh) {
+  struct TCase {
+    const char* What;
+    const char* Said;
+  };
+  const TCase cases[] = {
+      {"a write refused", "COM 5: Write error: the line is gone"},
+      {"the far end gone, simulated", "COM 5: Read error: the line is gone"},
+      {"the far end gone, a pty", "COM 5: Read error: the line is gone"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const bool pty = QByteArray(c.What).endsWith("pty");
+    TSimulatedLines<TRefusingLine> lines;
+    std::unique_ptr<TPtyPeer> peer;
+    if (pty) {
+      peer = std::make_unique<TPtyPeer>();
+      Map(5, peer->Path());
+    } else {
+      Map(5, QStringLiteral("sim:5"));
+    }
+    TDeviceHarness h(QStringLiteral("TSerialTestDevice"));
+    h.DeviceAs<TSerialInterface>().SetComNumber(5);
+    h.Start();
+    const std::shared_ptr<TCate> comm = h.DeviceAs<TSerialInterface>().Comm();
+    ASSERT_TRUE(comm->IsOpen());
+    TRefusingLine* line = lines.Last;
+    if (c.What[0] == 'a') {
+      line->Refusing = true;
+      EXPECT_EQ(comm->Write("x", 1), 0);
+    } else if (pty) {
+      peer->HangUp();
+    } else {
+      line->Gone = true;
+    }
+    // The far end's going is noticed by the line's event thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return comm->LossFlag() != 0; }, 5000));
+    try {
+      h.Exchange();
+      ADD_FAILURE() << "the loss was not said";
+    } catch (const ERunFailure& e) {
+      EXPECT_TRUE(e.Text().startsWith(h.Hardware().GetUserText() + QStringLiteral(" (HW")))
+          << e.what();
+      EXPECT_TRUE(e.Text().contains(QString::fromLatin1(c.Said))) << e.what();
+      EXPECT_TRUE(e.Text().contains(QStringLiteral("system error 5: Input/output error")))
+          << e.what();
+    }
+    EXPECT_FALSE(comm->IsOpen());
+    if (pty) {
+      EXPECT_FALSE(peer->Held()) << "the lost line is still held";
+    } else {
+      TSimulatedLine again;
+      EXPECT_EQ(again.Open(QStringLiteral("sim:5")), 0) << "the lost line is still held";
+      again.Close();
+    }
+    EXPECT_NO_THROW(h.Exchange());
+    EXPECT_NO_THROW(h.Stop()) << "said twice";
+    EXPECT_EQ(comm->Users, 0);
+
+    // A new adapter behind the number: the next start opens it, and a write reaches it.
+    std::unique_ptr<TPtyPeer> fresh;
+    if (pty) {
+      fresh = std::make_unique<TPtyPeer>();
+      Map(5, fresh->Path());
+    }
+    h.Start();
+    ASSERT_TRUE(comm->IsOpen());
+    EXPECT_EQ(comm->Write("y", 1), 1);
+    if (pty) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return fresh->Received() == "y"; }, 5000));
+    } else {
+      EXPECT_EQ(lines.Last->Sent, "y");
+    }
+    h.Stop();
+    EXPECT_FALSE(comm->IsOpen());
   }
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "core/run_failure.h"
 #include "io/opc/opc_client.h"
 #include "tests/core/property_dialog_modal.h"
 #include "tests/fakes/device_harness.h"
@@ -250,8 +251,8 @@ TEST_F(OpcClient, WithoutOpcOnThisComputerTheStartFailsWithAClearMessage) {
     try {
       h->Start();
       ADD_FAILURE() << "started without a server";
-    } catch (const EOPCError& e) {
-      EXPECT_EQ(QString::fromStdString(e.what()), OPCUnreachableText());
+    } catch (const ERunFailure& e) {
+      EXPECT_TRUE(e.Text().endsWith(QStringLiteral("): ") + OPCUnreachableText())) << e.what();
       EXPECT_TRUE(OPCUnreachableText().contains("OPC"));
     }
     EXPECT_EQ(Device(*h).Server, nullptr);
@@ -267,11 +268,11 @@ TEST_F(OpcClient, UnknownProgIDAndUnreachableHostLeaveNoServer) {
   Com.AddServer(QStringLiteral("Sim.Server.1"));
   Com.UnreachableHosts << QStringLiteral("far");
   auto unknown = Client("TOPC_DA2_ReadClient", {"A"}, QStringLiteral("No.Such.1"));
-  EXPECT_THROW(unknown->Start(), EOPCError);
+  EXPECT_THROW(unknown->Start(), ERunFailure);
   EXPECT_EQ(Device(*unknown).Server, nullptr);
   auto far = Client("TOPC_DA2_ReadClient", {"A"});
   Device(*far).Host = QStringLiteral("far");
-  EXPECT_THROW(far->Start(), EOPCError);
+  EXPECT_THROW(far->Start(), ERunFailure);
   EXPECT_EQ(Device(*far).Server, nullptr);
 }
 
