@@ -143,14 +143,17 @@ class TSerialRequest {
   }
   // One turn of a port that sends its request (with SendRequest) when it awaits nothing and
   // collects its answer when it does: serve() runs the port's exchange, which keeps `awaiting` up
-  // to date. True when the device may go on to its next request: the answer has come and none
-  // is owed any more, or serve() asked nothing. While answers are still owed after one has come,
-  // `awaiting` stays set and serve() takes them for the same request. A request not answered in
-  // time is given up: awaiting is cleared and gaveUp() runs; the device asks the same again
-  // unless its answers count as lost (see TimedOut). Part of an answer come when its request is
-  // given up, or while one given up is owed, puts the answers in doubt (see Trusted); part of one
-  // come when the answers owed count as lost is dropped with what comes until the line is quiet
-  // (see GiveUp).
+  // to date. It sends or collects, never both in one turn: what waits when a request goes out
+  // came before it (the answer owed to one given up, a stray byte); collected in the turns after,
+  // it counts as the answer owed, but taken in the turn that sends, it would answer the new
+  // request and leave the one owed unsettled. True when the device may go on to its next
+  // request: the answer has come and none is owed any more, or serve() asked nothing. While
+  // answers are still owed after one has come, `awaiting` stays set and serve() takes them for
+  // the same request. A request not answered in time is given up: awaiting is cleared and
+  // gaveUp() runs; the device asks the same again unless its answers count as lost (see
+  // TimedOut). Part of an answer come when its request is given up, or while one given up is
+  // owed, puts the answers in doubt (see Trusted); part of one come when the answers owed count
+  // as lost is dropped with what comes until the line is quiet (see GiveUp).
   template <class TServe, class TGaveUp>
   bool Turn(TCate& comm, bool& awaiting, TServe serve, TGaveUp gaveUp) {
     if (!awaiting) {

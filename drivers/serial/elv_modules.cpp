@@ -330,21 +330,25 @@ void TM232::readFromStream(TStream& stream, TReader& reader) {
 
 // ---- CSI 7002 and PC-IO 16 ----
 
+// A turn that sends a frame reads nothing: what waits then came before the frame (see
+// TSerialRequest::Turn).
 void TElvFrameOutPort::MachEsJetzt() {
-  const uint16_t pattern = GetBits16();
-  if (pattern == LastPattern && !Awaiting) return;
-  if (!Awaiting) {
-    LastPattern = pattern;
-    SendRequest(*Comm, SetFrame(pattern), true);
-    Awaiting = true;
+  if (Awaiting) {
+    if (CommReadByte(*Comm) == EOT) Awaiting = false;
+    return;
   }
-  if (CommReadByte(*Comm) == EOT) Awaiting = false;
+  const uint16_t pattern = GetBits16();
+  if (pattern == LastPattern) return;
+  LastPattern = pattern;
+  SendRequest(*Comm, SetFrame(pattern), true);
+  Awaiting = true;
 }
 
 void TElvFrameInPort::MachEsJetzt() {
   if (!Awaiting) {
     SendRequest(*Comm, ReadFrame(), true);
     Awaiting = true;
+    return;
   }
   const int32_t b = CommReadByte(*Comm);
   if (b < 0) return;

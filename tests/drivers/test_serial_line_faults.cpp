@@ -41,6 +41,9 @@ QByteArray HexDigits(uint32_t value, int digits) {
 // it shows, the answers to them.
 using TAnswerer = std::function<QByteArray(QByteArray& pending, int reading)>;
 
+// The time between two cycles of a device on the bench.
+constexpr int kStepMs = 25;
+
 struct TRequestCase {
   const char* Device;
   TAnswerer Answer;
@@ -48,14 +51,18 @@ struct TRequestCase {
   std::function<bool(TModuleBench<>&, int reading)> Shows;
   std::function<void(TIOInterface&)> Setup;
   // When an answer withheld comes late, counted from its request's reaching the module: after
-  // the device has given the request up, before it asks again.
+  // the device has given the request up and asked again.
   uint32_t LateMs = 2100;
+  // When the device gives a request up, counted from its reaching the module: the end of the
+  // cycle that does it (the request left the line one cycle after it was written).
+  uint32_t GiveUpMs = TReplyDeadline::TimeoutMs - kStepMs;
 };
 
 // The fischertechnik interface answers within a few milliseconds, and its device gives a command
 // up at the second 25 ms cycle after it went out: a late answer comes at that cycle, before the
-// next command, and still answers its own.
-constexpr uint32_t kFTLateMs = 12;
+// next command, and still answers its own. The device sends that command in the turn that gives
+// the one before up, so that an answer after the give-up comes at that same cycle.
+constexpr uint32_t kFTLateMs = 12, kFTGiveUpMs = 25;
 
 // The USB I/O 24 with port B an output, so that A and C are polled in turn.
 void PortBOutput(TIOInterface& device) {
@@ -174,7 +181,7 @@ const std::vector<TRequestCase>& RequestCases() {
          return b.InBits(0, 8) == 0x08u + v && Near(b.In(8), (200 + v) * 100.0 / 1024) &&
                 Near(b.In(9), (400 + v) * 100.0 / 1024);
        },
-       nullptr, kFTLateMs},
+       nullptr, kFTLateMs, kFTGiveUpMs},
       {"TFT_IntelligentExtension",
        [](QByteArray& p, int v) {
          QByteArray out;
@@ -188,7 +195,7 @@ const std::vector<TRequestCase>& RequestCases() {
          return b.InBits(0, 16) == ((0x18u + v) << 8 | (0x08u + v)) &&
                 Near(b.In(16), (200 + v) * 100.0 / 1024) && Near(b.In(17), (400 + v) * 100.0 / 1024);
        },
-       nullptr, kFTLateMs},
+       nullptr, kFTLateMs, kFTGiveUpMs},
       // The power supply answers its queries and takes its commands without an answer; its
       // first voltage without decimals, so that a line cut short joins the next into a number.
       {"TMotech_LPS305",
@@ -289,14 +296,18 @@ const std::vector<TRequestCase>& RequestCases() {
 // request has reached it, or a slow one, whose answer arrives after the device's next cycle. The
 // module can put a fault on the line: a stray byte just before or just after its next answer,
 // or that answer withheld and sent late (the case's LateMs after its request reached the module,
-// or ahead of the answer to a request heard up to 100 ms before that), or that answer lost and a
-// stray byte sent at every cycle from then on, until the noise is stopped; or that answer replaced
-// by a line that answers without a value (Odd); or that answer held back, its first half sent
-// just before the device gives it up (a slow interface, a USB adapter that hands on what it has),
-// and the rest, with the answers held behind it, in the order they were asked, only once the
-// device sends again; or that answer cut short, the first half of it as the module would have
-// sent it with the reading before, just before the device gives it up, and neither its rest nor
-// the answers asked meanwhile ever (Truncated); or no answer at all from then on (Mute).
+// or ahead of the answer to a request heard up to 100 ms before that), or sent just after the
+// device gives its request up, before it sends it again (AfterGiveUp: the case's GiveUpMs), or
+// sent behind a stray byte just before the device gives the request up, so that a device that
+// reads a byte a cycle reads the stray byte at the give-up and the answer after it
+// (StrayAtGiveUp); or that answer lost and a stray byte sent at every cycle from then on, until
+// the noise is stopped; or that answer replaced by a line that answers without a value (Odd); or
+// that answer held back, its first half sent just before the device gives it up (a slow
+// interface, a USB adapter that hands on what it has), and the rest, with the answers held behind
+// it, in the order they were asked, only once the device sends again; or that answer cut short,
+// the first half of it as the module would have sent it with the reading before, just before the
+// device gives it up, and neither its rest nor the answers asked meanwhile ever (Truncated); or
+// no answer at all from then on (Mute).
 class TModuleRun {
  public:
   enum TFault {
@@ -304,13 +315,15 @@ class TModuleRun {
     StrayBefore,
     StrayAfter,
     LateAnswer,
+    AfterGiveUp,
+    StrayAtGiveUp,
     LostInNoise,
     OddAnswer,
     PartLate,
     Truncated,
     Mute
   };
-  static constexpr int StepMs = 25;
+  static constexpr int StepMs = kStepMs;
 
   TModuleRun(const TRequestCase& c, bool slow)
       : Case(c), Bench(QString::fromLatin1(c.Device), c.Setup), Slow(slow) {
@@ -339,7 +352,7 @@ class TModuleRun {
       }
     }
     if (!Coming.isEmpty()) Bench.Feed(std::exchange(Coming, QByteArray()));
-    if (!Late.isEmpty() && GetTickCount() - WithheldAt >= Case.LateMs)
+    if (!Late.isEmpty() && GetTickCount() - WithheldAt >= LateMs)
       Bench.Feed(std::exchange(Late, QByteArray()));
     if (Noisy) Bench.Feed("Z");
   }
@@ -424,13 +437,19 @@ class TModuleRun {
       return std::exchange(Held, {});
     }
     QByteArray now;
-    if (!Late.isEmpty() && GetTickCount() - WithheldAt + 100 >= Case.LateMs)
+    if (!Late.isEmpty() && GetTickCount() - WithheldAt + 100 >= LateMs)
       now = std::exchange(Late, {});
-    switch (std::exchange(Fault, NoFault)) {
+    const TFault fault = std::exchange(Fault, NoFault);
+    switch (fault) {
       case StrayBefore: answer.prepend('Z'); break;
       case StrayAfter: answer.append('Z'); break;
       case LateAnswer:
-        Late = answer;
+      case AfterGiveUp:
+      case StrayAtGiveUp:
+        Late = fault == StrayAtGiveUp ? 'Z' + answer : answer;
+        LateMs = fault == LateAnswer ? Case.LateMs
+                 : fault == AfterGiveUp ? Case.GiveUpMs
+                                     : Case.GiveUpMs - StepMs;
         WithheldAt = GetTickCount();
         return now;
       case LostInNoise:
@@ -464,7 +483,7 @@ class TModuleRun {
   int Reading = 1, Before = 1;
   TFault Fault = NoFault;
   QByteArray Pending, Asking, Coming, Late, Odd, Held;
-  uint32_t WithheldAt = 0, LastAnsweredAt = 0;
+  uint32_t WithheldAt = 0, LastAnsweredAt = 0, LateMs = 0;
   bool Holding = false, HeadSent = false, Cut = false;
   qsizetype HeadSize = 0;
   bool Noisy = false;
@@ -534,6 +553,28 @@ TEST(SerialLineFaults, EveryRequestAnswerDeviceReadsRightAfterALateAnswer) {
     EXPECT_TRUE(run.Reaches(2)) << "no right reading after the late answer";
     EXPECT_TRUE(run.Keeps(2)) << "the readings after it went wrong";
   });
+}
+
+// An answer that comes after its request was given up but before the request goes out again, or
+// a stray byte the device reads at the give-up with the answer behind it, is taken for the answer
+// owed, not for the request sent again: the exchange goes on, the next reading is right, and so
+// is every one after it. Each with the outputs as they were (the answer withheld is an input's)
+// and with every output changed at the fault (on a module that acknowledges its outputs, the
+// acknowledgement).
+TEST(SerialLineFaults, EveryRequestAnswerDeviceReadsRightAfterAnAnswerBetweenGiveUpAndAskingAgain) {
+  for (const TModuleRun::TFault fault : {TModuleRun::AfterGiveUp, TModuleRun::StrayAtGiveUp})
+    for (const bool outputs : {false, true}) {
+      SCOPED_TRACE(std::string(fault == TModuleRun::AfterGiveUp ? "after the give-up"
+                                                                : "a stray byte at the give-up") +
+                   (outputs ? ", the outputs changed" : ""));
+      ForEveryCaseAndModuleSpeed([&](TModuleRun& run) {
+        run.Show(2, fault);
+        if (outputs)
+          run.Bench.Outputs(0, std::min(run.Bench.Harness.Hardware().InputCount, 32), 0x55555555);
+        EXPECT_TRUE(run.Reaches(2)) << "no right reading after the fault";
+        EXPECT_TRUE(run.Keeps(2)) << "the readings after it went wrong";
+      });
+    }
 }
 
 // A lost answer followed by a line that keeps sending (noise, or an instrument that sends on its
@@ -813,4 +854,53 @@ TEST(SerialLineFaults, AStrayByteOverAPtyCostsAtMostOneReading) {
     ASSERT_TRUE(reads(300, 400)) << "cycle " << i;
   }
   b.Stop();
+}
+
+// Over a pty, against the simulators: the CSI 7002's and the PC-IO 16's relay acknowledgement,
+// held back past the give-up and sent before the frame goes out again (alone, or behind a stray
+// byte read at the give-up), answers the frame given up: the frame sent again is acknowledged in
+// its turn, and the inputs are read on.
+TEST(SerialLineFaults, AnElvAcknowledgementAfterTheGiveUpOverAPtyLeavesTheInputsRead) {
+  struct TCase {
+    const char* Device;
+    const char* Model;
+    int Bits;
+  };
+  const TCase cases[] = {{"TCSI7002", "csi7002", 8}, {"TELVInterface", "pcio16", 16}};
+  for (const TCase& c : cases)
+    for (const bool stray : {false, true}) {
+      SCOPED_TRACE(std::string(c.Device) + (stray ? ", a stray byte read at the give-up" : ""));
+      TModuleBench<> b(QString::fromLatin1(c.Device));
+      TSerialSim sim(QStringLiteral("io_modules:") + QLatin1String(c.Model), {});
+      sim.Command(QStringLiteral("set inputs 0x11"));
+      sim.MapCom(b.Exe.Path(), 5);
+      b.Start();
+      TCate& comm = *dynamic_cast<TSerialInterface&>(b.Harness.Device()).Comm();
+      ASSERT_TRUE(AdvanceUntil(b, [&] { return b.InBits(0, c.Bits) == 0x11u; }));
+      // The inputs' answer has just been read: the relay frame goes out next.
+      sim.Command(QStringLiteral("hold"));
+      const qsizetype logged = sim.Log().size();
+      b.Outputs(0, c.Bits, 0x5A);
+      b.Advance(5);
+      b.Exchange();
+      ASSERT_TRUE(WaitFor([&] { return sim.Log().size() > logged && sim.Log().endsWith('\x04'); }));
+      b.Advance(TReplyDeadline::TimeoutMs);
+      if (stray) {
+        sim.Command(QStringLiteral("raw 5A"));
+        sim.Command(QStringLiteral("release 1"));
+        ASSERT_TRUE(WaitFor([&] { return comm.InQueCount() == 2; })) << comm.InQueCount();
+      }
+      b.Exchange();  // gives the frame up
+      if (!stray) {
+        sim.Command(QStringLiteral("release 1"));
+        ASSERT_TRUE(WaitFor([&] { return comm.InQueCount() == 1; })) << comm.InQueCount();
+      }
+      // The acknowledgement waits when the frame goes out again.
+      sim.Command(QStringLiteral("set inputs 0x22"));
+      sim.Command(QStringLiteral("release"));
+      EXPECT_TRUE(AdvanceUntil(b, [&] { return b.InBits(0, c.Bits) == 0x22u; }))
+          << "the inputs read " << b.InBits(0, c.Bits) << "; the module heard "
+          << sim.Log().mid(logged).toHex().constData();
+      b.Stop();
+    }
 }
