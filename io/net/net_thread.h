@@ -3,6 +3,7 @@
 // runs a Qt event loop, so connects, reads and writes never wait on the main thread or inside a
 // simulation cycle. The main thread hands work to that thread with Post and reads what the
 // thread found through atomics or a mutex of the link; a thread never touches circuit objects.
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -163,20 +164,27 @@ class TLinkedClient {
 // The servers of one link kind, one per port, made when a device first asks for its port. A
 // device's start takes its server and its stop leaves it: the first user of a server, once the
 // servers listen, makes it listen, and the last one to leave closes it while the other devices'
-// servers go on.
+// servers go on. The close waits until the main thread is back in its event loop: a device that
+// starts again during the run (a stop, then a start) takes its port back before, and the server
+// keeps its peers.
 template <class TServer>
 class TServerPool {
  public:
   TServer& Take(uint16_t port) {
-    auto it = std::find_if(Items.begin(), Items.end(),
-                           [port](const auto& server) { return server->Port() == port; });
-    if (it == Items.end()) it = Items.insert(Items.end(), std::make_unique<TServer>(port));
-    TServer& server = **it;
-    if (server.Users++ == 0 && Active) server.SetActive(true);
-    return server;
+    TServer* server = Find(port);
+    if (!server) server = Items.emplace_back(std::make_unique<TServer>(port)).get();
+    if (server->Users++ == 0 && Active) server->SetActive(true);
+    return *server;
   }
   void Leave(TServer& server) {
-    if (server.Users > 0 && --server.Users == 0) server.SetActive(false);
+    if (server.Users == 0 || --server.Users > 0) return;
+    // By port: the pool may be cleared meanwhile.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, port = server.Port()] {
+          if (TServer* left = Find(port); left && left->Users == 0) left->SetActive(false);
+        },
+        Qt::QueuedConnection);
   }
   void SetActive(bool active) {
     Active = active;
@@ -186,6 +194,13 @@ class TServerPool {
 
   bool Active = false;
   std::vector<std::unique_ptr<TServer>> Items;
+
+ private:
+  TServer* Find(uint16_t port) const {
+    auto it = std::find_if(Items.begin(), Items.end(),
+                           [port](const auto& server) { return server->Port() == port; });
+    return it == Items.end() ? nullptr : it->get();
+  }
 };
 
 // The clients of one link kind, one per port and host (compared exactly, case-sensitive). A

@@ -7,6 +7,7 @@
 // a new value from the peer arrives on its pins and what the circuit gives it reaches the peer.
 // After the change the first one's new setting is what the peer sees at its next exchange.
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -21,6 +22,7 @@
 #include "components/logic/dde_components.h"
 #include "components/panel_link/switches.h"
 #include "core/dde.h"
+#include "core/transfer_dialogs.h"
 #include "drivers/ports_hid/easybus.h"
 #include "io/net/modbus_link.h"
 #include "io/net/raw_link.h"
@@ -500,6 +502,233 @@ TEST_F(RunTimeSharedLinks, TheOthersOfAKindGoOnAndTheChangeTakesEffect) {
     kind.Exchanges(++round, [] {});
     EXPECT_TRUE(SimRunning) << "the run did not go on";
     StopRun(form);
+    QuitWithoutSaving();
+  }
+}
+
+namespace {
+
+// A peer of a server device, connected to its port on 127.0.0.1 from the test's own thread: what
+// it took, and how often its connection went.
+class TServerPeer {
+ public:
+  explicit TServerPeer(uint16_t port) {
+    QObject::connect(&Socket, &QTcpSocket::readyRead, &Socket,
+                     [this] { Received += Socket.readAll(); });
+    QObject::connect(&Socket, &QTcpSocket::disconnected, &Socket, [this] { ++Lost; });
+    Socket.connectToHost(QHostAddress::LocalHost, port);
+  }
+  QTcpSocket Socket;
+  QByteArray Received;
+  int32_t Lost = 0;
+};
+
+uint16_t UnusedPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+// The operator changes a row of the device's dialog through the row's button, in the row's own
+// dialog, which `fill` fills and which is then confirmed.
+template <class TOwn, class TRow>
+void ThroughOwnDialog(TDefault_Dlg* dialog, TRow* row, const std::function<void(TOwn*)>& fill) {
+  ASSERT_TRUE(row);
+  auto shown = WhenModal<TOwn>(
+      [fill](TOwn* own) {
+        fill(own);
+        own->OKBtn->click();
+      },
+      dialog);
+  row->Editor->ChangeBtn->click();
+  EXPECT_TRUE(*shown) << "the row opened no dialog";
+}
+
+// A server device kind: its circuit (the device in hardware component 1 on the port), the
+// output that shows a peer connected, and one exchange each way with the peer.
+struct TServerKind {
+  const char* Name;
+  std::function<void(TDraft&, uint16_t port)> Draft;
+  int32_t ConnectedOutput;
+  std::function<void(TServerPeer&, int round)> Exchange;
+};
+
+// A setting the operator changes in the server device's dialog; it moves the device when it is
+// the port.
+struct TServerChange {
+  const TServerKind* Kind;
+  const char* Name;
+  std::function<void(TDefault_Dlg*)> Change;
+  bool Moves = false;
+};
+
+}  // namespace
+
+// A value-link or raw TCP server device, the only one on its port, is given another setting
+// during the run: the front panel's configuration button, the configuration tree, its dialog
+// confirmed with the change. The peer connected before keeps its connection: a value it sends
+// afterwards shows on the component's outputs, and a value the circuit sets afterwards reaches
+// it, in the changed setting's terms. A device given another port serves there, and the port it
+// left closes and drops its peer. The run's end closes the server.
+TEST_F(RunTimeSharedLinks, AServerDeviceChangedDuringTheRunKeepsItsPeers) {
+  // What the device uses now: the rows change it.
+  uint8_t channel = 0;
+  QByteArray prefix, delimiter;
+  int32_t fixedCount = 0;
+  uint16_t movedTo = 0;
+
+  const auto valueLink = [&](const char* name, bool digital) {
+    const int32_t bits = digital ? 16 : 1;
+    return TServerKind{
+        name,
+        [=](TDraft& d, uint16_t port) {
+          auto device = NewDevice(QStringLiteral("TTCP"));
+          auto& link = static_cast<TTCP&>(*device);
+          link.Mode = 1;
+          link.Port = port;
+          link.Channel = 1;
+          link.SetSignalKind(digital);
+          TBTHardware* hw = d.AddHardware(std::move(device), {1200, 300}, 1);
+          hw->RuntimeAdjustable = true;
+          d.Wire(d.Add("TBTSchalter", {200, 300}, 1)->Outputs[0], hw->Inputs[0]);  // "TX", "TX0"
+          TBTFest* low = d.AddFixed({200, 1900}, 0, 2);
+          for (int32_t i = 1; i < bits; ++i) d.Wire(low->Outputs[TBTFest::OutValue], hw->Inputs[i]);
+          d.Wire(d.AddFixed({200, 1100}, 5, 1)->Outputs[TBTFest::OutValue],
+                 hw->Inputs[bits]);  // "EN"
+        },
+        bits,
+        [&, bits, digital](TServerPeer& peer, int round) {
+          // Digital: the received value shows as the pins' bits.
+          const Extended sent = digital ? 0x8001 + 2 * round : 100.5L + round;
+          peer.Socket.write(MakeValueFrame(vfValue, channel, sent));
+          const auto shown = [&] {
+            if (!digital) return In(1, 0);
+            int32_t value = 0;
+            for (int32_t i = 0; i < bits; ++i) value |= int32_t(In(1, i) > 2.5L) << i;
+            return Extended(value);
+          };
+          EXPECT_TRUE(Soon([&] { return shown() == sent; }))
+              << "the peer's value shows as " << double(shown());
+          TSchalter& s = ElementOf<TSchalter>(&Numbered("TBTSchalter", 1));
+          const bool high = !s.GetEingeschaltet();
+          const Extended value = digital ? Extended(high) + 0.1L : high ? 5 : 0;
+          const int32_t before = FramesIn(peer.Received, vfValue, channel, value);
+          s.SetEingeschaltet(high);
+          EXPECT_TRUE(Soon([&] {
+            return FramesIn(peer.Received, vfValue, channel, value) > before;
+          })) << "the peer took " << peer.Received.toHex().toStdString();
+        }};
+  };
+  const TServerKind analog = valueLink("value link, analog", false);
+  const TServerKind digital = valueLink("value link, digital", true);
+  const TServerKind raw{
+      "raw TCP link",
+      [](TDraft& d, uint16_t port) {
+        auto device = NewDevice(QStringLiteral("TPureTCP"));
+        auto& link = static_cast<TPureTCP&>(*device);
+        link.Mode = 1;
+        link.Port = port;
+        link.PrefixText = QStringLiteral("65");  // "A"
+        link.SuffixText = QStringLiteral("13");
+        TBTHardware* hw = d.AddHardware(std::move(device), {1200, 300}, 1);
+        hw->RuntimeAdjustable = true;
+        d.Wire(d.Add("TBTStrEdit", {200, 300}, 1)->Outputs[0], hw->Inputs[0]);    // "$TX"
+        d.Wire(d.Add("TBTSchalter", {200, 1100}, 1)->Outputs[0], hw->Inputs[1]);  // "|SND"
+        d.Wire(d.Add("TBTSchalter", {200, 1900}, 2)->Outputs[0], hw->Inputs[2]);  // "|REC"
+      },
+      1,
+      [&](TServerPeer& peer, int round) {
+        const QByteArray line = "line " + QByteArray::number(round);
+        peer.Socket.write(fixedCount > 0 ? line : line + delimiter);
+        Pulse(2);
+        EXPECT_TRUE(Soon([&] { return InText(1, 0) == line && In(1, 2) == 0; }))
+            << "the link received \"" << InText(1, 0).toStdString() << "\"";
+        const QByteArray text = "out " + QByteArray::number(round);
+        Type(1, QString::fromLatin1(text));
+        Pulse(1);
+        EXPECT_TRUE(Soon([&] { return peer.Received.contains(prefix + text + "\r"); }))
+            << "the peer took " << peer.Received.toStdString();
+      }};
+
+  const auto toChannel = [&](TDefault_Dlg* dialog) {
+    SetSpin(dialog, QStringLiteral("Kanal"), 7);
+    channel = 7;
+  };
+  const auto toPort = [&](TDefault_Dlg* dialog) {
+    movedTo = UnusedPort();
+    SetEdit(dialog, QStringLiteral("Port [TCP]"), QString::number(movedTo));
+  };
+  const std::vector<TServerChange> changes = {
+      {&analog, "the channel", toChannel},
+      {&analog, "the port", toPort, true},
+      {&digital, "the channel", toChannel},
+      {&digital, "the port", toPort, true},
+      {&raw, "the delimiter",
+       [&](TDefault_Dlg* dialog) {
+         ThroughOwnDialog<TSync_Dlg>(dialog, Row<TSyncProp>(dialog, QStringLiteral("Trennzeichen")),
+                                     [](TSync_Dlg* s) { s->SynchronEdit->setText("59"); });
+         delimiter = ";";
+       }},
+      {&raw, "a fixed count",
+       [&](TDefault_Dlg* dialog) {
+         const QString fixed = QStringLiteral("Fest (n Bytes)");
+         PickIn(dialog, QStringLiteral("Synchronisation"), fixed);
+         auto* count = Row<TSpinProp>(dialog, fixed);
+         ASSERT_TRUE(count && count->Editor->isEnabled());
+         // "line 1" and the like
+         count->Ed()->Spin->setValue(6);
+         fixedCount = 6;
+       }},
+      {&raw, "the frame",
+       [&](TDefault_Dlg* dialog) {
+         ThroughOwnDialog<TFrame_Dlg>(dialog, Row<TFrameProp>(dialog, QStringLiteral("Rahmen")),
+                                      [](TFrame_Dlg* f) { f->PrefixEdit->setText("66"); });
+         prefix = "B";
+       }},
+      {&raw, "the port", toPort, true},
+  };
+
+  for (const TServerChange& change : changes) {
+    SCOPED_TRACE(std::string(change.Kind->Name) + ": " + change.Name);
+    channel = 1;
+    prefix = "A";
+    delimiter = "\r";
+    fixedCount = 0;
+    const uint16_t port = UnusedPort();
+    TForm1& form = Launch();
+    Frontplatte->Options.InternalBtn = true;
+    TDraft draft(700, 20);
+    change.Kind->Draft(draft, port);
+    draft.PasteInto(*form.TopSheet);
+    StartRun(form);
+    const auto connected = [&](TServerPeer& peer) {
+      return Soon([&] {
+        return peer.Socket.state() == QAbstractSocket::ConnectedState &&
+               In(1, change.Kind->ConnectedOutput) == 5;
+      });
+    };
+    auto peer = std::make_unique<TServerPeer>(port);
+    ASSERT_TRUE(connected(*peer)) << "no peer connected";
+    change.Kind->Exchange(*peer, 1);
+
+    Configure(Hw(1), [&](TDefault_Dlg* dialog) {
+      change.Change(dialog);
+      dialog->OKBtn->click();
+    });
+    if (change.Moves) {
+      EXPECT_TRUE(Soon([&] { return peer->Lost == 1; })) << "the port left keeps its peer";
+      QTcpSocket late;
+      late.connectToHost(QHostAddress::LocalHost, port);
+      EXPECT_TRUE(Soon([&] { return late.error() == QAbstractSocket::ConnectionRefusedError; }))
+          << "the port left still listens";
+      peer = std::make_unique<TServerPeer>(movedTo);
+      ASSERT_TRUE(connected(*peer)) << "the port moved to takes no peer";
+    }
+    change.Kind->Exchange(*peer, 2);
+    EXPECT_EQ(peer->Lost, 0) << "the connection went";
+    EXPECT_TRUE(SimRunning) << "the run did not go on";
+    StopRun(form);
+    EXPECT_TRUE(Soon([&] { return peer->Lost == 1; })) << "the run's end left the peer connected";
     QuitWithoutSaving();
   }
 }
