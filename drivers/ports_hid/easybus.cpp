@@ -24,27 +24,13 @@ struct {
 std::vector<TEasyBus*> EasyBusDevices;
 size_t EasyBusTurn = 0;
 
-// The one bus of the driver: opened by the first device started, closed by the last one
-// stopped. A device started while it is open with another port or converter moves it there once
-// no call is under way, as each start's open would.
-struct TBusSettings {
-  int32_t Com = 0;
-  int32_t Converter = 0;
-  bool operator==(const TBusSettings&) const = default;
-};
-std::optional<TBusSettings> BusOpened;
-TBusSettings BusWanted;
-
-// Only while no call is under way.
-void OpenBusAsWanted() {
-  if (BusOpened == BusWanted) return;
-  if (BusOpened) EB.EBCloseCom();
-  EB.EBOpenCom(BusWanted.Com, 4800, BusWanted.Converter);
-  BusOpened = BusWanted;
-}
+// The one bus of the driver, where it is open: the device whose transmission comes moves it to
+// its own port and converter, so every sensor transmits where it was set, whatever another one
+// was set to.
+std::optional<TEasyBusSettings> BusOpened;
 
 void Transmit(const std::shared_ptr<TTransmission>& t) {
-  EB.EBTransmit(t->Address, t->FunctionCode, &t->Priority, &t->Value, &t->IntValue);
+  t->Result = EB.EBTransmit(t->Address, t->FunctionCode, &t->Priority, &t->Value, &t->IntValue);
   // A last device's stop that gave up waiting left the closing of the bus to this thread.
   if (t->State.exchange(TTransmission::Done) == TTransmission::Abandoned && t->CloseBus)
     EB.EBCloseCom();
@@ -186,9 +172,10 @@ void TEasyBus::SimStart() {
   if (EasyBusDevices.empty()) EasyBusTurn = 0;
   EasyBusDevices.push_back(this);
   PropagateBaseAddress();
-  BusWanted = {ComNumber, Converter};
-  if (!BusOpened) OpenBusAsWanted();
-  FOpened = true;
+  FBus = {ComNumber, Converter};
+  // The first device opens the bus; the others leave it to the one transmitting.
+  if (!BusOpened) TakeBus();
+  FStarted = true;
   TDeviceKeyInterface::SimStart();
 }
 
@@ -196,13 +183,24 @@ void TEasyBus::SimStop() {
   LeaveTurns();
   TDeviceKeyInterface::SimStop();
   TransmitRequest = false;
-  if (!FOpened) return;
-  FOpened = false;
+  if (!FStarted) return;
+  FStarted = false;
   // The last device closes the bus after its transmission under way has ended: here, or in its
   // thread when the stop gave up waiting for it.
   const bool last = EasyBusDevices.empty();
-  if (EndTransmission(last) && last) EB.EBCloseCom();
+  const bool close = last && BusOpened;
+  if (EndTransmission(close) && close) EB.EBCloseCom();
   if (last) BusOpened.reset();
+}
+
+bool TEasyBus::TakeBus() {
+  if (FBus.Com == 0) return false;  // "Kein": no bus for this sensor
+  if (BusOpened == FBus) return true;
+  if (BusOpened) EB.EBCloseCom();
+  BusOpened.reset();
+  if (EB.EBOpenCom(FBus.Com, 4800, FBus.Converter) != 0) return false;
+  BusOpened = FBus;
+  return true;
 }
 
 void TEasyBus::LeaveTurns() {
@@ -248,8 +246,9 @@ void TEasyBus::MachEsJetzt() {
   SetPinDigital(*ReceivePort, kLast, TransmitRequest);
   if (EasyBusTurn >= EasyBusDevices.size() || EasyBusDevices[EasyBusTurn] != this) return;
   if (!FTransmission) {
-    OpenBusAsWanted();  // the bus is idle while its turn holder has no call under way
-    if (!TransmitRequest) {
+    // The turn holder has no call under way, so the bus is idle. A request whose sensor has no
+    // bus waits for its next turn.
+    if (!TransmitRequest || !TakeBus()) {
       PassTurn();
       return;
     }
@@ -267,10 +266,14 @@ void TEasyBus::MachEsJetzt() {
   }
   if (FTransmission->State.load() != TTransmission::Done) return;
   FThread.join();
-  SetPinValue(*ReceivePort, kVal, FTransmission->Value);
-  SetPinValue(*ReceivePort, kInt, FTransmission->IntValue);
-  SetPinValue(*ReceivePort, kPri, FTransmission->Priority);
+  // What a failed transmission left in its variables is no reading: the request waits for the
+  // device's next turn.
+  if (FTransmission->Result == 0) {
+    SetPinValue(*ReceivePort, kVal, FTransmission->Value);
+    SetPinValue(*ReceivePort, kInt, FTransmission->IntValue);
+    SetPinValue(*ReceivePort, kPri, FTransmission->Priority);
+    TransmitRequest = false;
+  }
   FTransmission.reset();
   PassTurn();
-  TransmitRequest = false;
 }

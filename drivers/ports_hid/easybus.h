@@ -2,7 +2,8 @@
 // One sensor transaction on an EASYBUS sensor bus through the bus maker's "B32E.drv" in the
 // program folder: a falling edge on "|TRG" requests a transmission, which runs on a thread of
 // its own so that the slow bus never holds the cycle; its results reach the "Receive" pins at
-// the device's next exchange. The devices of a run take turns: one transmission at a time.
+// the device's next exchange. The devices of a run take turns: one transmission at a time, each
+// on the bus at its own port.
 #include <QStringList>
 #include <atomic>
 #include <memory>
@@ -23,9 +24,18 @@ struct TTransmission {
   int32_t Priority = 0;
   double Value = 0;
   int32_t IntValue = 0;
+  // The driver's answer: anything but 0 is a failed transmission.
+  int32_t Result = 0;
   std::atomic<int> State{Running};
   // Set before an abandonment: the thread closes the bus after its call (the last device stopped).
   bool CloseBus = false;
+};
+
+// Where a device's bus hangs: its COM port (0 "Kein") and converter.
+struct TEasyBusSettings {
+  int32_t Com = 0;
+  int32_t Converter = 0;
+  bool operator==(const TEasyBusSettings&) const = default;
 };
 
 inline constexpr TDeviceLabels kEasyBusLabels{"EsyB-", "EasyBus", "EasyBus"};
@@ -62,6 +72,9 @@ class TEasyBus : public TNumberedDevice<TLabelled<TDeviceKeyInterface, kEasyBusL
 
  private:
   void PassTurn();
+  // Moves the bus to this device's port and converter; false when it has none there ("Kein", or
+  // the port did not open). Only while no call is under way.
+  bool TakeBus();
   // Leaves the run's devices and their turns.
   void LeaveTurns();
   // Waits a bounded time for the thread of a transmission under way; false when it is still in
@@ -70,7 +83,8 @@ class TEasyBus : public TNumberedDevice<TLabelled<TDeviceKeyInterface, kEasyBusL
 
   std::shared_ptr<TTransmission> FTransmission;
   std::thread FThread;
-  bool FOpened = false;
+  TEasyBusSettings FBus;  // as the run's start found them
+  bool FStarted = false;
 };
 
 const QStringList& EasyBusComList();

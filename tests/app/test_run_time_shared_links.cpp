@@ -212,31 +212,33 @@ TEST_F(RunTimeSharedLinks, TheOthersOfAKindGoOnAndTheChangeTakesEffect) {
     d.Wire(d.Add("TBTStrEdit", {200, 6000 + 800 * (number - 1)}, number)->Outputs[0], in);
   };
 
+  // EASYBUS sensors 1 and 2 on one bus at COM 1, at addresses 1 and 2; the answers of COM 1
+  // alone reach the second one as readings.
+  const auto easyBusDraft = [&](TDraft& d) {
+    for (int32_t k = 1; k <= 2; ++k) {
+      auto device = NewDevice(QStringLiteral("TEasyBus"));
+      auto& sensor = static_cast<TEasyBus&>(*device);
+      sensor.ComNumber = 1;
+      sensor.BaseAddress = uint16_t(k);
+      switchTo(d, k, placed(d, std::move(device), k)->Inputs[3]);  // "|TRG"
+    }
+  };
+  const auto easyBusExchanges = [&](int round, const std::function<void()>& during) {
+    bus.Reset();
+    bus.ScriptDouble("EBTransmit.1", 10.0 + round);
+    bus.Script("EBTransmit.block", 1);
+    const int entered = bus.Poke("Fake_Entered");
+    Pulse(2);
+    EXPECT_TRUE(Soon([&] { return bus.Poke("Fake_Entered") > entered; }))
+        << "the untouched sensor did not transmit";
+    EXPECT_EQ(bus.Calls().filter(QStringLiteral("EBTransmit(2,0,")).size(), 1);
+    during();
+    bus.Poke("Fake_Release");
+    EXPECT_TRUE(Soon([&] { return In(2, 0) == 10.0 + round && In(2, 3) == 0; }))
+        << "the untouched sensor shows " << double(In(2, 0)) << ", busy " << double(In(2, 3));
+  };
   const TSharedKind kinds[] = {
-      {"EASYBUS sensors on one bus: the first one's function",
-       [&](TDraft& d) {
-         for (int32_t k = 1; k <= 2; ++k) {
-           auto device = NewDevice(QStringLiteral("TEasyBus"));
-           auto& sensor = static_cast<TEasyBus&>(*device);
-           sensor.ComNumber = 1;
-           sensor.BaseAddress = uint16_t(k);
-           switchTo(d, k, placed(d, std::move(device), k)->Inputs[3]);  // "|TRG"
-         }
-       },
-       [&](int round, const std::function<void()>& during) {
-         bus.Reset();
-         bus.ScriptDouble("EBTransmit", 10.0 + round);
-         bus.Script("EBTransmit.block", 1);
-         const int entered = bus.Poke("Fake_Entered");
-         Pulse(2);
-         EXPECT_TRUE(Soon([&] { return bus.Poke("Fake_Entered") > entered; }))
-             << "the untouched sensor did not transmit";
-         EXPECT_EQ(bus.Calls().filter(QStringLiteral("EBTransmit(2,0,")).size(), 1);
-         during();
-         bus.Poke("Fake_Release");
-         EXPECT_TRUE(Soon([&] { return In(2, 0) == 10.0 + round && In(2, 3) == 0; }))
-             << "the untouched sensor shows " << double(In(2, 0)) << ", busy " << double(In(2, 3));
-       },
+      {"EASYBUS sensors on one bus: the first one's function", easyBusDraft, easyBusExchanges,
        [](TDefault_Dlg* dialog) {
          PickIn(dialog, QStringLiteral("Function"), QStringLiteral("12 EB_GetSerialNumber"));
        },
@@ -246,6 +248,33 @@ TEST_F(RunTimeSharedLinks, TheOthersOfAKindGoOnAndTheChangeTakesEffect) {
          EXPECT_TRUE(Soon([&] {
            return !bus.Calls().filter(QStringLiteral("EBTransmit(1,12,")).isEmpty() && In(1, 3) == 0;
          })) << bus.Calls().join(QStringLiteral(" | ")).toStdString();
+       }},
+      {"EASYBUS sensors on one bus: the first one's port", easyBusDraft, easyBusExchanges,
+       [](TDefault_Dlg* dialog) { PickCom(dialog, QStringLiteral("COM 2")); },
+       [&] {
+         bus.Reset();
+         bus.ScriptDouble("EBTransmit.2", 77);
+         Pulse(1);
+         EXPECT_TRUE(Soon([&] { return In(1, 0) == 77 && In(1, 3) == 0; }))
+             << "the moved sensor shows " << double(In(1, 0)) << ", busy " << double(In(1, 3));
+       }},
+      {"EASYBUS sensors on one bus: the first one set to no port", easyBusDraft, easyBusExchanges,
+       [](TDefault_Dlg* dialog) { PickCom(dialog, EasyBusComList()[0]); },
+       [&] {
+         // A sensor without a port never transmits: it shows no reading and stays busy, while
+         // the turns go round to the other one, which finds the bus as it left it.
+         bus.Reset();
+         bus.ScriptDouble("EBTransmit", 66);
+         bus.ScriptDouble("EBTransmit.1", 55);
+         const Extended shown = In(1, 0);
+         Pulse(1);
+         Pulse(2);
+         EXPECT_TRUE(Soon([&] { return In(2, 0) == 55 && In(2, 3) == 0; }))
+             << "the other sensor shows " << double(In(2, 0)) << ", busy " << double(In(2, 3));
+         EXPECT_EQ(In(1, 0), shown);
+         EXPECT_EQ(In(1, 3), 5.0L) << "the sensor without a port is not busy";
+         // Nor does it take the bus from the other one.
+         EXPECT_EQ(bus.Calls().join(QStringLiteral(" | ")).toStdString(), "EBTransmit(2,0,5,5,5)");
        }},
       {"remote-panel controls on one panel: a button's number",
        [&](TDraft& d) {
