@@ -118,7 +118,8 @@ TEST_F(Dmm, Vc820InACircuitShowsValuesAndRaisesErrorOnOverloadAndSilence) {
 
   h.Start();
   ASSERT_TRUE(vc.Meter().Comm->IsOpen());
-  EXPECT_FALSE(vc.Comm()->IsOpen()) << "the shared port object finds the line taken";
+  EXPECT_FALSE(vc.Comm()->IsOpen()) << "the shared port object is left closed";
+  EXPECT_FALSE(vc.OpenFailed) << "the meter's port opened";
   h.Exchange();
   EXPECT_EQ(h.DeviceInput(1), 5.0L) << "no frame yet";
 

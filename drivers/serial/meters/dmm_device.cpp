@@ -102,13 +102,19 @@ void TDMMInterface::PropagateBaseAddress() {
   if (FMeter) FMeter->SetComPort(uint8_t(ComNumber));
 }
 
+// The meter's own port object holds the COM port, so the shared port object of the number is
+// never opened: it could only find the port taken. Whether the device is connected is whether
+// the meter's port opened.
 void TDMMInterface::SimStart() {
-  TMeterDevice::SimStart();
+  MeterForStart();
+  PropagateBaseAddress();
+  if (!FMeter->Comm->IsOpen()) OpenFailed = true;
   FMeter->WatchdogTimer.SetEnabled(true);
+  TIOInterface::SimStart();
 }
 
 void TDMMInterface::SimStop() {
-  TSerialInterface::SimStop();
+  TIOInterface::SimStop();
   FMeter->WatchdogTimer.SetEnabled(false);
   FMeter->ReadTimer.SetEnabled(false);
   FMeter->SetComPort(0);

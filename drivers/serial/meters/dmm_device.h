@@ -2,7 +2,7 @@
 // A multimeter on a COM port: the user picks the model, the model's type code chooses the
 // protocol object, and the device's one input port shows the meter's channels and an "Error"
 // pin. The meter talks through its protocol object's own serial port; the shared port object of
-// the COM number stays closed while the meter holds the line.
+// the COM number is not used.
 #include <memory>
 #include <span>
 #include <vector>

@@ -125,11 +125,8 @@ class TMeterDevice : public TBase {
     if (!KeepsMeter(code)) RenewMeter(code);
     InPort().RebuildPins();
   }
-  // Started again during the run (a dialog answered) on another line, the device gets a new
-  // protocol object: the reading it holds is the old line's.
   void SimStart() override {
-    if (SimRunning && !KeepsMeter(MeterType)) RenewMeter(MeterType);
-    FMeterLine = Line();
+    MeterForStart();
     TBase::SimStart();
   }
 
@@ -145,6 +142,12 @@ class TMeterDevice : public TBase {
     AddMeterPort<TPort>(*this, FMeter.get());
   }
   virtual void ReleaseLine(TMeter&) {}
+  // The protocol object a start goes on with. Started again during the run (a dialog answered)
+  // on another line, the device gets a new one: the reading it holds is the old line's.
+  void MeterForStart() {
+    if (SimRunning && !KeepsMeter(MeterType)) RenewMeter(MeterType);
+    FMeterLine = Line();
+  }
 
   std::unique_ptr<TMeter> FMeter;
 
