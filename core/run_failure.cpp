@@ -29,3 +29,8 @@ ERunFailure FailureOf(TIOBauteil& component, const QString& what) {
   return ERunFailure(component.GetUserText() + QStringLiteral(" (") + component.Prefix +
                      QString::number(component.Number) + QStringLiteral("): ") + what);
 }
+
+QString JoinFailures(QStringList failures) {
+  failures.removeAll(QString());
+  return failures.join(QStringLiteral("; "));
+}

@@ -3,6 +3,7 @@
 // current language. A start, an exchange or a stop that fails ends the run; the run's end says
 // every such failure once, in one box.
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 class TIOBauteil;
@@ -24,3 +25,6 @@ ERunFailure CaughtFailureOf(TIOBauteil& component);
 
 // "<name> (<designation>): <what>".
 ERunFailure FailureOf(TIOBauteil& component, const QString& what);
+
+// The failures of one component that are there (not empty), in one text.
+QString JoinFailures(QStringList failures);

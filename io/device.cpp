@@ -351,7 +351,15 @@ uint32_t TIOPort::GetBits32() const {
 }
 
 void TIOPort::WaitMs(double ms) {
-  Waiting = true;
+  // Over on every way out: a cycle run meanwhile may end the run with what a device met.
+  struct TWaiting {
+    bool& Flag;
+    explicit TWaiting(bool& flag) : Flag(flag) { Flag = true; }
+    ~TWaiting() {
+      TStampScope::ReadAgain();
+      Flag = false;
+    }
+  } waiting(Waiting);
   // A copy, so that a callback cleared by code the callback runs stays alive until it returns.
   const std::function<void()> callback = ms > 0 ? OnWait : nullptr;
   const double limit = std::fabs(ms);
@@ -368,8 +376,6 @@ void TIOPort::WaitMs(double ms) {
     }
     now = QueryPerformanceCounter();
   }
-  TStampScope::ReadAgain();
-  Waiting = false;
 }
 
 // --- devices ---

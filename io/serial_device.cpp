@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "core/run_failure.h"
 #include "io/pin_editor.h"
 #include "platform/ini_file.h"
 
@@ -131,11 +132,9 @@ void TSerialInterface::LetGo() {
 }
 
 QString TSerialInterface::TakeFailure() {
-  QStringList said;
-  if (const QString stopped = TIOInterface::TakeFailure(); !stopped.isEmpty()) said << stopped;
-  if (FLine) FLost = FLine->TakeLoss();
-  if (!FLost.isEmpty()) said << std::exchange(FLost, {});
-  return said.join(QStringLiteral("; "));
+  if (TCate* line = TalkingLine())
+    if (QString lost = line->TakeLoss(); !lost.isEmpty()) FLost = lost;
+  return JoinFailures({TIOInterface::TakeFailure(), std::exchange(FLost, {})});
 }
 
 void TSerialInterface::ReleaseLine() {

@@ -56,12 +56,15 @@ class TSerialInterface : public TIOInterface {
   void PropagateBaseAddress() override;
   void SaveToIni(TIniFile& ini, const QString& section) override;
   void LoadFromIni(TIniFile& ini, const QString& section) override;
-  // Also the line's loss (see TCate::TakeLoss).
+  // Also the loss of the line the device talks on (see TCate::TakeLoss).
   QString TakeFailure() override;
   // Also gives the line back.
   void LetGo() override;
   // The device's fixed line settings on comm; the base closes it when it is open.
   virtual void InitLineSettings(TCate& comm);
+  // The port object the running device talks through: the shared one its start took, or one of
+  // its own.
+  virtual TCate* TalkingLine() const { return FLine.get(); }
 
   // The port object of ComNumber, created (with this device's line settings) when missing.
   std::shared_ptr<TCate> Comm();

@@ -40,14 +40,15 @@ bool LineGone(int32_t code) {
   return code == EIO || code == ENXIO || code == ENODEV || code == EPIPE || code == EBADF;
 }
 
-void TLineLossNote::Note(int32_t code, bool writing) {
+void TLineLossNote::Note(int32_t code, bool writing, int32_t comNumber) {
   int32_t none = 0;
   if (!FCode.compare_exchange_strong(none, code)) return;
   FWriting = writing;
+  FComNumber = comNumber;
   FUnsaid = code;
 }
 
-QString TLineLossNote::Take(int32_t comNumber) {
+QString TLineLossNote::Take() {
   const int32_t code = FUnsaid.exchange(0);
   if (code == 0) return {};
   const QString transfer = FWriting ? Lang3("Schreibfehler", "Write error", "Erreur d'écriture")
@@ -66,7 +67,7 @@ QString TLineLossNote::Take(int32_t comNumber) {
                       "la liaison est coupée (adaptateur débranché ou extrémité distante fermée ; %1)")
                     .arg(system)
           : QStringLiteral(" (") + system + u')';
-  return QStringLiteral("COM %1: ").arg(comNumber) + transfer + cause;
+  return QStringLiteral("COM %1: ").arg(FComNumber.load()) + transfer + cause;
 }
 
 uint32_t BaudRateValue(TBaudRate rate) {
@@ -116,14 +117,14 @@ void TCate::Close() {
 }
 
 void TCate::Lose(int32_t code, bool writing) {
-  FLoss.Note(code, writing);
+  FLoss.Note(code, writing, FPort);
   Close();
 }
 
 QString TCate::TakeLoss() {
-  if (FLine && FLine->HungUp()) FLoss.Note(EIO, false);
+  if (FLine && FLine->HungUp()) FLoss.Note(EIO, false, FPort);
   if (FLoss.Lost()) Close();
-  return FLoss.Take(FPort);
+  return FLoss.Take();
 }
 
 bool TCate::Usable() {
@@ -138,7 +139,7 @@ void TCate::EventLoop() {
   while (!FStopping) {
     const bool readable = FLine->WaitReadable(100);
     if (FStopping) break;
-    if (FLine->HungUp()) return FLoss.Note(EIO, false);
+    if (FLine->HungUp()) return FLoss.Note(EIO, false, FPort);
     if (!readable) continue;
     if (TakeUnannounced()) {
       if (Events & evRxChar)

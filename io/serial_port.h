@@ -57,20 +57,21 @@ bool LineGone(int32_t code);
 // must run to its end; the device's hardware component says it (TIOInterface::TakeFailure).
 class TLineLossNote {
  public:
-  // The first loss counts.
-  void Note(int32_t code, bool writing);
+  // The first loss counts; comNumber is the line's.
+  void Note(int32_t code, bool writing, int32_t comNumber);
   bool Lost() const { return FCode.load(std::memory_order_relaxed) != 0; }
   // Its code, 0 while the line is fine: what a cycle checks.
   const std::atomic<int32_t>& Flag() const { return FCode; }
   // "COM n: " and what the loss says to the user, in the current language (the failed transfer
   // and its cause), the first time it is asked for; empty otherwise.
-  QString Take(int32_t comNumber);
+  QString Take();
   // The line opened afresh works; a loss not said yet is still said.
   void Clear() { FCode = 0; }
 
  private:
   std::atomic<int32_t> FCode{0};
   std::atomic<bool> FWriting{false};
+  std::atomic<int32_t> FComNumber{0};
   std::atomic<int32_t> FUnsaid{0};
 };
 

@@ -38,6 +38,8 @@ struct TPeer {
   std::function<void(int n)> Give;
   std::function<double(int n)> Shown;
   std::shared_ptr<void> Keep;  // the simulator or the simulated lines, as long as the peer lives
+  // The line goes away (the simulator ends, the adapter is pulled out).
+  std::function<void()> Gone;
 };
 
 // A meter simulated on a pty; reading n is n + 0.5 on its first channel.
@@ -46,7 +48,7 @@ TPeer MeterPeer(const char* simulated) {
       std::make_shared<TSerialSim>(QString::fromLatin1(simulated), std::initializer_list<double>{});
   TSerialSim* s = sim.get();
   return {sim->Path(), [s](int n) { s->Command(QStringLiteral("values %1 50").arg(n + 0.5)); },
-          [](int n) { return n + 0.5; }, sim};
+          [](int n) { return n + 0.5; }, sim, [s] { s->Command(QStringLiteral("quit")); }};
 }
 
 // A module of class M on a simulated line, clocked by written characters on the USB forms
@@ -72,7 +74,10 @@ TPeer ModulePeer(void (*give)(M&, int n), double (*shown)(int n)) {
           [l, give](int n) {
             if (l->Last) give(*l->Last, n);
           },
-          shown, lines};
+          shown, lines,
+          [l] {
+            if (l->Last) l->Last->Gone = true;
+          }};
 }
 
 // The digital readings: odd n high, even n low, on CTS or on the module's input 0.
@@ -290,5 +295,50 @@ TEST_F(OwnLineDevices, OfTwoDevicesOnOneComPortTheOneWithoutThePortIsNamed) {
     sheet.DeleteComponent(&second);
     FreeSerialPorts();
   }
+  QuitWithoutSaving();
+}
+
+// A line that goes away during the run (the meter's simulator ends, the module's adapter is
+// pulled out) stops the run with one box that names the device, its COM port and the cause, and
+// the line is let go: a new line mapped to COM 1 serves the next run.
+TEST_F(OwnLineDevices, ALineGoneDuringTheRunIsSaidOnceNamingTheDevice) {
+  QStringList boxes;
+  TDialogHook previous = SetDialogHook(FirstButtonAnswers(boxes));
+  TForm1& form = Launch();
+  TPlatine& sheet = *form.CurrentSheet;
+  int32_t y = 200;
+  for (const TOwnLineCase& c : OwnLineCases()) {
+    SCOPED_TRACE(c.Class);
+    boxes.clear();
+    TPeer peer = c.Peer();
+    ASSERT_NO_FATAL_FAILURE(MapCom(1, peer.Path));
+    const std::vector<TBTHardware*> placed = PlaceOnComOne({c.Class}, {c.Model}, y);
+    y += 2000;
+    ASSERT_EQ(placed.size(), 1u);
+    TBTHardware& hw = *placed[0];
+    StartRun(form);
+    EXPECT_TRUE(Arrives(hw, peer, 1)) << "the first reading did not arrive";
+    peer.Gone();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !SimRunning; }, 10000)) << "the run goes on";
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].contains(hw.GetUserText() + QStringLiteral(" (") + hw.Prefix +
+                                  QString::number(hw.Number) + QStringLiteral("): COM 1: ")))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("die Verbindung ist getrennt"))) << boxes[0].toStdString();
+
+    boxes.clear();
+    // The lines of the old peer go first: they would take the new ones' place with them.
+    peer = TPeer{};
+    peer = c.Peer();
+    ASSERT_NO_FATAL_FAILURE(MapCom(1, peer.Path));
+    StartRun(form);
+    // Odd, as the first: a reading neither a closed line nor the run's start gives.
+    EXPECT_TRUE(Arrives(hw, peer, 3)) << "the next run reads nothing";
+    StopRun(form);
+    EXPECT_EQ(boxes, QStringList());
+    sheet.DeleteComponent(&hw);
+    FreeSerialPorts();
+  }
+  SetDialogHook(std::move(previous));
   QuitWithoutSaving();
 }

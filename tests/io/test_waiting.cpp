@@ -38,6 +38,14 @@ TEST_F(Waiting, PositiveWaitRunsTheCallbackEveryPassUntilTheTimeHasPassed) {
   EXPECT_EQ(clock.Counter, 5'000'000);
 }
 
+// A cycle run inside the wait that ends the run with a failure (a device beside it lost its
+// line) leaves the port waiting no more: its device exchanges again in the next run.
+TEST_F(Waiting, AFailureInACycleRunMeanwhileEndsTheWait) {
+  Port.OnWait = [] { throw std::runtime_error("a device lost its line"); };
+  EXPECT_THROW(Port.WaitMs(5), std::runtime_error);
+  EXPECT_FALSE(Port.Waiting);
+}
+
 TEST_F(Waiting, ZeroOrNegativeIsAPlainBusyWait) {
   int calls = 0;
   bool posted = false;

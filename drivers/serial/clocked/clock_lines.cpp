@@ -40,6 +40,8 @@ void TCommLines::Settle() {
 
 void TOwnComLine::Open(int32_t comNumber) {
   Close();
+  Loss.Clear();
+  FComNumber = comNumber;
   if (comNumber <= 0) return;
   const QString path = SerialDevicePath(CommPortName(comNumber), ExeDir);
   if (path.isEmpty()) return;
@@ -52,20 +54,27 @@ void TOwnComLine::Close() {
   FLine.reset();
 }
 
+void TOwnComLine::Check(int32_t code, bool writing) {
+  if (!LineGone(code)) return;
+  Loss.Note(code, writing, FComNumber);
+  Close();
+}
+
 void TOwnComLine::Dtr(bool on) {
-  if (FLine) FLine->SetDTR(on);
+  if (FLine) Check(FLine->SetDTR(on), true);
 }
 void TOwnComLine::Rts(bool on) {
-  if (FLine) FLine->SetRTS(on);
+  if (FLine) Check(FLine->SetRTS(on), true);
 }
 void TOwnComLine::Break(bool on) {
-  if (FLine) FLine->SetBreak(on);
+  if (FLine) Check(FLine->SetBreak(on), true);
 }
 uint32_t TOwnComLine::ModemStatus() const { return FLine ? FLine->ModemStatus() : 0; }
 
 void TOwnComLine::WriteZero() {
   const char zero = 0;
-  if (FLine) FLine->Write(&zero, 1);
+  if (!FLine) return;
+  if (const int32_t n = FLine->Write(&zero, 1); n < 0) Check(-n, true);
 }
 
 void TOwnComLine::ApplyUsbSettings() {
@@ -75,7 +84,7 @@ void TOwnComLine::ApplyUsbSettings() {
   s.DataBits = 7;
   s.Parity = TLineParity::None;
   s.StopBits = TLineStopBits::One;
-  FLine->Apply(s);
+  Check(FLine->Apply(s), true);
 }
 
 // --- UART registers ---

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "io/serial_port.h"
 #include "platform/serial_line.h"
 
-class TCate;
 class TIOPort;
 
 class TClockLines {
@@ -55,7 +55,8 @@ class TCommLines : public TClockLines {
 };
 
 // A COM port a device opens for itself (exclusively, as the shared object would). Line calls on
-// a closed port, or ones the line refuses, do nothing; the status then reads 0.
+// a closed port, or ones the line refuses, do nothing; the status then reads 0. A call that finds
+// the line gone (an adapter unplugged) loses it: it closes, and Loss says so once.
 class TOwnComLine : public TClockLines {
  public:
   // COM number 0 opens nothing; a port that cannot be opened stays closed.
@@ -74,8 +75,13 @@ class TOwnComLine : public TClockLines {
   // The link settings of the USB modules: 256000 baud, 7 data bits, no parity, 1 stop bit.
   void ApplyUsbSettings();
 
+  TLineLossNote Loss;
+
  private:
+  // A line call's result: 0, or the system's error.
+  void Check(int32_t code, bool writing);
   std::unique_ptr<TSerialLine> FLine;
+  int32_t FComNumber = 0;
 };
 
 // The UART of a COM port by its registers: modem control (DTR bit 0, RTS bit 1) at base + 4,

@@ -2,6 +2,7 @@
 
 #include "core/language.h"
 #include "core/property_dialog.h"
+#include "core/run_failure.h"
 
 void TClockedSerialInterface::InitLineSettings(TCate& comm) {
   TComByteDevice::InitLineSettings(comm);
@@ -13,6 +14,11 @@ void TOwnLineInterface::SimStart() {
   TIOInterface::SimStart();
   Line.Open(BaseAddress);
   if (!Line.IsOpen()) OpenFailed = true;
+  LineLoss = &Line.Loss.Flag();
+}
+
+QString TOwnLineInterface::TakeFailure() {
+  return JoinFailures({TIOInterface::TakeFailure(), Line.Loss.Take()});
 }
 
 void TOwnLineInterface::SimStop() {

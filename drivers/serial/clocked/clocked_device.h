@@ -28,6 +28,8 @@ class TOwnLineInterface : public TIniNumbered<TNumberedDevice<TIOInterface>, kOw
  public:
   void SimStart() override;
   void SimStop() override;
+  // Also the line's loss.
+  QString TakeFailure() override;
 
   TOwnComLine Line;
 

@@ -109,6 +109,7 @@ void TDMMInterface::SimStart() {
   MeterForStart();
   PropagateBaseAddress();
   if (!FMeter->Comm->IsOpen()) OpenFailed = true;
+  LineLoss = &FMeter->Comm->LossFlag();
   FMeter->WatchdogTimer.SetEnabled(true);
   TIOInterface::SimStart();
 }

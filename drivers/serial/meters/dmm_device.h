@@ -27,6 +27,7 @@ class TDMMInterface : public TMeterDevice<TLabelled<TSerialInterface, kDMMInterf
   void SimStart() override;
   void SimStop() override;
   void PropagateBaseAddress() override;
+  TCate* TalkingLine() const override { return FMeter ? FMeter->Comm.get() : nullptr; }
 
   // The model list of this device class, in its fixed order.
   virtual std::vector<TMeterModel> Models() const;
