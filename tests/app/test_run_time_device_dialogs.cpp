@@ -1198,7 +1198,6 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
       // reads its channels in turn): what it reads next is the probe's to check.
       const bool standing = held == firstCycle && !pinsOnly && !probed;
 
-      bool opened = false;
       std::vector<std::string> faults;
       // What each answer must leave: the pins as the run had them, with their values and texts
       // (`values`), or the same pins.
@@ -1244,14 +1243,20 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
         Frontplatte->InternalBtn->click();
         EXPECT_TRUE(*tree) << "no configuration tree";
       };
+      // The device's dialog opened from the tree and answered, for the act `act`: a class with
+      // a dialog shows it, one without shows only a box.
+      const auto answerInTree = [&](TObjektliste& t, const std::string& act,
+                                    const std::function<void(QDialog*)>& answer) {
+        EXPECT_EQ(OpenAnyFromTree(t, *hw, answer), !kBoxOnlyClasses.contains(cls))
+            << act << ": a dialog from the tree, or a box only";
+      };
       configure([&](TObjektliste& t) {
-        opened = OpenAnyFromTree(t, *hw, unchanged);
+        answerInTree(t, "OK", unchanged);
         check("OK", true);
       });
-      EXPECT_EQ(opened, !kBoxOnlyClasses.contains(cls)) << "a dialog from the tree, or a box only";
       checkAfterCycle("the configuration closed after OK");
       configure([&](TObjektliste& t) {
-        OpenAnyFromTree(t, *hw, [&](QDialog* dialog) {
+        answerInTree(t, "Cancel", [&](QDialog* dialog) {
           moveAll(dialog);
           if (QPushButton* button = DialogButton(*dialog, QStringLiteral("Abbrechen")))
             button->click();
@@ -1270,7 +1275,7 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
                                                    : probe->RowText.toStdString())
                    : "OK with every row moved";
       configure([&](TObjektliste& t) {
-        OpenAnyFromTree(t, *hw, [&](QDialog* dialog) {
+        answerInTree(t, change, [&](QDialog* dialog) {
           auto* d = dynamic_cast<TDefault_Dlg*>(dialog);
           if (back) {
             if (d) SetRow(*d, back->Caption, back->Shown);
