@@ -901,8 +901,8 @@ const QStringList kNoRunTimeRowClasses = {
 // values stand through the configuration and that the run goes on.
 const char* const kBoxOnly = "only a box: the maker's control or card is missing here";
 const char* const kTextComponent =
-    "sends or takes texts, which a probe cannot give as values: the COM components' journey "
-    "takes it through its dialog during a run";
+    "takes texts, which a probe cannot read as values: the COM components' journey takes it "
+    "through its dialog during a run";
 const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TBMCMEMADDA"), kBoxOnly},
     {QStringLiteral("TBMCMEMADFO"), kBoxOnly},
@@ -910,7 +910,6 @@ const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TBMCUSBPIO"), kBoxOnly},
     {QStringLiteral("TBMC_USB_AD12"), kBoxOnly},
     {QStringLiteral("TComStringEmpfangen"), kTextComponent},
-    {QStringLiteral("TComStringSenden"), kTextComponent},
     {QStringLiteral("TDAC4"), kBoxOnly},
     {QStringLiteral("TModbusTCP"), "the Modbus base without a function: it asks nothing"},
     {QStringLiteral("TPureTCP"), "it sends and takes on two clocks of its own; a probe drives one"},
@@ -1033,8 +1032,9 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
                    raw->Inputs[probe->Clock]);
       }
       if (probe && probe->Give && !probe->Passed) {
-        ASSERT_LT(probe->Reading, raw->Outputs.Count());
-        for (const int32_t bit : probe->ReadingBits) ASSERT_LT(bit, raw->Outputs.Count());
+        for (const int32_t shown : probe->ReadingBits.empty() ? std::vector{probe->Reading}
+                                                               : probe->ReadingBits)
+          ASSERT_TRUE(shown >= 0 && shown < raw->Outputs.Count()) << "no output " << shown;
       }
     }
     draft.PasteInto(sheet);
