@@ -562,9 +562,9 @@ void AddListeners(TProbeMakers& makers) {
   {
     // Two outdoor sensors on one receiver line, at addresses 3 and 4 (a code of 2 or 3 would be
     // taken for the frame's start or end); the first is given address 5. Each reading goes to
-    // the address the sensor has, and for the first a decoy to the other it may have: a frame
-    // right behind another is lost to a sensor whose neighbour on the line read the end of the
-    // first, so each goes alone.
+    // the address the sensor has, and for the first a decoy before it to the other address it
+    // may have: a frame right behind another is lost to a sensor whose neighbour on the line
+    // read the end of the first, so only the decoy may be lost.
     TSpec s;
     s.Shares = true;
     s.Prepare = [](TIOInterface& device, int k) {
