@@ -72,7 +72,7 @@ void AddSerialProbes(TProbeMakers& makers);
 void AddRegcardsProbes(TProbeMakers& makers);
 // The PMD and RedLab modules behind the Universal Library.
 void AddPmdProbes(TProbeMakers& makers);
-// The Meilhaus cards and the Phidgets devices other than the interface kit.
+// The Meilhaus cards and the Phidgets devices.
 void AddMeilProbes(TProbeMakers& makers);
 // The A/D converter modules driven on a COM port's UART registers.
 void AddUartProbes(TProbeMakers& makers);
@@ -92,6 +92,11 @@ void AddMakersProbes(TProbeMakers& makers);
 // A digital level for reading or writing n: the table gives each device odd and even n by turns.
 inline Extended ProbeLevel(int n) { return n % 2 ? 5 : 0; }
 
+// Raw codes of a converter of `full` codes for reading or writing n, differing from one to the
+// next over most of its range and never 0; and a decoy, another code for the same n.
+inline uint32_t ProbeRaw(int n, uint32_t full) { return (uint32_t(n) * 7919u) % (full - 32) + 16; }
+inline uint32_t ProbeDecoyRaw(uint32_t raw, uint32_t full) { return raw ^ (full / 2); }
+
 // The component of device k on the sheet the table pastes into (numbered k + 1 there); nullptr
 // when there is none.
 inline TBTHardware* ProbedComponent(int k) {
@@ -105,6 +110,24 @@ inline TBTHardware* ProbedComponent(int k) {
 inline TIOInterface* ProbedDevice(const QString& cls, int k) {
   TBTHardware* hw = ProbedComponent(k);
   return hw && hw->Device && hw->Device->ClassName() == cls ? hw->Device.get() : nullptr;
+}
+
+// The number device k of class cls has now, as the user set it (its address, card, board,
+// module or serial number); -1 when there is no device k.
+inline int ProbedNumber(const QString& cls, int k) {
+  const TIOInterface* device = ProbedDevice(cls, k);
+  return device ? int(device->BaseAddress) : -1;
+}
+
+// Of `places` (every one a probe's devices are placed at or moved to), those no device of the
+// pair is at now (`at(k)`: where device k is, as the user set it): a probe gives a decoy there,
+// so that a device that goes on with the place it left reads no reading of its own.
+template <class TPlace, class TAt>
+QList<TPlace> ProbeLeftPlaces(const QList<TPlace>& places, const TAt& at) {
+  QList<TPlace> left;
+  for (const TPlace& place : places)
+    if (!(place == at(0)) && !(place == at(1))) left << place;
+  return left;
 }
 
 // A new register map for the class now in the table, its card `models` gone with the last

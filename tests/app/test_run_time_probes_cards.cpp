@@ -18,7 +18,6 @@
 #include "drivers/usb_daq/io_warrior.h"
 #include "drivers/usb_daq/k8000.h"
 #include "drivers/usb_daq/k8055.h"
-#include "drivers/usb_daq/phidgets.h"
 #include "drivers/usb_daq/quancom.h"
 #include "io/hardware_component.h"
 #include "io/net/modbus_link.h"
@@ -48,11 +47,11 @@ TPin* ProbedPin(TIOInterface& device, const QString& name) {
 }
 
 // What an input pin of the device shows for the raw reading.
-Extended ShownForRaw(const QString& cls, const QString& pin, uint16_t raw) {
+Extended ShownForRaw(const QString& cls, const QString& pin, uint32_t raw) {
   std::unique_ptr<TIOInterface> device = NewDevice(cls);
   TPin* p = ProbedPin(*device, pin);
   if (!p) return -1;
-  p->SetFromRaw(raw);
+  p->SetFromRaw(uint16_t(raw));
   return p->Value;
 }
 
@@ -77,10 +76,12 @@ TRunTimeProbe ModbusProbe(const QString& cls) {
     modbus.StartAddress = 1 + 10 * k;
   };
   p.Clock = ProbedInput(cls, QStringLiteral("|CLK"));
-  // The wire addresses of device k: its own, and the moved one of the first.
-  const auto addresses = [](int k) {
-    return k == 0 ? std::vector<int>{0, kModbusMoved} : std::vector<int>{10 * k};
+  // The wire address of device k's start address now, and every one the devices are given.
+  const auto at = [cls](int k) {
+    const auto* modbus = dynamic_cast<const TModbusTCP*>(ProbedDevice(cls, k));
+    return modbus ? int(modbus->StartAddress) - 1 : -1;
   };
+  const QList<int> addresses{0, 10, kModbusMoved};
   // Whether the peer was asked at `address`.
   const auto asked = [peer](int address) {
     for (const QByteArray& request : peer->Requests())
@@ -92,21 +93,25 @@ TRunTimeProbe ModbusProbe(const QString& cls) {
     const QString pin = code == 2 ? QStringLiteral("IN") : code == 1 ? QStringLiteral("CL")
                                                                      : QStringLiteral("REG");
     p.Reading = ProbedOutput(cls, pin + QStringLiteral("1"));
-    p.Give = [peer, code, addresses](int k, int n) {
-      for (const int address : addresses(k)) {
-        if (code == 1) peer->SetCoil(address, n % 2);
-        else if (code == 2) peer->SetDiscreteInput(address, n % 2);
-        else if (code == 3) peer->SetRegister(address, uint16_t(100 + n));
-        else peer->SetInputRegister(address, uint16_t(100 + n));
-      }
+    // The reading at device k's address, a decoy (the other level, another number) at those
+    // no device has.
+    p.Give = [peer, code, at, addresses](int k, int n) {
+      const auto set = [&](int address, int value) {
+        if (code == 1) peer->SetCoil(address, value % 2);
+        else if (code == 2) peer->SetDiscreteInput(address, value % 2);
+        else if (code == 3) peer->SetRegister(address, uint16_t(100 + value));
+        else peer->SetInputRegister(address, uint16_t(100 + value));
+      };
+      set(at(k), n);
+      for (const int address : ProbeLeftPlaces(addresses, at)) set(address, n + 501);
     };
     p.Expected = [bits](int n) { return bits ? ProbeLevel(n) : Extended(100 + n); };
   } else {
     const QString pin = bits ? QStringLiteral("CL") : QStringLiteral("REG");
     p.Written = ProbedInput(cls, code == 5 || code == 6 ? pin : pin + QStringLiteral("1"));
     p.Drive = [bits](int n) { return bits ? ProbeLevel(n) : Extended(200 + n); };
-    p.Received = [peer, bits, asked](int k) -> std::optional<Extended> {
-      const int address = k == 0 && asked(kModbusMoved) ? kModbusMoved : 10 * k;
+    p.Received = [peer, bits, asked, at](int k) -> std::optional<Extended> {
+      const int address = at(k);
       if (!asked(address)) return std::nullopt;
       return bits ? Extended(peer->Coil(address) ? 5 : 0) : Extended(peer->Register(address));
     };
@@ -184,22 +189,26 @@ TRunTimeProbe RemotePanelProbe() {
     control.Port = peer->Port();
     control.Number = k + 1;
   };
-  // The keys of device k: its own, and the moved one of the first.
-  const auto keys = [](int k) {
-    return k == 0 ? QStringList{QStringLiteral("tlButton1"), QStringLiteral("tlButton5")}
-                  : QStringList{QStringLiteral("tlButton%1").arg(k + 1)};
+  // The key of device k's number now; -1: no device k.
+  const auto at = [cls](int k) {
+    const auto* control = dynamic_cast<const TtlTCP*>(ProbedDevice(cls, k));
+    return control ? control->Number : -1;
   };
+  const auto key = [](int number) { return QStringLiteral("tlButton%1").arg(number); };
   p.Reading = ProbedOutput(cls, QStringLiteral("$RX"));
-  p.Give = [peer, keys](int k, int n) {
-    for (const QString& key : keys(k))
-      peer->Send(key, QStringLiteral("%1;%2\r\n").arg(key).arg(100 + n).toLatin1());
+  // The reading under device k's key, a decoy under the keys no device has.
+  p.Give = [peer, at, key](int k, int n) {
+    const auto send = [&](int number, int value) {
+      peer->Send(key(number), QStringLiteral("%1;%2\r\n").arg(key(number)).arg(value).toLatin1());
+    };
+    send(at(k), 100 + n);
+    for (const int number : ProbeLeftPlaces(QList<int>{1, 2, 5}, at)) send(number, 600 + n);
   };
   p.Expected = [](int n) { return Extended(100 + n); };
   p.Written = ProbedInput(cls, QStringLiteral("$TX"));
   p.Drive = [](int n) { return Extended(200 + n); };
-  p.Received = [peer](int k) -> std::optional<Extended> {
-    std::optional<QString> text = k == 0 ? peer->Last(QStringLiteral("tlButton5")) : std::nullopt;
-    if (!text) text = peer->Last(QStringLiteral("tlButton%1").arg(k + 1));
+  p.Received = [peer, at, key](int k) -> std::optional<Extended> {
+    const std::optional<QString> text = peer->Last(key(at(k)));
     if (!text) return std::nullopt;
     return Extended(text->toDouble());
   };
@@ -255,17 +264,23 @@ TRunTimeProbe ValueLinkProbe() {
     link.Channel = uint8_t(k + 1);
   };
   constexpr uint8_t kMoved = 5;
+  // The channel device k has now; -1: no device k.
+  const auto at = [cls](int k) {
+    const auto* link = dynamic_cast<const TTCP*>(ProbedDevice(cls, k));
+    return link ? int(link->Channel) : -1;
+  };
   p.Reading = ProbedOutput(cls, QStringLiteral("RX"));
-  p.Give = [peer](int k, int n) {
-    peer->Send(uint8_t(k + 1), 100 + n);
-    if (k == 0) peer->Send(kMoved, 100 + n);
+  // The reading on device k's channel, a decoy on the channels no device has.
+  p.Give = [peer, at](int k, int n) {
+    peer->Send(uint8_t(at(k)), 100 + n);
+    for (const int channel : ProbeLeftPlaces(QList<int>{1, 2, kMoved}, at))
+      peer->Send(uint8_t(channel), 600 + n);
   };
   p.Expected = [](int n) { return Extended(100 + n); };
   p.Written = ProbedInput(cls, QStringLiteral("TX"));
   p.Drive = [](int n) { return Extended(200 + n); };
-  p.Received = [peer](int k) -> std::optional<Extended> {
-    std::optional<double> value = k == 0 ? peer->Received(kMoved) : std::nullopt;
-    if (!value) value = peer->Received(uint8_t(k + 1));
+  p.Received = [peer, at](int k) -> std::optional<Extended> {
+    const std::optional<double> value = peer->Received(uint8_t(at(k)));
     if (!value) return std::nullopt;
     return Extended(*value);
   };
@@ -277,24 +292,43 @@ TRunTimeProbe ValueLinkProbe() {
 
 // --- the makers' libraries ---
 
-// The Velleman K8055 at address 0, moved to 1 during the run: its first analog input and its
-// first digital output. Its library's calls name no board, so one device is run.
+// The arguments of the K8055 library's last call `name` while `board` was the board its last
+// open found (its calls name none); nullopt when there is none.
+std::optional<QStringList> K8055CallOn(TFakeControl& fake, const QString& name, int board) {
+  const QString open = QStringLiteral("OpenDevice(");
+  std::optional<QStringList> last;
+  int current = -1;
+  for (const QString& call : fake.Calls())
+    if (call.startsWith(open))
+      current = call.mid(open.size()).chopped(1).toInt();
+    else if (current == board && call.startsWith(name + QLatin1Char('(')))
+      last = call.mid(name.size() + 1).chopped(1).split(QLatin1Char(','));
+  return last;
+}
+
+// The Velleman K8055 at address 0, moved to 1 during the run: its first analog input and
+// output. Its library's calls reach the board its last open found, so one device is run.
 TRunTimeProbe K8055Probe(TDeviceTableFixture& table) {
   TFakeControl& fake = table.FakeLibrary(QStringLiteral("libK8055D.so"),
                                          [] { K8055Library().Unload(); });
   TRunTimeProbe p;
   const QString cls = QStringLiteral("TK8055");
+  const auto at = [cls](int k) { return ProbedNumber(cls, k); };
   p.Reading = ProbedOutput(cls, QStringLiteral("AI1"));
-  p.Give = [&fake](int, int n) { fake.Script("ReadAllAnalog", 10 * n % 256); };
-  p.Expected = [](int n) {
-    return ShownForRaw(QStringLiteral("TK8055"), QStringLiteral("AI1"), uint16_t(10 * n % 256));
+  // The reading on the board the device has, a decoy on the one it left.
+  p.Give = [&fake, at](int k, int n) {
+    const uint32_t raw = ProbeRaw(n, 256);
+    fake.ScriptFor("ReadAllAnalog", at(k), raw);
+    for (const int board : ProbeLeftPlaces(QList<int>{0, 1}, at))
+      fake.ScriptFor("ReadAllAnalog", board, ProbeDecoyRaw(raw, 256));
   };
-  p.Written = ProbedInput(cls, QStringLiteral("DO1"));
-  p.Drive = ProbeLevel;
-  p.Received = [&fake](int) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("WriteAllDigital"));
+  p.Expected = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AI1"), ProbeRaw(n, 256)); };
+  p.Written = ProbedInput(cls, QStringLiteral("AO1"));
+  p.Drive = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AO1"), ProbeRaw(n, 256)); };
+  p.Received = [&fake, at, cls](int k) -> std::optional<Extended> {
+    const auto args = K8055CallOn(fake, QStringLiteral("OutputAllAnalog"), at(k));
     if (!args) return std::nullopt;
-    return ProbeLevel(args->value(0).toInt() & 1);
+    return ShownForRaw(cls, QStringLiteral("AO1"), uint16_t(args->value(0).toInt()));
   };
   p.Row = QStringLiteral("Adresse [0..3]");
   p.RowValue = 1;
@@ -302,8 +336,9 @@ TRunTimeProbe K8055Probe(TDeviceTableFixture& table) {
   return p;
 }
 
-// Two Velleman K8000 cards on one printer port, cards 0 and 1 (their I/O chips 0 and 1, 2 and
-// 3), the first one moved to card 2 during the run: their first I/O line in and out.
+// Two Velleman K8000 cards on one printer port, cards 0 and 1 (A/D channels 1 to 4 and 5 to 8,
+// DAC channels 1 to 8 and 9 to 16), the first one moved to card 2 during the run: their first
+// A/D and DAC channels.
 TRunTimeProbe K8000Probe(TDeviceTableFixture& table) {
   TFakeControl& fake = table.FakeLibrary(QStringLiteral("libK8D.so"),
                                          [] { K8000Library().Unload(); });
@@ -314,26 +349,35 @@ TRunTimeProbe K8000Probe(TDeviceTableFixture& table) {
     device.BaseAddress = uint16_t(16 * k);
     device.PropagateBaseAddress();
   };
-  p.Reading = ProbedOutput(cls, QStringLiteral("IO1"));
-  // The library answers every chip alike.
-  p.Give = [&fake](int, int n) { fake.Script("ReadIOchip", n % 2); };
-  p.Expected = ProbeLevel;
-  p.Written = ProbedInput(cls, QStringLiteral("IO1"));
-  p.Drive = ProbeLevel;
-  p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("IOoutput"),
-                                   k == 0 ? QList<int>{0, 4} : QList<int>{2 * k});
+  // The card device k has now.
+  const auto at = [cls](int k) { return ProbedNumber(cls, k) < 0 ? -1 : ProbedNumber(cls, k) >> 4; };
+  p.Reading = ProbedOutput(cls, QStringLiteral("AD1"));
+  // The reading on the card's first channel, a decoy on the first channel of the card left.
+  p.Give = [&fake, at](int k, int n) {
+    const uint32_t raw = ProbeRaw(n, 256);
+    fake.ScriptFor("ReadADchannel", 4 * at(k) + 1, raw);
+    for (const int card : ProbeLeftPlaces(QList<int>{0, 1, 2}, at))
+      fake.ScriptFor("ReadADchannel", 4 * card + 1, ProbeDecoyRaw(raw, 256));
+  };
+  p.Expected = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AD1"), ProbeRaw(n, 256)); };
+  p.Written = ProbedInput(cls, QStringLiteral("DAC1"));
+  p.Drive = [cls](int n) { return ShownForRaw(cls, QStringLiteral("DAC1"), ProbeRaw(n, 64)); };
+  p.Received = [&fake, at, cls](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("OutputDACchannel"), {8 * at(k) + 1});
     if (!args) return std::nullopt;
-    return ProbeLevel(args->value(1).toInt() & 1);
+    return ShownForRaw(cls, QStringLiteral("DAC1"), uint16_t(args->value(1).toInt()));
   };
   p.Row = QStringLiteral("Karte");
   p.RowValue = 2;
-  p.InEffect = [&fake](int) { return bool(LastFakeCall(fake, QStringLiteral("IOoutput"), {4})); };
+  p.InEffect = [&fake](int) {
+    return LastFakeCall(fake, QStringLiteral("ReadADchannel"), {9}) &&
+           LastFakeCall(fake, QStringLiteral("OutputDACchannel"), {17});
+  };
   return p;
 }
 
 // Two Velleman K8061 boards of one library, addresses 0 and 1, the first one moved to 2 during
-// the run: their first digital input and output.
+// the run: their first analog input and output.
 TRunTimeProbe K8061Probe(TDeviceTableFixture& table) {
   TFakeControl& fake = table.FakeLibrary(QStringLiteral("libK8061.so"),
                                          [] { K8061Library().Unload(); });
@@ -344,23 +388,28 @@ TRunTimeProbe K8061Probe(TDeviceTableFixture& table) {
     device.BaseAddress = uint16_t(k);
     device.PropagateBaseAddress();
   };
-  p.Reading = ProbedOutput(cls, QStringLiteral("DI1"));
-  // The library answers every board alike.
-  p.Give = [&fake](int, int n) { fake.Script("ReadAllDigital", n % 2); };
-  p.Expected = ProbeLevel;
-  p.Written = ProbedInput(cls, QStringLiteral("DO1"));
-  p.Drive = ProbeLevel;
-  p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("OutputAllDigital"),
-                               k == 0 ? QList<int>{0, 2} : QList<int>{k});
+  const auto at = [cls](int k) { return ProbedNumber(cls, k); };
+  p.Reading = ProbedOutput(cls, QStringLiteral("AI1"));
+  // The reading on the board the device has, a decoy on the board left.
+  p.Give = [&fake, at](int k, int n) {
+    const uint32_t raw = ProbeRaw(n, 1024);
+    fake.ScriptFor("ReadAllAnalog", at(k), raw);
+    for (const int board : ProbeLeftPlaces(QList<int>{0, 1, 2}, at))
+      fake.ScriptFor("ReadAllAnalog", board, ProbeDecoyRaw(raw, 1024));
+  };
+  p.Expected = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AI1"), ProbeRaw(n, 1024)); };
+  p.Written = ProbedInput(cls, QStringLiteral("AO1"));
+  p.Drive = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AO1"), ProbeRaw(n, 256)); };
+  p.Received = [&fake, at, cls](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("OutputAllAnalog"), {at(k)});
     if (!args) return std::nullopt;
-    return ProbeLevel(args->value(1).toInt() & 1);
+    return ShownForRaw(cls, QStringLiteral("AO1"), uint16_t(args->value(1).toInt()));
   };
   p.Row = QStringLiteral("Adresse [0..7]");
   p.RowValue = 2;
   p.InEffect = [&fake](int) {
-    return bool(LastFakeCall(fake, QStringLiteral("OutputAllDigital"), {2})) &&
-           bool(LastFakeCall(fake, QStringLiteral("ReadAllDigital"), {2}));
+    return LastFakeCall(fake, QStringLiteral("OutputAllAnalog"), {2}) &&
+           LastFakeCall(fake, QStringLiteral("ReadAllAnalog"), {2});
   };
   return p;
 }
@@ -378,15 +427,20 @@ TRunTimeProbe IoWarriorProbe(TDeviceTableFixture& table) {
     device.BaseAddress = uint16_t(k + 1);
     device.PropagateBaseAddress();
   };
+  // The library's handle of the module device k has now.
+  const auto at = [cls](int k) { return ProbedNumber(cls, k) < 0 ? -1 : 100 + ProbedNumber(cls, k); };
   p.Reading = ProbedOutput(cls, QStringLiteral("R0.0"));
-  // The library answers every module alike.
-  p.Give = [&fake](int, int n) { fake.Script("IowKitReadImmediate", n % 2); };
+  // The level on the module the device has, the other level on the one it left.
+  p.Give = [&fake, at](int k, int n) {
+    fake.ScriptFor("IowKitReadImmediate", at(k), n % 2);
+    for (const int handle : ProbeLeftPlaces(QList<int>{101, 102, 103}, at))
+      fake.ScriptFor("IowKitReadImmediate", handle, 1 - n % 2);
+  };
   p.Expected = ProbeLevel;
   p.Written = ProbedInput(cls, QStringLiteral("W0.0"));
   p.Drive = ProbeLevel;
-  p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("IowKitWrite"),
-                               k == 0 ? QList<int>{101, 103} : QList<int>{101 + k});
+  p.Received = [&fake, at](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("IowKitWrite"), {at(k)});
     if (!args) return std::nullopt;
     // The report's bytes: the report number, then port 0.
     return ProbeLevel(args->value(2).section(QLatin1Char(' '), 1, 1).toInt(nullptr, 16) & 1);
@@ -397,16 +451,19 @@ TRunTimeProbe IoWarriorProbe(TDeviceTableFixture& table) {
   return p;
 }
 
-// A Quancom relay card, card 0, moved to card 1 during the run: its first relay.
+// A Quancom relay card, card 0, moved to card 1 during the run (the library's handles of cards
+// 0 and 1 are 50 and 51): its first relay.
 TRunTimeProbe QuancomProbe(TDeviceTableFixture& table) {
   TFakeControl& fake = table.FakeLibrary(QStringLiteral("libQLIB32.so"),
                                          [] { QuancomLibrary().Unload(); });
+  for (const int card : {0, 1}) fake.ScriptFor("QAPIExtOpenCard", card, 50 + card);
   const QString cls = QStringLiteral("TQuancom_USBREL8");
   TRunTimeProbe p;
   p.Written = ProbedInput(cls, QStringLiteral("R1"));
   p.Drive = ProbeLevel;
-  p.Received = [&fake](int) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("QAPIExtWriteDO8"));
+  p.Received = [&fake, cls](int k) -> std::optional<Extended> {
+    const auto args =
+        LastFakeCall(fake, QStringLiteral("QAPIExtWriteDO8"), {50 + ProbedNumber(cls, k)});
     if (!args) return std::nullopt;
     return ProbeLevel(args->value(2).toInt() & 1);
   };
@@ -415,43 +472,6 @@ TRunTimeProbe QuancomProbe(TDeviceTableFixture& table) {
   p.InEffect = [&fake](int) {
     const auto opened = LastFakeCall(fake, QStringLiteral("QAPIExtOpenCard"));
     return opened && opened->value(1) == QStringLiteral("1");
-  };
-  return p;
-}
-
-// A Phidgets interface kit opened by serial number 1000, moved to 1234 during the run: its first
-// digital input and output.
-TRunTimeProbe PhidgetsKitProbe(TDeviceTableFixture& table) {
-  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libphidget20.so"),
-                                         [] { PhidgetLibrary().Unload(); });
-  // The kit reports the pins the circuit has.
-  std::unique_ptr<TIOInterface> kit = NewDevice(QStringLiteral("TPhidgets_IFK"));
-  for (const auto& [call, port] : {std::pair{"CPhidgetInterfaceKit_getNumOutputs", 0},
-                                   std::pair{"CPhidgetInterfaceKit_getNumInputs", 1},
-                                   std::pair{"CPhidgetInterfaceKit_getNumSensors", 2}})
-    fake.Script(call, kit->Ports.at(size_t(port))->PinCount());
-  const QString cls = QStringLiteral("TPhidgets_IFK");
-  TRunTimeProbe p;
-  p.Place = [](TIOInterface& device, int) {
-    device.BaseAddress = 1000;
-    device.PropagateBaseAddress();
-  };
-  p.Reading = ProbedOutput(cls, QStringLiteral("DI0"));
-  p.Give = [&fake](int, int n) { fake.Script("CPhidgetInterfaceKit_getInputState", n % 2); };
-  p.Expected = ProbeLevel;
-  p.Written = ProbedInput(cls, QStringLiteral("DO0"));
-  p.Drive = ProbeLevel;
-  p.Received = [&fake](int) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("CPhidgetInterfaceKit_setOutputState"), {},
-                               [](const QStringList& a) { return a.value(1) == QStringLiteral("0"); });
-    if (!args) return std::nullopt;
-    return ProbeLevel(args->value(2).toInt());
-  };
-  p.Row = QStringLiteral("Seriennummer");
-  p.RowText = QStringLiteral("1234");
-  p.InEffect = [&fake](int) {
-    const auto opened = LastFakeCall(fake, QStringLiteral("CPhidgetInterfaceKit_open"));
-    return opened && opened->value(1) == QStringLiteral("1234");
   };
   return p;
 }
@@ -470,9 +490,8 @@ TRunTimeProbe UsbDravProbe(TDeviceTableFixture& table) {
   const QString cls = QStringLiteral("TUSBDRAV");
   p.Written = ProbedInput(cls, QStringLiteral("OUT0"));
   p.Drive = ProbeLevel;
-  p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("CH341SetOutput"),
-                               k == 0 ? QList<int>{0, 2} : QList<int>{k});
+  p.Received = [&fake, cls](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("CH341SetOutput"), {ProbedNumber(cls, k)});
     if (!args) return std::nullopt;
     return ProbeLevel(args->value(3).toUInt() >> 10 & 1);
   };
@@ -537,14 +556,19 @@ TRunTimeProbe Ch341aProbe(TDeviceTableFixture& table) {
   };
   const QString cls = QStringLiteral("TCH341A");
   p.Clock = ProbedInput(cls, QStringLiteral("|CLK"));
+  const auto at = [cls](int k) { return ProbedNumber(cls, k); };
   p.Reading = ProbedOutput(cls, QStringLiteral("ra"));
-  p.Give = [&fake](int, int n) { fake.Script("CH341ReadI2C", 10 * n % 256); };
-  p.Expected = [](int n) { return Extended(10 * n % 256); };
+  // The byte read on the chip the device has, a decoy on the chip left.
+  p.Give = [&fake, at](int k, int n) {
+    fake.ScriptFor("CH341ReadI2C", at(k), ProbeRaw(n, 256));
+    for (const int chip : ProbeLeftPlaces(QList<int>{0, 1, 2}, at))
+      fake.ScriptFor("CH341ReadI2C", chip, ProbeDecoyRaw(ProbeRaw(n, 256), 256));
+  };
+  p.Expected = [](int n) { return Extended(ProbeRaw(n, 256)); };
   p.Written = ProbedInput(cls, QStringLiteral("wb"));
   p.Drive = [](int n) { return Extended(n); };
-  p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("CH341ReadI2C"),
-                               k == 0 ? QList<int>{0, 2} : QList<int>{k});
+  p.Received = [&fake, at](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("CH341ReadI2C"), {at(k)});
     if (!args) return std::nullopt;
     return Extended(args->value(2).toInt());
   };
@@ -591,7 +615,7 @@ TRunTimeProbe HygrosensProbe(TDeviceTableFixture& table, const THygrosensCard& c
   TFakeControl& fake = table.FakeLibrary(QString::fromLatin1(card.File),
                                          unload[&card - kHygrosensCards]);
   for (int index = 0; index < 3; ++index)
-    fake.Script(("OpenDevice." + std::to_string(index)).c_str(), card.Marker + index);
+    fake.ScriptFor("OpenDevice", index, card.Marker + index);
   TRunTimeProbe p;
   p.Shares = true;
   p.Place = [](TIOInterface& device, int k) {
@@ -599,14 +623,20 @@ TRunTimeProbe HygrosensProbe(TDeviceTableFixture& table, const THygrosensCard& c
     device.PropagateBaseAddress();
   };
   const QString cls = QString::fromLatin1(card.Class);
+  const auto at = [cls](int k) { return ProbedNumber(cls, k); };
   p.Reading = ProbedOutput(cls, QString::fromLatin1(card.Input));
-  p.Give = [&fake, read = card.Read](int, int n) { fake.Script(read, n % 2); };
+  // The level on the card the device has, the other level on the card left.
+  p.Give = [&fake, at, read = card.Read](int k, int n) {
+    fake.ScriptFor(read, at(k), n % 2);
+    for (const int index : ProbeLeftPlaces(QList<int>{0, 1, 2}, at))
+      fake.ScriptFor(read, index, 1 - n % 2);
+  };
   p.Expected = ProbeLevel;
   p.Written = ProbedInput(cls, QString::fromLatin1(card.Output));
   p.Drive = ProbeLevel;
   const QString write = QString::fromLatin1(card.Write);
-  p.Received = [&fake, write, argument = card.Argument](int k) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, write, k == 0 ? QList<int>{0, 2} : QList<int>{k});
+  p.Received = [&fake, at, write, argument = card.Argument](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, write, {at(k)});
     if (!args) return std::nullopt;
     // A number, or a block of hexadecimal bytes whose first holds the output.
     const QString value = args->value(argument);
@@ -654,19 +684,35 @@ TRunTimeProbe OpenLayersProbe(TDeviceTableFixture& table, const TOpenLayersSubsy
     subsystem.BoardName = k == 0 ? QStringLiteral("DT9812(00)") : QStringLiteral("DT9805(00)");
     subsystem.PropagateBaseAddress();
   };
-  // The subsystem handles of device k: its own, and the moved one of the first.
-  const auto handles = [type = ss.Type](int k) {
-    const int own = 100 * (k + 1) + 10 * type;
-    return k == 0 ? QList<int>{own, own + 1} : QList<int>{own};
+  // The handle of the subsystem device k has now, and of every one the devices are given.
+  const auto at = [cls, type = ss.Type](int k) {
+    const auto* device = dynamic_cast<const TOpenLayerDevice*>(ProbedDevice(cls, k));
+    if (!device) return -1;
+    const int board = device->BoardName == QStringLiteral("DT9812(00)")   ? 1
+                      : device->BoardName == QStringLiteral("DT9805(00)") ? 2
+                                                                          : 0;
+    return 100 * board + 10 * type + device->Element;
   };
+  const int moved = 100 + 10 * ss.Type + 1;
+  const QList<int> handles{moved - 1, moved, 200 + 10 * ss.Type};
   if (*ss.Read) {
     p.Reading = ProbedOutput(cls, QString::fromLatin1(ss.Read));
-    // The library answers every subsystem alike.
-    p.Give = [&fake, call = ss.ReadCall, type = ss.Type](int, int n) {
-      fake.Script(call, type == 0 ? 1000 * n : type == 2 ? n % 2 : 100 + n);
+    // The reading (a code, a level, a count) on the subsystem the device has, a decoy on the
+    // one it left.
+    const auto value = [type = ss.Type](int n, bool decoy) -> long long {
+      if (type == 0) return decoy ? ProbeDecoyRaw(ProbeRaw(n, 65536), 65536) : ProbeRaw(n, 65536);
+      if (type == 2) return decoy ? 1 - n % 2 : n % 2;
+      return decoy ? 600 + n : 100 + n;
+    };
+    p.Give = [&fake, at, handles, value, call = ss.ReadCall](int k, int n) {
+      fake.ScriptFor(call, at(k), value(n, false));
+      for (const int handle : ProbeLeftPlaces(handles, at))
+        fake.ScriptFor(call, handle, value(n, true));
     };
     p.Expected = [type = ss.Type](int n) {
-      return type == 0 ? OpenLayersVolts(1000 * n) : type == 2 ? ProbeLevel(n) : Extended(100 + n);
+      return type == 0   ? OpenLayersVolts(ProbeRaw(n, 65536))
+             : type == 2 ? ProbeLevel(n)
+                         : Extended(100 + n);
     };
   }
   if (*ss.Write) {
@@ -675,9 +721,9 @@ TRunTimeProbe OpenLayersProbe(TDeviceTableFixture& table, const TOpenLayersSubsy
       return type == 1 ? Extended(n) / 4 : type == 3 ? ProbeLevel(n) : Extended(100 + n);
     };
     p.Received = [&fake, call = QString::fromLatin1(ss.WriteCall), type = ss.Type,
-                  handles](int k) -> std::optional<Extended> {
+                  at](int k) -> std::optional<Extended> {
       // A value put goes to channel 0, the first pin.
-      const auto args = LastFakeCall(fake, call, handles(k), [type](const QStringList& a) {
+      const auto args = LastFakeCall(fake, call, {at(k)}, [type](const QStringList& a) {
         return type == 5 || a.value(2) == QStringLiteral("0");
       });
       if (!args) return std::nullopt;
@@ -690,8 +736,7 @@ TRunTimeProbe OpenLayersProbe(TDeviceTableFixture& table, const TOpenLayersSubsy
   if (analog) p.Tolerance = 20.0 / 65535;
   p.Row = QStringLiteral("Subsystem #");
   p.RowValue = 1;
-  p.InEffect = [&fake, handles](int) {
-    const int moved = handles(0).back();
+  p.InEffect = [&fake, moved](int) {
     for (const QString& call : fake.Calls())
       if (call.contains(QStringLiteral("(%1,").arg(moved)) ||
           call.contains(QStringLiteral("(%1)").arg(moved)))
@@ -733,17 +778,21 @@ TRunTimeProbe ClockedPortProbe(const QString& cls) {
     device.PropagateBaseAddress();
   };
   p.Clock = ProbedInput(cls, QStringLiteral("|CK"));
+  const auto at = [cls](int k) { return ProbedNumber(cls, k); };
   if (cls.startsWith(QStringLiteral("Tr"))) {
     p.Reading = ProbedOutput(cls, QStringLiteral("D0"));
-    p.Give = [](int, int n) {
-      for (const uint16_t port : {kBase, kMoved}) SimulatedPorts()->Registers[port] = uint8_t(n % 2);
+    // The level at the port's address, the other level at the address it does not have.
+    p.Give = [at](int k, int n) {
+      SimulatedPorts()->Registers[uint16_t(at(k))] = uint8_t(n % 2);
+      for (const int port : ProbeLeftPlaces(QList<int>{kBase, kMoved}, at))
+        SimulatedPorts()->Registers[uint16_t(port)] = uint8_t(1 - n % 2);
     };
     p.Expected = ProbeLevel;
   } else {
     p.Written = ProbedInput(cls, QStringLiteral("D0"));
     p.Drive = ProbeLevel;
-    p.Received = [](int) -> std::optional<Extended> {
-      const auto written = LastPortWrite({kBase, kMoved});
+    p.Received = [at](int k) -> std::optional<Extended> {
+      const auto written = LastPortWrite({uint16_t(at(k))});
       if (!written) return std::nullopt;
       return ProbeLevel(*written & 1);
     };
@@ -756,15 +805,15 @@ TRunTimeProbe ClockedPortProbe(const QString& cls) {
 
 // --- the modules behind a kernel driver ---
 
-// CompuLAB USB modules at every index: the status block each answers with, the output byte each
-// was last given, and which links are open.
+// CompuLAB USB modules at every index: the high byte of analog input A each answers with, the
+// output byte each was last given, and which links are open.
 struct TCompulabModules {
-  std::map<int32_t, uint8_t> Inputs, Outputs;
+  std::map<int32_t, uint8_t> Analog, Outputs;
   std::map<int32_t, int> Open;
 };
 
-// A CompuLAB USB on module 1, moved to module 2 during the run: its first digital input and
-// output; the link to module 1 is closed.
+// A CompuLAB USB on module 1 (index 0), moved to module 2 during the run: its analog input A and
+// first digital output; the link to module 1 is closed.
 TRunTimeProbe CompulabProbe(TDeviceTableFixture& table) {
   auto modules = std::make_shared<TCompulabModules>();
   struct TLink : TCompulabLink {
@@ -776,7 +825,7 @@ TRunTimeProbe CompulabProbe(TDeviceTableFixture& table) {
     void Exchange(uint8_t outputs, uint8_t (&status)[8]) override {
       M->Outputs[Index] = outputs;
       std::fill(std::begin(status), std::end(status), 0);
-      status[1] = M->Inputs[Index];
+      status[2] = M->Analog[Index];
     }
     void WriteRegister(uint8_t, uint8_t) override {}
     std::shared_ptr<TCompulabModules> M;
@@ -792,15 +841,20 @@ TRunTimeProbe CompulabProbe(TDeviceTableFixture& table) {
     device.BaseAddress = 1;
     device.PropagateBaseAddress();
   };
-  p.Reading = ProbedOutput(cls, QStringLiteral("DI0"));
-  p.Give = [modules](int, int n) {
-    for (const int32_t index : {0, 1}) modules->Inputs[index] = uint8_t(n % 2);
+  // The module index the device has now.
+  const auto at = [cls](int k) { return ProbedNumber(cls, k) - 1; };
+  p.Reading = ProbedOutput(cls, QStringLiteral("A"));
+  // The reading on the module the device has, a decoy on the one it left.
+  p.Give = [modules, at](int k, int n) {
+    modules->Analog[at(k)] = uint8_t(ProbeRaw(n, 256));
+    for (const int index : ProbeLeftPlaces(QList<int>{0, 1}, at))
+      modules->Analog[index] = uint8_t(ProbeDecoyRaw(ProbeRaw(n, 256), 256));
   };
-  p.Expected = ProbeLevel;
+  p.Expected = [](int n) { return Extended(CompulabVolts(uint8_t(ProbeRaw(n, 256)), 0)); };
   p.Written = ProbedInput(cls, QStringLiteral("DO0"));
   p.Drive = ProbeLevel;
-  p.Received = [modules](int) -> std::optional<Extended> {
-    const int32_t index = modules->Open[1] > 0 ? 1 : 0;
+  p.Received = [modules, at](int k) -> std::optional<Extended> {
+    const int32_t index = at(k);
     if (!modules->Outputs.contains(index)) return std::nullopt;
     return ProbeLevel(modules->Outputs[index] & 1);
   };
@@ -831,7 +885,6 @@ void AddLibraryProbes(TProbeMakers& makers) {
   makers[QStringLiteral("TK8061")] = K8061Probe;
   makers[QStringLiteral("TWarrior")] = IoWarriorProbe;
   makers[QStringLiteral("TQuancom_USBREL8")] = QuancomProbe;
-  makers[QStringLiteral("TPhidgets_IFK")] = PhidgetsKitProbe;
   makers[QStringLiteral("TCompulab_USB")] = CompulabProbe;
   makers[QStringLiteral("TUSBDRAV")] = UsbDravProbe;
   makers[QStringLiteral("TEasyBus")] = EasyBusProbe;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <string>
 
 #include "platform/dynlib.h"
 
@@ -26,6 +27,11 @@ class TFakeControl {
   }
 
   void Script(const char* name, long long value) { Call<long long>("Fake_Script", name, value); }
+  // The next answers of `name` to one board, card, chip or handle only, for a fake that tells
+  // them apart ("<name>.<number>").
+  void ScriptFor(const char* name, long long number, long long value) {
+    Script((std::string(name) + "." + std::to_string(number)).c_str(), value);
+  }
   void ScriptDouble(const char* name, double value) {
     Call<double>("Fake_ScriptDouble", name, value);
   }
