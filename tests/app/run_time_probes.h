@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -22,12 +23,20 @@ struct TRunTimeProbe {
   // Between runs: points the new device at its simulator (k: 0 the first device, 1 the second
   // of a pair), e.g. its COM number, card number, address; may also set rows needed for the run.
   std::function<void(TIOInterface& device, int k)> Place;
-  // During the run: the simulator offers reading n (1, 2, 3, ... a new one each time) to device
-  // k (none: the class reads nothing). `Reading` is the index in the hardware component's Outputs where it shows (the pins the
-  // circuit reads), and Expected(n) the value that output must reach.
+  // During the run: the simulator offers reading n to device k (none: the class reads
+  // nothing). `Reading` is the index in the hardware component's Outputs where it shows (the
+  // pins the circuit reads), and Expected(n) the value that output must reach. The table counts
+  // n up from 1 and skips every n whose value a device could show without a working exchange:
+  // 0 (what a start or restart puts on the pins), its last reading, what it or the other device
+  // of a pair shows now. A probe offers enough different values for that (a digital one reads
+  // several lines, `ReadingBits`).
   std::function<void(int k, int n)> Give;
   int32_t Reading = 0;
   std::function<Extended(int n)> Expected;
+  // A digital reading over several lines: the indices in the hardware component's Outputs of
+  // its bits, the lowest first, each high or low; Expected(n) is then the number they make
+  // (ProbeBits), and `Reading` is not used.
+  std::vector<int32_t> ReadingBits;
   // For a device that passes what its simulator gives on by itself, with no pin showing it (a
   // thru connection): whether reading n given to device k arrived where the device leads. The
   // table waits for it instead of a value on `Reading`.
@@ -35,6 +44,7 @@ struct TRunTimeProbe {
   // An output of the device: `Written` the index in the hardware component's Inputs the circuit
   // drives (-1: the class writes nothing), Drive(n) the value the circuit puts there for the
   // n-th time, and Received(k) what the simulator last got from device k (nullopt: nothing).
+  // The table drives no value the simulator already holds from the device.
   int32_t Written = -1;
   std::function<Extended(int n)> Drive;
   std::function<std::optional<Extended>(int k)> Received;
@@ -89,8 +99,10 @@ void AddMediaProbes(TProbeMakers& makers);
 // The BMC devices behind their makers' controls, the ROBO Interface and the WASCO cards.
 void AddMakersProbes(TProbeMakers& makers);
 
-// A digital level for reading or writing n: the table gives each device odd and even n by turns.
+// A digital level for writing n, high for odd n.
 inline Extended ProbeLevel(int n) { return n % 2 ? 5 : 0; }
+// A digital reading over three lines (`ReadingBits`) for n: the number they make, 0 .. 7.
+inline int ProbeBits(int n) { return n % 8; }
 
 // Raw codes of a converter of `full` codes for reading or writing n, differing from one to the
 // next over most of its range and never 0; and a decoy, another code for the same n.
@@ -104,6 +116,16 @@ inline TBTHardware* ProbedComponent(int k) {
   for (TBTHardware* hw : All<TBTHardware>(*Form1->CurrentSheet, "TBTHardware"))
     if (hw->Number == k + 1) return hw;
   return nullptr;
+}
+
+// What the component `hw` shows of the probe's reading: its output `Reading`, or the number its
+// outputs `ReadingBits` make.
+inline Extended ProbeShown(const TBTHardware& hw, const TRunTimeProbe& probe) {
+  if (probe.ReadingBits.empty()) return hw.Outputs[probe.Reading].Value;
+  int bits = 0;
+  for (size_t i = 0; i < probe.ReadingBits.size(); ++i)
+    if (IsHighLevel(hw.Outputs[probe.ReadingBits[i]].Value)) bits |= 1 << i;
+  return bits;
 }
 
 // Device k of class cls on that sheet; nullptr when there is none.
@@ -158,6 +180,15 @@ inline int32_t ProbedPinIndex(const QString& cls, const QString& pin, bool input
   ADD_FAILURE() << cls.toStdString() << " has no " << (input ? "input " : "output ")
                 << pin.toStdString();
   return input ? -1 : 0;
+}
+
+// The indices of the pins named `pins`, each as ProbedPinIndex finds it.
+inline std::vector<int32_t> ProbedPinIndices(const QString& cls, const QStringList& pins,
+                                             bool input,
+                                             const std::function<void(TIOInterface&)>& prepare = {}) {
+  std::vector<int32_t> indices;
+  for (const QString& pin : pins) indices.push_back(ProbedPinIndex(cls, pin, input, prepare));
+  return indices;
 }
 
 // The fake's last logged call `name(args)` whose first argument is one of `firsts` (any when

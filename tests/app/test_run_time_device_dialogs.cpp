@@ -930,10 +930,12 @@ constexpr int kTableGroups = 12;
 class RunTimeDeviceDialogTableGroup : public RunTimeDeviceDialogTable,
                                       public testing::WithParamInterface<int> {};
 
-// Whether a component's value is the value a probe expects, within its tolerance.
+// Whether a component's value is the value a probe expects, within its tolerance and a
+// millionth of either: a reading in nanofarads is no 0.
 bool ProbeValueMatches(Extended shown, Extended expected, Extended tolerance) {
   return std::abs(double(shown - expected)) <=
-         std::max(double(tolerance), 1e-6 * std::max(1.0, std::abs(double(expected))));
+         std::max(double(tolerance),
+                  1e-6 * std::max(std::abs(double(shown)), std::abs(double(expected))));
 }
 
 // The registered classes of group `group`.
@@ -972,8 +974,11 @@ TEST_F(RunTimeDeviceDialogTable, EveryDeviceClassHasAProbeOrTheReasonItHasNone) 
 // on OK); the run goes on. A class with a probe then still exchanges with its simulator, fake
 // or peer after each: a new value the simulator gives reaches the component's output, and a new
 // value the circuit drives reaches the simulator; the changed setting is in effect at the next
-// exchange. A class whose driver shares something with others of its kind runs two devices,
-// only the first configured: the second exchanges as well after each. A class without a probe
+// exchange. A new reading is never 0 (what a start or restart leaves), the device's last one, or
+// what a device shows already, and a value driven is never one the simulator holds: only a
+// working exchange brings it. A class whose driver shares something with others of its kind
+// runs two devices, only the first configured: the second exchanges as well after each, and
+// each then keeps its own reading, which differs from the other's. A class without a probe
 // has a value and a text put on each pin instead. The same, confirmed and cancelled, for every
 // setting that gives the device other pins, set between runs through its dialog: every entry
 // of a row the run holds still (a kind, a mode, a direction, a channel count at its lowest and
@@ -1014,6 +1019,7 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
       }
       if (probe && probe->Give && !probe->Passed) {
         ASSERT_LT(probe->Reading, raw->Outputs.Count());
+        for (const int32_t bit : probe->ReadingBits) ASSERT_LT(bit, raw->Outputs.Count());
       }
     }
     draft.PasteInto(sheet);
@@ -1056,6 +1062,8 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
     EXPECT_TRUE(hw->RuntimeAdjustable) << "the run-time row was not taken";
     QStringList heldRows;  // the rows the run holds still
     int32_t given = 0;     // the probe's readings and writings so far
+    // The reading each device showed last.
+    std::vector<std::optional<Extended>> lastReading(static_cast<size_t>(pairs));
     // A run as the device stands; its dialog's last answer changes the probe's setting or moves
     // every row, or, with `back`, sets that row back to what the device was placed with, which
     // gives other pins.
@@ -1067,11 +1075,39 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
         return;
       }
       const bool probed = probe && !back;
+      // Whether value v is one only a working exchange can bring to device k now: not 0, which
+      // a start or restart puts on the pins, not its last reading, and not what it or the other
+      // device of a pair shows.
+      const auto onlyAnExchangeBrings = [&](int32_t k, Extended v) {
+        const auto same = [&](Extended a) { return ProbeValueMatches(a, v, probe->Tolerance); };
+        if (same(0) || (lastReading[size_t(k)] && same(*lastReading[size_t(k)]))) return false;
+        for (const TBTHardware* each : devices)
+          if (same(ProbeShown(*each, *probe))) return false;
+        return true;
+      };
+      // Whether n gives device k a reading and a value to write that only a working exchange
+      // brings: a reading its device does not show yet nor passed on already, a value its
+      // simulator does not hold from it yet.
+      const auto fresh = [&](int32_t k, int32_t n) {
+        const TRunTimeProbe& p = *probe;
+        if (p.Give && (p.Passed ? p.Passed(k, n) : !onlyAnExchangeBrings(k, p.Expected(n))))
+          return false;
+        if (p.Written < 0) return true;
+        const std::optional<Extended> got = p.Received(k);
+        return !got || !ProbeValueMatches(*got, p.Drive(n), p.Tolerance);
+      };
       // Device k exchanges with its simulator: a new reading comes to show on the component's
       // output, and a new value the circuit drives comes to the simulator.
       const auto exchanges = [&](const std::string& after, int32_t k) {
         const TRunTimeProbe& p = *probe;
-        const int32_t n = ++given;
+        int32_t n = given + 1;
+        while (!fresh(k, n) && n < given + 100) ++n;
+        if (!fresh(k, n)) {
+          ADD_FAILURE() << after << ": the probe gives device " << k + 1
+                        << " no reading or value that only a working exchange brings";
+          return;
+        }
+        given = n;
         TBTHardware& device = *devices[size_t(k)];
         if (p.Give && p.Passed) {
           p.Give(k, n);
@@ -1081,12 +1117,13 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
         } else if (p.Give) {
           p.Give(k, n);
           const Extended expected = p.Expected(n);
+          lastReading[size_t(k)] = expected;
           const auto shows = [&] {
-            return ProbeValueMatches(device.Outputs[p.Reading].Value, expected, p.Tolerance);
+            return ProbeValueMatches(ProbeShown(device, p), expected, p.Tolerance);
           };
           if (!QTest::qWaitFor(shows, 5000))
             ADD_FAILURE() << after << ": device " << k + 1 << " shows "
-                          << double(device.Outputs[p.Reading].Value) << ", not the new reading "
+                          << double(ProbeShown(device, p)) << ", not the new reading "
                           << double(expected);
         }
         if (p.Written < 0) return;
@@ -1104,14 +1141,22 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
                         << "; the simulator got " << (got ? std::to_string(double(*got)) : "nothing");
         }
       };
-      // The first device last: where the simulator gives every device the same reading, the
-      // first one holds the last.
+      // Each device exchanges, the second of a pair first; then, a few cycles on, each still
+      // shows its own reading, which the other's differs from: a device that reads the other's
+      // board, or a simulator that answers both alike, shows the other's.
       const auto allExchange = [&](const std::string& after) {
         if (!probed) return;
         for (int32_t k = pairs; k-- > 0;) exchanges(after, k);
-        // Each device's readings go odd and even by turns from act to act, so a probe that
-        // gives a level (n % 2) shows a device that stopped exchanging.
-        if (pairs % 2 == 0) ++given;
+        if (pairs < 2 || !probe->Give || probe->Passed) return;
+        Cycles(form, 3);
+        for (int32_t k = 0; k < pairs; ++k) {
+          const Extended shown = ProbeShown(*devices[size_t(k)], *probe);
+          if (lastReading[size_t(k)] &&
+              !ProbeValueMatches(shown, *lastReading[size_t(k)], probe->Tolerance))
+            ADD_FAILURE() << after << ": device " << k + 1 << " shows " << double(shown)
+                          << " once both exchanged, not its reading "
+                          << double(*lastReading[size_t(k)]);
+        }
       };
       // A device the test's circuit clocks changes its pins with every edge (its clock, busy
       // and results), and one with a simulator behind it in a run without the probe reads the
