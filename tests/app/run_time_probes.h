@@ -191,6 +191,19 @@ inline std::vector<int32_t> ProbedPinIndices(const QString& cls, const QStringLi
   return indices;
 }
 
+// The indices in the hardware component's Outputs of the lines `name` + first, + first + 1 and
+// + first + 2, which a digital probe reads as one number (ReadingBits), for a new device of that
+// class set up by `prepare`.
+inline std::vector<int32_t> ProbedBitPins(const QString& cls, const QString& name, int first,
+                                         const std::function<void(TIOInterface&)>& prepare = {}) {
+  std::vector<int32_t> bits;
+  for (int line = first; line < first + 3; ++line)
+    bits.push_back(ProbedPinIndex(cls, name + QString::number(line), false, prepare));
+  return bits;
+}
+// A decoy for the digital reading `bits`: every line the other way.
+inline int ProbeDecoyBits(int bits) { return bits ^ 7; }
+
 // The fake's last logged call `name(args)` whose first argument is one of `firsts` (any when
 // empty) and whose arguments `also` takes, its arguments; nullopt when there is none.
 inline std::optional<QStringList> LastFakeCall(

@@ -67,13 +67,20 @@ TRunTimeProbe ModbusProbe(const QString& cls) {
   const uint8_t code = dynamic_cast<TModbusTCP&>(*NewDevice(cls)).FunctionCode;
   const bool read = code <= 4;
   const bool bits = code == 1 || code == 2 || code == 5 || code == 15;
+  // Coils and inputs read are three, read as one number.
+  const auto lines = [code, read, bits](TIOInterface& device) {
+    if (!read || !bits) return;
+    static_cast<TModbusTCPDataPort&>(*device.Ports[2]).SetKind(code, 3);
+    device.RebuildPinList();
+  };
   TRunTimeProbe p;
   p.Shares = true;
-  p.Place = [peer](TIOInterface& device, int k) {
+  p.Place = [peer, lines](TIOInterface& device, int k) {
     auto& modbus = dynamic_cast<TModbusTCP&>(device);
     modbus.Host = QStringLiteral("127.0.0.1");
     modbus.Port = peer->Port();
     modbus.StartAddress = 1 + 10 * k;
+    lines(device);
   };
   p.Clock = ProbedInput(cls, QStringLiteral("|CLK"));
   // The wire address of device k's start address now, and every one the devices are given.
@@ -89,23 +96,34 @@ TRunTimeProbe ModbusProbe(const QString& cls) {
         return true;
     return false;
   };
-  if (read) {
-    const QString pin = code == 2 ? QStringLiteral("IN") : code == 1 ? QStringLiteral("CL")
-                                                                     : QStringLiteral("REG");
-    p.Reading = ProbedOutput(cls, pin + QStringLiteral("1"));
-    // The reading at device k's address, a decoy (the other level, another number) at those
-    // no device has.
+  if (read && bits) {
+    p.ReadingBits =
+        ProbedBitPins(cls, code == 2 ? QStringLiteral("IN") : QStringLiteral("CL"), 1, lines);
+    // The reading from device k's address on, a decoy (every line the other way) from those no
+    // device has.
     p.Give = [peer, code, at, addresses](int k, int n) {
       const auto set = [&](int address, int value) {
-        if (code == 1) peer->SetCoil(address, value % 2);
-        else if (code == 2) peer->SetDiscreteInput(address, value % 2);
-        else if (code == 3) peer->SetRegister(address, uint16_t(100 + value));
-        else peer->SetInputRegister(address, uint16_t(100 + value));
+        for (int line = 0; line < 3; ++line)
+          if (code == 1) peer->SetCoil(address + line, value >> line & 1);
+          else peer->SetDiscreteInput(address + line, value >> line & 1);
       };
-      set(at(k), n);
-      for (const int address : ProbeLeftPlaces(addresses, at)) set(address, n + 501);
+      set(at(k), ProbeBits(n));
+      for (const int address : ProbeLeftPlaces(addresses, at))
+        set(address, ProbeDecoyBits(ProbeBits(n)));
     };
-    p.Expected = [bits](int n) { return bits ? ProbeLevel(n) : Extended(100 + n); };
+    p.Expected = [](int n) { return Extended(ProbeBits(n)); };
+  } else if (read) {
+    p.Reading = ProbedOutput(cls, QStringLiteral("REG1"));
+    // The reading at device k's address, a decoy at those no device has.
+    p.Give = [peer, code, at, addresses](int k, int n) {
+      const auto set = [&](int address, int value) {
+        if (code == 3) peer->SetRegister(address, uint16_t(value));
+        else peer->SetInputRegister(address, uint16_t(value));
+      };
+      set(at(k), 100 + n);
+      for (const int address : ProbeLeftPlaces(addresses, at)) set(address, 600 + n);
+    };
+    p.Expected = [](int n) { return Extended(100 + n); };
   } else {
     const QString pin = bits ? QStringLiteral("CL") : QStringLiteral("REG");
     p.Written = ProbedInput(cls, code == 5 || code == 6 ? pin : pin + QStringLiteral("1"));
@@ -429,14 +447,14 @@ TRunTimeProbe IoWarriorProbe(TDeviceTableFixture& table) {
   };
   // The library's handle of the module device k has now.
   const auto at = [cls](int k) { return ProbedNumber(cls, k) < 0 ? -1 : 100 + ProbedNumber(cls, k); };
-  p.Reading = ProbedOutput(cls, QStringLiteral("R0.0"));
-  // The level on the module the device has, the other level on the one it left.
+  p.ReadingBits = ProbedBitPins(cls, QStringLiteral("R0."), 0);
+  // The reading on the module the device has, a decoy on the one it left.
   p.Give = [&fake, at](int k, int n) {
-    fake.ScriptFor("IowKitReadImmediate", at(k), n % 2);
+    fake.ScriptFor("IowKitReadImmediate", at(k), ProbeBits(n));
     for (const int handle : ProbeLeftPlaces(QList<int>{101, 102, 103}, at))
-      fake.ScriptFor("IowKitReadImmediate", handle, 1 - n % 2);
+      fake.ScriptFor("IowKitReadImmediate", handle, ProbeDecoyBits(ProbeBits(n)));
   };
-  p.Expected = ProbeLevel;
+  p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   p.Written = ProbedInput(cls, QStringLiteral("W0.0"));
   p.Drive = ProbeLevel;
   p.Received = [&fake, at](int k) -> std::optional<Extended> {
@@ -585,7 +603,8 @@ TRunTimeProbe Ch341aProbe(TDeviceTableFixture& table) {
 
 // A HYGROSENS USB card's library, the marker its cards report their numbers with, the call
 // that writes its first digital output (bit 0 of its logged argument `Argument`, a number or a
-// block of bytes), the pins probed and the call whose script gives the inputs.
+// block of bytes), the output and the inputs probed (their names' stem, lines 0 to 2) and the
+// call whose script gives the inputs.
 struct THygrosensCard {
   const char* Class;
   const char* File;
@@ -598,11 +617,11 @@ struct THygrosensCard {
   const char* Read;
 };
 const THygrosensCard kHygrosensCards[] = {
-    {"THT_USB_8841", "libUSB8IOADD.so", Usb8IoAddLibrary, 0x400, "PB_ReadByte", 1, "DO1", "DI0",
+    {"THT_USB_8841", "libUSB8IOADD.so", Usb8IoAddLibrary, 0x400, "PB_ReadByte", 1, "DO1", "DI",
      "PB_ReadByte"},
     {"THT_USB_32In32Out", "libUSB32IO.so", Usb32IoLibrary, 0x200, "PB_WriteBlockInc", 2, "DO1",
-     "DI0", "PB_ReadBlockInc"},
-    {"THT_USB_REL", "libUSB8IO.so", Usb8IoLibrary, 0x100, "PB_ReadByte", 1, "R1", "DI0",
+     "DI", "PB_ReadBlockInc"},
+    {"THT_USB_REL", "libUSB8IO.so", Usb8IoLibrary, 0x100, "PB_ReadByte", 1, "R1", "DI",
      "PB_ReadByte"},
 };
 
@@ -624,14 +643,14 @@ TRunTimeProbe HygrosensProbe(TDeviceTableFixture& table, const THygrosensCard& c
   };
   const QString cls = QString::fromLatin1(card.Class);
   const auto at = [cls](int k) { return ProbedNumber(cls, k); };
-  p.Reading = ProbedOutput(cls, QString::fromLatin1(card.Input));
-  // The level on the card the device has, the other level on the card left.
+  p.ReadingBits = ProbedBitPins(cls, QString::fromLatin1(card.Input), 0);
+  // The reading on the card the device has, a decoy on the card left.
   p.Give = [&fake, at, read = card.Read](int k, int n) {
-    fake.ScriptFor(read, at(k), n % 2);
+    fake.ScriptFor(read, at(k), ProbeBits(n));
     for (const int index : ProbeLeftPlaces(QList<int>{0, 1, 2}, at))
-      fake.ScriptFor(read, index, 1 - n % 2);
+      fake.ScriptFor(read, index, ProbeDecoyBits(ProbeBits(n)));
   };
-  p.Expected = ProbeLevel;
+  p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   p.Written = ProbedInput(cls, QString::fromLatin1(card.Output));
   p.Drive = ProbeLevel;
   const QString write = QString::fromLatin1(card.Write);
@@ -649,8 +668,9 @@ TRunTimeProbe HygrosensProbe(TDeviceTableFixture& table, const THygrosensCard& c
   return p;
 }
 
-// An Open Layers subsystem: its class and type, the pin read (empty: none) and the library's
-// call whose script gives it, the pin written (empty: none) and the call that takes it.
+// An Open Layers subsystem: its class and type, the pin read (the digital input's lines' stem;
+// empty: none) and the library's call whose script gives it, the pin written (empty: none) and
+// the call that takes it.
 struct TOpenLayersSubsystem {
   const char* Class;
   int Type;
@@ -662,7 +682,7 @@ struct TOpenLayersSubsystem {
 const TOpenLayersSubsystem kOpenLayersSubsystems[] = {
     {"TOpenLayer_AD", 0, "AI0", "olDaGetSingleValue", "", ""},
     {"TOpenLayer_DA", 1, "", "", "AO0", "olDaPutSingleValue"},
-    {"TOpenLayer_DIN", 2, "DI0", "olDaGetSingleValue", "", ""},
+    {"TOpenLayer_DIN", 2, "DI", "olDaGetSingleValue", "", ""},
     {"TOpenLayer_DOUT", 3, "", "", "DO0", "olDaPutSingleValue"},
     {"TOpenLayer_CT", 5, "CNT", "olDaReadEvents", "FRQ", "olDaSetClockFrequency"},
 };
@@ -696,12 +716,14 @@ TRunTimeProbe OpenLayersProbe(TDeviceTableFixture& table, const TOpenLayersSubsy
   const int moved = 100 + 10 * ss.Type + 1;
   const QList<int> handles{moved - 1, moved, 200 + 10 * ss.Type};
   if (*ss.Read) {
-    p.Reading = ProbedOutput(cls, QString::fromLatin1(ss.Read));
-    // The reading (a code, a level, a count) on the subsystem the device has, a decoy on the
-    // one it left.
+    // The digital input is read on three lines.
+    if (ss.Type == 2) p.ReadingBits = ProbedBitPins(cls, QStringLiteral("DI"), 0);
+    else p.Reading = ProbedOutput(cls, QString::fromLatin1(ss.Read));
+    // The reading (a code, three lines, a count) on the subsystem the device has, a decoy on
+    // the one it left.
     const auto value = [type = ss.Type](int n, bool decoy) -> long long {
       if (type == 0) return decoy ? ProbeDecoyRaw(ProbeRaw(n, 65536), 65536) : ProbeRaw(n, 65536);
-      if (type == 2) return decoy ? 1 - n % 2 : n % 2;
+      if (type == 2) return decoy ? ProbeDecoyBits(ProbeBits(n)) : ProbeBits(n);
       return decoy ? 600 + n : 100 + n;
     };
     p.Give = [&fake, at, handles, value, call = ss.ReadCall](int k, int n) {
@@ -711,7 +733,7 @@ TRunTimeProbe OpenLayersProbe(TDeviceTableFixture& table, const TOpenLayersSubsy
     };
     p.Expected = [type = ss.Type](int n) {
       return type == 0   ? OpenLayersVolts(ProbeRaw(n, 65536))
-             : type == 2 ? ProbeLevel(n)
+             : type == 2 ? Extended(ProbeBits(n))
                          : Extended(100 + n);
     };
   }
@@ -780,14 +802,14 @@ TRunTimeProbe ClockedPortProbe(const QString& cls) {
   p.Clock = ProbedInput(cls, QStringLiteral("|CK"));
   const auto at = [cls](int k) { return ProbedNumber(cls, k); };
   if (cls.startsWith(QStringLiteral("Tr"))) {
-    p.Reading = ProbedOutput(cls, QStringLiteral("D0"));
-    // The level at the port's address, the other level at the address it does not have.
+    p.ReadingBits = ProbedBitPins(cls, QStringLiteral("D"), 0);
+    // The reading at the port's address, a decoy at the address it does not have.
     p.Give = [at](int k, int n) {
-      SimulatedPorts()->Registers[uint16_t(at(k))] = uint8_t(n % 2);
+      SimulatedPorts()->Registers[uint16_t(at(k))] = uint8_t(ProbeBits(n));
       for (const int port : ProbeLeftPlaces(QList<int>{kBase, kMoved}, at))
-        SimulatedPorts()->Registers[uint16_t(port)] = uint8_t(1 - n % 2);
+        SimulatedPorts()->Registers[uint16_t(port)] = uint8_t(ProbeDecoyBits(ProbeBits(n)));
     };
-    p.Expected = ProbeLevel;
+    p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   } else {
     p.Written = ProbedInput(cls, QStringLiteral("D0"));
     p.Drive = ProbeLevel;

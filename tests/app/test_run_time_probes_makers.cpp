@@ -264,8 +264,9 @@ TRunTimeProbe MakersLibadxGenericProbe(TDeviceTableFixture& table) {
 
 // A device behind a control of its own that reaches its card or module by number (`Row` in its
 // dialog, a spin box or a row the number is typed into), number 1 moved to 2 during the run: the
-// pin read, an analog input at `Channel` or the first line of digital port `ReadPort`, and the
-// pin written, the analog output at `Channel` or the first line of digital port `WritePort`.
+// pin read, an analog input at `Channel` or the stem of lines 0 to 2 of digital port `ReadPort`,
+// and the pin written, the analog output at `Channel` or the first line of digital port
+// `WritePort`.
 struct TMakersCardDevice {
   const char* Class;
   const char* Row;
@@ -288,9 +289,9 @@ TRunTimeProbe MakersCardProbe(const std::shared_ptr<TMakersUnits>& units,
     device.BaseAddressText = QStringLiteral("1");
     device.PropagateBaseAddress();
   };
-  p.Reading = ProbedPinIndex(cls, QString::fromLatin1(d.ReadPin), false);
   p.Written = ProbedPinIndex(cls, QString::fromLatin1(d.WritePin), true);
   if (d.ReadPort < 0) {
+    p.Reading = ProbedPinIndex(cls, QString::fromLatin1(d.ReadPin), false);
     MakersAnalogReadings(
         p, units, {{MakersCard(1), d.Channel}, {MakersCard(2), d.Channel}},
         [at, channel = d.Channel](int k) { return std::pair{MakersCard(at(k)), channel}; },
@@ -301,13 +302,14 @@ TRunTimeProbe MakersCardProbe(const std::shared_ptr<TMakersUnits>& units,
     };
     p.Tolerance = 1e-6;  // written as a float
   } else {
-    // A level on the port's first line, the other level on the card left.
+    p.ReadingBits = ProbedBitPins(cls, QString::fromLatin1(d.ReadPin), 0);
+    // The reading on the port's first lines, a decoy on the card left.
     p.Give = [units, at, port = d.ReadPort](int k, int n) {
-      (*units)[MakersCard(at(k))].Digital[port] = n % 2;
+      (*units)[MakersCard(at(k))].Digital[port] = ProbeBits(n);
       for (const int card : ProbeLeftPlaces(QList<int>{1, 2}, at))
-        (*units)[MakersCard(card)].Digital[port] = 1 - n % 2;
+        (*units)[MakersCard(card)].Digital[port] = ProbeDecoyBits(ProbeBits(n));
     };
-    p.Expected = ProbeLevel;
+    p.Expected = [](int n) { return Extended(ProbeBits(n)); };
     p.Drive = ProbeLevel;
     p.Received = [units, at, port = d.WritePort](int k) {
       return MakersFirstLine(*units, MakersCard(at(k)), port);
@@ -327,8 +329,8 @@ const TMakersCardDevice kMakersCardDevices[] = {
     {"TBMCMEMADDA", "Gerät [hex]", true, "AI1", "AO1"},
     {"TBMC_USB_AD12", "Gerät [hex]", true, "AI1", "AO1"},
     {"TBMCMEMADFO", "Gerät [hex]", true, "AI1", "AO1"},
-    {"TBMCMEMPIO", "Gerät [hex]", true, "B0", "A0", 0, 2, 1},
-    {"TBMCUSBPIO", "Gerät [hex]", true, "B0", "A0", 0, 2, 1},
+    {"TBMCMEMPIO", "Gerät [hex]", true, "B", "A0", 0, 2, 1},
+    {"TBMCUSBPIO", "Gerät [hex]", true, "B", "A0", 0, 2, 1},
     {"TVoltcraft_AD_USB4", "Gerät #", false, "AI0", "AO0", 0},
     {"TVoltcraft_AD_USB3", "Gerät #", false, "AI0", "AO0", 0},
 };
@@ -407,7 +409,7 @@ TRunTimeProbe MakersRoboProbe(TDeviceTableFixture& table) {
 }
 
 // Two WASCO cards of three, boards 1 and 2, reading their first register, the first one moved
-// to board 3 during the run: their first bit, at each fall of their clock.
+// to board 3 during the run: its first three bits, at each fall of their clock.
 TRunTimeProbe MakersWascoProbe(TDeviceTableFixture& table) {
   const QString file = QStringLiteral("libWasco.so");
   TFakeControl& fake = table.FakeLibrary(file, wasco::Unload);
@@ -425,19 +427,19 @@ TRunTimeProbe MakersWascoProbe(TDeviceTableFixture& table) {
     device.PropagateBaseAddress();
   };
   p.Clock = ProbedPinIndex(cls, QStringLiteral("|CLK"), true);
-  p.Reading = ProbedPinIndex(cls, QStringLiteral("RB0"), false);
+  p.ReadingBits = ProbedBitPins(cls, QStringLiteral("RB"), 0);
   const auto at = [cls](int k) { return ProbedNumber(cls, k); };
-  // The level in the card's register (index 15, code 0) on the board device k has, the other
-  // level on the board left; an opened board's handle is 256 plus its number.
+  // The reading in the card's register (index 15, code 0) on the board device k has, a decoy on
+  // the board left; an opened board's handle is 256 plus its number.
   p.Give = [hardware, at](int k, int n) {
     auto out =
         reinterpret_cast<int32_t (*)(uint32_t, uint16_t, uint32_t)>(hardware->Symbol("wasco_outportB"));
     if (!out) return;
-    out(uint32_t(256 + at(k)), 0, uint32_t(n % 2));
+    out(uint32_t(256 + at(k)), 0, uint32_t(ProbeBits(n)));
     for (const int board : ProbeLeftPlaces(QList<int>{1, 2, kMovedBoard}, at))
-      out(uint32_t(256 + board), 0, uint32_t(1 - n % 2));
+      out(uint32_t(256 + board), 0, uint32_t(ProbeDecoyBits(ProbeBits(n))));
   };
-  p.Expected = ProbeLevel;
+  p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   p.Row = QStringLiteral("Board");
   p.RowValue = kMovedBoard;
   p.InEffect = [&fake](int) {

@@ -22,9 +22,9 @@ namespace {
 constexpr int kMeilMovedCard = 2;
 const QList<int> kMeilCardsGiven{0, 1, kMeilMovedCard};
 
-// A class of card: the library call whose answer the probe scripts as the reading and the pin
-// that shows it, the call that writes the pin the circuit drives and the argument holding the
-// value written, and the row that moves the card.
+// A class of card: the library call whose answer the probe scripts as the reading and the stem
+// of the lines 0 to 2 that show it, the call that writes the pin the circuit drives and the
+// argument holding the value written, and the row that moves the card.
 struct TMeilCard {
   const char* Class;
   const char* File;
@@ -48,13 +48,13 @@ const TMeilCard kMeilCards[] = {
      "me1000DOSetLong", "A0", 2, "Karte", kMeilMovedCard},
     {"TME1400", "libME1400.so", meilhaus::UnloadME1400, nullptr, nullptr, "me1400DOSetByte", "A0",
      2, "Karte", kMeilMovedCard},
-    {"TME94", "libME9x_32.so", meilhaus::UnloadME9x, "me94DIGetByte", "A0", nullptr, nullptr, 0,
+    {"TME94", "libME9x_32.so", meilhaus::UnloadME9x, "me94DIGetByte", "A", nullptr, nullptr, 0,
      "Karte", kMeilMovedCard},
     {"TME95", "libME9x_32.so", meilhaus::UnloadME9x, nullptr, nullptr, "me95DOSetByte", "A0", 2,
      "Karte", kMeilMovedCard},
-    {"TME96", "libME9x_32.so", meilhaus::UnloadME9x, "me96DIGetByte", "B0", "me96DOSetByte", "A0",
+    {"TME96", "libME9x_32.so", meilhaus::UnloadME9x, "me96DIGetByte", "B", "me96DOSetByte", "A0",
      2, "Karte", kMeilMovedCard},
-    {"TME630", "libME630.so", meilhaus::UnloadME630, "_me630DIGetTTLByte", "A0",
+    {"TME630", "libME630.so", meilhaus::UnloadME630, "_me630DIGetTTLByte", "A",
      "_me630DOSetRelayWord", "REL0", 1, "Board number", kMeilMovedCard, "_me630DIGetRelayWord"},
 };
 
@@ -72,14 +72,14 @@ TRunTimeProbe MeilDigitalProbe(TDeviceTableFixture& table, const TMeilCard& card
     device.PropagateBaseAddress();
   };
   if (card.ReadCall) {
-    p.Reading = ProbedPinIndex(cls, QString::fromLatin1(card.ReadPin), false);
-    // The level on the card the device has, the other level on the card left.
+    p.ReadingBits = ProbedBitPins(cls, QString::fromLatin1(card.ReadPin), 0);
+    // The reading on the card the device has, a decoy on the card left.
     p.Give = [&fake, &card, at](int k, int n) {
-      fake.ScriptFor(card.ReadCall, at(k), n % 2);
+      fake.ScriptFor(card.ReadCall, at(k), ProbeBits(n));
       for (const int other : ProbeLeftPlaces(kMeilCardsGiven, at))
-        fake.ScriptFor(card.ReadCall, other, 1 - n % 2);
+        fake.ScriptFor(card.ReadCall, other, ProbeDecoyBits(ProbeBits(n)));
     };
-    p.Expected = ProbeLevel;
+    p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   }
   if (card.WriteCall) {
     p.Written = ProbedPinIndex(cls, QString::fromLatin1(card.WritePin), true);
@@ -268,22 +268,24 @@ TRunTimeProbe MeilPhidgetProbe(TDeviceTableFixture& table, const TMeilPhidget& d
     // The reading of the device the device has opened, a decoy of the one it left.
     p.Give = [&fake, &device, at, handles](int k, int n) {
       const auto script = [&](int handle, int value) {
-        const std::string call = device.ReadCall + ("." + std::to_string(handle));
-        if (device.ReadDouble) fake.ScriptDouble(call.c_str(), 0.5 * value);
-        else fake.Script(call.c_str(), value);
+        if (device.ReadDouble) fake.ScriptDoubleFor(device.ReadCall, handle, 0.5 * value);
+        else fake.ScriptFor(device.ReadCall, handle, value);
       };
       script(at(k), 100 + n);
       for (const int handle : ProbeLeftPlaces(handles, at)) script(handle, 600 + n);
     };
     p.Expected = [&device](int n) { return Extended(device.ReadDouble ? 0.5 * (100 + n) : 100 + n); };
   } else {
-    // A new read of the reader opened, after reading n was given.
+    // A new read of the reader it has opened since "reading" n was given.
     auto reads = std::make_shared<std::map<int, qsizetype>>();
     const auto readsOf = [&fake](int handle) {
       return fake.Calls().count(QStringLiteral("CPhidgetRFID_read(%1)").arg(handle));
     };
     p.Give = [reads, readsOf, at](int k, int n) { (*reads)[n] = readsOf(at(k)); };
-    p.Passed = [reads, readsOf, at](int k, int n) { return readsOf(at(k)) > (*reads)[n]; };
+    p.Passed = [reads, readsOf, at](int k, int n) {
+      const auto given = reads->find(n);
+      return given != reads->end() && readsOf(at(k)) > given->second;
+    };
   }
   if (device.WriteCall) {
     p.Written = ProbedPinIndex(cls, QString::fromLatin1(device.WritePin), true);

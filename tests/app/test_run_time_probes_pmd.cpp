@@ -8,8 +8,8 @@
 
 namespace {
 
-// What a module reads and writes in its probe: the input pin the board's model sets (a line of
-// port A, or a single line), and the output pin with the call that writes it (none: "").
+// What a module reads and writes in its probe: the stem of the input lines 0 to 2 the library
+// gives (of port A, or single lines), and the output pin with the call that writes it (none: "").
 struct TPmdProbeKind {
   const char* Class;
   const char* ReadPin;
@@ -21,16 +21,16 @@ struct TPmdProbeKind {
 };
 
 constexpr TPmdProbeKind kPmdProbeKinds[] = {
-    {"TPMD1008", "A0", true, "DO0", "cbDBitOut", 0, 0},
-    {"TPMD1024", "A0", true, "", "", 0, 0},
-    {"TPMD1208LS", "A0", true, "DA0", "cbAOut", 101, 5.0},
-    {"TPMD1208FS", "A0", true, "DA0", "cbAOut", 114, 4.0},
-    {"TPMD1408FS", "A0", true, "DA0", "cbAOut", 114, 4.0},
-    {"TPMD1608", "DIO0", false, "", "", 0, 0},
-    {"TPMD_31xx", "DIO0", false, "CH0", "cbAOut", 100, 10.0},
-    {"TPMD_Temp", "IO0", false, "", "", 0, 0},
-    {"TPMD_RL5201", "IO0", false, "", "", 0, 0},
-    {"TPMD_RL5203", "IO0", false, "", "", 0, 0},
+    {"TPMD1008", "A", true, "DO0", "cbDBitOut", 0, 0},
+    {"TPMD1024", "A", true, "", "", 0, 0},
+    {"TPMD1208LS", "A", true, "DA0", "cbAOut", 101, 5.0},
+    {"TPMD1208FS", "A", true, "DA0", "cbAOut", 114, 4.0},
+    {"TPMD1408FS", "A", true, "DA0", "cbAOut", 114, 4.0},
+    {"TPMD1608", "DIO", false, "", "", 0, 0},
+    {"TPMD_31xx", "DIO", false, "CH0", "cbAOut", 100, 10.0},
+    {"TPMD_Temp", "IO", false, "", "", 0, 0},
+    {"TPMD_RL5201", "IO", false, "", "", 0, 0},
+    {"TPMD_RL5203", "IO", false, "", "", 0, 0},
 };
 
 // The board the first device of a pair is moved to in the run, and every board the devices are
@@ -61,15 +61,15 @@ TRunTimeProbe PmdProbe(TDeviceTableFixture& table, const TPmdProbeKind& kind) {
     device.BaseAddress = uint16_t(k);
     device.PropagateBaseAddress();
   };
-  p.Reading = ProbedPinIndex(cls, QString::fromLatin1(kind.ReadPin), false);
-  // Port A (all its lines) or the single lines.
+  p.ReadingBits = ProbedBitPins(cls, QString::fromLatin1(kind.ReadPin), 0);
+  // Port A, or the single lines, of the board the device has; a decoy on a board left.
   const char* read = kind.ByteRead ? "cbDIn" : "cbDBitIn";
-  const int high = kind.ByteRead ? 0xFF : 1;
-  p.Give = [&fake, at, read, high](int k, int n) {
-    fake.ScriptFor(read, at(k), n % 2 ? high : 0);
-    for (const int board : ProbeLeftPlaces(kPmdBoards, at)) fake.ScriptFor(read, board, n % 2 ? 0 : high);
+  p.Give = [&fake, at, read](int k, int n) {
+    fake.ScriptFor(read, at(k), ProbeBits(n));
+    for (const int board : ProbeLeftPlaces(kPmdBoards, at))
+      fake.ScriptFor(read, board, ProbeDecoyBits(ProbeBits(n)));
   };
-  p.Expected = ProbeLevel;
+  p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   const QString write = QString::fromLatin1(kind.WriteCall);
   if (!write.isEmpty()) {
     p.Written = ProbedPinIndex(cls, QString::fromLatin1(kind.WritePin), true);
