@@ -141,15 +141,16 @@ inline int ProbedNumber(const QString& cls, int k) {
   return device ? int(device->BaseAddress) : -1;
 }
 
-// Of `places` (every one a probe's devices are placed at or moved to), those no device of the
-// pair is at now (`at(k)`: where device k is, as the user set it): a probe gives a decoy there,
-// so that a device that goes on with the place it left reads no reading of its own.
-template <class TPlace, class TAt>
-QList<TPlace> ProbeLeftPlaces(const QList<TPlace>& places, const TAt& at) {
-  QList<TPlace> left;
+// Gives device k `reading` where it is now (`at(k)`, as the user set it: its board, card,
+// address, number) and `decoy` at each of `places` (every one the probe's devices are placed at
+// or moved to) no device of the pair is at, `put(place, value)` setting the simulator there: a
+// device that goes on with the place it left reads no reading of its own.
+template <class TPlace, class TAt, class TValue, class TPut>
+void ProbeGiveAt(const QList<TPlace>& places, const TAt& at, int k, TValue reading, TValue decoy,
+                 const TPut& put) {
+  put(at(k), reading);
   for (const TPlace& place : places)
-    if (!(place == at(0)) && !(place == at(1))) left << place;
-  return left;
+    if (!(place == at(0)) && !(place == at(1))) put(place, decoy);
 }
 
 // A new register map for the class now in the table, its card `models` gone with the last
@@ -196,10 +197,9 @@ inline std::vector<int32_t> ProbedPinIndices(const QString& cls, const QStringLi
 // class set up by `prepare`.
 inline std::vector<int32_t> ProbedBitPins(const QString& cls, const QString& name, int first,
                                          const std::function<void(TIOInterface&)>& prepare = {}) {
-  std::vector<int32_t> bits;
-  for (int line = first; line < first + 3; ++line)
-    bits.push_back(ProbedPinIndex(cls, name + QString::number(line), false, prepare));
-  return bits;
+  QStringList lines;
+  for (int line = first; line < first + 3; ++line) lines << name + QString::number(line);
+  return ProbedPinIndices(cls, lines, false, prepare);
 }
 // A decoy for the digital reading `bits`: every line the other way.
 inline int ProbeDecoyBits(int bits) { return bits ^ 7; }

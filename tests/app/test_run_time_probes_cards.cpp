@@ -46,7 +46,7 @@ TPin* ProbedPin(TIOInterface& device, const QString& name) {
   return nullptr;
 }
 
-// What an input pin of the device shows for the raw reading.
+// What a pin of the device shows for the raw code.
 Extended ShownForRaw(const QString& cls, const QString& pin, uint32_t raw) {
   std::unique_ptr<TIOInterface> device = NewDevice(cls);
   TPin* p = ProbedPin(*device, pin);
@@ -107,9 +107,7 @@ TRunTimeProbe ModbusProbe(const QString& cls) {
           if (code == 1) peer->SetCoil(address + line, value >> line & 1);
           else peer->SetDiscreteInput(address + line, value >> line & 1);
       };
-      set(at(k), ProbeBits(n));
-      for (const int address : ProbeLeftPlaces(addresses, at))
-        set(address, ProbeDecoyBits(ProbeBits(n)));
+      ProbeGiveAt(addresses, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)), set);
     };
     p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   } else if (read) {
@@ -120,8 +118,7 @@ TRunTimeProbe ModbusProbe(const QString& cls) {
         if (code == 3) peer->SetRegister(address, uint16_t(value));
         else peer->SetInputRegister(address, uint16_t(value));
       };
-      set(at(k), 100 + n);
-      for (const int address : ProbeLeftPlaces(addresses, at)) set(address, 600 + n);
+      ProbeGiveAt(addresses, at, k, 100 + n, 600 + n, set);
     };
     p.Expected = [](int n) { return Extended(100 + n); };
   } else {
@@ -219,8 +216,7 @@ TRunTimeProbe RemotePanelProbe() {
     const auto send = [&](int number, int value) {
       peer->Send(key(number), QStringLiteral("%1;%2\r\n").arg(key(number)).arg(value).toLatin1());
     };
-    send(at(k), 100 + n);
-    for (const int number : ProbeLeftPlaces(QList<int>{1, 2, 5}, at)) send(number, 600 + n);
+    ProbeGiveAt(QList<int>{1, 2, 5}, at, k, 100 + n, 600 + n, send);
   };
   p.Expected = [](int n) { return Extended(100 + n); };
   p.Written = ProbedInput(cls, QStringLiteral("$TX"));
@@ -290,9 +286,8 @@ TRunTimeProbe ValueLinkProbe() {
   p.Reading = ProbedOutput(cls, QStringLiteral("RX"));
   // The reading on device k's channel, a decoy on the channels no device has.
   p.Give = [peer, at](int k, int n) {
-    peer->Send(uint8_t(at(k)), 100 + n);
-    for (const int channel : ProbeLeftPlaces(QList<int>{1, 2, kMoved}, at))
-      peer->Send(uint8_t(channel), 600 + n);
+    ProbeGiveAt(QList<int>{1, 2, kMoved}, at, k, 100 + n, 600 + n,
+                [&](int channel, int value) { peer->Send(uint8_t(channel), value); });
   };
   p.Expected = [](int n) { return Extended(100 + n); };
   p.Written = ProbedInput(cls, QStringLiteral("TX"));
@@ -336,9 +331,8 @@ TRunTimeProbe K8055Probe(TDeviceTableFixture& table) {
   // The reading on the board the device has, a decoy on the one it left.
   p.Give = [&fake, at](int k, int n) {
     const uint32_t raw = ProbeRaw(n, 256);
-    fake.ScriptFor("ReadAllAnalog", at(k), raw);
-    for (const int board : ProbeLeftPlaces(QList<int>{0, 1}, at))
-      fake.ScriptFor("ReadAllAnalog", board, ProbeDecoyRaw(raw, 256));
+    ProbeGiveAt(QList<int>{0, 1}, at, k, raw, ProbeDecoyRaw(raw, 256),
+                [&](int board, uint32_t value) { fake.ScriptFor("ReadAllAnalog", board, value); });
   };
   p.Expected = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AI1"), ProbeRaw(n, 256)); };
   p.Written = ProbedInput(cls, QStringLiteral("AO1"));
@@ -368,14 +362,16 @@ TRunTimeProbe K8000Probe(TDeviceTableFixture& table) {
     device.PropagateBaseAddress();
   };
   // The card device k has now.
-  const auto at = [cls](int k) { return ProbedNumber(cls, k) < 0 ? -1 : ProbedNumber(cls, k) >> 4; };
+  const auto at = [cls](int k) {
+    return ProbedNumber(cls, k) < 0 ? -1 : ProbedNumber(cls, k) >> 4;
+  };
   p.Reading = ProbedOutput(cls, QStringLiteral("AD1"));
   // The reading on the card's first channel, a decoy on the first channel of the card left.
   p.Give = [&fake, at](int k, int n) {
     const uint32_t raw = ProbeRaw(n, 256);
-    fake.ScriptFor("ReadADchannel", 4 * at(k) + 1, raw);
-    for (const int card : ProbeLeftPlaces(QList<int>{0, 1, 2}, at))
-      fake.ScriptFor("ReadADchannel", 4 * card + 1, ProbeDecoyRaw(raw, 256));
+    ProbeGiveAt(
+        QList<int>{0, 1, 2}, at, k, raw, ProbeDecoyRaw(raw, 256),
+        [&](int card, uint32_t value) { fake.ScriptFor("ReadADchannel", 4 * card + 1, value); });
   };
   p.Expected = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AD1"), ProbeRaw(n, 256)); };
   p.Written = ProbedInput(cls, QStringLiteral("DAC1"));
@@ -411,9 +407,8 @@ TRunTimeProbe K8061Probe(TDeviceTableFixture& table) {
   // The reading on the board the device has, a decoy on the board left.
   p.Give = [&fake, at](int k, int n) {
     const uint32_t raw = ProbeRaw(n, 1024);
-    fake.ScriptFor("ReadAllAnalog", at(k), raw);
-    for (const int board : ProbeLeftPlaces(QList<int>{0, 1, 2}, at))
-      fake.ScriptFor("ReadAllAnalog", board, ProbeDecoyRaw(raw, 1024));
+    ProbeGiveAt(QList<int>{0, 1, 2}, at, k, raw, ProbeDecoyRaw(raw, 1024),
+                [&](int board, uint32_t value) { fake.ScriptFor("ReadAllAnalog", board, value); });
   };
   p.Expected = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AI1"), ProbeRaw(n, 1024)); };
   p.Written = ProbedInput(cls, QStringLiteral("AO1"));
@@ -446,13 +441,15 @@ TRunTimeProbe IoWarriorProbe(TDeviceTableFixture& table) {
     device.PropagateBaseAddress();
   };
   // The library's handle of the module device k has now.
-  const auto at = [cls](int k) { return ProbedNumber(cls, k) < 0 ? -1 : 100 + ProbedNumber(cls, k); };
+  const auto at = [cls](int k) {
+    return ProbedNumber(cls, k) < 0 ? -1 : 100 + ProbedNumber(cls, k);
+  };
   p.ReadingBits = ProbedBitPins(cls, QStringLiteral("R0."), 0);
   // The reading on the module the device has, a decoy on the one it left.
   p.Give = [&fake, at](int k, int n) {
-    fake.ScriptFor("IowKitReadImmediate", at(k), ProbeBits(n));
-    for (const int handle : ProbeLeftPlaces(QList<int>{101, 102, 103}, at))
-      fake.ScriptFor("IowKitReadImmediate", handle, ProbeDecoyBits(ProbeBits(n)));
+    ProbeGiveAt(
+        QList<int>{101, 102, 103}, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)),
+        [&](int handle, int value) { fake.ScriptFor("IowKitReadImmediate", handle, value); });
   };
   p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   p.Written = ProbedInput(cls, QStringLiteral("W0.0"));
@@ -578,9 +575,8 @@ TRunTimeProbe Ch341aProbe(TDeviceTableFixture& table) {
   p.Reading = ProbedOutput(cls, QStringLiteral("ra"));
   // The byte read on the chip the device has, a decoy on the chip left.
   p.Give = [&fake, at](int k, int n) {
-    fake.ScriptFor("CH341ReadI2C", at(k), ProbeRaw(n, 256));
-    for (const int chip : ProbeLeftPlaces(QList<int>{0, 1, 2}, at))
-      fake.ScriptFor("CH341ReadI2C", chip, ProbeDecoyRaw(ProbeRaw(n, 256), 256));
+    ProbeGiveAt(QList<int>{0, 1, 2}, at, k, ProbeRaw(n, 256), ProbeDecoyRaw(ProbeRaw(n, 256), 256),
+                [&](int chip, uint32_t value) { fake.ScriptFor("CH341ReadI2C", chip, value); });
   };
   p.Expected = [](int n) { return Extended(ProbeRaw(n, 256)); };
   p.Written = ProbedInput(cls, QStringLiteral("wb"));
@@ -646,9 +642,8 @@ TRunTimeProbe HygrosensProbe(TDeviceTableFixture& table, const THygrosensCard& c
   p.ReadingBits = ProbedBitPins(cls, QString::fromLatin1(card.Input), 0);
   // The reading on the card the device has, a decoy on the card left.
   p.Give = [&fake, at, read = card.Read](int k, int n) {
-    fake.ScriptFor(read, at(k), ProbeBits(n));
-    for (const int index : ProbeLeftPlaces(QList<int>{0, 1, 2}, at))
-      fake.ScriptFor(read, index, ProbeDecoyBits(ProbeBits(n)));
+    ProbeGiveAt(QList<int>{0, 1, 2}, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)),
+                [&](int index, int value) { fake.ScriptFor(read, index, value); });
   };
   p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   p.Written = ProbedInput(cls, QString::fromLatin1(card.Output));
@@ -727,9 +722,8 @@ TRunTimeProbe OpenLayersProbe(TDeviceTableFixture& table, const TOpenLayersSubsy
       return decoy ? 600 + n : 100 + n;
     };
     p.Give = [&fake, at, handles, value, call = ss.ReadCall](int k, int n) {
-      fake.ScriptFor(call, at(k), value(n, false));
-      for (const int handle : ProbeLeftPlaces(handles, at))
-        fake.ScriptFor(call, handle, value(n, true));
+      ProbeGiveAt(handles, at, k, value(n, false), value(n, true),
+                  [&](int handle, long long v) { fake.ScriptFor(call, handle, v); });
     };
     p.Expected = [type = ss.Type](int n) {
       return type == 0   ? OpenLayersVolts(ProbeRaw(n, 65536))
@@ -805,9 +799,10 @@ TRunTimeProbe ClockedPortProbe(const QString& cls) {
     p.ReadingBits = ProbedBitPins(cls, QStringLiteral("D"), 0);
     // The reading at the port's address, a decoy at the address it does not have.
     p.Give = [at](int k, int n) {
-      SimulatedPorts()->Registers[uint16_t(at(k))] = uint8_t(ProbeBits(n));
-      for (const int port : ProbeLeftPlaces(QList<int>{kBase, kMoved}, at))
-        SimulatedPorts()->Registers[uint16_t(port)] = uint8_t(ProbeDecoyBits(ProbeBits(n)));
+      ProbeGiveAt(QList<int>{kBase, kMoved}, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)),
+                  [](int port, int value) {
+                    SimulatedPorts()->Registers[uint16_t(port)] = uint8_t(value);
+                  });
     };
     p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   } else {
@@ -868,9 +863,8 @@ TRunTimeProbe CompulabProbe(TDeviceTableFixture& table) {
   p.Reading = ProbedOutput(cls, QStringLiteral("A"));
   // The reading on the module the device has, a decoy on the one it left.
   p.Give = [modules, at](int k, int n) {
-    modules->Analog[at(k)] = uint8_t(ProbeRaw(n, 256));
-    for (const int index : ProbeLeftPlaces(QList<int>{0, 1}, at))
-      modules->Analog[index] = uint8_t(ProbeDecoyRaw(ProbeRaw(n, 256), 256));
+    ProbeGiveAt(QList<int>{0, 1}, at, k, ProbeRaw(n, 256), ProbeDecoyRaw(ProbeRaw(n, 256), 256),
+                [&](int index, uint32_t raw) { modules->Analog[index] = uint8_t(raw); });
   };
   p.Expected = [](int n) { return Extended(CompulabVolts(uint8_t(ProbeRaw(n, 256)), 0)); };
   p.Written = ProbedInput(cls, QStringLiteral("DO0"));

@@ -5,14 +5,9 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "drivers/usb_daq/bmc/im_ad25a.h"
 #include "drivers/usb_daq/bmc/libadx.h"
-#include "drivers/usb_daq/bmc/mem_modules.h"
-#include "drivers/usb_daq/bmc/mem_pio.h"
-#include "drivers/usb_daq/bmc/pc20.h"
-#include "drivers/ports_hid/ad_usb.h"
 #include "drivers/usb_daq/robo_interface.h"
 #include "drivers/usb_daq/wasco.h"
 #include "platform/automation_controls.h"
@@ -124,29 +119,31 @@ class TMakersPC20 : public IPC20, TMakersCardControl {
   void DigitalOut(int16_t, int32_t) override {}
 };
 
-// The meMADDA and meMADfo controls over their modules.
-class TMakersMemAdda : public IMemAdda, TMakersCardControl {
+// The members the meM controls share, over their modules.
+template <class I>
+class TMakersMemControl : public I, protected TMakersCardControl {
  public:
   using TMakersCardControl::TMakersCardControl;
   void SetCardId(int32_t card) override { FCard = card; }
   void SetDisableErrors(bool) override {}
   void Service() override {}
-  float AnalogIn(int32_t channel) override { return float(ReadUnit().Analog[channel]); }
-  void AnalogOut(int32_t channel, float v) override { Unit().Written[channel] = v; }
   void DigitalOut(int16_t port, int32_t mask) override { Unit().Masks[port] = mask; }
   int32_t DigitalIn(int16_t port) override { return ReadUnit().Digital[port]; }
 };
 
-// The meMPIO control over its modules.
-class TMakersMemPio : public IMemPio, TMakersCardControl {
+// The meMADDA and meMADfo controls.
+class TMakersMemAdda : public TMakersMemControl<IMemAdda> {
  public:
-  using TMakersCardControl::TMakersCardControl;
-  void SetCardId(int32_t card) override { FCard = card; }
+  using TMakersMemControl::TMakersMemControl;
+  float AnalogIn(int32_t channel) override { return float(ReadUnit().Analog[channel]); }
+  void AnalogOut(int32_t channel, float v) override { Unit().Written[channel] = v; }
+};
+
+// The meMPIO control.
+class TMakersMemPio : public TMakersMemControl<IMemPio> {
+ public:
+  using TMakersMemControl::TMakersMemControl;
   void SetDirPort(int32_t, int32_t) override {}
-  void SetDisableErrors(bool) override {}
-  void DigitalOut(int16_t port, int32_t mask) override { Unit().Masks[port] = mask; }
-  void Service() override {}
-  int32_t DigitalIn(int16_t port) override { return ReadUnit().Digital[port]; }
 };
 
 // The AD-USB controls over their modules, each call naming its module.
@@ -165,7 +162,9 @@ class TMakersAdUsb : public IAdUsb {
   int16_t Digital(int16_t module) override {
     return int16_t((*FUnits)[MakersCard(module)].Digital[0]);
   }
-  void SetDigital(int16_t module, int16_t v) override { (*FUnits)[MakersCard(module)].Masks[0] = v; }
+  void SetDigital(int16_t module, int16_t v) override {
+    (*FUnits)[MakersCard(module)].Masks[0] = v;
+  }
   void Close() override {}
 
  private:
@@ -189,18 +188,18 @@ std::shared_ptr<TMakersUnits> MakersControls(TDeviceTableFixture& table,
 double MakersAnalog(int n) { return 0.25 * (n % 16 + 1); }
 double MakersDecoy(int n) { return -MakersAnalog(n); }
 
-// Devices reading analog input `channel` of the unit each has now (`at(k)`: a unit name and a
-// channel), one of `units` given; the first one moved to `moved` during the run: the reading on
-// the unit and channel device k has, a decoy on those no device has.
+// Devices reading an analog input of a unit, each at one of `given` (`at(k)`: the unit's name
+// and the channel device k has now), the first one moved to unit `moved` during the run: the
+// reading on the unit and channel device k has, a decoy on those of `given` no device has.
 template <class TAt>
 void MakersAnalogReadings(TRunTimeProbe& p, const std::shared_ptr<TMakersUnits>& units,
                           const QList<std::pair<QString, int32_t>>& given, const TAt& at,
                           const QString& moved) {
   p.Give = [units, given, at](int k, int n) {
-    const auto [name, channel] = at(k);
-    (*units)[name].Analog[channel] = MakersAnalog(n);
-    for (const auto& [other, index] : ProbeLeftPlaces(given, at))
-      (*units)[other].Analog[index] = MakersDecoy(n);
+    ProbeGiveAt(given, at, k, MakersAnalog(n), MakersDecoy(n),
+                [&](const std::pair<QString, int32_t>& input, double value) {
+                  (*units)[input.first].Analog[input.second] = value;
+                });
   };
   p.Expected = [](int n) { return Extended(MakersAnalog(n)); };
   p.InEffect = [units, moved](int) { return MakersReadUnit(*units, moved) != nullptr; };
@@ -224,8 +223,9 @@ TRunTimeProbe MakersAd25aProbe(TDeviceTableFixture& table) {
     dynamic_cast<TBMC_AD25A&>(device).IPAddress = first;
   };
   p.Reading = ProbedPinIndex(cls, QStringLiteral("An1"), false);
-  MakersAnalogReadings(p, units, {{QStringLiteral("im:") + first, 1}, {QStringLiteral("im:") + moved, 1}},
-                       at, QStringLiteral("im:") + moved);
+  MakersAnalogReadings(p, units,
+                       {{QStringLiteral("im:") + first, 1}, {QStringLiteral("im:") + moved, 1}}, at,
+                       QStringLiteral("im:") + moved);
   p.Written = ProbedPinIndex(cls, QStringLiteral("D1"), true);
   p.Drive = ProbeLevel;
   p.Received = [units, at](int k) { return MakersWritten(*units, at(k).first, 0); };
@@ -300,14 +300,12 @@ TRunTimeProbe MakersCardProbe(const std::shared_ptr<TMakersUnits>& units,
     p.Received = [units, at, channel = d.Channel](int k) {
       return MakersWritten(*units, MakersCard(at(k)), channel);
     };
-    p.Tolerance = 1e-6;  // written as a float
   } else {
     p.ReadingBits = ProbedBitPins(cls, QString::fromLatin1(d.ReadPin), 0);
     // The reading on the port's first lines, a decoy on the card left.
     p.Give = [units, at, port = d.ReadPort](int k, int n) {
-      (*units)[MakersCard(at(k))].Digital[port] = ProbeBits(n);
-      for (const int card : ProbeLeftPlaces(QList<int>{1, 2}, at))
-        (*units)[MakersCard(card)].Digital[port] = ProbeDecoyBits(ProbeBits(n));
+      ProbeGiveAt(QList<int>{1, 2}, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)),
+                  [&](int card, int value) { (*units)[MakersCard(card)].Digital[port] = value; });
     };
     p.Expected = [](int n) { return Extended(ProbeBits(n)); };
     p.Drive = ProbeLevel;
@@ -377,7 +375,9 @@ TRunTimeProbe MakersRoboProbe(TDeviceTableFixture& table) {
     device.PropagateBaseAddress();
   };
   // The handle of the interface device k has now.
-  const auto at = [cls](int k) { return ProbedNumber(cls, k) < 0 ? -1 : 999 + ProbedNumber(cls, k); };
+  const auto at = [cls](int k) {
+    return ProbedNumber(cls, k) < 0 ? -1 : 999 + ProbedNumber(cls, k);
+  };
   p.Reading = ProbedPinIndex(cls, QStringLiteral("AX"), false);
   // The reading (its word at 10h) on the interface the device has, a decoy on the one it left.
   p.Give = [area, at](int k, int n) {
@@ -387,9 +387,8 @@ TRunTimeProbe MakersRoboProbe(TDeviceTableFixture& table) {
         bytes[0x11] = uint8_t(raw >> 8);
       }
     };
-    put(at(k), ProbeRaw(n, 1024));
-    for (const int handle : ProbeLeftPlaces(QList<int>{1000, 1001, int(kMoved)}, at))
-      put(handle, ProbeDecoyRaw(ProbeRaw(n, 1024), 1024));
+    ProbeGiveAt(QList<int>{1000, 1001, int(kMoved)}, at, k, ProbeRaw(n, 1024),
+                ProbeDecoyRaw(ProbeRaw(n, 1024), 1024), put);
   };
   p.Expected = [](int n) { return Extended(ProbeRaw(n, 1024)); };
   p.Written = ProbedPinIndex(cls, QStringLiteral("O1"), true);
@@ -409,7 +408,7 @@ TRunTimeProbe MakersRoboProbe(TDeviceTableFixture& table) {
 }
 
 // Two WASCO cards of three, boards 1 and 2, reading their first register, the first one moved
-// to board 3 during the run: its first three bits, at each fall of their clock.
+// to board 3 during the run: their first three bits, at each fall of their clock.
 TRunTimeProbe MakersWascoProbe(TDeviceTableFixture& table) {
   const QString file = QStringLiteral("libWasco.so");
   TFakeControl& fake = table.FakeLibrary(file, wasco::Unload);
@@ -435,9 +434,8 @@ TRunTimeProbe MakersWascoProbe(TDeviceTableFixture& table) {
     auto out =
         reinterpret_cast<int32_t (*)(uint32_t, uint16_t, uint32_t)>(hardware->Symbol("wasco_outportB"));
     if (!out) return;
-    out(uint32_t(256 + at(k)), 0, uint32_t(ProbeBits(n)));
-    for (const int board : ProbeLeftPlaces(QList<int>{1, 2, kMovedBoard}, at))
-      out(uint32_t(256 + board), 0, uint32_t(ProbeDecoyBits(ProbeBits(n))));
+    ProbeGiveAt(QList<int>{1, 2, kMovedBoard}, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)),
+                [out](int board, int value) { out(uint32_t(256 + board), 0, uint32_t(value)); });
   };
   p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   p.Row = QStringLiteral("Board");

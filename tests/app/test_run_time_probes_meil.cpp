@@ -75,9 +75,8 @@ TRunTimeProbe MeilDigitalProbe(TDeviceTableFixture& table, const TMeilCard& card
     p.ReadingBits = ProbedBitPins(cls, QString::fromLatin1(card.ReadPin), 0);
     // The reading on the card the device has, a decoy on the card left.
     p.Give = [&fake, &card, at](int k, int n) {
-      fake.ScriptFor(card.ReadCall, at(k), ProbeBits(n));
-      for (const int other : ProbeLeftPlaces(kMeilCardsGiven, at))
-        fake.ScriptFor(card.ReadCall, other, ProbeDecoyBits(ProbeBits(n)));
+      ProbeGiveAt(kMeilCardsGiven, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)),
+                  [&](int number, int value) { fake.ScriptFor(card.ReadCall, number, value); });
     };
     p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   }
@@ -127,9 +126,9 @@ TRunTimeProbe MeilAnalogProbe(TDeviceTableFixture& table) {
   // The digit on the card the device has, a decoy on the card left; the pin as placed reads
   // 0 .. 2.5 V.
   p.Give = [&fake, at](int k, int n) {
-    fake.ScriptFor("me4000AISingle", at(k), ProbeRaw(n, 32768));
-    for (const int card : ProbeLeftPlaces(kMeilCardsGiven, at))
-      fake.ScriptFor("me4000AISingle", card, ProbeDecoyRaw(ProbeRaw(n, 32768), 32768));
+    ProbeGiveAt(kMeilCardsGiven, at, k, ProbeRaw(n, 32768),
+                ProbeDecoyRaw(ProbeRaw(n, 32768), 32768),
+                [&](int card, uint32_t digit) { fake.ScriptFor("me4000AISingle", card, digit); });
   };
   p.Expected = [](int n) { return Extended(ProbeRaw(n, 32768)) * 2.5 / 32767; };
   p.Written = ProbedPinIndex(cls, QStringLiteral("DA0"), true);
@@ -177,8 +176,7 @@ TRunTimeProbe MeilCounterProbe(TDeviceTableFixture& table) {
   p.Reading = ProbedPinIndex(cls, QStringLiteral("Z"), false);
   // The count of the counter the device has, a decoy from the counter left.
   p.Give = [script, at, counters](int k, int n) {
-    script(at(k), 1000 + n);
-    for (const auto& counter : ProbeLeftPlaces(counters, at)) script(counter, 5000 + n);
+    ProbeGiveAt(counters, at, k, 1000 + n, 5000 + n, script);
   };
   p.Expected = [](int n) { return Extended(1000 + n); };
   p.Clock = ProbedPinIndex(cls, QStringLiteral("|LD"), true);
@@ -256,7 +254,9 @@ TRunTimeProbe MeilPhidgetProbe(TDeviceTableFixture& table, const TMeilPhidget& d
       fake.Script(call, kit->Ports.at(size_t(port))->PinCount());
   }
   // The handle of the device device k has now.
-  const auto at = [cls](int k) { return ProbedNumber(cls, k) < 0 ? -1 : ProbedNumber(cls, k) / 100; };
+  const auto at = [cls](int k) {
+    return ProbedNumber(cls, k) < 0 ? -1 : ProbedNumber(cls, k) / 100;
+  };
   TRunTimeProbe p;
   p.Place = [](TIOInterface& placed, int) {
     placed.BaseAddress = kMeilPhidgetSerial;
@@ -271,10 +271,11 @@ TRunTimeProbe MeilPhidgetProbe(TDeviceTableFixture& table, const TMeilPhidget& d
         if (device.ReadDouble) fake.ScriptDoubleFor(device.ReadCall, handle, 0.5 * value);
         else fake.ScriptFor(device.ReadCall, handle, value);
       };
-      script(at(k), 100 + n);
-      for (const int handle : ProbeLeftPlaces(handles, at)) script(handle, 600 + n);
+      ProbeGiveAt(handles, at, k, 100 + n, 600 + n, script);
     };
-    p.Expected = [&device](int n) { return Extended(device.ReadDouble ? 0.5 * (100 + n) : 100 + n); };
+    p.Expected = [&device](int n) {
+      return Extended(device.ReadDouble ? 0.5 * (100 + n) : 100 + n);
+    };
   } else {
     // A new read of the reader it has opened since "reading" n was given.
     auto reads = std::make_shared<std::map<int, qsizetype>>();
@@ -292,10 +293,12 @@ TRunTimeProbe MeilPhidgetProbe(TDeviceTableFixture& table, const TMeilPhidget& d
     p.Drive = device.WriteLevel ? std::function<Extended(int)>(ProbeLevel)
                                 : [](int n) { return Extended(10 + n); };
     p.Received = [&fake, &device, at](int k) -> std::optional<Extended> {
-      const auto args = LastFakeCall(fake, QString::fromLatin1(device.WriteCall), {at(k)},
-                                     [](const QStringList& a) { return a.value(1) == QStringLiteral("0"); });
+      const auto args =
+          LastFakeCall(fake, QString::fromLatin1(device.WriteCall), {at(k)},
+                       [](const QStringList& a) { return a.value(1) == QStringLiteral("0"); });
       if (!args) return std::nullopt;
-      return device.WriteLevel ? ProbeLevel(args->value(2).toInt()) : Extended(args->value(2).toDouble());
+      return device.WriteLevel ? ProbeLevel(args->value(2).toInt())
+                               : Extended(args->value(2).toDouble());
     };
   }
   p.Row = QStringLiteral("Seriennummer");

@@ -65,9 +65,8 @@ TRunTimeProbe PmdProbe(TDeviceTableFixture& table, const TPmdProbeKind& kind) {
   // Port A, or the single lines, of the board the device has; a decoy on a board left.
   const char* read = kind.ByteRead ? "cbDIn" : "cbDBitIn";
   p.Give = [&fake, at, read](int k, int n) {
-    fake.ScriptFor(read, at(k), ProbeBits(n));
-    for (const int board : ProbeLeftPlaces(kPmdBoards, at))
-      fake.ScriptFor(read, board, ProbeDecoyBits(ProbeBits(n)));
+    ProbeGiveAt(kPmdBoards, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)),
+                [&](int board, int value) { fake.ScriptFor(read, board, value); });
   };
   p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   const QString write = QString::fromLatin1(kind.WriteCall);
@@ -95,8 +94,9 @@ TRunTimeProbe PmdProbe(TDeviceTableFixture& table, const TPmdProbeKind& kind) {
   }
   p.Row = QStringLiteral("Gerät (InstaCal Bd#)");
   p.RowValue = kPmdMovedBoard;
-  const QString moved = kind.ByteRead ? QStringLiteral("cbDIn(%1,%2)").arg(kPmdMovedBoard).arg(ul::kPortA)
-                             : QStringLiteral("cbDBitIn(%1,%2,0)").arg(kPmdMovedBoard).arg(ul::kBitPort);
+  const QString moved =
+      kind.ByteRead ? QStringLiteral("cbDIn(%1,%2)").arg(kPmdMovedBoard).arg(ul::kPortA)
+                    : QStringLiteral("cbDBitIn(%1,%2,0)").arg(kPmdMovedBoard).arg(ul::kBitPort);
   p.InEffect = [&fake, moved](int) { return fake.Calls().contains(moved); };
   return p;
 }
