@@ -103,6 +103,10 @@ void AddMakersProbes(TProbeMakers& makers);
 inline Extended ProbeLevel(int n) { return n % 2 ? 5 : 0; }
 // A digital reading over three lines (`ReadingBits`) for n: the number they make, 0 .. 7.
 inline int ProbeBits(int n) { return n % 8; }
+// What an address, number, board or line a device is not on gives instead of reading n: the
+// reading of another n, which differs from n's in the probes' forms (n % 8, a level, a step
+// of up to 90).
+inline int ProbeDecoy(int n) { return n + 45; }
 
 // Raw codes of a converter of `full` codes for reading or writing n, differing from one to the
 // next over most of its range and never 0; and a decoy, another code for the same n.

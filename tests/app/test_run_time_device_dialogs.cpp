@@ -894,11 +894,10 @@ const QStringList kNoRunTimeRowClasses = {
 // The device classes that have no probe, and why: the table checks only that their pins and
 // values stand through the configuration and that the run goes on.
 const char* const kTextComponent =
-    "sends or takes texts, which a probe cannot give as values: the COM components' journey "
-    "takes it through its dialog during a run";
+    "takes texts, which a probe cannot read as values: the COM components' journey takes it "
+    "through its dialog during a run";
 const std::map<QString, const char*> kUnprobedClasses = {
     {QStringLiteral("TComStringEmpfangen"), kTextComponent},
-    {QStringLiteral("TComStringSenden"), kTextComponent},
     {QStringLiteral("TModbusTCP"), "the Modbus base without a function: it asks nothing"},
     {QStringLiteral("TPureTCP"), "it sends and takes on two clocks of its own; a probe drives one"},
 };
@@ -1018,8 +1017,9 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
                    raw->Inputs[probe->Clock]);
       }
       if (probe && probe->Give && !probe->Passed) {
-        ASSERT_LT(probe->Reading, raw->Outputs.Count());
-        for (const int32_t bit : probe->ReadingBits) ASSERT_LT(bit, raw->Outputs.Count());
+        for (const int32_t shown : probe->ReadingBits.empty() ? std::vector{probe->Reading}
+                                                               : probe->ReadingBits)
+          ASSERT_TRUE(shown >= 0 && shown < raw->Outputs.Count()) << "no output " << shown;
       }
     }
     draft.PasteInto(sheet);
@@ -1183,7 +1183,6 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
       // reads its channels in turn): what it reads next is the probe's to check.
       const bool standing = held == firstCycle && !pinsOnly && !probed;
 
-      bool opened = false;
       std::vector<std::string> faults;
       // What each answer must leave: the pins as the run had them, with their values and texts
       // (`values`), or the same pins.
@@ -1229,14 +1228,20 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
         Frontplatte->InternalBtn->click();
         EXPECT_TRUE(*tree) << "no configuration tree";
       };
+      // The device's dialog opened from the tree and answered, for the act `act`: a class with
+      // a dialog shows it, one without shows only a box.
+      const auto answerInTree = [&](TObjektliste& t, const std::string& act,
+                                    const std::function<void(QDialog*)>& answer) {
+        EXPECT_EQ(OpenAnyFromTree(t, *hw, answer), !kBoxOnlyClasses.contains(cls))
+            << act << ": a dialog from the tree, or a box only";
+      };
       configure([&](TObjektliste& t) {
-        opened = OpenAnyFromTree(t, *hw, unchanged);
+        answerInTree(t, "OK", unchanged);
         check("OK", true);
       });
-      EXPECT_EQ(opened, !kBoxOnlyClasses.contains(cls)) << "a dialog from the tree, or a box only";
       checkAfterCycle("the configuration closed after OK");
       configure([&](TObjektliste& t) {
-        OpenAnyFromTree(t, *hw, [&](QDialog* dialog) {
+        answerInTree(t, "Cancel", [&](QDialog* dialog) {
           moveAll(dialog);
           if (QPushButton* button = DialogButton(*dialog, QStringLiteral("Abbrechen")))
             button->click();
@@ -1255,7 +1260,7 @@ TEST_P(RunTimeDeviceDialogTableGroup, EveryDeviceKeepsItsPinsAndValuesThroughIts
                                                    : probe->RowText.toStdString())
                    : "OK with every row moved";
       configure([&](TObjektliste& t) {
-        OpenAnyFromTree(t, *hw, [&](QDialog* dialog) {
+        answerInTree(t, change, [&](QDialog* dialog) {
           auto* d = dynamic_cast<TDefault_Dlg*>(dialog);
           if (back) {
             if (d) SetRow(*d, back->Caption, back->Shown);

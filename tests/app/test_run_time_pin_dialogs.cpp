@@ -20,6 +20,7 @@
 #include <functional>
 #include <typeinfo>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -481,10 +482,33 @@ class RunTimePinDialogTable : public TDeviceTableFixture {
   TTally FTally;
 };
 
+// The classes whose pins move by themselves from cycle to cycle here, with nothing behind them
+// but the fakes, and why: the table holds them to their pins alone. A class that starts to move,
+// or one of these that stands still, is a change to look at.
+const char* const kOneChannelACycle =
+    "a converter reading one channel a cycle: the next channel read replaces the value given";
+const char* const kCountingFake = "the fake's counter counts one up at every read";
+const std::map<QString, const char*> kUnsteadyClasses = {
+    {QStringLiteral("T8KanalInterface"), kOneChannelACycle},
+    {QStringLiteral("TADA162"), kOneChannelACycle},
+    {QStringLiteral("TLCD"), "its RS line is set by each byte the display is sent"},
+    {QStringLiteral("TME4600"),
+     "the fake card leads its analogue outputs back to its inputs, read a cycle later"},
+    {QStringLiteral("TME8254"), kCountingFake},
+    {QStringLiteral("TPMD1008"), kCountingFake},
+    {QStringLiteral("TPMD1024"), kCountingFake},
+    {QStringLiteral("TPMD1208FS"), kCountingFake},
+    {QStringLiteral("TPMD1208LS"), kCountingFake},
+    {QStringLiteral("TPMD1408FS"), kCountingFake},
+    {QStringLiteral("TPMD1608"), kCountingFake},
+    {QStringLiteral("TPMD_31xx"), kCountingFake},
+    {QStringLiteral("TSerai812"), kOneChannelACycle},
+};
+
 // Every registered class; a class that shows only a box (its maker's control is absent here)
 // has no dialog to try and is named below; one whose dialog has no run-time row (the OPC
 // clients: their own form has none) is made adjustable as a project that has the flag stored,
-// and is named below too.
+// and is named below too; the classes found unsteady are those named above.
 TEST_F(RunTimePinDialogTable, NoPinDialogOrOwnFormChangesTheRunningDevicesPins) {
   TForm1& form = Launch();
   Frontplatte->Options.InternalBtn = true;
@@ -545,6 +569,11 @@ TEST_F(RunTimePinDialogTable, NoPinDialogOrOwnFormChangesTheRunningDevicesPins) 
             "TVoltcraft_AD_USB3 TVoltcraft_AD_USB4");
   EXPECT_EQ(FTally.NoRunTimeRow.join(QLatin1Char(' ')).toStdString(),
             "TOPC_DA2_ReadClient TOPC_DA2_WriteClient");
+  QStringList unsteady;
+  for (const auto& [cls, reason] : kUnsteadyClasses) unsteady << cls;
+  EXPECT_EQ(FTally.Unsteady.join(QLatin1Char(' ')).toStdString(),
+            unsteady.join(QLatin1Char(' ')).toStdString())
+      << "the classes found unsteady, and those named so";
   std::cout << FTally.Classes << " classes, " << FTally.PinDialogs << " pin dialogs, "
             << FTally.Forms << " own forms, " << FTally.Controls << " controls tried; unsteady: "
             << FTally.Unsteady.join(QLatin1Char(' ')).toStdString()

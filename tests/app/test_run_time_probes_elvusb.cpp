@@ -34,6 +34,9 @@ constexpr TElvusbModel kElvusbModels[] = {
     {"fb5f", "ELV USB-I/O-Interface", "IO"},
 };
 
+// A converter answers only on the converter the device has now, as the user set it; the other
+// one it may be on answers a decoy, and what the device wrote counts only on its converter now.
+
 // The FTDI library's fake in the program folder, afresh for each class: every model's three
 // converters connected, none answering yet.
 TFakeControl& ElvusbFtdi(TDeviceTableFixture& table) {
@@ -60,6 +63,24 @@ QStringList ElvusbSerials(const char* prefix, int k) {
   QStringList serials{QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(k + 1)};
   if (k == 0) serials << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(kElvusbMoved);
   return serials;
+}
+
+// The serial number of the converter device k of `cls` has now: its position among those of
+// its model.
+QString ElvusbSerialOf(const QString& cls, const char* prefix, int k) {
+  const TIOInterface* device = ProbedDevice(cls, k);
+  return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(device ? device->BaseAddress : 0);
+}
+
+// Reading n from the converter device k has now, a decoy from the other it may be on:
+// `answer` scripts a reading on a converter.
+std::function<void(int, int)> ElvusbGive(const QString& cls, const char* prefix,
+                                         const std::function<void(const QString&, int)>& answer) {
+  return [cls, prefix, answer](int k, int n) {
+    const QString now = ElvusbSerialOf(cls, prefix, k);
+    for (const QString& serial : ElvusbSerials(prefix, k))
+      answer(serial, serial == now ? n : ProbeDecoy(n));
+  };
 }
 
 // Bytes as the fake takes and logs them: "02 31 03".
@@ -131,11 +152,11 @@ TRunTimeProbe ElvusbUad8Probe(TDeviceTableFixture& table) {
     device.PropagateBaseAddress();
   };
   p.Reading = ProbedPinIndex(QStringLiteral("TUAD8"), QStringLiteral("AD0"), false);
-  p.Give = [&fake, request, millivolts](int k, int n) {
-    for (const QString& serial : ElvusbSerials("UA", k))
-      ElvusbAnswer(fake, serial, request(1), millivolts(100 + n));
-  };
-  p.Expected = [](int n) { return Extended(100 + n) / 1000.0L; };
+  p.Give = ElvusbGive(QStringLiteral("TUAD8"), "UA",
+                      [&fake, request, millivolts](const QString& serial, int n) {
+                        ElvusbAnswer(fake, serial, request(1), millivolts(100 + n % 900));
+                      });
+  p.Expected = [](int n) { return Extended(100 + n % 900) / 1000.0L; };
   p.InEffect = [&fake](int) { return ElvusbMovedOver(fake, "UA"); };
   return p;
 }
@@ -151,7 +172,8 @@ TRunTimeProbe ElvusbUda7Probe(TDeviceTableFixture& table) {
   p.Written = ProbedPinIndex(QStringLiteral("TUDA7"), QStringLiteral("DA0"), true);
   p.Drive = [](int n) { return Extended(20 + n) / 100.0L; };
   p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto hundredths = ElvusbLastWritten(fake, ElvusbSerials("UD", k), "\x02\x31");
+    const auto hundredths =
+        ElvusbLastWritten(fake, {ElvusbSerialOf(QStringLiteral("TUDA7"), "UD", k)}, "\x02\x31");
     if (!hundredths) return std::nullopt;
     return Extended(*hundredths) / 100.0L;
   };
@@ -159,12 +181,16 @@ TRunTimeProbe ElvusbUda7Probe(TDeviceTableFixture& table) {
   return p;
 }
 
-// UIO88s on interfaces "IO1" and "IO2", chosen by serial number: input 0 of the byte each
+// UIO88s on interfaces "IO1" and "IO2", chosen by serial number: inputs 0 .. 2 of the byte each
 // answers to "I", and output 0 of the byte it is sent with "o".
 TRunTimeProbe ElvusbUio88Probe(TDeviceTableFixture& table) {
   TFakeControl& fake = ElvusbFtdi(table);
   const QByteArray request("\x02I\x03");
-  const auto inputs = [](int n) { return QByteArray("\x02I") + char(n % 2) + '\x03'; };
+  const auto inputs = [](int bits) {
+    QByteArray frame("\x02I");
+    elv_frame::AppendByte(frame, uint8_t(bits));
+    return frame + '\x03';
+  };
   for (int i = 1; i <= kElvusbMoved; ++i)
     ElvusbAnswer(fake, QStringLiteral("IO%1").arg(i), request, inputs(0));
   const QString cls = QStringLiteral("TUIO88");
@@ -174,16 +200,15 @@ TRunTimeProbe ElvusbUio88Probe(TDeviceTableFixture& table) {
     device.PropagateBaseAddress();
     dynamic_cast<TUIO88&>(device).PreferredSerial = QStringLiteral("IO%1").arg(k + 1);
   };
-  p.Reading = ProbedPinIndex(cls, QStringLiteral("DI0"), false);
-  p.Give = [&fake, request, inputs](int k, int n) {
-    for (const QString& serial : ElvusbSerials("IO", k))
-      ElvusbAnswer(fake, serial, request, inputs(n));
-  };
-  p.Expected = ProbeLevel;
+  p.ReadingBits = ProbedPinIndices(cls, {"DI0", "DI1", "DI2"}, false);
+  p.Give = ElvusbGive(cls, "IO", [&fake, request, inputs](const QString& serial, int n) {
+    ElvusbAnswer(fake, serial, request, inputs(ProbeBits(n)));
+  });
+  p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   p.Written = ProbedPinIndex(cls, QStringLiteral("DO0"), true);
   p.Drive = ProbeLevel;
-  p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto outputs = ElvusbLastWritten(fake, ElvusbSerials("IO", k), "\x02o");
+  p.Received = [&fake, cls](int k) -> std::optional<Extended> {
+    const auto outputs = ElvusbLastWritten(fake, {ElvusbSerialOf(cls, "IO", k)}, "\x02o");
     if (!outputs) return std::nullopt;
     return ProbeLevel(*outputs & 1);
   };
@@ -216,6 +241,12 @@ int32_t ElvusbSeraiPin(const QString& pin, bool input) {
   return ProbedPinIndex(QStringLiteral("TSerai812_USB"), pin, input, [](TIOInterface& device) {
     dynamic_cast<TSerai812_USB&>(device).SetPortCDirection(true);
   });
+}
+
+// The index of the module the SERAI device has now (module 1 is index 0).
+int32_t ElvusbSeraiModuleOf() {
+  const TIOInterface* device = ProbedDevice(QStringLiteral("TSerai812_USB"), 0);
+  return device && device->BaseAddress == 2 ? 1 : 0;
 }
 
 // A SERAI 8/12 USB on module 1, Port C an output, moved to module 2 during the run: its first
@@ -251,20 +282,22 @@ TRunTimeProbe ElvusbSeraiProbe(TDeviceTableFixture& table) {
     dynamic_cast<TSerai812_USB&>(device).SetPortCDirection(true);
   };
   p.Reading = ElvusbSeraiPin(QStringLiteral("An0"), false);
-  // The conversion's high eight bits, then its low four.
-  p.Give = [modules](int, int n) {
-    const auto raw = uint16_t(100 + n);
+  // The conversion's high eight bits, then its low four: the reading on the module the device
+  // has now, a decoy on the other.
+  const auto raw = [](int n) { return uint16_t(100 + n % 3000); };
+  p.Give = [modules, raw](int, int n) {
+    const int32_t now = ElvusbSeraiModuleOf();
     for (const int32_t index : {0, 1}) {
-      modules->Memory[index][kElvusbSeraiResult] = uint8_t(raw >> 4);
-      modules->Memory[index][kElvusbSeraiResult + 1] = uint8_t(raw & 0x0F);
+      const uint16_t value = raw(index == now ? n : ProbeDecoy(n));
+      modules->Memory[index][kElvusbSeraiResult] = uint8_t(value >> 4);
+      modules->Memory[index][kElvusbSeraiResult + 1] = uint8_t(value & 0x0F);
     }
   };
-  p.Expected = [](int n) { return ElvusbSeraiShown(uint16_t(100 + n)); };
+  p.Expected = [raw](int n) { return ElvusbSeraiShown(raw(n)); };
   p.Written = ElvusbSeraiPin(QStringLiteral("PC0"), true);
   p.Drive = ProbeLevel;
   p.Received = [modules](int) -> std::optional<Extended> {
-    const int32_t index = modules->Open[1] > 0 ? 1 : 0;
-    const std::map<uint16_t, uint8_t>& memory = modules->Memory[index];
+    const std::map<uint16_t, uint8_t>& memory = modules->Memory[ElvusbSeraiModuleOf()];
     const auto at = memory.find(kElvusbSeraiPortC);
     if (at == memory.end()) return std::nullopt;
     return ProbeLevel(at->second & 1);

@@ -1,6 +1,8 @@
 // The probes of the game controllers (SDL's virtual controllers), the multimeter on USB-HID (the
 // fake HID system library in the program folder) and the character LCD (an HD44780 model on the
-// simulated parallel port), for the tables over every device class during a run.
+// simulated parallel port), for the tables over every device class during a run. A reading comes
+// only from the controller or meter the device has now, as the user set it, the other one giving
+// a decoy; what the display shows counts only on the port the device has now.
 #include <SDL.h>
 
 #include <QDialog>
@@ -71,9 +73,13 @@ TRunTimeProbe HidStickProbe(const QString& cls) {
     device.PropagateBaseAddress();
   };
   p.Reading = ProbedPinIndex(cls, QStringLiteral("X"), false);
-  // Both controllers alike: the device reads the one it is on.
-  p.Give = [sticks](int, int n) {
-    for (size_t i = 0; i < 2; ++i) sticks->SetX(i, HidStickRaw(n));
+  // The controller the device has now gives the reading, the other one a decoy.
+  p.Give = [sticks, cls](int, int n) {
+    const TIOInterface* device = ProbedDevice(cls, 0);
+    for (size_t i = 0; i < 2; ++i)
+      sticks->SetX(i, HidStickRaw(device && device->BaseAddress == sticks->Indices[i] + 1
+                                      ? n
+                                      : ProbeDecoy(n)));
   };
   p.Expected = [cls](int n) { return HidStickShown(cls, HidStickRaw(n)); };
   p.Tolerance = 0.01;
@@ -127,9 +133,12 @@ TRunTimeProbe HidMeterProbe(TDeviceTableFixture& table) {
     dmm.Selected.Ordinal = dmm.OrdinalOf(1);
   };
   p.Reading = ProbedPinIndex(cls, QStringLiteral("K1"), false);
-  // Both meters alike: the device reads the one it is on.
-  p.Give = [&fake](int, int n) {
-    for (const char* path : kHidMeterPaths) HidMeterAnswer(fake, path, n);
+  // The meter the device has now gives the reading, the other one a decoy.
+  p.Give = [&fake, cls](int, int n) {
+    const auto* dmm = dynamic_cast<const THID_DMM*>(ProbedDevice(cls, 0));
+    for (const char* path : kHidMeterPaths)
+      HidMeterAnswer(fake, path,
+                     dmm && dmm->Selected.DevicePath == QLatin1String(path) ? n : ProbeDecoy(n));
   };
   p.Expected = [](int n) { return Extended(-(10 + (n % 100) / 100.0)); };
   p.Tolerance = 1e-6;
@@ -187,8 +196,11 @@ TRunTimeProbe HidLcdProbe() {
   };
   p.Written = input;
   p.Drive = [](int n) { return Extended(100 + n); };
+  // What the display on the port the device has now shows.
   p.Received = [displays](int) {
-    return HidLcdShown(displays->Moved.Latched.empty() ? displays->Placed : displays->Moved);
+    const TIOInterface* device = ProbedDevice(QStringLiteral("TLCD"), 0);
+    return HidLcdShown(device && device->BaseAddress == kHidLcdMoved ? displays->Moved
+                                                                     : displays->Placed);
   };
   // The form's "LPT2" button, checked.
   p.Row = QStringLiteral("LPT2");

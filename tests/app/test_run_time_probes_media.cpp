@@ -3,8 +3,11 @@
 // the tables over every device class during a run. The MIDI devices of a run share each input and
 // output they open, so each class runs two devices on the same port and the first one is moved to
 // the third port; the sender runs two devices on one line and the first one is moved to COM 3.
+// A reading comes only from the port, computer or line the device has now, as the user set it,
+// the other one giving a decoy; what the device sent counts only there.
 #include <QLineEdit>
 #include <QTest>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -56,10 +59,12 @@ std::optional<uint32_t> MediaLastSent(const TFakeMidiBackend& midi, int32_t devi
   return std::nullopt;
 }
 
-// The output device k of a pair sends on: its own, or for the first the one it was moved to once
-// anything went out there.
-int32_t MediaOutputOf(const TFakeMidiBackend& midi, int k, int32_t home) {
-  return k == 0 && MediaLastSent(midi, kMediaMovedPort) ? kMediaMovedPort : home;
+// The MIDI port device k of class `cls` has now, as the user set it ("Kein" is entry 0 of the
+// list): its input, or its output (a thru device's "Thru to").
+int32_t MediaPortOf(const QString& cls, int k) {
+  const auto* device = dynamic_cast<const TMIDIInterface*>(ProbedDevice(cls, k));
+  if (!device) return -1;
+  return (device->Role() == TMidiRole::Thru ? device->SecondDevice : device->BaseAddress) - 1;
 }
 
 // Two senders on the first output, one of polyphonic aftertouch and one of control changes so
@@ -82,7 +87,7 @@ TRunTimeProbe MidiSendProbe(TDeviceTableFixture& table) {
       [](TIOInterface& d) { dynamic_cast<TMIDIInterface&>(d).SetMessageType(kKinds[0]); });
   p.Drive = [](int n) { return Extended(MediaStep(n)); };
   p.Received = [&midi](int k) -> std::optional<Extended> {
-    const int32_t output = MediaOutputOf(midi, k, 0);
+    const int32_t output = MediaPortOf(QStringLiteral("TMIDIInterface"), k);
     const auto sent = midi.Sent();
     for (auto at = sent.rbegin(); at != sent.rend(); ++at)
       if (at->Output == output && (at->Message & 0xF0) == kStatus[k])
@@ -95,28 +100,45 @@ TRunTimeProbe MidiSendProbe(TDeviceTableFixture& table) {
   return p;
 }
 
-// Two receivers on the first input: the velocity of a note played there shows on "VEL".
+// Two receivers on the first input, one of notes and one of control changes: the value of the
+// message of its kind shows on its value pin ("VEL", "VAL"), which the other one does not take.
+// The message goes to the input the device has now; for the first device the other input it may
+// have gets a decoy.
 TRunTimeProbe MidiReceiveProbe(TDeviceTableFixture& table) {
   TFakeMidiBackend& midi = MediaMidi(table);
+  static constexpr int32_t kKinds[2] = {0, 2};
+  const QString cls = QStringLiteral("TMIDIReceiveInterface");
+  const auto kind = [](int k) {
+    return [k](TIOInterface& d) { dynamic_cast<TMIDIInterface&>(d).SetMessageType(kKinds[k]); };
+  };
   TRunTimeProbe p;
   p.Shares = true;
-  p.Place = [](TIOInterface& device, int) {
+  p.Place = [kind](TIOInterface& device, int k) {
+    kind(k)(device);
     device.BaseAddress = 1;
     device.PropagateBaseAddress();
   };
-  // The note is played on the input the device listens to now: the first device's, once it is
-  // moved, only on the input it was moved to.
-  const auto moved = [&midi, from = midi.Log().size()] {
-    return midi.Log().mid(from).contains(QStringLiteral("open in %1").arg(kMediaMovedPort));
+  // The message of device k's kind carrying value n.
+  const auto message = [](int k, int n) {
+    const uint8_t value = uint8_t(MediaStep(n));
+    return k == 0 ? MediaNote(value) : MidiShortMessage(0xB0, 7, value);
   };
-  p.Give = [&midi, moved](int k, int n) {
-    midi.Play(k == 0 && moved() ? kMediaMovedPort : 0, {MediaNote(MediaStep(n))});
+  p.Give = [&midi, message, cls](int k, int n) {
+    const int32_t now = MediaPortOf(cls, k);
+    if (k == 0)
+      midi.Play(now == kMediaMovedPort ? 0 : kMediaMovedPort, {message(k, ProbeDecoy(n))});
+    midi.Play(now, {message(k, n)});
   };
-  p.Reading = ProbedPinIndex(QStringLiteral("TMIDIReceiveInterface"), QStringLiteral("VEL"), false);
+  p.Reading = ProbedPinIndex(cls, QStringLiteral("VEL"), false, kind(0));
+  EXPECT_EQ(ProbedPinIndex(cls, QStringLiteral("VAL"), false, kind(1)), p.Reading)
+      << "the two kinds show their values on other pins";
   p.Expected = [](int n) { return Extended(MediaStep(n)); };
   p.Row = QStringLiteral("Eingang");
   p.RowValue = kMediaMovedEntry;
-  p.InEffect = [moved](int k) { return k == 0 && moved(); };
+  p.InEffect = [&midi, from = midi.Log().size()](int k) {
+    return k == 0 &&
+           midi.Log().mid(from).contains(QStringLiteral("open in %1").arg(kMediaMovedPort));
+  };
   return p;
 }
 
@@ -133,8 +155,10 @@ TRunTimeProbe MidiThruProbe(TDeviceTableFixture& table) {
     thru.PropagateBaseAddress();
   };
   p.Give = [&midi](int, int n) { midi.Play(0, {MediaNote(MediaStep(n))}); };
+  // On the output the device leads to now.
   p.Passed = [&midi](int k, int n) {
-    return MediaLastSent(midi, MediaOutputOf(midi, k, k)) == MediaNote(MediaStep(n));
+    return MediaLastSent(midi, MediaPortOf(QStringLiteral("TMIDIThruInterface"), k)) ==
+           MediaNote(MediaStep(n));
   };
   p.Row = QStringLiteral("Thru to");
   p.RowValue = kMediaMovedEntry;
@@ -160,11 +184,21 @@ TFakeOPCHost& MediaOpcHost() {
 
 // A client with one item, asked every 10 ms; the server of the table's computer; then moved to
 // another computer through its host field: the item read or written after that is the new
-// server's.
+// server's, each computer's servers holding items of their own. The item is read from the
+// computer the client has now, the other one giving a decoy.
 TRunTimeProbe OpcProbe(bool read) {
   TFakeOPCHost& host = MediaOpcHost();
-  for (int k = 0; k < 2; ++k) host.Values[MediaOpcItem(k)] = QStringLiteral("0");
+  host.HostValues.clear();
+  for (const QString& machine : {QString(), kMediaOpcHost})
+    for (int k = 0; k < 2; ++k) host.HostValues[machine][MediaOpcItem(k)] = QStringLiteral("0");
   const auto value = [](int n) { return Extended(MediaStep(n)) / 20; };
+  const QString cls = read ? QStringLiteral("TOPC_DA2_ReadClient")
+                           : QStringLiteral("TOPC_DA2_WriteClient");
+  // The item values on the computer device k has now.
+  const auto values = [&host, cls](int k) -> std::map<QString, QString>& {
+    const auto* client = dynamic_cast<const TOPC_DA2_Client*>(ProbedDevice(cls, k));
+    return host.HostValues[client ? client->Host : QString()];
+  };
   TRunTimeProbe p;
   p.Place = [](TIOInterface& device, int k) {
     auto& client = dynamic_cast<TOPC_DA2_Client&>(device);
@@ -175,17 +209,19 @@ TRunTimeProbe OpcProbe(bool read) {
   };
   // The item's pin is the client's first.
   if (read) {
-    p.Give = [&host, value](int k, int n) {
-      host.Values[MediaOpcItem(k)] = QString::number(double(value(n)));
+    p.Give = [&host, value, values](int k, int n) {
+      for (auto& [machine, items] : host.HostValues)
+        items[MediaOpcItem(k)] = QString::number(double(value(ProbeDecoy(n))));
+      values(k)[MediaOpcItem(k)] = QString::number(double(value(n)));
     };
     p.Reading = 0;
     p.Expected = value;
   } else {
     p.Written = 0;
     p.Drive = value;
-    p.Received = [&host](int k) -> std::optional<Extended> {
+    p.Received = [values](int k) -> std::optional<Extended> {
       // Before anything is written the item holds the 0 it was given.
-      const QString text = host.Values[MediaOpcItem(k)];
+      const QString text = values(k)[MediaOpcItem(k)];
       if (text == QStringLiteral("0")) return std::nullopt;
       return Extended(QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
     };
@@ -247,9 +283,12 @@ TRunTimeProbe BytefolgeProbe(TDeviceTableFixture& table) {
   p.Clock = 8;    // |SND
   p.Written = 0;  // DS0
   p.Drive = [](int n) { return MediaLevel(n & 1); };
+  // What the line device k has now got.
   p.Received = [lines](int k) -> std::optional<Extended> {
-    const QByteArray moved = k == 0 ? lines->Moved.Log() : QByteArray();
-    const QByteArray log = moved.isEmpty() ? lines->Home.Log() : moved;
+    const auto* sender =
+        dynamic_cast<const TComInterface*>(ProbedDevice(QStringLiteral("TComBytefolgeSenden"), k));
+    const QByteArray log =
+        sender && sender->ComNumber == 3 ? lines->Moved.Log() : lines->Home.Log();
     for (qsizetype i = log.size(); i-- > 0;)
       for (int bit = 0; bit < 2; ++bit)
         if (log[i] == kLetters[k][bit]) return MediaLevel(bit);

@@ -4,7 +4,10 @@
 // device, COM 3 a line the first one is moved to. The simulator gives new readings (a state it
 // answers with, or a frame sent unasked), its byte log shows what the device wrote, and a setting
 // changed during the run is seen at the next exchange: on the line the device was moved to, in
-// the address of its frames, or in the reading a frame for its new address brings. A module
+// the address of its frames, or in the reading a frame for its new address brings. A reading
+// goes only to the line or address the device has now, as the user set it; the other line or
+// address the device may be on gives another (a decoy), and what the device wrote counts only
+// on its line or address now, so a device that goes on with the old one fails. A module
 // clocked on a line's handshake lines is a model on a simulated line (tests/fakes/
 // clocked_modules.h) instead, one for each opening of COM 1 to 3.
 #include <QApplication>
@@ -49,8 +52,8 @@ constexpr int kMarker = 0;
 int Cycled(int n) { return n == kMarker ? 95 : 1 + (n - 1) % 90; }
 
 Extended Level(bool high) { return high ? 5.0L : 0.0L; }
-// A digital reading or output that changes with every n; the marker is high.
-bool High(int n) { return n == kMarker || n & 1; }
+// A digital output that changes with every n.
+bool High(int n) { return n & 1; }
 
 QString Raw(const QByteArray& bytes) {
   return QStringLiteral("raw ") + QString::fromLatin1(bytes.toHex());
@@ -68,6 +71,8 @@ struct TSpec {
   // The simulator's commands that give reading n to device k (nullptr: the class reads nothing).
   std::function<QStringList(int k, int n)> Give;
   int32_t Reading = 0;
+  // A digital reading over several of the device's inputs, the lowest bit first.
+  std::vector<int32_t> ReadingBits;
   std::function<Extended(int n)> Expected;
   // What the device wrote last, from the bytes its simulator got.
   int32_t Written = -1;
@@ -121,6 +126,23 @@ struct TState {
     if (k == 0 && Spec.Row.isEmpty()) lines.push_back(kMovedLine);
     return lines;
   }
+  // The line of the COM port device k has now, as the user set it.
+  int LineOf(int k) const {
+    const auto* serial = dynamic_cast<const TSerialInterface*>(ProbedDevice(Class, k));
+    return serial && Spec.Row.isEmpty() ? serial->ComNumber - kFirstCom : HomeLine(k);
+  }
+  // Reading n on the line device k is on, a decoy on the other it may be on.
+  void Give(int k, int n) {
+    for (int line : LinesOf(k)) Send(line, Spec.Give(k, line == LineOf(k) ? n : ProbeDecoy(n)));
+  }
+  // What the device shows of its reading.
+  Extended Shown(TIOInterface& device) const {
+    if (Spec.ReadingBits.empty()) return device.GetInputValue(Spec.Reading);
+    int bits = 0;
+    for (size_t i = 0; i < Spec.ReadingBits.size(); ++i)
+      if (IsHighLevel(device.GetInputValue(Spec.ReadingBits[i]))) bits |= 1 << i;
+    return bits;
+  }
   void Send(int line, const QStringList& commands) {
     for (const QString& command : commands) Line(line).Command(command);
   }
@@ -129,7 +151,7 @@ struct TState {
   bool MarkerArrives(int k, int line, const QStringList& commands) {
     TIOInterface* device = ProbedDevice(Class, k);
     if (!device) return false;
-    if (device->GetInputValue(Spec.Reading) == Spec.Expected(kMarker)) return true;
+    if (Shown(*device) == Spec.Expected(kMarker)) return true;
     const uint32_t now = GetTickCount();
     if (now - LastMarkAt >= 200) {
       LastMarkAt = now;
@@ -139,8 +161,12 @@ struct TState {
   }
 };
 
-// The probe of class `cls` (its device's input spec.Reading is the component's output
-// m - 1 - spec.Reading of its m).
+// The hardware component's output that shows the device's input `input`: of m, m - 1 - input.
+int32_t ShownAt(TIOInterface& device, int32_t input) {
+  return device.InputPinCount() - 1 - input;
+}
+
+// The probe of class `cls`.
 TRunTimeProbe MakeProbe(const QString& cls, const TSpec& spec) {
   auto state = std::make_shared<TState>();
   state->Spec = spec;
@@ -154,20 +180,18 @@ TRunTimeProbe MakeProbe(const QString& cls, const TSpec& spec) {
     dynamic_cast<TSerialInterface&>(device).SetComNumber(int32_t(kFirstCom + state->HomeLine(k)));
   };
   if (spec.Give) {
-    probe.Give = [state](int k, int n) {
-      for (int line : state->LinesOf(k)) state->Send(line, state->Spec.Give(k, n));
-    };
+    probe.Give = [state](int k, int n) { state->Give(k, n); };
     std::unique_ptr<TIOInterface> sample = NewDevice(cls);
     if (spec.Prepare) spec.Prepare(*sample, 0);
-    probe.Reading = sample->InputPinCount() - 1 - spec.Reading;
+    probe.Reading = ShownAt(*sample, spec.Reading);
+    for (const int32_t bit : spec.ReadingBits) probe.ReadingBits.push_back(ShownAt(*sample, bit));
     probe.Expected = spec.Expected;
   }
   if (spec.Received) {
     probe.Written = spec.Written;
     probe.Drive = spec.Drive;
     probe.Received = [state](int k) {
-      const int line = state->Moved(k) ? kMovedLine : state->HomeLine(k);
-      return state->Spec.Received(state->Line(line).Log(), k);
+      return state->Spec.Received(state->Line(state->LineOf(k)).Log(), k);
     };
   }
   probe.Shares = spec.Shares;
@@ -247,11 +271,13 @@ std::optional<Extended> LastNumber(const QByteArray& log, const char* pattern) {
 
 // ---- the classes ----
 
-// Reading bit 0 of an input port given with `set KEY`, shown on the device's first input.
+// Reading bits 0 .. 2 of an input port given with `set KEY`, shown on the device's first three
+// inputs.
 void DigitalReading(TSpec& s, const char* key) {
   const QString command = QStringLiteral("set %1 %2").arg(QLatin1String(key));
-  s.Give = [command](int, int n) { return QStringList{command.arg(High(n) ? 1 : 0)}; };
-  s.Expected = [](int n) { return Level(High(n)); };
+  s.Give = [command](int, int n) { return QStringList{command.arg(ProbeBits(n))}; };
+  s.ReadingBits = {0, 1, 2};
+  s.Expected = [](int n) { return Extended(ProbeBits(n)); };
 }
 // An output pin `written` driven high and low.
 void DigitalOutput(TSpec& s, int32_t written,
@@ -378,10 +404,11 @@ void AddIoModules(TProbeMakers& makers) {
     s.Prepare = [](TIOInterface& device, int k) {
       dynamic_cast<TK8056&>(device).SetKartenAdresse(k + 1);
     };
+    // What the card at the address device k has now took.
     DigitalOutput(s, 0, [](const QByteArray& log, int k) -> std::optional<Extended> {
-      qsizetype last = -1;
-      for (int address : k == 0 ? std::vector<int>{1, 7} : std::vector<int>{2})
-        last = std::max(last, log.lastIndexOf(Bytes({0x0D, uint8_t(address), 'B'})));
+      const auto* card = dynamic_cast<const TK8056*>(ProbedDevice(QStringLiteral("TK8056"), k));
+      if (!card) return std::nullopt;
+      const qsizetype last = log.lastIndexOf(Bytes({0x0D, uint8_t(card->KartenAdresse), 'B'}));
       if (last < 0 || last + 3 >= log.size()) return std::nullopt;
       return BitOf(uint8_t(log[last + 3]), 7);
     });
@@ -535,8 +562,9 @@ void AddListeners(TProbeMakers& makers) {
   {
     // Two outdoor sensors on one receiver line, at addresses 3 and 4 (a code of 2 or 3 would be
     // taken for the frame's start or end); the first is given address 5. Each reading goes to
-    // the address the sensor has: a frame right behind another is lost to a sensor whose
-    // neighbour on the line read the end of the first.
+    // the address the sensor has, and for the first a decoy to the other it may have: a frame
+    // right behind another is lost to a sensor whose neighbour on the line read the end of the
+    // first, so each goes alone.
     TSpec s;
     s.Shares = true;
     s.Prepare = [](TIOInterface& device, int k) {
@@ -546,8 +574,9 @@ void AddListeners(TProbeMakers& makers) {
     };
     s.Give = [](int k, int n) {
       auto* sensor = dynamic_cast<TWettersensor*>(ProbedDevice(QStringLiteral("TWettersensor"), k));
-      const int code = sensor && sensor->InPort().SensorCode == 5 ? 5 : k + 3;
-      return QStringList{Raw(WeatherFrame(code, n))};
+      const int code = sensor ? sensor->InPort().SensorCode : k + 3;
+      if (k != 0) return QStringList{Raw(WeatherFrame(code, n))};
+      return QStringList{Raw(WeatherFrame(code == 5 ? 3 : 5, ProbeDecoy(n))), Raw(WeatherFrame(code, n))};
     };
     s.Expected = WeatherReading;
     s.Row = QStringLiteral("Adresse");
@@ -600,6 +629,7 @@ struct TClockedSpec {
   std::function<void(M&)> Kind;
   std::function<void(M&, int n)> Give;
   int32_t Reading = 0;
+  std::vector<int32_t> ReadingBits;  // as TSpec's
   std::function<Extended(int n)> Expected;
   int32_t Written = -1;
   std::function<Extended(int n)> Drive;
@@ -610,17 +640,24 @@ struct TClockedSpec {
 };
 
 // A clocked probe's lines: the module on line i while the line is open, and the reading given
-// last, which a line opened later starts with.
+// there last, which the line opened later starts with.
 template <class M>
 struct TClockedState {
   TClockedSpec<M> Spec;
+  QString Class;
   std::array<TProbeModuleLine<M>*, kLines> Open{};
-  int Given = -1;
+  std::array<int, kLines> Given{-1, -1, -1};
   ~TClockedState() { SerialLineFactory = nullptr; }
-  // The module device 0 went over to, else the one on its own line.
-  TProbeModuleLine<M>* Current() {
-    TProbeModuleLine<M>* moved = Open[kMovedLine];
-    return moved && !moved->Events.empty() ? moved : Open[0];
+  // The line of the COM port the device has now, as the user set it.
+  static int LineOf(const TIOInterface* device) {
+    if (const auto* serial = dynamic_cast<const TSerialInterface*>(device))
+      return serial->ComNumber - kFirstCom;
+    return device ? device->BaseAddress - kFirstCom : 0;
+  }
+  // The module of that line; none while the line is closed.
+  TProbeModuleLine<M>* Current() const {
+    const int line = LineOf(ProbedDevice(Class, 0));
+    return line >= 0 && line < kLines ? Open[size_t(line)] : nullptr;
   }
 };
 
@@ -628,6 +665,7 @@ template <class M>
 TRunTimeProbe MakeClockedProbe(const QString& cls, const TClockedSpec<M>& spec) {
   auto state = std::make_shared<TClockedState<M>>();
   state->Spec = spec;
+  state->Class = cls;
   TRunTimeProbe probe;
   probe.Place = [weak = std::weak_ptr(state)](TIOInterface& device, int) {
     TIniFile ports(QDir(ExeDir).filePath(QStringLiteral("Settings/SerialPorts.ini")));
@@ -641,7 +679,7 @@ TRunTimeProbe MakeClockedProbe(const QString& cls, const TClockedSpec<M>& spec) 
       const int i = path.mid(9).toInt();
       auto line = std::make_unique<TProbeModuleLine<M>>();
       if (state->Spec.Kind) state->Spec.Kind(*line);
-      if (state->Given >= 0 && state->Spec.Give) state->Spec.Give(*line, state->Given);
+      if (state->Given[size_t(i)] >= 0) state->Spec.Give(*line, state->Given[size_t(i)]);
       state->Open[size_t(i)] = line.get();
       line->Gone = [weak, i](TProbeModuleLine<M>* gone) {
         if (const auto s = weak.lock(); s && s->Open[size_t(i)] == gone) s->Open[size_t(i)] = nullptr;
@@ -655,13 +693,19 @@ TRunTimeProbe MakeClockedProbe(const QString& cls, const TClockedSpec<M>& spec) 
       device.PropagateBaseAddress();
     }
   };
+  // Reading n on the line the device is on, a decoy on the others.
   if (spec.Give) {
     probe.Give = [state](int, int n) {
-      state->Given = n;
-      for (TProbeModuleLine<M>* line : state->Open)
-        if (line) state->Spec.Give(*line, n);
+      const int on = TClockedState<M>::LineOf(ProbedDevice(state->Class, 0));
+      for (int i = 0; i < kLines; ++i) {
+        state->Given[size_t(i)] = i == on ? n : ProbeDecoy(n);
+        if (TProbeModuleLine<M>* line = state->Open[size_t(i)])
+          state->Spec.Give(*line, state->Given[size_t(i)]);
+      }
     };
-    probe.Reading = NewDevice(cls)->InputPinCount() - 1 - spec.Reading;
+    const std::unique_ptr<TIOInterface> sample = NewDevice(cls);
+    probe.Reading = ShownAt(*sample, spec.Reading);
+    for (const int32_t bit : spec.ReadingBits) probe.ReadingBits.push_back(ShownAt(*sample, bit));
     probe.Expected = spec.Expected;
   }
   if (spec.Received) {
@@ -697,13 +741,16 @@ std::optional<Extended> LastFrameBit(TKolterModule& m) {
 }
 
 void AddClockedModules(TProbeMakers& makers) {
-  // Digital inputs and outputs of the Kolter and V-Modul modules: input 1 read, output 1 written.
-  const auto digital = [&makers](const char* cls, bool reads, bool writes, bool byteClock) {
+  // Digital inputs and outputs of the Kolter and V-Modul modules: the first `inputs` inputs
+  // (at most three) read as a number, output 1 written.
+  const auto digital = [&makers](const char* cls, int inputs, bool writes, bool byteClock) {
     TClockedSpec<TKolterModule> s;
     s.Kind = [byteClock](TKolterModule& m) { m.ByteClock = byteClock; };
-    if (reads) {
-      s.Give = [](TKolterModule& m, int n) { m.Inputs = High(n) ? 1 : 0; };
-      s.Expected = [](int n) { return Level(High(n)); };
+    if (inputs > 0) {
+      const int values = 1 << inputs;
+      s.Give = [values](TKolterModule& m, int n) { m.Inputs = uint32_t(n % values); };
+      for (int32_t bit = 0; bit < inputs; ++bit) s.ReadingBits.push_back(bit);
+      s.Expected = [values](int n) { return Extended(n % values); };
     }
     if (writes) {
       s.Written = 0;
@@ -712,13 +759,13 @@ void AddClockedModules(TProbeMakers& makers) {
     }
     RegisterClocked(makers, cls, s);
   };
-  digital("TOpto4In", true, false, false);
-  digital("TOpto4Out", false, true, false);
-  digital("TMini_IO", true, true, false);
-  digital("TMini_Proto", true, true, false);
-  digital("TVModul", true, true, false);
-  digital("TVModulUSB", true, true, true);
-  digital("TxcomUSB", true, true, true);
+  digital("TOpto4In", 3, false, false);
+  digital("TOpto4Out", 0, true, false);
+  digital("TMini_IO", 2, true, false);
+  digital("TMini_Proto", 3, true, false);
+  digital("TVModul", 3, true, false);
+  digital("TVModulUSB", 3, true, true);
+  digital("TxcomUSB", 3, true, true);
   {
     // The D/A code is the complement of the steps above -10 V: whole volts from 0 to 10.
     TClockedSpec<TKolterModule> s;
@@ -748,10 +795,14 @@ void AddClockedModules(TProbeMakers& makers) {
     RegisterClocked(makers, cls, s);
   }
   {
-    // The COM port's own lines: CTS read, DTR written.
+    // The COM port's own lines: CTS and DSR read as two bits, DTR written.
     TClockedSpec<TStuckModule> s;
-    s.Give = [](TStuckModule& m, int n) { m.Cts = High(n); };
-    s.Expected = [](int n) { return Level(High(n)); };
+    s.Give = [](TStuckModule& m, int n) {
+      m.Cts = n & 1;
+      m.Dsr = n & 2;
+    };
+    s.ReadingBits = {0, 1};
+    s.Expected = [](int n) { return Extended(n % 4); };
     s.Written = 0;
     s.Drive = [](int n) { return Level(High(n)); };
     s.Received = [](TStuckModule& m) -> std::optional<Extended> { return Level(m.Dtr); };
@@ -831,7 +882,9 @@ void AddComComponents(TProbeMakers& makers) {
     });
     add("TComByteSenden", s);
   }
-  {
+  // A number, and the text the circuit's number makes on the string pin, sent at each falling
+  // edge of |SND.
+  for (const char* cls : {"TComZahlSenden", "TComStringSenden"}) {
     TSpec s = On(IoModule("relays"));
     s.Clock = 1;
     s.Written = 0;
@@ -845,15 +898,16 @@ void AddComComponents(TProbeMakers& makers) {
       if (last.isEmpty()) return std::nullopt;
       return Extended(last.replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
     };
-    add("TComZahlSenden", s);
+    add(cls, s);
   }
   {
-    // A byte taken at each falling edge of the clock: bit 0 shows on DI0.
+    // A byte taken at each falling edge of the clock: its bits 0 .. 6 show on DI0 .. DI6.
     TSpec s = On(IoModule("relays"));
     s.Listens = true;
     s.Clock = 0;
-    s.Give = [](int, int n) { return QStringList{Raw(QByteArray(1, char(High(n) ? 1 : 0)))}; };
-    s.Expected = [](int n) { return Level(High(n)); };
+    s.Give = [](int, int n) { return QStringList{Raw(QByteArray(1, char(Cycled(n))))}; };
+    s.ReadingBits = {0, 1, 2, 3, 4, 5, 6};
+    s.Expected = [](int n) { return Extended(Cycled(n)); };
     add("TComByteEmpfangen", s);
   }
   {

@@ -48,6 +48,12 @@ class TFakeAutomation {
   void Answer(const QString& member, std::initializer_list<double> values) {
     FAnswers[member].assign(values.begin(), values.end());
   }
+  // The script key of one device's answers, "<member>.<device>", when the test scripted it;
+  // member otherwise.
+  QString OwnKey(const QString& member, int32_t device) const {
+    const QString own = member + QLatin1Char('.') + QString::number(device);
+    return FAnswers.contains(own) ? own : member;
+  }
   // The nth call of the member from now on raises.
   void Fail(const QString& member, int32_t nth = 1) { FFailures[member] = nth; }
   // The log lines of one member ("AnalogIn"), without the dispatch identifier's prefix.
@@ -128,7 +134,9 @@ class TFakeLabJackU12 : public ILabJackU12, TFakeObject {
             {ByRef(I32(localID)), I32(demo), ByRef(I32(stateIO)), I32(updateIO), I32(ledOn),
              I32(numChannels), I32(channels), I32(gains), I32(disableCal), ByRef(I32(overVoltage)),
              ByRef(Single(v1)), ByRef(Single(v2)), ByRef(Single(v3)), ByRef(Single(v4))});
-    for (float* v : {&v1, &v2, &v3, &v4}) *v = float(Ax.Next(QStringLiteral("AISample")));
+    // A module's own answers under "AISample.<local ID>".
+    const QString answers = Ax.OwnKey(QStringLiteral("AISample"), localID);
+    for (float* v : {&v1, &v2, &v3, &v4}) *v = float(Ax.Next(answers));
     return 0;
   }
   int32_t BuildCode(int32_t a, int32_t b, int32_t c, int32_t d) override {

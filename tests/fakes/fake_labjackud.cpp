@@ -2,7 +2,9 @@
 // Every call is logged with its input arguments (eGet with the value it passes in). AddRequest
 // queues a request; GoOne runs the queue in order and keeps each request's result by request type
 // and channel; GetResult answers from there, or fails (1) and writes nothing for a request the
-// last GoOne did not run. A test's script under "GetResult" or "OpenLabJack" replaces the answer.
+// last GoOne did not run. A test's script under "GetResult" or "OpenLabJack" replaces the answer;
+// one under "OpenLabJack.<address>" the handle of the module at that (numeric) address, one under
+// "GetResult.<handle>.<channel>" the result of that module's channel, the latest one standing.
 //
 // The model: the DACs (request 20) drive analog inputs 0 and 1, any other analog input c reads
 // c / 10 V; against a negative channel n (0..15) an input reads its own minus n's, against the
@@ -81,7 +83,7 @@ extern "C" int32_t OpenLabJack(int32_t deviceType, int32_t connectionType, const
   FAKE_LOG("OpenLabJack", deviceType, connectionType, address, firstFound);
   if (!handle) return 1;
   *handle = 1;
-  fake::FakeOut("OpenLabJack", handle);
+  fake::FakeOut(fake::OwnKey("OpenLabJack", address ? std::atoll(address) : 0), handle);
   return 0;
 }
 
@@ -120,7 +122,14 @@ extern "C" int32_t GetResult(intptr_t handle, int32_t ioType, int32_t channel, d
   const auto it = module.Results.find({ioType, channel});
   if (it == module.Results.end()) return 1;
   *value = it->second;
-  fake::FakeOut("GetResult", value);
+  auto& own = fake::Script<double>();
+  const auto mine = own.find("GetResult." + std::to_string(handle) + "." + std::to_string(channel));
+  if (mine != own.end() && !mine->second.empty()) {
+    mine->second.erase(mine->second.begin(), mine->second.end() - 1);
+    *value = mine->second.back();
+  } else {
+    fake::FakeOut("GetResult", value);
+  }
   return 0;
 }
 

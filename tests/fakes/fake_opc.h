@@ -21,6 +21,8 @@ class TFakeOPCHost : public TOPCHost {
   QStringList Log;
   // Item values by ID, shared by every server; a read of an ID not listed fails.
   std::map<QString, QString> Values;
+  // The item values of the servers on one computer (by host name), instead of Values.
+  std::map<QString, std::map<QString, QString>> HostValues;
   // What each ProgID's server lists when browsed, in order.
   std::map<QString, QStringList> BrowseIDs;
   // The class registration keys and which names resolve to which class.
@@ -63,7 +65,7 @@ class TFakeOPCHost : public TOPCHost {
     Log << QStringLiteral("CreateServer ") + progID + QLatin1Char(' ') + host;
     if (UnreachableHosts.contains(host)) throw EOPCError(QStringLiteral("RPC server unavailable"));
     ++Servers;
-    return std::make_shared<TServer>(*this, progID);
+    return std::make_shared<TServer>(*this, progID, host);
   }
 
   bool ReadClassKeys(const QString& machine, std::vector<TOPCClassKey>& keys) override {
@@ -74,9 +76,16 @@ class TFakeOPCHost : public TOPCHost {
   }
 
  private:
+  // The item values of the servers on `machine`.
+  std::map<QString, QString>& ValuesOn(const QString& machine) {
+    const auto it = HostValues.find(machine);
+    return it == HostValues.end() ? Values : it->second;
+  }
+
   class TGroup : public IOPCGroup {
    public:
-    explicit TGroup(TFakeOPCHost& host) : FHost(host) {}
+    TGroup(TFakeOPCHost& host, const QString& machine)
+        : FHost(host), FValues(host.ValuesOn(machine)) {}
     bool AddItem(const QString& accessPath, const QString& itemID, bool active,
                  uint32_t clientHandle, uint16_t requestedType, uint32_t& serverHandle,
                  uint16_t& canonicalType) override {
@@ -95,8 +104,8 @@ class TFakeOPCHost : public TOPCHost {
       const QString id = IdOf(serverHandle);
       FHost.Log << QStringLiteral("Read %1 %2")
                        .arg(source == OPC_DS_CACHE ? QStringLiteral("cache") : QStringLiteral("device"), id);
-      const auto it = FHost.Values.find(id);
-      if (it == FHost.Values.end()) return false;
+      const auto it = FValues.find(id);
+      if (it == FValues.end()) return false;
       valueText = it->second;
       quality = 0xC0;
       return true;
@@ -104,7 +113,7 @@ class TFakeOPCHost : public TOPCHost {
     bool Write(uint32_t serverHandle, const QString& value) override {
       const QString id = IdOf(serverHandle);
       FHost.Log << QStringLiteral("Write ") + id + QLatin1Char(' ') + value;
-      FHost.Values[id] = value;
+      FValues[id] = value;
       return true;
     }
 
@@ -114,12 +123,14 @@ class TFakeOPCHost : public TOPCHost {
       return i < FIDs.size() ? FIDs[i] : QStringLiteral("?");
     }
     TFakeOPCHost& FHost;
+    std::map<QString, QString>& FValues;
     std::vector<QString> FIDs;
   };
 
   class TServer : public IOPCServer {
    public:
-    TServer(TFakeOPCHost& host, const QString& progID) : FHost(host), FProgID(progID) {}
+    TServer(TFakeOPCHost& host, const QString& progID, const QString& machine)
+        : FHost(host), FProgID(progID), FMachine(machine) {}
     std::shared_ptr<IOPCGroup> AddGroup(const TOPCGroupRequest& r, uint32_t& groupHandle) override {
       FHost.Log << QStringLiteral("AddGroup %1 active=%2 rate=%3 client=%4 bias=%5 deadband=%6 locale=%7")
                        .arg(r.Name)
@@ -130,7 +141,7 @@ class TFakeOPCHost : public TOPCHost {
                        .arg(double(r.PercentDeadband))
                        .arg(r.LocaleID);
       groupHandle = ++FGroups;
-      return std::make_shared<TGroup>(FHost);
+      return std::make_shared<TGroup>(FHost, FMachine);
     }
     void RemoveGroup(uint32_t groupHandle, bool force) override {
       FHost.Log << QStringLiteral("RemoveGroup %1 force=%2").arg(groupHandle).arg(int(force));
@@ -147,6 +158,7 @@ class TFakeOPCHost : public TOPCHost {
    private:
     TFakeOPCHost& FHost;
     QString FProgID;
+    QString FMachine;
     uint32_t FGroups = 0;
   };
 
