@@ -108,10 +108,9 @@ inline int ProbeBits(int n) { return n % 8; }
 // of up to 90).
 inline int ProbeDecoy(int n) { return n + 45; }
 
-// Raw codes of a converter of `full` codes for reading or writing n, differing from one to the
-// next over most of its range and never 0; and a decoy, another code for the same n.
+// The raw code of a converter of `full` codes for reading or writing n, differing from one n to
+// the next over most of its range, and never 0.
 inline uint32_t ProbeRaw(int n, uint32_t full) { return (uint32_t(n) * 7919u) % (full - 32) + 16; }
-inline uint32_t ProbeDecoyRaw(uint32_t raw, uint32_t full) { return raw ^ (full / 2); }
 
 // The component of device k on the sheet the table pastes into (numbered k + 1 there); nullptr
 // when there is none.
@@ -145,16 +144,15 @@ inline int ProbedNumber(const QString& cls, int k) {
   return device ? int(device->BaseAddress) : -1;
 }
 
-// Gives device k `reading` where it is now (`at(k)`, as the user set it: its board, card,
-// address, number) and `decoy` at each of `places` (every one the probe's devices are placed at
-// or moved to) no device of the pair is at, `put(place, value)` setting the simulator there: a
-// device that goes on with the place it left reads no reading of its own.
-template <class TPlace, class TAt, class TValue, class TPut>
-void ProbeGiveAt(const QList<TPlace>& places, const TAt& at, int k, TValue reading, TValue decoy,
-                 const TPut& put) {
-  put(at(k), reading);
+// Gives device k reading n where it is now (`at(k)`, as the user set it: its board, card,
+// address, number) and the decoy, the reading of ProbeDecoy(n), at each of `places` (every one
+// the probe's devices are placed at or moved to) no device of the pair is at; `put(place, m)`
+// gives reading m there.
+template <class TPlace, class TAt, class TPut>
+void ProbeGiveAt(const QList<TPlace>& places, const TAt& at, int k, int n, const TPut& put) {
+  put(at(k), n);
   for (const TPlace& place : places)
-    if (!(place == at(0)) && !(place == at(1))) put(place, decoy);
+    if (!(place == at(0)) && !(place == at(1))) put(place, ProbeDecoy(n));
 }
 
 // A new register map for the class now in the table, its card `models` gone with the last
@@ -205,8 +203,6 @@ inline std::vector<int32_t> ProbedBitPins(const QString& cls, const QString& nam
   for (int line = first; line < first + 3; ++line) lines << name + QString::number(line);
   return ProbedPinIndices(cls, lines, false, prepare);
 }
-// A decoy for the digital reading `bits`: every line the other way.
-inline int ProbeDecoyBits(int bits) { return bits ^ 7; }
 
 // The fake's last logged call `name(args)` whose first argument is one of `firsts` (any when
 // empty) and whose arguments `also` takes, its arguments; nullopt when there is none.

@@ -102,23 +102,21 @@ TRunTimeProbe ModbusProbe(const QString& cls) {
     // The reading from device k's address on, a decoy (every line the other way) from those no
     // device has.
     p.Give = [peer, code, at, addresses](int k, int n) {
-      const auto set = [&](int address, int value) {
+      ProbeGiveAt(addresses, at, k, n, [&](int address, int m) {
         for (int line = 0; line < 3; ++line)
-          if (code == 1) peer->SetCoil(address + line, value >> line & 1);
-          else peer->SetDiscreteInput(address + line, value >> line & 1);
-      };
-      ProbeGiveAt(addresses, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)), set);
+          if (code == 1) peer->SetCoil(address + line, ProbeBits(m) >> line & 1);
+          else peer->SetDiscreteInput(address + line, ProbeBits(m) >> line & 1);
+      });
     };
     p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   } else if (read) {
     p.Reading = ProbedOutput(cls, QStringLiteral("REG1"));
     // The reading at device k's address, a decoy at those no device has.
     p.Give = [peer, code, at, addresses](int k, int n) {
-      const auto set = [&](int address, int value) {
-        if (code == 3) peer->SetRegister(address, uint16_t(value));
-        else peer->SetInputRegister(address, uint16_t(value));
-      };
-      ProbeGiveAt(addresses, at, k, 100 + n, 600 + n, set);
+      ProbeGiveAt(addresses, at, k, n, [&](int address, int m) {
+        if (code == 3) peer->SetRegister(address, uint16_t(100 + m));
+        else peer->SetInputRegister(address, uint16_t(100 + m));
+      });
     };
     p.Expected = [](int n) { return Extended(100 + n); };
   } else {
@@ -213,10 +211,9 @@ TRunTimeProbe RemotePanelProbe() {
   p.Reading = ProbedOutput(cls, QStringLiteral("$RX"));
   // The reading under device k's key, a decoy under the keys no device has.
   p.Give = [peer, at, key](int k, int n) {
-    const auto send = [&](int number, int value) {
-      peer->Send(key(number), QStringLiteral("%1;%2\r\n").arg(key(number)).arg(value).toLatin1());
-    };
-    ProbeGiveAt(QList<int>{1, 2, 5}, at, k, 100 + n, 600 + n, send);
+    ProbeGiveAt(QList<int>{1, 2, 5}, at, k, n, [&](int number, int m) {
+      peer->Send(key(number), QStringLiteral("%1;%2\r\n").arg(key(number)).arg(100 + m).toLatin1());
+    });
   };
   p.Expected = [](int n) { return Extended(100 + n); };
   p.Written = ProbedInput(cls, QStringLiteral("$TX"));
@@ -286,8 +283,8 @@ TRunTimeProbe ValueLinkProbe() {
   p.Reading = ProbedOutput(cls, QStringLiteral("RX"));
   // The reading on device k's channel, a decoy on the channels no device has.
   p.Give = [peer, at](int k, int n) {
-    ProbeGiveAt(QList<int>{1, 2, kMoved}, at, k, 100 + n, 600 + n,
-                [&](int channel, int value) { peer->Send(uint8_t(channel), value); });
+    ProbeGiveAt(QList<int>{1, 2, kMoved}, at, k, n,
+                [&](int channel, int m) { peer->Send(uint8_t(channel), 100 + m); });
   };
   p.Expected = [](int n) { return Extended(100 + n); };
   p.Written = ProbedInput(cls, QStringLiteral("TX"));
@@ -330,9 +327,9 @@ TRunTimeProbe K8055Probe(TDeviceTableFixture& table) {
   p.Reading = ProbedOutput(cls, QStringLiteral("AI1"));
   // The reading on the board the device has, a decoy on the one it left.
   p.Give = [&fake, at](int k, int n) {
-    const uint32_t raw = ProbeRaw(n, 256);
-    ProbeGiveAt(QList<int>{0, 1}, at, k, raw, ProbeDecoyRaw(raw, 256),
-                [&](int board, uint32_t value) { fake.ScriptFor("ReadAllAnalog", board, value); });
+    ProbeGiveAt(QList<int>{0, 1}, at, k, n, [&](int board, int m) {
+      fake.ScriptFor("ReadAllAnalog", board, ProbeRaw(m, 256));
+    });
   };
   p.Expected = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AI1"), ProbeRaw(n, 256)); };
   p.Written = ProbedInput(cls, QStringLiteral("AO1"));
@@ -368,10 +365,9 @@ TRunTimeProbe K8000Probe(TDeviceTableFixture& table) {
   p.Reading = ProbedOutput(cls, QStringLiteral("AD1"));
   // The reading on the card's first channel, a decoy on the first channel of the card left.
   p.Give = [&fake, at](int k, int n) {
-    const uint32_t raw = ProbeRaw(n, 256);
-    ProbeGiveAt(
-        QList<int>{0, 1, 2}, at, k, raw, ProbeDecoyRaw(raw, 256),
-        [&](int card, uint32_t value) { fake.ScriptFor("ReadADchannel", 4 * card + 1, value); });
+    ProbeGiveAt(QList<int>{0, 1, 2}, at, k, n, [&](int card, int m) {
+      fake.ScriptFor("ReadADchannel", 4 * card + 1, ProbeRaw(m, 256));
+    });
   };
   p.Expected = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AD1"), ProbeRaw(n, 256)); };
   p.Written = ProbedInput(cls, QStringLiteral("DAC1"));
@@ -406,9 +402,9 @@ TRunTimeProbe K8061Probe(TDeviceTableFixture& table) {
   p.Reading = ProbedOutput(cls, QStringLiteral("AI1"));
   // The reading on the board the device has, a decoy on the board left.
   p.Give = [&fake, at](int k, int n) {
-    const uint32_t raw = ProbeRaw(n, 1024);
-    ProbeGiveAt(QList<int>{0, 1, 2}, at, k, raw, ProbeDecoyRaw(raw, 1024),
-                [&](int board, uint32_t value) { fake.ScriptFor("ReadAllAnalog", board, value); });
+    ProbeGiveAt(QList<int>{0, 1, 2}, at, k, n, [&](int board, int m) {
+      fake.ScriptFor("ReadAllAnalog", board, ProbeRaw(m, 1024));
+    });
   };
   p.Expected = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AI1"), ProbeRaw(n, 1024)); };
   p.Written = ProbedInput(cls, QStringLiteral("AO1"));
@@ -447,9 +443,9 @@ TRunTimeProbe IoWarriorProbe(TDeviceTableFixture& table) {
   p.ReadingBits = ProbedBitPins(cls, QStringLiteral("R0."), 0);
   // The reading on the module the device has, a decoy on the one it left.
   p.Give = [&fake, at](int k, int n) {
-    ProbeGiveAt(
-        QList<int>{101, 102, 103}, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)),
-        [&](int handle, int value) { fake.ScriptFor("IowKitReadImmediate", handle, value); });
+    ProbeGiveAt(QList<int>{101, 102, 103}, at, k, n, [&](int handle, int m) {
+      fake.ScriptFor("IowKitReadImmediate", handle, ProbeBits(m));
+    });
   };
   p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   p.Written = ProbedInput(cls, QStringLiteral("W0.0"));
@@ -575,8 +571,8 @@ TRunTimeProbe Ch341aProbe(TDeviceTableFixture& table) {
   p.Reading = ProbedOutput(cls, QStringLiteral("ra"));
   // The byte read on the chip the device has, a decoy on the chip left.
   p.Give = [&fake, at](int k, int n) {
-    ProbeGiveAt(QList<int>{0, 1, 2}, at, k, ProbeRaw(n, 256), ProbeDecoyRaw(ProbeRaw(n, 256), 256),
-                [&](int chip, uint32_t value) { fake.ScriptFor("CH341ReadI2C", chip, value); });
+    ProbeGiveAt(QList<int>{0, 1, 2}, at, k, n,
+                [&](int chip, int m) { fake.ScriptFor("CH341ReadI2C", chip, ProbeRaw(m, 256)); });
   };
   p.Expected = [](int n) { return Extended(ProbeRaw(n, 256)); };
   p.Written = ProbedInput(cls, QStringLiteral("wb"));
@@ -642,8 +638,8 @@ TRunTimeProbe HygrosensProbe(TDeviceTableFixture& table, const THygrosensCard& c
   p.ReadingBits = ProbedBitPins(cls, QString::fromLatin1(card.Input), 0);
   // The reading on the card the device has, a decoy on the card left.
   p.Give = [&fake, at, read = card.Read](int k, int n) {
-    ProbeGiveAt(QList<int>{0, 1, 2}, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)),
-                [&](int index, int value) { fake.ScriptFor(read, index, value); });
+    ProbeGiveAt(QList<int>{0, 1, 2}, at, k, n,
+                [&](int index, int m) { fake.ScriptFor(read, index, ProbeBits(m)); });
   };
   p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   p.Written = ProbedInput(cls, QString::fromLatin1(card.Output));
@@ -716,14 +712,12 @@ TRunTimeProbe OpenLayersProbe(TDeviceTableFixture& table, const TOpenLayersSubsy
     else p.Reading = ProbedOutput(cls, QString::fromLatin1(ss.Read));
     // The reading (a code, three lines, a count) on the subsystem the device has, a decoy on
     // the one it left.
-    const auto value = [type = ss.Type](int n, bool decoy) -> long long {
-      if (type == 0) return decoy ? ProbeDecoyRaw(ProbeRaw(n, 65536), 65536) : ProbeRaw(n, 65536);
-      if (type == 2) return decoy ? ProbeDecoyBits(ProbeBits(n)) : ProbeBits(n);
-      return decoy ? 600 + n : 100 + n;
+    const auto value = [type = ss.Type](int n) -> long long {
+      return type == 0 ? ProbeRaw(n, 65536) : type == 2 ? ProbeBits(n) : 100 + n;
     };
     p.Give = [&fake, at, handles, value, call = ss.ReadCall](int k, int n) {
-      ProbeGiveAt(handles, at, k, value(n, false), value(n, true),
-                  [&](int handle, long long v) { fake.ScriptFor(call, handle, v); });
+      ProbeGiveAt(handles, at, k, n,
+                  [&](int handle, int m) { fake.ScriptFor(call, handle, value(m)); });
     };
     p.Expected = [type = ss.Type](int n) {
       return type == 0   ? OpenLayersVolts(ProbeRaw(n, 65536))
@@ -799,10 +793,9 @@ TRunTimeProbe ClockedPortProbe(const QString& cls) {
     p.ReadingBits = ProbedBitPins(cls, QStringLiteral("D"), 0);
     // The reading at the port's address, a decoy at the address it does not have.
     p.Give = [at](int k, int n) {
-      ProbeGiveAt(QList<int>{kBase, kMoved}, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)),
-                  [](int port, int value) {
-                    SimulatedPorts()->Registers[uint16_t(port)] = uint8_t(value);
-                  });
+      ProbeGiveAt(QList<int>{kBase, kMoved}, at, k, n, [](int port, int m) {
+        SimulatedPorts()->Registers[uint16_t(port)] = uint8_t(ProbeBits(m));
+      });
     };
     p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   } else {
@@ -863,8 +856,8 @@ TRunTimeProbe CompulabProbe(TDeviceTableFixture& table) {
   p.Reading = ProbedOutput(cls, QStringLiteral("A"));
   // The reading on the module the device has, a decoy on the one it left.
   p.Give = [modules, at](int k, int n) {
-    ProbeGiveAt(QList<int>{0, 1}, at, k, ProbeRaw(n, 256), ProbeDecoyRaw(ProbeRaw(n, 256), 256),
-                [&](int index, uint32_t raw) { modules->Analog[index] = uint8_t(raw); });
+    ProbeGiveAt(QList<int>{0, 1}, at, k, n,
+                [&](int index, int m) { modules->Analog[index] = uint8_t(ProbeRaw(m, 256)); });
   };
   p.Expected = [](int n) { return Extended(CompulabVolts(uint8_t(ProbeRaw(n, 256)), 0)); };
   p.Written = ProbedInput(cls, QStringLiteral("DO0"));

@@ -84,7 +84,6 @@ TRunTimeProbe KolterCardProbe(TDeviceTableFixture& table, const TKolterCardSpec<
       const TIOInterface* device = ProbedDevice(Class, k);
       return device ? At(device->BaseAddress) : nullptr;
     }
-    bool Addressed(const TWatched* card) const { return card == Of(0) || card == Of(1); }
   };
   auto rig = std::make_shared<TRig>();
   rig->Class = QString::fromLatin1(s.Class);
@@ -102,12 +101,13 @@ TRunTimeProbe KolterCardProbe(TDeviceTableFixture& table, const TKolterCardSpec<
     device.PropagateBaseAddress();
   };
   p.Reading = ProbedPinIndex(cls, QString::fromLatin1(s.ReadPin), false, s.Prepare);
-  p.Give = [rig, s](int k, int n) {
-    TWatched* own = rig->Of(k);
-    ASSERT_TRUE(own) << "device " << k + 1 << " is at no card";
-    s.Give(*own, ProbeRaw(n, s.Full));
-    for (TWatched* card : rig->Cards)
-      if (!rig->Addressed(card)) s.Give(*card, ProbeDecoyRaw(ProbeRaw(n, s.Full), s.Full));
+  p.Give = [rig, s, cls](int k, int n) {
+    const auto at = [cls](int device) { return ProbedNumber(cls, device); };
+    ProbeGiveAt(QList<int>{s.Bases[0], s.Moved, s.Bases[1]}, at, k, n, [&](int base, int m) {
+      TWatched* card = rig->At(uint16_t(base));
+      if (card) s.Give(*card, ProbeRaw(m, s.Full));
+      else ADD_FAILURE() << "no card at " << base;
+    });
   };
   p.Expected = [s](int n) { return s.Shown(ProbeRaw(n, s.Full)); };
   if (s.WritePin) {

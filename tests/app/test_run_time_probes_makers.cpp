@@ -184,9 +184,8 @@ std::shared_ptr<TMakersUnits> MakersControls(TDeviceTableFixture& table,
   return units;
 }
 
-// An analog reading of the unit, never 0, and a decoy for the same n.
+// An analog reading or value written of a unit, never 0.
 double MakersAnalog(int n) { return 0.25 * (n % 16 + 1); }
-double MakersDecoy(int n) { return -MakersAnalog(n); }
 
 // Devices reading an analog input of a unit, each at one of `given` (`at(k)`: the unit's name
 // and the channel device k has now), the first one moved to unit `moved` during the run: the
@@ -196,10 +195,9 @@ void MakersAnalogReadings(TRunTimeProbe& p, const std::shared_ptr<TMakersUnits>&
                           const QList<std::pair<QString, int32_t>>& given, const TAt& at,
                           const QString& moved) {
   p.Give = [units, given, at](int k, int n) {
-    ProbeGiveAt(given, at, k, MakersAnalog(n), MakersDecoy(n),
-                [&](const std::pair<QString, int32_t>& input, double value) {
-                  (*units)[input.first].Analog[input.second] = value;
-                });
+    ProbeGiveAt(given, at, k, n, [&](const std::pair<QString, int32_t>& input, int m) {
+      (*units)[input.first].Analog[input.second] = MakersAnalog(m);
+    });
   };
   p.Expected = [](int n) { return Extended(MakersAnalog(n)); };
   p.InEffect = [units, moved](int) { return MakersReadUnit(*units, moved) != nullptr; };
@@ -304,8 +302,9 @@ TRunTimeProbe MakersCardProbe(const std::shared_ptr<TMakersUnits>& units,
     p.ReadingBits = ProbedBitPins(cls, QString::fromLatin1(d.ReadPin), 0);
     // The reading on the port's first lines, a decoy on the card left.
     p.Give = [units, at, port = d.ReadPort](int k, int n) {
-      ProbeGiveAt(QList<int>{1, 2}, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)),
-                  [&](int card, int value) { (*units)[MakersCard(card)].Digital[port] = value; });
+      ProbeGiveAt(QList<int>{1, 2}, at, k, n, [&](int card, int m) {
+        (*units)[MakersCard(card)].Digital[port] = ProbeBits(m);
+      });
     };
     p.Expected = [](int n) { return Extended(ProbeBits(n)); };
     p.Drive = ProbeLevel;
@@ -381,14 +380,12 @@ TRunTimeProbe MakersRoboProbe(TDeviceTableFixture& table) {
   p.Reading = ProbedPinIndex(cls, QStringLiteral("AX"), false);
   // The reading (its word at 10h) on the interface the device has, a decoy on the one it left.
   p.Give = [area, at](int k, int n) {
-    const auto put = [&](intptr_t handle, uint32_t raw) {
+    ProbeGiveAt(QList<int>{1000, 1001, int(kMoved)}, at, k, n, [&](int handle, int m) {
       if (uint8_t* bytes = area(handle)) {
-        bytes[0x10] = uint8_t(raw);
-        bytes[0x11] = uint8_t(raw >> 8);
+        bytes[0x10] = uint8_t(ProbeRaw(m, 1024));
+        bytes[0x11] = uint8_t(ProbeRaw(m, 1024) >> 8);
       }
-    };
-    ProbeGiveAt(QList<int>{1000, 1001, int(kMoved)}, at, k, ProbeRaw(n, 1024),
-                ProbeDecoyRaw(ProbeRaw(n, 1024), 1024), put);
+    });
   };
   p.Expected = [](int n) { return Extended(ProbeRaw(n, 1024)); };
   p.Written = ProbedPinIndex(cls, QStringLiteral("O1"), true);
@@ -434,8 +431,9 @@ TRunTimeProbe MakersWascoProbe(TDeviceTableFixture& table) {
     auto out =
         reinterpret_cast<int32_t (*)(uint32_t, uint16_t, uint32_t)>(hardware->Symbol("wasco_outportB"));
     if (!out) return;
-    ProbeGiveAt(QList<int>{1, 2, kMovedBoard}, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)),
-                [out](int board, int value) { out(uint32_t(256 + board), 0, uint32_t(value)); });
+    ProbeGiveAt(QList<int>{1, 2, kMovedBoard}, at, k, n, [out](int board, int m) {
+      out(uint32_t(256 + board), 0, uint32_t(ProbeBits(m)));
+    });
   };
   p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   p.Row = QStringLiteral("Board");

@@ -75,8 +75,9 @@ TRunTimeProbe MeilDigitalProbe(TDeviceTableFixture& table, const TMeilCard& card
     p.ReadingBits = ProbedBitPins(cls, QString::fromLatin1(card.ReadPin), 0);
     // The reading on the card the device has, a decoy on the card left.
     p.Give = [&fake, &card, at](int k, int n) {
-      ProbeGiveAt(kMeilCardsGiven, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)),
-                  [&](int number, int value) { fake.ScriptFor(card.ReadCall, number, value); });
+      ProbeGiveAt(kMeilCardsGiven, at, k, n, [&](int number, int m) {
+        fake.ScriptFor(card.ReadCall, number, ProbeBits(m));
+      });
     };
     p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   }
@@ -126,9 +127,9 @@ TRunTimeProbe MeilAnalogProbe(TDeviceTableFixture& table) {
   // The digit on the card the device has, a decoy on the card left; the pin as placed reads
   // 0 .. 2.5 V.
   p.Give = [&fake, at](int k, int n) {
-    ProbeGiveAt(kMeilCardsGiven, at, k, ProbeRaw(n, 32768),
-                ProbeDecoyRaw(ProbeRaw(n, 32768), 32768),
-                [&](int card, uint32_t digit) { fake.ScriptFor("me4000AISingle", card, digit); });
+    ProbeGiveAt(kMeilCardsGiven, at, k, n, [&](int card, int m) {
+      fake.ScriptFor("me4000AISingle", card, ProbeRaw(m, 32768));
+    });
   };
   p.Expected = [](int n) { return Extended(ProbeRaw(n, 32768)) * 2.5 / 32767; };
   p.Written = ProbedPinIndex(cls, QStringLiteral("DA0"), true);
@@ -168,15 +169,13 @@ TRunTimeProbe MeilCounterProbe(TDeviceTableFixture& table) {
                    : std::pair{-1, -1};
   };
   const QList<std::pair<int, int>> counters{{0, 0}, {1, 0}, {0, kMovedCounter}};
-  // Answers of one card's counter.
-  const auto script = [&fake](std::pair<int, int> counter, int value) {
-    fake.ScriptFor(("me1400CntRead." + std::to_string(counter.first)).c_str(), counter.second,
-                   value);
-  };
   p.Reading = ProbedPinIndex(cls, QStringLiteral("Z"), false);
   // The count of the counter the device has, a decoy from the counter left.
-  p.Give = [script, at, counters](int k, int n) {
-    ProbeGiveAt(counters, at, k, 1000 + n, 5000 + n, script);
+  p.Give = [&fake, at, counters](int k, int n) {
+    ProbeGiveAt(counters, at, k, n, [&](std::pair<int, int> counter, int m) {
+      fake.ScriptFor(("me1400CntRead." + std::to_string(counter.first)).c_str(), counter.second,
+                     1000 + m);
+    });
   };
   p.Expected = [](int n) { return Extended(1000 + n); };
   p.Clock = ProbedPinIndex(cls, QStringLiteral("|LD"), true);
@@ -267,11 +266,10 @@ TRunTimeProbe MeilPhidgetProbe(TDeviceTableFixture& table, const TMeilPhidget& d
     p.Reading = ProbedPinIndex(cls, QString::fromLatin1(device.ReadPin), false);
     // The reading of the device the device has opened, a decoy of the one it left.
     p.Give = [&fake, &device, at, handles](int k, int n) {
-      const auto script = [&](int handle, int value) {
-        if (device.ReadDouble) fake.ScriptDoubleFor(device.ReadCall, handle, 0.5 * value);
-        else fake.ScriptFor(device.ReadCall, handle, value);
-      };
-      ProbeGiveAt(handles, at, k, 100 + n, 600 + n, script);
+      ProbeGiveAt(handles, at, k, n, [&](int handle, int m) {
+        if (device.ReadDouble) fake.ScriptDoubleFor(device.ReadCall, handle, 0.5 * (100 + m));
+        else fake.ScriptFor(device.ReadCall, handle, 100 + m);
+      });
     };
     p.Expected = [&device](int n) {
       return Extended(device.ReadDouble ? 0.5 * (100 + n) : 100 + n);

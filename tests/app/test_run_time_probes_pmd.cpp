@@ -65,8 +65,8 @@ TRunTimeProbe PmdProbe(TDeviceTableFixture& table, const TPmdProbeKind& kind) {
   // Port A, or the single lines, of the board the device has; a decoy on a board left.
   const char* read = kind.ByteRead ? "cbDIn" : "cbDBitIn";
   p.Give = [&fake, at, read](int k, int n) {
-    ProbeGiveAt(kPmdBoards, at, k, ProbeBits(n), ProbeDecoyBits(ProbeBits(n)),
-                [&](int board, int value) { fake.ScriptFor(read, board, value); });
+    ProbeGiveAt(kPmdBoards, at, k, n,
+                [&](int board, int m) { fake.ScriptFor(read, board, ProbeBits(m)); });
   };
   p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   const QString write = QString::fromLatin1(kind.WriteCall);
