@@ -1,9 +1,10 @@
 // The probes of the A/D converter modules driven on a COM port's UART registers, for the tables
 // over every device class during a run. Each module is its model behind a UART on the simulated
 // register map (tests/fakes/clocked_modules.h): one at COM 1's UART (03F8, where a new converter
-// stands) and one at COM 2's (02F8), to which the user moves the converter during the run. Both
-// give the same readings; the address is in effect when the model at 02F8 has converted and the
-// one at 03F8 has seen nothing since.
+// stands) and one at COM 2's (02F8), to which the user moves the converter during the run. The
+// model at the address the converter has now, as the user set it, gives the reading, the other
+// one a decoy; the address is in effect when the model at 02F8 has converted and the one at 03F8
+// has seen nothing since.
 #include <array>
 #include <functional>
 #include <memory>
@@ -29,11 +30,6 @@ std::vector<std::unique_ptr<TRegisterModel>>& Models() {
   return models;
 }
 
-void FreshMap() {
-  InstallPortBackend(nullptr);
-  Models().clear();
-}
-
 // What a module does: its state at power-up, reading n given on every channel, the pin the
 // table watches, and how many conversions it has been clocked through.
 template <class M>
@@ -47,8 +43,7 @@ struct TUartSpec {
 
 template <class M>
 TRunTimeProbe MakeProbe(TDeviceTableFixture& table, const QString& cls, const TUartSpec<M>& spec) {
-  FreshMap();
-  table.AtTearDown(FreshMap);
+  ProbeFreshMap(table, Models());
   // [0] at the converter's own address, [1] at the one the user moves it to.
   auto models = std::make_shared<std::array<TModuleUart<M>*, 2>>();
   for (size_t i = 0; i < 2; ++i) {
@@ -58,8 +53,10 @@ TRunTimeProbe MakeProbe(TDeviceTableFixture& table, const QString& cls, const TU
     Models().push_back(std::move(made));
   }
   TRunTimeProbe p;
-  p.Give = [models, give = spec.Give](int, int n) {
-    for (TModuleUart<M>* m : *models) give(*m, n);
+  p.Give = [models, give = spec.Give, cls](int, int n) {
+    const TIOInterface* device = ProbedDevice(cls, 0);
+    const uint16_t now = device ? device->BaseAddress : kPlacedUart;
+    for (TModuleUart<M>* m : *models) give(*m, m->Base == now ? n : ProbeDecoy(n));
   };
   p.Reading = ProbedPinIndex(cls, QString::fromLatin1(spec.Pin), false);
   p.Expected = spec.Expected;
