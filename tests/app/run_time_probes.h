@@ -82,7 +82,7 @@ void AddSerialProbes(TProbeMakers& makers);
 void AddRegcardsProbes(TProbeMakers& makers);
 // The PMD and RedLab modules behind the Universal Library.
 void AddPmdProbes(TProbeMakers& makers);
-// The Meilhaus cards and the Phidgets devices other than the interface kit.
+// The Meilhaus cards and the Phidgets devices.
 void AddMeilProbes(TProbeMakers& makers);
 // The A/D converter modules driven on a COM port's UART registers.
 void AddUartProbes(TProbeMakers& makers);
@@ -108,6 +108,10 @@ inline int ProbeBits(int n) { return n % 8; }
 // of up to 90).
 inline int ProbeDecoy(int n) { return n + 45; }
 
+// The raw code of a converter of `full` codes for reading or writing n, differing from one n to
+// the next over most of its range, and never 0.
+inline uint32_t ProbeRaw(int n, uint32_t full) { return (uint32_t(n) * 7919u) % (full - 32) + 16; }
+
 // The component of device k on the sheet the table pastes into (numbered k + 1 there); nullptr
 // when there is none.
 inline TBTHardware* ProbedComponent(int k) {
@@ -131,6 +135,24 @@ inline Extended ProbeShown(const TBTHardware& hw, const TRunTimeProbe& probe) {
 inline TIOInterface* ProbedDevice(const QString& cls, int k) {
   TBTHardware* hw = ProbedComponent(k);
   return hw && hw->Device && hw->Device->ClassName() == cls ? hw->Device.get() : nullptr;
+}
+
+// The number device k of class cls has now, as the user set it (its address, card, board,
+// module or serial number); -1 when there is no device k.
+inline int ProbedNumber(const QString& cls, int k) {
+  const TIOInterface* device = ProbedDevice(cls, k);
+  return device ? int(device->BaseAddress) : -1;
+}
+
+// Gives device k reading n where it is now (`at(k)`, as the user set it: its board, card,
+// address, number) and the decoy, the reading of ProbeDecoy(n), at each of `places` (every one
+// the probe's devices are placed at or moved to) no device of the pair is at; `put(place, m)`
+// gives reading m there.
+template <class TPlace, class TAt, class TPut>
+void ProbeGiveAt(const QList<TPlace>& places, const TAt& at, int k, int n, const TPut& put) {
+  put(at(k), n);
+  for (const TPlace& place : places)
+    if (!(place == at(0)) && !(place == at(1))) put(place, ProbeDecoy(n));
 }
 
 // A new register map for the class now in the table, its card `models` gone with the last
@@ -170,6 +192,16 @@ inline std::vector<int32_t> ProbedPinIndices(const QString& cls, const QStringLi
   std::vector<int32_t> indices;
   for (const QString& pin : pins) indices.push_back(ProbedPinIndex(cls, pin, input, prepare));
   return indices;
+}
+
+// The indices in the hardware component's Outputs of the lines `name` + first, + first + 1 and
+// + first + 2, which a digital probe reads as one number (ReadingBits), for a new device of that
+// class set up by `prepare`.
+inline std::vector<int32_t> ProbedBitPins(const QString& cls, const QString& name, int first,
+                                         const std::function<void(TIOInterface&)>& prepare = {}) {
+  QStringList lines;
+  for (int line = first; line < first + 3; ++line) lines << name + QString::number(line);
+  return ProbedPinIndices(cls, lines, false, prepare);
 }
 
 // The fake's last logged call `name(args)` whose first argument is one of `firsts` (any when

@@ -882,15 +882,9 @@ class RunTimeDeviceDialogTable : public TDeviceTableFixture {
 
 };
 
-// The device classes whose configuration shows a box (the maker's control or card is missing)
-// and no dialog: the run-time row cannot be reached, so the flag is set for them as a project
-// stores it.
-const QStringList kBoxOnlyClasses = {
-    QStringLiteral("TBMCMEMADDA"),        QStringLiteral("TBMCMEMADFO"),
-    QStringLiteral("TBMCMEMPIO"),         QStringLiteral("TBMCUSBPIO"),
-    QStringLiteral("TBMC_USB_AD12"),      QStringLiteral("TDAC4"),
-    QStringLiteral("TVoltcraft_AD_USB3"), QStringLiteral("TVoltcraft_AD_USB4"),
-};
+// The device classes whose configuration shows a box (of its fixed settings) and no dialog: the
+// run-time row cannot be reached, so the flag is set for them as a project stores it.
+const QStringList kBoxOnlyClasses = {QStringLiteral("TDAC4")};
 // The device classes whose own form offers no run-time check box: the flag is set for them as a
 // project stores it.
 const QStringList kNoRunTimeRowClasses = {
@@ -900,22 +894,13 @@ const QStringList kNoRunTimeRowClasses = {
 
 // The device classes that have no probe, and why: the table checks only that their pins and
 // values stand through the configuration and that the run goes on.
-const char* const kBoxOnly = "only a box: the maker's control or card is missing here";
 const char* const kTextComponent =
     "takes texts, which a probe cannot read as values: the COM components' journey takes it "
     "through its dialog during a run";
 const std::map<QString, const char*> kUnprobedClasses = {
-    {QStringLiteral("TBMCMEMADDA"), kBoxOnly},
-    {QStringLiteral("TBMCMEMADFO"), kBoxOnly},
-    {QStringLiteral("TBMCMEMPIO"), kBoxOnly},
-    {QStringLiteral("TBMCUSBPIO"), kBoxOnly},
-    {QStringLiteral("TBMC_USB_AD12"), kBoxOnly},
     {QStringLiteral("TComStringEmpfangen"), kTextComponent},
-    {QStringLiteral("TDAC4"), kBoxOnly},
     {QStringLiteral("TModbusTCP"), "the Modbus base without a function: it asks nothing"},
     {QStringLiteral("TPureTCP"), "it sends and takes on two clocks of its own; a probe drives one"},
-    {QStringLiteral("TVoltcraft_AD_USB3"), kBoxOnly},
-    {QStringLiteral("TVoltcraft_AD_USB4"), kBoxOnly},
 };
 
 // Every device class's probe, by class.

@@ -18,7 +18,6 @@
 #include "drivers/usb_daq/io_warrior.h"
 #include "drivers/usb_daq/k8000.h"
 #include "drivers/usb_daq/k8055.h"
-#include "drivers/usb_daq/phidgets.h"
 #include "drivers/usb_daq/quancom.h"
 #include "io/hardware_component.h"
 #include "io/net/modbus_link.h"
@@ -47,12 +46,12 @@ TPin* ProbedPin(TIOInterface& device, const QString& name) {
   return nullptr;
 }
 
-// What an input pin of the device shows for the raw reading.
-Extended ShownForRaw(const QString& cls, const QString& pin, uint16_t raw) {
+// What a pin of the device shows for the raw code.
+Extended ShownForRaw(const QString& cls, const QString& pin, uint32_t raw) {
   std::unique_ptr<TIOInterface> device = NewDevice(cls);
   TPin* p = ProbedPin(*device, pin);
   if (!p) return -1;
-  p->SetFromRaw(raw);
+  p->SetFromRaw(uint16_t(raw));
   return p->Value;
 }
 
@@ -68,19 +67,28 @@ TRunTimeProbe ModbusProbe(const QString& cls) {
   const uint8_t code = dynamic_cast<TModbusTCP&>(*NewDevice(cls)).FunctionCode;
   const bool read = code <= 4;
   const bool bits = code == 1 || code == 2 || code == 5 || code == 15;
+  // Coils and inputs read are three, read as one number.
+  const auto lines = [code, read, bits](TIOInterface& device) {
+    if (!read || !bits) return;
+    static_cast<TModbusTCPDataPort&>(*device.Ports[2]).SetKind(code, 3);
+    device.RebuildPinList();
+  };
   TRunTimeProbe p;
   p.Shares = true;
-  p.Place = [peer](TIOInterface& device, int k) {
+  p.Place = [peer, lines](TIOInterface& device, int k) {
     auto& modbus = dynamic_cast<TModbusTCP&>(device);
     modbus.Host = QStringLiteral("127.0.0.1");
     modbus.Port = peer->Port();
     modbus.StartAddress = 1 + 10 * k;
+    lines(device);
   };
   p.Clock = ProbedInput(cls, QStringLiteral("|CLK"));
-  // The wire addresses of device k: its own, and the moved one of the first.
-  const auto addresses = [](int k) {
-    return k == 0 ? std::vector<int>{0, kModbusMoved} : std::vector<int>{10 * k};
+  // The wire address of device k's start address now, and every one the devices are given.
+  const auto at = [cls](int k) {
+    const auto* modbus = dynamic_cast<const TModbusTCP*>(ProbedDevice(cls, k));
+    return modbus ? int(modbus->StartAddress) - 1 : -1;
   };
+  const QList<int> addresses{0, 10, kModbusMoved};
   // Whether the peer was asked at `address`.
   const auto asked = [peer](int address) {
     for (const QByteArray& request : peer->Requests())
@@ -88,25 +96,35 @@ TRunTimeProbe ModbusProbe(const QString& cls) {
         return true;
     return false;
   };
-  if (read) {
-    const QString pin = code == 2 ? QStringLiteral("IN") : code == 1 ? QStringLiteral("CL")
-                                                                     : QStringLiteral("REG");
-    p.Reading = ProbedOutput(cls, pin + QStringLiteral("1"));
-    p.Give = [peer, code, addresses](int k, int n) {
-      for (const int address : addresses(k)) {
-        if (code == 1) peer->SetCoil(address, n % 2);
-        else if (code == 2) peer->SetDiscreteInput(address, n % 2);
-        else if (code == 3) peer->SetRegister(address, uint16_t(100 + n));
-        else peer->SetInputRegister(address, uint16_t(100 + n));
-      }
+  if (read && bits) {
+    p.ReadingBits =
+        ProbedBitPins(cls, code == 2 ? QStringLiteral("IN") : QStringLiteral("CL"), 1, lines);
+    // The reading from device k's address on, a decoy (every line the other way) from those no
+    // device has.
+    p.Give = [peer, code, at, addresses](int k, int n) {
+      ProbeGiveAt(addresses, at, k, n, [&](int address, int m) {
+        for (int line = 0; line < 3; ++line)
+          if (code == 1) peer->SetCoil(address + line, ProbeBits(m) >> line & 1);
+          else peer->SetDiscreteInput(address + line, ProbeBits(m) >> line & 1);
+      });
     };
-    p.Expected = [bits](int n) { return bits ? ProbeLevel(n) : Extended(100 + n); };
+    p.Expected = [](int n) { return Extended(ProbeBits(n)); };
+  } else if (read) {
+    p.Reading = ProbedOutput(cls, QStringLiteral("REG1"));
+    // The reading at device k's address, a decoy at those no device has.
+    p.Give = [peer, code, at, addresses](int k, int n) {
+      ProbeGiveAt(addresses, at, k, n, [&](int address, int m) {
+        if (code == 3) peer->SetRegister(address, uint16_t(100 + m));
+        else peer->SetInputRegister(address, uint16_t(100 + m));
+      });
+    };
+    p.Expected = [](int n) { return Extended(100 + n); };
   } else {
     const QString pin = bits ? QStringLiteral("CL") : QStringLiteral("REG");
     p.Written = ProbedInput(cls, code == 5 || code == 6 ? pin : pin + QStringLiteral("1"));
     p.Drive = [bits](int n) { return bits ? ProbeLevel(n) : Extended(200 + n); };
-    p.Received = [peer, bits, asked](int k) -> std::optional<Extended> {
-      const int address = k == 0 && asked(kModbusMoved) ? kModbusMoved : 10 * k;
+    p.Received = [peer, bits, asked, at](int k) -> std::optional<Extended> {
+      const int address = at(k);
       if (!asked(address)) return std::nullopt;
       return bits ? Extended(peer->Coil(address) ? 5 : 0) : Extended(peer->Register(address));
     };
@@ -184,22 +202,24 @@ TRunTimeProbe RemotePanelProbe() {
     control.Port = peer->Port();
     control.Number = k + 1;
   };
-  // The keys of device k: its own, and the moved one of the first.
-  const auto keys = [](int k) {
-    return k == 0 ? QStringList{QStringLiteral("tlButton1"), QStringLiteral("tlButton5")}
-                  : QStringList{QStringLiteral("tlButton%1").arg(k + 1)};
+  // The key of device k's number now; -1: no device k.
+  const auto at = [cls](int k) {
+    const auto* control = dynamic_cast<const TtlTCP*>(ProbedDevice(cls, k));
+    return control ? control->Number : -1;
   };
+  const auto key = [](int number) { return QStringLiteral("tlButton%1").arg(number); };
   p.Reading = ProbedOutput(cls, QStringLiteral("$RX"));
-  p.Give = [peer, keys](int k, int n) {
-    for (const QString& key : keys(k))
-      peer->Send(key, QStringLiteral("%1;%2\r\n").arg(key).arg(100 + n).toLatin1());
+  // The reading under device k's key, a decoy under the keys no device has.
+  p.Give = [peer, at, key](int k, int n) {
+    ProbeGiveAt(QList<int>{1, 2, 5}, at, k, n, [&](int number, int m) {
+      peer->Send(key(number), QStringLiteral("%1;%2\r\n").arg(key(number)).arg(100 + m).toLatin1());
+    });
   };
   p.Expected = [](int n) { return Extended(100 + n); };
   p.Written = ProbedInput(cls, QStringLiteral("$TX"));
   p.Drive = [](int n) { return Extended(200 + n); };
-  p.Received = [peer](int k) -> std::optional<Extended> {
-    std::optional<QString> text = k == 0 ? peer->Last(QStringLiteral("tlButton5")) : std::nullopt;
-    if (!text) text = peer->Last(QStringLiteral("tlButton%1").arg(k + 1));
+  p.Received = [peer, at, key](int k) -> std::optional<Extended> {
+    const std::optional<QString> text = peer->Last(key(at(k)));
     if (!text) return std::nullopt;
     return Extended(text->toDouble());
   };
@@ -255,17 +275,22 @@ TRunTimeProbe ValueLinkProbe() {
     link.Channel = uint8_t(k + 1);
   };
   constexpr uint8_t kMoved = 5;
+  // The channel device k has now; -1: no device k.
+  const auto at = [cls](int k) {
+    const auto* link = dynamic_cast<const TTCP*>(ProbedDevice(cls, k));
+    return link ? int(link->Channel) : -1;
+  };
   p.Reading = ProbedOutput(cls, QStringLiteral("RX"));
-  p.Give = [peer](int k, int n) {
-    peer->Send(uint8_t(k + 1), 100 + n);
-    if (k == 0) peer->Send(kMoved, 100 + n);
+  // The reading on device k's channel, a decoy on the channels no device has.
+  p.Give = [peer, at](int k, int n) {
+    ProbeGiveAt(QList<int>{1, 2, kMoved}, at, k, n,
+                [&](int channel, int m) { peer->Send(uint8_t(channel), 100 + m); });
   };
   p.Expected = [](int n) { return Extended(100 + n); };
   p.Written = ProbedInput(cls, QStringLiteral("TX"));
   p.Drive = [](int n) { return Extended(200 + n); };
-  p.Received = [peer](int k) -> std::optional<Extended> {
-    std::optional<double> value = k == 0 ? peer->Received(kMoved) : std::nullopt;
-    if (!value) value = peer->Received(uint8_t(k + 1));
+  p.Received = [peer, at](int k) -> std::optional<Extended> {
+    const std::optional<double> value = peer->Received(uint8_t(at(k)));
     if (!value) return std::nullopt;
     return Extended(*value);
   };
@@ -277,24 +302,42 @@ TRunTimeProbe ValueLinkProbe() {
 
 // --- the makers' libraries ---
 
-// The Velleman K8055 at address 0, moved to 1 during the run: its first analog input and its
-// first digital output. Its library's calls name no board, so one device is run.
+// The arguments of the K8055 library's last call `name` while `board` was the board its last
+// open found (its calls name none); nullopt when there is none.
+std::optional<QStringList> K8055CallOn(TFakeControl& fake, const QString& name, int board) {
+  const QString open = QStringLiteral("OpenDevice(");
+  std::optional<QStringList> last;
+  int current = -1;
+  for (const QString& call : fake.Calls())
+    if (call.startsWith(open))
+      current = call.mid(open.size()).chopped(1).toInt();
+    else if (current == board && call.startsWith(name + QLatin1Char('(')))
+      last = call.mid(name.size() + 1).chopped(1).split(QLatin1Char(','));
+  return last;
+}
+
+// The Velleman K8055 at address 0, moved to 1 during the run: its first analog input and
+// output. Its library's calls reach the board its last open found, so one device is run.
 TRunTimeProbe K8055Probe(TDeviceTableFixture& table) {
   TFakeControl& fake = table.FakeLibrary(QStringLiteral("libK8055D.so"),
                                          [] { K8055Library().Unload(); });
   TRunTimeProbe p;
   const QString cls = QStringLiteral("TK8055");
+  const auto at = [cls](int k) { return ProbedNumber(cls, k); };
   p.Reading = ProbedOutput(cls, QStringLiteral("AI1"));
-  p.Give = [&fake](int, int n) { fake.Script("ReadAllAnalog", 10 * n % 256); };
-  p.Expected = [](int n) {
-    return ShownForRaw(QStringLiteral("TK8055"), QStringLiteral("AI1"), uint16_t(10 * n % 256));
+  // The reading on the board the device has, a decoy on the one it left.
+  p.Give = [&fake, at](int k, int n) {
+    ProbeGiveAt(QList<int>{0, 1}, at, k, n, [&](int board, int m) {
+      fake.ScriptFor("ReadAllAnalog", board, ProbeRaw(m, 256));
+    });
   };
-  p.Written = ProbedInput(cls, QStringLiteral("DO1"));
-  p.Drive = ProbeLevel;
-  p.Received = [&fake](int) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("WriteAllDigital"));
+  p.Expected = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AI1"), ProbeRaw(n, 256)); };
+  p.Written = ProbedInput(cls, QStringLiteral("AO1"));
+  p.Drive = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AO1"), ProbeRaw(n, 256)); };
+  p.Received = [&fake, at, cls](int k) -> std::optional<Extended> {
+    const auto args = K8055CallOn(fake, QStringLiteral("OutputAllAnalog"), at(k));
     if (!args) return std::nullopt;
-    return ProbeLevel(args->value(0).toInt() & 1);
+    return ShownForRaw(cls, QStringLiteral("AO1"), uint16_t(args->value(0).toInt()));
   };
   p.Row = QStringLiteral("Adresse [0..3]");
   p.RowValue = 1;
@@ -302,8 +345,9 @@ TRunTimeProbe K8055Probe(TDeviceTableFixture& table) {
   return p;
 }
 
-// Two Velleman K8000 cards on one printer port, cards 0 and 1 (their I/O chips 0 and 1, 2 and
-// 3), the first one moved to card 2 during the run: their first I/O line in and out.
+// Two Velleman K8000 cards on one printer port, cards 0 and 1 (A/D channels 1 to 4 and 5 to 8,
+// DAC channels 1 to 8 and 9 to 16), the first one moved to card 2 during the run: their first
+// A/D and DAC channels.
 TRunTimeProbe K8000Probe(TDeviceTableFixture& table) {
   TFakeControl& fake = table.FakeLibrary(QStringLiteral("libK8D.so"),
                                          [] { K8000Library().Unload(); });
@@ -314,26 +358,36 @@ TRunTimeProbe K8000Probe(TDeviceTableFixture& table) {
     device.BaseAddress = uint16_t(16 * k);
     device.PropagateBaseAddress();
   };
-  p.Reading = ProbedOutput(cls, QStringLiteral("IO1"));
-  // The library answers every chip alike.
-  p.Give = [&fake](int, int n) { fake.Script("ReadIOchip", n % 2); };
-  p.Expected = ProbeLevel;
-  p.Written = ProbedInput(cls, QStringLiteral("IO1"));
-  p.Drive = ProbeLevel;
-  p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("IOoutput"),
-                                   k == 0 ? QList<int>{0, 4} : QList<int>{2 * k});
+  // The card device k has now.
+  const auto at = [cls](int k) {
+    return ProbedNumber(cls, k) < 0 ? -1 : ProbedNumber(cls, k) >> 4;
+  };
+  p.Reading = ProbedOutput(cls, QStringLiteral("AD1"));
+  // The reading on the card's first channel, a decoy on the first channel of the card left.
+  p.Give = [&fake, at](int k, int n) {
+    ProbeGiveAt(QList<int>{0, 1, 2}, at, k, n, [&](int card, int m) {
+      fake.ScriptFor("ReadADchannel", 4 * card + 1, ProbeRaw(m, 256));
+    });
+  };
+  p.Expected = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AD1"), ProbeRaw(n, 256)); };
+  p.Written = ProbedInput(cls, QStringLiteral("DAC1"));
+  p.Drive = [cls](int n) { return ShownForRaw(cls, QStringLiteral("DAC1"), ProbeRaw(n, 64)); };
+  p.Received = [&fake, at, cls](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("OutputDACchannel"), {8 * at(k) + 1});
     if (!args) return std::nullopt;
-    return ProbeLevel(args->value(1).toInt() & 1);
+    return ShownForRaw(cls, QStringLiteral("DAC1"), uint16_t(args->value(1).toInt()));
   };
   p.Row = QStringLiteral("Karte");
   p.RowValue = 2;
-  p.InEffect = [&fake](int) { return bool(LastFakeCall(fake, QStringLiteral("IOoutput"), {4})); };
+  p.InEffect = [&fake](int) {
+    return LastFakeCall(fake, QStringLiteral("ReadADchannel"), {9}) &&
+           LastFakeCall(fake, QStringLiteral("OutputDACchannel"), {17});
+  };
   return p;
 }
 
 // Two Velleman K8061 boards of one library, addresses 0 and 1, the first one moved to 2 during
-// the run: their first digital input and output.
+// the run: their first analog input and output.
 TRunTimeProbe K8061Probe(TDeviceTableFixture& table) {
   TFakeControl& fake = table.FakeLibrary(QStringLiteral("libK8061.so"),
                                          [] { K8061Library().Unload(); });
@@ -344,23 +398,27 @@ TRunTimeProbe K8061Probe(TDeviceTableFixture& table) {
     device.BaseAddress = uint16_t(k);
     device.PropagateBaseAddress();
   };
-  p.Reading = ProbedOutput(cls, QStringLiteral("DI1"));
-  // The library answers every board alike.
-  p.Give = [&fake](int, int n) { fake.Script("ReadAllDigital", n % 2); };
-  p.Expected = ProbeLevel;
-  p.Written = ProbedInput(cls, QStringLiteral("DO1"));
-  p.Drive = ProbeLevel;
-  p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("OutputAllDigital"),
-                               k == 0 ? QList<int>{0, 2} : QList<int>{k});
+  const auto at = [cls](int k) { return ProbedNumber(cls, k); };
+  p.Reading = ProbedOutput(cls, QStringLiteral("AI1"));
+  // The reading on the board the device has, a decoy on the board left.
+  p.Give = [&fake, at](int k, int n) {
+    ProbeGiveAt(QList<int>{0, 1, 2}, at, k, n, [&](int board, int m) {
+      fake.ScriptFor("ReadAllAnalog", board, ProbeRaw(m, 1024));
+    });
+  };
+  p.Expected = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AI1"), ProbeRaw(n, 1024)); };
+  p.Written = ProbedInput(cls, QStringLiteral("AO1"));
+  p.Drive = [cls](int n) { return ShownForRaw(cls, QStringLiteral("AO1"), ProbeRaw(n, 256)); };
+  p.Received = [&fake, at, cls](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("OutputAllAnalog"), {at(k)});
     if (!args) return std::nullopt;
-    return ProbeLevel(args->value(1).toInt() & 1);
+    return ShownForRaw(cls, QStringLiteral("AO1"), uint16_t(args->value(1).toInt()));
   };
   p.Row = QStringLiteral("Adresse [0..7]");
   p.RowValue = 2;
   p.InEffect = [&fake](int) {
-    return bool(LastFakeCall(fake, QStringLiteral("OutputAllDigital"), {2})) &&
-           bool(LastFakeCall(fake, QStringLiteral("ReadAllDigital"), {2}));
+    return LastFakeCall(fake, QStringLiteral("OutputAllAnalog"), {2}) &&
+           LastFakeCall(fake, QStringLiteral("ReadAllAnalog"), {2});
   };
   return p;
 }
@@ -378,15 +436,22 @@ TRunTimeProbe IoWarriorProbe(TDeviceTableFixture& table) {
     device.BaseAddress = uint16_t(k + 1);
     device.PropagateBaseAddress();
   };
-  p.Reading = ProbedOutput(cls, QStringLiteral("R0.0"));
-  // The library answers every module alike.
-  p.Give = [&fake](int, int n) { fake.Script("IowKitReadImmediate", n % 2); };
-  p.Expected = ProbeLevel;
+  // The library's handle of the module device k has now.
+  const auto at = [cls](int k) {
+    return ProbedNumber(cls, k) < 0 ? -1 : 100 + ProbedNumber(cls, k);
+  };
+  p.ReadingBits = ProbedBitPins(cls, QStringLiteral("R0."), 0);
+  // The reading on the module the device has, a decoy on the one it left.
+  p.Give = [&fake, at](int k, int n) {
+    ProbeGiveAt(QList<int>{101, 102, 103}, at, k, n, [&](int handle, int m) {
+      fake.ScriptFor("IowKitReadImmediate", handle, ProbeBits(m));
+    });
+  };
+  p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   p.Written = ProbedInput(cls, QStringLiteral("W0.0"));
   p.Drive = ProbeLevel;
-  p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("IowKitWrite"),
-                               k == 0 ? QList<int>{101, 103} : QList<int>{101 + k});
+  p.Received = [&fake, at](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("IowKitWrite"), {at(k)});
     if (!args) return std::nullopt;
     // The report's bytes: the report number, then port 0.
     return ProbeLevel(args->value(2).section(QLatin1Char(' '), 1, 1).toInt(nullptr, 16) & 1);
@@ -397,16 +462,19 @@ TRunTimeProbe IoWarriorProbe(TDeviceTableFixture& table) {
   return p;
 }
 
-// A Quancom relay card, card 0, moved to card 1 during the run: its first relay.
+// A Quancom relay card, card 0, moved to card 1 during the run (the library's handles of cards
+// 0 and 1 are 50 and 51): its first relay.
 TRunTimeProbe QuancomProbe(TDeviceTableFixture& table) {
   TFakeControl& fake = table.FakeLibrary(QStringLiteral("libQLIB32.so"),
                                          [] { QuancomLibrary().Unload(); });
+  for (const int card : {0, 1}) fake.ScriptFor("QAPIExtOpenCard", card, 50 + card);
   const QString cls = QStringLiteral("TQuancom_USBREL8");
   TRunTimeProbe p;
   p.Written = ProbedInput(cls, QStringLiteral("R1"));
   p.Drive = ProbeLevel;
-  p.Received = [&fake](int) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("QAPIExtWriteDO8"));
+  p.Received = [&fake, cls](int k) -> std::optional<Extended> {
+    const auto args =
+        LastFakeCall(fake, QStringLiteral("QAPIExtWriteDO8"), {50 + ProbedNumber(cls, k)});
     if (!args) return std::nullopt;
     return ProbeLevel(args->value(2).toInt() & 1);
   };
@@ -415,43 +483,6 @@ TRunTimeProbe QuancomProbe(TDeviceTableFixture& table) {
   p.InEffect = [&fake](int) {
     const auto opened = LastFakeCall(fake, QStringLiteral("QAPIExtOpenCard"));
     return opened && opened->value(1) == QStringLiteral("1");
-  };
-  return p;
-}
-
-// A Phidgets interface kit opened by serial number 1000, moved to 1234 during the run: its first
-// digital input and output.
-TRunTimeProbe PhidgetsKitProbe(TDeviceTableFixture& table) {
-  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libphidget20.so"),
-                                         [] { PhidgetLibrary().Unload(); });
-  // The kit reports the pins the circuit has.
-  std::unique_ptr<TIOInterface> kit = NewDevice(QStringLiteral("TPhidgets_IFK"));
-  for (const auto& [call, port] : {std::pair{"CPhidgetInterfaceKit_getNumOutputs", 0},
-                                   std::pair{"CPhidgetInterfaceKit_getNumInputs", 1},
-                                   std::pair{"CPhidgetInterfaceKit_getNumSensors", 2}})
-    fake.Script(call, kit->Ports.at(size_t(port))->PinCount());
-  const QString cls = QStringLiteral("TPhidgets_IFK");
-  TRunTimeProbe p;
-  p.Place = [](TIOInterface& device, int) {
-    device.BaseAddress = 1000;
-    device.PropagateBaseAddress();
-  };
-  p.Reading = ProbedOutput(cls, QStringLiteral("DI0"));
-  p.Give = [&fake](int, int n) { fake.Script("CPhidgetInterfaceKit_getInputState", n % 2); };
-  p.Expected = ProbeLevel;
-  p.Written = ProbedInput(cls, QStringLiteral("DO0"));
-  p.Drive = ProbeLevel;
-  p.Received = [&fake](int) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("CPhidgetInterfaceKit_setOutputState"), {},
-                               [](const QStringList& a) { return a.value(1) == QStringLiteral("0"); });
-    if (!args) return std::nullopt;
-    return ProbeLevel(args->value(2).toInt());
-  };
-  p.Row = QStringLiteral("Seriennummer");
-  p.RowText = QStringLiteral("1234");
-  p.InEffect = [&fake](int) {
-    const auto opened = LastFakeCall(fake, QStringLiteral("CPhidgetInterfaceKit_open"));
-    return opened && opened->value(1) == QStringLiteral("1234");
   };
   return p;
 }
@@ -470,9 +501,8 @@ TRunTimeProbe UsbDravProbe(TDeviceTableFixture& table) {
   const QString cls = QStringLiteral("TUSBDRAV");
   p.Written = ProbedInput(cls, QStringLiteral("OUT0"));
   p.Drive = ProbeLevel;
-  p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("CH341SetOutput"),
-                               k == 0 ? QList<int>{0, 2} : QList<int>{k});
+  p.Received = [&fake, cls](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("CH341SetOutput"), {ProbedNumber(cls, k)});
     if (!args) return std::nullopt;
     return ProbeLevel(args->value(3).toUInt() >> 10 & 1);
   };
@@ -537,14 +567,18 @@ TRunTimeProbe Ch341aProbe(TDeviceTableFixture& table) {
   };
   const QString cls = QStringLiteral("TCH341A");
   p.Clock = ProbedInput(cls, QStringLiteral("|CLK"));
+  const auto at = [cls](int k) { return ProbedNumber(cls, k); };
   p.Reading = ProbedOutput(cls, QStringLiteral("ra"));
-  p.Give = [&fake](int, int n) { fake.Script("CH341ReadI2C", 10 * n % 256); };
-  p.Expected = [](int n) { return Extended(10 * n % 256); };
+  // The byte read on the chip the device has, a decoy on the chip left.
+  p.Give = [&fake, at](int k, int n) {
+    ProbeGiveAt(QList<int>{0, 1, 2}, at, k, n,
+                [&](int chip, int m) { fake.ScriptFor("CH341ReadI2C", chip, ProbeRaw(m, 256)); });
+  };
+  p.Expected = [](int n) { return Extended(ProbeRaw(n, 256)); };
   p.Written = ProbedInput(cls, QStringLiteral("wb"));
   p.Drive = [](int n) { return Extended(n); };
-  p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("CH341ReadI2C"),
-                               k == 0 ? QList<int>{0, 2} : QList<int>{k});
+  p.Received = [&fake, at](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, QStringLiteral("CH341ReadI2C"), {at(k)});
     if (!args) return std::nullopt;
     return Extended(args->value(2).toInt());
   };
@@ -561,7 +595,8 @@ TRunTimeProbe Ch341aProbe(TDeviceTableFixture& table) {
 
 // A HYGROSENS USB card's library, the marker its cards report their numbers with, the call
 // that writes its first digital output (bit 0 of its logged argument `Argument`, a number or a
-// block of bytes), the pins probed and the call whose script gives the inputs.
+// block of bytes), the output and the inputs probed (their names' stem, lines 0 to 2) and the
+// call whose script gives the inputs.
 struct THygrosensCard {
   const char* Class;
   const char* File;
@@ -574,11 +609,11 @@ struct THygrosensCard {
   const char* Read;
 };
 const THygrosensCard kHygrosensCards[] = {
-    {"THT_USB_8841", "libUSB8IOADD.so", Usb8IoAddLibrary, 0x400, "PB_ReadByte", 1, "DO1", "DI0",
+    {"THT_USB_8841", "libUSB8IOADD.so", Usb8IoAddLibrary, 0x400, "PB_ReadByte", 1, "DO1", "DI",
      "PB_ReadByte"},
     {"THT_USB_32In32Out", "libUSB32IO.so", Usb32IoLibrary, 0x200, "PB_WriteBlockInc", 2, "DO1",
-     "DI0", "PB_ReadBlockInc"},
-    {"THT_USB_REL", "libUSB8IO.so", Usb8IoLibrary, 0x100, "PB_ReadByte", 1, "R1", "DI0",
+     "DI", "PB_ReadBlockInc"},
+    {"THT_USB_REL", "libUSB8IO.so", Usb8IoLibrary, 0x100, "PB_ReadByte", 1, "R1", "DI",
      "PB_ReadByte"},
 };
 
@@ -591,7 +626,7 @@ TRunTimeProbe HygrosensProbe(TDeviceTableFixture& table, const THygrosensCard& c
   TFakeControl& fake = table.FakeLibrary(QString::fromLatin1(card.File),
                                          unload[&card - kHygrosensCards]);
   for (int index = 0; index < 3; ++index)
-    fake.Script(("OpenDevice." + std::to_string(index)).c_str(), card.Marker + index);
+    fake.ScriptFor("OpenDevice", index, card.Marker + index);
   TRunTimeProbe p;
   p.Shares = true;
   p.Place = [](TIOInterface& device, int k) {
@@ -599,14 +634,19 @@ TRunTimeProbe HygrosensProbe(TDeviceTableFixture& table, const THygrosensCard& c
     device.PropagateBaseAddress();
   };
   const QString cls = QString::fromLatin1(card.Class);
-  p.Reading = ProbedOutput(cls, QString::fromLatin1(card.Input));
-  p.Give = [&fake, read = card.Read](int, int n) { fake.Script(read, n % 2); };
-  p.Expected = ProbeLevel;
+  const auto at = [cls](int k) { return ProbedNumber(cls, k); };
+  p.ReadingBits = ProbedBitPins(cls, QString::fromLatin1(card.Input), 0);
+  // The reading on the card the device has, a decoy on the card left.
+  p.Give = [&fake, at, read = card.Read](int k, int n) {
+    ProbeGiveAt(QList<int>{0, 1, 2}, at, k, n,
+                [&](int index, int m) { fake.ScriptFor(read, index, ProbeBits(m)); });
+  };
+  p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   p.Written = ProbedInput(cls, QString::fromLatin1(card.Output));
   p.Drive = ProbeLevel;
   const QString write = QString::fromLatin1(card.Write);
-  p.Received = [&fake, write, argument = card.Argument](int k) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, write, k == 0 ? QList<int>{0, 2} : QList<int>{k});
+  p.Received = [&fake, at, write, argument = card.Argument](int k) -> std::optional<Extended> {
+    const auto args = LastFakeCall(fake, write, {at(k)});
     if (!args) return std::nullopt;
     // A number, or a block of hexadecimal bytes whose first holds the output.
     const QString value = args->value(argument);
@@ -619,8 +659,9 @@ TRunTimeProbe HygrosensProbe(TDeviceTableFixture& table, const THygrosensCard& c
   return p;
 }
 
-// An Open Layers subsystem: its class and type, the pin read (empty: none) and the library's
-// call whose script gives it, the pin written (empty: none) and the call that takes it.
+// An Open Layers subsystem: its class and type, the pin read (the digital input's lines' stem;
+// empty: none) and the library's call whose script gives it, the pin written (empty: none) and
+// the call that takes it.
 struct TOpenLayersSubsystem {
   const char* Class;
   int Type;
@@ -632,7 +673,7 @@ struct TOpenLayersSubsystem {
 const TOpenLayersSubsystem kOpenLayersSubsystems[] = {
     {"TOpenLayer_AD", 0, "AI0", "olDaGetSingleValue", "", ""},
     {"TOpenLayer_DA", 1, "", "", "AO0", "olDaPutSingleValue"},
-    {"TOpenLayer_DIN", 2, "DI0", "olDaGetSingleValue", "", ""},
+    {"TOpenLayer_DIN", 2, "DI", "olDaGetSingleValue", "", ""},
     {"TOpenLayer_DOUT", 3, "", "", "DO0", "olDaPutSingleValue"},
     {"TOpenLayer_CT", 5, "CNT", "olDaReadEvents", "FRQ", "olDaSetClockFrequency"},
 };
@@ -654,19 +695,34 @@ TRunTimeProbe OpenLayersProbe(TDeviceTableFixture& table, const TOpenLayersSubsy
     subsystem.BoardName = k == 0 ? QStringLiteral("DT9812(00)") : QStringLiteral("DT9805(00)");
     subsystem.PropagateBaseAddress();
   };
-  // The subsystem handles of device k: its own, and the moved one of the first.
-  const auto handles = [type = ss.Type](int k) {
-    const int own = 100 * (k + 1) + 10 * type;
-    return k == 0 ? QList<int>{own, own + 1} : QList<int>{own};
+  // The handle of the subsystem device k has now, and of every one the devices are given.
+  const auto at = [cls, type = ss.Type](int k) {
+    const auto* device = dynamic_cast<const TOpenLayerDevice*>(ProbedDevice(cls, k));
+    if (!device) return -1;
+    const int board = device->BoardName == QStringLiteral("DT9812(00)")   ? 1
+                      : device->BoardName == QStringLiteral("DT9805(00)") ? 2
+                                                                          : 0;
+    return 100 * board + 10 * type + device->Element;
   };
+  const int moved = 100 + 10 * ss.Type + 1;
+  const QList<int> handles{moved - 1, moved, 200 + 10 * ss.Type};
   if (*ss.Read) {
-    p.Reading = ProbedOutput(cls, QString::fromLatin1(ss.Read));
-    // The library answers every subsystem alike.
-    p.Give = [&fake, call = ss.ReadCall, type = ss.Type](int, int n) {
-      fake.Script(call, type == 0 ? 1000 * n : type == 2 ? n % 2 : 100 + n);
+    // The digital input is read on three lines.
+    if (ss.Type == 2) p.ReadingBits = ProbedBitPins(cls, QStringLiteral("DI"), 0);
+    else p.Reading = ProbedOutput(cls, QString::fromLatin1(ss.Read));
+    // The reading (a code, three lines, a count) on the subsystem the device has, a decoy on
+    // the one it left.
+    const auto value = [type = ss.Type](int n) -> long long {
+      return type == 0 ? ProbeRaw(n, 65536) : type == 2 ? ProbeBits(n) : 100 + n;
+    };
+    p.Give = [&fake, at, handles, value, call = ss.ReadCall](int k, int n) {
+      ProbeGiveAt(handles, at, k, n,
+                  [&](int handle, int m) { fake.ScriptFor(call, handle, value(m)); });
     };
     p.Expected = [type = ss.Type](int n) {
-      return type == 0 ? OpenLayersVolts(1000 * n) : type == 2 ? ProbeLevel(n) : Extended(100 + n);
+      return type == 0   ? OpenLayersVolts(ProbeRaw(n, 65536))
+             : type == 2 ? Extended(ProbeBits(n))
+                         : Extended(100 + n);
     };
   }
   if (*ss.Write) {
@@ -675,9 +731,9 @@ TRunTimeProbe OpenLayersProbe(TDeviceTableFixture& table, const TOpenLayersSubsy
       return type == 1 ? Extended(n) / 4 : type == 3 ? ProbeLevel(n) : Extended(100 + n);
     };
     p.Received = [&fake, call = QString::fromLatin1(ss.WriteCall), type = ss.Type,
-                  handles](int k) -> std::optional<Extended> {
+                  at](int k) -> std::optional<Extended> {
       // A value put goes to channel 0, the first pin.
-      const auto args = LastFakeCall(fake, call, handles(k), [type](const QStringList& a) {
+      const auto args = LastFakeCall(fake, call, {at(k)}, [type](const QStringList& a) {
         return type == 5 || a.value(2) == QStringLiteral("0");
       });
       if (!args) return std::nullopt;
@@ -690,8 +746,7 @@ TRunTimeProbe OpenLayersProbe(TDeviceTableFixture& table, const TOpenLayersSubsy
   if (analog) p.Tolerance = 20.0 / 65535;
   p.Row = QStringLiteral("Subsystem #");
   p.RowValue = 1;
-  p.InEffect = [&fake, handles](int) {
-    const int moved = handles(0).back();
+  p.InEffect = [&fake, moved](int) {
     for (const QString& call : fake.Calls())
       if (call.contains(QStringLiteral("(%1,").arg(moved)) ||
           call.contains(QStringLiteral("(%1)").arg(moved)))
@@ -733,17 +788,21 @@ TRunTimeProbe ClockedPortProbe(const QString& cls) {
     device.PropagateBaseAddress();
   };
   p.Clock = ProbedInput(cls, QStringLiteral("|CK"));
+  const auto at = [cls](int k) { return ProbedNumber(cls, k); };
   if (cls.startsWith(QStringLiteral("Tr"))) {
-    p.Reading = ProbedOutput(cls, QStringLiteral("D0"));
-    p.Give = [](int, int n) {
-      for (const uint16_t port : {kBase, kMoved}) SimulatedPorts()->Registers[port] = uint8_t(n % 2);
+    p.ReadingBits = ProbedBitPins(cls, QStringLiteral("D"), 0);
+    // The reading at the port's address, a decoy at the address it does not have.
+    p.Give = [at](int k, int n) {
+      ProbeGiveAt(QList<int>{kBase, kMoved}, at, k, n, [](int port, int m) {
+        SimulatedPorts()->Registers[uint16_t(port)] = uint8_t(ProbeBits(m));
+      });
     };
-    p.Expected = ProbeLevel;
+    p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   } else {
     p.Written = ProbedInput(cls, QStringLiteral("D0"));
     p.Drive = ProbeLevel;
-    p.Received = [](int) -> std::optional<Extended> {
-      const auto written = LastPortWrite({kBase, kMoved});
+    p.Received = [at](int k) -> std::optional<Extended> {
+      const auto written = LastPortWrite({uint16_t(at(k))});
       if (!written) return std::nullopt;
       return ProbeLevel(*written & 1);
     };
@@ -756,15 +815,15 @@ TRunTimeProbe ClockedPortProbe(const QString& cls) {
 
 // --- the modules behind a kernel driver ---
 
-// CompuLAB USB modules at every index: the status block each answers with, the output byte each
-// was last given, and which links are open.
+// CompuLAB USB modules at every index: the high byte of analog input A each answers with, the
+// output byte each was last given, and which links are open.
 struct TCompulabModules {
-  std::map<int32_t, uint8_t> Inputs, Outputs;
+  std::map<int32_t, uint8_t> Analog, Outputs;
   std::map<int32_t, int> Open;
 };
 
-// A CompuLAB USB on module 1, moved to module 2 during the run: its first digital input and
-// output; the link to module 1 is closed.
+// A CompuLAB USB on module 1 (index 0), moved to module 2 during the run: its analog input A and
+// first digital output; the link to module 1 is closed.
 TRunTimeProbe CompulabProbe(TDeviceTableFixture& table) {
   auto modules = std::make_shared<TCompulabModules>();
   struct TLink : TCompulabLink {
@@ -776,7 +835,7 @@ TRunTimeProbe CompulabProbe(TDeviceTableFixture& table) {
     void Exchange(uint8_t outputs, uint8_t (&status)[8]) override {
       M->Outputs[Index] = outputs;
       std::fill(std::begin(status), std::end(status), 0);
-      status[1] = M->Inputs[Index];
+      status[2] = M->Analog[Index];
     }
     void WriteRegister(uint8_t, uint8_t) override {}
     std::shared_ptr<TCompulabModules> M;
@@ -792,15 +851,19 @@ TRunTimeProbe CompulabProbe(TDeviceTableFixture& table) {
     device.BaseAddress = 1;
     device.PropagateBaseAddress();
   };
-  p.Reading = ProbedOutput(cls, QStringLiteral("DI0"));
-  p.Give = [modules](int, int n) {
-    for (const int32_t index : {0, 1}) modules->Inputs[index] = uint8_t(n % 2);
+  // The module index the device has now.
+  const auto at = [cls](int k) { return ProbedNumber(cls, k) - 1; };
+  p.Reading = ProbedOutput(cls, QStringLiteral("A"));
+  // The reading on the module the device has, a decoy on the one it left.
+  p.Give = [modules, at](int k, int n) {
+    ProbeGiveAt(QList<int>{0, 1}, at, k, n,
+                [&](int index, int m) { modules->Analog[index] = uint8_t(ProbeRaw(m, 256)); });
   };
-  p.Expected = ProbeLevel;
+  p.Expected = [](int n) { return Extended(CompulabVolts(uint8_t(ProbeRaw(n, 256)), 0)); };
   p.Written = ProbedInput(cls, QStringLiteral("DO0"));
   p.Drive = ProbeLevel;
-  p.Received = [modules](int) -> std::optional<Extended> {
-    const int32_t index = modules->Open[1] > 0 ? 1 : 0;
+  p.Received = [modules, at](int k) -> std::optional<Extended> {
+    const int32_t index = at(k);
     if (!modules->Outputs.contains(index)) return std::nullopt;
     return ProbeLevel(modules->Outputs[index] & 1);
   };
@@ -831,7 +894,6 @@ void AddLibraryProbes(TProbeMakers& makers) {
   makers[QStringLiteral("TK8061")] = K8061Probe;
   makers[QStringLiteral("TWarrior")] = IoWarriorProbe;
   makers[QStringLiteral("TQuancom_USBREL8")] = QuancomProbe;
-  makers[QStringLiteral("TPhidgets_IFK")] = PhidgetsKitProbe;
   makers[QStringLiteral("TCompulab_USB")] = CompulabProbe;
   makers[QStringLiteral("TUSBDRAV")] = UsbDravProbe;
   makers[QStringLiteral("TEasyBus")] = EasyBusProbe;

@@ -48,14 +48,12 @@ struct TKolterCardSpec {
   const char* Class;
   std::array<uint16_t, 2> Bases;
   uint16_t Moved;
-  // The card's converter input the probe reads: the model gives `raw`, and the input then
-  // shows Shown(raw).
+  // The card's converter input the probe reads, of `Full` codes: the model gives `raw`, and
+  // the input then shows Shown(raw); a card the device does not address gives a decoy.
   const char* ReadPin;
   std::function<void(TModel&, uint32_t raw)> Give;
-  std::function<uint32_t(int n)> Raw;
+  uint32_t Full = 0;
   std::function<Extended(uint32_t raw)> Shown;
-  // Another raw value of the same width: what a card the device no longer addresses gives.
-  std::function<uint32_t(uint32_t raw)> Decoy;
   // The card's output the circuit drives, and what the card took of it (nullopt: nothing yet).
   const char* WritePin = nullptr;
   std::function<Extended(int n)> Drive;
@@ -86,7 +84,6 @@ TRunTimeProbe KolterCardProbe(TDeviceTableFixture& table, const TKolterCardSpec<
       const TIOInterface* device = ProbedDevice(Class, k);
       return device ? At(device->BaseAddress) : nullptr;
     }
-    bool Addressed(const TWatched* card) const { return card == Of(0) || card == Of(1); }
   };
   auto rig = std::make_shared<TRig>();
   rig->Class = QString::fromLatin1(s.Class);
@@ -104,14 +101,15 @@ TRunTimeProbe KolterCardProbe(TDeviceTableFixture& table, const TKolterCardSpec<
     device.PropagateBaseAddress();
   };
   p.Reading = ProbedPinIndex(cls, QString::fromLatin1(s.ReadPin), false, s.Prepare);
-  p.Give = [rig, s](int k, int n) {
-    TWatched* own = rig->Of(k);
-    ASSERT_TRUE(own) << "device " << k + 1 << " is at no card";
-    s.Give(*own, s.Raw(n));
-    for (TWatched* card : rig->Cards)
-      if (!rig->Addressed(card)) s.Give(*card, s.Decoy(s.Raw(n)));
+  p.Give = [rig, s, cls](int k, int n) {
+    const auto at = [cls](int device) { return ProbedNumber(cls, device); };
+    ProbeGiveAt(QList<int>{s.Bases[0], s.Moved, s.Bases[1]}, at, k, n, [&](int base, int m) {
+      TWatched* card = rig->At(uint16_t(base));
+      if (card) s.Give(*card, ProbeRaw(m, s.Full));
+      else ADD_FAILURE() << "no card at " << base;
+    });
   };
-  p.Expected = [s](int n) { return s.Shown(s.Raw(n)); };
+  p.Expected = [s](int n) { return s.Shown(ProbeRaw(n, s.Full)); };
   if (s.WritePin) {
     p.Written = ProbedPinIndex(cls, QString::fromLatin1(s.WritePin), true, s.Prepare);
     p.Drive = s.Drive;
@@ -137,8 +135,28 @@ std::optional<Extended> KolterCardBit(const TKolterCardWatched<TModel>& card, ui
   return ProbeLevel(*byte & bit ? 1 : 0);
 }
 
-// Readings that differ from one to the next over most of a converter's range.
-uint32_t KolterCardRaw(int n, uint32_t full) { return (uint32_t(n) * 7919u) % (full - 32) + 16; }
+// The DAC-4 at its fixed address 0300h, which shows a box of its settings instead of a dialog:
+// the value the circuit drives on its first output reaches the card.
+TRunTimeProbe KolterDac4Probe(TDeviceTableFixture& table) {
+  ProbeFreshMap(table, KolterCardModels());
+  using TWatched = TKolterCardWatched<TKolterDacModel>;
+  auto made = std::make_unique<TWatched>(uint16_t(0x300), false);
+  const TWatched* card = made.get();
+  KolterCardModels().push_back(std::move(made));
+  const QString cls = QStringLiteral("TDAC4");
+  const auto volts = [](uint32_t code) { return Extended(code) * 20 / 4095 - 10; };
+  TRunTimeProbe p;
+  p.Written = ProbedPinIndex(cls, QStringLiteral("K1"), true);
+  p.Drive = [volts](int n) { return volts(ProbeRaw(n, 4096)); };
+  p.Received = [card, volts](int) -> std::optional<Extended> {
+    if (!card->LastWritten[0]) return std::nullopt;
+    return volts(card->Outputs[0]);
+  };
+  p.Tolerance = Extended(20) / 4095;
+  // Its box offers nothing to change.
+  p.InEffect = [](int) { return true; };
+  return p;
+}
 
 // ISA cards at 0300h moved to 0340h; a second card of a pair at 0380h.
 constexpr std::array<uint16_t, 2> kKolterCardIsa{0x300, 0x380};
@@ -147,13 +165,13 @@ constexpr uint16_t kKolterCardIsaMoved = 0x340;
 }  // namespace
 
 void AddKolterProbes(TProbeMakers& makers) {
+  makers[QStringLiteral("TDAC4")] = KolterDac4Probe;
   // Channel 0 converted in turn with the others (0..5 V); port A of the 8255 set as outputs.
   makers[QStringLiteral("TAD12LC")] = [](TDeviceTableFixture& table) {
     TKolterCardSpec<TAd12lcModel> s{"TAD12LC", kKolterCardIsa, kKolterCardIsaMoved, "A0"};
     s.Give = [](TAd12lcModel& m, uint32_t raw) { m.Results[0] = uint16_t(raw); };
-    s.Raw = [](int n) { return KolterCardRaw(n, 4096); };
+    s.Full = 4096;
     s.Shown = [](uint32_t raw) { return Extended(raw) * 5 / 4095; };
-    s.Decoy = [](uint32_t raw) { return raw ^ 0x800; };
     s.WritePin = "P1";
     s.Drive = ProbeLevel;
     s.Took = [](const TKolterCardWatched<TAd12lcModel>& m) { return KolterCardBit(m, 0, 0x01); };
@@ -170,9 +188,8 @@ void AddKolterProbes(TProbeMakers& makers) {
   makers[QStringLiteral("TADGVT")] = [](TDeviceTableFixture& table) {
     TKolterCardSpec<TAdgvtModel> s{"TADGVT", kKolterCardIsa, kKolterCardIsaMoved, "K1"};
     s.Give = [](TAdgvtModel& m, uint32_t raw) { m.Results[0] = uint16_t(raw); };
-    s.Raw = [](int n) { return KolterCardRaw(n, 65536); };
+    s.Full = 65536;
     s.Shown = [](uint32_t raw) { return Extended(raw) * 20 / 65535 - 10; };
-    s.Decoy = [](uint32_t raw) { return raw ^ 0x8000; };
     s.Tolerance = Extended(20) / 65535;
     return KolterCardProbe(table, s);
   };
@@ -180,9 +197,8 @@ void AddKolterProbes(TProbeMakers& makers) {
   makers[QStringLiteral("TCounter1")] = [](TDeviceTableFixture& table) {
     TKolterCardSpec<TKolterCounterModel> s{"TCounter1", {0xC000, 0xC200}, 0xC100, "Z1"};
     s.Give = [](TKolterCounterModel& m, uint32_t raw) { m.Counts[0] = int32_t(raw) - 50000; };
-    s.Raw = [](int n) { return KolterCardRaw(n, 100000); };
+    s.Full = 100000;
     s.Shown = [](uint32_t raw) { return Extended(int32_t(raw) - 50000); };
-    s.Decoy = [](uint32_t raw) { return raw + 3; };
     s.WritePin = "DIO1";
     s.Drive = ProbeLevel;
     s.Took = [](const TKolterCardWatched<TKolterCounterModel>& m) {
@@ -194,11 +210,10 @@ void AddKolterProbes(TProbeMakers& makers) {
   makers[QStringLiteral("TADA162")] = [](TDeviceTableFixture& table) {
     TKolterCardSpec<TAda162Model> s{"TADA162", kKolterCardIsa, kKolterCardIsaMoved, "AD0"};
     s.Give = [](TAda162Model& m, uint32_t raw) { m.Result = uint16_t(raw); };
-    s.Raw = [](int n) { return KolterCardRaw(n, 65536); };
+    s.Full = 65536;
     s.Shown = [](uint32_t raw) { return Extended(raw) * 2 / 65535; };
-    s.Decoy = [](uint32_t raw) { return raw ^ 0x8000; };
     s.WritePin = "DA0";
-    s.Drive = [](int n) { return Extended(KolterCardRaw(n, 4096)) * 4 / 4095 - 2; };
+    s.Drive = [](int n) { return Extended(ProbeRaw(n, 4096)) * 4 / 4095 - 2; };
     s.Took = [](const TKolterCardWatched<TAda162Model>& m) -> std::optional<Extended> {
       if (!m.LastWritten[1]) return std::nullopt;
       return Extended(m.Outputs[0]) * 4 / 4095 - 2;
@@ -211,11 +226,10 @@ void AddKolterProbes(TProbeMakers& makers) {
   makers[QStringLiteral("TADA8")] = [](TDeviceTableFixture& table) {
     TKolterCardSpec<TAda8Model> s{"TADA8", kKolterCardIsa, kKolterCardIsaMoved, "AD0"};
     s.Give = [](TAda8Model& m, uint32_t raw) { m.Inputs[0] = uint8_t(raw); };
-    s.Raw = [](int n) { return KolterCardRaw(n, 256); };
+    s.Full = 256;
     s.Shown = [](uint32_t raw) { return Extended(raw) / 100; };
-    s.Decoy = [](uint32_t raw) { return raw ^ 0x80; };
     s.WritePin = "DA0";
-    s.Drive = [](int n) { return Extended(KolterCardRaw(n + 1, 256)) / 100; };
+    s.Drive = [](int n) { return Extended(ProbeRaw(n + 1, 256)) / 100; };
     s.Took = [](const TKolterCardWatched<TAda8Model>& m) -> std::optional<Extended> {
       if (!m.LastWritten[2]) return std::nullopt;
       return Extended(m.Outputs[0]) / 100;

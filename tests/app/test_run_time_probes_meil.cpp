@@ -1,11 +1,15 @@
 // The probes of the Meilhaus cards (their fake libraries in the program folder), for the tables
 // over every device class during a run. Every card of a kind goes through one library, so each
 // class runs two cards, 0 and 1, and the first one is changed. And the probes of the Phidgets
-// devices other than the interface kit.
+// devices.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
+#include "drivers/usb_daq/meilhaus/me8254.h"
 #include "drivers/usb_daq/meilhaus/meilhaus_libraries.h"
 #include "drivers/usb_daq/phidgets.h"
 #include "io/hardware_component.h"
@@ -14,12 +18,13 @@
 
 namespace {
 
-// The card the first device is moved to during the run.
+// The card the first device is moved to during the run, and every card the devices are given.
 constexpr int kMeilMovedCard = 2;
+const QList<int> kMeilCardsGiven{0, 1, kMeilMovedCard};
 
-// A class of card: the library call whose answer the probe scripts as the reading and the pin
-// that shows it, the call that writes the pin the circuit drives and the argument holding the
-// value written, and the row that moves the card.
+// A class of card: the library call whose answer the probe scripts as the reading and the stem
+// of the lines 0 to 2 that show it, the call that writes the pin the circuit drives and the
+// argument holding the value written, and the row that moves the card.
 struct TMeilCard {
   const char* Class;
   const char* File;
@@ -43,13 +48,13 @@ const TMeilCard kMeilCards[] = {
      "me1000DOSetLong", "A0", 2, "Karte", kMeilMovedCard},
     {"TME1400", "libME1400.so", meilhaus::UnloadME1400, nullptr, nullptr, "me1400DOSetByte", "A0",
      2, "Karte", kMeilMovedCard},
-    {"TME94", "libME9x_32.so", meilhaus::UnloadME9x, "me94DIGetByte", "A0", nullptr, nullptr, 0,
+    {"TME94", "libME9x_32.so", meilhaus::UnloadME9x, "me94DIGetByte", "A", nullptr, nullptr, 0,
      "Karte", kMeilMovedCard},
     {"TME95", "libME9x_32.so", meilhaus::UnloadME9x, nullptr, nullptr, "me95DOSetByte", "A0", 2,
      "Karte", kMeilMovedCard},
-    {"TME96", "libME9x_32.so", meilhaus::UnloadME9x, "me96DIGetByte", "B0", "me96DOSetByte", "A0",
+    {"TME96", "libME9x_32.so", meilhaus::UnloadME9x, "me96DIGetByte", "B", "me96DOSetByte", "A0",
      2, "Karte", kMeilMovedCard},
-    {"TME630", "libME630.so", meilhaus::UnloadME630, "_me630DIGetTTLByte", "A0",
+    {"TME630", "libME630.so", meilhaus::UnloadME630, "_me630DIGetTTLByte", "A",
      "_me630DOSetRelayWord", "REL0", 1, "Board number", kMeilMovedCard, "_me630DIGetRelayWord"},
 };
 
@@ -59,6 +64,7 @@ TRunTimeProbe MeilDigitalProbe(TDeviceTableFixture& table, const TMeilCard& card
   TFakeControl& fake = table.FakeLibrary(QString::fromLatin1(card.File), card.Release);
   fake.Poke("Fake_ResetBoards");
   const QString cls = QString::fromLatin1(card.Class);
+  const auto at = [cls](int k) { return ProbedNumber(cls, k); };
   TRunTimeProbe p;
   p.Shares = true;
   p.Place = [](TIOInterface& device, int k) {
@@ -66,28 +72,27 @@ TRunTimeProbe MeilDigitalProbe(TDeviceTableFixture& table, const TMeilCard& card
     device.PropagateBaseAddress();
   };
   if (card.ReadCall) {
-    p.Reading = ProbedPinIndex(cls, QString::fromLatin1(card.ReadPin), false);
-    // The library answers every card alike.
-    p.Give = [&fake, &card](int, int n) { fake.Script(card.ReadCall, n % 2); };
-    p.Expected = ProbeLevel;
+    p.ReadingBits = ProbedBitPins(cls, QString::fromLatin1(card.ReadPin), 0);
+    // The reading on the card the device has, a decoy on the card left.
+    p.Give = [&fake, &card, at](int k, int n) {
+      ProbeGiveAt(kMeilCardsGiven, at, k, n, [&](int number, int m) {
+        fake.ScriptFor(card.ReadCall, number, ProbeBits(m));
+      });
+    };
+    p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   }
   if (card.WriteCall) {
     p.Written = ProbedPinIndex(cls, QString::fromLatin1(card.WritePin), true);
     p.Drive = ProbeLevel;
-    p.Received = [&fake, &card](int k) -> std::optional<Extended> {
-      // The card device k now writes to: the moved one once it was spoken to.
-      const QList<int> moved{kMeilMovedCard};
-      const bool movedUsed =
-          k == 0 && (LastFakeCall(fake, QString::fromLatin1(card.WriteCall), moved) ||
-                     (card.HeldCall && LastFakeCall(fake, QString::fromLatin1(card.HeldCall), moved)));
-      const int used = movedUsed ? kMeilMovedCard : k;
+    p.Received = [&fake, &card, at](int k) -> std::optional<Extended> {
+      const int number = at(k);
       // A write names its port before the value; the probed pin is on port A (0).
       const auto portA = [&card](const QStringList& args) {
         return card.ValueArg < 2 || args.value(1) == QStringLiteral("0");
       };
-      if (const auto args = LastFakeCall(fake, QString::fromLatin1(card.WriteCall), {used}, portA))
+      if (const auto args = LastFakeCall(fake, QString::fromLatin1(card.WriteCall), {number}, portA))
         return ProbeLevel(int(args->value(card.ValueArg).toLongLong() & 1));
-      if (card.HeldCall && LastFakeCall(fake, QString::fromLatin1(card.HeldCall), {used}))
+      if (card.HeldCall && LastFakeCall(fake, QString::fromLatin1(card.HeldCall), {number}))
         return Extended(0);
       return std::nullopt;
     };
@@ -109,7 +114,8 @@ TRunTimeProbe MeilAnalogProbe(TDeviceTableFixture& table) {
   TFakeControl& fake = table.FakeLibrary(QStringLiteral("libME4000.so"), meilhaus::UnloadME4000);
   fake.Poke("Fake_ResetBoards");
   const QString cls = QStringLiteral("TME4600");
-  const auto volts = [](int n) { return Extended(0.25 * (n % 32) - 4); };
+  const auto volts = [](int n) { return Extended(0.25 * (n % 16 + 1)); };
+  const auto at = [cls](int k) { return ProbedNumber(cls, k); };
   TRunTimeProbe p;
   p.Shares = true;
   p.Place = [](TIOInterface& device, int k) {
@@ -118,18 +124,19 @@ TRunTimeProbe MeilAnalogProbe(TDeviceTableFixture& table) {
   };
   p.Tolerance = 0.001;
   p.Reading = ProbedPinIndex(cls, QStringLiteral("AD0"), false);
-  p.Give = [&fake, volts](int, int n) {
-    fake.ScriptDouble("me4000AIDigitToVolt", double(volts(n)));
+  // The digit on the card the device has, a decoy on the card left; the pin as placed reads
+  // 0 .. 2.5 V.
+  p.Give = [&fake, at](int k, int n) {
+    ProbeGiveAt(kMeilCardsGiven, at, k, n, [&](int card, int m) {
+      fake.ScriptFor("me4000AISingle", card, ProbeRaw(m, 32768));
+    });
   };
-  p.Expected = volts;
+  p.Expected = [](int n) { return Extended(ProbeRaw(n, 32768)) * 2.5 / 32767; };
   p.Written = ProbedPinIndex(cls, QStringLiteral("DA0"), true);
   p.Drive = volts;
-  p.Received = [&fake](int k) -> std::optional<Extended> {
+  p.Received = [&fake, at](int k) -> std::optional<Extended> {
     const auto channel0 = [](const QStringList& args) { return args.value(1) == QStringLiteral("0"); };
-    const QString write = QStringLiteral("me4000AOSingle");
-    const int used =
-        k == 0 && LastFakeCall(fake, write, {kMeilMovedCard}, channel0) ? kMeilMovedCard : k;
-    const auto args = LastFakeCall(fake, write, {used}, channel0);
+    const auto args = LastFakeCall(fake, QStringLiteral("me4000AOSingle"), {at(k)}, channel0);
     if (!args) return std::nullopt;
     return Extended(args->value(5).toDouble() / 32767 * 10);
   };
@@ -155,15 +162,31 @@ TRunTimeProbe MeilCounterProbe(TDeviceTableFixture& table) {
     device.BaseAddress = uint16_t(k);
     device.PropagateBaseAddress();
   };
+  // The card and counter device k has now, and every one the devices are given.
+  const auto at = [cls](int k) {
+    const auto* counter = dynamic_cast<const TME8254*>(ProbedDevice(cls, k));
+    return counter ? std::pair{int(counter->BaseAddress), int(counter->Settings.Counter)}
+                   : std::pair{-1, -1};
+  };
+  const QList<std::pair<int, int>> counters{{0, 0}, {1, 0}, {0, kMovedCounter}};
   p.Reading = ProbedPinIndex(cls, QStringLiteral("Z"), false);
-  // The library answers every counter alike.
-  p.Give = [&fake](int, int n) { fake.Script("me1400CntRead", 1000 + n); };
+  // The count of the counter the device has, a decoy from the counter left.
+  p.Give = [&fake, at, counters](int k, int n) {
+    ProbeGiveAt(counters, at, k, n, [&](std::pair<int, int> counter, int m) {
+      fake.ScriptFor(("me1400CntRead." + std::to_string(counter.first)).c_str(), counter.second,
+                     1000 + m);
+    });
+  };
   p.Expected = [](int n) { return Extended(1000 + n); };
   p.Clock = ProbedPinIndex(cls, QStringLiteral("|LD"), true);
   p.Written = ProbedPinIndex(cls, QStringLiteral("I"), true);
   p.Drive = [](int n) { return Extended(200 + n); };
-  p.Received = [&fake](int k) -> std::optional<Extended> {
-    const auto args = LastFakeCall(fake, QStringLiteral("me1400CntWrite"), {k});
+  p.Received = [&fake, at](int k) -> std::optional<Extended> {
+    const auto [card, counter] = at(k);
+    const auto args = LastFakeCall(fake, QStringLiteral("me1400CntWrite"), {card},
+                                   [counter](const QStringList& a) {
+                                     return a.value(1) == QString::number(counter);
+                                   });
     if (!args) return std::nullopt;
     return Extended(args->value(3).toInt());
   };
@@ -180,9 +203,9 @@ TRunTimeProbe MeilCounterProbe(TDeviceTableFixture& table) {
 }
 
 
-// A Phidgets device other than the interface kit: its open call, the call whose answer shows on
-// its first sensor pin (nullptr: it sets no pin) and whether that answer is a double, and the
-// call that writes its first motor (nullptr: it writes nothing).
+// A Phidgets device: its open call, the call whose answer shows on its first sensor pin
+// (nullptr: it sets no pin) and whether that answer is a double, the call that writes its first
+// output or motor (nullptr: it writes nothing) and whether it writes a level.
 struct TMeilPhidget {
   const char* Class;
   const char* OpenCall;
@@ -191,55 +214,96 @@ struct TMeilPhidget {
   bool ReadDouble;
   const char* WriteCall;
   const char* WritePin;
+  bool WriteLevel;
 };
 
 const TMeilPhidget kMeilPhidgets[] = {
+    {"TPhidgets_IFK", "CPhidgetInterfaceKit_open", "CPhidgetInterfaceKit_getSensorRawValue", "S0",
+     false, "CPhidgetInterfaceKit_setOutputState", "DO0", true},
     {"TPhidgets_ACCEL", "CPhidgetAccelerometer_open", "CPhidgetAccelerometer_getAcceleration",
-     "S0", true, nullptr, nullptr},
+     "S0", true, nullptr, nullptr, false},
     {"TPhidgets_TEMP", "CPhidgetTemperatureSensor_open", "CPhidgetTemperatureSensor_getTemperature",
-     "S0", true, nullptr, nullptr},
+     "S0", true, nullptr, nullptr, false},
     {"TPhidgets_Encoder", "CPhidgetEncoder_open", "CPhidgetEncoder_getEncoderPosition", "S0", false,
-     nullptr, nullptr},
+     nullptr, nullptr, false},
     {"TPhidgets_Servo", "CPhidgetServo_open", "CPhidgetServo_getMotorPosition", "P0", true,
-     "CPhidgetServo_setMotorPosition", "M0"},
-    {"TPhidgets_RFID", "CPhidgetRFID_open", nullptr, nullptr, false, nullptr, nullptr},
+     "CPhidgetServo_setMotorPosition", "M0", false},
+    {"TPhidgets_RFID", "CPhidgetRFID_open", nullptr, nullptr, false, nullptr, nullptr, false},
 };
 
+// The serial number a device is opened by, the one it is moved to during the run; the library's
+// handle of a device is its serial number / 100.
+constexpr int kMeilPhidgetSerial = 1000, kMeilPhidgetMoved = 1234;
+
 // A Phidgets device opened by serial number 1000, moved to 1234 during the run: its first
-// sensor and its first motor.
+// sensor and its first output or motor. The RFID reader sets no pin and writes nothing: each of
+// its exchanges is a read of the reader it has opened.
 TRunTimeProbe MeilPhidgetProbe(TDeviceTableFixture& table, const TMeilPhidget& device) {
   TFakeControl& fake = table.FakeLibrary(QStringLiteral("libphidget20.so"),
                                          [] { PhidgetLibrary().Unload(); });
   const QString cls = QString::fromLatin1(device.Class);
+  for (const int serial : {kMeilPhidgetSerial, kMeilPhidgetMoved})
+    fake.ScriptFor(device.OpenCall, serial, serial / 100);
+  // An interface kit reports the pins the circuit has.
+  if (cls == QStringLiteral("TPhidgets_IFK")) {
+    std::unique_ptr<TIOInterface> kit = NewDevice(cls);
+    for (const auto& [call, port] : {std::pair{"CPhidgetInterfaceKit_getNumOutputs", 0},
+                                     std::pair{"CPhidgetInterfaceKit_getNumInputs", 1},
+                                     std::pair{"CPhidgetInterfaceKit_getNumSensors", 2}})
+      fake.Script(call, kit->Ports.at(size_t(port))->PinCount());
+  }
+  // The handle of the device device k has now.
+  const auto at = [cls](int k) {
+    return ProbedNumber(cls, k) < 0 ? -1 : ProbedNumber(cls, k) / 100;
+  };
   TRunTimeProbe p;
   p.Place = [](TIOInterface& placed, int) {
-    placed.BaseAddress = 1000;
+    placed.BaseAddress = kMeilPhidgetSerial;
     placed.PropagateBaseAddress();
   };
+  const QList<int> handles{kMeilPhidgetSerial / 100, kMeilPhidgetMoved / 100};
   if (device.ReadCall) {
     p.Reading = ProbedPinIndex(cls, QString::fromLatin1(device.ReadPin), false);
-    p.Give = [&fake, &device](int, int n) {
-      if (device.ReadDouble) fake.ScriptDouble(device.ReadCall, 0.5 * n);
-      else fake.Script(device.ReadCall, n);
+    // The reading of the device the device has opened, a decoy of the one it left.
+    p.Give = [&fake, &device, at, handles](int k, int n) {
+      ProbeGiveAt(handles, at, k, n, [&](int handle, int m) {
+        if (device.ReadDouble) fake.ScriptDoubleFor(device.ReadCall, handle, 0.5 * (100 + m));
+        else fake.ScriptFor(device.ReadCall, handle, 100 + m);
+      });
     };
-    p.Expected = [&device](int n) { return Extended(device.ReadDouble ? 0.5 * n : n); };
+    p.Expected = [&device](int n) {
+      return Extended(device.ReadDouble ? 0.5 * (100 + n) : 100 + n);
+    };
+  } else {
+    // A new read of the reader it has opened since "reading" n was given.
+    auto reads = std::make_shared<std::map<int, qsizetype>>();
+    const auto readsOf = [&fake](int handle) {
+      return fake.Calls().count(QStringLiteral("CPhidgetRFID_read(%1)").arg(handle));
+    };
+    p.Give = [reads, readsOf, at](int k, int n) { (*reads)[n] = readsOf(at(k)); };
+    p.Passed = [reads, readsOf, at](int k, int n) {
+      const auto given = reads->find(n);
+      return given != reads->end() && readsOf(at(k)) > given->second;
+    };
   }
   if (device.WriteCall) {
     p.Written = ProbedPinIndex(cls, QString::fromLatin1(device.WritePin), true);
-    p.Drive = [](int n) { return Extended(10 + n); };
-    p.Received = [&fake, &device](int) -> std::optional<Extended> {
-      const auto args = LastFakeCall(fake, QString::fromLatin1(device.WriteCall), {}, [](const QStringList& a) {
-        return a.value(1) == QStringLiteral("0");
-      });
+    p.Drive = device.WriteLevel ? std::function<Extended(int)>(ProbeLevel)
+                                : [](int n) { return Extended(10 + n); };
+    p.Received = [&fake, &device, at](int k) -> std::optional<Extended> {
+      const auto args =
+          LastFakeCall(fake, QString::fromLatin1(device.WriteCall), {at(k)},
+                       [](const QStringList& a) { return a.value(1) == QStringLiteral("0"); });
       if (!args) return std::nullopt;
-      return Extended(args->value(2).toDouble());
+      return device.WriteLevel ? ProbeLevel(args->value(2).toInt())
+                               : Extended(args->value(2).toDouble());
     };
   }
   p.Row = QStringLiteral("Seriennummer");
-  p.RowText = QStringLiteral("1234");
+  p.RowText = QString::number(kMeilPhidgetMoved);
   p.InEffect = [&fake, &device](int) {
     const auto opened = LastFakeCall(fake, QString::fromLatin1(device.OpenCall), {});
-    return opened && opened->value(1) == QStringLiteral("1234");
+    return opened && opened->value(1) == QString::number(kMeilPhidgetMoved);
   };
   return p;
 }

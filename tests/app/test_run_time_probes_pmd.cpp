@@ -1,19 +1,15 @@
 // The probes of the PMD and RedLab modules, behind the Universal Library's fake and the model of
 // the boards it holds, for the tables over every device class during a run.
-#include <QFileInfo>
-#include <memory>
 #include <optional>
-#include <vector>
 
 #include "io/hardware_component.h"
-#include "platform/dynlib.h"
 #include "tests/app/device_table_fixture.h"
 #include "tests/app/run_time_probes.h"
 
 namespace {
 
-// What a module reads and writes in its probe: the input pin the board's model sets (a line of
-// port A, or a single line), and the output pin with the call that writes it (none: "").
+// What a module reads and writes in its probe: the stem of the input lines 0 to 2 the library
+// gives (of port A, or single lines), and the output pin with the call that writes it (none: "").
 struct TPmdProbeKind {
   const char* Class;
   const char* ReadPin;
@@ -25,70 +21,61 @@ struct TPmdProbeKind {
 };
 
 constexpr TPmdProbeKind kPmdProbeKinds[] = {
-    {"TPMD1008", "A0", true, "DO0", "cbDBitOut", 0, 0},
-    {"TPMD1024", "A0", true, "", "", 0, 0},
-    {"TPMD1208LS", "A0", true, "DA0", "cbAOut", 101, 5.0},
-    {"TPMD1208FS", "A0", true, "DA0", "cbAOut", 114, 4.0},
-    {"TPMD1408FS", "A0", true, "DA0", "cbAOut", 114, 4.0},
-    {"TPMD1608", "DIO0", false, "", "", 0, 0},
-    {"TPMD_31xx", "DIO0", false, "CH0", "cbAOut", 100, 10.0},
-    {"TPMD_Temp", "IO0", false, "", "", 0, 0},
-    {"TPMD_RL5201", "IO0", false, "", "", 0, 0},
-    {"TPMD_RL5203", "IO0", false, "", "", 0, 0},
+    {"TPMD1008", "A", true, "DO0", "cbDBitOut", 0, 0},
+    {"TPMD1024", "A", true, "", "", 0, 0},
+    {"TPMD1208LS", "A", true, "DA0", "cbAOut", 101, 5.0},
+    {"TPMD1208FS", "A", true, "DA0", "cbAOut", 114, 4.0},
+    {"TPMD1408FS", "A", true, "DA0", "cbAOut", 114, 4.0},
+    {"TPMD1608", "DIO", false, "", "", 0, 0},
+    {"TPMD_31xx", "DIO", false, "CH0", "cbAOut", 100, 10.0},
+    {"TPMD_Temp", "IO", false, "", "", 0, 0},
+    {"TPMD_RL5201", "IO", false, "", "", 0, 0},
+    {"TPMD_RL5203", "IO", false, "", "", 0, 0},
 };
 
-// The board device k of a pair is placed on, and the one the first is moved to in the run.
+// The board the first device of a pair is moved to in the run, and every board the devices are
+// given.
 constexpr int kPmdMovedBoard = 2;
+const QList<int> kPmdBoards{0, 1, kPmdMovedBoard};
 
-// The fake's last call `name(board, ...)` of device k (either of the first one's boards) whose
-// argument `at` is 0 (the first channel or line), its arguments.
-std::optional<QStringList> PmdLastCall(TFakeControl& fake, const QString& name, int k, int at) {
-  const QList<int> boards = k == 0 ? QList<int>{0, kPmdMovedBoard} : QList<int>{k};
-  return LastFakeCall(fake, name, boards,
+// The fake's last call `name(board, ...)` on `board` whose argument `at` is 0 (the first channel
+// or line), its arguments.
+std::optional<QStringList> PmdLastCall(TFakeControl& fake, const QString& name, int board, int at) {
+  return LastFakeCall(fake, name, {board},
                       [at](const QStringList& args) { return args.value(at).toInt() == 0; });
 }
 
 // Two modules of one library on boards 0 and 1, the first moved to board 2 during the run: the
-// board model gives their first digital input a new level, and takes what they write.
+// library gives their first digital input a new level on the board each has, the other level on
+// a board left, and takes what they write.
 TRunTimeProbe PmdProbe(TDeviceTableFixture& table, const TPmdProbeKind& kind) {
-  const QString file = QStringLiteral("libcbw32.so");
-  TFakeControl& fake = table.FakeLibrary(file, ul::Unload);
-  // The test's own handle on the same fake, to set the boards' inputs as wiring would.
-  auto boards = std::make_shared<TDynLib>();
-  EXPECT_TRUE(boards->Load(file, QFileInfo(table.ProgramPath(file)).absolutePath() + '/', false));
+  TFakeControl& fake = table.FakeLibrary(QStringLiteral("libcbw32.so"), ul::Unload);
   // A class before this one in the same test leaves neither calls nor boards behind.
   fake.Reset();
-  if (auto reset = reinterpret_cast<void (*)()>(boards->Symbol("Fake_ResetBoards"))) reset();
+  fake.Poke("Fake_ResetBoards");
   const QString cls = QString::fromLatin1(kind.Class);
+  const auto at = [cls](int k) { return ProbedNumber(cls, k); };
   TRunTimeProbe p;
   p.Shares = true;
   p.Place = [](TIOInterface& device, int k) {
     device.BaseAddress = uint16_t(k);
     device.PropagateBaseAddress();
   };
-  p.Reading = ProbedPinIndex(cls, QString::fromLatin1(kind.ReadPin), false);
-  const bool byte = kind.ByteRead;
-  p.Give = [boards, byte](int k, int n) {
-    const int level = n % 2;
-    const std::vector<int> own = k == 0 ? std::vector<int>{0, kPmdMovedBoard} : std::vector<int>{k};
-    for (const int board : own) {
-      if (byte) {
-        auto out = reinterpret_cast<int (*)(int, int, uint16_t)>(boards->Symbol("cbDOut"));
-        if (out) out(board, ul::kPortA, uint16_t(level ? 0xFF : 0));
-      } else {
-        auto out = reinterpret_cast<int (*)(int, int, int, uint16_t)>(boards->Symbol("cbDBitOut"));
-        if (out) out(board, ul::kBitPort, 0, uint16_t(level));
-      }
-    }
+  p.ReadingBits = ProbedBitPins(cls, QString::fromLatin1(kind.ReadPin), 0);
+  // Port A, or the single lines, of the board the device has; a decoy on a board left.
+  const char* read = kind.ByteRead ? "cbDIn" : "cbDBitIn";
+  p.Give = [&fake, at, read](int k, int n) {
+    ProbeGiveAt(kPmdBoards, at, k, n,
+                [&](int board, int m) { fake.ScriptFor(read, board, ProbeBits(m)); });
   };
-  p.Expected = ProbeLevel;
+  p.Expected = [](int n) { return Extended(ProbeBits(n)); };
   const QString write = QString::fromLatin1(kind.WriteCall);
   if (!write.isEmpty()) {
     p.Written = ProbedPinIndex(cls, QString::fromLatin1(kind.WritePin), true);
     if (write == QStringLiteral("cbDBitOut")) {
       p.Drive = ProbeLevel;
-      p.Received = [&fake](int k) -> std::optional<Extended> {
-        const auto args = PmdLastCall(fake, QStringLiteral("cbDBitOut"), k, 2);
+      p.Received = [&fake, at](int k) -> std::optional<Extended> {
+        const auto args = PmdLastCall(fake, QStringLiteral("cbDBitOut"), at(k), 2);
         if (!args) return std::nullopt;
         return ProbeLevel(args->value(3).toInt());
       };
@@ -97,8 +84,8 @@ TRunTimeProbe PmdProbe(TDeviceTableFixture& table, const TPmdProbeKind& kind) {
       const double span = kind.WriteSpan;
       p.Drive = [span](int n) { return Extended(span * (n % 7 + 1) / 10); };
       p.Tolerance = Extended(span / 1000);
-      p.Received = [&fake, range, span](int k) -> std::optional<Extended> {
-        const auto args = PmdLastCall(fake, QStringLiteral("cbAOut"), k, 1);
+      p.Received = [&fake, at, range, span](int k) -> std::optional<Extended> {
+        const auto args = PmdLastCall(fake, QStringLiteral("cbAOut"), at(k), 1);
         if (!args || args->value(2).toInt() != range)
           return std::nullopt;
         return Extended(args->value(3).toDouble() * span / 4095);
@@ -107,8 +94,9 @@ TRunTimeProbe PmdProbe(TDeviceTableFixture& table, const TPmdProbeKind& kind) {
   }
   p.Row = QStringLiteral("Gerät (InstaCal Bd#)");
   p.RowValue = kPmdMovedBoard;
-  const QString moved = byte ? QStringLiteral("cbDIn(%1,%2)").arg(kPmdMovedBoard).arg(ul::kPortA)
-                             : QStringLiteral("cbDBitIn(%1,%2,0)").arg(kPmdMovedBoard).arg(ul::kBitPort);
+  const QString moved =
+      kind.ByteRead ? QStringLiteral("cbDIn(%1,%2)").arg(kPmdMovedBoard).arg(ul::kPortA)
+                    : QStringLiteral("cbDBitIn(%1,%2,0)").arg(kPmdMovedBoard).arg(ul::kBitPort);
   p.InEffect = [&fake, moved](int) { return fake.Calls().contains(moved); };
   return p;
 }

@@ -1,6 +1,7 @@
 // "cbw32.dll", the Universal Library, with a model of the boards behind it. Every call is
 // logged with its input arguments; a result argument gets the model's answer unless the test
-// scripted one under the call's name.
+// scripted one under the call's name, or a digital input of one board under "<name>.<board>"
+// (for cbDBitIn the board's lines as a word).
 //
 // The model, per board number: 12-bit converters over the library's range codes; analog inputs
 // 0 and 1 wired to analog outputs 0 and 1 (the others at 0 V); ports 10 to 13 and the single
@@ -9,6 +10,7 @@
 // and 129 25 degrees, in the unit asked for (0 Celsius, 1 Fahrenheit, 2 Kelvin).
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "tests/fakes/fake_library.h"
 
@@ -80,7 +82,10 @@ extern "C" int cbAOut(int board, int channel, int range, uint16_t raw) {
 
 extern "C" int cbDBitIn(int board, int portType, int bit, uint16_t* value) {
   FAKE_LOG("cbDBitIn", board, portType, bit);
-  *value = bit >= 0 && bit < 16 ? (Boards()[board].Lines >> bit) & 1 : 0;
+  // One board's script gives all its lines as a word, the call's own the line asked.
+  uint16_t lines = Boards()[board].Lines;
+  fake::FakeOut("cbDBitIn." + std::to_string(board), &lines);
+  *value = bit >= 0 && bit < 16 ? (lines >> bit) & 1 : 0;
   fake::FakeOut("cbDBitIn", value);
   return 0;
 }
@@ -104,7 +109,7 @@ extern "C" int cbDConfigPort(int board, int port, int direction) {
 extern "C" int cbDIn(int board, int port, uint16_t* value) {
   FAKE_LOG("cbDIn", board, port);
   *value = Boards()[board].Ports[port];
-  fake::FakeOut("cbDIn", value);
+  fake::FakeOut(fake::OwnKey("cbDIn", board), value);
   return 0;
 }
 
@@ -149,7 +154,10 @@ extern "C" int cbFromEngUnits(int board, int range, float volts, uint16_t* raw) 
   return 0;
 }
 
-// Forgets the boards' state along with the log (a test's Reset).
-extern "C" void Fake_ResetBoards() { Boards().clear(); }
+// Forgets the boards' state (a test's fresh start); answers 0.
+extern "C" int Fake_ResetBoards() {
+  Boards().clear();
+  return 0;
+}
 
 KAL_FAKE_CONTROL_EXPORTS

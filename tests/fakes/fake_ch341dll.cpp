@@ -1,8 +1,8 @@
 // "CH341DLL.dll" of the CH341A chip, from its call table. Reads fill the caller's buffer from
 // the call's text script (bytes as given, zeros included, at most the count asked for) and set
 // the count from its integer script; results answer 1 (success) unless scripted under
-// "<name>.result". The status and input words of one chip come from "<name>.<device>" when
-// that is scripted, so that chips tell apart.
+// "<name>.result". The status and input words and the I2C byte read of one chip come from
+// "<name>.<device>" when that is scripted, so that chips tell apart.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -91,7 +91,7 @@ extern "C" int32_t CH341StreamI2C(int32_t d, int32_t writeCount, const char* w, 
 }
 extern "C" int32_t CH341ReadI2C(int32_t d, int32_t chip, int32_t address, uint8_t* b) {
   FAKE_LOG("CH341ReadI2C", d, chip, address);
-  fake::FakeOut("CH341ReadI2C", b);
+  fake::FakeOut(fake::OwnKey("CH341ReadI2C", d), b);
   return Result("CH341ReadI2C");
 }
 extern "C" int32_t CH341WriteI2C(int32_t d, int32_t chip, int32_t address, int32_t byte) {

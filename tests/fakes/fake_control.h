@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <string>
 
 #include "platform/dynlib.h"
 
@@ -26,6 +27,14 @@ class TFakeControl {
   }
 
   void Script(const char* name, long long value) { Call<long long>("Fake_Script", name, value); }
+  // From now on `name` answers `value` to one board, card, chip or handle only, for a fake
+  // that tells them apart ("<name>.<number>"), whatever was scripted for it before.
+  void ScriptFor(const char* name, long long number, long long value) {
+    Call<long long>("Fake_ScriptOnly", OwnName(name, number).c_str(), value);
+  }
+  void ScriptDoubleFor(const char* name, long long number, double value) {
+    Call<double>("Fake_ScriptDoubleOnly", OwnName(name, number).c_str(), value);
+  }
   void ScriptDouble(const char* name, double value) {
     Call<double>("Fake_ScriptDouble", name, value);
   }
@@ -50,6 +59,10 @@ class TFakeControl {
     auto script = reinterpret_cast<void (*)(const char*, T)>(FLib.Symbol(exportName));
     if (script) script(name, value);
     else ADD_FAILURE() << "the fake lacks " << exportName;
+  }
+
+  static std::string OwnName(const char* name, long long number) {
+    return std::string(name) + "." + std::to_string(number);
   }
 
   TDynLib FLib;

@@ -1,5 +1,6 @@
 // "iowkit.dll" of the IO-Warrior modules, from its call table. Handles are pointer-wide, as a
-// 64-bit library's pointers are; the scripts may give handles beyond 32 bits.
+// 64-bit library's pointers are; the scripts may give handles beyond 32 bits. A module's lines
+// come from "IowKitReadImmediate.<handle>" when that is scripted.
 #include <cstdint>
 #include <string>
 
@@ -32,7 +33,7 @@ extern "C" int32_t IowKitWrite(intptr_t handle, int32_t pipe, const uint8_t* rep
 }
 extern "C" int32_t IowKitReadImmediate(intptr_t handle, uint32_t* value) {
   FAKE_LOG("IowKitReadImmediate", handle);
-  fake::FakeOut("IowKitReadImmediate", value);
+  fake::FakeOut(fake::OwnKey("IowKitReadImmediate", handle), value);
   return int32_t(fake::FakeAnswer("IowKitReadImmediate.result", 1));
 }
 

@@ -1,6 +1,8 @@
-// "K8061.dll" of the Velleman K8061 board, from its call table. A board's digital inputs come
-// from "ReadAllDigital.<address>" when that is scripted.
+// "K8061.dll" of the Velleman K8061 board, from its call table. A board's digital and analog
+// inputs come from "ReadAllDigital.<address>" and "ReadAllAnalog.<address>" when that is
+// scripted.
 #include <cstdint>
+#include <string>
 
 #include "tests/fakes/fake_library.h"
 
@@ -8,7 +10,8 @@ extern "C" int32_t OpenDevice() { return fake::Logged("OpenDevice"); }
 extern "C" int32_t CloseDevices() { return fake::Logged("CloseDevices"); }
 extern "C" void ReadAllAnalog(int32_t address, int32_t* values) {
   FAKE_LOG("ReadAllAnalog", address);
-  for (int i = 0; values && i < 8; ++i) fake::FakeOut("ReadAllAnalog", values + i);
+  const std::string key = fake::OwnKey("ReadAllAnalog", address);
+  for (int i = 0; values && i < 8; ++i) fake::FakeOut(key, values + i);
 }
 extern "C" int32_t ReadAllDigital(int32_t address) {
   FAKE_LOG("ReadAllDigital", address);

@@ -1,12 +1,13 @@
 // "K8D.dll" of the Velleman K8000 system, from its call table. A chip's lines come from
-// "ReadIOchip.<chip>" when that is scripted.
+// "ReadIOchip.<chip>", an A/D channel's value from "ReadADchannel.<channel>", when that is
+// scripted.
 #include <cstdint>
 
 #include "tests/fakes/fake_library.h"
 
 extern "C" int32_t ReadADchannel(int32_t channel) {
   FAKE_LOG("ReadADchannel", channel);
-  return int32_t(fake::FakeAnswer("ReadADchannel", 0));
+  return int32_t(fake::FakeAnswer(fake::OwnKey("ReadADchannel", channel), 0));
 }
 extern "C" void OutputDACchannel(int32_t channel, int32_t raw) {
   FAKE_LOG("OutputDACchannel", channel, raw);

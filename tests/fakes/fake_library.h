@@ -9,6 +9,9 @@
 //   void        Fake_ScriptDouble(const char* name, double value);  in order, each kind in a
 //   void        Fake_ScriptText(const char* name, const char* text); script of its own; the
 //                                                                    last one repeats
+//   void        Fake_ScriptOnly(const char* name, long long value);  from now on name answers
+//   void        Fake_ScriptDoubleOnly(const char* name, double value); value, whatever was
+//                                                                    scripted before
 //   void        Fake_Reset(void);                empties log and scripts
 //
 // A fake's source includes this header once, defines its exports with FAKE_LOG and the answers
@@ -199,6 +202,12 @@ int Logged(const std::string& name, const TArgs&... args) {
   }                                                                                \
   extern "C" void Fake_ScriptText(const char* name, const char* text) {           \
     fake::Script<std::string>()[name].push_back(text ? text : "");                 \
+  }                                                                                \
+  extern "C" void Fake_ScriptOnly(const char* name, long long value) {            \
+    fake::Script<long long>()[name] = {value};                                     \
+  }                                                                                \
+  extern "C" void Fake_ScriptDoubleOnly(const char* name, double value) {         \
+    fake::Script<double>()[name] = {value};                                        \
   }                                                                                \
   extern "C" void Fake_Reset() {                                                  \
     fake::Log().clear();                                                           \

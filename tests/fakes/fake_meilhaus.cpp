@@ -1,7 +1,8 @@
 // The Meilhaus libraries, one fake per file, built from this source with the library's define:
 // ME4000 ("ME4000.dll"), ME8100, ME1000, ME1400, ME9X ("ME9x_32.dll"), ME630. Every call is
 // logged with its input arguments; a result argument gets the card model's answer unless the
-// test scripted one under the call's name.
+// test scripted one under the call's name, or for one card under "<name>.<card>" (a counter's
+// count under "<name>.<card>.<counter>"), so that cards tell apart.
 //
 // The card model, per card number: each digital port (and the ME-630's relay word, TTL and
 // opto bytes) reads back what was last written to it; the ME-4600's analog input k reads the
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "tests/fakes/fake_library.h"
@@ -37,7 +39,7 @@ int GetPort(const char* name, int card, int port, T* value, bool logPort = true)
     FAKE_LOG(name, card);
   if (value) {
     *value = T(Cards()[card].Ports[port]);
-    fake::FakeOut(name, value);
+    fake::FakeOut(fake::OwnKey(name, card), value);
   }
   return 0;
 }
@@ -57,12 +59,15 @@ int SetPort(const char* name, int card, int port, T value) {
   return 0;
 }
 
-[[maybe_unused]] int CounterRead(const char* name, int card, int counter, int32_t* count) {
-  FAKE_LOG(name, card, counter);
-  uint16_t& held = Cards()[card].Counters[counter];
+[[maybe_unused]] int CounterRead(const char* name, int cardNumber, int counter, int32_t* count) {
+  FAKE_LOG(name, cardNumber, counter);
+  uint16_t& held = Cards()[cardNumber].Counters[counter];
   if (count) *count = held;
   --held;
-  fake::FakeOut(name, count);
+  // One counter's own count, when scripted, before the library's.
+  const std::string card = std::string(name) + "." + std::to_string(cardNumber);
+  const std::string key = fake::OwnKey(card, counter);
+  fake::FakeOut(key == card ? std::string(name) : key, count);
   return 0;
 }
 
@@ -89,7 +94,7 @@ extern "C" int me4000AISingle(int card, int channel, int range, int mode, int tr
   FAKE_LOG("me4000AISingle", card, channel, range, mode, trigger, triggerEdge, timeout);
   const double volts = Cards()[card].Outputs[(channel % 4 + 4) % 4] / 3276.7;
   if (digit) *digit = ToDigit(volts, FullScale(range));
-  fake::FakeOut("me4000AISingle", digit);
+  fake::FakeOut(fake::OwnKey("me4000AISingle", card), digit);
   return 0;
 }
 

@@ -1,7 +1,8 @@
 // "phidget20.dll" of the Phidgets devices, from its call table. Handles are pointer-wide, as a
 // 64-bit library's handles are pointers: opens hand out handle 7 (or the open's script, which may
 // go beyond 32 bits); counts answer from their scripts and succeed unless "<name>.result" says
-// otherwise; values come from the integer or double script of their call.
+// otherwise; values come from the integer or double script of their call. A device's own handle
+// comes from "<open>.<serial number>", its own values from "<call>.<handle>", when scripted.
 #include <cstdint>
 #include <string>
 
@@ -11,7 +12,7 @@ namespace {
 
 int32_t Open(const char* name, intptr_t* handle, int32_t remote, int32_t serial) {
   FAKE_LOG(name, remote, serial);
-  if (handle) *handle = intptr_t(fake::FakeAnswer(name, 7));
+  if (handle) *handle = intptr_t(fake::FakeAnswer(fake::OwnKey(name, serial), 7));
   return 0;
 }
 int32_t Plain(const char* name, intptr_t handle) {
@@ -26,7 +27,7 @@ int32_t Count(const char* name, intptr_t handle, int32_t* count) {
 template <class T>
 int32_t ValueAt(const char* name, intptr_t handle, int32_t index, T* value) {
   FAKE_LOG(name, handle, index);
-  fake::FakeOut(name, value);
+  fake::FakeOut(fake::OwnKey(name, handle), value);
   return 0;
 }
 

@@ -1,12 +1,13 @@
 // "QLIB32.dll" of the Quancom cards, from its call table. Card handles are pointer-wide, as a
-// 64-bit library's are; the open's script may give one beyond 32 bits.
+// 64-bit library's are; the open's script may give one beyond 32 bits, and a card's own handle
+// comes from "QAPIExtOpenCard.<card number>" when that is scripted.
 #include <cstdint>
 
 #include "tests/fakes/fake_library.h"
 
 extern "C" intptr_t QAPIExtOpenCard(int32_t cardId, int32_t cardNumber) {
   FAKE_LOG("QAPIExtOpenCard", cardId, cardNumber);
-  return intptr_t(fake::FakeAnswer("QAPIExtOpenCard", 5));
+  return intptr_t(fake::FakeAnswer(fake::OwnKey("QAPIExtOpenCard", cardNumber), 5));
 }
 extern "C" int32_t QAPIExtCloseCard(intptr_t handle) {
   return fake::Logged("QAPIExtCloseCard", handle);

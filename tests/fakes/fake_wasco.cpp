@@ -4,12 +4,14 @@
 // The model: boards 1 and 2 exist ("WASCO OPTOIO-16 #1", "WASCO TTL-32 #2"), board 0 and the
 // others do not; an opened board's handle is 256 plus its number; every register of a board
 // reads back the last value written to its code (0 at first), cut to the access width.
-// Scripts: "wasco_getBoardInfo" answers its result, its text the description; "record fill"
+// Scripts: "boards" how many boards exist (those after the second "WASCO PORT #n");
+// "wasco_getBoardInfo" answers its result, its text the description; "record fill"
 // a byte that fills every record whole, without a terminating zero; the inports answer a
 // scripted value before the register file's.
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "tests/fakes/fake_library.h"
 
@@ -18,7 +20,6 @@ namespace {
 constexpr size_t kRecordSize = 336;
 // Where the model keeps the board number in a record it filled, for wasco_openBoard.
 constexpr size_t kBoardField = kRecordSize - 4;
-constexpr int32_t kBoards = 2;
 
 std::map<uint32_t, std::map<uint16_t, uint32_t>>& Registers() {
   static std::map<uint32_t, std::map<uint16_t, uint32_t>> registers;
@@ -41,7 +42,7 @@ int32_t Write(const char* name, uint32_t handle, uint16_t code, uint32_t value, 
 
 extern "C" int32_t wasco_getBoardInfo(int32_t board, void* record) {
   FAKE_LOG("wasco_getBoardInfo", board);
-  const bool exists = board >= 1 && board <= kBoards;
+  const bool exists = board >= 1 && board <= fake::FakeAnswer("boards", 2);
   const int32_t result = int32_t(fake::FakeAnswer("wasco_getBoardInfo", exists ? 0 : -1));
   if (result != 0 || !record) return result;
   char* bytes = static_cast<char*>(record);
@@ -49,8 +50,10 @@ extern "C" int32_t wasco_getBoardInfo(int32_t board, void* record) {
     std::memset(bytes, int(fill), kRecordSize);
     return result;
   }
-  const char* text = board == 1 ? "WASCO OPTOIO-16 #1" : board == 2 ? "WASCO TTL-32 #2" : "";
-  std::strcpy(bytes, text);
+  const std::string text = board == 1   ? "WASCO OPTOIO-16 #1"
+                           : board == 2 ? "WASCO TTL-32 #2"
+                                        : "WASCO PORT #" + std::to_string(board);
+  std::strcpy(bytes, text.c_str());
   fake::FakeOut("wasco_getBoardInfo", bytes, kBoardField);
   std::memcpy(bytes + kBoardField, &board, sizeof board);
   return result;
