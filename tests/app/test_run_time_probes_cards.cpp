@@ -517,8 +517,9 @@ TRunTimeProbe UsbDravProbe(TDeviceTableFixture& table) {
   return p;
 }
 
-// Two EASYBUS sensors on one bus at COM 1, addresses 1 and 2, each transmitting on its trigger's
-// falling edge; the first one's function moved to "3 EB_GetStatus" during the run.
+// Two EASYBUS sensors at addresses 1 and 2, each on a port of its own (COM 1 and COM 2), each
+// transmitting on its trigger's falling edge; the first one moved to COM 3 during the run. Each
+// port answers its own value; the port a sensor left answers a decoy.
 TRunTimeProbe EasyBusProbe(TDeviceTableFixture& table) {
   TFakeControl& fake = table.FakeLibrary(QStringLiteral("libB32E.drv.so"),
                                          [] { EasyBusDriver().Unload(); });
@@ -526,15 +527,22 @@ TRunTimeProbe EasyBusProbe(TDeviceTableFixture& table) {
   p.Shares = true;
   p.Place = [](TIOInterface& device, int k) {
     auto& bus = dynamic_cast<TEasyBus&>(device);
-    bus.ComNumber = 1;
+    bus.ComNumber = int16_t(k + 1);
     bus.BaseAddress = uint16_t(k + 1);
     bus.PropagateBaseAddress();
   };
   const QString cls = QStringLiteral("TEasyBus");
+  const auto portOf = [cls](int k) {
+    const auto* bus = dynamic_cast<const TEasyBus*>(ProbedDevice(cls, k));
+    return bus ? int(bus->ComNumber) : -1;
+  };
   p.Clock = ProbedInput(cls, QStringLiteral("|TRG"));
   p.Reading = ProbedOutput(cls, QStringLiteral("VAL"));
-  // The bus answers every sensor with the value it was given last.
-  p.Give = [&fake](int, int n) { fake.ScriptDouble("EBTransmit", 10 + n); };
+  p.Give = [&fake, portOf](int k, int n) {
+    ProbeGiveAt(QList<int>{1, 2, 3}, portOf, k, n, [&fake](int port, int m) {
+      fake.ScriptDoubleFor("EBTransmit", port, 10 + m);
+    });
+  };
   p.Expected = [](int n) { return Extended(10 + n); };
   p.Written = ProbedInput(cls, QStringLiteral("VAL"));
   p.Drive = [](int n) { return Extended(20 + n); };
@@ -543,11 +551,11 @@ TRunTimeProbe EasyBusProbe(TDeviceTableFixture& table) {
     if (!args) return std::nullopt;
     return Extended(args->value(3).toDouble());
   };
-  p.Row = QStringLiteral("Function");
+  p.Row = QStringLiteral("COM");
   p.RowValue = 3;
   p.InEffect = [&fake](int) {
-    const auto args = LastFakeCall(fake, QStringLiteral("EBTransmit"), {1});
-    return args && args->value(1) == QStringLiteral("3");
+    const auto opened = LastFakeCall(fake, QStringLiteral("EBOpenCom"));
+    return opened && opened->value(0) == QStringLiteral("3");
   };
   return p;
 }
