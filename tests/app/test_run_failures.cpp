@@ -232,19 +232,21 @@ INSTANTIATE_TEST_SUITE_P(Devices, LostLineJourney, testing::Range(size_t(0), std
 // A device whose start fails once it has taken what it needs (a connection, a line), or whose
 // stop fails before it lets go of anything: whatever a device does, the run must let the others,
 // and what the device itself took, go.
+struct TDoublesFail {
+  static inline bool AtStart = false;
+  static inline bool AtStop = false;
+};
 template <class TBase>
 class TFailing : public TBase {
  public:
   void SimStart() override {
     TBase::SimStart();
-    if (FailStart) throw std::runtime_error("the start failed");
+    if (TDoublesFail::AtStart) throw std::runtime_error("the start failed");
   }
   void SimStop() override {
-    if (FailStop) throw std::runtime_error("the stop failed");
+    if (TDoublesFail::AtStop) throw std::runtime_error("the stop failed");
     TBase::SimStop();
   }
-  static inline bool FailStart = false;
-  static inline bool FailStop = false;
 };
 using TFailingLink = TFailing<TTCP>;
 using TFailingCard = TFailing<TK8056>;
@@ -260,9 +262,21 @@ class FailingDeviceJourney : public TDeviceJourneyFixture {
   void TearDown() override {
     SetDialogHook(std::move(FPreviousHook));
     TDeviceJourneyFixture::TearDown();
-    TFailingLink::FailStart = TFailingLink::FailStop = false;
-    TFailingCard::FailStart = TFailingCard::FailStop = false;
+    TDoublesFail::AtStart = TDoublesFail::AtStop = false;
   }
+
+  // A slow run starts with the doubles failing at their start, or at their stop; true when it
+  // runs (a failed start ends it).
+  static bool StartWithDoublesFailing(TForm1& form, bool atStart) {
+    TDoublesFail::AtStart = atStart;
+    TDoublesFail::AtStop = !atStart;
+    form.cbSpeed->setCurrentIndex(1);
+    form.StartSimulation();
+    EXPECT_EQ(SimRunning, !atStart) << (atStart ? "the run started" : "the run did not start");
+    return SimRunning;
+  }
+  // The doubles work again.
+  static void DoublesWork() { TDoublesFail::AtStart = TDoublesFail::AtStop = false; }
 
   // Whether something listens on the loopback port.
   static bool Listening(uint16_t port) {
@@ -339,14 +353,7 @@ TEST_F(FailingDeviceJourney, TheOtherLinksAreLetGoAndTheNextRunServesAgain) {
           << "the server shows " << double(received()) << ", not " << double(value);
     };
 
-    TFailingLink::FailStart = row.FailStart;
-    TFailingLink::FailStop = !row.FailStart;
-    form.cbSpeed->setCurrentIndex(1);
-    form.StartSimulation();
-    if (row.FailStart) {
-      EXPECT_FALSE(SimRunning) << "the run started";
-    } else {
-      ASSERT_TRUE(SimRunning);
+    if (StartWithDoublesFailing(form, row.FailStart)) {
       serves(12.5);
       StopRun(form);
       EXPECT_TRUE(QTest::qWaitFor(
@@ -362,7 +369,7 @@ TEST_F(FailingDeviceJourney, TheOtherLinksAreLetGoAndTheNextRunServesAgain) {
     ExpectSaidOnce(*failing, row.FailStart);
 
     // The double behaves now: the next run serves the peer again.
-    TFailingLink::FailStart = TFailingLink::FailStop = false;
+    DoublesWork();
     StartRun(form);
     serves(25);
     StopRun(form);
@@ -411,14 +418,7 @@ TEST_F(FailingDeviceJourney, BothLinesAreLetGoAndTheNextRunReachesThem) {
       return QTest::qWaitFor([&] { return peer.Received().contains(frame); }, 5000);
     };
 
-    TFailingCard::FailStart = row.FailStart;
-    TFailingCard::FailStop = !row.FailStart;
-    form.cbSpeed->setCurrentIndex(1);
-    form.StartSimulation();
-    if (row.FailStart) {
-      EXPECT_FALSE(SimRunning) << "the run started";
-    } else {
-      ASSERT_TRUE(SimRunning);
+    if (StartWithDoublesFailing(form, row.FailStart)) {
       EXPECT_TRUE(started(one) && started(two));
       StopRun(form);
     }
@@ -427,7 +427,7 @@ TEST_F(FailingDeviceJourney, BothLinesAreLetGoAndTheNextRunReachesThem) {
     EXPECT_FALSE(two.Held()) << "the card's line is held after the run";
     ExpectSaidOnce(*failing, row.FailStart);
 
-    TFailingCard::FailStart = TFailingCard::FailStop = false;
+    DoublesWork();
     one.Take();
     two.Take();
     StartRun(form);
