@@ -23,9 +23,28 @@ function(kal_library name folder)
   set_property(GLOBAL APPEND PROPERTY KAL_LIBRARIES ${name})
   if(KAL_FUZZ_ONLY)
     # The fuzz tree instruments every library, so the fuzzer sees coverage in all the readers.
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link,${KAL_FUZZ_SANITIZERS}
-                                           -fno-sanitize-recover=all)
+    kal_fuzz_instrument(${name})
+    target_precompile_headers(${name} REUSE_FROM kal_fuzz_pch)
   endif()
+endfunction()
+
+# -pthread, which the libraries that use rtmidi get from it anyway, lets one precompiled header
+# serve every library.
+function(kal_fuzz_instrument target)
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,${KAL_FUZZ_SANITIZERS}
+                                           -fno-sanitize-recover=all -pthread)
+endfunction()
+
+# The fuzz tree's precompiled header, built once for all its libraries: they are compiled alike,
+# and clang takes a header whose macros differ from a library's only in the ones it lacks.
+function(kal_fuzz_pch)
+  set(anchor ${CMAKE_BINARY_DIR}/generated/fuzz_tree_pch.cpp)
+  file(CONFIGURE OUTPUT ${anchor} CONTENT "// Compiles the fuzz tree's precompiled header.\n")
+  add_library(kal_fuzz_pch OBJECT ${anchor})
+  kal_settings(kal_fuzz_pch)
+  kal_fuzz_instrument(kal_fuzz_pch)
+  target_link_libraries(kal_fuzz_pch PRIVATE Qt6::Widgets)
+  target_precompile_headers(kal_fuzz_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/fuzz_tree_pch.h)
 endfunction()
 
 # Pictures that draw_resources draws at build time (its picture set `set`), compiled into the
