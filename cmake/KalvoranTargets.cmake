@@ -84,7 +84,10 @@ endfunction()
 
 # One test program per test folder, on the shared library in place of the libraries it names.
 # ctest still runs each test on its own (gtest_discover_tests), so a failing test hides no other.
+#   kal_tests(folder [COST seconds] libraries...)
+# COST, about the seconds a test of the folder takes, lets ctest start the long ones first.
 function(kal_tests folder)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COST" "")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/test_*.cpp)
   if(NOT sources)
     return()
@@ -92,7 +95,7 @@ function(kal_tests folder)
   string(REPLACE "/" "_" prefix ${folder})
   set(target test_${prefix})
   get_property(shared GLOBAL PROPERTY KAL_SHARED_STANDS_FOR)
-  set(libraries ${ARGN})
+  set(libraries ${arg_UNPARSED_ARGUMENTS})
   list(REMOVE_ITEM libraries ${shared})
   add_executable(${target} ${sources})
   kal_settings(${target})
@@ -107,8 +110,11 @@ function(kal_tests folder)
   target_link_libraries(${target} PRIVATE kal_shared ${libraries} Qt6::Test GTest::gtest
                                           GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE KAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(NOT arg_COST)
+    set(arg_COST 0)
+  endif()
   gtest_discover_tests(${target}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" COST ${arg_COST}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
