@@ -23,9 +23,28 @@ function(kal_library name folder)
   set_property(GLOBAL APPEND PROPERTY KAL_LIBRARIES ${name})
   if(KAL_FUZZ_ONLY)
     # The fuzz tree instruments every library, so the fuzzer sees coverage in all the readers.
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link,${KAL_FUZZ_SANITIZERS}
-                                           -fno-sanitize-recover=all)
+    kal_fuzz_instrument(${name})
+    target_precompile_headers(${name} REUSE_FROM kal_fuzz_pch)
   endif()
+endfunction()
+
+# -pthread, which the libraries that use rtmidi get from it anyway, lets one precompiled header
+# serve every library.
+function(kal_fuzz_instrument target)
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,${KAL_FUZZ_SANITIZERS}
+                                           -fno-sanitize-recover=all -pthread)
+endfunction()
+
+# The fuzz tree's precompiled header, built once for all its libraries: they are compiled alike,
+# and clang takes a header whose macros differ from a library's only in the ones it lacks.
+function(kal_fuzz_pch)
+  set(anchor ${CMAKE_BINARY_DIR}/generated/fuzz_tree_pch.cpp)
+  file(CONFIGURE OUTPUT ${anchor} CONTENT "// Compiles the fuzz tree's precompiled header.\n")
+  add_library(kal_fuzz_pch OBJECT ${anchor})
+  kal_settings(kal_fuzz_pch)
+  kal_fuzz_instrument(kal_fuzz_pch)
+  target_link_libraries(kal_fuzz_pch PRIVATE Qt6::Widgets)
+  target_precompile_headers(kal_fuzz_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/fuzz_tree_pch.h)
 endfunction()
 
 # Pictures that draw_resources draws at build time (its picture set `set`), compiled into the
@@ -65,7 +84,10 @@ endfunction()
 
 # One test program per test folder, on the shared library in place of the libraries it names.
 # ctest still runs each test on its own (gtest_discover_tests), so a failing test hides no other.
+#   kal_tests(folder [COST seconds] libraries...)
+# COST, about the seconds a test of the folder takes, lets ctest start the long ones first.
 function(kal_tests folder)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COST" "")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/test_*.cpp)
   if(NOT sources)
     return()
@@ -73,7 +95,7 @@ function(kal_tests folder)
   string(REPLACE "/" "_" prefix ${folder})
   set(target test_${prefix})
   get_property(shared GLOBAL PROPERTY KAL_SHARED_STANDS_FOR)
-  set(libraries ${ARGN})
+  set(libraries ${arg_UNPARSED_ARGUMENTS})
   list(REMOVE_ITEM libraries ${shared})
   add_executable(${target} ${sources})
   kal_settings(${target})
@@ -88,8 +110,11 @@ function(kal_tests folder)
   target_link_libraries(${target} PRIVATE kal_shared ${libraries} Qt6::Test GTest::gtest
                                           GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE KAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(NOT arg_COST)
+    set(arg_COST 0)
+  endif()
   gtest_discover_tests(${target}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" COST ${arg_COST}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
