@@ -170,9 +170,10 @@ TEST_P(LostLineJourney, EverythingIsLetGoTheLossIsSaidOnceAndTheNextRunWorks) {
     ASSERT_NO_FATAL_FAILURE(Place(form, member));
 
     StartRun(form);
-    if (!member.StartSends.isEmpty())
+    if (!member.StartSends.isEmpty()) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return one->Received().startsWith(member.StartSends); }, 5000))
           << "the start wrote " << one->Received().toHex().toStdString();
+    }
     DeviceWorks(member, *one);
     CardWorks(form, two);
 
@@ -211,9 +212,10 @@ TEST_P(LostLineJourney, EverythingIsLetGoTheLossIsSaidOnceAndTheNextRunWorks) {
     one = std::make_unique<TPtyPeer>();
     ASSERT_NO_FATAL_FAILURE(MapCom(1, one->Path()));
     StartRun(form);
-    if (!member.StartSends.isEmpty())
+    if (!member.StartSends.isEmpty()) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return one->Received().startsWith(member.StartSends); }, 5000))
           << "the start wrote " << one->Received().toHex().toStdString() << " on the new line";
+    }
     DeviceWorks(member, *one);
     CardWorks(form, two);
     StopRun(form);

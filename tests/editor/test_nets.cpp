@@ -360,8 +360,10 @@ TEST_F(NetsTest, ARunEndedByAFailedStartStopsEveryStartedComponentOnce) {
         if (g->OnSimStart) {
           EXPECT_TRUE(what.startsWith(g->UserText() + QStringLiteral(" ("))) << e.what();
           EXPECT_TRUE(what.endsWith(QStringLiteral("start failed"))) << e.what();
-          if (g == b) EXPECT_EQ(log.mid(log.lastIndexOf("start B")).mid(0, 2),
-                                (QStringList{"start B", "stop B"}));
+          if (g == b) {
+            EXPECT_EQ(log.mid(log.lastIndexOf("start B")).mid(0, 2),
+                      (QStringList{"start B", "stop B"}));
+          }
         }
     }
     for (TNetTestGate* g : {b, static_cast<TNetTestGate*>(x)}) g->OnSimStart = nullptr;
