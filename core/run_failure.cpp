@@ -30,6 +30,10 @@ ERunFailure FailureOf(TIOBauteil& component, const QString& what) {
                      QString::number(component.Number) + QStringLiteral("): ") + what);
 }
 
+ERunFailure BothFailures(const ERunFailure& first, const ERunFailure& then) {
+  return ERunFailure(first.Text() + u'\n' + then.Text());
+}
+
 QString JoinFailures(QStringList failures) {
   failures.removeAll(QString());
   return failures.join(QStringLiteral("; "));

@@ -26,5 +26,8 @@ ERunFailure CaughtFailureOf(TIOBauteil& component);
 // "<name> (<designation>): <what>".
 ERunFailure FailureOf(TIOBauteil& component, const QString& what);
 
+// A failure and one met while letting go of what the failed step took, in one text.
+ERunFailure BothFailures(const ERunFailure& first, const ERunFailure& then);
+
 // The failures of one component that are there (not empty), in one text.
 QString JoinFailures(QStringList failures);

@@ -453,7 +453,7 @@ void TPlatine::StartComponent(TIOBauteil& component) {
     try {
       component.SimStop();
     } catch (...) {
-      throw ERunFailure(failed.Text() + u'\n' + CaughtFailureOf(component).Text());
+      throw BothFailures(failed, CaughtFailureOf(component));
     }
     throw failed;
   }

@@ -387,6 +387,7 @@ bool TBTHardware::RestartIfChanged() {
     try {
       SimStop();
     } catch (...) {
+      throw BothFailures(failure, CaughtFailureOf(*this));
     }
     throw failure;
   }
@@ -412,7 +413,7 @@ void TBTHardware::SimStop() {
     return;
   }
   if (met.isEmpty()) throw *failed;
-  throw ERunFailure(failed->Text() + u'\n' + FailureOf(*this, met).Text());
+  throw BothFailures(*failed, FailureOf(*this, met));
 }
 
 void TBTHardware::RunEnded() {

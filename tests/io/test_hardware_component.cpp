@@ -135,6 +135,7 @@ class TFailingStopDevice : public TTestDevice89 {
   void SimStart() override {
     TTestDevice89::SimStart();
     Ticking = true;
+    if (StartFails) throw std::runtime_error("the card did not answer");
   }
   void SimStop() override {
     TTestDevice89::SimStop();
@@ -142,6 +143,7 @@ class TFailingStopDevice : public TTestDevice89 {
   }
   void MachEsJetzt() override { Ports[3]->Pins[0]->SetValue(7.5); }
   bool Ticking = false;
+  bool StartFails = false;
 };
 
 class Hardware : public ::testing::Test {
@@ -597,6 +599,30 @@ TEST_F(Hardware, AStopThatThrowsInsideADeviceLeavesNothingOfItRunning) {
     EXPECT_TRUE(h.Bench.Record() == stored) << "the run changed the record";
     EXPECT_EQ(device.TakeFailure(), QString()) << "said twice";
   }
+}
+
+// A restart during the run whose start fails is stopped at once, and what that stop met is said
+// with the start's failure.
+TEST_F(Hardware, ARestartThatFailsLetsGoAndSaysWhatItsStopMet) {
+  TDeviceHarness h(QStringLiteral("TFailingStopDevice"));
+  auto& device = h.DeviceAs<TFailingStopDevice>();
+  h.Start();
+  h.Exchange();
+  h.Hardware().NoteSettings();
+  device.Ports[3]->Pins[0]->Factor = 2;
+  device.StartFails = true;
+  const QString name = QStringLiteral("Test 8/9 (TST%1): ").arg(h.Hardware().Number);
+  try {
+    h.Hardware().RestartIfChanged();
+    ADD_FAILURE() << "the failed restart was not said";
+  } catch (const ERunFailure& e) {
+    EXPECT_EQ(e.Text().toStdString(), (name + QStringLiteral("the card did not answer\n") + name +
+                                       QStringLiteral("the port refused its last write"))
+                                          .toStdString());
+  }
+  EXPECT_FALSE(device.Ticking) << "what the failed start took goes on";
+  for (const auto& port : device.Ports) EXPECT_FALSE(port->Running);
+  EXPECT_EQ(device.TakeFailure(), QString()) << "said twice";
 }
 
 TEST_F(Hardware, RunsLeaveThePinValuesTheRecordHolds) {
