@@ -10,7 +10,6 @@
 
 namespace {
 
-
 [[noreturn]] void RaiseCommError(const char* message, int32_t code) {
   throw ECommError(QString::fromLatin1(message), code);
 }
